@@ -1,0 +1,55 @@
+# ombrix_module(NAME DEPS <libs...> [TEST_DEPS <libs...>] [BENCH_DEPS <libs...>])
+#
+# One static library per module folder: sources under src/ (recursively), the
+# public headers under include/. Tests under tests/*.cpp become one GoogleTest
+# executable registered with CTest; benchmarks under bench/*.cpp one Google
+# Benchmark executable; fuzz/*.cpp one libFuzzer target each.
+function(ombrix_module name)
+  cmake_parse_arguments(M "" "" "DEPS;TEST_DEPS;BENCH_DEPS;EXTRA_SOURCES" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
+  add_library(ombrix_${name} STATIC ${srcs} ${M_EXTRA_SOURCES})
+  add_library(ombrix::${name} ALIAS ombrix_${name})
+  target_include_directories(ombrix_${name}
+    PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
+    PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  target_link_libraries(ombrix_${name} PUBLIC ${M_DEPS})
+
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(OMBRIX_TESTS AND tests)
+    add_executable(ombrix_${name}_tests ${tests})
+    set_target_properties(ombrix_${name}_tests PROPERTIES
+      RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    target_include_directories(ombrix_${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+    target_link_libraries(ombrix_${name}_tests PRIVATE ombrix_${name} ${M_TEST_DEPS}
+      GTest::gtest GTest::gtest_main GTest::gmock)
+    target_compile_definitions(ombrix_${name}_tests PRIVATE
+      OMBRIX_TESTDATA_DIR="${OMBRIX_TESTDATA_DIR}"
+      OMBRIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    add_test(NAME ${name} COMMAND ombrix_${name}_tests)
+  endif()
+
+  file(GLOB benches CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/bench/*.cpp)
+  if(OMBRIX_BENCHMARKS AND benches)
+    add_executable(ombrix_${name}_bench ${benches})
+    set_target_properties(ombrix_${name}_bench PROPERTIES
+      RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+    target_include_directories(ombrix_${name}_bench PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+    target_link_libraries(ombrix_${name}_bench PRIVATE ombrix_${name} ${M_BENCH_DEPS}
+      benchmark::benchmark benchmark::benchmark_main)
+    target_compile_definitions(ombrix_${name}_bench PRIVATE
+      OMBRIX_TESTDATA_DIR="${OMBRIX_TESTDATA_DIR}"
+      OMBRIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  endif()
+
+  file(GLOB fuzzers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*.cpp)
+  if(OMBRIX_FUZZERS)
+    foreach(f IN LISTS fuzzers)
+      get_filename_component(fname ${f} NAME_WE)
+      add_executable(fuzz_${name}_${fname} ${f})
+      set_target_properties(fuzz_${name}_${fname} PROPERTIES
+        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+      target_link_options(fuzz_${name}_${fname} PRIVATE -fsanitize=fuzzer)
+      target_link_libraries(fuzz_${name}_${fname} PRIVATE ombrix_${name})
+    endforeach()
+  endif()
+endfunction()

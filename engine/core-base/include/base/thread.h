@@ -1,0 +1,15 @@
+#pragma once
+// Threads with a large explicit stack. Engine work runs on these: page input
+// can make a recursive walk deep, and the default 8 MiB is not enough there.
+#include <cstddef>
+#include <functional>
+
+namespace base {
+
+inline constexpr size_t kContextBuilderStack = size_t{8} << 20;
+inline constexpr size_t kEngineThreadStack = size_t{256} << 20;
+
+// Runs `body` on a new thread with `stack_bytes` of stack and waits for it.
+void run_with_stack(size_t stack_bytes, const std::function<void()>& body);
+
+}  // namespace base
