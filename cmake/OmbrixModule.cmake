@@ -1,5 +1,9 @@
 # ombrix_module(NAME DEPS <libs...> [TEST_DEPS <libs...>] [BENCH_DEPS <libs...>])
 #
+# A module's cmake/*.cmake fragments are included after its targets exist; they
+# add generated sources, extra libraries or include folders for one part of the
+# module (target_sources(ombrix_NAME ...), target_link_libraries(...)).
+#
 # One static library per module folder: sources under src/ (recursively), the
 # public headers under include/. Tests under tests/*.cpp become one GoogleTest
 # executable registered with CTest; benchmarks under bench/*.cpp one Google
@@ -7,6 +11,9 @@
 function(ombrix_module name)
   cmake_parse_arguments(M "" "" "DEPS;TEST_DEPS;BENCH_DEPS;EXTRA_SOURCES" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
+  if(NOT srcs AND NOT M_EXTRA_SOURCES)
+    return()  # the module's first sources have not landed yet
+  endif()
   add_library(ombrix_${name} STATIC ${srcs} ${M_EXTRA_SOURCES})
   add_library(ombrix::${name} ALIAS ombrix_${name})
   target_include_directories(ombrix_${name}
@@ -52,4 +59,9 @@ function(ombrix_module name)
       target_link_libraries(fuzz_${name}_${fname} PRIVATE ombrix_${name})
     endforeach()
   endif()
+
+  file(GLOB fragments CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/cmake/*.cmake)
+  foreach(fragment IN LISTS fragments)
+    include(${fragment})
+  endforeach()
 endfunction()

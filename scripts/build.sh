@@ -14,4 +14,4 @@ while [ $# -gt 0 ]; do
   shift
 done
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${configure[@]}" >/dev/null
-cmake --build "$build" --parallel "$(nproc)" "${build_args[@]}"
+cmake --build "$build" --parallel "${OMBRIX_JOBS:-$(nproc)}" "${build_args[@]}"
