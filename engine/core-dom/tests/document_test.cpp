@@ -212,3 +212,21 @@ TEST(DocumentDeathTest, ChangesWithIdsOutOfRangeStop) {
 }
 
 }  // namespace
+
+#include "dom/shared_document.h"
+
+namespace {
+
+TEST(SharedDocument, BorrowsTheSameDocument) {
+  dom::SharedDocument shared = dom::make_shared_document();
+  dom::SharedDocument wrapper = shared;
+  {
+    auto doc = shared->borrow_mut();
+    (void)doc->append_child(doc->root(), doc->create_element("html"));
+  }
+  EXPECT_EQ(wrapper->borrow()->children(0).size(), 1u);
+  auto reading = wrapper->borrow();
+  EXPECT_DEATH((void)shared->borrow_mut(), "already borrowed");
+}
+
+}  // namespace
