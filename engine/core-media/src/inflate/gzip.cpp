@@ -42,7 +42,7 @@ base::Result<size_t> skip_member_header(std::span<const uint8_t> data, size_t at
 base::Result<std::vector<uint8_t>> gunzip(std::span<const uint8_t> data, size_t limit) {
   using namespace inflate_detail;
   try {
-    InflateOutput out(limit, false);
+    InflateOutput out(limit, false, data.size());
     size_t at = 0;
     do {
       auto body = skip_member_header(data, at);

@@ -82,7 +82,7 @@ const char* inflate_stream(BitStream& in, InflateOutput& out) {
 base::Result<std::vector<uint8_t>> run_inflate(std::span<const uint8_t> data, size_t limit, bool stop_at_limit) {
   try {
     BitStream in(data);
-    InflateOutput out(limit, stop_at_limit);
+    InflateOutput out(limit, stop_at_limit, data.size());
     const char* err = inflate_stream(in, out);
     if (err == kLimitReached) {
       if (!stop_at_limit) return base::fail(limit_error(limit));

@@ -15,14 +15,19 @@ class InflateOutput {
 
   // With `stop_at_limit` the output ends quietly once `limit` bytes exist;
   // otherwise going past the limit is an error.
-  InflateOutput(size_t limit, bool stop_at_limit) : limit_(limit), stop_at_limit_(stop_at_limit) {}
+  // `input_size` sets the first allocation: DEFLATE data commonly expands
+  // about four-fold, so most streams need at most one or two growth steps.
+  InflateOutput(size_t limit, bool stop_at_limit, size_t input_size)
+      : limit_(limit), stop_at_limit_(stop_at_limit) {
+    first_size_ = std::min(limit_, std::max<size_t>(input_size * 4, 1 << 15));
+  }
 
   // Makes room for n more bytes. False when they would pass the limit.
   bool reserve(size_t n) {
     if (n <= usable_ - pos) [[likely]]
       return true;
     if (n > limit_ - pos) return false;
-    size_t want = std::max(pos + n, std::min(limit_, std::max<size_t>(bytes_.size() * 2, 1 << 15)));
+    size_t want = std::max(pos + n, std::min(limit_, std::max(bytes_.size() * 2, first_size_)));
     bytes_.resize(want + kSlack);
     usable_ = want;
     return true;
@@ -42,6 +47,7 @@ class InflateOutput {
  private:
   std::vector<uint8_t> bytes_;
   size_t usable_ = 0;
+  size_t first_size_;
   size_t limit_;
   bool stop_at_limit_;
 };
