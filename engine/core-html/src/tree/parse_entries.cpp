@@ -83,6 +83,10 @@ TreeBuilder TreeBuilder::for_fragment(std::string_view context_tag, dom::Namespa
 }
 
 dom::Document TreeBuilder::run(std::vector<HtmlToken> tokens) && {
+  // About one node per token but end tags, and a few implied ones.
+  size_t estimate = doc_.size() + 8;
+  for (const HtmlToken& token : tokens) estimate += !std::holds_alternative<EndTagToken>(token);
+  doc_.reserve(estimate);
   for (const HtmlToken& token : tokens) {
     if (stopped_) break;
     if (auto* chars = std::get_if<CharactersToken>(&token)) {
