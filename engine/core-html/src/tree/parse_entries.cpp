@@ -59,6 +59,12 @@ dom::Document parse_fragment(std::string_view text, std::string_view context_tag
   return TreeBuilder::for_fragment(context_tag, context_ns).run(std::move(tokens));
 }
 
+FragmentContext fragment_context_named(std::string_view name) {
+  if (name.starts_with("svg ")) return {name.substr(4), dom::kSvgNamespace};
+  if (name.starts_with("math ")) return {name.substr(5), dom::kMathmlNamespace};
+  return {name, dom::kHtmlNamespace};
+}
+
 std::optional<dom::NodeId> document_element(const dom::Document& doc) {
   for (dom::NodeId child : doc.node(doc.root()).children)
     if (doc.node(child).is_element() && doc.tag(child) == "html") return child;

@@ -100,6 +100,7 @@ class TreeBuilder {
   void process_after_after_body(const TreeToken& t);
   void process_after_after_frameset(const TreeToken& t);
   void close_caption();
+  void close_table_and_reprocess(const TreeToken& t);
 
   // In body and the formatting elements (HTML §13.2.6.4.7).
   void process_in_body(const TreeToken& t);
