@@ -89,10 +89,11 @@ TreeBuilder TreeBuilder::for_fragment(std::string_view context_tag, dom::Namespa
 }
 
 dom::Document TreeBuilder::run(std::vector<HtmlToken> tokens) && {
-  // About one node per token but end tags, and a few implied ones.
-  size_t estimate = doc_.size() + 8;
+  // About one node per token but end tags, and a quarter more for implied and
+  // re-created elements and split text.
+  size_t estimate = 0;
   for (const HtmlToken& token : tokens) estimate += !std::holds_alternative<EndTagToken>(token);
-  doc_.reserve(estimate);
+  doc_.reserve(doc_.size() + 16 + estimate + estimate / 4);
   for (const HtmlToken& token : tokens) {
     if (stopped_) break;
     if (auto* chars = std::get_if<CharactersToken>(&token)) {
@@ -100,6 +101,13 @@ dom::Document TreeBuilder::run(std::vector<HtmlToken> tokens) && {
       TreeToken t;
       t.kind = K::Character;
       for (size_t pos = 0; pos < text.size() && !stopped_;) {
+        if (!ignore_next_lf_) {
+          size_t end = insert_text_run(text, pos);
+          if (end != pos) {
+            pos = end;
+            continue;
+          }
+        }
         unsigned char b = static_cast<unsigned char>(text[pos]);
         t.ch = b < 0x80 ? static_cast<char32_t>(text[pos++]) : base::utf8_next(text, pos);
         if (ignore_next_lf_) {
@@ -117,6 +125,32 @@ dom::Document TreeBuilder::run(std::vector<HtmlToken> tokens) && {
   if (saw_selectedcontent_) fill_selectedcontent();
   doc_.set_quirks_mode(quirks_mode_);
   return std::move(doc_);
+}
+
+// A run of characters that the in body or text rules would insert one by one
+// at the same place is inserted at once: the first reconstructs the formatting
+// elements, the rest find them open. Returns where the run ended (`pos` when
+// the characters need the full rules).
+size_t TreeBuilder::insert_text_run(std::string_view text, size_t pos) {
+  if (foster_parenting_ || open_elements_.empty() || pos >= text.size()) return pos;
+  if (insertion_mode_ != Mode::InBody && insertion_mode_ != Mode::Text) return pos;
+  const dom::ElementData* e = doc_.node(adjusted_current_node()).element();
+  if (!e || e->ns != dom::kHtmlNamespace) return pos;
+  size_t end = pos;
+  bool in_body = insertion_mode_ == Mode::InBody;
+  bool all_space = true;
+  while (end < text.size() && !(in_body && text[end] == '\0')) {
+    char c = text[end];
+    if (!(c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ')) all_space = false;
+    ++end;
+  }
+  if (end == pos) return pos;
+  if (in_body) {
+    reconstruct_formatting();
+    if (!all_space) frameset_ok_ = false;
+  }
+  insert_text(text.substr(pos, end - pos));
+  return end;
 }
 
 void TreeBuilder::dispatch(const TreeToken& t) {

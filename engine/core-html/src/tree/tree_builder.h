@@ -131,6 +131,8 @@ class TreeBuilder {
   void make_room_on_stack();
   dom::NodeId insert_html_element(std::string_view name, const std::vector<TokenAttribute>& attrs);
   void insert_character(char32_t c);
+  void insert_text(std::string_view text);
+  size_t insert_text_run(std::string_view text, size_t pos);
   void insert_comment(const std::string& data);
   void ensure_template_contents(dom::NodeId template_element);
   bool has_in_scope(std::string_view name, std::initializer_list<std::string_view> extra = {}) const;
