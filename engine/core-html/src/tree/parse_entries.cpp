@@ -12,23 +12,6 @@ namespace {
 
 using K = TreeToken::Kind;
 
-bool is_html_integration_point(const dom::Document& doc, dom::NodeId id) {
-  const dom::ElementData* e = doc.node(id).element();
-  if (!e) return false;
-  if (e->ns == dom::kSvgNamespace) return e->tag == "foreignObject" || e->tag == "desc" || e->tag == "title";
-  if (e->ns == dom::kMathmlNamespace && e->tag == "annotation-xml") {
-    auto enc = doc.get_attribute(id, "encoding");
-    return enc && is_html_encoding(*enc);
-  }
-  return false;
-}
-
-bool is_mathml_text_integration_point(const dom::Document& doc, dom::NodeId id) {
-  const dom::ElementData* e = doc.node(id).element();
-  return e && e->ns == dom::kMathmlNamespace &&
-         (e->tag == "mi" || e->tag == "mo" || e->tag == "mn" || e->tag == "ms" || e->tag == "mtext");
-}
-
 TreeToken tree_token_of(const HtmlToken& token) {
   TreeToken t;
   if (auto* d = std::get_if<DoctypeToken>(&token)) {
@@ -187,7 +170,7 @@ dom::NodeId TreeBuilder::clone_subtree(dom::NodeId id) {
       dom::Namespace ns = e->ns;
       std::vector<std::pair<std::string, std::string>> attrs;
       for (const std::string& name : e->attr_order)
-        if (auto it = e->attrs.find(name); it != e->attrs.end()) attrs.emplace_back(name, it->second);
+        if (auto pair = element_attribute_pair(e->attrs, name)) attrs.push_back(std::move(*pair));
       dom::NodeId el = doc_.create_element_ns(tag, ns);
       for (const auto& [name, value] : attrs) doc_.set_attribute_exact(el, name, value);
       return el;

@@ -8,6 +8,7 @@
 
 #include "dom/document.h"
 #include "html/tokenizer.h"
+#include "tree/foreign_names.h"
 
 namespace html {
 
@@ -181,6 +182,9 @@ class TreeBuilder {
   Mode original_insertion_mode_ = Mode::Initial;
 };
 
+// Integration points (HTML §13.2.6.5): where foreign content takes HTML.
+bool is_mathml_text_integration_point(const dom::Document& doc, dom::NodeId id);
+bool is_html_integration_point(const dom::Document& doc, dom::NodeId id);
 // The special category (HTML §13.2.4.2) by tag and namespace.
 bool is_special(std::string_view tag, dom::Namespace ns);
 // A "type" attribute equal to "hidden", ignoring ASCII case.
@@ -190,9 +194,9 @@ bool doctype_is_quirks(const std::optional<std::string>& name, const std::option
                        const std::optional<std::string>& system_id, bool force_quirks);
 // Foreign-content tables (HTML §13.2.6.3).
 std::string_view adjust_svg_tag_name(std::string_view name);
-std::string adjust_foreign_attribute_name(std::string_view name, dom::Namespace ns);
-bool has_font_breakout_attribute(const std::vector<TokenAttribute>& attrs);
-bool is_html_encoding(std::string_view value);
-bool is_breakout_tag(std::string_view name);
+std::string adjust_foreign_attribute_name(std::string_view name);
+// One attribute of an element's map as owned copies, or nothing when absent.
+std::optional<std::pair<std::string, std::string>> element_attribute_pair(const dom::AttributeMap& attrs,
+                                                                          std::string_view name);
 
 }  // namespace html
