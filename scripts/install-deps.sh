@@ -6,6 +6,7 @@ packages=(
   g++ cmake ninja-build pkg-config python3 ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   libicu-dev
+  libssl-dev                # reference digests for the security tests and benchmark
   libbrotli-dev             # its common library exports the RFC 7932 dictionary we check and embed
   libjpeg62-turbo-dev libwebp-dev
   zlib1g-dev                # reference inflater for the media tests and benchmarks
