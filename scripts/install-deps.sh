@@ -8,6 +8,9 @@ packages=(
   libicu-dev
   libbrotli-dev             # its common library exports the RFC 7932 dictionary we check and embed
   libjpeg62-turbo-dev libwebp-dev
+  zlib1g-dev                # reference inflater for the media tests and benchmarks
+  libpng-dev                # reference PNG decoder for the media tests and benchmarks
+  libgif-dev                # reference GIF decoder for the media tests and benchmarks
   fonts-dejavu-core         # real fonts for the web-font tests
   clang                     # libFuzzer targets
 )
