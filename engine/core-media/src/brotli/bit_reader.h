@@ -42,6 +42,13 @@ class BrotliBitReader {
     buf_ >>= n;
     count_ -= n;
   }
+  // n buffered bits, least significant first: the caller has refilled and
+  // consumed no more than 56 - n bits since.
+  uint32_t take(unsigned n) {
+    uint32_t v = peek(n);
+    drop(n);
+    return v;
+  }
   // n bits, least significant first; n <= 24.
   uint32_t read(unsigned n) {
     refill();
