@@ -23,18 +23,27 @@ struct TemplateParts {
   bool operator==(const TemplateParts&) const = default;
 };
 
+// Payloads of the rarer token kinds, kept apart so that a token stays small.
+struct TokenExtra {
+  i128 bigint = 0;     // BigInt
+  std::string flags;   // Regex
+  TemplateParts parts; // Template
+};
+
 struct Token {
   TokenKind kind = TokenKind::Eof;
   // A BigInt literal whose value does not fit the engine's signed 128-bit range
   // (the value is then 0); the parser refuses it.
   bool bigint_overflow = false;
   double number = 0;  // Number
-  i128 bigint = 0;    // BigInt
   // Identifier, Keyword, Punctuator and String texts; the pattern of a Regex.
   std::string text;
-  std::string flags;  // Regex
-  // Template parts; immutable once lexed, so copies of a token share them.
-  std::shared_ptr<const TemplateParts> parts;
+  // BigInt, Regex and Template payloads; immutable once lexed, so copies of a
+  // token share them.
+  std::shared_ptr<const TokenExtra> extra;
+
+  i128 bigint() const { return extra ? extra->bigint : 0; }
+  const std::string& flags() const;
 
   bool is(TokenKind k, std::string_view t) const { return kind == k && text == t; }
   bool is_punct(std::string_view t) const { return is(TokenKind::Punctuator, t); }
@@ -44,6 +53,7 @@ struct Token {
     return (kind == TokenKind::Identifier || kind == TokenKind::Keyword) && text == t;
   }
   const TemplateParts& template_parts() const;
+  TokenExtra& make_extra();  // for the lexer: gives a fresh payload record
 };
 
 struct TokenStream {

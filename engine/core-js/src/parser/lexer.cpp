@@ -72,7 +72,12 @@ bool is_space(char32_t c) {
 
 class Lexer {
  public:
-  explicit Lexer(std::string_view source) : s_(base::utf8_to_utf32(source)) { build_line_table(); }
+  explicit Lexer(std::string_view source) : s_(base::utf8_to_utf32(source)) {
+    size_t estimate = source.size() / 5 + 16;
+    out_.tokens.reserve(estimate);
+    out_.newline_before.reserve(estimate);
+    out_.lines.reserve(estimate);
+  }
 
   TokenStream run() {
     size_t n = s_.size();
@@ -83,27 +88,28 @@ class Lexer {
       if (lex_one(t)) {
         out_.tokens.push_back(std::move(t));
         out_.newline_before.push_back(w_);
-        out_.lines.push_back(line_[start]);
+        out_.lines.push_back(line_at(start));
         w_ = 0;
       }
     }
     out_.tokens.push_back(Token{});
     out_.newline_before.push_back(w_);
-    out_.lines.push_back(line_[n]);
+    out_.lines.push_back(line_at(n));
     return std::move(out_);
   }
 
  private:
-  void build_line_table() {
-    line_.resize(s_.size() + 1);
-    uint32_t line = 1;
-    for (size_t i = 0; i < s_.size(); ++i) {
-      line_[i] = line;
-      char32_t c = s_[i];
-      if (c == '\n' || c == 0x2028 || c == 0x2029 || (c == '\r' && !(i + 1 < s_.size() && s_[i + 1] == '\n')))
-        ++line;
+  // Line of the character at `target`: one more than the line breaks before it
+  // (LF, CR not followed by LF, U+2028, U+2029). Targets only grow, so the
+  // count moves forward from the previous one.
+  uint32_t line_at(size_t target) {
+    for (; line_pos_ < target; ++line_pos_) {
+      char32_t c = s_[line_pos_];
+      if (c == '\n' || c == 0x2028 || c == 0x2029 ||
+          (c == '\r' && !(line_pos_ + 1 < s_.size() && s_[line_pos_ + 1] == '\n')))
+        ++line_;
     }
-    line_[s_.size()] = line;
+    return line_;
   }
 
   // Skips one run of white space or one comment; gives false at a token start.
@@ -173,7 +179,8 @@ class Lexer {
       if (lex::scan_regex_body(s_, q, &body)) {
         t.kind = TokenKind::Regex;
         t.text = base::utf32_to_utf8(std::u32string_view(body).substr(1, body.size() - 2));
-        while (q < n && base::is_ascii_alpha(s_[q])) t.flags += static_cast<char>(s_[q++]);
+        std::string& flags = t.make_extra().flags;
+        while (q < n && base::is_ascii_alpha(s_[q])) flags += static_cast<char>(s_[q++]);
         p_ = q;
         return true;
       }
@@ -231,7 +238,8 @@ class Lexer {
   }
 
   std::u32string s_;
-  std::vector<uint32_t> line_;
+  size_t line_pos_ = 0;
+  uint32_t line_ = 1;
   TokenStream out_;
   size_t p_ = 0;
   uint8_t w_ = 0;
@@ -245,9 +253,21 @@ TokenStream tokenize(std::string_view source) { return Lexer(source).run(); }
 
 std::vector<Token> lex_tokens(std::string_view source) { return tokenize(source).tokens; }
 
-const TemplateParts& Token::template_parts() const {
-  static const TemplateParts empty{{""}, {""}, {}};
-  return parts ? *parts : empty;
+namespace {
+const TokenExtra& empty_extra() {
+  static const TokenExtra empty{0, "", TemplateParts{{""}, {""}, {}}};
+  return empty;
+}
+}  // namespace
+
+const TemplateParts& Token::template_parts() const { return (extra ? *extra : empty_extra()).parts; }
+const std::string& Token::flags() const { return (extra ? *extra : empty_extra()).flags; }
+
+TokenExtra& Token::make_extra() {
+  auto fresh = std::make_shared<TokenExtra>();
+  TokenExtra& ref = *fresh;
+  extra = std::move(fresh);
+  return ref;
 }
 
 }  // namespace js

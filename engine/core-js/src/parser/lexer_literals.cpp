@@ -218,7 +218,7 @@ void read_number(const std::u32string& s, size_t& p, Token& out) {
       if (q < n && s[q] == 'n') {
         ++q;
         out.kind = TokenKind::BigInt;
-        out.bigint = digits_to_i128(digits, base, out.bigint_overflow);
+        out.make_extra().bigint = digits_to_i128(digits, base, out.bigint_overflow);
       } else {
         out.kind = TokenKind::Number;
         out.number = radix_digits_to_double(digits, base);
@@ -256,7 +256,7 @@ void read_number(const std::u32string& s, size_t& p, Token& out) {
   }
   if (q < n && s[q] == 'n' && !dot && !exp) {
     out.kind = TokenKind::BigInt;
-    out.bigint = digits_to_i128(text, 10, out.bigint_overflow);
+    out.make_extra().bigint = digits_to_i128(text, 10, out.bigint_overflow);
     p = q + 1;
     return;
   }
@@ -429,7 +429,7 @@ std::u32string scan_substitution(const std::u32string& s, size_t& p) {
 
 void read_template(const std::u32string& s, size_t& p, Token& out) {
   ++p;  // the opening backtick
-  auto parts = std::make_shared<TemplateParts>();
+  TemplateParts* parts = &out.make_extra().parts;
   std::string cooked, raw;
   size_t n = s.size();
   while (p < n) {
@@ -461,7 +461,6 @@ void read_template(const std::u32string& s, size_t& p, Token& out) {
   parts->cooked.push_back(std::move(cooked));
   parts->raw.push_back(std::move(raw));
   out.kind = TokenKind::Template;
-  out.parts = std::move(parts);
 }
 
 }  // namespace js::lex

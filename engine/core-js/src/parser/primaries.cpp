@@ -249,9 +249,9 @@ Res<Expr> parse_unary_expr(Parser& p) {
     case TokenKind::Number: return Expr(expr::Number{t.number});
     case TokenKind::BigInt:
       if (t.bigint_overflow) return base::fail("bigint literal out of range");
-      return Expr(expr::BigIntLit{t.bigint});
+      return Expr(expr::BigIntLit{t.bigint()});
     case TokenKind::String: return str(std::move(t.text));
-    case TokenKind::Regex: return Expr(expr::RegexLit{std::move(t.text), std::move(t.flags)});
+    case TokenKind::Regex: return Expr(expr::RegexLit{std::move(t.text), t.flags()});
     case TokenKind::Identifier:
       if (!t.text.empty() && t.text[0] == '#') return str(std::move(t.text));
       return ident(std::move(t.text));

@@ -85,10 +85,10 @@ std::string token_debug_form(const Token& t) {
     case TokenKind::Identifier: return "Identifier(" + quote_text(t.text) + ")";
     case TokenKind::Keyword: return "Keyword(" + quote_text(t.text) + ")";
     case TokenKind::Number: return "Number(" + debug_number_text(t.number) + ")";
-    case TokenKind::BigInt: return "BigInt(" + i128_to_string(t.bigint) + ")";
+    case TokenKind::BigInt: return "BigInt(" + i128_to_string(t.bigint()) + ")";
     case TokenKind::String: return "String(" + quote_text(t.text) + ")";
     case TokenKind::Punctuator: return "Punctuator(" + quote_text(t.text) + ")";
-    case TokenKind::Regex: return "Regex(" + quote_text(t.text) + ", " + quote_text(t.flags) + ")";
+    case TokenKind::Regex: return "Regex(" + quote_text(t.text) + ", " + quote_text(t.flags()) + ")";
     case TokenKind::Template: {
       const TemplateParts& p = t.template_parts();
       return "Template(" + list(p.cooked) + ", " + list(p.raw) + ", " + list(p.exprs) + ")";
