@@ -318,7 +318,7 @@ Status Decoder::decode_compressed(uint32_t mlen) {
           context_free = m.context_free_tables[lit_types.current];
         }
         --lit_left;
-        br.refill();
+        br.ensure(BrotliPrefixCode::kMaxLength);
         const BrotliPrefixCode::Entry* table =
             context_free ? context_free : literal_trees[literal_row[lut[p1] | lut[256 + p2]]];
         uint8_t byte = static_cast<uint8_t>(BrotliPrefixCode::decode(table, br));
@@ -343,7 +343,7 @@ Status Decoder::decode_compressed(uint32_t mlen) {
       }
       --dist_left;
       unsigned context = copy_len > 4 ? 3 : copy_len - 2;
-      br.refill();
+      br.ensure(BrotliPrefixCode::kMaxLength + 24);  // the code and its extra bits
       uint32_t d = BrotliPrefixCode::decode(distance_trees[distance_row[context]], br);
       if (d < 16) {
         // Short codes (section 4): the last or second-to-last distance with a
