@@ -1,5 +1,5 @@
 #pragma once
-// Pieces of the WOFF 2.0 reader that tests reach directly.
+// The variable-length numbers of the WOFF 2.0 table directory.
 #include <cstddef>
 #include <cstdint>
 #include <span>
