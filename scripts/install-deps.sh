@@ -13,6 +13,9 @@ packages=(
   libpng-dev                # reference PNG decoder for the media tests and benchmarks
   libgif-dev                # reference GIF decoder for the media tests and benchmarks
   fonts-dejavu-core         # real fonts for the web-font tests
+  python3-fonttools         # WOFF 2.0 known-tag table at build time; WOFF/WOFF2 test fonts
+  python3-brotli            # fontTools' WOFF2 writer for the test fonts
+  libfreetype-dev           # the web-font tests compare glyph outlines through FreeType
   clang                     # libFuzzer targets
 )
 

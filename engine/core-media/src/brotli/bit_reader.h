@@ -36,6 +36,11 @@ class BrotliBitReader {
     }
   }
 
+  // Ensures at least n <= 56 buffered bits, refilling only when fewer remain.
+  void ensure(unsigned n) {
+    if (count_ < n) refill();
+  }
+
   // The next n bits (n <= 24 after one refill) without consuming them.
   uint32_t peek(unsigned n) const { return static_cast<uint32_t>(buf_ & ((uint64_t{1} << n) - 1)); }
   void drop(unsigned n) {

@@ -74,11 +74,13 @@ class Decoder {
   Status run();
   std::vector<uint8_t> take_output() {
     out_.resize(len_);
+    // Growth by doubling can leave much unused room; hand back a tight vector then.
+    if (out_.capacity() - len_ > len_ / 4) out_.shrink_to_fit();
     return std::move(out_);
   }
 
  private:
-  // Bytes of room kept past the output for 8-byte copies that overshoot.
+  // Bytes of room kept past the output for chunked copies that overshoot.
   static constexpr size_t kSlack = 16;
 
   Status read_window_bits();
@@ -103,7 +105,8 @@ class Decoder {
   }
   void grow(size_t need) {
     size_t doubled = std::max<size_t>(out_.size() * 2, 1 << 16);
-    out_.resize(std::max(need, std::min(doubled, limit_ + kSlack)));
+    size_t ceiling = limit_ > SIZE_MAX - kSlack ? SIZE_MAX : limit_ + kSlack;
+    out_.resize(std::max(need, std::min(doubled, ceiling)));
   }
 
   BrotliBitReader br_;
@@ -315,7 +318,7 @@ Status Decoder::decode_compressed(uint32_t mlen) {
           context_free = m.context_free_tables[lit_types.current];
         }
         --lit_left;
-        br.refill();
+        br.ensure(BrotliPrefixCode::kMaxLength);
         const BrotliPrefixCode::Entry* table =
             context_free ? context_free : literal_trees[literal_row[lut[p1] | lut[256 + p2]]];
         uint8_t byte = static_cast<uint8_t>(BrotliPrefixCode::decode(table, br));
@@ -340,7 +343,7 @@ Status Decoder::decode_compressed(uint32_t mlen) {
       }
       --dist_left;
       unsigned context = copy_len > 4 ? 3 : copy_len - 2;
-      br.refill();
+      br.ensure(BrotliPrefixCode::kMaxLength + 24);  // the code and its extra bits
       uint32_t d = BrotliPrefixCode::decode(distance_trees[distance_row[context]], br);
       if (d < 16) {
         // Short codes (section 4): the last or second-to-last distance with a
