@@ -16,7 +16,7 @@ packages=(
   python3-fonttools         # WOFF 2.0 known-tag table at build time; WOFF/WOFF2 test fonts
   python3-brotli            # fontTools' WOFF2 writer for the test fonts
   libfreetype-dev           # the web-font tests compare glyph outlines through FreeType
-  clang                     # libFuzzer targets
+  clang-16 libclang-rt-16-dev  # libFuzzer targets (scripts/fuzz.sh)
 )
 
 missing=()
