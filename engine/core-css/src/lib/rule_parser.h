@@ -16,6 +16,8 @@ namespace css {
 inline constexpr uint16_t kMaxLayerIndex = 65534;
 inline constexpr int kMaxStyleRuleDepth = 16;
 inline constexpr size_t kMaxNestedSelectors = 64;
+// What one made selector costs the expansion budget beyond its bytes.
+inline constexpr size_t kSelectorOverhead = 32;
 
 // The full layer names of one parse, in order of registration.
 struct LayerList {

@@ -37,8 +37,8 @@ bool scope_selector_into(std::string_view selector, const ScopeParts& parts, siz
     } else {
       length += root_text.size() + 1 + selector.size();
     }
-    if (length > budget) return false;
-    budget -= length;
+    if (length + kSelectorOverhead > budget) return false;
+    budget -= length + kSelectorOverhead;
     std::string made;
     made.reserve(length);
     if (scopes > 0) {

@@ -26,7 +26,7 @@ std::vector<std::string> nest_selectors(ParseContext& ctx, std::string_view prel
     for (const std::string& parent : parents) {
       if (selectors.size() >= kMaxNestedSelectors) return selectors;
       size_t length = amps > 0 ? piece.size() - amps + amps * parent.size() : parent.size() + 1 + piece.size();
-      if (!ctx.spend(length)) return selectors;
+      if (!ctx.spend(length + kSelectorOverhead)) return selectors;
       if (amps > 0) {
         selectors.push_back(replace_all(piece, "&", parent));
       } else {

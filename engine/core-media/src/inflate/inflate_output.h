@@ -15,11 +15,16 @@ class InflateOutput {
 
   // With `stop_at_limit` the output ends quietly once `limit` bytes exist;
   // otherwise going past the limit is an error.
-  // `input_size` sets the first allocation: DEFLATE data commonly expands
-  // about four-fold, so most streams need at most one or two growth steps.
+  // `input_size` sets the first allocation. DEFLATE data commonly expands
+  // about four-fold, so most streams need at most one or two growth steps. A
+  // caller that stops at its limit knows the size it needs: that is allocated
+  // at once, as far as the input could possibly expand to it (at most 1032
+  // bytes per input byte: a 258-byte match coded in two bits).
   InflateOutput(size_t limit, bool stop_at_limit, size_t input_size)
       : limit_(limit), stop_at_limit_(stop_at_limit) {
-    first_size_ = std::min(limit_, std::max<size_t>(input_size * 4, 1 << 15));
+    const size_t expansion = stop_at_limit ? 1032 : 4;
+    const size_t guess = input_size > SIZE_MAX / expansion ? SIZE_MAX : input_size * expansion;
+    first_size_ = std::min(limit_, std::max<size_t>(guess, 1 << 15));
   }
 
   // Makes room for n more bytes. False when they would pass the limit.
