@@ -93,8 +93,12 @@ void TreeBuilder::insert_at(const InsertionPlace& place, dom::NodeId node) {
 // would only be closed again at once.
 void TreeBuilder::make_room_on_stack() {
   if (open_elements_.size() < kMaxOpenElements) return;
-  if (auto entry = formatting_entry_of(current_node()))
-    active_formatting_.erase(active_formatting_.begin() + static_cast<ptrdiff_t>(*entry));
+  // Only formatting elements have entries; looking others up would cost a walk
+  // of the whole list (markers of closed cells pile up in table soup).
+  const dom::ElementData* e = doc_.node(current_node()).element();
+  if (e && e->ns == dom::kHtmlNamespace && is_formatting_element_name(e->tag))
+    if (auto entry = formatting_entry_of(current_node()))
+      active_formatting_.erase(active_formatting_.begin() + static_cast<ptrdiff_t>(*entry));
   pop();
 }
 
