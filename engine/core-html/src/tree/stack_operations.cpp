@@ -122,9 +122,11 @@ void TreeBuilder::insert_text(std::string_view text) {
   InsertionPlace place = insertion_place();
   const auto& children = doc_.node(place.parent).children;
   if (place.before) {
-    auto it = std::find(children.begin(), children.end(), *place.before);
-    if (it != children.end() && it != children.begin() && doc_.node(*(it - 1)).is_text()) {
-      doc_.append_text(*(it - 1), text);
+    // The node to insert before is a table, nearly always its parent's last
+    // child: search from the end.
+    auto rit = std::find(children.rbegin(), children.rend(), *place.before);
+    if (rit != children.rend() && std::next(rit) != children.rend() && doc_.node(*std::next(rit)).is_text()) {
+      doc_.append_text(*std::next(rit), text);
       return;
     }
   } else if (!children.empty() && doc_.node(children.back()).is_text()) {
