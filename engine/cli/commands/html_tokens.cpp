@@ -27,14 +27,14 @@ std::string tokens_to_json(const std::vector<html::HtmlToken>& tokens) {
     std::visit(
         [&](const auto& t) {
           using T = std::decay_t<decltype(t)>;
-          if constexpr (std::is_same_v<T, html::DoctypeToken>) {
+          if constexpr (std::is_same_v<T, std::unique_ptr<html::DoctypeToken>>) {
             out += "[\"DOCTYPE\",";
-            append_json_optional(out, t.name);
+            append_json_optional(out, t->name);
             out += ",";
-            append_json_optional(out, t.public_id);
+            append_json_optional(out, t->public_id);
             out += ",";
-            append_json_optional(out, t.system_id);
-            out += t.force_quirks ? ",false]" : ",true]";
+            append_json_optional(out, t->system_id);
+            out += t->force_quirks ? ",false]" : ",true]";
           } else if constexpr (std::is_same_v<T, html::StartTagToken>) {
             out += "[\"StartTag\",";
             base::append_json_string(out, t.name);

@@ -38,7 +38,8 @@ std::string opt(const std::optional<std::string>& s) { return s ? "\"" + *s + "\
 std::vector<std::string> describe_tokens(const std::vector<html::HtmlToken>& tokens) {
   std::vector<std::string> out;
   for (const auto& token : tokens) {
-    if (auto* d = std::get_if<html::DoctypeToken>(&token)) {
+    if (auto* p = std::get_if<std::unique_ptr<html::DoctypeToken>>(&token)) {
+      const html::DoctypeToken* d = p->get();
       out.push_back("DOCTYPE " + opt(d->name) + " " + opt(d->public_id) + " " + opt(d->system_id) +
                     (d->force_quirks ? " quirks" : " ok"));
     } else if (auto* s = std::get_if<html::StartTagToken>(&token)) {

@@ -24,7 +24,8 @@ std::string describe(std::string_view input, bool tracking = true, bool scriptin
       out += "<!--" + c->data + "-->";
     } else if (auto* t = std::get_if<html::CharactersToken>(&token)) {
       out += "\"" + t->text + "\"";
-    } else if (auto* d = std::get_if<html::DoctypeToken>(&token)) {
+    } else if (auto* p = std::get_if<std::unique_ptr<html::DoctypeToken>>(&token)) {
+      const html::DoctypeToken* d = p->get();
       out += "<!DOCTYPE " + d->name.value_or("?") + (d->force_quirks ? " quirks>" : ">");
     } else {
       out += "EOF";

@@ -3,6 +3,7 @@
 // Tree construction never talks back to it, so it chooses the raw-text states
 // after start tags and follows SVG/MathML nesting itself (`tracking`).
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,8 +69,10 @@ struct CharactersToken {
 };
 struct EofToken {};
 
-using HtmlToken =
-    std::variant<DoctypeToken, StartTagToken, EndTagToken, CommentToken, CharactersToken, EofToken>;
+// DOCTYPE tokens are rare and large, so they live behind a pointer and every
+// token stays the size of a start tag.
+using HtmlToken = std::variant<std::unique_ptr<DoctypeToken>, StartTagToken, EndTagToken, CommentToken,
+                               CharactersToken, EofToken>;
 
 // The state of the name used by the public tokenizer tests and tools: "Data
 // state", "PLAINTEXT state", "RCDATA state", "RAWTEXT state", "Script data

@@ -96,8 +96,9 @@ void HtmlTokenizer::new_doctype() {
 }
 
 void HtmlTokenizer::emit_doctype() {
-  emit(DoctypeToken{std::exchange(doctype_name_, std::nullopt), std::exchange(doctype_public_id_, std::nullopt),
-                    std::exchange(doctype_system_id_, std::nullopt), force_quirks_});
+  emit(std::make_unique<DoctypeToken>(DoctypeToken{std::exchange(doctype_name_, std::nullopt),
+                                                   std::exchange(doctype_public_id_, std::nullopt),
+                                                   std::exchange(doctype_system_id_, std::nullopt), force_quirks_}));
   force_quirks_ = false;
 }
 

@@ -14,9 +14,9 @@ using K = TreeToken::Kind;
 
 TreeToken tree_token_of(const HtmlToken& token) {
   TreeToken t;
-  if (auto* d = std::get_if<DoctypeToken>(&token)) {
+  if (auto* d = std::get_if<std::unique_ptr<DoctypeToken>>(&token)) {
     t.kind = K::Doctype;
-    t.doctype = d;
+    t.doctype = d->get();
   } else if (auto* s = std::get_if<StartTagToken>(&token)) {
     t.kind = K::StartTag;
     t.start = s;

@@ -15,6 +15,21 @@ bool one_of(std::string_view s, std::initializer_list<std::string_view> names) {
   return std::find(names.begin(), names.end(), s) != names.end();
 }
 
+// applet, caption, html, table, td, th, marquee, object, template: the HTML
+// elements that bound every scope. Decided by length first: scope tests walk
+// the whole stack on every block start tag.
+bool is_scope_boundary(std::string_view tag) {
+  switch (tag.size()) {
+    case 2: return tag[0] == 't' && (tag[1] == 'd' || tag[1] == 'h');
+    case 4: return tag == "html";
+    case 5: return tag == "table";
+    case 6: return tag == "applet" || tag == "object";
+    case 7: return tag == "caption" || tag == "marquee";
+    case 8: return tag == "template";
+    default: return false;
+  }
+}
+
 }  // namespace
 
 bool TreeBuilder::is_html_element(dom::NodeId id, std::string_view name) const {
@@ -144,8 +159,7 @@ bool TreeBuilder::has_in_scope(std::string_view name, std::initializer_list<std:
     if (!e) continue;
     if (e->ns == dom::kHtmlNamespace) {
       if (e->tag == name) return true;
-      if (one_of(e->tag, {"applet", "caption", "html", "table", "td", "th", "marquee", "object", "template"}) ||
-          one_of(e->tag, extra))
+      if (is_scope_boundary(e->tag) || one_of(e->tag, extra))
         return false;
     } else if (e->ns == dom::kMathmlNamespace) {
       if (one_of(e->tag, {"mi", "mo", "mn", "ms", "mtext", "annotation-xml"})) return false;
