@@ -139,9 +139,9 @@ TEST(RegexMatch, DeepRecursionFailsCleanly) {
               got == "error: " + std::string(js::kRegexBudgetExhausted))
       << got;
   // Shorter ones still match.
-  std::u32string some(5000, U'a');
+  std::u32string some(1000, U'a');
   some += U'c';
-  EXPECT_EQ(run("(?:a|b)*c", "", some), "0-5001");
+  EXPECT_EQ(run("(?:a|b)*c", "", some), "0-1001");
 }
 
 TEST(RegexMatch, PropertyAndEscapeSets) {

@@ -178,8 +178,15 @@ class Matcher {
   }
 
  public:
-  bool match_node(const RegexNode& n, size_t p, const Cont& k) {
+  bool match_node(const RegexNode& node, size_t p, const Cont& k) {
     if (!step()) return false;
+    // A non-capturing group is its body (and costs no frame of its own).
+    const RegexNode* at = &node;
+    while (auto* g = std::get_if<RegexGroup>(&at->value)) {
+      if (g->capture) break;
+      at = g->body.get();
+    }
+    const RegexNode& n = *at;
     bool matched;
     if (match_deterministic(n, p, matched)) return matched && run(k, p);
     if (auto* g = std::get_if<RegexGroup>(&n.value)) return match_group(*g, p, k);
@@ -187,7 +194,12 @@ class Matcher {
     if (auto* cat = std::get_if<RegexConcat>(&n.value)) return match_items(*cat, 0, p, k);
     if (auto* alt = std::get_if<RegexAlt>(&n.value)) {
       for (const RegexNode& a : alt->alternatives) {
-        if (match_node(a, p, k)) return true;
+        // A deterministic alternative needs no frame of its own.
+        size_t q = p;
+        bool inline_match;
+        bool done = match_deterministic(a, q, inline_match) ? step() && inline_match && run(k, q)
+                                                             : match_node(a, p, k);
+        if (done) return true;
         if (stop_ != Stop::None) return false;
       }
       return false;
@@ -197,7 +209,7 @@ class Matcher {
 
  private:
   // Items from `index` on, then k. Deterministic items run in a loop.
-  bool match_items(const RegexConcat& cat, size_t index, size_t p, const Cont& k) {
+  [[gnu::noinline]] bool match_items(const RegexConcat& cat, size_t index, size_t p, const Cont& k) {
     for (; index < cat.items.size(); ++index) {
       const RegexNode& item = cat.items[index];
       bool matched;
@@ -210,8 +222,7 @@ class Matcher {
     return run(k, p);
   }
 
-  bool match_group(const RegexGroup& g, size_t p, const Cont& k) {
-    if (!g.capture) return match_node(*g.body, p, k);
+  [[gnu::noinline]] bool match_group(const RegexGroup& g, size_t p, const Cont& k) {
     Slot saved = slots_[*g.capture - 1];
     Cont close{Cont::Kind::GroupClose, &k, nullptr, 0, p, *g.capture};
     if (match_node(*g.body, p, close)) return true;
@@ -220,7 +231,7 @@ class Matcher {
   }
 
   // Lookarounds are atomic: only the first way the body matches is tried.
-  bool match_look(const RegexLook& look, size_t p, const Cont& k) {
+  [[gnu::noinline]] bool match_look(const RegexLook& look, size_t p, const Cont& k) {
     std::vector<Slot> saved = slots_;
     bool held = false;
     if (!look.behind) {
@@ -285,7 +296,7 @@ class Matcher {
   static bool at_max(const RegexRepeat& r, uint64_t count) { return r.max && *r.max <= count; }
 
   // One step of a repetition with `count` iterations done.
-  bool regex_repeat(const RegexRepeat& r, uint64_t count, size_t p, const Cont& k) {
+  [[gnu::noinline]] bool regex_repeat(const RegexRepeat& r, uint64_t count, size_t p, const Cont& k) {
     if (count == 0)
       if (const RegexNode* body = single_char_body(*r.body)) return repeat_single_char(r, *body, p, k);
     Cont again{Cont::Kind::Repeat, &k, &r, count, p};
@@ -303,7 +314,8 @@ class Matcher {
   // The same order of tries as regex_repeat for a body that consumes exactly
   // one character, as a loop: greedy takes the longest run and gives back one
   // character at a time, lazy extends one character at a time.
-  bool repeat_single_char(const RegexRepeat& r, const RegexNode& body, size_t p, const Cont& k) {
+  [[gnu::noinline]] bool repeat_single_char(const RegexRepeat& r, const RegexNode& body, size_t p,
+                                             const Cont& k) {
     auto one_more = [&](uint64_t done) {
       return !at_max(r, done) && p + done < n_ && step() && char_node_matches(body, s_[p + done]);
     };
