@@ -10,7 +10,6 @@
 
 #include "base/stack_guard.h"
 #include "base/unicode.h"
-#include "base/utf8.h"
 #include "js/regex.h"
 
 namespace js {
@@ -25,10 +24,14 @@ constexpr uint64_t kStepsPerPosition = 16;
 char32_t ascii_fold(char32_t c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
 
 // Char nodes under ignore_case: equal after the full Unicode lowercase mapping.
+// For a single code point that is the simple mapping, except for U+0130, whose
+// full lowercase form is two code points ("i" and U+0307) and so equals no
+// other single code point's.
 bool chars_equal_ignoring_case(char32_t a, char32_t b) {
   if (a == b) return true;
   if (a < 0x80 && b < 0x80) return ascii_fold(a) == ascii_fold(b);
-  return base::to_lower_full(base::utf8_encode(a)) == base::to_lower_full(base::utf8_encode(b));
+  if (a == 0x130 || b == 0x130) return false;
+  return base::simple_lower(a) == base::simple_lower(b);
 }
 
 struct Slot {
