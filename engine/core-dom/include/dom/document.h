@@ -32,6 +32,9 @@ class Document {
   NodeId create_fragment();
   NodeId create_doctype(std::string_view name, std::optional<std::string_view> public_id,
                         std::optional<std::string_view> system_id);
+  // Appends to the text of a Text node (the parser grows one Text node per run
+  // of characters); any other node is left unchanged.
+  void append_text(NodeId id, std::string_view text);
 
   // --- Lookup.
   NodeId root() const { return 0; }
