@@ -15,5 +15,6 @@ expect_out "start past the end" 'null' "$CLI" regex b '' abc --start 4
 expect_fail "malformed line" sh -c 'echo "{\"pattern\":" | "$0" regex --jsonl' "$CLI"
 expect_fail "missing subject" sh -c 'echo "{\"pattern\":\"a\"}" | "$0" regex --jsonl' "$CLI"
 expect_fail "bad start" "$CLI" regex a '' a --start -1
+expect_fail "bad json start" sh -c 'echo "{\"pattern\":\"a\",\"subject\":\"a\",\"start\":1e300}" | "$0" regex --jsonl' "$CLI"
 expect_fail "wrong arguments" "$CLI" regex a
 finish
