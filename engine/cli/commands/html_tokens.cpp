@@ -4,33 +4,15 @@
 #include <string>
 #include <type_traits>
 
+#include "base/json.h"
 #include "command.h"
 #include "html/tokenizer.h"
 
 namespace {
 
-void append_json_string(std::string& out, std::string_view s) {
-  static const char kHex[] = "0123456789abcdef";
-  out.push_back('"');
-  for (char ch : s) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    if (c == '"' || c == '\\') {
-      out.push_back('\\');
-      out.push_back(ch);
-    } else if (c < 0x20) {
-      out += "\\u00";
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 15]);
-    } else {
-      out.push_back(ch);
-    }
-  }
-  out.push_back('"');
-}
-
 void append_json_optional(std::string& out, const std::optional<std::string>& s) {
   if (s)
-    append_json_string(out, *s);
+    base::append_json_string(out, *s);
   else
     out += "null";
 }
@@ -55,26 +37,26 @@ std::string tokens_to_json(const std::vector<html::HtmlToken>& tokens) {
             out += t.force_quirks ? ",false]" : ",true]";
           } else if constexpr (std::is_same_v<T, html::StartTagToken>) {
             out += "[\"StartTag\",";
-            append_json_string(out, t.name);
+            base::append_json_string(out, t.name);
             out += ",{";
             for (size_t i = 0; i < t.attributes.size(); ++i) {
               if (i) out += ",";
-              append_json_string(out, t.attributes[i].name);
+              base::append_json_string(out, t.attributes[i].name);
               out += ":";
-              append_json_string(out, t.attributes[i].value);
+              base::append_json_string(out, t.attributes[i].value);
             }
             out += t.self_closing ? "},true]" : "}]";
           } else if constexpr (std::is_same_v<T, html::EndTagToken>) {
             out += "[\"EndTag\",";
-            append_json_string(out, t.name);
+            base::append_json_string(out, t.name);
             out += "]";
           } else if constexpr (std::is_same_v<T, html::CommentToken>) {
             out += "[\"Comment\",";
-            append_json_string(out, t.data);
+            base::append_json_string(out, t.data);
             out += "]";
           } else if constexpr (std::is_same_v<T, html::CharactersToken>) {
             out += "[\"Character\",";
-            append_json_string(out, t.text);
+            base::append_json_string(out, t.text);
             out += "]";
           }
         },

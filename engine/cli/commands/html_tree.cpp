@@ -14,18 +14,9 @@ int run_html_tree(cli::Args args) {
   auto text = cli::read_input(parsed->positional.empty() ? nullptr : &parsed->positional[0]);
   if (!text) return cli::fail(text.error());
   if (const std::string* context = parsed->option("fragment")) {
-    // "svg NAME" and "math NAME" name a foreign context element.
-    std::string_view tag = *context;
-    dom::Namespace ns = dom::kHtmlNamespace;
-    if (tag.starts_with("svg ")) {
-      ns = dom::kSvgNamespace;
-      tag.remove_prefix(4);
-    } else if (tag.starts_with("math ")) {
-      ns = dom::kMathmlNamespace;
-      tag.remove_prefix(5);
-    }
-    if (tag.empty()) return cli::fail("empty fragment context");
-    dom::Document doc = html::parse_fragment(*text, tag, ns);
+    html::FragmentContext ctx = html::fragment_context_named(*context);
+    if (ctx.tag.empty()) return cli::fail("empty fragment context");
+    dom::Document doc = html::parse_fragment(*text, ctx.tag, ctx.ns);
     auto html = html::document_element(doc);
     cli::write_stdout(html ? html::dump_tree(doc, *html) : std::string());
     return 0;

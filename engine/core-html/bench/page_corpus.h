@@ -2,9 +2,19 @@
 // A synthetic page that looks like real-world markup: nested blocks with
 // classes and links, paragraphs with entities, inline scripts and styles,
 // comments, tables, forms and a little SVG. About `bytes` long.
+#include <malloc.h>
+
 #include <string>
 
 namespace html_bench {
+
+// Keeps freed memory in the heap between runs, as a long-lived browser process
+// does, so the figures measure the parser rather than the kernel mapping in
+// fresh zero pages for every large buffer.
+inline void keep_heap_warm() {
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+}
 
 inline std::string make_page(size_t bytes) {
   static const char* kChunk =

@@ -7,11 +7,14 @@
 #include <sstream>
 
 #include "html/tokenizer.h"
-#include "json_reader.h"
+#include "base/json.h"
+#include "double_escape.h"
 
 namespace {
 
-using namespace html_test;
+using html_test::has_surrogate;
+using html_test::unescape_u;
+using base::JsonValue;
 
 std::string read_text(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -53,8 +56,8 @@ std::vector<std::string> describe_tokens(const std::vector<html::HtmlToken>& tok
   return out;
 }
 
-std::vector<std::string> describe_expected(const JsonArray& output, bool double_escaped) {
-  auto text = [&](const JsonValue& v) { return double_escaped ? unescape_u(v.str()) : v.str(); };
+std::vector<std::string> describe_expected(const std::vector<JsonValue>& output, bool double_escaped) {
+  auto text = [&](const JsonValue& v) { return double_escaped ? unescape_u(v.string) : v.string; };
   auto opt_text = [&](const JsonValue& v) -> std::optional<std::string> {
     if (v.is_null()) return std::nullopt;
     return text(v);
@@ -68,8 +71,8 @@ std::vector<std::string> describe_expected(const JsonArray& output, bool double_
     has_pending = false;
   };
   for (const JsonValue& tv : output) {
-    const JsonArray& t = tv.array();
-    const std::string& kind = t[0].str();
+    const std::vector<JsonValue>& t = tv.array;
+    const std::string& kind = t[0].string;
     if (kind == "Character") {
       pending += text(t[1]);
       has_pending = true;
@@ -78,11 +81,11 @@ std::vector<std::string> describe_expected(const JsonArray& output, bool double_
     flush();
     if (kind == "DOCTYPE") {
       out.push_back("DOCTYPE " + opt(opt_text(t[1])) + " " + opt(opt_text(t[2])) + " " + opt(opt_text(t[3])) +
-                    (t[4].boolean() ? " ok" : " quirks"));
+                    (t[4].boolean ? " ok" : " quirks"));
     } else if (kind == "StartTag") {
       std::vector<std::pair<std::string, std::string>> attrs;
-      for (auto& [k, v] : t[2].object()) attrs.emplace_back(double_escaped ? unescape_u(k) : k, text(v));
-      out.push_back(describe_start_tag(text(t[1]), attrs, t.size() > 3 && t[3].boolean()));
+      for (auto& [k, v] : t[2].object) attrs.emplace_back(double_escaped ? unescape_u(k) : k, text(v));
+      out.push_back(describe_start_tag(text(t[1]), attrs, t.size() > 3 && t[3].boolean));
     } else if (kind == "EndTag") {
       out.push_back("EndTag </" + text(t[1]) + ">");
     } else if (kind == "Comment") {
@@ -102,13 +105,13 @@ TEST(TokenizerConformance, Html5libTokenizerSuite) {
     if (entry.path().extension() == ".test") files.push_back(entry.path());
   std::sort(files.begin(), files.end());
   for (const auto& file : files) {
-    auto doc = JsonParser(read_text(file)).parse();
+    auto doc = base::parse_json(read_text(file));
     ASSERT_TRUE(doc && doc->is_object()) << file;
-    const JsonValue* tests = doc->get("tests");
+    const JsonValue* tests = doc->find("tests");
     if (!tests) continue;  // some files hold only XML-parser cases
-    for (const JsonValue& test : tests->array()) {
-      bool double_escaped = test.get("doubleEscaped") && test.get("doubleEscaped")->boolean();
-      std::string input = test.get("input")->str();
+    for (const JsonValue& test : tests->array) {
+      bool double_escaped = test.find("doubleEscaped") && test.find("doubleEscaped")->boolean;
+      std::string input = test.find("input")->string;
       if (double_escaped) input = unescape_u(input);
       // A lone surrogate cannot arrive through UTF-8 input.
       if (has_surrogate(input)) {
@@ -116,13 +119,13 @@ TEST(TokenizerConformance, Html5libTokenizerSuite) {
         continue;
       }
       std::vector<std::string> states = {"Data state"};
-      if (const JsonValue* s = test.get("initialStates")) {
+      if (const JsonValue* s = test.find("initialStates")) {
         states.clear();
-        for (auto& v : s->array()) states.push_back(v.str());
+        for (auto& v : s->array) states.push_back(v.string);
       }
       std::optional<std::string> last_start_tag;
-      if (const JsonValue* l = test.get("lastStartTag"); l && l->is_string()) last_start_tag = l->str();
-      auto expected = describe_expected(test.get("output")->array(), double_escaped);
+      if (const JsonValue* l = test.find("lastStartTag"); l && l->is_string()) last_start_tag = l->string;
+      auto expected = describe_expected(test.find("output")->array, double_escaped);
       for (const std::string& state_name : states) {
         auto state = html::initial_state_named(state_name);
         ASSERT_TRUE(state) << state_name;
@@ -134,7 +137,7 @@ TEST(TokenizerConformance, Html5libTokenizerSuite) {
           std::string g, e;
           for (auto& s : got) g += "  " + s + "\n";
           for (auto& s : expected) e += "  " + s + "\n";
-          ADD_FAILURE() << file.filename() << ": " << test.get("description")->str() << " (" << state_name
+          ADD_FAILURE() << file.filename() << ": " << test.find("description")->string << " (" << state_name
                         << ")\ngot:\n" << g << "expected:\n" << e;
         }
       }

@@ -78,16 +78,8 @@ std::string parse_and_dump(const TreeCase& c) {
     dom::Document doc = html::parse_document(c.data);
     return html::dump_tree(doc, doc.root());
   }
-  std::string_view tag = *c.fragment;
-  dom::Namespace ns = dom::kHtmlNamespace;
-  if (tag.starts_with("svg ")) {
-    ns = dom::kSvgNamespace;
-    tag.remove_prefix(4);
-  } else if (tag.starts_with("math ")) {
-    ns = dom::kMathmlNamespace;
-    tag.remove_prefix(5);
-  }
-  dom::Document doc = html::parse_fragment(c.data, tag, ns);
+  html::FragmentContext ctx = html::fragment_context_named(*c.fragment);
+  dom::Document doc = html::parse_fragment(c.data, ctx.tag, ctx.ns);
   auto html = html::document_element(doc);
   return html ? html::dump_tree(doc, *html) : std::string();
 }

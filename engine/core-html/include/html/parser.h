@@ -16,6 +16,14 @@ dom::Document parse_document(std::string_view text);
 // `context_tag` is the context element's tag as stored (SVG "foreignObject").
 dom::Document parse_fragment(std::string_view text, std::string_view context_tag, dom::Namespace context_ns);
 
+// A fragment context as the public tree-construction tests and ombrix-cli
+// name it: a tag, or "svg NAME" / "math NAME" for a foreign element.
+struct FragmentContext {
+  std::string_view tag;
+  dom::Namespace ns = dom::kHtmlNamespace;
+};
+FragmentContext fragment_context_named(std::string_view name);
+
 // The first child of the document node that is an element with tag "html".
 std::optional<dom::NodeId> document_element(const dom::Document& doc);
 

@@ -3,10 +3,10 @@
 // an SVG/MathML element (HTML §13.2.6.5), kept as a stack of the open svg and
 // math elements and the integration points inside them.
 #include <algorithm>
-#include <array>
 
 #include "base/ascii.h"
 #include "html/tokenizer.h"
+#include "tree/foreign_names.h"
 
 namespace html {
 
@@ -14,23 +14,8 @@ namespace {
 
 using S = TokenizerState;
 
-// The start tags that break out of foreign content (HTML §13.2.6.5).
-constexpr std::array<std::string_view, 44> kBreakoutTags = {
-    "b",  "big", "blockquote", "body", "br",     "center", "code",   "dd",    "div",   "dl", "dt",
-    "em", "embed", "h1",       "h2",   "h3",     "h4",     "h5",     "h6",    "head",  "hr", "i",
-    "img", "li",  "listing",   "menu", "meta",   "nobr",   "ol",     "p",     "pre",   "ruby", "s",
-    "small", "span", "strong", "strike", "sub",  "sup",    "table",  "tt",    "u",     "ul", "var"};
-
 bool is_breakout(const StartTagToken& tag) {
-  if (std::find(kBreakoutTags.begin(), kBreakoutTags.end(), tag.name) != kBreakoutTags.end()) return true;
-  if (tag.name != "font") return false;
-  return std::any_of(tag.attributes.begin(), tag.attributes.end(), [](const TokenAttribute& a) {
-    return a.name == "color" || a.name == "face" || a.name == "size";
-  });
-}
-
-bool is_html_encoding(std::string_view v) {
-  return base::equals_ignore_ascii_case(v, "text/html") || base::equals_ignore_ascii_case(v, "application/xhtml+xml");
+  return is_breakout_tag(tag.name) || (tag.name == "font" && has_font_breakout_attribute(tag.attributes));
 }
 
 }  // namespace

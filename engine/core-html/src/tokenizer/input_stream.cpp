@@ -6,27 +6,23 @@ namespace html {
 
 std::u32string decode_input_stream(std::string_view text) {
   std::u32string out;
-  // Never more characters than bytes.
-  out.resize_and_overwrite(text.size(), [&](char32_t* begin, size_t) {
-  char32_t* dst = begin;
+  out.reserve(text.size());  // never more characters than bytes
   size_t pos = 0;
   const size_t n = text.size();
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
   while (pos < n) {
     unsigned char b = bytes[pos];
     if (b >= 0x80) {
-      *dst++ = base::utf8_next(text, pos);
+      out.push_back(base::utf8_next(text, pos));
     } else if (b == '\r') {
-      *dst++ = '\n';
+      out.push_back('\n');
       ++pos;
       if (pos < n && bytes[pos] == '\n') ++pos;
     } else {
-      *dst++ = b;
+      out.push_back(b);
       ++pos;
     }
   }
-  return static_cast<size_t>(dst - begin);
-  });
   return out;
 }
 

@@ -34,22 +34,24 @@ inline void append_char(std::string& out, char32_t c) {
     base::utf8_append(out, c);
 }
 
-// The input holds scalar values only (decoded UTF-8 or U+FFFD), so every
-// character encodes in at most four bytes.
+inline size_t utf8_size(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+
+// Appends the characters as UTF-8, growing the buffer once by the exact size.
 template <bool kLower = false>
 inline void append_range(std::string& out, const char32_t* begin, const char32_t* end) {
+  size_t bytes = static_cast<size_t>(end - begin);
+  for (const char32_t* s = begin; s < end; ++s)
+    if (*s >= 0x80) bytes += utf8_size(*s) - 1;
   const size_t old = out.size();
-  out.resize_and_overwrite(old + 4 * static_cast<size_t>(end - begin), [&](char* p, size_t) {
-    char* d = p + old;
-    for (const char32_t* s = begin; s < end; ++s) {
-      char32_t c = kLower ? to_ascii_lower(*s) : *s;
-      if (c < 0x80) [[likely]]
-        *d++ = static_cast<char>(c);
-      else
-        d = encode_utf8(d, c);
-    }
-    return static_cast<size_t>(d - p);
-  });
+  out.resize(old + bytes);
+  char* d = out.data() + old;
+  for (const char32_t* s = begin; s < end; ++s) {
+    char32_t c = kLower ? to_ascii_lower(*s) : *s;
+    if (c < 0x80) [[likely]]
+      *d++ = static_cast<char>(c);
+    else
+      d = encode_utf8(d, c);
+  }
 }
 
 }  // namespace html

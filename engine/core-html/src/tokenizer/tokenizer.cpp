@@ -1,6 +1,7 @@
 // The tokenizer's state machine, HTML §13.2.5.1–69.
 #include "html/tokenizer.h"
 
+#include <iterator>
 #include <utility>
 
 #include "input_stream.h"
@@ -133,7 +134,12 @@ void HtmlTokenizer::emit_current_tag() {
     emit(EndTagToken{std::move(name)});
   } else {
     last_start_tag_ = name;
-    StartTagToken tag{std::move(name), std::exchange(tag_attributes_, {}), self_closing_};
+    // The attributes move into a vector of their own size; the buffer stays for the next tag.
+    StartTagToken tag{std::move(name),
+                      std::vector<TokenAttribute>(std::make_move_iterator(tag_attributes_.begin()),
+                                                  std::make_move_iterator(tag_attributes_.end())),
+                      self_closing_};
+    tag_attributes_.clear();
     if (tracking_) track_start_tag(tag);
     emit(std::move(tag));
   }

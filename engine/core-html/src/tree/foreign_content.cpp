@@ -3,15 +3,12 @@
 #include <algorithm>
 
 #include "base/ascii.h"
+#include "foreign_names.h"
 #include "tree_builder.h"
 
 namespace html {
 
-namespace {
-
-// The standard's table for changing SVG tag names, as the adjusted names; the
-// key of each is its ASCII lower-case form (token names arrive lower-cased).
-constexpr std::string_view kSvgTagNames[] = {
+const std::string_view SVG_TAG_NAMES[37] = {
     "altGlyph",       "altGlyphDef",       "altGlyphItem",   "animateColor",     "animateMotion",
     "animateTransform", "clipPath",        "feBlend",        "feColorMatrix",    "feComponentTransfer",
     "feComposite",    "feConvolveMatrix",  "feDiffuseLighting", "feDisplacementMap", "feDistantLight",
@@ -20,10 +17,8 @@ constexpr std::string_view kSvgTagNames[] = {
     "feMorphology",   "feOffset",          "fePointLight",   "feSpecularLighting", "feSpotLight",
     "feTile",         "feTurbulence",      "foreignObject",  "glyphRef",         "linearGradient",
     "radialGradient", "textPath"};
-static_assert(std::size(kSvgTagNames) == 37);
 
-// The standard's table for adjusting SVG attributes, likewise.
-constexpr std::string_view kSvgAttributeNames[] = {
+const std::string_view SVG_ATTRIBUTE_NAMES[58] = {
     "attributeName",    "attributeType",    "baseFrequency",     "baseProfile",       "calcMode",
     "clipPathUnits",    "diffuseConstant",  "edgeMode",          "filterUnits",       "glyphRef",
     "gradientTransform", "gradientUnits",   "kernelMatrix",      "kernelUnitLength",  "keyPoints",
@@ -36,15 +31,14 @@ constexpr std::string_view kSvgAttributeNames[] = {
     "stdDeviation",     "stitchTiles",      "surfaceScale",      "systemLanguage",    "tableValues",
     "targetX",          "targetY",          "textLength",        "viewBox",           "viewTarget",
     "xChannelSelector", "yChannelSelector", "zoomAndPan"};
-static_assert(std::size(kSvgAttributeNames) == 58);
 
-// The start tags that break out of foreign content.
-constexpr std::string_view kBreakoutTags[] = {
+const std::string_view BREAKOUT_TAGS[44] = {
     "b",  "big", "blockquote", "body", "br",  "center", "code",   "dd",  "div",   "dl",    "dt",
     "em", "embed", "h1",       "h2",   "h3",  "h4",     "h5",     "h6",  "head",  "hr",    "i",
     "img", "li",  "listing",   "menu", "meta", "nobr",  "ol",     "p",   "pre",   "ruby",  "s",
     "small", "span", "strong", "strike", "sub", "sup",  "table",  "tt",  "u",     "ul",    "var"};
-static_assert(std::size(kBreakoutTags) == 44);
+
+namespace {
 
 template <size_t N>
 std::string_view adjusted_name(const std::string_view (&table)[N], std::string_view name) {
@@ -53,17 +47,29 @@ std::string_view adjusted_name(const std::string_view (&table)[N], std::string_v
   return name;
 }
 
-bool is_mathml_text_integration_point(const dom::ElementData& e) {
-  return e.ns == dom::kMathmlNamespace &&
-         (e.tag == "mi" || e.tag == "mo" || e.tag == "mn" || e.tag == "ms" || e.tag == "mtext");
-}
-
 }  // namespace
 
-std::string_view adjust_svg_tag_name(std::string_view name) { return adjusted_name(kSvgTagNames, name); }
+bool is_mathml_text_integration_point(const dom::Document& doc, dom::NodeId id) {
+  const dom::ElementData* e = doc.node(id).element();
+  return e && e->ns == dom::kMathmlNamespace &&
+         (e->tag == "mi" || e->tag == "mo" || e->tag == "mn" || e->tag == "ms" || e->tag == "mtext");
+}
+
+bool is_html_integration_point(const dom::Document& doc, dom::NodeId id) {
+  const dom::ElementData* e = doc.node(id).element();
+  if (!e) return false;
+  if (e->ns == dom::kSvgNamespace) return e->tag == "foreignObject" || e->tag == "desc" || e->tag == "title";
+  if (e->ns == dom::kMathmlNamespace && e->tag == "annotation-xml") {
+    auto enc = doc.get_attribute(id, "encoding");
+    return enc && is_html_encoding(*enc);
+  }
+  return false;
+}
+
+std::string_view adjust_svg_tag_name(std::string_view name) { return adjusted_name(SVG_TAG_NAMES, name); }
 
 bool is_breakout_tag(std::string_view name) {
-  return std::find(std::begin(kBreakoutTags), std::end(kBreakoutTags), name) != std::end(kBreakoutTags);
+  return std::find(std::begin(BREAKOUT_TAGS), std::end(BREAKOUT_TAGS), name) != std::end(BREAKOUT_TAGS);
 }
 
 bool has_font_breakout_attribute(const std::vector<TokenAttribute>& attrs) {
@@ -79,9 +85,7 @@ bool is_html_encoding(std::string_view value) {
 
 // The DOM keeps no attribute namespaces: a namespaced attribute is stored as
 // its prefix, a space and its local name ("xlink href").
-std::string adjust_foreign_attribute_name(std::string_view name, dom::Namespace ns) {
-  if (ns == dom::kSvgNamespace) name = adjusted_name(kSvgAttributeNames, name);
-  if (ns == dom::kMathmlNamespace && name == "definitionurl") return "definitionURL";
+std::string adjust_foreign_attribute_name(std::string_view name) {
   static constexpr std::string_view kXlink[] = {"actuate", "arcrole", "href", "role", "show", "title", "type"};
   if (name.starts_with("xlink:")) {
     std::string_view local = name.substr(6);
@@ -98,7 +102,12 @@ dom::NodeId TreeBuilder::insert_foreign_element(const std::string& name, const s
   make_room_on_stack();
   std::string_view tag = ns == dom::kSvgNamespace ? adjust_svg_tag_name(name) : std::string_view(name);
   dom::NodeId el = doc_.create_element_ns(tag, ns);
-  for (const TokenAttribute& a : attrs) doc_.set_attribute_exact(el, adjust_foreign_attribute_name(a.name, ns), a.value);
+  for (const TokenAttribute& a : attrs) {
+    std::string_view name = a.name;
+    if (ns == dom::kSvgNamespace) name = adjusted_name(SVG_ATTRIBUTE_NAMES, name);
+    if (ns == dom::kMathmlNamespace && name == "definitionurl") name = "definitionURL";
+    doc_.set_attribute_exact(el, adjust_foreign_attribute_name(name), a.value);
+  }
   insert_at(insertion_place(), el);
   open_elements_.push_back(el);
   return el;
@@ -108,13 +117,11 @@ dom::NodeId TreeBuilder::insert_foreign_element(const std::string& name, const s
 // lets the current insertion mode handle the token.
 void TreeBuilder::breakout_popping(const TreeToken& t) {
   while (!open_elements_.empty()) {
-    const dom::ElementData* e = doc_.node(current_node()).element();
-    if (!e || e->ns == dom::kHtmlNamespace || is_mathml_text_integration_point(*e)) break;
-    if (e->ns == dom::kSvgNamespace && (e->tag == "foreignObject" || e->tag == "desc" || e->tag == "title")) break;
-    if (e->ns == dom::kMathmlNamespace && e->tag == "annotation-xml") {
-      auto enc = doc_.get_attribute(current_node(), "encoding");
-      if (enc && is_html_encoding(*enc)) break;
-    }
+    dom::NodeId node = current_node();
+    const dom::ElementData* e = doc_.node(node).element();
+    if (!e || e->ns == dom::kHtmlNamespace || is_mathml_text_integration_point(doc_, node) ||
+        is_html_integration_point(doc_, node))
+      break;
     pop();
   }
   process_by_mode(t);

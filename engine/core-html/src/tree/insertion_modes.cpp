@@ -226,6 +226,14 @@ void TreeBuilder::process_text(const TreeToken& t) {
   }
 }
 
+// A table start tag inside a table ends the open one and starts again.
+void TreeBuilder::close_table_and_reprocess(const TreeToken& t) {
+  if (!has_in_table_scope("table")) return;
+  pop_until("table");
+  reset_insertion_mode();
+  process_by_mode(t);
+}
+
 void TreeBuilder::process_in_table(const TreeToken& t) {
   if (t.kind == K::Character) {
     const dom::ElementData* e = doc_.node(current_node()).element();
@@ -269,11 +277,7 @@ void TreeBuilder::process_in_table(const TreeToken& t) {
     process_by_mode(t);
     return;
   } else if (t.is_start("table")) {
-    if (!has_in_table_scope("table")) return;
-    pop_until("table");
-    reset_insertion_mode();
-    process_by_mode(t);
-    return;
+    return close_table_and_reprocess(t);
   } else if (t.is_end("table")) {
     if (!has_in_table_scope("table")) return;
     pop_until("table");
@@ -398,13 +402,7 @@ void TreeBuilder::process_in_table_body(const TreeToken& t) {
     process_by_mode(t);
     return;
   }
-  if (t.is_start("table")) {
-    if (!has_in_table_scope("table")) return;
-    pop_until("table");
-    reset_insertion_mode();
-    process_by_mode(t);
-    return;
-  }
+  if (t.is_start("table")) return close_table_and_reprocess(t);
   if (end_in(t, {"tbody", "tfoot", "thead"})) {
     if (!has_in_table_scope(t.end->name)) return;
     clear_to_table_body_context();
@@ -440,13 +438,7 @@ void TreeBuilder::process_in_row(const TreeToken& t) {
     process_by_mode(t);
     return;
   }
-  if (t.is_start("table")) {
-    if (!has_in_table_scope("table")) return;
-    pop_until("table");
-    reset_insertion_mode();
-    process_by_mode(t);
-    return;
-  }
+  if (t.is_start("table")) return close_table_and_reprocess(t);
   if (end_in(t, {"tbody", "tfoot", "thead"})) {
     if (!has_in_table_scope(t.end->name) || !has_in_table_scope("tr")) return;
     clear_to_row_context();

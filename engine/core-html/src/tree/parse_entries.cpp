@@ -12,23 +12,6 @@ namespace {
 
 using K = TreeToken::Kind;
 
-bool is_html_integration_point(const dom::Document& doc, dom::NodeId id) {
-  const dom::ElementData* e = doc.node(id).element();
-  if (!e) return false;
-  if (e->ns == dom::kSvgNamespace) return e->tag == "foreignObject" || e->tag == "desc" || e->tag == "title";
-  if (e->ns == dom::kMathmlNamespace && e->tag == "annotation-xml") {
-    auto enc = doc.get_attribute(id, "encoding");
-    return enc && is_html_encoding(*enc);
-  }
-  return false;
-}
-
-bool is_mathml_text_integration_point(const dom::Document& doc, dom::NodeId id) {
-  const dom::ElementData* e = doc.node(id).element();
-  return e && e->ns == dom::kMathmlNamespace &&
-         (e->tag == "mi" || e->tag == "mo" || e->tag == "mn" || e->tag == "ms" || e->tag == "mtext");
-}
-
 TreeToken tree_token_of(const HtmlToken& token) {
   TreeToken t;
   if (auto* d = std::get_if<DoctypeToken>(&token)) {
@@ -59,6 +42,12 @@ dom::Document parse_fragment(std::string_view text, std::string_view context_tag
   return TreeBuilder::for_fragment(context_tag, context_ns).run(std::move(tokens));
 }
 
+FragmentContext fragment_context_named(std::string_view name) {
+  if (name.starts_with("svg ")) return {name.substr(4), dom::kSvgNamespace};
+  if (name.starts_with("math ")) return {name.substr(5), dom::kMathmlNamespace};
+  return {name, dom::kHtmlNamespace};
+}
+
 std::optional<dom::NodeId> document_element(const dom::Document& doc) {
   for (dom::NodeId child : doc.node(doc.root()).children)
     if (doc.node(child).is_element() && doc.tag(child) == "html") return child;
@@ -83,6 +72,11 @@ TreeBuilder TreeBuilder::for_fragment(std::string_view context_tag, dom::Namespa
 }
 
 dom::Document TreeBuilder::run(std::vector<HtmlToken> tokens) && {
+  // About one node per token but end tags, and a quarter more for implied and
+  // re-created elements and split text.
+  size_t estimate = 0;
+  for (const HtmlToken& token : tokens) estimate += !std::holds_alternative<EndTagToken>(token);
+  doc_.reserve(doc_.size() + 16 + estimate + estimate / 4);
   for (const HtmlToken& token : tokens) {
     if (stopped_) break;
     if (auto* chars = std::get_if<CharactersToken>(&token)) {
@@ -90,6 +84,13 @@ dom::Document TreeBuilder::run(std::vector<HtmlToken> tokens) && {
       TreeToken t;
       t.kind = K::Character;
       for (size_t pos = 0; pos < text.size() && !stopped_;) {
+        if (!ignore_next_lf_) {
+          size_t end = insert_text_run(text, pos);
+          if (end != pos) {
+            pos = end;
+            continue;
+          }
+        }
         unsigned char b = static_cast<unsigned char>(text[pos]);
         t.ch = b < 0x80 ? static_cast<char32_t>(text[pos++]) : base::utf8_next(text, pos);
         if (ignore_next_lf_) {
@@ -107,6 +108,32 @@ dom::Document TreeBuilder::run(std::vector<HtmlToken> tokens) && {
   if (saw_selectedcontent_) fill_selectedcontent();
   doc_.set_quirks_mode(quirks_mode_);
   return std::move(doc_);
+}
+
+// A run of characters that the in body or text rules would insert one by one
+// at the same place is inserted at once: the first reconstructs the formatting
+// elements, the rest find them open. Returns where the run ended (`pos` when
+// the characters need the full rules).
+size_t TreeBuilder::insert_text_run(std::string_view text, size_t pos) {
+  if (foster_parenting_ || open_elements_.empty() || pos >= text.size()) return pos;
+  if (insertion_mode_ != Mode::InBody && insertion_mode_ != Mode::Text) return pos;
+  const dom::ElementData* e = doc_.node(adjusted_current_node()).element();
+  if (!e || e->ns != dom::kHtmlNamespace) return pos;
+  size_t end = pos;
+  bool in_body = insertion_mode_ == Mode::InBody;
+  bool all_space = true;
+  while (end < text.size() && !(in_body && text[end] == '\0')) {
+    char c = text[end];
+    if (!(c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ')) all_space = false;
+    ++end;
+  }
+  if (end == pos) return pos;
+  if (in_body) {
+    reconstruct_formatting();
+    if (!all_space) frameset_ok_ = false;
+  }
+  insert_text(text.substr(pos, end - pos));
+  return end;
 }
 
 void TreeBuilder::dispatch(const TreeToken& t) {
@@ -143,7 +170,7 @@ dom::NodeId TreeBuilder::clone_subtree(dom::NodeId id) {
       dom::Namespace ns = e->ns;
       std::vector<std::pair<std::string, std::string>> attrs;
       for (const std::string& name : e->attr_order)
-        if (auto it = e->attrs.find(name); it != e->attrs.end()) attrs.emplace_back(name, it->second);
+        if (auto pair = element_attribute_pair(e->attrs, name)) attrs.push_back(std::move(*pair));
       dom::NodeId el = doc_.create_element_ns(tag, ns);
       for (const auto& [name, value] : attrs) doc_.set_attribute_exact(el, name, value);
       return el;

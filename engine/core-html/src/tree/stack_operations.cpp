@@ -109,9 +109,13 @@ dom::NodeId TreeBuilder::insert_html_element(std::string_view name, const std::v
 }
 
 void TreeBuilder::insert_character(char32_t c) {
-  InsertionPlace place = insertion_place();
   char buf[4];
-  std::string_view text(buf, static_cast<size_t>(encode_utf8(buf, c) - buf));
+  insert_text(std::string_view(buf, static_cast<size_t>(encode_utf8(buf, c) - buf)));
+}
+
+// Characters at one place join the Text node just before it.
+void TreeBuilder::insert_text(std::string_view text) {
+  InsertionPlace place = insertion_place();
   const auto& children = doc_.node(place.parent).children;
   if (place.before) {
     auto it = std::find(children.begin(), children.end(), *place.before);
@@ -319,6 +323,13 @@ bool is_special(std::string_view tag, dom::Namespace ns) {
     default:
       return false;
   }
+}
+
+std::optional<std::pair<std::string, std::string>> element_attribute_pair(const dom::AttributeMap& attrs,
+                                                                          std::string_view name) {
+  auto it = attrs.find(name);
+  if (it == attrs.end()) return std::nullopt;
+  return std::pair<std::string, std::string>(it->first, it->second);
 }
 
 bool has_hidden_type(const std::vector<TokenAttribute>& attrs) {

@@ -8,6 +8,7 @@
 
 #include "dom/document.h"
 #include "html/tokenizer.h"
+#include "tree/foreign_names.h"
 
 namespace html {
 
@@ -100,6 +101,7 @@ class TreeBuilder {
   void process_after_after_body(const TreeToken& t);
   void process_after_after_frameset(const TreeToken& t);
   void close_caption();
+  void close_table_and_reprocess(const TreeToken& t);
 
   // In body and the formatting elements (HTML §13.2.6.4.7).
   void process_in_body(const TreeToken& t);
@@ -130,6 +132,8 @@ class TreeBuilder {
   void make_room_on_stack();
   dom::NodeId insert_html_element(std::string_view name, const std::vector<TokenAttribute>& attrs);
   void insert_character(char32_t c);
+  void insert_text(std::string_view text);
+  size_t insert_text_run(std::string_view text, size_t pos);
   void insert_comment(const std::string& data);
   void ensure_template_contents(dom::NodeId template_element);
   bool has_in_scope(std::string_view name, std::initializer_list<std::string_view> extra = {}) const;
@@ -178,6 +182,9 @@ class TreeBuilder {
   Mode original_insertion_mode_ = Mode::Initial;
 };
 
+// Integration points (HTML §13.2.6.5): where foreign content takes HTML.
+bool is_mathml_text_integration_point(const dom::Document& doc, dom::NodeId id);
+bool is_html_integration_point(const dom::Document& doc, dom::NodeId id);
 // The special category (HTML §13.2.4.2) by tag and namespace.
 bool is_special(std::string_view tag, dom::Namespace ns);
 // A "type" attribute equal to "hidden", ignoring ASCII case.
@@ -187,9 +194,9 @@ bool doctype_is_quirks(const std::optional<std::string>& name, const std::option
                        const std::optional<std::string>& system_id, bool force_quirks);
 // Foreign-content tables (HTML §13.2.6.3).
 std::string_view adjust_svg_tag_name(std::string_view name);
-std::string adjust_foreign_attribute_name(std::string_view name, dom::Namespace ns);
-bool has_font_breakout_attribute(const std::vector<TokenAttribute>& attrs);
-bool is_html_encoding(std::string_view value);
-bool is_breakout_tag(std::string_view name);
+std::string adjust_foreign_attribute_name(std::string_view name);
+// One attribute of an element's map as owned copies, or nothing when absent.
+std::optional<std::pair<std::string, std::string>> element_attribute_pair(const dom::AttributeMap& attrs,
+                                                                          std::string_view name);
 
 }  // namespace html
