@@ -18,5 +18,7 @@ RuleBucketKey rule_bucket_key(std::string_view selector);
 
 // Every character a letter or a digit (ASCII or Unicode); false for the empty text.
 bool is_alphanumeric_name(std::string_view text);
+// The same, also allowing "-" and "_".
+bool is_identifier(std::string_view text);
 
 }  // namespace css

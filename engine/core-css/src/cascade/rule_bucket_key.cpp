@@ -10,13 +10,16 @@
 
 namespace css {
 
-bool is_alphanumeric_name(std::string_view text) {
+namespace {
+
+// Every character alphanumeric (ASCII or Unicode), or "-" / "_" when allowed.
+bool is_name(std::string_view text, bool dash_and_underscore) {
   if (text.empty()) return false;
   size_t i = 0;
   while (i < text.size()) {
     auto c = static_cast<unsigned char>(text[i]);
     if (c < 0x80) {
-      if (!base::is_ascii_alnum(c)) return false;
+      if (!base::is_ascii_alnum(c) && !(dash_and_underscore && (c == '-' || c == '_'))) return false;
       ++i;
       continue;
     }
@@ -26,6 +29,11 @@ bool is_alphanumeric_name(std::string_view text) {
   }
   return true;
 }
+
+}  // namespace
+
+bool is_alphanumeric_name(std::string_view text) { return is_name(text, false); }
+bool is_identifier(std::string_view text) { return is_name(text, true); }
 
 RuleBucketKey rule_bucket_key(std::string_view selector) {
   using Kind = RuleBucketKey::Kind;
