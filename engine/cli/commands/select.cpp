@@ -9,24 +9,9 @@
 #include "css/selector.h"
 #include "css/stylesheet.h"
 #include "html/parser.h"
+#include "page_elements.h"
 
 namespace {
-
-// The document's elements in tree order; template contents (fragments) are
-// not part of the document tree and are skipped.
-std::vector<dom::NodeId> document_elements(const dom::Document& doc) {
-  std::vector<dom::NodeId> out;
-  std::vector<dom::NodeId> stack(doc.node(doc.root()).children.rbegin(), doc.node(doc.root()).children.rend());
-  while (!stack.empty()) {
-    dom::NodeId id = stack.back();
-    stack.pop_back();
-    const dom::Node& n = doc.node(id);
-    if (n.kind() == dom::NodeKind::Fragment) continue;
-    if (n.is_element()) out.push_back(id);
-    stack.insert(stack.end(), n.children.rbegin(), n.children.rend());
-  }
-  return out;
-}
 
 int run_select(cli::Args args) {
   if (args.size() != 2) return cli::fail("usage: select FILE SELECTOR");
@@ -40,7 +25,7 @@ int run_select(cli::Args args) {
   }
   css::stamp_query_document(doc);
   std::string out;
-  std::vector<dom::NodeId> elements = document_elements(doc);
+  std::vector<dom::NodeId> elements = cli::page_elements(doc);
   for (size_t i = 0; i < elements.size(); ++i) {
     for (const auto& selector : selectors) {
       if (css::match_compiled(doc, elements[i], *selector)) {
