@@ -10,42 +10,9 @@
 #include "css/selector.h"
 #include "css/stylesheet.h"
 #include "dom/document.h"
+#include "bench_page.h"
 
 namespace {
-
-constexpr const char* kTags[] = {"div", "section", "ul", "li", "a", "span", "p", "button", "input", "nav"};
-constexpr const char* kClasses[] = {"row", "col", "btn", "btn-primary", "nav-item", "card", "active", "d-flex",
-                                    "text-muted", "container", "list-group", "badge", "form-control", "show"};
-
-struct Page {
-  dom::Document doc;
-  std::vector<dom::NodeId> elements;
-};
-
-const Page& page() {
-  static const Page p = [] {
-    Page page;
-    std::mt19937 rng(7);
-    dom::NodeId html = page.doc.create_element("html");
-    (void)page.doc.append_child(0, html);
-    std::vector<dom::NodeId> open = {html};
-    page.elements.push_back(html);
-    while (page.elements.size() < 10000) {
-      dom::NodeId parent = open[rng() % open.size()];
-      dom::NodeId el = page.doc.create_element(kTags[rng() % std::size(kTags)]);
-      std::string cls;
-      for (unsigned k = rng() % 4; k > 0; --k) cls += std::string(kClasses[rng() % std::size(kClasses)]) + " ";
-      if (!cls.empty()) page.doc.set_attribute(el, "class", cls);
-      if (rng() % 20 == 0) page.doc.set_attribute(el, "id", "id" + std::to_string(page.elements.size()));
-      if (rng() % 10 == 0) page.doc.set_attribute(el, "href", "/x");
-      (void)page.doc.append_child(parent, el);
-      page.elements.push_back(el);
-      if (open.size() < 400) open.push_back(el);
-    }
-    return page;
-  }();
-  return p;
-}
 
 std::vector<std::string> generated_selectors() {
   std::vector<std::string> out;
@@ -71,7 +38,7 @@ std::vector<std::string> generated_selectors() {
 }
 
 void run_queries(benchmark::State& state, const std::vector<std::string>& selectors) {
-  const Page& p = page();
+  const BenchPage& p = bench_page();
   size_t matched = 0;
   for (auto _ : state) {
     for (const std::string& s : selectors) matched += css::collect_matching(p.elements, p.doc, s).size();

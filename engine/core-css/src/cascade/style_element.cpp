@@ -59,11 +59,11 @@ class ProfileTimer {
 // One cascade over one document with one compiled rule set.
 class Cascade {
  public:
+  // `table` must not be changed by anyone else during the run: frames point into it.
   Cascade(const dom::Document& doc, const RuleList& rules, const RuleIndex& index, StyleTable& table)
       : doc_(doc), rules_(rules), index_(index), table_(table), specificity_(index.compiled.size()) {}
 
   struct Frame {
-    std::unique_ptr<ComputedStyle> own;  // on the heap: frames move, the pointer below must not dangle
     const ComputedStyle* style = nullptr;
     AncestorFilter filter;
     std::unique_ptr<ContainerContext> own_container;
@@ -287,21 +287,23 @@ class Cascade {
     }
     resolve_font_size(style.props, parent_style, parent.root_font_size);
     apply_element_fixups(doc_, node, tag, hint_snapshot, parent_style, style.props);
+    // The table's entry is the element's style from here on: entries of a
+    // node-based map keep their address, so the children inherit from it.
+    const ComputedStyle* stored;
     {
       ProfileTimer t(ProfileCounter::StyleClone);
-      table_.insert_or_assign(node, style);
+      stored = &table_.insert_or_assign(node, std::move(style)).first->second;
     }
     {
       ProfileTimer t(ProfileCounter::Pseudo);
-      style_pseudo_elements(node, lower_tag, style, parent.filter, parent.container, shadow);
+      style_pseudo_elements(node, lower_tag, *stored, parent.filter, parent.container, shadow);
     }
     if (tag == "html")
-      if (auto fs = style.get("font-size"))
+      if (auto fs = stored->get("font-size"))
         if (auto v = px_value(*fs)) frame.root_font_size = *v;
     frame.filter = child_filter(node, tag, parent.filter);
-    register_container(node, style.props, frame);
-    frame.own = std::make_unique<ComputedStyle>(std::move(style));
-    frame.style = frame.own.get();
+    register_container(node, stored->props, frame);
+    frame.style = stored;
     frame.children = children_of(node, shadow);
     return frame;
   }
