@@ -32,4 +32,20 @@ BENCHMARK(BM_CascadeCold)->Unit(benchmark::kMillisecond);
 void BM_CascadeWarmSheetCache(benchmark::State& state) { run_cascade(state, false); }
 BENCHMARK(BM_CascadeWarmSheetCache)->Unit(benchmark::kMillisecond);
 
+// The classic exponential custom-property chain: each property doubles the last.
+void BM_ExponentialVarChain(benchmark::State& state) {
+  std::string sheet = ".x { --v0: xxxxxxxxxxxxxxxx";
+  for (int i = 1; i <= 40; ++i)
+    sheet += "; --v" + std::to_string(i) + ": var(--v" + std::to_string(i - 1) + ") var(--v" + std::to_string(i - 1) + ")";
+  sheet += "; width: var(--v40) }";
+  dom::Document doc;
+  dom::NodeId html = doc.create_element("html");
+  (void)doc.append_child(0, html);
+  dom::NodeId div = doc.create_element("div");
+  doc.set_attribute(div, "class", "x");
+  (void)doc.append_child(html, div);
+  for (auto _ : state) benchmark::DoNotOptimize(css::style_document(doc, sheet, 1280).size());
+}
+BENCHMARK(BM_ExponentialVarChain)->Unit(benchmark::kMillisecond);
+
 }  // namespace
