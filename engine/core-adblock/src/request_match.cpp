@@ -1,5 +1,8 @@
 // Matching one rule against a request: the option filter, the anchors and the
 // segment match, where "^" stands for one separator byte or the end of the URL.
+#include <array>
+#include <optional>
+
 #include "adblock/rule.h"
 
 namespace adblock {
@@ -73,61 +76,113 @@ bool NetworkRule::applies_to(RequestType type, bool third_party, std::string_vie
   return options.include_domains.empty() || on_any(page_host, options.include_domains);
 }
 
-bool NetworkRule::matches_at(std::string_view u, size_t start) const {
+namespace {
+
+// The outcome of the segment match from one start. A later segment that fits
+// nowhere fails every later start as well (segments are searched forward from
+// a position that only grows with the start), and so does a match that ran
+// past the end of the URL; the caller can stop there.
+enum class Fit : uint8_t { Match, NotHere, NowhereLater };
+
+// Remembers, per segment, the last search: from `from` the first fit was at
+// `q`. A search from any position in [from, q] finds the same q, so trying
+// successive starts never scans the same stretch of the URL twice.
+class SearchMemo {
+ public:
+  struct Entry {
+    size_t from = std::string_view::npos;
+    size_t q = 0;
+  };
+  explicit SearchMemo(size_t segments) {
+    if (segments > small_.size()) large_.resize(segments);
+  }
+  Entry& operator[](size_t i) { return large_.empty() ? small_[i] : large_[i]; }
+
+ private:
+  std::array<Entry, 8> small_{};
+  std::vector<Entry> large_;
+};
+
+size_t memo_first_fit(std::string_view segment, std::string_view u, size_t from, SearchMemo* memo, size_t index) {
+  if (!memo) return first_fit(segment, u, from);
+  SearchMemo::Entry& e = (*memo)[index];
+  if (e.from != std::string_view::npos && from >= e.from && (e.q == std::string_view::npos || from <= e.q)) return e.q;
+  e.from = from;
+  e.q = first_fit(segment, u, from);
+  return e.q;
+}
+
+Fit match_from(const NetworkRule& rule, std::string_view u, size_t start, SearchMemo* memo = nullptr) {
   size_t p = start;
-  for (size_t i = 0; i < segments.size(); ++i) {
-    const std::string& segment = segments[i];
+  for (size_t i = 0; i < rule.segments.size(); ++i) {
+    const std::string& segment = rule.segments[i];
     if (segment.empty()) continue;
-    if (p > u.size()) return false;
+    if (p > u.size()) return Fit::NowhereLater;
     size_t q;
     if (i == 0) {
-      if (!fits(segment, u, p)) return false;
+      if (!fits(segment, u, p)) return Fit::NotHere;
       q = p;
     } else {
-      q = p < u.size() ? first_fit(segment, u, p) : std::string_view::npos;
+      q = p < u.size() ? memo_first_fit(segment, u, p, memo, i) : std::string_view::npos;
       if (q == std::string_view::npos) {
-        if (segment[0] != '^') return false;
+        if (segment[0] != '^') return Fit::NowhereLater;
         q = u.size();
       }
     }
     p = q + segment.size();
   }
-  return !end_anchor || p == u.size();
+  if (!rule.end_anchor || p == u.size()) return Fit::Match;
+  return p > u.size() ? Fit::NowhereLater : Fit::NotHere;
 }
+
+// Tries the starts that `next_start` yields in increasing order.
+template <class NextStart>
+bool match_some_start(const NetworkRule& rule, std::string_view u, size_t first, NextStart&& next_start) {
+  std::optional<SearchMemo> memo;  // made once a second start is tried
+  for (size_t s = first; s != std::string_view::npos; s = next_start(s)) {
+    switch (match_from(rule, u, s, memo ? &*memo : nullptr)) {
+      case Fit::Match: return true;
+      case Fit::NowhereLater: return false;
+      case Fit::NotHere:
+        if (!memo) memo.emplace(rule.segments.size());
+        break;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool NetworkRule::matches_at(std::string_view u, size_t start) const { return match_from(*this, u, start) == Fit::Match; }
 
 bool NetworkRule::matches_url(std::string_view u, std::string_view h) const {
   switch (anchor) {
     case RuleAnchor::StartAnchor:
       return matches_at(u, 0);
     case RuleAnchor::HostAnchor: {
+      // The host's first occurrence and each label start inside it.
       const size_t s = u.find(h);
       if (s == std::string_view::npos) return false;
-      if (matches_at(u, s)) return true;
-      for (size_t k = h.find('.'); k != std::string_view::npos; k = h.find('.', k + 1))
-        if (matches_at(u, s + k + 1)) return true;
-      return false;
+      return match_some_start(*this, u, s, [&](size_t at) {
+        const size_t dot = h.find('.', at - s);
+        return dot == std::string_view::npos ? dot : s + dot + 1;
+      });
     }
     case RuleAnchor::NoAnchor:
       break;
   }
   if (u.empty()) return matches_at(u, 0);
   const std::string_view first = segments.empty() ? std::string_view() : std::string_view(segments[0]);
-  if (first.empty()) {
-    // Without an end anchor, the earliest start dominates every later one.
-    if (!end_anchor) return matches_at(u, 0);
-    for (size_t s = 0; s < u.size(); ++s)
-      if (matches_at(u, s)) return true;
-    return false;
-  }
   const std::string_view literal = leading_literal(first);
   if (literal.empty()) {
-    for (size_t s = 0; s < u.size(); ++s)
-      if (matches_at(u, s)) return true;
-    return false;
+    // Without an end anchor, the earliest start dominates every later one.
+    if (first.empty() && !end_anchor) return matches_at(u, 0);
+    return match_some_start(*this, u, 0, [&](size_t at) { return at + 1 < u.size() ? at + 1 : std::string_view::npos; });
   }
-  for (size_t s = u.find(literal); s != std::string_view::npos; s = u.find(literal, s + 1))
-    if (matches_at(u, s)) return true;
-  return false;
+  // The first segment must fit at the start, so only occurrences of its leading text qualify.
+  const size_t first_start = u.find(literal);
+  if (first_start == std::string_view::npos) return false;  // the common case: one search
+  return match_some_start(*this, u, first_start, [&](size_t at) { return u.find(literal, at + 1); });
 }
 
 std::string request_host(std::string_view url) {

@@ -101,9 +101,12 @@ TEST(Hosts, RequestHostRegistrableDomainAndHostOnDomain) {
 
 TEST(Matching, HostileUrlsStayBounded) {
   // Rules that try every start position on a long URL still finish.
-  auto e = engine_of("*a^b|\n^x^y\n||h^*z*q|\n");
-  std::string url = "https://h/" + std::string(20000, 'a');
+  auto e = engine_of("*a^b|\n^x^y\n||h^*z*q|\n/*a*b|\n");
+  const std::string url = "https://h/" + std::string(200000, 'a');
   EXPECT_EQ(e.match_request(url, "p", RequestType::Other).tag, MatchOutcome::Tag::NoMatch);
+  EXPECT_EQ(e.match_request(url + "/bc", "p", RequestType::Other).tag, MatchOutcome::Tag::NoMatch);
+  EXPECT_EQ(e.match_request(url + "b", "p", RequestType::Other),
+            (MatchOutcome{MatchOutcome::Tag::Blocked, "/*a*b|"}));
 }
 
 }  // namespace
