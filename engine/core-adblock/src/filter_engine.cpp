@@ -39,8 +39,10 @@ FilterEngine compile(std::span<const Text> texts) {
   std::vector<uint64_t> counts;
   constexpr uint32_t kNoToken = UINT32_MAX;  // the rule goes to a generic list
   std::vector<uint32_t> index_token(kept.size(), kNoToken);
+  std::vector<std::string_view> tokens;
   for (const NetworkRule& rule : kept) {
-    for (std::string_view t : tokenize(rule.pattern)) {
+    tokenize_into(rule.pattern, tokens);
+    for (std::string_view t : tokens) {
       auto [it, fresh] = token_ids.try_emplace(t, static_cast<uint32_t>(token_texts.size()));
       if (fresh) {
         token_texts.push_back(t);
@@ -53,7 +55,8 @@ FilterEngine compile(std::span<const Text> texts) {
   std::vector<uint32_t> list_sizes[2] = {std::vector<uint32_t>(counts.size()), std::vector<uint32_t>(counts.size())};
   for (size_t i = 0; i < kept.size(); ++i) {
     uint64_t best_count = UINT64_MAX;
-    for (std::string_view t : tokenize(kept[i].pattern)) {
+    tokenize_into(kept[i].pattern, tokens);
+    for (std::string_view t : tokens) {
       const uint32_t id = token_ids.find(t)->second;
       if (counts[id] < best_count) {
         best_count = counts[id];

@@ -12,6 +12,12 @@ bool is_token_start(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A
 
 std::vector<std::string_view> tokenize(std::string_view text) {
   std::vector<std::string_view> tokens;
+  tokenize_into(text, tokens);
+  return tokens;
+}
+
+void tokenize_into(std::string_view text, std::vector<std::string_view>& tokens) {
+  tokens.clear();
   size_t i = 0;
   while (i < text.size()) {
     if (!is_token_start(static_cast<unsigned char>(text[i]))) {
@@ -22,7 +28,6 @@ std::vector<std::string_view> tokenize(std::string_view text) {
     while (i < text.size() && (is_token_start(static_cast<unsigned char>(text[i])) || text[i] == '%')) ++i;
     if (i - start >= 3) tokens.push_back(text.substr(start, i - start));
   }
-  return tokens;
 }
 
 std::string_view best_token(const std::vector<std::string_view>& tokens, const TokenCounts& counts) {

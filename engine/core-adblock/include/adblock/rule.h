@@ -81,6 +81,8 @@ std::string_view trim_filter_line(std::string_view line);
 // Tokens of a lower-cased text: runs of ASCII letters, digits and "%" that
 // begin with a letter or digit, three bytes or longer, in text order.
 std::vector<std::string_view> tokenize(std::string_view text);
+// The same into a reused list (cleared first).
+void tokenize_into(std::string_view text, std::vector<std::string_view>& tokens);
 
 using TokenCounts = std::unordered_map<std::string, uint64_t, base::RandomHash, base::StringEq>;
 // The rarest token, the earliest on a tie.
