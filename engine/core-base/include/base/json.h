@@ -10,6 +10,8 @@
 
 namespace base {
 
+struct JsonMember;
+
 struct JsonValue {
   enum class Kind : unsigned char { Null, Bool, Number, String, Array, Object };
 
@@ -18,7 +20,7 @@ struct JsonValue {
   double number = 0;
   std::string string;  // UTF-8; lone surrogate escapes read as U+FFFD
   std::vector<JsonValue> array;
-  std::vector<std::pair<std::string, JsonValue>> object;
+  std::vector<JsonMember> object;  // members in document order
 
   bool is_null() const { return kind == Kind::Null; }
   bool is_string() const { return kind == Kind::String; }
@@ -26,6 +28,12 @@ struct JsonValue {
   bool is_array() const { return kind == Kind::Array; }
   // The first member named `key` of an object, or nullptr.
   const JsonValue* find(std::string_view key) const;
+};
+
+// One object member (named like a pair, which cannot hold the incomplete JsonValue).
+struct JsonMember {
+  std::string first;
+  JsonValue second;
 };
 
 inline constexpr size_t kJsonMaxDepth = 256;

@@ -1,0 +1,132 @@
+// DEFLATE block loop (RFC 1951 §3.2.3) and the zlib wrapper (RFC 1950).
+#include "media/inflate.h"
+
+#include <array>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "inflate/deflate_alphabet.h"
+#include "inflate/inflate_block.h"
+#include "inflate/inflate_stream.h"
+
+namespace media {
+namespace inflate_detail {
+namespace {
+
+struct FixedCodes {
+  HuffmanTable literal_length;
+  HuffmanTable distance;
+  FixedCodes() {
+    // RFC 1951 §3.2.6. The fixed distance code has 30 symbols: the 5-bit
+    // patterns 30 and 31 match no code.
+    std::array<uint8_t, 288> lit{};
+    for (unsigned s = 0; s < 288; ++s) lit[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
+    std::array<uint8_t, 30> dist;
+    dist.fill(5);
+    literal_length.build(lit, 9, kLiteralLengthAlphabet, kInvalidSymbol);
+    distance.build(dist, 5, kDistanceAlphabet, kInvalidSymbol);
+  }
+};
+
+const FixedCodes& fixed_codes() {
+  static const FixedCodes codes;
+  return codes;
+}
+
+const char* copy_stored_block(BitStream& in, InflateOutput& out) {
+  const uint8_t* p = in.align_to_byte();
+  if (in.end() - p < 4) return "stored block header truncated";
+  size_t len = p[0] | size_t{p[1]} << 8;  // NLEN (p[2], p[3]) is not compared
+  p += 4;
+  if (static_cast<size_t>(in.end() - p) < len) return "stored block truncated";
+  bool stop = false;
+  if (!out.reserve(len)) {
+    if (!out.stop_at_limit()) return kLimitReached;
+    len = out.room_to_limit();
+    out.reserve(len);
+    stop = true;
+  }
+  std::memcpy(out.data() + out.pos, p, len);
+  out.pos += len;
+  in.resume_at(p + len);
+  return stop ? kLimitReached : nullptr;
+}
+
+}  // namespace
+
+const char* inflate_stream(BitStream& in, InflateOutput& out) {
+  BlockCodes codes;
+  for (;;) {
+    in.refill();
+    const unsigned final_block = in.take(1);
+    const unsigned type = in.take(2);
+    if (in.overran()) return kUnexpectedEnd;
+    const char* err;
+    if (type == 0) {
+      err = copy_stored_block(in, out);
+    } else if (type == 1) {
+      const FixedCodes& fixed = fixed_codes();
+      err = inflate_block(in, fixed.literal_length, fixed.distance, out);
+    } else if (type == 2) {
+      err = read_dynamic_codes(in, codes);
+      if (err == nullptr) err = inflate_block(in, codes.literal_length, codes.distance, out);
+    } else {
+      return "invalid block type";
+    }
+    if (err != nullptr) return err;
+    if (final_block) return nullptr;
+  }
+}
+
+base::Result<std::vector<uint8_t>> run_inflate(std::span<const uint8_t> data, size_t limit, bool stop_at_limit) {
+  try {
+    BitStream in(data);
+    InflateOutput out(limit, stop_at_limit, data.size());
+    const char* err = inflate_stream(in, out);
+    if (err == kLimitReached) {
+      if (!stop_at_limit) return base::fail(limit_error(limit));
+    } else if (err != nullptr) {
+      return base::fail(err);
+    }
+    return out.take();
+  } catch (const std::bad_alloc&) {
+    return base::fail("out of memory");
+  }
+}
+
+std::string limit_error(size_t limit) {
+  return "inflate output exceeds limit of " + std::to_string(limit) + " bytes";
+}
+
+}  // namespace inflate_detail
+
+base::Result<std::vector<uint8_t>> inflate(std::span<const uint8_t> data, size_t limit) {
+  return inflate_detail::run_inflate(data, limit, false);
+}
+
+namespace {
+
+base::Result<std::span<const uint8_t>> zlib_body(std::span<const uint8_t> data) {
+  if (data.size() < 2) return base::fail("zlib stream too short");
+  if ((data[0] & 0x0F) != 8) return base::fail("not deflate compression");
+  // Nothing else of the header is checked, and the Adler-32 trailer is not read.
+  if (data.size() < 6) return std::span<const uint8_t>();
+  return data.subspan(2, data.size() - 6);
+}
+
+}  // namespace
+
+base::Result<std::vector<uint8_t>> zlib_decompress(std::span<const uint8_t> data, size_t limit) {
+  auto body = zlib_body(data);
+  if (!body) return base::fail(body.error());
+  return inflate_detail::run_inflate(*body, limit, false);
+}
+
+base::Result<std::vector<uint8_t>> zlib_decompress_prefix(std::span<const uint8_t> data, size_t wanted) {
+  auto body = zlib_body(data);
+  if (!body) return base::fail(body.error());
+  return inflate_detail::run_inflate(*body, wanted, true);
+}
+
+}  // namespace media

@@ -1,0 +1,60 @@
+#pragma once
+// The inflater's output: a byte vector grown by doubling up to the caller's
+// limit, with a few bytes of slack past the usable end so that back-reference
+// copies may move eight bytes at a time.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace media::inflate_detail {
+
+class InflateOutput {
+ public:
+  static constexpr size_t kSlack = 8;
+
+  // With `stop_at_limit` the output ends quietly once `limit` bytes exist;
+  // otherwise going past the limit is an error.
+  // `input_size` sets the first allocation. DEFLATE data commonly expands
+  // about four-fold, so most streams need at most one or two growth steps. A
+  // caller that stops at its limit knows the size it needs: that is allocated
+  // at once, as far as the input could possibly expand to it (at most 1032
+  // bytes per input byte: a 258-byte match coded in two bits).
+  InflateOutput(size_t limit, bool stop_at_limit, size_t input_size)
+      : limit_(limit), stop_at_limit_(stop_at_limit) {
+    const size_t expansion = stop_at_limit ? 1032 : 4;
+    const size_t guess = input_size > SIZE_MAX / expansion ? SIZE_MAX : input_size * expansion;
+    first_size_ = std::min(limit_, std::max<size_t>(guess, 1 << 15));
+  }
+
+  // Makes room for n more bytes. False when they would pass the limit.
+  bool reserve(size_t n) {
+    if (n <= usable_ - pos) [[likely]]
+      return true;
+    if (n > limit_ - pos) return false;
+    size_t want = std::max(pos + n, std::min(limit_, std::max(bytes_.size() * 2, first_size_)));
+    bytes_.resize(want + kSlack);
+    usable_ = want;
+    return true;
+  }
+  size_t room_to_limit() const { return limit_ - pos; }
+  size_t limit() const { return limit_; }
+  bool stop_at_limit() const { return stop_at_limit_; }
+  uint8_t* data() { return bytes_.data(); }
+
+  std::vector<uint8_t> take() {
+    bytes_.resize(pos);
+    return std::move(bytes_);
+  }
+
+  size_t pos = 0;  // bytes produced
+
+ private:
+  std::vector<uint8_t> bytes_;
+  size_t usable_ = 0;
+  size_t first_size_;
+  size_t limit_;
+  bool stop_at_limit_;
+};
+
+}  // namespace media::inflate_detail
