@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libicu-dev
   libssl-dev                # reference digests for the security tests and benchmark
+  webext-ublock-origin-firefox  # ships EasyList and EasyPrivacy, the content-blocker benchmark lists
   libbrotli-dev             # its common library exports the RFC 7932 dictionary we check and embed
   libjpeg62-turbo-dev libwebp-dev
   zlib1g-dev                # reference inflater for the media tests and benchmarks
