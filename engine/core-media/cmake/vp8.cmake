@@ -16,3 +16,8 @@ if(TARGET ombrix_media_bench)
   pkg_check_modules(OMBRIX_VPX REQUIRED IMPORTED_TARGET vpx)
   target_link_libraries(ombrix_media_bench PRIVATE PkgConfig::OMBRIX_VPX)
 endif()
+
+# The pixel loops (prediction, transforms, loop filter, colour conversion)
+# are written to be vectorised by the compiler.
+file(GLOB vp8_pixel_sources ${CMAKE_CURRENT_SOURCE_DIR}/src/vp8/*.cpp)
+set_source_files_properties(${vp8_pixel_sources} PROPERTIES COMPILE_OPTIONS "-O3")
