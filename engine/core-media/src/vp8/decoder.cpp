@@ -1,9 +1,11 @@
 // The long-lived decoder: reference bookkeeping between frames (RFC 6386
 // §9.7-§9.8) and the conversion of a decoded frame to RGBA.
+#include <algorithm>
 #include <cstdio>
 
 #include "media/vp8.h"
 #include "media/vp8_yuv.h"
+#include "vp8/frame_decoder.h"
 
 namespace media {
 
@@ -42,6 +44,11 @@ std::string Vp8Error::text() const {
   return "corrupt VP8 bitstream";
 }
 
+Vp8Decoder::Vp8Decoder() : scratch_(std::make_unique<Vp8Scratch>()) {}
+Vp8Decoder::~Vp8Decoder() = default;
+Vp8Decoder::Vp8Decoder(Vp8Decoder&&) noexcept = default;
+Vp8Decoder& Vp8Decoder::operator=(Vp8Decoder&&) noexcept = default;
+
 Vp8Result<Vp8Frame> Vp8Decoder::decode_frame(std::span<const std::uint8_t> data) {
   if (data.empty()) {
     Vp8Error e;
@@ -56,7 +63,8 @@ Vp8Result<Vp8Frame> Vp8Decoder::decode_frame(std::span<const std::uint8_t> data)
     refs.golden = golden_ ? golden_.get() : last_.get();
     refs.altref = altref_ ? altref_.get() : last_.get();
   }
-  auto result = vp8_decode_frame_with(data, keyframe ? nullptr : &refs, entropy_ ? &*entropy_ : nullptr);
+  if (!scratch_) scratch_ = std::make_unique<Vp8Scratch>();
+  auto result = vp8_decode_frame_with(data, keyframe ? nullptr : &refs, entropy_ ? &*entropy_ : nullptr, scratch_.get());
   if (!result) return std::unexpected(result.error());
 
   Vp8FrameResult& r = *result;
@@ -67,15 +75,25 @@ Vp8Result<Vp8Frame> Vp8Decoder::decode_frame(std::span<const std::uint8_t> data)
   if (r.copy_to_golden == 3) golden_candidate = altref_;
   if (r.copy_to_altref == 1) altref_candidate = last_;
   if (r.copy_to_altref == 2) altref_candidate = golden_;
+  std::shared_ptr<const Vp8Frame> previous[3] = {last_, golden_, altref_};
   if (golden_candidate) golden_ = golden_candidate;
   if (altref_candidate) altref_ = altref_candidate;
-  if (r.refresh_golden || r.refresh_altref || r.refresh_last) {
-    auto shared = std::make_shared<const Vp8Frame>(r.frame);
-    if (r.refresh_golden) golden_ = shared;
-    if (r.refresh_altref) altref_ = shared;
-    if (r.refresh_last) last_ = shared;
-  }
-  return std::move(r.frame);
+  if (!r.refresh_golden && !r.refresh_altref && !r.refresh_last) return std::move(r.frame);
+
+  // The decoded frame becomes the reference; the caller gets a copy.
+  Vp8Frame copy = r.frame;
+  auto shared = std::make_shared<Vp8Frame>(std::move(r.frame));
+  if (r.refresh_golden) golden_ = shared;
+  if (r.refresh_altref) altref_ = shared;
+  if (r.refresh_last) last_ = shared;
+  auto& retired = scratch_->retired;
+  for (auto& old : previous)
+    if (old && old != last_ && old != golden_ && old != altref_ &&
+        std::find(retired.begin(), retired.end(), old) == retired.end())
+      retired.push_back(std::move(old));
+  std::erase_if(retired, [](const auto& f) { return !f; });
+  if (retired.size() > 3) retired.erase(retired.begin(), retired.end() - 3);
+  return copy;
 }
 
 RgbaFrame vp8_frame_to_rgba(const Vp8Frame& frame) {

@@ -11,8 +11,9 @@
 namespace media::vp8 {
 namespace {
 
-void copy_block(std::uint8_t* dst, int dst_stride, const std::uint8_t* src, int src_stride, int n) {
-  for (int r = 0; r < n; ++r) std::memcpy(dst + r * dst_stride, src + r * src_stride, n);
+template <int kSize>
+void copy_block(std::uint8_t* dst, int dst_stride, const std::uint8_t* src, int src_stride) {
+  for (int r = 0; r < kSize; ++r) std::memcpy(dst + r * dst_stride, src + r * src_stride, kSize);
 }
 
 // Adds the residuals of the 2x2 or 4x4 blocks starting at `first` to an area.
@@ -38,7 +39,7 @@ void FrameDecoder::reconstruct_intra(int mbx, int mby, const Macroblock& mb, con
     predict_block(lw.block(), LumaWorkspace::kStride, 16, mb.luma_mode, mby > 0, mbx > 0);
     add_residues(lw.block(), LumaWorkspace::kStride, 4, coeffs, 0, mask);
   }
-  copy_block(frame.y.data() + 16 * mby * ys + 16 * mbx, ys, lw.block(), LumaWorkspace::kStride, 16);
+  copy_block<16>(frame.y.data() + 16 * mby * ys + 16 * mbx, ys, lw.block(), LumaWorkspace::kStride);
 
   std::vector<std::uint8_t>* planes[2] = {&frame.u, &frame.v};
   for (int p = 0; p < 2; ++p) {
@@ -46,7 +47,7 @@ void FrameDecoder::reconstruct_intra(int mbx, int mby, const Macroblock& mb, con
     chroma_workspace(cw, planes[p]->data(), uvs, mbx, mby);
     predict_block(cw.block(), ChromaWorkspace::kStride, 8, mb.chroma_mode, mby > 0, mbx > 0);
     add_residues(cw.block(), ChromaWorkspace::kStride, 2, coeffs, 16 + 4 * p, mask);
-    copy_block(planes[p]->data() + 8 * mby * uvs + 8 * mbx, uvs, cw.block(), ChromaWorkspace::kStride, 8);
+    copy_block<8>(planes[p]->data() + 8 * mby * uvs + 8 * mbx, uvs, cw.block(), ChromaWorkspace::kStride);
   }
 }
 
@@ -91,10 +92,12 @@ Vp8Result<Vp8FrameResult> FrameDecoder::decode(const Vp8EntropyState* carried) {
   if (auto r = read_frame_header(carried); !r) return std::unexpected(r.error());
 
   const std::size_t mb_count = static_cast<std::size_t>(mb_cols) * mb_rows;
-  frame.y.assign(mb_count * 256, 0);
-  frame.u.assign(mb_count * 64, 0);
-  frame.v.assign(mb_count * 64, 0);
-  macroblocks.assign(mb_count, Macroblock{});
+  // Every sample of the planes is written by its macroblock, so reused
+  // planes need no clearing.
+  frame.y.resize(mb_count * 256);
+  frame.u.resize(mb_count * 64);
+  frame.v.resize(mb_count * 64);
+  macroblocks.resize(mb_count);
   above_nonzero.assign(mb_cols, NonzeroContext{});
 
   alignas(16) std::int16_t coeffs[25 * 16];
@@ -103,6 +106,7 @@ Vp8Result<Vp8FrameResult> FrameDecoder::decode(const Vp8EntropyState* carried) {
     left_nonzero = {};
     for (int mbx = 0; mbx < mb_cols; ++mbx) {
       Macroblock& mb = macroblocks[static_cast<std::size_t>(mby) * mb_cols + mbx];
+      mb = Macroblock{};
       if (auto r = read_macroblock_header(mbx, mby, mb); !r) return std::unexpected(r.error());
       std::uint32_t mask = 0;
       if (auto r = read_residual(partition, mbx, mb, coeffs, mask); !r) return std::unexpected(r.error());
@@ -132,13 +136,31 @@ Vp8Result<Vp8FrameResult> FrameDecoder::decode(const Vp8EntropyState* carried) {
 namespace media {
 
 Vp8Result<Vp8FrameResult> vp8_decode_frame_with(std::span<const std::uint8_t> data, const Vp8References* references,
-                                                const Vp8EntropyState* carried) {
+                                                const Vp8EntropyState* carried, Vp8Scratch* scratch) {
+  if (data.size() >= 1 && (data[0] & 1) && (!references || !references->last))
+    return std::unexpected(Vp8Error::unsupported("interframe before a keyframe"));
   vp8::FrameDecoder decoder;
   decoder.data = data;
   decoder.refs = references;
-  if (data.size() >= 1 && (data[0] & 1) && (!references || !references->last))
-    return std::unexpected(Vp8Error::unsupported("interframe before a keyframe"));
-  return decoder.decode(carried);
+  if (!scratch) return decoder.decode(carried);
+
+  decoder.macroblocks.swap(scratch->macroblocks);
+  decoder.above_nonzero.swap(scratch->above_nonzero);
+  for (auto& old : scratch->retired) {
+    if (old && old.use_count() == 1) {
+      // Sole owner of a frame that was created mutable: its planes are free.
+      auto& planes = const_cast<Vp8Frame&>(*old);
+      decoder.frame.y.swap(planes.y);
+      decoder.frame.u.swap(planes.u);
+      decoder.frame.v.swap(planes.v);
+      old.reset();
+      break;
+    }
+  }
+  auto result = decoder.decode(carried);
+  scratch->macroblocks.swap(decoder.macroblocks);
+  scratch->above_nonzero.swap(decoder.above_nonzero);
+  return result;
 }
 
 }  // namespace media

@@ -2,6 +2,7 @@
 // The per-frame decoding context shared by the header, mode, token,
 // reconstruction and loop-filter steps (RFC 6386 §9-§19).
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -86,6 +87,21 @@ struct FrameDecoder {
 
   Vp8Result<Vp8FrameResult> decode(const Vp8EntropyState* carried);
 };
+
+}  // namespace media::vp8
+
+namespace media {
+
+struct Vp8Scratch {
+  std::vector<vp8::Macroblock> macroblocks;
+  std::vector<vp8::NonzeroContext> above_nonzero;
+  // Frames dropped from the references; reusable once nothing else holds them.
+  std::vector<std::shared_ptr<const Vp8Frame>> retired;
+};
+
+}  // namespace media
+
+namespace media::vp8 {
 
 // Default probabilities of a key frame (RFC 6386 §13.5, §16.2, §17.2).
 void reset_to_default_probabilities(Vp8EntropyState& state);

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace media::vp8 {
 namespace {
 
@@ -25,15 +29,73 @@ void sixtap_pass(std::uint8_t* dst, int dst_stride, const std::uint8_t* src, int
     }
 }
 
+#if defined(__SSE2__)
+// Six-tap pass on 16-bit lanes. The taps split into two partial sums that
+// cannot overflow; their saturating sum is exact wherever the result is
+// below 256 after rounding, and saturates to 255 otherwise.
+template <int kLanes>
+__m128i load_lanes(const std::uint8_t* p) {
+  if constexpr (kLanes == 8) {
+    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), _mm_setzero_si128());
+  } else {
+    int v;
+    std::memcpy(&v, p, 4);
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), _mm_setzero_si128());
+  }
+}
+
+template <int kLanes>
+void store_lanes(std::uint8_t* p, __m128i v) {
+  const __m128i packed = _mm_packus_epi16(v, v);
+  if constexpr (kLanes == 8) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), packed);
+  } else {
+    const int x = _mm_cvtsi128_si32(packed);
+    std::memcpy(p, &x, 4);
+  }
+}
+
+template <int kLanes>
+void sixtap_pass_sse2(std::uint8_t* dst, int dst_stride, const std::uint8_t* src, int src_stride, int step, int w,
+                      int rows, const int* f) {
+  __m128i t[6];
+  for (int i = 0; i < 6; ++i) t[i] = _mm_set1_epi16(static_cast<short>(f[i]));
+  const __m128i round = _mm_set1_epi16(64);
+  for (int r = 0; r < rows; ++r, dst += dst_stride, src += src_stride)
+    for (int c = 0; c < w; c += kLanes) {
+      const std::uint8_t* s = src + c;
+      const __m128i a = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(load_lanes<kLanes>(s), t[2]),
+                                                    _mm_mullo_epi16(load_lanes<kLanes>(s - step), t[1])),
+                                      _mm_mullo_epi16(load_lanes<kLanes>(s + 2 * step), t[4]));
+      const __m128i b = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(load_lanes<kLanes>(s + step), t[3]),
+                                                    _mm_mullo_epi16(load_lanes<kLanes>(s - 2 * step), t[0])),
+                                      _mm_mullo_epi16(load_lanes<kLanes>(s + 3 * step), t[5]));
+      store_lanes<kLanes>(dst + c, _mm_srai_epi16(_mm_adds_epi16(_mm_adds_epi16(a, b), round), 7));
+    }
+}
+#endif
+
+void sixtap_rows(std::uint8_t* dst, int dst_stride, const std::uint8_t* src, int src_stride, int step, int w,
+                 int rows, const int* f) {
+#if defined(__SSE2__)
+  if (w >= 8)
+    sixtap_pass_sse2<8>(dst, dst_stride, src, src_stride, step, w, rows, f);
+  else
+    sixtap_pass_sse2<4>(dst, dst_stride, src, src_stride, step, w, rows, f);
+#else
+  sixtap_pass(dst, dst_stride, src, src_stride, step, w, rows, f);
+#endif
+}
+
 void sixtap(std::uint8_t* dst, int dst_stride, const std::uint8_t* src, int stride, int fx, int fy, int w, int h) {
   if (fx && fy) {
     std::uint8_t tmp[16 * 21];
-    sixtap_pass(tmp, w, src - 2 * stride, stride, 1, w, h + 5, kSixtap[fx]);
-    sixtap_pass(dst, dst_stride, tmp + 2 * w, w, w, w, h, kSixtap[fy]);
+    sixtap_rows(tmp, w, src - 2 * stride, stride, 1, w, h + 5, kSixtap[fx]);
+    sixtap_rows(dst, dst_stride, tmp + 2 * w, w, w, w, h, kSixtap[fy]);
   } else if (fx) {
-    sixtap_pass(dst, dst_stride, src, stride, 1, w, h, kSixtap[fx]);
+    sixtap_rows(dst, dst_stride, src, stride, 1, w, h, kSixtap[fx]);
   } else {
-    sixtap_pass(dst, dst_stride, src, stride, stride, w, h, kSixtap[fy]);
+    sixtap_rows(dst, dst_stride, src, stride, stride, w, h, kSixtap[fy]);
   }
 }
 
@@ -46,6 +108,19 @@ void bilinear(std::uint8_t* dst, int dst_stride, const std::uint8_t* src, int st
   for (int r = 0; r < h; ++r)
     for (int c = 0; c < w; ++c)
       dst[r * dst_stride + c] = static_cast<std::uint8_t>((tmp[r * w + c] * v0 + tmp[(r + 1) * w + c] * v1 + 64) >> 7);
+}
+
+template <int kWidth>
+void copy_rows_of(std::uint8_t* dst, int dst_stride, const std::uint8_t* src, int stride, int h) {
+  for (int r = 0; r < h; ++r) std::memcpy(dst + r * dst_stride, src + r * stride, kWidth);
+}
+
+void copy_rows(std::uint8_t* dst, int dst_stride, const std::uint8_t* src, int stride, int w, int h) {
+  switch (w) {
+    case 16: copy_rows_of<16>(dst, dst_stride, src, stride, h); break;
+    case 8: copy_rows_of<8>(dst, dst_stride, src, stride, h); break;
+    default: copy_rows_of<4>(dst, dst_stride, src, stride, h); break;
+  }
 }
 
 int round_half_away(int sum, int shift) {
@@ -77,7 +152,7 @@ void predict_inter_block(std::uint8_t* dst, int dst_stride, const RefPlane& ref,
     stride = kEdgeStride;
   }
   if (fx == 0 && fy == 0) {
-    for (int r = 0; r < h; ++r) std::memcpy(dst + r * dst_stride, src + r * stride, w);
+    copy_rows(dst, dst_stride, src, stride, w, h);
   } else if (use_bilinear) {
     bilinear(dst, dst_stride, src, stride, fx, fy, w, h);
   } else {
