@@ -18,23 +18,21 @@ void copy_block(std::uint8_t* dst, int dst_stride, const std::uint8_t* src, int 
 
 // Adds the residuals of the 2x2 or 4x4 blocks starting at `first` to an area.
 void add_residues(std::uint8_t* dst, int stride, int blocks_per_row, const std::int16_t* coeffs, int first,
-                  std::uint32_t mask) {
-  for (int i = 0; i < blocks_per_row * blocks_per_row; ++i) {
-    const int k = first + i;
-    if (mask >> k & 1)
-      add_residue(dst + 4 * (i / blocks_per_row) * stride + 4 * (i % blocks_per_row), stride, coeffs + 16 * k);
-  }
+                  ResidualMasks masks) {
+  for (int i = 0; i < blocks_per_row * blocks_per_row; ++i)
+    add_block_residue(dst + 4 * (i / blocks_per_row) * stride + 4 * (i % blocks_per_row), stride, coeffs, first + i,
+                      masks.residual, masks.dc_only);
 }
 
 }  // namespace
 
 void FrameDecoder::reconstruct_intra(int mbx, int mby, const Macroblock& mb, const std::int16_t* coeffs,
-                                     std::uint32_t mask) {
+                                     ResidualMasks mask) {
   const int ys = frame.y_stride(), uvs = frame.uv_stride();
   LumaWorkspace lw;
   luma_workspace(lw, frame.y.data(), ys, mbx, mby, mb_cols);
   if (mb.luma_mode == kBPred) {
-    predict_subblocks(lw, mb.bmodes.data(), coeffs, mask);
+    predict_subblocks(lw, mb.bmodes.data(), coeffs, mask.residual, mask.dc_only);
   } else {
     predict_block(lw.block(), LumaWorkspace::kStride, 16, mb.luma_mode, mby > 0, mbx > 0);
     add_residues(lw.block(), LumaWorkspace::kStride, 4, coeffs, 0, mask);
@@ -52,7 +50,7 @@ void FrameDecoder::reconstruct_intra(int mbx, int mby, const Macroblock& mb, con
 }
 
 void FrameDecoder::reconstruct_inter(int mbx, int mby, const Macroblock& mb, const std::int16_t* coeffs,
-                                     std::uint32_t mask) {
+                                     ResidualMasks mask) {
   const Vp8Frame& ref = *(mb.ref_frame == kGoldenFrame   ? refs->golden
                           : mb.ref_frame == kAltrefFrame ? refs->altref
                                                          : refs->last);
@@ -108,7 +106,7 @@ Vp8Result<Vp8FrameResult> FrameDecoder::decode(const Vp8EntropyState* carried) {
       Macroblock& mb = macroblocks[static_cast<std::size_t>(mby) * mb_cols + mbx];
       mb = Macroblock{};
       if (auto r = read_macroblock_header(mbx, mby, mb); !r) return std::unexpected(r.error());
-      std::uint32_t mask = 0;
+      ResidualMasks mask;
       if (auto r = read_residual(partition, mbx, mb, coeffs, mask); !r) return std::unexpected(r.error());
       if (mb.ref_frame == kIntraFrame)
         reconstruct_intra(mbx, mby, mb, coeffs, mask);

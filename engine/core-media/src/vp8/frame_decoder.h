@@ -39,6 +39,12 @@ struct Macroblock {
   bool has_coefficients = false;
 };
 
+// Bit k per block k (Y 0-15, U 16-19, V 20-23): `residual` marks blocks with a
+// residual to add; `dc_only` those among them whose residual is constant.
+struct ResidualMasks {
+  std::uint32_t residual = 0, dc_only = 0;
+};
+
 // Non-zero flags of the blocks along one macroblock edge: Y2, luma 0-3, U 0-1, V 0-1.
 using NonzeroContext = std::array<std::uint8_t, 9>;
 
@@ -76,13 +82,12 @@ struct FrameDecoder {
   Vp8Result<void> read_frame_header(const Vp8EntropyState* carried);
   Vp8Result<void> read_macroblock_header(int mbx, int mby, Macroblock& mb);
   // Reads the macroblock's tokens into 25 dequantised blocks (Y 0-15, U 16-19,
-  // V 20-23, Y2 24) and inverse-transforms them into residuals.
-  Vp8Result<void> read_residual(BoolDecoder& partition, int mbx, Macroblock& mb,
-                                std::int16_t* coeffs, std::uint32_t& nonzero_mask);
-  void reconstruct_intra(int mbx, int mby, const Macroblock& mb, const std::int16_t* coeffs,
-                         std::uint32_t nonzero_mask);
-  void reconstruct_inter(int mbx, int mby, const Macroblock& mb, const std::int16_t* coeffs,
-                         std::uint32_t nonzero_mask);
+  // V 20-23, Y2 24) and inverse-transforms them into residuals, except
+  // DC-only blocks, whose residual is (coefficient 0 + 4) >> 3.
+  Vp8Result<void> read_residual(BoolDecoder& partition, int mbx, Macroblock& mb, std::int16_t* coeffs,
+                                ResidualMasks& masks);
+  void reconstruct_intra(int mbx, int mby, const Macroblock& mb, const std::int16_t* coeffs, ResidualMasks masks);
+  void reconstruct_inter(int mbx, int mby, const Macroblock& mb, const std::int16_t* coeffs, ResidualMasks masks);
   void loop_filter_frame();
 
   Vp8Result<Vp8FrameResult> decode(const Vp8EntropyState* carried);
