@@ -10,6 +10,8 @@ packages=(
   libjpeg62-turbo-dev libwebp-dev
   fonts-dejavu-core         # real fonts for the web-font tests
   clang                     # libFuzzer targets
+  vpx-tools                 # vpxenc makes the VP8 benchmark's 720p stream
+  libvpx-dev                # libvpx, the VP8 benchmark's speed reference
 )
 
 missing=()

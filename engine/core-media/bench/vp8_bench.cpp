@@ -1,8 +1,11 @@
 // VP8 decoding speed against libvpx, single-threaded, on a 720p stream that
 // Debian's vpxenc encodes from a synthetic moving picture at start-up.
 #include <benchmark/benchmark.h>
+#if OMBRIX_HAVE_LIBVPX
 #include <vpx/vp8dx.h>
 #include <vpx/vpx_decoder.h>
+#endif
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -90,6 +93,7 @@ void BM_Vp8Decode720p(benchmark::State& state) {
 }
 BENCHMARK(BM_Vp8Decode720p)->Unit(benchmark::kMillisecond);
 
+#if OMBRIX_HAVE_LIBVPX
 void BM_Vp8Decode720pLibvpx(benchmark::State& state) {
   const auto frames = frames_or_skip(state);
   if (frames.empty()) return;
@@ -111,6 +115,7 @@ void BM_Vp8Decode720pLibvpx(benchmark::State& state) {
   state.counters["fps"] = benchmark::Counter(static_cast<double>(frames.size()), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_Vp8Decode720pLibvpx)->Unit(benchmark::kMillisecond);
+#endif
 
 void BM_Vp8FrameToRgba720p(benchmark::State& state) {
   const auto frames = frames_or_skip(state);

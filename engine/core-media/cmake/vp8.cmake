@@ -13,8 +13,11 @@ target_include_directories(ombrix_media PRIVATE ${vp8_gen_dir})
 
 if(TARGET ombrix_media_bench)
   find_package(PkgConfig REQUIRED)
-  pkg_check_modules(OMBRIX_VPX REQUIRED IMPORTED_TARGET vpx)
-  target_link_libraries(ombrix_media_bench PRIVATE PkgConfig::OMBRIX_VPX)
+  pkg_check_modules(OMBRIX_VPX IMPORTED_TARGET vpx)
+  if(OMBRIX_VPX_FOUND)
+    target_link_libraries(ombrix_media_bench PRIVATE PkgConfig::OMBRIX_VPX)
+    target_compile_definitions(ombrix_media_bench PRIVATE OMBRIX_HAVE_LIBVPX=1)
+  endif()
 endif()
 
 # The pixel loops (prediction, transforms, loop filter, colour conversion)
