@@ -8,18 +8,19 @@
 #endif
 
 namespace media::vp8 {
-namespace {
 
-constexpr int kSixtap[8][6] = {
+const int kSixtap[8][6] = {
     {0, 0, 128, 0, 0, 0},  {0, -6, 123, 12, -1, 0}, {2, -11, 108, 36, -8, 1}, {0, -9, 93, 50, -6, 0},
     {3, -16, 77, 77, -16, 3}, {0, -6, 50, 93, -9, 0}, {1, -8, 36, 108, -11, 2}, {0, -1, 12, 123, -6, 0}};
 
+namespace {
+
 std::uint8_t clamp255(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
 
-// One six-tap pass over `rows` rows of w pixels; `step` is 1 (horizontal) or
-// the source stride (vertical).
-void sixtap_pass(std::uint8_t* dst, int dst_stride, const std::uint8_t* src, int src_stride, int step, int w,
-                 int rows, const int* f) {
+}  // namespace
+
+void sixtap_rows_scalar(std::uint8_t* dst, int dst_stride, const std::uint8_t* src, int src_stride, int step, int w,
+                        int rows, const int* f) {
   for (int r = 0; r < rows; ++r, dst += dst_stride, src += src_stride)
     for (int c = 0; c < w; ++c) {
       const std::uint8_t* s = src + c;
@@ -28,6 +29,8 @@ void sixtap_pass(std::uint8_t* dst, int dst_stride, const std::uint8_t* src, int
       dst[c] = clamp255((sum + 64) >> 7);
     }
 }
+
+namespace {
 
 #if defined(__SSE2__)
 // Six-tap pass on 16-bit lanes. The taps split into two partial sums that
@@ -75,15 +78,26 @@ void sixtap_pass_sse2(std::uint8_t* dst, int dst_stride, const std::uint8_t* src
 }
 #endif
 
-void sixtap_rows(std::uint8_t* dst, int dst_stride, const std::uint8_t* src, int src_stride, int step, int w,
-                 int rows, const int* f) {
+}  // namespace
+
 #if defined(__SSE2__)
+void sixtap_rows_sse2(std::uint8_t* dst, int dst_stride, const std::uint8_t* src, int src_stride, int step, int w,
+                      int rows, const int* f) {
   if (w >= 8)
     sixtap_pass_sse2<8>(dst, dst_stride, src, src_stride, step, w, rows, f);
   else
     sixtap_pass_sse2<4>(dst, dst_stride, src, src_stride, step, w, rows, f);
+}
+#endif
+
+namespace {
+
+void sixtap_rows(std::uint8_t* dst, int dst_stride, const std::uint8_t* src, int src_stride, int step, int w,
+                 int rows, const int* f) {
+#if defined(__SSE2__)
+  sixtap_rows_sse2(dst, dst_stride, src, src_stride, step, w, rows, f);
 #else
-  sixtap_pass(dst, dst_stride, src, src_stride, step, w, rows, f);
+  sixtap_rows_scalar(dst, dst_stride, src, src_stride, step, w, rows, f);
 #endif
 }
 

@@ -26,4 +26,17 @@ std::array<MotionVector, 4> split_chroma_mvs(const std::array<MotionVector, 16>&
 // The chroma vector of a whole-macroblock luma vector.
 MotionVector chroma_mv(MotionVector mv, bool full_pixel);
 
+// The six-tap filters by phase (RFC 6386 §18.3); taps apply at -2..+3.
+extern const int kSixtap[8][6];
+
+// One six-tap pass over `rows` rows of w pixels, clamped to 0..255; `step`
+// is 1 for a horizontal pass or the source stride for a vertical one.
+void sixtap_rows_scalar(std::uint8_t* dst, int dst_stride, const std::uint8_t* src, int src_stride, int step, int w,
+                        int rows, const int* taps);
+#if defined(__SSE2__)
+// The same on 16-bit lanes, 8 (or, for w = 4, 4) pixels at a time.
+void sixtap_rows_sse2(std::uint8_t* dst, int dst_stride, const std::uint8_t* src, int src_stride, int step, int w,
+                      int rows, const int* taps);
+#endif
+
 }  // namespace media::vp8
