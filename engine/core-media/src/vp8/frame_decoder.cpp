@@ -24,6 +24,17 @@ void add_residues(std::uint8_t* dst, int stride, int blocks_per_row, const std::
                       masks.residual, masks.dc_only);
 }
 
+// Zeroes the blocks a macroblock's residual step wrote.
+void clear_residuals(std::int16_t* coeffs, ResidualMasks masks) {
+  for (int k = 0; k < 24; ++k) {
+    if (!(masks.residual >> k & 1)) continue;
+    if (masks.dc_only >> k & 1)
+      coeffs[16 * k] = 0;
+    else
+      std::memset(coeffs + 16 * k, 0, 16 * sizeof(std::int16_t));
+  }
+}
+
 }  // namespace
 
 void FrameDecoder::reconstruct_intra(int mbx, int mby, const Macroblock& mb, const std::int16_t* coeffs,
@@ -98,7 +109,7 @@ Vp8Result<Vp8FrameResult> FrameDecoder::decode(const Vp8EntropyState* carried) {
   macroblocks.resize(mb_count);
   above_nonzero.assign(mb_cols, NonzeroContext{});
 
-  alignas(16) std::int16_t coeffs[25 * 16];
+  alignas(16) std::int16_t coeffs[25 * 16] = {};
   for (int mby = 0; mby < mb_rows; ++mby) {
     BoolDecoder& partition = partitions[mby & (partition_count - 1)];
     left_nonzero = {};
@@ -112,6 +123,7 @@ Vp8Result<Vp8FrameResult> FrameDecoder::decode(const Vp8EntropyState* carried) {
         reconstruct_intra(mbx, mby, mb, coeffs, mask);
       else
         reconstruct_inter(mbx, mby, mb, coeffs, mask);
+      clear_residuals(coeffs, mask);
       if (mb.inter_mode == kSplit) ++frame.split_mv_count;
     }
   }

@@ -83,7 +83,8 @@ struct FrameDecoder {
   Vp8Result<void> read_macroblock_header(int mbx, int mby, Macroblock& mb);
   // Reads the macroblock's tokens into 25 dequantised blocks (Y 0-15, U 16-19,
   // V 20-23, Y2 24) and inverse-transforms them into residuals, except
-  // DC-only blocks, whose residual is (coefficient 0 + 4) >> 3.
+  // DC-only blocks, whose residual is (coefficient 0 + 4) >> 3. The blocks
+  // must be all zero on entry; clear_residuals restores that afterwards.
   Vp8Result<void> read_residual(BoolDecoder& partition, int mbx, Macroblock& mb, std::int16_t* coeffs,
                                 ResidualMasks& masks);
   void reconstruct_intra(int mbx, int mby, const Macroblock& mb, const std::int16_t* coeffs, ResidualMasks masks);

@@ -86,7 +86,6 @@ Vp8Result<void> FrameDecoder::read_residual(BoolDecoder& partition, int mbx, Mac
     if (has_y2) above[0] = left[0] = 0;
     return {};
   }
-  std::memset(coeffs, 0, 25 * 16 * sizeof(std::int16_t));
   const Vp8Segment& q = state.segments[mb.segment];
   const auto* probs = reinterpret_cast<const BandProbs*>(state.coeff_probs.data());
   bool any = false;
@@ -98,6 +97,7 @@ Vp8Result<void> FrameDecoder::read_residual(BoolDecoder& partition, int mbx, Mac
     above[0] = left[0] = nz;
     any = nz;
     iwht4x4(y2, coeffs);
+    std::memset(y2, 0, 16 * sizeof(std::int16_t));
     luma_plane = kPlaneYAfterY2;
     first = 1;
   }
