@@ -149,9 +149,16 @@ Vp8Result<Vp8FrameResult> vp8_decode_frame_with(std::span<const std::uint8_t> da
                                                 const Vp8EntropyState* carried, Vp8Scratch* scratch) {
   if (data.size() >= 1 && (data[0] & 1) && (!references || !references->last))
     return std::unexpected(Vp8Error::unsupported("interframe before a keyframe"));
+  // Golden and altref stand in for themselves only when present.
+  Vp8References refs;
+  if (references) {
+    refs = *references;
+    if (!refs.golden) refs.golden = refs.last;
+    if (!refs.altref) refs.altref = refs.last;
+  }
   vp8::FrameDecoder decoder;
   decoder.data = data;
-  decoder.refs = references;
+  decoder.refs = &refs;
   if (!scratch) return decoder.decode(carried);
 
   decoder.macroblocks.swap(scratch->macroblocks);
