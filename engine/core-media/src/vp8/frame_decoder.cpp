@@ -149,12 +149,16 @@ Vp8Result<Vp8FrameResult> vp8_decode_frame_with(std::span<const std::uint8_t> da
                                                 const Vp8EntropyState* carried, Vp8Scratch* scratch) {
   if (data.size() >= 1 && (data[0] & 1) && (!references || !references->last))
     return std::unexpected(Vp8Error::unsupported("interframe before a keyframe"));
-  // Golden and altref stand in for themselves only when present.
+  // Golden and altref stand in for themselves only when present and of the
+  // last frame's size (which the decoder object always ensures).
   Vp8References refs;
   if (references) {
     refs = *references;
-    if (!refs.golden) refs.golden = refs.last;
-    if (!refs.altref) refs.altref = refs.last;
+    auto usable = [&](const Vp8Frame* f) {
+      return f && f->width == refs.last->width && f->height == refs.last->height;
+    };
+    if (!usable(refs.golden)) refs.golden = refs.last;
+    if (!usable(refs.altref)) refs.altref = refs.last;
   }
   vp8::FrameDecoder decoder;
   decoder.data = data;
