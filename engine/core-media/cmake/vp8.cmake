@@ -24,3 +24,8 @@ endif()
 # are written to be vectorised by the compiler.
 file(GLOB vp8_pixel_sources ${CMAKE_CURRENT_SOURCE_DIR}/src/vp8/*.cpp)
 set_source_files_properties(${vp8_pixel_sources} PROPERTIES COMPILE_OPTIONS "-O3")
+
+if(TARGET ombrix_media_tests)
+  target_include_directories(ombrix_media_tests PRIVATE ${vp8_gen_dir})
+  add_dependencies(ombrix_media_tests ombrix_media_vp8_tables)
+endif()

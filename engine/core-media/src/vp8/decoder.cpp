@@ -69,15 +69,14 @@ Vp8Result<Vp8Frame> Vp8Decoder::decode_frame(std::span<const std::uint8_t> data)
 
   Vp8FrameResult& r = *result;
   entropy_ = std::move(r.entropy);
-  // Copies read the references as they were before this frame.
-  std::shared_ptr<const Vp8Frame> golden_candidate, altref_candidate;
-  if (r.copy_to_golden == 1) golden_candidate = last_;
-  if (r.copy_to_golden == 3) golden_candidate = altref_;
-  if (r.copy_to_altref == 1) altref_candidate = last_;
-  if (r.copy_to_altref == 2) altref_candidate = golden_;
   std::shared_ptr<const Vp8Frame> previous[3] = {last_, golden_, altref_};
-  if (golden_candidate) golden_ = golden_candidate;
-  if (altref_candidate) altref_ = altref_candidate;
+  // The reference decoder copies into altref first, so a golden copy "from
+  // altref" in the same frame sees the altref just copied (libvpx
+  // swap_frame_buffers); a key frame copies nothing.
+  if (r.copy_to_altref == 1) altref_ = last_;
+  if (r.copy_to_altref == 2) altref_ = golden_;
+  if (r.copy_to_golden == 1) golden_ = last_;
+  if (r.copy_to_golden == 3) golden_ = altref_;
   if (!r.refresh_golden && !r.refresh_altref && !r.refresh_last) return std::move(r.frame);
 
   // The decoded frame becomes the reference; the caller gets a copy.
