@@ -67,8 +67,8 @@ TEST(Vp8BoolDecoder, AllowsOneZeroByteOfGraceThenReportsThePastEnd) {
   EXPECT_LE(reads, 17);
 }
 
-Macroblock inter(MotionVector mv, std::uint8_t ref = kLastFrame, std::uint8_t mode = kNew) {
-  Macroblock mb;
+Vp8Macroblock inter(Vp8MotionVector mv, std::uint8_t ref = kLastFrame, std::uint8_t mode = kNew) {
+  Vp8Macroblock mb;
   mb.ref_frame = ref;
   mb.inter_mode = mode;
   mb.mv = mv;
@@ -83,29 +83,29 @@ TEST(Vp8MotionVectors, NearVectorSearch) {
   EXPECT_TRUE(n.best.is_zero() && n.nearest.is_zero() && n.near.is_zero());
 
   // Above and left agree: one candidate with weight 4.
-  const Macroblock a = inter({4, -6}), l = inter({4, -6});
+  const Vp8Macroblock a = inter({4, -6}), l = inter({4, -6});
   n = find_near_mvs(&a, &l, nullptr, kLastFrame, bias, 3, 3, 10, 10);
-  EXPECT_EQ(n.nearest, (MotionVector{4, -6}));
-  EXPECT_EQ(n.best, (MotionVector{4, -6}));
+  EXPECT_EQ(n.nearest, (Vp8MotionVector{4, -6}));
+  EXPECT_EQ(n.best, (Vp8MotionVector{4, -6}));
   EXPECT_TRUE(n.near.is_zero());
   EXPECT_EQ(n.mode_probs[1], 134);  // mode context row 4
 
   // Above (2,2), left (4,4), above-left (2,2): the third candidate equals the
   // first and raises its count.
-  const Macroblock a2 = inter({2, 2}), l2 = inter({4, 4}), al2 = inter({2, 2});
+  const Vp8Macroblock a2 = inter({2, 2}), l2 = inter({4, 4}), al2 = inter({2, 2});
   n = find_near_mvs(&a2, &l2, &al2, kLastFrame, bias, 3, 3, 10, 10);
-  EXPECT_EQ(n.nearest, (MotionVector{2, 2}));
-  EXPECT_EQ(n.near, (MotionVector{4, 4}));
+  EXPECT_EQ(n.nearest, (Vp8MotionVector{2, 2}));
+  EXPECT_EQ(n.near, (Vp8MotionVector{4, 4}));
 
   // A neighbour on a reference of the other sign bias is negated.
   std::array<bool, 4> golden_bias{};
   golden_bias[kGoldenFrame] = true;
-  const Macroblock lg = inter({6, -2}, kGoldenFrame);
+  const Vp8Macroblock lg = inter({6, -2}, kGoldenFrame);
   n = find_near_mvs(nullptr, &lg, nullptr, kLastFrame, golden_bias, 3, 3, 10, 10);
-  EXPECT_EQ(n.nearest, (MotionVector{-6, 2}));
+  EXPECT_EQ(n.nearest, (Vp8MotionVector{-6, 2}));
 
   // Candidates are clamped to the frame.
-  const Macroblock far = inter({0, -200});
+  const Vp8Macroblock far = inter({0, -200});
   n = find_near_mvs(nullptr, &far, nullptr, kLastFrame, bias, 0, 3, 10, 10);
   EXPECT_EQ(n.nearest.col, -128);
   EXPECT_EQ(clamp_mv({0, 300}, 9, 0, 10, 10).col, 128);

@@ -121,9 +121,9 @@ TEST(Vp8InterPrediction, VectorsFarOutsideReadTheNearestEdgePixels) {
 }
 
 TEST(Vp8InterPrediction, ChromaVectorsRoundHalfAwayFromZero) {
-  EXPECT_EQ(chroma_mv({-6, 10}, false), (MotionVector{-3, 5}));
-  EXPECT_EQ(chroma_mv({-6, 10}, true), (MotionVector{-8, 0}));
-  std::array<MotionVector, 16> mvs{};
+  EXPECT_EQ(chroma_mv({-6, 10}, false), (Vp8MotionVector{-3, 5}));
+  EXPECT_EQ(chroma_mv({-6, 10}, true), (Vp8MotionVector{-8, 0}));
+  std::array<Vp8MotionVector, 16> mvs{};
   for (int k : {0, 1, 4, 5}) mvs[k] = {static_cast<std::int16_t>(k < 4 ? 2 : 4), 0};
   for (int k : {2, 3, 6, 7}) mvs[k] = {static_cast<std::int16_t>(k < 4 ? -2 : -4), 0};
   const auto q = split_chroma_mvs(mvs, false);

@@ -37,7 +37,7 @@ void clear_residuals(std::int16_t* coeffs, ResidualMasks masks) {
 
 }  // namespace
 
-void FrameDecoder::reconstruct_intra(int mbx, int mby, const Macroblock& mb, const std::int16_t* coeffs,
+void Vp8FrameDecoder::reconstruct_intra(int mbx, int mby, const Vp8Macroblock& mb, const std::int16_t* coeffs,
                                      ResidualMasks mask) {
   const int ys = frame.y_stride(), uvs = frame.uv_stride();
   LumaWorkspace lw;
@@ -60,7 +60,7 @@ void FrameDecoder::reconstruct_intra(int mbx, int mby, const Macroblock& mb, con
   }
 }
 
-void FrameDecoder::reconstruct_inter(int mbx, int mby, const Macroblock& mb, const std::int16_t* coeffs,
+void Vp8FrameDecoder::reconstruct_inter(int mbx, int mby, const Vp8Macroblock& mb, const std::int16_t* coeffs,
                                      ResidualMasks mask) {
   const Vp8Frame& ref = *(mb.ref_frame == kGoldenFrame   ? refs->golden
                           : mb.ref_frame == kAltrefFrame ? refs->altref
@@ -81,8 +81,8 @@ void FrameDecoder::reconstruct_inter(int mbx, int mby, const Macroblock& mb, con
 
   const std::vector<std::uint8_t>* ref_planes[2] = {&ref.u, &ref.v};
   std::vector<std::uint8_t>* planes[2] = {&frame.u, &frame.v};
-  const auto quarter_mvs = mb.inter_mode == kSplit ? split_chroma_mvs(mb.mvs, full_pixel) : std::array<MotionVector, 4>{};
-  const MotionVector whole_mv = chroma_mv(mb.mv, full_pixel);
+  const auto quarter_mvs = mb.inter_mode == kSplit ? split_chroma_mvs(mb.mvs, full_pixel) : std::array<Vp8MotionVector, 4>{};
+  const Vp8MotionVector whole_mv = chroma_mv(mb.mv, full_pixel);
   for (int p = 0; p < 2; ++p) {
     const RefPlane rc{ref_planes[p]->data(), ref.uv_stride(), ref.uv_stride(), ref.mb_rows() * 8};
     std::uint8_t* c = planes[p]->data() + 8 * mby * uvs + 8 * mbx;
@@ -97,7 +97,7 @@ void FrameDecoder::reconstruct_inter(int mbx, int mby, const Macroblock& mb, con
   }
 }
 
-Vp8Result<Vp8FrameResult> FrameDecoder::decode(const Vp8EntropyState* carried) {
+Vp8Result<Vp8FrameResult> Vp8FrameDecoder::decode(const Vp8EntropyState* carried) {
   if (auto r = read_frame_header(carried); !r) return std::unexpected(r.error());
 
   const std::size_t mb_count = static_cast<std::size_t>(mb_cols) * mb_rows;
@@ -114,8 +114,8 @@ Vp8Result<Vp8FrameResult> FrameDecoder::decode(const Vp8EntropyState* carried) {
     BoolDecoder& partition = partitions[mby & (partition_count - 1)];
     left_nonzero = {};
     for (int mbx = 0; mbx < mb_cols; ++mbx) {
-      Macroblock& mb = macroblocks[static_cast<std::size_t>(mby) * mb_cols + mbx];
-      mb = Macroblock{};
+      Vp8Macroblock& mb = macroblocks[static_cast<std::size_t>(mby) * mb_cols + mbx];
+      mb = Vp8Macroblock{};
       if (auto r = read_macroblock_header(mbx, mby, mb); !r) return std::unexpected(r.error());
       ResidualMasks mask;
       if (auto r = read_residual(partition, mbx, mb, coeffs, mask); !r) return std::unexpected(r.error());
@@ -160,7 +160,7 @@ Vp8Result<Vp8FrameResult> vp8_decode_frame_with(std::span<const std::uint8_t> da
     if (!usable(refs.golden)) refs.golden = refs.last;
     if (!usable(refs.altref)) refs.altref = refs.last;
   }
-  vp8::FrameDecoder decoder;
+  vp8::Vp8FrameDecoder decoder;
   decoder.data = data;
   decoder.refs = &refs;
   if (!scratch) return decoder.decode(carried);

@@ -144,7 +144,7 @@ int round_half_away(int sum, int shift) {
 
 }  // namespace
 
-void predict_inter_block(std::uint8_t* dst, int dst_stride, const RefPlane& ref, int x, int y, MotionVector mv,
+void predict_inter_block(std::uint8_t* dst, int dst_stride, const RefPlane& ref, int x, int y, Vp8MotionVector mv,
                          int w, int h, bool use_bilinear) {
   const int x0 = x + (mv.col >> 3), y0 = y + (mv.row >> 3);
   const int fx = mv.col & 7, fy = mv.row & 7;
@@ -174,7 +174,7 @@ void predict_inter_block(std::uint8_t* dst, int dst_stride, const RefPlane& ref,
   }
 }
 
-MotionVector chroma_mv(MotionVector mv, bool full_pixel) {
+Vp8MotionVector chroma_mv(Vp8MotionVector mv, bool full_pixel) {
   auto half = [&](int v) {
     int c = round_half_away(4 * v, 3);
     if (full_pixel) c &= ~7;
@@ -183,8 +183,8 @@ MotionVector chroma_mv(MotionVector mv, bool full_pixel) {
   return {half(mv.row), half(mv.col)};
 }
 
-std::array<MotionVector, 4> split_chroma_mvs(const std::array<MotionVector, 16>& mvs, bool full_pixel) {
-  std::array<MotionVector, 4> out;
+std::array<Vp8MotionVector, 4> split_chroma_mvs(const std::array<Vp8MotionVector, 16>& mvs, bool full_pixel) {
+  std::array<Vp8MotionVector, 4> out;
   for (int q = 0; q < 4; ++q) {
     const int k = 8 * (q >> 1) + 2 * (q & 1);
     const int rows = mvs[k].row + mvs[k + 1].row + mvs[k + 4].row + mvs[k + 5].row;

@@ -311,72 +311,74 @@ void chroma_edges(std::uint8_t* u, std::uint8_t* v, int stride, bool vertical, E
 
 }  // namespace
 
-void FrameDecoder::loop_filter_frame() {
+void Vp8FrameDecoder::loop_filter_frame() {
   if (frame.filter_level == 0) return;
+  for (int mby = 0; mby < mb_rows; ++mby)
+    for (int mbx = 0; mbx < mb_cols; ++mbx)
+      loop_filter_macroblock(mbx, mby, macroblocks[static_cast<std::size_t>(mby) * mb_cols + mbx]);
+}
+
+// The edges of one macroblock: left, inner vertical, top, inner horizontal.
+void Vp8FrameDecoder::loop_filter_macroblock(int mbx, int mby, const Vp8Macroblock& mb) {
   const int sharpness = frame.sharpness;
   const bool simple = frame.filter_type;
   const int ys = frame.y_stride(), uvs = frame.uv_stride();
-  for (int mby = 0; mby < mb_rows; ++mby) {
-    for (int mbx = 0; mbx < mb_cols; ++mbx) {
-      const Macroblock& mb = macroblocks[static_cast<std::size_t>(mby) * mb_cols + mbx];
-      int level = frame.filter_level;
-      if (segmentation_enabled) {
-        const Vp8Segment& s = state.segments[mb.segment];
-        level = std::clamp(s.filter_level + (s.delta_mode ? level : 0), 0, 63);
-      }
-      if (lf_adjustments_enabled) {
-        level += state.ref_lf_deltas[mb.ref_frame];
-        if (mb.inter_mode == kIntraMode) {
-          if (mb.luma_mode == kBPred) level += state.mode_lf_deltas[0];
-        } else if (mb.inter_mode == kZero) {
-          level += state.mode_lf_deltas[1];
-        } else if (mb.inter_mode == kSplit) {
-          level += state.mode_lf_deltas[3];
-        } else {
-          level += state.mode_lf_deltas[2];
-        }
-        level = std::clamp(level, 0, 63);
-      }
-      if (level == 0) continue;
-
-      int interior = level;
-      if (sharpness) {
-        interior >>= sharpness > 4 ? 2 : 1;
-        interior = std::min(interior, 9 - sharpness);
-      }
-      interior = std::max(interior, 1);
-      int hev = 0;
-      if (frame.keyframe) {
-        hev = level >= 40 ? 2 : level >= 15 ? 1 : 0;
-      } else {
-        hev = level >= 40 ? 3 : level >= 20 ? 2 : level >= 15 ? 1 : 0;
-      }
-      const EdgeParams mbe{(level + 2) * 2 + interior, interior, hev};
-      const EdgeParams sbe{level * 2 + interior, interior, hev};
-      const bool inner = mb.luma_mode == kBPred || mb.inter_mode == kSplit || (!mb.skip && mb.has_coefficients);
-
-      std::uint8_t* y = frame.y.data() + 16 * mby * ys + 16 * mbx;
-      std::uint8_t* u = frame.u.data() + 8 * mby * uvs + 8 * mbx;
-      std::uint8_t* v = frame.v.data() + 8 * mby * uvs + 8 * mbx;
-      const EdgeKind mb_kind = simple ? EdgeKind::Simple : EdgeKind::Macroblock;
-      const EdgeKind sb_kind = simple ? EdgeKind::Simple : EdgeKind::Subblock;
-      if (mbx > 0) {
-        luma_edge(y, ys, true, mb_kind, mbe);
-        if (!simple) chroma_edges(u, v, uvs, true, mb_kind, mbe);
-      }
-      if (inner) {
-        for (int x = 4; x < 16; x += 4) luma_edge(y + x, ys, true, sb_kind, sbe);
-        if (!simple) chroma_edges(u + 4, v + 4, uvs, true, sb_kind, sbe);
-      }
-      if (mby > 0) {
-        luma_edge(y, ys, false, mb_kind, mbe);
-        if (!simple) chroma_edges(u, v, uvs, false, mb_kind, mbe);
-      }
-      if (inner) {
-        for (int r = 4; r < 16; r += 4) luma_edge(y + r * ys, ys, false, sb_kind, sbe);
-        if (!simple) chroma_edges(u + 4 * uvs, v + 4 * uvs, uvs, false, sb_kind, sbe);
-      }
+  int level = frame.filter_level;
+  if (segmentation_enabled) {
+    const Vp8Segment& s = state.segments[mb.segment];
+    level = std::clamp(s.filter_level + (s.delta_mode ? level : 0), 0, 63);
+  }
+  if (lf_adjustments_enabled) {
+    level += state.ref_lf_deltas[mb.ref_frame];
+    if (mb.inter_mode == kIntraMode) {
+      if (mb.luma_mode == kBPred) level += state.mode_lf_deltas[0];
+    } else if (mb.inter_mode == kZero) {
+      level += state.mode_lf_deltas[1];
+    } else if (mb.inter_mode == kSplit) {
+      level += state.mode_lf_deltas[3];
+    } else {
+      level += state.mode_lf_deltas[2];
     }
+    level = std::clamp(level, 0, 63);
+  }
+  if (level == 0) return;
+
+  int interior = level;
+  if (sharpness) {
+    interior >>= sharpness > 4 ? 2 : 1;
+    interior = std::min(interior, 9 - sharpness);
+  }
+  interior = std::max(interior, 1);
+  int hev = 0;
+  if (frame.keyframe) {
+    hev = level >= 40 ? 2 : level >= 15 ? 1 : 0;
+  } else {
+    hev = level >= 40 ? 3 : level >= 20 ? 2 : level >= 15 ? 1 : 0;
+  }
+  const EdgeParams mbe{(level + 2) * 2 + interior, interior, hev};
+  const EdgeParams sbe{level * 2 + interior, interior, hev};
+  const bool inner = mb.luma_mode == kBPred || mb.inter_mode == kSplit || (!mb.skip && mb.has_coefficients);
+
+  std::uint8_t* y = frame.y.data() + 16 * mby * ys + 16 * mbx;
+  std::uint8_t* u = frame.u.data() + 8 * mby * uvs + 8 * mbx;
+  std::uint8_t* v = frame.v.data() + 8 * mby * uvs + 8 * mbx;
+  const EdgeKind mb_kind = simple ? EdgeKind::Simple : EdgeKind::Macroblock;
+  const EdgeKind sb_kind = simple ? EdgeKind::Simple : EdgeKind::Subblock;
+  if (mbx > 0) {
+    luma_edge(y, ys, true, mb_kind, mbe);
+    if (!simple) chroma_edges(u, v, uvs, true, mb_kind, mbe);
+  }
+  if (inner) {
+    for (int x = 4; x < 16; x += 4) luma_edge(y + x, ys, true, sb_kind, sbe);
+    if (!simple) chroma_edges(u + 4, v + 4, uvs, true, sb_kind, sbe);
+  }
+  if (mby > 0) {
+    luma_edge(y, ys, false, mb_kind, mbe);
+    if (!simple) chroma_edges(u, v, uvs, false, mb_kind, mbe);
+  }
+  if (inner) {
+    for (int r = 4; r < 16; r += 4) luma_edge(y + r * ys, ys, false, sb_kind, sbe);
+    if (!simple) chroma_edges(u + 4 * uvs, v + 4 * uvs, uvs, false, sb_kind, sbe);
   }
 }
 

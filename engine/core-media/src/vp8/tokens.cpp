@@ -45,7 +45,7 @@ int read_large_value(BoolDecoder& b, const std::uint8_t* p) {
 
 // Reads one block's tokens; returns the position after the last token
 // before EOB (`first` when the first token was EOB).
-int read_block(BoolDecoder& b, const BandProbs& probs, int first, int context, std::int16_t* out, int dc_q,
+int read_block_coefficients(BoolDecoder& b, const BandProbs& probs, int first, int context, std::int16_t* out, int dc_q,
                int ac_q) {
   int i = first;
   const std::uint8_t* p = probs[kBands[i]][context];
@@ -74,7 +74,7 @@ int read_block(BoolDecoder& b, const BandProbs& probs, int first, int context, s
 
 }  // namespace
 
-Vp8Result<void> FrameDecoder::read_residual(BoolDecoder& partition, int mbx, Macroblock& mb,
+Vp8Result<void> Vp8FrameDecoder::read_residual(BoolDecoder& partition, int mbx, Vp8Macroblock& mb,
                                             std::int16_t* coeffs, ResidualMasks& masks) {
   NonzeroContext& above = above_nonzero[mbx];
   NonzeroContext& left = left_nonzero;
@@ -93,7 +93,7 @@ Vp8Result<void> FrameDecoder::read_residual(BoolDecoder& partition, int mbx, Mac
   int first = 0;
   if (has_y2) {
     std::int16_t* y2 = coeffs + 24 * 16;
-    const bool nz = read_block(partition, probs[kPlaneY2], 0, above[0] + left[0], y2, q.y2_dc, q.y2_ac) > 0;
+    const bool nz = read_block_coefficients(partition, probs[kPlaneY2], 0, above[0] + left[0], y2, q.y2_dc, q.y2_ac) > 0;
     above[0] = left[0] = nz;
     any = nz;
     iwht4x4(y2, coeffs);
@@ -105,7 +105,7 @@ Vp8Result<void> FrameDecoder::read_residual(BoolDecoder& partition, int mbx, Mac
     for (int c = 0; c < 4; ++c) {
       const int k = 4 * r + c;
       std::int16_t* block = coeffs + 16 * k;
-      const int end = read_block(partition, probs[luma_plane], first, above[1 + c] + left[1 + r], block, q.y_dc, q.y_ac);
+      const int end = read_block_coefficients(partition, probs[luma_plane], first, above[1 + c] + left[1 + r], block, q.y_dc, q.y_ac);
       const bool nz = end > first;
       above[1 + c] = left[1 + r] = nz;
       any |= nz;
@@ -119,7 +119,7 @@ Vp8Result<void> FrameDecoder::read_residual(BoolDecoder& partition, int mbx, Mac
         const int k = 16 + 4 * plane + 2 * r + c;
         std::int16_t* block = coeffs + 16 * k;
         const int ai = 5 + 2 * plane + c, li = 5 + 2 * plane + r;
-        const int end = read_block(partition, probs[kPlaneChroma], 0, above[ai] + left[li], block, q.uv_dc, q.uv_ac);
+        const int end = read_block_coefficients(partition, probs[kPlaneChroma], 0, above[ai] + left[li], block, q.uv_dc, q.uv_ac);
         const bool nz = end > 0;
         above[ai] = left[li] = nz;
         any |= nz;
