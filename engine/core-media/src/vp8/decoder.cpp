@@ -1,48 +1,12 @@
 // The long-lived decoder: reference bookkeeping between frames (RFC 6386
 // §9.7-§9.8) and the conversion of a decoded frame to RGBA.
 #include <algorithm>
-#include <cstdio>
 
 #include "media/vp8.h"
 #include "media/vp8_yuv.h"
 #include "vp8/frame_decoder.h"
 
 namespace media {
-
-Vp8Error Vp8Error::io_unexpected_end() {
-  Vp8Error e;
-  e.kind = Kind::Io;
-  e.detail = "failed to fill whole buffer";
-  return e;
-}
-
-Vp8Error Vp8Error::corrupt() { return Vp8Error{}; }
-
-Vp8Error Vp8Error::unsupported(std::string feature) {
-  Vp8Error e;
-  e.kind = Kind::UnsupportedFeature;
-  e.detail = std::move(feature);
-  return e;
-}
-
-std::string Vp8Error::text() const {
-  switch (kind) {
-    case Kind::Io: return "IO error: " + detail;
-    case Kind::CorruptBitstream: return "corrupt VP8 bitstream";
-    case Kind::InvalidMagic: {
-      char buf[32];
-      std::snprintf(buf, sizeof buf, "[%02x, %02x, %02x]", magic[0], magic[1], magic[2]);
-      return std::string("invalid VP8 magic: ") + buf;
-    }
-    case Kind::NotEnoughInitData: return "not enough VP8 init data";
-    case Kind::InvalidColorSpace: return "invalid color space: " + std::to_string(value);
-    case Kind::InvalidLumaMode: return "invalid luma mode: " + std::to_string(value);
-    case Kind::InvalidIntraMode: return "invalid intra mode: " + std::to_string(value);
-    case Kind::InvalidChromaMode: return "invalid chroma mode: " + std::to_string(value);
-    case Kind::UnsupportedFeature: return "unsupported VP8 feature: " + detail;
-  }
-  return "corrupt VP8 bitstream";
-}
 
 Vp8Decoder::Vp8Decoder() : scratch_(std::make_unique<Vp8Scratch>()) {}
 Vp8Decoder::~Vp8Decoder() = default;
