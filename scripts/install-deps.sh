@@ -18,6 +18,8 @@ packages=(
   python3-brotli            # fontTools' WOFF2 writer for the test fonts
   libfreetype-dev           # the web-font tests compare glyph outlines through FreeType
   clang-16 libclang-rt-16-dev  # libFuzzer targets (scripts/fuzz.sh)
+  vpx-tools                 # vpxenc makes the VP8 benchmark's 720p stream
+  libvpx-dev                # libvpx, the VP8 benchmark's speed reference
 )
 
 missing=()
