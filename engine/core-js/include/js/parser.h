@@ -12,6 +12,10 @@ namespace js {
 // Deepest nesting of statements and expressions a script may have; deeper
 // input fails with "nesting too deep".
 inline constexpr int kMaxNesting = 1000;
+// Each nesting level costs this many units of the parser's depth budget; one
+// step of an operator or member chain (which deepens the tree without nesting
+// the parse) costs one unit, so chains may run to about 8,000 steps.
+inline constexpr int kNestingUnit = 8;
 
 base::Result<std::vector<Stmt>> parse_program(std::string_view source);
 

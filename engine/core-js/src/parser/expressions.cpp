@@ -95,8 +95,7 @@ Res<Expr> parse_binary_expr(Parser& p, uint8_t min) {
     const Token& t = p.current();
     if (t.is_punct("?") && min <= 2) {
       skip_token(p);
-      ++p.depth;
-      if (p.depth > kMaxNesting) return base::fail(kNestingTooDeep);
+      if (!take_chain_depth(p)) return base::fail(kNestingTooDeep);
       auto cons = parse_binary_expr(p, 0);
       if (!cons) return cons;
       if (auto r = expect_punct(p, ":"); !r) return base::fail(r.error());
@@ -109,8 +108,7 @@ Res<Expr> parse_binary_expr(Parser& p, uint8_t min) {
     if (!op) break;
     if (op->cls != OpClass::Exponent && op->left < min) break;
     skip_token(p);
-    ++p.depth;
-    if (p.depth > kMaxNesting) return base::fail(kNestingTooDeep);
+    if (!take_chain_depth(p)) return base::fail(kNestingTooDeep);
     auto right = parse_binary_expr(p, op->right);
     if (!right) return right;
     std::string_view text = op->text;

@@ -82,13 +82,15 @@ Res<Expr> parse_postfix_chain(Parser& p, Expr e) {
       break;
     }
     // Every step deepens the tree by one level.
-    if (++p.depth > kMaxNesting) return base::fail(kNestingTooDeep);
+    if (!take_chain_depth(p)) return base::fail(kNestingTooDeep);
   }
   p.depth = saved_depth;
   return e;
 }
 
 Res<Expr> parse_new_callee(Parser& p) {
+  NestingGuard guard(p);  // `new new new ...` nests through here
+  if (!guard.ok()) return base::fail(kNestingTooDeep);
   auto first = parse_unary_expr(p);
   if (!first) return first;
   Expr e = std::move(*first);
@@ -112,7 +114,7 @@ Res<Expr> parse_new_callee(Parser& p) {
     } else {
       break;
     }
-    if (++p.depth > kMaxNesting) return base::fail(kNestingTooDeep);
+    if (!take_chain_depth(p)) return base::fail(kNestingTooDeep);
   }
   p.depth = saved_depth;
   return e;

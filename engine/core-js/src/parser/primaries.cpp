@@ -235,8 +235,6 @@ bool is_arrow_after_paren(const Parser& p, size_t start) {
 }
 
 Res<Expr> parse_unary_expr(Parser& p) {
-  NestingGuard guard(p);
-  if (!guard.ok()) return base::fail(kNestingTooDeep);
   bool is_async = false;
   if (detect_arrow(p, is_async)) return parse_arrow(p, is_async);
   if (at_keyword(p, "class")) {
