@@ -24,7 +24,7 @@ TEST(JsParser, SnippetsThatParse) {
       "x = 0b101n + 0o17 + 0xFFFFFFFFFFFFFFFFFF", "o.class + o.if + o.#p", "a?.b.c?.[0]?.(1)",
       "x = {async: 1, async() {}, async *f() {}, get: 1, set() {}, get [k]() {}, 'a-b': 2, 1e3: 3}",
       "tag`a${b}c${`nested${d}`}`", "y = /=/g.test(s) ? 1 : 2", "if (a) /x/.exec(b); else c",
-      "var s = '\\uD83D\\uDE00'", "x = a ? b = 1 : c = 2", "a ??= b ||= c &&= d",
+      "var s = '\\uD83D\\uDE00'", "x = a ? b = 1 : c = 2", "a ?\?= b ||= c &&= d",
       "!function () {}()", "(function f() { return f })()", "function* g() { yield; yield 1, 2 }",
   };
   for (const char* src : cases) EXPECT_EQ(error_of(src), "ok") << src;
@@ -103,7 +103,7 @@ TEST(JsParser, OperatorPrecedence) {
        "Binary \"|\"\n Binary \"&\"\n  Ident \"a\"\n  Ident \"b\"\n Binary \"^\"\n  Ident \"c\"\n  Ident \"d\"\n"},
       {"a = b = c", "Assign \"a\"\n Assign \"b\"\n  Ident \"c\"\n"},
       {"x += 1", "Assign \"x\"\n Binary \"+\"\n  Ident \"x\"\n  Number 1\n"},
-      {"a ??= b", "Logical \"??\"\n Ident \"a\"\n Assign \"a\"\n  Ident \"b\"\n"},
+      {"a ?\?= b", "Logical \"??\"\n Ident \"a\"\n Assign \"a\"\n  Ident \"b\"\n"},
       {"a ? b : c ? d : e",
        "Conditional\n Ident \"a\"\n Ident \"b\"\n Conditional\n  Ident \"c\"\n  Ident \"d\"\n  Ident \"e\"\n"},
       {"typeof a.b", "Unary \"typeof\"\n Member \"b\"\n  Ident \"a\"\n"},

@@ -139,6 +139,8 @@ std::vector<std::string> declared_names(const Stmt& s);
 Res<Stmts> parse_binding_pattern(Parser& p, const std::string& kind, const std::string& source, bool is_object);
 Res<Stmts> parse_binding_element(Parser& p, const std::string& kind, Expr value);
 Expr with_default(Expr value, std::optional<Expr> def);
+// An optional "=" and the expression after it, read at `min_bp`.
+Res<std::optional<Expr>> parse_initializer(Parser& p, uint8_t min_bp);
 Res<void> lower_assign_pattern(Parser& p, const Expr& pattern, const Expr& source, Exprs& out);
 Res<void> lower_assign_target(Parser& p, Expr target, Expr value, Exprs& out);
 
