@@ -88,6 +88,29 @@ TEST(JsParser, ProgramShape) {
   EXPECT_EQ(ast("a\n++b"), "Line 1\nExprStmt\n  Update \"++\" postfix\n    Ident \"a\"\nLine 2\nExprStmt\n  Ident \"b\"\n");
 }
 
+TEST(JsParser, StatementForms) {
+  struct Case {
+    const char* src;
+    const char* tree;
+  };
+  const Case cases[] = {
+      {"let {a}", "Line 1\nExprStmt\n  Ident \"let\"\nLine 1\nBlock\n  Line 1\n  ExprStmt\n    Ident \"a\"\n"},
+      {"if (x);", "Line 1\nIf\n  Ident \"x\"\n  Empty\n"},
+      {"for (let i = 0, j = 1; ; );",
+       "Line 1\nFor\n  init:\n    VarSeq\n      VarDecl let \"i\"\n        Number 0\n      VarDecl let \"j\"\n"
+       "        Number 1\n  test:\n  update:\n  body:\n    Empty\n"},
+      {"try {} catch (e) { f() } finally {}",
+       "Line 1\nTry\n  catch \"e\":\n    Line 1\n    ExprStmt\n      Call\n        Ident \"f\"\n  finally:\n"},
+      {"a: b: c", "Line 1\nLabeled \"a\"\n  Labeled \"b\"\n    ExprStmt\n      Ident \"c\"\n"},
+      {"tag``",
+       "Line 1\nExprStmt\n  Call\n    Ident \"tag\"\n    args:\n      Call\n        Function [\"__tpl_q\", \"__tpl_r\"]\n"
+       "          ExprStmt\n            AssignMember \"raw\"\n              Ident \"__tpl_q\"\n              Ident \"__tpl_r\"\n"
+       "          Return\n            Ident \"__tpl_q\"\n        args:\n          Array\n            Str \"\"\n"
+       "          Array\n            Str \"\"\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ast(c.src), c.tree) << c.src;
+}
+
 TEST(JsParser, OperatorPrecedence) {
   struct Case {
     const char* src;
