@@ -6,8 +6,9 @@ namespace js {
 namespace {
 
 Res<std::string> property_name(Parser& p, std::string_view error_prefix) {
-  Token t = next_token(p);
-  if (t.kind == TokenKind::Identifier || t.kind == TokenKind::Keyword) return std::move(t.text);
+  const Token& t = p.current();
+  skip_token(p);
+  if (t.kind == TokenKind::Identifier || t.kind == TokenKind::Keyword) return t.text;
   return base::fail(std::string(error_prefix) + token_debug_form(t));
 }
 
