@@ -80,13 +80,9 @@ Res<Stmt> parse_declaration(Parser& p) {
     } else {
       auto name = expect_ident(p);
       if (!name) return base::fail(name.error());
-      std::optional<Expr> init;
-      if (eat_punct(p, "=")) {
-        auto e = parse_binary_expr(p, 2);
-        if (!e) return base::fail(e.error());
-        init = std::move(*e);
-      }
-      out.push_back(var_decl(kind, std::move(*name), std::move(init)));
+      auto init = parse_initializer(p, 2);
+      if (!init) return base::fail(init.error());
+      out.push_back(var_decl(kind, std::move(*name), std::move(*init)));
     }
   } while (eat_punct(p, ","));
   if (out.size() == 1) {

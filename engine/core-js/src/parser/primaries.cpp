@@ -235,8 +235,6 @@ bool is_arrow_after_paren(const Parser& p, size_t start) {
 }
 
 Res<Expr> parse_unary_expr(Parser& p) {
-  NestingGuard guard(p);
-  if (!guard.ok()) return base::fail(kNestingTooDeep);
   bool is_async = false;
   if (detect_arrow(p, is_async)) return parse_arrow(p, is_async);
   if (at_keyword(p, "class")) {
@@ -244,17 +242,19 @@ Res<Expr> parse_unary_expr(Parser& p) {
     if (!parts) return base::fail(parts.error());
     return lower_class_expression(p, std::move(*parts));
   }
-  Token t = next_token(p);
+  // Tokens stay in place for the whole parse, so the taken one is read by reference.
+  const Token& t = p.current();
+  skip_token(p);
   switch (t.kind) {
     case TokenKind::Number: return Expr(expr::Number{t.number});
     case TokenKind::BigInt:
       if (t.bigint_overflow) return base::fail("bigint literal out of range");
       return Expr(expr::BigIntLit{t.bigint()});
-    case TokenKind::String: return str(std::move(t.text));
-    case TokenKind::Regex: return Expr(expr::RegexLit{std::move(t.text), t.flags()});
+    case TokenKind::String: return str(t.text);
+    case TokenKind::Regex: return Expr(expr::RegexLit{t.text, t.flags()});
     case TokenKind::Identifier:
-      if (!t.text.empty() && t.text[0] == '#') return str(std::move(t.text));
-      return ident(std::move(t.text));
+      if (!t.text.empty() && t.text[0] == '#') return str(t.text);
+      return ident(t.text);
     case TokenKind::Template: return parse_template_literal(p, t);
     case TokenKind::Eof: return base::fail("unexpected end of input");
     case TokenKind::Keyword: return parse_keyword_operand(p, t);
