@@ -1,4 +1,3 @@
-#include <gif_lib.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,6 +6,7 @@
 
 #include "base/file.h"
 #include "gif/gif_reader.h"
+#include "giflib_reference.h"
 #include "media/gif.h"
 #include "media/image_decode.h"
 
@@ -28,21 +28,12 @@ struct Reference {
 };
 
 Reference giflib_frames(const Bytes& file) {
-  struct Source {
-    const Bytes* data;
-    size_t pos;
-  } source{&file, 0};
-  int error = 0;
-  GifFileType* gif = DGifOpen(&source, [](GifFileType* g, GifByteType* out, int n) {
-    auto* s = static_cast<Source*>(g->UserData);
-    int k = static_cast<int>(std::min<size_t>(n, s->data->size() - s->pos));
-    std::memcpy(out, s->data->data() + s->pos, k);
-    s->pos += k;
-    return k;
-  }, &error);
+  media_test::GifMemorySource source{&file};
+  GifFileType* gif = media_test::giflib_slurp(source);
   Reference ref;
   if (gif == nullptr) return ref;
-  if (DGifSlurp(gif) != GIF_OK || gif->SWidth == 0 || gif->SHeight == 0) {
+  int error = 0;
+  if (gif->SWidth == 0 || gif->SHeight == 0) {
     DGifCloseFile(gif, &error);
     return ref;
   }
@@ -304,9 +295,9 @@ TEST(Gif, AnimationRefusals) {
   GifWriter many(2, 2, kPalette);
   for (int i = 0; i < 3; ++i) many.image(0, 0, 1, 1, {1});
   many.trailer();
-  EXPECT_TRUE(media::gif_detail::decode_gif_frames_within(many.out, 48).has_value());
-  EXPECT_EQ(media::gif_detail::decode_gif_frames_within(many.out, 47).error(),
-            "GIF animation too large: more than 47 bytes of frames");
+  EXPECT_TRUE(media::gif_detail::decode_gif_frames_within(many.out, 64).has_value());
+  EXPECT_EQ(media::gif_detail::decode_gif_frames_within(many.out, 63).error(),
+            "GIF animation too large: more than 63 bytes of frames");
 
   GifWriter huge(1, 1, kPalette);
   huge.image(0, 0, 20000, 20000, {1});

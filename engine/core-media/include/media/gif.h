@@ -23,7 +23,8 @@ struct GifAnimation {
   uint32_t loop_count = 0;  // NETSCAPE2.0 loop count; 0 = for ever (also without the extension)
 };
 
-// The total pixel bytes one animation may hold (all frames): 1 GiB.
+// The pixel bytes one animation may hold: all frames, the working canvas and
+// the copy kept for disposal method 3, together at most 1 GiB.
 inline constexpr uint64_t kMaxGifAnimationBytes = uint64_t{1} << 30;
 
 // The first image, at its own size (its position on the screen is ignored).

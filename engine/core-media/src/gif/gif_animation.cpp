@@ -25,7 +25,9 @@ struct Rect {
 
 class Composer {
  public:
-  Composer(uint32_t width, uint32_t height) : width_(width), height_(height), canvas_(size_t{width} * height * 4, 0) {}
+  // The canvas is made when the first image is drawn, so that a file that
+  // fails before any image never allocates it.
+  Composer(uint32_t width, uint32_t height) : width_(width), height_(height) {}
 
   // Disposal of the previous image, before the next one is read.
   void dispose_previous() {
@@ -39,6 +41,7 @@ class Composer {
   }
 
   void draw(const GifImage& image, const GraphicControl& control) {
+    if (canvas_.empty()) canvas_.assign(size_t{width_} * height_ * 4, 0);  // transparent black
     std::optional<std::vector<uint8_t>> saved;
     if (control.disposal == 3) saved = canvas_;  // before drawing
     const size_t entries = image.table.size() / 3;
@@ -122,7 +125,10 @@ base::Result<GifAnimation> decode_animation(std::span<const uint8_t> data, uint6
       return out;
     }
     if (byte == 0x2C) {
-      if ((out.frames.size() + 1) * frame_bytes > max_bytes)
+      // Everything the animation holds once this image is drawn: the frames,
+      // the working canvas and a saved copy for disposal method 3.
+      const uint64_t canvases = out.frames.size() + 2 + (control.disposal == 3 ? 1 : 0);
+      if (canvases * frame_bytes > max_bytes)
         return base::fail("GIF animation too large: more than " + std::to_string(max_bytes) + " bytes of frames");
       composer.dispose_previous();
       auto image = read_gif_image(data, pos, header->global_table, "GIF frame has no color table",

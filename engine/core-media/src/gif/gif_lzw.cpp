@@ -1,6 +1,7 @@
 // GIF's variable-length LZW (GIF89a Appendix F). The code table keeps each
 // entry as a prefix code plus one byte, so a string is written back to front
 // straight into the output.
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -51,8 +52,11 @@ base::Result<std::vector<uint8_t>> gif_lzw_decode(std::span<const uint8_t> data,
   gif_lzw_reset(*table, roots);
   LzwTable& t = *table;
 
-  // The last string may run up to 4096 bytes past `expected`.
-  std::vector<uint8_t> out(expected + kMaxCodes + 1);
+  // Room for the next string (at most 4096 bytes) is kept at the end. The
+  // buffer grows with the output, so a small input that declares a large
+  // image does not allocate it all up front.
+  const size_t capacity = expected + kMaxCodes + 1;
+  std::vector<uint8_t> out(std::min(capacity, std::max<size_t>(size_t{1} << 16, data.size() * 8)));
   size_t pos = 0;
   unsigned width = min_code_size + 1, prev = kNoCode;
   uint64_t bits = 0;
@@ -75,6 +79,7 @@ base::Result<std::vector<uint8_t>> gif_lzw_decode(std::span<const uint8_t> data,
       continue;
     }
     if (code == end) break;
+    if (out.size() - pos < kMaxCodes + 1) out.resize(std::min(capacity, out.size() * 2));
     uint8_t first;
     if (code < t.size) {
       write_string(t, code, &out[pos]);

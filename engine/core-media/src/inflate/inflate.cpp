@@ -47,7 +47,7 @@ const char* copy_stored_block(BitStream& in, InflateOutput& out) {
     out.reserve(len);
     stop = true;
   }
-  std::memcpy(out.data() + out.pos, p, len);
+  if (len != 0) std::memcpy(out.data() + out.pos, p, len);
   out.pos += len;
   in.resume_at(p + len);
   return stop ? kLimitReached : nullptr;
