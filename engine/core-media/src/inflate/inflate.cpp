@@ -83,6 +83,7 @@ base::Result<std::vector<uint8_t>> run_inflate(std::span<const uint8_t> data, si
   try {
     BitStream in(data);
     InflateOutput out(limit, stop_at_limit, data.size());
+    out.track_input(&in, data.size());
     const char* err = inflate_stream(in, out);
     if (err == kLimitReached) {
       if (!stop_at_limit) return base::fail(limit_error(limit));
