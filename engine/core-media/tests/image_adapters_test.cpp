@@ -114,7 +114,11 @@ TEST(Webp, OpaqueAlphaAndAnimation) {
 
   Bytes alpha;
   for (int i = 0; i < 64; ++i) alpha.insert(alpha.end(), {1, 2, 3, static_cast<uint8_t>(i * 4 + 3)});
-  auto lossless = media::decode_webp(encode_webp(8, 8, alpha, true));
+  const Bytes lossless_file = encode_webp(8, 8, alpha, true);
+  auto cut = media::decode_webp(Bytes(lossless_file.begin(), lossless_file.begin() + lossless_file.size() / 2));
+  ASSERT_FALSE(cut.has_value());
+  EXPECT_EQ(cut.error(), "webp: NotEnoughData");
+  auto lossless = media::decode_webp(lossless_file);
   ASSERT_TRUE(lossless.has_value()) << lossless.error();
   EXPECT_EQ(lossless->rgba, alpha);
 

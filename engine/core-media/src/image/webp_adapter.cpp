@@ -49,6 +49,22 @@ base::Result<DecodedImage> first_animation_frame(std::span<const uint8_t> bytes,
   return image;
 }
 
+// Decodes a still image into `out` (RGBA or RGB, rows packed); the status
+// names the failure.
+VP8StatusCode decode_into(std::span<const uint8_t> bytes, std::vector<uint8_t>& out, uint32_t width,
+                          int channels) {
+  WebPDecoderConfig config;
+  if (!WebPInitDecoderConfig(&config)) return VP8_STATUS_INVALID_PARAM;
+  config.output.colorspace = channels == 4 ? MODE_RGBA : MODE_RGB;
+  config.output.is_external_memory = 1;
+  config.output.u.RGBA.rgba = out.data();
+  config.output.u.RGBA.stride = static_cast<int>(width) * channels;
+  config.output.u.RGBA.size = out.size();
+  VP8StatusCode status = WebPDecode(bytes.data(), bytes.size(), &config);
+  WebPFreeDecBuffer(&config.output);
+  return status;
+}
+
 }  // namespace
 
 base::Result<DecodedImage> decode_webp(std::span<const uint8_t> bytes) {
@@ -64,18 +80,17 @@ base::Result<DecodedImage> decode_webp(std::span<const uint8_t> bytes) {
     image.width = w;
     image.height = h;
     const size_t pixels = size_t{w} * h;
-    if (features.has_alpha) {
-      image.rgba.assign(pixels * 4, 0);
-      if (!WebPDecodeRGBAInto(bytes.data(), bytes.size(), image.rgba.data(), image.rgba.size(), int(w) * 4))
-        return base::fail("webp: BitstreamError");
+    const int channels = features.has_alpha ? 4 : 3;
+    std::vector<uint8_t> decoded(pixels * channels, 0);
+    if (auto status = decode_into(bytes, decoded, w, channels); status != VP8_STATUS_OK)
+      return base::fail("webp: " + status_name(status));
+    if (channels == 4) {
+      image.rgba = std::move(decoded);
       return image;
     }
-    std::vector<uint8_t> rgb(pixels * 3);
-    if (!WebPDecodeRGBInto(bytes.data(), bytes.size(), rgb.data(), rgb.size(), int(w) * 3))
-      return base::fail("webp: BitstreamError");
     image.rgba.resize(pixels * 4);
     for (size_t i = 0; i < pixels; ++i) {
-      std::memcpy(&image.rgba[4 * i], &rgb[3 * i], 3);
+      std::memcpy(&image.rgba[4 * i], &decoded[3 * i], 3);
       image.rgba[4 * i + 3] = 255;
     }
     return image;
