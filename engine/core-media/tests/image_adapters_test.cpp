@@ -15,7 +15,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes encode_jpeg(int w, int h, int components, J_COLOR_SPACE space, const Bytes& pixels, bool progressive) {
+Bytes encode_jpeg(int w, int h, int components, J_COLOR_SPACE space, const Bytes& pixels, bool progressive,
+                  const std::vector<jpeg_scan_info>* scans = nullptr) {
   jpeg_compress_struct c;
   jpeg_error_mgr err;
   c.err = jpeg_std_error(&err);
@@ -30,6 +31,10 @@ Bytes encode_jpeg(int w, int h, int components, J_COLOR_SPACE space, const Bytes
   jpeg_set_defaults(&c);
   jpeg_set_quality(&c, 100, TRUE);
   if (progressive) jpeg_simple_progression(&c);
+  if (scans) {
+    c.scan_info = scans->data();
+    c.num_scans = static_cast<int>(scans->size());
+  }
   jpeg_start_compress(&c, TRUE);
   for (int y = 0; y < h; ++y) {
     JSAMPROW row = const_cast<uint8_t*>(&pixels[size_t(y) * w * components]);
@@ -94,6 +99,18 @@ TEST(Jpeg, Refusals) {
   ASSERT_FALSE(big.has_value());
   EXPECT_EQ(big.error(), "jpeg: image is 20000x20000, larger than the maximum of 16384x16384");
   EXPECT_EQ(media::decode_jpeg(Bytes{0xFF, 0xD8, 0xFF}).error().rfind("jpeg: ", 0), 0u);
+}
+
+TEST(Jpeg, RefusesMoreThanAHundredScans) {
+  // Grey, progressive: DC in two scans, then every AC coefficient on its own
+  // with one refinement: 128 scans.
+  std::vector<jpeg_scan_info> scans = {{1, {0}, 0, 0, 0, 1}, {1, {0}, 0, 0, 1, 0}};
+  for (int k = 1; k < 64; ++k) scans.push_back({1, {0}, k, k, 0, 1});
+  for (int k = 1; k < 64; ++k) scans.push_back({1, {0}, k, k, 1, 0});
+  Bytes file = encode_jpeg(8, 8, 1, JCS_GRAYSCALE, Bytes(64, 77), false, &scans);
+  EXPECT_EQ(media::decode_jpeg(file).error(), "jpeg: more than 100 scans");
+  scans.resize(100);  // DC, 63 first AC scans, 35 refinements
+  EXPECT_TRUE(media::decode_jpeg(encode_jpeg(8, 8, 1, JCS_GRAYSCALE, Bytes(64, 77), false, &scans)).has_value());
 }
 
 Bytes encode_webp(int w, int h, const Bytes& rgba, bool lossless) {
