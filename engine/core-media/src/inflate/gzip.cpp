@@ -2,6 +2,7 @@
 // DEFLATE data is inflated into one output. As in browsers' content decoding
 // the CRC-32 and ISIZE trailer is not checked, and may be missing at the end.
 #include <new>
+#include <stdexcept>
 
 #include "inflate/inflate_block.h"
 #include "inflate/inflate_stream.h"
@@ -57,6 +58,8 @@ base::Result<std::vector<uint8_t>> gunzip(std::span<const uint8_t> data, size_t 
     } while (at + 2 <= data.size() && data[at] == 0x1F && data[at + 1] == 0x8B);
     return out.take();
   } catch (const std::bad_alloc&) {
+    return base::fail("out of memory");
+  } catch (const std::length_error&) {  // a limit near SIZE_MAX let the buffer size pass max_size()
     return base::fail("out of memory");
   }
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 #include <string>
 
 #include "inflate/deflate_alphabet.h"
@@ -92,6 +93,8 @@ base::Result<std::vector<uint8_t>> run_inflate(std::span<const uint8_t> data, si
     }
     return out.take();
   } catch (const std::bad_alloc&) {
+    return base::fail("out of memory");
+  } catch (const std::length_error&) {  // a limit near SIZE_MAX let the buffer size pass max_size()
     return base::fail("out of memory");
   }
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <vector>
 
 #include "inflate/bit_stream.h"
@@ -35,6 +36,7 @@ class InflateOutput {
       return true;
     if (n > limit_ - pos) return false;
     size_t want = std::max(pos + n, std::min(limit_, next_size()));
+    if (want > bytes_.max_size() - kSlack) throw std::length_error("inflate output");
     bytes_.resize(want + kSlack);
     usable_ = want;
     return true;
