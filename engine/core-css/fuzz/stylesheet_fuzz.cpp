@@ -1,0 +1,25 @@
+// Any text must parse without a crash, as a sheet, a query or a font face.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "css/container_query.h"
+#include "css/font_face.h"
+#include "css/length.h"
+#include "css/media_query.h"
+#include "css/stylesheet.h"
+#include "css/supports.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  css::parse_stylesheet(text, 800);
+  css::parse_font_face(text);
+  css::eval_media_query(text, 800);
+  css::eval_supports(text);
+  css::eval_container_condition(text, 500, 300, 16);
+  css::parse_container_prelude(text);
+  css::parse_length(text);
+  css::parse_unicode_range(text);
+  for (std::string_view piece : css::parse_declaration_block(text)) css::parse_declaration(piece);
+  return 0;
+}

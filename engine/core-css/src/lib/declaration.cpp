@@ -1,0 +1,93 @@
+// Declaration blocks, single declarations and the comma / parenthesis cuts
+// that the rule parser applies to preludes.
+#include <algorithm>
+
+#include "base/ascii.h"
+#include "css/stylesheet.h"
+#include "lib/text_scan.h"
+
+namespace css {
+
+std::vector<std::string_view> split_top_level_commas(std::string_view text) {
+  std::vector<std::string_view> pieces;
+  int depth = 0;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '(' || c == '[') {
+      ++depth;
+    } else if (c == ')' || c == ']') {
+      --depth;
+    } else if (c == ',' && depth == 0) {
+      pieces.push_back(text.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  pieces.push_back(text.substr(start));
+  return pieces;
+}
+
+std::vector<std::string_view> parse_declaration_block(std::string_view block) {
+  std::vector<std::string_view> pieces;
+  int depth = 0;
+  char quote = 0;
+  size_t start = 0;
+  for (size_t i = 0; i < block.size(); ++i) {
+    char c = block[i];
+    if (quote != 0) {
+      if (c == quote) quote = 0;  // no escapes inside a quoted run here
+      continue;
+    }
+    if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '(' || c == '[') {
+      ++depth;
+    } else if (c == ')' || c == ']') {
+      --depth;
+    } else if (c == ';' && depth <= 0) {
+      pieces.push_back(block.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  pieces.push_back(block.substr(start));
+  return pieces;
+}
+
+std::optional<Declaration> parse_declaration(std::string_view text) {
+  size_t colon = text.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  std::string_view property = trim(text.substr(0, colon));
+  std::string_view value = trim(text.substr(colon + 1));
+  bool important = false;
+  if (value.size() > 9 && ends_with_ignore_case(value, "!important")) {
+    value = trim_end(value.substr(0, value.size() - 10));
+    important = true;
+  } else if (value.size() > 10 && ends_with_ignore_case(value, "! important")) {
+    value = trim_end(value.substr(0, value.size() - 11));
+    important = true;
+  }
+  if (property.empty() || value.empty()) return std::nullopt;
+  Declaration d;
+  d.property = property.starts_with("--") ? std::string(property) : base::to_ascii_lower(property);
+  d.value = std::string(value);
+  d.important = important;
+  return d;
+}
+
+std::vector<Declaration> parse_declarations(const std::vector<std::string_view>& texts) {
+  std::vector<Declaration> out;
+  out.reserve(texts.size());
+  for (std::string_view t : texts)
+    if (auto d = parse_declaration(t)) out.push_back(std::move(*d));
+  return out;
+}
+
+std::pair<std::string, std::string_view> take_parenthesized(std::string_view text) {
+  size_t open = text.find('(');
+  if (open == std::string_view::npos) return {};
+  size_t close = find_closing_paren(text, open);
+  if (close == std::string_view::npos) return {};
+  return {std::string(trim(text.substr(open + 1, close - open - 1))), text.substr(close + 1)};
+}
+
+}  // namespace css

@@ -1,0 +1,78 @@
+#pragma once
+// Character scanning shared by the style-sheet parser and the query evaluators.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/unicode.h"
+
+namespace css {
+
+// Conditional blocks, query groups and feature-query operands nest at most
+// this deep; deeper content is dropped as malformed CSS would be.
+inline constexpr int kMaxNesting = 64;
+
+inline std::string_view trim(std::string_view s) { return base::trim_white_space(s); }
+std::string_view trim_end(std::string_view s);
+
+// From the quote at `pos`, the position just after the matching quote, a
+// backslash making the next character ordinary; npos when it never closes.
+size_t skip_quoted(std::string_view text, size_t pos);
+
+// From the "{" at `open` (counting from `depth` open braces), the position of
+// the "}" that closes it, skipping quoted runs; npos when unclosed.
+size_t find_block_end(std::string_view text, size_t open, int depth = 0);
+
+// The position of the ")" closing the "(" at `open`, or npos.
+size_t find_closing_paren(std::string_view text, size_t open);
+
+// True when the "(" at 0 closes exactly at the last character.
+bool is_one_group(std::string_view text);
+
+// Every occurrence of `from` (non-empty) replaced by `to`.
+std::string replace_all(std::string_view text, std::string_view from, std::string_view to);
+size_t count_occurrences(std::string_view text, std::string_view what);
+
+// Cuts the text wherever `separator_at(i)`, tried at parenthesis depth 0 on
+// characters that are not parentheses, gives the length of a separator there.
+// The pieces are untrimmed; there is always at least one.
+template <class SeparatorAt>
+std::vector<std::string_view> split_at_depth_zero(std::string_view text, SeparatorAt separator_at) {
+  std::vector<std::string_view> pieces;
+  int depth = 0;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      --depth;
+    } else if (depth == 0) {
+      if (size_t length = separator_at(i); length > 0) {
+        pieces.push_back(text.substr(start, i - start));
+        start = i + length;
+        i = start - 1;
+      }
+    }
+  }
+  pieces.push_back(text.substr(start));
+  return pieces;
+}
+
+// A range comparison such as «400px <= width < 600px»: the trimmed non-empty
+// operands and the operators between them. `operator_chars` are the
+// characters that start an operator; each may be followed by "=".
+struct RangeParts {
+  std::vector<std::string_view> operands;
+  std::vector<std::string_view> operators;
+  bool well_formed() const { return !operators.empty() && operands.size() == operators.size() + 1; }
+};
+RangeParts split_range(std::string_view text, std::string_view operator_chars);
+
+bool ends_with_ignore_case(std::string_view s, std::string_view suffix);
+
+inline bool is_html_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
+
+}  // namespace css

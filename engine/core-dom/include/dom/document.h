@@ -1,0 +1,125 @@
+#pragma once
+// The engine's document model: one arena of node records addressed by index.
+// Records are never removed, so a NodeId stays valid for the life of its
+// Document; detaching a node only makes it the root of a subtree of its own.
+//
+// Read-only lookups accept any id (an id out of range reads as an empty,
+// parentless Fragment); operations that change the document require ids this
+// document handed out and stop the program otherwise.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "base/hash.h"
+#include "base/result.h"
+#include "dom/node.h"
+
+namespace dom {
+
+class Document {
+ public:
+  // A document holding only the document node, id 0.
+  Document();
+
+  // --- Creation: each returns the new id; the node has no parent and no children.
+  NodeId create_element(std::string_view tag);  // tag ASCII-lowercased, HTML namespace
+  NodeId create_element_ns(std::string_view tag, Namespace ns);  // tag kept exactly
+  NodeId create_text(std::string_view text);
+  NodeId create_comment(std::string_view text);
+  NodeId create_fragment();
+  NodeId create_doctype(std::string_view name, std::optional<std::string_view> public_id,
+                        std::optional<std::string_view> system_id);
+  // Appends to the text of a Text node (the parser grows one Text node per run
+  // of characters); any other node is left unchanged.
+  void append_text(NodeId id, std::string_view text);
+
+  // --- Lookup.
+  NodeId root() const { return 0; }
+  size_t size() const { return nodes_.size(); }
+  bool contains(NodeId id) const { return id < nodes_.size(); }
+  // The record, or the empty placeholder Fragment when the id is out of range.
+  const Node& node(NodeId id) const { return id < nodes_.size() ? nodes_[id] : placeholder_; }
+  std::optional<NodeId> parent(NodeId id) const { return node(id).parent; }
+  // A copy of the child list; the id must be in range.
+  std::vector<NodeId> children(NodeId id) const;
+  // Appends `id` and then every node below it in pre-order. Shadow trees are
+  // not entered (a shadow root is not a child of its host).
+  void descendants(NodeId id, std::vector<NodeId>& out) const;
+  // The element's tag, or empty for a non-element.
+  std::string_view tag(NodeId id) const;
+
+  // --- Tree changes. A refused change leaves the document as it was and gives
+  // an error text (the script bindings raise a HierarchyRequestError for it).
+  //
+  // Moves `child` to the end of `parent`'s children.
+  base::Result<void> append_child(NodeId parent, NodeId child);
+  // Moves `child` before the first occurrence of `reference` among `parent`'s
+  // children, or to the end when `reference` is not one of them.
+  base::Result<void> insert_before(NodeId parent, NodeId child, NodeId reference);
+  // Unlinks the node from its parent (writes the removal trace when it is on).
+  // A shadow root stays attached to its host.
+  void detach(NodeId id);
+
+  // --- Attributes. Non-elements have none and are left unchanged.
+  // `get_attribute`, `set_attribute` and `remove_attribute` ASCII-lowercase the
+  // name; the `_exact` forms use it as given (SVG "viewBox", "xlink href").
+  std::optional<std::string_view> get_attribute(NodeId id, std::string_view name) const;
+  std::optional<std::string_view> get_attribute_exact(NodeId id, std::string_view name) const;
+  bool has_attribute(NodeId id, std::string_view name) const { return get_attribute(id, name).has_value(); }
+  void set_attribute(NodeId id, std::string_view name, std::string_view value);
+  void set_attribute_exact(NodeId id, std::string_view name, std::string_view value);
+  void remove_attribute(NodeId id, std::string_view name);
+  // The names in the order they were first set.
+  std::vector<std::string> attribute_names(NodeId id) const;
+
+  // --- Shadow roots. A shadow root is a Fragment whose parent is its host but
+  // which is not among the host's children.
+  //
+  // The host's shadow root, created on first use.
+  NodeId attach_shadow(NodeId host);
+  std::optional<NodeId> shadow_root_of(NodeId host) const;
+  bool is_shadow_root(NodeId id) const;
+  // Every (host, shadow root) pair, by host id ascending.
+  std::vector<std::pair<NodeId, NodeId>> shadow_roots() const;
+  // The nearest shadow root at or above the node, or none in the light tree.
+  std::optional<NodeId> containing_shadow_root(NodeId id) const;
+  // Turns each <template shadowrootmode="open|closed"> into its parent's shadow root.
+  void attach_declarative_shadow_roots();
+
+  // --- Focus.
+  bool is_focusable(NodeId id) const;
+  // Focuses a focusable node; false (focus unchanged) otherwise.
+  bool focus(NodeId id);
+  std::optional<NodeId> focused() const { return focused_; }
+  // Focuses the first focusable element with an autofocus attribute, unless
+  // something is focused already.
+  void apply_autofocus();
+  // The focused element, else the first body element, else none.
+  std::optional<NodeId> active_element() const;
+
+  // --- Document mode, set by the parser when it finishes.
+  bool quirks_mode() const { return quirks_mode_; }
+  void set_quirks_mode(bool on) { quirks_mode_ = on; }
+
+ private:
+  NodeId add_node(NodeData data);
+  Node& node_mut(NodeId id);
+  ElementData* element_mut(NodeId id);
+  void set_attribute_key(NodeId id, std::string key, std::string_view value);
+  void remove_attribute_key(NodeId id, std::string_view key);
+  std::optional<std::string_view> lookup_attribute(NodeId id, std::string_view key) const;
+  base::Result<void> check_insertable(NodeId parent, NodeId child) const;
+  void unlink(NodeId id);
+  void convert_declarative_template(NodeId id);
+
+  Node placeholder_;
+  std::optional<NodeId> focused_;
+  std::vector<Node> nodes_;
+  std::unordered_map<NodeId, NodeId, base::RandomHash> shadow_map_;
+  bool quirks_mode_ = false;
+};
+
+}  // namespace dom

@@ -1,0 +1,61 @@
+// Moving nodes between parents. The arena keeps the tree acyclic itself: a move
+// that would put a node under itself is refused, as DOM §4.2.3 "ensure
+// pre-insertion validity" requires, with the walk up passing from a shadow root
+// to its host.
+#include <algorithm>
+
+#include "base/invariant.h"
+#include "dom/document.h"
+#include "removal_trace.h"
+
+namespace dom {
+
+base::Result<void> Document::check_insertable(NodeId parent, NodeId child) const {
+  base::check(parent < nodes_.size() && child < nodes_.size(), "node id out of range");
+  if (child == root()) return base::fail("the document node cannot be inserted");
+  if (is_shadow_root(child)) return base::fail("a shadow root cannot be inserted");
+  if (child == parent) return base::fail("a node cannot be inserted into itself");
+  // A node without children or shadow tree has no descendants: the common case
+  // of appending a new node costs no walk.
+  if (nodes_[child].children.empty() && !shadow_map_.contains(child)) return {};
+  for (std::optional<NodeId> up = nodes_[parent].parent; up; up = nodes_[*up].parent) {
+    if (*up == child) return base::fail("a node cannot be inserted into its own descendant");
+  }
+  return {};
+}
+
+base::Result<void> Document::append_child(NodeId parent, NodeId child) {
+  if (auto ok = check_insertable(parent, child); !ok) return ok;
+  detach(child);
+  nodes_[child].parent = parent;
+  nodes_[parent].children.push_back(child);
+  return {};
+}
+
+base::Result<void> Document::insert_before(NodeId parent, NodeId child, NodeId reference) {
+  if (auto ok = check_insertable(parent, child); !ok) return ok;
+  detach(child);
+  nodes_[child].parent = parent;
+  std::vector<NodeId>& kids = nodes_[parent].children;
+  kids.insert(std::find(kids.begin(), kids.end(), reference), child);
+  return {};
+}
+
+void Document::detach(NodeId id) {
+  Node& n = node_mut(id);
+  if (!n.parent) return;
+  // A shadow root is never removed from its host.
+  if (is_shadow_root(id)) return;
+  if (n.is_element()) trace_removal(*this, id);
+  unlink(id);
+}
+
+void Document::unlink(NodeId id) {
+  Node& n = nodes_[id];
+  NodeId parent = *n.parent;
+  n.parent.reset();
+  std::vector<NodeId>& kids = nodes_[parent].children;
+  if (auto it = std::find(kids.begin(), kids.end(), id); it != kids.end()) kids.erase(it);
+}
+
+}  // namespace dom

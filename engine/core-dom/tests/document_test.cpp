@@ -1,0 +1,232 @@
+#include "dom/document.h"
+
+#include <gtest/gtest.h>
+
+#include "dom/text_walk.h"
+
+using dom::Document;
+using dom::NodeId;
+
+namespace {
+
+std::vector<NodeId> kids(const Document& d, NodeId id) { return d.children(id); }
+
+TEST(Document, NewHoldsOnlyTheDocumentNode) {
+  Document d;
+  EXPECT_EQ(d.size(), 1u);
+  EXPECT_EQ(d.root(), 0u);
+  EXPECT_EQ(d.node(0).kind(), dom::NodeKind::Document);
+  EXPECT_TRUE(d.children(0).empty());
+  EXPECT_EQ(js::text_content_of(d, 0), "");
+  EXPECT_FALSE(d.quirks_mode());
+  EXPECT_FALSE(d.focused());
+}
+
+TEST(Document, CreationCaseAndIds) {
+  Document d;
+  NodeId div = d.create_element("DIV");
+  NodeId fo = d.create_element_ns("foreignObject", dom::kSvgNamespace);
+  NodeId dt = d.create_doctype("html", std::nullopt, "");
+  EXPECT_EQ(div, 1u);
+  EXPECT_EQ(fo, 2u);
+  EXPECT_EQ(d.tag(div), "div");
+  EXPECT_EQ(d.tag(fo), "foreignObject");
+  EXPECT_EQ(d.node(fo).element()->ns, dom::kSvgNamespace);
+  auto& doctype = std::get<dom::DoctypeData>(d.node(dt).data);
+  EXPECT_FALSE(doctype.public_id);
+  EXPECT_EQ(doctype.system_id, "");
+}
+
+TEST(Document, AttributeCaseRules) {
+  Document d;
+  NodeId e = d.create_element("svg");
+  d.set_attribute(e, "Title", "t");
+  EXPECT_EQ(d.get_attribute(e, "TITLE"), "t");
+  d.set_attribute_exact(e, "viewBox", "0 0 1 1");
+  EXPECT_EQ(d.get_attribute_exact(e, "viewBox"), "0 0 1 1");
+  EXPECT_FALSE(d.get_attribute(e, "viewBox"));
+  d.remove_attribute(e, "viewBox");  // lowercased: a mixed-case key cannot be removed this way
+  EXPECT_EQ(d.get_attribute_exact(e, "viewBox"), "0 0 1 1");
+  EXPECT_FALSE(d.get_attribute(e + 100, "title"));
+  EXPECT_TRUE(d.attribute_names(e + 100).empty());
+}
+
+TEST(Document, AttributeOrder) {
+  Document d;
+  NodeId e = d.create_element("p");
+  d.set_attribute(e, "a", "1");
+  d.set_attribute(e, "b", "2");
+  d.set_attribute(e, "c", "3");
+  d.set_attribute(e, "a", "again");
+  EXPECT_EQ(d.attribute_names(e), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(d.get_attribute(e, "a"), "again");
+  d.remove_attribute(e, "a");
+  d.remove_attribute(e, "missing");
+  d.set_attribute(e, "a", "back");
+  EXPECT_EQ(d.attribute_names(e), (std::vector<std::string>{"b", "c", "a"}));
+}
+
+TEST(Document, AttributesOnNonElementsDoNothing) {
+  Document d;
+  NodeId t = d.create_text("x");
+  d.set_attribute(t, "id", "v");
+  EXPECT_FALSE(d.get_attribute(t, "id"));
+  EXPECT_TRUE(d.attribute_names(t).empty());
+}
+
+// Tree moves as a table: each row builds p with children a, b, c, then applies one change.
+TEST(Document, TreeMoves) {
+  struct Row {
+    const char* name;
+    void (*change)(Document&, NodeId p, NodeId a, NodeId b, NodeId c, NodeId q);
+    std::vector<int> p_kids;  // as offsets from a (0 = a, 1 = b, 2 = c)
+    std::vector<int> q_kids;
+  } rows[] = {
+      {"append to own parent moves to end",
+       [](Document& d, NodeId p, NodeId a, NodeId, NodeId, NodeId) { (void)d.append_child(p, a); },
+       {1, 2, 0}, {}},
+      {"append to another parent moves it",
+       [](Document& d, NodeId, NodeId a, NodeId, NodeId, NodeId q) { (void)d.append_child(q, a); },
+       {1, 2}, {0}},
+      {"insert before a sibling",
+       [](Document& d, NodeId p, NodeId a, NodeId b, NodeId c, NodeId) { (void)d.insert_before(p, c, a); },
+       {2, 0, 1}, {}},
+      {"insert before a non-child appends",
+       [](Document& d, NodeId p, NodeId a, NodeId, NodeId, NodeId q) { (void)d.insert_before(p, a, q); },
+       {1, 2, 0}, {}},
+      {"insert before itself appends",
+       [](Document& d, NodeId p, NodeId, NodeId b, NodeId, NodeId) { (void)d.insert_before(p, b, b); },
+       {0, 2, 1}, {}},
+      {"detach middle child",
+       [](Document& d, NodeId, NodeId, NodeId b, NodeId, NodeId) { d.detach(b); }, {0, 2}, {}},
+      {"detach parentless node changes nothing",
+       [](Document& d, NodeId, NodeId, NodeId, NodeId, NodeId q) { d.detach(q); }, {0, 1, 2}, {}},
+  };
+  for (const Row& r : rows) {
+    Document d;
+    NodeId p = d.create_element("p");
+    NodeId a = d.create_element("a"), b = d.create_element("b"), c = d.create_element("c");
+    NodeId q = d.create_element("q");
+    for (NodeId k : {a, b, c}) ASSERT_TRUE(d.append_child(p, k));
+    r.change(d, p, a, b, c, q);
+    std::vector<NodeId> want_p, want_q;
+    for (int o : r.p_kids) want_p.push_back(a + o);
+    for (int o : r.q_kids) want_q.push_back(a + o);
+    EXPECT_EQ(kids(d, p), want_p) << r.name;
+    EXPECT_EQ(kids(d, q), want_q) << r.name;
+    for (NodeId k : want_p) EXPECT_EQ(d.parent(k), p) << r.name;
+    for (NodeId k : want_q) EXPECT_EQ(d.parent(k), q) << r.name;
+  }
+}
+
+TEST(Document, RefusesMovesThatWouldMakeACycle) {
+  Document d;
+  NodeId outer = d.create_element("div");
+  NodeId inner = d.create_element("span");
+  NodeId leaf = d.create_text("x");
+  ASSERT_TRUE(d.append_child(0, outer));
+  ASSERT_TRUE(d.append_child(outer, inner));
+  ASSERT_TRUE(d.append_child(inner, leaf));
+  NodeId shadow = d.attach_shadow(inner);
+  NodeId in_shadow = d.create_element("b");
+  ASSERT_TRUE(d.append_child(shadow, in_shadow));
+
+  EXPECT_FALSE(d.append_child(outer, outer));
+  EXPECT_FALSE(d.append_child(inner, outer));
+  EXPECT_FALSE(d.insert_before(inner, outer, leaf));
+  // The walk up passes from the shadow root to its host.
+  EXPECT_FALSE(d.append_child(in_shadow, outer));
+  EXPECT_FALSE(d.append_child(in_shadow, inner));
+  // Neither the document node nor a shadow root can become a child.
+  EXPECT_FALSE(d.append_child(outer, 0));
+  EXPECT_FALSE(d.append_child(outer, shadow));
+  // Nothing moved.
+  EXPECT_EQ(d.parent(outer), 0u);
+  EXPECT_EQ(kids(d, outer), std::vector<NodeId>{inner});
+  EXPECT_EQ(kids(d, inner), std::vector<NodeId>{leaf});
+  EXPECT_EQ(d.shadow_root_of(inner), shadow);
+  EXPECT_EQ(d.append_child(inner, outer).error(), "a node cannot be inserted into its own descendant");
+  // A sibling subtree may still move under another.
+  NodeId other = d.create_element("p");
+  ASSERT_TRUE(d.append_child(0, other));
+  EXPECT_TRUE(d.append_child(in_shadow, other));
+}
+
+TEST(Document, DetachKeepsShadowRootOnItsHost) {
+  Document d;
+  NodeId host = d.create_element("div");
+  NodeId shadow = d.attach_shadow(host);
+  d.detach(shadow);
+  EXPECT_EQ(d.parent(shadow), host);
+  EXPECT_TRUE(d.is_shadow_root(shadow));
+}
+
+TEST(Document, DescendantsAndTextWalk) {
+  Document d;
+  NodeId p = d.create_element("p");
+  NodeId a = d.create_text("a");
+  NodeId comment = d.create_comment("no");
+  NodeId b = d.create_text("b");
+  NodeId span = d.create_element("span");
+  NodeId c = d.create_text("c");
+  for (NodeId k : {a, comment, b, span}) ASSERT_TRUE(d.append_child(p, k));
+  ASSERT_TRUE(d.append_child(span, c));
+  NodeId shadow = d.attach_shadow(span);
+  ASSERT_TRUE(d.append_child(shadow, d.create_text("hidden")));
+
+  std::string out = ">";
+  js::collect_text(d, p, out);
+  EXPECT_EQ(out, ">abc");
+  EXPECT_EQ(js::text_content_of(d, c), "c");
+  EXPECT_EQ(js::text_content_of(d, 999), "");
+
+  std::vector<NodeId> order;
+  d.descendants(p, order);
+  EXPECT_EQ(order, (std::vector<NodeId>{p, a, comment, b, span, c}));
+  order.clear();
+  d.descendants(999, order);
+  EXPECT_EQ(order, std::vector<NodeId>{999});
+
+  // Template contents are a child fragment and do contribute.
+  NodeId tmpl = d.create_element("template");
+  NodeId contents = d.create_fragment();
+  ASSERT_TRUE(d.append_child(tmpl, contents));
+  ASSERT_TRUE(d.append_child(contents, d.create_text("t")));
+  EXPECT_EQ(js::text_content_of(d, tmpl), "t");
+}
+
+TEST(Document, OutOfRangeReadsAsPlaceholder) {
+  Document d;
+  const dom::Node& n = d.node(12345);
+  EXPECT_EQ(n.kind(), dom::NodeKind::Fragment);
+  EXPECT_FALSE(n.parent);
+  EXPECT_TRUE(n.children.empty());
+  EXPECT_EQ(d.tag(12345), "");
+}
+
+TEST(DocumentDeathTest, ChangesWithIdsOutOfRangeStop) {
+  Document d;
+  EXPECT_DEATH((void)d.append_child(0, 77), "node id out of range");
+  EXPECT_DEATH(d.set_attribute(77, "a", "b"), "node id out of range");
+  EXPECT_DEATH((void)d.children(77), "node id out of range");
+}
+
+}  // namespace
+
+#include "dom/shared_document.h"
+
+namespace {
+
+TEST(SharedDocument, BorrowsTheSameDocument) {
+  dom::SharedDocument shared = dom::make_shared_document();
+  dom::SharedDocument wrapper = shared;
+  {
+    auto doc = shared->borrow_mut();
+    (void)doc->append_child(doc->root(), doc->create_element("html"));
+  }
+  EXPECT_EQ(wrapper->borrow()->children(0).size(), 1u);
+  auto reading = wrapper->borrow();
+  EXPECT_DEATH((void)shared->borrow_mut(), "already borrowed");
+}
+
+}  // namespace

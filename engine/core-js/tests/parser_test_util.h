@@ -1,0 +1,22 @@
+#pragma once
+// Helpers of the parser tests: the dump of a parse, or its error text.
+#include <string>
+#include <string_view>
+
+#include "js/ast.h"
+#include "js/parser.h"
+
+namespace js_test {
+
+inline std::string ast(std::string_view src) {
+  auto r = js::parse_program(src);
+  if (!r) return "error: " + r.error();
+  return js::dump_ast(*r);
+}
+
+inline std::string error_of(std::string_view src) {
+  auto r = js::parse_program(src);
+  return r ? "ok" : r.error();
+}
+
+}  // namespace js_test

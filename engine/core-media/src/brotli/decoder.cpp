@@ -1,0 +1,426 @@
+// Brotli stream decoding, RFC 7932 sections 9 and 10: stream header, the
+// meta-block loop and the command loop of compressed meta-blocks. The output
+// vector is also the sliding window that back-references read from.
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "brotli/bit_reader.h"
+#include "brotli/block_types.h"
+#include "brotli/context_map.h"
+#include "brotli/errors.h"
+#include "brotli/prefix_code.h"
+#include "brotli/tables.h"
+#include "brotli/transform.h"
+#include "media/brotli.h"
+
+namespace media {
+
+namespace {
+
+using namespace brotli_errors;
+namespace tables = brotli_tables;
+
+// Per context mode (section 7.1): 256 entries by the last byte, then 256 by
+// the byte before it; the context id is the OR of the two.
+using ContextLut = std::array<std::array<uint8_t, 512>, 4>;
+
+ContextLut make_context_lut() {
+  ContextLut lut{};
+  for (unsigned i = 0; i < 256; ++i) {
+    lut[0][i] = static_cast<uint8_t>(i & 63);
+    lut[1][i] = static_cast<uint8_t>(i >> 2);
+    lut[2][i] = tables::kLut0[i];
+    lut[2][256 + i] = tables::kLut1[i];
+    lut[3][i] = static_cast<uint8_t>(tables::kLut2[i] << 3);
+    lut[3][256 + i] = tables::kLut2[i];
+  }
+  return lut;
+}
+
+// Offset of the first dictionary word of each length (Appendix A).
+std::array<uint32_t, 25> make_dictionary_offsets() {
+  std::array<uint32_t, 25> offsets{};
+  uint32_t at = 0;
+  for (unsigned len = 4; len <= 24; ++len) {
+    offsets[len] = at;
+    at += len << tables::kNdbits[len];
+  }
+  return offsets;
+}
+
+const ContextLut kContextLut = make_context_lut();
+const std::array<uint32_t, 25> kDictionaryOffsets = make_dictionary_offsets();
+
+struct MetaBlock {
+  BrotliBlockTypes literal_types, command_types, distance_types;
+  uint32_t npostfix = 0;
+  uint32_t ndirect = 0;
+  std::vector<uint8_t> context_modes;
+  std::vector<uint8_t> literal_map;
+  std::vector<uint8_t> distance_map;
+  std::vector<BrotliPrefixCode> literal_codes, command_codes, distance_codes;
+  std::vector<const BrotliPrefixCode::Entry*> literal_tables;  // by tree index
+  std::vector<const BrotliPrefixCode::Entry*> distance_tables;  // by tree index
+  // Per literal block type: its one tree when the context map row names a
+  // single tree, so that the literal needs no context; else null.
+  std::vector<const BrotliPrefixCode::Entry*> context_free_tables;
+};
+
+class Decoder {
+ public:
+  Decoder(std::span<const uint8_t> input, size_t limit) : br_(input), limit_(limit) {}
+
+  Status run();
+  std::vector<uint8_t> take_output() {
+    out_.resize(len_);
+    // Growth by doubling can leave much unused room; hand back a tight vector then.
+    if (out_.capacity() - len_ > len_ / 4) out_.shrink_to_fit();
+    return std::move(out_);
+  }
+
+ private:
+  // Bytes of room kept past the output for chunked copies that overshoot.
+  static constexpr size_t kSlack = 16;
+
+  Status read_window_bits();
+  Status read_metadata(bool& done, bool is_last);
+  Status copy_uncompressed(uint32_t mlen);
+  Status read_meta_block_header(MetaBlock& m);
+  Status read_codes(uint32_t count, unsigned alphabet, std::vector<BrotliPrefixCode>& codes);
+  Status decode_compressed(uint32_t mlen);
+
+  // Makes room for n more bytes after the first `at` of the output (plus slack).
+  void ensure_room(size_t at, size_t n) {
+    size_t need = at + n + kSlack;
+    if (need <= out_.size()) [[likely]] return;
+    grow(need);
+  }
+  // Grows the output for a compressed meta-block of `mlen` bytes at once
+  // (already within the limit), unless the length is far beyond what the
+  // rest of the input plausibly expands to; then it grows as bytes come.
+  void presize(uint32_t mlen) {
+    size_t plausible = std::max<size_t>(size_t{1} << 20, (br_.size() - br_.bytes_used()) * 64);
+    if (mlen <= plausible) ensure_room(len_, mlen);
+  }
+  void grow(size_t need) {
+    size_t doubled = std::max<size_t>(out_.size() * 2, 1 << 16);
+    size_t ceiling = limit_ > SIZE_MAX - kSlack ? SIZE_MAX : limit_ + kSlack;
+    out_.resize(std::max(need, std::min(doubled, ceiling)));
+  }
+
+  BrotliBitReader br_;
+  size_t limit_;
+  std::vector<uint8_t> out_;
+  size_t len_ = 0;
+  size_t max_backward_ = 0;
+  uint32_t ring_[4] = {16, 15, 11, 4};
+  unsigned ring_next_ = 0;
+};
+
+Status Decoder::read_window_bits() {
+  unsigned wbits;
+  if (br_.read(1) == 0) {
+    wbits = 16;
+  } else if (uint32_t n = br_.read(3); n != 0) {
+    wbits = 17 + n;
+  } else {
+    uint32_t m = br_.read(3);
+    if (br_.overrun()) return kEndOfInput;
+    if (m == 1) return kReservedWindowBits;
+    wbits = m == 0 ? 17 : 8 + m;
+  }
+  if (br_.overrun()) return kEndOfInput;
+  max_backward_ = (size_t{1} << wbits) - 16;
+  return nullptr;
+}
+
+Status Decoder::read_metadata(bool& done, bool is_last) {
+  uint32_t reserved = br_.read(1);
+  if (br_.overrun()) return kEndOfInput;
+  if (reserved) return kReservedMetadataBit;
+  uint32_t skip_bytes = br_.read(2);
+  uint32_t skip = 0;
+  for (uint32_t i = 0; i < skip_bytes; ++i) skip |= br_.read(8) << (8 * i);
+  if (skip_bytes > 0) ++skip;
+  if (br_.overrun()) return kEndOfInput;
+  size_t at = br_.align_to_byte();
+  if (skip > br_.size() - at) return kMetadataPastEnd;
+  br_.seek_byte(at + skip);
+  done = is_last;
+  return nullptr;
+}
+
+Status Decoder::copy_uncompressed(uint32_t mlen) {
+  size_t at = br_.align_to_byte();
+  if (mlen > br_.size() - at) return kUncompressedPastEnd;
+  ensure_room(len_, mlen);
+  std::memcpy(out_.data() + len_, br_.data() + at, mlen);
+  len_ += mlen;
+  br_.seek_byte(at + mlen);
+  return nullptr;
+}
+
+Status Decoder::run() {
+  if (Status s = read_window_bits()) return s;
+  for (bool done = false; !done;) {
+    bool is_last = br_.read(1);
+    if (is_last && br_.read(1)) {
+      if (br_.overrun()) return kEndOfInput;
+      break;
+    }
+    uint32_t nibbles = br_.read(2);
+    if (br_.overrun()) return kEndOfInput;
+    if (nibbles == 3) {
+      if (Status s = read_metadata(done, is_last)) return s;
+      continue;
+    }
+    uint32_t mlen = br_.read(4 * (nibbles + 4)) + 1;
+    if (br_.overrun()) return kEndOfInput;
+    if (mlen > limit_ || len_ > limit_ - mlen) return kOutputLimit;
+    if (!is_last) {
+      uint32_t uncompressed = br_.read(1);
+      if (br_.overrun()) return kEndOfInput;
+      if (uncompressed) {
+        if (Status s = copy_uncompressed(mlen)) return s;
+        continue;
+      }
+    }
+    presize(mlen);
+    if (Status s = decode_compressed(mlen)) return s;
+    done = is_last;
+  }
+  if (br_.bytes_used() < br_.size()) return kTrailingGarbage;
+  return nullptr;
+}
+
+Status Decoder::read_codes(uint32_t count, unsigned alphabet, std::vector<BrotliPrefixCode>& codes) {
+  codes.resize(count);
+  for (BrotliPrefixCode& code : codes)
+    if (Status s = brotli_read_prefix_code(br_, alphabet, code)) return s;
+  return nullptr;
+}
+
+Status Decoder::read_meta_block_header(MetaBlock& m) {
+  if (Status s = brotli_read_block_types(br_, m.literal_types)) return s;
+  if (Status s = brotli_read_block_types(br_, m.command_types)) return s;
+  if (Status s = brotli_read_block_types(br_, m.distance_types)) return s;
+  m.npostfix = br_.read(2);
+  m.ndirect = br_.read(4) << m.npostfix;
+  m.context_modes.resize(m.literal_types.count);
+  for (uint8_t& mode : m.context_modes) mode = static_cast<uint8_t>(br_.read(2));
+  uint32_t literal_trees = brotli_read_type_count(br_);
+  if (br_.overrun()) return kEndOfInput;
+  if (Status s = brotli_read_context_map(br_, m.literal_types.count * 64, literal_trees, m.literal_map)) return s;
+  uint32_t distance_trees = brotli_read_type_count(br_);
+  if (br_.overrun()) return kEndOfInput;
+  if (Status s = brotli_read_context_map(br_, m.distance_types.count * 4, distance_trees, m.distance_map))
+    return s;
+  if (Status s = read_codes(literal_trees, 256, m.literal_codes)) return s;
+  for (const BrotliPrefixCode& code : m.literal_codes) m.literal_tables.push_back(code.table());
+  for (uint32_t type = 0; type < m.literal_types.count; ++type) {
+    const uint8_t* row = m.literal_map.data() + type * 64;
+    bool uniform = std::all_of(row, row + 64, [&](uint8_t t) { return t == row[0]; });
+    m.context_free_tables.push_back(uniform ? m.literal_tables[row[0]] : nullptr);
+  }
+  if (Status s = read_codes(m.command_types.count, 704, m.command_codes)) return s;
+  if (Status s = read_codes(distance_trees, 16 + m.ndirect + (48u << m.npostfix), m.distance_codes)) return s;
+  for (const BrotliPrefixCode& code : m.distance_codes) m.distance_tables.push_back(code.table());
+  return nullptr;
+}
+
+// The command loop works on local copies of the bit reader, the output
+// length and the distance ring buffer: byte stores into the output may alias
+// anything reachable from members, which would force those out of registers
+// at every byte. The copies meet the members only around the calls below.
+Status Decoder::decode_compressed(uint32_t mlen) {
+  MetaBlock m;
+  if (Status s = read_meta_block_header(m)) return s;
+
+  BrotliBitReader br = br_;
+  size_t len = len_;
+  uint8_t* out = out_.data();
+  uint32_t ring[4] = {ring_[0], ring_[1], ring_[2], ring_[3]};
+  unsigned ring_next = ring_next_;
+  const size_t max_backward = max_backward_;
+  const uint32_t npostfix = m.npostfix;
+  const uint32_t ndirect = m.ndirect;
+  const uint32_t postfix_mask = (1u << npostfix) - 1;
+
+  // Block state of the three categories; `*_left` counts down the current block.
+  BrotliBlockTypes& lit_types = m.literal_types;
+  BrotliBlockTypes& cmd_types = m.command_types;
+  BrotliBlockTypes& dist_types = m.distance_types;
+  uint32_t lit_left = lit_types.remaining;
+  uint32_t cmd_left = cmd_types.remaining;
+  uint32_t dist_left = dist_types.remaining;
+  const BrotliPrefixCode::Entry* const* literal_trees = m.literal_tables.data();
+  const uint8_t* literal_row = m.literal_map.data();
+  const uint8_t* lut = kContextLut[m.context_modes[0]].data();
+  const BrotliPrefixCode::Entry* context_free = m.context_free_tables[0];
+  const BrotliPrefixCode::Entry* command_table = m.command_codes[0].table();
+  const uint8_t* distance_row = m.distance_map.data();
+  const BrotliPrefixCode::Entry* const* distance_trees = m.distance_tables.data();
+
+  // Reads a block switch for `types` through the member reader.
+  auto block_switch = [this](BrotliBlockTypes& types, BrotliBitReader& local) __attribute__((always_inline)) {
+    br_ = local;
+    types.remaining = 0;
+    Status s = types.switch_type(br_);
+    local = br_;
+    return s;
+  };
+  size_t capacity = out_.size();
+  // Makes room for n more bytes after the first `at`; updates `out`.
+  auto room = [&](size_t at, size_t n) __attribute__((always_inline)) {
+    if (at + n + kSlack > capacity) [[unlikely]] {
+      grow(at + n + kSlack);
+      out = out_.data();
+      capacity = out_.size();
+    }
+  };
+
+  uint32_t remaining = mlen;
+  while (remaining > 0) {
+    if (cmd_left == 0) [[unlikely]] {
+      if (Status s = block_switch(cmd_types, br)) return s;
+      cmd_left = cmd_types.remaining;
+      command_table = m.command_codes[cmd_types.current].table();
+    }
+    --cmd_left;
+    br.refill();
+    uint32_t symbol = BrotliPrefixCode::decode(command_table, br);
+    if (symbol >= 704) [[unlikely]] return kBadCommandSymbol;
+    const tables::CommandCode& cmd = tables::kCommandCodes[symbol];
+    uint32_t insert_len, copy_len;
+    // After the refill and a code of at most 15 bits, 41 more bits are buffered.
+    if (unsigned extra = cmd.insert_extra + cmd.copy_extra; extra <= 41) [[likely]] {
+      uint32_t bits = br.take(extra);
+      insert_len = cmd.insert_base + (bits & ((1u << cmd.insert_extra) - 1));
+      copy_len = cmd.copy_base + (bits >> cmd.insert_extra);
+    } else {
+      insert_len = cmd.insert_base + br.read(cmd.insert_extra);
+      copy_len = cmd.copy_base + br.read(cmd.copy_extra);
+    }
+    if (br.overrun()) return kEndOfInput;
+    if (insert_len > remaining) return kInsertPastMetaBlock;
+
+    if (insert_len > 0) {
+      room(len, insert_len);
+      uint8_t p1 = len > 0 ? out[len - 1] : 0;
+      uint8_t p2 = len > 1 ? out[len - 2] : 0;
+      for (uint32_t i = 0; i < insert_len; ++i) {
+        if (lit_left == 0) [[unlikely]] {
+          if (Status s = block_switch(lit_types, br)) return s;
+          lit_left = lit_types.remaining;
+          literal_row = m.literal_map.data() + lit_types.current * 64;
+          lut = kContextLut[m.context_modes[lit_types.current]].data();
+          context_free = m.context_free_tables[lit_types.current];
+        }
+        --lit_left;
+        br.ensure(BrotliPrefixCode::kMaxLength);
+        const BrotliPrefixCode::Entry* table =
+            context_free ? context_free : literal_trees[literal_row[lut[p1] | lut[256 + p2]]];
+        uint8_t byte = static_cast<uint8_t>(BrotliPrefixCode::decode(table, br));
+        out[len++] = byte;
+        p2 = p1;
+        p1 = byte;
+      }
+      if (br.overrun()) return kEndOfInput;
+      remaining -= insert_len;
+      if (remaining == 0) break;
+    }
+
+    int64_t distance;
+    bool push = false;
+    if (cmd.implicit_distance) {
+      distance = ring[(ring_next + 3) & 3];
+    } else {
+      if (dist_left == 0) [[unlikely]] {
+        if (Status s = block_switch(dist_types, br)) return s;
+        dist_left = dist_types.remaining;
+        distance_row = m.distance_map.data() + dist_types.current * 4;
+      }
+      --dist_left;
+      unsigned context = copy_len > 4 ? 3 : copy_len - 2;
+      br.ensure(BrotliPrefixCode::kMaxLength + 24);  // the code and its extra bits
+      uint32_t d = BrotliPrefixCode::decode(distance_trees[distance_row[context]], br);
+      if (d < 16) {
+        // Short codes (section 4): the last or second-to-last distance with a
+        // delta, or one of the four last distances.
+        unsigned back = d < 4 ? d : d < 10 ? 0 : 1;
+        int delta = 0;
+        if (d >= 4) {
+          unsigned k = (d - 4) % 6;
+          delta = static_cast<int>(k / 2 + 1) * ((k & 1) ? 1 : -1);
+        }
+        distance = int64_t{ring[(ring_next + 3 - back) & 3]} + delta;
+        push = d != 0;
+      } else if (d < 16 + ndirect) {
+        distance = d - 15;
+        push = true;
+      } else {
+        uint32_t x = d - ndirect - 16;
+        unsigned ndistbits = 1 + (x >> (npostfix + 1));
+        int64_t extra = br.take(ndistbits);  // at most 24 bits after a 15-bit code
+        int64_t offset = ((int64_t{2} + ((x >> npostfix) & 1)) << ndistbits) - 4;
+        distance = ((offset + extra) << npostfix) + (x & postfix_mask) + ndirect + 1;
+        push = true;
+      }
+      if (br.overrun()) return kEndOfInput;
+      if (distance < 1) return kNonPositiveDistance;
+    }
+
+    size_t max_distance = std::min(max_backward, len);
+    if (static_cast<uint64_t>(distance) <= max_distance) {
+      if (push) {
+        ring[ring_next] = static_cast<uint32_t>(distance);
+        ring_next = (ring_next + 1) & 3;
+      }
+      if (copy_len > remaining) return kCopyPastMetaBlock;
+      room(len, copy_len);
+      uint8_t* dst = out + len;
+      const uint8_t* src = dst - distance;
+      if (distance >= 16) {
+        // Each chunk reads only bytes written before it; the last chunk may
+        // run into the slack past the output.
+        for (size_t i = 0; i < copy_len; i += 16) std::memcpy(dst + i, src + i, 16);
+      } else if (distance >= 8) {
+        for (size_t i = 0; i < copy_len; i += 8) std::memcpy(dst + i, src + i, 8);
+      } else {
+        for (size_t i = 0; i < copy_len; ++i) dst[i] = src[i];
+      }
+      len += copy_len;
+      remaining -= copy_len;
+    } else {
+      if (copy_len < 4 || copy_len > 24) return kBadDictionaryWordLength;
+      uint64_t word_id = static_cast<uint64_t>(distance) - max_distance - 1;
+      unsigned ndbits = tables::kNdbits[copy_len];
+      uint64_t transform = word_id >> ndbits;
+      if (transform >= tables::kTransformCount) return kBadDictionaryTransform;
+      const uint8_t* word = tables::kDictionary + kDictionaryOffsets[copy_len] +
+                            (word_id & ((uint64_t{1} << ndbits) - 1)) * copy_len;
+      room(len, kBrotliMaxTransformedWord);
+      size_t n = brotli_apply_transform(word, copy_len, static_cast<unsigned>(transform), out + len);
+      if (n > remaining) return kDictionaryWordPastMetaBlock;
+      len += n;
+      remaining -= static_cast<uint32_t>(n);
+    }
+    if (len > limit_) return kOutputLimit;
+  }
+  br_ = br;
+  len_ = len;
+  std::copy(ring, ring + 4, ring_);
+  ring_next_ = ring_next;
+  return nullptr;
+}
+
+}  // namespace
+
+base::Result<std::vector<uint8_t>> brotli_decompress(std::span<const uint8_t> input, size_t limit) {
+  Decoder decoder(input, limit);
+  if (Status s = decoder.run()) return base::fail(s);
+  return decoder.take_output();
+}
+
+}  // namespace media
