@@ -305,6 +305,17 @@ TEST(Gif, AnimationRefusals) {
   EXPECT_EQ(media::decode_gif(huge.out).error(), "image too large: 20000x20000");
   EXPECT_EQ(media::decode_gif(Bytes{'G', 'I', 'F', '8', '9', 'a', 1, 0}).error(), "truncated GIF header");
 
+  GifWriter control(1, 1, kPalette);
+  control.out.insert(control.out.end(), {0x21, 0xF9, 4, 1});
+  EXPECT_EQ(media::decode_gif(control.out).error(), "truncated graphic control extension");
+  GifWriter descriptor(1, 1, kPalette);
+  descriptor.out.insert(descriptor.out.end(), {0x2C, 0, 0, 0, 0, 1});
+  EXPECT_EQ(media::decode_gif_frames(descriptor.out).error(), "truncated image descriptor");
+  GifWriter local(1, 1);
+  local.out.insert(local.out.end(), {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0x81, 1, 2, 3});
+  EXPECT_EQ(media::decode_gif(local.out).error(), "truncated color table");
+  EXPECT_EQ(media::decode_gif(GifWriter(1, 1).out).error(), "no image data");
+
   GifWriter cut(1, 1, kPalette);
   cut.out.insert(cut.out.end(), {0x21, 0x01, 5, 1, 2});
   EXPECT_EQ(media::decode_gif(cut.out).error(), "truncated sub-blocks");
