@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/ascii.h"
+#include "html/parser.h"
 #include "html/tokenizer.h"
 #include "tree/foreign_names.h"
 
@@ -72,10 +73,16 @@ void HtmlTokenizer::track_start_tag(const StartTagToken& tag) {
   if (tag.self_closing) return;  // foreign elements close at once; HTML ones get no raw text
   const bool html_rules = raw_text_allowed(name);
   if (html_rules) switch_to_raw_text(name);
+  // The tree builder's stack stops growing at its cap by closing the current
+  // node; the frames follow, which also bounds the end tag search below.
+  auto push = [&](FrameKind kind) {
+    if (foreign_frames_.size() >= kMaxOpenElements) foreign_frames_.pop_back();
+    foreign_frames_.push_back({kind, name});
+  };
   if (name == "svg") {
-    foreign_frames_.push_back({FrameKind::Svg, name});
+    push(FrameKind::Svg);
   } else if (name == "math") {
-    foreign_frames_.push_back({FrameKind::Math, name});
+    push(FrameKind::Math);
   } else if (!html_rules && !foreign_frames_.empty()) {
     // A foreign element: SVG desc/title/foreignObject and MathML annotation-xml
     // with an HTML encoding are HTML integration points, MathML mi/mo/mn/ms/mtext
@@ -84,21 +91,27 @@ void HtmlTokenizer::track_start_tag(const StartTagToken& tag) {
     bool svg = parent == FrameKind::Svg;
     bool math = parent == FrameKind::Math || parent == FrameKind::MathText;
     if (svg && (name == "desc" || name == "title" || name == "foreignobject")) {
-      foreign_frames_.push_back({FrameKind::HtmlIntegration, name});
+      push(FrameKind::HtmlIntegration);
     } else if (math && name == "annotation-xml") {
       bool html = std::any_of(tag.attributes.begin(), tag.attributes.end(), [](const TokenAttribute& a) {
         return a.name == "encoding" && is_html_encoding(a.value);
       });
-      if (html) foreign_frames_.push_back({FrameKind::HtmlIntegration, name});
+      if (html) push(FrameKind::HtmlIntegration);
     } else if (math && (name == "mi" || name == "mo" || name == "mn" || name == "ms" || name == "mtext")) {
-      foreign_frames_.push_back({FrameKind::MathText, name});
+      push(FrameKind::MathText);
     }
   }
 }
 
 void HtmlTokenizer::track_end_tag(std::string_view name) {
   // An end tag closes the innermost open element of its name with everything
-  // opened after it (HTML §13.2.6.5, "any other end tag").
+  // opened after it (HTML §13.2.6.5, "any other end tag"). Frames only ever
+  // carry these names.
+  static constexpr std::string_view kFrameNames[] = {"svg",   "math",  "desc", "title", "foreignobject",
+                                                     "annotation-xml", "mi", "mo", "mn", "ms", "mtext"};
+  if (foreign_frames_.empty() ||
+      std::find(std::begin(kFrameNames), std::end(kFrameNames), name) == std::end(kFrameNames))
+    return;
   for (size_t i = foreign_frames_.size(); i-- > 0;) {
     if (foreign_frames_[i].name == name) {
       foreign_frames_.resize(i);

@@ -28,6 +28,15 @@ size_t scan_until(const std::u32string& input, size_t from, Stop stop) {
   return from;
 }
 
+// Appends the characters from `position` up to the first that `stop` accepts
+// (or the end) and moves `position` past them.
+template <bool kLower = false, class Stop>
+void consume_run(const std::u32string& input, size_t& position, std::string& out, Stop stop) {
+  size_t end = scan_until(input, position, stop);
+  append_range<kLower>(out, input.data() + position, input.data() + end);
+  position = end;
+}
+
 }  // namespace
 
 std::optional<TokenizerState> initial_state_named(std::string_view name) {
@@ -223,9 +232,7 @@ void HtmlTokenizer::step(char32_t c) {
       } else if (c == kEof) {
         emit_eof();
       } else {
-        size_t end = scan_until(input_, position_, [](char32_t x) { return x == '<' || x == '&'; });
-        append_range(pending_text_, input_.data() + position_, input_.data() + end);
-        position_ = end;
+        consume_run(input_, position_, pending_text_, [](char32_t x) { return x == '<' || x == '&'; });
       }
       return;
     case S::Rcdata:
@@ -242,9 +249,7 @@ void HtmlTokenizer::step(char32_t c) {
       } else if (c == kEof) {
         emit_eof();
       } else {
-        size_t end = scan_until(input_, position_, [](char32_t x) { return x == '<' || x == '&' || x == 0; });
-        append_range(pending_text_, input_.data() + position_, input_.data() + end);
-        position_ = end;
+        consume_run(input_, position_, pending_text_, [](char32_t x) { return x == '<' || x == '&' || x == 0; });
       }
       return;
     case S::Rawtext:
@@ -260,9 +265,7 @@ void HtmlTokenizer::step(char32_t c) {
         emit_eof();
       } else {
         bool plain = state_ == S::Plaintext;
-        size_t end = scan_until(input_, position_, [plain](char32_t x) { return (x == '<' && !plain) || x == 0; });
-        append_range(pending_text_, input_.data() + position_, input_.data() + end);
-        position_ = end;
+        consume_run(input_, position_, pending_text_, [plain](char32_t x) { return (x == '<' && !plain) || x == 0; });
       }
       return;
     case S::TagOpen:
@@ -318,9 +321,8 @@ void HtmlTokenizer::step(char32_t c) {
       } else if (c == kEof) {
         emit_eof();
       } else {
-        size_t end = scan_until(input_, position_, [](char32_t x) { return is_space(x) || x == '/' || x == '>' || x == 0; });
-        append_range<true>(tag_name_, input_.data() + position_, input_.data() + end);
-        position_ = end;
+        consume_run<true>(input_, position_, tag_name_,
+                          [](char32_t x) { return is_space(x) || x == '/' || x == '>' || x == 0; });
       }
       return;
     case S::RcdataLessThanSign:
@@ -497,11 +499,9 @@ void HtmlTokenizer::step(char32_t c) {
         append_char(attr_name_, 0xFFFD);
         ++position_;
       } else {
-        size_t end = scan_until(input_, position_, [](char32_t x) {
+        consume_run<true>(input_, position_, attr_name_, [](char32_t x) {
           return is_space(x) || x == '/' || x == '>' || x == '=' || x == 0;
         });
-        append_range<true>(attr_name_, input_.data() + position_, input_.data() + end);
-        position_ = end;
       }
       return;
     case S::AfterAttributeName:
@@ -557,10 +557,7 @@ void HtmlTokenizer::step(char32_t c) {
       } else if (c == kEof) {
         emit_eof();
       } else {
-        size_t end =
-            scan_until(input_, position_, [quote](char32_t x) { return x == quote || x == '&' || x == 0; });
-        append_range(attr_value_, input_.data() + position_, input_.data() + end);
-        position_ = end;
+        consume_run(input_, position_, attr_value_, [quote](char32_t x) { return x == quote || x == '&' || x == 0; });
       }
       return;
     }
@@ -582,9 +579,8 @@ void HtmlTokenizer::step(char32_t c) {
         append_char(attr_value_, 0xFFFD);
         ++position_;
       } else {
-        size_t end = scan_until(input_, position_, [](char32_t x) { return is_space(x) || x == '&' || x == '>' || x == 0; });
-        append_range(attr_value_, input_.data() + position_, input_.data() + end);
-        position_ = end;
+        consume_run(input_, position_, attr_value_,
+                    [](char32_t x) { return is_space(x) || x == '&' || x == '>' || x == 0; });
       }
       return;
     case S::AfterAttributeValueQuoted:
@@ -629,9 +625,7 @@ void HtmlTokenizer::step(char32_t c) {
         append_char(comment_, 0xFFFD);
         ++position_;
       } else {
-        size_t end = scan_until(input_, position_, [](char32_t x) { return x == '>' || x == 0; });
-        append_range(comment_, input_.data() + position_, input_.data() + end);
-        position_ = end;
+        consume_run(input_, position_, comment_, [](char32_t x) { return x == '>' || x == 0; });
       }
       return;
     case S::MarkupDeclarationOpen:
@@ -680,9 +674,7 @@ void HtmlTokenizer::step(char32_t c) {
         emit_comment();
         emit_eof();
       } else {
-        size_t end = scan_until(input_, position_, [](char32_t x) { return x == '<' || x == '-' || x == 0; });
-        append_range(comment_, input_.data() + position_, input_.data() + end);
-        position_ = end;
+        consume_run(input_, position_, comment_, [](char32_t x) { return x == '<' || x == '-' || x == 0; });
       }
       return;
     case S::CommentLessThanSign:
@@ -851,8 +843,10 @@ void HtmlTokenizer::step(char32_t c) {
         ++position_;
       } else if (c == '"' || c == '\'') {
         id.emplace();
-        state_ = is_public ? (c == '"' ? S::DoctypePublicIdentifierDoubleQuoted : S::DoctypePublicIdentifierSingleQuoted)
-                           : (c == '"' ? S::DoctypeSystemIdentifierDoubleQuoted : S::DoctypeSystemIdentifierSingleQuoted);
+        if (is_public)
+          state_ = c == '"' ? S::DoctypePublicIdentifierDoubleQuoted : S::DoctypePublicIdentifierSingleQuoted;
+        else
+          state_ = c == '"' ? S::DoctypeSystemIdentifierDoubleQuoted : S::DoctypeSystemIdentifierSingleQuoted;
         ++position_;
       } else if (c == '>') {
         force_quirks_ = true;
@@ -954,9 +948,7 @@ void HtmlTokenizer::step(char32_t c) {
       } else if (c == kEof) {
         emit_eof();
       } else {
-        size_t end = scan_until(input_, position_, [](char32_t x) { return x == ']'; });
-        append_range(pending_text_, input_.data() + position_, input_.data() + end);
-        position_ = end;
+        consume_run(input_, position_, pending_text_, [](char32_t x) { return x == ']'; });
       }
       return;
     case S::CdataSectionBracket:

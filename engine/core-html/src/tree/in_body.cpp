@@ -28,11 +28,11 @@ bool same_attributes(const std::vector<TokenAttribute>& a, const std::vector<Tok
 constexpr std::string_view kFormattingNames[] = {"a",     "b",      "big",    "code", "em", "font", "i",
                                                 "nobr",  "s",      "small",  "strike", "strong", "tt", "u"};
 
-bool is_formatting_name(std::string_view n) {
+}  // namespace
+
+bool is_formatting_element_name(std::string_view n) {
   return std::find(std::begin(kFormattingNames), std::end(kFormattingNames), n) != std::end(kFormattingNames);
 }
-
-}  // namespace
 
 void TreeBuilder::push_formatting_marker() { active_formatting_.push_back(FormattingEntry{true, {}, {}, 0}); }
 
@@ -331,7 +331,7 @@ void TreeBuilder::process_in_body_start_tag(const TreeToken& t) {
     }
     dom::NodeId el = insert_html_element(name, attrs);
     push_formatting_element(el, name, attrs);
-  } else if (is_formatting_name(name)) {
+  } else if (is_formatting_element_name(name)) {
     reconstruct_formatting();
     dom::NodeId el = insert_html_element(name, attrs);
     push_formatting_element(el, name, attrs);
@@ -451,7 +451,7 @@ void TreeBuilder::process_in_body_end_tag(const TreeToken& t) {
     if (!has_heading_in_scope()) return;
     generate_implied_end_tags();
     pop_until_heading();
-  } else if (is_formatting_name(name)) {
+  } else if (is_formatting_element_name(name)) {
     adoption_agency(name);
   } else if (name == "applet" || name == "marquee" || name == "object") {
     if (!has_in_scope(name)) return;

@@ -93,8 +93,12 @@ void TreeBuilder::insert_at(const InsertionPlace& place, dom::NodeId node) {
 // would only be closed again at once.
 void TreeBuilder::make_room_on_stack() {
   if (open_elements_.size() < kMaxOpenElements) return;
-  if (auto entry = formatting_entry_of(current_node()))
-    active_formatting_.erase(active_formatting_.begin() + static_cast<ptrdiff_t>(*entry));
+  // Only formatting elements have entries; looking others up would cost a walk
+  // of the whole list (markers of closed cells pile up in table soup).
+  const dom::ElementData* e = doc_.node(current_node()).element();
+  if (e && e->ns == dom::kHtmlNamespace && is_formatting_element_name(e->tag))
+    if (auto entry = formatting_entry_of(current_node()))
+      active_formatting_.erase(active_formatting_.begin() + static_cast<ptrdiff_t>(*entry));
   pop();
 }
 
@@ -118,9 +122,11 @@ void TreeBuilder::insert_text(std::string_view text) {
   InsertionPlace place = insertion_place();
   const auto& children = doc_.node(place.parent).children;
   if (place.before) {
-    auto it = std::find(children.begin(), children.end(), *place.before);
-    if (it != children.end() && it != children.begin() && doc_.node(*(it - 1)).is_text()) {
-      doc_.append_text(*(it - 1), text);
+    // The node to insert before is a table, nearly always its parent's last
+    // child: search from the end.
+    auto rit = std::find(children.rbegin(), children.rend(), *place.before);
+    if (rit != children.rend() && std::next(rit) != children.rend() && doc_.node(*std::next(rit)).is_text()) {
+      doc_.append_text(*std::next(rit), text);
       return;
     }
   } else if (!children.empty() && doc_.node(children.back()).is_text()) {

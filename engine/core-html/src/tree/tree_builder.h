@@ -185,6 +185,8 @@ class TreeBuilder {
 // Integration points (HTML §13.2.6.5): where foreign content takes HTML.
 bool is_mathml_text_integration_point(const dom::Document& doc, dom::NodeId id);
 bool is_html_integration_point(const dom::Document& doc, dom::NodeId id);
+// a, b, big, code, em, font, i, nobr, s, small, strike, strong, tt, u.
+bool is_formatting_element_name(std::string_view name);
 // The special category (HTML §13.2.4.2) by tag and namespace.
 bool is_special(std::string_view tag, dom::Namespace ns);
 // A "type" attribute equal to "hidden", ignoring ASCII case.
