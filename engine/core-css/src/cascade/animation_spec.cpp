@@ -5,6 +5,7 @@
 #include "base/ascii.h"
 #include "css/animations.h"
 #include "css/length.h"
+#include "css/value_builders.h"
 #include "lib/text_scan.h"
 
 namespace css {
@@ -29,29 +30,6 @@ std::vector<std::string_view> split_commas(std::string_view s) {
     if (c == std::string_view::npos) return out;
     start = c + 1;
   }
-}
-
-// Tokens at white space outside parentheses.
-std::vector<std::string> shorthand_tokens(std::string_view text) {
-  std::vector<std::string> out;
-  std::string current;
-  int depth = 0;
-  size_t i = 0;
-  while (i < text.size()) {
-    size_t at = i;
-    char32_t cp = base::utf8_next(text, i);
-    bool space = cp == 0x0B || base::is_white_space(cp);
-    if (space && depth == 0) {
-      if (!current.empty()) out.push_back(std::move(current));
-      current.clear();
-      continue;
-    }
-    if (cp == '(') ++depth;
-    if (cp == ')') --depth;
-    current.append(text.substr(at, i - at));
-  }
-  if (!current.empty()) out.push_back(std::move(current));
-  return out;
 }
 
 }  // namespace
@@ -141,7 +119,7 @@ std::optional<AnimationSpec> parse_animation(const PropertyGetter& get) {
   AnimationSpec spec;
   if (auto shorthand = get("animation")) {
     int times = 0;
-    for (const std::string& token : shorthand_tokens(first_list_item(*shorthand))) {
+    for (const std::string& token : split_value_tokens(first_list_item(*shorthand))) {
       std::string low = base::to_ascii_lower(token);
       if (auto t = parse_time_ms(token)) {
         if (times == 0) spec.duration = *t;

@@ -24,13 +24,6 @@ size_t matching_brace(std::string_view text, size_t open) {
   return std::string_view::npos;
 }
 
-std::string_view strip_name_quotes(std::string_view s) {
-  while (!s.empty() && s.front() == '"') s.remove_prefix(1);
-  while (!s.empty() && s.back() == '"') s.remove_suffix(1);
-  while (!s.empty() && s.front() == '\'') s.remove_prefix(1);
-  while (!s.empty() && s.back() == '\'') s.remove_suffix(1);
-  return s;
-}
 
 std::vector<Keyframe> parse_keyframe_blocks(std::string_view body) {
   std::vector<Keyframe> frames;
@@ -165,7 +158,7 @@ KeyframesMap parse_keyframes(std::string_view css) {
     }
     size_t open = css.find('{', at + prefix);
     if (open == std::string_view::npos) break;
-    std::string_view name = strip_name_quotes(trim(css.substr(at + prefix, open - at - prefix)));
+    std::string_view name = strip_quote_runs(trim(css.substr(at + prefix, open - at - prefix)));
     size_t close = matching_brace(css, open);
     if (close == std::string_view::npos) break;
     if (!name.empty()) map.insert_or_assign(std::string(name), parse_keyframe_blocks(css.substr(open + 1, close - open - 1)));
