@@ -76,6 +76,7 @@ TEST(BrotliTest, OutputLimitIsExact) {
     size_t size = read_bytes(kData / name).size();
     EXPECT_EQ(decode_error(stream, size), "ok") << name;
     EXPECT_EQ(decode_error(stream, size - 1), "brotli: output exceeds limit") << name;
+    EXPECT_EQ(decode_error(stream, SIZE_MAX), "ok") << name;
   }
 }
 

@@ -32,6 +32,11 @@ class Document {
   NodeId create_fragment();
   NodeId create_doctype(std::string_view name, std::optional<std::string_view> public_id,
                         std::optional<std::string_view> system_id);
+  // Appends to the text of a Text node (the parser grows one Text node per run
+  // of characters); any other node is left unchanged.
+  void append_text(NodeId id, std::string_view text);
+  // Makes room for this many nodes in all (the parser knows about how many it makes).
+  void reserve(size_t node_count);
 
   // --- Lookup.
   NodeId root() const { return 0; }

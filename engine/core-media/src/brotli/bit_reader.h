@@ -36,11 +36,23 @@ class BrotliBitReader {
     }
   }
 
+  // Ensures at least n <= 56 buffered bits, refilling only when fewer remain.
+  void ensure(unsigned n) {
+    if (count_ < n) refill();
+  }
+
   // The next n bits (n <= 24 after one refill) without consuming them.
   uint32_t peek(unsigned n) const { return static_cast<uint32_t>(buf_ & ((uint64_t{1} << n) - 1)); }
   void drop(unsigned n) {
     buf_ >>= n;
     count_ -= n;
+  }
+  // n buffered bits, least significant first: the caller has refilled and
+  // consumed no more than 56 - n bits since.
+  uint32_t take(unsigned n) {
+    uint32_t v = peek(n);
+    drop(n);
+    return v;
   }
   // n bits, least significant first; n <= 24.
   uint32_t read(unsigned n) {

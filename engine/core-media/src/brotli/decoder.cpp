@@ -60,6 +60,11 @@ struct MetaBlock {
   std::vector<uint8_t> literal_map;
   std::vector<uint8_t> distance_map;
   std::vector<BrotliPrefixCode> literal_codes, command_codes, distance_codes;
+  std::vector<const BrotliPrefixCode::Entry*> literal_tables;  // by tree index
+  std::vector<const BrotliPrefixCode::Entry*> distance_tables;  // by tree index
+  // Per literal block type: its one tree when the context map row names a
+  // single tree, so that the literal needs no context; else null.
+  std::vector<const BrotliPrefixCode::Entry*> context_free_tables;
 };
 
 class Decoder {
@@ -69,11 +74,13 @@ class Decoder {
   Status run();
   std::vector<uint8_t> take_output() {
     out_.resize(len_);
+    // Growth by doubling can leave much unused room; hand back a tight vector then.
+    if (out_.capacity() - len_ > len_ / 4) out_.shrink_to_fit();
     return std::move(out_);
   }
 
  private:
-  // Bytes of room kept past the output for 8-byte copies that overshoot.
+  // Bytes of room kept past the output for chunked copies that overshoot.
   static constexpr size_t kSlack = 16;
 
   Status read_window_bits();
@@ -83,18 +90,24 @@ class Decoder {
   Status read_codes(uint32_t count, unsigned alphabet, std::vector<BrotliPrefixCode>& codes);
   Status decode_compressed(uint32_t mlen);
 
-  void ensure_room(size_t n) {
-    size_t need = len_ + n + kSlack;
+  // Makes room for n more bytes after the first `at` of the output (plus slack).
+  void ensure_room(size_t at, size_t n) {
+    size_t need = at + n + kSlack;
     if (need <= out_.size()) [[likely]] return;
+    grow(need);
+  }
+  // Grows the output for a compressed meta-block of `mlen` bytes at once
+  // (already within the limit), unless the length is far beyond what the
+  // rest of the input plausibly expands to; then it grows as bytes come.
+  void presize(uint32_t mlen) {
+    size_t plausible = std::max<size_t>(size_t{1} << 20, (br_.size() - br_.bytes_used()) * 64);
+    if (mlen <= plausible) ensure_room(len_, mlen);
+  }
+  void grow(size_t need) {
     size_t doubled = std::max<size_t>(out_.size() * 2, 1 << 16);
-    out_.resize(std::max(need, std::min(doubled, limit_ + kSlack)));
+    size_t ceiling = limit_ > SIZE_MAX - kSlack ? SIZE_MAX : limit_ + kSlack;
+    out_.resize(std::max(need, std::min(doubled, ceiling)));
   }
-  uint32_t last_distance() const { return ring_[(ring_next_ + 3) & 3]; }
-  void push_distance(uint32_t d) {
-    ring_[ring_next_] = d;
-    ring_next_ = (ring_next_ + 1) & 3;
-  }
-  void copy_back_reference(size_t distance, size_t length);
 
   BrotliBitReader br_;
   size_t limit_;
@@ -141,7 +154,7 @@ Status Decoder::read_metadata(bool& done, bool is_last) {
 Status Decoder::copy_uncompressed(uint32_t mlen) {
   size_t at = br_.align_to_byte();
   if (mlen > br_.size() - at) return kUncompressedPastEnd;
-  ensure_room(mlen);
+  ensure_room(len_, mlen);
   std::memcpy(out_.data() + len_, br_.data() + at, mlen);
   len_ += mlen;
   br_.seek_byte(at + mlen);
@@ -173,6 +186,7 @@ Status Decoder::run() {
         continue;
       }
     }
+    presize(mlen);
     if (Status s = decode_compressed(mlen)) return s;
     done = is_last;
   }
@@ -203,62 +217,116 @@ Status Decoder::read_meta_block_header(MetaBlock& m) {
   if (Status s = brotli_read_context_map(br_, m.distance_types.count * 4, distance_trees, m.distance_map))
     return s;
   if (Status s = read_codes(literal_trees, 256, m.literal_codes)) return s;
-  if (Status s = read_codes(m.command_types.count, 704, m.command_codes)) return s;
-  return read_codes(distance_trees, 16 + m.ndirect + (48u << m.npostfix), m.distance_codes);
-}
-
-void Decoder::copy_back_reference(size_t distance, size_t length) {
-  uint8_t* dst = out_.data() + len_;
-  const uint8_t* src = dst - distance;
-  if (distance >= 8) {
-    // Each 8-byte chunk reads only bytes written before it; the last chunk
-    // may run into the slack past the output.
-    for (size_t i = 0; i < length; i += 8) std::memcpy(dst + i, src + i, 8);
-  } else {
-    for (size_t i = 0; i < length; ++i) dst[i] = src[i];
+  for (const BrotliPrefixCode& code : m.literal_codes) m.literal_tables.push_back(code.table());
+  for (uint32_t type = 0; type < m.literal_types.count; ++type) {
+    const uint8_t* row = m.literal_map.data() + type * 64;
+    bool uniform = std::all_of(row, row + 64, [&](uint8_t t) { return t == row[0]; });
+    m.context_free_tables.push_back(uniform ? m.literal_tables[row[0]] : nullptr);
   }
-  len_ += length;
+  if (Status s = read_codes(m.command_types.count, 704, m.command_codes)) return s;
+  if (Status s = read_codes(distance_trees, 16 + m.ndirect + (48u << m.npostfix), m.distance_codes)) return s;
+  for (const BrotliPrefixCode& code : m.distance_codes) m.distance_tables.push_back(code.table());
+  return nullptr;
 }
 
+// The command loop works on local copies of the bit reader, the output
+// length and the distance ring buffer: byte stores into the output may alias
+// anything reachable from members, which would force those out of registers
+// at every byte. The copies meet the members only around the calls below.
 Status Decoder::decode_compressed(uint32_t mlen) {
   MetaBlock m;
   if (Status s = read_meta_block_header(m)) return s;
 
+  BrotliBitReader br = br_;
+  size_t len = len_;
+  uint8_t* out = out_.data();
+  uint32_t ring[4] = {ring_[0], ring_[1], ring_[2], ring_[3]};
+  unsigned ring_next = ring_next_;
+  const size_t max_backward = max_backward_;
+  const uint32_t npostfix = m.npostfix;
+  const uint32_t ndirect = m.ndirect;
+  const uint32_t postfix_mask = (1u << npostfix) - 1;
+
+  // Block state of the three categories; `*_left` counts down the current block.
+  BrotliBlockTypes& lit_types = m.literal_types;
+  BrotliBlockTypes& cmd_types = m.command_types;
+  BrotliBlockTypes& dist_types = m.distance_types;
+  uint32_t lit_left = lit_types.remaining;
+  uint32_t cmd_left = cmd_types.remaining;
+  uint32_t dist_left = dist_types.remaining;
+  const BrotliPrefixCode::Entry* const* literal_trees = m.literal_tables.data();
   const uint8_t* literal_row = m.literal_map.data();
   const uint8_t* lut = kContextLut[m.context_modes[0]].data();
-  const uint32_t postfix_mask = (1u << m.npostfix) - 1;
+  const BrotliPrefixCode::Entry* context_free = m.context_free_tables[0];
+  const BrotliPrefixCode::Entry* command_table = m.command_codes[0].table();
+  const uint8_t* distance_row = m.distance_map.data();
+  const BrotliPrefixCode::Entry* const* distance_trees = m.distance_tables.data();
+
+  // Reads a block switch for `types` through the member reader.
+  auto block_switch = [this](BrotliBlockTypes& types, BrotliBitReader& local) __attribute__((always_inline)) {
+    br_ = local;
+    types.remaining = 0;
+    Status s = types.switch_type(br_);
+    local = br_;
+    return s;
+  };
+  size_t capacity = out_.size();
+  // Makes room for n more bytes after the first `at`; updates `out`.
+  auto room = [&](size_t at, size_t n) __attribute__((always_inline)) {
+    if (at + n + kSlack > capacity) [[unlikely]] {
+      grow(at + n + kSlack);
+      out = out_.data();
+      capacity = out_.size();
+    }
+  };
+
   uint32_t remaining = mlen;
   while (remaining > 0) {
-    if (Status s = m.command_types.next(br_)) return s;
-    uint32_t symbol = m.command_codes[m.command_types.current].read(br_);
+    if (cmd_left == 0) [[unlikely]] {
+      if (Status s = block_switch(cmd_types, br)) return s;
+      cmd_left = cmd_types.remaining;
+      command_table = m.command_codes[cmd_types.current].table();
+    }
+    --cmd_left;
+    br.refill();
+    uint32_t symbol = BrotliPrefixCode::decode(command_table, br);
     if (symbol >= 704) [[unlikely]] return kBadCommandSymbol;
     const tables::CommandCode& cmd = tables::kCommandCodes[symbol];
-    uint32_t insert_len = cmd.insert_base + br_.read(cmd.insert_extra);
-    uint32_t copy_len = cmd.copy_base + br_.read(cmd.copy_extra);
-    if (br_.overrun()) return kEndOfInput;
+    uint32_t insert_len, copy_len;
+    // After the refill and a code of at most 15 bits, 41 more bits are buffered.
+    if (unsigned extra = cmd.insert_extra + cmd.copy_extra; extra <= 41) [[likely]] {
+      uint32_t bits = br.take(extra);
+      insert_len = cmd.insert_base + (bits & ((1u << cmd.insert_extra) - 1));
+      copy_len = cmd.copy_base + (bits >> cmd.insert_extra);
+    } else {
+      insert_len = cmd.insert_base + br.read(cmd.insert_extra);
+      copy_len = cmd.copy_base + br.read(cmd.copy_extra);
+    }
+    if (br.overrun()) return kEndOfInput;
     if (insert_len > remaining) return kInsertPastMetaBlock;
 
     if (insert_len > 0) {
-      ensure_room(insert_len);
-      uint8_t* out = out_.data();
-      uint8_t p1 = len_ > 0 ? out[len_ - 1] : 0;
-      uint8_t p2 = len_ > 1 ? out[len_ - 2] : 0;
-      BrotliBlockTypes& types = m.literal_types;
+      room(len, insert_len);
+      uint8_t p1 = len > 0 ? out[len - 1] : 0;
+      uint8_t p2 = len > 1 ? out[len - 2] : 0;
       for (uint32_t i = 0; i < insert_len; ++i) {
-        if (types.remaining == 0) [[unlikely]] {
-          if (Status s = types.switch_type(br_)) return s;
-          literal_row = m.literal_map.data() + types.current * 64;
-          lut = kContextLut[m.context_modes[types.current]].data();
+        if (lit_left == 0) [[unlikely]] {
+          if (Status s = block_switch(lit_types, br)) return s;
+          lit_left = lit_types.remaining;
+          literal_row = m.literal_map.data() + lit_types.current * 64;
+          lut = kContextLut[m.context_modes[lit_types.current]].data();
+          context_free = m.context_free_tables[lit_types.current];
         }
-        --types.remaining;
-        unsigned context = lut[p1] | lut[256 + p2];
-        br_.refill();
-        uint8_t byte = static_cast<uint8_t>(m.literal_codes[literal_row[context]].decode(br_));
-        out[len_++] = byte;
+        --lit_left;
+        br.ensure(BrotliPrefixCode::kMaxLength);
+        const BrotliPrefixCode::Entry* table =
+            context_free ? context_free : literal_trees[literal_row[lut[p1] | lut[256 + p2]]];
+        uint8_t byte = static_cast<uint8_t>(BrotliPrefixCode::decode(table, br));
+        out[len++] = byte;
         p2 = p1;
         p1 = byte;
       }
-      if (br_.overrun()) return kEndOfInput;
+      if (br.overrun()) return kEndOfInput;
       remaining -= insert_len;
       if (remaining == 0) break;
     }
@@ -266,12 +334,17 @@ Status Decoder::decode_compressed(uint32_t mlen) {
     int64_t distance;
     bool push = false;
     if (cmd.implicit_distance) {
-      distance = last_distance();
+      distance = ring[(ring_next + 3) & 3];
     } else {
-      if (Status s = m.distance_types.next(br_)) return s;
+      if (dist_left == 0) [[unlikely]] {
+        if (Status s = block_switch(dist_types, br)) return s;
+        dist_left = dist_types.remaining;
+        distance_row = m.distance_map.data() + dist_types.current * 4;
+      }
+      --dist_left;
       unsigned context = copy_len > 4 ? 3 : copy_len - 2;
-      const BrotliPrefixCode& code = m.distance_codes[m.distance_map[m.distance_types.current * 4 + context]];
-      uint32_t d = code.read(br_);
+      br.ensure(BrotliPrefixCode::kMaxLength + 24);  // the code and its extra bits
+      uint32_t d = BrotliPrefixCode::decode(distance_trees[distance_row[context]], br);
       if (d < 16) {
         // Short codes (section 4): the last or second-to-last distance with a
         // delta, or one of the four last distances.
@@ -281,29 +354,43 @@ Status Decoder::decode_compressed(uint32_t mlen) {
           unsigned k = (d - 4) % 6;
           delta = static_cast<int>(k / 2 + 1) * ((k & 1) ? 1 : -1);
         }
-        distance = int64_t{ring_[(ring_next_ + 3 - back) & 3]} + delta;
+        distance = int64_t{ring[(ring_next + 3 - back) & 3]} + delta;
         push = d != 0;
-      } else if (d < 16 + m.ndirect) {
+      } else if (d < 16 + ndirect) {
         distance = d - 15;
         push = true;
       } else {
-        uint32_t x = d - m.ndirect - 16;
-        unsigned ndistbits = 1 + (x >> (m.npostfix + 1));
-        int64_t extra = br_.read(ndistbits);
-        int64_t offset = ((int64_t{2} + ((x >> m.npostfix) & 1)) << ndistbits) - 4;
-        distance = ((offset + extra) << m.npostfix) + (x & postfix_mask) + m.ndirect + 1;
+        uint32_t x = d - ndirect - 16;
+        unsigned ndistbits = 1 + (x >> (npostfix + 1));
+        int64_t extra = br.take(ndistbits);  // at most 24 bits after a 15-bit code
+        int64_t offset = ((int64_t{2} + ((x >> npostfix) & 1)) << ndistbits) - 4;
+        distance = ((offset + extra) << npostfix) + (x & postfix_mask) + ndirect + 1;
         push = true;
       }
-      if (br_.overrun()) return kEndOfInput;
+      if (br.overrun()) return kEndOfInput;
       if (distance < 1) return kNonPositiveDistance;
     }
 
-    size_t max_distance = std::min(max_backward_, len_);
+    size_t max_distance = std::min(max_backward, len);
     if (static_cast<uint64_t>(distance) <= max_distance) {
-      if (push) push_distance(static_cast<uint32_t>(distance));
+      if (push) {
+        ring[ring_next] = static_cast<uint32_t>(distance);
+        ring_next = (ring_next + 1) & 3;
+      }
       if (copy_len > remaining) return kCopyPastMetaBlock;
-      ensure_room(copy_len);
-      copy_back_reference(static_cast<size_t>(distance), copy_len);
+      room(len, copy_len);
+      uint8_t* dst = out + len;
+      const uint8_t* src = dst - distance;
+      if (distance >= 16) {
+        // Each chunk reads only bytes written before it; the last chunk may
+        // run into the slack past the output.
+        for (size_t i = 0; i < copy_len; i += 16) std::memcpy(dst + i, src + i, 16);
+      } else if (distance >= 8) {
+        for (size_t i = 0; i < copy_len; i += 8) std::memcpy(dst + i, src + i, 8);
+      } else {
+        for (size_t i = 0; i < copy_len; ++i) dst[i] = src[i];
+      }
+      len += copy_len;
       remaining -= copy_len;
     } else {
       if (copy_len < 4 || copy_len > 24) return kBadDictionaryWordLength;
@@ -313,16 +400,18 @@ Status Decoder::decode_compressed(uint32_t mlen) {
       if (transform >= tables::kTransformCount) return kBadDictionaryTransform;
       const uint8_t* word = tables::kDictionary + kDictionaryOffsets[copy_len] +
                             (word_id & ((uint64_t{1} << ndbits) - 1)) * copy_len;
-      uint8_t buffer[kBrotliMaxTransformedWord];
-      size_t n = brotli_apply_transform(word, copy_len, static_cast<unsigned>(transform), buffer);
+      room(len, kBrotliMaxTransformedWord);
+      size_t n = brotli_apply_transform(word, copy_len, static_cast<unsigned>(transform), out + len);
       if (n > remaining) return kDictionaryWordPastMetaBlock;
-      ensure_room(n);
-      std::memcpy(out_.data() + len_, buffer, n);
-      len_ += n;
+      len += n;
       remaining -= static_cast<uint32_t>(n);
     }
-    if (len_ > limit_) return kOutputLimit;
+    if (len > limit_) return kOutputLimit;
   }
+  br_ = br;
+  len_ = len;
+  std::copy(ring, ring + 4, ring_);
+  ring_next_ = ring_next;
   return nullptr;
 }
 

@@ -23,21 +23,12 @@ class BrotliPrefixCode {
 
   // Decodes one symbol. Needs no more than 15 buffered bits; the caller
   // refills and checks the reader for overrun.
-  uint32_t decode(BrotliBitReader& br) const {
-    Entry e = table_[br.peek(kRootBits)];
-    if (e.bits > kRootBits) [[unlikely]] {
-      br.drop(kRootBits);
-      e = table_[e.value + br.peek(e.bits - kRootBits)];
-    }
-    br.drop(e.bits);
-    return e.value;
-  }
+  uint32_t decode(BrotliBitReader& br) const { return decode(table_.data(), br); }
   uint32_t read(BrotliBitReader& br) const {
     br.refill();
     return decode(br);
   }
 
- private:
   // A root entry with bits > kRootBits links to a second-level table of
   // 2^(bits - kRootBits) entries at `value`; otherwise the entry holds the
   // symbol and the number of bits its code takes from the current position.
@@ -45,6 +36,19 @@ class BrotliPrefixCode {
     uint16_t value;
     uint8_t bits;
   };
+
+  const Entry* table() const { return table_.data(); }
+  static uint32_t decode(const Entry* table, BrotliBitReader& br) {
+    Entry e = table[br.peek(kRootBits)];
+    if (e.bits > kRootBits) [[unlikely]] {
+      br.drop(kRootBits);
+      e = table[e.value + br.peek(e.bits - kRootBits)];
+    }
+    br.drop(e.bits);
+    return e.value;
+  }
+
+ private:
   std::vector<Entry> table_;
 };
 

@@ -16,10 +16,13 @@ inline void copy_match(uint8_t* dst, size_t distance, size_t length) {
     // Each 8-byte chunk reads only bytes written before it; the last chunk
     // may write up to 7 bytes into the output's slack.
     for (size_t i = 0; i < length; i += 8) std::memcpy(dst + i, src + i, 8);
-  } else if (distance == 1) {
-    std::memset(dst, *src, length);
   } else {
-    for (size_t i = 0; i < length; ++i) dst[i] = src[i];
+    // A short period: write the first 16 bytes one by one, then copy 8 bytes
+    // at a time from a whole number of periods back (at least 8 bytes).
+    size_t head = length < 16 ? length : 16;
+    for (size_t i = 0; i < head; ++i) dst[i] = src[i];
+    const size_t period = (8 + distance - 1) / distance * distance;
+    for (size_t i = head; i < length; i += 8) std::memcpy(dst + i, dst + i - period, 8);
   }
 }
 

@@ -1,0 +1,264 @@
+// Classes, lowered into a constructor function: fields and methods become
+// assignments to `this` at the start of every construction, static members
+// assignments to the class, and a derived class calls its parent constructor,
+// records it in the constructor chain and snapshots the object for `super`.
+#include "parser/parser_state.h"
+
+namespace js {
+namespace {
+
+bool next_is_one_of(const Parser& p, std::initializer_list<std::string_view> puncts) {
+  const Token& t = p.at(p.pos + 1);
+  for (auto s : puncts)
+    if (t.is_punct(s)) return true;
+  return false;
+}
+
+struct MemberKey {
+  std::string text;               // plain key
+  std::optional<Expr> computed;   // computed key expression
+};
+
+std::optional<std::string> plain_key_text(const Token& t) {
+  switch (t.kind) {
+    case TokenKind::Identifier: case TokenKind::Keyword: case TokenKind::String: return t.text;
+    case TokenKind::Number: return number_key_text(t.number);
+    default: return std::nullopt;
+  }
+}
+
+Res<Expr> computed_key(Parser& p) {
+  auto key = parse_binary_expr(p, 0);
+  if (!key) return key;
+  if (auto r = expect_punct(p, "]"); !r) return base::fail(r.error());
+  return key;
+}
+
+struct ClassBuilder {
+  Stmts instance_inits;
+  bool has_ctor = false;
+  std::vector<std::string> ctor_params;
+  Stmts ctor_stmts;
+  std::vector<StaticEntry> statics;
+
+  // Records a static or instance member under its key.
+  void add(bool is_static, MemberKey key, Expr value) {
+    if (is_static) {
+      if (key.computed) {
+        Stmts body;
+        body.push_back(expr_stmt(expr::AssignIndex{ident("this"), std::move(*key.computed), std::move(value)}));
+        statics.push_back({std::string(kStaticBlock), expr::Function{{}, std::move(body), false, false}});
+      } else {
+        statics.push_back({std::move(key.text), std::move(value)});
+      }
+      return;
+    }
+    if (key.computed) {
+      instance_inits.push_back(expr_stmt(expr::AssignIndex{ident("this"), std::move(*key.computed), std::move(value)}));
+    } else {
+      instance_inits.push_back(expr_stmt(expr::AssignMember{ident("this"), std::move(key.text), std::move(value)}));
+    }
+  }
+};
+
+Res<void> parse_member(Parser& p, ClassBuilder& b, bool is_static) {
+  bool is_async = false;
+  if (p.current().is_keyword("async") && !next_is_one_of(p, {"(", ";", "="})) {
+    is_async = true;
+    skip_token(p);
+  }
+  bool is_generator = eat_punct(p, "*");
+  MemberKey key;
+  if (eat_punct(p, "[")) {
+    auto k = computed_key(p);
+    if (!k) return base::fail(k.error());
+    key.computed = std::move(*k);
+  } else {
+    Token t = next_token(p);
+    auto text = plain_key_text(t);
+    if (!text) return base::fail("expected class member name, got " + token_debug_form(t));
+    key.text = std::move(*text);
+  }
+  bool accessor = false;
+  std::string name_text = key.computed ? "" : key.text;
+  if (!key.computed && (key.text == "get" || key.text == "set")) {
+    const Token& t = p.current();
+    if (!(t.is_punct("(") || t.is_punct(";") || t.is_punct("=") || t.is_punct("}"))) {
+      accessor = true;
+      std::string prefix = key.text == "get" ? "__get_" : "__set_";
+      if (eat_punct(p, "[")) {
+        auto k = computed_key(p);
+        if (!k) return base::fail(k.error());
+        key.computed = binary("+", str(prefix), std::move(*k));
+        name_text.clear();
+      } else {
+        Token name = next_token(p);
+        if (name.kind != TokenKind::Identifier && name.kind != TokenKind::Keyword && name.kind != TokenKind::String)
+          return base::fail("expected accessor name, got " + token_debug_form(name));
+        key.text = prefix + name.text;
+        name_text = name.text;
+      }
+    }
+  }
+  if (accessor || p.current().is_punct("(")) {
+    if (auto r = expect_punct(p, "("); !r) return r;
+    auto params = parse_params(p);
+    if (!params) return base::fail(params.error());
+    if (auto r = expect_punct(p, "{"); !r) return r;
+    bool saved = p.in_generator;
+    if (is_generator) p.in_generator = true;
+    auto body = parse_block_body(p);
+    p.in_generator = saved;
+    if (!body) return base::fail(body.error());
+    Stmts all = std::move(params->prologue);
+    all.insert(all.end(), std::make_move_iterator(body->begin()), std::make_move_iterator(body->end()));
+    if (name_text == "constructor") {
+      b.has_ctor = true;
+      if (!is_generator) {
+        b.ctor_params = std::move(params->names);
+        b.ctor_stmts = std::move(all);
+      }
+      return {};
+    }
+    Expr fn = is_generator ? Expr(expr::Generator{std::move(params->names), std::move(all), is_async})
+                           : Expr(expr::Function{std::move(params->names), std::move(all), is_async, false});
+    b.add(is_static, std::move(key), std::move(fn));
+    return {};
+  }
+  Expr value = expr::Undefined{};
+  if (eat_punct(p, "=")) {
+    auto v = parse_binary_expr(p, 0);
+    if (!v) return base::fail(v.error());
+    value = std::move(*v);
+  }
+  eat_punct(p, ";");
+  b.add(is_static, std::move(key), std::move(value));
+  return {};
+}
+
+bool is_super_call(const Expr& e) {
+  return e.is<expr::Call>() && e.as<expr::Call>().callee->is<expr::Ident>() &&
+         e.as<expr::Call>().callee->as<expr::Ident>().name == "super";
+}
+
+// The constructor body of a derived class: the parent constructor call, the
+// chain statements and the instance initialisers where `super(...)` stood.
+Stmts assemble_derived(Parser& p, ClassBuilder& b, const Expr& heritage) {
+  std::string s = "__super" + pos_text(p);
+  Expr base = path_expr(s);
+  for (auto& st : b.instance_inits) rewrite_super_stmt(st, base);
+  for (auto& st : b.ctor_stmts) rewrite_super_stmt(st, base);
+  auto chain = [&](Stmts& out) {
+    out.push_back(expr_stmt(expr::AssignMember{
+        ident("this"), "__ctorchain__", expr::Logical{"||", ctor_chain_expr(), expr::Array{}}}));
+    out.push_back(ctor_chain_push(heritage));
+    out.push_back(var_decl("var", s, call(member(ident("Object"), "assign"), exprs_of(expr::Object{}, ident("this")))));
+    for (const auto& init : b.instance_inits) out.push_back(init);
+  };
+  Stmts out;
+  bool replaced = false;
+  for (auto& st : b.ctor_stmts) {
+    Expr* first = nullptr;
+    if (st.is<stmt::ExprStmt>()) {
+      Expr& e = st.as<stmt::ExprStmt>().expr;
+      if (is_super_call(e)) first = &e;
+      else if (e.is<expr::Seq>() && !e.as<expr::Seq>().items.empty() && is_super_call(e.as<expr::Seq>().items[0]))
+        first = &e.as<expr::Seq>().items[0];
+    }
+    if (!first) {
+      out.push_back(std::move(st));
+      continue;
+    }
+    replaced = true;
+    Exprs args = std::move(first->as<expr::Call>().args);
+    args.insert(args.begin(), ident("this"));
+    out.push_back(expr_stmt(call(member(heritage, "call"), std::move(args))));
+    chain(out);
+    Expr& whole = st.as<stmt::ExprStmt>().expr;
+    if (whole.is<expr::Seq>()) {
+      Exprs rest(std::make_move_iterator(whole.as<expr::Seq>().items.begin() + 1),
+                 std::make_move_iterator(whole.as<expr::Seq>().items.end()));
+      if (rest.size() == 1) {
+        Expr only = std::move(rest[0]);
+        out.push_back(expr_stmt(std::move(only)));
+      } else if (!rest.empty()) {
+        out.push_back(expr_stmt(expr::Seq{std::move(rest)}));
+      }
+    }
+  }
+  if (replaced) return out;
+  Stmts prefix;
+  Exprs args = exprs_of(ident("this"));
+  if (!b.has_ctor) args.push_back(ident("arguments"));
+  prefix.push_back(expr_stmt(call(member(heritage, b.has_ctor ? "call" : "apply"), std::move(args))));
+  chain(prefix);
+  for (auto& st : out) prefix.push_back(std::move(st));
+  return prefix;
+}
+
+}  // namespace
+
+Res<ClassParts> parse_class(Parser& p) {
+  skip_token(p);  // "class"
+  ClassParts parts;
+  if (p.current().kind == TokenKind::Identifier) {
+    auto name = expect_ident(p);
+    if (!name) return base::fail(name.error());
+    parts.name = std::move(*name);
+  }
+  if (at_keyword(p, "extends")) {
+    skip_token(p);
+    auto h = parse_binary_expr(p, 26);
+    if (!h) return base::fail(h.error());
+    parts.heritage = std::move(*h);
+  }
+  if (auto r = expect_punct(p, "{"); !r) return base::fail(r.error());
+  ClassBuilder b;
+  for (;;) {
+    const Token& t = p.current();
+    if (t.kind == TokenKind::Eof) return base::fail("expected '}', found Eof");
+    if (eat_punct(p, ";")) continue;
+    if (eat_punct(p, "}")) break;
+    bool is_static = false;
+    if (t.is_word("static") && !next_is_one_of(p, {"(", ";", "="})) {
+      skip_token(p);
+      is_static = true;
+      if (eat_punct(p, "{")) {
+        auto body = parse_block_body(p);
+        if (!body) return base::fail(body.error());
+        b.statics.push_back({std::string(kStaticBlock), expr::Function{{}, std::move(*body), false, false}});
+        continue;
+      }
+    }
+    if (auto r = parse_member(p, b, is_static); !r) return base::fail(r.error());
+  }
+  parts.ctor_params = std::move(b.ctor_params);
+  if (parts.heritage) {
+    parts.ctor_body = assemble_derived(p, b, *parts.heritage);
+  } else {
+    parts.ctor_body = std::move(b.instance_inits);
+    for (auto& st : b.ctor_stmts) parts.ctor_body.push_back(std::move(st));
+  }
+  parts.statics = std::move(b.statics);
+  return parts;
+}
+
+Expr lower_class_expression(Parser& p, ClassParts parts) {
+  Expr ctor = expr::Function{std::move(parts.ctor_params), std::move(parts.ctor_body), false, false};
+  if (!parts.name && !parts.heritage && parts.statics.empty()) return ctor;
+  std::string n = parts.name ? *parts.name : "__clsx" + pos_text(p);
+  Stmts body;
+  body.push_back(var_decl("var", n, std::move(ctor)));
+  if (parts.heritage) body.push_back(expr_stmt(expr::AssignMember{ident(n), "__staticbase__", std::move(*parts.heritage)}));
+  for (auto& entry : parts.statics) {
+    if (entry.key == kStaticBlock) {
+      body.push_back(expr_stmt(call(member(std::move(entry.value), "call"), exprs_of(ident(n)))));
+    } else {
+      body.push_back(expr_stmt(expr::AssignMember{ident(n), std::move(entry.key), std::move(entry.value)}));
+    }
+  }
+  body.push_back(stmt::Return{ident(n)});
+  return call(expr::Function{{}, std::move(body), false, false}, {});
+}
+
+}  // namespace js

@@ -1,0 +1,163 @@
+// Declarations (var, let, const, function, generator, class) and the pieces
+// every function shares: the parameter list and the body.
+#include "parser/parser_state.h"
+
+namespace js {
+namespace {
+
+// `if (name === undefined) name = value;`
+Stmt default_param(const std::string& name, Expr value) {
+  return stmt::If{binary("===", ident(name), expr::Undefined{}), expr_stmt(expr::Assign{name, std::move(value)}), {}};
+}
+
+const std::string kRestMarker = std::string(1, '\0') + "rest:";
+
+Res<void> parse_one_param(Parser& p, Params& out, bool& rest) {
+  const Token& t = p.current();
+  if (t.is_punct("[") || t.is_punct("{")) {
+    bool is_object = t.is_punct("{");
+    std::string hidden = "__param" + pos_text(p);
+    auto pattern = parse_binding_pattern(p, "var", hidden, is_object);
+    if (!pattern) return base::fail(pattern.error());
+    out.names.push_back(hidden);
+    if (eat_punct(p, "=")) {
+      auto def = parse_binary_expr(p, 2);
+      if (!def) return base::fail(def.error());
+      out.prologue.push_back(default_param(hidden, std::move(*def)));
+    }
+    if (!is_object) out.prologue.push_back(expr_stmt(expr::Assign{hidden, expr::IterArr{ident(hidden)}}));
+    for (auto& s : *pattern) out.prologue.push_back(std::move(s));
+    return {};
+  }
+  if (eat_punct(p, "...")) {
+    rest = true;
+    const Token& r = p.current();
+    if (r.is_punct("[") || r.is_punct("{")) {
+      std::string hidden = "__rest" + pos_text(p);
+      auto pattern = parse_binding_pattern(p, "var", hidden, r.is_punct("{"));
+      if (!pattern) return base::fail(pattern.error());
+      out.names.push_back(kRestMarker + hidden);
+      for (auto& s : *pattern) out.prologue.push_back(std::move(s));
+      return {};
+    }
+    auto name = expect_ident(p);
+    if (!name) return base::fail(name.error());
+    out.names.push_back(kRestMarker + *name);
+    return {};
+  }
+  auto name = expect_ident(p);
+  if (!name) return base::fail(name.error());
+  out.names.push_back(*name);
+  if (eat_punct(p, "=")) {
+    auto def = parse_binary_expr(p, 0);
+    if (!def) return base::fail(def.error());
+    out.prologue.push_back(default_param(*name, std::move(*def)));
+  }
+  return {};
+}
+
+}  // namespace
+
+Res<Stmt> parse_declaration(Parser& p) {
+  Token kw = next_token(p);
+  if (kw.kind != TokenKind::Keyword) return base::fail("expected declaration keyword, got " + token_debug_form(kw));
+  const std::string& kind = kw.text;
+  Stmts out;
+  do {
+    const Token& t = p.current();
+    if (t.is_punct("[") || t.is_punct("{")) {
+      bool is_object = t.is_punct("{");
+      std::string hidden = "__destr" + pos_text(p);
+      auto pattern = parse_binding_pattern(p, kind, hidden, is_object);
+      if (!pattern) return base::fail(pattern.error());
+      if (auto r = expect_punct(p, "="); !r) return base::fail(r.error());
+      auto init = parse_binary_expr(p, 2);
+      if (!init) return base::fail(init.error());
+      Expr value = std::move(*init);
+      if (!is_object) value = expr::IterArr{std::move(value)};
+      out.push_back(var_decl(kind, hidden, std::move(value)));
+      for (auto& s : *pattern) out.push_back(std::move(s));
+    } else {
+      auto name = expect_ident(p);
+      if (!name) return base::fail(name.error());
+      auto init = parse_initializer(p, 2);
+      if (!init) return base::fail(init.error());
+      out.push_back(var_decl(kind, std::move(*name), std::move(*init)));
+    }
+  } while (eat_punct(p, ","));
+  if (out.size() == 1) {
+    Stmt only = std::move(out[0]);
+    return only;
+  }
+  return Stmt(stmt::VarSeq{std::move(out)});
+}
+
+Res<Params> parse_params(Parser& p) {
+  Params out;
+  if (!p.current().is_punct(")")) {
+    for (;;) {
+      bool rest = false;
+      if (auto r = parse_one_param(p, out, rest); !r) return base::fail(r.error());
+      if (rest) break;
+      if (!eat_punct(p, ",")) break;
+      if (p.current().is_punct(")")) break;
+    }
+  }
+  if (auto r = expect_punct(p, ")"); !r) return base::fail(r.error());
+  return out;
+}
+
+Res<Stmts> parse_function_body(Parser& p, bool is_generator) {
+  if (!is_generator) return parse_block_body(p);
+  bool saved = p.in_generator;
+  p.in_generator = true;
+  auto body = parse_block_body(p);
+  p.in_generator = saved;
+  return body;
+}
+
+Res<Stmt> parse_function_declaration(Parser& p) {
+  bool is_async = false;
+  if (at_keyword(p, "async")) {
+    skip_token(p);
+    is_async = true;
+  }
+  skip_token(p);  // "function"
+  bool generator = eat_punct(p, "*");
+  auto name = expect_ident(p);
+  if (!name) return base::fail(name.error());
+  if (auto r = expect_punct(p, "("); !r) return base::fail(r.error());
+  auto params = parse_params(p);
+  if (!params) return base::fail(params.error());
+  if (auto r = expect_punct(p, "{"); !r) return base::fail(r.error());
+  auto body = parse_function_body(p, generator);
+  if (!body) return base::fail(body.error());
+  Stmts all = std::move(params->prologue);
+  all.insert(all.end(), std::make_move_iterator(body->begin()), std::make_move_iterator(body->end()));
+  if (generator) return Stmt(stmt::GeneratorDecl{std::move(*name), std::move(params->names), std::move(all), is_async});
+  return Stmt(stmt::FunctionDecl{std::move(*name), std::move(params->names), std::move(all), is_async});
+}
+
+Res<Stmt> parse_class_declaration(Parser& p) {
+  auto parts = parse_class(p);
+  if (!parts) return base::fail(parts.error());
+  std::string name = parts->name ? *parts->name : default_class_name();
+  Stmt f = stmt::FunctionDecl{name, std::move(parts->ctor_params), std::move(parts->ctor_body), false};
+  if (!parts->heritage && parts->statics.empty()) return f;
+  Stmts out;
+  out.push_back(std::move(f));
+  if (parts->heritage)
+    out.push_back(expr_stmt(expr::AssignMember{ident(name), "__staticbase__", std::move(*parts->heritage)}));
+  for (auto& entry : parts->statics) {
+    // `super` in static members reads from the heritage kept on the class.
+    if (parts->heritage) rewrite_super_in(entry.value, name + ".__staticbase__");
+    if (entry.key == kStaticBlock) {
+      out.push_back(expr_stmt(call(member(std::move(entry.value), "call"), exprs_of(ident(name)))));
+    } else {
+      out.push_back(expr_stmt(expr::AssignMember{ident(name), entry.key, std::move(entry.value)}));
+    }
+  }
+  return Stmt(stmt::VarSeq{std::move(out)});
+}
+
+}  // namespace js

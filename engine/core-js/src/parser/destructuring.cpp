@@ -1,0 +1,232 @@
+// Destructuring patterns, lowered while they are parsed: binding patterns into
+// declarations that read from a hidden temporary, assignment patterns (already
+// parsed as array or object literals) into plain assignments.
+#include "parser/parser_state.h"
+
+namespace js {
+namespace {
+
+Expr slice_from(Expr source, size_t i) {
+  return call(member(std::move(source), "slice"), exprs_of(num(static_cast<double>(i))));
+}
+
+Expr object_rest(Expr source, const Exprs& keys) {
+  return call(ident("__object_rest"), exprs_of(std::move(source), expr::Array{keys}));
+}
+
+std::optional<std::string> pattern_key_text(const Token& t) {
+  switch (t.kind) {
+    case TokenKind::Identifier: case TokenKind::Keyword: case TokenKind::String: return t.text;
+    case TokenKind::Number: return number_key_text(t.number);
+    default: return std::nullopt;
+  }
+}
+
+Res<Stmts> parse_array_pattern(Parser& p, const std::string& kind, const std::string& source) {
+  if (auto r = expect_punct(p, "["); !r) return base::fail(r.error());
+  Stmts out;
+  size_t i = 0;
+  for (;;) {
+    bool closed = false;
+    while (eat_punct(p, ",")) {
+      ++i;
+      if (p.current().is_punct("]")) {
+        closed = true;
+        break;
+      }
+    }
+    if (closed) break;
+    if (p.current().is_punct("]")) break;
+    if (eat_punct(p, "...")) {
+      Expr value = slice_from(ident(source), i);
+      if (p.current().is_punct("[") || p.current().is_punct("{")) {
+        auto inner = parse_binding_element(p, kind, std::move(value));
+        if (!inner) return inner;
+        for (auto& s : *inner) out.push_back(std::move(s));
+      } else {
+        auto name = expect_ident(p);
+        if (!name) return base::fail(name.error());
+        out.push_back(var_decl(kind, std::move(*name), std::move(value)));
+      }
+      break;
+    }
+    auto inner = parse_binding_element(p, kind, expr::Index{ident(source), num(static_cast<double>(i))});
+    if (!inner) return inner;
+    for (auto& s : *inner) out.push_back(std::move(s));
+    if (!eat_punct(p, ",")) break;
+    ++i;
+  }
+  if (auto r = expect_punct(p, "]"); !r) return base::fail(r.error());
+  return out;
+}
+
+Res<Stmts> parse_object_pattern(Parser& p, const std::string& kind, const std::string& source) {
+  if (auto r = expect_punct(p, "{"); !r) return base::fail(r.error());
+  Stmts out;
+  Exprs keys;
+  for (;;) {
+    const Token& t = p.current();
+    if (t.is_punct("}")) break;
+    if (eat_punct(p, "...")) {
+      auto name = expect_ident(p);
+      if (!name) return base::fail(name.error());
+      out.push_back(var_decl(kind, std::move(*name), object_rest(ident(source), keys)));
+      break;
+    }
+    if (eat_punct(p, "[")) {
+      auto key = parse_binary_expr(p, 0);
+      if (!key) return base::fail(key.error());
+      if (auto r = expect_punct(p, "]"); !r) return base::fail(r.error());
+      if (auto r = expect_punct(p, ":"); !r) return base::fail(r.error());
+      keys.push_back(*key);
+      auto inner = parse_binding_element(p, kind, expr::Index{ident(source), std::move(*key)});
+      if (!inner) return inner;
+      for (auto& s : *inner) out.push_back(std::move(s));
+    } else {
+      Token nt = next_token(p);
+      auto name = pattern_key_text(nt);
+      if (!name) return base::fail("expected property name in pattern, got " + token_debug_form(nt));
+      keys.push_back(str(*name));
+      Expr value = member(ident(source), *name);
+      if (eat_punct(p, ":")) {
+        auto inner = parse_binding_element(p, kind, std::move(value));
+        if (!inner) return inner;
+        for (auto& s : *inner) out.push_back(std::move(s));
+      } else if (eat_punct(p, "=")) {
+        auto def = parse_binary_expr(p, 2);
+        if (!def) return base::fail(def.error());
+        out.push_back(var_decl(kind, *name, with_default(std::move(value), std::move(*def))));
+      } else {
+        out.push_back(var_decl(kind, *name, std::move(value)));
+      }
+    }
+    if (!eat_punct(p, ",")) break;
+  }
+  if (auto r = expect_punct(p, "}"); !r) return base::fail(r.error());
+  return out;
+}
+
+// Splits a defaulted target (`x = d`, `o.p = d`, `o[k] = d`) into the target and its default.
+std::optional<Expr> split_default(Expr& target) {
+  if (auto* a = std::get_if<expr::Assign>(&target.node)) {
+    Expr def = std::move(*a->value);
+    Expr t = ident(std::move(a->name));
+    target = std::move(t);
+    return def;
+  }
+  if (auto* m = std::get_if<expr::AssignMember>(&target.node)) {
+    Expr def = std::move(*m->value);
+    Expr t = expr::Member{std::move(m->object), std::move(m->property)};
+    target = std::move(t);
+    return def;
+  }
+  if (auto* ix = std::get_if<expr::AssignIndex>(&target.node)) {
+    Expr def = std::move(*ix->value);
+    Expr t = expr::Index{std::move(ix->object), std::move(ix->index)};
+    target = std::move(t);
+    return def;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Res<Stmts> parse_binding_pattern(Parser& p, const std::string& kind, const std::string& source, bool is_object) {
+  NestingGuard guard(p);
+  if (!guard.ok()) return base::fail(kNestingTooDeep);
+  return is_object ? parse_object_pattern(p, kind, source) : parse_array_pattern(p, kind, source);
+}
+
+Res<std::optional<Expr>> parse_initializer(Parser& p, uint8_t min_bp) {
+  if (!eat_punct(p, "=")) return std::optional<Expr>();
+  auto e = parse_binary_expr(p, min_bp);
+  if (!e) return base::fail(e.error());
+  return std::optional<Expr>(std::move(*e));
+}
+
+Res<Stmts> parse_binding_element(Parser& p, const std::string& kind, Expr value) {
+  const Token& t = p.current();
+  if (!t.is_punct("[") && !t.is_punct("{")) {
+    auto name = expect_ident(p);
+    if (!name) return base::fail(name.error());
+    auto def = parse_initializer(p, 2);
+    if (!def) return base::fail(def.error());
+    Stmts out;
+    out.push_back(var_decl(kind, std::move(*name), with_default(std::move(value), std::move(*def))));
+    return out;
+  }
+  std::string temp = "__ds" + pos_text(p);
+  auto inner = parse_binding_pattern(p, kind, temp, t.is_punct("{"));
+  if (!inner) return inner;
+  auto def = parse_initializer(p, 2);
+  if (!def) return base::fail(def.error());
+  Stmts out;
+  out.push_back(var_decl(kind, temp, with_default(std::move(value), std::move(*def))));
+  for (auto& s : *inner) out.push_back(std::move(s));
+  return out;
+}
+
+Expr with_default(Expr value, std::optional<Expr> def) {
+  if (!def) return value;
+  Expr test = binary("===", value, expr::Undefined{});
+  return expr::Conditional{std::move(test), std::move(*def), std::move(value)};
+}
+
+Res<void> lower_assign_pattern(Parser& p, const Expr& pattern, const Expr& source, Exprs& out) {
+  NestingGuard guard(p);
+  if (!guard.ok()) return base::fail(kNestingTooDeep);
+  if (pattern.is<expr::Array>()) {
+    const auto& items = pattern.as<expr::Array>().items;
+    for (size_t i = 0; i < items.size(); ++i) {
+      const Expr& el = items[i];
+      if (el.is<expr::Undefined>()) continue;
+      Res<void> r;
+      if (el.is<expr::Spread>()) {
+        r = lower_assign_target(p, *el.as<expr::Spread>().value, slice_from(source, i), out);
+      } else {
+        r = lower_assign_target(p, el, expr::Index{source, num(static_cast<double>(i))}, out);
+      }
+      if (!r) return r;
+    }
+    return {};
+  }
+  if (pattern.is<expr::Object>()) {
+    Exprs keys;
+    for (const auto& [key, value] : pattern.as<expr::Object>().entries) {
+      Res<void> r;
+      if (auto* s = std::get_if<PropKey::Static>(&key.key)) {
+        keys.push_back(str(s->text));
+        r = lower_assign_target(p, value, member(source, s->text), out);
+      } else if (auto* c = std::get_if<PropKey::Computed>(&key.key)) {
+        keys.push_back(*c->key);
+        r = lower_assign_target(p, value, expr::Index{source, *c->key}, out);
+      } else {
+        r = lower_assign_target(p, value, object_rest(source, keys), out);
+      }
+      if (!r) return r;
+    }
+    return {};
+  }
+  return base::fail("invalid destructuring target");
+}
+
+Res<void> lower_assign_target(Parser& p, Expr target, Expr value, Exprs& out) {
+  value = with_default(std::move(value), split_default(target));
+  if (auto* id = std::get_if<expr::Ident>(&target.node)) {
+    out.push_back(expr::Assign{std::move(id->name), std::move(value)});
+  } else if (auto* m = std::get_if<expr::Member>(&target.node)) {
+    out.push_back(expr::AssignMember{std::move(m->object), std::move(m->property), std::move(value)});
+  } else if (auto* ix = std::get_if<expr::Index>(&target.node)) {
+    out.push_back(expr::AssignIndex{std::move(ix->object), std::move(ix->index), std::move(value)});
+  } else if (target.is<expr::Array>() || target.is<expr::Object>()) {
+    std::string temp = "__das" + pos_text(p) + "_" + std::to_string(out.size());
+    if (target.is<expr::Array>()) value = expr::IterArr{std::move(value)};
+    out.push_back(expr::Assign{temp, std::move(value)});
+    return lower_assign_pattern(p, target, ident(temp), out);
+  } else {
+    return base::fail("invalid destructuring assignment target");
+  }
+  return {};
+}
+
+}  // namespace js

@@ -1,0 +1,143 @@
+// The operator layer: precedence climbing over binary operators, the
+// conditional operator, assignment (plain, compound, logical, destructuring)
+// and the comma.
+#include <array>
+
+#include "parser/parser_state.h"
+
+namespace js {
+namespace {
+
+enum class OpClass : uint8_t { Assign, Logical, Binary, Exponent };
+
+struct OpInfo {
+  std::string_view text;
+  uint8_t left, right;
+  OpClass cls;
+};
+
+constexpr std::array<OpInfo, 41> kOperators = {{
+    {"=", 2, 1, OpClass::Assign},    {"+=", 2, 1, OpClass::Assign},   {"-=", 2, 1, OpClass::Assign},
+    {"*=", 2, 1, OpClass::Assign},   {"/=", 2, 1, OpClass::Assign},   {"%=", 2, 1, OpClass::Assign},
+    {"&=", 2, 1, OpClass::Assign},   {"|=", 2, 1, OpClass::Assign},   {"^=", 2, 1, OpClass::Assign},
+    {"**=", 2, 1, OpClass::Assign},  {"<<=", 2, 1, OpClass::Assign},  {">>=", 2, 1, OpClass::Assign},
+    {">>>=", 2, 1, OpClass::Assign}, {"||=", 2, 1, OpClass::Assign},  {"&&=", 2, 1, OpClass::Assign},
+    {"?\?=", 2, 1, OpClass::Assign},  {"||", 3, 4, OpClass::Logical},  {"??", 3, 4, OpClass::Logical},
+    {"&&", 5, 6, OpClass::Logical},  {"|", 7, 8, OpClass::Binary},    {"^", 9, 10, OpClass::Binary},
+    {"&", 11, 12, OpClass::Binary},  {"==", 13, 14, OpClass::Binary}, {"!=", 13, 14, OpClass::Binary},
+    {"===", 13, 14, OpClass::Binary}, {"!==", 13, 14, OpClass::Binary}, {"<", 15, 16, OpClass::Binary},
+    {">", 15, 16, OpClass::Binary},  {"<=", 15, 16, OpClass::Binary}, {">=", 15, 16, OpClass::Binary},
+    {"in", 15, 16, OpClass::Binary}, {"instanceof", 15, 16, OpClass::Binary}, {"<<", 17, 18, OpClass::Binary},
+    {">>", 17, 18, OpClass::Binary}, {">>>", 17, 18, OpClass::Binary}, {"+", 19, 20, OpClass::Binary},
+    {"-", 19, 20, OpClass::Binary},  {"*", 21, 22, OpClass::Binary},  {"/", 21, 22, OpClass::Binary},
+    {"%", 21, 22, OpClass::Binary},  {"**", 0, 25, OpClass::Exponent},
+}};
+
+const OpInfo* find_operator(const Token& t) {
+  if (t.kind == TokenKind::Keyword) {
+    if (t.text == "in") return &kOperators[30];
+    if (t.text == "instanceof") return &kOperators[31];
+    return nullptr;
+  }
+  if (t.kind != TokenKind::Punctuator) return nullptr;
+  for (const auto& op : kOperators)
+    if (op.text == t.text) return &op;
+  return nullptr;
+}
+
+// Assignment of `value` to the target `left`: an identifier, member or index
+// access; an array or object literal only for a plain "=".
+Res<Expr> assign_to(Parser& p, Expr left, Expr value, bool plain) {
+  if (auto* id = std::get_if<expr::Ident>(&left.node)) return Expr(expr::Assign{std::move(id->name), std::move(value)});
+  if (auto* m = std::get_if<expr::Member>(&left.node))
+    return Expr(expr::AssignMember{std::move(m->object), std::move(m->property), std::move(value)});
+  if (auto* ix = std::get_if<expr::Index>(&left.node))
+    return Expr(expr::AssignIndex{std::move(ix->object), std::move(ix->index), std::move(value)});
+  if (plain && (left.is<expr::Array>() || left.is<expr::Object>())) {
+    std::string temp = "__das" + pos_text(p);
+    Exprs list;
+    if (left.is<expr::Array>()) value = expr::IterArr{std::move(value)};
+    list.push_back(expr::Assign{temp, std::move(value)});
+    if (auto r = lower_assign_pattern(p, left, ident(temp), list); !r) return base::fail(r.error());
+    list.push_back(ident(temp));
+    return Expr(expr::Seq{std::move(list)});
+  }
+  return base::fail("invalid assignment target");
+}
+
+}  // namespace
+
+Res<Expr> parse_expression(Parser& p) {
+  auto first = parse_binary_expr(p, 0);
+  if (!first || !p.current().is_punct(",")) return first;
+  Exprs items;
+  items.push_back(std::move(*first));
+  while (eat_punct(p, ",")) {
+    auto next = parse_binary_expr(p, 0);
+    if (!next) return next;
+    items.push_back(std::move(*next));
+  }
+  return Expr(expr::Seq{std::move(items)});
+}
+
+Res<Expr> parse_binary_expr(Parser& p, uint8_t min) {
+  NestingGuard guard(p);
+  if (!guard.ok()) return base::fail(kNestingTooDeep);
+  auto first = parse_unary_expr(p);
+  if (!first) return first;
+  auto chained = parse_postfix_chain(p, std::move(*first));
+  if (!chained) return chained;
+  Expr left = std::move(*chained);
+  // Each operator taken here deepens the tree by one level: count it against
+  // the nesting bound so that later walks over the tree stay shallow.
+  int saved_depth = p.depth;
+  for (;;) {
+    const Token& t = p.current();
+    if (t.is_punct("?") && min <= 2) {
+      skip_token(p);
+      if (!take_chain_depth(p)) return base::fail(kNestingTooDeep);
+      auto cons = parse_binary_expr(p, 0);
+      if (!cons) return cons;
+      if (auto r = expect_punct(p, ":"); !r) return base::fail(r.error());
+      auto alt = parse_binary_expr(p, 0);
+      if (!alt) return alt;
+      left = expr::Conditional{std::move(left), std::move(*cons), std::move(*alt)};
+      continue;
+    }
+    const OpInfo* op = find_operator(t);
+    if (!op) break;
+    if (op->cls != OpClass::Exponent && op->left < min) break;
+    skip_token(p);
+    if (!take_chain_depth(p)) return base::fail(kNestingTooDeep);
+    auto right = parse_binary_expr(p, op->right);
+    if (!right) return right;
+    std::string_view text = op->text;
+    if (op->cls == OpClass::Assign) {
+      Res<Expr> built;
+      if (text == "=") {
+        built = assign_to(p, std::move(left), std::move(*right), true);
+      } else if (text == "||=" || text == "&&=" || text == "?\?=") {
+        std::string lop(text.substr(0, text.size() - 1));
+        Expr target = left;
+        auto assignment = assign_to(p, std::move(target), std::move(*right), false);
+        if (!assignment) return assignment;
+        built = Expr(expr::Logical{std::move(lop), std::move(left), std::move(*assignment)});
+      } else {
+        std::string bop(text);
+        while (!bop.empty() && bop.back() == '=') bop.pop_back();
+        Expr value = binary(std::move(bop), left, std::move(*right));
+        built = assign_to(p, std::move(left), std::move(value), false);
+      }
+      if (!built) return built;
+      left = std::move(*built);
+    } else if (op->cls == OpClass::Logical) {
+      left = expr::Logical{std::string(text), std::move(left), std::move(*right)};
+    } else {
+      left = binary(std::string(text), std::move(left), std::move(*right));
+    }
+  }
+  p.depth = saved_depth;
+  return left;
+}
+
+}  // namespace js

@@ -1,0 +1,273 @@
+// The lexer: the whole source text becomes a token list with a newline flag and
+// a line number per token (ECMAScript §12). It never fails.
+#include <array>
+#include <string_view>
+
+#include "base/ascii.h"
+#include "base/unicode.h"
+#include "base/utf8.h"
+#include "js/token.h"
+#include "parser/lexer_literals.h"
+
+namespace js {
+namespace {
+
+constexpr std::array<std::string_view, 37> kKeywords = {
+    "var",   "let",    "const",   "function", "return",     "if",     "else",  "for",   "while",
+    "do",    "break",  "continue", "true",    "false",      "null",   "new",   "typeof", "instanceof",
+    "this",  "class",  "extends", "super",    "import",     "export", "default", "throw", "try",
+    "catch", "finally", "switch", "case",     "void",       "delete", "in",    "yield", "async",
+    "await"};
+
+bool is_keyword(std::string_view word) {
+  if (word.size() < 2 || word.size() > 10) return false;
+  for (auto k : kKeywords)
+    if (k == word) return true;
+  return false;
+}
+
+// Tried in this order; the first that matches wins, so longer operators come first.
+constexpr std::array<std::string_view, 57> kPunctuators = {
+    ">>>=", "===", "!==", "**=", ">>>", "<<=", ">>=", "&&=", "||=", "?\?=", "==", "!=", "<=", ">=", "&&",
+    "||",   "??",  "?.",  "=>",  "++",  "--",  "+=",  "-=",  "*=",  "/=",  "%=", "&=", "|=", "^=", "**",
+    "<<",   ">>",  "...", "+",   "-",   "*",   "/",   "%",   "=",   "<",   ">",  "!",  "~",  "&",  "|",
+    "^",    "?",   ":",   ";",   ",",   ".",   "(",   ")",   "{",   "}",   "[",  "]"};
+
+// Punctuators grouped by first character, keeping the table order.
+struct PunctIndex {
+  std::array<std::vector<std::string_view>, 128> by_first;
+  PunctIndex() {
+    for (auto p : kPunctuators) by_first[static_cast<unsigned char>(p[0])].push_back(p);
+  }
+};
+
+const PunctIndex& punct_index() {
+  static const PunctIndex index;
+  return index;
+}
+
+std::string_view match_punctuator(const std::u32string& s, size_t p) {
+  char32_t c = s[p];
+  if (c >= 128) return {};
+  for (auto cand : punct_index().by_first[c]) {
+    if (p + cand.size() > s.size()) continue;
+    bool ok = true;
+    for (size_t i = 1; i < cand.size(); ++i) {
+      if (s[p + i] != static_cast<char32_t>(cand[i])) {
+        ok = false;
+        break;
+      }
+    }
+    if (!ok) continue;
+    if (cand == "?." && p + 2 < s.size() && base::is_ascii_digit(s[p + 2])) continue;
+    return cand;
+  }
+  return {};
+}
+
+bool is_space(char32_t c) {
+  if (c < 0x80) return c == ' ' || (c >= 0x09 && c <= 0x0D);
+  return c != 0xFEFF && base::is_white_space(c);
+}
+
+class Lexer {
+ public:
+  explicit Lexer(std::string_view source) : s_(base::utf8_to_utf32(source)) {
+    size_t estimate = source.size() / 5 + 16;
+    out_.tokens.reserve(estimate);
+    out_.newline_before.reserve(estimate);
+    out_.lines.reserve(estimate);
+  }
+
+  TokenStream run() {
+    size_t n = s_.size();
+    while (p_ < n) {
+      if (skip_space_and_comments()) continue;
+      size_t start = p_;
+      Token t;
+      if (lex_one(t)) {
+        out_.tokens.push_back(std::move(t));
+        out_.newline_before.push_back(w_);
+        out_.lines.push_back(line_at(start));
+        w_ = 0;
+      }
+    }
+    out_.tokens.push_back(Token{});
+    out_.newline_before.push_back(w_);
+    out_.lines.push_back(line_at(n));
+    return std::move(out_);
+  }
+
+ private:
+  // Line of the character at `target`: one more than the line breaks before it
+  // (LF, CR not followed by LF, U+2028, U+2029). Targets only grow, so the
+  // count moves forward from the previous one.
+  uint32_t line_at(size_t target) {
+    for (; line_pos_ < target; ++line_pos_) {
+      char32_t c = s_[line_pos_];
+      if (c == '\n' || c == 0x2028 || c == 0x2029 ||
+          (c == '\r' && !(line_pos_ + 1 < s_.size() && s_[line_pos_ + 1] == '\n')))
+        ++line_;
+    }
+    return line_;
+  }
+
+  // Skips one run of white space or one comment; gives false at a token start.
+  bool skip_space_and_comments() {
+    char32_t c = s_[p_];
+    size_t n = s_.size();
+    if (is_space(c)) {
+      if (lex::is_line_break(c)) w_ = 1;
+      ++p_;
+      return true;
+    }
+    if (c == '/' && p_ + 1 < n) {
+      if (s_[p_ + 1] == '*') {
+        size_t q = p_ + 2;
+        while (q < n && !(s_[q] == '*' && q + 1 < n && s_[q + 1] == '/')) {
+          if (s_[q] == '\n') w_ = 1;
+          ++q;
+        }
+        p_ = q < n ? q + 2 : n;
+        return true;
+      }
+      if (s_[p_ + 1] == '/') {
+        // A line comment ends at any line terminator (ECMAScript §12.4), which
+        // is then skipped as white space.
+        size_t q = p_ + 2;
+        while (q < n && !lex::is_line_break(s_[q])) ++q;
+        p_ = q;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  bool slash_starts_regex() const {
+    if (out_.tokens.empty()) return true;
+    const Token& last = out_.tokens.back();
+    switch (last.kind) {
+      case TokenKind::Identifier: case TokenKind::Number: case TokenKind::BigInt:
+      case TokenKind::String: case TokenKind::Regex: case TokenKind::Template:
+        return false;
+      case TokenKind::Keyword:
+        return last.text != "this";
+      case TokenKind::Punctuator: {
+        const std::string& t = last.text;
+        if (t == "]" || t == "++" || t == "--") return false;
+        if (t == ")") {
+          // The "(" that matches this ")" was recorded when the ")" was lexed.
+          int32_t open = last_close_match_;
+          if (open <= 0) return false;
+          const Token& before = out_.tokens[static_cast<size_t>(open) - 1];
+          return before.is_keyword("if") || before.is_keyword("for") || before.is_keyword("while") ||
+                 before.is(TokenKind::Identifier, "with");
+        }
+        return true;
+      }
+      default:
+        return true;
+    }
+  }
+
+  bool lex_one(Token& t) {
+    char32_t c = s_[p_];
+    size_t n = s_.size();
+    if (c == '/' && slash_starts_regex()) {
+      size_t q = p_;
+      std::u32string body;
+      if (lex::scan_regex_body(s_, q, &body)) {
+        t.kind = TokenKind::Regex;
+        t.text = base::utf32_to_utf8(std::u32string_view(body).substr(1, body.size() - 2));
+        std::string& flags = t.make_extra().flags;
+        while (q < n && base::is_ascii_alpha(s_[q])) flags += static_cast<char>(s_[q++]);
+        p_ = q;
+        return true;
+      }
+    }
+    if (c == '"' || c == '\'') {
+      lex::read_string(s_, p_, t);
+      return true;
+    }
+    if (c == '`') {
+      lex::read_template(s_, p_, t);
+      return true;
+    }
+    if (base::is_ascii_digit(c) || (c == '.' && p_ + 1 < n && base::is_ascii_digit(s_[p_ + 1]))) {
+      lex::read_number(s_, p_, t);
+      return true;
+    }
+    if (lex::is_ident_start(c) || (c == '#' && p_ + 1 < n && lex::is_ident_start(s_[p_ + 1]))) {
+      size_t q = p_ + 1;
+      while (q < n && lex::is_ident_part(s_[q])) ++q;
+      std::string word;
+      word.reserve(q - p_);
+      for (size_t i = p_; i < q; ++i) {
+        if (s_[i] < 0x80) word += static_cast<char>(s_[i]);
+        else base::utf8_append(word, s_[i]);
+      }
+      p_ = q;
+      t.kind = c != '#' && is_keyword(word) ? TokenKind::Keyword : TokenKind::Identifier;
+      t.text = std::move(word);
+      return true;
+    }
+    std::string_view punct = match_punctuator(s_, p_);
+    if (!punct.empty()) {
+      t.kind = TokenKind::Punctuator;
+      t.text = punct;
+      p_ += punct.size();
+      track_parens(punct);
+      return true;
+    }
+    ++p_;  // starts nothing
+    return false;
+  }
+
+  // Keeps the index of every open "(" so that a ")" finds its match at once.
+  void track_parens(std::string_view punct) {
+    if (punct == "(") {
+      open_parens_.push_back(static_cast<int32_t>(out_.tokens.size()));
+    } else if (punct == ")") {
+      if (open_parens_.empty()) {
+        last_close_match_ = -1;
+      } else {
+        last_close_match_ = open_parens_.back();
+        open_parens_.pop_back();
+      }
+    }
+  }
+
+  std::u32string s_;
+  size_t line_pos_ = 0;
+  uint32_t line_ = 1;
+  TokenStream out_;
+  size_t p_ = 0;
+  uint8_t w_ = 0;
+  std::vector<int32_t> open_parens_;
+  int32_t last_close_match_ = -1;
+};
+
+}  // namespace
+
+TokenStream tokenize(std::string_view source) { return Lexer(source).run(); }
+
+std::vector<Token> lex_tokens(std::string_view source) { return tokenize(source).tokens; }
+
+namespace {
+const TokenExtra& empty_extra() {
+  static const TokenExtra empty{0, "", TemplateParts{{""}, {""}, {}}};
+  return empty;
+}
+}  // namespace
+
+const TemplateParts& Token::template_parts() const { return (extra ? *extra : empty_extra()).parts; }
+const std::string& Token::flags() const { return (extra ? *extra : empty_extra()).flags; }
+
+TokenExtra& Token::make_extra() {
+  auto fresh = std::make_shared<TokenExtra>();
+  TokenExtra& ref = *fresh;
+  extra = std::move(fresh);
+  return ref;
+}
+
+}  // namespace js

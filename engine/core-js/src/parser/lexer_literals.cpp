@@ -1,0 +1,466 @@
+// Number, string and template literals (ECMAScript §12.9).
+#include "parser/lexer_literals.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <optional>
+
+#include "base/ascii.h"
+#include "base/unicode.h"
+#include "base/utf8.h"
+
+namespace js::lex {
+namespace {
+
+bool is_numeric_category(char32_t c) {
+  bool known = false;
+  return base::has_property("N", "", c, known);
+}
+
+int hex_value(char32_t c) {
+  if (c >= '0' && c <= '9') return static_cast<int>(c - '0');
+  if ((c | 0x20) >= 'a' && (c | 0x20) <= 'f') return static_cast<int>((c | 0x20) - 'a' + 10);
+  return -1;
+}
+
+// Reads `s[from, to)` as a hexadecimal number: one optional leading "+", then at
+// least one digit. Values above U+10FFFF are reported as 0x110000.
+std::optional<uint32_t> read_hex(const std::u32string& s, size_t from, size_t to) {
+  if (from < to && s[from] == '+') ++from;
+  if (from >= to) return std::nullopt;
+  uint32_t v = 0;
+  for (size_t i = from; i < to; ++i) {
+    int d = hex_value(s[i]);
+    if (d < 0) return std::nullopt;
+    v = v > 0x10FFFF ? 0x110000 : v * 16 + static_cast<uint32_t>(d);
+  }
+  return v > 0x10FFFF ? 0x110000 : v;
+}
+
+// A "\u" escape at `p` (the "u"): its value, advancing past it; nullopt leaves `p`
+// alone when the escape is malformed. `braced` tells which form was read.
+std::optional<uint32_t> read_unicode_escape(const std::u32string& s, size_t& p, bool& braced) {
+  size_t q = p + 1;
+  if (q < s.size() && s[q] == '{') {
+    size_t close = q + 1;
+    while (close < s.size() && s[close] != '}' && close - q < 16) ++close;
+    if (close >= s.size() || s[close] != '}') return std::nullopt;
+    braced = true;
+    p = close + 1;
+    auto v = read_hex(s, q + 1, close);
+    return v ? *v : 0x110000;  // a "}" was found: the escape is consumed either way
+  }
+  if (q + 4 > s.size()) return std::nullopt;
+  auto v = read_hex(s, q, q + 4);
+  if (!v) return std::nullopt;
+  braced = false;
+  p = q + 4;
+  return v;
+}
+
+void append_cp(std::string& out, char32_t c) { base::utf8_append(out, c); }
+
+// One escape sequence; `p` is at the character after the backslash. Appends its
+// value to `out` and leaves `p` after the sequence (string literal rules).
+void cook_escape(const std::u32string& s, size_t& p, std::string& out) {
+  char32_t x = s[p];
+  switch (x) {
+    case '\n': case 0x2028: case 0x2029: ++p; return;  // line continuation
+    case '\r':
+      ++p;
+      if (p < s.size() && s[p] == '\n') ++p;
+      return;
+    case 'b': out += '\b'; ++p; return;
+    case 'f': out += '\f'; ++p; return;
+    case 'n': out += '\n'; ++p; return;
+    case 'r': out += '\r'; ++p; return;
+    case 't': out += '\t'; ++p; return;
+    case 'v': out += '\v'; ++p; return;
+    case '0':
+      if (p + 1 < s.size() && base::is_ascii_digit(s[p + 1])) {
+        out += '0';
+      } else {
+        out += '\0';
+      }
+      ++p;
+      return;
+    case 'x': {
+      auto v = p + 3 <= s.size() ? read_hex(s, p + 1, p + 3) : std::nullopt;
+      if (!v) {
+        ++p;  // "\x" dropped, the following characters read normally
+        return;
+      }
+      append_cp(out, *v);
+      p += 3;
+      return;
+    }
+    case 'u': {
+      bool braced = false;
+      auto v = read_unicode_escape(s, p, braced);
+      if (!v) {
+        ++p;  // "\u" dropped
+        return;
+      }
+      if (*v > 0x10FFFF) return;
+      if (*v >= 0xD800 && *v <= 0xDBFF) {
+        // A high surrogate joins an escaped low surrogate that follows it.
+        size_t q = p + 1;
+        if (p + 1 < s.size() && s[p] == '\\' && s[q] == 'u') {
+          bool braced2 = false;
+          size_t r = q;
+          auto low = read_unicode_escape(s, r, braced2);
+          if (low && *low >= 0xDC00 && *low <= 0xDFFF) {
+            append_cp(out, 0x10000 + ((*v - 0xD800) << 10) + (*low - 0xDC00));
+            p = r;
+            return;
+          }
+        }
+        append_cp(out, base::kReplacementChar);
+        return;
+      }
+      if (*v >= 0xDC00 && *v <= 0xDFFF) {
+        append_cp(out, base::kReplacementChar);
+        return;
+      }
+      append_cp(out, *v);
+      return;
+    }
+    default:
+      append_cp(out, x);
+      ++p;
+  }
+}
+
+i128 kI128Max = static_cast<i128>((static_cast<unsigned __int128>(1) << 127) - 1);
+
+// Digits (underscores removed) in base 2, 8, 10 or 16 as a signed 128-bit integer.
+i128 digits_to_i128(std::string_view digits, int base, bool& overflow) {
+  unsigned __int128 v = 0;
+  const unsigned __int128 limit = static_cast<unsigned __int128>(kI128Max);
+  for (char c : digits) {
+    int d = hex_value(static_cast<unsigned char>(c));
+    if (v > (limit - static_cast<unsigned>(d)) / static_cast<unsigned>(base)) {
+      overflow = true;
+      return 0;
+    }
+    v = v * static_cast<unsigned>(base) + static_cast<unsigned>(d);
+  }
+  return static_cast<i128>(v);
+}
+
+// Digits in base 2, 8 or 16 as the correctly rounded double.
+double radix_digits_to_double(std::string_view digits, int base) {
+  std::string hex;
+  if (base == 16) {
+    hex = digits;
+  } else {
+    int bits_per = base == 2 ? 1 : 3;
+    std::string bits;
+    for (char c : digits) {
+      int d = c - '0';
+      for (int b = bits_per - 1; b >= 0; --b) bits += ((d >> b) & 1) ? '1' : '0';
+    }
+    while (bits.size() % 4) bits.insert(bits.begin(), '0');
+    for (size_t i = 0; i < bits.size(); i += 4) {
+      int n = (bits[i] - '0') * 8 + (bits[i + 1] - '0') * 4 + (bits[i + 2] - '0') * 2 + (bits[i + 3] - '0');
+      hex += "0123456789abcdef"[n];
+    }
+  }
+  if (hex.empty()) return 0;
+  double v = 0;
+  auto [ptr, ec] = std::from_chars(hex.data(), hex.data() + hex.size(), v, std::chars_format::hex);
+  if (ec == std::errc::result_out_of_range) return std::strtod(("0x" + hex).c_str(), nullptr);
+  if (ec != std::errc()) return 0;
+  return v;
+}
+
+double decimal_to_double(const std::string& text) {
+  double v = 0;
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec == std::errc::result_out_of_range) return std::strtod(text.c_str(), nullptr);
+  if (ec != std::errc()) return 0;
+  return v;
+}
+
+bool is_digit_of(char32_t c, int base) {
+  if (c == '_') return true;
+  if (base == 16) return hex_value(c) >= 0;
+  return c >= '0' && c < static_cast<char32_t>('0' + base);
+}
+
+}  // namespace
+
+bool is_line_break(char32_t c) { return c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029; }
+
+bool is_ident_start(char32_t c) {
+  if (c < 0x80) return base::is_ascii_alpha(c) || c == '_' || c == '$';
+  return base::is_alphabetic(c) || base::is_id_start(c);
+}
+
+bool is_ident_part(char32_t c) {
+  if (c < 0x80) return base::is_ascii_alnum(c) || c == '_' || c == '$';
+  if (c == 0x200C || c == 0x200D) return true;
+  return base::is_alphabetic(c) || is_numeric_category(c) || base::is_id_continue(c);
+}
+
+void read_number(const std::u32string& s, size_t& p, Token& out) {
+  size_t n = s.size();
+  if (s[p] == '0' && p + 1 < n) {
+    char32_t k = s[p + 1] | 0x20;
+    int base = k == 'x' ? 16 : k == 'b' ? 2 : k == 'o' ? 8 : 0;
+    if (base) {
+      size_t q = p + 2;
+      std::string digits;
+      while (q < n && is_digit_of(s[q], base)) {
+        if (s[q] != '_') digits += static_cast<char>(s[q]);
+        ++q;
+      }
+      if (q < n && s[q] == 'n') {
+        ++q;
+        out.kind = TokenKind::BigInt;
+        out.make_extra().bigint = digits_to_i128(digits, base, out.bigint_overflow);
+      } else {
+        out.kind = TokenKind::Number;
+        out.number = radix_digits_to_double(digits, base);
+      }
+      p = q;
+      return;
+    }
+  }
+  std::string text;
+  bool dot = false, exp = false;
+  size_t q = p;
+  while (q < n) {
+    char32_t c = s[q];
+    if (base::is_ascii_digit(c) || c == '_') {
+      if (c != '_') text += static_cast<char>(c);
+      ++q;
+    } else if (c == '.' && !dot && !exp) {
+      dot = true;
+      text += '.';
+      ++q;
+    } else if ((c == 'e' || c == 'E') && !exp) {
+      size_t r = q + 1;
+      if (r < n && (s[r] == '+' || s[r] == '-')) ++r;
+      if (r < n && base::is_ascii_digit(s[r])) {
+        exp = true;
+        text += 'e';
+        if (s[q + 1] == '-') text += '-';
+        q = q + 1 + ((s[q + 1] == '+' || s[q + 1] == '-') ? 1 : 0);
+      } else {
+        break;
+      }
+    } else {
+      break;
+    }
+  }
+  if (q < n && s[q] == 'n' && !dot && !exp) {
+    out.kind = TokenKind::BigInt;
+    out.make_extra().bigint = digits_to_i128(text, 10, out.bigint_overflow);
+    p = q + 1;
+    return;
+  }
+  out.kind = TokenKind::Number;
+  out.number = decimal_to_double(text);
+  p = q;
+}
+
+void read_string(const std::u32string& s, size_t& p, Token& out) {
+  char32_t quote = s[p++];
+  out.kind = TokenKind::String;
+  std::string& v = out.text;
+  size_t n = s.size();
+  while (p < n) {
+    char32_t c = s[p];
+    if (c == quote) {
+      ++p;
+      return;
+    }
+    if (c == '\\') {
+      if (p + 1 >= n) {
+        v += '\\';
+        ++p;
+        return;
+      }
+      ++p;
+      cook_escape(s, p, v);
+      continue;
+    }
+    if (c < 0x80) {
+      v += static_cast<char>(c);
+    } else {
+      append_cp(v, c);
+    }
+    ++p;
+  }
+}
+
+bool scan_regex_body(const std::u32string& s, size_t& p, std::u32string* out) {
+  size_t q = p + 1;
+  bool in_class = false;
+  size_t n = s.size();
+  while (q < n) {
+    char32_t c = s[q];
+    if (c == '\n') return false;
+    if (c == '\\') {
+      q += 2;
+      continue;
+    }
+    if (c == '[') in_class = true;
+    else if (c == ']') in_class = false;
+    else if (c == '/' && !in_class) {
+      if (out) out->append(s, p, q + 1 - p);
+      p = q + 1;
+      return true;
+    }
+    ++q;
+  }
+  return false;
+}
+
+namespace {
+
+bool continues_operand(char32_t c) {
+  return base::is_ascii_alnum(c) || c == '_' || c == '$' || c == ')' || c == ']' || c == '}' ||
+         c == '"' || c == '\'' || c == '`' || (c >= 0x80 && (is_ident_part(c)));
+}
+
+// Scans a substitution's source text from `p` (after "${") up to the "}" that
+// closes it, which is consumed but not copied. Nested templates and their
+// substitutions are followed with an explicit stack, not by recursion.
+std::u32string scan_substitution(const std::u32string& s, size_t& p) {
+  struct Frame {
+    bool in_template;  // false: inside a substitution
+    size_t braces;
+    char32_t last;     // last non-space character copied in this substitution
+  };
+  std::vector<Frame> stack{{false, 1, 0}};
+  std::u32string out;
+  size_t n = s.size();
+  auto note = [&](Frame& f) {
+    for (size_t i = out.size(); i > 0; --i) {
+      if (!base::is_white_space(out[i - 1])) {
+        f.last = out[i - 1];
+        return;
+      }
+    }
+  };
+  while (p < n) {
+    Frame& f = stack.back();
+    char32_t c = s[p];
+    if (f.in_template) {
+      if (c == '\\') {
+        out += c;
+        if (p + 1 < n) out += s[p + 1];
+        p += 2;
+      } else if (c == '`') {
+        out += c;
+        ++p;
+        stack.pop_back();
+        stack.back().last = '`';
+      } else if (c == '$' && p + 1 < n && s[p + 1] == '{') {
+        out += U"${";
+        p += 2;
+        stack.push_back({false, 1, 0});
+      } else {
+        out += c;
+        ++p;
+      }
+      continue;
+    }
+    size_t before = out.size();
+    if (c == '"' || c == '\'') {
+      out += c;
+      ++p;
+      while (p < n && s[p] != c) {
+        if (s[p] == '\\' && p + 1 < n) out += s[p++];
+        out += s[p++];
+      }
+      if (p < n) out += s[p++];
+    } else if (c == '`') {
+      out += c;
+      ++p;
+      f.last = '`';
+      stack.push_back({true, 0, 0});
+      continue;
+    } else if (c == '{') {
+      ++f.braces;
+      out += c;
+      ++p;
+    } else if (c == '}') {
+      if (--f.braces == 0) {
+        ++p;
+        stack.pop_back();
+        if (stack.empty()) return out;
+        out += c;  // closes a nested template's substitution
+        continue;
+      }
+      out += c;
+      ++p;
+    } else if (c == '/') {
+      if (f.last == 0 || !continues_operand(f.last)) {
+        if (!scan_regex_body(s, p, &out)) {
+          // No closing slash on the line: copy up to the line feed.
+          while (p < n && s[p] != '\n') out += s[p++];
+        }
+        while (p < n && base::is_ascii_alpha(s[p])) out += s[p++];
+      } else if (p + 1 < n && s[p + 1] == '*') {
+        size_t q = p + 2;
+        while (q + 1 < n && !(s[q] == '*' && s[q + 1] == '/')) ++q;
+        q = q + 1 < n ? q + 2 : n;
+        out.append(s, p, q - p);
+        p = q;
+      } else if (p + 1 < n && s[p + 1] == '/') {
+        while (p < n && s[p] != '\n') out += s[p++];
+      } else {
+        out += c;
+        ++p;
+      }
+    } else {
+      out += c;
+      ++p;
+    }
+    if (out.size() != before) note(stack.back());
+  }
+  return out;
+}
+
+}  // namespace
+
+void read_template(const std::u32string& s, size_t& p, Token& out) {
+  ++p;  // the opening backtick
+  TemplateParts* parts = &out.make_extra().parts;
+  std::string cooked, raw;
+  size_t n = s.size();
+  while (p < n) {
+    char32_t c = s[p];
+    if (c == '`') {
+      ++p;
+      break;
+    }
+    if (c == '$' && p + 1 < n && s[p + 1] == '{') {
+      parts->cooked.push_back(std::move(cooked));
+      parts->raw.push_back(std::move(raw));
+      cooked.clear();
+      raw.clear();
+      p += 2;
+      parts->exprs.push_back(base::utf32_to_utf8(scan_substitution(s, p)));
+      continue;
+    }
+    if (c == '\\' && p + 1 < n) {
+      size_t start = p;
+      ++p;
+      cook_escape(s, p, cooked);
+      for (size_t i = start; i < p; ++i) append_cp(raw, s[i]);
+      continue;
+    }
+    append_cp(cooked, c);
+    append_cp(raw, c);
+    ++p;
+  }
+  parts->cooked.push_back(std::move(cooked));
+  parts->raw.push_back(std::move(raw));
+  out.kind = TokenKind::Template;
+}
+
+}  // namespace js::lex

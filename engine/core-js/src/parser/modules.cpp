@@ -1,0 +1,169 @@
+// Module import and export declarations.
+#include "parser/parser_state.h"
+
+namespace js {
+namespace {
+
+Res<std::string> module_specifier(Parser& p) {
+  const Token& t = p.current();
+  if (t.kind != TokenKind::String) return base::fail("expected module specifier, found " + token_debug_form(t));
+  return next_token(p).text;
+}
+
+// `from "m"` with its attribute clause and optional ";".
+Res<std::string> from_clause_tail(Parser& p) {
+  auto source = module_specifier(p);
+  if (!source) return source;
+  skip_import_attributes(p);
+  eat_punct(p, ";");
+  return source;
+}
+
+using NamePairs = std::vector<std::pair<std::string, std::string>>;
+
+// The list "{ a, b as c, ... }" after its "{", through the "}": each name with
+// the name after "as" (read by `alias`), or itself.
+Res<NamePairs> parse_brace_names(Parser& p, Res<std::string> (*alias)(Parser&)) {
+  NamePairs out;
+  while (!p.current().is_punct("}")) {
+    auto name = parse_module_export_name(p);
+    if (!name) return base::fail(name.error());
+    std::string second = *name;
+    if (eat_word(p, "as")) {
+      auto a = alias(p);
+      if (!a) return base::fail(a.error());
+      second = std::move(*a);
+    }
+    out.emplace_back(std::move(*name), std::move(second));
+    if (!eat_punct(p, ",")) break;
+  }
+  if (auto r = expect_punct(p, "}"); !r) return base::fail(r.error());
+  return out;
+}
+
+}  // namespace
+
+bool eat_word(Parser& p, std::string_view word) {
+  if (!p.current().is_word(word)) return false;
+  skip_token(p);
+  return true;
+}
+
+Res<std::string> parse_module_export_name(Parser& p) {
+  const Token& t = p.current();
+  if (t.kind == TokenKind::Keyword || t.kind == TokenKind::String) return next_token(p).text;
+  return expect_ident(p);
+}
+
+void skip_import_attributes(Parser& p) {
+  const Token& t = p.current();
+  if (!t.is(TokenKind::Identifier, "with") && !t.is(TokenKind::Identifier, "assert")) return;
+  skip_token(p);
+  if (!p.current().is_punct("{")) return;
+  int32_t close = p.partner[p.pos];
+  p.pos = close >= 0 ? static_cast<size_t>(close) + 1 : p.token_count();
+}
+
+std::vector<std::string> declared_names(const Stmt& s) {
+  std::vector<std::string> out;
+  if (s.is<stmt::VarDecl>()) out.push_back(s.as<stmt::VarDecl>().name);
+  if (s.is<stmt::FunctionDecl>()) out.push_back(s.as<stmt::FunctionDecl>().name);
+  if (s.is<stmt::GeneratorDecl>()) out.push_back(s.as<stmt::GeneratorDecl>().name);
+  if (s.is<stmt::VarSeq>()) {
+    for (const auto& item : s.as<stmt::VarSeq>().items) {
+      auto inner = declared_names(item);
+      out.insert(out.end(), inner.begin(), inner.end());
+    }
+  }
+  return out;
+}
+
+Res<Stmt> parse_import(Parser& p) {
+  skip_token(p);
+  if (p.current().kind == TokenKind::String) {
+    std::string source = next_token(p).text;
+    skip_import_attributes(p);
+    eat_punct(p, ";");
+    return Stmt(stmt::Import{{}, std::move(source)});
+  }
+  stmt::Import imp;
+  if (p.current().kind == TokenKind::Identifier) {
+    imp.specs.push_back({next_token(p).text, "default"});
+    eat_punct(p, ",");
+  }
+  if (eat_punct(p, "*")) {
+    if (!eat_word(p, "as")) return base::fail("expected 'as' after '*' in import");
+    auto local = expect_ident(p);
+    if (!local) return base::fail(local.error());
+    imp.specs.push_back({std::move(*local), std::nullopt});
+  } else if (eat_punct(p, "{")) {
+    auto names = parse_brace_names(p, expect_ident);
+    if (!names) return base::fail(names.error());
+    for (auto& [imported, local] : *names) imp.specs.push_back({std::move(local), std::move(imported)});
+  }
+  if (!eat_word(p, "from")) return base::fail("expected 'from' in import declaration");
+  auto source = from_clause_tail(p);
+  if (!source) return base::fail(source.error());
+  imp.source = std::move(*source);
+  return Stmt(std::move(imp));
+}
+
+Res<Stmt> parse_export(Parser& p) {
+  skip_token(p);
+  if (eat_punct(p, "*")) {
+    if (eat_word(p, "as")) {
+      auto name = parse_module_export_name(p);
+      if (!name) return base::fail(name.error());
+    }
+    if (!eat_word(p, "from")) return base::fail("expected 'from' after 'export *'");
+    auto source = from_clause_tail(p);
+    if (!source) return base::fail(source.error());
+    return Stmt(stmt::ExportAll{std::move(*source)});
+  }
+  if (eat_punct(p, "{")) {
+    auto listed = parse_brace_names(p, parse_module_export_name);
+    if (!listed) return base::fail(listed.error());
+    std::vector<std::pair<std::string, std::string>> names;
+    for (auto& [local, exported] : *listed) names.emplace_back(std::move(exported), std::move(local));
+    if (eat_word(p, "from")) {
+      auto source = from_clause_tail(p);
+      if (!source) return base::fail(source.error());
+      stmt::Import imp{{}, std::move(*source)};
+      for (const auto& [exported, local] : names) imp.specs.push_back({local, local});
+      return Stmt(stmt::Export{Stmt(std::move(imp)), std::move(names)});
+    }
+    eat_punct(p, ";");
+    return Stmt(stmt::Export{{}, std::move(names)});
+  }
+  if (at_keyword(p, "default")) {
+    skip_token(p);
+    if (at_keyword(p, "class") || at_keyword(p, "function")) {
+      auto decl = parse_statement(p);
+      if (!decl) return decl;
+      std::string name;
+      if (decl->is<stmt::VarSeq>() && !decl->as<stmt::VarSeq>().items.empty()) {
+        auto names = declared_names(decl->as<stmt::VarSeq>().items[0]);
+        if (!names.empty()) name = names[0];
+      } else {
+        auto names = declared_names(*decl);
+        if (!names.empty()) name = names[0];
+      }
+      std::vector<std::pair<std::string, std::string>> names;
+      names.emplace_back("default", std::move(name));
+      return Stmt(stmt::Export{std::move(*decl), std::move(names)});
+    }
+    auto value = parse_binary_expr(p, 0);
+    if (!value) return base::fail(value.error());
+    eat_punct(p, ";");
+    std::vector<std::pair<std::string, std::string>> names;
+    names.emplace_back("default", "__default_export__");
+    return Stmt(stmt::Export{var_decl("const", "__default_export__", std::move(*value)), std::move(names)});
+  }
+  auto decl = parse_statement(p);
+  if (!decl) return decl;
+  std::vector<std::pair<std::string, std::string>> names;
+  for (auto& n : declared_names(*decl)) names.emplace_back(n, n);
+  return Stmt(stmt::Export{std::move(*decl), std::move(names)});
+}
+
+}  // namespace js

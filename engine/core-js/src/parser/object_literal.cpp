@@ -1,0 +1,153 @@
+// Object literals: properties, shorthands, computed keys, spreads, methods and
+// accessors, and the rewrite of `super` in their methods.
+#include <cmath>
+
+#include "base/float_text.h"
+#include "parser/parser_state.h"
+
+namespace js {
+namespace {
+
+bool is_one_of(const Token& t, std::initializer_list<std::string_view> puncts) {
+  for (auto s : puncts)
+    if (t.is_punct(s)) return true;
+  return false;
+}
+
+// A key token's text: identifiers, keywords and strings as written, numbers in
+// their shortest decimal form.
+std::optional<std::string> key_text(const Token& t) {
+  switch (t.kind) {
+    case TokenKind::Identifier: case TokenKind::Keyword: case TokenKind::String: return t.text;
+    case TokenKind::Number: return number_key_text(t.number);
+    default: return std::nullopt;
+  }
+}
+
+Res<Expr> parse_method(Parser& p, bool is_async, bool is_generator) {
+  if (auto r = expect_punct(p, "("); !r) return base::fail(r.error());
+  auto params = parse_params(p);
+  if (!params) return base::fail(params.error());
+  if (auto r = expect_punct(p, "{"); !r) return base::fail(r.error());
+  auto body = is_generator ? parse_function_body(p, true) : parse_block_body(p);
+  if (!body) return base::fail(body.error());
+  Stmts all = std::move(params->prologue);
+  all.insert(all.end(), std::make_move_iterator(body->begin()), std::make_move_iterator(body->end()));
+  if (is_generator) return Expr(expr::Generator{std::move(params->names), std::move(all), is_async});
+  return Expr(expr::Function{std::move(params->names), std::move(all), is_async, false});
+}
+
+using Entry = std::pair<PropKey, Expr>;
+
+PropKey static_key(std::string text) {
+  PropKey k;
+  k.key.emplace<PropKey::Static>(PropKey::Static{std::move(text)});
+  return k;
+}
+
+PropKey computed_key(Expr key) {
+  PropKey k;
+  k.key.emplace<PropKey::Computed>(PropKey::Computed{std::move(key)});
+  return k;
+}
+
+Res<void> parse_accessor(Parser& p, const std::string& kind, std::vector<Entry>& entries) {
+  std::string prefix = kind == "get" ? "__get_" : "__set_";
+  if (eat_punct(p, "[")) {
+    auto key = parse_binary_expr(p, 0);
+    if (!key) return base::fail(key.error());
+    if (auto r = expect_punct(p, "]"); !r) return r;
+    auto fn = parse_method(p, false, false);
+    if (!fn) return base::fail(fn.error());
+    entries.emplace_back(computed_key(binary("+", str(prefix), std::move(*key))), std::move(*fn));
+    return {};
+  }
+  Token name = next_token(p);
+  auto text = key_text(name);
+  if (!text) return base::fail("expected accessor name, got " + token_debug_form(name));
+  auto fn = parse_method(p, false, false);
+  if (!fn) return base::fail(fn.error());
+  entries.emplace_back(static_key(prefix + *text), std::move(*fn));
+  return {};
+}
+
+Res<void> parse_entry(Parser& p, std::vector<Entry>& entries) {
+  bool is_async = false;
+  if (p.current().is_keyword("async") && !is_one_of(p.at(p.pos + 1), {"(", ",", ":", "}"})) {
+    is_async = true;
+    skip_token(p);
+  }
+  bool is_generator = eat_punct(p, "*");
+  if (eat_punct(p, "...")) {
+    auto v = parse_binary_expr(p, 0);
+    if (!v) return base::fail(v.error());
+    entries.emplace_back(PropKey{PropKey::Spread{}}, std::move(*v));
+    return {};
+  }
+  if (eat_punct(p, "[")) {
+    auto key = parse_binary_expr(p, 0);
+    if (!key) return base::fail(key.error());
+    if (auto r = expect_punct(p, "]"); !r) return r;
+    Res<Expr> value;
+    if (p.current().is_punct("(")) {
+      value = parse_method(p, is_async, is_generator);
+    } else {
+      if (auto r = expect_punct(p, ":"); !r) return r;
+      value = parse_binary_expr(p, 0);
+    }
+    if (!value) return base::fail(value.error());
+    entries.emplace_back(computed_key(std::move(*key)), std::move(*value));
+    return {};
+  }
+  Token t = next_token(p);
+  auto key = key_text(t);
+  if (!key) return base::fail("expected property key, got " + token_debug_form(t));
+  if ((*key == "get" || *key == "set") &&
+      !is_one_of(p.current(), {"(", ":", ",", "}"})) {
+    return parse_accessor(p, *key, entries);
+  }
+  if (p.current().is_punct("(")) {
+    auto fn = parse_method(p, is_async, is_generator);
+    if (!fn) return base::fail(fn.error());
+    entries.emplace_back(static_key(*key), std::move(*fn));
+  } else if (eat_punct(p, "=")) {
+    auto def = parse_binary_expr(p, 2);
+    if (!def) return base::fail(def.error());
+    entries.emplace_back(static_key(*key), Expr(expr::Assign{*key, std::move(*def)}));
+  } else if (eat_punct(p, ":")) {
+    auto v = parse_binary_expr(p, 0);
+    if (!v) return base::fail(v.error());
+    entries.emplace_back(static_key(*key), std::move(*v));
+  } else {
+    entries.emplace_back(static_key(*key), ident(*key));
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string number_key_text(double v) {
+  if (std::isinf(v)) return v < 0 ? "-Infinity" : "Infinity";
+  if (std::isnan(v)) return "NaN";
+  return base::format_f64(v);
+}
+
+Res<Expr> parse_object_literal(Parser& p) {
+  std::vector<Entry> entries;
+  while (!p.current().is_punct("}")) {
+    if (auto r = parse_entry(p, entries); !r) return base::fail(r.error());
+    if (!eat_punct(p, ",")) break;
+  }
+  if (auto r = expect_punct(p, "}"); !r) return base::fail(r.error());
+  if (!object_has_super_method(entries)) return Expr(expr::Object{std::move(entries)});
+  // Methods that use `super` reach the prototype through a temporary that holds the object.
+  std::string temp = "__ol" + pos_text(p);
+  Expr proto = call(member(ident("Object"), "getPrototypeOf"), exprs_of(ident(temp)));
+  for (auto& [key, value] : entries) {
+    if (auto* fn = std::get_if<expr::Function>(&value.node); fn && !fn->is_arrow)
+      for (auto& s : fn->body) rewrite_super_stmt(s, proto);
+  }
+  return Expr(expr::Seq{exprs_of(expr::Assign{temp, expr::Object{std::move(entries)}}, ident(temp))});
+}
+
+}  // namespace js

@@ -1,0 +1,168 @@
+#pragma once
+// The state all parser parts share (the token lists of one source text, the
+// cursor and the generator flag) and the parser's internal operations.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "js/ast.h"
+#include "js/parser.h"
+#include "js/token.h"
+
+namespace js {
+
+struct Parser {
+  std::vector<Token> tokens;
+  std::vector<uint8_t> newline_before;
+  std::vector<uint32_t> lines;
+  size_t pos = 0;
+  bool in_generator = false;
+  // Depth budget in use: kNestingUnit per nesting level being read, one per
+  // chain step of the tree being built (bounded by kMaxNesting levels).
+  int depth = 0;
+  // For every one-character "(", "[" or "{" token, the index of the token that
+  // closes it (counting only brackets of its own kind), or -1.
+  std::vector<int32_t> partner;
+
+  explicit Parser(TokenStream stream, int depth = 0);
+  const Token& current() const { return at(pos); }
+  const Token& at(size_t i) const;
+  size_t token_count() const { return tokens.size(); }
+};
+
+// Counts one level of nesting for as long as it lives; `ok()` is false past the bound.
+class NestingGuard {
+ public:
+  explicit NestingGuard(Parser& p, int levels = 1) : p_(p), levels_(levels * kNestingUnit) { p_.depth += levels_; }
+  ~NestingGuard() { p_.depth -= levels_; }
+  NestingGuard(const NestingGuard&) = delete;
+  NestingGuard& operator=(const NestingGuard&) = delete;
+  bool ok() const;
+
+ private:
+  Parser& p_;
+  int levels_;
+};
+inline constexpr std::string_view kNestingTooDeep = "nesting too deep";
+// Takes `units` of the depth budget for a chain step; false when it runs out.
+inline bool take_chain_depth(Parser& p, int units = 1) {
+  p.depth += units;
+  return p.depth <= kMaxNesting * kNestingUnit;
+}
+
+template <class T> using Res = base::Result<T>;
+using Stmts = std::vector<Stmt>;
+using Exprs = std::vector<Expr>;
+
+// ---- cursor (parser entry) ----
+Token next_token(Parser& p);
+void skip_token(Parser& p);
+bool eat_punct(Parser& p, std::string_view text);
+Res<std::string> expect_ident(Parser& p);
+bool is_brace_pattern_assign(const Parser& p, size_t index);
+bool is_pattern_in_of(const Parser& p);
+bool at_keyword(const Parser& p, std::string_view text);
+Res<void> expect_punct(Parser& p, std::string_view punct);
+std::string error_context(const Parser& p, size_t at);
+// The position in decimal, as hidden temporaries are named.
+std::string pos_text(const Parser& p);
+
+// ---- tree rewrites ----
+Expr path_expr(std::string_view path);
+void rewrite_super_expr(Expr& e, const Expr& base);
+void rewrite_super_stmt(Stmt& s, const Expr& base);
+void rewrite_super_in(Expr& e, std::string_view path);
+bool stmts_use_super(const Stmts& list);
+bool object_has_super_method(const std::vector<std::pair<PropKey, Expr>>& entries);
+Expr ctor_chain_expr();
+Stmt ctor_chain_push(Expr e);
+bool function_refers_to_name(const Expr& fn, std::string_view name, const Parser& p, size_t start, size_t end);
+std::string default_var_kind();
+std::string default_class_name();
+
+// ---- expressions ----
+Res<Expr> parse_expression(Parser& p);
+Res<Expr> parse_binary_expr(Parser& p, uint8_t min_bp);
+Res<Expr> parse_unary_expr(Parser& p);
+bool is_arrow_after_paren(const Parser& p, size_t start);
+Res<Expr> parse_postfix_chain(Parser& p, Expr e);
+Res<Expr> parse_new_callee(Parser& p);
+Res<Exprs> parse_arguments(Parser& p);
+Res<Expr> parse_object_literal(Parser& p);
+Res<Expr> parse_template_literal(Parser& p, const Token& tpl);
+Res<Expr> parse_tagged_template(Parser& p, Expr tag, const Token& tpl);
+// Parses one expression from a template substitution's own source text.
+Res<Expr> parse_substitution(Parser& outer, const std::string& source);
+// Shortest decimal text of a number key, without exponent.
+std::string number_key_text(double v);
+
+// ---- classes ----
+struct StaticEntry {
+  std::string key;
+  Expr value;
+};
+struct ClassParts {
+  std::vector<std::string> ctor_params;
+  Stmts ctor_body;
+  std::vector<StaticEntry> statics;
+  std::optional<std::string> name;
+  std::optional<Expr> heritage;
+};
+inline constexpr std::string_view kStaticBlock = "__static_block__";
+Res<ClassParts> parse_class(Parser& p);
+Expr lower_class_expression(Parser& p, ClassParts parts);
+
+// ---- statements and declarations ----
+Res<Stmt> parse_statement(Parser& p);
+Res<Stmts> parse_block_body(Parser& p);
+Res<Stmt> parse_declaration(Parser& p);
+struct Params {
+  std::vector<std::string> names;
+  Stmts prologue;
+};
+Res<Params> parse_params(Parser& p);
+Res<Stmts> parse_function_body(Parser& p, bool is_generator);
+Res<Stmt> parse_function_declaration(Parser& p);
+Res<Stmt> parse_class_declaration(Parser& p);
+
+// ---- modules ----
+Res<Stmt> parse_import(Parser& p);
+Res<Stmt> parse_export(Parser& p);
+bool eat_word(Parser& p, std::string_view word);
+Res<std::string> parse_module_export_name(Parser& p);
+void skip_import_attributes(Parser& p);
+std::vector<std::string> declared_names(const Stmt& s);
+
+// ---- destructuring ----
+Res<Stmts> parse_binding_pattern(Parser& p, const std::string& kind, const std::string& source, bool is_object);
+Res<Stmts> parse_binding_element(Parser& p, const std::string& kind, Expr value);
+Expr with_default(Expr value, std::optional<Expr> def);
+// An optional "=" and the expression after it, read at `min_bp`.
+Res<std::optional<Expr>> parse_initializer(Parser& p, uint8_t min_bp);
+Res<void> lower_assign_pattern(Parser& p, const Expr& pattern, const Expr& source, Exprs& out);
+Res<void> lower_assign_target(Parser& p, Expr target, Expr value, Exprs& out);
+
+// ---- for-in / for-of ----
+Stmt lower_for_in_of(size_t n, std::string kind, std::string name, Expr iterable, bool is_of, bool is_await,
+                     Stmt body);
+Stmt lower_for_in_of_pattern(size_t n, std::string element, Stmts pattern, Expr iterable, bool is_of,
+                             bool is_await, Stmt body);
+
+// ---- small node builders ----
+inline Expr ident(std::string name) { return expr::Ident{std::move(name)}; }
+inline Expr str(std::string s) { return expr::Str{std::move(s)}; }
+inline Expr num(double v) { return expr::Number{v}; }
+inline Expr member(Expr object, std::string property) { return expr::Member{std::move(object), std::move(property)}; }
+inline Expr call(Expr callee, Exprs args) { return expr::Call{std::move(callee), std::move(args)}; }
+inline Expr binary(std::string op, Expr l, Expr r) { return expr::Binary{std::move(op), std::move(l), std::move(r)}; }
+inline Stmt expr_stmt(Expr e) { return stmt::ExprStmt{std::move(e)}; }
+inline Stmt var_decl(std::string kind, std::string name, std::optional<Expr> init) {
+  return stmt::VarDecl{std::move(kind), std::move(name), std::move(init)};
+}
+Exprs exprs_of(Expr a);
+Exprs exprs_of(Expr a, Expr b);
+Exprs exprs_of(Expr a, Expr b, Expr c);
+
+}  // namespace js

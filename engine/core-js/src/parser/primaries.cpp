@@ -1,0 +1,278 @@
+// Operands: arrow functions, class expressions, prefix operators, literals,
+// identifiers, parenthesised expressions, array literals, function expressions
+// and the keyword forms (this, super, new, new.target, import.meta, import(),
+// yield, await).
+#include "parser/parser_state.h"
+
+namespace js {
+namespace {
+
+Expr make_function(Params params, Stmts body, bool is_async, bool is_arrow, bool is_generator) {
+  Stmts all = std::move(params.prologue);
+  all.insert(all.end(), std::make_move_iterator(body.begin()), std::make_move_iterator(body.end()));
+  if (is_generator) return expr::Generator{std::move(params.names), std::move(all), is_async};
+  return expr::Function{std::move(params.names), std::move(all), is_async, is_arrow};
+}
+
+// Where an arrow function starts at the current token, if one does; `is_async`
+// tells whether an "async" comes first.
+bool detect_arrow(const Parser& p, bool& is_async) {
+  size_t start = p.pos;
+  is_async = false;
+  if (p.current().is_keyword("async") && p.pos + 1 < p.token_count()) {
+    const Token& next = p.at(p.pos + 1);
+    if ((next.kind == TokenKind::Identifier && p.at(p.pos + 2).is_punct("=>")) ||
+        (next.is_punct("(") && is_arrow_after_paren(p, p.pos + 1))) {
+      is_async = true;
+      start = p.pos + 1;
+    }
+  }
+  const Token& t = p.at(start);
+  if (t.kind == TokenKind::Identifier && p.at(start + 1).is_punct("=>")) return true;
+  return t.is_punct("(") && is_arrow_after_paren(p, start);
+}
+
+Res<Expr> parse_arrow(Parser& p, bool is_async) {
+  if (is_async) skip_token(p);
+  Params params;
+  if (p.current().kind == TokenKind::Identifier) {
+    auto name = expect_ident(p);
+    if (!name) return base::fail(name.error());
+    params.names.push_back(std::move(*name));
+  } else {
+    if (auto r = expect_punct(p, "("); !r) return base::fail(r.error());
+    auto parsed = parse_params(p);
+    if (!parsed) return base::fail(parsed.error());
+    params = std::move(*parsed);
+  }
+  if (auto r = expect_punct(p, "=>"); !r) return base::fail(r.error());
+  Stmts body;
+  if (eat_punct(p, "{")) {
+    auto b = parse_block_body(p);
+    if (!b) return base::fail(b.error());
+    body = std::move(*b);
+  } else {
+    auto e = parse_binary_expr(p, 2);
+    if (!e) return e;
+    body.push_back(stmt::Return{std::move(*e)});
+  }
+  return make_function(std::move(params), std::move(body), is_async, true, false);
+}
+
+Res<Expr> parse_paren(Parser& p) {
+  auto first = parse_binary_expr(p, 0);
+  if (!first) return first;
+  Expr e = std::move(*first);
+  if (p.current().is_punct(",")) {
+    Exprs items;
+    items.push_back(std::move(e));
+    while (eat_punct(p, ",")) {
+      auto next = parse_binary_expr(p, 0);
+      if (!next) return next;
+      items.push_back(std::move(*next));
+    }
+    e = expr::Seq{std::move(items)};
+  }
+  if (auto r = expect_punct(p, ")"); !r) return base::fail(r.error());
+  return e;
+}
+
+Res<Expr> parse_array_literal(Parser& p) {
+  Exprs items;
+  while (!p.current().is_punct("]")) {
+    if (eat_punct(p, ",")) {
+      items.push_back(expr::Undefined{});
+      continue;
+    }
+    if (eat_punct(p, "...")) {
+      auto e = parse_binary_expr(p, 0);
+      if (!e) return e;
+      items.push_back(expr::Spread{std::move(*e)});
+    } else {
+      auto e = parse_binary_expr(p, 0);
+      if (!e) return e;
+      items.push_back(std::move(*e));
+    }
+    if (!eat_punct(p, ",")) break;
+  }
+  if (auto r = expect_punct(p, "]"); !r) return base::fail(r.error());
+  return Expr(expr::Array{std::move(items)});
+}
+
+// "(" params ")" "{" body "}" of a function expression or method.
+Res<Expr> parse_function_rest(Parser& p, bool is_async, bool is_generator, size_t* body_start = nullptr) {
+  if (auto r = expect_punct(p, "("); !r) return base::fail(r.error());
+  auto params = parse_params(p);
+  if (!params) return base::fail(params.error());
+  if (auto r = expect_punct(p, "{"); !r) return base::fail(r.error());
+  if (body_start) *body_start = p.pos;
+  auto body = parse_function_body(p, is_generator);
+  if (!body) return base::fail(body.error());
+  return make_function(std::move(*params), std::move(*body), is_async, false, is_generator);
+}
+
+Res<Expr> parse_function_expression(Parser& p) {
+  bool generator = eat_punct(p, "*");
+  std::optional<std::string> name;
+  if (p.current().kind == TokenKind::Identifier) name = next_token(p).text;
+  size_t start = 0;
+  auto fn = parse_function_rest(p, false, generator, &start);
+  if (!fn) return fn;
+  size_t end = p.pos;
+  if (name && function_refers_to_name(*fn, *name, p, start, end)) {
+    // The name is bound inside the function only: an immediately called wrapper declares it.
+    Stmts body;
+    body.push_back(var_decl("var", *name, std::move(*fn)));
+    body.push_back(stmt::Return{ident(*name)});
+    return call(expr::Function{{}, std::move(body), false, false}, {});
+  }
+  return fn;
+}
+
+Res<Expr> parse_async_function_expression(Parser& p) {
+  skip_token(p);  // "function"
+  bool generator = eat_punct(p, "*");
+  if (p.current().kind == TokenKind::Identifier) skip_token(p);
+  bool saved = p.in_generator;
+  p.in_generator = generator;
+  if (auto r = expect_punct(p, "("); !r) return base::fail(r.error());
+  auto params = parse_params(p);
+  if (!params) return base::fail(params.error());
+  if (auto r = expect_punct(p, "{"); !r) return base::fail(r.error());
+  auto body = parse_block_body(p);
+  if (!body) return base::fail(body.error());
+  p.in_generator = saved;
+  return make_function(std::move(*params), std::move(*body), true, false, generator);
+}
+
+Res<Expr> parse_new(Parser& p) {
+  if (eat_punct(p, ".")) {
+    Token t = next_token(p);
+    if (!t.is(TokenKind::Identifier, "target"))
+      return base::fail("expected 'target' after new., got " + token_debug_form(t));
+    return ident("__newtarget__");
+  }
+  auto callee = parse_new_callee(p);
+  if (!callee) return callee;
+  Exprs args;
+  if (eat_punct(p, "(")) {
+    auto a = parse_arguments(p);
+    if (!a) return base::fail(a.error());
+    args = std::move(*a);
+  }
+  return Expr(expr::New{std::move(*callee), std::move(args)});
+}
+
+Res<Expr> parse_import_expression(Parser& p) {
+  if (eat_punct(p, ".")) {
+    auto name = expect_ident(p);
+    if (!name) return base::fail(name.error());
+    return ident("__import_meta__");
+  }
+  if (auto r = expect_punct(p, "("); !r) return base::fail(r.error());
+  auto spec = parse_binary_expr(p, 0);
+  if (!spec) return spec;
+  if (p.current().is_punct(",") && !p.at(p.pos + 1).is_punct(")")) {
+    skip_token(p);
+    auto options = parse_binary_expr(p, 0);
+    if (!options) return options;
+  }
+  eat_punct(p, ",");
+  if (auto r = expect_punct(p, ")"); !r) return base::fail(r.error());
+  return call(ident("__dynamic_import__"), exprs_of(std::move(*spec)));
+}
+
+Res<Expr> parse_yield(Parser& p) {
+  if (!p.in_generator) return ident("yield");
+  bool delegate = eat_punct(p, "*");
+  const Token& t = p.current();
+  bool no_arg = !delegate && (t.kind == TokenKind::Eof || t.is_punct(")") || t.is_punct("]") ||
+                              t.is_punct("}") || t.is_punct(",") || t.is_punct(";"));
+  expr::Yield y;
+  y.delegate = delegate;
+  if (!no_arg) {
+    auto arg = parse_binary_expr(p, 2);
+    if (!arg) return arg;
+    y.arg = std::move(*arg);
+  }
+  return Expr(std::move(y));
+}
+
+Res<Expr> prefix(Parser& p, std::string op) {
+  auto operand = parse_binary_expr(p, 23);
+  if (!operand) return operand;
+  return Expr(expr::Unary{std::move(op), std::move(*operand)});
+}
+
+Res<Expr> parse_keyword_operand(Parser& p, const Token& t) {
+  const std::string& k = t.text;
+  if (k == "true" || k == "false") return Expr(expr::Bool{k == "true"});
+  if (k == "null") return Expr(expr::Null{});
+  if (k == "this" || k == "super") return ident(k);
+  if (k == "typeof" || k == "void" || k == "delete") return prefix(p, k);
+  if (k == "await") {
+    auto operand = parse_binary_expr(p, 23);
+    if (!operand) return operand;
+    return Expr(expr::Await{std::move(*operand)});
+  }
+  if (k == "yield") return parse_yield(p);
+  if (k == "async") {
+    if (at_keyword(p, "function")) return parse_async_function_expression(p);
+    return ident("async");
+  }
+  if (k == "function") return parse_function_expression(p);
+  if (k == "new") return parse_new(p);
+  if (k == "import") return parse_import_expression(p);
+  return base::fail("unexpected keyword '" + k + "' in expression");
+}
+
+}  // namespace
+
+bool is_arrow_after_paren(const Parser& p, size_t start) {
+  if (start >= p.partner.size()) return false;
+  int32_t close = p.partner[start];
+  return close >= 0 && p.at(static_cast<size_t>(close) + 1).is_punct("=>");
+}
+
+Res<Expr> parse_unary_expr(Parser& p) {
+  bool is_async = false;
+  if (detect_arrow(p, is_async)) return parse_arrow(p, is_async);
+  if (at_keyword(p, "class")) {
+    auto parts = parse_class(p);
+    if (!parts) return base::fail(parts.error());
+    return lower_class_expression(p, std::move(*parts));
+  }
+  // Tokens stay in place for the whole parse, so the taken one is read by reference.
+  const Token& t = p.current();
+  skip_token(p);
+  switch (t.kind) {
+    case TokenKind::Number: return Expr(expr::Number{t.number});
+    case TokenKind::BigInt:
+      if (t.bigint_overflow) return base::fail("bigint literal out of range");
+      return Expr(expr::BigIntLit{t.bigint()});
+    case TokenKind::String: return str(t.text);
+    case TokenKind::Regex: return Expr(expr::RegexLit{t.text, t.flags()});
+    case TokenKind::Identifier:
+      if (!t.text.empty() && t.text[0] == '#') return str(t.text);
+      return ident(t.text);
+    case TokenKind::Template: return parse_template_literal(p, t);
+    case TokenKind::Eof: return base::fail("unexpected end of input");
+    case TokenKind::Keyword: return parse_keyword_operand(p, t);
+    case TokenKind::Punctuator: {
+      const std::string& s = t.text;
+      if (s == "(") return parse_paren(p);
+      if (s == "!" || s == "+" || s == "-" || s == "~") return prefix(p, s);
+      if (s == "[") return parse_array_literal(p);
+      if (s == "{") return parse_object_literal(p);
+      if (s == "++" || s == "--") {
+        auto target = parse_binary_expr(p, 23);
+        if (!target) return target;
+        return Expr(expr::Update{s, true, std::move(*target)});
+      }
+      return base::fail("unexpected '" + s + "' in expression");
+    }
+  }
+  return base::fail("unexpected end of input");
+}
+
+}  // namespace js

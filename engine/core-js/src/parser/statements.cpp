@@ -1,0 +1,349 @@
+// The statement parser: one statement at the current token, and statement
+// lists with their line markers.
+#include "parser/parser_state.h"
+
+namespace js {
+namespace {
+
+template <class T>
+Res<Stmt> fail_as(const Res<T>& r) {
+  return base::fail(r.error());
+}
+
+Res<Expr> paren_expression(Parser& p) {
+  if (auto r = expect_punct(p, "("); !r) return base::fail(r.error());
+  auto e = parse_expression(p);
+  if (!e) return e;
+  if (auto r = expect_punct(p, ")"); !r) return base::fail(r.error());
+  return e;
+}
+
+Res<Stmt> parse_if(Parser& p) {
+  skip_token(p);
+  auto test = paren_expression(p);
+  if (!test) return fail_as(test);
+  auto cons = parse_statement(p);
+  if (!cons) return cons;
+  stmt::If s{std::move(*test), std::move(*cons), {}};
+  if (at_keyword(p, "else")) {
+    skip_token(p);
+    auto alt = parse_statement(p);
+    if (!alt) return alt;
+    s.alt = std::move(*alt);
+  }
+  return Stmt(std::move(s));
+}
+
+Res<Stmt> parse_while(Parser& p) {
+  skip_token(p);
+  auto test = paren_expression(p);
+  if (!test) return fail_as(test);
+  auto body = parse_statement(p);
+  if (!body) return body;
+  return Stmt(stmt::While{std::move(*test), std::move(*body)});
+}
+
+Res<Stmt> parse_do_while(Parser& p) {
+  skip_token(p);
+  auto body = parse_statement(p);
+  if (!body) return body;
+  if (!at_keyword(p, "while")) return base::fail("expected 'while' after do-body");
+  skip_token(p);
+  auto test = paren_expression(p);
+  if (!test) return fail_as(test);
+  eat_punct(p, ";");
+  return Stmt(stmt::DoWhile{std::move(*body), std::move(*test)});
+}
+
+Res<Stmt> parse_return(Parser& p) {
+  skip_token(p);
+  const Token& t = p.current();
+  bool flagged = p.pos < p.newline_before.size() && p.newline_before[p.pos];
+  stmt::Return s;
+  if (!(t.kind == TokenKind::Eof || t.is_punct(";") || t.is_punct("}") || flagged)) {
+    auto e = parse_expression(p);
+    if (!e) return fail_as(e);
+    s.value = std::move(*e);
+  }
+  eat_punct(p, ";");
+  return Stmt(std::move(s));
+}
+
+Res<Stmt> parse_jump(Parser& p, bool is_break) {
+  skip_token(p);
+  std::optional<std::string> label;
+  bool flagged = p.pos < p.newline_before.size() && p.newline_before[p.pos];
+  if (!flagged && p.current().kind == TokenKind::Identifier) label = next_token(p).text;
+  eat_punct(p, ";");
+  if (is_break) return Stmt(stmt::Break{std::move(label)});
+  return Stmt(stmt::Continue{std::move(label)});
+}
+
+Res<Stmt> parse_throw(Parser& p) {
+  skip_token(p);
+  auto e = parse_expression(p);
+  if (!e) return fail_as(e);
+  eat_punct(p, ";");
+  return Stmt(stmt::Throw{std::move(*e)});
+}
+
+Res<Stmt> parse_switch(Parser& p) {
+  skip_token(p);
+  auto disc = paren_expression(p);
+  if (!disc) return fail_as(disc);
+  if (auto r = expect_punct(p, "{"); !r) return fail_as(r);
+  stmt::Switch s{std::move(*disc), {}};
+  for (;;) {
+    const Token& t = p.current();
+    if (t.is_punct("}") || t.kind == TokenKind::Eof) {
+      if (auto r = expect_punct(p, "}"); !r) return fail_as(r);
+      return Stmt(std::move(s));
+    }
+    stmt::SwitchClause clause;
+    if (t.is_keyword("case")) {
+      skip_token(p);
+      auto test = parse_expression(p);
+      if (!test) return fail_as(test);
+      clause.test = std::move(*test);
+    } else if (t.is_keyword("default")) {
+      skip_token(p);
+    } else {
+      return base::fail("expected 'case' or 'default' in switch, found " + token_debug_form(t));
+    }
+    if (auto r = expect_punct(p, ":"); !r) return fail_as(r);
+    for (;;) {
+      const Token& c = p.current();
+      if (c.is_keyword("case") || c.is_keyword("default") || c.is_punct("}") || c.kind == TokenKind::Eof) break;
+      if (eat_punct(p, ";")) continue;
+      auto st = parse_statement(p);
+      if (!st) return st;
+      clause.body.push_back(std::move(*st));
+    }
+    s.clauses.push_back(std::move(clause));
+  }
+}
+
+Res<Stmts> braced_block(Parser& p) {
+  if (auto r = expect_punct(p, "{"); !r) return base::fail(r.error());
+  return parse_block_body(p);
+}
+
+Res<Stmt> parse_try(Parser& p) {
+  skip_token(p);
+  auto block = braced_block(p);
+  if (!block) return fail_as(block);
+  stmt::Try s;
+  s.block = std::move(*block);
+  if (at_keyword(p, "catch")) {
+    skip_token(p);
+    if (eat_punct(p, "(")) {
+      auto param = expect_ident(p);
+      if (!param) return fail_as(param);
+      s.catch_param = std::move(*param);
+      if (auto r = expect_punct(p, ")"); !r) return fail_as(r);
+    }
+    auto c = braced_block(p);
+    if (!c) return fail_as(c);
+    s.catch_block = std::move(*c);
+  }
+  if (at_keyword(p, "finally")) {
+    skip_token(p);
+    auto f = braced_block(p);
+    if (!f) return fail_as(f);
+    s.finally_block = std::move(*f);
+  }
+  if (!s.catch_block && !s.finally_block) return base::fail("try must be followed by catch or finally");
+  return Stmt(std::move(s));
+}
+
+// The part of a for-in/of head after its target: "in" or "of", the iterated
+// expression, ")" and the body; `n` is the position of the body's first token.
+struct InOfRest {
+  bool is_of = false;
+  Expr iterable;
+  size_t n = 0;
+  Stmt body;
+};
+
+Res<InOfRest> parse_in_of_rest(Parser& p) {
+  InOfRest r;
+  r.is_of = next_token(p).is_word("of");
+  auto iterable = parse_expression(p);
+  if (!iterable) return base::fail(iterable.error());
+  r.iterable = std::move(*iterable);
+  if (auto e = expect_punct(p, ")"); !e) return base::fail(e.error());
+  r.n = p.pos;
+  auto body = parse_statement(p);
+  if (!body) return base::fail(body.error());
+  r.body = std::move(*body);
+  return r;
+}
+
+Res<Stmt> parse_for(Parser& p) {
+  skip_token(p);
+  bool is_await = false;
+  if (at_keyword(p, "await")) {
+    skip_token(p);
+    is_await = true;
+  }
+  if (auto r = expect_punct(p, "("); !r) return fail_as(r);
+  size_t head = p.pos;
+  std::string kind;
+  if (at_keyword(p, "let") || at_keyword(p, "const") || at_keyword(p, "var")) kind = next_token(p).text;
+  if (is_pattern_in_of(p)) {
+    std::string element = "__fe_el" + pos_text(p);
+    bool is_object = p.current().is_punct("{");
+    auto pattern = parse_binding_pattern(p, kind.empty() ? default_var_kind() : kind, element, is_object);
+    if (!pattern) return fail_as(pattern);
+    auto rest = parse_in_of_rest(p);
+    if (!rest) return fail_as(rest);
+    return lower_for_in_of_pattern(rest->n, std::move(element), std::move(*pattern), std::move(rest->iterable),
+                                   rest->is_of, is_await, std::move(rest->body));
+  }
+  if (p.current().kind == TokenKind::Identifier &&
+      (p.at(p.pos + 1).is_word("of") || p.at(p.pos + 1).is_word("in"))) {
+    std::string name = next_token(p).text;
+    auto rest = parse_in_of_rest(p);
+    if (!rest) return fail_as(rest);
+    return lower_for_in_of(rest->n, kind.empty() ? default_var_kind() : kind, std::move(name),
+                           std::move(rest->iterable), rest->is_of, is_await, std::move(rest->body));
+  }
+  p.pos = head;
+  stmt::For f;
+  if (!p.current().is_punct(";")) {
+    if (at_keyword(p, "let") || at_keyword(p, "const") || at_keyword(p, "var")) {
+      auto d = parse_declaration(p);
+      if (!d) return d;
+      f.init = std::move(*d);
+    } else {
+      auto e = parse_expression(p);
+      if (!e) return fail_as(e);
+      f.init = expr_stmt(std::move(*e));
+    }
+  }
+  if (auto r = expect_punct(p, ";"); !r) return fail_as(r);
+  if (!p.current().is_punct(";")) {
+    auto e = parse_expression(p);
+    if (!e) return fail_as(e);
+    f.test = std::move(*e);
+  }
+  if (auto r = expect_punct(p, ";"); !r) return fail_as(r);
+  if (!p.current().is_punct(")")) {
+    auto e = parse_expression(p);
+    if (!e) return fail_as(e);
+    f.update = std::move(*e);
+  }
+  if (auto r = expect_punct(p, ")"); !r) return fail_as(r);
+  auto body = parse_statement(p);
+  if (!body) return body;
+  f.body = std::move(*body);
+  return Stmt(std::move(f));
+}
+
+// A binding follows `let`: an identifier, "[", or "{ ... } =".
+bool let_has_binding(const Parser& p) {
+  const Token& next = p.at(p.pos + 1);
+  return next.kind == TokenKind::Identifier || next.is_punct("[") || is_brace_pattern_assign(p, p.pos + 1);
+}
+
+Res<Stmt> declaration_statement(Parser& p) {
+  auto d = parse_declaration(p);
+  if (!d) return d;
+  eat_punct(p, ";");
+  return d;
+}
+
+Res<Stmt> parse_expression_statement(Parser& p) {
+  auto e = parse_expression(p);
+  if (!e) return fail_as(e);
+  eat_punct(p, ";");
+  return expr_stmt(std::move(*e));
+}
+
+Res<Stmt> parse_keyword_statement(Parser& p, const std::string& k) {
+  if (k == "if") return parse_if(p);
+  if (k == "do") return parse_do_while(p);
+  if (k == "let") {
+    if (let_has_binding(p)) return declaration_statement(p);
+    skip_token(p);
+    eat_punct(p, ";");
+    return expr_stmt(ident("let"));
+  }
+  if (k == "var" || k == "const") return declaration_statement(p);
+  if (k == "for") return parse_for(p);
+  if (k == "try") return parse_try(p);
+  if (k == "while") return parse_while(p);
+  if (k == "class") return parse_class_declaration(p);
+  if (k == "async" && p.at(p.pos + 1).is_keyword("function")) return parse_function_declaration(p);
+  if (k == "throw") return parse_throw(p);
+  if (k == "break") return parse_jump(p, true);
+  if (k == "continue") return parse_jump(p, false);
+  if (k == "import" && !p.at(p.pos + 1).is_punct(".") && !p.at(p.pos + 1).is_punct("(")) return parse_import(p);
+  if (k == "export") return parse_export(p);
+  if (k == "return") return parse_return(p);
+  if (k == "switch") return parse_switch(p);
+  if (k == "function") return parse_function_declaration(p);
+  return parse_expression_statement(p);
+}
+
+}  // namespace
+
+Res<Stmt> parse_statement(Parser& p) {
+  NestingGuard guard(p);
+  if (!guard.ok()) return base::fail(kNestingTooDeep);
+  const Token& t = p.current();
+  if (t.is(TokenKind::Identifier, "debugger")) {
+    const Token& next = p.at(p.pos + 1);
+    if (!(next.is_punct("(") || next.is_punct(".") || next.is_punct("=") || next.is_punct("["))) {
+      skip_token(p);
+      eat_punct(p, ";");
+      return Stmt(stmt::Debugger{});
+    }
+  }
+  if (t.kind == TokenKind::Keyword) return parse_keyword_statement(p, t.text);
+  if (t.kind == TokenKind::Identifier) {
+    if (t.text == "with" && p.at(p.pos + 1).is_punct("(")) {
+      skip_token(p);
+      auto object = paren_expression(p);
+      if (!object) return fail_as(object);
+      auto body = parse_statement(p);
+      if (!body) return body;
+      return Stmt(stmt::With{std::move(*object), std::move(*body)});
+    }
+    if (p.at(p.pos + 1).is_punct(":")) {
+      std::string label = next_token(p).text;
+      skip_token(p);
+      auto body = parse_statement(p);
+      if (!body) return body;
+      return Stmt(stmt::Labeled{std::move(label), std::move(*body)});
+    }
+  }
+  if (t.is_punct("{")) {
+    skip_token(p);
+    auto body = parse_block_body(p);
+    if (!body) return fail_as(body);
+    return Stmt(stmt::Block{std::move(*body)});
+  }
+  if (t.is_punct(";")) {
+    skip_token(p);
+    return Stmt(stmt::Empty{});
+  }
+  return parse_expression_statement(p);
+}
+
+Res<Stmts> parse_block_body(Parser& p) {
+  Stmts out;
+  for (;;) {
+    while (eat_punct(p, ";")) {
+    }
+    if (eat_punct(p, "}")) return out;
+    if (p.current().kind == TokenKind::Eof) return base::fail("expected '}', found Eof");
+    uint32_t line = p.pos < p.lines.size() ? p.lines[p.pos] : 0;
+    auto s = parse_statement(p);
+    if (!s) return base::fail(s.error());
+    if (line != 0) out.push_back(stmt::Line{line});
+    out.push_back(std::move(*s));
+  }
+}
+
+}  // namespace js

@@ -1,0 +1,47 @@
+// Template literals: untagged ones become string concatenation, tagged ones a
+// call of the tag with the strings array (and its `raw` twin) and the values.
+#include "parser/parser_state.h"
+
+namespace js {
+
+Res<Expr> parse_substitution(Parser& outer, const std::string& source) {
+  // A substitution is its own source text; it inherits the nesting already used.
+  Parser sub(tokenize(source), outer.depth);
+  return parse_binary_expr(sub, 0);
+}
+
+Res<Expr> parse_template_literal(Parser& p, const Token& tpl) {
+  const TemplateParts& parts = tpl.template_parts();
+  Expr acc = str(parts.cooked[0]);
+  int saved_depth = p.depth;
+  for (size_t i = 0; i < parts.exprs.size(); ++i) {
+    if (!take_chain_depth(p, 2)) return base::fail(kNestingTooDeep);
+    auto e = parse_substitution(p, parts.exprs[i]);
+    if (!e) return e;
+    acc = binary("+", std::move(acc), std::move(*e));
+    acc = binary("+", std::move(acc), str(i + 1 < parts.cooked.size() ? parts.cooked[i + 1] : ""));
+  }
+  p.depth = saved_depth;
+  return acc;
+}
+
+Res<Expr> parse_tagged_template(Parser& p, Expr tag, const Token& tpl) {
+  const TemplateParts& parts = tpl.template_parts();
+  Stmts body;
+  body.push_back(expr_stmt(expr::AssignMember{ident("__tpl_q"), "raw", ident("__tpl_r")}));
+  body.push_back(stmt::Return{ident("__tpl_q")});
+  Expr builder = expr::Function{{"__tpl_q", "__tpl_r"}, std::move(body), false, false};
+  Exprs cooked, raw;
+  for (const auto& s : parts.cooked) cooked.push_back(str(s));
+  for (const auto& s : parts.raw) raw.push_back(str(s));
+  Exprs args;
+  args.push_back(call(std::move(builder), exprs_of(expr::Array{std::move(cooked)}, expr::Array{std::move(raw)})));
+  for (const auto& source : parts.exprs) {
+    auto e = parse_substitution(p, source);
+    if (!e) return e;
+    args.push_back(std::move(*e));
+  }
+  return call(std::move(tag), std::move(args));
+}
+
+}  // namespace js

@@ -1,0 +1,170 @@
+// Lexer: token kinds and payloads, newline flags, line numbers, the
+// regular-expression/division decision, literals and their escapes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "js/token.h"
+
+namespace {
+
+std::string forms(std::string_view src) {
+  std::string out;
+  for (const auto& t : js::lex_tokens(src)) {
+    if (!out.empty()) out += ' ';
+    out += js::token_debug_form(t);
+  }
+  return out;
+}
+
+TEST(JsLexer, EmptyTextHasOnlyEof) {
+  auto ts = js::tokenize("");
+  ASSERT_EQ(ts.tokens.size(), 1u);
+  EXPECT_EQ(ts.tokens[0].kind, js::TokenKind::Eof);
+  EXPECT_EQ(ts.newline_before, std::vector<uint8_t>{0});
+  EXPECT_EQ(ts.lines, std::vector<uint32_t>{1});
+}
+
+TEST(JsLexer, NewlineFlagsAndLines) {
+  struct Case {
+    const char* src;
+    std::vector<uint8_t> flags;
+    std::vector<uint32_t> lines;
+  };
+  const Case cases[] = {
+      {"a\nb", {0, 1, 0}, {1, 2, 2}},
+      {"a\nb\n", {0, 1, 1}, {1, 2, 3}},
+      {"a\r\nb", {0, 1, 0}, {1, 2, 2}},
+      {"a\rb", {0, 1, 0}, {1, 2, 2}},
+      {"a /* x\r */ b", {0, 0, 0}, {1, 2, 2}},
+      {"a /* x\n */ b", {0, 1, 0}, {1, 2, 2}},
+      {"a // c\u2028b", {0, 1, 0}, {1, 2, 2}},  // a line comment ends at any line terminator
+      {"`x\ny` z", {0, 0, 0}, {1, 2, 2}},
+  };
+  for (const auto& c : cases) {
+    auto ts = js::tokenize(c.src);
+    EXPECT_EQ(ts.newline_before, c.flags) << c.src;
+    EXPECT_EQ(ts.lines, c.lines) << c.src;
+  }
+}
+
+TEST(JsLexer, TokenForms) {
+  struct Case {
+    const char* src;
+    const char* tokens;
+  };
+  const Case cases[] = {
+      {"x = a / b / c", R"~(Identifier("x") Punctuator("=") Identifier("a") Punctuator("/") Identifier("b") Punctuator("/") Identifier("c") Eof)~"},
+      {"x = /a/g", R"~(Identifier("x") Punctuator("=") Regex("a", "g") Eof)~"},
+      {"if (x) /re/.test(s)", R"~(Keyword("if") Punctuator("(") Identifier("x") Punctuator(")") Regex("re", "") Punctuator(".") Identifier("test") Punctuator("(") Identifier("s") Punctuator(")") Eof)~"},
+      {"f(x) / 2", R"~(Identifier("f") Punctuator("(") Identifier("x") Punctuator(")") Punctuator("/") Number(2.0) Eof)~"},
+      {"while ((a)) /b/", R"~(Keyword("while") Punctuator("(") Punctuator("(") Identifier("a") Punctuator(")") Punctuator(")") Regex("b", "") Eof)~"},
+      {"this / 2", R"~(Keyword("this") Punctuator("/") Number(2.0) Eof)~"},
+      {"null / 2/", R"~(Keyword("null") Regex(" 2", "") Eof)~"},
+      {"a / b\n/ c", R"~(Identifier("a") Punctuator("/") Identifier("b") Punctuator("/") Identifier("c") Eof)~"},
+      {"/[/]/", R"~(Regex("[/]", "") Eof)~"},
+      {"/a\\/b/", R"~(Regex("a\\/b", "") Eof)~"},
+      {"x = /abc\n", R"~(Identifier("x") Punctuator("=") Punctuator("/") Identifier("abc") Eof)~"},
+      {"a?.b", R"~(Identifier("a") Punctuator("?.") Identifier("b") Eof)~"},
+      {"a?.5:1", R"~(Identifier("a") Punctuator("?") Number(0.5) Punctuator(":") Number(1.0) Eof)~"},
+      {"#x @dec", R"~(Identifier("#x") Identifier("dec") Eof)~"},
+      {"with debugger async await undefined", R"~(Identifier("with") Identifier("debugger") Keyword("async") Keyword("await") Identifier("undefined") Eof)~"},
+      {">>>= ... **", R"~(Punctuator(">>>=") Punctuator("...") Punctuator("**") Eof)~"},
+      {"caf\u00e9 \u0661", R"~(Identifier("café") Eof)~"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(forms(c.src), c.tokens) << c.src;
+}
+
+TEST(JsLexer, Numbers) {
+  struct Case {
+    const char* src;
+    const char* tokens;
+  };
+  const Case cases[] = {
+      {"0x10", "Number(16.0) Eof"},
+      {"0x1fn", "BigInt(31) Eof"},
+      {"1_000 1e3 .5 1.5e-7", "Number(1000.0) Number(1000.0) Number(0.5) Number(1.5e-7) Eof"},
+      {"1.5n", R"~(Number(1.5) Identifier("n") Eof)~"},
+      {"017", "Number(17.0) Eof"},
+      {"0b101 0B11n 0o17 0O7n", "Number(5.0) BigInt(3) Number(15.0) BigInt(7) Eof"},
+      {"1e16 1e400", "Number(1e16) Number(inf) Eof"},
+      {"170141183460469231731687303715884105727n", "BigInt(170141183460469231731687303715884105727) Eof"},
+      // Above 2^63-1 a hexadecimal literal is the correctly rounded double.
+      {"0xFFFFFFFFFFFFFFFF", "Number(1.8446744073709552e19) Eof"},
+      {"0x20000000000001", "Number(9007199254740992.0) Eof"},
+      {"0x20000000000003", "Number(9007199254740996.0) Eof"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(forms(c.src), c.tokens) << c.src;
+
+  auto big = js::lex_tokens("170141183460469231731687303715884105728n");  // 2^127
+  EXPECT_EQ(big[0].kind, js::TokenKind::BigInt);
+  EXPECT_TRUE(big[0].bigint_overflow);
+  EXPECT_FALSE(js::lex_tokens("5n")[0].bigint_overflow);
+}
+
+TEST(JsLexer, StringEscapes) {
+  struct Case {
+    const char* src;
+    std::string value;
+  };
+  const Case cases[] = {
+      {R"~("\x41\u0042\u{43}")~", "ABC"},
+      {R"~("\u{110000}")~", ""},
+      {R"~("\uD83D\uDE00")~", "\xF0\x9F\x98\x80"},
+      {R"~("\u{D83D}\u{DE00}")~", "\xF0\x9F\x98\x80"},
+      {R"~("\uD800x")~", "\xEF\xBF\xBDx"},
+      {R"~("\uDE00")~", "\xEF\xBF\xBD"},
+      {R"~("\01")~", "01"},
+      {R"~("\q\'\"")~", "q'\""},
+      {R"~("\b\f\n\r\t\v\0")~", std::string("\b\f\n\r\t\v\0", 7)},
+      {R"~("\xZ1")~", "Z1"},
+      {R"~("\uZZZZ")~", "ZZZZ"},
+      {"'a\\\nb'", "ab"},
+      {"'a\\\r\nb'", "ab"},
+      {"'open", "open"},
+      {"'tail\\", "tail\\"},
+  };
+  for (const auto& c : cases) {
+    auto t = js::lex_tokens(c.src);
+    ASSERT_EQ(t[0].kind, js::TokenKind::String) << c.src;
+    EXPECT_EQ(t[0].text, c.value) << c.src;
+  }
+}
+
+TEST(JsLexer, Templates) {
+  struct Case {
+    const char* src;
+    const char* tokens;
+  };
+  const Case cases[] = {
+      {"`a${b}c`", R"~(Template(["a", "c"], ["a", "c"], ["b"]) Eof)~"},
+      {"`${ {a:1}.a }`", R"~(Template(["", ""], ["", ""], [" {a:1}.a "]) Eof)~"},
+      {"`${'}'}`", R"~(Template(["", ""], ["", ""], ["'}'"]) Eof)~"},
+      {"`x${`in${y}`}z`", R"~(Template(["x", "z"], ["x", "z"], ["`in${y}`"]) Eof)~"},
+      {"`${a / 2}${/}/.x}`", R"~(Template(["", "", ""], ["", "", ""], ["a / 2", "/}/.x"]) Eof)~"},
+      // Template escapes cook with the string rules; raw keeps them as written.
+      {R"~(`\u0041\x42\0\n\``)~", R"~(Template(["AB\0\n`"], ["\\u0041\\x42\\0\\n\\`"], []) Eof)~"},
+      {"`open", R"~(Template(["open"], ["open"], []) Eof)~"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(forms(c.src), c.tokens) << c.src;
+}
+
+TEST(JsLexer, DeeplyNestedTemplatesScanWithoutRecursion) {
+  std::string src;
+  for (int i = 0; i < 20000; ++i) src += "`${";
+  auto tokens = js::lex_tokens(src);
+  EXPECT_EQ(tokens.front().kind, js::TokenKind::Template);
+}
+
+TEST(JsLexer, ParenMatchingForSlashStaysLinear) {
+  // Each "/" after ")" looks up the matching "(" at once.
+  std::string src;
+  for (int i = 0; i < 20000; ++i) src += "(";
+  src += "a";
+  for (int i = 0; i < 20000; ++i) src += ")/1";
+  auto tokens = js::lex_tokens(src);
+  EXPECT_EQ(tokens.size(), 20000u + 1 + 20000u * 3 + 1);
+}
+
+}  // namespace

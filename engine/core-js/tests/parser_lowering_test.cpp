@@ -1,0 +1,519 @@
+// Lowerings of classes, destructuring patterns, for-in/of loops and module
+// declarations: golden trees of small fixtures, and the error texts.
+#include <gtest/gtest.h>
+
+#include "parser_test_util.h"
+
+namespace {
+
+using js_test::ast;
+using js_test::error_of;
+
+struct Golden {
+  const char* src;
+  const char* tree;
+};
+
+// Each fixture with the dump of the tree it lowers to.
+const Golden kGoldens[] = {
+    {R"~(class B extends A { constructor() { super(1), f(); this.y = 2; } m() { return super.m(1); } })~",
+     R"~(Line 1
+VarSeq
+  FunctionDecl "B" []
+    Line 1
+    ExprStmt
+      Call
+        Member "call"
+          Ident "A"
+        args:
+          Ident "this"
+          Number 1
+    ExprStmt
+      AssignMember "__ctorchain__"
+        Ident "this"
+        Logical "||"
+          Member "__ctorchain__"
+            Ident "this"
+          Array
+    ExprStmt
+      Call
+        Member "push"
+          Member "__ctorchain__"
+            Ident "this"
+        args:
+          Ident "A"
+    VarDecl var "__super39"
+      Call
+        Member "assign"
+          Ident "Object"
+        args:
+          Object
+          Ident "this"
+    ExprStmt
+      AssignMember "m"
+        Ident "this"
+        Function []
+          Line 1
+          Return
+            Call
+              Member "call"
+                Member "m"
+                  Ident "__super39"
+              args:
+                Ident "this"
+                Number 1
+    ExprStmt
+      Call
+        Ident "f"
+    Line 1
+    ExprStmt
+      AssignMember "y"
+        Ident "this"
+        Number 2
+  ExprStmt
+    AssignMember "__staticbase__"
+      Ident "B"
+      Ident "A"
+)~"},
+    {R"~(class A { *constructor() {} static constructor(a) { g(a); } })~",
+     R"~(Line 1
+FunctionDecl "A" ["a"]
+  Line 1
+  ExprStmt
+    Call
+      Ident "g"
+      args:
+        Ident "a"
+)~"},
+    {R"~(class { })~",
+     R"~(Line 1
+FunctionDecl "_class" []
+)~"},
+    {R"~((class extends A { static s = super.x; }))~",
+     R"~(Line 1
+ExprStmt
+  Call
+    Function []
+      VarDecl var "__clsx13"
+        Function []
+          ExprStmt
+            Call
+              Member "apply"
+                Ident "A"
+              args:
+                Ident "this"
+                Ident "arguments"
+          ExprStmt
+            AssignMember "__ctorchain__"
+              Ident "this"
+              Logical "||"
+                Member "__ctorchain__"
+                  Ident "this"
+                Array
+          ExprStmt
+            Call
+              Member "push"
+                Member "__ctorchain__"
+                  Ident "this"
+              args:
+                Ident "A"
+          VarDecl var "__super13"
+            Call
+              Member "assign"
+                Ident "Object"
+              args:
+                Object
+                Ident "this"
+      ExprStmt
+        AssignMember "__staticbase__"
+          Ident "__clsx13"
+          Ident "A"
+      ExprStmt
+        AssignMember "s"
+          Ident "__clsx13"
+          Member "x"
+            Ident "super"
+      Return
+        Ident "__clsx13"
+)~"},
+    {R"~(let [a, , b = 1] = v)~",
+     R"~(Line 1
+VarSeq
+  VarDecl let "__destr1"
+    IterArr
+      Ident "v"
+  VarDecl let "a"
+    Index
+      Ident "__destr1"
+      Number 0
+  VarDecl let "b"
+    Conditional
+      Binary "==="
+        Index
+          Ident "__destr1"
+          Number 2
+        Undefined
+      Number 1
+      Index
+        Ident "__destr1"
+        Number 2
+)~"},
+    {R"~(const {x, y: [z], ...r} = o)~",
+     R"~(Line 1
+VarSeq
+  VarDecl const "__destr1"
+    Ident "o"
+  VarDecl const "x"
+    Member "x"
+      Ident "__destr1"
+  VarDecl const "__ds6"
+    Member "y"
+      Ident "__destr1"
+  VarDecl const "z"
+    Index
+      Ident "__ds6"
+      Number 0
+  VarDecl const "r"
+    Call
+      Ident "__object_rest"
+      args:
+        Ident "__destr1"
+        Array
+          Str "x"
+          Str "y"
+)~"},
+    {R"~([a, [b], ...c] = v)~",
+     R"~(Line 1
+ExprStmt
+  Seq
+    Assign "__das12"
+      IterArr
+        Ident "v"
+    Assign "a"
+      Index
+        Ident "__das12"
+        Number 0
+    Assign "__das12_2"
+      IterArr
+        Index
+          Ident "__das12"
+          Number 1
+    Assign "b"
+      Index
+        Ident "__das12_2"
+        Number 0
+    Assign "c"
+      Call
+        Member "slice"
+          Ident "__das12"
+        args:
+          Number 2
+    Ident "__das12"
+)~"},
+    {R"~(({a: b.c, d: e[0], [k]: f = 1, ...g} = o))~",
+     R"~(Line 1
+ExprStmt
+  Seq
+    Assign "__das28"
+      Ident "o"
+    AssignMember "c"
+      Ident "b"
+      Member "a"
+        Ident "__das28"
+    AssignIndex
+      Ident "e"
+      Number 0
+      Member "d"
+        Ident "__das28"
+    Assign "f"
+      Conditional
+        Binary "==="
+          Index
+            Ident "__das28"
+            Ident "k"
+          Undefined
+        Number 1
+        Index
+          Ident "__das28"
+          Ident "k"
+    Assign "g"
+      Call
+        Ident "__object_rest"
+        args:
+          Ident "__das28"
+          Array
+            Str "a"
+            Str "d"
+            Ident "k"
+    Ident "__das28"
+)~"},
+    {R"~(function f({x} = {}, [y], ...[z]) {})~",
+     R"~(Line 1
+FunctionDecl "f" ["__param3", "__param10", "\0rest:__rest15"]
+  If
+    Binary "==="
+      Ident "__param3"
+      Undefined
+    ExprStmt
+      Assign "__param3"
+        Object
+  VarDecl var "x"
+    Member "x"
+      Ident "__param3"
+  ExprStmt
+    Assign "__param10"
+      IterArr
+        Ident "__param10"
+  VarDecl var "y"
+    Index
+      Ident "__param10"
+      Number 0
+  VarDecl var "z"
+    Index
+      Ident "__rest15"
+      Number 0
+)~"},
+    {R"~([[a], [b]] = v)~",
+     R"~(Line 1
+ExprStmt
+  Seq
+    Assign "__das11"
+      IterArr
+        Ident "v"
+    Assign "__das11_1"
+      IterArr
+        Index
+          Ident "__das11"
+          Number 0
+    Assign "a"
+      Index
+        Ident "__das11_1"
+        Number 0
+    Assign "__das11_3"
+      IterArr
+        Index
+          Ident "__das11"
+          Number 1
+    Assign "b"
+      Index
+        Ident "__das11_3"
+        Number 0
+    Ident "__das11"
+)~"},
+    {R"~(for (x in o) f(x))~",
+     R"~(Line 1
+Block
+  VarDecl var "__fe_iter6"
+    Call
+      Member "keys"
+        Ident "Object"
+      args:
+        Ident "o"
+  For
+    init:
+      VarDecl var "__fe_i6"
+        Number 0
+    test:
+      Binary "<"
+        Ident "__fe_i6"
+        Member "length"
+          Ident "__fe_iter6"
+    update:
+      Update "++" postfix
+        Ident "__fe_i6"
+    body:
+      Block
+        VarDecl var "x"
+          Index
+            Ident "__fe_iter6"
+            Ident "__fe_i6"
+        ExprStmt
+          Call
+            Ident "f"
+            args:
+              Ident "x"
+)~"},
+    {R"~(for await (const v of list) g(v))~",
+     R"~(Line 1
+Block
+  VarDecl var "__fe_iter8"
+    Array
+      Spread
+        Await
+          Ident "list"
+  For
+    init:
+      VarDecl var "__fe_i8"
+        Number 0
+    test:
+      Binary "<"
+        Ident "__fe_i8"
+        Member "length"
+          Ident "__fe_iter8"
+    update:
+      Update "++" postfix
+        Ident "__fe_i8"
+    body:
+      Block
+        VarDecl const "v"
+          Await
+            Index
+              Ident "__fe_iter8"
+              Ident "__fe_i8"
+        ExprStmt
+          Call
+            Ident "g"
+            args:
+              Ident "v"
+)~"},
+    {R"~(import d, * as ns from "m")~",
+     R"~(Line 1
+Import "m"
+  "d" <- "default"
+  "ns" <- *
+)~"},
+    {R"~(import {a, b as c, default as d, "x-y" as e} from "m" with { type: "json" })~",
+     R"~(Line 1
+Import "m"
+  "a" <- "a"
+  "c" <- "b"
+  "d" <- "default"
+  "e" <- "x-y"
+)~"},
+    {R"~(export {a as b, c}; export {a as b} from "m"; export * as ns from "m")~",
+     R"~(Line 1
+Export
+  "b" <- "a"
+  "c" <- "c"
+Line 1
+Export
+  "b" <- "a"
+  Import "m"
+    "a" <- "a"
+Line 1
+ExportAll "m"
+)~"},
+    {R"~(export default 1 + 2)~",
+     R"~(Line 1
+Export
+  "default" <- "__default_export__"
+  VarDecl const "__default_export__"
+    Binary "+"
+      Number 1
+      Number 2
+)~"},
+    {R"~(export default class extends B { static x = 1 })~",
+     R"~(Line 1
+Export
+  "default" <- "_class"
+  VarSeq
+    FunctionDecl "_class" []
+      ExprStmt
+        Call
+          Member "apply"
+            Ident "B"
+          args:
+            Ident "this"
+            Ident "arguments"
+      ExprStmt
+        AssignMember "__ctorchain__"
+          Ident "this"
+          Logical "||"
+            Member "__ctorchain__"
+              Ident "this"
+            Array
+      ExprStmt
+        Call
+          Member "push"
+            Member "__ctorchain__"
+              Ident "this"
+          args:
+            Ident "B"
+      VarDecl var "__super11"
+        Call
+          Member "assign"
+            Ident "Object"
+          args:
+            Object
+            Ident "this"
+    ExprStmt
+      AssignMember "__staticbase__"
+        Ident "_class"
+        Ident "B"
+    ExprStmt
+      AssignMember "x"
+        Ident "_class"
+        Number 1
+)~"},
+    {R"~(export const a = 1, [b] = v)~",
+     R"~(Line 1
+Export
+  "a" <- "a"
+  "__destr6" <- "__destr6"
+  "b" <- "b"
+  VarSeq
+    VarDecl const "a"
+      Number 1
+    VarDecl const "__destr6"
+      IterArr
+        Ident "v"
+    VarDecl const "b"
+      Index
+        Ident "__destr6"
+        Number 0
+)~"},
+    {R"~(export default async function f() {})~",
+     R"~(Line 1
+Export
+  "default" <- "__default_export__"
+  VarDecl const "__default_export__"
+    Function [] async
+)~"},
+};
+
+TEST(JsLowering, GoldenTrees) {
+  for (const auto& g : kGoldens) EXPECT_EQ(ast(g.src), g.tree) << g.src;
+}
+
+TEST(JsLowering, LoopsGetTheirOwnTemporaries) {
+  std::string tree = ast("for (a of x) for (b of y) f(a, b);");
+  EXPECT_NE(tree.find("__fe_iter6"), std::string::npos) << tree;
+  EXPECT_NE(tree.find("__fe_iter12"), std::string::npos) << tree;
+}
+
+TEST(JsLowering, ErrorTexts) {
+  struct Case {
+    const char* src;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"class A { 1n() {} }",
+       "expected class member name, got BigInt(1) (near: class A { BigInt(1) >>> ( ) { })"},
+      {"class A { get ; }", "ok"},
+      {"class A { get () {} }", "ok"},
+      {"class A { get 1n() {} }", "expected accessor name, got BigInt(1) (near: class A { get BigInt(1) >>> ( ) { })"},
+      {"({ get 1n() {} })", "expected accessor name, got BigInt(1) (near: ( { get BigInt(1) >>> ( ) { })"},
+      {"({ 1n: 2 })", "expected property key, got BigInt(1) (near: ( { BigInt(1) >>> : 2 } ))"},
+      {"class A {", "expected '}', found Eof (near: class A { >>> Eof)"},
+      {"class A extends B", "expected '{', found Eof (near: class A extends B >>> Eof)"},
+      {"let [...r, a] = v", "expected ']', found Punctuator(\",\") (near: let [ ... r >>> , a ] =)"},
+      {"let {(a)} = o", "expected property name in pattern, got Punctuator(\"(\") (near: let { ( >>> a ) } =)"},
+      {"let {a: 1} = o", "expected identifier, got Number(1.0) (near: let { a : 1 >>> } = o Eof)"},
+      {"[f()] = v", "invalid destructuring assignment target (near: [ f ( ) ] = v >>> Eof)"},
+      {"({a: 1} = o)", "invalid destructuring assignment target (near: ( { a : 1 } = o >>> ) Eof)"},
+      {"for (const [a] of) ;", "unexpected ')' in expression (near: for ( const [ a ] of ) >>> ; Eof)"},
+      {"import {a} \"m\"", "expected 'from' in import declaration (near: import { a } >>> 'm' Eof)"},
+      {"import {a} from m", "expected module specifier, found Identifier(\"m\") (near: import { a } from >>> m Eof)"},
+      {"import * from \"m\"", "expected 'as' after '*' in import (near: import * >>> from 'm' Eof)"},
+      {"import {a as 1} from \"m\"", "expected identifier, got Number(1.0) (near: import { a as 1 >>> } from 'm' Eof)"},
+      {"import {a", "expected '}', found Eof (near: import { a >>> Eof)"},
+      {"export * \"m\"", "expected 'from' after 'export *' (near: export * >>> 'm' Eof)"},
+      {"export default function () {}",
+       "expected identifier, got Punctuator(\"(\") (near: export default function ( >>> ) { } Eof)"},
+      {"export if (x) {}", "ok"},
+      {"import x from \"m\" assert { type: \"json\" }; f()", "ok"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(error_of(c.src), c.error) << c.src;
+}
+
+}  // namespace

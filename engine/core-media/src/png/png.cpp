@@ -1,0 +1,163 @@
+// PNG decoding: chunk walk (PNG §5), scanline unfiltering (PNG §9) and
+// expansion to RGBA8. CRCs are not checked and ancillary chunks other than
+// tRNS are ignored.
+#include "media/png.h"
+
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "media/inflate.h"
+#include "png/png_unfilter.h"
+
+namespace media {
+namespace {
+
+uint32_t read_be32(const uint8_t* p) {
+  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+}
+
+struct PngChunks {
+  uint32_t width = 0, height = 0;
+  uint8_t bit_depth = 0, color_type = 0, interlace = 0;
+  std::vector<uint8_t> palette;  // RGB triples
+  std::span<const uint8_t> transparency;
+  std::vector<uint8_t> compressed;
+};
+
+base::Result<PngChunks> walk_chunks(std::span<const uint8_t> data) {
+  static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  if (data.size() < 8 || std::memcmp(data.data(), kSignature, 8) != 0) return base::fail("not a PNG");
+  PngChunks c;
+  c.compressed.reserve(data.size());  // the joined IDAT data is never longer than the file
+  size_t pos = 8;
+  while (data.size() - pos >= 8) {
+    const uint32_t n = read_be32(&data[pos]);
+    const uint8_t* type = &data[pos + 4];
+    const uint64_t end = uint64_t{pos} + 12 + n;
+    if (end > data.size()) return base::fail("chunk exceeds file");
+    std::span<const uint8_t> body = data.subspan(pos + 8, n);
+    pos = static_cast<size_t>(end);
+    if (std::memcmp(type, "IHDR", 4) == 0) {
+      if (n < 13) return base::fail("IHDR chunk too short");
+      c.width = read_be32(&body[0]);
+      c.height = read_be32(&body[4]);
+      c.bit_depth = body[8];
+      c.color_type = body[9];
+      c.interlace = body[12];
+    } else if (std::memcmp(type, "PLTE", 4) == 0) {
+      c.palette.insert(c.palette.end(), body.begin(), body.begin() + n / 3 * 3);
+    } else if (std::memcmp(type, "tRNS", 4) == 0) {
+      c.transparency = body;
+    } else if (std::memcmp(type, "IDAT", 4) == 0) {
+      c.compressed.insert(c.compressed.end(), body.begin(), body.end());
+    } else if (std::memcmp(type, "IEND", 4) == 0) {
+      break;
+    }
+  }
+  return c;
+}
+
+unsigned bytes_per_pixel(uint8_t color_type) {
+  switch (color_type) {
+    case 0: case 3: return 1;
+    case 2: return 3;
+    case 4: return 2;
+    default: return 4;
+  }
+}
+
+// PNG §10-11 colour types 0, 2, 3 and 4 to RGBA8; tRNS applies to palette
+// images only.
+void expand_to_rgba(const PngChunks& c, const uint8_t* rows, size_t row_step, uint8_t* out) {
+  const size_t w = c.width;
+  uint8_t palette_rgba[256 * 4];
+  if (c.color_type == 3) {
+    const size_t entries = c.palette.size() / 3, alphas = c.transparency.size();
+    for (size_t i = 0; i < 256; ++i) {
+      for (int k = 0; k < 3; ++k) palette_rgba[4 * i + k] = i < entries ? c.palette[3 * i + k] : 0;
+      palette_rgba[4 * i + 3] = i < alphas ? c.transparency[i] : 255;
+    }
+  }
+  for (uint32_t y = 0; y < c.height; ++y, out += w * 4) {
+    const uint8_t* s = rows + y * row_step;
+    switch (c.color_type) {
+      case 0:
+        for (size_t x = 0; x < w; ++x) out[4 * x] = out[4 * x + 1] = out[4 * x + 2] = s[x], out[4 * x + 3] = 255;
+        break;
+      case 2:
+        for (size_t x = 0; x < w; ++x)
+          out[4 * x] = s[3 * x], out[4 * x + 1] = s[3 * x + 1], out[4 * x + 2] = s[3 * x + 2], out[4 * x + 3] = 255;
+        break;
+      case 3:
+        for (size_t x = 0; x < w; ++x) std::memcpy(out + 4 * x, palette_rgba + 4 * s[x], 4);
+        break;
+      case 4:
+        for (size_t x = 0; x < w; ++x)
+          out[4 * x] = out[4 * x + 1] = out[4 * x + 2] = s[2 * x], out[4 * x + 3] = s[2 * x + 1];
+        break;
+    }
+  }
+}
+
+base::Result<DecodedImage> decode_png_chunks(const PngChunks& c) {
+  if (c.width == 0 || c.height == 0) return base::fail("missing/zero IHDR");
+  if (c.bit_depth != 8) return base::fail("unsupported bit depth " + std::to_string(c.bit_depth));
+  if (c.interlace != 0) return base::fail("interlaced PNG not supported");
+  if (c.color_type > 6 || c.color_type == 1 || c.color_type == 5)
+    return base::fail("unsupported color type " + std::to_string(c.color_type));
+  if (auto ok = check_image_size(c.width, c.height); !ok) return base::fail(ok.error());
+
+  // Fits in 64 bits: stride < 2^34, height < 2^32, and their product is
+  // bounded by the pixel cap above.
+  const uint64_t stride = uint64_t{bytes_per_pixel(c.color_type)} * c.width;
+  const uint64_t required = (stride + 1) * c.height;
+  // The exact size needed is the inflater's limit: nothing past it is decoded.
+  auto pixels = zlib_decompress_prefix(c.compressed, static_cast<size_t>(required));
+  if (!pixels) return base::fail(pixels.error());
+  if (pixels->size() < required)
+    return base::fail("short pixel data: " + std::to_string(pixels->size()) + " < " + std::to_string(required));
+
+  if (auto ok = png_unfilter(*pixels, stride, c.height, bytes_per_pixel(c.color_type)); !ok)
+    return base::fail(ok.error());
+  DecodedImage image;
+  image.width = c.width;
+  image.height = c.height;
+  if (c.color_type == 6) {
+    // Already RGBA: drop the filter bytes where the rows stand. Each row
+    // moves down by a few bytes; 16-byte steps, each loaded before it is
+    // stored, are safe for that and much faster than an overlapping memmove.
+    uint8_t* base = pixels->data();
+    for (uint64_t y = 0; y < c.height; ++y) {
+      uint8_t* dst = base + y * stride;
+      const uint8_t* src = base + y * (stride + 1) + 1;
+      uint64_t x = 0;
+      for (uint8_t chunk[16]; x + 16 <= stride; x += 16) {
+        std::memcpy(chunk, src + x, 16);
+        std::memcpy(dst + x, chunk, 16);
+      }
+      for (; x < stride; ++x) dst[x] = src[x];
+    }
+    pixels->resize(stride * c.height);
+    image.rgba = std::move(*pixels);
+    return image;
+  }
+  image.rgba.resize(uint64_t{c.width} * c.height * 4);
+  expand_to_rgba(c, pixels->data() + 1, stride + 1, image.rgba.data());
+  return image;
+}
+
+}  // namespace
+
+base::Result<DecodedImage> decode_png(std::span<const uint8_t> data) {
+  try {
+    auto chunks = walk_chunks(data);
+    if (!chunks) return base::fail(chunks.error());
+    return decode_png_chunks(*chunks);
+  } catch (const std::bad_alloc&) {
+    return base::fail("out of memory");
+  }
+}
+
+}  // namespace media

@@ -1,0 +1,60 @@
+#include "png/png_unfilter.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace media {
+namespace {
+
+// PNG §9.4: the predictor nearest to a + b - c, ties going to a, then b.
+inline uint8_t paeth(int a, int b, int c) {
+  int p = a + b - c;
+  int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+  if (pa <= pb && pa <= pc) return static_cast<uint8_t>(a);
+  return static_cast<uint8_t>(pb <= pc ? b : c);
+}
+
+}  // namespace
+
+base::Result<void> png_unfilter(std::vector<uint8_t>& data, size_t stride, size_t height, unsigned bpp) {
+  static const uint8_t kZeroRow[1] = {0};
+  std::vector<uint8_t> zeros;  // the row above the first row
+  for (size_t y = 0; y < height; ++y) {
+    uint8_t* row = data.data() + y * (stride + 1);
+    const uint8_t filter = row[0];
+    uint8_t* cur = row + 1;
+    const uint8_t* up;
+    if (y > 0) {
+      up = cur - (stride + 1);
+    } else if (filter >= 2 && filter <= 4) {
+      zeros.assign(stride, 0);
+      up = zeros.data();
+    } else {
+      up = kZeroRow;
+    }
+    switch (filter) {
+      case 0:
+        break;
+      case 1:
+        for (size_t x = bpp; x < stride; ++x) cur[x] = static_cast<uint8_t>(cur[x] + cur[x - bpp]);
+        break;
+      case 2:
+        for (size_t x = 0; x < stride; ++x) cur[x] = static_cast<uint8_t>(cur[x] + up[x]);
+        break;
+      case 3:
+        for (size_t x = 0; x < stride && x < bpp; ++x) cur[x] = static_cast<uint8_t>(cur[x] + up[x] / 2);
+        for (size_t x = bpp; x < stride; ++x) cur[x] = static_cast<uint8_t>(cur[x] + (cur[x - bpp] + up[x]) / 2);
+        break;
+      case 4:
+        for (size_t x = 0; x < stride && x < bpp; ++x) cur[x] = static_cast<uint8_t>(cur[x] + up[x]);
+        for (size_t x = bpp; x < stride; ++x)
+          cur[x] = static_cast<uint8_t>(cur[x] + paeth(cur[x - bpp], up[x], up[x - bpp]));
+        break;
+      default:
+        return base::fail("unknown filter " + std::to_string(filter));
+    }
+  }
+  return {};
+}
+
+}  // namespace media

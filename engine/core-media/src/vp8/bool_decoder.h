@@ -1,0 +1,104 @@
+#pragma once
+// The boolean entropy decoder of RFC 6386 §7. Bits are loaded greedily into a
+// 64-bit window whose top byte is the comparison window. After the data and
+// one byte of zero grace, a read that needs more bits returns 0 and marks the
+// decoder past its end; callers check that at fixed points.
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+namespace media::vp8 {
+
+class BoolDecoder {
+ public:
+  // A decoder that was never set up reads as past its end.
+  BoolDecoder() = default;
+
+  void init(const std::uint8_t* data, std::size_t size) {
+    data_ = data;
+    end_ = data + size;
+    value_ = 0;
+    range_ = 255;
+    count_ = -8;
+    grace_used_ = false;
+    past_end_ = false;
+  }
+
+  bool is_past_end() const { return past_end_; }
+
+  int read_bool(int probability) {
+    if (count_ < 0 && !fill()) return 0;
+    const std::uint32_t split = 1 + (((range_ - 1) * static_cast<std::uint32_t>(probability)) >> 8);
+    const std::uint64_t bigsplit = static_cast<std::uint64_t>(split) << 56;
+    int bit;
+    if (value_ >= bigsplit) {
+      range_ -= split;
+      value_ -= bigsplit;
+      bit = 1;
+    } else {
+      range_ = split;
+      bit = 0;
+    }
+    const int shift = std::countl_zero(range_) - 24;
+    range_ <<= shift;
+    value_ <<= shift;
+    count_ -= shift;
+    return bit;
+  }
+
+  int read_flag() { return read_bool(128); }
+
+  // n bits, most significant first (RFC 6386 L(n)).
+  int read_literal(int n) {
+    int v = 0;
+    while (n-- > 0) v = (v << 1) | read_flag();
+    return v;
+  }
+
+  // A flag; when set, an n-bit magnitude and a sign flag (1 = negative).
+  int read_optional_signed(int n) {
+    if (!read_flag()) return 0;
+    const int magnitude = read_literal(n);
+    return read_flag() ? -magnitude : magnitude;
+  }
+
+  // Walks an RFC 6386 tree array (positive entries index further pairs, leaves
+  // are stored negated) from index `start`; node i uses probs[i >> 1].
+  int read_tree(const std::int8_t* tree, const std::uint8_t* probs, int start = 0) {
+    int i = start;
+    while ((i = tree[i + read_bool(probs[i >> 1])]) > 0) {
+    }
+    return -i;
+  }
+
+ private:
+  // Loads whole bytes below the window; false once nothing is left to load.
+  bool fill() {
+    if (data_ == end_) {
+      if (grace_used_) {
+        past_end_ = true;
+        return false;
+      }
+      grace_used_ = true;
+      count_ += 8;
+      return true;
+    }
+    int shift = 48 - count_;
+    while (shift >= 0 && data_ != end_) {
+      value_ |= static_cast<std::uint64_t>(*data_++) << shift;
+      shift -= 8;
+      count_ += 8;
+    }
+    return true;
+  }
+
+  const std::uint8_t* data_ = nullptr;
+  const std::uint8_t* end_ = nullptr;
+  std::uint64_t value_ = 0;
+  std::uint32_t range_ = 255;
+  int count_ = -8;
+  bool grace_used_ = true;
+  bool past_end_ = true;
+};
+
+}  // namespace media::vp8

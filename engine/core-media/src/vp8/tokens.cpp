@@ -1,0 +1,143 @@
+// DCT token decoding and dequantisation, RFC 6386 §13 and §14.1.
+#include <cstring>
+
+#include "vp8/frame_decoder.h"
+#include "vp8/idct.h"
+
+namespace media::vp8 {
+namespace {
+
+constexpr std::uint8_t kBands[17] = {0, 1, 2, 3, 6, 4, 5, 6, 6, 6, 6, 6, 6, 6, 6, 7, 0};
+constexpr std::uint8_t kZigzag[16] = {0, 1, 4, 8, 5, 2, 3, 6, 9, 12, 13, 10, 7, 11, 14, 15};
+constexpr std::uint8_t kCat2Probs[] = {165, 145};
+constexpr std::uint8_t kCat3Probs[] = {173, 148, 140};
+constexpr std::uint8_t kCat4Probs[] = {176, 155, 140, 135};
+constexpr std::uint8_t kCat5Probs[] = {180, 157, 141, 134, 130};
+constexpr std::uint8_t kCat6Probs[] = {254, 254, 243, 230, 196, 177, 153, 140, 133, 130, 129};
+
+enum Plane { kPlaneYAfterY2 = 0, kPlaneY2 = 1, kPlaneChroma = 2, kPlaneYWithDc = 3 };
+
+using BandProbs = std::uint8_t[8][3][11];
+
+int read_extra(BoolDecoder& b, const std::uint8_t* probs, int n) {
+  int v = 0;
+  for (int i = 0; i < n; ++i) v = (v << 1) | b.read_bool(probs[i]);
+  return v;
+}
+
+// The magnitude of a non-zero token whose "not ONE" branch has been taken.
+int read_large_value(BoolDecoder& b, const std::uint8_t* p) {
+  if (!b.read_bool(p[3])) {
+    if (!b.read_bool(p[4])) return 2;
+    return 3 + b.read_bool(p[5]);
+  }
+  if (!b.read_bool(p[6])) {
+    if (!b.read_bool(p[7])) return 5 + b.read_bool(159);
+    return 7 + read_extra(b, kCat2Probs, 2);
+  }
+  if (!b.read_bool(p[8])) {
+    if (!b.read_bool(p[9])) return 11 + read_extra(b, kCat3Probs, 3);
+    return 19 + read_extra(b, kCat4Probs, 4);
+  }
+  if (!b.read_bool(p[10])) return 35 + read_extra(b, kCat5Probs, 5);
+  return 67 + read_extra(b, kCat6Probs, 11);
+}
+
+// Reads one block's tokens; returns the position after the last token
+// before EOB (`first` when the first token was EOB).
+int read_block_coefficients(BoolDecoder& b, const BandProbs& probs, int first, int context, std::int16_t* out, int dc_q,
+               int ac_q) {
+  int i = first;
+  const std::uint8_t* p = probs[kBands[i]][context];
+  if (!b.read_bool(p[0])) return i;
+  while (true) {
+    if (!b.read_bool(p[1])) {  // ZERO
+      if (++i == 16) return 16;
+      p = probs[kBands[i]][0];
+      continue;
+    }
+    int v, next_context;
+    if (!b.read_bool(p[2])) {
+      v = 1;
+      next_context = 1;
+    } else {
+      v = read_large_value(b, p);
+      next_context = 2;
+    }
+    if (b.read_flag()) v = -v;
+    out[kZigzag[i]] = static_cast<std::int16_t>(static_cast<std::uint16_t>(v * (i > 0 ? ac_q : dc_q)));
+    if (++i == 16) return 16;
+    p = probs[kBands[i]][next_context];
+    if (!b.read_bool(p[0])) return i;  // EOB
+  }
+}
+
+}  // namespace
+
+Vp8Result<void> Vp8FrameDecoder::read_residual(BoolDecoder& partition, int mbx, Vp8Macroblock& mb,
+                                            std::int16_t* coeffs, ResidualMasks& masks) {
+  NonzeroContext& above = above_nonzero[mbx];
+  NonzeroContext& left = left_nonzero;
+  const bool has_y2 = mb.luma_mode != kBPred && mb.inter_mode != kSplit;
+  masks = {};
+  mb.has_coefficients = false;
+  if (mb.skip) {
+    for (int i = 1; i < 9; ++i) above[i] = left[i] = 0;
+    if (has_y2) above[0] = left[0] = 0;
+    return {};
+  }
+  const Vp8Segment& q = state.segments[mb.segment];
+  const auto* probs = reinterpret_cast<const BandProbs*>(state.coeff_probs.data());
+  bool any = false;
+  int luma_plane = kPlaneYWithDc;
+  int first = 0;
+  if (has_y2) {
+    std::int16_t* y2 = coeffs + 24 * 16;
+    const bool nz = read_block_coefficients(partition, probs[kPlaneY2], 0, above[0] + left[0], y2, q.y2_dc, q.y2_ac) > 0;
+    above[0] = left[0] = nz;
+    any = nz;
+    iwht4x4(y2, coeffs);
+    std::memset(y2, 0, 16 * sizeof(std::int16_t));
+    luma_plane = kPlaneYAfterY2;
+    first = 1;
+  }
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c) {
+      const int k = 4 * r + c;
+      std::int16_t* block = coeffs + 16 * k;
+      const int end = read_block_coefficients(partition, probs[luma_plane], first, above[1 + c] + left[1 + r], block, q.y_dc, q.y_ac);
+      const bool nz = end > first;
+      above[1 + c] = left[1 + r] = nz;
+      any |= nz;
+      if (nz || block[0] != 0) masks.residual |= 1u << k;
+      if (end <= 1) masks.dc_only |= 1u << k;
+    }
+  }
+  for (int plane = 0; plane < 2; ++plane) {
+    for (int r = 0; r < 2; ++r) {
+      for (int c = 0; c < 2; ++c) {
+        const int k = 16 + 4 * plane + 2 * r + c;
+        std::int16_t* block = coeffs + 16 * k;
+        const int ai = 5 + 2 * plane + c, li = 5 + 2 * plane + r;
+        const int end = read_block_coefficients(partition, probs[kPlaneChroma], 0, above[ai] + left[li], block, q.uv_dc, q.uv_ac);
+        const bool nz = end > 0;
+        above[ai] = left[li] = nz;
+        any |= nz;
+        if (nz) masks.residual |= 1u << k;
+        if (end <= 1) masks.dc_only |= 1u << k;
+      }
+    }
+  }
+  if (partition.is_past_end()) return std::unexpected(Vp8Error::corrupt());
+  // A block with only a DC coefficient has the constant residual (dc + 4) >> 3,
+  // which the reconstruction adds directly.
+  const std::uint32_t full = masks.residual & ~masks.dc_only;
+  for (int k = 0; k < 24; ++k)
+    if (full >> k & 1) idct4x4(coeffs + 16 * k);
+  // A macroblock whose blocks all ended at their first token counts as
+  // skipped for the loop filter, as in the reference decoder.
+  mb.has_coefficients = any;
+  return {};
+}
+
+}  // namespace media::vp8

@@ -1,0 +1,49 @@
+#pragma once
+// The SHA-2 compression function shared by SHA-256 (32-bit words, 64 rounds)
+// and SHA-512 (64-bit words, 80 rounds), FIPS 180-4 §6.2.2 and §6.4.2.
+#include <bit>
+#include <cstdint>
+
+namespace security {
+
+// Rotation and shift counts of σ0, σ1 (message schedule) and Σ0, Σ1 (rounds).
+struct Sha2Shifts {
+  int small0[3], small1[3], big0[3], big1[3];
+};
+
+template <class Word, int Rounds, Sha2Shifts S>
+void sha2_compress(Word state[8], const Word block[16], const Word* k) {
+  Word w[Rounds];
+  for (int t = 0; t < 16; ++t) w[t] = block[t];
+  for (int t = 16; t < Rounds; ++t) {
+    const Word s0 = std::rotr(w[t - 15], S.small0[0]) ^ std::rotr(w[t - 15], S.small0[1]) ^ (w[t - 15] >> S.small0[2]);
+    const Word s1 = std::rotr(w[t - 2], S.small1[0]) ^ std::rotr(w[t - 2], S.small1[1]) ^ (w[t - 2] >> S.small1[2]);
+    w[t] = w[t - 16] + s0 + w[t - 7] + s1;
+  }
+  Word a = state[0], b = state[1], c = state[2], d = state[3];
+  Word e = state[4], f = state[5], g = state[6], h = state[7];
+  for (int t = 0; t < Rounds; ++t) {
+    const Word big1 = std::rotr(e, S.big1[0]) ^ std::rotr(e, S.big1[1]) ^ std::rotr(e, S.big1[2]);
+    const Word big0 = std::rotr(a, S.big0[0]) ^ std::rotr(a, S.big0[1]) ^ std::rotr(a, S.big0[2]);
+    const Word t1 = h + big1 + ((e & f) ^ (~e & g)) + k[t] + w[t];
+    const Word t2 = big0 + ((a & b) ^ (a & c) ^ (b & c));
+    h = g;
+    g = f;
+    f = e;
+    e = d + t1;
+    d = c;
+    c = b;
+    b = a;
+    a = t1 + t2;
+  }
+  state[0] += a;
+  state[1] += b;
+  state[2] += c;
+  state[3] += d;
+  state[4] += e;
+  state[5] += f;
+  state[6] += g;
+  state[7] += h;
+}
+
+}  // namespace security
