@@ -226,3 +226,43 @@ TEST(CounterStyles, ScanAndRender) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StyleDocument, WidthDarkSchemeAndShadowSheets) {
+  Page p;
+  NodeId el = p.add(p.body, "div", {{"class", "w"}});
+  p.style("@media (max-width: 600px) { .w { color: red } }");
+  EXPECT_EQ(prop(p.run(1000), el, "color"), "#000000");
+  EXPECT_EQ(prop(p.run(500), el, "color"), "red");  // a new width recompiles the sheets
+  EXPECT_EQ(prop(p.run(1000), el, "color"), "#000000");
+
+  Page dark;
+  NodeId a = dark.add(dark.body, "a", {{"href", "/"}});
+  dark.style(":root { COLOR-SCHEME: DARK }");
+  EXPECT_EQ(prop(dark.run(), a, "color"), "#0000EE");  // the light scheme never applies dark colours
+  css::set_preferred_color_scheme(true);
+  css::StyleTable t = dark.run();
+  css::set_preferred_color_scheme(false);
+  EXPECT_EQ(prop(t, a, "color"), "#0000EE");  // "color-scheme" is case-sensitive: no dark colours
+  Page meta;
+  meta.add(meta.head, "meta", {{"name", "color-scheme"}, {"content", "light dark"}});
+  NodeId link = meta.add(meta.body, "a", {{"href", "/"}});
+  css::set_preferred_color_scheme(true);
+  t = meta.run();
+  css::set_preferred_color_scheme(false);
+  EXPECT_EQ(prop(t, link, "color"), "#0000EE");  // a:any-link is more specific than the dark "a" rule
+  EXPECT_EQ(prop(t, meta.body, "color"), "#e0e0e0");
+  EXPECT_EQ(prop(t, meta.body, "background-color"), "#121212");
+
+  Page blank;
+  NodeId host = blank.add(blank.body, "div");
+  NodeId root = blank.doc.attach_shadow(host);
+  NodeId s = blank.doc.create_element("style");
+  (void)blank.doc.append_child(root, s);
+  blank.text(s, "  \n ");
+  std::vector<std::pair<NodeId, NodeId>> roots = blank.doc.shadow_roots();
+  EXPECT_TRUE(css::collect_shadow_sheets(blank.doc, roots).empty());
+}
+
+}  // namespace

@@ -22,13 +22,6 @@ bool match_compound(const dom::Document& doc, dom::NodeId node, const CompoundPa
   return match_selector(doc, node, *parts);
 }
 
-std::string_view strip_quote_chars(std::string_view v) {
-  while (!v.empty() && v.front() == '"') v.remove_prefix(1);
-  while (!v.empty() && v.back() == '"') v.remove_suffix(1);
-  while (!v.empty() && v.front() == '\'') v.remove_prefix(1);
-  while (!v.empty() && v.back() == '\'') v.remove_suffix(1);
-  return v;
-}
 
 bool has_space_token(std::string_view value, std::string_view wanted) {
   size_t i = 0;
@@ -64,7 +57,7 @@ bool match_attribute(const dom::Document& doc, dom::NodeId node, std::string_vie
   }
   if (op.empty()) return doc.get_attribute(node, inner).has_value();
   std::string_view name = trim(inner.substr(0, at));
-  std::string_view wanted = strip_quote_chars(trim(inner.substr(at + op.size())));
+  std::string_view wanted = strip_quote_runs(trim(inner.substr(at + op.size())));
   auto actual = doc.get_attribute(node, name);
   if (!actual) return false;
   std::string folded_actual, folded_wanted;

@@ -134,11 +134,7 @@ bool focus_visible(const dom::Document& doc, dom::NodeId node, std::string_view 
 bool lang_list_matches(std::string_view argument, std::string_view language) {
   if (language.empty()) return false;
   for (std::string_view raw : split_top_level_commas(argument)) {
-    std::string_view item = trim(raw);
-    while (!item.empty() && item.front() == '"') item.remove_prefix(1);
-    while (!item.empty() && item.back() == '"') item.remove_suffix(1);
-    while (!item.empty() && item.front() == '\'') item.remove_prefix(1);
-    while (!item.empty() && item.back() == '\'') item.remove_suffix(1);
+    std::string_view item = strip_quote_runs(trim(raw));
     if (item.empty()) continue;
     std::string wanted = base::to_ascii_lower(item);
     if (language == wanted ||

@@ -7,7 +7,10 @@
 #include "base/ascii.h"
 #include "base/env.h"
 #include "base/thread_cell.h"
+#include "css/animations.h"
+#include "css/apply_declaration.h"
 #include "css/cascade_stores.h"
+#include "css/length.h"
 #include "css/counter_styles.h"
 #include "css/document_scans.h"
 #include "css/style_settings.h"
@@ -68,6 +71,27 @@ bool dark_scheme_applies(const dom::Document& doc, std::string_view sheet) {
 
 CompiledSheets compile(const SheetInputs& in) {
   return compile_sheets(in.sheet, in.width, in.quirks, in.dark, in.hiding, in.shadows);
+}
+
+// CSS animations sampled at OMBRIX_TIME_MS (read on every run), applied over
+// each animated entry's own style after the whole tree is styled.
+void apply_animations(std::string_view sheet, StyleTable& table) {
+  if (sheet.find("@keyframes") == std::string_view::npos && sheet.find("@-webkit-keyframes") == std::string_view::npos &&
+      sheet.find("@-moz-keyframes") == std::string_view::npos)
+    return;
+  KeyframesMap keyframes = parse_keyframes(sheet);
+  if (keyframes.empty()) return;
+  float now = 0;
+  if (auto t = base::env_value_now("OMBRIX_TIME_MS"))
+    if (auto v = parse_number(*t)) now = *v;
+  for (auto& [key, style] : table) {
+    StylePropertyReader reader = style_property_reader(style);
+    auto spec = parse_animation(reader);
+    if (!spec) continue;
+    auto frames = keyframes.find(spec->name);
+    if (frames == keyframes.end()) continue;
+    for (const auto& [name, value] : sample_animation(*spec, frames->second, now)) apply_declaration(style.props, name, value);
+  }
 }
 
 }  // namespace
@@ -140,6 +164,7 @@ StyleTable style_document(const dom::Document& doc, std::string_view sheet, floa
   ComputedStyle initial;
   style_element(doc, doc.root(), *sheets.rules, *sheets.index, initial, AncestorFilter{}, 16, nullptr, table);
   if (cascade_profile_enabled()) print_cascade_profile();
+  apply_animations(sheet, table);
   return table;
 }
 

@@ -101,6 +101,16 @@ bool one_of(std::string_view s, const std::string_view (&list)[N]) {
   return std::find(std::begin(list), std::end(list), s) != std::end(list);
 }
 
+// Strips every leading and trailing double quote, then every leading and
+// trailing apostrophe.
+inline std::string_view strip_quote_runs(std::string_view s) {
+  while (!s.empty() && s.front() == '"') s.remove_prefix(1);
+  while (!s.empty() && s.back() == '"') s.remove_suffix(1);
+  while (!s.empty() && s.front() == '\'') s.remove_prefix(1);
+  while (!s.empty() && s.back() == '\'') s.remove_suffix(1);
+  return s;
+}
+
 bool ends_with_ignore_case(std::string_view s, std::string_view suffix);
 
 inline bool is_html_space(char c) {
