@@ -19,9 +19,18 @@ constexpr std::array<std::string_view, 37> kKeywords = {
     "catch", "finally", "switch", "case",     "void",       "delete", "in",    "yield", "async",
     "await"};
 
+// Keywords grouped by first letter, so a word is compared with a few at most.
+struct KeywordIndex {
+  std::array<std::vector<std::string_view>, 26> by_first;
+  KeywordIndex() {
+    for (auto k : kKeywords) by_first[static_cast<size_t>(k[0] - 'a')].push_back(k);
+  }
+};
+
 bool is_keyword(std::string_view word) {
-  if (word.size() < 2 || word.size() > 10) return false;
-  for (auto k : kKeywords)
+  if (word.size() < 2 || word.size() > 10 || word[0] < 'a' || word[0] > 'z') return false;
+  static const KeywordIndex index;
+  for (auto k : index.by_first[static_cast<size_t>(word[0] - 'a')])
     if (k == word) return true;
   return false;
 }
