@@ -114,7 +114,8 @@ Res<Expr> parse_function_rest(Parser& p, bool is_async, bool is_generator, size_
 Res<Expr> parse_function_expression(Parser& p) {
   bool generator = eat_punct(p, "*");
   std::optional<std::string> name;
-  if (p.current().kind == TokenKind::Identifier) name = next_token(p).text;
+  // "async" is a keyword token but a valid function name, as in declarations.
+  if (p.current().kind == TokenKind::Identifier || p.current().is_keyword("async")) name = next_token(p).text;
   size_t start = 0;
   auto fn = parse_function_rest(p, false, generator, &start);
   if (!fn) return fn;
@@ -132,7 +133,7 @@ Res<Expr> parse_function_expression(Parser& p) {
 Res<Expr> parse_async_function_expression(Parser& p) {
   skip_token(p);  // "function"
   bool generator = eat_punct(p, "*");
-  if (p.current().kind == TokenKind::Identifier) skip_token(p);
+  if (p.current().kind == TokenKind::Identifier || p.current().is_keyword("async")) skip_token(p);
   bool saved = p.in_generator;
   p.in_generator = generator;
   if (auto r = expect_punct(p, "("); !r) return base::fail(r.error());
