@@ -1,4 +1,4 @@
-// Declarations (var, let, const, function, generator, class) and the pieces
+// Declarations (var, let, const, function, generator, class) and what every
 // every function shares: the parameter list and the body.
 #include "parser/parser_state.h"
 

@@ -171,8 +171,8 @@ Res<Expr> parse_import_expression(Parser& p) {
     return ident("__import_meta__");
   }
   if (auto r = expect_punct(p, "("); !r) return base::fail(r.error());
-  auto spec = parse_binary_expr(p, 0);
-  if (!spec) return spec;
+  auto specifier = parse_binary_expr(p, 0);
+  if (!specifier) return specifier;
   if (p.current().is_punct(",") && !p.at(p.pos + 1).is_punct(")")) {
     skip_token(p);
     auto options = parse_binary_expr(p, 0);
@@ -180,7 +180,7 @@ Res<Expr> parse_import_expression(Parser& p) {
   }
   eat_punct(p, ",");
   if (auto r = expect_punct(p, ")"); !r) return base::fail(r.error());
-  return call(ident("__dynamic_import__"), exprs_of(std::move(*spec)));
+  return call(ident("__dynamic_import__"), exprs_of(std::move(*specifier)));
 }
 
 Res<Expr> parse_yield(Parser& p) {
