@@ -72,6 +72,8 @@ TEST(JsLexer, TokenForms) {
       {"with debugger async await undefined", R"~(Identifier("with") Identifier("debugger") Keyword("async") Keyword("await") Identifier("undefined") Eof)~"},
       {">>>= ... **", R"~(Punctuator(">>>=") Punctuator("...") Punctuator("**") Eof)~"},
       {"caf\u00e9 \u0661", R"~(Identifier("café") Eof)~"},
+      {"#!/usr/bin/env node\nx", R"~(Identifier("x") Eof)~"},
+      {"x #!y", R"~(Identifier("x") Punctuator("!") Identifier("y") Eof)~"},
   };
   for (const auto& c : cases) EXPECT_EQ(forms(c.src), c.tokens) << c.src;
 }

@@ -90,6 +90,9 @@ class Lexer {
 
   TokenStream run() {
     size_t n = s_.size();
+    // A hashbang line at the very start is a comment (ECMAScript §12.5).
+    if (n >= 2 && s_[0] == '#' && s_[1] == '!')
+      while (p_ < n && !lex::is_line_break(s_[p_])) ++p_;
     while (p_ < n) {
       if (skip_space_and_comments()) continue;
       size_t start = p_;
