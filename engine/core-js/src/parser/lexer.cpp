@@ -209,17 +209,31 @@ class Lexer {
       lex::read_number(s_, p_, t);
       return true;
     }
-    if (lex::is_ident_start(c) || (c == '#' && p_ + 1 < n && lex::is_ident_start(s_[p_ + 1]))) {
-      size_t q = p_ + 1;
-      while (q < n && lex::is_ident_part(s_[q])) ++q;
+    char32_t escaped = 0;
+    size_t escape_end = 0;
+    bool starts_escaped = ident_escape_at(p_, escaped, escape_end) && lex::is_ident_start(escaped);
+    if (lex::is_ident_start(c) || starts_escaped ||
+        (c == '#' && p_ + 1 < n && lex::is_ident_start(s_[p_ + 1]))) {
       std::string word;
-      word.reserve(q - p_);
-      for (size_t i = p_; i < q; ++i) {
-        if (s_[i] < 0x80) word += static_cast<char>(s_[i]);
-        else base::utf8_append(word, s_[i]);
+      bool had_escape = false;
+      size_t q = p_;
+      for (bool first = true;; first = false) {
+        if (q < n && (first ? q == p_ : lex::is_ident_part(s_[q])) && s_[q] != '\\') {
+          if (s_[q] < 0x80) word += static_cast<char>(s_[q]);
+          else base::utf8_append(word, s_[q]);
+          ++q;
+        } else if (ident_escape_at(q, escaped, escape_end) &&
+                   (first ? lex::is_ident_start(escaped) : lex::is_ident_part(escaped))) {
+          base::utf8_append(word, escaped);
+          had_escape = true;
+          q = escape_end;
+        } else {
+          break;
+        }
       }
       p_ = q;
-      t.kind = c != '#' && is_keyword(word) ? TokenKind::Keyword : TokenKind::Identifier;
+      // A word written with escapes names an identifier, never a keyword.
+      t.kind = c != '#' && !had_escape && is_keyword(word) ? TokenKind::Keyword : TokenKind::Identifier;
       t.text = std::move(word);
       return true;
     }
@@ -233,6 +247,34 @@ class Lexer {
     }
     ++p_;  // starts nothing
     return false;
+  }
+
+  // A "\\u" escape in an identifier (ECMAScript §12.7): its code point and end.
+  bool ident_escape_at(size_t q, char32_t& cp, size_t& end) const {
+    size_t n = s_.size();
+    if (q + 1 >= n || s_[q] != '\\' || s_[q + 1] != 'u') return false;
+    uint32_t v = 0;
+    size_t r = q + 2;
+    if (r < n && s_[r] == '{') {
+      size_t digits = 0;
+      for (++r; r < n && s_[r] != '}'; ++r, ++digits) {
+        int d = base::is_ascii_hex(s_[r]) ? (base::is_ascii_digit(s_[r]) ? int(s_[r] - '0') : int((s_[r] | 0x20) - 'a' + 10)) : -1;
+        if (d < 0 || v > 0x10FFFF) return false;
+        v = v * 16 + static_cast<uint32_t>(d);
+      }
+      if (r >= n || digits == 0 || v > 0x10FFFF) return false;
+      end = r + 1;
+    } else {
+      if (r + 4 > n) return false;
+      for (size_t i = r; i < r + 4; ++i) {
+        if (!base::is_ascii_hex(s_[i])) return false;
+        v = v * 16 + static_cast<uint32_t>(base::is_ascii_digit(s_[i]) ? s_[i] - '0' : (s_[i] | 0x20) - 'a' + 10);
+      }
+      end = r + 4;
+    }
+    if (v >= 0xD800 && v <= 0xDFFF) return false;
+    cp = v;
+    return true;
   }
 
   // Keeps the index of every open "(" so that a ")" finds its match at once.
