@@ -258,7 +258,7 @@ class Lexer {
     if (r < n && s_[r] == '{') {
       size_t digits = 0;
       for (++r; r < n && s_[r] != '}'; ++r, ++digits) {
-        int d = base::is_ascii_hex(s_[r]) ? (base::is_ascii_digit(s_[r]) ? int(s_[r] - '0') : int((s_[r] | 0x20) - 'a' + 10)) : -1;
+        int d = lex::hex_value(s_[r]);
         if (d < 0 || v > 0x10FFFF) return false;
         v = v * 16 + static_cast<uint32_t>(d);
       }
@@ -267,8 +267,9 @@ class Lexer {
     } else {
       if (r + 4 > n) return false;
       for (size_t i = r; i < r + 4; ++i) {
-        if (!base::is_ascii_hex(s_[i])) return false;
-        v = v * 16 + static_cast<uint32_t>(base::is_ascii_digit(s_[i]) ? s_[i] - '0' : (s_[i] | 0x20) - 'a' + 10);
+        int d = lex::hex_value(s_[i]);
+        if (d < 0) return false;
+        v = v * 16 + static_cast<uint32_t>(d);
       }
       end = r + 4;
     }
