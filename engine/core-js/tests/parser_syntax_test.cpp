@@ -18,7 +18,7 @@ TEST(JsParser, SnippetsThatParse) {
       "return 1;", "await p;", "label: for (;;) { break label; continue label; }",
       "switch (x) { case 1: ; ; case 2: f(); default: g() }", "x => ({})", "async x => x",
       "async (x) => x", "async(x)", "(a, b) => { return a + b }", "() => {}()", "a\n++b",
-      "var $ = function ($, window, undefined) { return undefined; }", "function async() {}",
+      "var $ = function ($, window, undefined) { return undefined; }", "function async() {}", "(function async() {})", "(async function async() {})",
       "async function* g() { yield* h(); }", "function f(a,) {}", "f(...xs, y,)", "new A.b(1).c",
       "new A()()", "new f", "new.target", "import.meta.url", "import('./m.js', {with: {}})", "#x in o",
       "x = 0b101n + 0o17 + 0xFFFFFFFFFFFFFFFFFF", "o.class + o.if + o.#p", "a?.b.c?.[0]?.(1)",

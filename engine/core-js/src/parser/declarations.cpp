@@ -1,5 +1,5 @@
-// Declarations (var, let, const, function, generator, class) and the pieces
-// every function shares: the parameter list and the body.
+// Declarations (var, let, const, function, generator, class) and what every
+// function shares: the parameter list and the body.
 #include "parser/parser_state.h"
 
 namespace js {

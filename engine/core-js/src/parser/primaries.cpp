@@ -114,7 +114,8 @@ Res<Expr> parse_function_rest(Parser& p, bool is_async, bool is_generator, size_
 Res<Expr> parse_function_expression(Parser& p) {
   bool generator = eat_punct(p, "*");
   std::optional<std::string> name;
-  if (p.current().kind == TokenKind::Identifier) name = next_token(p).text;
+  // "async" is a keyword token but a valid function name, as in declarations.
+  if (p.current().kind == TokenKind::Identifier || p.current().is_keyword("async")) name = next_token(p).text;
   size_t start = 0;
   auto fn = parse_function_rest(p, false, generator, &start);
   if (!fn) return fn;
@@ -132,7 +133,7 @@ Res<Expr> parse_function_expression(Parser& p) {
 Res<Expr> parse_async_function_expression(Parser& p) {
   skip_token(p);  // "function"
   bool generator = eat_punct(p, "*");
-  if (p.current().kind == TokenKind::Identifier) skip_token(p);
+  if (p.current().kind == TokenKind::Identifier || p.current().is_keyword("async")) skip_token(p);
   bool saved = p.in_generator;
   p.in_generator = generator;
   if (auto r = expect_punct(p, "("); !r) return base::fail(r.error());
@@ -170,8 +171,8 @@ Res<Expr> parse_import_expression(Parser& p) {
     return ident("__import_meta__");
   }
   if (auto r = expect_punct(p, "("); !r) return base::fail(r.error());
-  auto spec = parse_binary_expr(p, 0);
-  if (!spec) return spec;
+  auto specifier = parse_binary_expr(p, 0);
+  if (!specifier) return specifier;
   if (p.current().is_punct(",") && !p.at(p.pos + 1).is_punct(")")) {
     skip_token(p);
     auto options = parse_binary_expr(p, 0);
@@ -179,7 +180,7 @@ Res<Expr> parse_import_expression(Parser& p) {
   }
   eat_punct(p, ",");
   if (auto r = expect_punct(p, ")"); !r) return base::fail(r.error());
-  return call(ident("__dynamic_import__"), exprs_of(std::move(*spec)));
+  return call(ident("__dynamic_import__"), exprs_of(std::move(*specifier)));
 }
 
 Res<Expr> parse_yield(Parser& p) {
