@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libicu-dev
   libssl-dev                # reference digests for the security tests and benchmark
+  webext-ublock-origin-firefox  # ships EasyList and EasyPrivacy, the content-blocker benchmark lists
   libbrotli-dev             # its common library exports the RFC 7932 dictionary we check and embed
   libjpeg62-turbo-dev libwebp-dev
   zlib1g-dev                # reference inflater for the media tests and benchmarks
@@ -17,6 +18,8 @@ packages=(
   python3-brotli            # fontTools' WOFF2 writer for the test fonts
   libfreetype-dev           # the web-font tests compare glyph outlines through FreeType
   clang-16 libclang-rt-16-dev  # libFuzzer targets (scripts/fuzz.sh)
+  vpx-tools                 # vpxenc makes the VP8 benchmark's 720p stream
+  libvpx-dev                # libvpx, the VP8 benchmark's speed reference
 )
 
 missing=()

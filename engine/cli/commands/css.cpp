@@ -114,3 +114,27 @@ OMBRIX_CLI_COMMAND("css-rules", "css-rules [--width W] [FILE]",
                    "print the flattened style rules of a sheet, one JSON object a line", run_css_rules);
 OMBRIX_CLI_COMMAND("css-media", "css-media QUERY --width W", "print whether a media query matches",
                    run_css_media);
+
+#include <algorithm>
+#include <vector>
+
+#include "css/apply_declaration.h"
+
+namespace {
+
+int run_css_apply(cli::Args args) {
+  if (args.size() != 2) return cli::fail("usage: css-apply PROPERTY VALUE");
+  css::PropertyMap props;
+  css::apply_declaration(props, args[0], args[1]);
+  std::vector<std::pair<std::string, std::string>> sorted(props.begin(), props.end());
+  std::sort(sorted.begin(), sorted.end());
+  std::string out;
+  for (const auto& [name, value] : sorted) out += name + ": " + value + "\n";
+  cli::write_stdout(out);
+  return 0;
+}
+
+}  // namespace
+
+OMBRIX_CLI_COMMAND("css-apply", "css-apply PROPERTY VALUE",
+                   "print the property map one declaration writes, sorted by name", run_css_apply);

@@ -16,7 +16,7 @@ base::Result<std::vector<js::Stmt>> parse_on_engine_thread(const std::string& te
 }
 
 int run_js_parse(cli::Args args) {
-  auto parsed = cli::parse_args(args, {}, {"--module"});
+  auto parsed = cli::parse_args(args, {}, {"module"});
   if (!parsed) return cli::fail(parsed.error());
   if (parsed->positional.size() > 1) return cli::fail("usage: js-parse [--module] FILE");
   auto text = cli::read_input(parsed->positional.empty() ? nullptr : &parsed->positional[0]);
@@ -30,7 +30,7 @@ int run_js_parse(cli::Args args) {
 }
 
 int run_js_ast(cli::Args args) {
-  auto parsed = cli::parse_args(args, {}, {"--module"});
+  auto parsed = cli::parse_args(args, {}, {"module"});
   if (!parsed) return cli::fail(parsed.error());
   auto text = cli::read_input(parsed->positional.empty() ? nullptr : &parsed->positional[0]);
   if (!text) return cli::fail(text.error());

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/json.h"
+#include "base/split.h"
 #include "command.h"
 #include "url/url.h"
 
@@ -43,14 +44,9 @@ int run_jsonl(const std::string* path) {
   auto text = cli::read_input(path);
   if (!text) return cli::fail(text.error());
   std::string out;
-  size_t line_number = 0, start = 0;
-  std::string_view all = *text;
-  while (start < all.size()) {
-    size_t end = all.find('\n', start);
-    if (end == std::string_view::npos) end = all.size();
-    std::string_view line = all.substr(start, end - start);
-    start = end + 1;
-    ++line_number;
+  const std::vector<std::string_view> lines = base::split_lines(*text);
+  for (size_t line_number = 1; line_number <= lines.size(); ++line_number) {
+    const std::string_view line = lines[line_number - 1];
     if (line.find_first_not_of(" \t\r") == std::string_view::npos) continue;
     auto record = base::parse_json(line);
     const base::JsonValue* input = record ? record->find("input") : nullptr;

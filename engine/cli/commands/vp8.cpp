@@ -25,7 +25,7 @@ std::string i420_bytes(const media::Vp8Frame& f) {
 }
 
 int run_vp8(cli::Args args) {
-  auto parsed = cli::parse_args(args, {"--rgba"});
+  auto parsed = cli::parse_args(args, {"rgba"});
   if (!parsed) return cli::fail(parsed.error());
   if (parsed->positional.size() > 1) return cli::fail("usage: vp8 [--rgba DIR] [FILE.ivf]");
   auto input = cli::read_input(parsed->positional.empty() ? nullptr : &parsed->positional[0]);
@@ -33,7 +33,7 @@ int run_vp8(cli::Args args) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(input->data());
   auto stream = media::parse_ivf({bytes, input->size()});
   if (!stream) return cli::fail(stream.error());
-  const std::string* rgba_dir = parsed->option("--rgba");
+  const std::string* rgba_dir = parsed->option("rgba");
 
   media::Vp8Decoder decoder;
   unsigned shown = 0;

@@ -11,4 +11,8 @@ expect_out "media false" false "$CLI" css-media "(max-width: 600px)" --width 100
 expect_fail "media without width" "$CLI" css-media "screen"
 expect_fail "media bad width" "$CLI" css-media "screen" --width abc
 expect_fail "rules missing file" "$CLI" css-rules /no/such/file.css
+expect_out "apply margin" "$(printf 'margin: 1px 2px\nmargin-bottom: 1px\nmargin-left: 2px\nmargin-right: 2px\nmargin-top: 1px')" \
+  "$CLI" css-apply margin "1px 2px"
+expect_out "apply plain" "color: red" "$CLI" css-apply color red
+expect_fail "apply without value" "$CLI" css-apply color
 finish

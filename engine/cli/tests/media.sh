@@ -15,4 +15,14 @@ expect_out "rgba size" "4096" sh -c "wc -c < \"$tmp\" | tr -d ' '"
 rm -f "$tmp"
 expect_fail "damaged png" "$CLI" image "$P/xs2n0g01.png"
 expect_fail "unsupported png" "$CLI" image "$P/basn0g16.png"
+
+G=$TESTDATA_DIR/gif
+expect_out "gif frame count" "5" sh -c "\"$CLI\" image --frames \"$G/animated-red-blue.gif\" | wc -l | tr -d ' '"
+expect_out "gif first frame is the still" "$("$CLI" image "$G/muybridge.gif" | cut -d' ' -f2)" \
+  sh -c "\"$CLI\" image --frames \"$G/muybridge.gif\" | head -n 1 | cut -d' ' -f4"
+expect_out "gif frame line" "0 30x20 100" sh -c "\"$CLI\" image --frames \"$G/muybridge.gif\" | head -n 1 | cut -d' ' -f1-3"
+expect_out "loop line" "loop 2000" sh -c "\"$CLI\" image --frames \"$G/artificial-gif/metadata-empty.gif\" | tail -n 1"
+expect_out "still as one frame" "loop 0" sh -c "\"$CLI\" image --frames \"$P/basn3p08.png\" | tail -n 1"
+expect_fail "no frames" "$CLI" image --frames "$G/artificial-gif/no-frames.gif"
+expect_fail "unsupported format" "$CLI" image "$D/romeo.txt"
 finish

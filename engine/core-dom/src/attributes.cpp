@@ -17,6 +17,9 @@ std::optional<std::string_view> Document::lookup_attribute(NodeId id, std::strin
 }
 
 std::optional<std::string_view> Document::get_attribute(NodeId id, std::string_view name) const {
+  // Names are nearly always lower case already: look up without a copy then.
+  if (std::none_of(name.begin(), name.end(), [](char c) { return base::is_ascii_upper(c); }))
+    return lookup_attribute(id, name);
   return lookup_attribute(id, base::to_ascii_lower(name));
 }
 

@@ -72,6 +72,9 @@ TEST(JsLexer, TokenForms) {
       {"with debugger async await undefined", R"~(Identifier("with") Identifier("debugger") Keyword("async") Keyword("await") Identifier("undefined") Eof)~"},
       {">>>= ... **", R"~(Punctuator(">>>=") Punctuator("...") Punctuator("**") Eof)~"},
       {"caf\u00e9 \u0661", R"~(Identifier("café") Eof)~"},
+      {"#!/usr/bin/env node\nx", R"~(Identifier("x") Eof)~"},
+      {"\\u0061b\\u{63} v\\u0061r \\u0031", R"~(Identifier("abc") Identifier("var") Identifier("u0031") Eof)~"},
+      {"x #!y", R"~(Identifier("x") Punctuator("!") Identifier("y") Eof)~"},
   };
   for (const auto& c : cases) EXPECT_EQ(forms(c.src), c.tokens) << c.src;
 }

@@ -18,13 +18,13 @@ TEST(JsParser, SnippetsThatParse) {
       "return 1;", "await p;", "label: for (;;) { break label; continue label; }",
       "switch (x) { case 1: ; ; case 2: f(); default: g() }", "x => ({})", "async x => x",
       "async (x) => x", "async(x)", "(a, b) => { return a + b }", "() => {}()", "a\n++b",
-      "var $ = function ($, window, undefined) { return undefined; }", "function async() {}",
+      "var $ = function ($, window, undefined) { return undefined; }", "function async() {}", "(function async() {})", "(async function async() {})",
       "async function* g() { yield* h(); }", "function f(a,) {}", "f(...xs, y,)", "new A.b(1).c",
       "new A()()", "new f", "new.target", "import.meta.url", "import('./m.js', {with: {}})", "#x in o",
       "x = 0b101n + 0o17 + 0xFFFFFFFFFFFFFFFFFF", "o.class + o.if + o.#p", "a?.b.c?.[0]?.(1)",
       "x = {async: 1, async() {}, async *f() {}, get: 1, set() {}, get [k]() {}, 'a-b': 2, 1e3: 3}",
       "tag`a${b}c${`nested${d}`}`", "y = /=/g.test(s) ? 1 : 2", "if (a) /x/.exec(b); else c",
-      "var s = '\\uD83D\\uDE00'", "x = a ? b = 1 : c = 2", "a ??= b ||= c &&= d",
+      "var s = '\\uD83D\\uDE00'", "x = a ? b = 1 : c = 2", "a ?\?= b ||= c &&= d",
       "!function () {}()", "(function f() { return f })()", "function* g() { yield; yield 1, 2 }",
   };
   for (const char* src : cases) EXPECT_EQ(error_of(src), "ok") << src;
@@ -88,6 +88,29 @@ TEST(JsParser, ProgramShape) {
   EXPECT_EQ(ast("a\n++b"), "Line 1\nExprStmt\n  Update \"++\" postfix\n    Ident \"a\"\nLine 2\nExprStmt\n  Ident \"b\"\n");
 }
 
+TEST(JsParser, StatementForms) {
+  struct Case {
+    const char* src;
+    const char* tree;
+  };
+  const Case cases[] = {
+      {"let {a}", "Line 1\nExprStmt\n  Ident \"let\"\nLine 1\nBlock\n  Line 1\n  ExprStmt\n    Ident \"a\"\n"},
+      {"if (x);", "Line 1\nIf\n  Ident \"x\"\n  Empty\n"},
+      {"for (let i = 0, j = 1; ; );",
+       "Line 1\nFor\n  init:\n    VarSeq\n      VarDecl let \"i\"\n        Number 0\n      VarDecl let \"j\"\n"
+       "        Number 1\n  test:\n  update:\n  body:\n    Empty\n"},
+      {"try {} catch (e) { f() } finally {}",
+       "Line 1\nTry\n  catch \"e\":\n    Line 1\n    ExprStmt\n      Call\n        Ident \"f\"\n  finally:\n"},
+      {"a: b: c", "Line 1\nLabeled \"a\"\n  Labeled \"b\"\n    ExprStmt\n      Ident \"c\"\n"},
+      {"tag``",
+       "Line 1\nExprStmt\n  Call\n    Ident \"tag\"\n    args:\n      Call\n        Function [\"__tpl_q\", \"__tpl_r\"]\n"
+       "          ExprStmt\n            AssignMember \"raw\"\n              Ident \"__tpl_q\"\n              Ident \"__tpl_r\"\n"
+       "          Return\n            Ident \"__tpl_q\"\n        args:\n          Array\n            Str \"\"\n"
+       "          Array\n            Str \"\"\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ast(c.src), c.tree) << c.src;
+}
+
 TEST(JsParser, OperatorPrecedence) {
   struct Case {
     const char* src;
@@ -103,7 +126,7 @@ TEST(JsParser, OperatorPrecedence) {
        "Binary \"|\"\n Binary \"&\"\n  Ident \"a\"\n  Ident \"b\"\n Binary \"^\"\n  Ident \"c\"\n  Ident \"d\"\n"},
       {"a = b = c", "Assign \"a\"\n Assign \"b\"\n  Ident \"c\"\n"},
       {"x += 1", "Assign \"x\"\n Binary \"+\"\n  Ident \"x\"\n  Number 1\n"},
-      {"a ??= b", "Logical \"??\"\n Ident \"a\"\n Assign \"a\"\n  Ident \"b\"\n"},
+      {"a ?\?= b", "Logical \"??\"\n Ident \"a\"\n Assign \"a\"\n  Ident \"b\"\n"},
       {"a ? b : c ? d : e",
        "Conditional\n Ident \"a\"\n Ident \"b\"\n Conditional\n  Ident \"c\"\n  Ident \"d\"\n  Ident \"e\"\n"},
       {"typeof a.b", "Unary \"typeof\"\n Member \"b\"\n  Ident \"a\"\n"},

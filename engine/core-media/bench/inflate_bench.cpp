@@ -36,45 +36,73 @@ Bytes mixed_corpus() {
   return out;
 }
 
-const Bytes& plain() {
-  static const Bytes data = mixed_corpus();
-  return data;
+// Text only, with long repeats: compresses far better than four to one, so
+// the output buffer has to grow several times.
+Bytes repetitive_corpus() {
+  Bytes out;
+  std::string dir = std::string(OMBRIX_TESTDATA_DIR) + "/deflate/";
+  auto text = base::read_file(dir + "midsummer.txt");
+  std::mt19937 rng(7);
+  while (text && out.size() < (24u << 20)) {
+    out.insert(out.end(), text->begin(), text->end());
+    out.push_back(static_cast<uint8_t>(rng()));
+  }
+  return out;
 }
 
-const Bytes& compressed() {
-  static const Bytes z = [] {
-    uLongf n = compressBound(plain().size());
-    Bytes out(n);
-    compress2(out.data(), &n, plain().data(), plain().size(), 6);
-    out.resize(n);
-    return out;
+Bytes zlib_compress(const Bytes& plain) {
+  uLongf n = compressBound(plain.size());
+  Bytes out(n);
+  compress2(out.data(), &n, plain.data(), plain.size(), 6);
+  out.resize(n);
+  return out;
+}
+
+struct Corpus {
+  Bytes plain, compressed;
+};
+
+const Corpus& mixed() {
+  static const Corpus c = [] {
+    Bytes p = mixed_corpus();
+    return Corpus{p, zlib_compress(p)};
   }();
-  return z;
+  return c;
 }
 
-void BM_OmbrixZlib(benchmark::State& state) {
-  compressed();  // build the corpus outside the timed loop
+const Corpus& repetitive() {
+  static const Corpus c = [] {
+    Bytes p = repetitive_corpus();
+    return Corpus{p, zlib_compress(p)};
+  }();
+  return c;
+}
+
+void BM_OmbrixZlib(benchmark::State& state, const Corpus& (*corpus)()) {
+  const Corpus& c = corpus();  // built outside the timed loop
   for (auto _ : state) {
-    auto out = media::zlib_decompress(compressed());
-    if (!out || out->size() != plain().size()) state.SkipWithError("decode failed");
+    auto out = media::zlib_decompress(c.compressed);
+    if (!out || out->size() != c.plain.size()) state.SkipWithError("decode failed");
     benchmark::DoNotOptimize(out);
   }
-  state.SetBytesProcessed(state.iterations() * plain().size());
-  state.counters["ratio"] = double(plain().size()) / compressed().size();
+  state.SetBytesProcessed(state.iterations() * c.plain.size());
+  state.counters["ratio"] = double(c.plain.size()) / c.compressed.size();
 }
 
-void BM_SystemZlib(benchmark::State& state) {
-  compressed();
+void BM_SystemZlib(benchmark::State& state, const Corpus& (*corpus)()) {
+  const Corpus& c = corpus();
   for (auto _ : state) {
-    Bytes out(plain().size());
+    Bytes out(c.plain.size());
     uLongf n = out.size();
-    if (uncompress(out.data(), &n, compressed().data(), compressed().size()) != Z_OK) state.SkipWithError("zlib");
+    if (uncompress(out.data(), &n, c.compressed.data(), c.compressed.size()) != Z_OK) state.SkipWithError("zlib");
     benchmark::DoNotOptimize(out);
   }
-  state.SetBytesProcessed(state.iterations() * plain().size());
+  state.SetBytesProcessed(state.iterations() * c.plain.size());
 }
 
-BENCHMARK(BM_OmbrixZlib)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SystemZlib)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OmbrixZlib, mixed, mixed)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SystemZlib, mixed, mixed)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OmbrixZlib, repetitive, repetitive)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SystemZlib, repetitive, repetitive)->Unit(benchmark::kMillisecond);
 
 }  // namespace

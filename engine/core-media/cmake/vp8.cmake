@@ -13,6 +13,19 @@ target_include_directories(ombrix_media PRIVATE ${vp8_gen_dir})
 
 if(TARGET ombrix_media_bench)
   find_package(PkgConfig REQUIRED)
-  pkg_check_modules(OMBRIX_VPX REQUIRED IMPORTED_TARGET vpx)
-  target_link_libraries(ombrix_media_bench PRIVATE PkgConfig::OMBRIX_VPX)
+  pkg_check_modules(OMBRIX_VPX IMPORTED_TARGET vpx)
+  if(OMBRIX_VPX_FOUND)
+    target_link_libraries(ombrix_media_bench PRIVATE PkgConfig::OMBRIX_VPX)
+    target_compile_definitions(ombrix_media_bench PRIVATE OMBRIX_HAVE_LIBVPX=1)
+  endif()
+endif()
+
+# The pixel loops (prediction, transforms, loop filter, colour conversion)
+# are written to be vectorised by the compiler.
+file(GLOB vp8_pixel_sources ${CMAKE_CURRENT_SOURCE_DIR}/src/vp8/*.cpp)
+set_source_files_properties(${vp8_pixel_sources} PROPERTIES COMPILE_OPTIONS "-O3")
+
+if(TARGET ombrix_media_tests)
+  target_include_directories(ombrix_media_tests PRIVATE ${vp8_gen_dir})
+  add_dependencies(ombrix_media_tests ombrix_media_vp8_tables)
 endif()

@@ -49,6 +49,24 @@ TEST(Vp8Decoder, RejectsMalformedFramesWithTheirErrorTexts) {
   EXPECT_EQ(d.last(), nullptr);
 }
 
+TEST(Vp8Decoder, ZeroSizedKeyFrameDecodesToEmptyPlanes) {
+  // A first partition of 64 zero bytes reads as all-zero header fields.
+  std::vector<std::uint8_t> frame = {0x10 | ((64 << 5) & 0xff), (64 << 5) >> 8, 0x00, 0x9d, 0x01, 0x2a, 0, 0, 0, 0};
+  frame.resize(frame.size() + 64, 0);
+  Vp8Decoder d;
+  auto r = d.decode_frame(frame);
+  ASSERT_TRUE(r.has_value()) << r.error().text();
+  EXPECT_EQ(r->width, 0);
+  EXPECT_TRUE(r->y.empty());
+  EXPECT_TRUE(media::vp8_frame_to_rgba(*r).rgba.empty());
+  // Inter frames then take the empty size from the last frame.
+  std::vector<std::uint8_t> inter = {0x01 | 0x10 | ((64 << 5) & 0xff), (64 << 5) >> 8, 0x00};
+  inter.resize(inter.size() + 64, 0);
+  auto next = d.decode_frame(inter);
+  ASSERT_TRUE(next.has_value()) << next.error().text();
+  EXPECT_EQ(next->height, 0);
+}
+
 TEST(Vp8Decoder, NonZeroColorSpaceIsRefused) {
   // First partition of one byte 0x80: the boolean decoder's first bit is 1.
   Vp8Decoder d;

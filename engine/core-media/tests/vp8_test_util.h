@@ -1,5 +1,6 @@
 #pragma once
 // Helpers shared by the VP8 tests.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,53 @@
 #include "media/vp8_ivf.h"
 
 namespace vp8_test {
+
+// The boolean encoder of RFC 6386 §7.3, to make test partitions.
+class BoolEncoder {
+ public:
+  void put_literal(int value, int bits) {
+    while (bits-- > 0) put((value >> bits) & 1, 128);
+  }
+
+  void put(int bit, int prob) {
+    const std::uint32_t split = 1 + (((range_ - 1) * static_cast<std::uint32_t>(prob)) >> 8);
+    if (bit) {
+      bottom_ += split;
+      range_ -= split;
+    } else {
+      range_ = split;
+    }
+    while (range_ < 128) {
+      range_ <<= 1;
+      if (bottom_ & (1u << 31)) carry();
+      bottom_ <<= 1;
+      if (!--bit_count_) {
+        out_.push_back(static_cast<std::uint8_t>(bottom_ >> 24));
+        bottom_ &= (1 << 24) - 1;
+        bit_count_ = 8;
+      }
+    }
+  }
+  std::vector<std::uint8_t> finish() {
+    for (int i = 0; i < 32; ++i) put(0, 128);
+    return out_;
+  }
+
+ private:
+  void carry() {
+    for (auto it = out_.rbegin(); it != out_.rend(); ++it) {
+      if (*it != 255) {
+        ++*it;
+        return;
+      }
+      *it = 0;
+    }
+  }
+  std::uint32_t range_ = 255, bottom_ = 0;
+  int bit_count_ = 24;
+  std::vector<std::uint8_t> out_;
+};
+
 
 inline std::string i420(const media::Vp8Frame& f) {
   std::string out;

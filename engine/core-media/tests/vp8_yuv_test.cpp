@@ -69,3 +69,54 @@ TEST(Vp8Yuv, TwoRowFormWeights9331) {
 }
 
 }  // namespace
+
+namespace {
+
+int clamp8(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
+
+TEST(Vp8Yuv, WideRowsMatchTheFixedPointFormulas) {
+  // Rows of 256 pixels take the vector path; every Y against a grid of U, V.
+  std::vector<std::uint8_t> y(256), u(128), v(128), rgba(256 * 4);
+  for (int i = 0; i < 256; ++i) y[i] = static_cast<std::uint8_t>(i);
+  for (int cu = 0; cu <= 255; cu += 5) {
+    for (int cv = 0; cv <= 255; cv += 5) {
+      std::fill(u.begin(), u.end(), static_cast<std::uint8_t>(cu));
+      std::fill(v.begin(), v.end(), static_cast<std::uint8_t>(cv));
+      std::fill(rgba.begin(), rgba.end(), 255);
+      media::vp8::yuv420_to_rgba(rgba.data(), y.data(), u.data(), v.data(), 256, 1, 256);
+      for (int i = 0; i < 256; ++i) {
+        const int y1 = (i * 19077) >> 8;
+        const int r = clamp8((y1 + ((cv * 26149) >> 8) - 14234) >> 6);
+        const int g = clamp8((y1 - ((cu * 6419) >> 8) - ((cv * 13320) >> 8) + 8708) >> 6);
+        const int b = clamp8((y1 + ((cu * 33050) >> 8) - 17685) >> 6);
+        ASSERT_EQ(rgba[4 * i], r) << i << " " << cu << " " << cv;
+        ASSERT_EQ(rgba[4 * i + 1], g) << i << " " << cu << " " << cv;
+        ASSERT_EQ(rgba[4 * i + 2], b) << i << " " << cu << " " << cv;
+        ASSERT_EQ(rgba[4 * i + 3], 255);
+      }
+    }
+  }
+}
+
+TEST(Vp8Yuv, WideRowsInterpolateLikeNarrowOnes) {
+  // A 150-pixel row converted whole equals its pixels converted through the
+  // scalar formulas of the one-row form, chunk boundaries included.
+  std::vector<std::uint8_t> y(160, 128), u(80), v(80), rgba(150 * 4, 255);
+  for (int k = 0; k < 80; ++k) {
+    u[k] = static_cast<std::uint8_t>(k * 7);
+    v[k] = static_cast<std::uint8_t>(255 - k * 3);
+  }
+  media::vp8::yuv420_to_rgba(rgba.data(), y.data(), u.data(), v.data(), 150, 1, 160);
+  for (int x = 0; x < 150; ++x) {
+    int cv;
+    if (x == 0 || x == 149)
+      cv = v[x / 2];
+    else if (x % 2)
+      cv = (3 * v[(x - 1) / 2] + v[(x + 1) / 2] + 2) >> 2;
+    else
+      cv = (v[x / 2 - 1] + 3 * v[x / 2] + 2) >> 2;
+    EXPECT_EQ(rgba[4 * x], red_for_v(cv)) << x;
+  }
+}
+
+}  // namespace

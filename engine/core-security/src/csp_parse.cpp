@@ -4,6 +4,7 @@
 
 #include "base/ascii.h"
 #include "base/hash.h"
+#include "base/split.h"
 #include "security/csp.h"
 
 namespace security {
@@ -111,12 +112,7 @@ CspPolicy CspPolicy::parse(std::string_view text, bool report_only) {
   CspPolicy policy;
   policy.report_only = report_only;
   std::unordered_set<std::string, base::RandomHash, base::StringEq> names;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find(';', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view piece = base::trim_ascii_space(text.substr(start, end - start));
-    start = end + 1;
+  for (std::string_view piece : base::split_trimmed(text, ';')) {
     if (piece.empty()) continue;
     size_t space = 0;
     while (space < piece.size() && !base::is_ascii_space(piece[space])) ++space;

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "base/ascii.h"
+#include "base/split.h"
 
 namespace security {
 
@@ -67,12 +68,7 @@ void HstsStore::store_header(std::string_view host, std::string_view value, bool
 
   std::optional<uint64_t> max_age;
   bool include_subdomains = false;
-  size_t start = 0;
-  while (start <= value.size()) {
-    size_t end = value.find(';', start);
-    if (end == std::string_view::npos) end = value.size();
-    std::string_view piece = base::trim_ascii_space(value.substr(start, end - start));
-    start = end + 1;
+  for (std::string_view piece : base::split_trimmed(value, ';')) {
     if (piece.empty()) continue;
     const size_t eq = piece.find('=');
     const std::string_view name = base::trim_ascii_space(piece.substr(0, eq));

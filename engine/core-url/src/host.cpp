@@ -72,9 +72,18 @@ std::optional<Host> parse_host(std::string_view text, bool not_special) {
   if (not_special) return parse_opaque_host(text);
   if (text.empty()) return std::nullopt;
 
-  std::string decoded = text.find('%') == std::string_view::npos ? std::string(text) : percent_decode(text);
-  if (!base::utf8_valid(decoded)) decoded = base::utf8_lossy(decoded);
-  std::optional<std::string> ascii = domain_to_ascii(decoded);
+  // Only a text with "%" or ill-formed UTF-8 needs a decoded copy.
+  std::string decoded;
+  std::string_view domain = text;
+  if (text.find('%') != std::string_view::npos) {
+    decoded = percent_decode(text);
+    domain = decoded;
+  }
+  if (!base::utf8_valid(domain)) {
+    decoded = base::utf8_lossy(domain);
+    domain = decoded;
+  }
+  std::optional<std::string> ascii = domain_to_ascii(domain);
   if (!ascii || ascii->empty()) return std::nullopt;
   for (unsigned char c : *ascii)
     if (is_forbidden_domain_byte(c)) return std::nullopt;

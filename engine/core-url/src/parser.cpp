@@ -108,8 +108,36 @@ class Parser {
   }
   bool is_slash(char32_t c) const { return c == '/' || (special_ && c == '\\'); }
   void append_raw(char32_t c) {
-    base::utf8_append(buffer_, c);
+    if (c < 0x80) buffer_.push_back(static_cast<char>(c));
+    else base::utf8_append(buffer_, c);
     ++buffer_code_points_;
+  }
+
+  // Encodes c and then every following code point up to (not including) the
+  // first one for which `stop` holds, leaving the pointer on the last one
+  // consumed. Plain ASCII is gathered and appended in blocks.
+  template <class Stop>
+  void encode_run(std::string& out, char32_t c, EncodeSet set, Stop stop) {
+    char block[64];
+    size_t n = 0;
+    for (;;) {
+      if (c < 0x80 && !set(c)) {
+        block[n++] = static_cast<char>(c);
+        if (n == sizeof block) {
+          out.append(block, n);
+          n = 0;
+        }
+      } else {
+        out.append(block, n);
+        n = 0;
+        percent_encode_code_point(out, c, set);
+      }
+      const char32_t d = next();
+      if (stop(d)) break;
+      c = d;
+      ++pointer_;
+    }
+    out.append(block, n);
   }
   void clear_buffer() {
     buffer_.clear();
@@ -298,6 +326,10 @@ class Parser {
       state_ = State::Host;
     } else {
       append_raw(c);
+      for (char32_t d = next(); d != '@' && !ends_authority(d); d = next()) {
+        append_raw(d);
+        ++pointer_;
+      }
     }
     return true;
   }
@@ -322,6 +354,10 @@ class Parser {
       if (c == '[') inside_brackets_ = true;
       if (c == ']') inside_brackets_ = false;
       append_raw(c);
+      for (char32_t d = next(); d != ':' && d != '[' && d != ']' && !ends_authority(d); d = next()) {
+        append_raw(d);
+        ++pointer_;
+      }
     }
     return true;
   }
@@ -417,8 +453,7 @@ class Parser {
     const bool slash = is_slash(c);
     if (!ends_segment(c)) {
       // The rest of the segment in one go: no code point inside it changes state.
-      encode(buffer_, c, in_path_set);
-      while (!ends_segment(next())) encode(buffer_, in_[static_cast<size_t>(++pointer_)], in_path_set);
+      encode_run(buffer_, c, in_path_set, [this](char32_t d) { return ends_segment(d); });
       return;
     }
     std::vector<std::string>& segments = url_.path.segments;
@@ -455,22 +490,14 @@ class Parser {
     } else if (c != kEnd) {
       if (!url_.query) url_.query.emplace();
       const EncodeSet set = special_ ? in_special_query_set : in_query_set;
-      encode(*url_.query, c, set);
-      for (char32_t d = next(); d != kEnd && d != '#'; d = next()) {
-        encode(*url_.query, d, set);
-        ++pointer_;
-      }
+      encode_run(*url_.query, c, set, [](char32_t d) { return d == kEnd || d == '#'; });
     }
   }
 
   void fragment_state(char32_t c) {
     if (c == kEnd) return;
     if (!url_.fragment) url_.fragment.emplace();
-    encode(*url_.fragment, c, in_fragment_set);
-    for (char32_t d = next(); d != kEnd; d = next()) {
-      encode(*url_.fragment, d, in_fragment_set);
-      ++pointer_;
-    }
+    encode_run(*url_.fragment, c, in_fragment_set, [](char32_t d) { return d == kEnd; });
   }
 
   const std::u32string& in_;

@@ -1,6 +1,8 @@
 // Host parsing and serialisation, domain to ASCII and punycode.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "base/utf8.h"
 #include "url/domain.h"
 #include "url/host.h"
@@ -122,6 +124,74 @@ TEST(DomainToAscii, MappingLowerCasingAndPunycode) {
   for (auto [in, out] : cases) EXPECT_EQ(to_ascii(in), out) << base::utf32_to_utf8(in);
   for (std::u32string_view in : {U"a\u00A0b", U"\u3000", U"\uFFFD", U"\uFDD0", U"\uFFFF", U"\U0001FFFE", U"a\u2005"})
     EXPECT_FALSE(to_ascii(in).has_value()) << base::utf32_to_utf8(in);
+}
+
+// The RFC 3492 §6.3 loop as written, one pass over the label per code point.
+std::optional<std::string> reference_punycode(std::u32string_view label) {
+  auto adapt = [](uint32_t delta, uint32_t numpoints, bool first) {
+    delta = first ? delta / 700 : delta / 2;
+    delta += delta / numpoints;
+    uint32_t k = 0;
+    for (; delta > 455; k += 36) delta /= 35;
+    return k + 36 * delta / (delta + 38);
+  };
+  std::string out;
+  for (char32_t c : label)
+    if (c < 0x80) out.push_back(static_cast<char>(c));
+  const uint32_t b = static_cast<uint32_t>(out.size());
+  if (b) out.push_back('-');
+  uint64_t n = 128, delta = 0, bias = 72, h = b;
+  while (h < label.size()) {
+    uint64_t m = UINT64_MAX;
+    for (char32_t c : label)
+      if (c >= n && c < m) m = c;
+    delta += (m - n) * (h + 1);
+    if (delta > UINT32_MAX) return std::nullopt;
+    n = m;
+    for (char32_t c : label) {
+      if (c < n && ++delta > UINT32_MAX) return std::nullopt;
+      if (c == n) {
+        uint64_t q = delta;
+        for (uint64_t k = 36;; k += 36) {
+          uint64_t t = k <= bias ? 1 : k >= bias + 26 ? 26 : k - bias;
+          if (q < t) break;
+          uint64_t d = t + (q - t) % (36 - t);
+          out.push_back(static_cast<char>(d < 26 ? 'a' + d : '0' + d - 26));
+          q = (q - t) / (36 - t);
+        }
+        out.push_back(static_cast<char>(q < 26 ? 'a' + q : '0' + q - 26));
+        bias = adapt(static_cast<uint32_t>(delta), static_cast<uint32_t>(h + 1), h == b);
+        delta = 0;
+        ++h;
+      }
+    }
+    if (++delta > UINT32_MAX) return std::nullopt;
+    ++n;
+  }
+  return out;
+}
+
+TEST(Punycode, AgreesWithTheRfcLoop) {
+  std::mt19937 rng(5);
+  const char32_t pools[][4] = {{U'a', U'\u00FC', U'\u00E9', U'-'}, {U'\u4E00', U'\u4E01', U'x', U'\U0001F600'},
+                               {U'\U0010FFFF', U'\u0080', U'b', U'\u0100'}};
+  for (int trial = 0; trial < 3000; ++trial) {
+    std::u32string label;
+    const auto& pool = pools[trial % 3];
+    const size_t length = 1 + rng() % 40;
+    for (size_t i = 0; i < length; ++i)
+      label.push_back(rng() % 3 ? pool[rng() % 4] : static_cast<char32_t>(0x80 + rng() % 0x3000));
+    ASSERT_EQ(url::punycode_encode(label), reference_punycode(label)) << base::utf32_to_utf8(label);
+  }
+}
+
+TEST(Punycode, LongLabelsStayFast) {
+  std::u32string label;
+  for (char32_t c = 0x4E00; c < 0x4E00 + 60000; ++c) label.push_back(c);
+  // 60,000 distinct code points: the RFC's loop would make 60,000 passes over them.
+  EXPECT_TRUE(url::punycode_encode(label).has_value());
+  std::u32string repeated(200000, U'\u00FC');
+  EXPECT_TRUE(url::punycode_encode(repeated).has_value());
 }
 
 TEST(Punycode, Rfc3492Samples) {

@@ -1,10 +1,12 @@
 #pragma once
 // Character scanning shared by the style-sheet parser and the query evaluators.
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/unicode.h"
+#include "base/utf8.h"
 
 namespace css {
 
@@ -68,6 +70,46 @@ struct RangeParts {
   bool well_formed() const { return !operators.empty() && operands.size() == operators.size() + 1; }
 };
 RangeParts split_range(std::string_view text, std::string_view operator_chars);
+
+// Calls `fn` with each run of text between Unicode White_Space characters,
+// in order; returns early when `fn` returns true.
+template <class Fn>
+bool for_each_word(std::string_view text, Fn fn) {
+  size_t i = 0, start = std::string_view::npos;
+  while (i < text.size()) {
+    size_t at = i;
+    bool space;
+    auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      space = c == ' ' || (c >= 0x09 && c <= 0x0D);
+      ++i;
+    } else {
+      space = base::is_white_space(base::utf8_next(text, i));
+    }
+    if (space) {
+      if (start != std::string_view::npos && fn(text.substr(start, at - start))) return true;
+      start = std::string_view::npos;
+    } else if (start == std::string_view::npos) {
+      start = at;
+    }
+  }
+  return start != std::string_view::npos && fn(text.substr(start));
+}
+
+template <size_t N>
+bool one_of(std::string_view s, const std::string_view (&list)[N]) {
+  return std::find(std::begin(list), std::end(list), s) != std::end(list);
+}
+
+// Strips every leading and trailing double quote, then every leading and
+// trailing apostrophe.
+inline std::string_view strip_quote_runs(std::string_view s) {
+  while (!s.empty() && s.front() == '"') s.remove_prefix(1);
+  while (!s.empty() && s.back() == '"') s.remove_suffix(1);
+  while (!s.empty() && s.front() == '\'') s.remove_prefix(1);
+  while (!s.empty() && s.back() == '\'') s.remove_suffix(1);
+  return s;
+}
 
 bool ends_with_ignore_case(std::string_view s, std::string_view suffix);
 

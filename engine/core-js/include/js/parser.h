@@ -12,7 +12,14 @@ namespace js {
 // Deepest nesting of statements and expressions a script may have; deeper
 // input fails with "nesting too deep".
 inline constexpr int kMaxNesting = 1000;
+// Each nesting level costs this many units of the parser's depth budget; one
+// step of an operator or member chain (which deepens the tree without nesting
+// the parse) costs one unit, so chains may run to about 8,000 steps.
+inline constexpr int kNestingUnit = 8;
 
+// The parse recurses once per nesting level: at the bound it needs a few MB of
+// stack (several times that in sanitizer builds), so it runs on engine threads
+// (base::run_with_stack with base::kEngineThreadStack).
 base::Result<std::vector<Stmt>> parse_program(std::string_view source);
 
 }  // namespace js

@@ -45,12 +45,19 @@ struct Token {
   i128 bigint() const { return extra ? extra->bigint : 0; }
   const std::string& flags() const;
 
-  bool is(TokenKind k, std::string_view t) const { return kind == k && text == t; }
+  bool is(TokenKind k, std::string_view t) const { return kind == k && same_text(t); }
   bool is_punct(std::string_view t) const { return is(TokenKind::Punctuator, t); }
   bool is_keyword(std::string_view t) const { return is(TokenKind::Keyword, t); }
   // An Identifier or Keyword with the given text.
   bool is_word(std::string_view t) const {
-    return (kind == TokenKind::Identifier || kind == TokenKind::Keyword) && text == t;
+    return (kind == TokenKind::Identifier || kind == TokenKind::Keyword) && same_text(t);
+  }
+  // Text comparison inlined for the short texts of punctuators and keywords.
+  bool same_text(std::string_view t) const {
+    if (text.size() != t.size()) return false;
+    for (size_t i = 0; i < t.size(); ++i)
+      if (text[i] != t[i]) return false;
+    return true;
   }
   const TemplateParts& template_parts() const;
   TokenExtra& make_extra();  // for the lexer: gives a fresh payload record

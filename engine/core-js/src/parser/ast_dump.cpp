@@ -193,8 +193,8 @@ class Dumper {
             for (const auto& x : n.body) stmt(d + 1, x);
           } else if constexpr (std::is_same_v<N, stmt::Import>) {
             line(d, "Import " + quote_text(n.source));
-            for (const auto& spec : n.specs)
-              line(d + 1, quote_text(spec.local) + " <- " + (spec.imported ? quote_text(*spec.imported) : "*"));
+            for (const auto& binding : n.specs)
+              line(d + 1, quote_text(binding.local) + " <- " + (binding.imported ? quote_text(*binding.imported) : "*"));
           } else if constexpr (std::is_same_v<N, stmt::Export>) {
             line(d, "Export");
             for (const auto& [exported, local] : n.names) line(d + 1, quote_text(exported) + " <- " + quote_text(local));

@@ -3,6 +3,7 @@
 // are never destroyed by recursion: the outermost release keeps a work list and
 // each node it frees hands its children to that list.
 #include "js/ast.h"
+#include "parser/tree_walk.h"
 
 namespace js {
 namespace {
@@ -16,16 +17,20 @@ struct WorkList {
 // destruction at thread exit).
 thread_local WorkList* active_release = nullptr;
 
-bool is_leaf(const Expr::Node& n) { return n.index() <= static_cast<size_t>(ExprKind::Ident); }
+// A node without child nodes (a literal, or one whose children were moved
+// away) is released in place; so is a statement whose only children are
+// expressions held by value, since each of those defers its own children.
+bool is_leaf(const Expr& e) {
+  if (e.node.index() <= static_cast<size_t>(ExprKind::Ident)) return true;
+  bool any = false;
+  each_child_of_expr(e, [&](const Expr&) { any = true; }, [&](const Stmt&) { any = true; });
+  return !any;
+}
 
-bool is_leaf(const Stmt::Node& n) {
-  switch (static_cast<StmtKind>(n.index())) {
-    case StmtKind::Break: case StmtKind::Continue: case StmtKind::Debugger: case StmtKind::Line:
-    case StmtKind::Empty: case StmtKind::ExprStmt: case StmtKind::Import: case StmtKind::ExportAll:
-      return true;
-    default:
-      return false;
-  }
+bool is_leaf(const Stmt& s) {
+  bool any = false;
+  each_child_of_stmt(s, [&](const Expr&) {}, [&](const Stmt&) { any = true; });
+  return !any;
 }
 
 void drain(WorkList& w) {
@@ -56,11 +61,11 @@ void defer(Node& node, std::vector<Node> WorkList::*list) {
 }  // namespace
 
 Expr::~Expr() {
-  if (!is_leaf(node)) defer(node, &WorkList::exprs);
+  if (!is_leaf(*this)) defer(node, &WorkList::exprs);
 }
 
 Stmt::~Stmt() {
-  if (!is_leaf(node)) defer(node, &WorkList::stmts);
+  if (!is_leaf(*this)) defer(node, &WorkList::stmts);
 }
 
 }  // namespace js

@@ -1,5 +1,5 @@
-// Declarations (var, let, const, function, generator, class) and the pieces
-// every function shares: the parameter list and the body.
+// Declarations (var, let, const, function, generator, class) and what every
+// function shares: the parameter list and the body.
 #include "parser/parser_state.h"
 
 namespace js {
@@ -80,13 +80,9 @@ Res<Stmt> parse_declaration(Parser& p) {
     } else {
       auto name = expect_ident(p);
       if (!name) return base::fail(name.error());
-      std::optional<Expr> init;
-      if (eat_punct(p, "=")) {
-        auto e = parse_binary_expr(p, 2);
-        if (!e) return base::fail(e.error());
-        init = std::move(*e);
-      }
-      out.push_back(var_decl(kind, std::move(*name), std::move(init)));
+      auto init = parse_initializer(p, 2);
+      if (!init) return base::fail(init.error());
+      out.push_back(var_decl(kind, std::move(*name), std::move(*init)));
     }
   } while (eat_punct(p, ","));
   if (out.size() == 1) {

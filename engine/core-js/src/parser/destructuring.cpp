@@ -137,32 +137,31 @@ Res<Stmts> parse_binding_pattern(Parser& p, const std::string& kind, const std::
   return is_object ? parse_object_pattern(p, kind, source) : parse_array_pattern(p, kind, source);
 }
 
+Res<std::optional<Expr>> parse_initializer(Parser& p, uint8_t min_bp) {
+  if (!eat_punct(p, "=")) return std::optional<Expr>();
+  auto e = parse_binary_expr(p, min_bp);
+  if (!e) return base::fail(e.error());
+  return std::optional<Expr>(std::move(*e));
+}
+
 Res<Stmts> parse_binding_element(Parser& p, const std::string& kind, Expr value) {
   const Token& t = p.current();
   if (!t.is_punct("[") && !t.is_punct("{")) {
     auto name = expect_ident(p);
     if (!name) return base::fail(name.error());
-    std::optional<Expr> def;
-    if (eat_punct(p, "=")) {
-      auto d = parse_binary_expr(p, 2);
-      if (!d) return base::fail(d.error());
-      def = std::move(*d);
-    }
+    auto def = parse_initializer(p, 2);
+    if (!def) return base::fail(def.error());
     Stmts out;
-    out.push_back(var_decl(kind, std::move(*name), with_default(std::move(value), std::move(def))));
+    out.push_back(var_decl(kind, std::move(*name), with_default(std::move(value), std::move(*def))));
     return out;
   }
   std::string temp = "__ds" + pos_text(p);
   auto inner = parse_binding_pattern(p, kind, temp, t.is_punct("{"));
   if (!inner) return inner;
-  std::optional<Expr> def;
-  if (eat_punct(p, "=")) {
-    auto d = parse_binary_expr(p, 2);
-    if (!d) return base::fail(d.error());
-    def = std::move(*d);
-  }
+  auto def = parse_initializer(p, 2);
+  if (!def) return base::fail(def.error());
   Stmts out;
-  out.push_back(var_decl(kind, temp, with_default(std::move(value), std::move(def))));
+  out.push_back(var_decl(kind, temp, with_default(std::move(value), std::move(*def))));
   for (auto& s : *inner) out.push_back(std::move(s));
   return out;
 }

@@ -22,7 +22,7 @@ constexpr std::array<OpInfo, 41> kOperators = {{
     {"&=", 2, 1, OpClass::Assign},   {"|=", 2, 1, OpClass::Assign},   {"^=", 2, 1, OpClass::Assign},
     {"**=", 2, 1, OpClass::Assign},  {"<<=", 2, 1, OpClass::Assign},  {">>=", 2, 1, OpClass::Assign},
     {">>>=", 2, 1, OpClass::Assign}, {"||=", 2, 1, OpClass::Assign},  {"&&=", 2, 1, OpClass::Assign},
-    {"??=", 2, 1, OpClass::Assign},  {"||", 3, 4, OpClass::Logical},  {"??", 3, 4, OpClass::Logical},
+    {"?\?=", 2, 1, OpClass::Assign},  {"||", 3, 4, OpClass::Logical},  {"??", 3, 4, OpClass::Logical},
     {"&&", 5, 6, OpClass::Logical},  {"|", 7, 8, OpClass::Binary},    {"^", 9, 10, OpClass::Binary},
     {"&", 11, 12, OpClass::Binary},  {"==", 13, 14, OpClass::Binary}, {"!=", 13, 14, OpClass::Binary},
     {"===", 13, 14, OpClass::Binary}, {"!==", 13, 14, OpClass::Binary}, {"<", 15, 16, OpClass::Binary},
@@ -95,8 +95,7 @@ Res<Expr> parse_binary_expr(Parser& p, uint8_t min) {
     const Token& t = p.current();
     if (t.is_punct("?") && min <= 2) {
       skip_token(p);
-      ++p.depth;
-      if (p.depth > kMaxNesting) return base::fail(kNestingTooDeep);
+      if (!take_chain_depth(p)) return base::fail(kNestingTooDeep);
       auto cons = parse_binary_expr(p, 0);
       if (!cons) return cons;
       if (auto r = expect_punct(p, ":"); !r) return base::fail(r.error());
@@ -109,8 +108,7 @@ Res<Expr> parse_binary_expr(Parser& p, uint8_t min) {
     if (!op) break;
     if (op->cls != OpClass::Exponent && op->left < min) break;
     skip_token(p);
-    ++p.depth;
-    if (p.depth > kMaxNesting) return base::fail(kNestingTooDeep);
+    if (!take_chain_depth(p)) return base::fail(kNestingTooDeep);
     auto right = parse_binary_expr(p, op->right);
     if (!right) return right;
     std::string_view text = op->text;
@@ -118,7 +116,7 @@ Res<Expr> parse_binary_expr(Parser& p, uint8_t min) {
       Res<Expr> built;
       if (text == "=") {
         built = assign_to(p, std::move(left), std::move(*right), true);
-      } else if (text == "||=" || text == "&&=" || text == "??=") {
+      } else if (text == "||=" || text == "&&=" || text == "?\?=") {
         std::string lop(text.substr(0, text.size() - 1));
         Expr target = left;
         auto assignment = assign_to(p, std::move(target), std::move(*right), false);

@@ -19,16 +19,25 @@ constexpr std::array<std::string_view, 37> kKeywords = {
     "catch", "finally", "switch", "case",     "void",       "delete", "in",    "yield", "async",
     "await"};
 
+// Keywords grouped by first letter, so a word is compared with a few at most.
+struct KeywordIndex {
+  std::array<std::vector<std::string_view>, 26> by_first;
+  KeywordIndex() {
+    for (auto k : kKeywords) by_first[static_cast<size_t>(k[0] - 'a')].push_back(k);
+  }
+};
+
 bool is_keyword(std::string_view word) {
-  if (word.size() < 2 || word.size() > 10) return false;
-  for (auto k : kKeywords)
+  if (word.size() < 2 || word.size() > 10 || word[0] < 'a' || word[0] > 'z') return false;
+  static const KeywordIndex index;
+  for (auto k : index.by_first[static_cast<size_t>(word[0] - 'a')])
     if (k == word) return true;
   return false;
 }
 
 // Tried in this order; the first that matches wins, so longer operators come first.
 constexpr std::array<std::string_view, 57> kPunctuators = {
-    ">>>=", "===", "!==", "**=", ">>>", "<<=", ">>=", "&&=", "||=", "??=", "==", "!=", "<=", ">=", "&&",
+    ">>>=", "===", "!==", "**=", ">>>", "<<=", ">>=", "&&=", "||=", "?\?=", "==", "!=", "<=", ">=", "&&",
     "||",   "??",  "?.",  "=>",  "++",  "--",  "+=",  "-=",  "*=",  "/=",  "%=", "&=", "|=", "^=", "**",
     "<<",   ">>",  "...", "+",   "-",   "*",   "/",   "%",   "=",   "<",   ">",  "!",  "~",  "&",  "|",
     "^",    "?",   ":",   ";",   ",",   ".",   "(",   ")",   "{",   "}",   "[",  "]"};
@@ -81,6 +90,9 @@ class Lexer {
 
   TokenStream run() {
     size_t n = s_.size();
+    // A hashbang line at the very start is a comment (ECMAScript §12.5).
+    if (n >= 2 && s_[0] == '#' && s_[1] == '!')
+      while (p_ < n && !lex::is_line_break(s_[p_])) ++p_;
     while (p_ < n) {
       if (skip_space_and_comments()) continue;
       size_t start = p_;
@@ -197,17 +209,31 @@ class Lexer {
       lex::read_number(s_, p_, t);
       return true;
     }
-    if (lex::is_ident_start(c) || (c == '#' && p_ + 1 < n && lex::is_ident_start(s_[p_ + 1]))) {
-      size_t q = p_ + 1;
-      while (q < n && lex::is_ident_part(s_[q])) ++q;
+    char32_t escaped = 0;
+    size_t escape_end = 0;
+    bool starts_escaped = ident_escape_at(p_, escaped, escape_end) && lex::is_ident_start(escaped);
+    if (lex::is_ident_start(c) || starts_escaped ||
+        (c == '#' && p_ + 1 < n && lex::is_ident_start(s_[p_ + 1]))) {
       std::string word;
-      word.reserve(q - p_);
-      for (size_t i = p_; i < q; ++i) {
-        if (s_[i] < 0x80) word += static_cast<char>(s_[i]);
-        else base::utf8_append(word, s_[i]);
+      bool had_escape = false;
+      size_t q = p_;
+      for (bool first = true;; first = false) {
+        if (q < n && (first ? q == p_ : lex::is_ident_part(s_[q])) && s_[q] != '\\') {
+          if (s_[q] < 0x80) word += static_cast<char>(s_[q]);
+          else base::utf8_append(word, s_[q]);
+          ++q;
+        } else if (ident_escape_at(q, escaped, escape_end) &&
+                   (first ? lex::is_ident_start(escaped) : lex::is_ident_part(escaped))) {
+          base::utf8_append(word, escaped);
+          had_escape = true;
+          q = escape_end;
+        } else {
+          break;
+        }
       }
       p_ = q;
-      t.kind = c != '#' && is_keyword(word) ? TokenKind::Keyword : TokenKind::Identifier;
+      // A word written with escapes names an identifier, never a keyword.
+      t.kind = c != '#' && !had_escape && is_keyword(word) ? TokenKind::Keyword : TokenKind::Identifier;
       t.text = std::move(word);
       return true;
     }
@@ -221,6 +247,35 @@ class Lexer {
     }
     ++p_;  // starts nothing
     return false;
+  }
+
+  // A "\\u" escape in an identifier (ECMAScript §12.7): its code point and end.
+  bool ident_escape_at(size_t q, char32_t& cp, size_t& end) const {
+    size_t n = s_.size();
+    if (q + 1 >= n || s_[q] != '\\' || s_[q + 1] != 'u') return false;
+    uint32_t v = 0;
+    size_t r = q + 2;
+    if (r < n && s_[r] == '{') {
+      size_t digits = 0;
+      for (++r; r < n && s_[r] != '}'; ++r, ++digits) {
+        int d = lex::hex_value(s_[r]);
+        if (d < 0 || v > 0x10FFFF) return false;
+        v = v * 16 + static_cast<uint32_t>(d);
+      }
+      if (r >= n || digits == 0 || v > 0x10FFFF) return false;
+      end = r + 1;
+    } else {
+      if (r + 4 > n) return false;
+      for (size_t i = r; i < r + 4; ++i) {
+        int d = lex::hex_value(s_[i]);
+        if (d < 0) return false;
+        v = v * 16 + static_cast<uint32_t>(d);
+      }
+      end = r + 4;
+    }
+    if (v >= 0xD800 && v <= 0xDFFF) return false;
+    cp = v;
+    return true;
   }
 
   // Keeps the index of every open "(" so that a ")" finds its match at once.

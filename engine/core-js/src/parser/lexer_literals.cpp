@@ -17,12 +17,6 @@ bool is_numeric_category(char32_t c) {
   return base::has_property("N", "", c, known);
 }
 
-int hex_value(char32_t c) {
-  if (c >= '0' && c <= '9') return static_cast<int>(c - '0');
-  if ((c | 0x20) >= 'a' && (c | 0x20) <= 'f') return static_cast<int>((c | 0x20) - 'a' + 10);
-  return -1;
-}
-
 // Reads `s[from, to)` as a hexadecimal number: one optional leading "+", then at
 // least one digit. Values above U+10FFFF are reported as 0x110000.
 std::optional<uint32_t> read_hex(const std::u32string& s, size_t from, size_t to) {
@@ -189,6 +183,12 @@ bool is_digit_of(char32_t c, int base) {
 }
 
 }  // namespace
+
+int hex_value(char32_t c) {
+  if (c >= '0' && c <= '9') return static_cast<int>(c - '0');
+  if ((c | 0x20) >= 'a' && (c | 0x20) <= 'f') return static_cast<int>((c | 0x20) - 'a' + 10);
+  return -1;
+}
 
 bool is_line_break(char32_t c) { return c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029; }
 

@@ -9,6 +9,8 @@
 namespace js::lex {
 
 bool is_line_break(char32_t c);
+// Value of a hexadecimal digit, or -1.
+int hex_value(char32_t c);
 bool is_ident_start(char32_t c);
 bool is_ident_part(char32_t c);
 

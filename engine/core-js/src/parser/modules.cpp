@@ -19,6 +19,28 @@ Res<std::string> from_clause_tail(Parser& p) {
   return source;
 }
 
+using NamePairs = std::vector<std::pair<std::string, std::string>>;
+
+// The list "{ a, b as c, ... }" after its "{", through the "}": each name with
+// the name after "as" (read by `alias`), or itself.
+Res<NamePairs> parse_brace_names(Parser& p, Res<std::string> (*alias)(Parser&)) {
+  NamePairs out;
+  while (!p.current().is_punct("}")) {
+    auto name = parse_module_export_name(p);
+    if (!name) return base::fail(name.error());
+    std::string second = *name;
+    if (eat_word(p, "as")) {
+      auto a = alias(p);
+      if (!a) return base::fail(a.error());
+      second = std::move(*a);
+    }
+    out.emplace_back(std::move(*name), std::move(second));
+    if (!eat_punct(p, ",")) break;
+  }
+  if (auto r = expect_punct(p, "}"); !r) return base::fail(r.error());
+  return out;
+}
+
 }  // namespace
 
 bool eat_word(Parser& p, std::string_view word) {
@@ -75,19 +97,9 @@ Res<Stmt> parse_import(Parser& p) {
     if (!local) return base::fail(local.error());
     imp.specs.push_back({std::move(*local), std::nullopt});
   } else if (eat_punct(p, "{")) {
-    while (!p.current().is_punct("}")) {
-      auto name = parse_module_export_name(p);
-      if (!name) return base::fail(name.error());
-      std::string local = *name;
-      if (eat_word(p, "as")) {
-        auto l = expect_ident(p);
-        if (!l) return base::fail(l.error());
-        local = std::move(*l);
-      }
-      imp.specs.push_back({std::move(local), std::move(*name)});
-      if (!eat_punct(p, ",")) break;
-    }
-    if (auto r = expect_punct(p, "}"); !r) return base::fail(r.error());
+    auto names = parse_brace_names(p, expect_ident);
+    if (!names) return base::fail(names.error());
+    for (auto& [imported, local] : *names) imp.specs.push_back({std::move(local), std::move(imported)});
   }
   if (!eat_word(p, "from")) return base::fail("expected 'from' in import declaration");
   auto source = from_clause_tail(p);
@@ -109,20 +121,10 @@ Res<Stmt> parse_export(Parser& p) {
     return Stmt(stmt::ExportAll{std::move(*source)});
   }
   if (eat_punct(p, "{")) {
+    auto listed = parse_brace_names(p, parse_module_export_name);
+    if (!listed) return base::fail(listed.error());
     std::vector<std::pair<std::string, std::string>> names;
-    while (!p.current().is_punct("}")) {
-      auto local = parse_module_export_name(p);
-      if (!local) return base::fail(local.error());
-      std::string exported = *local;
-      if (eat_word(p, "as")) {
-        auto e = parse_module_export_name(p);
-        if (!e) return base::fail(e.error());
-        exported = std::move(*e);
-      }
-      names.emplace_back(std::move(exported), std::move(*local));
-      if (!eat_punct(p, ",")) break;
-    }
-    if (auto r = expect_punct(p, "}"); !r) return base::fail(r.error());
+    for (auto& [local, exported] : *listed) names.emplace_back(std::move(exported), std::move(local));
     if (eat_word(p, "from")) {
       auto source = from_clause_tail(p);
       if (!source) return base::fail(source.error());

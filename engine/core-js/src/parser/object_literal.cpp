@@ -39,6 +39,18 @@ Res<Expr> parse_method(Parser& p, bool is_async, bool is_generator) {
 
 using Entry = std::pair<PropKey, Expr>;
 
+PropKey static_key(std::string text) {
+  PropKey k;
+  k.key.emplace<PropKey::Static>(PropKey::Static{std::move(text)});
+  return k;
+}
+
+PropKey computed_key(Expr key) {
+  PropKey k;
+  k.key.emplace<PropKey::Computed>(PropKey::Computed{std::move(key)});
+  return k;
+}
+
 Res<void> parse_accessor(Parser& p, const std::string& kind, std::vector<Entry>& entries) {
   std::string prefix = kind == "get" ? "__get_" : "__set_";
   if (eat_punct(p, "[")) {
@@ -47,7 +59,7 @@ Res<void> parse_accessor(Parser& p, const std::string& kind, std::vector<Entry>&
     if (auto r = expect_punct(p, "]"); !r) return r;
     auto fn = parse_method(p, false, false);
     if (!fn) return base::fail(fn.error());
-    entries.emplace_back(PropKey{PropKey::Computed{binary("+", str(prefix), std::move(*key))}}, std::move(*fn));
+    entries.emplace_back(computed_key(binary("+", str(prefix), std::move(*key))), std::move(*fn));
     return {};
   }
   Token name = next_token(p);
@@ -55,7 +67,7 @@ Res<void> parse_accessor(Parser& p, const std::string& kind, std::vector<Entry>&
   if (!text) return base::fail("expected accessor name, got " + token_debug_form(name));
   auto fn = parse_method(p, false, false);
   if (!fn) return base::fail(fn.error());
-  entries.emplace_back(PropKey{PropKey::Static{prefix + *text}}, std::move(*fn));
+  entries.emplace_back(static_key(prefix + *text), std::move(*fn));
   return {};
 }
 
@@ -84,7 +96,7 @@ Res<void> parse_entry(Parser& p, std::vector<Entry>& entries) {
       value = parse_binary_expr(p, 0);
     }
     if (!value) return base::fail(value.error());
-    entries.emplace_back(PropKey{PropKey::Computed{std::move(*key)}}, std::move(*value));
+    entries.emplace_back(computed_key(std::move(*key)), std::move(*value));
     return {};
   }
   Token t = next_token(p);
@@ -97,17 +109,17 @@ Res<void> parse_entry(Parser& p, std::vector<Entry>& entries) {
   if (p.current().is_punct("(")) {
     auto fn = parse_method(p, is_async, is_generator);
     if (!fn) return base::fail(fn.error());
-    entries.emplace_back(PropKey{PropKey::Static{*key}}, std::move(*fn));
+    entries.emplace_back(static_key(*key), std::move(*fn));
   } else if (eat_punct(p, "=")) {
     auto def = parse_binary_expr(p, 2);
     if (!def) return base::fail(def.error());
-    entries.emplace_back(PropKey{PropKey::Static{*key}}, Expr(expr::Assign{*key, std::move(*def)}));
+    entries.emplace_back(static_key(*key), Expr(expr::Assign{*key, std::move(*def)}));
   } else if (eat_punct(p, ":")) {
     auto v = parse_binary_expr(p, 0);
     if (!v) return base::fail(v.error());
-    entries.emplace_back(PropKey{PropKey::Static{*key}}, std::move(*v));
+    entries.emplace_back(static_key(*key), std::move(*v));
   } else {
-    entries.emplace_back(PropKey{PropKey::Static{*key}}, ident(*key));
+    entries.emplace_back(static_key(*key), ident(*key));
   }
   return {};
 }

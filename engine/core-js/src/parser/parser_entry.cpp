@@ -75,7 +75,7 @@ Parser::Parser(TokenStream stream, int depth_)
 
 const Token& Parser::at(size_t i) const { return i < tokens.size() ? tokens[i] : eof_token(); }
 
-bool NestingGuard::ok() const { return p_.depth <= kMaxNesting; }
+bool NestingGuard::ok() const { return p_.depth <= kMaxNesting * kNestingUnit; }
 
 Token next_token(Parser& p) {
   Token t = p.current();

@@ -19,7 +19,8 @@ struct Parser {
   std::vector<uint32_t> lines;
   size_t pos = 0;
   bool in_generator = false;
-  // Nesting of statements and expressions being read (bounded by kMaxNesting).
+  // Depth budget in use: kNestingUnit per nesting level being read, one per
+  // chain step of the tree being built (bounded by kMaxNesting levels).
   int depth = 0;
   // For every one-character "(", "[" or "{" token, the index of the token that
   // closes it (counting only brackets of its own kind), or -1.
@@ -34,7 +35,7 @@ struct Parser {
 // Counts one level of nesting for as long as it lives; `ok()` is false past the bound.
 class NestingGuard {
  public:
-  explicit NestingGuard(Parser& p, int levels = 1) : p_(p), levels_(levels) { p_.depth += levels_; }
+  explicit NestingGuard(Parser& p, int levels = 1) : p_(p), levels_(levels * kNestingUnit) { p_.depth += levels_; }
   ~NestingGuard() { p_.depth -= levels_; }
   NestingGuard(const NestingGuard&) = delete;
   NestingGuard& operator=(const NestingGuard&) = delete;
@@ -45,6 +46,11 @@ class NestingGuard {
   int levels_;
 };
 inline constexpr std::string_view kNestingTooDeep = "nesting too deep";
+// Takes `units` of the depth budget for a chain step; false when it runs out.
+inline bool take_chain_depth(Parser& p, int units = 1) {
+  p.depth += units;
+  return p.depth <= kMaxNesting * kNestingUnit;
+}
 
 template <class T> using Res = base::Result<T>;
 using Stmts = std::vector<Stmt>;
@@ -133,6 +139,8 @@ std::vector<std::string> declared_names(const Stmt& s);
 Res<Stmts> parse_binding_pattern(Parser& p, const std::string& kind, const std::string& source, bool is_object);
 Res<Stmts> parse_binding_element(Parser& p, const std::string& kind, Expr value);
 Expr with_default(Expr value, std::optional<Expr> def);
+// An optional "=" and the expression after it, read at `min_bp`.
+Res<std::optional<Expr>> parse_initializer(Parser& p, uint8_t min_bp);
 Res<void> lower_assign_pattern(Parser& p, const Expr& pattern, const Expr& source, Exprs& out);
 Res<void> lower_assign_target(Parser& p, Expr target, Expr value, Exprs& out);
 

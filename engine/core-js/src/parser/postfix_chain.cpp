@@ -6,8 +6,9 @@ namespace js {
 namespace {
 
 Res<std::string> property_name(Parser& p, std::string_view error_prefix) {
-  Token t = next_token(p);
-  if (t.kind == TokenKind::Identifier || t.kind == TokenKind::Keyword) return std::move(t.text);
+  const Token& t = p.current();
+  skip_token(p);
+  if (t.kind == TokenKind::Identifier || t.kind == TokenKind::Keyword) return t.text;
   return base::fail(std::string(error_prefix) + token_debug_form(t));
 }
 
@@ -82,13 +83,15 @@ Res<Expr> parse_postfix_chain(Parser& p, Expr e) {
       break;
     }
     // Every step deepens the tree by one level.
-    if (++p.depth > kMaxNesting) return base::fail(kNestingTooDeep);
+    if (!take_chain_depth(p)) return base::fail(kNestingTooDeep);
   }
   p.depth = saved_depth;
   return e;
 }
 
 Res<Expr> parse_new_callee(Parser& p) {
+  NestingGuard guard(p);  // `new new new ...` nests through here
+  if (!guard.ok()) return base::fail(kNestingTooDeep);
   auto first = parse_unary_expr(p);
   if (!first) return first;
   Expr e = std::move(*first);
@@ -112,7 +115,7 @@ Res<Expr> parse_new_callee(Parser& p) {
     } else {
       break;
     }
-    if (++p.depth > kMaxNesting) return base::fail(kNestingTooDeep);
+    if (!take_chain_depth(p)) return base::fail(kNestingTooDeep);
   }
   p.depth = saved_depth;
   return e;

@@ -114,7 +114,8 @@ Res<Expr> parse_function_rest(Parser& p, bool is_async, bool is_generator, size_
 Res<Expr> parse_function_expression(Parser& p) {
   bool generator = eat_punct(p, "*");
   std::optional<std::string> name;
-  if (p.current().kind == TokenKind::Identifier) name = next_token(p).text;
+  // "async" is a keyword token but a valid function name, as in declarations.
+  if (p.current().kind == TokenKind::Identifier || p.current().is_keyword("async")) name = next_token(p).text;
   size_t start = 0;
   auto fn = parse_function_rest(p, false, generator, &start);
   if (!fn) return fn;
@@ -132,7 +133,7 @@ Res<Expr> parse_function_expression(Parser& p) {
 Res<Expr> parse_async_function_expression(Parser& p) {
   skip_token(p);  // "function"
   bool generator = eat_punct(p, "*");
-  if (p.current().kind == TokenKind::Identifier) skip_token(p);
+  if (p.current().kind == TokenKind::Identifier || p.current().is_keyword("async")) skip_token(p);
   bool saved = p.in_generator;
   p.in_generator = generator;
   if (auto r = expect_punct(p, "("); !r) return base::fail(r.error());
@@ -170,8 +171,8 @@ Res<Expr> parse_import_expression(Parser& p) {
     return ident("__import_meta__");
   }
   if (auto r = expect_punct(p, "("); !r) return base::fail(r.error());
-  auto spec = parse_binary_expr(p, 0);
-  if (!spec) return spec;
+  auto specifier = parse_binary_expr(p, 0);
+  if (!specifier) return specifier;
   if (p.current().is_punct(",") && !p.at(p.pos + 1).is_punct(")")) {
     skip_token(p);
     auto options = parse_binary_expr(p, 0);
@@ -179,7 +180,7 @@ Res<Expr> parse_import_expression(Parser& p) {
   }
   eat_punct(p, ",");
   if (auto r = expect_punct(p, ")"); !r) return base::fail(r.error());
-  return call(ident("__dynamic_import__"), exprs_of(std::move(*spec)));
+  return call(ident("__dynamic_import__"), exprs_of(std::move(*specifier)));
 }
 
 Res<Expr> parse_yield(Parser& p) {
@@ -235,8 +236,6 @@ bool is_arrow_after_paren(const Parser& p, size_t start) {
 }
 
 Res<Expr> parse_unary_expr(Parser& p) {
-  NestingGuard guard(p);
-  if (!guard.ok()) return base::fail(kNestingTooDeep);
   bool is_async = false;
   if (detect_arrow(p, is_async)) return parse_arrow(p, is_async);
   if (at_keyword(p, "class")) {
@@ -244,17 +243,19 @@ Res<Expr> parse_unary_expr(Parser& p) {
     if (!parts) return base::fail(parts.error());
     return lower_class_expression(p, std::move(*parts));
   }
-  Token t = next_token(p);
+  // Tokens stay in place for the whole parse, so the taken one is read by reference.
+  const Token& t = p.current();
+  skip_token(p);
   switch (t.kind) {
     case TokenKind::Number: return Expr(expr::Number{t.number});
     case TokenKind::BigInt:
       if (t.bigint_overflow) return base::fail("bigint literal out of range");
       return Expr(expr::BigIntLit{t.bigint()});
-    case TokenKind::String: return str(std::move(t.text));
-    case TokenKind::Regex: return Expr(expr::RegexLit{std::move(t.text), t.flags()});
+    case TokenKind::String: return str(t.text);
+    case TokenKind::Regex: return Expr(expr::RegexLit{t.text, t.flags()});
     case TokenKind::Identifier:
-      if (!t.text.empty() && t.text[0] == '#') return str(std::move(t.text));
-      return ident(std::move(t.text));
+      if (!t.text.empty() && t.text[0] == '#') return str(t.text);
+      return ident(t.text);
     case TokenKind::Template: return parse_template_literal(p, t);
     case TokenKind::Eof: return base::fail("unexpected end of input");
     case TokenKind::Keyword: return parse_keyword_operand(p, t);

@@ -156,6 +156,29 @@ Res<Stmt> parse_try(Parser& p) {
   return Stmt(std::move(s));
 }
 
+// The part of a for-in/of head after its target: "in" or "of", the iterated
+// expression, ")" and the body; `n` is the position of the body's first token.
+struct InOfRest {
+  bool is_of = false;
+  Expr iterable;
+  size_t n = 0;
+  Stmt body;
+};
+
+Res<InOfRest> parse_in_of_rest(Parser& p) {
+  InOfRest r;
+  r.is_of = next_token(p).is_word("of");
+  auto iterable = parse_expression(p);
+  if (!iterable) return base::fail(iterable.error());
+  r.iterable = std::move(*iterable);
+  if (auto e = expect_punct(p, ")"); !e) return base::fail(e.error());
+  r.n = p.pos;
+  auto body = parse_statement(p);
+  if (!body) return base::fail(body.error());
+  r.body = std::move(*body);
+  return r;
+}
+
 Res<Stmt> parse_for(Parser& p) {
   skip_token(p);
   bool is_await = false;
@@ -172,28 +195,18 @@ Res<Stmt> parse_for(Parser& p) {
     bool is_object = p.current().is_punct("{");
     auto pattern = parse_binding_pattern(p, kind.empty() ? default_var_kind() : kind, element, is_object);
     if (!pattern) return fail_as(pattern);
-    bool is_of = next_token(p).is_word("of");
-    auto iterable = parse_expression(p);
-    if (!iterable) return fail_as(iterable);
-    if (auto r = expect_punct(p, ")"); !r) return fail_as(r);
-    size_t n = p.pos;
-    auto body = parse_statement(p);
-    if (!body) return body;
-    return lower_for_in_of_pattern(n, std::move(element), std::move(*pattern), std::move(*iterable), is_of,
-                                   is_await, std::move(*body));
+    auto rest = parse_in_of_rest(p);
+    if (!rest) return fail_as(rest);
+    return lower_for_in_of_pattern(rest->n, std::move(element), std::move(*pattern), std::move(rest->iterable),
+                                   rest->is_of, is_await, std::move(rest->body));
   }
   if (p.current().kind == TokenKind::Identifier &&
       (p.at(p.pos + 1).is_word("of") || p.at(p.pos + 1).is_word("in"))) {
     std::string name = next_token(p).text;
-    bool is_of = next_token(p).is_word("of");
-    auto iterable = parse_expression(p);
-    if (!iterable) return fail_as(iterable);
-    if (auto r = expect_punct(p, ")"); !r) return fail_as(r);
-    size_t n = p.pos;
-    auto body = parse_statement(p);
-    if (!body) return body;
-    return lower_for_in_of(n, kind.empty() ? default_var_kind() : kind, std::move(name), std::move(*iterable),
-                           is_of, is_await, std::move(*body));
+    auto rest = parse_in_of_rest(p);
+    if (!rest) return fail_as(rest);
+    return lower_for_in_of(rest->n, kind.empty() ? default_var_kind() : kind, std::move(name),
+                           std::move(rest->iterable), rest->is_of, is_await, std::move(rest->body));
   }
   p.pos = head;
   stmt::For f;

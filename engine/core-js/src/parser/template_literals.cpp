@@ -15,8 +15,7 @@ Res<Expr> parse_template_literal(Parser& p, const Token& tpl) {
   Expr acc = str(parts.cooked[0]);
   int saved_depth = p.depth;
   for (size_t i = 0; i < parts.exprs.size(); ++i) {
-    p.depth += 2;
-    if (p.depth > kMaxNesting) return base::fail(kNestingTooDeep);
+    if (!take_chain_depth(p, 2)) return base::fail(kNestingTooDeep);
     auto e = parse_substitution(p, parts.exprs[i]);
     if (!e) return e;
     acc = binary("+", std::move(acc), std::move(*e));

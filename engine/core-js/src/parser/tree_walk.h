@@ -1,6 +1,7 @@
 #pragma once
 // Visits the direct children of a node: `fe` for each child expression, `fs`
-// for each child statement, in field order. Works on const and mutable trees.
+// for each child statement, in field order; absent (or moved-from) boxes are
+// skipped. Works on const and mutable trees.
 #include <type_traits>
 
 #include "js/ast.h"
@@ -15,42 +16,42 @@ void each_child_of_expr(E& e, FE&& fe, FS&& fs) {
         if constexpr (std::is_same_v<N, expr::Seq> || std::is_same_v<N, expr::Array>) {
           for (auto& x : n.items) fe(x);
         } else if constexpr (std::is_same_v<N, expr::Unary>) {
-          fe(*n.expr);
+          if (n.expr) fe(*n.expr);
         } else if constexpr (std::is_same_v<N, expr::IterArr> || std::is_same_v<N, expr::Await> ||
                              std::is_same_v<N, expr::Spread>) {
-          fe(*n.value);
+          if (n.value) fe(*n.value);
         } else if constexpr (std::is_same_v<N, expr::Update>) {
-          fe(*n.target);
+          if (n.target) fe(*n.target);
         } else if constexpr (std::is_same_v<N, expr::Yield>) {
           if (n.arg) fe(*n.arg);
         } else if constexpr (std::is_same_v<N, expr::Binary> || std::is_same_v<N, expr::Logical>) {
-          fe(*n.left);
-          fe(*n.right);
+          if (n.left) fe(*n.left);
+          if (n.right) fe(*n.right);
         } else if constexpr (std::is_same_v<N, expr::Assign>) {
-          fe(*n.value);
+          if (n.value) fe(*n.value);
         } else if constexpr (std::is_same_v<N, expr::AssignMember>) {
-          fe(*n.object);
-          fe(*n.value);
+          if (n.object) fe(*n.object);
+          if (n.value) fe(*n.value);
         } else if constexpr (std::is_same_v<N, expr::AssignIndex>) {
-          fe(*n.object);
-          fe(*n.index);
-          fe(*n.value);
+          if (n.object) fe(*n.object);
+          if (n.index) fe(*n.index);
+          if (n.value) fe(*n.value);
         } else if constexpr (std::is_same_v<N, expr::Conditional>) {
-          fe(*n.test);
-          fe(*n.cons);
-          fe(*n.alt);
+          if (n.test) fe(*n.test);
+          if (n.cons) fe(*n.cons);
+          if (n.alt) fe(*n.alt);
         } else if constexpr (std::is_same_v<N, expr::Member> || std::is_same_v<N, expr::OptionalMember>) {
-          fe(*n.object);
+          if (n.object) fe(*n.object);
         } else if constexpr (std::is_same_v<N, expr::Index> || std::is_same_v<N, expr::OptionalIndex>) {
-          fe(*n.object);
-          fe(*n.index);
+          if (n.object) fe(*n.object);
+          if (n.index) fe(*n.index);
         } else if constexpr (std::is_same_v<N, expr::Call> || std::is_same_v<N, expr::New> ||
                              std::is_same_v<N, expr::OptionalCall>) {
-          fe(*n.callee);
+          if (n.callee) fe(*n.callee);
           for (auto& x : n.args) fe(x);
         } else if constexpr (std::is_same_v<N, expr::Object>) {
           for (auto& [key, value] : n.entries) {
-            if (auto* c = std::get_if<PropKey::Computed>(&key.key)) fe(*c->key);
+            if (auto* c = std::get_if<PropKey::Computed>(&key.key); c && c->key) fe(*c->key);
             fe(value);
           }
         } else if constexpr (std::is_same_v<N, expr::Function> || std::is_same_v<N, expr::Generator>) {
@@ -66,7 +67,7 @@ void each_child_of_stmt(S& s, FE&& fe, FS&& fs) {
       [&](auto& n) {
         using N = std::decay_t<decltype(n)>;
         if constexpr (std::is_same_v<N, stmt::Labeled>) {
-          fs(*n.body);
+          if (n.body) fs(*n.body);
         } else if constexpr (std::is_same_v<N, stmt::VarDecl>) {
           if (n.init) fe(*n.init);
         } else if constexpr (std::is_same_v<N, stmt::Return>) {
@@ -81,19 +82,19 @@ void each_child_of_stmt(S& s, FE&& fe, FS&& fs) {
           fe(n.value);
         } else if constexpr (std::is_same_v<N, stmt::If>) {
           fe(n.test);
-          fs(*n.cons);
+          if (n.cons) fs(*n.cons);
           if (n.alt) fs(*n.alt);
         } else if constexpr (std::is_same_v<N, stmt::While>) {
           fe(n.test);
-          fs(*n.body);
+          if (n.body) fs(*n.body);
         } else if constexpr (std::is_same_v<N, stmt::DoWhile>) {
           fe(n.test);
-          fs(*n.body);
+          if (n.body) fs(*n.body);
         } else if constexpr (std::is_same_v<N, stmt::For>) {
           if (n.init) fs(*n.init);
           if (n.test) fe(*n.test);
           if (n.update) fe(*n.update);
-          fs(*n.body);
+          if (n.body) fs(*n.body);
         } else if constexpr (std::is_same_v<N, stmt::FunctionDecl> || std::is_same_v<N, stmt::GeneratorDecl>) {
           for (auto& x : n.body) fs(x);
         } else if constexpr (std::is_same_v<N, stmt::Export>) {
@@ -106,7 +107,7 @@ void each_child_of_stmt(S& s, FE&& fe, FS&& fs) {
           }
         } else if constexpr (std::is_same_v<N, stmt::With>) {
           fe(n.object);
-          fs(*n.body);
+          if (n.body) fs(*n.body);
         } else if constexpr (std::is_same_v<N, stmt::Try>) {
           for (auto& x : n.block) fs(x);
           if (n.catch_block)

@@ -91,16 +91,27 @@ struct Vp8References {
   const Vp8Frame* altref = nullptr;
 };
 
+// Buffers a decoder reuses from frame to frame (per-macroblock records and
+// the planes of frames no longer referenced), so that frames do not start on
+// fresh memory.
+struct Vp8Scratch;
+
 // Decodes one frame against the given references (null for a key frame) and
-// carried state; changes none of its inputs.
+// carried state; changes none of its inputs. `scratch` is optional.
 Vp8Result<Vp8FrameResult> vp8_decode_frame_with(std::span<const std::uint8_t> data,
                                                 const Vp8References* references,
-                                                const Vp8EntropyState* carried);
+                                                const Vp8EntropyState* carried,
+                                                Vp8Scratch* scratch = nullptr);
 
 // One decoder per video stream: frames go in stream order. A failed frame
 // leaves the references and carried state as they were.
 class Vp8Decoder {
  public:
+  Vp8Decoder();
+  ~Vp8Decoder();
+  Vp8Decoder(Vp8Decoder&&) noexcept;
+  Vp8Decoder& operator=(Vp8Decoder&&) noexcept;
+
   Vp8Result<Vp8Frame> decode_frame(std::span<const std::uint8_t> data);
 
   const Vp8Frame* last() const { return last_.get(); }
@@ -112,6 +123,7 @@ class Vp8Decoder {
   // decoded frame can serve as several of them without a copy.
   std::shared_ptr<const Vp8Frame> last_, golden_, altref_;
   std::optional<Vp8EntropyState> entropy_;
+  std::unique_ptr<Vp8Scratch> scratch_;
 };
 
 struct RgbaFrame {

@@ -12,7 +12,8 @@ namespace media::inflate_detail {
 
 class BitStream {
  public:
-  explicit BitStream(std::span<const uint8_t> data) : p_(data.data()), end_(data.data() + data.size()) {}
+  explicit BitStream(std::span<const uint8_t> data)
+      : begin_(data.data()), p_(data.data()), end_(data.data() + data.size()) {}
 
   // Afterwards at least 56 bits are buffered.
   void refill() {
@@ -56,6 +57,8 @@ class BitStream {
   // Continues reading at `p` (after a stored block's bytes were used).
   void resume_at(const uint8_t* p) { p_ = p; }
   const uint8_t* end() const { return end_; }
+  // Input bytes taken into the buffer so far.
+  size_t consumed() const { return static_cast<size_t>(p_ - begin_); }
 
  private:
   void refill_near_end() {
@@ -70,6 +73,7 @@ class BitStream {
     }
   }
 
+  const uint8_t* begin_;
   const uint8_t* p_;
   const uint8_t* end_;
   uint64_t buffer_ = 0;

@@ -2,6 +2,7 @@
 // DEFLATE data is inflated into one output. As in browsers' content decoding
 // the CRC-32 and ISIZE trailer is not checked, and may be missing at the end.
 #include <new>
+#include <stdexcept>
 
 #include "inflate/inflate_block.h"
 #include "inflate/inflate_stream.h"
@@ -48,13 +49,17 @@ base::Result<std::vector<uint8_t>> gunzip(std::span<const uint8_t> data, size_t 
       auto body = skip_member_header(data, at);
       if (!body) return base::fail(body.error());
       BitStream in(data.subspan(*body));
+      out.track_input(&in, data.size() - *body);
       const char* err = inflate_stream(in, out);
       if (err == kLimitReached) return base::fail(limit_error(limit));
       if (err != nullptr) return base::fail(err);
+      out.track_input(nullptr, 0);
       at = static_cast<size_t>(in.align_to_byte() - data.data()) + 8;  // CRC-32 and ISIZE
     } while (at + 2 <= data.size() && data[at] == 0x1F && data[at + 1] == 0x8B);
     return out.take();
   } catch (const std::bad_alloc&) {
+    return base::fail("out of memory");
+  } catch (const std::length_error&) {  // a limit near SIZE_MAX let the buffer size pass max_size()
     return base::fail("out of memory");
   }
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 #include <string>
 
 #include "inflate/deflate_alphabet.h"
@@ -47,7 +48,7 @@ const char* copy_stored_block(BitStream& in, InflateOutput& out) {
     out.reserve(len);
     stop = true;
   }
-  std::memcpy(out.data() + out.pos, p, len);
+  if (len != 0) std::memcpy(out.data() + out.pos, p, len);
   out.pos += len;
   in.resume_at(p + len);
   return stop ? kLimitReached : nullptr;
@@ -83,6 +84,7 @@ base::Result<std::vector<uint8_t>> run_inflate(std::span<const uint8_t> data, si
   try {
     BitStream in(data);
     InflateOutput out(limit, stop_at_limit, data.size());
+    out.track_input(&in, data.size());
     const char* err = inflate_stream(in, out);
     if (err == kLimitReached) {
       if (!stop_at_limit) return base::fail(limit_error(limit));
@@ -91,6 +93,8 @@ base::Result<std::vector<uint8_t>> run_inflate(std::span<const uint8_t> data, si
     }
     return out.take();
   } catch (const std::bad_alloc&) {
+    return base::fail("out of memory");
+  } catch (const std::length_error&) {  // a limit near SIZE_MAX let the buffer size pass max_size()
     return base::fail("out of memory");
   }
 }

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <vector>
+
+#include "inflate/bit_stream.h"
 
 namespace media::inflate_detail {
 
@@ -32,11 +35,18 @@ class InflateOutput {
     if (n <= usable_ - pos) [[likely]]
       return true;
     if (n > limit_ - pos) return false;
-    size_t want = std::max(pos + n, std::min(limit_, std::max(bytes_.size() * 2, first_size_)));
+    size_t want = std::max(pos + n, std::min(limit_, next_size()));
+    if (want > bytes_.max_size() - kSlack) throw std::length_error("inflate output");
     bytes_.resize(want + kSlack);
     usable_ = want;
     return true;
   }
+  // Lets growth steps project the final size from the expansion so far.
+  void track_input(const BitStream* in, size_t input_size) {
+    input_ = in;
+    input_size_ = input_size;
+  }
+
   size_t room_to_limit() const { return limit_ - pos; }
   size_t limit() const { return limit_; }
   bool stop_at_limit() const { return stop_at_limit_; }
@@ -50,7 +60,22 @@ class InflateOutput {
   size_t pos = 0;  // bytes produced
 
  private:
+  // Doubling, or more when the input read so far says the output will be
+  // larger: a highly compressed stream then grows once, not many times.
+  size_t next_size() const {
+    if (usable_ == 0) return first_size_;
+    size_t size = usable_ * 2;
+    const size_t consumed = input_ ? input_->consumed() : 0;
+    if (consumed != 0) {
+      const double projected = static_cast<double>(pos) / consumed * input_size_ * 1.125 + 65536;
+      if (projected > static_cast<double>(size)) size = projected >= 0x1p62 ? size_t{1} << 62 : size_t(projected);
+    }
+    return size;
+  }
+
   std::vector<uint8_t> bytes_;
+  const BitStream* input_ = nullptr;
+  size_t input_size_ = 0;
   size_t usable_ = 0;
   size_t first_size_;
   size_t limit_;

@@ -1,46 +1,17 @@
 // The long-lived decoder: reference bookkeeping between frames (RFC 6386
 // §9.7-§9.8) and the conversion of a decoded frame to RGBA.
-#include <cstdio>
+#include <algorithm>
 
 #include "media/vp8.h"
 #include "media/vp8_yuv.h"
+#include "vp8/frame_decoder.h"
 
 namespace media {
 
-Vp8Error Vp8Error::io_unexpected_end() {
-  Vp8Error e;
-  e.kind = Kind::Io;
-  e.detail = "failed to fill whole buffer";
-  return e;
-}
-
-Vp8Error Vp8Error::corrupt() { return Vp8Error{}; }
-
-Vp8Error Vp8Error::unsupported(std::string feature) {
-  Vp8Error e;
-  e.kind = Kind::UnsupportedFeature;
-  e.detail = std::move(feature);
-  return e;
-}
-
-std::string Vp8Error::text() const {
-  switch (kind) {
-    case Kind::Io: return "IO error: " + detail;
-    case Kind::CorruptBitstream: return "corrupt VP8 bitstream";
-    case Kind::InvalidMagic: {
-      char buf[32];
-      std::snprintf(buf, sizeof buf, "[%02x, %02x, %02x]", magic[0], magic[1], magic[2]);
-      return std::string("invalid VP8 magic: ") + buf;
-    }
-    case Kind::NotEnoughInitData: return "not enough VP8 init data";
-    case Kind::InvalidColorSpace: return "invalid color space: " + std::to_string(value);
-    case Kind::InvalidLumaMode: return "invalid luma mode: " + std::to_string(value);
-    case Kind::InvalidIntraMode: return "invalid intra mode: " + std::to_string(value);
-    case Kind::InvalidChromaMode: return "invalid chroma mode: " + std::to_string(value);
-    case Kind::UnsupportedFeature: return "unsupported VP8 feature: " + detail;
-  }
-  return "corrupt VP8 bitstream";
-}
+Vp8Decoder::Vp8Decoder() : scratch_(std::make_unique<Vp8Scratch>()) {}
+Vp8Decoder::~Vp8Decoder() = default;
+Vp8Decoder::Vp8Decoder(Vp8Decoder&&) noexcept = default;
+Vp8Decoder& Vp8Decoder::operator=(Vp8Decoder&&) noexcept = default;
 
 Vp8Result<Vp8Frame> Vp8Decoder::decode_frame(std::span<const std::uint8_t> data) {
   if (data.empty()) {
@@ -56,26 +27,36 @@ Vp8Result<Vp8Frame> Vp8Decoder::decode_frame(std::span<const std::uint8_t> data)
     refs.golden = golden_ ? golden_.get() : last_.get();
     refs.altref = altref_ ? altref_.get() : last_.get();
   }
-  auto result = vp8_decode_frame_with(data, keyframe ? nullptr : &refs, entropy_ ? &*entropy_ : nullptr);
+  if (!scratch_) scratch_ = std::make_unique<Vp8Scratch>();
+  auto result = vp8_decode_frame_with(data, keyframe ? nullptr : &refs, entropy_ ? &*entropy_ : nullptr, scratch_.get());
   if (!result) return std::unexpected(result.error());
 
   Vp8FrameResult& r = *result;
   entropy_ = std::move(r.entropy);
-  // Copies read the references as they were before this frame.
-  std::shared_ptr<const Vp8Frame> golden_candidate, altref_candidate;
-  if (r.copy_to_golden == 1) golden_candidate = last_;
-  if (r.copy_to_golden == 3) golden_candidate = altref_;
-  if (r.copy_to_altref == 1) altref_candidate = last_;
-  if (r.copy_to_altref == 2) altref_candidate = golden_;
-  if (golden_candidate) golden_ = golden_candidate;
-  if (altref_candidate) altref_ = altref_candidate;
-  if (r.refresh_golden || r.refresh_altref || r.refresh_last) {
-    auto shared = std::make_shared<const Vp8Frame>(r.frame);
-    if (r.refresh_golden) golden_ = shared;
-    if (r.refresh_altref) altref_ = shared;
-    if (r.refresh_last) last_ = shared;
-  }
-  return std::move(r.frame);
+  std::shared_ptr<const Vp8Frame> previous[3] = {last_, golden_, altref_};
+  // The reference decoder copies into altref first, so a golden copy "from
+  // altref" in the same frame sees the altref just copied (libvpx
+  // swap_frame_buffers); a key frame copies nothing.
+  if (r.copy_to_altref == 1) altref_ = last_;
+  if (r.copy_to_altref == 2) altref_ = golden_;
+  if (r.copy_to_golden == 1) golden_ = last_;
+  if (r.copy_to_golden == 3) golden_ = altref_;
+  if (!r.refresh_golden && !r.refresh_altref && !r.refresh_last) return std::move(r.frame);
+
+  // The decoded frame becomes the reference; the caller gets a copy.
+  Vp8Frame copy = r.frame;
+  auto shared = std::make_shared<Vp8Frame>(std::move(r.frame));
+  if (r.refresh_golden) golden_ = shared;
+  if (r.refresh_altref) altref_ = shared;
+  if (r.refresh_last) last_ = shared;
+  auto& retired = scratch_->retired;
+  for (auto& old : previous)
+    if (old && old != last_ && old != golden_ && old != altref_ &&
+        std::find(retired.begin(), retired.end(), old) == retired.end())
+      retired.push_back(std::move(old));
+  std::erase_if(retired, [](const auto& f) { return !f; });
+  if (retired.size() > 3) retired.erase(retired.begin(), retired.end() - 3);
+  return copy;
 }
 
 RgbaFrame vp8_frame_to_rgba(const Vp8Frame& frame) {

@@ -2,6 +2,7 @@
 // The per-frame decoding context shared by the header, mode, token,
 // reconstruction and loop-filter steps (RFC 6386 §9-§19).
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -19,15 +20,15 @@ enum : std::uint8_t { kDcPred = 0, kVPred = 1, kHPred = 2, kTmPred = 3, kBPred =
 enum : std::uint8_t { kNearest = 0, kNear = 1, kZero = 2, kNew = 3, kSplit = 4, kIntraMode = 255 };
 
 // In eighths of a luma pixel; luma vectors are always even.
-struct MotionVector {
+struct Vp8MotionVector {
   std::int16_t row = 0, col = 0;
   bool is_zero() const { return row == 0 && col == 0; }
-  friend bool operator==(MotionVector, MotionVector) = default;
+  friend bool operator==(Vp8MotionVector, Vp8MotionVector) = default;
 };
 
-struct Macroblock {
-  std::array<MotionVector, 16> mvs{};  // split macroblocks only
-  MotionVector mv{};                   // sub-block 15's for a split macroblock
+struct Vp8Macroblock {
+  std::array<Vp8MotionVector, 16> mvs{};  // split macroblocks only
+  Vp8MotionVector mv{};                   // sub-block 15's for a split macroblock
   std::array<std::uint8_t, 16> bmodes{};
   std::uint8_t segment = 0;
   std::uint8_t inter_mode = kIntraMode;
@@ -38,10 +39,16 @@ struct Macroblock {
   bool has_coefficients = false;
 };
 
+// Bit k per block k (Y 0-15, U 16-19, V 20-23): `residual` marks blocks with a
+// residual to add; `dc_only` those among them whose residual is constant.
+struct ResidualMasks {
+  std::uint32_t residual = 0, dc_only = 0;
+};
+
 // Non-zero flags of the blocks along one macroblock edge: Y2, luma 0-3, U 0-1, V 0-1.
 using NonzeroContext = std::array<std::uint8_t, 9>;
 
-struct FrameDecoder {
+struct Vp8FrameDecoder {
   std::span<const std::uint8_t> data;
   const Vp8References* refs = nullptr;
 
@@ -67,25 +74,47 @@ struct FrameDecoder {
 
   Vp8FrameResult result;     // reference-update fields filled by the header
 
-  std::vector<Macroblock> macroblocks;  // raster order, whole frame
+  std::vector<Vp8Macroblock> macroblocks;  // raster order, whole frame
   std::vector<NonzeroContext> above_nonzero;
   NonzeroContext left_nonzero{};
 
   // Frame steps, in the order Vp8FrameDecoder::decode runs them.
   Vp8Result<void> read_frame_header(const Vp8EntropyState* carried);
-  Vp8Result<void> read_macroblock_header(int mbx, int mby, Macroblock& mb);
+  Vp8Result<void> read_segment_header();
+  Vp8Result<void> read_filter_deltas();
+  Vp8Result<void> read_token_partitions(int count, std::size_t pos);
+  Vp8Result<void> read_quantisers();
+  Vp8Result<void> read_token_probability_updates();
+  Vp8Result<void> read_mv_probability_updates();
+  Vp8Result<void> read_macroblock_header(int mbx, int mby, Vp8Macroblock& mb);
   // Reads the macroblock's tokens into 25 dequantised blocks (Y 0-15, U 16-19,
-  // V 20-23, Y2 24) and inverse-transforms them into residuals.
-  Vp8Result<void> read_residual(BoolDecoder& partition, int mbx, Macroblock& mb,
-                                std::int16_t* coeffs, std::uint32_t& nonzero_mask);
-  void reconstruct_intra(int mbx, int mby, const Macroblock& mb, const std::int16_t* coeffs,
-                         std::uint32_t nonzero_mask);
-  void reconstruct_inter(int mbx, int mby, const Macroblock& mb, const std::int16_t* coeffs,
-                         std::uint32_t nonzero_mask);
+  // V 20-23, Y2 24) and inverse-transforms them into residuals, except
+  // DC-only blocks, whose residual is (coefficient 0 + 4) >> 3. The blocks
+  // must be all zero on entry; clear_residuals restores that afterwards.
+  Vp8Result<void> read_residual(BoolDecoder& partition, int mbx, Vp8Macroblock& mb, std::int16_t* coeffs,
+                                ResidualMasks& masks);
+  void reconstruct_intra(int mbx, int mby, const Vp8Macroblock& mb, const std::int16_t* coeffs, ResidualMasks masks);
+  void reconstruct_inter(int mbx, int mby, const Vp8Macroblock& mb, const std::int16_t* coeffs, ResidualMasks masks);
   void loop_filter_frame();
+  void loop_filter_macroblock(int mbx, int mby, const Vp8Macroblock& mb);
 
   Vp8Result<Vp8FrameResult> decode(const Vp8EntropyState* carried);
 };
+
+}  // namespace media::vp8
+
+namespace media {
+
+struct Vp8Scratch {
+  std::vector<vp8::Vp8Macroblock> macroblocks;
+  std::vector<vp8::NonzeroContext> above_nonzero;
+  // Frames dropped from the references; reusable once nothing else holds them.
+  std::vector<std::shared_ptr<const Vp8Frame>> retired;
+};
+
+}  // namespace media
+
+namespace media::vp8 {
 
 // Default probabilities of a key frame (RFC 6386 §13.5, §16.2, §17.2).
 void reset_to_default_probabilities(Vp8EntropyState& state);

@@ -32,7 +32,7 @@ void reset_to_default_probabilities(Vp8EntropyState& state) {
   state.uvmode_probs = {162, 101, 204};
 }
 
-Vp8Result<void> FrameDecoder::read_frame_header(const Vp8EntropyState* carried) {
+Vp8Result<void> Vp8FrameDecoder::read_frame_header(const Vp8EntropyState* carried) {
   if (data.size() < 3) return std::unexpected(Vp8Error::io_unexpected_end());
   const std::uint32_t tag = read_le24(data.data());
   frame.keyframe = (tag & 1) == 0;
@@ -86,62 +86,21 @@ Vp8Result<void> FrameDecoder::read_frame_header(const Vp8EntropyState* carried) 
   }
 
   segmentation_enabled = b.read_flag();
-  if (segmentation_enabled) {
-    update_segment_map = b.read_flag();
-    const bool update_data = b.read_flag();
-    if (update_data) {
-      const bool absolute = b.read_flag();
-      for (auto& s : state.segments) s.delta_mode = !absolute;
-      for (auto& s : state.segments) s.quantiser_level = static_cast<std::int8_t>(b.read_optional_signed(7));
-      for (auto& s : state.segments) s.filter_level = static_cast<std::int8_t>(b.read_optional_signed(6));
-    }
-    if (update_segment_map)
-      for (auto& p : segment_tree_probs) p = static_cast<std::uint8_t>(b.read_flag() ? b.read_literal(8) : 255);
-    if (b.is_past_end()) return std::unexpected(Vp8Error::corrupt());
-  }
+  if (segmentation_enabled)
+    if (auto r = read_segment_header(); !r) return r;
 
   frame.filter_type = b.read_flag();
   frame.filter_level = static_cast<std::uint8_t>(b.read_literal(6));
   frame.sharpness = static_cast<std::uint8_t>(b.read_literal(3));
   lf_adjustments_enabled = b.read_flag();
-  if (lf_adjustments_enabled && b.read_flag()) {
-    for (auto& d : state.ref_lf_deltas) d = b.read_optional_signed(6);
-    for (auto& d : state.mode_lf_deltas) d = b.read_optional_signed(6);
-    if (b.is_past_end()) return std::unexpected(Vp8Error::corrupt());
-  }
+  if (lf_adjustments_enabled)
+    if (auto r = read_filter_deltas(); !r) return r;
 
-  // Token partitions, RFC 6386 §9.5.
   const int log2_count = b.read_literal(2);
   if (b.is_past_end()) return std::unexpected(Vp8Error::corrupt());
   partition_count = 1 << log2_count;
-  const std::size_t sizes_len = 3 * static_cast<std::size_t>(partition_count - 1);
-  if (data.size() - pos < sizes_len) return std::unexpected(Vp8Error::io_unexpected_end());
-  const std::uint8_t* sizes = data.data() + pos;
-  pos += sizes_len;
-  for (int i = 0; i < partition_count; ++i) {
-    std::size_t size = data.size() - pos;
-    if (i < partition_count - 1) {
-      const std::size_t declared = read_le24(sizes + 3 * i);
-      if (declared > size) return std::unexpected(Vp8Error::io_unexpected_end());
-      size = declared;
-    }
-    partitions[i].init(data.data() + pos, size);
-    pos += size;
-  }
-
-  // Quantiser indices, RFC 6386 §9.6.
-  const int q = b.read_literal(7);
-  int delta[5];
-  for (int& d : delta) d = b.read_optional_signed(4);
-  if (segmentation_enabled) {
-    // The segment's index is limited to the table before the deltas apply, as
-    // the reference decoder does.
-    for (auto& s : state.segments)
-      set_segment_factors(s, clamp_q(s.delta_mode ? s.quantiser_level + q : s.quantiser_level), delta);
-  } else {
-    set_segment_factors(state.segments[0], q, delta);
-  }
-  if (b.is_past_end()) return std::unexpected(Vp8Error::corrupt());
+  if (auto r = read_token_partitions(partition_count, pos); !r) return r;
+  if (auto r = read_quantisers(); !r) return r;
 
   // Reference updates, RFC 6386 §9.7-§9.8.
   if (!frame.keyframe) {
@@ -159,13 +118,10 @@ Vp8Result<void> FrameDecoder::read_frame_header(const Vp8EntropyState* carried) 
   if (!frame.keyframe) result.refresh_last = b.read_flag();
   if (b.is_past_end()) return std::unexpected(Vp8Error::corrupt());
 
+  // Probabilities as they were before this frame's updates, restored after
+  // the frame when refresh_entropy_probs is 0.
   snapshot = state;
-
-  // Coefficient probability updates, RFC 6386 §13.4.
-  for (int i = 0; i < 4 * 8 * 3 * 11; ++i)
-    if (b.read_bool((&kCoeffUpdateProbs[0][0][0][0])[i]))
-      state.coeff_probs[i] = static_cast<std::uint8_t>(b.read_literal(8));
-  if (b.is_past_end()) return std::unexpected(Vp8Error::corrupt());
+  if (auto r = read_token_probability_updates(); !r) return r;
 
   skip_enabled = b.read_flag();
   prob_skip_false = static_cast<std::uint8_t>(skip_enabled ? b.read_literal(8) : 0);
@@ -180,14 +136,95 @@ Vp8Result<void> FrameDecoder::read_frame_header(const Vp8EntropyState* carried) 
     if (b.read_flag())
       for (auto& p : state.uvmode_probs) p = static_cast<std::uint8_t>(b.read_literal(8));
     if (b.is_past_end()) return std::unexpected(Vp8Error::corrupt());
-    // Motion vector probability updates, RFC 6386 §17.2.
-    for (int i = 0; i < 2 * 19; ++i)
-      if (b.read_bool((&kMvUpdateProbs[0][0])[i])) {
-        const int x = b.read_literal(7);
-        state.mv_probs[i] = static_cast<std::uint8_t>(x ? x << 1 : 1);
-      }
-    if (b.is_past_end()) return std::unexpected(Vp8Error::corrupt());
+    if (auto r = read_mv_probability_updates(); !r) return r;
   }
+  return {};
+}
+
+// Segment header, RFC 6386 §9.3; records not updated keep their values.
+Vp8Result<void> Vp8FrameDecoder::read_segment_header() {
+  BoolDecoder& b = header;
+  update_segment_map = b.read_flag();
+  const bool update_data = b.read_flag();
+  if (update_data) {
+    const bool absolute = b.read_flag();
+    for (auto& s : state.segments) s.delta_mode = !absolute;
+    for (auto& s : state.segments) s.quantiser_level = static_cast<std::int8_t>(b.read_optional_signed(7));
+    for (auto& s : state.segments) s.filter_level = static_cast<std::int8_t>(b.read_optional_signed(6));
+  }
+  if (update_segment_map)
+    for (auto& p : segment_tree_probs) p = static_cast<std::uint8_t>(b.read_flag() ? b.read_literal(8) : 255);
+  if (b.is_past_end()) return std::unexpected(Vp8Error::corrupt());
+  return {};
+}
+
+// Loop-filter level deltas by reference frame and by mode, RFC 6386 §9.4.
+Vp8Result<void> Vp8FrameDecoder::read_filter_deltas() {
+  BoolDecoder& b = header;
+  if (!b.read_flag()) return {};
+  for (auto& d : state.ref_lf_deltas) d = b.read_optional_signed(6);
+  for (auto& d : state.mode_lf_deltas) d = b.read_optional_signed(6);
+  if (b.is_past_end()) return std::unexpected(Vp8Error::corrupt());
+  return {};
+}
+
+// The sizes of all partitions but the last, which takes the rest of the
+// frame, then the partitions themselves (RFC 6386 §9.5).
+Vp8Result<void> Vp8FrameDecoder::read_token_partitions(int count, std::size_t pos) {
+  const std::size_t sizes_len = 3 * static_cast<std::size_t>(count - 1);
+  if (data.size() - pos < sizes_len) return std::unexpected(Vp8Error::io_unexpected_end());
+  const std::uint8_t* sizes = data.data() + pos;
+  pos += sizes_len;
+  for (int i = 0; i < count; ++i) {
+    std::size_t size = data.size() - pos;
+    if (i < count - 1) {
+      const std::size_t declared = read_le24(sizes + 3 * i);
+      if (declared > size) return std::unexpected(Vp8Error::io_unexpected_end());
+      size = declared;
+    }
+    partitions[i].init(data.data() + pos, size);
+    pos += size;
+  }
+  return {};
+}
+
+// Quantiser indices and each segment's dequantisation factors, RFC 6386 §9.6.
+Vp8Result<void> Vp8FrameDecoder::read_quantisers() {
+  BoolDecoder& b = header;
+  const int q = b.read_literal(7);
+  int delta[5];
+  for (int& d : delta) d = b.read_optional_signed(4);
+  if (segmentation_enabled) {
+    // The segment's index is limited to the table before the deltas apply, as
+    // the reference decoder does.
+    for (auto& s : state.segments)
+      set_segment_factors(s, clamp_q(s.delta_mode ? s.quantiser_level + q : s.quantiser_level), delta);
+  } else {
+    set_segment_factors(state.segments[0], q, delta);
+  }
+  if (b.is_past_end()) return std::unexpected(Vp8Error::corrupt());
+  return {};
+}
+
+// Coefficient probability updates, RFC 6386 §13.4.
+Vp8Result<void> Vp8FrameDecoder::read_token_probability_updates() {
+  BoolDecoder& b = header;
+  for (int i = 0; i < 4 * 8 * 3 * 11; ++i)
+    if (b.read_bool((&kCoeffUpdateProbs[0][0][0][0])[i]))
+      state.coeff_probs[i] = static_cast<std::uint8_t>(b.read_literal(8));
+  if (b.is_past_end()) return std::unexpected(Vp8Error::corrupt());
+  return {};
+}
+
+// Motion vector probability updates, RFC 6386 §17.2.
+Vp8Result<void> Vp8FrameDecoder::read_mv_probability_updates() {
+  BoolDecoder& b = header;
+  for (int i = 0; i < 2 * 19; ++i)
+    if (b.read_bool((&kMvUpdateProbs[0][0])[i])) {
+      const int x = b.read_literal(7);
+      state.mv_probs[i] = static_cast<std::uint8_t>(x ? x << 1 : 1);
+    }
+  if (b.is_past_end()) return std::unexpected(Vp8Error::corrupt());
   return {};
 }
 

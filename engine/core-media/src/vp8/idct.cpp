@@ -61,4 +61,19 @@ void add_residue(std::uint8_t* dst, int stride, const std::int16_t* residual) {
     for (int c = 0; c < 4; ++c) dst[c] = static_cast<std::uint8_t>(std::clamp(dst[c] + residual[c], 0, 255));
 }
 
+void add_dc_residue(std::uint8_t* dst, int stride, std::int16_t dc) {
+  const int v = (dc + 4) >> 3;
+  for (int r = 0; r < 4; ++r, dst += stride)
+    for (int c = 0; c < 4; ++c) dst[c] = static_cast<std::uint8_t>(std::clamp(dst[c] + v, 0, 255));
+}
+
+void add_block_residue(std::uint8_t* dst, int stride, const std::int16_t* coeffs, int k, std::uint32_t residual_mask,
+                       std::uint32_t dc_only_mask) {
+  if (!(residual_mask >> k & 1)) return;
+  if (dc_only_mask >> k & 1)
+    add_dc_residue(dst, stride, coeffs[16 * k]);
+  else
+    add_residue(dst, stride, coeffs + 16 * k);
+}
+
 }  // namespace media::vp8

@@ -15,4 +15,12 @@ void idct4x4(std::int16_t* block);
 // dst[r][c] = clamp(dst[r][c] + residual[4r + c]) for a 4x4 area.
 void add_residue(std::uint8_t* dst, int stride, const std::int16_t* residual);
 
+// The residual of a block whose only coefficient is its DC: (dc + 4) >> 3
+// everywhere, which is what idct4x4 gives for such a block.
+void add_dc_residue(std::uint8_t* dst, int stride, std::int16_t dc);
+
+// Adds block k's residual as `masks` says (nothing, constant, or transformed).
+void add_block_residue(std::uint8_t* dst, int stride, const std::int16_t* coeffs, int k, std::uint32_t residual_mask,
+                       std::uint32_t dc_only_mask);
+
 }  // namespace media::vp8

@@ -3,19 +3,24 @@
 #include <algorithm>
 #include <cstring>
 
-namespace media::vp8 {
-namespace {
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
-constexpr int kSixtap[8][6] = {
+namespace media::vp8 {
+
+const int kSixtap[8][6] = {
     {0, 0, 128, 0, 0, 0},  {0, -6, 123, 12, -1, 0}, {2, -11, 108, 36, -8, 1}, {0, -9, 93, 50, -6, 0},
     {3, -16, 77, 77, -16, 3}, {0, -6, 50, 93, -9, 0}, {1, -8, 36, 108, -11, 2}, {0, -1, 12, 123, -6, 0}};
 
+namespace {
+
 std::uint8_t clamp255(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
 
-// One six-tap pass over `rows` rows of w pixels; `step` is 1 (horizontal) or
-// the source stride (vertical).
-void sixtap_pass(std::uint8_t* dst, int dst_stride, const std::uint8_t* src, int src_stride, int step, int w,
-                 int rows, const int* f) {
+}  // namespace
+
+void sixtap_rows_scalar(std::uint8_t* dst, int dst_stride, const std::uint8_t* src, int src_stride, int step, int w,
+                        int rows, const int* f) {
   for (int r = 0; r < rows; ++r, dst += dst_stride, src += src_stride)
     for (int c = 0; c < w; ++c) {
       const std::uint8_t* s = src + c;
@@ -25,15 +30,86 @@ void sixtap_pass(std::uint8_t* dst, int dst_stride, const std::uint8_t* src, int
     }
 }
 
+namespace {
+
+#if defined(__SSE2__)
+// Six-tap pass on 16-bit lanes. The taps split into two partial sums that
+// cannot overflow; their saturating sum is exact wherever the result is
+// below 256 after rounding, and saturates to 255 otherwise.
+template <int kLanes>
+__m128i load_lanes(const std::uint8_t* p) {
+  if constexpr (kLanes == 8) {
+    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), _mm_setzero_si128());
+  } else {
+    int v;
+    std::memcpy(&v, p, 4);
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), _mm_setzero_si128());
+  }
+}
+
+template <int kLanes>
+void store_lanes(std::uint8_t* p, __m128i v) {
+  const __m128i packed = _mm_packus_epi16(v, v);
+  if constexpr (kLanes == 8) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), packed);
+  } else {
+    const int x = _mm_cvtsi128_si32(packed);
+    std::memcpy(p, &x, 4);
+  }
+}
+
+template <int kLanes>
+void sixtap_pass_sse2(std::uint8_t* dst, int dst_stride, const std::uint8_t* src, int src_stride, int step, int w,
+                      int rows, const int* f) {
+  __m128i t[6];
+  for (int i = 0; i < 6; ++i) t[i] = _mm_set1_epi16(static_cast<short>(f[i]));
+  const __m128i round = _mm_set1_epi16(64);
+  for (int r = 0; r < rows; ++r, dst += dst_stride, src += src_stride)
+    for (int c = 0; c < w; c += kLanes) {
+      const std::uint8_t* s = src + c;
+      const __m128i a = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(load_lanes<kLanes>(s), t[2]),
+                                                    _mm_mullo_epi16(load_lanes<kLanes>(s - step), t[1])),
+                                      _mm_mullo_epi16(load_lanes<kLanes>(s + 2 * step), t[4]));
+      const __m128i b = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(load_lanes<kLanes>(s + step), t[3]),
+                                                    _mm_mullo_epi16(load_lanes<kLanes>(s - 2 * step), t[0])),
+                                      _mm_mullo_epi16(load_lanes<kLanes>(s + 3 * step), t[5]));
+      store_lanes<kLanes>(dst + c, _mm_srai_epi16(_mm_adds_epi16(_mm_adds_epi16(a, b), round), 7));
+    }
+}
+#endif
+
+}  // namespace
+
+#if defined(__SSE2__)
+void sixtap_rows_sse2(std::uint8_t* dst, int dst_stride, const std::uint8_t* src, int src_stride, int step, int w,
+                      int rows, const int* f) {
+  if (w >= 8)
+    sixtap_pass_sse2<8>(dst, dst_stride, src, src_stride, step, w, rows, f);
+  else
+    sixtap_pass_sse2<4>(dst, dst_stride, src, src_stride, step, w, rows, f);
+}
+#endif
+
+namespace {
+
+void sixtap_rows(std::uint8_t* dst, int dst_stride, const std::uint8_t* src, int src_stride, int step, int w,
+                 int rows, const int* f) {
+#if defined(__SSE2__)
+  sixtap_rows_sse2(dst, dst_stride, src, src_stride, step, w, rows, f);
+#else
+  sixtap_rows_scalar(dst, dst_stride, src, src_stride, step, w, rows, f);
+#endif
+}
+
 void sixtap(std::uint8_t* dst, int dst_stride, const std::uint8_t* src, int stride, int fx, int fy, int w, int h) {
   if (fx && fy) {
     std::uint8_t tmp[16 * 21];
-    sixtap_pass(tmp, w, src - 2 * stride, stride, 1, w, h + 5, kSixtap[fx]);
-    sixtap_pass(dst, dst_stride, tmp + 2 * w, w, w, w, h, kSixtap[fy]);
+    sixtap_rows(tmp, w, src - 2 * stride, stride, 1, w, h + 5, kSixtap[fx]);
+    sixtap_rows(dst, dst_stride, tmp + 2 * w, w, w, w, h, kSixtap[fy]);
   } else if (fx) {
-    sixtap_pass(dst, dst_stride, src, stride, 1, w, h, kSixtap[fx]);
+    sixtap_rows(dst, dst_stride, src, stride, 1, w, h, kSixtap[fx]);
   } else {
-    sixtap_pass(dst, dst_stride, src, stride, stride, w, h, kSixtap[fy]);
+    sixtap_rows(dst, dst_stride, src, stride, stride, w, h, kSixtap[fy]);
   }
 }
 
@@ -48,6 +124,19 @@ void bilinear(std::uint8_t* dst, int dst_stride, const std::uint8_t* src, int st
       dst[r * dst_stride + c] = static_cast<std::uint8_t>((tmp[r * w + c] * v0 + tmp[(r + 1) * w + c] * v1 + 64) >> 7);
 }
 
+template <int kWidth>
+void copy_rows_of(std::uint8_t* dst, int dst_stride, const std::uint8_t* src, int stride, int h) {
+  for (int r = 0; r < h; ++r) std::memcpy(dst + r * dst_stride, src + r * stride, kWidth);
+}
+
+void copy_rows(std::uint8_t* dst, int dst_stride, const std::uint8_t* src, int stride, int w, int h) {
+  switch (w) {
+    case 16: copy_rows_of<16>(dst, dst_stride, src, stride, h); break;
+    case 8: copy_rows_of<8>(dst, dst_stride, src, stride, h); break;
+    default: copy_rows_of<4>(dst, dst_stride, src, stride, h); break;
+  }
+}
+
 int round_half_away(int sum, int shift) {
   const int half = 1 << (shift - 1);
   return sum >= 0 ? (sum + half) >> shift : -((-sum + half) >> shift);
@@ -55,7 +144,7 @@ int round_half_away(int sum, int shift) {
 
 }  // namespace
 
-void predict_inter_block(std::uint8_t* dst, int dst_stride, const RefPlane& ref, int x, int y, MotionVector mv,
+void predict_inter_block(std::uint8_t* dst, int dst_stride, const RefPlane& ref, int x, int y, Vp8MotionVector mv,
                          int w, int h, bool use_bilinear) {
   const int x0 = x + (mv.col >> 3), y0 = y + (mv.row >> 3);
   const int fx = mv.col & 7, fy = mv.row & 7;
@@ -77,7 +166,7 @@ void predict_inter_block(std::uint8_t* dst, int dst_stride, const RefPlane& ref,
     stride = kEdgeStride;
   }
   if (fx == 0 && fy == 0) {
-    for (int r = 0; r < h; ++r) std::memcpy(dst + r * dst_stride, src + r * stride, w);
+    copy_rows(dst, dst_stride, src, stride, w, h);
   } else if (use_bilinear) {
     bilinear(dst, dst_stride, src, stride, fx, fy, w, h);
   } else {
@@ -85,7 +174,7 @@ void predict_inter_block(std::uint8_t* dst, int dst_stride, const RefPlane& ref,
   }
 }
 
-MotionVector chroma_mv(MotionVector mv, bool full_pixel) {
+Vp8MotionVector chroma_mv(Vp8MotionVector mv, bool full_pixel) {
   auto half = [&](int v) {
     int c = round_half_away(4 * v, 3);
     if (full_pixel) c &= ~7;
@@ -94,8 +183,8 @@ MotionVector chroma_mv(MotionVector mv, bool full_pixel) {
   return {half(mv.row), half(mv.col)};
 }
 
-std::array<MotionVector, 4> split_chroma_mvs(const std::array<MotionVector, 16>& mvs, bool full_pixel) {
-  std::array<MotionVector, 4> out;
+std::array<Vp8MotionVector, 4> split_chroma_mvs(const std::array<Vp8MotionVector, 16>& mvs, bool full_pixel) {
+  std::array<Vp8MotionVector, 4> out;
   for (int q = 0; q < 4; ++q) {
     const int k = 8 * (q >> 1) + 2 * (q & 1);
     const int rows = mvs[k].row + mvs[k + 1].row + mvs[k + 4].row + mvs[k + 5].row;

@@ -81,7 +81,7 @@ void predict_block(std::uint8_t* block, int stride, int n, int mode, bool above_
 }
 
 void predict_subblocks(LumaWorkspace& ws, const std::uint8_t* modes, const std::int16_t* residuals,
-                       std::uint32_t residual_mask) {
+                       std::uint32_t residual_mask, std::uint32_t dc_only_mask) {
   constexpr int S = LumaWorkspace::kStride;
   for (int k = 0; k < 16; ++k) {
     std::uint8_t* b = ws.px + (1 + 4 * (k >> 2)) * S + 1 + 4 * (k & 3);
@@ -174,7 +174,7 @@ void predict_subblocks(LumaWorkspace& ws, const std::uint8_t* modes, const std::
       }
     }
     for (int r = 0; r < 4; ++r) std::memcpy(b + r * S, B[r], 4);
-    if (residual_mask >> k & 1) add_residue(b, S, residuals + 16 * k);
+    add_block_residue(b, S, residuals, k, residual_mask, dc_only_mask);
   }
 }
 

@@ -28,8 +28,8 @@ void chroma_workspace(ChromaWorkspace& ws, const std::uint8_t* plane, int stride
 void predict_block(std::uint8_t* block, int stride, int n, int mode, bool above_available, bool left_available);
 
 // Per-sub-block prediction; adds each sub-block's residual before the next
-// one is predicted. `residual_mask` bit k marks block k as having a residual.
+// one is predicted; the masks are those of ResidualMasks.
 void predict_subblocks(LumaWorkspace& ws, const std::uint8_t* modes, const std::int16_t* residuals,
-                       std::uint32_t residual_mask);
+                       std::uint32_t residual_mask, std::uint32_t dc_only_mask);
 
 }  // namespace media::vp8

@@ -4,6 +4,11 @@
 #include <cstdlib>
 
 #include "vp8/frame_decoder.h"
+#include "vp8/loop_filter.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace media::vp8 {
 namespace {
@@ -11,10 +16,6 @@ namespace {
 int c8(int v) { return std::clamp(v, -128, 127); }
 int u2s(std::uint8_t v) { return static_cast<int>(v) - 128; }
 std::uint8_t s2u(int v) { return static_cast<std::uint8_t>(c8(v) + 128); }
-
-struct EdgeParams {
-  int edge_limit, interior_limit, hev_threshold;
-};
 
 // Pixels p3..q3 around an edge at `q0`, `step` apart.
 struct Taps {
@@ -83,11 +84,161 @@ void macroblock_filter(const Taps& t, const EdgeParams& e) {
   t.at(-3) = s2u(p2 + a);
 }
 
-enum class EdgeKind { Macroblock, Subblock, Simple };
+#if defined(__SSE2__)
+// Sixteen positions at once: rows p3..q3 across the edge, one lane per
+// position. Saturating byte arithmetic gives the clamps of the scalar form.
+struct Lanes {
+  __m128i p3, p2, p1, p0, q0, q1, q2, q3;
+};
 
-// Filters `length` positions along an edge. `q0` is the first pixel after
-// the edge; `across` steps across the edge and `along` along it.
-void filter_edge(std::uint8_t* q0, int across, int along, int length, EdgeKind kind, const EdgeParams& e) {
+__m128i absdiff(__m128i a, __m128i b) { return _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a)); }
+// All-ones where x <= limit (unsigned).
+__m128i at_most(__m128i x, __m128i limit) { return _mm_cmpeq_epi8(_mm_subs_epu8(x, limit), _mm_setzero_si128()); }
+// Arithmetic right shift of signed bytes.
+template <int kShift>
+__m128i sra8(__m128i x) {
+  const __m128i lo = _mm_srai_epi16(_mm_unpacklo_epi8(x, x), 8 + kShift);
+  const __m128i hi = _mm_srai_epi16(_mm_unpackhi_epi8(x, x), 8 + kShift);
+  return _mm_packs_epi16(lo, hi);
+}
+
+__m128i edge_mask(const Lanes& l, int edge_limit) {
+  const __m128i d0 = absdiff(l.p0, l.q0);
+  const __m128i d1 = _mm_and_si128(_mm_srli_epi16(absdiff(l.p1, l.q1), 1), _mm_set1_epi8(0x7f));
+  return at_most(_mm_adds_epu8(_mm_adds_epu8(d0, d0), d1), _mm_set1_epi8(static_cast<char>(edge_limit)));
+}
+
+__m128i interior_mask(const Lanes& l, int interior_limit) {
+  __m128i m = _mm_max_epu8(absdiff(l.p3, l.p2), absdiff(l.p2, l.p1));
+  m = _mm_max_epu8(m, _mm_max_epu8(absdiff(l.p1, l.p0), absdiff(l.q1, l.q0)));
+  m = _mm_max_epu8(m, _mm_max_epu8(absdiff(l.q2, l.q1), absdiff(l.q3, l.q2)));
+  return at_most(m, _mm_set1_epi8(static_cast<char>(interior_limit)));
+}
+
+__m128i hev_mask(const Lanes& l, int threshold) {
+  const __m128i m = _mm_max_epu8(absdiff(l.p1, l.p0), absdiff(l.q1, l.q0));
+  return _mm_xor_si128(at_most(m, _mm_set1_epi8(static_cast<char>(threshold))), _mm_set1_epi8(-1));
+}
+
+// (p1 - q1 where `outer`) + 3 * (q0 - p0), clamped, on signed bytes.
+__m128i base_adjust(__m128i ps1, __m128i ps0, __m128i qs0, __m128i qs1, __m128i outer) {
+  const __m128i w = _mm_subs_epi8(qs0, ps0);
+  __m128i f = _mm_and_si128(_mm_subs_epi8(ps1, qs1), outer);
+  f = _mm_adds_epi8(f, w);
+  f = _mm_adds_epi8(f, w);
+  return _mm_adds_epi8(f, w);
+}
+
+// Moves q0 down by (f + 4) >> 3 and p0 up by (f + 3) >> 3; returns the first.
+__m128i apply_common(__m128i f, __m128i& ps0, __m128i& qs0) {
+  const __m128i f1 = sra8<3>(_mm_adds_epi8(f, _mm_set1_epi8(4)));
+  const __m128i f2 = sra8<3>(_mm_adds_epi8(f, _mm_set1_epi8(3)));
+  qs0 = _mm_subs_epi8(qs0, f1);
+  ps0 = _mm_adds_epi8(ps0, f2);
+  return f1;
+}
+
+// (k * w + 63) >> 7 for signed bytes w, clamped.
+__m128i wide_tap(__m128i w, int k) {
+  const __m128i kk = _mm_set1_epi16(static_cast<short>(k)), r = _mm_set1_epi16(63);
+  const __m128i lo = _mm_srai_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_srai_epi16(_mm_unpacklo_epi8(w, w), 8), kk), r), 7);
+  const __m128i hi = _mm_srai_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_srai_epi16(_mm_unpackhi_epi8(w, w), 8), kk), r), 7);
+  return _mm_packs_epi16(lo, hi);
+}
+
+void filter_lanes(Lanes& l, EdgeKind kind, const EdgeParams& e) {
+  const __m128i sign = _mm_set1_epi8(static_cast<char>(0x80));
+  __m128i ps2 = _mm_xor_si128(l.p2, sign), ps1 = _mm_xor_si128(l.p1, sign), ps0 = _mm_xor_si128(l.p0, sign);
+  __m128i qs0 = _mm_xor_si128(l.q0, sign), qs1 = _mm_xor_si128(l.q1, sign), qs2 = _mm_xor_si128(l.q2, sign);
+  const __m128i all = _mm_set1_epi8(-1);
+  if (kind == EdgeKind::Simple) {
+    const __m128i f = _mm_and_si128(base_adjust(ps1, ps0, qs0, qs1, all), edge_mask(l, e.edge_limit));
+    apply_common(f, ps0, qs0);
+  } else {
+    const __m128i mask = _mm_and_si128(edge_mask(l, e.edge_limit), interior_mask(l, e.interior_limit));
+    const __m128i hev = hev_mask(l, e.hev_threshold);
+    if (kind == EdgeKind::Subblock) {
+      const __m128i f = _mm_and_si128(base_adjust(ps1, ps0, qs0, qs1, hev), mask);
+      const __m128i f1 = apply_common(f, ps0, qs0);
+      const __m128i a = _mm_andnot_si128(hev, sra8<1>(_mm_adds_epi8(f1, _mm_set1_epi8(1))));
+      qs1 = _mm_subs_epi8(qs1, a);
+      ps1 = _mm_adds_epi8(ps1, a);
+    } else {
+      const __m128i f = _mm_and_si128(base_adjust(ps1, ps0, qs0, qs1, all), mask);
+      apply_common(_mm_and_si128(f, hev), ps0, qs0);
+      const __m128i w = _mm_andnot_si128(hev, f);
+      __m128i a = wide_tap(w, 27);
+      qs0 = _mm_subs_epi8(qs0, a);
+      ps0 = _mm_adds_epi8(ps0, a);
+      a = wide_tap(w, 18);
+      qs1 = _mm_subs_epi8(qs1, a);
+      ps1 = _mm_adds_epi8(ps1, a);
+      a = wide_tap(w, 9);
+      qs2 = _mm_subs_epi8(qs2, a);
+      ps2 = _mm_adds_epi8(ps2, a);
+    }
+  }
+  l.p2 = _mm_xor_si128(ps2, sign);
+  l.p1 = _mm_xor_si128(ps1, sign);
+  l.p0 = _mm_xor_si128(ps0, sign);
+  l.q0 = _mm_xor_si128(qs0, sign);
+  l.q1 = _mm_xor_si128(qs1, sign);
+  l.q2 = _mm_xor_si128(qs2, sign);
+}
+
+// 16 rows of 8 bytes (row r at rows[r]) to 8 registers of 16 lanes, and back.
+void transpose_in(const std::uint8_t* const* rows, Lanes& l) {
+  __m128i a[8];
+  for (int k = 0; k < 8; ++k)
+    a[k] = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows[2 * k])),
+                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows[2 * k + 1])));
+  __m128i b[8];
+  for (int k = 0; k < 4; ++k) {
+    b[2 * k] = _mm_unpacklo_epi16(a[2 * k], a[2 * k + 1]);      // rows 4k..4k+3, columns 0-3
+    b[2 * k + 1] = _mm_unpackhi_epi16(a[2 * k], a[2 * k + 1]);  // columns 4-7
+  }
+  __m128i c[8];
+  for (int half = 0; half < 2; ++half)    // columns 0-3, then 4-7
+    for (int g = 0; g < 2; ++g) {         // rows 0-7, then 8-15
+      c[4 * half + 2 * g] = _mm_unpacklo_epi32(b[4 * g + half], b[4 * g + 2 + half]);
+      c[4 * half + 2 * g + 1] = _mm_unpackhi_epi32(b[4 * g + half], b[4 * g + 2 + half]);
+    }
+  __m128i* out[8] = {&l.p3, &l.p2, &l.p1, &l.p0, &l.q0, &l.q1, &l.q2, &l.q3};
+  for (int half = 0; half < 2; ++half) {
+    // c[4h] = columns 4h, 4h+1 of rows 0-7; c[4h+2] the same of rows 8-15.
+    *out[4 * half + 0] = _mm_unpacklo_epi64(c[4 * half], c[4 * half + 2]);
+    *out[4 * half + 1] = _mm_unpackhi_epi64(c[4 * half], c[4 * half + 2]);
+    *out[4 * half + 2] = _mm_unpacklo_epi64(c[4 * half + 1], c[4 * half + 3]);
+    *out[4 * half + 3] = _mm_unpackhi_epi64(c[4 * half + 1], c[4 * half + 3]);
+  }
+}
+
+void transpose_out(const Lanes& l, std::uint8_t* const* rows) {
+  const __m128i cols[8] = {l.p3, l.p2, l.p1, l.p0, l.q0, l.q1, l.q2, l.q3};
+  for (int g = 0; g < 2; ++g) {  // rows 0-7, then 8-15
+    __m128i d[4];
+    for (int k = 0; k < 4; ++k)
+      d[k] = g == 0 ? _mm_unpacklo_epi8(cols[2 * k], cols[2 * k + 1]) : _mm_unpackhi_epi8(cols[2 * k], cols[2 * k + 1]);
+    const __m128i e0 = _mm_unpacklo_epi16(d[0], d[1]), e1 = _mm_unpackhi_epi16(d[0], d[1]);  // columns 0-3
+    const __m128i e2 = _mm_unpacklo_epi16(d[2], d[3]), e3 = _mm_unpackhi_epi16(d[2], d[3]);  // columns 4-7
+    const __m128i r[4] = {_mm_unpacklo_epi32(e0, e2), _mm_unpackhi_epi32(e0, e2), _mm_unpacklo_epi32(e1, e3),
+                          _mm_unpackhi_epi32(e1, e3)};
+    for (int k = 0; k < 4; ++k) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(rows[8 * g + 2 * k]), r[k]);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(rows[8 * g + 2 * k + 1]), _mm_unpackhi_epi64(r[k], r[k]));
+    }
+  }
+}
+
+__m128i load_pair(const std::uint8_t* u, const std::uint8_t* v) {
+  return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(u)),
+                            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v)));
+}
+#endif
+
+}  // namespace
+
+void filter_edge_scalar(std::uint8_t* q0, int across, int along, int length, EdgeKind kind, const EdgeParams& e) {
   for (int i = 0; i < length; ++i) {
     const Taps t{q0 + i * along, across};
     switch (kind) {
@@ -98,85 +249,136 @@ void filter_edge(std::uint8_t* q0, int across, int along, int length, EdgeKind k
   }
 }
 
+#if defined(__SSE2__)
+void filter_luma_edge_sse2(std::uint8_t* q0, int stride, bool vertical, EdgeKind kind, const EdgeParams& e) {
+  Lanes l;
+  if (vertical) {
+    std::uint8_t* rows[16];
+    for (int r = 0; r < 16; ++r) rows[r] = q0 + r * stride - 4;
+    transpose_in(rows, l);
+    filter_lanes(l, kind, e);
+    transpose_out(l, rows);
+    return;
+  }
+  __m128i* regs[8] = {&l.p3, &l.p2, &l.p1, &l.p0, &l.q0, &l.q1, &l.q2, &l.q3};
+  for (int i = 0; i < 8; ++i) *regs[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q0 + (i - 4) * stride));
+  filter_lanes(l, kind, e);
+  for (int i = 1; i < 7; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(q0 + (i - 4) * stride), *regs[i]);
+}
+
+void filter_chroma_edge_sse2(std::uint8_t* u, std::uint8_t* v, int stride, bool vertical, EdgeKind kind,
+                             const EdgeParams& e) {
+  Lanes l;
+  if (vertical) {
+    std::uint8_t* rows[16];
+    for (int r = 0; r < 8; ++r) {
+      rows[r] = u + r * stride - 4;
+      rows[8 + r] = v + r * stride - 4;
+    }
+    transpose_in(rows, l);
+    filter_lanes(l, kind, e);
+    transpose_out(l, rows);
+    return;
+  }
+  __m128i* regs[8] = {&l.p3, &l.p2, &l.p1, &l.p0, &l.q0, &l.q1, &l.q2, &l.q3};
+  for (int i = 0; i < 8; ++i) *regs[i] = load_pair(u + (i - 4) * stride, v + (i - 4) * stride);
+  filter_lanes(l, kind, e);
+  for (int i = 1; i < 7; ++i) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(u + (i - 4) * stride), *regs[i]);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(v + (i - 4) * stride), _mm_unpackhi_epi64(*regs[i], *regs[i]));
+  }
+}
+#endif
+
+namespace {
+
+void luma_edge(std::uint8_t* q0, int stride, bool vertical, EdgeKind kind, const EdgeParams& e) {
+#if defined(__SSE2__)
+  filter_luma_edge_sse2(q0, stride, vertical, kind, e);
+#else
+  filter_edge_scalar(q0, vertical ? 1 : stride, vertical ? stride : 1, 16, kind, e);
+#endif
+}
+
+void chroma_edges(std::uint8_t* u, std::uint8_t* v, int stride, bool vertical, EdgeKind kind, const EdgeParams& e) {
+#if defined(__SSE2__)
+  filter_chroma_edge_sse2(u, v, stride, vertical, kind, e);
+#else
+  filter_edge_scalar(u, vertical ? 1 : stride, vertical ? stride : 1, 8, kind, e);
+  filter_edge_scalar(v, vertical ? 1 : stride, vertical ? stride : 1, 8, kind, e);
+#endif
+}
+
 }  // namespace
 
-void FrameDecoder::loop_filter_frame() {
+void Vp8FrameDecoder::loop_filter_frame() {
   if (frame.filter_level == 0) return;
+  for (int mby = 0; mby < mb_rows; ++mby)
+    for (int mbx = 0; mbx < mb_cols; ++mbx)
+      loop_filter_macroblock(mbx, mby, macroblocks[static_cast<std::size_t>(mby) * mb_cols + mbx]);
+}
+
+// The edges of one macroblock: left, inner vertical, top, inner horizontal.
+void Vp8FrameDecoder::loop_filter_macroblock(int mbx, int mby, const Vp8Macroblock& mb) {
   const int sharpness = frame.sharpness;
   const bool simple = frame.filter_type;
   const int ys = frame.y_stride(), uvs = frame.uv_stride();
-  for (int mby = 0; mby < mb_rows; ++mby) {
-    for (int mbx = 0; mbx < mb_cols; ++mbx) {
-      const Macroblock& mb = macroblocks[static_cast<std::size_t>(mby) * mb_cols + mbx];
-      int level = frame.filter_level;
-      if (segmentation_enabled) {
-        const Vp8Segment& s = state.segments[mb.segment];
-        level = std::clamp(s.filter_level + (s.delta_mode ? level : 0), 0, 63);
-      }
-      if (lf_adjustments_enabled) {
-        level += state.ref_lf_deltas[mb.ref_frame];
-        if (mb.inter_mode == kIntraMode) {
-          if (mb.luma_mode == kBPred) level += state.mode_lf_deltas[0];
-        } else if (mb.inter_mode == kZero) {
-          level += state.mode_lf_deltas[1];
-        } else if (mb.inter_mode == kSplit) {
-          level += state.mode_lf_deltas[3];
-        } else {
-          level += state.mode_lf_deltas[2];
-        }
-        level = std::clamp(level, 0, 63);
-      }
-      if (level == 0) continue;
-
-      int interior = level;
-      if (sharpness) {
-        interior >>= sharpness > 4 ? 2 : 1;
-        interior = std::min(interior, 9 - sharpness);
-      }
-      interior = std::max(interior, 1);
-      int hev = 0;
-      if (frame.keyframe) {
-        hev = level >= 40 ? 2 : level >= 15 ? 1 : 0;
-      } else {
-        hev = level >= 40 ? 3 : level >= 20 ? 2 : level >= 15 ? 1 : 0;
-      }
-      const EdgeParams mbe{(level + 2) * 2 + interior, interior, hev};
-      const EdgeParams sbe{level * 2 + interior, interior, hev};
-      const bool inner = mb.luma_mode == kBPred || mb.inter_mode == kSplit || (!mb.skip && mb.has_coefficients);
-
-      std::uint8_t* y = frame.y.data() + 16 * mby * ys + 16 * mbx;
-      std::uint8_t* u = frame.u.data() + 8 * mby * uvs + 8 * mbx;
-      std::uint8_t* v = frame.v.data() + 8 * mby * uvs + 8 * mbx;
-      if (simple) {
-        if (mbx > 0) filter_edge(y, 1, ys, 16, EdgeKind::Simple, mbe);
-        if (inner)
-          for (int x = 4; x < 16; x += 4) filter_edge(y + x, 1, ys, 16, EdgeKind::Simple, sbe);
-        if (mby > 0) filter_edge(y, ys, 1, 16, EdgeKind::Simple, mbe);
-        if (inner)
-          for (int r = 4; r < 16; r += 4) filter_edge(y + r * ys, ys, 1, 16, EdgeKind::Simple, sbe);
-        continue;
-      }
-      if (mbx > 0) {
-        filter_edge(y, 1, ys, 16, EdgeKind::Macroblock, mbe);
-        filter_edge(u, 1, uvs, 8, EdgeKind::Macroblock, mbe);
-        filter_edge(v, 1, uvs, 8, EdgeKind::Macroblock, mbe);
-      }
-      if (inner) {
-        for (int x = 4; x < 16; x += 4) filter_edge(y + x, 1, ys, 16, EdgeKind::Subblock, sbe);
-        filter_edge(u + 4, 1, uvs, 8, EdgeKind::Subblock, sbe);
-        filter_edge(v + 4, 1, uvs, 8, EdgeKind::Subblock, sbe);
-      }
-      if (mby > 0) {
-        filter_edge(y, ys, 1, 16, EdgeKind::Macroblock, mbe);
-        filter_edge(u, uvs, 1, 8, EdgeKind::Macroblock, mbe);
-        filter_edge(v, uvs, 1, 8, EdgeKind::Macroblock, mbe);
-      }
-      if (inner) {
-        for (int r = 4; r < 16; r += 4) filter_edge(y + r * ys, ys, 1, 16, EdgeKind::Subblock, sbe);
-        filter_edge(u + 4 * uvs, uvs, 1, 8, EdgeKind::Subblock, sbe);
-        filter_edge(v + 4 * uvs, uvs, 1, 8, EdgeKind::Subblock, sbe);
-      }
+  int level = frame.filter_level;
+  if (segmentation_enabled) {
+    const Vp8Segment& s = state.segments[mb.segment];
+    level = std::clamp(s.filter_level + (s.delta_mode ? level : 0), 0, 63);
+  }
+  if (lf_adjustments_enabled) {
+    level += state.ref_lf_deltas[mb.ref_frame];
+    if (mb.inter_mode == kIntraMode) {
+      if (mb.luma_mode == kBPred) level += state.mode_lf_deltas[0];
+    } else if (mb.inter_mode == kZero) {
+      level += state.mode_lf_deltas[1];
+    } else if (mb.inter_mode == kSplit) {
+      level += state.mode_lf_deltas[3];
+    } else {
+      level += state.mode_lf_deltas[2];
     }
+    level = std::clamp(level, 0, 63);
+  }
+  if (level == 0) return;
+
+  int interior = level;
+  if (sharpness) {
+    interior >>= sharpness > 4 ? 2 : 1;
+    interior = std::min(interior, 9 - sharpness);
+  }
+  interior = std::max(interior, 1);
+  int hev = 0;
+  if (frame.keyframe) {
+    hev = level >= 40 ? 2 : level >= 15 ? 1 : 0;
+  } else {
+    hev = level >= 40 ? 3 : level >= 20 ? 2 : level >= 15 ? 1 : 0;
+  }
+  const EdgeParams mbe{(level + 2) * 2 + interior, interior, hev};
+  const EdgeParams sbe{level * 2 + interior, interior, hev};
+  const bool inner = mb.luma_mode == kBPred || mb.inter_mode == kSplit || (!mb.skip && mb.has_coefficients);
+
+  std::uint8_t* y = frame.y.data() + 16 * mby * ys + 16 * mbx;
+  std::uint8_t* u = frame.u.data() + 8 * mby * uvs + 8 * mbx;
+  std::uint8_t* v = frame.v.data() + 8 * mby * uvs + 8 * mbx;
+  const EdgeKind mb_kind = simple ? EdgeKind::Simple : EdgeKind::Macroblock;
+  const EdgeKind sb_kind = simple ? EdgeKind::Simple : EdgeKind::Subblock;
+  if (mbx > 0) {
+    luma_edge(y, ys, true, mb_kind, mbe);
+    if (!simple) chroma_edges(u, v, uvs, true, mb_kind, mbe);
+  }
+  if (inner) {
+    for (int x = 4; x < 16; x += 4) luma_edge(y + x, ys, true, sb_kind, sbe);
+    if (!simple) chroma_edges(u + 4, v + 4, uvs, true, sb_kind, sbe);
+  }
+  if (mby > 0) {
+    luma_edge(y, ys, false, mb_kind, mbe);
+    if (!simple) chroma_edges(u, v, uvs, false, mb_kind, mbe);
+  }
+  if (inner) {
+    for (int r = 4; r < 16; r += 4) luma_edge(y + r * ys, ys, false, sb_kind, sbe);
+    if (!simple) chroma_edges(u + 4 * uvs, v + 4 * uvs, uvs, false, sb_kind, sbe);
   }
 }
 

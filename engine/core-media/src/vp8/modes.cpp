@@ -30,7 +30,7 @@ std::uint8_t context_mode(std::uint8_t luma_mode) {
 
 }  // namespace
 
-Vp8Result<void> FrameDecoder::read_macroblock_header(int mbx, int mby, Macroblock& mb) {
+Vp8Result<void> Vp8FrameDecoder::read_macroblock_header(int mbx, int mby, Vp8Macroblock& mb) {
   BoolDecoder& b = header;
   const std::size_t index = static_cast<std::size_t>(mby) * mb_cols + mbx;
   if (segmentation_enabled && update_segment_map)
@@ -38,8 +38,8 @@ Vp8Result<void> FrameDecoder::read_macroblock_header(int mbx, int mby, Macrobloc
   mb.segment = segmentation_enabled ? state.segment_map[index] : 0;
   mb.skip = skip_enabled ? b.read_bool(prob_skip_false) : false;
 
-  const Macroblock* above = mby > 0 ? &macroblocks[index - mb_cols] : nullptr;
-  const Macroblock* left = mbx > 0 ? &macroblocks[index - 1] : nullptr;
+  const Vp8Macroblock* above = mby > 0 ? &macroblocks[index - mb_cols] : nullptr;
+  const Vp8Macroblock* left = mbx > 0 ? &macroblocks[index - 1] : nullptr;
 
   bool intra = frame.keyframe;
   if (!intra) intra = !b.read_bool(prob_intra);
@@ -69,7 +69,7 @@ Vp8Result<void> FrameDecoder::read_macroblock_header(int mbx, int mby, Macrobloc
   }
 
   mb.ref_frame = static_cast<std::uint8_t>(!b.read_bool(prob_last) ? 1 : 2 + b.read_bool(prob_golden));
-  const Macroblock* above_left = mbx > 0 && mby > 0 ? &macroblocks[index - mb_cols - 1] : nullptr;
+  const Vp8Macroblock* above_left = mbx > 0 && mby > 0 ? &macroblocks[index - mb_cols - 1] : nullptr;
   const NearMvs near = find_near_mvs(above, left, above_left, mb.ref_frame, sign_bias, mbx, mby, mb_cols, mb_rows);
   const auto& p = near.mode_probs;
   if (!b.read_bool(p[0])) {

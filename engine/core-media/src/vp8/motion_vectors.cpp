@@ -15,42 +15,42 @@ constexpr std::uint8_t kSplitMvProbs[3] = {110, 111, 150};
 
 std::int16_t wrap16(int v) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(v)); }
 
-MotionVector read_new_mv(BoolDecoder& b, const std::uint8_t* mv_probs, MotionVector best) {
+Vp8MotionVector read_new_mv(BoolDecoder& b, const std::uint8_t* mv_probs, Vp8MotionVector best) {
   const int row = read_mv_component(b, mv_probs);
   const int col = read_mv_component(b, mv_probs + 19);
   return {wrap16(best.row + 2 * row), wrap16(best.col + 2 * col)};
 }
 
 // The vector of sub-block `k` of a neighbour, as seen from across its edge.
-MotionVector neighbour_mv(const Macroblock* mb, int k) {
+Vp8MotionVector neighbour_mv(const Vp8Macroblock* mb, int k) {
   if (!mb) return {};
   return mb->inter_mode == kSplit ? mb->mvs[k] : mb->mv;
 }
 
 }  // namespace
 
-MotionVector clamp_mv(MotionVector mv, int mbx, int mby, int mb_cols, int mb_rows) {
+Vp8MotionVector clamp_mv(Vp8MotionVector mv, int mbx, int mby, int mb_cols, int mb_rows) {
   const int row = std::clamp<int>(mv.row, -(mby + 1) * 128, (mb_rows - mby) * 128);
   const int col = std::clamp<int>(mv.col, -(mbx + 1) * 128, (mb_cols - mbx) * 128);
   return {wrap16(row), wrap16(col)};
 }
 
-NearMvs find_near_mvs(const Macroblock* above, const Macroblock* left, const Macroblock* above_left,
+NearMvs find_near_mvs(const Vp8Macroblock* above, const Vp8Macroblock* left, const Vp8Macroblock* above_left,
                       std::uint8_t ref_frame, const std::array<bool, 4>& sign_bias, int mbx, int mby,
                       int mb_cols, int mb_rows) {
-  MotionVector cand[4] = {};
+  Vp8MotionVector cand[4] = {};
   int count[4] = {};
   int i = 0;
-  const Macroblock* neighbours[3] = {above, left, above_left};
+  const Vp8Macroblock* neighbours[3] = {above, left, above_left};
   const int weights[3] = {2, 2, 1};
   for (int n = 0; n < 3; ++n) {
-    const Macroblock* mb = neighbours[n];
+    const Vp8Macroblock* mb = neighbours[n];
     if (!mb || mb->ref_frame == kIntraFrame) continue;
     if (mb->mv.is_zero()) {
       count[0] += weights[n];
       continue;
     }
-    MotionVector mv = mb->mv;
+    Vp8MotionVector mv = mb->mv;
     if (sign_bias[mb->ref_frame] != sign_bias[ref_frame]) mv = {wrap16(-mv.row), wrap16(-mv.col)};
     if (!(mv == cand[i])) cand[++i] = mv;
     count[i] += weights[n];
@@ -66,7 +66,7 @@ NearMvs find_near_mvs(const Macroblock* above, const Macroblock* left, const Mac
   NearMvs out;
   for (int k = 0; k < 3; ++k) out.mode_probs[k] = kModeContexts[count[k]][k];
   out.mode_probs[3] = kModeContexts[split_count][3];
-  out.best = clamp_mv(count[1] >= count[0] ? cand[1] : MotionVector{}, mbx, mby, mb_cols, mb_rows);
+  out.best = clamp_mv(count[1] >= count[0] ? cand[1] : Vp8MotionVector{}, mbx, mby, mb_cols, mb_rows);
   out.nearest = clamp_mv(cand[1], mbx, mby, mb_cols, mb_rows);
   out.near = clamp_mv(cand[2], mbx, mby, mb_cols, mb_rows);
   return out;
@@ -85,17 +85,17 @@ int read_mv_component(BoolDecoder& b, const std::uint8_t* p) {
   return x;
 }
 
-std::array<MotionVector, 16> read_split_mvs(BoolDecoder& b, const std::uint8_t* mv_probs, MotionVector best,
-                                            const Macroblock* left, const Macroblock* above) {
+std::array<Vp8MotionVector, 16> read_split_mvs(BoolDecoder& b, const std::uint8_t* mv_probs, Vp8MotionVector best,
+                                            const Vp8Macroblock* left, const Vp8Macroblock* above) {
   const int type = b.read_tree(kSplitMvTree, kSplitMvProbs);
   const std::uint8_t* map = kMvPartitions[type];
   const int parts = type == 3 ? 16 : type == 2 ? 4 : 2;
-  std::array<MotionVector, 16> mvs{};
+  std::array<Vp8MotionVector, 16> mvs{};
   for (int j = 0; j < parts; ++j) {
     int k = 0;
     while (map[k] != j) ++k;
-    const MotionVector l = (k & 3) ? mvs[k - 1] : neighbour_mv(left, k + 3);
-    const MotionVector a = k >= 4 ? mvs[k - 4] : neighbour_mv(above, k + 12);
+    const Vp8MotionVector l = (k & 3) ? mvs[k - 1] : neighbour_mv(left, k + 3);
+    const Vp8MotionVector a = k >= 4 ? mvs[k - 4] : neighbour_mv(above, k + 12);
     int context;
     if (l == a)
       context = a.is_zero() ? 4 : 3;
@@ -106,7 +106,7 @@ std::array<MotionVector, 16> read_split_mvs(BoolDecoder& b, const std::uint8_t* 
     else
       context = 0;
     const std::uint8_t* p = kSubMvRefProbs[context];
-    MotionVector mv;
+    Vp8MotionVector mv;
     if (!b.read_bool(p[0]))
       mv = l;
     else if (!b.read_bool(p[1]))

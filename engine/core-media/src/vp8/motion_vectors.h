@@ -9,12 +9,12 @@
 namespace media::vp8 {
 
 struct NearMvs {
-  MotionVector best, nearest, near;
+  Vp8MotionVector best, nearest, near;
   std::array<std::uint8_t, 4> mode_probs{};
 };
 
 // Neighbours are null outside the frame.
-NearMvs find_near_mvs(const Macroblock* above, const Macroblock* left, const Macroblock* above_left,
+NearMvs find_near_mvs(const Vp8Macroblock* above, const Vp8Macroblock* left, const Vp8Macroblock* above_left,
                       std::uint8_t ref_frame, const std::array<bool, 4>& sign_bias, int mbx, int mby,
                       int mb_cols, int mb_rows);
 
@@ -22,9 +22,9 @@ NearMvs find_near_mvs(const Macroblock* above, const Macroblock* left, const Mac
 int read_mv_component(BoolDecoder& b, const std::uint8_t* probs);
 
 // The 16 sub-block vectors of a split macroblock.
-std::array<MotionVector, 16> read_split_mvs(BoolDecoder& b, const std::uint8_t* mv_probs, MotionVector best,
-                                            const Macroblock* left, const Macroblock* above);
+std::array<Vp8MotionVector, 16> read_split_mvs(BoolDecoder& b, const std::uint8_t* mv_probs, Vp8MotionVector best,
+                                            const Vp8Macroblock* left, const Vp8Macroblock* above);
 
-MotionVector clamp_mv(MotionVector mv, int mbx, int mby, int mb_cols, int mb_rows);
+Vp8MotionVector clamp_mv(Vp8MotionVector mv, int mbx, int mby, int mb_cols, int mb_rows);
 
 }  // namespace media::vp8

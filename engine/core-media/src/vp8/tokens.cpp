@@ -43,15 +43,16 @@ int read_large_value(BoolDecoder& b, const std::uint8_t* p) {
   return 67 + read_extra(b, kCat6Probs, 11);
 }
 
-// Reads one block's tokens; returns whether the first token was not EOB.
-bool read_block(BoolDecoder& b, const BandProbs& probs, int first, int context, std::int16_t* out, int dc_q,
-                int ac_q) {
+// Reads one block's tokens; returns the position after the last token
+// before EOB (`first` when the first token was EOB).
+int read_block_coefficients(BoolDecoder& b, const BandProbs& probs, int first, int context, std::int16_t* out, int dc_q,
+               int ac_q) {
   int i = first;
   const std::uint8_t* p = probs[kBands[i]][context];
-  if (!b.read_bool(p[0])) return false;
+  if (!b.read_bool(p[0])) return i;
   while (true) {
     if (!b.read_bool(p[1])) {  // ZERO
-      if (++i == 16) return true;
+      if (++i == 16) return 16;
       p = probs[kBands[i]][0];
       continue;
     }
@@ -65,27 +66,26 @@ bool read_block(BoolDecoder& b, const BandProbs& probs, int first, int context, 
     }
     if (b.read_flag()) v = -v;
     out[kZigzag[i]] = static_cast<std::int16_t>(static_cast<std::uint16_t>(v * (i > 0 ? ac_q : dc_q)));
-    if (++i == 16) return true;
+    if (++i == 16) return 16;
     p = probs[kBands[i]][next_context];
-    if (!b.read_bool(p[0])) return true;  // EOB
+    if (!b.read_bool(p[0])) return i;  // EOB
   }
 }
 
 }  // namespace
 
-Vp8Result<void> FrameDecoder::read_residual(BoolDecoder& partition, int mbx, Macroblock& mb,
-                                            std::int16_t* coeffs, std::uint32_t& nonzero_mask) {
+Vp8Result<void> Vp8FrameDecoder::read_residual(BoolDecoder& partition, int mbx, Vp8Macroblock& mb,
+                                            std::int16_t* coeffs, ResidualMasks& masks) {
   NonzeroContext& above = above_nonzero[mbx];
   NonzeroContext& left = left_nonzero;
   const bool has_y2 = mb.luma_mode != kBPred && mb.inter_mode != kSplit;
-  nonzero_mask = 0;
+  masks = {};
   mb.has_coefficients = false;
   if (mb.skip) {
     for (int i = 1; i < 9; ++i) above[i] = left[i] = 0;
     if (has_y2) above[0] = left[0] = 0;
     return {};
   }
-  std::memset(coeffs, 0, 25 * 16 * sizeof(std::int16_t));
   const Vp8Segment& q = state.segments[mb.segment];
   const auto* probs = reinterpret_cast<const BandProbs*>(state.coeff_probs.data());
   bool any = false;
@@ -93,10 +93,11 @@ Vp8Result<void> FrameDecoder::read_residual(BoolDecoder& partition, int mbx, Mac
   int first = 0;
   if (has_y2) {
     std::int16_t* y2 = coeffs + 24 * 16;
-    const bool nz = read_block(partition, probs[kPlaneY2], 0, above[0] + left[0], y2, q.y2_dc, q.y2_ac);
+    const bool nz = read_block_coefficients(partition, probs[kPlaneY2], 0, above[0] + left[0], y2, q.y2_dc, q.y2_ac) > 0;
     above[0] = left[0] = nz;
     any = nz;
     iwht4x4(y2, coeffs);
+    std::memset(y2, 0, 16 * sizeof(std::int16_t));
     luma_plane = kPlaneYAfterY2;
     first = 1;
   }
@@ -104,10 +105,12 @@ Vp8Result<void> FrameDecoder::read_residual(BoolDecoder& partition, int mbx, Mac
     for (int c = 0; c < 4; ++c) {
       const int k = 4 * r + c;
       std::int16_t* block = coeffs + 16 * k;
-      const bool nz = read_block(partition, probs[luma_plane], first, above[1 + c] + left[1 + r], block, q.y_dc, q.y_ac);
+      const int end = read_block_coefficients(partition, probs[luma_plane], first, above[1 + c] + left[1 + r], block, q.y_dc, q.y_ac);
+      const bool nz = end > first;
       above[1 + c] = left[1 + r] = nz;
       any |= nz;
-      if (nz || block[0] != 0) nonzero_mask |= 1u << k;
+      if (nz || block[0] != 0) masks.residual |= 1u << k;
+      if (end <= 1) masks.dc_only |= 1u << k;
     }
   }
   for (int plane = 0; plane < 2; ++plane) {
@@ -116,16 +119,21 @@ Vp8Result<void> FrameDecoder::read_residual(BoolDecoder& partition, int mbx, Mac
         const int k = 16 + 4 * plane + 2 * r + c;
         std::int16_t* block = coeffs + 16 * k;
         const int ai = 5 + 2 * plane + c, li = 5 + 2 * plane + r;
-        const bool nz = read_block(partition, probs[kPlaneChroma], 0, above[ai] + left[li], block, q.uv_dc, q.uv_ac);
+        const int end = read_block_coefficients(partition, probs[kPlaneChroma], 0, above[ai] + left[li], block, q.uv_dc, q.uv_ac);
+        const bool nz = end > 0;
         above[ai] = left[li] = nz;
         any |= nz;
-        if (nz) nonzero_mask |= 1u << k;
+        if (nz) masks.residual |= 1u << k;
+        if (end <= 1) masks.dc_only |= 1u << k;
       }
     }
   }
   if (partition.is_past_end()) return std::unexpected(Vp8Error::corrupt());
+  // A block with only a DC coefficient has the constant residual (dc + 4) >> 3,
+  // which the reconstruction adds directly.
+  const std::uint32_t full = masks.residual & ~masks.dc_only;
   for (int k = 0; k < 24; ++k)
-    if (nonzero_mask >> k & 1) idct4x4(coeffs + 16 * k);
+    if (full >> k & 1) idct4x4(coeffs + 16 * k);
   // A macroblock whose blocks all ended at their first token counts as
   // skipped for the loop filter, as in the reference decoder.
   mb.has_coefficients = any;

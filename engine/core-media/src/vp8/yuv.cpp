@@ -5,6 +5,10 @@
 
 #include "media/vp8_yuv.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace media::vp8 {
 namespace {
 
@@ -17,24 +21,74 @@ void write_pixel(std::uint8_t* px, int y, int u, int v) {
   px[2] = clamp255((y1 + ((u * 33050) >> 8) - 17685) >> 6);
 }
 
-// One row. Chroma columns are first blended between the near and far rows
-// (weights kNear:kFar, in quarters), then 3:1 along the row.
+// Chroma of the pixels x0 .. x0 + n - 1 of one row. Chroma columns are first
+// blended between the near and far rows (weights kNear:kFar, in quarters),
+// then 3:1 along the row; with kFar = 0 this is the one-row form.
+template <int kNear, int kFar>
+void interpolate_row(std::uint8_t* out, const std::uint8_t* near, const std::uint8_t* far, unsigned x0, unsigned n,
+                     unsigned width) {
+  auto col = [&](unsigned k) { return kNear * near[k] + kFar * far[k]; };
+  const unsigned last_even = width % 2 == 0 ? width - 1 : width;  // the repeated last column, if any
+  for (unsigned i = 0; i < n; ++i) {
+    const unsigned x = x0 + i;
+    int value;
+    if (x == 0 || x == last_even) {
+      value = (col(x / 2) + 2) >> 2;
+    } else if (x % 2) {
+      const unsigned k = (x - 1) / 2;
+      value = (3 * col(k) + col(k + 1) + 8) >> 4;
+    } else {
+      const unsigned k = x / 2 - 1;
+      value = (col(k) + 3 * col(k + 1) + 8) >> 4;
+    }
+    out[i] = static_cast<std::uint8_t>(value);
+  }
+}
+
+#if defined(__SSE2__)
+// Eight pixels at once: each (x * k) >> 8 is the high half of (x << 8) * k;
+// red and green are summed in an order that stays within 16 signed bits.
+void write_pixels_sse2(std::uint8_t* rgba, const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v) {
+  const __m128i zero = _mm_setzero_si128();
+  auto widen = [&](const std::uint8_t* p) {
+    return _mm_slli_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero), 8);
+  };
+  auto scaled = [](__m128i x256, int k) { return _mm_mulhi_epu16(x256, _mm_set1_epi16(static_cast<short>(k))); };
+  const __m128i Y = widen(y), U = widen(u), V = widen(v);
+  const __m128i y1 = scaled(Y, 19077);
+  const __m128i r = _mm_srai_epi16(_mm_add_epi16(_mm_sub_epi16(y1, _mm_set1_epi16(14234)), scaled(V, 26149)), 6);
+  const __m128i g = _mm_srai_epi16(
+      _mm_sub_epi16(_mm_sub_epi16(_mm_add_epi16(y1, _mm_set1_epi16(8708)), scaled(U, 6419)), scaled(V, 13320)), 6);
+  // (U * 33050) >> 8 reaches 32922, past the signed range: blue is summed
+  // unsigned, with the offset subtracted saturating at 0 (negative sums give
+  // 0 either way), and only a result above 255 exceeds 511 after the shift.
+  const __m128i b = _mm_srli_epi16(_mm_subs_epu16(_mm_add_epi16(y1, scaled(U, 33050)), _mm_set1_epi16(17685)), 6);
+  const __m128i r8 = _mm_packus_epi16(r, r), g8 = _mm_packus_epi16(g, g), b8 = _mm_packus_epi16(b, b);
+  const __m128i rg = _mm_unpacklo_epi8(r8, g8), bz = _mm_unpacklo_epi8(b8, zero);
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
+  for (int half = 0; half < 2; ++half) {
+    __m128i* dst = reinterpret_cast<__m128i*>(rgba + 16 * half);
+    const __m128i px = half == 0 ? _mm_unpacklo_epi16(rg, bz) : _mm_unpackhi_epi16(rg, bz);
+    _mm_storeu_si128(dst, _mm_or_si128(px, _mm_and_si128(_mm_loadu_si128(dst), alpha)));
+  }
+}
+#endif
+
 template <int kNear, int kFar>
 void convert_row(std::uint8_t* rgba, const std::uint8_t* y, const std::uint8_t* un, const std::uint8_t* uf,
                  const std::uint8_t* vn, const std::uint8_t* vf, unsigned width) {
-  // Vertical blend of chroma column k, in quarters.
-  auto cu = [&](unsigned k) { return kNear * un[k] + kFar * uf[k]; };
-  auto cv = [&](unsigned k) { return kNear * vn[k] + kFar * vf[k]; };
-  const unsigned cw = (width + 1) / 2;
-  write_pixel(rgba, y[0], (cu(0) + 2) >> 2, (cv(0) + 2) >> 2);
-  unsigned k = 0;
-  for (; 2 * k + 2 < width; ++k) {
-    const int u0 = cu(k), u1 = cu(k + 1), v0 = cv(k), v1 = cv(k + 1);
-    write_pixel(rgba + 4 * (2 * k + 1), y[2 * k + 1], (3 * u0 + u1 + 8) >> 4, (3 * v0 + v1 + 8) >> 4);
-    write_pixel(rgba + 4 * (2 * k + 2), y[2 * k + 2], (u0 + 3 * u1 + 8) >> 4, (v0 + 3 * v1 + 8) >> 4);
+  constexpr unsigned kChunk = 64;
+  std::uint8_t u[kChunk], v[kChunk];
+  for (unsigned x0 = 0; x0 < width; x0 += kChunk) {
+    const unsigned n = std::min(kChunk, width - x0);
+    interpolate_row<kNear, kFar>(u, un, uf, x0, n, width);
+    interpolate_row<kNear, kFar>(v, vn, vf, x0, n, width);
+    unsigned i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= n; i += 8) write_pixels_sse2(rgba + 4 * (x0 + i), y + x0 + i, u + i, v + i);
+#endif
+    for (; i < n; ++i) write_pixel(rgba + 4 * (x0 + i), y[x0 + i], u[i], v[i]);
   }
-  if (width % 2 == 0 && width > 1)
-    write_pixel(rgba + 4 * (width - 1), y[width - 1], (cu(cw - 1) + 2) >> 2, (cv(cw - 1) + 2) >> 2);
 }
 
 }  // namespace

@@ -1,0 +1,11 @@
+. "$(dirname "$0")/lib.sh"
+# The command exists once the HTML parser is built into the tool.
+if ! "$CLI" help | grep -q '^  styles '; then echo "styles not built; skipped"; finish; exit 0; fi
+page=$(mktemp); sheet=$(mktemp); trap 'rm -f "$page" "$sheet"' EXIT
+printf '%s' '<!DOCTYPE html><html><head><style>p { color: red } p::before { content: "x" }</style></head><body><p class="a">t</p></body></html>' >"$page"
+printf '%s' '.a { margin: 2px } @media (max-width: 100px) { .a { color: blue } }' >"$sheet"
+expect_out "styles props" "$(printf '3 body color: #000000\n3 body margin-top: 8px\n4 p color: red\n4 p margin-top: 2px\n4::before color: red\n4::before content: "x"')" \
+  "$CLI" styles "$page" --css "$sheet" --width 800 --props color,margin-top,content
+expect_out "styles narrow" "$(printf '3 body color: #000000\n4 p color: blue\n4::before color: blue')" "$CLI" styles "$page" --css "$sheet" --width 50 --props color
+expect_fail "styles missing css" "$CLI" styles "$page" --css /no/such.css
+finish

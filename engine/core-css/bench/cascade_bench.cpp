@@ -1,0 +1,51 @@
+// The cascade of a 10,000-element page with Bootstrap's sheet: cold (sheets
+// compiled every run) and with the per-thread sheet cache warm.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "base/file.h"
+#include "bench_page.h"
+#include "css/style_document.h"
+
+namespace {
+
+void run_cascade(benchmark::State& state, bool cold) {
+  auto sheet = base::read_file(std::string(OMBRIX_CSS_BENCH_DATA) + "/bootstrap.css");
+  if (!sheet) {
+    state.SkipWithError("benchmark sheet missing");
+    return;
+  }
+  const BenchPage& page = bench_page();
+  if (cold) setenv("OMBRIX_NO_SHEET_CACHE", "1", 1);
+  size_t styled = 0;
+  for (auto _ : state) styled += css::style_document(page.doc, *sheet, 1280).size();
+  if (cold) unsetenv("OMBRIX_NO_SHEET_CACHE");
+  benchmark::DoNotOptimize(styled);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * page.elements.size()));
+}
+
+void BM_CascadeCold(benchmark::State& state) { run_cascade(state, true); }
+BENCHMARK(BM_CascadeCold)->Unit(benchmark::kMillisecond);
+
+void BM_CascadeWarmSheetCache(benchmark::State& state) { run_cascade(state, false); }
+BENCHMARK(BM_CascadeWarmSheetCache)->Unit(benchmark::kMillisecond);
+
+// The classic exponential custom-property chain: each property doubles the last.
+void BM_ExponentialVarChain(benchmark::State& state) {
+  std::string sheet = ".x { --v0: xxxxxxxxxxxxxxxx";
+  for (int i = 1; i <= 40; ++i)
+    sheet += "; --v" + std::to_string(i) + ": var(--v" + std::to_string(i - 1) + ") var(--v" + std::to_string(i - 1) + ")";
+  sheet += "; width: var(--v40) }";
+  dom::Document doc;
+  dom::NodeId html = doc.create_element("html");
+  (void)doc.append_child(0, html);
+  dom::NodeId div = doc.create_element("div");
+  doc.set_attribute(div, "class", "x");
+  (void)doc.append_child(html, div);
+  for (auto _ : state) benchmark::DoNotOptimize(css::style_document(doc, sheet, 1280).size());
+}
+BENCHMARK(BM_ExponentialVarChain)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,16 @@
+#pragma once
+// Writes one winning declaration into an element's property map: longhands
+// as they are, shorthands and logical properties as the longhands they
+// stand for, so that of several declarations applied in turn the last wins.
+#include <string_view>
+
+#include "css/computed_style.h"
+
+namespace css {
+
+void apply_declaration(PropertyMap& props, std::string_view name, std::string_view value);
+inline void apply_declaration(ComputedStyle& style, std::string_view name, std::string_view value) {
+  apply_declaration(style.props, name, value);
+}
+
+}  // namespace css

@@ -1,0 +1,61 @@
+#pragma once
+// The per-element cascade: matched declarations sorted by importance, layer,
+// specificity and order over inherited values and presentational hints, the
+// style attribute, custom properties, fix-ups and pseudo-element styles.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "base/hash.h"
+#include "css/computed_style.h"
+#include "css/rule_index.h"
+#include "dom/document.h"
+
+namespace css {
+
+using StyleTable = std::unordered_map<uint64_t, ComputedStyle, base::RandomHash>;
+
+// The 44 properties an element takes from its parent, in order.
+extern const std::array<std::string_view, 44> INHERITED_PROPERTIES;
+bool is_inherited_property(std::string_view name);
+
+// 512 bits of ancestor hashes (two bits per hash).
+struct AncestorFilter {
+  std::array<uint64_t, 8> words{};
+  void add(uint64_t h) {
+    words[(h >> 6) % 8] |= uint64_t{1} << (h % 64);
+    words[(h >> 38) % 8] |= uint64_t{1} << ((h >> 32) % 64);
+  }
+  bool contains(uint64_t h) const {
+    return (words[(h >> 6) % 8] >> (h % 64) & 1) && (words[(h >> 38) % 8] >> ((h >> 32) % 64) & 1);
+  }
+};
+
+struct MatchedDeclaration {
+  uint64_t order;
+  uint32_t layer_key;
+  uint32_t a, b, c;
+  const Declaration* declaration;
+};
+
+// Styles `node` and everything below it (shadow trees included) into `table`.
+// The walk keeps an explicit stack, so document depth never decides stack use.
+void style_element(const dom::Document& doc, dom::NodeId node, const RuleList& rules, const RuleIndex& index,
+                   const ComputedStyle& parent_style, const AncestorFilter& filter, float root_font_size,
+                   const ContainerContext* containers, StyleTable& table);
+
+// Whether one selector of a rule of the given origin applies to the element,
+// given the shadow tree it lies in (if any).
+bool rule_applies(const dom::Document& doc, dom::NodeId node, std::optional<dom::NodeId> shadow_root,
+                  uint64_t origin, uint64_t scope, std::string_view selector, const CompiledSelector& compiled);
+
+// Folds the element's custom-property declarations (rule ones in cascade
+// order, then the style attribute's) into a scope over the parent's.
+void resolve_custom_properties(ComputedStyle& style, const std::vector<const Declaration*>& rule_custom,
+                               const ComputedStyle& parent);
+
+}  // namespace css

@@ -1,0 +1,40 @@
+#pragma once
+// Pseudo-classes decided from the document's attributes and tree, the
+// focused element and the per-thread hovered set (Selectors 4 §§4-15).
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dom/document.h"
+
+namespace css {
+
+// Nesting of selector-argument pseudo-classes (:is, :not, :has, ...) beyond
+// this depth never matches, so a hostile selector cannot exhaust the stack.
+inline constexpr int kMaxSelectorNesting = 32;
+
+bool match_pseudo_class(const dom::Document& doc, dom::NodeId node, std::string_view part);
+
+// An+B (Selectors 4 §14.1) against a 1-based position.
+bool nth_matches(std::string_view formula, int64_t position);
+
+// The per-thread hovered set, replaced as a whole when the pointer moves.
+void set_hovered_nodes(std::span<const dom::NodeId> nodes);
+inline void set_hover_nodes(std::span<const dom::NodeId> nodes) { set_hovered_nodes(nodes); }
+bool is_hovered(dom::NodeId node);
+
+// Element children of the node's parent in order (the node alone without a parent).
+std::vector<dom::NodeId> element_siblings(const dom::Document& doc, dom::NodeId node);
+std::vector<dom::NodeId> same_type_siblings(const dom::Document& doc, dom::NodeId node);
+
+std::string element_language(const dom::Document& doc, dom::NodeId node);
+bool is_disabled(const dom::Document& doc, dom::NodeId node);
+bool is_text_entry_control(const dom::Document& doc, dom::NodeId node, std::string_view lower_tag);
+// text, search, url, tel, email, password, number and the date and time types.
+bool is_text_entry_input_type(std::string_view lower_type);
+bool is_empty_element(const dom::Document& doc, dom::NodeId node);
+
+}  // namespace css

@@ -1,0 +1,79 @@
+#pragma once
+// The selector engine: one complex selector compiled into tokens and
+// compound parts, matched right to left against an element of a document.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dom/document.h"
+
+namespace css {
+
+// The simple-selector texts of one compound in written order, escapes
+// outside parentheses and brackets resolved («div», «.a», «:hover», «[x=y]»).
+using CompoundParts = std::shared_ptr<const std::vector<std::string>>;
+using SelectorTokens = std::shared_ptr<const std::vector<std::string>>;
+
+struct CompiledSelector {
+  SelectorTokens tokens;               // compounds and the combinators "+", ">", "~"
+  std::vector<CompoundParts> compounds;  // parallel to tokens; empty for combinators
+};
+
+struct Specificity {
+  uint32_t ids = 0;
+  uint32_t classes = 0;
+  uint32_t types = 0;
+  auto operator<=>(const Specificity&) const = default;
+};
+
+// --- Text-level operations (Selectors 4 §3, §17).
+// One space put on each side of "+", ">" and "~" outside parentheses and brackets.
+std::string space_combinators(std::string_view selector);
+// Pieces between white space outside parentheses and brackets.
+std::vector<std::string_view> split_selector_tokens(std::string_view text);
+inline std::vector<std::string_view> split_selector_parts(std::string_view text) {
+  return split_selector_tokens(text);
+}
+std::vector<std::string> split_compound(std::string_view compound);
+Specificity selector_specificity(std::string_view selector);
+
+// Per-thread text caches (at most 32,768 entries each, then emptied).
+SelectorTokens cached_selector_tokens(std::string_view selector);
+CompoundParts cached_compound_parts(std::string_view compound);
+
+// --- Compilation and matching.
+std::shared_ptr<const CompiledSelector> compile_selector(std::string_view selector);
+bool match_compiled(const dom::Document& doc, dom::NodeId node, const CompiledSelector& selector);
+bool match_selector(const dom::Document& doc, dom::NodeId node, std::span<const std::string> parts);
+
+// Queries for script and other callers: one complex selector (a comma is an
+// ordinary character here; split lists at top-level commas first).
+bool matches_selector_text(const dom::Document& doc, dom::NodeId node, std::string_view selector);
+std::vector<dom::NodeId> collect_matching(std::span<const dom::NodeId> nodes, const dom::Document& doc,
+                                          std::string_view selector);
+
+// The ids that are in range and are elements, in order.
+std::vector<dom::NodeId> keep_elements(std::span<const dom::NodeId> nodes, const dom::Document& doc);
+
+// --- Class tokens of an element, cached per thread.
+struct ClassToken {
+  uint64_t hash;  // class_hash of the token
+  std::string text;
+};
+using ClassTokens = std::vector<ClassToken>;
+
+// The 64-bit hash of a class name, ASCII case folded (shared with the
+// cascade's ancestor filter).
+uint64_t class_hash(std::string_view name);
+std::vector<std::pair<uint64_t, std::string>> class_tokens_with_hashes(std::string_view class_attribute);
+
+std::shared_ptr<const ClassTokens> class_tokens(const dom::Document& doc, dom::NodeId node);
+void reset_class_token_cache();
+// Records the document about to be matched (the cascade entry calls this
+// before styling; the queries compare it and empty the cache on a change).
+void stamp_query_document(const dom::Document& doc);
+
+}  // namespace css

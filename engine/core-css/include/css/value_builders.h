@@ -1,0 +1,33 @@
+#pragma once
+// Text-level builders for shorthand values: tokens, colour test, border
+// parts, colourless backgrounds and the font shorthand's longhands.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "css/computed_style.h"
+
+namespace css {
+
+// Splits at white space outside parentheses; no empty tokens.
+std::vector<std::string> split_value_tokens(std::string_view value);
+inline std::vector<std::string> split_components(std::string_view value) { return split_value_tokens(value); }
+
+bool is_color_token(std::string_view token);
+inline bool looks_like_color(std::string_view token) { return is_color_token(token); }
+
+struct BorderParts {
+  std::optional<std::string> width, style, color;
+};
+BorderParts parse_border_value(std::string_view value);
+
+// True when no token of a background value can be a colour.
+bool background_lacks_color(const std::vector<std::string>& tokens);
+inline bool is_colorless_background(const std::vector<std::string>& tokens) { return background_lacks_color(tokens); }
+
+// Writes font-style, font-weight, font-size, line-height and font-family.
+void apply_font_shorthand(PropertyMap& props, std::string_view value);
+inline void expand_font_shorthand(PropertyMap& props, std::string_view value) { apply_font_shorthand(props, value); }
+
+}  // namespace css

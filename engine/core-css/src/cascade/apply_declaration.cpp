@@ -1,0 +1,355 @@
+// Declaration application: plain storage, four-side, gap and alignment-pair
+// shorthands, flow-relative properties (horizontal-tb, ltr mapping), border,
+// background, flex, columns, list-style, grid-template and font.
+#include "css/apply_declaration.h"
+
+#include "base/ascii.h"
+#include "css/length.h"
+#include "css/value_builders.h"
+#include "lib/text_scan.h"
+
+namespace css {
+
+namespace {
+
+constexpr std::string_view kSides[] = {"top", "right", "bottom", "left"};
+
+void put(PropertyMap& props, std::string_view name, std::string_view value) {
+  if (auto it = props.find(name); it != props.end()) {
+    it->second.assign(value);
+  } else {
+    props.emplace(std::string(name), std::string(value));
+  }
+}
+
+std::vector<std::string_view> plain_tokens(std::string_view value) {
+  std::vector<std::string_view> tokens;
+  for_each_word(value, [&](std::string_view w) {
+    tokens.push_back(w);
+    return false;
+  });
+  return tokens;
+}
+
+// The part for each side under the one-to-four value rule.
+template <class Parts>
+std::string_view side_part(const Parts& parts, size_t side) {
+  static constexpr size_t kPick[4][4] = {{0, 0, 0, 0}, {0, 1, 0, 1}, {0, 1, 2, 1}, {0, 1, 2, 3}};
+  return parts[kPick[std::min<size_t>(parts.size(), 4) - 1][side]];
+}
+
+void four_sides(PropertyMap& props, std::string_view name, std::string_view value, bool bare) {
+  std::vector<std::string> parts = split_value_tokens(value);
+  if (parts.empty()) return;
+  for (size_t side = 0; side < 4; ++side)
+    put(props, bare ? std::string(kSides[side]) : std::string(name) + "-" + std::string(kSides[side]),
+        side_part(parts, side));
+  put(props, name, value);
+}
+
+template <class Parts>
+void pair(PropertyMap& props, const Parts& parts, std::string_view first, std::string_view second,
+          std::string_view name, std::string_view value) {
+  if (parts.empty()) return;
+  put(props, first, parts[0]);
+  put(props, second, parts.size() > 1 ? std::string_view(parts[1]) : std::string_view(parts[0]));
+  put(props, name, value);
+}
+
+void logical_longhand(PropertyMap& props, std::string_view name, std::string_view value) {
+  size_t dash = name.find('-');
+  std::string_view box = name.substr(0, dash), flow = name.substr(dash + 1);
+  std::string_view side = flow == "inline-end"     ? "right"
+                          : flow == "block-start"  ? "top"
+                          : flow == "inline-start" ? "left"
+                                                   : "bottom";
+  put(props, std::string(box) + "-" + std::string(side), value);
+  put(props, name, value);
+}
+
+void logical_pair(PropertyMap& props, std::string_view name, std::string_view value) {
+  struct Pair {
+    std::string_view name, first, second;
+  };
+  static constexpr Pair kPairs[] = {{"margin-inline", "margin-left", "margin-right"},
+                                    {"margin-block", "margin-top", "margin-bottom"},
+                                    {"padding-inline", "padding-left", "padding-right"},
+                                    {"padding-block", "padding-top", "padding-bottom"},
+                                    {"inset-inline", "left", "right"},
+                                    {"inset-block", "top", "bottom"}};
+  for (const Pair& p : kPairs)
+    if (p.name == name) pair(props, split_value_tokens(value), p.first, p.second, name, value);
+}
+
+void border_shorthand(PropertyMap& props, std::string_view name, std::string_view value) {
+  BorderParts parts = parse_border_value(value);
+  for (std::string_view side : kSides) {
+    if (name != "border" && name.substr(7) != side) continue;
+    std::string prefix = "border-" + std::string(side);
+    if (parts.width) put(props, prefix + "-width", *parts.width);
+    if (parts.style) put(props, prefix + "-style", *parts.style);
+    if (parts.color) put(props, prefix + "-color", *parts.color);
+  }
+  put(props, name, value);
+}
+
+void border_side_list(PropertyMap& props, std::string_view name, std::string_view value) {
+  std::string_view kind = name.substr(6);  // "-width", "-style" or "-color"
+  if (kind == "-color") {
+    for (std::string_view side : kSides) put(props, "border-" + std::string(side) + "-color", value);
+    return;
+  }
+  std::vector<std::string_view> tokens = plain_tokens(value);
+  if (tokens.empty()) return;
+  for (size_t side = 0; side < 4; ++side)
+    put(props, "border-" + std::string(kSides[side]) + std::string(kind), side_part(tokens, side));
+}
+
+bool is_global_keyword(std::string_view low) {
+  return low == "unset" || low == "revert" || low == "inherit" || low == "initial" || low == "revert-layer";
+}
+
+std::string join(const std::vector<std::string>& parts, std::string_view fallback) {
+  if (parts.empty()) return std::string(fallback);
+  std::string out;
+  for (const std::string& p : parts) {
+    if (!out.empty()) out += ' ';
+    out += p;
+  }
+  return out;
+}
+
+void background_layers(PropertyMap& props, const std::vector<std::string>& components) {
+  std::optional<std::string> image;
+  std::vector<std::string> repeats, positions, sizes;
+  bool slash = false;
+  static constexpr std::string_view kSkipped[] = {"text", "fixed", "local", "scroll", "border-box", "padding-box",
+                                                  "content-box"};
+  static constexpr std::string_view kRepeats[] = {"repeat", "repeat-x", "repeat-y", "no-repeat", "space", "round"};
+  static constexpr std::string_view kPositions[] = {"top", "left", "right", "bottom", "center"};
+  for (const std::string& component : components) {
+    std::string low = base::to_ascii_lower(trim(component));
+    if (component.find("url(") != std::string::npos || low.find("gradient(") != std::string::npos) {
+      image = component;
+    } else if (is_color_token(component) || one_of(low, kSkipped)) {
+    } else if (low == "/") {
+      slash = true;
+    } else if (one_of(low, kRepeats) && repeats.size() < 2) {
+      repeats.push_back(low);
+    } else if (size_t at = low.find('/'); at != std::string::npos) {
+      if (at > 0) positions.push_back(low.substr(0, at));
+      if (at + 1 < low.size()) sizes.push_back(low.substr(at + 1));
+      slash = true;
+    } else if (one_of(low, kPositions) || low.ends_with("%") ||
+               (!low.empty() && (base::is_ascii_digit(low[0]) || low[0] == '-' || low[0] == '.'))) {
+      if (slash) {
+        sizes.push_back(low);
+      } else if (positions.size() < 2) {
+        positions.push_back(low);
+      }
+    }
+  }
+  put(props, "background-image", image ? std::string_view(*image) : std::string_view("none"));
+  put(props, "background-repeat", join(repeats, "repeat"));
+  put(props, "background-position", join(positions, "0% 0%"));
+  put(props, "background-size", join(sizes, "auto"));
+}
+
+void background_shorthand(PropertyMap& props, std::string_view value) {
+  std::vector<std::string> components = split_value_tokens(value);
+  std::string_view trimmed = trim(value);
+  std::string low = base::to_ascii_lower(trimmed);
+  bool global = is_global_keyword(low);
+  bool has_var = value.find("var(") != std::string_view::npos;
+  auto color = std::find_if(components.begin(), components.end(), [](const std::string& c) { return is_color_token(c); });
+  if (color != components.end()) {
+    put(props, "background-color", *color);
+  } else if (global) {
+    put(props, "background-color", trimmed);
+  } else if (!has_var && background_lacks_color(components)) {
+    put(props, "background-color", "transparent");
+  }
+  bool has_image = value.find("url(") != std::string_view::npos || value.find("gradient(") != std::string_view::npos;
+  if (!global && !has_var && has_image) background_layers(props, components);
+  put(props, "background", value);
+}
+
+void flex_shorthand(PropertyMap& props, std::string_view value) {
+  put(props, "flex", value);
+  std::string_view v = trim(value);
+  if (v.empty() || v == "unset" || v == "inherit") return;
+  std::string_view grow, shrink, basis;
+  if (v == "none") {
+    grow = "0", shrink = "0", basis = "auto";
+  } else if (v == "auto") {
+    grow = "1", shrink = "1", basis = "auto";
+  } else if (v == "initial") {
+    grow = "0", shrink = "1", basis = "auto";
+  } else {
+    if (v.find("var(") != std::string_view::npos) return;
+    std::vector<std::string_view> numbers;
+    std::optional<std::string_view> candidate;
+    for (std::string_view t : plain_tokens(v)) {
+      if (parse_number(t)) {
+        numbers.push_back(t);
+      } else {
+        candidate = t;
+      }
+    }
+    grow = numbers.size() > 0 ? numbers[0] : "1";
+    shrink = numbers.size() > 1 ? numbers[1] : "1";
+    basis = candidate ? *candidate : "0";
+  }
+  put(props, "flex-grow", grow);
+  put(props, "flex-shrink", shrink);
+  put(props, "flex-basis", basis);
+}
+
+void columns_shorthand(PropertyMap& props, std::string_view value) {
+  put(props, "columns", value);
+  for (std::string_view t : plain_tokens(value)) {
+    if (base::equals_ignore_ascii_case(t, "auto")) continue;
+    bool digits = std::all_of(t.begin(), t.end(), [](char c) { return base::is_ascii_digit(c); });
+    put(props, digits ? "column-count" : "column-width", t);
+  }
+}
+
+void list_style_shorthand(PropertyMap& props, std::string_view value) {
+  put(props, "list-style", value);
+  for (std::string_view t : plain_tokens(value)) {
+    if (t == "inside" || t == "outside" || t.starts_with("url(") || t.starts_with("linear-gradient") ||
+        t.starts_with("radial-gradient") || t.starts_with("conic-gradient") || t.starts_with("image-set"))
+      continue;
+    put(props, "list-style-type", t);
+    return;
+  }
+}
+
+void grid_template_shorthand(PropertyMap& props, std::string_view value) {
+  put(props, "grid-template", value);
+  std::string_view v = trim(value);
+  if (v.empty() || v == "none" || v == "unset" || v == "initial" || v == "inherit") return;
+  std::string_view rows = v;
+  int depth = 0;
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (v[i] == '(') ++depth;
+    if (v[i] == ')') --depth;
+    if (v[i] == '/' && depth == 0) {
+      std::string_view columns = trim(v.substr(i + 1));
+      if (!columns.empty()) put(props, "grid-template-columns", columns);
+      rows = trim(v.substr(0, i));
+      break;
+    }
+  }
+  if (rows.find_first_of("\"'") != std::string_view::npos) {
+    std::string areas;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      if (rows[i] != '"' && rows[i] != '\'') continue;
+      size_t close = rows.find(rows[i], i + 1);
+      size_t end = close == std::string_view::npos ? rows.size() : close + 1;
+      areas.append(rows.substr(i, end - i));
+      areas += ' ';
+      i = end - 1;
+    }
+    std::string_view trimmed = trim(areas);
+    if (!trimmed.empty()) put(props, "grid-template-areas", trimmed);
+  } else if (!rows.empty()) {
+    put(props, "grid-template-rows", rows);
+  }
+}
+
+void font_shorthand(PropertyMap& props, std::string_view value) {
+  std::string_view v = trim(value);
+  static constexpr std::string_view kSystemFonts[] = {"icon", "menu", "caption", "status-bar", "message-box",
+                                                      "small-caption"};
+  if (one_of(v, kSystemFonts)) return;
+  apply_font_shorthand(props, v);
+}
+
+void remove_longhands_before_var(PropertyMap& props, std::string_view name) {
+  if (name == "background") {
+    props.erase(std::string("background-color"));
+    return;
+  }
+  if (name != "border" && !(name.starts_with("border-") && one_of(name.substr(7), kSides))) return;
+  for (std::string_view kind : {"-style", "-color", "-width"})
+    for (std::string_view side : kSides)
+      if (name == "border" || name.substr(7) == side)
+        props.erase("border-" + std::string(side) + std::string(kind));
+}
+
+}  // namespace
+
+void apply_declaration(PropertyMap& props, std::string_view name, std::string_view value) {
+  if (value.find("var(") != std::string_view::npos) remove_longhands_before_var(props, name);
+  switch (name.size()) {
+    case 3:
+      if (name == "gap") return pair(props, plain_tokens(value), "row-gap", "column-gap", "gap", value);
+      break;
+    case 4:
+      if (name == "flex") return flex_shorthand(props, value);
+      if (name == "font") return font_shorthand(props, value);
+      break;
+    case 5:
+      if (name == "inset") return four_sides(props, name, value, true);
+      break;
+    case 6:
+      if (name == "margin") return four_sides(props, name, value, false);
+      if (name == "border") return border_shorthand(props, name, value);
+      break;
+    case 7:
+      if (name == "padding") return four_sides(props, name, value, false);
+      if (name == "columns") return columns_shorthand(props, value);
+      break;
+    case 8:
+      if (name == "grid-gap") return pair(props, plain_tokens(value), "row-gap", "column-gap", "gap", value);
+      break;
+    case 10:
+      if (name == "border-top" || name == "list-style" || name == "background") {
+        if (name == "border-top") return border_shorthand(props, name, value);
+        if (name == "list-style") return list_style_shorthand(props, value);
+        return background_shorthand(props, value);
+      }
+      if (name == "place-self") return pair(props, plain_tokens(value), "align-self", "justify-self", name, value);
+      break;
+    case 11:
+      if (name == "border-left") return border_shorthand(props, name, value);
+      if (name == "place-items") return pair(props, plain_tokens(value), "align-items", "justify-items", name, value);
+      if (name == "inset-block") return logical_pair(props, name, value);
+      break;
+    case 12:
+      if (name == "border-right" || name == "border-width" || name == "border-style" || name == "border-color") {
+        if (name == "border-right") return border_shorthand(props, name, value);
+        return border_side_list(props, name, value);
+      }
+      if (name == "margin-block" || name == "inset-inline") return logical_pair(props, name, value);
+      break;
+    case 13:
+      if (name == "border-bottom") return border_shorthand(props, name, value);
+      if (name == "place-content") return pair(props, plain_tokens(value), "align-content", "justify-content", name, value);
+      if (name == "margin-inline" || name == "padding-block") return logical_pair(props, name, value);
+      if (name == "grid-template") return grid_template_shorthand(props, value);
+      break;
+    case 14:
+      if (name == "padding-inline") return logical_pair(props, name, value);
+      break;
+    case 16:
+      if (name == "margin-block-end") return logical_longhand(props, name, value);
+      break;
+    case 17:
+      if (name == "margin-inline-end" || name == "padding-block-end") return logical_longhand(props, name, value);
+      break;
+    case 18:
+      if (name == "margin-block-start" || name == "padding-inline-end") return logical_longhand(props, name, value);
+      break;
+    case 19:
+      if (name == "margin-inline-start" || name == "padding-block-start") return logical_longhand(props, name, value);
+      break;
+    case 20:
+      if (name == "padding-inline-start") return logical_longhand(props, name, value);
+      break;
+  }
+  put(props, name, value);
+}
+
+}  // namespace css

@@ -1,0 +1,231 @@
+// Inheritance, font-size resolution, keyword resolution of inherited
+// properties and the element fix-ups that keep form controls consistent.
+#include "cascade/cascade_fixups.h"
+
+#include <cmath>
+
+#include "base/ascii.h"
+#include "base/float_text.h"
+#include "css/length.h"
+#include "lib/text_scan.h"
+
+namespace css {
+
+const std::array<std::string_view, 44> INHERITED_PROPERTIES = {
+    "color",          "font-size",        "font-family",          "line-height",        "text-align",
+    "font-weight",    "font-style",       "text-transform",       "letter-spacing",     "white-space",
+    "list-style-type", "visibility",      "direction",            "text-indent",        "word-spacing",
+    "font-variant",   "font-stretch",     "list-style-position",  "list-style-image",   "list-style",
+    "cursor",         "quotes",           "text-shadow",          "word-break",         "overflow-wrap",
+    "word-wrap",      "hyphens",          "tab-size",             "text-align-last",    "caption-side",
+    "empty-cells",    "border-collapse",  "border-spacing",       "orphans",            "widows",
+    "writing-mode",   "text-orientation", "font-kerning",         "font-variant-numeric", "font-feature-settings",
+    "text-rendering", "unicode-bidi",     "pointer-events",       "text-decoration-color"};
+
+bool is_inherited_property(std::string_view name) {
+  return std::find(INHERITED_PROPERTIES.begin(), INHERITED_PROPERTIES.end(), name) != INHERITED_PROPERTIES.end();
+}
+
+namespace {
+
+constexpr float kControlFontSize = 13.3333f;
+constexpr float kTolerance = 0.01f;
+
+void set(PropertyMap& props, std::string_view name, std::string value) {
+  props.insert_or_assign(std::string(name), std::move(value));
+}
+
+std::string px_text(float v) { return base::format_f32(v) + "px"; }
+
+std::optional<std::string_view> value_of(const PropertyMap& props, std::string_view name) {
+  auto it = props.find(name);
+  if (it == props.end()) return std::nullopt;
+  return trim(it->second);
+}
+
+std::optional<float> px_of(const PropertyMap& props, std::string_view name) {
+  auto v = value_of(props, name);
+  return v ? px_value(*v) : std::nullopt;
+}
+
+float px_or_zero(const PropertyMap& props, std::string_view name) { return px_of(props, name).value_or(0.0f); }
+
+bool appearance_none(const PropertyMap& props) {
+  auto v = value_of(props, "appearance");
+  if (!v) v = value_of(props, "-webkit-appearance");
+  return v && base::equals_ignore_ascii_case(*v, "none");
+}
+
+float numeric_attribute(const dom::Document& doc, dom::NodeId node, std::string_view name, float fallback) {
+  auto v = doc.get_attribute_exact(node, name);
+  if (!v) return fallback;
+  auto f = parse_number(trim(*v));
+  return f && *f >= 1 ? *f : fallback;
+}
+
+float input_width_for_font(const dom::Document& doc, dom::NodeId node, float font_size) {
+  return font_size * numeric_attribute(doc, node, "size", 20) * 0.528f - 1;
+}
+
+float round_half_away(float v) { return std::round(v); }
+
+void textarea_fixups(const dom::Document& doc, dom::NodeId node, const PropertyMap& hints, PropertyMap& props) {
+  if (auto sizing = value_of(props, "box-sizing"); sizing && base::equals_ignore_ascii_case(*sizing, "border-box")) {
+    float h = px_or_zero(props, "padding-left") + px_or_zero(props, "padding-right") +
+              px_or_zero(props, "border-left-width") + px_or_zero(props, "border-right-width");
+    float v = px_or_zero(props, "padding-top") + px_or_zero(props, "padding-bottom") +
+              px_or_zero(props, "border-top-width") + px_or_zero(props, "border-bottom-width");
+    for (auto [name, extra] : {std::pair<std::string_view, float>{"width", h}, {"height", v}}) {
+      auto hinted = px_of(hints, name);
+      auto own = px_of(props, name);
+      if (extra > 0 && hinted && own && std::fabs(*hinted - *own) < kTolerance) set(props, name, px_text(*own + extra));
+    }
+  }
+  auto fs = px_of(props, "font-size");
+  if (!fs || std::fabs(*fs - kControlFontSize) <= kTolerance) return;
+  float cols = numeric_attribute(doc, node, "cols", 20);
+  float rows = numeric_attribute(doc, node, "rows", 2);
+  float ua[2] = {cols * 8 + 16, rows * 15};
+  float scaled[2] = {round_half_away(0.6f * *fs) * cols + 16, round_half_away(1.125f * *fs) * rows};
+  std::string_view names[2] = {"width", "height"};
+  for (int i = 0; i < 2; ++i) {
+    auto own = px_of(props, names[i]);
+    if (!own) continue;
+    float d = *own - ua[i];
+    if (std::fabs(d) < kTolerance) {
+      set(props, names[i], px_text(std::max(d, 0.0f) + scaled[i]));
+    } else if (d > 0 && d < 40) {
+      auto hinted = px_of(hints, names[i]);
+      if (hinted && std::fabs(*hinted - ua[i]) < kTolerance) set(props, names[i], px_text(d + scaled[i]));
+    }
+  }
+}
+
+void input_fixups(const dom::Document& doc, dom::NodeId node, PropertyMap& props) {
+  auto fs = px_of(props, "font-size");
+  auto w = px_of(props, "width");
+  if (!fs || !w) return;
+  float b = 139.79964f;
+  if (auto size = doc.get_attribute_exact(node, "size"))
+    if (auto s = parse_number(trim(*size)); s && *s >= 1) b = *s * kControlFontSize * 0.528f - 1;
+  if (std::fabs(*w - b) < kTolerance && std::fabs(*fs - kControlFontSize) > kTolerance)
+    set(props, "width", px_text(input_width_for_font(doc, node, *fs)));
+}
+
+void blockify_flex_and_grid_items(const ComputedStyle& parent, PropertyMap& props) {
+  auto parent_display = parent.get("display");
+  if (!parent_display) return;
+  std::string_view pd = trim(*parent_display);
+  if (pd != "flex" && pd != "grid" && pd != "inline-flex" && pd != "inline-grid") return;
+  auto position = value_of(props, "position");
+  if (position && (*position == "fixed" || *position == "absolute")) return;
+  auto display = props.find(std::string_view("display"));
+  if (display == props.end()) {
+    set(props, "display", "block");
+    return;
+  }
+  std::string& d = display->second;
+  if (d == "inline" || d == "inline-block") d = "block";
+  else if (d == "inline-table") d = "table";
+  else if (d == "inline-flex") d = "flex";
+  else if (d == "inline-grid") d = "grid";
+}
+
+}  // namespace
+
+std::optional<float> px_value(std::string_view value) {
+  value = trim(value);
+  if (!value.ends_with("px")) return std::nullopt;
+  return parse_number(trim(value.substr(0, value.size() - 2)));
+}
+
+void apply_inheritance(const ComputedStyle& parent, PropertyMap& props) {
+  for (std::string_view name : INHERITED_PROPERTIES)
+    if (auto v = parent.get(name)) props.emplace(std::string(name), std::string(*v));
+}
+
+void collapse_table_cell_borders(const dom::Document& doc, dom::NodeId node, std::string_view tag,
+                                 const StyleTable& table, PropertyMap& props) {
+  if (tag != "td" && tag != "th") return;
+  for (auto at = doc.parent(node); at; at = doc.parent(*at)) {
+    if (!doc.node(*at).is_element() || doc.tag(*at) != "table") continue;
+    auto style = table.find(*at);
+    if (style == table.end()) return;
+    auto collapse = style->second.get("border-collapse");
+    if (!collapse || trim(*collapse) != "collapse") return;
+    set(props, "border-right-width", "0");
+    set(props, "border-right-style", "none");
+    set(props, "border-bottom-width", "0");
+    set(props, "border-bottom-style", "none");
+    return;
+  }
+}
+
+void resolve_font_size(PropertyMap& props, const ComputedStyle& parent, float root_font_size) {
+  auto it = props.find(std::string_view("font-size"));
+  if (it == props.end()) return;
+  float parent_size = 16;
+  if (auto p = parent.get("font-size"))
+    if (auto v = px_value(*p)) parent_size = *v;
+  std::string_view v = trim(it->second);
+  struct Keyword {
+    std::string_view name;
+    float size;
+  };
+  static constexpr Keyword kKeywords[] = {{"0", 0},       {"xx-small", 9}, {"x-small", 10}, {"small", 13},
+                                          {"medium", 16}, {"large", 18},   {"x-large", 24}, {"xx-large", 32},
+                                          {"initial", 16}};
+  std::optional<float> size;
+  for (const Keyword& k : kKeywords)
+    if (v == k.name) size = k.size;
+  auto number_before = [&](size_t unit) { return parse_number(trim(v.substr(0, v.size() - unit))); };
+  if (size) {
+  } else if (v == "smaller") {
+    size = parent_size * 0.83f;
+  } else if (v == "larger") {
+    size = parent_size * 1.2f;
+  } else if (v == "inherit" || v == "unset") {
+    size = parent_size;
+  } else if (v.ends_with("px")) {
+    size = number_before(2);
+  } else if (v.size() >= 3 && v.ends_with("rem")) {
+    if (auto n = number_before(3)) size = *n * root_font_size;
+  } else if (v.ends_with("em")) {
+    if (auto n = number_before(2)) size = *n * parent_size;
+  } else if (v.ends_with("%")) {
+    if (auto n = number_before(1)) size = *n / 100 * parent_size;
+  } else {
+    size = parse_length(v);
+  }
+  if (size) it->second = px_text(*size);
+}
+
+void apply_element_fixups(const dom::Document& doc, dom::NodeId node, std::string_view tag,
+                          const PropertyMap& hint_snapshot, const ComputedStyle& parent, PropertyMap& props) {
+  if (tag == "select" && appearance_none(props)) {
+    auto left = props.find(std::string_view("padding-left"));
+    auto right = props.find(std::string_view("padding-right"));
+    if (left != props.end() && left->second == "4px" && right != props.end() && trim(right->second) == "16px")
+      for (std::string_view side : {"padding-left", "padding-right", "padding-top", "padding-bottom"}) set(props, side, "0");
+  }
+  for (std::string_view name : INHERITED_PROPERTIES) {
+    auto it = props.find(name);
+    if (it == props.end()) continue;
+    std::string_view v = trim(it->second);
+    if (v == "inherit" || v == "unset") {
+      if (auto inherited = parent.get(name)) {
+        it->second = std::string(*inherited);
+      } else {
+        props.erase(it);
+      }
+    } else if (v == "initial") {
+      props.erase(it);
+    }
+  }
+  if (tag == "textarea") textarea_fixups(doc, node, hint_snapshot, props);
+  if (tag == "input") input_fixups(doc, node, props);
+  if (tag == "select" && !appearance_none(props)) set(props, "line-height", "normal");
+  blockify_flex_and_grid_items(parent, props);
+}
+
+}  // namespace css

@@ -1,0 +1,18 @@
+#pragma once
+// Steps of the per-element cascade that do not come from matching rules.
+#include "css/cascade.h"
+
+namespace css {
+
+void apply_inheritance(const ComputedStyle& parent, PropertyMap& props);
+// Borders of cells in collapsing tables.
+void collapse_table_cell_borders(const dom::Document& doc, dom::NodeId node, std::string_view tag,
+                                 const StyleTable& table, PropertyMap& props);
+void resolve_font_size(PropertyMap& props, const ComputedStyle& parent, float root_font_size);
+// The select padding, inherited keywords, textarea, input, select and flex/grid item rules.
+void apply_element_fixups(const dom::Document& doc, dom::NodeId node, std::string_view tag,
+                          const PropertyMap& hint_snapshot, const ComputedStyle& parent, PropertyMap& props);
+// A px value's number: "12.5px" gives 12.5.
+std::optional<float> px_value(std::string_view value);
+
+}  // namespace css

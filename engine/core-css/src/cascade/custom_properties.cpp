@@ -1,0 +1,269 @@
+// Custom properties (CSS Variables 1): an element's declarations folded into
+// a scope over the one it inherited, references among them resolved in at
+// most six passes with self-references made guaranteed-invalid, then var()
+// substituted in the ordinary properties.
+#include "css/custom_properties.h"
+
+#include <algorithm>
+
+#include "base/hash.h"
+#include "css/apply_declaration.h"
+#include "css/cascade.h"
+#include "css/cascade_stores.h"
+#include "css/length.h"
+#include "css/value_builders.h"
+#include "lib/text_scan.h"
+
+namespace css {
+
+namespace {
+
+constexpr int kMaxPasses = 6;
+
+thread_local uint32_t last_scope_id = 0;
+
+uint32_t next_scope_id() {
+  if (++last_scope_id == 0) last_scope_id = 1;
+  return last_scope_id;
+}
+
+// The value of `name` in the nearest scope that holds it, outwards from `scope`.
+const std::string* lookup(const CustomPropertyScope* scope, std::string_view name) {
+  for (; scope != nullptr; scope = scope->parent.get())
+    if (auto it = scope->vars.find(name); it != scope->vars.end()) return &it->second;
+  return nullptr;
+}
+
+bool refers_to_itself(std::string_view value, std::string_view name) {
+  for (size_t at = value.find("var("); at != std::string_view::npos; at = value.find("var(", at + 4)) {
+    std::string_view rest = value.substr(at + 4);
+    if (trim(rest.substr(0, rest.find_first_of(",)"))) == name) return true;
+  }
+  return false;
+}
+
+constexpr std::string_view kBorderLonghands[] = {
+    "border-top-style", "border-right-style", "border-bottom-style", "border-left-style",
+    "border-top-color", "border-right-color", "border-bottom-color", "border-left-color",
+    "border-top-width", "border-right-width", "border-bottom-width", "border-left-width"};
+
+constexpr std::string_view kLonghandTable[] = {
+    "margin-top", "margin-right", "margin-bottom", "margin-left", "padding-top", "padding-right", "padding-bottom",
+    "padding-left", "border-top-width", "border-right-width", "border-bottom-width", "border-left-width",
+    "border-top-style", "border-right-style", "border-bottom-style", "border-left-style", "border-top-color",
+    "border-right-color", "border-bottom-color", "border-left-color", "background-color", "background-image",
+    "background-position", "background-size", "background-repeat", "background-attachment", "background-clip",
+    "background-origin", "font-size", "font-weight", "font-style", "font-family", "font-variant", "font-stretch",
+    "flex-grow", "flex-shrink", "flex-basis", "grid-template-columns", "grid-template-rows", "grid-template-areas",
+    "grid-auto-columns", "grid-auto-rows", "grid-auto-flow", "list-style-type", "list-style-position",
+    "list-style-image", "overflow-x", "overflow-y", "transition-property", "transition-duration",
+    "transition-timing-function", "transition-delay", "animation-name", "animation-duration",
+    "animation-timing-function", "animation-delay", "animation-iteration-count", "animation-direction",
+    "animation-fill-mode", "text-decoration-line", "text-decoration-color", "text-decoration-style",
+    "text-decoration-thickness", "outline-width", "outline-style", "outline-color", "gap-row", "column-gap",
+    "row-gap", "place-items-align", "place-content-align"};
+
+constexpr std::string_view kSides[] = {"top", "right", "bottom", "left"};
+
+bool has_var(std::string_view v) { return v.find("var(") != std::string_view::npos; }
+
+// The longhands an invalid shorthand takes with it.
+std::vector<std::string> longhands_of(std::string_view name) {
+  std::vector<std::string> out;
+  auto add = [&](std::string_view n) {
+    if (std::find(out.begin(), out.end(), n) == out.end()) out.emplace_back(n);
+  };
+  if (name == "border") {
+    for (std::string_view n : kBorderLonghands) add(n);
+  } else if (name == "background") {
+    add("background-color");
+  } else if (name.starts_with("border-") && one_of(name.substr(7), kSides)) {
+    for (std::string_view kind : {"-style", "-color", "-width"}) add(std::string(name) + std::string(kind));
+  }
+  for (std::string_view n : kLonghandTable)
+    if (n.size() > name.size() && n.starts_with(name) && n[name.size()] == '-') add(n);
+  return out;
+}
+
+void make_invalid(PropertyMap& props, const std::string& name, const ComputedStyle& parent) {
+  for (const std::string& longhand : longhands_of(name)) props.erase(longhand);
+  auto inherited = is_inherited_property(name) ? parent.props.find(name) : parent.props.end();
+  if (inherited != parent.props.end()) {
+    props.insert_or_assign(name, inherited->second);
+  } else {
+    props.erase(name);
+  }
+}
+
+void rebuild_background_color(PropertyMap& props) {
+  auto bg = props.find(std::string_view("background"));
+  if (bg == props.end() || has_var(bg->second)) return;
+  auto color = props.find(std::string_view("background-color"));
+  if (color != props.end() && !has_var(color->second)) return;
+  for (const std::string& token : split_value_tokens(bg->second))
+    if (is_color_token(token)) {
+      props.insert_or_assign("background-color", token);
+      return;
+    }
+}
+
+void rebuild_border_sides(PropertyMap& props) {
+  for (std::string_view shorthand : {"border", "border-top", "border-right", "border-bottom", "border-left"}) {
+    auto it = props.find(shorthand);
+    if (it == props.end() || has_var(it->second)) continue;
+    BorderParts parts = parse_border_value(it->second);
+    bool px_width = false;
+    if (parts.width) {
+      std::string_view w = trim(*parts.width);
+      px_width = w.ends_with("px") && parse_number(trim(w.substr(0, w.size() - 2)), false).has_value();
+    }
+    for (std::string_view side : kSides) {
+      if (shorthand != "border" && shorthand.substr(7) != side) continue;
+      std::string prefix = "border-" + std::string(side);
+      auto set_open = [&](const std::string& name, const std::optional<std::string>& v) {
+        if (!v) return;
+        auto cur = props.find(name);
+        if (cur == props.end() || has_var(cur->second)) props.insert_or_assign(name, *v);
+      };
+      set_open(prefix + "-style", parts.style);
+      set_open(prefix + "-color", parts.color);
+      if (px_width) set_open(prefix + "-width", parts.width);
+    }
+  }
+}
+
+void reapply_margin_and_padding(PropertyMap& props) {
+  for (std::string_view shorthand : {"margin", "padding"}) {
+    auto it = props.find(shorthand);
+    if (it == props.end() || has_var(it->second)) continue;
+    bool stale = false;
+    for (std::string_view side : kSides) {
+      auto cur = props.find(std::string(shorthand) + "-" + std::string(side));
+      if (cur != props.end() && (has_var(cur->second) || split_value_tokens(cur->second).size() >= 2)) stale = true;
+    }
+    if (stale) {
+      std::string value = it->second;
+      apply_declaration(props, shorthand, value);
+    }
+  }
+}
+
+}  // namespace
+
+std::pair<std::string, bool> substitute_vars(std::string_view value, const CustomPropertyScope& scope) {
+  std::string out;
+  out.reserve(value.size());
+  bool resolved = true;
+  size_t i = 0;
+  while (i < value.size()) {
+    if (value.compare(i, 4, "var(") != 0) {
+      out += value[i++];
+      continue;
+    }
+    size_t close = find_closing_paren(value, i + 3);
+    if (close == std::string_view::npos) {
+      out += value[i++];
+      continue;
+    }
+    std::string_view inside = value.substr(i + 4, close - i - 4);
+    size_t comma = inside.find(',');
+    std::string_view name = trim(inside.substr(0, comma));
+    std::optional<std::string_view> fallback;
+    if (comma != std::string_view::npos) fallback = trim(inside.substr(comma + 1));
+    const std::string* found = lookup(&scope, name);
+    if (found != nullptr && *found != kGuaranteedInvalid) {
+      out += *found;
+    } else if (fallback) {
+      out += *fallback;
+    } else if (auto initial = registered_initial_value(name)) {
+      out += *initial;
+    } else {
+      resolved = false;
+    }
+    if (out.size() > kMaxSubstitutedBytes) return {std::string(kGuaranteedInvalid), false};
+    i = close + 1;
+  }
+  return {std::move(out), resolved};
+}
+
+void resolve_custom_properties(ComputedStyle& style, const std::vector<const Declaration*>& rule_custom,
+                               const ComputedStyle& parent) {
+  style.scope = parent.scope;
+  style.scope_id = parent.scope_id;
+  if (!rule_custom.empty() || !style.custom_decls.empty()) {
+    bool cacheable = style.custom_decls.empty();
+    std::vector<uint64_t> identities;
+    uint64_t hash = 0;
+    for (const Declaration* d : rule_custom) {
+      identities.push_back(reinterpret_cast<uintptr_t>(d));
+      hash = base::fx_add(hash, identities.back());
+    }
+    std::optional<std::pair<ScopeRef, uint32_t>> hit;
+    if (cacheable) hit = scope_cache_lookup(style.scope_id, identities, hash);
+    if (hit) {
+      style.scope = hit->first;
+      style.scope_id = hit->second;
+    } else {
+      uint32_t parent_id = style.scope_id;
+      auto scope = std::make_shared<CustomPropertyScope>();
+      for (const Declaration* d : rule_custom) scope->vars.insert_or_assign(d->property, d->value);
+      for (auto& [name, value] : style.custom_decls) scope->vars.insert_or_assign(std::move(name), std::move(value));
+      style.custom_decls.clear();
+      scope->parent = parent.scope;
+      std::vector<std::string> pending = names_with_var(scope->vars);
+      for (int pass = 0; pass < kMaxPasses && !pending.empty(); ++pass) {
+        std::vector<std::pair<std::string, std::string>> updates;
+        for (const std::string& name : pending) {
+          const std::string& current = scope->vars.find(name)->second;
+          std::string next = refers_to_itself(current, name) ? std::string(kGuaranteedInvalid)
+                                                             : substitute_vars(current, *scope).first;
+          if (next != current) updates.emplace_back(name, std::move(next));
+        }
+        if (updates.empty()) break;
+        for (auto& [name, value] : updates) scope->vars.insert_or_assign(name, std::move(value));
+      }
+      style.scope = scope;
+      style.scope_id = next_scope_id();
+      if (cacheable) scope_cache_store(parent_id, identities, hash, style.scope, style.scope_id);
+    }
+  }
+  resolve_property_vars(style, parent);
+}
+
+void resolve_property_vars(ComputedStyle& style, const ComputedStyle& parent) {
+  PropertyMap& props = style.props;
+  for (int pass = 0; pass < kMaxPasses; ++pass) {
+    std::vector<std::string> names = names_with_var(props);
+    if (names.empty()) break;
+    bool changed = false;
+    std::vector<std::string> failed;
+    for (const std::string& name : names) {
+      auto it = props.find(name);
+      if (it == props.end()) continue;
+      std::string value = it->second;
+      std::pair<std::string, bool> result;
+      if (auto memo = substitution_memo_get(style.scope_id, value)) {
+        result = std::move(*memo);
+      } else {
+        result = substitute_vars(value, *style.scope);
+        substitution_memo_put(style.scope_id, value, result.first, result.second);
+      }
+      if (!result.second) {
+        failed.push_back(name);
+      } else if (result.first != value) {
+        props.insert_or_assign(name, std::move(result.first));
+        changed = true;
+      }
+    }
+    for (const std::string& name : failed) {
+      make_invalid(props, name, parent);
+      changed = true;
+    }
+    if (!changed) break;
+  }
+  rebuild_background_color(props);
+  rebuild_border_sides(props);
+  reapply_margin_and_padding(props);
+}
+
+}  // namespace css

@@ -1,0 +1,103 @@
+// Tree and attribute facts that pseudo-classes read: siblings, emptiness,
+// language, disabled form controls and text-entry controls; and the hovered set.
+#include <algorithm>
+#include <unordered_set>
+
+#include "base/ascii.h"
+#include "base/hash.h"
+#include "base/thread_cell.h"
+#include "css/pseudo_class.h"
+#include "lib/text_scan.h"
+
+namespace css {
+
+namespace {
+
+thread_local base::ThreadCell<std::unordered_set<dom::NodeId, base::RandomHash>> hovered;
+
+bool is_form_control_tag(std::string_view t) {
+  return t == "button" || t == "input" || t == "select" || t == "textarea" || t == "option" ||
+         t == "optgroup" || t == "fieldset";
+}
+
+}  // namespace
+
+void set_hovered_nodes(std::span<const dom::NodeId> nodes) {
+  auto set = hovered.borrow_mut();
+  set->clear();
+  set->reserve(nodes.size());
+  set->insert(nodes.begin(), nodes.end());
+}
+
+bool is_hovered(dom::NodeId node) { return hovered.borrow()->contains(node); }
+
+std::vector<dom::NodeId> element_siblings(const dom::Document& doc, dom::NodeId node) {
+  auto parent = doc.parent(node);
+  if (!parent) return {node};
+  std::vector<dom::NodeId> out;
+  for (dom::NodeId child : doc.node(*parent).children)
+    if (doc.node(child).is_element()) out.push_back(child);
+  return out;
+}
+
+std::vector<dom::NodeId> same_type_siblings(const dom::Document& doc, dom::NodeId node) {
+  std::vector<dom::NodeId> out = element_siblings(doc, node);
+  std::string_view tag = doc.tag(node);
+  std::erase_if(out, [&](dom::NodeId id) { return doc.tag(id) != tag; });
+  return out;
+}
+
+bool is_empty_element(const dom::Document& doc, dom::NodeId node) {
+  for (dom::NodeId child : doc.node(node).children) {
+    const dom::Node& n = doc.node(child);
+    if (n.is_element() || n.is_text()) return false;
+  }
+  return true;
+}
+
+std::string element_language(const dom::Document& doc, dom::NodeId node) {
+  for (std::optional<dom::NodeId> at = node; at; at = doc.parent(*at)) {
+    auto lang = doc.get_attribute_exact(*at, "lang");
+    if (!lang) lang = doc.get_attribute_exact(*at, "xml:lang");
+    if (lang && !trim(*lang).empty()) return base::to_ascii_lower(trim(*lang));
+  }
+  return {};
+}
+
+bool is_disabled(const dom::Document& doc, dom::NodeId node) {
+  if (!is_form_control_tag(base::to_ascii_lower(doc.tag(node)))) return false;
+  if (doc.get_attribute_exact(node, "disabled")) return true;
+  dom::NodeId from = node;
+  for (auto at = doc.parent(node); at; from = *at, at = doc.parent(*at)) {
+    if (!doc.node(*at).is_element()) continue;
+    if (!base::equals_ignore_ascii_case(doc.tag(*at), "fieldset") || !doc.get_attribute_exact(*at, "disabled"))
+      continue;
+    const auto& children = doc.node(*at).children;
+    if (children.empty()) return true;
+    std::optional<dom::NodeId> legend;
+    for (dom::NodeId child : children) {
+      if (doc.node(child).is_element() && base::equals_ignore_ascii_case(doc.tag(child), "legend")) {
+        legend = child;
+        break;
+      }
+    }
+    if (!legend || *legend != from) return true;
+  }
+  return false;
+}
+
+bool is_text_entry_control(const dom::Document& doc, dom::NodeId node, std::string_view lower_tag) {
+  if (lower_tag == "textarea") return true;
+  if (lower_tag != "input") return false;
+  auto type = doc.get_attribute_exact(node, "type");
+  if (!type) return true;
+  return is_text_entry_input_type(base::to_ascii_lower(trim(*type)));
+}
+
+bool is_text_entry_input_type(std::string_view lower_type) {
+  static constexpr std::string_view kTypes[] = {"text", "search", "url",  "tel",  "email", "password",
+                                                "number", "date", "month", "week", "time",  "datetime-local"};
+  return std::find(std::begin(kTypes), std::end(kTypes), lower_type) != std::end(kTypes);
+}
+
+}  // namespace css

@@ -1,0 +1,221 @@
+// Presentational hints (HTML §15.3): legacy attributes turned into style
+// properties. "set" replaces a value; "set if absent" keeps an inherited one.
+#include "css/presentational_hints.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "base/ascii.h"
+#include "base/float_text.h"
+#include "base/numeric.h"
+#include "css/length.h"
+#include "lib/text_scan.h"
+
+namespace css {
+
+namespace {
+
+void set(PropertyMap& props, std::string_view name, std::string value) {
+  props.insert_or_assign(std::string(name), std::move(value));
+}
+
+void set_if_absent(PropertyMap& props, std::string_view name, std::string value) {
+  if (props.find(name) == props.end()) props.emplace(std::string(name), std::move(value));
+}
+
+std::string px(float v) { return base::format_f32(v) + "px"; }
+
+// The trimmed value, or nothing when absent or blank.
+std::optional<std::string_view> trimmed_attr(const dom::Document& doc, dom::NodeId node, std::string_view name) {
+  auto v = doc.get_attribute_exact(node, name);
+  if (!v) return std::nullopt;
+  std::string_view t = trim(*v);
+  if (t.empty()) return std::nullopt;
+  return t;
+}
+
+std::optional<int32_t> parse_i32(std::string_view s) {
+  std::string_view digits = s;
+  if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) digits.remove_prefix(1);
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+  int64_t v = 0;
+  for (char c : digits) {
+    v = v * 10 + (c - '0');
+    if (v > int64_t{1} << 32) return std::nullopt;
+  }
+  if (s[0] == '-') v = -v;
+  if (v < INT32_MIN || v > INT32_MAX) return std::nullopt;
+  return static_cast<int32_t>(v);
+}
+
+bool is_centered(const dom::Document& doc, dom::NodeId node) {
+  auto align = trimmed_attr(doc, node, "align");
+  return align && base::equals_ignore_ascii_case(*align, "center");
+}
+
+void text_input_width(const dom::Document& doc, dom::NodeId node, PropertyMap& props) {
+  auto type_attr = doc.get_attribute_exact(node, "type");
+  std::string type = type_attr ? base::to_ascii_lower(trim(*type_attr)) : std::string("text");
+  static constexpr std::string_view kTypes[] = {"tel", "url", "text", "email", "number", "search", "password"};
+  if (!one_of(type, kTypes)) return;
+  float font_size = 13.3333f;
+  auto style = doc.get_attribute_exact(node, "style");
+  if (style && base::to_ascii_lower(*style).find("font-size") != std::string::npos) {
+    if (auto it = props.find(std::string_view("font-size")); it != props.end()) {
+      std::string_view v = trim(it->second);
+      if (v.ends_with("px"))
+        if (auto f = parse_number(trim(v.substr(0, v.size() - 2)))) font_size = *f;
+    }
+  }
+  float columns = 20;
+  if (auto size = doc.get_attribute_exact(node, "size"))
+    if (auto f = parse_number(trim(*size)); f && *f >= 1) columns = *f;
+  set_if_absent(props, "width", px(((font_size * columns) * 0.528f) + 5));
+}
+
+void replaced_sizes(const dom::Document& doc, dom::NodeId node, PropertyMap& props) {
+  for (std::string_view name : {std::string_view("width"), std::string_view("height")}) {
+    auto v = trimmed_attr(doc, node, name);
+    if (!v) continue;
+    bool percent = v->ends_with("%");
+    std::string_view number = percent ? v->substr(0, v->size() - 1) : *v;
+    if (number.empty() || number.find_first_not_of("0123456789.") != std::string_view::npos) continue;
+    set_if_absent(props, name, percent ? std::string(*v) : std::string(*v) + "px");
+  }
+}
+
+void textarea_size(const dom::Document& doc, dom::NodeId node, PropertyMap& props) {
+  auto count = [&](std::string_view name) -> std::optional<float> {
+    auto v = doc.get_attribute_exact(node, name);
+    if (!v) return std::nullopt;
+    auto f = parse_number(trim(*v));
+    if (!f || !(*f >= 1)) return std::nullopt;
+    return f;
+  };
+  auto cols = count("cols");
+  auto rows = count("rows");
+  set_if_absent(props, "width", px(cols ? *cols * 8 + 16 : 176));
+  set_if_absent(props, "height", px(rows ? *rows * 15 : 30));
+}
+
+void font_element(const dom::Document& doc, dom::NodeId node, PropertyMap& props) {
+  if (auto color = trimmed_attr(doc, node, "color")) set(props, "color", legacy_color(*color));
+  if (auto size = trimmed_attr(doc, node, "size")) {
+    std::optional<int32_t> n;
+    if (size->starts_with("-")) {
+      if (auto r = parse_i32(trim(size->substr(1)))) n = base::wrapping_sub(3, *r);
+    } else if (size->starts_with("+")) {
+      if (auto r = parse_i32(trim(size->substr(1)))) n = base::wrapping_add(*r, 3);
+    } else {
+      n = parse_i32(*size);
+    }
+    if (n) {
+      static constexpr int kPixels[] = {10, 13, 16, 18, 24, 32, 48};
+      int clamped = std::clamp(*n, 1, 7);
+      set(props, "font-size", std::to_string(kPixels[clamped - 1]) + "px");
+    }
+  }
+  if (auto face = doc.get_attribute_exact(node, "face"); face && !trim(*face).empty())
+    set(props, "font-family", std::string(*face));
+}
+
+std::optional<float> table_border(const dom::Document& doc, dom::NodeId table) {
+  auto border = doc.get_attribute_exact(table, "border");
+  if (!border) return std::nullopt;
+  auto f = parse_number(trim(*border));
+  if (!f || !(*f > 0)) return std::nullopt;
+  return f;
+}
+
+void table_cell(const dom::Document& doc, dom::NodeId node, PropertyMap& props) {
+  std::optional<dom::NodeId> table;
+  for (auto at = doc.parent(node); at; at = doc.parent(*at))
+    if (doc.node(*at).is_element() && doc.tag(*at) == "table") {
+      table = at;
+      break;
+    }
+  if (!table) return;
+  float padding = 1;
+  if (table_border(doc, *table)) {
+    table_border_hint(props, 1);
+    padding = 2;
+  }
+  if (auto cellpadding = doc.get_attribute_exact(*table, "cellpadding"))
+    if (auto f = parse_number(trim(*cellpadding))) padding = *f;
+  for (std::string_view side : {"top", "right", "bottom", "left"})
+    set(props, std::string("padding-") + std::string(side), px(padding));
+}
+
+}  // namespace
+
+std::string legacy_color(std::string_view value) {
+  std::string_view v = trim(value);
+  if (v.size() >= 3 && v.size() <= 6 && v[0] != '#' &&
+      std::all_of(v.begin(), v.end(), [](char c) { return base::is_ascii_hex(c); }))
+    return "#" + std::string(v);
+  return std::string(v);
+}
+
+void table_border_hint(PropertyMap& props, float width) {
+  for (std::string_view side : {"top", "right", "bottom", "left"}) {
+    std::string prefix = "border-" + std::string(side);
+    set(props, prefix + "-width", px(width));
+    set(props, prefix + "-style", "solid");
+    set(props, prefix + "-color", "#808080");
+  }
+}
+
+void presentational_hints(const dom::Document& doc, dom::NodeId node, std::string_view tag, PropertyMap& props) {
+  if (tag == "input") text_input_width(doc, node, props);
+  static constexpr std::string_view kReplaced[] = {"img", "video", "embed", "canvas", "object", "iframe"};
+  if (one_of(tag, kReplaced)) replaced_sizes(doc, node, props);
+  if (tag == "textarea") textarea_size(doc, node, props);
+  if (auto bgcolor = trimmed_attr(doc, node, "bgcolor")) set(props, "background-color", legacy_color(*bgcolor));
+  if (tag == "center") set_if_absent(props, "text-align", "center");
+  if (is_centered(doc, node)) {
+    if (tag == "table") {
+      set_if_absent(props, "margin-left", "auto");
+      set_if_absent(props, "margin-right", "auto");
+    } else {
+      set_if_absent(props, "text-align", "center");
+    }
+  }
+  if (auto parent = doc.parent(node); parent && doc.node(*parent).is_element() &&
+                                      (doc.tag(*parent) == "center" || is_centered(doc, *parent))) {
+    set_if_absent(props, "margin-left", "auto");
+    set_if_absent(props, "margin-right", "auto");
+  }
+  if (tag == "ol") {
+    auto type = trimmed_attr(doc, node, "type").value_or("");
+    set(props, "list-style-type", type == "A"   ? "upper-alpha"
+                                  : type == "a" ? "lower-alpha"
+                                  : type == "I" ? "upper-roman"
+                                  : type == "i" ? "lower-roman"
+                                                : "decimal");
+  }
+  if (tag == "body")
+    if (auto text = trimmed_attr(doc, node, "text")) set(props, "color", legacy_color(*text));
+  if (tag == "font") font_element(doc, node, props);
+  if (auto align = trimmed_attr(doc, node, "align"); align && (*align == "left" || *align == "right" || *align == "center")) {
+    if (tag == "img") return;
+    set(props, "text-align", std::string(*align));
+  }
+  if (tag == "td" || tag == "th") table_cell(doc, node, props);
+  static constexpr std::string_view kSized[] = {"td", "th", "hr", "col", "canvas", "colgroup", "table"};
+  if (!one_of(tag, kSized)) return;
+  if (tag == "table")
+    if (auto border = table_border(doc, node)) table_border_hint(props, *border);
+  for (std::string_view name : {std::string_view("width"), std::string_view("height")}) {
+    auto v = trimmed_attr(doc, node, name);
+    if (!v) continue;
+    if (v->ends_with("%")) {
+      set(props, name, std::string(*v));
+      continue;
+    }
+    std::string_view bare = *v;
+    while (bare.ends_with("px")) bare.remove_suffix(2);
+    set(props, name, std::string(bare) + "px");
+  }
+}
+
+}  // namespace css

@@ -1,0 +1,297 @@
+// Pseudo-class matching (Selectors 4): logical combinations, structure and
+// position, links, hover and focus, language and direction, shadow hosts and
+// form-control states, all decided from attributes and the tree.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "base/ascii.h"
+#include "css/document_scans.h"
+#include "css/pseudo_class.h"
+#include "css/selector.h"
+#include "css/stylesheet.h"
+#include "lib/text_scan.h"
+
+namespace css {
+
+namespace {
+
+thread_local int selector_nesting = 0;
+
+// Counts one level of selector-argument nesting for the life of the guard.
+class NestingGuard {
+ public:
+  NestingGuard() { ++selector_nesting; }
+  ~NestingGuard() { --selector_nesting; }
+  NestingGuard(const NestingGuard&) = delete;
+  NestingGuard& operator=(const NestingGuard&) = delete;
+  bool too_deep() const { return selector_nesting > kMaxSelectorNesting; }
+};
+
+std::optional<std::string_view> attr(const dom::Document& doc, dom::NodeId node, std::string_view lower_name) {
+  return doc.get_attribute_exact(node, lower_name);
+}
+
+bool has_attr(const dom::Document& doc, dom::NodeId node, std::string_view lower_name) {
+  return attr(doc, node, lower_name).has_value();
+}
+
+std::string lower_attr(const dom::Document& doc, dom::NodeId node, std::string_view lower_name) {
+  return base::to_ascii_lower(attr(doc, node, lower_name).value_or(""));
+}
+
+std::vector<std::string_view> items_of(std::string_view argument) {
+  std::vector<std::string_view> items;
+  for (std::string_view piece : split_top_level_commas(argument)) items.push_back(trim(piece));
+  return items;
+}
+
+bool item_matches(const dom::Document& doc, dom::NodeId node, std::string_view item) {
+  return !item.empty() && matches_selector_text(doc, node, item);
+}
+
+bool any_item_matches(const dom::Document& doc, dom::NodeId node, std::string_view argument) {
+  for (std::string_view item : items_of(argument))
+    if (item_matches(doc, node, item)) return true;
+  return false;
+}
+
+bool is_link(const dom::Document& doc, dom::NodeId node, std::string_view lower_tag) {
+  return (lower_tag == "a" || lower_tag == "area" || lower_tag == "link") && has_attr(doc, node, "href");
+}
+
+// :has() (Selectors 4 §4.5), relative to the element.
+bool relative_item_matches(const dom::Document& doc, dom::NodeId node, std::string_view item) {
+  item = trim(item);
+  if (item.empty()) return false;
+  char lead = item[0];
+  if (lead == '+' || lead == '~' || lead == '>') {
+    std::string_view rest = trim(item.substr(1));
+    if (rest.empty()) return false;
+    if (lead == '>') {
+      for (dom::NodeId child : doc.node(node).children)
+        if (doc.node(child).is_element() && matches_selector_text(doc, child, rest)) return true;
+      return false;
+    }
+    std::vector<dom::NodeId> siblings = element_siblings(doc, node);
+    auto pos = std::find(siblings.begin(), siblings.end(), node);
+    if (pos == siblings.end()) return false;
+    if (lead == '+') return pos + 1 != siblings.end() && matches_selector_text(doc, *(pos + 1), rest);
+    for (auto it = pos + 1; it != siblings.end(); ++it)
+      if (matches_selector_text(doc, *it, rest)) return true;
+    return false;
+  }
+  std::vector<dom::NodeId> stack(doc.node(node).children.rbegin(), doc.node(node).children.rend());
+  while (!stack.empty()) {
+    dom::NodeId id = stack.back();
+    stack.pop_back();
+    const dom::Node& n = doc.node(id);
+    if (n.is_element() && matches_selector_text(doc, id, item)) return true;
+    stack.insert(stack.end(), n.children.rbegin(), n.children.rend());
+  }
+  return false;
+}
+
+std::pair<std::string_view, std::optional<std::string_view>> split_nth_argument(std::string_view argument) {
+  std::string lower = base::to_ascii_lower(argument);
+  size_t of = lower.find(" of ");
+  if (of == std::string::npos) return {trim(argument), std::nullopt};
+  return {trim(argument.substr(0, of)), trim(argument.substr(of + 4))};
+}
+
+bool positional(const dom::Document& doc, dom::NodeId node, std::string_view name, std::string_view argument) {
+  bool of_type = name.ends_with("of-type");
+  bool from_end = name.starts_with("nth-last");
+  std::string_view formula = trim(argument);
+  std::vector<dom::NodeId> list = of_type ? same_type_siblings(doc, node) : element_siblings(doc, node);
+  if (!of_type) {
+    auto [f, selector] = split_nth_argument(argument);
+    formula = f;
+    if (selector) {
+      NestingGuard guard;
+      if (guard.too_deep()) return false;
+      list = collect_matching(list, doc, *selector);
+      if (std::find(list.begin(), list.end(), node) == list.end()) return false;
+    }
+  }
+  auto pos = std::find(list.begin(), list.end(), node);
+  if (pos == list.end()) return false;
+  auto index = static_cast<int64_t>(pos - list.begin());
+  int64_t position = from_end ? static_cast<int64_t>(list.size()) - index : index + 1;
+  return nth_matches(formula, position);
+}
+
+bool focus_visible(const dom::Document& doc, dom::NodeId node, std::string_view lower_tag) {
+  if (doc.focused() != node) return false;
+  if (lower_tag == "textarea") return true;
+  if (auto editable = attr(doc, node, "contenteditable"); editable && !base::equals_ignore_ascii_case(*editable, "false"))
+    return true;
+  if (lower_tag != "input") return false;
+  std::string type = base::to_ascii_lower(attr(doc, node, "type").value_or("text"));
+  return is_text_entry_input_type(type);
+}
+
+bool lang_list_matches(std::string_view argument, std::string_view language) {
+  if (language.empty()) return false;
+  for (std::string_view raw : split_top_level_commas(argument)) {
+    std::string_view item = strip_quote_runs(trim(raw));
+    if (item.empty()) continue;
+    std::string wanted = base::to_ascii_lower(item);
+    if (language == wanted ||
+        (language.size() > wanted.size() && language.starts_with(wanted) && language[wanted.size()] == '-'))
+      return true;
+  }
+  return false;
+}
+
+std::string_view direction(const dom::Document& doc, dom::NodeId node) {
+  for (std::optional<dom::NodeId> at = node; at; at = doc.parent(*at)) {
+    std::string dir = base::to_ascii_lower(trim(attr(doc, *at, "dir").value_or("")));
+    if (dir == "rtl") return "rtl";
+    if (dir == "ltr") return "ltr";
+  }
+  return "ltr";
+}
+
+bool is_submit_type(std::string_view type) { return base::equals_ignore_ascii_case(type, "submit"); }
+
+bool is_form_default_button(const dom::Document& doc, dom::NodeId node) {
+  for (auto at = doc.parent(node); at; at = doc.parent(*at)) {
+    if (doc.node(*at).is_element() && doc.tag(*at) == "form") return first_submit_control(doc, *at) == node;
+  }
+  return false;
+}
+
+bool is_validated(std::string_view lower_tag) {
+  return lower_tag == "form" || lower_tag == "input" || lower_tag == "select" || lower_tag == "textarea";
+}
+
+bool is_invalid(const dom::Document& doc, dom::NodeId node) {
+  return has_attr(doc, node, "required") && trim(attr(doc, node, "value").value_or("")).empty();
+}
+
+bool read_write(const dom::Document& doc, dom::NodeId node, std::string_view lower_tag) {
+  return is_text_entry_control(doc, node, lower_tag) && !has_attr(doc, node, "readonly") && !is_disabled(doc, node);
+}
+
+bool match_named(const dom::Document& doc, dom::NodeId node, std::string_view name, std::string_view argument) {
+  std::string lower_tag = base::to_ascii_lower(doc.tag(node));
+  if (name == "is" || name == "where" || name == "matches" || name == "any" || name == "-webkit-any" ||
+      name == "not" || name == "has" || name == "host") {
+    NestingGuard guard;
+    if (guard.too_deep()) return false;
+    if (name == "not") return !any_item_matches(doc, node, argument);
+    if (name == "has") {
+      for (std::string_view item : items_of(argument))
+        if (relative_item_matches(doc, node, item)) return true;
+      return false;
+    }
+    if (name == "host") return doc.shadow_root_of(node).has_value() && (argument.empty() || any_item_matches(doc, node, argument));
+    return any_item_matches(doc, node, argument);
+  }
+  if (name == "root" || name == "scope") return lower_tag == "html";
+  if (name == "empty") return is_empty_element(doc, node);
+  if (name == "first-child" || name == "last-child" || name == "only-child" || name == "first-of-type" ||
+      name == "last-of-type" || name == "only-of-type") {
+    std::vector<dom::NodeId> list = name.ends_with("of-type") ? same_type_siblings(doc, node) : element_siblings(doc, node);
+    if (name.starts_with("first")) return !list.empty() && list.front() == node;
+    if (name.starts_with("last")) return !list.empty() && list.back() == node;
+    return list.size() == 1;
+  }
+  if (name == "nth-child" || name == "nth-last-child" || name == "nth-of-type" || name == "nth-last-of-type")
+    return positional(doc, node, name, argument);
+  if (name == "link" || name == "any-link") return is_link(doc, node, lower_tag);
+  if (name == "hover") return is_hovered(node);
+  if (name == "focus") return doc.focused() == node;
+  if (name == "focus-within") {
+    auto focused = doc.focused();
+    if (!focused) return false;
+    for (std::optional<dom::NodeId> at = *focused; at; at = doc.parent(*at))
+      if (*at == node) return true;
+    return false;
+  }
+  if (name == "focus-visible") return focus_visible(doc, node, lower_tag);
+  if (name == "lang") return lang_list_matches(argument, element_language(doc, node));
+  if (name == "dir") return base::to_ascii_lower(trim(argument)) == direction(doc, node);
+  static constexpr std::string_view kEnabledTags[] = {"button", "input", "select", "option", "textarea", "optgroup", "fieldset"};
+  if (name == "enabled") return (is_link(doc, node, lower_tag) || one_of(lower_tag, kEnabledTags)) && !is_disabled(doc, node);
+  if (name == "disabled") return is_disabled(doc, node);
+  if (name == "checked" || name == "default") {
+    if (lower_tag == "option") return has_attr(doc, node, "selected");
+    if (lower_tag == "input") {
+      std::string type = lower_attr(doc, node, "type");
+      if (type == "radio" || type == "checkbox") return has_attr(doc, node, "checked");
+      return name == "default" && (type == "submit" || type == "image") && is_form_default_button(doc, node);
+    }
+    if (name == "default" && lower_tag == "button") {
+      auto type = attr(doc, node, "type");
+      return (!type || is_submit_type(*type)) && is_form_default_button(doc, node);
+    }
+    return false;
+  }
+  static constexpr std::string_view kRequirableTags[] = {"input", "select", "textarea"};
+  if (name == "required") return one_of(lower_tag, kRequirableTags) && has_attr(doc, node, "required");
+  if (name == "optional") return one_of(lower_tag, kRequirableTags) && !has_attr(doc, node, "required");
+  if (name == "valid") return is_validated(lower_tag) && !is_invalid(doc, node);
+  if (name == "invalid") return is_validated(lower_tag) && is_invalid(doc, node);
+  if (name == "read-write") return read_write(doc, node, lower_tag);
+  static constexpr std::string_view kReadOnlyTags[] = {"input", "textarea", "select", "button"};
+  if (name == "read-only") return one_of(lower_tag, kReadOnlyTags) && !read_write(doc, node, lower_tag);
+  if (name == "placeholder-shown")
+    return is_text_entry_control(doc, node, lower_tag) && has_attr(doc, node, "placeholder") &&
+           attr(doc, node, "value").value_or("").empty();
+  if (name == "defined") return true;
+  return false;  // visited, the pseudo-elements, and every unknown name
+}
+
+}  // namespace
+
+bool match_pseudo_class(const dom::Document& doc, dom::NodeId node, std::string_view part) {
+  if (part.size() > 1 && part.starts_with("::")) return false;
+  size_t colons = part.find_first_not_of(':');
+  std::string_view rest = colons == std::string_view::npos ? std::string_view() : part.substr(colons);
+  size_t paren = rest.find('(');
+  std::string name = base::to_ascii_lower(rest.substr(0, std::min(paren, rest.size())));
+  std::string_view argument;
+  if (paren != std::string_view::npos) {
+    argument = rest.substr(paren + 1);
+    while (!argument.empty() && argument.back() == ')') argument.remove_suffix(1);
+  }
+  if (name.starts_with("-") && name != "-webkit-any") return false;
+  return match_named(doc, node, name, argument);
+}
+
+bool nth_matches(std::string_view formula_text, int64_t b) {
+  std::string formula = base::to_ascii_lower(trim(formula_text));
+  if (formula == "even") return b % 2 == 0;
+  if (formula == "odd") return b % 2 != 0;
+  auto parse_i64 = [](std::string_view s) -> std::optional<int64_t> {
+    if (s.starts_with("+")) s.remove_prefix(1);
+    int64_t v = 0;
+    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || ptr != s.data() + s.size() || s.starts_with("+")) return std::nullopt;
+    if (s.starts_with("-") && s.size() == 1) return std::nullopt;
+    return v;
+  };
+  if (auto exact = parse_i64(formula)) return b == *exact;
+  size_t n = formula.find('n');
+  if (n == std::string::npos) return false;
+  std::string_view before = trim(std::string_view(formula).substr(0, n));
+  int64_t a;
+  if (before.empty() || before == "+") {
+    a = 1;
+  } else if (before == "-") {
+    a = -1;
+  } else {
+    a = parse_i64(before).value_or(0);
+  }
+  std::string after;
+  for (char c : std::string_view(formula).substr(n + 1))
+    if (c != ' ') after += c;
+  int64_t offset = parse_i64(after).value_or(0);
+  if (a == 0) return b == offset;
+  double q = (static_cast<double>(b) - static_cast<double>(offset)) / static_cast<double>(a);
+  return q >= 0 && std::floor(q) == q;
+}
+
+}  // namespace css

@@ -1,0 +1,73 @@
+// Bucket keys for the rule index: id, then class, then tag of the rightmost
+// compound; universal when none is certain.
+#include "css/rule_bucket_key.h"
+
+#include "base/ascii.h"
+#include "base/unicode.h"
+#include "base/utf8.h"
+#include "css/selector.h"
+#include "lib/text_scan.h"
+
+namespace css {
+
+namespace {
+
+// Every character alphanumeric (ASCII or Unicode), or "-" / "_" when allowed.
+bool is_name(std::string_view text, bool dash_and_underscore) {
+  if (text.empty()) return false;
+  size_t i = 0;
+  while (i < text.size()) {
+    auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      if (!base::is_ascii_alnum(c) && !(dash_and_underscore && (c == '-' || c == '_'))) return false;
+      ++i;
+      continue;
+    }
+    char32_t cp = base::utf8_next(text, i);
+    bool known = false;
+    if (!base::is_alphabetic(cp) && !base::has_property("N", "", cp, known)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool is_alphanumeric_name(std::string_view text) { return is_name(text, false); }
+bool is_identifier(std::string_view text) { return is_name(text, true); }
+
+RuleBucketKey rule_bucket_key(std::string_view selector) {
+  using Kind = RuleBucketKey::Kind;
+  std::string_view text = trim(selector);
+  static constexpr std::string_view kPseudoElements[] = {
+      "::after", ":after", "::before", ":before", "::placeholder", "::-webkit-input-placeholder",
+      "::marker", "::first-letter", ":first-letter"};
+  for (std::string_view suffix : kPseudoElements)
+    if (text.ends_with(suffix)) return {Kind::PseudoElement, {}};
+  std::string spaced = space_combinators(text);
+  std::vector<std::string_view> parts = split_selector_parts(spaced);
+  while (!parts.empty() && (parts.back() == "+" || parts.back() == ">" || parts.back() == "~")) parts.pop_back();
+  if (parts.empty()) return {Kind::Universal, {}};
+  std::optional<std::string> cls, tag;
+  for (const std::string& part : split_compound(parts.back())) {
+    char first = part[0];
+    if (first == '#') {
+      if (part.size() == 1) return {Kind::Universal, {}};
+      return {Kind::Id, part.substr(1)};
+    }
+    if (first == '.') {
+      if (part.size() == 1) return {Kind::Universal, {}};
+      if (!cls) cls = part.substr(1);
+    } else if (first == '[' || first == '*' || first == ':') {
+      continue;
+    } else if (!tag) {
+      std::string lower = base::to_ascii_lower(part);
+      if (!is_alphanumeric_name(lower)) return {Kind::Universal, {}};
+      tag = std::move(lower);
+    }
+  }
+  if (cls) return {Kind::Class, *cls};
+  if (tag) return {Kind::Tag, *tag};
+  return {Kind::Universal, {}};
+}
+
+}  // namespace css

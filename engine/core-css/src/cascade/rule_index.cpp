@@ -1,0 +1,159 @@
+// Sheet compilation: every sheet of one cascade parsed into one ordered rule
+// list, each selector filed in a bucket with its ancestor pre-filter hashes.
+#include "css/rule_index.h"
+
+#include <algorithm>
+#include <string>
+
+#include "base/ascii.h"
+#include "base/diag.h"
+#include "base/invariant.h"
+#include "css/rule_bucket_key.h"
+#include "css/style_settings.h"
+#include "lib/text_scan.h"
+
+namespace css {
+
+namespace {
+
+struct PseudoEnding {
+  std::string_view text;
+  uint8_t kind;
+};
+
+constexpr PseudoEnding kPseudoEndings[] = {
+    {"::before", kBefore},         {":before", kBefore},
+    {"::after", kAfter},           {":after", kAfter},
+    {"::placeholder", kPlaceholder}, {"::-webkit-input-placeholder", kPlaceholder},
+    {"::marker", kMarker},         {"::first-letter", kFirstLetter},
+    {":first-letter", kFirstLetter}};
+
+class IndexBuilder {
+ public:
+  explicit IndexBuilder(RuleIndex& index) : index_(index) {}
+
+  void add(uint32_t rule, uint32_t selector_index, std::string_view selector) {
+    RuleBucketKey key = rule_bucket_key(selector);
+    if (key.kind == RuleBucketKey::Kind::PseudoElement) return add_pseudo(rule, selector_index, trim(selector));
+    IndexEntry entry = entry_for(rule, selector_index, selector);
+    switch (key.kind) {
+      case RuleBucketKey::Kind::Id: index_.ids[key.key].push_back(entry); break;
+      case RuleBucketKey::Kind::Class: index_.classes[key.key].push_back(entry); break;
+      case RuleBucketKey::Kind::Tag: index_.tags[key.key].push_back(entry); break;
+      default: index_.universal.push_back(entry); break;
+    }
+  }
+
+ private:
+  IndexEntry entry_for(uint32_t rule, uint32_t selector_index, std::string_view selector) {
+    std::vector<uint64_t> hashes = ancestor_hashes(selector);
+    IndexEntry entry{rule, selector_index, static_cast<uint32_t>(index_.hashes.size()),
+                     static_cast<uint32_t>(hashes.size()), static_cast<uint32_t>(index_.compiled.size())};
+    index_.hashes.insert(index_.hashes.end(), hashes.begin(), hashes.end());
+    index_.compiled.push_back(compile_selector(selector));
+    return entry;
+  }
+
+  void add_pseudo(uint32_t rule, uint32_t selector_index, std::string_view selector) {
+    const PseudoEnding* ending = nullptr;
+    for (const PseudoEnding& e : kPseudoEndings)
+      if (selector.ends_with(e.text)) {
+        ending = &e;
+        break;
+      }
+    base::check(ending != nullptr, "pseudo-element bucket without an ending");
+    std::string base(trim(selector.substr(0, selector.size() - ending->text.size())));
+    if (base.empty()) base = "*";
+    IndexEntry e = entry_for(rule, selector_index, base);
+    auto position = static_cast<uint32_t>(index_.pseudo.size());
+    index_.pseudo.push_back({base, e.rule, e.selector, e.hash_start, e.hash_count, e.compiled, ending->kind});
+    RuleBucketKey key = rule_bucket_key(base);
+    switch (key.kind) {
+      case RuleBucketKey::Kind::Id: index_.pseudo_ids[key.key].push_back(position); break;
+      case RuleBucketKey::Kind::Class: index_.pseudo_classes[key.key].push_back(position); break;
+      case RuleBucketKey::Kind::Tag: index_.pseudo_tags[key.key].push_back(position); break;
+      default: index_.pseudo_universal.push_back(position); break;
+    }
+  }
+
+  RuleIndex& index_;
+};
+
+template <class Map>
+size_t entries_in(const Map& map) {
+  size_t n = 0;
+  for (const auto& [key, list] : map) n += list.size();
+  return n;
+}
+
+}  // namespace
+
+uint64_t ancestor_hash(int kind, std::string_view name) {
+  uint64_t h = base::fx_add(0, static_cast<uint64_t>(kind));
+  h = base::fx_add(h, 1);
+  for (char c : name) h = base::fx_add(base::fx_add(h, static_cast<uint8_t>(base::ascii_lower(c))), 1);
+  return h;
+}
+
+std::vector<uint64_t> ancestor_hashes(std::string_view selector) {
+  std::string spaced = space_combinators(trim(selector));
+  std::vector<std::string_view> tokens = split_selector_tokens(spaced);
+  std::vector<uint64_t> hashes;
+  for (size_t i = tokens.size() >= 1 ? tokens.size() - 1 : 0; i-- > 0;) {
+    std::string_view token = tokens[i];
+    if (token == "+" || token == "~") break;
+    if (token == ">") continue;
+    for (const std::string& raw : split_compound(token)) {
+      std::string_view part = std::string_view(raw).substr(0, raw.find_first_of(":["));
+      if (part.empty()) continue;
+      if (part[0] == '.' || part[0] == '#') {
+        if (part.size() > 1 && is_identifier(part.substr(1))) hashes.push_back(ancestor_hash(part[0] == '.' ? 1 : 2, part.substr(1)));
+      } else if (part != "*" && is_identifier(part)) {
+        hashes.push_back(ancestor_hash(0, part));
+      }
+    }
+  }
+  std::sort(hashes.begin(), hashes.end());
+  hashes.erase(std::unique(hashes.begin(), hashes.end()), hashes.end());
+  return hashes;
+}
+
+CompiledSheets compile_sheets(std::string_view author_sheet, float viewport_width, bool quirks, bool dark_scheme,
+                              std::string_view element_hiding, const std::vector<ShadowSheet>& shadow_sheets) {
+  auto rules = std::make_shared<RuleList>();
+  auto append = [&](std::string_view text, uint64_t origin, uint64_t scope, bool important) {
+    for (StyleRule& rule : parse_stylesheet(text, viewport_width)) {
+      if (important)
+        for (Declaration& d : rule.declarations) d.important = true;
+      rules->push_back({origin, scope, std::move(rule)});
+    }
+  };
+  append(user_agent_sheet(), kUserAgentOrigin, 0, false);
+  if (quirks) append(quirks_sheet(), kUserAgentOrigin, 0, false);
+  if (dark_scheme) append(dark_scheme_sheet(), kUserAgentOrigin, 0, false);
+  // Element hiding must hold against the page: its declarations are important
+  // user-agent declarations, which win over the page's normal and important ones.
+  if (!element_hiding.empty()) append(element_hiding, kUserAgentOrigin, 0, true);
+  append(author_sheet, kAuthorOrigin, 0, false);
+  for (const ShadowSheet& sheet : shadow_sheets)
+    if (!trim(sheet.text).empty()) append(sheet.text, kShadowOrigin, sheet.root, false);
+
+  auto index = std::make_shared<RuleIndex>();
+  IndexBuilder builder(*index);
+  for (size_t r = 0; r < rules->size(); ++r) {
+    const std::vector<std::string>& selectors = (*rules)[r].rule.selectors;
+    for (size_t s = 0; s < selectors.size(); ++s)
+      builder.add(static_cast<uint32_t>(r), static_cast<uint32_t>(s), selectors[s]);
+  }
+  if (cascade_profile_enabled()) {
+    base::diag("index", "universal=" + std::to_string(index->universal.size()) +
+                            " pseudo=" + std::to_string(index->pseudo.size()) +
+                            " tags=" + std::to_string(entries_in(index->tags)) +
+                            " classes=" + std::to_string(entries_in(index->classes)) +
+                            " ids=" + std::to_string(entries_in(index->ids)) +
+                            " keys=" + std::to_string(index->hashes.size()));
+  }
+  return {std::move(rules), std::move(index)};
+}
+
+}  // namespace css

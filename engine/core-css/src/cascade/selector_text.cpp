@@ -1,0 +1,185 @@
+// Text-level selector operations: combinator spacing, token and compound
+// splitting with CSS escapes (CSS Syntax §4.3.7), and specificity
+// (Selectors 4 §17, with this engine's counting of functional pseudo-classes).
+#include "base/ascii.h"
+#include "base/unicode.h"
+#include "base/utf8.h"
+#include "css/selector.h"
+#include "lib/text_scan.h"
+
+namespace css {
+
+namespace {
+
+bool is_white_space_at(std::string_view text, size_t pos, size_t& next) {
+  next = pos;
+  auto c = static_cast<unsigned char>(text[pos]);
+  if (c < 0x80) {
+    next = pos + 1;
+    return c == ' ' || (c >= 0x09 && c <= 0x0D);
+  }
+  return base::is_white_space(base::utf8_next(text, next));
+}
+
+size_t utf8_sequence_length(std::string_view text, size_t pos) {
+  size_t next = pos;
+  base::utf8_next(text, next);
+  return next - pos;
+}
+
+}  // namespace
+
+std::string space_combinators(std::string_view selector) {
+  std::string out;
+  out.reserve(selector.size() + 8);
+  int depth = 0;
+  for (char c : selector) {
+    if (c == '(' || c == '[') {
+      ++depth;
+    } else if (c == ')' || c == ']') {
+      --depth;
+    } else if ((c == '+' || c == '>' || c == '~') && depth == 0) {
+      out += ' ';
+      out += c;
+      out += ' ';
+      continue;
+    }
+    out += c;
+  }
+  return out;
+}
+
+std::vector<std::string_view> split_selector_tokens(std::string_view text) {
+  std::vector<std::string_view> tokens;
+  int depth = 0;
+  size_t start = std::string_view::npos;
+  size_t i = 0;
+  while (i < text.size()) {
+    char c = text[i];
+    size_t next;
+    if (c == '(' || c == '[') {
+      ++depth;
+      if (start == std::string_view::npos) start = i;
+      next = i + 1;
+    } else if (c == ')' || c == ']') {
+      --depth;
+      next = i + 1;
+    } else if (is_white_space_at(text, i, next)) {
+      if (depth == 0) {
+        if (start != std::string_view::npos) tokens.push_back(text.substr(start, i - start));
+        start = std::string_view::npos;
+      } else if (start == std::string_view::npos) {
+        start = i;
+      }
+    } else if (start == std::string_view::npos) {
+      start = i;
+    }
+    i = next;
+  }
+  if (start != std::string_view::npos) tokens.push_back(text.substr(start));
+  return tokens;
+}
+
+std::vector<std::string> split_compound(std::string_view text) {
+  std::vector<std::string> parts;
+  std::string current;
+  auto finish = [&] {
+    if (!current.empty()) parts.push_back(std::move(current));
+    current.clear();
+  };
+  size_t i = 0;
+  while (i < text.size()) {
+    char c = text[i];
+    if (c == '#' || c == '.' || c == ':') {
+      if (!current.empty() && current.back() != ':') finish();
+      current += c;
+      ++i;
+    } else if (c == '(') {
+      int depth = 0;
+      size_t j = i;
+      for (; j < text.size(); ++j) {
+        if (text[j] == '(') ++depth;
+        if (text[j] == ')' && --depth == 0) {
+          ++j;
+          break;
+        }
+      }
+      current.append(text.substr(i, j - i));
+      i = j;
+    } else if (c == '[') {
+      finish();
+      size_t close = text.find(']', i);
+      size_t end = close == std::string_view::npos ? text.size() : close + 1;
+      parts.emplace_back(text.substr(i, end - i));
+      i = end;
+    } else if (c == '\\') {
+      ++i;
+      if (i >= text.size()) break;  // a final backslash is dropped
+      if (base::is_ascii_hex(text[i])) {
+        uint32_t cp = 0;
+        size_t digits = 0;
+        while (i < text.size() && digits < 6 && base::is_ascii_hex(text[i])) {
+          char h = text[i];
+          cp = cp * 16 + static_cast<uint32_t>(base::is_ascii_digit(h) ? h - '0' : (h | 0x20) - 'a' + 10);
+          ++i, ++digits;
+        }
+        size_t next;
+        if (i < text.size() && is_white_space_at(text, i, next)) i = next;
+        if (cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF)) {
+          if (cp == 0) {
+            current += '\0';
+          } else {
+            base::utf8_append(current, cp);
+          }
+        }
+      } else {
+        size_t len = utf8_sequence_length(text, i);
+        current.append(text.substr(i, len));
+        i += len;
+      }
+    } else {
+      current += c;
+      ++i;
+    }
+  }
+  finish();
+  return parts;
+}
+
+Specificity selector_specificity(std::string_view selector) {
+  Specificity s;
+  auto count_piece = [&](std::string_view piece) {
+    if (piece == "+" || piece == ">" || piece == "~") return;
+    for (const std::string& part : split_compound(piece)) {
+      char first = part[0];
+      if (first == '#') {
+        ++s.ids;
+      } else if (first == '.' || first == '[') {
+        ++s.classes;
+      } else if (first == '*') {
+      } else if (first == ':') {
+        if (part.size() > 1 && part[1] == ':') {
+          ++s.types;
+          continue;
+        }
+        std::string_view name = std::string_view(part).substr(part.find_first_not_of(':') == std::string::npos
+                                                                  ? part.size()
+                                                                  : part.find_first_not_of(':'));
+        if (name == "after" || name == "before" || name == "first-line" || name == "first-letter") {
+          ++s.types;
+        } else {
+          ++s.classes;
+        }
+      } else {
+        ++s.types;
+      }
+    }
+  };
+  for_each_word(selector, [&](std::string_view piece) {
+    count_piece(piece);
+    return false;
+  });
+  return s;
+}
+
+}  // namespace css

@@ -1,0 +1,383 @@
+// The per-element cascade (CSS Cascade 5 §6): candidates from the rule
+// index buckets, the ancestor pre-filter, matching, sorting by importance,
+// layer, specificity and order, then the style attribute, custom properties,
+// fix-ups and pseudo-elements. The tree walk keeps an explicit stack.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <deque>
+#include <memory>
+
+#include "base/ascii.h"
+#include "base/invariant.h"
+#include "base/unicode.h"
+#include "cascade/cascade_fixups.h"
+#include "css/apply_declaration.h"
+#include "css/cascade.h"
+#include "css/cascade_stores.h"
+#include "css/container_query.h"
+#include "css/presentational_hints.h"
+#include "css/style_settings.h"
+#include "lib/text_scan.h"
+
+namespace css {
+
+namespace {
+
+bool is_custom(std::string_view name) { return name.size() >= 2 && name.starts_with("--"); }
+
+// User-agent important declarations (the element-hiding rules) sort above
+// every author key, so that they win as the CSS cascade has them win.
+constexpr uint32_t kUserAgentImportantKey = 65536;
+
+uint32_t layer_key(const CompiledRule& rule, bool important) {
+  if (rule.origin == kUserAgentOrigin) return important ? kUserAgentImportantKey : 0;
+  uint32_t layer = rule.rule.layer == 0 ? 65535 : rule.rule.layer;
+  return important ? 65536 - layer : layer;
+}
+
+class ProfileTimer {
+ public:
+  explicit ProfileTimer(ProfileCounter counter) : counter_(counter), on_(cascade_profile_enabled()) {
+    if (on_) start_ = std::chrono::steady_clock::now();
+  }
+  ~ProfileTimer() {
+    if (on_)
+      add_profile_time(counter_, static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                           std::chrono::steady_clock::now() - start_)
+                                                           .count()));
+  }
+  ProfileTimer(const ProfileTimer&) = delete;
+  ProfileTimer& operator=(const ProfileTimer&) = delete;
+
+ private:
+  ProfileCounter counter_;
+  bool on_;
+  std::chrono::steady_clock::time_point start_;
+};
+
+// One cascade over one document with one compiled rule set.
+class Cascade {
+ public:
+  // `table` must not be changed by anyone else during the run: frames point into it.
+  Cascade(const dom::Document& doc, const RuleList& rules, const RuleIndex& index, StyleTable& table)
+      : doc_(doc), rules_(rules), index_(index), table_(table), specificity_(index.compiled.size()) {}
+
+  struct Frame {
+    const ComputedStyle* style = nullptr;
+    AncestorFilter filter;
+    std::unique_ptr<ContainerContext> own_container;
+    const ContainerContext* container = nullptr;
+    float root_font_size = 16;
+    // Each child with the shadow tree it lies in (none in the light tree).
+    std::vector<std::pair<dom::NodeId, std::optional<dom::NodeId>>> children;
+    size_t next = 0;
+  };
+
+  void run(dom::NodeId root, const ComputedStyle& parent, const AncestorFilter& filter, float root_font_size,
+           const ContainerContext* containers) {
+    Frame top;
+    top.style = &parent;
+    top.filter = filter;
+    top.container = containers;
+    top.root_font_size = root_font_size;
+    std::deque<Frame> stack;
+    stack.push_back(visit(root, doc_.containing_shadow_root(root), top));
+    while (!stack.empty()) {
+      Frame& frame = stack.back();
+      if (frame.next < frame.children.size()) {
+        auto [child, shadow] = frame.children[frame.next++];
+        stack.push_back(visit(child, shadow, frame));
+      } else {
+        stack.pop_back();
+      }
+    }
+  }
+
+ private:
+  const Specificity& specificity_of(const IndexEntry& entry) {
+    std::optional<Specificity>& slot = specificity_[entry.compiled];
+    if (!slot) slot = selector_specificity(rules_[entry.rule].rule.selectors[entry.selector]);
+    return *slot;
+  }
+
+  // The light-tree children, then the children of the node's shadow root.
+  std::vector<std::pair<dom::NodeId, std::optional<dom::NodeId>>> children_of(dom::NodeId node,
+                                                                              std::optional<dom::NodeId> shadow) const {
+    std::vector<std::pair<dom::NodeId, std::optional<dom::NodeId>>> children;
+    for (dom::NodeId child : doc_.node(node).children) children.emplace_back(child, shadow);
+    if (auto root = doc_.shadow_root_of(node); root && doc_.contains(*root))
+      for (dom::NodeId child : doc_.node(*root).children) children.emplace_back(child, root);
+    return children;
+  }
+
+  template <class Visit>
+  void for_each_candidate_list(dom::NodeId node, std::string_view lower_tag, const BucketMap<IndexEntry>& ids,
+                               const BucketMap<IndexEntry>& classes, const BucketMap<IndexEntry>& tags, Visit visit) {
+    if (auto it = tags.find(lower_tag); it != tags.end()) visit(it->second);
+    if (auto id = doc_.get_attribute_exact(node, "id"))
+      if (auto it = ids.find(*id); it != ids.end()) visit(it->second);
+    if (auto cls = doc_.get_attribute_exact(node, "class"))
+      for_each_word(*cls, [&](std::string_view c) {
+        if (auto it = classes.find(c); it != classes.end()) visit(it->second);
+        return false;
+      });
+  }
+
+  // `selector` is the text matched on the element: the rule's selector, or a
+  // pseudo-element entry's base.
+  bool candidate_applies(dom::NodeId node, const IndexEntry& entry, std::optional<std::string_view> selector,
+                         const AncestorFilter& filter, const ContainerContext* containers,
+                         std::optional<dom::NodeId> shadow) {
+    base::check(entry.rule < rules_.size() && entry.compiled < index_.compiled.size() &&
+                    size_t{entry.hash_start} + entry.hash_count <= index_.hashes.size(),
+                "rule index entry out of range");
+    for (uint32_t i = 0; i < entry.hash_count; ++i)
+      if (!filter.contains(index_.hashes[entry.hash_start + i])) return false;
+    const CompiledRule& rule = rules_[entry.rule];
+    base::check(entry.selector < rule.rule.selectors.size(), "rule index selector out of range");
+    if (rule.rule.containers && !container_conditions_hold(containers, rule.rule.containers.get())) return false;
+    return rule_applies(doc_, node, shadow, rule.origin, rule.scope,
+                        selector.value_or(rule.rule.selectors[entry.selector]), *index_.compiled[entry.compiled]);
+  }
+
+  void add_matched(const IndexEntry& entry, std::vector<MatchedDeclaration>& matched) {
+    const Specificity& s = specificity_of(entry);
+    const CompiledRule& rule = rules_[entry.rule];
+    for (const Declaration& d : rule.rule.declarations)
+      matched.push_back({entry.rule, layer_key(rule, d.important), s.ids, s.classes, s.types, &d});
+  }
+
+  static void sort_matched(std::vector<MatchedDeclaration>& matched) {
+    std::stable_sort(matched.begin(), matched.end(), [](const MatchedDeclaration& x, const MatchedDeclaration& y) {
+      return std::tuple(x.declaration->important, x.layer_key, x.a, x.b, x.c, x.order) <
+             std::tuple(y.declaration->important, y.layer_key, y.a, y.b, y.c, y.order);
+    });
+  }
+
+  // Applies the sorted declarations; custom properties are collected instead.
+  static std::vector<const Declaration*> apply_matched(const std::vector<MatchedDeclaration>& matched, PropertyMap& props) {
+    std::vector<const Declaration*> custom;
+    for (const MatchedDeclaration& m : matched) {
+      if (is_custom(m.declaration->property)) {
+        custom.push_back(m.declaration);
+      } else {
+        apply_declaration(props, m.declaration->property, m.declaration->value);
+      }
+    }
+    return custom;
+  }
+
+  void apply_style_attribute(dom::NodeId node, ComputedStyle& style) {
+    auto attr = doc_.get_attribute_exact(node, "style");
+    if (!attr) return;
+    for (std::string_view text : parse_declaration_block(*attr)) {
+      size_t colon = text.find(':');
+      if (colon == std::string_view::npos) continue;
+      std::string_view name = trim(text.substr(0, colon));
+      std::string_view value = trim(text.substr(colon + 1));
+      if (ends_with_ignore_case(value, "!important")) value = trim_end(value.substr(0, value.size() - 10));
+      if (name.empty() || value.empty()) continue;
+      if (is_custom(name)) {
+        style.custom_decls.emplace_back(std::string(name), std::string(value));
+      } else {
+        apply_declaration(style.props, base::to_lower_full(name), value);
+      }
+    }
+  }
+
+  void register_container(dom::NodeId node, const PropertyMap& props, Frame& frame) {
+    auto get = [&](std::string_view name) -> std::optional<std::string_view> {
+      auto it = props.find(name);
+      if (it == props.end()) return std::nullopt;
+      return std::string_view(it->second);
+    };
+    std::string type;
+    auto shorthand = get("container");
+    if (auto t = get("container-type")) {
+      type = base::to_ascii_lower(trim(*t));
+    } else if (shorthand) {
+      size_t slash = shorthand->find('/');
+      if (slash != std::string_view::npos) {
+        std::string_view rest = shorthand->substr(slash + 1);
+        type = base::to_ascii_lower(trim(rest.substr(0, rest.find('/'))));
+      }
+    }
+    if (type != "size" && type != "inline-size") return;
+    auto size = container_size(node);
+    if (!size) return;
+    std::string name;
+    if (auto n = get("container-name")) {
+      name = base::to_ascii_lower(*n);
+    } else if (shorthand) {
+      name = base::to_ascii_lower(trim(shorthand->substr(0, shorthand->find('/'))));
+    }
+    if (name == "none") name.clear();
+    float font_size = 16;
+    if (auto fs = get("font-size"))
+      if (auto v = px_value(*fs)) font_size = *v;
+    frame.own_container = std::make_unique<ContainerContext>(ContainerContext{
+        std::move(name), frame.container, size->inline_size, type == "size" ? size->block_size : NAN, font_size});
+    frame.container = frame.own_container.get();
+  }
+
+  AncestorFilter child_filter(dom::NodeId node, std::string_view tag, const AncestorFilter& filter) const {
+    AncestorFilter f = filter;
+    f.add(ancestor_hash(0, tag));
+    if (auto id = doc_.get_attribute_exact(node, "id")) f.add(ancestor_hash(2, *id));
+    if (auto cls = doc_.get_attribute_exact(node, "class"))
+      for_each_word(*cls, [&](std::string_view c) {
+        f.add(ancestor_hash(1, c));
+        return false;
+      });
+    return f;
+  }
+
+  void style_pseudo_elements(dom::NodeId node, std::string_view lower_tag, const ComputedStyle& element,
+                             const AncestorFilter& filter, const ContainerContext* containers,
+                             std::optional<dom::NodeId> shadow);
+
+  Frame visit(dom::NodeId node, std::optional<dom::NodeId> shadow, const Frame& parent) {
+    Frame frame;
+    frame.style = parent.style;
+    frame.filter = parent.filter;
+    frame.container = parent.container;
+    frame.root_font_size = parent.root_font_size;
+    const dom::ElementData* element = doc_.node(node).element();
+    if (element == nullptr) {
+      if (doc_.contains(node)) frame.children = children_of(node, shadow);
+      return frame;
+    }
+    const ComputedStyle& parent_style = *parent.style;
+    ComputedStyle style;
+    {
+      ProfileTimer t(ProfileCounter::Inherit);
+      apply_inheritance(parent_style, style.props);
+      style.scope = parent_style.scope;
+      style.scope_id = parent_style.scope_id;
+    }
+    const std::string& tag = element->tag;
+    std::string lower_tag = base::to_ascii_lower(tag);
+    presentational_hints(doc_, node, tag, style.props);
+    PropertyMap hint_snapshot;
+    if (tag == "textarea") hint_snapshot = style.props;
+
+    std::vector<MatchedDeclaration> matched;
+    {
+      ProfileTimer t(ProfileCounter::Match);
+      auto consider = [&](const std::vector<IndexEntry>& entries) {
+        for (const IndexEntry& entry : entries)
+          if (candidate_applies(node, entry, std::nullopt, parent.filter, parent.container, shadow))
+            add_matched(entry, matched);
+      };
+      consider(index_.universal);
+      for_each_candidate_list(node, lower_tag, index_.ids, index_.classes, index_.tags, consider);
+    }
+    std::vector<const Declaration*> rule_custom;
+    {
+      ProfileTimer t(ProfileCounter::SetProp);
+      sort_matched(matched);
+      rule_custom = apply_matched(matched, style.props);
+    }
+    apply_style_attribute(node, style);
+    collapse_table_cell_borders(doc_, node, tag, table_, style.props);
+    {
+      ProfileTimer t(ProfileCounter::Vars);
+      resolve_custom_properties(style, rule_custom, parent_style);
+    }
+    resolve_font_size(style.props, parent_style, parent.root_font_size);
+    apply_element_fixups(doc_, node, tag, hint_snapshot, parent_style, style.props);
+    // The table's entry is the element's style from here on: entries of a
+    // node-based map keep their address, so the children inherit from it.
+    const ComputedStyle* stored;
+    {
+      ProfileTimer t(ProfileCounter::StyleClone);
+      stored = &table_.insert_or_assign(node, std::move(style)).first->second;
+    }
+    {
+      ProfileTimer t(ProfileCounter::Pseudo);
+      style_pseudo_elements(node, lower_tag, *stored, parent.filter, parent.container, shadow);
+    }
+    if (tag == "html")
+      if (auto fs = stored->get("font-size"))
+        if (auto v = px_value(*fs)) frame.root_font_size = *v;
+    frame.filter = child_filter(node, tag, parent.filter);
+    register_container(node, stored->props, frame);
+    frame.style = stored;
+    frame.children = children_of(node, shadow);
+    return frame;
+  }
+
+  const dom::Document& doc_;
+  const RuleList& rules_;
+  const RuleIndex& index_;
+  StyleTable& table_;
+  std::vector<std::optional<Specificity>> specificity_;
+};
+
+void Cascade::style_pseudo_elements(dom::NodeId node, std::string_view lower_tag, const ComputedStyle& element,
+                                    const AncestorFilter& filter, const ContainerContext* containers,
+                                    std::optional<dom::NodeId> shadow) {
+  auto display = element.get("display");
+  for (uint8_t kind = 0; kind < kPseudoElementKinds; ++kind) {
+    if (kind == kPlaceholder && lower_tag != "input" && lower_tag != "textarea") continue;
+    if (kind == kMarker && lower_tag != "li" && lower_tag != "summary" && !(display && *display == "list-item"))
+      continue;
+    std::vector<MatchedDeclaration> matched;
+    auto consider = [&](const std::vector<uint32_t>& positions) {
+      for (uint32_t position : positions) {
+        base::check(position < index_.pseudo.size(), "pseudo-element entry out of range");
+        const PseudoEntry& p = index_.pseudo[position];
+        if (p.kind != kind) continue;
+        IndexEntry entry{p.rule, p.selector, p.hash_start, p.hash_count, p.compiled};
+        if (candidate_applies(node, entry, p.base, filter, containers, shadow)) add_matched(entry, matched);
+      }
+    };
+    consider(index_.pseudo_universal);
+    if (auto it = index_.pseudo_tags.find(lower_tag); it != index_.pseudo_tags.end()) consider(it->second);
+    if (auto id = doc_.get_attribute_exact(node, "id"))
+      if (auto it = index_.pseudo_ids.find(*id); it != index_.pseudo_ids.end()) consider(it->second);
+    if (auto cls = doc_.get_attribute_exact(node, "class"))
+      for_each_word(*cls, [&](std::string_view c) {
+        if (auto it = index_.pseudo_classes.find(c); it != index_.pseudo_classes.end()) consider(it->second);
+        return false;
+      });
+    if (matched.empty() && kind != kPlaceholder) continue;
+    ComputedStyle pseudo;
+    pseudo.scope = element.scope;
+    pseudo.scope_id = element.scope_id;
+    apply_inheritance(element, pseudo.props);
+    if (kind == kPlaceholder) pseudo.props.insert_or_assign("color", "#757575");
+    sort_matched(matched);
+    std::vector<const Declaration*> custom = apply_matched(matched, pseudo.props);
+    resolve_custom_properties(pseudo, custom, element);
+    if (kind == kBefore || kind == kAfter) {
+      auto content = pseudo.get("content");
+      if (!content || trim(*content) == "normal" || trim(*content) == "none") continue;
+    }
+    table_.insert_or_assign(node + kPseudoKeyOffset[kind], std::move(pseudo));
+  }
+}
+
+}  // namespace
+
+bool rule_applies(const dom::Document& doc, dom::NodeId node, std::optional<dom::NodeId> shadow_root,
+                  uint64_t origin, uint64_t scope, std::string_view selector, const CompiledSelector& compiled) {
+  if (origin == kUserAgentOrigin) return match_compiled(doc, node, compiled);
+  if (origin == kAuthorOrigin) return !shadow_root && match_compiled(doc, node, compiled);
+  if (shadow_root && *shadow_root == scope) return match_compiled(doc, node, compiled);
+  if (doc.shadow_root_of(node) != std::optional<dom::NodeId>(scope)) return false;
+  std::string_view text = trim(selector);
+  if (text == ":host") return true;
+  if (text.size() > 6 && text.starts_with(":host(") && text.ends_with(")"))
+    return matches_selector_text(doc, node, text.substr(6, text.size() - 7));
+  return false;
+}
+
+void style_element(const dom::Document& doc, dom::NodeId node, const RuleList& rules, const RuleIndex& index,
+                   const ComputedStyle& parent_style, const AncestorFilter& filter, float root_font_size,
+                   const ContainerContext* containers, StyleTable& table) {
+  Cascade(doc, rules, index, table).run(node, parent_style, filter, root_font_size, containers);
+}
+
+}  // namespace css

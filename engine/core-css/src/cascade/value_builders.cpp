@@ -1,0 +1,155 @@
+// Shorthand value builders (CSS Backgrounds 3 §3.10, CSS Fonts 4 §2.8,
+// reduced to the text-level recognition the cascade needs).
+#include "css/value_builders.h"
+
+#include "base/ascii.h"
+#include "css/length.h"
+#include "lib/text_scan.h"
+
+namespace css {
+
+std::vector<std::string> split_value_tokens(std::string_view value) {
+  std::vector<std::string> tokens;
+  std::string current;
+  int depth = 0;
+  size_t i = 0;
+  while (i < value.size()) {
+    size_t at = i;
+    char c = value[i];
+    bool space = false;
+    if (static_cast<unsigned char>(c) < 0x80) {
+      space = c == ' ' || (c >= 0x09 && c <= 0x0D);
+      ++i;
+    } else {
+      space = base::is_white_space(base::utf8_next(value, i));
+    }
+    if (space && depth == 0) {
+      if (!current.empty()) tokens.push_back(std::move(current));
+      current.clear();
+      continue;
+    }
+    if (c == '(') ++depth;
+    if (c == ')') --depth;
+    current.append(value.substr(at, i - at));
+  }
+  if (!current.empty()) tokens.push_back(std::move(current));
+  return tokens;
+}
+
+bool is_color_token(std::string_view raw) {
+  std::string_view token = trim(raw);
+  if (token.empty()) return false;
+  if (token[0] == '#')
+    return token.size() >= 4 && std::all_of(token.begin() + 1, token.end(), [](char c) { return base::is_ascii_hex(c); });
+  std::string low = base::to_ascii_lower(token);
+  if (low.starts_with("rgb(") || low.starts_with("rgba(") || low.starts_with("hsl(") || low.starts_with("hsla("))
+    return true;
+  static constexpr std::string_view kNames[] = {
+      "red",    "tan",     "blue",    "gray",   "grey",   "lime",   "navy",    "teal",      "aqua",
+      "cyan",   "pink",    "gold",    "black",  "white",  "green",  "olive",   "brown",     "coral",
+      "khaki",  "beige",   "silver",  "maroon", "yellow", "orange", "purple",  "salmon",    "violet",
+      "indigo", "tomato",  "fuchsia", "magenta", "crimson", "turquoise", "transparent", "currentcolor"};
+  return one_of(low, kNames);
+}
+
+BorderParts parse_border_value(std::string_view value) {
+  BorderParts parts;
+  static constexpr std::string_view kStyles[] = {"none",   "hidden", "dashed", "dotted", "double",
+                                                 "groove", "outset", "solid",  "ridge",  "inset"};
+  for (std::string& token : split_value_tokens(value)) {
+    std::string low = base::to_ascii_lower(token);
+    bool unit = low.size() > 1 && (low.ends_with("px") || low.ends_with("em") || low.ends_with("rem") ||
+                                   low.ends_with("pt") || low.ends_with("vw") || low.ends_with("vh"));
+    if (unit) {
+      parts.width = token;
+    } else if (low == "thin") {
+      parts.width = "1px";
+    } else if (low == "medium") {
+      parts.width = "3px";
+    } else if (low == "thick") {
+      parts.width = "5px";
+    } else if (parse_number(token)) {
+      parts.width = token;
+    } else if (one_of(low, kStyles)) {
+      parts.style = token;
+    } else {
+      parts.color = token;
+    }
+  }
+  return parts;
+}
+
+bool background_lacks_color(const std::vector<std::string>& tokens) {
+  static constexpr std::string_view kKeywords[] = {
+      "top",   "none",    "text",   "left",     "auto",     "space",     "round",      "fixed",
+      "local", "right",   "cover",  "repeat",   "scroll",   "bottom",    "center",     "contain",
+      "repeat-x", "repeat-y", "no-repeat", "border-box", "padding-box", "content-box"};
+  for (const std::string& raw : tokens) {
+    std::string_view t = trim(raw);
+    while (!t.empty() && t.back() == ',') t.remove_suffix(1);
+    t = trim(t);
+    if (t.empty() || t == "/") continue;
+    std::string low = base::to_ascii_lower(t);
+    if (low.starts_with("url(") || low.starts_with("image-set(") || low.starts_with("cross-fade(") ||
+        low.starts_with("image(") || low.find("-gradient(") != std::string::npos)
+      continue;
+    if (one_of(low, kKeywords)) continue;
+    std::string_view n = low;
+    while (!n.empty() && (n[0] == '+' || n[0] == '-')) n.remove_prefix(1);
+    if (n.empty() || !(base::is_ascii_digit(n[0]) || n[0] == '.')) return false;
+    for (char c : n.substr(1))
+      if (!(base::is_ascii_alnum(c) || c == '.' || c == '%')) return false;
+  }
+  return true;
+}
+
+void apply_font_shorthand(PropertyMap& props, std::string_view raw) {
+  auto put = [&](std::string_view name, std::string_view value) {
+    props.insert_or_assign(std::string(name), std::string(value));
+  };
+  std::string_view value = trim(raw);
+  std::string low = base::to_ascii_lower(value);
+  if (low == "unset" || low == "revert" || low == "inherit" || low == "initial") {
+    for (std::string_view name : {"font-style", "font-weight", "font-size", "font-family", "line-height"}) put(name, low);
+    return;
+  }
+  std::vector<std::string_view> tokens;
+  for_each_word(value, [&](std::string_view w) {
+    tokens.push_back(w);
+    return false;
+  });
+  static constexpr std::string_view kWeights[] = {"100", "200", "300", "400", "500", "600", "700", "800", "900"};
+  static constexpr std::string_view kSizes[] = {"small",   "large",   "medium",   "larger",  "x-small",
+                                                "x-large", "smaller", "xx-small", "xx-large"};
+  size_t size_at = tokens.size();
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    std::string_view head = tokens[i].substr(0, tokens[i].find('/'));
+    if (one_of(tokens[i], kWeights)) continue;
+    if (one_of(head, kSizes) || (!head.empty() && (base::is_ascii_digit(head[0]) || head[0] == '.'))) {
+      size_at = i;
+      break;
+    }
+  }
+  if (size_at == tokens.size()) return;
+  put("font-style", "normal");
+  put("font-weight", "normal");
+  for (size_t i = 0; i < size_at; ++i) {
+    std::string t = base::to_ascii_lower(tokens[i]);
+    if (t == "italic" || t == "oblique") put("font-style", t);
+    else if (t == "bold" || t == "bolder" || t == "lighter" || one_of(t, kWeights)) put("font-weight", t);
+  }
+  std::string_view size = tokens[size_at];
+  size_t slash = size.find('/');
+  put("font-size", size.substr(0, slash));
+  if (slash != std::string_view::npos) put("line-height", size.substr(slash + 1));
+  if (size_at + 1 < tokens.size()) {
+    std::string family;
+    for (size_t i = size_at + 1; i < tokens.size(); ++i) {
+      if (!family.empty()) family += ' ';
+      family += tokens[i];
+    }
+    put("font-family", family);
+  }
+}
+
+}  // namespace css

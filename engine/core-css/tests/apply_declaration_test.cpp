@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "css/apply_declaration.h"
+#include "css/value_builders.h"
+
+namespace {
+
+using Map = std::map<std::string, std::string>;
+
+Map applied(std::initializer_list<std::pair<const char*, const char*>> declarations, Map before = {}) {
+  css::PropertyMap props(before.begin(), before.end());
+  for (auto [name, value] : declarations) css::apply_declaration(props, name, value);
+  return Map(props.begin(), props.end());
+}
+
+TEST(ApplyDeclaration, FourSidesGapsAndPairs) {
+  EXPECT_EQ(applied({{"margin", "1px 2px"}}),
+            (Map{{"margin-top", "1px"}, {"margin-right", "2px"}, {"margin-bottom", "1px"}, {"margin-left", "2px"},
+                 {"margin", "1px 2px"}}));
+  EXPECT_EQ(applied({{"padding", "calc(1px + 2px) 3px 4px"}}),
+            (Map{{"padding-top", "calc(1px + 2px)"}, {"padding-right", "3px"}, {"padding-bottom", "4px"},
+                 {"padding-left", "3px"}, {"padding", "calc(1px + 2px) 3px 4px"}}));
+  EXPECT_EQ(applied({{"inset", "1 2 3 4 5"}}),
+            (Map{{"top", "1"}, {"right", "2"}, {"bottom", "3"}, {"left", "4"}, {"inset", "1 2 3 4 5"}}));
+  EXPECT_EQ(applied({{"margin", "  "}, {"gap", ""}, {"place-items", " "}}), Map{});
+  EXPECT_EQ(applied({{"grid-gap", "4px 8px"}}), (Map{{"row-gap", "4px"}, {"column-gap", "8px"}, {"gap", "4px 8px"}}));
+  EXPECT_EQ(applied({{"place-self", "center"}}),
+            (Map{{"align-self", "center"}, {"justify-self", "center"}, {"place-self", "center"}}));
+  EXPECT_EQ(applied({{"foo-bar", " x "}, {"MARGIN", "1px"}}), (Map{{"foo-bar", " x "}, {"MARGIN", "1px"}}));
+  EXPECT_EQ(applied({{"margin", "inherit"}})["margin-left"], "inherit");
+}
+
+TEST(ApplyDeclaration, LogicalProperties) {
+  EXPECT_EQ(applied({{"margin-inline-start", "4px"}}), (Map{{"margin-left", "4px"}, {"margin-inline-start", "4px"}}));
+  EXPECT_EQ(applied({{"padding-block-end", "1em"}}), (Map{{"padding-bottom", "1em"}, {"padding-block-end", "1em"}}));
+  EXPECT_EQ(applied({{"margin-inline", "1px 2px"}}),
+            (Map{{"margin-left", "1px"}, {"margin-right", "2px"}, {"margin-inline", "1px 2px"}}));
+  EXPECT_EQ(applied({{"inset-block", "0 calc(10% - 2px)"}}),
+            (Map{{"top", "0"}, {"bottom", "calc(10% - 2px)"}, {"inset-block", "0 calc(10% - 2px)"}}));
+  EXPECT_EQ(applied({{"padding-inline", " "}}), Map{});
+  EXPECT_EQ(applied({{"margin-inline-start", "4px"}, {"margin-left", "1px"}})["margin-left"], "1px");
+  // Writing mode and direction are not consulted.
+  EXPECT_EQ(applied({{"writing-mode", "vertical-rl"}, {"direction", "rtl"}, {"margin-block-start", "2px"}})["margin-top"],
+            "2px");
+  EXPECT_EQ(applied({{"inset-inline-end", "1px"}}), (Map{{"inset-inline-end", "1px"}}));
+}
+
+TEST(ApplyDeclaration, Borders) {
+  Map m = applied({{"border", "1px solid red"}});
+  EXPECT_EQ(m.size(), 13u);
+  EXPECT_EQ(m["border-left-color"], "red");
+  EXPECT_EQ(applied({{"border", "none"}}, {{"border-top-width", "2px"}}),
+            (Map{{"border-top-width", "2px"}, {"border-top-style", "none"}, {"border-right-style", "none"},
+                 {"border-bottom-style", "none"}, {"border-left-style", "none"}, {"border", "none"}}));
+  EXPECT_EQ(applied({{"border-top", "thick double"}}, {{"border-top-color", "blue"}}),
+            (Map{{"border-top-width", "5px"}, {"border-top-style", "double"}, {"border-top-color", "blue"},
+                 {"border-top", "thick double"}}));
+  EXPECT_EQ(applied({{"border-width", "thin"}})["border-right-width"], "thin");
+  m = applied({{"border-style", "solid dashed"}});
+  EXPECT_EQ(m, (Map{{"border-top-style", "solid"}, {"border-right-style", "dashed"}, {"border-bottom-style", "solid"},
+                    {"border-left-style", "dashed"}}));
+  EXPECT_EQ(applied({{"border-color", "red blue"}})["border-bottom-color"], "red blue");
+  m = applied({{"border-top-color", "blue"}, {"border", "1px solid var(--c)"}});
+  EXPECT_EQ(m["border-top-color"], "var(--c)");
+  m = applied({{"border-top-color", "blue"}, {"border", "var(--b)"}});
+  EXPECT_EQ(m.count("border-top-width"), 0u);
+  EXPECT_EQ(m["border-top-color"], "var(--b)");
+}
+
+TEST(ApplyDeclaration, Backgrounds) {
+  EXPECT_EQ(applied({{"background", "red"}}, {{"background-image", "url(x)"}}),
+            (Map{{"background-image", "url(x)"}, {"background-color", "red"}, {"background", "red"}}));
+  EXPECT_EQ(applied({{"background", "none"}}), (Map{{"background-color", "transparent"}, {"background", "none"}}));
+  EXPECT_EQ(applied({{"background", "INHERIT"}}), (Map{{"background-color", "INHERIT"}, {"background", "INHERIT"}}));
+  EXPECT_EQ(applied({{"background", "linear-gradient(red, blue)"}}),
+            (Map{{"background-color", "transparent"}, {"background-image", "linear-gradient(red, blue)"},
+                 {"background-repeat", "repeat"}, {"background-position", "0% 0%"}, {"background-size", "auto"},
+                 {"background", "linear-gradient(red, blue)"}}));
+  Map m = applied({{"background", "#fff url(a.png) no-repeat center / 50%"}});
+  EXPECT_EQ(m["background-color"], "#fff");
+  EXPECT_EQ(m["background-image"], "url(a.png)");
+  EXPECT_EQ(m["background-repeat"], "no-repeat");
+  EXPECT_EQ(m["background-position"], "center");
+  EXPECT_EQ(m["background-size"], "50%");
+  EXPECT_EQ(applied({{"background", "url(a.png) center / cover"}})["background-size"], "auto");
+  m = applied({{"background", "url(a.png) center/contain"}});
+  EXPECT_EQ(m["background-position"], "center");
+  EXPECT_EQ(m["background-size"], "contain");
+  EXPECT_EQ(applied({{"background", "url(a.png) 1px 2px 3px"}})["background-position"], "1px 2px");
+  EXPECT_EQ(applied({{"background", "var(--bg)"}}, {{"background-color", "red"}}), (Map{{"background", "var(--bg)"}}));
+  EXPECT_EQ(applied({{"background", "url(a.png) var(--pos)"}}), (Map{{"background", "url(a.png) var(--pos)"}}));
+  EXPECT_EQ(applied({{"background", "url(a.png), url(b.png)"}})["background-image"], "url(b.png)");
+}
+
+TEST(ApplyDeclaration, FlexColumnsListStyleGridFont) {
+  auto flex = [](const char* v) {
+    Map m = applied({{"flex", v}});
+    return m["flex-grow"] + "|" + m["flex-shrink"] + "|" + m["flex-basis"];
+  };
+  EXPECT_EQ(flex("1"), "1|1|0");
+  EXPECT_EQ(flex("2 0 200px"), "2|0|200px");
+  EXPECT_EQ(flex("10em"), "1|1|10em");
+  EXPECT_EQ(flex("1 1 0"), "1|1|0");
+  EXPECT_EQ(flex("none"), "0|0|auto");
+  EXPECT_EQ(flex("NONE"), "1|1|NONE");
+  EXPECT_EQ(applied({{"flex", "inherit"}}), (Map{{"flex", "inherit"}}));
+  EXPECT_EQ(applied({{"flex", "var(--f)"}}), (Map{{"flex", "var(--f)"}}));
+  EXPECT_EQ(applied({{"columns", "3 200px"}}), (Map{{"columns", "3 200px"}, {"column-count", "3"}, {"column-width", "200px"}}));
+  EXPECT_EQ(applied({{"columns", "Auto 12em"}}), (Map{{"columns", "Auto 12em"}, {"column-width", "12em"}}));
+  EXPECT_EQ(applied({{"list-style", "square inside"}})["list-style-type"], "square");
+  EXPECT_EQ(applied({{"list-style", "outside url(a.png)"}}).count("list-style-type"), 0u);
+  Map g = applied({{"grid-template", "auto 1fr / 100px 1fr"}});
+  EXPECT_EQ(g["grid-template-columns"], "100px 1fr");
+  EXPECT_EQ(g["grid-template-rows"], "auto 1fr");
+  g = applied({{"grid-template", "\"a a\" 40px 'b c' 1fr / 1fr 2fr"}});
+  EXPECT_EQ(g["grid-template-areas"], "\"a a\" 'b c'");
+  EXPECT_EQ(g.count("grid-template-rows"), 0u);
+  EXPECT_EQ(applied({{"grid-template", "repeat(2, 1fr / 2) / 3fr"}})["grid-template-columns"], "3fr");
+  EXPECT_EQ(applied({{"grid-template", "none"}}), (Map{{"grid-template", "none"}}));
+  EXPECT_EQ(applied({{"font", "menu"}}), Map{});
+  Map f = applied({{"font", " bold 12px serif "}});
+  EXPECT_EQ(f, (Map{{"font-style", "normal"}, {"font-weight", "bold"}, {"font-size", "12px"}, {"font-family", "serif"}}));
+}
+
+TEST(ValueBuilders, TokensColoursBorders) {
+  using Strings = std::vector<std::string>;
+  EXPECT_EQ(css::split_value_tokens("  word  "), Strings{"word"});
+  EXPECT_EQ(css::split_value_tokens("a (b  c)d e"), (Strings{"a", "(b  c)d", "e"}));
+  EXPECT_EQ(css::split_value_tokens("a) b c"), (Strings{"a) b c"}));
+  for (const char* yes : {"#fff", "#FFFF", " RED ", "Rgba(0,0,0,0)", "currentColor", "transparent"})
+    EXPECT_TRUE(css::is_color_token(yes)) << yes;
+  for (const char* no : {"#ff", "#ggg", "darkred", "rebeccapurple", ""}) EXPECT_FALSE(css::is_color_token(no)) << no;
+  auto b = css::parse_border_value("2px dashed #333");
+  EXPECT_EQ(b.width, "2px");
+  EXPECT_EQ(b.style, "dashed");
+  EXPECT_EQ(b.color, "#333");
+  b = css::parse_border_value("thick RED");
+  EXPECT_EQ(b.width, "5px");
+  EXPECT_EQ(b.style, std::nullopt);
+  EXPECT_EQ(b.color, "RED");
+  EXPECT_EQ(css::parse_border_value("0").width, "0");
+  EXPECT_EQ(css::parse_border_value("inherit").color, "inherit");
+  EXPECT_EQ(css::parse_border_value("1px 2px").width, "2px");
+  EXPECT_TRUE(css::background_lacks_color(css::split_value_tokens("url(a.png) no-repeat center / cover")));
+  EXPECT_TRUE(css::background_lacks_color({"linear-gradient(red, blue)"}));
+  EXPECT_FALSE(css::background_lacks_color(css::split_value_tokens("url(a.png) red")));
+  EXPECT_FALSE(css::background_lacks_color({"---"}));
+  EXPECT_TRUE(css::background_lacks_color(css::split_value_tokens("10px, 20px")));
+}
+
+TEST(ValueBuilders, FontShorthand) {
+  auto font = [](const char* v) {
+    css::PropertyMap props{{"line-height", "kept"}, {"font-family", "kept"}};
+    css::apply_font_shorthand(props, v);
+    return Map(props.begin(), props.end());
+  };
+  EXPECT_EQ(font("italic bold 12px/1.5 Arial, sans-serif"),
+            (Map{{"font-style", "italic"}, {"font-weight", "bold"}, {"font-size", "12px"}, {"line-height", "1.5"},
+                 {"font-family", "Arial, sans-serif"}}));
+  EXPECT_EQ(font("700 12px serif")["font-weight"], "700");
+  Map spaced = font("12px / 2 serif");
+  EXPECT_EQ(spaced["font-family"], "/ 2 serif");
+  EXPECT_EQ(spaced["line-height"], "kept");
+  EXPECT_EQ(font("bold serif"), (Map{{"line-height", "kept"}, {"font-family", "kept"}}));
+  EXPECT_EQ(font("Inherit")["line-height"], "inherit");
+  EXPECT_EQ(font("Inherit").size(), 5u);
+}
+
+}  // namespace

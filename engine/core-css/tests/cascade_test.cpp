@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "css/cascade.h"
+#include "css/container_query.h"
+#include "css/counter_styles.h"
+#include "css/rule_index.h"
+#include "css/style_document.h"
+#include "css/style_settings.h"
+#include "tree_builder.h"
+
+namespace {
+
+using dom::NodeId;
+
+std::string prop(const css::StyleTable& t, uint64_t key, std::string_view name) {
+  auto it = t.find(key);
+  if (it == t.end()) return "<no style>";
+  auto v = it->second.get(name);
+  return v ? std::string(*v) : "<none>";
+}
+
+struct Page : css_test::TreeBuilder {
+  NodeId html = add(0, "html");
+  NodeId head = add(html, "head");
+  NodeId body = add(html, "body");
+  void style(std::string_view css) {
+    NodeId s = add(head, "style");
+    text(s, css);
+  }
+  css::StyleTable run(float width = 1000) {
+    std::string sheet;
+    css::style_text_under(doc, 0, sheet);
+    return css::style_document(doc, sheet, width);
+  }
+};
+
+TEST(RuleIndex, UserAgentSheetAndBuckets) {
+  auto sheets = css::compile_sheets("", 1000, false, false, "", {});
+  EXPECT_EQ(sheets.rules->size(), 69u);
+  EXPECT_EQ(css::compile_sheets("", 1000, true, true, "", {}).rules->size(), 74u);
+  sheets = css::compile_sheets("a, .b { x: 1 } div#main.x { y: 1 } DIV { z: 1 } * , [t], :hover { w: 1 } p::before { c: 1 } ::marker { m: 1 }",
+                               1000, false, false, "", {});
+  const css::RuleIndex& index = *sheets.index;
+  ASSERT_TRUE(index.tags.contains("a"));
+  EXPECT_EQ(index.tags.at("a").back().selector, 0u);
+  EXPECT_EQ(index.classes.at("b").back().selector, 1u);
+  EXPECT_TRUE(index.ids.contains("main"));
+  EXPECT_FALSE(index.classes.contains("x"));
+  EXPECT_TRUE(index.tags.contains("div"));
+  ASSERT_GE(index.pseudo.size(), 2u);
+  const css::PseudoEntry& before = index.pseudo[index.pseudo.size() - 2];
+  EXPECT_EQ(before.base, "p");
+  EXPECT_EQ(before.kind, css::kBefore);
+  EXPECT_EQ(index.pseudo.back().base, "*");
+  EXPECT_EQ(index.pseudo_universal.back(), index.pseudo.size() - 1);
+}
+
+TEST(RuleIndex, AncestorHashes) {
+  using Hashes = std::vector<uint64_t>;
+  auto sorted = [](Hashes h) {
+    std::sort(h.begin(), h.end());
+    return h;
+  };
+  EXPECT_EQ(css::ancestor_hashes("ul > li a"), sorted({css::ancestor_hash(0, "ul"), css::ancestor_hash(0, "li")}));
+  EXPECT_EQ(css::ancestor_hashes("h1 + p span"), Hashes{css::ancestor_hash(0, "p")});
+  EXPECT_EQ(css::ancestor_hashes(".Foo:hover span"), Hashes{css::ancestor_hash(1, "foo")});
+  EXPECT_FALSE(css::is_identifier(""));
+  EXPECT_TRUE(css::is_identifier("my-el_x1"));
+  EXPECT_FALSE(css::is_identifier("a.b"));
+}
+
+TEST(Cascade, OrderLayersImportanceAndInlineStyle) {
+  Page p;
+  NodeId a = p.add(p.body, "p", {{"class", "x"}, {"id", "i"}});
+  NodeId b = p.add(p.body, "p", {{"class", "y"}, {"style", "COLOR: green !important; --Main: 1; nocolon"}});
+  NodeId c = p.add(p.body, "p", {{"class", "z"}});
+  p.style("@layer base { #i { color: red } } p.x { color: blue }"
+          "p.y { color: red !important } .z { color: red !important } @layer l1 { .z { color: orange !important } }"
+          "@layer l2 { .z { color: purple !important } }");
+  css::StyleTable t = p.run();
+  EXPECT_EQ(prop(t, a, "color"), "blue");    // unlayered beats layered, whatever the specificity
+  EXPECT_EQ(prop(t, b, "color"), "green");   // the style attribute wins over important rules
+  EXPECT_EQ(prop(t, b, "--Main"), "1");
+  EXPECT_EQ(prop(t, c, "color"), "orange");  // the first layer's important declaration wins
+  EXPECT_EQ(prop(t, p.body, "margin-top"), "8px");
+  EXPECT_EQ(prop(t, p.body, "display"), "block");
+  EXPECT_EQ(t.count(0), 0u);
+}
+
+TEST(Cascade, InheritanceFontSizeAndKeywords) {
+  Page p;
+  NodeId div = p.add(p.body, "div");
+  NodeId em = p.add(div, "span", {{"class", "em"}});
+  NodeId pc = p.add(div, "span", {{"class", "pc"}});
+  NodeId larger = p.add(div, "span", {{"class", "larger"}});
+  NodeId smaller = p.add(div, "span", {{"class", "smaller"}});
+  NodeId rem = p.add(div, "span", {{"class", "rem"}});
+  NodeId odd = p.add(div, "span", {{"class", "odd"}});
+  NodeId inh = p.add(div, "span", {{"class", "inh"}});
+  p.style("html { font-size: 10px } div { font-size: 20px; margin: 3px } .em { font-size: 2em } .pc { font-size: 150% }"
+          ".larger { font-size: larger } .smaller { font-size: smaller } .rem { font-size: 1.5rem }"
+          ".odd { font-size: Large } .inh { line-height: initial; color: inherit }");
+  css::StyleTable t = p.run();
+  EXPECT_EQ(prop(t, em, "font-size"), "40px");
+  EXPECT_EQ(prop(t, pc, "font-size"), "30px");
+  EXPECT_EQ(prop(t, larger, "font-size"), "24px");
+  EXPECT_EQ(prop(t, smaller, "font-size"), "16.6px");
+  EXPECT_EQ(prop(t, rem, "font-size"), "15px");
+  EXPECT_EQ(prop(t, odd, "font-size"), "Large");
+  EXPECT_EQ(prop(t, em, "margin-top"), "<none>");
+  EXPECT_EQ(prop(t, inh, "line-height"), "<none>");
+  EXPECT_EQ(prop(t, inh, "color"), "#000000");
+}
+
+TEST(Cascade, PseudoElements) {
+  Page p;
+  NodeId a = p.add(p.body, "div", {{"class", "a"}});
+  NodeId b = p.add(p.body, "div", {{"class", "b"}});
+  NodeId input = p.add(p.body, "input");
+  NodeId li = p.add(p.body, "div", {{"class", "li"}});
+  p.style(".a::before { content: ''; color: red } .b::before { content: none } .a::after { color: blue }"
+          ".li { display: list-item } div::marker { color: green } .a::first-letter { font-size: 1.5em }");
+  css::StyleTable t = p.run();
+  EXPECT_EQ(prop(t, a + css::kPseudoKeyOffset[css::kBefore], "color"), "red");
+  EXPECT_EQ(t.count(a + css::kPseudoKeyOffset[css::kAfter]), 0u);
+  EXPECT_EQ(t.count(b + css::kPseudoKeyOffset[css::kBefore]), 0u);
+  EXPECT_EQ(prop(t, input + css::kPseudoKeyOffset[css::kPlaceholder], "color"), "#757575");
+  EXPECT_EQ(prop(t, li + css::kPseudoKeyOffset[css::kMarker], "color"), "green");
+  EXPECT_EQ(t.count(a + css::kPseudoKeyOffset[css::kMarker]), 0u);
+  EXPECT_EQ(prop(t, a + css::kPseudoKeyOffset[css::kFirstLetter], "font-size"), "1.5em");
+}
+
+TEST(Cascade, ShadowTreesAndHostRules) {
+  Page p;
+  NodeId host = p.add(p.body, "div", {{"class", "h"}});
+  NodeId light = p.add(host, "span");
+  NodeId root = p.doc.attach_shadow(host);
+  NodeId s = p.doc.create_element("style");
+  (void)p.doc.append_child(root, s);
+  p.text(s, ":host(.h) { color: red } span { color: blue } p { margin-left: 1px }");
+  NodeId inner = p.doc.create_element("p");
+  (void)p.doc.append_child(root, inner);
+  p.style("p { color: green } span { font-weight: 900 }");
+  css::StyleTable t = p.run();
+  EXPECT_EQ(prop(t, host, "color"), "red");
+  EXPECT_EQ(prop(t, light, "color"), "red");  // inherits from the host; the shadow sheet does not reach it
+  EXPECT_EQ(prop(t, light, "font-weight"), "900");
+  EXPECT_EQ(prop(t, inner, "color"), "red");  // the page rule for p does not enter the shadow tree
+  EXPECT_EQ(prop(t, inner, "margin-left"), "1px");
+}
+
+TEST(Cascade, FixupsAndContainers) {
+  Page p;
+  NodeId table = p.add(p.body, "table");
+  NodeId tr = p.add(table, "tr");
+  NodeId td = p.add(tr, "td");
+  NodeId flex = p.add(p.body, "div", {{"class", "f"}});
+  NodeId item = p.add(flex, "span");
+  NodeId abs = p.add(flex, "span", {{"class", "abs"}});
+  NodeId input = p.add(p.body, "input", {{"class", "big"}});
+  NodeId select = p.add(p.body, "select");
+  NodeId box = p.add(p.body, "div", {{"class", "box"}});
+  NodeId inside = p.add(box, "p");
+  p.style("table { border-collapse: collapse } td { border: 1px solid red } .f { display: flex }"
+          ".abs { position: absolute } .big { font-size: 16px; width: 139.79964px } .box { container-type: inline-size }"
+          "@container (width > 300px) { p { color: red } }");
+  css::set_container_sizes({{box, {500, 20}}});
+  css::StyleTable t = p.run();
+  css::set_container_sizes({});
+  EXPECT_EQ(prop(t, td, "border-right-width"), "0");
+  EXPECT_EQ(prop(t, td, "border-bottom-style"), "none");
+  EXPECT_EQ(prop(t, td, "border-top-width"), "1px");
+  EXPECT_EQ(prop(t, item, "display"), "block");
+  EXPECT_EQ(prop(t, abs, "display"), "<none>");
+  EXPECT_EQ(prop(t, input, "width"), "167.95999px");
+  EXPECT_EQ(prop(t, select, "line-height"), "normal");
+  EXPECT_EQ(prop(t, inside, "color"), "red");
+  t = p.run();
+  EXPECT_EQ(prop(t, inside, "color"), "#000000");  // no measured container: the rule never applies
+}
+
+TEST(Cascade, ElementHidingWinsOverThePage) {
+  Page p;
+  NodeId ad = p.add(p.body, "div", {{"class", "ad"}});
+  p.style(".ad { display: block !important }");
+  css::set_element_hiding_sheet(".ad { display: none }");
+  css::StyleTable t = p.run();
+  css::set_element_hiding_sheet("");
+  EXPECT_EQ(prop(t, ad, "display"), "none");
+}
+
+TEST(Cascade, DeepDocumentDoesNotExhaustTheStack) {
+  Page p;
+  NodeId at = p.body;
+  for (int i = 0; i < 100000; ++i) at = p.add(at, "div");
+  p.style("div { color: red }");
+  css::StyleTable t = p.run();
+  EXPECT_EQ(prop(t, at, "color"), "red");
+}
+
+TEST(CounterStyles, ScanAndRender) {
+  css::scan_registries(
+      "@counter-style c { system: cyclic; symbols: a b c } @counter-style n { system: numeric; symbols: 0 1 2 3 4 5 6 7 8 9; suffix: '' }"
+      "@counter-style al { system: alphabetic; symbols: a b c d e f g h i j k l m n o p q r s t u v w x y z; suffix: '' }"
+      "@counter-style s { system: symbolic; symbols: x y; suffix: '' } @counter-style ad { system: additive; additive-symbols: 10 X, 5 V, 1 I; suffix: '' }"
+      "@counter-style f { system: fixed 3; symbols: '*' \"x y\" z; suffix: ' '; prefix: '\\41 B' }"
+      "@counter-style ad2 { system: additive; additive-symbols: 5 V, 2 I, X; suffix: '' }"
+      "@PROPERTY --X { INITIAL-VALUE: 3px }");
+  EXPECT_EQ(css::counter_style_marker("c", 1), "a.");
+  EXPECT_EQ(css::counter_style_marker("c", 0), "c.");
+  EXPECT_EQ(css::counter_style_marker("c", -1), "b.");
+  EXPECT_EQ(css::counter_style_marker("n", -42), "42");
+  EXPECT_EQ(css::counter_style_marker("al", 27), "aa");
+  EXPECT_EQ(css::counter_style_marker("al", 0), "0");
+  EXPECT_EQ(css::counter_style_marker("s", 4), "yy");
+  EXPECT_EQ(css::counter_style_marker("s", 1000), "1000");  // longer than the cap: decimal
+  EXPECT_EQ(css::counter_style_marker("ad", 17), "XVII");
+  EXPECT_EQ(css::counter_style_marker("ad2", 1), "1");
+  EXPECT_EQ(css::counter_style_marker("f", 4), "ABx y ");
+  EXPECT_EQ(css::counter_style_marker("f", 6), "AB6 ");
+  EXPECT_EQ(css::counter_style_marker("C", 1), std::nullopt);
+  EXPECT_EQ(css::unquote_css_string("'\\41 B'"), "AB");
+  EXPECT_EQ(css::unquote_css_string("\"a'"), "\"a'");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StyleDocument, WidthDarkSchemeAndShadowSheets) {
+  Page p;
+  NodeId el = p.add(p.body, "div", {{"class", "w"}});
+  p.style("@media (max-width: 600px) { .w { color: red } }");
+  EXPECT_EQ(prop(p.run(1000), el, "color"), "#000000");
+  EXPECT_EQ(prop(p.run(500), el, "color"), "red");  // a new width recompiles the sheets
+  EXPECT_EQ(prop(p.run(1000), el, "color"), "#000000");
+
+  Page dark;
+  NodeId a = dark.add(dark.body, "a", {{"href", "/"}});
+  dark.style(":root { COLOR-SCHEME: DARK }");
+  EXPECT_EQ(prop(dark.run(), a, "color"), "#0000EE");  // the light scheme never applies dark colours
+  css::set_preferred_color_scheme(true);
+  css::StyleTable t = dark.run();
+  css::set_preferred_color_scheme(false);
+  EXPECT_EQ(prop(t, a, "color"), "#0000EE");  // "color-scheme" is case-sensitive: no dark colours
+  Page meta;
+  meta.add(meta.head, "meta", {{"name", "color-scheme"}, {"content", "light dark"}});
+  NodeId link = meta.add(meta.body, "a", {{"href", "/"}});
+  css::set_preferred_color_scheme(true);
+  t = meta.run();
+  css::set_preferred_color_scheme(false);
+  EXPECT_EQ(prop(t, link, "color"), "#0000EE");  // a:any-link is more specific than the dark "a" rule
+  EXPECT_EQ(prop(t, meta.body, "color"), "#e0e0e0");
+  EXPECT_EQ(prop(t, meta.body, "background-color"), "#121212");
+
+  Page blank;
+  NodeId host = blank.add(blank.body, "div");
+  NodeId root = blank.doc.attach_shadow(host);
+  NodeId s = blank.doc.create_element("style");
+  (void)blank.doc.append_child(root, s);
+  blank.text(s, "  \n ");
+  std::vector<std::pair<NodeId, NodeId>> roots = blank.doc.shadow_roots();
+  EXPECT_TRUE(css::collect_shadow_sheets(blank.doc, roots).empty());
+}
+
+}  // namespace

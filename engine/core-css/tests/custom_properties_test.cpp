@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include "css/cascade_stores.h"
+#include "css/counter_styles.h"
+#include "css/custom_properties.h"
+#include "css/style_document.h"
+#include "tree_builder.h"
+
+namespace {
+
+using dom::NodeId;
+
+struct VarPage : css_test::TreeBuilder {
+  NodeId html = add(0, "html");
+  NodeId body = add(html, "body");
+  css::StyleTable table;
+  void run(std::string_view sheet) { table = css::style_document(doc, sheet, 1000); }
+  std::string get(NodeId n, std::string_view name) {
+    auto v = table.at(n).get(name);
+    return v ? std::string(*v) : "<none>";
+  }
+};
+
+css::CustomPropertyScope scope_of(std::initializer_list<std::pair<const char*, std::string>> vars) {
+  css::CustomPropertyScope s;
+  for (auto& [k, v] : vars) s.vars.emplace(k, v);
+  return s;
+}
+
+TEST(SubstituteVars, ReferencesFallbacksAndMarkers) {
+  css::CustomPropertyScope s = scope_of({{"--x", "1px"}, {"--bad", std::string(css::kGuaranteedInvalid)}});
+  using R = std::pair<std::string, bool>;
+  EXPECT_EQ(css::substitute_vars("a var( --x ) b", s), (R{"a 1px b", true}));
+  EXPECT_EQ(css::substitute_vars("var(--y, 1px, 2px)", s), (R{"1px, 2px", true}));
+  EXPECT_EQ(css::substitute_vars("var(--y,)", s), (R{"", true}));
+  EXPECT_EQ(css::substitute_vars("var(--y)", s), (R{"", false}));
+  EXPECT_EQ(css::substitute_vars("var(--bad, red)", s), (R{"red", true}));
+  EXPECT_EQ(css::substitute_vars("var(--x", s), (R{"var(--x", true}));
+  EXPECT_EQ(css::substitute_vars("VAR(--x)", s), (R{"VAR(--x)", true}));
+  EXPECT_EQ(css::substitute_vars("var(--y, var(--x))", s), (R{"var(--x)", true}));
+  css::set_registered_initial_values({{"--y", "3px"}});
+  EXPECT_EQ(css::substitute_vars("var(--y)", s), (R{"3px", true}));
+  css::set_registered_initial_values({});
+}
+
+TEST(CustomProperties, CyclesChainsAndScopes) {
+  VarPage p;
+  NodeId self = p.add(p.body, "div", {{"class", "self"}});
+  NodeId two = p.add(p.body, "div", {{"class", "two"}});
+  NodeId three = p.add(p.body, "div", {{"class", "three"}});
+  NodeId s1 = p.add(p.body, "p", {{"class", "same"}});
+  NodeId s2 = p.add(p.body, "p", {{"class", "same"}});
+  NodeId inl = p.add(p.body, "p", {{"class", "same"}, {"style", "--v: inline"}});
+  p.run(".self { --a: var(--a); width: var(--a, 5px); color: var(--a) }"
+        ".two { --a: var(--b); --b: var(--a) } .three { --a: var(--b); --b: var(--c); --c: var(--a) }"
+        ".same { --v: sheet !important; --w: 1 }");
+  EXPECT_EQ(p.get(self, "--a"), std::string(css::kGuaranteedInvalid));
+  EXPECT_EQ(p.get(self, "width"), "5px");
+  EXPECT_EQ(p.get(self, "color"), "#000000");  // invalid: inherited from the body
+  EXPECT_EQ(p.get(two, "--a"), std::string(css::kGuaranteedInvalid));
+  EXPECT_EQ(p.get(two, "--b"), std::string(css::kGuaranteedInvalid));
+  EXPECT_NE(p.get(three, "--a").find("var("), std::string::npos);
+  EXPECT_EQ(p.table.at(s1).scope, p.table.at(s2).scope);
+  EXPECT_EQ(p.table.at(s1).scope_id, p.table.at(s2).scope_id);
+  EXPECT_NE(p.table.at(inl).scope_id, p.table.at(s1).scope_id);
+  EXPECT_EQ(p.get(inl, "--v"), "inline");
+}
+
+TEST(CustomProperties, ChainReachDoublesPerPass) {
+  auto chain = [](int references) {
+    std::string sheet = ".c { --v0: var(--v1)";
+    for (int i = 1; i < references; ++i) sheet += "; --v" + std::to_string(i) + ": var(--v" + std::to_string(i + 1) + ")";
+    sheet += "; --v" + std::to_string(references) + ": done }";
+    VarPage p;
+    NodeId c = p.add(p.body, "div", {{"class", "c"}});
+    p.run(sheet);
+    return p.get(c, "--v0");
+  };
+  EXPECT_EQ(chain(63), "done");
+  EXPECT_NE(chain(64).find("var("), std::string::npos);
+}
+
+TEST(CustomProperties, OrdinaryPropertiesAndShorthands) {
+  VarPage p;
+  NodeId a = p.add(p.body, "div", {{"class", "a"}});
+  NodeId b = p.add(p.body, "div", {{"class", "b"}});
+  NodeId c = p.add(p.body, "div", {{"class", "c"}});
+  NodeId d = p.add(p.body, "div", {{"class", "d"}});
+  p.run(":root { --p: 1px 2px; --b: 2px solid red; --t: thin solid; --e: 2em solid; --bg: url(x.png) #fff; --c: red }"
+        ".a { padding: var(--p); border: var(--b); background: var(--bg) } .b { border: var(--t); margin: var(--gone) }"
+        ".c { border: var(--e) } .d { border: 1px solid var(--c); width: var(--nope) }");
+  EXPECT_EQ(p.get(a, "padding-top"), "1px");
+  EXPECT_EQ(p.get(a, "padding-right"), "2px");
+  EXPECT_EQ(p.get(a, "padding-left"), "2px");
+  EXPECT_EQ(p.get(a, "border-top-width"), "2px");
+  EXPECT_EQ(p.get(a, "border-left-style"), "solid");
+  EXPECT_EQ(p.get(a, "background-color"), "#fff");
+  EXPECT_EQ(p.get(b, "border-top-width"), "1px");
+  EXPECT_EQ(p.get(b, "margin-top"), "<none>");
+  EXPECT_EQ(p.get(b, "margin"), "<none>");
+  EXPECT_EQ(p.get(c, "border-top-width"), "<none>");
+  EXPECT_EQ(p.get(d, "border-right-color"), "red");
+  EXPECT_EQ(p.get(d, "width"), "<none>");
+}
+
+// The classic exponential chain: each property doubles the previous one.
+TEST(CustomProperties, ExponentialChainIsBounded) {
+  std::string sheet = ".x { --v0: xxxxxxxxxxxxxxxx";
+  for (int i = 1; i <= 40; ++i)
+    sheet += "; --v" + std::to_string(i) + ": var(--v" + std::to_string(i - 1) + ") var(--v" + std::to_string(i - 1) + ")";
+  sheet += "; width: var(--v40) }";
+  VarPage p;
+  NodeId x = p.add(p.body, "div", {{"class", "x"}});
+  p.run(sheet);  // its speed is measured by the cascade benchmark
+  EXPECT_EQ(p.get(x, "width"), "<none>");
+  EXPECT_LE(p.get(x, "--v40").size(), css::kMaxSubstitutedBytes);
+}
+
+}  // namespace

@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include "css/pseudo_class.h"
+#include "css/selector.h"
+#include "tree_builder.h"
+
+namespace {
+
+using css::matches_selector_text;
+using dom::NodeId;
+
+class SelectorMatch : public ::testing::Test {
+ protected:
+  css_test::TreeBuilder t;
+  NodeId html, body, div, p, span, em, form, input, button, fieldset, legend, legend_input, other_input;
+
+  void SetUp() override {
+    html = t.add(0, "html", {{"lang", "EN-us"}});
+    body = t.add(html, "body", {{"dir", "rtl"}});
+    div = t.add(body, "div", {{"id", "main"}, {"class", "foo Bar"}, {"data-x", "a-b c"}});
+    p = t.add(div, "p", {{"title", "Hello World"}});
+    t.comment(p, "note");
+    span = t.add(p, "span", {{"dir", "auto"}});
+    em = t.add(div, "em", {{"lang", ""}});
+    form = t.add(body, "form");
+    t.add(form, "button", {{"type", "reset"}});
+    input = t.add(form, "input", {{"type", "SUBMIT"}});
+    button = t.add(form, "button");
+    fieldset = t.add(form, "fieldset", {{"disabled", ""}});
+    legend = t.add(fieldset, "legend");
+    legend_input = t.add(legend, "input");
+    other_input = t.add(fieldset, "input", {{"required", ""}, {"placeholder", "x"}});
+  }
+
+  bool m(NodeId n, std::string_view s) { return matches_selector_text(t.doc, n, s); }
+};
+
+TEST_F(SelectorMatch, TypeIdClassAttribute) {
+  EXPECT_TRUE(m(div, "DIV"));
+  EXPECT_TRUE(m(div, "div#main.foo.Bar"));
+  EXPECT_FALSE(m(div, ".Foo"));
+  EXPECT_FALSE(m(div, "#Main"));
+  EXPECT_TRUE(m(div, "[DATA-X]"));
+  EXPECT_TRUE(m(div, "[data-x|=a]"));
+  EXPECT_TRUE(m(div, "[data-x~=c]"));
+  EXPECT_FALSE(m(div, "[data-x~=a]"));
+  EXPECT_TRUE(m(p, "[title='Hello World']"));
+  EXPECT_TRUE(m(p, "[title=\"hello world\" i]"));
+  EXPECT_FALSE(m(p, "[title=\"hello world\" s]"));
+  EXPECT_TRUE(m(p, "[title^=Hell][title$=rld][title*=o W]"));
+  EXPECT_FALSE(m(p, "[title^=]"));
+  EXPECT_FALSE(m(p, "[title i]"));  // an attribute literally named "title i"
+  EXPECT_FALSE(m(p, "[title"));
+  EXPECT_TRUE(m(p, "*"));
+  EXPECT_FALSE(m(p, ""));
+}
+
+TEST_F(SelectorMatch, Combinators) {
+  EXPECT_TRUE(m(span, "div > p > span"));
+  EXPECT_TRUE(m(span, "div>p span"));
+  EXPECT_TRUE(m(span, "body span"));
+  EXPECT_FALSE(m(span, "div > span"));
+  EXPECT_TRUE(m(em, "p + em"));
+  EXPECT_TRUE(m(em, "p ~ em"));
+  EXPECT_FALSE(m(p, "em ~ p"));
+  EXPECT_TRUE(m(button, "button ~ button"));
+  EXPECT_FALSE(m(button, "button + button"));
+  EXPECT_FALSE(m(p, "> p"));
+  EXPECT_TRUE(m(p, "div >"));  // the empty last compound matches everything
+  EXPECT_FALSE(m(p, "a, p"));  // a comma is an ordinary character
+  EXPECT_TRUE(m(span, "html   >   body div p span"));
+}
+
+TEST(SelectorMatchTree, NoBacktracking) {
+  css_test::TreeBuilder t;
+  NodeId a = t.add(0, "a");
+  NodeId b1 = t.add(a, "b");
+  NodeId x = t.add(b1, "x");
+  NodeId b2 = t.add(x, "b");
+  NodeId c = t.add(b2, "c");
+  EXPECT_FALSE(matches_selector_text(t.doc, c, "a > b c"));  // the nearest b's parent is x
+  EXPECT_TRUE(matches_selector_text(t.doc, c, "a b c"));
+  std::vector<NodeId> all;
+  t.doc.descendants(0, all);
+  EXPECT_EQ(css::collect_matching(all, t.doc, "b"), (std::vector<NodeId>{b1, b2}));
+  EXPECT_TRUE(matches_selector_text(t.doc, a, ":first-child:last-child:only-child"));
+}
+
+TEST_F(SelectorMatch, LogicalAndStructural) {
+  EXPECT_TRUE(m(div, ":HOVER") == m(div, ":hover"));
+  EXPECT_FALSE(m(p, "::before"));
+  EXPECT_FALSE(m(p, ":before"));
+  EXPECT_TRUE(m(p, ":not()"));
+  EXPECT_FALSE(m(p, ":is()"));
+  EXPECT_FALSE(m(div, ":has()"));
+  EXPECT_TRUE(m(p, ":not(:is(.a))"));
+  EXPECT_TRUE(m(p, ":-webkit-any(p, div)"));
+  EXPECT_FALSE(m(p, ":-moz-any(p)"));
+  EXPECT_TRUE(m(p, ":is(em, div > p)"));
+  EXPECT_TRUE(m(div, ":has(> p)"));
+  EXPECT_TRUE(m(div, ":has(span)"));
+  EXPECT_FALSE(m(div, ":has(> span)"));
+  EXPECT_TRUE(m(p, ":has(+ em)"));
+  EXPECT_TRUE(m(p, ":has(~ em)"));
+  EXPECT_FALSE(m(em, ":has(~ p)"));
+  EXPECT_TRUE(m(html, ":root"));
+  EXPECT_TRUE(m(span, ":empty"));
+  EXPECT_FALSE(m(p, ":empty"));
+  EXPECT_TRUE(m(p, ":first-child"));
+  EXPECT_TRUE(m(em, ":last-of-type"));
+  EXPECT_TRUE(m(em, ":nth-child(2)"));
+  EXPECT_TRUE(m(em, ":nth-last-child(1)"));
+  EXPECT_TRUE(m(button, ":nth-of-type(2)"));
+  EXPECT_TRUE(m(button, ":nth-child(even OF button)"));
+  EXPECT_FALSE(m(input, ":nth-child(1 of button)"));
+}
+
+TEST(SelectorMatchTree, EmptyTextChildAndNthOf) {
+  css_test::TreeBuilder t;
+  NodeId ul = t.add(0, "ul");
+  NodeId e = t.add(ul, "li");
+  t.text(e, "");
+  NodeId c = t.add(ul, "li", {{"class", "x"}});
+  t.comment(c, "c");
+  NodeId d = t.add(ul, "li");
+  NodeId f = t.add(ul, "li", {{"class", "x"}});
+  EXPECT_FALSE(matches_selector_text(t.doc, e, ":empty"));
+  EXPECT_TRUE(matches_selector_text(t.doc, c, ":empty"));
+  EXPECT_TRUE(matches_selector_text(t.doc, f, ":nth-child(2n of .x)"));
+  EXPECT_FALSE(matches_selector_text(t.doc, d, ":nth-child(2n of .x)"));
+  EXPECT_TRUE(matches_selector_text(t.doc, c, ":nth-of-type(2n of .x)"));  // the formula reads A=2, B=0
+  EXPECT_FALSE(matches_selector_text(t.doc, d, ":nth-of-type(2n of .x)"));
+}
+
+TEST(PseudoClass, NthFormulas) {
+  struct Case {
+    const char* formula;
+    std::vector<int64_t> positions;
+  };
+  const Case cases[] = {
+      {"2n+1", {1, 3, 5}}, {"-n+3", {1, 2, 3}}, {"n", {1, 2, 3, 4, 5, 6}}, {"0n+0", {}}, {"3", {3}},
+      {"2x n+1", {1}},     {"even", {2, 4, 6}}, {" ODD ", {1, 3, 5}},      {"2n - 1", {1, 3, 5}}, {"-2n+5", {1, 3, 5}},
+      {"+5", {5}},         {"junk", {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<int64_t> got;
+    for (int64_t b = 1; b <= 6; ++b)
+      if (css::nth_matches(c.formula, b)) got.push_back(b);
+    EXPECT_EQ(got, c.positions) << c.formula;
+  }
+}
+
+TEST_F(SelectorMatch, LanguageDirectionLinksHoverFocus) {
+  EXPECT_TRUE(m(p, ":lang(en)"));
+  EXPECT_TRUE(m(em, ":lang(\"en-US\")"));  // lang="" passes on to the parent
+  EXPECT_FALSE(m(p, ":lang(english)"));
+  EXPECT_TRUE(m(span, ":dir(rtl)"));
+  EXPECT_FALSE(m(html, ":dir(rtl)"));
+  EXPECT_TRUE(m(html, ":dir(ltr)"));
+  NodeId hovered[] = {div};
+  css::set_hovered_nodes(hovered);
+  EXPECT_TRUE(m(div, ":hover"));
+  EXPECT_FALSE(m(p, ":hover"));
+  css::set_hovered_nodes({});
+  EXPECT_FALSE(m(div, ":hover"));
+  ASSERT_TRUE(t.doc.focus(legend_input));
+  EXPECT_TRUE(m(legend_input, ":focus:focus-visible"));
+  EXPECT_TRUE(m(fieldset, ":focus-within"));
+  EXPECT_FALSE(m(p, ":focus-within"));
+}
+
+TEST_F(SelectorMatch, FormStates) {
+  EXPECT_TRUE(m(input, ":default"));  // type SUBMIT lower-cases to submit
+  EXPECT_FALSE(m(button, ":default"));
+  EXPECT_FALSE(m(legend_input, ":disabled"));  // inside the first legend
+  EXPECT_TRUE(m(other_input, ":disabled"));
+  EXPECT_TRUE(m(legend_input, ":enabled"));
+  EXPECT_TRUE(m(other_input, ":required:invalid:placeholder-shown"));
+  EXPECT_TRUE(m(legend_input, ":optional:valid:read-write"));
+  EXPECT_TRUE(m(other_input, ":read-only"));  // disabled
+  EXPECT_FALSE(m(input, ":read-write"));
+}
+
+TEST(SelectorMatchTree, InputTypesAndChecked) {
+  css_test::TreeBuilder t;
+  NodeId form = t.add(0, "form");
+  NodeId empty_type = t.add(form, "input", {{"type", ""}});
+  NodeId box = t.add(form, "input", {{"type", "Checkbox"}, {"checked", ""}});
+  NodeId opt = t.add(form, "option", {{"selected", ""}});
+  NodeId link = t.add(form, "a", {{"href", "/x"}});
+  EXPECT_FALSE(matches_selector_text(t.doc, empty_type, ":read-write"));
+  EXPECT_TRUE(matches_selector_text(t.doc, box, ":checked:default"));
+  EXPECT_TRUE(matches_selector_text(t.doc, opt, ":checked"));
+  EXPECT_TRUE(matches_selector_text(t.doc, link, ":link:any-link:enabled"));
+  EXPECT_FALSE(matches_selector_text(t.doc, link, ":visited"));
+}
+
+TEST(SelectorMatchTree, ClassTokensFollowAttributeChanges) {
+  css_test::TreeBuilder t;
+  NodeId el = t.add(0, "div", {{"class", "a"}});
+  EXPECT_TRUE(matches_selector_text(t.doc, el, ".a"));
+  t.doc.set_attribute(el, "class", "b");
+  EXPECT_FALSE(matches_selector_text(t.doc, el, ".a"));
+  EXPECT_TRUE(matches_selector_text(t.doc, el, ".b"));
+  auto tokens = css::class_tokens_with_hashes("  Foo   bar ");
+  ASSERT_EQ(tokens.size(), 2u);
+  EXPECT_EQ(tokens[0].second, "Foo");
+  EXPECT_EQ(tokens[0].first, css::class_hash("foo"));
+}
+
+TEST(SelectorMatchTree, ShadowHost) {
+  css_test::TreeBuilder t;
+  NodeId host = t.add(0, "div", {{"class", "h"}});
+  NodeId plain = t.add(0, "div");
+  t.doc.attach_shadow(host);
+  EXPECT_TRUE(matches_selector_text(t.doc, host, ":host"));
+  EXPECT_TRUE(matches_selector_text(t.doc, host, ":host(.h)"));
+  EXPECT_FALSE(matches_selector_text(t.doc, host, ":host(.x)"));
+  EXPECT_FALSE(matches_selector_text(t.doc, plain, ":host"));
+}
+
+TEST(SelectorMatchTree, DeepNestingIsBounded) {
+  css_test::TreeBuilder t;
+  NodeId el = t.add(0, "p");
+  std::string shallow = "p";
+  for (int i = 0; i < 20; ++i) shallow = ":is(" + shallow + ")";
+  EXPECT_TRUE(matches_selector_text(t.doc, el, shallow));
+  std::string deep = "p";
+  for (int i = 0; i < 5000; ++i) deep = ":not(:not(" + deep + "))";
+  EXPECT_FALSE(matches_selector_text(t.doc, el, deep));
+}
+
+}  // namespace

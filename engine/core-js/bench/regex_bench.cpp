@@ -1,0 +1,86 @@
+// Regular expressions over a large text: common patterns, global iteration,
+// and a catastrophic pattern that must end within the step budget.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "js/regex.h"
+
+namespace {
+
+// About 1 MiB of prose-like text with numbers, mail addresses and markup.
+const std::u32string& corpus() {
+  static const std::u32string text = [] {
+    const char32_t* words[] = {U"the",  U"quick", U"brown", U"fox",   U"jumps", U"over",  U"lazy",
+                               U"dog",  U"and",   U"runs",  U"to",    U"a",     U"garden", U"café",
+                               U"while", U"it",   U"rains", U"price", U"is",    U"high"};
+    std::u32string t;
+    uint32_t seed = 12345;
+    while (t.size() < (1u << 20)) {
+      seed = seed * 1103515245 + 12345;
+      uint32_t r = (seed >> 16) % 100;
+      if (r < 3) t += U"mail someone" + std::u32string(1, U'0' + r) + U"@example.org ";
+      else if (r < 6) t += U"<span class=\"x\">" + std::u32string(1, U'0' + r) + U"</span> ";
+      else if (r < 10) t += std::u32string(1, U'0' + r) + U"2345 ";
+      else t += std::u32string(words[r % 20]) + (r % 17 == 0 ? U".\n" : U" ");
+    }
+    return t;
+  }();
+  return text;
+}
+
+// Runs a global search over the corpus, as String.prototype.matchAll does.
+void search_all(benchmark::State& state, const char* pattern, const char* flags) {
+  auto re = js::Regex::compile(pattern, flags);
+  if (!re) {
+    state.SkipWithError(re.error().c_str());
+    return;
+  }
+  const std::u32string& text = corpus();
+  size_t matches = 0;
+  for (auto _ : state) {
+    matches = 0;
+    size_t at = 0;
+    while (at <= text.size()) {
+      auto m = re->exec_at(text, at);
+      if (!m || !*m) break;
+      ++matches;
+      at = (*m)->end > (*m)->start ? (*m)->end : (*m)->end + 1;
+    }
+    benchmark::DoNotOptimize(matches);
+  }
+  state.counters["matches"] = static_cast<double>(matches);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size() * sizeof(char32_t)));
+}
+
+BENCHMARK_CAPTURE(search_all, literal, "garden", "")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(search_all, literal_i, "GARDEN", "i")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(search_all, digits, "\\d+", "")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(search_all, words, "\\b\\w+\\b", "")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(search_all, email, "[\\w.]+@\\w+\\.(?:org|com)", "")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(search_all, tag, "<(\\w+)[^>]*>(.*?)</\\1>", "")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(search_all, letters, "\\p{L}+", "")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(search_all, line_end, "\\.$", "m")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(search_all, alternation, "(?:fox|dog|cat)s?", "")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(search_all, lookbehind, "(?<=price )is", "")->Unit(benchmark::kMillisecond);
+
+// (a+)+b over a run of "a": gives up once the budget is spent.
+void catastrophic(benchmark::State& state) {
+  auto re = js::Regex::compile("(a+)+b", "");
+  std::u32string subject(static_cast<size_t>(state.range(0)), U'a');
+  for (auto _ : state) {
+    auto m = re->exec_at(subject, 0);
+    benchmark::DoNotOptimize(m);
+  }
+}
+BENCHMARK(catastrophic)->Arg(30)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void compile_pattern(benchmark::State& state) {
+  for (auto _ : state) {
+    auto re = js::Regex::compile("^(?<user>[\\w.+-]+)@(?<host>[\\w-]+(?:\\.[\\w-]+)+)$|\\d{3}-\\d{4}", "i");
+    benchmark::DoNotOptimize(re);
+  }
+}
+BENCHMARK(compile_pattern);
+
+}  // namespace

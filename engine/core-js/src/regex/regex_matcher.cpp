@@ -1,0 +1,378 @@
+// The backtracking matcher, in continuation-passing style after ECMA-262
+// §22.2.2 (Pattern Semantics): matching a node at a position calls the rest of
+// the match (the continuation) with the position it reached, and a node with
+// several ways to match tries them in preference order.
+//
+// Work is bounded by one step budget per search; depth by the thread's stack
+// (base::StackGuard). Single-character atoms inside sequences and repetitions
+// run in loops rather than nested calls, so ordinary long matches stay shallow.
+#include <algorithm>
+
+#include "base/stack_guard.h"
+#include "base/unicode.h"
+#include "js/regex.h"
+
+namespace js {
+
+namespace {
+
+// Node visits allowed per search, plus an allowance per subject position so a
+// plain scan over a long subject is never cut short.
+constexpr uint64_t kStepBudget = 1'000'000;
+constexpr uint64_t kStepsPerPosition = 16;
+
+char32_t ascii_fold(char32_t c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+
+// Char nodes under ignore_case: equal after the full Unicode lowercase mapping.
+// For a single code point that is the simple mapping, except for U+0130, whose
+// full lowercase form is two code points ("i" and U+0307) and so equals no
+// other single code point's.
+bool chars_equal_ignoring_case(char32_t a, char32_t b) {
+  if (a == b) return true;
+  if (a < 0x80 && b < 0x80) return ascii_fold(a) == ascii_fold(b);
+  if (a == 0x130 || b == 0x130) return false;
+  return base::simple_lower(a) == base::simple_lower(b);
+}
+
+struct Slot {
+  bool set = false;
+  size_t start = 0, end = 0;
+};
+
+struct Cont {
+  enum class Kind : uint8_t { Accept, Sequence, GroupClose, Repeat, EndsAt, Always };
+  Kind kind;
+  const Cont* next = nullptr;
+  const void* node = nullptr;  // RegexConcat (Sequence) or RegexRepeat (Repeat)
+  uint64_t count = 0;          // item index (Sequence) or iterations done (Repeat)
+  size_t at = 0;               // group start, iteration start, or the target (EndsAt)
+  uint32_t group = 0;          // GroupClose: the group index
+};
+
+enum class Stop : uint8_t { None, Budget, Depth };
+
+class Matcher {
+ public:
+  Matcher(const Regex& re, std::span<const char32_t> subject, uint64_t budget)
+      : re_(re), s_(subject), n_(subject.size()), budget_(budget), slots_(re.group_count) {}
+
+  Stop stop() const { return stop_; }
+  bool first_char_at(size_t p) const {
+    return re_.ignore_case ? chars_equal_ignoring_case(s_[p], *re_.first_char) : s_[p] == *re_.first_char;
+  }
+
+  std::optional<RegexMatch> attempt(size_t p) {
+    std::fill(slots_.begin(), slots_.end(), Slot{});
+    Cont accept{Cont::Kind::Accept};
+    if (!match_node(re_.root, p, accept)) return std::nullopt;
+    result_.start = p;
+    return std::move(result_);
+  }
+
+ private:
+  bool step() {
+    if (stop_ != Stop::None) return false;
+    if (++steps_ > budget_) {
+      stop_ = Stop::Budget;
+      return false;
+    }
+    if (guard_.exhausted()) {
+      stop_ = Stop::Depth;
+      return false;
+    }
+    return true;
+  }
+
+  bool word_at(size_t p) const {
+    if (p >= n_) return false;
+    char32_t c = s_[p];
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  }
+
+  bool class_matches(const RegexClass& cls, char32_t c) const {
+    bool fold = re_.ignore_case;
+    for (char32_t single : cls.singles)
+      if (single == c || (fold && ascii_fold(single) == ascii_fold(c))) return true;
+    for (auto [lo, hi] : cls.ranges)
+      if ((c >= lo && c <= hi) || (fold && ascii_fold(c) >= lo && ascii_fold(c) <= hi)) return true;
+    for (char letter : cls.escapes)
+      if (regex_class_escape_match(letter, c)) return true;
+    return false;
+  }
+
+  // Whether a one-character node matches the code point at p (p < n).
+  bool char_node_matches(const RegexNode& n, char32_t c) const {
+    switch (n.value.index()) {
+      case 0: {
+        char32_t want = std::get<RegexChar>(n.value).c;
+        return re_.ignore_case ? chars_equal_ignoring_case(c, want) : c == want;
+      }
+      case 1: return re_.dot_all || c != '\n';
+      case 2: {
+        const auto& cls = std::get<RegexClass>(n.value);
+        return class_matches(cls, c) != cls.negated;
+      }
+      case 3: return regex_class_escape_match(std::get<RegexClassEscape>(n.value).letter, c);
+      case 4: {
+        const auto& prop = std::get<RegexProperty>(n.value);
+        return regex_unicode_property_match(prop.name, c) != prop.negated;
+      }
+      default: return false;
+    }
+  }
+
+  static bool is_char_node(const RegexNode& n) { return n.value.index() <= 4; }
+
+  // A repeat body that always consumes exactly one character: a one-character
+  // node, possibly inside non-capturing groups.
+  static const RegexNode* single_char_body(const RegexNode& n) {
+    const RegexNode* at = &n;
+    while (auto* g = std::get_if<RegexGroup>(&at->value)) {
+      if (g->capture) return nullptr;
+      at = g->body.get();
+    }
+    return is_char_node(*at) ? at : nullptr;
+  }
+
+  std::optional<uint32_t> named_group(const std::string& name) const {
+    for (const auto& [group_name, index] : re_.named_groups)
+      if (group_name == name) return index;
+    return std::nullopt;
+  }
+
+  // Nodes with exactly one way to match: the one-character nodes, assertions
+  // and backreferences. Returns false when `n` is not one; otherwise sets
+  // `matched` and moves `p` past the match.
+  bool match_deterministic(const RegexNode& n, size_t& p, bool& matched) const {
+    if (is_char_node(n)) {
+      matched = p < n_ && char_node_matches(n, s_[p]);
+      if (matched) ++p;
+      return true;
+    }
+    switch (n.value.index()) {
+      case 5: matched = p == 0 || (re_.multiline && s_[p - 1] == '\n'); return true;
+      case 6: matched = p == n_ || (re_.multiline && s_[p] == '\n'); return true;
+      case 7: {
+        bool before = p > 0 && word_at(p - 1);
+        matched = (before != word_at(p)) == std::get<RegexWordBoundary>(n.value).at_boundary;
+        return true;
+      }
+      case 8: matched = match_backref(std::get<RegexBackref>(n.value).group, p); return true;
+      case 9: {
+        std::optional<uint32_t> group = named_group(std::get<RegexNamedBackref>(n.value).name);
+        matched = !group || match_backref(*group, p);
+        return true;
+      }
+      default: return false;
+    }
+  }
+
+  bool match_backref(uint32_t group, size_t& p) const {
+    if (group == 0 || group > re_.group_count || !slots_[group - 1].set) return true;
+    const Slot& slot = slots_[group - 1];
+    size_t length = slot.end - slot.start;
+    if (length > n_ - p) return false;
+    for (size_t i = 0; i < length; ++i) {
+      char32_t a = s_[slot.start + i], b = s_[p + i];
+      if (re_.ignore_case ? ascii_fold(a) != ascii_fold(b) : a != b) return false;
+    }
+    p += length;
+    return true;
+  }
+
+ public:
+  bool match_node(const RegexNode& node, size_t p, const Cont& k) {
+    if (!step()) return false;
+    // A non-capturing group is its body (and costs no frame of its own).
+    const RegexNode* at = &node;
+    while (auto* g = std::get_if<RegexGroup>(&at->value)) {
+      if (g->capture) break;
+      at = g->body.get();
+    }
+    const RegexNode& n = *at;
+    bool matched;
+    if (match_deterministic(n, p, matched)) return matched && run(k, p);
+    if (auto* g = std::get_if<RegexGroup>(&n.value)) return match_group(*g, p, k);
+    if (auto* look = std::get_if<RegexLook>(&n.value)) return match_look(*look, p, k);
+    if (auto* cat = std::get_if<RegexConcat>(&n.value)) return match_items(*cat, 0, p, k);
+    if (auto* alt = std::get_if<RegexAlt>(&n.value)) {
+      for (const RegexNode& a : alt->alternatives) {
+        // A deterministic alternative needs no frame of its own.
+        size_t q = p;
+        bool inline_match;
+        bool done = match_deterministic(a, q, inline_match) ? step() && inline_match && run(k, q)
+                                                             : match_node(a, p, k);
+        if (done) return true;
+        if (stop_ != Stop::None) return false;
+      }
+      return false;
+    }
+    return regex_repeat(std::get<RegexRepeat>(n.value), 0, p, k);
+  }
+
+ private:
+  // Items from `index` on, then k. Deterministic items run in a loop.
+  [[gnu::noinline]] bool match_items(const RegexConcat& cat, size_t index, size_t p, const Cont& k) {
+    for (; index < cat.items.size(); ++index) {
+      const RegexNode& item = cat.items[index];
+      bool matched;
+      if (!match_deterministic(item, p, matched)) {
+        Cont rest{Cont::Kind::Sequence, &k, &cat, index};
+        return match_node(item, p, rest);
+      }
+      if (!step() || !matched) return false;
+    }
+    return run(k, p);
+  }
+
+  [[gnu::noinline]] bool match_group(const RegexGroup& g, size_t p, const Cont& k) {
+    Slot saved = slots_[*g.capture - 1];
+    Cont close{Cont::Kind::GroupClose, &k, nullptr, 0, p, *g.capture};
+    if (match_node(*g.body, p, close)) return true;
+    slots_[*g.capture - 1] = saved;
+    return false;
+  }
+
+  // Lookarounds are atomic: only the first way the body matches is tried.
+  [[gnu::noinline]] bool match_look(const RegexLook& look, size_t p, const Cont& k) {
+    std::vector<Slot> saved = slots_;
+    bool held = false;
+    if (!look.behind) {
+      Cont always{Cont::Kind::Always};
+      held = match_node(*look.body, p, always);
+    } else if (p >= look.min_length) {
+      // The shortest text before p that matches wins; starts outside the
+      // body's length bounds cannot end at p and are not tried.
+      size_t lowest = look.max_length && *look.max_length < p ? p - *look.max_length : 0;
+      Cont ends{Cont::Kind::EndsAt, nullptr, nullptr, 0, p};
+      for (size_t s = p - look.min_length;; --s) {
+        if (match_node(*look.body, s, ends)) {
+          held = true;
+          break;
+        }
+        if (stop_ != Stop::None || s == lowest) break;
+      }
+    }
+    if (stop_ != Stop::None) return false;
+    if (held != look.negated) {
+      if (look.negated) slots_ = saved;
+      if (run(k, p)) return true;
+    }
+    slots_ = std::move(saved);
+    return false;
+  }
+
+  bool run(const Cont& k, size_t p) {
+    switch (k.kind) {
+      case Cont::Kind::Accept:
+        result_.end = p;
+        result_.captures.clear();
+        for (const Slot& slot : slots_) {
+          if (slot.set) result_.captures.emplace_back(std::pair{slot.start, slot.end});
+          else result_.captures.emplace_back(std::nullopt);
+        }
+        return true;
+      case Cont::Kind::Sequence:
+        return match_items(*static_cast<const RegexConcat*>(k.node), k.count + 1, p, *k.next);
+      case Cont::Kind::GroupClose: {
+        Slot& slot = slots_[k.group - 1];
+        Slot saved = slot;
+        slot = Slot{true, k.at, p};
+        if (run(*k.next, p)) return true;
+        slots_[k.group - 1] = saved;
+        return false;
+      }
+      case Cont::Kind::Repeat: {
+        const auto& r = *static_cast<const RegexRepeat*>(k.node);
+        // An empty iteration counts towards the minimum but is refused once
+        // the minimum is reached, so the loop ends (ECMA-262 §22.2.2.3.1
+        // RepeatMatcher, step 2.b); the caller then goes on with the rest.
+        if (p == k.at && k.count >= r.min) return false;
+        return regex_repeat(r, k.count + 1, p, *k.next);
+      }
+      case Cont::Kind::EndsAt: return p == k.at;
+      case Cont::Kind::Always: return true;
+    }
+    return false;
+  }
+
+  static bool at_max(const RegexRepeat& r, uint64_t count) { return r.max && *r.max <= count; }
+
+  // One step of a repetition with `count` iterations done.
+  [[gnu::noinline]] bool regex_repeat(const RegexRepeat& r, uint64_t count, size_t p, const Cont& k) {
+    if (count == 0)
+      if (const RegexNode* body = single_char_body(*r.body)) return repeat_single_char(r, *body, p, k);
+    Cont again{Cont::Kind::Repeat, &k, &r, count, p};
+    if (r.greedy) {
+      if (!at_max(r, count) && match_node(*r.body, p, again)) return true;
+      if (stop_ != Stop::None) return false;
+      return count >= r.min && run(k, p);
+    }
+    if (count < r.min) return !at_max(r, count) && match_node(*r.body, p, again);
+    if (run(k, p)) return true;
+    if (at_max(r, count) || stop_ != Stop::None) return false;
+    return match_node(*r.body, p, again);
+  }
+
+  // The same order of tries as regex_repeat for a body that consumes exactly
+  // one character, as a loop: greedy takes the longest run and gives back one
+  // character at a time, lazy extends one character at a time.
+  [[gnu::noinline]] bool repeat_single_char(const RegexRepeat& r, const RegexNode& body, size_t p,
+                                             const Cont& k) {
+    auto one_more = [&](uint64_t done) {
+      return !at_max(r, done) && p + done < n_ && step() && char_node_matches(body, s_[p + done]);
+    };
+    if (r.greedy) {
+      uint64_t run_length = 0;
+      while (one_more(run_length)) ++run_length;
+      if (stop_ != Stop::None || run_length < r.min) return false;
+      for (uint64_t i = run_length;; --i) {
+        if (run(k, p + i)) return true;
+        if (stop_ != Stop::None || i == r.min) return false;
+      }
+    }
+    uint64_t done = 0;
+    for (; done < r.min; ++done)
+      if (!one_more(done)) return false;
+    for (;; ++done) {
+      if (run(k, p + done)) return true;
+      if (stop_ != Stop::None || !one_more(done)) return false;
+    }
+  }
+
+  const Regex& re_;
+  std::span<const char32_t> s_;
+  size_t n_;
+  uint64_t budget_;
+  uint64_t steps_ = 0;
+  Stop stop_ = Stop::None;
+  base::StackGuard guard_;
+  std::vector<Slot> slots_;
+  RegexMatch result_;
+};
+
+}  // namespace
+
+base::Result<std::optional<RegexMatch>> Regex::exec_at(std::span<const char32_t> subject, size_t start) const {
+  size_t n = subject.size();
+  if (start > n) return std::nullopt;
+  size_t last = sticky ? start : n;
+  if (anchored && !multiline) {
+    if (start != 0) return std::nullopt;
+    last = 0;
+  }
+  Matcher m(*this, subject, kStepBudget + kStepsPerPosition * (n - start + 1));
+  for (size_t p = start; p <= last; ++p) {
+    if (first_char) {
+      if (p == n) return std::nullopt;
+      if (!m.first_char_at(p)) continue;
+    }
+    std::optional<RegexMatch> found = m.attempt(p);
+    if (found) return found;
+    if (m.stop() == Stop::Budget) return base::fail(kRegexBudgetExhausted);
+    if (m.stop() == Stop::Depth) return base::fail(kRegexTooDeep);
+  }
+  return std::nullopt;
+}
+
+}  // namespace js

@@ -1,0 +1,252 @@
+// Pattern syntax after ECMA-262 §22.2.1, with its permissive readings: a
+// character that cannot start a construct is a literal, an unknown escape is
+// the escaped character, and a brace that is not a quantifier is a literal.
+#include "regex_parser.h"
+
+#include "base/ascii.h"
+#include "base/utf8.h"
+#include "regex_escape.h"
+
+namespace js {
+
+namespace {
+
+RegexNode node(auto value) { return RegexNode{std::move(value)}; }
+
+RegexNodePtr boxed(RegexNode n) { return std::make_unique<RegexNode>(std::move(n)); }
+
+bool is_class_escape_letter(char32_t c) {
+  return c == 'd' || c == 'D' || c == 's' || c == 'S' || c == 'w' || c == 'W';
+}
+
+// Every character up to `close` (consumed when present); `closed` says whether it was.
+std::string read_name(RegexParser& p, char32_t close, bool& closed) {
+  std::string name;
+  while (p.has() && p.peek() != close) base::utf8_append(name, p.pattern[p.pos++]);
+  closed = p.has();
+  if (closed) ++p.pos;
+  return name;
+}
+
+base::Result<RegexNode> parse_escape(RegexParser& p) {
+  if (p.at_end()) return base::fail("dangling backslash");
+  char32_t c = p.pattern[p.pos++];
+  if (c == '0') return node(RegexChar{0});
+  if (c >= '1' && c <= '9') return node(RegexBackref{static_cast<uint32_t>(c - '0')});
+  if (c == 'b' || c == 'B') return node(RegexWordBoundary{c == 'b'});
+  if (is_class_escape_letter(c)) return node(RegexClassEscape{static_cast<char>(c)});
+  if ((c == 'p' || c == 'P') && p.peek() == '{' && p.has()) {
+    ++p.pos;
+    bool closed;
+    return node(RegexProperty{read_name(p, '}', closed), c == 'P'});
+  }
+  if (auto control = control_escape(c)) return node(RegexChar{*control});
+  if (c == 'u') return node(RegexChar{regex_parse_unicode_escape(p)});
+  if (c == 'x') return node(RegexChar{regex_parse_hex_escape(p)});
+  if (c == 'k' && p.peek() == '<' && p.has()) {
+    ++p.pos;
+    bool closed;
+    std::string name = read_name(p, '>', closed);
+    if (!closed) return base::fail("bad \\k<name> backreference");
+    return node(RegexNamedBackref{std::move(name)});
+  }
+  return node(RegexChar{c});
+}
+
+// The value of an escaped character in a class (after the "\"); `escape_letter`
+// receives d D s S w W instead when `allow_escapes` is set.
+char32_t class_escape_value(RegexParser& p, bool allow_escapes, char& escape_letter) {
+  char32_t c = p.pattern[p.pos++];
+  escape_letter = 0;
+  if (allow_escapes && is_class_escape_letter(c)) {
+    escape_letter = static_cast<char>(c);
+    return 0;
+  }
+  if (c == '0') return 0;
+  if (c == 'b') return 0x08;
+  if (auto control = control_escape(c)) return *control;
+  if (c == 'u') return regex_parse_unicode_escape(p);
+  if (c == 'x') return regex_parse_hex_escape(p);
+  return c;
+}
+
+base::Result<RegexNode> parse_class(RegexParser& p) {
+  RegexClass cls;
+  if (p.peek() == '^' && p.has()) {
+    cls.negated = true;
+    ++p.pos;
+  }
+  for (;;) {
+    if (p.at_end()) return base::fail("unclosed character class");
+    char32_t c = p.pattern[p.pos++];
+    if (c == ']') break;
+    char32_t value = c;
+    if (c == '\\') {
+      if (p.at_end()) return base::fail("dangling backslash in class");
+      char letter;
+      value = class_escape_value(p, true, letter);
+      if (letter) {
+        cls.escapes += letter;
+        continue;
+      }
+    }
+    if (p.peek() == '-' && p.has(1) && p.peek(1) != ']') {
+      p.pos += 2;
+      char32_t high = p.pattern[p.pos - 1];
+      if (high == '\\') {
+        if (p.at_end()) return base::fail("dangling backslash");
+        char unused;
+        high = class_escape_value(p, false, unused);
+      }
+      cls.ranges.emplace_back(value, high);
+    } else {
+      cls.singles.push_back(value);
+    }
+  }
+  return node(std::move(cls));
+}
+
+base::Result<RegexNode> parse_group(RegexParser& p) {
+  if (++p.depth > kRegexMaxNesting) return base::fail("pattern nesting too deep");
+  struct Kind {
+    bool look = false, behind = false, negated = false, capture = true;
+    std::optional<std::string> name;
+  } kind;
+  if (p.peek() == '?' && p.has()) {
+    ++p.pos;
+    char32_t c = p.peek();
+    if (p.at_end()) return base::fail("unsupported group modifier");
+    if (c == ':') {
+      kind.capture = false;
+      ++p.pos;
+    } else if (c == '=' || c == '!') {
+      kind = {true, false, c == '!', false, std::nullopt};
+      ++p.pos;
+    } else if (c == '<' && (p.peek(1) == '=' || p.peek(1) == '!') && p.has(1)) {
+      kind = {true, true, p.peek(1) == '!', false, std::nullopt};
+      p.pos += 2;
+    } else if (c == '<') {
+      ++p.pos;
+      bool closed;
+      std::string name = read_name(p, '>', closed);
+      if (!closed || name.empty()) return base::fail("bad named group");
+      kind.name = std::move(name);
+    } else {
+      return base::fail("unsupported group modifier");
+    }
+  }
+  std::optional<uint32_t> index;
+  if (kind.capture) {
+    index = ++p.group_count;
+    if (kind.name) p.named_groups.emplace_back(*kind.name, *index);
+  }
+  auto body = regex_parse_alternation(p);
+  if (!body) return body;
+  if (p.at_end() || p.peek() != ')') return base::fail("unclosed group");
+  ++p.pos;
+  --p.depth;
+  if (kind.look) {
+    auto [min_length, max_length] = regex_length_bounds(*body);
+    return node(RegexLook{boxed(std::move(*body)), kind.behind, kind.negated, min_length, max_length});
+  }
+  return node(RegexGroup{index, boxed(std::move(*body))});
+}
+
+base::Result<RegexNode> parse_atom(RegexParser& p) {
+  char32_t c = p.pattern[p.pos++];
+  switch (c) {
+    case '^': return node(RegexLineStart{});
+    case '$': return node(RegexLineEnd{});
+    case '.': return node(RegexAny{});
+    case '(': return parse_group(p);
+    case '[': return parse_class(p);
+    case '\\': return parse_escape(p);
+    default: return node(RegexChar{c});
+  }
+}
+
+// A quantifier after an atom, if one follows: {min, max, consumed}.
+struct Quantifier {
+  uint64_t min = 0;
+  std::optional<uint64_t> max;
+};
+
+std::optional<Quantifier> parse_quantifier(RegexParser& p) {
+  if (p.at_end()) return std::nullopt;
+  switch (p.peek()) {
+    case '*': ++p.pos; return Quantifier{0, std::nullopt};
+    case '+': ++p.pos; return Quantifier{1, std::nullopt};
+    case '?': ++p.pos; return Quantifier{0, 1};
+    case '{': break;
+    default: return std::nullopt;
+  }
+  size_t brace = p.pos++;
+  std::optional<uint64_t> min = regex_parse_count(p);
+  if (min && p.has()) {
+    if (p.peek() == '}') {
+      ++p.pos;
+      return Quantifier{*min, *min};
+    }
+    if (p.peek() == ',') {
+      ++p.pos;
+      std::optional<uint64_t> max = regex_parse_count(p);
+      if (p.has() && p.peek() == '}') {
+        ++p.pos;
+        return Quantifier{*min, max};
+      }
+    }
+  }
+  p.pos = brace;  // not a quantifier: the brace is read as a literal
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<uint64_t> regex_parse_count(RegexParser& p) {
+  bool any = false, overflow = false;
+  uint64_t value = 0;
+  while (p.has() && base::is_ascii_digit(p.peek())) {
+    uint64_t digit = p.pattern[p.pos++] - '0';
+    any = true;
+    if (value > (UINT64_MAX - digit) / 10) overflow = true;
+    else value = value * 10 + digit;
+  }
+  if (!any || overflow) return std::nullopt;
+  return value;
+}
+
+base::Result<RegexNode> regex_parse_sequence(RegexParser& p) {
+  std::vector<RegexNode> items;
+  while (p.has() && p.peek() != '|' && p.peek() != ')') {
+    auto atom = parse_atom(p);
+    if (!atom) return atom;
+    if (auto q = parse_quantifier(p)) {
+      bool greedy = true;
+      if (p.has() && p.peek() == '?') {
+        greedy = false;
+        ++p.pos;
+      }
+      atom = node(RegexRepeat{q->max, boxed(std::move(*atom)), q->min, greedy});
+    }
+    items.push_back(std::move(*atom));
+  }
+  if (items.size() == 1) return std::move(items[0]);
+  return node(RegexConcat{std::move(items)});
+}
+
+base::Result<RegexNode> regex_parse_alternation(RegexParser& p) {
+  auto first = regex_parse_sequence(p);
+  if (!first) return first;
+  if (!p.has() || p.peek() != '|') return first;
+  std::vector<RegexNode> alternatives;
+  alternatives.push_back(std::move(*first));
+  while (p.has() && p.peek() == '|') {
+    ++p.pos;
+    auto next = regex_parse_sequence(p);
+    if (!next) return next;
+    alternatives.push_back(std::move(*next));
+  }
+  return node(RegexAlt{std::move(alternatives)});
+}
+
+}  // namespace js

@@ -1,0 +1,44 @@
+#pragma once
+// The pattern parser's state and steps (recursive descent; group nesting is bounded).
+#include <optional>
+#include <string>
+
+#include "js/regex.h"
+
+namespace js {
+
+// Groups and lookarounds may nest this deep; the parse and every walk of the
+// tree recurse once per level.
+inline constexpr size_t kRegexMaxNesting = 1000;
+
+struct RegexParser {
+  std::u32string pattern;  // decoded code points
+  size_t pos = 0;
+  uint32_t group_count = 0;
+  std::vector<std::pair<std::string, uint32_t>> named_groups;
+  size_t depth = 0;
+
+  bool at_end() const { return pos >= pattern.size(); }
+  char32_t peek(size_t ahead = 0) const {
+    return pos + ahead < pattern.size() ? pattern[pos + ahead] : char32_t{0};
+  }
+  bool has(size_t ahead = 0) const { return pos + ahead < pattern.size(); }
+};
+
+base::Result<RegexNode> regex_parse_alternation(RegexParser& p);
+base::Result<RegexNode> regex_parse_sequence(RegexParser& p);
+// After "\u": the escaped character, or the letter "u" when the escape is malformed.
+char32_t regex_parse_unicode_escape(RegexParser& p);
+// The ASCII digits at the position; none when there are none or they overflow 64 bits.
+std::optional<uint64_t> regex_parse_count(RegexParser& p);
+
+struct SingleChar {
+  std::optional<char32_t> first_char;
+  bool anchored = false;
+};
+SingleChar regex_node_single_char(const RegexNode& node);
+
+// The shortest and longest text a node can match (no longest: unbounded).
+std::pair<uint64_t, std::optional<uint64_t>> regex_length_bounds(const RegexNode& node);
+
+}  // namespace js

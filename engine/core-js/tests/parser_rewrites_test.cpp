@@ -1,0 +1,108 @@
+// Tree rewrites and cursor lookaheads shared by the lowerings.
+#include <gtest/gtest.h>
+
+#include "parser/parser_state.h"
+
+namespace {
+
+js::Expr parse_expr(std::string_view src) {
+  js::Parser p(js::tokenize(src));
+  auto e = js::parse_expression(p);
+  EXPECT_TRUE(e) << src;
+  return e ? *e : js::Expr{};
+}
+
+std::string dump(const js::Expr& e) {
+  std::vector<js::Stmt> list;
+  list.push_back(js::expr_stmt(e));
+  return js::dump_ast(list);
+}
+
+TEST(JsRewrites, PathExpr) {
+  EXPECT_EQ(js::path_expr("A.prototype"), js::member(js::ident("A"), "prototype"));
+  EXPECT_EQ(js::path_expr("a.b.c"), js::member(js::member(js::ident("a"), "b"), "c"));
+  EXPECT_EQ(js::path_expr("x"), js::ident("x"));
+}
+
+TEST(JsRewrites, SuperThroughABase) {
+  struct Case {
+    const char* src;
+    const char* rewritten;  // as the same expression written with the base
+  };
+  const Case cases[] = {
+      {"super.m(1, 2)", "__super3.m.call(this, 1, 2)"},
+      {"super['m'](x)", "__super3['m'].call(this, x)"},
+      {"super.x", "__super3.x"},
+      {"super[k]", "__super3[k]"},
+      {"super.x = 1", "super.x = 1"},
+      {"super()", "super()"},
+      {"() => super.y", "() => __super3.y"},
+      {"f(super.a(super.b))", "f(__super3.a.call(this, __super3.b))"},
+  };
+  for (const auto& c : cases) {
+    js::Expr e = parse_expr(c.src);
+    js::rewrite_super_in(e, "__super3");
+    EXPECT_EQ(dump(e), dump(parse_expr(c.rewritten))) << c.src;
+  }
+}
+
+TEST(JsRewrites, BodiesThatUseSuper) {
+  auto body_of = [](std::string_view src) {
+    auto r = js::parse_program(src);
+    EXPECT_TRUE(r);
+    return r->at(1).as<js::stmt::FunctionDecl>().body;
+  };
+  EXPECT_FALSE(js::stmts_use_super(body_of("function m() { return 1; }")));
+  EXPECT_TRUE(js::stmts_use_super(body_of("function m() { f(function () { super.z; }); }")));
+  EXPECT_FALSE(js::stmts_use_super(body_of("function m() { super(); super.x = 1; }")));
+}
+
+TEST(JsRewrites, FunctionRefersToName) {
+  js::Parser p(js::tokenize("function f(f) { f(); } function f() { f(); }"));
+  js::Expr with_param = js::expr::Function{{"f"}, {}, false, false};
+  js::Expr plain = js::expr::Function{{}, {}, false, false};
+  EXPECT_FALSE(js::function_refers_to_name(with_param, "f", p, 5, 10));
+  EXPECT_TRUE(js::function_refers_to_name(plain, "f", p, 15, 20));
+  EXPECT_FALSE(js::function_refers_to_name(plain, "f", p, 15, 15));
+}
+
+TEST(JsCursor, ExpectIdent) {
+  struct Case {
+    const char* src;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"async", "async"},
+      {"of", "of"},
+      {"let", "expected identifier, got Keyword(\"let\")"},
+      {"await", "expected identifier, got Keyword(\"await\")"},
+      {"yield", "expected identifier, got Keyword(\"yield\")"},
+      {"1", "expected identifier, got Number(1.0)"},
+  };
+  for (const auto& c : cases) {
+    js::Parser p(js::tokenize(c.src));
+    auto r = js::expect_ident(p);
+    EXPECT_EQ(r ? *r : r.error(), c.result);
+    EXPECT_EQ(p.pos, 1u);  // moves also when it fails
+  }
+}
+
+TEST(JsCursor, BracketLookaheads) {
+  struct Case {
+    const char* src;
+    bool in_of;
+  };
+  const Case cases[] = {{"[a] = b", false}, {"[a, b] of list", true}, {"{a} in o", true}, {"[a", false}};
+  for (const auto& c : cases) {
+    js::Parser p(js::tokenize(c.src));
+    EXPECT_EQ(js::is_pattern_in_of(p), c.in_of) << c.src;
+  }
+  js::Parser q(js::tokenize("{a, b} = o; {a} == o"));
+  EXPECT_TRUE(js::is_brace_pattern_assign(q, 0));
+  EXPECT_FALSE(js::is_brace_pattern_assign(q, 7));
+  js::Parser r(js::tokenize("(a, (b)) => 1; (a)(b)"));
+  EXPECT_TRUE(js::is_arrow_after_paren(r, 0));
+  EXPECT_FALSE(js::is_arrow_after_paren(r, 11));
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+// Macroblock reconstruction: intra or motion-compensated prediction plus the
+// residual, written into the frame's planes (RFC 6386 §12, §14.5, §18).
+#include <cstring>
+
+#include "vp8/frame_decoder.h"
+#include "vp8/idct.h"
+#include "vp8/inter_predict.h"
+#include "vp8/intra_predict.h"
+
+namespace media::vp8 {
+namespace {
+
+template <int kSize>
+void copy_block(std::uint8_t* dst, int dst_stride, const std::uint8_t* src, int src_stride) {
+  for (int r = 0; r < kSize; ++r) std::memcpy(dst + r * dst_stride, src + r * src_stride, kSize);
+}
+
+// Adds the residuals of the 2x2 or 4x4 blocks starting at `first` to an area.
+void add_residues(std::uint8_t* dst, int stride, int blocks_per_row, const std::int16_t* coeffs, int first,
+                  ResidualMasks masks) {
+  for (int i = 0; i < blocks_per_row * blocks_per_row; ++i)
+    add_block_residue(dst + 4 * (i / blocks_per_row) * stride + 4 * (i % blocks_per_row), stride, coeffs, first + i,
+                      masks.residual, masks.dc_only);
+}
+
+}  // namespace
+
+void Vp8FrameDecoder::reconstruct_intra(int mbx, int mby, const Vp8Macroblock& mb, const std::int16_t* coeffs,
+                                     ResidualMasks mask) {
+  const int ys = frame.y_stride(), uvs = frame.uv_stride();
+  LumaWorkspace lw;
+  luma_workspace(lw, frame.y.data(), ys, mbx, mby, mb_cols);
+  if (mb.luma_mode == kBPred) {
+    predict_subblocks(lw, mb.bmodes.data(), coeffs, mask.residual, mask.dc_only);
+  } else {
+    predict_block(lw.block(), LumaWorkspace::kStride, 16, mb.luma_mode, mby > 0, mbx > 0);
+    add_residues(lw.block(), LumaWorkspace::kStride, 4, coeffs, 0, mask);
+  }
+  copy_block<16>(frame.y.data() + 16 * mby * ys + 16 * mbx, ys, lw.block(), LumaWorkspace::kStride);
+
+  std::vector<std::uint8_t>* planes[2] = {&frame.u, &frame.v};
+  for (int p = 0; p < 2; ++p) {
+    ChromaWorkspace cw;
+    chroma_workspace(cw, planes[p]->data(), uvs, mbx, mby);
+    predict_block(cw.block(), ChromaWorkspace::kStride, 8, mb.chroma_mode, mby > 0, mbx > 0);
+    add_residues(cw.block(), ChromaWorkspace::kStride, 2, coeffs, 16 + 4 * p, mask);
+    copy_block<8>(planes[p]->data() + 8 * mby * uvs + 8 * mbx, uvs, cw.block(), ChromaWorkspace::kStride);
+  }
+}
+
+void Vp8FrameDecoder::reconstruct_inter(int mbx, int mby, const Vp8Macroblock& mb, const std::int16_t* coeffs,
+                                     ResidualMasks mask) {
+  const Vp8Frame& ref = *(mb.ref_frame == kGoldenFrame   ? refs->golden
+                          : mb.ref_frame == kAltrefFrame ? refs->altref
+                                                         : refs->last);
+  const bool bilinear = frame.version != 0;
+  const bool full_pixel = frame.version == 3;
+  const int ys = frame.y_stride(), uvs = frame.uv_stride();
+  const RefPlane ry{ref.y.data(), ref.y_stride(), ref.y_stride(), ref.mb_rows() * 16};
+  std::uint8_t* y = frame.y.data() + 16 * mby * ys + 16 * mbx;
+  if (mb.inter_mode == kSplit) {
+    for (int k = 0; k < 16; ++k)
+      predict_inter_block(y + 4 * (k >> 2) * ys + 4 * (k & 3), ys, ry, 16 * mbx + 4 * (k & 3), 16 * mby + 4 * (k >> 2),
+                          mb.mvs[k], 4, 4, bilinear);
+  } else {
+    predict_inter_block(y, ys, ry, 16 * mbx, 16 * mby, mb.mv, 16, 16, bilinear);
+  }
+  add_residues(y, ys, 4, coeffs, 0, mask);
+
+  const std::vector<std::uint8_t>* ref_planes[2] = {&ref.u, &ref.v};
+  std::vector<std::uint8_t>* planes[2] = {&frame.u, &frame.v};
+  const auto quarter_mvs = mb.inter_mode == kSplit ? split_chroma_mvs(mb.mvs, full_pixel) : std::array<Vp8MotionVector, 4>{};
+  const Vp8MotionVector whole_mv = chroma_mv(mb.mv, full_pixel);
+  for (int p = 0; p < 2; ++p) {
+    const RefPlane rc{ref_planes[p]->data(), ref.uv_stride(), ref.uv_stride(), ref.mb_rows() * 8};
+    std::uint8_t* c = planes[p]->data() + 8 * mby * uvs + 8 * mbx;
+    if (mb.inter_mode == kSplit) {
+      for (int q = 0; q < 4; ++q)
+        predict_inter_block(c + 4 * (q >> 1) * uvs + 4 * (q & 1), uvs, rc, 8 * mbx + 4 * (q & 1), 8 * mby + 4 * (q >> 1),
+                            quarter_mvs[q], 4, 4, bilinear);
+    } else {
+      predict_inter_block(c, uvs, rc, 8 * mbx, 8 * mby, whole_mv, 8, 8, bilinear);
+    }
+    add_residues(c, uvs, 2, coeffs, 16 + 4 * p, mask);
+  }
+}
+
+}  // namespace media::vp8
