@@ -4,6 +4,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${OMBRIX_BUILD_DIR:-$root/build}
+# ccache keys on paths relative to the checkout, so clones share one cache.
+export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
 configure=() build_args=()
 while [ $# -gt 0 ]; do
   case "$1" in

@@ -12,7 +12,9 @@ DEJAVU = "/usr/share/fonts/truetype/dejavu"
 
 
 def save_all(font_path, name, out_dir, text=None):
-    font = TTFont(font_path)
+    # Timestamps are kept: a save that crossed a second boundary would otherwise
+    # give the WOFF files a head table that differs from the .ttf's.
+    font = TTFont(font_path, recalcTimestamp=False)
     if text is not None:
         options = subset.Options()
         options.hinting = True
@@ -23,7 +25,7 @@ def save_all(font_path, name, out_dir, text=None):
     font.flavor = None
     font.save(os.path.join(out_dir, name + ".ttf"))
     for flavor in ("woff", "woff2"):
-        font = TTFont(os.path.join(out_dir, name + ".ttf"))
+        font = TTFont(os.path.join(out_dir, name + ".ttf"), recalcTimestamp=False)
         font.flavor = flavor
         font.save(os.path.join(out_dir, name + "." + flavor))
 
