@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "base/utf8.h"
+#include "base/json.h"
 #include "command.h"
 #include "css/length.h"
 #include "css/media_query.h"
@@ -10,43 +10,20 @@
 
 namespace {
 
-void append_json_string(std::string& out, std::string_view raw) {
-  std::string text = base::utf8_lossy(raw);
-  out += '"';
-  for (char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned char>(c));
-          out += buf;
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
-}
-
 std::string rule_json(const css::StyleRule& rule) {
   std::string out = "{\"selectors\":[";
   for (size_t i = 0; i < rule.selectors.size(); ++i) {
     if (i) out += ',';
-    append_json_string(out, rule.selectors[i]);
+    base::append_json_string(out, rule.selectors[i]);
   }
   out += "],\"declarations\":[";
   for (size_t i = 0; i < rule.declarations.size(); ++i) {
     const css::Declaration& d = rule.declarations[i];
     if (i) out += ',';
     out += "{\"name\":";
-    append_json_string(out, d.property);
+    base::append_json_string(out, d.property);
     out += ",\"value\":";
-    append_json_string(out, d.value);
+    base::append_json_string(out, d.value);
     out += d.important ? ",\"important\":true}" : ",\"important\":false}";
   }
   out += "],\"layer\":" + std::to_string(rule.layer) + ",\"containers\":";
@@ -59,12 +36,12 @@ std::string rule_json(const css::StyleRule& rule) {
       if (i) out += ',';
       out += "{\"name\":";
       if (c.name) {
-        append_json_string(out, *c.name);
+        base::append_json_string(out, *c.name);
       } else {
         out += "null";
       }
       out += ",\"query\":";
-      append_json_string(out, c.query);
+      base::append_json_string(out, c.query);
       out += '}';
     }
     out += ']';
@@ -121,7 +98,6 @@ OMBRIX_CLI_COMMAND("css-media", "css-media QUERY --width W", "print whether a me
 #include "css/apply_declaration.h"
 
 namespace {
-
 int run_css_apply(cli::Args args) {
   if (args.size() != 2) return cli::fail("usage: css-apply PROPERTY VALUE");
   css::PropertyMap props;
