@@ -11,12 +11,12 @@
 namespace {
 
 css::AnimationSpec spec_of(std::map<std::string, std::string> props) {
-  auto spec = css::parse_animation([&](std::string_view name) -> std::optional<std::string> {
+  auto animation = css::parse_animation([&](std::string_view name) -> std::optional<std::string> {
     auto it = props.find(std::string(name));
     if (it == props.end()) return std::nullopt;
     return it->second;
   });
-  return spec.value_or(css::AnimationSpec{"<none>"});
+  return animation.value_or(css::AnimationSpec{"<none>"});
 }
 
 TEST(Animations, Declarations) {

@@ -62,8 +62,8 @@ struct Progress {
   bool applies = false;
   float progress = 0;
 };
-Progress animation_progress(const AnimationSpec& spec, float now_ms);
-std::vector<std::pair<std::string, std::string>> sample_animation(const AnimationSpec& spec,
+Progress animation_progress(const AnimationSpec& animation, float now_ms);
+std::vector<std::pair<std::string, std::string>> sample_animation(const AnimationSpec& animation,
                                                                   const std::vector<Keyframe>& keyframes, float now_ms);
 std::string interpolate_value(std::string_view from, std::string_view to, float fraction);
 std::optional<std::pair<float, std::string>> parse_number_unit(std::string_view text);

@@ -167,18 +167,18 @@ KeyframesMap parse_keyframes(std::string_view css) {
   return map;
 }
 
-Progress animation_progress(const AnimationSpec& spec, float now) {
-  float t = now - spec.delay, d = spec.duration, n = spec.iteration_count;
-  bool backwards = spec.fill_mode == FillMode::Backwards || spec.fill_mode == FillMode::Both;
-  bool forwards = spec.fill_mode == FillMode::Forwards || spec.fill_mode == FillMode::Both;
+Progress animation_progress(const AnimationSpec& animation, float now) {
+  float t = now - animation.delay, d = animation.duration, n = animation.iteration_count;
+  bool backwards = animation.fill_mode == FillMode::Backwards || animation.fill_mode == FillMode::Both;
+  bool forwards = animation.fill_mode == FillMode::Forwards || animation.fill_mode == FillMode::Both;
   using D = AnimationDirection;
   if (d <= 0) return t < 0 ? Progress{backwards, 0} : Progress{forwards, 1};
-  if (t < 0) return {backwards, (spec.direction == D::Reverse || spec.direction == D::AlternateReverse) ? 1.0f : 0.0f};
+  if (t < 0) return {backwards, (animation.direction == D::Reverse || animation.direction == D::AlternateReverse) ? 1.0f : 0.0f};
   if (std::isfinite(n) && t >= d * n) {
     int64_t k = std::max<int64_t>(static_cast<int64_t>(std::ceil(std::min(n, 9e18f))) - 1, 0);
     bool odd = k % 2 != 0;
     float p = 1;
-    switch (spec.direction) {
+    switch (animation.direction) {
       case D::Normal: p = 1; break;
       case D::Reverse: p = 0; break;
       case D::Alternate: p = odd ? 0 : 1; break;
@@ -190,7 +190,7 @@ Progress animation_progress(const AnimationSpec& spec, float now) {
   double whole = std::floor(p);
   bool odd = std::fmod(whole, 2.0) != 0;
   auto f = static_cast<float>(p - whole);
-  switch (spec.direction) {
+  switch (animation.direction) {
     case D::Normal: return {true, f};
     case D::Reverse: return {true, 1 - f};
     case D::Alternate: return {true, odd ? 1 - f : f};
@@ -199,10 +199,10 @@ Progress animation_progress(const AnimationSpec& spec, float now) {
   return {true, f};
 }
 
-std::vector<std::pair<std::string, std::string>> sample_animation(const AnimationSpec& spec,
+std::vector<std::pair<std::string, std::string>> sample_animation(const AnimationSpec& animation,
                                                                   const std::vector<Keyframe>& keyframes, float now) {
   std::vector<std::pair<std::string, std::string>> out;
-  Progress progress = animation_progress(spec, now);
+  Progress progress = animation_progress(animation, now);
   if (!progress.applies || keyframes.empty()) return out;
   float p = progress.progress;
   std::vector<std::string_view> names;
@@ -227,7 +227,7 @@ std::vector<std::pair<std::string, std::string>> sample_animation(const Animatio
       continue;
     }
     float x = std::clamp((p - from_v->first) / (to_v->first - from_v->first), 0.0f, 1.0f);
-    out.emplace_back(name, interpolate_value(from_v->second, to_v->second, ease(spec.timing, x)));
+    out.emplace_back(name, interpolate_value(from_v->second, to_v->second, ease(animation.timing, x)));
   }
   return out;
 }

@@ -86,11 +86,11 @@ void apply_animations(std::string_view sheet, StyleTable& table) {
     if (auto v = parse_number(*t)) now = *v;
   for (auto& [key, style] : table) {
     StylePropertyReader reader = style_property_reader(style);
-    auto spec = parse_animation(reader);
-    if (!spec) continue;
-    auto frames = keyframes.find(spec->name);
+    auto animation = parse_animation(reader);
+    if (!animation) continue;
+    auto frames = keyframes.find(animation->name);
     if (frames == keyframes.end()) continue;
-    for (const auto& [name, value] : sample_animation(*spec, frames->second, now)) apply_declaration(style.props, name, value);
+    for (const auto& [name, value] : sample_animation(*animation, frames->second, now)) apply_declaration(style.props, name, value);
   }
 }
 

@@ -116,41 +116,41 @@ TimingFunction parse_timing_function(std::string_view raw) {
 }
 
 std::optional<AnimationSpec> parse_animation(const PropertyGetter& get) {
-  AnimationSpec spec;
+  AnimationSpec animation;
   if (auto shorthand = get("animation")) {
     int times = 0;
     for (const std::string& token : split_value_tokens(first_list_item(*shorthand))) {
       std::string low = base::to_ascii_lower(token);
       if (auto t = parse_time_ms(token)) {
-        if (times == 0) spec.duration = *t;
-        if (times == 1) spec.delay = *t;
+        if (times == 0) animation.duration = *t;
+        if (times == 1) animation.delay = *t;
         ++times;
       } else if (low == "infinite" || number(low)) {
-        spec.iteration_count = parse_iteration_count(token);
+        animation.iteration_count = parse_iteration_count(token);
       } else if (low == "none" || low == "both" || low == "forwards" || low == "backwards") {
-        spec.fill_mode = parse_fill_mode(low);
+        animation.fill_mode = parse_fill_mode(low);
       } else if (low == "normal" || low == "reverse" || low == "alternate" || low == "alternate-reverse") {
-        spec.direction = parse_animation_direction(low);
+        animation.direction = parse_animation_direction(low);
       } else if (low == "paused" || low == "running") {
       } else if (low == "ease" || low == "linear" || low == "ease-in" || low == "ease-out" || low == "ease-in-out" ||
                  low == "step-start" || low == "step-end" || low.starts_with("cubic-bezier(") || low.starts_with("steps(")) {
-        spec.timing = parse_timing_function(token);
+        animation.timing = parse_timing_function(token);
       } else {
-        spec.name = token;
+        animation.name = token;
       }
     }
   }
-  if (auto v = get("animation-name")) spec.name = first_list_item(*v);
+  if (auto v = get("animation-name")) animation.name = first_list_item(*v);
   if (auto v = get("animation-duration"))
-    if (auto t = parse_time_ms(first_list_item(*v))) spec.duration = *t;
+    if (auto t = parse_time_ms(first_list_item(*v))) animation.duration = *t;
   if (auto v = get("animation-delay"))
-    if (auto t = parse_time_ms(first_list_item(*v))) spec.delay = *t;
-  if (auto v = get("animation-timing-function")) spec.timing = parse_timing_function(*v);
-  if (auto v = get("animation-iteration-count")) spec.iteration_count = parse_iteration_count(first_list_item(*v));
-  if (auto v = get("animation-direction")) spec.direction = parse_animation_direction(first_list_item(*v));
-  if (auto v = get("animation-fill-mode")) spec.fill_mode = parse_fill_mode(first_list_item(*v));
-  if (spec.name.empty() || spec.name == "none") return std::nullopt;
-  return spec;
+    if (auto t = parse_time_ms(first_list_item(*v))) animation.delay = *t;
+  if (auto v = get("animation-timing-function")) animation.timing = parse_timing_function(*v);
+  if (auto v = get("animation-iteration-count")) animation.iteration_count = parse_iteration_count(first_list_item(*v));
+  if (auto v = get("animation-direction")) animation.direction = parse_animation_direction(first_list_item(*v));
+  if (auto v = get("animation-fill-mode")) animation.fill_mode = parse_fill_mode(first_list_item(*v));
+  if (animation.name.empty() || animation.name == "none") return std::nullopt;
+  return animation;
 }
 
 }  // namespace css
