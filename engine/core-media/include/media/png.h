@@ -1,5 +1,5 @@
 #pragma once
-// PNG decoding (PNG specification, ISO/IEC 15948) for 8-bit, non-interlaced
+// PNG decoding (ISO/IEC 15948, the PNG standard) for 8-bit, non-interlaced
 // images of every colour type; transparency from tRNS for palette images only.
 #include <cstdint>
 #include <span>
