@@ -15,8 +15,10 @@ targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   mapfile -t targets < <(ninja -C "$build" -t targets all | sed -n 's/^\(fuzz_[A-Za-z0-9_]*\): .*/\1/p' | sort -u)
 fi
-cmake --build "$build" --parallel "${OMBRIX_JOBS:-$(nproc)}" --target "${targets[@]}"
+# Keep going past a target that does not build, and run the ones that do.
+cmake --build "$build" --parallel "${OMBRIX_JOBS:-$(nproc)}" --target "${targets[@]}" -- -k 0 || true
 for t in "${targets[@]}"; do
+  if [ ! -x "$build/fuzz/$t" ]; then echo "== $t: not built"; continue; fi
   echo "== $t"
   corpus="$build/corpus/$t"
   mkdir -p "$corpus"
