@@ -5,6 +5,8 @@
 // variants, with hidden temporaries named with two leading underscores.
 //
 // Every node owns its children; trees deep-copy and compare field by field.
+// Comparisons of nodes that hold children are defined out of line, where
+// `Expr` and `Stmt` are complete.
 // Releasing a tree never recurses along its depth.
 #include <cstdint>
 #include <memory>
@@ -62,68 +64,68 @@ class Box {
 namespace expr {
 struct Number { double value = 0; bool operator==(const Number&) const = default; };
 struct BigIntLit { i128 value = 0; bool operator==(const BigIntLit&) const = default; };
-struct Seq { std::vector<Expr> items; bool operator==(const Seq&) const = default; };
+struct Seq { std::vector<Expr> items; bool operator==(const Seq&) const; };
 struct RegexLit { std::string pattern, flags; bool operator==(const RegexLit&) const = default; };
 struct Str { std::string value; bool operator==(const Str&) const = default; };
 struct Bool { bool value = false; bool operator==(const Bool&) const = default; };
 struct Null { bool operator==(const Null&) const = default; };
 struct Undefined { bool operator==(const Undefined&) const = default; };
 struct Ident { std::string name; bool operator==(const Ident&) const = default; };
-struct Unary { std::string op; Box<Expr> expr; bool operator==(const Unary&) const = default; };
-struct Binary { std::string op; Box<Expr> left, right; bool operator==(const Binary&) const = default; };
-struct Logical { std::string op; Box<Expr> left, right; bool operator==(const Logical&) const = default; };
-struct Assign { std::string name; Box<Expr> value; bool operator==(const Assign&) const = default; };
-struct Conditional { Box<Expr> test, cons, alt; bool operator==(const Conditional&) const = default; };
-struct Call { Box<Expr> callee; std::vector<Expr> args; bool operator==(const Call&) const = default; };
-struct IterArr { Box<Expr> value; bool operator==(const IterArr&) const = default; };
-struct Member { Box<Expr> object; std::string property; bool operator==(const Member&) const = default; };
-struct Index { Box<Expr> object, index; bool operator==(const Index&) const = default; };
+struct Unary { std::string op; Box<Expr> expr; bool operator==(const Unary&) const; };
+struct Binary { std::string op; Box<Expr> left, right; bool operator==(const Binary&) const; };
+struct Logical { std::string op; Box<Expr> left, right; bool operator==(const Logical&) const; };
+struct Assign { std::string name; Box<Expr> value; bool operator==(const Assign&) const; };
+struct Conditional { Box<Expr> test, cons, alt; bool operator==(const Conditional&) const; };
+struct Call { Box<Expr> callee; std::vector<Expr> args; bool operator==(const Call&) const; };
+struct IterArr { Box<Expr> value; bool operator==(const IterArr&) const; };
+struct Member { Box<Expr> object; std::string property; bool operator==(const Member&) const; };
+struct Index { Box<Expr> object, index; bool operator==(const Index&) const; };
 struct AssignMember {
   Box<Expr> object; std::string property; Box<Expr> value;
-  bool operator==(const AssignMember&) const = default;
+  bool operator==(const AssignMember&) const;
 };
-struct AssignIndex { Box<Expr> object, index, value; bool operator==(const AssignIndex&) const = default; };
-struct Array { std::vector<Expr> items; bool operator==(const Array&) const = default; };
+struct AssignIndex { Box<Expr> object, index, value; bool operator==(const AssignIndex&) const; };
+struct Array { std::vector<Expr> items; bool operator==(const Array&) const; };
 }  // namespace expr
 
 // Key of an object-literal entry.
 struct PropKey {
   struct Static { std::string text; bool operator==(const Static&) const = default; };
-  struct Computed { Box<Expr> key; bool operator==(const Computed&) const = default; };
+  struct Computed { Box<Expr> key; bool operator==(const Computed&) const; };
   struct Spread { bool operator==(const Spread&) const = default; };
   std::variant<Static, Computed, Spread> key;
-  bool operator==(const PropKey&) const = default;
+  bool operator==(const PropKey&) const;
 };
 
 namespace expr {
 struct Object {
   std::vector<std::pair<PropKey, Expr>> entries;
-  bool operator==(const Object&) const = default;
+  bool operator==(const Object&) const;
 };
 struct Function {
   std::vector<std::string> params; std::vector<Stmt> body; bool is_async = false, is_arrow = false;
-  bool operator==(const Function&) const = default;
+  bool operator==(const Function&) const;
 };
 struct Generator {
   std::vector<std::string> params; std::vector<Stmt> body; bool is_async = false;
-  bool operator==(const Generator&) const = default;
+  bool operator==(const Generator&) const;
 };
-struct Yield { Box<Expr> arg; bool delegate = false; bool operator==(const Yield&) const = default; };  // arg optional
-struct New { Box<Expr> callee; std::vector<Expr> args; bool operator==(const New&) const = default; };
-struct Await { Box<Expr> value; bool operator==(const Await&) const = default; };
+struct Yield { Box<Expr> arg; bool delegate = false; bool operator==(const Yield&) const; };  // arg optional
+struct New { Box<Expr> callee; std::vector<Expr> args; bool operator==(const New&) const; };
+struct Await { Box<Expr> value; bool operator==(const Await&) const; };
 struct Update {
   std::string op; bool prefix = false; Box<Expr> target;
-  bool operator==(const Update&) const = default;
+  bool operator==(const Update&) const;
 };
-struct Spread { Box<Expr> value; bool operator==(const Spread&) const = default; };
+struct Spread { Box<Expr> value; bool operator==(const Spread&) const; };
 struct OptionalMember {
   Box<Expr> object; std::string property;
-  bool operator==(const OptionalMember&) const = default;
+  bool operator==(const OptionalMember&) const;
 };
-struct OptionalIndex { Box<Expr> object, index; bool operator==(const OptionalIndex&) const = default; };
+struct OptionalIndex { Box<Expr> object, index; bool operator==(const OptionalIndex&) const; };
 struct OptionalCall {
   Box<Expr> callee; std::vector<Expr> args;
-  bool operator==(const OptionalCall&) const = default;
+  bool operator==(const OptionalCall&) const;
 };
 }  // namespace expr
 
@@ -142,7 +144,7 @@ struct Expr {
                             expr::OptionalMember, expr::OptionalIndex, expr::OptionalCall>;
   Node node;
 
-  Expr() : node(expr::Undefined{}) {}
+  Expr();
   template <class T>
     requires(is_node_of<std::decay_t<T>, Node>::value)
   Expr(T&& n) : node(std::forward<T>(n)) {}  // NOLINT: implicit by design
@@ -156,7 +158,7 @@ struct Expr {
   template <class T> bool is() const { return std::holds_alternative<T>(node); }
   template <class T> T& as() { return std::get<T>(node); }
   template <class T> const T& as() const { return std::get<T>(node); }
-  bool operator==(const Expr& o) const { return node == o.node; }
+  bool operator==(const Expr& o) const;
 };
 
 struct ImportSpec {
@@ -167,28 +169,28 @@ struct ImportSpec {
 
 // ---- statement variants, in numbering order ----
 namespace stmt {
-struct Labeled { std::string label; Box<Stmt> body; bool operator==(const Labeled&) const = default; };
+struct Labeled { std::string label; Box<Stmt> body; bool operator==(const Labeled&) const; };
 struct VarDecl {
   std::string kind, name; std::optional<Expr> init;
-  bool operator==(const VarDecl&) const = default;
+  bool operator==(const VarDecl&) const;
 };
-struct VarSeq { std::vector<Stmt> items; bool operator==(const VarSeq&) const = default; };
-struct ExprStmt { Expr expr; bool operator==(const ExprStmt&) const = default; };
-struct Block { std::vector<Stmt> body; bool operator==(const Block&) const = default; };
-struct If { Expr test; Box<Stmt> cons, alt; bool operator==(const If&) const = default; };  // alt optional
-struct While { Expr test; Box<Stmt> body; bool operator==(const While&) const = default; };
-struct DoWhile { Box<Stmt> body; Expr test; bool operator==(const DoWhile&) const = default; };
+struct VarSeq { std::vector<Stmt> items; bool operator==(const VarSeq&) const; };
+struct ExprStmt { Expr expr; bool operator==(const ExprStmt&) const; };
+struct Block { std::vector<Stmt> body; bool operator==(const Block&) const; };
+struct If { Expr test; Box<Stmt> cons, alt; bool operator==(const If&) const; };  // alt optional
+struct While { Expr test; Box<Stmt> body; bool operator==(const While&) const; };
+struct DoWhile { Box<Stmt> body; Expr test; bool operator==(const DoWhile&) const; };
 struct For {
   Box<Stmt> init; std::optional<Expr> test, update; Box<Stmt> body;  // init optional
-  bool operator==(const For&) const = default;
+  bool operator==(const For&) const;
 };
 struct FunctionDecl {
   std::string name; std::vector<std::string> params; std::vector<Stmt> body; bool is_async = false;
-  bool operator==(const FunctionDecl&) const = default;
+  bool operator==(const FunctionDecl&) const;
 };
 struct GeneratorDecl {
   std::string name; std::vector<std::string> params; std::vector<Stmt> body; bool is_async = false;
-  bool operator==(const GeneratorDecl&) const = default;
+  bool operator==(const GeneratorDecl&) const;
 };
 struct Import {
   std::vector<ImportSpec> specs; std::string source;
@@ -196,23 +198,23 @@ struct Import {
 };
 struct Export {
   Box<Stmt> decl; std::vector<std::pair<std::string, std::string>> names;  // (exported, local)
-  bool operator==(const Export&) const = default;
+  bool operator==(const Export&) const;
 };
 struct ExportAll { std::string source; bool operator==(const ExportAll&) const = default; };
 struct SwitchClause {
   std::optional<Expr> test; std::vector<Stmt> body;  // absent test: default
-  bool operator==(const SwitchClause&) const = default;
+  bool operator==(const SwitchClause&) const;
 };
-struct Switch { Expr disc; std::vector<SwitchClause> clauses; bool operator==(const Switch&) const = default; };
-struct Return { std::optional<Expr> value; bool operator==(const Return&) const = default; };
+struct Switch { Expr disc; std::vector<SwitchClause> clauses; bool operator==(const Switch&) const; };
+struct Return { std::optional<Expr> value; bool operator==(const Return&) const; };
 struct Break { std::optional<std::string> label; bool operator==(const Break&) const = default; };
 struct Continue { std::optional<std::string> label; bool operator==(const Continue&) const = default; };
-struct Throw { Expr value; bool operator==(const Throw&) const = default; };
-struct With { Expr object; Box<Stmt> body; bool operator==(const With&) const = default; };
+struct Throw { Expr value; bool operator==(const Throw&) const; };
+struct With { Expr object; Box<Stmt> body; bool operator==(const With&) const; };
 struct Try {
   std::vector<Stmt> block; std::optional<std::string> catch_param;
   std::optional<std::vector<Stmt>> catch_block, finally_block;
-  bool operator==(const Try&) const = default;
+  bool operator==(const Try&) const;
 };
 struct Debugger { bool operator==(const Debugger&) const = default; };
 struct Line { uint32_t line = 0; bool operator==(const Line&) const = default; };
@@ -246,7 +248,7 @@ struct Stmt {
   template <class T> bool is() const { return std::holds_alternative<T>(node); }
   template <class T> T& as() { return std::get<T>(node); }
   template <class T> const T& as() const { return std::get<T>(node); }
-  bool operator==(const Stmt& o) const { return node == o.node; }
+  bool operator==(const Stmt& o) const;
 };
 
 // Readable indented form of a statement list, one node per line (for debugging).
