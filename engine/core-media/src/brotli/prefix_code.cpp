@@ -3,20 +3,15 @@
 #include <array>
 #include <bit>
 
+#include "base/bits.h"
+
 namespace media {
 
 using namespace brotli_errors;
 
 namespace {
 
-uint32_t reverse_bits(uint32_t code, unsigned length) {
-  uint32_t r = 0;
-  for (unsigned i = 0; i < length; ++i) {
-    r = (r << 1) | (code & 1);
-    code >>= 1;
-  }
-  return r;
-}
+using base::reverse_bits;
 
 // Number of bits of a second-level table that starts with codes of `length`,
 // given how many codes of each length are still to be placed (as zlib does).

@@ -3,19 +3,13 @@
 #include <algorithm>
 #include <array>
 
+#include "base/bits.h"
+
 namespace media::inflate_detail {
 namespace {
 
-// Huffman codes are packed most significant bit first (RFC 1951 §3.1.1), the
-// table is indexed by input bits in reading order: index = reversed code.
-uint32_t reverse_bits(uint32_t code, unsigned length) {
-  uint32_t out = 0;
-  for (unsigned i = 0; i < length; ++i) {
-    out = (out << 1) | (code & 1);
-    code >>= 1;
-  }
-  return out;
-}
+// The table is indexed by input bits in reading order: index = reversed code.
+using base::reverse_bits;
 
 }  // namespace
 
