@@ -31,6 +31,7 @@ class StringSink final : public ByteSink {
 
 void write_item(const DisplayItem& item, ByteSink& sink);
 // Field values on their own, as they appear inside an item.
+void write_f32(float v, ByteSink& sink);
 void write_color(Color color, ByteSink& sink);
 void write_filter_op(const FilterOp& op, ByteSink& sink);
 void write_blend_mode(BlendMode mode, ByteSink& sink);

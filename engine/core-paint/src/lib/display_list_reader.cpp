@@ -145,12 +145,12 @@ class TextFormReader {
   bool unsigned_value(uint64_t& out, uint64_t max) {
     if (!ok_) return false;
     std::string_view tok = number_token();
-    auto r = std::from_chars(tok.data(), tok.data() + tok.size(), out);
-    if (tok.empty() || tok[0] == '-' || tok[0] == '+' || r.ec == std::errc::invalid_argument ||
-        r.ptr != tok.data() + tok.size()) {
-      if (!tok.empty() && tok[0] == '-' && r.ptr == tok.data() + tok.size()) return fail("number out of range");
+    const bool negative = !tok.empty() && tok[0] == '-';
+    std::string_view digits = negative ? tok.substr(1) : tok;
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
       return fail("expected an integer");
-    }
+    if (negative) return fail("number out of range");
+    auto r = std::from_chars(digits.data(), digits.data() + digits.size(), out);
     if (r.ec == std::errc::result_out_of_range || out > max) return fail("number out of range");
     return true;
   }

@@ -196,6 +196,7 @@ class TextFormWriter {
 }  // namespace
 
 void write_item(const DisplayItem& item, ByteSink& sink) { TextFormWriter(sink).value(item); }
+void write_f32(float v, ByteSink& sink) { TextFormWriter(sink).value(v); }
 void write_color(Color color, ByteSink& sink) { TextFormWriter(sink).value(color); }
 void write_filter_op(const FilterOp& op, ByteSink& sink) { TextFormWriter(sink).value(op); }
 void write_blend_mode(BlendMode mode, ByteSink& sink) { TextFormWriter(sink).value(mode); }
