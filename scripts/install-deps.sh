@@ -16,6 +16,7 @@ packages=(
   fonts-dejavu-core         # real fonts for the web-font tests
   python3-fonttools         # WOFF 2.0 known-tag table at build time; WOFF/WOFF2 test fonts
   python3-brotli            # fontTools' WOFF2 writer for the test fonts
+  python3-webcolors         # the CSS colour keyword values of the painter's named-colour table
   libfreetype-dev           # the web-font tests compare glyph outlines through FreeType
   clang-16 libclang-rt-16-dev  # libFuzzer targets (scripts/fuzz.sh)
   vpx-tools                 # vpxenc makes the VP8 benchmark's 720p stream
