@@ -57,9 +57,8 @@ TEST(ColorFunctions, ParseCases) {
       {"lab(50 20 30", none, 0},
       {"lab()", none, 0},
       // Alpha and hue units.
-      {"oklch(0.7 0.1 180deg / 50%)", ColorF{read("oklch(0.7 0.1 180)")->r, read("oklch(0.7 0.1 180)")->g,
-                                             read("oklch(0.7 0.1 180)")->b, 0.5f},
-       0},
+      {"oklch(0.7 0.1 180deg / 50%)",
+       ColorF{read("oklch(0.7 0.1 180)")->r, read("oklch(0.7 0.1 180)")->g, read("oklch(0.7 0.1 180)")->b, 0.5f}, 0},
       {"oklch(0.7 0.1 180degdeg)", read("oklch(0.7 0.1 180)"), 0},
       {"oklch(0.7 0.1 180 / x)", read("oklch(0.7 0.1 180)"), 0},
       {"oklch(0.7 0.1 180 / 2)", read("oklch(0.7 0.1 180)"), 0},
@@ -178,9 +177,9 @@ TEST(ColorFunctions, NestingIsBounded) {
 }
 
 TEST(ColorFunctions, HostileNumbersStayInRange) {
-  for (const char* text : {"lab(nan nan nan)", "oklch(inf inf inf)", "lch(1e38 1e38 1e38)", "hwb(nan 0 0)",
-                           "color(srgb nan inf -inf)", "color-mix(in oklch, red nan%, blue)",
-                           "oklab(-infinity 0 0 / nan)"}) {
+  for (const char* text :
+       {"lab(nan nan nan)", "oklch(inf inf inf)", "lch(1e38 1e38 1e38)", "hwb(nan 0 0)", "color(srgb nan inf -inf)",
+        "color-mix(in oklch, red nan%, blue)", "oklab(-infinity 0 0 / nan)"}) {
     std::optional<ColorF> c = read(text);
     ASSERT_TRUE(c.has_value()) << text;
     for (float v : {c->r, c->g, c->b}) EXPECT_TRUE(v >= 0.0f && v <= 1.0f) << text << " " << v;

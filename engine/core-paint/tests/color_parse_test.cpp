@@ -49,7 +49,9 @@ TEST_F(ColorParse, HexadecimalForms) {
       {"#ggg", std::nullopt},
       {"#", std::nullopt},
       {"#1234567", std::nullopt},
-      {"#f\xc3\xa9" "f", std::nullopt},
+      {"#f\xc3\xa9"
+       "f",
+       std::nullopt},
       // The hexadecimal branch never falls through to the keywords.
       {"#red", std::nullopt},
   };

@@ -67,8 +67,8 @@ ColorF interpolate_color(std::string_view space, const ColorF& a, const ColorF& 
 class ColorResolver {
  public:
   template <class F>
-    requires(!std::is_function_v<F>)
-  ColorResolver(const F& fn)  // NOLINT(google-explicit-constructor): a callable converts
+  requires(!std::is_function_v<F>)
+      ColorResolver(const F& fn)  // NOLINT(google-explicit-constructor): a callable converts
       : object_(&fn), call_([](const void* object, std::string_view text) -> std::optional<ColorF> {
           return (*static_cast<const F*>(object))(text);
         }) {}
@@ -115,7 +115,7 @@ MixOperand parse_mix_operand(std::string_view text);
 struct RelativeColorContext {
   std::string_view function;  // lower case, e.g. "oklch"
   ColorF origin;
-  LinearRgb linear;           // the origin decoded to linear light
+  LinearRgb linear;  // the origin decoded to linear light
 };
 std::optional<float> channel_keyword(const RelativeColorContext& context, std::string_view token);
 

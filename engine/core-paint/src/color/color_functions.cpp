@@ -211,7 +211,7 @@ std::optional<float> parse_component(std::string_view text, float reference) {
   text = trim_css(text);
   if (text == "none") return 0.0f;
   if (text.ends_with('%')) {
-    auto number = read_css_number(trim_css(text.substr(0, text.size() - 1)));
+    auto number = read_number_before_unit(text, 1);
     if (!number) return std::nullopt;
     return *number / 100.0f * reference;
   }
@@ -227,7 +227,8 @@ std::pair<std::string_view, float> split_alpha(std::string_view text) {
 
 std::vector<std::string_view> split_top_level_commas(std::string_view text) {
   std::vector<std::string_view> pieces;
-  split_at_depth_zero(text, [](char c) { return c == ','; }, [&](std::string_view piece) { pieces.push_back(piece); });
+  split_at_depth_zero(
+      text, [](char c) { return c == ','; }, [&](std::string_view piece) { pieces.push_back(piece); });
   if (trim_css(pieces.back()).empty()) pieces.pop_back();
   return pieces;
 }
@@ -327,8 +328,7 @@ std::optional<ColorF> parse_color_function(std::string_view text, ColorResolver 
 
   switch (form) {
     case RelativeForm::Rgb:
-      return ColorF{clamp_fraction(v[0] / 255.0f), clamp_fraction(v[1] / 255.0f), clamp_fraction(v[2] / 255.0f),
-                    alpha};
+      return ColorF{clamp_fraction(v[0] / 255.0f), clamp_fraction(v[1] / 255.0f), clamp_fraction(v[2] / 255.0f), alpha};
     case RelativeForm::Lab:
       return finish_lab_form(ColorForm::Lab, v, alpha);
     case RelativeForm::Lch:

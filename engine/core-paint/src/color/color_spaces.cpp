@@ -34,9 +34,7 @@ float lab_f(float t) { return t > kLabEpsilon ? cbrtf(t) : (kLabKappa * t + 16.0
 
 LinearRgb decode_all(const ColorF& c) { return {decode_srgb(c.r), decode_srgb(c.g), decode_srgb(c.b)}; }
 
-ColorF encode_clamped_rgb(const LinearRgb& rgb, float alpha) {
-  return encode_srgb_clamped(rgb.r, rgb.g, rgb.b, alpha);
-}
+ColorF encode_clamped_rgb(const LinearRgb& rgb, float alpha) { return encode_srgb_clamped(rgb.r, rgb.g, rgb.b, alpha); }
 
 // The shorter-arc hue mix of two points given in Lab-like rectangular form.
 LabValues mix_polar(const LabValues& x, const LabValues& y, float wa, float wb) {
@@ -75,16 +73,15 @@ float encode_srgb(float c) {
 }
 
 ColorF encode_srgb_clamped(float r, float g, float b, float alpha) {
-  return {clamp_unit_channel(encode_srgb(r)), clamp_unit_channel(encode_srgb(g)),
-          clamp_unit_channel(encode_srgb(b)), alpha};
+  return {clamp_unit_channel(encode_srgb(r)), clamp_unit_channel(encode_srgb(g)), clamp_unit_channel(encode_srgb(b)),
+          alpha};
 }
 
 LabValues linear_srgb_to_oklab(float r, float g, float b) {
   float l = cbrtf(0.41222146f * r + 0.53633255f * g + 0.051445995f * b);
   float m = cbrtf(0.2119035f * r + 0.6806995f * g + 0.10739696f * b);
   float s = cbrtf(0.08830246f * r + 0.28171885f * g + 0.6299787f * b);
-  return {0.21045426f * l + 0.7936178f * m - 0.004072047f * s,
-          1.9779985f * l - 2.4285922f * m + 0.4505937f * s,
+  return {0.21045426f * l + 0.7936178f * m - 0.004072047f * s, 1.9779985f * l - 2.4285922f * m + 0.4505937f * s,
           0.025904037f * l + 0.78277177f * m - 0.80867577f * s};
 }
 
@@ -154,9 +151,8 @@ ColorF interpolate_color(std::string_view space, const ColorF& a, const ColorF& 
   if (space == "lab" || space == "lch" || space == "oklab" || space == "oklch") {
     LabValues x = to_mix_space(space, a);
     LabValues y = to_mix_space(space, b);
-    LabValues mixed = space.ends_with("ch")
-                          ? mix_polar(x, y, wa, wb)
-                          : LabValues{x.l * wa + y.l * wb, x.a * wa + y.a * wb, x.b * wa + y.b * wb};
+    LabValues mixed = space.ends_with("ch") ? mix_polar(x, y, wa, wb)
+                                            : LabValues{x.l * wa + y.l * wb, x.a * wa + y.a * wb, x.b * wa + y.b * wb};
     LinearRgb rgb = space.starts_with("ok") ? oklab_to_linear_srgb(mixed.l, mixed.a, mixed.b)
                                             : lab_to_linear_srgb(mixed.l, mixed.a, mixed.b);
     return encode_clamped_rgb(rgb, alpha);

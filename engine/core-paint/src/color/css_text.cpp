@@ -16,14 +16,18 @@ std::string_view trim_css(std::string_view text) {
   while (start < end && (base::is_ascii_space(text[start]) || text[start] == '\v')) ++start;
   while (end > start && (base::is_ascii_space(text[end - 1]) || text[end - 1] == '\v')) --end;
   text = text.substr(start, end - start);
-  if (!text.empty() && (static_cast<unsigned char>(text.front()) >= 0x80 ||
-                        static_cast<unsigned char>(text.back()) >= 0x80)) {
+  if (!text.empty() &&
+      (static_cast<unsigned char>(text.front()) >= 0x80 || static_cast<unsigned char>(text.back()) >= 0x80)) {
     text = base::trim_white_space(text);
   }
   return text;
 }
 
 std::optional<float> read_css_number(std::string_view text) { return css::parse_number(text, true); }
+
+std::optional<float> read_number_before_unit(std::string_view text, size_t unit_length) {
+  return read_css_number(trim_css(text.substr(0, text.size() - unit_length)));
+}
 
 std::string_view strip_trailing(std::string_view text, std::string_view suffix) {
   while (!suffix.empty() && text.ends_with(suffix)) text.remove_suffix(suffix.size());
@@ -48,24 +52,28 @@ LowerCopy::LowerCopy(std::string_view text) {
   view_ = std::string_view(out, text.size());
 }
 
+size_t find_closing_paren(std::string_view text, size_t open) {
+  long depth = 0;
+  for (size_t i = open; i < text.size(); ++i) {
+    if (text[i] == '(') {
+      ++depth;
+    } else if (text[i] == ')' && --depth == 0) {
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
+size_t white_space_at(std::string_view text, size_t pos) {
+  unsigned char c = static_cast<unsigned char>(text[pos]);
+  if (c < 0x80) return base::is_ascii_space(c) || c == '\v' ? 1 : 0;
+  size_t next = pos;
+  return base::is_white_space(base::utf8_next(text, next)) ? next - pos : 0;
+}
+
 size_t find_white_space(std::string_view text, size_t pos, size_t& width) {
-  while (pos < text.size()) {
-    unsigned char c = static_cast<unsigned char>(text[pos]);
-    if (c < 0x80) {
-      if (base::is_ascii_space(c) || c == '\v') {
-        width = 1;
-        return pos;
-      }
-      ++pos;
-      continue;
-    }
-    size_t next = pos;
-    char32_t cp = base::utf8_next(text, next);
-    if (base::is_white_space(cp)) {
-      width = next - pos;
-      return pos;
-    }
-    pos = next;
+  for (; pos < text.size(); ++pos) {
+    if ((width = white_space_at(text, pos)) > 0) return pos;
   }
   return std::string_view::npos;
 }

@@ -17,6 +17,9 @@ std::string_view trim_css(std::string_view text);
 // Nothing may surround it.
 std::optional<float> read_css_number(std::string_view text);
 
+// The number in front of a unit of `unit_length` bytes, trimmed.
+std::optional<float> read_number_before_unit(std::string_view text, size_t unit_length);
+
 // The text with every trailing repetition of `suffix` removed.
 std::string_view strip_trailing(std::string_view text, std::string_view suffix);
 
@@ -82,6 +85,37 @@ void split_at_depth_zero(std::string_view text, IsSeparator&& is_separator, Piec
     start = at + 1;
   }
   piece(text.substr(start));
+}
+
+// The position of the ")" that closes the "(" at `open`, or npos.
+size_t find_closing_paren(std::string_view text, size_t open);
+
+// The byte length of the Unicode White_Space character at `pos`, 0 when
+// there is none there.
+size_t white_space_at(std::string_view text, size_t pos);
+
+// Calls `piece` with each non-empty token between Unicode White_Space
+// characters that lie outside parentheses (parentheses stay in the tokens).
+template <class Piece>
+void for_each_token_at_depth_zero(std::string_view text, Piece&& piece) {
+  long depth = 0;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size();) {
+    char c = text[i];
+    size_t width = 0;
+    if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      --depth;
+    } else if (depth == 0 && (width = white_space_at(text, i)) > 0) {
+      if (i > start) piece(text.substr(start, i - start));
+      i += width;
+      start = i;
+      continue;
+    }
+    ++i;
+  }
+  if (text.size() > start) piece(text.substr(start));
 }
 
 template <class F>

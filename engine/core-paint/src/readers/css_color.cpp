@@ -85,7 +85,7 @@ float number_or_zero(std::string_view text) { return read_css_number(text).value
 
 // A channel of rgb() on the 0..255 scale: "N%" is N / 100 * 255.
 float rgb_channel(std::string_view piece) {
-  if (piece.ends_with('%')) return number_or_zero(trim_css(piece.substr(0, piece.size() - 1))) / 100.0f * 255.0f;
+  if (piece.ends_with('%')) return read_number_before_unit(piece, 1).value_or(0.0f) / 100.0f * 255.0f;
   return number_or_zero(piece);
 }
 
@@ -93,7 +93,7 @@ std::uint8_t legacy_alpha(const LegacyArguments& args) {
   if (args.count < 4) return 255;
   std::string_view piece = args.piece[3];
   if (piece.ends_with('%')) {
-    return channel_byte(number_or_zero(trim_css(piece.substr(0, piece.size() - 1))) / 100.0f * 255.0f);
+    return channel_byte(read_number_before_unit(piece, 1).value_or(0.0f) / 100.0f * 255.0f);
   }
   return channel_byte(number_or_zero(piece) * 255.0f);
 }
@@ -180,8 +180,9 @@ std::optional<Color> parse_lowered_color(std::string_view s) {
 
 const NamedColor* find_named_color(std::string_view lower) {
   const NamedColor* end = kNamedColors + kNamedColorCount;
-  const NamedColor* it = std::lower_bound(kNamedColors, end, lower,
-                                          [](const NamedColor& entry, std::string_view key) { return std::string_view(entry.name) < key; });
+  const NamedColor* it = std::lower_bound(kNamedColors, end, lower, [](const NamedColor& entry, std::string_view key) {
+    return std::string_view(entry.name) < key;
+  });
   return it != end && std::string_view(it->name) == lower ? it : nullptr;
 }
 
