@@ -170,6 +170,11 @@ TEST_F(ColorParse, FloatsAreBytesOver255) {
   ASSERT_TRUE(f.has_value());
   EXPECT_EQ(*f, (paint::ColorF{0.2f, 0.4f, 1.0f, 51 / 255.0f}));
   EXPECT_EQ(paint::parse_color_floats("nope"), std::nullopt);
+  // The unrounded reading keeps a colour function's own channels.
+  auto none = [](std::string_view) { return std::optional<paint::ColorF>(); };
+  EXPECT_EQ(paint::parse_css_color_unrounded("light-dark(OKLAB(0.5 0 0), red)"),
+            paint::parse_color("oklab(0.5 0 0)", none));
+  EXPECT_EQ(paint::parse_css_color_unrounded("#336699"), paint::parse_color_floats("#336699"));
 }
 
 std::string nest(const std::string& open, const std::string& inner, const std::string& close, int depth) {

@@ -19,4 +19,8 @@ std::optional<Color> parse_css_color(std::string_view text);
 // nested colours of the colour functions are read with.
 std::optional<ColorF> parse_color_floats(std::string_view text);
 
+// The float channels of the colour function that decided a text, before
+// their conversion to bytes; other forms give their bytes divided by 255.
+std::optional<ColorF> parse_css_color_unrounded(std::string_view text);
+
 }  // namespace paint

@@ -131,9 +131,18 @@ Color hsl_from_arguments(const LegacyArguments& args) {
           rounded_channel_byte((b1 + m) * 255.0f), legacy_alpha(args)};
 }
 
-std::optional<Color> parse_lowered_color(std::string_view s);
+// A colour read, with the float channels of a colour function before
+// their conversion to bytes.
+struct ReadColor {
+  Color color;
+  std::optional<ColorF> unrounded;
+};
 
-std::optional<Color> parse_light_dark(std::string_view inner, bool& decided) {
+ReadColor from_floats(const ColorF& c) { return {bytes_of(c), c}; }
+
+std::optional<ReadColor> parse_lowered_color(std::string_view s);
+
+std::optional<ReadColor> parse_light_dark(std::string_view inner, bool& decided) {
   size_t comma = find_at_depth_zero(inner, ',');
   if (comma == std::string_view::npos) return std::nullopt;
   decided = true;
@@ -143,36 +152,43 @@ std::optional<Color> parse_light_dark(std::string_view inner, bool& decided) {
   return parse_lowered_color(trim_css(side));
 }
 
+std::optional<ReadColor> bytes_only(std::optional<Color> color) {
+  if (!color) return std::nullopt;
+  return ReadColor{*color, std::nullopt};
+}
+
 // Steps after the hexadecimal form, on trimmed lower-case text.
-std::optional<Color> parse_lowered_color(std::string_view s) {
+std::optional<ReadColor> parse_lowered_color(std::string_view s) {
   if (s.empty()) return std::nullopt;
-  if (s.front() == '#') return parse_hex_color(s.substr(1));
+  if (s.front() == '#') return bytes_only(parse_hex_color(s.substr(1)));
   if (auto inner = between(s, "light-dark(")) {
     bool decided = false;
-    std::optional<Color> side = parse_light_dark(*inner, decided);
+    std::optional<ReadColor> side = parse_light_dark(*inner, decided);
     if (decided) return side;
   }
   if (s.find("(from ") != std::string_view::npos) {
-    if (auto color = parse_color_function(s, parse_color_floats)) return bytes_of(*color);
+    if (auto color = parse_color_function(s, parse_color_floats)) return from_floats(*color);
     if (color_nesting_was_refused()) return std::nullopt;
   }
   std::optional<std::string_view> rgb = between(s, "rgb(");
   if (!rgb) rgb = between(s, "rgba(");
   if (rgb) {
     LegacyArguments args = legacy_arguments(*rgb);
-    if (args.count >= 3) return rgb_from_arguments(args);
+    if (args.count >= 3) return ReadColor{rgb_from_arguments(args), std::nullopt};
   }
   std::optional<std::string_view> hsl = between(s, "hsl(");
   if (!hsl) hsl = between(s, "hsla(");
   if (hsl) {
     LegacyArguments args = legacy_arguments(*hsl);
-    if (args.count >= 3) return hsl_from_arguments(args);
+    if (args.count >= 3) return ReadColor{hsl_from_arguments(args), std::nullopt};
   }
   if (s.find('(') != std::string_view::npos) {
-    if (auto color = parse_color(s, parse_color_floats)) return bytes_of(*color);
+    if (auto color = parse_color(s, parse_color_floats)) return from_floats(*color);
     if (color_nesting_was_refused()) return std::nullopt;
   }
-  if (const NamedColor* named = find_named_color(s)) return Color{named->r, named->g, named->b, named->a};
+  if (const NamedColor* named = find_named_color(s)) {
+    return ReadColor{Color{named->r, named->g, named->b, named->a}, std::nullopt};
+  }
   return std::nullopt;
 }
 
@@ -186,24 +202,42 @@ const NamedColor* find_named_color(std::string_view lower) {
   return it != end && std::string_view(it->name) == lower ? it : nullptr;
 }
 
-std::optional<Color> parse_css_color(std::string_view text) {
+namespace {
+
+std::optional<ReadColor> read_css_color(std::string_view text) {
   text = trim_css(text);
   if (text.empty()) return std::nullopt;
   // The hexadecimal form never reaches the later steps, so it needs no copy.
-  if (text.front() == '#') return parse_hex_color(text.substr(1));
+  if (text.front() == '#') return bytes_only(parse_hex_color(text.substr(1)));
   LowerCopy lower(text);
   // A text nested too deeply is not a colour, even where a shallower step
   // would read what is left of it (rgb() reads unreadable numbers as 0).
   if (open_color_function_count() == 0) forget_color_nesting_refusal();
-  std::optional<Color> color = parse_lowered_color(lower.view());
+  std::optional<ReadColor> color = parse_lowered_color(lower.view());
   if (color_nesting_was_refused()) return std::nullopt;
   return color;
+}
+
+ColorF floats_of(Color c) { return ColorF{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f}; }
+
+}  // namespace
+
+std::optional<Color> parse_css_color(std::string_view text) {
+  std::optional<ReadColor> read = read_css_color(text);
+  if (!read) return std::nullopt;
+  return read->color;
 }
 
 std::optional<ColorF> parse_color_floats(std::string_view text) {
   std::optional<Color> c = parse_css_color(text);
   if (!c) return std::nullopt;
-  return ColorF{c->r / 255.0f, c->g / 255.0f, c->b / 255.0f, c->a / 255.0f};
+  return floats_of(*c);
+}
+
+std::optional<ColorF> parse_css_color_unrounded(std::string_view text) {
+  std::optional<ReadColor> read = read_css_color(text);
+  if (!read) return std::nullopt;
+  return read->unrounded ? *read->unrounded : floats_of(read->color);
 }
 
 }  // namespace paint
