@@ -7,7 +7,14 @@
 #include <span>
 #include <vector>
 
+#include "paint/display_item.h"
+
 namespace paint {
+
+// A colour as the stores take it: r | g << 8 | b << 16 | a << 24.
+constexpr uint32_t pack_color(Color c) {
+  return uint32_t{c.r} | uint32_t{c.g} << 8 | uint32_t{c.b} << 16 | uint32_t{c.a} << 24;
+}
 
 // Canvases of this many pixels or more are not allocated: they come back
 // empty (width and height 0), which every consumer treats as nothing to draw.
@@ -38,5 +45,21 @@ struct Canvas {
   // otherwise they are blended with the 16.16 fixed-point opacity.
   void blit(const Canvas& source, int64_t x, int64_t y, float opacity, bool copy_when_opaque);
 };
+
+// The colour of a stop list at parameter t: the neighbouring stops' colours
+// interpolated with premultiplied alpha, the first or last colour outside
+// them. `stops` must not be empty.
+uint32_t gradient_color_at(std::span<const GradientStop> stops, float t);
+
+// Antialiased coverage in [0, 1] of the point (px, py) for the rounded
+// rectangle (x, y, w, h) with per-corner elliptic radii, reduced to fit.
+float rounded_rect_coverage(float px, float py, float x, float y, float w, float h, const Radii& radii);
+
+// A function that may take over a blur from the CPU: returns true when it has
+// blurred the canvas itself, and leaves the canvas untouched otherwise.
+using GpuBlurHook = bool (*)(Canvas& canvas, float radius);
+// Installs the calling thread's hook (nullptr removes it); each thread starts without one.
+void set_gpu_blur_hook(GpuBlurHook hook);
+GpuBlurHook gpu_blur_hook();
 
 }  // namespace paint
