@@ -173,9 +173,14 @@ float OuterShadowShape::coverage(float px, float py) const {
   float d;
   if (box.uniform) {
     const float r = box.r;
-    const float dx = std::max(std::max((box.x + r) - px, (r - (box.x + box.w)) + px), 0.0f);
-    const float dy = std::max(std::max((box.y + r) - py, (r - (box.y + box.h)) + py), 0.0f);
-    d = std::sqrt(dx * dx + dy * dy) - r;
+    const float ex = std::max((box.x + r) - px, (r - (box.x + box.w)) + px);
+    const float ey = std::max((box.y + r) - py, (r - (box.y + box.h)) + py);
+    const float dx = std::max(ex, 0.0f), dy = std::max(ey, 0.0f);
+    // Inside the box less its radius both terms are 0, and sqrt − r alone
+    // would leave every interior pixel at distance −r (half coverage for
+    // square corners); there the distance is the nearer edge's, as the
+    // general rounded-box distance gives.
+    d = (ex <= 0 && ey <= 0) ? std::max(ex, ey) - r : std::sqrt(dx * dx + dy * dy) - r;
   } else {
     d = box.signed_distance(px, py);
   }
