@@ -72,6 +72,27 @@ TEST(Canvas, ReciprocalDivisionIsExact) {
     for (uint32_t x = 0; x < (1u << 17); ++x) ASSERT_EQ(raster::divide_by_alpha(x, d), x / d) << x << "/" << d;
 }
 
+// Runs of one colour take bulk paths (copies, four opaque pixels at a time,
+// per-alpha tables); each pixel must get exactly what the per-pixel store gives.
+TEST(Canvas, RunStoreMatchesThePixelStore) {
+  std::vector<uint8_t> start;
+  for (uint32_t i = 0; i < 1024; ++i) {
+    const uint32_t da = (i / 256) == 0 ? 255 : (i / 256) == 1 ? (i % 7 == 0 ? 200 : 255) : (i * 37) % 256;
+    for (int c = 0; c < 3; ++c) start.push_back(static_cast<uint8_t>(i + c * 85));
+    start.push_back(static_cast<uint8_t>(da));
+  }
+  for (uint32_t sa = 1; sa < 256; ++sa) {
+    const uint32_t color = (sa * 11 % 256) | (sa * 29 % 256) << 8 | (255 - sa) << 16;
+    for (size_t count : {size_t{1}, size_t{5}, size_t{63}, size_t{64}, size_t{1023}}) {
+      std::vector<uint8_t> bulk(start.begin(), start.end()), single = bulk;
+      raster::store_run(bulk.data() + 4, count, color, sa);
+      for (size_t i = 1; i <= count; ++i)
+        raster::store_over(single.data() + i * 4, color & 0xFF, (color >> 8) & 0xFF, color >> 16, sa);
+      ASSERT_EQ(bulk, single) << "sa " << sa << " count " << count;
+    }
+  }
+}
+
 TEST(Canvas, FillRectTruncatesItsEdges) {
   struct Case {
     const char* name;

@@ -58,12 +58,7 @@ void Canvas::blit(const Canvas& src, int64_t x, int64_t y, float opacity, bool c
 namespace paint {
 
 void Canvas::blend_pixel(int32_t x, int32_t y, uint32_t color, uint8_t coverage) {
-  if (x < 0 || y < 0 || static_cast<uint32_t>(x) >= width || static_cast<uint32_t>(y) >= height) return;
-  const uint32_t p = uint32_t{coverage} * (color >> 24);
-  if (p < 255) return;
-  const size_t at = byte_offset(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
-  raster::store_over(pixels.data() + at, color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF, p / 255);
-  if (p > 3314 && ids) (*ids)[at / 4] = current_id;
+  raster::blend_into(*this, x, y, color, coverage);
 }
 
 void Canvas::fill_rect(float x, float y, float w, float h, uint32_t color) {
@@ -74,22 +69,7 @@ void Canvas::fill_rect(float x, float y, float w, float h, uint32_t color) {
   const int32_t col1 = saturate_i32(std::min(x + w, static_cast<float>(width)));
   const uint32_t a = color >> 24;
   if (row0 >= row1 || a == 0 || col0 >= col1) return;
-  const uint32_t r = color & 0xFF, g = (color >> 8) & 0xFF, b = (color >> 16) & 0xFF;
-  const size_t run = static_cast<size_t>(col1 - col0);
-  for (int32_t row = row0; row < row1; ++row) {
-    uint8_t* px = pixels.data() + byte_offset(static_cast<uint32_t>(col0), static_cast<uint32_t>(row));
-    if (a == 255) {
-      // sa = 255 leaves nothing of the destination: the pixel becomes the colour.
-      const uint32_t word = color;
-      for (size_t i = 0; i < run; ++i) std::memcpy(px + i * 4, &word, 4);
-    } else {
-      for (size_t i = 0; i < run; ++i) raster::store_over(px + i * 4, r, g, b, a);
-    }
-    if (a >= 13 && ids) {
-      uint32_t* tag = ids->data() + byte_offset(static_cast<uint32_t>(col0), static_cast<uint32_t>(row)) / 4;
-      std::fill(tag, tag + run, current_id);
-    }
-  }
+  for (int32_t row = row0; row < row1; ++row) raster::fill_row_run(*this, row, col0, col1, color);
 }
 
 namespace {

@@ -60,7 +60,7 @@ void fill_with_color(Canvas& canvas, const Span& s, Coverage coverage, Color col
   const uint32_t packed = pack_color(color);
   walk_span(s, coverage,
             [&](int32_t col, int32_t row, float, float, float cov) {
-              canvas.blend_pixel(col, row, packed, coverage_byte(cov));
+              raster::blend_into(canvas, col, row, packed, coverage_byte(cov));
             });
 }
 
@@ -73,6 +73,49 @@ bool no_radius(const Radii& r) {
 // Crossings of one sample row with the polygon's edges, reused between calls.
 thread_local std::vector<float> polygon_crossings;
 thread_local std::vector<uint8_t> polygon_counts;
+
+// Sample s of a row (s = 4 × col + j) lies at sx = col + (2j + 1) / 8, which
+// is (2s + 1) / 8 exactly while col < 2^21. With the crossings sorted,
+// samples with exactly k crossings at or left of them have m − k to their
+// right, and are inside when that is odd: the samples from the first at or
+// after x[k − 1] up to the first at or after x[k].
+void add_inside_samples(const std::vector<float>& xs, int32_t col0, int32_t col1, uint8_t* counts) {
+  const int64_t lo = int64_t{col0} * 4, hi = int64_t{col1} * 4;
+  auto first_sample_at_or_after = [lo, hi](float x) {
+    const double s = std::ceil((static_cast<double>(x) * 8 - 1) / 2);
+    if (!(s > static_cast<double>(lo))) return lo;
+    if (s >= static_cast<double>(hi)) return hi;
+    return static_cast<int64_t>(s);
+  };
+  const size_t m = xs.size();
+  for (size_t k = (m & 1) ? 0 : 1; k <= m; k += 2) {
+    const int64_t s0 = k == 0 ? lo : first_sample_at_or_after(xs[k - 1]);
+    const int64_t s1 = k == m ? hi : first_sample_at_or_after(xs[k]);
+    if (s0 >= s1) continue;
+    const int64_t first_col = s0 >> 2, last_col = (s1 - 1) >> 2;
+    if (first_col == last_col) {
+      counts[first_col - col0] += static_cast<uint8_t>(s1 - s0);
+      continue;
+    }
+    counts[first_col - col0] += static_cast<uint8_t>((first_col + 1) * 4 - s0);
+    for (int64_t c = first_col + 1; c < last_col; ++c) counts[c - col0] += 4;
+    counts[last_col - col0] += static_cast<uint8_t>(s1 - last_col * 4);
+  }
+}
+
+// Inside samples for one sample row by walking the samples against the
+// sorted crossings, for canvases too wide for exact sample positions above.
+void add_inside_samples_walk(const std::vector<float>& xs, int32_t col0, int32_t col1, uint8_t* counts) {
+  static constexpr float kColumnOffsets[4] = {0.125f, 0.375f, 0.625f, 0.875f};
+  size_t at = 0;
+  for (int32_t col = col0; col < col1; ++col) {
+    for (float off : kColumnOffsets) {
+      const float sx = static_cast<float>(col) + off;
+      while (at < xs.size() && !(sx < xs[at])) ++at;
+      counts[col - col0] += (xs.size() - at) & 1;
+    }
+  }
+}
 
 }  // namespace
 
@@ -102,7 +145,6 @@ void fill_polygon(Canvas& canvas, std::span<const Point> pts, Color color) {
   std::vector<float>& xs = polygon_crossings;
   std::vector<uint8_t>& counts = polygon_counts;
   const size_t cols = static_cast<size_t>(col1 - col0);
-  static constexpr float kColumnOffsets[4] = {0.125f, 0.375f, 0.625f, 0.875f};
   for (int32_t row = row0; row < row1; ++row) {
     counts.assign(cols, 0);
     for (int k = 0; k < 4; ++k) {
@@ -117,19 +159,24 @@ void fill_polygon(Canvas& canvas, std::span<const Point> pts, Color color) {
       }
       if (xs.empty()) continue;
       std::sort(xs.begin(), xs.end());
-      // `right` counts the crossings greater than the sample: those past index `at`.
-      size_t at = 0;
-      for (size_t c = 0; c < cols; ++c) {
-        for (float off : kColumnOffsets) {
-          const float sx = static_cast<float>(col0 + static_cast<int32_t>(c)) + off;
-          while (at < xs.size() && !(sx < xs[at])) ++at;
-          counts[c] += (xs.size() - at) & 1;
-        }
-      }
+      if (col1 <= (1 << 21))
+        add_inside_samples(xs, col0, col1, counts.data());
+      else
+        add_inside_samples_walk(xs, col0, col1, counts.data());
     }
-    for (size_t c = 0; c < cols; ++c) {
-      if (counts[c] == 0) continue;
-      canvas.blend_pixel(col0 + static_cast<int32_t>(c), row, packed, static_cast<uint8_t>((counts[c] * 255) >> 4));
+    for (size_t c = 0; c < cols;) {
+      if (counts[c] == 16) {
+        // All 16 samples inside: byte 255, a run of full coverage.
+        size_t end = c + 1;
+        while (end < cols && counts[end] == 16) ++end;
+        raster::fill_row_run(canvas, row, col0 + static_cast<int32_t>(c), col0 + static_cast<int32_t>(end), packed);
+        c = end;
+        continue;
+      }
+      if (counts[c] != 0)
+        raster::blend_into(canvas, col0 + static_cast<int32_t>(c), row, packed,
+                           static_cast<uint8_t>((counts[c] * 255) >> 4));
+      ++c;
     }
   }
 }
@@ -142,7 +189,32 @@ void fill_round_rect(Canvas& canvas, const Rect& rect, const Radii& radii, Color
   }
   const Span s = rect_span(canvas, rect);
   if (s.empty()) return;
-  fill_with_color(canvas, s, [&box](float px, float py) { return box.coverage(px, py); }, color);
+  if (!box.uniform) {
+    fill_with_color(canvas, s, [&box](float px, float py) { return box.coverage(px, py); }, color);
+    return;
+  }
+  // Rows whose centre lies between the corner squares have coverage 1 across the span.
+  const uint32_t packed = pack_color(color);
+  for (int32_t row = s.row0; row < s.row1; ++row) {
+    const float py = static_cast<float>(row) + 0.5f;
+    if (box.y + box.r <= py && py <= (box.y + box.h) - box.r) {
+      raster::fill_row_run(canvas, row, s.col0, s.col1, packed);
+      continue;
+    }
+    // Columns whose centre lies between the corner squares are full too: a
+    // contiguous run, with the corner pixels on either side.
+    auto between = [&box](int32_t col) {
+      const float px = static_cast<float>(col) + 0.5f;
+      return box.x + box.r <= px && px <= (box.x + box.w) - box.r;
+    };
+    int32_t a = s.col0, b = s.col1;
+    while (a < b && !between(a)) ++a;
+    while (b > a && !between(b - 1)) --b;
+    auto corner = [&box](float px, float py) { return box.coverage(px, py); };
+    fill_with_color(canvas, Span{s.col0, a, row, row + 1}, corner, color);
+    raster::fill_row_run(canvas, row, a, b, packed);
+    fill_with_color(canvas, Span{b, s.col1, row, row + 1}, corner, color);
+  }
 }
 
 void fill_round_ring(Canvas& canvas, const Rect& rect, const Radii& radii, float inset, Color color) {
@@ -182,7 +254,7 @@ void fill_gradient(Canvas& canvas, const Rect& rect, const Radii& radii, std::sp
   walk_span(
       s, [&box](float px, float py) { return box.coverage(px, py); },
       [&](int32_t col, int32_t row, float px, float py, float cov) {
-        canvas.blend_pixel(col, row, gradient_color_at(stops, parameter(px, py)), coverage_byte(cov));
+        raster::blend_into(canvas, col, row, gradient_color_at(stops, parameter(px, py)), coverage_byte(cov));
       });
 }
 
@@ -262,7 +334,7 @@ void fill_bg_image(Canvas& canvas, const BgImage& item) {
       const uint8_t* texel = bytes.data() + at;
       const uint32_t rgb = uint32_t{texel[0]} | uint32_t{texel[1]} << 8 | uint32_t{texel[2]} << 16 | 0xFF000000u;
       const float v = std::min(std::max(cov * static_cast<float>(texel[3]), 0.0f), 255.0f);
-      canvas.blend_pixel(col, row, rgb, static_cast<uint8_t>(v));
+      raster::blend_into(canvas, col, row, rgb, static_cast<uint8_t>(v));
     }
   }
 }
