@@ -1,5 +1,7 @@
 #pragma once
 // Geometric and painted extents of display items, and moving items by an offset.
+#include <span>
+
 #include "paint/display_item.h"
 
 namespace paint {
@@ -18,6 +20,8 @@ struct RectBounds {
 RectBounds item_bounds(const DisplayItem& item);
 // Adds shadow and filter margins and applies 2D transforms.
 RectBounds item_paint_bounds(const DisplayItem& item);
+// The union of the items' geometric bounds (the empty value for no items).
+RectBounds items_bounds(std::span<const DisplayItem> items);
 DisplayItem translate_item(DisplayItem item, float dx, float dy);
 
 }  // namespace paint

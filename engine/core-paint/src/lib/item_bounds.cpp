@@ -15,11 +15,7 @@ void RectBounds::add(const RectBounds& o) {
 
 namespace {
 
-RectBounds union_of_children(const DisplayList& list) {
-  RectBounds u;
-  for (const DisplayItem& child : list) u.add(item_bounds(child));
-  return u;
-}
+RectBounds union_of_children(const DisplayList& list) { return items_bounds(list); }
 
 bool bounds_nonempty(const RectBounds& u) { return u.min_x < u.max_x && u.min_y < u.max_y; }
 
@@ -118,6 +114,12 @@ RectBounds item_bounds(const DisplayItem& item) {
         }
       },
       item.variant());
+}
+
+RectBounds items_bounds(std::span<const DisplayItem> items) {
+  RectBounds u;
+  for (const DisplayItem& item : items) u.add(item_bounds(item));
+  return u;
 }
 
 RectBounds item_paint_bounds(const DisplayItem& item) {
