@@ -65,23 +65,34 @@ ColorF interpolate_color(std::string_view space, const ColorF& a, const ColorF& 
 // relative colour). A non-owning reference to any callable: it must outlive
 // the call it is passed to.
 class ColorResolver {
+  using Function = std::optional<ColorF> (*)(std::string_view);
+
  public:
   template <class F>
-  requires(!std::is_function_v<F>)
-      ColorResolver(const F& fn)  // NOLINT(google-explicit-constructor): a callable converts
-      : object_(&fn), call_([](const void* object, std::string_view text) -> std::optional<ColorF> {
-          return (*static_cast<const F*>(object))(text);
-        }) {}
-  ColorResolver(std::optional<ColorF> (*fn)(std::string_view))  // NOLINT(google-explicit-constructor)
-      : object_(reinterpret_cast<const void*>(fn)),
-        call_([](const void* object, std::string_view text) -> std::optional<ColorF> {
-          return reinterpret_cast<std::optional<ColorF> (*)(std::string_view)>(object)(text);
-        }) {}
-  std::optional<ColorF> operator()(std::string_view text) const { return call_(object_, text); }
+    requires(!std::is_function_v<F>)
+  ColorResolver(const F& fn)  // NOLINT(google-explicit-constructor): a callable converts
+      : call_(&call_object<F>) {
+    target_.object = &fn;
+  }
+  ColorResolver(Function fn)  // NOLINT(google-explicit-constructor)
+      : call_(&call_function) {
+    target_.function = fn;
+  }
+  std::optional<ColorF> operator()(std::string_view text) const { return call_(target_, text); }
 
  private:
-  const void* object_;
-  std::optional<ColorF> (*call_)(const void*, std::string_view);
+  union Target {
+    const void* object;
+    Function function;
+  };
+  template <class F>
+  static std::optional<ColorF> call_object(Target target, std::string_view text) {
+    return (*static_cast<const F*>(target.object))(text);
+  }
+  static std::optional<ColorF> call_function(Target target, std::string_view text) { return target.function(text); }
+
+  Target target_{};
+  std::optional<ColorF> (*call_)(Target, std::string_view);
 };
 
 // More colour functions than this many nested inside each other make the

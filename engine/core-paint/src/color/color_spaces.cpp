@@ -89,8 +89,8 @@ LinearRgb oklab_to_linear_srgb(float L, float a, float b) {
   float l = cube(L + 0.39633778f * a + 0.21580376f * b);
   float m = cube(L - 0.105561346f * a - 0.06385417f * b);
   float s = cube(L - 0.08948418f * a - 1.2914855f * b);
-  // -0.004196086 is one unit in the last place from the rounding of the
-  // published -0.0041960863, and is the value this engine has always used.
+  // -0.004196086 lies one unit in the last place from the rounding of the
+  // published -0.0041960863; the engine's colours are defined with it.
   return {4.0767417f * l - 3.3077116f * m + 0.23096994f * s, -1.268438f * l + 2.6097574f * m - 0.34131938f * s,
           -0.004196086f * l - 0.7034186f * m + 1.7076147f * s};
 }
