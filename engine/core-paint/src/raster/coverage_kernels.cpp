@@ -36,10 +36,10 @@ Span rect_span(const Canvas& c, const Rect& r, bool ceil_far = true) {
 }
 
 // The coverage byte of step 2: trunc(min(max(coverage × 255, 0), 255)).
-uint8_t coverage_byte(float coverage) {
-  const float v = std::min(std::max(coverage * 255, 0.0f), 255.0f);
-  return static_cast<uint8_t>(v);
-}
+// trunc(min(max(v, 0), 255)), NaN giving 0.
+uint8_t saturate_byte(float v) { return v > 0 ? static_cast<uint8_t>(std::min(v, 255.0f)) : 0; }
+
+uint8_t coverage_byte(float coverage) { return saturate_byte(coverage * 255); }
 
 // Visits every pixel centre of the span with its coverage; pixels whose
 // coverage is not above 0 are skipped.
@@ -64,9 +64,10 @@ void fill_with_color(Canvas& canvas, const Span& s, Coverage coverage, Color col
             });
 }
 
+// All eight radius values <= 0 (a NaN is not).
 bool no_radius(const Radii& r) {
   for (const Point& p : r.c)
-    if (p.x > 0 || p.y > 0) return false;
+    if (!(p.x <= 0) || !(p.y <= 0)) return false;
   return true;
 }
 
@@ -333,8 +334,7 @@ void fill_bg_image(Canvas& canvas, const BgImage& item) {
       if (at + 3 >= bytes.size()) continue;
       const uint8_t* texel = bytes.data() + at;
       const uint32_t rgb = uint32_t{texel[0]} | uint32_t{texel[1]} << 8 | uint32_t{texel[2]} << 16 | 0xFF000000u;
-      const float v = std::min(std::max(cov * static_cast<float>(texel[3]), 0.0f), 255.0f);
-      raster::blend_into(canvas, col, row, rgb, static_cast<uint8_t>(v));
+      raster::blend_into(canvas, col, row, rgb, saturate_byte(cov * static_cast<float>(texel[3])));
     }
   }
 }
