@@ -8,6 +8,7 @@
 
 #include "paint/coverage.h"
 #include "paint/raster_kernels.h"
+#include "raster/gradient_lookup.h"
 #include "raster/pixel_store.h"
 
 namespace paint {
@@ -252,11 +253,19 @@ void fill_gradient(Canvas& canvas, const Rect& rect, const Radii& radii, std::sp
   const Span s = rect_span(canvas, rect);
   if (s.empty()) return;
   const RoundedBox box = RoundedBox::make(rect, radii);
-  walk_span(
-      s, [&box](float px, float py) { return box.coverage(px, py); },
-      [&](int32_t col, int32_t row, float px, float py, float cov) {
-        raster::blend_into(canvas, col, row, gradient_color_at(stops, parameter(px, py)), coverage_byte(cov));
-      });
+  auto store = [&](int32_t col, int32_t row, float px, float py, float cov) {
+    raster::blend_into(canvas, col, row, raster::color_at(stops, parameter(px, py)), coverage_byte(cov));
+  };
+  for (int32_t row = s.row0; row < s.row1; ++row) {
+    const float py = static_cast<float>(row) + 0.5f;
+    const Span line{s.col0, s.col1, row, row + 1};
+    if (box.uniform && box.y + box.r <= py && py <= (box.y + box.h) - box.r) {
+      // Between the corner squares the coverage is 1 across the row.
+      walk_span(line, [](float, float) { return 1.0f; }, store);
+    } else {
+      walk_span(line, [&box](float px, float py) { return box.coverage(px, py); }, store);
+    }
+  }
 }
 
 }  // namespace
