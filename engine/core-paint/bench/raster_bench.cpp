@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "paint/raster_kernels.h"
+#include "../tests/cairo_paths.h"
 
 namespace {
 
@@ -138,19 +139,10 @@ void BM_RoundRect(benchmark::State& state) {
   }
 }
 
-void rounded_path(cairo_t* cr, double x, double y, double w, double h, double r) {
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
-  cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-  cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-  cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-  cairo_close_path(cr);
-}
-
 void BM_CairoRoundRect(benchmark::State& state) {
   CairoFixture f;
   for (auto _ : state) {
-    rounded_path(f.cr, kBox.x, kBox.y, kBox.width, kBox.height, 40);
+    paint::cairo_paths::rounded_rect(f.cr, kBox.x, kBox.y, kBox.width, kBox.height, 40);
     cairo_fill(f.cr);
     cairo_surface_flush(f.surface);
   }

@@ -164,6 +164,51 @@ TEST(Gradients, KernelsUseTheLookup) {
   EXPECT_EQ(none.pixels, std::vector<uint8_t>(40, 0));
 }
 
+// The kernels skip work in full rows and runs; every pixel must still be the
+// store of the per-pixel coverage and colour (gradients and rounded rectangles).
+TEST(Gradients, KernelsAgreeWithThePerPixelDefinition) {
+  std::mt19937 rng(8);
+  std::uniform_real_distribution<float> pos(-4, 30), len(0, 30), rad(0, 12);
+  const std::vector<GradientStop> stops = {{0, Color{255, 0, 0, 255}}, {0.4f, Color{0, 255, 0, 128}},
+                                           {1, Color{0, 0, 255, 255}}};
+  for (int trial = 0; trial < 40; ++trial) {
+    const Rect rect{pos(rng), pos(rng), len(rng), len(rng)};
+    Radii radii = uniform_radii(rad(rng));
+    if (trial % 2) radii.c[1] = {rad(rng), rad(rng)};
+    const float angle = len(rng) * 12;
+    const Point center{0.3f, 0.6f}, extent{0.7f, 0.4f};
+    const LinearGradientLine line = LinearGradientLine::make(rect, angle);
+    const RadialGradientShape radial = RadialGradientShape::make(rect, center, extent);
+    const ConicGradientShape conic = ConicGradientShape::make(rect, center, angle);
+    const RoundedBox box = RoundedBox::make(rect, radii);
+    const Color solid{10, 20, 30, 200};
+    for (int kind = 0; kind < 4; ++kind) {
+      if (kind == 3 && box.uniform && box.r <= 0.5f) continue;  // drawn as a solid rectangle
+      Canvas got = Canvas::new_white(32, 32), want = Canvas::new_white(32, 32);
+      if (kind == 3) fill_round_rect(got, rect, radii, solid);
+      if (kind == 0) fill_linear_gradient(got, rect, radii, angle, stops);
+      if (kind == 1) fill_radial_gradient(got, rect, radii, stops, center, extent);
+      if (kind == 2) fill_conic_gradient(got, rect, radii, angle, stops, center);
+      for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+          const float px = x + 0.5f, py = y + 0.5f;
+          // The span: trunc(max(x0, 0)) up to ceil(min(x1, size)), exclusive.
+          auto in_span = [](int v, float lo, float hi) {
+            return v >= static_cast<int>(std::max(lo, 0.0f)) && v < static_cast<int>(std::ceil(std::min(hi, 32.0f)));
+          };
+          if (!in_span(x, rect.x, rect.x + rect.width) || !in_span(y, rect.y, rect.y + rect.height)) continue;
+          const float cov = box.coverage(px, py);
+          if (!(cov > 0)) continue;
+          const float t = kind == 0 ? line.t(px, py) : kind == 1 ? radial.t(px, py) : conic.t(px, py);
+          const uint32_t color = kind == 3 ? pack_color(solid) : gradient_color_at(stops, t);
+          want.blend_pixel(x, y, color, static_cast<uint8_t>(std::min(cov * 255, 255.0f)));
+        }
+      }
+      ASSERT_EQ(got.pixels, want.pixels) << "trial " << trial << " kind " << kind;
+    }
+  }
+}
+
 TEST(FillBgImage, PlacementAndRepetition) {
   // A 2 × 1 image: red then green, drawn as 4 × 4 tiles.
   PixelBuffer pixels({255, 0, 0, 255, 0, 255, 0, 255});

@@ -8,6 +8,7 @@
 
 #include "paint/coverage.h"
 #include "paint/raster_kernels.h"
+#include "raster/gradient_lookup.h"
 #include "raster/pixel_store.h"
 
 namespace paint {
@@ -36,10 +37,10 @@ Span rect_span(const Canvas& c, const Rect& r, bool ceil_far = true) {
 }
 
 // The coverage byte of step 2: trunc(min(max(coverage × 255, 0), 255)).
-uint8_t coverage_byte(float coverage) {
-  const float v = std::min(std::max(coverage * 255, 0.0f), 255.0f);
-  return static_cast<uint8_t>(v);
-}
+// trunc(min(max(v, 0), 255)), NaN giving 0.
+uint8_t saturate_byte(float v) { return v > 0 ? static_cast<uint8_t>(std::min(v, 255.0f)) : 0; }
+
+uint8_t coverage_byte(float coverage) { return saturate_byte(coverage * 255); }
 
 // Visits every pixel centre of the span with its coverage; pixels whose
 // coverage is not above 0 are skipped.
@@ -64,9 +65,10 @@ void fill_with_color(Canvas& canvas, const Span& s, Coverage coverage, Color col
             });
 }
 
+// All eight radius values <= 0 (a NaN is not).
 bool no_radius(const Radii& r) {
   for (const Point& p : r.c)
-    if (p.x > 0 || p.y > 0) return false;
+    if (!(p.x <= 0) || !(p.y <= 0)) return false;
   return true;
 }
 
@@ -251,11 +253,19 @@ void fill_gradient(Canvas& canvas, const Rect& rect, const Radii& radii, std::sp
   const Span s = rect_span(canvas, rect);
   if (s.empty()) return;
   const RoundedBox box = RoundedBox::make(rect, radii);
-  walk_span(
-      s, [&box](float px, float py) { return box.coverage(px, py); },
-      [&](int32_t col, int32_t row, float px, float py, float cov) {
-        raster::blend_into(canvas, col, row, gradient_color_at(stops, parameter(px, py)), coverage_byte(cov));
-      });
+  auto store = [&](int32_t col, int32_t row, float px, float py, float cov) {
+    raster::blend_into(canvas, col, row, raster::color_at(stops, parameter(px, py)), coverage_byte(cov));
+  };
+  for (int32_t row = s.row0; row < s.row1; ++row) {
+    const float py = static_cast<float>(row) + 0.5f;
+    const Span line{s.col0, s.col1, row, row + 1};
+    if (box.uniform && box.y + box.r <= py && py <= (box.y + box.h) - box.r) {
+      // Between the corner squares the coverage is 1 across the row.
+      walk_span(line, [](float, float) { return 1.0f; }, store);
+    } else {
+      walk_span(line, [&box](float px, float py) { return box.coverage(px, py); }, store);
+    }
+  }
 }
 
 }  // namespace
@@ -333,8 +343,7 @@ void fill_bg_image(Canvas& canvas, const BgImage& item) {
       if (at + 3 >= bytes.size()) continue;
       const uint8_t* texel = bytes.data() + at;
       const uint32_t rgb = uint32_t{texel[0]} | uint32_t{texel[1]} << 8 | uint32_t{texel[2]} << 16 | 0xFF000000u;
-      const float v = std::min(std::max(cov * static_cast<float>(texel[3]), 0.0f), 255.0f);
-      raster::blend_into(canvas, col, row, rgb, static_cast<uint8_t>(v));
+      raster::blend_into(canvas, col, row, rgb, saturate_byte(cov * static_cast<float>(texel[3])));
     }
   }
 }

@@ -124,11 +124,17 @@ void store_run(uint8_t* px, size_t count, uint32_t color, uint32_t sa) {
         std::memset(tables->built, 0, sizeof tables->built);
       }
     }
+    // This pixel and the ones after it with the same alpha read one table row.
     const uint8_t* row = table_row(*tables, r, g, b, sa, da);
-    p[0] = row[p[0]];
-    p[1] = row[256 + p[1]];
-    p[2] = row[512 + p[2]];
-    p[3] = tables->alpha[da];
+    const uint32_t out_alpha = uint32_t{tables->alpha[da]} << 24;
+    for (--i; i < count; ++i) {
+      uint32_t v;
+      std::memcpy(&v, px + i * 4, 4);
+      if (v >> 24 != da) break;
+      const uint32_t out = uint32_t{row[v & 0xFF]} | uint32_t{row[256 + ((v >> 8) & 0xFF)]} << 8 |
+                           uint32_t{row[512 + ((v >> 16) & 0xFF)]} << 16 | out_alpha;
+      std::memcpy(px + i * 4, &out, 4);
+    }
   }
 }
 
