@@ -206,6 +206,10 @@ TEST_F(ColorParse, NestingIsBoundedAcrossEveryRoute) {
   EXPECT_EQ(paint::parse_css_color(nest("color-mix(in srgb, ", "red", ", red)", 100000)), std::nullopt);
   EXPECT_EQ(paint::parse_css_color(nest("light-dark(", "red", "", 10000)), std::nullopt);
   EXPECT_EQ(paint::parse_css_color("light-dark(red, blue)"), kRed);
+  // A refusal does not outlive its reading, whichever entry starts the next.
+  EXPECT_EQ(paint::parse_css_color(nest("light-dark(", "red", ", blue)", limit + 1)), std::nullopt);
+  EXPECT_EQ(paint::parse_color("color-mix(in srgb, red, blue)", paint::parse_color_floats),
+            (paint::ColorF{0.5f, 0, 0.5f, 1}));
 }
 
 }  // namespace

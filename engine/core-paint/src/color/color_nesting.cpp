@@ -18,6 +18,8 @@ thread_local base::ThreadCell<ColorNesting> color_nesting;
 
 ColorNestingScope::ColorNestingScope() {
   auto nesting = color_nesting.borrow_mut();
+  // An outermost colour function starts a new reading.
+  if (nesting->open == 0) nesting->refused = false;
   if (nesting->open >= kMaxColorFunctionNesting) {
     nesting->refused = true;
     return;

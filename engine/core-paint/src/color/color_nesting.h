@@ -6,7 +6,8 @@ namespace paint {
 
 // Enters one colour function for the life of the scope; `refused()` when
 // kMaxColorFunctionNesting are already open on this thread (then nothing was
-// entered, and the thread remembers the refusal until the next outermost read).
+// entered, and the thread remembers the refusal until the next outermost read
+// begins).
 class ColorNestingScope {
  public:
   ColorNestingScope();
