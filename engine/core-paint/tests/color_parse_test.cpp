@@ -119,8 +119,12 @@ TEST_F(ColorParse, HslFunction) {
       {"hsl(210, 50%, 40%)", Color{51, 102, 153, 255}},
       {"hsl(x, 100%, 50%)", kRed},
       {"hsl(0.5turn, 100%, 50%)", kRed},
-      // (C + m) works out as -inf + inf: NaN channels are 0.
-      {"hsl(0, 1e38%, 1e38%)", Color{0, 0, 255, 255}},
+      // Saturation and lightness clamp to 0..100% first.
+      {"hsl(120, 200%, 25%)", Color{0, 128, 0, 255}},
+      {"hsl(0, -50%, 50%)", Color{128, 128, 128, 255}},
+      {"hsl(0, 100%, 150%)", kWhite},
+      {"hsl(0, 1e38%, 1e38%)", kWhite},
+      {"hsl(0, nan%, 50%)", Color{128, 128, 128, 255}},
       {"hsl(inf, 100%, 50%)", kRed},
       {"hsl(0, 100%)", std::nullopt},
   };

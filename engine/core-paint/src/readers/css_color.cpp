@@ -83,6 +83,8 @@ LegacyArguments legacy_arguments(std::string_view inner) {
 
 float number_or_zero(std::string_view text) { return read_css_number(text).value_or(0.0f); }
 
+float unit_fraction(float v) { return std::fmin(std::fmax(v, 0.0f), 1.0f); }
+
 // A channel of rgb() on the 0..255 scale: "N%" is N / 100 * 255.
 float rgb_channel(std::string_view piece) {
   if (piece.ends_with('%')) return read_number_before_unit(piece, 1).value_or(0.0f) / 100.0f * 255.0f;
@@ -107,8 +109,10 @@ Color rgb_from_arguments(const LegacyArguments& args) {
 // lightness as fractions.
 Color hsl_from_arguments(const LegacyArguments& args) {
   float h = number_or_zero(strip_trailing(args.piece[0], "deg"));
-  float s = number_or_zero(strip_trailing(args.piece[1], "%")) / 100.0f;
-  float l = number_or_zero(strip_trailing(args.piece[2], "%")) / 100.0f;
+  // Saturation and lightness outside 0..100% clamp before the conversion
+  // (CSS Color 4 §7.1); the formula assumes fractions in 0..1. NaN is 0.
+  float s = unit_fraction(number_or_zero(strip_trailing(args.piece[1], "%")) / 100.0f);
+  float l = unit_fraction(number_or_zero(strip_trailing(args.piece[2], "%")) / 100.0f);
   float hue = fmodf(fmodf(h, 360.0f) + 360.0f, 360.0f);
   float c = (1.0f - std::fabs(2.0f * l - 1.0f)) * s;
   float x = c * (1.0f - std::fabs(fmodf(hue / 60.0f, 2.0f) - 1.0f));
