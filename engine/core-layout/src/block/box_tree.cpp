@@ -45,7 +45,7 @@ void build_element_box_at(const BoxBuild& build, LayoutBox& parent, dom::NodeId 
     // Contents elements nest no boxes, but they count against the depth
     // bound so that a deep chain of them cannot deepen the walk.
     std::vector<dom::NodeId> children = layout_children(doc, node);
-    if (depth < kMaxBoxDepth) {
+    if (!build.flatten_below(depth)) {
       for (dom::NodeId child : children) build_element_box_at(build, parent, child, mode, blockify, pending, depth + 1);
     } else {
       append_flattened(build, parent, children, mode, blockify, pending);
@@ -66,7 +66,8 @@ void build_element_box_at(const BoxBuild& build, LayoutBox& parent, dom::NodeId 
 
 void build_element_box(const dom::Document& doc, LayoutBox& parent, dom::NodeId node, const css::StyleTable& styles,
                        std::uint8_t mode, bool blockify, bool& pending) {
-  build_element_box_at(BoxBuild{doc, styles}, parent, node, mode, blockify, pending, 1);
+  const BoxBuild build{doc, styles};
+  build_element_box_at(build, parent, node, mode, blockify, pending, 1);
 }
 
 std::optional<LayoutBox> element_content(const dom::Document& doc, dom::NodeId node, const css::StyleTable& styles,

@@ -233,7 +233,7 @@ std::optional<LayoutBox> element_content_at(const BoxBuild& build, dom::NodeId n
     if (closed_details)
       std::erase_if(children, [&](dom::NodeId c) { return doc.tag(c) != "summary"; });
     bool pending = false;
-    if (depth < kMaxBoxDepth) {
+    if (!build.flatten_below(depth)) {
       for (dom::NodeId child : children)
         build_element_box_at(build, box, child, child_mode, blockify, pending, depth + 1);
     } else {

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "css/cascade.h"
+#include "base/stack_guard.h"
 #include "dom/document.h"
+#include "layout/box_tree.h"
 #include "layout/layout_box.h"
 
 namespace layout {
@@ -13,6 +15,12 @@ namespace layout {
 struct BoxBuild {
   const dom::Document& doc;
   const css::StyleTable& styles;
+  // Nesting also stops where the thread's stack runs low, so box generation
+  // is safe on any thread, not only on the layout thread.
+  base::StackGuard stack{};
+
+  // Whether the children of a box at `depth` must be flattened into it.
+  bool flatten_below(int depth) const { return depth >= kMaxBoxDepth || stack.exhausted(); }
 };
 
 // `depth` is the depth the node's box will have (the root's children have 1).
