@@ -20,6 +20,8 @@ packages=(
   clang-16 libclang-rt-16-dev  # libFuzzer targets (scripts/fuzz.sh)
   vpx-tools                 # vpxenc makes the VP8 benchmark's 720p stream
   libvpx-dev                # libvpx, the VP8 benchmark's speed reference
+  python3-hpack             # HPACK static table and Huffman code at build time; HPACK test decoding
+  libnghttp2-dev            # libnghttp2's HPACK inflater, the HPACK benchmark's speed reference
 )
 
 missing=()

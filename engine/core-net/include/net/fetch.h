@@ -5,16 +5,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
+#include "net/header_list.h"
 #include "url/url.h"
 
 namespace net {
 
 using Bytes = std::vector<uint8_t>;
-// Header (name, value) pairs in arrival or sending order; duplicates stay.
-using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
 // The value of the first header whose name equals `name` under ASCII case
 // folding, or nothing.
