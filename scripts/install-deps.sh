@@ -22,6 +22,7 @@ packages=(
   libvpx-dev                # libvpx, the VP8 benchmark's speed reference
   python3-hpack             # HPACK static table and Huffman code at build time; HPACK test decoding
   libnghttp2-dev            # libnghttp2's HPACK inflater, the HPACK benchmark's speed reference
+  libpsl-dev publicsuffix   # public suffixes for cookie Domain attributes
 )
 
 missing=()

@@ -7,6 +7,7 @@
 #include "base/ascii.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
+#include "lib/http_number.h"
 
 namespace net {
 namespace {
@@ -17,23 +18,6 @@ std::string_view as_chars(std::span<const uint8_t> bytes) {
 
 // Offset of the first CR LF at or after `from`, or npos.
 size_t find_crlf(std::string_view data, size_t from = 0) { return data.find("\r\n", from); }
-
-// Unsigned number in base 10 or 16: an optional "+", then digits only, with
-// no overflow past `max`.
-std::optional<uint64_t> parse_unsigned_field(std::string_view text, unsigned radix, uint64_t max) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  uint64_t value = 0;
-  for (char c : text) {
-    unsigned digit;
-    if (base::is_ascii_digit(c)) digit = static_cast<unsigned>(c - '0');
-    else if (radix == 16 && base::is_ascii_hex(c)) digit = static_cast<unsigned>((c | 0x20) - 'a' + 10);
-    else return std::nullopt;
-    if (value > (max - digit) / radix) return std::nullopt;
-    value = value * radix + digit;
-  }
-  return value;
-}
 
 // Splits text at runs of Unicode white space (ill-formed bytes are already U+FFFD).
 std::vector<std::string_view> split_at_white_space(std::string_view text) {
@@ -56,7 +40,7 @@ std::vector<std::string_view> split_at_white_space(std::string_view text) {
 base::Result<uint16_t> read_status_line(std::string_view line) {
   const auto words = split_at_white_space(line);
   std::optional<uint64_t> code;
-  if (words.size() >= 2) code = parse_unsigned_field(words[1], 10, UINT16_MAX);
+  if (words.size() >= 2) code = parse_http_unsigned(words[1], 10, UINT16_MAX);
   if (!code) return base::fail("bad status line " + std::string(line));
   return static_cast<uint16_t>(*code);
 }
@@ -91,7 +75,7 @@ bool is_chunked(const HeaderList& headers) {
 std::optional<uint64_t> content_length_header(const HeaderList& headers) {
   const auto value = find_header(headers, "content-length");
   if (!value) return std::nullopt;
-  return parse_unsigned_field(*value, 10, UINT64_MAX);
+  return parse_http_unsigned(*value, 10, UINT64_MAX);
 }
 
 base::Result<Bytes> read_chunked(std::span<const uint8_t> data) {
@@ -104,7 +88,7 @@ base::Result<Bytes> read_chunked(std::span<const uint8_t> data) {
     const std::string line = base::utf8_lossy(rest_all.substr(pos, line_end - pos));
     std::string_view size_text = base::trim_white_space(line);
     size_text = size_text.substr(0, size_text.find(';'));
-    const auto size = parse_unsigned_field(size_text, 16, UINT64_MAX);
+    const auto size = parse_http_unsigned(size_text, 16, UINT64_MAX);
     if (!size) return base::fail("bad chunk size " + line);
     pos = line_end + 2;
     if (*size == 0) return out;
