@@ -23,6 +23,7 @@ packages=(
   python3-hpack             # HPACK static table and Huffman code at build time; HPACK test decoding
   libnghttp2-dev            # libnghttp2's HPACK inflater, the HPACK benchmark's speed reference
   libpsl-dev publicsuffix   # public suffixes for cookie Domain attributes
+  curl                      # decodes the response-reader test bodies served from loopback
 )
 
 missing=()

@@ -33,6 +33,40 @@ for coding in gzip deflate rawdeflate br; do
   expect_out "$coding --out" "$(sha "$page")" sha "$tmp/out"
 done
 
+# The same bytes served from a loopback socket: curl --compressed saves the
+# body we decode. The server answers one request per file and then stops.
+if command -v curl >/dev/null; then
+  files=(gzip deflate rawdeflate br chunked)
+  python3 - "$tmp/port" "${files[@]/#/$tmp/}" <<'PY' &
+import socket, sys
+server = socket.socket()
+server.bind(("127.0.0.1", 0))
+server.listen(4)
+server.settimeout(30)
+open(sys.argv[1] + ".tmp", "w").write(str(server.getsockname()[1]))
+import os; os.rename(sys.argv[1] + ".tmp", sys.argv[1])
+for path in sys.argv[2:]:
+    conn, _ = server.accept()
+    request = b""
+    while b"\r\n\r\n" not in request:
+        chunk = conn.recv(4096)
+        if not chunk:
+            break
+        request += chunk
+    conn.sendall(open(path, "rb").read())
+    conn.close()
+PY
+  server=$!
+  for _ in $(seq 100); do [ -s "$tmp/port" ] && break; sleep 0.05; done
+  port=$(cat "$tmp/port")
+  for f in "${files[@]}"; do
+    curl -s --compressed -o "$tmp/curl_$f" "http://127.0.0.1:$port/$f"
+    got=$("$CLI" read-response "$tmp/$f" | sed 's/.*"body_sha256":"\([0-9a-f]*\)".*/\1/')
+    expect_out "$f as curl decodes it" "$(sha "$tmp/curl_$f")" echo "$got"
+  done
+  wait $server
+fi
+
 err() { "$CLI" read-response "$1" 2>&1 >/dev/null; true; }
 printf 'HTTP/1.1 200 OK\r\n' > "$tmp/noterm"
 expect_out "no terminator" "no header terminator" err "$tmp/noterm"
