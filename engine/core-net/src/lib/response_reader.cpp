@@ -81,6 +81,7 @@ std::optional<uint64_t> content_length_header(const HeaderList& headers) {
 base::Result<Bytes> read_chunked(std::span<const uint8_t> data) {
   const std::string_view rest_all = as_chars(data);
   Bytes out;
+  out.reserve(data.size());  // the body is never longer than its framing
   size_t pos = 0;
   for (;;) {
     const size_t line_end = data.size() - pos < 2 ? std::string_view::npos : find_crlf(rest_all, pos);
