@@ -75,6 +75,10 @@ TEST(HpackDecode, FailurePoints) {
   Bytes bound = hex("01");
   net::hpack::encode_int(bound, 7, 0, long_value.size());
   bound.insert(bound.end(), long_value.begin(), long_value.end());
+  // ":authority" and 131,062 bytes: two of them make exactly the bound.
+  Bytes half = hex("01");
+  net::hpack::encode_int(half, 7, 0, 131062);
+  half.insert(half.end(), 131062, 'y');
   struct Case {
     const char* name;
     Bytes block;
@@ -96,7 +100,8 @@ TEST(HpackDecode, FailurePoints) {
       {"value length past the end", hex("01 7f ff ff ff ff 0f"), "hpack str: truncated"},
       {"size update above the limit", hex("3f e2 1f"), "hpack: table size update 4097 exceeds 4096"},
       {"size update cut", hex("3f"), "hpack int: eof in continuation"},
-      {"list bound", cat({bound, hex("84")}), "hpack: decoded header list exceeds bound"},
+      {"list bound crossed by the first field", cat({bound, hex("84")}), "hpack: decoded header list exceeds bound"},
+      {"list bound crossed by a later field", cat({half, half, hex("82")}), "hpack: decoded header list exceeds bound"},
   };
   for (const Case& c : cases) {
     HpackDecoder decoder;
@@ -106,14 +111,15 @@ TEST(HpackDecode, FailurePoints) {
   }
   // One byte less stays within the bound.
   HpackDecoder decoder;
-  bound.back() = 'x';
-  bound.erase(bound.begin() + 1, bound.begin() + 4);
   Bytes within = hex("01");
   net::hpack::encode_int(within, 7, 0, long_value.size() - 1);
   within.insert(within.end(), long_value.begin() + 1, long_value.end());
   auto ok = net::hpack::decode_block(decoder, within);
   ASSERT_TRUE(ok) << ok.error();
   EXPECT_EQ((*ok)[0].second.size(), 262134u);
+  auto two_halves = net::hpack::decode_block(decoder, cat({half, half}));
+  ASSERT_TRUE(two_halves) << two_halves.error();
+  EXPECT_EQ(two_halves->size(), 2u);
 }
 
 TEST(HpackDecode, DynamicTable) {
