@@ -25,6 +25,10 @@ packages=(
   libpixman-1-dev           # the raster kernels' speed reference (benchmarks and tests only)
   libcairo2-dev             # reference renders of shapes for the raster tests and benchmarks
   pngcheck                  # checks the PNG writer's files in the command-line tests
+  python3-hpack             # HPACK static table and Huffman code at build time; HPACK test decoding
+  libnghttp2-dev            # libnghttp2's HPACK inflater, the HPACK benchmark's speed reference
+  libpsl-dev publicsuffix   # public suffixes for cookie Domain attributes
+  curl                      # decodes the response-reader test bodies served from loopback
 )
 
 missing=()
