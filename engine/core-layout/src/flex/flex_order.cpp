@@ -31,9 +31,12 @@ std::int32_t flex_order_key(std::span<const LayoutBox> items, const css::StyleTa
 
 void sort_flex_items(std::vector<std::size_t>& order, std::span<const LayoutBox> items,
                      const css::StyleTable& styles) {
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+  auto by_key = [&](std::size_t a, std::size_t b) {
     return flex_order_key(items, styles, a) < flex_order_key(items, styles, b);
-  });
+  };
+  // Most containers set no order: one scan finds the list already in order.
+  if (std::is_sorted(order.begin(), order.end(), by_key)) return;
+  std::stable_sort(order.begin(), order.end(), by_key);
 }
 
 }  // namespace layout
