@@ -331,7 +331,7 @@ TEST(TableLayoutTest, RowGroupsAndDocumentOrder) {
   tbody.children.push_back(b.row(cells_of({b.cell(50, 15)})));
   LayoutBox thead = b.tagged("thead");
   thead.children.push_back(b.row(cells_of({b.cell(50, 20)})));
-  LayoutBox empty = b.tagged("tfoot");
+  LayoutBox empty = b.tagged("thead");
   empty.x = 7;
   empty.y = 8;
   empty.width = 9;
