@@ -1,12 +1,16 @@
-// layout: lay a page out and print its box tree as JSON lines.
+// layout and boxes: a page's box tree as JSON lines, laid out or as generated.
 #if __has_include("html/parser.h") && __has_include("layout/driver.h")
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "box_json.h"
 #include "command.h"
 #include "css/length.h"
+#include "css/rule_index.h"
+#include "css/style_document.h"
 #include "html/parser.h"
+#include "layout/box_tree.h"
 #include "layout/driver.h"
 #include "layout/text_measure.h"
 #include "page_sheet.h"
@@ -45,6 +49,20 @@ void append_box_line(std::string& out, const cli::BoxNamer& namer, const layout:
   out += "}\n";
 }
 
+// Parses the page and assembles its sheet on a layout thread, then runs
+// `body`; the error text of either, or empty.
+std::string run_on_page(const std::string& page, const std::string* css_path,
+                        const std::function<std::string(const dom::Document&, const std::string&)>& body) {
+  std::string error;
+  layout::run_on_layout_thread([&] {
+    dom::Document doc = html::parse_document(page);
+    doc.attach_declarative_shadow_roots();
+    auto sheet = cli::page_sheet(doc, css_path);
+    error = sheet ? body(doc, *sheet) : sheet.error();
+  });
+  return error;
+}
+
 int run_layout(cli::Args args) {
   auto parsed = cli::parse_args(args, {"css", "width", "measure", "font-size"});
   if (!parsed) return cli::fail(parsed.error());
@@ -67,24 +85,13 @@ int run_layout(cli::Args args) {
   if (!page) return cli::fail(page.error());
 
   std::string out;
-  std::string error;
-  layout::run_on_layout_thread([&] {
-    dom::Document doc = html::parse_document(*page);
-    doc.attach_declarative_shadow_roots();
-    auto sheet = cli::page_sheet(doc, parsed->option("css"));
-    if (!sheet) {
-      error = sheet.error();
-      return;
-    }
+  std::string error = run_on_page(*page, parsed->option("css"), [&](const dom::Document& doc, const std::string& sheet) {
     const layout::ApproxTextMeasure approx;
     const layout::AhemTextMeasure ahem;
     const layout::TextMeasure& measure =
         measure_name && *measure_name == "ahem" ? static_cast<const layout::TextMeasure&>(ahem) : approx;
-    auto result = layout::style_and_layout(doc, prefix + *sheet, *width, measure);
-    if (!result) {
-      error = result.error();
-      return;
-    }
+    auto result = layout::style_and_layout(doc, prefix + sheet, *width, measure);
+    if (!result) return result.error();
     const cli::BoxNamer namer(doc);
     std::vector<const layout::LayoutBox*> stack{&result->root};
     while (!stack.empty()) {
@@ -93,6 +100,79 @@ int run_layout(cli::Args args) {
       append_box_line(out, namer, *box);
       for (auto it = box->children.rbegin(); it != box->children.rend(); ++it) stack.push_back(&*it);
     }
+    return std::string();
+  });
+  if (!error.empty()) return cli::fail(error);
+  cli::write_stdout(out);
+  return 0;
+}
+
+void append_generated_box_line(std::string& out, const cli::BoxNamer& namer, const layout::LayoutBox& box,
+                               size_t depth) {
+  out += "{\"depth\":" + std::to_string(depth) + ",";
+  namer.append_identity(out, box);
+  out += ",\"text\":";
+  if (box.text)
+    base::append_json_string(out, *box.text);
+  else
+    out += "null";
+  out += ",\"flags\":[";
+  const std::pair<const char*, bool> flags[] = {{"space_before", box.space_before != 0},
+                                                {"preformatted", box.preformatted != 0},
+                                                {"preformatted_wrap", box.preformatted_wrap != 0},
+                                                {"image_missing", box.image_missing != 0}};
+  bool first = true;
+  for (const auto& [name, set] : flags) {
+    if (!set) continue;
+    if (!first) out += ',';
+    first = false;
+    out += '"';
+    out += name;
+    out += '"';
+  }
+  out += ']';
+  if (box.paint_hint) {
+    out += ",\"hint\":";
+    base::append_json_string(out, *box.paint_hint);
+  }
+  if (box.list_ordinal != 0) out += ",\"ordinal\":" + std::to_string(box.list_ordinal);
+  if (box.colspan != 1) out += ",\"colspan\":" + std::to_string(box.colspan);
+  if (box.rowspan != 1) out += ",\"rowspan\":" + std::to_string(box.rowspan);
+  if (box.intrinsic_size) {
+    out += ",\"intrinsic\":[";
+    cli::append_json_number(out, box.intrinsic_size->first);
+    out += ',';
+    cli::append_json_number(out, box.intrinsic_size->second);
+    out += ']';
+  }
+  out += "}\n";
+}
+
+int run_boxes(cli::Args args) {
+  auto parsed = cli::parse_args(args, {"css", "width"});
+  if (!parsed) return cli::fail(parsed.error());
+  if (parsed->positional.size() != 1) return cli::fail("usage: boxes FILE.html [--css FILE] [--width W]");
+  float width = css::kUnboundedViewportWidth;
+  if (const std::string* w = parsed->option("width")) {
+    auto v = css::parse_number(*w, false);
+    if (!v || *v < 0) return cli::fail("bad width: " + *w);
+    width = *v;
+  }
+  auto page = cli::read_input(&parsed->positional[0]);
+  if (!page) return cli::fail(page.error());
+  std::string out;
+  std::string error = run_on_page(*page, parsed->option("css"), [&](const dom::Document& doc, const std::string& sheet) {
+    css::StyleTable styles = css::style_document(doc, sheet, width);
+    layout::LayoutBox root = layout::build_box_tree(doc, styles);
+    const cli::BoxNamer namer(doc);
+    std::vector<std::pair<const layout::LayoutBox*, size_t>> stack{{&root, 0}};
+    while (!stack.empty()) {
+      auto [box, depth] = stack.back();
+      stack.pop_back();
+      append_generated_box_line(out, namer, *box, depth);
+      for (auto it = box->children.rbegin(); it != box->children.rend(); ++it) stack.push_back({&*it, depth + 1});
+    }
+    return std::string();
   });
   if (!error.empty()) return cli::fail(error);
   cli::write_stdout(out);
@@ -101,6 +181,8 @@ int run_layout(cli::Args args) {
 
 }  // namespace
 
+OMBRIX_CLI_COMMAND("boxes", "boxes FILE.html [--css FILE] [--width W]",
+                   "print the box tree of a page before layout as JSON lines", run_boxes);
 OMBRIX_CLI_COMMAND("layout", "layout FILE.html --width W [--css FILE] [--measure approx|ahem] [--font-size PX]",
                    "lay a page out and print its boxes as JSON lines (border boxes in CSS px)", run_layout);
 #endif
