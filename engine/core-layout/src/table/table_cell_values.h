@@ -4,8 +4,12 @@
 #include <string_view>
 
 #include "css/computed_style.h"
+#include "layout/layout_box.h"
 
 namespace layout {
+
+// Cells are the "td" and "th" children of a row.
+inline bool is_table_cell(const LayoutBox& box) { return box.tag && (*box.tag == "td" || *box.tag == "th"); }
 
 // The number before a trailing "px" of a trimmed text, else nothing.
 std::optional<float> table_px_number(std::string_view text);

@@ -15,8 +15,6 @@ namespace layout {
 
 namespace {
 
-bool is_cell(const LayoutBox& box) { return box.tag && (*box.tag == "td" || *box.tag == "th"); }
-
 // The cell's "width" in px when it counts in this pass (a percentage of the
 // table's width only in the max-content pass).
 std::optional<float> specified_cell_width(const css::ComputedStyle& s, float table_width, bool min_pass) {
@@ -77,19 +75,22 @@ void spread_spanning_cells(const std::vector<SpanningCell>& spanning, std::vecto
 std::vector<float> table_column_widths(const LayoutBox& table, float em, const css::StyleTable& styles,
                                        const TextMeasure& measure, bool min_pass) {
   std::vector<TableRowRef> rows = collect_table_rows(table.children);
-  std::vector<std::uint64_t> busy;  // rows each column is still covered by a rowspan
+  // Each column's first row that no rowspan above covers any more.
+  std::vector<std::uint64_t> free_from;
   std::vector<float> widths;
   std::vector<SpanningCell> spanning;
-  for (const LayoutBox* row : table_row_boxes(rows, table)) {
+  const std::vector<const LayoutBox*> row_boxes = table_row_boxes(rows, table);
+  for (std::uint64_t r = 0; r < row_boxes.size(); ++r) {
     std::uint64_t cursor = 0;
+    const LayoutBox* row = row_boxes[r];
     for (const LayoutBox& cell : row->children) {
-      if (!is_cell(cell)) continue;
-      while (cursor < busy.size() && busy[cursor] != 0) ++cursor;
+      if (!is_table_cell(cell)) continue;
+      while (cursor < free_from.size() && free_from[cursor] > r) ++cursor;
       const std::uint64_t start = cursor;
       const TableCellSpans spans = table_cell_spans(cell);
       cursor = start + spans.colspan;
-      if (busy.size() < cursor) busy.resize(cursor, 0);
-      for (std::uint64_t j = start; j < cursor; ++j) busy[j] = spans.rowspan;
+      if (free_from.size() < cursor) free_from.resize(cursor, 0);
+      for (std::uint64_t j = start; j < cursor; ++j) free_from[j] = r + spans.rowspan;
       const float w = measured_cell_width(cell, table, em, styles, measure, min_pass);
       if (spans.colspan == 1) {
         if (start < widths.size())
@@ -101,8 +102,6 @@ std::vector<float> table_column_widths(const LayoutBox& table, float em, const c
         spanning.push_back({start, spans.colspan, w});
       }
     }
-    for (std::uint64_t& b : busy)
-      if (b != 0) --b;
   }
   spread_spanning_cells(spanning, widths);
   return widths;

@@ -21,8 +21,6 @@ constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
 // The width given to a cell column that lies past the last sized column.
 constexpr float kMissingColumnWidth = 60.0f;
 
-bool is_cell_box(const LayoutBox& box) { return box.tag && (*box.tag == "td" || *box.tag == "th"); }
-
 std::optional<std::string_view> trimmed_value(const css::ComputedStyle* s, std::string_view name) {
   if (!s) return std::nullopt;
   auto v = s->get(name);
@@ -89,25 +87,25 @@ std::vector<TableCellSlot> place_table_cells(const LayoutBox& table, std::span<c
   std::size_t children = 0;
   for (const LayoutBox* row : row_boxes) children += row->children.size();
   slots.reserve(children);
-  std::vector<std::uint64_t> busy(columns + 8, 0);
+  // Each column's first row that no rowspan above covers any more: the same
+  // as a counter per column decreased after every row, without the per-row walk.
+  std::vector<std::uint64_t> free_from(columns + 8, 0);
   for (std::size_t r = 0; r < rows.size(); ++r) {
     const LayoutBox& row = *row_boxes[r];
     std::uint64_t cursor = 0;
     for (std::size_t k = 0; k < row.children.size(); ++k) {
       const LayoutBox& cell = row.children[k];
-      if (!is_cell_box(cell)) continue;
+      if (!is_table_cell(cell)) continue;
       std::uint64_t c = cursor;
-      while (c < busy.size() && busy[c] != 0) ++c;
+      while (c < free_from.size() && free_from[c] > r) ++c;
       const TableCellSpans spans = table_cell_spans(cell);
       const std::uint64_t left = c > columns ? 0 : columns - c;
       const std::uint64_t colspan = std::min(spans.colspan, std::max<std::uint64_t>(left, 1));
-      if (busy.size() < c + colspan) busy.resize(c + colspan, 0);
-      for (std::uint64_t j = c; j < c + colspan; ++j) busy[j] = spans.rowspan;
+      if (free_from.size() < c + colspan) free_from.resize(c + colspan, 0);
+      for (std::uint64_t j = c; j < c + colspan; ++j) free_from[j] = r + spans.rowspan;
       slots.push_back({r, k, c, colspan, spans.rowspan, r});
       cursor = c + colspan;
     }
-    for (std::uint64_t& b : busy)
-      if (b != 0) --b;
   }
   return slots;
 }
