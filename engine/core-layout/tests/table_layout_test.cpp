@@ -7,6 +7,7 @@
 #include "layout/table.h"
 #include "layout/text_measure.h"
 #include "styled_boxes.h"
+#include "table/table_occupancy.h"
 
 namespace layout {
 namespace {
@@ -397,6 +398,45 @@ TEST(TableLayoutTest, HugeSpansAreClamped) {
   EXPECT_EQ(table_cell_spans(cell_at(t, 1, 0)).rowspan, 1u);
   EXPECT_EQ(table_cell_spans(cell_at(t, 0, 0)).rowspan, kMaxTableRowspan);
   EXPECT_NEAR(cell_at(t, 0, 0).width, 10, 0.001);  // 10 px shared equally over the 1,000 columns
+}
+
+}  // namespace
+}  // namespace layout
+
+namespace layout {
+namespace {
+
+TEST(TableOccupancyTest, FindsTheNextFreeColumnAcrossRows) {
+  TableOccupancy occ(3);
+  EXPECT_EQ(occ.first_free(0, 0), 0u);
+  occ.occupy(0, 2, 2);  // columns 0 and 1 busy in rows 0 and 1
+  EXPECT_EQ(occ.first_free(0, 0), 2u);
+  EXPECT_EQ(occ.first_free(0, 1), 2u);
+  EXPECT_EQ(occ.first_free(0, 2), 0u);
+  occ.occupy(2, 1, 1);
+  EXPECT_EQ(occ.first_free(0, 0), 3u);  // every column busy: the list's length
+  EXPECT_EQ(occ.first_free(5, 0), 5u);  // from past the end: itself
+  occ.occupy(7, 3, 4);                   // grows to 10 columns, 3 to 6 free
+  EXPECT_EQ(occ.size(), 10u);
+  EXPECT_EQ(occ.first_free(2, 1), 2u);
+  EXPECT_EQ(occ.first_free(7, 3), 10u);
+  EXPECT_EQ(occ.first_free(8, 4), 8u);
+}
+
+TEST(TableLayoutTest, ManyRowsBelowWideRowspans) {
+  // One row of 100 cells spanning 1,000 columns and all the rows below: each
+  // later row's cell finds the first free column without walking the busy ones.
+  TableBuilder b;
+  LayoutBox t = b.table({}, 0, 0, 600);
+  std::vector<LayoutBox> wide;
+  for (int i = 0; i < 100; ++i) wide.push_back(b.cell(1, 1, {}, 1000, 65534));
+  t.children.push_back(b.row(std::move(wide)));
+  for (int i = 0; i < 2000; ++i) t.children.push_back(b.row(cells_of({b.tagged("td")})));
+  auto widths = table_column_widths(t, 10, b.sb.styles, b.measure, false);
+  EXPECT_EQ(widths.size(), 100000u + 1);
+  auto slots = place_table_cells(t, collect_table_rows(t.children), widths.size());
+  ASSERT_EQ(slots.size(), 2100u);
+  EXPECT_EQ(slots.back().column, 100000u);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "layout/table.h"
 #include "layout/text_measure.h"
 #include "table/table_cell_values.h"
+#include "table/table_occupancy.h"
 
 namespace layout {
 
@@ -75,8 +76,7 @@ void spread_spanning_cells(const std::vector<SpanningCell>& spanning, std::vecto
 std::vector<float> table_column_widths(const LayoutBox& table, float em, const css::StyleTable& styles,
                                        const TextMeasure& measure, bool min_pass) {
   std::vector<TableRowRef> rows = collect_table_rows(table.children);
-  // Each column's first row that no rowspan above covers any more.
-  std::vector<std::uint64_t> free_from;
+  TableOccupancy occupancy;
   std::vector<float> widths;
   std::vector<SpanningCell> spanning;
   const std::vector<const LayoutBox*> row_boxes = table_row_boxes(rows, table);
@@ -85,12 +85,10 @@ std::vector<float> table_column_widths(const LayoutBox& table, float em, const c
     const LayoutBox* row = row_boxes[r];
     for (const LayoutBox& cell : row->children) {
       if (!is_table_cell(cell)) continue;
-      while (cursor < free_from.size() && free_from[cursor] > r) ++cursor;
-      const std::uint64_t start = cursor;
+      const std::uint64_t start = occupancy.first_free(cursor, r);
       const TableCellSpans spans = table_cell_spans(cell);
       cursor = start + spans.colspan;
-      if (free_from.size() < cursor) free_from.resize(cursor, 0);
-      for (std::uint64_t j = start; j < cursor; ++j) free_from[j] = r + spans.rowspan;
+      occupancy.occupy(start, spans.colspan, r + spans.rowspan);
       const float w = measured_cell_width(cell, table, em, styles, measure, min_pass);
       if (spans.colspan == 1) {
         if (start < widths.size())

@@ -12,6 +12,7 @@
 #include "layout/length.h"
 #include "layout/table.h"
 #include "table/table_cell_values.h"
+#include "table/table_occupancy.h"
 
 namespace layout {
 
@@ -87,22 +88,18 @@ std::vector<TableCellSlot> place_table_cells(const LayoutBox& table, std::span<c
   std::size_t children = 0;
   for (const LayoutBox* row : row_boxes) children += row->children.size();
   slots.reserve(children);
-  // Each column's first row that no rowspan above covers any more: the same
-  // as a counter per column decreased after every row, without the per-row walk.
-  std::vector<std::uint64_t> free_from(columns + 8, 0);
+  TableOccupancy occupancy(columns + 8);
   for (std::size_t r = 0; r < rows.size(); ++r) {
     const LayoutBox& row = *row_boxes[r];
     std::uint64_t cursor = 0;
     for (std::size_t k = 0; k < row.children.size(); ++k) {
       const LayoutBox& cell = row.children[k];
       if (!is_table_cell(cell)) continue;
-      std::uint64_t c = cursor;
-      while (c < free_from.size() && free_from[c] > r) ++c;
+      const std::uint64_t c = occupancy.first_free(cursor, r);
       const TableCellSpans spans = table_cell_spans(cell);
       const std::uint64_t left = c > columns ? 0 : columns - c;
       const std::uint64_t colspan = std::min(spans.colspan, std::max<std::uint64_t>(left, 1));
-      if (free_from.size() < c + colspan) free_from.resize(c + colspan, 0);
-      for (std::uint64_t j = c; j < c + colspan; ++j) free_from[j] = r + spans.rowspan;
+      occupancy.occupy(c, colspan, r + spans.rowspan);
       slots.push_back({r, k, c, colspan, spans.rowspan, r});
       cursor = c + colspan;
     }
