@@ -13,6 +13,8 @@ expect_prefix() {
 expect_prefix "layout root line" "$root" "$("$CLI" layout "$page" --width 640 --measure ahem | head -n 1)"
 expect_prefix "layout from stdin" '{"node":null,"tag":"#document","kind":"block","x":0,"y":0,"width":12.5,"height":' \
   "$(printf '' | "$CLI" layout - --width 12.5 --font-size 10 | head -n 1)"
+expect_prefix "layout statistics with an empty switch" "[layout-stats] layout_block calls=" \
+  "$(OMBRIX_LAYOUT_STATS= "$CLI" layout "$page" --width 100 2>&1 >/dev/null)"
 expect_fail "layout without width" "$CLI" layout "$page"
 expect_fail "layout bad width" "$CLI" layout "$page" --width abc
 expect_fail "layout negative width" "$CLI" layout "$page" --width -1

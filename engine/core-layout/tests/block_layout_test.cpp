@@ -52,7 +52,7 @@ TEST(BlockLayout, BorderBoxesOfSmallPages) {
        "#a{height:10px;margin-bottom:20px}#b{height:10px;margin-top:30px}", 400, "b", {0, 40, 400, 10}},
       {"positive and negative margins add", "<div id=a></div><div id=b></div>",
        "#a{height:10px;margin-bottom:10px}#b{height:10px;margin-top:-5px}", 400, "b", {0, 15, 400, 10}},
-      {"two negative margins take the more negative", "<div id=o style=padding-top:50px><div id=a></div><div id=b></div></div>",
+      {"two negative margins add up", "<div id=o style=padding-top:50px><div id=a></div><div id=b></div></div>",
        "#a{height:10px;margin-bottom:-5px}#b{height:10px;margin-top:-10px}", 400, "b", {0, 45, 400, 10}},
       {"an empty block collapses through", "<div id=a></div><div id=e></div><div id=b></div>",
        "#a{height:10px;margin-bottom:10px}#e{margin-top:40px}#b{height:5px;margin-top:20px}", 400, "b",
@@ -225,6 +225,26 @@ TEST(BlockLayout, HostileValuesAndDeepTreesLayOutWithoutFaults) {
     ok = layout::style_and_layout(doc, "", 1280, m).has_value();
   });
   EXPECT_TRUE(ok);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BlockLayout, BaselineComesFromTheFirstChild) {
+  Laid laid = lay_out("<div id=p><div id=a><div id=b></div></div><div></div></div><div id=e></div>",
+                      "#p{padding-top:3px}#a{margin-top:4px;padding:2px;border-top:1px solid;height:10px}", 400);
+  const layout::LayoutBox* p = find_id(laid.doc, laid.result.root, "p");
+  const layout::LayoutBox* a = find_id(laid.doc, laid.result.root, "a");
+  ASSERT_TRUE(p && a);
+  // b has no children: b's baseline is absent, so a's comes from b's edges
+  // and height (0), placed below a's top border and padding.
+  ASSERT_TRUE(a->baseline);
+  EXPECT_FLOAT_EQ(*a->baseline, 3);
+  // p: a's baseline, moved down by p's padding and a's top margin.
+  ASSERT_TRUE(p->baseline);
+  EXPECT_FLOAT_EQ(*p->baseline, 10);
+  EXPECT_FALSE(find_id(laid.doc, laid.result.root, "e")->baseline);
 }
 
 }  // namespace

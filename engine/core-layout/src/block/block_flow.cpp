@@ -129,6 +129,26 @@ void finish_block(BlockContext& ctx, float cursor) {
   box.height = h;
 }
 
+// The first child's baseline, moved from its border-box top to the box's.
+void set_baseline_from_first_child(LayoutBox& box, const TextMeasure& measure) {
+  box.baseline.reset();
+  if (box.children.empty()) return;
+  const LayoutBox& c = box.children.front();
+  float within;
+  if (c.baseline) {
+    within = *c.baseline;
+  } else if (c.text) {
+    VerticalMetrics vm = measure.vertical_metrics(box.used_font_size(), FontFamily{});
+    within = (c.height - (vm.ascent + vm.descent)) * 0.5f + vm.ascent;
+  } else {
+    within = c.padding[kTop] + c.padding[kBottom] + c.border[kTop] + c.border[kBottom] + c.margin[kTop] +
+             c.margin[kBottom] + c.height;
+  }
+  const float child_top = c.y - c.padding[kTop] - c.border[kTop];
+  const float box_top = box.y - box.padding[kTop] - box.border[kTop];
+  box.baseline = within + (child_top - box_top);
+}
+
 }  // namespace
 
 bool establishes_bfc(const css::ComputedStyle* style, const LayoutBox& box) { return bfc_rules(style, box, true); }
@@ -273,6 +293,7 @@ void layout_block_flow(BlockContext& ctx) {
     }
   }
   finish_block(ctx, cursor);
+  set_baseline_from_first_child(box, ctx.measure);
 }
 
 bool layout_fieldset(LayoutBox& box, float x, float y, float available_width, float parent_font_size,

@@ -23,6 +23,33 @@ bool is_out_of_flow_position(const css::ComputedStyle* style) {
   return v == "absolute" || v == "fixed";
 }
 
+enum class Formatting { Table, Grid, Flex, Inline, MultiColumn, Vertical, BlockFlow };
+
+bool all_children_block(const LayoutBox& box) {
+  if (box.children.empty()) return false;
+  for (const LayoutBox& child : box.children)
+    if (child.kind != BoxKind::Block) return false;
+  return true;
+}
+
+// Which formatting lays out the children, tested in this order: the table
+// tag, grid and flex displays (with children), inline content, columns,
+// vertical writing modes, else block flow.
+Formatting choose_formatting(const LayoutBox& box, const css::ComputedStyle* style, const StyleTable& styles) {
+  if (box.tag && *box.tag == "table") return Formatting::Table;
+  std::string_view display = style ? style->display() : std::string_view("block");
+  if (!box.children.empty() && (display == "grid" || display == "inline-grid")) return Formatting::Grid;
+  if (!box.children.empty() && (display == "flex" || display == "inline-flex")) return Formatting::Flex;
+  if (needs_inline_path(box, styles)) return Formatting::Inline;
+  if (style && (style->get("column-count") || style->get("column-width")) && all_children_block(box))
+    return Formatting::MultiColumn;
+  if (style && all_children_block(box))
+    if (auto mode = style->get("writing-mode"))
+      if (*mode == "vertical-rl" || *mode == "vertical-lr" || *mode == "sideways-rl" || *mode == "sideways-lr")
+        return Formatting::Vertical;
+  return Formatting::BlockFlow;
+}
+
 }  // namespace
 
 const css::ComputedStyle* style_of(const StyleTable& styles, const LayoutBox& box) {
@@ -58,13 +85,21 @@ void layout_block(LayoutBox& box, float x, float y, float available_width, float
   if (sizes.replaced_done) return;
 
   BlockContext ctx{box, style, styles, measure, font_size, containing_height, sizes, inherited_floats};
-  // Tables, grid and flex containers, multi-column and vertical modes are
-  // laid out by block flow until their own formatting lands.
-  if (needs_inline_path(box, styles)) {
-    finish_inline_block(ctx);
-    return;
+  switch (choose_formatting(box, style, styles)) {
+    case Formatting::Inline:
+      finish_inline_block(ctx);
+      return;
+    // Tables, grid and flex containers, multi-column and vertical writing
+    // modes take block flow until their own formatting is built.
+    case Formatting::Table:
+    case Formatting::Grid:
+    case Formatting::Flex:
+    case Formatting::MultiColumn:
+    case Formatting::Vertical:
+    case Formatting::BlockFlow:
+      layout_block_flow(ctx);
+      return;
   }
-  layout_block_flow(ctx);
 }
 
 void layout_cell_block(LayoutBox& box, float x, float y, float available_width, float parent_font_size,
