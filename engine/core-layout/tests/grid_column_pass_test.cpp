@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "layout/grid_columns.h"
@@ -119,6 +120,24 @@ TEST(GridColumnPassTest, SubgridRecordIsUsedOnce) {
   GridColumns second = layout_grid(grid, sb.styles, 16, {}, {}, {});
   EXPECT_EQ(second.positions, (std::vector<float>{5}));
   EXPECT_EQ(second.widths, (std::vector<float>{400}));
+}
+
+// Destroyed after the thread's subgrid slot when made before it: asks for the slot then.
+struct SlotProbeAtExit {
+  bool* slot_gone;
+  ~SlotProbeAtExit() { *slot_gone = subgrid_columns_slot() == nullptr; }
+};
+
+TEST(GridColumnPassTest, SubgridSlotReadsAsAbsentAfterThreadTeardown) {
+  bool slot_gone = false;
+  std::thread worker([&] {
+    thread_local SlotProbeAtExit probe{&slot_gone};
+    auto* slot = subgrid_columns_slot();
+    ASSERT_NE(slot, nullptr);
+    *slot->borrow_mut() = SubgridColumns{{1}, {2}, 3};
+  });
+  worker.join();
+  EXPECT_TRUE(slot_gone);
 }
 
 TEST(GridGapTest, ResolvesGapTexts) {
