@@ -3,6 +3,10 @@
 //   call NAME [ARGS_JSON]   runs one command and prints its JSON result
 //   batch [FILE|-]          runs {"cmd":NAME,"args":{…}} lines on one open store
 //   fts-query [TEXT]        prints the FTS5 match text of TEXT
+//   engine-put ORIGIN KIND [FILE|-]   stores the bytes in the engine's site storage
+//   engine-get ORIGIN KIND  prints the stored text as a JSON string, or null
+//   window-size-save W H    saves a window size; window-size prints the opening size
+//   new-window-label        prints a fresh window label
 #include <charconv>
 #include <cstdio>
 #include <iostream>
@@ -13,15 +17,21 @@
 #include "base/json.h"
 #include "shell/fake_credential_store.h"
 #include "shell/json_record.h"
+#include "engine_storage/engine_storage.h"
+#include "shell/paths.h"
 #include "storage/fts_query.h"
+#include "storage/key.h"
 #include "storage/storage.h"
+#include "storage/window_size.h"
+#include "tabs/window_label.h"
 #include "store_command.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: ombrix-store [--data-dir DIR] [--credentials secret|none|hang|fake:FILE] [--now MS] "
-    "open | call NAME [ARGS_JSON] | batch [FILE|-] | fts-query [TEXT]\n";
+    "open | call NAME [ARGS_JSON] | batch [FILE|-] | fts-query [TEXT] | engine-put ORIGIN KIND [FILE|-] | "
+    "engine-get ORIGIN KIND | window-size-save W H | window-size | new-window-label\n";
 
 int fail_with(std::string_view text) {
   std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
@@ -103,13 +113,68 @@ std::string batch_line_answer(storage::Storage& db, std::string_view line) {
   return shell::JsonRecord().string("err", answer.error()).finish();
 }
 
+// The engine's site storage beside browser.db, under the key that opened it.
+base::Result<engine_storage::EngineStorage> open_site_storage(const StoreToolOptions& o, const storage::Storage& db) {
+  std::optional<storage::KeyText> key = storage::DB_KEY.get();
+  if (!key) return base::fail("no database key");
+  auto sites = o.now ? engine_storage::EngineStorage::open(db.dir() + "/engine-sites.db", key->view(), *o.now)
+                     : engine_storage::EngineStorage::open(db.dir() + "/engine-sites.db", key->view());
+  if (!sites) return base::fail("engine storage unavailable");
+  return std::move(*sites);
+}
+
+std::optional<double> parse_size_argument(const std::string& text) {
+  double v = 0;
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (text.empty() || ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
+  return v;
+}
+
+int run_store_tool_on(const StoreToolOptions& o, storage::Storage& db, const std::string& input) {
+  const std::string& command = o.rest[0];
+  if (command == "engine-put" || command == "engine-get") {
+    auto sites = open_site_storage(o, db);
+    if (!sites) return fail_with(sites.error());
+    if (command == "engine-put") {
+      sites->put(o.rest[1], o.rest[2], input);
+      return 0;
+    }
+    print_line(store_cli::json_string_or_null(sites->get(o.rest[1], o.rest[2])));
+    return 0;
+  }
+  if (command == "window-size-save") {
+    std::optional<double> w = parse_size_argument(o.rest[1]), h = parse_size_argument(o.rest[2]);
+    if (!w || !h) return fail_with("bad window size " + o.rest[1] + " " + o.rest[2]);
+    storage::save_window_size(&db, *w, *h);
+    return 0;
+  }
+  // window-size
+  storage::WindowSize size = storage::initial_window_size(&db);
+  print_line(shell::JsonRecord().f64("width", size.width).f64("height", size.height).finish());
+  return 0;
+}
+
 int run_store_tool(const StoreToolOptions& o) {
   const std::string& command = o.rest[0];
   if (command == "fts-query") {
     print_line(storage::fts_query(o.rest.size() > 1 ? o.rest[1] : std::string()));
     return 0;
   }
-  if (command != "open" && command != "call" && command != "batch") return fail_with(kUsage);
+  if (command == "new-window-label") {
+    print_line(tabs::new_window_label());
+    return 0;
+  }
+  const bool tool_command = command == "engine-put" || command == "engine-get" || command == "window-size-save" ||
+                            command == "window-size";
+  if (command != "open" && command != "call" && command != "batch" && !tool_command) return fail_with(kUsage);
+  const size_t needed = command == "engine-put" || command == "engine-get" || command == "window-size-save" ? 3 : 1;
+  if (o.rest.size() < needed) return fail_with(kUsage);
+  std::string tool_input;
+  if (command == "engine-put") {
+    auto input = base::read_file(o.rest.size() > 3 ? o.rest[3] : std::string("-"));
+    if (!input) return fail_with(input.error());
+    tool_input = std::move(*input);
+  }
   std::optional<base::JsonValue> call_args;
   if (command == "call") {
     if (o.rest.size() < 2) return fail_with(kUsage);
@@ -129,6 +194,7 @@ int run_store_tool(const StoreToolOptions& o) {
 
   auto db = open_store(o);
   if (!db) return fail_with(db.error());
+  if (tool_command) return run_store_tool_on(o, **db, tool_input);
   if (command == "open") {
     print_line(shell::JsonRecord()
                    .boolean("fallback", (*db)->key_from_file())

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "base/json.h"
+
 namespace store_cli {
 
 namespace {
@@ -21,6 +23,8 @@ const StoreCommand* find_store_command(std::string_view name) {
   return nullptr;
 }
 
-std::string json_or_null(const std::optional<std::string>& json) { return json ? *json : "null"; }
+std::string json_string_or_null(const std::optional<std::string>& text) {
+  return text ? base::json_string(*text) : std::string("null");
+}
 
 }  // namespace store_cli

@@ -24,8 +24,8 @@ struct StoreCommandRegistrar {
   explicit StoreCommandRegistrar(const StoreCommand& command) { register_store_command(command); }
 };
 
-// "null" for nothing, else the JSON text of the value (helpers for bodies).
-std::string json_or_null(const std::optional<std::string>& json);
+// The text as a JSON string, or null for nothing.
+std::string json_string_or_null(const std::optional<std::string>& text);
 
 }  // namespace store_cli
 

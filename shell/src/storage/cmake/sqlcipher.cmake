@@ -27,7 +27,8 @@ target_include_directories(ombrix_sqlcipher SYSTEM PUBLIC ${OMBRIX_SQLCIPHER_DIR
 target_compile_definitions(ombrix_sqlcipher
   PUBLIC SQLITE_HAS_CODEC
   PRIVATE SQLCIPHER_CRYPTO_OPENSSL SQLITE_TEMP_STORE=2 SQLITE_ENABLE_FTS5 SQLITE_ENABLE_RTREE)
-target_compile_options(ombrix_sqlcipher PRIVATE -w)
+# -O2 like the C++ code (CMake's C release default is -O3, which costs build time here).
+target_compile_options(ombrix_sqlcipher PRIVATE -w $<$<CONFIG:Release>:-O2>)
 target_link_libraries(ombrix_sqlcipher PUBLIC OpenSSL::Crypto Threads::Threads ${CMAKE_DL_LIBS} m)
 set_target_properties(ombrix_sqlcipher PROPERTIES C_STANDARD 11)
 target_link_libraries(ombrix_storage PUBLIC ombrix_sqlcipher)

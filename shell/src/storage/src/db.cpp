@@ -70,6 +70,7 @@ base::Result<void> Db::apply_key(std::string_view passphrase) {
   return {};
 }
 
+bool Db::in_transaction() const { return sqlite3_get_autocommit(handle_) == 0; }
 int64_t Db::changes() const { return sqlite3_changes64(handle_); }
 int64_t Db::last_insert_rowid() const { return sqlite3_last_insert_rowid(handle_); }
 std::string Db::error_message() const { return sqlite3_errmsg(handle_); }
@@ -148,6 +149,7 @@ base::Result<void> Stmt::reset() {
 int64_t Stmt::column_int64(int column) const { return sqlite3_column_int64(stmt_, column); }
 double Stmt::column_double(int column) const { return sqlite3_column_double(stmt_, column); }
 bool Stmt::column_is_null(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+bool Stmt::column_is_text(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_TEXT; }
 
 std::string Stmt::column_text(int column) const {
   const unsigned char* text = sqlite3_column_text(stmt_, column);

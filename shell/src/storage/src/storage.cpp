@@ -14,16 +14,12 @@
 #include "shell/paths.h"
 #include "storage/db_key_thread.h"
 #include "storage/key.h"
+#include "storage/move_aside.h"
 #include "storage/schema.h"
 
 namespace storage {
 
 namespace {
-
-bool path_exists(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
-}
 
 // mkdir -p, each missing directory made 0700 (the key file lives here).
 base::Result<void> create_private_dirs(const std::string& dir) {
@@ -80,26 +76,6 @@ class KeyTrial {
   const std::string& path_;
   bool used_ = false;
 };
-
-// Renames browser.db and its -wal and -shm files to browser.db.unreadable-<ms>
-// (and -wal, -shm), never over an existing file. Returns the new file name.
-base::Result<std::string> move_unreadable_aside(const std::string& dir, int64_t now) {
-  std::string name;
-  for (int64_t ms = now;; ++ms) {
-    name = "browser.db.unreadable-" + std::to_string(ms);
-    if (!path_exists(dir + "/" + name) && !path_exists(dir + "/" + name + "-wal") &&
-        !path_exists(dir + "/" + name + "-shm"))
-      break;
-  }
-  for (const char* suffix : {"", "-wal", "-shm"}) {
-    std::string from = dir + "/browser.db" + suffix;
-    if (*suffix && !path_exists(from)) continue;
-    std::string to = dir + "/" + name + suffix;
-    if (::rename(from.c_str(), to.c_str()) != 0)
-      return base::fail("cannot move unreadable database: " + std::string(std::strerror(errno)));
-  }
-  return name;
-}
 
 struct ChosenKey {
   KeyText key;
@@ -174,7 +150,7 @@ base::Result<std::unique_ptr<Storage>> Storage::open(OpenOptions options) {
   if (!chosen->opened) {
     shell::log_warn(kLogTarget, "browser.db unreadable with current key; recreating");
     db->close();
-    auto moved = move_unreadable_aside(dir, storage->now_ms());
+    auto moved = move_unreadable_aside(dir, "browser.db", {"-wal", "-shm"}, storage->now_ms());
     if (!moved) return std::unexpected(moved.error());
     shell::log_warn(kLogTarget, "moved unreadable database to " + *moved);
     storage->moved_aside_ = std::move(*moved);

@@ -36,6 +36,8 @@ class Db {
   // never becomes part of a statement text.
   base::Result<void> apply_key(std::string_view passphrase);
 
+  // Whether a transaction is open on the connection.
+  bool in_transaction() const;
   int64_t changes() const;
   int64_t last_insert_rowid() const;
   std::string error_message() const;
@@ -78,6 +80,7 @@ class Stmt {
   std::optional<std::string> column_optional_text(int column) const;
   std::optional<int64_t> column_optional_int64(int column) const;
   bool column_is_null(int column) const;
+  bool column_is_text(int column) const;
 
  private:
   friend class Db;

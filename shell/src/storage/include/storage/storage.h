@@ -45,11 +45,11 @@ class Storage {
 
    private:
     friend class Storage;
-    explicit Lock(Storage& s) : guard_(s.mutex_), storage_(&s) {}
+    explicit Lock(const Storage& s) : guard_(s.mutex_), storage_(&s) {}
     std::unique_lock<std::mutex> guard_;
-    Storage* storage_;
+    const Storage* storage_;
   };
-  Lock lock() { return Lock(*this); }
+  Lock lock() const { return Lock(*this); }
 
   int64_t now_ms() const;
   // Whether the key came from the key file.
@@ -62,8 +62,9 @@ class Storage {
   Storage(Db db, std::string dir, std::function<int64_t()> clock)
       : db_(std::move(db)), dir_(std::move(dir)), clock_(std::move(clock)) {}
 
-  std::mutex mutex_;
-  Db db_;
+  // The connection is shared state behind the lock, so a const handle can take it.
+  mutable std::mutex mutex_;
+  mutable Db db_;
   std::string dir_;
   std::function<int64_t()> clock_;
   bool key_from_file_ = false;
