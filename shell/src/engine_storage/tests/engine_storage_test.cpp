@@ -36,11 +36,8 @@ class SiteStorage : public ::testing::Test {
   std::optional<int64_t> query_int(const std::string& path, std::string_view key, const char* sql) {
     auto db = storage::Db::open(path);
     if (!db || !db->apply_key(key)) return std::nullopt;
-    auto stmt = db->prepare(sql);
-    if (!stmt) return std::nullopt;
-    auto row = stmt->step();
-    if (!row || !*row) return std::nullopt;
-    return stmt->column_int64(0);
+    auto n = db->query_int64(sql);
+    return n ? std::optional<int64_t>(*n) : std::nullopt;
   }
 
   fs::path dir_;

@@ -64,6 +64,15 @@ base::Result<Stmt> Db::prepare(std::string_view sql) {
   return Stmt(handle_, stmt);
 }
 
+base::Result<int64_t> Db::query_int64(std::string_view sql) {
+  auto stmt = prepare(sql);
+  if (!stmt) return std::unexpected(stmt.error());
+  auto row = stmt->step();
+  if (!row) return std::unexpected(row.error());
+  if (!*row) return base::fail("no row");
+  return stmt->column_int64(0);
+}
+
 base::Result<void> Db::apply_key(std::string_view passphrase) {
   int rc = sqlite3_key_v2(handle_, "main", passphrase.data(), static_cast<int>(passphrase.size()));
   if (rc != SQLITE_OK) return base::fail(sqlite_error_text(handle_, rc));

@@ -119,11 +119,9 @@ base::Result<SessionBootstrap> session_bootstrap(const Storage& db) {
     if (!mark) return std::unexpected(mark.error());
     if (auto r = mark->run(); !r) return std::unexpected(r.error());
   }
-  auto count = conn.prepare("SELECT count(*) FROM sessions WHERE orphan = 1");
+  auto count = conn.query_int64("SELECT count(*) FROM sessions WHERE orphan = 1");
   if (!count) return std::unexpected(count.error());
-  auto row = count->step();
-  if (!row) return std::unexpected(row.error());
-  out.orphan_count = *row ? count->column_int64(0) : 0;
+  out.orphan_count = *count;
   return out;
 }
 

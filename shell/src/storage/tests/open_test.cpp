@@ -38,11 +38,8 @@ bool is_key_text(std::string_view s) {
 std::optional<int64_t> count_rows(const fs::path& path, std::string_view key, const char* sql) {
   auto db = storage::Db::open(path.string());
   if (!db || !db->apply_key(key)) return std::nullopt;
-  auto stmt = db->prepare(sql);
-  if (!stmt) return std::nullopt;
-  auto row = stmt->step();
-  if (!row || !*row) return std::nullopt;
-  return stmt->column_int64(0);
+  auto n = db->query_int64(sql);
+  return n ? std::optional<int64_t>(*n) : std::nullopt;
 }
 
 class StorageOpen : public ::testing::Test {

@@ -32,6 +32,8 @@ class Db {
   // Runs a script of statements, stopping at the first that fails.
   base::Result<void> exec(const char* script);
   base::Result<Stmt> prepare(std::string_view sql);
+  // The first column of the first row as an integer; "no row" when there is none.
+  base::Result<int64_t> query_int64(std::string_view sql);
   // Gives SQLCipher the key text as a passphrase (as `PRAGMA key` would), so it
   // never becomes part of a statement text.
   base::Result<void> apply_key(std::string_view passphrase);
