@@ -24,6 +24,7 @@ packages=(
   libsecret-1-dev           # the shell's credential store (Secret Service)
   gnome-keyring libsecret-tools  # a real Secret Service for the store's optional keyring test
   sqlite3                   # the store's outside check: plain SQLite must not read browser.db
+  libsqlite3-dev            # plain SQLite, the store benchmarks' peer
 )
 
 missing=()
