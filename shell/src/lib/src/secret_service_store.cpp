@@ -1,4 +1,5 @@
 #include <libsecret/secret.h>
+#include <openssl/crypto.h>
 
 #include "shell/credential_store.h"
 
@@ -62,7 +63,7 @@ class SecretServiceStore final : public CredentialStore {
     gboolean ok = secret_password_store_sync(secret_entry_schema(), SECRET_COLLECTION_DEFAULT, label.c_str(),
                                              value.c_str(), nullptr, &error, "service", s.c_str(), "username",
                                              u.c_str(), nullptr);
-    std::fill(value.begin(), value.end(), '\0');
+    OPENSSL_cleanse(value.data(), value.size());
     if (!ok) return base::fail(take_gerror_text(error));
     return {};
   }

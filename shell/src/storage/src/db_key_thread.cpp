@@ -1,5 +1,7 @@
 #include "storage/db_key_thread.h"
 
+#include <openssl/crypto.h>
+
 #include "key_file.h"
 #include "shell/app_id.h"
 
@@ -31,7 +33,7 @@ void db_key_thread(std::shared_ptr<shell::CredentialStore> store, std::shared_pt
   shell::SecretLookup lookup = store->read_secret(shell::kAppId, kDbKeyUser);
   if (lookup.status == Status::Found) {
     KeyText key(lookup.secret);
-    std::fill(lookup.secret.begin(), lookup.secret.end(), '\0');
+    OPENSSL_cleanse(lookup.secret.data(), lookup.secret.size());
     return tx->send(std::move(key));
   }
   // A failed read may hide a stored key: writing a new one would lose it.
