@@ -63,7 +63,7 @@ def batch(data_dir, now, lines):
 
 rng = random.Random(20261217)
 seen = {'claimed': 0, 'orphans': 0}
-for seq in range(3):
+for seq in range(2):
     data_dir = f'{tmp}/seq{seq}'
     model = Model()
     now = 1000

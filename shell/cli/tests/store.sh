@@ -75,7 +75,9 @@ d=$tmp/hang
 start=$(date +%s)
 expect_eq "$("$STORE" --data-dir "$d" --credentials hang call db_key_is_fallback 2>"$tmp/err")" true "hang"
 took=$(($(date +%s) - start))
-[ "$took" -ge 3 ] && [ "$took" -le 10 ] || fail "hang took ${took}s"
+# At least the 4-second wait (the clock counts whole seconds); the upper bound
+# only catches a wait that never ends, on a loaded machine.
+[ "$took" -ge 3 ] && [ "$took" -le 60 ] || fail "hang took ${took}s"
 expect_eq "$(grep -c 'keychain unavailable' "$tmp/err")" 1 "hang warns once"
 expect_eq "$(mode_of "$d/.dbkey")" 600 "key file mode"
 [[ $(cat "$d/.dbkey") =~ ^[0-9a-f]{64}$ ]] || fail "key file content"

@@ -31,4 +31,9 @@ target_compile_definitions(ombrix_sqlcipher
 target_compile_options(ombrix_sqlcipher PRIVATE -w $<$<CONFIG:Release>:-O2>)
 target_link_libraries(ombrix_sqlcipher PUBLIC OpenSSL::Crypto Threads::Threads ${CMAKE_DL_LIBS} m)
 set_target_properties(ombrix_sqlcipher PROPERTIES C_STANDARD 11)
+if(OMBRIX_SANITIZE)
+  # Instrumented, every keyed open costs seconds (the tool's outside checks time
+  # out); the vendored C is not ours to check, the code around it still is.
+  target_compile_options(ombrix_sqlcipher PRIVATE -fno-sanitize=all)
+endif()
 target_link_libraries(ombrix_storage PUBLIC ombrix_sqlcipher)
