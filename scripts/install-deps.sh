@@ -20,6 +20,14 @@ packages=(
   clang-16 libclang-rt-16-dev  # libFuzzer targets (scripts/fuzz.sh)
   vpx-tools                 # vpxenc makes the VP8 benchmark's 720p stream
   libvpx-dev                # libvpx, the VP8 benchmark's speed reference
+  libxxhash-dev             # XXH3: the digest kept with shared image pixels
+  libpixman-1-dev           # the raster kernels' speed reference (benchmarks and tests only)
+  libcairo2-dev             # reference renders of shapes for the raster tests and benchmarks
+  pngcheck                  # checks the PNG writer's files in the command-line tests
+  python3-hpack             # HPACK static table and Huffman code at build time; HPACK test decoding
+  libnghttp2-dev            # libnghttp2's HPACK inflater, the HPACK benchmark's speed reference
+  libpsl-dev publicsuffix   # public suffixes for cookie Domain attributes
+  curl                      # decodes the response-reader test bodies served from loopback
   libspdlog-dev             # the shell's logging facade
   libsecret-1-dev           # the shell's credential store (Secret Service)
   gnome-keyring libsecret-tools  # a real Secret Service for the store's optional keyring test
