@@ -11,7 +11,7 @@ namespace adblock {
 namespace {
 
 template <class Text>
-FilterEngine compile(std::span<const Text> texts) {
+FilterEngine compile_filter_engine(std::span<const Text> texts) {
   FilterEngine engine;
   std::vector<std::vector<std::string_view>> lines;
   size_t line_count = 0;
@@ -89,8 +89,8 @@ FilterEngine compile(std::span<const Text> texts) {
 
 }  // namespace
 
-FilterEngine FilterEngine::parse(std::span<const std::string> texts) { return compile(texts); }
-FilterEngine FilterEngine::parse(std::span<const std::string_view> texts) { return compile(texts); }
+FilterEngine FilterEngine::parse(std::span<const std::string> texts) { return compile_filter_engine(texts); }
+FilterEngine FilterEngine::parse(std::span<const std::string_view> texts) { return compile_filter_engine(texts); }
 
 const NetworkRule* find_rule(const RulesByToken& by_token, const std::vector<NetworkRule>& generic,
                              const std::vector<std::string_view>& url_tokens, std::string_view u, std::string_view h,
