@@ -321,8 +321,13 @@ std::vector<std::string> public_keys(const Value& v) {
   }
   Value props = v.is_function() ? v.fn_def()->props : v;
   if (!props.is_object()) return keys;
-  for (const auto& [k, _] : props.props()->entries)
-    if (is_public_key(k) && !has_own(props, "__nonenum_" + k)) keys.push_back(k);
+  for (const auto& [k, _] : props.props()->entries) {
+    std::string name = k;
+    if (k.starts_with("__get_") || k.starts_with("__set_")) name = k.substr(6);
+    else if (!is_public_key(k)) continue;
+    if (has_own(props, "__nonenum_" + name) || std::find(keys.begin(), keys.end(), name) != keys.end()) continue;
+    keys.push_back(std::move(name));
+  }
   return keys;
 }
 

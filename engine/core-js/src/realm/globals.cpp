@@ -8,6 +8,7 @@
 namespace js {
 
 Value make_console_object();
+void install_reflection(Vm& vm);
 
 namespace {
 
@@ -175,6 +176,14 @@ Completion math_random(const Value&, const Value*, size_t) {
   return Completion::normal(Value::number(static_cast<double>(state >> 11) / 9007199254740992.0));
 }
 
+// The Function constructor: the arguments' texts become a function source
+// run in a fresh root scope.
+Completion g_function_ctor(const Value&, const Value* args, size_t argc) {
+  Vm* vm = current_vm();
+  if (!vm) return throw_error("no script is running");
+  return compile_and_run(*vm, join_values(args, argc), Env::new_root());
+}
+
 Value make_math() {
   return Value::object_from_pairs({
       {"PI", Value::number(M_PI)}, {"E", Value::number(M_E)}, {"LN2", Value::number(M_LN2)},
@@ -242,6 +251,18 @@ void install_globals(Vm& vm) {
                                                 {"create", Value::new_native(g_object_create)},
                                                 {"is", Value::new_native(g_object_is)},
                                                 {"getPrototypeOf", Value::new_native(g_object_get_prototype_of)}});
+  // Prototype objects: the primitive kinds' ones answer with their methods.
+  set_property(g["Object"], "prototype", Value::object_from_pairs({}));
+  set_property(g["Array"], "prototype", Value::object_from_pairs({{"__proto_kind__", Value::from_str("array")}}));
+  set_property(g["String"], "prototype", Value::object_from_pairs({{"__proto_kind__", Value::from_str("string")}}));
+  set_property(g["Number"], "prototype", Value::object_from_pairs({{"__proto_kind__", Value::from_str("number")}}));
+  g["Function"] = Value::object_from_pairs(
+      {{"__call__", Value::new_native(g_function_ctor)}, {"__construct__", Value::new_native(g_function_ctor)},
+       {"__brand__", Value::from_str("Function")}, {"__fnctor__", Value::boolean(true)},
+       {"prototype", Value::object_from_pairs({{"call", Value::new_intrinsic(IntrinsicId::FnCall)},
+                                               {"apply", Value::new_intrinsic(IntrinsicId::FnApply)},
+                                               {"bind", Value::new_intrinsic(IntrinsicId::FnBind)}})}});
+  install_reflection(vm);
   for (const char* cls : {"Error", "TypeError", "RangeError", "ReferenceError", "SyntaxError", "EvalError", "URIError"})
     g[cls] = Value::object_from_pairs({{"__errctor__", Value::from_str(cls)}, {"name", Value::from_str(cls)}});
 }
