@@ -104,6 +104,18 @@ const Case kCompletions[] = {
     {"String(null) + Number('0x1F') + Boolean('')", "null31false"},
     {"Object.entries({a: 1}).join()", "a,1"},
     {"Array.isArray([]) && !Array.isArray({})", "true"},
+    {"function* g(a) { var x = yield a; yield x * 2; return 9; } var it = g(1);"
+     "[it.next().value, it.next(5).value, it.next().value, it.next().done].join()", "1,10,9,true"},
+    {"function* g() { try { yield 1; yield 2; } finally { log += 'f'; } } var log = '';"
+     "var it = g(); it.next(); [it.return(7).value, it.next().done, log].join()", "7,true,f"},
+    {"function* g() { try { yield 1; } catch (e) { yield 'caught ' + e; } } var it = g(); it.next(); it.throw('x').value",
+     "caught x"},
+    {"function* inner() { yield 1; yield 2; } function* outer() { yield* inner(); yield 3; } [...outer()].join()",
+     "1,2,3"},
+    {"function* g() { yield 1; } var r = []; for (var v of g()) r.push(v); r.join()", "1"},
+    {"var o = {}; Object.defineProperty(o, 'x', {value: 1}); o.x = 2; [o.x, Object.keys(o).length].join()", "1,0"},
+    {"Function('a', 'b', 'return a * b')(6, 7)", "42"},
+    {"Function.prototype.call.bind(Array.prototype.join)([1, 2], '+')", "1+2"},
 };
 
 TEST(ScriptRun, CompletionValues) {

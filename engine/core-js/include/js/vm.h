@@ -56,6 +56,19 @@ struct Job {
   std::vector<Value> args;
 };
 
+// The saved state of a generator between runs.
+struct GeneratorSlot {
+  enum State : uint8_t { Fresh, Suspended, Running, Done };
+  std::vector<Value> stack;
+  ControlStacks control;
+  Rc<Env> env;
+  Rc<StrData> function_name;
+  Rc<CodeVec> code;  // none: the realm's main code
+  uint64_t resume_pc = 0;
+  Value completion;
+  State state = Fresh;
+};
+
 struct Vm {
   Vm();
   ~Vm();
@@ -73,6 +86,10 @@ struct Vm {
   std::vector<uint64_t> ic;
   std::unordered_map<std::string, Value> globals;
   std::vector<Job> jobs;
+  // Set while a generator body runs (its slot index); Yield saves into it.
+  std::optional<size_t> generator_run;
+  std::optional<Value> yielded;
+  std::vector<GeneratorSlot> generators;
 
   // Runs code from `start` (the interpreter loop).
   Completion run(const Rc<CodeVec>& code, uint64_t start, std::vector<CallFrame> frames, Rc<Env> env,
@@ -87,6 +104,11 @@ Completion enter_interpreter(Vm& vm, const Rc<CodeVec>& code, uint64_t start, st
 Completion call_function(Vm& vm, const Value& callee, const Value& self, const Value* args, size_t argc);
 // Construction: `new callee(...args)`.
 Completion construct(Vm& vm, const Value& callee, const Value* args, size_t argc, const std::string& text);
+// A generator object for a call of a generator function (the body does not
+// start), and the resumption behind its next, return and throw.
+Value start_generator(Vm& vm, const Value& callee, Rc<Env> env);
+enum class ResumeMode { Next, Return, Throw };
+Completion generator_resume(Vm& vm, const Value& generator, ResumeMode mode, const Value& sent);
 // Compiles a text with its own code vector and runs it in `env`.
 Completion compile_and_run(Vm& vm, std::string_view text, Rc<Env> env);
 // Runs queued jobs until the queue is empty (bounded).

@@ -348,7 +348,8 @@ Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value
       return call_function(vm, self, arg(args, argc, 0), list.data(), list.size());
     }
     case IntrinsicId::FnBind: {
-      std::vector<Value> bound(argc > 1 ? args + 1 : args, args + argc);
+      std::vector<Value> bound;
+      if (argc > 1) bound.assign(args + 1, args + argc);
       return Completion::normal(Value::object_from_pairs({{"__bound_target__", self},
                                                           {"__bound_this__", arg(args, argc, 0)},
                                                           {"__bound_args__", Value::new_array(std::move(bound))}}));
@@ -384,6 +385,9 @@ Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value
       }
       return Completion::normal(Value::new_array(std::move(items)));
     }
+    case IntrinsicId::GenNext: return generator_resume(vm, self, ResumeMode::Next, arg(args, argc, 0));
+    case IntrinsicId::GenReturn: return generator_resume(vm, self, ResumeMode::Return, arg(args, argc, 0));
+    case IntrinsicId::GenThrow: return generator_resume(vm, self, ResumeMode::Throw, arg(args, argc, 0));
     default: return throw_error(std::string(intrinsic_name(id)) + " is not supported yet");
   }
 }

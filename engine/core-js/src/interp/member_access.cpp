@@ -159,7 +159,7 @@ Completion write_index(Vm& vm, const Value& object, const Value& key, const Valu
 
 Completion delete_member(const Value& object, std::string_view name) {
   if (object.is_nullish()) return nullish_property_error(object, "read", name);
-  if (object.is_object() && has_own(object, "__nonconfigurable_" + std::string(name)))
+  if (object.is_object() && has_own(object, "__noconf_" + std::string(name) + "__"))
     return Completion::normal(Value::boolean(false));
   delete_property(object, name);
   return Completion::normal(Value::boolean(true));

@@ -163,7 +163,7 @@ Rc<Env> function_env(Run& r, const Value& callee, const Value& self, const std::
 CallOutcome enter_function(Run& r, const Value& callee, const Value& self, std::vector<Value>& args,
                            std::optional<Value> receiver) {
   FnDef* def = callee.fn_def();
-  if (def->is_generator) return outcome_of(throw_error("generator functions are not supported yet"));
+  if (def->is_generator) return {CallOutcome::Value_, start_generator(r.vm, callee, function_env(r, callee, self, args))};
   if (r.frames.size() >= kMaxFrames) return outcome_of(throw_error("maximum call stack size exceeded"));
   Rc<Env> env = function_env(r, callee, receiver ? *receiver : self, args);
   CallFrame frame;
@@ -502,6 +502,18 @@ Completion Vm::run(const Rc<CodeVec>& code_vec, uint64_t start, std::vector<Call
         break;
       case OpCode::GetIterator: {
         Value v = r.pop();
+        if (v.is_object()) {
+          Completion it = read_member(*this, v, "@@iterator");
+          if (!it.thrown && is_callable(it.value)) {
+            Completion iter = call_function(*this, it.value, v, nullptr, 0);
+            if (iter.thrown) {
+              JS_EXIT(throw_value(r, std::move(iter.value)));
+              continue;
+            }
+            r.push(std::move(iter.value));
+            break;
+          }
+        }
         std::vector<Value> items = iterate_values(r, v);
         r.push(Value::object_from_pairs({{"__genarr__", Value::new_array(std::move(items))},
                                          {"__gi__", Value::number(0)}}));
@@ -511,6 +523,16 @@ Completion Vm::run(const Rc<CodeVec>& code_vec, uint64_t start, std::vector<Call
         Value sent = r.pop();
         const Value& it = r.top();
         auto arr = get_own(it, "__genarr__");
+        if (!arr) {
+          Completion next = read_member(*this, it, "next");
+          Completion step = next.thrown ? std::move(next) : call_function(*this, next.value, it, &sent, 1);
+          if (step.thrown) {
+            JS_EXIT(throw_value(r, std::move(step.value)));
+            continue;
+          }
+          r.push(std::move(step.value));
+          break;
+        }
         auto pos = get_own(it, "__gi__");
         Value result;
         if (arr && arr->is_array() && pos) {
@@ -650,9 +672,24 @@ Completion Vm::run(const Rc<CodeVec>& code_vec, uint64_t start, std::vector<Call
         r.push(std::move(v));
         break;
       }
-      case OpCode::Yield:
-        JS_EXIT(throw_message(r, "generators are not supported yet"));
-        continue;
+      case OpCode::Yield: {
+        Value v = r.pop();
+        if (!generator_run || r.frames.size() != 1) {
+          r.push(Value());
+          break;
+        }
+        GeneratorSlot& slot = generators[*generator_run];
+        slot.stack = std::move(r.stack);
+        slot.control = std::move(r.ctl);
+        slot.env = r.env;
+        slot.function_name = r.frames.back().function_name;
+        slot.code = nested_program;
+        slot.resume_pc = r.pc + 1;
+        slot.completion = std::move(r.completion);
+        slot.state = GeneratorSlot::Suspended;
+        yielded = std::move(v);
+        return Completion::normal(Value());
+      }
       case OpCode::InstanceOf:
       case OpCode::In: {
         Value right = r.pop();

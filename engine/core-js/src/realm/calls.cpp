@@ -63,7 +63,6 @@ Completion call_function(Vm& vm, const Value& callee, const Value& self, const V
     }
     case ValueKind::Function: {
       FnDef* def = callee.fn_def();
-      if (def->is_generator) return throw_error("generator functions are not supported yet");
       if (vm.native_depth >= kMaxNativeNesting) return throw_error("maximum call stack size exceeded");
       Rc<Env> env = Env::new_child(Rc<Env>::share(callee.fn_env()), 1);
       std::vector<Value> list(args, args + argc);
@@ -76,6 +75,7 @@ Completion call_function(Vm& vm, const Value& callee, const Value& self, const V
         env->declare("arguments", Value::new_array(list));
       }
       bind_parameters(*env, *def->params, args, argc);
+      if (def->is_generator) return Completion::normal(start_generator(vm, callee, std::move(env)));
       CallFrame frame;
       frame.function_name = def->name;
       frame.caller_env = env;

@@ -1,6 +1,6 @@
 // Object.defineProperty and its relatives: descriptors over property lists,
 // with the flags kept as hidden marker entries ("__nonwritable_k",
-// "__nonenum_k", "__nonconfigurable_k") and accessors as "__get_k"/"__set_k".
+// "__nonenum_k", "__noconf_k__") and accessors as "__get_k"/"__set_k".
 #include <algorithm>
 #include <cmath>
 
@@ -19,8 +19,14 @@ const Value& arg(const Value* args, size_t argc, size_t i) {
 
 bool is_object_like(const Value& v) { return v.is_object() || v.is_array() || v.is_function(); }
 
+std::string flag_key(const char* marker, const std::string& key) {
+  // The configurable mark ends with "__" so that it stays an engine key.
+  if (std::string_view(marker) == "__noconf_") return marker + key + "__";
+  return marker + key;
+}
+
 void set_flag(const Value& o, const char* marker, const std::string& key, bool off) {
-  std::string k = marker + key;
+  std::string k = flag_key(marker, key);
   if (off) set_property(o, k, Value::boolean(true));
   else delete_property(o, k);
 }
@@ -39,7 +45,7 @@ Completion define_one(const Value& o, const std::string& key, const Value& desc)
   if ((getter || setter) && (value || proto_chain_lookup(desc, "writable")))
     return throw_error("TypeError: Invalid property descriptor. Cannot both specify accessors and a value or writable attribute");
   bool existed = has_own(o, key) || has_own(o, "__get_" + key) || has_own(o, "__set_" + key);
-  if (existed && has_own(o, "__nonconfigurable_" + key)) {
+  if (existed && has_own(o, flag_key("__noconf_", key))) {
     // A non-configurable property only accepts a value when it is writable.
     if (getter || setter || has_own(o, "__nonwritable_" + key)) {
       auto current = get_own(o, key);
@@ -73,8 +79,8 @@ Completion define_one(const Value& o, const std::string& key, const Value& desc)
   if (enumerable) set_flag(o, "__nonenum_", key, !*enumerable);
   else if (!existed) set_flag(o, "__nonenum_", key, true);
   auto configurable = descriptor_flag(desc, "configurable");
-  if (configurable) set_flag(o, "__nonconfigurable_", key, !*configurable);
-  else if (!existed) set_flag(o, "__nonconfigurable_", key, true);
+  if (configurable) set_flag(o, "__noconf_", key, !*configurable);
+  else if (!existed) set_flag(o, "__noconf_", key, true);
   return Completion::normal(o);
 }
 
@@ -123,7 +129,7 @@ Completion g_get_own_property_descriptor(const Value&, const Value* args, size_t
     return Completion::normal(flags_descriptor({{"value", get_member(o, key)}}, false, false, true, false));
   if (!is_object_like(o) || !is_public_key(key)) return Completion::normal(Value());
   bool enumerable = !has_own(o, "__nonenum_" + key);
-  bool configurable = !has_own(o, "__nonconfigurable_" + key);
+  bool configurable = !has_own(o, flag_key("__noconf_", key));
   auto getter = get_own(o, "__get_" + key);
   auto setter = get_own(o, "__set_" + key);
   if (getter || setter)
@@ -165,7 +171,7 @@ Completion g_freeze(const Value&, const Value* args, size_t argc) {
   for (auto& [k, _] : entries) {
     if (!is_public_key(k)) continue;
     set_flag(o, "__nonwritable_", k, true);
-    set_flag(o, "__nonconfigurable_", k, true);
+    set_flag(o, "__noconf_", k, true);
   }
   set_property(o, "__frozen__", Value::boolean(true));
   return Completion::normal(o);
