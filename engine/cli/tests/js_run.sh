@@ -42,5 +42,8 @@ expect_run "dump bytecode" "$(printf '0 PushNum 1\n1 PushStr "a\\n"\n2 Bin Add\n
   --dump-bytecode -e '1 + "a\n"; x'
 expect_run "dump bytecode jumps" "$(printf '0 Load "a"\n1 JumpIfFalse ->4\n2 Pop\n3 Load "b"\nline 1 @0')" "" 0 \
   --dump-bytecode -e 'a && b'
+expect_run "jobs run after the script" "$(printf 'sync\nthen 4')" "" 0 \
+  -e 'async function f(x) { return await Promise.resolve(x + 1) * 2; } f(1).then(v => console.log("then", v)); console.log("sync")'
+expect_run "errors in jobs keep the status" "ok" "" 0 -e 'Promise.resolve().then(() => { throw 1; }); console.log("ok")'
 expect_fail "bad step limit" "$CLI" js --step-limit x -e '1'
 finish

@@ -159,6 +159,17 @@ TEST(ScriptRun, ConsoleLinesInOrder) {
   EXPECT_EQ(out.lines, want);
 }
 
+TEST(ScriptRun, PromiseReactionsRunAsJobsInOrder) {
+  Outcome out = run_script(
+      "var p = new Promise((resolve) => resolve(1));"
+      "p.then(v => { console.log('a' + v); throw 'x'; }).catch(e => console.log('caught ' + e));"
+      "Promise.reject(2).then(null, e => console.log('r' + e));"
+      "async function f() { try { await Promise.reject('no'); } catch (e) { return e + '!'; } }"
+      "f().then(v => console.log(v)); console.log('sync')");
+  std::vector<std::string> want = {"sync", "a1", "r2", "no!", "caught x"};
+  EXPECT_EQ(out.lines, want);
+}
+
 TEST(ScriptRun, ParseFailureRunsNothing) {
   Outcome out = run_script("console.log(1); let = ;");
   EXPECT_FALSE(out.ok);

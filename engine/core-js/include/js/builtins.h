@@ -46,6 +46,9 @@ Value error_constructor_of(const Value& error);
 // "_value" and "_cbs".
 Value new_promise(int state, Value v);
 void settle_promise(const Value& promise, bool fulfilled, const Value& v);
+void resolve_promise(const Value& promise, const Value& v);
+bool is_promise(const Value& v);
+Value promise_then(const Value& promise, const Value& on_fulfilled, const Value& on_rejected);
 
 // Thrown-value helpers for natives.
 inline Completion throw_error(std::string_view message) { return Completion::thrown_value(error_from_message(message)); }

@@ -51,10 +51,16 @@ struct ControlStacks {
 };
 
 // A queued piece of work run after the script (promise reactions).
+// A queued piece of work run after the script: a promise reaction. When
+// `result` is a promise, the callee's outcome settles it (a non-callable
+// callee passes the argument through, fulfilling or rejecting by `rejects`).
 struct Job {
   Value callee, self;
   std::vector<Value> args;
+  Value result;
+  bool rejects = false;
 };
+
 
 // The saved state of a generator between runs.
 struct GeneratorSlot {
@@ -111,6 +117,8 @@ enum class ResumeMode { Next, Return, Throw };
 Completion generator_resume(Vm& vm, const Value& generator, ResumeMode mode, const Value& sent);
 // Compiles a text with its own code vector and runs it in `env`.
 Completion compile_and_run(Vm& vm, std::string_view text, Rc<Env> env);
+// Runs one queued job; false when the queue is empty.
+bool run_one_job(Vm& vm);
 // Runs queued jobs until the queue is empty (bounded).
 void run_jobs(Vm& vm);
 

@@ -63,19 +63,52 @@ Value new_promise(int state, Value v) {
                                    {"_cbs", Value::new_array({})}});
 }
 
-// Settles a pending promise once; reactions run as jobs.
+// Settles a pending promise once; its reactions become jobs.
 void settle_promise(const Value& promise, bool fulfilled, const Value& v) {
   auto state = get_own(promise, "_state");
   if (!state || state->to_number() != 0) return;
   set_property(promise, "_state", Value::number(fulfilled ? 1 : 2));
   set_property(promise, "_value", v);
-  Vm* vm = current_vm();
   auto cbs = get_own(promise, "_cbs");
+  set_property(promise, "_cbs", Value::new_array({}));
+  Vm* vm = current_vm();
   if (!vm || !cbs || !cbs->is_array()) return;
   for (const Value& reaction : cbs->array_data()->items) {
-    auto handler = get_own(reaction, fulfilled ? "onFulfilled" : "onRejected");
-    if (handler && is_callable(*handler)) vm->jobs.push_back({*handler, Value(), {v}});
+    Value handler = get_own(reaction, fulfilled ? "onFulfilled" : "onRejected").value_or(Value());
+    Value target = get_own(reaction, "promise").value_or(Value());
+    vm->jobs.push_back({handler, Value(), {v}, target, !fulfilled});
   }
+}
+
+bool is_promise(const Value& v) { return v.is_object() && has_own(v, "__promise"); }
+
+// Resolution: a promise value is adopted (its outcome becomes ours).
+void resolve_promise(const Value& promise, const Value& v) {
+  if (is_promise(v) && !strict_equals(v, promise)) {
+    double state = get_own(v, "_state")->to_number();
+    if (state != 0) {
+      settle_promise(promise, state == 1, get_own(v, "_value").value_or(Value()));
+      return;
+    }
+    if (auto cbs = get_own(v, "_cbs"); cbs && cbs->is_array())
+      cbs->array_data()->items.push_back(Value::object_from_pairs({{"promise", promise}}));
+    return;
+  }
+  settle_promise(promise, true, v);
+}
+
+// then: a new promise settled by the handler's outcome.
+Value promise_then(const Value& promise, const Value& on_fulfilled, const Value& on_rejected) {
+  Value next = new_promise(0, Value());
+  Value reaction = Value::object_from_pairs({{"onFulfilled", on_fulfilled}, {"onRejected", on_rejected}, {"promise", next}});
+  double state = get_own(promise, "_state")->to_number();
+  if (state == 0) {
+    if (auto cbs = get_own(promise, "_cbs"); cbs && cbs->is_array()) cbs->array_data()->items.push_back(reaction);
+  } else if (Vm* vm = current_vm()) {
+    Value v = get_own(promise, "_value").value_or(Value());
+    vm->jobs.push_back({state == 1 ? on_fulfilled : on_rejected, Value(), {v}, next, state != 1});
+  }
+  return next;
 }
 
 }  // namespace js

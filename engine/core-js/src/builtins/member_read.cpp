@@ -11,6 +11,7 @@ namespace js {
 Value string_method_native(std::string_view name);
 Value number_method_native(std::string_view name);
 Value function_to_string_native();
+Value promise_method(std::string_view name);
 
 namespace {
 
@@ -171,6 +172,10 @@ Value get_member(const Value& v, std::string_view name) {
                                                      : name == "apply" ? IntrinsicId::FnApply : IntrinsicId::FnBind);
         if ((has_own(v, "__errctor__") || has_own(v, "__call__")) && name != "bind")
           return Value::new_intrinsic(name == "call" ? IntrinsicId::FnCall : IntrinsicId::FnApply);
+      }
+      if (has_own(v, "__promise")) {
+        Value m = promise_method(name);
+        if (!m.is_undefined()) return m;
       }
       if (name == "valueOf") return Value::new_native(native_return_this);
       if (name == "toString") return Value::new_native(native_object_to_string);

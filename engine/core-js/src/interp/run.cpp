@@ -106,7 +106,7 @@ Exit return_from_frame(Run& r, Value v) {
   r.frames.pop_back();
   Value result;
   if (f.async_promise) {
-    settle_promise(*f.async_promise, true, v);
+    resolve_promise(*f.async_promise, v);
     result = *f.async_promise;
   } else if (f.construct_receiver) {
     result = v.is_object() ? v : *f.construct_receiver;
@@ -652,21 +652,20 @@ Completion Vm::run(const Rc<CodeVec>& code_vec, uint64_t start, std::vector<Call
         break;
       }
       case OpCode::Await: {
-        // Awaits settle in place: a settled promise gives its value or throws
-        // its reason; a pending promise or any other value is passed through.
+        // Awaits wait in place: queued jobs run until the promise settles
+        // (bounded); then its value is pushed or its reason thrown. A value
+        // that is not a promise is passed through.
         Value v = r.pop();
-        if (v.is_object() && has_own(v, "__promise")) {
+        if (is_promise(v)) {
+          for (size_t n = 0; n < 100000 && get_own(v, "_state")->to_number() == 0; ++n)
+            if (!run_one_job(*this)) break;
           double state = get_own(v, "_state")->to_number();
           Value settled = get_own(v, "_value").value_or(Value());
           if (state == 2) {
             JS_EXIT(throw_value(r, std::move(settled)));
             continue;
           }
-          if (state == 1) {
-            r.push(std::move(settled));
-            break;
-          }
-          r.push(Value());
+          r.push(std::move(settled));
           break;
         }
         r.push(std::move(v));

@@ -134,15 +134,32 @@ Completion compile_and_run(Vm& vm, std::string_view text, Rc<Env> env) {
   return r;
 }
 
+bool run_one_job(Vm& vm) {
+  if (vm.jobs.empty()) return false;
+  Job job = std::move(vm.jobs.front());
+  vm.jobs.erase(vm.jobs.begin());
+  const Value arg = job.args.empty() ? Value() : job.args[0];
+  if (!is_callable(job.callee)) {
+    if (is_promise(job.result)) {
+      if (job.rejects) settle_promise(job.result, false, arg);
+      else resolve_promise(job.result, arg);
+    }
+    return true;
+  }
+  Completion c = call_function(vm, job.callee, job.self, job.args.data(), job.args.size());
+  if (is_promise(job.result)) {
+    if (c.thrown) settle_promise(job.result, false, c.value);
+    else resolve_promise(job.result, c.value);
+  }
+  return true;
+}
+
 void run_jobs(Vm& vm) {
   CurrentVmScope scope(vm);
-  // Bounded so a job that queues itself forever still ends the drain.
-  for (size_t done = 0; !vm.jobs.empty() && done < 100000; ++done) {
-    Job job = std::move(vm.jobs.front());
-    vm.jobs.erase(vm.jobs.begin());
-    vm.steps = 0;
-    Completion c = call_function(vm, job.callee, job.self, job.args.data(), job.args.size());
-    (void)c;  // an error inside a job does not change the script's result
+  // Bounded so a job that queues itself forever still ends the drain; an
+  // error inside a job does not change the script's result.
+  vm.steps = 0;
+  for (size_t done = 0; done < 100000 && run_one_job(vm); ++done) {
   }
 }
 

@@ -9,6 +9,7 @@ namespace js {
 
 Value make_console_object();
 void install_reflection(Vm& vm);
+void install_promise(Vm& vm);
 
 namespace {
 
@@ -263,6 +264,7 @@ void install_globals(Vm& vm) {
                                                {"apply", Value::new_intrinsic(IntrinsicId::FnApply)},
                                                {"bind", Value::new_intrinsic(IntrinsicId::FnBind)}})}});
   install_reflection(vm);
+  install_promise(vm);
   for (const char* cls : {"Error", "TypeError", "RangeError", "ReferenceError", "SyntaxError", "EvalError", "URIError"})
     g[cls] = Value::object_from_pairs({{"__errctor__", Value::from_str(cls)}, {"name", Value::from_str(cls)}});
 }
