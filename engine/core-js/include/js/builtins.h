@@ -50,6 +50,12 @@ void resolve_promise(const Value& promise, const Value& v);
 bool is_promise(const Value& v);
 Value promise_then(const Value& promise, const Value& on_fulfilled, const Value& on_rejected);
 
+// Argument i of a native's argument list (undefined past the count).
+inline const Value& arg_at(const Value* args, size_t argc, size_t i) {
+  static const Value kUndefined;
+  return i < argc ? args[i] : kUndefined;
+}
+
 // Thrown-value helpers for natives.
 inline Completion throw_error(std::string_view message) { return Completion::thrown_value(error_from_message(message)); }
 

@@ -11,11 +11,6 @@ namespace js {
 
 namespace {
 
-const Value& arg(const Value* args, size_t argc, size_t i) {
-  static const Value kUndefined;
-  return i < argc ? args[i] : kUndefined;
-}
-
 Completion call_back(Vm& vm, const Value& fn, std::vector<Value> args) {
   return call_function(vm, fn, Value(), args.data(), args.size());
 }
@@ -62,15 +57,15 @@ Completion array_unshift(const Value& self, const Value* args, size_t argc) {
 }
 Completion array_slice(const Value& self, const Value* args, size_t argc) {
   JS_ARRAY_SELF();
-  size_t start = relative_index(arg(args, argc, 0), items.size(), 0);
-  size_t end = relative_index(arg(args, argc, 1), items.size(), items.size());
+  size_t start = relative_index(arg_at(args, argc, 0), items.size(), 0);
+  size_t end = relative_index(arg_at(args, argc, 1), items.size(), items.size());
   std::vector<Value> out;
   for (size_t i = start; i < end; ++i) out.push_back(items[i]);
   return Completion::normal(Value::new_array(std::move(out)));
 }
 Completion array_splice(const Value& self, const Value* args, size_t argc) {
   JS_ARRAY_SELF();
-  size_t start = relative_index(arg(args, argc, 0), items.size(), 0);
+  size_t start = relative_index(arg_at(args, argc, 0), items.size(), 0);
   size_t count = items.size() - start;
   if (argc >= 2) {
     double d = args[1].to_number();
@@ -87,19 +82,19 @@ Completion array_splice(const Value& self, const Value* args, size_t argc) {
 }
 Completion array_index_of(const Value& self, const Value* args, size_t argc) {
   JS_ARRAY_SELF();
-  for (size_t i = relative_index(arg(args, argc, 1), items.size(), 0); i < items.size(); ++i)
-    if (strict_equals(items[i], arg(args, argc, 0))) return Completion::normal(Value::number(static_cast<double>(i)));
+  for (size_t i = relative_index(arg_at(args, argc, 1), items.size(), 0); i < items.size(); ++i)
+    if (strict_equals(items[i], arg_at(args, argc, 0))) return Completion::normal(Value::number(static_cast<double>(i)));
   return Completion::normal(Value::number(-1));
 }
 Completion array_last_index_of(const Value& self, const Value* args, size_t argc) {
   JS_ARRAY_SELF();
   for (size_t i = items.size(); i-- > 0;)
-    if (strict_equals(items[i], arg(args, argc, 0))) return Completion::normal(Value::number(static_cast<double>(i)));
+    if (strict_equals(items[i], arg_at(args, argc, 0))) return Completion::normal(Value::number(static_cast<double>(i)));
   return Completion::normal(Value::number(-1));
 }
 Completion array_includes(const Value& self, const Value* args, size_t argc) {
   JS_ARRAY_SELF();
-  const Value& want = arg(args, argc, 0);
+  const Value& want = arg_at(args, argc, 0);
   for (const Value& v : items) {
     if (strict_equals(v, want)) return Completion::normal(Value::boolean(true));
     if (v.is_number() && want.is_number() && v.as_number() != v.as_number() && want.as_number() != want.as_number())
@@ -127,7 +122,7 @@ Completion array_reverse(const Value& self, const Value*, size_t) {
 }
 Completion array_at(const Value& self, const Value* args, size_t argc) {
   JS_ARRAY_SELF();
-  double d = std::trunc(arg(args, argc, 0).to_number());
+  double d = std::trunc(arg_at(args, argc, 0).to_number());
   if (d != d) d = 0;
   if (d < 0) d += static_cast<double>(items.size());
   if (d < 0 || d >= static_cast<double>(items.size())) return Completion::normal(Value());
@@ -135,9 +130,9 @@ Completion array_at(const Value& self, const Value* args, size_t argc) {
 }
 Completion array_fill(const Value& self, const Value* args, size_t argc) {
   JS_ARRAY_SELF();
-  size_t start = relative_index(arg(args, argc, 1), items.size(), 0);
-  size_t end = relative_index(arg(args, argc, 2), items.size(), items.size());
-  for (size_t i = start; i < end; ++i) items[i] = arg(args, argc, 0);
+  size_t start = relative_index(arg_at(args, argc, 1), items.size(), 0);
+  size_t end = relative_index(arg_at(args, argc, 2), items.size(), items.size());
+  for (size_t i = start; i < end; ++i) items[i] = arg_at(args, argc, 0);
   return Completion::normal(self);
 }
 Completion array_to_string(const Value& self, const Value*, size_t) {
@@ -222,7 +217,7 @@ bool sort_values(Vm& vm, std::vector<Value>& items, const Value& cmp, Completion
 Completion array_arm(Vm& vm, IntrinsicId id, const Value& self, const Value* args, size_t argc) {
   std::vector<Value> snap;
   if (!array_like_to_vec(self, snap) || self.is_str()) return throw_error("array method called on non-array");
-  const Value& fn = arg(args, argc, 0);
+  const Value& fn = arg_at(args, argc, 0);
   auto num = [](size_t i) { return Value::number(static_cast<double>(i)); };
   switch (id) {
     case IntrinsicId::Map:
@@ -339,25 +334,25 @@ Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value
     return array_arm(vm, id, self, args, argc);
   switch (id) {
     case IntrinsicId::FnCall: {
-      Value this_value = arg(args, argc, 0);
+      Value this_value = arg_at(args, argc, 0);
       return call_function(vm, self, this_value, argc > 1 ? args + 1 : nullptr, argc > 1 ? argc - 1 : 0);
     }
     case IntrinsicId::FnApply: {
       std::vector<Value> list;
       if (argc > 1 && !args[1].is_nullish()) array_like_to_vec(args[1], list);
-      return call_function(vm, self, arg(args, argc, 0), list.data(), list.size());
+      return call_function(vm, self, arg_at(args, argc, 0), list.data(), list.size());
     }
     case IntrinsicId::FnBind: {
       std::vector<Value> bound;
       if (argc > 1) bound.assign(args + 1, args + argc);
       return Completion::normal(Value::object_from_pairs({{"__bound_target__", self},
-                                                          {"__bound_this__", arg(args, argc, 0)},
+                                                          {"__bound_this__", arg_at(args, argc, 0)},
                                                           {"__bound_args__", Value::new_array(std::move(bound))}}));
     }
     case IntrinsicId::ObjectKeys:
     case IntrinsicId::ObjectValues:
     case IntrinsicId::ObjectEntries: {
-      const Value& o = arg(args, argc, 0);
+      const Value& o = arg_at(args, argc, 0);
       if (o.is_nullish()) return throw_error("TypeError: Cannot convert undefined or null to object");
       std::vector<Value> out;
       for (const std::string& k : public_keys(o)) {
@@ -374,8 +369,8 @@ Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value
     }
     case IntrinsicId::ArrayFrom: {
       std::vector<Value> items;
-      array_like_to_vec(arg(args, argc, 0), items);
-      const Value& fn = arg(args, argc, 1);
+      array_like_to_vec(arg_at(args, argc, 0), items);
+      const Value& fn = arg_at(args, argc, 1);
       if (fn.is_undefined()) return Completion::normal(Value::new_array(std::move(items)));
       if (!is_callable(fn)) return throw_error("TypeError: Array.from: when provided, the second argument must be a function");
       for (size_t i = 0; i < items.size(); ++i) {
@@ -385,9 +380,9 @@ Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value
       }
       return Completion::normal(Value::new_array(std::move(items)));
     }
-    case IntrinsicId::GenNext: return generator_resume(vm, self, ResumeMode::Next, arg(args, argc, 0));
-    case IntrinsicId::GenReturn: return generator_resume(vm, self, ResumeMode::Return, arg(args, argc, 0));
-    case IntrinsicId::GenThrow: return generator_resume(vm, self, ResumeMode::Throw, arg(args, argc, 0));
+    case IntrinsicId::GenNext: return generator_resume(vm, self, ResumeMode::Next, arg_at(args, argc, 0));
+    case IntrinsicId::GenReturn: return generator_resume(vm, self, ResumeMode::Return, arg_at(args, argc, 0));
+    case IntrinsicId::GenThrow: return generator_resume(vm, self, ResumeMode::Throw, arg_at(args, argc, 0));
     default: return throw_error(std::string(intrinsic_name(id)) + " is not supported yet");
   }
 }

@@ -11,19 +11,19 @@ namespace {
 constexpr std::string_view kPrefixClasses[] = {"TypeError", "RangeError", "ReferenceError", "SyntaxError",
                                                "EvalError", "URIError"};
 
-bool contains(std::string_view m, std::string_view part) { return m.find(part) != std::string_view::npos; }
+bool message_contains(std::string_view m, std::string_view part) { return m.find(part) != std::string_view::npos; }
 
 std::string_view classify_message(std::string_view m) {
   for (std::string_view phrase : {"is not a function", "is not a constructor", "called on non-array", "is not iterable"})
-    if (contains(m, phrase)) return "TypeError";
+    if (message_contains(m, phrase)) return "TypeError";
   for (std::string_view start : {"Cannot read", "Cannot set", "Cannot access", "Cannot convert", "Reduce of empty"})
     if (m.starts_with(start)) return "TypeError";
-  if (contains(m, "is not defined")) return "ReferenceError";
-  if (contains(m, "JSON")) return "SyntaxError";
+  if (message_contains(m, "is not defined")) return "ReferenceError";
+  if (message_contains(m, "JSON")) return "SyntaxError";
   for (std::string_view start : {"Unexpected", "Expected", "Unterminated", "return outside"})
     if (m.starts_with(start)) return "SyntaxError";
   for (std::string_view phrase : {"stack size exceeded", "Invalid array length", "radix must be"})
-    if (contains(m, phrase)) return "RangeError";
+    if (message_contains(m, phrase)) return "RangeError";
   if (m.starts_with("Invalid count")) return "RangeError";
   return "Error";
 }

@@ -8,11 +8,6 @@ namespace js {
 
 namespace {
 
-const Value& arg(const Value* args, size_t argc, size_t i) {
-  static const Value kUndefined;
-  return i < argc ? args[i] : kUndefined;
-}
-
 std::u32string scalars(const Value& self) { return base::utf8_to_utf32(self.to_string()); }
 Value from_scalars(std::u32string_view s) { return Value::from_string(base::utf32_to_utf8(s)); }
 
@@ -26,51 +21,51 @@ size_t clamp_index(const Value& v, size_t len, size_t fallback, bool relative) {
 }
 
 Completion str_index_of(const Value& self, const Value* args, size_t argc) {
-  std::u32string s = scalars(self), needle = base::utf8_to_utf32(arg(args, argc, 0).to_string());
-  size_t at = s.find(needle, clamp_index(arg(args, argc, 1), s.size(), 0, false));
+  std::u32string s = scalars(self), needle = base::utf8_to_utf32(arg_at(args, argc, 0).to_string());
+  size_t at = s.find(needle, clamp_index(arg_at(args, argc, 1), s.size(), 0, false));
   return Completion::normal(Value::number(at == std::u32string::npos ? -1 : static_cast<double>(at)));
 }
 Completion str_last_index_of(const Value& self, const Value* args, size_t argc) {
-  std::u32string s = scalars(self), needle = base::utf8_to_utf32(arg(args, argc, 0).to_string());
+  std::u32string s = scalars(self), needle = base::utf8_to_utf32(arg_at(args, argc, 0).to_string());
   size_t at = s.rfind(needle);
   return Completion::normal(Value::number(at == std::u32string::npos ? -1 : static_cast<double>(at)));
 }
 Completion str_includes(const Value& self, const Value* args, size_t argc) {
-  return Completion::normal(Value::boolean(self.to_string().find(arg(args, argc, 0).to_string()) != std::string::npos));
+  return Completion::normal(Value::boolean(self.to_string().find(arg_at(args, argc, 0).to_string()) != std::string::npos));
 }
 Completion str_starts_with(const Value& self, const Value* args, size_t argc) {
-  std::u32string s = scalars(self), needle = base::utf8_to_utf32(arg(args, argc, 0).to_string());
-  size_t from = clamp_index(arg(args, argc, 1), s.size(), 0, false);
+  std::u32string s = scalars(self), needle = base::utf8_to_utf32(arg_at(args, argc, 0).to_string());
+  size_t from = clamp_index(arg_at(args, argc, 1), s.size(), 0, false);
   return Completion::normal(Value::boolean(s.substr(from).starts_with(needle)));
 }
 Completion str_ends_with(const Value& self, const Value* args, size_t argc) {
-  std::u32string s = scalars(self), needle = base::utf8_to_utf32(arg(args, argc, 0).to_string());
-  size_t end = clamp_index(arg(args, argc, 1), s.size(), s.size(), false);
+  std::u32string s = scalars(self), needle = base::utf8_to_utf32(arg_at(args, argc, 0).to_string());
+  size_t end = clamp_index(arg_at(args, argc, 1), s.size(), s.size(), false);
   return Completion::normal(Value::boolean(s.substr(0, end).ends_with(needle)));
 }
 Completion str_slice(const Value& self, const Value* args, size_t argc) {
   std::u32string s = scalars(self);
-  size_t a = clamp_index(arg(args, argc, 0), s.size(), 0, true);
-  size_t b = clamp_index(arg(args, argc, 1), s.size(), s.size(), true);
+  size_t a = clamp_index(arg_at(args, argc, 0), s.size(), 0, true);
+  size_t b = clamp_index(arg_at(args, argc, 1), s.size(), s.size(), true);
   return Completion::normal(from_scalars(a < b ? std::u32string_view(s).substr(a, b - a) : U""));
 }
 Completion str_substring(const Value& self, const Value* args, size_t argc) {
   std::u32string s = scalars(self);
-  size_t a = clamp_index(arg(args, argc, 0), s.size(), 0, false);
-  size_t b = clamp_index(arg(args, argc, 1), s.size(), s.size(), false);
+  size_t a = clamp_index(arg_at(args, argc, 0), s.size(), 0, false);
+  size_t b = clamp_index(arg_at(args, argc, 1), s.size(), s.size(), false);
   if (a > b) std::swap(a, b);
   return Completion::normal(from_scalars(std::u32string_view(s).substr(a, b - a)));
 }
 Completion str_char_at(const Value& self, const Value* args, size_t argc) {
   std::u32string s = scalars(self);
-  double d = std::trunc(arg(args, argc, 0).to_number());
+  double d = std::trunc(arg_at(args, argc, 0).to_number());
   if (d != d) d = 0;
   if (d < 0 || d >= static_cast<double>(s.size())) return Completion::normal(Value::from_str(""));
   return Completion::normal(from_scalars(std::u32string_view(s).substr(static_cast<size_t>(d), 1)));
 }
 Completion str_char_code_at(const Value& self, const Value* args, size_t argc) {
   std::u32string s = scalars(self);
-  double d = std::trunc(arg(args, argc, 0).to_number());
+  double d = std::trunc(arg_at(args, argc, 0).to_number());
   if (d != d) d = 0;
   if (d < 0 || d >= static_cast<double>(s.size())) return Completion::normal(Value::number(NAN));
   return Completion::normal(Value::number(static_cast<double>(s[static_cast<size_t>(d)])));
@@ -95,7 +90,7 @@ Completion str_trim(const Value& self, const Value*, size_t) {
   return Completion::normal(Value::from_string(s.substr(a, b - a + 1)));
 }
 Completion str_repeat(const Value& self, const Value* args, size_t argc) {
-  double n = arg(args, argc, 0).to_number();
+  double n = arg_at(args, argc, 0).to_number();
   std::string s = self.to_string();
   if (n != n) n = 0;
   if (n < 0 || n == INFINITY) return throw_error("Invalid count value: " + number_to_string(n));
@@ -112,7 +107,7 @@ Completion str_concat(const Value& self, const Value* args, size_t argc) {
 Completion str_split(const Value& self, const Value* args, size_t argc) {
   std::string s = self.to_string();
   std::vector<Value> out;
-  if (arg(args, argc, 0).is_undefined()) {
+  if (arg_at(args, argc, 0).is_undefined()) {
     out.push_back(Value::from_string(std::move(s)));
     return Completion::normal(Value::new_array(std::move(out)));
   }
@@ -133,7 +128,7 @@ Completion str_split(const Value& self, const Value* args, size_t argc) {
 }
 
 Completion num_to_string(const Value& self, const Value* args, size_t argc) {
-  double radix = arg(args, argc, 0).is_undefined() ? 10 : args[0].to_number();
+  double radix = arg_at(args, argc, 0).is_undefined() ? 10 : args[0].to_number();
   if (radix != 10) {
     if (radix < 2 || radix > 36 || radix != radix) return throw_error("toString() radix must be between 2 and 36");
     double d = self.to_number();
@@ -153,7 +148,7 @@ Completion num_to_string(const Value& self, const Value* args, size_t argc) {
   return Completion::normal(Value::from_string(self.to_string()));
 }
 Completion num_to_fixed(const Value& self, const Value* args, size_t argc) {
-  double digits = arg(args, argc, 0).to_number();
+  double digits = arg_at(args, argc, 0).to_number();
   if (digits != digits) digits = 0;
   if (digits < 0 || digits > 100) return throw_error("toFixed() digits argument must be between 0 and 100");
   double d = self.to_number();

@@ -3,15 +3,13 @@
 
 #include "base/debug_quote.h"
 #include "js/bytecode.h"
+#include "op_build.h"
 #include "js/regex.h"
 
 namespace js {
 
 namespace {
 
-Op op_of(OpCode code) { return Op{.op = code}; }
-Op op_text(OpCode code, std::string_view text) { return Op{.op = code, .text = make_str(text)}; }
-Op op_count(OpCode code, uint64_t n) { return Op{.op = code, .n = n}; }
 
 bool has_spread(const std::vector<Expr>& items) {
   for (const Expr& e : items)

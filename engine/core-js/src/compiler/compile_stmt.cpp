@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "js/bytecode.h"
+#include "op_build.h"
 
 namespace js {
 
@@ -9,8 +10,6 @@ void collect_lexical_names(const Stmt& s, std::vector<std::string>& names, bool 
 
 namespace {
 
-Op op_of(OpCode code) { return Op{.op = code}; }
-Op op_text(OpCode code, std::string_view text) { return Op{.op = code, .text = make_str(text)}; }
 
 bool is_lexical_init(const Stmt& s) {
   auto lexical = [](const Stmt& d) {

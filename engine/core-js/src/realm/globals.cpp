@@ -13,11 +13,6 @@ void install_promise(Vm& vm);
 
 namespace {
 
-const Value& arg(const Value* args, size_t argc, size_t i) {
-  static const Value kUndefined;
-  return i < argc ? args[i] : kUndefined;
-}
-
 Completion g_string(const Value&, const Value* args, size_t argc) {
   if (!argc) return Completion::normal(Value::from_str(""));
   if (args[0].is_heap_kind(HeapKind::Symbol)) return Completion::normal(Value::from_string(args[0].to_string()));
@@ -30,14 +25,14 @@ Completion g_boolean(const Value&, const Value* args, size_t argc) {
   return Completion::normal(Value::boolean(argc && args[0].to_boolean()));
 }
 Completion g_is_nan(const Value&, const Value* args, size_t argc) {
-  double d = arg(args, argc, 0).to_number();
+  double d = arg_at(args, argc, 0).to_number();
   return Completion::normal(Value::boolean(d != d));
 }
 Completion g_is_finite(const Value&, const Value* args, size_t argc) {
-  return Completion::normal(Value::boolean(std::isfinite(arg(args, argc, 0).to_number())));
+  return Completion::normal(Value::boolean(std::isfinite(arg_at(args, argc, 0).to_number())));
 }
 Completion g_parse_float(const Value&, const Value* args, size_t argc) {
-  std::string s = arg(args, argc, 0).to_string();
+  std::string s = arg_at(args, argc, 0).to_string();
   size_t i = s.find_first_not_of(" \t\n\r\v\f");
   if (i == std::string::npos) return Completion::normal(Value::number(NAN));
   s = s.substr(i);
@@ -53,12 +48,12 @@ Completion g_parse_float(const Value&, const Value* args, size_t argc) {
   return Completion::normal(Value::number(NAN));
 }
 Completion g_parse_int(const Value&, const Value* args, size_t argc) {
-  std::string s = arg(args, argc, 0).to_string();
+  std::string s = arg_at(args, argc, 0).to_string();
   size_t i = s.find_first_not_of(" \t\n\r\v\f");
   if (i == std::string::npos) return Completion::normal(Value::number(NAN));
   bool neg = false;
   if (s[i] == '+' || s[i] == '-') neg = s[i++] == '-';
-  double r = arg(args, argc, 1).to_number();
+  double r = arg_at(args, argc, 1).to_number();
   int radix = r != r ? 0 : static_cast<int>(r);
   if (radix == 0) {
     radix = 10;
@@ -89,7 +84,7 @@ Completion g_symbol(const Value&, const Value* args, size_t argc) {
   return Completion::normal(Value::new_symbol_from_str(key));
 }
 Completion g_is_array(const Value&, const Value* args, size_t argc) {
-  return Completion::normal(Value::boolean(arg(args, argc, 0).is_array()));
+  return Completion::normal(Value::boolean(arg_at(args, argc, 0).is_array()));
 }
 Completion g_array_of(const Value&, const Value* args, size_t argc) {
   return Completion::normal(Value::new_array(std::vector<Value>(args, args + argc)));
@@ -108,7 +103,7 @@ Completion g_object_ctor(const Value&, const Value* args, size_t argc) {
   return Completion::normal(Value::new_object());
 }
 Completion g_object_assign(const Value&, const Value* args, size_t argc) {
-  const Value& target = arg(args, argc, 0);
+  const Value& target = arg_at(args, argc, 0);
   for (size_t i = 1; i < argc; ++i) {
     if (!args[i].is_object()) continue;
     auto entries = args[i].props()->entries;
@@ -118,16 +113,16 @@ Completion g_object_assign(const Value&, const Value* args, size_t argc) {
   return Completion::normal(target);
 }
 Completion g_object_get_prototype_of(const Value&, const Value* args, size_t argc) {
-  auto p = get_prototype(arg(args, argc, 0));
+  auto p = get_prototype(arg_at(args, argc, 0));
   return Completion::normal(p ? *p : Value::null());
 }
 Completion g_object_create(const Value&, const Value* args, size_t argc) {
   Value o = Value::new_object();
-  if (arg(args, argc, 0).is_object()) set_property(o, "__proto_override__", args[0]);
+  if (arg_at(args, argc, 0).is_object()) set_property(o, "__proto_override__", args[0]);
   return Completion::normal(o);
 }
 Completion g_object_is(const Value&, const Value* args, size_t argc) {
-  const Value &a = arg(args, argc, 0), &b = arg(args, argc, 1);
+  const Value &a = arg_at(args, argc, 0), &b = arg_at(args, argc, 1);
   if (a.is_number() && b.is_number()) {
     double x = a.as_number(), y = b.as_number();
     if (x != x && y != y) return Completion::normal(Value::boolean(true));
@@ -136,7 +131,7 @@ Completion g_object_is(const Value&, const Value* args, size_t argc) {
   return Completion::normal(Value::boolean(strict_equals(a, b)));
 }
 
-double math_arg(const Value* args, size_t argc, size_t i) { return primitive_of(arg(args, argc, i)).to_number(); }
+double math_arg(const Value* args, size_t argc, size_t i) { return primitive_of(arg_at(args, argc, i)).to_number(); }
 
 template <double (*F)(double)>
 Completion math_unary(const Value&, const Value* args, size_t argc) {

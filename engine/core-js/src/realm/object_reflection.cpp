@@ -12,11 +12,6 @@ namespace js {
 
 namespace {
 
-const Value& arg(const Value* args, size_t argc, size_t i) {
-  static const Value kUndefined;
-  return i < argc ? args[i] : kUndefined;
-}
-
 bool is_object_like(const Value& v) { return v.is_object() || v.is_array() || v.is_function(); }
 
 std::string flag_key(const char* marker, const std::string& key) {
@@ -85,15 +80,15 @@ Completion define_one(const Value& o, const std::string& key, const Value& desc)
 }
 
 Completion g_define_property(const Value&, const Value* args, size_t argc) {
-  const Value& o = arg(args, argc, 0);
+  const Value& o = arg_at(args, argc, 0);
   if (!is_object_like(o)) return throw_error("TypeError: Object.defineProperty called on non-object");
-  return define_one(o, to_property_key(arg(args, argc, 1)), arg(args, argc, 2));
+  return define_one(o, to_property_key(arg_at(args, argc, 1)), arg_at(args, argc, 2));
 }
 
 Completion g_define_properties(const Value&, const Value* args, size_t argc) {
-  const Value& o = arg(args, argc, 0);
+  const Value& o = arg_at(args, argc, 0);
   if (!is_object_like(o)) return throw_error("TypeError: Object.defineProperties called on non-object");
-  const Value& descs = arg(args, argc, 1);
+  const Value& descs = arg_at(args, argc, 1);
   if (!descs.is_object()) return Completion::normal(o);
   auto entries = descs.props()->entries;
   for (auto& [k, d] : entries) {
@@ -113,9 +108,9 @@ Value flags_descriptor(std::vector<std::pair<std::string, Value>> head, bool wri
 }
 
 Completion g_get_own_property_descriptor(const Value&, const Value* args, size_t argc) {
-  const Value& o = arg(args, argc, 0);
+  const Value& o = arg_at(args, argc, 0);
   if (o.is_nullish()) return throw_error("TypeError: Cannot convert undefined or null to object");
-  std::string key = to_property_key(arg(args, argc, 1));
+  std::string key = to_property_key(arg_at(args, argc, 1));
   if (o.is_array()) {
     const auto& items = o.array_data()->items;
     if (key == "length")
@@ -142,7 +137,7 @@ Completion g_get_own_property_descriptor(const Value&, const Value* args, size_t
 }
 
 Completion g_get_own_property_names(const Value&, const Value* args, size_t argc) {
-  const Value& o = arg(args, argc, 0);
+  const Value& o = arg_at(args, argc, 0);
   std::vector<Value> out;
   if (o.is_array()) {
     for (size_t i = 0; i < o.array_data()->items.size(); ++i) out.push_back(Value::from_string(std::to_string(i)));
@@ -165,7 +160,7 @@ Completion g_get_own_property_names(const Value&, const Value* args, size_t argc
 }
 
 Completion g_freeze(const Value&, const Value* args, size_t argc) {
-  const Value& o = arg(args, argc, 0);
+  const Value& o = arg_at(args, argc, 0);
   if (!o.is_object()) return Completion::normal(o);
   auto entries = o.props()->entries;
   for (auto& [k, _] : entries) {

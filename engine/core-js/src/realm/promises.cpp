@@ -7,17 +7,12 @@ namespace js {
 
 namespace {
 
-const Value& arg(const Value* args, size_t argc, size_t i) {
-  static const Value kUndefined;
-  return i < argc ? args[i] : kUndefined;
-}
-
 Completion resolve_this(const Value& self, const Value* args, size_t argc) {
-  resolve_promise(self, arg(args, argc, 0));
+  resolve_promise(self, arg_at(args, argc, 0));
   return Completion::normal(Value());
 }
 Completion reject_this(const Value& self, const Value* args, size_t argc) {
-  settle_promise(self, false, arg(args, argc, 0));
+  settle_promise(self, false, arg_at(args, argc, 0));
   return Completion::normal(Value());
 }
 
@@ -30,7 +25,7 @@ Value make_resolver(const Value& promise, bool fulfil) {
 
 Completion promise_construct(const Value&, const Value* args, size_t argc) {
   Vm* vm = current_vm();
-  const Value& executor = arg(args, argc, 0);
+  const Value& executor = arg_at(args, argc, 0);
   if (!vm || !is_callable(executor)) return throw_error("TypeError: Promise resolver is not a function");
   Value p = new_promise(0, Value());
   Value fns[2] = {make_resolver(p, true), make_resolver(p, false)};
@@ -40,22 +35,22 @@ Completion promise_construct(const Value&, const Value* args, size_t argc) {
 }
 
 Completion promise_resolve(const Value&, const Value* args, size_t argc) {
-  if (is_promise(arg(args, argc, 0))) return Completion::normal(args[0]);
+  if (is_promise(arg_at(args, argc, 0))) return Completion::normal(args[0]);
   Value p = new_promise(0, Value());
-  resolve_promise(p, arg(args, argc, 0));
+  resolve_promise(p, arg_at(args, argc, 0));
   return Completion::normal(p);
 }
 Completion promise_reject(const Value&, const Value* args, size_t argc) {
-  return Completion::normal(new_promise(2, arg(args, argc, 0)));
+  return Completion::normal(new_promise(2, arg_at(args, argc, 0)));
 }
 
 Completion method_then(const Value& self, const Value* args, size_t argc) {
   if (!is_promise(self)) return throw_error("TypeError: Method Promise.prototype.then called on incompatible receiver");
-  return Completion::normal(promise_then(self, arg(args, argc, 0), arg(args, argc, 1)));
+  return Completion::normal(promise_then(self, arg_at(args, argc, 0), arg_at(args, argc, 1)));
 }
 Completion method_catch(const Value& self, const Value* args, size_t argc) {
   if (!is_promise(self)) return throw_error("TypeError: Method Promise.prototype.catch called on incompatible receiver");
-  return Completion::normal(promise_then(self, Value(), arg(args, argc, 0)));
+  return Completion::normal(promise_then(self, Value(), arg_at(args, argc, 0)));
 }
 
 }  // namespace
