@@ -10,8 +10,15 @@
 
 namespace js {
 
+// Binding maps are probed by name views without building a text.
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using BindingMap = std::unordered_map<std::string, Value, NameHash, std::equal_to<>>;
+
 struct Env final : Record {
-  std::unordered_map<std::string, Value> map;
+  BindingMap map;
   Rc<Env> parent;
   uint8_t flag = 0;
   bool is_with = false;
@@ -20,7 +27,10 @@ struct Env final : Record {
   static Rc<Env> new_root();
   static Rc<Env> new_child(const Rc<Env>& parent, uint8_t flag);
   static Rc<Env> new_with_scope(const Rc<Env>& parent, Value object);
-  void declare(std::string_view name, Value v) { map.insert_or_assign(std::string(name), std::move(v)); }
+  void declare(std::string_view name, Value v) {
+    if (auto it = map.find(name); it != map.end()) it->second = std::move(v);
+    else map.emplace(std::string(name), std::move(v));
+  }
 };
 
 // Walks outward; object scopes answer from their with value first.

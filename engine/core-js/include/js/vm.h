@@ -90,7 +90,7 @@ struct Vm {
   uint64_t native_depth = 0;
   uint64_t nested_runs = 0;
   std::vector<uint64_t> ic;
-  std::unordered_map<std::string, Value> globals;
+  BindingMap globals;
   std::vector<Job> jobs;
   // Set while a generator body runs (its slot index); Yield saves into it.
   std::optional<size_t> generator_run;

@@ -10,6 +10,12 @@ namespace {
 
 Completion native_return_self(const Value& self, const Value*, size_t) { return Completion::normal(self); }
 
+GeneratorSlot slot_in_state(GeneratorSlot::State state) {
+  GeneratorSlot s;
+  s.state = state;
+  return s;
+}
+
 Value iter_result(Value v, bool done) {
   return Value::object_from_pairs({{"value", std::move(v)}, {"done", Value::boolean(done)}});
 }
@@ -39,12 +45,12 @@ Completion generator_resume(Vm& vm, const Value& generator, ResumeMode mode, con
   GeneratorSlot& slot = vm.generators[id];
   if (slot.state == GeneratorSlot::Running) return throw_error("TypeError: Generator is already running");
   if (slot.state == GeneratorSlot::Done || (slot.state == GeneratorSlot::Fresh && mode != ResumeMode::Next)) {
-    slot = GeneratorSlot{.state = GeneratorSlot::Done};
+    slot = slot_in_state(GeneratorSlot::Done);
     if (mode == ResumeMode::Throw) return Completion::thrown_value(sent);
     return Completion::normal(iter_result(mode == ResumeMode::Return ? sent : Value(), true));
   }
   GeneratorSlot saved = std::move(slot);
-  slot = GeneratorSlot{.state = GeneratorSlot::Running};
+  slot = slot_in_state(GeneratorSlot::Running);
   std::vector<Value> stack = std::move(saved.stack);
   std::optional<Value> throw_at_entry;
   if (saved.state == GeneratorSlot::Suspended) {
@@ -66,7 +72,7 @@ Completion generator_resume(Vm& vm, const Value& generator, ResumeMode mode, con
   vm.nested_program = std::move(saved_program);
   vm.generator_run = saved_run;
   if (std::optional<Value> y = std::exchange(vm.yielded, std::nullopt)) return Completion::normal(iter_result(*y, false));
-  vm.generators[id] = GeneratorSlot{.state = GeneratorSlot::Done};
+  vm.generators[id] = slot_in_state(GeneratorSlot::Done);
   if (c.thrown) return c;
   return Completion::normal(iter_result(std::move(c.value), true));
 }

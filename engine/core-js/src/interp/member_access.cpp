@@ -26,17 +26,28 @@ Completion nullish_property_error(const Value& object, std::string_view verb, st
   return Completion::thrown_value(error_from_string(std::move(m)));
 }
 
+// The entry whose key is `prefix` followed by `name`, compared in place.
+const Value* find_prefixed(const Value& object, std::string_view prefix, std::string_view name) {
+  if (!object.is_object()) return nullptr;
+  for (const auto& [k, v] : object.props()->entries) {
+    if (k.size() == prefix.size() + name.size() && std::string_view(k).starts_with(prefix) &&
+        std::string_view(k).substr(prefix.size()) == name)
+      return &v;
+  }
+  return nullptr;
+}
+
 // Finds an own value or an accessor along the chain; true when found.
 bool lookup_with_accessors(Vm& vm, const Value& object, std::string_view name, Completion& out) {
-  std::string getter = "__get_" + std::string(name);
   Value cur = object;
   for (int depth = 0; depth < 64; ++depth) {
-    if (auto v = get_own(cur, name)) {
-      out = Completion::normal(std::move(*v));
+    if (const Value* v = find_prefixed(cur, "", name == "__proto__" ? "__proto_override__" : name)) {
+      out = Completion::normal(*v);
       return true;
     }
-    if (auto g = get_own(cur, getter)) {
-      out = call_function(vm, *g, object, nullptr, 0);
+    if (const Value* g = find_prefixed(cur, "__get_", name)) {
+      Value getter = *g;
+      out = call_function(vm, getter, object, nullptr, 0);
       return true;
     }
     auto next = get_prototype(cur);
@@ -80,22 +91,22 @@ Completion read_member(Vm& vm, const Value& object, std::string_view name) {
 Completion write_member(Vm& vm, const Value& object, std::string_view name, const Value& v) {
   if (object.is_nullish()) return nullish_property_error(object, "set", name);
   if (object.is_object()) {
-    std::string setter = "__set_" + std::string(name);
     if (!has_own(object, name)) {
       Value cur = object;
       for (int depth = 0; depth < 64; ++depth) {
-        if (auto s = get_own(cur, setter)) {
-          Completion r = call_function(vm, *s, object, &v, 1);
+        if (const Value* s = find_prefixed(cur, "__set_", name)) {
+          Value setter = *s;
+          Completion r = call_function(vm, setter, object, &v, 1);
           if (r.thrown) return r;
           return Completion::normal(v);
         }
-        if (has_own(cur, name) && depth > 0) break;
+        if (depth > 0 && has_own(cur, name)) break;
         auto next = get_prototype(cur);
         if (!next) break;
         cur = std::move(*next);
       }
     }
-    if (has_own(object, "__nonwritable_" + std::string(name))) return Completion::normal(v);
+    if (find_prefixed(object, "__nonwritable_", name)) return Completion::normal(v);
     set_property(object, name, v);
     return Completion::normal(v);
   }

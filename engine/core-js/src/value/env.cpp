@@ -27,21 +27,21 @@ Rc<Env> Env::new_with_scope(const Rc<Env>& parent, Value object) {
 }
 
 std::optional<Value> env_lookup(const Env* env, std::string_view name) {
-  std::string key(name);
   for (const Env* e = env; e; e = e->parent.get()) {
     if (e->is_with && e->with_object.is_object()) {
       if (auto v = proto_chain_lookup(e->with_object, name)) return v;
     }
-    if (auto it = e->map.find(key); it != e->map.end()) return it->second;
+    if (e->map.empty()) continue;
+    if (auto it = e->map.find(name); it != e->map.end()) return it->second;
   }
   return std::nullopt;
 }
 
 std::optional<Value> env_resolve(const Env* env, std::string_view name, uint32_t& hops) {
-  std::string key(name);
   hops = 0;
   for (const Env* e = env; e; e = e->parent.get(), ++hops) {
-    if (auto it = e->map.find(key); it != e->map.end()) return it->second;
+    if (e->map.empty()) continue;
+    if (auto it = e->map.find(name); it != e->map.end()) return it->second;
   }
   return std::nullopt;
 }
@@ -50,18 +50,19 @@ std::optional<Value> env_lookup_at_depth(const Env* env, uint32_t depth, std::st
   const Env* e = env;
   for (uint32_t i = 0; i < depth && e; ++i) e = e->parent.get();
   if (!e) return std::nullopt;
-  if (auto it = e->map.find(std::string(name)); it != e->map.end()) return it->second;
+  if (e->map.empty()) return std::nullopt;
+    if (auto it = e->map.find(name); it != e->map.end()) return it->second;
   return std::nullopt;
 }
 
 bool env_assign(Env* env, std::string_view name, const Value& v) {
-  std::string key(name);
   for (Env* e = env; e; e = e->parent.get()) {
     if (e->is_with && e->with_object.is_object() && proto_chain_lookup(e->with_object, name)) {
       set_property(e->with_object, name, v);
       return true;
     }
-    if (auto it = e->map.find(key); it != e->map.end()) {
+    if (e->map.empty()) continue;
+    if (auto it = e->map.find(name); it != e->map.end()) {
       it->second = v;
       return true;
     }
@@ -73,17 +74,17 @@ bool env_assign_at_depth(Env* env, uint32_t depth, std::string_view name, const 
   Env* e = env;
   for (uint32_t i = 0; i < depth && e; ++i) e = e->parent.get();
   if (!e) return false;
-  auto it = e->map.find(std::string(name));
+  auto it = e->map.find(name);
   if (it == e->map.end()) return false;
   it->second = v;
   return true;
 }
 
 bool env_assign_resolve(Env* env, std::string_view name, const Value& v, uint32_t& hops) {
-  std::string key(name);
   hops = 0;
   for (Env* e = env; e; e = e->parent.get(), ++hops) {
-    if (auto it = e->map.find(key); it != e->map.end()) {
+    if (e->map.empty()) continue;
+    if (auto it = e->map.find(name); it != e->map.end()) {
       it->second = v;
       return true;
     }
