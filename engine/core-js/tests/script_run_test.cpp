@@ -115,6 +115,12 @@ const Case kCompletions[] = {
     {"function* g() { yield 1; } var r = []; for (var v of g()) r.push(v); r.join()", "1"},
     {"var o = {}; Object.defineProperty(o, 'x', {value: 1}); o.x = 2; [o.x, Object.keys(o).length].join()", "1,0"},
     {"Function('a', 'b', 'return a * b')(6, 7)", "42"},
+    {"function F() {} [(5).constructor === Number, 's'.constructor === String, [].constructor === Array,"
+     "({}).constructor === Object, new F().constructor === F, new TypeError('x').constructor === TypeError].join()",
+     "true,true,true,true,true,true"},
+    {"function F() {} F.prototype.constructor = 7; new F().constructor", "7"},
+    {"function P() {} P.prototype.m = function () { return 'proto'; }; var o = new P(); o.m = 1; o.m", "1"},
+    {"var o = {m: undefined}; o.__proto__ = {m: 2, n: 3}; [o.m, o.n].join()", ",3"},
     {"Function.prototype.call.bind(Array.prototype.join)([1, 2], '+')", "1+2"},
 };
 
@@ -212,7 +218,9 @@ TEST(Values, NumberTextIsPlainAndShortest) {
       {-0.0, "0"},      {NAN, "NaN"},      {-INFINITY, "-Infinity"}, {1e-7, "0.0000001"}};
   for (const auto& [d, want] : cases) {
     std::string got = js::number_to_string(d);
-    if (want) EXPECT_EQ(got, want);
+    if (want) {
+      EXPECT_EQ(got, want);
+    }
     EXPECT_EQ(got.find('e'), std::string::npos) << got;
   }
   EXPECT_EQ(js::number_to_string(1e300), "1" + std::string(300, '0'));

@@ -39,8 +39,6 @@ Completion noop_native(const Value& self, const Value* args, size_t argc);
 Completion native_this_to_string(const Value& self, const Value* args, size_t argc);
 Completion native_object_to_string(const Value& self, const Value* args, size_t argc);
 Value intern_str(std::string_view text);
-// For an error object, the realm's constructor of its class (undefined when none).
-Value error_constructor_of(const Value& error);
 
 // Promise objects: "__promise", "_state" (0 pending, 1 fulfilled, 2 rejected),
 // "_value" and "_cbs".

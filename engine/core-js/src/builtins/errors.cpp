@@ -66,12 +66,4 @@ void error_stack_text(const Value& v, const std::vector<std::string>& frame_name
   set_property(v, "stack", Value::from_string(std::move(text)));
 }
 
-Value error_constructor_of(const Value& error) {
-  Vm* vm = current_vm();
-  auto name = get_own(error, "__errname__");
-  if (!vm || !name) return Value();
-  auto it = vm->globals.find(name->to_string());
-  return it == vm->globals.end() ? Value() : it->second;
-}
-
 }  // namespace js

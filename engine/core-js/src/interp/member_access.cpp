@@ -78,14 +78,86 @@ int64_t array_index_of(const Value& key) {
   return -1;
 }
 
+namespace {
+
+std::optional<Value> global_binding(Vm& vm, std::string_view name) {
+  auto it = vm.globals.find(name);
+  if (it == vm.globals.end() || it->second.is_undefined()) return std::nullopt;
+  return it->second;
+}
+
+// The value `constructor` reads when nothing else answers, by kind.
+Value constructor_fallback(Vm& vm, const Value& o) {
+  const char* binding = nullptr;
+  switch (o.kind()) {
+    case ValueKind::Number: binding = "Number"; break;
+    case ValueKind::BigInt: binding = "BigInt"; break;
+    case ValueKind::Symbol: binding = "Symbol"; break;
+    case ValueKind::Str: binding = "String"; break;
+    case ValueKind::Bool: binding = "Boolean"; break;
+    case ValueKind::Array: binding = "Array"; break;
+    case ValueKind::Object: {
+      if (auto ctor = get_own(o, "__ctor__"); ctor && ctor->is_function()) {
+        if (auto proto = get_own(*ctor, "prototype"); proto && proto->is_object()) {
+          if (auto c = get_own(*proto, "constructor"); c && !c->is_undefined()) return *c;
+        }
+        return *ctor;
+      }
+      if (auto name = get_own(o, "__errname__"); name && name->is_str()) {
+        return global_binding(vm, name->str()).value_or(Value());
+      }
+      if (has_own(o, "__primitive__")) return Value();
+      binding = "Object";
+      break;
+    }
+    default: return Value();
+  }
+  return global_binding(vm, binding).value_or(Value());
+}
+
+}  // namespace
+
 Completion read_member(Vm& vm, const Value& object, std::string_view name) {
   if (object.is_nullish()) return nullish_property_error(object, "read", name);
   if (object.is_object()) {
     Completion found;
-    if (lookup_with_accessors(vm, object, name, found)) return found;
-    if (name == "constructor" && has_own(object, "__errname__")) return Completion::normal(error_constructor_of(object));
+    if (lookup_with_accessors(vm, object, name, found)) {
+      if (found.thrown || !found.value.is_undefined()) return found;
+    }
+  } else if (object.is_function()) {
+    if (auto g = get_own(object, "__get_" + std::string(name)); g && is_callable(*g))
+      return call_function(vm, *g, object, nullptr, 0);
   }
-  return Completion::normal(get_member(object, name));
+  // The general read: the built-in tables, then the fallbacks.
+  Value r = get_member(object, name);
+  if (name == "constructor") {
+    if (r.is_undefined()) r = constructor_fallback(vm, object);
+    return Completion::normal(std::move(r));
+  }
+  if (r.is_undefined()) r = proto_chain_lookup(object, name).value_or(Value());
+  if (!(object.is_object() && has_own(object, name))) {
+    if (auto p = proto_chain_lookup(object, name); p && is_callable(*p)) return Completion::normal(std::move(*p));
+  }
+  if (r.is_undefined() && object.is_object()) {
+    if (auto chain = get_own(object, "__ctorchain__"); chain && chain->is_array()) {
+      std::vector<Value> members = chain->array_data()->items;
+      for (const Value& m : members) {
+        if (!m.is_function() && !m.is_object()) continue;
+        auto proto = get_own(m, "prototype");
+        if (!proto || !proto->is_object()) continue;
+        if (auto v = get_own(*proto, name); v && !v->is_undefined()) {
+          r = *v;
+          break;
+        }
+      }
+    }
+    if (r.is_undefined()) {
+      if (auto g = vm.globals.find("globalThis");
+          g != vm.globals.end() && g->second.is_object() && g->second.props() == object.props())
+        r = global_binding(vm, name).value_or(Value());
+    }
+  }
+  return Completion::normal(std::move(r));
 }
 
 Completion write_member(Vm& vm, const Value& object, std::string_view name, const Value& v) {
