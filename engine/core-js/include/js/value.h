@@ -102,6 +102,7 @@ struct alignas(16) HeapCell {
   void* a = nullptr;
   uint64_t b = 0;
   uint64_t c = 0;
+  HeapCell* next_release = nullptr;  // link of the release work list
 };
 // Releases what a cell owns once its strong count reached 0; iterative over
 // chains (a work list drained by the outermost release).

@@ -81,6 +81,7 @@ struct Vm {
   Vm(const Vm&) = delete;
   Vm& operator=(const Vm&) = delete;
 
+  uint64_t realm_id;  // tags the Envs this realm makes
   Compiler compiler;  // the realm's; its code vector only grows
   bool running = false;
   Rc<CodeVec> main_code;

@@ -48,11 +48,9 @@ std::string join_values(const Value* args, size_t argc) {
 Completion noop_native(const Value&, const Value*, size_t) { return Completion::normal(Value()); }
 
 Value intern_str(std::string_view text) {
-  // Kept for the thread's life and never destroyed: releasing cells while the
-  // thread's other records are being torn down is not safe.
-  thread_local auto* table = new std::unordered_map<std::string, Value>();
-  auto it = table->find(std::string(text));
-  if (it == table->end()) it = table->emplace(std::string(text), Value::from_str(text)).first;
+  thread_local std::unordered_map<std::string, Value> table;
+  auto it = table.find(std::string(text));
+  if (it == table.end()) it = table.emplace(std::string(text), Value::from_str(text)).first;
   return it->second;
 }
 

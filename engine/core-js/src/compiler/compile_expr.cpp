@@ -71,7 +71,7 @@ struct Compiler::Impl {
       list->flags.push_back(spread ? 1 : 0);
       c.compile_expr(spread ? *a.as<expr::Spread>().value : a);
     }
-    c.emit(Op{.op = OpCode::MakeArraySpread, .list = std::move(list)});
+    c.emit(op_list(OpCode::MakeArraySpread, std::move(list)));
   }
 
   static void args_and_call(Compiler& c, const std::vector<Expr>& args, bool method, std::optional<std::string> text) {
@@ -190,7 +190,7 @@ struct Compiler::Impl {
       } else {
         c.compile_expr(x);
         c.emit(op_of(OpCode::Pop));
-        c.emit(Op{.op = OpCode::PushBool, .small = 1});
+        c.emit(op_small(OpCode::PushBool, 1));
       }
       return;
     }
@@ -251,7 +251,7 @@ struct Compiler::Impl {
       }
       c.compile_expr(value);
     }
-    c.emit(Op{.op = spread ? OpCode::MakeObjectSpread : OpCode::MakeObject, .list = std::move(list)});
+    c.emit(op_list(spread ? OpCode::MakeObjectSpread : OpCode::MakeObject, std::move(list)));
   }
 
   static void yield(Compiler& c, const expr::Yield& y) {
@@ -291,10 +291,18 @@ struct Compiler::Impl {
 
 void Compiler::compile_expr(const Expr& e) {
   switch (e.kind()) {
-    case ExprKind::Number: emit(Op{.op = OpCode::PushNum, .num = e.as<expr::Number>().value}); return;
-    case ExprKind::BigIntLit: emit(Op{.op = OpCode::PushBigInt, .big = e.as<expr::BigIntLit>().value}); return;
+    case ExprKind::Number: {
+      Op op = op_of(OpCode::PushNum);
+      op.num = e.as<expr::Number>().value;
+      emit(std::move(op));
+    } return;
+    case ExprKind::BigIntLit: {
+      Op op = op_of(OpCode::PushBigInt);
+      op.big = e.as<expr::BigIntLit>().value;
+      emit(std::move(op));
+    } return;
     case ExprKind::Str: emit(op_text(OpCode::PushStr, e.as<expr::Str>().value)); return;
-    case ExprKind::Bool: emit(Op{.op = OpCode::PushBool, .small = uint8_t(e.as<expr::Bool>().value ? 1 : 0)}); return;
+    case ExprKind::Bool: emit(op_small(OpCode::PushBool, e.as<expr::Bool>().value ? 1 : 0)); return;
     case ExprKind::Null: emit(op_of(OpCode::PushNull)); return;
     case ExprKind::Undefined: emit(op_of(OpCode::PushUndef)); return;
     case ExprKind::RegexLit: {
@@ -309,7 +317,9 @@ void Compiler::compile_expr(const Expr& e) {
       rec->source = r.pattern;
       rec->flags = r.flags;
       rec->compiled = std::make_shared<const Regex>(std::move(*compiled));
-      emit(Op{.op = OpCode::PushRegex, .regex = std::move(rec)});
+      Op op = op_of(OpCode::PushRegex);
+      op.regex = std::move(rec);
+      emit(std::move(op));
       return;
     }
     case ExprKind::Ident: {
@@ -341,7 +351,7 @@ void Compiler::compile_expr(const Expr& e) {
           emit(op_of(OpCode::Pop));
           emit(op_of(OpCode::PushUndef));
         } else {
-          emit(Op{.op = OpCode::Bin, .small = code});
+          emit(op_small(OpCode::Bin, code));
         }
       }
       return;

@@ -154,7 +154,7 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
       emit(op_of(OpCode::Pop));
       push_loop(true);
       compile_stmt(*n.body, contexts);
-      emit(Op{.op = OpCode::Jump, .n = head});
+      emit(op_count(OpCode::Jump, head));
       patch(exit, size());
       emit(op_of(OpCode::Pop));
       pop_loop(head, size());
@@ -170,7 +170,7 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
       compile_expr(n.test);
       uint64_t exit = emit(op_of(OpCode::JumpIfFalse));
       emit(op_of(OpCode::Pop));
-      emit(Op{.op = OpCode::Jump, .n = head});
+      emit(op_count(OpCode::Jump, head));
       patch(exit, size());
       emit(op_of(OpCode::Pop));
       pop_loop(cont, size());
@@ -199,7 +199,7 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
         compile_expr(*n.update);
         emit(op_of(OpCode::Pop));
       }
-      emit(Op{.op = OpCode::Jump, .n = head});
+      emit(op_count(OpCode::Jump, head));
       if (exit) {
         patch(*exit, size());
         emit(op_of(OpCode::Pop));
@@ -270,7 +270,7 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
         }
         emit(op_of(OpCode::Dup));
         compile_expr(*c.test);
-        emit(Op{.op = OpCode::Bin, .small = static_cast<uint8_t>(BinOp::StrictEq)});
+        emit(op_small(OpCode::Bin, static_cast<uint8_t>(BinOp::StrictEq)));
         uint64_t next = emit(op_of(OpCode::JumpIfFalse));
         emit(op_of(OpCode::Pop));
         clause_jumps.emplace_back(i, emit(op_of(OpCode::Jump)));
@@ -296,7 +296,7 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
     case StmtKind::Try: {
       const auto& t = s.as<stmt::Try>();
       if (!t.finally_block) {
-        emit(Op{.op = OpCode::PushHandler});
+        emit(op_of(OpCode::PushHandler));
         uint64_t handler = size() - 1;
         ++handler_depth;
         scoped(t.block);

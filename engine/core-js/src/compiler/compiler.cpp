@@ -3,6 +3,7 @@
 
 #include "base/utf8.h"
 #include "js/bytecode.h"
+#include "op_build.h"
 #include "js/value.h"
 
 namespace js {
@@ -165,18 +166,18 @@ void Compiler::hoist_declarations(const std::vector<Stmt>& body, const std::vect
   for (const Stmt& s : body) collect_lexical_names(s, names, false);
   for (const std::string& n : names) {
     if (contains_name(excluded, n)) continue;
-    emit({.op = OpCode::PushUndef});
-    emit({.op = OpCode::DeclareLet, .text = make_str(n)});
+    emit(op_of(OpCode::PushUndef));
+    emit(op_text(OpCode::DeclareLet, n));
   }
   for (const Stmt& s : body) {
     if (s.is<stmt::FunctionDecl>()) {
       const auto& f = s.as<stmt::FunctionDecl>();
       compile_function(f.params, f.body, f.is_async, false, false, f.name);
-      emit({.op = OpCode::DeclareLet, .text = make_str(f.name)});
+      emit(op_text(OpCode::DeclareLet, f.name));
     } else if (s.is<stmt::GeneratorDecl>()) {
       const auto& f = s.as<stmt::GeneratorDecl>();
       compile_function(f.params, f.body, f.is_async, false, true, f.name);
-      emit({.op = OpCode::DeclareLet, .text = make_str(f.name)});
+      emit(op_text(OpCode::DeclareLet, f.name));
     }
   }
 }
@@ -197,14 +198,14 @@ bool body_is_sloppy(const std::vector<Stmt>& body) {
 
 void Compiler::compile_function(const std::vector<std::string>& params, const std::vector<Stmt>& body,
                                 bool is_async, bool is_arrow, bool is_generator, const std::string& name) {
-  uint64_t jump = emit({.op = OpCode::Jump});
+  uint64_t jump = emit(op_of(OpCode::Jump));
   uint64_t entry = size();
   std::vector<std::string> vars;
   for (const Stmt& s : body) collect_var_names(s, vars);
   for (const std::string& v : vars) {
     if (contains_name(params, v)) continue;
-    emit({.op = OpCode::PushUndef});
-    emit({.op = OpCode::Declare, .text = make_str(v)});
+    emit(op_of(OpCode::PushUndef));
+    emit(op_text(OpCode::Declare, v));
   }
   hoist_declarations(body, params);
   std::vector<LoopContext> contexts;
@@ -212,8 +213,8 @@ void Compiler::compile_function(const std::vector<std::string>& params, const st
     if (s.is<stmt::FunctionDecl>() || s.is<stmt::GeneratorDecl>()) continue;
     compile_stmt(s, contexts);
   }
-  emit({.op = OpCode::PushUndef});
-  emit({.op = OpCode::Return});
+  emit(op_of(OpCode::PushUndef));
+  emit(op_of(OpCode::Return));
   patch(jump, size());
   auto def = make_rc<FnDef>();
   def->params = std::make_shared<const std::vector<std::string>>(params);
@@ -223,15 +224,17 @@ void Compiler::compile_function(const std::vector<std::string>& params, const st
   def->is_arrow = is_arrow;
   def->sloppy = body_is_sloppy(body);
   def->name = make_str(name);
-  emit({.op = OpCode::MakeFunction, .fn = std::move(def)});
+  Op make = op_of(OpCode::MakeFunction);
+  make.fn = std::move(def);
+  emit(std::move(make));
 }
 
 void compile_script(Compiler& c, const std::vector<Stmt>& program) {
   std::vector<std::string> vars;
   for (const Stmt& s : program) collect_var_names(s, vars);
   for (const std::string& v : vars) {
-    c.emit({.op = OpCode::PushUndef});
-    c.emit({.op = OpCode::Declare, .text = make_str(v)});
+    c.emit(op_of(OpCode::PushUndef));
+    c.emit(op_text(OpCode::Declare, v));
   }
   c.hoist_declarations(program, kNoNames);
 }
@@ -258,7 +261,7 @@ base::Result<void> Compiler::compile_program(const std::vector<Stmt>& program, b
     }
     compile_stmt(s, contexts);
   }
-  if (push_completion && !last_is_expr) emit({.op = OpCode::PushCompletion});
+  if (push_completion && !last_is_expr) emit(op_of(OpCode::PushCompletion));
   return {};
 }
 

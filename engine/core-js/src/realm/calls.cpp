@@ -12,18 +12,30 @@ thread_local Vm* t_current_vm = nullptr;
 
 struct CurrentVmScope {
   Vm* saved;
-  explicit CurrentVmScope(Vm& vm) : saved(std::exchange(t_current_vm, &vm)) {}
-  ~CurrentVmScope() { t_current_vm = saved; }
+  explicit CurrentVmScope(Vm& vm) : saved(std::exchange(t_current_vm, &vm)) { set_env_realm(vm.realm_id); }
+  ~CurrentVmScope() {
+    t_current_vm = saved;
+    set_env_realm(saved ? saved->realm_id : 0);
+  }
 };
 
 }  // namespace
 
 Vm* current_vm() { return t_current_vm; }
 
-Vm::Vm() = default;
+Vm::Vm() {
+  thread_local uint64_t realms = 0;
+  realm_id = ++realms;
+}
+
 Vm::~Vm() {
-  // Globals may hold cycles through closures; drop the map's own references.
+  // Closures held in their own scopes keep each other alive: the realm's
+  // scopes are cleared, then everything else it holds is released.
+  BindingMap old_globals = std::move(globals);
   globals.clear();
+  std::vector<GeneratorSlot> old_generators = std::move(generators);
+  std::vector<Job> old_jobs = std::move(jobs);
+  sweep_realm_envs(realm_id);
 }
 
 Completion enter_interpreter(Vm& vm, const Rc<CodeVec>& code, uint64_t start, std::vector<CallFrame> frames,

@@ -32,9 +32,10 @@ Value box_cell(HeapCell* cell) {
   return Value::from_bits((reinterpret_cast<uint64_t>(cell) & 0x0000fffffffffff0ull) | Value::kHeapTag);
 }
 
-// Cells whose strong count reached 0, drained by the outermost release so a
-// long chain (a list of a million objects) never recurses.
-thread_local std::vector<HeapCell*> t_release_work;
+// Cells whose strong count reached 0, linked through the cells themselves and
+// drained by the outermost release, so a long chain (a list of a million
+// objects) never recurses. Plain pointers: usable while the thread ends.
+thread_local HeapCell* t_release_head = nullptr;
 thread_local bool t_releasing = false;
 
 void release_payload(HeapCell* cell) {
@@ -73,12 +74,12 @@ StrData::StrData(std::string t) : text(std::move(t)) {
 Rc<StrData> make_str(std::string_view text) { return make_rc<StrData>(std::string(text)); }
 
 void drop_heap_cell(HeapCell* cell) {
-  t_release_work.push_back(cell);
+  cell->next_release = t_release_head;
+  t_release_head = cell;
   if (t_releasing) return;
   t_releasing = true;
-  while (!t_release_work.empty()) {
-    HeapCell* c = t_release_work.back();
-    t_release_work.pop_back();
+  while (HeapCell* c = t_release_head) {
+    t_release_head = c->next_release;
     release_payload(c);
     if (--c->weak == 0) delete c;
   }
