@@ -89,6 +89,9 @@ const Case kCompletions[] = {
     {"var o = {x: 1}; o?.x + (o.y?.z === undefined)", "2"},
     {"var a = [3, 1, 2]; a.sort(); a.join()", "1,2,3"},
     {"[5, 1, 10].sort((a, b) => a - b).join()", "1,5,10"},
+    {"var a = []; for (var i = 0; i < 50; i++) a.push(i % 7);"
+     "a.sort(() => Math.random() - 0.5).length + ',' + a.sort((x, y) => x - y).slice(0, 8).join()",
+     "50,0,0,0,0,0,0,0,0"},
     {"[1, 2, 3, 4].filter(x => x % 2).reduce((a, b) => a + b, 10)", "14"},
     {"[...'ab', ...[1, 2]].join()", "a,b,1,2"},
     {"var {a, b: [c]} = {a: 1, b: [2]}; a + c", "3"},
@@ -145,6 +148,9 @@ const Case kErrors[] = {
     {"throw {a: 1}", "Uncaught [object Object]"},
     {"throw new Error('')", "Uncaught Error"},
     {"[].reduce((a, b) => a)", "Uncaught TypeError: Reduce of empty array with no initial value"},
+    {"var a = []; a.length = 4294967295", "Uncaught RangeError: Invalid array length"},
+    {"var a = []; a[1e9] = 1", "Uncaught RangeError: Invalid array length"},
+    {"[3, 1, 2].sort(() => { throw 'stop'; })", "Uncaught stop"},
     {"with (null) {}", "Uncaught TypeError: Cannot use 'with' on null or undefined"},
     {"eval('(')", "Uncaught SyntaxError: unexpected end of input (near: ( Eof)"},
 };

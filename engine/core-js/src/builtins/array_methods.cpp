@@ -210,7 +210,19 @@ bool sort_values(Vm& vm, std::vector<Value>& items, const Value& cmp, Completion
     double d = r.value.to_number();
     return d < 0;
   };
-  std::stable_sort(items.begin(), items.end(), less);
+  // Bottom-up merge sort written out: a comparator that is inconsistent (or
+  // that changed the array) can give any order, but never a bad access.
+  std::vector<Value> buffer(items.size());
+  for (size_t width = 1; width < items.size() && !failed; width *= 2) {
+    for (size_t lo = 0; lo < items.size(); lo += 2 * width) {
+      size_t mid = std::min(lo + width, items.size()), hi = std::min(lo + 2 * width, items.size());
+      size_t i = lo, j = mid, k = lo;
+      while (i < mid && j < hi) buffer[k++] = less(items[j], items[i]) ? items[j++] : items[i++];
+      while (i < mid) buffer[k++] = items[i++];
+      while (j < hi) buffer[k++] = items[j++];
+    }
+    items.swap(buffer);
+  }
   return !failed;
 }
 

@@ -188,8 +188,10 @@ Completion write_member(Vm& vm, const Value& object, std::string_view name, cons
   }
   if (object.is_array() && name == "length") {
     double n = v.to_number();
-    if (n >= 0 && n <= 4294967295.0 && std::floor(n) == n) {
-      auto& items = object.array_data()->items;
+    auto& items = object.array_data()->items;
+    // Arrays are dense: growing by more than 2^24 elements at once is refused
+    // rather than allocated.
+    if (n >= 0 && n <= static_cast<double>(items.size() + (size_t{1} << 24)) && std::floor(n) == n) {
       std::vector<Value> removed;
       if (static_cast<size_t>(n) < items.size()) {
         removed.assign(std::make_move_iterator(items.begin() + static_cast<std::ptrdiff_t>(n)),
