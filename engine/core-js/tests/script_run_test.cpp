@@ -98,6 +98,13 @@ const Case kCompletions[] = {
     {"class A { constructor(x) { this.x = x; } get y() { return this.x + 1; } } new A(1).y", "2"},
     {"`a${1 + 1}b`", "a2b"},
     {"'héllo'.length", "5"},
+    // Hidden slots that loop, and nesting past any stack: bounded, no crash.
+    {"var o = {}; o.__primitive__ = o; typeof ('' + o)", "string"},
+    {"var p = {}; p.__proxy_target__ = p; typeof p", "object"},
+    {"var a = []; for (var i = 0; i < 300000; i++) a = [a]; String(a).length", "0"},
+    {"var gs = []; function* g(i) { yield i + 1 < 2000 ? gs[i + 1].next().value : 'end'; }"
+     "for (var i = 0; i < 2000; i++) gs.push(g(i)); var r; try { r = gs[0].next().value; } catch (e) { r = e.name; } r",
+     "RangeError"},
     {"'abc'.toUpperCase().split('').reverse().join('')", "CBA"},
     {"(255).toString(16) + (3.14159).toFixed(2)", "ff3.14"},
     {"parseInt('42px') + parseFloat('.5e1')", "47"},

@@ -49,6 +49,8 @@ Completion generator_resume(Vm& vm, const Value& generator, ResumeMode mode, con
     if (mode == ResumeMode::Throw) return Completion::thrown_value(sent);
     return Completion::normal(iter_result(mode == ResumeMode::Return ? sent : Value(), true));
   }
+  // Generators resuming one another nest native runs: bounded like calls.
+  if (vm.nested_runs >= kMaxNativeNesting) return throw_error("maximum call stack size exceeded");
   GeneratorSlot saved = std::move(slot);
   slot = slot_in_state(GeneratorSlot::Running);
   std::vector<Value> stack = std::move(saved.stack);
@@ -67,8 +69,10 @@ Completion generator_resume(Vm& vm, const Value& generator, ResumeMode mode, con
   auto saved_run = std::exchange(vm.generator_run, id);
   Rc<CodeVec> saved_program = std::exchange(vm.nested_program, saved.code);
   vm.yielded.reset();
+  ++vm.nested_runs;
   Completion c = vm.run(code, saved.resume_pc, std::move(frames), saved.env, std::move(stack),
                         std::move(saved.completion), std::move(throw_at_entry), std::move(saved.control));
+  --vm.nested_runs;
   vm.nested_program = std::move(saved_program);
   vm.generator_run = saved_run;
   if (std::optional<Value> y = std::exchange(vm.yielded, std::nullopt)) return Completion::normal(iter_result(*y, false));

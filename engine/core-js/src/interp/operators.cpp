@@ -95,6 +95,14 @@ Value number_op(BinOp op, double a, double b) {
 }
 
 bool loose_equals(const Value& a, const Value& b) {
+  // "__primitive__" slots may point at each other: the chain is followed a
+  // bounded number of steps.
+  thread_local int depth = 0;
+  if (depth > 2000) return false;
+  struct Step {
+    Step() { ++depth; }
+    ~Step() { --depth; }
+  } step;
   if (a.is_nullish()) return b.is_nullish();
   if (b.is_nullish()) return false;
   ValueKind ka = a.kind(), kb = b.kind();

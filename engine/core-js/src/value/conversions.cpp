@@ -18,6 +18,18 @@ namespace js {
 
 namespace {
 
+// Conversions that follow hidden slots or nested elements ("__primitive__",
+// "__proxy_target__", arrays in arrays) recurse; past this depth they stop
+// with the plain answer instead of exhausting the native stack.
+constexpr int kMaxConversionDepth = 2000;
+thread_local int t_conversion_depth = 0;
+
+struct ConversionDepth {
+  bool ok;
+  ConversionDepth() : ok(++t_conversion_depth <= kMaxConversionDepth) {}
+  ~ConversionDepth() { --t_conversion_depth; }
+};
+
 bool is_unicode_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
@@ -157,6 +169,8 @@ const char* object_class_tag(const Value& v) {
 }
 
 void object_to_string(const Value& v, std::string& out) {
+  ConversionDepth depth;
+  if (!depth.ok) return;
   if (auto prim = get_own(v, "__primitive__")) {
     prim->to_string(out);
     return;
@@ -266,6 +280,8 @@ void Value::to_string(std::string& out) const {
     case ValueKind::Intrinsic: out += "function"; return;
     case ValueKind::Array: {
       const ArrayData* data = array_data();
+      ConversionDepth depth;
+      if (!depth.ok) return;
       for (const ArrayData* seen : t_arrays_in_text)
         if (seen == data) return;
       t_arrays_in_text.push_back(data);
@@ -295,12 +311,16 @@ double Value::to_number() const {
     case ValueKind::Str: return string_to_number(str());
     case ValueKind::BigInt: return static_cast<double>(bigint());
     case ValueKind::Array: {
+      ConversionDepth depth;
+      if (!depth.ok) return NAN;
       const auto& items = array_data()->items;
       if (items.empty()) return 0;
       if (items.size() == 1) return Value(items[0]).to_number();
       return NAN;
     }
     case ValueKind::Object: {
+      ConversionDepth depth;
+      if (!depth.ok) return NAN;
       if (auto p = get_own(*this, "__primitive__")) return p->to_number();
       if (auto t = get_own(*this, "__time__")) return t->to_number();
       return NAN;
@@ -388,6 +408,8 @@ const char* type_of(const Value& v) {
     case ValueKind::Native:
     case ValueKind::Intrinsic: return "function";
     case ValueKind::Object: {
+      ConversionDepth depth;
+      if (!depth.ok) return "object";
       if (auto target = get_own(v, "__proxy_target__")) return type_of(*target);
       for (const char* key :
            {"__call__", "__construct__", "__errctor__", "__promise_ctor__", "__bound_target__", "__dom_iface__"})
