@@ -17,19 +17,12 @@ struct NameHash {
 };
 using BindingMap = std::unordered_map<std::string, Value, NameHash, std::equal_to<>>;
 
-struct Env final : Record {
-  Env();
-  ~Env() override;
+struct Env final : RealmRecord {
   BindingMap map;
   Rc<Env> parent;
   uint8_t flag = 0;
   bool is_with = false;
   Value with_object;
-
-  // The realm generation the Env was made in, and the thread's list of Envs.
-  uint64_t realm = 0;
-  Env* prev_env = nullptr;
-  Env* next_env = nullptr;
 
   static Rc<Env> new_root();
   static Rc<Env> new_child(const Rc<Env>& parent, uint8_t flag);
@@ -39,13 +32,6 @@ struct Env final : Record {
     else map.emplace(std::string(name), std::move(v));
   }
 };
-
-// Closures stored in the scopes they capture form reference cycles; when a
-// realm ends, the bindings of every Env it made are dropped so those cycles
-// are freed.
-void sweep_realm_envs(uint64_t realm);
-// The generation new Envs are tagged with (0: none).
-void set_env_realm(uint64_t realm);
 
 // Walks outward; object scopes answer from their with value first.
 std::optional<Value> env_lookup(const Env* env, std::string_view name);

@@ -107,6 +107,8 @@ struct alignas(16) HeapCell {
 // Releases what a cell owns once its strong count reached 0; iterative over
 // chains (a work list drained by the outermost release).
 void drop_heap_cell(HeapCell* cell);
+// Cells of this thread not yet freed (for tests of release and cycles).
+size_t live_heap_cells();
 
 class Value {
  public:
@@ -201,15 +203,32 @@ struct Completion {
   static Completion thrown_value(Value v) { return {true, std::move(v)}; }
 };
 
-struct ArrayData final : Record {
+// Element and property records are listed per thread with the realm that
+// made them, so a realm's end can free the cycles among them (see
+// sweep_realm).
+struct RealmRecord : Record {
+  RealmRecord();
+  ~RealmRecord() override;
+  uint64_t realm = 0;
+  RealmRecord* prev_record = nullptr;
+  RealmRecord* next_record = nullptr;
+};
+
+struct ArrayData final : RealmRecord {
   std::vector<Value> items;
 };
 
 // An object's own properties in insertion order; engine-internal state lives
 // in hidden keys ("__...__", "__get_x", "@@...").
-struct PropList final : Record {
+struct PropList final : RealmRecord {
   std::vector<std::pair<std::string, Value>> entries;
 };
+
+// The realm tag new records get (0: none), and the end of a realm: every
+// element list, property list and scope it made that is not reachable from
+// `keep` is emptied, which frees the reference cycles among them.
+void set_record_realm(uint64_t realm);
+void sweep_realm(uint64_t realm, const Value& keep);
 
 bool strict_equals(const Value& a, const Value& b);
 std::string to_property_key(const Value& v);

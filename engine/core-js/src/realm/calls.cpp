@@ -12,10 +12,10 @@ thread_local Vm* t_current_vm = nullptr;
 
 struct CurrentVmScope {
   Vm* saved;
-  explicit CurrentVmScope(Vm& vm) : saved(std::exchange(t_current_vm, &vm)) { set_env_realm(vm.realm_id); }
+  explicit CurrentVmScope(Vm& vm) : saved(std::exchange(t_current_vm, &vm)) { set_record_realm(vm.realm_id); }
   ~CurrentVmScope() {
     t_current_vm = saved;
-    set_env_realm(saved ? saved->realm_id : 0);
+    set_record_realm(saved ? saved->realm_id : 0);
   }
 };
 
@@ -35,7 +35,7 @@ Vm::~Vm() {
   globals.clear();
   std::vector<GeneratorSlot> old_generators = std::move(generators);
   std::vector<Job> old_jobs = std::move(jobs);
-  sweep_realm_envs(realm_id);
+  sweep_realm(realm_id, result_keep);
 }
 
 Completion enter_interpreter(Vm& vm, const Rc<CodeVec>& code, uint64_t start, std::vector<CallFrame> frames,

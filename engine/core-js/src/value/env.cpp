@@ -5,44 +5,6 @@
 
 namespace js {
 
-namespace {
-
-thread_local Env* t_env_list = nullptr;
-thread_local uint64_t t_env_realm = 0;
-
-}  // namespace
-
-Env::Env() : realm(t_env_realm) {
-  next_env = t_env_list;
-  if (t_env_list) t_env_list->prev_env = this;
-  t_env_list = this;
-}
-
-Env::~Env() {
-  if (prev_env) prev_env->next_env = next_env;
-  else t_env_list = next_env;
-  if (next_env) next_env->prev_env = prev_env;
-}
-
-void set_env_realm(uint64_t realm) { t_env_realm = realm; }
-
-void sweep_realm_envs(uint64_t realm) {
-  if (realm == 0) return;
-  std::vector<Rc<Env>> envs;
-  for (Env* e = t_env_list; e; e = e->next_env)
-    if (e->realm == realm) envs.push_back(Rc<Env>::share(e));
-  // Contents are moved out first and released after every Env is cleared.
-  std::vector<BindingMap> maps;
-  std::vector<Value> withs;
-  std::vector<Rc<Env>> parents;
-  for (const Rc<Env>& e : envs) {
-    maps.push_back(std::move(e->map));
-    e->map.clear();
-    withs.push_back(std::move(e->with_object));
-    parents.push_back(std::move(e->parent));
-  }
-}
-
 Rc<Env> Env::new_root() {
   auto e = make_rc<Env>();
   e->flag = 1;

@@ -21,7 +21,10 @@ namespace {
   base::invariant_failed(buf);
 }
 
+thread_local size_t t_live_cells = 0;
+
 HeapCell* allocate_cell(HeapKind kind) {
+  ++t_live_cells;
   auto* cell = new HeapCell{};
   cell->kind = kind;
   base::check((reinterpret_cast<uintptr_t>(cell) >> 48) == 0, "heap cell above 2^48");
@@ -81,10 +84,15 @@ void drop_heap_cell(HeapCell* cell) {
   while (HeapCell* c = t_release_head) {
     t_release_head = c->next_release;
     release_payload(c);
-    if (--c->weak == 0) delete c;
+    if (--c->weak == 0) {
+      delete c;
+      --t_live_cells;
+    }
   }
   t_releasing = false;
 }
+
+size_t live_heap_cells() { return t_live_cells; }
 
 void Value::retain() const {
   if (!is_heap()) return;
