@@ -1,5 +1,7 @@
 #include "base/hash.h"
 
+#include "base/siphash.h"
+
 #include <random>
 
 namespace base {
@@ -49,49 +51,11 @@ const SipKey& process_key() {
   return key;
 }
 
-inline void sip_round(uint64_t& v0, uint64_t& v1, uint64_t& v2, uint64_t& v3) {
-  v0 += v1;
-  v1 = std::rotl(v1, 13);
-  v1 ^= v0;
-  v0 = std::rotl(v0, 32);
-  v2 += v3;
-  v3 = std::rotl(v3, 16);
-  v3 ^= v2;
-  v0 += v3;
-  v3 = std::rotl(v3, 21);
-  v3 ^= v0;
-  v2 += v1;
-  v1 = std::rotl(v1, 17);
-  v1 ^= v2;
-  v2 = std::rotl(v2, 32);
-}
-
-// SipHash-1-3 (Aumasson and Bernstein), one compression and three finalisation rounds.
 uint64_t siphash13(const unsigned char* p, size_t n) {
   const SipKey& key = process_key();
-  uint64_t v0 = 0x736f6d6570736575ULL ^ key.k0;
-  uint64_t v1 = 0x646f72616e646f6dULL ^ key.k1;
-  uint64_t v2 = 0x6c7967656e657261ULL ^ key.k0;
-  uint64_t v3 = 0x7465646279746573ULL ^ key.k1;
-  const uint64_t b = static_cast<uint64_t>(n) << 56;
-  size_t full = n & ~size_t{7};
-  for (size_t i = 0; i < full; i += 8) {
-    uint64_t m;
-    std::memcpy(&m, p + i, 8);
-    v3 ^= m;
-    sip_round(v0, v1, v2, v3);
-    v0 ^= m;
-  }
-  uint64_t last = b;
-  for (size_t i = 0; i < (n & 7); ++i) last |= static_cast<uint64_t>(p[full + i]) << (8 * i);
-  v3 ^= last;
-  sip_round(v0, v1, v2, v3);
-  v0 ^= last;
-  v2 ^= 0xff;
-  sip_round(v0, v1, v2, v3);
-  sip_round(v0, v1, v2, v3);
-  sip_round(v0, v1, v2, v3);
-  return v0 ^ v1 ^ v2 ^ v3;
+  SipHasher13 hasher(key.k0, key.k1);
+  hasher.write(p, n);
+  return hasher.finish();
 }
 
 }  // namespace
