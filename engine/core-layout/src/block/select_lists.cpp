@@ -76,6 +76,7 @@ void add_list_box_rows(LayoutBox& box, std::vector<ListBoxEntry> entries, const 
     if (auto v = style->get("font-size"))
       if (auto px = px_value(*v)) font_size = *px;
   box.paint_hint = std::string("\x01listbox");
+  box.children.reserve(entries.size());
   for (ListBoxEntry& entry : entries) {
     LayoutBox row;
     row.kind = BoxKind::Block;
