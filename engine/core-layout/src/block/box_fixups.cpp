@@ -9,6 +9,7 @@
 
 #include "base/unicode.h"
 #include "base/utf8.h"
+#include "block/position_values.h"
 #include "block/replaced_content.h"
 
 namespace layout {
@@ -19,14 +20,6 @@ const css::ComputedStyle* fixup_style(const css::StyleTable& styles, const Layou
   if (!box.node) return nullptr;
   auto it = styles.find(*box.node);
   return it == styles.end() ? nullptr : &it->second;
-}
-
-bool is_out_of_flow_position(const css::ComputedStyle* style) {
-  if (!style) return false;
-  auto p = style->get("position");
-  if (!p) return false;
-  std::string_view t = base::trim_white_space(*p);
-  return t == "fixed" || t == "absolute";
 }
 
 bool is_positioned_with_offset(const css::StyleTable& styles, const LayoutBox& box) {
@@ -152,6 +145,14 @@ size_t first_letter_length(std::string_view text) {
 }
 
 }  // namespace
+
+bool is_out_of_flow_position(const css::ComputedStyle* style) {
+  if (!style) return false;
+  auto p = style->get("position");
+  if (!p) return false;
+  std::string_view t = base::trim_white_space(*p);
+  return t == "fixed" || t == "absolute";
+}
 
 void convert_block_in_inline_and_hoist(LayoutBox& box, const css::ComputedStyle* style, const css::StyleTable& styles) {
   if (box.kind == BoxKind::Inline) {
