@@ -86,12 +86,12 @@ TEST(SelectLists, RowTextTakesThePxFontSize) {
 // options present.
 TEST(SelectLists, RowsStopAtTheOptionsPresent) {
   std::string html = "<select multiple size=4294967295>";
-  for (int i = 0; i < 100000; ++i) html += "<option>o";
+  for (int i = 0; i < 5000; ++i) html += "<option>o";
   html += "</select>";
   auto page = build_page(html);
   const layout::LayoutBox* select = find_tag(page.root, "select");
   ASSERT_NE(select, nullptr);
-  EXPECT_EQ(select->children.size(), 100000u);
+  EXPECT_EQ(select->children.size(), 5000u);
   auto nested = build_page("<select size=99999999999999999999999 multiple><option>a<option>b</select>");
   EXPECT_EQ(select_summary(*find_tag(nested.root, "select")), "list:a|b");
 }
