@@ -3,6 +3,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -79,6 +80,82 @@ Listener::Listener() {
 
 net::sys::Socket Listener::accept() {
   return net::sys::Socket(::accept4(socket_.fd(), nullptr, nullptr, SOCK_CLOEXEC));
+}
+
+ScriptedServer::ScriptedServer(Answer answer) : answer_(std::move(answer)) {
+  acceptor_ = std::thread([this] {
+    while (!stopping_) {
+      pollfd waiter{listener_.fd(), POLLIN, 0};
+      if (poll(&waiter, 1, 20) <= 0) continue;
+      net::sys::Socket socket = listener_.accept();
+      if (!socket.valid()) continue;
+      const int connection = accepts_++;
+      std::lock_guard guard(lock_);
+      open_fds_.push_back(socket.fd());
+      threads_.emplace_back([this, connection, s = std::move(socket)]() mutable { serve(std::move(s), connection); });
+    }
+  });
+}
+
+ScriptedServer::~ScriptedServer() {
+  stopping_ = true;
+  acceptor_.join();
+  drop_connections();
+  for (auto& thread : threads_) thread.join();
+}
+
+std::vector<std::string> ScriptedServer::requests() {
+  std::lock_guard guard(lock_);
+  return requests_;
+}
+
+void ScriptedServer::drop_connections() {
+  std::lock_guard guard(lock_);
+  for (int fd : open_fds_) shutdown(fd, SHUT_RDWR);
+}
+
+void ScriptedServer::serve(net::sys::Socket socket, int connection) {
+  serve_requests(socket, connection);
+  std::lock_guard guard(lock_);
+  std::erase(open_fds_, socket.fd());  // before the socket closes and its number is reused
+}
+
+void ScriptedServer::serve_requests(const net::sys::Socket& socket, int connection) {
+  (void)net::sys::set_read_timeout(socket, std::chrono::milliseconds(100));
+  std::string pending;
+  uint8_t chunk[16384];
+  for (int index = 0; !stopping_; ++index) {
+    size_t head_end;
+    while ((head_end = pending.find("\r\n\r\n")) == std::string::npos) {
+      auto got = net::sys::read(socket, chunk);
+      if (!got && got.error() == net::sys::kTimedOut && !stopping_) continue;
+      if (!got || *got == 0) return;
+      pending.append(reinterpret_cast<char*>(chunk), *got);
+    }
+    size_t length = 0;
+    std::string lower = pending.substr(0, head_end);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (size_t at = lower.find("\r\ncontent-length:"); at != std::string::npos) {
+      length = std::stoul(lower.substr(at + 18));
+    }
+    while (pending.size() < head_end + 4 + length) {
+      auto got = net::sys::read(socket, chunk);
+      if (!got && got.error() == net::sys::kTimedOut && !stopping_) continue;
+      if (!got || *got == 0) return;
+      pending.append(reinterpret_cast<char*>(chunk), *got);
+    }
+    const std::string request = pending.substr(0, head_end + 4 + length);
+    pending.erase(0, request.size());
+    {
+      std::lock_guard guard(lock_);
+      requests_.push_back(request);
+    }
+    const Reply reply = answer_(request, connection, index);
+    if (!net::sys::write_all(socket, {reinterpret_cast<const uint8_t*>(reply.bytes.data()), reply.bytes.size()})) {
+      return;
+    }
+    if (reply.close) return;
+  }
 }
 
 TempDir::TempDir() {

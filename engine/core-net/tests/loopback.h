@@ -5,7 +5,11 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <atomic>
 #include <filesystem>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -28,6 +32,40 @@ class Listener {
  private:
   net::sys::Socket socket_;
   uint16_t port_ = 0;
+};
+
+// An HTTP/1.1 peer in a thread of the test: for every request it reads (head,
+// then a Content-Length body) it asks `answer` for the bytes to send back.
+// Each connection runs in its own thread; the destructor stops them all.
+class ScriptedServer {
+ public:
+  struct Reply {
+    std::string bytes;
+    bool close = false;  // end the connection after sending
+  };
+  // (request bytes, index of the connection, index of the request on it)
+  using Answer = std::function<Reply(const std::string& request, int connection, int request_index)>;
+  explicit ScriptedServer(Answer answer);
+  ~ScriptedServer();
+  uint16_t port() const { return listener_.port(); }
+  int accepts() const { return accepts_.load(); }
+  // Every request received so far, in arrival order.
+  std::vector<std::string> requests();
+  // Closes every open connection from the server's side.
+  void drop_connections();
+
+ private:
+  void serve(net::sys::Socket socket, int connection);
+  void serve_requests(const net::sys::Socket& socket, int connection);
+  Listener listener_;
+  Answer answer_;
+  std::atomic<bool> stopping_{false};
+  std::atomic<int> accepts_{0};
+  std::mutex lock_;
+  std::vector<std::string> requests_;
+  std::vector<int> open_fds_;
+  std::vector<std::thread> threads_;
+  std::thread acceptor_;
 };
 
 // A folder under the system's temporary folder, removed with its contents.
