@@ -32,6 +32,9 @@ serve server server
 expect_out "no alpn" '{"alpn":"","version":"TLSv1.3","cipher":"TLS_AES_256_GCM_SHA384"}' probe
 expect_out "address name" '{"alpn":"","version":"TLSv1.3","cipher":"TLS_AES_256_GCM_SHA384"}' \
   "$CLI" tls-probe "127.0.0.1:$port" --ca "$tmp/ca.pem"
+# The pool's TLS connections: the same server answers a fetch over https.
+expect_out "fetch over TLS" "200 https://a.test:$port/" \
+  sh -c "\"$CLI\" fetch https://a.test:$port/ --resolve a.test=127.0.0.1 --ca \"$tmp/ca.pem\" | sed 's/{\"status\":\\([0-9]*\\),\"url\":\"\\([^\"]*\\)\".*/\\1 \\2/'"
 expect_out "--name" '{"alpn":"","version":"TLSv1.3","cipher":"TLS_AES_256_GCM_SHA384"}' \
   "$CLI" tls-probe "127.0.0.1:$port" --name a.test --ca "$tmp/ca.pem"
 serve server server -tls1_2

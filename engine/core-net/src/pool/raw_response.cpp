@@ -129,6 +129,9 @@ bool read_until_len(Transport& transport, Bytes& buffer, size_t target, bool* to
     if (too_large) *too_large = true;
     return false;
   }
+  // Room for the whole announced length at once (at most kResponseLimit): the
+  // body is then never copied as it grows, and pages the peer never fills are
+  // never touched.
   if (target > buffer.capacity()) buffer.reserve(target);
   while (buffer.size() < target) {
     auto got = read_more(transport, buffer);
