@@ -94,11 +94,11 @@ bool script_header_allowed(std::string_view name, std::string_view value) {
   if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) return false;
   const std::string lower = base::to_ascii_lower(name);
   // The stack's own lines and the Fetch standard's forbidden request headers.
-  static constexpr std::array<std::string_view, 26> kForbidden = {
+  static constexpr std::array<std::string_view, 22> kForbidden = {
       "host", "connection", "user-agent", "content-length", "accept-encoding", "accept-charset",
-      "access-control-request-headers", "access-control-request-method", "access-control-request-private-network",
-      "cookie", "cookie2", "date", "dnt", "expect", "keep-alive", "origin", "referer", "set-cookie", "te", "trailer",
-      "transfer-encoding", "upgrade", "via", "proxy-connection", "proxy-authorization", "priority"};
+      "access-control-request-headers", "access-control-request-method", "cookie", "cookie2", "date", "dnt",
+      "expect", "keep-alive", "origin", "referer", "set-cookie", "te", "trailer", "transfer-encoding", "upgrade",
+      "via"};
   for (std::string_view forbidden : kForbidden) {
     if (lower == forbidden) return false;
   }
