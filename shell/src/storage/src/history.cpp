@@ -1,38 +1,13 @@
 #include "storage/history.h"
 
+#include "history_sql.h"
 #include "shell/json_record.h"
 
 namespace storage {
 
 namespace {
 
-constexpr const char* kInsertVisit = "INSERT INTO history(url, title, visited_at) VALUES(?1, ?2, ?3)";
-constexpr const char* kUpsertVisitMeta =
-    "INSERT INTO history_meta(url, title, favicon, visit_count, last_visit) VALUES(?1, ?2, ?3, 1, ?4)\n"
-    "  ON CONFLICT(url) DO UPDATE SET\n"
-    "    title = CASE WHEN excluded.title = '' THEN history_meta.title ELSE excluded.title END,\n"
-    "    favicon = COALESCE(excluded.favicon, history_meta.favicon),\n"
-    "    visit_count = history_meta.visit_count + 1,\n"
-    "    last_visit = excluded.last_visit";
-constexpr const char* kMarkTyped =
-    "INSERT INTO history_meta(url, typed_count, last_visit) VALUES(?1, 1, ?2)\n"
-    "  ON CONFLICT(url) DO UPDATE SET typed_count = history_meta.typed_count + 1";
-constexpr const char* kUpdateMeta =
-    "UPDATE history_meta SET title = COALESCE(?2, title), favicon = COALESCE(?3, favicon) WHERE url = ?1";
-constexpr const char* kTopByFrecency =
-    "SELECT url, title, favicon, visit_count, last_visit,\n"
-    "  (visit_count + typed_count * 3.0) * (1.0 / ((?2 - last_visit) / 86400000.0 + 1.0)) AS score\n"
-    "FROM history_meta ORDER BY score DESC LIMIT ?1";
-constexpr const char* kSearchByFrecency =
-    "SELECT url, title, favicon, visit_count, last_visit,\n"
-    "  (visit_count + typed_count * 3.0) * (1.0 / ((?3 - last_visit) / 86400000.0 + 1.0)) AS score\n"
-    "FROM history_meta WHERE url LIKE ?1 ESCAPE '\\' OR title LIKE ?1 ESCAPE '\\'\n"
-    "ORDER BY score DESC LIMIT ?2";
-constexpr const char* kRecentVisits =
-    "SELECT h.id, h.url, h.title, m.favicon, h.visited_at\n"
-    "FROM history h LEFT JOIN history_meta m ON m.url = h.url\n"
-    "WHERE h.url LIKE ?3 ESCAPE '\\' OR h.title LIKE ?3 ESCAPE '\\'\n"
-    "ORDER BY h.visited_at DESC LIMIT ?1 OFFSET ?2";
+using namespace history_sql;
 
 // A text column, and a text-or-null one.
 bool history_text_column(const Stmt& stmt, int column) { return stmt.column_is_text(column); }
