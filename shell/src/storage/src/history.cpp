@@ -7,8 +7,6 @@ namespace storage {
 
 namespace {
 
-using namespace history_sql;
-
 // A text column, and a text-or-null one.
 bool history_text_column(const Stmt& stmt, int column) { return stmt.column_is_text(column); }
 bool history_optional_text_column(const Stmt& stmt, int column) {
@@ -117,12 +115,12 @@ base::Result<void> history_add(const Storage& db, std::string_view url, std::str
   auto lock = db.lock();
   const int64_t now = lock.now_ms();
   {
-    auto visit = lock.db().prepare(kInsertVisit);
+    auto visit = lock.db().prepare(history_sql::kInsertVisit);
     if (!visit) return std::unexpected(visit.error());
     visit->bind(1, url).bind(2, title).bind(3, now);
     if (auto r = visit->run(); !r) return r;
   }
-  auto meta = lock.db().prepare(kUpsertVisitMeta);
+  auto meta = lock.db().prepare(history_sql::kUpsertVisitMeta);
   if (!meta) return std::unexpected(meta.error());
   meta->bind(1, url).bind(2, title).bind(3, favicon).bind(4, now);
   return meta->run();
@@ -130,7 +128,7 @@ base::Result<void> history_add(const Storage& db, std::string_view url, std::str
 
 base::Result<void> history_mark_typed(const Storage& db, std::string_view url) {
   auto lock = db.lock();
-  auto stmt = lock.db().prepare(kMarkTyped);
+  auto stmt = lock.db().prepare(history_sql::kMarkTyped);
   if (!stmt) return std::unexpected(stmt.error());
   stmt->bind(1, url).bind(2, lock.now_ms());
   return stmt->run();
@@ -140,7 +138,7 @@ base::Result<void> history_update_meta(const Storage& db, std::string_view url,
                                        const std::optional<std::string>& title,
                                        const std::optional<std::string>& favicon) {
   auto lock = db.lock();
-  auto stmt = lock.db().prepare(kUpdateMeta);
+  auto stmt = lock.db().prepare(history_sql::kUpdateMeta);
   if (!stmt) return std::unexpected(stmt.error());
   stmt->bind(1, url).bind(2, title).bind(3, favicon);
   return stmt->run();
@@ -148,7 +146,7 @@ base::Result<void> history_update_meta(const Storage& db, std::string_view url,
 
 base::Result<std::vector<TopSite>> history_top(const Storage& db, int64_t limit) {
   auto lock = db.lock();
-  auto stmt = lock.db().prepare(kTopByFrecency);
+  auto stmt = lock.db().prepare(history_sql::kTopByFrecency);
   if (!stmt) return std::unexpected(stmt.error());
   stmt->bind(1, limit).bind(2, lock.now_ms());
   return read_top_sites(*stmt);
@@ -156,7 +154,7 @@ base::Result<std::vector<TopSite>> history_top(const Storage& db, int64_t limit)
 
 base::Result<std::vector<TopSite>> history_search(const Storage& db, std::string_view query, int64_t limit) {
   auto lock = db.lock();
-  auto stmt = lock.db().prepare(kSearchByFrecency);
+  auto stmt = lock.db().prepare(history_sql::kSearchByFrecency);
   if (!stmt) return std::unexpected(stmt.error());
   stmt->bind(1, history_contains_pattern(query)).bind(2, limit).bind(3, lock.now_ms());
   return read_top_sites(*stmt);
@@ -165,7 +163,7 @@ base::Result<std::vector<TopSite>> history_search(const Storage& db, std::string
 base::Result<std::vector<HistoryVisit>> history_recent(const Storage& db, int64_t limit, int64_t offset,
                                                        const std::optional<std::string>& query) {
   auto lock = db.lock();
-  auto stmt = lock.db().prepare(kRecentVisits);
+  auto stmt = lock.db().prepare(history_sql::kRecentVisits);
   if (!stmt) return std::unexpected(stmt.error());
   stmt->bind(1, limit).bind(2, offset).bind(3, history_contains_pattern(query.value_or(std::string())));
   return read_history_visits(*stmt);

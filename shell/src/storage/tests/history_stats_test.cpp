@@ -10,9 +10,9 @@
 
 namespace {
 
-constexpr int64_t kHour = 3'600'000;
-constexpr int64_t kDay = 86'400'000;
-constexpr int64_t kT0 = 1'700'000'000'000;  // 2023-11-14 22:13:20 UTC, a Tuesday
+constexpr int64_t kStatsHour = 3'600'000;
+constexpr int64_t kStatsDay = 86'400'000;
+constexpr int64_t kStatsT0 = 1'700'000'000'000;  // 2023-11-14 22:13:20 UTC, a Tuesday
 
 // Sets the process's time zone for one test and puts the old one back.
 class ZoneScope {
@@ -35,7 +35,7 @@ class ZoneScope {
 };
 
 struct StatsStore {
-  std::shared_ptr<int64_t> now = std::make_shared<int64_t>(kT0);
+  std::shared_ptr<int64_t> now = std::make_shared<int64_t>(kStatsT0);
   std::unique_ptr<storage::Storage> db;
   StatsStore() {
     auto s = storage::Storage::open_unkeyed(":memory:", [n = now] { return *n; });
@@ -102,18 +102,18 @@ TEST(HistoryStats, EmptyDatabaseGivesZerosAndThirtyDayLabels) {
 TEST(HistoryStats, CountsWindowsAndTiesInUtc) {
   ZoneScope utc("UTC");
   StatsStore s;
-  const int64_t midnight = kT0 / kDay * kDay;  // 2023-11-14 00:00 UTC
-  s.visit_at(kT0 - 7 * kDay);      // exactly a week back: counts in visits7d
-  s.visit_at(kT0 - 7 * kDay - 1);  // one millisecond more: does not
-  s.visit_at(midnight + 3 * kHour);
-  s.visit_at(midnight + 5 * kHour);
-  s.visit_at(midnight - kDay + 3 * kHour);
-  s.visit_at(midnight - kDay + 5 * kHour);
+  const int64_t midnight = kStatsT0 / kStatsDay * kStatsDay;  // 2023-11-14 00:00 UTC
+  s.visit_at(kStatsT0 - 7 * kStatsDay);      // exactly a week back: counts in visits7d
+  s.visit_at(kStatsT0 - 7 * kStatsDay - 1);  // one millisecond more: does not
+  s.visit_at(midnight + 3 * kStatsHour);
+  s.visit_at(midnight + 5 * kStatsHour);
+  s.visit_at(midnight - kStatsDay + 3 * kStatsHour);
+  s.visit_at(midnight - kStatsDay + 5 * kStatsHour);
   s.visit_at(midnight - 1);
-  s.visit_at(kT0 - 31 * kDay);  // outside every window
+  s.visit_at(kStatsT0 - 31 * kStatsDay);  // outside every window
   auto st = s.stats();
   EXPECT_EQ(st.total_visits, 8);
-  EXPECT_EQ(st.first_visit, kT0 - 31 * kDay);
+  EXPECT_EQ(st.first_visit, kStatsT0 - 31 * kStatsDay);
   EXPECT_EQ(st.visits_today, 2);
   EXPECT_EQ(st.visits_7d, 6);
   EXPECT_EQ(st.visits_30d, 7);
@@ -132,9 +132,9 @@ TEST(HistoryStats, CountsWindowsAndTiesInUtc) {
 TEST(HistoryStats, TiesGoToTheLaterSlotAndTheOlderDay) {
   ZoneScope utc("UTC");
   StatsStore s;
-  const int64_t midnight = kT0 / kDay * kDay;
-  for (int64_t h : {3, 5, 5, 3}) s.visit_at(midnight + h * kHour);
-  for (int64_t h : {1, 2, 4, 6}) s.visit_at(midnight - kDay + h * kHour);
+  const int64_t midnight = kStatsT0 / kStatsDay * kStatsDay;
+  for (int64_t h : {3, 5, 5, 3}) s.visit_at(midnight + h * kStatsHour);
+  for (int64_t h : {1, 2, 4, 6}) s.visit_at(midnight - kStatsDay + h * kStatsHour);
   auto st = s.stats();
   EXPECT_EQ(st.busiest_hour, 5);
   EXPECT_EQ(st.busiest_weekday, 2);  // Monday and Tuesday tie at 4
@@ -219,7 +219,7 @@ TEST(HistoryStats, DayLabelsStepWholeDaysAcrossDaylightSavingChanges) {
   // The duplicated date shows its whole count in both entries; the peak is the older one.
   StatsStore s;
   *s.now = 1'699'245'000'000;
-  s.visit_at(*s.now - kHour);
+  s.visit_at(*s.now - kStatsHour);
   auto st = s.stats();
   EXPECT_EQ(st.per_day[28], (storage::DayCount{"2023-11-05", 1}));
   EXPECT_EQ(st.per_day[29], (storage::DayCount{"2023-11-05", 1}));
@@ -255,7 +255,7 @@ TEST(HistoryStats, BrokenTablesFailOrCountZero) {
   }
   {
     StatsStore s;
-    s.visit_at(kT0);
+    s.visit_at(kStatsT0);
     s.exec("INSERT INTO history(url, visited_at) VALUES('https://b.test/', 'soon')");  // no hour, no day
     auto st = s.stats();
     EXPECT_EQ(st.total_visits, 2);

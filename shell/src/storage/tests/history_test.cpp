@@ -7,12 +7,12 @@
 
 namespace {
 
-constexpr int64_t kDay = 86'400'000;
-constexpr int64_t kT0 = 1'700'000'000'000;
+constexpr int64_t kHistoryDay = 86'400'000;
+constexpr int64_t kHistoryT0 = 1'700'000'000'000;
 
 // An unkeyed temporary store whose clock the test sets.
 struct HistoryStore {
-  std::shared_ptr<int64_t> now = std::make_shared<int64_t>(kT0);
+  std::shared_ptr<int64_t> now = std::make_shared<int64_t>(kHistoryT0);
   std::unique_ptr<storage::Storage> db;
   HistoryStore() {
     auto s = storage::Storage::open_unkeyed(":memory:", [n = now] { return *n; });
@@ -55,7 +55,7 @@ TEST(History, AddingVisitsKeepsTitlesAndFaviconsByTheirRules) {
     ASSERT_TRUE(storage::history_add(*s.db, "https://a.test/", c.title, c.favicon));
     auto top = s.top();
     ASSERT_EQ(top.size(), 1u);
-    EXPECT_EQ(top[0], (storage::TopSite{"https://a.test/", c.want_title, c.want_favicon, 2, kT0 + 1000}))
+    EXPECT_EQ(top[0], (storage::TopSite{"https://a.test/", c.want_title, c.want_favicon, 2, kHistoryT0 + 1000}))
         << "title '" << c.title << "'";
     // The visit row keeps the title reported with it, empty or not.
     auto recent = storage::history_recent(*s.db, -1, 0, std::nullopt).value();
@@ -73,11 +73,11 @@ TEST(History, TypedUrlScoresThreeWhileFreshAndKeepsItsLastVisit) {
   ASSERT_TRUE(storage::history_add(*s.db, "https://visited.test/", "V", std::nullopt));
   // Typed 3.0 beats two fresh visits (2.0).
   EXPECT_EQ(s.top_urls(), (std::vector<std::string>{"https://typed.test/", "https://visited.test/"}));
-  EXPECT_EQ(s.top()[0], (storage::TopSite{"https://typed.test/", "", std::nullopt, 0, kT0}));
-  *s.now += kDay;
+  EXPECT_EQ(s.top()[0], (storage::TopSite{"https://typed.test/", "", std::nullopt, 0, kHistoryT0}));
+  *s.now += kHistoryDay;
   ASSERT_TRUE(storage::history_mark_typed(*s.db, "https://typed.test/"));
   EXPECT_EQ(s.count("SELECT typed_count FROM history_meta WHERE url = 'https://typed.test/'"), 2);
-  EXPECT_EQ(s.count("SELECT last_visit FROM history_meta WHERE url = 'https://typed.test/'"), kT0);
+  EXPECT_EQ(s.count("SELECT last_visit FROM history_meta WHERE url = 'https://typed.test/'"), kHistoryT0);
 }
 
 TEST(History, UpdatingTheSummaryReplacesOnlyGivenValues) {
@@ -117,21 +117,21 @@ void put_meta(HistoryStore& s, const std::string& url, int64_t visits, int64_t t
 TEST(History, FrecencyDecaysWithAgeAsTheScoreFormulaGives) {
   HistoryStore s;
   // 10 visits, 2 typed, 36 hours old: (10 + 6) / 2.5 = 6.4.
-  put_meta(s, "a-6.4", 10, 2, kT0 - kDay * 3 / 2);
-  put_meta(s, "b-6.5", 13, 0, kT0 - kDay);  // 13 / 2 = 6.5
-  put_meta(s, "c-6.3", 63, 0, kT0 - kDay * 9);  // 63 / 10 = 6.3
+  put_meta(s, "a-6.4", 10, 2, kHistoryT0 - kHistoryDay * 3 / 2);
+  put_meta(s, "b-6.5", 13, 0, kHistoryT0 - kHistoryDay);  // 13 / 2 = 6.5
+  put_meta(s, "c-6.3", 63, 0, kHistoryT0 - kHistoryDay * 9);  // 63 / 10 = 6.3
   EXPECT_EQ(s.top_urls(), (std::vector<std::string>{"b-6.5", "a-6.4", "c-6.3"}));
-  put_meta(s, "d-6.41", 641, 0, kT0 - kDay * 99);  // 641 / 100 = 6.41
+  put_meta(s, "d-6.41", 641, 0, kHistoryT0 - kHistoryDay * 99);  // 641 / 100 = 6.41
   EXPECT_EQ(s.top_urls(), (std::vector<std::string>{"b-6.5", "d-6.41", "a-6.4", "c-6.3"}));
 }
 
 TEST(History, LastVisitAheadOfNowScoresByTheSameFormula) {
   HistoryStore s;
-  put_meta(s, "now", 1, 0, kT0);                       // 1
-  put_meta(s, "half-day-ahead", 1, 0, kT0 + kDay / 2);  // 1 / 0.5 = 2
-  put_meta(s, "day-ahead", 1000, 0, kT0 + kDay);       // division by zero: null, last
-  put_meta(s, "two-days-ahead", 1, 0, kT0 + 2 * kDay);  // 1 / -1 = -1
-  put_meta(s, "old", 1, 0, kT0 - 3 * kDay);            // 0.25
+  put_meta(s, "now", 1, 0, kHistoryT0);                       // 1
+  put_meta(s, "half-day-ahead", 1, 0, kHistoryT0 + kHistoryDay / 2);  // 1 / 0.5 = 2
+  put_meta(s, "day-ahead", 1000, 0, kHistoryT0 + kHistoryDay);       // division by zero: null, last
+  put_meta(s, "two-days-ahead", 1, 0, kHistoryT0 + 2 * kHistoryDay);  // 1 / -1 = -1
+  put_meta(s, "old", 1, 0, kHistoryT0 - 3 * kHistoryDay);            // 0.25
   EXPECT_EQ(s.top_urls(),
             (std::vector<std::string>{"half-day-ahead", "now", "old", "two-days-ahead", "day-ahead"}));
 }
@@ -139,7 +139,7 @@ TEST(History, LastVisitAheadOfNowScoresByTheSameFormula) {
 TEST(History, LimitsAndOffsetsFollowSqlite) {
   HistoryStore s;
   for (int i = 0; i < 4; ++i) {
-    *s.now = kT0 + i;
+    *s.now = kHistoryT0 + i;
     ASSERT_TRUE(storage::history_add(*s.db, "https://a.test/" + std::to_string(i), "", std::nullopt));
   }
   struct Case {
@@ -225,16 +225,16 @@ TEST(History, ClearingSinceAMomentKeepsOlderVisitsAndTheirCounts) {
   s.exec("INSERT INTO page_text(url, title, body, visited_at) VALUES('https://typed.test/', '', '', 1)");
 
   // A moment in the future deletes no visit, but URLs without one go.
-  ASSERT_TRUE(storage::history_clear(*s.db, kT0 + kDay));
+  ASSERT_TRUE(storage::history_clear(*s.db, kHistoryT0 + kHistoryDay));
   EXPECT_EQ(s.count("SELECT count(*) FROM history"), 3);
   EXPECT_EQ(s.top_urls().size(), 2u);
   EXPECT_EQ(s.count("SELECT count(*) FROM page_text"), 0);
 
-  ASSERT_TRUE(storage::history_clear(*s.db, kT0 + 1000));
+  ASSERT_TRUE(storage::history_clear(*s.db, kHistoryT0 + 1000));
   EXPECT_EQ(s.count("SELECT count(*) FROM history"), 1);
   auto top = s.top();
   ASSERT_EQ(top.size(), 1u);
-  EXPECT_EQ(top[0], (storage::TopSite{"https://old.test/", "", std::nullopt, 2, kT0 + 1000}));
+  EXPECT_EQ(top[0], (storage::TopSite{"https://old.test/", "", std::nullopt, 2, kHistoryT0 + 1000}));
 
   ASSERT_TRUE(storage::history_clear(*s.db, std::nullopt));
   EXPECT_EQ(s.count("SELECT count(*) FROM history") + s.count("SELECT count(*) FROM history_meta"), 0);
