@@ -39,6 +39,7 @@ packages=(
   gnome-keyring libsecret-tools  # a real Secret Service for the store's optional keyring test
   sqlite3                   # the store's outside check: plain SQLite must not read browser.db
   libsqlite3-dev            # plain SQLite, the store benchmarks' peer
+  tzdata                    # time zones of the history statistics tests
 )
 
 missing=()
