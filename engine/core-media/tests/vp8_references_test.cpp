@@ -2,7 +2,10 @@
 // one macroblock whose headers set the update flags.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "media/vp8.h"
@@ -13,12 +16,25 @@ namespace {
 
 using vp8_test::BoolEncoder;
 
-void put_common_header(BoolEncoder& e) {
+// Loop-filter delta updates, reference deltas then mode deltas; an absent
+// entry is sent with its update flag clear.
+using DeltaUpdates = std::array<std::optional<int>, 8>;
+
+void put_common_header(BoolEncoder& e, const DeltaUpdates* deltas = nullptr) {
   e.put(0, 128);         // segmentation
   e.put(0, 128);         // filter type
   e.put_literal(0, 6);   // filter level
   e.put_literal(0, 3);   // sharpness
-  e.put(0, 128);         // loop-filter deltas
+  e.put(deltas != nullptr, 128);  // loop-filter deltas
+  if (deltas) {
+    e.put(1, 128);  // update them
+    for (const std::optional<int>& d : *deltas) {
+      e.put(d.has_value(), 128);
+      if (!d) continue;
+      e.put_literal(std::abs(*d), 6);
+      e.put(*d < 0, 128);
+    }
+  }
   e.put_literal(0, 2);   // one token partition
   e.put_literal(10, 7);  // quantiser
   for (int i = 0; i < 5; ++i) e.put(0, 128);
@@ -49,10 +65,10 @@ std::vector<std::uint8_t> with_tag(bool keyframe, const std::vector<std::uint8_t
 }
 
 // A 16x16 key frame: one skipped DC-predicted macroblock.
-std::vector<std::uint8_t> key_frame() {
+std::vector<std::uint8_t> key_frame(const DeltaUpdates* deltas = nullptr) {
   BoolEncoder e;
   e.put_literal(0, 2);  // colour space, clamping
-  put_common_header(e);
+  put_common_header(e, deltas);
   e.put(1, 128);  // refresh entropy
   put_probability_updates(e, true);
   e.put(1, 1);    // skip
@@ -64,9 +80,10 @@ std::vector<std::uint8_t> key_frame() {
 }
 
 // An inter frame predicting its macroblock from the last frame, zero vector.
-std::vector<std::uint8_t> inter_frame(int copy_to_golden, int copy_to_altref, bool refresh_last) {
+std::vector<std::uint8_t> inter_frame(int copy_to_golden, int copy_to_altref, bool refresh_last,
+                                      const DeltaUpdates* deltas = nullptr) {
   BoolEncoder e;
-  put_common_header(e);
+  put_common_header(e, deltas);
   e.put(0, 128);  // refresh golden
   e.put(0, 128);  // refresh altref
   e.put_literal(copy_to_golden, 2);
@@ -116,6 +133,28 @@ TEST(Vp8References, CopiesAndRefreshesFollowTheReferenceDecoder) {
   ASSERT_TRUE(d.decode_frame(inter_frame(3, 3, false)).has_value());
   EXPECT_EQ(d.golden(), last);
   EXPECT_EQ(d.altref(), last);
+}
+
+// A delta whose update flag is clear keeps its value; only a key frame
+// starts them from 0 again.
+TEST(Vp8References, LoopFilterDeltasWithoutAnUpdateFlagKeepTheirValues) {
+  const DeltaUpdates on_key = {2, std::nullopt, -2, -2, 4, -2, 2, 4};
+  auto key = media::vp8_decode_frame_with(key_frame(&on_key), nullptr, nullptr);
+  ASSERT_TRUE(key.has_value()) << key.error().text();
+  EXPECT_EQ(key->entropy.ref_lf_deltas, (std::array<std::int32_t, 4>{2, 0, -2, -2}));
+
+  const DeltaUpdates last_only = {std::nullopt, 5, std::nullopt, std::nullopt,
+                                  std::nullopt, std::nullopt, -7, std::nullopt};
+  const media::Vp8References refs{&key->frame, &key->frame, &key->frame};
+  auto inter = media::vp8_decode_frame_with(inter_frame(0, 0, true, &last_only), &refs, &key->entropy);
+  ASSERT_TRUE(inter.has_value()) << inter.error().text();
+  EXPECT_EQ(inter->entropy.ref_lf_deltas, (std::array<std::int32_t, 4>{2, 5, -2, -2}));
+  EXPECT_EQ(inter->entropy.mode_lf_deltas, (std::array<std::int32_t, 4>{4, -2, -7, 4}));
+
+  auto next_key = media::vp8_decode_frame_with(key_frame(), nullptr, &inter->entropy);
+  ASSERT_TRUE(next_key.has_value()) << next_key.error().text();
+  EXPECT_EQ(next_key->entropy.ref_lf_deltas, (std::array<std::int32_t, 4>{}));
+  EXPECT_EQ(next_key->entropy.mode_lf_deltas, (std::array<std::int32_t, 4>{}));
 }
 
 }  // namespace

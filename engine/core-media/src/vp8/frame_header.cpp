@@ -158,12 +158,19 @@ Vp8Result<void> Vp8FrameDecoder::read_segment_header() {
   return {};
 }
 
-// Loop-filter level deltas by reference frame and by mode, RFC 6386 §9.4.
+// Loop-filter level deltas by reference frame and by mode, RFC 6386 §9.4
+// and §19.2: each delta has its own update flag, and a delta whose flag is
+// clear keeps the value it had (a key frame starts them all from 0).
 Vp8Result<void> Vp8FrameDecoder::read_filter_deltas() {
   BoolDecoder& b = header;
   if (!b.read_flag()) return {};
-  for (auto& d : state.ref_lf_deltas) d = b.read_optional_signed(6);
-  for (auto& d : state.mode_lf_deltas) d = b.read_optional_signed(6);
+  auto update = [&b](std::int32_t& delta) {
+    if (!b.read_flag()) return;
+    const int magnitude = b.read_literal(6);
+    delta = b.read_flag() ? -magnitude : magnitude;
+  };
+  for (auto& d : state.ref_lf_deltas) update(d);
+  for (auto& d : state.mode_lf_deltas) update(d);
   if (b.is_past_end()) return std::unexpected(Vp8Error::corrupt());
   return {};
 }
