@@ -191,6 +191,15 @@ TEST(GlyphRows, ItalicLeansRowsRightAboveTheBaseline) {
   EXPECT_EQ(std::get<1>(italic.rows[10]), 1);
 }
 
+TEST(GlyphRows, RowJustAboveTheCanvasStaysAboveIt) {
+  Rows rows;
+  // Two rows with the top at −0.5: row_y −0.5 and 0.5 fall on canvas rows −1 and 0.
+  place_glyph_rows(bitmap(1, 2, {255, 255}), 0, 1.5f, false, false, 1.0f, rows);
+  ASSERT_EQ(rows.rows.size(), 2u);
+  EXPECT_EQ(std::get<0>(rows.rows[0]), -1);
+  EXPECT_EQ(std::get<0>(rows.rows[1]), 0);
+}
+
 TEST(GlyphRecords, SpaceAdvancesWithoutARecord) {
   std::vector<FontFace> faces;
   faces.push_back(dejavu("DejaVuSansMono"));

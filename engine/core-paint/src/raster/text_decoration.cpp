@@ -20,8 +20,10 @@ void draw_marks(Canvas& canvas, float x0, float x1, float y, float mark, float p
   const double skip = std::floor((-static_cast<double>(x0) - mark) / period);
   int64_t n = skip > 1 ? static_cast<int64_t>(std::min(skip - 1, 9.0e15)) : 0;
   for (;; ++n) {
-    const float x = x0 + static_cast<float>(n) * period;
-    if (!(x < x1) || !(x < right)) break;
+    // In double: a float sum loses whole pixels once x0 is far from the canvas.
+    const double xd = static_cast<double>(x0) + static_cast<double>(n) * period;
+    if (!(xd < x1) || !(xd < right)) break;
+    const float x = static_cast<float>(xd);
     float w = std::min(mark, x1 - x);
     if (std::isnan(w)) w = mark;
     canvas.fill_rect(x, y, w, thickness, color);
@@ -36,8 +38,9 @@ void draw_wavy(Canvas& canvas, float x0, float x1, float y, float size, uint32_t
   const double skip = std::floor(-static_cast<double>(x0) * 2.0);
   int64_t k = skip > 2 ? static_cast<int64_t>(std::min(skip - 2, 9.0e15)) : 0;
   for (;; ++k) {
-    const float h = x0 + static_cast<float>(k) * 0.5f;
-    if (!(h < x1) || !(h < right)) break;
+    const double hd = static_cast<double>(x0) + static_cast<double>(k) * 0.5;
+    if (!(hd < x1) || !(hd < right)) break;
+    const float h = static_cast<float>(hd);
     const int32_t yw =
         raster::saturate_i32(std::floor(std::sin((h - x0) / wavelength * 6.2831855f) * amplitude + y));
     const int32_t col = raster::saturate_i32(h);

@@ -15,7 +15,9 @@ void place_glyph_rows(const GlyphBitmap& g, float pen, float baseline, bool ital
   std::vector<uint8_t> out(size_t{g.width} + 1);
   for (uint32_t k = 0; k < g.height; ++k) {
     const float row_y = static_cast<float>(k) + top;
-    const int32_t y = base::saturating_cast<int32_t>(row_y);
+    // floor, not trunc: a row just above the canvas (−1 < row_y < 0) must not
+    // land on row 0, or a band's first row would show the glyph row above it.
+    const int32_t y = base::saturating_cast<int32_t>(std::floor(row_y));
     const float ox = left + (baseline - row_y) * slant;
     const uint8_t* src = g.coverage.data() + size_t{k} * g.width;
     if (!subpixel) {
