@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "base/file.h"
 #include "command.h"
 #include "css/length.h"
 #include "css/rule_index.h"
 #include "css/style_document.h"
 #include "html/parser.h"
 #include "page_elements.h"
+#include "page_sheet.h"
 
 namespace {
 
@@ -50,14 +50,9 @@ int run_styles(cli::Args args) {
 
   dom::Document doc = html::parse_document(*page);
   doc.attach_declarative_shadow_roots();
-  std::string sheet;
-  css::style_text_under(doc, doc.root(), sheet);
-  if (const std::string* css_path = parsed->option("css")) {
-    auto extra = base::read_file(*css_path);
-    if (!extra) return cli::fail(extra.error());
-    sheet += *extra;
-  }
-  css::StyleTable table = css::style_document(doc, sheet, width);
+  auto sheet = cli::page_sheet(doc, parsed->option("css"));
+  if (!sheet) return cli::fail(sheet.error());
+  css::StyleTable table = css::style_document(doc, *sheet, width);
   std::string out;
   std::vector<dom::NodeId> elements = cli::page_elements(doc);
   for (size_t i = 0; i < elements.size(); ++i) {

@@ -1,0 +1,56 @@
+#pragma once
+// Block layout: one call lays out a box and its whole subtree, resolving the
+// box's used sizes and handing its children to the formatting path they need.
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "css/cascade.h"
+#include "layout/float_exclusion.h"
+#include "layout/layout_box.h"
+#include "layout/text_measure.h"
+
+namespace layout {
+
+using StyleTable = css::StyleTable;
+
+// Lays out `box` with its margin box at (x, y) in a containing block
+// `available_width` wide. Reads and clears the one-shot cells of layout_state.h.
+void layout_block(LayoutBox& box, float x, float y, float available_width, float parent_font_size,
+                  const StyleTable& styles, const TextMeasure& measure, std::optional<float> containing_height,
+                  std::span<const FloatExclusion> inherited_floats);
+
+// The entry of table layout for a cell's contents: no forced width; a td/th
+// spanning two or more columns ignores its own width.
+void layout_cell_block(LayoutBox& box, float x, float y, float available_width, float parent_font_size,
+                       const StyleTable& styles, const TextMeasure& measure);
+
+// Moves a laid-out subtree (not its extra_children) by (dx, dy), without recursion.
+void shift_box(LayoutBox& box, float dx, float dy);
+// Moves a laid-out subtree down by dy, without recursion. A fixed box stays
+// with its subtree; an absolute one stays unless `positioned` (a positioned
+// box lies between it and the moved box).
+void shift_subtree_y(LayoutBox& box, const StyleTable& styles, float dy, bool positioned);
+
+// Takes the children whose position is absolute or fixed out of `box`, in order.
+std::vector<LayoutBox> take_out_of_flow_children(LayoutBox& box, const StyleTable& styles);
+
+// The style of a box's node, or null.
+const css::ComputedStyle* style_of(const StyleTable& styles, const LayoutBox& box);
+
+// A height-like value: none for absent, blank or "auto"; calc() against `base`
+// (or the viewport height when absent); a percentage needs a base.
+std::optional<float> resolve_size(std::optional<std::string_view> value, float font_size,
+                                  std::optional<float> base);
+
+// "auto" gives none; "a / b" gives a ÷ b with both above 0; a single number above 0 gives itself.
+std::optional<float> parse_aspect_ratio(std::string_view text);
+
+// Min-content width of a box (its narrowest width without overflow).
+float min_content_width(const LayoutBox& box, float font_size, const StyleTable& styles,
+                        const TextMeasure& measure);
+// Max-content width of a box (its width if nothing wrapped), memoised per box.
+float intrinsic_sizes(const LayoutBox& box, float font_size, const StyleTable& styles, const TextMeasure& measure);
+
+}  // namespace layout

@@ -1,0 +1,93 @@
+#pragma once
+// The box tree that every stage of layout works on: box generation builds it
+// from the document and its style table, block and inline layout fill in the
+// geometry, painting and the geometry queries read it.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace layout {
+
+using NodeId = std::uint64_t;
+
+enum class BoxKind : std::uint8_t {
+  Block = 0,      // block-level box; the root is a Block
+  Inline = 1,     // text run, inline element or atomic inline
+  Anonymous = 2,  // anonymous block wrapping consecutive Inline children of a Block
+};
+
+// "Block", "Inline" or "Anonymous".
+const char* box_kind_name(BoxKind kind);
+// "block", "inline" or "anonymous", as the render report writes them.
+const char* box_kind_lower_name(BoxKind kind);
+
+// A painter payload: a number plus a shared pointer. Copying a box shares the
+// pointer (its count goes up) instead of copying what it points to.
+struct BoxPayload {
+  std::uint64_t value = 0;
+  std::shared_ptr<const void> data;
+};
+
+struct Rect {
+  float x = 0;
+  float y = 0;
+  float width = 0;
+  float height = 0;
+};
+
+// Edges are stored top, right, bottom, left.
+enum Side : int { kTop = 0, kRight = 1, kBottom = 2, kLeft = 3 };
+
+struct LayoutBox {
+  std::optional<NodeId> node;        // element or text node; a pseudo-element style key for ::before/::after
+  std::optional<NodeId> style_node;  // anonymous boxes: the node whose style they use
+  std::optional<NodeId> inline_containing_block;
+  std::vector<LayoutBox> children;  // in-flow children, document order
+  std::optional<std::string> tag;   // "#document" on the root
+  std::optional<std::string> text;
+  std::optional<std::string> paint_hint;
+  std::optional<float> baseline;  // from the border-box top
+  float x = 0;                    // content-box origin, page px
+  float y = 0;
+  float width = 0;  // content-box size
+  float height = 0;
+  float padding[4] = {0, 0, 0, 0};
+  float border[4] = {0, 0, 0, 0};
+  float margin[4] = {0, 0, 0, 0};
+  std::uint64_t colspan = 1;
+  std::uint64_t rowspan = 1;
+  BoxPayload payload_a;  // a rendered inline SVG: value = width and height as two f32
+  BoxPayload payload_b;
+  BoxPayload payload_c;
+  std::uint64_t list_ordinal = 0;
+  std::optional<std::vector<LayoutBox>> extra_children;  // generated children parked by inline layout
+  std::optional<std::pair<float, float>> intrinsic_size;  // natural (width, height) of replaced content
+  float font_size = 0;  // used font size; not positive means 16
+  std::uint32_t box_id = 0;  // pre-order number in the finished tree, root 1; 0 before numbering
+  std::uint8_t flex_sized = 0;
+  std::uint8_t image_missing = 0;
+  std::uint8_t preformatted = 0;
+  std::uint8_t no_probe_memo = 0;
+  std::uint8_t own_block_fragment = 0;
+  std::uint8_t space_before = 0;
+  std::uint8_t preformatted_wrap = 0;
+  BoxKind kind = BoxKind::Block;
+
+  LayoutBox() = default;
+  LayoutBox(const LayoutBox& other);  // deep copy; payload pointers shared
+  LayoutBox(LayoutBox&& other) noexcept = default;
+  LayoutBox& operator=(const LayoutBox& other);
+  LayoutBox& operator=(LayoutBox&& other) noexcept;
+  // Releases the subtree without recursion, however deep it is.
+  ~LayoutBox();
+
+  // The border box: the content box grown by padding and border (not margin).
+  Rect border_box() const;
+  // font_size, or 16 when it is not positive.
+  float used_font_size() const { return font_size > 0 ? font_size : 16.0f; }
+};
+
+}  // namespace layout

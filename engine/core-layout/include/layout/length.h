@@ -1,0 +1,60 @@
+#pragma once
+// Lengths, percentages and calc(): value texts from the computed style turned
+// into CSS px, plus the per-thread record the relative units refer to.
+#include <optional>
+#include <string_view>
+#include <utility>
+
+namespace css {
+struct ComputedStyle;
+}
+
+namespace layout {
+
+// The values units refer to; one per thread.
+struct LengthContext {
+  float root_font_size = 16.0f;
+  float viewport_width = 800.0f;
+  float viewport_height = 600.0f;
+  float calc_em_base = 16.0f;
+  float calc_percent_base = 0.0f;
+};
+
+// A copy of this thread's record.
+LengthContext length_context();
+// Stores the viewport: width, and height max(0.625 × width, 1).
+void set_viewport(float width);
+void set_viewport_size(float width, float height);
+// (width, height) of the viewport.
+std::pair<float, float> viewport_size();
+float root_font_size();
+void set_root_font_size(float px);
+
+// calc() groups and min()/max()/clamp() nested deeper than this give no value.
+inline constexpr int kMaxCalcDepth = 32;
+
+// calc()/min()/max()/clamp() through eval_calc, a percentage of `reference`,
+// else dimension_px.
+std::optional<float> eval_length(std::string_view text, float font_size, float reference);
+// A plain dimension ("12px", "2em", "1in", "10vw"); bare non-zero numbers are not lengths.
+std::optional<float> dimension_px(std::string_view text, float font_size);
+// Arithmetic over lengths (the outer calc() is just a group).
+std::optional<float> eval_calc(std::string_view text, float em_base, float percent_base);
+// One unit inside calc(): exact, no lower-casing; "ex" and "ch" are refused.
+std::optional<float> calc_unit_px(float number, std::string_view unit);
+// The used font size from a font-size value and the parent's used size.
+float length_px(std::optional<std::string_view> value, float parent);
+
+// The per-side longhand of a box property: "margin-top", "border-left-width"...
+std::optional<std::string_view> side_value(const css::ComputedStyle& style, std::string_view property,
+                                           std::string_view side);
+// The side's longhand as a length, else the property's own one-value form, else 0;
+// padding is never negative.
+float side_length_px(const css::ComputedStyle* style, std::string_view property, std::string_view side,
+                     float font_size, float reference);
+// 0 without a visible border style; 3 when the width is absent or not a length.
+float border_side_width(const css::ComputedStyle* style, std::string_view side, float font_size);
+// The width when it is a definite, positive, finite length (no percentages).
+std::optional<float> has_definite_width(const css::ComputedStyle& style);
+
+}  // namespace layout

@@ -1,0 +1,55 @@
+#pragma once
+// Text measurement. Layout measures text only through a TextMeasure that the
+// caller lends it for one layout; the engine front end supplies one over real
+// font faces. ApproxTextMeasure is a font-free estimate (the shell's fallback
+// and what the tests use); AhemTextMeasure has the metrics of the Ahem test
+// font, in which every glyph is a square one em wide.
+#include <string_view>
+
+#include "layout/font_family.h"
+
+namespace layout {
+
+struct VerticalMetrics {
+  float ascent = 0;
+  float descent = 0;
+};
+
+// Scaled face metrics in px; all zero means the face has none.
+struct FontMetrics {
+  float ascender = 0;
+  float descender = 0;
+  float line_gap = 0;
+};
+
+class TextMeasure {
+ public:
+  virtual ~TextMeasure() = default;
+  // Advance width in px of UTF-8 `text` at `size` px.
+  virtual float measure(std::string_view text, float size, bool bold, FontFamily family) const = 0;
+  // Default: measure(" ", size, false, family).
+  virtual float space_width(float size, FontFamily family) const;
+  // Default: (0.8 × size, 0.2 × size).
+  virtual VerticalMetrics vertical_metrics(float size, FontFamily family) const;
+  // Default: all zero.
+  virtual FontMetrics font_metrics(float size, FontFamily family) const;
+};
+
+class ApproxTextMeasure final : public TextMeasure {
+ public:
+  float measure(std::string_view text, float size, bool bold, FontFamily family) const override;
+};
+
+class AhemTextMeasure final : public TextMeasure {
+ public:
+  // Every character advances `size`, except the zero-width ones (U+200B to
+  // U+200D, U+2060, U+FEFF); bold and family are ignored.
+  float measure(std::string_view text, float size, bool bold, FontFamily family) const override;
+  // (0.8 em, 0.2 em, 0): a normal line is one em high.
+  FontMetrics font_metrics(float size, FontFamily family) const override;
+};
+
+// Per-character em width of the estimate (exposed for the word-by-word callers).
+float approx_char_em(char32_t c);
+
+}  // namespace layout

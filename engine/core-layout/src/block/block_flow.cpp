@@ -1,0 +1,331 @@
+// Block flow (CSS 2.2 §9.4.1 and §8.3.1 collapsing margins, simplified as
+// this engine does): children stacked from a cursor, adjacent vertical
+// margins collapsed, empty boxes collapsing through, relative offsets; then
+// the end of the block (§10.6.3 auto heights, min/max-height).
+#include "block/block_flow.h"
+
+#include <cmath>
+#include <limits>
+
+#include "base/ascii.h"
+#include "base/unicode.h"
+#include "css/computed_style.h"
+#include "layout/layout_state.h"
+#include "layout/length.h"
+
+namespace layout {
+
+namespace {
+
+std::string_view trimmed_prop(const css::ComputedStyle* style, std::string_view name, std::string_view fallback) {
+  if (!style) return fallback;
+  auto v = style->get(name);
+  return v ? base::trim_white_space(*v) : fallback;
+}
+
+bool overflow_not_visible(const css::ComputedStyle& style) {
+  for (std::string_view name : {"overflow", "overflow-x", "overflow-y"}) {
+    auto v = style.get(name);
+    if (!v) continue;
+    std::string_view t = base::trim_white_space(*v);
+    if (!t.empty() && t != "visible" && t != "clip") return true;
+  }
+  return false;
+}
+
+bool bfc_rules(const css::ComputedStyle* style, const LayoutBox& box, bool root_rule) {
+  if (box.flex_sized) return true;
+  if (!style) return !box.node && !box.tag;
+  std::string_view f = trimmed_prop(style, "float", "none");
+  if (f == "left" || f == "right") return true;
+  std::string_view p = trimmed_prop(style, "position", "static");
+  if (p == "absolute" || p == "fixed") return true;
+  if (overflow_not_visible(*style)) return true;
+  std::string_view d = base::trim_white_space(style->display());
+  for (std::string_view v : {"flex", "grid", "table", "flow-root", "table-cell", "inline-block", "inline-table",
+                             "inline-flex", "inline-grid", "table-caption"})
+    if (d == v) return true;
+  if (root_rule && box.tag && (*box.tag == "html" || *box.tag == "body")) return true;
+  return false;
+}
+
+float margin_box_height(const LayoutBox& b) {
+  return b.height + b.padding[kTop] + b.padding[kBottom] + b.border[kTop] + b.border[kBottom] + b.margin[kTop] +
+         b.margin[kBottom];
+}
+
+float margin_box_bottom(const LayoutBox& b) { return b.y + b.height + b.padding[kBottom] + b.border[kBottom] + b.margin[kBottom]; }
+
+bool position_is_set_and_not_static(const css::ComputedStyle* style) {
+  if (!style) return false;
+  auto p = style->get("position");
+  return p && base::trim_white_space(*p) != "static";
+}
+
+// The first child's top margin collapsing through the top of the box, the
+// last child's bottom margin through its bottom, and the final height.
+void finish_block(BlockContext& ctx, float cursor) {
+  LayoutBox& box = ctx.box;
+  const css::ComputedStyle* style = ctx.style;
+  const StyleTable& styles = ctx.styles;
+  const bool bfc = establishes_bfc_ignoring_root(style, box);
+
+  if (box.border[kTop] == 0 && box.padding[kTop] == 0 && !(box.tag && *box.tag == "html") && !bfc) {
+    const LayoutBox* c = first_in_flow_child(box.children, styles);
+    if (c && c->node && c->kind == BoxKind::Block && is_normal_flow_block(style_of(styles, *c))) {
+      float m = std::fmax(c->margin[kTop], 0.0f);
+      if (m > box.margin[kTop]) {
+        float d = m - box.margin[kTop];
+        box.margin[kTop] = m;
+        box.y += d;
+        bool positioned = position_is_set_and_not_static(style);
+        for (LayoutBox& child : box.children) shift_subtree_y(child, styles, d, positioned);
+        cursor += d;
+      }
+    }
+  }
+
+  float h;
+  if (ctx.sizes.height) {
+    h = *ctx.sizes.height;
+  } else {
+    std::optional<float> ratio_floor;
+    if (style)
+      if (auto ar = style->get("aspect-ratio"))
+        if (auto r = parse_aspect_ratio(*ar)) ratio_floor = box.width / *r;
+    if (box.border[kBottom] == 0 && box.padding[kBottom] == 0 && !bfc && !box.children.empty()) {
+      const LayoutBox* candidate = nullptr;
+      for (auto it = box.children.rbegin(); it != box.children.rend(); ++it) {
+        const LayoutBox& child = *it;
+        if (!child.node) {
+          if (margin_box_height(child) == 0) continue;
+          break;
+        }
+        if (!styles.empty()) {
+          if (const css::ComputedStyle* cs = style_of(styles, child)) {
+            auto p = cs->get("position");
+            std::string_view pos = p ? base::trim_white_space(*p) : std::string_view{};
+            auto f = cs->get("float");
+            if (pos == "fixed" || pos == "absolute" || (f && (*f == "left" || *f == "right"))) continue;
+          }
+        }
+        candidate = &child;
+        break;
+      }
+      if (candidate && candidate->kind == BoxKind::Block &&
+          is_normal_flow_block(styles.empty() ? nullptr : style_of(styles, *candidate))) {
+        float mb = std::fmax(candidate->margin[kBottom], 0.0f);
+        if (mb > 0) {
+          cursor -= mb;
+          box.margin[kBottom] = std::fmax(box.margin[kBottom], mb);
+        }
+      }
+    }
+    h = std::fmax(cursor - box.y, 0.0f);
+    if (ratio_floor) h = max_ignoring_nan(h, *ratio_floor);
+  }
+  if (ctx.sizes.max_height) h = min_ignoring_nan(h, *ctx.sizes.max_height);
+  if (ctx.sizes.min_height) h = max_ignoring_nan(h, *ctx.sizes.min_height);
+  box.height = h;
+}
+
+// The first child's baseline, moved from its border-box top to the box's.
+void set_baseline_from_first_child(LayoutBox& box, const TextMeasure& measure) {
+  box.baseline.reset();
+  if (box.children.empty()) return;
+  const LayoutBox& c = box.children.front();
+  float within;
+  if (c.baseline) {
+    within = *c.baseline;
+  } else if (c.text) {
+    VerticalMetrics vm = measure.vertical_metrics(box.used_font_size(), FontFamily{});
+    within = (c.height - (vm.ascent + vm.descent)) * 0.5f + vm.ascent;
+  } else {
+    within = c.padding[kTop] + c.padding[kBottom] + c.border[kTop] + c.border[kBottom] + c.margin[kTop] +
+             c.margin[kBottom] + c.height;
+  }
+  const float child_top = c.y - c.padding[kTop] - c.border[kTop];
+  const float box_top = box.y - box.padding[kTop] - box.border[kTop];
+  box.baseline = within + (child_top - box_top);
+}
+
+}  // namespace
+
+bool establishes_bfc(const css::ComputedStyle* style, const LayoutBox& box) { return bfc_rules(style, box, true); }
+
+bool establishes_bfc_ignoring_root(const css::ComputedStyle* style, const LayoutBox& box) {
+  return bfc_rules(style, box, false);
+}
+
+bool is_in_flow(const StyleTable& styles, const LayoutBox& child) {
+  std::string_view p = trimmed_prop(style_of(styles, child), "position", "static");
+  return p != "fixed" && p != "absolute";
+}
+
+bool is_normal_flow_block(const css::ComputedStyle* style) {
+  if (!style) return true;
+  std::string_view p = trimmed_prop(style, "position", "static");
+  std::string_view f = trimmed_prop(style, "float", "none");
+  if ((p != "static" && p != "relative") || f != "none") return false;
+  auto display = style->get("display");
+  if (!display) return true;
+  std::string_view d = *display;
+  if (d.size() >= 6 && d.starts_with("inline")) return false;
+  if (d == "none" || d == "contents" || d == "table-row" || d == "table-cell" || d == "table-row-group") return false;
+  return true;
+}
+
+const LayoutBox* first_in_flow_child(const std::vector<LayoutBox>& children, const StyleTable& styles) {
+  if (children.empty()) return nullptr;
+  if (styles.empty()) return &children.front();
+  for (const LayoutBox& child : children) {
+    const css::ComputedStyle* s = style_of(styles, child);
+    if (!s) return &child;
+    std::string_view p = trimmed_prop(s, "position", "");
+    std::string_view f = trimmed_prop(s, "float", "none");
+    if (p != "fixed" && p != "absolute" && f == "none") return &child;
+  }
+  return nullptr;
+}
+
+float collapsed_margin_top(const LayoutBox& box, const StyleTable& styles, float em, float base) {
+  const css::ComputedStyle* s = style_of(styles, box);
+  float m = 0;
+  float own_em = em;
+  if (s) {
+    own_em = length_px(s->get("font-size"), em);
+    m = side_length_px(s, "margin", "top", own_em, base);
+    if (border_side_width(s, "top", own_em) != 0) return m;
+    if (side_length_px(s, "padding", "top", own_em, base) != 0) return m;
+  }
+  if (establishes_bfc_ignoring_root(s, box)) return m;
+  const LayoutBox* f = first_in_flow_child(box.children, styles);
+  if (!f || !f->node || f->kind != BoxKind::Block || !is_normal_flow_block(style_of(styles, *f))) return m;
+  float child_base;
+  if (!s) {
+    child_base = std::fmax(base, 0.0f);
+  } else {
+    float extras = side_length_px(s, "padding", "left", own_em, base) +
+                   side_length_px(s, "padding", "right", own_em, base) + border_side_width(s, "left", own_em) +
+                   border_side_width(s, "right", own_em);
+    std::optional<float> width;
+    if (auto w = s->get("width")) {
+      std::string_view t = base::trim_white_space(*w);
+      if (!t.empty() && t != "auto") width = eval_length(t, own_em, base);
+    }
+    if (width) {
+      std::string_view sizing = trimmed_prop(s, "box-sizing", "");
+      child_base = base::equals_ignore_ascii_case(sizing, "border-box") ? std::fmax(*width - extras, 0.0f) : *width;
+    } else {
+      child_base = std::fmax(base - extras, 0.0f);
+    }
+  }
+  return max_ignoring_nan(m, std::fmax(collapsed_margin_top(*f, styles, own_em, child_base), 0.0f));
+}
+
+bool collapses_through(const LayoutBox& box, const css::ComputedStyle* style) {
+  if (!is_normal_flow_block(style) || establishes_bfc(style, box)) return false;
+  std::string_view clear = trimmed_prop(style, "clear", "none");
+  if (clear == "left" || clear == "right" || clear == "both") return false;
+  return box.height == 0 && box.padding[kTop] == 0 && box.padding[kBottom] == 0 && box.border[kTop] == 0 &&
+         box.border[kBottom] == 0 && box.children.empty() && !box.text && !box.intrinsic_size;
+}
+
+bool needs_inline_path(const LayoutBox& box, const StyleTable& styles) {
+  if (box.kind == BoxKind::Anonymous) return true;
+  bool any_in_flow = false;
+  for (const LayoutBox& child : box.children) {
+    if (!is_in_flow(styles, child)) continue;
+    any_in_flow = true;
+    if (child.kind != BoxKind::Block) continue;
+    const css::ComputedStyle* s = style_of(styles, child);
+    if (!s) return false;
+    std::string_view d = s->display();
+    if (d != "inline-block" && d != "inline-flex") return false;
+  }
+  return any_in_flow;
+}
+
+void finish_inline_block(BlockContext& ctx) { finish_block(ctx, ctx.box.y); }
+
+void layout_block_flow(BlockContext& ctx) {
+  LayoutBox& box = ctx.box;
+  const StyleTable& styles = ctx.styles;
+  const float content_x = box.x;
+  const float avail = box.width;
+  const float em = ctx.font_size;
+  const std::optional<float> child_containing_height = ctx.sizes.height;
+  constexpr float kInfinite = std::numeric_limits<float>::infinity();
+
+  float cursor = box.y;
+  float previous = 0;
+  if (box.border[kTop] == 0 && box.padding[kTop] == 0 && !(box.tag && *box.tag == "html") &&
+      !establishes_bfc_ignoring_root(ctx.style, box))
+    previous = kInfinite;
+
+  for (LayoutBox& child : box.children) {
+    const css::ComputedStyle* cs = style_of(styles, child);
+    // Floats and absolutely positioned children are laid out in flow until
+    // their own formatting lands.
+    const bool relative = trimmed_prop(cs, "position", "static") == "relative";
+    const float top = collapsed_margin_top(child, styles, em, avail);
+    if (previous == kInfinite && ((child.tag && *child.tag == "html") || !is_normal_flow_block(cs))) previous = 0;
+    float low = min_ignoring_nan(previous, top);
+    float overlap = std::fmax(std::isnan(low) ? previous : low, 0.0f);
+    const float y = cursor - overlap;
+    layout_block(child, content_x, y, avail, em, styles, ctx.measure, child_containing_height, {});
+    const float cursor_before = cursor;
+    const float p = previous == kInfinite ? 0.0f : previous;
+    cursor = margin_box_bottom(child);
+    previous = child.margin[kBottom];
+    if (collapses_through(child, cs)) {
+      previous = std::fmax(std::fmax(child.margin[kTop], child.margin[kBottom]), p);
+      cursor = cursor_before - p + previous;
+    }
+    if (relative && cs) {
+      auto offset = [&](std::string_view name) {
+        auto v = cs->get(name);
+        return v ? dimension_px(*v, em).value_or(0.0f) : 0.0f;
+      };
+      float dx = offset("left");
+      float dy = offset("top");
+      if (dx != 0 || dy != 0) shift_box(child, dx, dy);
+    }
+  }
+  finish_block(ctx, cursor);
+  set_baseline_from_first_child(box, ctx.measure);
+}
+
+bool layout_fieldset(LayoutBox& box, float x, float y, float available_width, float parent_font_size,
+                     const StyleTable& styles, const TextMeasure& measure, std::optional<float> containing_height,
+                     std::span<const FloatExclusion> inherited_floats) {
+  size_t index = 0;
+  while (index < box.children.size() && !(box.children[index].tag && *box.children[index].tag == "legend")) ++index;
+  if (index == box.children.size()) return false;
+  LayoutBox legend = std::move(box.children[index]);
+  box.children.erase(box.children.begin() + static_cast<std::ptrdiff_t>(index));
+  layout_block(box, x, y, available_width, parent_font_size, styles, measure, containing_height, inherited_floats);
+
+  const float border_left = box.x - box.padding[kLeft] - box.border[kLeft];
+  const float border_top = box.y - box.padding[kTop] - box.border[kTop];
+  const float fs = box.used_font_size();
+  const css::ComputedStyle* ls = style_of(styles, legend);
+  float extras = border_side_width(ls, "left", fs) + border_side_width(ls, "right", fs);
+  if (ls)
+    extras += side_length_px(ls, "padding", "left", fs, available_width) +
+              side_length_px(ls, "padding", "right", fs, available_width);
+  const float max_content = intrinsic_sizes(legend, fs, styles, measure);
+  const float legend_width = min_ignoring_nan(max_content + extras + 1, std::fmax(0.0f, box.width - 4));
+  layout_block(legend, border_left + box.border[kLeft] + box.padding[kLeft], border_top, legend_width, fs, styles,
+               measure, containing_height, {});
+  const float shift = std::fmax(0.0f, margin_box_height(legend) - box.border[kTop]);
+  if (shift > 0) {
+    for (LayoutBox& child : box.children) shift_box(child, 0, shift);
+    box.y += shift;
+    box.padding[kTop] += shift;
+  }
+  box.children.insert(box.children.begin() + static_cast<std::ptrdiff_t>(index), std::move(legend));
+  return true;
+}
+
+}  // namespace layout

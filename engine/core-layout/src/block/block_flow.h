@@ -1,0 +1,42 @@
+#pragma once
+// Block flow of in-flow children with margin collapsing, the end of a block
+// (first/last child margins and the final height), and fieldsets.
+#include <span>
+
+#include "block/used_sizes.h"
+#include "layout/block_layout.h"
+
+namespace layout {
+
+struct BlockContext {
+  LayoutBox& box;
+  const css::ComputedStyle* style;
+  const StyleTable& styles;
+  const TextMeasure& measure;
+  float font_size;
+  std::optional<float> containing_height;
+  const UsedSizes& sizes;
+  std::span<const FloatExclusion> inherited_floats;
+};
+
+// Whether the children form inline content (or the box is anonymous).
+bool needs_inline_path(const LayoutBox& box, const StyleTable& styles);
+// Inline content is not laid out yet: content height 0, then the common end.
+void finish_inline_block(BlockContext& ctx);
+// Stacks the children top to bottom, then the common end of the block.
+void layout_block_flow(BlockContext& ctx);
+// A fieldset with a legend child; false when it has none.
+bool layout_fieldset(LayoutBox& box, float x, float y, float available_width, float parent_font_size,
+                     const StyleTable& styles, const TextMeasure& measure, std::optional<float> containing_height,
+                     std::span<const FloatExclusion> inherited_floats);
+
+// Block formatting context roots (CSS 2.2 §9.4.1).
+bool establishes_bfc(const css::ComputedStyle* style, const LayoutBox& box);
+bool establishes_bfc_ignoring_root(const css::ComputedStyle* style, const LayoutBox& box);
+bool is_in_flow(const StyleTable& styles, const LayoutBox& child);
+bool is_normal_flow_block(const css::ComputedStyle* style);
+float collapsed_margin_top(const LayoutBox& box, const StyleTable& styles, float em, float base);
+bool collapses_through(const LayoutBox& box, const css::ComputedStyle* style);
+const LayoutBox* first_in_flow_child(const std::vector<LayoutBox>& children, const StyleTable& styles);
+
+}  // namespace layout

@@ -1,0 +1,126 @@
+// One layout_block call: guard and statistics, font size, fieldset, used
+// sizes, replaced boxes, then the formatting path of the children.
+#include "layout/block_layout.h"
+
+#include "base/unicode.h"
+#include "block/block_flow.h"
+#include "block/used_sizes.h"
+#include "css/computed_style.h"
+#include "layout/driver.h"
+#include "layout/layout_state.h"
+#include "layout/length.h"
+#include "lib/layout_switches.h"
+
+namespace layout {
+
+namespace {
+
+bool is_out_of_flow_position(const css::ComputedStyle* style) {
+  if (!style) return false;
+  auto p = style->get("position");
+  if (!p) return false;
+  std::string_view v = base::trim_white_space(*p);
+  return v == "absolute" || v == "fixed";
+}
+
+enum class Formatting { Table, Grid, Flex, Inline, MultiColumn, Vertical, BlockFlow };
+
+bool all_children_block(const LayoutBox& box) {
+  if (box.children.empty()) return false;
+  for (const LayoutBox& child : box.children)
+    if (child.kind != BoxKind::Block) return false;
+  return true;
+}
+
+// Which formatting lays out the children, tested in this order: the table
+// tag, grid and flex displays (with children), inline content, columns,
+// vertical writing modes, else block flow.
+Formatting choose_formatting(const LayoutBox& box, const css::ComputedStyle* style, const StyleTable& styles) {
+  if (box.tag && *box.tag == "table") return Formatting::Table;
+  std::string_view display = style ? style->display() : std::string_view("block");
+  if (!box.children.empty() && (display == "grid" || display == "inline-grid")) return Formatting::Grid;
+  if (!box.children.empty() && (display == "flex" || display == "inline-flex")) return Formatting::Flex;
+  if (needs_inline_path(box, styles)) return Formatting::Inline;
+  if (style && (style->get("column-count") || style->get("column-width")) && all_children_block(box))
+    return Formatting::MultiColumn;
+  if (style && all_children_block(box))
+    if (auto mode = style->get("writing-mode"))
+      if (*mode == "vertical-rl" || *mode == "vertical-lr" || *mode == "sideways-rl" || *mode == "sideways-lr")
+        return Formatting::Vertical;
+  return Formatting::BlockFlow;
+}
+
+}  // namespace
+
+const css::ComputedStyle* style_of(const StyleTable& styles, const LayoutBox& box) {
+  if (!box.node) return nullptr;
+  auto it = styles.find(*box.node);
+  return it == styles.end() ? nullptr : &it->second;
+}
+
+void layout_block(LayoutBox& box, float x, float y, float available_width, float parent_font_size,
+                  const StyleTable& styles, const TextMeasure& measure, std::optional<float> containing_height,
+                  std::span<const FloatExclusion> inherited_floats) {
+  if (layout_guard_enabled()) count_guarded_call(box.tag, box.node, box.children.size(), available_width);
+  if (layout_stats_enabled()) record_layout_call(box.box_id);
+
+  const css::ComputedStyle* style = style_of(styles, box);
+  const float font_size = style ? length_px(style->get("font-size"), parent_font_size) : parent_font_size;
+  box.font_size = font_size;
+
+  if (box.tag && *box.tag == "fieldset" && layout_fieldset(box, x, y, available_width, parent_font_size, styles,
+                                                           measure, containing_height, inherited_floats))
+    return;
+
+  const bool ignore_width = take_ignore_width();
+  const std::optional<float> forced = take_forced_width();
+  const bool saved_rtl = rtl_context();
+  struct RestoreRtl {
+    bool saved;
+    ~RestoreRtl() { exchange_rtl_context(saved); }
+  } restore_rtl{saved_rtl};
+
+  UsedSizes sizes = resolve_used_sizes(SizingInput{box, style, font_size, x, y, available_width, containing_height,
+                                                   ignore_width, forced, styles, measure});
+  if (sizes.replaced_done) return;
+
+  BlockContext ctx{box, style, styles, measure, font_size, containing_height, sizes, inherited_floats};
+  switch (choose_formatting(box, style, styles)) {
+    case Formatting::Inline:
+      finish_inline_block(ctx);
+      return;
+    // Tables, grid and flex containers, multi-column and vertical writing
+    // modes take block flow until their own formatting is built.
+    case Formatting::Table:
+    case Formatting::Grid:
+    case Formatting::Flex:
+    case Formatting::MultiColumn:
+    case Formatting::Vertical:
+    case Formatting::BlockFlow:
+      layout_block_flow(ctx);
+      return;
+  }
+}
+
+void layout_cell_block(LayoutBox& box, float x, float y, float available_width, float parent_font_size,
+                       const StyleTable& styles, const TextMeasure& measure) {
+  set_forced_width(std::nullopt);
+  if (box.colspan >= 2 && box.tag && (*box.tag == "td" || *box.tag == "th")) set_ignore_width(true);
+  layout_block(box, x, y, available_width, parent_font_size, styles, measure, std::nullopt, {});
+}
+
+std::vector<LayoutBox> take_out_of_flow_children(LayoutBox& box, const StyleTable& styles) {
+  std::vector<LayoutBox> taken;
+  std::vector<LayoutBox> kept;
+  kept.reserve(box.children.size());
+  for (LayoutBox& child : box.children) {
+    if (is_out_of_flow_position(style_of(styles, child)))
+      taken.push_back(std::move(child));
+    else
+      kept.push_back(std::move(child));
+  }
+  box.children = std::move(kept);
+  return taken;
+}
+
+}  // namespace layout

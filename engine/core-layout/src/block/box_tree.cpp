@@ -1,0 +1,117 @@
+// Box generation (CSS Display 3 §2 box generation and §2.5 anonymous boxes,
+// simplified): the walk over the DOM, display: contents, the white-space mode
+// that flows down, the collapsible-space flag between siblings, anonymous
+// block wrapping and pre-order numbering.
+#include "layout/box_tree.h"
+
+#include <vector>
+
+#include "base/unicode.h"
+#include "block/element_content.h"
+#include "css/computed_style.h"
+#include "layout/counters.h"
+
+namespace layout {
+
+namespace {
+
+const css::ComputedStyle* node_style(const css::StyleTable& styles, dom::NodeId node) {
+  auto it = styles.find(node);
+  return it == styles.end() ? nullptr : &it->second;
+}
+
+bool is_blank_text(const dom::Node& n) {
+  const std::string* t = n.text();
+  return n.is_text() && t && !t->empty() && base::trim_white_space(*t).empty();
+}
+
+void append_pseudo(LayoutBox& parent, std::optional<LayoutBox> pseudo, bool blockify) {
+  if (!pseudo) return;
+  if (blockify && pseudo->kind == BoxKind::Inline) pseudo->kind = BoxKind::Block;
+  append_child_box(parent, std::move(*pseudo));
+}
+
+}  // namespace
+
+void build_element_box_at(const BoxBuild& build, LayoutBox& parent, dom::NodeId node, std::uint8_t mode,
+                          bool blockify, bool& pending, int depth) {
+  const dom::Document& doc = build.doc;
+  const dom::Node& n = doc.node(node);
+  const css::ComputedStyle* style = n.is_element() ? node_style(build.styles, node) : nullptr;
+  if (style && style->display() == "contents") {
+    if (auto ws = style->get("white-space"))
+      if (auto m = parse_white_space(*ws)) mode = *m;
+    append_pseudo(parent, pseudo_element_box(doc, node, build.styles, 0), blockify);
+    // Contents elements nest no boxes, but they count against the depth
+    // bound so that a deep chain of them cannot deepen the walk.
+    std::vector<dom::NodeId> children = layout_children(doc, node);
+    if (!build.flatten_below(depth)) {
+      for (dom::NodeId child : children) build_element_box_at(build, parent, child, mode, blockify, pending, depth + 1);
+    } else {
+      append_flattened(build, parent, children, mode, blockify, pending);
+    }
+    append_pseudo(parent, pseudo_element_box(doc, node, build.styles, 1), blockify);
+    return;
+  }
+  std::optional<LayoutBox> box = element_content_at(build, node, mode, depth);
+  if (!box) {
+    if (is_blank_text(n)) pending = true;
+    return;
+  }
+  if (blockify && box->kind == BoxKind::Inline && box->tag) box->kind = BoxKind::Block;
+  if (!box->space_before) box->space_before = pending;
+  pending = depth <= kMaxBoxDepth && trailing_space_pending(doc, node, build.styles);
+  append_child_box(parent, std::move(*box));
+}
+
+void build_element_box(const dom::Document& doc, LayoutBox& parent, dom::NodeId node, const css::StyleTable& styles,
+                       std::uint8_t mode, bool blockify, bool& pending) {
+  const BoxBuild build{doc, styles};
+  build_element_box_at(build, parent, node, mode, blockify, pending, 1);
+}
+
+std::optional<LayoutBox> element_content(const dom::Document& doc, dom::NodeId node, const css::StyleTable& styles,
+                                         std::uint8_t mode) {
+  return element_content_at(BoxBuild{doc, styles}, node, mode, 1);
+}
+
+void append_child_box(LayoutBox& parent, LayoutBox child) {
+  if (parent.kind != BoxKind::Block || child.kind != BoxKind::Inline) {
+    parent.children.push_back(std::move(child));
+    return;
+  }
+  if (!parent.children.empty() && parent.children.back().kind == BoxKind::Anonymous) {
+    parent.children.back().children.push_back(std::move(child));
+    return;
+  }
+  LayoutBox anonymous;
+  anonymous.kind = BoxKind::Anonymous;
+  anonymous.style_node = parent.node ? parent.node : parent.style_node;
+  anonymous.children.push_back(std::move(child));
+  parent.children.push_back(std::move(anonymous));
+}
+
+std::uint32_t number_boxes(LayoutBox& box, std::uint32_t counter) {
+  std::vector<LayoutBox*> stack{&box};
+  while (!stack.empty()) {
+    LayoutBox* b = stack.back();
+    stack.pop_back();
+    b->box_id = counter++;
+    for (auto it = b->children.rbegin(); it != b->children.rend(); ++it) stack.push_back(&*it);
+  }
+  return counter;
+}
+
+LayoutBox build_box_tree(const dom::Document& doc, const css::StyleTable& styles) {
+  LayoutBox root;
+  root.kind = BoxKind::Block;
+  root.tag = "#document";
+  clear_counters();
+  const BoxBuild build{doc, styles};
+  for (dom::NodeId child : doc.node(doc.root()).children)
+    if (auto box = element_content_at(build, child, 0, 1)) append_child_box(root, std::move(*box));
+  number_boxes(root, 1);
+  return root;
+}
+
+}  // namespace layout

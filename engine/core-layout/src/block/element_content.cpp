@@ -1,0 +1,262 @@
+// What one node contributes to the box tree: a text run, or an element's box
+// with its kind, spans, generated content, children and list numbers.
+#include <charconv>
+#include <string>
+#include <vector>
+
+#include "base/ascii.h"
+#include "base/unicode.h"
+#include "base/utf8.h"
+#include "block/element_content.h"
+#include "block/white_space.h"
+#include "css/computed_style.h"
+#include "layout/box_tree.h"
+#include "layout/counters.h"
+
+namespace layout {
+
+namespace {
+
+// HTML's limits on table-cell spans, so one attribute cannot make table
+// layout size billions of columns.
+constexpr std::uint64_t kMaxColspan = 1000;
+constexpr std::uint64_t kMaxRowspan = 65534;
+
+const css::ComputedStyle* node_style(const css::StyleTable& styles, dom::NodeId node) {
+  auto it = styles.find(node);
+  return it == styles.end() ? nullptr : &it->second;
+}
+
+bool is_skipped_tag(std::string_view tag) {
+  for (std::string_view t : {"head", "meta", "link", "base", "style", "title", "script", "template", "noscript"})
+    if (tag == t) return true;
+  return false;
+}
+
+bool is_block_tag(std::string_view tag) {
+  for (std::string_view t : {"p",    "h1",   "h2",    "h3",   "h4",    "h5",     "h6",     "ul",
+                             "ol",   "li",   "hr",    "div",  "nav",   "pre",    "html",   "body",
+                             "main", "form", "aside", "table", "header", "footer", "figure", "section",
+                             "article", "blockquote"})
+    if (tag == t) return true;
+  return false;
+}
+
+BoxKind element_kind(const css::ComputedStyle* style, std::string_view tag) {
+  if (!style) return BoxKind::Inline;
+  auto f = style->get("float");
+  if (f && (*f == "left" || *f == "right")) return BoxKind::Block;
+  auto p = style->get("position");
+  if (p && (*p == "absolute" || *p == "fixed")) return BoxKind::Block;
+  std::string_view d = style->display();
+  if (d == "flex" || d == "grid" || d == "block") return BoxKind::Block;
+  if (d == "inline" || d == "inline-flex" || d == "inline-block") return BoxKind::Inline;
+  return is_block_tag(tag) ? BoxKind::Block : BoxKind::Inline;
+}
+
+// An unsigned span attribute: optional "+", decimal digits; 0, absent and
+// anything else give 1; clamped to `limit`.
+std::uint64_t span_attribute(const dom::Document& doc, dom::NodeId node, std::string_view name, std::uint64_t limit) {
+  auto v = doc.get_attribute(node, name);
+  if (!v) return 1;
+  std::string_view t = base::trim_white_space(*v);
+  if (!t.empty() && t[0] == '+') t.remove_prefix(1);
+  if (t.empty()) return 1;
+  for (char c : t)
+    if (c < '0' || c > '9') return 1;
+  std::uint64_t n = 0;
+  auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
+  if (ec != std::errc() || n == 0) return 1;
+  return std::min(n, limit);
+}
+
+// A signed 64-bit attribute: optional sign, decimal digits.
+std::optional<std::int64_t> integer_attribute(const dom::Document& doc, dom::NodeId node, std::string_view name) {
+  auto v = doc.get_attribute(node, name);
+  if (!v) return std::nullopt;
+  std::string_view t = base::trim_white_space(*v);
+  std::string_view digits = t;
+  if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) digits.remove_prefix(1);
+  if (digits.empty()) return std::nullopt;
+  for (char c : digits)
+    if (c < '0' || c > '9') return std::nullopt;
+  if (t[0] == '+') t.remove_prefix(1);
+  std::int64_t n = 0;
+  auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
+  if (ec != std::errc()) return std::nullopt;
+  return n;
+}
+
+bool is_icon_font(const css::ComputedStyle* style) {
+  if (!style) return false;
+  auto f = style->get("font-family");
+  if (!f) return false;
+  std::string family = base::to_ascii_lower(*f);
+  for (std::string_view needle : {"material icons", "material symbols", "font awesome", "fontawesome", "glyphicon",
+                                  "ionicons", "material-icons", "material-symbols"})
+    if (family.find(needle) != std::string::npos) return true;
+  return false;
+}
+
+std::optional<std::string_view> counter_value_text(const css::ComputedStyle& style, std::string_view name) {
+  auto v = style.get(name);
+  if (!v) return std::nullopt;
+  std::string_view t = base::trim_white_space(*v);
+  if (t.empty() || t == "none") return std::nullopt;
+  return t;
+}
+
+std::optional<LayoutBox> text_run(dom::NodeId node, std::string_view text, std::uint8_t mode) {
+  LayoutBox box;
+  box.kind = BoxKind::Inline;
+  box.node = node;
+  if (mode == 0) {
+    std::string collapsed = collapse_white_space(text);
+    bool blank = true;
+    for (size_t pos = 0; pos < collapsed.size() && blank;)
+      blank = is_collapsible_white_space(base::utf8_next(collapsed, pos));
+    if (blank) return std::nullopt;
+    box.text = std::move(collapsed);
+    return box;
+  }
+  if (text.empty()) return std::nullopt;
+  box.text = preformatted_text(text, mode);
+  box.preformatted = 1;
+  box.preformatted_wrap = mode != 1;
+  return box;
+}
+
+// ol/ul/menu/dir: the ordinals of the li children, counting up from "start"
+// (saturating at the i64 limits).
+void number_list_items(const dom::Document& doc, LayoutBox& list, dom::NodeId node) {
+  std::int64_t n = integer_attribute(doc, node, "start").value_or(1);
+  for (LayoutBox& child : list.children) {
+    if (!child.tag || *child.tag != "li") continue;
+    if (child.node)
+      if (auto v = integer_attribute(doc, *child.node, "value")) n = *v;
+    child.list_ordinal = n > 0 ? static_cast<std::uint64_t>(n) : 0;
+    if (n < INT64_MAX) ++n;
+  }
+}
+
+// Every box below `box` without an inline containing block takes `id`.
+void propagate_inline_containing_block(LayoutBox& box, NodeId id) {
+  std::vector<LayoutBox*> stack;
+  for (LayoutBox& child : box.children) stack.push_back(&child);
+  while (!stack.empty()) {
+    LayoutBox* b = stack.back();
+    stack.pop_back();
+    if (!b->inline_containing_block) b->inline_containing_block = id;
+    for (LayoutBox& child : b->children) stack.push_back(&child);
+  }
+}
+
+// Leaves the element's counter scope on every way out.
+struct CounterScope {
+  std::vector<std::string> names;
+  ~CounterScope() {
+    if (!names.empty()) leave_counter_scope(names);
+  }
+};
+
+}  // namespace
+
+// The descendants of a box at the deepest allowed level: each gets a box of
+// its own without children, attached to `parent` in document order.
+void append_flattened(const BoxBuild& build, LayoutBox& parent, const std::vector<dom::NodeId>& nodes,
+                      std::uint8_t mode, bool blockify, bool& pending) {
+  std::vector<dom::NodeId> stack(nodes.rbegin(), nodes.rend());
+  while (!stack.empty()) {
+    dom::NodeId id = stack.back();
+    stack.pop_back();
+    const dom::Node& n = build.doc.node(id);
+    const css::ComputedStyle* style = n.is_element() ? node_style(build.styles, id) : nullptr;
+    if (style && style->display() == "contents") {
+      std::vector<dom::NodeId> children = layout_children(build.doc, id);
+      stack.insert(stack.end(), children.rbegin(), children.rend());
+      continue;
+    }
+    build_element_box_at(build, parent, id, mode, blockify, pending, kMaxBoxDepth + 1);
+    if (n.is_element() && !(style && style->display() == "none") && !is_skipped_tag(n.element()->tag)) {
+      std::vector<dom::NodeId> children = layout_children(build.doc, id);
+      stack.insert(stack.end(), children.rbegin(), children.rend());
+    }
+  }
+}
+
+std::optional<LayoutBox> element_content_at(const BoxBuild& build, dom::NodeId node, std::uint8_t mode, int depth) {
+  const dom::Document& doc = build.doc;
+  const dom::Node& n = doc.node(node);
+  if (n.is_text()) return text_run(node, *n.text(), mode);
+  if (!n.is_element()) return std::nullopt;
+  const css::ComputedStyle* style = node_style(build.styles, node);
+  if (style && style->display() == "none") return std::nullopt;
+
+  CounterScope counters;
+  if (style) {
+    auto reset = counter_value_text(*style, "counter-reset");
+    auto increment = counter_value_text(*style, "counter-increment");
+    if (reset || increment) counters.names = apply_counters(reset, increment);
+  }
+  const std::string& tag = n.element()->tag;
+  if (is_skipped_tag(tag)) return std::nullopt;
+
+  LayoutBox box;
+  box.node = node;
+  box.tag = tag;
+  box.kind = element_kind(style, tag);
+  bool inline_positioned = false;
+  if (style) {
+    std::string_view position = style->get("position") ? base::trim_white_space(*style->get("position")) : "";
+    std::string_view display = style->display();
+    if (position == "absolute") box.inline_containing_block = inline_containing_block(doc, node, build.styles, false);
+    if ((position == "sticky" || position == "relative") && display.size() > 5 && display.starts_with("inline"))
+      inline_positioned = true;
+  }
+  if (tag == "td" || tag == "th") {
+    box.colspan = span_attribute(doc, node, "colspan", kMaxColspan);
+    box.rowspan = span_attribute(doc, node, "rowspan", kMaxRowspan);
+  }
+  std::uint8_t child_mode = mode;
+  if (style)
+    if (auto ws = style->get("white-space"))
+      if (auto m = parse_white_space(*ws)) child_mode = *m;
+  const bool closed_details = tag == "details" && !doc.has_attribute(node, "open");
+  const bool blockify = style && (style->display() == "flex" || style->display() == "grid");
+
+  if (auto before = pseudo_element_box(doc, node, build.styles, 0)) {
+    if (blockify && before->kind == BoxKind::Inline) before->kind = BoxKind::Block;
+    append_child_box(box, std::move(*before));
+  }
+  if (!is_icon_font(style) && depth <= kMaxBoxDepth) {
+    std::vector<dom::NodeId> children = layout_children(doc, node);
+    if (closed_details)
+      std::erase_if(children, [&](dom::NodeId c) { return doc.tag(c) != "summary"; });
+    bool pending = false;
+    if (!build.flatten_below(depth)) {
+      for (dom::NodeId child : children)
+        build_element_box_at(build, box, child, child_mode, blockify, pending, depth + 1);
+    } else {
+      append_flattened(build, box, children, child_mode, blockify, pending);
+    }
+  }
+  if (tag == "details") {
+    for (LayoutBox& child : box.children)
+      if (child.tag && *child.tag == "summary") {
+        child.paint_hint = std::string("\x01") + (closed_details ? "summ0" : "summ1");
+        break;
+      }
+  }
+  if (auto after = pseudo_element_box(doc, node, build.styles, 1)) {
+    if (blockify && after->kind == BoxKind::Inline) after->kind = BoxKind::Block;
+    append_child_box(box, std::move(*after));
+  }
+  if (tag == "ol" || tag == "ul" || tag == "menu" || tag == "dir") number_list_items(doc, box, node);
+  if (inline_positioned) {
+    box.inline_containing_block = node;
+    propagate_inline_containing_block(box, node);
+  }
+  return box;
+}
+
+}  // namespace layout

@@ -1,0 +1,36 @@
+#pragma once
+// Module-internal form of box generation with the nesting depth carried along.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "css/cascade.h"
+#include "base/stack_guard.h"
+#include "dom/document.h"
+#include "layout/box_tree.h"
+#include "layout/layout_box.h"
+
+namespace layout {
+
+struct BoxBuild {
+  const dom::Document& doc;
+  const css::StyleTable& styles;
+  // Nesting also stops where the thread's stack runs low, so box generation
+  // is safe on any thread, not only on the layout thread.
+  base::StackGuard stack{};
+
+  // Whether the children of a box at `depth` must be flattened into it.
+  bool flatten_below(int depth) const { return depth >= kMaxBoxDepth || stack.exhausted(); }
+};
+
+// `depth` is the depth the node's box will have (the root's children have 1).
+std::optional<LayoutBox> element_content_at(const BoxBuild& build, dom::NodeId node, std::uint8_t mode, int depth);
+void build_element_box_at(const BoxBuild& build, LayoutBox& parent, dom::NodeId node, std::uint8_t mode,
+                          bool blockify, bool& pending, int depth);
+
+// The descendants of the nodes, each as a childless box attached to `parent`
+// in document order (below the deepest allowed level).
+void append_flattened(const BoxBuild& build, LayoutBox& parent, const std::vector<dom::NodeId>& nodes,
+                      std::uint8_t mode, bool blockify, bool& pending);
+
+}  // namespace layout

@@ -1,0 +1,43 @@
+// Moving a laid-out subtree. Both walks keep an explicit stack.
+#include <utility>
+#include <vector>
+
+#include "base/unicode.h"
+#include "css/computed_style.h"
+#include "layout/block_layout.h"
+
+namespace layout {
+
+void shift_box(LayoutBox& box, float dx, float dy) {
+  std::vector<LayoutBox*> stack{&box};
+  while (!stack.empty()) {
+    LayoutBox* b = stack.back();
+    stack.pop_back();
+    b->x += dx;
+    b->y += dy;
+    for (LayoutBox& child : b->children) stack.push_back(&child);
+  }
+}
+
+void shift_subtree_y(LayoutBox& box, const StyleTable& styles, float dy, bool positioned) {
+  std::vector<std::pair<LayoutBox*, bool>> stack{{&box, positioned}};
+  while (!stack.empty()) {
+    auto [b, under_positioned] = stack.back();
+    stack.pop_back();
+    std::optional<std::string_view> position;
+    if (const css::ComputedStyle* style = style_of(styles, *b)) {
+      if (auto p = style->get("position")) position = base::trim_white_space(*p);
+    }
+    bool pass = under_positioned;
+    if (position && (*position == "fixed" || (*position == "absolute" && !under_positioned))) continue;
+    if (position && (*position == "absolute" || *position == "relative")) {
+      pass = true;
+    } else {
+      pass = under_positioned || (position && *position != "static");
+    }
+    b->y += dy;
+    for (LayoutBox& child : b->children) stack.push_back({&child, pass});
+  }
+}
+
+}  // namespace layout

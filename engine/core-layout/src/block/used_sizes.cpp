@@ -1,0 +1,198 @@
+// Used box sizes: margins, paddings, borders, the content width with its
+// keywords, minimum and maximum, auto margins, and replaced sizing
+// (CSS 2.2 §10.3.3 and §10.6.2, simplified as this engine does).
+#include "block/used_sizes.h"
+
+#include <cmath>
+
+#include "base/ascii.h"
+#include "base/unicode.h"
+#include "css/computed_style.h"
+#include "layout/layout_state.h"
+#include "layout/length.h"
+
+namespace layout {
+
+namespace {
+
+constexpr std::string_view kSideNames[4] = {"top", "right", "bottom", "left"};
+
+std::string_view trimmed_or_empty(const css::ComputedStyle* style, std::string_view name) {
+  if (!style) return {};
+  auto v = style->get(name);
+  return v ? base::trim_white_space(*v) : std::string_view{};
+}
+
+struct IntrinsicPair {
+  float min;
+  float max;
+};
+
+IntrinsicPair intrinsic_pair(const SizingInput& in) {
+  return {min_content_width(in.box, in.font_size, in.styles, in.measure),
+          intrinsic_sizes(in.box, in.font_size, in.styles, in.measure)};
+}
+
+float fit_content(const SizingInput& in, float limit) {
+  IntrinsicPair p = intrinsic_pair(in);
+  return max_ignoring_nan(p.min, min_ignoring_nan(p.max, limit));
+}
+
+// min-content, max-content or fit-content in min-width / max-width.
+std::optional<float> width_keyword_size(const SizingInput& in, float fill, std::string_view value) {
+  std::string_view v = base::trim_white_space(value);
+  if (v == "min-content") return min_content_width(in.box, in.font_size, in.styles, in.measure);
+  if (v == "max-content") return intrinsic_sizes(in.box, in.font_size, in.styles, in.measure);
+  if (v == "fit-content") return fit_content(in, fill);
+  return std::nullopt;
+}
+
+}  // namespace
+
+UsedSizes resolve_used_sizes(const SizingInput& in) {
+  LayoutBox& box = in.box;
+  const css::ComputedStyle* style = in.style;
+  const float fs = in.font_size;
+  const float a = in.available_width;
+  UsedSizes out;
+
+  float margin[4] = {0, 0, 0, 0}, padding[4] = {0, 0, 0, 0}, border[4] = {0, 0, 0, 0};
+  if (style) {
+    for (int s = 0; s < 4; ++s) {
+      margin[s] = side_length_px(style, "margin", kSideNames[s], fs, a);
+      padding[s] = side_length_px(style, "padding", kSideNames[s], fs, a);
+      border[s] = border_side_width(style, kSideNames[s], fs);
+    }
+    std::string_view sizing = trimmed_or_empty(style, "box-sizing");
+    out.border_box = sizing.size() == 10 && base::equals_ignore_ascii_case(sizing, "border-box");
+  }
+  const float h_extras = padding[kLeft] + padding[kRight] + border[kLeft] + border[kRight];
+  const float v_extras = padding[kTop] + padding[kBottom] + border[kTop] + border[kBottom];
+  out.horizontal_extras = h_extras;
+  out.vertical_extras = v_extras;
+  const float fill = max_ignoring_nan(0.0f, a - margin[kLeft] - margin[kRight] - h_extras);
+  out.fill_width = fill;
+
+  // Specified width.
+  float w = 0;
+  if (style && !in.ignore_width) {
+    std::string_view width = trimmed_or_empty(style, "width");
+    if (width.empty()) {
+    } else if (width == "min-content") {
+      w = min_content_width(box, fs, in.styles, in.measure);
+      out.width_specified = true;
+    } else if (width == "max-content") {
+      w = intrinsic_sizes(box, fs, in.styles, in.measure);
+      out.width_specified = true;
+    } else if (width == "fit-content") {
+      w = fit_content(in, fill);
+      out.width_specified = true;
+    } else if (width.size() >= 12 && width.starts_with("fit-content(")) {
+      float limit = fill;
+      if (width.size() > 12 && width.ends_with(')')) {
+        std::string_view inner = base::trim_white_space(width.substr(12, width.size() - 13));
+        if (auto l = eval_length(inner, fs, a)) limit = *l;
+      }
+      w = fit_content(in, limit);
+      out.width_specified = true;
+    } else if (auto v = eval_length(width, fs, a)) {
+      w = out.border_box ? max_ignoring_nan(0.0f, *v - h_extras) : *v;
+      out.width_specified = true;
+    }
+  }
+  if (!out.width_specified) {
+    std::optional<float> ratio;
+    std::optional<float> plain_height;
+    if (style) {
+      if (auto ar = style->get("aspect-ratio")) ratio = parse_aspect_ratio(*ar);
+      if (auto h = style->get("height")) plain_height = dimension_px(*h, fs);
+    }
+    std::string_view display = style ? style->display() : std::string_view("block");
+    if (ratio && plain_height && *ratio > 0 && *plain_height > 0) {
+      w = *ratio * *plain_height;
+    } else if (display == "inline-table" || display == "inline-grid" || display == "inline-flex" ||
+               display == "table" || (box.tag && *box.tag == "button")) {
+      w = fit_content(in, fill);
+    } else {
+      w = fill;
+    }
+  }
+  if (style) {
+    if (auto max_w = style->get("max-width")) {
+      if (auto k = width_keyword_size(in, fill, *max_w)) {
+        w = min_ignoring_nan(w, *k);
+      } else if (auto v = eval_length(*max_w, fs, a)) {
+        w = min_ignoring_nan(w, out.border_box ? max_ignoring_nan(0.0f, *v - h_extras) : *v);
+      }
+    }
+    if (auto min_w = style->get("min-width")) {
+      if (auto k = width_keyword_size(in, fill, *min_w)) {
+        w = max_ignoring_nan(w, *k);
+      } else if (auto v = eval_length(*min_w, fs, a)) {
+        w = max_ignoring_nan(w, out.border_box ? max_ignoring_nan(0.0f, *v - h_extras) : *v);
+      }
+    }
+  }
+  if (in.forced_width) w = *in.forced_width;
+
+  // Auto margins and direction.
+  bool left_auto = style && trimmed_or_empty(style, "margin-left") == "auto";
+  bool right_auto = style && trimmed_or_empty(style, "margin-right") == "auto";
+  float remaining = max_ignoring_nan(0.0f, a - (padding[kLeft] + w + padding[kRight]));
+  if (left_auto && right_auto) {
+    margin[kLeft] = margin[kRight] = remaining * 0.5f;
+  } else if (left_auto) {
+    margin[kLeft] = remaining;
+  } else if (right_auto) {
+    margin[kRight] = remaining;
+  } else if (remaining > 0 && rtl_context()) {
+    margin[kLeft] = remaining;
+    margin[kRight] = 0;
+  }
+  exchange_rtl_context(style && trimmed_or_empty(style, "direction") == "rtl");
+
+  // Heights.
+  if (style) {
+    auto content_box = [&](std::optional<float> v) -> std::optional<float> {
+      if (v && out.border_box) return max_ignoring_nan(0.0f, *v - v_extras);
+      return v;
+    };
+    out.height = content_box(resolve_size(style->get("height"), fs, in.containing_height));
+    out.min_height = content_box(resolve_size(style->get("min-height"), fs, in.containing_height));
+    out.max_height = content_box(resolve_size(style->get("max-height"), fs, in.containing_height));
+  }
+
+  // Replaced content.
+  std::optional<float> replaced_height;
+  if (box.intrinsic_size) {
+    auto [nw, nh] = *box.intrinsic_size;
+    float q = nw > 0 ? nh / nw : 0.0f;
+    if (out.width_specified) {
+      replaced_height = out.height ? *out.height : q * w;
+    } else if (out.height) {
+      w = nh > 0 ? nw * *out.height / nh : nw;
+      replaced_height = *out.height;
+    } else {
+      w = min_ignoring_nan(nw, max_ignoring_nan(0.0f, fill));
+      replaced_height = std::fabs(w - nw) > 0.5f ? q * w : nh;
+    }
+    if (out.max_height) replaced_height = min_ignoring_nan(*replaced_height, *out.max_height);
+    if (out.min_height) replaced_height = max_ignoring_nan(*replaced_height, *out.min_height);
+  }
+
+  for (int s = 0; s < 4; ++s) {
+    box.margin[s] = margin[s];
+    box.padding[s] = padding[s];
+    box.border[s] = border[s];
+  }
+  box.x = in.x + margin[kLeft] + border[kLeft] + padding[kLeft];
+  box.y = in.y + margin[kTop] + border[kTop] + padding[kTop];
+  box.width = w;
+  if (replaced_height) {
+    box.height = *replaced_height;
+    out.replaced_done = true;
+  }
+  return out;
+}
+
+}  // namespace layout

@@ -1,0 +1,130 @@
+// White-space processing of text runs (CSS Text 3 §4.1, reduced to the four
+// modes this engine keeps) and the collapsible-space flag between siblings.
+#include <vector>
+
+#include "base/unicode.h"
+#include "base/utf8.h"
+#include "css/computed_style.h"
+#include "layout/box_tree.h"
+#include "block/white_space.h"
+
+namespace layout {
+
+namespace {
+
+bool is_kept_space(char32_t c) { return c == 0xA0 || c == 0x2007 || c == 0x202F; }
+
+const css::ComputedStyle* node_style(const css::StyleTable& styles, dom::NodeId node) {
+  auto it = styles.find(node);
+  return it == styles.end() ? nullptr : &it->second;
+}
+
+bool is_replaced_tag(std::string_view tag) {
+  return tag == "br" || tag == "img" || tag == "svg" || tag == "video" || tag == "input" || tag == "canvas" ||
+         tag == "iframe";
+}
+
+// Whether an element is inline-level for the trailing-space test (or has no style).
+bool inline_for_spaces(const dom::Document& doc, dom::NodeId node, const css::StyleTable& styles) {
+  if (is_replaced_tag(doc.tag(node))) return false;
+  const css::ComputedStyle* style = node_style(styles, node);
+  if (!style) return true;
+  std::string_view d = style->display();
+  return d.size() >= 6 && d.starts_with("inline");
+}
+
+// Scans a text's collapsed form: false on any character that is not
+// collapsible white space; a trailing space sets `saw_space`.
+bool text_is_white_space(std::string_view text, bool& saw_space) {
+  std::string collapsed = collapse_white_space(text);
+  for (size_t pos = 0; pos < collapsed.size();) {
+    char32_t c = base::utf8_next(collapsed, pos);
+    if (is_kept_space(c) || !is_collapsible_white_space(c)) return false;
+  }
+  if (!collapsed.empty() && collapsed.back() == ' ') saw_space = true;
+  return true;
+}
+
+}  // namespace
+
+bool is_collapsible_white_space(char32_t c) { return base::is_white_space(c) && !is_kept_space(c); }
+
+std::optional<std::uint8_t> parse_white_space(std::string_view value) {
+  std::string_view v = base::trim_white_space(value);
+  if (v == "normal" || v == "nowrap") return 0;
+  if (v == "pre") return 1;
+  if (v == "pre-wrap" || v == "break-spaces") return 2;
+  if (v == "pre-line") return 3;
+  return std::nullopt;
+}
+
+std::string collapse_white_space(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  bool in_run = false;
+  for (size_t pos = 0; pos < text.size();) {
+    size_t at = pos;
+    char32_t c = base::utf8_next(text, pos);
+    if (is_collapsible_white_space(c)) {
+      if (!in_run) out += ' ';
+      in_run = true;
+      continue;
+    }
+    in_run = false;
+    if (c == base::kReplacementChar)
+      base::utf8_append(out, c);
+    else
+      out.append(text.substr(at, pos - at));
+  }
+  return out;
+}
+
+std::string preformatted_text(std::string_view text, std::uint8_t mode) {
+  std::string lines;
+  lines.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      lines += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      lines += text[i];
+    }
+  }
+  if (mode != 3) return lines;
+  std::string out;
+  out.reserve(lines.size());
+  bool in_run = false;
+  for (size_t pos = 0; pos < lines.size();) {
+    size_t at = pos;
+    char32_t c = base::utf8_next(lines, pos);
+    if (c != '\n' && is_collapsible_white_space(c)) {
+      if (!in_run) out += ' ';
+      in_run = true;
+      continue;
+    }
+    in_run = false;
+    out.append(lines.substr(at, pos - at));
+  }
+  return out;
+}
+
+bool trailing_space_pending(const dom::Document& doc, dom::NodeId node, const css::StyleTable& styles) {
+  if (!doc.node(node).is_element() || !inline_for_spaces(doc, node, styles)) return false;
+  // The content must be collapsible white space throughout, through every
+  // element and fragment below (an inline child that leaves a space pending
+  // and one that is entered come to the same); any such text is a space seen.
+  bool saw_space = false;
+  std::vector<dom::NodeId> stack(doc.node(node).children.rbegin(), doc.node(node).children.rend());
+  while (!stack.empty()) {
+    const dom::Node& n = doc.node(stack.back());
+    stack.pop_back();
+    if (n.is_element() || n.kind() == dom::NodeKind::Fragment) {
+      stack.insert(stack.end(), n.children.rbegin(), n.children.rend());
+    } else if (n.is_text() && !text_is_white_space(*n.text(), saw_space)) {
+      return false;
+    }
+  }
+  return saw_space;
+}
+
+}  // namespace layout

@@ -1,0 +1,101 @@
+// The box record: deep copies, and release without recursion.
+#include "layout/layout_box.h"
+
+namespace layout {
+
+namespace {
+
+// Moves the children (and parked children) of `box` onto `pending`.
+void move_subtree_out(LayoutBox& box, std::vector<LayoutBox>& pending) {
+  for (LayoutBox& child : box.children) pending.push_back(std::move(child));
+  box.children.clear();
+  if (box.extra_children) {
+    for (LayoutBox& child : *box.extra_children) pending.push_back(std::move(child));
+    box.extra_children.reset();
+  }
+}
+
+}  // namespace
+
+constexpr const char* kBoxKindNames[3][2] = {{"Block", "block"}, {"Inline", "inline"}, {"Anonymous", "anonymous"}};
+
+const char* box_kind_name(BoxKind kind) { return kBoxKindNames[static_cast<int>(kind) % 3][0]; }
+
+const char* box_kind_lower_name(BoxKind kind) { return kBoxKindNames[static_cast<int>(kind) % 3][1]; }
+
+LayoutBox::LayoutBox(const LayoutBox& other) = default;
+LayoutBox& LayoutBox::operator=(const LayoutBox& other) {
+  if (this != &other) {
+    LayoutBox copy(other);
+    *this = std::move(copy);
+  }
+  return *this;
+}
+
+LayoutBox& LayoutBox::operator=(LayoutBox&& other) noexcept {
+  if (this == &other) return *this;
+  // `other` may live inside this subtree: take it out first, then release the
+  // old subtree (iteratively), then move the taken fields in.
+  LayoutBox taken(std::move(other));
+  {
+    LayoutBox old_children;
+    old_children.children = std::move(children);
+    old_children.extra_children = std::move(extra_children);
+  }
+  LayoutBox& other_fields = taken;
+  node = other_fields.node;
+  style_node = other_fields.style_node;
+  inline_containing_block = other_fields.inline_containing_block;
+  children = std::move(other_fields.children);
+  tag = std::move(other_fields.tag);
+  text = std::move(other_fields.text);
+  paint_hint = std::move(other_fields.paint_hint);
+  baseline = other_fields.baseline;
+  x = other_fields.x;
+  y = other_fields.y;
+  width = other_fields.width;
+  height = other_fields.height;
+  for (int i = 0; i < 4; ++i) {
+    padding[i] = other_fields.padding[i];
+    border[i] = other_fields.border[i];
+    margin[i] = other_fields.margin[i];
+  }
+  colspan = other_fields.colspan;
+  rowspan = other_fields.rowspan;
+  payload_a = std::move(other_fields.payload_a);
+  payload_b = std::move(other_fields.payload_b);
+  payload_c = std::move(other_fields.payload_c);
+  list_ordinal = other_fields.list_ordinal;
+  extra_children = std::move(other_fields.extra_children);
+  intrinsic_size = other_fields.intrinsic_size;
+  font_size = other_fields.font_size;
+  box_id = other_fields.box_id;
+  flex_sized = other_fields.flex_sized;
+  image_missing = other_fields.image_missing;
+  preformatted = other_fields.preformatted;
+  no_probe_memo = other_fields.no_probe_memo;
+  own_block_fragment = other_fields.own_block_fragment;
+  space_before = other_fields.space_before;
+  preformatted_wrap = other_fields.preformatted_wrap;
+  kind = other_fields.kind;
+  return *this;
+}
+
+LayoutBox::~LayoutBox() {
+  if (children.empty() && !extra_children) return;
+  std::vector<LayoutBox> pending;
+  move_subtree_out(*this, pending);
+  while (!pending.empty()) {
+    LayoutBox last = std::move(pending.back());
+    pending.pop_back();
+    move_subtree_out(last, pending);
+  }
+}
+
+Rect LayoutBox::border_box() const {
+  return {x - padding[kLeft] - border[kLeft], y - padding[kTop] - border[kTop],
+          width + padding[kLeft] + padding[kRight] + border[kLeft] + border[kRight],
+          height + padding[kTop] + padding[kBottom] + border[kTop] + border[kBottom]};
+}
+
+}  // namespace layout

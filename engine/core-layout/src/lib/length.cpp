@@ -1,0 +1,174 @@
+// Lengths and percentages outside calc() (CSS Values 4 §5 and §6: distance
+// units, font-relative and viewport-percentage lengths).
+#include "layout/length.h"
+
+#include <cmath>
+#include <string>
+
+#include "base/unicode.h"
+#include "css/computed_style.h"
+#include "css/length.h"
+#include "lib/length_context_cell.h"
+
+namespace layout {
+
+namespace {
+
+bool starts_calc_family(std::string_view t) {
+  return t.starts_with("calc(") || t.starts_with("min(") || t.starts_with("max(") || t.starts_with("clamp(");
+}
+
+// The number before a suffix of `suffix_len` bytes, trimmed and parsed.
+std::optional<float> number_before_suffix(std::string_view t, size_t suffix_len) {
+  return parse_trimmed_number(t.substr(0, t.size() - suffix_len));
+}
+
+}  // namespace
+
+std::optional<float> parse_trimmed_number(std::string_view text) {
+  return css::parse_number(base::trim_white_space(text), true);
+}
+
+std::optional<float> eval_length(std::string_view text, float font_size, float reference) {
+  std::string_view t = base::trim_white_space(text);
+  if (starts_calc_family(t)) return eval_calc(t, font_size, reference);
+  if (t.ends_with('%')) {
+    auto n = number_before_suffix(t, 1);
+    if (!n) return std::nullopt;
+    return reference * (*n / 100.0f);
+  }
+  return dimension_px(t, font_size);
+}
+
+std::optional<float> dimension_px(std::string_view text, float font_size) {
+  std::string_view t = base::trim_white_space(text);
+  if (auto whole = css::parse_number(t, true)) {
+    if (*whole == 0.0f) return 0.0f;
+    return std::nullopt;
+  }
+  if (t.ends_with("px")) return number_before_suffix(t, 2);
+  if (auto absolute = css::parse_length(t)) return absolute;
+  auto scaled = [&](size_t suffix_len, float factor) -> std::optional<float> {
+    auto n = number_before_suffix(t, suffix_len);
+    if (!n) return std::nullopt;
+    return *n * factor;
+  };
+  LengthContext ctx = length_context();
+  if (t.size() >= 3 && t.ends_with("rem")) return scaled(3, ctx.root_font_size);
+  if (t.ends_with("ex") || t.ends_with("ch")) return scaled(2, font_size * 0.5f);
+  if (t.ends_with("em")) return scaled(2, font_size);
+  if (t.ends_with("vw")) {
+    auto n = number_before_suffix(t, 2);
+    if (!n) return std::nullopt;
+    return *n * ctx.viewport_width / 100.0f;
+  }
+  if (t.ends_with("vh")) {
+    auto n = number_before_suffix(t, 2);
+    if (!n) return std::nullopt;
+    return *n * ctx.viewport_height / 100.0f;
+  }
+  if (t.size() >= 4 && (t.ends_with("vmin") || t.ends_with("vmax"))) {
+    auto n = number_before_suffix(t, 4);
+    if (!n) return std::nullopt;
+    float side = t.ends_with("vmin") ? std::fmin(ctx.viewport_width, ctx.viewport_height)
+                                     : std::fmax(ctx.viewport_width, ctx.viewport_height);
+    return *n * side / 100.0f;
+  }
+  return std::nullopt;
+}
+
+float length_px(std::optional<std::string_view> value, float parent) {
+  if (!value) return parent;
+  std::string_view t = base::trim_white_space(*value);
+  struct Keyword {
+    std::string_view text;
+    float px;
+  };
+  static constexpr Keyword kKeywords[] = {{"0", 0},       {"xx-small", 9}, {"x-small", 10},
+                                          {"small", 13},  {"medium", 16},  {"large", 18},
+                                          {"x-large", 24}, {"xx-large", 32}};
+  if (t.empty()) return parent;
+  for (const Keyword& k : kKeywords)
+    if (t == k.text) return k.px;
+  if (t == "larger") return parent * 1.2f;
+  if (t == "smaller") return parent * 0.83f;
+  if (starts_calc_family(t)) return eval_calc(t, parent, parent).value_or(parent);
+  auto percent = [&]() -> float {
+    if (!t.ends_with('%')) return parent;
+    auto n = number_before_suffix(t, 1);
+    return n ? parent * (*n / 100.0f) : parent;
+  };
+  if (t.size() < 2) {
+    if (auto absolute = css::parse_length(t)) return *absolute;
+    return percent();
+  }
+  auto scaled = [&](size_t suffix_len, float factor) {
+    auto n = number_before_suffix(t, suffix_len);
+    return n ? *n * factor : parent;
+  };
+  if (t.ends_with("vw")) {
+    auto n = number_before_suffix(t, 2);
+    return n ? *n * viewport_size().first / 100.0f : parent;
+  }
+  if (t.ends_with("px")) return scaled(2, 1.0f);
+  if (auto absolute = css::parse_length(t)) return *absolute;
+  if (t.ends_with("rem")) return scaled(3, root_font_size());
+  if (t.ends_with("em")) return scaled(2, parent);
+  return percent();
+}
+
+std::optional<std::string_view> side_value(const css::ComputedStyle& style, std::string_view property,
+                                           std::string_view side) {
+  bool physical = side == "top" || side == "right" || side == "bottom" || side == "left";
+  std::string name;
+  if (physical && property == "border-width") {
+    name.append("border-").append(side).append("-width");
+  } else if (physical && property == "border-style") {
+    name.append("border-").append(side).append("-style");
+  } else {
+    name.append(property).append("-").append(side);
+  }
+  return style.get(name);
+}
+
+float side_length_px(const css::ComputedStyle* style, std::string_view property, std::string_view side,
+                     float font_size, float reference) {
+  if (!style) return 0;
+  std::optional<float> v;
+  if (auto longhand = side_value(*style, property, side)) v = eval_length(*longhand, font_size, reference);
+  if (!v) {
+    if (auto own = style->get(property)) v = eval_length(*own, font_size, reference);
+  }
+  float result = v.value_or(0.0f);
+  if (property == "padding" && result < 0) result = 0;
+  return result;
+}
+
+float border_side_width(const css::ComputedStyle* style, std::string_view side, float font_size) {
+  if (!style) return 0;
+  auto border_style = side_value(*style, "border-style", side);
+  if (!border_style) return 0;
+  std::string_view s = base::trim_white_space(*border_style);
+  if (s.empty() || s == "none" || s == "hidden") return 0;
+  auto width = side_value(*style, "border-width", side);
+  if (!width) return 3;
+  return dimension_px(*width, font_size).value_or(3.0f);
+}
+
+std::optional<float> has_definite_width(const css::ComputedStyle& style) {
+  auto width = style.get("width");
+  if (!width) return std::nullopt;
+  std::string_view w = base::trim_white_space(*width);
+  if (w.empty() || w == "auto" || w.ends_with('%')) return std::nullopt;
+  float em = 16;
+  if (auto fs = style.get("font-size")) {
+    std::string_view f = base::trim_white_space(*fs);
+    if (f.ends_with("px"))
+      if (auto n = number_before_suffix(f, 2)) em = *n;
+  }
+  auto v = eval_calc(w, em, 0);
+  if (!v || !(*v > 0) || !std::isfinite(*v)) return std::nullopt;
+  return v;
+}
+
+}  // namespace layout

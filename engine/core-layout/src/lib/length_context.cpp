@@ -1,0 +1,38 @@
+// The per-thread record that relative units refer to.
+#include <algorithm>
+
+#include "base/thread_cell.h"
+#include "lib/length_context_cell.h"
+
+namespace layout {
+
+namespace {
+thread_local base::ThreadCell<LengthContext> length_context_cell;
+}  // namespace
+
+LengthContext length_context() { return *length_context_cell.borrow(); }
+
+void set_viewport(float width) { set_viewport_size(width, std::max(0.625f * width, 1.0f)); }
+
+void set_viewport_size(float width, float height) {
+  auto ctx = length_context_cell.borrow_mut();
+  ctx->viewport_width = width;
+  ctx->viewport_height = height;
+}
+
+std::pair<float, float> viewport_size() {
+  auto ctx = length_context_cell.borrow();
+  return {ctx->viewport_width, ctx->viewport_height};
+}
+
+float root_font_size() { return length_context_cell.borrow()->root_font_size; }
+
+void set_root_font_size(float px) { length_context_cell.borrow_mut()->root_font_size = px; }
+
+void set_calc_bases(float em_base, float percent_base) {
+  auto ctx = length_context_cell.borrow_mut();
+  ctx->calc_em_base = em_base;
+  ctx->calc_percent_base = percent_base;
+}
+
+}  // namespace layout

@@ -1,0 +1,13 @@
+#pragma once
+// Module-internal access to the per-thread length record.
+#include "layout/length.h"
+
+namespace layout {
+
+// Stores the bases that "em" and "%" use inside calc().
+void set_calc_bases(float em_base, float percent_base);
+
+// A number in the engine's plain decimal form, surrounding white space trimmed.
+std::optional<float> parse_trimmed_number(std::string_view text);
+
+}  // namespace layout

@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "box_test_util.h"
+#include "css/style_document.h"
+#include "html/parser.h"
+#include "layout/block_layout.h"
+#include "layout/driver.h"
+#include "layout/layout_state.h"
+#include "layout/length.h"
+
+namespace {
+
+// The box of the element with this id attribute, in pre-order.
+const layout::LayoutBox* find_id(const dom::Document& doc, const layout::LayoutBox& box, std::string_view id) {
+  if (box.node && doc.get_attribute(*box.node, "id") == id && box.tag) return &box;
+  for (const layout::LayoutBox& child : box.children)
+    if (const layout::LayoutBox* found = find_id(doc, child, id)) return found;
+  return nullptr;
+}
+
+struct Laid {
+  dom::Document doc;
+  layout::StyledLayout result;
+};
+
+Laid lay_out(std::string_view html, std::string_view sheet, float width) {
+  Laid laid;
+  laid.doc = html::parse_document(html);
+  const layout::AhemTextMeasure ahem;
+  auto r = layout::style_and_layout(laid.doc, std::string("body{margin:0}") + std::string(sheet), width, ahem);
+  EXPECT_TRUE(r) << (r ? "" : r.error());
+  if (r) laid.result = std::move(*r);
+  return laid;
+}
+
+struct RectCase {
+  const char* name;
+  const char* html;
+  const char* css;
+  float width;
+  const char* id;
+  layout::Rect expected;  // border box
+};
+
+TEST(BlockLayout, BorderBoxesOfSmallPages) {
+  const RectCase cases[] = {
+      {"sibling margins collapse to the larger", "<div id=a></div><div id=b></div>",
+       "#a{height:10px;margin-bottom:20px}#b{height:10px;margin-top:30px}", 400, "b", {0, 40, 400, 10}},
+      {"positive and negative margins add", "<div id=a></div><div id=b></div>",
+       "#a{height:10px;margin-bottom:10px}#b{height:10px;margin-top:-5px}", 400, "b", {0, 15, 400, 10}},
+      {"two negative margins add up", "<div id=o style=padding-top:50px><div id=a></div><div id=b></div></div>",
+       "#a{height:10px;margin-bottom:-5px}#b{height:10px;margin-top:-10px}", 400, "b", {0, 45, 400, 10}},
+      {"an empty block collapses through", "<div id=a></div><div id=e></div><div id=b></div>",
+       "#a{height:10px;margin-bottom:10px}#e{margin-top:40px}#b{height:5px;margin-top:20px}", 400, "b",
+       {0, 50, 400, 5}},
+      {"first child margin goes through a parent without border", "<div id=p><div id=c></div></div>",
+       "#c{height:10px;margin-top:20px}", 400, "p", {0, 20, 400, 10}},
+      {"a top border keeps the first child margin inside", "<div id=p><div id=c></div></div>",
+       "#p{border-top:1px solid}#c{height:10px;margin-top:20px}", 400, "c", {0, 21, 400, 10}},
+      {"last child margin shortens the parent", "<div id=p><div id=c></div></div><div id=n></div>",
+       "#c{height:10px;margin-bottom:30px}#n{height:1px}", 400, "n", {0, 40, 400, 1}},
+      {"percentage width with paddings and borders", "<div id=a></div>",
+       "#a{width:50%;padding:0 10px;border:1px solid;height:5px}", 400, "a", {0, 0, 222, 7}},
+      {"border-box width", "<div id=a></div>",
+       "#a{width:50%;padding:0 10px;border:1px solid;box-sizing:border-box}", 400, "a", {0, 0, 200, 2}},
+      {"auto margins centre", "<div id=a></div>", "#a{width:100px;margin:0 auto;border:5px solid}", 500, "a",
+       {200, 0, 110, 10}},
+      {"an rtl parent pushes to the right", "<div style=direction:rtl><div id=a></div></div>", "#a{width:100px}",
+       500, "a", {400, 0, 100, 0}},
+      {"ltr inside rtl is not pushed", "<div style=direction:rtl><div id=a style=direction:ltr><div id=b></div></div></div>",
+       "#b{width:100px}", 500, "b", {0, 0, 100, 0}},
+      {"min-width beats max-width", "<div id=a></div>", "#a{min-width:300px;max-width:200px}", 500, "a",
+       {0, 0, 300, 0}},
+      {"max-width none changes nothing", "<div id=a></div>", "#a{max-width:none}", 500, "a", {0, 0, 500, 0}},
+      // Five-letter words at 10px: min-content 50, max-content 530.
+      {"fit-content limit", "<div id=a>aaaaa aaaaa aaaaa aaaaa aaaaa aaaaa aaaaa aaaaa aaaaa</div>",
+       "#a{width:fit-content(300px);font-size:10px}", 800, "a", {0, 0, 300, 0}},
+      {"fit-content limit below the min-content", "<div id=a>aaaaa aaaaa aaaaa aaaaa aaaaa aaaaa aaaaa aaaaa aaaaa</div>",
+       "#a{width:fit-content(10px);font-size:10px}", 800, "a", {0, 0, 50, 0}},
+      {"fit-content limit that does not read", "<div id=a>aaaaa aaaaa aaaaa aaaaa aaaaa aaaaa aaaaa aaaaa aaaaa</div>",
+       "#a{width:fit-content(abc);font-size:10px}", 400, "a", {0, 0, 400, 0}},
+      {"aspect ratio from a height", "<div id=a></div>", "#a{aspect-ratio:16 / 9;height:90px}", 800, "a",
+       {0, 0, 160, 90}},
+      // The width ignores the ratio; the height is then floored by it.
+      {"aspect ratio ignores a percentage height", "<div id=a></div>", "#a{aspect-ratio:16 / 9;height:50%}", 800, "a",
+       {0, 0, 800, 450}},
+      {"aspect ratio floors the content height", "<div id=a><div style=height:40px></div></div>",
+       "#a{aspect-ratio:2;width:300px}", 800, "a", {0, 0, 300, 150}},
+      {"aspect ratio below the content", "<div id=a><div style=height:200px></div></div>",
+       "#a{aspect-ratio:2;width:300px}", 800, "a", {0, 0, 300, 200}},
+      {"min-height wins over height and max-height", "<div id=a></div>",
+       "#a{height:100px;min-height:150px;max-height:120px}", 800, "a", {0, 0, 800, 150}},
+      {"border-box height", "<div id=a></div>", "#a{height:100px;padding:10px;box-sizing:border-box}", 800, "a",
+       {0, 0, 800, 100}},
+      {"percentage height of a definite parent", "<div style=height:200px><div id=a></div></div>", "#a{height:25%}",
+       800, "a", {0, 0, 800, 50}},
+      {"relative offsets move only the box", "<div id=a></div><div id=b></div>",
+       "#a{position:relative;left:10px;top:5px;height:10px}#b{height:10px}", 800, "b", {0, 10, 800, 10}},
+      {"a relative box moves", "<div id=a></div>", "#a{position:relative;left:10px;top:5px;height:10px}", 800, "a",
+       {10, 5, 800, 10}},
+      {"a percentage top is not applied", "<div id=a></div>", "#a{position:relative;top:10%;height:10px}", 800, "a",
+       {0, 0, 800, 10}},
+      {"a fieldset without legend is a block", "<fieldset id=f><div style=height:10px></div></fieldset>",
+       "fieldset{margin:0;padding:0;border:2px solid}", 400, "f", {0, 0, 400, 14}},
+      {"a legend taller than the top border pushes the content", "<fieldset><legend id=l></legend><div id=c></div></fieldset>",
+       "fieldset{margin:0;padding:0;border:2px solid}legend{height:30px;padding:0}#c{height:10px}", 400, "c",
+       {2, 30, 396, 10}},
+      {"inline content has no height yet", "<div id=a>text</div>", "", 400, "a", {0, 0, 400, 0}},
+      {"the html box never takes its child's margin", "<div id=a></div>", "body{margin-top:30px}#a{height:5px}", 400,
+       "a", {0, 30, 400, 5}},
+  };
+  for (const RectCase& c : cases) {
+    Laid laid = lay_out(c.html, c.css, c.width);
+    const layout::LayoutBox* box = find_id(laid.doc, laid.result.root, c.id);
+    ASSERT_TRUE(box) << c.name;
+    layout::Rect r = box->border_box();
+    EXPECT_FLOAT_EQ(r.x, c.expected.x) << c.name;
+    EXPECT_FLOAT_EQ(r.y, c.expected.y) << c.name;
+    EXPECT_FLOAT_EQ(r.width, c.expected.width) << c.name;
+    EXPECT_FLOAT_EQ(r.height, c.expected.height) << c.name;
+  }
+}
+
+TEST(BlockLayout, ReplacedBoxesFollowTheirNaturalRatio) {
+  struct Case {
+    float fill;
+    const char* css;
+    float width;
+    float height;
+  };
+  const Case cases[] = {
+      {300, "", 300, 150},           {399.7f, "", 399.7f, 200},       {800, "", 400, 200},
+      {800, "width:100px", 100, 50}, {800, "height:50px", 100, 50},   {800, "width:100px;height:10px", 100, 10},
+      {800, "max-height:20px", 400, 20}, {300, "min-height:500px", 300, 500},
+  };
+  for (const Case& c : cases) {
+    dom::Document doc = html::parse_document("<div id=r></div>");
+    css::StyleTable styles = css::style_document(doc, std::string("body{margin:0}#r{") + c.css + "}", c.fill);
+    layout::LayoutBox root = layout::build_box_tree(doc, styles);
+    layout::LayoutBox* r = const_cast<layout::LayoutBox*>(find_id(doc, root, "r"));
+    ASSERT_TRUE(r);
+    r->intrinsic_size = std::pair<float, float>{400, 200};
+    layout::set_root_font_size(16);
+    const layout::ApproxTextMeasure m;
+    layout::layout_block(root, 0, 0, c.fill, 16, styles, m, std::nullopt, {});
+    EXPECT_FLOAT_EQ(r->width, c.width) << c.css << " in " << c.fill;
+    EXPECT_FLOAT_EQ(r->height, c.height) << c.css << " in " << c.fill;
+  }
+}
+
+TEST(BlockLayout, OneShotCellsAreConsumedByTheNextCall) {
+  dom::Document doc = html::parse_document("<div id=a><div id=b></div></div>");
+  css::StyleTable styles = css::style_document(doc, "#a{width:300px;min-width:400px}", 800);
+  layout::LayoutBox root = layout::build_box_tree(doc, styles);
+  layout::LayoutBox* a = const_cast<layout::LayoutBox*>(find_id(doc, root, "a"));
+  const layout::ApproxTextMeasure m;
+  layout::set_forced_width(120.0f);
+  layout::layout_block(*a, 0, 0, 800, 16, styles, m, std::nullopt, {});
+  EXPECT_EQ(a->width, 120);
+  EXPECT_EQ(a->children[0].width, 120);  // the child fills the forced width: the cell did not leak
+  EXPECT_EQ(layout::forced_width(), std::nullopt);
+
+  layout::LayoutBox cell;
+  cell.tag = "td";
+  cell.colspan = 2;
+  layout::set_forced_width(50.0f);
+  layout::layout_cell_block(cell, 0, 0, 200, 16, styles, m);
+  EXPECT_EQ(cell.width, 200);
+  EXPECT_FALSE(layout::take_ignore_width());
+}
+
+TEST(BlockLayout, TakesOutOfFlowChildren) {
+  dom::Document doc = html::parse_document("<div id=p><i id=a></i><b></b><i id=f></i>text</div>");
+  css::StyleTable styles = css::style_document(doc, "#a{position: absolute }#f{position:fixed}", 800);
+  layout::LayoutBox root = layout::build_box_tree(doc, styles);
+  layout::LayoutBox* p = const_cast<layout::LayoutBox*>(find_id(doc, root, "p"));
+  ASSERT_EQ(p->children.size(), 4u);  // a, the run of b, f, the run of the text
+  std::vector<layout::LayoutBox> taken = layout::take_out_of_flow_children(*p, styles);
+  ASSERT_EQ(taken.size(), 2u);
+  EXPECT_EQ(doc.get_attribute(*taken[0].node, "id"), "a");
+  EXPECT_EQ(doc.get_attribute(*taken[1].node, "id"), "f");
+  ASSERT_EQ(p->children.size(), 2u);
+  EXPECT_EQ(*p->children[0].children[0].tag, "b");
+  EXPECT_EQ(*p->children[1].children[0].text, "text");
+}
+
+TEST(BlockLayout, ShiftSubtreeKeepsFixedAndUnpositionedAbsoluteBoxes) {
+  dom::Document doc = html::parse_document(
+      "<div id=top><div id=fixed></div><div id=abs></div><div id=rel><div id=abs2></div></div></div>");
+  css::StyleTable styles =
+      css::style_document(doc, "#fixed{position:fixed}#abs,#abs2{position:absolute}#rel{position:relative}", 800);
+  layout::LayoutBox root = layout::build_box_tree(doc, styles);
+  layout::LayoutBox* top = const_cast<layout::LayoutBox*>(find_id(doc, root, "top"));
+  layout::shift_subtree_y(*top, styles, 10, false);
+  EXPECT_EQ(top->y, 10);
+  EXPECT_EQ(find_id(doc, root, "fixed")->y, 0);
+  EXPECT_EQ(find_id(doc, root, "abs")->y, 0);
+  EXPECT_EQ(find_id(doc, root, "rel")->y, 10);
+  EXPECT_EQ(find_id(doc, root, "abs2")->y, 10);
+}
+
+TEST(BlockLayout, HostileValuesAndDeepTreesLayOutWithoutFaults) {
+  Laid laid = lay_out("<div id=a><div id=b></div><div id=c></div></div>",
+                      "#a{width:1e39px;margin:-1e38px;padding:calc(0px * 100000000000000000000000000000000000000000px)}"
+                      "#b{height:calc(1px / 0.000000000000000000000000000000000000000000001);min-width:-5px}"
+                      "#c{max-height:-10px;height:99999999999999999999999999999999999999999px}",
+                      1280);
+  ASSERT_TRUE(find_id(laid.doc, laid.result.root, "c"));
+
+  dom::Document doc;
+  dom::NodeId parent = doc.root();
+  for (int i = 0; i < 100000; ++i) {
+    dom::NodeId div = doc.create_element("div");
+    doc.set_attribute(div, "style", "margin-top:1px;padding-left:1px");
+    ASSERT_TRUE(doc.append_child(parent, div));
+    parent = div;
+  }
+  bool ok = false;
+  layout::run_on_layout_thread([&] {
+    const layout::ApproxTextMeasure m;
+    ok = layout::style_and_layout(doc, "", 1280, m).has_value();
+  });
+  EXPECT_TRUE(ok);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BlockLayout, BaselineComesFromTheFirstChild) {
+  Laid laid = lay_out("<div id=p><div id=a><div id=b></div></div><div></div></div><div id=e></div>",
+                      "#p{padding-top:3px}#a{margin-top:4px;padding:2px;border-top:1px solid;height:10px}", 400);
+  const layout::LayoutBox* p = find_id(laid.doc, laid.result.root, "p");
+  const layout::LayoutBox* a = find_id(laid.doc, laid.result.root, "a");
+  ASSERT_TRUE(p && a);
+  // b has no children: b's baseline is absent, so a's comes from b's edges
+  // and height (0), placed below a's top border and padding.
+  ASSERT_TRUE(a->baseline);
+  EXPECT_FLOAT_EQ(*a->baseline, 3);
+  // p: a's baseline, moved down by p's padding and a's top margin.
+  ASSERT_TRUE(p->baseline);
+  EXPECT_FLOAT_EQ(*p->baseline, 10);
+  EXPECT_FALSE(find_id(laid.doc, laid.result.root, "e")->baseline);
+}
+
+}  // namespace

@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "box_test_util.h"
+#include "layout/box_tree.h"
+#include "layout/counters.h"
+
+namespace {
+
+using layout_test::build_page;
+using layout_test::find_tag;
+using layout_test::outline_children;
+
+struct OutlineCase {
+  const char* name;
+  const char* html;
+  const char* css;
+  const char* expected;  // the children of the body box
+};
+
+TEST(BoxTree, GeneratesBoxesForPages) {
+  const OutlineCase cases[] = {
+      {"space before across an element holding only a space", "<p>a<b> </b>c</p>", "",
+       "B:p[A[I\"a\" I:b I\"c\"+]]"},
+      {"anonymous runs around a block", "<div>x<div>y</div>z</div>", "",
+       "B:div[A[I\"x\"] B:div[A[I\"y\"]] A[I\"z\"]]"},
+      {"white-space-only text sets the flag; nbsp makes a box", "<p><i>a</i>\n\t <i>b</i>\xC2\xA0</p>", "",
+       "B:p[A[I:i[I\"a\"] I:i+[I\"b\"] I\"\xC2\xA0\"]]"},
+      {"collapsing keeps the edges as one space", "<p><i>a</i>  x \n y  </p>", "", "B:p[A[I:i[I\"a\"] I\" x y \"]]"},
+      {"display none and skipped elements", "<p>a<script style=display:block>x</script><span hidden>h</span></p>",
+       "[hidden]{display:none}", "B:p[A[I\"a\"]]"},
+      {"contents passes white-space pre and keeps its pseudo boxes", "<p><span class=c>a  b</span></p>",
+       ".c{display:contents;white-space:pre}.c::before{content:'<'}.c::after{content:'>'}",
+       "B:p[A[I::before[I\"<\"] I\"a  b\"~ I::after[I\">\"]]]"},
+      {"flex children blockify, text stays inline", "<div class=f><span>s</span>t</div>", ".f{display:flex}",
+       "B:div[B:span[A[I\"s\"]] A[I\"t\"]]"},
+      {"kinds", "<div><span class=r>a</span><span class=t>b</span><div class=t>c</div><div class=i>d</div></div>",
+       ".r{float:right}.t{display:table}.i{display:inline}",
+       "B:div[B:span[A[I\"a\"]] A[I:span[I\"b\"]] B:div[A[I\"c\"]] A[I:div[I\"d\"]]]"},
+      {"pre-line collapses spaces but keeps line feeds", "<p class=l>a  \t b\n   c</p>", ".l{white-space:pre-line}",
+       "B:p[A[I\"a b\n c\"~%]]"},
+      {"pre normalises line breaks", "<pre>a\r\nb\rc</pre>", "", "B:pre[A[I\"a\nb\nc\"~]]"},
+      {"icon fonts keep only their pseudo boxes", "<p><i class=m>home</i></p>",
+       ".m{font-family:'Material Icons'}.m::after{content:'x'}", "B:p[A[I:i[I::after[I\"x\"]]]]"},
+      {"closed details keeps the summary", "<details><summary>s</summary><p>body</p></details>", "",
+       "B:details[B:summary[A[I\"s\"]]]"},
+      {"open details keeps everything", "<details open><summary>s</summary><p>body</p></details>", "",
+       "B:details[B:summary[A[I\"s\"]] B:p[A[I\"body\"]]]"},
+      {"pseudo content forms", "<p id=q data-x=7>a</p>",
+       "#q::before{content:'\\41 B' open-quote \"x\" close-quote attr(data-x) attr(missing)}"
+       "#q::after{content:none}",
+       "B:p[A[I::before[I\"AB\xE2\x80\x9Cx\xE2\x80\x9D" "7\"] I\"a\"]]"},
+      {"a function call after an identifier", "<p id=q>a</p>",
+       "#q{counter-reset:c 4}#q::before{content:open-quote counter(c) close-quote}",
+       "B:p[A[I::before[I\"\xE2\x80\x9C" "4\xE2\x80\x9D\"] I\"a\"]]"},
+      {"pseudo escapes and alternative text", "<p id=q></p>",
+       "#q::before{content:'\\D800' 'a\\'b' / 'alt'}#q::after{content:'' ; display:none}",
+       "B:p[A[I::before[I\"a'b\"]]]"},
+      {"block pseudo boxes", "<p id=q>a</p>", "#q::before{content:'x';display:block}",
+       "B:p[B::before[I\"x\"] A[I\"a\"]]"},
+  };
+  for (const OutlineCase& c : cases) {
+    auto page = build_page(c.html, c.css);
+    EXPECT_EQ(outline_children(find_tag(page.root, "body")), c.expected) << c.name;
+  }
+}
+
+TEST(BoxTree, RootAndNumbering) {
+  auto page = build_page("<p>a</p>");
+  EXPECT_EQ(*page.root.tag, "#document");
+  EXPECT_EQ(page.root.box_id, 1u);
+  ASSERT_FALSE(page.root.children.empty());
+  EXPECT_EQ(page.root.children[0].box_id, 2u);
+  const layout::LayoutBox* p = find_tag(page.root, "p");
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->box_id + 1, p->children[0].box_id);
+  EXPECT_EQ(p->children[0].style_node, p->node);
+}
+
+TEST(BoxTree, ListOrdinals) {
+  struct Case {
+    const char* html;
+    std::vector<std::uint64_t> ordinals;
+  };
+  const Case cases[] = {
+      {"<ol start=3><li>a<li>b<li>c</ol>", {3, 4, 5}},
+      {"<ol start=3><li>a<li value=10>b<li>c</ol>", {3, 10, 11}},
+      {"<ol start=-1><li>a<li>b<li>c</ol>", {0, 0, 1}},
+      {"<ul><li>a<li>b<li>c</ul>", {1, 2, 3}},
+      {"<ol start=2x><li>a<li value=abc>b</ol>", {1, 2}},
+      {"<ol start=9223372036854775806><li>a<li>b<li>c</ol>",
+       {9223372036854775806u, 9223372036854775807u, 9223372036854775807u}},
+      {"<ol start=99999999999999999999><li>a</ol>", {1}},
+      {"<ol><li>a<p>x</p><li>b</ol>", {1, 2}},
+  };
+  for (const Case& c : cases) {
+    auto page = build_page(c.html);
+    const layout::LayoutBox* list = find_tag(page.root, "ol");
+    if (!list) list = find_tag(page.root, "ul");
+    ASSERT_TRUE(list) << c.html;
+    std::vector<std::uint64_t> got;
+    for (const layout::LayoutBox& child : list->children)
+      if (child.tag && *child.tag == "li") got.push_back(child.list_ordinal);
+    EXPECT_EQ(got, c.ordinals) << c.html;
+  }
+}
+
+TEST(BoxTree, TableCellSpans) {
+  struct Case {
+    const char* attrs;
+    std::uint64_t colspan;
+    std::uint64_t rowspan;
+  };
+  const Case cases[] = {
+      {"colspan=0", 1, 1},          {"colspan=+3", 3, 1},       {"colspan=-2", 1, 1},
+      {"colspan=3x", 1, 1},         {"colspan=' 4 '", 4, 1},    {"colspan=+", 1, 1},
+      {"colspan=5000", 1000, 1},    {"rowspan=70000", 1, 65534}, {"colspan=99999999999999999999999", 1, 1},
+      {"rowspan=2 colspan=2", 2, 2},
+  };
+  for (const Case& c : cases) {
+    auto page = build_page(std::string("<table><tr><td ") + c.attrs + ">x</table>");
+    const layout::LayoutBox* td = find_tag(page.root, "td");
+    ASSERT_TRUE(td) << c.attrs;
+    EXPECT_EQ(td->colspan, c.colspan) << c.attrs;
+    EXPECT_EQ(td->rowspan, c.rowspan) << c.attrs;
+  }
+}
+
+TEST(BoxTree, CountersInGeneratedContent) {
+  struct Case {
+    const char* name;
+    const char* html;
+    const char* css;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"reset and increments", "<ol><li>a<li>b<li>c</ol>",
+       "ol{counter-reset:n}li{counter-increment:n}li::before{content:counter(n) '.'}",
+       "B:ol[B:li[A[I::before[I\"1.\"] I\"a\"]] B:li[A[I::before[I\"2.\"] I\"b\"]] B:li[A[I::before[I\"3.\"] I\"c\"]]]"},
+      {"nested resets with counters()", "<ol><li>a<ol><li>b<li>c</ol></ol>",
+       "ol{counter-reset:n}li{counter-increment:n}li::before{content:counters(n, '.')}",
+       "B:ol[B:li[A[I::before[I\"1\"] I\"a\"] B:ol[B:li[A[I::before[I\"1.1\"] I\"b\"]] B:li[A[I::before[I\"1.2\"] "
+       "I\"c\"]]]]]"},
+      {"scope ends with the element", "<div class=r><p>x</p></div><p>y</p>",
+       ".r{counter-reset:a 3}p{counter-increment:a}p::before{content:counter(a)}",
+       "B:div[B:p[A[I::before[I\"4\"] I\"x\"]]] B:p[A[I::before[I\"1\"] I\"y\"]]"},
+      {"styles and unknown counters", "<p id=q>x</p>",
+       "#q{counter-reset:r 1994 z 703}"
+       "#q::before{content:counter(r, lower-roman) counter(z, upper-alpha) counter(nope) '|' counters(nope, '-')}",
+       "B:p[A[I::before[I\"mcmxcivAAA0|\"] I\"x\"]]"},
+      {"a template's counter reset changes nothing", "<template style='counter-reset:a 5'></template><p>x</p>",
+       "p::before{content:counter(a)}", "B:p[A[I::before[I\"0\"] I\"x\"]]"},
+  };
+  for (const Case& c : cases) {
+    auto page = build_page(c.html, c.css);
+    EXPECT_EQ(outline_children(find_tag(page.root, "body")), c.expected) << c.name;
+  }
+}
+
+TEST(Counters, ParseApplyAndLeave) {
+  using layout::CounterEntry;
+  EXPECT_EQ(layout::parse_counter_list("a 5 b", 0), (std::vector<CounterEntry>{{"a", 5}, {"b", 0}}));
+  EXPECT_EQ(layout::parse_counter_list("a 5 b", 1), (std::vector<CounterEntry>{{"a", 5}, {"b", 1}}));
+  EXPECT_EQ(layout::parse_counter_list("5", 0), (std::vector<CounterEntry>{{"5", 0}}));
+  EXPECT_EQ(layout::parse_counter_list("none 3", 0), (std::vector<CounterEntry>{{"none", 3}}));
+  EXPECT_EQ(layout::parse_counter_list("a + b 99999999999", 1),
+            (std::vector<CounterEntry>{{"a", 1}, {"+", 1}, {"b", 1}, {"99999999999", 1}}));
+  EXPECT_EQ(layout::parse_counter_list("a\xE2\x80\x83-2", 1), (std::vector<CounterEntry>{{"a", -2}}));
+
+  layout::clear_counters();
+  layout::apply_counters(std::nullopt, "a -2");
+  EXPECT_EQ(layout::counter_value("a"), -2);
+  auto scope = layout::apply_counters("a 3", std::nullopt);
+  EXPECT_EQ(layout::counter_values("a"), (std::vector<std::int32_t>{-2, 3}));
+  layout::apply_counters(std::nullopt, "a");
+  EXPECT_EQ(layout::counter_value("a"), 4);
+  layout::leave_counter_scope(scope);
+  EXPECT_EQ(layout::counter_value("a"), -2);
+  layout::leave_counter_scope({"a", "a", "missing"});
+  EXPECT_EQ(layout::counter_value("a"), 0);
+  EXPECT_TRUE(layout::counter_values("a").empty());
+  // Increments wrap at the i32 limits.
+  layout::apply_counters("w 2147483647", "w 1");
+  EXPECT_EQ(layout::counter_value("w"), INT32_MIN);
+  layout::clear_counters();
+  EXPECT_TRUE(layout::counter_values("w").empty());
+}
+
+TEST(ListMarkerText, Styles) {
+  struct Case {
+    std::int32_t value;
+    const char* type;
+    const char* text;
+  };
+  const Case cases[] = {
+      {7, "decimal-leading-zero", "07"}, {10, "decimal-leading-zero", "10"}, {-3, "decimal-leading-zero", "-3"},
+      {1, "lower-alpha", "a"},           {26, "lower-latin", "z"},           {27, "lower-alpha", "aa"},
+      {703, "upper-alpha", "AAA"},       {0, "upper-alpha", "0"},            {1994, "lower-roman", "mcmxciv"},
+      {4000, "lower-roman", "4000"},     {3999, "upper-roman", "MMMCMXCIX"}, {0, "upper-roman", "0"},
+      {-5, "disc", "-5"},                {12, " none ", "12"},               {INT32_MAX, "lower-alpha", "fxshrxw"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(layout::list_marker_text(c.value, c.type), c.text) << c.value << c.type;
+}
+
+TEST(WhiteSpace, ModesAndCollapsing) {
+  EXPECT_EQ(layout::parse_white_space(" pre "), 1);
+  EXPECT_EQ(layout::parse_white_space("nowrap"), 0);
+  EXPECT_EQ(layout::parse_white_space("break-spaces"), 2);
+  EXPECT_EQ(layout::parse_white_space("pre-line"), 3);
+  EXPECT_EQ(layout::parse_white_space("PRE"), std::nullopt);
+  EXPECT_EQ(layout::collapse_white_space("  a \t\n b  "), " a b ");
+  EXPECT_EQ(layout::collapse_white_space("a\xC2\xA0 \xC2\xA0" "b"), "a\xC2\xA0 \xC2\xA0" "b");
+  EXPECT_EQ(layout::collapse_white_space("a\xE2\x80\x83\xE3\x80\x80" "b"), "a b");
+  EXPECT_EQ(layout::collapse_white_space(""), "");
+}
+
+TEST(BoxTree, ShadowRootsAndSlots) {
+  auto page = build_page(
+      "<div id=host><template shadowrootmode=open><p><slot name=s>fallback</slot>|<slot></slot></p></template>"
+      "<b slot=s>named</b>loose<i>plain</i></div>");
+  EXPECT_EQ(outline_children(find_tag(page.root, "body")),
+            "B:div[B:p[A[I:slot[I:b[I\"named\"]] I\"|\" I:slot[I\"loose\" I:i[I\"plain\"]]]]]");
+}
+
+TEST(BoxTree, DeepChainsAreFlattenedAtTheDepthBound) {
+  dom::Document doc;
+  dom::NodeId parent = doc.root();
+  for (int i = 0; i < 100000; ++i) {
+    dom::NodeId div = doc.create_element(i % 3 == 2 ? "span" : "div");
+    ASSERT_TRUE(doc.append_child(parent, div));
+    parent = div;
+  }
+  ASSERT_TRUE(doc.append_child(parent, doc.create_text("deep")));
+  css::StyleTable styles = css::style_document(doc, "span{display:contents}", 800);
+  layout::LayoutBox root = layout::build_box_tree(doc, styles);
+  size_t depth = 0;
+  const layout::LayoutBox* b = &root;
+  while (!b->children.empty()) {
+    b = &b->children.back();
+    ++depth;
+  }
+  EXPECT_LE(depth, static_cast<size_t>(layout::kMaxBoxDepth) + 2);
+  ASSERT_TRUE(b->text);
+  EXPECT_EQ(*b->text, "deep");
+}
+
+}  // namespace

@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "css/computed_style.h"
+#include "layout/length.h"
+
+namespace {
+
+using layout::eval_calc;
+using layout::eval_length;
+
+class LengthTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    layout::set_viewport_size(800, 600);
+    layout::set_root_font_size(16);
+  }
+};
+
+struct LengthCase {
+  const char* text;
+  float font;
+  float reference;
+  std::optional<float> expected;
+};
+
+void expect_cases(const LengthCase* begin, const LengthCase* end) {
+  for (const LengthCase* c = begin; c != end; ++c) {
+    auto got = eval_length(c->text, c->font, c->reference);
+    if (!c->expected) {
+      EXPECT_FALSE(got.has_value()) << c->text << " gave " << got.value_or(0);
+    } else {
+      ASSERT_TRUE(got.has_value()) << c->text;
+      EXPECT_NEAR(*got, *c->expected, 1e-4f) << c->text;
+    }
+  }
+}
+
+TEST_F(LengthTest, PlainLengthsAndPercentages) {
+  const LengthCase cases[] = {
+      {"0", 16, 100, 0.0f},      {"-0", 16, 100, 0.0f},      {"5", 16, 100, std::nullopt},
+      {" 50 % ", 16, 300, 150.0f}, {"25%", 16, 0, 0.0f},      {"abc%", 16, 100, std::nullopt},
+      {"12px", 16, 0, 12.0f},    {"10PX", 16, 0, 10.0f},     {"2IN", 16, 0, 192.0f},
+      {"1in", 16, 0, 96.0f},     {"1pc", 16, 0, 16.0f},      {"72pt", 16, 0, 96.0f},
+      {"2.54cm", 16, 0, 96.0f},  {"25.4mm", 16, 0, 96.0f},   {"101.6Q", 16, 0, 96.0f},
+      {"2em", 10, 0, 20.0f},     {"2EM", 10, 0, std::nullopt}, {"2rem", 10, 0, 32.0f},
+      {"2ex", 10, 0, 10.0f},     {"2ch", 10, 0, 10.0f},      {"10vw", 16, 0, 80.0f},
+      {"10vh", 16, 0, 60.0f},    {"1vmin", 16, 0, 6.0f},     {"1vmax", 16, 0, 8.0f},
+      {"1e2px", 16, 0, 100.0f},  {"auto", 16, 0, std::nullopt}, {"thin", 16, 0, std::nullopt},
+      {"", 16, 0, std::nullopt}, {"px", 16, 0, std::nullopt}, {" 3 px", 16, 0, 3.0f},
+  };
+  expect_cases(std::begin(cases), std::end(cases));
+}
+
+TEST_F(LengthTest, CalcExpressions) {
+  const LengthCase cases[] = {
+      {"calc(100% - 20px)", 16, 500, 480.0f},
+      {"calc(100% - 2em)", 10, 500, 480.0f},
+      {"calc(1px+2px)", 16, 0, 3.0f},
+      {"calc(2 * (3px + 1px))", 16, 0, 8.0f},
+      {"calc(100 - 20px)", 16, 0, 80.0f},
+      {"calc(10px * 10px)", 16, 0, 100.0f},
+      {"calc(10px - -5px)", 16, 0, 15.0f},
+      {"calc(1px + 2px * 3)", 16, 0, 7.0f},
+      {"calc(20px / 4 - 1px)", 16, 0, 4.0f},
+      {"calc(10px - 2px - 3px)", 16, 0, 5.0f},
+      {"calc(1rem + 1vw)", 16, 0, 24.0f},
+      {"calc(.5px + 0.5px)", 16, 0, 1.0f},
+      {"clamp(10px, 5px, 20px)", 16, 0, 10.0f},
+      {"clamp(10px, 50px, 20px)", 16, 0, 20.0f},
+      {"min(4px, 2px, 3px)", 16, 0, 2.0f},
+      {"max(1px)", 16, 0, 1.0f},
+      {"calc(min(10px, 5%) + 1px)", 16, 100, 6.0f},
+      {"calc(10px / 0)", 16, 0, std::nullopt},
+      {"calc(10px / (1px - 1px))", 16, 0, std::nullopt},
+      {"calc(var(--x))", 16, 0, std::nullopt},
+      {"min()", 16, 0, std::nullopt},
+      {"calc(1px", 16, 0, std::nullopt},
+      {"calc(1px))", 16, 0, std::nullopt},
+      {"CALC(1px)", 16, 0, std::nullopt},
+      {"calc(10PX)", 16, 0, std::nullopt},
+      {"calc(1e2px)", 16, 0, std::nullopt},
+      {"calc(2ex)", 16, 0, std::nullopt},
+      {"clamp(1px, 2px)", 16, 0, std::nullopt},
+      {"calc(1.2.3px)", 16, 0, std::nullopt},
+      {"calc(-(1px))", 16, 0, std::nullopt},
+      {"calc(1px +)", 16, 0, std::nullopt},
+      {"calc(fit-content)", 16, 0, std::nullopt},
+      {"calc(# 1px)", 16, 0, std::nullopt},
+  };
+  expect_cases(std::begin(cases), std::end(cases));
+}
+
+TEST_F(LengthTest, CalcTreatsAnyArithmeticTextAsAGroup) {
+  EXPECT_EQ(eval_calc("300px", 16, 0), 300.0f);
+  EXPECT_EQ(eval_calc("calc(1px) + 2px", 16, 0), 3.0f);
+  EXPECT_EQ(eval_calc("\xE3\x80\x80" "1px\xC2\xA0+\t2px ", 16, 0), 3.0f);  // Unicode white space skipped
+  // 0 × infinity is NaN; min and max pass over a NaN argument.
+  const std::string huge = "100000000000000000000000000000000000000000px";
+  EXPECT_TRUE(std::isnan(*eval_calc("calc(0px * " + huge + ")", 16, 0)));
+  EXPECT_EQ(eval_calc("min(calc(0px * " + huge + "), 3px)", 16, 0), 3.0f);
+  EXPECT_EQ(eval_calc("max(2px, calc(0px * " + huge + "))", 16, 0), 2.0f);
+  EXPECT_EQ(eval_calc("clamp(calc(0px * " + huge + "), 5px, 4px)", 16, 0), 4.0f);
+}
+
+TEST_F(LengthTest, CalcNestingIsBounded) {
+  auto nested = [](int depth, const char* open) {
+    std::string s;
+    for (int i = 0; i < depth; ++i) s += open;
+    s += "1px";
+    for (int i = 0; i < depth; ++i) s += ")";
+    return s;
+  };
+  EXPECT_EQ(eval_calc(nested(layout::kMaxCalcDepth, "("), 16, 0), 1.0f);
+  EXPECT_FALSE(eval_calc(nested(layout::kMaxCalcDepth + 1, "("), 16, 0).has_value());
+  EXPECT_EQ(eval_calc(nested(layout::kMaxCalcDepth, "min("), 16, 0), 1.0f);
+  EXPECT_FALSE(eval_calc(nested(layout::kMaxCalcDepth + 1, "max("), 16, 0).has_value());
+  EXPECT_FALSE(eval_calc(nested(100000, "calc("), 16, 0).has_value());
+}
+
+TEST_F(LengthTest, ViewportUnitsFollowTheLastLayout) {
+  EXPECT_EQ(eval_length("10vw", 16, 0), 80.0f);
+  layout::set_viewport(0);
+  EXPECT_EQ(layout::viewport_size().second, 1.0f);
+  layout::set_viewport(1280);
+  EXPECT_EQ(layout::viewport_size().second, 800.0f);
+  EXPECT_EQ(eval_length("10vh", 16, 0), 80.0f);
+}
+
+TEST_F(LengthTest, FontSizes) {
+  struct Case {
+    std::optional<std::string_view> value;
+    float parent;
+    float expected;
+  };
+  const Case cases[] = {
+      {std::nullopt, 20, 20}, {"", 20, 20},          {"0", 20, 0},          {"xx-small", 20, 9},
+      {"x-small", 20, 10},    {"small", 20, 13},     {"medium", 20, 16},    {"large", 20, 18},
+      {"x-large", 20, 24},    {"xx-large", 20, 32},  {"larger", 20, 24},    {"smaller", 20, 16.6f},
+      {"150%", 20, 30},       {"2vh", 20, 20},       {"2rem", 20, 32},      {"2em", 20, 40},
+      {"12px", 20, 12},       {"1in", 20, 96},       {"10vw", 20, 80},      {"bold", 20, 20},
+      {"2ex", 20, 20},        {"1vmin", 20, 20},     {"calc(1em + 2px)", 20, 22}, {"calc(bad)", 20, 20},
+      {"%", 20, 20},          {"5", 20, 20},         {" 14px ", 20, 14},    {"xpx", 20, 20},
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(layout::length_px(c.value, c.parent), c.expected, 1e-4f) << c.value.value_or("(absent)");
+}
+
+css::ComputedStyle style_with(std::initializer_list<std::pair<const char*, const char*>> props) {
+  css::ComputedStyle s;
+  for (const auto& [k, v] : props) s.props[k] = v;
+  return s;
+}
+
+TEST_F(LengthTest, SideValuesAndBorders) {
+  css::ComputedStyle s = style_with({{"border-top-width", "5px"},
+                                     {"border-top-style", "none"},
+                                     {"border-left-style", "solid"},
+                                     {"border-right-style", "solid"},
+                                     {"border-right-width", "thick"},
+                                     {"border-bottom-style", "dashed"},
+                                     {"border-bottom-width", "2em"},
+                                     {"inset-top", "7px"},
+                                     {"padding-left", "-4px"},
+                                     {"padding-top", "10%"}});
+  EXPECT_EQ(layout::side_value(s, "border-width", "top"), "5px");
+  EXPECT_EQ(layout::side_value(s, "inset", "top"), "7px");
+  EXPECT_FALSE(layout::side_value(s, "margin", "top").has_value());
+  EXPECT_EQ(layout::border_side_width(&s, "top", 16), 0.0f);
+  EXPECT_EQ(layout::border_side_width(&s, "left", 16), 3.0f);
+  EXPECT_EQ(layout::border_side_width(&s, "right", 16), 3.0f);
+  EXPECT_EQ(layout::border_side_width(&s, "bottom", 10), 20.0f);
+  EXPECT_EQ(layout::border_side_width(nullptr, "bottom", 10), 0.0f);
+  EXPECT_EQ(layout::side_length_px(&s, "padding", "left", 16, 100), 0.0f);
+  EXPECT_EQ(layout::side_length_px(&s, "padding", "top", 16, 300), 30.0f);
+  EXPECT_EQ(layout::side_length_px(nullptr, "padding", "top", 16, 300), 0.0f);
+
+  css::ComputedStyle one = style_with({{"margin", "8px"}});
+  css::ComputedStyle two = style_with({{"margin", "8px 4px"}});
+  EXPECT_EQ(layout::side_length_px(&one, "margin", "left", 16, 0), 8.0f);
+  EXPECT_EQ(layout::side_length_px(&two, "margin", "left", 16, 0), 0.0f);
+  css::ComputedStyle negative = style_with({{"margin-top", "-3px"}});
+  EXPECT_EQ(layout::side_length_px(&negative, "margin", "top", 16, 0), -3.0f);
+}
+
+TEST_F(LengthTest, DefiniteWidths) {
+  struct Case {
+    const char* width;
+    const char* font_size;
+    std::optional<float> expected;
+  };
+  const Case cases[] = {
+      {"auto", nullptr, std::nullopt},     {"50%", nullptr, std::nullopt},   {"0px", nullptr, std::nullopt},
+      {"calc(50% - 10px)", nullptr, std::nullopt}, {"10em", nullptr, 160.0f}, {"10em", "20px", 200.0f},
+      {"10em", "2em", 160.0f},            {"calc(100px - 1px)", nullptr, 99.0f}, {"300px", nullptr, 300.0f},
+      {"", nullptr, std::nullopt},         {"1e39px", nullptr, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    css::ComputedStyle s = style_with({{"width", c.width}});
+    if (c.font_size) s.props["font-size"] = c.font_size;
+    EXPECT_EQ(layout::has_definite_width(s), c.expected) << c.width;
+  }
+  EXPECT_FALSE(layout::has_definite_width(css::ComputedStyle{}).has_value());
+}
+
+}  // namespace
