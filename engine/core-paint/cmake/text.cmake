@@ -10,3 +10,7 @@ if(TARGET ombrix_paint_tests)
     OMBRIX_DEBIAN_PYTHON3="${OMBRIX_DEBIAN_PYTHON3}"
     OMBRIX_PAINT_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests")
 endif()
+# The text benchmark measures the run layout against a bare FreeType loop.
+if(TARGET ombrix_paint_bench)
+  target_link_libraries(ombrix_paint_bench PRIVATE PkgConfig::FREETYPE)
+endif()

@@ -266,6 +266,35 @@ TEST(GlyphRecords, GlyphAboveTheCanvasKeepsItsVisibleRows) {
   EXPECT_TRUE(rasterize_text_item_with(faces, s, 0, reg, 1.0f, nullptr).empty());
 }
 
+TEST(GlyphCache, GivesTheRenderedGlyphsBytesAndMetrics) {
+  const FontFace face = dejavu("DejaVuSans");
+  for (float size : {16.0f, 16.01f, 9.5f, 16.0f}) {
+    for (uint32_t ch : {uint32_t{'a'}, uint32_t{'g'}, uint32_t{' '}, 0x2588u}) {
+      GlyphBitmap fresh;
+      ASSERT_TRUE(face.rasterize(face.glyph_index(ch), size, fresh));
+      const GlyphBitmap* cached = face.cached_glyph(face.glyph_index(ch), size);
+      ASSERT_NE(cached, nullptr);
+      EXPECT_EQ(cached->coverage, fresh.coverage);
+      EXPECT_EQ(std::tie(cached->xmin, cached->ymin, cached->width, cached->height, cached->advance),
+                std::tie(fresh.xmin, fresh.ymin, fresh.width, fresh.height, fresh.advance));
+    }
+  }
+  EXPECT_EQ(face.cached_glyph(face.glyph_index('a'), NAN), nullptr);
+  // A run laid out with and without the cache gives the same records.
+  std::vector<FontFace> faces;
+  faces.push_back(dejavu("DejaVuSerif"));
+  FakeRegistry reg;
+  TextRunStyle s = run("cache, cache", 15.5f);
+  const auto cached = rasterize_text_item_with(faces, s, 0, reg, 1.2f, nullptr);
+  s.glyph_cache = false;
+  const auto fresh = rasterize_text_item_with(faces, s, 0, reg, 1.2f, nullptr);
+  ASSERT_EQ(cached.size(), fresh.size());
+  for (size_t i = 0; i < cached.size(); ++i) {
+    EXPECT_EQ(cached[i].coverage, fresh[i].coverage);
+    EXPECT_EQ(std::tie(cached[i].x, cached[i].y), std::tie(fresh[i].x, fresh[i].y));
+  }
+}
+
 TEST(GlyphRecords, UndrawableSizesAndNoFacesGiveNothing) {
   std::vector<FontFace> faces;
   faces.push_back(dejavu("DejaVuSans"));

@@ -45,6 +45,10 @@ class FontFace {
   // Rasterises a glyph unhinted at a fractional pixel size; false when the
   // size is not drawable or FreeType fails (out is then left empty).
   bool rasterize(uint32_t glyph, float size, GlyphBitmap& out) const;
+  // The same glyph from the face's cache of rendered glyphs (rendered on
+  // first use; the same bytes and metrics as rasterize), or null when it
+  // cannot be drawn. The pointer stays valid until the next call on this face.
+  const GlyphBitmap* cached_glyph(uint32_t glyph, float size) const;
 
  private:
   struct Impl;

@@ -52,6 +52,8 @@ struct TextRunStyle {
   float x = 0, y = 0, size = 0;
   FontFamily family;
   float letter_spacing = 0;
+  // Glyphs from the faces' caches (the same bytes), or rendered afresh.
+  bool glyph_cache = true;
 };
 
 // A face choice trace line goes here when the font debug switch is on.

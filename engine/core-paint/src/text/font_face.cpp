@@ -1,7 +1,9 @@
 #include "paint/font_face.h"
 
 #include <cmath>
+#include <bit>
 #include <cstring>
+#include <unordered_map>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -40,6 +42,7 @@ std::shared_ptr<FreeTypeLibrary> thread_freetype() {
 // Glyph bitmaps above this many pixels are not rendered: a hostile size must
 // not make FreeType allocate gigabytes.
 constexpr uint64_t kMaxGlyphPixels = uint64_t{1} << 26;
+constexpr size_t kMaxCachedGlyphs = 4096;
 // The largest pixel size FreeType takes (its sizes are 16-bit pixel counts).
 constexpr float kMaxFreeTypeSize = 65535.0f;
 
@@ -51,6 +54,13 @@ struct FontFace::Impl {
   FT_Face face = nullptr;
   // The size last set on the face (26.6 units), so runs at one size set it once.
   FT_F26Dot6 size_26_6 = 0;
+  // Rendered glyphs by (glyph << 32 | size bits); a failed render is kept as
+  // an entry with `drawable` false. Emptied when it reaches kMaxCachedGlyphs.
+  struct CachedGlyph {
+    GlyphBitmap bitmap;
+    bool drawable = false;
+  };
+  std::unordered_map<uint64_t, CachedGlyph> cache;
   ~Impl() {
     if (face) FT_Done_Face(face);
   }
@@ -143,6 +153,18 @@ bool FontFace::rasterize(uint32_t glyph, float size, GlyphBitmap& out) const {
     std::memcpy(out.coverage.data() + size_t{row} * bm.width, src, bm.width);
   }
   return true;
+}
+
+const GlyphBitmap* FontFace::cached_glyph(uint32_t glyph, float size) const {
+  const uint64_t key = uint64_t{glyph} << 32 | std::bit_cast<uint32_t>(size);
+  auto it = impl_->cache.find(key);
+  if (it == impl_->cache.end()) {
+    if (impl_->cache.size() >= kMaxCachedGlyphs) impl_->cache.clear();
+    Impl::CachedGlyph entry;
+    entry.drawable = rasterize(glyph, size, entry.bitmap);
+    it = impl_->cache.emplace(key, std::move(entry)).first;
+  }
+  return it->second.drawable ? &it->second.bitmap : nullptr;
 }
 
 }  // namespace paint

@@ -189,7 +189,7 @@ TextRunResult lay_out_text_run(std::span<const FontFace> faces, const TextRunSty
   result.laid_out = true;
   const float tracking = registry.face_size_curve(sized, size);
   float pen = style.x;
-  GlyphBitmap bitmap;
+  GlyphBitmap fresh;
   std::optional<uint16_t> previous_face;
   uint32_t previous_glyph = 0;
   size_t pos = 0;
@@ -205,9 +205,12 @@ TextRunResult lay_out_text_run(std::span<const FontFace> faces, const TextRunSty
     previous_face = face_index;
     previous_glyph = glyph;
     // A glyph FreeType cannot load or render draws nothing and advances by 0.
-    if (!face.rasterize(glyph, size, bitmap)) continue;
-    receiver.glyph(bitmap, pen);
-    pen += (bitmap.advance + style.letter_spacing) + tracking;
+    const GlyphBitmap* bitmap = style.glyph_cache                    ? face.cached_glyph(glyph, size)
+                                : face.rasterize(glyph, size, fresh) ? &fresh
+                                                                     : nullptr;
+    if (!bitmap) continue;
+    receiver.glyph(*bitmap, pen);
+    pen += (bitmap->advance + style.letter_spacing) + tracking;
   }
   result.pen = pen;
   return result;
