@@ -46,6 +46,13 @@ struct Canvas {
   // With copy_when_opaque and opacity 1 the pixels are copied unchanged;
   // otherwise they are blended with the 16.16 fixed-point opacity.
   void blit(const Canvas& source, int64_t x, int64_t y, float opacity, bool copy_when_opaque);
+  // Blurs in place: the thread's GPU hook first, else six box passes
+  // (horizontal, vertical, three times) of radius max(roundf(radius), 1).
+  void blur(float radius);
+  // One box-blur pass along rows (horizontal) or columns: the alpha-weighted
+  // mean colour and the mean alpha over the window m − r .. m + r, edge
+  // pixels repeating; a window with no alpha keeps the pixel's colour bytes.
+  void box_blur_pass(int32_t r, bool horizontal);
   // Paints the items in list order; `faces` draw the Text items.
   void draw_items(std::span<const DisplayItem> items, std::span<const FontFace> faces);
 };
