@@ -24,6 +24,9 @@ void apply_filter_list(Canvas& layer, std::span<const FilterOp> ops, bool backdr
 // B(cb, cs) of one channel, both in 0..1.
 float blend_channel(BlendMode mode, float cb, float cs);
 
+// The mixed colour (alpha 255) of a layer pixel over a backdrop pixel, both RGBA8.
+uint32_t blend_mix_color(const uint8_t* backdrop, const uint8_t* source, BlendMode mode);
+
 // Mixes `layer`, drawn with its top-left corner at (x, y), into `canvas` with
 // the blend mode, weighted by the backdrop's alpha, and stores the result at
 // the layer's alpha.

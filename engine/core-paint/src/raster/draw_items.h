@@ -26,4 +26,14 @@ void draw_border(Canvas& canvas, const Border& item);
 void draw_image(Canvas& canvas, const Image& item);
 void draw_text(Canvas& canvas, const Text& item, std::span<const FontFace> faces, const TextSettings& settings);
 
+// The layered items (offscreen layers).
+void draw_transformed(Canvas& canvas, const Transformed& item, std::span<const FontFace> faces, const TextSettings& s);
+void draw_transformed_3d(Canvas& canvas, const Transformed3D& item, std::span<const FontFace> faces,
+                         const TextSettings& s);
+void draw_filtered(Canvas& canvas, const Filtered& item, std::span<const FontFace> faces, const TextSettings& s);
+void draw_backdrop_filter(Canvas& canvas, const BackdropFilter& item);
+void draw_blended(Canvas& canvas, const Blended& item, std::span<const FontFace> faces, const TextSettings& s);
+void draw_clipped(Canvas& canvas, const Clipped& item, std::span<const FontFace> faces, const TextSettings& s);
+void draw_masked(Canvas& canvas, const Masked& item, std::span<const FontFace> faces, const TextSettings& s);
+
 }  // namespace paint::raster

@@ -133,6 +133,17 @@ float blend_channel(BlendMode mode, float cb, float cs) {
   return cs;
 }
 
+uint32_t blend_mix_color(const uint8_t* b, const uint8_t* s, BlendMode mode) {
+  const float ab = static_cast<float>(b[3]) / 255;
+  uint32_t color = uint32_t{255} << 24;
+  for (int k = 0; k < 3; ++k) {
+    const float cb = static_cast<float>(b[k]) / 255, cs = static_cast<float>(s[k]) / 255;
+    const float m = std::min(std::max(blend_channel(mode, cb, cs) * ab + cs * (1 - ab), 0.0f), 1.0f) * 255;
+    color |= uint32_t{filter_channel_byte(m)} << (8 * k);
+  }
+  return color;
+}
+
 void mix_blended_layer(Canvas& canvas, const Canvas& layer, int64_t x, int64_t y, BlendMode mode) {
   const int64_t col0 = std::max<int64_t>(0, x), col1 = std::min<int64_t>(canvas.width, x + int64_t{layer.width});
   const int64_t row0 = std::max<int64_t>(0, y), row1 = std::min<int64_t>(canvas.height, y + int64_t{layer.height});
@@ -141,14 +152,7 @@ void mix_blended_layer(Canvas& canvas, const Canvas& layer, int64_t x, int64_t y
       const uint8_t* s = layer.pixels.data() + layer.byte_offset(static_cast<uint32_t>(col - x), static_cast<uint32_t>(row - y));
       if (s[3] == 0) continue;
       const uint8_t* b = canvas.pixels.data() + canvas.byte_offset(static_cast<uint32_t>(col), static_cast<uint32_t>(row));
-      const float ab = static_cast<float>(b[3]) / 255;
-      uint32_t color = uint32_t{255} << 24;
-      for (int k = 0; k < 3; ++k) {
-        const float cb = static_cast<float>(b[k]) / 255, cs = static_cast<float>(s[k]) / 255;
-        const float m = std::min(std::max(blend_channel(mode, cb, cs) * ab + cs * (1 - ab), 0.0f), 1.0f) * 255;
-        color |= uint32_t{filter_channel_byte(m)} << (8 * k);
-      }
-      canvas.blend_pixel(static_cast<int32_t>(col), static_cast<int32_t>(row), color, s[3]);
+      canvas.blend_pixel(static_cast<int32_t>(col), static_cast<int32_t>(row), blend_mix_color(b, s, mode), s[3]);
     }
   }
 }

@@ -53,9 +53,21 @@ void draw_items_with(Canvas& canvas, std::span<const DisplayItem> items, std::sp
             draw_text(canvas, v, faces, settings);
           } else if constexpr (std::is_same_v<T, Image>) {
             draw_image(canvas, v);
+          } else if constexpr (std::is_same_v<T, Transformed>) {
+            draw_transformed(canvas, v, faces, settings);
+          } else if constexpr (std::is_same_v<T, Transformed3D>) {
+            draw_transformed_3d(canvas, v, faces, settings);
+          } else if constexpr (std::is_same_v<T, Filtered>) {
+            draw_filtered(canvas, v, faces, settings);
+          } else if constexpr (std::is_same_v<T, BackdropFilter>) {
+            draw_backdrop_filter(canvas, v);
+          } else if constexpr (std::is_same_v<T, Blended>) {
+            draw_blended(canvas, v, faces, settings);
+          } else if constexpr (std::is_same_v<T, Clipped>) {
+            draw_clipped(canvas, v, faces, settings);
+          } else if constexpr (std::is_same_v<T, Masked>) {
+            draw_masked(canvas, v, faces, settings);
           }
-          // The layered variants (transforms, filters, blending, clips and
-          // masks) draw through offscreen layers, which this loop does not make.
         },
         item.variant());
   }
