@@ -6,6 +6,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "layout/font_faces.h"
 #include "paint/text_raster.h"
 #include "text_fonts.h"
 
@@ -24,7 +25,7 @@ struct FakeRegistry final : FaceRegistryView {
   uint16_t curve_face = 0xFFFF;
   float curve_value = 0;
 
-  uint16_t family_slot(FontFamily f, uint32_t n) const override { return generic_family_slot(f, n); }
+  uint16_t family_slot(FontFamily f, uint32_t n) const override { return layout::family_slot(f, static_cast<uint16_t>(n)); }
   uint16_t face_for_size(uint16_t slot, float size) const override {
     auto it = sizes.find(slot);
     if (it == sizes.end() || it->second.empty()) return slot;

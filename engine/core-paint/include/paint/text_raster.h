@@ -28,12 +28,8 @@ class FaceRegistryView {
   virtual std::optional<uint16_t> find_face(uint16_t slot, uint32_t ch) const = 0;
 };
 
-// The calling thread's registry as the engine sees it.
+// The calling thread's registry (the layout module's per-thread face registry).
 const FaceRegistryView& thread_face_registry();
-
-// The slot of a family among `face_count` loaded faces: Sans 0, Mono 1 with at
-// least two faces, Serif 2 with at least three, Custom n as min(n, count − 1).
-uint16_t generic_family_slot(FontFamily family, uint32_t face_count);
 
 // The process-wide text switches, each read once: subpixel positioning
 // ("OMBRIX_TEXT_SUBPIXEL" exactly "lerp") and the coverage gain

@@ -18,44 +18,44 @@ namespace paint::raster {
 
 namespace {
 
-constexpr uint32_t kMaxLayerSide = 20000;
+constexpr uint32_t kMaxLayerSidePixels = 20000;
 
 // f32 to u32 with saturation: negative and NaN give 0.
-uint32_t layer_side(float v) {
+uint32_t layer_side_u32(float v) {
   if (!(v > 0)) return 0;
   if (v >= 4294967040.0f) return 0xFFFFFFFFu;
   return static_cast<uint32_t>(v);
 }
-bool side_ok(uint32_t side) { return side >= 1 && side <= kMaxLayerSide; }
+bool layer_side_ok(uint32_t side) { return side >= 1 && side <= kMaxLayerSidePixels; }
 // The size test of a layer already cut to what reaches the canvas: a side no
 // longer than the canvas's plus the margin passes too, so a tall page keeps
 // its tall layers (the canvas's own pixel cap still bounds them).
-bool cut_side_ok(uint32_t side, uint32_t canvas_side, double margin) {
-  return side_ok(side) || (side >= 1 && static_cast<double>(side) <= static_cast<double>(canvas_side) + margin);
+bool cut_layer_side_ok(uint32_t side, uint32_t canvas_side, double margin) {
+  return layer_side_ok(side) || (side >= 1 && static_cast<double>(side) <= static_cast<double>(canvas_side) + margin);
 }
-uint32_t base_u32(float v) { return layer_side(v); }
+uint32_t layer_index_u32(float v) { return layer_side_u32(v); }
 
-RectBounds union_paint_bounds(std::span<const DisplayItem> items) {
+RectBounds children_paint_bounds(std::span<const DisplayItem> items) {
   RectBounds b = RectBounds::empty();
   for (const DisplayItem& item : items) b.add(item_paint_bounds(item));
   return b;
 }
-bool has_area(const RectBounds& b) { return b.max_x > b.min_x && b.max_y > b.min_y; }
+bool layer_bounds_have_area(const RectBounds& b) { return b.max_x > b.min_x && b.max_y > b.min_y; }
 
-DisplayList moved(std::span<const DisplayItem> items, float dx, float dy) {
+DisplayList children_moved(std::span<const DisplayItem> items, float dx, float dy) {
   DisplayList out;
   out.reserve(items.size());
   for (const DisplayItem& item : items) out.push_back(translate_item(item, dx, dy));
   return out;
 }
 
-uint32_t texel_rgb_opaque(const uint8_t* p) {
+uint32_t layer_texel_opaque(const uint8_t* p) {
   return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | 0xFF000000u;
 }
 
 // Whole layer pixels [first, last) along one axis whose page positions
 // origin + i can reach [lo, hi).
-std::pair<int64_t, int64_t> visible_span(double origin, double lo, double hi, uint32_t side) {
+std::pair<int64_t, int64_t> layer_visible_span(double origin, double lo, double hi, uint32_t side) {
   const double first = std::max(0.0, std::floor(lo - origin));
   const double last = std::min(static_cast<double>(side), std::ceil(hi - origin));
   if (!(first < last)) return {0, 0};
@@ -63,11 +63,11 @@ std::pair<int64_t, int64_t> visible_span(double origin, double lo, double hi, ui
 }
 
 // The corner coverage of clip and backdrop boxes at a pixel centre.
-struct CornerShape {
+struct LayerCornerShape {
   bool uniform;
   float ru;
   Radii radii;
-  CornerShape(const Rect& rect, const Radii& radius) : uniform(radii_uniform(radius)), radii(radius) {
+  LayerCornerShape(const Rect& rect, const Radii& radius) : uniform(radii_uniform(radius)), radii(radius) {
     ru = std::max(std::min(std::min(radius.c[0].x, rect.width / 2), rect.height / 2), 0.0f);
   }
   // The circular corner of radius ru for a box (x, y, w, h).
@@ -91,10 +91,10 @@ void draw_transformed(Canvas& canvas, const Transformed& t, std::span<const Font
   const float det = a * d - b * c;
   // A singular matrix shows nothing: skipped before any layer is made.
   if (!(std::fabs(det) >= 1e-6f)) return;
-  const RectBounds cb = union_paint_bounds(t.list);
-  if (!has_area(cb)) return;
-  const uint32_t w = layer_side(std::ceil(cb.max_x - cb.min_x + 4));
-  const uint32_t h = layer_side(std::ceil(cb.max_y - cb.min_y + 4));
+  const RectBounds cb = children_paint_bounds(t.list);
+  if (!layer_bounds_have_area(cb)) return;
+  const uint32_t w = layer_side_u32(std::ceil(cb.max_x - cb.min_x + 4));
+  const uint32_t h = layer_side_u32(std::ceil(cb.max_y - cb.min_y + 4));
   const float ia = d / det, ic = -c / det, ib = -b / det, id = a / det;
   // The canvas mapped back into layer coordinates, grown by the pad.
   const double ox = static_cast<double>(cb.min_x) - 2, oy = static_cast<double>(cb.min_y) - 2;
@@ -105,14 +105,14 @@ void draw_transformed(Canvas& canvas, const Transformed& t, std::span<const Font
     const double u = qx * ia + qy * ic, v = qx * ib + qy * id;
     lo_x = std::min(lo_x, u), hi_x = std::max(hi_x, u), lo_y = std::min(lo_y, v), hi_y = std::max(hi_y, v);
   }
-  const auto [c0, c1] = visible_span(ox, lo_x - 2, hi_x + 2, w);
-  const auto [r0, r1] = visible_span(oy, lo_y - 2, hi_y + 2, h);
+  const auto [c0, c1] = layer_visible_span(ox, lo_x - 2, hi_x + 2, w);
+  const auto [r0, r1] = layer_visible_span(oy, lo_y - 2, hi_y + 2, h);
   const uint32_t lw = static_cast<uint32_t>(c1 - c0), lh = static_cast<uint32_t>(r1 - r0);
-  if (!cut_side_ok(lw, canvas.width, 6) || !cut_side_ok(lh, canvas.height, 6)) return;
+  if (!cut_layer_side_ok(lw, canvas.width, 6) || !cut_layer_side_ok(lh, canvas.height, 6)) return;
   Canvas layer = Canvas::new_transparent(lw, lh);
   if (layer.empty()) return;
   const DisplayList children =
-      moved(t.list, (2 - cb.min_x) - static_cast<float>(c0), (2 - cb.min_y) - static_cast<float>(r0));
+      children_moved(t.list, (2 - cb.min_x) - static_cast<float>(c0), (2 - cb.min_y) - static_cast<float>(r0));
   draw_items_with(layer, children, faces, s);
   // The destination box: the layer's corners mapped forward.
   float min_x = INFINITY, max_x = -INFINITY, min_y = INFINITY, max_y = -INFINITY;
@@ -133,7 +133,7 @@ void draw_transformed(Canvas& canvas, const Transformed& t, std::span<const Font
       const float lv = v - (cb.min_y + -2.0f) - static_cast<float>(r0);
       if (!(lu >= 0 && lu < static_cast<float>(lw) && lv >= 0 && lv < static_cast<float>(lh))) continue;
       const uint8_t* p = layer.pixels.data() + layer.byte_offset(static_cast<uint32_t>(lu), static_cast<uint32_t>(lv));
-      if (p[3] != 0) blend_into(canvas, x, y, texel_rgb_opaque(p), p[3]);
+      if (p[3] != 0) blend_into(canvas, x, y, layer_texel_opaque(p), p[3]);
     }
   }
 }
@@ -151,10 +151,10 @@ void draw_transformed_3d(Canvas& canvas, const Transformed3D& t, std::span<const
                                  (h[0] * h[8] - h[2] * h[6]) * k, (h[2] * h[3] - h[0] * h[5]) * k,
                                  (h[3] * h[7] - h[4] * h[6]) * k, (h[1] * h[6] - h[0] * h[7]) * k,
                                  (h[0] * h[4] - h[1] * h[3]) * k};
-  const RectBounds cb = union_paint_bounds(t.list);
-  if (!has_area(cb)) return;
-  const uint32_t w = layer_side(std::ceil(cb.max_x - cb.min_x + 4));
-  const uint32_t hh = layer_side(std::ceil(cb.max_y - cb.min_y + 4));
+  const RectBounds cb = children_paint_bounds(t.list);
+  if (!layer_bounds_have_area(cb)) return;
+  const uint32_t w = layer_side_u32(std::ceil(cb.max_x - cb.min_x + 4));
+  const uint32_t hh = layer_side_u32(std::ceil(cb.max_y - cb.min_y + 4));
   const float ox = cb.min_x - 2, oy = cb.min_y - 2;
   // When all four canvas corners map in front of the eye, the layer is cut
   // to the bounding box of the canvas mapped back.
@@ -171,15 +171,15 @@ void draw_transformed_3d(Canvas& canvas, const Transformed3D& t, std::span<const
       lo_x = std::min<double>(lo_x, u), hi_x = std::max<double>(hi_x, u), lo_y = std::min<double>(lo_y, v), hi_y = std::max<double>(hi_y, v);
     }
     if (in_front) {
-      std::tie(c0, c1) = visible_span(ox, lo_x - 2, hi_x + 2, w);
-      std::tie(r0, r1) = visible_span(oy, lo_y - 2, hi_y + 2, hh);
+      std::tie(c0, c1) = layer_visible_span(ox, lo_x - 2, hi_x + 2, w);
+      std::tie(r0, r1) = layer_visible_span(oy, lo_y - 2, hi_y + 2, hh);
     }
   }
   const uint32_t lw = static_cast<uint32_t>(c1 - c0), lh = static_cast<uint32_t>(r1 - r0);
-  if (!side_ok(lw) || !side_ok(lh)) return;
+  if (!layer_side_ok(lw) || !layer_side_ok(lh)) return;
   Canvas layer = Canvas::new_transparent(lw, lh);
   if (layer.empty()) return;
-  draw_items_with(layer, moved(t.list, (2 - cb.min_x) - float(c0), (2 - cb.min_y) - float(r0)), faces, s);
+  draw_items_with(layer, children_moved(t.list, (2 - cb.min_x) - float(c0), (2 - cb.min_y) - float(r0)), faces, s);
   const float lox = ox + float(c0), loy = oy + float(r0);
   int32_t col0 = 0, col1 = static_cast<int32_t>(canvas.width), row0 = 0, row1 = static_cast<int32_t>(canvas.height);
   {
@@ -240,20 +240,20 @@ void draw_filtered(Canvas& canvas, const Filtered& item, std::span<const FontFac
   float reach_max = std::fmax(blur, shadow);
   float pad = std::isnan(reach_max) ? blur : std::max(std::ceil(reach_max) + 2, 2.0f);
   const RectBounds cb = items_bounds(item.list);
-  if (!has_area(cb)) return;
-  const uint32_t w = layer_side(std::ceil(cb.max_x - cb.min_x + 2 * pad));
-  const uint32_t h = layer_side(std::ceil(cb.max_y - cb.min_y + 2 * pad));
+  if (!layer_bounds_have_area(cb)) return;
+  const uint32_t w = layer_side_u32(std::ceil(cb.max_x - cb.min_x + 2 * pad));
+  const uint32_t h = layer_side_u32(std::ceil(cb.max_y - cb.min_y + 2 * pad));
   // What reaches the canvas: three blur radii (three box passes per axis),
   // the shadow's offset and blur, and the pad.
   const double reach = 3.0 * std::max(0.0f, blur) + std::max(0.0f, shadow_offset) + 3.0 * std::max(0.0f, shadow_blur) + pad;
   const double ox = double(cb.min_x) - pad, oy = double(cb.min_y) - pad;
-  const auto [c0, c1] = visible_span(ox, -reach, double(canvas.width) + reach, w);
-  const auto [r0, r1] = visible_span(oy, -reach, double(canvas.height) + reach, h);
+  const auto [c0, c1] = layer_visible_span(ox, -reach, double(canvas.width) + reach, w);
+  const auto [r0, r1] = layer_visible_span(oy, -reach, double(canvas.height) + reach, h);
   const uint32_t lw = static_cast<uint32_t>(c1 - c0), lh = static_cast<uint32_t>(r1 - r0);
-  if (!cut_side_ok(lw, canvas.width, 2 * reach + 2) || !cut_side_ok(lh, canvas.height, 2 * reach + 2)) return;
+  if (!cut_layer_side_ok(lw, canvas.width, 2 * reach + 2) || !cut_layer_side_ok(lh, canvas.height, 2 * reach + 2)) return;
   Canvas layer = Canvas::new_transparent(lw, lh);
   if (layer.empty()) return;
-  draw_items_with(layer, moved(item.list, (pad - cb.min_x) - float(c0), (pad - cb.min_y) - float(r0)), faces, s);
+  draw_items_with(layer, children_moved(item.list, (pad - cb.min_x) - float(c0), (pad - cb.min_y) - float(r0)), faces, s);
   apply_filter_list(layer, item.ops, false);
   for (uint32_t row = 0; row < lh; ++row) {
     const int32_t y = saturate_i32(static_cast<float>(int64_t{row} + r0) + (cb.min_y - pad));
@@ -262,7 +262,7 @@ void draw_filtered(Canvas& canvas, const Filtered& item, std::span<const FontFac
       const uint8_t* p = layer.pixels.data() + layer.byte_offset(col, row);
       if (p[3] == 0) continue;
       const int32_t x = saturate_i32(static_cast<float>(int64_t{col} + c0) + (cb.min_x - pad));
-      blend_into(canvas, x, y, texel_rgb_opaque(p), p[3]);
+      blend_into(canvas, x, y, layer_texel_opaque(p), p[3]);
     }
   }
 }
@@ -278,8 +278,8 @@ void draw_backdrop_filter(Canvas& canvas, const BackdropFilter& item) {
     }
   }
   const float x0 = std::floor(rect.x - pad), y0 = std::floor(rect.y - pad);
-  const uint32_t w = layer_side(std::ceil(rect.width + 2 * pad)), h = layer_side(std::ceil(rect.height + 2 * pad));
-  if (!side_ok(w) || !side_ok(h)) return;
+  const uint32_t w = layer_side_u32(std::ceil(rect.width + 2 * pad)), h = layer_side_u32(std::ceil(rect.height + 2 * pad));
+  if (!layer_side_ok(w) || !layer_side_ok(h)) return;
   Canvas layer = Canvas::new_white(w, h);
   if (layer.empty()) return;
   const int64_t ix0 = saturate_i32(x0), iy0 = saturate_i32(y0);
@@ -292,7 +292,7 @@ void draw_backdrop_filter(Canvas& canvas, const BackdropFilter& item) {
     }
   }
   apply_filter_list(layer, item.ops, true);
-  const CornerShape shape(rect, item.radius);
+  const LayerCornerShape shape(rect, item.radius);
   const int32_t col0 = saturate_i32(std::max(rect.x, 0.0f));
   const int32_t col1 = saturate_i32(std::ceil(std::min(rect.x + rect.width, float(canvas.width))));
   const int32_t row0 = saturate_i32(std::max(rect.y, 0.0f));
@@ -304,11 +304,11 @@ void draw_backdrop_filter(Canvas& canvas, const BackdropFilter& item) {
       const float px = static_cast<float>(col) + 0.5f, py = static_cast<float>(row) + 0.5f;
       const float k = shape.coverage(px, py, rect.x, rect.y, rect.width, rect.height);
       if (!(k > 0)) continue;
-      const uint32_t lc = base_u32(static_cast<float>(col) - x0), lr = base_u32(static_cast<float>(row) - y0);
+      const uint32_t lc = layer_index_u32(static_cast<float>(col) - x0), lr = layer_index_u32(static_cast<float>(row) - y0);
       if (lc >= w || lr >= h) continue;
       float cov = std::min(std::max(k * 255, 0.0f), 255.0f);
       if (opacity != 1.0f) cov = cov * opacity;
-      blend_into(canvas, col, row, texel_rgb_opaque(layer.pixels.data() + layer.byte_offset(lc, lr)),
+      blend_into(canvas, col, row, layer_texel_opaque(layer.pixels.data() + layer.byte_offset(lc, lr)),
                  static_cast<uint8_t>(cov));
     }
   }
@@ -319,12 +319,12 @@ void draw_blended(Canvas& canvas, const Blended& item, std::span<const FontFace>
   RectBounds cb = items_bounds(item.list);
   cb.min_x = std::max(cb.min_x, -1.0f), cb.min_y = std::max(cb.min_y, -1.0f);
   cb.max_x = std::min(cb.max_x, float(canvas.width) + 1), cb.max_y = std::min(cb.max_y, float(canvas.height) + 1);
-  if (!has_area(cb)) return;
-  const uint32_t w = layer_side(std::ceil(cb.max_x - cb.min_x + 2)), h = layer_side(std::ceil(cb.max_y - cb.min_y + 2));
-  if (!side_ok(w) || !side_ok(h)) return;
+  if (!layer_bounds_have_area(cb)) return;
+  const uint32_t w = layer_side_u32(std::ceil(cb.max_x - cb.min_x + 2)), h = layer_side_u32(std::ceil(cb.max_y - cb.min_y + 2));
+  if (!layer_side_ok(w) || !layer_side_ok(h)) return;
   Canvas layer = Canvas::new_transparent(w, h);
   if (layer.empty()) return;
-  draw_items_with(layer, moved(item.list, 1 - cb.min_x, 1 - cb.min_y), faces, s);
+  draw_items_with(layer, children_moved(item.list, 1 - cb.min_x, 1 - cb.min_y), faces, s);
   for (uint32_t row = 0; row < h; ++row) {
     const int32_t y = saturate_i32(cb.min_y - 1 + float(row));
     if (y < 0 || uint32_t(y) >= canvas.height) continue;
@@ -346,15 +346,15 @@ void draw_clipped(Canvas& canvas, const Clipped& item, std::span<const FontFace>
   const float y0 = std::max(std::floor(rect.y), 0.0f), y1 = std::min(std::ceil(rect.y + rect.height), float(canvas.height));
   if (!(x0 < x1) || !(y0 < y1)) return;
   // The box lies inside the canvas, so it needs no size test of its own.
-  const uint32_t w = layer_side(x1 - x0), h = layer_side(y1 - y0);
+  const uint32_t w = layer_side_u32(x1 - x0), h = layer_side_u32(y1 - y0);
   const int32_t ix0 = saturate_i32(x0), iy0 = saturate_i32(y0);
   Canvas layer = Canvas::new_transparent(w, h);
   if (layer.empty()) return;
-  draw_items_with(layer, moved(item.list, -float(ix0), -float(iy0)), faces, s);
+  draw_items_with(layer, children_moved(item.list, -float(ix0), -float(iy0)), faces, s);
   std::vector<Point> contour;
   if (item.contour && item.contour->size() >= 3)
     for (const Point& p : *item.contour) contour.push_back({p.x - rect.x, p.y - rect.y});
-  const CornerShape shape(rect, item.radius);
+  const LayerCornerShape shape(rect, item.radius);
   for (uint32_t row = 0; row < h; ++row) {
     for (uint32_t col = 0; col < w; ++col) {
       const float px = float(col) + float(ix0) + 0.5f - rect.x, py = float(row) + float(iy0) + 0.5f - rect.y;
@@ -376,7 +376,7 @@ void draw_clipped(Canvas& canvas, const Clipped& item, std::span<const FontFace>
       const uint8_t* p = layer.pixels.data() + layer.byte_offset(col, row);
       if (p[3] == 0) continue;
       const float cov = std::min(std::max(k * float(p[3]), 0.0f), 255.0f);
-      blend_into(canvas, int32_t(col) + ix0, int32_t(row) + iy0, texel_rgb_opaque(p), static_cast<uint8_t>(cov));
+      blend_into(canvas, int32_t(col) + ix0, int32_t(row) + iy0, layer_texel_opaque(p), static_cast<uint8_t>(cov));
     }
   }
 }
@@ -384,15 +384,15 @@ void draw_clipped(Canvas& canvas, const Clipped& item, std::span<const FontFace>
 void draw_masked(Canvas& canvas, const Masked& item, std::span<const FontFace> faces, const TextSettings& s) {
   const Rect& rect = item.rect;
   if (!(rect.width >= 1) || !(rect.height >= 1) || item.mask.stops.empty()) return;
-  const uint32_t w = layer_side(std::ceil(rect.width)), h = layer_side(std::ceil(rect.height));
+  const uint32_t w = layer_side_u32(std::ceil(rect.width)), h = layer_side_u32(std::ceil(rect.height));
   // Only the part of the rect over the canvas is drawn.
-  const auto [c0, c1] = visible_span(rect.x, 0, canvas.width, w);
-  const auto [r0, r1] = visible_span(rect.y, 0, canvas.height, h);
+  const auto [c0, c1] = layer_visible_span(rect.x, 0, canvas.width, w);
+  const auto [r0, r1] = layer_visible_span(rect.y, 0, canvas.height, h);
   const uint32_t lw = uint32_t(c1 - c0), lh = uint32_t(r1 - r0);
-  if (!cut_side_ok(lw, canvas.width, 2) || !cut_side_ok(lh, canvas.height, 2)) return;
+  if (!cut_layer_side_ok(lw, canvas.width, 2) || !cut_layer_side_ok(lh, canvas.height, 2)) return;
   Canvas layer = Canvas::new_transparent(lw, lh);
   if (layer.empty()) return;
-  draw_items_with(layer, moved(item.list, -rect.x - float(c0), -rect.y - float(r0)), faces, s);
+  draw_items_with(layer, children_moved(item.list, -rect.x - float(c0), -rect.y - float(r0)), faces, s);
   const LinearGradientLine line = LinearGradientLine::make(rect, item.mask.angle);
   const float cx = rect.x + rect.width / 2, cy = rect.y + rect.height / 2;
   const float hw = rect.width / 2, hh = rect.height / 2;
@@ -413,7 +413,7 @@ void draw_masked(Canvas& canvas, const Masked& item, std::span<const FontFace> f
       const uint32_t m = gradient_color_at(item.mask.stops, t) >> 24;
       if (m == 0) continue;
       const float cov = float(m) * float(p[3]) / 255;
-      blend_into(canvas, saturate_i32(rect.x + fc), saturate_i32(rect.y + fr), texel_rgb_opaque(p),
+      blend_into(canvas, saturate_i32(rect.x + fc), saturate_i32(rect.y + fr), layer_texel_opaque(p),
                  static_cast<uint8_t>(std::min(std::max(cov, 0.0f), 255.0f)));
     }
   }

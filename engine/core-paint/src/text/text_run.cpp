@@ -7,22 +7,24 @@
 #include "base/env.h"
 #include "base/numeric.h"
 #include "base/utf8.h"
+#include "layout/font_faces.h"
 #include "paint/text_raster.h"
 
 namespace paint {
 
 namespace {
 
-// The registry view with no registered records: every slot is its own face,
-// no face has a tracking curve, and no font is split by Unicode ranges.
-class UnregisteredFaces final : public FaceRegistryView {
+// The engine's per-thread face registry, which the engine front end fills.
+class LayoutFaceRegistry final : public FaceRegistryView {
  public:
   uint16_t family_slot(FontFamily family, uint32_t count) const override {
-    return generic_family_slot(family, count);
+    return layout::family_slot(family, static_cast<uint16_t>(std::min<uint32_t>(count, 0xFFFF)));
   }
-  uint16_t face_for_size(uint16_t slot, float) const override { return slot; }
-  float face_size_curve(uint16_t, float) const override { return 0; }
-  std::optional<uint16_t> find_face(uint16_t, uint32_t) const override { return std::nullopt; }
+  uint16_t face_for_size(uint16_t slot, float size) const override { return layout::face_for_size(slot, size); }
+  float face_size_curve(uint16_t face, float size) const override { return layout::face_size_curve(face, size); }
+  std::optional<uint16_t> find_face(uint16_t slot, uint32_t ch) const override {
+    return layout::find_face(slot, static_cast<char32_t>(ch));
+  }
 };
 
 uint16_t last_face_at_most(uint32_t face, size_t count) {
@@ -90,18 +92,8 @@ class GlyphRecordCollector final : public GlyphReceiver {
 bool font_debug_on() { return base::env_value_now("OMBRIX_FONT_DEBUG").has_value(); }
 
 const FaceRegistryView& thread_face_registry() {
-  static const UnregisteredFaces registry;
+  static const LayoutFaceRegistry registry;
   return registry;
-}
-
-uint16_t generic_family_slot(FontFamily family, uint32_t count) {
-  switch (family.kind) {
-    case FontKind::SansSerif: return 0;
-    case FontKind::Serif: return count >= 3 ? 2 : 0;
-    case FontKind::Mono: return count >= 2 ? 1 : 0;
-    case FontKind::Custom: return count == 0 ? 0 : static_cast<uint16_t>(std::min<uint32_t>(family.custom_id, count - 1));
-  }
-  return 0;
 }
 
 float parse_text_gain(const std::optional<std::string>& value) {
