@@ -11,6 +11,8 @@
 
 namespace paint {
 
+class FontFace;
+
 // A colour as the stores take it: r | g << 8 | b << 16 | a << 24.
 constexpr uint32_t pack_color(Color c) {
   return uint32_t{c.r} | uint32_t{c.g} << 8 | uint32_t{c.b} << 16 | uint32_t{c.a} << 24;
@@ -44,6 +46,15 @@ struct Canvas {
   // With copy_when_opaque and opacity 1 the pixels are copied unchanged;
   // otherwise they are blended with the 16.16 fixed-point opacity.
   void blit(const Canvas& source, int64_t x, int64_t y, float opacity, bool copy_when_opaque);
+  // Blurs in place: the thread's GPU hook first, else six box passes
+  // (horizontal, vertical, three times) of radius max(roundf(radius), 1).
+  void blur(float radius);
+  // One box-blur pass along rows (horizontal) or columns: the alpha-weighted
+  // mean colour and the mean alpha over the window m − r .. m + r, edge
+  // pixels repeating; a window with no alpha keeps the pixel's colour bytes.
+  void box_blur_pass(int32_t r, bool horizontal);
+  // Paints the items in list order; `faces` draw the Text items.
+  void draw_items(std::span<const DisplayItem> items, std::span<const FontFace> faces);
 };
 
 // The colour of a stop list at parameter t: the neighbouring stops' colours

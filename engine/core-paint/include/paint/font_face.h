@@ -1,0 +1,59 @@
+#pragma once
+// One parsed font file and its glyph rasteriser (FreeType). A face belongs to
+// the thread that made it: FreeType objects never cross threads, and each
+// thread has its own FreeType library.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/result.h"
+
+namespace paint {
+
+// A glyph's coverage at one pixel size. xmin is the bitmap's left column and
+// ymin its bottom row relative to the baseline (upwards positive); coverage
+// holds width × height bytes, top row first.
+struct GlyphBitmap {
+  int32_t xmin = 0, ymin = 0;
+  uint32_t width = 0, height = 0;
+  float advance = 0;  // pixels
+  std::vector<uint8_t> coverage;
+};
+
+class FontFace {
+ public:
+  static base::Result<FontFace> from_file(const std::string& path);
+  static base::Result<FontFace> from_bytes(std::vector<uint8_t> bytes);
+
+  FontFace(FontFace&&) noexcept;
+  FontFace& operator=(FontFace&&) noexcept;
+  ~FontFace();
+
+  // The glyph of a character in the face's Unicode map, 0 when absent.
+  uint32_t glyph_index(uint32_t ch) const;
+  bool maps(uint32_t ch) const { return glyph_index(ch) != 0; }
+  // True when the face has a 'kern' table.
+  bool has_kerning() const;
+  // The kerning of the pair in font units (0 when the table has no entry).
+  int32_t kerning(uint32_t left_glyph, uint32_t right_glyph) const;
+  float units_per_em() const;
+  // The 'hhea' ascender in font units, when the face has horizontal metrics.
+  std::optional<float> ascender() const;
+  // Rasterises a glyph unhinted at a fractional pixel size; false when the
+  // size is not drawable or FreeType fails (out is then left empty).
+  bool rasterize(uint32_t glyph, float size, GlyphBitmap& out) const;
+  // The same glyph from the face's cache of rendered glyphs (rendered on
+  // first use; the same bytes and metrics as rasterize), or null when it
+  // cannot be drawn. The pointer stays valid until the next call on this face.
+  const GlyphBitmap* cached_glyph(uint32_t glyph, float size) const;
+
+ private:
+  struct Impl;
+  explicit FontFace(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace paint

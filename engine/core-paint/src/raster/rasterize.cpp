@@ -1,0 +1,132 @@
+#include "paint/rasterize.h"
+
+#include <type_traits>
+
+#include "paint/item_bounds.h"
+#include "paint/raster_kernels.h"
+#include "raster/draw_items.h"
+
+namespace paint {
+
+namespace raster {
+
+TextSettings current_text_settings() {
+  TextSettings s;
+  s.registry = &thread_face_registry();
+  s.subpixel = text_subpixel_lerp();
+  s.gain = text_gain();
+  s.trace_faces = font_debug_on();
+  return s;
+}
+
+void draw_items_with(Canvas& canvas, std::span<const DisplayItem> items, std::span<const FontFace> faces,
+                     const TextSettings& settings) {
+  if (canvas.empty()) return;
+  for (const DisplayItem& item : items) {
+    std::visit(
+        [&](const auto& v) {
+          using T = std::decay_t<decltype(v)>;
+          if constexpr (std::is_same_v<T, SolidRect>) {
+            canvas.fill_rect(v.rect.x, v.rect.y, v.rect.width, v.rect.height, pack_color(v.color));
+          } else if constexpr (std::is_same_v<T, RoundRect>) {
+            fill_round_rect(canvas, v.rect, v.radius, v.color);
+          } else if constexpr (std::is_same_v<T, RoundRing>) {
+            fill_round_ring(canvas, v.rect, v.radius, v.inset, v.color);
+          } else if constexpr (std::is_same_v<T, BoxShadow>) {
+            if (v.inset)
+              draw_inset_shadow(canvas, v.rect, v.radius, v.blur, v.color);
+            else
+              draw_box_shadow(canvas, v.rect, v.radius, v.blur, v.color, v.knockout);
+          } else if constexpr (std::is_same_v<T, LinearGradient>) {
+            fill_linear_gradient(canvas, v.rect, v.radius, v.angle, v.stops);
+          } else if constexpr (std::is_same_v<T, RadialGradient>) {
+            fill_radial_gradient(canvas, v.rect, v.radius, v.stops, v.center, v.extent);
+          } else if constexpr (std::is_same_v<T, BgImage>) {
+            fill_bg_image(canvas, v);
+          } else if constexpr (std::is_same_v<T, ConicGradient>) {
+            fill_conic_gradient(canvas, v.rect, v.radius, v.from_deg, v.stops, v.center);
+          } else if constexpr (std::is_same_v<T, Polygon>) {
+            fill_polygon(canvas, v.points, v.color);
+          } else if constexpr (std::is_same_v<T, Border>) {
+            draw_border(canvas, v);
+          } else if constexpr (std::is_same_v<T, Text>) {
+            draw_text(canvas, v, faces, settings);
+          } else if constexpr (std::is_same_v<T, Image>) {
+            draw_image(canvas, v);
+          } else if constexpr (std::is_same_v<T, Transformed>) {
+            draw_transformed(canvas, v, faces, settings);
+          } else if constexpr (std::is_same_v<T, Transformed3D>) {
+            draw_transformed_3d(canvas, v, faces, settings);
+          } else if constexpr (std::is_same_v<T, Filtered>) {
+            draw_filtered(canvas, v, faces, settings);
+          } else if constexpr (std::is_same_v<T, BackdropFilter>) {
+            draw_backdrop_filter(canvas, v);
+          } else if constexpr (std::is_same_v<T, Blended>) {
+            draw_blended(canvas, v, faces, settings);
+          } else if constexpr (std::is_same_v<T, Clipped>) {
+            draw_clipped(canvas, v, faces, settings);
+          } else if constexpr (std::is_same_v<T, Masked>) {
+            draw_masked(canvas, v, faces, settings);
+          }
+        },
+        item.variant());
+  }
+}
+
+void draw_border(Canvas& canvas, const Border& b) {
+  const uint32_t color = pack_color(b.color);
+  const Rect& r = b.rect;
+  // The corner squares belong to two rectangles and are blended twice.
+  canvas.fill_rect(r.x, r.y, r.width, b.width, color);
+  canvas.fill_rect(r.x, r.y + r.height - b.width, r.width, b.width, color);
+  canvas.fill_rect(r.x, r.y, b.width, r.height, color);
+  canvas.fill_rect(r.x + r.width - b.width, r.y, b.width, r.height, color);
+}
+
+}  // namespace raster
+
+void Canvas::draw_items(std::span<const DisplayItem> items, std::span<const FontFace> faces) {
+  raster::draw_items_with(*this, items, faces, raster::current_text_settings());
+}
+
+Canvas rasterize(std::span<const DisplayItem> items, uint32_t width, uint32_t height, std::span<const FontFace> faces) {
+  Canvas canvas = Canvas::new_white(width, height);
+  canvas.draw_items(items, faces);
+  return canvas;
+}
+
+Canvas rasterize_transparent(std::span<const DisplayItem> items, uint32_t width, uint32_t height,
+                             std::span<const FontFace> faces) {
+  Canvas canvas = Canvas::new_transparent(width, height);
+  canvas.draw_items(items, faces);
+  return canvas;
+}
+
+Canvas rasterize_subset(std::span<const DisplayItem> items, float dx, float dy, uint32_t width, uint32_t height,
+                        std::span<const FontFace> faces) {
+  Canvas canvas = Canvas::new_transparent(width, height);
+  if (canvas.empty()) return canvas;
+  DisplayList moved;
+  moved.reserve(items.size());
+  for (const DisplayItem& item : items) moved.push_back(translate_item(item, dx, dy));
+  canvas.draw_items(moved, faces);
+  return canvas;
+}
+
+Canvas rasterize_band(std::span<const DisplayItem> items, uint32_t width, float y0, uint32_t height,
+                      std::span<const FontFace> faces) {
+  Canvas canvas = Canvas::new_white(width, height);
+  if (canvas.empty()) return canvas;
+  const float bottom = y0 + static_cast<float>(height);
+  DisplayList kept;
+  for (const DisplayItem& item : items) {
+    const RectBounds b = item_paint_bounds(item);
+    if (b.max_y > y0 && bottom > b.min_y) kept.push_back(translate_item(item, 0, -y0));
+  }
+  canvas.draw_items(kept, faces);
+  return canvas;
+}
+
+bool overflow_clips(std::string word) { return word == "clip" || word == "auto" || word == "hidden" || word == "scroll"; }
+
+}  // namespace paint

@@ -1,0 +1,170 @@
+#include "paint/font_face.h"
+
+#include <cmath>
+#include <bit>
+#include <cstring>
+#include <unordered_map>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+#include FT_OUTLINE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include "base/file.h"
+
+namespace paint {
+
+namespace {
+
+// The calling thread's FreeType library; every face made on the thread holds
+// a reference, so the library outlives its faces whatever the order of exit.
+struct FreeTypeLibrary {
+  FT_Library handle = nullptr;
+  ~FreeTypeLibrary() {
+    if (handle) FT_Done_FreeType(handle);
+  }
+};
+
+std::shared_ptr<FreeTypeLibrary> thread_freetype() {
+  thread_local std::shared_ptr<FreeTypeLibrary> library;
+  if (!library) {
+    auto made = std::make_shared<FreeTypeLibrary>();
+    if (FT_Init_FreeType(&made->handle) != 0) {
+      made->handle = nullptr;
+      return nullptr;
+    }
+    library = std::move(made);
+  }
+  return library;
+}
+
+// Glyph bitmaps above this many pixels are not rendered: a hostile size must
+// not make FreeType allocate gigabytes.
+constexpr uint64_t kMaxGlyphPixels = uint64_t{1} << 26;
+constexpr size_t kMaxCachedGlyphs = 4096;
+// The largest pixel size FreeType takes (its sizes are 16-bit pixel counts).
+constexpr float kMaxFreeTypeSize = 65535.0f;
+
+}  // namespace
+
+struct FontFace::Impl {
+  std::shared_ptr<FreeTypeLibrary> library;
+  std::vector<uint8_t> bytes;  // FreeType reads the face from these in place
+  FT_Face face = nullptr;
+  // The size last set on the face (26.6 units), so runs at one size set it once.
+  FT_F26Dot6 size_26_6 = 0;
+  // Rendered glyphs by (glyph << 32 | size bits); a failed render is kept as
+  // an entry with `drawable` false. Emptied when it reaches kMaxCachedGlyphs.
+  struct CachedGlyph {
+    GlyphBitmap bitmap;
+    bool drawable = false;
+  };
+  std::unordered_map<uint64_t, CachedGlyph> cache;
+  ~Impl() {
+    if (face) FT_Done_Face(face);
+  }
+};
+
+FontFace::FontFace(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+FontFace::FontFace(FontFace&&) noexcept = default;
+FontFace& FontFace::operator=(FontFace&&) noexcept = default;
+FontFace::~FontFace() = default;
+
+base::Result<FontFace> FontFace::from_file(const std::string& path) {
+  auto bytes = base::read_file(path);
+  if (!bytes) return base::fail(bytes.error());
+  return from_bytes(std::vector<uint8_t>(bytes->begin(), bytes->end()));
+}
+
+base::Result<FontFace> FontFace::from_bytes(std::vector<uint8_t> bytes) {
+  auto impl = std::make_unique<Impl>();
+  impl->library = thread_freetype();
+  if (!impl->library) return base::fail("font: FreeType could not start");
+  impl->bytes = std::move(bytes);
+  if (FT_New_Memory_Face(impl->library->handle, impl->bytes.data(), static_cast<FT_Long>(impl->bytes.size()), 0,
+                         &impl->face) != 0) {
+    impl->face = nullptr;
+    return base::fail("font: not a font file FreeType can read");
+  }
+  if (FT_Select_Charmap(impl->face, FT_ENCODING_UNICODE) != 0 || impl->face->units_per_EM == 0)
+    return base::fail("font: the face has no Unicode character map or no units per em");
+  return FontFace(std::move(impl));
+}
+
+uint32_t FontFace::glyph_index(uint32_t ch) const {
+  return static_cast<uint32_t>(FT_Get_Char_Index(impl_->face, ch));
+}
+
+bool FontFace::has_kerning() const { return FT_HAS_KERNING(impl_->face); }
+
+int32_t FontFace::kerning(uint32_t left_glyph, uint32_t right_glyph) const {
+  if (!has_kerning()) return 0;
+  FT_Vector delta{0, 0};
+  if (FT_Get_Kerning(impl_->face, left_glyph, right_glyph, FT_KERNING_UNSCALED, &delta) != 0) return 0;
+  return static_cast<int32_t>(delta.x);
+}
+
+float FontFace::units_per_em() const { return static_cast<float>(impl_->face->units_per_EM); }
+
+std::optional<float> FontFace::ascender() const {
+  const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(impl_->face, FT_SFNT_HHEA));
+  if (!hhea) return std::nullopt;
+  return static_cast<float>(hhea->Ascender);
+}
+
+bool FontFace::rasterize(uint32_t glyph, float size, GlyphBitmap& out) const {
+  out = GlyphBitmap{};
+  if (!(size > 0) || !(size <= kMaxFreeTypeSize)) return false;
+  FT_Face face = impl_->face;
+  const auto size_26_6 = static_cast<FT_F26Dot6>(std::lround(static_cast<double>(size) * 64.0));
+  if (size_26_6 < 1) return false;
+  if (size_26_6 != impl_->size_26_6) {
+    if (FT_Set_Char_Size(face, 0, size_26_6, 72, 72) != 0) {
+      impl_->size_26_6 = 0;
+      return false;
+    }
+    impl_->size_26_6 = size_26_6;
+  }
+  if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_HINTING) != 0) return false;
+  FT_GlyphSlot slot = face->glyph;
+  if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+    FT_BBox box;
+    FT_Outline_Get_CBox(&slot->outline, &box);
+    const uint64_t w = static_cast<uint64_t>((box.xMax - box.xMin) / 64 + 2);
+    const uint64_t h = static_cast<uint64_t>((box.yMax - box.yMin) / 64 + 2);
+    if (w * h > kMaxGlyphPixels) return false;
+  }
+  if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return false;
+  const FT_Bitmap& bm = slot->bitmap;
+  if (bm.pixel_mode != FT_PIXEL_MODE_GRAY && bm.rows != 0 && bm.width != 0) return false;
+  // The unhinted advance from 'hmtx', scaled the way text is measured.
+  FT_Fixed units = 0;
+  if (FT_Get_Advance(face, glyph, FT_LOAD_NO_SCALE, &units) != 0) return false;
+  out.advance = static_cast<float>(units) * size / units_per_em();
+  out.xmin = slot->bitmap_left;
+  out.ymin = slot->bitmap_top - static_cast<int32_t>(bm.rows);
+  out.width = bm.width;
+  out.height = bm.rows;
+  out.coverage.resize(size_t{bm.width} * bm.rows);
+  for (uint32_t row = 0; row < bm.rows; ++row) {
+    const unsigned char* src = bm.pitch >= 0 ? bm.buffer + static_cast<ptrdiff_t>(row) * bm.pitch
+                                             : bm.buffer + static_cast<ptrdiff_t>(bm.rows - 1 - row) * -bm.pitch;
+    std::memcpy(out.coverage.data() + size_t{row} * bm.width, src, bm.width);
+  }
+  return true;
+}
+
+const GlyphBitmap* FontFace::cached_glyph(uint32_t glyph, float size) const {
+  const uint64_t key = uint64_t{glyph} << 32 | std::bit_cast<uint32_t>(size);
+  auto it = impl_->cache.find(key);
+  if (it == impl_->cache.end()) {
+    if (impl_->cache.size() >= kMaxCachedGlyphs) impl_->cache.clear();
+    Impl::CachedGlyph entry;
+    entry.drawable = rasterize(glyph, size, entry.bitmap);
+    it = impl_->cache.emplace(key, std::move(entry)).first;
+  }
+  return it->second.drawable ? &it->second.bitmap : nullptr;
+}
+
+}  // namespace paint

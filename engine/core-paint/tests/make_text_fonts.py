@@ -1,0 +1,39 @@
+#!/usr/bin/python3
+"""Makes the faces of the text tests from Debian's DejaVu fonts with fontTools:
+DejaVu Sans without the letter b, and DejaVu Sans Mono with a 'kern' table of
+one pair (A, V) of -300 units. Usage: make_text_fonts.py OUT_DIR"""
+import os
+import sys
+
+from fontTools import subset
+from fontTools.ttLib import TTFont, newTable
+from fontTools.ttLib.tables._k_e_r_n import KernTable_format_0
+
+DEJAVU = "/usr/share/fonts/truetype/dejavu"
+
+
+def main(out_dir):
+    font = TTFont(os.path.join(DEJAVU, "DejaVuSans.ttf"))
+    options = subset.Options()
+    options.notdef_outline = True
+    subsetter = subset.Subsetter(options)
+    subsetter.populate(text="acdefghijklmnopqrstuvwxyzAV ")
+    subsetter.subset(font)
+    font.save(os.path.join(out_dir, "sans-without-b.ttf"))
+
+    mono = TTFont(os.path.join(DEJAVU, "DejaVuSansMono.ttf"))
+    cmap = mono.getBestCmap()
+    kern = newTable("kern")
+    kern.version = 0
+    sub = KernTable_format_0()
+    sub.version = 0
+    sub.coverage = 1
+    sub.format = 0
+    sub.kernTable = {(cmap[ord("A")], cmap[ord("V")]): -300}
+    kern.kernTables = [sub]
+    mono["kern"] = kern
+    mono.save(os.path.join(out_dir, "mono-kern.ttf"))
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])
