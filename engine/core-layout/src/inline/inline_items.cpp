@@ -158,16 +158,23 @@ void emit_collapsing_text(const WalkContext& ctx, const LayoutBox& box, const Te
   while (start <= text.size()) {
     size_t sp = text.find(' ', start);
     size_t end = sp == std::string_view::npos ? text.size() : sp;
-    std::string_view piece = text.substr(start, end - start);
-    if (!piece.empty()) {
+    std::string_view word = text.substr(start, end - start);
+    // A zero width space (U+200B) is a break opportunity inside a word
+    // (UAX #14 class ZW); the piece after it is tight but may start a line.
+    bool after_zwsp = false;
+    while (!word.empty()) {
+      size_t zw = word.find("\u200B");
+      std::string_view piece = word.substr(0, zw == std::string_view::npos ? word.size() : zw + 3);
+      word.remove_prefix(piece.size());
       InlineItem item =
           text_item(ts, node, box, font, nbsp_to_space(apply_text_transform(piece, ts.transform)), ctx.measure);
       item.nbsp_start = starts_with_nbsp(piece);
       item.nbsp_end = ends_with_nbsp(piece);
-      item.tight = emitted ? false : glue;
-      item.last_flag = !item.tight;
+      item.tight = after_zwsp || (emitted ? false : glue);
+      item.last_flag = after_zwsp || !item.tight;
       ctx.out.push_back(std::move(item));
       emitted = true;
+      after_zwsp = true;
     }
     if (sp == std::string_view::npos) break;
     start = sp + 1;

@@ -149,7 +149,9 @@ std::vector<InlineItem> split_long_words(std::vector<InlineItem> items, float li
       piece.width = width_of(s0, end);
       piece.nbsp_start = piece.nbsp_end = piece.image_missing = piece.break_before = false;
       piece.tight = !first;
-      if (first) piece.break_before = item.break_before && false;
+      // A piece may start a line whatever the word's own break flag was:
+      // the split exists to allow exactly that.
+      if (!first) piece.last_flag = true;
       out.push_back(std::move(piece));
       first = false;
       s0 = end;
@@ -189,12 +191,14 @@ bool line_has_content(const std::vector<InlineItem>& items, const std::vector<si
 // Greedy breaking: an item goes to the next line when its unbreakable run
 // would pass the width beside the floats at the line's estimated middle.
 std::vector<Line> break_lines(const std::vector<InlineItem>& items, const std::vector<FloatExclusion>& floats,
-                              float w, float top, float font, const StyleTable& styles, const TextMeasure& measure) {
+                              float w, float indent, float top, float font, const StyleTable& styles,
+                              const TextMeasure& measure) {
   std::vector<Line> lines;
   if (items.empty()) return lines;
   const float p = std::fmax(font * 1.2f, 1.0f);
   float y = top;
-  float a = available_at(floats, w, y + p / 2, nullptr);
+  // The text indent narrows the first line (CSS Text 3 §8.1).
+  float a = available_at(floats, w, y + p / 2, nullptr) - indent;
   const std::vector<bool> breaks = break_opportunities(items);
   const std::vector<float> runs = unbreakable_run_widths(items, breaks, measure);
   Line current;
@@ -600,7 +604,8 @@ float layout_inline_content(BlockContext& ctx) {
   const bool control = box.paint_hint && (*box.paint_hint == "\x01" "cal" || *box.paint_hint == "\x01" "clk");
   const LineContext lc{items, styles, ctx.measure, ctx.style, line_style, ctx.font_size, control};
 
-  std::vector<Line> lines = break_lines(items, floats, setup.line_width, top, ctx.font_size, styles, ctx.measure);
+  std::vector<Line> lines =
+      break_lines(items, floats, setup.line_width, setup.indent, top, ctx.font_size, styles, ctx.measure);
   float cursor = top;
   for (Line& line : lines) {
     line.top = cursor;
