@@ -13,6 +13,7 @@
 #include "base/unicode.h"
 #include "base/utf8.h"
 #include "css/computed_style.h"
+#include "inline/ellipsis.h"
 #include "layout/layout_state.h"
 #include "layout/length.h"
 
@@ -616,6 +617,11 @@ float layout_inline_content(BlockContext& ctx) {
   if (setup.columns >= 2 && floats.empty() && !lines.empty()) cursor = balance_columns(lines, placed, setup);
   cursor = std::fmax(std::fmax(cursor, lowest_float), top);
 
+  for (LayoutBox& f : float_boxes) placed.fragments.push_back(std::move(f));
+  float_boxes.clear();
+  if (auto clamped = apply_ellipsis_and_clamp(placed.fragments, box, ctx.style, ctx.font_size, ctx.measure))
+    cursor = *clamped;
+
   if (!lines.empty()) {
     const float bl = box.tag && *box.tag == "textarea" ? lines.front().baseline : lines.back().baseline;
     box.baseline = bl - (box.y - box.padding[kTop] - box.border[kTop]);
@@ -628,7 +634,6 @@ float layout_inline_content(BlockContext& ctx) {
     layout_block(copy, content_x, top, box.width, ctx.font_size, styles, ctx.measure, ctx.sizes.height, {});
     placed.fragments.push_back(std::move(copy));
   }
-  for (LayoutBox& f : float_boxes) placed.fragments.push_back(std::move(f));
   for (LayoutBox& p : positioned) box.children.push_back(std::move(p));
   box.extra_children = std::move(box.children);
   box.children = std::move(placed.fragments);
