@@ -9,6 +9,7 @@
 #include "inline/inline_layout.h"
 #include "layout/block_layout.h"
 #include "layout/driver.h"
+#include "layout/inline_extents.h"
 
 namespace {
 
@@ -170,6 +171,21 @@ TEST(InlineLayout, LayingOutTwiceStartsFromTheGeneratedChildren) {
   layout::layout_block(*p, 0, 0, 50, 16, styles, ahem, std::nullopt, {});
   EXPECT_EQ(fragments(*p), first);
   EXPECT_FLOAT_EQ(p->height, 20);
+}
+
+TEST(InlineLayout, ExtentsOfAnInlineContainingBlockSpanItsLines) {
+  Laid laid = lay_out("<p id=t>x <span id=s>aa bb</span></p>", "span{position:relative}", 20);
+  std::optional<dom::NodeId> span;
+  for (dom::NodeId id = 0; id < laid.doc.size(); ++id)
+    if (laid.doc.node(id).is_element() && laid.doc.get_attribute(id, "id") == "s") span = id;
+  ASSERT_TRUE(span);
+  const auto extent = layout::inline_extent_of(*span);
+  ASSERT_TRUE(extent);
+  // "x" fills the first line; "aa" and "bb" take one line each.
+  EXPECT_FLOAT_EQ(extent->x, 0);
+  EXPECT_FLOAT_EQ(extent->y, 10);
+  EXPECT_FLOAT_EQ(extent->width, 20);
+  EXPECT_FLOAT_EQ(extent->height, 20);
 }
 
 TEST(InlineLayout, BaselineOfTheLastLineOrATextareasFirst) {

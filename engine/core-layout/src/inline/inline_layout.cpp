@@ -14,6 +14,7 @@
 #include "base/utf8.h"
 #include "css/computed_style.h"
 #include "inline/ellipsis.h"
+#include "layout/inline_extents.h"
 #include "layout/layout_state.h"
 #include "layout/length.h"
 
@@ -627,6 +628,10 @@ float layout_inline_content(BlockContext& ctx) {
     box.baseline = bl - (box.y - box.padding[kTop] - box.border[kTop]);
   } else {
     box.baseline.reset();
+  }
+  if (!lines.empty()) {
+    InlineExtents extents = collect_inline_extents(placed.fragments);
+    if (!extents.empty()) store_inline_extents(extents);
   }
   // Positioned children until their own formatting: laid out where the line content starts.
   for (LayoutBox& p : positioned) {
