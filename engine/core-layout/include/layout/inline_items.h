@@ -59,6 +59,21 @@ void collect_words(const LayoutBox& box, std::optional<NodeId> style_node, float
                    const css::StyleTable& styles, const TextMeasure& measure, std::vector<InlineItem>& out,
                    bool& pending_space, bool top);
 
+// While a scope lives, collect_words measures atomic inline boxes without
+// laying them out (their items carry a width but no laid-out box): the
+// min-content and max-content widths need only the widths, and laying out
+// every nested box again at every level would grow exponentially with depth.
+class MeasureOnlyScope {
+ public:
+  MeasureOnlyScope();
+  MeasureOnlyScope(const MeasureOnlyScope&) = delete;
+  MeasureOnlyScope& operator=(const MeasureOnlyScope&) = delete;
+  ~MeasureOnlyScope();
+
+ private:
+  bool saved_;
+};
+
 // CSS Text 3 §2.1: "uppercase", "lowercase" (full mappings) and "capitalize".
 std::string apply_text_transform(std::string_view text, std::optional<std::string_view> value);
 std::uint16_t font_weight(std::string_view value);

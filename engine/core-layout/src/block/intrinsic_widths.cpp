@@ -83,6 +83,7 @@ std::vector<InlineItem> items_of(const LayoutBox& box, float font, const StyleTa
                                  const TextMeasure& measure) {
   std::vector<InlineItem> items;
   bool pending = false;
+  const MeasureOnlyScope widths_only;
   collect_words(box, box.node, font, styles, measure, items, pending, true);
   return items;
 }

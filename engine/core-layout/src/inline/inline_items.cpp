@@ -4,6 +4,7 @@
 #include "layout/inline_items.h"
 
 #include <cmath>
+#include <utility>
 
 #include "base/ascii.h"
 #include "base/unicode.h"
@@ -19,6 +20,8 @@
 namespace layout {
 
 namespace {
+
+thread_local bool measure_only_items = false;
 
 bool is_nbsp(char32_t c) { return c == 0xA0 || c == 0x2007 || c == 0x202F; }
 
@@ -277,6 +280,21 @@ void emit_atomic(const WalkContext& ctx, const LayoutBox& box, const css::Comput
       content = std::fmax(*width - inner, 0.0f);
     if (percent) set_forced_width(content);
   }
+  if (measure_only_items) {
+    if (percent) set_forced_width(std::nullopt);
+    exchange_inline_percent_base(saved);
+    if (auto m = dimension_px(trimmed_value(style, "max-width"), own_font)) content = std::fmin(content, *m);
+    if (auto m = dimension_px(trimmed_value(style, "min-width"), own_font)) content = std::fmax(content, *m);
+    InlineItem item;
+    item.node = box.node;
+    item.owner = box.inline_containing_block;
+    item.width = content + outer_extras;
+    item.font_size = own_font;
+    item.tight = !ctx.pending;
+    ctx.pending = false;
+    ctx.out.push_back(std::move(item));
+    return;
+  }
   layout_block(*copy, 0, 0, content + outer_extras, passed_font, ctx.styles, ctx.measure, std::nullopt, {});
   exchange_inline_percent_base(saved);
 
@@ -414,6 +432,9 @@ void collect_box(const WalkContext& ctx, const LayoutBox& box, std::optional<Nod
 }
 
 }  // namespace
+
+MeasureOnlyScope::MeasureOnlyScope() : saved_(std::exchange(measure_only_items, true)) {}
+MeasureOnlyScope::~MeasureOnlyScope() { measure_only_items = saved_; }
 
 void collect_words(const LayoutBox& box, std::optional<NodeId> style_node, float font_size,
                    const css::StyleTable& styles, const TextMeasure& measure, std::vector<InlineItem>& out,
