@@ -22,5 +22,10 @@ for t in "${targets[@]}"; do
   echo "== $t"
   corpus="$build/corpus/$t"
   mkdir -p "$corpus"
-  "$build/fuzz/$t" -max_total_time="${OMBRIX_FUZZ_SECONDS:-30}" -print_final_stats=1 "$corpus" 2>&1 | tail -3
+  # fuzz_MODULE_NAME may keep a dictionary beside its source as NAME.dict.
+  module=${t#fuzz_}; module=${module%%_*}
+  dict=$root/engine/core-$module/fuzz/${t#fuzz_${module}_}.dict
+  dict_args=()
+  [ -f "$dict" ] && dict_args=(-dict="$dict")
+  "$build/fuzz/$t" "${dict_args[@]}" -max_total_time="${OMBRIX_FUZZ_SECONDS:-30}" -print_final_stats=1 "$corpus" 2>&1 | tail -3
 done

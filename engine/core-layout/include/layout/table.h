@@ -1,0 +1,82 @@
+#pragma once
+// Table layout: rows and cells found in the box tree, column widths from cell
+// content, cell placement over row and column spans, the separated and the
+// collapsing border models, row heights, vertical alignment and captions.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "css/cascade.h"
+
+namespace layout {
+
+struct LayoutBox;
+class TextMeasure;
+
+// One row: a "tr" child of the table (child = its index), or a "tr" child
+// (row_in_group) of a thead, tbody or tfoot child of the table.
+struct TableRowRef {
+  bool in_group = false;
+  std::size_t child = 0;
+  std::size_t row_in_group = 0;
+  friend bool operator==(const TableRowRef&, const TableRowRef&) = default;
+};
+
+// One placed cell: its row (index into the row list), its child index in the
+// row, its start column and spans.
+struct TableCellSlot {
+  std::size_t row = 0;
+  std::size_t child = 0;
+  std::uint64_t column = 0;
+  std::uint64_t colspan = 1;
+  std::uint64_t rowspan = 1;
+  std::size_t row_index = 0;
+  friend bool operator==(const TableCellSlot&, const TableCellSlot&) = default;
+};
+
+// A cell spanning two or more columns, spread over them after the single cells.
+struct SpanningCell {
+  std::uint64_t start = 0;
+  std::uint64_t span = 0;
+  float width = 0;
+};
+
+// Spans as HTML clamps them: colspan 1..1000, rowspan 1..65534, 0 read as 1.
+inline constexpr std::uint64_t kMaxTableColspan = 1000;
+inline constexpr std::uint64_t kMaxTableRowspan = 65534;
+struct TableCellSpans {
+  std::uint64_t colspan = 1;
+  std::uint64_t rowspan = 1;
+};
+TableCellSpans table_cell_spans(const LayoutBox& cell);
+
+// Lays out the rows, cells, row groups and captions of `table`, whose position
+// and content width are set; sets its height (and, without a specified width,
+// its width).
+void layout_table(LayoutBox& table, float em, const css::StyleTable& styles, const TextMeasure& measure);
+
+// Places the cells of `rows` in a grid of `columns` columns, row by row,
+// skipping columns a rowspan above keeps busy; colspans are cut at the last column.
+std::vector<TableCellSlot> place_table_cells(const LayoutBox& table, std::span<const TableRowRef> rows,
+                                             std::uint64_t columns);
+
+std::vector<TableRowRef> collect_table_rows(std::span<const LayoutBox> children);
+std::vector<const LayoutBox*> table_row_boxes(std::span<const TableRowRef> rows, const LayoutBox& table);
+bool is_table_caption(const css::StyleTable& styles, const LayoutBox& child);
+// The border width of `side` of cell `child_index` of row `row_index`; 0 when
+// there is no such child or it has no style.
+float table_cell_border(std::span<const LayoutBox* const> rows, const css::StyleTable& styles,
+                        std::size_t row_index, std::size_t child_index, std::string_view side, float em);
+// The numbers of the words that end in "px".
+std::vector<float> parse_border_spacing(std::string_view value);
+// One width per column: the widest single-column cell, spanning cells spread
+// over their columns; the max-content pass, or the min-content pass.
+std::vector<float> table_column_widths(const LayoutBox& table, float em, const css::StyleTable& styles,
+                                       const TextMeasure& measure, bool min_pass);
+// The specified height of each row (0 for none, auto or a percentage).
+std::vector<float> table_row_heights(std::span<const TableRowRef> rows, const LayoutBox& table,
+                                     const css::StyleTable& styles, float em);
+
+}  // namespace layout

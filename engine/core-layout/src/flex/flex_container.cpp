@@ -1,0 +1,342 @@
+// Flex layout of one container: its values, the item table, the order sort,
+// line breaking and the share of the cross space among lines. The line by
+// line work is in flex_line_layout.cpp.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "base/unicode.h"
+#include "css/length.h"
+#include "flex/flex_container_state.h"
+#include "layout/alignment.h"
+#include "layout/block_layout.h"
+#include "layout/flex.h"
+#include "layout/layout_box.h"
+#include "layout/layout_state.h"
+#include "layout/length.h"
+#include "words/white_space_words.h"
+
+namespace layout {
+
+namespace {
+
+// Every length of the flex layout uses this em, whatever the font size.
+constexpr float kFlexEm = 16.0f;
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+std::optional<std::string_view> trimmed_prop(const css::ComputedStyle& s, std::string_view name) {
+  auto v = s.get(name);
+  if (!v) return std::nullopt;
+  return base::trim_white_space(*v);
+}
+
+std::optional<float> flex_prop_length(const css::ComputedStyle& s, std::string_view name, float base_size) {
+  auto v = s.get(name);
+  if (!v) return std::nullopt;
+  return flex_length(*v, kFlexEm, base_size);
+}
+
+float list_entry(std::span<const float> list, std::size_t i, float missing) {
+  return i < list.size() ? list[i] : missing;
+}
+
+float non_negative(float v) { return v < 0 ? 0.0f : v; }
+
+FlexContainerValues read_container_values(const LayoutBox& box, const css::ComputedStyle* style) {
+  FlexContainerValues c;
+  if (style) {
+    if (auto dir = style->get("flex-direction")) {
+      c.row = !(dir->size() >= 6 && dir->substr(0, 6) == "column");
+      c.reversed = dir->size() >= 7 && dir->substr(dir->size() - 7) == "reverse";
+    }
+    std::string_view wrap = style->get("flex-wrap").value_or("nowrap");
+    c.no_wrap = wrap == "nowrap";
+    c.wrap_reversed = base::trim_white_space(wrap) == "wrap-reverse";
+    if (auto j = style->get("justify-content")) c.justify = std::string(*j);
+    if (auto a = style->get("align-items")) c.align_items = std::string(*a);
+  }
+  auto [main_gap, cross_gap] = resolve_gaps(style, kFlexEm, c.row, box.width, box.height);
+  c.main_gap = main_gap;
+  c.cross_gap = cross_gap;
+  c.main_start = c.row ? box.x : box.y;
+  c.cross_start = c.row ? box.y : box.x;
+  c.main_size = c.row ? box.width : box.height;
+  if (!c.row) {
+    auto h = style ? trimmed_prop(*style, "height") : std::nullopt;
+    c.main_definite = h && !h->empty() && *h != "auto";
+  }
+  const float box_cross = c.row ? box.height : box.width;
+  std::optional<float> cross_prop;
+  if (style) cross_prop = flex_prop_length(*style, c.row ? "height" : "width", box_cross);
+  std::optional<float> forced = take_forced_height();
+  c.cross_definite = cross_prop.has_value() || (c.row && forced.has_value());
+  c.specified_cross = cross_prop ? *cross_prop : forced.value_or(0.0f);
+  c.cross_size = c.cross_definite ? c.specified_cross : box_cross;
+  return c;
+}
+
+// A margin under border-box: the per-side longhand, else the shorthand, else 0.
+float flex_margin(const css::ComputedStyle& s, std::string_view side) {
+  if (auto v = side_value(s, "margin", side)) {
+    if (auto m = eval_length(*v, kFlexEm, 0)) return *m;
+  }
+  if (auto v = s.get("margin")) {
+    if (auto m = eval_length(*v, kFlexEm, 0)) return *m;
+  }
+  return 0;
+}
+
+float flex_side_length(const css::ComputedStyle& s, std::string_view property, std::string_view side) {
+  auto v = side_value(s, property, side);
+  if (!v) return 0;
+  return flex_length(*v, kFlexEm, 0).value_or(0.0f);
+}
+
+struct FlexFactors {
+  float grow = 0;
+  float shrink = 1;
+  std::optional<float> basis;
+};
+
+// The "flex" shorthand: keywords, or numbers and a basis in any order.
+FlexFactors read_flex_shorthand(std::string_view value, float main_size) {
+  FlexFactors f;
+  std::string_view t = base::trim_white_space(value);
+  if (t.empty() || t == "initial") return f;
+  if (t == "none") return {0, 0, std::nullopt};
+  if (t == "auto") return {1, 1, std::nullopt};
+  std::vector<float> numbers;
+  for (std::string_view word : words::split_white_space(t)) {
+    if (auto n = css::parse_number(word)) {
+      numbers.push_back(*n);
+    } else if (auto len = flex_length(word, kFlexEm, main_size)) {
+      f.basis = *len;
+    } else if (word == "content" || word == "auto") {
+      f.basis.reset();
+    }
+  }
+  if (numbers.empty()) return {0, 1, f.basis};
+  f.grow = numbers[0];
+  f.shrink = numbers.size() > 1 ? numbers[1] : 1.0f;
+  if (!f.basis && t.find("auto") == std::string_view::npos && t.find("content") == std::string_view::npos)
+    f.basis = 0.0f;
+  return f;
+}
+
+void add_styled_item(const LayoutBox& child, const css::ComputedStyle& s, const FlexContainerValues& c,
+                     std::size_t i, std::span<const float> preferred, std::span<const float> extras,
+                     std::span<const float> measured, float fallback, FlexItemTable& t) {
+  float extra = list_entry(extras, i, 0);
+  const bool row = c.row;
+  FlexFactors f = read_flex_shorthand(s.get("flex").value_or(""), c.main_size);
+  if (auto g = trimmed_prop(s, "flex-grow")) {
+    if (auto n = css::parse_number(*g)) f.grow = *n;
+  }
+  if (auto sh = trimmed_prop(s, "flex-shrink")) {
+    if (auto n = css::parse_number(*sh)) f.shrink = *n;
+  }
+  if (auto b = trimmed_prop(s, "flex-basis")) {
+    if (*b == "content" || *b == "auto")
+      f.basis.reset();
+    else if (auto len = flex_length(*b, kFlexEm, c.main_size))
+      f.basis = *len;
+  }
+  const bool border_box = trimmed_prop(s, "box-sizing") == std::optional<std::string_view>("border-box");
+  if (border_box) extra = flex_margin(s, row ? "left" : "top") + flex_margin(s, row ? "right" : "bottom");
+  if (f.basis) *f.basis += extra;
+
+  std::optional<float> specified_main;
+  if (auto m = flex_prop_length(s, row ? "width" : "height", c.main_size)) {
+    specified_main = *m + extra;
+  } else if (auto ratio_text = s.get("aspect-ratio")) {
+    auto ratio = parse_aspect_ratio(*ratio_text);
+    auto cross = flex_prop_length(s, row ? "height" : "width", c.cross_size);
+    if (ratio && cross) specified_main = (row ? *cross * *ratio : *cross / *ratio) + extra;
+  }
+  float base_size;
+  if (c.main_definite && f.basis)
+    base_size = *f.basis;
+  else if (specified_main)
+    base_size = *specified_main;
+  else
+    base_size = list_entry(preferred, i, fallback);
+
+  auto padding = [&](std::string_view name) { return non_negative(flex_prop_length(s, name, 0).value_or(0.0f)); };
+  const float cross_paddings =
+      row ? padding("padding-top") + padding("padding-bottom") : padding("padding-left") + padding("padding-right");
+
+  float cross;
+  bool definite = true;
+  if (auto own = flex_prop_length(s, row ? "height" : "width", c.cross_size)) {
+    cross = *own;
+  } else if (child.intrinsic_size) {
+    cross = row ? child.intrinsic_size->second : child.intrinsic_size->first;
+  } else {
+    cross = list_entry(measured, i, fallback) + cross_paddings;
+    definite = false;
+  }
+
+  float min_main = 0;
+  if (auto v = trimmed_prop(s, row ? "min-width" : "min-height");
+      v && !v->empty() && *v != "auto" && *v != "none") {
+    auto len = flex_length(*v, kFlexEm, c.main_size);
+    min_main = len ? *len + extra : 0.0f;
+  }
+  float max_main = kInfinity;
+  if (auto v = trimmed_prop(s, row ? "max-width" : "max-height");
+      v && !v->empty() && *v != "auto" && *v != "none") {
+    if (auto len = flex_length(*v, kFlexEm, c.main_size)) max_main = *len + extra;
+  }
+
+  float cross_inset = 0;
+  if (!definite) {
+    cross_inset = cross_paddings;
+  } else if (border_box) {
+    float edges = flex_side_length(s, "border-width", row ? "top" : "left") + cross_paddings +
+                  flex_side_length(s, "border-width", row ? "bottom" : "right");
+    cross_inset = cross < edges ? cross : edges;
+  }
+  const float main_inset =
+      row ? padding("padding-left") + padding("padding-right") +
+                non_negative(flex_side_length(s, "border-width", "left")) +
+                non_negative(flex_side_length(s, "border-width", "right"))
+          : padding("padding-top") + padding("padding-bottom") +
+                non_negative(flex_side_length(s, "border-width", "top")) +
+                non_negative(flex_side_length(s, "border-width", "bottom"));
+
+  t.base_size.push_back(non_negative(base_size));
+  t.grow.push_back(f.grow);
+  t.shrink.push_back(f.shrink);
+  t.min_main.push_back(min_main);
+  t.max_main.push_back(max_main);
+  t.cross_size.push_back(cross);
+  t.cross_inset.push_back(cross_inset);
+  t.main_inset.push_back(main_inset);
+  t.definite_cross.push_back(definite ? 1 : 0);
+}
+
+void add_unstyled_item(const LayoutBox& child, const FlexContainerValues& c, std::size_t i,
+                       std::span<const float> preferred, std::span<const float> measured, float fallback,
+                       FlexItemTable& t) {
+  t.base_size.push_back(non_negative(list_entry(preferred, i, fallback)));
+  t.grow.push_back(0);
+  t.shrink.push_back(1);
+  t.min_main.push_back(0);
+  t.max_main.push_back(kInfinity);
+  if (child.intrinsic_size) {
+    t.cross_size.push_back(c.row ? child.intrinsic_size->second : child.intrinsic_size->first);
+    t.definite_cross.push_back(1);
+  } else {
+    t.cross_size.push_back(list_entry(measured, i, fallback));
+    t.definite_cross.push_back(0);
+  }
+  t.cross_inset.push_back(0);
+  t.main_inset.push_back(0);
+}
+
+std::vector<std::vector<std::size_t>> break_flex_lines(const FlexContainerValues& c, const FlexItemTable& t,
+                                                       const std::vector<std::size_t>& order) {
+  std::vector<std::vector<std::size_t>> lines;
+  if (order.empty()) return lines;
+  lines.emplace_back();
+  float total = 0;
+  for (std::size_t idx : order) {
+    const float base_size = t.base_size[idx];
+    if (!c.no_wrap && !lines.back().empty() && c.main_gap + base_size + total > c.main_size) {
+      lines.emplace_back();
+      total = 0;
+    }
+    const bool had_item = !lines.back().empty();
+    lines.back().push_back(idx);
+    total += base_size;
+    if (had_item) total += c.main_gap;
+  }
+  return lines;
+}
+
+float largest_cross(const std::vector<std::size_t>& line, const FlexItemTable& t) {
+  float m = 0;
+  for (std::size_t idx : line)
+    if (t.cross_size[idx] > m) m = t.cross_size[idx];
+  return m;
+}
+
+FlexCrossShare share_cross_space(const css::ComputedStyle* style, const FlexContainerValues& c,
+                                 const FlexItemTable& t, const std::vector<std::vector<std::size_t>>& lines) {
+  FlexCrossShare share;
+  share.first_line_cross = c.cross_start;
+  const std::size_t count = lines.size();
+  if (count >= 2 && !(c.cross_size <= 0)) {
+    float used = 0;
+    for (const auto& line : lines) used += largest_cross(line, t);
+    used += static_cast<float>(count - 1) * c.cross_gap;
+    const float free = c.cross_size - used;
+    std::string_view align = "normal";
+    if (style) {
+      if (auto v = style->get("align-content")) align = base::trim_white_space(*v);
+    }
+    const float lines_f = static_cast<float>(count);
+    if (align.empty() || align == "normal" || align == "stretch")
+      share.per_line_extra = free > 0 ? free / lines_f : 0.0f;
+    ContentAlignment spread = parse_content_alignment(align, free - lines_f * share.per_line_extra, count);
+    share.first_line_cross = c.cross_start + spread.offset;
+    share.spacing = spread.gap;
+  }
+  share.single_line_fills = count == 1 && ((!c.row && c.cross_size > 0) ||
+                                           (c.row && c.cross_definite && c.specified_cross > 0));
+  return share;
+}
+
+}  // namespace
+
+std::string item_alignment(const LayoutBox& child, const css::StyleTable& styles, std::string_view align_items) {
+  if (const css::ComputedStyle* s = style_of(styles, child)) {
+    if (auto v = trimmed_prop(*s, "align-self"); v && !v->empty() && *v != "auto") return std::string(*v);
+  }
+  return std::string(align_items);
+}
+
+bool margin_is_auto(const LayoutBox& child, const css::StyleTable& styles, std::string_view side) {
+  const css::ComputedStyle* s = style_of(styles, child);
+  if (!s) return false;
+  auto v = side_value(*s, "margin", side);
+  if (!v) v = s->get("margin");
+  return v && base::trim_white_space(*v) == "auto";
+}
+
+void layout_flex(LayoutBox& container, const css::StyleTable& styles, std::span<const float> preferred_main,
+                 std::span<const float> min_content_main, std::span<const float> main_extra,
+                 std::span<const float> measured_cross, float fallback) {
+  const css::ComputedStyle* style = style_of(styles, container);
+  FlexContainerValues c = read_container_values(container, style);
+  const std::size_t n = container.children.size();
+
+  FlexItemTable table;
+  for (std::size_t i = 0; i < n; ++i) {
+    const LayoutBox& child = container.children[i];
+    if (const css::ComputedStyle* s = style_of(styles, child))
+      add_styled_item(child, *s, c, i, preferred_main, main_extra, measured_cross, fallback, table);
+    else
+      add_unstyled_item(child, c, i, preferred_main, measured_cross, fallback, table);
+  }
+
+  if (!c.main_definite) {
+    float sum = 0;
+    for (float b : table.base_size) sum += b;
+    c.main_size = n == 0 ? sum : sum + static_cast<float>(n - 1) * c.main_gap;
+  }
+
+  std::vector<std::size_t> order(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = i;
+  if (n >= 2) sort_flex_items(order, container.children, styles);
+
+  auto lines = break_flex_lines(c, table, order);
+  table.alignment.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) table.alignment.push_back(item_alignment(container.children[i], styles, c.align_items));
+  if (c.wrap_reversed) std::reverse(lines.begin(), lines.end());
+
+  FlexCrossShare share = share_cross_space(style, c, table, lines);
+  place_flex_lines(container, styles, c, table, lines, share, min_content_main);
+}
+
+}  // namespace layout

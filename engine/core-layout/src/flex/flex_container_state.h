@@ -1,0 +1,59 @@
+#pragma once
+// What the flex layout settles before it works line by line: the container's
+// values, the per-item table (indexed by child position) and the lines.
+#include <cstddef>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "css/cascade.h"
+
+namespace layout {
+
+struct LayoutBox;
+
+struct FlexContainerValues {
+  bool row = true;
+  bool reversed = false;
+  bool no_wrap = true;
+  bool wrap_reversed = false;
+  std::string justify = "flex-start";
+  std::string align_items = "stretch";
+  float main_gap = 0;
+  float cross_gap = 0;
+  float main_start = 0;
+  float cross_start = 0;
+  float main_size = 0;
+  bool main_definite = true;
+  float cross_size = 0;
+  bool cross_definite = false;
+  float specified_cross = 0;
+};
+
+struct FlexItemTable {
+  std::vector<float> base_size;
+  std::vector<float> grow;
+  std::vector<float> shrink;
+  std::vector<float> min_main;
+  std::vector<float> max_main;
+  std::vector<float> cross_size;
+  std::vector<float> cross_inset;
+  std::vector<float> main_inset;
+  std::vector<unsigned char> definite_cross;
+  std::vector<std::string> alignment;
+};
+
+// The share of the cross space among lines (align-content).
+struct FlexCrossShare {
+  float per_line_extra = 0;
+  float first_line_cross = 0;  // cross position of the first line
+  float spacing = 0;
+  bool single_line_fills = false;  // the one line takes the container's cross size
+};
+
+// Places the items of each line along both axes and writes their boxes.
+void place_flex_lines(LayoutBox& container, const css::StyleTable& styles, const FlexContainerValues& c,
+                      const FlexItemTable& items, const std::vector<std::vector<std::size_t>>& lines,
+                      const FlexCrossShare& share, std::span<const float> min_content_main);
+
+}  // namespace layout

@@ -1,0 +1,265 @@
+// Flex layout line by line: flexible lengths, the line's cross size, main-axis
+// placement (auto margins or justify-content, the end snap, reversal) and
+// cross-axis alignment, written into the item boxes.
+#include <cmath>
+#include <limits>
+
+#include "flex/flex_container_state.h"
+#include "layout/flex.h"
+#include "layout/layout_box.h"
+
+namespace layout {
+
+namespace {
+
+struct FlexLineSizes {
+  std::vector<float> size;
+  std::vector<float> minimum;
+  std::vector<float> maximum;
+  std::vector<unsigned char> frozen;
+  bool grow = false;
+  float gaps = 0;
+};
+
+float clamp_into(float v, float lo, float hi) {
+  if (v < lo) v = lo;
+  if (v > hi) v = hi;
+  return v;
+}
+
+float line_factor(const FlexItemTable& t, std::size_t idx, bool grow) {
+  return grow ? t.grow[idx] : t.shrink[idx] * t.base_size[idx];
+}
+
+float sum_sizes(const std::vector<float>& sizes) {
+  float s = 0;
+  for (float v : sizes) s += v;
+  return s;
+}
+
+// Grows or shrinks the line's items within their limits, in at most items + 1
+// passes, freezing the items whose limits the last pass violated.
+FlexLineSizes resolve_flexible_lengths(const FlexContainerValues& c, const FlexItemTable& t,
+                                       const std::vector<std::size_t>& line, std::span<const float> min_content) {
+  const std::size_t k = line.size();
+  FlexLineSizes s;
+  s.gaps = k == 0 ? 0.0f : static_cast<float>(k - 1) * c.main_gap;
+  s.size.resize(k);
+  float base_sum = 0;
+  for (std::size_t j = 0; j < k; ++j) {
+    s.size[j] = t.base_size[line[j]];
+    base_sum += s.size[j];
+  }
+  s.grow = c.main_size - base_sum > s.gaps;
+  s.minimum.resize(k);
+  s.maximum.resize(k);
+  s.frozen.resize(k);
+  for (std::size_t j = 0; j < k; ++j) {
+    const std::size_t idx = line[j];
+    float lo = t.min_main[idx];
+    if (!s.grow) {
+      float floor = idx < min_content.size() ? min_content[idx] : 0.0f;
+      if (floor > lo) lo = floor;
+    }
+    s.maximum[j] = t.max_main[idx];
+    if (lo > s.maximum[j]) lo = s.maximum[j];
+    s.minimum[j] = lo;
+    const float factor = s.grow ? t.grow[idx] : t.shrink[idx];
+    if (factor <= 0) {
+      s.frozen[j] = 1;
+      s.size[j] = clamp_into(s.size[j], s.minimum[j], s.maximum[j]);
+    }
+  }
+
+  for (std::size_t pass = 0; pass < k + 1; ++pass) {
+    const float free = c.main_size - sum_sizes(s.size) - s.gaps;
+    if (std::fabs(free) < 0.01f) break;
+    float total = 0;
+    for (std::size_t j = 0; j < k; ++j)
+      if (!s.frozen[j]) total += line_factor(t, line[j], s.grow);
+    if (total <= 0) break;
+    float violation = 0;
+    for (std::size_t j = 0; j < k; ++j) {
+      if (s.frozen[j]) continue;
+      const float target = s.size[j] + (line_factor(t, line[j], s.grow) * free) / total;
+      s.size[j] = clamp_into(target, s.minimum[j], s.maximum[j]);
+      violation += s.size[j] - target;
+    }
+    if (std::fabs(violation) < 0.01f) break;
+    for (std::size_t j = 0; j < k; ++j) {
+      if (s.frozen[j]) continue;
+      if (violation > 0 && s.size[j] <= s.minimum[j] + 0.01f) s.frozen[j] = 1;
+      if (violation < 0 && s.size[j] >= s.maximum[j] - 0.01f) s.frozen[j] = 1;
+    }
+  }
+
+  // A residue left by the passes goes to the last item that can take it.
+  const float free = c.main_size - sum_sizes(s.size) - s.gaps;
+  if (s.grow && k > 0 && std::fabs(free) < 1) {
+    for (std::size_t j = k; j-- > 0;) {
+      if (t.grow[line[j]] > 0 && !s.frozen[j]) {
+        s.size[j] += free;
+        break;
+      }
+    }
+  } else if (!s.grow && free != 0 && std::fabs(free) < 0.5f) {
+    for (std::size_t j = k; j-- > 0;) {
+      if (t.shrink[line[j]] > 0) {
+        s.size[j] += free;
+        break;
+      }
+    }
+  }
+  return s;
+}
+
+// Moves the candidate size of the last item by units in the last place until
+// its end lands exactly on `main_end`; false when four steps do not reach it.
+bool snap_to_main_end(float position, float main_end, float& size) {
+  float candidate = main_end - position;
+  for (int step = 0; step < 4 && candidate > 0 && position + candidate != main_end; ++step) {
+    const float toward = position + candidate < main_end ? std::numeric_limits<float>::infinity()
+                                                         : -std::numeric_limits<float>::infinity();
+    candidate = std::nextafter(candidate, toward);
+  }
+  if (candidate > 0 && position + candidate == main_end) {
+    size = candidate;
+    return true;
+  }
+  return false;
+}
+
+// Main positions of the line's items, before mirroring; may change the last size (end snap).
+std::vector<float> place_along_main(LayoutBox& container, const css::StyleTable& styles,
+                                    const FlexContainerValues& c, const std::vector<std::size_t>& line,
+                                    FlexLineSizes& s, bool& auto_margin_placement) {
+  const std::size_t k = line.size();
+  std::vector<float> pos(k);
+  std::vector<unsigned char> auto_start(k), auto_end(k);
+  std::size_t autos = 0;
+  for (std::size_t j = 0; j < k; ++j) {
+    const LayoutBox& child = container.children[line[j]];
+    auto_start[j] = margin_is_auto(child, styles, c.row ? "left" : "top") ? 1 : 0;
+    auto_end[j] = margin_is_auto(child, styles, c.row ? "right" : "bottom") ? 1 : 0;
+    autos += auto_start[j] + auto_end[j];
+  }
+  const float sum = sum_sizes(s.size);
+  float remaining = c.main_size - (sum + s.gaps);
+  if (remaining < 0) remaining = 0;
+
+  auto_margin_placement = remaining > 0 && autos > 0;
+  if (auto_margin_placement) {
+    const float share = remaining / static_cast<float>(autos);
+    float cursor = c.main_start;
+    for (std::size_t j = 0; j < k; ++j) {
+      if (auto_start[j]) cursor += share;
+      pos[j] = cursor;
+      cursor += s.size[j] + c.main_gap;
+      if (auto_end[j]) cursor += share;
+    }
+    return pos;
+  }
+
+  const std::string& justify = c.justify;
+  const float items = static_cast<float>(k);
+  float start = c.main_start;
+  float spacing = c.main_gap;
+  if (justify == "end" || justify == "flex-end") {
+    start = start + remaining;
+  } else if (justify == "center") {
+    start = start + remaining * 0.5f;
+  } else if (justify == "space-between") {
+    if (k >= 2) spacing = spacing + remaining / (items - 1);
+  } else if (justify == "space-around") {
+    if (k >= 1) {
+      start = start + remaining / (2 * items);
+      spacing = spacing + remaining / items;
+    }
+  } else if (justify == "space-evenly") {
+    if (k >= 1) {
+      const float share = remaining / (items + 1);
+      start = start + share;
+      spacing = spacing + share;
+    }
+  }
+  float cursor = start;
+  for (std::size_t j = 0; j < k; ++j) {
+    pos[j] = cursor;
+    cursor += s.size[j] + spacing;
+  }
+
+  const bool end_aligned = justify == "end" || justify == "flex-end" || justify == "center";
+  if (!c.reversed && !end_aligned && k > 0 && spacing == c.main_gap &&
+      std::fabs(s.gaps + sum - c.main_size) < 0.5f) {
+    snap_to_main_end(pos[k - 1], c.main_start + c.main_size, s.size[k - 1]);
+  }
+  return pos;
+}
+
+float line_cross_size(const FlexContainerValues& c, const FlexItemTable& t, const std::vector<std::size_t>& line,
+                      const FlexCrossShare& share) {
+  if (share.single_line_fills) return c.cross_size;
+  float m = 0;
+  for (std::size_t idx : line)
+    if (t.cross_size[idx] > m) m = t.cross_size[idx];
+  return m + share.per_line_extra;
+}
+
+}  // namespace
+
+void place_flex_lines(LayoutBox& container, const css::StyleTable& styles, const FlexContainerValues& c,
+                      const FlexItemTable& t, const std::vector<std::vector<std::size_t>>& lines,
+                      const FlexCrossShare& share, std::span<const float> min_content_main) {
+  float cross_cursor = share.first_line_cross;
+  const float main_end = c.main_start + c.main_size;
+  for (const auto& line : lines) {
+    FlexLineSizes s = resolve_flexible_lengths(c, t, line, min_content_main);
+    const float line_cross = line_cross_size(c, t, line, share);
+    bool auto_margins = false;
+    std::vector<float> pos = place_along_main(container, styles, c, line, s, auto_margins);
+
+    for (std::size_t j = 0; j < line.size(); ++j) {
+      const std::size_t idx = line[j];
+      const float size = s.size[j];
+      const float main_pos = c.reversed ? main_end - (pos[j] - c.main_start) - size : pos[j];
+
+      const std::string& align = t.alignment[idx];
+      float item_cross;
+      if (t.definite_cross[idx])
+        item_cross = t.cross_size[idx];
+      else if (align == "stretch")
+        item_cross = line_cross;
+      else
+        item_cross = line_cross < t.cross_size[idx] ? line_cross : t.cross_size[idx];
+      const float room = line_cross - item_cross;
+      float offset;
+      if (align == "end" || align == "flex-end")
+        offset = c.wrap_reversed ? 0.0f : room;
+      else if (align == "center")
+        offset = room * 0.5f;
+      else
+        offset = c.wrap_reversed ? room : 0.0f;
+      const float cross_pos = cross_cursor + offset;
+
+      float cross_extent = item_cross - t.cross_inset[idx];
+      if (cross_extent < 0) cross_extent = 0;
+      LayoutBox& child = container.children[idx];
+      if (c.row) {
+        child.x = main_pos;
+        child.y = cross_pos;
+        child.width = size;
+        child.height = cross_extent;
+      } else {
+        float main_extent = auto_margins ? size : size - t.main_inset[idx];
+        if (main_extent < 0) main_extent = 0;
+        child.x = cross_pos;
+        child.y = main_pos;
+        child.width = cross_extent;
+        child.height = main_extent;
+      }
+    }
+    cross_cursor += line_cross + c.cross_gap + share.spacing;
+  }
+}
+
+}  // namespace layout

@@ -1,0 +1,361 @@
+// Table layout: column widths in the available width, cell placement over
+// spans, the separated or collapsing border model, cell layout through the
+// block layout, row heights and tops, vertical alignment, row and group
+// boxes, the table's size and its captions.
+#include <cmath>
+#include <limits>
+
+#include "base/ascii.h"
+#include "base/unicode.h"
+#include "css/length.h"
+#include "layout/block_layout.h"
+#include "layout/length.h"
+#include "layout/table.h"
+#include "table/table_cell_values.h"
+#include "table/table_occupancy.h"
+
+namespace layout {
+
+namespace {
+
+constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+// The width given to a cell column that lies past the last sized column.
+constexpr float kMissingColumnWidth = 60.0f;
+
+std::optional<std::string_view> trimmed_value(const css::ComputedStyle* s, std::string_view name) {
+  if (!s) return std::nullopt;
+  auto v = s->get(name);
+  if (!v) return std::nullopt;
+  return base::trim_white_space(*v);
+}
+
+float margin_box_height_of(const LayoutBox& b) {
+  return b.height + b.padding[kTop] + b.padding[kBottom] + b.border[kTop] + b.border[kBottom] + b.margin[kTop] +
+         b.margin[kBottom];
+}
+
+float sum_of(const std::vector<float>& v) {
+  float s = 0;
+  for (float x : v) s += x;
+  return s;
+}
+
+LayoutBox& row_box(LayoutBox& table, const TableRowRef& r) {
+  LayoutBox& child = table.children[r.child];
+  return r.in_group ? child.children[r.row_in_group] : child;
+}
+
+// What the border model settles: spacings, offsets and the collapsed edges.
+struct TableBorderModel {
+  bool collapse = false;
+  float hs = 0;
+  float vs = 0;
+  float top_offset = 0;
+  float bottom_extra = 0;
+  float side_extra = 0;
+  float left = 0;  // collapsed outer borders
+  float right = 0;
+  float top = 0;
+  float bottom = 0;
+};
+
+std::vector<float> fit_column_widths(LayoutBox& table, float em, const css::StyleTable& styles,
+                                     const TextMeasure& measure, const std::vector<float>& max_widths,
+                                     float available, bool specified) {
+  std::vector<float> widths = max_widths;
+  const float sum_max = sum_of(max_widths);
+  if (available > 0 && sum_max > 0 && sum_max > available) {
+    std::vector<float> min_widths = table_column_widths(table, em, styles, measure, true);
+    std::vector<float> m = max_widths;
+    for (std::size_t i = 0; i < m.size() && i < min_widths.size(); ++i)
+      m[i] = min_widths[i] < max_widths[i] ? min_widths[i] : max_widths[i];
+    const float sum_min = sum_of(m);
+    if (available <= sum_min) return m;
+    const float r = sum_max - sum_min > 0 ? (available - sum_min) / (sum_max - sum_min) : 0.0f;
+    for (std::size_t i = 0; i < widths.size(); ++i) widths[i] = m[i] + (max_widths[i] - m[i]) * r;
+  } else if (available > 0 && sum_max > 0 && sum_max < available && specified) {
+    for (float& w : widths) w = w + w / sum_max * (available - sum_max);
+  }
+  return widths;
+}
+
+}  // namespace
+
+std::vector<TableCellSlot> place_table_cells(const LayoutBox& table, std::span<const TableRowRef> rows,
+                                             std::uint64_t columns) {
+  std::vector<const LayoutBox*> row_boxes = table_row_boxes(rows, table);
+  std::vector<TableCellSlot> slots;
+  std::size_t children = 0;
+  for (const LayoutBox* row : row_boxes) children += row->children.size();
+  slots.reserve(children);
+  TableOccupancy occupancy(columns + 8);
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const LayoutBox& row = *row_boxes[r];
+    std::uint64_t cursor = 0;
+    for (std::size_t k = 0; k < row.children.size(); ++k) {
+      const LayoutBox& cell = row.children[k];
+      if (!is_table_cell(cell)) continue;
+      const std::uint64_t c = occupancy.first_free(cursor, r);
+      const TableCellSpans spans = table_cell_spans(cell);
+      const std::uint64_t left = c > columns ? 0 : columns - c;
+      const std::uint64_t colspan = std::min(spans.colspan, std::max<std::uint64_t>(left, 1));
+      occupancy.occupy(c, colspan, r + spans.rowspan);
+      slots.push_back({r, k, c, colspan, spans.rowspan, r});
+      cursor = c + colspan;
+    }
+  }
+  return slots;
+}
+
+namespace {
+
+void drop_table_edges(LayoutBox& table) {
+  table.x -= table.border[kLeft] + table.padding[kLeft];
+  table.y -= table.padding[kTop] + table.border[kTop];
+  for (int side = 0; side < 4; ++side) {
+    table.padding[side] = 0;
+    table.border[side] = 0;
+  }
+}
+
+// The collapsing model: outer borders from the table and its edge cells, and
+// the columns of single cells with a px width.
+void collapse_table_borders(LayoutBox& table, const css::ComputedStyle* style, float em,
+                            const css::StyleTable& styles, const std::vector<TableRowRef>& rows,
+                            const std::vector<TableCellSlot>& slots, std::vector<float>& widths,
+                            TableBorderModel& model) {
+  const std::uint64_t columns = widths.size();
+  std::vector<const LayoutBox*> row_boxes = table_row_boxes(rows, table);
+  model.left = border_side_width(style, "left", em);
+  model.right = border_side_width(style, "right", em);
+  model.top = border_side_width(style, "top", em);
+  model.bottom = border_side_width(style, "bottom", em);
+  std::vector<float> explicit_widths(columns, kNan);
+  for (const TableCellSlot& s : slots) {
+    if (s.column == 0) model.left = std::fmax(model.left, table_cell_border(row_boxes, styles, s.row, s.child, "left", em));
+    if (s.column + s.colspan >= columns)
+      model.right = std::fmax(model.right, table_cell_border(row_boxes, styles, s.row, s.child, "right", em));
+    if (s.row == 0) model.top = std::fmax(model.top, table_cell_border(row_boxes, styles, s.row, s.child, "top", em));
+    if (s.row + s.rowspan >= rows.size())
+      model.bottom = std::fmax(model.bottom, table_cell_border(row_boxes, styles, s.row, s.child, "bottom", em));
+
+    if (s.colspan != 1 || s.column >= columns) continue;
+    const css::ComputedStyle* cs = style_of(styles, row_boxes[s.row]->children[s.child]);
+    auto width = trimmed_value(cs, "width");
+    auto w = width ? table_px_number(*width) : std::nullopt;
+    if (!w) continue;
+    const float fs = table_cell_font_size(cs, em);
+    float candidate = *w;
+    if (trimmed_value(cs, "box-sizing") != std::optional<std::string_view>("border-box"))
+      candidate = *w + side_length_px(cs, "padding", "left", fs, 0) + side_length_px(cs, "padding", "right", fs, 0) +
+                  border_side_width(cs, "left", fs);
+    explicit_widths[s.column] = std::fmax(explicit_widths[s.column], candidate);
+  }
+  for (std::size_t i = 0; i < columns; ++i)
+    if (!std::isnan(explicit_widths[i])) widths[i] = explicit_widths[i];
+
+  drop_table_edges(table);
+  model.top_offset = model.top / 2;
+  model.bottom_extra = model.bottom / 2;
+  model.side_extra = (model.left + model.right) / 2;
+}
+
+void separate_table_borders(const css::ComputedStyle* style, std::uint64_t columns, TableBorderModel& model) {
+  std::vector<float> spacing;
+  if (auto v = style ? style->get("border-spacing") : std::nullopt) spacing = parse_border_spacing(*v);
+  if (!spacing.empty()) {
+    model.hs = spacing[0];
+    model.vs = spacing.size() >= 2 ? spacing[1] : spacing[0];
+  }
+  model.top_offset = model.vs;
+  model.bottom_extra = model.vs;
+  model.side_extra = model.hs * static_cast<float>(columns + 1);
+}
+
+enum class CellAlign { Top, Middle, Bottom };
+
+CellAlign cell_alignment(const css::ComputedStyle* s, std::uint64_t rowspan) {
+  auto v = trimmed_value(s, "vertical-align");
+  if (!v) return rowspan >= 2 ? CellAlign::Middle : CellAlign::Top;
+  if (*v == "middle") return CellAlign::Middle;
+  if (*v == "bottom") return CellAlign::Bottom;
+  if (*v == "baseline" && rowspan >= 2) return CellAlign::Middle;
+  return CellAlign::Top;
+}
+
+void align_cell_content(LayoutBox& cell, CellAlign align) {
+  if (align == CellAlign::Top || cell.children.empty()) return;
+  float content_bottom = cell.y;
+  for (const LayoutBox& c : cell.children)
+    content_bottom = std::fmax(content_bottom, c.y + c.height + c.padding[kBottom] + c.border[kBottom] + c.margin[kBottom]);
+  const float free = std::fmax(0.0f, cell.y + cell.height - content_bottom);
+  const float amount = align == CellAlign::Middle ? free * 0.5f : free;
+  if (!(amount > 0.5f)) return;
+  for (LayoutBox& c : cell.children) shift_box(c, 0, amount);
+}
+
+void place_row_groups(LayoutBox& table, float width) {
+  for (LayoutBox& group : table.children) {
+    if (!group.tag || (*group.tag != "thead" && *group.tag != "tbody" && *group.tag != "tfoot")) continue;
+    float first = std::numeric_limits<float>::max();
+    float last = 0;
+    for (const LayoutBox& row : group.children) {
+      if (!row.tag || *row.tag != "tr") continue;
+      first = std::fmin(first, row.y);
+      last = std::fmax(last, row.y + row.height);
+    }
+    if (last > first) {
+      group.x = table.x;
+      group.y = first;
+      group.width = width;
+      group.height = last - first;
+    }
+  }
+}
+
+void stack_table_captions(LayoutBox& table, float em, const css::StyleTable& styles, const TextMeasure& measure) {
+  bool any = false;
+  for (const LayoutBox& child : table.children) any = any || is_table_caption(styles, child);
+  if (!any) return;
+  const float h0 = table.height;
+  std::vector<float> heights(table.children.size(), 0.0f);
+  std::vector<unsigned char> bottom(table.children.size(), 0);
+  float top_total = 0;
+  float bottom_total = 0;
+  for (std::size_t i = 0; i < table.children.size(); ++i) {
+    LayoutBox& child = table.children[i];
+    if (!is_table_caption(styles, child)) continue;
+    layout_cell_block(child, table.x, table.y, table.width, em, styles, measure);
+    heights[i] = margin_box_height_of(child);
+    auto side = trimmed_value(style_of(styles, child), "caption-side");
+    bottom[i] = side && base::equals_ignore_ascii_case(*side, "bottom");
+    (bottom[i] ? bottom_total : top_total) += heights[i];
+  }
+  float top_before = 0;
+  float bottom_before = 0;
+  for (std::size_t i = 0; i < table.children.size(); ++i) {
+    LayoutBox& child = table.children[i];
+    if (!is_table_caption(styles, child)) {
+      if (top_total > 0) shift_box(child, 0, top_total);
+      continue;
+    }
+    if (bottom[i]) {
+      shift_box(child, 0, top_total + h0 + bottom_before);
+      bottom_before += heights[i];
+    } else {
+      if (top_before != 0) shift_box(child, 0, top_before);
+      top_before += heights[i];
+    }
+  }
+  table.height = top_total + h0 + bottom_total;
+}
+
+}  // namespace
+
+void layout_table(LayoutBox& table, float em, const css::StyleTable& styles, const TextMeasure& measure) {
+  const float available = table.width;
+  const std::vector<TableRowRef> rows = collect_table_rows(table.children);
+  if (rows.empty()) {
+    table.height = 0;
+    return;
+  }
+  const std::vector<float> max_widths = table_column_widths(table, em, styles, measure, false);
+  if (max_widths.empty()) {
+    table.height = 0;
+    return;
+  }
+  const css::ComputedStyle* style = style_of(styles, table);
+  auto specified_width = trimmed_value(style, "width");
+  const bool specified =
+      specified_width && !specified_width->empty() && !base::equals_ignore_ascii_case(*specified_width, "auto");
+
+  std::vector<float> widths = fit_column_widths(table, em, styles, measure, max_widths, available, specified);
+  const float sum_widths = sum_of(widths);
+  if (!specified && 0 < sum_widths && sum_widths < table.width) table.width = sum_widths;
+
+  const std::uint64_t columns = widths.size();
+  const std::vector<TableCellSlot> slots = place_table_cells(table, rows, columns);
+
+  TableBorderModel model;
+  model.collapse = trimmed_value(style, "border-collapse") == std::optional<std::string_view>("collapse");
+  if (model.collapse)
+    collapse_table_borders(table, style, em, styles, rows, slots, widths, model);
+  else
+    separate_table_borders(style, columns, model);
+
+  // Cells laid out at the table's top; rows take the heights of their single-row cells.
+  std::vector<float> heights = table_row_heights(rows, table, styles, em);
+  std::vector<float> column_x(columns + 1, 0.0f);
+  for (std::uint64_t j = 0; j < columns; ++j) column_x[j + 1] = column_x[j] + widths[j];
+  std::vector<float> cell_heights;
+  cell_heights.reserve(slots.size());
+  for (const TableCellSlot& s : slots) {
+    LayoutBox& cell = row_box(table, rows[s.row]).children[s.child];
+    float span_width = 0;
+    for (std::uint64_t j = s.column; j < s.column + s.colspan; ++j)
+      span_width += j < columns ? widths[j] : kMissingColumnWidth;
+    const float lead = model.collapse ? model.left / 2 : static_cast<float>(s.column + 1) * model.hs;
+    const float x = table.x + lead + column_x[std::min(s.column, columns)];
+    const float width = std::fmax(span_width + static_cast<float>(s.colspan - 1) * model.hs, 1.0f);
+    layout_cell_block(cell, x, table.y, width, em, styles, measure);
+    const float h = margin_box_height_of(cell);
+    cell_heights.push_back(h);
+    if (s.rowspan == 1) heights[s.row] = std::fmax(heights[s.row], h);
+  }
+
+  // A cell spanning rows makes the last of its rows take what it lacks.
+  const std::size_t n = rows.size();
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    const TableCellSlot& s = slots[i];
+    if (s.rowspan < 2) continue;
+    const std::size_t end = static_cast<std::size_t>(std::min<std::uint64_t>(s.row + s.rowspan, n));
+    float sum = 0;
+    for (std::size_t r = s.row; r < end; ++r) sum += heights[r];
+    if (cell_heights[i] > sum) heights[end - 1] += cell_heights[i] - sum;
+  }
+
+  const float v = model.collapse ? 0.0f : model.vs;
+  std::vector<float> tops(n + 1);
+  tops[0] = table.y + model.top_offset;
+  for (std::size_t i = 0; i < n; ++i) tops[i + 1] = i + 1 < n ? tops[i] + heights[i] + v : tops[i] + heights[i];
+
+  for (const TableCellSlot& s : slots) {
+    LayoutBox& cell = row_box(table, rows[s.row]).children[s.child];
+    const float top = tops[s.row];
+    const float bottom = tops[static_cast<std::size_t>(std::min<std::uint64_t>(s.row + s.rowspan, n))];
+    if (top - table.y != 0) shift_box(cell, 0, top - table.y);
+    const float edges = cell.padding[kTop] + cell.padding[kBottom] + cell.border[kTop] + cell.border[kBottom];
+    cell.height = std::fmax(cell.height, bottom - top - edges);
+    align_cell_content(cell, cell_alignment(style_of(styles, cell), s.rowspan));
+  }
+
+  for (std::size_t i = 0; i < n; ++i) {
+    LayoutBox& row = row_box(table, rows[i]);
+    row.x = table.x;
+    row.y = tops[i];
+    row.width = available;
+    row.height = heights[i];
+  }
+  place_row_groups(table, available);
+
+  table.height = model.bottom_extra + (tops[n] - table.y);
+  if (!specified) table.width = sum_of(widths) + model.side_extra;
+
+  if (model.collapse) {
+    for (const TableCellSlot& s : slots) {
+      LayoutBox& cell = row_box(table, rows[s.row]).children[s.child];
+      if (s.column + s.colspan >= columns && model.right > 0) {
+        cell.border[kRight] = model.right;
+        cell.width = std::fmax(0.0f, cell.width - model.right);
+      }
+      if (s.row + s.rowspan >= n && model.bottom > 0) {
+        cell.border[kBottom] = model.bottom;
+        cell.height = std::fmax(0.0f, cell.height - model.bottom);
+      }
+    }
+  }
+
+  stack_table_captions(table, em, styles, measure);
+}
+
+}  // namespace layout

@@ -1,0 +1,89 @@
+// Rows, row boxes, captions, cell borders, border spacing, span clamps and
+// specified row heights of a table.
+#include <algorithm>
+
+#include "base/unicode.h"
+#include "css/length.h"
+#include "layout/block_layout.h"
+#include "layout/length.h"
+#include "layout/table.h"
+#include "words/white_space_words.h"
+
+namespace layout {
+
+namespace {
+
+bool has_tag(const LayoutBox& box, std::string_view tag) { return box.tag && *box.tag == tag; }
+
+bool is_row_group(const LayoutBox& box) {
+  return has_tag(box, "thead") || has_tag(box, "tbody") || has_tag(box, "tfoot");
+}
+
+}  // namespace
+
+TableCellSpans table_cell_spans(const LayoutBox& cell) {
+  return {std::clamp<std::uint64_t>(cell.colspan, 1, kMaxTableColspan),
+          std::clamp<std::uint64_t>(cell.rowspan, 1, kMaxTableRowspan)};
+}
+
+std::vector<TableRowRef> collect_table_rows(std::span<const LayoutBox> children) {
+  std::vector<TableRowRef> rows;
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    if (has_tag(children[i], "tr")) {
+      rows.push_back({false, i, 0});
+    } else if (is_row_group(children[i])) {
+      const auto& group = children[i].children;
+      for (std::size_t j = 0; j < group.size(); ++j)
+        if (has_tag(group[j], "tr")) rows.push_back({true, i, j});
+    }
+  }
+  return rows;
+}
+
+std::vector<const LayoutBox*> table_row_boxes(std::span<const TableRowRef> rows, const LayoutBox& table) {
+  std::vector<const LayoutBox*> boxes;
+  boxes.reserve(rows.size());
+  for (const TableRowRef& r : rows) {
+    const LayoutBox& child = table.children[r.child];
+    boxes.push_back(r.in_group ? &child.children[r.row_in_group] : &child);
+  }
+  return boxes;
+}
+
+bool is_table_caption(const css::StyleTable& styles, const LayoutBox& child) {
+  if (has_tag(child, "caption")) return true;
+  const css::ComputedStyle* s = style_of(styles, child);
+  return s && base::trim_white_space(s->display()) == "table-caption";
+}
+
+float table_cell_border(std::span<const LayoutBox* const> rows, const css::StyleTable& styles,
+                        std::size_t row_index, std::size_t child_index, std::string_view side, float em) {
+  if (row_index >= rows.size() || child_index >= rows[row_index]->children.size()) return 0;
+  const css::ComputedStyle* s = style_of(styles, rows[row_index]->children[child_index]);
+  return s ? border_side_width(s, side, em) : 0.0f;
+}
+
+std::vector<float> parse_border_spacing(std::string_view value) {
+  std::vector<float> out;
+  for (std::string_view word : words::split_white_space(value)) {
+    if (!word.ends_with("px")) continue;
+    if (auto n = css::parse_number(base::trim_white_space(word.substr(0, word.size() - 2)))) out.push_back(*n);
+  }
+  return out;
+}
+
+std::vector<float> table_row_heights(std::span<const TableRowRef> rows, const LayoutBox& table,
+                                     const css::StyleTable& styles, float em) {
+  std::vector<float> heights;
+  heights.reserve(rows.size());
+  for (const LayoutBox* row : table_row_boxes(rows, table)) {
+    float h = 0;
+    if (const css::ComputedStyle* s = style_of(styles, *row)) {
+      if (auto v = s->get("height")) h = resolve_size(v, em, std::nullopt).value_or(0.0f);
+    }
+    heights.push_back(h);
+  }
+  return heights;
+}
+
+}  // namespace layout

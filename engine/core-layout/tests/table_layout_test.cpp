@@ -1,0 +1,443 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "layout/table.h"
+#include "layout/text_measure.h"
+#include "styled_boxes.h"
+#include "table/table_occupancy.h"
+
+namespace layout {
+namespace {
+
+using testing::Props;
+
+// Tables built in the test: every cell holds one block of a known size.
+struct TableBuilder {
+  testing::StyledBoxes sb;
+  AhemTextMeasure measure;
+
+  LayoutBox table(const Props& props, float x = 10, float y = 20, float width = 600) {
+    LayoutBox t = sb.styled(props);
+    t.tag = "table";
+    t.x = x;
+    t.y = y;
+    t.width = width;
+    return t;
+  }
+  LayoutBox tagged(const char* tag, const Props& props = {}) {
+    LayoutBox b = sb.styled(props);
+    b.tag = tag;
+    return b;
+  }
+  // A cell whose content is a block `w` wide and `h` high.
+  LayoutBox cell(float w, float h, const Props& props = {}, std::uint64_t colspan = 1, std::uint64_t rowspan = 1) {
+    LayoutBox c = tagged("td", props);
+    c.colspan = colspan;
+    c.rowspan = rowspan;
+    LayoutBox content = tagged("div", {{"display", "block"},
+                                      {"width", std::to_string(w) + "px"},
+                                      {"height", std::to_string(h) + "px"}});
+    c.children.push_back(std::move(content));
+    return c;
+  }
+  // A cell holding one text run (Ahem: every character is `em` wide).
+  LayoutBox text_cell(const char* text) {
+    LayoutBox c = tagged("td");
+    LayoutBox run;
+    run.kind = BoxKind::Inline;
+    run.text = text;
+    c.children.push_back(std::move(run));
+    return c;
+  }
+  LayoutBox row(std::vector<LayoutBox> cells, const Props& props = {}) {
+    LayoutBox r = tagged("tr", props);
+    r.children = std::move(cells);
+    return r;
+  }
+  void lay_out(LayoutBox& t, float em = 10) { layout_table(t, em, sb.styles, measure); }
+};
+
+std::vector<LayoutBox> cells_of(std::initializer_list<LayoutBox> list) { return std::vector<LayoutBox>(list); }
+
+const LayoutBox& cell_at(const LayoutBox& table, std::size_t row, std::size_t cell) {
+  return table.children[row].children[cell];
+}
+
+struct WidthCase {
+  const char* name;
+  Props table_props;
+  float available;
+  std::vector<const char*> texts;  // one row of text cells
+  std::vector<float> xs;            // each cell's x relative to the table
+  std::vector<float> widths;
+  float table_width;
+};
+
+class TableWidthTest : public ::testing::TestWithParam<WidthCase> {};
+
+TEST_P(TableWidthTest, SizesColumns) {
+  const WidthCase& c = GetParam();
+  TableBuilder b;
+  LayoutBox t = b.table(c.table_props, 10, 20, c.available);
+  std::vector<LayoutBox> cells;
+  for (const char* text : c.texts) cells.push_back(b.text_cell(text));
+  t.children.push_back(b.row(std::move(cells)));
+  b.lay_out(t);
+  for (std::size_t i = 0; i < c.texts.size(); ++i) {
+    EXPECT_EQ(cell_at(t, 0, i).x - 10, c.xs[i]) << c.name << " cell " << i;
+    EXPECT_EQ(cell_at(t, 0, i).width, c.widths[i]) << c.name << " cell " << i;
+  }
+  EXPECT_EQ(t.width, c.table_width) << c.name;
+}
+
+// Preferred widths 100 and 300; min-content widths 50 and 100.
+const char* kNarrowText = "aaaaa aaaa";
+const char* kWideText = "aaaaaaaaaa aaaaaaaaa aaaaaaaaa";
+
+INSTANTIATE_TEST_SUITE_P(
+    Widths, TableWidthTest,
+    ::testing::Values(
+        WidthCase{"specified width spreads in proportion", {{"width", "600px"}}, 600, {kNarrowText, kWideText},
+                  {0, 150}, {150, 450}, 600},
+        WidthCase{"auto width shrinks to the columns", {}, 600, {kNarrowText, kWideText}, {0, 100}, {100, 300}, 400},
+        WidthCase{"spacing adds the side extra", {{"border-spacing", "4px"}}, 600, {kNarrowText, kWideText},
+                  {4, 108}, {100, 300}, 412},
+        WidthCase{"min and max interpolated", {}, 250, {kNarrowText, kWideText}, {0, 70}, {70, 180}, 250},
+        WidthCase{"overflow at the min-content widths", {}, 120, {kNarrowText, kWideText}, {0, 50}, {50, 100},
+                  150}));
+
+TEST(TableColumnWidthsTest, WidestCellAndSpanningCells) {
+  TableBuilder b;
+  LayoutBox t = b.table({});
+  t.children.push_back(b.row(cells_of({b.cell(80, 5), b.cell(120, 5)})));
+  t.children.push_back(b.row(cells_of({b.cell(100, 5), b.cell(90, 5)})));
+  EXPECT_EQ(table_column_widths(t, 10, b.sb.styles, b.measure, false), (std::vector<float>{100, 120}));
+
+  LayoutBox spread = b.table({});
+  spread.children.push_back(b.row(cells_of({b.cell(100, 5), b.cell(50, 5)})));
+  spread.children.push_back(b.row(cells_of({b.cell(300, 5, {}, 2)})));
+  EXPECT_EQ(table_column_widths(spread, 10, b.sb.styles, b.measure, false), (std::vector<float>{200, 100}));
+
+  LayoutBox equal = b.table({});
+  equal.children.push_back(b.row(cells_of({b.tagged("td"), b.tagged("td")})));
+  equal.children.push_back(b.row(cells_of({b.cell(300, 5, {}, 2)})));
+  EXPECT_EQ(table_column_widths(equal, 10, b.sb.styles, b.measure, false), (std::vector<float>{150, 150}));
+}
+
+TEST(TableColumnWidthsTest, SpecifiedCellWidths) {
+  struct Case {
+    Props props;
+    bool min_pass;
+    float expected;
+  } cases[] = {
+      {{{"width", "40%"}, {"padding", "5px"}}, false, 210},
+      {{{"width", "40%"}, {"padding", "5px"}}, true, 20},
+      {{{"width", "40%"}, {"padding", "5px"}, {"box-sizing", "border-box"}}, false, 200},
+      {{{"width", "120px"}, {"padding", "10px"}}, false, 140},
+      {{{"width", "120px"}, {"padding-left", "10px"}, {"border-left-style", "solid"}, {"border-left-width", "3px"}},
+       false, 133},
+      {{{"width", "AUTO"}}, false, 10},
+      {{{"width", "fit-content"}}, false, 10},
+      {{{"font-size", "20px"}, {"padding-left", "1em"}}, false, 30},
+      {{{"font-size", "1.5em"}, {"padding-left", "1em"}}, false, 20},
+  };
+  for (const Case& c : cases) {
+    TableBuilder b;
+    LayoutBox t = b.table({}, 0, 0, 500);
+    t.children.push_back(b.row(cells_of({b.cell(10, 5, c.props)})));
+    EXPECT_EQ(table_column_widths(t, 10, b.sb.styles, b.measure, c.min_pass), std::vector<float>{c.expected})
+        << c.props.front().first << ": " << c.props.front().second << (c.min_pass ? " (min)" : "");
+  }
+}
+
+TEST(TableColumnWidthsTest, RowspanShiftsLaterRows) {
+  TableBuilder b;
+  LayoutBox t = b.table({});
+  t.children.push_back(b.row(cells_of({b.cell(30, 5, {}, 1, 3), b.cell(40, 5)})));
+  t.children.push_back(b.row(cells_of({b.cell(50, 5)})));
+  t.children.push_back(b.row(cells_of({b.cell(60, 5)})));
+  t.children.push_back(b.row(cells_of({b.cell(70, 5)})));
+  EXPECT_EQ(table_column_widths(t, 10, b.sb.styles, b.measure, false), (std::vector<float>{70, 60}));
+}
+
+TEST(TablePlacementTest, SpansSkipBusyColumnsAndStopAtTheLast) {
+  TableBuilder b;
+  LayoutBox t = b.table({});
+  t.children.push_back(b.row(cells_of({b.cell(1, 1, {}, 1, 2), b.cell(1, 1)})));
+  t.children.push_back(b.row(cells_of({b.cell(1, 1), b.cell(1, 1, {}, 5)})));
+  t.children.push_back(b.row(cells_of({b.cell(1, 1, {}, 1, 2), b.cell(1, 1, {}, 1, 2), b.cell(1, 1, {}, 1, 2)})));
+  t.children.push_back(b.row(cells_of({b.cell(1, 1)})));
+  auto rows = collect_table_rows(t.children);
+  auto slots = place_table_cells(t, rows, 3);
+  std::vector<TableCellSlot> expected{{0, 0, 0, 1, 2, 0}, {0, 1, 1, 1, 1, 0}, {1, 0, 1, 1, 1, 1},
+                                      {1, 1, 2, 1, 1, 1}, {2, 0, 0, 1, 2, 2}, {2, 1, 1, 1, 2, 2},
+                                      {2, 2, 2, 1, 2, 2}, {3, 0, 3, 1, 1, 3}};
+  EXPECT_EQ(slots, expected);
+  auto clamped = place_table_cells(t, std::vector<TableRowRef>{rows[1]}, 3);
+  EXPECT_EQ(clamped[1].colspan, 2u);
+}
+
+TEST(TableLayoutTest, RowspanPushesTheNextRowsCells) {
+  TableBuilder b;
+  LayoutBox t = b.table({}, 0, 0, 600);
+  t.children.push_back(b.row(cells_of({b.cell(50, 10, {}, 1, 2), b.cell(70, 10)})));
+  t.children.push_back(b.row(cells_of({b.cell(70, 10)})));
+  b.lay_out(t);
+  EXPECT_EQ(cell_at(t, 1, 0).x, 50);
+  EXPECT_EQ(cell_at(t, 1, 0).width, 70);
+}
+
+TEST(TableLayoutTest, PastTheLastColumnCellsAreSixtyWide) {
+  // A later row whose columns rowspans keep busy starts past the sized columns.
+  TableBuilder b;
+  LayoutBox t = b.table({}, 0, 0, 600);
+  t.children.push_back(b.row(cells_of({b.cell(50, 10, {}, 1, 2), b.cell(70, 10, {}, 1, 2)})));
+  t.children.push_back(b.row(cells_of({b.tagged("td")})));
+  auto widths = table_column_widths(t, 10, b.sb.styles, b.measure, false);
+  ASSERT_EQ(widths.size(), 3u);
+  auto rows = collect_table_rows(t.children);
+  EXPECT_EQ(place_table_cells(t, rows, 2)[2].column, 2u);
+}
+
+TEST(TableSpacingTest, BorderSpacingWords) {
+  EXPECT_EQ(parse_border_spacing("4px"), std::vector<float>{4});
+  EXPECT_EQ(parse_border_spacing(" 4px  8px "), (std::vector<float>{4, 8}));
+  EXPECT_EQ(parse_border_spacing("1em"), std::vector<float>{});
+  EXPECT_EQ(parse_border_spacing("xpx 3px"), std::vector<float>{3});
+}
+
+TEST(TableLayoutTest, SeparatedRowTopsAndHeight) {
+  TableBuilder b;
+  LayoutBox t = b.table({{"border-spacing", "4px"}}, 0, 100, 600);
+  t.children.push_back(b.row(cells_of({b.cell(50, 20)})));
+  t.children.push_back(b.row(cells_of({b.cell(50, 30)})));
+  b.lay_out(t);
+  EXPECT_EQ(t.children[0].y, 104);
+  EXPECT_EQ(t.children[1].y, 128);
+  EXPECT_EQ(cell_at(t, 1, 0).y, 128);
+  EXPECT_EQ(t.height, 62);
+  // Rows keep the available width when the table shrinks.
+  EXPECT_EQ(t.children[0].width, 600);
+  EXPECT_EQ(t.width, 58);
+}
+
+TEST(TableLayoutTest, RowspanMakesItsLastRowTaller) {
+  TableBuilder b;
+  LayoutBox t = b.table({}, 0, 0, 600);
+  t.children.push_back(b.row(cells_of({b.cell(50, 100, {}, 1, 2), b.cell(50, 30)})));
+  t.children.push_back(b.row(cells_of({b.cell(50, 30)})));
+  b.lay_out(t);
+  EXPECT_EQ(t.children[0].height, 30);
+  EXPECT_EQ(t.children[1].height, 70);
+  EXPECT_EQ(cell_at(t, 0, 0).height, 100);
+  EXPECT_EQ(t.height, 100);
+}
+
+TEST(TableLayoutTest, SpecifiedRowHeights) {
+  TableBuilder b;
+  LayoutBox t = b.table({}, 0, 0, 600);
+  t.children.push_back(b.row(cells_of({b.cell(50, 10)}), {{"height", "40px"}}));
+  t.children.push_back(b.row(cells_of({b.cell(50, 10)}), {{"height", "50%"}}));
+  t.children.push_back(b.row(cells_of({b.cell(50, 10)}), {{"height", "auto"}}));
+  EXPECT_EQ(table_row_heights(collect_table_rows(t.children), t, b.sb.styles, 10), (std::vector<float>{40, 0, 0}));
+  b.lay_out(t);
+  EXPECT_EQ(t.height, 60);
+}
+
+struct AlignCase {
+  const char* name;
+  Props cell_props;
+  float row_height;
+  std::uint64_t rowspan;
+  float child_offset;
+};
+
+class TableCellAlignTest : public ::testing::TestWithParam<AlignCase> {};
+
+TEST_P(TableCellAlignTest, MovesContentDown) {
+  const AlignCase& c = GetParam();
+  TableBuilder b;
+  LayoutBox t = b.table({}, 0, 0, 600);
+  const std::string h = std::to_string(c.row_height) + "px";
+  t.children.push_back(b.row(cells_of({b.cell(50, 20, c.cell_props, 1, c.rowspan)}), {{"height", h}}));
+  t.children.push_back(b.row(cells_of({b.cell(50, 0)}), {{"height", c.rowspan > 1 ? "30px" : "0px"}}));
+  b.lay_out(t);
+  const LayoutBox& cell = cell_at(t, 0, 0);
+  EXPECT_EQ(cell.children[0].y - cell.y, c.child_offset) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Alignment, TableCellAlignTest,
+    ::testing::Values(AlignCase{"middle", {{"vertical-align", "middle"}}, 50, 1, 15},
+                      AlignCase{"bottom", {{"vertical-align", " bottom "}}, 50, 1, 30},
+                      AlignCase{"top", {{"vertical-align", "top"}}, 50, 1, 0},
+                      AlignCase{"none", {}, 50, 1, 0},
+                      AlignCase{"half a pixel moves nothing", {{"vertical-align", "middle"}}, 21, 1, 0},
+                      AlignCase{"baseline stays at the top", {{"vertical-align", "baseline"}}, 50, 1, 0},
+                      AlignCase{"spanning cells are centred", {}, 50, 2, 30},
+                      AlignCase{"spanning baseline is centred", {{"vertical-align", "baseline"}}, 50, 2, 30},
+                      AlignCase{"spanning top stays", {{"vertical-align", "top"}}, 50, 2, 0}));
+
+TEST(TableLayoutTest, CollapsingBorders) {
+  TableBuilder b;
+  const Props solid2{{"border-collapse", "collapse"}, {"border-left-style", "solid"}, {"border-left-width", "2px"},
+                     {"padding-left", "3px"}};
+  LayoutBox t = b.table(solid2, 100, 50, 600);
+  t.border[kLeft] = 2;
+  t.padding[kLeft] = 3;
+  const Props thick{{"border-left-style", "solid"},  {"border-left-width", "4px"},  {"border-right-style", "solid"},
+                    {"border-right-width", "4px"}, {"border-bottom-style", "solid"}, {"border-bottom-width", "6px"},
+                    {"border-top-style", "solid"},  {"border-top-width", "8px"}};
+  t.children.push_back(b.row(cells_of({b.cell(30, 10, thick), b.cell(30, 10, {{"width", "100px"}, {"padding", "5px"},
+                                                                              {"border-left-style", "solid"},
+                                                                              {"border-left-width", "1px"}})})));
+  t.children.push_back(b.row(cells_of({b.cell(30, 10), b.cell(30, 10, thick)})));
+  b.lay_out(t);
+  const float border_box_left = 100 - 2 - 3;
+  EXPECT_EQ(t.x, border_box_left);
+  EXPECT_EQ(t.padding[kLeft], 0);
+  EXPECT_EQ(t.border[kLeft], 0);
+  EXPECT_EQ(cell_at(t, 1, 0).x, border_box_left + 2);       // L = 4 from the first column's cell
+  // The first column: 30 + the 4 px side borders of its widest cell; x is the content box.
+  EXPECT_EQ(cell_at(t, 1, 1).x, border_box_left + 2 + 38 + 4);
+  EXPECT_EQ(t.children[0].y, 50 + 4);                        // T0 = 8
+  // The explicit column: 100 + 5 + 5 + 1.
+  EXPECT_EQ(t.width, 38 + 111 + 4);
+  // Edge cells take R and B.
+  const LayoutBox& last = cell_at(t, 1, 1);
+  EXPECT_EQ(last.border[kRight], 4);
+  EXPECT_EQ(last.border[kBottom], 6);
+  EXPECT_EQ(cell_at(t, 0, 1).border[kRight], 4);
+  EXPECT_EQ(cell_at(t, 1, 0).border[kBottom], 6);
+  EXPECT_EQ(t.height, t.children[1].y + t.children[1].height - 50 + 3);
+}
+
+TEST(TableLayoutTest, CollapsingBorderBoxCellWidth) {
+  TableBuilder b;
+  LayoutBox t = b.table({{"border-collapse", " collapse "}}, 0, 0, 600);
+  t.children.push_back(b.row(
+      cells_of({b.cell(300, 10, {{"width", "100px"}, {"padding", "5px"}, {"box-sizing", "border-box"}})})));
+  b.lay_out(t);
+  EXPECT_EQ(t.width, 100);
+}
+
+TEST(TableLayoutTest, RowGroupsAndDocumentOrder) {
+  TableBuilder b;
+  LayoutBox t = b.table({}, 0, 0, 300);
+  LayoutBox tbody = b.tagged("tbody");
+  tbody.children.push_back(b.row(cells_of({b.cell(50, 10)})));
+  tbody.children.push_back(b.row(cells_of({b.cell(50, 15)})));
+  LayoutBox thead = b.tagged("thead");
+  thead.children.push_back(b.row(cells_of({b.cell(50, 20)})));
+  LayoutBox empty = b.tagged("thead");
+  empty.x = 7;
+  empty.y = 8;
+  empty.width = 9;
+  empty.height = 11;
+  t.children.push_back(std::move(tbody));
+  t.children.push_back(std::move(thead));
+  t.children.push_back(std::move(empty));
+  b.lay_out(t);
+  EXPECT_EQ(t.children[0].y, 0);
+  EXPECT_EQ(t.children[0].height, 25);
+  EXPECT_EQ(t.children[0].width, 300);
+  EXPECT_EQ(t.children[1].y, 25);  // the header stays below the body that precedes it
+  EXPECT_EQ(t.children[1].height, 20);
+  EXPECT_EQ(t.children[2].x, 7);
+  EXPECT_EQ(t.children[2].y, 8);
+  EXPECT_EQ(t.children[2].width, 9);
+  EXPECT_EQ(t.children[2].height, 11);
+}
+
+TEST(TableLayoutTest, TopAndBottomCaptions) {
+  TableBuilder b;
+  LayoutBox t = b.table({{"border-spacing", "2px"}}, 0, 0, 300);
+  LayoutBox top = b.tagged("caption");
+  top.children.push_back(b.cell(10, 30).children[0]);
+  LayoutBox bottom = b.tagged("div", {{"display", "table-caption"}, {"caption-side", "BOTTOM"}});
+  bottom.children.push_back(b.cell(10, 7).children[0]);
+  t.children.push_back(std::move(bottom));
+  t.children.push_back(b.row(cells_of({b.cell(50, 10)})));
+  t.children.push_back(std::move(top));
+  b.lay_out(t);
+  // Rows: 2 + 10 + 2 = 14 high, moved down by the 30 px top caption.
+  EXPECT_EQ(t.children[1].y, 32);
+  EXPECT_EQ(t.children[2].y, 0);
+  EXPECT_EQ(t.children[0].y, 30 + 14);
+  EXPECT_EQ(t.height, 30 + 14 + 7);
+  EXPECT_TRUE(is_table_caption(b.sb.styles, t.children[0]));
+  EXPECT_FALSE(is_table_caption(b.sb.styles, t.children[1]));
+}
+
+TEST(TableLayoutTest, EmptyTablesHaveNoHeight) {
+  TableBuilder b;
+  LayoutBox no_rows = b.table({});
+  no_rows.height = 50;
+  b.lay_out(no_rows);
+  EXPECT_EQ(no_rows.height, 0);
+  LayoutBox no_cells = b.table({});
+  no_cells.height = 50;
+  no_cells.children.push_back(b.row({}));
+  b.lay_out(no_cells);
+  EXPECT_EQ(no_cells.height, 0);
+}
+
+TEST(TableLayoutTest, HugeSpansAreClamped) {
+  TableBuilder b;
+  LayoutBox t = b.table({}, 0, 0, 600);
+  t.children.push_back(b.row(cells_of({b.cell(10, 10, {}, 4294967295u, 4294967295u)})));
+  EXPECT_EQ(table_column_widths(t, 10, b.sb.styles, b.measure, false).size(), kMaxTableColspan);
+  // Below a row of 65,534-row spans the next cell starts past the 1,000 columns.
+  t.children.push_back(b.row(cells_of({b.cell(10, 10, {}, 0, 0)})));
+  EXPECT_EQ(table_column_widths(t, 10, b.sb.styles, b.measure, false).size(), kMaxTableColspan + 1);
+  b.lay_out(t);
+  EXPECT_EQ(table_cell_spans(cell_at(t, 1, 0)).colspan, 1u);
+  EXPECT_EQ(table_cell_spans(cell_at(t, 1, 0)).rowspan, 1u);
+  EXPECT_EQ(table_cell_spans(cell_at(t, 0, 0)).rowspan, kMaxTableRowspan);
+  EXPECT_NEAR(cell_at(t, 0, 0).width, 10, 0.001);  // 10 px shared equally over the 1,000 columns
+}
+
+}  // namespace
+}  // namespace layout
+
+namespace layout {
+namespace {
+
+TEST(TableOccupancyTest, FindsTheNextFreeColumnAcrossRows) {
+  TableOccupancy occ(3);
+  EXPECT_EQ(occ.first_free(0, 0), 0u);
+  occ.occupy(0, 2, 2);  // columns 0 and 1 busy in rows 0 and 1
+  EXPECT_EQ(occ.first_free(0, 0), 2u);
+  EXPECT_EQ(occ.first_free(0, 1), 2u);
+  EXPECT_EQ(occ.first_free(0, 2), 0u);
+  occ.occupy(2, 1, 1);
+  EXPECT_EQ(occ.first_free(0, 0), 3u);  // every column busy: the list's length
+  EXPECT_EQ(occ.first_free(5, 0), 5u);  // from past the end: itself
+  occ.occupy(7, 3, 4);                   // grows to 10 columns, 3 to 6 free
+  EXPECT_EQ(occ.size(), 10u);
+  EXPECT_EQ(occ.first_free(2, 1), 2u);
+  EXPECT_EQ(occ.first_free(7, 3), 10u);
+  EXPECT_EQ(occ.first_free(8, 4), 8u);
+}
+
+TEST(TableLayoutTest, ManyRowsBelowWideRowspans) {
+  // One row of 100 cells spanning 1,000 columns and all the rows below: each
+  // later row's cell finds the first free column without walking the busy ones.
+  TableBuilder b;
+  LayoutBox t = b.table({}, 0, 0, 600);
+  std::vector<LayoutBox> wide;
+  for (int i = 0; i < 100; ++i) wide.push_back(b.cell(1, 1, {}, 1000, 65534));
+  t.children.push_back(b.row(std::move(wide)));
+  for (int i = 0; i < 2000; ++i) t.children.push_back(b.row(cells_of({b.tagged("td")})));
+  auto widths = table_column_widths(t, 10, b.sb.styles, b.measure, false);
+  EXPECT_EQ(widths.size(), 100000u + 1);
+  auto slots = place_table_cells(t, collect_table_rows(t.children), widths.size());
+  ASSERT_EQ(slots.size(), 2100u);
+  EXPECT_EQ(slots.back().column, 100000u);
+}
+
+}  // namespace
+}  // namespace layout

@@ -1,0 +1,66 @@
+// Every text the painter reads must give a value or none without a fault:
+// colours (both schemes), filter lists, lengths, positions, stops, keywords
+// and counter texts. The first eight bytes also give a list-item number.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "css/style_settings.h"
+#include "paint/color_parse.h"
+#include "paint/color_spaces.h"
+#include "paint/filter_list.h"
+#include "paint/keyword_readers.h"
+#include "paint/length_readers.h"
+
+namespace {
+
+void require(bool ok) {
+  if (!ok) std::abort();
+}
+
+bool unit_channel(float v) { return v >= 0.0f && v <= 1.0f; }
+
+void read_colours(std::string_view text) {
+  std::optional<paint::Color> bytes = paint::parse_css_color(text);
+  std::optional<paint::ColorF> floats = paint::parse_color_floats(text);
+  require(bytes.has_value() == floats.has_value());
+  std::optional<paint::ColorF> unrounded = paint::parse_css_color_unrounded(text);
+  require(bytes.has_value() == unrounded.has_value());
+  if (auto relative = paint::parse_color_function(text, paint::parse_color_floats)) {
+    require(unit_channel(relative->r) && unit_channel(relative->g) && unit_channel(relative->b) &&
+            unit_channel(relative->a));
+  }
+  if (auto function = paint::parse_color(text, paint::parse_color_floats)) {
+    require(unit_channel(function->r) && unit_channel(function->g) && unit_channel(function->b));
+  }
+  paint::is_stop_position(text);
+  paint::stop_color(text);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::uint64_t number = 0;
+  std::memcpy(&number, data, size < sizeof number ? size : sizeof number);
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+
+  css::set_preferred_color_scheme(false);
+  read_colours(text);
+  css::set_preferred_color_scheme(true);
+  read_colours(text);
+  css::set_preferred_color_scheme(false);
+
+  paint::parse_filter_list(text);
+  paint::resolve_length(text, 16, 200);
+  paint::resolve_length_trimmed(text, 16, 200);
+  paint::resolve_length_or_zero(text, 16, 200);
+  paint::resolve_position_offset(16, text, 300);
+  paint::resolve_position_keyword(text, 300, "left", "right");
+  paint::parse_length(text, 16);
+  paint::parse_blend_mode(text);
+  paint::counter_marker_text(number, text);
+  return 0;
+}
