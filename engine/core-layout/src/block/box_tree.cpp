@@ -18,7 +18,7 @@ namespace layout {
 
 namespace {
 
-const css::ComputedStyle* node_style(const css::StyleTable& styles, dom::NodeId node) {
+const css::ComputedStyle* box_node_style(const css::StyleTable& styles, dom::NodeId node) {
   auto it = styles.find(node);
   return it == styles.end() ? nullptr : &it->second;
 }
@@ -40,7 +40,7 @@ void build_element_box_at(const BoxBuild& build, LayoutBox& parent, dom::NodeId 
                           bool blockify, bool& pending, int depth) {
   const dom::Document& doc = build.doc;
   const dom::Node& n = doc.node(node);
-  const css::ComputedStyle* style = n.is_element() ? node_style(build.styles, node) : nullptr;
+  const css::ComputedStyle* style = n.is_element() ? box_node_style(build.styles, node) : nullptr;
   if (style && style->display() == "contents") {
     if (auto ws = style->get("white-space"))
       if (auto m = parse_white_space(*ws)) mode = *m;

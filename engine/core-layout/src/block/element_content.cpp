@@ -22,7 +22,7 @@ namespace {
 constexpr std::uint64_t kMaxColspan = 1000;
 constexpr std::uint64_t kMaxRowspan = 65534;
 
-const css::ComputedStyle* node_style(const css::StyleTable& styles, dom::NodeId node) {
+const css::ComputedStyle* content_node_style(const css::StyleTable& styles, dom::NodeId node) {
   auto it = styles.find(node);
   return it == styles.end() ? nullptr : &it->second;
 }
@@ -170,7 +170,7 @@ void append_flattened(const BoxBuild& build, LayoutBox& parent, const std::vecto
     dom::NodeId id = stack.back();
     stack.pop_back();
     const dom::Node& n = build.doc.node(id);
-    const css::ComputedStyle* style = n.is_element() ? node_style(build.styles, id) : nullptr;
+    const css::ComputedStyle* style = n.is_element() ? content_node_style(build.styles, id) : nullptr;
     if (style && style->display() == "contents") {
       std::vector<dom::NodeId> children = layout_children(build.doc, id);
       stack.insert(stack.end(), children.rbegin(), children.rend());
@@ -189,7 +189,7 @@ std::optional<LayoutBox> element_content_at(const BoxBuild& build, dom::NodeId n
   const dom::Node& n = doc.node(node);
   if (n.is_text()) return text_run(node, *n.text(), mode);
   if (!n.is_element()) return std::nullopt;
-  const css::ComputedStyle* style = node_style(build.styles, node);
+  const css::ComputedStyle* style = content_node_style(build.styles, node);
   if (style && style->display() == "none") return std::nullopt;
 
   CounterScope counters;

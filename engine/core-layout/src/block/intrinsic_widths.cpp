@@ -15,9 +15,11 @@
 #include "block/used_sizes.h"
 #include "css/computed_style.h"
 #include "layout/block_layout.h"
+#include "layout/flex.h"
 #include "layout/inline_items.h"
 #include "layout/layout_state.h"
 #include "layout/length.h"
+#include "layout/table.h"
 #include "lib/layout_switches.h"
 
 namespace layout {
@@ -126,8 +128,7 @@ std::optional<float> flex_path_width(const LayoutBox& box, const css::ComputedSt
   const float font = length_px(style->get("font-size"), x);
   std::string_view direction = trimmed_style_value(style, "flex-direction");
   const bool column = direction.size() >= 6 && direction.starts_with("column");
-  // The main-axis gap arrives with flex layout; until then items touch.
-  const float gap = 0;
+  const float gap = resolve_gaps(style, font, !column, 0, 0).first;
   float sum = 0, widest = 0;
   size_t count = 0;
   for (const LayoutBox& child : listed_children(box)) {
@@ -233,7 +234,11 @@ float intrinsic_width(const LayoutBox& box, float x, const StyleTable& styles, c
   } restore{exchange_inline_percent_base(std::nullopt)};
 
   const css::ComputedStyle* style = style_of(styles, box);
-  // Table column widths arrive with table layout; a table falls through until then.
+  if (box.tag && *box.tag == "table") {
+    float sum = 0;
+    for (float w : table_column_widths(box, x, styles, measure, false)) sum += w;
+    if (sum > 0) return sum;
+  }
   if (style && style->display() == "table") {
     float widest = 0;
     bool caption = false;

@@ -5,12 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "base/unicode.h"
 #include "base/utf8.h"
 #include "css/computed_style.h"
 #include "layout/font_faces.h"
+#include "words/decimal_integer.h"
 
 namespace layout {
 
@@ -63,16 +63,8 @@ LayoutBox ellipsis_fragment(const LayoutBox& block, const EllipsisFont& font, fl
 }
 
 std::optional<std::uint64_t> clamp_count(std::string_view v) {
-  if (!v.empty() && v.front() == '+') v.remove_prefix(1);
-  if (v.empty()) return std::nullopt;
-  std::uint64_t n = 0;
-  for (char c : v) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const std::uint64_t d = static_cast<std::uint64_t>(c - '0');
-    if (n > (std::numeric_limits<std::uint64_t>::max() - d) / 10) return std::nullopt;
-    n = n * 10 + d;
-  }
-  if (n == 0) return std::nullopt;
+  std::optional<std::uint64_t> n = words::parse_unsigned_decimal(v);
+  if (n && *n == 0) return std::nullopt;
   return n;
 }
 

@@ -17,6 +17,7 @@
 #include "layout/inline_extents.h"
 #include "layout/layout_state.h"
 #include "layout/length.h"
+#include "words/decimal_integer.h"
 
 namespace layout {
 
@@ -46,17 +47,7 @@ std::optional<double> plain_number(std::string_view text) {
 }
 
 std::optional<std::uint64_t> parse_column_count(std::string_view text) {
-  std::string_view t = base::trim_white_space(text);
-  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-  if (t.empty()) return std::nullopt;
-  std::uint64_t v = 0;
-  for (char c : t) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const std::uint64_t d = static_cast<std::uint64_t>(c - '0');
-    if (v > (std::numeric_limits<std::uint64_t>::max() - d) / 10) return std::nullopt;
-    v = v * 10 + d;
-  }
-  return v;
+  return words::parse_unsigned_decimal(base::trim_white_space(text));
 }
 
 struct InlineSetup {
