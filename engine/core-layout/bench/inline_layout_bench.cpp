@@ -46,7 +46,7 @@ void BM_NestedShrinkToFit(benchmark::State& state) {
 BENCHMARK(BM_NestedShrinkToFit)->Arg(5)->Arg(10)->Arg(15)->Arg(20)->Arg(30)->Unit(benchmark::kMicrosecond);
 
 // About 1 MB: 5,000 paragraphs of mixed words, emphasis and links.
-std::string article() {
+std::string mixed_paragraph_article() {
   std::string html = "<article>";
   static constexpr const char* kWords[] = {"privacy", "engine", "a", "layout", "of", "text", "browser", "lines",
                                            "the", "quick", "measure", "boxes"};
@@ -69,7 +69,7 @@ std::string article() {
 }
 
 void BM_LayOutArticle(benchmark::State& state) {
-  static const std::string html = article();
+  static const std::string html = mixed_paragraph_article();
   const dom::Document doc = html::parse_document(html);
   const float width = static_cast<float>(state.range(0));
   const css::StyleTable styles = css::style_document(doc, "p{margin:1em 0;line-height:1.4}em{font-style:italic}", width);
