@@ -9,19 +9,15 @@
 
 #include "base/unicode.h"
 #include "block/element_content.h"
+#include "block/style_lookup.h"
 #include "css/computed_style.h"
-#include "lib/layout_switches.h"
 #include "layout/block_layout.h"
 #include "layout/counters.h"
+#include "lib/layout_switches.h"
 
 namespace layout {
 
 namespace {
-
-const css::ComputedStyle* box_node_style(const css::StyleTable& styles, dom::NodeId node) {
-  auto it = styles.find(node);
-  return it == styles.end() ? nullptr : &it->second;
-}
 
 bool is_blank_text(const dom::Node& n) {
   const std::string* t = n.text();
@@ -40,7 +36,7 @@ void build_element_box_at(const BoxBuild& build, LayoutBox& parent, dom::NodeId 
                           bool blockify, bool& pending, int depth) {
   const dom::Document& doc = build.doc;
   const dom::Node& n = doc.node(node);
-  const css::ComputedStyle* style = n.is_element() ? box_node_style(build.styles, node) : nullptr;
+  const css::ComputedStyle* style = n.is_element() ? node_style(build.styles, node) : nullptr;
   if (style && style->display() == "contents") {
     if (auto ws = style->get("white-space"))
       if (auto m = parse_white_space(*ws)) mode = *m;

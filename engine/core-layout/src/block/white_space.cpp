@@ -4,6 +4,7 @@
 
 #include "base/unicode.h"
 #include "base/utf8.h"
+#include "block/style_lookup.h"
 #include "css/computed_style.h"
 #include "layout/box_tree.h"
 #include "block/white_space.h"
@@ -14,11 +15,6 @@ namespace {
 
 bool is_kept_space(char32_t c) { return c == 0xA0 || c == 0x2007 || c == 0x202F; }
 
-const css::ComputedStyle* white_space_node_style(const css::StyleTable& styles, dom::NodeId node) {
-  auto it = styles.find(node);
-  return it == styles.end() ? nullptr : &it->second;
-}
-
 bool is_replaced_tag(std::string_view tag) {
   return tag == "br" || tag == "img" || tag == "svg" || tag == "video" || tag == "input" || tag == "canvas" ||
          tag == "iframe";
@@ -27,7 +23,7 @@ bool is_replaced_tag(std::string_view tag) {
 // Whether an element is inline-level for the trailing-space test (or has no style).
 bool inline_for_spaces(const dom::Document& doc, dom::NodeId node, const css::StyleTable& styles) {
   if (is_replaced_tag(doc.tag(node))) return false;
-  const css::ComputedStyle* style = white_space_node_style(styles, node);
+  const css::ComputedStyle* style = node_style(styles, node);
   if (!style) return true;
   std::string_view d = style->display();
   return d.size() >= 6 && d.starts_with("inline");
