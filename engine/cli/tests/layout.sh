@@ -46,6 +46,18 @@ expect_out "boxes of a page" \
 {"depth":5,"node":12,"tag":"tr","kind":"block","text":null,"flags":[]}
 {"depth":6,"node":13,"tag":"td","kind":"block","text":null,"flags":[],"colspan":2,"rowspan":3}' \
   "$CLI" boxes "$boxes_page"
+text_page=$(mktemp)
+trap 'rm -f "$page" "$boxes_page" "$text_page"' EXIT
+printf '<p style="margin:0;font-size:10px;line-height:1">ab cd<br>ef</p>' >"$text_page"
+expect_out "layout prints line fragments" \
+'{"node":null,"tag":null,"kind":"inline","x":8,"y":8,"width":20,"height":10,"margin":[0,0,0,0],"padding":[0,0,0,0],"border":[0,0,0,0],"text":"ab"}
+{"node":null,"tag":null,"kind":"inline","x":8,"y":18,"width":20,"height":10,"margin":[0,0,0,0],"padding":[0,0,0,0],"border":[0,0,0,0],"text":"cd"}
+{"node":null,"tag":null,"kind":"inline","x":8,"y":28,"width":0,"height":10,"margin":[0,0,0,0],"padding":[0,0,0,0],"border":[0,0,0,0],"text":""}
+{"node":null,"tag":null,"kind":"inline","x":8,"y":28,"width":20,"height":10,"margin":[0,0,0,0],"padding":[0,0,0,0],"border":[0,0,0,0],"text":"ef"}' \
+  sh -c '"$0" layout "$1" --width 30 --measure ahem | tail -n 4' "$CLI" "$text_page"
+expect_out "the memo self-check is silent on a page of text" \
+  "OMBRIX_VERIFY_INTRINSIC: 0 divergences in the previous pass" \
+  sh -c 'OMBRIX_VERIFY_INTRINSIC=1 "$0" layout "$1" --width 30 2>&1 >/dev/null' "$CLI" "$text_page"
 expect_fail "boxes bad width" "$CLI" boxes "$page" --width x
 expect_fail "boxes without file" "$CLI" boxes
 finish

@@ -78,11 +78,11 @@ TEST(BlockLayout, BorderBoxesOfSmallPages) {
       {"max-width none changes nothing", "<div id=a></div>", "#a{max-width:none}", 500, "a", {0, 0, 500, 0}},
       // Five-letter words at 10px: min-content 50, max-content 530.
       {"fit-content limit", "<div id=a>aaaaa aaaaa aaaaa aaaaa aaaaa aaaaa aaaaa aaaaa aaaaa</div>",
-       "#a{width:fit-content(300px);font-size:10px}", 800, "a", {0, 0, 300, 0}},
+       "#a{width:fit-content(300px);font-size:10px}", 800, "a", {0, 0, 300, 20}},
       {"fit-content limit below the min-content", "<div id=a>aaaaa aaaaa aaaaa aaaaa aaaaa aaaaa aaaaa aaaaa aaaaa</div>",
-       "#a{width:fit-content(10px);font-size:10px}", 800, "a", {0, 0, 50, 0}},
+       "#a{width:fit-content(10px);font-size:10px}", 800, "a", {0, 0, 50, 90}},
       {"fit-content limit that does not read", "<div id=a>aaaaa aaaaa aaaaa aaaaa aaaaa aaaaa aaaaa aaaaa aaaaa</div>",
-       "#a{width:fit-content(abc);font-size:10px}", 400, "a", {0, 0, 400, 0}},
+       "#a{width:fit-content(abc);font-size:10px}", 400, "a", {0, 0, 400, 20}},
       {"aspect ratio from a height", "<div id=a></div>", "#a{aspect-ratio:16 / 9;height:90px}", 800, "a",
        {0, 0, 160, 90}},
       // The width ignores the ratio; the height is then floored by it.
@@ -109,7 +109,7 @@ TEST(BlockLayout, BorderBoxesOfSmallPages) {
       {"a legend taller than the top border pushes the content", "<fieldset><legend id=l></legend><div id=c></div></fieldset>",
        "fieldset{margin:0;padding:0;border:2px solid}legend{height:30px;padding:0}#c{height:10px}", 400, "c",
        {2, 30, 396, 10}},
-      {"inline content has no height yet", "<div id=a>text</div>", "", 400, "a", {0, 0, 400, 0}},
+      {"one line of text is one line high", "<div id=a>text</div>", "", 400, "a", {0, 0, 400, 16}},
       {"the html box never takes its child's margin", "<div id=a></div>", "body{margin-top:30px}#a{height:5px}", 400,
        "a", {0, 30, 400, 5}},
   };

@@ -1,7 +1,9 @@
 #pragma once
 // Block layout: one call lays out a box and its whole subtree, resolving the
 // box's used sizes and handing its children to the formatting path they need.
+#include <cstdint>
 #include <optional>
+#include <utility>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -50,7 +52,16 @@ std::optional<float> parse_aspect_ratio(std::string_view text);
 // Min-content width of a box (its narrowest width without overflow).
 float min_content_width(const LayoutBox& box, float font_size, const StyleTable& styles,
                         const TextMeasure& measure);
-// Max-content width of a box (its width if nothing wrapped), memoised per box.
+// Max-content width of a box (its width if nothing wrapped), memoised per box and font size.
 float intrinsic_sizes(const LayoutBox& box, float font_size, const StyleTable& styles, const TextMeasure& measure);
+// The same width computed afresh (nested boxes still go through the memo).
+float intrinsic_width(const LayoutBox& box, float font_size, const StyleTable& styles, const TextMeasure& measure);
+
+// Empties the max-content memo and sizes it for box ids below `entries`.
+void reset_intrinsic_memo(std::uint32_t entries);
+// Divergences the memo's self-check found since the last call, and resets the count.
+std::uint64_t take_intrinsic_divergences();
+// Memo hits and misses on this thread since the last reset of the memo.
+std::pair<std::uint64_t, std::uint64_t> intrinsic_memo_counts();
 
 }  // namespace layout

@@ -246,7 +246,7 @@ bool needs_inline_path(const LayoutBox& box, const StyleTable& styles) {
   return any_in_flow;
 }
 
-void finish_inline_block(BlockContext& ctx) { finish_block(ctx, ctx.box.y); }
+void finish_inline_block(BlockContext& ctx, float cursor) { finish_block(ctx, cursor); }
 
 void layout_block_flow(BlockContext& ctx) {
   LayoutBox& box = ctx.box;

@@ -21,8 +21,8 @@ struct BlockContext {
 
 // Whether the children form inline content (or the box is anonymous).
 bool needs_inline_path(const LayoutBox& box, const StyleTable& styles);
-// Inline content is not laid out yet: content height 0, then the common end.
-void finish_inline_block(BlockContext& ctx);
+// The common end of a block whose inline content ends at `cursor`.
+void finish_inline_block(BlockContext& ctx, float cursor);
 // Stacks the children top to bottom, then the common end of the block.
 void layout_block_flow(BlockContext& ctx);
 // A fieldset with a legend child; false when it has none.

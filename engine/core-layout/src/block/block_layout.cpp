@@ -6,6 +6,7 @@
 #include "block/block_flow.h"
 #include "block/position_values.h"
 #include "block/used_sizes.h"
+#include "inline/inline_layout.h"
 #include "css/computed_style.h"
 #include "layout/driver.h"
 #include "layout/layout_state.h"
@@ -80,7 +81,7 @@ void layout_block(LayoutBox& box, float x, float y, float available_width, float
   BlockContext ctx{box, style, styles, measure, font_size, containing_height, sizes, inherited_floats};
   switch (choose_formatting(box, style, styles)) {
     case Formatting::Inline:
-      finish_inline_block(ctx);
+      finish_inline_block(ctx, layout_inline_content(ctx));
       return;
     // Tables, grid and flex containers, multi-column and vertical writing
     // modes take block flow until their own formatting is built.

@@ -4,13 +4,16 @@
 // block wrapping and pre-order numbering.
 #include "layout/box_tree.h"
 
+#include <cstdio>
 #include <vector>
 
 #include "base/unicode.h"
 #include "block/element_content.h"
 #include "block/style_lookup.h"
 #include "css/computed_style.h"
+#include "layout/block_layout.h"
 #include "layout/counters.h"
+#include "lib/layout_switches.h"
 
 namespace layout {
 
@@ -106,7 +109,10 @@ LayoutBox build_box_tree(const dom::Document& doc, const css::StyleTable& styles
   const BoxBuild build{doc, styles};
   for (dom::NodeId child : doc.node(doc.root()).children)
     if (auto box = element_content_at(build, child, 0, 1)) append_child_box(root, std::move(*box));
-  number_boxes(root, 1);
+  reset_intrinsic_memo(number_boxes(root, 1));
+  if (verify_intrinsic_enabled())
+    std::fprintf(stderr, "OMBRIX_VERIFY_INTRINSIC: %llu divergences in the previous pass\n",
+                 static_cast<unsigned long long>(take_intrinsic_divergences()));
   return root;
 }
 

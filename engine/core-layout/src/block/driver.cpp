@@ -11,6 +11,7 @@
 #include "base/unicode.h"
 #include "css/container_query.h"
 #include "css/style_document.h"
+#include "layout/inline_extents.h"
 #include "layout/block_layout.h"
 #include "layout/box_tree.h"
 #include "layout/layout_state.h"
@@ -100,6 +101,7 @@ base::Result<LayoutBox> layout_document(const dom::Document& doc, const css::Sty
   set_viewport(viewport_width);
   reset_layout_state();
   reset_guard_count();
+  clear_inline_extents();
   build_parent_map(doc);
   set_root_font_size(document_root_font_size(doc, styles));
   LayoutBox root = build_box_tree(doc, styles);

@@ -1,92 +1,308 @@
-// Min-content and max-content widths. This first form measures definite
-// widths, block-level children and text runs word by word; inline items
-// with their break rules refine it later.
+// Min-content and max-content widths (CSS Sizing 3 §5): measured from a box's
+// definite width, its block-level children or its inline items, without
+// laying the box out. The max-content width is memoised per box and font
+// size for one layout pass, with an optional self-check of every hit.
+#include <bit>
 #include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
 
+#include "base/debug_quote.h"
+#include "base/float_text.h"
+#include "base/thread_cell.h"
 #include "base/unicode.h"
-#include "base/utf8.h"
 #include "block/used_sizes.h"
 #include "css/computed_style.h"
 #include "layout/block_layout.h"
+#include "layout/flex.h"
+#include "layout/inline_items.h"
+#include "layout/layout_state.h"
 #include "layout/length.h"
+#include "layout/table.h"
+#include "lib/layout_switches.h"
 
 namespace layout {
 
 namespace {
 
+constexpr std::uint32_t kEmptyMemoKey = 0xFFFFFFFFu;
+constexpr std::uint64_t kPrintedDivergences = 40;
+
+struct MemoEntry {
+  std::uint32_t key = kEmptyMemoKey;
+  float width = 0;
+};
+
+struct IntrinsicMemo {
+  std::vector<MemoEntry> entries;
+  bool verifying = false;
+  std::uint64_t divergences = 0;
+  std::uint64_t hits = 0;
+  std::uint64_t misses = 0;
+};
+
+thread_local IntrinsicMemo intrinsic_memo;
+
+std::string_view trimmed_style_value(const css::ComputedStyle* style, std::string_view name) {
+  if (!style) return {};
+  auto v = style->get(name);
+  return v ? base::trim_white_space(*v) : std::string_view{};
+}
+
+bool is_out_of_flow_style(const css::ComputedStyle* style) {
+  std::string_view p = trimmed_style_value(style, "position");
+  return p == "absolute" || p == "fixed";
+}
+
+const std::vector<LayoutBox>& listed_children(const LayoutBox& box) {
+  return box.extra_children ? *box.extra_children : box.children;
+}
+
 bool is_block_level_in_flow(const StyleTable& styles, const LayoutBox& child) {
   const css::ComputedStyle* s = style_of(styles, child);
-  if (!s) return false;
-  if (auto p = s->get("position")) {
-    std::string_view v = base::trim_white_space(*p);
-    if (v == "absolute" || v == "fixed") return false;
-  }
+  if (!s || is_out_of_flow_style(s)) return false;
   std::string_view d = s->display();
   return d == "block" || d == "flex" || d == "grid" || d == "list-item" || d == "table";
 }
 
-const std::vector<LayoutBox>& generated_children(const LayoutBox& box) {
-  return box.extra_children ? *box.extra_children : box.children;
+float side_or_shorthand(const css::ComputedStyle* s, std::string_view property, std::string_view side, float em) {
+  std::optional<std::string_view> v = side_value(*s, property, side);
+  if (!v) v = s->get(property);
+  if (!v) return 0;
+  return eval_length(*v, em, 0).value_or(0.0f);
 }
 
-// Horizontal margins, paddings and borders of a child, percentages as 0.
-float horizontal_edges(const css::ComputedStyle* s, float em) {
+// Margins, paddings and borders of a child across the inline axis, percentages as 0.
+float outer_extras(const css::ComputedStyle* s, float em) {
   if (!s) return 0;
   return side_length_px(s, "margin", "left", em, 0) + side_length_px(s, "margin", "right", em, 0) +
          side_length_px(s, "padding", "left", em, 0) + side_length_px(s, "padding", "right", em, 0) +
          border_side_width(s, "left", em) + border_side_width(s, "right", em);
 }
 
-float widest_word(std::string_view text, float size, const TextMeasure& measure) {
-  float best = 0;
-  size_t start = 0, pos = 0;
-  while (pos < text.size()) {
-    size_t at = pos;
-    char32_t c = base::utf8_next(text, pos);
-    if (c == ' ' || c == '\n' || c == '\t') {
-      best = max_ignoring_nan(best, measure.measure(text.substr(start, at - start), size, false, FontFamily{}));
-      start = pos;
-    }
-  }
-  return max_ignoring_nan(best, measure.measure(text.substr(start), size, false, FontFamily{}));
+std::vector<InlineItem> items_of(const LayoutBox& box, float font, const StyleTable& styles,
+                                 const TextMeasure& measure) {
+  std::vector<InlineItem> items;
+  bool pending = false;
+  const MeasureOnlyScope widths_only;
+  collect_words(box, box.node, font, styles, measure, items, pending, true);
+  return items;
 }
 
-enum class Extent { Min, Max };
+std::optional<float> definite_limit(const css::ComputedStyle* style, float font, std::string_view property) {
+  std::string_view v = trimmed_style_value(style, property);
+  if (v.empty() || v == "auto" || v == "none" || v.find('%') != std::string_view::npos) return std::nullopt;
+  return dimension_px(v, font);
+}
 
-float content_width(const LayoutBox& box, float f, const StyleTable& styles, const TextMeasure& measure,
-                    Extent extent) {
-  const css::ComputedStyle* style = style_of(styles, box);
-  if (style)
-    if (auto w = has_definite_width(*style)) return *w;
-  if (box.intrinsic_size) return box.intrinsic_size->first;
-  const float t = style ? length_px(style->get("font-size"), f) : f;
-  if (box.text)
-    return extent == Extent::Min ? widest_word(*box.text, t, measure)
-                                 : measure.measure(*box.text, t, false, FontFamily{});
-  float best = 0;
-  float inline_run = 0;
-  for (const LayoutBox& child : generated_children(box)) {
+std::optional<float> explicit_width(const LayoutBox& box, const css::ComputedStyle* style, float x) {
+  if (!style || box.intrinsic_size) return std::nullopt;
+  const float font = length_px(style->get("font-size"), x);
+  std::string_view v = trimmed_style_value(style, "width");
+  if (v.empty() || v == "auto" || v.find('%') != std::string_view::npos) return std::nullopt;
+  std::optional<float> w = dimension_px(v, font);
+  if (!w || !(*w >= 0)) return std::nullopt;
+  if (trimmed_style_value(style, "box-sizing") == "border-box")
+    *w = std::fmax(*w - (side_length_px(style, "padding", "left", font, 0) +
+                         side_length_px(style, "padding", "right", font, 0) + border_side_width(style, "left", font) +
+                         border_side_width(style, "right", font)),
+                   0.0f);
+  if (auto m = definite_limit(style, font, "max-width")) *w = std::fmin(*w, *m);
+  if (auto m = definite_limit(style, font, "min-width")) *w = std::fmax(*w, *m);
+  return w;
+}
+
+float inline_path_width(const LayoutBox& box, float x, const StyleTable& styles, const TextMeasure& measure) {
+  std::vector<InlineItem> items = items_of(box, x, styles, measure);
+  float total = 0;
+  for (size_t i = 0; i < items.size(); ++i) {
+    total += items[i].width;
+    if (i > 0 && !items[i].tight) total += space_before_item(items[i], measure);
+  }
+  return max_ignoring_nan(total, 1.0f);
+}
+
+std::optional<float> flex_path_width(const LayoutBox& box, const css::ComputedStyle* style, float x,
+                                     const StyleTable& styles, const TextMeasure& measure) {
+  const float font = length_px(style->get("font-size"), x);
+  std::string_view direction = trimmed_style_value(style, "flex-direction");
+  const bool column = direction.size() >= 6 && direction.starts_with("column");
+  const float gap = resolve_gaps(style, font, !column, 0, 0).first;
+  float sum = 0, widest = 0;
+  size_t count = 0;
+  for (const LayoutBox& child : listed_children(box)) {
     const css::ComputedStyle* cs = style_of(styles, child);
-    float w = content_width(child, t, styles, measure, extent) + horizontal_edges(cs, t);
-    if (extent == Extent::Max && child.kind == BoxKind::Inline && !is_block_level_in_flow(styles, child)) {
-      inline_run += w;
-      best = max_ignoring_nan(best, inline_run);
+    if (is_out_of_flow_style(cs) || (cs && cs->display() == "none")) continue;
+    const float outer = intrinsic_sizes(child, font, styles, measure) + outer_extras(cs, font);
+    sum += outer;
+    widest = max_ignoring_nan(widest, outer);
+    ++count;
+  }
+  if (count == 0) return std::nullopt;
+  const float w = column ? widest : sum + gap * static_cast<float>(count - 1);
+  return max_ignoring_nan(w, 1.0f);
+}
+
+float block_path_width(const LayoutBox& box, const css::ComputedStyle* style, float x, const StyleTable& styles,
+                       const TextMeasure& measure) {
+  const float font = style ? length_px(style->get("font-size"), x) : x;
+  float w = 1, run = 0;
+  for (const LayoutBox& child : listed_children(box)) {
+    const css::ComputedStyle* cs = style_of(styles, child);
+    if (is_out_of_flow_style(cs)) continue;
+    const float outer = intrinsic_sizes(child, font, styles, measure) + outer_extras(cs, font);
+    std::string_view clear = trimmed_style_value(cs, "clear");
+    if (clear == "left" || clear == "right" || clear == "both") {
+      w = max_ignoring_nan(w, run);
+      run = 0;
+    }
+    std::string_view f = trimmed_style_value(cs, "float");
+    if (f == "left" || f == "right") {
+      run += outer;
+      w = max_ignoring_nan(w, run);
     } else {
-      inline_run = 0;
-      best = max_ignoring_nan(best, w);
+      w = max_ignoring_nan(max_ignoring_nan(w, run), outer);
+      run = 0;
     }
   }
-  return best;
+  return max_ignoring_nan(w, run);
+}
+
+void print_divergence(const LayoutBox& box, float font, float cached, float fresh) {
+  std::string line = "OMBRIX_VERIFY_INTRINSIC: divergence box_id=" + std::to_string(box.box_id) + " node=";
+  line += box.node ? "Some(" + std::to_string(*box.node) + ")" : std::string("None");
+  line += " tag=";
+  line += box.tag ? "Some(" + base::debug_quoted(*box.tag) + ")" : std::string("None");
+  line += " font=" + base::format_f32(font) + " cached=" + base::format_f32(cached) +
+          " fresh=" + base::format_f32(fresh) + "\n";
+  std::fputs(line.c_str(), stderr);
+}
+
+// Recomputes a memo hit and reports it when it no longer matches.
+float verify_hit(const LayoutBox& box, float font, const StyleTable& styles, const TextMeasure& measure,
+                 MemoEntry& entry) {
+  IntrinsicMemo& memo = intrinsic_memo;
+  const bool was_verifying = memo.verifying;
+  memo.verifying = true;
+  const float fresh = intrinsic_width(box, font, styles, measure);
+  memo.verifying = was_verifying;
+  if (std::fabs(fresh - entry.width) <= 0.01f) return fresh;
+  if (++memo.divergences <= kPrintedDivergences) print_divergence(box, font, entry.width, fresh);
+  entry.width = fresh;
+  return fresh;
 }
 
 }  // namespace
 
 float min_content_width(const LayoutBox& box, float font_size, const StyleTable& styles, const TextMeasure& measure) {
-  return content_width(box, font_size, styles, measure, Extent::Min);
+  const css::ComputedStyle* style = style_of(styles, box);
+  if (style)
+    if (auto w = has_definite_width(*style)) return *w;
+  const float t = style ? length_px(style->get("font-size"), font_size) : font_size;
+  float best = 0;
+  bool any_block = false;
+  for (const LayoutBox& child : listed_children(box)) {
+    if (!is_block_level_in_flow(styles, child)) continue;
+    any_block = true;
+    const css::ComputedStyle* cs = style_of(styles, child);
+    float edges = side_or_shorthand(cs, "margin", "left", t) + side_or_shorthand(cs, "margin", "right", t);
+    const bool border_box_definite = trimmed_style_value(cs, "box-sizing") == "border-box" && has_definite_width(*cs);
+    if (!border_box_definite)
+      edges += std::fmax(0.0f, side_or_shorthand(cs, "padding", "left", t)) +
+               std::fmax(0.0f, side_or_shorthand(cs, "padding", "right", t)) + border_side_width(cs, "left", t) +
+               border_side_width(cs, "right", t);
+    best = max_ignoring_nan(best, edges + min_content_width(child, t, styles, measure));
+  }
+  if (any_block && best > 0) return best;
+  std::vector<InlineItem> items = items_of(box, font_size, styles, measure);
+  if (items.empty()) return 0;
+  const std::vector<bool> breaks = break_opportunities(items);
+  const std::vector<float> runs = unbreakable_run_widths(items, breaks, measure);
+  float result = std::fmax(0.0f, runs[0]);
+  for (size_t i = 1; i < items.size(); ++i)
+    if (breaks[i]) result = max_ignoring_nan(result, runs[i]);
+  return result;
+}
+
+float intrinsic_width(const LayoutBox& box, float x, const StyleTable& styles, const TextMeasure& measure) {
+  // A stored width must never depend on the line width of the caller: the
+  // percentage base of nested inline boxes is cleared for the computation.
+  struct RestoreBase {
+    std::optional<float> saved;
+    ~RestoreBase() { exchange_inline_percent_base(saved); }
+  } restore{exchange_inline_percent_base(std::nullopt)};
+
+  const css::ComputedStyle* style = style_of(styles, box);
+  if (box.tag && *box.tag == "table") {
+    float sum = 0;
+    for (float w : table_column_widths(box, x, styles, measure, false)) sum += w;
+    if (sum > 0) return sum;
+  }
+  if (style && style->display() == "table") {
+    float widest = 0;
+    bool caption = false;
+    std::vector<const LayoutBox*> stack;
+    for (auto it = listed_children(box).rbegin(); it != listed_children(box).rend(); ++it) stack.push_back(&*it);
+    while (!stack.empty()) {
+      const LayoutBox* c = stack.back();
+      stack.pop_back();
+      if (c->node) {
+        const css::ComputedStyle* cs = style_of(styles, *c);
+        if (cs && cs->display() == "table-caption") {
+          caption = true;
+          continue;
+        }
+        widest = max_ignoring_nan(widest, intrinsic_sizes(*c, x, styles, measure));
+      } else if (c->text) {
+        widest = max_ignoring_nan(widest, intrinsic_sizes(*c, x, styles, measure));
+      } else {
+        for (auto it = listed_children(*c).rbegin(); it != listed_children(*c).rend(); ++it) stack.push_back(&*it);
+      }
+    }
+    if (caption) return max_ignoring_nan(1.0f, widest);
+  }
+  if (auto w = explicit_width(box, style, x)) return *w;
+  std::string_view display = style ? style->display() : std::string_view{};
+  if (display == "flex" || display == "inline-flex") {
+    if (auto w = flex_path_width(box, style, x, styles, measure)) return *w;
+    return inline_path_width(box, x, styles, measure);
+  }
+  if (display == "grid" || display == "inline-grid") return inline_path_width(box, x, styles, measure);
+  bool any_block = false;
+  for (const LayoutBox& child : listed_children(box))
+    if (child.kind == BoxKind::Block) any_block = true;
+  if (!any_block) return inline_path_width(box, x, styles, measure);
+  return block_path_width(box, style, x, styles, measure);
 }
 
 float intrinsic_sizes(const LayoutBox& box, float font_size, const StyleTable& styles, const TextMeasure& measure) {
-  return content_width(box, font_size, styles, measure, Extent::Max);
+  IntrinsicMemo& memo = intrinsic_memo;
+  if (intrinsic_memo_disabled() || box.box_id == 0 || box.no_probe_memo || memo.verifying)
+    return intrinsic_width(box, font_size, styles, measure);
+  const std::uint32_t key = std::bit_cast<std::uint32_t>(font_size);
+  const bool inside = box.box_id < memo.entries.size();
+  if (inside && memo.entries[box.box_id].key == key) {
+    ++memo.hits;
+    if (!verify_intrinsic_enabled()) return memo.entries[box.box_id].width;
+    return verify_hit(box, font_size, styles, measure, memo.entries[box.box_id]);
+  }
+  ++memo.misses;
+  const float value = intrinsic_width(box, font_size, styles, measure);
+  // The entries may have been resized by a nested box-tree build.
+  if (box.box_id < memo.entries.size()) memo.entries[box.box_id] = MemoEntry{key, value};
+  return value;
 }
+
+void reset_intrinsic_memo(std::uint32_t entries) {
+  IntrinsicMemo& memo = intrinsic_memo;
+  memo.entries.assign(entries, MemoEntry{});
+  memo.hits = 0;
+  memo.misses = 0;
+}
+
+std::uint64_t take_intrinsic_divergences() { return std::exchange(intrinsic_memo.divergences, 0); }
+
+std::pair<std::uint64_t, std::uint64_t> intrinsic_memo_counts() { return {intrinsic_memo.hits, intrinsic_memo.misses}; }
 
 }  // namespace layout

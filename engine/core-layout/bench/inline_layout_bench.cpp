@@ -1,0 +1,86 @@
+// Inline layout: nested shrink-to-fit boxes (the max-content memo keeps
+// them linear in depth) and a 1 MB article of paragraphs at three widths.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "css/style_document.h"
+#include "html/parser.h"
+#include "layout/block_layout.h"
+#include "layout/box_tree.h"
+#include "layout/driver.h"
+#include "layout/text_measure.h"
+
+namespace {
+
+// Alternating inline-blocks and floats nested `depth` deep, each holding a few words.
+std::string nested_shrink_to_fit(int depth) {
+  std::string html = "<div>";
+  for (int i = 0; i < depth; ++i) html += i % 2 ? "<div class=f>words here " : "<span class=ib>more words ";
+  for (int i = depth; i-- > 0;) html += i % 2 ? "</div>" : "</span>";
+  return html + "</div>";
+}
+
+void BM_NestedShrinkToFit(benchmark::State& state) {
+  const int depth = static_cast<int>(state.range(0));
+  const dom::Document doc = html::parse_document(nested_shrink_to_fit(depth));
+  const css::StyleTable styles =
+      css::style_document(doc, ".ib{display:inline-block;padding:2px}.f{float:left;margin:1px}", 1280);
+  const layout::LayoutBox tree = layout::build_box_tree(doc, styles);
+  const layout::ApproxTextMeasure m;
+  std::uint64_t hits = 0, misses = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    layout::LayoutBox root = tree;
+    layout::reset_intrinsic_memo(tree.box_id + 4 * static_cast<std::uint32_t>(depth) + 64);
+    state.ResumeTiming();
+    layout::layout_block(root, 0, 0, 1280, 16, styles, m, std::nullopt, {});
+    benchmark::DoNotOptimize(root.height);
+    const auto [h, mi] = layout::intrinsic_memo_counts();
+    hits += h;
+    misses += mi;
+  }
+  state.counters["memo_hit_rate"] =
+      hits + misses ? static_cast<double>(hits) / static_cast<double>(hits + misses) : 0.0;
+}
+BENCHMARK(BM_NestedShrinkToFit)->Arg(5)->Arg(10)->Arg(15)->Arg(20)->Arg(30)->Unit(benchmark::kMicrosecond);
+
+// About 1 MB: 5,000 paragraphs of mixed words, emphasis and links.
+std::string mixed_paragraph_article() {
+  std::string html = "<article>";
+  static constexpr const char* kWords[] = {"privacy", "engine", "a", "layout", "of", "text", "browser", "lines",
+                                           "the", "quick", "measure", "boxes"};
+  unsigned seed = 7;
+  for (int p = 0; p < 5000; ++p) {
+    html += "<p>";
+    for (int w = 0; w < 24; ++w) {
+      seed = seed * 1103515245u + 12345u;
+      const char* word = kWords[(seed >> 16) % 12];
+      if (w % 9 == 4)
+        html += std::string("<em>") + word + "</em> ";
+      else if (w % 13 == 7)
+        html += std::string("<a href=#x>") + word + " link</a> ";
+      else
+        html += std::string(word) + ' ';
+    }
+    html += "</p>\n";
+  }
+  return html + "</article>";
+}
+
+void BM_LayOutArticle(benchmark::State& state) {
+  static const std::string html = mixed_paragraph_article();
+  const dom::Document doc = html::parse_document(html);
+  const float width = static_cast<float>(state.range(0));
+  const css::StyleTable styles = css::style_document(doc, "p{margin:1em 0;line-height:1.4}em{font-style:italic}", width);
+  const layout::ApproxTextMeasure m;
+  for (auto _ : state) {
+    auto laid = layout::layout_document(doc, styles, width, m);
+    benchmark::DoNotOptimize(laid);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(html.size()));
+  state.SetLabel("styling excluded");
+}
+BENCHMARK(BM_LayOutArticle)->Arg(320)->Arg(1280)->Arg(1920)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,93 @@
+#pragma once
+// Inline items: a box subtree flattened, in document order, into the words,
+// spacers, atomic inline boxes, replaced elements and forced breaks that line
+// breaking, the min-content and the max-content widths work on. Everything
+// that depends on fonts and style is settled here.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "css/cascade.h"
+#include "layout/font_family.h"
+#include "layout/layout_box.h"
+#include "layout/text_measure.h"
+
+namespace layout {
+
+struct ReplacedContent {
+  float width = 0;
+  float height = 0;
+  std::optional<std::string> label;  // the box's paint hint
+};
+
+struct InlineItem {
+  std::optional<NodeId> node;   // whose style governs the item
+  std::optional<NodeId> owner;  // the originating box's inline containing block
+  std::string text;             // the word as drawn; empty for other kinds
+  std::optional<ReplacedContent> replaced;
+  std::optional<float> baseline;  // atomic boxes: from the margin-box top
+  float margin[4] = {0, 0, 0, 0};  // replaced: left, right, top, bottom
+  float edge[4] = {0, 0, 0, 0};    // replaced: padding plus border, left, right, top, bottom
+  BoxPayload drawing;
+  std::shared_ptr<LayoutBox> inline_box;  // atomic boxes and out-of-flow replaced elements, laid out
+  float box_height = 0;
+  FontFamily family;
+  float word_spacing = 0;
+  float font_size = 16;
+  float width = 0;
+  bool nbsp_start = false;
+  bool nbsp_end = false;
+  bool image_missing = false;
+  bool bottom_baseline = false;
+  bool is_img = false;
+  bool break_before = false;
+  bool tight = false;
+  bool last_flag = true;      // a line may break before the item
+  std::uint8_t float_side = 2;  // 0 left, 1 right, 2 none
+
+  bool is_text() const { return !replaced && !inline_box; }
+  bool is_content() const { return !text.empty() || replaced || inline_box; }
+};
+
+// Flattens `box` into `out`. `pending_space` carries a collapsible space
+// between consecutive calls of one inline context; `top` is set for the
+// outermost call (a Block box then gets no edge spacers).
+void collect_words(const LayoutBox& box, std::optional<NodeId> style_node, float font_size,
+                   const css::StyleTable& styles, const TextMeasure& measure, std::vector<InlineItem>& out,
+                   bool& pending_space, bool top);
+
+// While a scope lives, collect_words measures atomic inline boxes without
+// laying them out (their items carry a width but no laid-out box): the
+// min-content and max-content widths need only the widths, and laying out
+// every nested box again at every level would grow exponentially with depth.
+class MeasureOnlyScope {
+ public:
+  MeasureOnlyScope();
+  MeasureOnlyScope(const MeasureOnlyScope&) = delete;
+  MeasureOnlyScope& operator=(const MeasureOnlyScope&) = delete;
+  ~MeasureOnlyScope();
+
+ private:
+  bool saved_;
+};
+
+// CSS Text 3 §2.1: "uppercase", "lowercase" (full mappings) and "capitalize".
+std::string apply_text_transform(std::string_view text, std::optional<std::string_view> value);
+std::uint16_t font_weight(std::string_view value);
+bool font_style_italic(std::string_view value);
+// The text with every no-break space (U+00A0, U+2007, U+202F) as U+0020.
+std::string nbsp_to_space(std::string_view text);
+bool has_line_content(const LayoutBox& box);
+
+// Per item: whether a line may break before it.
+std::vector<bool> break_opportunities(const std::vector<InlineItem>& items);
+// Per item: the width of the unbreakable run that starts with it.
+std::vector<float> unbreakable_run_widths(const std::vector<InlineItem>& items, const std::vector<bool>& breaks,
+                                          const TextMeasure& measure);
+// The space a non-tight item takes before it: the space width plus word spacing.
+float space_before_item(const InlineItem& item, const TextMeasure& measure);
+
+}  // namespace layout

@@ -1,0 +1,535 @@
+// Inline item collection: one walk over a box subtree in document order
+// (CSS 2.2 §9.2.2 inline-level boxes, CSS Text 3 §4 white space collapsing
+// already applied by box generation).
+#include "layout/inline_items.h"
+
+#include <cmath>
+#include <utility>
+
+#include "base/ascii.h"
+#include "base/unicode.h"
+#include "base/utf8.h"
+#include "block/used_sizes.h"
+#include "css/computed_style.h"
+#include "layout/block_layout.h"
+#include "layout/driver.h"
+#include "layout/font_faces.h"
+#include "layout/layout_state.h"
+#include "layout/length.h"
+
+namespace layout {
+
+namespace {
+
+thread_local bool measure_only_items = false;
+
+bool is_nbsp(char32_t c) { return c == 0xA0 || c == 0x2007 || c == 0x202F; }
+
+bool starts_with_nbsp(std::string_view text) {
+  size_t pos = 0;
+  return !text.empty() && is_nbsp(base::utf8_next(text, pos));
+}
+
+bool ends_with_nbsp(std::string_view text) {
+  char32_t last = 0;
+  size_t pos = 0;
+  while (pos < text.size()) last = base::utf8_next(text, pos);
+  return is_nbsp(last);
+}
+
+size_t scalar_count(std::string_view text) {
+  size_t n = 0, pos = 0;
+  while (pos < text.size()) {
+    base::utf8_next(text, pos);
+    ++n;
+  }
+  return n;
+}
+
+std::string_view trimmed_value(const css::ComputedStyle* style, std::string_view name) {
+  if (!style) return {};
+  auto v = style->get(name);
+  return v ? base::trim_white_space(*v) : std::string_view{};
+}
+
+bool is_auto_value(const css::ComputedStyle* style, std::string_view name) {
+  std::string_view v = trimmed_value(style, name);
+  return v.empty() || v == "auto";
+}
+
+bool is_out_of_flow_item(const css::ComputedStyle* style) {
+  std::string_view p = trimmed_value(style, "position");
+  return p == "absolute" || p == "fixed";
+}
+
+bool overflow_value_not_visible(std::string_view v) { return !v.empty() && v != "visible"; }
+
+struct TextStyle {
+  bool bold = false;
+  FontFamily family;
+  float letter_spacing = 0;
+  float word_spacing = 0;
+  std::optional<std::string_view> transform;
+};
+
+TextStyle text_style_of(const css::ComputedStyle* style, float font) {
+  TextStyle t;
+  std::uint16_t weight = 400;
+  bool italic = false;
+  std::string_view families = "sans-serif";
+  if (style) {
+    if (auto w = style->get("font-weight")) weight = font_weight(*w);
+    if (auto s = style->get("font-style")) italic = font_style_italic(*s);
+    if (auto f = style->get("font-family")) families = *f;
+    if (auto ls = style->get("letter-spacing")) t.letter_spacing = dimension_px(*ls, font).value_or(0.0f);
+    if (auto ws = style->get("word-spacing"))
+      if (base::trim_white_space(*ws) != "normal") t.word_spacing = dimension_px(*ws, font).value_or(0.0f);
+    t.transform = style->get("text-transform");
+  }
+  t.bold = weight >= 600;
+  t.family = resolve_face(families, weight, italic).family;
+  return t;
+}
+
+struct WalkContext {
+  const css::StyleTable& styles;
+  const TextMeasure& measure;
+  std::vector<InlineItem>& out;
+  bool& pending;
+};
+
+InlineItem text_item(const TextStyle& ts, std::optional<NodeId> node, const LayoutBox& box, float font,
+                     std::string text, const TextMeasure& measure) {
+  InlineItem item;
+  item.node = node;
+  item.owner = box.inline_containing_block;
+  item.family = ts.family;
+  item.word_spacing = ts.word_spacing;
+  item.font_size = font;
+  item.width = measure.measure(text, font, ts.bold, ts.family) +
+               static_cast<float>(scalar_count(text)) * ts.letter_spacing;
+  item.text = std::move(text);
+  return item;
+}
+
+void emit_preserved_text(const WalkContext& ctx, const LayoutBox& box, const TextStyle& ts,
+                         std::optional<NodeId> node, float font) {
+  std::string_view text = *box.text;
+  size_t line_start = 0;
+  bool first_line = true;
+  while (line_start <= text.size()) {
+    size_t nl = text.find('\n', line_start);
+    std::string_view line = text.substr(line_start, nl == std::string_view::npos ? std::string_view::npos : nl - line_start);
+    std::vector<std::string_view> pieces;
+    if (box.preformatted_wrap && !line.empty()) {
+      size_t start = 0;
+      for (size_t i = 1; i < line.size(); ++i) {
+        bool prev_space = line[i - 1] == ' ' || line[i - 1] == '\t';
+        bool here_space = line[i] == ' ' || line[i] == '\t';
+        if (prev_space && !here_space) {
+          pieces.push_back(line.substr(start, i - start));
+          start = i;
+        }
+      }
+      pieces.push_back(line.substr(start));
+    } else {
+      pieces.push_back(line);
+    }
+    bool first_piece = true;
+    for (std::string_view piece : pieces) {
+      InlineItem item = text_item(ts, node, box, font, apply_text_transform(piece, ts.transform), ctx.measure);
+      item.tight = true;
+      item.break_before = first_piece && !first_line;
+      ctx.out.push_back(std::move(item));
+      first_piece = false;
+    }
+    first_line = false;
+    if (nl == std::string_view::npos) break;
+    line_start = nl + 1;
+  }
+  ctx.pending = false;
+}
+
+void emit_collapsing_text(const WalkContext& ctx, const LayoutBox& box, const TextStyle& ts,
+                          std::optional<NodeId> node, float font) {
+  std::string_view text = *box.text;
+  const bool leading = !text.empty() && text.front() == ' ';
+  const bool trailing = !text.empty() && text.back() == ' ';
+  const bool glue = !ctx.pending && !leading;
+  bool emitted = false;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t sp = text.find(' ', start);
+    size_t end = sp == std::string_view::npos ? text.size() : sp;
+    std::string_view word = text.substr(start, end - start);
+    // A zero width space (U+200B) is a break opportunity inside a word
+    // (UAX #14 class ZW); the piece after it is tight but may start a line.
+    bool after_zwsp = false;
+    while (!word.empty()) {
+      size_t zw = word.find("\u200B");
+      std::string_view piece = word.substr(0, zw == std::string_view::npos ? word.size() : zw + 3);
+      word.remove_prefix(piece.size());
+      InlineItem item =
+          text_item(ts, node, box, font, nbsp_to_space(apply_text_transform(piece, ts.transform)), ctx.measure);
+      item.nbsp_start = starts_with_nbsp(piece);
+      item.nbsp_end = ends_with_nbsp(piece);
+      item.tight = after_zwsp || (emitted ? false : glue);
+      item.last_flag = after_zwsp || !item.tight;
+      ctx.out.push_back(std::move(item));
+      emitted = true;
+      after_zwsp = true;
+    }
+    if (sp == std::string_view::npos) break;
+    start = sp + 1;
+  }
+  if (emitted)
+    ctx.pending = trailing;
+  else if (leading || trailing)
+    ctx.pending = true;
+}
+
+void emit_spacer(const WalkContext& ctx, std::optional<NodeId> node, const LayoutBox& box, float width, bool tight,
+                 float font) {
+  InlineItem item;
+  item.node = node;
+  item.owner = box.inline_containing_block;
+  item.width = width;
+  item.tight = tight;
+  item.font_size = font;
+  ctx.out.push_back(std::move(item));
+}
+
+void emit_replaced(const WalkContext& ctx, const LayoutBox& box, const css::ComputedStyle* style, float font) {
+  auto [w, h] = *box.intrinsic_size;
+  const float ratio = w > 0 ? h / w : 0;
+  const std::optional<float> base = inline_percent_base();
+  auto limit = [&](std::string_view name) -> std::optional<float> {
+    std::string_view v = trimmed_value(style, name);
+    if (v.empty() || v == "auto" || v == "none") return std::nullopt;
+    if (v.ends_with('%') && !base) return std::nullopt;
+    return eval_length(v, font, base.value_or(0.0f));
+  };
+  if (auto m = limit("max-width"); m && *m < w) {
+    w = *m;
+    if (ratio > 0 && is_auto_value(style, "height")) h = *m * ratio;
+  }
+  if (auto m = limit("max-height"); m && *m < h) {
+    h = *m;
+    if (ratio > 0 && is_auto_value(style, "width")) w = *m / ratio;
+  }
+  if (auto m = limit("min-width"); m && *m > w) {
+    w = *m;
+    if (ratio > 0 && is_auto_value(style, "height")) h = *m * ratio;
+  }
+  InlineItem item;
+  item.node = box.node;
+  item.owner = box.inline_containing_block;
+  static constexpr std::string_view kSides[4] = {"left", "right", "top", "bottom"};
+  const bool control = box.paint_hint && !box.paint_hint->empty() && box.paint_hint->front() == '\x01';
+  for (int s = 0; s < 4; ++s) {
+    if (style) {
+      std::string name = "margin-" + std::string(kSides[s]);
+      if (auto v = style->get(name)) item.margin[s] = eval_length(*v, font, font).value_or(0.0f);
+      if (!control)
+        item.edge[s] = side_length_px(style, "padding", kSides[s], font, 0) + border_side_width(style, kSides[s], font);
+    }
+  }
+  std::string_view f = trimmed_value(style, "float");
+  item.float_side = f == "left" ? 0 : f == "right" ? 1 : 2;
+  item.replaced = ReplacedContent{w, h, box.paint_hint};
+  item.drawing = box.payload_a;
+  item.image_missing = box.image_missing != 0;
+  item.is_img = box.tag && *box.tag == "img";
+  item.font_size = font;
+  item.width = w + item.margin[0] + item.margin[1] + item.edge[0] + item.edge[1];
+  item.tight = !ctx.pending;
+  ctx.pending = false;
+  ctx.out.push_back(std::move(item));
+}
+
+void emit_atomic(const WalkContext& ctx, const LayoutBox& box, const css::ComputedStyle* style, float passed_font,
+                 float own_font) {
+  auto copy = std::make_shared<LayoutBox>(box);
+  copy->kind = BoxKind::Block;
+  const std::optional<float> saved = exchange_inline_percent_base(std::nullopt);
+  std::optional<float> width;
+  bool percent = false;
+  std::string_view wv = trimmed_value(style, "width");
+  if (wv.ends_with('%') && saved) {
+    width = eval_length(wv, own_font, *saved);
+    percent = width.has_value();
+  } else if (auto d = dimension_px(wv, own_font)) {
+    width = d;
+  } else if (auto ar = style->get("aspect-ratio")) {
+    if (auto r = parse_aspect_ratio(*ar))
+      if (auto hv = dimension_px(trimmed_value(style, "height"), own_font); hv && *hv > 0 && *r > 0) width = *r * *hv;
+  }
+  const float inner = border_side_width(style, "left", own_font) + side_length_px(style, "padding", "left", own_font, 0) +
+                      side_length_px(style, "padding", "right", own_font, 0) + border_side_width(style, "right", own_font);
+  const float outer_extras = side_length_px(style, "margin", "left", own_font, 0) +
+                             side_length_px(style, "margin", "right", own_font, 0) + inner;
+  float content;
+  if (!width) {
+    content = intrinsic_sizes(*copy, passed_font, ctx.styles, ctx.measure);
+    if (saved && *saved > 0)
+      content = min_ignoring_nan(
+          content, max_ignoring_nan(*saved - outer_extras, min_content_width(*copy, passed_font, ctx.styles, ctx.measure)));
+  } else {
+    content = *width;
+    if (base::equals_ignore_ascii_case(trimmed_value(style, "box-sizing"), "border-box"))
+      content = std::fmax(*width - inner, 0.0f);
+    if (percent) set_forced_width(content);
+  }
+  if (measure_only_items) {
+    if (percent) set_forced_width(std::nullopt);
+    exchange_inline_percent_base(saved);
+    if (auto m = dimension_px(trimmed_value(style, "max-width"), own_font)) content = std::fmin(content, *m);
+    if (auto m = dimension_px(trimmed_value(style, "min-width"), own_font)) content = std::fmax(content, *m);
+    InlineItem item;
+    item.node = box.node;
+    item.owner = box.inline_containing_block;
+    item.width = content + outer_extras;
+    item.font_size = own_font;
+    item.tight = !ctx.pending;
+    ctx.pending = false;
+    ctx.out.push_back(std::move(item));
+    return;
+  }
+  layout_block(*copy, 0, 0, content + outer_extras, passed_font, ctx.styles, ctx.measure, std::nullopt, {});
+  exchange_inline_percent_base(saved);
+
+  InlineItem item;
+  std::string_view overflow = style->get("overflow") ? trimmed_value(style, "overflow") : trimmed_value(style, "overflow-y");
+  const bool clipped = overflow_value_not_visible(overflow);
+  const LayoutBox& b = *copy;
+  if (!clipped) {
+    if (b.baseline) {
+      item.baseline = *b.baseline + b.margin[kTop];
+    } else if (b.tag && (*b.tag == "input" || *b.tag == "button" || *b.tag == "select" || *b.tag == "textarea")) {
+      FontFamily family = FontFamily::sans_serif();
+      if (auto ff = style->get("font-family")) family = resolve_face(*ff, 400, false).family;
+      VerticalMetrics vm = ctx.measure.vertical_metrics(b.used_font_size(), family);
+      item.baseline = b.border[kTop] + b.padding[kTop] + std::fmax((b.height - (vm.ascent + vm.descent)) * 0.5f, 0.0f) +
+                      vm.ascent + b.margin[kTop];
+    }
+  }
+  std::string_view va = trimmed_value(style, "vertical-align");
+  item.bottom_baseline = (va.empty() || va == "baseline") && (clipped || !has_line_content(b));
+  item.node = box.node;
+  item.owner = box.inline_containing_block;
+  item.width = b.width + b.padding[kLeft] + b.padding[kRight] + b.border[kLeft] + b.border[kRight] + b.margin[kLeft] +
+               b.margin[kRight];
+  item.box_height = b.height + b.padding[kTop] + b.padding[kBottom] + b.border[kTop] + b.border[kBottom] +
+                    b.margin[kTop] + b.margin[kBottom];
+  item.font_size = own_font;
+  item.inline_box = std::move(copy);
+  item.tight = !ctx.pending;
+  ctx.pending = false;
+  ctx.out.push_back(std::move(item));
+}
+
+void emit_out_of_flow(const WalkContext& ctx, const LayoutBox& child, const css::ComputedStyle* cs, float font,
+                      const LayoutBox& parent) {
+  const std::optional<float> base = inline_percent_base();
+  auto copy = std::make_shared<LayoutBox>(child);
+  copy->kind = BoxKind::Block;
+  std::optional<float> width;
+  if (auto w = cs->get("width")) width = eval_length(*w, font, *base);
+  if (!width) width = min_ignoring_nan(intrinsic_sizes(*copy, font, ctx.styles, ctx.measure), *base);
+  exchange_inline_percent_base(std::nullopt);
+  layout_block(*copy, 0, 0, std::fmax(*width, 0.0f), font, ctx.styles, ctx.measure, std::nullopt, {});
+  exchange_inline_percent_base(base);
+  InlineItem item;
+  item.node = child.node;
+  item.owner = parent.inline_containing_block;
+  item.inline_box = std::move(copy);
+  item.font_size = font;
+  item.tight = true;
+  ctx.out.push_back(std::move(item));
+}
+
+// One box of the walk. Nesting is bounded by box generation's depth limit.
+void collect_box(const WalkContext& ctx, const LayoutBox& box, std::optional<NodeId> style_node, float font_in,
+                 bool top) {
+  if (layout_stats_enabled()) record_collect_words_call();
+  std::optional<NodeId> node;
+  const css::ComputedStyle* style = nullptr;
+  float font = font_in;
+  if (box.node) {
+    if (auto it = ctx.styles.find(*box.node); it != ctx.styles.end()) {
+      node = box.node;
+      style = &it->second;
+      font = length_px(style->get("font-size"), font_in);
+    }
+  }
+  if (!style) {
+    node = style_node ? style_node : box.style_node;
+    if (node)
+      if (auto it = ctx.styles.find(*node); it != ctx.styles.end()) style = &it->second;
+  }
+  if (box.space_before) ctx.pending = true;
+
+  if (box.intrinsic_size) {
+    emit_replaced(ctx, box, style, font);
+    return;
+  }
+  if (box.node && box.tag && !box.text && box.kind != BoxKind::Block && style) {
+    std::string_view d = style->display();
+    if (d == "inline-block" || d == "inline-flex" || d == "inline-grid") {
+      emit_atomic(ctx, box, style, font_in, font);
+      return;
+    }
+  }
+  if (box.tag && *box.tag == "br") {
+    InlineItem item;
+    item.node = node;
+    item.owner = box.inline_containing_block;
+    item.font_size = font;
+    item.break_before = true;
+    item.tight = true;
+    item.last_flag = false;
+    ctx.out.push_back(std::move(item));
+    return;
+  }
+  float end_edge = 0;
+  bool start_spacer = false;
+  if (box.text) {
+    TextStyle ts = text_style_of(style, font);
+    if (box.preformatted)
+      emit_preserved_text(ctx, box, ts, node, font);
+    else
+      emit_collapsing_text(ctx, box, ts, node, font);
+  } else if (box.tag && style && !(top && box.kind == BoxKind::Block)) {
+    const float start = side_length_px(style, "margin", "left", font, 0) + border_side_width(style, "left", font) +
+                        side_length_px(style, "padding", "left", font, 0);
+    end_edge = border_side_width(style, "right", font) + side_length_px(style, "padding", "right", font, 0) +
+               side_length_px(style, "margin", "right", font, 0);
+    if (start > 0) {
+      emit_spacer(ctx, node, box, start, !ctx.pending, font);
+      ctx.pending = false;
+      start_spacer = true;
+    }
+  }
+  if (box.children.empty() && (!box.text || base::trim_white_space(*box.text).empty()) && style) {
+    if (auto w = style->get("width"))
+      if (auto px = dimension_px(*w, font); px && *px > 0) {
+        emit_spacer(ctx, node, box, *px, start_spacer || !ctx.pending, font);
+        ctx.pending = false;
+      }
+  }
+  const std::vector<LayoutBox>& kids = box.extra_children ? *box.extra_children : box.children;
+  for (const LayoutBox& child : kids) {
+    const css::ComputedStyle* cs = style_of(ctx.styles, child);
+    if (is_out_of_flow_item(cs)) {
+      const bool replaced_tag =
+          child.intrinsic_size || (child.tag && (*child.tag == "img" || *child.tag == "canvas" || *child.tag == "video"));
+      if (replaced_tag && inline_percent_base()) emit_out_of_flow(ctx, child, cs, font, box);
+      continue;
+    }
+    collect_box(ctx, child, node, font, false);
+  }
+  if (end_edge > 0) emit_spacer(ctx, node, box, end_edge, true, font);
+}
+
+}  // namespace
+
+MeasureOnlyScope::MeasureOnlyScope() : saved_(std::exchange(measure_only_items, true)) {}
+MeasureOnlyScope::~MeasureOnlyScope() { measure_only_items = saved_; }
+
+void collect_words(const LayoutBox& box, std::optional<NodeId> style_node, float font_size,
+                   const css::StyleTable& styles, const TextMeasure& measure, std::vector<InlineItem>& out,
+                   bool& pending_space, bool top) {
+  WalkContext ctx{styles, measure, out, pending_space};
+  collect_box(ctx, box, style_node, font_size, top);
+}
+
+std::string apply_text_transform(std::string_view text, std::optional<std::string_view> value) {
+  if (!value) return std::string(text);
+  std::string_view v = base::trim_white_space(*value);
+  if (v == "uppercase") return base::to_upper_full(text);
+  if (v == "lowercase") return base::to_lower_full(text);
+  if (v != "capitalize") return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  bool word_start = true;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t at = pos;
+    char32_t c = base::utf8_next(text, pos);
+    std::string_view one = text.substr(at, pos - at);
+    out += word_start ? base::to_upper_full(one) : std::string(one);
+    word_start = base::is_white_space(c);
+  }
+  return out;
+}
+
+std::uint16_t font_weight(std::string_view value) {
+  std::string_view v = base::trim_white_space(value);
+  if (base::equals_ignore_ascii_case(v, "bold") || base::equals_ignore_ascii_case(v, "bolder")) return 700;
+  if (base::equals_ignore_ascii_case(v, "lighter")) return 300;
+  if (base::equals_ignore_ascii_case(v, "normal")) return 400;
+  size_t end = v.find_first_of(" \t\n\r\f");
+  std::string token(v.substr(0, end));
+  char* stop = nullptr;
+  double n = std::strtod(token.c_str(), &stop);
+  if (token.empty() || stop != token.c_str() + token.size() || !std::isfinite(n)) return 400;
+  return static_cast<std::uint16_t>(std::clamp(n, 1.0, 1000.0));
+}
+
+bool font_style_italic(std::string_view value) {
+  std::string_view v = base::trim_white_space(value);
+  return base::equals_ignore_ascii_case(v, "italic") ||
+         (v.size() >= 7 && base::equals_ignore_ascii_case(v.substr(0, 7), "oblique"));
+}
+
+std::string nbsp_to_space(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t at = pos;
+    char32_t c = base::utf8_next(text, pos);
+    if (is_nbsp(c))
+      out += ' ';
+    else
+      out.append(text.substr(at, pos - at));
+  }
+  return out;
+}
+
+bool has_line_content(const LayoutBox& box) {
+  std::vector<const LayoutBox*> stack{&box};
+  while (!stack.empty()) {
+    const LayoutBox* b = stack.back();
+    stack.pop_back();
+    if (b->text && !base::trim_white_space(*b->text).empty()) return true;
+    for (const LayoutBox& c : b->children) stack.push_back(&c);
+  }
+  return false;
+}
+
+std::vector<bool> break_opportunities(const std::vector<InlineItem>& items) {
+  std::vector<bool> breaks(items.size());
+  for (size_t i = 0; i < items.size(); ++i)
+    breaks[i] = items[i].last_flag && (i == 0 || !(items[i - 1].nbsp_end || items[i].nbsp_start));
+  return breaks;
+}
+
+float space_before_item(const InlineItem& item, const TextMeasure& measure) {
+  return measure.space_width(item.font_size, item.family) + item.word_spacing;
+}
+
+std::vector<float> unbreakable_run_widths(const std::vector<InlineItem>& items, const std::vector<bool>& breaks,
+                                          const TextMeasure& measure) {
+  std::vector<float> run(items.size());
+  for (size_t k = items.size(); k-- > 0;) {
+    run[k] = items[k].width;
+    if (k + 1 < items.size() && !items[k + 1].break_before && !breaks[k + 1]) {
+      const float gap = items[k + 1].tight ? 0.0f : space_before_item(items[k + 1], measure);
+      run[k] += gap + run[k + 1];
+    }
+  }
+  return run;
+}
+
+}  // namespace layout

@@ -1,0 +1,639 @@
+// Inline formatting (CSS 2.2 §9.4.2 and §10.8): set-up, greedy line
+// breaking beside float exclusions, line heights and baselines, horizontal
+// placement with text-align and text-indent, column balancing, then the
+// fragments as the block's children.
+#include "inline/inline_layout.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "base/unicode.h"
+#include "base/utf8.h"
+#include "css/computed_style.h"
+#include "inline/ellipsis.h"
+#include "layout/inline_extents.h"
+#include "layout/layout_state.h"
+#include "layout/length.h"
+#include "words/decimal_integer.h"
+
+namespace layout {
+
+namespace {
+
+std::string_view inline_style_value(const css::ComputedStyle* style, std::string_view name) {
+  if (!style) return {};
+  auto v = style->get(name);
+  return v ? base::trim_white_space(*v) : std::string_view{};
+}
+
+bool has_offset(const css::ComputedStyle* style) {
+  for (std::string_view side : {"left", "right", "top", "bottom"}) {
+    std::string_view v = inline_style_value(style, side);
+    if (!v.empty() && v != "auto") return true;
+  }
+  return false;
+}
+
+std::optional<double> plain_number(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  std::string s(text);
+  char* end = nullptr;
+  double v = std::strtod(s.c_str(), &end);
+  if (end != s.c_str() + s.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+std::optional<std::uint64_t> parse_column_count(std::string_view text) {
+  return words::parse_unsigned_decimal(base::trim_white_space(text));
+}
+
+struct InlineSetup {
+  std::uint64_t columns = 1;
+  float line_width = 0;
+  float gap = 0;
+  std::string_view align = "left";
+  float indent = 0;
+};
+
+InlineSetup read_setup(const css::ComputedStyle* style, float available, float font) {
+  InlineSetup s;
+  s.line_width = available;
+  if (!style) return s;
+  std::optional<std::uint64_t> count;
+  if (auto cc = style->get("column-count")) count = parse_column_count(*cc);
+  std::optional<float> column_width;
+  if (auto cw = style->get("column-width")) column_width = dimension_px(*cw, font);
+  if ((count || column_width) && available > 0) {
+    float gap = font;
+    if (auto g = style->get("column-gap"))
+      if (auto v = dimension_px(*g, font)) gap = *v;
+    std::uint64_t n;
+    if (count) {
+      n = *count;
+    } else {
+      const double q = std::floor((double{available} + gap) / (double{*column_width} + gap));
+      n = !(q > 0) ? 0 : q >= 1.8e19 ? std::numeric_limits<std::uint64_t>::max() : static_cast<std::uint64_t>(q);
+    }
+    if (n == 0) n = 1;
+    s.columns = n;
+    s.gap = gap;
+    s.line_width = std::fmax(static_cast<float>((double{available} - double(n - 1) * gap) / double(n)), 1.0f);
+  }
+  if (auto ta = style->get("text-align")) {
+    const bool rtl = style->get("direction") && *style->get("direction") == "rtl";
+    if (*ta == "end")
+      s.align = rtl ? "left" : "right";
+    else if (*ta == "start")
+      s.align = rtl ? "right" : "left";
+    else
+      s.align = *ta;
+  }
+  if (auto ti = style->get("text-indent"))
+    if (auto v = eval_length(*ti, font, s.line_width); v && std::isfinite(*v)) s.indent = *v;
+  return s;
+}
+
+bool wants_word_split(const css::ComputedStyle* s) {
+  auto ow = s->get("overflow-wrap");
+  if (!ow) ow = s->get("word-wrap");
+  if (ow && (*ow == "anywhere" || *ow == "break-word")) return true;
+  auto wb = s->get("word-break");
+  return wb && (*wb == "break-all" || *wb == "break-word");
+}
+
+// Breaks over-long words where overflow-wrap or word-break allows it (CSS Text 3 §5.2, §5.5).
+std::vector<InlineItem> split_long_words(std::vector<InlineItem> items, float line_width, const StyleTable& styles,
+                                         const TextMeasure& measure) {
+  std::vector<InlineItem> out;
+  out.reserve(items.size());
+  for (InlineItem& item : items) {
+    const css::ComputedStyle* s = nullptr;
+    if (item.node)
+      if (auto it = styles.find(*item.node); it != styles.end()) s = &it->second;
+    if (!s || !wants_word_split(s) || !item.is_text() || item.text.empty() || !(line_width > 0) ||
+        !(item.width > line_width)) {
+      out.push_back(std::move(item));
+      continue;
+    }
+    std::vector<size_t> bounds;  // byte offset of every character, then the end
+    for (size_t pos = 0; pos < item.text.size();) {
+      bounds.push_back(pos);
+      base::utf8_next(item.text, pos);
+    }
+    bounds.push_back(item.text.size());
+    const size_t chars = bounds.size() - 1;
+    auto width_of = [&](size_t a, size_t b) {
+      return measure.measure(std::string_view(item.text).substr(bounds[a], bounds[b] - bounds[a]), item.font_size,
+                             false, item.family);
+    };
+    bool first = true;
+    for (size_t s0 = 0; s0 < chars;) {
+      size_t end = s0 + 1;
+      if (chars - s0 > 1 && !(width_of(s0, s0 + 2) > line_width)) {
+        end = s0 + 2;
+        // Grow one character at a time; bounded by the word's length.
+        while (end < chars && !(width_of(s0, end + 1) > line_width)) ++end;
+      }
+      InlineItem piece = item;
+      piece.text = item.text.substr(bounds[s0], bounds[end] - bounds[s0]);
+      piece.width = width_of(s0, end);
+      piece.nbsp_start = piece.nbsp_end = piece.image_missing = piece.break_before = false;
+      piece.tight = !first;
+      // A piece may start a line whatever the word's own break flag was:
+      // the split exists to allow exactly that.
+      if (!first) piece.last_flag = true;
+      out.push_back(std::move(piece));
+      first = false;
+      s0 = end;
+    }
+  }
+  return out;
+}
+
+float available_at(const std::vector<FloatExclusion>& floats, float w, float y, float* left_sum) {
+  float l = 0, r = 0;
+  for (const FloatExclusion& f : floats)
+    if (f.top <= y && y < f.bottom) (f.right ? r : l) += f.width;
+  if (left_sum) *left_sum = l;
+  return std::fmax(w - l - r, 0.0f);
+}
+
+struct Line {
+  std::vector<size_t> items;
+  float top = 0;
+  float height = 0;
+  float baseline = 0;
+  float largest = 0;
+};
+
+bool is_nowrap(const InlineItem& item, const StyleTable& styles) {
+  if (!item.node) return false;
+  auto it = styles.find(*item.node);
+  return it != styles.end() && inline_style_value(&it->second, "white-space") == "nowrap";
+}
+
+bool line_has_content(const std::vector<InlineItem>& items, const std::vector<size_t>& line) {
+  for (size_t i : line)
+    if (items[i].is_content()) return true;
+  return false;
+}
+
+// Greedy breaking: an item goes to the next line when its unbreakable run
+// would pass the width beside the floats at the line's estimated middle.
+std::vector<Line> break_lines(const std::vector<InlineItem>& items, const std::vector<FloatExclusion>& floats,
+                              float w, float indent, float top, float font, const StyleTable& styles,
+                              const TextMeasure& measure) {
+  std::vector<Line> lines;
+  if (items.empty()) return lines;
+  const float p = std::fmax(font * 1.2f, 1.0f);
+  float y = top;
+  // The text indent narrows the first line (CSS Text 3 §8.1).
+  float a = available_at(floats, w, y + p / 2, nullptr) - indent;
+  const std::vector<bool> breaks = break_opportunities(items);
+  const std::vector<float> runs = unbreakable_run_widths(items, breaks, measure);
+  Line current;
+  float used = 0;
+  auto close = [&] {
+    lines.push_back(std::move(current));
+    current = Line{};
+    y += p;
+    a = available_at(floats, w, y + p / 2, nullptr);
+    used = 0;
+  };
+  for (size_t i = 0; i < items.size(); ++i) {
+    const InlineItem& item = items[i];
+    if (item.break_before && !current.items.empty()) close();
+    auto space = [&] {
+      return item.tight || !line_has_content(items, current.items) ? 0.0f : space_before_item(item, measure);
+    };
+    float s = space();
+    if (!current.items.empty() && !is_nowrap(item, styles) && breaks[i]) {
+      const float tolerance = runs[i] > item.width + 0.0001f ? 0.5f : 0.0f;
+      if (used + s + runs[i] > a + tolerance) {
+        close();
+        s = space();
+      }
+    }
+    current.items.push_back(i);
+    used += s + item.width;
+  }
+  if (!current.items.empty()) lines.push_back(std::move(current));
+  return lines;
+}
+
+float round_away(float v) { return std::round(v); }
+
+float max_nan_safe(float a, float b) { return std::isnan(b) ? a : (std::isnan(a) ? b : std::fmax(a, b)); }
+
+const css::ComputedStyle* item_style(const InlineItem& item, const StyleTable& styles) {
+  if (!item.node) return nullptr;
+  auto it = styles.find(*item.node);
+  return it == styles.end() ? nullptr : &it->second;
+}
+
+bool label_is_bottom_control(const InlineItem& item) {
+  if (!item.replaced || !item.replaced->label) return false;
+  std::string_view l = *item.replaced->label;
+  return l.starts_with("\x01" "ctl") || l.starts_with("\x01" "col") || l.starts_with("\x01" "fil");
+}
+
+struct LineContext {
+  const std::vector<InlineItem>& items;
+  const StyleTable& styles;
+  const TextMeasure& measure;
+  const css::ComputedStyle* block_style;
+  const css::ComputedStyle* line_style;
+  float block_font;
+  bool control;
+};
+
+float text_item_ascent(const LineContext& lc, const InlineItem& item) {
+  const float lh = line_height(lc.block_style, item.font_size, lc.measure, item.family, lc.control);
+  const VerticalMetrics vm = lc.measure.vertical_metrics(item.font_size, item.family);
+  return (lh - (vm.ascent + vm.descent)) * 0.5f + vm.ascent;
+}
+
+float item_ascent(const LineContext& lc, const InlineItem& item) {
+  if (item.inline_box) {
+    std::string_view va = inline_style_value(item_style(item, lc.styles), "vertical-align");
+    if (va == "top" || va == "bottom" || va == "middle" || va == "text-top" || va == "text-bottom") return 0;
+    return item.baseline ? *item.baseline : item.box_height;
+  }
+  if (item.replaced) {
+    if (label_is_bottom_control(item)) return 0;
+    return item.margin[2] + item.edge[2] + item.replaced->height + item.edge[3] + item.margin[3];
+  }
+  return text_item_ascent(lc, item);
+}
+
+void measure_line(const LineContext& lc, Line& line) {
+  const std::vector<InlineItem>& items = lc.items;
+  float m = 0;
+  FontFamily family = items[line.items.front()].family;
+  float best = -std::numeric_limits<float>::infinity();
+  float er = 0, ea = 0, img = 0, bare = 0;
+  for (size_t i : line.items) {
+    const InlineItem& it = items[i];
+    m = max_nan_safe(m, it.font_size);
+    if (!(it.font_size < best)) {
+      best = it.font_size;
+      family = it.family;
+    }
+    if (it.replaced) {
+      const float outer = it.replaced->height + it.margin[2] + it.margin[3];
+      er = max_nan_safe(er, outer);
+      if (it.is_img) img = max_nan_safe(img, outer);
+    }
+    if (it.inline_box && !it.replaced) {
+      ea = max_nan_safe(ea, it.box_height);
+      if (it.bottom_baseline) bare = max_nan_safe(bare, it.box_height);
+    }
+  }
+  line.largest = m;
+  if (img > 0) er = max_nan_safe(er, round_away(img + 0.2f * m));
+  if (bare > 0) {
+    const FontMetrics fm = lc.measure.font_metrics(lc.block_font, family);
+    const float s = fm.ascender + fm.descender;
+    const float below = s > 0 ? fm.descender + (line_height(lc.line_style, lc.block_font, lc.measure, family, false) - s) * 0.5f
+                              : 0.2f * m;
+    ea = max_nan_safe(ea, round_away(bare + below));
+  }
+  const float lh = line_height(lc.line_style, lc.block_font, lc.measure, family, lc.control);
+  const VerticalMetrics vm = lc.measure.vertical_metrics(lc.block_font, family);
+  const float half = (lh - (vm.ascent + vm.descent)) * 0.5f;
+  float above = vm.ascent + half;
+  float below = vm.descent + half;
+  for (size_t i : line.items) {
+    const InlineItem& it = items[i];
+    if (it.is_text()) {
+      const float lhi = line_height(lc.block_style, it.font_size, lc.measure, it.family, lc.control);
+      const VerticalMetrics vi = lc.measure.vertical_metrics(it.font_size, it.family);
+      below = max_nan_safe(below, vi.descent + (lhi - (vi.ascent + vi.descent)) * 0.5f);
+    }
+    above = max_nan_safe(above, item_ascent(lc, it));
+  }
+  line.baseline = line.top + above;
+  line.height = max_nan_safe(max_nan_safe(max_nan_safe(above + below, er), ea), 0.0f);
+}
+
+float text_shift(const InlineItem& item, const StyleTable& styles, float m) {
+  std::string_view va = inline_style_value(item_style(item, styles), "vertical-align");
+  if (va == "sub") return 0.18f * m;
+  if (va == "super") return -0.34f * m;
+  if (va == "top" || va == "text-top") return -0.1f * m;
+  if (va == "bottom" || va == "text-bottom") return 0.1f * m;
+  return 0;
+}
+
+struct Placement {
+  std::vector<LayoutBox> fragments;
+  std::vector<std::pair<size_t, size_t>> line_fragments;  // [first, end) per line
+};
+
+void mark_fragment(LayoutBox& f, const InlineItem& item, const LayoutBox& block) {
+  f.kind = BoxKind::Inline;
+  f.node = item.node;
+  f.inline_containing_block = item.owner;
+  f.no_probe_memo = 1;
+  f.own_block_fragment = item.node && block.node && *item.node == *block.node;
+}
+
+LayoutBox replaced_fragment(const InlineItem& item, const LineContext& lc, const Line& line, float x,
+                            const LayoutBox& block) {
+  LayoutBox f;
+  mark_fragment(f, item, block);
+  const ReplacedContent& r = *item.replaced;
+  float border_top;
+  if (label_is_bottom_control(item)) {
+    const float outer = r.height + item.edge[2] + item.edge[3] + item.margin[2] + item.margin[3];
+    border_top = line.top + std::fmax(line.height - outer, 0.0f) + item.margin[2];
+  } else {
+    border_top = line.baseline + text_shift(item, lc.styles, line.largest) - item.margin[3] - item.edge[3] - r.height -
+                 item.edge[2];
+  }
+  const css::ComputedStyle* s = item_style(item, lc.styles);
+  const bool edged = item.edge[0] != 0 || item.edge[1] != 0 || item.edge[2] != 0 || item.edge[3] != 0;
+  if (s && edged) {
+    static constexpr std::string_view kNames[4] = {"top", "right", "bottom", "left"};
+    for (int side = 0; side < 4; ++side) {
+      std::optional<std::string_view> v = side_value(*s, "padding", kNames[side]);
+      if (!v) v = s->get("padding");
+      f.padding[side] = v ? std::fmax(eval_length(*v, item.font_size, 0).value_or(0.0f), 0.0f) : 0.0f;
+      f.border[side] = border_side_width(s, kNames[side], item.font_size);
+    }
+  }
+  f.x = x + item.margin[0] + item.edge[0];
+  f.y = border_top + item.edge[2];
+  f.width = r.width;
+  f.height = r.height;
+  f.paint_hint = r.label;
+  f.intrinsic_size = std::pair{r.width, r.height};
+  f.payload_a = item.drawing;
+  f.image_missing = item.image_missing;
+  return f;
+}
+
+void place_atomic(const InlineItem& item, const LineContext& lc, const Line& line, float x,
+                  std::vector<LayoutBox>& out) {
+  LayoutBox b = *item.inline_box;
+  std::string_view va = inline_style_value(item_style(item, lc.styles), "vertical-align");
+  float target;
+  if (va == "top" || va == "text-top") {
+    target = line.top;
+  } else if (va == "bottom" || va == "text-bottom") {
+    target = line.top + std::fmax(line.height - item.box_height, 0.0f);
+  } else if (va == "middle") {
+    const float a = lc.measure.vertical_metrics(item.font_size, item.family).ascent;
+    target = std::fmax(line.baseline - a * 0.25f - item.box_height * 0.5f, line.top);
+  } else {
+    target = line.baseline - item_ascent(lc, item);
+  }
+  const float left = b.x - b.padding[kLeft] - b.border[kLeft] - b.margin[kLeft];
+  const float top = b.y - b.padding[kTop] - b.border[kTop] - b.margin[kTop];
+  shift_box(b, x - left, target - top);
+  if (item.owner) b.inline_containing_block = item.owner;
+  out.push_back(std::move(b));
+}
+
+bool space_counts(const std::vector<InlineItem>& items, const std::vector<size_t>& line, size_t k) {
+  if (items[line[k]].tight) return false;
+  for (size_t j = 0; j < k; ++j)
+    if (items[line[j]].is_content()) return true;
+  return false;
+}
+
+Placement place_lines(const LineContext& lc, const std::vector<Line>& lines, const std::vector<FloatExclusion>& floats,
+                      const InlineSetup& setup, float content_x, const LayoutBox& block) {
+  Placement out;
+  const std::vector<InlineItem>& items = lc.items;
+  for (size_t n = 0; n < lines.size(); ++n) {
+    const Line& line = lines[n];
+    float ls = 0;
+    const float q = available_at(floats, setup.line_width, line.top + line.height * 0.5f, &ls);
+    float x = content_x + ls;
+    std::vector<float> spaces(line.items.size(), 0.0f);
+    float used = 0;
+    size_t gaps = 0;
+    for (size_t k = 0; k < line.items.size(); ++k) {
+      const InlineItem& it = items[line.items[k]];
+      if (space_counts(items, line.items, k)) {
+        spaces[k] = space_before_item(it, lc.measure);
+        ++gaps;
+      }
+      used += spaces[k] + it.width;
+    }
+    float extra = 0;
+    if (setup.align == "justify" && n + 1 < lines.size() && gaps > 0)
+      extra = std::fmax((q - used) / static_cast<float>(gaps), 0.0f);
+    else if (setup.align == "right")
+      x += std::fmax(q - used, 0.0f);
+    else if (setup.align == "center")
+      x += std::fmax((q - used) * 0.5f, 0.0f);
+    if (n == 0) x += setup.indent;
+    const size_t first = out.fragments.size();
+    for (size_t k = 0; k < line.items.size(); ++k) {
+      const InlineItem& it = items[line.items[k]];
+      if (spaces[k] > 0 || space_counts(items, line.items, k)) x += spaces[k] + extra;
+      if (it.inline_box && !it.replaced) {
+        place_atomic(it, lc, line, x, out.fragments);
+      } else if (it.replaced) {
+        out.fragments.push_back(replaced_fragment(it, lc, line, x, block));
+      } else {
+        float trailing = 0;
+        if (k + 1 < line.items.size()) {
+          const InlineItem& next = items[line.items[k + 1]];
+          if (it.node && next.node == it.node && !next.tight && it.is_content() && !next.text.empty())
+            trailing = space_before_item(next, lc.measure);
+        }
+        const VerticalMetrics vm = lc.measure.vertical_metrics(it.font_size, it.family);
+        const float ai = text_item_ascent(lc, it) - (line_height(lc.block_style, it.font_size, lc.measure, it.family,
+                                                                 lc.control) - (vm.ascent + vm.descent)) * 0.5f;
+        LayoutBox f;
+        mark_fragment(f, it, block);
+        f.x = x;
+        f.y = line.baseline + text_shift(it, lc.styles, line.largest) - ai;
+        f.width = it.width + trailing;
+        f.height = vm.ascent + vm.descent;
+        f.text = it.text;
+        f.font_size = it.font_size;
+        out.fragments.push_back(std::move(f));
+      }
+      x += it.width;
+    }
+    out.line_fragments.emplace_back(first, out.fragments.size());
+  }
+  return out;
+}
+
+// Column balancing (CSS Multi-column 1 §7.1, simplified): lines dealt into
+// columns of about equal height.
+float balance_columns(std::vector<Line>& lines, Placement& placed, const InlineSetup& setup) {
+  float total = 0;
+  for (const Line& l : lines) total += l.height;
+  const float target = total / static_cast<float>(setup.columns);
+  const float top0 = lines.front().top;
+  const float step = setup.line_width + setup.gap;
+  std::uint64_t c = 0;
+  float h = 0, hmax = 0;
+  for (size_t n = 0; n < lines.size(); ++n) {
+    if (h > 0 && h + lines[n].height > target && c + 1 < setup.columns) {
+      ++c;
+      h = 0;
+    }
+    const auto [first, end] = placed.line_fragments[n];
+    for (size_t f = first; f < end; ++f)
+      shift_box(placed.fragments[f], static_cast<float>(c) * step, top0 + h - lines[n].top);
+    h += lines[n].height;
+    hmax = std::fmax(hmax, h);
+  }
+  return top0 + hmax;
+}
+
+}  // namespace
+
+float line_height(const css::ComputedStyle* style, float size, const TextMeasure& measure,
+                  std::optional<FontFamily> family, bool control) {
+  std::string_view v = inline_style_value(style, "line-height");
+  if (!v.empty() && v != "unset" && v != "normal" && v != "inherit" && v != "initial") {
+    if (auto n = plain_number(v)) return size * static_cast<float>(*n);
+    if (auto l = eval_length(v, size, size)) return *l;
+  }
+  if (family) {
+    const FontMetrics fm = measure.font_metrics(size, *family);
+    if (control) {
+      const float sum = fm.ascender + fm.descender + fm.line_gap;
+      if (sum > 0) return sum;
+    } else {
+      const float sum = std::round(fm.ascender) + std::round(fm.descender) + std::round(fm.line_gap);
+      if (sum > 0) return sum;
+    }
+  }
+  return size * 1.2f;
+}
+
+float layout_inline_content(BlockContext& ctx) {
+  LayoutBox& box = ctx.box;
+  const StyleTable& styles = ctx.styles;
+  if (box.extra_children) {
+    box.children = std::move(*box.extra_children);
+    box.extra_children.reset();
+  }
+  std::vector<LayoutBox> positioned;
+  if (box.kind != BoxKind::Anonymous) {
+    std::vector<LayoutBox> kept;
+    kept.reserve(box.children.size());
+    for (LayoutBox& child : box.children) {
+      const css::ComputedStyle* cs = style_of(styles, child);
+      std::string_view p = inline_style_value(cs, "position");
+      if ((p == "fixed" || p == "absolute") && has_offset(cs))
+        positioned.push_back(std::move(child));
+      else
+        kept.push_back(std::move(child));
+    }
+    box.children = std::move(kept);
+  }
+  const float top = box.y;
+  const float content_x = box.x;
+  const InlineSetup setup = read_setup(ctx.style, box.width, ctx.font_size);
+
+  std::vector<InlineItem> items;
+  {
+    const std::optional<float> saved = exchange_inline_percent_base(setup.line_width);
+    const std::optional<NodeId> style_node = box.node ? box.node : box.style_node;
+    bool pending = false;
+    for (const LayoutBox& child : box.children)
+      collect_words(child, style_node, ctx.font_size, styles, ctx.measure, items, pending, true);
+    exchange_inline_percent_base(saved);
+  }
+  items = split_long_words(std::move(items), setup.line_width, styles, ctx.measure);
+
+  std::vector<FloatExclusion> floats(ctx.inherited_floats.begin(), ctx.inherited_floats.end());
+  std::vector<LayoutBox> float_boxes;
+  float lowest_float = -std::numeric_limits<float>::infinity();
+  const bool had_items = !items.empty();
+  {
+    std::vector<InlineItem> kept;
+    kept.reserve(items.size());
+    float left = content_x, right = content_x + setup.line_width;
+    for (InlineItem& it : items) {
+      if (!(it.replaced && it.float_side <= 1)) {
+        kept.push_back(std::move(it));
+        continue;
+      }
+      const float w = it.replaced->width, h = it.replaced->height;
+      float fx;
+      if (it.float_side == 0) {
+        fx = left;
+        left += w;
+      } else {
+        right -= w;
+        fx = right;
+      }
+      floats.push_back(FloatExclusion{top, top + h, w, it.float_side});
+      LayoutBox f;
+      f.kind = BoxKind::Inline;
+      f.node = it.node;
+      f.x = fx;
+      f.y = top;
+      f.width = w;
+      f.height = h;
+      f.intrinsic_size = std::pair{w, h};
+      f.paint_hint = it.replaced->label;
+      f.payload_a = it.drawing;
+      f.image_missing = it.image_missing;
+      float_boxes.push_back(std::move(f));
+      lowest_float = std::fmax(lowest_float, top + h);
+    }
+    items = std::move(kept);
+  }
+  if (!had_items && positioned.empty()) return top;
+
+  const css::ComputedStyle* line_style = ctx.style;
+  if (!line_style && box.style_node)
+    if (auto it = styles.find(*box.style_node); it != styles.end()) line_style = &it->second;
+  const bool control = box.paint_hint && (*box.paint_hint == "\x01" "cal" || *box.paint_hint == "\x01" "clk");
+  const LineContext lc{items, styles, ctx.measure, ctx.style, line_style, ctx.font_size, control};
+
+  std::vector<Line> lines =
+      break_lines(items, floats, setup.line_width, setup.indent, top, ctx.font_size, styles, ctx.measure);
+  float cursor = top;
+  for (Line& line : lines) {
+    line.top = cursor;
+    measure_line(lc, line);
+    cursor = line.top + line.height;
+  }
+  Placement placed = place_lines(lc, lines, floats, setup, content_x, box);
+  if (setup.columns >= 2 && floats.empty() && !lines.empty()) cursor = balance_columns(lines, placed, setup);
+  cursor = std::fmax(std::fmax(cursor, lowest_float), top);
+
+  for (LayoutBox& f : float_boxes) placed.fragments.push_back(std::move(f));
+  float_boxes.clear();
+  if (auto clamped = apply_ellipsis_and_clamp(placed.fragments, box, ctx.style, ctx.font_size, ctx.measure))
+    cursor = *clamped;
+
+  if (!lines.empty()) {
+    const float bl = box.tag && *box.tag == "textarea" ? lines.front().baseline : lines.back().baseline;
+    box.baseline = bl - (box.y - box.padding[kTop] - box.border[kTop]);
+  } else {
+    box.baseline.reset();
+  }
+  if (!lines.empty()) {
+    InlineExtents extents = collect_inline_extents(placed.fragments);
+    if (!extents.empty()) store_inline_extents(extents);
+  }
+  // Positioned children until their own formatting: laid out where the line content starts.
+  for (LayoutBox& p : positioned) {
+    LayoutBox copy = p;
+    layout_block(copy, content_x, top, box.width, ctx.font_size, styles, ctx.measure, ctx.sizes.height, {});
+    placed.fragments.push_back(std::move(copy));
+  }
+  for (LayoutBox& p : positioned) box.children.push_back(std::move(p));
+  box.extra_children = std::move(box.children);
+  box.children = std::move(placed.fragments);
+  return cursor;
+}
+
+}  // namespace layout

@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "box_test_util.h"
+#include "layout/block_layout.h"
+#include "layout/inline_items.h"
+#include "layout/layout_state.h"
+
+namespace {
+
+using layout_test::build_page;
+using layout_test::find_tag;
+
+struct Collected {
+  std::vector<layout::InlineItem> items;
+  bool pending = false;
+};
+
+// The items of the first element with `tag` (the page's styles apply; text is Ahem, 1 em a character).
+Collected collect(std::string_view html, std::string_view sheet, std::string_view tag = "p") {
+  auto page = build_page(html, "p{font-size:10px}" + std::string(sheet));
+  const layout::LayoutBox* box = find_tag(page.root, tag);
+  EXPECT_TRUE(box);
+  Collected c;
+  const layout::AhemTextMeasure ahem;
+  if (box) layout::collect_words(*box, box->node, 10, page.styles, ahem, c.items, c.pending, true);
+  return c;
+}
+
+std::string describe(const std::vector<layout::InlineItem>& items) {
+  std::string out;
+  for (const layout::InlineItem& it : items) {
+    if (!out.empty()) out += ' ';
+    out += it.replaced ? "[img]" : it.inline_box ? "[box]" : it.text.empty() ? "_" : it.text;
+    out += ':' + std::to_string(static_cast<int>(it.width));
+    if (it.tight) out += 't';
+    if (it.break_before) out += 'b';
+    if (it.nbsp_start) out += '<';
+    if (it.nbsp_end) out += '>';
+  }
+  return out;
+}
+
+TEST(CollectWords, ItemsAndTheirFlags) {
+  struct Case {
+    const char* name;
+    const char* html;
+    const char* css;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"words of collapsing text", "<p>a bc</p>", "", "a:10t bc:20"},
+      {"a blank text between boxes makes the next word not tight", "<p><b>x</b> <i>y</i></p>", "", "x:10t y:10"},
+      {"adjacent boxes without space are tight", "<p><b>x</b>y</p>", "", "x:10t y:10t"},
+      {"a zero width space splits a word into tight pieces", "<p>ab&#x200B;cd e</p>", "", "ab\u200B:20t cd:20t e:10"},
+      {"a leading no-break space", "<p>&nbsp;a b</p>", "", " a:20t< b:10"},
+      {"preserved line feeds break", "<p>a\nb</p>", "p{white-space:pre}", "a:10t b:10tb"},
+      {"pre-wrap pieces keep their trailing spaces", "<p>x  y</p>", "p{white-space:pre-wrap}", "x  :30t y:10t"},
+      {"a br is a zero-width forced break", "<p>a<br>b</p>", "", "a:10t _:0tb b:10t"},
+      {"capitalize starts words only after white space", "<p>jean-luc o'neil</p>", "p{text-transform:capitalize}",
+       "Jean-luc:80t O'neil:60"},
+      {"uppercase uses the full mapping", "<p>straße</p>", "p{text-transform:uppercase}", "STRASSE:70t"},
+      {"letter spacing follows every character", "<p>abcd</p>", "p{letter-spacing:2px}", "abcd:48t"},
+      {"word spacing is carried, not added", "<p>ab cd</p>", "p{word-spacing:4px}", "ab:20t cd:20"},
+      {"start and end edges of an inline element", "<p><span>w</span></p>",
+       "span{padding-left:5px;border-left:1px solid;margin-right:3px}", "_:6t w:10t _:3t"},
+      {"an empty span with a width is a spacer", "<p><span></span></p>", "span{width:40px}", "_:40t"},
+      {"a percentage width gives no spacer", "<p><span></span></p>", "span{width:50%}", ""},
+      {"an inline-block is one atomic item", "<p>a <span>bb cc</span></p>", "span{display:inline-block}",
+       "a:10t [box]:50"},
+      {"an absolutely positioned box gives no item", "<p>a<span style=position:absolute>zz</span></p>", "", "a:10t"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(describe(collect(c.html, c.css).items), c.expected) << c.name;
+}
+
+TEST(CollectWords, PendingSpaceCarriesAcrossCalls) {
+  auto page = build_page("<p>a <b> </b>c</p>");
+  const layout::LayoutBox* p = find_tag(page.root, "p");
+  ASSERT_TRUE(p);
+  const layout::AhemTextMeasure ahem;
+  std::vector<layout::InlineItem> items;
+  bool pending = false;
+  for (const layout::LayoutBox& child : p->children.front().children)
+    layout::collect_words(child, p->node, 10, page.styles, ahem, items, pending, true);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_FALSE(items[1].tight);
+}
+
+// Natural image sizes arrive with replaced elements; the test gives the box one.
+TEST(CollectWords, ReplacedItemsAreClampedAndTakeTheirEdges) {
+  struct Case {
+    const char* name;
+    const char* css;
+    float width, height, margin_left, item_width;
+  };
+  const Case cases[] = {
+      {"max-width keeps the ratio", "img{max-width:100px}", 100, 50, 0, 100},
+      {"max-height keeps the ratio", "img{max-height:50px}", 100, 50, 0, 100},
+      {"an explicit height stops the ratio", "img{max-width:100px;height:200px}", 100, 200, 0, 100},
+      {"min-width grows it", "img{min-width:800px}", 800, 400, 0, 800},
+      {"a percentage margin resolves against the font size", "img{margin-left:10%;font-size:20px}", 400, 200, 2,
+       402},
+      {"padding and border count in the advance", "img{padding:0 3px;border:1px solid}", 400, 200, 0, 408},
+  };
+  const layout::AhemTextMeasure ahem;
+  for (const Case& c : cases) {
+    auto page = build_page("<p><img></p>", c.css);
+    layout::LayoutBox* p = const_cast<layout::LayoutBox*>(find_tag(page.root, "p"));
+    ASSERT_TRUE(p) << c.name;
+    layout::LayoutBox* img = const_cast<layout::LayoutBox*>(find_tag(*p, "img"));
+    ASSERT_TRUE(img) << c.name;
+    img->intrinsic_size = std::pair{400.0f, 200.0f};
+    std::vector<layout::InlineItem> items;
+    bool pending = false;
+    layout::collect_words(*p, p->node, 10, page.styles, ahem, items, pending, true);
+    ASSERT_EQ(items.size(), 1u) << c.name;
+    ASSERT_TRUE(items[0].replaced) << c.name;
+    EXPECT_FLOAT_EQ(items[0].replaced->width, c.width) << c.name;
+    EXPECT_FLOAT_EQ(items[0].replaced->height, c.height) << c.name;
+    EXPECT_FLOAT_EQ(items[0].margin[0], c.margin_left) << c.name;
+    EXPECT_FLOAT_EQ(items[0].width, c.item_width) << c.name;
+    EXPECT_TRUE(items[0].is_img) << c.name;
+  }
+}
+
+TEST(CollectWords, PercentageInlineBlockTakesTheLineWidthAndIsForced) {
+  auto page = build_page("<p><span>x</span></p>", "p{font-size:10px}span{display:inline-block;width:50%}");
+  const layout::LayoutBox* p = find_tag(page.root, "p");
+  ASSERT_TRUE(p);
+  const layout::AhemTextMeasure ahem;
+  std::vector<layout::InlineItem> items;
+  bool pending = false;
+  const auto saved = layout::exchange_inline_percent_base(300.0f);
+  layout::collect_words(*p, p->node, 10, page.styles, ahem, items, pending, true);
+  layout::exchange_inline_percent_base(saved);
+  ASSERT_EQ(items.size(), 1u);
+  ASSERT_TRUE(items[0].inline_box);
+  EXPECT_FLOAT_EQ(items[0].inline_box->width, 150);
+  EXPECT_FALSE(layout::forced_width());
+}
+
+TEST(CollectWords, ClippedInlineBlockAlignsByItsBottom) {
+  auto c = collect("<p><span>x</span></p>", "span{display:inline-block;overflow:hidden}");
+  ASSERT_EQ(c.items.size(), 1u);
+  EXPECT_FALSE(c.items[0].baseline);
+  EXPECT_TRUE(c.items[0].bottom_baseline);
+}
+
+TEST(IntrinsicWidths, MinAndMaxContent) {
+  struct Case {
+    const char* name;
+    const char* html;
+    const char* css;
+    float min_content;
+    float max_content;
+  };
+  // Ahem at 10 px: every character and every space is 10 px wide.
+  const Case cases[] = {
+      {"a definite width decides", "<main>aaaa bbbb</main>", "main{width:250px}", 250, 250},
+      {"the wider word, or the whole line", "<main>alpha be</main>", "", 50, 80},
+      {"a no-break space joins two words", "<main>ab&nbsp;cd</main>", "", 50, 50},
+      {"a zero width space allows a break", "<main>ab&#x200B;cd</main>", "", 20, 40},
+      {"a border-box child with a definite width", "<main><div style='width:200px;padding:0 20px'></div></main>",
+       "div{box-sizing:border-box}", 200, 200},
+      {"a tight word adds no space", "<main>ab<b>cd</b></main>", "", 40, 40},
+      {"two floats side by side", "<main><div class=f></div><div class=f></div></main>",
+       ".f{float:left;width:100px}main{display:block}", 100, 200},
+      {"clear both stacks the second float", "<main><div class=f></div><div class='f c'></div></main>",
+       ".f{float:left;width:100px}.c{clear:both}", 100, 100},
+      {"three flex items in a row", "<main><i></i><i></i><i></i></main>", "main{display:flex}i{width:50px}", 50, 150},
+      {"a column of flex items", "<main><i></i><i></i><i></i></main>",
+       "main{display:flex;flex-direction:column}i{width:50px}", 50, 50},
+      {"an empty box", "<main></main>", "", 0, 1},
+      {"border-box max-content subtracts the edges", "<main></main>", "main{width:200px;padding:10px;box-sizing:border-box}",
+       200, 180},
+      {"max-width limits the explicit width", "<main></main>", "main{width:200px;max-width:150px}", 200, 150},
+  };
+  const layout::AhemTextMeasure ahem;
+  for (const Case& c : cases) {
+    auto page = build_page(c.html, "main{font-size:10px}" + std::string(c.css));
+    const layout::LayoutBox* p = find_tag(page.root, "main");
+    ASSERT_TRUE(p) << c.name;
+    EXPECT_FLOAT_EQ(layout::min_content_width(*p, 10, page.styles, ahem), c.min_content) << c.name;
+    EXPECT_FLOAT_EQ(layout::intrinsic_sizes(*p, 10, page.styles, ahem), c.max_content) << c.name;
+  }
+}
+
+// Counts measurements so the memo's effect is visible.
+class CountingMeasure final : public layout::TextMeasure {
+ public:
+  float measure(std::string_view text, float size, bool, layout::FontFamily) const override {
+    ++calls;
+    return static_cast<float>(text.size()) * size;
+  }
+  mutable int calls = 0;
+};
+
+TEST(IntrinsicWidths, MemoComputesOncePerBoxAndFont) {
+  auto page = build_page("<p>word</p>");
+  const layout::LayoutBox* p = find_tag(page.root, "p");
+  ASSERT_TRUE(p);
+  CountingMeasure m;
+  const float first = layout::intrinsic_sizes(*p, 16, page.styles, m);
+  const int after_first = m.calls;
+  EXPECT_EQ(layout::intrinsic_sizes(*p, 16, page.styles, m), first);
+  EXPECT_EQ(m.calls, after_first);
+  layout::intrinsic_sizes(*p, 14, page.styles, m);
+  EXPECT_GT(m.calls, after_first);
+  const int after_second = m.calls;
+  layout::intrinsic_sizes(*p, 16, page.styles, m);
+  EXPECT_GT(m.calls, after_second);
+}
+
+TEST(IntrinsicWidths, StoredWidthIgnoresTheCallersLineWidth) {
+  auto page = build_page("<p><span>aaaa bbbb cccc</span></p>", "p{font-size:10px}span{display:inline-block}");
+  const layout::LayoutBox* p = find_tag(page.root, "p");
+  ASSERT_TRUE(p);
+  const layout::AhemTextMeasure ahem;
+  const auto saved = layout::exchange_inline_percent_base(50.0f);
+  const float narrow = layout::intrinsic_sizes(*p, 10, page.styles, ahem);
+  layout::exchange_inline_percent_base(saved);
+  EXPECT_FLOAT_EQ(narrow, 140);
+  EXPECT_FLOAT_EQ(layout::intrinsic_width(*p, 10, page.styles, ahem), 140);
+}
+
+TEST(IntrinsicWidths, HostileContentMeasuresWithoutCrashing) {
+  const layout::AhemTextMeasure ahem;
+  {
+    auto page = build_page("<p>" + std::string(100000, 'w') + "</p>", "p{font-size:10px}");
+    const layout::LayoutBox* p = find_tag(page.root, "p");
+    ASSERT_TRUE(p);
+    EXPECT_FLOAT_EQ(layout::min_content_width(*p, 10, page.styles, ahem), 1e6f);
+  }
+  {
+    std::string html = "<p>";
+    for (int i = 0; i < 20000; ++i) html += "<b>";
+    html += "x";
+    auto page = build_page(html, "p{font-size:10px}");
+    const layout::LayoutBox* p = find_tag(page.root, "p");
+    ASSERT_TRUE(p);
+    EXPECT_FLOAT_EQ(layout::intrinsic_sizes(*p, 10, page.styles, ahem), 10);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "css/style_document.h"
+#include "html/parser.h"
+#include "inline/inline_layout.h"
+#include "layout/block_layout.h"
+#include "layout/driver.h"
+#include "layout/inline_extents.h"
+
+namespace {
+
+const layout::LayoutBox* find_id(const dom::Document& doc, const layout::LayoutBox& box, std::string_view id) {
+  if (box.node && box.tag && doc.get_attribute(*box.node, "id") == id) return &box;
+  for (const layout::LayoutBox& child : box.children)
+    if (const layout::LayoutBox* found = find_id(doc, child, id)) return found;
+  return nullptr;
+}
+
+struct Laid {
+  dom::Document doc;
+  layout::StyledLayout result;
+};
+
+// Ahem text at 10 px with line-height 1 unless the sheet says otherwise.
+Laid lay_out(std::string_view html, std::string_view sheet, float width) {
+  Laid laid;
+  laid.doc = html::parse_document(html);
+  const layout::AhemTextMeasure ahem;
+  auto r = layout::style_and_layout(laid.doc, "body{margin:0}p{margin:0;font-size:10px;line-height:1}" + std::string(sheet),
+                                    width, ahem);
+  EXPECT_TRUE(r) << (r ? "" : r.error());
+  if (r) laid.result = std::move(*r);
+  return laid;
+}
+
+// "text@x,y" for every fragment of the block (anonymous wrappers looked through).
+std::string fragments(const layout::LayoutBox& block) {
+  std::string out;
+  std::vector<const layout::LayoutBox*> stack;
+  for (auto it = block.children.rbegin(); it != block.children.rend(); ++it) stack.push_back(&*it);
+  while (!stack.empty()) {
+    const layout::LayoutBox* b = stack.back();
+    stack.pop_back();
+    if (b->kind == layout::BoxKind::Anonymous) {
+      for (auto it = b->children.rbegin(); it != b->children.rend(); ++it) stack.push_back(&*it);
+      continue;
+    }
+    if (!out.empty()) out += ' ';
+    out += (b->text ? *b->text : b->tag ? *b->tag : std::string("box")) + "@" +
+           std::to_string(static_cast<int>(std::lround(b->x))) + "," + std::to_string(static_cast<int>(std::lround(b->y)));
+  }
+  return out;
+}
+
+TEST(InlineLayout, BreaksAlignsAndIndentsLines) {
+  struct Case {
+    const char* name;
+    const char* html;
+    const char* css;
+    float width;
+    const char* expected;
+    float height;
+  };
+  const Case cases[] = {
+      {"a line exactly at the width does not break", "<p id=t>aa bb</p>", "", 50, "aa@0,0 bb@30,0", 10},
+      {"one pixel less breaks", "<p id=t>aa bb</p>", "", 49, "aa@0,0 bb@0,10", 20},
+      {"a long word alone overflows its own line", "<p id=t>a bbbbbbb c</p>", "", 40, "a@0,0 bbbbbbb@0,10 c@0,20", 30},
+      {"right alignment", "<p id=t>aa bb</p>", "p{text-align:right}", 100, "aa@50,0 bb@80,0", 10},
+      {"center alignment", "<p id=t>aa bb</p>", "p{text-align:center}", 100, "aa@25,0 bb@55,0", 10},
+      {"end under rtl is left", "<p id=t>aa</p>", "p{text-align:end;direction:rtl}", 100, "aa@0,0", 10},
+      {"justify spreads all but the last line", "<p id=t>a b c dd</p>", "p{text-align:justify}", 60,
+       "a@0,0 b@25,0 c@50,0 dd@0,10", 20},
+      {"an overflowing line is not pushed left", "<p id=t>aaaaaaaaaaaa</p>", "p{text-align:right}", 50,
+       "aaaaaaaaaaaa@0,0", 10},
+      {"text indent moves only the first line", "<p id=t>aa bb cc</p>", "p{text-indent:20px}", 60,
+       "aa@20,0 bb@0,10 cc@30,10", 20},
+      {"a forced break and no empty first line", "<p id=t><br>a<br>b</p>", "", 100, "@0,0 a@0,0 @0,10 b@0,10", 20},
+      {"line-height as a number", "<p id=t>a</p>", "p{line-height:1.5;font-size:20px}", 100, "a@0,5", 30},
+      {"line-height as a percentage", "<p id=t>a</p>", "p{line-height:150%;font-size:20px}", 100, "a@0,5", 30},
+      {"normal line height from the face", "<p id=t>a</p>", "p{line-height:normal}", 100, "a@0,0", 10},
+      {"sub moves down by 0.18 of the largest font", "<p id=t>a<sub>b</sub></p>",
+       "p{font-size:20px}sub{font-size:10px;vertical-align:sub}", 100, "a@0,0 b@20,12", 20},
+      {"pre keeps spaces and breaks at line feeds", "<p id=t>a  b\nc</p>", "p{white-space:pre}", 100, "a  b@0,0 c@0,10",
+       20},
+      {"nowrap stays on one line", "<p id=t>aa bb cc</p>", "p{white-space:nowrap}", 30, "aa@0,0 bb@30,0 cc@60,0", 10},
+      {"break-word splits a long word", "<p id=t>aaaaaaa</p>", "p{overflow-wrap:break-word}", 30,
+       "aaa@0,0 aaa@0,10 a@0,20", 30},
+      {"an ellipsis cuts a clipped nowrap line", "<p id=t>aaa bbb ccc</p>",
+       "p{white-space:nowrap;overflow:hidden;text-overflow:ellipsis}", 60, "aaa@0,0 b@40,0 \u2026@50,0", 10},
+      {"no ellipsis without nowrap", "<p id=t>aaa bbb ccc</p>", "p{overflow:hidden;text-overflow:ellipsis}", 60,
+       "aaa@0,0 bbb@0,10 ccc@0,20", 30},
+      {"no ellipsis when nothing clips", "<p id=t>aaa bbb ccc</p>", "p{white-space:nowrap;text-overflow:ellipsis}", 60,
+       "aaa@0,0 bbb@40,0 ccc@80,0", 10},
+      {"line clamp keeps two lines and ends the second with an ellipsis", "<p id=t>a b c d e</p>",
+       "p{-webkit-line-clamp:2}", 30, "a@0,0 b@20,0 c@0,10 \u2026@20,10", 20},
+      {"a clamp of +0 changes nothing", "<p id=t>a b c</p>", "p{-webkit-line-clamp:+0}", 10, "a@0,0 b@0,10 c@0,20", 30},
+      {"a clamp that does not read changes nothing", "<p id=t>a b c</p>", "p{line-clamp:abc}", 10,
+       "a@0,0 b@0,10 c@0,20", 30},
+      {"two columns balance the lines", "<p id=t>a b c d e</p>", "p{column-count:2;column-gap:0}", 20,
+       "a@0,0 b@0,10 c@10,0 d@10,10 e@10,20", 30},
+  };
+  for (const Case& c : cases) {
+    Laid laid = lay_out(c.html, c.css, c.width);
+    const layout::LayoutBox* p = find_id(laid.doc, laid.result.root, "t");
+    ASSERT_TRUE(p) << c.name;
+    EXPECT_EQ(fragments(*p), c.expected) << c.name;
+    EXPECT_FLOAT_EQ(p->height, c.height) << c.name;
+  }
+}
+
+TEST(InlineLayout, LineHeightValues) {
+  class FaceMeasure final : public layout::TextMeasure {
+   public:
+    float measure(std::string_view text, float size, bool, layout::FontFamily) const override {
+      return static_cast<float>(text.size()) * size;
+    }
+    layout::FontMetrics font_metrics(float, layout::FontFamily) const override { return {15.6f, 4.4f, 0}; }
+  } face;
+  const dom::Document doc = html::parse_document("<p id=t></p>");
+  struct Case {
+    const char* css;
+    float size;
+    bool control;
+    float expected;
+  };
+  const Case cases[] = {
+      {"p{line-height:1.5}", 20, false, 30}, {"p{line-height:24px}", 20, false, 24},
+      {"p{line-height:150%}", 20, false, 30}, {"p{line-height:normal}", 16, false, 20},
+      {"p{line-height:normal}", 16, true, 20},
+  };
+  for (const Case& c : cases) {
+    css::StyleTable styles = css::style_document(doc, c.css, 800);
+    const css::ComputedStyle* style = nullptr;
+    for (auto& [node, s] : styles)
+      if (s.get("line-height")) style = &s;
+    ASSERT_TRUE(style) << c.css;
+    EXPECT_FLOAT_EQ(layout::line_height(style, c.size, face, layout::FontFamily{}, c.control), c.expected) << c.css;
+  }
+  EXPECT_FLOAT_EQ(layout::line_height(nullptr, 10, face, std::nullopt, false), 12);
+}
+
+TEST(InlineLayout, AtomicAndTallContentRaisesTheLine) {
+  Laid laid = lay_out("<p id=t>a<span id=s>b</span>c</p>",
+                      "span{display:inline-block;height:30px;width:20px}", 200);
+  const layout::LayoutBox* p = find_id(laid.doc, laid.result.root, "t");
+  ASSERT_TRUE(p);
+  // The box's baseline is its line's: text and box tops meet, the box makes the line 30 px high.
+  EXPECT_FLOAT_EQ(p->height, 30);
+  EXPECT_EQ(fragments(*p), "a@0,0 span@10,0 c@30,0");
+  // A box without line content sits on the baseline by its bottom edge.
+  Laid empty = lay_out("<p id=t>a<span></span></p>", "span{display:inline-block;height:30px;width:20px}", 200);
+  const layout::LayoutBox* q = find_id(empty.doc, empty.result.root, "t");
+  ASSERT_TRUE(q);
+  EXPECT_EQ(fragments(*q), "a@0,22 span@10,0");
+}
+
+TEST(InlineLayout, LayingOutTwiceStartsFromTheGeneratedChildren) {
+  dom::Document doc = html::parse_document("<p id=t>aa bb <b>cc</b></p>");
+  const layout::AhemTextMeasure ahem;
+  css::StyleTable styles = css::style_document(doc, "body{margin:0}p{margin:0;font-size:10px;line-height:1}", 800);
+  auto r = layout::layout_document(doc, styles, 50, ahem);
+  ASSERT_TRUE(r);
+  layout::LayoutBox* p = const_cast<layout::LayoutBox*>(find_id(doc, *r, "t"));
+  ASSERT_TRUE(p);
+  const std::string first = fragments(*p);
+  ASSERT_TRUE(p->extra_children);
+  layout::layout_block(*p, 0, 0, 50, 16, styles, ahem, std::nullopt, {});
+  EXPECT_EQ(fragments(*p), first);
+  EXPECT_FLOAT_EQ(p->height, 20);
+}
+
+TEST(InlineLayout, ExtentsOfAnInlineContainingBlockSpanItsLines) {
+  Laid laid = lay_out("<p id=t>x <span id=s>aa bb</span></p>", "span{position:relative}", 20);
+  std::optional<dom::NodeId> span;
+  for (dom::NodeId id = 0; id < laid.doc.size(); ++id)
+    if (laid.doc.node(id).is_element() && laid.doc.get_attribute(id, "id") == "s") span = id;
+  ASSERT_TRUE(span);
+  const auto extent = layout::inline_extent_of(*span);
+  ASSERT_TRUE(extent);
+  // "x" fills the first line; "aa" and "bb" take one line each.
+  EXPECT_FLOAT_EQ(extent->x, 0);
+  EXPECT_FLOAT_EQ(extent->y, 10);
+  EXPECT_FLOAT_EQ(extent->width, 20);
+  EXPECT_FLOAT_EQ(extent->height, 20);
+}
+
+TEST(InlineLayout, BaselineOfTheLastLineOrATextareasFirst) {
+  Laid laid = lay_out("<p id=t>aa bb cc</p>", "", 20);
+  const layout::LayoutBox* p = find_id(laid.doc, laid.result.root, "t");
+  ASSERT_TRUE(p);
+  ASSERT_TRUE(p->baseline);
+  EXPECT_FLOAT_EQ(*p->baseline, 28);
+}
+
+TEST(InlineLayout, HostileContentLaysOutWithoutCrashing) {
+  std::string words;
+  for (int i = 0; i < 100000; ++i) words += "w ";
+  std::string breaks;
+  for (int i = 0; i < 10000; ++i) breaks += "<br>";
+  const struct {
+    std::string html;
+    const char* css;
+  } cases[] = {
+      {"<p id=t>" + words + "</p>", ""},
+      {"<p id=t>" + breaks + "x</p>", ""},
+      {"<p id=t>" + std::string(1 << 20, 'n') + "</p>", "p{white-space:nowrap}"},
+      {"<p id=t>" + std::string(10000, 'x') + "</p>", "p{overflow-wrap:anywhere;font-size:100px}"},
+      {"<p id=t>a b</p>", "p{line-clamp:18446744073709551616;-webkit-line-clamp:18446744073709551616}"},
+      {"<p id=t>a b</p>", "p{text-indent:1e30px}"},
+  };
+  for (const auto& c : cases) {
+    Laid laid = lay_out(c.html, c.css, 50);
+    EXPECT_TRUE(find_id(laid.doc, laid.result.root, "t"));
+  }
+}
+
+}  // namespace
