@@ -1,6 +1,7 @@
 // Every text the painter reads must give a value or none without a fault:
-// colours (both schemes), filter lists, lengths, positions, stops, keywords
-// and counter texts. The first eight bytes also give a list-item number.
+// colours (both schemes), filter lists, lengths, positions, stops, keywords,
+// counter texts, gradient arguments, hints and stop lists. The first eight
+// bytes also give a list-item number.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,8 @@
 #include <string_view>
 
 #include "css/style_settings.h"
+#include "paint/color_hints.h"
+#include "paint/gradient_geometry.h"
 #include "paint/color_parse.h"
 #include "paint/color_spaces.h"
 #include "paint/filter_list.h"
@@ -62,5 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   paint::parse_length(text, 16);
   paint::parse_blend_mode(text);
   paint::counter_marker_text(number, text);
+
+  // Gradient arguments: hints expand to at most fifteen texts each.
+  const std::vector<std::string> pieces = paint::split_arguments(text);
+  const std::vector<std::string> expanded = paint::expand_color_hints(pieces);
+  require(expanded.size() <= pieces.size() * 15);
+  paint::parse_color_stop_list(expanded, false);
+  paint::parse_color_stop_list(pieces, true);
+  paint::radial_gradient_geometry(paint::first_function_argument(text), 200, 100);
   return 0;
 }

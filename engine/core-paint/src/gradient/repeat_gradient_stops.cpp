@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "base/numeric.h"
+#include "gradient/open_stop_positions.h"
 #include "paint/gradient_stops.h"
 
 namespace paint {
@@ -27,17 +28,7 @@ std::vector<GradientStop> repeat_gradient_stops(const std::vector<StopSpec>& sto
     if (stops[i].kind == StopKind::Length) pos[i] = stops[i].value / divisor;
     if (stops[i].kind == StopKind::Fraction) pos[i] = stops[i].value;
   }
-  if (!pos.front()) pos.front() = 0.0f;
-  if (!pos.back()) pos.back() = 1.0f;
-  for (std::size_t i = 0; i + 1 < pos.size();) {
-    std::size_t k = i + 1;
-    while (!pos[k]) ++k;
-    const float a = *pos[i], b = *pos[k];
-    for (std::size_t m = i + 1; m < k; ++m) {
-      pos[m] = a + static_cast<float>(m - i) * (b - a) / static_cast<float>(k - i);
-    }
-    i = k;
-  }
+  fill_open_stop_positions(pos);
 
   std::vector<float> resolved(pos.size());
   for (std::size_t i = 0; i < pos.size(); ++i) resolved[i] = *pos[i];
