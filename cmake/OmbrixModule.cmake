@@ -1,4 +1,4 @@
-# ombrix_module(NAME DEPS <libs...> [TEST_DEPS <libs...>] [BENCH_DEPS <libs...>])
+# ombrix_module(NAME DEPS <libs...> [TEST_DEPS <libs...>] [BENCH_DEPS <libs...>] [NO_UNITY])
 #
 # A module's cmake/*.cmake fragments are included after its targets exist; they
 # add generated sources, extra libraries or include folders for one part of the
@@ -7,15 +7,18 @@
 # One static library per module folder: sources under src/ (recursively), the
 # public headers under include/. Tests under tests/*.cpp become one GoogleTest
 # executable registered with CTest; benchmarks under bench/*.cpp one Google
-# Benchmark executable; fuzz/*.cpp one libFuzzer target each.
+# Benchmark executable; fuzz/*.cpp one libFuzzer target each. The library,
+# tests and benchmarks are unity builds (see docs/ARCHITECTURE.md, "Build
+# time"); NO_UNITY compiles a module's files one by one.
 function(ombrix_module name)
-  cmake_parse_arguments(M "" "" "DEPS;TEST_DEPS;BENCH_DEPS;EXTRA_SOURCES" ${ARGN})
+  cmake_parse_arguments(M "NO_UNITY" "" "DEPS;TEST_DEPS;BENCH_DEPS;EXTRA_SOURCES" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
   if(NOT srcs AND NOT M_EXTRA_SOURCES)
     return()  # the module's first sources have not landed yet
   endif()
   add_library(ombrix_${name} STATIC ${srcs} ${M_EXTRA_SOURCES})
   add_library(ombrix::${name} ALIAS ombrix_${name})
+  ombrix_batch_sources(ombrix_${name})
   target_include_directories(ombrix_${name}
     PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
     PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
@@ -32,6 +35,7 @@ function(ombrix_module name)
     target_compile_definitions(ombrix_${name}_tests PRIVATE
       OMBRIX_TESTDATA_DIR="${OMBRIX_TESTDATA_DIR}"
       OMBRIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    ombrix_batch_sources(ombrix_${name}_tests)
     add_test(NAME ${name} COMMAND ombrix_${name}_tests)
   endif()
 
@@ -46,6 +50,7 @@ function(ombrix_module name)
     target_compile_definitions(ombrix_${name}_bench PRIVATE
       OMBRIX_TESTDATA_DIR="${OMBRIX_TESTDATA_DIR}"
       OMBRIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    ombrix_batch_sources(ombrix_${name}_bench)
   endif()
 
   file(GLOB fuzzers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*.cpp)
@@ -64,4 +69,13 @@ function(ombrix_module name)
   foreach(fragment IN LISTS fragments)
     include(${fragment})
   endforeach()
+endfunction()
+
+# Unity build: a target's files are compiled in batches of
+# OMBRIX_UNITY_BATCH, each batch one translation unit, so the standard and
+# library headers are parsed once per batch instead of once per file.
+function(ombrix_batch_sources target)
+  if(OMBRIX_UNITY AND NOT M_NO_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${OMBRIX_UNITY_BATCH})
+  endif()
 endfunction()

@@ -29,6 +29,11 @@ packages=(
   libnghttp2-dev            # libnghttp2's HPACK inflater, the HPACK benchmark's speed reference
   libpsl-dev publicsuffix   # public suffixes for cookie Domain attributes
   curl                      # decodes the response-reader test bodies served from loopback
+  libspdlog-dev             # the shell's logging facade
+  libsecret-1-dev           # the shell's credential store (Secret Service)
+  gnome-keyring libsecret-tools  # a real Secret Service for the store's optional keyring test
+  sqlite3                   # the store's outside check: plain SQLite must not read browser.db
+  libsqlite3-dev            # plain SQLite, the store benchmarks' peer
 )
 
 missing=()
@@ -48,4 +53,26 @@ if [ ${#missing[@]} -ne 0 ]; then
     cat "$log"; rm -f "$log"; exit 1
   fi
   rm -f "$log"
+fi
+
+# npm packages pinned in package.json / package-lock.json (the SQLCipher
+# amalgamation). The build checks the tarball and sources by sha256, so the
+# registry's tarball is kept beside the unpacked package.
+if ! command -v npm >/dev/null; then
+  echo "install-deps.sh: npm is needed (Node.js 18 or later)" >&2; exit 1
+fi
+root=$(cd "$(dirname "$0")/.." && pwd)
+tarballs=$root/node_modules/.tarballs
+stamp=$tarballs/.package-lock.json
+if [ ! -f "$stamp" ] || ! cmp -s "$root/package-lock.json" "$stamp"; then
+  (cd "$root" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error >/dev/null)
+  mkdir -p "$tarballs"
+  (cd "$root" && node -e '
+    const lock = require("./package-lock.json");
+    for (const [path, p] of Object.entries(lock.packages))
+      if (path.startsWith("node_modules/")) console.log(path.slice(13) + "@" + p.version);' |
+    while read -r spec; do
+      npm pack "$spec" --pack-destination "$tarballs" --loglevel=error >/dev/null
+    done)
+  cp "$root/package-lock.json" "$stamp"
 fi

@@ -37,7 +37,7 @@ void add_host_entries(SelectorLists& lists, std::string_view hosts, std::string_
 }
 
 template <class Text>
-CosmeticFilters compile(std::span<const Text> texts) {
+CosmeticFilters compile_cosmetic_filters(std::span<const Text> texts) {
   CosmeticFilters filters;
   for (std::string_view text : texts) {
     for (std::string_view line : trimmed_lines(text)) {
@@ -75,8 +75,8 @@ using TextSet = std::unordered_set<std::string_view, base::RandomHash, base::Str
 
 }  // namespace
 
-CosmeticFilters CosmeticFilters::parse(std::span<const std::string> texts) { return compile(texts); }
-CosmeticFilters CosmeticFilters::parse(std::span<const std::string_view> texts) { return compile(texts); }
+CosmeticFilters CosmeticFilters::parse(std::span<const std::string> texts) { return compile_cosmetic_filters(texts); }
+CosmeticFilters CosmeticFilters::parse(std::span<const std::string_view> texts) { return compile_cosmetic_filters(texts); }
 
 std::vector<std::string_view> CosmeticFilters::exceptions_for(std::string_view host) const {
   std::vector<std::string_view> out;

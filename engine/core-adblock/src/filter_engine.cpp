@@ -11,7 +11,7 @@ namespace adblock {
 namespace {
 
 template <class Text>
-FilterEngine compile(std::span<const Text> texts) {
+FilterEngine compile_filter_engine(std::span<const Text> texts) {
   FilterEngine engine;
   std::vector<std::vector<std::string_view>> lines;
   size_t line_count = 0;
@@ -32,8 +32,9 @@ FilterEngine compile(std::span<const Text> texts) {
       kept.push_back(std::move(*rule));
     }
   }
-  // Token frequencies over all kept rules, each distinct token numbered once.
-  // The keys view the rules' patterns, which stay put until the rules move below.
+  // Frequencies of the tokens that may index a rule, over all kept rules, each
+  // distinct token numbered once. The keys view the rules' patterns, which
+  // stay put until the rules move below.
   std::unordered_map<std::string_view, uint32_t, base::RandomHash, base::StringEq> token_ids;
   std::vector<std::string_view> token_texts;
   std::vector<uint64_t> counts;
@@ -41,7 +42,7 @@ FilterEngine compile(std::span<const Text> texts) {
   std::vector<uint32_t> index_token(kept.size(), kNoToken);
   std::vector<std::string_view> tokens;
   for (const NetworkRule& rule : kept) {
-    tokenize_into(rule.pattern, tokens);
+    index_tokens_into(rule, tokens);
     for (std::string_view t : tokens) {
       auto [it, fresh] = token_ids.try_emplace(t, static_cast<uint32_t>(token_texts.size()));
       if (fresh) {
@@ -55,7 +56,7 @@ FilterEngine compile(std::span<const Text> texts) {
   std::vector<uint32_t> list_sizes[2] = {std::vector<uint32_t>(counts.size()), std::vector<uint32_t>(counts.size())};
   for (size_t i = 0; i < kept.size(); ++i) {
     uint64_t best_count = UINT64_MAX;
-    tokenize_into(kept[i].pattern, tokens);
+    index_tokens_into(kept[i], tokens);
     for (std::string_view t : tokens) {
       const uint32_t id = token_ids.find(t)->second;
       if (counts[id] < best_count) {
@@ -89,8 +90,8 @@ FilterEngine compile(std::span<const Text> texts) {
 
 }  // namespace
 
-FilterEngine FilterEngine::parse(std::span<const std::string> texts) { return compile(texts); }
-FilterEngine FilterEngine::parse(std::span<const std::string_view> texts) { return compile(texts); }
+FilterEngine FilterEngine::parse(std::span<const std::string> texts) { return compile_filter_engine(texts); }
+FilterEngine FilterEngine::parse(std::span<const std::string_view> texts) { return compile_filter_engine(texts); }
 
 const NetworkRule* find_rule(const RulesByToken& by_token, const std::vector<NetworkRule>& generic,
                              const std::vector<std::string_view>& url_tokens, std::string_view u, std::string_view h,

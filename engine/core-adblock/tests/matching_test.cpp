@@ -44,9 +44,16 @@ TEST(Matching, AnchorsAndSeparators) {
       {"/a*b|", "http://t.test/abxb", false},
       {"^ad^", "https://t.test/ad/x", true},
       {"*b|", "http://t.test/abxb", true},
-      {"/banner", "https://t.test/banners/1.png", false},
+      {"/banner", "https://t.test/banners/1.png", true},  // "banner" may run on: a generic rule
       {"/banner/*/img^", "https://t.test/banner/a/b/img", true},
       {"||t.test/x^", "https://a.t.test/x", true},
+      // A word the pattern cuts off runs on in the URL: the rule is found
+      // through a word the pattern ends on both sides, or the generic list.
+      {"||schibsted.com/autoTracker", "https://jssdk.pulse.schibsted.com/autoTrackerFinn.min.js", true},
+      {"/stat/count", "https://t.test/stat/counter", true},
+      {"/stats/impression", "https://t.test/stats/impressions", true},
+      {"||p0.com/1x1", "https://p0.com/1x1c.dyn", true},
+      {"ads*banner", "https://t.test/xads/bannerx", true},
   };
   for (const auto& c : cases) EXPECT_EQ(blocks(c.rule, c.url), c.blocked) << c.rule << " on " << c.url;
 }

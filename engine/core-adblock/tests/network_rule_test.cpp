@@ -58,13 +58,25 @@ TEST(FilterEngine, CountsAndFiling) {
   const adblock::FilterEngine e = adblock::FilterEngine::parse(texts);
   EXPECT_EQ(e.skipped_count, 6u);
   EXPECT_EQ(e.rule_count, 5u);
-  ASSERT_EQ(e.generic_rules.size(), 2u);  // "-ad-" and "||y^"
+  // "-ad-" has no token; "banner" and "||y^" no token their patterns delimit.
+  ASSERT_EQ(e.generic_rules.size(), 3u);
   EXPECT_EQ(e.generic_rules[0].text, "-ad-");
-  // "banner" occurs twice over the list and "ads" twice as well: the earlier wins.
+  EXPECT_EQ(e.generic_rules[1].text, "banner");
+  // In "/ads/banner" only "ads" is delimited on both sides.
   ASSERT_TRUE(e.rules_by_token.contains("ads"));
   EXPECT_EQ(e.rules_by_token.at("ads")[0].text, "/ads/banner");
-  EXPECT_EQ(e.rules_by_token.at("banner")[0].text, "banner");
+  EXPECT_FALSE(e.rules_by_token.contains("banner"));
   EXPECT_EQ(e.exceptions_by_token.at("ads")[0].text, "@@/ads/x");
+
+  // The rarest indexable token wins: "ads" cut off in two rules does not count
+  // there, so "/img/ads/x" goes under "ads" (1) rather than "img" (2).
+  const std::string rarest[] = {"/img/ads/x\nads*\nads*x\n/img/y^\n||t.test/pix*\n"};
+  const adblock::FilterEngine r = adblock::FilterEngine::parse(rarest);
+  ASSERT_TRUE(r.rules_by_token.contains("ads"));
+  EXPECT_EQ(r.rules_by_token.at("ads")[0].text, "/img/ads/x");
+  EXPECT_EQ(r.rules_by_token.at("img")[0].text, "/img/y^");
+  EXPECT_EQ(r.rules_by_token.at("test")[0].text, "||t.test/pix*");
+  EXPECT_EQ(r.generic_rules.size(), 2u);
 
   const std::string only_comments[] = {"! a\n\n[b]\nx.org##.y\n"};
   const adblock::FilterEngine empty = adblock::FilterEngine::parse(only_comments);
@@ -81,6 +93,33 @@ TEST(Tokens, TokenizeAndBestToken) {
   counts["png"] = 9;
   counts["a%20bc"] = 9;
   EXPECT_EQ(adblock::best_token(tokens, counts), "test");
+}
+
+TEST(Tokens, IndexTokensAreDelimitedOnBothSides) {
+  const struct {
+    const char* line;
+    std::vector<std::string_view> tokens;
+  } cases[] = {
+      {"||schibsted.com/autoTracker", {"schibsted", "com"}},
+      {"/stat/count", {"stat"}},
+      {"||p0.com/1x1", {"com"}},
+      {"|https://a.test/ads|", {"https", "test", "ads"}},
+      {"||example.org^", {"example", "org"}},
+      {"/ads^", {"ads"}},
+      {"ads^", {}},
+      {"/ads*banner/x", {}},
+      {"*/ads/*", {"ads"}},
+      {"/x%2fads/1", {"x%2fads"}},
+      {"/%2fads/1", {}},
+      {"-ad-", {}},
+  };
+  std::vector<std::string_view> tokens;
+  for (const auto& c : cases) {
+    const auto rule = adblock::NetworkRule::parse(c.line);
+    ASSERT_TRUE(rule.has_value()) << c.line;
+    adblock::index_tokens_into(*rule, tokens);
+    EXPECT_EQ(tokens, c.tokens) << c.line;
+  }
 }
 
 }  // namespace

@@ -181,6 +181,7 @@ class JsonReader {
     else if (ec != std::errc()) return fail("json: bad number");
     out.kind = JsonValue::Kind::Number;
     out.number = value;
+    out.number_text.assign(text_.substr(start, pos_ - start));
     return {};
   }
 

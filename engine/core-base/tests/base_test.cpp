@@ -46,6 +46,8 @@ TEST(Unicode, CaseMappingAndProperties) {
   EXPECT_EQ(base::to_lower_full("\xC4\xB0"), "i\xCC\x87");  // U+0130 lower-cases to i + dot
   EXPECT_TRUE(base::is_white_space(0x3000));
   EXPECT_FALSE(base::is_white_space(0x200B));
+  EXPECT_TRUE(base::is_numeric(U'\u0663') && base::is_numeric(U'\u00BD') && base::is_numeric(U'\u2163'));  // Nd, No, Nl
+  EXPECT_FALSE(base::is_numeric(U'x') || base::is_numeric(U'-'));
   EXPECT_TRUE(base::is_id_start(U'\u00E9'));
   EXPECT_EQ(base::trim_white_space("\xE3\x80\x80 x y\n"), "x y");
   bool known = false;

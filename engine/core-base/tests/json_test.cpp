@@ -12,6 +12,7 @@ TEST(Json, ReadsValuesInDocumentOrder) {
   const base::JsonValue* b = v->find("b");
   ASSERT_TRUE(b && b->is_array());
   EXPECT_EQ(b->array[1].number, -25);
+  EXPECT_EQ(b->array[1].number_text, "-2.5e1");  // kept as written, so integer reads can refuse it
   EXPECT_TRUE(b->array[2].boolean);
   EXPECT_TRUE(b->array[3].is_null());
   EXPECT_EQ(v->find("a")->string, "x\"\\/\n\xC3\xA9\xF0\x9F\x98\x80");

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "test_bytes.h"
 
 namespace {
 
@@ -16,10 +16,7 @@ namespace fs = std::filesystem;
 const fs::path kData = fs::path(OMBRIX_TESTDATA_DIR) / "brotli";
 constexpr size_t kNoLimit = size_t{1} << 30;
 
-Bytes read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
+using media_test::read_bytes;
 
 std::string decode_error(const Bytes& input, size_t limit = kNoLimit) {
   auto result = media::brotli_decompress(input, limit);
@@ -102,9 +99,9 @@ TEST(BrotliTest, StreamHeaderCases) {
 }
 
 // Writes bits least significant first, as RFC 7932 section 2 orders them.
-class BitWriter {
+class BrotliBitWriter {
  public:
-  BitWriter& bits(uint32_t value, unsigned n) {
+  BrotliBitWriter& bits(uint32_t value, unsigned n) {
     for (unsigned i = 0; i < n; ++i) {
       if (bit_ == 0) bytes_.push_back(0);
       bytes_.back() |= static_cast<uint8_t>(((value >> i) & 1) << bit_);
@@ -112,35 +109,35 @@ class BitWriter {
     }
     return *this;
   }
-  BitWriter& align(uint32_t fill = 0) {
+  BrotliBitWriter& align(uint32_t fill = 0) {
     if (bit_ != 0) bits(fill, 8 - bit_);
     return *this;
   }
-  BitWriter& raw(std::string_view text) {
+  BrotliBitWriter& raw(std::string_view text) {
     bytes_.insert(bytes_.end(), text.begin(), text.end());
     return *this;
   }
   // A simple prefix code (HSKIP 1) of one or two symbols.
-  BitWriter& simple_code(std::initializer_list<uint32_t> symbols, unsigned alphabet_bits) {
+  BrotliBitWriter& simple_code(std::initializer_list<uint32_t> symbols, unsigned alphabet_bits) {
     bits(1, 2).bits(static_cast<uint32_t>(symbols.size() - 1), 2);
     for (uint32_t s : symbols) bits(s, alphabet_bits);
     return *this;
   }
-  BitWriter& window16() { return bits(0, 1); }
+  BrotliBitWriter& window16() { return bits(0, 1); }
   // Meta-block header: ISLAST, MNIBBLES 4, MLEN.
-  BitWriter& header(bool last, uint32_t mlen) {
+  BrotliBitWriter& header(bool last, uint32_t mlen) {
     bits(last, 1);
     if (last) bits(0, 1);  // ISLASTEMPTY
     return bits(0, 2).bits(mlen - 1, 16);
   }
-  BitWriter& uncompressed(std::string_view text, uint32_t fill = 0) {
+  BrotliBitWriter& uncompressed(std::string_view text, uint32_t fill = 0) {
     header(false, static_cast<uint32_t>(text.size())).bits(1, 1).align(fill);
     return raw(text);
   }
-  BitWriter& end() { return bits(1, 1).bits(1, 1); }
+  BrotliBitWriter& end() { return bits(1, 1).bits(1, 1); }
   // A compressed meta-block header with one block type per category, NPOSTFIX
   // and NDIRECT 0, one tree each, and codes given as symbol lists.
-  BitWriter& compressed(bool last, uint32_t mlen, std::initializer_list<uint32_t> literals,
+  BrotliBitWriter& compressed(bool last, uint32_t mlen, std::initializer_list<uint32_t> literals,
                         std::initializer_list<uint32_t> commands, std::initializer_list<uint32_t> distances) {
     header(last, mlen);
     if (!last) bits(0, 1);                   // ISUNCOMPRESSED
@@ -159,7 +156,7 @@ class BitWriter {
 };
 
 TEST(BrotliTest, UncompressedAndMetadataBlocks) {
-  BitWriter w;
+  BrotliBitWriter w;
   w.window16().uncompressed("abc", 0x7F);  // non-zero fill bits are accepted
   // A metadata block of three bytes in the middle of the stream.
   w.bits(0, 1).bits(3, 2).bits(0, 1).bits(1, 2).bits(2, 8).align(1).raw("xyz");
@@ -168,19 +165,19 @@ TEST(BrotliTest, UncompressedAndMetadataBlocks) {
   w.bits(1, 1).bits(0, 1).bits(3, 2).bits(0, 1).bits(0, 2).align();
   EXPECT_EQ(text_of(media::brotli_decompress(w.bytes(), kNoLimit)), "abcde");
 
-  BitWriter reserved;
+  BrotliBitWriter reserved;
   reserved.window16().bits(0, 1).bits(3, 2).bits(1, 1);
   EXPECT_EQ(decode_error(reserved.bytes()), "brotli: reserved metadata bit");
-  BitWriter skip_past;
+  BrotliBitWriter skip_past;
   skip_past.window16().bits(0, 1).bits(3, 2).bits(0, 1).bits(1, 2).bits(9, 8).align().raw("short");
   EXPECT_EQ(decode_error(skip_past.bytes()), "brotli: metadata skip past end");
-  BitWriter block_past;
+  BrotliBitWriter block_past;
   block_past.window16().header(false, 10).bits(1, 1).align().raw("short");
   EXPECT_EQ(decode_error(block_past.bytes()), "brotli: uncompressed block past end");
 }
 
 TEST(BrotliTest, LimitIsCheckedAtTheMetaBlockHeader) {
-  BitWriter w;
+  BrotliBitWriter w;
   w.window16().uncompressed("abc").uncompressed("defg").end();
   EXPECT_EQ(decode_error(w.bytes(), 7), "ok");
   EXPECT_EQ(decode_error(w.bytes(), 6), "brotli: output exceeds limit");
@@ -196,7 +193,7 @@ constexpr uint32_t kInsert1Copy4 = 138;
 
 TEST(BrotliTest, DictionaryReferenceAtTheStart) {
   // Last distance 4 with nothing produced: dictionary word 3 of length 4.
-  BitWriter w;
+  BrotliBitWriter w;
   w.window16().compressed(true, 4, {'x'}, {kCopy4Implicit}, {0});
   EXPECT_EQ(text_of(media::brotli_decompress(w.bytes(), kNoLimit)), "left");
 }
@@ -205,7 +202,7 @@ TEST(BrotliTest, TransformedWordCountsInFull) {
   // Distance symbol 36 is x = 20: 11 extra bits over 4093; 4093 + 1031 = 5124
   // is word 3 with transform 5, which appends " the ".
   for (uint32_t mlen : {9u, 8u}) {
-    BitWriter w;
+    BrotliBitWriter w;
     w.window16().compressed(true, mlen, {'x'}, {kCopy4}, {36}).bits(1031, 11);
     auto out = media::brotli_decompress(w.bytes(), kNoLimit);
     if (mlen == 9)
@@ -218,7 +215,7 @@ TEST(BrotliTest, TransformedWordCountsInFull) {
 TEST(BrotliTest, OverlappingBackReferenceRepeatsThePattern) {
   // Insert "b" after "a", then copy 4 from distance 1 (distance symbol 16, one
   // extra bit 0).
-  BitWriter w;
+  BrotliBitWriter w;
   w.window16().uncompressed("a").compressed(true, 5, {'b'}, {kInsert1Copy4}, {16}).bits(0, 1);
   EXPECT_EQ(text_of(media::brotli_decompress(w.bytes(), kNoLimit)), "abbbbb");
 }
@@ -226,56 +223,56 @@ TEST(BrotliTest, OverlappingBackReferenceRepeatsThePattern) {
 TEST(BrotliTest, DistanceErrors) {
   // Distance 1 is pushed; then short code 4 (last distance - 1) gives 0.
   // Simple code over {4, 16}: symbol 4 has code 0, symbol 16 code 1.
-  BitWriter w;
+  BrotliBitWriter w;
   w.window16().uncompressed("ab").compressed(true, 12, {'x'}, {kCopy4}, {16, 4});
   w.bits(1, 1).bits(0, 1);  // distance 16, extra bit 0: distance 1
   w.bits(0, 1);             // short code 4
   EXPECT_EQ(decode_error(w.bytes()), "brotli: non-positive distance");
 
-  BitWriter copy_past;
+  BrotliBitWriter copy_past;
   copy_past.window16().uncompressed("ab").compressed(true, 3, {'x'}, {kCopy4}, {16}).bits(0, 1);
   EXPECT_EQ(decode_error(copy_past.bytes()), "brotli: copy past meta-block length");
 
-  BitWriter insert_past;
+  BrotliBitWriter insert_past;
   insert_past.window16().compressed(true, 3, {'x'}, {64 + 8 * 5}, {0});  // insert 5
   EXPECT_EQ(decode_error(insert_past.bytes()), "brotli: insert past meta-block length");
 
   // Copy length 2 reaching past the window: no dictionary word of that length.
-  BitWriter short_word;
+  BrotliBitWriter short_word;
   short_word.window16().compressed(true, 4, {'x'}, {128}, {36}).bits(0, 11);
   EXPECT_EQ(decode_error(short_word.bytes()), "brotli: bad dictionary word length");
 
   // Distance symbol 63 (x = 47, 24 extra bits) is far above any word id.
-  BitWriter transform;
+  BrotliBitWriter transform;
   transform.window16().compressed(true, 4, {'x'}, {kCopy4}, {63}).bits(0, 24);
   EXPECT_EQ(decode_error(transform.bytes()), "brotli: bad dictionary transform");
 }
 
 TEST(BrotliTest, InsertThatEndsTheMetaBlockReadsNoDistance) {
   // Insert 1 with copy 4 into a meta-block of length 1: no distance follows.
-  BitWriter w;
+  BrotliBitWriter w;
   w.window16().compressed(true, 1, {'q'}, {kInsert1Copy4}, {16});
   EXPECT_EQ(text_of(media::brotli_decompress(w.bytes(), kNoLimit)), "q");
 }
 
 TEST(BrotliTest, PrefixCodeErrors) {
   auto with_literal_code = [](auto write) {
-    BitWriter w;
+    BrotliBitWriter w;
     w.window16().header(true, 1);
     w.bits(0, 1).bits(0, 1).bits(0, 1).bits(0, 2).bits(0, 4).bits(0, 2).bits(0, 1).bits(0, 1);
     write(w);
     return decode_error(w.bytes());
   };
-  EXPECT_EQ(with_literal_code([](BitWriter& w) { w.simple_code({7, 7}, 8); }), "brotli: bad simple code symbol");
+  EXPECT_EQ(with_literal_code([](BrotliBitWriter& w) { w.simple_code({7, 7}, 8); }), "brotli: bad simple code symbol");
   // Two code-length code lengths of 2 leave 16 of the 32 units unused.
-  EXPECT_EQ(with_literal_code([](BitWriter& w) {
+  EXPECT_EQ(with_literal_code([](BrotliBitWriter& w) {
               w.bits(0, 2);                     // HSKIP 0
               w.bits(3, 3).bits(3, 3);          // lengths 2, 2
               for (int i = 0; i < 16; ++i) w.bits(0, 2);
             }),
             "brotli: bad code-length code");
   // All eighteen code-length code lengths zero.
-  EXPECT_EQ(with_literal_code([](BitWriter& w) {
+  EXPECT_EQ(with_literal_code([](BrotliBitWriter& w) {
               w.bits(0, 2);
               for (int i = 0; i < 18; ++i) w.bits(0, 2);
             }),

@@ -9,15 +9,13 @@
 #include "giflib_reference.h"
 #include "media/gif.h"
 #include "media/image_decode.h"
+#include "test_bytes.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes read_bytes(const std::string& path) {
-  auto text = base::read_file(path);
-  return text ? Bytes(text->begin(), text->end()) : Bytes();
-}
+using media_test::read_bytes;
 
 // giflib reads the blocks and LZW data; the composition rules (transparent
 // black start, disposal 2 to transparent black, disposal 3 restore) are

@@ -11,21 +11,22 @@
 #include "inflate/huffman_table.h"
 #include "media/deflate_huffman.h"
 #include "media/inflate.h"
+#include "test_bytes.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 const std::string kDir = std::string(OMBRIX_TESTDATA_DIR) + "/deflate/";
 
-Bytes read_bytes(const std::string& path) {
-  auto text = base::read_file(path);
-  EXPECT_TRUE(text.has_value()) << path;
-  return text ? Bytes(text->begin(), text->end()) : Bytes();
+// The bytes of a stream the test expects to find.
+Bytes read_stream(const std::string& path) {
+  EXPECT_TRUE(std::filesystem::exists(path)) << path;
+  return media_test::read_bytes(path);
 }
 
 // Writes DEFLATE bits: fields least significant bit first, Huffman codes most
 // significant bit first (RFC 1951 §3.1.1).
-struct BitWriter {
+struct DeflateBitWriter {
   Bytes out;
   unsigned bit = 0;
   void put(uint32_t value, unsigned count) {
@@ -94,21 +95,21 @@ TEST(Inflate, DecodesTheConformanceStreams) {
     std::string plain = entry.path().parent_path() / entry.path().stem();
     if (path.find(".fixed-huff.") != std::string::npos) plain = kDir + "romeo.txt";
     base::Result<Bytes> got;
-    if (ext == ".deflate") got = media::inflate(read_bytes(path));
-    else if (ext == ".zlib") got = media::zlib_decompress(read_bytes(path));
-    else if (ext == ".gz") got = media::gunzip(read_bytes(path));
+    if (ext == ".deflate") got = media::inflate(read_stream(path));
+    else if (ext == ".zlib") got = media::zlib_decompress(read_stream(path));
+    else if (ext == ".gz") got = media::gunzip(read_stream(path));
     else continue;
     ASSERT_TRUE(got.has_value()) << path << ": " << got.error();
-    EXPECT_TRUE(*got == read_bytes(plain)) << path;
+    EXPECT_TRUE(*got == read_stream(plain)) << path;
   }
 }
 
 TEST(Inflate, ArtificialStreams) {
-  auto degenerate = media::inflate(read_bytes(kDir + "artificial-deflate/degenerate-huffman.deflate"));
+  auto degenerate = media::inflate(read_stream(kDir + "artificial-deflate/degenerate-huffman.deflate"));
   ASSERT_TRUE(degenerate.has_value()) << degenerate.error();
-  EXPECT_EQ(*degenerate, read_bytes(kDir + "artificial-deflate/degenerate-huffman.deflate.decompressed"));
+  EXPECT_EQ(*degenerate, read_stream(kDir + "artificial-deflate/degenerate-huffman.deflate.decompressed"));
   // A fixed block's distance code has 30 symbols: pattern 31 matches nothing.
-  auto bad = media::inflate(read_bytes(kDir + "artificial-deflate/distance-code-31.deflate"));
+  auto bad = media::inflate(read_stream(kDir + "artificial-deflate/distance-code-31.deflate"));
   ASSERT_FALSE(bad.has_value());
   EXPECT_EQ(bad.error(), "invalid Huffman code");
 }
@@ -181,48 +182,48 @@ TEST(Inflate, LookupTablesAgreeWithCanonicalDecoding) {
   }
 }
 
-base::Result<Bytes> inflate_bits(const BitWriter& w) { return media::inflate(w.out); }
+base::Result<Bytes> inflate_bits(const DeflateBitWriter& w) { return media::inflate(w.out); }
 
 TEST(Inflate, RefusesMalformedStreamsWithTheirTexts) {
   struct Case {
     const char* name;
-    BitWriter bits;
+    DeflateBitWriter bits;
     const char* error;
   };
   std::vector<Case> cases;
   auto add = [&](const char* name, const char* error, auto write) {
-    BitWriter w;
+    DeflateBitWriter w;
     write(w);
     cases.push_back({name, w, error});
   };
-  add("empty", "unexpected end of deflate stream", [](BitWriter&) {});
-  add("block type 3", "invalid block type", [](BitWriter& w) { w.put(1, 1), w.put(3, 2); });
-  add("stored header short", "stored block header truncated", [](BitWriter& w) {
+  add("empty", "unexpected end of deflate stream", [](DeflateBitWriter&) {});
+  add("block type 3", "invalid block type", [](DeflateBitWriter& w) { w.put(1, 1), w.put(3, 2); });
+  add("stored header short", "stored block header truncated", [](DeflateBitWriter& w) {
     w.put(1, 1), w.put(0, 2), w.put(5, 8), w.put(0, 8);
   });
-  add("stored data short", "stored block truncated", [](BitWriter& w) {
+  add("stored data short", "stored block truncated", [](DeflateBitWriter& w) {
     w.put(1, 1), w.put(0, 2), w.put(0, 5), w.put(4, 16), w.put(0, 16), w.put('a', 8);
   });
-  add("distance beyond output", "distance beyond output", [](BitWriter& w) {
+  add("distance beyond output", "distance beyond output", [](DeflateBitWriter& w) {
     w.put(1, 1), w.put(1, 2), w.fixed_symbol('a'), w.fixed_symbol(257), w.code(1, 5), w.fixed_symbol(256);
   });
-  add("literal/length 286", "invalid literal/length symbol", [](BitWriter& w) {
+  add("literal/length 286", "invalid literal/length symbol", [](DeflateBitWriter& w) {
     w.put(1, 1), w.put(1, 2), w.fixed_symbol(286);
   });
-  add("ends inside a code", "unexpected end of deflate stream", [](BitWriter& w) {
+  add("ends inside a code", "unexpected end of deflate stream", [](DeflateBitWriter& w) {
     w.put(1, 1), w.put(1, 2), w.code(0x30, 5);
   });
   // Dynamic header: HLIT 0, HDIST 0, HCLEN 15; code-length code: all 19
   // symbols of length 5 (over-subscribed but decodable for symbols 0..18 as
   // code values 0..18); then the first code-length symbol is 16.
-  add("repeat first", "repeat with no previous length", [](BitWriter& w) {
+  add("repeat first", "repeat with no previous length", [](DeflateBitWriter& w) {
     w.put(1, 1), w.put(2, 2), w.put(0, 5), w.put(0, 5), w.put(15, 4);
     for (int i = 0; i < 19; ++i) w.put(5, 3);
     w.code(16, 5);
   });
   // Dynamic block with 258 literal/length and 32 distance lengths (HLIT 1,
   // HDIST 31): distance symbol 30 is reachable and refused.
-  add("distance symbol 30", "invalid distance symbol", [](BitWriter& w) {
+  add("distance symbol 30", "invalid distance symbol", [](DeflateBitWriter& w) {
     w.put(1, 1), w.put(2, 2), w.put(1, 5), w.put(31, 5), w.put(15, 4);
     // Code-length code: symbols 0..18 all length 5, so code value = symbol.
     for (int i = 0; i < 19; ++i) w.put(5, 3);
@@ -247,7 +248,7 @@ TEST(Inflate, RefusesMalformedStreamsWithTheirTexts) {
 }
 
 TEST(Inflate, StoredAndFixedBlockDetails) {
-  BitWriter w;
+  DeflateBitWriter w;
   // Fixed block: 'x', then length 258 at distance 1; not final.
   w.put(0, 1), w.put(1, 2), w.fixed_symbol('x'), w.fixed_symbol(285), w.code(0, 5), w.fixed_symbol(256);
   // Stored block mid-byte with garbage padding bits, NLEN not the complement, LEN 2.

@@ -8,15 +8,13 @@
 #include "base/file.h"
 #include "libpng_reference.h"
 #include "media/png.h"
+#include "test_bytes.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes read_bytes(const std::string& path) {
-  auto text = base::read_file(path);
-  return text ? Bytes(text->begin(), text->end()) : Bytes();
-}
+using media_test::read_bytes;
 
 using media_test::libpng_decode;
 

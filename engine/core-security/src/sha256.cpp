@@ -16,7 +16,7 @@ namespace security {
 namespace {
 
 // FIPS 180-4 §4.2.2.
-alignas(16) constexpr uint32_t kK[64] = {
+alignas(16) constexpr uint32_t kSha256RoundConstants[64] = {
     0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
     0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
     0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
@@ -42,7 +42,7 @@ void compress_portable(uint32_t state[8], const uint8_t* data, size_t blocks) {
   for (; blocks > 0; --blocks, data += 64) {
     uint32_t block[16];
     for (int t = 0; t < 16; ++t) block[t] = load_be32(data + 4 * t);
-    sha2_compress<uint32_t, 64, kShifts>(state, block, kK);
+    sha2_compress<uint32_t, 64, kShifts>(state, block, kSha256RoundConstants);
   }
 }
 
@@ -65,7 +65,7 @@ __attribute__((target("sha,sse4.1,ssse3"))) void compress_sha_ni(uint32_t state[
     for (int i = 0; i < 16; ++i) {
       if (i < 4)
         w[i] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * i)), byte_swap);
-      __m128i msg = _mm_add_epi32(w[i % 4], _mm_load_si128(reinterpret_cast<const __m128i*>(&kK[4 * i])));
+      __m128i msg = _mm_add_epi32(w[i % 4], _mm_load_si128(reinterpret_cast<const __m128i*>(&kSha256RoundConstants[4 * i])));
       state1 = _mm_sha256rnds2_epu32(state1, state0, msg);
       if (i >= 3 && i <= 14) {
         __m128i carry = _mm_alignr_epi8(w[i % 4], w[(i + 3) % 4], 4);

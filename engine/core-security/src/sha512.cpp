@@ -11,7 +11,7 @@ namespace security {
 namespace {
 
 // FIPS 180-4 §4.2.3.
-constexpr uint64_t kK[80] = {
+constexpr uint64_t kSha512RoundConstants[80] = {
     0x428a2f98d728ae22, 0x7137449123ef65cd, 0xb5c0fbcfec4d3b2f, 0xe9b5dba58189dbbc, 0x3956c25bf348b538,
     0x59f111f1b605d019, 0x923f82a4af194f9b, 0xab1c5ed5da6d8118, 0xd807aa98a3030242, 0x12835b0145706fbe,
     0x243185be4ee4b28c, 0x550c7dc3d5ffb4e2, 0x72be5d74f27b896f, 0x80deb1fe3b1696b1, 0x9bdc06a725c71235,
@@ -41,7 +41,7 @@ void compress(std::array<uint64_t, 8>& state, const uint8_t* data, size_t blocks
   for (; blocks > 0; --blocks, data += 128) {
     uint64_t block[16];
     for (int t = 0; t < 16; ++t) block[t] = load_be64(data + 8 * t);
-    sha2_compress<uint64_t, 80, kShifts>(state.data(), block, kK);
+    sha2_compress<uint64_t, 80, kShifts>(state.data(), block, kSha512RoundConstants);
   }
 }
 

@@ -84,6 +84,13 @@ std::vector<std::string_view> tokenize(std::string_view text);
 // The same into a reused list (cleared first).
 void tokenize_into(std::string_view text, std::vector<std::string_view>& tokens);
 
+// The tokens of a rule's pattern that may index it: those the pattern
+// delimits on both sides (a byte other than "*" that no token holds, a start
+// anchor before, an end anchor or "^" after), so that every URL the rule
+// matches holds them as whole tokens. A word the pattern cuts off, as in
+// "/stat/count" or "ads*", may run on in the URL and never indexes.
+void index_tokens_into(const NetworkRule& rule, std::vector<std::string_view>& tokens);
+
 using TokenCounts = std::unordered_map<std::string, uint64_t, base::RandomHash, base::StringEq>;
 // The rarest token, the earliest on a tie.
 std::string_view best_token(const std::vector<std::string_view>& tokens, const TokenCounts& counts);

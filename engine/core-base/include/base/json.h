@@ -18,6 +18,7 @@ struct JsonValue {
   Kind kind = Kind::Null;
   bool boolean = false;
   double number = 0;
+  std::string number_text;  // a number as written in the document, for exact integer reads
   std::string string;  // UTF-8; lone surrogate escapes read as U+FFFD
   std::vector<JsonValue> array;
   std::vector<JsonMember> object;  // members in document order

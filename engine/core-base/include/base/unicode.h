@@ -9,6 +9,7 @@ bool is_white_space(char32_t cp);   // White_Space property
 bool is_id_start(char32_t cp);      // ID_Start
 bool is_id_continue(char32_t cp);   // ID_Continue
 bool is_alphabetic(char32_t cp);
+bool is_numeric(char32_t cp);       // general category N (Nd, Nl, No)
 bool is_uppercase(char32_t cp);
 bool is_lowercase(char32_t cp);
 

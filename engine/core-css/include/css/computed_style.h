@@ -18,6 +18,10 @@ namespace css {
 
 using PropertyMap = std::unordered_map<std::string, std::string, base::FxHash, base::StringEq>;
 
+inline void set_property(PropertyMap& props, std::string_view name, std::string value) {
+  props.insert_or_assign(std::string(name), std::move(value));
+}
+
 // The value a custom property gets when it refers to itself.
 inline constexpr std::string_view kGuaranteedInvalid{"\0gi\0", 4};
 

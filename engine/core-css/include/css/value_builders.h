@@ -10,6 +10,9 @@
 
 namespace css {
 
+// The four box sides in the order of the shorthands' values.
+inline constexpr std::string_view kBoxSides[] = {"top", "right", "bottom", "left"};
+
 // Splits at white space outside parentheses; no empty tokens.
 std::vector<std::string> split_value_tokens(std::string_view value);
 inline std::vector<std::string> split_components(std::string_view value) { return split_value_tokens(value); }

@@ -12,7 +12,6 @@ namespace css {
 
 namespace {
 
-constexpr std::string_view kSides[] = {"top", "right", "bottom", "left"};
 
 void put(PropertyMap& props, std::string_view name, std::string_view value) {
   if (auto it = props.find(name); it != props.end()) {
@@ -42,7 +41,7 @@ void four_sides(PropertyMap& props, std::string_view name, std::string_view valu
   std::vector<std::string> parts = split_value_tokens(value);
   if (parts.empty()) return;
   for (size_t side = 0; side < 4; ++side)
-    put(props, bare ? std::string(kSides[side]) : std::string(name) + "-" + std::string(kSides[side]),
+    put(props, bare ? std::string(kBoxSides[side]) : std::string(name) + "-" + std::string(kBoxSides[side]),
         side_part(parts, side));
   put(props, name, value);
 }
@@ -83,7 +82,7 @@ void logical_pair(PropertyMap& props, std::string_view name, std::string_view va
 
 void border_shorthand(PropertyMap& props, std::string_view name, std::string_view value) {
   BorderParts parts = parse_border_value(value);
-  for (std::string_view side : kSides) {
+  for (std::string_view side : kBoxSides) {
     if (name != "border" && name.substr(7) != side) continue;
     std::string prefix = "border-" + std::string(side);
     if (parts.width) put(props, prefix + "-width", *parts.width);
@@ -96,13 +95,13 @@ void border_shorthand(PropertyMap& props, std::string_view name, std::string_vie
 void border_side_list(PropertyMap& props, std::string_view name, std::string_view value) {
   std::string_view kind = name.substr(6);  // "-width", "-style" or "-color"
   if (kind == "-color") {
-    for (std::string_view side : kSides) put(props, "border-" + std::string(side) + "-color", value);
+    for (std::string_view side : kBoxSides) put(props, "border-" + std::string(side) + "-color", value);
     return;
   }
   std::vector<std::string_view> tokens = plain_tokens(value);
   if (tokens.empty()) return;
   for (size_t side = 0; side < 4; ++side)
-    put(props, "border-" + std::string(kSides[side]) + std::string(kind), side_part(tokens, side));
+    put(props, "border-" + std::string(kBoxSides[side]) + std::string(kind), side_part(tokens, side));
 }
 
 bool is_global_keyword(std::string_view low) {
@@ -271,9 +270,9 @@ void remove_longhands_before_var(PropertyMap& props, std::string_view name) {
     props.erase(std::string("background-color"));
     return;
   }
-  if (name != "border" && !(name.starts_with("border-") && one_of(name.substr(7), kSides))) return;
+  if (name != "border" && !(name.starts_with("border-") && one_of(name.substr(7), kBoxSides))) return;
   for (std::string_view kind : {"-style", "-color", "-width"})
-    for (std::string_view side : kSides)
+    for (std::string_view side : kBoxSides)
       if (name == "border" || name.substr(7) == side)
         props.erase("border-" + std::string(side) + std::string(kind));
 }

@@ -31,10 +31,6 @@ namespace {
 constexpr float kControlFontSize = 13.3333f;
 constexpr float kTolerance = 0.01f;
 
-void set(PropertyMap& props, std::string_view name, std::string value) {
-  props.insert_or_assign(std::string(name), std::move(value));
-}
-
 std::string px_text(float v) { return base::format_f32(v) + "px"; }
 
 std::optional<std::string_view> value_of(const PropertyMap& props, std::string_view name) {
@@ -78,7 +74,7 @@ void textarea_fixups(const dom::Document& doc, dom::NodeId node, const PropertyM
     for (auto [name, extra] : {std::pair<std::string_view, float>{"width", h}, {"height", v}}) {
       auto hinted = px_of(hints, name);
       auto own = px_of(props, name);
-      if (extra > 0 && hinted && own && std::fabs(*hinted - *own) < kTolerance) set(props, name, px_text(*own + extra));
+      if (extra > 0 && hinted && own && std::fabs(*hinted - *own) < kTolerance) set_property(props, name, px_text(*own + extra));
     }
   }
   auto fs = px_of(props, "font-size");
@@ -93,10 +89,10 @@ void textarea_fixups(const dom::Document& doc, dom::NodeId node, const PropertyM
     if (!own) continue;
     float d = *own - ua[i];
     if (std::fabs(d) < kTolerance) {
-      set(props, names[i], px_text(std::max(d, 0.0f) + scaled[i]));
+      set_property(props, names[i], px_text(std::max(d, 0.0f) + scaled[i]));
     } else if (d > 0 && d < 40) {
       auto hinted = px_of(hints, names[i]);
-      if (hinted && std::fabs(*hinted - ua[i]) < kTolerance) set(props, names[i], px_text(d + scaled[i]));
+      if (hinted && std::fabs(*hinted - ua[i]) < kTolerance) set_property(props, names[i], px_text(d + scaled[i]));
     }
   }
 }
@@ -109,7 +105,7 @@ void input_fixups(const dom::Document& doc, dom::NodeId node, PropertyMap& props
   if (auto size = doc.get_attribute_exact(node, "size"))
     if (auto s = parse_number(trim(*size)); s && *s >= 1) b = *s * kControlFontSize * 0.528f - 1;
   if (std::fabs(*w - b) < kTolerance && std::fabs(*fs - kControlFontSize) > kTolerance)
-    set(props, "width", px_text(input_width_for_font(doc, node, *fs)));
+    set_property(props, "width", px_text(input_width_for_font(doc, node, *fs)));
 }
 
 void blockify_flex_and_grid_items(const ComputedStyle& parent, PropertyMap& props) {
@@ -121,7 +117,7 @@ void blockify_flex_and_grid_items(const ComputedStyle& parent, PropertyMap& prop
   if (position && (*position == "fixed" || *position == "absolute")) return;
   auto display = props.find(std::string_view("display"));
   if (display == props.end()) {
-    set(props, "display", "block");
+    set_property(props, "display", "block");
     return;
   }
   std::string& d = display->second;
@@ -153,10 +149,10 @@ void collapse_table_cell_borders(const dom::Document& doc, dom::NodeId node, std
     if (style == table.end()) return;
     auto collapse = style->second.get("border-collapse");
     if (!collapse || trim(*collapse) != "collapse") return;
-    set(props, "border-right-width", "0");
-    set(props, "border-right-style", "none");
-    set(props, "border-bottom-width", "0");
-    set(props, "border-bottom-style", "none");
+    set_property(props, "border-right-width", "0");
+    set_property(props, "border-right-style", "none");
+    set_property(props, "border-bottom-width", "0");
+    set_property(props, "border-bottom-style", "none");
     return;
   }
 }
@@ -206,7 +202,7 @@ void apply_element_fixups(const dom::Document& doc, dom::NodeId node, std::strin
     auto left = props.find(std::string_view("padding-left"));
     auto right = props.find(std::string_view("padding-right"));
     if (left != props.end() && left->second == "4px" && right != props.end() && trim(right->second) == "16px")
-      for (std::string_view side : {"padding-left", "padding-right", "padding-top", "padding-bottom"}) set(props, side, "0");
+      for (std::string_view side : {"padding-left", "padding-right", "padding-top", "padding-bottom"}) set_property(props, side, "0");
   }
   for (std::string_view name : INHERITED_PROPERTIES) {
     auto it = props.find(name);
@@ -224,7 +220,7 @@ void apply_element_fixups(const dom::Document& doc, dom::NodeId node, std::strin
   }
   if (tag == "textarea") textarea_fixups(doc, node, hint_snapshot, props);
   if (tag == "input") input_fixups(doc, node, props);
-  if (tag == "select" && !appearance_none(props)) set(props, "line-height", "normal");
+  if (tag == "select" && !appearance_none(props)) set_property(props, "line-height", "normal");
   blockify_flex_and_grid_items(parent, props);
 }
 

@@ -63,8 +63,6 @@ constexpr std::string_view kLonghandTable[] = {
     "text-decoration-thickness", "outline-width", "outline-style", "outline-color", "gap-row", "column-gap",
     "row-gap", "place-items-align", "place-content-align"};
 
-constexpr std::string_view kSides[] = {"top", "right", "bottom", "left"};
-
 bool has_var(std::string_view v) { return v.find("var(") != std::string_view::npos; }
 
 // The longhands an invalid shorthand takes with it.
@@ -77,7 +75,7 @@ std::vector<std::string> longhands_of(std::string_view name) {
     for (std::string_view n : kBorderLonghands) add(n);
   } else if (name == "background") {
     add("background-color");
-  } else if (name.starts_with("border-") && one_of(name.substr(7), kSides)) {
+  } else if (name.starts_with("border-") && one_of(name.substr(7), kBoxSides)) {
     for (std::string_view kind : {"-style", "-color", "-width"}) add(std::string(name) + std::string(kind));
   }
   for (std::string_view n : kLonghandTable)
@@ -117,7 +115,7 @@ void rebuild_border_sides(PropertyMap& props) {
       std::string_view w = trim(*parts.width);
       px_width = w.ends_with("px") && parse_number(trim(w.substr(0, w.size() - 2)), false).has_value();
     }
-    for (std::string_view side : kSides) {
+    for (std::string_view side : kBoxSides) {
       if (shorthand != "border" && shorthand.substr(7) != side) continue;
       std::string prefix = "border-" + std::string(side);
       auto set_open = [&](const std::string& name, const std::optional<std::string>& v) {
@@ -137,7 +135,7 @@ void reapply_margin_and_padding(PropertyMap& props) {
     auto it = props.find(shorthand);
     if (it == props.end() || has_var(it->second)) continue;
     bool stale = false;
-    for (std::string_view side : kSides) {
+    for (std::string_view side : kBoxSides) {
       auto cur = props.find(std::string(shorthand) + "-" + std::string(side));
       if (cur != props.end() && (has_var(cur->second) || split_value_tokens(cur->second).size() >= 2)) stale = true;
     }

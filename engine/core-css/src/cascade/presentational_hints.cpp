@@ -15,10 +15,6 @@ namespace css {
 
 namespace {
 
-void set(PropertyMap& props, std::string_view name, std::string value) {
-  props.insert_or_assign(std::string(name), std::move(value));
-}
-
 void set_if_absent(PropertyMap& props, std::string_view name, std::string value) {
   if (props.find(name) == props.end()) props.emplace(std::string(name), std::move(value));
 }
@@ -99,7 +95,7 @@ void textarea_size(const dom::Document& doc, dom::NodeId node, PropertyMap& prop
 }
 
 void font_element(const dom::Document& doc, dom::NodeId node, PropertyMap& props) {
-  if (auto color = trimmed_attr(doc, node, "color")) set(props, "color", legacy_color(*color));
+  if (auto color = trimmed_attr(doc, node, "color")) set_property(props, "color", legacy_color(*color));
   if (auto size = trimmed_attr(doc, node, "size")) {
     std::optional<int32_t> n;
     if (size->starts_with("-")) {
@@ -112,11 +108,11 @@ void font_element(const dom::Document& doc, dom::NodeId node, PropertyMap& props
     if (n) {
       static constexpr int kPixels[] = {10, 13, 16, 18, 24, 32, 48};
       int clamped = std::clamp(*n, 1, 7);
-      set(props, "font-size", std::to_string(kPixels[clamped - 1]) + "px");
+      set_property(props, "font-size", std::to_string(kPixels[clamped - 1]) + "px");
     }
   }
   if (auto face = doc.get_attribute_exact(node, "face"); face && !trim(*face).empty())
-    set(props, "font-family", std::string(*face));
+    set_property(props, "font-family", std::string(*face));
 }
 
 std::optional<float> table_border(const dom::Document& doc, dom::NodeId table) {
@@ -143,7 +139,7 @@ void table_cell(const dom::Document& doc, dom::NodeId node, PropertyMap& props) 
   if (auto cellpadding = doc.get_attribute_exact(*table, "cellpadding"))
     if (auto f = parse_number(trim(*cellpadding))) padding = *f;
   for (std::string_view side : {"top", "right", "bottom", "left"})
-    set(props, std::string("padding-") + std::string(side), px(padding));
+    set_property(props, std::string("padding-") + std::string(side), px(padding));
 }
 
 }  // namespace
@@ -159,9 +155,9 @@ std::string legacy_color(std::string_view value) {
 void table_border_hint(PropertyMap& props, float width) {
   for (std::string_view side : {"top", "right", "bottom", "left"}) {
     std::string prefix = "border-" + std::string(side);
-    set(props, prefix + "-width", px(width));
-    set(props, prefix + "-style", "solid");
-    set(props, prefix + "-color", "#808080");
+    set_property(props, prefix + "-width", px(width));
+    set_property(props, prefix + "-style", "solid");
+    set_property(props, prefix + "-color", "#808080");
   }
 }
 
@@ -170,7 +166,7 @@ void presentational_hints(const dom::Document& doc, dom::NodeId node, std::strin
   static constexpr std::string_view kReplaced[] = {"img", "video", "embed", "canvas", "object", "iframe"};
   if (one_of(tag, kReplaced)) replaced_sizes(doc, node, props);
   if (tag == "textarea") textarea_size(doc, node, props);
-  if (auto bgcolor = trimmed_attr(doc, node, "bgcolor")) set(props, "background-color", legacy_color(*bgcolor));
+  if (auto bgcolor = trimmed_attr(doc, node, "bgcolor")) set_property(props, "background-color", legacy_color(*bgcolor));
   if (tag == "center") set_if_absent(props, "text-align", "center");
   if (is_centered(doc, node)) {
     if (tag == "table") {
@@ -187,18 +183,18 @@ void presentational_hints(const dom::Document& doc, dom::NodeId node, std::strin
   }
   if (tag == "ol") {
     auto type = trimmed_attr(doc, node, "type").value_or("");
-    set(props, "list-style-type", type == "A"   ? "upper-alpha"
+    set_property(props, "list-style-type", type == "A"   ? "upper-alpha"
                                   : type == "a" ? "lower-alpha"
                                   : type == "I" ? "upper-roman"
                                   : type == "i" ? "lower-roman"
                                                 : "decimal");
   }
   if (tag == "body")
-    if (auto text = trimmed_attr(doc, node, "text")) set(props, "color", legacy_color(*text));
+    if (auto text = trimmed_attr(doc, node, "text")) set_property(props, "color", legacy_color(*text));
   if (tag == "font") font_element(doc, node, props);
   if (auto align = trimmed_attr(doc, node, "align"); align && (*align == "left" || *align == "right" || *align == "center")) {
     if (tag == "img") return;
-    set(props, "text-align", std::string(*align));
+    set_property(props, "text-align", std::string(*align));
   }
   if (tag == "td" || tag == "th") table_cell(doc, node, props);
   static constexpr std::string_view kSized[] = {"td", "th", "hr", "col", "canvas", "colgroup", "table"};
@@ -209,12 +205,12 @@ void presentational_hints(const dom::Document& doc, dom::NodeId node, std::strin
     auto v = trimmed_attr(doc, node, name);
     if (!v) continue;
     if (v->ends_with("%")) {
-      set(props, name, std::string(*v));
+      set_property(props, name, std::string(*v));
       continue;
     }
     std::string_view bare = *v;
     while (bare.ends_with("px")) bare.remove_suffix(2);
-    set(props, name, std::string(bare) + "px");
+    set_property(props, name, std::string(bare) + "px");
   }
 }
 

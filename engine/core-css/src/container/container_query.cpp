@@ -74,7 +74,7 @@ struct Size {
   }
 };
 
-bool compare(float left, std::string_view op, float right) {
+bool compare_container_range(float left, std::string_view op, float right) {
   if (op == "<") return left < right;
   if (op == "<=") return left <= right;
   if (op == ">") return left > right;
@@ -97,7 +97,7 @@ bool range_feature(std::string_view text, const Size& size) {
     values.push_back(*v);
   }
   for (size_t i = 0; i < operators.size(); ++i)
-    if (!compare(values[i], operators[i], values[i + 1])) return false;
+    if (!compare_container_range(values[i], operators[i], values[i + 1])) return false;
   return true;
 }
 

@@ -73,7 +73,7 @@ std::optional<float> range_operand(std::string_view text, const Viewport& vp) {
   return media_value(text);
 }
 
-bool compare(float left, std::string_view op, float right) {
+bool compare_media_range(float left, std::string_view op, float right) {
   if (op == "<") return left < right;
   if (op == "<=") return left <= right;
   if (op == ">") return left > right;
@@ -95,7 +95,7 @@ bool range_feature(std::string_view inside, const Viewport& vp) {
     values.push_back(*v);
   }
   for (size_t i = 0; i < operators.size(); ++i)
-    if (!compare(values[i], operators[i], values[i + 1])) return false;
+    if (!compare_media_range(values[i], operators[i], values[i + 1])) return false;
   return true;
 }
 

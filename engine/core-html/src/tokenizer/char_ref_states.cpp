@@ -5,6 +5,7 @@
 
 #include "html/char_refs.h"
 #include "html/tokenizer.h"
+#include "input_stream.h"
 #include "text_append.h"
 
 namespace html {
@@ -12,7 +13,6 @@ namespace html {
 namespace {
 
 using S = TokenizerState;
-constexpr char32_t kEof = 0xFFFFFFFF;
 
 constexpr bool is_digit(char32_t c) { return c >= '0' && c <= '9'; }
 constexpr bool is_alnum(char32_t c) {

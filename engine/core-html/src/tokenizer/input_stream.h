@@ -6,6 +6,9 @@
 
 namespace html {
 
+// The end of the input, read as a character that no state consumes.
+inline constexpr char32_t kEof = 0xFFFFFFFF;
+
 std::u32string decode_input_stream(std::string_view text);
 
 }  // namespace html

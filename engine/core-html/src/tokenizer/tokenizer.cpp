@@ -13,9 +13,6 @@ namespace {
 
 using S = TokenizerState;
 
-// The end of the input, read as a character that no state consumes.
-constexpr char32_t kEof = 0xFFFFFFFF;
-
 constexpr bool is_space(char32_t c) { return c == '\t' || c == '\n' || c == '\f' || c == ' '; }
 constexpr bool is_alpha(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 

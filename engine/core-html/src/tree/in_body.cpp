@@ -12,12 +12,6 @@ namespace {
 
 using K = TreeToken::Kind;
 
-constexpr bool is_whitespace(char32_t c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
-
-bool name_in(std::string_view n, std::initializer_list<std::string_view> names) {
-  return std::find(names.begin(), names.end(), n) != names.end();
-}
-
 bool same_attributes(const std::vector<TokenAttribute>& a, const std::vector<TokenAttribute>& b) {
   if (a.size() != b.size()) return false;
   return std::all_of(a.begin(), a.end(), [&](const TokenAttribute& x) {

@@ -9,13 +9,7 @@ namespace {
 
 using K = TreeToken::Kind;
 
-constexpr bool is_whitespace(char32_t c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
-
 bool is_ws_char(const TreeToken& t) { return t.kind == K::Character && is_whitespace(t.ch); }
-
-bool name_in(std::string_view n, std::initializer_list<std::string_view> names) {
-  return std::find(names.begin(), names.end(), n) != names.end();
-}
 
 bool start_in(const TreeToken& t, std::initializer_list<std::string_view> names) {
   return t.kind == K::StartTag && name_in(t.start->name, names);

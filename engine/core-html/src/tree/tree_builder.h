@@ -1,6 +1,8 @@
 #pragma once
 // The tree construction stage (HTML §13.2.6): the state of one parse and the
 // rules that turn tokens into nodes of the document arena.
+#include <algorithm>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +13,13 @@
 #include "tree/foreign_names.h"
 
 namespace html {
+
+// ASCII whitespace as tree construction sees it in character tokens.
+inline constexpr bool is_whitespace(char32_t c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
+
+inline bool name_in(std::string_view n, std::initializer_list<std::string_view> names) {
+  return std::find(names.begin(), names.end(), n) != names.end();
+}
 
 // The insertion modes in the standard's order.
 enum class InsertionMode : uint8_t {

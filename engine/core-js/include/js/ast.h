@@ -148,9 +148,11 @@ struct Expr {
   template <class T>
     requires(is_node_of<std::decay_t<T>, Node>::value)
   Expr(T&& n) : node(std::forward<T>(n)) {}  // NOLINT: implicit by design
-  Expr(const Expr&) = default;
+  // Deep copies are defined once, out of line: inline they would instantiate
+  // the copy of every node type in each file that handles an `Expr`.
+  Expr(const Expr&);
   Expr(Expr&&) noexcept = default;
-  Expr& operator=(const Expr&) = default;
+  Expr& operator=(const Expr&);
   Expr& operator=(Expr&&) noexcept = default;
   ~Expr();
 
@@ -238,9 +240,9 @@ struct Stmt {
   template <class T>
     requires(is_node_of<std::decay_t<T>, Node>::value)
   Stmt(T&& n) : node(std::forward<T>(n)) {}  // NOLINT: implicit by design
-  Stmt(const Stmt&) = default;
+  Stmt(const Stmt&);  // out of line, as for `Expr`
   Stmt(Stmt&&) noexcept = default;
-  Stmt& operator=(const Stmt&) = default;
+  Stmt& operator=(const Stmt&);
   Stmt& operator=(Stmt&&) noexcept = default;
   ~Stmt();
 

@@ -7,6 +7,10 @@
 namespace js {
 
 Expr::Expr() : node(expr::Undefined{}) {}
+Expr::Expr(const Expr&) = default;
+Expr& Expr::operator=(const Expr&) = default;
+Stmt::Stmt(const Stmt&) = default;
+Stmt& Stmt::operator=(const Stmt&) = default;
 
 bool Expr::operator==(const Expr& o) const { return node == o.node; }
 bool Stmt::operator==(const Stmt& o) const { return node == o.node; }

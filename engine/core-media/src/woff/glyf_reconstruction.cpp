@@ -120,7 +120,7 @@ void write_simple_glyph(std::vector<uint8_t>& out, int16_t contours, std::span<c
 
 namespace {
 
-constexpr size_t kHeaderSize = 36;
+constexpr size_t kGlyfHeaderSize = 36;
 
 // Composite glyph component flags (TrueType glyf).
 constexpr uint16_t kArgsAreWords = 0x0001;
@@ -224,7 +224,7 @@ std::vector<uint8_t> write_loca(std::span<const uint32_t> offsets, bool long_loc
 }  // namespace
 
 base::Result<GlyfLoca> reconstruct_glyf_loca(std::span<const uint8_t> table) {
-  if (table.size() < kHeaderSize) return base::fail("glyf hdr");
+  if (table.size() < kGlyfHeaderSize) return base::fail("glyf hdr");
   const uint8_t* h = table.data();
   uint16_t option_flags = load_u16be(h + 2);
   unsigned num_glyphs = load_u16be(h + 4);
@@ -233,11 +233,11 @@ base::Result<GlyfLoca> reconstruct_glyf_loca(std::span<const uint8_t> table) {
   uint64_t streams = 0;
   for (int i = 0; i < 7; ++i) streams += sizes[i] = load_u32be(h + 8 + 4 * i);
   if (option_flags & 1) streams += (num_glyphs + 7) / 8;
-  if (kHeaderSize + streams != table.size())
-    return base::fail("glyf streams do not account for the table: hdr=" + std::to_string(kHeaderSize) +
+  if (kGlyfHeaderSize + streams != table.size())
+    return base::fail("glyf streams do not account for the table: hdr=" + std::to_string(kGlyfHeaderSize) +
                       " streams=" + std::to_string(streams) + " len=" + std::to_string(table.size()));
 
-  uint64_t position = kHeaderSize;
+  uint64_t position = kGlyfHeaderSize;
   std::span<const uint8_t> cut[7];
   for (int i = 0; i < 7; ++i) {
     auto run = take_glyf_stream(table, position, sizes[i]);

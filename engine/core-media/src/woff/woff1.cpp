@@ -10,13 +10,13 @@ namespace media {
 
 namespace {
 
-constexpr size_t kHeaderSize = 44;
+constexpr size_t kWoff1HeaderSize = 44;
 constexpr size_t kEntrySize = 20;
 
 }  // namespace
 
 base::Result<std::vector<uint8_t>> woff1_to_sfnt(std::span<const uint8_t> data) {
-  if (data.size() < kHeaderSize || std::string_view(reinterpret_cast<const char*>(data.data()), 4) != "wOFF")
+  if (data.size() < kWoff1HeaderSize || std::string_view(reinterpret_cast<const char*>(data.data()), 4) != "wOFF")
     return base::fail("not a WOFF1 font");
   unsigned num_tables = load_u16be(data.data() + 12);
   if (num_tables < 1 || num_tables > 512) return base::fail("implausible WOFF table count");
@@ -25,7 +25,7 @@ base::Result<std::vector<uint8_t>> woff1_to_sfnt(std::span<const uint8_t> data) 
   tables.reserve(num_tables);
   uint64_t total = 0;
   for (unsigned i = 0; i < num_tables; ++i) {
-    size_t at = kHeaderSize + kEntrySize * i;
+    size_t at = kWoff1HeaderSize + kEntrySize * i;
     if (at + kEntrySize > data.size()) return base::fail("truncated WOFF directory");
     const uint8_t* e = data.data() + at;
     uint32_t offset = load_u32be(e + 4);

@@ -36,7 +36,7 @@ base::Result<uint32_t> read_uint_base128(std::span<const uint8_t> data, size_t& 
 
 namespace {
 
-constexpr size_t kHeaderSize = 48;
+constexpr size_t kWoff2HeaderSize = 48;
 constexpr const char* kTooLarge = "WOFF2 font too large";
 
 using Tag = std::array<uint8_t, 4>;
@@ -100,12 +100,12 @@ base::Result<void> mark_long_loca(std::vector<SfntTable>& tables) {
 }  // namespace
 
 base::Result<std::vector<uint8_t>> woff2_to_sfnt(std::span<const uint8_t> data) {
-  if (data.size() < kHeaderSize || std::memcmp(data.data(), "wOF2", 4) != 0) return base::fail("not a WOFF2 font");
+  if (data.size() < kWoff2HeaderSize || std::memcmp(data.data(), "wOF2", 4) != 0) return base::fail("not a WOFF2 font");
   unsigned num_tables = load_u16be(data.data() + 12);
   if (num_tables < 1 || num_tables > 512) return base::fail("implausible WOFF2 table count");
   uint32_t compressed_size = load_u32be(data.data() + 20);
 
-  size_t position = kHeaderSize;
+  size_t position = kWoff2HeaderSize;
   auto entries = read_directory(data, num_tables, position);
   if (!entries) return base::fail(entries.error());
   if (compressed_size > data.size() - position) return base::fail("compressed blob out of range");

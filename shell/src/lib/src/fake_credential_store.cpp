@@ -1,0 +1,86 @@
+#include "shell/fake_credential_store.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace shell {
+
+FakeCredentialStore::FakeCredentialStore(Mode mode, std::optional<std::string> secret)
+    : mode_(mode), secret_(std::move(secret)) {}
+
+base::Result<void> FakeCredentialStore::open_entry(std::string_view, std::string_view) {
+  if (mode_ == Mode::Empty) return base::fail("credential store unavailable");
+  return {};
+}
+
+SecretLookup FakeCredentialStore::read_secret(std::string_view, std::string_view) {
+  std::unique_lock lock(mutex_);
+  switch (mode_) {
+    case Mode::Hanging:
+      released_cv_.wait(lock, [&] { return released_; });
+      return {SecretLookup::Status::Error, {}, "credential store released"};
+    case Mode::ReadError: return {SecretLookup::Status::Error, {}, "credential store locked"};
+    case Mode::Empty:
+    case Mode::WriteFails: return {SecretLookup::Status::NotFound, {}, {}};
+    case Mode::Ok: break;
+  }
+  if (!secret_) return {SecretLookup::Status::NotFound, {}, {}};
+  return {SecretLookup::Status::Found, *secret_, {}};
+}
+
+base::Result<void> FakeCredentialStore::write_secret(std::string_view, std::string_view, std::string_view secret) {
+  std::lock_guard lock(mutex_);
+  ++writes_;
+  if (mode_ != Mode::Ok) return base::fail("credential store refused the write");
+  secret_ = std::string(secret);
+  return {};
+}
+
+std::optional<std::string> FakeCredentialStore::secret() const {
+  std::lock_guard lock(mutex_);
+  return secret_;
+}
+
+int FakeCredentialStore::writes() const {
+  std::lock_guard lock(mutex_);
+  return writes_;
+}
+
+void FakeCredentialStore::release() {
+  {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+  }
+  released_cv_.notify_all();
+}
+
+base::Result<void> FileCredentialStore::open_entry(std::string_view, std::string_view) { return {}; }
+
+SecretLookup FileCredentialStore::read_secret(std::string_view, std::string_view) {
+  std::ifstream in(path_, std::ios::binary);
+  if (!in) {
+    if (errno == ENOENT) return {SecretLookup::Status::NotFound, {}, {}};
+    return {SecretLookup::Status::Error, {}, std::strerror(errno)};
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::string secret = text.str();
+  if (secret == "!error") return {SecretLookup::Status::Error, {}, "credential store error"};
+  return {SecretLookup::Status::Found, std::move(secret), {}};
+}
+
+base::Result<void> FileCredentialStore::write_secret(std::string_view, std::string_view, std::string_view secret) {
+  int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return base::fail(std::strerror(errno));
+  bool ok = ::write(fd, secret.data(), secret.size()) == static_cast<ssize_t>(secret.size());
+  ok = ::close(fd) == 0 && ok;
+  if (!ok) return base::fail("credential file write failed");
+  return {};
+}
+
+}  // namespace shell

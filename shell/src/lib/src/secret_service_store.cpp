@@ -1,0 +1,76 @@
+#include <libsecret/secret.h>
+#include <openssl/crypto.h>
+
+#include "shell/credential_store.h"
+
+namespace shell {
+
+namespace {
+
+// Generic schema; the schema name is not matched so entries written by other
+// Secret Service clients with the same two attributes are found as well.
+const SecretSchema* secret_entry_schema() {
+  static const SecretSchema schema = {
+      "org.freedesktop.Secret.Generic",
+      SECRET_SCHEMA_DONT_MATCH_NAME,
+      {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+       {"username", SECRET_SCHEMA_ATTRIBUTE_STRING},
+       {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  return &schema;
+}
+
+std::string take_gerror_text(GError* error) {
+  std::string text = error && error->message ? error->message : "credential store error";
+  g_clear_error(&error);
+  return text;
+}
+
+class SecretServiceStore final : public CredentialStore {
+ public:
+  base::Result<void> open_entry(std::string_view, std::string_view) override {
+    GError* error = nullptr;
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+    if (!service) return base::fail(take_gerror_text(error));
+    g_object_unref(service);
+    return {};
+  }
+
+  SecretLookup read_secret(std::string_view service, std::string_view user) override {
+    std::string s(service), u(user);
+    GError* error = nullptr;
+    gchar* secret = secret_password_lookup_sync(secret_entry_schema(), nullptr, &error, "service", s.c_str(),
+                                                "username", u.c_str(), nullptr);
+    SecretLookup out;
+    if (error) {
+      if (secret) secret_password_free(secret);
+      out.status = SecretLookup::Status::Error;
+      out.error = take_gerror_text(error);
+    } else if (!secret) {
+      out.status = SecretLookup::Status::NotFound;
+    } else {
+      out.status = SecretLookup::Status::Found;
+      out.secret = secret;
+      secret_password_free(secret);  // wipes the library's copy
+    }
+    return out;
+  }
+
+  base::Result<void> write_secret(std::string_view service, std::string_view user,
+                                  std::string_view secret) override {
+    std::string s(service), u(user), label = s + " " + u, value(secret);
+    GError* error = nullptr;
+    gboolean ok = secret_password_store_sync(secret_entry_schema(), SECRET_COLLECTION_DEFAULT, label.c_str(),
+                                             value.c_str(), nullptr, &error, "service", s.c_str(), "username",
+                                             u.c_str(), nullptr);
+    OPENSSL_cleanse(value.data(), value.size());
+    if (!ok) return base::fail(take_gerror_text(error));
+    return {};
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<CredentialStore> make_secret_service_store() { return std::make_shared<SecretServiceStore>(); }
+
+}  // namespace shell
