@@ -10,15 +10,11 @@
 #include "block/element_content.h"
 #include "css/computed_style.h"
 #include "layout/counters.h"
+#include "block/node_style.h"
 
 namespace layout {
 
 namespace {
-
-const css::ComputedStyle* node_style(const css::StyleTable& styles, dom::NodeId node) {
-  auto it = styles.find(node);
-  return it == styles.end() ? nullptr : &it->second;
-}
 
 bool is_blank_text(const dom::Node& n) {
   const std::string* t = n.text();

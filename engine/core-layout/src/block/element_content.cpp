@@ -12,6 +12,7 @@
 #include "css/computed_style.h"
 #include "layout/box_tree.h"
 #include "layout/counters.h"
+#include "block/node_style.h"
 
 namespace layout {
 
@@ -21,11 +22,6 @@ namespace {
 // layout size billions of columns.
 constexpr std::uint64_t kMaxColspan = 1000;
 constexpr std::uint64_t kMaxRowspan = 65534;
-
-const css::ComputedStyle* node_style(const css::StyleTable& styles, dom::NodeId node) {
-  auto it = styles.find(node);
-  return it == styles.end() ? nullptr : &it->second;
-}
 
 bool is_skipped_tag(std::string_view tag) {
   for (std::string_view t : {"head", "meta", "link", "base", "style", "title", "script", "template", "noscript"})

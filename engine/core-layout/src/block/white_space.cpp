@@ -7,17 +7,13 @@
 #include "css/computed_style.h"
 #include "layout/box_tree.h"
 #include "block/white_space.h"
+#include "block/node_style.h"
 
 namespace layout {
 
 namespace {
 
 bool is_kept_space(char32_t c) { return c == 0xA0 || c == 0x2007 || c == 0x202F; }
-
-const css::ComputedStyle* node_style(const css::StyleTable& styles, dom::NodeId node) {
-  auto it = styles.find(node);
-  return it == styles.end() ? nullptr : &it->second;
-}
 
 bool is_replaced_tag(std::string_view tag) {
   return tag == "br" || tag == "img" || tag == "svg" || tag == "video" || tag == "input" || tag == "canvas" ||

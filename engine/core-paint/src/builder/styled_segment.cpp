@@ -24,7 +24,8 @@ struct SegmentFrame {
 void paint_dashes(const SegmentFrame& frame, float thickness, float length, float dash, Color color) {
   const float gap = std::max(thickness, 2.0f);
   // The count in double, capped before it becomes an integer.
-  double count = std::max(std::round(static_cast<double>(gap + length) / static_cast<double>(gap + dash)), 1.0);
+  const float quotient = (gap + length) / (gap + dash);
+  double count = std::max(std::round(static_cast<double>(quotient)), 1.0);
   double d = dash;
   double spacing = count > 1 ? (static_cast<double>(length) - d * count) / (count - 1) : 0.0;
   if (count > kMaxSegmentPieces) {
