@@ -5,7 +5,7 @@
 #include <cmath>
 #include <optional>
 
-namespace {
+namespace transform_test {
 
 using layout::Matrix2D;
 using layout::Matrix4;
@@ -185,4 +185,4 @@ TEST(TransformList, ArgumentsThatDoNotReadAreDropped) {
   EXPECT_FALSE(layout::parse_transform_argument("px", 1));
 }
 
-}  // namespace
+}  // namespace transform_test

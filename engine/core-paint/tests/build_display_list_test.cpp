@@ -5,7 +5,7 @@
 #include <cmath>
 #include <optional>
 
-namespace {
+namespace build_display_list_test {
 
 using paint::Color;
 
@@ -82,4 +82,4 @@ TEST(BuildDisplayList, BackgroundColorWinsEvenWhenTransparent) {
   EXPECT_EQ(page.background()->color, (Color{0, 0, 255, 255}));
 }
 
-}  // namespace
+}  // namespace build_display_list_test

@@ -8,7 +8,7 @@
 
 #include "paint/color_hints.h"
 
-namespace {
+namespace gradient_geometry_test {
 
 using paint::StopKind;
 using paint::StopSpec;
@@ -144,4 +144,4 @@ TEST(ColorHints, StopLists) {
   for (const Case& c : cases) EXPECT_EQ(paint::parse_color_stop_list(c.in, c.angle), c.want) << c.name;
 }
 
-}  // namespace
+}  // namespace gradient_geometry_test

@@ -8,7 +8,7 @@
 
 #include "paint/gradient_geometry.h"
 
-namespace {
+namespace gradient_item_test {
 
 using paint::Color;
 using paint::GradientStop;
@@ -186,4 +186,4 @@ TEST(Gradients, ExtractGradientAndSplitter) {
   EXPECT_EQ(paint::split_arguments("a,,b,"), (std::vector<std::string>{"a", "", "b"}));
 }
 
-}  // namespace
+}  // namespace gradient_item_test

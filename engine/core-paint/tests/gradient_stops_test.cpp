@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace {
+namespace gradient_stops_test {
 
 using paint::Color;
 using paint::GradientStop;
@@ -102,4 +102,4 @@ TEST(RepeatGradientStops, NonFinitePositionsStayBounded) {
   for (const auto& stops : cases) EXPECT_LE(paint::repeat_gradient_stops(stops, 100).size(), 20020u);
 }
 
-}  // namespace
+}  // namespace gradient_stops_test

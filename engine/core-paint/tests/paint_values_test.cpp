@@ -12,7 +12,7 @@
 #include "paint/paint_sink.h"
 #include "paint/stacking.h"
 
-namespace {
+namespace paint_values_test {
 
 TEST(PaintValues, SplitCssList) {
   struct Case {
@@ -175,4 +175,4 @@ TEST_F(StackingTest, Keys) {
   EXPECT_EQ(paint::stacking_key(css::StyleTable{}, parent, 0), 0);
 }
 
-}  // namespace
+}  // namespace paint_values_test

@@ -9,7 +9,7 @@
 #include "css/computed_style.h"
 #include "paint/push_helpers.h"
 
-namespace {
+namespace styled_segment_test {
 
 using paint::Color;
 using paint::DisplayList;
@@ -168,4 +168,4 @@ TEST(PushHelpers, BorderSideReaders) {
   EXPECT_EQ(paint::border_side_color(nullptr, "right", kFallback), kFallback);
 }
 
-}  // namespace
+}  // namespace styled_segment_test
