@@ -37,7 +37,9 @@ TEST(PaintValues, LengthReaders) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(paint::parse_length_opt(c.text, 200), c.opt) << c.text.value_or("(none)");
-    if (c.text) EXPECT_EQ(paint::parse_length_em(*c.text, 200, 16), c.em) << *c.text;
+    if (c.text) {
+      EXPECT_EQ(paint::parse_length_em(*c.text, 200, 16), c.em) << *c.text;
+    }
   }
 }
 
