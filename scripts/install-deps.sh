@@ -29,11 +29,17 @@ packages=(
   libnghttp2-dev            # libnghttp2's HPACK inflater, the HPACK benchmark's speed reference
   libpsl-dev publicsuffix   # public suffixes for cookie Domain attributes
   curl                      # decodes the response-reader test bodies served from loopback
+  ca-certificates           # the network stack's built-in trust anchors, generated at build time
+  openssl                   # makes the network tests' certificate authority and server certificates
+  nginx nghttp2-server      # loopback HTTP/1.1 and HTTP/2 peers of the network tests
+  python3-h2 python3-websockets python3-dnslib  # scripted loopback peers of the network tests
+  libcurl4-openssl-dev      # libcurl, the connection pool benchmark's speed reference
   libspdlog-dev             # the shell's logging facade
   libsecret-1-dev           # the shell's credential store (Secret Service)
   gnome-keyring libsecret-tools  # a real Secret Service for the store's optional keyring test
   sqlite3                   # the store's outside check: plain SQLite must not read browser.db
   libsqlite3-dev            # plain SQLite, the store benchmarks' peer
+  tzdata                    # time zones of the history statistics tests
 )
 
 missing=()

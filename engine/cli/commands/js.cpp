@@ -1,10 +1,13 @@
 // Script front end commands: parse a script and report the result or its tree.
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 
 #include "base/thread.h"
 #include "command.h"
 #include "js/ast.h"
 #include "js/parser.h"
+#include "js/vm.h"
 
 namespace {
 
@@ -40,8 +43,88 @@ int run_js_ast(cli::Args args) {
   return 0;
 }
 
+// The shell's `print`: its arguments' text forms joined by one space, as one
+// stdout line.
+js::Completion native_print(const js::Value&, const js::Value* args, size_t argc) {
+  std::string line;
+  for (size_t i = 0; i < argc; ++i) {
+    if (i) line += ' ';
+    args[i].to_string(line);
+  }
+  line += '\n';
+  cli::write_stdout(line);
+  return js::Completion::normal(js::Value());
+}
+
+int run_js(cli::Args args) {
+  // `-e CODE` is taken out first; the rest are long options and the file.
+  std::optional<std::string> inline_code;
+  std::vector<std::string> rest;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "-e") {
+      if (i + 1 >= args.size()) return cli::fail("missing value for -e");
+      inline_code = args[++i];
+    } else {
+      rest.push_back(args[i]);
+    }
+  }
+  auto parsed = cli::parse_args(rest, {"step-limit"}, {"dump-bytecode", "print-completion"});
+  if (!parsed) return cli::fail(parsed.error());
+  const std::string* code = inline_code ? &*inline_code : nullptr;
+  if (parsed->positional.size() > 1 || (code && !parsed->positional.empty()))
+    return cli::fail("usage: js [--dump-bytecode] [--print-completion] [--step-limit N] (-e CODE | FILE | -)");
+  js::EvalOptions options;
+  if (const std::string* limit = parsed->option("step-limit")) {
+    char* end = nullptr;
+    unsigned long long n = std::strtoull(limit->c_str(), &end, 10);
+    if (limit->empty() || *end != '\0' || (*limit)[0] == '-') return cli::fail("--step-limit takes a whole number");
+    options.step_limit = n;
+  }
+  std::string text;
+  if (code) {
+    text = *code;
+  } else {
+    auto input = cli::read_input(parsed->positional.empty() ? nullptr : &parsed->positional[0]);
+    if (!input) return cli::fail(input.error());
+    text = std::move(*input);
+  }
+  if (parsed->has_flag("dump-bytecode")) {
+    base::Result<std::string> listing = base::fail("not compiled");
+    base::run_with_stack(base::kEngineThreadStack, [&] { listing = js::dump_bytecode(text); });
+    if (!listing) return cli::fail("SyntaxError: " + listing.error());
+    cli::write_stdout(*listing);
+    return 0;
+  }
+  options.extra_globals = [](js::Vm& vm) { vm.globals["print"] = js::Value::new_native(native_print); };
+  bool print_completion = parsed->has_flag("print-completion");
+  int status = 0;
+  base::run_with_stack(base::kEngineThreadStack, [&] {
+    // Console lines go out as they are written, so none is lost to the log's cap.
+    js::set_console_sink([](uint8_t, std::string_view line) {
+      std::string out(line);
+      out += '\n';
+      cli::write_stdout(out);
+    });
+    js::EvalResult r = js::eval_in_fresh_realm(text, options);
+    js::set_console_sink(nullptr);
+    (void)js::take_console_lines();
+    if (r.parse_failed) {
+      status = cli::fail("SyntaxError: " + r.error);
+      return;
+    }
+    if (!r.ok) {
+      status = cli::fail(r.error);
+      return;
+    }
+    if (print_completion) cli::write_stdout(r.value.to_string() + "\n");
+  });
+  return status;
+}
+
 }  // namespace
 
+OMBRIX_CLI_COMMAND("js", "js [--dump-bytecode] [--print-completion] [--step-limit N] (-e CODE | FILE | -)",
+                   "run a script in a fresh realm and print its console output", run_js);
 OMBRIX_CLI_COMMAND("js-parse", "js-parse [--module] FILE", "parse a script: print ok, or the syntax error",
                    run_js_parse);
 OMBRIX_CLI_COMMAND("js-ast", "js-ast FILE", "print a script's lowered syntax tree, indented", run_js_ast);

@@ -22,3 +22,47 @@ finish() {
   if [ $fails -ne 0 ]; then echo "$fails failed"; exit 1; fi
   echo "all passed"
 }
+
+# Loopback peers of the network tests.
+# free_port: a TCP port on 127.0.0.1 that nothing listened on a moment ago
+# (outside the kernel's ephemeral range, so no outgoing connection holds it).
+free_port() {
+  local p
+  while :; do
+    p=$((20000 + RANDOM % 12000))
+    (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null || { echo "$p"; return; }
+  done
+}
+# wait_port PORT: waits (at most 5 s) until 127.0.0.1:PORT accepts; status 1 if it never does.
+wait_port() {
+  local i
+  for i in $(seq 250); do
+    (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0
+    sleep 0.02
+  done
+  return 1
+}
+# make_test_pki DIR: a CA (ca.pem) and servers signed by it for a.test, 127.0.0.1
+# and ::1 (server.pem/.key ECDSA, rsa.pem/.key RSA), one for b.test only
+# (other.pem/.key), and one for a.test from an unknown CA (unknown.pem/.key).
+make_test_pki() {
+  local d=$1
+  ca() {
+    openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout "$d/$1.key" -out "$d/$1.pem" \
+      -days 2 -subj "/CN=$2" -addext basicConstraints=critical,CA:TRUE \
+      -addext keyUsage=critical,keyCertSign,cRLSign 2>/dev/null
+  }
+  server() {
+    local name=$1 issuer=$2 names=$3; shift 3
+    printf 'subjectAltName=%s\nextendedKeyUsage=serverAuth\nbasicConstraints=CA:FALSE\n' "$names" > "$d/$name.ext"
+    openssl req -new -nodes -keyout "$d/$name.key" -out "$d/$name.csr" -subj "/CN=$name" "$@" 2>/dev/null &&
+      openssl x509 -req -in "$d/$name.csr" -CA "$d/$issuer.pem" -CAkey "$d/$issuer.key" -CAcreateserial \
+        -days 2 -extfile "$d/$name.ext" -out "$d/$name.pem" 2>/dev/null
+  }
+  local ec=(-newkey ec -pkeyopt ec_paramgen_curve:P-256)
+  ca ca "Ombrix Test CA" && ca unknown-ca "Ombrix Unknown CA" &&
+    server server ca "DNS:a.test,IP:127.0.0.1,IP:::1" "${ec[@]}" &&
+    server rsa ca "DNS:a.test,IP:127.0.0.1,IP:::1" -newkey rsa:2048 &&
+    server unknown unknown-ca "DNS:a.test,IP:127.0.0.1,IP:::1" "${ec[@]}" &&
+    server other ca "DNS:b.test" "${ec[@]}"
+}

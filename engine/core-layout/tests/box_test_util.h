@@ -34,13 +34,18 @@ inline const layout::LayoutBox* find_tag(const layout::LayoutBox& box, std::stri
   return nullptr;
 }
 
-// Kind letter (B, I, A), ":tag", "::before"/"::after" for pseudo boxes,
+// Kind letter (B, I, A), ":tag", "::before"/"::after" for pseudo boxes
+// ("::placeholder", "::marker", "::first-letter" for pseudo text boxes),
 // "\"text\"", flags (+ space before, ~ preformatted, % wrap), then [children].
 inline void outline_into(std::string& out, const layout::LayoutBox& box) {
   out += box.kind == layout::BoxKind::Block ? 'B' : box.kind == layout::BoxKind::Inline ? 'I' : 'A';
   if (box.tag) out += ":" + *box.tag;
   if (box.node && *box.node >= css::kPseudoKeyOffset[0] && !box.text)
     out += *box.node >= css::kPseudoKeyOffset[1] ? "::after" : "::before";
+  if (box.node && *box.node >= css::kPseudoKeyOffset[css::kPlaceholder] && box.text)
+    out += *box.node >= css::kPseudoKeyOffset[css::kFirstLetter] ? "::first-letter"
+           : *box.node >= css::kPseudoKeyOffset[css::kMarker]    ? "::marker"
+                                                                  : "::placeholder";
   if (box.text) out += "\"" + *box.text + "\"";
   if (box.space_before) out += '+';
   if (box.preformatted) out += '~';

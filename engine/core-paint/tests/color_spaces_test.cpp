@@ -10,10 +10,10 @@ namespace color_spaces_test {
 
 using paint::ColorF;
 
-constexpr ColorF kRed{1, 0, 0, 1};
-constexpr ColorF kBlue{0, 0, 1, 1};
-constexpr ColorF kBlack{0, 0, 0, 1};
-constexpr ColorF kWhite{1, 1, 1, 1};
+constexpr ColorF kRedF{1, 0, 0, 1};
+constexpr ColorF kBlueF{0, 0, 1, 1};
+constexpr ColorF kBlackF{0, 0, 0, 1};
+constexpr ColorF kWhiteF{1, 1, 1, 1};
 
 // The builder's float-to-byte step: round half away from zero, clamp.
 std::array<int, 3> bytes(const ColorF& c) {
@@ -28,15 +28,15 @@ TEST(ColorSpaces, EqualWeightMixesInEachSpace) {
     std::array<int, 3> expected;
   };
   const Case cases[] = {
-      {"srgb-linear", kRed, kBlue, {188, 0, 188}},
-      {"lab", kRed, kBlue, {193, 0, 136}},
-      {"oklab", kRed, kBlue, {140, 83, 162}},
-      {"oklch", kRed, kBlue, {186, 0, 194}},
+      {"srgb-linear", kRedF, kBlueF, {188, 0, 188}},
+      {"lab", kRedF, kBlueF, {193, 0, 136}},
+      {"oklab", kRedF, kBlueF, {140, 83, 162}},
+      {"oklch", kRedF, kBlueF, {186, 0, 194}},
       // Both operands are powerless: hue 0 and a chroma near 0.
-      {"oklch", kBlack, kWhite, {99, 99, 99}},
-      {"srgb", kRed, kBlue, {128, 0, 128}},
+      {"oklch", kBlackF, kWhiteF, {99, 99, 99}},
+      {"srgb", kRedF, kBlueF, {128, 0, 128}},
       // Unknown space names mix the encoded channels.
-      {"display-p3", kRed, kBlue, {128, 0, 128}},
+      {"display-p3", kRedF, kBlueF, {128, 0, 128}},
   };
   for (const Case& c : cases) {
     ColorF mixed = paint::interpolate_color(c.space, c.a, c.b, 0.5f, 0.5f);
@@ -67,12 +67,12 @@ TEST(ColorSpaces, PolarHuesTakeTheShorterArc) {
 }
 
 TEST(ColorSpaces, WeightsAreUsedUnnormalised) {
-  ColorF mixed = paint::interpolate_color("srgb", kRed, kBlue, 0.6f, 0.6f);
+  ColorF mixed = paint::interpolate_color("srgb", kRedF, kBlueF, 0.6f, 0.6f);
   EXPECT_FLOAT_EQ(mixed.a, 1.2f);
   EXPECT_EQ(mixed.r, 0.6f);
   EXPECT_EQ(mixed.b, 0.6f);
   // Channels clamp, alpha does not.
-  ColorF over = paint::interpolate_color("oklab", kWhite, kWhite, 1.5f, 1.5f);
+  ColorF over = paint::interpolate_color("oklab", kWhiteF, kWhiteF, 1.5f, 1.5f);
   EXPECT_EQ(over.r, 1.0f);
   EXPECT_FLOAT_EQ(over.a, 3.0f);
 }

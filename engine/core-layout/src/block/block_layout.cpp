@@ -4,6 +4,7 @@
 
 #include "base/unicode.h"
 #include "block/block_flow.h"
+#include "block/position_values.h"
 #include "block/used_sizes.h"
 #include "css/computed_style.h"
 #include "layout/driver.h"
@@ -14,14 +15,6 @@
 namespace layout {
 
 namespace {
-
-bool is_out_of_flow_position(const css::ComputedStyle* style) {
-  if (!style) return false;
-  auto p = style->get("position");
-  if (!p) return false;
-  std::string_view v = base::trim_white_space(*p);
-  return v == "absolute" || v == "fixed";
-}
 
 enum class Formatting { Table, Grid, Flex, Inline, MultiColumn, Vertical, BlockFlow };
 

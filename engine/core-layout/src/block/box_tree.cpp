@@ -8,6 +8,7 @@
 
 #include "base/unicode.h"
 #include "block/element_content.h"
+#include "block/style_lookup.h"
 #include "css/computed_style.h"
 #include "layout/counters.h"
 #include "block/node_style.h"

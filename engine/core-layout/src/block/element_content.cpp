@@ -8,9 +8,12 @@
 #include "base/unicode.h"
 #include "base/utf8.h"
 #include "block/element_content.h"
+#include "block/replaced_content.h"
 #include "block/white_space.h"
+#include "block/style_lookup.h"
 #include "css/computed_style.h"
 #include "layout/box_tree.h"
+#include "css/rule_index.h"
 #include "layout/counters.h"
 #include "block/node_style.h"
 
@@ -135,18 +138,6 @@ void number_list_items(const dom::Document& doc, LayoutBox& list, dom::NodeId no
   }
 }
 
-// Every box below `box` without an inline containing block takes `id`.
-void propagate_inline_containing_block(LayoutBox& box, NodeId id) {
-  std::vector<LayoutBox*> stack;
-  for (LayoutBox& child : box.children) stack.push_back(&child);
-  while (!stack.empty()) {
-    LayoutBox* b = stack.back();
-    stack.pop_back();
-    if (!b->inline_containing_block) b->inline_containing_block = id;
-    for (LayoutBox& child : b->children) stack.push_back(&child);
-  }
-}
-
 // Leaves the element's counter scope on every way out.
 struct CounterScope {
   std::vector<std::string> names;
@@ -212,6 +203,22 @@ std::optional<LayoutBox> element_content_at(const BoxBuild& build, dom::NodeId n
   if (tag == "td" || tag == "th") {
     box.colspan = span_attribute(doc, node, "colspan", kMaxColspan);
     box.rowspan = span_attribute(doc, node, "rowspan", kMaxRowspan);
+  } else if (tag == "img") {
+    fill_image_box(box, doc, node, style);
+  } else if (tag == "svg" || tag == "video" || tag == "audio" || tag == "canvas" || tag == "iframe") {
+    fill_embedded_box(box, doc, node, style);
+    return box;
+  } else if (tag == "select") {
+    fill_select_box(box, doc, node, style);
+    return box;
+  } else if (tag == "progress") {
+    fill_progress_box(box, doc, node, style);
+    return box;
+  } else if (tag == "meter") {
+    fill_meter_box(box, doc, node, style);
+    return box;
+  } else if (tag == "input" || tag == "textarea") {
+    if (!fill_text_control_box(box, doc, node, style, build.styles)) return std::nullopt;
   }
   std::uint8_t child_mode = mode;
   if (style)
@@ -248,10 +255,13 @@ std::optional<LayoutBox> element_content_at(const BoxBuild& build, dom::NodeId n
     append_child_box(box, std::move(*after));
   }
   if (tag == "ol" || tag == "ul" || tag == "menu" || tag == "dir") number_list_items(doc, box, node);
+  convert_block_in_inline_and_hoist(box, style, build.styles);
   if (inline_positioned) {
     box.inline_containing_block = node;
     propagate_inline_containing_block(box, node);
   }
+  if (const NodeId first_letter = node + css::kPseudoKeyOffset[css::kFirstLetter]; build.styles.contains(first_letter))
+    split_first_letter(box, first_letter);
   return box;
 }
 

@@ -4,6 +4,7 @@
 
 #include "base/unicode.h"
 #include "base/utf8.h"
+#include "block/style_lookup.h"
 #include "css/computed_style.h"
 #include "layout/box_tree.h"
 #include "block/white_space.h"

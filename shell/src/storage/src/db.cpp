@@ -159,6 +159,7 @@ int64_t Stmt::column_int64(int column) const { return sqlite3_column_int64(stmt_
 double Stmt::column_double(int column) const { return sqlite3_column_double(stmt_, column); }
 bool Stmt::column_is_null(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
 bool Stmt::column_is_text(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_TEXT; }
+bool Stmt::column_is_integer(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_INTEGER; }
 
 std::string Stmt::column_text(int column) const {
   const unsigned char* text = sqlite3_column_text(stmt_, column);

@@ -83,6 +83,7 @@ class Stmt {
   std::optional<int64_t> column_optional_int64(int column) const;
   bool column_is_null(int column) const;
   bool column_is_text(int column) const;
+  bool column_is_integer(int column) const;
 
  private:
   friend class Db;

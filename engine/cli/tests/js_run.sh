@@ -1,0 +1,49 @@
+# ombrix-cli js: output, exit status and the error texts on standard error.
+. "$(dirname "$0")/lib.sh"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+# expect_run NAME STDOUT STDERR STATUS ARGS...
+expect_run() {
+  local name=$1 want_out=$2 want_err=$3 want_rc=$4; shift 4
+  local out err rc
+  out=$("$CLI" js "$@" 2>"$tmp/err"); rc=$?
+  err=$(cat "$tmp/err")
+  if [ "$rc" != "$want_rc" ] || [ "$out" != "$want_out" ] || [ "$err" != "$want_err" ]; then
+    echo "FAIL $name: status $rc, stdout: $out, stderr: $err"
+    echo "  expected: status $want_rc, stdout: $want_out, stderr: $want_err"; fails=$((fails+1))
+  fi
+}
+expect_run "map and join" "2,4,6" "" 0 -e 'console.log([1,2,3].map(x=>x*2).join())'
+expect_run "number texts" "Infinity 0 0.30000000000000004 a1" "" 0 -e 'console.log(1/0, -0, 0.1+0.2, "a"+1)'
+expect_run "property of undefined" "" "Uncaught TypeError: Cannot read properties of undefined (reading 'x')" 1 \
+  -e 'undefined.x'
+expect_run "lines before a throw stay" "$(printf 'a\nb')" "Uncaught Error: boom" 1 \
+  -e 'console.log("a"); console.error("b"); throw new Error("boom"); console.log("c")'
+expect_run "uncaught primitive" "" "Uncaught 42" 1 -e 'throw 42'
+expect_run "syntax error does not run" "" "SyntaxError: unexpected end of input (near: console . log ( 1 ) ; f ( Eof)" 1 \
+  -e 'console.log(1); f('
+expect_run "step limit" "x" "Uncaught Error: execution step limit exceeded" 1 --step-limit 1000 \
+  -e 'console.log("x"); for (;;) {}'
+expect_run "step limit is not catchable" "" "Uncaught Error: execution step limit exceeded" 1 --step-limit 500 \
+  -e 'try { for (;;) {} } catch (e) { console.log("caught") } finally { console.log("finally") }'
+expect_run "no step limit" "200000" "" 0 --step-limit 0 -e 'let n = 0; while (n < 200000) n++; console.log(n)'
+expect_run "completion value" "$(printf 'hi\n10')" "" 0 --print-completion -e 'var x = 5; console.log("hi"); x * 2'
+expect_run "completion after declaration" "undefined" "" 0 --print-completion -e 'let y = 1;'
+expect_run "print joins with spaces" "1 two true" "" 0 -e 'print(1, "two", true)'
+expect_run "not defined" "" "Uncaught ReferenceError: nope is not defined" 1 -e 'nope + 1'
+expect_run "not a function" "" "Uncaught TypeError: o.f is not a function (undefined)" 1 -e 'var o = {}; o.f()'
+printf 'function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); }\nconsole.log(fib(15));\n' > "$tmp/fib.js"
+expect_run "script file" "610" "" 0 "$tmp/fib.js"
+expect_out "script on stdin" "610" sh -c "\"$CLI\" js - < \"$tmp/fib.js\""
+expect_out "no file means stdin" "610" sh -c "\"$CLI\" js < \"$tmp/fib.js\""
+# Lines are written as they come, so more than the log's cap all arrive.
+expect_out "no console cap" "2500" sh -c "\"$CLI\" js -e 'for (let i = 0; i < 2500; i++) console.log(i)' | wc -l | tr -d ' '"
+expect_run "dump bytecode" "$(printf '0 PushNum 1\n1 PushStr "a\\n"\n2 Bin Add\n3 PopCompletion\n4 Load "x"\nline 1 @0\nline 1 @4')" "" 0 \
+  --dump-bytecode -e '1 + "a\n"; x'
+expect_run "dump bytecode jumps" "$(printf '0 Load "a"\n1 JumpIfFalse ->4\n2 Pop\n3 Load "b"\nline 1 @0')" "" 0 \
+  --dump-bytecode -e 'a && b'
+expect_run "jobs run after the script" "$(printf 'sync\nthen 4')" "" 0 \
+  -e 'async function f(x) { return await Promise.resolve(x + 1) * 2; } f(1).then(v => console.log("then", v)); console.log("sync")'
+expect_run "errors in jobs keep the status" "ok" "" 0 -e 'Promise.resolve().then(() => { throw 1; }); console.log("ok")'
+expect_fail "bad step limit" "$CLI" js --step-limit x -e '1'
+finish

@@ -1,0 +1,39 @@
+// Interpreter throughput on small programs run in a fresh realm each time
+// (parse, compile, run): calls, loops with property traffic, array callbacks.
+#include <benchmark/benchmark.h>
+
+#include "base/thread.h"
+#include "js/vm.h"
+
+namespace {
+
+void run_script(benchmark::State& state, const char* source) {
+  js::EvalOptions options;
+  options.step_limit = 0;
+  base::run_with_stack(base::kEngineThreadStack, [&] {
+    for (auto _ : state) {
+      js::EvalResult r = js::eval_in_fresh_realm(source, options);
+      benchmark::DoNotOptimize(r.ok);
+      if (!r.ok) state.SkipWithError(r.error.c_str());
+    }
+  });
+}
+
+void BM_RecursiveCalls(benchmark::State& state) {
+  run_script(state, "function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); } fib(20)");
+}
+BENCHMARK(BM_RecursiveCalls)->Unit(benchmark::kMillisecond);
+
+void BM_LoopWithProperties(benchmark::State& state) {
+  run_script(state, "var o = {x: 0}; for (var i = 0; i < 100000; i++) { o.x = o.x + i; } o.x");
+}
+BENCHMARK(BM_LoopWithProperties)->Unit(benchmark::kMillisecond);
+
+void BM_ArrayCallbacks(benchmark::State& state) {
+  run_script(state,
+             "var a = []; for (var i = 0; i < 10000; i++) a.push(i);"
+             "a.map(x => x * 2).filter(x => x % 3).reduce((s, x) => s + x, 0)");
+}
+BENCHMARK(BM_ArrayCallbacks)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,60 @@
+#pragma once
+// The built-in library the interpreter reaches: property reads on any value,
+// the intrinsic executor, error objects and a few shared helpers.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "js/value.h"
+
+namespace js {
+
+struct Vm;
+struct Env;
+
+// value.name by the built-in tables (own properties, primitive methods); no
+// prototype walk, no getters; never throws.
+Value get_member(const Value& v, std::string_view name);
+// value[key]: characters, elements, then get_member.
+Value get_index(const Value& v, const Value& key);
+Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value* args, size_t argc);
+uint8_t array_method_intrinsic_id(std::string_view name);  // 255: none
+// A native array method by name, or undefined.
+Value array_method_native(std::string_view name);
+// Elements of an Array, or of an array-like Object ("length" and indexes).
+bool array_like_to_vec(const Value& v, std::vector<Value>& out);
+
+Value new_error_object(std::string_view class_name, const Value* args, size_t argc);
+// Classifies an engine message into an error class and makes the object.
+Value error_from_message(std::string_view message);
+Value error_from_string(std::string message);
+// Sets "stack" on an error-like object that has "message" and no "stack".
+void error_stack_text(const Value& v, const std::vector<std::string>& frame_names);
+// A primitive of any value without running script.
+Value primitive_of(Value v);
+void bind_parameters(Env& env, const std::vector<std::string>& params, const Value* args, size_t argc);
+// "(function anonymous(" params "\n) {\n" body "\n})".
+std::string join_values(const Value* args, size_t argc);
+Completion noop_native(const Value& self, const Value* args, size_t argc);
+Completion native_this_to_string(const Value& self, const Value* args, size_t argc);
+Completion native_object_to_string(const Value& self, const Value* args, size_t argc);
+Value intern_str(std::string_view text);
+
+// Promise objects: "__promise", "_state" (0 pending, 1 fulfilled, 2 rejected),
+// "_value" and "_cbs".
+Value new_promise(int state, Value v);
+void settle_promise(const Value& promise, bool fulfilled, const Value& v);
+void resolve_promise(const Value& promise, const Value& v);
+bool is_promise(const Value& v);
+Value promise_then(const Value& promise, const Value& on_fulfilled, const Value& on_rejected);
+
+// Argument i of a native's argument list (undefined past the count).
+inline const Value& arg_at(const Value* args, size_t argc, size_t i) {
+  static const Value kUndefined;
+  return i < argc ? args[i] : kUndefined;
+}
+
+// Thrown-value helpers for natives.
+inline Completion throw_error(std::string_view message) { return Completion::thrown_value(error_from_message(message)); }
+
+}  // namespace js

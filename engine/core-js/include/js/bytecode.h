@@ -1,0 +1,142 @@
+#pragma once
+// The bytecode: fixed instruction records in one growable code vector, a line
+// table, compiled-function records and the compiler that produces them from
+// the syntax tree. A stack machine: names travel as text and are resolved at
+// run time.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/result.h"
+#include "js/ast.h"
+#include "js/value.h"
+
+namespace js {
+
+enum class OpCode : uint8_t {
+  PushNum, PushBigInt, PushRegex, PushStr, PushBool, PushNull, PushUndef, Load, LoadOrUndefined, Store, Declare,
+  DeclareLet, PushScope, PopScope, EnterWith, Debugger, Pop, PopCompletion, ClearCompletion, PushCompletion, Neg,
+  Not, IterArr, Bin, ToNum, BitNot, JumpIfFalse, JumpIfNotNullish, Jump, MakeFunction, Call, CallMethod,
+  CallSpread, CallMethodSpread, Dup, Swap, GetIterator, IterNextSend, Return, GetMember, SetMember, DeleteMember,
+  DeleteIndex, GetIndex, SetIndex, MakeArray, MakeArraySpread, MakeObject, Throw, Typeof, Await, Yield,
+  InstanceOf, In, DirectEval, New, NewSpread, PushHandler, PopHandler, PushFinally, PopFinally, EndFinally,
+  SetPendingThrow, MakeObjectSpread
+};
+inline constexpr int kOpCodeCount = 64;
+const char* opcode_name(OpCode op);
+
+enum class BinOp : uint8_t {
+  Add, Sub, Mul, Div, Rem, Pow, Lt, Gt, Le, Ge, LooseEq, LooseNe, StrictEq, StrictNe, BitAnd, BitOr, BitXor, Shl,
+  Shr, UShr
+};
+inline constexpr uint8_t kNoBinOp = 0xFF;
+uint8_t binop_from_punctuator(std::string_view text);
+const char* binop_name(BinOp op);
+
+enum class PropKind : uint8_t { Named, Computed, Spread };
+
+inline constexpr uint32_t kSlotUnresolved = 0;
+inline constexpr uint32_t kSlotNeverCache = 0xFFFFFFFE;
+inline constexpr uint32_t kSlotGlobal = 0xFFFFFFFF;
+
+struct CodeVec;
+
+// A compiled function. The compiler makes one template per literal; every
+// MakeFunction makes a new record from it.
+struct FnDef final : Record {
+  std::shared_ptr<const std::vector<std::string>> params;
+  uint64_t entry = 0;
+  Rc<CodeVec> code;  // none: the realm's main code vector
+  Value props;       // an Object holding the function's own properties (made on first write)
+  bool is_async = false, is_generator = false, is_arrow = false, sloppy = true;
+  uint32_t hot = 0;
+  uint8_t fast = 0, native_entry = 0;  // 0 not tried
+  Rc<StrData> name;
+  std::string debug_listing() const;
+};
+
+// A regular-expression literal's compiled form, shared by every object made
+// from it; each object has its own lastIndex.
+struct RegexRecord final : Record {
+  std::string source, flags;
+  std::shared_ptr<const void> compiled;  // the js::Regex
+  uint64_t last_index = 0;
+};
+
+// Operand lists of MakeArraySpread, MakeObject and MakeObjectSpread.
+struct OpList {
+  std::vector<uint8_t> flags;               // MakeArraySpread
+  std::vector<Rc<StrData>> keys;            // MakeObject (none = computed) / Named keys
+  std::vector<PropKind> kinds;              // MakeObjectSpread
+};
+
+struct Op {
+  OpCode op = OpCode::PushUndef;
+  uint8_t small = 0;
+  uint32_t slot = kSlotNeverCache;
+  uint64_t n = 0;       // jump target, count
+  double num = 0;       // PushNum
+  i128 big = 0;         // PushBigInt
+  Rc<StrData> text;     // names, PushStr, callee text
+  Rc<FnDef> fn;         // MakeFunction
+  Rc<RegexRecord> regex;
+  std::shared_ptr<const OpList> list;
+};
+
+struct LineEntry {
+  uint64_t index;
+  uint32_t line;
+};
+
+struct CodeVec final : Record {
+  std::vector<Op> ops;
+  std::vector<LineEntry> lines;
+};
+
+// One enclosing breakable statement during compilation.
+struct LoopContext {
+  std::vector<uint64_t> breaks, continues;
+  std::optional<std::string> label;
+  uint64_t scope_depth = 0, handler_depth = 0, finally_depth = 0;
+  bool is_loop = false;
+};
+
+class Compiler {
+ public:
+  Compiler();
+  Rc<CodeVec> code;
+  std::optional<std::string> pending_label;
+  uint64_t scope_depth = 0, handler_depth = 0, finally_depth = 0;
+  bool no_scope_cache = false;
+
+  uint64_t emit(Op op);
+  uint64_t size() const { return code->ops.size(); }
+  void patch(uint64_t at, uint64_t target) { code->ops[at].n = target; }
+
+  void compile_expr(const Expr& e);
+  void compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts);
+  void hoist_declarations(const std::vector<Stmt>& body, const std::vector<std::string>& excluded);
+  void compile_function(const std::vector<std::string>& params, const std::vector<Stmt>& body, bool is_async,
+                        bool is_arrow, bool is_generator, const std::string& name);
+  // Top-level hoisting of a script, then (when `keep_last_value`) the last
+  // expression statement compiled as a bare expression.
+  base::Result<void> compile_program(const std::vector<Stmt>& program, bool keep_last_value, bool push_completion);
+
+ private:
+  struct Impl;
+  friend struct Impl;
+};
+
+// Hoists a script's var names and its declarations.
+void compile_script(Compiler& c, const std::vector<Stmt>& program);
+std::optional<std::string> callee_name(const Expr& e);
+std::string expr_to_text(const Expr& e);
+bool is_identifier(std::string_view text);
+
+// The listing of a code vector: one `INDEX OPNAME OPERANDS` line per
+// instruction, then one `line L @INDEX` line per line-table entry.
+std::string code_listing(const CodeVec& code);
+
+}  // namespace js

@@ -1,0 +1,242 @@
+#pragma once
+// The script value: one 64-bit word. Numbers, undefined, null and the two
+// booleans live in the word; everything else is a reference-counted heap cell
+// whose 16-byte aligned address the word carries (low 48 bits, top tag 0xfffc).
+// There is no tracing collector: a cell lives while words refer to it.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "js/token.h"
+
+namespace js {
+
+// ---- shared, intrusively counted records ----
+
+struct Record {
+  uint64_t refs = 1;
+  Record() = default;
+  Record(const Record&) = delete;
+  Record& operator=(const Record&) = delete;
+  virtual ~Record() = default;
+};
+void release_record(Record* r);
+
+// Owning pointer to a record; copy adds a reference.
+template <class T>
+class Rc {
+ public:
+  Rc() = default;
+  // Takes over a reference the caller holds (a new record starts with one).
+  static Rc adopt(T* p) { Rc r; r.p_ = p; return r; }
+  static Rc share(T* p) { if (p) ++p->refs; return adopt(p); }
+  Rc(const Rc& o) : p_(o.p_) { if (p_) ++p_->refs; }
+  Rc(Rc&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+  Rc& operator=(Rc o) noexcept { std::swap(p_, o.p_); return *this; }
+  ~Rc() { if (p_) release_record(p_); }
+  T* get() const { return p_; }
+  T* operator->() const { return p_; }
+  T& operator*() const { return *p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+  T* leak() { return std::exchange(p_, nullptr); }
+  friend bool operator==(const Rc& a, const Rc& b) { return a.p_ == b.p_; }
+
+ private:
+  T* p_ = nullptr;
+};
+
+template <class T, class... A>
+Rc<T> make_rc(A&&... a) { return Rc<T>::adopt(new T(std::forward<A>(a)...)); }
+
+// An immutable UTF-8 text with its scalar-value count cached.
+struct StrData final : Record {
+  explicit StrData(std::string t);
+  std::string text;
+  bool ascii = true;
+  size_t chars = 0;  // Unicode scalar values
+};
+Rc<StrData> make_str(std::string_view text);
+
+class Value;
+struct ArrayData;
+struct PropList;
+struct FnDef;
+struct Env;
+struct RegexRecord;
+
+enum class ValueKind : uint8_t {
+  Number, BigInt, Symbol, Regex, Str, Bool, Null, Undefined, Function, Native, Intrinsic, Array, Object,
+  Dom, DomStyle, DomClassList, DomDataset, CanvasCtx
+};
+const char* value_kind_name(ValueKind k);
+
+enum class HeapKind : uint8_t {
+  Str, Symbol, BigInt, Regex, Function, Native, Intrinsic, Array, Object, Dom, DomStyle, DomClassList,
+  DomDataset, CanvasCtx
+};
+
+// The built-ins that call back into script, by their one-byte id.
+enum class IntrinsicId : uint8_t {
+  Map, Filter, ForEach, Reduce, Some, Every, Find, FindIndex, Sort, ToSorted, FlatMap, ReduceRight, FindLast,
+  FindLastIndex, GroupBy, ArrayFrom, StrReplace, StrReplaceAll, ObjectKeys, ObjectValues, ObjectEntries,
+  JsonStringify, JsonParse, ReflectConstruct, WasmCall, FnCall, FnApply, FnBind, Eval, DispatchEvent,
+  PostMessage, ElementClick, HeadersForEach, StreamRead, DefineElement, RemoveNode, AppendChild, CreateElement,
+  ArrayJoin, GenNext, GenReturn, GenThrow, IterMap, IterFilter, IterTake, IterDrop, IterFlatMap, IterReduce,
+  IterToArray, IterForEach, IterSome, IterEvery, IterFind, HIterNext, IterFrom
+};
+inline constexpr int kIntrinsicCount = 55;
+const char* intrinsic_name(IntrinsicId id);
+
+// A normal result or a thrown value.
+struct Completion;
+using NativeFn = Completion (*)(const Value& self, const Value* args, size_t argc);
+
+struct alignas(16) HeapCell {
+  HeapKind kind;
+  uint8_t intrinsic = 0;
+  uint64_t strong = 1;
+  uint64_t weak = 1;
+  void* a = nullptr;
+  uint64_t b = 0;
+  uint64_t c = 0;
+  HeapCell* next_release = nullptr;  // link of the release work list
+};
+// Releases what a cell owns once its strong count reached 0; iterative over
+// chains (a work list drained by the outermost release).
+void drop_heap_cell(HeapCell* cell);
+// Cells of this thread not yet freed (for tests of release and cycles).
+size_t live_heap_cells();
+
+class Value {
+ public:
+  static constexpr uint64_t kUndefinedBits = 0x7ffc000000000001ull;
+  static constexpr uint64_t kNullBits = 0x7ffc000000000002ull;
+  static constexpr uint64_t kFalseBits = 0x7ffc000000000003ull;
+  static constexpr uint64_t kTrueBits = 0x7ffc000000000004ull;
+  static constexpr uint64_t kHeapTag = 0xfffc000000000000ull;
+  static constexpr uint64_t kCanonicalNaN = 0x7ff8000000000000ull;
+
+  Value() = default;
+  Value(const Value& o) : bits_(o.bits_) { retain(); }
+  Value(Value&& o) noexcept : bits_(std::exchange(o.bits_, kUndefinedBits)) {}
+  Value& operator=(const Value& o) { Value t(o); swap(t); return *this; }
+  Value& operator=(Value&& o) noexcept { Value t(std::move(o)); swap(t); return *this; }
+  ~Value() { release(); }
+  void swap(Value& o) noexcept { std::swap(bits_, o.bits_); }
+
+  // Every double goes through here: NaNs become the one canonical NaN.
+  static Value number(double d);
+  static Value boolean(bool b) { return from_bits(b ? kTrueBits : kFalseBits); }
+  static Value null() { return from_bits(kNullBits); }
+  static Value undefined() { return Value(); }
+  // Takes over one reference of a word (used when a word is built by hand).
+  static Value from_bits(uint64_t bits) { Value v; v.bits_ = bits; return v; }
+
+  static Value from_rc_str(Rc<StrData> s);
+  static Value from_str(std::string_view s);
+  static Value from_string(std::string s);
+  static Value from_char(char32_t cp);
+  static Value new_symbol_from_str(std::string_view key);
+  static Value new_bigint(i128 v);
+  static Value new_regex(Rc<RegexRecord> re);
+  static Value new_function(Rc<FnDef> def, Rc<Env> env);
+  static Value new_native(NativeFn fn);
+  static Value new_intrinsic(IntrinsicId id);
+  static Value new_array(std::vector<Value> items);
+  static Value from_array_rc(Rc<ArrayData> items);
+  static Value new_object();
+  static Value object_from_pairs(std::vector<std::pair<std::string, Value>> pairs);
+
+  uint64_t bits() const { return bits_; }
+  bool is_number() const { return (bits_ & 0x7ffc000000000000ull) != 0x7ffc000000000000ull; }
+  bool is_heap() const { return (bits_ >> 50) >= 0x3fff; }
+  bool is_undefined() const { return bits_ == kUndefinedBits; }
+  bool is_null() const { return bits_ == kNullBits; }
+  bool is_nullish() const { return bits_ - kUndefinedBits < 2; }
+  bool is_bool() const { return bits_ - kFalseBits < 2; }
+  double as_number() const;
+  bool as_bool() const { return bits_ == kTrueBits; }
+  ValueKind kind() const;
+  HeapCell* cell() const { return reinterpret_cast<HeapCell*>(bits_ & 0x0000fffffffffff0ull); }
+  bool is_heap_kind(HeapKind k) const { return is_heap() && cell()->kind == k; }
+  bool is_str() const { return is_heap_kind(HeapKind::Str); }
+  bool is_object() const { return is_heap_kind(HeapKind::Object); }
+  bool is_array() const { return is_heap_kind(HeapKind::Array); }
+  bool is_function() const { return is_heap_kind(HeapKind::Function); }
+
+  // Payload access (callers test the kind first).
+  StrData* str_data() const { return static_cast<StrData*>(cell()->a); }
+  std::string_view str() const { return str_data()->text; }
+  ArrayData* array_data() const { return static_cast<ArrayData*>(cell()->a); }
+  PropList* props() const { return static_cast<PropList*>(cell()->a); }
+  FnDef* fn_def() const { return static_cast<FnDef*>(cell()->a); }
+  Env* fn_env() const { return reinterpret_cast<Env*>(cell()->b); }
+  NativeFn native_fn() const { return reinterpret_cast<NativeFn>(cell()->a); }
+  IntrinsicId intrinsic_id() const { return static_cast<IntrinsicId>(cell()->intrinsic); }
+  RegexRecord* regex() const { return static_cast<RegexRecord*>(cell()->a); }
+  i128 bigint() const;
+
+  // Conversions that never run script, except the own native "toString" of a
+  // plain object.
+  void to_string(std::string& out) const;
+  std::string to_string() const { std::string s; to_string(s); return s; }
+  double to_number() const;
+  bool to_boolean() const;
+  std::string kind_label() const;
+  // The diagnostic listing ("Number(1)", "Str(\"a\")", ...).
+  std::string debug_listing() const;
+
+ private:
+  void retain() const;
+  void release();
+  uint64_t bits_ = kUndefinedBits;
+};
+static_assert(sizeof(Value) == 8);
+
+struct Completion {
+  bool thrown = false;
+  Value value;
+  static Completion normal(Value v) { return {false, std::move(v)}; }
+  static Completion thrown_value(Value v) { return {true, std::move(v)}; }
+};
+
+// Element and property records are listed per thread with the realm that
+// made them, so a realm's end can free the cycles among them (see
+// sweep_realm).
+struct RealmRecord : Record {
+  RealmRecord();
+  ~RealmRecord() override;
+  uint64_t realm = 0;
+  RealmRecord* prev_record = nullptr;
+  RealmRecord* next_record = nullptr;
+};
+
+struct ArrayData final : RealmRecord {
+  std::vector<Value> items;
+};
+
+// An object's own properties in insertion order; engine-internal state lives
+// in hidden keys ("__...__", "__get_x", "@@...").
+struct PropList final : RealmRecord {
+  std::vector<std::pair<std::string, Value>> entries;
+};
+
+// The realm tag new records get (0: none), and the end of a realm: every
+// element list, property list and scope it made that is not reachable from
+// `keep` is emptied, which frees the reference cycles among them.
+void set_record_realm(uint64_t realm);
+void sweep_realm(uint64_t realm, const Value& keep);
+
+bool strict_equals(const Value& a, const Value& b);
+std::string to_property_key(const Value& v);
+std::string number_to_string(double d);
+// The decimal grammar only (no radix prefixes); none for an empty text.
+bool parse_number_text(std::string_view text, double& out);
+// The typeof text of a value (own slots only; nothing is called).
+const char* type_of(const Value& v);
+bool is_callable(const Value& v);
+
+}  // namespace js

@@ -1,0 +1,165 @@
+#pragma once
+// The realm's run context and the bytecode interpreter's entries.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "js/bytecode.h"
+#include "js/env.h"
+#include "js/value.h"
+
+namespace js {
+
+inline constexpr uint64_t kDefaultStepLimit = 50'000'000;
+inline constexpr size_t kMaxFrames = 2000;
+inline constexpr uint64_t kMaxNativeNesting = 512;
+inline constexpr uint64_t kNoReturnIndex = ~uint64_t{0};
+
+// One script frame of an interpreter run.
+struct CallFrame {
+  std::optional<Value> construct_receiver;
+  std::optional<Value> async_promise;
+  Rc<StrData> function_name;
+  Rc<Env> caller_env;
+  uint64_t return_index = kNoReturnIndex;
+  uint64_t caller_stack_height = 0;
+  uint8_t async_boundary = 0;
+};
+
+struct TryHandler {
+  uint64_t catch_index, stack_height, frame_count;
+  Rc<Env> env;
+};
+struct FinallyEntry {
+  Rc<Env> env;
+  uint64_t finally_index, stack_height, frame_count;
+};
+enum class CompletionKind : uint64_t { Return = 0, Throw = 1 };
+struct PendingCompletion {
+  uint64_t frame_count;
+  CompletionKind kind;
+  Value value;
+};
+struct ControlStacks {
+  std::optional<Value> return_at_entry;
+  std::vector<TryHandler> handlers;
+  std::vector<FinallyEntry> finallies;
+  std::vector<PendingCompletion> pending;
+};
+
+// A queued piece of work run after the script (promise reactions).
+// A queued piece of work run after the script: a promise reaction. When
+// `result` is a promise, the callee's outcome settles it (a non-callable
+// callee passes the argument through, fulfilling or rejecting by `rejects`).
+struct Job {
+  Value callee, self;
+  std::vector<Value> args;
+  Value result;
+  bool rejects = false;
+};
+
+
+// The saved state of a generator between runs.
+struct GeneratorSlot {
+  enum State : uint8_t { Fresh, Suspended, Running, Done };
+  std::vector<Value> stack;
+  ControlStacks control;
+  Rc<Env> env;
+  Rc<StrData> function_name;
+  Rc<CodeVec> code;  // none: the realm's main code
+  uint64_t resume_pc = 0;
+  Value completion;
+  State state = Fresh;
+};
+
+struct Vm {
+  Vm();
+  ~Vm();
+  Vm(const Vm&) = delete;
+  Vm& operator=(const Vm&) = delete;
+
+  uint64_t realm_id;  // tags the records this realm makes
+  Value result_keep;  // survives the realm's end (the evaluation's value)
+  Compiler compiler;  // the realm's; its code vector only grows
+  bool running = false;
+  Rc<CodeVec> main_code;
+  Rc<CodeVec> nested_program;  // the vector of the nested run now executing
+  uint64_t steps = 0;
+  uint64_t step_limit = kDefaultStepLimit;  // 0: no limit
+  uint64_t native_depth = 0;
+  uint64_t nested_runs = 0;
+  std::vector<uint64_t> ic;
+  BindingMap globals;
+  std::vector<Job> jobs;
+  // Set while a generator body runs (its slot index); Yield saves into it.
+  std::optional<size_t> generator_run;
+  std::optional<Value> yielded;
+  std::vector<GeneratorSlot> generators;
+
+  // Runs code from `start` (the interpreter loop).
+  Completion run(const Rc<CodeVec>& code, uint64_t start, std::vector<CallFrame> frames, Rc<Env> env,
+                 std::vector<Value> stack, Value completion, std::optional<Value> throw_at_entry,
+                 ControlStacks control);
+};
+
+// Marks the Vm running (when it was not) and runs.
+Completion enter_interpreter(Vm& vm, const Rc<CodeVec>& code, uint64_t start, std::vector<CallFrame> frames,
+                             Rc<Env> env);
+// Runs any callable to completion; bytecode in a nested run.
+Completion call_function(Vm& vm, const Value& callee, const Value& self, const Value* args, size_t argc);
+// Construction: `new callee(...args)`.
+Completion construct(Vm& vm, const Value& callee, const Value* args, size_t argc, const std::string& text);
+// A generator object for a call of a generator function (the body does not
+// start), and the resumption behind its next, return and throw.
+Value start_generator(Vm& vm, const Value& callee, Rc<Env> env);
+enum class ResumeMode { Next, Return, Throw };
+Completion generator_resume(Vm& vm, const Value& generator, ResumeMode mode, const Value& sent);
+// Compiles a text with its own code vector and runs it in `env`.
+Completion compile_and_run(Vm& vm, std::string_view text, Rc<Env> env);
+// Runs one queued job; false when the queue is empty.
+bool run_one_job(Vm& vm);
+// Runs queued jobs until the queue is empty (bounded).
+void run_jobs(Vm& vm);
+
+// Builds the global bindings of a fresh realm.
+void install_globals(Vm& vm);
+// The Vm running on this thread (set for the duration of a run entry).
+Vm* current_vm();
+
+// ---- console ----
+// Per-thread console log: the most recent 2000 lines with their levels
+// (0 debug, 1 log, 2 info, 3 warn, 4 error).
+struct ConsoleLine {
+  uint8_t level;
+  std::string text;
+};
+void push_console_line(uint8_t level, std::string text);
+std::vector<ConsoleLine> take_console_lines();
+// When set, every console line is also handed to the sink as it is written.
+void set_console_sink(std::function<void(uint8_t, std::string_view)> sink);
+
+// ---- one-shot evaluation ----
+struct EvalOptions {
+  uint64_t step_limit = kDefaultStepLimit;
+  // Called after the realm's globals are installed (the shell adds "print").
+  std::function<void(Vm&)> extra_globals;
+};
+struct EvalResult {
+  bool ok = false;
+  bool parse_failed = false;
+  std::string error;  // "Uncaught " + text, or the parser's message
+  Value value;        // the completion value when ok
+};
+EvalResult eval_in_fresh_realm(std::string_view text, const EvalOptions& options = {});
+struct ConsoleEvalResult {
+  EvalResult result;
+  std::vector<std::string> lines;
+};
+ConsoleEvalResult eval_with_console(std::string_view text, const EvalOptions& options = {});
+// The compiler's listing of a script text, or the parser's message.
+base::Result<std::string> dump_bytecode(std::string_view text);
+
+}  // namespace js

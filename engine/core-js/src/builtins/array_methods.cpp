@@ -1,0 +1,402 @@
+// Array methods: the callback arms of the executor and the plain natives.
+#include <algorithm>
+#include <cmath>
+
+#include "js/builtins.h"
+#include "js/interp_ops.h"
+#include "js/object.h"
+#include "js/vm.h"
+
+namespace js {
+
+namespace {
+
+Completion call_back(Vm& vm, const Value& fn, std::vector<Value> args) {
+  return call_function(vm, fn, Value(), args.data(), args.size());
+}
+
+// Relative index as the array methods read it (negative counts from the end).
+size_t relative_index(const Value& v, size_t len, size_t fallback) {
+  if (v.is_undefined()) return fallback;
+  double d = v.to_number();
+  if (d != d) return 0;
+  d = std::trunc(d);
+  if (d < 0) d = std::max(0.0, static_cast<double>(len) + d);
+  return static_cast<size_t>(std::min(d, static_cast<double>(len)));
+}
+
+std::vector<Value>& items_of(const Value& self) { return self.array_data()->items; }
+
+#define JS_ARRAY_SELF()                                                   \
+  if (!self.is_array()) return throw_error("array method called on non-array"); \
+  auto& items = items_of(self)
+
+Completion array_push(const Value& self, const Value* args, size_t argc) {
+  JS_ARRAY_SELF();
+  for (size_t i = 0; i < argc; ++i) items.push_back(args[i]);
+  return Completion::normal(Value::number(static_cast<double>(items.size())));
+}
+Completion array_pop(const Value& self, const Value*, size_t) {
+  JS_ARRAY_SELF();
+  if (items.empty()) return Completion::normal(Value());
+  Value v = std::move(items.back());
+  items.pop_back();
+  return Completion::normal(std::move(v));
+}
+Completion array_shift(const Value& self, const Value*, size_t) {
+  JS_ARRAY_SELF();
+  if (items.empty()) return Completion::normal(Value());
+  Value v = std::move(items.front());
+  items.erase(items.begin());
+  return Completion::normal(std::move(v));
+}
+Completion array_unshift(const Value& self, const Value* args, size_t argc) {
+  JS_ARRAY_SELF();
+  items.insert(items.begin(), args, args + argc);
+  return Completion::normal(Value::number(static_cast<double>(items.size())));
+}
+Completion array_slice(const Value& self, const Value* args, size_t argc) {
+  JS_ARRAY_SELF();
+  size_t start = relative_index(arg_at(args, argc, 0), items.size(), 0);
+  size_t end = relative_index(arg_at(args, argc, 1), items.size(), items.size());
+  std::vector<Value> out;
+  for (size_t i = start; i < end; ++i) out.push_back(items[i]);
+  return Completion::normal(Value::new_array(std::move(out)));
+}
+Completion array_splice(const Value& self, const Value* args, size_t argc) {
+  JS_ARRAY_SELF();
+  size_t start = relative_index(arg_at(args, argc, 0), items.size(), 0);
+  size_t count = items.size() - start;
+  if (argc >= 2) {
+    double d = args[1].to_number();
+    count = d != d || d < 0 ? 0 : static_cast<size_t>(std::min(std::trunc(d), static_cast<double>(count)));
+  } else if (argc == 0) {
+    count = 0;
+  }
+  std::vector<Value> removed(items.begin() + static_cast<std::ptrdiff_t>(start),
+                             items.begin() + static_cast<std::ptrdiff_t>(start + count));
+  items.erase(items.begin() + static_cast<std::ptrdiff_t>(start),
+              items.begin() + static_cast<std::ptrdiff_t>(start + count));
+  if (argc > 2) items.insert(items.begin() + static_cast<std::ptrdiff_t>(start), args + 2, args + argc);
+  return Completion::normal(Value::new_array(std::move(removed)));
+}
+Completion array_index_of(const Value& self, const Value* args, size_t argc) {
+  JS_ARRAY_SELF();
+  for (size_t i = relative_index(arg_at(args, argc, 1), items.size(), 0); i < items.size(); ++i)
+    if (strict_equals(items[i], arg_at(args, argc, 0))) return Completion::normal(Value::number(static_cast<double>(i)));
+  return Completion::normal(Value::number(-1));
+}
+Completion array_last_index_of(const Value& self, const Value* args, size_t argc) {
+  JS_ARRAY_SELF();
+  for (size_t i = items.size(); i-- > 0;)
+    if (strict_equals(items[i], arg_at(args, argc, 0))) return Completion::normal(Value::number(static_cast<double>(i)));
+  return Completion::normal(Value::number(-1));
+}
+Completion array_includes(const Value& self, const Value* args, size_t argc) {
+  JS_ARRAY_SELF();
+  const Value& want = arg_at(args, argc, 0);
+  for (const Value& v : items) {
+    if (strict_equals(v, want)) return Completion::normal(Value::boolean(true));
+    if (v.is_number() && want.is_number() && v.as_number() != v.as_number() && want.as_number() != want.as_number())
+      return Completion::normal(Value::boolean(true));
+  }
+  return Completion::normal(Value::boolean(false));
+}
+Completion array_concat(const Value& self, const Value* args, size_t argc) {
+  JS_ARRAY_SELF();
+  std::vector<Value> out = items;
+  for (size_t i = 0; i < argc; ++i) {
+    if (args[i].is_array()) {
+      const auto& more = args[i].array_data()->items;
+      out.insert(out.end(), more.begin(), more.end());
+    } else {
+      out.push_back(args[i]);
+    }
+  }
+  return Completion::normal(Value::new_array(std::move(out)));
+}
+Completion array_reverse(const Value& self, const Value*, size_t) {
+  JS_ARRAY_SELF();
+  std::reverse(items.begin(), items.end());
+  return Completion::normal(self);
+}
+Completion array_at(const Value& self, const Value* args, size_t argc) {
+  JS_ARRAY_SELF();
+  double d = std::trunc(arg_at(args, argc, 0).to_number());
+  if (d != d) d = 0;
+  if (d < 0) d += static_cast<double>(items.size());
+  if (d < 0 || d >= static_cast<double>(items.size())) return Completion::normal(Value());
+  return Completion::normal(items[static_cast<size_t>(d)]);
+}
+Completion array_fill(const Value& self, const Value* args, size_t argc) {
+  JS_ARRAY_SELF();
+  size_t start = relative_index(arg_at(args, argc, 1), items.size(), 0);
+  size_t end = relative_index(arg_at(args, argc, 2), items.size(), items.size());
+  for (size_t i = start; i < end; ++i) items[i] = arg_at(args, argc, 0);
+  return Completion::normal(self);
+}
+Completion array_to_string(const Value& self, const Value*, size_t) {
+  return Completion::normal(Value::from_string(self.to_string()));
+}
+
+#undef JS_ARRAY_SELF
+
+}  // namespace
+
+bool array_like_to_vec(const Value& v, std::vector<Value>& out) {
+  if (v.is_array()) {
+    out = v.array_data()->items;
+    return true;
+  }
+  if (v.is_str()) {
+    for (size_t i = 0; i < v.str_data()->chars; ++i) out.push_back(get_index(v, Value::number(static_cast<double>(i))));
+    return true;
+  }
+  if (!v.is_object()) return false;
+  auto len = proto_chain_lookup(v, "length");
+  if (!len) return false;
+  double n = len->to_number();
+  if (n != n || n <= 0) return true;
+  n = std::min(std::trunc(n), double{1 << 24});
+  for (size_t i = 0; i < static_cast<size_t>(n); ++i)
+    out.push_back(proto_chain_lookup(v, std::to_string(i)).value_or(Value()));
+  return true;
+}
+
+uint8_t array_method_intrinsic_id(std::string_view name) {
+  static constexpr std::pair<std::string_view, IntrinsicId> kTable[] = {
+      {"map", IntrinsicId::Map},         {"filter", IntrinsicId::Filter},
+      {"forEach", IntrinsicId::ForEach}, {"reduce", IntrinsicId::Reduce},
+      {"some", IntrinsicId::Some},       {"every", IntrinsicId::Every},
+      {"find", IntrinsicId::Find},       {"findIndex", IntrinsicId::FindIndex},
+      {"sort", IntrinsicId::Sort},       {"toSorted", IntrinsicId::ToSorted},
+      {"flatMap", IntrinsicId::FlatMap}, {"reduceRight", IntrinsicId::ReduceRight},
+      {"findLast", IntrinsicId::FindLast}, {"findLastIndex", IntrinsicId::FindLastIndex},
+      {"join", IntrinsicId::ArrayJoin}};
+  for (const auto& [n, id] : kTable)
+    if (n == name) return static_cast<uint8_t>(id);
+  return 255;
+}
+
+Value array_method_native(std::string_view name) {
+  static constexpr std::pair<std::string_view, NativeFn> kTable[] = {
+      {"push", array_push},       {"pop", array_pop},         {"shift", array_shift},
+      {"unshift", array_unshift}, {"slice", array_slice},     {"splice", array_splice},
+      {"indexOf", array_index_of}, {"lastIndexOf", array_last_index_of}, {"includes", array_includes},
+      {"concat", array_concat},   {"reverse", array_reverse}, {"at", array_at},
+      {"fill", array_fill},       {"toString", array_to_string}};
+  for (const auto& [n, fn] : kTable)
+    if (n == name) return Value::new_native(fn);
+  return Value();
+}
+
+namespace {
+
+// Sorts a snapshot with a comparator callback (or by text form without one);
+// merge sort so a throwing or inconsistent comparator cannot break the order.
+bool sort_values(Vm& vm, std::vector<Value>& items, const Value& cmp, Completion& error) {
+  bool failed = false;
+  auto less = [&](const Value& a, const Value& b) -> bool {
+    if (failed) return false;
+    if (a.is_undefined()) return false;
+    if (b.is_undefined()) return true;
+    if (cmp.is_undefined()) return a.to_string() < b.to_string();
+    Completion r = call_back(vm, cmp, {a, b});
+    if (r.thrown) {
+      failed = true;
+      error = std::move(r);
+      return false;
+    }
+    double d = r.value.to_number();
+    return d < 0;
+  };
+  // Bottom-up merge sort written out: a comparator that is inconsistent (or
+  // that changed the array) can give any order, but never a bad access.
+  std::vector<Value> buffer(items.size());
+  for (size_t width = 1; width < items.size() && !failed; width *= 2) {
+    for (size_t lo = 0; lo < items.size(); lo += 2 * width) {
+      size_t mid = std::min(lo + width, items.size()), hi = std::min(lo + 2 * width, items.size());
+      size_t i = lo, j = mid, k = lo;
+      while (i < mid && j < hi) buffer[k++] = less(items[j], items[i]) ? items[j++] : items[i++];
+      while (i < mid) buffer[k++] = items[i++];
+      while (j < hi) buffer[k++] = items[j++];
+    }
+    items.swap(buffer);
+  }
+  return !failed;
+}
+
+Completion array_arm(Vm& vm, IntrinsicId id, const Value& self, const Value* args, size_t argc) {
+  std::vector<Value> snap;
+  if (!array_like_to_vec(self, snap) || self.is_str()) return throw_error("array method called on non-array");
+  const Value& fn = arg_at(args, argc, 0);
+  auto num = [](size_t i) { return Value::number(static_cast<double>(i)); };
+  switch (id) {
+    case IntrinsicId::Map:
+    case IntrinsicId::Filter:
+    case IntrinsicId::FlatMap: {
+      std::vector<Value> out;
+      for (size_t i = 0; i < snap.size(); ++i) {
+        Completion r = call_back(vm, fn, {snap[i], num(i), self});
+        if (r.thrown) return r;
+        if (id == IntrinsicId::Map) out.push_back(std::move(r.value));
+        else if (id == IntrinsicId::Filter) {
+          if (r.value.to_boolean()) out.push_back(snap[i]);
+        } else if (r.value.is_array()) {
+          const auto& more = r.value.array_data()->items;
+          out.insert(out.end(), more.begin(), more.end());
+        } else {
+          out.push_back(std::move(r.value));
+        }
+      }
+      return Completion::normal(Value::new_array(std::move(out)));
+    }
+    case IntrinsicId::ForEach:
+    case IntrinsicId::Some:
+    case IntrinsicId::Every:
+    case IntrinsicId::Find:
+    case IntrinsicId::FindIndex:
+    case IntrinsicId::FindLast:
+    case IntrinsicId::FindLastIndex: {
+      bool backwards = id == IntrinsicId::FindLast || id == IntrinsicId::FindLastIndex;
+      for (size_t k = 0; k < snap.size(); ++k) {
+        size_t i = backwards ? snap.size() - 1 - k : k;
+        Completion r = call_back(vm, fn, {snap[i], num(i), self});
+        if (r.thrown) return r;
+        bool t = r.value.to_boolean();
+        if (id == IntrinsicId::Some && t) return Completion::normal(Value::boolean(true));
+        if (id == IntrinsicId::Every && !t) return Completion::normal(Value::boolean(false));
+        if ((id == IntrinsicId::Find || id == IntrinsicId::FindLast) && t) return Completion::normal(snap[i]);
+        if ((id == IntrinsicId::FindIndex || id == IntrinsicId::FindLastIndex) && t) return Completion::normal(num(i));
+      }
+      if (id == IntrinsicId::Some) return Completion::normal(Value::boolean(false));
+      if (id == IntrinsicId::Every) return Completion::normal(Value::boolean(true));
+      if (id == IntrinsicId::FindIndex || id == IntrinsicId::FindLastIndex) return Completion::normal(Value::number(-1));
+      return Completion::normal(Value());
+    }
+    case IntrinsicId::Reduce:
+    case IntrinsicId::ReduceRight: {
+      bool right = id == IntrinsicId::ReduceRight;
+      size_t k = 0;
+      Value acc;
+      if (argc >= 2) {
+        acc = args[1];
+      } else {
+        if (snap.empty()) return throw_error("Reduce of empty array with no initial value");
+        acc = right ? snap.back() : snap.front();
+        k = 1;
+      }
+      for (; k < snap.size(); ++k) {
+        size_t i = right ? snap.size() - 1 - k : k;
+        Completion r = call_back(vm, fn, {acc, snap[i], num(i), self});
+        if (r.thrown) return r;
+        acc = std::move(r.value);
+      }
+      return Completion::normal(std::move(acc));
+    }
+    case IntrinsicId::Sort:
+    case IntrinsicId::ToSorted: {
+      Completion error;
+      if (!sort_values(vm, snap, fn, error)) return error;
+      if (id == IntrinsicId::ToSorted || !self.is_array()) return Completion::normal(Value::new_array(std::move(snap)));
+      self.array_data()->items = std::move(snap);
+      return Completion::normal(self);
+    }
+    case IntrinsicId::ArrayJoin: {
+      std::string sep = argc && !args[0].is_undefined() ? args[0].to_string() : ",";
+      std::string out;
+      for (size_t i = 0; i < snap.size(); ++i) {
+        if (i) out += sep;
+        if (!snap[i].is_nullish()) snap[i].to_string(out);
+      }
+      return Completion::normal(Value::from_string(std::move(out)));
+    }
+    case IntrinsicId::Eval: return Completion::normal(Value());
+    default: return throw_error("array method called on non-array");
+  }
+}
+
+std::vector<std::string> public_keys(const Value& v) {
+  std::vector<std::string> keys;
+  if (v.is_array()) {
+    for (size_t i = 0; i < v.array_data()->items.size(); ++i) keys.push_back(std::to_string(i));
+    return keys;
+  }
+  if (v.is_str()) {
+    for (size_t i = 0; i < v.str_data()->chars; ++i) keys.push_back(std::to_string(i));
+    return keys;
+  }
+  Value props = v.is_function() ? v.fn_def()->props : v;
+  if (!props.is_object()) return keys;
+  for (const auto& [k, _] : props.props()->entries) {
+    std::string name = k;
+    if (k.starts_with("__get_") || k.starts_with("__set_")) name = k.substr(6);
+    else if (!is_public_key(k)) continue;
+    if (has_own(props, "__nonenum_" + name) || std::find(keys.begin(), keys.end(), name) != keys.end()) continue;
+    keys.push_back(std::move(name));
+  }
+  return keys;
+}
+
+}  // namespace
+
+Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value* args, size_t argc) {
+  auto idv = static_cast<uint8_t>(id);
+  if (idv <= static_cast<uint8_t>(IntrinsicId::FindLastIndex) || id == IntrinsicId::ArrayJoin || id == IntrinsicId::Eval)
+    return array_arm(vm, id, self, args, argc);
+  switch (id) {
+    case IntrinsicId::FnCall: {
+      Value this_value = arg_at(args, argc, 0);
+      return call_function(vm, self, this_value, argc > 1 ? args + 1 : nullptr, argc > 1 ? argc - 1 : 0);
+    }
+    case IntrinsicId::FnApply: {
+      std::vector<Value> list;
+      if (argc > 1 && !args[1].is_nullish()) array_like_to_vec(args[1], list);
+      return call_function(vm, self, arg_at(args, argc, 0), list.data(), list.size());
+    }
+    case IntrinsicId::FnBind: {
+      std::vector<Value> bound;
+      if (argc > 1) bound.assign(args + 1, args + argc);
+      return Completion::normal(Value::object_from_pairs({{"__bound_target__", self},
+                                                          {"__bound_this__", arg_at(args, argc, 0)},
+                                                          {"__bound_args__", Value::new_array(std::move(bound))}}));
+    }
+    case IntrinsicId::ObjectKeys:
+    case IntrinsicId::ObjectValues:
+    case IntrinsicId::ObjectEntries: {
+      const Value& o = arg_at(args, argc, 0);
+      if (o.is_nullish()) return throw_error("TypeError: Cannot convert undefined or null to object");
+      std::vector<Value> out;
+      for (const std::string& k : public_keys(o)) {
+        Value key = Value::from_str(k);
+        if (id == IntrinsicId::ObjectKeys) {
+          out.push_back(std::move(key));
+          continue;
+        }
+        Value value = get_index(o, key);
+        if (id == IntrinsicId::ObjectValues) out.push_back(std::move(value));
+        else out.push_back(Value::new_array({std::move(key), std::move(value)}));
+      }
+      return Completion::normal(Value::new_array(std::move(out)));
+    }
+    case IntrinsicId::ArrayFrom: {
+      std::vector<Value> items;
+      array_like_to_vec(arg_at(args, argc, 0), items);
+      const Value& fn = arg_at(args, argc, 1);
+      if (fn.is_undefined()) return Completion::normal(Value::new_array(std::move(items)));
+      if (!is_callable(fn)) return throw_error("TypeError: Array.from: when provided, the second argument must be a function");
+      for (size_t i = 0; i < items.size(); ++i) {
+        Completion r = call_back(vm, fn, {items[i], Value::number(static_cast<double>(i))});
+        if (r.thrown) return r;
+        items[i] = std::move(r.value);
+      }
+      return Completion::normal(Value::new_array(std::move(items)));
+    }
+    case IntrinsicId::GenNext: return generator_resume(vm, self, ResumeMode::Next, arg_at(args, argc, 0));
+    case IntrinsicId::GenReturn: return generator_resume(vm, self, ResumeMode::Return, arg_at(args, argc, 0));
+    case IntrinsicId::GenThrow: return generator_resume(vm, self, ResumeMode::Throw, arg_at(args, argc, 0));
+    default: return throw_error(std::string(intrinsic_name(id)) + " is not supported yet");
+  }
+}
+
+}  // namespace js

@@ -1,0 +1,69 @@
+// Error objects: made from a class and a message, classified from engine
+// messages, and given their stack text when thrown.
+#include "js/builtins.h"
+#include "js/object.h"
+#include "js/vm.h"
+
+namespace js {
+
+namespace {
+
+constexpr std::string_view kPrefixClasses[] = {"TypeError", "RangeError", "ReferenceError", "SyntaxError",
+                                               "EvalError", "URIError"};
+
+bool message_contains(std::string_view m, std::string_view part) { return m.find(part) != std::string_view::npos; }
+
+std::string_view classify_message(std::string_view m) {
+  for (std::string_view phrase : {"is not a function", "is not a constructor", "called on non-array", "is not iterable"})
+    if (message_contains(m, phrase)) return "TypeError";
+  for (std::string_view start : {"Cannot read", "Cannot set", "Cannot access", "Cannot convert", "Reduce of empty"})
+    if (m.starts_with(start)) return "TypeError";
+  if (message_contains(m, "is not defined")) return "ReferenceError";
+  if (message_contains(m, "JSON")) return "SyntaxError";
+  for (std::string_view start : {"Unexpected", "Expected", "Unterminated", "return outside"})
+    if (m.starts_with(start)) return "SyntaxError";
+  for (std::string_view phrase : {"stack size exceeded", "Invalid array length", "radix must be"})
+    if (message_contains(m, phrase)) return "RangeError";
+  if (m.starts_with("Invalid count")) return "RangeError";
+  return "Error";
+}
+
+}  // namespace
+
+Value new_error_object(std::string_view class_name, const Value* args, size_t argc) {
+  Value name = Value::from_str(class_name);
+  Value message = argc > 0 && !args[0].is_undefined() ? Value::from_string(args[0].to_string()) : Value::from_str("");
+  std::vector<std::pair<std::string, Value>> entries{
+      {"name", name}, {"message", std::move(message)}, {"__errname__", name}};
+  if (argc > 1 && args[1].is_object()) {
+    if (auto cause = get_own(args[1], "cause")) entries.emplace_back("cause", *cause);
+  }
+  return Value::object_from_pairs(std::move(entries));
+}
+
+Value error_from_message(std::string_view message) {
+  for (std::string_view cls : kPrefixClasses) {
+    if (message.size() >= cls.size() + 2 && message.starts_with(cls) && message.substr(cls.size(), 2) == ": ") {
+      Value m = Value::from_str(message.substr(cls.size() + 2));
+      return new_error_object(cls, &m, 1);
+    }
+  }
+  Value m = Value::from_str(message);
+  return new_error_object(classify_message(message), &m, 1);
+}
+
+Value error_from_string(std::string message) { return error_from_message(message); }
+
+void error_stack_text(const Value& v, const std::vector<std::string>& frame_names) {
+  if (!v.is_object() || !has_own(v, "message") || has_own(v, "stack")) return;
+  auto name = get_own(v, "name");
+  std::string text = name && !name->is_undefined() ? name->to_string() : "Error";
+  std::string message = get_own(v, "message")->to_string();
+  if (!message.empty()) text += ": " + message;
+  for (size_t i = frame_names.size(); i-- > 0;)
+    text += "\n    at " + (frame_names[i].empty() ? std::string("<anonymous>") : frame_names[i]);
+  text += "\n    at <anonymous>";
+  set_property(v, "stack", Value::from_string(std::move(text)));
+}
+
+}  // namespace js

@@ -1,0 +1,112 @@
+// Small shared helpers of the built-in library.
+#include <unordered_map>
+
+#include "js/builtins.h"
+#include "js/env.h"
+#include "js/object.h"
+#include "js/vm.h"
+
+namespace js {
+
+Value primitive_of(Value v) {
+  switch (v.kind()) {
+    case ValueKind::Function:
+    case ValueKind::Array: return Value::from_string(v.to_string());
+    case ValueKind::Native:
+    case ValueKind::Intrinsic: return Value::from_str("function");
+    case ValueKind::Object:
+      if (auto p = get_own(v, "__primitive__")) return *p;
+      return Value::from_string(v.to_string());
+    default: return v;
+  }
+}
+
+void bind_parameters(Env& env, const std::vector<std::string>& params, const Value* args, size_t argc) {
+  static constexpr std::string_view kRest("\0rest:", 6);
+  for (size_t i = 0; i < params.size(); ++i) {
+    const std::string& p = params[i];
+    if (std::string_view(p).starts_with(kRest)) {
+      std::vector<Value> rest;
+      for (size_t j = i; j < argc; ++j) rest.push_back(args[j]);
+      env.declare(std::string_view(p).substr(kRest.size()), Value::new_array(std::move(rest)));
+      continue;
+    }
+    env.declare(p, i < argc ? args[i] : Value());
+  }
+}
+
+std::string join_values(const Value* args, size_t argc) {
+  std::string params, body;
+  for (size_t i = 0; i + 1 < argc; ++i) {
+    if (i) params += ",";
+    args[i].to_string(params);
+  }
+  if (argc) args[argc - 1].to_string(body);
+  return "(function anonymous(" + params + "\n) {\n" + body + "\n})";
+}
+
+Completion noop_native(const Value&, const Value*, size_t) { return Completion::normal(Value()); }
+
+Value intern_str(std::string_view text) {
+  thread_local std::unordered_map<std::string, Value> table;
+  auto it = table.find(std::string(text));
+  if (it == table.end()) it = table.emplace(std::string(text), Value::from_str(text)).first;
+  return it->second;
+}
+
+Value new_promise(int state, Value v) {
+  return Value::object_from_pairs({{"__promise", Value::boolean(true)},
+                                   {"_state", Value::number(state)},
+                                   {"_value", std::move(v)},
+                                   {"_cbs", Value::new_array({})}});
+}
+
+// Settles a pending promise once; its reactions become jobs.
+void settle_promise(const Value& promise, bool fulfilled, const Value& v) {
+  auto state = get_own(promise, "_state");
+  if (!state || state->to_number() != 0) return;
+  set_property(promise, "_state", Value::number(fulfilled ? 1 : 2));
+  set_property(promise, "_value", v);
+  auto cbs = get_own(promise, "_cbs");
+  set_property(promise, "_cbs", Value::new_array({}));
+  Vm* vm = current_vm();
+  if (!vm || !cbs || !cbs->is_array()) return;
+  for (const Value& reaction : cbs->array_data()->items) {
+    Value handler = get_own(reaction, fulfilled ? "onFulfilled" : "onRejected").value_or(Value());
+    Value target = get_own(reaction, "promise").value_or(Value());
+    vm->jobs.push_back({handler, Value(), {v}, target, !fulfilled});
+  }
+}
+
+bool is_promise(const Value& v) { return v.is_object() && has_own(v, "__promise"); }
+
+// Resolution: a promise value is adopted (its outcome becomes ours).
+void resolve_promise(const Value& promise, const Value& v) {
+  if (is_promise(v) && !strict_equals(v, promise)) {
+    double state = get_own(v, "_state")->to_number();
+    if (state != 0) {
+      settle_promise(promise, state == 1, get_own(v, "_value").value_or(Value()));
+      return;
+    }
+    if (auto cbs = get_own(v, "_cbs"); cbs && cbs->is_array())
+      cbs->array_data()->items.push_back(Value::object_from_pairs({{"promise", promise}}));
+    return;
+  }
+  settle_promise(promise, true, v);
+}
+
+// then: a new promise settled by the handler's outcome.
+Value promise_then(const Value& promise, const Value& on_fulfilled, const Value& on_rejected) {
+  Value next = new_promise(0, Value());
+  Value reaction = Value::object_from_pairs({{"onFulfilled", on_fulfilled}, {"onRejected", on_rejected}, {"promise", next}});
+  double state = get_own(promise, "_state")->to_number();
+  if (state == 0) {
+    if (auto cbs = get_own(promise, "_cbs"); cbs && cbs->is_array()) cbs->array_data()->items.push_back(reaction);
+  } else if (Vm* vm = current_vm()) {
+    Value v = get_own(promise, "_value").value_or(Value());
+    vm->jobs.push_back({state == 1 ? on_fulfilled : on_rejected, Value(), {v}, next, state != 1});
+  }
+  return next;
+}
+
+}  // namespace js

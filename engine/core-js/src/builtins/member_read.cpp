@@ -1,0 +1,222 @@
+// value.name and value[key] by the built-in tables of each kind.
+#include <cmath>
+
+#include "base/utf8.h"
+#include "js/builtins.h"
+#include "js/bytecode.h"
+#include "js/object.h"
+
+namespace js {
+
+Value string_method_native(std::string_view name);
+Value number_method_native(std::string_view name);
+Value function_to_string_native();
+Value promise_method(std::string_view name);
+
+namespace {
+
+Completion native_has_own_property(const Value& self, const Value* args, size_t argc) {
+  std::string key = argc ? to_property_key(args[0]) : "undefined";
+  if (self.is_array()) {
+    if (key == "length") return Completion::normal(Value::boolean(true));
+    const auto& items = self.array_data()->items;
+    for (size_t i = 0; i < items.size(); ++i)
+      if (std::to_string(i) == key) return Completion::normal(Value::boolean(true));
+    return Completion::normal(Value::boolean(false));
+  }
+  if (self.is_str()) {
+    if (key == "length") return Completion::normal(Value::boolean(true));
+  }
+  return Completion::normal(Value::boolean(is_public_key(key) && has_own(self, key)));
+}
+
+Completion native_property_is_enumerable(const Value& self, const Value* args, size_t argc) {
+  std::string key = argc ? to_property_key(args[0]) : "undefined";
+  if (self.is_array()) return native_has_own_property(self, args, argc);
+  return Completion::normal(
+      Value::boolean(is_public_key(key) && has_own(self, key) && !has_own(self, "__nonenum_" + key)));
+}
+
+Completion native_false(const Value&, const Value*, size_t) { return Completion::normal(Value::boolean(false)); }
+Completion native_return_this(const Value& self, const Value*, size_t) { return Completion::normal(self); }
+
+Value universal_method(std::string_view name) {
+  if (name == "hasOwnProperty") return Value::new_native(native_has_own_property);
+  if (name == "propertyIsEnumerable") return Value::new_native(native_property_is_enumerable);
+  if (name == "isPrototypeOf") return Value::new_native(native_false);
+  if (name == "toLocaleString") return Value::new_native(native_this_to_string);
+  return Value();
+}
+
+Value or_universal(Value v, std::string_view name) { return v.is_undefined() ? universal_method(name) : v; }
+
+size_t visible_param_count(const FnDef& def) {
+  size_t n = 0;
+  for (const std::string& p : *def.params)
+    if (p.empty() || p[0] != '\0') ++n;
+  return n;
+}
+
+}  // namespace
+
+Completion native_this_to_string(const Value& self, const Value*, size_t) {
+  return Completion::normal(Value::from_string(self.to_string()));
+}
+
+Completion native_object_to_string(const Value& self, const Value*, size_t) {
+  if (self.is_object() && (has_own(self, "__primitive__") || has_own(self, "__errname__") || has_own(self, "__time__")))
+    return Completion::normal(Value::from_string(self.to_string()));
+  if (self.is_undefined()) return Completion::normal(Value::from_str("[object Undefined]"));
+  if (self.is_null()) return Completion::normal(Value::from_str("[object Null]"));
+  if (self.is_array()) return Completion::normal(Value::from_str("[object Array]"));
+  if (is_callable(self)) return Completion::normal(Value::from_str("[object Function]"));
+  if (self.is_str()) return Completion::normal(Value::from_str("[object String]"));
+  if (self.is_number()) return Completion::normal(Value::from_str("[object Number]"));
+  if (self.is_bool()) return Completion::normal(Value::from_str("[object Boolean]"));
+  if (self.is_object() && has_own(self, "__errname__")) return Completion::normal(Value::from_str("[object Error]"));
+  return Completion::normal(Value::from_str("[object Object]"));
+}
+
+Value get_member(const Value& v, std::string_view name) {
+  if (v.is_nullish()) return Value();
+  if (v.is_number() || v.is_bool()) {
+    if (name == "valueOf") return Value::new_native(native_return_this);
+    return or_universal(number_method_native(name), name);
+  }
+  switch (v.cell()->kind) {
+    case HeapKind::Str:
+      if (name == "length") return Value::number(static_cast<double>(v.str_data()->chars));
+      if (name == "replace") return Value::new_intrinsic(IntrinsicId::StrReplace);
+      if (name == "replaceAll") return Value::new_intrinsic(IntrinsicId::StrReplaceAll);
+      if (name == "toString" || name == "valueOf") return Value::new_native(native_this_to_string);
+      return or_universal(string_method_native(name), name);
+    case HeapKind::Symbol: {
+      if (name == "description") {
+        std::string_view k = v.str();
+        if (k.starts_with("@@")) k.remove_prefix(2);
+        if (k.starts_with("sym:")) {
+          size_t colon = k.find(':', 4);
+          return Value::from_str(colon == std::string_view::npos ? "" : k.substr(colon + 1));
+        }
+        if (k.starts_with("for:")) return Value::from_str(k.substr(4));
+        return Value::from_str(k);
+      }
+      return universal_method(name);
+    }
+    case HeapKind::BigInt:
+      if (name == "valueOf") return Value::new_native(native_return_this);
+      if (name == "toString" || name == "toLocaleString") return Value::new_native(native_this_to_string);
+      return universal_method(name);
+    case HeapKind::Regex: {
+      const RegexRecord& re = *v.regex();
+      auto flag = [&](char c) { return Value::boolean(re.flags.find(c) != std::string::npos); };
+      if (name == "source") return Value::from_str(re.source);
+      if (name == "flags") return Value::from_str(re.flags);
+      if (name == "global") return flag('g');
+      if (name == "ignoreCase") return flag('i');
+      if (name == "multiline") return flag('m');
+      if (name == "dotAll") return flag('s');
+      if (name == "sticky") return flag('y');
+      if (name == "unicode") return flag('u');
+      if (name == "hasIndices") return Value::boolean(false);
+      if (name == "lastIndex") return Value::number(static_cast<double>(re.last_index));
+      if (name == "toString") return Value::new_native(native_this_to_string);
+      return universal_method(name);
+    }
+    case HeapKind::Function: {
+      if (auto own = get_own(v, name)) return *own;
+      const FnDef& def = *v.fn_def();
+      if (name == "call") return Value::new_intrinsic(IntrinsicId::FnCall);
+      if (name == "apply") return Value::new_intrinsic(IntrinsicId::FnApply);
+      if (name == "bind") return Value::new_intrinsic(IntrinsicId::FnBind);
+      if (name == "name") return def.name ? Value::from_rc_str(def.name) : Value::from_str("");
+      if (name == "length") return Value::number(static_cast<double>(visible_param_count(def)));
+      if (name == "toString") return function_to_string_native();
+      if (name == "prototype") return function_prototype(v);
+      if (auto base = get_own(v, "__staticbase__")) return get_member(*base, name);
+      return universal_method(name);
+    }
+    case HeapKind::Native:
+    case HeapKind::Intrinsic:
+      if (name == "call") return Value::new_intrinsic(IntrinsicId::FnCall);
+      if (name == "apply") return Value::new_intrinsic(IntrinsicId::FnApply);
+      if (name == "bind") return Value::new_intrinsic(IntrinsicId::FnBind);
+      if (name == "name") return Value::from_str("");
+      if (name == "length") return Value::number(0);
+      if (name == "toString") return function_to_string_native();
+      return universal_method(name);
+    case HeapKind::Array: {
+      if (name == "length") return Value::number(static_cast<double>(v.array_data()->items.size()));
+      uint8_t id = array_method_intrinsic_id(name);
+      if (id != 255) return Value::new_intrinsic(static_cast<IntrinsicId>(id));
+      return or_universal(array_method_native(name), name);
+    }
+    case HeapKind::Object: {
+      if (auto own = get_own(v, name)) {
+        if (!own->is_undefined()) return *own;
+        return universal_method(name);
+      }
+      if (auto kind = get_own(v, "__proto_kind__"); kind && kind->is_str()) {
+        Value probe;
+        if (kind->str() == "string") probe = Value::from_str("");
+        else if (kind->str() == "number") probe = Value::number(0);
+        else if (kind->str() == "array") probe = Value::new_array({});
+        if (!probe.is_undefined()) {
+          Value r = get_member(probe, name);
+          if (!r.is_undefined()) return r;
+        }
+      }
+      if (name == "call" || name == "apply" || name == "bind") {
+        if (has_own(v, "__bound_target__"))
+          return Value::new_intrinsic(name == "call" ? IntrinsicId::FnCall
+                                                     : name == "apply" ? IntrinsicId::FnApply : IntrinsicId::FnBind);
+        if ((has_own(v, "__errctor__") || has_own(v, "__call__")) && name != "bind")
+          return Value::new_intrinsic(name == "call" ? IntrinsicId::FnCall : IntrinsicId::FnApply);
+      }
+      if (has_own(v, "__promise")) {
+        Value m = promise_method(name);
+        if (!m.is_undefined()) return m;
+      }
+      if (name == "valueOf") return Value::new_native(native_return_this);
+      if (name == "toString") return Value::new_native(native_object_to_string);
+      return universal_method(name);
+    }
+    default: return universal_method(name);
+  }
+}
+
+Value get_index(const Value& v, const Value& key) {
+  if (v.is_str() && key.is_number()) {
+    double d = key.as_number();
+    if (d >= 0 && std::floor(d) == d) {
+      std::string_view s = v.str();
+      auto want = static_cast<size_t>(d);
+      if (v.str_data()->ascii) return want < s.size() ? Value::from_str(s.substr(want, 1)) : Value();
+      size_t pos = 0, i = 0;
+      while (pos < s.size()) {
+        size_t start = pos;
+        base::utf8_next(s, pos);
+        if (i++ == want) return Value::from_str(s.substr(start, pos - start));
+      }
+      return Value();
+    }
+  }
+  if (v.is_str() && key.is_str()) {
+    std::string_view k = key.str();
+    bool digits = !k.empty() && k.size() < 10;
+    for (char c : k) digits = digits && c >= '0' && c <= '9';
+    if (digits) return get_index(v, Value::number(std::stod(std::string(k))));
+  }
+  if (v.is_array() && key.is_number()) {
+    double d = key.as_number();
+    const auto& items = v.array_data()->items;
+    if (d >= 0 && std::floor(d) == d && d < static_cast<double>(items.size())) return items[static_cast<size_t>(d)];
+  }
+  if (v.is_object()) {
+    std::string k = to_property_key(key);
+    if (auto p = proto_chain_lookup(v, k)) return *p;
+  }
+  return get_member(v, to_property_key(key));
+}
+
+}  // namespace js

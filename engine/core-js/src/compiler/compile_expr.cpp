@@ -1,0 +1,512 @@
+// Expressions: each leaves exactly one value on the operand stack.
+#include <memory>
+
+#include "base/debug_quote.h"
+#include "js/bytecode.h"
+#include "op_build.h"
+#include "js/regex.h"
+
+namespace js {
+
+namespace {
+
+
+bool has_spread(const std::vector<Expr>& items) {
+  for (const Expr& e : items)
+    if (e.is<expr::Spread>()) return true;
+  return false;
+}
+
+bool chain_has_optional(const Expr* e) {
+  while (true) {
+    if (e->is<expr::OptionalMember>() || e->is<expr::OptionalIndex>() || e->is<expr::OptionalCall>()) return true;
+    if (e->is<expr::Call>()) e = e->as<expr::Call>().callee.get();
+    else if (e->is<expr::Member>()) e = e->as<expr::Member>().object.get();
+    else if (e->is<expr::Index>()) e = e->as<expr::Index>().object.get();
+    else return false;
+  }
+}
+
+std::string number_index_text(double v) { return number_to_string(v); }
+
+}  // namespace
+
+std::optional<std::string> callee_name(const Expr& e) {
+  if (e.is<expr::Ident>()) return e.as<expr::Ident>().name;
+  if (e.is<expr::Member>()) return e.as<expr::Member>().property;
+  if (e.is<expr::OptionalMember>()) return e.as<expr::OptionalMember>().property;
+  if (e.is<expr::Seq>()) {
+    const auto& items = e.as<expr::Seq>().items;
+    if (items.empty()) return std::nullopt;
+    return callee_name(items.back());
+  }
+  return std::nullopt;
+}
+
+std::string expr_to_text(const Expr& e) {
+  if (e.is<expr::Ident>()) return e.as<expr::Ident>().name;
+  if (e.is<expr::Call>()) return expr_to_text(*e.as<expr::Call>().callee) + "(...)";
+  if (e.is<expr::Member>()) return expr_to_text(*e.as<expr::Member>().object) + "." + e.as<expr::Member>().property;
+  if (e.is<expr::Index>()) {
+    const auto& n = e.as<expr::Index>();
+    std::string base = expr_to_text(*n.object);
+    const Expr& i = *n.index;
+    if (i.is<expr::Number>()) return base + "[" + number_index_text(i.as<expr::Number>().value) + "]";
+    if (i.is<expr::Str>()) {
+      const std::string& s = i.as<expr::Str>().value;
+      if (is_identifier(s)) return base + "." + s;
+      return base + "[" + base::debug_quoted(s) + "]";
+    }
+    if (i.is<expr::Ident>()) return base + "[" + i.as<expr::Ident>().name + "]";
+    return base + "[" + expr_to_text(i) + "]";
+  }
+  return "expression";
+}
+
+struct Compiler::Impl {
+  static void spread_args(Compiler& c, const std::vector<Expr>& args) {
+    auto list = std::make_shared<OpList>();
+    for (const Expr& a : args) {
+      bool spread = a.is<expr::Spread>();
+      list->flags.push_back(spread ? 1 : 0);
+      c.compile_expr(spread ? *a.as<expr::Spread>().value : a);
+    }
+    c.emit(op_list(OpCode::MakeArraySpread, std::move(list)));
+  }
+
+  static void args_and_call(Compiler& c, const std::vector<Expr>& args, bool method, std::optional<std::string> text) {
+    if (has_spread(args)) {
+      spread_args(c, args);
+      c.emit(op_of(method ? OpCode::CallMethodSpread : OpCode::CallSpread));
+      return;
+    }
+    for (const Expr& a : args) c.compile_expr(a);
+    Op op = op_count(method ? OpCode::CallMethod : OpCode::Call, args.size());
+    if (text) op.text = make_str(*text);
+    c.emit(std::move(op));
+  }
+
+  static void nullish_exit(Compiler& c, std::vector<uint64_t>& exits) {
+    c.emit(op_of(OpCode::Dup));
+    uint64_t j = c.emit(op_of(OpCode::JumpIfNotNullish));
+    c.emit(op_of(OpCode::Pop));
+    c.emit(op_of(OpCode::Pop));
+    exits.push_back(c.emit(op_of(OpCode::Jump)));
+    c.patch(j, c.size());
+    c.emit(op_of(OpCode::Pop));
+  }
+
+  static void chain_call(Compiler& c, const Expr& callee, const std::vector<Expr>& args,
+                         std::vector<uint64_t>& exits, bool optional) {
+    bool member = callee.is<expr::Member>() || callee.is<expr::OptionalMember>();
+    bool index = callee.is<expr::Index>() || callee.is<expr::OptionalIndex>();
+    if (member || index) {
+      const Expr& object = member ? (callee.is<expr::Member>() ? *callee.as<expr::Member>().object
+                                                               : *callee.as<expr::OptionalMember>().object)
+                                  : (callee.is<expr::Index>() ? *callee.as<expr::Index>().object
+                                                              : *callee.as<expr::OptionalIndex>().object);
+      link(c, object, exits);
+      if (callee.is<expr::OptionalMember>() || callee.is<expr::OptionalIndex>()) nullish_exit(c, exits);
+      c.emit(op_of(OpCode::Dup));
+      if (member) {
+        const std::string& p = callee.is<expr::Member>() ? callee.as<expr::Member>().property
+                                                         : callee.as<expr::OptionalMember>().property;
+        c.emit(op_text(OpCode::GetMember, p));
+      } else {
+        c.compile_expr(callee.is<expr::Index>() ? *callee.as<expr::Index>().index
+                                                : *callee.as<expr::OptionalIndex>().index);
+        c.emit(op_of(OpCode::GetIndex));
+      }
+      if (optional) {
+        c.emit(op_of(OpCode::Dup));
+        uint64_t j = c.emit(op_of(OpCode::JumpIfNotNullish));
+        c.emit(op_of(OpCode::Pop));
+        c.emit(op_of(OpCode::Pop));
+        c.emit(op_of(OpCode::Pop));
+        exits.push_back(c.emit(op_of(OpCode::Jump)));
+        c.patch(j, c.size());
+        c.emit(op_of(OpCode::Pop));
+      }
+      args_and_call(c, args, true, expr_to_text(callee));
+      return;
+    }
+    link(c, callee, exits);
+    if (optional) nullish_exit(c, exits);
+    args_and_call(c, args, false, callee_name(callee));
+  }
+
+  static void link(Compiler& c, const Expr& e, std::vector<uint64_t>& exits) {
+    if (e.is<expr::OptionalMember>()) {
+      link(c, *e.as<expr::OptionalMember>().object, exits);
+      nullish_exit(c, exits);
+      c.emit(op_text(OpCode::GetMember, e.as<expr::OptionalMember>().property));
+    } else if (e.is<expr::OptionalIndex>()) {
+      link(c, *e.as<expr::OptionalIndex>().object, exits);
+      nullish_exit(c, exits);
+      c.compile_expr(*e.as<expr::OptionalIndex>().index);
+      c.emit(op_of(OpCode::GetIndex));
+    } else if (e.is<expr::Member>() && chain_has_optional(&e)) {
+      link(c, *e.as<expr::Member>().object, exits);
+      c.emit(op_text(OpCode::GetMember, e.as<expr::Member>().property));
+    } else if (e.is<expr::Index>() && chain_has_optional(&e)) {
+      link(c, *e.as<expr::Index>().object, exits);
+      c.compile_expr(*e.as<expr::Index>().index);
+      c.emit(op_of(OpCode::GetIndex));
+    } else if (e.is<expr::OptionalCall>()) {
+      chain_call(c, *e.as<expr::OptionalCall>().callee, e.as<expr::OptionalCall>().args, exits, true);
+    } else if (e.is<expr::Call>() && chain_has_optional(&e)) {
+      chain_call(c, *e.as<expr::Call>().callee, e.as<expr::Call>().args, exits, false);
+    } else {
+      c.compile_expr(e);
+    }
+  }
+
+  static void optional_chain(Compiler& c, const Expr& e) {
+    std::vector<uint64_t> exits;
+    link(c, e, exits);
+    if (exits.empty()) return;
+    uint64_t end = c.emit(op_of(OpCode::Jump));
+    for (uint64_t x : exits) c.patch(x, c.size());
+    c.emit(op_of(OpCode::PushUndef));
+    c.patch(end, c.size());
+  }
+
+  static void unary(Compiler& c, const expr::Unary& u) {
+    const Expr& x = *u.expr;
+    if (u.op == "typeof") {
+      if (x.is<expr::Ident>()) c.emit(op_text(OpCode::LoadOrUndefined, x.as<expr::Ident>().name));
+      else c.compile_expr(x);
+      c.emit(op_of(OpCode::Typeof));
+      return;
+    }
+    if (u.op == "delete") {
+      if (x.is<expr::Member>()) {
+        c.compile_expr(*x.as<expr::Member>().object);
+        c.emit(op_text(OpCode::DeleteMember, x.as<expr::Member>().property));
+      } else if (x.is<expr::Index>()) {
+        c.compile_expr(*x.as<expr::Index>().object);
+        c.compile_expr(*x.as<expr::Index>().index);
+        c.emit(op_of(OpCode::DeleteIndex));
+      } else {
+        c.compile_expr(x);
+        c.emit(op_of(OpCode::Pop));
+        c.emit(op_small(OpCode::PushBool, 1));
+      }
+      return;
+    }
+    c.compile_expr(x);
+    if (u.op == "void") {
+      c.emit(op_of(OpCode::Pop));
+      c.emit(op_of(OpCode::PushUndef));
+    } else if (u.op == "-") {
+      c.emit(op_of(OpCode::Neg));
+    } else if (u.op == "+") {
+      c.emit(op_of(OpCode::ToNum));
+    } else if (u.op == "!") {
+      c.emit(op_of(OpCode::Not));
+    } else if (u.op == "~") {
+      c.emit(op_of(OpCode::BitNot));
+    }
+  }
+
+  static void update(Compiler& c, const expr::Update& u) {
+    double delta = u.op == "++" ? 1 : -1;
+    const Expr& t = *u.target;
+    auto sum = [&] { return Expr(expr::Binary{"+", Box<Expr>(t), Box<Expr>(Expr(expr::Number{delta}))}); };
+    std::optional<Expr> assign;
+    if (t.is<expr::Ident>()) assign = Expr(expr::Assign{t.as<expr::Ident>().name, Box<Expr>(sum())});
+    else if (t.is<expr::Member>())
+      assign = Expr(expr::AssignMember{t.as<expr::Member>().object, t.as<expr::Member>().property, Box<Expr>(sum())});
+    else if (t.is<expr::Index>())
+      assign = Expr(expr::AssignIndex{t.as<expr::Index>().object, t.as<expr::Index>().index, Box<Expr>(sum())});
+    if (!assign) {
+      c.compile_expr(t);
+      return;
+    }
+    if (u.prefix) {
+      c.compile_expr(*assign);
+      return;
+    }
+    c.compile_expr(t);
+    c.compile_expr(*assign);
+    c.emit(op_of(OpCode::Pop));
+  }
+
+  static void object_literal(Compiler& c, const expr::Object& o) {
+    bool spread = false;
+    for (const auto& [key, _] : o.entries)
+      if (std::holds_alternative<PropKey::Spread>(key.key)) spread = true;
+    auto list = std::make_shared<OpList>();
+    for (const auto& [key, value] : o.entries) {
+      if (const auto* st = std::get_if<PropKey::Static>(&key.key)) {
+        list->keys.push_back(make_str(st->text));
+        list->kinds.push_back(PropKind::Named);
+      } else if (const auto* comp = std::get_if<PropKey::Computed>(&key.key)) {
+        c.compile_expr(*comp->key);
+        list->keys.push_back({});
+        list->kinds.push_back(PropKind::Computed);
+      } else {
+        list->keys.push_back({});
+        list->kinds.push_back(PropKind::Spread);
+      }
+      c.compile_expr(value);
+    }
+    c.emit(op_list(spread ? OpCode::MakeObjectSpread : OpCode::MakeObject, std::move(list)));
+  }
+
+  static void yield(Compiler& c, const expr::Yield& y) {
+    if (!y.delegate) {
+      if (y.arg) c.compile_expr(*y.arg);
+      else c.emit(op_of(OpCode::PushUndef));
+      c.emit(op_of(OpCode::Yield));
+      return;
+    }
+    if (!y.arg) {
+      // The tree invariant says a delegating yield has an operand.
+      c.emit(op_text(OpCode::PushStr, "yield* requires an operand"));
+      c.emit(op_of(OpCode::Throw));
+      c.emit(op_of(OpCode::PushUndef));
+      return;
+    }
+    c.compile_expr(*y.arg);
+    c.emit(op_of(OpCode::GetIterator));
+    c.emit(op_of(OpCode::PushUndef));
+    uint64_t loop = c.emit(op_of(OpCode::IterNextSend));
+    c.emit(op_of(OpCode::Dup));
+    c.emit(op_text(OpCode::GetMember, "done"));
+    uint64_t not_done = c.emit(op_of(OpCode::JumpIfFalse));
+    c.emit(op_of(OpCode::Pop));
+    uint64_t to_end = c.emit(op_of(OpCode::Jump));
+    c.patch(not_done, c.size());
+    c.emit(op_of(OpCode::Pop));
+    c.emit(op_text(OpCode::GetMember, "value"));
+    c.emit(op_of(OpCode::Yield));
+    c.emit(op_count(OpCode::Jump, loop));
+    c.patch(to_end, c.size());
+    c.emit(op_text(OpCode::GetMember, "value"));
+    c.emit(op_of(OpCode::Swap));
+    c.emit(op_of(OpCode::Pop));
+  }
+};
+
+void Compiler::compile_expr(const Expr& e) {
+  switch (e.kind()) {
+    case ExprKind::Number: {
+      Op op = op_of(OpCode::PushNum);
+      op.num = e.as<expr::Number>().value;
+      emit(std::move(op));
+    } return;
+    case ExprKind::BigIntLit: {
+      Op op = op_of(OpCode::PushBigInt);
+      op.big = e.as<expr::BigIntLit>().value;
+      emit(std::move(op));
+    } return;
+    case ExprKind::Str: emit(op_text(OpCode::PushStr, e.as<expr::Str>().value)); return;
+    case ExprKind::Bool: emit(op_small(OpCode::PushBool, e.as<expr::Bool>().value ? 1 : 0)); return;
+    case ExprKind::Null: emit(op_of(OpCode::PushNull)); return;
+    case ExprKind::Undefined: emit(op_of(OpCode::PushUndef)); return;
+    case ExprKind::RegexLit: {
+      const auto& r = e.as<expr::RegexLit>();
+      auto compiled = Regex::compile(r.pattern, r.flags);
+      if (!compiled) {
+        emit(op_text(OpCode::PushStr, "Invalid regular expression: /" + r.pattern + "/"));
+        emit(op_of(OpCode::Throw));
+        return;
+      }
+      auto rec = make_rc<RegexRecord>();
+      rec->source = r.pattern;
+      rec->flags = r.flags;
+      rec->compiled = std::make_shared<const Regex>(std::move(*compiled));
+      Op op = op_of(OpCode::PushRegex);
+      op.regex = std::move(rec);
+      emit(std::move(op));
+      return;
+    }
+    case ExprKind::Ident: {
+      const std::string& n = e.as<expr::Ident>().name;
+      emit(op_text(n == "__newtarget__" ? OpCode::LoadOrUndefined : OpCode::Load, n));
+      return;
+    }
+    case ExprKind::Seq: {
+      const auto& items = e.as<expr::Seq>().items;
+      for (size_t i = 0; i < items.size(); ++i) {
+        compile_expr(items[i]);
+        if (i + 1 < items.size()) emit(op_of(OpCode::Pop));
+      }
+      return;
+    }
+    case ExprKind::Unary: Impl::unary(*this, e.as<expr::Unary>()); return;
+    case ExprKind::Binary: {
+      const auto& b = e.as<expr::Binary>();
+      compile_expr(*b.left);
+      compile_expr(*b.right);
+      if (b.op == "in") {
+        emit(op_of(OpCode::In));
+      } else if (b.op == "instanceof") {
+        emit(op_of(OpCode::InstanceOf));
+      } else {
+        uint8_t code = binop_from_punctuator(b.op);
+        if (code == kNoBinOp) {
+          emit(op_of(OpCode::Pop));
+          emit(op_of(OpCode::Pop));
+          emit(op_of(OpCode::PushUndef));
+        } else {
+          emit(op_small(OpCode::Bin, code));
+        }
+      }
+      return;
+    }
+    case ExprKind::Logical: {
+      const auto& l = e.as<expr::Logical>();
+      compile_expr(*l.left);
+      if (l.op == "&&") {
+        uint64_t j = emit(op_of(OpCode::JumpIfFalse));
+        emit(op_of(OpCode::Pop));
+        compile_expr(*l.right);
+        patch(j, size());
+      } else if (l.op == "||") {
+        uint64_t j = emit(op_of(OpCode::JumpIfFalse));
+        uint64_t end = emit(op_of(OpCode::Jump));
+        patch(j, size());
+        emit(op_of(OpCode::Pop));
+        compile_expr(*l.right);
+        patch(end, size());
+      } else {
+        uint64_t j = emit(op_of(OpCode::JumpIfNotNullish));
+        emit(op_of(OpCode::Pop));
+        compile_expr(*l.right);
+        patch(j, size());
+      }
+      return;
+    }
+    case ExprKind::Assign: {
+      const auto& a = e.as<expr::Assign>();
+      compile_expr(*a.value);
+      emit(op_text(OpCode::Store, a.name));
+      return;
+    }
+    case ExprKind::Conditional: {
+      const auto& c = e.as<expr::Conditional>();
+      compile_expr(*c.test);
+      uint64_t to_alt = emit(op_of(OpCode::JumpIfFalse));
+      emit(op_of(OpCode::Pop));
+      compile_expr(*c.cons);
+      uint64_t end = emit(op_of(OpCode::Jump));
+      patch(to_alt, size());
+      emit(op_of(OpCode::Pop));
+      compile_expr(*c.alt);
+      patch(end, size());
+      return;
+    }
+    case ExprKind::Call: {
+      if (chain_has_optional(&e)) {
+        Impl::optional_chain(*this, e);
+        return;
+      }
+      const auto& call = e.as<expr::Call>();
+      const Expr& callee = *call.callee;
+      if (callee.is<expr::Member>()) {
+        compile_expr(*callee.as<expr::Member>().object);
+        emit(op_of(OpCode::Dup));
+        emit(op_text(OpCode::GetMember, callee.as<expr::Member>().property));
+        Impl::args_and_call(*this, call.args, true, expr_to_text(callee));
+      } else if (callee.is<expr::Index>()) {
+        compile_expr(*callee.as<expr::Index>().object);
+        emit(op_of(OpCode::Dup));
+        compile_expr(*callee.as<expr::Index>().index);
+        emit(op_of(OpCode::GetIndex));
+        Impl::args_and_call(*this, call.args, true, expr_to_text(callee));
+      } else if (callee.is<expr::Ident>() && callee.as<expr::Ident>().name == "eval" && !has_spread(call.args)) {
+        for (const Expr& a : call.args) compile_expr(a);
+        emit(op_count(OpCode::DirectEval, call.args.size()));
+      } else {
+        compile_expr(callee);
+        Impl::args_and_call(*this, call.args, false, callee_name(callee));
+      }
+      return;
+    }
+    case ExprKind::IterArr:
+      compile_expr(*e.as<expr::IterArr>().value);
+      emit(op_of(OpCode::IterArr));
+      return;
+    case ExprKind::Member:
+      if (chain_has_optional(&e)) {
+        Impl::optional_chain(*this, e);
+        return;
+      }
+      compile_expr(*e.as<expr::Member>().object);
+      emit(op_text(OpCode::GetMember, e.as<expr::Member>().property));
+      return;
+    case ExprKind::Index:
+      if (chain_has_optional(&e)) {
+        Impl::optional_chain(*this, e);
+        return;
+      }
+      compile_expr(*e.as<expr::Index>().object);
+      compile_expr(*e.as<expr::Index>().index);
+      emit(op_of(OpCode::GetIndex));
+      return;
+    case ExprKind::AssignMember: {
+      const auto& a = e.as<expr::AssignMember>();
+      compile_expr(*a.object);
+      compile_expr(*a.value);
+      emit(op_text(OpCode::SetMember, a.property));
+      return;
+    }
+    case ExprKind::AssignIndex: {
+      const auto& a = e.as<expr::AssignIndex>();
+      compile_expr(*a.object);
+      compile_expr(*a.index);
+      compile_expr(*a.value);
+      emit(op_of(OpCode::SetIndex));
+      return;
+    }
+    case ExprKind::Array: {
+      const auto& items = e.as<expr::Array>().items;
+      if (has_spread(items)) {
+        Impl::spread_args(*this, items);
+        return;
+      }
+      for (const Expr& x : items) compile_expr(x);
+      emit(op_count(OpCode::MakeArray, items.size()));
+      return;
+    }
+    case ExprKind::Object: Impl::object_literal(*this, e.as<expr::Object>()); return;
+    case ExprKind::Function: {
+      const auto& f = e.as<expr::Function>();
+      compile_function(f.params, f.body, f.is_async, f.is_arrow, false, "");
+      return;
+    }
+    case ExprKind::Generator: {
+      const auto& f = e.as<expr::Generator>();
+      compile_function(f.params, f.body, f.is_async, false, true, "");
+      return;
+    }
+    case ExprKind::Yield: Impl::yield(*this, e.as<expr::Yield>()); return;
+    case ExprKind::New: {
+      const auto& n = e.as<expr::New>();
+      compile_expr(*n.callee);
+      if (has_spread(n.args)) {
+        Impl::spread_args(*this, n.args);
+        emit(op_of(OpCode::NewSpread));
+        return;
+      }
+      for (const Expr& a : n.args) compile_expr(a);
+      Op op = op_count(OpCode::New, n.args.size());
+      op.text = make_str(expr_to_text(*n.callee));
+      emit(std::move(op));
+      return;
+    }
+    case ExprKind::Await:
+      compile_expr(*e.as<expr::Await>().value);
+      emit(op_of(OpCode::Await));
+      return;
+    case ExprKind::Update: Impl::update(*this, e.as<expr::Update>()); return;
+    case ExprKind::Spread: compile_expr(*e.as<expr::Spread>().value); return;
+    case ExprKind::OptionalMember:
+    case ExprKind::OptionalIndex:
+    case ExprKind::OptionalCall: Impl::optional_chain(*this, e); return;
+  }
+}
+
+}  // namespace js

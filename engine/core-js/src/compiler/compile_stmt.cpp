@@ -1,0 +1,394 @@
+// Statements and control flow: each leaves the operand stack as it found it.
+#include <memory>
+
+#include "js/bytecode.h"
+#include "op_build.h"
+
+namespace js {
+
+void collect_lexical_names(const Stmt& s, std::vector<std::string>& names, bool nested);
+
+namespace {
+
+
+bool is_lexical_init(const Stmt& s) {
+  auto lexical = [](const Stmt& d) {
+    return d.is<stmt::VarDecl>() && (d.as<stmt::VarDecl>().kind == "let" || d.as<stmt::VarDecl>().kind == "const");
+  };
+  if (lexical(s)) return true;
+  if (s.is<stmt::VarSeq>())
+    for (const Stmt& d : s.as<stmt::VarSeq>().items)
+      if (lexical(d)) return true;
+  return false;
+}
+
+// Builds the call statement `name(args...)` of the module shims.
+Stmt shim_call(const std::string& name, std::vector<Expr> args) {
+  return Stmt(stmt::ExprStmt{Expr(expr::Call{Box<Expr>(Expr(expr::Ident{name})), std::move(args)})});
+}
+
+}  // namespace
+
+void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
+  auto push_loop = [&](bool is_loop) {
+    LoopContext ctx;
+    ctx.label = std::exchange(pending_label, std::nullopt);
+    ctx.scope_depth = scope_depth;
+    ctx.handler_depth = handler_depth;
+    ctx.finally_depth = finally_depth;
+    ctx.is_loop = is_loop;
+    contexts.push_back(std::move(ctx));
+  };
+  auto pop_loop = [&](uint64_t continue_to, uint64_t break_to) {
+    LoopContext ctx = std::move(contexts.back());
+    contexts.pop_back();
+    for (uint64_t j : ctx.continues) patch(j, continue_to);
+    for (uint64_t j : ctx.breaks) patch(j, break_to);
+  };
+  auto block_body = [&](const std::vector<Stmt>& list) {
+    for (const Stmt& x : list) compile_stmt(x, contexts);
+  };
+  auto scoped = [&](const std::vector<Stmt>& list) {
+    emit(op_of(OpCode::PushScope));
+    ++scope_depth;
+    block_body(list);
+    emit(op_of(OpCode::PopScope));
+    --scope_depth;
+  };
+
+  switch (s.kind()) {
+    case StmtKind::ExprStmt:
+      compile_expr(s.as<stmt::ExprStmt>().expr);
+      emit(op_of(OpCode::PopCompletion));
+      return;
+    case StmtKind::VarDecl: {
+      const auto& d = s.as<stmt::VarDecl>();
+      if (d.kind == "var" && !d.init) return;
+      if (!d.init) emit(op_of(OpCode::PushUndef));
+      else if (d.init->is<expr::Function>()) {
+        const auto& f = d.init->as<expr::Function>();
+        compile_function(f.params, f.body, f.is_async, f.is_arrow, false, d.name);
+      } else if (d.init->is<expr::Generator>()) {
+        const auto& f = d.init->as<expr::Generator>();
+        compile_function(f.params, f.body, f.is_async, false, true, d.name);
+      } else {
+        compile_expr(*d.init);
+      }
+      emit(op_text(d.kind == "var" ? OpCode::Declare : OpCode::DeclareLet, d.name));
+      return;
+    }
+    case StmtKind::VarSeq:
+      for (const Stmt& d : s.as<stmt::VarSeq>().items) compile_stmt(d, contexts);
+      return;
+    case StmtKind::Block: {
+      const auto& body = s.as<stmt::Block>().body;
+      emit(op_of(OpCode::PushScope));
+      ++scope_depth;
+      hoist_declarations(body, {});
+      for (const Stmt& x : body) {
+        if (x.is<stmt::FunctionDecl>() || x.is<stmt::GeneratorDecl>()) continue;
+        compile_stmt(x, contexts);
+      }
+      emit(op_of(OpCode::PopScope));
+      --scope_depth;
+      return;
+    }
+    case StmtKind::FunctionDecl: {
+      const auto& f = s.as<stmt::FunctionDecl>();
+      compile_function(f.params, f.body, f.is_async, false, false, f.name);
+      emit(op_text(OpCode::DeclareLet, f.name));
+      return;
+    }
+    case StmtKind::GeneratorDecl: {
+      const auto& f = s.as<stmt::GeneratorDecl>();
+      compile_function(f.params, f.body, f.is_async, false, true, f.name);
+      emit(op_text(OpCode::DeclareLet, f.name));
+      return;
+    }
+    case StmtKind::Return: {
+      const auto& r = s.as<stmt::Return>();
+      if (r.value) compile_expr(*r.value);
+      else emit(op_of(OpCode::PushUndef));
+      emit(op_of(OpCode::Return));
+      return;
+    }
+    case StmtKind::Throw:
+      compile_expr(s.as<stmt::Throw>().value);
+      emit(op_of(OpCode::Throw));
+      return;
+    case StmtKind::Debugger: emit(op_of(OpCode::Debugger)); return;
+    case StmtKind::Line: code->lines.push_back({size(), s.as<stmt::Line>().line}); return;
+    case StmtKind::Empty: return;
+    case StmtKind::With: {
+      const auto& w = s.as<stmt::With>();
+      compile_expr(w.object);
+      emit(op_of(OpCode::EnterWith));
+      ++scope_depth;
+      bool saved = std::exchange(no_scope_cache, true);
+      compile_stmt(*w.body, contexts);
+      no_scope_cache = saved;
+      emit(op_of(OpCode::PopScope));
+      --scope_depth;
+      return;
+    }
+    case StmtKind::If: {
+      const auto& n = s.as<stmt::If>();
+      emit(op_of(OpCode::ClearCompletion));
+      compile_expr(n.test);
+      uint64_t to_else = emit(op_of(OpCode::JumpIfFalse));
+      emit(op_of(OpCode::Pop));
+      if (n.cons) compile_stmt(*n.cons, contexts);
+      uint64_t end = emit(op_of(OpCode::Jump));
+      patch(to_else, size());
+      emit(op_of(OpCode::Pop));
+      if (n.alt) compile_stmt(*n.alt, contexts);
+      patch(end, size());
+      return;
+    }
+    case StmtKind::While: {
+      const auto& n = s.as<stmt::While>();
+      emit(op_of(OpCode::ClearCompletion));
+      uint64_t head = size();
+      compile_expr(n.test);
+      uint64_t exit = emit(op_of(OpCode::JumpIfFalse));
+      emit(op_of(OpCode::Pop));
+      push_loop(true);
+      compile_stmt(*n.body, contexts);
+      emit(op_count(OpCode::Jump, head));
+      patch(exit, size());
+      emit(op_of(OpCode::Pop));
+      pop_loop(head, size());
+      return;
+    }
+    case StmtKind::DoWhile: {
+      const auto& n = s.as<stmt::DoWhile>();
+      emit(op_of(OpCode::ClearCompletion));
+      uint64_t head = size();
+      push_loop(true);
+      compile_stmt(*n.body, contexts);
+      uint64_t cont = size();
+      compile_expr(n.test);
+      uint64_t exit = emit(op_of(OpCode::JumpIfFalse));
+      emit(op_of(OpCode::Pop));
+      emit(op_count(OpCode::Jump, head));
+      patch(exit, size());
+      emit(op_of(OpCode::Pop));
+      pop_loop(cont, size());
+      return;
+    }
+    case StmtKind::For: {
+      const auto& n = s.as<stmt::For>();
+      emit(op_of(OpCode::ClearCompletion));
+      bool scope = n.init && is_lexical_init(*n.init);
+      if (scope) {
+        emit(op_of(OpCode::PushScope));
+        ++scope_depth;
+      }
+      if (n.init) compile_stmt(*n.init, contexts);
+      uint64_t head = size();
+      std::optional<uint64_t> exit;
+      if (n.test) {
+        compile_expr(*n.test);
+        exit = emit(op_of(OpCode::JumpIfFalse));
+        emit(op_of(OpCode::Pop));
+      }
+      push_loop(true);
+      compile_stmt(*n.body, contexts);
+      uint64_t cont = size();
+      if (n.update) {
+        compile_expr(*n.update);
+        emit(op_of(OpCode::Pop));
+      }
+      emit(op_count(OpCode::Jump, head));
+      if (exit) {
+        patch(*exit, size());
+        emit(op_of(OpCode::Pop));
+      }
+      uint64_t brk = size();
+      if (scope) {
+        emit(op_of(OpCode::PopScope));
+        --scope_depth;
+      }
+      pop_loop(cont, brk);
+      return;
+    }
+    case StmtKind::Labeled: {
+      const auto& l = s.as<stmt::Labeled>();
+      const Stmt& body = *l.body;
+      if (body.is<stmt::While>() || body.is<stmt::DoWhile>() || body.is<stmt::For>() || body.is<stmt::Switch>()) {
+        pending_label = l.label;
+        compile_stmt(body, contexts);
+        pending_label.reset();
+        return;
+      }
+      pending_label = l.label;
+      push_loop(false);
+      compile_stmt(body, contexts);
+      pop_loop(size(), size());
+      return;
+    }
+    case StmtKind::Break:
+    case StmtKind::Continue: {
+      bool is_break = s.is<stmt::Break>();
+      const auto& label = is_break ? s.as<stmt::Break>().label : s.as<stmt::Continue>().label;
+      LoopContext* target = nullptr;
+      for (size_t i = contexts.size(); i-- > 0;) {
+        LoopContext& ctx = contexts[i];
+        if (!is_break && !ctx.is_loop) continue;
+        if (label && ctx.label != label) continue;
+        target = &ctx;
+        break;
+      }
+      if (!target) return;
+      for (uint64_t i = target->handler_depth; i < handler_depth; ++i) emit(op_of(OpCode::PopHandler));
+      for (uint64_t i = target->finally_depth; i < finally_depth; ++i) emit(op_of(OpCode::PopFinally));
+      for (uint64_t i = target->scope_depth; i < scope_depth; ++i) emit(op_of(OpCode::PopScope));
+      uint64_t j = emit(op_of(OpCode::Jump));
+      (is_break ? target->breaks : target->continues).push_back(j);
+      return;
+    }
+    case StmtKind::Switch: {
+      const auto& sw = s.as<stmt::Switch>();
+      emit(op_of(OpCode::ClearCompletion));
+      compile_expr(sw.disc);
+      emit(op_of(OpCode::PushScope));
+      ++scope_depth;
+      std::vector<std::string> names;
+      for (const auto& c : sw.clauses)
+        for (const Stmt& x : c.body) collect_lexical_names(x, names, false);
+      for (const std::string& n : names) {
+        emit(op_of(OpCode::PushUndef));
+        emit(op_text(OpCode::DeclareLet, n));
+      }
+      std::vector<std::pair<size_t, uint64_t>> clause_jumps;
+      std::optional<size_t> default_clause;
+      for (size_t i = 0; i < sw.clauses.size(); ++i) {
+        const auto& c = sw.clauses[i];
+        if (!c.test) {
+          default_clause = i;
+          continue;
+        }
+        emit(op_of(OpCode::Dup));
+        compile_expr(*c.test);
+        emit(op_small(OpCode::Bin, static_cast<uint8_t>(BinOp::StrictEq)));
+        uint64_t next = emit(op_of(OpCode::JumpIfFalse));
+        emit(op_of(OpCode::Pop));
+        clause_jumps.emplace_back(i, emit(op_of(OpCode::Jump)));
+        patch(next, size());
+        emit(op_of(OpCode::Pop));
+      }
+      uint64_t to_default = emit(op_of(OpCode::Jump));
+      push_loop(false);
+      std::vector<uint64_t> starts;
+      for (const auto& c : sw.clauses) {
+        starts.push_back(size());
+        block_body(c.body);
+      }
+      uint64_t end = size();
+      emit(op_of(OpCode::Pop));
+      emit(op_of(OpCode::PopScope));
+      --scope_depth;
+      for (const auto& [i, j] : clause_jumps) patch(j, starts[i]);
+      patch(to_default, default_clause ? starts[*default_clause] : end);
+      pop_loop(end, end);
+      return;
+    }
+    case StmtKind::Try: {
+      const auto& t = s.as<stmt::Try>();
+      if (!t.finally_block) {
+        emit(op_of(OpCode::PushHandler));
+        uint64_t handler = size() - 1;
+        ++handler_depth;
+        scoped(t.block);
+        emit(op_of(OpCode::PopHandler));
+        --handler_depth;
+        uint64_t end = emit(op_of(OpCode::Jump));
+        patch(handler, size());
+        emit(op_of(OpCode::PushScope));
+        ++scope_depth;
+        if (t.catch_param) emit(op_text(OpCode::DeclareLet, *t.catch_param));
+        else emit(op_of(OpCode::Pop));
+        if (t.catch_block) block_body(*t.catch_block);
+        emit(op_of(OpCode::PopScope));
+        --scope_depth;
+        patch(end, size());
+        return;
+      }
+      uint64_t fin = emit(op_of(OpCode::PushFinally));
+      ++finally_depth;
+      uint64_t handler = emit(op_of(OpCode::PushHandler));
+      ++handler_depth;
+      scoped(t.block);
+      emit(op_of(OpCode::PopHandler));
+      --handler_depth;
+      std::vector<uint64_t> to_p{emit(op_of(OpCode::Jump))};
+      patch(handler, size());
+      if (!t.catch_block) {
+        emit(op_of(OpCode::SetPendingThrow));
+        to_p.push_back(emit(op_of(OpCode::Jump)));
+      } else {
+        emit(op_of(OpCode::PushScope));
+        ++scope_depth;
+        if (t.catch_param) emit(op_text(OpCode::DeclareLet, *t.catch_param));
+        else emit(op_of(OpCode::Pop));
+        uint64_t h2 = emit(op_of(OpCode::PushHandler));
+        ++handler_depth;
+        block_body(*t.catch_block);
+        emit(op_of(OpCode::PopHandler));
+        --handler_depth;
+        emit(op_of(OpCode::PopScope));
+        --scope_depth;
+        to_p.push_back(emit(op_of(OpCode::Jump)));
+        patch(h2, size());
+        emit(op_of(OpCode::SetPendingThrow));
+        emit(op_of(OpCode::PopScope));
+        to_p.push_back(emit(op_of(OpCode::Jump)));
+      }
+      --finally_depth;
+      uint64_t p = emit(op_of(OpCode::PopFinally));
+      patch(fin, size());
+      block_body(*t.finally_block);
+      emit(op_of(OpCode::EndFinally));
+      for (uint64_t j : to_p) patch(j, p);
+      return;
+    }
+    case StmtKind::Import: {
+      const auto& im = s.as<stmt::Import>();
+      if (im.specs.empty()) {
+        std::vector<Expr> args;
+        args.emplace_back(expr::Str{im.source});
+        args.emplace_back(expr::Null{});
+        compile_stmt(shim_call("__module_get__", std::move(args)), contexts);
+        return;
+      }
+      for (const auto& spec : im.specs) {
+        std::vector<Expr> args;
+        args.emplace_back(expr::Str{im.source});
+        if (spec.imported) args.emplace_back(expr::Str{*spec.imported});
+        else args.emplace_back(expr::Null{});
+        Expr call(expr::Call{Box<Expr>(Expr(expr::Ident{"__module_get__"})), std::move(args)});
+        compile_stmt(Stmt(stmt::VarDecl{"const", spec.local, std::move(call)}), contexts);
+      }
+      return;
+    }
+    case StmtKind::Export: {
+      const auto& ex = s.as<stmt::Export>();
+      if (ex.decl) compile_stmt(*ex.decl, contexts);
+      for (const auto& [exported, local] : ex.names) {
+        std::vector<Expr> args;
+        args.emplace_back(expr::Str{exported});
+        args.emplace_back(expr::Ident{local});
+        compile_stmt(shim_call("__module_set__", std::move(args)), contexts);
+      }
+      return;
+    }
+    case StmtKind::ExportAll: {
+      std::vector<Expr> args;
+      args.emplace_back(expr::Str{s.as<stmt::ExportAll>().source});
+      compile_stmt(shim_call("__module_star__", std::move(args)), contexts);
+      return;
+    }
+  }
+}
+
+}  // namespace js

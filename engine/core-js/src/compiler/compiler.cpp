@@ -1,0 +1,268 @@
+// The compiler record, operator table, names and the function/script layout.
+#include <algorithm>
+
+#include "base/utf8.h"
+#include "js/bytecode.h"
+#include "op_build.h"
+#include "js/value.h"
+
+namespace js {
+
+namespace {
+
+const std::vector<std::string> kNoNames;
+
+bool contains_name(const std::vector<std::string>& names, const std::string& n) {
+  return std::find(names.begin(), names.end(), n) != names.end();
+}
+
+void add_name(std::vector<std::string>& names, const std::string& n) {
+  if (!contains_name(names, n)) names.push_back(n);
+}
+
+}  // namespace
+
+void collect_var_names(const Stmt& s, std::vector<std::string>& names) {
+  switch (s.kind()) {
+    case StmtKind::Labeled: collect_var_names(*s.as<stmt::Labeled>().body, names); break;
+    case StmtKind::VarDecl:
+      if (s.as<stmt::VarDecl>().kind == "var") add_name(names, s.as<stmt::VarDecl>().name);
+      break;
+    case StmtKind::VarSeq:
+      for (const Stmt& x : s.as<stmt::VarSeq>().items) collect_var_names(x, names);
+      break;
+    case StmtKind::Block:
+      for (const Stmt& x : s.as<stmt::Block>().body) collect_var_names(x, names);
+      break;
+    case StmtKind::If: {
+      const auto& n = s.as<stmt::If>();
+      if (n.cons) collect_var_names(*n.cons, names);
+      if (n.alt) collect_var_names(*n.alt, names);
+      break;
+    }
+    case StmtKind::While: collect_var_names(*s.as<stmt::While>().body, names); break;
+    case StmtKind::DoWhile: collect_var_names(*s.as<stmt::DoWhile>().body, names); break;
+    case StmtKind::With: collect_var_names(*s.as<stmt::With>().body, names); break;
+    case StmtKind::For: {
+      const auto& n = s.as<stmt::For>();
+      if (n.init) collect_var_names(*n.init, names);
+      if (n.body) collect_var_names(*n.body, names);
+      break;
+    }
+    case StmtKind::Switch:
+      for (const auto& c : s.as<stmt::Switch>().clauses)
+        for (const Stmt& x : c.body) collect_var_names(x, names);
+      break;
+    case StmtKind::Try: {
+      const auto& n = s.as<stmt::Try>();
+      for (const Stmt& x : n.block) collect_var_names(x, names);
+      if (n.catch_block)
+        for (const Stmt& x : *n.catch_block) collect_var_names(x, names);
+      if (n.finally_block)
+        for (const Stmt& x : *n.finally_block) collect_var_names(x, names);
+      break;
+    }
+    default: break;
+  }
+}
+
+void collect_lexical_names(const Stmt& s, std::vector<std::string>& names, bool nested) {
+  auto each = [&](const std::vector<Stmt>& list, bool n) {
+    for (const Stmt& x : list) collect_lexical_names(x, names, n);
+  };
+  switch (s.kind()) {
+    case StmtKind::VarDecl: {
+      const auto& d = s.as<stmt::VarDecl>();
+      if (!nested && (d.kind == "let" || d.kind == "const")) add_name(names, d.name);
+      break;
+    }
+    case StmtKind::FunctionDecl: add_name(names, s.as<stmt::FunctionDecl>().name); break;
+    case StmtKind::GeneratorDecl: add_name(names, s.as<stmt::GeneratorDecl>().name); break;
+    case StmtKind::Labeled: collect_lexical_names(*s.as<stmt::Labeled>().body, names, nested); break;
+    case StmtKind::VarSeq: each(s.as<stmt::VarSeq>().items, nested); break;
+    case StmtKind::Block: each(s.as<stmt::Block>().body, true); break;
+    case StmtKind::If: {
+      const auto& n = s.as<stmt::If>();
+      if (n.cons) collect_lexical_names(*n.cons, names, true);
+      if (n.alt) collect_lexical_names(*n.alt, names, true);
+      break;
+    }
+    case StmtKind::While: collect_lexical_names(*s.as<stmt::While>().body, names, true); break;
+    case StmtKind::DoWhile: collect_lexical_names(*s.as<stmt::DoWhile>().body, names, true); break;
+    case StmtKind::For: {
+      const auto& n = s.as<stmt::For>();
+      if (n.init) collect_lexical_names(*n.init, names, true);
+      if (n.body) collect_lexical_names(*n.body, names, true);
+      break;
+    }
+    case StmtKind::Try: {
+      const auto& n = s.as<stmt::Try>();
+      each(n.block, true);
+      if (n.catch_block) each(*n.catch_block, true);
+      if (n.finally_block) each(*n.finally_block, true);
+      break;
+    }
+    default: break;
+  }
+}
+
+Compiler::Compiler() : code(make_rc<CodeVec>()) {}
+
+uint64_t Compiler::emit(Op op) {
+  if (op.op == OpCode::Load || op.op == OpCode::LoadOrUndefined || op.op == OpCode::Store)
+    op.slot = no_scope_cache ? kSlotNeverCache : kSlotUnresolved;
+  code->ops.push_back(std::move(op));
+  return code->ops.size() - 1;
+}
+
+uint8_t binop_from_punctuator(std::string_view t) {
+  static constexpr std::pair<std::string_view, BinOp> kTable[] = {
+      {"+", BinOp::Add},     {"-", BinOp::Sub},       {"*", BinOp::Mul},        {"/", BinOp::Div},
+      {"%", BinOp::Rem},     {"**", BinOp::Pow},      {"<", BinOp::Lt},         {">", BinOp::Gt},
+      {"<=", BinOp::Le},     {">=", BinOp::Ge},       {"==", BinOp::LooseEq},   {"!=", BinOp::LooseNe},
+      {"===", BinOp::StrictEq}, {"!==", BinOp::StrictNe}, {"&", BinOp::BitAnd}, {"|", BinOp::BitOr},
+      {"^", BinOp::BitXor},  {"<<", BinOp::Shl},      {">>", BinOp::Shr},       {">>>", BinOp::UShr}};
+  for (const auto& [text, op] : kTable)
+    if (text.size() == t.size() && text == t) return static_cast<uint8_t>(op);
+  return kNoBinOp;
+}
+
+const char* binop_name(BinOp op) {
+  static constexpr const char* kNames[] = {"Add", "Sub", "Mul", "Div", "Rem", "Pow", "Lt", "Gt", "Le", "Ge",
+                                           "LooseEq", "LooseNe", "StrictEq", "StrictNe", "BitAnd", "BitOr",
+                                           "BitXor", "Shl", "Shr", "UShr"};
+  auto i = static_cast<size_t>(op);
+  return i < 20 ? kNames[i] : "?";
+}
+
+const char* opcode_name(OpCode op) {
+  static constexpr const char* kNames[kOpCodeCount] = {
+      "PushNum", "PushBigInt", "PushRegex", "PushStr", "PushBool", "PushNull", "PushUndef", "Load",
+      "LoadOrUndefined", "Store", "Declare", "DeclareLet", "PushScope", "PopScope", "EnterWith", "Debugger", "Pop",
+      "PopCompletion", "ClearCompletion", "PushCompletion", "Neg", "Not", "IterArr", "Bin", "ToNum", "BitNot",
+      "JumpIfFalse", "JumpIfNotNullish", "Jump", "MakeFunction", "Call", "CallMethod", "CallSpread",
+      "CallMethodSpread", "Dup", "Swap", "GetIterator", "IterNextSend", "Return", "GetMember", "SetMember",
+      "DeleteMember", "DeleteIndex", "GetIndex", "SetIndex", "MakeArray", "MakeArraySpread", "MakeObject", "Throw",
+      "Typeof", "Await", "Yield", "InstanceOf", "In", "DirectEval", "New", "NewSpread", "PushHandler",
+      "PopHandler", "PushFinally", "PopFinally", "EndFinally", "SetPendingThrow", "MakeObjectSpread"};
+  auto i = static_cast<size_t>(op);
+  return i < kOpCodeCount ? kNames[i] : "?";
+}
+
+bool is_identifier(std::string_view text) {
+  if (text.empty() || (text[0] >= '0' && text[0] <= '9')) return false;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    char32_t c = base::utf8_next(text, pos);
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '$' ||
+              c == '_' || c >= 0xAA;
+    if (!ok) return false;
+  }
+  return true;
+}
+
+void Compiler::hoist_declarations(const std::vector<Stmt>& body, const std::vector<std::string>& excluded) {
+  std::vector<std::string> names;
+  for (const Stmt& s : body) collect_lexical_names(s, names, false);
+  for (const std::string& n : names) {
+    if (contains_name(excluded, n)) continue;
+    emit(op_of(OpCode::PushUndef));
+    emit(op_text(OpCode::DeclareLet, n));
+  }
+  for (const Stmt& s : body) {
+    if (s.is<stmt::FunctionDecl>()) {
+      const auto& f = s.as<stmt::FunctionDecl>();
+      compile_function(f.params, f.body, f.is_async, false, false, f.name);
+      emit(op_text(OpCode::DeclareLet, f.name));
+    } else if (s.is<stmt::GeneratorDecl>()) {
+      const auto& f = s.as<stmt::GeneratorDecl>();
+      compile_function(f.params, f.body, f.is_async, false, true, f.name);
+      emit(op_text(OpCode::DeclareLet, f.name));
+    }
+  }
+}
+
+namespace {
+
+// A function is strict only when its own directive prologue holds "use strict".
+bool body_is_sloppy(const std::vector<Stmt>& body) {
+  for (const Stmt& s : body) {
+    if (s.is<stmt::Line>()) continue;
+    if (!s.is<stmt::ExprStmt>() || !s.as<stmt::ExprStmt>().expr.is<expr::Str>()) return true;
+    if (s.as<stmt::ExprStmt>().expr.as<expr::Str>().value == "use strict") return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void Compiler::compile_function(const std::vector<std::string>& params, const std::vector<Stmt>& body,
+                                bool is_async, bool is_arrow, bool is_generator, const std::string& name) {
+  uint64_t jump = emit(op_of(OpCode::Jump));
+  uint64_t entry = size();
+  std::vector<std::string> vars;
+  for (const Stmt& s : body) collect_var_names(s, vars);
+  for (const std::string& v : vars) {
+    if (contains_name(params, v)) continue;
+    emit(op_of(OpCode::PushUndef));
+    emit(op_text(OpCode::Declare, v));
+  }
+  hoist_declarations(body, params);
+  std::vector<LoopContext> contexts;
+  for (const Stmt& s : body) {
+    if (s.is<stmt::FunctionDecl>() || s.is<stmt::GeneratorDecl>()) continue;
+    compile_stmt(s, contexts);
+  }
+  emit(op_of(OpCode::PushUndef));
+  emit(op_of(OpCode::Return));
+  patch(jump, size());
+  auto def = make_rc<FnDef>();
+  def->params = std::make_shared<const std::vector<std::string>>(params);
+  def->entry = entry;
+  def->is_async = is_async;
+  def->is_generator = is_generator;
+  def->is_arrow = is_arrow;
+  def->sloppy = body_is_sloppy(body);
+  def->name = make_str(name);
+  Op make = op_of(OpCode::MakeFunction);
+  make.fn = std::move(def);
+  emit(std::move(make));
+}
+
+void compile_script(Compiler& c, const std::vector<Stmt>& program) {
+  std::vector<std::string> vars;
+  for (const Stmt& s : program) collect_var_names(s, vars);
+  for (const std::string& v : vars) {
+    c.emit(op_of(OpCode::PushUndef));
+    c.emit(op_text(OpCode::Declare, v));
+  }
+  c.hoist_declarations(program, kNoNames);
+}
+
+base::Result<void> Compiler::compile_program(const std::vector<Stmt>& program, bool keep_last_value,
+                                             bool push_completion) {
+  compile_script(*this, program);
+  // The last statement that is not a line marker decides the value.
+  size_t last = program.size();
+  for (size_t i = program.size(); i-- > 0;) {
+    if (!program[i].is<stmt::Line>()) {
+      last = i;
+      break;
+    }
+  }
+  bool last_is_expr = last < program.size() && program[last].is<stmt::ExprStmt>();
+  std::vector<LoopContext> contexts;
+  for (size_t i = 0; i < program.size(); ++i) {
+    const Stmt& s = program[i];
+    if (s.is<stmt::FunctionDecl>() || s.is<stmt::GeneratorDecl>()) continue;
+    if (keep_last_value && last_is_expr && i == last) {
+      compile_expr(s.as<stmt::ExprStmt>().expr);
+      continue;
+    }
+    compile_stmt(s, contexts);
+  }
+  if (push_completion && !last_is_expr) emit(op_of(OpCode::PushCompletion));
+  return {};
+}
+
+}  // namespace js

@@ -1,0 +1,178 @@
+// Entries into the interpreter from native code: calls, construction, eval.
+#include "js/builtins.h"
+#include "js/object.h"
+#include "js/parser.h"
+#include "js/vm.h"
+
+namespace js {
+
+namespace {
+
+thread_local Vm* t_current_vm = nullptr;
+
+struct CurrentVmScope {
+  Vm* saved;
+  explicit CurrentVmScope(Vm& vm) : saved(std::exchange(t_current_vm, &vm)) { set_record_realm(vm.realm_id); }
+  ~CurrentVmScope() {
+    t_current_vm = saved;
+    set_record_realm(saved ? saved->realm_id : 0);
+  }
+};
+
+}  // namespace
+
+Vm* current_vm() { return t_current_vm; }
+
+Vm::Vm() {
+  thread_local uint64_t realms = 0;
+  realm_id = ++realms;
+}
+
+Vm::~Vm() {
+  // Closures held in their own scopes keep each other alive: the realm's
+  // scopes are cleared, then everything else it holds is released.
+  BindingMap old_globals = std::move(globals);
+  globals.clear();
+  std::vector<GeneratorSlot> old_generators = std::move(generators);
+  std::vector<Job> old_jobs = std::move(jobs);
+  sweep_realm(realm_id, result_keep);
+}
+
+Completion enter_interpreter(Vm& vm, const Rc<CodeVec>& code, uint64_t start, std::vector<CallFrame> frames,
+                             Rc<Env> env) {
+  CurrentVmScope scope(vm);
+  bool outermost = !vm.running;
+  if (outermost) {
+    vm.running = true;
+    vm.main_code = code;
+  }
+  Completion c = vm.run(code, start, std::move(frames), std::move(env), {}, Value(), std::nullopt, {});
+  if (outermost) vm.running = false;
+  return c;
+}
+
+Completion call_function(Vm& vm, const Value& callee, const Value& self, const Value* args, size_t argc) {
+  switch (callee.kind()) {
+    case ValueKind::Native: return callee.native_fn()(self, args, argc);
+    case ValueKind::Intrinsic: return call_intrinsic(vm, callee.intrinsic_id(), self, args, argc);
+    case ValueKind::Object: {
+      if (auto target = get_own(callee, "__bound_target__")) {
+        std::vector<Value> all;
+        if (auto bound = get_own(callee, "__bound_args__"); bound && bound->is_array()) all = bound->array_data()->items;
+        all.insert(all.end(), args, args + argc);
+        Value this_value = get_own(callee, "__bound_this__").value_or(Value());
+        return call_function(vm, *target, this_value, all.data(), all.size());
+      }
+      if (auto cls = get_own(callee, "__errctor__")) {
+        Value e = new_error_object(cls->to_string(), args, argc);
+        return Completion::normal(std::move(e));
+      }
+      if (auto fn = get_own(callee, "__call__"); fn && fn->is_heap_kind(HeapKind::Native))
+        return fn->native_fn()(Value(), args, argc);
+      if (auto fn = get_own(callee, "__construct__"); fn && fn->is_heap_kind(HeapKind::Native))
+        return fn->native_fn()(Value(), args, argc);
+      break;
+    }
+    case ValueKind::Function: {
+      FnDef* def = callee.fn_def();
+      if (vm.native_depth >= kMaxNativeNesting) return throw_error("maximum call stack size exceeded");
+      Rc<Env> env = Env::new_child(Rc<Env>::share(callee.fn_env()), 1);
+      std::vector<Value> list(args, args + argc);
+      if (!def->is_arrow) {
+        Value this_value = self;
+        if (this_value.is_nullish() && def->sloppy) {
+          if (auto it = vm.globals.find("globalThis"); it != vm.globals.end()) this_value = it->second;
+        }
+        env->declare("this", std::move(this_value));
+        env->declare("arguments", Value::new_array(list));
+      }
+      bind_parameters(*env, *def->params, args, argc);
+      if (def->is_generator) return Completion::normal(start_generator(vm, callee, std::move(env)));
+      CallFrame frame;
+      frame.function_name = def->name;
+      frame.caller_env = env;
+      if (def->is_async) {
+        frame.async_promise = new_promise(0, Value());
+        frame.async_boundary = 1;
+      }
+      std::vector<CallFrame> frames;
+      frames.push_back(std::move(frame));
+      Rc<CodeVec> code = def->code ? def->code : vm.main_code;
+      if (!code) return throw_error("function called outside a run");
+      Rc<CodeVec> saved = std::exchange(vm.nested_program, def->code);
+      ++vm.native_depth;
+      Completion c = vm.run(code, def->entry, std::move(frames), std::move(env), {}, Value(), std::nullopt, {});
+      --vm.native_depth;
+      vm.nested_program = std::move(saved);
+      return c;
+    }
+    default: break;
+  }
+  return Completion::thrown_value(error_from_string(callee.to_string() + " is not a function"));
+}
+
+Completion construct(Vm& vm, const Value& callee, const Value* args, size_t argc, const std::string& text) {
+  if (callee.is_function()) {
+    Value receiver = Value::object_from_pairs({{"__ctor__", callee}});
+    function_prototype(callee);
+    Completion c = call_function(vm, callee, receiver, args, argc);
+    if (c.thrown) return c;
+    return Completion::normal(c.value.is_object() ? c.value : receiver);
+  }
+  if (callee.is_object()) {
+    if (auto cls = get_own(callee, "__errctor__")) return Completion::normal(new_error_object(cls->to_string(), args, argc));
+    if (auto fn = get_own(callee, "__construct__"); fn && fn->is_heap_kind(HeapKind::Native))
+      return fn->native_fn()(Value(), args, argc);
+    if (auto fn = get_own(callee, "__call__"); fn && fn->is_heap_kind(HeapKind::Native))
+      return fn->native_fn()(Value(), args, argc);
+  }
+  std::string m = text.empty() ? callee.to_string() + " is not a constructor"
+                               : text + " is not a constructor (" + callee.to_string() + ")";
+  return Completion::thrown_value(error_from_string(std::move(m)));
+}
+
+Completion compile_and_run(Vm& vm, std::string_view text, Rc<Env> env) {
+  auto program = parse_program(text);
+  if (!program) return Completion::thrown_value(error_from_string("SyntaxError: " + program.error()));
+  Compiler c;
+  c.no_scope_cache = true;
+  (void)c.compile_program(*program, true, true);
+  Rc<CodeVec> saved = std::exchange(vm.nested_program, c.code);
+  if (vm.nested_runs >= kMaxNativeNesting) return throw_error("maximum call stack size exceeded");
+  ++vm.nested_runs;
+  Completion r = vm.run(c.code, 0, {}, std::move(env), {}, Value(), std::nullopt, {});
+  --vm.nested_runs;
+  vm.nested_program = std::move(saved);
+  return r;
+}
+
+bool run_one_job(Vm& vm) {
+  if (vm.jobs.empty()) return false;
+  Job job = std::move(vm.jobs.front());
+  vm.jobs.erase(vm.jobs.begin());
+  const Value arg = job.args.empty() ? Value() : job.args[0];
+  if (!is_callable(job.callee)) {
+    if (is_promise(job.result)) {
+      if (job.rejects) settle_promise(job.result, false, arg);
+      else resolve_promise(job.result, arg);
+    }
+    return true;
+  }
+  Completion c = call_function(vm, job.callee, job.self, job.args.data(), job.args.size());
+  if (is_promise(job.result)) {
+    if (c.thrown) settle_promise(job.result, false, c.value);
+    else resolve_promise(job.result, c.value);
+  }
+  return true;
+}
+
+void run_jobs(Vm& vm) {
+  CurrentVmScope scope(vm);
+  // Bounded so a job that queues itself forever still ends the drain; an
+  // error inside a job does not change the script's result.
+  vm.steps = 0;
+  for (size_t done = 0; done < 100000 && run_one_job(vm); ++done) {
+  }
+}
+
+}  // namespace js

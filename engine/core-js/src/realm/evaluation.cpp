@@ -1,0 +1,53 @@
+// One-shot evaluation of a text in a realm made for it.
+#include "js/parser.h"
+#include "js/vm.h"
+
+namespace js {
+
+EvalResult eval_in_fresh_realm(std::string_view text, const EvalOptions& options) {
+  EvalResult result;
+  auto program = parse_program(text);
+  if (!program) {
+    result.parse_failed = true;
+    result.error = program.error();
+    return result;
+  }
+  auto vm = std::make_unique<Vm>();
+  vm->step_limit = options.step_limit;
+  // Everything made for this realm, its globals included, carries its tag.
+  struct RealmTag {
+    explicit RealmTag(uint64_t id) { set_record_realm(id); }
+    ~RealmTag() { set_record_realm(0); }
+  } tag(vm->realm_id);
+  (void)vm->compiler.compile_program(*program, true, false);
+  install_globals(*vm);
+  if (options.extra_globals) options.extra_globals(*vm);
+  Completion c = enter_interpreter(*vm, vm->compiler.code, 0, {}, Env::new_root());
+  if (c.thrown) {
+    result.error = "Uncaught " + c.value.to_string();
+  } else {
+    result.ok = true;
+    result.value = std::move(c.value);
+  }
+  run_jobs(*vm);
+  vm->result_keep = result.value;
+  return result;
+}
+
+ConsoleEvalResult eval_with_console(std::string_view text, const EvalOptions& options) {
+  (void)take_console_lines();
+  ConsoleEvalResult out;
+  out.result = eval_in_fresh_realm(text, options);
+  for (ConsoleLine& line : take_console_lines()) out.lines.push_back(std::move(line.text));
+  return out;
+}
+
+base::Result<std::string> dump_bytecode(std::string_view text) {
+  auto program = parse_program(text);
+  if (!program) return base::fail(program.error());
+  Compiler c;
+  (void)c.compile_program(*program, true, false);
+  return code_listing(*c.code);
+}
+
+}  // namespace js

@@ -1,0 +1,110 @@
+// Property lists: lookup, write, delete and the prototype chain.
+#include "js/object.h"
+
+#include "js/bytecode.h"
+
+namespace js {
+
+namespace {
+
+std::string_view stored_key(std::string_view key) {
+  return key == "__proto__" ? std::string_view("__proto_override__") : key;
+}
+
+// The own-property Object of a function (made on first use).
+const Value& function_props(const Value& fn) {
+  FnDef* def = fn.fn_def();
+  if (!def->props.is_object()) def->props = Value::new_object();
+  return def->props;
+}
+
+}  // namespace
+
+std::optional<size_t> find_own_property(const PropList& props, std::string_view key) {
+  for (size_t i = 0; i < props.entries.size(); ++i) {
+    const std::string& k = props.entries[i].first;
+    if (k.size() == key.size() && k == key) return i;
+  }
+  return std::nullopt;
+}
+
+std::optional<Value> get_own(const Value& object, std::string_view key) {
+  if (object.is_function()) {
+    const Value& props = object.fn_def()->props;
+    if (!props.is_object()) return std::nullopt;
+    return get_own(props, key);
+  }
+  if (!object.is_object()) return std::nullopt;
+  const PropList& p = *object.props();
+  auto at = find_own_property(p, stored_key(key));
+  if (!at) return std::nullopt;
+  return p.entries[*at].second;
+}
+
+bool has_own(const Value& object, std::string_view key) { return get_own(object, key).has_value(); }
+
+void set_property(const Value& object, std::string_view key, Value v) {
+  if (object.is_function()) {
+    set_property(function_props(object), key, std::move(v));
+    return;
+  }
+  if (!object.is_object()) return;
+  PropList& p = *object.props();
+  key = stored_key(key);
+  if (auto at = find_own_property(p, key)) {
+    Value old = std::move(p.entries[*at].second);
+    p.entries[*at].second = std::move(v);
+    return;  // `old` is released after the list is consistent again
+  }
+  p.entries.emplace_back(std::string(key), std::move(v));
+}
+
+bool delete_property(const Value& object, std::string_view key) {
+  if (object.is_function()) {
+    if (!object.fn_def()->props.is_object()) return true;
+    return delete_property(object.fn_def()->props, key);
+  }
+  if (!object.is_object()) return true;
+  PropList& p = *object.props();
+  auto at = find_own_property(p, stored_key(key));
+  if (!at) return true;
+  Value old = std::move(p.entries[*at].second);
+  p.entries.erase(p.entries.begin() + static_cast<std::ptrdiff_t>(*at));
+  return true;
+}
+
+bool is_public_key(std::string_view key) {
+  if (key.size() >= 5 && key.starts_with("__") && key.ends_with("__")) return false;
+  for (std::string_view prefix : {"__get_", "__set_", "__enum_", "__nonenum_", "__nonwritable_", "__proxy_", "@@"})
+    if (key.starts_with(prefix)) return false;
+  return true;
+}
+
+Value function_prototype(const Value& fn) {
+  if (auto p = get_own(fn, "prototype")) return *p;
+  Value proto = Value::new_object();
+  set_property(fn, "prototype", proto);
+  return proto;
+}
+
+std::optional<Value> get_prototype(const Value& v) {
+  if (!v.is_object()) return std::nullopt;
+  if (auto o = get_own(v, "__proto_override__"); o && o->is_object()) return o;
+  if (auto ctor = get_own(v, "__ctor__"); ctor && ctor->is_function()) {
+    if (auto p = get_own(*ctor, "prototype"); p && p->is_object()) return p;
+  }
+  return std::nullopt;
+}
+
+std::optional<Value> proto_chain_lookup(const Value& object, std::string_view key) {
+  Value cur = object;
+  for (int depth = 0; depth < 64; ++depth) {
+    if (auto v = get_own(cur, key)) return v;
+    auto next = get_prototype(cur);
+    if (!next) return std::nullopt;
+    cur = std::move(*next);
+  }
+  return std::nullopt;
+}
+
+}  // namespace js

@@ -1,0 +1,235 @@
+// Heap cells, their constructors and their release.
+#include "js/value.h"
+
+#include <bit>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/invariant.h"
+#include "base/utf8.h"
+#include "js/bytecode.h"
+#include "js/env.h"
+
+namespace js {
+
+namespace {
+
+[[noreturn]] void malformed_value(uint64_t bits) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "malformed Value bits 0x%llx", static_cast<unsigned long long>(bits));
+  base::invariant_failed(buf);
+}
+
+thread_local size_t t_live_cells = 0;
+
+HeapCell* allocate_cell(HeapKind kind) {
+  ++t_live_cells;
+  auto* cell = new HeapCell{};
+  cell->kind = kind;
+  base::check((reinterpret_cast<uintptr_t>(cell) >> 48) == 0, "heap cell above 2^48");
+  return cell;
+}
+
+Value box_cell(HeapCell* cell) {
+  return Value::from_bits((reinterpret_cast<uint64_t>(cell) & 0x0000fffffffffff0ull) | Value::kHeapTag);
+}
+
+// Cells whose strong count reached 0, linked through the cells themselves and
+// drained by the outermost release, so a long chain (a list of a million
+// objects) never recurses. Plain pointers: usable while the thread ends.
+thread_local HeapCell* t_release_head = nullptr;
+thread_local bool t_releasing = false;
+
+void release_payload(HeapCell* cell) {
+  switch (cell->kind) {
+    case HeapKind::Str:
+    case HeapKind::Symbol:
+    case HeapKind::Regex:
+    case HeapKind::Array:
+    case HeapKind::Object:
+      if (cell->a) release_record(static_cast<Record*>(cell->a));
+      break;
+    case HeapKind::Function:
+      if (cell->a) release_record(static_cast<Record*>(cell->a));
+      if (cell->b) release_record(reinterpret_cast<Record*>(cell->b));
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void release_record(Record* r) {
+  if (--r->refs == 0) delete r;
+}
+
+StrData::StrData(std::string t) : text(std::move(t)) {
+  size_t n = 0;
+  for (unsigned char ch : text) {
+    if (ch >= 0x80) ascii = false;
+    if ((ch & 0xC0) != 0x80) ++n;
+  }
+  chars = n;
+}
+
+Rc<StrData> make_str(std::string_view text) { return make_rc<StrData>(std::string(text)); }
+
+void drop_heap_cell(HeapCell* cell) {
+  cell->next_release = t_release_head;
+  t_release_head = cell;
+  if (t_releasing) return;
+  t_releasing = true;
+  while (HeapCell* c = t_release_head) {
+    t_release_head = c->next_release;
+    release_payload(c);
+    if (--c->weak == 0) {
+      delete c;
+      --t_live_cells;
+    }
+  }
+  t_releasing = false;
+}
+
+size_t live_heap_cells() { return t_live_cells; }
+
+void Value::retain() const {
+  if (!is_heap()) return;
+  HeapCell* c = cell();
+  base::check(c->strong != ~uint64_t{0}, "reference count overflow");
+  ++c->strong;
+}
+
+void Value::release() {
+  if (!is_heap()) return;
+  HeapCell* c = cell();
+  if (--c->strong == 0) drop_heap_cell(c);
+}
+
+Value Value::number(double d) {
+  uint64_t bits = std::bit_cast<uint64_t>(d);
+  if (d != d) bits = kCanonicalNaN;
+  return from_bits(bits);
+}
+
+double Value::as_number() const { return std::bit_cast<double>(bits_); }
+
+ValueKind Value::kind() const {
+  if (is_number()) return ValueKind::Number;
+  if (bits_ >= kHeapTag) {
+    static constexpr ValueKind kMap[] = {ValueKind::Str,      ValueKind::Symbol,     ValueKind::BigInt,
+                                         ValueKind::Regex,    ValueKind::Function,   ValueKind::Native,
+                                         ValueKind::Intrinsic, ValueKind::Array,     ValueKind::Object,
+                                         ValueKind::Dom,      ValueKind::DomStyle,   ValueKind::DomClassList,
+                                         ValueKind::DomDataset, ValueKind::CanvasCtx};
+    return kMap[static_cast<uint8_t>(cell()->kind)];
+  }
+  switch (bits_) {
+    case kUndefinedBits: return ValueKind::Undefined;
+    case kNullBits: return ValueKind::Null;
+    case kFalseBits:
+    case kTrueBits: return ValueKind::Bool;
+    default: malformed_value(bits_);
+  }
+}
+
+const char* value_kind_name(ValueKind k) {
+  static constexpr const char* kNames[] = {"Number", "BigInt", "Symbol", "Regex", "Str", "Bool", "Null",
+                                           "Undefined", "Function", "Native", "Intrinsic", "Array", "Object",
+                                           "Dom", "DomStyle", "DomClassList", "DomDataset", "CanvasCtx"};
+  return kNames[static_cast<uint8_t>(k)];
+}
+
+std::string Value::kind_label() const { return std::string("kind=") + value_kind_name(kind()); }
+
+const char* intrinsic_name(IntrinsicId id) {
+  static constexpr const char* kNames[kIntrinsicCount] = {
+      "Map", "Filter", "ForEach", "Reduce", "Some", "Every", "Find", "FindIndex", "Sort", "ToSorted", "FlatMap",
+      "ReduceRight", "FindLast", "FindLastIndex", "GroupBy", "ArrayFrom", "StrReplace", "StrReplaceAll",
+      "ObjectKeys", "ObjectValues", "ObjectEntries", "JsonStringify", "JsonParse", "ReflectConstruct", "WasmCall",
+      "FnCall", "FnApply", "FnBind", "Eval", "DispatchEvent", "PostMessage", "ElementClick", "HeadersForEach",
+      "StreamRead", "DefineElement", "RemoveNode", "AppendChild", "CreateElement", "ArrayJoin", "GenNext",
+      "GenReturn", "GenThrow", "IterMap", "IterFilter", "IterTake", "IterDrop", "IterFlatMap", "IterReduce",
+      "IterToArray", "IterForEach", "IterSome", "IterEvery", "IterFind", "HIterNext", "IterFrom"};
+  auto i = static_cast<size_t>(id);
+  return i < kIntrinsicCount ? kNames[i] : "?";
+}
+
+Value Value::from_rc_str(Rc<StrData> s) {
+  HeapCell* c = allocate_cell(HeapKind::Str);
+  c->b = s->text.size();
+  c->a = s.leak();
+  return box_cell(c);
+}
+Value Value::from_str(std::string_view s) { return from_rc_str(make_str(s)); }
+Value Value::from_string(std::string s) { return from_rc_str(make_rc<StrData>(std::move(s))); }
+Value Value::from_char(char32_t cp) { return from_string(base::utf8_encode(cp)); }
+
+Value Value::new_symbol_from_str(std::string_view key) {
+  HeapCell* c = allocate_cell(HeapKind::Symbol);
+  c->a = make_str(key).leak();
+  return box_cell(c);
+}
+
+Value Value::new_bigint(i128 v) {
+  HeapCell* c = allocate_cell(HeapKind::BigInt);
+  auto u = static_cast<unsigned __int128>(v);
+  c->b = static_cast<uint64_t>(u);
+  c->c = static_cast<uint64_t>(u >> 64);
+  return box_cell(c);
+}
+
+i128 Value::bigint() const {
+  auto u = (static_cast<unsigned __int128>(cell()->c) << 64) | cell()->b;
+  return static_cast<i128>(u);
+}
+
+Value Value::new_regex(Rc<RegexRecord> re) {
+  HeapCell* c = allocate_cell(HeapKind::Regex);
+  c->a = re.leak();
+  return box_cell(c);
+}
+
+Value Value::new_function(Rc<FnDef> def, Rc<Env> env) {
+  HeapCell* c = allocate_cell(HeapKind::Function);
+  c->a = def.leak();
+  c->b = reinterpret_cast<uint64_t>(env.leak());
+  return box_cell(c);
+}
+
+Value Value::new_native(NativeFn fn) {
+  HeapCell* c = allocate_cell(HeapKind::Native);
+  c->a = reinterpret_cast<void*>(fn);
+  return box_cell(c);
+}
+
+Value Value::new_intrinsic(IntrinsicId id) {
+  HeapCell* c = allocate_cell(HeapKind::Intrinsic);
+  c->intrinsic = static_cast<uint8_t>(id);
+  return box_cell(c);
+}
+
+Value Value::new_array(std::vector<Value> items) {
+  auto data = make_rc<ArrayData>();
+  data->items = std::move(items);
+  return from_array_rc(std::move(data));
+}
+
+Value Value::from_array_rc(Rc<ArrayData> items) {
+  HeapCell* c = allocate_cell(HeapKind::Array);
+  c->a = items.leak();
+  return box_cell(c);
+}
+
+Value Value::new_object() { return object_from_pairs({}); }
+
+Value Value::object_from_pairs(std::vector<std::pair<std::string, Value>> pairs) {
+  auto list = make_rc<PropList>();
+  list->entries = std::move(pairs);
+  HeapCell* c = allocate_cell(HeapKind::Object);
+  c->a = list.leak();
+  return box_cell(c);
+}
+
+}  // namespace js

@@ -1,0 +1,305 @@
+// Scripts run end to end in a fresh realm: console lines, completion values
+// and the uncaught-error texts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "base/thread.h"
+#include "js/builtins.h"
+#include "js/vm.h"
+
+namespace {
+
+struct Outcome {
+  std::vector<std::string> lines;
+  std::string completion;  // text form, or the error text
+  bool ok = false;
+};
+
+Outcome run_script(const std::string& text) {
+  Outcome out;
+  base::run_with_stack(base::kEngineThreadStack, [&] {
+    js::ConsoleEvalResult r = js::eval_with_console(text);
+    out.lines = r.lines;
+    out.ok = r.result.ok;
+    out.completion = r.result.ok ? r.result.value.to_string() : r.result.error;
+  });
+  return out;
+}
+
+struct Case {
+  const char* source;
+  const char* completion;
+};
+
+// Each script's completion value (its last expression) as text.
+const Case kCompletions[] = {
+    {"1 + 2", "3"},
+    {"var x = 5; x", "5"},
+    {"let y = 1;", "undefined"},
+    {"[1, [2, 3], null, undefined, 4].join('-')", "1-2,3---4"},
+    {"[1, [2, 3]] + ''", "1,2,3"},
+    {"'5' * '2'", "10"},
+    {"'b' > 'a'", "true"},
+    {"typeof undeclared", "undefined"},
+    {"typeof null", "object"},
+    {"typeof function () {}", "function"},
+    {"typeof [].map", "function"},
+    {"[].map === [1].map", "true"},
+    {"var s = '5'; s++; s", "51"},
+    {"1e21", "1000000000000000000000"},
+    {"0.1 * 3", "0.30000000000000004"},
+    {"-0", "0"},
+    {"7 % -3", "1"},
+    {"2 ** 10", "1024"},
+    {"-1 >>> 0", "4294967295"},
+    {"1 << 33", "2"},
+    {"~5", "-6"},
+    {"10n ** 20n", "100000000000000000000"},
+    {"null == undefined", "true"},
+    {"0 == ''", "true"},
+    {"NaN === NaN", "false"},
+    {"var a = []; a[3] = 1; a.length", "4"},
+    {"var o = {a: 1, b: 2}; delete o.a; Object.keys(o).join()", "b"},
+    {"var o = {get v() { return 7; }}; o.v", "7"},
+    {"var o = {set v(x) { this.w = x * 2; }}; o.v = 4; o.w", "8"},
+    {"function F(a) { this.a = a; } var f = new F(3); f.a", "3"},
+    {"function F() { return [1]; } new F() instanceof F", "true"},
+    {"function F() {} F.prototype.hi = function () { return 'hi'; }; new F().hi()", "hi"},
+    {"function f() { return arguments.length; } f(1, 2, 3)", "3"},
+    {"function f(a, ...r) { return r.join(); } f(1, 2, 3)", "2,3"},
+    {"var fs = []; for (let i = 0; i < 3; i++) fs.push(() => i); fs.map(f => f()).join()", "3,3,3"},
+    {"var n = 0; outer: for (;;) { for (;;) { n++; if (n > 2) break outer; continue outer; } } n", "3"},
+    {"var r = ''; switch (2) { case 1: r += 'a'; case 2: r += 'b'; default: r += 'c'; } r", "bc"},
+    {"var r = ''; switch (9) { default: r += 'd'; case 1: r += 'a'; } r", "da"},
+    {"function f() { try { return 1; } finally { r = 'f'; } } var r; f() + r", "1f"},
+    {"function f() { try { return 1; } finally { return 2; } } f()", "2"},
+    {"var r = ''; try { try { throw 'x'; } finally { r += 'f'; } } catch (e) { r += e; } r", "fx"},
+    {"var r; try { null.y; } catch (e) { r = e.message; } r", "Cannot read properties of null (reading 'y')"},
+    {"var r; try { throw new TypeError('t'); } catch (e) { r = (e instanceof TypeError) + ' ' + e; } r",
+     "true TypeError: t"},
+    {"var r; try { f(); } catch (e) { r = e.constructor === ReferenceError; } r", "true"},
+    {"try { 1; } catch (e) {}", "undefined"},
+    {"function f(n) { return n ? f(n - 1) : 'deep'; } f(1500)", "deep"},
+    {"var x = 1; { let x = 2; } x", "1"},
+    {"var o = {a: 1}; with (o) { a = 5; } o.a", "5"},
+    {"eval('var e1 = 4; e1 * 2') + e1", "12"},
+    {"var o = {x: 1}; o?.x + (o.y?.z === undefined)", "2"},
+    {"var a = [3, 1, 2]; a.sort(); a.join()", "1,2,3"},
+    {"[5, 1, 10].sort((a, b) => a - b).join()", "1,5,10"},
+    {"var a = []; for (var i = 0; i < 50; i++) a.push(i % 7);"
+     "a.sort(() => Math.random() - 0.5).length + ',' + a.sort((x, y) => x - y).slice(0, 8).join()",
+     "50,0,0,0,0,0,0,0,0"},
+    {"[1, 2, 3, 4].filter(x => x % 2).reduce((a, b) => a + b, 10)", "14"},
+    {"[...'ab', ...[1, 2]].join()", "a,b,1,2"},
+    {"var {a, b: [c]} = {a: 1, b: [2]}; a + c", "3"},
+    {"class A { constructor(x) { this.x = x; } get y() { return this.x + 1; } } new A(1).y", "2"},
+    {"`a${1 + 1}b`", "a2b"},
+    {"'héllo'.length", "5"},
+    // Hidden slots that loop, and nesting past any stack: bounded, no crash.
+    {"var o = {}; o.__primitive__ = o; typeof ('' + o)", "string"},
+    {"var p = {}; p.__proxy_target__ = p; typeof p", "object"},
+    {"var a = []; for (var i = 0; i < 300000; i++) a = [a]; String(a).length", "0"},
+    {"var gs = []; function* g(i) { yield i + 1 < 2000 ? gs[i + 1].next().value : 'end'; }"
+     "for (var i = 0; i < 2000; i++) gs.push(g(i)); var r; try { r = gs[0].next().value; } catch (e) { r = e.name; } r",
+     "RangeError"},
+    {"'abc'.toUpperCase().split('').reverse().join('')", "CBA"},
+    {"(255).toString(16) + (3.14159).toFixed(2)", "ff3.14"},
+    {"parseInt('42px') + parseFloat('.5e1')", "47"},
+    {"Math.max(1, 5, 3) + Math.floor(-1.5)", "3"},
+    {"var f = function (a, b) { return this.k + a + b; }; f.call({k: 1}, 2, 3) + f.apply({k: 1}, [1, 1])", "9"},
+    {"var g = function (a, b) { return a + b; }.bind(null, 10); g(5)", "15"},
+    {"String(null) + Number('0x1F') + Boolean('')", "null31false"},
+    {"Object.entries({a: 1}).join()", "a,1"},
+    {"Array.isArray([]) && !Array.isArray({})", "true"},
+    {"function* g(a) { var x = yield a; yield x * 2; return 9; } var it = g(1);"
+     "[it.next().value, it.next(5).value, it.next().value, it.next().done].join()", "1,10,9,true"},
+    {"function* g() { try { yield 1; yield 2; } finally { log += 'f'; } } var log = '';"
+     "var it = g(); it.next(); [it.return(7).value, it.next().done, log].join()", "7,true,f"},
+    {"function* g() { try { yield 1; } catch (e) { yield 'caught ' + e; } } var it = g(); it.next(); it.throw('x').value",
+     "caught x"},
+    {"function* inner() { yield 1; yield 2; } function* outer() { yield* inner(); yield 3; } [...outer()].join()",
+     "1,2,3"},
+    {"function* g() { yield 1; } var r = []; for (var v of g()) r.push(v); r.join()", "1"},
+    {"var o = {}; Object.defineProperty(o, 'x', {value: 1}); o.x = 2; [o.x, Object.keys(o).length].join()", "1,0"},
+    {"Function('a', 'b', 'return a * b')(6, 7)", "42"},
+    {"function F() {} [(5).constructor === Number, 's'.constructor === String, [].constructor === Array,"
+     "({}).constructor === Object, new F().constructor === F, new TypeError('x').constructor === TypeError].join()",
+     "true,true,true,true,true,true"},
+    {"function F() {} F.prototype.constructor = 7; new F().constructor", "7"},
+    {"function P() {} P.prototype.m = function () { return 'proto'; }; var o = new P(); o.m = 1; o.m", "1"},
+    {"var o = {m: undefined}; o.__proto__ = {m: 2, n: 3}; [o.m, o.n].join()", ",3"},
+    {"Function.prototype.call.bind(Array.prototype.join)([1, 2], '+')", "1+2"},
+};
+
+TEST(ScriptRun, CompletionValues) {
+  for (const Case& c : kCompletions) {
+    Outcome out = run_script(c.source);
+    EXPECT_TRUE(out.ok) << c.source << " -> " << out.completion;
+    EXPECT_EQ(out.completion, c.completion) << c.source;
+  }
+}
+
+// Uncaught errors: the text form of the thrown value after "Uncaught ".
+const Case kErrors[] = {
+    {"undefined.x", "Uncaught TypeError: Cannot read properties of undefined (reading 'x')"},
+    {"null.x = 1", "Uncaught TypeError: Cannot set properties of null (setting 'x')"},
+    {"q", "Uncaught ReferenceError: q is not defined"},
+    {"var o = {}; o.f()", "Uncaught TypeError: o.f is not a function (undefined)"},
+    {"f()", "Uncaught ReferenceError: f is not defined"},
+    {"var g = 1; g()", "Uncaught TypeError: g is not a function (1)"},
+    {"new 5", "Uncaught TypeError: expression is not a constructor (5)"},
+    {"function r() { r(); } r()", "Uncaught RangeError: maximum call stack size exceeded"},
+    {"throw {a: 1}", "Uncaught [object Object]"},
+    {"throw new Error('')", "Uncaught Error"},
+    {"[].reduce((a, b) => a)", "Uncaught TypeError: Reduce of empty array with no initial value"},
+    {"var a = []; a.length = 4294967295", "Uncaught RangeError: Invalid array length"},
+    {"var a = []; a[1e9] = 1", "Uncaught RangeError: Invalid array length"},
+    {"[3, 1, 2].sort(() => { throw 'stop'; })", "Uncaught stop"},
+    {"with (null) {}", "Uncaught TypeError: Cannot use 'with' on null or undefined"},
+    {"eval('(')", "Uncaught SyntaxError: unexpected end of input (near: ( Eof)"},
+};
+
+TEST(ScriptRun, UncaughtErrors) {
+  for (const Case& c : kErrors) {
+    Outcome out = run_script(c.source);
+    EXPECT_FALSE(out.ok) << c.source;
+    EXPECT_EQ(out.completion, c.completion) << c.source;
+  }
+}
+
+TEST(ScriptRun, ConsoleLinesInOrder) {
+  Outcome out = run_script(
+      "console.log('a', 1, true); console.warn(); console.error([1, [2]]); console.groupEnd('x');"
+      "console.info({}); console.assert(1 === 2, 'bad'); console.log('%s', 'keep')");
+  std::vector<std::string> want = {"a 1 true", "", "1,2", "[object Object]", "Assertion failed: bad", "%s keep"};
+  EXPECT_EQ(out.lines, want);
+}
+
+TEST(ScriptRun, PromiseReactionsRunAsJobsInOrder) {
+  Outcome out = run_script(
+      "var p = new Promise((resolve) => resolve(1));"
+      "p.then(v => { console.log('a' + v); throw 'x'; }).catch(e => console.log('caught ' + e));"
+      "Promise.reject(2).then(null, e => console.log('r' + e));"
+      "async function f() { try { await Promise.reject('no'); } catch (e) { return e + '!'; } }"
+      "f().then(v => console.log(v)); console.log('sync')");
+  std::vector<std::string> want = {"sync", "a1", "r2", "no!", "caught x"};
+  EXPECT_EQ(out.lines, want);
+}
+
+TEST(ScriptRun, ParseFailureRunsNothing) {
+  Outcome out = run_script("console.log(1); let = ;");
+  EXPECT_FALSE(out.ok);
+  EXPECT_TRUE(out.lines.empty());
+  EXPECT_EQ(out.completion.rfind("Uncaught", 0), std::string::npos) << out.completion;
+}
+
+TEST(ScriptRun, StepLimitStopsLoopsAndSkipsFinally) {
+  base::run_with_stack(base::kEngineThreadStack, [] {
+    js::EvalOptions options;
+    options.step_limit = 10'000;
+    js::ConsoleEvalResult r =
+        js::eval_with_console("try { while (true) {} } finally { console.log('finally') }", options);
+    EXPECT_FALSE(r.result.ok);
+    EXPECT_EQ(r.result.error, "Uncaught Error: execution step limit exceeded");
+    EXPECT_TRUE(r.lines.empty());
+  });
+}
+
+TEST(ScriptRun, AsyncFunctionThrowRejectsInsteadOfPropagating) {
+  Outcome out = run_script("async function f() { throw 1; } var p; try { p = f(); } catch (e) { p = 'caught'; } typeof p");
+  EXPECT_TRUE(out.ok) << out.completion;
+  EXPECT_EQ(out.completion, "object");
+}
+
+TEST(Values, NumbersAreCanonicalAndKindsAreNamed) {
+  EXPECT_EQ(js::Value::number(std::nan("1")).bits(), js::Value::kCanonicalNaN);
+  EXPECT_EQ(js::Value::number(-0.0).bits(), 0x8000000000000000ull);
+  EXPECT_TRUE(js::Value::number(INFINITY).is_number());
+  EXPECT_EQ(js::Value::boolean(true).kind_label(), "kind=Bool");
+  EXPECT_EQ(js::Value::new_bigint(-1).cell()->b, ~uint64_t{0});
+  EXPECT_EQ(js::Value::new_bigint(-1).cell()->c, ~uint64_t{0});
+  EXPECT_EQ(js::Value::from_str("a\"b").debug_listing(), "Str(\"a\\\"b\")");
+  EXPECT_EQ(js::Value::new_intrinsic(js::IntrinsicId::ArrayJoin).debug_listing(), "Intrinsic(ArrayJoin)");
+}
+
+TEST(Values, NumberTextIsPlainAndShortest) {
+  const std::pair<double, const char*> cases[] = {
+      {1e300, nullptr}, {5e-324, nullptr}, {1.5, "1.5"}, {9007199254740992.0, "9007199254740992"},
+      {-0.0, "0"},      {NAN, "NaN"},      {-INFINITY, "-Infinity"}, {1e-7, "0.0000001"}};
+  for (const auto& [d, want] : cases) {
+    std::string got = js::number_to_string(d);
+    if (want) {
+      EXPECT_EQ(got, want);
+    }
+    EXPECT_EQ(got.find('e'), std::string::npos) << got;
+  }
+  EXPECT_EQ(js::number_to_string(1e300), "1" + std::string(300, '0'));
+  EXPECT_EQ(js::number_to_string(5e-324), "0." + std::string(323, '0') + "5");
+}
+
+TEST(Values, StringToNumber) {
+  const std::pair<const char*, double> cases[] = {
+      {"0b101", 5}, {"0o17", 15}, {"0x-10", -16}, {"   ", 0}, {" 12.5\n", 12.5}, {"1e3", 1000}, {".5", 0.5},
+      {"5.", 5},    {"INF", INFINITY}};
+  for (const auto& [text, want] : cases) EXPECT_EQ(js::Value::from_str(text).to_number(), want) << text;
+  for (const char* text : {"0x", "-0x10", "12px", "1,000", "0x8000000000000000"})
+    EXPECT_TRUE(std::isnan(js::Value::from_str(text).to_number())) << text;
+}
+
+TEST(Errors, MessagesAreClassified) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"TypeError: ", "TypeError"},
+      {"Error: boom", "Error: Error: boom"},
+      {"TypeError: Cannot convert undefined or null to object", "TypeError: Cannot convert undefined or null to object"},
+      {"undefined is not a function (x)", "TypeError: undefined is not a function (x)"},
+      {"Cannot use x", "Error: Cannot use x"},
+      {"foo is not defined", "ReferenceError: foo is not defined"},
+      {"Unterminated string in JSON", "SyntaxError: Unterminated string in JSON"},
+      {"Invalid count value", "RangeError: Invalid count value"},
+      {"x is not defined in JSON", "ReferenceError: x is not defined in JSON"},
+      {"TypeError:x", "Error: TypeError:x"},
+  };
+  for (const auto& [message, want] : cases) EXPECT_EQ(js::error_from_message(message).to_string(), want) << message;
+  js::Value e = js::error_from_message("maximum call stack size exceeded");
+  ASSERT_TRUE(e.is_object());
+  ASSERT_EQ(e.props()->entries.size(), 3u);
+  EXPECT_EQ(e.props()->entries[2].first, "__errname__");
+}
+
+TEST(ScriptRun, RealmEndFreesCycles) {
+  const char* scripts[] = {
+      "var o = {}; o.self = o; 0",
+      "function outer() { function inner() { return 1; } return inner(); } for (var i = 0; i < 1000; i++) outer();",
+      "var a = [1]; a.push(a); var f = function () { return a; }; a.push(f); 0",
+      "function* g() { yield 1; } var it = g(); it.next();",
+  };
+  base::run_with_stack(base::kEngineThreadStack, [&] {
+    // One warm-up pass: per-thread tables made on first use live on.
+    for (const char* s : scripts) (void)js::eval_in_fresh_realm(s);
+    size_t before = js::live_heap_cells();
+    for (const char* s : scripts) {
+      js::EvalResult r = js::eval_in_fresh_realm(s);
+      EXPECT_TRUE(r.ok) << s << " " << r.error;
+      r = {};
+      EXPECT_EQ(js::live_heap_cells(), before) << s;
+    }
+    // The evaluation's own value survives the realm while the cycles around it go.
+    js::EvalResult kept = js::eval_in_fresh_realm("var o = {a: [1, 2]}; var c = {o: o}; c.c = c; o");
+    ASSERT_TRUE(kept.ok);
+    EXPECT_EQ(js::get_member(js::get_member(kept.value, "a"), "length").to_number(), 2);
+  });
+}
+
+TEST(Values, LongChainsReleaseWithoutRecursion) {
+  // A linked list of a million objects: releasing the head must not recurse
+  // once per link.
+  js::Value head = js::Value::new_object();
+  for (int i = 0; i < 1'000'000; ++i) head = js::Value::object_from_pairs({{"next", head}});
+  head = js::Value();
+  SUCCEED();
+}
+
+}  // namespace

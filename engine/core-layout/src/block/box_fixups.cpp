@@ -1,0 +1,214 @@
+// The fix-ups of a finished element box: an inline holding a block becomes a
+// block (CSS 2 §9.2.1.1, without splitting the inline), a block takes over
+// the absolutely positioned boxes with offsets buried in its inline content,
+// inline containing blocks are handed down, and the first letter is split
+// off for ::first-letter (CSS Pseudo-Elements 4 §2.3). Every walk keeps its
+// own stack.
+#include <string>
+#include <vector>
+
+#include "base/unicode.h"
+#include "base/utf8.h"
+#include "block/position_values.h"
+#include "block/replaced_content.h"
+
+namespace layout {
+
+namespace {
+
+const css::ComputedStyle* fixup_style(const css::StyleTable& styles, const LayoutBox& box) {
+  if (!box.node) return nullptr;
+  auto it = styles.find(*box.node);
+  return it == styles.end() ? nullptr : &it->second;
+}
+
+bool is_positioned_with_offset(const css::StyleTable& styles, const LayoutBox& box) {
+  const css::ComputedStyle* style = fixup_style(styles, box);
+  if (!is_out_of_flow_position(style)) return false;
+  for (std::string_view side : {"left", "right", "top", "bottom"})
+    if (auto v = style->get(side)) {
+      std::string_view t = base::trim_white_space(*v);
+      if (!t.empty() && t != "auto") return true;
+    }
+  return false;
+}
+
+// A box that lost every child to the hoist list and holds nothing else.
+bool emptied_by_hoisting(const LayoutBox& box, bool had_children, bool hoist_grew) {
+  return had_children && hoist_grew && box.children.empty() && !box.text && !box.intrinsic_size;
+}
+
+// Whether some box the hoisting would move sits below the block: searched
+// through non-Block children only.
+bool has_hoistable_box(const LayoutBox& block, const css::StyleTable& styles) {
+  std::vector<const LayoutBox*> stack;
+  for (const LayoutBox& child : block.children)
+    if (child.kind != BoxKind::Block) stack.push_back(&child);
+  while (!stack.empty()) {
+    const LayoutBox* b = stack.back();
+    stack.pop_back();
+    for (const LayoutBox& c : b->children) {
+      if (is_positioned_with_offset(styles, c)) return true;
+      if (c.kind != BoxKind::Block) stack.push_back(&c);
+    }
+  }
+  return false;
+}
+
+// One box whose children are being sorted into kept ones and hoisted ones.
+struct HoistFrame {
+  LayoutBox* box;
+  std::vector<LayoutBox> pending;  // the box's children, taken out
+  std::vector<LayoutBox> kept;
+  size_t next = 0;
+  bool had_children = false;
+  size_t hoisted_before = 0;
+};
+
+HoistFrame hoist_frame(LayoutBox& box, size_t hoisted_before) {
+  HoistFrame frame{&box, std::move(box.children), {}, 0, false, hoisted_before};
+  frame.had_children = !frame.pending.empty();
+  box.children.clear();
+  return frame;
+}
+
+// Moves the positioned-with-offset boxes below `block`'s non-Block children
+// to the end of its children, in document order. The block's own children
+// are never moved; Block boxes that are not moved are not searched.
+void hoist_positioned_boxes(LayoutBox& block, const css::StyleTable& styles) {
+  std::vector<LayoutBox> hoisted;
+  std::vector<HoistFrame> frames;
+  frames.push_back(hoist_frame(block, 0));
+  while (!frames.empty()) {
+    HoistFrame& frame = frames.back();
+    const bool top = frames.size() == 1;
+    if (frame.next == frame.pending.size()) {
+      HoistFrame done = std::move(frames.back());
+      frames.pop_back();
+      done.box->children = std::move(done.kept);
+      if (frames.empty()) break;
+      std::vector<LayoutBox>& parent_kept = frames.back().kept;
+      if (emptied_by_hoisting(*done.box, done.had_children, hoisted.size() > done.hoisted_before))
+        parent_kept.pop_back();
+      continue;
+    }
+    LayoutBox& child = frame.pending[frame.next++];
+    if (!top && is_positioned_with_offset(styles, child)) {
+      hoisted.push_back(std::move(child));
+    } else if (child.kind == BoxKind::Block) {
+      frame.kept.push_back(std::move(child));
+    } else {
+      frame.kept.push_back(std::move(child));
+      // `kept` does not grow while the child's frame is open, so the pointer holds.
+      LayoutBox& inner = frame.kept.back();
+      const size_t before = hoisted.size();
+      frames.push_back(hoist_frame(inner, before));
+    }
+  }
+  for (LayoutBox& b : hoisted) block.children.push_back(std::move(b));
+}
+
+constexpr char32_t kOpeningPunctuation[] = {0x22, 0x27, 0x28, 0x5B, 0xAB, 0x2018, 0x201C};
+
+bool is_opening_punctuation(char32_t c) {
+  for (char32_t p : kOpeningPunctuation)
+    if (c == p) return true;
+  return false;
+}
+
+bool is_letter_or_digit(char32_t c) {
+  if (c < 0x80) return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
+  if (c >= 0xAA && base::is_alphabetic(c)) return true;
+  bool known = false;
+  return c >= 0xB2 && base::has_property("N", "", c, known);
+}
+
+// Bytes of the first-letter part of `text`, or 0 when there is none to split.
+size_t first_letter_length(std::string_view text) {
+  bool punctuation = false;
+  bool letter = false;
+  size_t end = 0;
+  for (size_t pos = 0; pos < text.size() && !letter;) {
+    char32_t c = base::utf8_next(text, pos);
+    if (base::is_white_space(c)) {
+      if (punctuation) break;
+    } else if (is_opening_punctuation(c)) {
+      punctuation = true;
+    } else if (is_letter_or_digit(c)) {
+      letter = true;
+    } else {
+      break;
+    }
+    end = pos;
+  }
+  return (letter || punctuation) && end < text.size() ? end : 0;
+}
+
+}  // namespace
+
+bool is_out_of_flow_position(const css::ComputedStyle* style) {
+  if (!style) return false;
+  auto p = style->get("position");
+  if (!p) return false;
+  std::string_view t = base::trim_white_space(*p);
+  return t == "fixed" || t == "absolute";
+}
+
+void convert_block_in_inline_and_hoist(LayoutBox& box, const css::ComputedStyle* style, const css::StyleTable& styles) {
+  if (box.kind == BoxKind::Inline) {
+    bool in_flow_block = false;
+    for (const LayoutBox& child : box.children)
+      if (child.kind != BoxKind::Inline && !is_out_of_flow_position(fixup_style(styles, child))) {
+        in_flow_block = true;
+        break;
+      }
+    if (!in_flow_block) return;
+    if (style && (style->display() == "inline-flex" || style->display() == "inline-block")) return;
+    box.kind = BoxKind::Block;
+  }
+  if (box.kind == BoxKind::Block && has_hoistable_box(box, styles)) hoist_positioned_boxes(box, styles);
+}
+
+void propagate_inline_containing_block(LayoutBox& box, NodeId id) {
+  std::vector<LayoutBox*> stack;
+  for (LayoutBox& child : box.children) stack.push_back(&child);
+  while (!stack.empty()) {
+    LayoutBox* b = stack.back();
+    stack.pop_back();
+    if (!b->inline_containing_block) b->inline_containing_block = id;
+    for (LayoutBox& child : b->children) stack.push_back(&child);
+  }
+}
+
+bool split_first_letter(LayoutBox& box, NodeId key) {
+  struct Level {
+    LayoutBox* parent;
+    size_t next;
+  };
+  std::vector<Level> stack{{&box, 0}};
+  while (!stack.empty()) {
+    LayoutBox* parent = stack.back().parent;
+    const size_t i = stack.back().next;
+    if (i == parent->children.size()) {
+      stack.pop_back();
+      continue;
+    }
+    stack.back().next = i + 1;
+    LayoutBox& c = parent->children[i];
+    if (!c.text) {
+      stack.push_back({&c, 0});
+      continue;
+    }
+    const size_t len = first_letter_length(*c.text);
+    if (len == 0) continue;
+    LayoutBox first(c);
+    first.text = c.text->substr(0, len);
+    first.node = key;
+    c.text->erase(0, len);
+    parent->children.insert(parent->children.begin() + static_cast<std::ptrdiff_t>(i), std::move(first));
+    return true;
+  }
+  return false;
+}
+
+}  // namespace layout

@@ -1,0 +1,177 @@
+// Natural sizes of replaced elements (CSS Images 3 §4 and HTML §15.4.1
+// "Embedded content"; the 300 × 150 default object size of CSS 2 §10.3.2),
+// and the attribute numbers the form controls share.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "base/ascii.h"
+#include "base/unicode.h"
+#include "base/utf8.h"
+#include "block/replaced_content.h"
+#include "css/length.h"
+#include "layout/driver.h"
+#include "layout/length.h"
+#include "layout/replaced_elements.h"
+#include "layout/svg_readers.h"
+#include "layout/text_measure.h"
+
+namespace layout {
+
+namespace {
+
+thread_local css::ScopeRef svg_scope_slot;
+
+std::optional<float> style_length(const css::ComputedStyle* style, std::string_view name, float em) {
+  if (!style) return std::nullopt;
+  auto v = style->get(name);
+  return v ? dimension_px(*v, em) : std::nullopt;
+}
+
+bool family_contains(const css::ComputedStyle* style, std::string_view needle) {
+  if (!style) return false;
+  auto f = style->get("font-family");
+  return f && base::to_ascii_lower(*f).find(needle) != std::string::npos;
+}
+
+// An img without a usable size but with alt text is as big as that text.
+std::pair<float, float> alt_text_size(const css::ComputedStyle* style, std::string_view alt, float f) {
+  float height = style_length(style, "line-height", f).value_or(1.2f * f);
+  float width = 0;
+  if (family_contains(style, "mono"))
+    width = static_cast<float>(base::utf8_length(alt)) * f * 0.6f;
+  else
+    width = ApproxTextMeasure().measure(alt, f, false, FontFamily::sans_serif());
+  return {width, height};
+}
+
+// The style width and height applied to a natural size, keeping its ratio
+// when only one of them is given.
+std::pair<float, float> apply_style_size(std::optional<float> sw, std::optional<float> sh, float nw, float nh) {
+  if (sw && sh) return {*sw, *sh};
+  if (sw) return nw > 0 ? std::pair{*sw, nh * *sw / nw} : std::pair{nw, nh};
+  if (sh) return nh > 0 ? std::pair{nw * *sh / nh, *sh} : std::pair{nw, nh};
+  return {nw, nh};
+}
+
+// max(v, 1) that keeps a NaN as it is.
+float at_least_one(float v) { return std::isnan(v) ? v : std::max(v, 1.0f); }
+
+// One side of an svg: the style length, the attribute as a length, else the
+// attribute as a plain number.
+std::optional<float> svg_side(const css::ComputedStyle* style, const dom::Document& doc, dom::NodeId node,
+                              std::string_view name) {
+  if (auto v = style_length(style, name, 16)) return v;
+  auto attr = doc.get_attribute(node, name);
+  if (!attr) return std::nullopt;
+  std::string_view t = base::trim_white_space(*attr);
+  if (auto v = dimension_px(t, 16)) return v;
+  return css::parse_number(t);
+}
+
+void fill_svg_box(LayoutBox& box, const dom::Document& doc, dom::NodeId node, const css::ComputedStyle* style) {
+  auto vb = svg_view_box(doc, node);
+  std::optional<float> ratio;
+  if (vb) {
+    float r = (*vb)[2] / (*vb)[3];
+    if (std::isfinite(r) && r > 0) ratio = r;
+  }
+  auto w = svg_side(style, doc, node, "width");
+  auto h = svg_side(style, doc, node, "height");
+  float width = 0;
+  float height = 0;
+  if (w && !h && ratio) {
+    width = at_least_one(*w);
+    height = at_least_one(*w / *ratio);
+  } else if (!w && h && ratio) {
+    width = at_least_one(*h * *ratio);
+    height = at_least_one(*h);
+  } else if (vb) {
+    width = at_least_one(w ? *w : (*vb)[2]);
+    height = at_least_one(h ? *h : (*vb)[3]);
+  } else {
+    width = w ? at_least_one(*w) : 300.0f;
+    height = h ? at_least_one(*h) : 150.0f;
+  }
+  box.intrinsic_size = std::pair{width, height};
+  // The SVG is drawn by the painter from this size; no rendered payload yet.
+  box.paint_hint = std::string("svg");
+}
+
+}  // namespace
+
+void set_svg_property_scope(css::ScopeRef scope) { svg_scope_slot = std::move(scope); }
+
+const css::ScopeRef& svg_property_scope() { return svg_scope_slot; }
+
+std::optional<float> attr_number(const dom::Document& doc, dom::NodeId node, std::string_view name) {
+  auto v = doc.get_attribute(node, name);
+  if (!v) return std::nullopt;
+  return css::parse_number(base::trim_white_space(*v));
+}
+
+std::optional<float> attr_px(const dom::Document& doc, dom::NodeId node, std::string_view name) {
+  auto v = doc.get_attribute(node, name);
+  if (!v) return std::nullopt;
+  std::string_view t = base::trim_white_space(*v);
+  while (t.ends_with("px")) t.remove_suffix(2);
+  return css::parse_number(t);
+}
+
+std::optional<float> px_value(std::string_view value) {
+  value = base::trim_white_space(value);
+  if (!value.ends_with("px")) return std::nullopt;
+  return css::parse_number(base::trim_white_space(value.substr(0, value.size() - 2)));
+}
+
+float control_font_size(const css::ComputedStyle* style) {
+  if (style)
+    if (auto v = style->get("font-size"))
+      if (auto px = px_value(*v)) return *px;
+  return 16.0f;
+}
+
+void fill_image_box(LayoutBox& box, const dom::Document& doc, dom::NodeId node, const css::ComputedStyle* style) {
+  const float f = control_font_size(style);
+  const auto entry = image_size(node);
+  const auto width_attr = attr_px(doc, node, "width");
+  const auto height_attr = attr_px(doc, node, "height");
+  const auto sw = style_length(style, "width", f);
+  const auto sh = style_length(style, "height", f);
+  const auto alt = doc.get_attribute(node, "alt");
+  if (width_attr || height_attr || sw || entry || sh) {
+    float nw = width_attr ? *width_attr : entry ? entry->first : 150.0f;
+    float nh = height_attr ? *height_attr : entry ? entry->second : 100.0f;
+    box.intrinsic_size = apply_style_size(sw, sh, nw, nh);
+  } else if (!alt) {
+    box.intrinsic_size = apply_style_size(sw, sh, 16, 16);
+  } else if (std::string_view text = base::trim_white_space(*alt); text.empty()) {
+    box.intrinsic_size = apply_style_size(sw, sh, 0, 0);
+  } else {
+    box.intrinsic_size = alt_text_size(style, text, f);
+  }
+  if (alt) box.paint_hint = std::string(*alt);
+  box.image_missing = entry ? 0 : 1;
+}
+
+void fill_embedded_box(LayoutBox& box, const dom::Document& doc, dom::NodeId node, const css::ComputedStyle* style) {
+  const std::string& tag = *box.tag;
+  if (tag == "svg") {
+    fill_svg_box(box, doc, node, style);
+    return;
+  }
+  if (tag == "audio") {
+    box.intrinsic_size = std::pair{300.0f, 40.0f};
+    box.paint_hint = std::string("audio");
+    return;
+  }
+  box.intrinsic_size = std::pair{attr_px(doc, node, "width").value_or(300.0f),
+                                 attr_px(doc, node, "height").value_or(150.0f)};
+  if (tag == "video") {
+    box.paint_hint = std::string("video");
+  } else if (tag == "iframe") {
+    if (auto title = doc.get_attribute(node, "title")) box.paint_hint = std::string(*title);
+  }
+}
+
+}  // namespace layout

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "box_test_util.h"
+#include "layout/driver.h"
+#include "layout/svg_readers.h"
+#include "layout/text_measure.h"
+
+namespace {
+
+using layout_test::build_page;
+using layout_test::find_tag;
+using layout_test::outline_children;
+
+struct SizeCase {
+  const char* name;
+  const char* html;
+  const char* css;
+  const char* tag;
+  std::optional<std::pair<float, float>> size;
+  std::optional<std::string> hint;
+  bool image_missing;
+};
+
+TEST(ReplacedContent, SizesReplacedElements) {
+  const float logo_width = layout::ApproxTextMeasure().measure("Logo", 20, false, layout::FontFamily::sans_serif());
+  const SizeCase cases[] = {
+      {"bare img", "<img>", "", "img", std::pair{16.0f, 16.0f}, std::nullopt, true},
+      {"alt text at 20px", "<img alt=' Logo '>", "img{font-size:20px}", "img", std::pair{logo_width, 24.0f},
+       " Logo ", true},
+      {"alt text in a mono family", "<img alt=Logo>", "img{font-size:20px;font-family:'Courier Mono'}", "img",
+       std::pair{48.0f, 24.0f}, "Logo", true},
+      {"alt text with a line height", "<img alt=Logo>", "img{line-height:30px}", "img",
+       std::pair{layout::ApproxTextMeasure().measure("Logo", 16, false, layout::FontFamily::sans_serif()), 30.0f},
+       "Logo", true},
+      {"empty alt", "<img alt=''>", "", "img", std::pair{0.0f, 0.0f}, "", true},
+      {"width attribute only", "<img width=200>", "", "img", std::pair{200.0f, 100.0f}, std::nullopt, true},
+      {"px suffixes on attributes", "<img width=10pxpx height=' 20px '>", "", "img", std::pair{10.0f, 20.0f},
+       std::nullopt, true},
+      {"percent width does not size", "<img width=50%>", "", "img", std::pair{16.0f, 16.0f}, std::nullopt, true},
+      {"style width keeps the ratio", "<img>", "img{width:300px}", "img", std::pair{300.0f, 200.0f}, std::nullopt,
+       true},
+      {"style height in em over the attributes", "<img width=40 height=20>", "img{height:3em;font-size:10px}",
+       "img", std::pair{40.0f, 30.0f}, std::nullopt, true},
+      {"svg viewBox only", "<svg viewBox='0 0 24 24'><rect/></svg>", "", "svg", std::pair{24.0f, 24.0f}, "svg",
+       false},
+      {"svg width and viewBox ratio", "<svg width=100 viewBox='0,0,200,100'></svg>", "", "svg",
+       std::pair{100.0f, 50.0f}, "svg", false},
+      {"svg height and viewBox ratio", "<svg height=10px viewBox='0 0 200 100'></svg>", "", "svg",
+       std::pair{20.0f, 10.0f}, "svg", false},
+      {"svg style width wins over the attribute", "<svg width=5 height=7></svg>", "svg{width:2em}", "svg",
+       std::pair{32.0f, 7.0f}, "svg", false},
+      {"svg without sizes", "<svg></svg>", "", "svg", std::pair{300.0f, 150.0f}, "svg", false},
+      {"svg of zero size", "<svg width=0 height=0></svg>", "", "svg", std::pair{1.0f, 1.0f}, "svg", false},
+      {"svg with a flat viewBox", "<svg viewBox='0 0 10 0' height=5></svg>", "", "svg", std::pair{300.0f, 5.0f},
+       "svg", false},
+      {"video", "<video width=640px></video>", "", "video", std::pair{640.0f, 150.0f}, "video", false},
+      {"audio ignores its attributes", "<audio width=9 height=9></audio>", "", "audio", std::pair{300.0f, 40.0f},
+       "audio", false},
+      {"canvas", "<canvas height=60></canvas>", "", "canvas", std::pair{300.0f, 60.0f}, std::nullopt, false},
+      {"iframe title", "<iframe title=Map></iframe>", "", "iframe", std::pair{300.0f, 150.0f}, "Map", false},
+  };
+  for (const SizeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto page = build_page(c.html, c.css);
+    const layout::LayoutBox* box = find_tag(page.root, c.tag);
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->intrinsic_size.has_value(), c.size.has_value());
+    if (c.size) {
+      EXPECT_FLOAT_EQ(box->intrinsic_size->first, c.size->first);
+      EXPECT_FLOAT_EQ(box->intrinsic_size->second, c.size->second);
+    }
+    EXPECT_EQ(box->paint_hint, c.hint);
+    EXPECT_EQ(box->image_missing != 0, c.image_missing);
+  }
+}
+
+TEST(ReplacedContent, EmbeddedElementsHaveNoContentButImagesDo) {
+  auto page = build_page("<svg><text>t</text></svg><video>v</video><img alt=a>",
+                         "svg::before,video::after,img::before{content:'x'}");
+  EXPECT_EQ(outline_children(find_tag(page.root, "svg")), "");
+  EXPECT_EQ(outline_children(find_tag(page.root, "video")), "");
+  EXPECT_EQ(outline_children(find_tag(page.root, "img")), "I::before[I\"x\"]");
+}
+
+TEST(ReplacedContent, ImagesReadTheImageSizeStore) {
+  struct StoreCase {
+    const char* name;
+    const char* css;
+    std::pair<float, float> size;
+  };
+  const StoreCase cases[] = {
+      {"entry alone", "", {400, 300}},
+      {"entry with a style width", "img{width:200px}", {200, 150}},
+      {"entry with a style height", "img{height:30px}", {40, 30}},
+  };
+  for (const StoreCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    dom::Document doc = html::parse_document("<img>");
+    std::vector<dom::NodeId> all;
+    doc.descendants(doc.root(), all);
+    dom::NodeId img = 0;
+    for (dom::NodeId id : all)
+      if (doc.tag(id) == "img") img = id;
+    layout::set_image_sizes({{img, {400, 300}}});
+    css::StyleTable styles = css::style_document(doc, c.css, 800);
+    layout::LayoutBox root = layout::build_box_tree(doc, styles);
+    layout::set_image_sizes({});
+    const layout::LayoutBox* box = find_tag(root, "img");
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->intrinsic_size);
+    EXPECT_FLOAT_EQ(box->intrinsic_size->first, c.size.first);
+    EXPECT_FLOAT_EQ(box->intrinsic_size->second, c.size.second);
+    EXPECT_EQ(box->image_missing, 0);
+  }
+}
+
+TEST(ReplacedContent, ReadsViewBoxes) {
+  dom::Document doc = html::parse_document("<svg viewBox='0 0 100 50 9'></svg><svg></svg><svg></svg><svg></svg>");
+  std::vector<dom::NodeId> all;
+  doc.descendants(doc.root(), all);
+  std::vector<dom::NodeId> svgs;
+  for (dom::NodeId id : all)
+    if (doc.tag(id) == "svg") svgs.push_back(id);
+  ASSERT_EQ(svgs.size(), 4u);
+  doc.set_attribute(svgs[1], "viewbox", "0 0 0 50");
+  doc.set_attribute(svgs[2], "viewbox", "1e1,-.5 +2 abc 3");
+  doc.set_attribute(svgs[3], "viewbox", "0 0 10 20");
+  auto first = layout::svg_view_box(doc, svgs[0]);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(*first, (std::array<float, 4>{0, 0, 100, 50}));
+  EXPECT_FALSE(layout::svg_view_box(doc, svgs[1]));
+  auto third = layout::svg_view_box(doc, svgs[2]);
+  ASSERT_TRUE(third);
+  EXPECT_EQ(*third, (std::array<float, 4>{10, -0.5f, 2, 3}));
+  auto lower = layout::svg_view_box(doc, svgs[3]);
+  ASSERT_TRUE(lower);
+  EXPECT_EQ((*lower)[3], 20);
+  EXPECT_EQ(layout::parse_number_list("10 abc 20 10-5"), (std::vector<float>{10, 20}));
+  EXPECT_TRUE(layout::parse_number_list(" , ,").empty());
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+# TLS: OpenSSL 3 as the TLS library. The trust anchors are the certificates of
+# Debian's ca-certificates package, written as C++ source at build time; the
+# operating system's store is never read at run time.
+find_package(OpenSSL 3 REQUIRED)
+target_link_libraries(ombrix_net PUBLIC OpenSSL::SSL OpenSSL::Crypto)
+set(OMBRIX_CA_CERTIFICATES_DIR /usr/share/ca-certificates/mozilla CACHE PATH
+    "Folder of the PEM trust anchors built into the network stack")
+file(GLOB ombrix_ca_files CONFIGURE_DEPENDS ${OMBRIX_CA_CERTIFICATES_DIR}/*.crt)
+set(root_anchors_cpp ${CMAKE_CURRENT_BINARY_DIR}/root_anchors.cpp)
+add_custom_command(
+  OUTPUT ${root_anchors_cpp}
+  COMMAND ${OMBRIX_NET_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/gen/root_anchors.py
+          ${OMBRIX_CA_CERTIFICATES_DIR} ${root_anchors_cpp}
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/gen/root_anchors.py ${ombrix_ca_files}
+  COMMENT "Generating the built-in trust anchors"
+  VERBATIM)
+target_sources(ombrix_net PRIVATE ${root_anchors_cpp})
+if(TARGET ombrix_net_tests)
+  target_compile_definitions(ombrix_net_tests PRIVATE
+    OMBRIX_CA_CERTIFICATES_DIR="${OMBRIX_CA_CERTIFICATES_DIR}"
+    OMBRIX_OPENSSL="/usr/bin/openssl")
+endif()
+# The pool benchmark starts a loopback nginx through the tests' harness and
+# compares the pool with libcurl.
+if(TARGET ombrix_net_bench)
+  pkg_check_modules(OMBRIX_CURL REQUIRED IMPORTED_TARGET libcurl)
+  target_sources(ombrix_net_bench PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/loopback.cpp)
+  target_link_libraries(ombrix_net_bench PRIVATE PkgConfig::OMBRIX_CURL)
+  target_compile_definitions(ombrix_net_bench PRIVATE OMBRIX_OPENSSL="/usr/bin/openssl")
+endif()
