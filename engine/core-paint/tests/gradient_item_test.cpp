@@ -104,7 +104,9 @@ TEST(Gradients, RadialAndConicForms) {
   for (const Stops& c : radial_cases) {
     auto got = paint::parse_radial_gradient(c.text);
     ASSERT_EQ(got.has_value(), c.want.has_value()) << c.text;
-    if (got) EXPECT_EQ(stops_of(*got), *c.want) << c.text;
+    if (got) {
+      EXPECT_EQ(stops_of(*got), *c.want) << c.text;
+    }
   }
 
   struct Conic {

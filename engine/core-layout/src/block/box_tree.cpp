@@ -11,7 +11,6 @@
 #include "block/style_lookup.h"
 #include "css/computed_style.h"
 #include "layout/counters.h"
-#include "block/node_style.h"
 
 namespace layout {
 

@@ -15,7 +15,6 @@
 #include "layout/box_tree.h"
 #include "css/rule_index.h"
 #include "layout/counters.h"
-#include "block/node_style.h"
 
 namespace layout {
 

@@ -8,7 +8,6 @@
 #include "css/computed_style.h"
 #include "layout/box_tree.h"
 #include "block/white_space.h"
-#include "block/node_style.h"
 
 namespace layout {
 
