@@ -1,6 +1,7 @@
 // Every text the painter reads must give a value or none without a fault:
-// colours (both schemes), filter lists, lengths, positions, stops, keywords
-// and counter texts. The first eight bytes also give a list-item number.
+// colours (both schemes), filter lists, lengths, positions, stops, keywords,
+// counter texts, gradient texts, hints, stop lists, radii and comma lists.
+// The first eight bytes also give a list-item number.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,10 @@
 #include <string_view>
 
 #include "css/style_settings.h"
+#include "paint/color_hints.h"
+#include "paint/gradient_geometry.h"
+#include "paint/gradient_item.h"
+#include "paint/paint_values.h"
 #include "paint/color_parse.h"
 #include "paint/color_spaces.h"
 #include "paint/filter_list.h"
@@ -62,5 +67,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   paint::parse_length(text, 16);
   paint::parse_blend_mode(text);
   paint::counter_marker_text(number, text);
+
+  // Gradient arguments: hints expand to at most fifteen texts each.
+  const std::vector<std::string> pieces = paint::split_arguments(text);
+  const std::vector<std::string> expanded = paint::expand_color_hints(pieces);
+  require(expanded.size() <= pieces.size() * 15);
+  paint::parse_color_stop_list(expanded, false);
+  paint::parse_color_stop_list(pieces, true);
+  paint::radial_gradient_geometry(paint::first_function_argument(text), 200, 100);
+
+  // Gradient images, radii and the list splitter: the pre-pass writes at
+  // most sixteen stops per stop of its input.
+  const std::string spaced = paint::expand_interpolation_space(text);
+  require(spaced.size() <= 300 * (size + 64));
+  paint::gradient_item(text, {0, 0, 120, 80}, {});
+  paint::extract_gradient(text);
+  paint::parse_border_radius(text, 200, 100, 16);
+  paint::split_css_list(text);
+  paint::parse_length_opt(text, 100);
+  paint::parse_length_em(text, 100, 16);
+  paint::resolve_background_position(text, 300, 100, true);
   return 0;
 }

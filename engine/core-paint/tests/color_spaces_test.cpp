@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-namespace {
+namespace color_spaces_test {
 
 using paint::ColorF;
 
@@ -153,4 +153,4 @@ TEST(ColorSpaces, HwbAndDisplayP3) {
   EXPECT_NEAR(p3white.b, 1.0f, 1e-5f);
 }
 
-}  // namespace
+}  // namespace color_spaces_test
