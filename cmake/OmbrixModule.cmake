@@ -79,3 +79,21 @@ function(ombrix_batch_sources target)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${OMBRIX_UNITY_BATCH})
   endif()
 endfunction()
+
+# Build-time table generators run on Debian's own interpreter, which has the
+# Debian Python packages the tables come from (fontTools, hpack, webcolors).
+find_program(OMBRIX_DEBIAN_PYTHON3 NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+
+# ombrix_generated_source(TARGET SCRIPT OUTPUT COMMENT [ARGS <args...>] [DEPENDS <files...>])
+# runs `python3 SCRIPT ARGS... OUTPUT` when the script or a dependency changes
+# and compiles OUTPUT into TARGET.
+function(ombrix_generated_source target script output comment)
+  cmake_parse_arguments(G "" "" "ARGS;DEPENDS" ${ARGN})
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${OMBRIX_DEBIAN_PYTHON3} ${script} ${G_ARGS} ${output}
+    DEPENDS ${script} ${G_DEPENDS}
+    COMMENT "${comment}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${output})
+endfunction()

@@ -2,15 +2,8 @@
 # (python3-fonttools, a Debian Python package, hence the system interpreter).
 # The tests make WOFF and WOFF2 files from Debian's DejaVu fonts with fontTools
 # at test time and compare glyph outlines through FreeType.
-find_program(OMBRIX_DEBIAN_PYTHON3 NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
-set(woff2_tags_cpp ${CMAKE_CURRENT_BINARY_DIR}/woff2_known_tags.cpp)
-add_custom_command(
-  OUTPUT ${woff2_tags_cpp}
-  COMMAND ${OMBRIX_DEBIAN_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/gen/woff2_known_tags.py ${woff2_tags_cpp}
-  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/gen/woff2_known_tags.py
-  COMMENT "Generating the WOFF 2.0 known-tag table"
-  VERBATIM)
-target_sources(ombrix_media PRIVATE ${woff2_tags_cpp})
+ombrix_generated_source(ombrix_media ${CMAKE_CURRENT_SOURCE_DIR}/gen/woff2_known_tags.py
+  ${CMAKE_CURRENT_BINARY_DIR}/woff2_known_tags.cpp "Generating the WOFF 2.0 known-tag table")
 
 if(TARGET ombrix_media_tests)
   find_package(Freetype REQUIRED)

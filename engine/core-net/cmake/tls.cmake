@@ -6,15 +6,9 @@ target_link_libraries(ombrix_net PUBLIC OpenSSL::SSL OpenSSL::Crypto)
 set(OMBRIX_CA_CERTIFICATES_DIR /usr/share/ca-certificates/mozilla CACHE PATH
     "Folder of the PEM trust anchors built into the network stack")
 file(GLOB ombrix_ca_files CONFIGURE_DEPENDS ${OMBRIX_CA_CERTIFICATES_DIR}/*.crt)
-set(root_anchors_cpp ${CMAKE_CURRENT_BINARY_DIR}/root_anchors.cpp)
-add_custom_command(
-  OUTPUT ${root_anchors_cpp}
-  COMMAND ${OMBRIX_NET_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/gen/root_anchors.py
-          ${OMBRIX_CA_CERTIFICATES_DIR} ${root_anchors_cpp}
-  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/gen/root_anchors.py ${ombrix_ca_files}
-  COMMENT "Generating the built-in trust anchors"
-  VERBATIM)
-target_sources(ombrix_net PRIVATE ${root_anchors_cpp})
+ombrix_generated_source(ombrix_net ${CMAKE_CURRENT_SOURCE_DIR}/gen/root_anchors.py
+  ${CMAKE_CURRENT_BINARY_DIR}/root_anchors.cpp "Generating the built-in trust anchors"
+  ARGS ${OMBRIX_CA_CERTIFICATES_DIR} DEPENDS ${ombrix_ca_files})
 if(TARGET ombrix_net_tests)
   target_compile_definitions(ombrix_net_tests PRIVATE
     OMBRIX_CA_CERTIFICATES_DIR="${OMBRIX_CA_CERTIFICATES_DIR}"

@@ -4,7 +4,6 @@ target_link_libraries(ombrix_paint PRIVATE PkgConfig::FREETYPE)
 # The text tests compare glyph records with FreeType's own rendering and make
 # faces cut from DejaVu with fontTools (python3-fonttools, Debian's interpreter).
 if(TARGET ombrix_paint_tests)
-  find_program(OMBRIX_DEBIAN_PYTHON3 NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
   target_link_libraries(ombrix_paint_tests PRIVATE PkgConfig::FREETYPE)
   target_compile_definitions(ombrix_paint_tests PRIVATE
     OMBRIX_DEBIAN_PYTHON3="${OMBRIX_DEBIAN_PYTHON3}"
