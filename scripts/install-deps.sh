@@ -77,8 +77,8 @@ if [ ! -f "$stamp" ] || ! cmp -s "$root/package-lock.json" "$stamp"; then
     const lock = require("./package-lock.json");
     for (const [path, p] of Object.entries(lock.packages))
       if (path.startsWith("node_modules/")) console.log(path.slice(13) + "@" + p.version);' |
-    while read -r spec; do
-      npm pack "$spec" --pack-destination "$tarballs" --loglevel=error >/dev/null
+    while read -r package; do
+      npm pack "$package" --pack-destination "$tarballs" --loglevel=error >/dev/null
     done)
   cp "$root/package-lock.json" "$stamp"
 fi

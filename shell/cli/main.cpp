@@ -74,15 +74,15 @@ base::Result<StoreToolOptions> parse_store_tool_args(int argc, char** argv) {
   return o;
 }
 
-base::Result<std::shared_ptr<shell::CredentialStore>> credential_store_for(const std::string& spec) {
+base::Result<std::shared_ptr<shell::CredentialStore>> credential_store_for(const std::string& choice) {
   using Mode = shell::FakeCredentialStore::Mode;
-  if (spec == "secret") return shell::make_secret_service_store();
-  if (spec == "none") return std::shared_ptr<shell::CredentialStore>(std::make_shared<shell::FakeCredentialStore>(Mode::Empty));
-  if (spec == "hang")
+  if (choice == "secret") return shell::make_secret_service_store();
+  if (choice == "none") return std::shared_ptr<shell::CredentialStore>(std::make_shared<shell::FakeCredentialStore>(Mode::Empty));
+  if (choice == "hang")
     return std::shared_ptr<shell::CredentialStore>(std::make_shared<shell::FakeCredentialStore>(Mode::Hanging));
-  if (spec.starts_with("fake:") && spec.size() > 5)
-    return std::shared_ptr<shell::CredentialStore>(std::make_shared<shell::FileCredentialStore>(spec.substr(5)));
-  return base::fail("unknown credentials " + spec);
+  if (choice.starts_with("fake:") && choice.size() > 5)
+    return std::shared_ptr<shell::CredentialStore>(std::make_shared<shell::FileCredentialStore>(choice.substr(5)));
+  return base::fail("unknown credentials " + choice);
 }
 
 base::Result<std::unique_ptr<storage::Storage>> open_store(const StoreToolOptions& o) {

@@ -361,13 +361,13 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
         compile_stmt(shim_call("__module_get__", std::move(args)), contexts);
         return;
       }
-      for (const auto& spec : im.specs) {
+      for (const auto& specifier : im.specs) {
         std::vector<Expr> args;
         args.emplace_back(expr::Str{im.source});
-        if (spec.imported) args.emplace_back(expr::Str{*spec.imported});
+        if (specifier.imported) args.emplace_back(expr::Str{*specifier.imported});
         else args.emplace_back(expr::Null{});
         Expr call(expr::Call{Box<Expr>(Expr(expr::Ident{"__module_get__"})), std::move(args)});
-        compile_stmt(Stmt(stmt::VarDecl{"const", spec.local, std::move(call)}), contexts);
+        compile_stmt(Stmt(stmt::VarDecl{"const", specifier.local, std::move(call)}), contexts);
       }
       return;
     }

@@ -45,9 +45,9 @@ float measured_cell_width(const LayoutBox& cell, const LayoutBox& table, float e
                                  : intrinsic_sizes(cell, em, styles, measure);
   float w = content + edges;
   if (s) {
-    if (auto spec = specified_cell_width(*s, table.width, min_pass)) {
+    if (auto specified = specified_cell_width(*s, table.width, min_pass)) {
       auto sizing = s->get("box-sizing");
-      float wanted = (sizing && base::trim_white_space(*sizing) == "border-box") ? *spec : *spec + edges;
+      float wanted = (sizing && base::trim_white_space(*sizing) == "border-box") ? *specified : *specified + edges;
       w = std::fmax(w, wanted);
     }
   }
