@@ -55,7 +55,7 @@ if [ ${#missing[@]} -ne 0 ]; then
   [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
   log=$(mktemp)
   if ! { $sudo_cmd apt-get update -qq && DEBIAN_FRONTEND=noninteractive \
-        $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+        $sudo_cmd apt-get install -y -qq -o DPkg::Lock::Timeout=600 --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
     cat "$log"; rm -f "$log"; exit 1
   fi
   rm -f "$log"

@@ -53,6 +53,19 @@ TEST(Layers, FilteredAppliesItsOpsAndDropsEmptyLists) {
       DisplayList{Filtered{{}, {FilterOp::drop_shadow(2, 2, 0, kRed)}}}, 16, 16, {})));
 }
 
+TEST(Layers, FilteredLayerReachesItsPadAndNoFurther) {
+  // Blur 3 pads the layer by ceil(3) + 2 = 5 px: three passes of r = 3 would
+  // spread 9 px, but nothing lands outside the layer.
+  const DisplayList square{SolidRect{Rect{20, 20, 8, 8}, kRed}};
+  const Canvas c = rasterize_transparent(DisplayList{Filtered{square, {FilterOp::make(FilterKind::Blur, 3)}}}, 48, 48, {});
+  EXPECT_GT(px(c, 15, 24)[3], 0);
+  EXPECT_TRUE(clear(c, 14, 24));
+  EXPECT_GT(px(c, 32, 24)[3], 0);
+  EXPECT_TRUE(clear(c, 33, 24));
+  EXPECT_GT(px(c, 24, 15)[3], 0);
+  EXPECT_TRUE(clear(c, 24, 14));
+}
+
 TEST(Layers, BlendedFarOffTheCanvasShowsItsVisiblePart) {
   const DisplayList wide{SolidRect{Rect{-1e6f, 2, 3e6f, 4}, Color{0, 0, 255, 255}}};
   Canvas c = Canvas::new_white(16, 16);
