@@ -93,6 +93,25 @@ TEST(Canvas, RunStoreMatchesThePixelStore) {
   }
 }
 
+// Every source alpha over every translucent destination alpha and channel
+// value, in a run of 255: eight- and four-pixel steps, then single pixels.
+TEST(Canvas, RunStoreOverUniformTranslucentPixelsMatchesThePixelStore) {
+  for (uint32_t da = 0; da < 255; ++da) {
+    std::vector<uint8_t> start;
+    for (uint32_t dc = 0; dc < 256; ++dc)
+      start.insert(start.end(), {static_cast<uint8_t>(dc), static_cast<uint8_t>(255 - dc),
+                                 static_cast<uint8_t>(dc * 7), static_cast<uint8_t>(da)});
+    for (uint32_t sa = 1; sa < 255; ++sa) {
+      const uint32_t color = (sa * 13 % 256) | (255 - sa) << 8 | (sa * 101 % 256) << 16;
+      std::vector<uint8_t> bulk = start, single = start;
+      raster::store_run(bulk.data(), 255, color, sa);
+      for (size_t i = 0; i < 255; ++i)
+        raster::store_over(single.data() + i * 4, color & 0xFF, (color >> 8) & 0xFF, color >> 16, sa);
+      ASSERT_EQ(bulk, single) << "sa " << sa << " da " << da;
+    }
+  }
+}
+
 TEST(Canvas, FillRectTruncatesItsEdges) {
   struct Case {
     const char* name;

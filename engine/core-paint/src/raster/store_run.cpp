@@ -1,14 +1,16 @@
 // The canvas store over runs of pixels of one colour: the same bytes as the
 // per-pixel store, computed in bulk. Opaque colours are copies; over opaque
 // pixels x / 255 is a 16-bit multiply (floor(x / 255) == (x · 0x8081) >> 23
-// for every x < 2^16), four pixels at a time with SSE2; other pixels read
-// per-destination-alpha tables of the colour's results.
+// for every x < 2^16), four pixels at a time with SSE2; so are quads of one
+// translucent destination alpha, with the division by the output alpha a
+// multiply-high; other pixels read per-destination-alpha tables of the colour's results.
 #include <cstring>
+#include <optional>
 
 #include "raster/pixel_store.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace paint::raster {
@@ -83,6 +85,120 @@ class OpaqueQuads {
 #endif
 };
 
+// Blends runs of four pixels that all have destination alpha `da` (0..254)
+// from index i on; returns where it stopped. With D = (255 − sa) · da and
+// oa = sa + D / 255 fixed, each channel is floor((c · sa + floor(D · dc / 255)) / oa).
+// Writing D = 255 · Dq + Dr and c · sa = oa · Aq + Ar keeps every step in
+// 16 bits: floor(D · dc / 255) = Dq · dc + floor(Dr · dc / 255), and the
+// result is Aq + floor((Ar + that) / oa). The division by oa is the
+// multiply-high of Granlund and Montgomery ("Division by invariant integers
+// using multiplication", 1994, figure 4.1), exact for every 16-bit dividend.
+class TranslucentQuads {
+ public:
+  TranslucentQuads(uint32_t r, uint32_t g, uint32_t b, uint32_t sa, uint32_t da) : da_(da) {
+    const uint32_t d = (255 - sa) * da, oa = sa + d / 255;
+    const uint32_t cs[3] = {r * sa, g * sa, b * sa};
+    for (int k = 0; k < 16; ++k) {
+      const uint32_t c = (k & 3) == 3 ? 0 : cs[k & 3];
+      k_.aq[k] = static_cast<uint16_t>(c / oa), k_.ar[k] = static_cast<uint16_t>(c % oa);
+    }
+    k_.dq = static_cast<uint16_t>(d / 255), k_.dr = static_cast<uint16_t>(d % 255);
+    uint32_t l = 0;
+    while ((1u << l) < oa) ++l;
+    k_.magic = static_cast<uint16_t>((65536u * ((1u << l) - oa)) / oa + 1);
+    k_.shift1 = l < 1 ? static_cast<int>(l) : 1;
+    k_.shift2 = l > 1 ? static_cast<int>(l - 1) : 0;
+    k_.alpha = oa << 24, k_.want = da << 24;
+  }
+
+  uint32_t da() const { return da_; }
+
+  size_t blend(uint8_t* px, size_t i, size_t count) const {
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) i = blend_octets_avx2(k_, px, i, count);
+#endif
+#if defined(__SSE2__)
+    i = blend_quads_sse2(k_, px, i, count);
+#endif
+    return i;
+  }
+
+ private:
+  // The constants in 16-bit lanes of two pixels' channels, twice (for 256-bit
+  // registers); the alpha lanes hold zeros.
+  struct Constants {
+    alignas(32) uint16_t aq[16], ar[16];
+    uint16_t dq, dr, magic;
+    int shift1, shift2;
+    uint32_t alpha, want;
+  };
+
+#if defined(__SSE2__)
+  static __m128i channels_sse2(const Constants& k, __m128i dc) {
+    const __m128i aq = _mm_load_si128(reinterpret_cast<const __m128i*>(k.aq));
+    const __m128i ar = _mm_load_si128(reinterpret_cast<const __m128i*>(k.ar));
+    const __m128i part = _mm_srli_epi16(
+        _mm_mulhi_epu16(_mm_mullo_epi16(dc, _mm_set1_epi16(short(k.dr))), _mm_set1_epi16(short(0x8081))), 7);
+    const __m128i z = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(dc, _mm_set1_epi16(short(k.dq))), part), ar);
+    const __m128i t = _mm_mulhi_epu16(z, _mm_set1_epi16(short(k.magic)));
+    const __m128i q = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(_mm_sub_epi16(z, t), k.shift1)), k.shift2);
+    const __m128i sum = _mm_adds_epu16(q, aq);
+    return _mm_sub_epi16(sum, _mm_subs_epu16(sum, _mm_set1_epi16(255)));
+  }
+
+  static size_t blend_quads_sse2(const Constants& k, uint8_t* px, size_t i, size_t count) {
+    const __m128i alpha_lanes = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i want = _mm_set1_epi32(static_cast<int>(k.want)), alpha = _mm_set1_epi32(static_cast<int>(k.alpha));
+    for (; i + 4 <= count; i += 4) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + i * 4));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(v, alpha_lanes), want)) != 0xFFFF) break;
+      const __m128i lo = channels_sse2(k, _mm_unpacklo_epi8(v, _mm_setzero_si128()));
+      const __m128i hi = channels_sse2(k, _mm_unpackhi_epi8(v, _mm_setzero_si128()));
+      const __m128i out = _mm_or_si128(_mm_andnot_si128(alpha_lanes, _mm_packus_epi16(lo, hi)), alpha);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(px + i * 4), out);
+    }
+    return i;
+  }
+#endif
+
+#if defined(__x86_64__)
+  // The same steps eight pixels at a time.
+  [[gnu::target("avx2")]] static __m256i channels_avx2(const Constants& k, __m256i dc) {
+    const __m256i aq = _mm256_load_si256(reinterpret_cast<const __m256i*>(k.aq));
+    const __m256i ar = _mm256_load_si256(reinterpret_cast<const __m256i*>(k.ar));
+    const __m256i part = _mm256_srli_epi16(
+        _mm256_mulhi_epu16(_mm256_mullo_epi16(dc, _mm256_set1_epi16(short(k.dr))), _mm256_set1_epi16(short(0x8081))), 7);
+    const __m256i z =
+        _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(dc, _mm256_set1_epi16(short(k.dq))), part), ar);
+    const __m256i t = _mm256_mulhi_epu16(z, _mm256_set1_epi16(short(k.magic)));
+    const __m256i q = _mm256_srli_epi16(
+        _mm256_add_epi16(t, _mm256_srli_epi16(_mm256_sub_epi16(z, t), k.shift1)), k.shift2);
+    const __m256i sum = _mm256_adds_epu16(q, aq);
+    return _mm256_sub_epi16(sum, _mm256_subs_epu16(sum, _mm256_set1_epi16(255)));
+  }
+
+  [[gnu::target("avx2")]] static size_t blend_octets_avx2(const Constants& k, uint8_t* px, size_t i, size_t count) {
+    const __m256i alpha_lanes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m256i want = _mm256_set1_epi32(static_cast<int>(k.want));
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(k.alpha));
+    for (; i + 8 <= count; i += 8) {
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(px + i * 4));
+      if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(v, alpha_lanes), want)) != -1) break;
+      // unpack and pack both work within 128-bit halves, so the pixel order is kept.
+      const __m256i lo = channels_avx2(k, _mm256_unpacklo_epi8(v, _mm256_setzero_si256()));
+      const __m256i hi = channels_avx2(k, _mm256_unpackhi_epi8(v, _mm256_setzero_si256()));
+      const __m256i out = _mm256_or_si256(_mm256_andnot_si256(alpha_lanes, _mm256_packus_epi16(lo, hi)), alpha);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(px + i * 4), out);
+    }
+    return i;
+  }
+#endif
+
+  Constants k_;
+  uint32_t da_;
+};
+
 }  // namespace
 
 void store_run(uint8_t* px, size_t count, uint32_t color, uint32_t sa) {
@@ -101,6 +217,7 @@ void store_run(uint8_t* px, size_t count, uint32_t color, uint32_t sa) {
   }
   const OpaqueQuads quads(r, g, b, sa);
   ColorTables* tables = nullptr;
+  std::optional<TranslucentQuads> translucent;
   const uint32_t key = (color & 0xFFFFFF) | sa << 24;
   size_t i = 0;
   bool try_quads = true;  // again after each opaque pixel
@@ -115,6 +232,11 @@ void store_run(uint8_t* px, size_t count, uint32_t color, uint32_t sa) {
     try_quads = da == 255;
     if (da == 255 || count < 64) {
       store_over(p, r, g, b, sa);
+      continue;
+    }
+    if (!translucent || translucent->da() != da) translucent.emplace(r, g, b, sa, da);
+    if (const size_t j = translucent->blend(px, i - 1, count); j > i - 1) {
+      i = j;
       continue;
     }
     if (!tables) {
