@@ -7,6 +7,10 @@ expect_out "sha384 of nothing" \
 if command -v openssl >/dev/null; then
   f=$(mktemp); head -c 100003 "$CLI" > "$f"
   expect_out "sha512 like openssl" "$(openssl dgst -sha512 -r "$f" | cut -d' ' -f1)" "$CLI" digest sha512 "$f"
+  # Longer than three of the 1 MiB pieces the file is read in.
+  head -c 3145733 /dev/urandom > "$f"
+  expect_out "sha256 over pieces like openssl" "$(openssl dgst -sha256 -r "$f" | cut -d' ' -f1)" "$CLI" digest sha256 "$f"
+  expect_out "sha384 over pieces like openssl" "$(openssl dgst -sha384 -r "$f" | cut -d' ' -f1)" "$CLI" digest sha384 "$f"
   rm -f "$f"
 fi
 expect_fail "digest unknown algorithm" "$CLI" digest md5

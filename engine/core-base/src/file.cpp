@@ -3,19 +3,25 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace base {
 
-Result<std::string> read_file(const std::string& path) {
+Result<void> read_file_pieces(const std::string& path, const std::function<void(std::string_view)>& piece) {
   FILE* f = (path.empty() || path == "-") ? stdin : std::fopen(path.c_str(), "rb");
   if (f == nullptr) return fail("cannot open " + path + ": " + std::strerror(errno));
-  std::string out;
-  char buf[1 << 16];
+  std::unique_ptr<char[]> buf(new char[1 << 20]);
   size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  while ((n = std::fread(buf.get(), 1, 1 << 20, f)) > 0) piece(std::string_view(buf.get(), n));
   bool bad = std::ferror(f) != 0;
   if (f != stdin) std::fclose(f);
   if (bad) return fail("cannot read " + path);
+  return {};
+}
+
+Result<std::string> read_file(const std::string& path) {
+  std::string out;
+  if (auto r = read_file_pieces(path, [&](std::string_view bytes) { out.append(bytes); }); !r) return fail(r.error());
   return out;
 }
 

@@ -1,21 +1,24 @@
 // Digest selection by algorithm (FIPS 180-4 §5.3.4, §5.3.5 initial values).
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
 #include "security/digest.h"
+#include "security/hasher.h"
+#include "sha2_blocks.h"
 
 namespace security {
 
-namespace {
-
-constexpr std::array<uint64_t, 8> kSha384Initial = {
+const std::array<uint64_t, 8> kSha384Initial = {
     0xcbbb9d5dc1059ed8, 0x629a292a367cd507, 0x9159015a3070dd17, 0x152fecd8f70e5939,
     0x67332667ffc00b31, 0x8eb44a8768581511, 0xdb0c2e0d64f98fa7, 0x47b5481dbefa4fa4,
 };
-constexpr std::array<uint64_t, 8> kSha512Initial = {
+const std::array<uint64_t, 8> kSha512Initial = {
     0x6a09e667f3bcc908, 0xbb67ae8584caa73b, 0x3c6ef372fe94f82b, 0xa54ff53a5f1d36f1,
     0x510e527fade682d1, 0x9b05688c2b3e6c1f, 0x1f83d9abfb41bd6b, 0x5be0cd19137e2179,
 };
+
+namespace {
 
 Bytes big_endian_words(const std::array<uint64_t, 8>& state, size_t words) {
   Bytes out(words * 8);
@@ -47,6 +50,48 @@ Bytes digest(HashAlgorithm algorithm, ByteView message) {
     default:
       return big_endian_words(sha512_core(kSha512Initial, message), 8);
   }
+}
+
+Hasher::Hasher(HashAlgorithm algorithm)
+    : algorithm_(algorithm), block_size_(algorithm == HashAlgorithm::Sha256 ? 64 : 128) {
+  if (algorithm == HashAlgorithm::Sha256) std::memcpy(state256_.data(), kSha256Initial, sizeof kSha256Initial);
+  else state512_ = algorithm == HashAlgorithm::Sha384 ? kSha384Initial : kSha512Initial;
+}
+
+void Hasher::update(ByteView bytes) {
+  length_ += bytes.size();
+  auto compress = [this](const uint8_t* data, size_t blocks) {
+    if (block_size_ == 64) sha256_blocks(state256_.data(), data, blocks);
+    else sha512_blocks(state512_, data, blocks);
+  };
+  if (buffered_ > 0) {
+    const size_t take = std::min(block_size_ - buffered_, bytes.size());
+    std::memcpy(buffer_.data() + buffered_, bytes.data(), take);
+    buffered_ += take, bytes.remove_prefix(take);
+    if (buffered_ < block_size_) return;
+    compress(buffer_.data(), 1);
+    buffered_ = 0;
+  }
+  // Whole blocks straight from the caller's bytes.
+  const size_t whole = bytes.size() / block_size_;
+  compress(bytes.data(), whole);
+  bytes.remove_prefix(whole * block_size_);
+  std::memcpy(buffer_.data(), bytes.data(), bytes.size());
+  buffered_ = bytes.size();
+}
+
+Bytes Hasher::finish() {
+  if (block_size_ == 64) {
+    sha256_pad(state256_.data(), buffer_.data(), buffered_, length_, sha256_blocks);
+    Bytes out(32);
+    for (int i = 0; i < 8; ++i) {
+      const uint32_t be = std::byteswap(state256_[i]);
+      std::memcpy(out.data() + 4 * i, &be, 4);
+    }
+    return out;
+  }
+  sha512_pad(state512_, buffer_.data(), buffered_, length_);
+  return big_endian_words(state512_, algorithm_ == HashAlgorithm::Sha384 ? 6 : 8);
 }
 
 std::string hex_encode(ByteView bytes) {

@@ -9,6 +9,7 @@
 
 #include "security/digest.h"
 #include "sha256_portable.h"
+#include "sha2_blocks.h"
 #include "sha2_rounds.h"
 
 namespace security {
@@ -27,9 +28,6 @@ alignas(16) constexpr uint32_t kSha256RoundConstants[64] = {
     0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2,
 };
 
-// FIPS 180-4 §5.3.3.
-constexpr uint32_t kInitial[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                                  0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
 
 uint32_t load_be32(const uint8_t* p) {
   uint32_t v;
@@ -105,20 +103,10 @@ Compress pick_compress() {
 
 std::array<uint8_t, 32> sha256_using(Compress compress, ByteView message) {
   uint32_t state[8];
-  std::memcpy(state, kInitial, sizeof state);
+  std::memcpy(state, kSha256Initial, sizeof state);
   const size_t whole = message.size() / 64;
   compress(state, message.data(), whole);
-
-  // The tail, 0x80, zeros to 56 mod 64, and the bit length big-endian.
-  uint8_t tail[128] = {};
-  const size_t rest = message.size() - whole * 64;
-  if (rest) std::memcpy(tail, message.data() + whole * 64, rest);
-  tail[rest] = 0x80;
-  const size_t tail_size = rest < 56 ? 64 : 128;
-  const uint64_t bits = static_cast<uint64_t>(message.size()) * 8;
-  for (int i = 0; i < 8; ++i) tail[tail_size - 1 - i] = static_cast<uint8_t>(bits >> (8 * i));
-  compress(state, tail, tail_size / 64);
-
+  sha256_pad(state, message.data() + whole * 64, message.size() - whole * 64, message.size(), compress);
   std::array<uint8_t, 32> out;
   for (int i = 0; i < 8; ++i) {
     uint32_t be = std::byteswap(state[i]);
@@ -128,6 +116,12 @@ std::array<uint8_t, 32> sha256_using(Compress compress, ByteView message) {
 }
 
 }  // namespace
+
+// FIPS 180-4 §5.3.3.
+const uint32_t kSha256Initial[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                                    0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+
+void sha256_blocks(uint32_t state[8], const uint8_t* data, size_t blocks) { pick_compress()(state, data, blocks); }
 
 std::array<uint8_t, 32> sha256(ByteView message) { return sha256_using(pick_compress(), message); }
 

@@ -13,20 +13,26 @@ struct Sha2Shifts {
 
 template <class Word, int Rounds, Sha2Shifts S>
 void sha2_compress(Word state[8], const Word block[16], const Word* k) {
-  Word w[Rounds];
+  // The message schedule kept as a ring of its last sixteen words, extended
+  // as the rounds need them.
+  Word w[16];
   for (int t = 0; t < 16; ++t) w[t] = block[t];
-  for (int t = 16; t < Rounds; ++t) {
-    const Word s0 = std::rotr(w[t - 15], S.small0[0]) ^ std::rotr(w[t - 15], S.small0[1]) ^ (w[t - 15] >> S.small0[2]);
-    const Word s1 = std::rotr(w[t - 2], S.small1[0]) ^ std::rotr(w[t - 2], S.small1[1]) ^ (w[t - 2] >> S.small1[2]);
-    w[t] = w[t - 16] + s0 + w[t - 7] + s1;
-  }
   Word a = state[0], b = state[1], c = state[2], d = state[3];
   Word e = state[4], f = state[5], g = state[6], h = state[7];
+  // Unrolled by sixteen, the ring indices are constants and the eight-word
+  // rotation is renaming rather than moves.
+#pragma GCC unroll 16
   for (int t = 0; t < Rounds; ++t) {
+    if (t >= 16) {
+      const Word w15 = w[(t - 15) & 15], w2 = w[(t - 2) & 15];
+      const Word s0 = std::rotr(w15, S.small0[0]) ^ std::rotr(w15, S.small0[1]) ^ (w15 >> S.small0[2]);
+      const Word s1 = std::rotr(w2, S.small1[0]) ^ std::rotr(w2, S.small1[1]) ^ (w2 >> S.small1[2]);
+      w[t & 15] += s0 + w[(t - 7) & 15] + s1;
+    }
     const Word big1 = std::rotr(e, S.big1[0]) ^ std::rotr(e, S.big1[1]) ^ std::rotr(e, S.big1[2]);
     const Word big0 = std::rotr(a, S.big0[0]) ^ std::rotr(a, S.big0[1]) ^ std::rotr(a, S.big0[2]);
-    const Word t1 = h + big1 + ((e & f) ^ (~e & g)) + k[t] + w[t];
-    const Word t2 = big0 + ((a & b) ^ (a & c) ^ (b & c));
+    const Word t1 = h + big1 + (g ^ (e & (f ^ g))) + k[t] + w[t & 15];  // Ch(e, f, g)
+    const Word t2 = big0 + ((a & b) | (c & (a | b)));                   // Maj(a, b, c)
     h = g;
     g = f;
     f = e;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "security/digest.h"
+#include "sha2_blocks.h"
 #include "sha2_rounds.h"
 
 namespace security {
@@ -36,7 +37,7 @@ uint64_t load_be64(const uint8_t* p) {
   return std::byteswap(v);
 }
 
-void compress(std::array<uint64_t, 8>& state, const uint8_t* data, size_t blocks) {
+void compress_portable(std::array<uint64_t, 8>& state, const uint8_t* data, size_t blocks) {
   constexpr Sha2Shifts kShifts{{1, 8, 7}, {19, 61, 6}, {28, 34, 39}, {14, 18, 41}};
   for (; blocks > 0; --blocks, data += 128) {
     uint64_t block[16];
@@ -45,26 +46,41 @@ void compress(std::array<uint64_t, 8>& state, const uint8_t* data, size_t blocks
   }
 }
 
+// The same rounds where the CPU has BMI2: its rotate leaves its source intact,
+// which saves a move in every Σ and σ.
+__attribute__((target("bmi2"), flatten)) void compress_bmi2(std::array<uint64_t, 8>& state, const uint8_t* data,
+                                                           size_t blocks) {
+  compress_portable(state, data, blocks);
+}
+
+void compress(std::array<uint64_t, 8>& state, const uint8_t* data, size_t blocks) {
+  static const bool bmi2 = __builtin_cpu_supports("bmi2");
+  if (bmi2) compress_bmi2(state, data, blocks);
+  else compress_portable(state, data, blocks);
+}
+
 }  // namespace
 
-std::array<uint64_t, 8> sha512_core(const std::array<uint64_t, 8>& initial, ByteView message) {
-  std::array<uint64_t, 8> state = initial;
-  const size_t whole = message.size() / 128;
-  compress(state, message.data(), whole);
+void sha512_blocks(std::array<uint64_t, 8>& state, const uint8_t* data, size_t blocks) { compress(state, data, blocks); }
 
-  // The tail, 0x80, zeros to 112 mod 128, and the 128-bit bit length big-endian.
+void sha512_pad(std::array<uint64_t, 8>& state, const uint8_t* rest, size_t rest_size, uint64_t length) {
   uint8_t tail[256] = {};
-  const size_t rest = message.size() - whole * 128;
-  if (rest) std::memcpy(tail, message.data() + whole * 128, rest);
-  tail[rest] = 0x80;
-  const size_t tail_size = rest < 112 ? 128 : 256;
-  const uint64_t length = message.size();
+  if (rest_size) std::memcpy(tail, rest, rest_size);
+  tail[rest_size] = 0x80;
+  const size_t tail_size = rest_size < 112 ? 128 : 256;
   const uint64_t high = length >> 61, low = length << 3;
   for (int i = 0; i < 8; ++i) {
     tail[tail_size - 1 - i] = static_cast<uint8_t>(low >> (8 * i));
     tail[tail_size - 9 - i] = static_cast<uint8_t>(high >> (8 * i));
   }
   compress(state, tail, tail_size / 128);
+}
+
+std::array<uint64_t, 8> sha512_core(const std::array<uint64_t, 8>& initial, ByteView message) {
+  std::array<uint64_t, 8> state = initial;
+  const size_t whole = message.size() / 128;
+  compress(state, message.data(), whole);
+  sha512_pad(state, message.data() + whole * 128, message.size() - whole * 128, message.size());
   return state;
 }
 

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "security/digest.h"
+#include "security/hasher.h"
 #include "sha256_portable.h"
 
 namespace {
@@ -52,6 +53,30 @@ TEST(Digest, MatchesOpenSslOnALargeInput) {
   for (char& c : message) c = static_cast<char>(rng());
   for (HashAlgorithm a : {HashAlgorithm::Sha256, HashAlgorithm::Sha384, HashAlgorithm::Sha512})
     EXPECT_EQ(our_hex(a, message), openssl_hex(a, message));
+}
+
+// The message in pieces whose sizes straddle block edges: every split gives
+// the one-shot digest.
+TEST(Hasher, PiecesGiveTheWholeMessagesDigest) {
+  std::mt19937 rng(5);
+  std::string message(40000, '\0');
+  for (char& c : message) c = static_cast<char>(rng());
+  const size_t sizes[] = {0, 1, 55, 56, 63, 64, 65, 111, 112, 127, 128, 129, 1000, 4096};
+  for (HashAlgorithm a : {HashAlgorithm::Sha256, HashAlgorithm::Sha384, HashAlgorithm::Sha512}) {
+    for (size_t first : sizes) {
+      security::Hasher h(a);
+      size_t at = 0, k = 0;
+      for (size_t piece = first; at < message.size(); piece = sizes[++k % std::size(sizes)] + (rng() % 3)) {
+        const size_t n = std::min(piece, message.size() - at);
+        h.update(std::string_view(message).substr(at, n));
+        at += n;
+      }
+      const security::Bytes d = h.finish();
+      ASSERT_EQ(security::hex_encode(security::ByteView(d.data(), d.size())), openssl_hex(a, message)) << first;
+    }
+    security::Hasher empty(a);
+    EXPECT_EQ(empty.finish(), security::digest(a, ""));
+  }
 }
 
 TEST(Digest, SizesAndSelection) {
