@@ -1,4 +1,5 @@
-// Parsing 100,000 varied URLs, absolute and relative.
+// Parsing 100,000 varied URLs, absolute and relative, and 100,000 shaped like
+// the requests a page makes.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -44,6 +45,63 @@ void BM_ParseAbsolute(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * urls.size()));
 }
 BENCHMARK(BM_ParseAbsolute)->Unit(benchmark::kMillisecond);
+
+// Request URLs as a page's subresources and trackers ask for them: https
+// hosts with subdomains, file paths, key=value queries with encoded values;
+// one in ten of another shape (an address, userinfo, a non-ASCII host).
+std::vector<std::string> request_urls(size_t count) {
+  const char* hosts[] = {"www.google-analytics.com", "cdn.jsdelivr.net", "fonts.gstatic.com", "static.xx.fbcdn.net",
+                         "i.ytimg.com", "www.example.org", "pagead2.googlesyndication.com", "ajax.googleapis.com",
+                         "cdnjs.cloudflare.com", "connect.facebook.net", "s3.amazonaws.com", "img.news-site.co.uk",
+                         "api.weather.example", "tracker.ads-network.io", "static.cdn-host.net", "en.wikipedia.org"};
+  const char* words[] = {"static", "js", "css", "img", "v3", "npm", "dist", "assets", "2024", "user_uploads",
+                         "thumb-large", "bootstrap@5.3.0", "rsrc.php", "vi", "dQw4w9WgXcQ", "s", "roboto", "v30"};
+  const char* files[] = {"app.min.js", "style.css", "logo.png", "hqdefault.jpg", "KFOmCnqEu92Fr1Mu4mxK.woff2",
+                         "collect", "pixel.gif", "index.html", "bundle.8f3a2c.js", "sprite.svg"};
+  const char* keys[] = {"v", "t", "tid", "cid", "dl", "ul", "sqp", "rs", "_s", "utm_source", "id", "w"};
+  const char* values[] = {"1", "pageview", "UA-12345-1", "555.1234567890", "https%3A%2F%2Fexample.com%2Fpage",
+                          "en-us", "-oaymwE", "AOn4CLB", "newsletter", "640"};
+  const char* others[] = {"http://127.0.0.1:8080/status", "https://user:pw@private.example.com/", "http://[::1]/x",
+                          "https://b\xC3\xBC" "cher.de/katalog", "https://example.com/a/../b/./c"};
+  std::vector<std::string> out;
+  out.reserve(count);
+  uint32_t seed = 987;
+  auto pick = [&](size_t n) {
+    seed = seed * 1103515245 + 12345;
+    return (seed >> 16) % n;
+  };
+  while (out.size() < count) {
+    if (pick(10) == 0) {
+      out.emplace_back(others[pick(std::size(others))]);
+      continue;
+    }
+    std::string u = pick(8) == 0 ? "http://" : "https://";
+    u += hosts[pick(std::size(hosts))];
+    for (size_t i = pick(4); i > 0; --i) u += std::string("/") + words[pick(std::size(words))];
+    u += std::string("/") + files[pick(std::size(files))];
+    for (size_t i = pick(6), first = 1; i > 0; --i, first = 0)
+      u += std::string(first ? "?" : "&") + keys[pick(std::size(keys))] + "=" + values[pick(std::size(values))];
+    if (pick(10) == 0) u += "#top";
+    out.push_back(std::move(u));
+  }
+  return out;
+}
+
+void BM_ParseRequestUrls(benchmark::State& state) {
+  const std::vector<std::string> urls = request_urls(100000);
+  for (auto _ : state)
+    for (const std::string& u : urls) benchmark::DoNotOptimize(url::parse(u));
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * urls.size()));
+}
+BENCHMARK(BM_ParseRequestUrls)->Unit(benchmark::kMillisecond);
+
+void BM_ParseAndSerializeRequestUrls(benchmark::State& state) {
+  const std::vector<std::string> urls = request_urls(100000);
+  for (auto _ : state)
+    for (const std::string& u : urls) benchmark::DoNotOptimize(url::parse(u)->serialize());
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * urls.size()));
+}
+BENCHMARK(BM_ParseAndSerializeRequestUrls)->Unit(benchmark::kMillisecond);
 
 void BM_ParseRelative(benchmark::State& state) {
   const std::optional<url::Url> base = url::parse("https://www.example.com/dir/sub/page.html?x=1");

@@ -6,6 +6,7 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "url/url.h"
+#include "common_shape.h"
 
 namespace url {
 
@@ -562,6 +563,11 @@ void shorten_path(Url& url) {
 }
 
 std::optional<Url> parse(std::string_view input, const Url* base) {
+  if (Url url; parse_common_shape(input, url)) return url;
+  return parse_with_state_machine(input, base);
+}
+
+std::optional<Url> parse_with_state_machine(std::string_view input, const Url* base) {
   // The code-point array is kept per thread, so that parsing allocates only
   // for the record it returns.
   thread_local std::u32string scratch;
