@@ -65,6 +65,8 @@ std::optional<OutlineRing> read_outline(const css::ComputedStyle& style, Color d
   if (auto value = style.get("outline-color")) color = parse_css_color(*value);
   if (!color) {
     first_outline_token(shorthand, [&](std::string_view token) {
+      // Style keywords and lengths are no colours: skip the colour reader.
+      if (is_outline_style_keyword(token) || parse_length(token, em)) return false;
       color = parse_css_color(token);
       return color.has_value();
     });
