@@ -59,6 +59,26 @@ TEST(LayoutBox, CopiesDeepAndSharesPayloads) {
   EXPECT_EQ(copy.payload_a.data.get(), parent.payload_a.data.get());
 }
 
+TEST(LayoutBox, MoveAssignKeepsPainterInputs) {
+  LayoutBox source;
+  source.image = layout::BoxBitmap{std::make_shared<const std::vector<std::uint8_t>>(4, 9), 1, 1};
+  source.background_image = source.image;
+  source.mask_image = source.image;
+  source.replaced = 1;
+  source.inline_alt = 1;
+  source.no_decor = 1;
+  LayoutBox copy = source;
+  EXPECT_EQ(copy.image->rgba.get(), source.image->rgba.get());
+  LayoutBox target;
+  target = std::move(copy);
+  ASSERT_TRUE(target.image && target.background_image && target.mask_image);
+  EXPECT_EQ(target.image->width, 1u);
+  EXPECT_EQ(target.mask_image->rgba.get(), source.image->rgba.get());
+  EXPECT_EQ(target.replaced, 1u);
+  EXPECT_EQ(target.inline_alt, 1);
+  EXPECT_EQ(target.no_decor, 1);
+}
+
 TEST(LayoutBox, MoveAssignFromOwnDescendant) {
   LayoutBox root;
   LayoutBox middle;

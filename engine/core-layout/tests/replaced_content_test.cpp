@@ -79,6 +79,40 @@ TEST(ReplacedContent, SizesReplacedElements) {
   }
 }
 
+TEST(ReplacedContent, MarksImagesAndWidgetsReplaced) {
+  struct FlagCase {
+    const char* html;
+    const char* tag;
+    bool replaced;
+  };
+  const FlagCase cases[] = {
+      {"<img alt=a>", "img", true},
+      {"<svg></svg>", "svg", true},
+      {"<video></video>", "video", true},
+      {"<iframe></iframe>", "iframe", true},
+      {"<progress></progress>", "progress", true},
+      {"<meter></meter>", "meter", true},
+      {"<input type=checkbox>", "input", true},
+      {"<input type=range>", "input", true},
+      {"<input type=color>", "input", true},
+      {"<input type=file>", "input", true},
+      {"<input type=text>", "input", false},
+      {"<input type=date>", "input", false},
+      {"<select><option>a</select>", "select", false},
+      {"<div>text</div>", "div", false},
+  };
+  for (const FlagCase& c : cases) {
+    SCOPED_TRACE(c.html);
+    auto page = build_page(c.html);
+    const layout::LayoutBox* box = find_tag(page.root, c.tag);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->replaced != 0, c.replaced);
+    EXPECT_FALSE(box->image || box->background_image || box->mask_image);
+    EXPECT_EQ(box->inline_alt, 0);
+    EXPECT_EQ(box->no_decor, 0);
+  }
+}
+
 TEST(ReplacedContent, EmbeddedElementsHaveNoContentButImagesDo) {
   auto page = build_page("<svg><text>t</text></svg><video>v</video><img alt=a>",
                          "svg::before,video::after,img::before{content:'x'}");

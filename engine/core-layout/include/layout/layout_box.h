@@ -31,6 +31,14 @@ struct BoxPayload {
   std::shared_ptr<const void> data;
 };
 
+// Decoded RGBA8 pixels (rows top down, straight alpha) that every copy of a
+// box shares.
+struct BoxBitmap {
+  std::shared_ptr<const std::vector<std::uint8_t>> rgba;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+
 struct Rect {
   float x = 0;
   float y = 0;
@@ -75,6 +83,17 @@ struct LayoutBox {
   std::uint8_t space_before = 0;
   std::uint8_t preformatted_wrap = 0;
   BoxKind kind = BoxKind::Block;
+  // Painter inputs the engine front end fills after layout: the decoded
+  // "background-image" and "mask-image", and a replaced element's image at
+  // its natural size.
+  std::optional<BoxBitmap> background_image;
+  std::optional<BoxBitmap> mask_image;
+  std::optional<BoxBitmap> image;
+  std::uint32_t replaced = 0;   // non-zero for images and widgets
+  std::uint8_t inline_alt = 0;  // the alternative text shows as text, not as a placeholder frame
+  // Suppresses the bitmap background, the background colour with its ring,
+  // the mask bitmap and the borders.
+  std::uint8_t no_decor = 0;
 
   LayoutBox() = default;
   LayoutBox(const LayoutBox& other);  // deep copy; payload pointers shared

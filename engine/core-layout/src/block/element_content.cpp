@@ -204,20 +204,26 @@ std::optional<LayoutBox> element_content_at(const BoxBuild& build, dom::NodeId n
     box.rowspan = span_attribute(doc, node, "rowspan", kMaxRowspan);
   } else if (tag == "img") {
     fill_image_box(box, doc, node, style);
+    box.replaced = 1;
   } else if (tag == "svg" || tag == "video" || tag == "audio" || tag == "canvas" || tag == "iframe") {
     fill_embedded_box(box, doc, node, style);
+    box.replaced = 1;
     return box;
   } else if (tag == "select") {
     fill_select_box(box, doc, node, style);
     return box;
   } else if (tag == "progress") {
     fill_progress_box(box, doc, node, style);
+    box.replaced = 1;
     return box;
   } else if (tag == "meter") {
     fill_meter_box(box, doc, node, style);
+    box.replaced = 1;
     return box;
   } else if (tag == "input" || tag == "textarea") {
     if (!fill_text_control_box(box, doc, node, style, build.styles)) return std::nullopt;
+    // The widgets (toggles, range, colour, file) are the controls with a natural size.
+    box.replaced = box.intrinsic_size ? 1 : 0;
   }
   std::uint8_t child_mode = mode;
   if (style)

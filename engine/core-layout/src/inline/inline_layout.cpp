@@ -373,6 +373,7 @@ LayoutBox replaced_fragment(const InlineItem& item, const LineContext& lc, const
   f.intrinsic_size = std::pair{r.width, r.height};
   f.payload_a = item.drawing;
   f.image_missing = item.image_missing;
+  f.replaced = 1;
   return f;
 }
 
@@ -584,6 +585,7 @@ float layout_inline_content(BlockContext& ctx) {
       f.paint_hint = it.replaced->label;
       f.payload_a = it.drawing;
       f.image_missing = it.image_missing;
+      f.replaced = 1;
       float_boxes.push_back(std::move(f));
       lowest_float = std::fmax(lowest_float, top + h);
     }

@@ -78,6 +78,12 @@ LayoutBox& LayoutBox::operator=(LayoutBox&& other) noexcept {
   space_before = other_fields.space_before;
   preformatted_wrap = other_fields.preformatted_wrap;
   kind = other_fields.kind;
+  background_image = std::move(other_fields.background_image);
+  mask_image = std::move(other_fields.mask_image);
+  image = std::move(other_fields.image);
+  replaced = other_fields.replaced;
+  inline_alt = other_fields.inline_alt;
+  no_decor = other_fields.no_decor;
   return *this;
 }
 

@@ -15,6 +15,9 @@ class PixelBuffer {
  public:
   PixelBuffer() = default;
   explicit PixelBuffer(std::vector<uint8_t> bytes);
+  // Refers to bytes another owner keeps (a box's decoded image) without
+  // copying them.
+  explicit PixelBuffer(std::shared_ptr<const std::vector<uint8_t>> shared);
 
   std::span<const uint8_t> bytes() const;
   const uint8_t* data() const { return bytes().data(); }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "color/css_text.h"
+#include "css/computed_style.h"
 
 namespace paint {
 
@@ -31,31 +32,43 @@ std::optional<std::int32_t> read_z_index(std::string_view text) {
 
 }  // namespace
 
-std::int32_t stacking_key(const css::StyleTable& styles, const layout::LayoutBox& parent, std::size_t index) {
-  const layout::LayoutBox& child = parent.children.at(index);
-  if (!child.node) return 0;
-  auto style = styles.find(*child.node);
-  if (style == styles.end()) return 0;
-  auto position = style->second.get("position");
+std::int32_t stacking_key_of_style(const css::ComputedStyle* style) {
+  if (!style) return 0;
+  auto position = style->get("position");
   if (!position) return 0;
   const std::string_view p = trim_css(*position);
   if (p != "fixed" && p != "sticky" && p != "absolute" && p != "relative") return 0;
-  auto z = style->second.get("z-index");
+  auto z = style->get("z-index");
   if (!z) return 0;
   return read_z_index(trim_css(*z)).value_or(0);
 }
 
-std::vector<std::size_t> stacking_order(const css::StyleTable& styles, const layout::LayoutBox& parent) {
-  const std::size_t n = parent.children.size();
-  std::vector<std::size_t> order(n);
+std::int32_t stacking_key(const css::StyleTable& styles, const layout::LayoutBox& parent, std::size_t index) {
+  const layout::LayoutBox& child = parent.children.at(index);
+  if (!child.node) return 0;
+  auto style = styles.find(*child.node);
+  return style == styles.end() ? 0 : stacking_key_of_style(&style->second);
+}
+
+std::vector<std::size_t> stacking_order_of_keys(const std::vector<std::int32_t>& keys) {
+  std::vector<std::size_t> order(keys.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
-  std::size_t first_keyed = 0;
-  while (first_keyed < n && stacking_key(styles, parent, first_keyed) == 0) ++first_keyed;
-  if (first_keyed == n) return order;
-  std::vector<std::int32_t> keys(n);
-  for (std::size_t i = 0; i < n; ++i) keys[i] = i < first_keyed ? 0 : stacking_key(styles, parent, i);
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
   return order;
+}
+
+std::vector<std::size_t> stacking_order(const css::StyleTable& styles, const layout::LayoutBox& parent) {
+  const std::size_t n = parent.children.size();
+  std::size_t first_keyed = 0;
+  while (first_keyed < n && stacking_key(styles, parent, first_keyed) == 0) ++first_keyed;
+  if (first_keyed == n) {
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    return order;
+  }
+  std::vector<std::int32_t> keys(n);
+  for (std::size_t i = first_keyed; i < n; ++i) keys[i] = stacking_key(styles, parent, i);
+  return stacking_order_of_keys(keys);
 }
 
 }  // namespace paint

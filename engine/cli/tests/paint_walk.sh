@@ -1,0 +1,58 @@
+# display-list: the display list of a page or of a box tree given as JSON.
+. "$(dirname "$0")/lib.sh"
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+
+# Three children, the second behind the others (z-index -1), an anonymous
+# block, opacity on the first; outlines name the boxes.
+cat > "$dir/stack.json" <<'JSON'
+{"tag": "#document", "width": 100, "height": 60, "children": [
+  {"node": 1, "x": 0, "y": 0, "width": 10, "height": 10},
+  {"node": 2, "x": 20, "y": 0, "width": 10, "height": 10},
+  {"node": null, "x": 0, "y": 20, "width": 100, "height": 10,
+   "children": [{"node": 3, "x": 40, "y": 20, "width": 10, "height": 10, "border": [1, 1, 1, 1]}]}],
+ "styles": {
+  "1": {"outline": "1px solid rgb(1,0,0)", "opacity": "0.5"},
+  "2": {"outline": "solid 2px rgb(2,0,0)", "position": "relative", "z-index": "-1"},
+  "3": {"outline-style": "solid", "outline-width": "1px", "color": "rgb(3,0,0)"}}}
+JSON
+first_items() { "$CLI" display-list --boxes "$dir/stack.json" | awk 'NR % 4 == 1'; }
+expect_out "stacking order and opacity" "SolidRect { rect: Rect { x: 18.0, y: -2.0, width: 14.0, height: 2.0 }, color: Color { r: 2, g: 0, b: 0, a: 255 } }
+SolidRect { rect: Rect { x: -1.0, y: -1.0, width: 12.0, height: 1.0 }, color: Color { r: 1, g: 0, b: 0, a: 127 } }
+SolidRect { rect: Rect { x: 38.0, y: 18.0, width: 14.0, height: 1.0 }, color: Color { r: 3, g: 0, b: 0, a: 255 } }" first_items
+expect_out "the list reads back" "$("$CLI" display-list --boxes "$dir/stack.json")" \
+  sh -c "\"$CLI\" display-list --boxes \"$dir/stack.json\" | \"$CLI\" dl"
+
+# A page: the paragraph fades once with everything in it, the link's runs
+# get their own ring.
+cat > "$dir/page.html" <<'HTML'
+<p style="opacity:.5; outline: 2px solid red; margin: 0">text <a href=x style="outline:1px solid blue">link</a></p>
+HTML
+expect_out "page outlines" "8 4" sh -c "\"$CLI\" display-list \"$dir/page.html\" --width 400 | grep -c 'a: 127 }' | tr '\n' ' '; \"$CLI\" display-list \"$dir/page.html\" --width 400 --measure ahem | grep -c 'b: 255, a: 127'"
+
+# Bitmaps print as their digest with --pixels md5.
+cat > "$dir/image.json" <<'JSON'
+{"node": 1, "width": 4, "height": 4, "image": {"width": 2, "height": 1, "rgba": [1, 2, 3, 4]},
+ "styles": {"1": {"outline": "1px solid red"}}}
+JSON
+expect_out "a fixture bitmap" "4" sh -c "\"$CLI\" display-list --boxes \"$dir/image.json\" --pixels md5 | wc -l | tr -d ' '"
+
+expect_fail "no width" "$CLI" display-list "$dir/page.html"
+expect_fail "bad measure" "$CLI" display-list "$dir/page.html" --width 10 --measure exact
+expect_fail "bad pixels" "$CLI" display-list --boxes "$dir/stack.json" --pixels sha
+expect_fail "css with boxes" "$CLI" display-list --boxes "$dir/stack.json" --css "$dir/page.html"
+printf '{"node": 1, "colour": 3}' > "$dir/unknown.json"
+expect_fail "unknown field" "$CLI" display-list --boxes "$dir/unknown.json"
+printf '{"node": 1, "children": [' > "$dir/broken.json"
+expect_fail "broken json" "$CLI" display-list --boxes "$dir/broken.json"
+printf '{"node": "1::after-all"}' > "$dir/node.json"
+expect_fail "bad node" "$CLI" display-list --boxes "$dir/node.json"
+printf '{"image": {"width": 100000, "height": 100000, "rgba": [0, 0, 0, 0]}}' > "$dir/huge.json"
+expect_fail "huge bitmap" "$CLI" display-list --boxes "$dir/huge.json"
+printf '{"image": {"png": "%s"}}' "$dir/missing.png" > "$dir/png.json"
+expect_fail "missing png" "$CLI" display-list --boxes "$dir/png.json"
+python3 -c "print('{\"children\": [' * 1200 + '{}' + ']}' * 1200)" > "$dir/deep.json"
+expect_fail "too deep" "$CLI" display-list --boxes "$dir/deep.json"
+python3 -c "print('{\"children\": [' * 900 + '{}' + ']}' * 900)" > "$dir/ok-deep.json"
+expect_out "deep but allowed" "" "$CLI" display-list --boxes "$dir/ok-deep.json"
+finish

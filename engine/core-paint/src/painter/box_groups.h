@@ -1,0 +1,33 @@
+#pragma once
+// The groups of the box painter, in the order it appends them. Each reads
+// the box context and appends to its sink; a group with nothing to paint
+// appends nothing. Groups 1 to 5 do not run for a box that continues an
+// element already painted.
+#include "paint/box_context.h"
+
+namespace paint {
+
+// What the rest of the box painter does after a group.
+enum class BoxFlow : std::uint8_t {
+  Continue = 0,
+  End = 1,                     // a widget face: nothing more of the box
+  ChildrenInOrderThenEnd = 2,  // a decoded image: the children in child order, then nothing more
+};
+
+void paint_backdrop_group(const BoxContext& ctx);       // 1: backdrop-filter
+void paint_outer_shadow_group(const BoxContext& ctx);   // 2: box-shadow without inset
+void paint_background_group(const BoxContext& ctx);     // 3: colour, bitmap, rounded ring, layers
+void paint_inset_shadow_group(const BoxContext& ctx);   // 4: inset box-shadow
+void paint_border_group(const BoxContext& ctx);         // 5: borders and border images
+void paint_outline_group(const BoxContext& ctx);        // 6
+void paint_column_rule_group(const BoxContext& ctx);    // 7
+void paint_list_marker_group(const BoxContext& ctx);    // 8
+BoxFlow paint_form_control_group(const BoxContext& ctx);  // 9: control faces, then the widget or file face
+BoxFlow paint_replaced_image_group(const BoxContext& ctx);  // 10
+void paint_text_run_group(const BoxContext& ctx);       // 11: the run with its shadows and decorations
+void paint_children_group(const BoxContext& ctx);       // 12: children in stacking order, run outlines
+
+// The children in plain child order with the box's inherited values.
+void paint_children_in_order(const BoxContext& ctx);
+
+}  // namespace paint

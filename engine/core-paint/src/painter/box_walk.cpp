@@ -1,0 +1,123 @@
+// The box-tree paint walk: visibility (CSS 2.2 §11.2), opacity (CSS Color 4
+// §3.2, multiplied into the items rather than painted as a group) and
+// mix-blend-mode (Compositing and Blending 1 §5.3, one Blended group), then
+// the painter chain of the box.
+#include <cmath>
+
+#include "base/stack_guard.h"
+#include "color/css_text.h"
+#include "css/computed_style.h"
+#include "paint/item_edits.h"
+#include "paint/keyword_readers.h"
+#include "painter/walk_state.h"
+
+namespace paint {
+
+namespace {
+
+// The box whose chain runs, with the style the walk looked up for it.
+struct WalkStyleHint {
+  const layout::LayoutBox* box = nullptr;
+  const css::StyleTable* styles = nullptr;
+  const css::ComputedStyle* style = nullptr;
+};
+
+thread_local WalkStyleHint walk_style_hint;
+thread_local std::optional<layout::NodeId> painted_element_node;
+
+// "hidden" and "collapse" hide the box, "visible" shows it inside a hidden
+// subtree, anything else keeps what the ancestors decided.
+bool walk_box_invisible(const css::ComputedStyle* style, bool hidden) {
+  if (!style) return hidden;
+  auto value = style->get("visibility");
+  if (!value) return hidden;
+  const std::string_view v = trim_css(*value);
+  if (v == "hidden" || v == "collapse") return true;
+  if (v == "visible") return false;
+  return hidden;
+}
+
+// A plain number clamped to [0, 1]; none for anything else, NaN included.
+std::optional<float> walk_box_opacity(const css::ComputedStyle& style) {
+  auto value = style.get("opacity");
+  if (!value) return std::nullopt;
+  auto number = read_css_number(trim_css(*value));
+  if (!number || std::isnan(*number)) return std::nullopt;
+  return std::fmin(std::fmax(*number, 0.0f), 1.0f);
+}
+
+std::optional<BlendMode> walk_box_blend_mode(const css::ComputedStyle& style) {
+  auto value = style.get("mix-blend-mode");
+  if (!value) return std::nullopt;
+  return parse_blend_mode(*value);
+}
+
+void run_box_chain(const layout::LayoutBox& box, const css::StyleTable& styles, const css::ComputedStyle* style,
+                   Color color, float font_size, bool underline, PaintSink& out) {
+  walk_style_hint = {&box, &styles, style};
+  paint_transformed(box, styles, color, font_size, underline, out);
+  walk_style_hint = {};
+}
+
+}  // namespace
+
+const css::ComputedStyle* lookup_box_style(const layout::LayoutBox& box, const css::StyleTable& styles) {
+  if (!box.node) return nullptr;
+  auto it = styles.find(*box.node);
+  return it == styles.end() ? nullptr : &it->second;
+}
+
+const css::ComputedStyle* box_style(const layout::LayoutBox& box, const css::StyleTable& styles) {
+  if (walk_style_hint.box == &box && walk_style_hint.styles == &styles) return walk_style_hint.style;
+  return lookup_box_style(box, styles);
+}
+
+std::optional<layout::NodeId> replace_painted_element(std::optional<layout::NodeId> node) {
+  std::swap(painted_element_node, node);
+  return node;
+}
+
+bool continues_painted_element(const layout::LayoutBox& box) {
+  return box.node && painted_element_node == box.node;
+}
+
+void paint_subtree(const layout::LayoutBox& box, const css::StyleTable& styles, Color color, float font_size,
+                   bool underline, bool hidden, PaintSink& out) {
+  paint_subtree_styled(box, styles, lookup_box_style(box, styles), color, font_size, underline, hidden, out);
+}
+
+void paint_subtree_styled(const layout::LayoutBox& box, const css::StyleTable& styles, const css::ComputedStyle* style,
+                          Color color, float font_size, bool underline, bool hidden, PaintSink& out) {
+  // Box generation bounds the depth; this only keeps a tree built some
+  // other way from running the thread out of stack (its deepest boxes are
+  // left unpainted).
+  if (base::StackGuard().exhausted()) return;
+  if (walk_box_invisible(style, hidden)) {
+    for (const layout::LayoutBox& child : box.children) {
+      paint_subtree(child, styles, color, font_size, underline, true, out);
+    }
+    return;
+  }
+  if (!style || continues_painted_element(box)) {
+    run_box_chain(box, styles, style, color, font_size, underline, out);
+    return;
+  }
+  const std::optional<float> opacity = walk_box_opacity(*style);
+  const bool fades = opacity && *opacity < 1;
+  if (const std::optional<BlendMode> mode = walk_box_blend_mode(*style)) {
+    PaintSink group;
+    run_box_chain(box, styles, style, color, font_size, underline, group);
+    if (fades) {
+      for (DisplayItem& item : group.items) multiply_opacity(item, *opacity);
+    }
+    out.push(Blended{std::move(group.items), *mode});
+    return;
+  }
+  const std::size_t first = out.items.size();
+  run_box_chain(box, styles, style, color, font_size, underline, out);
+  if (fades) {
+    for (std::size_t i = first; i < out.items.size(); ++i) multiply_opacity(out.items[i], *opacity);
+  }
+}
+
+}  // namespace paint

@@ -1,0 +1,82 @@
+// Group 12 of the box painter: the children in stacking order (CSS 2.2
+// §9.9.1, z-index among the children of one box only), then the outlines of
+// the inline runs among them, one ring per line fragment of an element (CSS
+// Basic UI 4 §5: an inline box's outline follows its fragments).
+#include <vector>
+
+#include "paint/push_helpers.h"
+#include "paint/stacking.h"
+#include "painter/box_groups.h"
+#include "painter/outline_reader.h"
+#include "painter/walk_state.h"
+
+namespace paint {
+
+namespace {
+
+// The children's styles, looked up once for their stacking keys, their
+// walk and their run outlines; each box uses the slice above where its
+// parent left the stack.
+thread_local std::vector<const css::ComputedStyle*> child_style_stack;
+
+// The child runs of an inline element, merged per line, each with its ring.
+void paint_inline_run_outlines(const BoxContext& ctx, std::size_t base) {
+  const std::vector<layout::LayoutBox>& children = ctx.box.children;
+  std::size_t i = 0;
+  while (i < children.size()) {
+    const layout::LayoutBox& first = children[i];
+    const css::ComputedStyle* style = child_style_stack[base + i];
+    ++i;
+    if (!first.text || !first.node || first.node == ctx.box.node || !style) continue;
+    Rect fragment = border_box_of(first);
+    while (i < children.size()) {
+      const layout::LayoutBox& next = children[i];
+      if (next.node != first.node || !next.text) break;
+      const Rect r = border_box_of(next);
+      if (r.y != fragment.y) break;
+      fragment.width = r.x + r.width - fragment.x;
+      ++i;
+    }
+    if (auto ring = read_outline(*style, ctx.current_color, ctx.em)) {
+      push_outline_ring(ctx.out.items, fragment, ring->width, ring->offset, ring->color, ring->style);
+    }
+  }
+}
+
+}  // namespace
+
+void paint_children_in_order(const BoxContext& ctx) {
+  for (const layout::LayoutBox& child : ctx.box.children) {
+    paint_subtree(child, ctx.styles, ctx.current_color, ctx.em, ctx.underline_here, false, ctx.out);
+  }
+}
+
+void paint_children_group(const BoxContext& ctx) {
+  const std::vector<layout::LayoutBox>& children = ctx.box.children;
+  if (children.empty()) return;
+  const std::size_t base = child_style_stack.size();
+  std::size_t first_keyed = children.size();
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    const css::ComputedStyle* style = lookup_box_style(children[i], ctx.styles);
+    child_style_stack.push_back(style);
+    if (first_keyed == children.size() && stacking_key_of_style(style) != 0) first_keyed = i;
+  }
+  // Indices into the stack, not pointers: the children's own groups grow it.
+  const auto paint_child = [&](std::size_t i) {
+    paint_subtree_styled(children[i], ctx.styles, child_style_stack[base + i], ctx.current_color, ctx.em,
+                         ctx.underline_here, false, ctx.out);
+  };
+  if (first_keyed == children.size()) {
+    for (std::size_t i = 0; i < children.size(); ++i) paint_child(i);
+  } else {
+    std::vector<std::int32_t> keys(children.size(), 0);
+    for (std::size_t i = first_keyed; i < children.size(); ++i) {
+      keys[i] = stacking_key_of_style(child_style_stack[base + i]);
+    }
+    for (std::size_t i : stacking_order_of_keys(keys)) paint_child(i);
+  }
+  if (!ctx.styles.empty()) paint_inline_run_outlines(ctx, base);
+  child_style_stack.resize(base);
+}
+
+}  // namespace paint
