@@ -1,0 +1,25 @@
+// index_page_text: stores a visited page's text and answers with its change
+// report, or null.
+#include "storage/page_text.h"
+#include "store_command.h"
+
+namespace store_cli {
+
+namespace {
+
+base::Result<std::string> run_index_page_text(storage::Storage& db, const shell::CommandArgs& args) {
+  auto url = args.string("url");
+  if (!url) return std::unexpected(url.error());
+  auto title = args.string("title");
+  if (!title) return std::unexpected(title.error());
+  auto body = args.string("body");
+  if (!body) return std::unexpected(body.error());
+  const std::optional<storage::PageChange> change = storage::index_page_text(db, *url, *title, *body);
+  return change ? change->serialize() : std::string("null");
+}
+
+}  // namespace
+
+OMBRIX_STORE_COMMAND("index_page_text", run_index_page_text);
+
+}  // namespace store_cli
