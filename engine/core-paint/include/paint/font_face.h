@@ -23,10 +23,22 @@ struct GlyphBitmap {
   std::vector<uint8_t> coverage;
 };
 
+// The OS/2 table's style fields, as stored.
+struct Os2Fields {
+  uint16_t weight_class = 0;  // usWeightClass
+  uint16_t fs_selection = 0;  // bit 0 italic, bit 5 bold, bit 6 regular
+};
+
 class FontFace {
  public:
+  using SharedBytes = std::shared_ptr<const std::vector<uint8_t>>;
+
   static base::Result<FontFace> from_file(const std::string& path);
-  static base::Result<FontFace> from_bytes(std::vector<uint8_t> bytes);
+  // `face_index` picks a face of a font collection ('ttcf'); 0 for a plain font.
+  static base::Result<FontFace> from_bytes(std::vector<uint8_t> bytes, uint32_t face_index = 0);
+  // A face over bytes that other faces (on any thread) may read too: each face
+  // opens its own FreeType objects over the one unchanging buffer.
+  static base::Result<FontFace> from_shared_bytes(SharedBytes bytes, uint32_t face_index = 0);
 
   FontFace(FontFace&&) noexcept;
   FontFace& operator=(FontFace&&) noexcept;
@@ -42,6 +54,10 @@ class FontFace {
   float units_per_em() const;
   // The 'hhea' ascender in font units, when the face has horizontal metrics.
   std::optional<float> ascender() const;
+  // The OS/2 style fields, when the face has an OS/2 table.
+  std::optional<Os2Fields> os2() const;
+  // The number of faces in the file the face was opened from (1 unless a collection).
+  uint32_t faces_in_file() const;
   // Rasterises a glyph unhinted at a fractional pixel size; false when the
   // size is not drawable or FreeType fails (out is then left empty).
   bool rasterize(uint32_t glyph, float size, GlyphBitmap& out) const;

@@ -50,7 +50,7 @@ constexpr float kMaxFreeTypeSize = 65535.0f;
 
 struct FontFace::Impl {
   std::shared_ptr<FreeTypeLibrary> library;
-  std::vector<uint8_t> bytes;  // FreeType reads the face from these in place
+  FontFace::SharedBytes bytes;  // FreeType reads the face from these in place
   FT_Face face = nullptr;
   // The size last set on the face (26.6 units), so runs at one size set it once.
   FT_F26Dot6 size_26_6 = 0;
@@ -77,13 +77,19 @@ base::Result<FontFace> FontFace::from_file(const std::string& path) {
   return from_bytes(std::vector<uint8_t>(bytes->begin(), bytes->end()));
 }
 
-base::Result<FontFace> FontFace::from_bytes(std::vector<uint8_t> bytes) {
+base::Result<FontFace> FontFace::from_bytes(std::vector<uint8_t> bytes, uint32_t face_index) {
+  return from_shared_bytes(std::make_shared<const std::vector<uint8_t>>(std::move(bytes)), face_index);
+}
+
+base::Result<FontFace> FontFace::from_shared_bytes(SharedBytes bytes, uint32_t face_index) {
+  // FreeType reads the upper 16 bits of the index as a named-instance number.
+  if (!bytes || face_index > 0xffff) return base::fail("font: not a font file FreeType can read");
   auto impl = std::make_unique<Impl>();
   impl->library = thread_freetype();
   if (!impl->library) return base::fail("font: FreeType could not start");
   impl->bytes = std::move(bytes);
-  if (FT_New_Memory_Face(impl->library->handle, impl->bytes.data(), static_cast<FT_Long>(impl->bytes.size()), 0,
-                         &impl->face) != 0) {
+  if (FT_New_Memory_Face(impl->library->handle, impl->bytes->data(), static_cast<FT_Long>(impl->bytes->size()),
+                         static_cast<FT_Long>(face_index), &impl->face) != 0) {
     impl->face = nullptr;
     return base::fail("font: not a font file FreeType can read");
   }
@@ -112,6 +118,14 @@ std::optional<float> FontFace::ascender() const {
   if (!hhea) return std::nullopt;
   return static_cast<float>(hhea->Ascender);
 }
+
+std::optional<Os2Fields> FontFace::os2() const {
+  const auto* table = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(impl_->face, FT_SFNT_OS2));
+  if (!table || table->version == 0xFFFFu) return std::nullopt;  // FreeType's mark of a missing table
+  return Os2Fields{table->usWeightClass, table->fsSelection};
+}
+
+uint32_t FontFace::faces_in_file() const { return static_cast<uint32_t>(impl_->face->num_faces); }
 
 bool FontFace::rasterize(uint32_t glyph, float size, GlyphBitmap& out) const {
   out = GlyphBitmap{};
