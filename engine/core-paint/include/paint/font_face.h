@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/result.h"
@@ -27,6 +28,13 @@ struct GlyphBitmap {
 struct Os2Fields {
   uint16_t weight_class = 0;  // usWeightClass
   uint16_t fs_selection = 0;  // bit 0 italic, bit 5 bold, bit 6 regular
+};
+
+// One 'fvar' axis: its tag (four bytes, big-endian) and user-space range,
+// widened so that minimum <= default <= maximum.
+struct VariationAxis {
+  uint32_t tag = 0;
+  float minimum = 0, default_value = 0, maximum = 0;
 };
 
 class FontFace {
@@ -58,6 +66,20 @@ class FontFace {
   std::optional<Os2Fields> os2() const;
   // The number of faces in the file the face was opened from (1 unless a collection).
   uint32_t faces_in_file() const;
+  // The glyph count ('maxp').
+  uint32_t glyph_count() const;
+
+  // Font variations: the axes in 'fvar' order (empty for a static face).
+  std::vector<VariationAxis> variation_axes() const;
+  // Sets user-space axis values (tag, value), later pairs winning; axes not
+  // named keep their current values, and FreeType clamps each to its axis.
+  // False when the face has no axes or FreeType refuses.
+  bool set_variation(std::span<const std::pair<uint32_t, float>> values);
+  // The normalised coordinates (after 'avar'), one per axis, as F2Dot14 values.
+  std::vector<float> normalized_coordinates() const;
+  // The glyph's horizontal advance in font units at the current coordinates
+  // ('hmtx' varied by 'HVAR', else by the phantom points), or none.
+  std::optional<int32_t> unscaled_advance(uint32_t glyph) const;
   // Rasterises a glyph unhinted at a fractional pixel size; false when the
   // size is not drawable or FreeType fails (out is then left empty).
   bool rasterize(uint32_t glyph, float size, GlyphBitmap& out) const;
