@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace shot {
 
@@ -28,6 +29,15 @@ inline bool font_tag_at(std::span<const uint8_t> bytes, uint64_t offset, const c
   for (int i = 0; i < 4; ++i)
     if (bytes[offset + i] != static_cast<uint8_t>(tag[i])) return false;
   return true;
+}
+
+inline void append_font_u16(std::vector<uint8_t>& out, uint16_t v) {
+  out.push_back(static_cast<uint8_t>(v >> 8));
+  out.push_back(static_cast<uint8_t>(v));
+}
+inline void append_font_u32(std::vector<uint8_t>& out, uint32_t v) {
+  append_font_u16(out, static_cast<uint16_t>(v >> 16));
+  append_font_u16(out, static_cast<uint16_t>(v));
 }
 
 }  // namespace shot
