@@ -16,19 +16,28 @@
 
 namespace shot::testing_fonts {
 
-inline const std::filesystem::path& made_fonts_dir() {
-  static const std::filesystem::path dir = [] {
-    auto d = std::filesystem::path(::testing::TempDir()) / ("ombrix-shot-fonts-" + std::to_string(getpid()));
-    std::filesystem::create_directories(d);
-    const std::string cmd = std::string(OMBRIX_DEBIAN_PYTHON3) + " " + OMBRIX_SHOT_TEST_DIR +
-                            "/make_shot_fonts.py " + d.string();
-    if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << "fontTools could not make the test fonts";
-    return d;
-  }();
-  return dir;
+// Runs a test script on Debian's interpreter; true when it exits 0.
+inline bool run_test_script(const std::string& script_and_args) {
+  const std::string cmd = std::string(OMBRIX_DEBIAN_PYTHON3) + " " + OMBRIX_SHOT_TEST_DIR + "/" + script_and_args;
+  return std::system(cmd.c_str()) == 0;
 }
 
-inline std::string made_font(const std::string& name) { return (made_fonts_dir() / name).string(); }
+inline std::filesystem::path fonts_made_by(const std::string& script) {
+  auto d = std::filesystem::path(::testing::TempDir()) / ("ombrix-shot-" + script + "-" + std::to_string(getpid()));
+  std::filesystem::create_directories(d);
+  if (!run_test_script(script + " " + d.string())) ADD_FAILURE() << "fontTools could not make the test fonts";
+  return d;
+}
+
+// The faces of make_shot_fonts.py and the variable fonts of make_var_fonts.py.
+inline std::string made_font(const std::string& name) {
+  static const std::filesystem::path dir = fonts_made_by("make_shot_fonts.py");
+  return (dir / name).string();
+}
+inline std::string made_var_font(const std::string& name) {
+  static const std::filesystem::path dir = fonts_made_by("make_var_fonts.py");
+  return (dir / name).string();
+}
 
 inline std::vector<uint8_t> file_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
