@@ -153,6 +153,19 @@ TEST(ApplyGvar, ScalesByIntermediateRegion) {
     EXPECT_FLOAT_EQ(apply_gvar(*header, 0, std::vector<float>{coord}, two_contours())->at(3).first, want) << coord;
 }
 
+TEST(ApplyGvar, StopsWhenTheWorkBudgetRunsOut) {
+  const auto table = make_gvar(1, {{{1.0f}, std::nullopt, false, uniform_x_deltas(20)},
+                                   {{-1.0f}, std::nullopt, false, uniform_x_deltas(5)}});
+  auto header = parse_gvar_header(table);
+  // Two tuple headers and one applied tuple of 11 points.
+  uint64_t enough = 13;
+  EXPECT_TRUE(apply_gvar(*header, 0, std::vector<float>{1.0f}, two_contours(), &enough));
+  EXPECT_EQ(enough, 0u);
+  uint64_t short_budget = 12;
+  EXPECT_FALSE(apply_gvar(*header, 0, std::vector<float>{1.0f}, two_contours(), &short_budget));
+  EXPECT_EQ(short_budget, 0u);
+}
+
 TEST(ApplyGvar, NoDataOrTruncatedDataGivesNone) {
   auto table = make_gvar(1, {{{1.0f}, std::nullopt, false, uniform_x_deltas(20)}});
   // Equal offsets: no variation data.

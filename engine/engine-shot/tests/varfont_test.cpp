@@ -177,7 +177,9 @@ TEST(ReadTracking, TakesTheNormalTrackWhereverItIs) {
   const auto bytes = file_bytes(made_var_font("opsz-trak.ttf"));
   for (size_t cut = 0; cut < bytes.size(); ++cut) {
     auto partial = read_tracking(std::span(bytes.data(), cut));
-    if (partial) EXPECT_EQ(partial->points.size(), 3u);
+    if (partial) {
+      EXPECT_EQ(partial->points.size(), 3u);
+    }
   }
 }
 

@@ -50,8 +50,9 @@ std::optional<SimpleGlyph> parse_simple_glyph(std::span<const uint8_t> record);
 // The deltas of the glyph's points and its 4 phantom points at the
 // normalised coordinates (one per axis, -1..1; missing axes count as 0), or
 // none when the table gives the glyph no usable variation data.
-// `work_budget`, when given, is decreased by the number of point deltas the
-// call computes; the call gives none once it would go below zero.
+// `work_budget`, when given, is decreased by one per tuple and by the number
+// of point deltas the call computes; once it runs out the call gives none and
+// leaves it at 0.
 std::optional<GlyphDeltas> apply_gvar(const GvarHeader& header, uint16_t glyph_id, std::span<const float> coords,
                                       const SimpleGlyph& glyph, uint64_t* work_budget = nullptr);
 

@@ -308,6 +308,11 @@ std::optional<GlyphDeltas> apply_gvar(const GvarHeader& header, uint16_t glyph_i
       fields_at += uint64_t{4} * axes;
     }
     header_at = fields_at;
+    if (work_budget) {
+      // Skipped tuples cost their header: one data record can serve every glyph.
+      if (*work_budget == 0) return std::nullopt;
+      --*work_budget;
+    }
     const size_t tuple_data_at = serialized;
     serialized = tuple_data_at + *data_size;
 

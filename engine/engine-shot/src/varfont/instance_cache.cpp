@@ -86,15 +86,22 @@ std::optional<std::vector<uint8_t>> instance_variable_font_cached(std::string_vi
   return instance;
 }
 
+namespace {
+
+// s clamped into [minimum, maximum]; a reversed range clamps to its minimum.
+float clamp_optical_size(float s, float minimum, float maximum) { return std::max(minimum, std::min(s, maximum)); }
+
+}  // namespace
+
 std::string optical_size_key(std::string_view family_key, float s, float minimum, float maximum) {
-  return std::string(family_key) + ":opsz:" + base::format_f32(std::clamp(s, minimum, maximum));
+  return std::string(family_key) + ":opsz:" + base::format_f32(clamp_optical_size(s, minimum, maximum));
 }
 
 std::pair<float, std::optional<std::vector<uint8_t>>> instance_optical_size(
     std::string_view family_key, const std::shared_ptr<const std::vector<uint8_t>>& font, float s, float minimum,
     float maximum) {
   if (!font) return {s, std::nullopt};
-  const float size = std::clamp(s, minimum, maximum);
+  const float size = clamp_optical_size(s, minimum, maximum);
   const AxisRequest request{"opsz", size};
   return {s, instance_variable_font_cached(optical_size_key(family_key, s, minimum, maximum), *font,
                                            std::span(&request, 1))};
