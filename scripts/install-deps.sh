@@ -13,7 +13,10 @@ packages=(
   zlib1g-dev                # reference inflater for the media tests and benchmarks
   libpng-dev                # reference PNG decoder for the media tests and benchmarks
   libgif-dev                # reference GIF decoder for the media tests and benchmarks
-  fonts-dejavu-core         # real fonts for the web-font tests
+  fonts-dejavu-core fonts-dejavu-extra  # real fonts for the web-font tests; system fonts of the engine
+  fonts-liberation2         # the engine's default sans-serif, serif and monospace system fonts
+  fonts-noto-cjk            # the engine's default CJK system font
+  fonts-inter-variable      # a real variable font for the instancing tests and benchmark
   python3-fonttools         # WOFF 2.0 known-tag table at build time; WOFF/WOFF2 test fonts
   python3-brotli            # fontTools' WOFF2 writer for the test fonts
   python3-webcolors         # the CSS colour keyword values of the painter's named-colour table
@@ -62,7 +65,7 @@ if [ ${#missing[@]} -ne 0 ]; then
 fi
 
 # npm packages pinned in package.json / package-lock.json (the SQLCipher
-# amalgamation). The build checks the tarball and sources by sha256, so the
+# amalgamation, the built-in font faces). The build checks the tarball and sources by sha256, so the
 # registry's tarball is kept beside the unpacked package.
 if ! command -v npm >/dev/null; then
   echo "install-deps.sh: npm is needed (Node.js 18 or later)" >&2; exit 1

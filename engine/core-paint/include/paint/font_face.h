@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/result.h"
@@ -23,10 +24,29 @@ struct GlyphBitmap {
   std::vector<uint8_t> coverage;
 };
 
+// The OS/2 table's style fields, as stored.
+struct Os2Fields {
+  uint16_t weight_class = 0;  // usWeightClass
+  uint16_t fs_selection = 0;  // bit 0 italic, bit 5 bold, bit 6 regular
+};
+
+// One 'fvar' axis: its tag (four bytes, big-endian) and user-space range,
+// widened so that minimum <= default <= maximum.
+struct VariationAxis {
+  uint32_t tag = 0;
+  float minimum = 0, default_value = 0, maximum = 0;
+};
+
 class FontFace {
  public:
+  using SharedBytes = std::shared_ptr<const std::vector<uint8_t>>;
+
   static base::Result<FontFace> from_file(const std::string& path);
-  static base::Result<FontFace> from_bytes(std::vector<uint8_t> bytes);
+  // `face_index` picks a face of a font collection ('ttcf'); 0 for a plain font.
+  static base::Result<FontFace> from_bytes(std::vector<uint8_t> bytes, uint32_t face_index = 0);
+  // A face over bytes that other faces (on any thread) may read too: each face
+  // opens its own FreeType objects over the one unchanging buffer.
+  static base::Result<FontFace> from_shared_bytes(SharedBytes bytes, uint32_t face_index = 0);
 
   FontFace(FontFace&&) noexcept;
   FontFace& operator=(FontFace&&) noexcept;
@@ -42,6 +62,24 @@ class FontFace {
   float units_per_em() const;
   // The 'hhea' ascender in font units, when the face has horizontal metrics.
   std::optional<float> ascender() const;
+  // The OS/2 style fields, when the face has an OS/2 table.
+  std::optional<Os2Fields> os2() const;
+  // The number of faces in the file the face was opened from (1 unless a collection).
+  uint32_t faces_in_file() const;
+  // The glyph count ('maxp').
+  uint32_t glyph_count() const;
+
+  // Font variations: the axes in 'fvar' order (empty for a static face).
+  std::vector<VariationAxis> variation_axes() const;
+  // Sets user-space axis values (tag, value), later pairs winning; axes not
+  // named keep their current values, and FreeType clamps each to its axis.
+  // False when the face has no axes or FreeType refuses.
+  bool set_variation(std::span<const std::pair<uint32_t, float>> values);
+  // The normalised coordinates (after 'avar'), one per axis, as F2Dot14 values.
+  std::vector<float> normalized_coordinates() const;
+  // The glyph's horizontal advance in font units at the current coordinates
+  // ('hmtx' varied by 'HVAR', else by the phantom points), or none.
+  std::optional<int32_t> unscaled_advance(uint32_t glyph) const;
   // Rasterises a glyph unhinted at a fractional pixel size; false when the
   // size is not drawable or FreeType fails (out is then left empty).
   bool rasterize(uint32_t glyph, float size, GlyphBitmap& out) const;

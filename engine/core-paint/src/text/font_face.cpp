@@ -1,5 +1,6 @@
 #include "paint/font_face.h"
 
+#include <algorithm>
 #include <cmath>
 #include <bit>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include FT_ADVANCES_H
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
+#include FT_MULTIPLE_MASTERS_H
 
 #include "base/file.h"
 
@@ -50,7 +52,7 @@ constexpr float kMaxFreeTypeSize = 65535.0f;
 
 struct FontFace::Impl {
   std::shared_ptr<FreeTypeLibrary> library;
-  std::vector<uint8_t> bytes;  // FreeType reads the face from these in place
+  FontFace::SharedBytes bytes;  // FreeType reads the face from these in place
   FT_Face face = nullptr;
   // The size last set on the face (26.6 units), so runs at one size set it once.
   FT_F26Dot6 size_26_6 = 0;
@@ -77,13 +79,19 @@ base::Result<FontFace> FontFace::from_file(const std::string& path) {
   return from_bytes(std::vector<uint8_t>(bytes->begin(), bytes->end()));
 }
 
-base::Result<FontFace> FontFace::from_bytes(std::vector<uint8_t> bytes) {
+base::Result<FontFace> FontFace::from_bytes(std::vector<uint8_t> bytes, uint32_t face_index) {
+  return from_shared_bytes(std::make_shared<const std::vector<uint8_t>>(std::move(bytes)), face_index);
+}
+
+base::Result<FontFace> FontFace::from_shared_bytes(SharedBytes bytes, uint32_t face_index) {
+  // FreeType reads the upper 16 bits of the index as a named-instance number.
+  if (!bytes || face_index > 0xffff) return base::fail("font: not a font file FreeType can read");
   auto impl = std::make_unique<Impl>();
   impl->library = thread_freetype();
   if (!impl->library) return base::fail("font: FreeType could not start");
   impl->bytes = std::move(bytes);
-  if (FT_New_Memory_Face(impl->library->handle, impl->bytes.data(), static_cast<FT_Long>(impl->bytes.size()), 0,
-                         &impl->face) != 0) {
+  if (FT_New_Memory_Face(impl->library->handle, impl->bytes->data(), static_cast<FT_Long>(impl->bytes->size()),
+                         static_cast<FT_Long>(face_index), &impl->face) != 0) {
     impl->face = nullptr;
     return base::fail("font: not a font file FreeType can read");
   }
@@ -111,6 +119,85 @@ std::optional<float> FontFace::ascender() const {
   const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(impl_->face, FT_SFNT_HHEA));
   if (!hhea) return std::nullopt;
   return static_cast<float>(hhea->Ascender);
+}
+
+std::optional<Os2Fields> FontFace::os2() const {
+  const auto* table = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(impl_->face, FT_SFNT_OS2));
+  if (!table || table->version == 0xFFFFu) return std::nullopt;  // FreeType's mark of a missing table
+  return Os2Fields{table->usWeightClass, table->fsSelection};
+}
+
+uint32_t FontFace::faces_in_file() const { return static_cast<uint32_t>(impl_->face->num_faces); }
+
+uint32_t FontFace::glyph_count() const { return static_cast<uint32_t>(impl_->face->num_glyphs); }
+
+namespace {
+
+// FreeType's MM description of a variable face, freed with the library.
+struct FaceMmVar {
+  FT_Library library = nullptr;
+  FT_MM_Var* var = nullptr;
+  ~FaceMmVar() {
+    if (var) FT_Done_MM_Var(library, var);
+  }
+};
+
+float fixed_to_float(FT_Fixed v) { return static_cast<float>(static_cast<double>(v) / 65536.0); }
+
+}  // namespace
+
+std::vector<VariationAxis> FontFace::variation_axes() const {
+  std::vector<VariationAxis> axes;
+  if (!FT_HAS_MULTIPLE_MASTERS(impl_->face)) return axes;
+  FaceMmVar mm{impl_->library->handle};
+  if (FT_Get_MM_Var(impl_->face, &mm.var) != 0) return axes;
+  for (FT_UInt i = 0; i < mm.var->num_axis; ++i) {
+    const FT_Var_Axis& a = mm.var->axis[i];
+    VariationAxis axis{static_cast<uint32_t>(a.tag), fixed_to_float(a.minimum), fixed_to_float(a.def),
+                       fixed_to_float(a.maximum)};
+    axis.minimum = std::min(axis.minimum, axis.default_value);
+    axis.maximum = std::max(axis.maximum, axis.default_value);
+    axes.push_back(axis);
+  }
+  return axes;
+}
+
+bool FontFace::set_variation(std::span<const std::pair<uint32_t, float>> values) {
+  const std::vector<VariationAxis> axes = variation_axes();
+  if (axes.empty()) return false;
+  std::vector<FT_Fixed> coords(axes.size());
+  if (FT_Get_Var_Design_Coordinates(impl_->face, static_cast<FT_UInt>(coords.size()), coords.data()) != 0) {
+    for (size_t i = 0; i < axes.size(); ++i) coords[i] = std::lround(static_cast<double>(axes[i].default_value) * 65536.0);
+  }
+  for (const auto& [tag, value] : values) {
+    for (size_t i = 0; i < axes.size(); ++i) {
+      if (axes[i].tag != tag) continue;
+      const float v = std::isfinite(value) ? std::clamp(value, axes[i].minimum, axes[i].maximum) : axes[i].default_value;
+      coords[i] = std::lround(static_cast<double>(v) * 65536.0);
+      break;
+    }
+  }
+  impl_->size_26_6 = 0;
+  impl_->cache.clear();
+  return FT_Set_Var_Design_Coordinates(impl_->face, static_cast<FT_UInt>(coords.size()), coords.data()) == 0;
+}
+
+std::vector<float> FontFace::normalized_coordinates() const {
+  const size_t count = variation_axes().size();
+  std::vector<FT_Fixed> coords(count);
+  std::vector<float> out(count, 0.0f);
+  if (count == 0 || FT_Get_Var_Blend_Coordinates(impl_->face, static_cast<FT_UInt>(count), coords.data()) != 0)
+    return out;
+  // The 'gvar' and 'avar' tables carry coordinates as F2Dot14.
+  for (size_t i = 0; i < count; ++i)
+    out[i] = static_cast<float>(std::lround(static_cast<double>(coords[i]) / 4.0)) / 16384.0f;
+  return out;
+}
+
+std::optional<int32_t> FontFace::unscaled_advance(uint32_t glyph) const {
+  FT_Fixed units = 0;
+  if (FT_Get_Advance(impl_->face, glyph, FT_LOAD_NO_SCALE, &units) != 0) return std::nullopt;
+  return static_cast<int32_t>(units);
 }
 
 bool FontFace::rasterize(uint32_t glyph, float size, GlyphBitmap& out) const {

@@ -1,0 +1,22 @@
+#pragma once
+// A decoded image of an element: RGBA8 pixels (rows top down) behind a
+// reference count, never changed after creation, so one image can serve many
+// elements and boxes without copying.
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "dom/node.h"
+
+namespace shot {
+
+struct SessionImage {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  std::shared_ptr<const std::vector<uint8_t>> pixels;  // width × height × 4 bytes
+};
+
+using SessionImageMap = std::unordered_map<dom::NodeId, SessionImage>;
+
+}  // namespace shot

@@ -1,0 +1,20 @@
+#include "shot/gpu_compositor.h"
+
+#include <atomic>
+
+namespace shot {
+
+namespace {
+
+std::atomic<GpuCompositorMaker> installed_gpu_maker{nullptr};
+
+}  // namespace
+
+std::unique_ptr<GpuCompositor> create_gpu_compositor() {
+  GpuCompositorMaker maker = installed_gpu_maker.load();
+  return maker ? maker() : nullptr;
+}
+
+void set_gpu_compositor_maker(GpuCompositorMaker maker) { installed_gpu_maker.store(maker); }
+
+}  // namespace shot
