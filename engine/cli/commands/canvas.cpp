@@ -1,5 +1,6 @@
 // canvas: replay a JSON list of 2D-canvas calls and print the pixels' digest.
-// css-color: read colour texts as the canvas and the "color" property do.
+// css-color: read colour texts as the canvas and the "color" property do, or
+// as SVG paints with --svg.
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -12,6 +13,7 @@
 #include "commands/pixel_output.h"
 #include "layout/canvas.h"
 #include "layout/css_color.h"
+#include "layout/svg_color.h"
 #include "media/image_decode.h"
 
 namespace {
@@ -187,9 +189,17 @@ std::string color_line(std::optional<layout::PackedRgba> c) {
 }
 
 int run_css_color(cli::Args args) {
-  auto parsed = cli::parse_args(args, {}, {"each"});
+  auto parsed = cli::parse_args(args, {"current"}, {"each", "svg"});
   if (!parsed) return cli::fail(parsed.error());
-  auto read = [&](std::string_view v) { return layout::parse_css_color(v); };
+  const bool svg = parsed->has_flag("svg");
+  layout::PackedRgba current = layout::pack_rgba(0, 0, 0, 255);
+  if (const std::string* c = parsed->option("current")) {
+    if (!svg) return cli::fail("css-color: --current goes with --svg");
+    auto read_current = layout::parse_css_color(*c);
+    if (!read_current) return cli::fail("css-color: --current is not a colour");
+    current = *read_current;
+  }
+  auto read = [&](std::string_view v) { return svg ? layout::parse_svg_color(v, current) : layout::parse_css_color(v); };
   if (parsed->has_flag("each")) {
     if (parsed->positional.size() > 1) return cli::fail("usage: css-color --each [FILE]");
     auto input = cli::read_input(parsed->positional.empty() ? nullptr : &parsed->positional[0]);
@@ -206,9 +216,10 @@ int run_css_color(cli::Args args) {
     cli::write_stdout(out);
     return 0;
   }
-  if (parsed->positional.size() != 1) return cli::fail("usage: css-color VALUE | css-color --each [FILE]");
+  if (parsed->positional.size() != 1)
+    return cli::fail("usage: css-color [--svg [--current COLOUR]] VALUE | css-color [--svg ...] --each [FILE]");
   auto c = read(parsed->positional[0]);
-  if (!c) return cli::fail("not a colour");
+  if (!c && !svg) return cli::fail("not a colour");
   std::printf("%s\n", color_line(c).c_str());
   return 0;
 }
@@ -218,5 +229,5 @@ int run_css_color(cli::Args args) {
 OMBRIX_CLI_COMMAND("canvas", "canvas FILE.json [--rgba OUT] [-o OUT.png]",
                    "replay {\"width\", \"height\", \"commands\": [[NAME, operand, ...], ...]}; print WIDTHxHEIGHT MD5",
                    run_canvas);
-OMBRIX_CLI_COMMAND("css-color", "css-color VALUE | css-color --each [FILE]",
-                   "read a colour text; print R G B A (none per line with --each)", run_css_color);
+OMBRIX_CLI_COMMAND("css-color", "css-color [--svg [--current COLOUR]] VALUE | css-color [--svg ...] --each [FILE]",
+                   "read a colour text (an SVG paint with --svg); print R G B A, or none", run_css_color);

@@ -15,7 +15,7 @@ namespace {
 constexpr float kCanvasTwoPi = 6.2831855f;
 constexpr uint32_t kMaxCanvasSide = 4096;
 
-PointF apply(const Matrix2D& m, float x, float y) { return {m.a * x + m.c * y + m.e, m.b * x + m.d * y + m.f}; }
+PointF canvas_apply(const Matrix2D& m, float x, float y) { return {m.a * x + m.c * y + m.e, m.b * x + m.d * y + m.f}; }
 
 // The path outside the drawing state: finished subpaths with a closed flag
 // each (the closing edge is stroked), and the current subpath.
@@ -46,7 +46,7 @@ class CanvasReplay {
   std::vector<uint8_t> finish(TextPainter& painter);
 
  private:
-  PointF t(float x, float y) const { return apply(state_.transform, x, y); }
+  PointF t(float x, float y) const { return canvas_apply(state_.transform, x, y); }
   PackedRgba paint_color(PackedRgba c) const {
     const float a = std::clamp(state_.global_alpha, 0.0f, 1.0f) * static_cast<float>(rgba_alpha(c));
     return with_alpha(c, base::saturating_cast<uint8_t>(std::round(a)));

@@ -37,7 +37,7 @@ constexpr std::array<NamedCanvasColor, 28> kCanvasColorNames = {{
     {"brown", pack_rgba(165, 42, 42, 255)},     {"transparent", pack_rgba(0, 0, 0, 0)},
 }};
 
-std::optional<int> hex_digit(char c) {
+std::optional<int> css_hex_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -45,9 +45,9 @@ std::optional<int> hex_digit(char c) {
 }
 
 // round half away from zero, then clamped into a byte (NaN gives 0).
-uint8_t rounded_byte(float v) { return base::saturating_cast<uint8_t>(std::round(v)); }
+uint8_t color_rounded_byte(float v) { return base::saturating_cast<uint8_t>(std::round(v)); }
 
-std::optional<float> decimal(std::string_view t) { return css::parse_number(base::trim_white_space(t), false); }
+std::optional<float> color_decimal(std::string_view t) { return css::parse_number(base::trim_white_space(t), false); }
 
 std::optional<PackedRgba> parse_hex_color(std::string_view s) {
   auto pair = [&](size_t i, size_t j) { return parse_hex_pair(s[i], s[j]); };
@@ -83,11 +83,11 @@ uint8_t alpha_argument(const std::vector<std::string_view>& args) {
   std::string_view t = base::trim_white_space(args[3]);
   std::optional<float> a;
   if (t.ends_with('%')) {
-    if (auto p = decimal(t.substr(0, t.size() - 1))) a = *p / 100.0f;
+    if (auto p = color_decimal(t.substr(0, t.size() - 1))) a = *p / 100.0f;
   } else {
-    a = decimal(t);
+    a = color_decimal(t);
   }
-  return rounded_byte(std::clamp(a.value_or(1.0f), 0.0f, 1.0f) * 255.0f);
+  return color_rounded_byte(std::clamp(a.value_or(1.0f), 0.0f, 1.0f) * 255.0f);
 }
 
 std::optional<PackedRgba> parse_rgb_function(std::string_view rest) {
@@ -97,9 +97,9 @@ std::optional<PackedRgba> parse_rgb_function(std::string_view rest) {
   for (int i = 0; i < 3; ++i) {
     std::string_view t = base::trim_white_space(args[i]);
     if (t.ends_with('%'))
-      ch[i] = rounded_byte(decimal(t.substr(0, t.size() - 1)).value_or(0) * 2.55f);
+      ch[i] = color_rounded_byte(color_decimal(t.substr(0, t.size() - 1)).value_or(0) * 2.55f);
     else
-      ch[i] = rounded_byte(decimal(t).value_or(0));
+      ch[i] = color_rounded_byte(color_decimal(t).value_or(0));
   }
   return pack_rgba(ch[0], ch[1], ch[2], alpha_argument(args));
 }
@@ -108,7 +108,7 @@ std::optional<PackedRgba> parse_rgb_function(std::string_view rest) {
 float hsl_fraction(std::string_view t) {
   t = base::trim_white_space(t);
   while (t.ends_with('%')) t.remove_suffix(1);
-  return decimal(t).value_or(0) / 100.0f;
+  return color_decimal(t).value_or(0) / 100.0f;
 }
 
 std::optional<PackedRgba> parse_hsl_function(std::string_view rest) {
@@ -116,7 +116,7 @@ std::optional<PackedRgba> parse_hsl_function(std::string_view rest) {
   if (args.size() < 3) return std::nullopt;
   std::string_view ht = base::trim_white_space(args[0]);
   if (ht.ends_with("deg")) ht.remove_suffix(3);
-  const float h = decimal(ht).value_or(0);
+  const float h = color_decimal(ht).value_or(0);
   const float s = hsl_fraction(args[1]), l = hsl_fraction(args[2]);
   // CSS Color 4 §7.1: chroma, the hue's sector and the lightness offset.
   const float c = (1 - std::fabs(2 * l - 1)) * s;
@@ -134,14 +134,14 @@ std::optional<PackedRgba> parse_hsl_function(std::string_view rest) {
     case 4: r = x, g = 0, b = c; break;
     default: break;
   }
-  return pack_rgba(rounded_byte((r + m) * 255), rounded_byte((g + m) * 255), rounded_byte((b + m) * 255),
+  return pack_rgba(color_rounded_byte((r + m) * 255), color_rounded_byte((g + m) * 255), color_rounded_byte((b + m) * 255),
                    alpha_argument(args));
 }
 
 }  // namespace
 
 std::optional<uint8_t> parse_hex_pair(char high, char low) {
-  auto h = hex_digit(high), l = hex_digit(low);
+  auto h = css_hex_digit(high), l = css_hex_digit(low);
   if (!h || !l) return std::nullopt;
   return static_cast<uint8_t>(*h * 16 + *l);
 }

@@ -10,7 +10,7 @@ namespace layout {
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
+constexpr float kStrokeTwoPi = 6.2831855f;
 constexpr double kMinDash = 1e-6;
 
 // A dash length as the cursor uses it: NaN counts as nothing, and every
@@ -42,7 +42,7 @@ void stroke_segment(VectorBitmap& bitmap, const StrokePen& pen, PointF p0, Point
   for (const PointF centre : {a, b}) {
     PointF dot[12];
     for (int k = 0; k < 12; ++k) {
-      const float phi = kTwoPi * static_cast<float>(k) / 12.0f;
+      const float phi = kStrokeTwoPi * static_cast<float>(k) / 12.0f;
       dot[k] = {centre.x + pen.half_width * std::cos(phi), centre.y + pen.half_width * std::sin(phi)};
     }
     bitmap.fill_polygon(dot, pen.color);

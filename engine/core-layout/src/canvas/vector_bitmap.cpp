@@ -96,7 +96,7 @@ std::pair<int64_t, int64_t> span_columns(float x0, float x1, uint32_t width) {
 }
 
 // Rows [max(floor(lo), 0), min(height, ceil(hi))).
-std::pair<int64_t, int64_t> row_range(float lo, float hi, int32_t height) {
+std::pair<int64_t, int64_t> fill_row_range(float lo, float hi, int32_t height) {
   const int64_t r0 = std::max<int64_t>(base::saturating_cast<int64_t>(std::floor(lo)), 0);
   const int64_t r1 = std::min<int64_t>(height, base::saturating_cast<int64_t>(std::ceil(hi)));
   return {r0, r1};
@@ -104,7 +104,7 @@ std::pair<int64_t, int64_t> row_range(float lo, float hi, int32_t height) {
 
 // round half away from zero into 0..255 (NaN gives 0); exact through
 // double, without a call into the maths library.
-uint8_t channel_byte(float v) {
+uint8_t blend_channel_byte(float v) {
   if (!(v > 0)) return 0;
   if (v >= 255) return 255;
   return static_cast<uint8_t>(static_cast<double>(v) + 0.5);
@@ -117,8 +117,8 @@ inline void blend_over(uint8_t* p, const float src[3], float sa) {
   const float out_a = (1 - sa) * da + sa;
   if (out_a <= 0) return;
   const float keep = da * (1 - sa);
-  for (int i = 0; i < 3; ++i) p[i] = channel_byte((static_cast<float>(p[i]) * keep + src[i] * sa) / out_a);
-  p[3] = channel_byte(out_a * 255.0f);
+  for (int i = 0; i < 3; ++i) p[i] = blend_channel_byte((static_cast<float>(p[i]) * keep + src[i] * sa) / out_a);
+  p[3] = blend_channel_byte(out_a * 255.0f);
 }
 
 // Orders the edges by the first row whose sample line lies at or below their
@@ -216,7 +216,7 @@ void VectorBitmap::fill_path(const FillPath& subpaths, PackedRgba color, bool ev
   // Active edge list: edges enter in order of their top and leave below
   // their bottom. The crossings stay sorted from row to row, so a row sorts
   // a nearly ordered list and merges in the edges that start on it.
-  const auto [r0, r1] = row_range(least, greatest, height);
+  const auto [r0, r1] = fill_row_range(least, greatest, height);
   if (r0 >= r1) return;
   bucket_edges_by_first_row(edges, r0, r1);
   std::vector<RowCrossing> xs, merged;
@@ -269,7 +269,7 @@ void VectorBitmap::fill_polygon(std::span<const PointF> points, PackedRgba color
     lo = std::min(lo, p.y);
     hi = std::max(hi, p.y);
   }
-  const auto [r0, r1] = row_range(lo, hi, height);
+  const auto [r0, r1] = fill_row_range(lo, hi, height);
   thread_local std::vector<RowCrossing> polygon_crossings;
   std::vector<RowCrossing>& xs = polygon_crossings;
   const size_t n = points.size();
