@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "drawing_test_util.h"
 #include "layout/canvas.h"
 
 namespace canvas_replay_test {
@@ -22,21 +23,7 @@ CanvasCommand op_text(K kind, std::string text, std::array<float, 6> args = {}) 
   return c;
 }
 
-// Records its calls and marks the pixel under each run's start.
-struct RecordingPainter : layout::TextPainter {
-  struct Call {
-    std::string text, align, family;
-    float x, y, size;
-    layout::PackedRgba color;
-  };
-  std::vector<Call> calls;
-  void fill_text(std::span<uint8_t> pixels, uint32_t width, uint32_t height, std::string_view text, float x, float y,
-                 float size, layout::PackedRgba color, std::string_view align, std::string_view family) override {
-    calls.push_back({std::string(text), std::string(align), std::string(family), x, y, size, color});
-    const auto px = static_cast<uint32_t>(x), py = static_cast<uint32_t>(y);
-    if (px < width && py < height) pixels[(px + py * width) * 4 + 1] = 77;
-  }
-};
+using drawing_test::RecordingPainter;
 
 struct Rendered {
   std::vector<uint8_t> rgba;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "drawing_test_util.h"
 #include "html/parser.h"
 #include "layout/svg_color.h"
 #include "layout/svg_readers.h"
@@ -12,14 +13,8 @@ namespace svg_readers_test {
 
 using layout::PointF;
 
-// The first element with the given tag, in document order.
 dom::NodeId first_tag(const dom::Document& doc, std::string_view tag, size_t skip = 0) {
-  std::vector<dom::NodeId> all;
-  doc.descendants(doc.root(), all);
-  for (dom::NodeId id : all)
-    if (doc.tag(id) == tag && skip-- == 0) return id;
-  ADD_FAILURE() << "no " << tag;
-  return 0;
+  return drawing_test::nth_tag(doc, tag, skip);
 }
 
 TEST(SvgReaders, NumbersAttributesAndPairs) {

@@ -35,6 +35,14 @@ using FillPath = std::vector<std::vector<PointF>>;
 // inside, bounds included.
 using ClipRect = std::array<float, 4>;
 
+// Receives the inside spans of a scanline fill: columns [x0, x1) of `row`,
+// sampled at y = row + 0.5.
+class FillSpanSink {
+ public:
+  virtual ~FillSpanSink() = default;
+  virtual void span(uint32_t row, uint32_t x0, uint32_t x1) = 0;
+};
+
 struct VectorBitmap {
   std::vector<uint8_t> pixels;  // RGBA8 rows, width × height × 4 bytes
   std::optional<ClipRect> clip;
@@ -51,6 +59,8 @@ struct VectorBitmap {
   void blend_pixel(uint32_t x, uint32_t y, PackedRgba color);
   // Scanline fill of user-unit subpaths with the non-zero or even-odd rule.
   void fill_path(const FillPath& subpaths, PackedRgba color, bool even_odd);
+  // The same coverage, each inside span handed to `sink` instead of painted.
+  void fill_path_spans(const FillPath& subpaths, bool even_odd, FillSpanSink& sink) const;
   // One device-pixel polygon, even-odd by pairs of crossings.
   void fill_polygon(std::span<const PointF> points, PackedRgba color);
   // Nearest-neighbour draw of an RGBA8 image placed by `transform` (user

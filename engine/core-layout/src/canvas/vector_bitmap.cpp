@@ -171,10 +171,15 @@ void VectorBitmap::blend_span(uint32_t row, uint32_t x0, uint32_t x1, PackedRgba
     if (x1 <= x0 || at + size_t{x1 - x0} * 4 > pixels.size()) return;
     const uint8_t bytes[4] = {static_cast<uint8_t>(color), static_cast<uint8_t>(color >> 8),
                               static_cast<uint8_t>(color >> 16), 255};
-    uint32_t word;
-    std::memcpy(&word, bytes, 4);
+    // The first pixel, then copies that double the filled run.
     uint8_t* p = pixels.data() + at;
-    for (uint32_t x = x0; x < x1; ++x, p += 4) std::memcpy(p, &word, 4);
+    const size_t total = size_t{x1 - x0} * 4;
+    std::memcpy(p, bytes, 4);
+    for (size_t done = 4; done < total;) {
+      const size_t n = std::min(done, total - done);
+      std::memcpy(p + done, p, n);
+      done += n;
+    }
     return;
   }
   if (clip) {
@@ -190,7 +195,27 @@ void VectorBitmap::blend_span(uint32_t row, uint32_t x0, uint32_t x1, PackedRgba
   for (uint32_t x = x0; x < x1; ++x, p += 4) blend_over(p, src, sa);
 }
 
+namespace {
+
+class BlendSpans final : public FillSpanSink {
+ public:
+  BlendSpans(VectorBitmap& bitmap, PackedRgba color) : bitmap_(bitmap), color_(color) {}
+  void span(uint32_t row, uint32_t x0, uint32_t x1) override { bitmap_.blend_span(row, x0, x1, color_); }
+
+ private:
+  VectorBitmap& bitmap_;
+  PackedRgba color_;
+};
+
+}  // namespace
+
 void VectorBitmap::fill_path(const FillPath& subpaths, PackedRgba color, bool even_odd) {
+  if (rgba_alpha(color) == 0) return;
+  BlendSpans sink(*this, color);
+  fill_path_spans(subpaths, even_odd, sink);
+}
+
+void VectorBitmap::fill_path_spans(const FillPath& subpaths, bool even_odd, FillSpanSink& sink) const {
   std::vector<FillEdge> edges;
   uint32_t order = 0;
   float least = INFINITY, greatest = -INFINITY;
@@ -212,7 +237,7 @@ void VectorBitmap::fill_path(const FillPath& subpaths, PackedRgba color, bool ev
       greatest = std::max(greatest, bottom.y);
     }
   }
-  if (edges.empty() || rgba_alpha(color) == 0) return;
+  if (edges.empty()) return;
   // Active edge list: edges enter in order of their top and leave below
   // their bottom. The crossings stay sorted from row to row, so a row sorts
   // a nearly ordered list and merges in the edges that start on it.
@@ -257,7 +282,7 @@ void VectorBitmap::fill_path(const FillPath& subpaths, PackedRgba color, bool ev
       const bool inside = even_odd ? (winding & 1) != 0 : winding != 0;
       if (!inside) continue;
       const auto [c0, c1] = span_columns(xs[k].x, xs[k + 1].x, width);
-      if (c0 < c1) blend_span(static_cast<uint32_t>(j), static_cast<uint32_t>(c0), static_cast<uint32_t>(c1), color);
+      if (c0 < c1) sink.span(static_cast<uint32_t>(j), static_cast<uint32_t>(c0), static_cast<uint32_t>(c1));
     }
   }
 }
