@@ -87,7 +87,7 @@ void sort_nearly_ordered(std::vector<RowCrossing>::iterator first, std::vector<R
 int64_t span_column(float v, uint32_t width) {
   if (!(v > 0)) return 0;
   if (v >= static_cast<float>(width)) return width;
-  return static_cast<int64_t>(static_cast<double>(v) + 0.5);
+  return base::saturating_cast<int64_t>(static_cast<double>(v) + 0.5);
 }
 
 // Columns [round(max(x0, 0)), round(min(x1, width))) of one span.
@@ -107,7 +107,7 @@ std::pair<int64_t, int64_t> fill_row_range(float lo, float hi, int32_t height) {
 uint8_t blend_channel_byte(float v) {
   if (!(v > 0)) return 0;
   if (v >= 255) return 255;
-  return static_cast<uint8_t>(static_cast<double>(v) + 0.5);
+  return base::saturating_cast<uint8_t>(static_cast<double>(v) + 0.5);
 }
 
 // Source-over of one straight-alpha pixel: `sa` the source alpha in 0..1
@@ -355,7 +355,7 @@ void VectorBitmap::draw_image(const Matrix2D& t, float alpha, uint32_t image_wid
       const uint8_t* texel = image_pixels.data() + at;
       const float a = static_cast<float>(texel[3]) / 255.0f * alpha;
       if (!(a > 0)) continue;
-      const auto alpha_byte = static_cast<uint8_t>(std::clamp(a * 255.0f, 0.0f, 255.0f));
+      const auto alpha_byte = base::saturating_cast<uint8_t>(a * 255.0f);
       blend_pixel(kx, ky, pack_rgba(texel[0], texel[1], texel[2], alpha_byte));
     }
   }

@@ -61,8 +61,7 @@ PackedRgba gradient_color_at(const std::vector<SvgGradientStop>& stops, float t)
       const float c1 = static_cast<float>((stops[i + 1].color >> (8 * c)) & 0xff);
       // Between two bytes, so ≥ 0: rounding half up through double is exact.
       const float v = c0 + (c1 - c0) * e;
-      out |= PackedRgba{v > 0 ? static_cast<uint8_t>(std::min(static_cast<double>(v) + 0.5, 255.0)) : uint8_t{0}}
-             << (8 * c);
+      out |= PackedRgba{v > 0 ? base::saturating_cast<uint8_t>(static_cast<double>(v) + 0.5) : uint8_t{0}} << (8 * c);
     }
     return out;
   }
