@@ -1,0 +1,177 @@
+// Colour texts after CSS Color 4 §5 (hex notation), §4.1 (rgb() and rgba()
+// in their legacy and space-separated forms) and §7 (hsl()), accepted
+// leniently, with a fixed table of named colours (§6.1).
+#include "layout/css_color.h"
+
+#include <array>
+#include <cmath>
+
+#include "base/ascii.h"
+#include "base/numeric.h"
+#include "base/unicode.h"
+#include "css/length.h"
+
+namespace layout {
+
+namespace {
+
+struct NamedCanvasColor {
+  std::string_view name;
+  PackedRgba rgba;
+};
+
+constexpr std::array<NamedCanvasColor, 28> kCanvasColorNames = {{
+    {"black", pack_rgba(0, 0, 0, 255)},         {"white", pack_rgba(255, 255, 255, 255)},
+    {"red", pack_rgba(255, 0, 0, 255)},         {"lime", pack_rgba(0, 255, 0, 255)},
+    {"blue", pack_rgba(0, 0, 255, 255)},        {"green", pack_rgba(0, 128, 0, 255)},
+    {"navy", pack_rgba(0, 0, 128, 255)},        {"teal", pack_rgba(0, 128, 128, 255)},
+    {"olive", pack_rgba(128, 128, 0, 255)},     {"maroon", pack_rgba(128, 0, 0, 255)},
+    {"purple", pack_rgba(128, 0, 128, 255)},    {"gray", pack_rgba(128, 128, 128, 255)},
+    {"grey", pack_rgba(128, 128, 128, 255)},    {"silver", pack_rgba(192, 192, 192, 255)},
+    {"darkgray", pack_rgba(169, 169, 169, 255)}, {"darkgrey", pack_rgba(169, 169, 169, 255)},
+    {"lightgray", pack_rgba(211, 211, 211, 255)}, {"lightgrey", pack_rgba(211, 211, 211, 255)},
+    {"aqua", pack_rgba(0, 255, 255, 255)},      {"cyan", pack_rgba(0, 255, 255, 255)},
+    {"fuchsia", pack_rgba(255, 0, 255, 255)},   {"magenta", pack_rgba(255, 0, 255, 255)},
+    {"yellow", pack_rgba(255, 255, 0, 255)},    {"orange", pack_rgba(255, 165, 0, 255)},
+    {"gold", pack_rgba(255, 215, 0, 255)},      {"pink", pack_rgba(255, 192, 203, 255)},
+    {"brown", pack_rgba(165, 42, 42, 255)},     {"transparent", pack_rgba(0, 0, 0, 0)},
+}};
+
+std::optional<int> css_hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return std::nullopt;
+}
+
+// round half away from zero, then clamped into a byte (NaN gives 0).
+uint8_t color_rounded_byte(float v) { return base::saturating_cast<uint8_t>(std::round(v)); }
+
+std::optional<float> color_decimal(std::string_view t) { return css::parse_number(base::trim_white_space(t), false); }
+
+std::optional<PackedRgba> parse_hex_color(std::string_view s) {
+  auto pair = [&](size_t i, size_t j) { return parse_hex_pair(s[i], s[j]); };
+  std::optional<uint8_t> r, g, b, a = uint8_t{255};
+  switch (s.size()) {
+    case 4:
+    case 5:
+      r = pair(1, 1), g = pair(2, 2), b = pair(3, 3);
+      if (s.size() == 5) a = pair(4, 4);
+      break;
+    case 7:
+    case 9:
+      r = pair(1, 2), g = pair(3, 4), b = pair(5, 6);
+      if (s.size() == 9) a = pair(7, 8);
+      break;
+    default:
+      return std::nullopt;
+  }
+  if (!r || !g || !b || !a) return std::nullopt;
+  return pack_rgba(*r, *g, *b, *a);
+}
+
+// The arguments of a colour function after its "(", trailing ")" removed.
+std::vector<std::string_view> function_arguments(std::string_view rest) {
+  while (!rest.empty() && rest.back() == ')') rest.remove_suffix(1);
+  return split_color_arguments(rest);
+}
+
+// The fourth argument as an alpha byte: a number or, as CSS Color 4 §4.2
+// has it, a percentage of 1; anything unreadable is opaque.
+uint8_t alpha_argument(const std::vector<std::string_view>& args) {
+  if (args.size() < 4) return 255;
+  std::string_view t = base::trim_white_space(args[3]);
+  std::optional<float> a;
+  if (t.ends_with('%')) {
+    if (auto p = color_decimal(t.substr(0, t.size() - 1))) a = *p / 100.0f;
+  } else {
+    a = color_decimal(t);
+  }
+  return color_rounded_byte(std::clamp(a.value_or(1.0f), 0.0f, 1.0f) * 255.0f);
+}
+
+std::optional<PackedRgba> parse_rgb_function(std::string_view rest) {
+  auto args = function_arguments(rest);
+  if (args.size() < 3) return std::nullopt;
+  uint8_t ch[3];
+  for (int i = 0; i < 3; ++i) {
+    std::string_view t = base::trim_white_space(args[i]);
+    if (t.ends_with('%'))
+      ch[i] = color_rounded_byte(color_decimal(t.substr(0, t.size() - 1)).value_or(0) * 2.55f);
+    else
+      ch[i] = color_rounded_byte(color_decimal(t).value_or(0));
+  }
+  return pack_rgba(ch[0], ch[1], ch[2], alpha_argument(args));
+}
+
+// A saturation or lightness: trailing "%" signs removed, divided by 100.
+float hsl_fraction(std::string_view t) {
+  t = base::trim_white_space(t);
+  while (t.ends_with('%')) t.remove_suffix(1);
+  return color_decimal(t).value_or(0) / 100.0f;
+}
+
+std::optional<PackedRgba> parse_hsl_function(std::string_view rest) {
+  auto args = function_arguments(rest);
+  if (args.size() < 3) return std::nullopt;
+  std::string_view ht = base::trim_white_space(args[0]);
+  if (ht.ends_with("deg")) ht.remove_suffix(3);
+  const float h = color_decimal(ht).value_or(0);
+  const float s = hsl_fraction(args[1]), l = hsl_fraction(args[2]);
+  // CSS Color 4 §7.1: chroma, the hue's sector and the lightness offset.
+  const float c = (1 - std::fabs(2 * l - 1)) * s;
+  float hr = std::fmod(h, 360.0f);
+  if (hr < 0) hr += 360;
+  hr /= 60;
+  const float x = c * (1 - std::fabs(std::fmod(hr, 2.0f) - 1));
+  const float m = l - c / 2;
+  float r = c, g = 0, b = x;
+  switch (base::saturating_cast<int>(hr)) {
+    case 0: r = c, g = x, b = 0; break;
+    case 1: r = x, g = c, b = 0; break;
+    case 2: r = 0, g = c, b = x; break;
+    case 3: r = 0, g = x, b = c; break;
+    case 4: r = x, g = 0, b = c; break;
+    default: break;
+  }
+  return pack_rgba(color_rounded_byte((r + m) * 255), color_rounded_byte((g + m) * 255), color_rounded_byte((b + m) * 255),
+                   alpha_argument(args));
+}
+
+}  // namespace
+
+std::optional<uint8_t> parse_hex_pair(char high, char low) {
+  auto h = css_hex_digit(high), l = css_hex_digit(low);
+  if (!h || !l) return std::nullopt;
+  return static_cast<uint8_t>(*h * 16 + *l);
+}
+
+std::vector<std::string_view> split_color_arguments(std::string_view text) {
+  std::vector<std::string_view> pieces;
+  size_t start = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && text[i] != ',' && text[i] != '/' && text[i] != ' ') continue;
+    std::string_view piece = text.substr(start, i - start);
+    if (!base::trim_white_space(piece).empty()) pieces.push_back(piece);
+    start = i + 1;
+  }
+  return pieces;
+}
+
+std::optional<PackedRgba> parse_css_color(std::string_view text) {
+  const std::string lower = base::to_ascii_lower(base::trim_white_space(text));
+  const std::string_view s = lower;
+  if (s.empty()) return std::nullopt;
+  if (s[0] == '#') return parse_hex_color(s);
+  if (s.size() > 3) {
+    if (s.starts_with("rgba(")) return parse_rgb_function(s.substr(5));
+    if (s.starts_with("rgb(")) return parse_rgb_function(s.substr(4));
+    if (s.starts_with("hsla(")) return parse_hsl_function(s.substr(5));
+    if (s.starts_with("hsl(")) return parse_hsl_function(s.substr(4));
+  }
+  for (const NamedCanvasColor& c : kCanvasColorNames)
+    if (c.name == s) return c.rgba;
+  return std::nullopt;
+}
+
+}  // namespace layout

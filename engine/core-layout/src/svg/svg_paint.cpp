@@ -1,0 +1,235 @@
+// Fills and strokes of SVG shapes (SVG 2 §13.3, §13.5) and the linear and
+// radial gradients of SVG 2 §14.2 and §14.3, with pad spreading, no focal
+// point and no gradientTransform.
+#include "layout/svg_paint.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "base/numeric.h"
+#include "base/unicode.h"
+#include "css/length.h"
+#include "layout/svg_color.h"
+#include "layout/svg_readers.h"
+
+namespace layout {
+
+namespace {
+
+bool is_identity(const Matrix2D& m) { return m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.e == 0 && m.f == 0; }
+
+uint8_t opacity_alpha(uint8_t alpha, float opacity) {
+  return base::saturating_cast<uint8_t>(std::clamp(static_cast<float>(alpha) * opacity, 0.0f, 255.0f));
+}
+
+// A reference's id: trimmed, quotes around it and leading "#" removed.
+std::string_view reference_id(std::string_view ref) {
+  ref = base::trim_white_space(ref);
+  while (!ref.empty() && (ref.front() == '"' || ref.front() == '\'')) ref.remove_prefix(1);
+  while (!ref.empty() && (ref.back() == '"' || ref.back() == '\'')) ref.remove_suffix(1);
+  while (!ref.empty() && ref.front() == '#') ref.remove_prefix(1);
+  return ref;
+}
+
+bool is_gradient_tag(std::string_view tag) {
+  return tag == "linearGradient" || tag == "lineargradient" || tag == "radialGradient" || tag == "radialgradient";
+}
+
+// A gradient coordinate: "%" signs dropped and the number divided by 100
+// when the text holds one.
+float gradient_coordinate(const dom::Document& doc, dom::NodeId node, std::string_view name, float fallback) {
+  auto v = doc.get_attribute(node, name);
+  if (!v) return fallback;
+  std::string_view t = base::trim_white_space(*v);
+  while (t.ends_with('%')) t.remove_suffix(1);
+  auto n = css::parse_number(t);
+  if (!n) return fallback;
+  return v->find('%') != std::string_view::npos ? *n / 100 : *n;
+}
+
+PackedRgba gradient_color_at(const std::vector<SvgGradientStop>& stops, float t) {
+  if (t <= stops.front().offset) return stops.front().color;
+  if (t >= stops.back().offset) return stops.back().color;
+  for (size_t i = 0; i + 1 < stops.size(); ++i) {
+    const float f = stops[i].offset, l = stops[i + 1].offset;
+    if (!(f <= t && t <= l)) continue;
+    const float e = std::fabs(l - f) < 1e-6f ? 0 : (t - f) / (l - f);
+    PackedRgba out = 0;
+    for (int c = 0; c < 4; ++c) {
+      const float c0 = static_cast<float>((stops[i].color >> (8 * c)) & 0xff);
+      const float c1 = static_cast<float>((stops[i + 1].color >> (8 * c)) & 0xff);
+      // Between two bytes, so ≥ 0: rounding half up through double is exact.
+      const float v = c0 + (c1 - c0) * e;
+      out |= PackedRgba{v > 0 ? base::saturating_cast<uint8_t>(static_cast<double>(v) + 0.5) : uint8_t{0}} << (8 * c);
+    }
+    return out;
+  }
+  return stops.back().color;  // t is NaN
+}
+
+// Colours each covered pixel from the gradient at its centre in viewBox units.
+class GradientSpans final : public FillSpanSink {
+ public:
+  GradientSpans(VectorBitmap& bitmap, const SvgGradient& g, float opacity, std::array<float, 4> box)
+      : bitmap_(bitmap), g_(g), opacity_(opacity), box_(box) {}
+
+  void span(uint32_t row, uint32_t x0, uint32_t x1) override {
+    const float yc = static_cast<float>(row) + 0.5f;
+    const float bw = std::max(box_[2] - box_[0], 0.001f), bh = std::max(box_[3] - box_[1], 0.001f);
+    for (uint32_t l = x0; l < x1; ++l) {
+      float ux = (static_cast<float>(l) + 0.5f - bitmap_.offset_x) / bitmap_.scale;
+      float uy = (yc - bitmap_.offset_y) / bitmap_.scale;
+      if (!g_.user_space) {
+        ux = (ux - box_[0]) / bw;
+        uy = (uy - box_[1]) / bh;
+      }
+      float t;
+      const auto& k = g_.coords;
+      if (g_.radial) {
+        const float rx = ux - k[0], ry = uy - k[1];
+        t = std::sqrt(rx * rx + ry * ry) / std::max(k[2], 0.001f);
+      } else {
+        const float dx = k[2] - k[0], dy = k[3] - k[1];
+        t = std::max(0.0f, ((ux - k[0]) * dx + (uy - k[1]) * dy) / std::max(dx * dx + dy * dy, 1e-6f));
+      }
+      t = std::min(t, 1.0f);
+      const PackedRgba c = gradient_color_at(g_.stops, t);
+      const uint8_t a = opacity_alpha(rgba_alpha(c), opacity_);
+      if (a == 255 && !bitmap_.clip) {
+        const size_t at = (size_t{l} + size_t{row} * bitmap_.width) * 4;
+        const PackedRgba px = with_alpha(c, 255);
+        const uint8_t bytes[4] = {static_cast<uint8_t>(px), static_cast<uint8_t>(px >> 8),
+                                  static_cast<uint8_t>(px >> 16), 255};
+        if (at + 4 <= bitmap_.pixels.size()) std::memcpy(bitmap_.pixels.data() + at, bytes, 4);
+      } else if (a != 0) {
+        bitmap_.blend_pixel(l, row, with_alpha(c, a));
+      }
+    }
+  }
+
+ private:
+  VectorBitmap& bitmap_;
+  const SvgGradient& g_;
+  float opacity_;
+  std::array<float, 4> box_;
+};
+
+void fill_with_gradient(VectorBitmap& bitmap, const FillPath& subpaths, const SvgPaintState& state) {
+  std::array<float, 4> box{INFINITY, INFINITY, -INFINITY, -INFINITY};
+  bool any = false;
+  for (const auto& sub : subpaths)
+    for (const PointF& p : sub) {
+      box = {std::min(box[0], p.x), std::min(box[1], p.y), std::max(box[2], p.x), std::max(box[3], p.y)};
+      any = true;
+    }
+  if (!any || state.gradient->stops.empty()) return;
+  GradientSpans sink(bitmap, *state.gradient, state.opacity, box);
+  bitmap.fill_path_spans(subpaths, state.even_odd, sink);
+}
+
+std::optional<PackedRgba> stroke_paint(const SvgPaintState& state) {
+  if (!(state.stroke_width > 0) || !state.stroke) return std::nullopt;
+  const uint8_t a = opacity_alpha(rgba_alpha(*state.stroke), state.opacity);
+  if (a == 0) return std::nullopt;
+  return with_alpha(*state.stroke, a);
+}
+
+}  // namespace
+
+FillPath transform_subpaths(const FillPath& subpaths, const SvgPaintState& state) {
+  const Matrix2D& m = state.transform;
+  FillPath out = subpaths;
+  for (auto& sub : out)
+    for (PointF& p : sub) p = {m.a * p.x + m.c * p.y + m.e, m.b * p.x + m.d * p.y + m.f};
+  return out;
+}
+
+void paint_svg_shape(VectorBitmap& bitmap, const FillPath& subpaths_in, const std::vector<uint8_t>& closed,
+                     const SvgPaintState& state) {
+  FillPath moved;
+  const bool identity = is_identity(state.transform);
+  if (!identity) moved = transform_subpaths(subpaths_in, state);
+  const FillPath& subpaths = identity ? subpaths_in : moved;
+  if (state.gradient) {
+    fill_with_gradient(bitmap, subpaths, state);
+  } else if (state.fill) {
+    const uint8_t a = opacity_alpha(rgba_alpha(*state.fill), state.opacity);
+    if (a != 0) bitmap.fill_path(subpaths, with_alpha(*state.fill, a), state.even_odd);
+  }
+  if (auto color = stroke_paint(state)) {
+    const StrokeParams params{*color, state.stroke_width, state.dashes, state.caps};
+    for (size_t j = 0; j < subpaths.size(); ++j)
+      stroke_polyline(bitmap, subpaths[j], j < closed.size() ? closed[j] != 0 : true, params);
+  }
+}
+
+void stroke_svg_polyline(VectorBitmap& bitmap, const std::vector<PointF>& points, const SvgPaintState& state) {
+  auto color = stroke_paint(state);
+  if (!color) return;
+  const StrokeParams params{*color, state.stroke_width, state.dashes, state.caps};
+  if (is_identity(state.transform)) {
+    stroke_polyline(bitmap, points, false, params);
+    return;
+  }
+  const FillPath moved = transform_subpaths(FillPath{points}, state);
+  stroke_polyline(bitmap, moved[0], false, params);
+}
+
+std::vector<SvgGradientStop> gradient_stops(const dom::Document& doc, dom::NodeId gradient) {
+  std::vector<SvgGradientStop> stops;
+  for (dom::NodeId child : doc.node(gradient).children) {
+    if (!doc.node(child).is_element() || doc.tag(child) != "stop") continue;
+    SvgGradientStop stop;
+    if (auto off = svg_property(doc, child, "offset")) {
+      std::string_view t = base::trim_white_space(*off);
+      std::optional<float> v;
+      if (t.ends_with('%')) {
+        if (auto p = css::parse_number(t.substr(0, t.size() - 1))) v = *p / 100;
+      } else {
+        v = css::parse_number(t);
+      }
+      stop.offset = std::clamp(v.value_or(0.0f), 0.0f, 1.0f);
+      if (std::isnan(stop.offset)) stop.offset = 0;
+    }
+    const PackedRgba black = pack_rgba(0, 0, 0, 255);
+    if (auto c = svg_property(doc, child, "stop-color")) stop.color = parse_svg_color(*c, black).value_or(black);
+    if (auto o = svg_property(doc, child, "stop-opacity"))
+      if (auto v = css::parse_number(base::trim_white_space(*o)))
+        stop.color = with_alpha(stop.color, opacity_alpha(rgba_alpha(stop.color), std::clamp(*v, 0.0f, 1.0f)));
+    stops.push_back(stop);
+  }
+  std::stable_sort(stops.begin(), stops.end(),
+                   [](const SvgGradientStop& a, const SvgGradientStop& b) { return a.offset < b.offset; });
+  return stops;
+}
+
+std::optional<SvgGradient> resolve_svg_paint_reference(const dom::Document& doc, std::string_view fill) {
+  std::string_view ref = fill.substr(4);
+  if (const size_t close = ref.find(')'); close != std::string_view::npos) ref = ref.substr(0, close);
+  auto target = find_element_by_id(doc, doc.root(), reference_id(ref));
+  if (!target || !is_gradient_tag(doc.tag(*target))) return std::nullopt;
+  const dom::NodeId g = *target;
+  SvgGradient out;
+  auto units = doc.get_attribute_exact(g, "gradientUnits");
+  if (!units) units = doc.get_attribute(g, "gradientunits");
+  out.user_space = units && base::trim_white_space(*units) == "userSpaceOnUse";
+  out.radial = doc.tag(g) == "radialGradient" || doc.tag(g) == "radialgradient";
+  if (out.radial)
+    out.coords = {gradient_coordinate(doc, g, "cx", 0.5f), gradient_coordinate(doc, g, "cy", 0.5f),
+                  gradient_coordinate(doc, g, "r", 0.5f), 0};
+  else
+    out.coords = {gradient_coordinate(doc, g, "x1", 0), gradient_coordinate(doc, g, "y1", 0),
+                  gradient_coordinate(doc, g, "x2", 1), gradient_coordinate(doc, g, "y2", 0)};
+  out.stops = gradient_stops(doc, g);
+  if (out.stops.empty()) {
+    auto href = doc.get_attribute(g, "href");
+    if (!href) href = doc.get_attribute_exact(g, "xlink:href");
+    if (href)
+      if (auto other = find_element_by_id(doc, doc.root(), reference_id(*href))) out.stops = gradient_stops(doc, *other);
+  }
+  if (out.stops.empty()) return std::nullopt;
+  return out;
+}
+
+}  // namespace layout

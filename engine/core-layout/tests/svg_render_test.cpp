@@ -1,0 +1,298 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <string>
+
+#include "drawing_test_util.h"
+#include "html/parser.h"
+#include "layout/replaced_elements.h"
+#include "layout/svg_paint.h"
+#include "layout/svg_render.h"
+
+namespace svg_render_test {
+
+using Px = std::array<uint8_t, 4>;
+
+struct Rendered {
+  layout::SvgRaster raster;
+  Px at(uint32_t x, uint32_t y) const {
+    const size_t i = (x + y * raster.width) * 4;
+    return {raster.pixels[i], raster.pixels[i + 1], raster.pixels[i + 2], raster.pixels[i + 3]};
+  }
+};
+
+using drawing_test::nth_tag;
+using drawing_test::RecordingPainter;
+
+Rendered render(const std::string& markup, float w = 10, float h = 10, layout::TextPainter* painter = nullptr,
+                layout::PackedRgba color = layout::pack_rgba(0, 0, 0, 255)) {
+  const dom::Document doc = html::parse_document(markup);
+  return {layout::layout_svg(doc, nth_tag(doc, "svg"), w, h, color, painter)};
+}
+
+// A 10 × 10 viewBox filled by one rect with the given attributes.
+std::string full_rect(const std::string& rect_attrs, const std::string& extra = "") {
+  return "<svg viewBox='0 0 10 10'>" + extra + "<rect width='10' height='10' " + rect_attrs + "/></svg>";
+}
+
+constexpr Px kRed{255, 0, 0, 255};
+constexpr Px kBlue{0, 0, 255, 255};
+constexpr Px kClear{0, 0, 0, 0};
+
+TEST(SvgRender, OutputSizesAndMapping) {
+  struct Case {
+    float w;
+    uint32_t want;
+  };
+  for (const Case c : {Case{0, 1}, Case{std::nanf(""), 1}, Case{-3, 1}, Case{2.5f, 3}, Case{5000, 4096}}) {
+    const auto r = render("<svg viewBox='0 0 1 1'></svg>", c.w, 1);
+    EXPECT_EQ(r.raster.width, c.want) << c.w;
+    EXPECT_EQ(r.raster.pixels.size(), size_t{c.want} * 4);
+  }
+  // viewBox 0 0 100 50 into 20 × 20: scale kept, centred vertically.
+  const auto wide = render("<svg viewBox='0 0 100 50'><rect width='100' height='50' fill='red'/></svg>", 20, 20);
+  EXPECT_EQ(wide.at(10, 4), kClear);
+  EXPECT_EQ(wide.at(10, 5), kRed);
+  EXPECT_EQ(wide.at(10, 14), kRed);
+  EXPECT_EQ(wide.at(10, 15), kClear);
+  // Without a viewBox the given size is the user space.
+  EXPECT_EQ(render("<svg><rect x='5' width='5' height='10' fill='red'/></svg>").at(4, 4), kClear);
+  // The first use's target lends its viewBox; a second use does not.
+  const auto borrowed = render("<svg><defs><symbol id='s' viewBox='0 0 24 24'/><symbol id='t' viewBox='0 0 2 2'/>"
+                               "</defs><use href='#s'/><use href='#t'/><rect width='12' height='24' fill='red'/></svg>",
+                               10, 10);
+  EXPECT_EQ(borrowed.at(4, 5), kRed);
+  EXPECT_EQ(borrowed.at(6, 5), kClear);
+  // Halving averages four samples: alpha 255, 255, 255, 0 gives 191.
+  auto b = layout::VectorBitmap::blank(2, 2, 1);
+  for (auto [x, y] : {std::pair{0u, 0u}, {1u, 0u}, {0u, 1u}}) b.blend_pixel(x, y, layout::pack_rgba(0, 0, 0, 255));
+  EXPECT_EQ(layout::downsample_half(b, 1, 1)[3], 191);
+}
+
+TEST(SvgRender, PropertySourcesAndPrecedence) {
+  struct Case {
+    const char* attrs;
+    const char* sheet;
+    Px want;
+  };
+  const Case cases[] = {
+      {"style='fill: red; fill: blue'", "", kRed},
+      {"style='FILL:red' fill='blue'", "rect { fill: blue }", kRed},
+      {"fill='red'", "rect { fill: blue }", kBlue},
+      {"id='x' fill='red'", "#x { fill: red } rect { fill: blue }", kBlue},
+      {"class='a'", "rect.a { fill: blue } rect { fill: red }", kRed},
+      {"fill='none'", "", kClear},
+      {"fill='url(#missing) blue'", "", kBlue},
+      {"fill='url(#missing)'", "", kClear},
+      {"fill='currentColor' color='red'", "", kRed},
+      {"fill='var(--c)'", "", kClear},
+      {"fill='red' fill-opacity='-1'", "", kClear},
+      {"fill='red' fill-opacity='2'", "", kRed},
+      {"fill='red' opacity='0.5'", "", Px{255, 0, 0, 127}},
+  };
+  for (const Case& c : cases) {
+    const std::string sheet = *c.sheet ? std::string("<defs><style>") + c.sheet + "</style></defs>" : "";
+    EXPECT_EQ(render(full_rect(c.attrs, sheet)).at(5, 5), c.want) << c.attrs << " / " << c.sheet;
+  }
+  // A style element holding only white space leaves no rules behind.
+  EXPECT_EQ(render(full_rect("fill='red'", "<style> \n </style>")).at(5, 5), kRed);
+  // Inherited paint and opacity: none on a group, a child's own fill, opacities multiplied.
+  EXPECT_EQ(render("<svg viewBox='0 0 10 10'><g fill='none'><rect width='10' height='10'/></g></svg>").at(5, 5), kClear);
+  EXPECT_EQ(render("<svg viewBox='0 0 10 10' color='blue'><g color='red'><rect width='10' height='10' "
+                   "fill='currentColor' color='blue'/></g></svg>")
+                .at(5, 5),
+            kBlue);
+  EXPECT_EQ(render("<svg viewBox='0 0 10 10'><g opacity='0.5'><rect width='10' height='10' fill='red' "
+                   "opacity='0.5'/></g></svg>")
+                .at(5, 5)[3],
+            63);
+  // switch draws every child.
+  const auto sw = render("<svg viewBox='0 0 10 10'><switch><rect width='5' height='10' fill='red'/>"
+                         "<rect x='5' width='5' height='10' fill='blue'/></switch></svg>");
+  EXPECT_EQ(sw.at(2, 5), kRed);
+  EXPECT_EQ(sw.at(7, 5), kBlue);
+}
+
+TEST(SvgRender, VarSubstitution) {
+  auto scope = std::make_shared<css::CustomPropertyScope>();
+  scope->vars["--c"] = "red";
+  scope->vars["--d"] = "var(--c)";
+  // Each level doubles the value: far past 64 KiB after four passes.
+  scope->vars["--x"] = std::string(5000, 'a') + "var(--x)var(--x)";
+  layout::set_svg_property_scope(scope);
+  EXPECT_EQ(layout::substitute_svg_vars("var(--d)"), "red");
+  EXPECT_EQ(layout::substitute_svg_vars("var(--none, blue)"), "blue");
+  EXPECT_EQ(layout::substitute_svg_vars("var(--none)x"), "x");
+  EXPECT_EQ(layout::substitute_svg_vars("var(--c"), "var(--c");
+  EXPECT_EQ(layout::substitute_svg_vars("var(--x)"), std::nullopt);
+  EXPECT_EQ(render(full_rect("fill='var(--d)'")).at(5, 5), kRed);
+  EXPECT_EQ(render("<svg viewBox='0 0 10 10'><g fill='blue'><rect width='10' height='10' fill='red' "
+                   "style='fill: var(--x)'/></g></svg>")
+                .at(5, 5),
+            kBlue)
+      << "an oversized value is absent: the fill is inherited";
+  layout::set_svg_property_scope(nullptr);
+  EXPECT_EQ(layout::substitute_svg_vars("var(--c)"), "var(--c)");
+}
+
+TEST(SvgRender, TransformAndDashLists) {
+  auto apply = [](const layout::Matrix2D& m, float x, float y) {
+    return std::pair{m.a * x + m.c * y + m.e, m.b * x + m.d * y + m.f};
+  };
+  auto near = [](std::pair<float, float> got, float x, float y) {
+    return std::fabs(got.first - x) < 1e-4f && std::fabs(got.second - y) < 1e-4f;
+  };
+  EXPECT_TRUE(near(apply(layout::parse_svg_transform("rotate(90)"), 1, 0), 0, 1));
+  EXPECT_TRUE(near(apply(layout::parse_svg_transform("scale(2) translate(5)"), 0, 0), 10, 0));
+  EXPECT_TRUE(near(apply(layout::parse_svg_transform("rotate(90 10 10)"), 10, 10), 10, 10));
+  EXPECT_EQ(layout::parse_svg_transform("matrix(1 2 3 4)"), layout::Matrix2D{});
+  EXPECT_EQ(layout::parse_svg_transform("translate(5"), layout::Matrix2D{});
+  EXPECT_TRUE(near(apply(layout::parse_svg_transform("scale(2), bogus(3) translate(1,1)"), 0, 0), 2, 2));
+  EXPECT_TRUE(near(apply(layout::parse_svg_transform("skewX(45)"), 0, 1), 1, 1));
+  struct Dash {
+    const char* text;
+    std::vector<float> want;
+  };
+  const Dash dashes[] = {{"5", {5, 5}},    {"0 0", {}},         {"4px,2", {4, 2}}, {"none", {}},
+                         {"5, 3 2", {5, 3, 2, 5, 3, 2}}, {"x 3", {3, 3}}, {"", {}}};
+  for (const Dash& d : dashes) EXPECT_EQ(layout::parse_svg_dasharray(d.text), d.want) << d.text;
+  // The transform attribute moves shapes; stroke width 0 leaves only the fill.
+  const auto moved = render("<svg viewBox='0 0 10 10'><rect width='5' height='10' fill='red' "
+                            "transform='translate(5)'/></svg>");
+  EXPECT_EQ(moved.at(2, 5), kClear);
+  EXPECT_EQ(moved.at(7, 5), kRed);
+  const auto thin = render("<svg viewBox='0 0 10 10'><polygon points='2 2 8 2 8 8 2 8' fill='red' stroke='blue' "
+                           "stroke-width='0'/></svg>");
+  EXPECT_EQ(thin.at(2, 5), kRed);
+}
+
+TEST(SvgRender, Gradients) {
+  const std::string defs =
+      "<defs><linearGradient id='g'><stop offset='0' stop-color='red'/><stop offset='1' stop-color='blue'/>"
+      "</linearGradient><linearGradient id='u' gradientUnits='userSpaceOnUse' x2='100'>"
+      "<stop offset='0' stop-color='red'/><stop offset='1' stop-color='blue'/></linearGradient>"
+      "<radialGradient id='r'><stop offset='0.8' stop-color='blue'/><stop offset='20%' stop-color='red'/>"
+      "</radialGradient><linearGradient id='h' href='#g' x1='1' x2='0'/>"
+      "<linearGradient id='t'><stop offset='150%' stop-color='transparent'/></linearGradient></defs>";
+  auto draw = [&](const std::string& shape) {
+    return render("<svg viewBox='0 0 100 100'>" + defs + shape + "</svg>", 100, 100);
+  };
+  const auto box = draw("<rect x='20' y='20' width='50' height='50' fill='url(#g)'/>");
+  EXPECT_GT(box.at(20, 30)[0], 240);
+  EXPECT_LT(box.at(20, 30)[2], 15);
+  EXPECT_GT(box.at(69, 30)[2], 240);
+  EXPECT_EQ(box.at(45, 21), box.at(45, 68)) << "no change along y";
+  // User space: the colour runs over 0..100 wherever the shape is.
+  const auto user = draw("<rect x='50' y='0' width='50' height='10' fill=\"url('#u')\"/>");
+  EXPECT_NEAR(user.at(50, 5)[0], 127, 3);
+  // Radial: stops sorted (red 0.2, blue 0.8); centre red, corners blue.
+  const auto radial = draw("<rect width='100' height='100' fill='url(r)'/>");
+  EXPECT_EQ(radial.at(50, 50), kRed);
+  EXPECT_EQ(radial.at(0, 0), kBlue);
+  // Stops through href, coordinates its own: reversed direction.
+  const auto borrowed = draw("<rect width='100' height='100' fill='url(#h)'/>");
+  EXPECT_GT(borrowed.at(1, 50)[2], 240);
+  EXPECT_GT(borrowed.at(98, 50)[0], 240);
+  // A transparent stop colour is opaque black; 150% counts as 1.
+  EXPECT_EQ(draw("<rect width='100' height='100' fill='url(#t)'/>").at(50, 50), (Px{0, 0, 0, 255}));
+  const dom::Document doc = html::parse_document("<svg>" + defs + "</svg>");
+  const auto stops = layout::gradient_stops(doc, nth_tag(doc, "radialGradient"));
+  ASSERT_EQ(stops.size(), 2u);
+  EXPECT_EQ(stops[0].offset, 0.2f);
+}
+
+TEST(SvgRender, NestedSvgAndUse) {
+  // The nested viewport clips its content and the clip is restored after it.
+  const auto nested = render("<svg viewBox='0 0 10 10'><svg x='0' y='0' width='5' height='10'>"
+                             "<rect width='10' height='10' fill='red'/></svg>"
+                             "<rect x='5' width='5' height='10' fill='blue'/></svg>");
+  EXPECT_EQ(nested.at(2, 5), kRed);
+  EXPECT_EQ(nested.at(7, 5), kBlue);
+  const auto scaled = render("<svg viewBox='0 0 10 10'><svg width='10' height='10' viewBox='0 0 1 1'>"
+                             "<rect width='0.5' height='1' fill='red'/></svg></svg>");
+  EXPECT_EQ(scaled.at(4, 5), kRed);
+  EXPECT_EQ(scaled.at(5, 5), kClear);
+  // use: a target in defs is drawn through it, moved by x and y.
+  const auto used = render("<svg viewBox='0 0 10 10'><defs><rect id='r' width='5' height='10' fill='red'/></defs>"
+                           "<use href='#r' x='5'/></svg>");
+  EXPECT_EQ(used.at(2, 5), kClear);
+  EXPECT_EQ(used.at(7, 5), kRed);
+  EXPECT_EQ(render("<svg viewBox='0 0 10 10'><use xlink:href='#none'/></svg>").raster.pixels,
+            render("<svg viewBox='0 0 10 10'></svg>").raster.pixels);
+}
+
+TEST(SvgRender, ReferenceCyclesDepthAndVisitCaps) {
+  // Self-reference and mutual references stop at the first repeat.
+  const auto self = render("<svg viewBox='0 0 10 10'><g id='a'><rect width='10' height='10' fill='red'/>"
+                           "<use href='#a'/></g><use href='#b'/><g id='b'><use href='#c'/></g><g id='c'>"
+                           "<use href='#b'/></g></svg>");
+  EXPECT_EQ(self.at(5, 5), kRed);
+  // Ten uses of a group of ten uses, nine levels deep: 10^9 draws as written.
+  std::string fan = "<svg viewBox='0 0 10 10'><defs><g id='l0'><rect width='1' height='1' fill='red'/></g>";
+  for (int level = 1; level <= 9; ++level) {
+    fan += "<g id='l" + std::to_string(level) + "'>";
+    for (int i = 0; i < 10; ++i) fan += "<use href='#l" + std::to_string(level - 1) + "'/>";
+    fan += "</g>";
+  }
+  fan += "</defs>";
+  for (int i = 0; i < 10; ++i) fan += "<use href='#l9'/>";
+  fan += "</svg>";
+  const auto start = std::chrono::steady_clock::now();
+  const auto r = render(fan, 64, 64);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+  EXPECT_EQ(r.at(1, 1), kRed);
+  // Deep nesting ends without exhausting the stack: past the depth bound
+  // nothing is drawn.
+  dom::Document deep;
+  const dom::NodeId svg = deep.create_element_ns("svg", dom::kSvgNamespace);
+  deep.set_attribute_exact(svg, "viewBox", "0 0 10 10");
+  (void)deep.append_child(deep.root(), svg);
+  dom::NodeId at = svg;
+  for (int i = 0; i < 100000; ++i) {
+    const dom::NodeId g = deep.create_element_ns(i % 2 ? "g" : "svg", dom::kSvgNamespace);
+    (void)deep.append_child(at, g);
+    at = g;
+  }
+  const dom::NodeId rect = deep.create_element_ns("rect", dom::kSvgNamespace);
+  for (auto [k, v] : {std::pair{"width", "10"}, {"height", "10"}, {"fill", "red"}}) deep.set_attribute(rect, k, v);
+  (void)deep.append_child(at, rect);
+  RecordingPainter painter;
+  const auto deep_raster = layout::layout_svg(deep, svg, 10, 10, layout::pack_rgba(0, 0, 0, 255), &painter);
+  EXPECT_EQ(deep_raster.pixels[(5 + 5 * 10) * 4 + 3], 0);
+  std::string nest = "<svg viewBox='0 0 10 10'>";
+  for (int i = 0; i < 100; ++i) nest += "<svg>";
+  render(nest + "</svg>");
+}
+
+TEST(SvgRender, TextRunsThroughThePainter) {
+  RecordingPainter p;
+  render("<svg viewBox='0 0 50 50'><g transform='translate(5)' opacity='0.5'>"
+         "<text x='10' y='20' font-size='12px' text-anchor='middle' fill='red'>\n  Hello   <tspan>inner</tspan>"
+         "world </text></g>"
+         "<text font-size='0.2' font-family='serif'>tiny</text><text>   </text>"
+         "<text fill='none'>gone</text><text fill='red' fill-opacity='0.5' text-anchor='start'>half</text>"
+         "<text fill='url(#g)'>grad</text><defs><linearGradient id='g'><stop stop-color='blue'/></linearGradient>"
+         "<text>held</text></defs><symbol><text>held</text></symbol></svg>",
+         100, 100, &p);
+  ASSERT_EQ(p.calls.size(), 5u);
+  EXPECT_EQ(p.calls[0].text, "Hello world");
+  EXPECT_EQ(p.calls[0].x, 20);
+  EXPECT_EQ(p.calls[0].y, 40);
+  EXPECT_EQ(p.calls[0].size, 24);
+  EXPECT_EQ(p.calls[0].align, "center");
+  EXPECT_EQ(p.calls[0].color, layout::pack_rgba(255, 0, 0, 127));
+  EXPECT_EQ(p.calls[1].text, "inner");
+  EXPECT_EQ(p.calls[1].x, 0);
+  EXPECT_EQ(p.calls[2].size, 1);
+  EXPECT_EQ(p.calls[2].family, "serif");
+  EXPECT_EQ(p.calls[2].align, "left");
+  EXPECT_EQ(p.calls[2].color, layout::pack_rgba(0, 0, 0, 255));
+  EXPECT_EQ(p.calls[3].text, "half");
+  EXPECT_EQ(p.calls[3].color, layout::pack_rgba(255, 0, 0, 127));
+  EXPECT_EQ(p.calls[4].text, "grad");
+  EXPECT_EQ(p.calls[4].color, layout::pack_rgba(0, 0, 255, 255)) << "a gradient's first stop";
+}
+
+}  // namespace svg_render_test
