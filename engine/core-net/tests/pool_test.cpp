@@ -9,7 +9,7 @@
 #include "net/pool.h"
 #include "net/seams.h"
 
-namespace {
+namespace pool_test {
 
 using net::pool::RawResponse;
 
@@ -188,4 +188,4 @@ TEST(PoolSend, ReportsConnectFailures) {
   EXPECT_EQ(answer.error(), "connect 127.0.0.1:" + std::to_string(port) + ": Connection refused");
 }
 
-}  // namespace
+}  // namespace pool_test
