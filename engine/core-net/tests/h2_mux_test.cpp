@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <deque>
 #include <future>
 #include <unistd.h>
 
@@ -58,6 +59,15 @@ class FramePeer {
   }
 
   H2Frame read_frame() {
+    if (!early_.empty()) {
+      H2Frame frame = std::move(early_.front());
+      early_.pop_front();
+      return frame;
+    }
+    return read_wire_frame();
+  }
+
+  H2Frame read_wire_frame() {
     const Bytes head = read_exact(9);
     if (head.size() < 9) return {};
     const size_t length = size_t{head[0]} << 16 | size_t{head[1]} << 8 | head[2];
@@ -85,7 +95,11 @@ class FramePeer {
   // SETTINGS, then waits for their acknowledgement: from then on the client uses them.
   void settle(const std::vector<net::h2::H2Setting>& settings) {
     write(net::h2::settings_frame(settings));
-    EXPECT_EQ(read_exact(9), hex("00 00 00 04 01 00 00 00 00"));
+    for (;;) {
+      H2Frame frame = read_wire_frame();
+      if (frame.kind == net::h2::kSettings && frame.flags == net::h2::kAck) break;
+      early_.push_back(std::move(frame));  // frames queued before the acknowledgement
+    }
   }
 
   void headers(uint32_t stream, const net::HeaderList& fields, uint8_t flags) {
@@ -110,6 +124,7 @@ class FramePeer {
  private:
   net::sys::Socket server_;
   net::sys::Socket client_;
+  std::deque<H2Frame> early_;
 };
 
 net::HeaderList decode(const H2Frame& headers) {
@@ -178,10 +193,12 @@ TEST(H2Mux, StreamsTakeOddIdentifiersAndBodiesGoInFrames) {
     EXPECT_EQ(text(response->body), "body " + std::to_string(expected));
   }
 
+  // A body waits for the server's SETTINGS; the request's HEADERS do not.
   auto pending = send_async(connection, get("/post", Bytes(40000, 'p')));
   const H2Frame headers = peer.next(net::h2::kHeaders);
   EXPECT_EQ(headers.stream_id, 7u);
   EXPECT_EQ(headers.flags, net::h2::kEndHeaders);
+  peer.settle({});
   for (auto [size, flags] : {std::pair{16384, 0}, {16384, 0}, {7232, 1}}) {
     const H2Frame data = peer.next(net::h2::kData);
     EXPECT_EQ(data.payload.size(), size_t(size));

@@ -79,6 +79,7 @@ void queue_frame(H2ConnState& state, const H2Frame& frame) {
 }
 
 void queue_ready_data(H2ConnState& state) {
+  if (!state.peer_settings_seen) return;
   for (auto& [id, stream] : state.stream_table) {
     if (state.send_window <= 0) return;
     while (stream.sending) {

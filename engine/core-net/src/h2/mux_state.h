@@ -54,6 +54,9 @@ struct H2ConnState {
   int64_t send_window = kDefaultWindow;
   int64_t peer_initial_window = kDefaultWindow;
   uint32_t peer_max_frame = kDefaultMaxFrame;
+  // Bodies wait for the server's first SETTINGS: a server that lowers
+  // INITIAL_WINDOW_SIZE there may reset a stream that sent by the default.
+  bool peer_settings_seen = false;
   ReaderWaker waker;
 };
 

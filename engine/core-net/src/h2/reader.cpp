@@ -250,6 +250,7 @@ class FrameReader {
     if (!settings) return base::fail(settings.error());
     {
       std::lock_guard guard(state_.lock);
+      state_.peer_settings_seen = true;
       for (const H2Setting& setting : *settings) {
         if (setting.id == kMaxConcurrentStreams) {
           state_.max_concurrent = setting.value == 0 ? 1 : setting.value;
@@ -270,9 +271,12 @@ class FrameReader {
         }
       }
       queue_ready_data(state_);
+      // Behind every frame queued under the old values: the server applies
+      // its settings once it reads the acknowledgement (RFC 9113 §6.5.3).
+      queue_frame(state_, H2Frame{{}, 0, kSettings, kAck});
     }
     state_.changed.notify_all();
-    return send(H2Frame{{}, 0, kSettings, kAck});
+    return {};
   }
 
   base::Result<void> on_ping(const H2Frame& frame) {
