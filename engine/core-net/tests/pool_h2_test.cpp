@@ -26,7 +26,7 @@ struct Nghttpd {
     std::ofstream(dir.file("www/file")) << "served over h2\n";
     for (int attempt = 0; attempt < 3; ++attempt) {
       if (port == 0 || attempt > 0) port = loopback::free_port();
-      std::vector<std::string> argv = {"/usr/sbin/nghttpd", "-v", "-a", "127.0.0.1", "-d", dir.file("www"),
+      std::vector<std::string> argv = {"/usr/bin/stdbuf", "-oL", "/usr/sbin/nghttpd", "-v", "-a", "127.0.0.1", "-d", dir.file("www"),
                                        "--echo-upload"};
       argv.insert(argv.end(), options.begin(), options.end());
       argv.insert(argv.end(), {std::to_string(port), pki.server_key, pki.server_cert});

@@ -62,16 +62,6 @@ void fail_connection(H2ConnState& state, std::string text) {
   state.changed.notify_all();
 }
 
-base::Result<void> write_frame(Transport& transport, const H2Frame& frame) {
-  auto encoded = encode_frame(frame);
-  if (!encoded) return base::fail("h2 mux write: " + encoded.error());
-  if (auto written = transport.write_all(*encoded); !written) return base::fail("h2 mux write: " + written.error());
-  if (transport.is_tls()) {
-    if (auto flushed = transport.flush(); !flushed) return base::fail("h2 mux flush: " + flushed.error());
-  }
-  return {};
-}
-
 void queue_frame(H2ConnState& state, const H2Frame& frame) {
   // Every frame queued here is within the server's frame size, far below the
   // 24-bit limit, so encoding cannot refuse it.

@@ -62,8 +62,6 @@ struct H2ConnState {
 
 // Records the connection's first error and wakes every waiter.
 void fail_connection(H2ConnState& state, std::string text);
-// Encodes, writes and flushes one frame. Errors: "h2 mux write: <text>", "h2 mux flush: <text>".
-base::Result<void> write_frame(Transport& transport, const H2Frame& frame);
 // Queues as much of every stream's waiting body as both windows allow, in
 // frames no larger than the server's MAX_FRAME_SIZE. The lock is held.
 void queue_ready_data(H2ConnState& state);

@@ -99,8 +99,6 @@ class FrameReader {
     return waiters[0].revents != 0;
   }
 
-  base::Result<void> send(const H2Frame& frame) { return write_frame(transport_, frame); }
-
   // Every complete frame at the front of the input, in order.
   bool dispatch_input() {
     size_t at = 0;
@@ -137,49 +135,48 @@ class FrameReader {
     }
   }
 
+  // Frames the reader itself sends go behind what is queued, in order.
+  void queue_reply(const H2Frame& frame) {
+    std::lock_guard guard(state_.lock);
+    queue_frame(state_, frame);
+  }
+
   base::Result<void> on_data(const H2Frame& frame) {
     auto data = strip_padding(frame);
     if (!data) return base::fail(data.error());
     const size_t length = frame.payload.size();  // padding counts against the window
     connection_unacked_ = saturating_add(connection_unacked_, length);
-    std::optional<H2Frame> stream_update;
-    bool reset = false;
+    bool wake = false;
     {
       std::lock_guard guard(state_.lock);
       auto found = state_.stream_table.find(frame.stream_id);
       if (found != state_.stream_table.end()) {
         H2Stream& stream = found->second;
         stream.last_frame = std::chrono::steady_clock::now();
+        bool reset = false;
         if (!stream.error && !stream.done) {
           if (stream.body.size() + data->size() > kMaxStreamBody) {
             stream.error = "response too large";
             reset = true;
+            queue_frame(state_, H2Frame{{0, 0, 0, static_cast<uint8_t>(kCancel)}, frame.stream_id, kRstStream, 0});
           } else {
             stream.body.insert(stream.body.end(), data->begin(), data->end());
           }
         }
         stream.unacked = saturating_add(stream.unacked, length);
         if (stream.unacked >= kWindowUpdateThreshold && !reset) {
-          stream_update = window_update(frame.stream_id, stream.unacked);
+          queue_frame(state_, window_update(frame.stream_id, stream.unacked));
           stream.unacked = 0;
         }
         if (frame.flags & kEndStream) stream.done = true;
+        wake = reset || stream.done;
+      }
+      if (connection_unacked_ >= kWindowUpdateThreshold) {
+        queue_frame(state_, window_update(0, connection_unacked_));
+        connection_unacked_ = 0;
       }
     }
-    if (reset || stream_update || (frame.flags & kEndStream)) state_.changed.notify_all();
-    if (reset) {
-      if (auto sent = send(H2Frame{{0, 0, 0, static_cast<uint8_t>(kCancel)}, frame.stream_id, kRstStream, 0}); !sent) {
-        return sent;
-      }
-    }
-    if (stream_update) {
-      if (auto sent = send(*stream_update); !sent) return sent;
-    }
-    if (connection_unacked_ >= kWindowUpdateThreshold) {
-      const uint32_t increment = connection_unacked_;
-      connection_unacked_ = 0;
-      return send(window_update(0, increment));
-    }
+    if (wake) state_.changed.notify_all();
     return {};
   }
 
@@ -281,7 +278,8 @@ class FrameReader {
 
   base::Result<void> on_ping(const H2Frame& frame) {
     if (frame.flags & kAck) return {};
-    return send(H2Frame{frame.payload, 0, kPing, kAck});
+    queue_reply(H2Frame{frame.payload, 0, kPing, kAck});
+    return {};
   }
 
   base::Result<void> on_window_update(const H2Frame& frame) {
