@@ -54,12 +54,15 @@ void release_stream(H2ConnState& state, uint32_t stream_id) {
 
 }  // namespace
 
-void fail_connection(H2ConnState& state, std::string text) {
-  {
-    std::lock_guard guard(state.lock);
-    if (!state.error) state.error = std::move(text);
-  }
+void wake_all(H2ConnState& state) {
+  for (auto& [id, stream] : state.stream_table) stream.wake.notify_all();
   state.changed.notify_all();
+}
+
+void fail_connection(H2ConnState& state, std::string text) {
+  std::lock_guard guard(state.lock);
+  if (!state.error) state.error = std::move(text);
+  wake_all(state);
 }
 
 void queue_frame(H2ConnState& state, const H2Frame& frame) {
@@ -153,7 +156,7 @@ base::Result<H2Response> send_request(H2Connection& connection, const H2Request&
   if (state.next_stream_id > kLastStreamId) {
     // RFC 9113 §5.1.1: identifiers cannot be reused; a new connection is needed.
     if (!state.error) state.error = "h2 mux: stream identifiers exhausted";
-    state.changed.notify_all();
+    wake_all(state);
     return base::fail(*state.error);
   }
   const uint32_t stream_id = state.next_stream_id;
@@ -194,7 +197,7 @@ base::Result<H2Response> send_request(H2Connection& connection, const H2Request&
       state.waker.signal();
       return base::fail("h2 mux: request timed out");
     }
-    state.changed.wait_until(lock, deadline);
+    stream.wake.wait_until(lock, deadline);
   }
 }
 

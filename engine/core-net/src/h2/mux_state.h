@@ -38,11 +38,13 @@ struct H2Stream {
   bool sending = false;
   int64_t send_window = kDefaultWindow;
   SteadyTime last_frame;  // when the stream was opened or last heard of
+  // Its caller waits here, so that news of one stream wakes one thread.
+  std::condition_variable wake;
 };
 
 struct H2ConnState {
   std::mutex lock;
-  std::condition_variable changed;
+  std::condition_variable changed;  // a stream slot came free or the connection failed
   std::deque<Bytes> outgoing;  // encoded frames for the reader thread to write
   std::optional<std::string> error;
   std::map<uint32_t, H2Stream> stream_table;  // ordered: older streams' bodies go first
@@ -62,6 +64,8 @@ struct H2ConnState {
 
 // Records the connection's first error and wakes every waiter.
 void fail_connection(H2ConnState& state, std::string text);
+// Wakes every waiting caller. The lock is held.
+void wake_all(H2ConnState& state);
 // Queues as much of every stream's waiting body as both windows allow, in
 // frames no larger than the server's MAX_FRAME_SIZE. The lock is held.
 void queue_ready_data(H2ConnState& state);

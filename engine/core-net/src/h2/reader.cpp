@@ -36,6 +36,17 @@ std::optional<uint16_t> reader_status(std::string_view text) {
   return value;
 }
 
+// Room for a body of the announced length, so that a large one is not copied
+// as it grows; bounded, since the length is only the server's word.
+constexpr size_t kMaxBodyReserve = size_t{128} << 20;
+
+void reserve_body(H2Stream& stream, std::string_view length_text) {
+  size_t length = 0;
+  const auto [end, error] = std::from_chars(length_text.data(), length_text.data() + length_text.size(), length);
+  if (error != std::errc() || end != length_text.data() + length_text.size()) return;
+  stream.body.reserve(std::min(length, kMaxBodyReserve));
+}
+
 class FrameReader {
  public:
   FrameReader(Transport& transport, H2ConnState& state) : transport_(transport), state_(state) {}
@@ -146,7 +157,6 @@ class FrameReader {
     if (!data) return base::fail(data.error());
     const size_t length = frame.payload.size();  // padding counts against the window
     connection_unacked_ = saturating_add(connection_unacked_, length);
-    bool wake = false;
     {
       std::lock_guard guard(state_.lock);
       auto found = state_.stream_table.find(frame.stream_id);
@@ -169,14 +179,13 @@ class FrameReader {
           stream.unacked = 0;
         }
         if (frame.flags & kEndStream) stream.done = true;
-        wake = reset || stream.done;
+        if (reset || stream.done) stream.wake.notify_one();
       }
       if (connection_unacked_ >= kWindowUpdateThreshold) {
         queue_frame(state_, window_update(0, connection_unacked_));
         connection_unacked_ = 0;
       }
     }
-    if (wake) state_.changed.notify_all();
     return {};
   }
 
@@ -220,12 +229,15 @@ class FrameReader {
             stream.status_present = true;
           }
         } else if (name.empty() || name.front() != ':') {
+          if (name == "content-length" && stream.body.empty()) reserve_body(stream, value);
           stream.headers.emplace_back(std::move(name), std::move(value));
         }
       }
-      if (block.end_stream) stream.done = true;
+      if (block.end_stream) {
+        stream.done = true;
+        stream.wake.notify_one();
+      }
     }
-    state_.changed.notify_all();
     return {};
   }
 
@@ -236,8 +248,8 @@ class FrameReader {
       auto found = state_.stream_table.find(frame.stream_id);
       if (found == state_.stream_table.end()) return {};
       found->second.error = "h2 mux: stream reset (error " + std::to_string(code) + ")";
+      found->second.wake.notify_one();
     }
-    state_.changed.notify_all();
     return {};
   }
 

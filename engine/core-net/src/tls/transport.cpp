@@ -79,7 +79,7 @@ class TlsTransport final : public Transport {
 
   bool is_tls() const override { return true; }
   int poll_fd() const override { return socket_.fd(); }
-  bool buffered_input() const override { return ssl_ && SSL_has_pending(ssl_) == 1; }
+  bool buffered_input() const override { return ssl_ && SSL_pending(ssl_) > 0; }
 
   std::string_view alpn() const override {
     if (!ssl_) return {};
