@@ -381,6 +381,18 @@ TEST(H2Mux, AResetEndsOnlyItsRequest) {
   EXPECT_EQ(response->headers, (net::HeaderList{{"content-type", "text/plain"}, {"x-checksum", "abc"}}));
 }
 
+TEST(H2Mux, EndlessInterimBlocksEndTheirRequest) {
+  FramePeer peer;
+  auto connection = peer.start();
+  auto flooded = send_async(connection, get());
+  peer.next(net::h2::kHeaders);
+  for (int i = 0; i < 30; ++i) peer.headers(1, {{":status", "103"}, {"x-pad", std::string(10000, 'p')}}, 4);
+  auto response = flooded.get();
+  ASSERT_FALSE(response);
+  EXPECT_EQ(response.error(), "response headers too large");
+  EXPECT_EQ(peer.next(net::h2::kRstStream).payload, hex("00 00 00 08"));
+}
+
 TEST(H2Mux, TopsUpReceiveWindowsAfterAMebibyte) {
   FramePeer peer;
   auto connection = peer.start();

@@ -23,6 +23,9 @@ inline constexpr int64_t kMaxWindow = 0x7fffffff;
 // The receive windows are topped up once this much arrived since the last update.
 inline constexpr uint32_t kWindowUpdateThreshold = 1 << 20;
 inline constexpr uint32_t kCancel = 8;  // RST_STREAM error code CANCEL
+// The names and values of every header block of one response together, as
+// the HTTP/1.1 reader bounds every head of one exchange.
+inline constexpr size_t kMaxResponseHeaderBytes = 262144;
 
 struct H2Stream {
   HeaderList headers;
@@ -32,6 +35,7 @@ struct H2Stream {
   bool status_present = false;
   bool done = false;
   uint32_t unacked = 0;  // DATA bytes received since this stream's last WINDOW_UPDATE
+  size_t header_bytes = 0;
   // The request body not yet queued, and what the server lets this stream send.
   Bytes send_body;
   size_t send_at = 0;

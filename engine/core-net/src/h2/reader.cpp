@@ -219,6 +219,14 @@ class FrameReader {
       if (found == state_.stream_table.end()) return {};
       H2Stream& stream = found->second;
       stream.last_frame = std::chrono::steady_clock::now();
+      if (stream.error) return {};
+      for (const auto& [name, value] : *fields) stream.header_bytes += name.size() + value.size();
+      if (stream.header_bytes > kMaxResponseHeaderBytes) {
+        stream.error = "response headers too large";
+        queue_frame(state_, H2Frame{{0, 0, 0, static_cast<uint8_t>(kCancel)}, block.stream_id, kRstStream, 0});
+        stream.wake.notify_one();
+        return {};
+      }
       for (auto& [name, value] : *fields) {
         if (name == ":status") {
           const auto status = reader_status(value);
