@@ -37,18 +37,12 @@ struct NginxPeer {
     const std::string d = dir.path().string();
     const std::string certs =
         "    ssl_certificate " + pki.server_cert + "; ssl_certificate_key " + pki.server_key + "; }\n";
-    std::ofstream(dir.file("nginx.conf"))
-        << "daemon off; master_process off; worker_processes 1; pid " << d << "/nginx.pid;\n"
-        << "error_log " << d << "/error.log;\nevents { worker_connections 64; }\nhttp {\n"
-        << "  access_log off; keepalive_requests 1000000; sendfile on;\n"
-        << "  client_body_temp_path " << d << "; proxy_temp_path " << d << "; fastcgi_temp_path " << d
-        << "; uwsgi_temp_path " << d << "; scgi_temp_path " << d << ";\n"
-        << "  server { listen 127.0.0.1:" << plain_port << "; root " << d << "/www; }\n"
-        << "  server { listen 127.0.0.1:" << tls_port << " ssl; root " << d << "/www;\n"
-        << certs << "  server { listen 127.0.0.1:" << h2_port << " ssl http2; root " << d << "/www;\n"
-        << certs << "}\n";
-    ready = peer.start({"/usr/sbin/nginx", "-p", d, "-c", dir.file("nginx.conf"), "-e", dir.file("error.log")},
-                       plain_port, dir.file("nginx.out"));
+    ready = loopback::start_nginx(
+        peer, dir,
+        "  server { listen 127.0.0.1:" + std::to_string(plain_port) + "; root " + d + "/www; }\n" +
+            "  server { listen 127.0.0.1:" + std::to_string(tls_port) + " ssl; root " + d + "/www;\n" + certs +
+            "  server { listen 127.0.0.1:" + std::to_string(h2_port) + " ssl http2; root " + d + "/www;\n" + certs,
+        plain_port);
     net::seams::map_host("a.test", "127.0.0.1");
   }
 };
