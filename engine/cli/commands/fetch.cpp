@@ -1,6 +1,13 @@
 // fetch URL... [--method M] [--header 'K: V']... [--body FILE] [--out FILE]
-// [--netlog]: fetches each URL through the network stack and prints one JSON
-// line per response (status, URL, headers, body length and SHA-256).
+// [--netlog] [--parallel N]: fetches each URL through the network stack and
+// prints one JSON line per response (status, URL, headers, body length and
+// SHA-256), in URL order.
+#include <atomic>
+#include <charconv>
+#include <mutex>
+#include <optional>
+#include <thread>
+
 #include "base/file.h"
 #include "base/float_text.h"
 #include "base/json.h"
@@ -13,8 +20,10 @@
 namespace {
 
 constexpr const char* kFetchUsage =
-    "fetch URL... [--method M] [--header 'K: V']... [--body FILE] [--out FILE] [--netlog] [--ca FILE] "
-    "[--resolve HOST=ADDR] [--timeout SECONDS]";
+    "fetch URL... [--method M] [--header 'K: V']... [--body FILE] [--out FILE] [--netlog] [--parallel N] "
+    "[--ca FILE] [--resolve HOST=ADDR] [--timeout SECONDS]";
+
+constexpr int kMaxParallel = 256;
 
 std::string fetch_response_line(const net::FetchResponse& response) {
   std::string line = "{\"status\":" + std::to_string(response.status) + ",\"url\":";
@@ -35,10 +44,10 @@ std::string fetch_response_line(const net::FetchResponse& response) {
   return line;
 }
 
-void print_fetch_netlog() {
+void print_fetch_netlog(const std::vector<net::netlog::NetlogEvent>& events, uint64_t dropped) {
   std::string line = "{\"netlog\":[";
   bool first = true;
-  for (const net::netlog::NetlogEvent& event : net::netlog::events()) {
+  for (const net::netlog::NetlogEvent& event : events) {
     if (!first) line += ',';
     first = false;
     line += "{\"method\":";
@@ -57,18 +66,72 @@ void print_fetch_netlog() {
     }
     line += ",\"seq\":" + std::to_string(event.seq) + "}";
   }
-  line += "],\"dropped\":" + std::to_string(net::netlog::dropped()) + "}\n";
+  line += "],\"dropped\":" + std::to_string(dropped) + "}\n";
   cli::write_stdout(line);
+}
+
+// One URL's fetch: a script request with a fresh jar, else a document load
+// with the given jar and cache.
+base::Result<net::FetchResponse> fetch_one(const std::string& text, const net::FetchRequest* scripted,
+                                           net::CookieJar& jar, net::HttpCache& cache) {
+  auto url = url::parse(text);
+  if (!url) return base::fail("bad url " + text);
+  if (scripted) {
+    net::CookieJar fresh;
+    return net::script_fetch(*url, *scripted, fresh);
+  }
+  return net::fetch_document(*url, jar, cache);
+}
+
+struct ParallelFetch {
+  std::optional<base::Result<net::FetchResponse>> response;
+  std::vector<net::netlog::NetlogEvent> events;
+  uint64_t dropped = 0;
+};
+
+// URLs from index 1 on, on `threads` threads sharing the pool; each fetch
+// starts from the jar the first fetch left, with a cache of its own.
+std::vector<ParallelFetch> fetch_in_parallel(const std::vector<std::string>& urls, int threads,
+                                             const net::FetchRequest* scripted, const net::CookieJar& jar,
+                                             bool with_netlog) {
+  std::vector<ParallelFetch> results(urls.size());
+  std::atomic<size_t> next{1};
+  std::vector<std::thread> workers;
+  for (int t = 0; t < threads; ++t) {
+    workers.emplace_back([&] {
+      if (with_netlog) net::netlog::set_enabled(true);
+      for (size_t index; (index = next++) < urls.size();) {
+        net::CookieJar own_jar = jar;
+        net::HttpCache own_cache;
+        results[index].response = fetch_one(urls[index], scripted, own_jar, own_cache);
+        if (with_netlog) {
+          results[index].events = net::netlog::events();
+          results[index].dropped = net::netlog::dropped();
+          net::netlog::clear();
+        }
+      }
+    });
+  }
+  for (auto& worker : workers) worker.join();
+  return results;
 }
 
 int run_fetch(cli::Args args) {
   auto parsed = cli::parse_args(args,
-                                {"method", "header", "body", "out", cli::kNetOptionCa, cli::kNetOptionResolve,
-                                 cli::kNetOptionTimeout},
+                                {"method", "header", "body", "out", "parallel", cli::kNetOptionCa,
+                                 cli::kNetOptionResolve, cli::kNetOptionTimeout},
                                 {"netlog"});
   if (!parsed) return cli::fail(parsed.error());
   if (parsed->positional.empty()) return cli::fail(std::string("usage: ") + kFetchUsage);
   if (auto applied = cli::apply_net_options(*parsed); !applied) return cli::fail(applied.error());
+  int parallel = 0;
+  if (const std::string* value = parsed->option("parallel")) {
+    const auto [end, error] = std::from_chars(value->data(), value->data() + value->size(), parallel);
+    if (error != std::errc() || end != value->data() + value->size() || parallel < 1 || parallel > kMaxParallel) {
+      return cli::fail("--parallel expects a number of threads from 1 to " + std::to_string(kMaxParallel) + ", got " +
+                       *value);
+    }
+  }
 
   net::FetchRequest request;
   bool scripted = false;
@@ -95,22 +158,22 @@ int run_fetch(cli::Args args) {
   const bool with_netlog = parsed->has_flag("netlog");
   if (with_netlog) net::netlog::set_enabled(true);
 
+  const std::vector<std::string>& urls = parsed->positional;
   net::CookieJar shared_jar;
   net::HttpCache cache;
   net::Bytes last_body;
   int status = 0;
-  for (const std::string& text : parsed->positional) {
-    auto url = url::parse(text);
-    if (!url) {
-      status = cli::fail("bad url " + text);
-      break;
-    }
+  std::vector<ParallelFetch> later;
+  // With --parallel the first URL goes alone, so that its connection exists
+  // before the others share it.
+  const size_t alone = parallel > 0 ? 1 : urls.size();
+  for (size_t index = 0; index < urls.size(); ++index) {
     base::Result<net::FetchResponse> response = base::fail("");
-    if (scripted) {
-      net::CookieJar fresh;
-      response = net::script_fetch(*url, request, fresh);
+    if (index < alone) {
+      response = fetch_one(urls[index], scripted ? &request : nullptr, shared_jar, cache);
     } else {
-      response = net::fetch_document(*url, shared_jar, cache);
+      if (later.empty()) later = fetch_in_parallel(urls, parallel, scripted ? &request : nullptr, shared_jar, with_netlog);
+      response = std::move(*later[index].response);
     }
     if (!response) {
       status = cli::fail(response.error());
@@ -125,7 +188,15 @@ int run_fetch(cli::Args args) {
       if (auto written = base::write_file(*out, body); !written) status = cli::fail(written.error());
     }
   }
-  if (with_netlog) print_fetch_netlog();
+  if (with_netlog) {
+    auto events = net::netlog::events();
+    uint64_t dropped = net::netlog::dropped();
+    for (auto& fetched : later) {
+      events.insert(events.end(), fetched.events.begin(), fetched.events.end());
+      dropped += fetched.dropped;
+    }
+    print_fetch_netlog(events, dropped);
+  }
   return status;
 }
 

@@ -212,6 +212,19 @@ void Peer::stop() {
   pid_ = -1;
 }
 
+bool start_nginx(Peer& peer, const TempDir& dir, const std::string& servers, uint16_t port) {
+  const std::string d = dir.path().string();
+  std::ofstream(dir.file("nginx.conf"))
+      << "daemon off; master_process off; worker_processes 1; pid " << d << "/nginx.pid;\n"
+      << "error_log " << d << "/error.log;\nevents { worker_connections 64; }\nhttp {\n"
+      << "  access_log off; keepalive_requests 1000000; sendfile on;\n"
+      << "  client_body_temp_path " << d << "; proxy_temp_path " << d << "; fastcgi_temp_path " << d
+      << "; uwsgi_temp_path " << d << "; scgi_temp_path " << d << ";\n"
+      << servers << "}\n";
+  return peer.start({"/usr/sbin/nginx", "-p", d, "-c", dir.file("nginx.conf"), "-e", dir.file("error.log")}, port,
+                    dir.file("nginx.out"));
+}
+
 namespace {
 
 void make_pki(const TempDir& dir, TestPki& pki) {
@@ -238,7 +251,7 @@ void make_pki(const TempDir& dir, TestPki& pki) {
           dir.file(name + ".pem")});
   };
   const std::vector<std::string> ec = {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256"};
-  const std::string ours = "DNS:a.test,IP:127.0.0.1,IP:::1";
+  const std::string ours = "DNS:a.test,DNS:hsts.test,IP:127.0.0.1,IP:::1";
   make_ca("ca", "/CN=Ombrix Test CA");
   make_ca("unknown-ca", "/CN=Ombrix Unknown CA");
   make_server("server", "ca", ours, ec);

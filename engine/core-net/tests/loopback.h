@@ -103,7 +103,11 @@ class Peer {
   pid_t pid_ = -1;
 };
 
-// Certificates made at test time: a CA, servers for "a.test" and 127.0.0.1
+// nginx in the foreground, its files in `dir`, with `servers` (server blocks)
+// inside its http block; true once 127.0.0.1:port accepts.
+bool start_nginx(Peer& peer, const TempDir& dir, const std::string& servers, uint16_t port);
+
+// Certificates made at test time: a CA, servers for "a.test", "hsts.test" and 127.0.0.1
 // (ECDSA and RSA keys), one for "a.test" from a CA nobody trusts and one for
 // "b.test" only. Paths to PEM files.
 struct TestPki {

@@ -9,7 +9,7 @@
 #include "net/pool.h"
 #include "net/seams.h"
 
-namespace {
+namespace pool_test {
 
 using net::pool::RawResponse;
 
@@ -135,7 +135,9 @@ TEST(PoolSend, KeepsOneConnectionForARunOfRequests) {
   for (int i = 0; i < 5; ++i) {
     auto answer = get(server.port(), i == 2 ? "HEAD" : "GET");
     ASSERT_TRUE(answer) << answer.error();
-    if (i != 2) EXPECT_EQ(*answer, ok_reply("n" + std::to_string(i)));
+    if (i != 2) {
+      EXPECT_EQ(*answer, ok_reply("n" + std::to_string(i)));
+    }
   }
   EXPECT_EQ(server.accepts(), 1);
   EXPECT_EQ(net::pool::idle_count({"127.0.0.1", server.port(), false}), 1u);
@@ -188,4 +190,4 @@ TEST(PoolSend, ReportsConnectFailures) {
   EXPECT_EQ(answer.error(), "connect 127.0.0.1:" + std::to_string(port) + ": Connection refused");
 }
 
-}  // namespace
+}  // namespace pool_test

@@ -8,7 +8,7 @@
 
 #include "net/response_reader.h"
 
-namespace {
+namespace response_reader_test {
 
 namespace fs = std::filesystem;
 
@@ -266,4 +266,4 @@ TEST(FetchRecords, HeaderTextAndCookies) {
   EXPECT_EQ(net::set_cookie_values(r), (std::vector<std::string>{"a=1", "b=2", "c=3"}));
 }
 
-}  // namespace
+}  // namespace response_reader_test

@@ -9,6 +9,7 @@
 
 #include "base/result.h"
 #include "net/fetch.h"
+#include "net/h2_mux.h"
 #include "net/transport.h"
 
 namespace net::pool {
@@ -37,11 +38,18 @@ struct RawResponse {
 };
 
 // Sends `request` (request line, head, blank line, body) and returns the raw
-// response bytes. A reused connection that fails before answering is closed
-// and the request repeated once on a new one. Errors: those of open_transport,
-// "write: <text>", "read: <text>", "connection closed before headers",
-// "response headers too large", "response too large".
+// response bytes. A TLS origin whose server chose "h2" shares one HTTP/2
+// connection between all its requests. A reused connection that fails before
+// answering is closed and the request repeated once on a new one. Errors:
+// those of open_transport, "write: <text>", "read: <text>", "connection closed
+// before headers", "response headers too large", "response too large",
+// "h2 set timeout: <text>", "h2 mux start: <text>", those of send_h2.
 base::Result<Bytes> send(std::string_view host, uint16_t port, bool tls, std::span<const uint8_t> request);
+
+// Sends the HTTP/1.1 request bytes over an HTTP/2 connection through the
+// bridge and renders the response back as HTTP/1.1 bytes. Errors: the
+// bridge's and the multiplexer's texts.
+base::Result<Bytes> send_h2(h2::H2Connection& connection, bool scheme_is_https, std::span<const uint8_t> request);
 
 // Reads one response. `head_request`: the request was HEAD, so the response
 // ends at its head. Nothing (stale) only when `reused` and the connection gave

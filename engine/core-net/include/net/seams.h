@@ -19,7 +19,7 @@ using Millis = std::chrono::milliseconds;
 struct Timeouts {
   Millis connect{5000};       // each TCP connect attempt
   Millis io{20000};           // socket read and write time-outs of pooled connections
-  Millis h2_request{60000};   // one HTTP/2 request waiting for its response
+  Millis h2_request{20000};   // an HTTP/2 request that hears nothing of its stream
   Millis websocket{10000};    // WebSocket read and write time-outs
   Millis dns{400};            // one UDP resolver exchange
 };

@@ -27,6 +27,10 @@ class Transport {
   virtual bool is_tls() const { return false; }
   // The protocol the server selected by ALPN; empty for none and for plain sockets.
   virtual std::string_view alpn() const { return {}; }
+  // The socket to poll for input; -1 when there is none (reads never wait).
+  virtual int poll_fd() const { return -1; }
+  // Input already taken off the socket and not yet read (TLS records).
+  virtual bool buffered_input() const { return false; }
 };
 
 using TransportPtr = std::unique_ptr<Transport>;

@@ -13,18 +13,6 @@ std::string origin_text(std::string_view host, uint16_t port) {
   return std::string(host) + ":" + std::to_string(port);
 }
 
-// What pooled connections offer: "http/1.1" alone while the pool speaks no
-// HTTP/2 (tls_config keeps the full list). Built once, like tls_config.
-base::Result<TlsConfigRef> connection_tls_config() {
-  static const base::Result<TlsConfigRef> built = []() -> base::Result<TlsConfigRef> {
-    constexpr std::string_view protocols[] = {"http/1.1"};
-    auto config = build_tls_config(protocols);
-    if (!config) return base::fail("tls provider: " + config.error());
-    return config;
-  }();
-  return built;
-}
-
 }  // namespace
 
 base::Result<sys::Socket> connect_origin(std::string_view host, uint16_t port) {
@@ -58,7 +46,7 @@ base::Result<sys::Socket> connect_origin(std::string_view host, uint16_t port) {
 base::Result<TransportPtr> open_transport(std::string_view host, uint16_t port, bool tls) {
   TlsConfigRef config;
   if (tls) {
-    auto shared = connection_tls_config();
+    auto shared = tls_config();
     if (!shared) return base::fail(shared.error());
     config = *shared;
   }

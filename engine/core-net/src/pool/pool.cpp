@@ -6,6 +6,7 @@
 
 #include "base/env.h"
 #include "base/hash.h"
+#include "net/h2_bridge.h"
 #include "net/pool.h"
 
 namespace net::pool {
@@ -30,6 +31,66 @@ struct IdlePool {
 IdlePool& idle_pool() {
   static IdlePool pool;
   return pool;
+}
+
+// One shared HTTP/2 connection per origin; each request holds its own reference.
+struct H2Pool {
+  std::mutex lock;
+  std::unordered_map<OriginKey, h2::H2ConnectionRef, OriginKeyHash> open;
+};
+
+H2Pool& h2_pool() {
+  static H2Pool pool;
+  return pool;
+}
+
+h2::H2ConnectionRef find_h2(const OriginKey& key) {
+  H2Pool& pool = h2_pool();
+  std::lock_guard guard(pool.lock);
+  auto found = pool.open.find(key);
+  return found == pool.open.end() ? nullptr : found->second;
+}
+
+void forget_h2(const OriginKey& key, const h2::H2ConnectionRef& connection) {
+  H2Pool& pool = h2_pool();
+  h2::H2ConnectionRef dropped;  // released outside the lock: it may join the reader thread
+  {
+    std::lock_guard guard(pool.lock);
+    auto found = pool.open.find(key);
+    if (found != pool.open.end() && found->second == connection) {
+      dropped = std::move(found->second);
+      pool.open.erase(found);
+    }
+  }
+}
+
+// The first connection stored for the origin wins; a later one is released.
+void keep_h2(const OriginKey& key, const h2::H2ConnectionRef& connection) {
+  H2Pool& pool = h2_pool();
+  std::lock_guard guard(pool.lock);
+  pool.open.try_emplace(key, connection);
+}
+
+void trace_negotiated(std::string_view host, uint16_t port, bool h2) {
+  if (!base::env_value_now("OMBRIX_H2_TRACE")) return;
+  std::fprintf(stderr, "[h2] %.*s:%u negotiated %s\n", static_cast<int>(host.size()), host.data(), port,
+               h2 ? "h2" : "http/1.1");
+}
+
+// A new connection whose server chose HTTP/2 by ALPN.
+base::Result<Bytes> send_on_new_h2(const OriginKey& key, TransportPtr transport, std::span<const uint8_t> request) {
+  // The reader thread waits on the socket and its wake-up handle; the short
+  // time-out only bounds a read of a TLS record that arrives in pieces.
+  if (auto set = transport->set_read_timeout(sys::Millis(2)); !set) {
+    transport->close();
+    return base::fail("h2 set timeout: " + set.error());
+  }
+  auto connection = h2::start_h2_connection(std::move(transport));
+  if (!connection) return base::fail("h2 mux start: " + connection.error());
+  auto response = send_h2(**connection, true, request);
+  if (!response) return response;
+  keep_h2(key, *connection);
+  return response;
 }
 
 TransportPtr take_idle(const OriginKey& key) {
@@ -80,9 +141,30 @@ size_t idle_count(const OriginKey& key) {
   return found == pool.idle.end() ? 0 : found->second.size();
 }
 
+base::Result<Bytes> send_h2(h2::H2Connection& connection, bool scheme_is_https, std::span<const uint8_t> request) {
+  auto bridged = h2::bridge_request(request);
+  if (!bridged) return base::fail(bridged.error());
+  h2::H2Request h2_request{std::move(bridged->method), scheme_is_https ? "https" : "http",
+                           std::move(bridged->authority), std::move(bridged->path), std::move(bridged->headers),
+                           std::move(bridged->body)};
+  auto response = h2::send_request(connection, h2_request);
+  if (!response) return base::fail(response.error());
+  return h2::bridge_response(*response);
+}
+
 base::Result<Bytes> send(std::string_view host, uint16_t port, bool tls, std::span<const uint8_t> request) {
   const OriginKey key{std::string(host), port, tls};
   const bool head = is_head_request(request);
+
+  // The origin's shared HTTP/2 connection; one that fails a request is dropped
+  // and the request goes on as if there had been none.
+  if (tls) {
+    if (h2::H2ConnectionRef shared = find_h2(key)) {
+      auto response = send_h2(*shared, true, request);
+      if (response) return response;
+      forget_h2(key, shared);
+    }
+  }
 
   // A kept connection first; one that turns out dead is dropped for a new one.
   if (TransportPtr reused = take_idle(key)) {
@@ -99,9 +181,10 @@ base::Result<Bytes> send(std::string_view host, uint16_t port, bool tls, std::sp
 
   auto transport = open_transport(host, port, tls);
   if (!transport) return base::fail(transport.error());
-  if (base::env_value_now("OMBRIX_H2_TRACE")) {
-    std::fprintf(stderr, "[h2] %.*s:%u negotiated http/1.1\n", static_cast<int>(host.size()), host.data(), port);
-  }
+  // Only the two bytes "h2" select HTTP/2; it is never spoken without TLS.
+  const bool h2 = tls && (*transport)->alpn() == "h2";
+  trace_negotiated(host, port, h2);
+  if (h2) return send_on_new_h2(key, std::move(*transport), request);
   if (auto written = (*transport)->write_all(request); !written) {
     (*transport)->close();
     return base::fail("write: " + written.error());

@@ -25,6 +25,7 @@ class PlainTransport final : public Transport {
     return sys::set_write_timeout(socket_, timeout);
   }
   void close() override { socket_.close(); }
+  int poll_fd() const override { return socket_.fd(); }
 
  private:
   sys::Socket socket_;
@@ -77,6 +78,8 @@ class TlsTransport final : public Transport {
   }
 
   bool is_tls() const override { return true; }
+  int poll_fd() const override { return socket_.fd(); }
+  bool buffered_input() const override { return ssl_ && SSL_pending(ssl_) > 0; }
 
   std::string_view alpn() const override {
     if (!ssl_) return {};
