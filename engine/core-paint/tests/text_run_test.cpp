@@ -281,3 +281,24 @@ TEST(ColumnRules, HugeCountsAreBounded) {
 }
 
 }  // namespace text_run_test
+
+namespace text_run_test {
+
+TEST(ColumnRules, TheElementsRunsDrawNone) {
+  css::StyleTable styles;
+  style(styles, 1, {{"column-count", "2"}, {"column-rule", "1px solid red"}, {"list-style-type", "square"}});
+  layout::LayoutBox li = make_box(1, 40, 0, 200, 40);
+  li.tag = "li";
+  layout::LayoutBox run = make_box(1, 40, 0, 30, 18);
+  run.text = "word";
+  run.tag = "li";
+  li.children.push_back(run);
+  const paint::DisplayList list = paint_one(li, styles);
+  // The item's rule and square, then the run's text only.
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_TRUE(std::holds_alternative<paint::SolidRect>(list[0]));
+  EXPECT_TRUE(std::holds_alternative<paint::SolidRect>(list[1]));
+  EXPECT_TRUE(std::holds_alternative<paint::Text>(list[2]));
+}
+
+}  // namespace text_run_test

@@ -38,7 +38,7 @@ struct BoxContext {
   Color current_color;                        // "color", else the inherited colour
   float em = 16;                              // the used font size
   bool underline_here = false;                // "text-decoration" asks for an underline, or an ancestor did
-  TextDecoration decoration;
+  TextDecoration decoration;                  // read for text runs only
   Rect border_box;
   Rect padding_box;
   Radii radii;  // "border-radius" against the border box

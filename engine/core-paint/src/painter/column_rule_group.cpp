@@ -51,6 +51,11 @@ std::optional<float> rule_length(std::optional<std::string_view> value, float em
 
 void paint_column_rule_group(const BoxContext& ctx) {
   if (!ctx.style) return;
+  // Without a count or a column width there are no columns to rule: the
+  // rule's own values need not be read.
+  const std::optional<double> count = rule_column_count(ctx.get("column-count"));
+  const std::optional<float> column_width = count ? std::nullopt : rule_length(ctx.get("column-width"), ctx.em);
+  if (!count && !(column_width && *column_width > 0 && std::isfinite(*column_width))) return;
   const std::optional<std::string_view> shorthand = ctx.get("column-rule");
   const auto shorthand_token = [&](auto&& accept) {
     if (!shorthand) return;
@@ -90,13 +95,12 @@ void paint_column_rule_group(const BoxContext& ctx) {
   if (!(c.width > 0) || !(c.height > 0)) return;
   const float gap = rule_length(ctx.get("column-gap"), ctx.em).value_or(ctx.em);
   double n = 0;
-  if (auto count = rule_column_count(ctx.get("column-count"))) {
+  if (count) {
     n = *count;
-  } else if (auto cw = rule_length(ctx.get("column-width"), ctx.em); cw && *cw > 0 && std::isfinite(*cw)) {
-    const double columns = std::floor((static_cast<double>(c.width) + gap) / (static_cast<double>(*cw) + gap));
-    n = std::isfinite(columns) && columns >= 1 ? columns : 1;
   } else {
-    return;
+    const double gap_d = gap;
+    const double columns = std::floor((static_cast<double>(c.width) + gap_d) / (*column_width + gap_d));
+    n = std::isfinite(columns) && columns >= 1 ? columns : 1;
   }
   // Bounded by the content width (a column is at least 1 px wide) and a
   // fixed cap, before the count becomes an integer.
