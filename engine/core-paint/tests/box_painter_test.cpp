@@ -330,6 +330,18 @@ TEST(Children, OutlineEachLineOfAWrappedLink) {
   }
 }
 
+TEST(Children, AnElementsOwnRunsUnderAnAnonymousBlockGetNoRings) {
+  css::StyleTable styles;
+  style(styles, 1, {{"outline", "1px solid red"}});
+  layout::LayoutBox div = make_box(1, 0, 0, 200, 40);
+  layout::LayoutBox anonymous = make_box(std::nullopt, 0, 0, 200, 20);
+  layout::LayoutBox run = make_box(1, 0, 0, 40, 18);
+  run.text = "text";
+  anonymous.children.push_back(run);
+  div.children.push_back(anonymous);
+  EXPECT_EQ(paint_rings(div, styles).size(), 4u);  // the div's own ring only
+}
+
 TEST(Children, RunOutlinesTakeTheParentColourAndSkipTheParentsOwnRuns) {
   css::StyleTable styles;
   style(styles, 1, {{"color", "blue"}, {"outline-style", "solid"}});
