@@ -23,12 +23,27 @@ SolidRect { rect: Rect { x: 38.0, y: 18.0, width: 14.0, height: 1.0 }, color: Co
 expect_out "the list reads back" "$("$CLI" display-list --boxes "$dir/stack.json")" \
   sh -c "\"$CLI\" display-list --boxes \"$dir/stack.json\" | \"$CLI\" dl"
 
-# A page: the paragraph fades once with everything in it, the link's runs
-# get their own ring.
+# A page: the paragraph fades once with everything in it (its text runs
+# carry its node and are not faded again, also under an anonymous block);
+# the link's runs get their own ring.
 cat > "$dir/page.html" <<'HTML'
 <p style="opacity:.5; outline: 2px solid red; margin: 0">text <a href=x style="outline:1px solid blue">link</a></p>
+<div style="opacity:.5">text<div>block</div></div>
 HTML
-expect_out "page outlines" "8 4" sh -c "\"$CLI\" display-list \"$dir/page.html\" --width 400 | grep -c 'a: 127 }' | tr '\n' ' '; \"$CLI\" display-list \"$dir/page.html\" --width 400 --measure ahem | grep -c 'b: 255, a: 127'"
+alphas() { "$CLI" display-list "$dir/page.html" --width 400 "$@" | sed -n 's/^\([A-Za-z]*\) .*color: Color { r: [0-9]*, g: [0-9]*, b: \([0-9]*\), a: \([0-9]*\) }.*/\1 \2 \3/p' | sort | uniq -c | tr -s ' ' | tr '\n' ';'; }
+expect_out "page alphas" " 4 SolidRect 0 127; 4 SolidRect 255 127; 3 Text 0 127; 1 Text 238 127;" alphas
+expect_out "page alphas with ahem" "$(alphas)" alphas --measure ahem
+
+# A list item with a text run: the marker, then the run with its shadow.
+cat > "$dir/li.json" <<'JSON'
+{"node": 1, "tag": "li", "x": 40, "y": 100, "width": 200, "height": 20, "list_ordinal": 4,
+ "children": [{"node": 1, "text": "Item", "x": 40, "y": 100, "width": 30, "height": 18}],
+ "styles": {"1": {"list-style-type": "upper-roman", "text-shadow": "1px 1px blue", "color": "green"}}}
+JSON
+expect_out "list item" 'Text { rect: Rect { x: 5.5999985, y: 100.0, width: 26.400002, height: 19.2 }, text: "IV.", color: Color { r: 0, g: 128, b: 0, a: 255 }, size: 16.0, underline: false, family: Sans, letter_spacing: 0.0, strike: false, bold: false, italic: false, deco_color: None, fill: None, overline: false, deco_thickness: None, deco_offset: 0.0, deco_style: 0 }
+Text { rect: Rect { x: 41.0, y: 101.0, width: 30.0, height: 18.0 }, text: "Item", color: Color { r: 0, g: 0, b: 255, a: 255 }, size: 16.0, underline: false, family: Sans, letter_spacing: 0.0, strike: false, bold: false, italic: false, deco_color: None, fill: None, overline: false, deco_thickness: None, deco_offset: 0.0, deco_style: 0 }
+Text { rect: Rect { x: 40.0, y: 100.0, width: 30.0, height: 18.0 }, text: "Item", color: Color { r: 0, g: 128, b: 0, a: 255 }, size: 16.0, underline: false, family: Sans, letter_spacing: 0.0, strike: false, bold: false, italic: false, deco_color: None, fill: None, overline: false, deco_thickness: None, deco_offset: 0.0, deco_style: 0 }' \
+  "$CLI" display-list --boxes "$dir/li.json"
 
 # Bitmaps print as their digest with --pixels md5.
 cat > "$dir/image.json" <<'JSON'

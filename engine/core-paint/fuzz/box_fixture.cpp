@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "css/rule_index.h"
 #include "layout/driver.h"
 #include "paint/box_fixture.h"
 #include "paint/build_display_list.h"
@@ -17,7 +18,9 @@ namespace {
 constexpr std::string_view kFuzzedProperties[] = {
     "visibility", "opacity", "mix-blend-mode", "perspective", "perspective-origin", "color", "font-size",
     "text-decoration", "border-radius", "outline", "outline-style", "outline-width", "outline-color",
-    "outline-offset", "position", "z-index", "filter", "transform", "background", "border-top-style"};
+    "outline-offset", "position", "z-index", "filter", "transform", "background", "border-top-style",
+    "text-shadow", "letter-spacing", "font-weight", "font-family", "list-style-type", "content", "column-count",
+    "column-width", "column-gap", "column-rule"};
 
 paint::BoxFixture styled_tree(std::string_view values) {
   paint::BoxFixture f;
@@ -32,6 +35,7 @@ paint::BoxFixture styled_tree(std::string_view values) {
     child.width = 20;
     child.height = 10;
     if (n == 3) child.text = "run";
+    if (n == 2) child.tag = "li", child.list_ordinal = 3;
     f.root.children.push_back(child);
   }
   std::size_t slot = 0;
@@ -39,7 +43,9 @@ paint::BoxFixture styled_tree(std::string_view values) {
     const std::size_t end = values.find('\n');
     const std::string_view value = values.substr(0, end);
     const std::string_view property = kFuzzedProperties[slot % std::size(kFuzzedProperties)];
-    const layout::NodeId node = 1 + (slot / std::size(kFuzzedProperties)) % 3;
+    // The three elements, then the marker of the list item (node 2).
+    const std::size_t round = slot / std::size(kFuzzedProperties) % 4;
+    const layout::NodeId node = round < 3 ? 1 + round : 2 + css::kPseudoKeyOffset[css::kMarker];
     f.styles[node].props[std::string(property)] = std::string(value);
     ++slot;
     if (end == std::string_view::npos) break;

@@ -1,6 +1,7 @@
 // Every text the painter reads must give a value or none without a fault:
 // colours (both schemes), filter lists, lengths, positions, stops, keywords,
-// counter texts, gradient texts, hints, stop lists, radii and comma lists.
+// counter texts, gradient texts, hints, stop lists, radii, comma lists, text
+// decorations, text shadows, letter spacing and marker contents.
 // The first eight bytes also give a list-item number.
 #include <cmath>
 #include <cstddef>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "css/computed_style.h"
 #include "css/style_settings.h"
 #include "paint/color_hints.h"
 #include "paint/gradient_geometry.h"
@@ -19,6 +21,8 @@
 #include "paint/filter_list.h"
 #include "paint/keyword_readers.h"
 #include "paint/length_readers.h"
+#include "paint/box_context.h"
+#include "paint/text_run_readers.h"
 
 namespace {
 
@@ -87,5 +91,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   paint::parse_length_opt(text, 100);
   paint::parse_length_em(text, 100, 16);
   paint::resolve_background_position(text, 300, 100, true);
+
+  // Text runs: one shadow at most per comma-separated part.
+  css::ComputedStyle decorated;
+  for (const char* name : {"text-decoration", "text-decoration-line", "text-decoration-color",
+                           "text-decoration-style", "text-decoration-thickness", "text-underline-offset"}) {
+    decorated.props[name] = std::string(text);
+  }
+  paint::read_text_decoration(decorated, 16);
+  require(paint::read_text_shadows(text, 16, {}).size() <= paint::split_css_list(text).size());
+  paint::read_letter_spacing(text, 16);
+  paint::marker_content_text(text, number);
   return 0;
 }

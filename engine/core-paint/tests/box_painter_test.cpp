@@ -29,6 +29,13 @@ paint::DisplayList paint_tree(const layout::LayoutBox& root, const css::StyleTab
   return std::move(sink.items);
 }
 
+// The rings' rectangles, without the runs' Text items.
+paint::DisplayList paint_rings(const layout::LayoutBox& root, const css::StyleTable& styles) {
+  paint::DisplayList list = paint_tree(root, styles);
+  std::erase_if(list, [](const paint::DisplayItem& item) { return std::holds_alternative<paint::Text>(item); });
+  return list;
+}
+
 TEST(BoxContext, ColourFontSizeAndUnderline) {
   struct Case {
     const char* name;
@@ -259,7 +266,7 @@ TEST(Outline, OffsetsAndTextRuns) {
   EXPECT_EQ(std::get<paint::SolidRect>(list[0].variant()).rect.x, 11);  // inside the border box
   layout::LayoutBox run = make_box(1, 10, 10, 100, 50);
   run.text = "run";
-  EXPECT_TRUE(paint_tree(run, styles).empty());
+  EXPECT_TRUE(paint_rings(run, styles).empty());
   EXPECT_TRUE(paint_tree(make_box(std::nullopt), styles).empty());
 }
 
@@ -312,7 +319,7 @@ TEST(Children, OutlineEachLineOfAWrappedLink) {
     css::StyleTable styles;
     style(styles, 2, {{"outline", "1px solid red"}});
     style(styles, 1, {{"color", "blue"}});
-    const paint::DisplayList list = paint_tree(wrapped_link(anonymous ? std::nullopt : std::optional(1)), styles);
+    const paint::DisplayList list = paint_rings(wrapped_link(anonymous ? std::nullopt : std::optional(1)), styles);
     ASSERT_EQ(list.size(), 8u);
     const auto& first = std::get<paint::SolidRect>(list[0].variant());
     EXPECT_EQ(first.rect.x, 49);
@@ -323,11 +330,23 @@ TEST(Children, OutlineEachLineOfAWrappedLink) {
   }
 }
 
+TEST(Children, AnElementsOwnRunsUnderAnAnonymousBlockGetNoRings) {
+  css::StyleTable styles;
+  style(styles, 1, {{"outline", "1px solid red"}});
+  layout::LayoutBox div = make_box(1, 0, 0, 200, 40);
+  layout::LayoutBox anonymous = make_box(std::nullopt, 0, 0, 200, 20);
+  layout::LayoutBox run = make_box(1, 0, 0, 40, 18);
+  run.text = "text";
+  anonymous.children.push_back(run);
+  div.children.push_back(anonymous);
+  EXPECT_EQ(paint_rings(div, styles).size(), 4u);  // the div's own ring only
+}
+
 TEST(Children, RunOutlinesTakeTheParentColourAndSkipTheParentsOwnRuns) {
   css::StyleTable styles;
   style(styles, 1, {{"color", "blue"}, {"outline-style", "solid"}});
   style(styles, 2, {{"outline-style", "solid"}});
-  const paint::DisplayList list = paint_tree(wrapped_link(1), styles);
+  const paint::DisplayList list = paint_rings(wrapped_link(1), styles);
   // The paragraph's own ring, then one per line of the link; none for the
   // paragraph's runs.
   ASSERT_EQ(list.size(), 12u);

@@ -15,6 +15,20 @@ namespace paint {
 // rings are drawn along the corners, every other case side by side.
 enum class BorderStyleClass : std::uint8_t { Other = 0, Dashed = 1, Dotted = 2 };
 
+// The decoration lines of a box's text (CSS Text Decoration 3 §2), read with
+// its colour and font size. The underline is the context's `underline_here`.
+struct TextDecoration {
+  bool strike = false;
+  bool overline = false;
+  std::optional<float> thickness;  // px; none for auto and from-font
+  float offset = 0;                // "text-underline-offset" in px
+  std::optional<Color> color;
+  std::uint8_t style = 0;  // 0 solid, 1 double, 2 dotted, 3 dashed, 4 wavy
+};
+
+// Lengths read with `em` as their em base.
+TextDecoration read_text_decoration(const css::ComputedStyle& style, float em);
+
 struct BoxContext {
   const layout::LayoutBox& box;
   const css::StyleTable& styles;
@@ -24,6 +38,7 @@ struct BoxContext {
   Color current_color;                        // "color", else the inherited colour
   float em = 16;                              // the used font size
   bool underline_here = false;                // "text-decoration" asks for an underline, or an ancestor did
+  TextDecoration decoration;                  // read for text runs only
   Rect border_box;
   Rect padding_box;
   Radii radii;  // "border-radius" against the border box

@@ -1,8 +1,8 @@
 #pragma once
 // The groups of the box painter, in the order it appends them. Each reads
 // the box context and appends to its sink; a group with nothing to paint
-// appends nothing. Groups 1 to 5 do not run for a box that continues an
-// element already painted.
+// appends nothing. Groups 1 to 5, 7 and 8 do not run for a box that
+// continues an element already painted.
 #include "paint/box_context.h"
 
 namespace paint {

@@ -66,11 +66,13 @@ std::optional<std::string_view> BoxContext::get(std::string_view property) const
 BoxContext make_box_context(const layout::LayoutBox& box, const css::StyleTable& styles,
                             const css::ComputedStyle* style, Color color, float font_size, bool underline,
                             PaintSink& out) {
-  BoxContext ctx{box, styles, style, color, font_size, color, font_size, underline, {}, {}, {}, false, false,
+  BoxContext ctx{box, styles, style, color, font_size, color, font_size, underline, {}, {}, {}, {}, false, false,
                  BorderStyleClass::Other, continues_painted_element(box), out};
   if (auto value = ctx.get("color")) ctx.current_color = parse_css_color(*value).value_or(color);
   ctx.em = box.font_size > 0 ? box.font_size : layout::length_px(ctx.get("font-size"), font_size);
   if (auto value = ctx.get("text-decoration")) ctx.underline_here = value->find("underline") != std::string_view::npos;
+  // Only a text run draws decoration lines.
+  if (style && box.text) ctx.decoration = read_text_decoration(*style, ctx.em);
 
   ctx.border_box = border_box_of(box);
   const Rect& b = ctx.border_box;
@@ -102,8 +104,12 @@ void paint_box(const layout::LayoutBox& box, const css::StyleTable& styles, Colo
     paint_border_group(ctx);
   }
   paint_outline_group(ctx);
-  paint_column_rule_group(ctx);
-  paint_list_marker_group(ctx);
+  // A run of an element's text carries that element's style, but its column
+  // rules and marker belong to the element's own box.
+  if (!ctx.continues_element) {
+    paint_column_rule_group(ctx);
+    paint_list_marker_group(ctx);
+  }
   if (paint_form_control_group(ctx) == BoxFlow::End) return;
   if (paint_replaced_image_group(ctx) == BoxFlow::ChildrenInOrderThenEnd) {
     paint_children_in_order(ctx);

@@ -8,6 +8,7 @@
 #include "paint/stacking.h"
 #include "painter/box_groups.h"
 #include "painter/outline_reader.h"
+#include "paint/painter_chain.h"
 #include "painter/walk_state.h"
 
 namespace paint {
@@ -27,7 +28,9 @@ void paint_inline_run_outlines(const BoxContext& ctx, std::size_t base) {
     const layout::LayoutBox& first = children[i];
     const css::ComputedStyle* style = child_style_stack[base + i];
     ++i;
-    if (!first.text || !first.node || first.node == ctx.box.node || !style) continue;
+    // Runs of the element whose box this is (or, under an anonymous block,
+    // of the nearest element around it) take that element's own outline.
+    if (!first.text || !first.node || continues_painted_element(first) || !style) continue;
     Rect fragment = border_box_of(first);
     while (i < children.size()) {
       const layout::LayoutBox& next = children[i];

@@ -1,8 +1,124 @@
-// Group 8 of the box painter: the list marker (none yet).
+// Group 8 of the box painter: the marker of a list item (CSS Lists 3 §3),
+// in the start margin of its first line: the marker pseudo-element's
+// "content", a counter text, or a disc, circle or square.
+#include <algorithm>
+#include <string>
+
+#include "base/ascii.h"
+#include "base/utf8.h"
+#include "color/css_text.h"
+#include "css/computed_style.h"
+#include "css/rule_index.h"
+#include "paint/color_parse.h"
+#include "paint/keyword_readers.h"
+#include "paint/text_run_readers.h"
 #include "painter/box_groups.h"
 
 namespace paint {
 
-void paint_list_marker_group(const BoxContext&) {}
+namespace {
+
+// "bold", "bolder", or a decimal integer (optional sign) of 600 or more.
+bool marker_weight_bold(std::optional<std::string_view> value) {
+  if (!value) return false;
+  std::string_view t = trim_css(*value);
+  if (t == "bold" || t == "bolder") return true;
+  const bool negative = !t.empty() && t.front() == '-';
+  if (!t.empty() && (t.front() == '+' || negative)) t.remove_prefix(1);
+  if (t.empty() || t.find_first_not_of("0123456789") != std::string_view::npos) return false;
+  std::uint32_t number = 0;
+  for (char c : t) number = std::min<std::uint32_t>(number * 10 + static_cast<std::uint32_t>(c - '0'), 1000000);
+  return !negative && number >= 600;
+}
+
+void push_marker_text(const BoxContext& ctx, std::string text, Color color, bool bold) {
+  Text t;
+  const float n = static_cast<float>(base::utf8_length(text));
+  const float w = n * ctx.em * 0.55f;
+  t.rect = {ctx.box.x - w - 8, ctx.box.y, w, ctx.em * 1.2f};
+  t.text = std::move(text);
+  t.color = color;
+  t.size = ctx.em;
+  t.family = FontFamily::sans_serif();
+  t.bold = bold;
+  ctx.out.push(std::move(t));
+}
+
+}  // namespace
+
+std::string marker_content_text(std::string_view content, std::uint64_t ordinal) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < content.size()) {
+    if (const std::size_t ws = white_space_at(content, i)) {
+      i += ws;
+      continue;
+    }
+    const char c = content[i];
+    if (c == '"' || c == '\'') {
+      const std::size_t close = content.find(c, i + 1);
+      if (close == std::string_view::npos) break;
+      out.append(content.substr(i + 1, close - i - 1));
+      i = close + 1;
+    } else if (content.substr(i).starts_with("counter(")) {
+      const std::size_t close = content.find(')', i);
+      if (close == std::string_view::npos) break;
+      const std::string_view args = content.substr(i + 8, close - i - 8);
+      const std::size_t comma = args.find(',');
+      std::string_view style = comma == std::string_view::npos ? "" : trim_css(args.substr(comma + 1));
+      if (style.empty()) style = "decimal";
+      if (auto text = counter_marker_text(ordinal, style)) out += *text;
+      i = close + 1;
+    } else {
+      while (i < content.size() && !white_space_at(content, i)) ++i;
+    }
+  }
+  return out;
+}
+
+void paint_list_marker_group(const BoxContext& ctx) {
+  if (!ctx.box.tag || *ctx.box.tag != "li") return;
+  std::string type = "disc";
+  if (auto value = ctx.get("list-style-type"); value || (value = ctx.get("list-style"))) {
+    type = base::to_ascii_lower(trim_css(*value));
+  }
+  Color color = ctx.current_color;
+  bool bold = false;
+  if (ctx.box.node) {
+    auto marker = ctx.styles.find(*ctx.box.node + css::kPseudoKeyOffset[css::kMarker]);
+    if (marker != ctx.styles.end()) {
+      const css::ComputedStyle& m = marker->second;
+      if (auto value = m.get("color")) color = parse_css_color(*value).value_or(color);
+      bold = marker_weight_bold(m.get("font-weight"));
+      if (auto value = m.get("content")) {
+        const std::string_view content = trim_css(*value);
+        if (!content.empty() && content != "none" && content != "normal") {
+          std::string text = marker_content_text(content, ctx.box.list_ordinal);
+          if (!text.empty()) push_marker_text(ctx, std::move(text), color, bold);
+          return;
+        }
+      }
+    }
+  }
+  if (type.find("none") != std::string::npos) return;
+  if (auto text = counter_marker_text(ctx.box.list_ordinal, type)) {
+    push_marker_text(ctx, std::move(*text), color, bold);
+    return;
+  }
+  const float s = std::max(0.35f * ctx.em, 4.0f);
+  const float x = ctx.box.x - s - 12, y = ctx.box.y + 0.5f * ctx.em;
+  if (type.find("square") != std::string::npos) {
+    ctx.out.push(SolidRect{{x, y, s, s}, color});
+  } else if (type.find("circle") != std::string::npos) {
+    const float r = 1.35f * s;
+    Radii radii;
+    for (Point& c : radii.c) c = {0.5f * r, 0.5f * r};
+    ctx.out.push(RoundRing{{x + 0.5f * s - 0.5f * r, y + 0.5f * s - 0.5f * r, r, r}, radii, 1.0f, color});
+  } else {
+    Radii radii;
+    for (Point& c : radii.c) c = {0.5f * s, 0.5f * s};
+    ctx.out.push(RoundRect{{x, y, s, s}, color, radii});
+  }
+}
 
 }  // namespace paint
