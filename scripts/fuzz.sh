@@ -24,8 +24,9 @@ for t in "${targets[@]}"; do
   mkdir -p "$corpus"
   # fuzz_MODULE_NAME may keep a dictionary beside its source as NAME.dict.
   module=${t#fuzz_}; module=${module%%_*}
-  dict=$root/engine/core-$module/fuzz/${t#fuzz_${module}_}.dict
   dict_args=()
-  [ -f "$dict" ] && dict_args=(-dict="$dict")
+  for dict in "$root"/engine/*-"$module"/fuzz/"${t#fuzz_${module}_}".dict; do
+    [ -f "$dict" ] && dict_args=(-dict="$dict")
+  done
   "$build/fuzz/$t" "${dict_args[@]}" -max_total_time="${OMBRIX_FUZZ_SECONDS:-30}" -print_final_stats=1 "$corpus" 2>&1 | tail -3
 done
