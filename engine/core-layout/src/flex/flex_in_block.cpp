@@ -151,7 +151,8 @@ FlexItemMeasure measure_flex_item(const LayoutBox& item, const FlexMeasureInput&
   } else if (item.intrinsic_size) {
     size = in.column ? item.intrinsic_size->second : item.intrinsic_size->first;
   } else if (in.column) {
-    size = flex_probe(item, in.container_width, in.container_font_size, in.styles, in.measure, in.containing_height);
+    size = flex_probe(item, in.container_width, in.container_font_size, in.styles, in.measure, in.containing_height,
+                      in.container_x);
   } else {
     size = intrinsic_sizes(item, in.container_font_size, in.styles, in.measure);
   }
@@ -278,7 +279,7 @@ void layout_flex_container(BlockContext& ctx, std::optional<float> forced_cross)
   }();
 
   const FlexMeasureInput in{ctx.style, ctx.font_size, box.width, column, ctx.containing_height, ctx.styles,
-                            ctx.measure};
+                            ctx.measure, box.x};
   const std::size_t n = box.children.size();
   std::vector<float> hypothetical, minimum, extras, hints;
   hypothetical.reserve(n);

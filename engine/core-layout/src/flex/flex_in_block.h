@@ -32,6 +32,7 @@ struct FlexMeasureInput {
   std::optional<float> containing_height;
   const StyleTable& styles;
   const TextMeasure& measure;
+  float container_x = 0;  // where the items' margin boxes start across a column
 };
 
 FlexItemMeasure measure_flex_item(const LayoutBox& item, const FlexMeasureInput& in);

@@ -40,10 +40,10 @@ bool verify_probe_enabled() { return base::env_flag("OMBRIX_VERIFY_FLEX_PROBE");
 
 // Lays out a deep copy; the memo is never borrowed while this runs, since the
 // copy's own items probe through it.
-float probe_copy(const LayoutBox& box, float width, float parent_font_size, const css::StyleTable& styles,
+float probe_copy(const LayoutBox& box, float x, float width, float parent_font_size, const css::StyleTable& styles,
                  const TextMeasure& measure, std::optional<float> containing_height) {
   LayoutBox copy(box);
-  layout_block(copy, 0, 0, width, parent_font_size, styles, measure, containing_height, {});
+  layout_block(copy, x, 0, width, parent_font_size, styles, measure, containing_height, {});
   return copy.height;
 }
 
@@ -66,9 +66,9 @@ std::uint64_t flex_probe_key(float width, std::optional<float> containing_height
 }
 
 float flex_probe(const LayoutBox& box, float width, float parent_font_size, const css::StyleTable& styles,
-                 const TextMeasure& measure, std::optional<float> containing_height) {
+                 const TextMeasure& measure, std::optional<float> containing_height, float x) {
   if (probe_memo_disabled() || box.box_id == 0 || box.no_probe_memo)
-    return probe_copy(box, width, parent_font_size, styles, measure, containing_height);
+    return probe_copy(box, x, width, parent_font_size, styles, measure, containing_height);
   const std::uint64_t key = flex_probe_key(width, containing_height);
   std::optional<float> cached;
   bool inside = false;
@@ -84,11 +84,11 @@ float flex_probe(const LayoutBox& box, float width, float parent_font_size, cons
   }
   if (cached) {
     if (!verify_probe_enabled()) return *cached;
-    const float fresh = probe_copy(box, width, parent_font_size, styles, measure, containing_height);
+    const float fresh = probe_copy(box, x, width, parent_font_size, styles, measure, containing_height);
     if (std::fabs(fresh - *cached) > 0.01f) print_probe_divergence(box, width, *cached, fresh);
     return fresh;
   }
-  const float height = probe_copy(box, width, parent_font_size, styles, measure, containing_height);
+  const float height = probe_copy(box, x, width, parent_font_size, styles, measure, containing_height);
   if (inside) {
     // A nested box-tree build may have resized the memo meanwhile.
     auto memo = flex_probe_memo.borrow_mut();
