@@ -341,3 +341,29 @@ TEST(FlexProbeTest, TheSelfCheckReportsAStaleEntry) {
 
 }  // namespace
 }  // namespace layout
+
+namespace layout {
+namespace {
+
+// A changed style between two measurings shows which one walked the subtree.
+TEST(FlexItemMeasureTest, RowMinContentIsRememberedPerBoxForThePass) {
+  if (std::getenv("OMBRIX_NO_FLEX_PROBE_MEMO")) GTEST_SKIP();
+  StyledBoxes sb;
+  LayoutBox item = sb.styled({{"display", "block"}});
+  item.children.push_back(sb.styled({{"display", "block"}, {"width", "30px"}}));
+  item.box_id = 3;
+  const AhemTextMeasure ahem;
+  const FlexMeasureInput in{nullptr, 16, 400, false, std::nullopt, sb.styles, ahem};
+  reset_flex_probe_memo(10);
+  EXPECT_FLOAT_EQ(item_min_content(item, 16, in), 30);
+  sb.styles[*item.children[0].node].props["width"] = "50px";
+  EXPECT_FLOAT_EQ(item_min_content(item, 16, in), 30);
+  reset_flex_probe_memo(10);
+  EXPECT_FLOAT_EQ(item_min_content(item, 16, in), 50);
+  item.box_id = 0;
+  sb.styles[*item.children[0].node].props["width"] = "60px";
+  EXPECT_FLOAT_EQ(item_min_content(item, 16, in), 60);
+}
+
+}  // namespace
+}  // namespace layout

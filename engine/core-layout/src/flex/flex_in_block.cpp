@@ -11,6 +11,7 @@
 #include "base/unicode.h"
 #include "css/computed_style.h"
 #include "css/length.h"
+#include "flex/flex_min_content_memo.h"
 #include "flex/flex_positioned.h"
 #include "inline/inline_layout.h"
 #include "layout/flex.h"
@@ -110,6 +111,21 @@ bool grew_past_hint(std::span<const float> heights, std::span<const float> hints
 
 }  // namespace
 
+float item_min_content(const LayoutBox& item, float item_font_size, const FlexMeasureInput& in) {
+  if (auto known = remembered_flex_min_content(item, in.container_font_size)) return *known;
+  float width = 0;
+  if (is_replaced_media_tag(item)) {
+    width = min_content_width(item, in.container_font_size, in.styles, in.measure);
+  } else if (auto w = flex_min_content_width(item, in.container_font_size, in.styles, in.measure)) {
+    width = *w;
+  } else {
+    for (const LayoutBox& child : flex_listed_children(item))
+      width = max_ignoring_nan(width, min_content_width(child, item_font_size, in.styles, in.measure));
+  }
+  remember_flex_min_content(item, in.container_font_size, width);
+  return width;
+}
+
 std::optional<std::string_view> trimmed_flex_value(const css::ComputedStyle* style, std::string_view name) {
   if (!style) return std::nullopt;
   auto v = style->get(name);
@@ -161,16 +177,7 @@ FlexItemMeasure measure_flex_item(const LayoutBox& item, const FlexMeasureInput&
   if (in.column) {
     m.minimum = std::fmin(0.0f, m.hypothetical);
   } else {
-    float min_content;
-    if (is_replaced_media_tag(item)) {
-      min_content = min_content_width(item, in.container_font_size, in.styles, in.measure);
-    } else if (auto w = flex_min_content_width(item, in.container_font_size, in.styles, in.measure)) {
-      min_content = *w;
-    } else {
-      min_content = 0;
-      for (const LayoutBox& child : flex_listed_children(item))
-        min_content = max_ignoring_nan(min_content, min_content_width(child, fs, in.styles, in.measure));
-    }
+    const float min_content = item_min_content(item, fs, in);
     const float floor = min_content + m.extras;
     m.minimum = std::isnan(floor) || std::isnan(m.hypothetical) ? floor : std::fmin(floor, m.hypothetical);
   }

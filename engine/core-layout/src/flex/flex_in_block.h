@@ -37,6 +37,10 @@ struct FlexMeasureInput {
 
 FlexItemMeasure measure_flex_item(const LayoutBox& item, const FlexMeasureInput& in);
 
+// A row item's min-content width (its children's for a box that is neither
+// replaced nor a row flex container), remembered per box for the pass.
+float item_min_content(const LayoutBox& item, float item_font_size, const FlexMeasureInput& in);
+
 // The height the container has while its items are measured and placed.
 float provisional_flex_height(const BlockContext& ctx);
 

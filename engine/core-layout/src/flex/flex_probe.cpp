@@ -3,6 +3,7 @@
 // memo answers repeats with one table read. Keys compare bit patterns, so
 // NaN widths never hit and 299.5 and 300 are different questions.
 #include "layout/flex_probe.h"
+#include "flex/flex_min_content_memo.h"
 
 #include <bit>
 #include <cmath>
@@ -27,8 +28,14 @@ struct ProbeEntry {
   float height = 0;
 };
 
+struct MinContentEntry {
+  std::uint32_t key = 0xFFFFFFFFu;
+  float width = 0;
+};
+
 struct FlexProbeMemo {
   std::vector<ProbeEntry> entries;
+  std::vector<MinContentEntry> min_content;
   std::uint64_t hits = 0;
   std::uint64_t misses = 0;
 };
@@ -100,8 +107,25 @@ float flex_probe(const LayoutBox& box, float width, float parent_font_size, cons
 void reset_flex_probe_memo(std::uint32_t entries) {
   auto memo = flex_probe_memo.borrow_mut();
   memo->entries.assign(entries, ProbeEntry{});
+  memo->min_content.assign(entries, MinContentEntry{});
   memo->hits = 0;
   memo->misses = 0;
+}
+
+std::optional<float> remembered_flex_min_content(const LayoutBox& item, float font_size) {
+  if (probe_memo_disabled() || item.box_id == 0 || item.no_probe_memo) return std::nullopt;
+  auto memo = flex_probe_memo.borrow();
+  if (item.box_id >= memo->min_content.size()) return std::nullopt;
+  const MinContentEntry& e = memo->min_content[item.box_id];
+  if (e.key != std::bit_cast<std::uint32_t>(font_size)) return std::nullopt;
+  return e.width;
+}
+
+void remember_flex_min_content(const LayoutBox& item, float font_size, float width) {
+  if (probe_memo_disabled() || item.box_id == 0 || item.no_probe_memo) return;
+  auto memo = flex_probe_memo.borrow_mut();
+  if (item.box_id < memo->min_content.size())
+    memo->min_content[item.box_id] = MinContentEntry{std::bit_cast<std::uint32_t>(font_size), width};
 }
 
 std::pair<std::uint64_t, std::uint64_t> flex_probe_memo_counts() {
