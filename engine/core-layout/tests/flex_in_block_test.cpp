@@ -367,3 +367,50 @@ TEST(FlexItemMeasureTest, RowMinContentIsRememberedPerBoxForThePass) {
 
 }  // namespace
 }  // namespace layout
+
+namespace layout {
+namespace {
+
+// A column item's probed copy is used as its layout when it already sits
+// where the flex layout puts it; a percentage margin forces a fresh layout.
+// Both must give the same geometry.
+TEST(FlexContainerTest, AReusedProbeCopyMatchesAFreshLayout) {
+  auto outline = [](const char* margin) {
+    const std::string html =
+        std::string("<div id=c style='flex-direction:column;width:95px;border:1px solid;padding:3px'>"
+                    "<section id=i style='display:block;padding:2px;margin-left:") +
+        margin +
+        "'><p style='margin:7px 0'>AAA AAA AAA</p><div style='flex-direction:column'><b>AA AA</b></div>"
+        "</section><div id=j>A</div></div>";
+    FlexPage page = lay_out_page(html, kFlexSheet);
+    std::string out;
+    std::vector<const LayoutBox*> stack{page.by_id("c")};
+    while (!stack.empty() && stack.back()) {
+      const LayoutBox* b = stack.back();
+      stack.pop_back();
+      out += std::to_string(b->x) + "," + std::to_string(b->y) + "," + std::to_string(b->width) + "," +
+             std::to_string(b->height) + ";";
+      for (const LayoutBox& child : b->children) stack.push_back(&child);
+    }
+    return out;
+  };
+  const std::string reused = outline("0px");
+  EXPECT_FALSE(reused.empty());
+  EXPECT_EQ(reused, outline("0%"));
+}
+
+// The item is an independent formatting context when laid out, so its probe
+// must not let a child's margins collapse through it.
+TEST(FlexContainerTest, ProbedHeightsKeepChildMarginsInside) {
+  FlexPage page = lay_out_page(
+      "<div id=c style='flex-direction:column;width:100px'><section id=i style='display:block'>"
+      "<p style='margin:10px 0;height:20px'></p></section></div>",
+      kFlexSheet);
+  const LayoutBox *c = page.by_id("c"), *i = page.by_id("i");
+  ASSERT_TRUE(c && i);
+  EXPECT_FLOAT_EQ(i->height, 40);
+  EXPECT_FLOAT_EQ(c->height, 40);
+}
+
+}  // namespace
+}  // namespace layout

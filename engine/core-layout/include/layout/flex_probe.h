@@ -14,8 +14,11 @@ namespace layout {
 // The content-box height of `box` laid out at (x, 0) with `width` available;
 // `box` itself is untouched. Giving the x the real layout will use makes the
 // copy's sizes round exactly as the real ones, so nested probes hit the memo.
+// When the answer took a fresh layout and `laid_out` is given, the laid-out
+// copy is handed over there.
 float flex_probe(const LayoutBox& box, float width, float parent_font_size, const css::StyleTable& styles,
-                 const TextMeasure& measure, std::optional<float> containing_height, float x = 0);
+                 const TextMeasure& measure, std::optional<float> containing_height, float x = 0,
+                 std::optional<LayoutBox>* laid_out = nullptr);
 
 // Empties the probe memo and sizes it for box ids below `entries`.
 void reset_flex_probe_memo(std::uint32_t entries);

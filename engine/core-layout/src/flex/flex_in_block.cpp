@@ -109,6 +109,33 @@ bool grew_past_hint(std::span<const float> heights, std::span<const float> hints
   return false;
 }
 
+bool has_out_of_flow_box(const LayoutBox& root, const StyleTable& styles) {
+  std::vector<const LayoutBox*> stack{&root};
+  while (!stack.empty()) {
+    const LayoutBox* b = stack.back();
+    stack.pop_back();
+    if (auto p = trimmed_flex_value(style_of(styles, *b), "position"); p && (*p == "absolute" || *p == "fixed"))
+      return true;
+    for (const LayoutBox& c : b->children) stack.push_back(&c);
+  }
+  return false;
+}
+
+// Whether the copy a column probe laid out is the item laid out at its
+// assigned place: the same content width and start, edges that do not depend
+// on the available width, and nothing inside placed against the page.
+bool probed_copy_fits(const LayoutBox& item, const LayoutBox& copy, const StyleTable& styles) {
+  if (copy.width != item.width || rtl_context()) return false;
+  if (copy.x - copy.padding[kLeft] - copy.border[kLeft] - copy.margin[kLeft] != item.x) return false;
+  if (const css::ComputedStyle* s = style_of(styles, item)) {
+    for (const auto& [name, value] : s->props) {
+      if (!name.starts_with("margin") && !name.starts_with("padding")) continue;
+      if (value.find('%') != std::string::npos || value.find("auto") != std::string::npos) return false;
+    }
+  }
+  return !has_out_of_flow_box(copy, styles);
+}
+
 }  // namespace
 
 float item_min_content(const LayoutBox& item, float item_font_size, const FlexMeasureInput& in) {
@@ -133,7 +160,8 @@ std::optional<std::string_view> trimmed_flex_value(const css::ComputedStyle* sty
   return base::trim_white_space(*v);
 }
 
-FlexItemMeasure measure_flex_item(const LayoutBox& item, const FlexMeasureInput& in) {
+FlexItemMeasure measure_flex_item(const LayoutBox& item, const FlexMeasureInput& in,
+                                  std::optional<LayoutBox>* probed) {
   const css::ComputedStyle* s = style_of(in.styles, item);
   const float fs = s ? length_px(s->get("font-size"), in.container_font_size) : in.container_font_size;
   const float base = in.container_width;
@@ -168,7 +196,7 @@ FlexItemMeasure measure_flex_item(const LayoutBox& item, const FlexMeasureInput&
     size = in.column ? item.intrinsic_size->second : item.intrinsic_size->first;
   } else if (in.column) {
     size = flex_probe(item, in.container_width, in.container_font_size, in.styles, in.measure, in.containing_height,
-                      in.container_x);
+                      in.container_x, probed);
   } else {
     size = intrinsic_sizes(item, in.container_font_size, in.styles, in.measure);
   }
@@ -233,8 +261,8 @@ float provisional_flex_height(const BlockContext& ctx) {
 
 std::pair<float, std::vector<float>> layout_flex_items(std::span<const float> extras, bool column, float font_size,
                                                        const StyleTable& styles, const TextMeasure& measure,
-                                                       std::optional<float> containing_height,
-                                                       LayoutBox& container) {
+                                                       std::optional<float> containing_height, LayoutBox& container,
+                                                       std::span<std::optional<LayoutBox>> probed) {
   float bottom = container.y;
   std::vector<float> heights;
   const std::size_t n = std::min(extras.size(), container.children.size());
@@ -246,6 +274,15 @@ std::pair<float, std::vector<float>> layout_flex_items(std::span<const float> ex
       heights.push_back(assigned);
     } else {
       item.flex_sized = 1;
+      if (column && i < probed.size() && probed[i] && probed_copy_fits(item, *probed[i], styles)) {
+        const float dy = item.y;
+        item = std::move(*probed[i]);
+        shift_box(item, 0, dy);
+        heights.push_back(item.height);
+        item.height = max_ignoring_nan(assigned, item.height);
+        bottom = max_ignoring_nan(bottom, margin_box_bottom_of(item));
+        continue;
+      }
       set_forced_width(column ? item.width : std::fmax(item.width - extras[i], 0.0f));
       if (!column && assigned > 0) set_forced_height(assigned);
       layout_block(item, item.x, item.y, item.width, font_size, styles, measure, containing_height, {});
@@ -293,8 +330,12 @@ void layout_flex_container(BlockContext& ctx, std::optional<float> forced_cross)
   minimum.reserve(n);
   extras.reserve(n);
   hints.reserve(n);
-  for (const LayoutBox& item : box.children) {
-    FlexItemMeasure m = measure_flex_item(item, in);
+  // Column probes hand over their laid-out copies: an item whose copy already
+  // sits where the flex layout puts it is not laid out a second time.
+  std::vector<std::optional<LayoutBox>> probed(column ? n : 0);
+  for (std::size_t i = 0; i < n; ++i) {
+    const LayoutBox& item = box.children[i];
+    FlexItemMeasure m = measure_flex_item(item, in, column ? &probed[i] : nullptr);
     hypothetical.push_back(m.hypothetical);
     minimum.push_back(m.minimum);
     extras.push_back(m.extras);
@@ -306,7 +347,7 @@ void layout_flex_container(BlockContext& ctx, std::optional<float> forced_cross)
   set_forced_height(forced_cross);
   layout_flex(box, ctx.styles, hypothetical, minimum, extras, hints, line);
   auto [bottom, heights] =
-      layout_flex_items(extras, column, ctx.font_size, ctx.styles, ctx.measure, ctx.containing_height, box);
+      layout_flex_items(extras, column, ctx.font_size, ctx.styles, ctx.measure, ctx.containing_height, box, probed);
 
   if (!column && wraps(ctx.style) && grew_past_hint(heights, hints)) {
     set_forced_height(forced_cross);

@@ -35,7 +35,9 @@ struct FlexMeasureInput {
   float container_x = 0;  // where the items' margin boxes start across a column
 };
 
-FlexItemMeasure measure_flex_item(const LayoutBox& item, const FlexMeasureInput& in);
+// A column item probed afresh hands its laid-out copy to `probed` when given.
+FlexItemMeasure measure_flex_item(const LayoutBox& item, const FlexMeasureInput& in,
+                                  std::optional<LayoutBox>* probed = nullptr);
 
 // A row item's min-content width (its children's for a box that is neither
 // replaced nor a row flex container), remembered per box for the pass.
@@ -48,7 +50,8 @@ float provisional_flex_height(const BlockContext& ctx);
 // bottom, or the container's y; each item's laid-out height).
 std::pair<float, std::vector<float>> layout_flex_items(std::span<const float> extras, bool column, float font_size,
                                                        const StyleTable& styles, const TextMeasure& measure,
-                                                       std::optional<float> containing_height, LayoutBox& container);
+                                                       std::optional<float> containing_height, LayoutBox& container,
+                                                       std::span<std::optional<LayoutBox>> probed = {});
 
 // The min-content width of a row flex container laid out as an item: its
 // children's min-content widths side by side; none for other boxes.

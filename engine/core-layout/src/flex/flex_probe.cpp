@@ -48,10 +48,16 @@ bool verify_probe_enabled() { return base::env_flag("OMBRIX_VERIFY_FLEX_PROBE");
 // Lays out a deep copy; the memo is never borrowed while this runs, since the
 // copy's own items probe through it.
 float probe_copy(const LayoutBox& box, float x, float width, float parent_font_size, const css::StyleTable& styles,
-                 const TextMeasure& measure, std::optional<float> containing_height) {
+                 const TextMeasure& measure, std::optional<float> containing_height,
+                 std::optional<LayoutBox>* laid_out = nullptr) {
   LayoutBox copy(box);
+  // Measured as what it is, a flex item: an independent formatting context
+  // (CSS Flexbox §4), as its own layout will treat it.
+  copy.flex_sized = 1;
   layout_block(copy, x, 0, width, parent_font_size, styles, measure, containing_height, {});
-  return copy.height;
+  const float height = copy.height;
+  if (laid_out) *laid_out = std::move(copy);
+  return height;
 }
 
 void print_probe_divergence(const LayoutBox& box, float width, float cached, float fresh) {
@@ -73,9 +79,10 @@ std::uint64_t flex_probe_key(float width, std::optional<float> containing_height
 }
 
 float flex_probe(const LayoutBox& box, float width, float parent_font_size, const css::StyleTable& styles,
-                 const TextMeasure& measure, std::optional<float> containing_height, float x) {
+                 const TextMeasure& measure, std::optional<float> containing_height, float x,
+                 std::optional<LayoutBox>* laid_out) {
   if (probe_memo_disabled() || box.box_id == 0 || box.no_probe_memo)
-    return probe_copy(box, x, width, parent_font_size, styles, measure, containing_height);
+    return probe_copy(box, x, width, parent_font_size, styles, measure, containing_height, laid_out);
   const std::uint64_t key = flex_probe_key(width, containing_height);
   std::optional<float> cached;
   bool inside = false;
@@ -95,7 +102,7 @@ float flex_probe(const LayoutBox& box, float width, float parent_font_size, cons
     if (std::fabs(fresh - *cached) > 0.01f) print_probe_divergence(box, width, *cached, fresh);
     return fresh;
   }
-  const float height = probe_copy(box, x, width, parent_font_size, styles, measure, containing_height);
+  const float height = probe_copy(box, x, width, parent_font_size, styles, measure, containing_height, laid_out);
   if (inside) {
     // A nested box-tree build may have resized the memo meanwhile.
     auto memo = flex_probe_memo.borrow_mut();
