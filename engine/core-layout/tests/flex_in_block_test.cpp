@@ -414,3 +414,27 @@ TEST(FlexContainerTest, ProbedHeightsKeepChildMarginsInside) {
 
 }  // namespace
 }  // namespace layout
+
+namespace layout {
+namespace {
+
+TEST(MinContentMemoTest, AnswersRepeatsUntilTheNextBoxTree) {
+  if (std::getenv("OMBRIX_NO_INTRINSIC_MEMO") || std::getenv("OMBRIX_VERIFY_INTRINSIC")) GTEST_SKIP();
+  StyledBoxes sb;
+  LayoutBox box = sb.styled({{"display", "block"}});
+  box.children.push_back(sb.styled({{"display", "block"}, {"width", "30px"}}));
+  box.box_id = 2;
+  const AhemTextMeasure ahem;
+  reset_intrinsic_memo(5);
+  EXPECT_FLOAT_EQ(min_content_width(box, 16, sb.styles, ahem), 30);
+  sb.styles[*box.children[0].node].props["width"] = "50px";
+  EXPECT_FLOAT_EQ(min_content_width(box, 16, sb.styles, ahem), 30);
+  EXPECT_FLOAT_EQ(fresh_min_content_width(box, 16, sb.styles, ahem), 50);
+  EXPECT_FLOAT_EQ(min_content_width(box, 20, sb.styles, ahem), 50);  // another font size is another key
+  reset_intrinsic_memo(5);
+  sb.styles[*box.children[0].node].props["width"] = "60px";
+  EXPECT_FLOAT_EQ(min_content_width(box, 16, sb.styles, ahem), 60);
+}
+
+}  // namespace
+}  // namespace layout
