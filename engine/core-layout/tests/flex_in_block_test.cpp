@@ -438,3 +438,55 @@ TEST(MinContentMemoTest, AnswersRepeatsUntilTheNextBoxTree) {
 
 }  // namespace
 }  // namespace layout
+
+namespace layout {
+namespace {
+
+std::size_t count_boxes(const LayoutBox& root) {
+  std::size_t n = 0;
+  std::vector<const LayoutBox*> stack{&root};
+  while (!stack.empty()) {
+    const LayoutBox* b = stack.back();
+    stack.pop_back();
+    ++n;
+    for (const LayoutBox& c : b->children) stack.push_back(&c);
+  }
+  return n;
+}
+
+TEST(HostileFlexTest, ManyItemsWithExtremeOrdersAndBases) {
+  const char* orders[] = {"2147483647", "-2147483648", "2147483648", "-99999999999", "1e9", "nan"};
+  const char* bases[] = {"nan", "NaNpx", "1e30px", "-1e30px", "1e38px", "inf", "10px"};
+  std::string html = "<div id=c style='flex-wrap:wrap'>";
+  for (int i = 0; i < 10000; ++i)
+    html += std::string("<i style='display:block;order:") + orders[i % 6] + ";flex-basis:" + bases[i % 7] +
+            ";width:" + bases[(i + 3) % 7] + ";height:" + bases[(i + 5) % 7] + "'>x</i>";
+  html += "</div><div id=d style='flex-direction:column'>";
+  for (int i = 0; i < 100; ++i) html += std::string("<i style='display:block;height:") + bases[i % 7] + "'>y</i>";
+  html += "</div>";
+  std::size_t items = 0;
+  run_on_layout_thread([&] {
+    FlexPage page = lay_out_page(html, kFlexSheet);
+    if (const LayoutBox* c = page.by_id("c")) items = c->children.size();
+  });
+  EXPECT_EQ(items, 10000u);
+}
+
+TEST(HostileFlexTest, FlexNestedAThousandDeep) {
+  std::string html;
+  for (int level = 0; level < 1000; ++level)
+    html += std::string("<div style='flex-direction:") + (level % 2 ? "column" : "row") + ";margin:1px'>t";
+  html += "<span id=leaf>x</span>";
+  std::size_t boxes = 0;
+  bool leaf_found = false;
+  run_on_layout_thread([&] {
+    FlexPage page = lay_out_page(html, kFlexSheet);
+    boxes = count_boxes(page.laid_out.root);
+    leaf_found = page.by_id("leaf") != nullptr;
+  });
+  EXPECT_GT(boxes, 1000u);
+  EXPECT_TRUE(leaf_found);
+}
+
+}  // namespace
+}  // namespace layout
