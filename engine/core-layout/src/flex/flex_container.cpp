@@ -213,7 +213,10 @@ void add_styled_item(const LayoutBox& child, const css::ComputedStyle& s, const 
                 non_negative(flex_side_length(s, "border-width", "right"))
           : padding("padding-top") + padding("padding-bottom") +
                 non_negative(flex_side_length(s, "border-width", "top")) +
-                non_negative(flex_side_length(s, "border-width", "bottom"));
+                non_negative(flex_side_length(s, "border-width", "bottom")) +
+                // A column item's margins lie outside the height it is given
+                // (its outer size holds them, CSS Flexbox §9.7).
+                flex_margin(s, "top") + flex_margin(s, "bottom");
 
   t.base_size.push_back(non_negative(base_size));
   t.grow.push_back(f.grow);
