@@ -60,4 +60,14 @@ expect_out "the memo self-check is silent on a page of text" \
   sh -c 'OMBRIX_VERIFY_INTRINSIC=1 "$0" layout "$1" --width 30 2>&1 >/dev/null' "$CLI" "$text_page"
 expect_fail "boxes bad width" "$CLI" boxes "$page" --width x
 expect_fail "boxes without file" "$CLI" boxes
+flex_page=$(mktemp)
+trap 'rm -f "$page" "$boxes_page" "$text_page" "$flex_page"' EXIT
+printf '<body style="margin:0"><div style="display:flex;width:100px"><div style="width:30px;height:10px"></div><div style="flex-grow:1;height:10px;order:-1"></div></div>' >"$flex_page"
+expect_out "layout places flex items in order and grows them" \
+'{"node":4,"tag":"div","kind":"block","x":70,"y":0,"width":30,"height":10,"margin":[0,0,0,0],"padding":[0,0,0,0],"border":[0,0,0,0]}
+{"node":5,"tag":"div","kind":"block","x":0,"y":0,"width":70,"height":10,"margin":[0,0,0,0],"padding":[0,0,0,0],"border":[0,0,0,0]}' \
+  sh -c '"$0" layout "$1" --width 200 --measure ahem | tail -n 2' "$CLI" "$flex_page"
+printf '<div style="display:flex;flex-direction:column;width:90px"><div style="display:flex;flex-direction:column"><p>AAA AAA AAA</p><div style="display:flex">AA AA</div></div></div>' >"$flex_page"
+expect_out "the flex probe self-check is silent on nested columns" "" \
+  sh -c 'OMBRIX_VERIFY_FLEX_PROBE= "$0" layout "$1" --width 200 --measure ahem 2>&1 >/dev/null' "$CLI" "$flex_page"
 finish

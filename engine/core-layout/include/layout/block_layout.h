@@ -49,9 +49,12 @@ std::optional<float> resolve_size(std::optional<std::string_view> value, float f
 // "auto" gives none; "a / b" gives a ÷ b with both above 0; a single number above 0 gives itself.
 std::optional<float> parse_aspect_ratio(std::string_view text);
 
-// Min-content width of a box (its narrowest width without overflow).
+// Min-content width of a box (its narrowest width without overflow), memoised per box and font size.
 float min_content_width(const LayoutBox& box, float font_size, const StyleTable& styles,
                         const TextMeasure& measure);
+// The same width computed afresh (nested boxes still go through the memo).
+float fresh_min_content_width(const LayoutBox& box, float font_size, const StyleTable& styles,
+                              const TextMeasure& measure);
 // Max-content width of a box (its width if nothing wrapped), memoised per box and font size.
 float intrinsic_sizes(const LayoutBox& box, float font_size, const StyleTable& styles, const TextMeasure& measure);
 // The same width computed afresh (nested boxes still go through the memo).

@@ -6,6 +6,7 @@
 #include "block/block_flow.h"
 #include "block/position_values.h"
 #include "block/used_sizes.h"
+#include "flex/flex_in_block.h"
 #include "inline/inline_layout.h"
 #include "css/computed_style.h"
 #include "layout/driver.h"
@@ -68,6 +69,7 @@ void layout_block(LayoutBox& box, float x, float y, float available_width, float
 
   const bool ignore_width = take_ignore_width();
   const std::optional<float> forced = take_forced_width();
+  const std::optional<float> forced_cross = take_forced_height();
   const bool saved_rtl = rtl_context();
   struct RestoreRtl {
     bool saved;
@@ -83,11 +85,13 @@ void layout_block(LayoutBox& box, float x, float y, float available_width, float
     case Formatting::Inline:
       finish_inline_block(ctx, layout_inline_content(ctx));
       return;
-    // Tables, grid and flex containers, multi-column and vertical writing
-    // modes take block flow until their own formatting is built.
+    case Formatting::Flex:
+      layout_flex_container(ctx, forced_cross);
+      return;
+    // Tables, grid containers, multi-column and vertical writing modes take
+    // block flow until their own formatting is built.
     case Formatting::Table:
     case Formatting::Grid:
-    case Formatting::Flex:
     case Formatting::MultiColumn:
     case Formatting::Vertical:
     case Formatting::BlockFlow:

@@ -13,6 +13,7 @@
 #include "css/computed_style.h"
 #include "layout/block_layout.h"
 #include "layout/counters.h"
+#include "layout/flex_probe.h"
 #include "lib/layout_switches.h"
 
 namespace layout {
@@ -109,7 +110,9 @@ LayoutBox build_box_tree(const dom::Document& doc, const css::StyleTable& styles
   const BoxBuild build{doc, styles};
   for (dom::NodeId child : doc.node(doc.root()).children)
     if (auto box = element_content_at(build, child, 0, 1)) append_child_box(root, std::move(*box));
-  reset_intrinsic_memo(number_boxes(root, 1));
+  const std::uint32_t box_entries = number_boxes(root, 1);
+  reset_intrinsic_memo(box_entries);
+  reset_flex_probe_memo(box_entries);
   if (verify_intrinsic_enabled())
     std::fprintf(stderr, "OMBRIX_VERIFY_INTRINSIC: %llu divergences in the previous pass\n",
                  static_cast<unsigned long long>(take_intrinsic_divergences()));

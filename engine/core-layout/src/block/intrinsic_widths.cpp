@@ -36,6 +36,7 @@ struct MemoEntry {
 
 struct IntrinsicMemo {
   std::vector<MemoEntry> entries;
+  std::vector<MemoEntry> min_entries;  // min-content widths, same keys
   bool verifying = false;
   std::uint64_t divergences = 0;
   std::uint64_t hits = 0;
@@ -195,7 +196,23 @@ float verify_hit(const LayoutBox& box, float font, const StyleTable& styles, con
 
 }  // namespace
 
+// Nested flex rows ask for the min-content width of every level below them,
+// each walk covering the whole subtree: the answers are kept per box and font
+// size for the pass, like the max-content widths.
 float min_content_width(const LayoutBox& box, float font_size, const StyleTable& styles, const TextMeasure& measure) {
+  IntrinsicMemo& memo = intrinsic_memo;
+  if (intrinsic_memo_disabled() || box.box_id == 0 || box.no_probe_memo || memo.verifying ||
+      box.box_id >= memo.min_entries.size())
+    return fresh_min_content_width(box, font_size, styles, measure);
+  const std::uint32_t key = std::bit_cast<std::uint32_t>(font_size);
+  if (memo.min_entries[box.box_id].key == key) return memo.min_entries[box.box_id].width;
+  const float value = fresh_min_content_width(box, font_size, styles, measure);
+  if (box.box_id < memo.min_entries.size()) memo.min_entries[box.box_id] = MemoEntry{key, value};
+  return value;
+}
+
+float fresh_min_content_width(const LayoutBox& box, float font_size, const StyleTable& styles,
+                              const TextMeasure& measure) {
   const css::ComputedStyle* style = style_of(styles, box);
   if (style)
     if (auto w = has_definite_width(*style)) return *w;
@@ -297,6 +314,7 @@ float intrinsic_sizes(const LayoutBox& box, float font_size, const StyleTable& s
 void reset_intrinsic_memo(std::uint32_t entries) {
   IntrinsicMemo& memo = intrinsic_memo;
   memo.entries.assign(entries, MemoEntry{});
+  memo.min_entries.assign(entries, MemoEntry{});
   memo.hits = 0;
   memo.misses = 0;
 }

@@ -196,13 +196,27 @@ void add_styled_item(const LayoutBox& child, const css::ComputedStyle& s, const 
                   flex_side_length(s, "border-width", row ? "bottom" : "right");
     cross_inset = cross < edges ? cross : edges;
   }
+  // The margins, and the borders and paddings the cross size leaves out, make
+  // the margin-box cross size that lines are sized by and stretched to
+  // (CSS Flexbox §9.4 steps 8 and 11).
+  const float cross_margins = flex_margin(s, row ? "top" : "left") + flex_margin(s, row ? "bottom" : "right");
+  const float cross_borders = border_side_width(&s, row ? "top" : "left", kFlexEm) +
+                              border_side_width(&s, row ? "bottom" : "right", kFlexEm);
+  float cross_outer = cross_margins;
+  if (!definite)
+    cross_outer += cross_borders;
+  else if (!border_box)
+    cross_outer += cross_borders + cross_paddings;
   const float main_inset =
       row ? padding("padding-left") + padding("padding-right") +
                 non_negative(flex_side_length(s, "border-width", "left")) +
                 non_negative(flex_side_length(s, "border-width", "right"))
           : padding("padding-top") + padding("padding-bottom") +
                 non_negative(flex_side_length(s, "border-width", "top")) +
-                non_negative(flex_side_length(s, "border-width", "bottom"));
+                non_negative(flex_side_length(s, "border-width", "bottom")) +
+                // A column item's margins lie outside the height it is given
+                // (its outer size holds them, CSS Flexbox §9.7).
+                flex_margin(s, "top") + flex_margin(s, "bottom");
 
   t.base_size.push_back(non_negative(base_size));
   t.grow.push_back(f.grow);
@@ -211,6 +225,7 @@ void add_styled_item(const LayoutBox& child, const css::ComputedStyle& s, const 
   t.max_main.push_back(max_main);
   t.cross_size.push_back(cross);
   t.cross_inset.push_back(cross_inset);
+  t.cross_outer.push_back(cross_outer);
   t.main_inset.push_back(main_inset);
   t.definite_cross.push_back(definite ? 1 : 0);
 }
@@ -231,6 +246,7 @@ void add_unstyled_item(const LayoutBox& child, const FlexContainerValues& c, std
     t.definite_cross.push_back(0);
   }
   t.cross_inset.push_back(0);
+  t.cross_outer.push_back(0);
   t.main_inset.push_back(0);
 }
 
@@ -257,7 +273,7 @@ std::vector<std::vector<std::size_t>> break_flex_lines(const FlexContainerValues
 float largest_cross(const std::vector<std::size_t>& line, const FlexItemTable& t) {
   float m = 0;
   for (std::size_t idx : line)
-    if (t.cross_size[idx] > m) m = t.cross_size[idx];
+    if (t.cross_size[idx] + t.cross_outer[idx] > m) m = t.cross_size[idx] + t.cross_outer[idx];
   return m;
 }
 

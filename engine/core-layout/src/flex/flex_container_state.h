@@ -38,6 +38,7 @@ struct FlexItemTable {
   std::vector<float> max_main;
   std::vector<float> cross_size;
   std::vector<float> cross_inset;
+  std::vector<float> cross_outer;  // margin box minus cross_size
   std::vector<float> main_inset;
   std::vector<unsigned char> definite_cross;
   std::vector<std::string> alignment;

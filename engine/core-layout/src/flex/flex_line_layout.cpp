@@ -201,7 +201,7 @@ float line_cross_size(const FlexContainerValues& c, const FlexItemTable& t, cons
   if (share.single_line_fills) return c.cross_size;
   float m = 0;
   for (std::size_t idx : line)
-    if (t.cross_size[idx] > m) m = t.cross_size[idx];
+    if (t.cross_size[idx] + t.cross_outer[idx] > m) m = t.cross_size[idx] + t.cross_outer[idx];
   return m + share.per_line_extra;
 }
 
@@ -224,14 +224,15 @@ void place_flex_lines(LayoutBox& container, const css::StyleTable& styles, const
       const float main_pos = c.reversed ? main_end - (pos[j] - c.main_start) - size : pos[j];
 
       const std::string& align = t.alignment[idx];
+      const float outer = t.cross_outer[idx];
       float item_cross;
       if (t.definite_cross[idx])
         item_cross = t.cross_size[idx];
       else if (align == "stretch")
-        item_cross = line_cross;
+        item_cross = line_cross - outer;
       else
-        item_cross = line_cross < t.cross_size[idx] ? line_cross : t.cross_size[idx];
-      const float room = line_cross - item_cross;
+        item_cross = line_cross - outer < t.cross_size[idx] ? line_cross - outer : t.cross_size[idx];
+      const float room = line_cross - (item_cross + outer);
       float offset;
       if (align == "end" || align == "flex-end")
         offset = c.wrap_reversed ? 0.0f : room;

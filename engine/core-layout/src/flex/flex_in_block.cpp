@@ -1,0 +1,366 @@
+// Flex containers inside block layout (CSS Flexbox §9): the items measured
+// for the line-breaking and flexing steps (§9.2 hypothetical main sizes and
+// automatic minimum sizes, §9.4 hypothetical cross sizes), the flex layout,
+// then each item laid out at its assigned size, once more when a wrapped row
+// grew past its measured cross size (§9.4 step 7 depends on the real content).
+#include "flex/flex_in_block.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/unicode.h"
+#include "css/computed_style.h"
+#include "css/length.h"
+#include "flex/flex_min_content_memo.h"
+#include "flex/flex_positioned.h"
+#include "inline/inline_layout.h"
+#include "layout/flex.h"
+#include "layout/flex_probe.h"
+#include "layout/font_faces.h"
+#include "layout/layout_state.h"
+#include "layout/length.h"
+
+namespace layout {
+
+namespace {
+
+bool is_flex_display(const css::ComputedStyle* style) {
+  if (!style) return false;
+  std::string_view d = style->display();
+  return d == "flex" || d == "inline-flex";
+}
+
+bool is_replaced_media_tag(const LayoutBox& box) {
+  if (!box.tag) return false;
+  for (std::string_view t : {"img", "svg", "video", "canvas", "iframe"})
+    if (*box.tag == t) return true;
+  return false;
+}
+
+const std::vector<LayoutBox>& flex_listed_children(const LayoutBox& box) {
+  return box.extra_children ? *box.extra_children : box.children;
+}
+
+// A per-side value, else the one-value shorthand, through eval_length; 0 when neither resolves.
+float side_or_shorthand_px(const css::ComputedStyle& s, std::string_view property, std::string_view side, float em,
+                           float base) {
+  std::optional<std::string_view> v = side_value(s, property, side);
+  if (!v) v = s.get(property);
+  if (!v) return 0;
+  return eval_length(*v, em, base).value_or(0.0f);
+}
+
+float border_width_px(const css::ComputedStyle& s, std::string_view side, float em) {
+  auto v = side_value(s, "border-width", side);
+  if (!v) return 0;
+  return eval_length(*v, em, 0).value_or(0.0f);
+}
+
+FontFamily face_of(const css::ComputedStyle* style) {
+  std::string_view families;
+  if (style)
+    if (auto ff = style->get("font-family")) families = *ff;
+  return resolve_face(families, 400, false).family;
+}
+
+float margin_box_bottom_of(const LayoutBox& b) {
+  return b.y + b.height + b.padding[kBottom] + b.border[kBottom] + b.margin[kBottom];
+}
+
+float margin_box_height_of(const LayoutBox& b) {
+  return b.height + b.padding[kTop] + b.padding[kBottom] + b.border[kTop] + b.border[kBottom] + b.margin[kTop] +
+         b.margin[kBottom];
+}
+
+// The largest explicit "height" among the items, as a floor for the
+// provisional height of a container without its own.
+float tallest_explicit_item_height(const LayoutBox& container, const StyleTable& styles) {
+  float tallest = 0;
+  for (const LayoutBox& item : container.children) {
+    auto h = trimmed_flex_value(style_of(styles, item), "height");
+    if (!h) continue;
+    std::optional<float> v;
+    if (h->ends_with("px")) {
+      v = css::parse_number(h->substr(0, h->size() - 2));
+    } else {
+      v = css::parse_length(*h);
+      if (!v && *h == "0") v = 0.0f;
+    }
+    if (v) tallest = max_ignoring_nan(tallest, *v);
+  }
+  return tallest;
+}
+
+float clamp_flex_height(float h, const UsedSizes& sizes) {
+  if (sizes.max_height) h = min_ignoring_nan(h, *sizes.max_height);
+  if (sizes.min_height) h = max_ignoring_nan(h, *sizes.min_height);
+  return h;
+}
+
+bool wraps(const css::ComputedStyle* style) {
+  auto w = trimmed_flex_value(style, "flex-wrap");
+  return w && *w != "nowrap";
+}
+
+bool grew_past_hint(std::span<const float> heights, std::span<const float> hints) {
+  const std::size_t n = std::min(heights.size(), hints.size());
+  for (std::size_t i = 0; i < n; ++i)
+    if (heights[i] > hints[i] + 1.0f) return true;
+  return false;
+}
+
+bool has_out_of_flow_box(const LayoutBox& root, const StyleTable& styles) {
+  std::vector<const LayoutBox*> stack{&root};
+  while (!stack.empty()) {
+    const LayoutBox* b = stack.back();
+    stack.pop_back();
+    if (auto p = trimmed_flex_value(style_of(styles, *b), "position"); p && (*p == "absolute" || *p == "fixed"))
+      return true;
+    for (const LayoutBox& c : b->children) stack.push_back(&c);
+  }
+  return false;
+}
+
+// Whether the copy a column probe laid out is the item laid out at its
+// assigned place: the same content width and start, edges that do not depend
+// on the available width, and nothing inside placed against the page.
+bool probed_copy_fits(const LayoutBox& item, const LayoutBox& copy, const StyleTable& styles) {
+  if (copy.width != item.width || rtl_context()) return false;
+  if (copy.x - copy.padding[kLeft] - copy.border[kLeft] - copy.margin[kLeft] != item.x) return false;
+  if (const css::ComputedStyle* s = style_of(styles, item)) {
+    for (const auto& [name, value] : s->props) {
+      if (!name.starts_with("margin") && !name.starts_with("padding")) continue;
+      if (value.find('%') != std::string::npos || value.find("auto") != std::string::npos) return false;
+    }
+  }
+  return !has_out_of_flow_box(copy, styles);
+}
+
+}  // namespace
+
+float item_min_content(const LayoutBox& item, float item_font_size, const FlexMeasureInput& in) {
+  if (auto known = remembered_flex_min_content(item, in.container_font_size)) return *known;
+  float width = 0;
+  if (is_replaced_media_tag(item)) {
+    width = min_content_width(item, in.container_font_size, in.styles, in.measure);
+  } else if (auto w = flex_min_content_width(item, in.container_font_size, in.styles, in.measure)) {
+    width = *w;
+  } else {
+    for (const LayoutBox& child : flex_listed_children(item))
+      width = max_ignoring_nan(width, min_content_width(child, item_font_size, in.styles, in.measure));
+  }
+  remember_flex_min_content(item, in.container_font_size, width);
+  return width;
+}
+
+std::optional<std::string_view> trimmed_flex_value(const css::ComputedStyle* style, std::string_view name) {
+  if (!style) return std::nullopt;
+  auto v = style->get(name);
+  if (!v) return std::nullopt;
+  return base::trim_white_space(*v);
+}
+
+FlexItemMeasure measure_flex_item(const LayoutBox& item, const FlexMeasureInput& in,
+                                  std::optional<LayoutBox>* probed) {
+  const css::ComputedStyle* s = style_of(in.styles, item);
+  const float fs = s ? length_px(s->get("font-size"), in.container_font_size) : in.container_font_size;
+  const float base = in.container_width;
+  const std::string_view start = in.column ? "top" : "left";
+  const std::string_view end = in.column ? "bottom" : "right";
+  FlexItemMeasure m;
+
+  float paddings = 0;
+  float borders = 0;
+  if (s) {
+    const float margins =
+        side_or_shorthand_px(*s, "margin", start, fs, base) + side_or_shorthand_px(*s, "margin", end, fs, base);
+    paddings = std::fmax(side_or_shorthand_px(*s, "padding", start, fs, base), 0.0f) +
+               std::fmax(side_or_shorthand_px(*s, "padding", end, fs, base), 0.0f);
+    borders = border_width_px(*s, start, fs) + border_width_px(*s, end, fs);
+    m.extras = margins + paddings + borders;
+  }
+
+  std::optional<float> basis;
+  if (s) {
+    if (auto v = s->get(in.column ? "height" : "width"))
+      basis = in.column ? dimension_px(*v, fs) : eval_length(*v, fs, base);
+  }
+  float correction = 0;
+  if (basis && trimmed_flex_value(s, "box-sizing") == std::optional<std::string_view>("border-box"))
+    correction = std::fmin(*basis, paddings + borders);
+
+  float size;
+  if (basis) {
+    size = *basis;
+  } else if (item.intrinsic_size) {
+    size = in.column ? item.intrinsic_size->second : item.intrinsic_size->first;
+  } else if (in.column) {
+    size = flex_probe(item, in.container_width, in.container_font_size, in.styles, in.measure, in.containing_height,
+                      in.container_x, probed);
+  } else {
+    size = intrinsic_sizes(item, in.container_font_size, in.styles, in.measure);
+  }
+  m.hypothetical = m.extras + (size - correction);
+
+  if (in.column) {
+    m.minimum = std::fmin(0.0f, m.hypothetical);
+  } else {
+    const float min_content = item_min_content(item, fs, in);
+    const float floor = min_content + m.extras;
+    m.minimum = std::isnan(floor) || std::isnan(m.hypothetical) ? floor : std::fmin(floor, m.hypothetical);
+  }
+
+  if (in.column) {
+    const float width = item.intrinsic_size ? item.intrinsic_size->first
+                                            : intrinsic_sizes(item, fs, in.styles, in.measure);
+    m.cross_hint = min_ignoring_nan(width, in.container_width);
+  } else if (item.intrinsic_size) {
+    m.cross_hint = item.intrinsic_size->second;
+  } else {
+    const css::ComputedStyle* line_style = s ? s : in.container_style;
+    m.cross_hint = line_height(line_style, fs, in.measure, face_of(s), false);
+  }
+  return m;
+}
+
+std::optional<float> flex_min_content_width(const LayoutBox& item, float font_size, const StyleTable& styles,
+                                            const TextMeasure& measure) {
+  const css::ComputedStyle* s = style_of(styles, item);
+  if (!is_flex_display(s)) return std::nullopt;
+  if (auto dir = trimmed_flex_value(s, "flex-direction"); dir && dir->starts_with("column")) return std::nullopt;
+  const float f = length_px(s->get("font-size"), font_size);
+  float sum = 0;
+  std::size_t visited = 0;
+  for (const LayoutBox& child : flex_listed_children(item)) {
+    const css::ComputedStyle* cs = style_of(styles, child);
+    if (auto p = trimmed_flex_value(cs, "position"); p && (*p == "fixed" || *p == "absolute")) continue;
+    ++visited;
+    float edges = 0;
+    if (cs)
+      edges = side_or_shorthand_px(*cs, "margin", "left", f, 0) + side_or_shorthand_px(*cs, "margin", "right", f, 0) +
+              std::fmax(side_or_shorthand_px(*cs, "padding", "left", f, 0), 0.0f) +
+              std::fmax(side_or_shorthand_px(*cs, "padding", "right", f, 0), 0.0f);
+    edges += border_side_width(cs, "left", f) + border_side_width(cs, "right", f);
+    sum += min_content_width(child, f, styles, measure) + edges;
+  }
+  if (visited == 0) return std::nullopt;
+  const float gap = resolve_gaps(s, f, true, 0, 0).first;
+  return std::fmax(sum + static_cast<float>(visited - 1) * gap, 0.0f);
+}
+
+float provisional_flex_height(const BlockContext& ctx) {
+  float h;
+  if (ctx.sizes.height) {
+    h = *ctx.sizes.height;
+  } else {
+    const float tallest = tallest_explicit_item_height(ctx.box, ctx.styles);
+    h = tallest > 0 ? tallest : 1.2f * ctx.font_size;
+  }
+  return clamp_flex_height(h, ctx.sizes);
+}
+
+std::pair<float, std::vector<float>> layout_flex_items(std::span<const float> extras, bool column, float font_size,
+                                                       const StyleTable& styles, const TextMeasure& measure,
+                                                       std::optional<float> containing_height, LayoutBox& container,
+                                                       std::span<std::optional<LayoutBox>> probed) {
+  float bottom = container.y;
+  std::vector<float> heights;
+  const std::size_t n = std::min(extras.size(), container.children.size());
+  heights.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    LayoutBox& item = container.children[i];
+    const float assigned = item.height;
+    if (item.intrinsic_size) {
+      heights.push_back(assigned);
+    } else {
+      item.flex_sized = 1;
+      if (column && i < probed.size() && probed[i] && probed_copy_fits(item, *probed[i], styles)) {
+        const float dy = item.y;
+        item = std::move(*probed[i]);
+        shift_box(item, 0, dy);
+        heights.push_back(item.height);
+        item.height = max_ignoring_nan(assigned, item.height);
+        bottom = max_ignoring_nan(bottom, margin_box_bottom_of(item));
+        continue;
+      }
+      set_forced_width(column ? item.width : std::fmax(item.width - extras[i], 0.0f));
+      if (!column && assigned > 0) set_forced_height(assigned);
+      layout_block(item, item.x, item.y, item.width, font_size, styles, measure, containing_height, {});
+      set_forced_height(std::nullopt);
+      heights.push_back(item.height);
+      item.height = max_ignoring_nan(assigned, item.height);
+    }
+    bottom = max_ignoring_nan(bottom, margin_box_bottom_of(item));
+  }
+  return {bottom, std::move(heights)};
+}
+
+void set_flex_baseline(LayoutBox& container, const TextMeasure& measure, FontFamily family) {
+  container.baseline.reset();
+  if (container.children.empty()) return;
+  const LayoutBox& f = container.children.front();
+  float within;
+  if (f.baseline) {
+    within = *f.baseline;
+  } else if (!f.text) {
+    within = margin_box_height_of(f);
+  } else {
+    VerticalMetrics vm = measure.vertical_metrics(container.used_font_size(), family);
+    within = vm.ascent + (f.height - (vm.ascent + vm.descent)) * 0.5f;
+  }
+  const float item_top = f.y - f.padding[kTop] - f.border[kTop];
+  const float container_top = container.y - container.padding[kTop] - container.border[kTop];
+  container.baseline = within + (item_top - container_top);
+}
+
+void layout_flex_container(BlockContext& ctx, std::optional<float> forced_cross) {
+  LayoutBox& box = ctx.box;
+  std::vector<LayoutBox> out_of_flow = take_out_of_flow_children(box, ctx.styles);
+  box.height = provisional_flex_height(ctx);
+  const bool column = [&] {
+    auto d = trimmed_flex_value(ctx.style, "flex-direction");
+    return d && (*d == "column" || *d == "column-reverse");
+  }();
+
+  const FlexMeasureInput in{ctx.style, ctx.font_size, box.width, column, ctx.containing_height, ctx.styles,
+                            ctx.measure, box.x};
+  const std::size_t n = box.children.size();
+  std::vector<float> hypothetical, minimum, extras, hints;
+  hypothetical.reserve(n);
+  minimum.reserve(n);
+  extras.reserve(n);
+  hints.reserve(n);
+  // Column probes hand over their laid-out copies: an item whose copy already
+  // sits where the flex layout puts it is not laid out a second time.
+  std::vector<std::optional<LayoutBox>> probed(column ? n : 0);
+  for (std::size_t i = 0; i < n; ++i) {
+    const LayoutBox& item = box.children[i];
+    FlexItemMeasure m = measure_flex_item(item, in, column ? &probed[i] : nullptr);
+    hypothetical.push_back(m.hypothetical);
+    minimum.push_back(m.minimum);
+    extras.push_back(m.extras);
+    hints.push_back(m.cross_hint);
+  }
+
+  const FontFamily family = face_of(ctx.style);
+  const float line = line_height(ctx.style, ctx.font_size, ctx.measure, family, false);
+  set_forced_height(forced_cross);
+  layout_flex(box, ctx.styles, hypothetical, minimum, extras, hints, line);
+  auto [bottom, heights] =
+      layout_flex_items(extras, column, ctx.font_size, ctx.styles, ctx.measure, ctx.containing_height, box, probed);
+
+  if (!column && wraps(ctx.style) && grew_past_hint(heights, hints)) {
+    set_forced_height(forced_cross);
+    layout_flex(box, ctx.styles, hypothetical, minimum, extras, heights, line);
+    std::tie(bottom, heights) =
+        layout_flex_items(extras, column, ctx.font_size, ctx.styles, ctx.measure, ctx.containing_height, box);
+  }
+  set_forced_height(std::nullopt);
+
+  set_flex_baseline(box, ctx.measure, family);
+  const float h = ctx.sizes.height ? *ctx.sizes.height : std::fmax(bottom - box.y, 0.0f);
+  box.height = clamp_flex_height(h, ctx.sizes);
+  place_flex_positioned_children(box, std::move(out_of_flow), ctx.font_size, ctx.styles, ctx.measure);
+}
+
+}  // namespace layout
