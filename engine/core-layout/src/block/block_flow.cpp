@@ -1,7 +1,9 @@
 // Block flow (CSS 2.2 §9.4.1 and §8.3.1 collapsing margins, simplified as
 // this engine does): children stacked from a cursor, adjacent vertical
-// margins collapsed, empty boxes collapsing through, relative offsets; then
-// the end of the block (§10.6.3 auto heights, min/max-height).
+// margins collapsed, empty boxes collapsing through, relative offsets,
+// floats and clearance beside the flow (§9.5), positioned children out of
+// it (§10.3.7); then the end of the block (§10.6.3 auto heights,
+// min/max-height).
 #include "block/block_flow.h"
 
 #include <cmath>
@@ -9,6 +11,8 @@
 
 #include "base/ascii.h"
 #include "base/unicode.h"
+#include "block/containing_blocks.h"
+#include "block/float_context.h"
 #include "css/computed_style.h"
 #include "layout/layout_state.h"
 #include "layout/length.h"
@@ -23,16 +27,6 @@ std::string_view trimmed_prop(const css::ComputedStyle* style, std::string_view 
   return v ? base::trim_white_space(*v) : fallback;
 }
 
-bool overflow_not_visible(const css::ComputedStyle& style) {
-  for (std::string_view name : {"overflow", "overflow-x", "overflow-y"}) {
-    auto v = style.get(name);
-    if (!v) continue;
-    std::string_view t = base::trim_white_space(*v);
-    if (!t.empty() && t != "visible" && t != "clip") return true;
-  }
-  return false;
-}
-
 bool bfc_rules(const css::ComputedStyle* style, const LayoutBox& box, bool root_rule) {
   if (box.flex_sized) return true;
   if (!style) return !box.node && !box.tag;
@@ -40,7 +34,7 @@ bool bfc_rules(const css::ComputedStyle* style, const LayoutBox& box, bool root_
   if (f == "left" || f == "right") return true;
   std::string_view p = trimmed_prop(style, "position", "static");
   if (p == "absolute" || p == "fixed") return true;
-  if (overflow_not_visible(*style)) return true;
+  if (overflow_not_visible(style->get("overflow"), style->get("overflow-x"), style->get("overflow-y"))) return true;
   std::string_view d = base::trim_white_space(style->display());
   for (std::string_view v : {"flex", "grid", "table", "flow-root", "table-cell", "inline-block", "inline-table",
                              "inline-flex", "inline-grid", "table-caption"})
@@ -263,17 +257,69 @@ void layout_block_flow(BlockContext& ctx) {
       !establishes_bfc_ignoring_root(ctx.style, box))
     previous = kInfinite;
 
-  for (LayoutBox& child : box.children) {
+  const FloatContextScope float_scope(ctx.style, box);
+  std::vector<FloatExclusion> local;
+  std::size_t placed_mark = placed_float_count();
+  float lowest_float = box.y;
+  DeferredPositions deferred;
+  const ContainingBlockScope outer_scope_fallback(box, nullptr, std::nullopt);
+  const ContainingBlockScope& cb_scope = ctx.containing_blocks ? *ctx.containing_blocks : outer_scope_fallback;
+
+  for (std::size_t index = 0; index < box.children.size(); ++index) {
+    LayoutBox& child = box.children[index];
     const css::ComputedStyle* cs = style_of(styles, child);
-    // Floats and absolutely positioned children are laid out in flow until
-    // their own formatting lands.
-    const bool relative = trimmed_prop(cs, "position", "static") == "relative";
+    const std::string_view position = trimmed_prop(cs, "position", "static");
+    const std::string_view float_side = trimmed_prop(cs, "float", "none");
+    const bool positioned = position == "fixed" || position == "absolute";
+    if (!positioned) cursor = apply_clearance(trimmed_prop(cs, "clear", "none"), local, cursor);
+    if (!positioned && (float_side == "left" || float_side == "right")) {
+      FloatPlacement at{content_x, avail,       em,           child_containing_height, ctx.inherited_floats,
+                        local,     placed_mark, lowest_float};
+      place_float(child, cs, float_side, cursor, at, styles, ctx.measure);
+      continue;
+    }
+    if (positioned) {
+      const PositionedParent parent{box, em, child_containing_height, cb_scope, cursor};
+      layout_positioned_in_flow(child, index, cs, parent, styles, ctx.measure, deferred);
+      continue;
+    }
+    const bool relative = position == "relative";
     const float top = collapsed_margin_top(child, styles, em, avail);
     if (previous == kInfinite && ((child.tag && *child.tag == "html") || !is_normal_flow_block(cs))) previous = 0;
     float low = min_ignoring_nan(previous, top);
     float overlap = std::fmax(std::isnan(low) ? previous : low, 0.0f);
     const float y = cursor - overlap;
-    layout_block(child, content_x, y, avail, em, styles, ctx.measure, child_containing_height, {});
+    if (relative) {
+      layout_block(child, content_x, y, avail, em, styles, ctx.measure, child_containing_height, {});
+    } else {
+      bool holds_inline = child.kind == BoxKind::Anonymous;
+      if (!holds_inline && !child.children.empty()) {
+        holds_inline = true;
+        for (const LayoutBox& c : child.children)
+          if (c.kind == BoxKind::Block) holds_inline = false;
+      }
+      std::vector<FloatExclusion> joined;
+      std::span<const FloatExclusion> exclusions = local;
+      if (!ctx.inherited_floats.empty()) {
+        joined = float_exclusions(ctx.inherited_floats, local);
+        exclusions = joined;
+      }
+      // A formatting context root must not overlap the floats beside it
+      // (CSS 2.2 §9.5): it is narrowed to the space they leave.
+      if (exclusions.empty() || (!holds_inline && establishes_bfc(cs, child))) {
+        const FloatSums sums = float_sums_at(exclusions, cursor);
+        layout_block(child, content_x + sums.left, y, std::fmax(avail - sums.left - sums.right, 0.0f), em, styles,
+                     ctx.measure, child_containing_height, {});
+      } else {
+        layout_block(child, content_x, y, avail, em, styles, ctx.measure, child_containing_height, exclusions);
+      }
+      const std::size_t before = local.size();
+      collect_child_floats(placed_mark, local);
+      // Floats of the child's subtree lie in this formatting context too
+      // (CSS 2.2 §10.6.7): a root grows to hold them as well as its own.
+      for (std::size_t k = before; k < local.size(); ++k)
+        lowest_float = max_ignoring_nan(lowest_float, local[k].bottom);
+    }
     const float cursor_before = cursor;
     const float p = previous == kInfinite ? 0.0f : previous;
     cursor = margin_box_bottom(child);
@@ -292,6 +338,8 @@ void layout_block_flow(BlockContext& ctx) {
       if (dx != 0 || dy != 0) shift_box(child, dx, dy);
     }
   }
+  if (float_scope.mark().bfc) cursor = max_ignoring_nan(cursor, lowest_float);
+  apply_deferred_positions(box, child_containing_height, cursor, deferred);
   finish_block(ctx, cursor);
   set_baseline_from_first_child(box, ctx.measure);
 }

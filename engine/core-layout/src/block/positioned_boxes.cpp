@@ -1,0 +1,238 @@
+// Absolutely and fixed positioned boxes (CSS 2.2 §10.3.7 widths and §10.6.4
+// heights, simplified as this engine does): insets against the containing
+// block, shrink-to-fit widths, stretched heights and the static position.
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "base/ascii.h"
+#include "base/unicode.h"
+#include "block/containing_blocks.h"
+#include "block/float_context.h"
+#include "block/used_sizes.h"
+#include "css/computed_style.h"
+#include "layout/inline_extents.h"
+#include "layout/layout_state.h"
+#include "layout/length.h"
+
+namespace layout {
+
+namespace {
+
+std::string_view positioned_value(const css::ComputedStyle* style, std::string_view name) {
+  if (!style) return {};
+  auto v = style->get(name);
+  return v ? base::trim_white_space(*v) : std::string_view{};
+}
+
+std::optional<float> length_of(const css::ComputedStyle* style, std::string_view name, float em, float base) {
+  if (!style) return std::nullopt;
+  auto v = style->get(name);
+  if (!v) return std::nullopt;
+  auto px = eval_length(*v, em, base);
+  if (px && std::isnan(*px)) return std::nullopt;
+  return px;
+}
+
+float margin_box_height_of(const LayoutBox& b) {
+  return b.height + b.padding[kTop] + b.padding[kBottom] + b.border[kTop] + b.border[kBottom] + b.margin[kTop] +
+         b.margin[kBottom];
+}
+
+float margin_box_top_of(const LayoutBox& b) { return b.y - b.padding[kTop] - b.border[kTop] - b.margin[kTop]; }
+
+bool never_stretched(const LayoutBox& b) {
+  if (!b.tag) return false;
+  for (std::string_view t : {"img", "svg", "video", "embed", "canvas", "object"})
+    if (*b.tag == t) return true;
+  return false;
+}
+
+bool takes_control_size(const LayoutBox& b) {
+  if (!b.tag || !b.intrinsic_size) return false;
+  for (std::string_view t : {"input", "meter", "select", "button", "textarea", "progress"})
+    if (*b.tag == t) return true;
+  return false;
+}
+
+bool auto_height(const css::ComputedStyle* style) {
+  std::string_view h = positioned_value(style, "height");
+  return h.empty() || h == "auto";
+}
+
+struct PositionedGeometry {
+  std::optional<float> top, right, bottom, left;
+  float margin[4] = {0, 0, 0, 0};
+  float width = 0;  // content width
+  float x = 0;      // margin-box origin
+  float y = 0;
+  std::optional<float> stretched_height;  // content height
+};
+
+// Insets, margins, the content width and the margin-box origin of a
+// positioned child against containing block `cb`.
+PositionedGeometry resolve_geometry(LayoutBox& child, const css::ComputedStyle* style, const Rect& cb, float em,
+                                    float static_x, float static_y, const StyleTable& styles,
+                                    const TextMeasure& measure) {
+  PositionedGeometry g;
+  if (style) {
+    g.top = length_of(style, "top", em, cb.height);
+    g.bottom = length_of(style, "bottom", em, cb.height);
+    g.left = length_of(style, "left", em, cb.width);
+    g.right = length_of(style, "right", em, cb.width);
+    static constexpr std::string_view kSides[4] = {"top", "right", "bottom", "left"};
+    for (int s = 0; s < 4; ++s) g.margin[s] = side_length_px(style, "margin", kSides[s], em, cb.width);
+  }
+  const float own_em = style ? length_px(style->get("font-size"), em) : em;
+  // Padding and borders sit between the margins and the content width
+  // (CSS 2.2 §10.3.7 equation), so they are taken out of every width here.
+  float h_edges = 0, v_edges = 0;
+  bool border_box = false;
+  if (style) {
+    h_edges = std::fmax(side_length_px(style, "padding", "left", own_em, cb.width), 0.0f) +
+              std::fmax(side_length_px(style, "padding", "right", own_em, cb.width), 0.0f) +
+              border_side_width(style, "left", own_em) + border_side_width(style, "right", own_em);
+    v_edges = std::fmax(side_length_px(style, "padding", "top", own_em, cb.width), 0.0f) +
+              std::fmax(side_length_px(style, "padding", "bottom", own_em, cb.width), 0.0f) +
+              border_side_width(style, "top", own_em) + border_side_width(style, "bottom", own_em);
+    border_box = base::equals_ignore_ascii_case(positioned_value(style, "box-sizing"), "border-box");
+  }
+  const float h_margins = g.margin[kLeft] + g.margin[kRight];
+
+  std::optional<float> width = length_of(style, "width", own_em, cb.width);
+  if (width && border_box) *width = std::fmax(*width - h_edges, 0.0f);
+  float w;
+  if (width) {
+    w = *width;
+  } else if (g.left && g.right) {
+    w = std::fmax(cb.width - *g.left - *g.right - h_margins - h_edges, 0.0f);
+  } else {
+    // Shrink-to-fit (CSS 2.2 §10.3.7): the preferred width, at most the room left.
+    const float preferred = intrinsic_sizes(child, em, styles, measure);
+    const float room = cb.width - g.left.value_or(0.0f) - g.right.value_or(0.0f) - h_margins - h_edges;
+    w = std::isnan(room) ? preferred : std::fmin(preferred, std::fmax(room, 0.0f));
+  }
+  w = clamp_width(style, w, own_em, cb.width);
+  g.width = w;
+
+  const float outer = w + h_edges + h_margins;
+  g.x = g.left ? cb.x + *g.left : g.right ? cb.x + cb.width - outer - *g.right : static_x;
+  g.y = g.top ? cb.y + *g.top : static_y;
+
+  if (g.top && g.bottom && cb.height > 0 && auto_height(style) && !never_stretched(child))
+    g.stretched_height =
+        std::fmax(cb.height - *g.top - *g.bottom - g.margin[kTop] - g.margin[kBottom] - v_edges, 0.0f);
+  if (takes_control_size(child)) {
+    auto& size = *child.intrinsic_size;
+    const std::string_view given = positioned_value(style, "width");
+    if (g.left && g.right && (given.empty() || given == "auto")) size.first = w;
+    if (g.stretched_height) size.second = *g.stretched_height;
+  }
+  return g;
+}
+
+void lay_out_positioned(LayoutBox& child, const PositionedGeometry& g, float font_size,
+                        std::optional<float> containing_height, const StyleTable& styles, const TextMeasure& measure) {
+  set_forced_width(g.width);
+  layout_block(child, g.x, g.y, g.width, font_size, styles, measure,
+               g.stretched_height ? g.stretched_height : containing_height, {});
+  if (g.stretched_height) child.height = *g.stretched_height;
+}
+
+Rect viewport_rect() {
+  auto [w, h] = viewport_size();
+  return Rect{0, 0, w, h};
+}
+
+std::optional<Rect> inline_block_of(const LayoutBox& child) {
+  if (!child.inline_containing_block) return std::nullopt;
+  return inline_extent_of(*child.inline_containing_block);
+}
+
+}  // namespace
+
+void layout_positioned_in_flow(LayoutBox& child, std::size_t index, const css::ComputedStyle* style,
+                               const PositionedParent& parent, const StyleTable& styles, const TextMeasure& measure,
+                               DeferredPositions& deferred) {
+  const bool fixed = positioned_value(style, "position") == "fixed";
+  const LayoutBox& block = parent.block;
+  Rect cb;
+  if (fixed) {
+    cb = fixed_containing_block().value_or(viewport_rect());
+  } else if (auto r = inline_block_of(child)) {
+    cb = *r;
+  } else if (parent.scope.positioned()) {
+    cb = padding_box_rect(block, parent.containing_height ? parent.containing_height : std::optional(block.height));
+  } else {
+    cb = parent.scope.outer_absolute();
+  }
+  const PositionedGeometry g =
+      resolve_geometry(child, style, cb, parent.font_size, block.x, parent.cursor, styles, measure);
+  if (!fixed && !parent.containing_height && style) {
+    std::string_view top = positioned_value(style, "top");
+    if (!top.empty() && top.back() == '%') {
+      std::string number(top.substr(0, top.size() - 1));
+      char* end = nullptr;
+      const float n = std::strtof(number.c_str(), &end);
+      if (!number.empty() && end == number.c_str() + number.size() && std::isfinite(n))
+        deferred.percentage_tops.emplace_back(index, n / 100.0f);
+    }
+  }
+  std::optional<float> containing_height;
+  if (fixed)
+    containing_height = cb.height;
+  else if (cb.height > 0 && parent.scope.positioned())
+    containing_height = cb.height;
+  else
+    containing_height = parent.containing_height;
+  lay_out_positioned(child, g, parent.font_size, containing_height, styles, measure);
+  if (!g.top && g.bottom) deferred.bottom_anchors.emplace_back(index, *g.bottom);
+}
+
+void apply_deferred_positions(LayoutBox& block, std::optional<float> definite_height, float cursor,
+                              const DeferredPositions& deferred) {
+  if (deferred.empty()) return;
+  const float h = definite_height ? *definite_height : std::fmax(cursor - block.y, 0.0f);
+  for (const auto& [i, fraction] : deferred.percentage_tops) {
+    if (i >= block.children.size()) continue;
+    const float dy = fraction * h;
+    if (dy != 0) shift_box(block.children[i], 0, dy);
+  }
+  for (const auto& [i, bottom] : deferred.bottom_anchors) {
+    if (i >= block.children.size()) continue;
+    LayoutBox& child = block.children[i];
+    const float target = block.y + h - bottom - margin_box_height_of(child);
+    const float dy = target - margin_box_top_of(child);
+    if (dy != 0) shift_box(child, 0, dy);
+  }
+}
+
+void layout_positioned_children(LayoutBox& container, std::vector<LayoutBox> positioned, float font_size,
+                                const StyleTable& styles, const TextMeasure& measure) {
+  if (positioned.empty()) return;
+  const bool container_positioned = is_positioned_style(style_of(styles, container));
+  for (LayoutBox& child : positioned) {
+    const css::ComputedStyle* style = style_of(styles, child);
+    Rect cb;
+    if (positioned_value(style, "position") == "fixed") {
+      cb = fixed_containing_block().value_or(viewport_rect());
+    } else if (auto r = inline_block_of(child)) {
+      cb = *r;
+    } else if (container_positioned) {
+      // The padding box holds positioned descendants (CSS 2.2 §10.1 item 4).
+      cb = padding_box_rect(container, container.height);
+    } else {
+      cb = absolute_containing_block();
+    }
+    const PositionedGeometry g = resolve_geometry(child, style, cb, font_size, cb.x, cb.y, styles, measure);
+    lay_out_positioned(child, g, font_size, cb.height, styles, measure);
+    if (!g.top && g.bottom) {
+      const float target = cb.y + cb.height - *g.bottom - margin_box_height_of(child);
+      const float dy = target - margin_box_top_of(child);
+      if (dy != 0) shift_box(child, 0, dy);
+    }
+    container.children.push_back(std::move(child));
+  }
+}
+
+}  // namespace layout
