@@ -35,6 +35,8 @@ bool bfc_rules(const css::ComputedStyle* style, const LayoutBox& box, bool root_
   std::string_view p = trimmed_prop(style, "position", "static");
   if (p == "absolute" || p == "fixed") return true;
   if (overflow_not_visible(style->get("overflow"), style->get("overflow-x"), style->get("overflow-y"))) return true;
+  // Layout and paint containment make an independent formatting context (CSS Containment 2 §3.2, §3.4).
+  if (auto c = style->get("contain"); c && contain_establishes(*c)) return true;
   std::string_view d = base::trim_white_space(style->display());
   for (std::string_view v : {"flex", "grid", "table", "flow-root", "table-cell", "inline-block", "inline-table",
                              "inline-flex", "inline-grid", "table-caption"})
@@ -271,11 +273,12 @@ void layout_block_flow(BlockContext& ctx) {
     const std::string_view position = trimmed_prop(cs, "position", "static");
     const std::string_view float_side = trimmed_prop(cs, "float", "none");
     const bool positioned = position == "fixed" || position == "absolute";
-    if (!positioned) cursor = apply_clearance(trimmed_prop(cs, "clear", "none"), local, cursor);
+    const std::string_view clear = positioned ? std::string_view("none") : trimmed_prop(cs, "clear", "none");
     if (!positioned && (float_side == "left" || float_side == "right")) {
+      // A cleared float starts below the earlier floats; the flow beside it stays.
       FloatPlacement at{content_x, avail,       em,           child_containing_height, ctx.inherited_floats,
                         local,     placed_mark, lowest_float};
-      place_float(child, cs, float_side, cursor, at, styles, ctx.measure);
+      place_float(child, cs, float_side, apply_clearance(clear, local, cursor), at, styles, ctx.measure);
       continue;
     }
     if (positioned) {
@@ -288,10 +291,21 @@ void layout_block_flow(BlockContext& ctx) {
     if (previous == kInfinite && ((child.tag && *child.tag == "html") || !is_normal_flow_block(cs))) previous = 0;
     float low = min_ignoring_nan(previous, top);
     float overlap = std::fmax(std::isnan(low) ? previous : low, 0.0f);
-    const float y = cursor - overlap;
-    if (relative) {
-      layout_block(child, content_x, y, avail, em, styles, ctx.measure, child_containing_height, {});
-    } else {
+    float y = cursor - overlap;
+    if (clears(clear)) {
+      // Clearance (CSS 2.2 §9.5.2): when the border edge the margins give
+      // lies above the floats to clear, it is put just below them instead,
+      // and the margin above no longer collapses with the ones before.
+      const float below = apply_clearance(clear, local, -std::numeric_limits<float>::infinity());
+      if (y + top < below) {
+        y = below - top;
+        cursor = y;
+        previous = 0;
+      }
+    }
+    // A relatively positioned child is laid out like any in-flow child and
+    // only then offset (CSS 2.2 §9.4.3), floats beside it included.
+    {
       bool holds_inline = child.kind == BoxKind::Anonymous;
       if (!holds_inline && !child.children.empty()) {
         holds_inline = true;
@@ -307,8 +321,18 @@ void layout_block_flow(BlockContext& ctx) {
       // A formatting context root must not overlap the floats beside it
       // (CSS 2.2 §9.5): it is narrowed to the space they leave.
       if (exclusions.empty() || (!holds_inline && establishes_bfc(cs, child))) {
+        // Only the border box keeps clear of the floats: a positive margin
+        // may lie beside them (CSS 2.2 §9.5).
         const FloatSums sums = float_sums_at(exclusions, cursor);
-        layout_block(child, content_x + sums.left, y, std::fmax(avail - sums.left - sums.right, 0.0f), em, styles,
+        float beside_left = 0, beside_right = 0;
+        if (cs && (sums.left > 0 || sums.right > 0)) {
+          const float child_em = length_px(cs->get("font-size"), em);
+          beside_left = std::fmin(std::fmax(side_length_px(cs, "margin", "left", child_em, avail), 0.0f), sums.left);
+          beside_right =
+              std::fmin(std::fmax(side_length_px(cs, "margin", "right", child_em, avail), 0.0f), sums.right);
+        }
+        layout_block(child, content_x + sums.left - beside_left, y,
+                     std::fmax(avail - sums.left - sums.right + beside_left + beside_right, 0.0f), em, styles,
                      ctx.measure, child_containing_height, {});
       } else {
         layout_block(child, content_x, y, avail, em, styles, ctx.measure, child_containing_height, exclusions);
