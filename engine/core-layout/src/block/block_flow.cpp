@@ -264,6 +264,9 @@ void layout_block_flow(BlockContext& ctx) {
   std::size_t placed_mark = placed_float_count();
   float lowest_float = box.y;
   DeferredPositions deferred;
+  // Built at the first float this block places, then kept up to date.
+  FloatBands bands;
+  bool bands_ready = false;
   const ContainingBlockScope outer_scope_fallback(box, nullptr, std::nullopt);
   const ContainingBlockScope& cb_scope = ctx.containing_blocks ? *ctx.containing_blocks : outer_scope_fallback;
 
@@ -276,8 +279,13 @@ void layout_block_flow(BlockContext& ctx) {
     const std::string_view clear = positioned ? std::string_view("none") : trimmed_prop(cs, "clear", "none");
     if (!positioned && (float_side == "left" || float_side == "right")) {
       // A cleared float starts below the earlier floats; the flow beside it stays.
-      FloatPlacement at{content_x, avail,       em,           child_containing_height, ctx.inherited_floats,
-                        local,     placed_mark, lowest_float};
+      if (!bands_ready) {
+        bands.add_all(ctx.inherited_floats);
+        bands.add_all(local);
+        bands_ready = true;
+      }
+      FloatPlacement at{content_x, avail, em,          child_containing_height, ctx.inherited_floats,
+                        local,     bands, placed_mark, lowest_float};
       place_float(child, cs, float_side, apply_clearance(clear, local, cursor), at, styles, ctx.measure);
       continue;
     }
@@ -318,12 +326,23 @@ void layout_block_flow(BlockContext& ctx) {
         joined = float_exclusions(ctx.inherited_floats, local);
         exclusions = joined;
       }
+      // Floats that end above the child cannot reach its lines or floats, so
+      // the child is handed only the others: the space a line asks for then
+      // costs what the floats around it cost, not every float of the page.
+      const float reach = y + std::fmin(top, 0.0f);
+      if (!exclusions.empty() && exclusions.front().bottom <= reach) {
+        std::vector<FloatExclusion> live;
+        for (const FloatExclusion& f : exclusions)
+          if (!(f.bottom <= reach)) live.push_back(f);
+        joined = std::move(live);
+        exclusions = joined;
+      }
       // A formatting context root must not overlap the floats beside it
       // (CSS 2.2 §9.5): it is narrowed to the space they leave.
       if (exclusions.empty() || (!holds_inline && establishes_bfc(cs, child))) {
         // Only the border box keeps clear of the floats: a positive margin
         // may lie beside them (CSS 2.2 §9.5).
-        const FloatSums sums = float_sums_at(exclusions, cursor);
+        const FloatSums sums = bands_ready ? bands.sums_at(cursor) : float_sums_at(exclusions, cursor);
         float beside_left = 0, beside_right = 0;
         if (cs && (sums.left > 0 || sums.right > 0)) {
           const float child_em = length_px(cs->get("font-size"), em);
@@ -341,8 +360,10 @@ void layout_block_flow(BlockContext& ctx) {
       collect_child_floats(placed_mark, local);
       // Floats of the child's subtree lie in this formatting context too
       // (CSS 2.2 §10.6.7): a root grows to hold them as well as its own.
-      for (std::size_t k = before; k < local.size(); ++k)
+      for (std::size_t k = before; k < local.size(); ++k) {
         lowest_float = max_ignoring_nan(lowest_float, local[k].bottom);
+        if (bands_ready) bands.add(local[k]);
+      }
     }
     const float cursor_before = cursor;
     const float p = previous == kInfinite ? 0.0f : previous;

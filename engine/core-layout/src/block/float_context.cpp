@@ -176,7 +176,7 @@ void place_float(LayoutBox& child, const css::ComputedStyle* style, std::string_
   const std::uint8_t right = side == "right" ? 1 : 0;
   const float avail = at.available_width;
   float y = cursor;
-  FloatSums sums = float_sums_at(at.inherited, at.local, y);
+  FloatSums sums = at.bands.sums_at(y);
   auto free_at = [&](const FloatSums& s) { return avail - s.left - s.right; };
 
   const float em = style ? length_px(style->get("font-size"), at.font_size) : at.font_size;
@@ -213,20 +213,11 @@ void place_float(LayoutBox& child, const css::ComputedStyle* style, std::string_
 
   // Moves down to the first float bottom at which the float fits
   // (CSS 2.2 §9.5.1 rules 3 and 7), with 0.01 px of tolerance.
-  if ((sums.left > 0 || sums.right > 0) && outer > free_at(sums) + 0.01f) {
-    std::vector<float> candidates = float_bottoms_below(at.inherited, y);
-    std::vector<float> local_bottoms = float_bottoms_below(at.local, y);
-    candidates.insert(candidates.end(), local_bottoms.begin(), local_bottoms.end());
-    std::sort(candidates.begin(), candidates.end());
-    for (float c : candidates) {
-      FloatSums there = float_sums_at(at.inherited, at.local, c);
-      if (outer <= free_at(there) + 0.01f) {
-        y = c;
-        sums = there;
-        break;
-      }
+  if ((sums.left > 0 || sums.right > 0) && outer > free_at(sums) + 0.01f)
+    if (auto fit = at.bands.first_fit_below(y, outer, avail, 0.01f)) {
+      y = fit->first;
+      sums = fit->second;
     }
-  }
 
   const float x = right ? at.content_x + avail - sums.right - outer : at.content_x + sums.left;
   float extent;
@@ -243,6 +234,7 @@ void place_float(LayoutBox& child, const css::ComputedStyle* style, std::string_
   }
   const FloatExclusion record{y, y + extent, outer, right};
   at.local.push_back(record);
+  at.bands.add(record);
   push_placed_float(record);
   at.placed_mark = placed_float_count();
   at.lowest_bottom = max_ignoring_nan(at.lowest_bottom, y + extent);

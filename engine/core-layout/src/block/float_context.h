@@ -8,15 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "block/float_bands.h"
 #include "layout/block_layout.h"
 
 namespace layout {
 
 // Sums of the widths of the left and the right floats covering y.
-struct FloatSums {
-  float left = 0;
-  float right = 0;
-};
 FloatSums float_sums_at(std::span<const FloatExclusion> floats, float y);
 // Over two lists at once (inherited floats, then local ones).
 FloatSums float_sums_at(std::span<const FloatExclusion> first, std::span<const FloatExclusion> second, float y);
@@ -86,6 +83,7 @@ struct FloatPlacement {
   std::optional<float> containing_height;
   std::span<const FloatExclusion> inherited;
   std::vector<FloatExclusion>& local;
+  FloatBands& bands;  // the inherited and local floats, for the fit search
   std::size_t& placed_mark;
   float& lowest_bottom;
 };

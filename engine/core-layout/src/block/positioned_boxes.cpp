@@ -139,6 +139,13 @@ void lay_out_positioned(LayoutBox& child, const PositionedGeometry& g, float fon
   if (g.stretched_height) child.height = *g.stretched_height;
 }
 
+// Moves a laid-out child so that its margin box ends `bottom` above the containing block's bottom.
+void anchor_to_bottom(LayoutBox& child, const Rect& cb, float bottom) {
+  const float target = cb.y + cb.height - bottom - margin_box_height_of(child);
+  const float dy = target - margin_box_top_of(child);
+  if (dy != 0 && std::isfinite(dy)) shift_box(child, 0, dy);
+}
+
 Rect viewport_rect() {
   auto [w, h] = viewport_size();
   return Rect{0, 0, w, h};
@@ -157,18 +164,20 @@ void layout_positioned_in_flow(LayoutBox& child, std::size_t index, const css::C
   const bool fixed = positioned_value(style, "position") == "fixed";
   const LayoutBox& block = parent.block;
   Rect cb;
+  bool height_waits = false;  // the containing block is this block, whose height is not known yet
   if (fixed) {
     cb = fixed_containing_block().value_or(viewport_rect());
   } else if (auto r = inline_block_of(child)) {
     cb = *r;
   } else if (parent.scope.positioned()) {
-    cb = padding_box_rect(block, parent.containing_height ? parent.containing_height : std::optional(block.height));
+    cb = padding_box_rect(block, parent.containing_height.value_or(0.0f));
+    height_waits = !parent.containing_height;
   } else {
     cb = parent.scope.outer_absolute();
   }
   const PositionedGeometry g =
       resolve_geometry(child, style, cb, parent.font_size, block.x, parent.cursor, styles, measure);
-  if (!fixed && !parent.containing_height && style) {
+  if (height_waits && style) {
     std::string_view top = positioned_value(style, "top");
     if (!top.empty() && top.back() == '%') {
       std::string number(top.substr(0, top.size() - 1));
@@ -186,7 +195,12 @@ void layout_positioned_in_flow(LayoutBox& child, std::size_t index, const css::C
   else
     containing_height = parent.containing_height;
   lay_out_positioned(child, g, parent.font_size, containing_height, styles, measure);
-  if (!g.top && g.bottom) deferred.bottom_anchors.emplace_back(index, *g.bottom);
+  if (!g.top && g.bottom) {
+    if (height_waits)
+      deferred.bottom_anchors.emplace_back(index, *g.bottom);
+    else
+      anchor_to_bottom(child, cb, *g.bottom);
+  }
 }
 
 void apply_deferred_positions(LayoutBox& block, std::optional<float> definite_height, float cursor,
@@ -198,13 +212,10 @@ void apply_deferred_positions(LayoutBox& block, std::optional<float> definite_he
     const float dy = fraction * h;
     if (dy != 0) shift_box(block.children[i], 0, dy);
   }
-  for (const auto& [i, bottom] : deferred.bottom_anchors) {
-    if (i >= block.children.size()) continue;
-    LayoutBox& child = block.children[i];
-    const float target = block.y + h - bottom - margin_box_height_of(child);
-    const float dy = target - margin_box_top_of(child);
-    if (dy != 0) shift_box(child, 0, dy);
-  }
+  // The bottom inset is measured from the padding edge (CSS 2.2 §10.1 item 4).
+  const Rect cb{block.x, block.y, block.width, h + block.padding[kBottom]};
+  for (const auto& [i, bottom] : deferred.bottom_anchors)
+    if (i < block.children.size()) anchor_to_bottom(block.children[i], cb, bottom);
 }
 
 void layout_positioned_children(LayoutBox& container, std::vector<LayoutBox> positioned, float font_size,
@@ -226,11 +237,7 @@ void layout_positioned_children(LayoutBox& container, std::vector<LayoutBox> pos
     }
     const PositionedGeometry g = resolve_geometry(child, style, cb, font_size, cb.x, cb.y, styles, measure);
     lay_out_positioned(child, g, font_size, cb.height, styles, measure);
-    if (!g.top && g.bottom) {
-      const float target = cb.y + cb.height - *g.bottom - margin_box_height_of(child);
-      const float dy = target - margin_box_top_of(child);
-      if (dy != 0) shift_box(child, 0, dy);
-    }
+    if (!g.top && g.bottom) anchor_to_bottom(child, cb, *g.bottom);
     container.children.push_back(std::move(child));
   }
 }
