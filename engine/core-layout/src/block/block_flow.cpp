@@ -45,6 +45,18 @@ bool bfc_rules(const css::ComputedStyle* style, const LayoutBox& box, bool root_
   return false;
 }
 
+// The border-box width a "width" value gives, none for auto or an unresolvable one.
+std::optional<float> border_box_width(const css::ComputedStyle* style, float em, float base) {
+  auto v = style->get("width");
+  if (!v) return std::nullopt;
+  auto w = eval_length(*v, em, base);
+  if (!w || std::isnan(*w)) return std::nullopt;
+  if (base::equals_ignore_ascii_case(trimmed_prop(style, "box-sizing", ""), "border-box")) return *w;
+  return *w + std::fmax(side_length_px(style, "padding", "left", em, base), 0.0f) +
+         std::fmax(side_length_px(style, "padding", "right", em, base), 0.0f) + border_side_width(style, "left", em) +
+         border_side_width(style, "right", em);
+}
+
 float margin_box_height(const LayoutBox& b) {
   return b.height + b.padding[kTop] + b.padding[kBottom] + b.border[kTop] + b.border[kBottom] + b.margin[kTop] +
          b.margin[kBottom];
@@ -342,13 +354,37 @@ void layout_block_flow(BlockContext& ctx) {
       if (exclusions.empty() || (!holds_inline && establishes_bfc(cs, child))) {
         // Only the border box keeps clear of the floats: a positive margin
         // may lie beside them (CSS 2.2 §9.5).
-        const FloatSums sums = bands_ready ? bands.sums_at(cursor) : float_sums_at(exclusions, cursor);
+        // The floats are asked at the child's border edge, where it could meet them.
+        const float border_top = y + top;
+        FloatSums sums = bands_ready ? bands.sums_at(border_top) : float_sums_at(exclusions, border_top);
         float beside_left = 0, beside_right = 0;
         if (cs && (sums.left > 0 || sums.right > 0)) {
           const float child_em = length_px(cs->get("font-size"), em);
-          beside_left = std::fmin(std::fmax(side_length_px(cs, "margin", "left", child_em, avail), 0.0f), sums.left);
-          beside_right =
-              std::fmin(std::fmax(side_length_px(cs, "margin", "right", child_em, avail), 0.0f), sums.right);
+          const float ml = side_length_px(cs, "margin", "left", child_em, avail);
+          const float mr = side_length_px(cs, "margin", "right", child_em, avail);
+          const std::optional<float> needed = border_box_width(cs, child_em, avail);
+          // A root that cannot fit beside the floats goes below them (CSS 2.2 §9.5).
+          auto fits = [&](const FloatSums& s) {
+            if ((ml < 0 && s.left > 0) || (mr < 0 && s.right > 0)) return false;
+            // A trailing margin with no float on its side may overflow (§10.3.3, over-constrained).
+            return !needed ||
+                   *needed <= avail - std::fmax(s.left, ml) - (s.right > 0 ? std::fmax(s.right, mr) : 0.0f) + 0.01f;
+          };
+          if (!fits(sums)) {
+            if (!bands_ready) {
+              bands.add_all(ctx.inherited_floats);
+              bands.add_all(local);
+              bands_ready = true;
+            }
+            if (auto below = bands.first_bottom_where(border_top, fits)) {
+              y = below->first - top;
+              cursor = y;
+              previous = 0;
+              sums = below->second;
+            }
+          }
+          beside_left = std::fmin(std::fmax(ml, 0.0f), sums.left);
+          beside_right = std::fmin(std::fmax(mr, 0.0f), sums.right);
         }
         layout_block(child, content_x + sums.left - beside_left, y,
                      std::fmax(avail - sums.left - sums.right + beside_left + beside_right, 0.0f), em, styles,

@@ -36,13 +36,14 @@ FloatSums FloatBands::sums_at(float y) const {
   return FloatSums{(it - 1)->left, (it - 1)->right};
 }
 
+std::size_t FloatBands::first_after(float y) const {
+  auto it = std::upper_bound(bands_.begin(), bands_.end(), y, [](float v, const Band& b) { return v < b.start; });
+  return static_cast<std::size_t>(it - bands_.begin());
+}
+
 std::optional<std::pair<float, FloatSums>> FloatBands::first_fit_below(float y, float width, float available,
                                                                        float tolerance) const {
-  auto it = std::upper_bound(bands_.begin(), bands_.end(), y, [](float v, const Band& b) { return v < b.start; });
-  for (; it != bands_.end(); ++it)
-    if (it->bottom && width <= available - it->left - it->right + tolerance)
-      return std::pair{it->start, FloatSums{it->left, it->right}};
-  return std::nullopt;
+  return first_bottom_where(y, [&](const FloatSums& s) { return width <= available - s.left - s.right + tolerance; });
 }
 
 }  // namespace layout

@@ -29,6 +29,14 @@ class FloatBands {
   // in `available` with `tolerance`, and the sums there; none when no bottom has room.
   std::optional<std::pair<float, FloatSums>> first_fit_below(float y, float width, float available,
                                                              float tolerance) const;
+  // The same search with any test of the sums.
+  template <class Fits>
+  std::optional<std::pair<float, FloatSums>> first_bottom_where(float y, const Fits& fits) const {
+    for (std::size_t i = first_after(y); i < bands_.size(); ++i)
+      if (bands_[i].bottom && fits(FloatSums{bands_[i].left, bands_[i].right}))
+        return std::pair{bands_[i].start, FloatSums{bands_[i].left, bands_[i].right}};
+    return std::nullopt;
+  }
 
  private:
   struct Band {
@@ -37,6 +45,8 @@ class FloatBands {
     float right;
     bool bottom;  // some float ends at start
   };
+  // Index of the first band starting below y.
+  std::size_t first_after(float y) const;
   // Index of the band whose start is the given height, made when missing.
   std::size_t boundary(float y);
   std::vector<Band> bands_;  // by start; a band reaches the next one's start
