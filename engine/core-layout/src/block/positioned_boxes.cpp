@@ -67,7 +67,13 @@ struct PositionedGeometry {
   float x = 0;      // margin-box origin
   float y = 0;
   std::optional<float> stretched_height;  // content height
+  bool auto_top_margin = false, auto_bottom_margin = false;
+  Rect cb;
 };
+
+bool is_auto_margin(const css::ComputedStyle* style, std::string_view name) {
+  return positioned_value(style, name) == "auto";
+}
 
 // Insets, margins, the content width and the margin-box origin of a
 // positioned child against containing block `cb`.
@@ -115,13 +121,40 @@ PositionedGeometry resolve_geometry(LayoutBox& child, const css::ComputedStyle* 
   w = clamp_width(style, w, own_em, cb.width);
   g.width = w;
 
+  // With both insets and the width given, auto margins take what is left
+  // (CSS 2.2 §10.3.7): shared when both are auto, the start one never below 0.
+  float auto_shift = 0;
+  if (width && g.left && g.right) {
+    const bool left_auto = is_auto_margin(style, "margin-left"), right_auto = is_auto_margin(style, "margin-right");
+    const float free = cb.width - *g.left - *g.right - w - h_edges - h_margins;
+    const bool rtl = positioned_value(style, "direction") == "rtl";
+    if (left_auto && right_auto)
+      auto_shift = free >= 0 ? free * 0.5f : (rtl ? free : 0.0f);
+    else if (left_auto)
+      auto_shift = free;
+    if (std::isnan(auto_shift)) auto_shift = 0;
+  }
+  g.cb = cb;
+  g.auto_top_margin = is_auto_margin(style, "margin-top");
+  g.auto_bottom_margin = is_auto_margin(style, "margin-bottom");
+
   const float outer = w + h_edges + h_margins;
-  g.x = g.left ? cb.x + *g.left : g.right ? cb.x + cb.width - outer - *g.right : static_x;
+  g.x = g.left ? cb.x + *g.left + auto_shift : g.right ? cb.x + cb.width - outer - *g.right : static_x;
   g.y = g.top ? cb.y + *g.top : static_y;
 
   if (g.top && g.bottom && cb.height > 0 && auto_height(style) && !never_stretched(child))
-    g.stretched_height =
-        std::fmax(cb.height - *g.top - *g.bottom - g.margin[kTop] - g.margin[kBottom] - v_edges, 0.0f);
+  {
+    float h = std::fmax(cb.height - *g.top - *g.bottom - g.margin[kTop] - g.margin[kBottom] - v_edges, 0.0f);
+    // The stretched height is still bounded by max-height, then min-height (§10.6.4, §10.7).
+    auto bound = [&](std::string_view name) -> std::optional<float> {
+      auto v = resolve_size(style ? style->get(name) : std::nullopt, own_em, cb.height);
+      if (!v || std::isnan(*v)) return std::nullopt;
+      return border_box ? std::fmax(*v - v_edges, 0.0f) : *v;
+    };
+    if (auto m = bound("max-height")) h = min_ignoring_nan(h, *m);
+    if (auto m = bound("min-height")) h = max_ignoring_nan(h, *m);
+    g.stretched_height = h;
+  }
   if (takes_control_size(child)) {
     auto& size = *child.intrinsic_size;
     const std::string_view given = positioned_value(style, "width");
@@ -137,6 +170,16 @@ void lay_out_positioned(LayoutBox& child, const PositionedGeometry& g, float fon
   layout_block(child, g.x, g.y, g.width, font_size, styles, measure,
                g.stretched_height ? g.stretched_height : containing_height, {});
   if (g.stretched_height) child.height = *g.stretched_height;
+  // Both vertical insets and a height given: auto margins share what is
+  // left, here even when it is negative (CSS 2.2 §10.6.4).
+  if (g.top && g.bottom && !g.stretched_height && (g.auto_top_margin || g.auto_bottom_margin)) {
+    const float border_height =
+        child.height + child.padding[kTop] + child.padding[kBottom] + child.border[kTop] + child.border[kBottom];
+    const float free = g.cb.height - *g.top - *g.bottom - border_height - g.margin[kTop] - g.margin[kBottom];
+    const float top_margin = g.auto_top_margin ? (g.auto_bottom_margin ? free * 0.5f : free) : g.margin[kTop];
+    const float dy = g.cb.y + *g.top + top_margin - (child.y - child.padding[kTop] - child.border[kTop]);
+    if (dy != 0 && std::isfinite(dy)) shift_box(child, 0, dy);
+  }
 }
 
 // Moves a laid-out child so that its margin box ends `bottom` above the containing block's bottom.
