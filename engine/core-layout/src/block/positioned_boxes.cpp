@@ -60,6 +60,20 @@ bool auto_height(const css::ComputedStyle* style) {
   return h.empty() || h == "auto";
 }
 
+// The content width an "aspect-ratio" gives with a resolvable height
+// (CSS Sizing 4 §5.1: the ratio holds for the box-sizing box).
+std::optional<float> aspect_ratio_width(const css::ComputedStyle* style, float em, float base, bool border_box,
+                                        float h_edges, float v_edges) {
+  if (!style) return std::nullopt;
+  auto ar = style->get("aspect-ratio");
+  if (!ar) return std::nullopt;
+  auto ratio = parse_aspect_ratio(*ar);
+  auto h = resolve_size(style->get("height"), em, base);
+  if (!ratio || !h || !std::isfinite(*h)) return std::nullopt;
+  if (border_box) return std::fmax(*h * *ratio - h_edges, 0.0f);
+  return std::fmax(*h, 0.0f) * *ratio;
+}
+
 struct PositionedGeometry {
   std::optional<float> top, right, bottom, left;
   float margin[4] = {0, 0, 0, 0};
@@ -78,7 +92,7 @@ bool is_auto_margin(const css::ComputedStyle* style, std::string_view name) {
 // Insets, margins, the content width and the margin-box origin of a
 // positioned child against containing block `cb`.
 PositionedGeometry resolve_geometry(LayoutBox& child, const css::ComputedStyle* style, const Rect& cb, float em,
-                                    float static_x, float static_y, const StyleTable& styles,
+                                    float static_x, float static_y, bool static_from_right, const StyleTable& styles,
                                     const TextMeasure& measure) {
   PositionedGeometry g;
   if (style) {
@@ -110,6 +124,8 @@ PositionedGeometry resolve_geometry(LayoutBox& child, const css::ComputedStyle* 
   float w;
   if (width) {
     w = *width;
+  } else if (auto ratio = aspect_ratio_width(style, own_em, cb.height, border_box, h_edges, v_edges)) {
+    w = *ratio;
   } else if (g.left && g.right) {
     w = std::fmax(cb.width - *g.left - *g.right - h_margins - h_edges, 0.0f);
   } else {
@@ -139,6 +155,8 @@ PositionedGeometry resolve_geometry(LayoutBox& child, const css::ComputedStyle* 
   g.auto_bottom_margin = is_auto_margin(style, "margin-bottom");
 
   const float outer = w + h_edges + h_margins;
+  // In a right-to-left block the static position is at its right edge.
+  if (static_from_right) static_x -= outer;
   g.x = g.left ? cb.x + *g.left + auto_shift : g.right ? cb.x + cb.width - outer - *g.right : static_x;
   g.y = g.top ? cb.y + *g.top : static_y;
 
@@ -206,6 +224,7 @@ void layout_positioned_in_flow(LayoutBox& child, std::size_t index, const css::C
                                DeferredPositions& deferred) {
   const bool fixed = positioned_value(style, "position") == "fixed";
   const LayoutBox& block = parent.block;
+  const bool rtl_block = positioned_value(style_of(styles, block), "direction") == "rtl";
   Rect cb;
   bool height_waits = false;  // the containing block is this block, whose height is not known yet
   if (fixed) {
@@ -219,7 +238,8 @@ void layout_positioned_in_flow(LayoutBox& child, std::size_t index, const css::C
     cb = parent.scope.outer_absolute();
   }
   const PositionedGeometry g =
-      resolve_geometry(child, style, cb, parent.font_size, block.x, parent.cursor, styles, measure);
+      resolve_geometry(child, style, cb, parent.font_size, rtl_block ? block.x + block.width : block.x,
+                       parent.cursor, rtl_block, styles, measure);
   if (height_waits && style) {
     std::string_view top = positioned_value(style, "top");
     if (!top.empty() && top.back() == '%') {
@@ -278,7 +298,7 @@ void layout_positioned_children(LayoutBox& container, std::vector<LayoutBox> pos
     } else {
       cb = absolute_containing_block();
     }
-    const PositionedGeometry g = resolve_geometry(child, style, cb, font_size, cb.x, cb.y, styles, measure);
+    const PositionedGeometry g = resolve_geometry(child, style, cb, font_size, cb.x, cb.y, false, styles, measure);
     lay_out_positioned(child, g, font_size, cb.height, styles, measure);
     if (!g.top && g.bottom) anchor_to_bottom(child, cb, *g.bottom);
     container.children.push_back(std::move(child));
