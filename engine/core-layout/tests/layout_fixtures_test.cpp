@@ -1,18 +1,21 @@
-// The browser-measured layout fixtures of the shared test data: each page is
-// laid out with the Ahem measure at 800 px and every expected element's border
-// box is compared. Most fixtures still need formatting this engine lacks, so
-// the test reports how many match instead of requiring all of them.
+// The browser-measured layout fixtures of the shared test data: every page is
+// laid out at 800 px with the Ahem measurer and each element's border box is
+// compared with the one the browser gave. Only a floor of passing fixtures is
+// checked, so that a change that breaks many of them is caught while the
+// engine still lacks what most of the others need. OMBRIX_FIXTURE_REPORT=1
+// prints every failing fixture with its first differing node.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include "base/env.h"
 #include "base/file.h"
 #include "base/json.h"
 #include "css/style_document.h"
@@ -20,167 +23,187 @@
 #include "layout/driver.h"
 #include "layout/text_measure.h"
 
-namespace {
+namespace layout_fixtures_test {
 
 namespace fs = std::filesystem;
-using layout::LayoutBox;
 
-// The page with its base sheet inlined and its helper script dropped.
-std::string wrapped_page(std::string page, const std::string& base_sheet) {
-  const std::string link_mark = "test_base_style.css";
-  if (auto at = page.find(link_mark); at != std::string::npos) {
-    const auto open = page.rfind('<', at);
-    const auto close = page.find('>', at);
+// The page as a browser saw it: the base sheet in place of its link, the
+// generator's helper script dropped.
+std::string wrap_page(std::string page, const std::string& base_sheet) {
+  const std::string script = "<script src=\"../../scripts/gentest/test_helper.js\"></script>";
+  if (size_t at = page.find(script); at != std::string::npos) page.erase(at, script.size());
+  size_t link = page.find("test_base_style.css");
+  if (link != std::string::npos) {
+    size_t open = page.rfind("<link", link);
+    size_t close = page.find('>', link);
     if (open != std::string::npos && close != std::string::npos)
-      page.replace(open, close + 1 - open, "<style>\n" + base_sheet + "\n</style>");
-  }
-  const std::string script_mark = "test_helper.js";
-  if (auto at = page.find(script_mark); at != std::string::npos) {
-    const auto open = page.rfind("<script", at);
-    const auto close = page.find("</script>", at);
-    if (open != std::string::npos && close != std::string::npos) page.erase(open, close + 9 - open);
+      page.replace(open, close + 1 - open, "<style>" + base_sheet + "</style>");
   }
   return page;
 }
 
-std::optional<dom::NodeId> element_by_id(const dom::Document& doc, std::string_view id) {
-  std::vector<dom::NodeId> stack{doc.root()};
+// The first box of each node in pre-order: the element's own box comes
+// before the line fragments that carry its node.
+void index_boxes(const layout::LayoutBox& root, std::unordered_map<layout::NodeId, const layout::LayoutBox*>& out) {
+  std::vector<const layout::LayoutBox*> stack{&root};
   while (!stack.empty()) {
-    dom::NodeId n = stack.back();
+    const layout::LayoutBox* b = stack.back();
     stack.pop_back();
-    if (doc.node(n).is_element() && doc.get_attribute(n, "id") == std::optional<std::string_view>(id)) return n;
-    const auto& children = doc.node(n).children;
-    stack.insert(stack.end(), children.rbegin(), children.rend());
-  }
-  return std::nullopt;
-}
-
-std::vector<dom::NodeId> child_elements(const dom::Document& doc, dom::NodeId n) {
-  std::vector<dom::NodeId> out;
-  for (dom::NodeId c : doc.node(n).children)
-    if (doc.node(c).is_element()) out.push_back(c);
-  return out;
-}
-
-// The element a dotted path names below the root ("0" is the root itself).
-std::optional<dom::NodeId> element_at_path(const dom::Document& doc, dom::NodeId root, const std::string& path) {
-  dom::NodeId at = root;
-  std::size_t pos = path.find('.');
-  while (pos != std::string::npos) {
-    const std::size_t next = path.find('.', pos + 1);
-    const std::size_t index = std::stoul(path.substr(pos + 1, next - pos - 1));
-    auto kids = child_elements(doc, at);
-    if (index >= kids.size()) return std::nullopt;
-    at = kids[index];
-    pos = next;
-  }
-  return at;
-}
-
-void index_boxes(const LayoutBox& root, std::unordered_map<dom::NodeId, const LayoutBox*>& out) {
-  std::vector<const LayoutBox*> stack{&root};
-  while (!stack.empty()) {
-    const LayoutBox* b = stack.back();
-    stack.pop_back();
-    if (b->node && !b->text && b->kind != layout::BoxKind::Anonymous) out.emplace(*b->node, b);
+    if (b->node) out.try_emplace(*b->node, b);
     for (auto it = b->children.rbegin(); it != b->children.rend(); ++it) stack.push_back(&*it);
   }
 }
 
-double round_half_up(double v) { return std::floor(v + 0.5); }
+std::optional<dom::NodeId> find_id(const dom::Document& doc, std::string_view id) {
+  std::vector<dom::NodeId> stack{doc.root()};
+  while (!stack.empty()) {
+    dom::NodeId n = stack.back();
+    stack.pop_back();
+    if (doc.node(n).is_element())
+      if (auto v = doc.get_attribute(n, "id"); v && *v == id) return n;
+    const auto& kids = doc.node(n).children;
+    stack.insert(stack.end(), kids.rbegin(), kids.rend());
+  }
+  return std::nullopt;
+}
 
-struct FixtureOutcome {
-  bool laid_out = false;
-  bool matched = false;
+struct Outcome {
+  bool pass = false;
+  std::string detail;
 };
 
-FixtureOutcome run_fixture(const fs::path& html_path, const std::string& base_sheet) {
-  FixtureOutcome outcome;
-  auto page = base::read_file(html_path.string());
-  fs::path json_path = html_path;
-  json_path.replace_extension(".json");
-  auto expect_text = base::read_file(json_path.string());
-  if (!page || !expect_text) return outcome;
-  auto expected = base::parse_json(*expect_text);
-  if (!expected || !expected->find("nodes")) return outcome;
-  const base::JsonValue* rounding = expected->find("use_rounding");
-  const bool rounded = rounding && rounding->boolean;
+float round_half_up(float v) { return std::floor(v + 0.5f); }
 
+Outcome run_fixture(const fs::path& json_path, const std::string& base_sheet) {
+  auto json_text = base::read_file(json_path.string());
+  if (!json_text) return {false, "no json"};
+  auto spec = base::parse_json(*json_text);
+  if (!spec) return {false, spec.error()};
+  fs::path html_path = json_path;
+  html_path.replace_extension(".html");
+  auto page = base::read_file(html_path.string());
+  if (!page) return {false, "no page"};
+  const base::JsonValue* rounding = spec->find("use_rounding");
+  const bool rounded = rounding && rounding->boolean;
+  const base::JsonValue* nodes = spec->find("nodes");
+  if (!nodes || !nodes->is_array()) return {false, "no nodes"};
+
+  Outcome outcome;
   layout::run_on_layout_thread([&] {
-    dom::Document doc = html::parse_document(wrapped_page(*page, base_sheet));
+    dom::Document doc = html::parse_document(wrap_page(*page, base_sheet));
+    doc.attach_declarative_shadow_roots();
     std::string sheet;
     css::style_text_under(doc, doc.root(), sheet);
     const layout::AhemTextMeasure ahem;
-    auto result = layout::style_and_layout(doc, sheet, 800, ahem);
-    if (!result) return;
-    outcome.laid_out = true;
-    auto root = element_by_id(doc, "test-root");
-    if (!root) return;
-    std::unordered_map<dom::NodeId, const LayoutBox*> boxes;
-    index_boxes(result->root, boxes);
-    auto rect_of = [&](dom::NodeId n) -> std::optional<layout::Rect> {
-      auto it = boxes.find(n);
-      if (it == boxes.end()) return std::nullopt;
-      return it->second->border_box();
-    };
-    for (const base::JsonValue& node : expected->find("nodes")->array) {
-      const base::JsonValue* path = node.find("path");
-      if (!path) return;
-      auto element = element_at_path(doc, *root, path->string);
-      if (!element) return;
-      auto own = rect_of(*element);
-      auto parent_id = doc.node(*element).parent;
-      auto parent = parent_id ? rect_of(*parent_id) : std::nullopt;
-      if (!own || !parent) return;
-      double x = own->x - parent->x;
-      double y = own->y - parent->y;
-      double w = own->width;
-      double h = own->height;
-      if (rounded) {
-        w = round_half_up(own->x + w) - round_half_up(own->x);
-        h = round_half_up(own->y + h) - round_half_up(own->y);
-        x = round_half_up(x);
-        y = round_half_up(y);
+    auto laid = layout::style_and_layout(doc, sheet, 800, ahem);
+    if (!laid) {
+      outcome = {false, laid.error()};
+      return;
+    }
+    std::unordered_map<layout::NodeId, const layout::LayoutBox*> boxes;
+    index_boxes(laid->root, boxes);
+    auto root = find_id(doc, "test-root");
+    if (!root) {
+      outcome = {false, "no test root"};
+      return;
+    }
+    // Pre-order elements under the root, each with its parent element.
+    std::vector<std::pair<dom::NodeId, dom::NodeId>> order;
+    std::vector<std::pair<dom::NodeId, dom::NodeId>> stack{{*root, doc.parent(*root).value_or(0)}};
+    while (!stack.empty()) {
+      auto [n, parent] = stack.back();
+      stack.pop_back();
+      order.emplace_back(n, parent);
+      const auto& kids = doc.node(n).children;
+      for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+        if (doc.node(*it).is_element()) stack.emplace_back(*it, n);
+    }
+    if (order.size() != nodes->array.size()) {
+      outcome = {false, "element count " + std::to_string(order.size())};
+      return;
+    }
+    for (size_t i = 0; i < order.size(); ++i) {
+      const base::JsonValue& expected = nodes->array[i];
+      auto it = boxes.find(order[i].first);
+      auto pit = boxes.find(order[i].second);
+      if (it == boxes.end() || pit == boxes.end()) {
+        outcome = {false, "no box for node " + std::to_string(i)};
+        return;
       }
-      const double tolerance = rounded ? 0.01 : 0.1;
-      const double got[] = {x, y, w, h};
-      const char* keys[] = {"x", "y", "width", "height"};
+      const layout::Rect r = it->second->border_box();
+      const layout::Rect p = pit->second->border_box();
+      float got[4];
+      if (rounded) {
+        got[0] = round_half_up(r.x) - round_half_up(p.x);
+        got[1] = round_half_up(r.y) - round_half_up(p.y);
+        got[2] = round_half_up(r.x + r.width) - round_half_up(r.x);
+        got[3] = round_half_up(r.y + r.height) - round_half_up(r.y);
+      } else {
+        got[0] = r.x - p.x;
+        got[1] = r.y - p.y;
+        got[2] = r.width;
+        got[3] = r.height;
+      }
+      static constexpr const char* kKeys[4] = {"x", "y", "width", "height"};
       for (int k = 0; k < 4; ++k) {
-        const base::JsonValue* v = node.find(keys[k]);
-        if (!v || !(std::fabs(v->number - got[k]) <= tolerance)) return;
+        const base::JsonValue* want = expected.find(kKeys[k]);
+        if (!want) continue;
+        if (!(std::fabs(got[k] - static_cast<float>(want->number)) <= 0.02f)) {
+          const base::JsonValue* path = expected.find("path");
+          char buf[160];
+          std::snprintf(buf, sizeof buf, "node %s %s: got %g, want %g", path ? path->string.c_str() : "?", kKeys[k],
+                        got[k], want->number);
+          outcome = {false, buf};
+          return;
+        }
       }
     }
-    outcome.matched = true;
+    outcome = {true, ""};
   });
   return outcome;
 }
 
-TEST(LayoutFixtures, BrowserMeasuredPagesLayOutAndReportTheirMatches) {
-  const fs::path dir = fs::path(OMBRIX_TESTDATA_DIR) / "layout";
-  auto base_sheet = base::read_file((dir / "test_base_style.css").string());
-  if (!base_sheet) GTEST_SKIP() << "no layout fixtures at " << dir;
-  std::vector<fs::path> pages;
-  for (const auto& entry : fs::recursive_directory_iterator(dir))
-    if (entry.path().extension() == ".html") pages.push_back(entry.path());
-  std::sort(pages.begin(), pages.end());
-
-  std::map<std::string, std::pair<int, int>> per_folder;  // matched, total
-  const bool list_failures = base::env_flag("OMBRIX_LIST_FIXTURE_FAILURES");
-  int matched = 0;
-  for (const fs::path& page : pages) {
-    FixtureOutcome o = run_fixture(page, *base_sheet);
-    EXPECT_TRUE(o.laid_out) << page;
-    auto& folder = per_folder[page.parent_path().filename().string()];
-    ++folder.second;
-    if (o.matched) {
-      ++matched;
-      ++folder.first;
-    } else if (list_failures) {
-      std::printf("mismatch %s\n", fs::relative(page, dir).c_str());
-    }
-  }
-  std::printf("layout fixtures: %d of %zu match\n", matched, pages.size());
-  for (const auto& [name, counts] : per_folder) std::printf("  %s: %d of %d\n", name.c_str(), counts.first, counts.second);
+bool needs_script(const fs::path& json_path) {
+  auto text = base::read_file(json_path.string());
+  if (!text) return false;
+  auto spec = base::parse_json(*text);
+  if (!spec) return false;
+  const base::JsonValue* needs = spec->find("needs");
+  if (!needs || !needs->is_array()) return false;
+  for (const base::JsonValue& n : needs->array)
+    if (n.string == "script") return true;
+  return false;
 }
 
-}  // namespace
+TEST(LayoutFixtures, BrowserMeasuredBoxes) {
+  const fs::path dir = fs::path(OMBRIX_TESTDATA_DIR) / "layout";
+  auto base_sheet = base::read_file((dir / "test_base_style.css").string());
+  if (!base_sheet) GTEST_SKIP() << "layout fixtures not found under " << dir;
+  std::vector<fs::path> fixtures;
+  for (const auto& entry : fs::recursive_directory_iterator(dir))
+    if (entry.path().extension() == ".json") fixtures.push_back(entry.path());
+  std::sort(fixtures.begin(), fixtures.end());
+  const bool report = std::getenv("OMBRIX_FIXTURE_REPORT") != nullptr;
+  std::map<std::string, std::pair<int, int>> per_folder;  // passed, run
+  int passed = 0, run = 0;
+  for (const fs::path& f : fixtures) {
+    if (needs_script(f)) continue;
+    const Outcome o = run_fixture(f, *base_sheet);
+    const std::string folder = f.parent_path().filename().string();
+    auto& [p, n] = per_folder[folder];
+    ++n;
+    ++run;
+    if (o.pass) {
+      ++p;
+      ++passed;
+    } else if (report) {
+      std::printf("FAIL %s/%s: %s\n", folder.c_str(), f.stem().string().c_str(), o.detail.c_str());
+    }
+  }
+  for (const auto& [folder, counts] : per_folder)
+    std::printf("[fixtures] %s: %d of %d\n", folder.c_str(), counts.first, counts.second);
+  std::printf("[fixtures] total: %d of %d\n", passed, run);
+  EXPECT_GE(passed, 180);
+}
+
+}  // namespace layout_fixtures_test

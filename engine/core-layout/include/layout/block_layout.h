@@ -37,6 +37,11 @@ void shift_subtree_y(LayoutBox& box, const StyleTable& styles, float dy, bool po
 
 // Takes the children whose position is absolute or fixed out of `box`, in order.
 std::vector<LayoutBox> take_out_of_flow_children(LayoutBox& box, const StyleTable& styles);
+// Lays out the positioned children a container set aside against their
+// containing blocks and appends them to its children, in order; `font_size`
+// is the container's (the em base of the insets).
+void layout_positioned_children(LayoutBox& container, std::vector<LayoutBox> positioned, float font_size,
+                                const StyleTable& styles, const TextMeasure& measure);
 
 // The style of a box's node, or null.
 const css::ComputedStyle* style_of(const StyleTable& styles, const LayoutBox& box);

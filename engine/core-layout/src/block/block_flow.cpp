@@ -1,7 +1,9 @@
 // Block flow (CSS 2.2 §9.4.1 and §8.3.1 collapsing margins, simplified as
 // this engine does): children stacked from a cursor, adjacent vertical
-// margins collapsed, empty boxes collapsing through, relative offsets; then
-// the end of the block (§10.6.3 auto heights, min/max-height).
+// margins collapsed, empty boxes collapsing through, relative offsets,
+// floats and clearance beside the flow (§9.5), positioned children out of
+// it (§10.3.7); then the end of the block (§10.6.3 auto heights,
+// min/max-height).
 #include "block/block_flow.h"
 
 #include <cmath>
@@ -9,6 +11,8 @@
 
 #include "base/ascii.h"
 #include "base/unicode.h"
+#include "block/containing_blocks.h"
+#include "block/float_context.h"
 #include "css/computed_style.h"
 #include "layout/layout_state.h"
 #include "layout/length.h"
@@ -23,16 +27,6 @@ std::string_view trimmed_prop(const css::ComputedStyle* style, std::string_view 
   return v ? base::trim_white_space(*v) : fallback;
 }
 
-bool overflow_not_visible(const css::ComputedStyle& style) {
-  for (std::string_view name : {"overflow", "overflow-x", "overflow-y"}) {
-    auto v = style.get(name);
-    if (!v) continue;
-    std::string_view t = base::trim_white_space(*v);
-    if (!t.empty() && t != "visible" && t != "clip") return true;
-  }
-  return false;
-}
-
 bool bfc_rules(const css::ComputedStyle* style, const LayoutBox& box, bool root_rule) {
   if (box.flex_sized) return true;
   if (!style) return !box.node && !box.tag;
@@ -40,13 +34,27 @@ bool bfc_rules(const css::ComputedStyle* style, const LayoutBox& box, bool root_
   if (f == "left" || f == "right") return true;
   std::string_view p = trimmed_prop(style, "position", "static");
   if (p == "absolute" || p == "fixed") return true;
-  if (overflow_not_visible(*style)) return true;
+  if (overflow_not_visible(style->get("overflow"), style->get("overflow-x"), style->get("overflow-y"))) return true;
+  // Layout and paint containment make an independent formatting context (CSS Containment 2 §3.2, §3.4).
+  if (auto c = style->get("contain"); c && contain_establishes(*c)) return true;
   std::string_view d = base::trim_white_space(style->display());
   for (std::string_view v : {"flex", "grid", "table", "flow-root", "table-cell", "inline-block", "inline-table",
                              "inline-flex", "inline-grid", "table-caption"})
     if (d == v) return true;
   if (root_rule && box.tag && (*box.tag == "html" || *box.tag == "body")) return true;
   return false;
+}
+
+// The border-box width a "width" value gives, none for auto or an unresolvable one.
+std::optional<float> border_box_width(const css::ComputedStyle* style, float em, float base) {
+  auto v = style->get("width");
+  if (!v) return std::nullopt;
+  auto w = eval_length(*v, em, base);
+  if (!w || std::isnan(*w)) return std::nullopt;
+  if (base::equals_ignore_ascii_case(trimmed_prop(style, "box-sizing", ""), "border-box")) return *w;
+  return *w + std::fmax(side_length_px(style, "padding", "left", em, base), 0.0f) +
+         std::fmax(side_length_px(style, "padding", "right", em, base), 0.0f) + border_side_width(style, "left", em) +
+         border_side_width(style, "right", em);
 }
 
 float margin_box_height(const LayoutBox& b) {
@@ -263,17 +271,136 @@ void layout_block_flow(BlockContext& ctx) {
       !establishes_bfc_ignoring_root(ctx.style, box))
     previous = kInfinite;
 
-  for (LayoutBox& child : box.children) {
+  const FloatContextScope float_scope(ctx.style, box);
+  std::vector<FloatExclusion> local;
+  std::size_t placed_mark = placed_float_count();
+  float lowest_float = box.y;
+  DeferredPositions deferred;
+  // Built at the first float this block places, then kept up to date.
+  FloatBands bands;
+  bool bands_ready = false;
+  const ContainingBlockScope outer_scope_fallback(box, nullptr, std::nullopt);
+  const ContainingBlockScope& cb_scope = ctx.containing_blocks ? *ctx.containing_blocks : outer_scope_fallback;
+
+  for (std::size_t index = 0; index < box.children.size(); ++index) {
+    LayoutBox& child = box.children[index];
     const css::ComputedStyle* cs = style_of(styles, child);
-    // Floats and absolutely positioned children are laid out in flow until
-    // their own formatting lands.
-    const bool relative = trimmed_prop(cs, "position", "static") == "relative";
+    const std::string_view position = trimmed_prop(cs, "position", "static");
+    const std::string_view float_side = trimmed_prop(cs, "float", "none");
+    const bool positioned = position == "fixed" || position == "absolute";
+    const std::string_view clear = positioned ? std::string_view("none") : trimmed_prop(cs, "clear", "none");
+    if (!positioned && (float_side == "left" || float_side == "right")) {
+      // A cleared float starts below the earlier floats; the flow beside it stays.
+      if (!bands_ready) {
+        bands.add_all(ctx.inherited_floats);
+        bands.add_all(local);
+        bands_ready = true;
+      }
+      FloatPlacement at{content_x, avail, em,          child_containing_height, ctx.inherited_floats,
+                        local,     bands, placed_mark, lowest_float};
+      place_float(child, cs, float_side, apply_clearance(clear, local, cursor), at, styles, ctx.measure);
+      continue;
+    }
+    if (positioned) {
+      const PositionedParent parent{box, em, child_containing_height, cb_scope, cursor};
+      layout_positioned_in_flow(child, index, cs, parent, styles, ctx.measure, deferred);
+      continue;
+    }
+    const bool relative = position == "relative";
     const float top = collapsed_margin_top(child, styles, em, avail);
     if (previous == kInfinite && ((child.tag && *child.tag == "html") || !is_normal_flow_block(cs))) previous = 0;
     float low = min_ignoring_nan(previous, top);
     float overlap = std::fmax(std::isnan(low) ? previous : low, 0.0f);
-    const float y = cursor - overlap;
-    layout_block(child, content_x, y, avail, em, styles, ctx.measure, child_containing_height, {});
+    float y = cursor - overlap;
+    if (clears(clear)) {
+      // Clearance (CSS 2.2 §9.5.2): when the border edge the margins give
+      // lies above the floats to clear, it is put just below them instead,
+      // and the margin above no longer collapses with the ones before.
+      const float below = apply_clearance(clear, local, -std::numeric_limits<float>::infinity());
+      if (y + top < below) {
+        y = below - top;
+        cursor = y;
+        previous = 0;
+      }
+    }
+    // A relatively positioned child is laid out like any in-flow child and
+    // only then offset (CSS 2.2 §9.4.3), floats beside it included.
+    {
+      bool holds_inline = child.kind == BoxKind::Anonymous;
+      if (!holds_inline && !child.children.empty()) {
+        holds_inline = true;
+        for (const LayoutBox& c : child.children)
+          if (c.kind == BoxKind::Block) holds_inline = false;
+      }
+      std::vector<FloatExclusion> joined;
+      std::span<const FloatExclusion> exclusions = local;
+      if (!ctx.inherited_floats.empty()) {
+        joined = float_exclusions(ctx.inherited_floats, local);
+        exclusions = joined;
+      }
+      // Floats that end above the child cannot reach its lines or floats, so
+      // the child is handed only the others: the space a line asks for then
+      // costs what the floats around it cost, not every float of the page.
+      const float reach = y + std::fmin(top, 0.0f);
+      if (!exclusions.empty() && exclusions.front().bottom <= reach) {
+        std::vector<FloatExclusion> live;
+        for (const FloatExclusion& f : exclusions)
+          if (!(f.bottom <= reach)) live.push_back(f);
+        joined = std::move(live);
+        exclusions = joined;
+      }
+      // A formatting context root must not overlap the floats beside it
+      // (CSS 2.2 §9.5): it is narrowed to the space they leave.
+      if (exclusions.empty() || (!holds_inline && establishes_bfc(cs, child))) {
+        // Only the border box keeps clear of the floats: a positive margin
+        // may lie beside them (CSS 2.2 §9.5).
+        // The floats are asked at the child's border edge, where it could meet them.
+        const float border_top = y + top;
+        FloatSums sums = bands_ready ? bands.sums_at(border_top) : float_sums_at(exclusions, border_top);
+        float beside_left = 0, beside_right = 0;
+        if (cs && (sums.left > 0 || sums.right > 0)) {
+          const float child_em = length_px(cs->get("font-size"), em);
+          const float ml = side_length_px(cs, "margin", "left", child_em, avail);
+          const float mr = side_length_px(cs, "margin", "right", child_em, avail);
+          const std::optional<float> needed = border_box_width(cs, child_em, avail);
+          // A root that cannot fit beside the floats goes below them (CSS 2.2 §9.5).
+          auto fits = [&](const FloatSums& s) {
+            if ((ml < 0 && s.left > 0) || (mr < 0 && s.right > 0)) return false;
+            // A trailing margin with no float on its side may overflow (§10.3.3, over-constrained).
+            return !needed ||
+                   *needed <= avail - std::fmax(s.left, ml) - (s.right > 0 ? std::fmax(s.right, mr) : 0.0f) + 0.01f;
+          };
+          if (!fits(sums)) {
+            if (!bands_ready) {
+              bands.add_all(ctx.inherited_floats);
+              bands.add_all(local);
+              bands_ready = true;
+            }
+            if (auto below = bands.first_bottom_where(border_top, fits)) {
+              y = below->first - top;
+              cursor = y;
+              previous = 0;
+              sums = below->second;
+            }
+          }
+          beside_left = std::fmin(std::fmax(ml, 0.0f), sums.left);
+          beside_right = std::fmin(std::fmax(mr, 0.0f), sums.right);
+        }
+        layout_block(child, content_x + sums.left - beside_left, y,
+                     std::fmax(avail - sums.left - sums.right + beside_left + beside_right, 0.0f), em, styles,
+                     ctx.measure, child_containing_height, {});
+      } else {
+        layout_block(child, content_x, y, avail, em, styles, ctx.measure, child_containing_height, exclusions);
+      }
+      const std::size_t before = local.size();
+      collect_child_floats(placed_mark, local);
+      // Floats of the child's subtree lie in this formatting context too
+      // (CSS 2.2 §10.6.7): a root grows to hold them as well as its own.
+      for (std::size_t k = before; k < local.size(); ++k) {
+        lowest_float = max_ignoring_nan(lowest_float, local[k].bottom);
+        if (bands_ready) bands.add(local[k]);
+      }
+    }
     const float cursor_before = cursor;
     const float p = previous == kInfinite ? 0.0f : previous;
     cursor = margin_box_bottom(child);
@@ -292,6 +419,8 @@ void layout_block_flow(BlockContext& ctx) {
       if (dx != 0 || dy != 0) shift_box(child, dx, dy);
     }
   }
+  if (float_scope.mark().bfc) cursor = max_ignoring_nan(cursor, lowest_float);
+  apply_deferred_positions(box, child_containing_height, cursor, deferred);
   finish_block(ctx, cursor);
   set_baseline_from_first_child(box, ctx.measure);
 }

@@ -17,6 +17,7 @@ struct BlockContext {
   std::optional<float> containing_height;
   const UsedSizes& sizes;
   std::span<const FloatExclusion> inherited_floats;
+  const class ContainingBlockScope* containing_blocks = nullptr;  // what the block provides its descendants
 };
 
 // Whether the children form inline content (or the box is anonymous).

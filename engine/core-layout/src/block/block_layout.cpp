@@ -4,6 +4,7 @@
 
 #include "base/unicode.h"
 #include "block/block_flow.h"
+#include "block/containing_blocks.h"
 #include "block/position_values.h"
 #include "block/used_sizes.h"
 #include "flex/flex_in_block.h"
@@ -80,7 +81,11 @@ void layout_block(LayoutBox& box, float x, float y, float available_width, float
                                                    ignore_width, forced, styles, measure});
   if (sizes.replaced_done) return;
 
-  BlockContext ctx{box, style, styles, measure, font_size, containing_height, sizes, inherited_floats};
+  // Every formatting path provides its containing blocks, so that the
+  // positioned descendants of inline, flex and grid content see them too.
+  const ContainingBlockScope containing_blocks(box, style, sizes.height);
+  BlockContext ctx{box, style, styles, measure, font_size, containing_height, sizes, inherited_floats,
+                   &containing_blocks};
   switch (choose_formatting(box, style, styles)) {
     case Formatting::Inline:
       finish_inline_block(ctx, layout_inline_content(ctx));

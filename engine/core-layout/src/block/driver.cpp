@@ -9,6 +9,7 @@
 #include "base/thread.h"
 #include "base/thread_cell.h"
 #include "base/unicode.h"
+#include "block/containing_blocks.h"
 #include "css/container_query.h"
 #include "css/style_document.h"
 #include "layout/inline_extents.h"
@@ -99,6 +100,10 @@ base::Result<LayoutBox> style_and_layout_box(const dom::Document& doc, std::stri
 base::Result<LayoutBox> layout_document(const dom::Document& doc, const css::StyleTable& styles,
                                         float viewport_width, const TextMeasure& measure) {
   set_viewport(viewport_width);
+  {
+    auto [vw, vh] = viewport_size();
+    set_initial_containing_block(Rect{0, 0, vw, vh});
+  }
   reset_layout_state();
   reset_guard_count();
   clear_inline_extents();

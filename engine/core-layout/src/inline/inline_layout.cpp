@@ -626,15 +626,21 @@ float layout_inline_content(BlockContext& ctx) {
     InlineExtents extents = collect_inline_extents(placed.fragments);
     if (!extents.empty()) store_inline_extents(extents);
   }
-  // Positioned children until their own formatting: laid out where the line content starts.
-  for (LayoutBox& p : positioned) {
-    LayoutBox copy = p;
-    layout_block(copy, content_x, top, box.width, ctx.font_size, styles, ctx.measure, ctx.sizes.height, {});
-    placed.fragments.push_back(std::move(copy));
-  }
+  // The generated children keep their positioned ones for the next pass;
+  // the laid-out copies follow the fragments.
+  std::vector<LayoutBox> laid_out_positioned = positioned;
   for (LayoutBox& p : positioned) box.children.push_back(std::move(p));
   box.extra_children = std::move(box.children);
   box.children = std::move(placed.fragments);
+  if (!laid_out_positioned.empty()) {
+    // A first content height, so that the positioned children can take the
+    // block as their containing block; the end of the block settles it.
+    float h = ctx.sizes.height ? *ctx.sizes.height : std::fmax(cursor - top, 0.0f);
+    if (ctx.sizes.max_height) h = min_ignoring_nan(h, *ctx.sizes.max_height);
+    if (ctx.sizes.min_height) h = max_ignoring_nan(h, *ctx.sizes.min_height);
+    box.height = h;
+    layout_positioned_children(box, std::move(laid_out_positioned), ctx.font_size, styles, ctx.measure);
+  }
   return cursor;
 }
 

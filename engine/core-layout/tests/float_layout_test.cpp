@@ -1,0 +1,359 @@
+// Floats, clearance, formatting context roots and positioned boxes over small
+// pages laid out with the Ahem measurer (every glyph one em square).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "block/block_flow.h"
+#include "block/containing_blocks.h"
+#include "block/float_context.h"
+#include "css/computed_style.h"
+#include "html/parser.h"
+#include "layout/driver.h"
+#include "styled_boxes.h"
+
+namespace float_layout_test {
+
+struct Laid {
+  dom::Document doc;
+  layout::StyledLayout result;
+};
+
+Laid lay_out(std::string_view html, std::string_view sheet, float width = 800) {
+  Laid laid;
+  laid.doc = html::parse_document(html);
+  const layout::AhemTextMeasure ahem;
+  auto r = layout::style_and_layout(laid.doc, std::string("body{margin:0;font-size:10px;line-height:1}") +
+                                                  std::string(sheet),
+                                    width, ahem);
+  EXPECT_TRUE(r) << (r ? "" : r.error());
+  if (r) laid.result = std::move(*r);
+  return laid;
+}
+
+// The first box in pre-order whose node is the element with this id.
+const layout::LayoutBox* find_id(const Laid& laid, std::string_view id) {
+  std::vector<const layout::LayoutBox*> stack{&laid.result.root};
+  while (!stack.empty()) {
+    const layout::LayoutBox* b = stack.back();
+    stack.pop_back();
+    if (b->node && b->tag && laid.doc.get_attribute(*b->node, "id") == id) return b;
+    for (auto it = b->children.rbegin(); it != b->children.rend(); ++it) stack.push_back(&*it);
+  }
+  return nullptr;
+}
+
+// The first text fragment in pre-order under the box.
+const layout::LayoutBox* first_text(const layout::LayoutBox* box) {
+  if (!box) return nullptr;
+  std::vector<const layout::LayoutBox*> stack{box};
+  while (!stack.empty()) {
+    const layout::LayoutBox* b = stack.back();
+    stack.pop_back();
+    if (b->text && !b->text->empty()) return b;
+    for (auto it = b->children.rbegin(); it != b->children.rend(); ++it) stack.push_back(&*it);
+  }
+  return nullptr;
+}
+
+struct RectCase {
+  const char* name;
+  const char* html;
+  const char* css;
+  const char* id;
+  layout::Rect expected;  // border box
+};
+
+void expect_rects(const RectCase* cases, size_t count, float width = 800) {
+  for (size_t i = 0; i < count; ++i) {
+    const RectCase& c = cases[i];
+    Laid laid = lay_out(c.html, c.css, width);
+    const layout::LayoutBox* box = find_id(laid, c.id);
+    ASSERT_NE(box, nullptr) << c.name;
+    const layout::Rect r = box->border_box();
+    EXPECT_NEAR(r.x, c.expected.x, 0.001) << c.name;
+    EXPECT_NEAR(r.y, c.expected.y, 0.001) << c.name;
+    EXPECT_NEAR(r.width, c.expected.width, 0.001) << c.name;
+    EXPECT_NEAR(r.height, c.expected.height, 0.001) << c.name;
+  }
+}
+
+TEST(FloatLayout, PlacesFloatsBesideAndBelowEachOther) {
+  const char* three = "<div id=p><div id=a></div><div id=b></div><div id=c></div></div>";
+  const char* fit = "<div id=p><div id=a></div><div id=b></div><div id=c></div></div>";
+  const RectCase cases[] = {
+      {"the third left float follows the first two", three,
+       "#p{width:300px;padding-left:10px}#p div{float:left;height:20px}#a{width:100px}#b{width:50px}#c{width:30px}",
+       "c", {160, 0, 30, 20}},
+      {"right floats line up from the right edge", three,
+       "#p{width:300px;padding-left:10px}#p div{float:right;height:20px}#a{width:50px}#b{width:30px}#c{width:5px}",
+       "b", {230, 0, 30, 20}},
+      {"a float that does not fit moves to the first bottom where it fits", fit,
+       "#p{width:300px}#p div{float:left}#a{width:200px;height:50px}#b{width:149.995px;height:100px}"
+       "#c{width:150.004px;height:10px}",
+       "c", {149.995f, 50, 150.004f, 10}},
+      {"past the 0.01 px tolerance it goes further down", fit,
+       "#p{width:300px}#p div{float:left}#a{width:200px;height:50px}#b{width:149.995px;height:100px}"
+       "#c{width:150.02px;height:10px}",
+       "c", {0, 150, 150.02f, 10}},
+      {"a float 0.4 px narrower than the room takes the room", "<div id=p><div id=a></div></div>",
+       "#p{width:300px}#a{float:left;width:299.6px;height:10px}", "a", {0, 0, 300, 10}},
+      {"a float 0.6 px narrower keeps its width", "<div id=p><div id=a></div></div>",
+       "#p{width:300px}#a{float:left;width:299.4px;height:10px}", "a", {0, 0, 299.4f, 10}},
+      {"a float wider than the block with no float beside it stays at the cursor",
+       "<div id=p><div id=x></div><div id=a></div></div>", "#p{width:300px}#x{height:7px}#a{float:left;width:500px;height:10px}",
+       "a", {0, 7, 500, 10}},
+      {"a float without a width shrinks to its text", "<div id=p><div id=a>abc def</div></div>",
+       "#p{width:300px}#a{float:left}", "a", {0, 0, 70, 10}},
+      {"a float's padding takes room beside it", "<div id=p><div id=a></div><div id=b></div></div>",
+       "#p{width:300px}#p div{float:left;height:10px}#a{width:50px;padding:0 5px}#b{width:20px}", "b",
+       {60, 0, 20, 10}},
+      {"an image float takes its natural size, without its margins in the extent",
+       "<div id=p><img id=i width=200 height=100><div id=c></div></div>",
+       "#p{width:300px}#i{float:left;margin:10px}#c{clear:left;height:5px}", "c", {0, 100, 300, 5}},
+  };
+  expect_rects(cases, std::size(cases));
+}
+
+TEST(FloatLayout, ClearsOnlyTheMatchingSide) {
+  const char* page = "<div id=p><div id=l></div><div id=r></div><div id=c></div></div>";
+  const RectCase cases[] = {
+      {"left ignores right floats", page, "#l{float:left;width:10px;height:50px}#r{float:right;width:10px;height:100px}#c{clear:left;height:5px}",
+       "c", {0, 50, 800, 5}},
+      {"right", page, "#l{float:left;width:10px;height:50px}#r{float:right;width:10px;height:100px}#c{clear:right;height:5px}",
+       "c", {0, 100, 800, 5}},
+      {"both", page, "#l{float:left;width:10px;height:150px}#r{float:right;width:10px;height:100px}#c{clear:both;height:5px}",
+       "c", {0, 150, 800, 5}},
+      {"none moves nothing", page, "#l{float:left;width:10px;height:50px}#r{float:right;width:10px;height:100px}#c{clear:none;height:5px}",
+       "c", {0, 0, 800, 5}},
+      {"a positioned child ignores clear", page,
+       "#l{float:left;width:10px;height:50px}#r{float:right;width:10px;height:100px}#c{clear:both;position:absolute;width:5px;height:5px}",
+       "c", {0, 0, 5, 5}},
+      {"a margin that already clears the float is kept", page,
+       "#p{border-top:1px solid}#l{float:left;width:10px;height:50px}#r{float:left;width:1px;height:1px}"
+       "#c{clear:left;margin-top:70px;height:5px}",
+       "c", {0, 71, 800, 5}},
+      {"a smaller margin gives way to clearance", page,
+       "#p{border-top:1px solid}#l{float:left;width:10px;height:50px}#r{float:left;width:1px;height:1px}"
+       "#c{clear:left;margin-top:20px;height:5px}",
+       "c", {0, 51, 800, 5}},
+  };
+  expect_rects(cases, std::size(cases));
+}
+
+TEST(FloatLayout, FormattingContextRootsKeepTheirFloats) {
+  // A float in a plain block narrows the lines of the block after it; one
+  // inside overflow hidden stays inside, and that block grows to hold it.
+  Laid plain = lay_out("<div id=a><div id=f></div></div><div id=b>xx</div>",
+                       "#f{float:left;width:100px;height:50px}");
+  ASSERT_NE(first_text(find_id(plain, "b")), nullptr);
+  EXPECT_EQ(first_text(find_id(plain, "b"))->x, 100);
+  EXPECT_EQ(find_id(plain, "a")->height, 0);
+
+  Laid hidden = lay_out("<div id=a style=overflow:hidden><div id=f></div></div><div id=b>xx</div>",
+                        "#f{float:left;width:100px;height:50px}");
+  ASSERT_NE(first_text(find_id(hidden, "b")), nullptr);
+  EXPECT_EQ(first_text(find_id(hidden, "b"))->x, 0);
+  EXPECT_EQ(first_text(find_id(hidden, "b"))->y, 50);
+  EXPECT_EQ(find_id(hidden, "a")->height, 50);
+
+  // A root beside a float is narrowed; a block of text keeps its full width
+  // and its lines flow around the float.
+  const RectCase cases[] = {
+      {"a root beside a float", "<div id=p><div id=f></div><div id=r></div></div>",
+       "#p{width:300px}#f{float:left;width:100px;height:50px}#r{overflow:hidden;height:10px}", "r", {100, 0, 200, 10}},
+      {"a text block beside a float", "<div id=p><div id=f></div><div id=t>x</div></div>",
+       "#p{width:300px}#f{float:left;width:100px;height:50px}", "t", {0, 0, 300, 10}},
+  };
+  expect_rects(cases, std::size(cases));
+}
+
+TEST(FloatLayout, FormattingContextRules) {
+  using layout::testing::StyledBoxes;
+  StyledBoxes sb;
+  struct Case {
+    const char* name;
+    layout::testing::Props props;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"plain block", {}, false},
+      {"overflow clip", {{"overflow", "clip"}}, false},
+      {"overflow visible", {{"overflow", "visible"}}, false},
+      {"overflow hidden", {{"overflow", "hidden"}}, true},
+      {"overflow-x auto", {{"overflow-x", "auto"}}, true},
+      {"float", {{"float", "left"}}, true},
+      {"absolute", {{"position", "absolute"}}, true},
+      {"relative", {{"position", "relative"}}, false},
+      {"flow-root", {{"display", "flow-root"}}, true},
+      {"inline-block", {{"display", "inline-block"}}, true},
+      {"contain paint", {{"contain", "paint"}}, true},
+      {"contain size", {{"contain", "size"}}, false},
+  };
+  for (const Case& c : cases) {
+    layout::LayoutBox b = sb.styled(c.props);
+    b.tag = "div";
+    EXPECT_EQ(layout::establishes_bfc(sb.style(b), b), c.expected) << c.name;
+  }
+  for (const char* tag : {"html", "body"}) {
+    layout::LayoutBox b = sb.styled({});
+    b.tag = tag;
+    EXPECT_TRUE(layout::establishes_bfc(sb.style(b), b)) << tag;
+    EXPECT_FALSE(layout::establishes_bfc_ignoring_root(sb.style(b), b)) << tag;
+  }
+  layout::LayoutBox anonymous;
+  EXPECT_TRUE(layout::establishes_bfc(nullptr, anonymous));
+}
+
+TEST(FloatLayout, ClampsWidthsWithBoxSizing) {
+  using layout::testing::StyledBoxes;
+  StyledBoxes sb;
+  layout::LayoutBox b = sb.styled({{"max-width", "100px"}, {"min-width", "120px"}});
+  EXPECT_EQ(layout::clamp_width(sb.style(b), 300, 16, 500), 120);  // min-width wins
+  layout::LayoutBox c = sb.styled({{"max-width", "100px"}, {"box-sizing", "Border-Box"}, {"padding", "10px"}});
+  EXPECT_EQ(layout::clamp_width(sb.style(c), 300, 16, 500), 80);
+  layout::LayoutBox d = sb.styled({{"max-width", "50%"}});
+  EXPECT_EQ(layout::clamp_width(sb.style(d), 300, 16, 500), 250);
+  EXPECT_EQ(layout::clamp_width(nullptr, 300, 16, 500), 300);
+}
+
+TEST(PositionedLayout, PlacesAgainstTheContainingBlock) {
+  const char* one = "<div id=p><div id=c></div></div>";
+  const RectCase cases[] = {
+      {"static position without insets", "<div id=p><div id=x></div><div id=c></div><div id=y></div></div>",
+       "#p{padding:5px}#x{height:30px}#c{position:absolute;width:10px;height:10px}#y{height:3px}", "c",
+       {5, 35, 10, 10}},
+      {"the next sibling is not pushed down", "<div id=p><div id=x></div><div id=c></div><div id=y></div></div>",
+       "#p{padding:5px}#x{height:30px}#c{position:absolute;width:10px;height:10px}#y{height:3px}", "y",
+       {5, 35, 790, 3}},
+      {"left and right 10px give 280", one, "#p{position:relative;width:300px;height:50px}#c{position:absolute;left:10px;right:10px;height:5px}",
+       "c", {10, 0, 280, 5}},
+      {"a width wins over right", one, "#p{position:relative;width:300px;height:50px}#c{position:absolute;left:10px;right:10px;width:100px;height:5px}",
+       "c", {10, 0, 100, 5}},
+      {"right alone", one, "#p{position:relative;width:300px;height:50px}#c{position:absolute;right:20px;width:50px;height:5px}",
+       "c", {230, 0, 50, 5}},
+      {"top and bottom stretch", one, "#p{position:relative;width:300px;height:200px}#c{position:absolute;top:0;bottom:0;width:5px}",
+       "c", {0, 0, 5, 200}},
+      {"a height prevents the stretch", one, "#p{position:relative;width:300px;height:200px}#c{position:absolute;top:0;bottom:0;width:5px;height:50px}",
+       "c", {0, 0, 5, 50}},
+      {"max-height bounds the stretch", one, "#p{position:relative;width:300px;height:200px}#c{position:absolute;top:0;bottom:0;width:5px;max-height:30px}",
+       "c", {0, 0, 5, 30}},
+      {"auto side margins centre a sized box", one, "#p{position:relative;width:200px;height:200px}#c{position:absolute;left:10px;right:20px;width:50px;height:50px;margin:0 auto}",
+       "c", {70, 0, 50, 50}},
+      {"an auto left margin takes the rest", one, "#p{position:relative;width:200px;height:200px}#c{position:absolute;left:10px;right:20px;width:50px;height:50px;margin-left:auto}",
+       "c", {130, 0, 50, 50}},
+      {"auto vertical margins centre too", one, "#p{position:relative;width:200px;height:200px}#c{position:absolute;top:0;bottom:0;width:50px;height:50px;margin:auto 0}",
+       "c", {0, 75, 50, 50}},
+      {"the static position of a right-to-left block is at its right", one,
+       "#p{direction:rtl;width:100px}#c{position:absolute;width:20px;height:20px}", "c", {80, 0, 20, 20}},
+      {"an aspect ratio gives the width from the height", one,
+       "#p{position:relative;width:400px;height:300px}#c{position:absolute;height:20%;aspect-ratio:3}", "c",
+       {0, 0, 180, 60}},
+      {"the padding box holds it", one, "#p{position:relative;width:100px;height:100px;padding:10px;border:10px solid}#c{position:absolute;left:0;top:0;width:5px;height:5px}",
+       "c", {10, 10, 5, 5}},
+      {"a bottom inset waits for the parent's height", "<div id=p><div id=c></div><div id=x></div></div>",
+       "#p{position:relative;width:300px}#x{height:100px}#c{position:absolute;bottom:10px;width:5px;height:20px}", "c",
+       {0, 70, 5, 20}},
+      {"a percentage top waits for the parent's height", "<div id=p><div id=c></div><div id=x></div></div>",
+       "#p{position:relative;width:300px}#x{height:200px}#c{position:absolute;top:50%;width:5px;height:20px}", "c",
+       {0, 100, 5, 20}},
+      {"without a positioned ancestor the viewport holds it", "<div id=p><div id=c></div></div>",
+       "#p{margin:30px}#c{position:absolute;right:0;bottom:0;width:10px;height:10px}", "c", {790, 490, 10, 10}},
+  };
+  expect_rects(cases, std::size(cases));
+}
+
+TEST(PositionedLayout, FixedBoxesFindTheirContainingBlock) {
+  const char* page = "<div style=height:20px></div><div id=a><div id=c></div></div>";
+  const char* child = "#a{margin-left:30px;padding:5px;height:50px}#c{position:fixed;left:0;top:0;width:5px;height:5px}";
+  struct Case {
+    const char* name;
+    const char* own;
+    layout::Rect expected;
+  };
+  const Case cases[] = {
+      {"a transformed ancestor", "#a{transform:translateX(0)}", {30, 20, 5, 5}},
+      {"will-change listing opacity and transform", "#a{will-change:opacity, transform}", {30, 20, 5, 5}},
+      {"a positioned ancestor is not enough", "#a{position:relative}", {0, 0, 5, 5}},
+      {"contain size is not enough", "#a{contain:size}", {0, 0, 5, 5}},
+      {"transform none", "#a{transform:none}", {0, 0, 5, 5}},
+  };
+  for (const Case& c : cases) {
+    Laid laid = lay_out(page, std::string(child) + c.own);
+    const layout::LayoutBox* box = find_id(laid, "c");
+    ASSERT_NE(box, nullptr) << c.name;
+    EXPECT_EQ(box->border_box().x, c.expected.x) << c.name;
+    EXPECT_EQ(box->border_box().y, c.expected.y) << c.name;
+  }
+  EXPECT_TRUE(layout::will_change_establishes(" opacity ,filter"));
+  EXPECT_FALSE(layout::will_change_establishes("opacity"));
+  EXPECT_TRUE(layout::contain_establishes("size  layout"));
+  EXPECT_FALSE(layout::contain_establishes("size"));
+}
+
+TEST(PositionedLayout, ContainingBlocksComeBackAfterEachBlock) {
+  // The second child's absolute box must see the outer block again once the
+  // first (positioned) sibling is done.
+  Laid laid = lay_out("<div id=o><div id=p><div id=x></div></div><div id=q><div id=y></div></div></div>",
+                      "#o{position:relative;margin-left:40px;height:300px}#p{position:relative;margin-left:100px;height:50px}"
+                      "#x,#y{position:absolute;left:0;top:0;width:5px;height:5px}");
+  ASSERT_NE(find_id(laid, "y"), nullptr);
+  EXPECT_EQ(find_id(laid, "x")->border_box().x, 140);
+  EXPECT_EQ(find_id(laid, "y")->border_box().x, 40);
+  EXPECT_EQ(layout::absolute_containing_block().width, 800);
+  EXPECT_FALSE(layout::fixed_containing_block());
+}
+
+TEST(PositionedLayout, InlineContentHandsItsPositionedChildrenOver) {
+  // A positioned child with insets among inline content is laid out after
+  // the lines against the positioned block; one inside a positioned inline
+  // element takes that element's rectangle.
+  Laid block = lay_out("<div id=p>abc<div id=c></div></div>",
+                       "#p{position:relative;width:300px;height:40px}#c{position:absolute;left:10px;right:10px;bottom:0;height:5px}");
+  ASSERT_NE(find_id(block, "c"), nullptr);
+  EXPECT_EQ(find_id(block, "c")->border_box().x, 10);
+  EXPECT_EQ(find_id(block, "c")->border_box().width, 280);
+  EXPECT_EQ(find_id(block, "c")->border_box().y, 35);
+
+  Laid span = lay_out("<div id=p>abc <span id=s style=position:relative>def<b id=c></b></span></div>",
+                      "#p{width:300px}#c{position:absolute;left:0;top:0;width:5px;height:5px;display:block}");
+  ASSERT_NE(find_id(span, "c"), nullptr);
+  EXPECT_EQ(find_id(span, "c")->border_box().x, 40);
+  EXPECT_EQ(find_id(span, "c")->border_box().y, 0);
+}
+
+TEST(FloatLayout, HostileInputLaysOutWithoutACrash) {
+  std::string many_floats = "<div>";
+  for (int i = 0; i < 100000; ++i) many_floats += i % 3 ? "<i></i>" : "<i class=r></i>";
+  many_floats += "</div>";
+  std::string many_clears = "<div>";
+  for (int i = 0; i < 100000; ++i) many_clears += "<p></p>";
+  many_clears += "</div>";
+  std::string deep;
+  for (int i = 0; i < 1000; ++i) deep += "<div class=a>";
+  struct Case {
+    std::string html;
+    const char* css;
+  };
+  const Case cases[] = {
+      {many_floats, "i{display:block;float:left;width:3px;height:2px}.r{float:right;width:7px;height:3px}"},
+      {"<div><i></i><i></i><i></i><b></b></div>",
+       "i{display:block;float:left;width:NaNpx;height:1e30px}i+i{width:1e30px;height:nanpx}b{display:block;clear:both}"},
+      {"<div><i>x</i><i>y</i>z</div>", "i{display:block;float:right;width:1e38px;min-width:1e39px;padding-left:1e38px}"},
+      {many_clears, "p{clear:both;margin:1px}"},
+      {deep, ".a{position:absolute;left:1px;top:1px;right:1px;bottom:1px}"},
+  };
+  for (const Case& c : cases) {
+    layout::run_on_layout_thread([&] {
+      dom::Document doc = html::parse_document(c.html);
+      const layout::AhemTextMeasure ahem;
+      auto r = layout::style_and_layout(doc, c.css, 1280, ahem);
+      EXPECT_TRUE(r);
+      // Every block gave the float lists and containing blocks back.
+      EXPECT_EQ(layout::absolute_containing_block().width, 1280);
+    });
+  }
+}
+
+}  // namespace float_layout_test
