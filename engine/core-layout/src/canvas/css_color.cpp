@@ -3,6 +3,7 @@
 // leniently, with a fixed table of named colours (§6.1).
 #include "layout/css_color.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 

@@ -12,7 +12,6 @@
 #include "css/computed_style.h"
 #include "css/length.h"
 #include "flex/flex_min_content_memo.h"
-#include "flex/flex_positioned.h"
 #include "inline/inline_layout.h"
 #include "layout/flex.h"
 #include "layout/flex_probe.h"
@@ -360,7 +359,7 @@ void layout_flex_container(BlockContext& ctx, std::optional<float> forced_cross)
   set_flex_baseline(box, ctx.measure, family);
   const float h = ctx.sizes.height ? *ctx.sizes.height : std::fmax(bottom - box.y, 0.0f);
   box.height = clamp_flex_height(h, ctx.sizes);
-  place_flex_positioned_children(box, std::move(out_of_flow), ctx.font_size, ctx.styles, ctx.measure);
+  layout_positioned_children(box, std::move(out_of_flow), ctx.font_size, ctx.styles, ctx.measure);
 }
 
 }  // namespace layout
