@@ -25,8 +25,8 @@ std::vector<std::string> expected_md5s(const std::string& path) {
   return out;
 }
 
-TEST(Vp8Vectors, AllPublicVectorsAreBitExact) {
-  const std::filesystem::path dir = std::filesystem::path(OMBRIX_TESTDATA_DIR) / "vp8";
+// Every .ivf of `dir` decodes, frame by frame, to the MD5s beside it.
+void expect_streams_bit_exact(const std::filesystem::path& dir) {
   std::vector<std::filesystem::path> streams;
   for (const auto& entry : std::filesystem::directory_iterator(dir))
     if (entry.path().extension() == ".ivf") streams.push_back(entry.path());
@@ -39,6 +39,20 @@ TEST(Vp8Vectors, AllPublicVectorsAreBitExact) {
     ASSERT_TRUE(got.has_value()) << got.error();
     EXPECT_EQ(*got, expected);
   }
+}
+
+TEST(Vp8Vectors, AllPublicVectorsAreBitExact) {
+  expect_streams_bit_exact(std::filesystem::path(OMBRIX_TESTDATA_DIR) / "vp8");
+}
+
+// Small streams whose headers take paths the public vectors leave out, with
+// the MD5s libvpx's vpxdec gives for each shown frame.
+// segments-enabled-without-records: an inter frame right before a key frame
+// turns segmentation on without sending segment records, so it runs on the
+// records the previous key frame reset (zero deltas on the frame's
+// quantiser and loop-filter level).
+TEST(Vp8Vectors, RegressionStreamsAreBitExact) {
+  expect_streams_bit_exact(std::filesystem::path(OMBRIX_SOURCE_DIR) / "engine/core-media/tests/data/vp8");
 }
 
 }  // namespace

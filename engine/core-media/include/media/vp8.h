@@ -60,7 +60,7 @@ struct Vp8Frame {
 struct Vp8Segment {
   std::int16_t y_dc = 0, y_ac = 0, y2_dc = 0, y2_ac = 0, uv_dc = 0, uv_ac = 0;
   std::int8_t quantiser_level = 0, filter_level = 0;
-  bool delta_mode = false;
+  bool delta_mode = true;  // a key frame resets the records to zero deltas
 };
 
 // The state one frame hands to the next: probabilities (kept or restored by
