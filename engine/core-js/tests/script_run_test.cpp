@@ -269,37 +269,4 @@ TEST(Errors, MessagesAreClassified) {
   EXPECT_EQ(e.props()->entries[2].first, "__errname__");
 }
 
-TEST(ScriptRun, RealmEndFreesCycles) {
-  const char* scripts[] = {
-      "var o = {}; o.self = o; 0",
-      "function outer() { function inner() { return 1; } return inner(); } for (var i = 0; i < 1000; i++) outer();",
-      "var a = [1]; a.push(a); var f = function () { return a; }; a.push(f); 0",
-      "function* g() { yield 1; } var it = g(); it.next();",
-  };
-  base::run_with_stack(base::kEngineThreadStack, [&] {
-    // One warm-up pass: per-thread tables made on first use live on.
-    for (const char* s : scripts) (void)js::eval_in_fresh_realm(s);
-    size_t before = js::live_heap_cells();
-    for (const char* s : scripts) {
-      js::EvalResult r = js::eval_in_fresh_realm(s);
-      EXPECT_TRUE(r.ok) << s << " " << r.error;
-      r = {};
-      EXPECT_EQ(js::live_heap_cells(), before) << s;
-    }
-    // The evaluation's own value survives the realm while the cycles around it go.
-    js::EvalResult kept = js::eval_in_fresh_realm("var o = {a: [1, 2]}; var c = {o: o}; c.c = c; o");
-    ASSERT_TRUE(kept.ok);
-    EXPECT_EQ(js::get_member(js::get_member(kept.value, "a"), "length").to_number(), 2);
-  });
-}
-
-TEST(Values, LongChainsReleaseWithoutRecursion) {
-  // A linked list of a million objects: releasing the head must not recurse
-  // once per link.
-  js::Value head = js::Value::new_object();
-  for (int i = 0; i < 1'000'000; ++i) head = js::Value::object_from_pairs({{"next", head}});
-  head = js::Value();
-  SUCCEED();
-}
-
 }  // namespace

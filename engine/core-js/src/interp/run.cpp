@@ -5,6 +5,7 @@
 #include "base/numeric.h"
 #include "base/utf8.h"
 #include "js/builtins.h"
+#include "js/cycles.h"
 #include "js/interp_ops.h"
 #include "js/object.h"
 #include "js/vm.h"
@@ -347,6 +348,7 @@ Completion Vm::run(const Rc<CodeVec>& code_vec, uint64_t start, std::vector<Call
       continue;
     }
     ++steps;
+    if ((steps & 1023) == 0) collect_cycles_if_due();
     if (step_limit && steps > step_limit)
       return Completion::thrown_value(error_from_message("execution step limit exceeded"));
     const Op& op = ops[r.pc];

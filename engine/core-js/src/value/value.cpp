@@ -9,6 +9,7 @@
 #include "base/invariant.h"
 #include "base/utf8.h"
 #include "js/bytecode.h"
+#include "js/cycles.h"
 #include "js/env.h"
 
 namespace js {
@@ -62,8 +63,15 @@ void release_payload(HeapCell* cell) {
 }  // namespace
 
 void release_record(Record* r) {
-  if (--r->refs == 0) delete r;
+  if (--r->refs == 0) {
+    if (r->root_slot) forget_possible_root(r);
+    delete r;
+  } else if (r->trace != TraceKind::Leaf && r->root_slot == 0) {
+    note_possible_root(r);
+  }
 }
+
+bool heap_release_in_progress() { return t_releasing; }
 
 StrData::StrData(std::string t) : text(std::move(t)) {
   size_t n = 0;
@@ -77,6 +85,7 @@ StrData::StrData(std::string t) : text(std::move(t)) {
 Rc<StrData> make_str(std::string_view text) { return make_rc<StrData>(std::string(text)); }
 
 void drop_heap_cell(HeapCell* cell) {
+  if (cell->root_slot) forget_possible_root(cell);
   cell->next_release = t_release_head;
   t_release_head = cell;
   if (t_releasing) return;
@@ -105,6 +114,7 @@ void Value::release() {
   if (!is_heap()) return;
   HeapCell* c = cell();
   if (--c->strong == 0) drop_heap_cell(c);
+  else if (c->root_slot == 0) note_possible_root(c);
 }
 
 Value Value::number(double d) {
