@@ -368,12 +368,12 @@ Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value
       if (o.is_nullish()) return throw_error("TypeError: Cannot convert undefined or null to object");
       std::vector<Value> out;
       for (const std::string& k : public_keys(o)) {
-        Value key = Value::from_str(k);
+        Value key = Value::from_str(shown_key(k));
         if (id == IntrinsicId::ObjectKeys) {
           out.push_back(std::move(key));
           continue;
         }
-        Value value = get_index(o, key);
+        Value value = get_index(o, Value::from_str(k));
         if (id == IntrinsicId::ObjectValues) out.push_back(std::move(value));
         else out.push_back(Value::new_array({std::move(key), std::move(value)}));
       }

@@ -21,7 +21,7 @@ Completion nullish_property_error(const Value& object, std::string_view verb, st
   m += " (";
   m += verb == "read" ? "reading" : "setting";
   m += " '";
-  m += name;
+  m += shown_key(name);
   m += "')";
   return Completion::thrown_value(error_from_string(std::move(m)));
 }
@@ -218,7 +218,7 @@ Completion read_index(Vm& vm, const Value& object, const Value& key) {
     int64_t i = array_index_of(key);
     if (i >= 0) return Completion::normal(get_index(object, key));
   }
-  return read_member(vm, object, to_property_key(key));
+  return read_member(vm, object, script_property_key(key));
 }
 
 Completion write_index(Vm& vm, const Value& object, const Value& key, const Value& v) {
@@ -239,7 +239,7 @@ Completion write_index(Vm& vm, const Value& object, const Value& key, const Valu
       return Completion::normal(v);
     }
   }
-  return write_member(vm, object, to_property_key(key), v);
+  return write_member(vm, object, script_property_key(key), v);
 }
 
 Completion delete_member(const Value& object, std::string_view name) {
@@ -254,11 +254,11 @@ Completion has_property(const Value& key, const Value& object) {
   if (object.is_array()) {
     int64_t i = array_index_of(key);
     if (i >= 0) return Completion::normal(Value::boolean(static_cast<size_t>(i) < object.array_data()->items.size()));
-    std::string k = to_property_key(key);
+    std::string k = script_property_key(key);
     return Completion::normal(Value::boolean(k == "length" || !get_member(object, k).is_undefined()));
   }
   if (object.is_object() || object.is_function()) {
-    std::string k = to_property_key(key);
+    std::string k = script_property_key(key);
     bool found = proto_chain_lookup(object, k).has_value() || proto_chain_lookup(object, "__get_" + k).has_value();
     if (!found && object.is_function()) found = !get_member(object, k).is_undefined();
     return Completion::normal(Value::boolean(found));

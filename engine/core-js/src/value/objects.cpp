@@ -80,6 +80,37 @@ bool is_public_key(std::string_view key) {
   return true;
 }
 
+bool is_reserved_key(std::string_view key) {
+  if (!is_public_key(key)) return true;
+  if (!key.empty() && key[0] == kScriptKeyMark) return true;
+  for (std::string_view engine_read : {"__promise", "__ta"})
+    if (key == engine_read) return true;
+  return false;
+}
+
+std::string script_key(std::string_view key) {
+  if (!is_reserved_key(key)) return std::string(key);
+  std::string out(1, kScriptKeyMark);
+  out += key;
+  return out;
+}
+
+std::string script_accessor_key(std::string_view key) {
+  if (!(key.starts_with("__get_") || key.starts_with("__set_"))) return script_key(key);
+  return std::string(key.substr(0, 6)) + script_key(key.substr(6));
+}
+
+std::string script_property_key(const Value& key) {
+  std::string k = to_property_key(key);
+  if (key.is_heap_kind(HeapKind::Symbol)) return k;
+  return script_key(k);
+}
+
+std::string_view shown_key(std::string_view stored) {
+  if (!stored.empty() && stored[0] == kScriptKeyMark) stored.remove_prefix(1);
+  return stored;
+}
+
 Value function_prototype(const Value& fn) {
   if (auto p = get_own(fn, "prototype")) return *p;
   Value proto = Value::new_object();
