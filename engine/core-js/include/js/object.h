@@ -38,9 +38,28 @@ std::string_view shown_key(std::string_view stored);
 // The prototype of a value: its own "__proto_override__" Object, else the
 // "prototype" of its "__ctor__" function; none for every other value.
 std::optional<Value> get_prototype(const Value& v);
-// Own entry of the object or of an object along its prototype chain (at most
-// 64 links); none when absent.
+// The value along the prototype chain of `object` (the object itself is not
+// searched): the first of at most 64 prototypes whose own entry for the key
+// is not undefined; a longer or cyclic chain reads as absent.
 std::optional<Value> proto_chain_lookup(const Value& object, std::string_view key);
+// An Object's own entry (also when it holds undefined), else the chain's value.
+std::optional<Value> get_own_slot(const Value& object, std::string_view key);
+// When `object` finds the key own or inherited, stores `v` as an own property.
+bool assign_existing_property(const Value& object, std::string_view key, Value v);
+// Whether the first "__class__" (or "__ta") entry holds a text equal to `tag`.
+bool class_tag_is(const PropList* props, std::string_view tag);
+bool typed_array_tag_is(const PropList* props, std::string_view kind);
+
+// Per-thread accessor bookkeeping read by the member inline caches: the epoch
+// (starts at 1, skips 0 when it wraps), the flag and the set of property
+// lists that ever received an accessor or proxy key (never emptied).
+bool is_accessor_or_proxy_key(std::string_view key);
+uint32_t ic_epoch();
+void bump_ic_epoch();
+uint8_t accessor_flag();
+bool in_accessor_set(const PropList* props);
+// The bookkeeping of an object constructor given such a key: no epoch change.
+void register_accessor_list(const PropList* props);
 // The "prototype" property of a function (made on first read).
 Value function_prototype(const Value& fn);
 

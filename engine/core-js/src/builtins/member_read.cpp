@@ -214,7 +214,7 @@ Value get_index(const Value& v, const Value& key) {
   }
   if (v.is_object()) {
     std::string k = to_property_key(key);
-    if (auto p = proto_chain_lookup(v, k)) return *p;
+    if (auto p = get_own_slot(v, k)) return *p;
   }
   return get_member(v, to_property_key(key));
 }

@@ -134,9 +134,9 @@ Completion read_member(Vm& vm, const Value& object, std::string_view name) {
     if (r.is_undefined()) r = constructor_fallback(vm, object);
     return Completion::normal(std::move(r));
   }
-  if (r.is_undefined()) r = proto_chain_lookup(object, name).value_or(Value());
+  if (r.is_undefined()) r = get_own_slot(object, name).value_or(Value());
   if (!(object.is_object() && has_own(object, name))) {
-    if (auto p = proto_chain_lookup(object, name); p && is_callable(*p)) return Completion::normal(std::move(*p));
+    if (auto p = get_own_slot(object, name); p && is_callable(*p)) return Completion::normal(std::move(*p));
   }
   if (r.is_undefined() && object.is_object()) {
     if (auto chain = get_own(object, "__ctorchain__"); chain && chain->is_array()) {
@@ -259,7 +259,7 @@ Completion has_property(const Value& key, const Value& object) {
   }
   if (object.is_object() || object.is_function()) {
     std::string k = script_property_key(key);
-    bool found = proto_chain_lookup(object, k).has_value() || proto_chain_lookup(object, "__get_" + k).has_value();
+    bool found = get_own_slot(object, k).has_value() || get_own_slot(object, "__get_" + k).has_value();
     if (!found && object.is_function()) found = !get_member(object, k).is_undefined();
     return Completion::normal(Value::boolean(found));
   }

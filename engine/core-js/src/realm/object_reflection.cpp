@@ -27,17 +27,17 @@ void set_flag(const Value& o, const char* marker, const std::string& key, bool o
 }
 
 std::optional<bool> descriptor_flag(const Value& desc, const char* name) {
-  auto v = proto_chain_lookup(desc, name);
+  auto v = get_own_slot(desc, name);
   if (!v) return std::nullopt;
   return v->to_boolean();
 }
 
 Completion define_one(const Value& o, const std::string& key, const Value& desc) {
   if (!desc.is_object()) return throw_error("TypeError: Property description must be an object");
-  auto getter = proto_chain_lookup(desc, "get");
-  auto setter = proto_chain_lookup(desc, "set");
-  auto value = proto_chain_lookup(desc, "value");
-  if ((getter || setter) && (value || proto_chain_lookup(desc, "writable")))
+  auto getter = get_own_slot(desc, "get");
+  auto setter = get_own_slot(desc, "set");
+  auto value = get_own_slot(desc, "value");
+  if ((getter || setter) && (value || get_own_slot(desc, "writable")))
     return throw_error("TypeError: Invalid property descriptor. Cannot both specify accessors and a value or writable attribute");
   bool existed = has_own(o, key) || has_own(o, "__get_" + key) || has_own(o, "__set_" + key);
   if (existed && has_own(o, flag_key("__noconf_", key))) {

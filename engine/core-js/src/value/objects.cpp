@@ -56,6 +56,10 @@ void set_property(const Value& object, std::string_view key, Value v) {
     p.entries[*at].second = std::move(v);
     return;  // `old` is released after the list is consistent again
   }
+  if (is_accessor_or_proxy_key(key)) {
+    bump_ic_epoch();
+    register_accessor_list(&p);
+  }
   p.entries.emplace_back(std::string(key), std::move(v));
 }
 
@@ -128,14 +132,42 @@ std::optional<Value> get_prototype(const Value& v) {
 }
 
 std::optional<Value> proto_chain_lookup(const Value& object, std::string_view key) {
-  Value cur = object;
-  for (int depth = 0; depth < 64; ++depth) {
-    if (auto v = get_own(cur, key)) return v;
-    auto next = get_prototype(cur);
-    if (!next) return std::nullopt;
-    cur = std::move(*next);
+  std::optional<Value> p = get_prototype(object);
+  for (int step = 0; step < 64; ++step) {
+    if (!p || !p->is_object()) return std::nullopt;
+    if (auto v = get_own(*p, key); v && !v->is_undefined()) return v;
+    p = get_prototype(*p);
   }
   return std::nullopt;
+}
+
+std::optional<Value> get_own_slot(const Value& object, std::string_view key) {
+  if (auto own = get_own(object, key)) return own;
+  if (!object.is_object()) return std::nullopt;
+  return proto_chain_lookup(object, key);
+}
+
+bool assign_existing_property(const Value& object, std::string_view key, Value v) {
+  if (!object.is_object() || !get_own_slot(object, key)) return false;
+  set_property(object, key, std::move(v));
+  return true;
+}
+
+namespace {
+
+bool first_text_entry_is(const PropList* props, std::string_view key, std::string_view want) {
+  if (!props) return false;
+  auto at = find_own_property(*props, key);
+  if (!at) return false;
+  const Value& v = props->entries[*at].second;
+  return v.is_str() && v.str() == want;
+}
+
+}  // namespace
+
+bool class_tag_is(const PropList* props, std::string_view tag) { return first_text_entry_is(props, "__class__", tag); }
+bool typed_array_tag_is(const PropList* props, std::string_view kind) {
+  return first_text_entry_is(props, "__ta", kind);
 }
 
 }  // namespace js

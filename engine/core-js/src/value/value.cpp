@@ -11,6 +11,7 @@
 #include "js/bytecode.h"
 #include "js/cycles.h"
 #include "js/env.h"
+#include "js/object.h"
 
 namespace js {
 
@@ -237,6 +238,12 @@ Value Value::new_object() { return object_from_pairs({}); }
 Value Value::object_from_pairs(std::vector<std::pair<std::string, Value>> pairs) {
   auto list = make_rc<PropList>();
   list->entries = std::move(pairs);
+  for (const auto& entry : list->entries) {
+    if (is_accessor_or_proxy_key(entry.first)) {
+      register_accessor_list(list.get());
+      break;
+    }
+  }
   HeapCell* c = allocate_cell(HeapKind::Object);
   c->a = list.leak();
   return box_cell(c);
