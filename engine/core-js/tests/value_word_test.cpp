@@ -109,6 +109,30 @@ TEST_F(ValueWordDeathTest, MalformedWordsStopTheProgram) {
                "malformed Value bits 0x7ffc000000000007");
 }
 
+TEST_F(ValueWordDeathTest, BorrowConflictsStopTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Value o = Value::object_from_pairs({{"x", Value::number(1)}});
+  EXPECT_DEATH(
+      {
+        js::ReadBorrow walking(o.props()->borrow);
+        js::set_property(o, "y", Value::number(2));
+      },
+      "shared list already borrowed");
+  EXPECT_DEATH(
+      {
+        js::WriteBorrow writing(o.props()->borrow);
+        (void)js::get_own(o, "x");
+      },
+      "shared list borrowed for writing while read");
+  // Readers share; the borrow ends with its scope.
+  {
+    js::ReadBorrow a(o.props()->borrow);
+    EXPECT_TRUE(js::get_own(o, "x").has_value());
+  }
+  js::set_property(o, "y", Value::number(2));
+  EXPECT_EQ(o.props()->entries.size(), 2u);
+}
+
 TEST(PropertyLists, KeysAliasAndReplacement) {
   Value o = Value::new_object();
   js::set_property(o, "x", Value::number(1));

@@ -213,9 +213,38 @@ struct Completion {
   static Completion thrown_value(Value v) { return {true, std::move(v)}; }
 };
 
+// The borrow state of a shared list: readers count up, a writer holds -1.
+// A conflicting borrow is a defect and stops the program with a message, so
+// a list changed under code that walks it is a clean stop, never a read of
+// freed entries.
+struct BorrowState {
+  int32_t n = 0;
+};
+class ReadBorrow {
+ public:
+  explicit ReadBorrow(BorrowState& s);
+  ReadBorrow(const ReadBorrow&) = delete;
+  ReadBorrow& operator=(const ReadBorrow&) = delete;
+  ~ReadBorrow() { --s_.n; }
+
+ private:
+  BorrowState& s_;
+};
+class WriteBorrow {
+ public:
+  explicit WriteBorrow(BorrowState& s);
+  WriteBorrow(const WriteBorrow&) = delete;
+  WriteBorrow& operator=(const WriteBorrow&) = delete;
+  ~WriteBorrow() { s_.n = 0; }
+
+ private:
+  BorrowState& s_;
+};
+
 struct ArrayData final : Record {
   ArrayData() : Record(TraceKind::Elements) {}
   std::vector<Value> items;
+  mutable BorrowState borrow;
 };
 
 // An object's own properties in insertion order; engine-internal state lives
@@ -223,6 +252,7 @@ struct ArrayData final : Record {
 struct PropList final : Record {
   PropList() : Record(TraceKind::Props) {}
   std::vector<std::pair<std::string, Value>> entries;
+  mutable BorrowState borrow;
 };
 
 bool strict_equals(const Value& a, const Value& b);

@@ -226,15 +226,16 @@ Completion write_index(Vm& vm, const Value& object, const Value& key, const Valu
   if (object.is_array()) {
     int64_t i = array_index_of(key);
     if (i >= 0) {
-      auto& items = object.array_data()->items;
+      ArrayData& list = *object.array_data();
+      auto& items = list.items;
       auto at = static_cast<size_t>(i);
+      if (at > items.size() + (size_t{1} << 24)) return throw_error("Invalid array length");
+      Value old;  // released once the borrow has ended
+      WriteBorrow writing(list.borrow);
       // Arrays are dense: a write past the end fills the gap with undefined,
       // bounded so a single write cannot allocate without limit.
-      if (at >= items.size()) {
-        if (at > items.size() + (size_t{1} << 24)) return throw_error("Invalid array length");
-        items.resize(at + 1);
-      }
-      Value old = std::move(items[at]);
+      if (at >= items.size()) items.resize(at + 1);
+      old = std::move(items[at]);
       items[at] = v;
       return Completion::normal(v);
     }

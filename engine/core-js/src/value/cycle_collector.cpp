@@ -189,15 +189,17 @@ struct DetachedContents {
 void detach_contents(Record* r, DetachedContents& out) {
   switch (r->trace) {
     case TraceKind::Props: {
-      auto& entries = static_cast<PropList*>(r)->entries;
-      for (auto& entry : entries) out.values.push_back(std::move(entry.second));
-      entries.clear();
+      auto* list = static_cast<PropList*>(r);
+      WriteBorrow writing(list->borrow);  // garbage: nothing can be walking it
+      for (auto& entry : list->entries) out.values.push_back(std::move(entry.second));
+      list->entries.clear();
       break;
     }
     case TraceKind::Elements: {
-      auto& items = static_cast<ArrayData*>(r)->items;
-      for (Value& v : items) out.values.push_back(std::move(v));
-      items.clear();
+      auto* list = static_cast<ArrayData*>(r);
+      WriteBorrow writing(list->borrow);
+      for (Value& v : list->items) out.values.push_back(std::move(v));
+      list->items.clear();
       break;
     }
     case TraceKind::Scope: {

@@ -21,6 +21,7 @@ const Value& function_props(const Value& fn) {
 }  // namespace
 
 std::optional<size_t> find_own_property(const PropList& props, std::string_view key) {
+  ReadBorrow reading(props.borrow);
   for (size_t i = 0; i < props.entries.size(); ++i) {
     const std::string& k = props.entries[i].first;
     if (k.size() == key.size() && k == key) return i;
@@ -38,6 +39,7 @@ std::optional<Value> get_own(const Value& object, std::string_view key) {
   const PropList& p = *object.props();
   auto at = find_own_property(p, stored_key(key));
   if (!at) return std::nullopt;
+  ReadBorrow reading(p.borrow);
   return p.entries[*at].second;
 }
 
@@ -51,10 +53,13 @@ void set_property(const Value& object, std::string_view key, Value v) {
   if (!object.is_object()) return;
   PropList& p = *object.props();
   key = stored_key(key);
-  if (auto at = find_own_property(p, key)) {
-    Value old = std::move(p.entries[*at].second);
+  Value old;  // released once the borrow has ended
+  auto at = find_own_property(p, key);
+  WriteBorrow writing(p.borrow);
+  if (at) {
+    old = std::move(p.entries[*at].second);
     p.entries[*at].second = std::move(v);
-    return;  // `old` is released after the list is consistent again
+    return;
   }
   if (is_accessor_or_proxy_key(key)) {
     bump_ic_epoch();
@@ -72,7 +77,9 @@ bool delete_property(const Value& object, std::string_view key) {
   PropList& p = *object.props();
   auto at = find_own_property(p, stored_key(key));
   if (!at) return true;
-  Value old = std::move(p.entries[*at].second);
+  Value old;  // released once the borrow has ended
+  WriteBorrow writing(p.borrow);
+  old = std::move(p.entries[*at].second);
   p.entries.erase(p.entries.begin() + static_cast<std::ptrdiff_t>(*at));
   return true;
 }

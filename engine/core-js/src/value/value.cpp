@@ -74,6 +74,16 @@ void release_record(Record* r) {
 
 bool heap_release_in_progress() { return t_releasing; }
 
+ReadBorrow::ReadBorrow(BorrowState& s) : s_(s) {
+  base::check(s_.n >= 0, "shared list borrowed for writing while read");
+  ++s_.n;
+}
+
+WriteBorrow::WriteBorrow(BorrowState& s) : s_(s) {
+  base::check(s_.n == 0, "shared list already borrowed");
+  s_.n = -1;
+}
+
 StrData::StrData(std::string t) : text(std::move(t)) {
   size_t n = 0;
   for (unsigned char ch : text) {
