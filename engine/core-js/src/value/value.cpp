@@ -37,10 +37,12 @@ Value box_cell(HeapCell* cell) {
   return Value::from_bits((reinterpret_cast<uint64_t>(cell) & 0x0000fffffffffff0ull) | Value::kHeapTag);
 }
 
-// Cells whose strong count reached 0, linked through the cells themselves and
+// Cells whose strong count reached 0, queued through the cells themselves and
 // drained by the outermost release, so a long chain (a list of a million
-// objects) never recurses. Plain pointers: usable while the thread ends.
+// objects) never recurses. First in, first out: the references of one record
+// are released in their own order. Plain pointers: usable while the thread ends.
 thread_local HeapCell* t_release_head = nullptr;
+thread_local HeapCell* t_release_tail = nullptr;
 thread_local bool t_releasing = false;
 
 void release_payload(HeapCell* cell) {
@@ -97,12 +99,15 @@ Rc<StrData> make_str(std::string_view text) { return make_rc<StrData>(std::strin
 
 void drop_heap_cell(HeapCell* cell) {
   if (cell->root_slot) forget_possible_root(cell);
-  cell->next_release = t_release_head;
-  t_release_head = cell;
+  cell->next_release = nullptr;
+  if (t_release_tail) t_release_tail->next_release = cell;
+  else t_release_head = cell;
+  t_release_tail = cell;
   if (t_releasing) return;
   t_releasing = true;
   while (HeapCell* c = t_release_head) {
     t_release_head = c->next_release;
+    if (!t_release_head) t_release_tail = nullptr;
     release_payload(c);
     if (--c->weak == 0) {
       delete c;
@@ -125,7 +130,9 @@ void Value::release() {
   if (!is_heap()) return;
   HeapCell* c = cell();
   if (--c->strong == 0) drop_heap_cell(c);
-  else if (c->root_slot == 0) note_possible_root(c);
+  else if (c->root_slot == 0 && (c->kind == HeapKind::Object || c->kind == HeapKind::Array ||
+                                  c->kind == HeapKind::Function))
+    note_possible_root(c);
 }
 
 Value Value::number(double d) {
