@@ -277,10 +277,11 @@ TEST(Values, NumberTextIsPlainAndShortest) {
 
 TEST(Values, StringToNumber) {
   const std::pair<const char*, double> cases[] = {
-      {"0b101", 5}, {"0o17", 15}, {"0x-10", -16}, {"   ", 0}, {" 12.5\n", 12.5}, {"1e3", 1000}, {".5", 0.5},
-      {"5.", 5},    {"INF", INFINITY}};
+      {"0b101", 5}, {"0o17", 15}, {"0x1F", 31}, {"   ", 0},          {" 12.5\n", 12.5}, {"1e3", 1000},
+      {".5", 0.5},  {"5.", 5},    {"Infinity", INFINITY}, {"-Infinity", -INFINITY}, {"+Infinity", INFINITY}};
   for (const auto& [text, want] : cases) EXPECT_EQ(js::Value::from_str(text).to_number(), want) << text;
-  for (const char* text : {"0x", "-0x10", "12px", "1,000", "0x8000000000000000"})
+  for (const char* text : {"0x", "-0x10", "0x-1F", "0x+1", "12px", "1,000", "0x8000000000000000", "inf", "infinity",
+                           "INF", "-inf", "nan", "NaN", "INFINITY"})
     EXPECT_TRUE(std::isnan(js::Value::from_str(text).to_number())) << text;
 }
 
