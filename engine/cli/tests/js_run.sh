@@ -32,6 +32,11 @@ expect_run "completion after declaration" "undefined" "" 0 --print-completion -e
 expect_run "print joins with spaces" "1 two true" "" 0 -e 'print(1, "two", true)'
 expect_run "not defined" "" "Uncaught ReferenceError: nope is not defined" 1 -e 'nope + 1'
 expect_run "not a function" "" "Uncaught TypeError: o.f is not a function (undefined)" 1 -e 'var o = {}; o.f()'
+# Keys from script never reach the engine's own slots.
+expect_run "forged prototype slot" "undefined" "" 0 -e 'var o={}; o["__proto_override__"]={x:1}; console.log(o.x)'
+expect_run "forged wrapper slot" "[object Object]1" "" 0 -e 'var o={}; o.__primitive__=5; console.log(o+1)'
+expect_run "forged read-only mark" "5 __nonwritable_a,a" "" 0 \
+  -e 'var o={}; o["__nonwritable_a"]=1; o.a=5; console.log(o.a, Object.keys(o).join())'
 printf 'function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); }\nconsole.log(fib(15));\n' > "$tmp/fib.js"
 expect_run "script file" "610" "" 0 "$tmp/fib.js"
 expect_out "script on stdin" "610" sh -c "\"$CLI\" js - < \"$tmp/fib.js\""

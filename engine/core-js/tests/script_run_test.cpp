@@ -134,6 +134,40 @@ const Case kCompletions[] = {
     {"Function.prototype.call.bind(Array.prototype.join)([1, 2], '+')", "1+2"},
 };
 
+// Keys that come from script and look like engine slots are script keys:
+// they change nothing in the engine and show as written.
+const Case kScriptKeys[] = {
+    {"var o = {}; o['__proto_override__'] = {x: 1}; o.x", "undefined"},
+    {"var o = {}; o.__primitive__ = 5; o + 1", "[object Object]1"},
+    {"var o = {}; o['__get_x'] = function () { return 7; }; o.x", "undefined"},
+    {"var o = {__nonwritable_a: 1}; o.a = 2; o.a", "2"},
+    {"var k = '__frozen__'; var o = {[k]: true}; o.z = 1; o.z", "1"},
+    {"var o = {}; o.__ctor__ = function () {}; o.__ctor__.prototype.q = 3; o.q", "undefined"},
+    {"var o = {__x__: 1, '@@iterator': 2, b: 3}; Object.keys(o).join()", "__x__,@@iterator,b"},
+    {"var o = {}; o['__x__'] = 4; [o.__x__, o.hasOwnProperty('__x__'), '__x__' in o].join()", "4,true,true"},
+    {"var o = {__x__: 1}; delete o['__x__']; Object.keys(o).length", "0"},
+    {"var s = ''; for (var k in {__promise: 1, a: 2}) s += k + ';'; s", "__promise;a;"},
+    {"var o = {}; Object.defineProperty(o, '__ta', {value: 1, enumerable: true}); Object.getOwnPropertyNames(o).join()",
+     "__ta"},
+    // The prototype alias is a literal name's only.
+    {"var p = {y: 2}; var o = {__proto__: p}; var q = {}; q.__proto__ = p; [o.y, q.y].join()", "2,2"},
+    {"var p = {y: 2}; var r = {['__proto__']: p}; [r.y, Object.keys(r).join()].join()", ",__proto__"},
+    // The front end's own keys keep working.
+    {"var o = {get x() { return 1; }, set x(v) { this.w = v; }}; o.x = 5; [o.x, o.w].join()", "1,5"},
+    {"var k = 'z'; var o = {get [k]() { return 9; }}; o.z", "9"},
+    {"class A { get g() { return 4; } static s() { return 5; } } class B extends A {} [new B().g, B.s()].join()",
+     "4,5"},
+    {"var o = {get __x__() { return 6; }}; [o.__x__, Object.keys(o).join()].join()", "6,__x__"},
+};
+
+TEST(ScriptRun, ScriptKeysCannotForgeEngineSlots) {
+  for (const Case& c : kScriptKeys) {
+    Outcome out = run_script(c.source);
+    EXPECT_TRUE(out.ok) << c.source << " -> " << out.completion;
+    EXPECT_EQ(out.completion, c.completion) << c.source;
+  }
+}
+
 TEST(ScriptRun, CompletionValues) {
   for (const Case& c : kCompletions) {
     Outcome out = run_script(c.source);
@@ -145,6 +179,7 @@ TEST(ScriptRun, CompletionValues) {
 // Uncaught errors: the text form of the thrown value after "Uncaught ".
 const Case kErrors[] = {
     {"undefined.x", "Uncaught TypeError: Cannot read properties of undefined (reading 'x')"},
+    {"undefined.__x__", "Uncaught TypeError: Cannot read properties of undefined (reading '__x__')"},
     {"null.x = 1", "Uncaught TypeError: Cannot set properties of null (setting 'x')"},
     {"q", "Uncaught ReferenceError: q is not defined"},
     {"var o = {}; o.f()", "Uncaught TypeError: o.f is not a function (undefined)"},
@@ -242,10 +277,11 @@ TEST(Values, NumberTextIsPlainAndShortest) {
 
 TEST(Values, StringToNumber) {
   const std::pair<const char*, double> cases[] = {
-      {"0b101", 5}, {"0o17", 15}, {"0x-10", -16}, {"   ", 0}, {" 12.5\n", 12.5}, {"1e3", 1000}, {".5", 0.5},
-      {"5.", 5},    {"INF", INFINITY}};
+      {"0b101", 5}, {"0o17", 15}, {"0x1F", 31}, {"   ", 0},          {" 12.5\n", 12.5}, {"1e3", 1000},
+      {".5", 0.5},  {"5.", 5},    {"Infinity", INFINITY}, {"-Infinity", -INFINITY}, {"+Infinity", INFINITY}};
   for (const auto& [text, want] : cases) EXPECT_EQ(js::Value::from_str(text).to_number(), want) << text;
-  for (const char* text : {"0x", "-0x10", "12px", "1,000", "0x8000000000000000"})
+  for (const char* text : {"0x", "-0x10", "0x-1F", "0x+1", "12px", "1,000", "0x8000000000000000", "inf", "infinity",
+                           "INF", "-inf", "nan", "NaN", "INFINITY"})
     EXPECT_TRUE(std::isnan(js::Value::from_str(text).to_number())) << text;
 }
 
@@ -267,39 +303,6 @@ TEST(Errors, MessagesAreClassified) {
   ASSERT_TRUE(e.is_object());
   ASSERT_EQ(e.props()->entries.size(), 3u);
   EXPECT_EQ(e.props()->entries[2].first, "__errname__");
-}
-
-TEST(ScriptRun, RealmEndFreesCycles) {
-  const char* scripts[] = {
-      "var o = {}; o.self = o; 0",
-      "function outer() { function inner() { return 1; } return inner(); } for (var i = 0; i < 1000; i++) outer();",
-      "var a = [1]; a.push(a); var f = function () { return a; }; a.push(f); 0",
-      "function* g() { yield 1; } var it = g(); it.next();",
-  };
-  base::run_with_stack(base::kEngineThreadStack, [&] {
-    // One warm-up pass: per-thread tables made on first use live on.
-    for (const char* s : scripts) (void)js::eval_in_fresh_realm(s);
-    size_t before = js::live_heap_cells();
-    for (const char* s : scripts) {
-      js::EvalResult r = js::eval_in_fresh_realm(s);
-      EXPECT_TRUE(r.ok) << s << " " << r.error;
-      r = {};
-      EXPECT_EQ(js::live_heap_cells(), before) << s;
-    }
-    // The evaluation's own value survives the realm while the cycles around it go.
-    js::EvalResult kept = js::eval_in_fresh_realm("var o = {a: [1, 2]}; var c = {o: o}; c.c = c; o");
-    ASSERT_TRUE(kept.ok);
-    EXPECT_EQ(js::get_member(js::get_member(kept.value, "a"), "length").to_number(), 2);
-  });
-}
-
-TEST(Values, LongChainsReleaseWithoutRecursion) {
-  // A linked list of a million objects: releasing the head must not recurse
-  // once per link.
-  js::Value head = js::Value::new_object();
-  for (int i = 0; i < 1'000'000; ++i) head = js::Value::object_from_pairs({{"next", head}});
-  head = js::Value();
-  SUCCEED();
 }
 
 }  // namespace

@@ -78,13 +78,15 @@ struct Assign { std::string name; Box<Expr> value; bool operator==(const Assign&
 struct Conditional { Box<Expr> test, cons, alt; bool operator==(const Conditional&) const; };
 struct Call { Box<Expr> callee; std::vector<Expr> args; bool operator==(const Call&) const; };
 struct IterArr { Box<Expr> value; bool operator==(const IterArr&) const; };
-struct Member { Box<Expr> object; std::string property; bool operator==(const Member&) const; };
+// `engine_key`: a key the front end's lowerings made (accessor keys, the
+// constructor chain), stored as an engine key rather than as a script key.
+struct Member { Box<Expr> object; std::string property; bool engine_key = false; bool operator==(const Member&) const; };
 struct Index { Box<Expr> object, index; bool operator==(const Index&) const; };
 struct AssignMember {
-  Box<Expr> object; std::string property; Box<Expr> value;
+  Box<Expr> object; std::string property; Box<Expr> value; bool engine_key = false;
   bool operator==(const AssignMember&) const;
 };
-struct AssignIndex { Box<Expr> object, index, value; bool operator==(const AssignIndex&) const; };
+struct AssignIndex { Box<Expr> object, index, value; bool engine_key = false; bool operator==(const AssignIndex&) const; };
 struct Array { std::vector<Expr> items; bool operator==(const Array&) const; };
 }  // namespace expr
 
@@ -94,6 +96,7 @@ struct PropKey {
   struct Computed { Box<Expr> key; bool operator==(const Computed&) const; };
   struct Spread { bool operator==(const Spread&) const = default; };
   std::variant<Static, Computed, Spread> key;
+  bool engine_key = false;  // an accessor key made by the front end
   bool operator==(const PropKey&) const;
 };
 

@@ -46,6 +46,7 @@ struct CodeVec;
 // A compiled function. The compiler makes one template per literal; every
 // MakeFunction makes a new record from it.
 struct FnDef final : Record {
+  FnDef() : Record(TraceKind::FunctionDef) {}
   std::shared_ptr<const std::vector<std::string>> params;
   uint64_t entry = 0;
   Rc<CodeVec> code;  // none: the realm's main code vector

@@ -17,7 +17,8 @@ struct NameHash {
 };
 using BindingMap = std::unordered_map<std::string, Value, NameHash, std::equal_to<>>;
 
-struct Env final : RealmRecord {
+struct Env final : Record {
+  Env() : Record(TraceKind::Scope) {}
   BindingMap map;
   Rc<Env> parent;
   uint8_t flag = 0;

@@ -19,12 +19,47 @@ void set_property(const Value& object, std::string_view key, Value v);
 bool delete_property(const Value& object, std::string_view key);
 // Keys that enumeration, JSON and reflection show.
 bool is_public_key(std::string_view key);
+
+// Script cannot forge engine slots: a key that comes from script (a name or
+// string key in source, a computed key, a JSON key) and lies in the engine's
+// namespace (not public, or a public-looking name the engine reads such as
+// "__promise") is stored behind a leading 0xFF byte, which no UTF-8 text and
+// so no engine key begins with. Listings show it as written.
+inline constexpr char kScriptKeyMark = '\xFF';
+bool is_reserved_key(std::string_view key);
+std::string script_key(std::string_view key);
+// An accessor key built by the front end ("__get_" or "__set_" + name): the
+// prefix stays, the name is a script key.
+std::string script_accessor_key(std::string_view key);
+// The property key of a script value: symbols as they are, texts as script keys.
+std::string script_property_key(const Value& key);
+// A stored key as script wrote it.
+std::string_view shown_key(std::string_view stored);
 // The prototype of a value: its own "__proto_override__" Object, else the
 // "prototype" of its "__ctor__" function; none for every other value.
 std::optional<Value> get_prototype(const Value& v);
-// Own entry of the object or of an object along its prototype chain (at most
-// 64 links); none when absent.
+// The value along the prototype chain of `object` (the object itself is not
+// searched): the first of at most 64 prototypes whose own entry for the key
+// is not undefined; a longer or cyclic chain reads as absent.
 std::optional<Value> proto_chain_lookup(const Value& object, std::string_view key);
+// An Object's own entry (also when it holds undefined), else the chain's value.
+std::optional<Value> get_own_slot(const Value& object, std::string_view key);
+// When `object` finds the key own or inherited, stores `v` as an own property.
+bool assign_existing_property(const Value& object, std::string_view key, Value v);
+// Whether the first "__class__" (or "__ta") entry holds a text equal to `tag`.
+bool class_tag_is(const PropList* props, std::string_view tag);
+bool typed_array_tag_is(const PropList* props, std::string_view kind);
+
+// Per-thread accessor bookkeeping read by the member inline caches: the epoch
+// (starts at 1, skips 0 when it wraps), the flag and the set of property
+// lists that ever received an accessor or proxy key (never emptied).
+bool is_accessor_or_proxy_key(std::string_view key);
+uint32_t ic_epoch();
+void bump_ic_epoch();
+uint8_t accessor_flag();
+bool in_accessor_set(const PropList* props);
+// The bookkeeping of an object constructor given such a key: no epoch change.
+void register_accessor_list(const PropList* props);
 // The "prototype" property of a function (made on first read).
 Value function_prototype(const Value& fn);
 

@@ -2,7 +2,8 @@
 // The script value: one 64-bit word. Numbers, undefined, null and the two
 // booleans live in the word; everything else is a reference-counted heap cell
 // whose 16-byte aligned address the word carries (low 48 bits, top tag 0xfffc).
-// There is no tracing collector: a cell lives while words refer to it.
+// A cell lives while words refer to it; reference cycles among containers are
+// found by the trial-deletion collector (js/cycles.h).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,9 +17,16 @@ namespace js {
 
 // ---- shared, intrusively counted records ----
 
+// Which records hold references the cycle collector follows.
+enum class TraceKind : uint8_t { Leaf, Props, Elements, Scope, FunctionDef };
+
 struct Record {
   uint64_t refs = 1;
+  TraceKind trace = TraceKind::Leaf;
+  uint8_t gc_color = 0;
+  uint32_t root_slot = 0;  // 1 + position in the possible-root buffer; 0: not buffered
   Record() = default;
+  explicit Record(TraceKind t) : trace(t) {}
   Record(const Record&) = delete;
   Record& operator=(const Record&) = delete;
   virtual ~Record() = default;
@@ -97,6 +105,8 @@ using NativeFn = Completion (*)(const Value& self, const Value* args, size_t arg
 struct alignas(16) HeapCell {
   HeapKind kind;
   uint8_t intrinsic = 0;
+  uint8_t gc_color = 0;
+  uint32_t root_slot = 0;  // as Record::root_slot
   uint64_t strong = 1;
   uint64_t weak = 1;
   void* a = nullptr;
@@ -203,32 +213,47 @@ struct Completion {
   static Completion thrown_value(Value v) { return {true, std::move(v)}; }
 };
 
-// Element and property records are listed per thread with the realm that
-// made them, so a realm's end can free the cycles among them (see
-// sweep_realm).
-struct RealmRecord : Record {
-  RealmRecord();
-  ~RealmRecord() override;
-  uint64_t realm = 0;
-  RealmRecord* prev_record = nullptr;
-  RealmRecord* next_record = nullptr;
+// The borrow state of a shared list: readers count up, a writer holds -1.
+// A conflicting borrow is a defect and stops the program with a message, so
+// a list changed under code that walks it is a clean stop, never a read of
+// freed entries.
+struct BorrowState {
+  int32_t n = 0;
+};
+class ReadBorrow {
+ public:
+  explicit ReadBorrow(BorrowState& s);
+  ReadBorrow(const ReadBorrow&) = delete;
+  ReadBorrow& operator=(const ReadBorrow&) = delete;
+  ~ReadBorrow() { --s_.n; }
+
+ private:
+  BorrowState& s_;
+};
+class WriteBorrow {
+ public:
+  explicit WriteBorrow(BorrowState& s);
+  WriteBorrow(const WriteBorrow&) = delete;
+  WriteBorrow& operator=(const WriteBorrow&) = delete;
+  ~WriteBorrow() { s_.n = 0; }
+
+ private:
+  BorrowState& s_;
 };
 
-struct ArrayData final : RealmRecord {
+struct ArrayData final : Record {
+  ArrayData() : Record(TraceKind::Elements) {}
   std::vector<Value> items;
+  mutable BorrowState borrow;
 };
 
 // An object's own properties in insertion order; engine-internal state lives
 // in hidden keys ("__...__", "__get_x", "@@...").
-struct PropList final : RealmRecord {
+struct PropList final : Record {
+  PropList() : Record(TraceKind::Props) {}
   std::vector<std::pair<std::string, Value>> entries;
+  mutable BorrowState borrow;
 };
-
-// The realm tag new records get (0: none), and the end of a realm: every
-// element list, property list and scope it made that is not reachable from
-// `keep` is emptied, which frees the reference cycles among them.
-void set_record_realm(uint64_t realm);
-void sweep_realm(uint64_t realm, const Value& keep);
 
 bool strict_equals(const Value& a, const Value& b);
 std::string to_property_key(const Value& v);

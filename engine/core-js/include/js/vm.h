@@ -81,8 +81,6 @@ struct Vm {
   Vm(const Vm&) = delete;
   Vm& operator=(const Vm&) = delete;
 
-  uint64_t realm_id;  // tags the records this realm makes
-  Value result_keep;  // survives the realm's end (the evaluation's value)
   Compiler compiler;  // the realm's; its code vector only grows
   bool running = false;
   Rc<CodeVec> main_code;

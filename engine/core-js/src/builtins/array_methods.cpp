@@ -153,13 +153,13 @@ bool array_like_to_vec(const Value& v, std::vector<Value>& out) {
     return true;
   }
   if (!v.is_object()) return false;
-  auto len = proto_chain_lookup(v, "length");
+  auto len = get_own_slot(v, "length");
   if (!len) return false;
   double n = len->to_number();
   if (n != n || n <= 0) return true;
   n = std::min(std::trunc(n), double{1 << 24});
   for (size_t i = 0; i < static_cast<size_t>(n); ++i)
-    out.push_back(proto_chain_lookup(v, std::to_string(i)).value_or(Value()));
+    out.push_back(get_own_slot(v, std::to_string(i)).value_or(Value()));
   return true;
 }
 
@@ -368,12 +368,12 @@ Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value
       if (o.is_nullish()) return throw_error("TypeError: Cannot convert undefined or null to object");
       std::vector<Value> out;
       for (const std::string& k : public_keys(o)) {
-        Value key = Value::from_str(k);
+        Value key = Value::from_str(shown_key(k));
         if (id == IntrinsicId::ObjectKeys) {
           out.push_back(std::move(key));
           continue;
         }
-        Value value = get_index(o, key);
+        Value value = get_index(o, Value::from_str(k));
         if (id == IntrinsicId::ObjectValues) out.push_back(std::move(value));
         else out.push_back(Value::new_array({std::move(key), std::move(value)}));
       }

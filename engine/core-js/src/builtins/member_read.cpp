@@ -16,7 +16,7 @@ Value promise_method(std::string_view name);
 namespace {
 
 Completion native_has_own_property(const Value& self, const Value* args, size_t argc) {
-  std::string key = argc ? to_property_key(args[0]) : "undefined";
+  std::string key = argc ? script_property_key(args[0]) : "undefined";
   if (self.is_array()) {
     if (key == "length") return Completion::normal(Value::boolean(true));
     const auto& items = self.array_data()->items;
@@ -31,7 +31,7 @@ Completion native_has_own_property(const Value& self, const Value* args, size_t 
 }
 
 Completion native_property_is_enumerable(const Value& self, const Value* args, size_t argc) {
-  std::string key = argc ? to_property_key(args[0]) : "undefined";
+  std::string key = argc ? script_property_key(args[0]) : "undefined";
   if (self.is_array()) return native_has_own_property(self, args, argc);
   return Completion::normal(
       Value::boolean(is_public_key(key) && has_own(self, key) && !has_own(self, "__nonenum_" + key)));
@@ -214,7 +214,7 @@ Value get_index(const Value& v, const Value& key) {
   }
   if (v.is_object()) {
     std::string k = to_property_key(key);
-    if (auto p = proto_chain_lookup(v, k)) return *p;
+    if (auto p = get_own_slot(v, k)) return *p;
   }
   return get_member(v, to_property_key(key));
 }

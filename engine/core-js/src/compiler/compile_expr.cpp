@@ -3,12 +3,23 @@
 
 #include "base/debug_quote.h"
 #include "js/bytecode.h"
+#include "js/object.h"
 #include "op_build.h"
 #include "js/regex.h"
 
 namespace js {
 
 namespace {
+
+// The stored form of a member name from source: script names are script keys
+// (a literal `__proto__` keeps the prototype alias); the lowerings' accessor
+// keys keep their prefix over a script name; their other slots stay as made.
+std::string stored_member_key(const std::string& name, bool engine_key) {
+  if (!engine_key) return name == "__proto__" ? name : script_key(name);
+  if (name.starts_with("__get_") || name.starts_with("__set_")) return script_accessor_key(name);
+  return name;
+}
+
 
 
 bool has_spread(const std::vector<Expr>& items) {
@@ -109,8 +120,9 @@ struct Compiler::Impl {
       if (callee.is<expr::OptionalMember>() || callee.is<expr::OptionalIndex>()) nullish_exit(c, exits);
       c.emit(op_of(OpCode::Dup));
       if (member) {
-        const std::string& p = callee.is<expr::Member>() ? callee.as<expr::Member>().property
-                                                         : callee.as<expr::OptionalMember>().property;
+        std::string p = callee.is<expr::Member>()
+                            ? stored_member_key(callee.as<expr::Member>().property, callee.as<expr::Member>().engine_key)
+                            : stored_member_key(callee.as<expr::OptionalMember>().property, false);
         c.emit(op_text(OpCode::GetMember, p));
       } else {
         c.compile_expr(callee.is<expr::Index>() ? *callee.as<expr::Index>().index
@@ -139,7 +151,7 @@ struct Compiler::Impl {
     if (e.is<expr::OptionalMember>()) {
       link(c, *e.as<expr::OptionalMember>().object, exits);
       nullish_exit(c, exits);
-      c.emit(op_text(OpCode::GetMember, e.as<expr::OptionalMember>().property));
+      c.emit(op_text(OpCode::GetMember, stored_member_key(e.as<expr::OptionalMember>().property, false)));
     } else if (e.is<expr::OptionalIndex>()) {
       link(c, *e.as<expr::OptionalIndex>().object, exits);
       nullish_exit(c, exits);
@@ -147,7 +159,8 @@ struct Compiler::Impl {
       c.emit(op_of(OpCode::GetIndex));
     } else if (e.is<expr::Member>() && chain_has_optional(&e)) {
       link(c, *e.as<expr::Member>().object, exits);
-      c.emit(op_text(OpCode::GetMember, e.as<expr::Member>().property));
+      const auto& m = e.as<expr::Member>();
+      c.emit(op_text(OpCode::GetMember, stored_member_key(m.property, m.engine_key)));
     } else if (e.is<expr::Index>() && chain_has_optional(&e)) {
       link(c, *e.as<expr::Index>().object, exits);
       c.compile_expr(*e.as<expr::Index>().index);
@@ -182,7 +195,8 @@ struct Compiler::Impl {
     if (u.op == "delete") {
       if (x.is<expr::Member>()) {
         c.compile_expr(*x.as<expr::Member>().object);
-        c.emit(op_text(OpCode::DeleteMember, x.as<expr::Member>().property));
+        c.emit(op_text(OpCode::DeleteMember,
+                       stored_member_key(x.as<expr::Member>().property, x.as<expr::Member>().engine_key)));
       } else if (x.is<expr::Index>()) {
         c.compile_expr(*x.as<expr::Index>().object);
         c.compile_expr(*x.as<expr::Index>().index);
@@ -216,7 +230,8 @@ struct Compiler::Impl {
     std::optional<Expr> assign;
     if (t.is<expr::Ident>()) assign = Expr(expr::Assign{t.as<expr::Ident>().name, Box<Expr>(sum())});
     else if (t.is<expr::Member>())
-      assign = Expr(expr::AssignMember{t.as<expr::Member>().object, t.as<expr::Member>().property, Box<Expr>(sum())});
+      assign = Expr(expr::AssignMember{t.as<expr::Member>().object, t.as<expr::Member>().property, Box<Expr>(sum()),
+                                       t.as<expr::Member>().engine_key});
     else if (t.is<expr::Index>())
       assign = Expr(expr::AssignIndex{t.as<expr::Index>().object, t.as<expr::Index>().index, Box<Expr>(sum())});
     if (!assign) {
@@ -239,7 +254,7 @@ struct Compiler::Impl {
     auto list = std::make_shared<OpList>();
     for (const auto& [key, value] : o.entries) {
       if (const auto* st = std::get_if<PropKey::Static>(&key.key)) {
-        list->keys.push_back(make_str(st->text));
+        list->keys.push_back(make_str(stored_member_key(st->text, key.engine_key)));
         list->kinds.push_back(PropKind::Named);
       } else if (const auto* comp = std::get_if<PropKey::Computed>(&key.key)) {
         c.compile_expr(*comp->key);
@@ -249,6 +264,7 @@ struct Compiler::Impl {
         list->keys.push_back({});
         list->kinds.push_back(PropKind::Spread);
       }
+      list->flags.push_back(key.engine_key ? 1 : 0);  // 1: an accessor key made by the front end
       c.compile_expr(value);
     }
     c.emit(op_list(spread ? OpCode::MakeObjectSpread : OpCode::MakeObject, std::move(list)));
@@ -408,7 +424,8 @@ void Compiler::compile_expr(const Expr& e) {
       if (callee.is<expr::Member>()) {
         compile_expr(*callee.as<expr::Member>().object);
         emit(op_of(OpCode::Dup));
-        emit(op_text(OpCode::GetMember, callee.as<expr::Member>().property));
+        emit(op_text(OpCode::GetMember,
+                     stored_member_key(callee.as<expr::Member>().property, callee.as<expr::Member>().engine_key)));
         Impl::args_and_call(*this, call.args, true, expr_to_text(callee));
       } else if (callee.is<expr::Index>()) {
         compile_expr(*callee.as<expr::Index>().object);
@@ -435,7 +452,8 @@ void Compiler::compile_expr(const Expr& e) {
         return;
       }
       compile_expr(*e.as<expr::Member>().object);
-      emit(op_text(OpCode::GetMember, e.as<expr::Member>().property));
+      emit(op_text(OpCode::GetMember,
+                   stored_member_key(e.as<expr::Member>().property, e.as<expr::Member>().engine_key)));
       return;
     case ExprKind::Index:
       if (chain_has_optional(&e)) {
@@ -450,7 +468,7 @@ void Compiler::compile_expr(const Expr& e) {
       const auto& a = e.as<expr::AssignMember>();
       compile_expr(*a.object);
       compile_expr(*a.value);
-      emit(op_text(OpCode::SetMember, a.property));
+      emit(op_text(OpCode::SetMember, stored_member_key(a.property, a.engine_key)));
       return;
     }
     case ExprKind::AssignIndex: {
@@ -458,7 +476,9 @@ void Compiler::compile_expr(const Expr& e) {
       compile_expr(*a.object);
       compile_expr(*a.index);
       compile_expr(*a.value);
-      emit(op_of(OpCode::SetIndex));
+      Op set = op_of(OpCode::SetIndex);
+      set.small = a.engine_key ? 1 : 0;  // 1: an accessor key made by the front end
+      emit(std::move(set));
       return;
     }
     case ExprKind::Array: {

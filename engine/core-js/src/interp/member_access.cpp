@@ -21,7 +21,7 @@ Completion nullish_property_error(const Value& object, std::string_view verb, st
   m += " (";
   m += verb == "read" ? "reading" : "setting";
   m += " '";
-  m += name;
+  m += shown_key(name);
   m += "')";
   return Completion::thrown_value(error_from_string(std::move(m)));
 }
@@ -134,9 +134,9 @@ Completion read_member(Vm& vm, const Value& object, std::string_view name) {
     if (r.is_undefined()) r = constructor_fallback(vm, object);
     return Completion::normal(std::move(r));
   }
-  if (r.is_undefined()) r = proto_chain_lookup(object, name).value_or(Value());
+  if (r.is_undefined()) r = get_own_slot(object, name).value_or(Value());
   if (!(object.is_object() && has_own(object, name))) {
-    if (auto p = proto_chain_lookup(object, name); p && is_callable(*p)) return Completion::normal(std::move(*p));
+    if (auto p = get_own_slot(object, name); p && is_callable(*p)) return Completion::normal(std::move(*p));
   }
   if (r.is_undefined() && object.is_object()) {
     if (auto chain = get_own(object, "__ctorchain__"); chain && chain->is_array()) {
@@ -218,7 +218,7 @@ Completion read_index(Vm& vm, const Value& object, const Value& key) {
     int64_t i = array_index_of(key);
     if (i >= 0) return Completion::normal(get_index(object, key));
   }
-  return read_member(vm, object, to_property_key(key));
+  return read_member(vm, object, script_property_key(key));
 }
 
 Completion write_index(Vm& vm, const Value& object, const Value& key, const Value& v) {
@@ -226,20 +226,21 @@ Completion write_index(Vm& vm, const Value& object, const Value& key, const Valu
   if (object.is_array()) {
     int64_t i = array_index_of(key);
     if (i >= 0) {
-      auto& items = object.array_data()->items;
+      ArrayData& list = *object.array_data();
+      auto& items = list.items;
       auto at = static_cast<size_t>(i);
+      if (at > items.size() + (size_t{1} << 24)) return throw_error("Invalid array length");
+      Value old;  // released once the borrow has ended
+      WriteBorrow writing(list.borrow);
       // Arrays are dense: a write past the end fills the gap with undefined,
       // bounded so a single write cannot allocate without limit.
-      if (at >= items.size()) {
-        if (at > items.size() + (size_t{1} << 24)) return throw_error("Invalid array length");
-        items.resize(at + 1);
-      }
-      Value old = std::move(items[at]);
+      if (at >= items.size()) items.resize(at + 1);
+      old = std::move(items[at]);
       items[at] = v;
       return Completion::normal(v);
     }
   }
-  return write_member(vm, object, to_property_key(key), v);
+  return write_member(vm, object, script_property_key(key), v);
 }
 
 Completion delete_member(const Value& object, std::string_view name) {
@@ -254,12 +255,12 @@ Completion has_property(const Value& key, const Value& object) {
   if (object.is_array()) {
     int64_t i = array_index_of(key);
     if (i >= 0) return Completion::normal(Value::boolean(static_cast<size_t>(i) < object.array_data()->items.size()));
-    std::string k = to_property_key(key);
+    std::string k = script_property_key(key);
     return Completion::normal(Value::boolean(k == "length" || !get_member(object, k).is_undefined()));
   }
   if (object.is_object() || object.is_function()) {
-    std::string k = to_property_key(key);
-    bool found = proto_chain_lookup(object, k).has_value() || proto_chain_lookup(object, "__get_" + k).has_value();
+    std::string k = script_property_key(key);
+    bool found = get_own_slot(object, k).has_value() || get_own_slot(object, "__get_" + k).has_value();
     if (!found && object.is_function()) found = !get_member(object, k).is_undefined();
     return Completion::normal(Value::boolean(found));
   }

@@ -5,6 +5,7 @@
 #include "base/numeric.h"
 #include "base/utf8.h"
 #include "js/builtins.h"
+#include "js/cycles.h"
 #include "js/interp_ops.h"
 #include "js/object.h"
 #include "js/vm.h"
@@ -296,7 +297,13 @@ Value make_object_literal(Run& r, const OpList& list, bool with_spread) {
   for (size_t i = 0; i < n; ++i) {
     switch (list.kinds[i]) {
       case PropKind::Named: set_property(obj, list.keys[i]->text, std::move(values[i])); break;
-      case PropKind::Computed: set_property(obj, to_property_key(keys[i]), std::move(values[i])); break;
+      case PropKind::Computed: {
+        // A computed key is a script key, unless the front end built it as an accessor key.
+        bool accessor = i < list.flags.size() && list.flags[i];
+        set_property(obj, accessor ? script_accessor_key(to_property_key(keys[i])) : script_property_key(keys[i]),
+                     std::move(values[i]));
+        break;
+      }
       case PropKind::Spread: {
         const Value& src = values[i];
         if (src.is_object()) {
@@ -347,6 +354,7 @@ Completion Vm::run(const Rc<CodeVec>& code_vec, uint64_t start, std::vector<Call
       continue;
     }
     ++steps;
+    if ((steps & 1023) == 0) collect_cycles_if_due();
     if (step_limit && steps > step_limit)
       return Completion::thrown_value(error_from_message("execution step limit exceeded"));
     const Op& op = ops[r.pc];
@@ -577,7 +585,7 @@ Completion Vm::run(const Rc<CodeVec>& code_vec, uint64_t start, std::vector<Call
       case OpCode::DeleteMember:
       case OpCode::DeleteIndex: {
         std::string key;
-        if (op.op == OpCode::DeleteIndex) key = to_property_key(r.pop());
+        if (op.op == OpCode::DeleteIndex) key = script_property_key(r.pop());
         else key = op.text->text;
         Value o = r.pop();
         Completion c;
@@ -611,7 +619,8 @@ Completion Vm::run(const Rc<CodeVec>& code_vec, uint64_t start, std::vector<Call
         Value v = r.pop();
         Value k = r.pop();
         Value o = r.pop();
-        Completion c = write_index(*this, o, k, v);
+        Completion c = op.small ? write_member(*this, o, script_accessor_key(to_property_key(k)), v)
+                                : write_index(*this, o, k, v);
         if (c.thrown) {
           JS_EXIT(throw_value(r, std::move(c.value)));
           continue;

@@ -17,6 +17,7 @@ bool next_is_one_of(const Parser& p, std::initializer_list<std::string_view> pun
 struct MemberKey {
   std::string text;               // plain key
   std::optional<Expr> computed;   // computed key expression
+  bool accessor = false;          // an accessor key made here
 };
 
 std::optional<std::string> plain_key_text(const Token& t) {
@@ -46,17 +47,23 @@ struct ClassBuilder {
     if (is_static) {
       if (key.computed) {
         Stmts body;
-        body.push_back(expr_stmt(expr::AssignIndex{ident("this"), std::move(*key.computed), std::move(value)}));
+        expr::AssignIndex a{ident("this"), std::move(*key.computed), std::move(value)};
+        a.engine_key = key.accessor;
+        body.push_back(expr_stmt(std::move(a)));
         statics.push_back({std::string(kStaticBlock), expr::Function{{}, std::move(body), false, false}});
       } else {
-        statics.push_back({std::move(key.text), std::move(value)});
+        statics.push_back({std::move(key.text), std::move(value), key.accessor});
       }
       return;
     }
     if (key.computed) {
-      instance_inits.push_back(expr_stmt(expr::AssignIndex{ident("this"), std::move(*key.computed), std::move(value)}));
+      expr::AssignIndex a{ident("this"), std::move(*key.computed), std::move(value)};
+      a.engine_key = key.accessor;
+      instance_inits.push_back(expr_stmt(std::move(a)));
     } else {
-      instance_inits.push_back(expr_stmt(expr::AssignMember{ident("this"), std::move(key.text), std::move(value)}));
+      expr::AssignMember a{ident("this"), std::move(key.text), std::move(value)};
+      a.engine_key = key.accessor;
+      instance_inits.push_back(expr_stmt(std::move(a)));
     }
   }
 };
@@ -85,6 +92,7 @@ Res<void> parse_member(Parser& p, ClassBuilder& b, bool is_static) {
     const Token& t = p.current();
     if (!(t.is_punct("(") || t.is_punct(";") || t.is_punct("=") || t.is_punct("}"))) {
       accessor = true;
+      key.accessor = true;
       std::string prefix = key.text == "get" ? "__get_" : "__set_";
       if (eat_punct(p, "[")) {
         auto k = computed_key(p);
@@ -149,8 +157,8 @@ Stmts assemble_derived(Parser& p, ClassBuilder& b, const Expr& heritage) {
   for (auto& st : b.instance_inits) rewrite_super_stmt(st, base);
   for (auto& st : b.ctor_stmts) rewrite_super_stmt(st, base);
   auto chain = [&](Stmts& out) {
-    out.push_back(expr_stmt(expr::AssignMember{
-        ident("this"), "__ctorchain__", expr::Logical{"||", ctor_chain_expr(), expr::Array{}}}));
+    out.push_back(expr_stmt(assign_engine_member(
+        ident("this"), "__ctorchain__", expr::Logical{"||", ctor_chain_expr(), expr::Array{}})));
     out.push_back(ctor_chain_push(heritage));
     out.push_back(var_decl("var", s, call(member(ident("Object"), "assign"), exprs_of(expr::Object{}, ident("this")))));
     for (const auto& init : b.instance_inits) out.push_back(init);
@@ -249,12 +257,14 @@ Expr lower_class_expression(Parser& p, ClassParts parts) {
   std::string n = parts.name ? *parts.name : "__clsx" + pos_text(p);
   Stmts body;
   body.push_back(var_decl("var", n, std::move(ctor)));
-  if (parts.heritage) body.push_back(expr_stmt(expr::AssignMember{ident(n), "__staticbase__", std::move(*parts.heritage)}));
+  if (parts.heritage) body.push_back(expr_stmt(assign_engine_member(ident(n), "__staticbase__", std::move(*parts.heritage))));
   for (auto& entry : parts.statics) {
     if (entry.key == kStaticBlock) {
       body.push_back(expr_stmt(call(member(std::move(entry.value), "call"), exprs_of(ident(n)))));
     } else {
-      body.push_back(expr_stmt(expr::AssignMember{ident(n), std::move(entry.key), std::move(entry.value)}));
+      expr::AssignMember a{ident(n), std::move(entry.key), std::move(entry.value)};
+      a.engine_key = entry.engine_key;
+      body.push_back(expr_stmt(std::move(a)));
     }
   }
   body.push_back(stmt::Return{ident(n)});

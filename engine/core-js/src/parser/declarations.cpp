@@ -147,14 +147,16 @@ Res<Stmt> parse_class_declaration(Parser& p) {
   Stmts out;
   out.push_back(std::move(f));
   if (parts->heritage)
-    out.push_back(expr_stmt(expr::AssignMember{ident(name), "__staticbase__", std::move(*parts->heritage)}));
+    out.push_back(expr_stmt(assign_engine_member(ident(name), "__staticbase__", std::move(*parts->heritage))));
   for (auto& entry : parts->statics) {
     // `super` in static members reads from the heritage kept on the class.
     if (parts->heritage) rewrite_super_in(entry.value, name + ".__staticbase__");
     if (entry.key == kStaticBlock) {
       out.push_back(expr_stmt(call(member(std::move(entry.value), "call"), exprs_of(ident(name)))));
     } else {
-      out.push_back(expr_stmt(expr::AssignMember{ident(name), entry.key, std::move(entry.value)}));
+      expr::AssignMember a{ident(name), entry.key, std::move(entry.value)};
+      a.engine_key = entry.engine_key;
+      out.push_back(expr_stmt(std::move(a)));
     }
   }
   return Stmt(stmt::VarSeq{std::move(out)});

@@ -60,6 +60,7 @@ Res<void> parse_accessor(Parser& p, const std::string& kind, std::vector<Entry>&
     auto fn = parse_method(p, false, false);
     if (!fn) return base::fail(fn.error());
     entries.emplace_back(computed_key(binary("+", str(prefix), std::move(*key))), std::move(*fn));
+    entries.back().first.engine_key = true;
     return {};
   }
   Token name = next_token(p);
@@ -68,6 +69,7 @@ Res<void> parse_accessor(Parser& p, const std::string& kind, std::vector<Entry>&
   auto fn = parse_method(p, false, false);
   if (!fn) return base::fail(fn.error());
   entries.emplace_back(static_key(prefix + *text), std::move(*fn));
+  entries.back().first.engine_key = true;
   return {};
 }
 

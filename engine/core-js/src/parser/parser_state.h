@@ -102,6 +102,7 @@ std::string number_key_text(double v);
 struct StaticEntry {
   std::string key;
   Expr value;
+  bool engine_key = false;  // an accessor key
 };
 struct ClassParts {
   std::vector<std::string> ctor_params;
@@ -155,6 +156,15 @@ inline Expr ident(std::string name) { return expr::Ident{std::move(name)}; }
 inline Expr str(std::string s) { return expr::Str{std::move(s)}; }
 inline Expr num(double v) { return expr::Number{v}; }
 inline Expr member(Expr object, std::string property) { return expr::Member{std::move(object), std::move(property)}; }
+// A member under an engine key the lowerings use (the constructor chain).
+inline Expr engine_member(Expr object, std::string property) {
+  return expr::Member{std::move(object), std::move(property), true};
+}
+inline Expr assign_engine_member(Expr object, std::string property, Expr value) {
+  expr::AssignMember a{std::move(object), std::move(property), std::move(value)};
+  a.engine_key = true;
+  return a;
+}
 inline Expr call(Expr callee, Exprs args) { return expr::Call{std::move(callee), std::move(args)}; }
 inline Expr binary(std::string op, Expr l, Expr r) { return expr::Binary{std::move(op), std::move(l), std::move(r)}; }
 inline Stmt expr_stmt(Expr e) { return stmt::ExprStmt{std::move(e)}; }

@@ -50,7 +50,9 @@ Expr path_expr(std::string_view path) {
   Expr e = ident(std::string(path.substr(0, dot)));
   while (dot != std::string_view::npos) {
     size_t next = path.find('.', dot + 1);
-    e = member(std::move(e), std::string(path.substr(dot + 1, next == std::string_view::npos ? next : next - dot - 1)));
+    std::string name(path.substr(dot + 1, next == std::string_view::npos ? next : next - dot - 1));
+    // A "__" segment is one of the lowerings' own slots ("C.__staticbase__").
+    e = name.starts_with("__") ? engine_member(std::move(e), std::move(name)) : member(std::move(e), std::move(name));
     dot = next;
   }
   return e;
@@ -102,7 +104,7 @@ bool object_has_super_method(const std::vector<std::pair<PropKey, Expr>>& entrie
   return false;
 }
 
-Expr ctor_chain_expr() { return member(ident("this"), "__ctorchain__"); }
+Expr ctor_chain_expr() { return engine_member(ident("this"), "__ctorchain__"); }
 
 Stmt ctor_chain_push(Expr e) { return expr_stmt(call(member(ctor_chain_expr(), "push"), exprs_of(std::move(e)))); }
 

@@ -1,5 +1,6 @@
 // Entries into the interpreter from native code: calls, construction, eval.
 #include "js/builtins.h"
+#include "js/cycles.h"
 #include "js/object.h"
 #include "js/parser.h"
 #include "js/vm.h"
@@ -12,30 +13,29 @@ thread_local Vm* t_current_vm = nullptr;
 
 struct CurrentVmScope {
   Vm* saved;
-  explicit CurrentVmScope(Vm& vm) : saved(std::exchange(t_current_vm, &vm)) { set_record_realm(vm.realm_id); }
-  ~CurrentVmScope() {
-    t_current_vm = saved;
-    set_record_realm(saved ? saved->realm_id : 0);
-  }
+  explicit CurrentVmScope(Vm& vm) : saved(std::exchange(t_current_vm, &vm)) {}
+  ~CurrentVmScope() { t_current_vm = saved; }
 };
 
 }  // namespace
 
 Vm* current_vm() { return t_current_vm; }
 
-Vm::Vm() {
-  thread_local uint64_t realms = 0;
-  realm_id = ++realms;
-}
+Vm::Vm() = default;
 
 Vm::~Vm() {
-  // Closures held in their own scopes keep each other alive: the realm's
-  // scopes are cleared, then everything else it holds is released.
-  BindingMap old_globals = std::move(globals);
-  globals.clear();
-  std::vector<GeneratorSlot> old_generators = std::move(generators);
-  std::vector<Job> old_jobs = std::move(jobs);
-  sweep_realm(realm_id, result_keep);
+  // What the realm holds goes first; the cycles among what it made (closures
+  // in their own scopes, objects holding themselves) are then collected.
+  {
+    BindingMap old_globals = std::move(globals);
+    globals.clear();
+    std::vector<GeneratorSlot> old_generators = std::move(generators);
+    generators.clear();
+    std::vector<Job> old_jobs = std::move(jobs);
+    jobs.clear();
+    yielded.reset();
+  }
+  collect_cycles();
 }
 
 Completion enter_interpreter(Vm& vm, const Rc<CodeVec>& code, uint64_t start, std::vector<CallFrame> frames,

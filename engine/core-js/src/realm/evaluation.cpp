@@ -14,11 +14,6 @@ EvalResult eval_in_fresh_realm(std::string_view text, const EvalOptions& options
   }
   auto vm = std::make_unique<Vm>();
   vm->step_limit = options.step_limit;
-  // Everything made for this realm, its globals included, carries its tag.
-  struct RealmTag {
-    explicit RealmTag(uint64_t id) { set_record_realm(id); }
-    ~RealmTag() { set_record_realm(0); }
-  } tag(vm->realm_id);
   (void)vm->compiler.compile_program(*program, true, false);
   install_globals(*vm);
   if (options.extra_globals) options.extra_globals(*vm);
@@ -30,7 +25,6 @@ EvalResult eval_in_fresh_realm(std::string_view text, const EvalOptions& options
     result.value = std::move(c.value);
   }
   run_jobs(*vm);
-  vm->result_keep = result.value;
   return result;
 }
 

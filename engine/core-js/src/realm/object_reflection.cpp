@@ -27,17 +27,17 @@ void set_flag(const Value& o, const char* marker, const std::string& key, bool o
 }
 
 std::optional<bool> descriptor_flag(const Value& desc, const char* name) {
-  auto v = proto_chain_lookup(desc, name);
+  auto v = get_own_slot(desc, name);
   if (!v) return std::nullopt;
   return v->to_boolean();
 }
 
 Completion define_one(const Value& o, const std::string& key, const Value& desc) {
   if (!desc.is_object()) return throw_error("TypeError: Property description must be an object");
-  auto getter = proto_chain_lookup(desc, "get");
-  auto setter = proto_chain_lookup(desc, "set");
-  auto value = proto_chain_lookup(desc, "value");
-  if ((getter || setter) && (value || proto_chain_lookup(desc, "writable")))
+  auto getter = get_own_slot(desc, "get");
+  auto setter = get_own_slot(desc, "set");
+  auto value = get_own_slot(desc, "value");
+  if ((getter || setter) && (value || get_own_slot(desc, "writable")))
     return throw_error("TypeError: Invalid property descriptor. Cannot both specify accessors and a value or writable attribute");
   bool existed = has_own(o, key) || has_own(o, "__get_" + key) || has_own(o, "__set_" + key);
   if (existed && has_own(o, flag_key("__noconf_", key))) {
@@ -82,7 +82,7 @@ Completion define_one(const Value& o, const std::string& key, const Value& desc)
 Completion g_define_property(const Value&, const Value* args, size_t argc) {
   const Value& o = arg_at(args, argc, 0);
   if (!is_object_like(o)) return throw_error("TypeError: Object.defineProperty called on non-object");
-  return define_one(o, to_property_key(arg_at(args, argc, 1)), arg_at(args, argc, 2));
+  return define_one(o, script_property_key(arg_at(args, argc, 1)), arg_at(args, argc, 2));
 }
 
 Completion g_define_properties(const Value&, const Value* args, size_t argc) {
@@ -110,7 +110,7 @@ Value flags_descriptor(std::vector<std::pair<std::string, Value>> head, bool wri
 Completion g_get_own_property_descriptor(const Value&, const Value* args, size_t argc) {
   const Value& o = arg_at(args, argc, 0);
   if (o.is_nullish()) return throw_error("TypeError: Cannot convert undefined or null to object");
-  std::string key = to_property_key(arg_at(args, argc, 1));
+  std::string key = script_property_key(arg_at(args, argc, 1));
   if (o.is_array()) {
     const auto& items = o.array_data()->items;
     if (key == "length")
@@ -153,7 +153,7 @@ Completion g_get_own_property_names(const Value&, const Value* args, size_t argc
       else if (!is_public_key(k)) continue;
       if (std::find(seen.begin(), seen.end(), name) != seen.end()) continue;
       seen.push_back(name);
-      out.push_back(Value::from_string(name));
+      out.push_back(Value::from_str(shown_key(name)));
     }
   }
   return Completion::normal(Value::new_array(std::move(out)));

@@ -55,16 +55,6 @@ std::string_view trim_unicode_space(std::string_view s) {
   return s.substr(start, end - start);
 }
 
-bool ascii_iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // The decimal grammar of string-to-number conversion on a trimmed text.
 bool parse_decimal_text(std::string_view t, double& out) {
   std::string_view body = t;
@@ -73,12 +63,10 @@ bool parse_decimal_text(std::string_view t, double& out) {
     negative = body[0] == '-';
     body.remove_prefix(1);
   }
-  if (ascii_iequals(body, "inf") || ascii_iequals(body, "infinity")) {
+  // ECMA-262 StrDecimalLiteral: "Infinity", exactly, is the only infinity text
+  // ("inf", "INF" and "nan" are no numbers).
+  if (body == "Infinity") {
     out = negative ? -INFINITY : INFINITY;
-    return true;
-  }
-  if (ascii_iequals(body, "nan")) {
-    out = NAN;
     return true;
   }
   size_t i = 0, digits = 0;
@@ -113,12 +101,8 @@ double string_to_number(std::string_view s) {
     if (p == 'o' || p == 'O') radix = 8;
     if (p == 'b' || p == 'B') radix = 2;
     if (radix) {
+      // ECMA-262 §7.1.4.1.1: a radix literal has no sign, before or after its prefix.
       std::string_view rest = t.substr(2);
-      bool neg = false;
-      if (!rest.empty() && (rest[0] == '+' || rest[0] == '-')) {
-        neg = rest[0] == '-';
-        rest.remove_prefix(1);
-      }
       if (rest.empty()) return NAN;
       unsigned __int128 acc = 0;
       for (char ch : rest) {
@@ -130,9 +114,8 @@ double string_to_number(std::string_view s) {
         acc = acc * radix + d;
         if (acc > (static_cast<unsigned __int128>(1) << 63)) return NAN;
       }
-      if (!neg && acc == (static_cast<unsigned __int128>(1) << 63)) return NAN;
-      double v = static_cast<double>(acc);
-      return neg ? -v : v;
+      if (acc == (static_cast<unsigned __int128>(1) << 63)) return NAN;
+      return static_cast<double>(acc);
     }
   }
   if (t == "Infinity" || t == "+Infinity") return INFINITY;

@@ -29,7 +29,7 @@ Rc<Env> Env::new_with_scope(const Rc<Env>& parent, Value object) {
 std::optional<Value> env_lookup(const Env* env, std::string_view name) {
   for (const Env* e = env; e; e = e->parent.get()) {
     if (e->is_with && e->with_object.is_object()) {
-      if (auto v = proto_chain_lookup(e->with_object, name)) return v;
+      if (auto v = get_own_slot(e->with_object, name)) return v;
     }
     if (e->map.empty()) continue;
     if (auto it = e->map.find(name); it != e->map.end()) return it->second;
@@ -57,7 +57,7 @@ std::optional<Value> env_lookup_at_depth(const Env* env, uint32_t depth, std::st
 
 bool env_assign(Env* env, std::string_view name, const Value& v) {
   for (Env* e = env; e; e = e->parent.get()) {
-    if (e->is_with && e->with_object.is_object() && proto_chain_lookup(e->with_object, name)) {
+    if (e->is_with && e->with_object.is_object() && get_own_slot(e->with_object, name)) {
       set_property(e->with_object, name, v);
       return true;
     }

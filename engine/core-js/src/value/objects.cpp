@@ -21,6 +21,7 @@ const Value& function_props(const Value& fn) {
 }  // namespace
 
 std::optional<size_t> find_own_property(const PropList& props, std::string_view key) {
+  ReadBorrow reading(props.borrow);
   for (size_t i = 0; i < props.entries.size(); ++i) {
     const std::string& k = props.entries[i].first;
     if (k.size() == key.size() && k == key) return i;
@@ -38,6 +39,7 @@ std::optional<Value> get_own(const Value& object, std::string_view key) {
   const PropList& p = *object.props();
   auto at = find_own_property(p, stored_key(key));
   if (!at) return std::nullopt;
+  ReadBorrow reading(p.borrow);
   return p.entries[*at].second;
 }
 
@@ -51,10 +53,17 @@ void set_property(const Value& object, std::string_view key, Value v) {
   if (!object.is_object()) return;
   PropList& p = *object.props();
   key = stored_key(key);
-  if (auto at = find_own_property(p, key)) {
-    Value old = std::move(p.entries[*at].second);
+  Value old;  // released once the borrow has ended
+  auto at = find_own_property(p, key);
+  WriteBorrow writing(p.borrow);
+  if (at) {
+    old = std::move(p.entries[*at].second);
     p.entries[*at].second = std::move(v);
-    return;  // `old` is released after the list is consistent again
+    return;
+  }
+  if (is_accessor_or_proxy_key(key)) {
+    bump_ic_epoch();
+    register_accessor_list(&p);
   }
   p.entries.emplace_back(std::string(key), std::move(v));
 }
@@ -68,7 +77,9 @@ bool delete_property(const Value& object, std::string_view key) {
   PropList& p = *object.props();
   auto at = find_own_property(p, stored_key(key));
   if (!at) return true;
-  Value old = std::move(p.entries[*at].second);
+  Value old;  // released once the borrow has ended
+  WriteBorrow writing(p.borrow);
+  old = std::move(p.entries[*at].second);
   p.entries.erase(p.entries.begin() + static_cast<std::ptrdiff_t>(*at));
   return true;
 }
@@ -78,6 +89,37 @@ bool is_public_key(std::string_view key) {
   for (std::string_view prefix : {"__get_", "__set_", "__enum_", "__nonenum_", "__nonwritable_", "__proxy_", "@@"})
     if (key.starts_with(prefix)) return false;
   return true;
+}
+
+bool is_reserved_key(std::string_view key) {
+  if (!is_public_key(key)) return true;
+  if (!key.empty() && key[0] == kScriptKeyMark) return true;
+  for (std::string_view engine_read : {"__promise", "__ta"})
+    if (key == engine_read) return true;
+  return false;
+}
+
+std::string script_key(std::string_view key) {
+  if (!is_reserved_key(key)) return std::string(key);
+  std::string out(1, kScriptKeyMark);
+  out += key;
+  return out;
+}
+
+std::string script_accessor_key(std::string_view key) {
+  if (!(key.starts_with("__get_") || key.starts_with("__set_"))) return script_key(key);
+  return std::string(key.substr(0, 6)) + script_key(key.substr(6));
+}
+
+std::string script_property_key(const Value& key) {
+  std::string k = to_property_key(key);
+  if (key.is_heap_kind(HeapKind::Symbol)) return k;
+  return script_key(k);
+}
+
+std::string_view shown_key(std::string_view stored) {
+  if (!stored.empty() && stored[0] == kScriptKeyMark) stored.remove_prefix(1);
+  return stored;
 }
 
 Value function_prototype(const Value& fn) {
@@ -97,14 +139,42 @@ std::optional<Value> get_prototype(const Value& v) {
 }
 
 std::optional<Value> proto_chain_lookup(const Value& object, std::string_view key) {
-  Value cur = object;
-  for (int depth = 0; depth < 64; ++depth) {
-    if (auto v = get_own(cur, key)) return v;
-    auto next = get_prototype(cur);
-    if (!next) return std::nullopt;
-    cur = std::move(*next);
+  std::optional<Value> p = get_prototype(object);
+  for (int step = 0; step < 64; ++step) {
+    if (!p || !p->is_object()) return std::nullopt;
+    if (auto v = get_own(*p, key); v && !v->is_undefined()) return v;
+    p = get_prototype(*p);
   }
   return std::nullopt;
+}
+
+std::optional<Value> get_own_slot(const Value& object, std::string_view key) {
+  if (auto own = get_own(object, key)) return own;
+  if (!object.is_object()) return std::nullopt;
+  return proto_chain_lookup(object, key);
+}
+
+bool assign_existing_property(const Value& object, std::string_view key, Value v) {
+  if (!object.is_object() || !get_own_slot(object, key)) return false;
+  set_property(object, key, std::move(v));
+  return true;
+}
+
+namespace {
+
+bool first_text_entry_is(const PropList* props, std::string_view key, std::string_view want) {
+  if (!props) return false;
+  auto at = find_own_property(*props, key);
+  if (!at) return false;
+  const Value& v = props->entries[*at].second;
+  return v.is_str() && v.str() == want;
+}
+
+}  // namespace
+
+bool class_tag_is(const PropList* props, std::string_view tag) { return first_text_entry_is(props, "__class__", tag); }
+bool typed_array_tag_is(const PropList* props, std::string_view kind) {
+  return first_text_entry_is(props, "__ta", kind);
 }
 
 }  // namespace js

@@ -9,7 +9,9 @@
 #include "base/invariant.h"
 #include "base/utf8.h"
 #include "js/bytecode.h"
+#include "js/cycles.h"
 #include "js/env.h"
+#include "js/object.h"
 
 namespace js {
 
@@ -35,10 +37,12 @@ Value box_cell(HeapCell* cell) {
   return Value::from_bits((reinterpret_cast<uint64_t>(cell) & 0x0000fffffffffff0ull) | Value::kHeapTag);
 }
 
-// Cells whose strong count reached 0, linked through the cells themselves and
+// Cells whose strong count reached 0, queued through the cells themselves and
 // drained by the outermost release, so a long chain (a list of a million
-// objects) never recurses. Plain pointers: usable while the thread ends.
+// objects) never recurses. First in, first out: the references of one record
+// are released in their own order. Plain pointers: usable while the thread ends.
 thread_local HeapCell* t_release_head = nullptr;
+thread_local HeapCell* t_release_tail = nullptr;
 thread_local bool t_releasing = false;
 
 void release_payload(HeapCell* cell) {
@@ -62,7 +66,24 @@ void release_payload(HeapCell* cell) {
 }  // namespace
 
 void release_record(Record* r) {
-  if (--r->refs == 0) delete r;
+  if (--r->refs == 0) {
+    if (r->root_slot) forget_possible_root(r);
+    delete r;
+  } else if (r->trace != TraceKind::Leaf && r->root_slot == 0) {
+    note_possible_root(r);
+  }
+}
+
+bool heap_release_in_progress() { return t_releasing; }
+
+ReadBorrow::ReadBorrow(BorrowState& s) : s_(s) {
+  base::check(s_.n >= 0, "shared list borrowed for writing while read");
+  ++s_.n;
+}
+
+WriteBorrow::WriteBorrow(BorrowState& s) : s_(s) {
+  base::check(s_.n == 0, "shared list already borrowed");
+  s_.n = -1;
 }
 
 StrData::StrData(std::string t) : text(std::move(t)) {
@@ -77,12 +98,16 @@ StrData::StrData(std::string t) : text(std::move(t)) {
 Rc<StrData> make_str(std::string_view text) { return make_rc<StrData>(std::string(text)); }
 
 void drop_heap_cell(HeapCell* cell) {
-  cell->next_release = t_release_head;
-  t_release_head = cell;
+  if (cell->root_slot) forget_possible_root(cell);
+  cell->next_release = nullptr;
+  if (t_release_tail) t_release_tail->next_release = cell;
+  else t_release_head = cell;
+  t_release_tail = cell;
   if (t_releasing) return;
   t_releasing = true;
   while (HeapCell* c = t_release_head) {
     t_release_head = c->next_release;
+    if (!t_release_head) t_release_tail = nullptr;
     release_payload(c);
     if (--c->weak == 0) {
       delete c;
@@ -105,6 +130,9 @@ void Value::release() {
   if (!is_heap()) return;
   HeapCell* c = cell();
   if (--c->strong == 0) drop_heap_cell(c);
+  else if (c->root_slot == 0 && (c->kind == HeapKind::Object || c->kind == HeapKind::Array ||
+                                  c->kind == HeapKind::Function))
+    note_possible_root(c);
 }
 
 Value Value::number(double d) {
@@ -227,6 +255,12 @@ Value Value::new_object() { return object_from_pairs({}); }
 Value Value::object_from_pairs(std::vector<std::pair<std::string, Value>> pairs) {
   auto list = make_rc<PropList>();
   list->entries = std::move(pairs);
+  for (const auto& entry : list->entries) {
+    if (is_accessor_or_proxy_key(entry.first)) {
+      register_accessor_list(list.get());
+      break;
+    }
+  }
   HeapCell* c = allocate_cell(HeapKind::Object);
   c->a = list.leak();
   return box_cell(c);

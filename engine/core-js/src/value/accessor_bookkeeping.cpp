@@ -1,0 +1,37 @@
+// The per-thread accessor bookkeeping behind the member inline caches.
+#include <unordered_set>
+
+#include "js/object.h"
+
+namespace js {
+
+namespace {
+
+thread_local uint32_t t_ic_epoch = 1;
+thread_local uint8_t t_accessor_flag = 0;
+// Identities only: a freed list's address may stay, which merely costs a
+// later list at that address its fast paths.
+thread_local std::unordered_set<const PropList*> t_accessor_lists;
+
+}  // namespace
+
+bool is_accessor_or_proxy_key(std::string_view key) {
+  return key.starts_with("__get_") || key.starts_with("__set_") || key.starts_with("__proxy_");
+}
+
+uint32_t ic_epoch() { return t_ic_epoch; }
+
+void bump_ic_epoch() {
+  if (++t_ic_epoch == 0) t_ic_epoch = 1;
+}
+
+uint8_t accessor_flag() { return t_accessor_flag; }
+
+bool in_accessor_set(const PropList* props) { return t_accessor_lists.count(props) != 0; }
+
+void register_accessor_list(const PropList* props) {
+  t_accessor_flag = 1;
+  t_accessor_lists.insert(props);
+}
+
+}  // namespace js

@@ -1,0 +1,285 @@
+// The trial-deletion cycle collector (see js/cycles.h).
+#include "js/cycles.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "js/bytecode.h"
+#include "js/env.h"
+#include "js/value.h"
+
+namespace js {
+
+bool heap_release_in_progress();
+
+namespace {
+
+enum GcColor : uint8_t { kBlack = 0, kGray = 1, kWhite = 2 };
+
+// A collector node: a container cell, or a container record (low bit set).
+using GcNode = uintptr_t;
+
+GcNode node_of(HeapCell* c) { return reinterpret_cast<uintptr_t>(c); }
+GcNode node_of(Record* r) { return reinterpret_cast<uintptr_t>(r) | 1u; }
+bool node_is_record(GcNode n) { return (n & 1u) != 0; }
+HeapCell* node_cell(GcNode n) { return reinterpret_cast<HeapCell*>(n); }
+Record* node_record(GcNode n) { return reinterpret_cast<Record*>(n & ~uintptr_t{1}); }
+
+uint8_t& color_of(GcNode n) { return node_is_record(n) ? node_record(n)->gc_color : node_cell(n)->gc_color; }
+uint64_t& count_of(GcNode n) { return node_is_record(n) ? node_record(n)->refs : node_cell(n)->strong; }
+uint32_t& slot_of(GcNode n) { return node_is_record(n) ? node_record(n)->root_slot : node_cell(n)->root_slot; }
+
+bool is_container_cell(const HeapCell* c) {
+  return c->kind == HeapKind::Object || c->kind == HeapKind::Array || c->kind == HeapKind::Function;
+}
+
+thread_local std::vector<GcNode> t_possible_roots;
+thread_local bool t_collecting = false;
+// Raised after a collection that went over much more live data than it
+// freed, so that a large live graph reachable from the roots is not walked
+// again after every few thousand releases (the cost stays proportional to
+// the work done between collections).
+thread_local size_t t_due_at = kCycleRootThreshold;
+
+void buffer_node(GcNode n) {
+  t_possible_roots.push_back(n);
+  slot_of(n) = static_cast<uint32_t>(t_possible_roots.size());
+}
+
+void unbuffer_node(GcNode n) {
+  uint32_t& slot = slot_of(n);
+  size_t at = slot - 1;
+  GcNode last = t_possible_roots.back();
+  t_possible_roots[at] = last;
+  slot_of(last) = static_cast<uint32_t>(at + 1);
+  t_possible_roots.pop_back();
+  slot = 0;
+}
+
+// Calls `visit(node)` for every reference a container makes to another
+// container: the edges the collector subtracts and restores. Texts, symbols
+// and other leaves cannot close a cycle and are not followed.
+template <class Visit>
+void visit_value(const Value& v, Visit& visit) {
+  if (v.is_heap() && is_container_cell(v.cell())) visit(node_of(v.cell()));
+}
+
+template <class Visit>
+void for_each_child(GcNode n, Visit&& visit) {
+  if (!node_is_record(n)) {
+    HeapCell* c = node_cell(n);
+    if (c->a) visit(node_of(static_cast<Record*>(c->a)));
+    if (c->kind == HeapKind::Function && c->b) visit(node_of(reinterpret_cast<Record*>(c->b)));
+    return;
+  }
+  Record* r = node_record(n);
+  switch (r->trace) {
+    case TraceKind::Props:
+      for (const auto& entry : static_cast<PropList*>(r)->entries) visit_value(entry.second, visit);
+      break;
+    case TraceKind::Elements:
+      for (const Value& v : static_cast<ArrayData*>(r)->items) visit_value(v, visit);
+      break;
+    case TraceKind::Scope: {
+      auto* e = static_cast<Env*>(r);
+      for (const auto& binding : e->map) visit_value(binding.second, visit);
+      visit_value(e->with_object, visit);
+      if (e->parent) visit(node_of(static_cast<Record*>(e->parent.get())));
+      break;
+    }
+    case TraceKind::FunctionDef:
+      visit_value(static_cast<FnDef*>(r)->props, visit);
+      break;
+    case TraceKind::Leaf:
+      break;
+  }
+}
+
+// Colours gray everything reachable from the roots, subtracting each
+// internal reference once; answers the number of nodes coloured.
+size_t mark_gray(const std::vector<GcNode>& roots, std::vector<GcNode>& work) {
+  size_t grayed = 0;
+  for (GcNode root : roots) {
+    if (color_of(root) == kGray) continue;
+    color_of(root) = kGray;
+    work.push_back(root);
+    while (!work.empty()) {
+      GcNode n = work.back();
+      work.pop_back();
+      ++grayed;
+      for_each_child(n, [&](GcNode child) {
+        --count_of(child);
+        if (color_of(child) != kGray) {
+          color_of(child) = kGray;
+          work.push_back(child);
+        }
+      });
+    }
+  }
+  return grayed;
+}
+
+// A node with an outside count keeps everything it reaches: black again,
+// with the references it makes restored.
+void scan_black(GcNode from, std::vector<GcNode>& work) {
+  color_of(from) = kBlack;
+  work.push_back(from);
+  while (!work.empty()) {
+    GcNode n = work.back();
+    work.pop_back();
+    for_each_child(n, [&](GcNode child) {
+      ++count_of(child);
+      if (color_of(child) != kBlack) {
+        color_of(child) = kBlack;
+        work.push_back(child);
+      }
+    });
+  }
+}
+
+void scan(const std::vector<GcNode>& roots, std::vector<GcNode>& work, std::vector<GcNode>& black_work) {
+  for (GcNode root : roots) {
+    work.push_back(root);
+    while (!work.empty()) {
+      GcNode n = work.back();
+      work.pop_back();
+      if (color_of(n) != kGray) continue;
+      if (count_of(n) > 0) {
+        scan_black(n, black_work);
+        continue;
+      }
+      color_of(n) = kWhite;
+      for_each_child(n, [&](GcNode child) {
+        if (color_of(child) == kGray) work.push_back(child);
+      });
+    }
+  }
+}
+
+std::vector<GcNode> gather_white(const std::vector<GcNode>& roots, std::vector<GcNode>& work) {
+  std::vector<GcNode> white;
+  for (GcNode root : roots) {
+    if (color_of(root) != kWhite) continue;
+    color_of(root) = kBlack;
+    work.push_back(root);
+    while (!work.empty()) {
+      GcNode n = work.back();
+      work.pop_back();
+      white.push_back(n);
+      for_each_child(n, [&](GcNode child) {
+        if (color_of(child) == kWhite) {
+          color_of(child) = kBlack;
+          work.push_back(child);
+        }
+      });
+    }
+  }
+  return white;
+}
+
+// What the garbage records held, moved out before any of it is released so
+// that no record is read while another is being emptied.
+struct DetachedContents {
+  std::vector<Value> values;
+  std::vector<BindingMap> maps;
+  std::vector<Rc<Env>> parents;
+};
+
+void detach_contents(Record* r, DetachedContents& out) {
+  switch (r->trace) {
+    case TraceKind::Props: {
+      auto* list = static_cast<PropList*>(r);
+      WriteBorrow writing(list->borrow);  // garbage: nothing can be walking it
+      for (auto& entry : list->entries) out.values.push_back(std::move(entry.second));
+      list->entries.clear();
+      break;
+    }
+    case TraceKind::Elements: {
+      auto* list = static_cast<ArrayData*>(r);
+      WriteBorrow writing(list->borrow);
+      for (Value& v : list->items) out.values.push_back(std::move(v));
+      list->items.clear();
+      break;
+    }
+    case TraceKind::Scope: {
+      auto* e = static_cast<Env*>(r);
+      out.maps.push_back(std::move(e->map));
+      e->map.clear();
+      out.values.push_back(std::move(e->with_object));
+      out.parents.push_back(std::move(e->parent));
+      break;
+    }
+    case TraceKind::FunctionDef:
+      out.values.push_back(std::move(static_cast<FnDef*>(r)->props));
+      break;
+    case TraceKind::Leaf:
+      break;
+  }
+}
+
+// Frees the garbage: first its counts are made true again (the references
+// among garbage nodes are added back) and each node is held once more, so
+// emptying one record frees nothing under the others; then the records are
+// emptied, which breaks every cycle, and the holds are dropped.
+void free_white(const std::vector<GcNode>& white) {
+  for (GcNode n : white) {
+    for_each_child(n, [](GcNode child) { ++count_of(child); });
+    ++count_of(n);
+  }
+  DetachedContents contents;
+  for (GcNode n : white)
+    if (node_is_record(n)) detach_contents(node_record(n), contents);
+  contents = {};
+  for (GcNode n : white) {
+    if (node_is_record(n)) {
+      release_record(node_record(n));
+    } else {
+      Value hold = Value::from_bits(reinterpret_cast<uint64_t>(node_cell(n)) | Value::kHeapTag);
+    }
+  }
+}
+
+}  // namespace
+
+void note_possible_root(HeapCell* cell) {
+  if (cell->root_slot == 0 && is_container_cell(cell)) buffer_node(node_of(cell));
+}
+
+void note_possible_root(Record* record) {
+  if (record->root_slot == 0 && record->trace != TraceKind::Leaf) buffer_node(node_of(record));
+}
+
+void forget_possible_root(HeapCell* cell) {
+  if (cell->root_slot) unbuffer_node(node_of(cell));
+}
+
+void forget_possible_root(Record* record) {
+  if (record->root_slot) unbuffer_node(node_of(record));
+}
+
+void collect_cycles() {
+  if (t_collecting || heap_release_in_progress() || t_possible_roots.empty()) return;
+  t_collecting = true;
+  std::vector<GcNode> roots = std::move(t_possible_roots);
+  t_possible_roots.clear();
+  for (GcNode n : roots) slot_of(n) = 0;
+  std::vector<GcNode> work, black_work;
+  size_t grayed = mark_gray(roots, work);
+  scan(roots, work, black_work);
+  std::vector<GcNode> white = gather_white(roots, work);
+  t_due_at = std::max(kCycleRootThreshold, (grayed - white.size()) / 2);
+  roots = {};
+  work = {};
+  black_work = {};
+  free_white(white);
+  t_collecting = false;
+}
+
+void collect_cycles_if_due() {
+  if (t_possible_roots.size() >= t_due_at) collect_cycles();
+}
+
+size_t possible_root_count() { return t_possible_roots.size(); }
+
+}  // namespace js

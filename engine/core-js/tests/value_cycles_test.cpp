@@ -1,0 +1,139 @@
+// Release of long chains and the cycle collector: garbage cycles go, values
+// with an outside holder stay whole.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/thread.h"
+#include "js/builtins.h"
+#include "js/cycles.h"
+#include "js/env.h"
+#include "js/object.h"
+#include "js/vm.h"
+
+namespace cycles_test {
+
+js::Completion native_live_cells(const js::Value&, const js::Value*, size_t) {
+  return js::Completion::normal(js::Value::number(static_cast<double>(js::live_heap_cells())));
+}
+
+js::EvalOptions with_live_cells() {
+  js::EvalOptions o;
+  o.step_limit = 0;
+  o.extra_globals = [](js::Vm& vm) { vm.globals["liveCells"] = js::Value::new_native(native_live_cells); };
+  return o;
+}
+
+TEST(Cycles, NativeCyclesAreFreedAndHeldOnesKept) {
+  js::collect_cycles();
+  size_t before = js::live_heap_cells();
+  {
+    // An object holding itself; an array holding itself; a closure in its own scope.
+    js::Value o = js::Value::new_object();
+    js::set_property(o, "self", o);
+    js::Value a = js::Value::new_array({});
+    a.array_data()->items.push_back(a);
+    auto def = js::make_rc<js::FnDef>();
+    auto env = js::Env::new_root();
+    js::Value f = js::Value::new_function(def, env);
+    env->declare("f", f);
+    js::set_property(f, "me", f);  // through the function's own property object
+  }
+  EXPECT_GT(js::live_heap_cells(), before);
+  js::collect_cycles();
+  EXPECT_EQ(js::live_heap_cells(), before);
+
+  // A cycle that native code still holds survives whole, and so does a live
+  // object that garbage pointed to.
+  js::Value held = js::Value::new_object();
+  js::Value live = js::Value::from_str("x");
+  js::Value live_obj = js::Value::new_object();
+  {
+    js::Value other = js::Value::new_object();
+    js::set_property(held, "other", other);
+    js::set_property(other, "back", held);
+    js::set_property(other, "text", live);
+    js::Value junk = js::Value::new_object();
+    js::set_property(junk, "self", junk);
+    js::set_property(junk, "live", live_obj);
+  }
+  js::collect_cycles();
+  js::Value back = js::get_own(*js::get_own(held, "other"), "back").value_or(js::Value());
+  EXPECT_TRUE(js::strict_equals(back, held));
+  EXPECT_EQ(js::get_own(*js::get_own(held, "other"), "text")->str(), "x");
+  EXPECT_EQ(live_obj.cell()->strong, 1u);  // the junk's reference went with it
+  back = {};
+  held = {};
+  live = {};
+  live_obj = {};
+  js::collect_cycles();
+  EXPECT_EQ(js::live_heap_cells(), before);
+}
+
+TEST(Cycles, ScriptCyclesLeaveNoCellBehind) {
+  const char* scripts[] = {
+      "var o = {}; o.self = o; 0",
+      "function outer() { function inner() { return 1; } return inner(); } for (var i = 0; i < 1000; i++) outer();",
+      "var a = [1]; a.push(a); var f = function () { return a; }; a.push(f); 0",
+      "function* g() { yield 1; } var it = g(); it.next();",
+      "(function () { var x = {}; x.f = function () { return x; }; with (x) { f(); } })()",
+  };
+  base::run_with_stack(base::kEngineThreadStack, [&] {
+    // One warm-up pass: per-thread tables made on first use live on.
+    for (const char* s : scripts) (void)js::eval_in_fresh_realm(s);
+    size_t before = js::live_heap_cells();
+    for (const char* s : scripts) {
+      js::EvalResult r = js::eval_in_fresh_realm(s);
+      EXPECT_TRUE(r.ok) << s << " " << r.error;
+      r = {};
+      EXPECT_EQ(js::live_heap_cells(), before) << s;
+    }
+    // The evaluation's own value outlives the realm; the cycles around it go
+    // with the last holder.
+    js::EvalResult kept = js::eval_in_fresh_realm("var o = {a: [1, 2]}; var c = {o: o}; c.c = c; o.c = c; o");
+    ASSERT_TRUE(kept.ok);
+    EXPECT_EQ(js::get_member(js::get_member(kept.value, "a"), "length").to_number(), 2);
+    EXPECT_EQ(js::get_member(js::get_member(js::get_member(kept.value, "c"), "o"), "a").kind(),
+              js::ValueKind::Array);
+    kept = {};
+    js::collect_cycles();
+    EXPECT_EQ(js::live_heap_cells(), before);
+  });
+}
+
+TEST(Cycles, MemoryStaysFlatWhileCalling) {
+  // Every call of `outer` leaves a scope holding a closure that holds the
+  // scope; the collector keeps the live count bounded while the loop runs.
+  base::run_with_stack(base::kEngineThreadStack, [&] {
+    const char* script =
+        "function outer(n) { function inner() { return n; } var o = {f: inner}; o.o = o; return inner(); }"
+        "var peak = 0; for (var i = 0; i < 1000000; i++) { outer(i); if (i % 100000 == 0) {"
+        " var c = liveCells(); if (c > peak) peak = c; } } peak";
+    js::EvalResult r = js::eval_in_fresh_realm(script, with_live_cells());
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_LT(r.value.to_number(), 20.0 * js::kCycleRootThreshold);
+  });
+}
+
+TEST(Cycles, LongChainsReleaseWithoutRecursion) {
+  // Ten million linked objects: releasing the head must not recurse once per
+  // link (this runs on the test's ordinary stack).
+  size_t before = js::live_heap_cells();
+  js::Value head = js::Value::new_object();
+  for (int i = 0; i < 10'000'000; ++i) {
+    std::vector<js::Value> link;
+    link.push_back(std::move(head));
+    head = js::Value::new_array(std::move(link));
+  }
+  head = js::Value();
+  EXPECT_EQ(js::live_heap_cells(), before);
+  // A list built by script, dropped with its realm.
+  base::run_with_stack(base::kEngineThreadStack, [&] {
+    js::EvalResult r = js::eval_in_fresh_realm(
+        "var head = null; for (var i = 0; i < 200000; i++) head = {next: head, v: [i]}; 0", with_live_cells());
+    EXPECT_TRUE(r.ok) << r.error;
+  });
+}
+
+}  // namespace cycles_test
