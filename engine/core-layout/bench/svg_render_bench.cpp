@@ -92,6 +92,27 @@ void BM_LibrsvgRender(benchmark::State& state) {
   for (RsvgHandle* h : handles) g_object_unref(h);
 }
 
+// Ten uses of a group of ten uses, nine levels deep (10^9 draws as written),
+// which the visit cap ends.
+void BM_SvgUseFan(benchmark::State& state) {
+  std::string fan = "<svg viewBox='0 0 10 10'><defs><g id='l0'><rect width='1' height='1' fill='red'/></g>";
+  for (int level = 1; level <= 9; ++level) {
+    fan += "<g id='l" + std::to_string(level) + "'>";
+    for (int i = 0; i < 10; ++i) fan += "<use href='#l" + std::to_string(level - 1) + "'/>";
+    fan += "</g>";
+  }
+  fan += "</defs>";
+  for (int i = 0; i < 10; ++i) fan += "<use href='#l9'/>";
+  const dom::Document doc = html::parse_document(fan + "</svg>");
+  std::vector<dom::NodeId> all;
+  doc.descendants(doc.root(), all);
+  dom::NodeId root = 0;
+  for (dom::NodeId id : all)
+    if (doc.tag(id) == "svg") root = id;
+  for (auto _ : state) benchmark::DoNotOptimize(layout::layout_svg_root(doc, root, 512, 512, layout::pack_rgba(0, 0, 0, 255)));
+}
+BENCHMARK(BM_SvgUseFan)->Unit(benchmark::kMillisecond);
+
 // Argument: one file's index, or 6 for the whole set.
 BENCHMARK(BM_SvgRender)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibrsvgRender)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
