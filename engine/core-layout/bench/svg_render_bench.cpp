@@ -9,6 +9,7 @@
 
 #include "html/parser.h"
 #include "layout/svg_render.h"
+#include "../tests/svg_use_fan.h"
 
 namespace {
 
@@ -95,15 +96,7 @@ void BM_LibrsvgRender(benchmark::State& state) {
 // Ten uses of a group of ten uses, nine levels deep (10^9 draws as written),
 // which the visit cap ends.
 void BM_SvgUseFan(benchmark::State& state) {
-  std::string fan = "<svg viewBox='0 0 10 10'><defs><g id='l0'><rect width='1' height='1' fill='red'/></g>";
-  for (int level = 1; level <= 9; ++level) {
-    fan += "<g id='l" + std::to_string(level) + "'>";
-    for (int i = 0; i < 10; ++i) fan += "<use href='#l" + std::to_string(level - 1) + "'/>";
-    fan += "</g>";
-  }
-  fan += "</defs>";
-  for (int i = 0; i < 10; ++i) fan += "<use href='#l9'/>";
-  const dom::Document doc = html::parse_document(fan + "</svg>");
+  const dom::Document doc = html::parse_document(svg_fixtures::svg_use_fan_markup());
   std::vector<dom::NodeId> all;
   doc.descendants(doc.root(), all);
   dom::NodeId root = 0;
