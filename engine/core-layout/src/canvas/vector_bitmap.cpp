@@ -171,9 +171,14 @@ void VectorBitmap::blend_span(uint32_t row, uint32_t x0, uint32_t x1, PackedRgba
     if (x1 <= x0 || at + size_t{x1 - x0} * 4 > pixels.size()) return;
     const uint8_t bytes[4] = {static_cast<uint8_t>(color), static_cast<uint8_t>(color >> 8),
                               static_cast<uint8_t>(color >> 16), 255};
-    // The first pixel, then copies that double the filled run.
+    // Short runs pixel by pixel; long ones from the first pixel by copies
+    // that double the filled run.
     uint8_t* p = pixels.data() + at;
     const size_t total = size_t{x1 - x0} * 4;
+    if (x1 - x0 <= 32) {
+      for (size_t i = 0; i < total; i += 4) std::memcpy(p + i, bytes, 4);
+      return;
+    }
     std::memcpy(p, bytes, 4);
     for (size_t done = 4; done < total;) {
       const size_t n = std::min(done, total - done);
