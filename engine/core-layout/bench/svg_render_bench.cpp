@@ -9,6 +9,7 @@
 
 #include "html/parser.h"
 #include "layout/svg_render.h"
+#include "../tests/svg_use_fan.h"
 
 namespace {
 
@@ -91,6 +92,19 @@ void BM_LibrsvgRender(benchmark::State& state) {
     }
   for (RsvgHandle* h : handles) g_object_unref(h);
 }
+
+// Ten uses of a group of ten uses, nine levels deep (10^9 draws as written),
+// which the visit cap ends.
+void BM_SvgUseFan(benchmark::State& state) {
+  const dom::Document doc = html::parse_document(svg_fixtures::svg_use_fan_markup());
+  std::vector<dom::NodeId> all;
+  doc.descendants(doc.root(), all);
+  dom::NodeId root = 0;
+  for (dom::NodeId id : all)
+    if (doc.tag(id) == "svg") root = id;
+  for (auto _ : state) benchmark::DoNotOptimize(layout::layout_svg_root(doc, root, 512, 512, layout::pack_rgba(0, 0, 0, 255)));
+}
+BENCHMARK(BM_SvgUseFan)->Unit(benchmark::kMillisecond);
 
 // Argument: one file's index, or 6 for the whole set.
 BENCHMARK(BM_SvgRender)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);

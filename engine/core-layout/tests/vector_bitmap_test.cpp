@@ -177,6 +177,18 @@ TEST(VectorBitmapDownsample, AveragesStraightChannels) {
   auto b = VectorBitmap::blank(2, 2, 2);
   b.blend_pixel(1, 1, kRed);
   EXPECT_EQ(layout::downsample_half(b, 1, 1), (std::vector<uint8_t>{63, 0, 0, 63}));
+  // Every channel of every block is its own truncated mean.
+  auto noise = VectorBitmap::blank(8, 6, 1);
+  uint32_t seed = 12345;
+  for (uint8_t& byte : noise.pixels) byte = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+  const auto half = layout::downsample_half(noise, 4, 3);
+  for (uint32_t y = 0; y < 3; ++y)
+    for (uint32_t x = 0; x < 4; ++x)
+      for (uint32_t c = 0; c < 4; ++c) {
+        auto at = [&](uint32_t px, uint32_t py) { return noise.pixels[(px + py * 8) * 4 + c]; };
+        const int sum = at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1);
+        ASSERT_EQ(half[(x + y * 4) * 4 + c], sum >> 2) << x << "," << y << " channel " << c;
+      }
   // A source too small for the asked size gives transparent pixels.
   EXPECT_EQ(layout::downsample_half(b, 2, 1), std::vector<uint8_t>(8, 0));
 }

@@ -171,9 +171,14 @@ void VectorBitmap::blend_span(uint32_t row, uint32_t x0, uint32_t x1, PackedRgba
     if (x1 <= x0 || at + size_t{x1 - x0} * 4 > pixels.size()) return;
     const uint8_t bytes[4] = {static_cast<uint8_t>(color), static_cast<uint8_t>(color >> 8),
                               static_cast<uint8_t>(color >> 16), 255};
-    // The first pixel, then copies that double the filled run.
+    // Short runs pixel by pixel; long ones from the first pixel by copies
+    // that double the filled run.
     uint8_t* p = pixels.data() + at;
     const size_t total = size_t{x1 - x0} * 4;
+    if (x1 - x0 <= 32) {
+      for (size_t i = 0; i < total; i += 4) std::memcpy(p + i, bytes, 4);
+      return;
+    }
     std::memcpy(p, bytes, 4);
     for (size_t done = 4; done < total;) {
       const size_t n = std::min(done, total - done);
@@ -371,10 +376,19 @@ std::vector<uint8_t> downsample_half(const VectorBitmap& bitmap, uint32_t width,
     const uint8_t* top = bitmap.pixels.data() + size_t{y} * 2 * row_len;
     const uint8_t* bottom = top + row_len;
     uint8_t* o = out.data() + size_t{y} * width * 4;
+    // Two channels per 16-bit lane: four bytes sum to at most 1020, so the
+    // lanes never carry into each other and each shifts down exactly.
     for (uint32_t x = 0; x < width; ++x) {
-      const size_t s = size_t{x} * 8;
-      for (int c = 0; c < 4; ++c)
-        o[size_t{x} * 4 + c] = static_cast<uint8_t>((top[s + c] + top[s + 4 + c] + bottom[s + c] + bottom[s + 4 + c]) >> 2);
+      uint32_t p[4];
+      std::memcpy(&p[0], top + size_t{x} * 8, 4);
+      std::memcpy(&p[1], top + size_t{x} * 8 + 4, 4);
+      std::memcpy(&p[2], bottom + size_t{x} * 8, 4);
+      std::memcpy(&p[3], bottom + size_t{x} * 8 + 4, 4);
+      constexpr uint32_t kLanes = 0x00ff00ffu;
+      const uint32_t even = (p[0] & kLanes) + (p[1] & kLanes) + (p[2] & kLanes) + (p[3] & kLanes);
+      const uint32_t odd = ((p[0] >> 8) & kLanes) + ((p[1] >> 8) & kLanes) + ((p[2] >> 8) & kLanes) + ((p[3] >> 8) & kLanes);
+      const uint32_t avg = ((even >> 2) & kLanes) | (((odd >> 2) & kLanes) << 8);
+      std::memcpy(o + size_t{x} * 4, &avg, 4);
     }
   }
   return out;

@@ -94,7 +94,13 @@ class GradientSpans final : public FillSpanSink {
         t = std::max(0.0f, ((ux - k[0]) * dx + (uy - k[1]) * dy) / std::max(dx * dx + dy * dy, 1e-6f));
       }
       t = std::min(t, 1.0f);
-      const PackedRgba c = gradient_color_at(g_.stops, t);
+      // Neighbouring pixels often share t (always along the rows of a
+      // vertical gradient): their colour is the one just computed.
+      if (!(t == last_t_)) {
+        last_t_ = t;
+        last_color_ = gradient_color_at(g_.stops, t);
+      }
+      const PackedRgba c = last_color_;
       const uint8_t a = opacity_alpha(rgba_alpha(c), opacity_);
       if (a == 255 && !bitmap_.clip) {
         const size_t at = (size_t{l} + size_t{row} * bitmap_.width) * 4;
@@ -113,6 +119,8 @@ class GradientSpans final : public FillSpanSink {
   const SvgGradient& g_;
   float opacity_;
   std::array<float, 4> box_;
+  float last_t_ = NAN;
+  PackedRgba last_color_ = 0;
 };
 
 void fill_with_gradient(VectorBitmap& bitmap, const FillPath& subpaths, const SvgPaintState& state) {
