@@ -379,7 +379,10 @@ LayoutBox replaced_fragment(const InlineItem& item, const LineContext& lc, const
 
 void place_atomic(const InlineItem& item, const LineContext& lc, const Line& line, float x,
                   std::vector<LayoutBox>& out) {
-  LayoutBox b = *item.inline_box;
+  // An atomic box sits on one line only: when this item alone holds it, it
+  // moves into the line rather than copying its whole subtree, which made
+  // nested inline-blocks cost the square of their depth.
+  LayoutBox b = item.inline_box.use_count() == 1 ? std::move(*item.inline_box) : *item.inline_box;
   std::string_view va = inline_style_value(item_style(item, lc.styles), "vertical-align");
   float target;
   if (va == "top" || va == "text-top") {
