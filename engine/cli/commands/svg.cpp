@@ -7,6 +7,7 @@
 #include "layout/css_color.h"
 #include "layout/svg_readers.h"
 #include "layout/svg_render.h"
+#include "shot/box_images.h"
 
 namespace {
 
@@ -14,18 +15,6 @@ bool read_side(const std::string* text, float& out) {
   if (!text) return true;
   auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), out);
   return ec == std::errc() && end == text->data() + text->size();
-}
-
-std::optional<dom::NodeId> first_svg_element(const dom::Document& doc) {
-  std::vector<dom::NodeId> stack{doc.root()};
-  while (!stack.empty()) {
-    const dom::NodeId n = stack.back();
-    stack.pop_back();
-    if (doc.node(n).is_element() && doc.tag(n) == "svg") return n;
-    const auto& children = doc.node(n).children;
-    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
-  }
-  return std::nullopt;
 }
 
 int run_svg(cli::Args raw) {
@@ -46,7 +35,7 @@ int run_svg(cli::Args raw) {
   auto input = cli::read_input(&parsed->positional[0]);
   if (!input) return cli::fail(input.error());
   const dom::Document doc = html::parse_document(*input);
-  auto svg = first_svg_element(doc);
+  auto svg = shot::find_svg(doc, doc.root());
   if (!svg) return cli::fail("svg: no svg element");
   if (!height_text) {
     auto vb = layout::svg_view_box(doc, *svg);

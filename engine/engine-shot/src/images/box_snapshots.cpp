@@ -1,0 +1,130 @@
+// Inline svg elements with text, rasterised whole, and the walks that hand a
+// map's images to the boxes of their nodes. Every walk keeps its own stack.
+#include <algorithm>
+
+#include "layout/svg_readers.h"
+#include "layout/svg_render.h"
+#include "shot/box_images.h"
+#include "svg_sizes.h"
+
+namespace shot {
+
+namespace {
+
+constexpr float kSnapshotMaxSide = 2048;
+constexpr float kSnapshotDefaultSide = 100;
+constexpr float kRedrawFactor = 1.25f;
+
+bool is_element_named(const dom::Document& doc, dom::NodeId node, std::string_view tag) {
+  const dom::ElementData* e = doc.node(node).element();
+  return e && e->tag == tag;
+}
+
+void insert_raster(SessionImageMap& images, dom::NodeId node, layout::SvgRaster raster) {
+  if (raster.width == 0 || raster.height == 0 || raster.pixels.empty()) return;
+  images[node] = SessionImage{raster.width, raster.height,
+                              std::make_shared<const std::vector<uint8_t>>(std::move(raster.pixels))};
+}
+
+layout::BoxBitmap as_bitmap(const SessionImage& image) { return {image.pixels, image.width, image.height}; }
+
+// Parent before children, children in order; `slot` names the box's slot
+// for a node of the map, or null to leave the box as it is.
+template <typename SlotOf>
+void attach_with(layout::LayoutBox& root, const SessionImageMap& images, SlotOf slot_of) {
+  if (images.empty()) return;
+  std::vector<layout::LayoutBox*> stack{&root};
+  while (!stack.empty()) {
+    layout::LayoutBox* box = stack.back();
+    stack.pop_back();
+    if (box->node)
+      if (auto it = images.find(*box->node); it != images.end())
+        if (std::optional<layout::BoxBitmap>* slot = slot_of(*box)) *slot = as_bitmap(it->second);
+    for (auto child = box->children.rbegin(); child != box->children.rend(); ++child) stack.push_back(&*child);
+  }
+}
+
+}  // namespace
+
+std::optional<dom::NodeId> find_svg(const dom::Document& doc, dom::NodeId node) {
+  if (!doc.contains(node)) return std::nullopt;
+  std::vector<dom::NodeId> stack{node};
+  while (!stack.empty()) {
+    const dom::NodeId n = stack.back();
+    stack.pop_back();
+    if (is_element_named(doc, n, "svg")) return n;
+    const std::vector<dom::NodeId>& kids = doc.node(n).children;
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(*it);
+  }
+  return std::nullopt;
+}
+
+bool svg_has_text(const dom::Document& doc, dom::NodeId node) {
+  if (!doc.contains(node)) return false;
+  std::vector<dom::NodeId> stack{node};
+  while (!stack.empty()) {
+    const dom::NodeId n = stack.back();
+    stack.pop_back();
+    if (is_element_named(doc, n, "text") || is_element_named(doc, n, "tspan")) return true;
+    const std::vector<dom::NodeId>& kids = doc.node(n).children;
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(*it);
+  }
+  return false;
+}
+
+void snapshot_text_svgs(const dom::Document& doc, dom::NodeId node, layout::TextPainter* painter,
+                        SessionImageMap& images) {
+  if (!doc.contains(node)) return;
+  std::vector<dom::NodeId> stack{node};
+  while (!stack.empty()) {
+    const dom::NodeId n = stack.back();
+    stack.pop_back();
+    if (is_element_named(doc, n, "svg")) {
+      // An svg element is snapshotted whole or not at all; its children are never visited.
+      if (!svg_has_text(doc, n)) continue;
+      const std::optional<std::array<float, 4>> view_box = layout::svg_view_box(doc, n);
+      auto side = [&](std::string_view attribute, int box_index) {
+        std::optional<float> v = svg_length_attribute(doc, n, attribute);
+        if (!v) v = view_box ? (*view_box)[box_index] : kSnapshotDefaultSide;
+        return clamp_svg_side(*v, kSnapshotMaxSide);
+      };
+      insert_raster(images, n, layout::layout_svg(doc, n, side("width", 2), side("height", 3), kSvgCurrentColor, painter));
+      continue;
+    }
+    const std::vector<dom::NodeId>& kids = doc.node(n).children;
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(*it);
+  }
+}
+
+void rerender_svg_snapshots(const layout::LayoutBox& root, const dom::Document& doc, layout::TextPainter* painter,
+                            SessionImageMap& images) {
+  std::vector<const layout::LayoutBox*> stack{&root};
+  while (!stack.empty()) {
+    const layout::LayoutBox* box = stack.back();
+    stack.pop_back();
+    if (box->tag && *box->tag == "svg" && box->node && box->image && box->width >= 1 && box->height >= 1) {
+      const float iw = static_cast<float>(box->image->width), ih = static_cast<float>(box->image->height);
+      if (box->width > kRedrawFactor * iw || box->height > kRedrawFactor * ih)
+        insert_raster(images, *box->node,
+                      layout::layout_svg(doc, *box->node, std::min(box->width, kSnapshotMaxSide),
+                                         std::min(box->height, kSnapshotMaxSide), kSvgCurrentColor, painter));
+    }
+    for (auto child = box->children.rbegin(); child != box->children.rend(); ++child) stack.push_back(&*child);
+  }
+}
+
+void attach_images(layout::LayoutBox& root, const SessionImageMap& images) {
+  attach_with(root, images, [](layout::LayoutBox& box) -> std::optional<layout::BoxBitmap>* {
+    return box.intrinsic_size ? &box.image : nullptr;
+  });
+}
+
+void attach_background_images(layout::LayoutBox& root, const SessionImageMap& images) {
+  attach_with(root, images, [](layout::LayoutBox& box) { return &box.background_image; });
+}
+
+void attach_mask_images(layout::LayoutBox& root, const SessionImageMap& images) {
+  attach_with(root, images, [](layout::LayoutBox& box) { return &box.mask_image; });
+}
+
+}  // namespace shot
