@@ -194,6 +194,16 @@ TEST(InlineLayout, BaselineOfTheLastLineOrATextareasFirst) {
   ASSERT_TRUE(p);
   ASSERT_TRUE(p->baseline);
   EXPECT_FLOAT_EQ(*p->baseline, 28);
+  // A textarea's baseline is its first line's, however many lines it holds.
+  auto textarea_baseline = [](const char* text) {
+    Laid area = lay_out(std::string("<textarea id=t>") + text + "</textarea>",
+                        "textarea{width:20px;white-space:normal}", 200);
+    const layout::LayoutBox* t = find_id(area.doc, area.result.root, "t");
+    return t && t->baseline ? *t->baseline : -1.0f;
+  };
+  const float one_line = textarea_baseline("aa");
+  EXPECT_GT(one_line, 0);
+  EXPECT_FLOAT_EQ(textarea_baseline("aa bb cc"), one_line);
 }
 
 TEST(InlineLayout, HostileContentLaysOutWithoutCrashing) {
