@@ -47,8 +47,13 @@ inline void collect_rings(const paint::DisplayList& list, std::vector<Ring>& out
   for (const paint::DisplayItem& item : list) {
     if (const auto* rect = std::get_if<paint::SolidRect>(&item.variant())) {
       if (solid_count++ % 4 == 0) out.push_back({rect->color.r, rect->color.a});
-    } else if (const auto* blended = std::get_if<paint::Blended>(&item.variant())) {
-      collect_rings(blended->list, out, solid_count);
+    } else {
+      // Into the nested list of every wrapper item.
+      std::visit(
+          [&](const auto& wrapper) {
+            if constexpr (requires { wrapper.list; }) collect_rings(wrapper.list, out, solid_count);
+          },
+          item.variant());
     }
   }
 }
