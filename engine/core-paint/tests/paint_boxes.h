@@ -2,6 +2,8 @@
 // Small box trees with styles for the painter tests. Each box can carry a
 // one-pixel outline whose red channel names it, so that the order and
 // alpha of the painted rings show what the walk did.
+#include <gtest/gtest.h>
+
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -33,6 +35,13 @@ inline void style(css::StyleTable& styles, layout::NodeId node,
 // A solid one-pixel outline in rgb(tag, 0, 0).
 inline void tag_outline(css::StyleTable& styles, layout::NodeId node, int tag) {
   styles[node].props["outline"] = "1px solid rgb(" + std::to_string(tag) + ",0,0)";
+}
+
+inline void expect_rect(paint::Rect got, paint::Rect want) {
+  EXPECT_FLOAT_EQ(got.x, want.x);
+  EXPECT_FLOAT_EQ(got.y, want.y);
+  EXPECT_FLOAT_EQ(got.width, want.width);
+  EXPECT_FLOAT_EQ(got.height, want.height);
 }
 
 struct Ring {

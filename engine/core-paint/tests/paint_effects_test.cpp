@@ -20,6 +20,7 @@ namespace paint_effects_test {
 using paint::Color;
 using paint::DisplayItem;
 using paint::DisplayList;
+using paint_boxes::expect_rect;
 using paint_boxes::make_box;
 using paint_boxes::style;
 
@@ -46,12 +47,6 @@ T only(const DisplayList& list) {
 
 // ---- clips --------------------------------------------------------------
 
-void expect_rect(paint::Rect got, paint::Rect want) {
-  EXPECT_FLOAT_EQ(got.x, want.x);
-  EXPECT_FLOAT_EQ(got.y, want.y);
-  EXPECT_FLOAT_EQ(got.width, want.width);
-  EXPECT_FLOAT_EQ(got.height, want.height);
-}
 
 // What the clip stage made of a box that paints a four-rect outline.
 struct ClipSeen {
