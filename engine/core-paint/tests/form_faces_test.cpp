@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "paint/painter_chain.h"
+#include "paint/perspective.h"
 #include "paint_boxes.h"
 
 namespace form_faces_test {
@@ -374,6 +375,24 @@ TEST(ReplacedImage, Placeholders) {
   box.replaced = 0;
   box.inline_alt = 0;
   EXPECT_TRUE(paint_one(box).empty());
+}
+
+TEST(ReplacedImage, EndingEarlyPutsThePerThreadValuesBack) {
+  // A widget and an image box end the box painter early; their perspective
+  // and the text fill from before still hold afterwards.
+  layout::LayoutBox widget = control("input", "\x01" "ctlc1", true);
+  layout::LayoutBox image = image_box(2, 2);
+  for (const layout::LayoutBox* box : {&widget, &image}) {
+    paint::replace_perspective(paint::Perspective{7, 8, 9});
+    paint::set_text_fill(paint::Gradient{paint::GradientKind::Radial, {1, 2, 3, 4}, 0, {}});
+    paint_one(*box, {{"perspective", "100px"}, {"background-clip", "text"}, {"background", "linear-gradient(red, blue)"}});
+    ASSERT_TRUE(paint::current_perspective());
+    EXPECT_EQ(paint::current_perspective()->distance, 7);
+    ASSERT_TRUE(paint::current_text_fill());
+    EXPECT_EQ(paint::current_text_fill()->rect.width, 3);
+  }
+  paint::replace_perspective(std::nullopt);
+  paint::set_text_fill(std::nullopt);
 }
 
 }  // namespace form_faces_test
