@@ -1,7 +1,8 @@
 // Every text the painter reads must give a value or none without a fault:
 // colours (both schemes), filter lists, lengths, positions, stops, keywords,
 // counter texts, gradient texts, hints, stop lists, radii, comma lists, text
-// decorations, text shadows, letter spacing and marker contents.
+// decorations, text shadows, letter spacing, marker contents, box shadows,
+// clip-path shapes, clip rectangles, overflow words and gradient masks.
 // The first eight bytes also give a list-item number.
 #include <cmath>
 #include <cstddef>
@@ -22,6 +23,9 @@
 #include "paint/keyword_readers.h"
 #include "paint/length_readers.h"
 #include "paint/box_context.h"
+#include "paint/box_shadow.h"
+#include "paint/clip_readers.h"
+#include "paint/mask_gradient.h"
 #include "paint/text_run_readers.h"
 
 namespace {
@@ -102,5 +106,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   require(paint::read_text_shadows(text, 16, {}).size() <= paint::split_css_list(text).size());
   paint::read_letter_spacing(text, 16);
   paint::marker_content_text(text, number);
+
+  // Effects: a region that paints nothing has no contour, and a clip
+  // rectangle never has one.
+  paint::parse_box_shadows(text, 16);
+  for (const paint::Rect box : {paint::Rect{10, 20, 200, 100}, paint::Rect{0, 0, 0, 0}}) {
+    const paint::ClipRegion path = paint::read_clip_path(text, box, 16);
+    require(path.outcome != paint::ClipOutcome::Nothing || !path.contour);
+    const paint::ClipRegion rect = paint::read_clip_rect(text, box, 16);
+    require(!rect.contour);
+  }
+  paint::overflow_words_clip(text, std::nullopt, text);
+  paint::read_mask_gradient(text);
   return 0;
 }

@@ -2,6 +2,8 @@
 // Small box trees with styles for the painter tests. Each box can carry a
 // one-pixel outline whose red channel names it, so that the order and
 // alpha of the painted rings show what the walk did.
+#include <gtest/gtest.h>
+
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -35,6 +37,13 @@ inline void tag_outline(css::StyleTable& styles, layout::NodeId node, int tag) {
   styles[node].props["outline"] = "1px solid rgb(" + std::to_string(tag) + ",0,0)";
 }
 
+inline void expect_rect(paint::Rect got, paint::Rect want) {
+  EXPECT_FLOAT_EQ(got.x, want.x);
+  EXPECT_FLOAT_EQ(got.y, want.y);
+  EXPECT_FLOAT_EQ(got.width, want.width);
+  EXPECT_FLOAT_EQ(got.height, want.height);
+}
+
 struct Ring {
   int tag;
   int alpha;
@@ -47,8 +56,13 @@ inline void collect_rings(const paint::DisplayList& list, std::vector<Ring>& out
   for (const paint::DisplayItem& item : list) {
     if (const auto* rect = std::get_if<paint::SolidRect>(&item.variant())) {
       if (solid_count++ % 4 == 0) out.push_back({rect->color.r, rect->color.a});
-    } else if (const auto* blended = std::get_if<paint::Blended>(&item.variant())) {
-      collect_rings(blended->list, out, solid_count);
+    } else {
+      // Into the nested list of every wrapper item.
+      std::visit(
+          [&](const auto& wrapper) {
+            if constexpr (requires { wrapper.list; }) collect_rings(wrapper.list, out, solid_count);
+          },
+          item.variant());
     }
   }
 }

@@ -15,9 +15,10 @@ enum class BoxFlow : std::uint8_t {
 };
 
 void paint_backdrop_group(const BoxContext& ctx);       // 1: backdrop-filter
-void paint_outer_shadow_group(const BoxContext& ctx);   // 2: box-shadow without inset
+// 2: box-shadow without inset; returns the inset shadows, held back for group 4.
+DisplayList paint_outer_shadow_group(const BoxContext& ctx);
 void paint_background_group(const BoxContext& ctx);     // 3: colour, bitmap, rounded ring, layers
-void paint_inset_shadow_group(const BoxContext& ctx);   // 4: inset box-shadow
+void paint_inset_shadow_group(const BoxContext& ctx, DisplayList held_inset);  // 4: inset box-shadow
 void paint_border_group(const BoxContext& ctx);         // 5: borders and border images
 void paint_outline_group(const BoxContext& ctx);        // 6
 void paint_column_rule_group(const BoxContext& ctx);    // 7

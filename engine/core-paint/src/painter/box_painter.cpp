@@ -98,9 +98,9 @@ void paint_box(const layout::LayoutBox& box, const css::StyleTable& styles, Colo
 
   if (!ctx.continues_element) {
     paint_backdrop_group(ctx);
-    paint_outer_shadow_group(ctx);
+    DisplayList held_inset = paint_outer_shadow_group(ctx);
     paint_background_group(ctx);
-    paint_inset_shadow_group(ctx);
+    paint_inset_shadow_group(ctx, std::move(held_inset));
     paint_border_group(ctx);
   }
   paint_outline_group(ctx);

@@ -1,12 +1,65 @@
-// The clip stage of the painter chain (clip-path, clip and overflow). Until
-// clips are painted it hands every box straight on to the box painter.
+// The clip stage of the painter chain: the first of clip-path (CSS Masking 1
+// §5.1), the clip rectangle of a positioned box (CSS 2.2 §11.1.2) and
+// overflow clipping (CSS Overflow 3 §3) that gives a clip decides it. The
+// overflow clip is the border box with its outer radii, so the box's own
+// borders stay visible.
+#include "css/computed_style.h"
+#include "color/css_text.h"
+#include "paint/box_context.h"
+#include "paint/clip_readers.h"
+#include "paint/paint_values.h"
 #include "paint/painter_chain.h"
 
 namespace paint {
 
+namespace {
+
+ClipRegion box_clip_region(const css::ComputedStyle& style, Rect border_box, float em) {
+  if (auto value = style.get("clip-path")) {
+    ClipRegion region = read_clip_path(*value, border_box, em);
+    if (region.outcome != ClipOutcome::None) return region;
+  }
+  if (auto position = style.get("position")) {
+    const std::string_view p = trim_css(*position);
+    auto clip = style.get("clip");
+    if (clip && (p == "fixed" || p == "absolute" || p == "relative")) {
+      ClipRegion region = read_clip_rect(*clip, border_box, em);
+      if (region.outcome != ClipOutcome::None) return region;
+    }
+  }
+  if (overflow_words_clip(style.get("overflow"), style.get("overflow-x"), style.get("overflow-y"))) {
+    ClipRegion region{ClipOutcome::Clip, border_box, {}, std::nullopt};
+    if (auto radius = style.get("border-radius")) {
+      region.radius = parse_border_radius(*radius, border_box.width, border_box.height, em);
+    }
+    return region;
+  }
+  return {};
+}
+
+}  // namespace
+
 void paint_clipped(const layout::LayoutBox& box, const css::StyleTable& styles, Color color, float font_size,
                    bool underline, PaintSink& out) {
-  paint_box(box, styles, color, font_size, underline, out);
+  const css::ComputedStyle* style = box_style(box, styles);
+  if (!style || continues_painted_element(box)) {
+    paint_box(box, styles, color, font_size, underline, out);
+    return;
+  }
+  ClipRegion region = box_clip_region(*style, border_box_of(box), font_size);
+  switch (region.outcome) {
+    case ClipOutcome::None:
+      paint_box(box, styles, color, font_size, underline, out);
+      return;
+    case ClipOutcome::Nothing:
+      return;
+    case ClipOutcome::Clip: {
+      PaintSink inner;
+      paint_box(box, styles, color, font_size, underline, inner);
+      out.push(Clipped{std::move(inner.items), region.rect, region.radius, std::move(region.contour)});
+      return;
+    }
+  }
 }
 
 }  // namespace paint

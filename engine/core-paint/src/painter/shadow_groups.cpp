@@ -1,11 +1,100 @@
-// Groups 2 and 4 of the box painter: outer and inset box shadows (filled in
-// with the effect wrappers; until then a box paints no shadow).
+// Groups 2 and 4 of the box painter: box shadows (CSS Backgrounds 3 §7.1),
+// the last-listed shadow first so that the first one ends on top. Outer
+// shadows go below the background and carry the box's shape as a knockout;
+// inset ones are held back until the background is painted.
+#include <algorithm>
+#include <string>
+
+#include "base/debug_quote.h"
+#include "base/diag.h"
+#include "base/env.h"
+#include "base/float_text.h"
+#include "paint/box_shadow.h"
+#include "paint/display_list_text.h"
 #include "painter/box_groups.h"
 
 namespace paint {
 
-void paint_outer_shadow_group(const BoxContext&) {}
+namespace {
 
-void paint_inset_shadow_group(const BoxContext&) {}
+void append_shadow_rect(std::string& line, Rect r) {
+  StringSink sink(line);
+  line += '[';
+  write_f32(r.x, sink);
+  line += ", ";
+  write_f32(r.y, sink);
+  line += ", ";
+  write_f32(r.width, sink);
+  line += ", ";
+  write_f32(r.height, sink);
+  line += ']';
+}
+
+// "[shadow] tag=Some("div") off=(2,3) blur=0 spread=0 rect=[...] bb=[...] col=[0, 0, 0, 128]"
+void report_outer_shadow(const BoxContext& ctx, const ShadowSpec& spec, Rect rect) {
+  std::string line = "tag=";
+  line += ctx.box.tag ? "Some(" + base::debug_quoted(*ctx.box.tag) + ")" : std::string("None");
+  line += " off=(" + base::format_f32(spec.off_x) + "," + base::format_f32(spec.off_y) + ") blur=";
+  line += base::format_f32(spec.blur) + " spread=" + base::format_f32(spec.spread) + " rect=";
+  append_shadow_rect(line, rect);
+  line += " bb=";
+  append_shadow_rect(line, ctx.border_box);
+  const Color c = spec.color;
+  line += " col=[" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ", " +
+          std::to_string(c.a) + "]";
+  base::diag("shadow", line);
+}
+
+BoxShadow outer_shadow_item(const BoxContext& ctx, const ShadowSpec& spec) {
+  const Rect& b = ctx.border_box;
+  BoxShadow item;
+  item.rect = {b.x + spec.off_x - spec.spread, b.y + spec.off_y - spec.spread, b.width + 2 * spec.spread,
+               b.height + 2 * spec.spread};
+  item.color = spec.color;
+  for (int k = 0; k < 4; ++k) {
+    item.radius.c[k] = {std::max(ctx.radii.c[k].x + spec.spread, 0.0f), std::max(ctx.radii.c[k].y + spec.spread, 0.0f)};
+  }
+  item.blur = spec.blur;
+  item.inset = false;
+  item.knockout = Knockout{b, ctx.radii};
+  return item;
+}
+
+BoxShadow inset_shadow_item(const BoxContext& ctx, const ShadowSpec& spec) {
+  const Rect& b = ctx.border_box;
+  BoxShadow item;
+  item.rect = {b.x + spec.off_x, b.y + spec.off_y, b.width, b.height};
+  item.color = spec.color;
+  item.radius = ctx.radii;
+  item.blur = std::max(spec.blur, 1.0f);
+  item.inset = true;
+  return item;
+}
+
+}  // namespace
+
+DisplayList paint_outer_shadow_group(const BoxContext& ctx) {
+  DisplayList held_inset;
+  // A text run's box is painted by its element: no shadow of its own.
+  if (ctx.box.text) return held_inset;
+  auto value = ctx.get("box-shadow");
+  if (!value) return held_inset;
+  const std::vector<ShadowSpec> shadows = parse_box_shadows(*value, ctx.em);
+  for (auto spec = shadows.rbegin(); spec != shadows.rend(); ++spec) {
+    if (spec->inset) {
+      held_inset.push_back(inset_shadow_item(ctx, *spec));
+      continue;
+    }
+    BoxShadow item = outer_shadow_item(ctx, *spec);
+    // Looked up for every shadow, so a debugger can switch it while a page paints.
+    if (base::env_value_now("OMBRIX_SHADOW_DEBUG")) report_outer_shadow(ctx, *spec, item.rect);
+    ctx.out.push(std::move(item));
+  }
+  return held_inset;
+}
+
+void paint_inset_shadow_group(const BoxContext& ctx, DisplayList held_inset) {
+  for (DisplayItem& item : held_inset) ctx.out.push(std::move(item));
+}
 
 }  // namespace paint

@@ -1,0 +1,398 @@
+// The box painter's form-control faces, file input, replaced images and
+// image placeholders.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "paint/painter_chain.h"
+#include "paint/perspective.h"
+#include "paint_boxes.h"
+
+namespace form_faces_test {
+
+using paint::Color;
+using paint::DisplayItem;
+using paint::DisplayList;
+using paint_boxes::expect_rect;
+using paint_boxes::make_box;
+
+using Props = std::vector<std::pair<const char*, const char*>>;
+
+constexpr Color kText{17, 17, 17, 255};
+constexpr Color kAccent{0x00, 0x75, 0xff, 255};
+constexpr Color kDisabled{0xd1, 0xd1, 0xd1, 255};
+constexpr Color kWhite{255, 255, 255, 255};
+
+DisplayList paint_one(const layout::LayoutBox& box, const Props& props = {}, bool with_style = true) {
+  css::StyleTable styles;
+  if (with_style) {
+    styles[1].props["x"] = "y";
+    for (const auto& [name, value] : props) styles[1].props[name] = value;
+  }
+  paint::PaintSink sink;
+  paint::paint_subtree(box, styles, kText, 16, false, false, sink);
+  return std::move(sink.items);
+}
+
+layout::LayoutBox control(const char* tag, std::string hint, bool replaced, float x = 10, float y = 20, float w = 100,
+                          float h = 20) {
+  layout::LayoutBox box = make_box(1, x, y, w, h);
+  box.tag = tag;
+  box.paint_hint = std::move(hint);
+  box.replaced = replaced;
+  return box;
+}
+
+template <class T>
+const T& at(const DisplayList& list, std::size_t i) {
+  return std::get<T>(list.at(i).variant());
+}
+
+
+TEST(FormFaces, SelectChevron) {
+  struct Case {
+    Props props;
+    std::string hint;
+    bool with_style;
+    std::size_t dots;
+  };
+  const Case cases[] = {
+      {{{"appearance", "auto"}}, "", true, 26},
+      {{{"appearance", "none"}}, "", true, 0},
+      {{{"appearance", " NoNe "}, {"-webkit-appearance", "auto"}}, "", true, 0},
+      {{{"-WebKit-Appearance", "NONE"}}, "", true, 26},  // property names are exact
+      {{{"-webkit-appearance", "NONE"}}, "", true, 0},
+      {{{"appearance", "auto"}}, "\x01listbox", true, 0},
+      {{}, "\x01listbox", false, 0},
+      {{{"appearance", "none"}}, "", false, 26},  // no style: drawn
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.props.empty() ? c.hint : std::string(c.props[0].first) + ": " + c.props[0].second);
+    layout::LayoutBox box = control("select", c.hint, false);
+    if (c.hint.empty()) box.paint_hint.reset();
+    const DisplayList list = paint_one(box, c.props, c.with_style);
+    ASSERT_EQ(list.size(), c.dots);
+    if (!c.dots) continue;
+    // cx = 10 + 100 - 8.5; the first dots are the arms' tops, the last two meet.
+    expect_rect(at<paint::SolidRect>(list, 0).rect, {101.5f - 4.25f - 0.75f, 31 - 3, 1.5, 1.5});
+    expect_rect(at<paint::SolidRect>(list, 1).rect, {101.5f + 4.25f - 0.75f, 31 - 3, 1.5, 1.5});
+    expect_rect(at<paint::SolidRect>(list, 25).rect, at<paint::SolidRect>(list, 24).rect);
+    expect_rect(at<paint::SolidRect>(list, 25).rect, {101.5f - 0.75f, 31 + 2.25f - 0.75f, 1.5, 1.5});
+    EXPECT_EQ(at<paint::SolidRect>(list, 3).color, kText);
+  }
+}
+
+TEST(FormFaces, DateAndTimeIcons) {
+  for (float h : {20.0f, 10.0f}) {
+    SCOPED_TRACE(h);
+    const float top = h == 20 ? 24 : 20;  // max((h - 12) / 2, 0) below the top
+    const DisplayList cal = paint_one(control("input", "\x01" "cal", false, 10, 20, 100, h));
+    ASSERT_EQ(cal.size(), 8u);
+    expect_rect(at<paint::SolidRect>(cal, 0).rect, {96, top, 1, 1});
+    expect_rect(at<paint::SolidRect>(cal, 7).rect, {95, top + 11, 9, 1});
+    const DisplayList clock = paint_one(control("input", "\x01" "clk", false, 10, 20, 100, h));
+    ASSERT_EQ(clock.size(), 42u);
+    expect_rect(at<paint::SolidRect>(clock, 0).rect, {94 + 5 + 5, top + 5.5f, 1, 1});
+    expect_rect(at<paint::SolidRect>(clock, 41).rect, {94 + 5.5f, top + 5.5f, 2.5, 1});
+  }
+  EXPECT_TRUE(paint_one(control("input", "\x01" "cals", false)).empty());
+}
+
+TEST(FormFaces, DisclosureTriangles) {
+  const DisplayList closed = paint_one(control("summary", "\x01summ", false));
+  ASSERT_EQ(closed.size(), 15u);
+  // Columns from x - 12 to x - 6, centred 0.62 em below the content top.
+  expect_rect(at<paint::SolidRect>(closed, 0).rect, {-2, 20 + 9.92f - 4.5f, 13.0f / 14, 9});
+  expect_rect(at<paint::SolidRect>(closed, 14).rect, {4, 20 + 9.92f, 13.0f / 14, 0});
+  const DisplayList open = paint_one(control("summary", "\x01summ1", false));
+  ASSERT_EQ(open.size(), 15u);
+  expect_rect(at<paint::SolidRect>(open, 0).rect, {1 - 4.5f, 20 + 9.92f - 3, 9, 13.0f / 14});
+  EXPECT_TRUE(paint_one(control("summary", "\x01summ", false), {{"list-style", "none inside"}}).empty());
+  EXPECT_TRUE(paint_one(control("summary", "\x01summ1", false), {{"list-style-type", "none"}}).empty());
+}
+
+TEST(FormFaces, CheckboxesAndRadios) {
+  struct Case {
+    const char* hint;
+    std::vector<Color> colors;  // RoundRects, then the check mark's Polygon
+  };
+  constexpr Color kBorder{0x76, 0x76, 0x76, 255};
+  constexpr Color kRing{0x99, 0x99, 0x99, 255};
+  constexpr Color kCheckDisabled{0xef, 0xef, 0xef, 255};
+  const Case cases[] = {
+      {"\x01" "ctl", {kWhite, kBorder, kWhite}},
+      {"\x01" "ctlc0", {kWhite, kBorder, kWhite}},
+      {"\x01" "ctlc0d", {kWhite, kDisabled, kWhite}},
+      {"\x01" "ctlc1", {kAccent, kWhite}},
+      {"\x01" "ctlc1d", {kDisabled, kCheckDisabled}},
+      {"\x01" "ctlr0", {kRing, kWhite}},
+      {"\x01" "ctlr0d", {kDisabled, kWhite}},
+      {"\x01" "ctlr1", {kAccent, kWhite, kAccent}},
+      {"\x01" "ctlr1d", {kDisabled, kWhite, kDisabled}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.hint).substr(1));
+    layout::LayoutBox box = control("input", c.hint, true, 10, 20, 16, 16);
+    // A widget face is all that is painted of its box.
+    box.text = "ignored";
+    box.children.push_back(make_box(2, 0, 0, 5, 5));
+    css::StyleTable styles;
+    paint_boxes::tag_outline(styles, 2, 9);
+    styles[1].props["x"] = "y";
+    paint::PaintSink sink;
+    paint::paint_subtree(box, styles, kText, 16, false, false, sink);
+    const DisplayList& list = sink.items;
+    ASSERT_EQ(list.size(), c.colors.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (const auto* polygon = std::get_if<paint::Polygon>(&list[i].variant())) {
+        EXPECT_EQ(polygon->color, c.colors[i]);
+        ASSERT_EQ(polygon->points.size(), 6u);
+        const float t = std::max(0.135f * 16, 1.0f);
+        EXPECT_FLOAT_EQ(polygon->points[1].y, 20 + 0.71f * 16 - 1.6f * t);
+      } else {
+        EXPECT_EQ(at<paint::RoundRect>(list, i).color, c.colors[i]) << i;
+      }
+    }
+    const auto& first = at<paint::RoundRect>(list, 0);
+    EXPECT_EQ(first.radius.c[0].x, std::string(c.hint).find('r') != std::string::npos ? 8 : 2);
+  }
+}
+
+TEST(FormFaces, RangeProgressMeterAndSwatch) {
+  // Range on (10, 20, 100, 20): the thumb is 20 across.
+  DisplayList range = paint_one(control("input", "\x01rng0", true));
+  ASSERT_EQ(range.size(), 3u);
+  expect_rect(at<paint::RoundRect>(range, 0).rect, {10, 26, 100, 8});
+  expect_rect(at<paint::RoundRect>(range, 1).rect, {10, 26, 10, 8});
+  expect_rect(at<paint::RoundRect>(range, 2).rect, {10, 20, 20, 20});
+  range = paint_one(control("input", "\x01rng1.0000", true));
+  expect_rect(at<paint::RoundRect>(range, 1).rect, {10, 26, 90, 8});
+  expect_rect(at<paint::RoundRect>(range, 2).rect, {90, 20, 20, 20});
+  // An unreadable fraction is no widget: the placeholder instead.
+  EXPECT_TRUE(std::holds_alternative<paint::SolidRect>(paint_one(control("input", "\x01rngx", true)).at(0).variant()));
+
+  DisplayList progress = paint_one(control("progress", "\x01prg-1.0000", true));
+  ASSERT_EQ(progress.size(), 2u);
+  expect_rect(at<paint::RoundRect>(progress, 0).rect, {10, 25, 100, 10});
+  expect_rect(at<paint::RoundRect>(progress, 1).rect, {35, 25, 40, 10});
+  EXPECT_EQ(paint_one(control("progress", "\x01prg0", true)).size(), 1u);
+  progress = paint_one(control("progress", "\x01prg0.5", true, 0, 0, 100, 3));
+  expect_rect(at<paint::RoundRect>(progress, 1).rect, {0, 0.5, 50, 2});  // round(1.5) = 2
+
+  struct MeterCase {
+    const char* hint;
+    float fill;
+    Color color;
+  };
+  const MeterCase meters[] = {
+      {"\x01mtrg1.7", 98, {0x10, 0x7c, 0x10, 255}},
+      {"\x01mtry0.5", 49, {0xff, 0xb9, 0x00, 255}},
+      {"\x01mtrr0.25", 24.5, {0xd8, 0x3b, 0x01, 255}},
+      {"\x01mtrg-1", 0, {}},
+      {"\x01mtrgx", 0, {}},
+  };
+  for (const MeterCase& m : meters) {
+    SCOPED_TRACE(m.hint + 1);
+    const DisplayList list = paint_one(control("meter", m.hint, true));
+    ASSERT_EQ(list.size(), m.fill > 0 ? 3u : 2u);
+    expect_rect(at<paint::RoundRect>(list, 0).rect, {10, 25, 100, 10});
+    expect_rect(at<paint::RoundRect>(list, 1).rect, {11, 26, 98, 8});
+    if (m.fill == 0) continue;
+    expect_rect(at<paint::RoundRect>(list, 2).rect, {11, 26, m.fill, 8});
+    EXPECT_EQ(at<paint::RoundRect>(list, 2).color, m.color);
+    EXPECT_EQ(at<paint::RoundRect>(list, 2).radius.c[0].x, 4);
+  }
+
+  EXPECT_EQ(paint_one(control("input", "\x01" "col#ff0000", true, 0, 0, 10, 10)).size(), 2u);
+  const DisplayList swatch = paint_one(control("input", "\x01" "colnot-a-colour", true, 0, 0, 44, 23));
+  ASSERT_EQ(swatch.size(), 3u);
+  expect_rect(at<paint::SolidRect>(swatch, 2).rect, {6, 6, 32, 11});
+  EXPECT_EQ(at<paint::SolidRect>(swatch, 2).color, (Color{0, 0, 0, 255}));
+  // Markers count only on replaced boxes.
+  EXPECT_TRUE(paint_one(control("input", "\x01" "col#ff0000", false)).empty());
+}
+
+TEST(FormFaces, FileInput) {
+  struct Case {
+    float w, h;
+    float button, button_label, status;
+  };
+  const Case cases[] = {
+      {200, 20, 87, 4.175f, 92},
+      {60, 20, 60, -9.325f, 65},
+      {200, 1, 87, 4.175f, 92},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.w);
+    layout::LayoutBox box = control("input", "\x01" "fil", true, 0, 0, c.w, c.h);
+    box.font_size = 13;
+    box.children.push_back(make_box(2));
+    const DisplayList list = paint_one(box);
+    ASSERT_EQ(list.size(), 4u);
+    expect_rect(at<paint::RoundRect>(list, 0).rect, {0, 0, c.button, c.h});
+    expect_rect(at<paint::RoundRect>(list, 1).rect, {1, 1, c.button - 2, std::max(c.h - 2, 0.0f)});
+    const auto& label = at<paint::Text>(list, 2);
+    EXPECT_EQ(label.text, "Choose File");
+    EXPECT_NEAR(label.rect.x, c.button_label, 1e-4);
+    EXPECT_EQ(label.size, 13);
+    EXPECT_EQ(label.color, kText);
+    EXPECT_EQ(at<paint::Text>(list, 3).text, "No file chosen");
+    EXPECT_FLOAT_EQ(at<paint::Text>(list, 3).rect.x, c.status);
+  }
+}
+
+TEST(FormFaces, SelectedRowHighlight) {
+  layout::LayoutBox row = control("option", "\x01selrow", false);
+  row.padding[layout::kLeft] = 2;
+  const DisplayList list = paint_one(row);
+  ASSERT_EQ(list.size(), 1u);
+  expect_rect(at<paint::SolidRect>(list, 0).rect, {8, 20, 102, 20});
+}
+
+// ---- replaced images ------------------------------------------------------
+
+layout::BoxBitmap bitmap(std::uint32_t w, std::uint32_t h) {
+  return {std::make_shared<const std::vector<std::uint8_t>>(std::size_t{w} * h * 4, 200), w, h};
+}
+
+layout::LayoutBox image_box(std::uint32_t nw, std::uint32_t nh) {
+  layout::LayoutBox box = make_box(1, 10, 20, 100, 50);
+  box.tag = "img";
+  box.replaced = 1;
+  box.image = bitmap(nw, nh);
+  return box;
+}
+
+TEST(ReplacedImage, ObjectFit) {
+  struct Case {
+    const char* fit;
+    std::uint32_t nw, nh;
+    bool clipped;
+    paint::Rect rect;
+  };
+  const Case cases[] = {
+      {"contain", 200, 200, false, {35, 20, 50, 50}},
+      {"cover", 200, 200, true, {10, -5, 100, 100}},
+      {"none", 200, 200, true, {-40, -55, 200, 200}},
+      {"scale-down", 200, 200, false, {35, 20, 50, 50}},
+      {"scale-down", 20, 10, false, {50, 40, 20, 10}},
+      {nullptr, 200, 200, false, {10, 20, 100, 50}},
+      {"fill", 200, 200, false, {10, 20, 100, 50}},
+      {"Contain", 200, 200, false, {10, 20, 100, 50}},
+      {" cover ", 0, 0, false, {10, 20, 100, 50}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fit ? c.fit : "-");
+    const layout::LayoutBox box = image_box(c.nw, c.nh);
+    Props props = {{"border-radius", "50%"}};
+    if (c.fit) props.push_back({"object-fit", c.fit});
+    const DisplayList list = paint_one(box, props);
+    ASSERT_EQ(list.size(), 1u);
+    const paint::Image* image = std::get_if<paint::Image>(&list[0].variant());
+    if (c.clipped) {
+      const auto& clipped = at<paint::Clipped>(list, 0);
+      expect_rect(clipped.rect, {10, 20, 100, 50});
+      EXPECT_EQ(clipped.radius.c[0].x, 0);
+      ASSERT_EQ(clipped.list.size(), 1u);
+      image = &std::get<paint::Image>(clipped.list[0].variant());
+    }
+    ASSERT_NE(image, nullptr);
+    expect_rect(image->rect, c.rect);
+    EXPECT_EQ(image->width, c.nw);
+    // The radii are those of the content box: 50% of 100 × 50.
+    EXPECT_EQ(image->radius.c[0].x, 50);
+    EXPECT_EQ(image->radius.c[0].y, 25);
+    EXPECT_TRUE(image->rgba.shares_with(paint::PixelBuffer(box.image->rgba)) ||
+                image->rgba.data() == box.image->rgba->data());
+  }
+}
+
+TEST(ReplacedImage, ChildrenInChildOrderThenNothing) {
+  layout::LayoutBox box = image_box(2, 2);
+  box.text = "no text";  // no text run after an image
+  css::StyleTable styles;
+  styles[1].props["x"] = "y";
+  for (layout::NodeId n : {2, 3}) {
+    layout::LayoutBox child = make_box(n);
+    paint_boxes::tag_outline(styles, n, static_cast<int>(n));
+    box.children.push_back(child);
+  }
+  // The second child would stack first if stacking order applied.
+  styles[3].props["position"] = "relative";
+  styles[3].props["z-index"] = "-1";
+  paint::PaintSink sink;
+  paint::paint_subtree(box, styles, kText, 16, false, false, sink);
+  const DisplayList& list = sink.items;
+  ASSERT_EQ(list.size(), 1u + 8u);
+  EXPECT_TRUE(std::holds_alternative<paint::Image>(list[0].variant()));
+  EXPECT_EQ(at<paint::SolidRect>(list, 1).color.r, 2);
+  EXPECT_EQ(at<paint::SolidRect>(list, 5).color.r, 3);
+}
+
+TEST(ReplacedImage, Placeholders) {
+  layout::LayoutBox box = make_box(1, 10, 20, 100, 50);
+  box.replaced = 1;
+  box.paint_hint = "Logo";
+  DisplayList list = paint_one(box);
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(at<paint::SolidRect>(list, 0).color, (Color{0xeb, 0xeb, 0xeb, 255}));
+  EXPECT_EQ(at<paint::Border>(list, 1).color, (Color{0xbe, 0xbe, 0xbe, 255}));
+  EXPECT_EQ(at<paint::Border>(list, 1).width, 1);
+  const auto& alt = at<paint::Text>(list, 2);
+  EXPECT_EQ(alt.text, "Logo");
+  expect_rect(alt.rect, {14, 22, 100, 50});
+  EXPECT_EQ(alt.size, 11);
+  EXPECT_EQ(alt.color, (Color{0x64, 0x64, 0x64, 255}));
+  // Too low for the text, or no text.
+  box.height = 12;
+  EXPECT_EQ(paint_one(box).size(), 2u);
+  box.height = 14;
+  box.paint_hint = "  ";
+  EXPECT_EQ(paint_one(box).size(), 2u);
+
+  // Inline alternative text: a small frame without text, the text clipped otherwise.
+  box.inline_alt = 1;
+  box.paint_hint.reset();
+  list = paint_one(box, {{"color", "blue"}});
+  ASSERT_EQ(list.size(), 1u);
+  expect_rect(at<paint::Border>(list, 0).rect, {10, 20, 16, 14});
+  EXPECT_EQ(at<paint::Border>(list, 0).color, (Color{0xaa, 0xaa, 0xaa, 255}));
+  box.paint_hint = " A cat ";
+  list = paint_one(box, {{"color", "blue"}, {"text-decoration", "underline"}});
+  const auto& clipped = at<paint::Clipped>(list, 0);
+  expect_rect(clipped.rect, {10, 20, 100, 14});
+  const auto& text = std::get<paint::Text>(clipped.list.at(0).variant());
+  EXPECT_EQ(text.text, "A cat");
+  EXPECT_EQ(text.color, (Color{0, 0, 255, 255}));
+  EXPECT_EQ(text.size, 16);
+  EXPECT_TRUE(text.underline);
+  box.paint_hint = "";
+  EXPECT_TRUE(paint_one(box).empty());
+  // Not replaced: nothing of this group.
+  box.replaced = 0;
+  box.inline_alt = 0;
+  EXPECT_TRUE(paint_one(box).empty());
+}
+
+TEST(ReplacedImage, EndingEarlyPutsThePerThreadValuesBack) {
+  // A widget and an image box end the box painter early; their perspective
+  // and the text fill from before still hold afterwards.
+  layout::LayoutBox widget = control("input", "\x01" "ctlc1", true);
+  layout::LayoutBox image = image_box(2, 2);
+  for (const layout::LayoutBox* box : {&widget, &image}) {
+    paint::replace_perspective(paint::Perspective{7, 8, 9});
+    paint::set_text_fill(paint::Gradient{paint::GradientKind::Radial, {1, 2, 3, 4}, 0, {}});
+    paint_one(*box, {{"perspective", "100px"}, {"background-clip", "text"}, {"background", "linear-gradient(red, blue)"}});
+    ASSERT_TRUE(paint::current_perspective());
+    EXPECT_EQ(paint::current_perspective()->distance, 7);
+    ASSERT_TRUE(paint::current_text_fill());
+    EXPECT_EQ(paint::current_text_fill()->rect.width, 3);
+  }
+  paint::replace_perspective(std::nullopt);
+  paint::set_text_fill(std::nullopt);
+}
+
+}  // namespace form_faces_test
