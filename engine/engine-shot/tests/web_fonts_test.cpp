@@ -6,6 +6,7 @@
 #include "layout/font_faces.h"
 #include "shot/face_registry.h"
 #include "shot/fetch_image.h"
+#include "shot/font_set.h"
 #include "shot/web_fonts.h"
 #include "shot_fonts.h"
 
