@@ -37,9 +37,25 @@ constexpr std::array<GenericRow, 3> kGenericRows = {{
 
 // Process-wide, never emptied; the lock stays held while a family loads so a
 // family loads once even when two threads ask at once.
+struct CachedSystemFace {
+  SystemFace face;
+  std::optional<TrackingCurve> tracking;
+  std::optional<AxisRange> optical_size;
+};
+
+// What a render needs of a face's file beyond the face, read once with it.
+CachedSystemFace with_file_data(SystemFace face) {
+  CachedSystemFace out{std::move(face), std::nullopt, std::nullopt};
+  if (out.face.bytes) {
+    out.tracking = read_tracking(*out.face.bytes);
+    out.optical_size = find_variation_axis(*out.face.bytes, font_tag("opsz"));
+  }
+  return out;
+}
+
 struct FamilyFaceCache {
   std::mutex lock;
-  std::map<std::string, std::vector<SystemFace>, std::less<>> families;
+  std::map<std::string, std::vector<CachedSystemFace>, std::less<>> families;
 };
 
 FamilyFaceCache& system_family_cache() {
@@ -67,18 +83,22 @@ std::vector<SystemFace> load_table_family(std::string_view family, std::string_v
 
 // Only names of the family table are stored: any other name is a miss that
 // costs nothing to redo, and storing it would let page CSS grow the map.
-std::vector<SystemFace> system_family_faces(std::string_view name, std::string_view root) {
+std::vector<CachedSystemFace> system_family_faces(std::string_view name, std::string_view root) {
   const auto family = system_family_for(name);
   if (!family) return {};
   FamilyFaceCache& cache = system_family_cache();
   std::lock_guard guard(cache.lock);
   const std::string key = cache_key(root, name);
   auto it = cache.families.find(key);
-  if (it == cache.families.end()) it = cache.families.emplace(key, load_table_family(*family, root)).first;
+  if (it == cache.families.end()) {
+    std::vector<CachedSystemFace> faces;
+    for (SystemFace& face : load_table_family(*family, root)) faces.push_back(with_file_data(std::move(face)));
+    it = cache.families.emplace(key, std::move(faces)).first;
+  }
   return it->second;
 }
 
-std::vector<SystemFace> generic_family_faces(const GenericRow& row, std::string_view root) {
+std::vector<CachedSystemFace> generic_family_faces(const GenericRow& row, std::string_view root) {
   FamilyFaceCache& cache = generic_family_cache();
   std::lock_guard guard(cache.lock);
   const std::string key = cache_key(root, row.keyword);
@@ -89,13 +109,13 @@ std::vector<SystemFace> generic_family_faces(const GenericRow& row, std::string_
       faces = load_table_family(family, root);
       if (!faces.empty()) break;
     }
-    std::vector<SystemFace> kept;
+    std::vector<CachedSystemFace> kept;
     bool regular_seen = false;
     for (SystemFace& face : faces) {
       const bool regular = face.weight == 400 && !face.italic;
       if (regular && regular_seen) continue;
       regular_seen = regular_seen || regular;
-      kept.push_back(std::move(face));
+      kept.push_back({std::move(face), std::nullopt, std::nullopt});
     }
     it = cache.families.emplace(key, std::move(kept)).first;
   }
@@ -127,11 +147,8 @@ struct SizeData {
 
 // The optical-size instances of one face, made on one thread per size and
 // appended in table order.
-void append_optical_sizes(FacesList& faces, std::string_view key, const SystemFace& face, uint16_t base_id,
-                          const std::optional<layout::SizeCurve>& curve, SizeData& data) {
-  if (!face.bytes) return;
-  const auto axis = find_variation_axis(*face.bytes, font_tag("opsz"));
-  if (!axis) return;
+void append_optical_sizes(FacesList& faces, std::string_view key, const SystemFace& face, const AxisRange& axis,
+                          uint16_t base_id, const std::optional<layout::SizeCurve>& curve, SizeData& data) {
   constexpr size_t kCount = std::size(kOpticalSizes);
   std::array<std::optional<std::vector<uint8_t>>, kCount> instances;
   {
@@ -139,7 +156,7 @@ void append_optical_sizes(FacesList& faces, std::string_view key, const SystemFa
     workers.reserve(kCount);
     for (size_t i = 0; i < kCount; ++i)
       workers.emplace_back([&, i] {
-        instances[i] = instance_optical_size(key, face.bytes, kOpticalSizes[i], axis->minimum, axis->maximum).second;
+        instances[i] = instance_optical_size(key, face.bytes, kOpticalSizes[i], axis.minimum, axis.maximum).second;
       });
   }
   layout::SlotSizes slot{base_id, {}};
@@ -161,24 +178,24 @@ void append_optical_sizes(FacesList& faces, std::string_view key, const SystemFa
 
 void resolve_system_family(FacesList& faces, std::vector<FaceEntry>& entries, const std::string& name,
                            std::string_view root, SizeData& data) {
-  for (const SystemFace& face : system_family_faces(name, root)) {
-    const auto id = register_system_face(faces, entries, name, face);
+  for (const CachedSystemFace& cached : system_family_faces(name, root)) {
+    const auto id = register_system_face(faces, entries, name, cached.face);
     if (id == kMaxFaceIds) continue;
     std::optional<layout::SizeCurve> curve;
-    if (face.bytes) {
-      if (auto tracking = read_tracking(*face.bytes)) {
-        curve = size_curve_for(*tracking, id);
-        data.curves.push_back(*curve);
-      }
+    if (cached.tracking) {
+      curve = size_curve_for(*cached.tracking, id);
+      data.curves.push_back(*curve);
     }
-    append_optical_sizes(faces, face_key_text(name, face), face, id, curve, data);
+    if (cached.optical_size)
+      append_optical_sizes(faces, face_key_text(name, cached.face), cached.face, *cached.optical_size, id, curve, data);
   }
 }
 
 void resolve_generic_families(FacesList& faces, std::vector<FaceEntry>& entries, std::string_view root) {
   for (const GenericRow& row : kGenericRows) {
     if (has_family_entry(entries, row.keyword)) continue;
-    for (const SystemFace& face : generic_family_faces(row, root)) {
+    for (const CachedSystemFace& cached : generic_family_faces(row, root)) {
+      const SystemFace& face = cached.face;
       if (face.weight != 400 || face.italic) {
         register_system_face(faces, entries, row.keyword, face);
       } else {
