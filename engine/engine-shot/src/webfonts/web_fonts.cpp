@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "base/ascii.h"
 #include "base/debug_quote.h"
@@ -45,25 +47,38 @@ bool ranges_cover_latin(const std::vector<css::UnicodeRange>& ranges) {
 
 bool face_has_latin(const paint::FontFace& face) { return face.maps('A') && face.maps('a') && face.maps('e'); }
 
+// The identity of a rule for duplicate removal: family, weight, style and ranges.
+std::string duplicate_key(const WebFontCandidate& c) {
+  std::string key = c.key;
+  key += '\0';
+  key += std::to_string(c.weight);
+  key += c.italic ? 'i' : 'n';
+  for (const auto& [first, last] : c.rule.unicode_ranges) key += ":" + std::to_string(first) + "-" + std::to_string(last);
+  return key;
+}
+
+// Work stays linear in the number of rules: pages may carry thousands.
 std::vector<WebFontCandidate> selected_candidates(std::vector<css::FontFaceRule> rules) {
   std::vector<WebFontCandidate> kept;
+  std::unordered_set<std::string> seen;
+  std::vector<std::string> families;
+  std::unordered_map<std::string, std::vector<size_t>> family_rules;
   for (css::FontFaceRule& rule : rules) {
     WebFontCandidate c = make_candidate(std::move(rule));
-    const bool duplicate = std::any_of(kept.begin(), kept.end(), [&](const WebFontCandidate& k) {
-      return k.key == c.key && k.weight == c.weight && k.italic == c.italic && k.rule.unicode_ranges == c.rule.unicode_ranges;
-    });
-    if (!duplicate) kept.push_back(std::move(c));
+    if (!seen.insert(duplicate_key(c)).second) continue;
+    auto [it, fresh] = family_rules.try_emplace(c.key);
+    if (fresh) families.push_back(c.key);
+    it->second.push_back(kept.size());
+    kept.push_back(std::move(c));
   }
-  std::vector<std::string_view> families;
-  for (const WebFontCandidate& c : kept)
-    if (std::find(families.begin(), families.end(), c.key) == families.end()) families.push_back(c.key);
 
   std::vector<WebFontCandidate> selection;
-  for (std::string_view family : families) {
+  for (const std::string& family : families) {
+    if (selection.size() >= kMaxWebFontRules) break;
+    const std::vector<size_t>& members = family_rules[family];
     std::vector<std::pair<uint16_t, bool>> combos;
-    for (const WebFontCandidate& c : kept) {
-      if (c.key != family) continue;
-      const std::pair<uint16_t, bool> combo{c.weight, c.italic};
+    for (size_t i : members) {
+      const std::pair<uint16_t, bool> combo{kept[i].weight, kept[i].italic};
       if (std::find(combos.begin(), combos.end(), combo) == combos.end()) combos.push_back(combo);
     }
     std::stable_sort(combos.begin(), combos.end(), [](const auto& a, const auto& b) {
@@ -72,8 +87,8 @@ std::vector<WebFontCandidate> selected_candidates(std::vector<css::FontFaceRule>
     if (combos.size() > kMaxWebFontCombinations) combos.resize(kMaxWebFontCombinations);
     for (const auto& combo : combos) {
       std::vector<const WebFontCandidate*> subsets;
-      for (const WebFontCandidate& c : kept)
-        if (c.key == family && c.weight == combo.first && c.italic == combo.second) subsets.push_back(&c);
+      for (size_t i : members)
+        if (kept[i].weight == combo.first && kept[i].italic == combo.second) subsets.push_back(&kept[i]);
       std::stable_sort(subsets.begin(), subsets.end(), [](const WebFontCandidate* a, const WebFontCandidate* b) {
         return ranges_cover_latin(a->rule.unicode_ranges) && !ranges_cover_latin(b->rule.unicode_ranges);
       });
