@@ -14,6 +14,8 @@ expect_out "standard input" "faces" sh -c "printf 'p{color:red}' | '$CLI' fonts 
 expect_out "font debug lines name the loaded web font" \
   "webfont loaded: \"georgia\" style=normal weight=400 latin=true ranges=0 from file://$dir/made/latin.ttf" \
   sh -c "OMBRIX_FONT_DEBUG=1 '$CLI' fonts '$dir/web.css' 2>&1 >/dev/null | grep '^webfont'"
+expect_out "font debug lines list the entries" 'face slot=4 family="georgia" w=400 i=false' \
+  sh -c "OMBRIX_FONT_DEBUG=1 '$CLI' fonts '$dir/web.css' 2>&1 >/dev/null | grep '^face slot=' | head -1"
 expect_fail "fonts takes one file" "$CLI" fonts a b
 expect_fail "fonts of a missing file" "$CLI" fonts "$dir/none.css"
 
