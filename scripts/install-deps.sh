@@ -21,6 +21,7 @@ packages=(
   python3-brotli            # fontTools' WOFF2 writer for the test fonts
   python3-webcolors         # the CSS colour keyword values of the painter's named-colour table
   libfreetype-dev           # the web-font tests compare glyph outlines through FreeType
+  libharfbuzz-dev           # HarfBuzz shaping, the text measurer benchmark's speed reference
   clang-16 libclang-rt-16-dev  # libFuzzer targets (scripts/fuzz.sh)
   vpx-tools                 # vpxenc makes the VP8 benchmark's 720p stream
   libvpx-dev                # libvpx, the VP8 benchmark's speed reference

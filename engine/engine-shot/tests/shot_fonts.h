@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "security/digest.h"
+
 namespace shot::testing_fonts {
 
 // Runs a test script on Debian's interpreter; true when it exits 0.
@@ -64,6 +66,23 @@ inline void place_font(const std::filesystem::path& root, const std::string& rel
 inline void write_bytes(const std::filesystem::path& path, const std::string& bytes) {
   std::filesystem::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+}  // namespace shot::testing_fonts
+
+namespace shot::testing_fonts {
+
+// The fonts of make_web_fonts.py.
+inline std::string made_web_font(const std::string& name) {
+  static const std::filesystem::path dir = fonts_made_by("make_web_fonts.py");
+  return (dir / name).string();
+}
+
+inline std::string base64_text(const std::vector<uint8_t>& bytes) { return security::base64_encode(security::ByteView(bytes.data(), bytes.size())); }
+
+// A data: URL of a made web font.
+inline std::string web_font_data_url(const std::string& name) {
+  return "data:font/ttf;base64," + base64_text(file_bytes(made_web_font(name)));
 }
 
 }  // namespace shot::testing_fonts

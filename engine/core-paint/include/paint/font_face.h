@@ -62,6 +62,10 @@ class FontFace {
   float units_per_em() const;
   // The 'hhea' ascender in font units, when the face has horizontal metrics.
   std::optional<float> ascender() const;
+  // The 'hhea' descender (negative below the baseline) and line gap in font
+  // units, when the face has horizontal metrics.
+  std::optional<float> descender() const;
+  std::optional<float> line_gap() const;
   // The OS/2 style fields, when the face has an OS/2 table.
   std::optional<Os2Fields> os2() const;
   // The number of faces in the file the face was opened from (1 unless a collection).

@@ -115,10 +115,28 @@ int32_t FontFace::kerning(uint32_t left_glyph, uint32_t right_glyph) const {
 
 float FontFace::units_per_em() const { return static_cast<float>(impl_->face->units_per_EM); }
 
+namespace {
+const TT_HoriHeader* hhea_table(FT_Face face) {
+  return static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
+}
+}  // namespace
+
 std::optional<float> FontFace::ascender() const {
-  const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(impl_->face, FT_SFNT_HHEA));
+  const auto* hhea = hhea_table(impl_->face);
   if (!hhea) return std::nullopt;
   return static_cast<float>(hhea->Ascender);
+}
+
+std::optional<float> FontFace::descender() const {
+  const auto* hhea = hhea_table(impl_->face);
+  if (!hhea) return std::nullopt;
+  return static_cast<float>(hhea->Descender);
+}
+
+std::optional<float> FontFace::line_gap() const {
+  const auto* hhea = hhea_table(impl_->face);
+  if (!hhea) return std::nullopt;
+  return static_cast<float>(hhea->Line_Gap);
 }
 
 std::optional<Os2Fields> FontFace::os2() const {

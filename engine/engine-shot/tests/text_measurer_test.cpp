@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "layout/font_faces.h"
+#include "shot/text_measurer.h"
+#include "shot_fonts.h"
+
+namespace {
+
+using layout::FontFamily;
+using shot::testing_fonts::file_bytes;
+using shot::testing_fonts::made_web_font;
+
+paint::FontFace face_of(const std::string& name) {
+  auto face = paint::FontFace::from_bytes(file_bytes(made_web_font(name)));
+  EXPECT_TRUE(face) << name;
+  return std::move(*face);
+}
+
+std::vector<paint::FontFace> faces_of(std::initializer_list<const char*> names) {
+  std::vector<paint::FontFace> out;
+  for (const char* n : names) out.push_back(face_of(n));
+  return out;
+}
+
+float advance(const paint::FontFace& f, char32_t c, float size) {
+  return static_cast<float>(*f.unscaled_advance(f.glyph_index(c))) * size / f.units_per_em();
+}
+
+class TextMeasurerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    layout::install_font_registry({});
+    layout::install_slot_sizes({});
+    layout::install_size_curves({});
+  }
+};
+
+TEST_F(TextMeasurerTest, WidthsAreAdvancesPlusKerningWithinOneFace) {
+  const paint::FontFace kern = face_of("kern.ttf");
+  ASSERT_TRUE(kern.has_kerning());
+  const float pair = static_cast<float>(kern.kerning(kern.glyph_index('A'), kern.glyph_index('V')));
+  ASSERT_NE(pair, 0);
+  shot::TextMeasurer m(faces_of({"greek.ttf", "kern.ttf"}));
+  const FontFamily kerned = FontFamily::custom(1);
+  for (float size : {10.0f, 16.0f, 33.5f}) {
+    SCOPED_TRACE(size);
+    const float av = advance(kern, 'A', size) + advance(kern, 'V', size) + size / kern.units_per_em() * pair;
+    EXPECT_FLOAT_EQ(m.measure("AV", size, false, kerned), av);
+    EXPECT_EQ(m.measure("AV", size, true, kerned), m.measure("AV", size, false, kerned));
+    // α comes from face 0, V from face 1: no kerning across faces.
+    const paint::FontFace& greek = m.faces()[0];
+    EXPECT_FLOAT_EQ(m.measure("\xce\xb1V", size, false, FontFamily::sans_serif()),
+                    advance(greek, U'\u03b1', size) + advance(kern, 'V', size));
+  }
+  EXPECT_EQ(m.measure("", 16, false, kerned), 0.0f);
+  EXPECT_EQ(m.face_for_char('A', FontFamily::sans_serif()), 1u);
+}
+
+TEST_F(TextMeasurerTest, ACharacterNoFaceHasUsesTheSlotsMissingGlyph) {
+  shot::TextMeasurer m(faces_of({"latin.ttf", "greek.ttf"}));
+  const paint::FontFace& mono = m.faces()[1];
+  const float notdef = static_cast<float>(*mono.unscaled_advance(0)) * 20 / mono.units_per_em();
+  ASSERT_GT(notdef, 0);
+  EXPECT_FLOAT_EQ(m.measure("\xe4\xb8\x80", 20, false, FontFamily::mono()), notdef);
+  EXPECT_FLOAT_EQ(m.measure_text("\xe4\xb8\x80", 20, "monospace"), notdef);
+}
+
+TEST_F(TextMeasurerTest, FamilySlotsWithOneAndTwoFaces) {
+  struct Case {
+    size_t faces;
+    FontFamily family;
+    size_t face;
+  } cases[] = {
+      {1, FontFamily::mono(), 0},   {1, FontFamily::serif(), 0},     {2, FontFamily::serif(), 0},
+      {2, FontFamily::mono(), 1},   {2, FontFamily::custom(7), 1},   {3, FontFamily::serif(), 2},
+  };
+  for (const Case& c : cases) {
+    std::vector<paint::FontFace> faces;
+    for (size_t i = 0; i < c.faces; ++i) faces.push_back(face_of("latin.ttf"));
+    shot::TextMeasurer m(std::move(faces));
+    EXPECT_EQ(m.fallback_face('A', c.family), c.face) << c.faces << " faces, kind " << int(c.family.kind);
+  }
+}
+
+TEST_F(TextMeasurerTest, UnicodeRangeSubsetsOfOneFamily) {
+  layout::install_font_registry({{"f", {{0x370, 0x3ff}}, 1, 400, 0}, {"f", {{0x41, 0x7a}}, 2, 400, 0}});
+  shot::TextMeasurer m(faces_of({"latin.ttf", "greek.ttf", "kern.ttf"}));
+  EXPECT_EQ(m.fallback_face('A', FontFamily::custom(1)), 2u);
+  EXPECT_EQ(m.fallback_face(U'\u03b1', FontFamily::custom(1)), 1u);
+}
+
+TEST_F(TextMeasurerTest, LineMetricsFromTheHheaTable) {
+  shot::TextMeasurer m(faces_of({"latin.ttf"}));
+  const paint::FontFace& f = m.faces()[0];
+  const float scale = 20 / f.units_per_em();
+  const auto v = m.vertical_metrics(20, FontFamily::sans_serif());
+  EXPECT_FLOAT_EQ(v.ascent, *f.ascender() * scale);
+  EXPECT_EQ(v.descent, std::floor(-scale * *f.descender()));
+  const auto fm = m.font_metrics(20, FontFamily::sans_serif());
+  EXPECT_FLOAT_EQ(fm.descender, -*f.descender() * scale);
+  EXPECT_FLOAT_EQ(fm.line_gap, *f.line_gap() * scale);
+}
+
+TEST_F(TextMeasurerTest, AnOpticalSizeVariantBeyondTheFacesIsIgnored) {
+  layout::install_slot_sizes({{0, {{20.0f, 999}}}});
+  shot::TextMeasurer m(faces_of({"latin.ttf"}));
+  EXPECT_FLOAT_EQ(m.measure("A", 20, false, FontFamily::sans_serif()), advance(m.faces()[0], 'A', 20));
+}
+
+TEST_F(TextMeasurerTest, WidthCacheStartsOverPerSizeAndFamily) {
+  shot::TextMeasurer m(faces_of({"latin.ttf"}));
+  const FontFamily f = FontFamily::sans_serif();
+  m.measure("kept", 17, false, f);
+  for (size_t i = 0; i < shot::kMaxCachedTextsPerSize; ++i) m.measure(std::to_string(i), 16, false, f);
+  m.measure("0", 16, false, f);
+  const uint64_t hits = m.counters().width_hits;
+  EXPECT_EQ(hits, 1u);
+  m.measure("new", 16, false, f);  // empties the size-16 texts
+  m.measure("0", 16, false, f);
+  m.measure("kept", 17, false, f);
+  EXPECT_EQ(m.counters().width_hits, hits + 1);
+}
+
+struct Canvas {
+  uint32_t w, h;
+  std::vector<uint8_t> px;
+  Canvas(uint32_t w_, uint32_t h_) : w(w_), h(h_), px(size_t{w_} * h_ * 4, 0) {}
+  // Leftmost and rightmost painted columns.
+  std::pair<int, int> painted_columns() const {
+    int lo = -1, hi = -1;
+    for (uint32_t y = 0; y < h; ++y)
+      for (uint32_t x = 0; x < w; ++x)
+        if (px[(size_t{y} * w + x) * 4 + 3] != 0) {
+          if (lo < 0 || static_cast<int>(x) < lo) lo = static_cast<int>(x);
+          hi = std::max(hi, static_cast<int>(x));
+        }
+    return {lo, hi};
+  }
+};
+
+TEST_F(TextMeasurerTest, FillTextAlignsAndWritesAnOpaqueColourExactly) {
+  shot::TextMeasurer m(faces_of({"latin.ttf"}));
+  const uint32_t red = layout::pack_rgba(200, 10, 30, 255);
+  const float t = m.measure_text("AVA", 30, "sans-serif");
+  struct Case {
+    const char* align;
+    float start;
+  } cases[] = {{"start", 100}, {"left", 100}, {"center", 100 - t / 2}, {"right", 100 - t}, {"end", 100 - t}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.align);
+    Canvas canvas(200, 50);
+    m.fill_text(canvas.px, canvas.w, canvas.h, "AVA", 100, 40, 30, red, c.align, "sans-serif");
+    auto [lo, hi] = canvas.painted_columns();
+    ASSERT_GE(lo, 0);
+    EXPECT_NEAR(lo, c.start, 3);
+    EXPECT_NEAR(hi, c.start + t, 3);
+    bool exact = false;
+    for (size_t i = 0; i < canvas.px.size(); i += 4)
+      if (canvas.px[i + 3] == 255) {
+        exact = true;
+        EXPECT_EQ(canvas.px[i], 200);
+        EXPECT_EQ(canvas.px[i + 1], 10);
+        EXPECT_EQ(canvas.px[i + 2], 30);
+      }
+    EXPECT_TRUE(exact);
+  }
+}
+
+TEST_F(TextMeasurerTest, FillTextClipsAtEveryEdgeAndIgnoresEmptyRuns) {
+  shot::TextMeasurer m(faces_of({"latin.ttf"}));
+  const uint32_t ink = layout::pack_rgba(0, 0, 0, 255);
+  struct Case {
+    float x, y;
+    bool painted;
+  } cases[] = {{-10, 20, true},  {25, 20, true},   {10, 5, true},   {10, 40, true},  {-1e10f, 20, false},
+               {1e10f, 20, false}, {10, 1e10f, false}, {10, -1e10f, false}, {NAN, NAN, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    Canvas canvas(30, 30);
+    m.fill_text(canvas.px, canvas.w, canvas.h, "AVAVA", c.x, c.y, 24, ink, "start", "sans-serif");
+    EXPECT_EQ(canvas.painted_columns().first >= 0, c.painted);
+  }
+  Canvas canvas(30, 30);
+  m.fill_text(canvas.px, canvas.w, canvas.h, "", 5, 20, 24, ink, "start", "sans-serif");
+  m.fill_text(canvas.px, canvas.w, canvas.h, "A", 5, 20, 0.5f, ink, "start", "sans-serif");
+  EXPECT_LT(canvas.painted_columns().first, 0);
+  EXPECT_TRUE(std::signbit(m.measure_text("", 16, "sans-serif")));
+}
+
+}  // namespace
