@@ -7,6 +7,7 @@
 //   engine-get ORIGIN KIND  prints the stored text as a JSON string, or null
 //   window-size-save W H    saves a window size; window-size prints the opening size
 //   new-window-label        prints a fresh window label
+//   capsule-reply capture|replay [FILE|-]  prints a capsule reply's JSON from its fields
 #include <charconv>
 #include <cstdio>
 #include <iostream>
@@ -160,6 +161,7 @@ int run_store_tool(const StoreToolOptions& o) {
     print_line(storage::fts_query(o.rest.size() > 1 ? o.rest[1] : std::string()));
     return 0;
   }
+  if (command == "capsule-reply") return store_cli::run_capsule_reply(o.rest);
   if (command == "new-window-label") {
     print_line(tabs::new_window_label());
     return 0;

@@ -3,6 +3,7 @@
 // runs its body on the open store and answers with JSON text or an error text.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/result.h"
 #include "shell/command_args.h"
@@ -26,6 +27,9 @@ struct StoreCommandRegistrar {
 
 // The text as a JSON string, or null for nothing.
 std::string json_string_or_null(const std::optional<std::string>& text);
+
+// ombrix-store capsule-reply capture|replay [FILE|-]; `rest` starts with the subcommand.
+int run_capsule_reply(const std::vector<std::string>& rest);
 
 }  // namespace store_cli
 
