@@ -1,7 +1,8 @@
 // Every text the painter reads must give a value or none without a fault:
 // colours (both schemes), filter lists, lengths, positions, stops, keywords,
 // counter texts, gradient texts, hints, stop lists, radii and comma lists.
-// The first eight bytes also give a list-item number.
+// The first eight bytes also give a list-item number, the first 52 the
+// geometry of a dashed or dotted border.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 #include "css/style_settings.h"
 #include "paint/color_hints.h"
+#include "paint/dash_border.h"
 #include "paint/gradient_geometry.h"
 #include "paint/gradient_item.h"
 #include "paint/paint_values.h"
@@ -43,6 +45,21 @@ void read_colours(std::string_view text) {
   }
   paint::is_stop_position(text);
   paint::stop_color(text);
+}
+
+// Rect, width and eight radii from the bytes, any float included: at most
+// the capped number of items, and bent dashes of at most 130 points.
+void dash_fuzzed_border(const uint8_t* data, size_t size) {
+  float f[13] = {};
+  std::memcpy(f, data, size < sizeof f ? size : sizeof f);
+  paint::Radii radii;
+  for (int k = 0; k < 4; ++k) radii.c[k] = {f[5 + 2 * k], f[6 + 2 * k]};
+  const bool dotted = size > sizeof f && (data[sizeof f] & 1);
+  const paint::DisplayList items = paint::dash_border({f[0], f[1], f[2], f[3]}, f[4], radii, {1, 2, 3, 255}, dotted);
+  require(items.size() <= static_cast<size_t>(paint::kMaxBorderDashes));
+  for (const paint::DisplayItem& item : items) {
+    if (const auto* poly = std::get_if<paint::Polygon>(&item.variant())) require(poly->points.size() <= 130);
+  }
 }
 
 }  // namespace
@@ -87,5 +104,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   paint::parse_length_opt(text, 100);
   paint::parse_length_em(text, 100, 16);
   paint::resolve_background_position(text, 300, 100, true);
+  dash_fuzzed_border(data, size);
   return 0;
 }
