@@ -1,16 +1,23 @@
 // Every text the painter reads must give a value or none without a fault:
 // colours (both schemes), filter lists, lengths, positions, stops, keywords,
-// counter texts, gradient texts, hints, stop lists, radii and comma lists.
-// The first eight bytes also give a list-item number, the first 52 the
-// geometry of a dashed or dotted border.
+// counter texts, gradient texts, hints, stop lists, radii, comma lists, and
+// the background and border values of one painted box (layers, sizes,
+// positions, repeats, blend modes, border images and styles). The first
+// eight bytes also give a list-item number, the first 52 the geometry of a
+// dashed or dotted border.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "css/cascade.h"
 #include "css/style_settings.h"
+#include "layout/layout_box.h"
 #include "paint/color_hints.h"
 #include "paint/dash_border.h"
 #include "paint/gradient_geometry.h"
@@ -21,6 +28,7 @@
 #include "paint/filter_list.h"
 #include "paint/keyword_readers.h"
 #include "paint/length_readers.h"
+#include "paint/painter_chain.h"
 
 namespace {
 
@@ -59,6 +67,33 @@ void dash_fuzzed_border(const uint8_t* data, size_t size) {
   require(items.size() <= static_cast<size_t>(paint::kMaxBorderDashes));
   for (const paint::DisplayItem& item : items) {
     if (const auto* poly = std::get_if<paint::Polygon>(&item.variant())) require(poly->points.size() <= 130);
+  }
+}
+
+// The text as every background and border value of one box with a
+// background bitmap (and, the second time, a mask bitmap instead).
+void paint_fuzzed_box(std::string_view text) {
+  static const auto pixels = std::make_shared<const std::vector<uint8_t>>(4 * 4 * 4, 200);
+  for (bool masked : {false, true}) {
+    css::StyleTable styles;
+    auto& props = styles[1].props;
+    for (const char* name : {masked ? "background" : "background-image", "background-size", "background-position",
+                             "background-repeat", "background-blend-mode", "background-clip", "background-color",
+                             "border-image", "border-radius", "border-top-style", "border-left-style"}) {
+      props[name] = std::string(text);
+    }
+    layout::LayoutBox box;
+    box.node = 1;
+    box.tag = masked ? "fieldset" : "tr";
+    box.width = 120;
+    box.height = 80;
+    for (float& b : box.border) b = 3;
+    (masked ? box.mask_image : box.background_image) = layout::BoxBitmap{pixels, 4, 4};
+    box.children.resize(1);
+    box.children[0].tag = "legend";
+    box.children[0].height = 200;
+    paint::PaintSink sink;
+    paint::paint_box(box, styles, {1, 2, 3, 255}, 16, false, sink);
   }
 }
 
@@ -105,5 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   paint::parse_length_em(text, 100, 16);
   paint::resolve_background_position(text, 300, 100, true);
   dash_fuzzed_border(data, size);
+  paint::bg_size_component(text, 100);
+  paint_fuzzed_box(text);
   return 0;
 }
