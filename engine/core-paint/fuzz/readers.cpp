@@ -1,8 +1,9 @@
 // Every text the painter reads must give a value or none without a fault:
 // colours (both schemes), filter lists, lengths, positions, stops, keywords,
 // counter texts, gradient texts, hints, stop lists, radii, comma lists, and
-// the background and border values of one painted box (layers, sizes,
-// positions, repeats, blend modes, border images and styles). The first
+// the background, border and transform values of one painted box (layers,
+// sizes, positions, repeats, blend modes, border images and styles, the
+// transform text and origin). The first
 // eight bytes also give a list-item number, the first 52 the geometry of a
 // dashed or dotted border.
 #include <cmath>
@@ -18,6 +19,7 @@
 #include "css/cascade.h"
 #include "css/style_settings.h"
 #include "layout/layout_box.h"
+#include "paint/box_transform.h"
 #include "paint/color_hints.h"
 #include "paint/dash_border.h"
 #include "paint/gradient_geometry.h"
@@ -79,7 +81,8 @@ void paint_fuzzed_box(std::string_view text) {
     auto& props = styles[1].props;
     for (const char* name : {masked ? "background" : "background-image", "background-size", "background-position",
                              "background-repeat", "background-blend-mode", "background-clip", "background-color",
-                             "border-image", "border-radius", "border-top-style", "border-left-style"}) {
+                             "border-image", "border-radius", "border-top-style", "border-left-style", "translate",
+                             "rotate", "scale", masked ? "transform" : "perspective", "transform-origin"}) {
       props[name] = std::string(text);
     }
     layout::LayoutBox box;
@@ -93,7 +96,8 @@ void paint_fuzzed_box(std::string_view text) {
     box.children[0].tag = "legend";
     box.children[0].height = 200;
     paint::PaintSink sink;
-    paint::paint_box(box, styles, {1, 2, 3, 255}, 16, false, sink);
+    paint::paint_subtree(box, styles, {1, 2, 3, 255}, 16, false, false, sink);
+    paint::box_transform_text(styles[1]);
   }
 }
 
