@@ -4,7 +4,8 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 
 # Three children, the second behind the others (z-index -1), an anonymous
-# block, opacity on the first; outlines name the boxes.
+# block, opacity on the first; outlines name the boxes (the third one's
+# border in its colour comes first).
 cat > "$dir/stack.json" <<'JSON'
 {"tag": "#document", "width": 100, "height": 60, "children": [
   {"node": 1, "x": 0, "y": 0, "width": 10, "height": 10},
@@ -19,6 +20,7 @@ JSON
 first_items() { "$CLI" display-list --boxes "$dir/stack.json" | awk 'NR % 4 == 1'; }
 expect_out "stacking order and opacity" "SolidRect { rect: Rect { x: 18.0, y: -2.0, width: 14.0, height: 2.0 }, color: Color { r: 2, g: 0, b: 0, a: 255 } }
 SolidRect { rect: Rect { x: -1.0, y: -1.0, width: 12.0, height: 1.0 }, color: Color { r: 1, g: 0, b: 0, a: 127 } }
+SolidRect { rect: Rect { x: 39.0, y: 19.0, width: 12.0, height: 1.0 }, color: Color { r: 3, g: 0, b: 0, a: 255 } }
 SolidRect { rect: Rect { x: 38.0, y: 18.0, width: 14.0, height: 1.0 }, color: Color { r: 3, g: 0, b: 0, a: 255 } }" first_items
 expect_out "the list reads back" "$("$CLI" display-list --boxes "$dir/stack.json")" \
   sh -c "\"$CLI\" display-list --boxes \"$dir/stack.json\" | \"$CLI\" dl"

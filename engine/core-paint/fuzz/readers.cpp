@@ -2,18 +2,28 @@
 // colours (both schemes), filter lists, lengths, positions, stops, keywords,
 // counter texts, gradient texts, hints, stop lists, radii, comma lists, text
 // decorations, text shadows, letter spacing, marker contents, box shadows,
-// clip-path shapes, clip rectangles, overflow words and gradient masks.
-// The first eight bytes also give a list-item number.
+// clip-path shapes, clip rectangles, overflow words, gradient masks, and the
+// background, border and transform values of one painted box (layers, sizes,
+// positions, repeats, blend modes, border images and styles, the transform
+// text and origin). The first eight bytes also give a list-item number, the
+// first 52 the geometry of a dashed or dotted border.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "css/computed_style.h"
+#include "css/cascade.h"
 #include "css/style_settings.h"
+#include "layout/layout_box.h"
+#include "paint/box_transform.h"
 #include "paint/color_hints.h"
+#include "paint/dash_border.h"
 #include "paint/gradient_geometry.h"
 #include "paint/gradient_item.h"
 #include "paint/paint_values.h"
@@ -27,6 +37,7 @@
 #include "paint/clip_readers.h"
 #include "paint/mask_gradient.h"
 #include "paint/text_run_readers.h"
+#include "paint/painter_chain.h"
 
 namespace {
 
@@ -51,6 +62,50 @@ void read_colours(std::string_view text) {
   }
   paint::is_stop_position(text);
   paint::stop_color(text);
+}
+
+// Rect, width and eight radii from the bytes, any float included: at most
+// the capped number of items, and bent dashes of at most 130 points.
+void dash_fuzzed_border(const uint8_t* data, size_t size) {
+  float f[13] = {};
+  std::memcpy(f, data, size < sizeof f ? size : sizeof f);
+  paint::Radii radii;
+  for (int k = 0; k < 4; ++k) radii.c[k] = {f[5 + 2 * k], f[6 + 2 * k]};
+  const bool dotted = size > sizeof f && (data[sizeof f] & 1);
+  const paint::DisplayList items = paint::dash_border({f[0], f[1], f[2], f[3]}, f[4], radii, {1, 2, 3, 255}, dotted);
+  require(items.size() <= static_cast<size_t>(paint::kMaxBorderDashes));
+  for (const paint::DisplayItem& item : items) {
+    if (const auto* poly = std::get_if<paint::Polygon>(&item.variant())) require(poly->points.size() <= 130);
+  }
+}
+
+// The text as every background and border value of one box with a
+// background bitmap (and, the second time, a mask bitmap instead).
+void paint_fuzzed_box(std::string_view text) {
+  static const auto pixels = std::make_shared<const std::vector<uint8_t>>(4 * 4 * 4, 200);
+  for (bool masked : {false, true}) {
+    css::StyleTable styles;
+    auto& props = styles[1].props;
+    for (const char* name : {masked ? "background" : "background-image", "background-size", "background-position",
+                             "background-repeat", "background-blend-mode", "background-clip", "background-color",
+                             "border-image", "border-radius", "border-top-style", "border-left-style", "translate",
+                             "rotate", "scale", masked ? "transform" : "perspective", "transform-origin"}) {
+      props[name] = std::string(text);
+    }
+    layout::LayoutBox box;
+    box.node = 1;
+    box.tag = masked ? "fieldset" : "tr";
+    box.width = 120;
+    box.height = 80;
+    for (float& b : box.border) b = 3;
+    (masked ? box.mask_image : box.background_image) = layout::BoxBitmap{pixels, 4, 4};
+    box.children.resize(1);
+    box.children[0].tag = "legend";
+    box.children[0].height = 200;
+    paint::PaintSink sink;
+    paint::paint_subtree(box, styles, {1, 2, 3, 255}, 16, false, false, sink);
+    paint::box_transform_text(styles[1]);
+  }
 }
 
 }  // namespace
@@ -118,5 +173,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   paint::overflow_words_clip(text, std::nullopt, text);
   paint::read_mask_gradient(text);
+  dash_fuzzed_border(data, size);
+  paint::bg_size_component(text, 100);
+  paint_fuzzed_box(text);
   return 0;
 }

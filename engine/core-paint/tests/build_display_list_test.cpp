@@ -29,10 +29,14 @@ struct Page {
     html.children.push_back(body);
     root.children.push_back(html);
   }
+  // The page background, first and at the root's origin (html and body
+  // paint their own backgrounds at (0, 0) after it).
   std::optional<paint::SolidRect> background() const {
     const paint::DisplayList list = paint::build_display_list(root, styles);
     if (list.empty()) return std::nullopt;
-    return std::get<paint::SolidRect>(list.front().variant());
+    const auto* first = std::get_if<paint::SolidRect>(&list.front().variant());
+    if (!first || first->rect.x != root.x || first->rect.y != root.y) return std::nullopt;
+    return *first;
   }
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 // Value readers of the box painter: comma lists, lengths with percentages,
-// background positions and corner radii.
+// background sizes and positions and corner radii.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +19,10 @@ std::vector<std::string> split_css_list(std::string_view text);
 std::optional<float> parse_length_opt(std::optional<std::string_view> text, float reference);
 // The same with "Nem" as N × em.
 std::optional<float> parse_length_em(std::string_view text, float reference, float em);
+
+// One background-size component: none for no text, an empty one or
+// "auto"; "N%" is base × N ÷ 100, "Npx" and a bare number N.
+std::optional<float> bg_size_component(std::optional<std::string_view> token, float base);
 
 // The offset of an image of `size` in an `area` for one background-position
 // component: keywords of the axis, "N%" of the free space, "Npx" or a bare

@@ -62,6 +62,18 @@ std::optional<float> parse_length_em(std::string_view text, float reference, flo
   return read_css_number(t);
 }
 
+std::optional<float> bg_size_component(std::optional<std::string_view> token, float base) {
+  if (!token || token->empty() || *token == "auto") return std::nullopt;
+  const std::string_view t = *token;
+  if (t.ends_with('%')) {
+    auto n = read_css_number(trim_css(t.substr(0, t.size() - 1)));
+    if (!n) return std::nullopt;
+    return base * *n / 100.0f;
+  }
+  if (t.ends_with("px")) return read_css_number(trim_css(t.substr(0, t.size() - 2)));
+  return read_css_number(t);
+}
+
 float resolve_background_position(std::string_view text, float area, float size, bool horizontal) {
   const std::string_view t = trim_css(text);
   const float free_space = area - size;

@@ -17,9 +17,13 @@ enum class BoxFlow : std::uint8_t {
 void paint_backdrop_group(const BoxContext& ctx);       // 1: backdrop-filter
 // 2: box-shadow without inset; returns the inset shadows, held back for group 4.
 DisplayList paint_outer_shadow_group(const BoxContext& ctx);
-void paint_background_group(const BoxContext& ctx);     // 3: colour, bitmap, rounded ring, layers
+// 3: colour, bitmap, rounded ring, layers. True when the box's border is
+// the background's business (a rounded box with a uniform border and a
+// visible background draws its border as the background's ring).
+bool paint_background_group(const BoxContext& ctx);
 void paint_inset_shadow_group(const BoxContext& ctx, DisplayList held_inset);  // 4: inset box-shadow
-void paint_border_group(const BoxContext& ctx);         // 5: borders and border images
+// 5: borders and border images, unless the background group drew the border.
+void paint_border_group(const BoxContext& ctx, bool drawn_with_background);
 void paint_outline_group(const BoxContext& ctx);        // 6
 void paint_column_rule_group(const BoxContext& ctx);    // 7
 void paint_list_marker_group(const BoxContext& ctx);    // 8

@@ -99,9 +99,9 @@ void paint_box(const layout::LayoutBox& box, const css::StyleTable& styles, Colo
   if (!ctx.continues_element) {
     paint_backdrop_group(ctx);
     DisplayList held_inset = paint_outer_shadow_group(ctx);
-    paint_background_group(ctx);
+    const bool border_with_background = paint_background_group(ctx);
     paint_inset_shadow_group(ctx, std::move(held_inset));
-    paint_border_group(ctx);
+    paint_border_group(ctx, border_with_background);
   }
   paint_outline_group(ctx);
   // A run of an element's text carries that element's style, but its column

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "paint/canvas.h"
+#include "paint/radii_fit.h"
 #include "raster/gradient_lookup.h"
 
 namespace paint {
@@ -14,28 +15,6 @@ namespace paint {
 namespace {
 
 float clamp_unit(float v, float lo, float hi) { return std::min(std::max(v, lo), hi); }
-
-// Radii below 0 become 0; when the radii on some side sum to more than the
-// side, every radius is scaled by the smallest side / sum.
-Radii fitted_radii(float w, float h, const Radii& in) {
-  Radii r = in;
-  for (Point& p : r.c) {
-    p.x = std::max(p.x, 0.0f);
-    p.y = std::max(p.y, 0.0f);
-  }
-  const float inf = std::numeric_limits<float>::infinity();
-  auto ratio = [inf](float side, float sum) { return sum > 0 ? side / sum : inf; };
-  const float f = std::min(std::min(ratio(w, r.c[0].x + r.c[1].x), ratio(w, r.c[3].x + r.c[2].x)),
-                           std::min(ratio(h, r.c[0].y + r.c[3].y), ratio(h, r.c[1].y + r.c[2].y)));
-  if (std::isfinite(f) && f < 1) {
-    const float k = std::max(f, 0.0f);
-    for (Point& p : r.c) {
-      p.x = p.x * k;
-      p.y = p.y * k;
-    }
-  }
-  return r;
-}
 
 float corner_coverage(float px, float py, float cx, float cy, float rh, float rv) {
   if (rh <= 0 || rv <= 0) return 1;
@@ -73,7 +52,7 @@ float uniform_radius(const Rect& rect, const Radii& radii) {
 RoundedBox RoundedBox::make_general(float x, float y, float w, float h, const Radii& radii) {
   RoundedBox b;
   b.x = x, b.y = y, b.w = w, b.h = h;
-  b.radii = fitted_radii(w, h, radii);
+  b.radii = fit_radii(w, h, radii);
   return b;
 }
 
