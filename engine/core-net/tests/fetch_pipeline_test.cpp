@@ -184,7 +184,7 @@ TEST(FetchPipeline, BlocksListedHostsBeforeAnythingIsSent) {
     EXPECT_EQ(blocked.error(), "blocked by filter rule $OMBRIX_BLOCK_HOSTS");
   }
   for (const char* text : {"http://notblocked.test/", "http://blocked.test.evil/"}) {
-    EXPECT_FALSE(net::shields_check(*url::parse(text), net::RequestType::kOther)) << text;
+    EXPECT_FALSE(net::shields_check(*url::parse(text), net::RequestType::Other)) << text;
   }
   auto scheme = net::fetch(*url::parse("ftp://127.0.0.1/"));
   ASSERT_FALSE(scheme);

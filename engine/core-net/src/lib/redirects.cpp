@@ -156,7 +156,7 @@ base::Result<FetchResponse> script_fetch(const url::Url& url, const FetchRequest
     if (!target) return base::fail(target.error());
     std::string bytes = script_head(method, *target, request, body, jar);
     if (body) bytes.append(body->begin(), body->end());
-    if (auto reason = shields_check(target->upgraded, RequestType::kXhr)) {
+    if (auto reason = shields_check(target->upgraded, RequestType::Xhr)) {
       return base::fail("blocked by filter rule " + *reason);
     }
     auto response = exchange(*target, method, {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});

@@ -1,6 +1,7 @@
 // Opening a connection to an origin.
 #include <string>
 
+#include "net/doh.h"
 #include "net/pool.h"
 #include "net/seams.h"
 #include "net/tls.h"
@@ -22,6 +23,8 @@ base::Result<sys::Socket> connect_origin(std::string_view host, uint16_t port) {
     auto literal = sys::parse_address(*mapped, port);
     addresses = literal ? base::Result<std::vector<sys::Address>>(std::vector{*literal})
                         : base::fail("not an IP address: " + *mapped);
+  } else if (auto over_https = doh::resolve(host, port); over_https && !over_https->empty()) {
+    addresses = std::move(*over_https);
   } else {
     addresses = sys::resolve(host, port);
   }

@@ -1,18 +1,15 @@
-// The shields without a filter engine: the block-host list and request types.
-#include "net/shields.h"
-
+// The block-host list and request types.
 #include <array>
 
 #include "base/ascii.h"
 #include "base/env.h"
 #include "base/split.h"
 #include "base/unicode.h"
+#include "net/shields.h"
+#include "shields/block_list.h"
 
 namespace net {
 namespace {
-
-constexpr std::array<std::string_view, 11> kRequestTypeNames = {
-    "script", "image", "stylesheet", "xhr", "subdocument", "font", "media", "websocket", "ping", "document", "other"};
 
 struct ExtensionType {
   std::string_view extension;
@@ -20,17 +17,19 @@ struct ExtensionType {
 };
 
 constexpr ExtensionType kExtensionTypes[] = {
-    {"js", RequestType::kScript},     {"mjs", RequestType::kScript},    {"cjs", RequestType::kScript},
-    {"png", RequestType::kImage},     {"jpg", RequestType::kImage},     {"gif", RequestType::kImage},
-    {"svg", RequestType::kImage},     {"ico", RequestType::kImage},     {"bmp", RequestType::kImage},
-    {"jpeg", RequestType::kImage},    {"webp", RequestType::kImage},    {"avif", RequestType::kImage},
-    {"css", RequestType::kStylesheet}, {"ttf", RequestType::kFont},     {"otf", RequestType::kFont},
-    {"eot", RequestType::kFont},      {"woff", RequestType::kFont},     {"woff2", RequestType::kFont},
-    {"mp4", RequestType::kMedia},     {"ogg", RequestType::kMedia},     {"mp3", RequestType::kMedia},
-    {"m4a", RequestType::kMedia},     {"wav", RequestType::kMedia},     {"webm", RequestType::kMedia},
-    {"m3u8", RequestType::kMedia},    {"htm", RequestType::kDocument},  {"php", RequestType::kDocument},
-    {"asp", RequestType::kDocument},  {"html", RequestType::kDocument}, {"aspx", RequestType::kDocument},
+    {"js", RequestType::Script},     {"mjs", RequestType::Script},    {"cjs", RequestType::Script},
+    {"png", RequestType::Image},     {"jpg", RequestType::Image},     {"gif", RequestType::Image},
+    {"svg", RequestType::Image},     {"ico", RequestType::Image},     {"bmp", RequestType::Image},
+    {"jpeg", RequestType::Image},    {"webp", RequestType::Image},    {"avif", RequestType::Image},
+    {"css", RequestType::Stylesheet}, {"ttf", RequestType::Font},     {"otf", RequestType::Font},
+    {"eot", RequestType::Font},      {"woff", RequestType::Font},     {"woff2", RequestType::Font},
+    {"mp4", RequestType::Media},     {"ogg", RequestType::Media},     {"mp3", RequestType::Media},
+    {"m4a", RequestType::Media},     {"wav", RequestType::Media},     {"webm", RequestType::Media},
+    {"m3u8", RequestType::Media},    {"htm", RequestType::Document},  {"php", RequestType::Document},
+    {"asp", RequestType::Document},  {"html", RequestType::Document}, {"aspx", RequestType::Document},
 };
+
+}  // namespace
 
 bool host_in_block_list(std::string_view host) {
   const auto& list = block_hosts();
@@ -45,13 +44,6 @@ bool host_in_block_list(std::string_view host) {
   return false;
 }
 
-}  // namespace
-
-std::string_view request_type_name(RequestType type) {
-  const auto index = static_cast<size_t>(type);
-  return index < kRequestTypeNames.size() ? kRequestTypeNames[index] : "other";
-}
-
 RequestType guess_request_type(const url::Url& url, std::string_view accept) {
   const std::string path = base::to_ascii_lower(url.path_str());
   if (const size_t dot = path.rfind('.'); dot != std::string::npos) {
@@ -60,9 +52,9 @@ RequestType guess_request_type(const url::Url& url, std::string_view accept) {
       if (entry.extension == extension) return entry.type;
     }
   }
-  if (accept.starts_with("image/")) return RequestType::kImage;
-  if (accept.starts_with("text/html")) return RequestType::kDocument;
-  return RequestType::kOther;
+  if (accept.starts_with("image/")) return RequestType::Image;
+  if (accept.starts_with("text/html")) return RequestType::Document;
+  return RequestType::Other;
 }
 
 const std::vector<std::string>& block_hosts() {
@@ -84,9 +76,5 @@ const std::vector<std::string>& block_hosts() {
   return list;
 }
 
-std::optional<std::string> shields_check(const url::Url& url, RequestType) {
-  if (host_in_block_list(url.host_str())) return std::string("$OMBRIX_BLOCK_HOSTS");
-  return std::nullopt;
-}
 
 }  // namespace net
