@@ -101,5 +101,61 @@ for call, got in zip(calls, answers):
 checked = len(calls)
 if sum(1 for a in answers if a) < len(calls) // 2:
     sys.exit('FAIL: too few queries found anything')
+# Memory search: the same candidates, scored again in float32 from the plain bm25 values.
+import ctypes, struct
+libm = ctypes.CDLL('libm.so.6')
+libm.exp2f.restype = libm.sqrtf.restype = ctypes.c_float
+libm.exp2f.argtypes = libm.sqrtf.argtypes = [ctypes.c_float]
+def f32(x):
+    return struct.unpack('f', struct.pack('f', x))[0]
+def host_key(url):
+    rest = url.split('://', 1)[1] if '://' in url else url
+    for c in '#/?':
+        rest = rest.split(c, 1)[0]
+    rest = rest.rsplit('@', 1)[-1].split(':', 1)[0]
+    while rest.startswith('www.'):
+        rest = rest[4:]
+    return ''.join(c.lower() if 'A' <= c <= 'Z' else c for c in rest)
+def share(n, k):
+    return f32(f32(n) / f32(f32(n) + k)) if n > 0 else 0.0
+MEMORY = ("SELECT p.url, p.title, snippet(page_text, 2, '\u2039', '\u203a', '\u2026', 14), p.visited_at, "
+          "bm25(page_text), m.favicon, m.visit_count, m.typed_count FROM page_text p "
+          "LEFT JOIN history_meta m ON m.url = p.url WHERE page_text MATCH ?1 ORDER BY rank LIMIT ?2")
+search_now = now + 20 * 86_400_000
+total = plain.execute('SELECT COALESCE(SUM(visit_count), 0) FROM history_meta').fetchone()[0]
+host_visits = {}
+for url, v in plain.execute('SELECT url, visit_count FROM history_meta'):
+    host_visits[host_key(url)] = host_visits.get(host_key(url), 0) + v
+W = [f32(0.55), f32(0.2), f32(0.17), f32(0.08)]
+def memory_model(q, limit):
+    hits = []
+    for url, title, snip, at, bm, fav, v, t in plain.execute(MEMORY, (fts_query(q), min(max(limit * 8, 40), 400))):
+        h = plain.execute('SELECT COUNT(*) FROM highlight_text WHERE url = ?', (url,)).fetchone()[0]
+        r = max(0.0, f32(-bm))
+        rel = f32(r / f32(r + 4))
+        age = search_now - at
+        rec = 1.0 if age <= 0 else libm.exp2f(f32(-f32(f32(age) / f32(86400000)) / 14))
+        e = f32(f32(f32(0.45) * share(v or 0, 4)) + f32(f32(0.3) * share(t or 0, 2)))
+        eng = min(1.0, max(0.0, f32(e + f32(f32(0.25) * share(h, 2)))))
+        aff = min(1.0, libm.sqrtf(max(0.0, f32(f32(host_visits.get(host_key(url), 0)) / f32(total))))) if total >= 1 else 0.0
+        dims = [rel, rec, eng, aff]
+        terms = [f32(W[i] * dims[i]) for i in range(4)]
+        score = f32(f32(f32(terms[0] + terms[1]) + terms[2]) + terms[3])
+        why = max(range(4), key=lambda i: (terms[i], -i))
+        hits.append({'url': url, 'title': title, 'snippet': snip, 'favicon': fav, 'visitedAt': at,
+                     'host': host_key(url), 'score': score,
+                     'dims': dict(zip(['relevance', 'recency', 'engagement', 'affinity'], dims)),
+                     'why': ['relevance', 'recency', 'engagement', 'affinity'][why]})
+    hits.sort(key=lambda x: -x['score'])
+    return hits[:max(limit, 0)]
+calls = [{'cmd': 'memory_search', 'args': {'query': q, 'limit': limit}} for q in QUERIES for limit in (3, 60)]
+for call, got in zip(calls, batch(search_now, calls)):
+    want = memory_model(call['args']['query'], call['args']['limit'])
+    for hit in got:
+        hit['score'] = f32(hit['score'])
+        hit['dims'] = {k: f32(v) for k, v in hit['dims'].items()}
+    if got != want:
+        sys.exit(f'FAIL: {call}:\n got  {got}\n want {want}')
+    checked += 1
 print(f'search outside: {checked} queries agree')
 PY

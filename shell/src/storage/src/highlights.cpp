@@ -5,6 +5,7 @@
 #include "base/unicode.h"
 #include "search_rows.h"
 #include "shell/json_record.h"
+#include "storage/json_list.h"
 #include "storage/fts_query.h"
 #include "storage/key.h"
 #include "storage/text_cut.h"
@@ -47,12 +48,7 @@ std::string Highlight::to_json() const {
 }
 
 std::string to_json(const std::vector<Highlight>& highlights) {
-  std::string out = "[";
-  for (size_t i = 0; i < highlights.size(); ++i) {
-    if (i) out += ',';
-    out += highlights[i].to_json();
-  }
-  return out + "]";
+  return json_list(highlights, [](const Highlight& x) { return x.to_json(); });
 }
 
 std::string new_highlight_id() {

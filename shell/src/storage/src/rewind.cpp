@@ -3,6 +3,7 @@
 
 #include "search_rows.h"
 #include "shell/json_record.h"
+#include "storage/json_list.h"
 #include "storage/fts_query.h"
 
 namespace storage {
@@ -35,12 +36,7 @@ std::string RewindHit::to_json() const {
 }
 
 std::string to_json(const std::vector<RewindHit>& hits) {
-  std::string out = "[";
-  for (size_t i = 0; i < hits.size(); ++i) {
-    if (i) out += ',';
-    out += hits[i].to_json();
-  }
-  return out + "]";
+  return json_list(hits, [](const RewindHit& x) { return x.to_json(); });
 }
 
 base::Result<std::vector<RewindHit>> rewind_search(const Storage& db, std::string_view query, int64_t limit) {
