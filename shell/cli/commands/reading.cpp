@@ -1,8 +1,9 @@
 // rewind_search, rewind_delete, highlight_list, highlight_save,
-// highlight_delete, memory_search: searching what the user read and saving
-// passages of it.
+// highlight_delete, memory_search, ask_reading: searching what the user read,
+// saving passages of it and answering questions from it.
 #include "memory_search/memory_search.h"
 #include "storage/highlights.h"
+#include "storage/reading.h"
 #include "storage/rewind.h"
 #include "store_command.h"
 
@@ -106,12 +107,19 @@ base::Result<std::string> run_memory_search(storage::Storage& db, const shell::C
   return memory_search::serialize(*hits);
 }
 
+base::Result<std::string> run_ask_reading(storage::Storage& db, const shell::CommandArgs& args) {
+  auto question = args.string("question");
+  if (!question) return std::unexpected(question.error());
+  return storage::ask_reading(db, *question).serialize();
+}
+
 OMBRIX_STORE_COMMAND("rewind_search", run_rewind_search);
 OMBRIX_STORE_COMMAND("rewind_delete", run_rewind_delete);
 OMBRIX_STORE_COMMAND("highlight_list", run_highlight_list);
 OMBRIX_STORE_COMMAND("highlight_save", run_highlight_save);
 OMBRIX_STORE_COMMAND("highlight_delete", run_highlight_delete);
 OMBRIX_STORE_COMMAND("memory_search", run_memory_search);
+OMBRIX_STORE_COMMAND("ask_reading", run_ask_reading);
 
 }  // namespace
 

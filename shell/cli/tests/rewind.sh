@@ -37,3 +37,9 @@ got=$(store call memory_search '{"query":"marsh","limit":3,"filters":{"host":"WW
 got=$(printf '<p>One\n\n  <b>two</b> &gt; three > four' | "$STORE" excerpt -)
 [ "$got" = "One two &gt; three four" ] || fail "excerpt: $got"
 echo "memory_search: ok"
+# ask_reading.
+store --now 9000 call index_page_text '{"url":"https://c.test/","title":"Rt","body":"The async runtime schedules every task on a pool. Short."}' >/dev/null
+got=$(store call ask_reading '{"question":"How does the async runtime work?"}')
+want='{"answer":[{"text":"The async runtime schedules every task on a pool.","url":"https://c.test/","title":"Rt"}],"sources":[{"url":"https://c.test/","title":"Rt","snippet":"The ‹async› ‹runtime› schedules every task on a pool. Short.","favicon":null,"visitedAt":9000,"highlight":false}],"terms":["async","runtime","work"]}'
+[ "$got" = "$want" ] || fail "ask_reading: $got"
+echo "ask_reading: ok"
