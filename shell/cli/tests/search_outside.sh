@@ -157,5 +157,125 @@ for call, got in zip(calls, batch(search_now, calls)):
     if got != want:
         sys.exit(f'FAIL: {call}:\n got  {got}\n want {want}')
     checked += 1
+# Reading questions: a port of the answer choice over the same plain rows.
+import math
+STOP = set("the a an and or but of to in on for with at by from up about into over after is are was were be been "
+           "being do does did have has had i you he she it we they what which who when where why how my your this "
+           "that these those as if so than then there here can will would should could me tell show find get "
+           "whats".split())
+ABBR = set("mr ms dr sr jr st vs no al co mrs etc e.g i.e fig vol inc ltd u.s u.k prof approx".split())
+def q_terms(q):
+    return [w.lower() for w in re.findall(r'[^\W_]+', q) if len(w.encode()) >= 2 and w.lower() not in STOP]
+def sentences(body):
+    out, buf = [], ''
+    for i, ch in enumerate(body):
+        buf += ch
+        if ch not in '.!?' or (i + 1 < len(body) and not body[i + 1].isspace()):
+            continue
+        if ch == '.':
+            words = buf.rstrip('.').split()
+            word = words[-1].lower() if words else ''
+            if word and (word in ABBR or (word.isascii() and word.isdigit())):
+                continue
+        t = buf.strip()
+        if len(t.encode()) > 20:
+            out.append(t)
+            buf = ''
+    t = buf.strip()
+    if len(t.encode()) > 20:
+        out.append(t)
+    return out
+def tmatch(terms, w, lower):
+    lb = lower.encode()
+    mw, pos = 0.0, []
+    for t, wt in zip(terms, w):
+        at = lb.find(t.encode())
+        if at >= 0:
+            mw += wt
+            pos.append(at)
+    prox = (len(pos) - 1) * 60 / ((max(pos) - min(pos)) + 60) if len(pos) > 1 else 0.0
+    return mw, len(pos), prox
+def adj(terms, w, lower):
+    if len(terms) < 2:
+        return 0.0
+    words = re.findall(r'[^\W_]+', lower)
+    total = 0.0
+    for i in range(len(terms) - 1):
+        if any(terms[i] in words[j] and terms[i + 1] in words[j + 1] for j in range(len(words) - 1)):
+            total += min(w[i], w[i + 1])
+    return total / 2
+def ask_model(q):
+    terms = q_terms(q)
+    if not terms:
+        return {'answer': [], 'sources': [], 'terms': []}
+    m = ' OR '.join('"' + t + '"' for t in terms)
+    pages = plain.execute("SELECT p.url, p.title, p.body, snippet(page_text, 2, '\u2039', '\u203a', '\u2026', 16), "
+                          "m.favicon, p.visited_at FROM page_text p LEFT JOIN history_meta m ON m.url = p.url "
+                          "WHERE page_text MATCH ?1 ORDER BY rank LIMIT 8", (m,)).fetchall()
+    hls = plain.execute("SELECT url, title, text, favicon, created_at FROM highlight_text WHERE highlight_text "
+                        "MATCH ?1 ORDER BY rank LIMIT 6", (m,)).fetchall()
+    sources = [{'url': p[0], 'title': p[1], 'snippet': p[3], 'favicon': p[4], 'visitedAt': p[5], 'highlight': False}
+               for p in pages]
+    sources += [{'url': h[0], 'title': h[1], 'snippet': h[2][:240], 'favicon': h[3], 'visitedAt': h[4],
+                 'highlight': True} for h in hls]
+    n = max(len(pages), 1)
+    bodies = [p[2].lower() for p in pages]
+    w = [math.log(n / max(sum(1 for b in bodies if t in b), 1) + 1) for t in terms]
+    weak = 0.2 * sum(w)
+    lo = min((p[5] for p in pages), default=0)
+    hi = max((p[5] for p in pages), default=0)
+    cands = []
+    for url, title, body, _, _, at in pages:
+        tw = 0.6 * sum(wt for t, wt in zip(terms, w) if t in title.lower())
+        rec = 0.4 * (at - lo) / (hi - lo) if hi > lo else 0.0
+        ss = sentences(body)
+        for i, st in enumerate(ss):
+            lower = st.lower()
+            mw, k, prox = tmatch(terms, w, lower)
+            if k:
+                cands.append([st, url, title, ss[i + 1] if i + 1 < len(ss) else None,
+                              mw + prox + 40 / max(40, len(st)) + tw + rec + adj(terms, w, lower), mw])
+    for url, title, text, _, _ in hls:
+        lower = text.lower()
+        mw, k, prox = tmatch(terms, w, lower)
+        if k:
+            cands.append([text, url, title, None, mw + prox + 2.5 + adj(terms, w, lower), mw])
+    cands.sort(key=lambda c: -c[4])
+    answers = []
+    while len(answers) < 4 and cands:
+        if not answers:
+            pick = 0
+        else:
+            best = None
+            for i, c in enumerate(cands):
+                if c[5] < weak or any(a['text'] == c[0] for a in answers):
+                    continue
+                v = c[4] - 0.75 * sum(1 for a in answers if a['url'] == c[1])
+                if best is None or v > best[0]:
+                    best = (v, i)
+            if best is None:
+                break
+            pick = best[1]
+        c = cands.pop(pick)
+        text = c[0]
+        if c[3] is not None:
+            lt, ln = c[0].lower(), c[3].lower()
+            if any(t in ln and t not in lt for t in terms):
+                text = c[0].rstrip() + ' ' + c[3].strip()
+                cands = [r for r in cands if r[0] != c[3]]
+        answers.append({'text': text, 'url': c[1], 'title': c[2]})
+    return {'answer': answers, 'sources': sources, 'terms': terms}
+QUESTIONS = ['How does the moon move the tides?', 'Why does bread rise?', 'What does a compiler do with a syntax tree?',
+             'running trees', 'Where is Zürich café?', 'fish harbour lights', 'a b c I', 'Tea tea', "Don't stop",
+             'gravity of the ocean moon']
+calls = [{'cmd': 'ask_reading', 'args': {'question': q}} for q in QUESTIONS]
+asked = batch(search_now, calls)
+if sum(len(a['answer']) for a in asked) < 10:
+    sys.exit('FAIL: too few reading answers')
+for call, got in zip(calls, asked):
+    want = ask_model(call['args']['question'])
+    if got != want:
+        sys.exit(f'FAIL: {call}:\n got  {got}\n want {want}')
+    checked += 1
 print(f'search outside: {checked} queries agree')
 PY
