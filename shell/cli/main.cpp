@@ -3,6 +3,7 @@
 //   call NAME [ARGS_JSON]   runs one command and prints its JSON result
 //   batch [FILE|-]          runs {"cmd":NAME,"args":{…}} lines on one open store
 //   fts-query [TEXT]        prints the FTS5 match text of TEXT
+//   excerpt [FILE|-]        prints the plain-text feed excerpt of the text
 //   engine-put ORIGIN KIND [FILE|-]   stores the bytes in the engine's site storage
 //   engine-get ORIGIN KIND  prints the stored text as a JSON string, or null
 //   window-size-save W H    saves a window size; window-size prints the opening size
@@ -19,6 +20,7 @@
 #include "shell/fake_credential_store.h"
 #include "shell/json_record.h"
 #include "engine_storage/engine_storage.h"
+#include "news/plain_text_excerpt.h"
 #include "shell/paths.h"
 #include "storage/fts_query.h"
 #include "storage/key.h"
@@ -31,7 +33,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: ombrix-store [--data-dir DIR] [--credentials secret|none|hang|fake:FILE] [--now MS] "
-    "open | call NAME [ARGS_JSON] | batch [FILE|-] | fts-query [TEXT] | engine-put ORIGIN KIND [FILE|-] | "
+    "open | call NAME [ARGS_JSON] | batch [FILE|-] | fts-query [TEXT] | excerpt [FILE|-] | engine-put ORIGIN KIND [FILE|-] | "
     "engine-get ORIGIN KIND | window-size-save W H | window-size | new-window-label\n";
 
 int fail_with(std::string_view text) {
@@ -162,6 +164,12 @@ int run_store_tool(const StoreToolOptions& o) {
     return 0;
   }
   if (command == "capsule-reply") return store_cli::run_capsule_reply(o.rest);
+  if (command == "excerpt") {
+    auto input = base::read_file(o.rest.size() > 1 ? o.rest[1] : std::string("-"));
+    if (!input) return fail_with(input.error());
+    print_line(news::plain_text_excerpt(*input));
+    return 0;
+  }
   if (command == "new-window-label") {
     print_line(tabs::new_window_label());
     return 0;

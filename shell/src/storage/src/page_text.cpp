@@ -5,6 +5,7 @@
 #include "base/utf8.h"
 #include "diff/word_diff.h"
 #include "shell/json_record.h"
+#include "storage/text_cut.h"
 
 namespace storage {
 
@@ -43,9 +44,7 @@ std::optional<PageChange> change_report(const PreviousRead& previous, std::strin
 }  // namespace
 
 std::string_view cut_page_body(std::string_view body) {
-  size_t pos = 0;
-  for (size_t count = 0; count < kBodyCharacters && pos < body.size(); ++count) base::utf8_next(body, pos);
-  return body.substr(0, pos);
+  return cut_characters(body, kBodyCharacters);
 }
 
 std::optional<PageChange> index_page_text(const Storage& db, std::string_view url, std::string_view title,

@@ -5,10 +5,12 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <string>
 
 #include "../../src/history_sql.h"
+#include "search_corpus.h"
 
 namespace {
 
@@ -167,6 +169,106 @@ void BM_PlainSqliteHistoryRecent(benchmark::State& state) {
 BENCHMARK(BM_PlainSqliteHistoryTop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainSqliteHistorySearch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainSqliteHistoryRecent)->Unit(benchmark::kMillisecond);
+
+// The search statements of rewind search and reading questions over the same
+// generated corpus in Debian's plain libsqlite3.
+sqlite3* plain_corpus() {
+  static sqlite3* db = []() -> sqlite3* {
+    const std::filesystem::path path = search_bench::corpus_path("ombrix-search-plain");
+    const bool fresh = !std::filesystem::exists(path);
+    sqlite3* d = nullptr;
+    if (sqlite3_open(path.string().c_str(), &d) != SQLITE_OK) return nullptr;
+    if (fresh) {
+      sqlite3_exec(d,
+                   "PRAGMA journal_mode=WAL;"
+                   "CREATE TABLE history_meta (url TEXT PRIMARY KEY, title TEXT NOT NULL DEFAULT '', favicon TEXT, "
+                   "visit_count INTEGER NOT NULL DEFAULT 0, last_visit INTEGER NOT NULL DEFAULT 0, "
+                   "typed_count INTEGER NOT NULL DEFAULT 0);"
+                   "CREATE VIRTUAL TABLE page_text USING fts5(url UNINDEXED, title, body, visited_at UNINDEXED, "
+                   "tokenize='porter unicode61'); BEGIN;",
+                   nullptr, nullptr, nullptr);
+      sqlite3_stmt* insert = nullptr;
+      sqlite3_prepare_v2(d, "INSERT INTO page_text(url, title, body, visited_at) VALUES(?1, ?2, ?3, ?4)", -1, &insert,
+                         nullptr);
+      search_bench::CorpusRandom rng;
+      for (size_t i = 0; i < search_bench::corpus_pages(); ++i) {
+        const search_bench::CorpusPage p = search_bench::corpus_page(i, rng);
+        sqlite3_bind_text(insert, 1, p.url.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 2, p.title.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 3, p.body.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(insert, 4, p.visited_at);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+      }
+      sqlite3_finalize(insert);
+      sqlite3_exec(d, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    return d;
+  }();
+  return db;
+}
+
+// The match text of the store: each word lower-cased in quotes (the queries are ASCII).
+std::string plain_match(const char* query) {
+  std::string out, word;
+  for (const char* c = query;; ++c) {
+    if (std::isalnum(static_cast<unsigned char>(*c))) {
+      word += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+      continue;
+    }
+    if (!word.empty()) out += (out.empty() ? "" : " ") + ("\"" + word + "\"");
+    word.clear();
+    if (!*c) return out;
+  }
+}
+
+void run_plain_search(sqlite3* db, const char* sql, const std::string& match, int64_t limit) {
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+  sqlite3_bind_text(stmt, 1, match.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_int64(stmt, 2, limit);
+  while (sqlite3_step(stmt) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_text(stmt, 2));
+  sqlite3_finalize(stmt);
+}
+
+void BM_PlainSqliteRewindSearch(benchmark::State& state) {
+  sqlite3* db = plain_corpus();
+  if (!db) return state.SkipWithError("cannot open the corpus");
+  size_t q = 0;
+  for (auto _ : state)
+    run_plain_search(db,
+                     "SELECT p.url, p.title, snippet(page_text, 2, '\u2039', '\u203a', '\u2026', 14), m.favicon, "
+                     "p.visited_at FROM page_text p LEFT JOIN history_meta m ON m.url = p.url "
+                     "WHERE page_text MATCH ?1 ORDER BY rank LIMIT ?2",
+                     plain_match(search_bench::kQueries[q++ % 8]), 20);
+}
+BENCHMARK(BM_PlainSqliteRewindSearch)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_PlainSqliteMemorySearch(benchmark::State& state) {
+  sqlite3* db = plain_corpus();
+  if (!db) return state.SkipWithError("cannot open the corpus");
+  size_t q = 0;
+  for (auto _ : state)
+    run_plain_search(db,
+                     "SELECT p.url, p.title, snippet(page_text, 2, '\u2039', '\u203a', '\u2026', 14), p.visited_at, "
+                     "bm25(page_text) AS bm, m.favicon, m.visit_count, m.typed_count FROM page_text p "
+                     "LEFT JOIN history_meta m ON m.url = p.url WHERE page_text MATCH ?1 ORDER BY rank LIMIT ?2",
+                     plain_match(search_bench::kQueries[q++ % 8]), 160);
+}
+BENCHMARK(BM_PlainSqliteMemorySearch)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_PlainSqliteAskReadingSearch(benchmark::State& state) {
+  sqlite3* db = plain_corpus();
+  if (!db) return state.SkipWithError("cannot open the corpus");
+  size_t q = 0;
+  for (auto _ : state)
+    run_plain_search(db,
+                     "SELECT p.url, p.title, p.body, snippet(page_text, 2, '\u2039', '\u203a', '\u2026', 16), "
+                     "m.favicon, p.visited_at FROM page_text p LEFT JOIN history_meta m ON m.url = p.url "
+                     "WHERE page_text MATCH ?1 ORDER BY rank LIMIT 8 + 0 * ?2",
+                     search_bench::kQuestionMatches[q++ % 4], 0);
+}
+BENCHMARK(BM_PlainSqliteAskReadingSearch)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 

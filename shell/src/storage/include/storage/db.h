@@ -75,6 +75,7 @@ class Stmt {
   // Steps to the end, discarding rows.
   base::Result<void> run();
   base::Result<void> reset();
+  const std::optional<std::string>& bind_error() const { return bind_error_; }
 
   int64_t column_int64(int column) const;
   double column_double(int column) const;
