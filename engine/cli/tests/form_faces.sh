@@ -6,13 +6,14 @@ trap 'rm -rf "$dir"' EXIT
 kinds() { "$CLI" display-list "$@" | cut -d' ' -f1 | uniq -c | tr -s ' ' | tr '\n' ';'; }
 
 # A checked checkbox (accent square and check mark), a select with its
-# 26-dot chevron and its label, an image without pixels (placeholder with
-# its alternative text), a file input (button, label, status), a progress.
+# 26-dot chevron after its background and four border sides, and its label,
+# an image without pixels (placeholder with its alternative text), a file
+# input (button with its border ring, label, status), a progress.
 printf '<input type=checkbox checked><select><option>a</select><img alt=Logo width=60 height=20><input type=file><progress value=0.5></progress>' > "$dir/controls.html"
-expect_out "control faces" " 1 RoundRect; 1 Polygon; 26 SolidRect; 1 Text; 1 SolidRect; 1 Border; 1 Text; 2 RoundRect; 2 Text; 2 RoundRect;" \
+expect_out "control faces" " 1 RoundRect; 1 Polygon; 31 SolidRect; 1 Text; 1 SolidRect; 1 Border; 1 Text; 3 RoundRect; 2 Text; 2 RoundRect;" \
   kinds "$dir/controls.html" --width 600
 printf '<select style="-webkit-appearance: none"><option>a</select>' > "$dir/plain.html"
-expect_out "no chevron" " 1 Text;" kinds "$dir/plain.html" --width 600
+expect_out "no chevron (background and borders, then the label)" " 5 SolidRect; 1 Text;" kinds "$dir/plain.html" --width 600
 
 # A decoded PNG fitted with object-fit cover: clipped to the content box,
 # rounded on the image only; then its child in plain order.

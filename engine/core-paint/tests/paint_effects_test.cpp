@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "paint/display_list_text.h"
 #include "paint/box_shadow.h"
 #include "paint/clip_readers.h"
 #include "paint/color_parse.h"
@@ -48,21 +49,22 @@ T only(const DisplayList& list) {
 // ---- clips --------------------------------------------------------------
 
 
-// What the clip stage made of a box that paints a four-rect outline.
+// What the clip stage made of a box that paints `inside` items: a four-rect
+// outline and whatever else the box has.
 struct ClipSeen {
   enum Kind { Unclipped, Clipped, Nothing } kind;
   paint::Rect rect;
   std::size_t contour = 0;  // points
 };
 
-ClipSeen clip_seen(const Props& props, layout::LayoutBox box) {
+ClipSeen clip_seen(const Props& props, layout::LayoutBox box, std::size_t inside = 4) {
   Props all = props;
   all.push_back({"outline", "1px solid red"});
   const DisplayList list = paint_one(all, std::move(box));
   if (list.empty()) return {ClipSeen::Nothing, {}};
-  if (list.size() == 4) return {ClipSeen::Unclipped, {}};
+  if (list.size() == inside) return {ClipSeen::Unclipped, {}};
   const auto& clipped = only<paint::Clipped>(list);
-  EXPECT_EQ(clipped.list.size(), 4u);
+  EXPECT_EQ(clipped.list.size(), inside) << paint::display_list_text(clipped.list);
   return {ClipSeen::Clipped, clipped.rect, clipped.contour ? clipped.contour->size() : 0};
 }
 
@@ -197,7 +199,8 @@ TEST(ClipStage, OverflowClipsToTheBorderBox) {
     layout::LayoutBox box = make_box(1, 10, 20, 200, 100);
     box.border[layout::kLeft] = 2;
     box.padding[layout::kTop] = 3;
-    const ClipSeen seen = clip_seen(c.props, box);
+    // Inside the clip: the 2 px left border and the outline's four sides.
+    const ClipSeen seen = clip_seen(c.props, box, 5);
     ASSERT_EQ(seen.kind, c.clips ? ClipSeen::Clipped : ClipSeen::Unclipped);
     if (!c.clips) continue;
     expect_rect(seen.rect, {8, 17, 202, 103});

@@ -48,7 +48,7 @@ std::string Highlight::to_json() const {
 }
 
 std::string to_json(const std::vector<Highlight>& highlights) {
-  return json_list(highlights, [](const Highlight& x) { return x.to_json(); });
+  return json_list(highlights);
 }
 
 std::string new_highlight_id() {

@@ -36,7 +36,7 @@ std::string RewindHit::to_json() const {
 }
 
 std::string to_json(const std::vector<RewindHit>& hits) {
-  return json_list(hits, [](const RewindHit& x) { return x.to_json(); });
+  return json_list(hits);
 }
 
 base::Result<std::vector<RewindHit>> rewind_search(const Storage& db, std::string_view query, int64_t limit) {
