@@ -11,6 +11,7 @@
 #include "base/utf8.h"
 #include "js/bytecode.h"
 #include "js/env.h"
+#include "js/number_text.h"
 #include "js/object.h"
 #include "js/value.h"
 
@@ -248,35 +249,6 @@ std::string class_name_of(const Value& v) {
   return "Object";
 }
 
-std::string number_to_string(double d) {
-  if (d != d) return "NaN";
-  if (d == INFINITY) return "Infinity";
-  if (d == -INFINITY) return "-Infinity";
-  if (d == 0) return "0";
-  // The shortest round-trip digits (scientific form), then placed in plain
-  // positional notation.
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
-  std::string_view sci(buf, static_cast<size_t>(res.ptr - buf));
-  bool negative = sci[0] == '-';
-  if (negative) sci.remove_prefix(1);
-  size_t e = sci.find('e');
-  std::string digits;
-  for (char c : sci.substr(0, e))
-    if (c != '.') digits.push_back(c);
-  int exponent = std::atoi(std::string(sci.substr(e + 1)).c_str());
-  int point = exponent + 1;  // digits before the decimal point
-  std::string out = negative ? "-" : "";
-  if (point <= 0) {
-    out += "0." + std::string(static_cast<size_t>(-point), '0') + digits;
-  } else if (static_cast<size_t>(point) >= digits.size()) {
-    out += digits + std::string(static_cast<size_t>(point) - digits.size(), '0');
-  } else {
-    out += digits.substr(0, static_cast<size_t>(point)) + "." + digits.substr(static_cast<size_t>(point));
-  }
-  return out;
-}
-
 bool parse_number_text(std::string_view text, double& out) {
   std::string_view t = trim_unicode_space(text);
   if (t.empty()) return false;
@@ -285,7 +257,11 @@ bool parse_number_text(std::string_view text, double& out) {
 
 void Value::to_string(std::string& out) const {
   switch (kind()) {
-    case ValueKind::Number: out += number_to_string(as_number()); return;
+    case ValueKind::Number: {
+      char buf[kNumberTextMax];
+      out.append(buf, number_to_chars(as_number(), buf));
+      return;
+    }
     case ValueKind::Undefined: out += "undefined"; return;
     case ValueKind::Null: out += "null"; return;
     case ValueKind::Bool: out += as_bool() ? "true" : "false"; return;
