@@ -21,6 +21,8 @@ Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value
 uint8_t array_method_intrinsic_id(std::string_view name);  // 255: none
 // A native array method by name, or undefined.
 Value array_method_native(std::string_view name);
+// toString, toFixed, toPrecision and toExponential of numbers, or undefined.
+Value number_format_native(std::string_view name);
 // Elements of an Array, or of an array-like Object ("length" and indexes).
 bool array_like_to_vec(const Value& v, std::vector<Value>& out);
 

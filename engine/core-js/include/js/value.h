@@ -258,6 +258,9 @@ struct PropList final : Record {
 bool strict_equals(const Value& a, const Value& b);
 std::string to_property_key(const Value& v);
 std::string number_to_string(double d);
+// The class tag of "[object " tag "]" texts: "Object" for a plain Object, a
+// typed array's kind, the built-in classes their names.
+std::string class_name_of(const Value& v);
 // The decimal grammar only (no radix prefixes); none for an empty text.
 bool parse_number_text(std::string_view text, double& out);
 // The typeof text of a value (own slots only; nothing is called).

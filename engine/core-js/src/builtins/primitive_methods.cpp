@@ -127,39 +127,6 @@ Completion str_split(const Value& self, const Value* args, size_t argc) {
   return Completion::normal(Value::new_array(std::move(out)));
 }
 
-Completion num_to_string(const Value& self, const Value* args, size_t argc) {
-  double radix = arg_at(args, argc, 0).is_undefined() ? 10 : args[0].to_number();
-  if (radix != 10) {
-    if (radix < 2 || radix > 36 || radix != radix) return throw_error("toString() radix must be between 2 and 36");
-    double d = self.to_number();
-    if (d != d || std::isinf(d) || std::trunc(d) != d) return Completion::normal(Value::from_string(number_to_string(d)));
-    bool neg = d < 0;
-    double m = std::fabs(d);
-    std::string digits;
-    auto r = static_cast<int>(radix);
-    do {
-      int digit = static_cast<int>(std::fmod(m, r));
-      digits.insert(digits.begin(), "0123456789abcdefghijklmnopqrstuvwxyz"[digit]);
-      m = std::floor(m / r);
-    } while (m > 0);
-    if (neg) digits.insert(digits.begin(), '-');
-    return Completion::normal(Value::from_string(std::move(digits)));
-  }
-  return Completion::normal(Value::from_string(self.to_string()));
-}
-Completion num_to_fixed(const Value& self, const Value* args, size_t argc) {
-  double digits = arg_at(args, argc, 0).to_number();
-  if (digits != digits) digits = 0;
-  if (digits < 0 || digits > 100) return throw_error("toFixed() digits argument must be between 0 and 100");
-  double d = self.to_number();
-  if (d != d || std::fabs(d) >= 1e21) return Completion::normal(Value::from_string(number_to_string(d)));
-  char buf[160];
-  std::snprintf(buf, sizeof buf, "%.*f", static_cast<int>(digits), d);
-  std::string s = buf;
-  if (s.starts_with("-") && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
-  return Completion::normal(Value::from_string(std::move(s)));
-}
-
 Completion fn_to_string(const Value& self, const Value*, size_t) {
   if (self.is_function()) return Completion::normal(Value::from_string(self.to_string()));
   return Completion::normal(Value::from_str("function () { [native code] }"));
@@ -182,8 +149,7 @@ Value string_method_native(std::string_view name) {
 }
 
 Value number_method_native(std::string_view name) {
-  if (name == "toString") return Value::new_native(num_to_string);
-  if (name == "toFixed") return Value::new_native(num_to_fixed);
+  if (Value v = number_format_native(name); !v.is_undefined()) return v;
   if (name == "toLocaleString") return Value::new_native(native_this_to_string);
   return Value();
 }

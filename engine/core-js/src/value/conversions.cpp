@@ -11,6 +11,7 @@
 #include "base/utf8.h"
 #include "js/bytecode.h"
 #include "js/env.h"
+#include "js/number_text.h"
 #include "js/object.h"
 #include "js/value.h"
 
@@ -85,8 +86,15 @@ bool parse_decimal_text(std::string_view t, double& out) {
     i = j;
   }
   if (i != body.size()) return false;
-  std::string text(body);
-  out = std::strtod(text.c_str(), nullptr);
+  auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), out, std::chars_format::general);
+  if (ec == std::errc::result_out_of_range) {
+    // from_chars leaves the value unset past the range; strtod gives the
+    // overflow infinity or the underflow zero.
+    std::string text(body);
+    out = std::strtod(text.c_str(), nullptr);
+  } else if (ec != std::errc() || end != body.data() + body.size()) {
+    return false;
+  }
   if (negative) out = -out;
   return true;
 }
@@ -142,15 +150,6 @@ std::string symbol_description(std::string_view key) {
   return colon == std::string_view::npos ? std::string() : std::string(key.substr(colon + 1));
 }
 
-const char* object_class_tag(const Value& v) {
-  const PropList& p = *v.props();
-  if (find_own_property(p, "__promise")) return "Promise";
-  if (find_own_property(p, "__mapdata__")) return "Map";
-  if (find_own_property(p, "__setdata__")) return "Set";
-  if (find_own_property(p, "__time__")) return "Date";
-  return "Object";
-}
-
 void object_to_string(const Value& v, std::string& out) {
   ConversionDepth depth;
   if (!depth.ok) return;
@@ -174,8 +173,8 @@ void object_to_string(const Value& v, std::string& out) {
       return;
     }
   }
-  const char* tag = object_class_tag(v);
-  if (std::string_view(tag) == "Object" && base::env_value_now("OMBRIX_TRACE_OPAQUE")) {
+  std::string tag = class_name_of(v);
+  if (tag == "Object" && base::env_value_now("OMBRIX_TRACE_OPAQUE")) {
     std::vector<std::string> keys;
     for (const auto& [k, _] : v.props()->entries) {
       if (keys.size() == 12) break;
@@ -197,38 +196,57 @@ void object_to_string(const Value& v, std::string& out) {
   out += "]";
 }
 
-// Bounds the text form of arrays that contain themselves.
+// The arrays whose text or number form is being worked out on this thread: an
+// array met again inside its own conversion gives the empty text or NaN,
+// so an array that contains itself converts without unbounded recursion.
 thread_local std::vector<const ArrayData*> t_arrays_in_text;
+thread_local std::vector<const ArrayData*> t_arrays_in_number;
+
+struct ArrayInProgress {
+  std::vector<const ArrayData*>& set;
+  bool entered = false;
+  ArrayInProgress(std::vector<const ArrayData*>& s, const ArrayData* data) : set(s) {
+    for (const ArrayData* seen : set)
+      if (seen == data) return;
+    set.push_back(data);
+    entered = true;
+  }
+  ~ArrayInProgress() {
+    if (entered) set.pop_back();
+  }
+};
 
 }  // namespace
 
-std::string number_to_string(double d) {
-  if (d != d) return "NaN";
-  if (d == INFINITY) return "Infinity";
-  if (d == -INFINITY) return "-Infinity";
-  if (d == 0) return "0";
-  // The shortest round-trip digits (scientific form), then placed in plain
-  // positional notation.
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
-  std::string_view sci(buf, static_cast<size_t>(res.ptr - buf));
-  bool negative = sci[0] == '-';
-  if (negative) sci.remove_prefix(1);
-  size_t e = sci.find('e');
-  std::string digits;
-  for (char c : sci.substr(0, e))
-    if (c != '.') digits.push_back(c);
-  int exponent = std::atoi(std::string(sci.substr(e + 1)).c_str());
-  int point = exponent + 1;  // digits before the decimal point
-  std::string out = negative ? "-" : "";
-  if (point <= 0) {
-    out += "0." + std::string(static_cast<size_t>(-point), '0') + digits;
-  } else if (static_cast<size_t>(point) >= digits.size()) {
-    out += digits + std::string(static_cast<size_t>(point) - digits.size(), '0');
-  } else {
-    out += digits.substr(0, static_cast<size_t>(point)) + "." + digits.substr(static_cast<size_t>(point));
+std::string class_name_of(const Value& v) {
+  switch (v.kind()) {
+    case ValueKind::Undefined: return "Undefined";
+    case ValueKind::Null: return "Null";
+    case ValueKind::Number: return "Number";
+    case ValueKind::Bool: return "Boolean";
+    case ValueKind::Str: return "String";
+    case ValueKind::Symbol: return "Symbol";
+    case ValueKind::BigInt: return "BigInt";
+    case ValueKind::Regex: return "RegExp";
+    case ValueKind::Function:
+    case ValueKind::Native:
+    case ValueKind::Intrinsic: return "Function";
+    case ValueKind::Array: return "Array";
+    case ValueKind::Object: break;
+    default: return "Object";
   }
-  return out;
+  const PropList& p = *v.props();
+  ReadBorrow borrow(p.borrow);
+  for (const char* slot : {"__ta", "__class__"}) {
+    if (auto at = find_own_property(p, slot); at && p.entries[*at].second.is_str())
+      return std::string(p.entries[*at].second.str());
+  }
+  if (find_own_property(p, "__promise")) return "Promise";
+  if (find_own_property(p, "__mapdata__")) return "Map";
+  if (find_own_property(p, "__setdata__")) return "Set";
+  if (find_own_property(p, "__time__")) return "Date";
+  if (find_own_property(p, "__errname__")) return "Error";
+  return "Object";
 }
 
 bool parse_number_text(std::string_view text, double& out) {
@@ -239,7 +257,11 @@ bool parse_number_text(std::string_view text, double& out) {
 
 void Value::to_string(std::string& out) const {
   switch (kind()) {
-    case ValueKind::Number: out += number_to_string(as_number()); return;
+    case ValueKind::Number: {
+      char buf[kNumberTextMax];
+      out.append(buf, number_to_chars(as_number(), buf));
+      return;
+    }
     case ValueKind::Undefined: out += "undefined"; return;
     case ValueKind::Null: out += "null"; return;
     case ValueKind::Bool: out += as_bool() ? "true" : "false"; return;
@@ -265,15 +287,13 @@ void Value::to_string(std::string& out) const {
       const ArrayData* data = array_data();
       ConversionDepth depth;
       if (!depth.ok) return;
-      for (const ArrayData* seen : t_arrays_in_text)
-        if (seen == data) return;
-      t_arrays_in_text.push_back(data);
+      ArrayInProgress guard(t_arrays_in_text, data);
+      if (!guard.entered) return;
       std::vector<Value> items = data->items;  // no borrow across element conversions
       for (size_t i = 0; i < items.size(); ++i) {
         if (i) out += ",";
         if (!items[i].is_nullish()) items[i].to_string(out);
       }
-      t_arrays_in_text.pop_back();
       return;
     }
     case ValueKind::Object: object_to_string(*this, out); return;
@@ -296,6 +316,8 @@ double Value::to_number() const {
     case ValueKind::Array: {
       ConversionDepth depth;
       if (!depth.ok) return NAN;
+      ArrayInProgress guard(t_arrays_in_number, array_data());
+      if (!guard.entered) return NAN;
       const auto& items = array_data()->items;
       if (items.empty()) return 0;
       if (items.size() == 1) return Value(items[0]).to_number();

@@ -1,9 +1,39 @@
-// Scope chains: lookup and assignment along the parents.
+// Scope chains: lookup and assignment along the parents. Each probe borrows one
+// binding map at a time and lets it go before moving to the parent.
 #include "js/env.h"
 
 #include "js/object.h"
 
 namespace js {
+
+namespace {
+
+std::optional<Value> probe_binding(const Env* e, const BindingName& name) {
+  if (e->map.empty()) return std::nullopt;
+  ReadBorrow borrow(e->borrow);
+  if (auto it = e->map.find(name); it != e->map.end()) return it->second;
+  return std::nullopt;
+}
+
+// Replaces an existing binding; the displaced value is released by the caller
+// after the borrow has ended.
+bool replace_binding(Env* e, const BindingName& name, const Value& v, Value& displaced) {
+  if (e->map.empty()) return false;
+  WriteBorrow borrow(e->borrow);
+  auto it = e->map.find(name);
+  if (it == e->map.end()) return false;
+  displaced = std::move(it->second);
+  it->second = v;
+  return true;
+}
+
+const Env* step_parents(const Env* env, uint32_t depth) {
+  const Env* e = env;
+  for (uint32_t i = 0; i < depth && e; ++i) e = e->parent.get();
+  return e;
+}
+
+}  // namespace
 
 Rc<Env> Env::new_root() {
   auto e = make_rc<Env>();
@@ -26,68 +56,79 @@ Rc<Env> Env::new_with_scope(const Rc<Env>& parent, Value object) {
   return e;
 }
 
+void Env::declare(std::string_view name, Value v) {
+  Value displaced;
+  {
+    WriteBorrow b(borrow);
+    BindingName key(name);
+    if (auto it = map.find(key); it != map.end()) {
+      displaced = std::move(it->second);
+      it->second = std::move(v);
+    } else {
+      map.emplace(BindingKey(name), std::move(v));
+    }
+  }
+}
+
+std::optional<Value> Env::own_binding(std::string_view name) const { return probe_binding(this, BindingName(name)); }
+
 std::optional<Value> env_lookup(const Env* env, std::string_view name) {
+  BindingName key(name);
   for (const Env* e = env; e; e = e->parent.get()) {
+    // Only Objects supply bindings; a with over a primitive, an array or a
+    // function falls through to the enclosing scopes.
     if (e->is_with && e->with_object.is_object()) {
       if (auto v = get_own_slot(e->with_object, name)) return v;
     }
-    if (e->map.empty()) continue;
-    if (auto it = e->map.find(name); it != e->map.end()) return it->second;
+    if (auto v = probe_binding(e, key)) return v;
   }
   return std::nullopt;
 }
 
 std::optional<Value> env_resolve(const Env* env, std::string_view name, uint32_t& hops) {
+  BindingName key(name);
   hops = 0;
-  for (const Env* e = env; e; e = e->parent.get(), ++hops) {
-    if (e->map.empty()) continue;
-    if (auto it = e->map.find(name); it != e->map.end()) return it->second;
-  }
+  for (const Env* e = env; e; e = e->parent.get(), ++hops)
+    if (auto v = probe_binding(e, key)) return v;
   return std::nullopt;
+}
+
+std::optional<Value> env_lookup_declared(const Env* env, std::string_view name) {
+  uint32_t hops = 0;
+  return env_resolve(env, name, hops);
 }
 
 std::optional<Value> env_lookup_at_depth(const Env* env, uint32_t depth, std::string_view name) {
-  const Env* e = env;
-  for (uint32_t i = 0; i < depth && e; ++i) e = e->parent.get();
+  const Env* e = step_parents(env, depth);
   if (!e) return std::nullopt;
-  if (e->map.empty()) return std::nullopt;
-    if (auto it = e->map.find(name); it != e->map.end()) return it->second;
-  return std::nullopt;
+  return probe_binding(e, BindingName(name));
 }
 
 bool env_assign(Env* env, std::string_view name, const Value& v) {
+  BindingName key(name);
+  Value displaced;
   for (Env* e = env; e; e = e->parent.get()) {
-    if (e->is_with && e->with_object.is_object() && get_own_slot(e->with_object, name)) {
-      set_property(e->with_object, name, v);
-      return true;
-    }
-    if (e->map.empty()) continue;
-    if (auto it = e->map.find(name); it != e->map.end()) {
-      it->second = v;
-      return true;
-    }
+    if (e->is_with && e->with_object.is_object() && assign_existing_property(e->with_object, name, v)) return true;
+    if (replace_binding(e, key, v, displaced)) return true;
   }
   return false;
 }
 
 bool env_assign_at_depth(Env* env, uint32_t depth, std::string_view name, const Value& v) {
-  Env* e = env;
-  for (uint32_t i = 0; i < depth && e; ++i) e = e->parent.get();
+  Env* e = const_cast<Env*>(step_parents(env, depth));
   if (!e) return false;
-  auto it = e->map.find(name);
-  if (it == e->map.end()) return false;
-  it->second = v;
-  return true;
+  Value displaced;
+  return replace_binding(e, BindingName(name), v, displaced);
 }
 
 bool env_assign_resolve(Env* env, std::string_view name, const Value& v, uint32_t& hops) {
+  BindingName key(name);
+  Value displaced;
   hops = 0;
-  for (Env* e = env; e; e = e->parent.get(), ++hops) {
-    if (e->map.empty()) continue;
-    if (auto it = e->map.find(name); it != e->map.end()) {
-      it->second = v;
-      return true;
-    }
+  for (Env* e = env; e; e = e->parent.get()) {
+    if (replace_binding(e, key, v, displaced)) return true;
+    if (!e->parent) break;
+    ++hops;
   }
   return false;
 }

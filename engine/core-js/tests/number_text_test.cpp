@@ -1,0 +1,115 @@
+// Number text: shortest round-trip digits against node's String(x), and the
+// radix, fixed, precision and exponent forms of the number natives.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+#include "js/builtins.h"
+#include "js/number_text.h"
+#include "js/value.h"
+
+namespace number_text_test {
+
+using js::Value;
+
+TEST(NumberText, MatchesNodeOnRandomDoubles) {
+  std::ifstream in(std::string(OMBRIX_SOURCE_DIR) + "/engine/core-js/tests/data/number_text_node.txt");
+  ASSERT_TRUE(in);
+  std::string line;
+  int checked = 0;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    size_t sp = line.find(' ');
+    double d = std::bit_cast<double>(std::stoull(line.substr(0, sp), nullptr, 16));
+    ASSERT_EQ(js::number_to_string(d), line.substr(sp + 1)) << line;
+    ++checked;
+  }
+  EXPECT_GE(checked, 4000);
+}
+
+std::string call(std::string_view method, double self, std::initializer_list<Value> args) {
+  Value fn = js::number_format_native(method);
+  EXPECT_TRUE(fn.is_heap_kind(js::HeapKind::Native)) << method;
+  std::vector<Value> a(args);
+  js::Completion r = fn.native_fn()(Value::number(self), a.data(), a.size());
+  EXPECT_FALSE(r.thrown);
+  return r.value.to_string();
+}
+
+Value n(double d) { return Value::number(d); }
+
+TEST(NumberText, FormattingNatives) {
+  struct Case {
+    const char* method;
+    double self;
+    std::vector<Value> args;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"toString", 255, {n(16)}, "ff"},
+      {"toString", -255, {n(36)}, "-73"},
+      {"toString", 3.75, {n(2)}, "11.11"},
+      {"toString", 0.1, {n(3)}, "0.00220022002200220022"},
+      {"toString", std::ldexp(1.0, 70), {n(2)}, "1111111111111111111111111111111111111111111111111111111111111111"},
+      {"toString", -0.0, {n(2)}, "0"},
+      {"toString", 10, {n(10)}, "10"},
+      {"toString", 1.5, {Value()}, "1.5"},
+      {"toString", NAN, {n(2)}, "NaN"},
+      {"toString", -INFINITY, {n(16)}, "-Infinity"},
+      {"toFixed", 2.5, {n(0)}, "3"},
+      {"toFixed", -2.5, {n(0)}, "-3"},
+      {"toFixed", 0.125, {n(2)}, "0.13"},
+      {"toFixed", 1.005, {n(2)}, "1.00"},
+      {"toFixed", 10.235, {n(2)}, "10.24"},
+      {"toFixed", 1e21, {n(2)}, "1000000000000000000000.00"},
+      {"toFixed", -0.0, {n(2)}, "0.00"},
+      {"toFixed", -0.001, {n(2)}, "-0.00"},
+      {"toFixed", NAN, {n(2)}, "NaN"},
+      {"toFixed", 1, {n(-5)}, "1"},
+      {"toFixed", 1.25, {}, "1"},
+      {"toPrecision", 123.456, {n(4)}, "123.5"},
+      {"toPrecision", 0.00000123, {n(2)}, "0.0000012"},
+      {"toPrecision", 1.23e-7, {n(2)}, "1.2e-7"},
+      {"toPrecision", 123456, {n(2)}, "1.2e+5"},
+      {"toPrecision", 0, {n(3)}, "0.00"},
+      {"toPrecision", 12.5, {n(2)}, "12"},
+      {"toPrecision", 1, {n(0)}, "1"},
+      {"toPrecision", INFINITY, {n(3)}, "Infinity"},
+      {"toPrecision", 999.9999, {n(3)}, "1000"},
+      {"toPrecision", 0.5, {}, "0.5"},
+      {"toExponential", 12345, {n(2)}, "1.23e+4"},
+      {"toExponential", 0, {n(0)}, "0e+0"},
+      {"toExponential", 1.25, {n(1)}, "1.2e+0"},
+      {"toExponential", 0.000123, {n(3)}, "1.230e-4"},
+      {"toExponential", -INFINITY, {}, "-Infinity"},
+      {"toExponential", 5, {}, "5.000000e+0"},
+      {"toExponential", 1e300, {n(0)}, "1e+300"},
+  };
+  for (const Case& c : cases) {
+    Value fn = js::number_format_native(c.method);
+    js::Completion r = fn.native_fn()(Value::number(c.self), c.args.data(), c.args.size());
+    EXPECT_FALSE(r.thrown);
+    EXPECT_EQ(r.value.to_string(), c.want) << c.method << " of " << c.self;
+  }
+  for (double radix : {1.0, 37.0, 0.0, double(NAN)}) {
+    Value fn = js::number_format_native("toString");
+    Value arg = n(radix);
+    js::Completion r = fn.native_fn()(Value::number(10), &arg, 1);
+    ASSERT_TRUE(r.thrown) << radix;
+    EXPECT_EQ(r.value.to_string(), "RangeError: toString() radix must be between 2 and 36");
+  }
+  Value sym = Value::new_symbol_from_str("@@sym:1:x");
+  for (const char* m : {"toFixed", "toPrecision", "toExponential", "toString"}) {
+    js::Completion r = js::number_format_native(m).native_fn()(Value::number(1), &sym, 1);
+    ASSERT_TRUE(r.thrown) << m;
+    EXPECT_EQ(r.value.to_string(), "TypeError: Cannot convert a Symbol value to a number");
+  }
+  // A digit count past the formatter's width is clamped, not a failure.
+  EXPECT_EQ(call("toFixed", 1, {n(1e9)}).size(), 2u + 65535u);
+}
+
+}  // namespace number_text_test
