@@ -292,3 +292,34 @@ TEST(GridContainerTest, HostileTemplatesAndPlacementsLayOut) {
 
 }  // namespace
 }  // namespace layout
+
+namespace layout {
+namespace {
+
+TEST(MultiColumnTest, ColumnWidthFromTheCountAndTheDefaultGap) {
+  GridPage page = lay_out_grid("<div id=m><div id=a style='height:10px'></div></div>",
+                               "#m{column-count:3;font-size:16px;width:620px}");
+  EXPECT_EQ(page.border("a").width, 196);  // (620 - 2 × 16) / 3
+}
+
+TEST(MultiColumnTest, ChildrenAreDealtIntoColumnsOfEqualHeight) {
+  GridPage page = lay_out_grid(
+      "<div id=m><div id=a></div><div id=b></div><div id=c></div><div id=d></div></div>",
+      "#m{column-count:2;column-gap:20px;width:420px}#m>div{height:100px}");
+  EXPECT_EQ(page.border("m").height, 200);
+  EXPECT_EQ(page.border("b").y, 100);
+  EXPECT_EQ(page.border("c").x, 220);
+  EXPECT_EQ(page.border("c").y, 0);
+  EXPECT_EQ(page.border("d").y, 100);
+}
+
+TEST(MultiColumnTest, HostileCountsAndWidthsGiveOneOrMoreColumns) {
+  for (const char* css : {"#m{column-count:4294967295}", "#m{column-count:0}", "#m{column-count:abc;column-width:NaNpx}",
+                          "#m{column-width:5000px}"}) {
+    GridPage page = lay_out_grid("<div id=m><div id=a style='height:10px'></div></div>", css);
+    EXPECT_GE(page.border("a").width, 1) << css;
+  }
+}
+
+}  // namespace
+}  // namespace layout

@@ -97,10 +97,12 @@ void layout_block(LayoutBox& box, float x, float y, float available_width, float
     case Formatting::Grid:
       layout_grid_container(ctx);
       return;
-    // Tables, multi-column and vertical writing modes take block flow until
-    // their own formatting is built.
-    case Formatting::Table:
     case Formatting::MultiColumn:
+      layout_multi_column(ctx);
+      return;
+    // Tables and vertical writing modes take block flow until their own
+    // formatting is built.
+    case Formatting::Table:
     case Formatting::Vertical:
     case Formatting::BlockFlow:
       layout_block_flow(ctx);
