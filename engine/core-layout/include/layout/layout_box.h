@@ -109,4 +109,14 @@ struct LayoutBox {
   float used_font_size() const { return font_size > 0 ? font_size : 16.0f; }
 };
 
+// The margin box's height and width: content, padding, border and margin.
+inline float outer_box_height(const LayoutBox& b) {
+  return b.height + b.padding[kTop] + b.padding[kBottom] + b.border[kTop] + b.border[kBottom] + b.margin[kTop] +
+         b.margin[kBottom];
+}
+inline float outer_box_width(const LayoutBox& b) {
+  return b.width + b.padding[kLeft] + b.padding[kRight] + b.border[kLeft] + b.border[kRight] + b.margin[kLeft] +
+         b.margin[kRight];
+}
+
 }  // namespace layout

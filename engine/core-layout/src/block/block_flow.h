@@ -26,6 +26,8 @@ bool needs_inline_path(const LayoutBox& box, const StyleTable& styles);
 void finish_inline_block(BlockContext& ctx, float cursor);
 // Stacks the children top to bottom, then the common end of the block.
 void layout_block_flow(BlockContext& ctx);
+// Block children dealt into columns of about equal height.
+void layout_multi_column(BlockContext& ctx);
 // A fieldset with a legend child; false when it has none.
 bool layout_fieldset(LayoutBox& box, float x, float y, float available_width, float parent_font_size,
                      const StyleTable& styles, const TextMeasure& measure, std::optional<float> containing_height,

@@ -8,6 +8,7 @@
 #include "block/position_values.h"
 #include "block/used_sizes.h"
 #include "flex/flex_in_block.h"
+#include "grid/grid_in_block.h"
 #include "inline/inline_layout.h"
 #include "css/computed_style.h"
 #include "layout/driver.h"
@@ -93,11 +94,15 @@ void layout_block(LayoutBox& box, float x, float y, float available_width, float
     case Formatting::Flex:
       layout_flex_container(ctx, forced_cross);
       return;
-    // Tables, grid containers, multi-column and vertical writing modes take
-    // block flow until their own formatting is built.
-    case Formatting::Table:
     case Formatting::Grid:
+      layout_grid_container(ctx);
+      return;
     case Formatting::MultiColumn:
+      layout_multi_column(ctx);
+      return;
+    // Tables and vertical writing modes take block flow until their own
+    // formatting is built.
+    case Formatting::Table:
     case Formatting::Vertical:
     case Formatting::BlockFlow:
       layout_block_flow(ctx);
