@@ -62,7 +62,9 @@ h2 mux: server sent GOAWAY" fetch_brief "$base/ok" "$base/goaway"
 started=$(date +%s)
 expect_out "a silent server" "h2 mux: request timed out" fetch_brief "$base/silent" --timeout 1
 elapsed=$(( $(date +%s) - started ))
-[ "$elapsed" -le 5 ] || { echo "FAIL the silent server took ${elapsed}s"; fails=$((fails+1)); }
+# The 1 s time-out, not the 20 s silence limit, ended it (loose: sanitizer
+# builds on a loaded machine start slowly).
+[ "$elapsed" -lt 15 ] || { echo "FAIL the silent server took ${elapsed}s"; fails=$((fails+1)); }
 sleep 0.3
 expect_out "its stream was cancelled" "reset 1 8" in_log '^reset' "$log"
 
