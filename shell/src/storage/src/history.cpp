@@ -1,4 +1,5 @@
 #include "storage/history.h"
+#include "storage/json_list.h"
 
 #include "history_sql.h"
 #include "shell/json_record.h"
@@ -82,23 +83,8 @@ std::string HistoryVisit::to_json() const {
       .finish();
 }
 
-namespace {
-
-template <class Record>
-std::string history_json_array(const std::vector<Record>& records) {
-  std::string out = "[";
-  for (size_t i = 0; i < records.size(); ++i) {
-    if (i) out += ',';
-    out += records[i].to_json();
-  }
-  out += ']';
-  return out;
-}
-
-}  // namespace
-
-std::string to_json(const std::vector<TopSite>& sites) { return history_json_array(sites); }
-std::string to_json(const std::vector<HistoryVisit>& visits) { return history_json_array(visits); }
+std::string to_json(const std::vector<TopSite>& sites) { return json_list(sites); }
+std::string to_json(const std::vector<HistoryVisit>& visits) { return json_list(visits); }
 
 std::string history_contains_pattern(std::string_view query) {
   std::string out = "%";
