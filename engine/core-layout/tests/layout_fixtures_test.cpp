@@ -77,15 +77,15 @@ float round_half_up(float v) { return std::floor(v + 0.5f); }
 Outcome run_fixture(const fs::path& json_path, const std::string& base_sheet) {
   auto json_text = base::read_file(json_path.string());
   if (!json_text) return {false, "no json"};
-  auto spec = base::parse_json(*json_text);
-  if (!spec) return {false, spec.error()};
+  auto fixture = base::parse_json(*json_text);
+  if (!fixture) return {false, fixture.error()};
   fs::path html_path = json_path;
   html_path.replace_extension(".html");
   auto page = base::read_file(html_path.string());
   if (!page) return {false, "no page"};
-  const base::JsonValue* rounding = spec->find("use_rounding");
+  const base::JsonValue* rounding = fixture->find("use_rounding");
   const bool rounded = rounding && rounding->boolean;
-  const base::JsonValue* nodes = spec->find("nodes");
+  const base::JsonValue* nodes = fixture->find("nodes");
   if (!nodes || !nodes->is_array()) return {false, "no nodes"};
 
   Outcome outcome;
@@ -166,9 +166,9 @@ Outcome run_fixture(const fs::path& json_path, const std::string& base_sheet) {
 bool needs_script(const fs::path& json_path) {
   auto text = base::read_file(json_path.string());
   if (!text) return false;
-  auto spec = base::parse_json(*text);
-  if (!spec) return false;
-  const base::JsonValue* needs = spec->find("needs");
+  auto fixture = base::parse_json(*text);
+  if (!fixture) return false;
+  const base::JsonValue* needs = fixture->find("needs");
   if (!needs || !needs->is_array()) return false;
   for (const base::JsonValue& n : needs->array)
     if (n.string == "script") return true;

@@ -305,7 +305,7 @@ TEST(BoxShadow, Tokenizer) {
   constexpr Color kBlack{0, 0, 0, 255};
   struct Case {
     const char* value;
-    std::vector<paint::ShadowSpec> want;
+    std::vector<paint::ShadowValue> want;
   };
   const Case cases[] = {
       {"none", {}},
@@ -330,7 +330,7 @@ TEST(BoxShadow, Tokenizer) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
-    const std::vector<paint::ShadowSpec> got = paint::parse_box_shadows(c.value, 12);
+    const std::vector<paint::ShadowValue> got = paint::parse_box_shadows(c.value, 12);
     ASSERT_EQ(got.size(), c.want.size());
     for (std::size_t i = 0; i < got.size(); ++i) {
       EXPECT_EQ(got[i].off_x, c.want[i].off_x);

@@ -8,7 +8,7 @@
 
 namespace paint {
 
-struct ShadowSpec {
+struct ShadowValue {
   float off_x = 0;
   float off_y = 0;
   float blur = 0;
@@ -22,6 +22,6 @@ struct ShadowSpec {
 // percentages, which have no reference here and give 0; a bare number other
 // than 0 and any other unit are skipped; the last colour wins; lengths after
 // the fourth are ignored.
-std::vector<ShadowSpec> parse_box_shadows(std::string_view value, float em);
+std::vector<ShadowValue> parse_box_shadows(std::string_view value, float em);
 
 }  // namespace paint

@@ -31,42 +31,42 @@ void append_shadow_rect(std::string& line, Rect r) {
 }
 
 // "[shadow] tag=Some("div") off=(2,3) blur=0 spread=0 rect=[...] bb=[...] col=[0, 0, 0, 128]"
-void report_outer_shadow(const BoxContext& ctx, const ShadowSpec& spec, Rect rect) {
+void report_outer_shadow(const BoxContext& ctx, const ShadowValue& shadow, Rect rect) {
   std::string line = "tag=";
   line += ctx.box.tag ? "Some(" + base::debug_quoted(*ctx.box.tag) + ")" : std::string("None");
-  line += " off=(" + base::format_f32(spec.off_x) + "," + base::format_f32(spec.off_y) + ") blur=";
-  line += base::format_f32(spec.blur) + " spread=" + base::format_f32(spec.spread) + " rect=";
+  line += " off=(" + base::format_f32(shadow.off_x) + "," + base::format_f32(shadow.off_y) + ") blur=";
+  line += base::format_f32(shadow.blur) + " spread=" + base::format_f32(shadow.spread) + " rect=";
   append_shadow_rect(line, rect);
   line += " bb=";
   append_shadow_rect(line, ctx.border_box);
-  const Color c = spec.color;
+  const Color c = shadow.color;
   line += " col=[" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ", " +
           std::to_string(c.a) + "]";
   base::diag("shadow", line);
 }
 
-BoxShadow outer_shadow_item(const BoxContext& ctx, const ShadowSpec& spec) {
+BoxShadow outer_shadow_item(const BoxContext& ctx, const ShadowValue& shadow) {
   const Rect& b = ctx.border_box;
   BoxShadow item;
-  item.rect = {b.x + spec.off_x - spec.spread, b.y + spec.off_y - spec.spread, b.width + 2 * spec.spread,
-               b.height + 2 * spec.spread};
-  item.color = spec.color;
+  item.rect = {b.x + shadow.off_x - shadow.spread, b.y + shadow.off_y - shadow.spread, b.width + 2 * shadow.spread,
+               b.height + 2 * shadow.spread};
+  item.color = shadow.color;
   for (int k = 0; k < 4; ++k) {
-    item.radius.c[k] = {std::max(ctx.radii.c[k].x + spec.spread, 0.0f), std::max(ctx.radii.c[k].y + spec.spread, 0.0f)};
+    item.radius.c[k] = {std::max(ctx.radii.c[k].x + shadow.spread, 0.0f), std::max(ctx.radii.c[k].y + shadow.spread, 0.0f)};
   }
-  item.blur = spec.blur;
+  item.blur = shadow.blur;
   item.inset = false;
   item.knockout = Knockout{b, ctx.radii};
   return item;
 }
 
-BoxShadow inset_shadow_item(const BoxContext& ctx, const ShadowSpec& spec) {
+BoxShadow inset_shadow_item(const BoxContext& ctx, const ShadowValue& shadow) {
   const Rect& b = ctx.border_box;
   BoxShadow item;
-  item.rect = {b.x + spec.off_x, b.y + spec.off_y, b.width, b.height};
-  item.color = spec.color;
+  item.rect = {b.x + shadow.off_x, b.y + shadow.off_y, b.width, b.height};
+  item.color = shadow.color;
   item.radius = ctx.radii;
-  item.blur = std::max(spec.blur, 1.0f);
+  item.blur = std::max(shadow.blur, 1.0f);
   item.inset = true;
   return item;
 }
@@ -79,15 +79,15 @@ DisplayList paint_outer_shadow_group(const BoxContext& ctx) {
   if (ctx.box.text) return held_inset;
   auto value = ctx.get("box-shadow");
   if (!value) return held_inset;
-  const std::vector<ShadowSpec> shadows = parse_box_shadows(*value, ctx.em);
-  for (auto spec = shadows.rbegin(); spec != shadows.rend(); ++spec) {
-    if (spec->inset) {
-      held_inset.push_back(inset_shadow_item(ctx, *spec));
+  const std::vector<ShadowValue> shadows = parse_box_shadows(*value, ctx.em);
+  for (auto shadow = shadows.rbegin(); shadow != shadows.rend(); ++shadow) {
+    if (shadow->inset) {
+      held_inset.push_back(inset_shadow_item(ctx, *shadow));
       continue;
     }
-    BoxShadow item = outer_shadow_item(ctx, *spec);
+    BoxShadow item = outer_shadow_item(ctx, *shadow);
     // Looked up for every shadow, so a debugger can switch it while a page paints.
-    if (base::env_value_now("OMBRIX_SHADOW_DEBUG")) report_outer_shadow(ctx, *spec, item.rect);
+    if (base::env_value_now("OMBRIX_SHADOW_DEBUG")) report_outer_shadow(ctx, *shadow, item.rect);
     ctx.out.push(std::move(item));
   }
   return held_inset;

@@ -28,8 +28,8 @@ std::optional<float> shadow_length(std::string_view token, float em) {
 
 }  // namespace
 
-std::vector<ShadowSpec> parse_box_shadows(std::string_view value, float em) {
-  std::vector<ShadowSpec> out;
+std::vector<ShadowValue> parse_box_shadows(std::string_view value, float em) {
+  std::vector<ShadowValue> out;
   const std::string_view v = trim_css(value);
   if (v.empty() || v == "none") return out;
   split_at_depth_zero(v, [](char c) { return c == ','; }, [&](std::string_view shadow) {
@@ -51,9 +51,9 @@ std::vector<ShadowSpec> parse_box_shadows(std::string_view value, float em) {
       }
     });
     if (count == 0 && !color) return;
-    ShadowSpec spec{lengths[0], lengths[1], lengths[2], lengths[3], Color{0, 0, 0, 128}, inset};
-    if (color) spec.color = *color;
-    out.push_back(spec);
+    ShadowValue parsed{lengths[0], lengths[1], lengths[2], lengths[3], Color{0, 0, 0, 128}, inset};
+    if (color) parsed.color = *color;
+    out.push_back(parsed);
   });
   return out;
 }
