@@ -6,6 +6,7 @@
 
 #include "box_test_util.h"
 #include "css/style_document.h"
+#include "laid_page.h"
 #include "html/parser.h"
 #include "layout/block_layout.h"
 #include "layout/driver.h"
@@ -14,27 +15,11 @@
 
 namespace {
 
-// The box of the element with this id attribute, in pre-order.
-const layout::LayoutBox* find_id(const dom::Document& doc, const layout::LayoutBox& box, std::string_view id) {
-  if (box.node && doc.get_attribute(*box.node, "id") == id && box.tag) return &box;
-  for (const layout::LayoutBox& child : box.children)
-    if (const layout::LayoutBox* found = find_id(doc, child, id)) return found;
-  return nullptr;
-}
-
-struct Laid {
-  dom::Document doc;
-  layout::StyledLayout result;
-};
+using layout_test::find_id;
+using layout_test::Laid;
 
 Laid lay_out(std::string_view html, std::string_view sheet, float width) {
-  Laid laid;
-  laid.doc = html::parse_document(html);
-  const layout::AhemTextMeasure ahem;
-  auto r = layout::style_and_layout(laid.doc, std::string("body{margin:0}") + std::string(sheet), width, ahem);
-  EXPECT_TRUE(r) << (r ? "" : r.error());
-  if (r) laid.result = std::move(*r);
-  return laid;
+  return layout_test::lay_out_page(html, std::string("body{margin:0}") + std::string(sheet), width);
 }
 
 struct RectCase {

@@ -10,38 +10,21 @@
 #include "block/float_context.h"
 #include "css/computed_style.h"
 #include "html/parser.h"
+#include "laid_page.h"
 #include "layout/driver.h"
 #include "styled_boxes.h"
 
 namespace float_layout_test {
 
-struct Laid {
-  dom::Document doc;
-  layout::StyledLayout result;
-};
+using layout_test::Laid;
 
 Laid lay_out(std::string_view html, std::string_view sheet, float width = 800) {
-  Laid laid;
-  laid.doc = html::parse_document(html);
-  const layout::AhemTextMeasure ahem;
-  auto r = layout::style_and_layout(laid.doc, std::string("body{margin:0;font-size:10px;line-height:1}") +
-                                                  std::string(sheet),
-                                    width, ahem);
-  EXPECT_TRUE(r) << (r ? "" : r.error());
-  if (r) laid.result = std::move(*r);
-  return laid;
+  return layout_test::lay_out_page(html, std::string("body{margin:0;font-size:10px;line-height:1}") + std::string(sheet),
+                                   width);
 }
 
-// The first box in pre-order whose node is the element with this id.
 const layout::LayoutBox* find_id(const Laid& laid, std::string_view id) {
-  std::vector<const layout::LayoutBox*> stack{&laid.result.root};
-  while (!stack.empty()) {
-    const layout::LayoutBox* b = stack.back();
-    stack.pop_back();
-    if (b->node && b->tag && laid.doc.get_attribute(*b->node, "id") == id) return b;
-    for (auto it = b->children.rbegin(); it != b->children.rend(); ++it) stack.push_back(&*it);
-  }
-  return nullptr;
+  return layout_test::find_id(laid.doc, laid.result.root, id);
 }
 
 // The first text fragment in pre-order under the box.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "css/style_document.h"
+#include "laid_page.h"
 #include "html/parser.h"
 #include "inline/inline_layout.h"
 #include "layout/block_layout.h"
@@ -13,28 +14,12 @@
 
 namespace {
 
-const layout::LayoutBox* find_id(const dom::Document& doc, const layout::LayoutBox& box, std::string_view id) {
-  if (box.node && box.tag && doc.get_attribute(*box.node, "id") == id) return &box;
-  for (const layout::LayoutBox& child : box.children)
-    if (const layout::LayoutBox* found = find_id(doc, child, id)) return found;
-  return nullptr;
-}
-
-struct Laid {
-  dom::Document doc;
-  layout::StyledLayout result;
-};
+using layout_test::find_id;
+using layout_test::Laid;
 
 // Ahem text at 10 px with line-height 1 unless the sheet says otherwise.
 Laid lay_out(std::string_view html, std::string_view sheet, float width) {
-  Laid laid;
-  laid.doc = html::parse_document(html);
-  const layout::AhemTextMeasure ahem;
-  auto r = layout::style_and_layout(laid.doc, "body{margin:0}p{margin:0;font-size:10px;line-height:1}" + std::string(sheet),
-                                    width, ahem);
-  EXPECT_TRUE(r) << (r ? "" : r.error());
-  if (r) laid.result = std::move(*r);
-  return laid;
+  return layout_test::lay_out_page(html, "body{margin:0}p{margin:0;font-size:10px;line-height:1}" + std::string(sheet), width);
 }
 
 // "text@x,y" for every fragment of the block (anonymous wrappers looked through).
