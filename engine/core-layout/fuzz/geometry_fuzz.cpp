@@ -6,24 +6,19 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
-#include <string_view>
 
-#include "html/parser.h"
 #include "layout/driver.h"
 #include "layout/geometry.h"
 #include "layout/hit_test.h"
 #include "layout/links.h"
 #include "layout/text_measure.h"
+#include "page_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::string_view input(reinterpret_cast<const char*>(data), size);
-  size_t split = input.find('\0');
-  std::string_view html = input.substr(0, split);
-  std::string_view sheet = split == std::string_view::npos ? std::string_view{} : input.substr(split + 1);
-  dom::Document doc = html::parse_document(html);
-  doc.attach_declarative_shadow_roots();
+  const layout_fuzz::PageInput page = layout_fuzz::read_page_input(data, size);
+  const dom::Document& doc = page.doc;
   const layout::AhemTextMeasure measure;
-  auto laid = layout::style_and_layout(doc, sheet, 800, measure);
+  auto laid = layout::style_and_layout(doc, page.sheet, 800, measure);
   if (!laid) return 0;
   for (const auto& [node, r] : layout::collect_geometry(laid->root, laid->styles))
     if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.width) || !std::isfinite(r.height)) std::abort();
@@ -33,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (auto hit = layout::hit_test(laid->root, p[0], p[1])) (void)layout::node_element(doc, *hit);
     (void)layout::element_href_at(laid->root, doc, p[0], p[1]);
   }
-  const url::Url page = *url::parse("https://fuzz.test/dir/page.html");
-  (void)layout::collect_resolved_links(laid->root, doc, page);
+  const url::Url document_url = *url::parse("https://fuzz.test/dir/page.html");
+  (void)layout::collect_resolved_links(laid->root, doc, document_url);
   return 0;
 }
