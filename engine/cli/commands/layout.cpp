@@ -13,7 +13,7 @@
 #include "layout/box_tree.h"
 #include "layout/driver.h"
 #include "layout/text_measure.h"
-#include "page_sheet.h"
+#include "page_layout.h"
 
 namespace {
 
@@ -49,32 +49,13 @@ void append_box_line(std::string& out, const cli::BoxNamer& namer, const layout:
   out += "}\n";
 }
 
-// Parses the page and assembles its sheet on a layout thread, then runs
-// `body`; the error text of either, or empty.
-std::string run_on_page(const std::string& page, const std::string* css_path,
-                        const std::function<std::string(const dom::Document&, const std::string&)>& body) {
-  std::string error;
-  layout::run_on_layout_thread([&] {
-    dom::Document doc = html::parse_document(page);
-    doc.attach_declarative_shadow_roots();
-    auto sheet = cli::page_sheet(doc, css_path);
-    error = sheet ? body(doc, *sheet) : sheet.error();
-  });
-  return error;
-}
-
 int run_layout(cli::Args args) {
   auto parsed = cli::parse_args(args, {"css", "width", "measure", "font-size"});
   if (!parsed) return cli::fail(parsed.error());
   const char* usage = "usage: layout FILE.html --width W [--css FILE] [--measure approx|ahem] [--font-size PX]";
   if (parsed->positional.size() != 1) return cli::fail(usage);
-  const std::string* width_text = parsed->option("width");
-  if (!width_text) return cli::fail(usage);
-  auto width = css::parse_number(*width_text, false);
-  if (!width || *width < 0) return cli::fail("bad width: " + *width_text);
-  const std::string* measure_name = parsed->option("measure");
-  if (measure_name && *measure_name != "approx" && *measure_name != "ahem")
-    return cli::fail("bad measure: " + *measure_name);
+  auto page_args = cli::page_layout_args(*parsed, usage);
+  if (!page_args) return cli::fail(page_args.error());
   std::string prefix;
   if (const std::string* fs = parsed->option("font-size")) {
     auto v = css::parse_number(*fs, false);
@@ -85,23 +66,19 @@ int run_layout(cli::Args args) {
   if (!page) return cli::fail(page.error());
 
   std::string out;
-  std::string error = run_on_page(*page, parsed->option("css"), [&](const dom::Document& doc, const std::string& sheet) {
-    const layout::ApproxTextMeasure approx;
-    const layout::AhemTextMeasure ahem;
-    const layout::TextMeasure& measure =
-        measure_name && *measure_name == "ahem" ? static_cast<const layout::TextMeasure&>(ahem) : approx;
-    auto result = layout::style_and_layout(doc, prefix + sheet, *width, measure);
-    if (!result) return result.error();
-    const cli::BoxNamer namer(doc);
-    std::vector<const layout::LayoutBox*> stack{&result->root};
-    while (!stack.empty()) {
-      const layout::LayoutBox* box = stack.back();
-      stack.pop_back();
-      append_box_line(out, namer, *box);
-      for (auto it = box->children.rbegin(); it != box->children.rend(); ++it) stack.push_back(&*it);
-    }
-    return std::string();
-  });
+  std::string error = cli::run_on_laid_out_page(
+      *page, parsed->option("css"), *page_args, prefix,
+      [&](const dom::Document& doc, const layout::StyledLayout& result) {
+        const cli::BoxNamer namer(doc);
+        std::vector<const layout::LayoutBox*> stack{&result.root};
+        while (!stack.empty()) {
+          const layout::LayoutBox* box = stack.back();
+          stack.pop_back();
+          append_box_line(out, namer, *box);
+          for (auto it = box->children.rbegin(); it != box->children.rend(); ++it) stack.push_back(&*it);
+        }
+        return std::string();
+      });
   if (!error.empty()) return cli::fail(error);
   cli::write_stdout(out);
   return 0;
@@ -161,7 +138,7 @@ int run_boxes(cli::Args args) {
   auto page = cli::read_input(&parsed->positional[0]);
   if (!page) return cli::fail(page.error());
   std::string out;
-  std::string error = run_on_page(*page, parsed->option("css"), [&](const dom::Document& doc, const std::string& sheet) {
+  std::string error = cli::run_on_page(*page, parsed->option("css"), [&](const dom::Document& doc, const std::string& sheet) {
     css::StyleTable styles = css::style_document(doc, sheet, width);
     layout::LayoutBox root = layout::build_box_tree(doc, styles);
     const cli::BoxNamer namer(doc);

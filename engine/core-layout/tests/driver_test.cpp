@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "css/container_query.h"
 #include "css/style_document.h"
 #include "html/parser.h"
 #include "layout/driver.h"
@@ -126,6 +127,52 @@ TEST(Driver, RunawayGuardCountsOneLayoutAndAborts) {
     EXPECT_NO_THROW(layout::count_guarded_call(std::nullopt, std::nullopt, 0, 0));
     testing::internal::GetCapturedStderr();
   });
+}
+
+}  // namespace
+
+namespace {
+
+float width_of(const dom::Document& doc, const layout::LayoutBox& root, std::string_view id) {
+  std::vector<const layout::LayoutBox*> stack{&root};
+  while (!stack.empty()) {
+    const layout::LayoutBox* b = stack.back();
+    stack.pop_back();
+    if (b->node && doc.get_attribute(*b->node, "id") == id) return b->width;
+    for (const auto& c : b->children) stack.push_back(&c);
+  }
+  return -1;
+}
+
+TEST(Driver, ContainerRulesSeeTheMeasuredSizes) {
+  const ApproxTextMeasure m;
+  struct Case {
+    const char* container;
+    float inner_width;
+  };
+  const char* rules = "#c{width:300px} @container (max-width: 400px) { #in { width: 50px } }";
+  const Case cases[] = {
+      {"container-type: inline-size", 50},
+      {"container: card / inline-size", 50},
+      {"container: inline-size", 300},  // a name only: no size container, one pass
+      {"container-type: normal", 300},
+  };
+  for (const Case& c : cases) {
+    dom::Document doc = html::parse_document("<div id=c><p id=in>x</p></div>");
+    auto laid = layout::style_and_layout(doc, std::string(rules) + " #c{" + c.container + "}", 800, m);
+    ASSERT_TRUE(laid);
+    EXPECT_EQ(width_of(doc, laid->root, "in"), c.inner_width) << c.container;
+    std::vector<dom::NodeId> all;
+    doc.descendants(doc.root(), all);
+    for (dom::NodeId id : all) EXPECT_FALSE(css::container_size(id)) << "sizes left installed";
+  }
+  // A named query needs that name.
+  dom::Document doc = html::parse_document("<div id=c><p id=in>x</p></div>");
+  auto laid = layout::style_and_layout(
+      doc, "#c{width:300px;container: card / inline-size} @container other (max-width: 400px) { #in { width: 50px } }",
+      800, m);
+  ASSERT_TRUE(laid);
+  EXPECT_EQ(width_of(doc, laid->root, "in"), 300);
 }
 
 }  // namespace

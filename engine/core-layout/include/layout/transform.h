@@ -31,6 +31,8 @@ struct TransformArgument {
 std::optional<Matrix2D> transform_to_matrix(std::string_view text, float em, float ref_width, float ref_height);
 std::optional<Matrix4> transform_to_matrix3d(std::string_view text, float em, float ref_width, float ref_height);
 
+// m × l: l applies first.
+Matrix2D multiply_2d(const Matrix2D& m, const Matrix2D& l);
 // T(ox, oy, oz) × m × T(−ox, −oy, −oz).
 Matrix4 transform_about_origin(const Matrix4& m, float ox, float oy, float oz);
 // a × b.

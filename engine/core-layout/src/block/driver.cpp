@@ -64,6 +64,14 @@ std::optional<std::string> container_type(const css::ComputedStyle& style) {
   return std::nullopt;
 }
 
+class ContainerSizesReset {
+ public:
+  ContainerSizesReset() = default;
+  ContainerSizesReset(const ContainerSizesReset&) = delete;
+  ContainerSizesReset& operator=(const ContainerSizesReset&) = delete;
+  ~ContainerSizesReset() { css::set_container_sizes({}); }
+};
+
 }  // namespace
 
 base::Result<StyledLayout> style_and_layout(const dom::Document& doc, std::string_view css_text,
@@ -80,9 +88,11 @@ base::Result<StyledLayout> style_and_layout(const dom::Document& doc, std::strin
       css::ContainerSizes installed;
       for (const auto& [node, size] : sizes) installed[node] = css::ContainerSize{size.first, size.second};
       css::set_container_sizes(std::move(installed));
+      // The measured sizes hold for this document only: gone however the
+      // second pass ends.
+      const ContainerSizesReset reset;
       css::StyleTable second_styles = css::style_document(doc, css_text, viewport_width);
       auto second_root = layout_document(doc, second_styles, viewport_width, measure);
-      css::set_container_sizes({});
       if (!second_root) return base::fail(second_root.error());
       return StyledLayout{std::move(second_styles), std::move(*second_root)};
     }

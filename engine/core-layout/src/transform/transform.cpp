@@ -30,11 +30,6 @@ float transform_length_or_zero(const std::vector<TransformArgument>& args, std::
 
 float transform_radians(float degrees) { return degrees * kTransformDegToRad; }
 
-Matrix2D multiply_2d(const Matrix2D& m, const Matrix2D& l) {
-  return {m.a * l.a + m.c * l.b, m.b * l.a + m.d * l.b,       m.a * l.c + m.c * l.d,
-          m.b * l.c + m.d * l.d, m.a * l.e + m.c * l.f + m.e, m.b * l.e + m.d * l.f + m.f};
-}
-
 Matrix2D rotation_2d(float degrees) {
   const float r = transform_radians(degrees);
   const float c = std::cos(r), s = std::sin(r);
@@ -202,6 +197,11 @@ bool scan_transform_list(std::string_view text, float em, Local local) {
 }
 
 }  // namespace
+
+Matrix2D multiply_2d(const Matrix2D& m, const Matrix2D& l) {
+  return {m.a * l.a + m.c * l.b, m.b * l.a + m.d * l.b,       m.a * l.c + m.c * l.d,
+          m.b * l.c + m.d * l.d, m.a * l.e + m.c * l.f + m.e, m.b * l.e + m.d * l.f + m.f};
+}
 
 std::optional<TransformArgument> parse_transform_argument(std::string_view text, float em) {
   text = base::trim_ascii_space(text);

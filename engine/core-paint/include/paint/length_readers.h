@@ -6,13 +6,17 @@
 #include <optional>
 #include <string_view>
 
+#include "layout/length_or_percent.h"
 #include "paint/display_item.h"
 
 namespace paint {
 
 // "N%" is N / 100 * percent_base, "Npx" N, "Nem" N * em, a bare number
-// itself. The text is not trimmed (the number before a unit is).
-std::optional<float> resolve_length(std::string_view text, float em, float percent_base);
+// itself. The text is not trimmed (the number before a unit is). Layout's
+// transform geometry reads transform origins with the same rule.
+inline std::optional<float> resolve_length(std::string_view text, float em, float percent_base) {
+  return layout::resolve_length_or_percent(text, em, percent_base);
+}
 // The same after trimming the text.
 std::optional<float> resolve_length_trimmed(std::string_view text, float em, float percent_base);
 // Trimmed; 0 when the text is not a length.

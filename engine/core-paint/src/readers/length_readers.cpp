@@ -26,23 +26,6 @@ bool stop_number_reads(std::string_view word) {
 
 }  // namespace
 
-std::optional<float> resolve_length(std::string_view text, float em, float percent_base) {
-  if (text.empty()) return std::nullopt;
-  if (text.ends_with('%')) {
-    auto n = read_number_before_unit(text, 1);
-    if (!n) return std::nullopt;
-    return *n / 100.0f * percent_base;
-  }
-  if (text.size() == 1) return read_css_number(text);
-  if (text.ends_with("px")) return read_number_before_unit(text, 2);
-  if (text.ends_with("em")) {
-    auto n = read_number_before_unit(text, 2);
-    if (!n) return std::nullopt;
-    return *n * em;
-  }
-  return read_css_number(text);
-}
-
 std::optional<float> resolve_length_trimmed(std::string_view text, float em, float percent_base) {
   return resolve_length(trim_css(text), em, percent_base);
 }
