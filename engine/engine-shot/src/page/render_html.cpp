@@ -48,9 +48,21 @@ std::string html_style_text(const dom::Document& doc, std::string_view css) {
   return text;
 }
 
+// Face 0 of every file, a fourth one included, over the caller's bytes: the
+// set outlives the render and its faces, and copying it would copy the CJK
+// collection (tens of MB) on every render.
+FacesList parse_borrowed_font_set(const FontSet& fonts) {
+  FacesList faces;
+  for (const std::vector<uint8_t>& bytes : fonts) {
+    const paint::FontFace::SharedBytes borrowed(paint::FontFace::SharedBytes(), &bytes);
+    if (auto face = paint::FontFace::from_shared_bytes(borrowed, 0)) faces.push_back(std::move(*face));
+  }
+  return faces;
+}
+
 FacesList load_html_fonts(const dom::SharedDocument& doc, const FontSet& fonts, std::string_view style_text,
                           std::string_view css, bool system_fonts) {
-  FacesList faces = parse_font_buffers(FontSet(fonts));
+  FacesList faces = parse_borrowed_font_set(fonts);
   // No base URL and no network: only data: (and file:) sources load.
   std::vector<FaceEntry> entries = install_web_faces(faces, load_web_fonts(style_text, std::nullopt, false));
   if (system_fonts) resolve_system_fonts(faces, font_scan_text(doc, css), entries);
