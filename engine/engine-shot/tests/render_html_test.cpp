@@ -182,6 +182,12 @@ TEST(RenderHtml, SystemFontsOptionDrawsNamedFamilies) {
   EXPECT_EQ(render(page).pixels, off.pixels);
 }
 
+TEST(RenderHtmlDeathTest, AFontSetOfWhichNothingParsesStopsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const FontSet junk = {{1, 2, 3, 4}, {}};
+  EXPECT_DEATH(render("<p>text</p>", "", 100, junk), "no parsable fonts");
+}
+
 TEST(RenderHtml, PaintHtmlIsTheSameRender) {
   const std::string page = "<h1>Title</h1><p>Some <b>text</b></p>";
   paint::Canvas a;
