@@ -94,6 +94,8 @@ TEST(BlockLayout, BorderBoxesOfSmallPages) {
       {"a legend taller than the top border pushes the content", "<fieldset><legend id=l></legend><div id=c></div></fieldset>",
        "fieldset{margin:0;padding:0;border:2px solid}legend{height:30px;padding:0}#c{height:10px}", 400, "c",
        {2, 30, 396, 10}},
+      {"a table lays its cells out side by side", "<table><tr><td>aa</td><td id=b>aaa</td></tr></table>",
+       "table{border-spacing:0}td{padding:0}", 400, "b", {32, 0, 48, 16}},
       {"one line of text is one line high", "<div id=a>text</div>", "", 400, "a", {0, 0, 400, 16}},
       {"the html box never takes its child's margin", "<div id=a></div>", "body{margin-top:30px}#a{height:5px}", 400,
        "a", {0, 30, 400, 5}},

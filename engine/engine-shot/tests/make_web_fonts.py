@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Makes the font files of the web-font and text-measurer tests with fontTools:
 DejaVu Sans subsets with and without the Latin letters A, a and e (as TTF,
-WOFF and WOFF2), a subset with kerning, a variable font with a narrow weight
+WOFF and WOFF2), the Greek subset as a one-face collection, a subset with kerning, a variable font with a narrow weight
 axis (350..360) and one with a full weight axis (100..900).
 Usage: make_web_fonts.py OUT_DIR"""
 import io
@@ -10,7 +10,7 @@ import os
 import sys
 
 from fontTools import subset
-from fontTools.ttLib import TTFont
+from fontTools.ttLib import TTCollection, TTFont
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import make_var_fonts  # noqa: E402
@@ -46,6 +46,9 @@ def main(out_dir):
     write(out_dir, "latin.woff", subset_font(latin, "woff"))
     write(out_dir, "latin.woff2", subset_font(latin, "woff2"))
     write(out_dir, "greek.ttf", subset_font("αβγ"))
+    collection = TTCollection()
+    collection.fonts = [TTFont(io.BytesIO(subset_font("αβγ")), recalcTimestamp=False)]
+    collection.save(os.path.join(out_dir, "greek.ttc"))
     write(out_dir, "kern.ttf", subset_font(latin, keep_kern=True))
 
     fb = make_var_fonts.builder("Ombrix Narrow Test", [("wght", 350, 355, 360, "Weight")])

@@ -14,6 +14,7 @@
 #include "layout/driver.h"
 #include "layout/layout_state.h"
 #include "layout/length.h"
+#include "layout/table.h"
 #include "lib/layout_switches.h"
 
 namespace layout {
@@ -100,9 +101,10 @@ void layout_block(LayoutBox& box, float x, float y, float available_width, float
     case Formatting::MultiColumn:
       layout_multi_column(ctx);
       return;
-    // Tables and vertical writing modes take block flow until their own
-    // formatting is built.
     case Formatting::Table:
+      layout_table(box, font_size, styles, measure);
+      return;
+    // Vertical writing modes take block flow until their own formatting is built.
     case Formatting::Vertical:
     case Formatting::BlockFlow:
       layout_block_flow(ctx);

@@ -1,0 +1,41 @@
+. "$(dirname "$0")/lib.sh"
+dir=$(mktemp -d)
+# probe FILE.png X Y: the pixel's RGBA bytes in hex, from the decoded PNG.
+probe() {
+  local size w
+  size=$("$CLI" image --rgba "$dir/probe.rgba" "$1" | cut -d' ' -f1) || return 1
+  w=${size%x*}
+  od -An -tx1 -j $(( ($3 * w + $2) * 4 )) -N4 "$dir/probe.rgba" | tr -d ' \n'
+}
+cat > "$dir/page.html" <<'H'
+<style>body{margin:0} #a{background:#f00;width:100px;height:50px} p{margin:0;font-size:20px}</style>
+<div id=a></div><p>Text</p>
+H
+printf 'p{color:#00f}' > "$dir/blue.css"
+expect_out "page height" "200x89" "$CLI" render "$dir/page.html" --width 200 -o "$dir/page.png"
+expect_out "png written" "$(printf '\x89PNG')" head -c 4 "$dir/page.png"
+expect_out "red box" "ff0000ff" probe "$dir/page.png" 10 10
+expect_out "white beside it" "ffffffff" probe "$dir/page.png" 150 10
+expect_out "window height" "200x30" "$CLI" render "$dir/page.html" --width 200 --height 30 -o "$dir/top.png"
+expect_out "window below the content" "200x400" "$CLI" render "$dir/page.html" --width 200 --height 400 -o "$dir/tall.png"
+expect_out "white below the content" "ffffffff" probe "$dir/tall.png" 10 300
+expect_out "css file" "200x89" "$CLI" render "$dir/page.html" --width 200 --css "$dir/blue.css" -o "$dir/blue.png"
+expect_out "css file draws the text blue" "differ" sh -c "cmp -s \"$dir/page.png\" \"$dir/blue.png\" && echo same || echo differ"
+expect_out "stats on standard error" "1" sh -c \
+  "\"$CLI\" render \"$dir/page.html\" --width 200 --stats -o \"$dir/s.png\" 2>&1 >/dev/null |
+   grep -cE '^\[stats\] measure=[0-9]+ width-hits=[0-9]+ advance-hits=[0-9]+$'"
+expect_out "empty page" "300x64" "$CLI" render /dev/null --width 300 -o "$dir/empty.png"
+expect_out "widest" "16384x64" "$CLI" render /dev/null --width 16384 -o "$dir/wide.png"
+for bad in 0 16385 -5 12px ""; do
+  expect_fail "width '$bad'" "$CLI" render "$dir/page.html" --width "$bad" -o "$dir/x.png"
+done
+for bad in 0 20001 tall; do
+  expect_fail "height '$bad'" "$CLI" render "$dir/page.html" --width 100 --height "$bad" -o "$dir/x.png"
+done
+expect_fail "no width" "$CLI" render "$dir/page.html" -o "$dir/x.png"
+expect_fail "no output" "$CLI" render "$dir/page.html" --width 100
+expect_fail "missing file" "$CLI" render "$dir/missing.html" --width 100 -o "$dir/x.png"
+expect_fail "missing css" "$CLI" render "$dir/page.html" --width 100 --css "$dir/missing.css" -o "$dir/x.png"
+expect_fail "unwritable output" "$CLI" render "$dir/page.html" --width 100 -o "$dir/no/such/dir/x.png"
+rm -rf "$dir"
+finish

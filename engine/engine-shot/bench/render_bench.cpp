@@ -1,0 +1,51 @@
+// The HTML render entry on the article page of scripts/bench-render.sh
+// (about 100 KB: headings, lists, a table and data: images) at width 1280,
+// warm, in process: the default font set loaded once, the system families
+// resolved per render as ombrix-cli render asks. The cold-process comparison
+// with chromium is the script's.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "layout/driver.h"
+#include "shot/font_set.h"
+#include "shot/render_html.h"
+
+namespace {
+
+std::string read_article() {
+  std::ifstream in(std::string(OMBRIX_SOURCE_DIR) + "/engine/engine-shot/bench/pages/article.html", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void BM_RenderArticle(benchmark::State& state) {
+  const std::string page = read_article();
+  if (page.empty()) {
+    state.SkipWithError("bench/pages/article.html is missing");
+    return;
+  }
+  const shot::FontSet fonts = shot::load_font_set();
+  shot::TextMeasurer::Counters counters;
+  shot::RenderHtmlOptions options;
+  options.system_fonts = true;
+  options.counters = &counters;
+  uint32_t height = 0;
+  // The whole loop on one layout thread: its per-thread state stays warm
+  // between renders, as on the shell's worker threads.
+  layout::run_on_layout_thread([&] {
+    for (auto _ : state) {
+      paint::Canvas canvas = shot::render_html(page, "", 1280, fonts, options);
+      height = canvas.height;
+      benchmark::DoNotOptimize(canvas.pixels.data());
+    }
+  });
+  state.counters["height"] = height;
+  state.counters["width_hit_ratio"] =
+      counters.measure_calls ? static_cast<double>(counters.width_hits) / static_cast<double>(counters.measure_calls) : 0;
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.size()));
+}
+BENCHMARK(BM_RenderArticle)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
