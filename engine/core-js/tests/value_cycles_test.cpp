@@ -25,6 +25,17 @@ js::EvalOptions with_live_cells() {
   return o;
 }
 
+// Runs `call` (a call of a function that takes the round number) `rounds`
+// times and answers the largest live cell count seen on the way.
+double peak_live_cells(const std::string& setup, const std::string& call, int rounds) {
+  std::string script = setup + "; var peak = 0; for (var i = 0; i < " + std::to_string(rounds) + "; i++) { " +
+                       call + "; if (i % " + std::to_string(rounds / 10) +
+                       " == 0) { var c = liveCells(); if (c > peak) peak = c; } } peak";
+  js::EvalResult r = js::eval_in_fresh_realm(script, with_live_cells());
+  EXPECT_TRUE(r.ok) << r.error;
+  return r.value.to_number();
+}
+
 TEST(Cycles, NativeCyclesAreFreedAndHeldOnesKept) {
   js::collect_cycles();
   size_t before = js::live_heap_cells();
@@ -106,13 +117,35 @@ TEST(Cycles, MemoryStaysFlatWhileCalling) {
   // Every call of `outer` leaves a scope holding a closure that holds the
   // scope; the collector keeps the live count bounded while the loop runs.
   base::run_with_stack(base::kEngineThreadStack, [&] {
-    const char* script =
-        "function outer(n) { function inner() { return n; } var o = {f: inner}; o.o = o; return inner(); }"
-        "var peak = 0; for (var i = 0; i < 1000000; i++) { outer(i); if (i % 100000 == 0) {"
-        " var c = liveCells(); if (c > peak) peak = c; } } peak";
-    js::EvalResult r = js::eval_in_fresh_realm(script, with_live_cells());
+    double peak = peak_live_cells(
+        "function outer(n) { function inner() { return n; } var o = {f: inner}; o.o = o; return inner(); }",
+        "outer(i)", 1'000'000);
+    EXPECT_LT(peak, 20.0 * js::kCycleRootThreshold);
+  });
+}
+
+TEST(Cycles, SuspendedGeneratorsAreTraced) {
+  base::run_with_stack(base::kEngineThreadStack, [&] {
+    // Each round leaves a suspended generator whose saved scope holds the box
+    // that holds the generator: a cycle through the Vm's table of states.
+    // Others are dropped plainly, or finish.
+    double peak = peak_live_cells(
+        "function round(i) { var box = {}; function* gen() { var b = box; yield i; yield i + 1; }"
+        " var it = gen(); box.it = it; it.next(); var lone = gen(); lone.next();"
+        " var done = gen(); done.next(); done.next(); done.next(); }",
+        "round(i)", 100'000);
+    EXPECT_LT(peak, 20.0 * js::kCycleRootThreshold);
+
+    // What only a live suspended generator holds survives the collections
+    // that garbage elsewhere brings about, and resumes intact.
+    const char* kept =
+        "function* g() { var o = {v: 42}; o.self = o; var list = [o]; list.push(list); yield 1;"
+        " yield o.v + list[0].v; }"
+        "var it = g(); it.next(); for (var i = 0; i < 100000; i++) { var t = {}; t.t = t; }"
+        "it.next().value";
+    js::EvalResult r = js::eval_in_fresh_realm(kept, with_live_cells());
     ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_LT(r.value.to_number(), 20.0 * js::kCycleRootThreshold);
+    EXPECT_EQ(r.value.to_number(), 84);
   });
 }
 

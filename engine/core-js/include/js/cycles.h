@@ -14,6 +14,8 @@ namespace js {
 
 struct HeapCell;
 struct Record;
+struct Vm;
+class Value;
 
 // The smallest buffer size at which `collect_cycles_if_due` collects (more
 // after a collection that walked much live data).
@@ -31,5 +33,13 @@ void collect_cycles();
 // it between instructions, where no native code is half-way through a write.
 void collect_cycles_if_due();
 size_t possible_root_count();
+
+// A suspended generator's saved state sits in its Vm's table; linking it to
+// the generator object makes what it holds (stack, scopes, handlers, the
+// completion) references of that object: the collector follows them, and
+// the state is emptied when the object goes. A Vm unlinks its generators
+// before it ends.
+void link_generator_slot(Vm& vm, const Value& generator, size_t id);
+void unlink_generator_slots(const Vm& vm);
 
 }  // namespace js

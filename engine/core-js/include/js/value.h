@@ -280,8 +280,12 @@ struct ArrayData final : Record {
 // in hidden keys ("__...__", "__get_x", "@@...").
 struct PropList final : Record {
   PropList() : Record(TraceKind::Props) {}
+  ~PropList() override;
   std::vector<std::pair<std::string, Value>> entries;
   mutable BorrowState borrow;
+  // A generator object's list: its saved state in the Vm's table belongs to it
+  // (js/cycles.h).
+  bool generator_linked = false;
 };
 
 bool strict_equals(const Value& a, const Value& b);

@@ -1,6 +1,7 @@
 // Generator objects: creation, and resumption as a new run over the saved
 // frame state.
 #include "js/builtins.h"
+#include "js/cycles.h"
 #include "js/object.h"
 #include "js/vm.h"
 
@@ -30,11 +31,14 @@ Value start_generator(Vm& vm, const Value& callee, Rc<Env> env) {
   slot.code = def->code;
   slot.resume_pc = def->entry;
   vm.generators.push_back(std::move(slot));
-  return Value::object_from_pairs({{"__gen_id__", Value::number(static_cast<double>(vm.generators.size() - 1))},
-                                   {"next", Value::new_intrinsic(IntrinsicId::GenNext)},
-                                   {"return", Value::new_intrinsic(IntrinsicId::GenReturn)},
-                                   {"throw", Value::new_intrinsic(IntrinsicId::GenThrow)},
-                                   {"@@iterator", Value::new_native(native_return_self)}});
+  Value generator =
+      Value::object_from_pairs({{"__gen_id__", Value::number(static_cast<double>(vm.generators.size() - 1))},
+                                {"next", Value::new_intrinsic(IntrinsicId::GenNext)},
+                                {"return", Value::new_intrinsic(IntrinsicId::GenReturn)},
+                                {"throw", Value::new_intrinsic(IntrinsicId::GenThrow)},
+                                {"@@iterator", Value::new_native(native_return_self)}});
+  link_generator_slot(vm, generator, vm.generators.size() - 1);
+  return generator;
 }
 
 Completion generator_resume(Vm& vm, const Value& generator, ResumeMode mode, const Value& sent) {

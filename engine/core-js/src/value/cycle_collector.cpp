@@ -8,6 +8,8 @@
 #include "js/bytecode.h"
 #include "js/env.h"
 #include "js/value.h"
+#include "js/vm.h"
+#include "value/generator_links.h"
 
 namespace js {
 
@@ -66,6 +68,23 @@ void visit_value(const Value& v, Visit& visit) {
 }
 
 template <class Visit>
+void visit_scope(const Rc<Env>& env, Visit& visit) {
+  if (env) visit(node_of(static_cast<Record*>(env.get())));
+}
+
+// What a suspended generator holds, as references of its object.
+template <class Visit>
+void visit_generator_state(const GeneratorSlot& slot, Visit& visit) {
+  for (const Value& v : slot.stack) visit_value(v, visit);
+  if (slot.control.return_at_entry) visit_value(*slot.control.return_at_entry, visit);
+  for (const TryHandler& h : slot.control.handlers) visit_scope(h.env, visit);
+  for (const FinallyEntry& f : slot.control.finallies) visit_scope(f.env, visit);
+  for (const PendingCompletion& p : slot.control.pending) visit_value(p.value, visit);
+  visit_scope(slot.env, visit);
+  visit_value(slot.completion, visit);
+}
+
+template <class Visit>
 void for_each_child(GcNode n, Visit&& visit) {
   if (!node_is_record(n)) {
     HeapCell* c = node_cell(n);
@@ -75,9 +94,13 @@ void for_each_child(GcNode n, Visit&& visit) {
   }
   Record* r = node_record(n);
   switch (r->trace) {
-    case TraceKind::Props:
-      for (const auto& entry : static_cast<PropList*>(r)->entries) visit_value(entry.second, visit);
+    case TraceKind::Props: {
+      auto* list = static_cast<PropList*>(r);
+      for (const auto& entry : list->entries) visit_value(entry.second, visit);
+      if (list->generator_linked)
+        if (const GeneratorSlot* slot = linked_generator_slot(list)) visit_generator_state(*slot, visit);
       break;
+    }
     case TraceKind::Elements:
       for (const Value& v : static_cast<ArrayData*>(r)->items) visit_value(v, visit);
       break;
@@ -184,6 +207,7 @@ struct DetachedContents {
   std::vector<Value> values;
   std::vector<BindingMap> maps;
   std::vector<Rc<Env>> parents;
+  std::vector<GeneratorSlot> generator_states;
 };
 
 void detach_contents(Record* r, DetachedContents& out) {
@@ -193,6 +217,7 @@ void detach_contents(Record* r, DetachedContents& out) {
       WriteBorrow writing(list->borrow);  // garbage: nothing can be walking it
       for (auto& entry : list->entries) out.values.push_back(std::move(entry.second));
       list->entries.clear();
+      if (list->generator_linked) out.generator_states.push_back(take_linked_generator_state(list));
       break;
     }
     case TraceKind::Elements: {
