@@ -82,6 +82,58 @@ TEST(Cycles, NativeCyclesAreFreedAndHeldOnesKept) {
   EXPECT_EQ(js::live_heap_cells(), before);
 }
 
+// An object holding itself, buffered as a possible root.
+js::Value self_cycle() {
+  js::Value o = js::Value::new_object();
+  js::set_property(o, "self", o);
+  { js::Value dropped = o; }
+  return o;
+}
+
+TEST(Cycles, YoungCollectionsLeaveOldDataToFullOnes) {
+  js::collect_cycles();
+  size_t before = js::live_heap_cells();
+  size_t old_before = js::old_node_count();
+  // A cycle that outlived a collection is old: a young collection leaves it
+  // when it becomes garbage, a full one frees it.
+  js::Value aged = self_cycle();
+  js::collect_cycles(js::Collection::Young);
+  EXPECT_GT(js::old_node_count(), old_before);
+  aged = {};
+  self_cycle();  // young garbage beside it
+  js::collect_cycles(js::Collection::Young);
+  EXPECT_EQ(js::live_heap_cells(), before + 1);
+  js::collect_cycles(js::Collection::Full);
+  EXPECT_EQ(js::live_heap_cells(), before);
+  EXPECT_EQ(js::old_node_count(), old_before);
+
+  // Young garbage holding the only reference of an old object that holds the
+  // only reference of a young one: the young one survives the young
+  // collection's passes and goes with the old object when the garbage is freed.
+  js::Value old_obj = js::Value::new_object();
+  { js::Value buffered = old_obj; }
+  js::collect_cycles(js::Collection::Young);
+  {
+    js::Value young = js::Value::object_from_pairs({{"v", js::Value::from_str("text")}});
+    js::set_property(old_obj, "young", young);
+    js::Value garbage = self_cycle();
+    js::set_property(garbage, "old", old_obj);
+    old_obj = {};
+  }
+  js::collect_cycles(js::Collection::Young);
+  EXPECT_EQ(js::live_heap_cells(), before);
+
+  // Old roots past a quarter of the old population bring about a full
+  // collection from the due check.
+  std::vector<js::Value> olds;
+  for (size_t i = 0; i < js::kCycleRootThreshold + 1; ++i) olds.push_back(self_cycle());
+  js::collect_cycles(js::Collection::Young);
+  olds.clear();
+  EXPECT_GE(js::possible_root_count(), js::kCycleRootThreshold);
+  js::collect_cycles_if_due();
+  EXPECT_EQ(js::live_heap_cells(), before);
+}
+
 TEST(Cycles, ScriptCyclesLeaveNoCellBehind) {
   const char* scripts[] = {
       "var o = {}; o.self = o; 0",

@@ -34,7 +34,8 @@ struct Record {
   uint64_t refs = 1;
   TraceKind trace = TraceKind::Leaf;
   uint8_t gc_color = 0;
-  uint32_t root_slot = 0;  // 1 + position in the possible-root buffer; 0: not buffered
+  uint8_t gc_old = 0;      // 1 once it outlived a cycle collection
+  uint32_t root_slot = 0;  // 1 + position in its possible-root buffer; 0: not buffered
   Record() = default;
   explicit Record(TraceKind t) : trace(t) {}
   Record(const Record&) = delete;
@@ -116,6 +117,7 @@ struct alignas(16) HeapCell {
   HeapKind kind;
   uint8_t intrinsic = 0;
   uint8_t gc_color = 0;
+  uint8_t gc_old = 0;      // as Record::gc_old
   uint32_t root_slot = 0;  // as Record::root_slot
   uint64_t strong = 1;
   uint64_t weak = 1;

@@ -85,7 +85,7 @@ Value new_document_wrapper(HeapKind kind, const dom::SharedDocument& doc, size_t
 
 void release_record(Record* r) {
   if (--r->refs == 0) {
-    if (r->root_slot) forget_possible_root(r);
+    if (r->root_slot || r->gc_old) forget_possible_root(r);
     delete r;
   } else if (r->trace != TraceKind::Leaf && r->root_slot == 0) {
     note_possible_root(r);
@@ -116,7 +116,7 @@ StrData::StrData(std::string t) : text(std::move(t)) {
 Rc<StrData> make_str(std::string_view text) { return make_rc<StrData>(std::string(text)); }
 
 void drop_heap_cell(HeapCell* cell) {
-  if (cell->root_slot) forget_possible_root(cell);
+  if (cell->root_slot || cell->gc_old) forget_possible_root(cell);
   cell->next_release = nullptr;
   if (t_release_tail) t_release_tail->next_release = cell;
   else t_release_head = cell;
