@@ -110,6 +110,12 @@ void visit_value(const Value& v, Visit& visit) {
   if (v.is_heap() && is_container_cell(v.cell())) visit(node_of(v.cell()));
 }
 
+// The cells of a list are fetched together before they are looked at one by
+// one: the walk waits for memory once per list instead of once per element.
+inline void prefetch_cell(const Value& v) {
+  if (v.is_heap()) __builtin_prefetch(v.cell());
+}
+
 template <class Visit>
 void visit_scope(const Rc<Env>& env, Visit& visit) {
   if (env) visit(node_of(static_cast<Record*>(env.get())));
@@ -139,12 +145,14 @@ void for_each_child(GcNode n, Visit&& visit) {
   switch (r->trace) {
     case TraceKind::Props: {
       auto* list = static_cast<PropList*>(r);
+      for (const auto& entry : list->entries) prefetch_cell(entry.second);
       for (const auto& entry : list->entries) visit_value(entry.second, visit);
       if (list->generator_linked)
         if (const GeneratorSlot* slot = linked_generator_slot(list)) visit_generator_state(*slot, visit);
       break;
     }
     case TraceKind::Elements:
+      for (const Value& v : static_cast<ArrayData*>(r)->items) prefetch_cell(v);
       for (const Value& v : static_cast<ArrayData*>(r)->items) visit_value(v, visit);
       break;
     case TraceKind::Scope: {
