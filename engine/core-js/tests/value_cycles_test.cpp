@@ -18,10 +18,17 @@ js::Completion native_live_cells(const js::Value&, const js::Value*, size_t) {
   return js::Completion::normal(js::Value::number(static_cast<double>(js::live_heap_cells())));
 }
 
+js::Completion native_generator_entries(const js::Value&, const js::Value*, size_t) {
+  return js::Completion::normal(js::Value::number(static_cast<double>(js::current_vm()->generators.size())));
+}
+
 js::EvalOptions with_live_cells() {
   js::EvalOptions o;
   o.step_limit = 0;
-  o.extra_globals = [](js::Vm& vm) { vm.globals["liveCells"] = js::Value::new_native(native_live_cells); };
+  o.extra_globals = [](js::Vm& vm) {
+    vm.globals["liveCells"] = js::Value::new_native(native_live_cells);
+    vm.globals["generatorEntries"] = js::Value::new_native(native_generator_entries);
+  };
   return o;
 }
 
@@ -187,6 +194,14 @@ TEST(Cycles, SuspendedGeneratorsAreTraced) {
         " var done = gen(); done.next(); done.next(); done.next(); }",
         "round(i)", 100'000);
     EXPECT_LT(peak, 20.0 * js::kCycleRootThreshold);
+    // The entries of gone generators are used again.
+    js::EvalResult entries = js::eval_in_fresh_realm(
+        "function* gen() { yield 1; } function* kept() { yield 100; } var keep = kept();"
+        " for (var i = 0; i < 10000; i++) { var g = gen(); g.next(); } keep.next().value + generatorEntries()",
+        with_live_cells());
+    ASSERT_TRUE(entries.ok) << entries.error;
+    EXPECT_GE(entries.value.to_number(), 100 + 2);  // the kept one's entry was not given away
+    EXPECT_LE(entries.value.to_number(), 100 + 3);
 
     // What only a live suspended generator holds survives the collections
     // that garbage elsewhere brings about, and resumes intact.

@@ -53,6 +53,9 @@ size_t old_node_count();
 // the state is emptied when the object goes. A Vm unlinks its generators
 // before it ends.
 void link_generator_slot(Vm& vm, const Value& generator, size_t id);
+// The index of a table entry for a new generator: one whose object has gone,
+// else a new one at the end.
+size_t claim_generator_slot(Vm& vm);
 void unlink_generator_slots(const Vm& vm);
 
 }  // namespace js

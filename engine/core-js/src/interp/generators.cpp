@@ -30,14 +30,15 @@ Value start_generator(Vm& vm, const Value& callee, Rc<Env> env) {
   slot.function_name = def->name;
   slot.code = def->code;
   slot.resume_pc = def->entry;
-  vm.generators.push_back(std::move(slot));
+  size_t id = claim_generator_slot(vm);
+  vm.generators[id] = std::move(slot);
   Value generator =
-      Value::object_from_pairs({{"__gen_id__", Value::number(static_cast<double>(vm.generators.size() - 1))},
+      Value::object_from_pairs({{"__gen_id__", Value::number(static_cast<double>(id))},
                                 {"next", Value::new_intrinsic(IntrinsicId::GenNext)},
                                 {"return", Value::new_intrinsic(IntrinsicId::GenReturn)},
                                 {"throw", Value::new_intrinsic(IntrinsicId::GenThrow)},
                                 {"@@iterator", Value::new_native(native_return_self)}});
-  link_generator_slot(vm, generator, vm.generators.size() - 1);
+  link_generator_slot(vm, generator, id);
   return generator;
 }
 

@@ -3,6 +3,7 @@
 
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "js/cycles.h"
 #include "js/vm.h"
@@ -21,6 +22,8 @@ struct GeneratorLink {
 thread_local bool t_generator_links_gone = false;
 struct GeneratorLinkMap {
   std::unordered_map<const PropList*, GeneratorLink> links;
+  // Table entries whose generator object has gone, for reuse.
+  std::unordered_map<const Vm*, std::vector<size_t>> free_ids;
   ~GeneratorLinkMap() { t_generator_links_gone = true; }
 };
 thread_local GeneratorLinkMap t_generator_links;
@@ -31,6 +34,19 @@ GeneratorSlot* slot_of_link(const GeneratorLink& link) {
 
 }  // namespace
 
+size_t claim_generator_slot(Vm& vm) {
+  if (!t_generator_links_gone) {
+    auto it = t_generator_links.free_ids.find(&vm);
+    if (it != t_generator_links.free_ids.end() && !it->second.empty()) {
+      size_t id = it->second.back();
+      it->second.pop_back();
+      return id;
+    }
+  }
+  vm.generators.emplace_back();
+  return vm.generators.size() - 1;
+}
+
 void link_generator_slot(Vm& vm, const Value& generator, size_t id) {
   if (!generator.is_object() || t_generator_links_gone) return;
   PropList* list = generator.props();
@@ -40,6 +56,7 @@ void link_generator_slot(Vm& vm, const Value& generator, size_t id) {
 
 void unlink_generator_slots(const Vm& vm) {
   if (t_generator_links_gone) return;
+  t_generator_links.free_ids.erase(&vm);
   auto& links = t_generator_links.links;
   for (auto it = links.begin(); it != links.end();) {
     if (it->second.vm == &vm) {
@@ -57,9 +74,12 @@ GeneratorSlot* linked_generator_slot(const PropList* list) {
   return it == t_generator_links.links.end() ? nullptr : slot_of_link(it->second);
 }
 
-GeneratorSlot take_linked_generator_state(const PropList* list) {
+namespace {
+
+// A state moved out of its entry, which is left done and empty; a running
+// generator's state belongs to its run and is left alone.
+GeneratorSlot take_state(GeneratorSlot* slot) {
   GeneratorSlot taken;
-  GeneratorSlot* slot = linked_generator_slot(list);
   if (!slot || slot->state == GeneratorSlot::Running) return taken;
   taken = std::move(*slot);
   *slot = GeneratorSlot();
@@ -67,10 +87,20 @@ GeneratorSlot take_linked_generator_state(const PropList* list) {
   return taken;
 }
 
+}  // namespace
+
+GeneratorSlot take_linked_generator_state(const PropList* list) { return take_state(linked_generator_slot(list)); }
+
 PropList::~PropList() {
   if (!generator_linked || t_generator_links_gone) return;
-  GeneratorSlot state = take_linked_generator_state(this);
-  t_generator_links.links.erase(this);
+  auto it = t_generator_links.links.find(this);
+  if (it == t_generator_links.links.end()) return;
+  GeneratorLink link = it->second;
+  t_generator_links.links.erase(it);
+  GeneratorSlot* slot = slot_of_link(link);
+  if (!slot || slot->state == GeneratorSlot::Running) return;  // its run still uses the entry
+  GeneratorSlot state = take_state(slot);
+  t_generator_links.free_ids[link.vm].push_back(link.id);
 }
 
 }  // namespace js
