@@ -98,7 +98,7 @@ bool is_public_key(std::string_view key) {
 }
 
 bool is_public_key_value(const Value& key) {
-  std::string text = key.is_heap_kind(HeapKind::Symbol) ? std::string(key.str()) : key.to_string();
+  std::string text = key.to_string();
   return text.size() < 2 || !text.starts_with("__");
 }
 
