@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "js/builtins.h"
 #include "js/object.h"
 #include "js/value.h"
 
@@ -129,6 +130,44 @@ TEST(Conversions, ClassTags) {
   EXPECT_EQ(js::class_name_of(Value::object_from_pairs({{"__promise", Value::boolean(true)}})), "Promise");
   EXPECT_EQ(Value::object_from_pairs({{"__time__", Value::number(1)}}).to_string(), "[object Date]");
   EXPECT_EQ(js::class_name_of(Value::new_array({})), "Array");
+}
+
+TEST(Conversions, ConsumingFormsAndIndexedText) {
+  Value text = Value::from_str("abc");
+  Value other = Value::new_object();
+  js::HeapCell* other_cell = other.cell();
+  uint64_t strong = other_cell->strong;
+  Value copy = other;
+  EXPECT_EQ(Value::number(2.5).to_string_and_release(std::move(copy)), "2.5");
+  EXPECT_EQ(other_cell->strong, strong);
+  Value held = text;
+  EXPECT_EQ(std::move(held).to_string_consuming(), "abc");
+  EXPECT_TRUE(held.is_undefined());
+  EXPECT_EQ(text.cell()->strong, 1u);
+
+  Value arr = Value::new_array({Value::number(1), Value::null(), Value::from_str("x")});
+  Value obj = Value::object_from_pairs({{"k", Value::boolean(true)}});
+  struct Case {
+    const Value* v;
+    Value index;
+    const char* text;
+    bool want;
+  };
+  const Case cases[] = {
+      {&arr, Value::number(0), "1", true},  {&arr, Value::number(1), "null", true},
+      {&arr, Value::number(2), "x", true},  {&arr, Value::number(3), "undefined", true},
+      {&arr, Value::number(0), "01", false}, {&text, Value::number(1), "b", true},
+      {&obj, Value::from_str("k"), "true", true}, {&obj, Value::from_str("j"), "true", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(js::index_value_text_eq(*c.v, c.index, c.text), c.want) << c.v->to_string() << " " << c.text;
+
+  // The Object natives' listing test is on the key's text only.
+  EXPECT_TRUE(js::is_public_key_value(Value::from_str("_")));
+  EXPECT_TRUE(js::is_public_key_value(Value::from_str("_a_")));
+  EXPECT_TRUE(js::is_public_key_value(Value::number(12)));
+  EXPECT_FALSE(js::is_public_key_value(Value::from_str("__")));
+  EXPECT_FALSE(js::is_public_key_value(Value::from_str("__a")));
 }
 
 }  // namespace value_conversions_test

@@ -18,11 +18,29 @@ js::Completion native_live_cells(const js::Value&, const js::Value*, size_t) {
   return js::Completion::normal(js::Value::number(static_cast<double>(js::live_heap_cells())));
 }
 
+js::Completion native_generator_entries(const js::Value&, const js::Value*, size_t) {
+  return js::Completion::normal(js::Value::number(static_cast<double>(js::current_vm()->generators.size())));
+}
+
 js::EvalOptions with_live_cells() {
   js::EvalOptions o;
   o.step_limit = 0;
-  o.extra_globals = [](js::Vm& vm) { vm.globals["liveCells"] = js::Value::new_native(native_live_cells); };
+  o.extra_globals = [](js::Vm& vm) {
+    vm.globals["liveCells"] = js::Value::new_native(native_live_cells);
+    vm.globals["generatorEntries"] = js::Value::new_native(native_generator_entries);
+  };
   return o;
+}
+
+// Runs `call` (a call of a function that takes the round number) `rounds`
+// times and answers the largest live cell count seen on the way.
+double peak_live_cells(const std::string& setup, const std::string& call, int rounds) {
+  std::string script = setup + "; var peak = 0; for (var i = 0; i < " + std::to_string(rounds) + "; i++) { " +
+                       call + "; if (i % " + std::to_string(rounds / 10) +
+                       " == 0) { var c = liveCells(); if (c > peak) peak = c; } } peak";
+  js::EvalResult r = js::eval_in_fresh_realm(script, with_live_cells());
+  EXPECT_TRUE(r.ok) << r.error;
+  return r.value.to_number();
 }
 
 TEST(Cycles, NativeCyclesAreFreedAndHeldOnesKept) {
@@ -71,6 +89,58 @@ TEST(Cycles, NativeCyclesAreFreedAndHeldOnesKept) {
   EXPECT_EQ(js::live_heap_cells(), before);
 }
 
+// An object holding itself, buffered as a possible root.
+js::Value self_cycle() {
+  js::Value o = js::Value::new_object();
+  js::set_property(o, "self", o);
+  { js::Value dropped = o; }
+  return o;
+}
+
+TEST(Cycles, YoungCollectionsLeaveOldDataToFullOnes) {
+  js::collect_cycles();
+  size_t before = js::live_heap_cells();
+  size_t old_before = js::old_node_count();
+  // A cycle that outlived a collection is old: a young collection leaves it
+  // when it becomes garbage, a full one frees it.
+  js::Value aged = self_cycle();
+  js::collect_cycles(js::Collection::Young);
+  EXPECT_GT(js::old_node_count(), old_before);
+  aged = {};
+  self_cycle();  // young garbage beside it
+  js::collect_cycles(js::Collection::Young);
+  EXPECT_EQ(js::live_heap_cells(), before + 1);
+  js::collect_cycles(js::Collection::Full);
+  EXPECT_EQ(js::live_heap_cells(), before);
+  EXPECT_EQ(js::old_node_count(), old_before);
+
+  // Young garbage holding the only reference of an old object that holds the
+  // only reference of a young one: the young one survives the young
+  // collection's passes and goes with the old object when the garbage is freed.
+  js::Value old_obj = js::Value::new_object();
+  { js::Value buffered = old_obj; }
+  js::collect_cycles(js::Collection::Young);
+  {
+    js::Value young = js::Value::object_from_pairs({{"v", js::Value::from_str("text")}});
+    js::set_property(old_obj, "young", young);
+    js::Value garbage = self_cycle();
+    js::set_property(garbage, "old", old_obj);
+    old_obj = {};
+  }
+  js::collect_cycles(js::Collection::Young);
+  EXPECT_EQ(js::live_heap_cells(), before);
+
+  // Old roots past a quarter of the old population bring about a full
+  // collection from the due check.
+  std::vector<js::Value> olds;
+  for (size_t i = 0; i < js::kCycleRootThreshold + 1; ++i) olds.push_back(self_cycle());
+  js::collect_cycles(js::Collection::Young);
+  olds.clear();
+  EXPECT_GE(js::possible_root_count(), js::kCycleRootThreshold);
+  js::collect_cycles_if_due();
+  EXPECT_EQ(js::live_heap_cells(), before);
+}
+
 TEST(Cycles, ScriptCyclesLeaveNoCellBehind) {
   const char* scripts[] = {
       "var o = {}; o.self = o; 0",
@@ -106,13 +176,43 @@ TEST(Cycles, MemoryStaysFlatWhileCalling) {
   // Every call of `outer` leaves a scope holding a closure that holds the
   // scope; the collector keeps the live count bounded while the loop runs.
   base::run_with_stack(base::kEngineThreadStack, [&] {
-    const char* script =
-        "function outer(n) { function inner() { return n; } var o = {f: inner}; o.o = o; return inner(); }"
-        "var peak = 0; for (var i = 0; i < 1000000; i++) { outer(i); if (i % 100000 == 0) {"
-        " var c = liveCells(); if (c > peak) peak = c; } } peak";
-    js::EvalResult r = js::eval_in_fresh_realm(script, with_live_cells());
+    double peak = peak_live_cells(
+        "function outer(n) { function inner() { return n; } var o = {f: inner}; o.o = o; return inner(); }",
+        "outer(i)", 1'000'000);
+    EXPECT_LT(peak, 20.0 * js::kCycleRootThreshold);
+  });
+}
+
+TEST(Cycles, SuspendedGeneratorsAreTraced) {
+  base::run_with_stack(base::kEngineThreadStack, [&] {
+    // Each round leaves a suspended generator whose saved scope holds the box
+    // that holds the generator: a cycle through the Vm's table of states.
+    // Others are dropped plainly, or finish.
+    double peak = peak_live_cells(
+        "function round(i) { var box = {}; function* gen() { var b = box; yield i; yield i + 1; }"
+        " var it = gen(); box.it = it; it.next(); var lone = gen(); lone.next();"
+        " var done = gen(); done.next(); done.next(); done.next(); }",
+        "round(i)", 100'000);
+    EXPECT_LT(peak, 20.0 * js::kCycleRootThreshold);
+    // The entries of gone generators are used again.
+    js::EvalResult entries = js::eval_in_fresh_realm(
+        "function* gen() { yield 1; } function* kept() { yield 100; } var keep = kept();"
+        " for (var i = 0; i < 10000; i++) { var g = gen(); g.next(); } keep.next().value + generatorEntries()",
+        with_live_cells());
+    ASSERT_TRUE(entries.ok) << entries.error;
+    EXPECT_GE(entries.value.to_number(), 100 + 2);  // the kept one's entry was not given away
+    EXPECT_LE(entries.value.to_number(), 100 + 3);
+
+    // What only a live suspended generator holds survives the collections
+    // that garbage elsewhere brings about, and resumes intact.
+    const char* kept =
+        "function* g() { var o = {v: 42}; o.self = o; var list = [o]; list.push(list); yield 1;"
+        " yield o.v + list[0].v; }"
+        "var it = g(); it.next(); for (var i = 0; i < 100000; i++) { var t = {}; t.t = t; }"
+        "it.next().value";
+    js::EvalResult r = js::eval_in_fresh_realm(kept, with_live_cells());
     ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_LT(r.value.to_number(), 20.0 * js::kCycleRootThreshold);
+    EXPECT_EQ(r.value.to_number(), 84);
   });
 }
 

@@ -256,4 +256,46 @@ TEST(PropertyLists, PrototypeChainSearch) {
   EXPECT_FALSE(js::assign_existing_property(child, "absent", Value::number(1)));
 }
 
+TEST(PropertyLists, ConstructorsAndKeyForms) {
+  // Every constructor keeps the entries as given, duplicates and the literal
+  // "__proto__" key included, and registers a list given an accessor key.
+  auto key = js::make_str("a");
+  uint64_t key_refs = key->refs;
+  Value from_entries = Value::object_from_entries(
+      {{key, Value::number(1)}, {js::make_str("__proto__"), Value::number(2)}, {key, Value::number(3)}});
+  EXPECT_EQ(key->refs, key_refs);  // the constructor kept no reference of its own
+  Value from_iter = Value::object_from_iter({{"a", Value::number(1)}, {"__proto__", Value::number(2)},
+                                             {"a", Value::number(3)}});
+  for (const Value* o : {&from_entries, &from_iter}) {
+    const auto& entries = o->props()->entries;
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].first, "a");
+    EXPECT_EQ(entries[1].first, "__proto__");
+    EXPECT_EQ(entries[2].first, "a");
+    EXPECT_EQ(js::get_own(*o, "a")->to_number(), 1);  // the first entry answers
+  }
+  uint32_t epoch = js::ic_epoch();
+  EXPECT_TRUE(js::in_accessor_set(Value::object_from_iter({{"__set_x", Value()}}).props()));
+  EXPECT_TRUE(js::in_accessor_set(Value::object_from_entries({{js::make_str("__proxy_h"), Value()}}).props()));
+  EXPECT_EQ(js::ic_epoch(), epoch);
+
+  // The three key forms of a write behave as one: alias, replacement in place.
+  Value o = Value::new_object();
+  js::set_property_rc(o, js::make_str("x"), Value::number(1));
+  js::set_property_str(o, "y", Value::number(2));
+  js::set_property_rc(o, js::make_str("x"), Value::number(3));
+  js::set_property_str(o, "__proto__", Value::new_object());
+  auto shared = js::make_str("y");
+  js::set_property_rc(o, shared, Value::number(4));
+  EXPECT_EQ(shared->refs, 1u);  // released after the write
+  const auto& entries = o.props()->entries;
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].first, "x");
+  EXPECT_EQ(entries[0].second.to_number(), 3);
+  EXPECT_EQ(entries[1].second.to_number(), 4);
+  EXPECT_EQ(entries[2].first, "__proto_override__");
+  js::set_property_rc(o, js::make_str("__get_z"), Value());
+  EXPECT_NE(js::ic_epoch(), epoch);
+}
+
 }  // namespace value_word_test

@@ -17,6 +17,8 @@ struct Env;
 Value get_member(const Value& v, std::string_view name);
 // value[key]: characters, elements, then get_member.
 Value get_index(const Value& v, const Value& key);
+// Whether the text form of value[index] is `text` (sort and search natives).
+bool index_value_text_eq(const Value& v, const Value& index, std::string_view text);
 Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value* args, size_t argc);
 uint8_t array_method_intrinsic_id(std::string_view name);  // 255: none
 // A native array method by name, or undefined.

@@ -8,28 +8,54 @@
 // containers reachable from the roots make to one another, keeps whatever
 // still has an outside count (and all it reaches), and frees the rest.
 // Words held by native code are outside counts, so no live value is freed.
+//
+// Collections are generational: what outlives a collection is old. A young
+// collection starts from the roots that are still young and walks no old
+// node (an edge into one counts as an outside reference), so its pause
+// follows what was made and dropped since the last one, not the size of the
+// live heap. Old roots wait for a full collection, which walks everything
+// and runs when they reach a quarter of the old population (so old garbage
+// stays a bounded share of the heap), in place of every 256th due young
+// collection while old roots wait, and when a realm's Vm ends.
 #include <cstddef>
 
 namespace js {
 
 struct HeapCell;
 struct Record;
+struct Vm;
+class Value;
 
 // The smallest buffer size at which `collect_cycles_if_due` collects (more
 // after a collection that walked much live data).
 inline constexpr size_t kCycleRootThreshold = 8192;
 
-// Buffering, called by the release paths.
+// Buffering, called by the release paths (forgetting also drops a freed
+// node from the old population).
 void note_possible_root(HeapCell* cell);
 void note_possible_root(Record* record);
 void forget_possible_root(HeapCell* cell);
 void forget_possible_root(Record* record);
 
+enum class Collection { Young, Full };
 // Collects now (does nothing while a release or a collection is under way).
-void collect_cycles();
-// Collects when the buffer has reached the threshold; the interpreter calls
-// it between instructions, where no native code is half-way through a write.
+void collect_cycles(Collection which = Collection::Full);
+// Collects when a buffer has reached its threshold; the interpreter calls it
+// between instructions, where no native code is half-way through a write.
 void collect_cycles_if_due();
+// Buffered roots, young and old; nodes that outlived a collection.
 size_t possible_root_count();
+size_t old_node_count();
+
+// A suspended generator's saved state sits in its Vm's table; linking it to
+// the generator object makes what it holds (stack, scopes, handlers, the
+// completion) references of that object: the collector follows them, and
+// the state is emptied when the object goes. A Vm unlinks its generators
+// before it ends.
+void link_generator_slot(Vm& vm, const Value& generator, size_t id);
+// The index of a table entry for a new generator: one whose object has gone,
+// else a new one at the end.
+size_t claim_generator_slot(Vm& vm);
+void unlink_generator_slots(const Vm& vm);
 
 }  // namespace js

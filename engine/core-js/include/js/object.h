@@ -14,11 +14,17 @@ std::optional<size_t> find_own_property(const PropList& props, std::string_view 
 // A new reference to an own value, or none.
 std::optional<Value> get_own(const Value& object, std::string_view key);
 bool has_own(const Value& object, std::string_view key);
-// Replaces an own entry in place, or appends it.
+// Replaces an own entry in place, or appends it. The key forms: borrowed
+// (`set_property`, `set_property_str`: copied) or a shared text (taken over).
 void set_property(const Value& object, std::string_view key, Value v);
+void set_property_str(const Value& object, std::string_view key, Value v);
+void set_property_rc(const Value& object, Rc<StrData> key, Value v);
 bool delete_property(const Value& object, std::string_view key);
 // Keys that enumeration, JSON and reflection show.
 bool is_public_key(std::string_view key);
+// The Object natives' simpler listing test on a key value: its text is
+// shorter than 2 bytes or does not begin with "__".
+bool is_public_key_value(const Value& key);
 
 // Script cannot forge engine slots: a key that comes from script (a name or
 // string key in source, a computed key, a JSON key) and lies in the engine's

@@ -6,12 +6,22 @@
 // found by the trial-deletion collector (js/cycles.h).
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "js/token.h"
+
+namespace base {
+template <class T>
+class ThreadCell;
+}
+namespace dom {
+class Document;
+using SharedDocument = std::shared_ptr<base::ThreadCell<Document>>;
+}  // namespace dom
 
 namespace js {
 
@@ -24,7 +34,8 @@ struct Record {
   uint64_t refs = 1;
   TraceKind trace = TraceKind::Leaf;
   uint8_t gc_color = 0;
-  uint32_t root_slot = 0;  // 1 + position in the possible-root buffer; 0: not buffered
+  uint8_t gc_old = 0;      // 1 once it outlived a cycle collection
+  uint32_t root_slot = 0;  // 1 + position in its possible-root buffer; 0: not buffered
   Record() = default;
   explicit Record(TraceKind t) : trace(t) {}
   Record(const Record&) = delete;
@@ -106,6 +117,7 @@ struct alignas(16) HeapCell {
   HeapKind kind;
   uint8_t intrinsic = 0;
   uint8_t gc_color = 0;
+  uint8_t gc_old = 0;      // as Record::gc_old
   uint32_t root_slot = 0;  // as Record::root_slot
   uint64_t strong = 1;
   uint64_t weak = 1;
@@ -159,6 +171,18 @@ class Value {
   static Value from_array_rc(Rc<ArrayData> items);
   static Value new_object();
   static Value object_from_pairs(std::vector<std::pair<std::string, Value>> pairs);
+  // Shared key texts, taken over as they are (the list keeps its own copy of
+  // each key's bytes).
+  static Value object_from_entries(std::vector<std::pair<Rc<StrData>, Value>> entries);
+  // Borrowed key texts, consumed entry by entry (the binding tables' layout).
+  static Value object_from_iter(std::vector<std::pair<std::string_view, Value>> pairs);
+  // Wrappers of a document node (a fresh cell per call; two wrappers of one
+  // node are equal under strict equality).
+  static Value new_dom_node(const dom::SharedDocument& doc, size_t node);
+  static Value new_dom_style(const dom::SharedDocument& doc, size_t node);
+  static Value new_dom_class_list(const dom::SharedDocument& doc, size_t node);
+  static Value new_dom_dataset(const dom::SharedDocument& doc, size_t node);
+  static Value new_canvas_ctx(const dom::SharedDocument& doc, size_t node);
 
   uint64_t bits() const { return bits_; }
   bool is_number() const { return (bits_ & 0x7ffc000000000000ull) != 0x7ffc000000000000ull; }
@@ -188,11 +212,18 @@ class Value {
   IntrinsicId intrinsic_id() const { return static_cast<IntrinsicId>(cell()->intrinsic); }
   RegexRecord* regex() const { return static_cast<RegexRecord*>(cell()->a); }
   i128 bigint() const;
+  // The node id and document of a DOM wrapper or canvas context.
+  size_t dom_node() const { return static_cast<size_t>(reinterpret_cast<uintptr_t>(cell()->a)); }
+  const dom::SharedDocument& dom_document() const;
 
   // Conversions that never run script, except the own native "toString" of a
   // plain object.
   void to_string(std::string& out) const;
   std::string to_string() const { std::string s; to_string(s); return s; }
+  // The text form; this value is released afterwards (left undefined).
+  std::string to_string_consuming() &&;
+  // The text form of this value; `other` is released once it is worked out.
+  std::string to_string_and_release(Value other) const;
   double to_number() const;
   bool to_boolean() const;
   std::string kind_label() const;
@@ -251,8 +282,12 @@ struct ArrayData final : Record {
 // in hidden keys ("__...__", "__get_x", "@@...").
 struct PropList final : Record {
   PropList() : Record(TraceKind::Props) {}
+  ~PropList() override;
   std::vector<std::pair<std::string, Value>> entries;
   mutable BorrowState borrow;
+  // A generator object's list: its saved state in the Vm's table belongs to it
+  // (js/cycles.h).
+  bool generator_linked = false;
 };
 
 bool strict_equals(const Value& a, const Value& b);

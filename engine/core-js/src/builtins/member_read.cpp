@@ -219,4 +219,8 @@ Value get_index(const Value& v, const Value& key) {
   return get_member(v, to_property_key(key));
 }
 
+bool index_value_text_eq(const Value& v, const Value& index, std::string_view text) {
+  return get_index(v, index).to_string() == text;
+}
+
 }  // namespace js

@@ -1,6 +1,7 @@
 // Generator objects: creation, and resumption as a new run over the saved
 // frame state.
 #include "js/builtins.h"
+#include "js/cycles.h"
 #include "js/object.h"
 #include "js/vm.h"
 
@@ -29,12 +30,16 @@ Value start_generator(Vm& vm, const Value& callee, Rc<Env> env) {
   slot.function_name = def->name;
   slot.code = def->code;
   slot.resume_pc = def->entry;
-  vm.generators.push_back(std::move(slot));
-  return Value::object_from_pairs({{"__gen_id__", Value::number(static_cast<double>(vm.generators.size() - 1))},
-                                   {"next", Value::new_intrinsic(IntrinsicId::GenNext)},
-                                   {"return", Value::new_intrinsic(IntrinsicId::GenReturn)},
-                                   {"throw", Value::new_intrinsic(IntrinsicId::GenThrow)},
-                                   {"@@iterator", Value::new_native(native_return_self)}});
+  size_t id = claim_generator_slot(vm);
+  vm.generators[id] = std::move(slot);
+  Value generator =
+      Value::object_from_pairs({{"__gen_id__", Value::number(static_cast<double>(id))},
+                                {"next", Value::new_intrinsic(IntrinsicId::GenNext)},
+                                {"return", Value::new_intrinsic(IntrinsicId::GenReturn)},
+                                {"throw", Value::new_intrinsic(IntrinsicId::GenThrow)},
+                                {"@@iterator", Value::new_native(native_return_self)}});
+  link_generator_slot(vm, generator, id);
+  return generator;
 }
 
 Completion generator_resume(Vm& vm, const Value& generator, ResumeMode mode, const Value& sent) {

@@ -27,9 +27,10 @@ Vm::~Vm() {
   // What the realm holds goes first; the cycles among what it made (closures
   // in their own scopes, objects holding themselves) are then collected.
   {
+    unlink_generator_slots(*this);
     BindingMap old_globals = std::move(globals);
     globals.clear();
-    std::vector<GeneratorSlot> old_generators = std::move(generators);
+    auto old_generators = std::move(generators);
     generators.clear();
     std::vector<Job> old_jobs = std::move(jobs);
     jobs.clear();

@@ -10,6 +10,7 @@
 #include "base/float_text.h"
 #include "base/utf8.h"
 #include "js/bytecode.h"
+#include "js/dom_wrappers.h"
 #include "js/env.h"
 #include "js/number_text.h"
 #include "js/object.h"
@@ -300,9 +301,33 @@ void Value::to_string(std::string& out) const {
     case ValueKind::DomStyle: out += "[object CSSStyleDeclaration]"; return;
     case ValueKind::DomDataset: out += "[object DOMStringMap]"; return;
     case ValueKind::CanvasCtx: out += "[object CanvasRenderingContext2D]"; return;
-    case ValueKind::Dom: out += "[object HTMLElement]"; return;
-    case ValueKind::DomClassList: return;
+    case ValueKind::Dom: dom_node_text(dom_document(), dom_node(), out); return;
+    case ValueKind::DomClassList: {
+      std::vector<std::string> tokens;
+      {
+        auto reading = dom_document()->borrow();
+        tokens = class_tokens(*reading, dom_node());
+      }
+      for (size_t i = 0; i < tokens.size(); ++i) {
+        if (i) out += " ";
+        out += tokens[i];
+      }
+      return;
+    }
   }
+}
+
+std::string Value::to_string_consuming() && {
+  std::string out;
+  to_string(out);
+  Value released(std::move(*this));
+  return out;
+}
+
+std::string Value::to_string_and_release(Value other) const {
+  std::string out;
+  to_string(out);
+  return out;  // `other` goes with the return
 }
 
 double Value::to_number() const {
@@ -366,7 +391,7 @@ bool strict_equals(const Value& a, const Value& b) {
     case ValueKind::Native: return a.cell()->a == b.cell()->a;
     case ValueKind::Function: return a.fn_def() == b.fn_def() && a.fn_env() == b.fn_env();
     case ValueKind::Intrinsic: return a.intrinsic_id() == b.intrinsic_id();
-    default: return a.cell()->a == b.cell()->a && a.cell()->b == b.cell()->b;
+    default: return a.cell()->a == b.cell()->a && a.cell()->c == b.cell()->c;  // node id, document
   }
 }
 
@@ -396,7 +421,7 @@ std::string Value::debug_listing() const {
     case ValueKind::Intrinsic: return std::string("Intrinsic(") + intrinsic_name(intrinsic_id()) + ")";
     case ValueKind::Array: return "Array(len=" + std::to_string(array_data()->items.size()) + ")";
     case ValueKind::Object: return "Object(len=" + std::to_string(props()->entries.size()) + ")";
-    default: return std::string(value_kind_name(kind())) + "(" + std::to_string(cell()->b) + ")";
+    default: return std::string(value_kind_name(kind())) + "(" + std::to_string(dom_node()) + ")";
   }
 }
 

@@ -8,6 +8,8 @@
 #include "js/bytecode.h"
 #include "js/env.h"
 #include "js/value.h"
+#include "js/vm.h"
+#include "value/generator_links.h"
 
 namespace js {
 
@@ -27,6 +29,7 @@ HeapCell* node_cell(GcNode n) { return reinterpret_cast<HeapCell*>(n); }
 Record* node_record(GcNode n) { return reinterpret_cast<Record*>(n & ~uintptr_t{1}); }
 
 uint8_t& color_of(GcNode n) { return node_is_record(n) ? node_record(n)->gc_color : node_cell(n)->gc_color; }
+uint8_t& old_of(GcNode n) { return node_is_record(n) ? node_record(n)->gc_old : node_cell(n)->gc_old; }
 uint64_t& count_of(GcNode n) { return node_is_record(n) ? node_record(n)->refs : node_cell(n)->strong; }
 uint32_t& slot_of(GcNode n) { return node_is_record(n) ? node_record(n)->root_slot : node_cell(n)->root_slot; }
 
@@ -34,27 +37,69 @@ bool is_container_cell(const HeapCell* c) {
   return c->kind == HeapKind::Object || c->kind == HeapKind::Array || c->kind == HeapKind::Function;
 }
 
-thread_local std::vector<GcNode> t_possible_roots;
+// Possible roots, young and old by the node's age when it was buffered (a
+// buffered node does not age: only the collection's survivors do, and the
+// roots it works on are out of the buffers by then).
+thread_local std::vector<GcNode> t_young_roots;
+thread_local std::vector<GcNode> t_old_roots;
+thread_local size_t t_old_nodes = 0;
 thread_local bool t_collecting = false;
+// Whether the collection under way walks old nodes too.
+thread_local bool t_full_walk = false;
 // Raised after a collection that went over much more live data than it
 // freed, so that a large live graph reachable from the roots is not walked
 // again after every few thousand releases (the cost stays proportional to
 // the work done between collections).
 thread_local size_t t_due_at = kCycleRootThreshold;
+constexpr size_t kYoungCollectionsPerFull = 256;
+thread_local size_t t_young_since_full = 0;
+
+std::vector<GcNode>& buffer_of(GcNode n) { return old_of(n) ? t_old_roots : t_young_roots; }
 
 void buffer_node(GcNode n) {
-  t_possible_roots.push_back(n);
-  slot_of(n) = static_cast<uint32_t>(t_possible_roots.size());
+  std::vector<GcNode>& buffer = buffer_of(n);
+  buffer.push_back(n);
+  slot_of(n) = static_cast<uint32_t>(buffer.size());
 }
 
 void unbuffer_node(GcNode n) {
+  std::vector<GcNode>& buffer = buffer_of(n);
   uint32_t& slot = slot_of(n);
   size_t at = slot - 1;
-  GcNode last = t_possible_roots.back();
-  t_possible_roots[at] = last;
+  GcNode last = buffer.back();
+  buffer[at] = last;
   slot_of(last) = static_cast<uint32_t>(at + 1);
-  t_possible_roots.pop_back();
+  buffer.pop_back();
   slot = 0;
+}
+
+void forget_node(GcNode n) {
+  if (slot_of(n)) unbuffer_node(n);
+  if (old_of(n)) {
+    old_of(n) = 0;
+    --t_old_nodes;
+  }
+}
+
+void make_old(GcNode n) {
+  if (old_of(n)) return;
+  bool buffered = slot_of(n) != 0;
+  if (buffered) unbuffer_node(n);  // from the young buffer to the old one
+  old_of(n) = 1;
+  ++t_old_nodes;
+  if (buffered) buffer_node(n);
+}
+
+// A young collection walks only the nodes that were young when it began.
+bool walked(GcNode n) { return t_full_walk || old_of(n) == 0; }
+
+// The survivors of a young collection age once it has freed its garbage
+// (every pass before must follow the same edges). Until then they are held,
+// since freeing garbage can free an old node whose reference kept one alive.
+void hold_node(GcNode n) { ++count_of(n); }
+void drop_node(GcNode n) {
+  if (node_is_record(n)) release_record(node_record(n));
+  else Value hold = Value::from_bits(reinterpret_cast<uint64_t>(node_cell(n)) | Value::kHeapTag);
 }
 
 // Calls `visit(node)` for every reference a container makes to another
@@ -63,6 +108,29 @@ void unbuffer_node(GcNode n) {
 template <class Visit>
 void visit_value(const Value& v, Visit& visit) {
   if (v.is_heap() && is_container_cell(v.cell())) visit(node_of(v.cell()));
+}
+
+// The cells of a list are fetched together before they are looked at one by
+// one: the walk waits for memory once per list instead of once per element.
+inline void prefetch_cell(const Value& v) {
+  if (v.is_heap()) __builtin_prefetch(v.cell());
+}
+
+template <class Visit>
+void visit_scope(const Rc<Env>& env, Visit& visit) {
+  if (env) visit(node_of(static_cast<Record*>(env.get())));
+}
+
+// What a suspended generator holds, as references of its object.
+template <class Visit>
+void visit_generator_state(const GeneratorSlot& slot, Visit& visit) {
+  for (const Value& v : slot.stack) visit_value(v, visit);
+  if (slot.control.return_at_entry) visit_value(*slot.control.return_at_entry, visit);
+  for (const TryHandler& h : slot.control.handlers) visit_scope(h.env, visit);
+  for (const FinallyEntry& f : slot.control.finallies) visit_scope(f.env, visit);
+  for (const PendingCompletion& p : slot.control.pending) visit_value(p.value, visit);
+  visit_scope(slot.env, visit);
+  visit_value(slot.completion, visit);
 }
 
 template <class Visit>
@@ -75,10 +143,16 @@ void for_each_child(GcNode n, Visit&& visit) {
   }
   Record* r = node_record(n);
   switch (r->trace) {
-    case TraceKind::Props:
-      for (const auto& entry : static_cast<PropList*>(r)->entries) visit_value(entry.second, visit);
+    case TraceKind::Props: {
+      auto* list = static_cast<PropList*>(r);
+      for (const auto& entry : list->entries) prefetch_cell(entry.second);
+      for (const auto& entry : list->entries) visit_value(entry.second, visit);
+      if (list->generator_linked)
+        if (const GeneratorSlot* slot = linked_generator_slot(list)) visit_generator_state(*slot, visit);
       break;
+    }
     case TraceKind::Elements:
+      for (const Value& v : static_cast<ArrayData*>(r)->items) prefetch_cell(v);
       for (const Value& v : static_cast<ArrayData*>(r)->items) visit_value(v, visit);
       break;
     case TraceKind::Scope: {
@@ -96,6 +170,14 @@ void for_each_child(GcNode n, Visit&& visit) {
   }
 }
 
+// The edges a collection follows: a young one stops at old nodes.
+template <class Visit>
+void for_each_walked_child(GcNode n, Visit&& visit) {
+  for_each_child(n, [&](GcNode child) {
+    if (walked(child)) visit(child);
+  });
+}
+
 // Colours gray everything reachable from the roots, subtracting each
 // internal reference once; answers the number of nodes coloured.
 size_t mark_gray(const std::vector<GcNode>& roots, std::vector<GcNode>& work) {
@@ -108,7 +190,7 @@ size_t mark_gray(const std::vector<GcNode>& roots, std::vector<GcNode>& work) {
       GcNode n = work.back();
       work.pop_back();
       ++grayed;
-      for_each_child(n, [&](GcNode child) {
+      for_each_walked_child(n, [&](GcNode child) {
         --count_of(child);
         if (color_of(child) != kGray) {
           color_of(child) = kGray;
@@ -122,13 +204,15 @@ size_t mark_gray(const std::vector<GcNode>& roots, std::vector<GcNode>& work) {
 
 // A node with an outside count keeps everything it reaches: black again,
 // with the references it makes restored.
-void scan_black(GcNode from, std::vector<GcNode>& work) {
+void scan_black(GcNode from, std::vector<GcNode>& work, std::vector<GcNode>& survivors) {
   color_of(from) = kBlack;
   work.push_back(from);
   while (!work.empty()) {
     GcNode n = work.back();
     work.pop_back();
-    for_each_child(n, [&](GcNode child) {
+    if (t_full_walk) make_old(n);  // a full walk follows every edge whatever the age
+    else survivors.push_back(n);
+    for_each_walked_child(n, [&](GcNode child) {
       ++count_of(child);
       if (color_of(child) != kBlack) {
         color_of(child) = kBlack;
@@ -138,7 +222,8 @@ void scan_black(GcNode from, std::vector<GcNode>& work) {
   }
 }
 
-void scan(const std::vector<GcNode>& roots, std::vector<GcNode>& work, std::vector<GcNode>& black_work) {
+void scan(const std::vector<GcNode>& roots, std::vector<GcNode>& work, std::vector<GcNode>& black_work,
+          std::vector<GcNode>& survivors) {
   for (GcNode root : roots) {
     work.push_back(root);
     while (!work.empty()) {
@@ -146,11 +231,11 @@ void scan(const std::vector<GcNode>& roots, std::vector<GcNode>& work, std::vect
       work.pop_back();
       if (color_of(n) != kGray) continue;
       if (count_of(n) > 0) {
-        scan_black(n, black_work);
+        scan_black(n, black_work, survivors);
         continue;
       }
       color_of(n) = kWhite;
-      for_each_child(n, [&](GcNode child) {
+      for_each_walked_child(n, [&](GcNode child) {
         if (color_of(child) == kGray) work.push_back(child);
       });
     }
@@ -167,7 +252,7 @@ std::vector<GcNode> gather_white(const std::vector<GcNode>& roots, std::vector<G
       GcNode n = work.back();
       work.pop_back();
       white.push_back(n);
-      for_each_child(n, [&](GcNode child) {
+      for_each_walked_child(n, [&](GcNode child) {
         if (color_of(child) == kWhite) {
           color_of(child) = kBlack;
           work.push_back(child);
@@ -184,6 +269,7 @@ struct DetachedContents {
   std::vector<Value> values;
   std::vector<BindingMap> maps;
   std::vector<Rc<Env>> parents;
+  std::vector<GeneratorSlot> generator_states;
 };
 
 void detach_contents(Record* r, DetachedContents& out) {
@@ -193,6 +279,7 @@ void detach_contents(Record* r, DetachedContents& out) {
       WriteBorrow writing(list->borrow);  // garbage: nothing can be walking it
       for (auto& entry : list->entries) out.values.push_back(std::move(entry.second));
       list->entries.clear();
+      if (list->generator_linked) out.generator_states.push_back(take_linked_generator_state(list));
       break;
     }
     case TraceKind::Elements: {
@@ -224,7 +311,7 @@ void detach_contents(Record* r, DetachedContents& out) {
 // emptied, which breaks every cycle, and the holds are dropped.
 void free_white(const std::vector<GcNode>& white) {
   for (GcNode n : white) {
-    for_each_child(n, [](GcNode child) { ++count_of(child); });
+    for_each_walked_child(n, [](GcNode child) { ++count_of(child); });
     ++count_of(n);
   }
   DetachedContents contents;
@@ -250,36 +337,54 @@ void note_possible_root(Record* record) {
   if (record->root_slot == 0 && record->trace != TraceKind::Leaf) buffer_node(node_of(record));
 }
 
-void forget_possible_root(HeapCell* cell) {
-  if (cell->root_slot) unbuffer_node(node_of(cell));
-}
+void forget_possible_root(HeapCell* cell) { forget_node(node_of(cell)); }
 
-void forget_possible_root(Record* record) {
-  if (record->root_slot) unbuffer_node(node_of(record));
-}
+void forget_possible_root(Record* record) { forget_node(node_of(record)); }
 
-void collect_cycles() {
-  if (t_collecting || heap_release_in_progress() || t_possible_roots.empty()) return;
+void collect_cycles(Collection which) {
+  bool full = which == Collection::Full;
+  if (t_collecting || heap_release_in_progress()) return;
+  if (t_young_roots.empty() && (!full || t_old_roots.empty())) return;
   t_collecting = true;
-  std::vector<GcNode> roots = std::move(t_possible_roots);
-  t_possible_roots.clear();
+  t_full_walk = full;
+  if (full) t_young_since_full = 0;
+  std::vector<GcNode> roots = std::move(t_young_roots);
+  t_young_roots.clear();
+  if (full) {
+    roots.insert(roots.end(), t_old_roots.begin(), t_old_roots.end());
+    t_old_roots = {};
+  }
   for (GcNode n : roots) slot_of(n) = 0;
-  std::vector<GcNode> work, black_work;
+  std::vector<GcNode> work, black_work, survivors;
   size_t grayed = mark_gray(roots, work);
-  scan(roots, work, black_work);
+  scan(roots, work, black_work, survivors);
   std::vector<GcNode> white = gather_white(roots, work);
   t_due_at = std::max(kCycleRootThreshold, (grayed - white.size()) / 2);
   roots = {};
   work = {};
   black_work = {};
+  for (GcNode n : survivors) hold_node(n);
   free_white(white);
+  for (GcNode n : survivors) make_old(n);
+  for (GcNode n : survivors) drop_node(n);
+  t_full_walk = false;
   t_collecting = false;
 }
 
 void collect_cycles_if_due() {
-  if (t_possible_roots.size() >= t_due_at) collect_cycles();
+  if (t_old_roots.size() >= std::max(kCycleRootThreshold, t_old_nodes / 4)) {
+    collect_cycles(Collection::Full);
+  } else if (t_young_roots.size() >= t_due_at) {
+    // Every so often a due collection is a full one, so that old garbage
+    // behind few roots (one dropped cyclic structure) does not wait for the
+    // realm's end.
+    bool full = ++t_young_since_full >= kYoungCollectionsPerFull && !t_old_roots.empty();
+    collect_cycles(full ? Collection::Full : Collection::Young);
+  }
 }
 
-size_t possible_root_count() { return t_possible_roots.size(); }
+size_t possible_root_count() { return t_young_roots.size() + t_old_roots.size(); }
+
+size_t old_node_count() { return t_old_nodes; }
 
 }  // namespace js

@@ -68,6 +68,12 @@ void set_property(const Value& object, std::string_view key, Value v) {
   p.entries.emplace_back(std::string(key), std::move(v));
 }
 
+void set_property_str(const Value& object, std::string_view key, Value v) { set_property(object, key, std::move(v)); }
+
+void set_property_rc(const Value& object, Rc<StrData> key, Value v) {
+  set_property(object, key->text, std::move(v));
+}
+
 bool delete_property(const Value& object, std::string_view key) {
   if (object.is_function()) {
     if (!object.fn_def()->props.is_object()) return true;
@@ -89,6 +95,11 @@ bool is_public_key(std::string_view key) {
   for (std::string_view prefix : {"__get_", "__set_", "__enum_", "__nonenum_", "__nonwritable_", "__proxy_", "@@"})
     if (key.starts_with(prefix)) return false;
   return true;
+}
+
+bool is_public_key_value(const Value& key) {
+  std::string text = key.to_string();
+  return text.size() < 2 || !text.starts_with("__");
 }
 
 bool is_reserved_key(std::string_view key) {

@@ -8,6 +8,7 @@
 
 #include "base/invariant.h"
 #include "base/utf8.h"
+#include "dom/shared_document.h"
 #include "js/bytecode.h"
 #include "js/cycles.h"
 #include "js/env.h"
@@ -58,16 +59,33 @@ void release_payload(HeapCell* cell) {
       if (cell->a) release_record(static_cast<Record*>(cell->a));
       if (cell->b) release_record(reinterpret_cast<Record*>(cell->b));
       break;
+    case HeapKind::Dom:
+    case HeapKind::DomStyle:
+    case HeapKind::DomClassList:
+    case HeapKind::DomDataset:
+    case HeapKind::CanvasCtx:
+      delete reinterpret_cast<dom::SharedDocument*>(cell->b);
+      break;
     default:
       break;
   }
+}
+
+// B owns a reference of the document; C is the document's address, its
+// identity for strict equality.
+Value new_document_wrapper(HeapKind kind, const dom::SharedDocument& doc, size_t node) {
+  HeapCell* c = allocate_cell(kind);
+  c->a = reinterpret_cast<void*>(static_cast<uintptr_t>(node));
+  c->b = reinterpret_cast<uint64_t>(new dom::SharedDocument(doc));
+  c->c = reinterpret_cast<uint64_t>(doc.get());
+  return box_cell(c);
 }
 
 }  // namespace
 
 void release_record(Record* r) {
   if (--r->refs == 0) {
-    if (r->root_slot) forget_possible_root(r);
+    if (r->root_slot || r->gc_old) forget_possible_root(r);
     delete r;
   } else if (r->trace != TraceKind::Leaf && r->root_slot == 0) {
     note_possible_root(r);
@@ -98,7 +116,7 @@ StrData::StrData(std::string t) : text(std::move(t)) {
 Rc<StrData> make_str(std::string_view text) { return make_rc<StrData>(std::string(text)); }
 
 void drop_heap_cell(HeapCell* cell) {
-  if (cell->root_slot) forget_possible_root(cell);
+  if (cell->root_slot || cell->gc_old) forget_possible_root(cell);
   cell->next_release = nullptr;
   if (t_release_tail) t_release_tail->next_release = cell;
   else t_release_head = cell;
@@ -250,11 +268,33 @@ Value Value::from_array_rc(Rc<ArrayData> items) {
   return box_cell(c);
 }
 
+Value Value::new_dom_node(const dom::SharedDocument& doc, size_t node) {
+  return new_document_wrapper(HeapKind::Dom, doc, node);
+}
+Value Value::new_dom_style(const dom::SharedDocument& doc, size_t node) {
+  return new_document_wrapper(HeapKind::DomStyle, doc, node);
+}
+Value Value::new_dom_class_list(const dom::SharedDocument& doc, size_t node) {
+  return new_document_wrapper(HeapKind::DomClassList, doc, node);
+}
+Value Value::new_dom_dataset(const dom::SharedDocument& doc, size_t node) {
+  return new_document_wrapper(HeapKind::DomDataset, doc, node);
+}
+Value Value::new_canvas_ctx(const dom::SharedDocument& doc, size_t node) {
+  return new_document_wrapper(HeapKind::CanvasCtx, doc, node);
+}
+
+const dom::SharedDocument& Value::dom_document() const {
+  return *reinterpret_cast<const dom::SharedDocument*>(cell()->b);
+}
+
 Value Value::new_object() { return object_from_pairs({}); }
 
-Value Value::object_from_pairs(std::vector<std::pair<std::string, Value>> pairs) {
+namespace {
+
+Value object_over_entries(std::vector<std::pair<std::string, Value>> entries) {
   auto list = make_rc<PropList>();
-  list->entries = std::move(pairs);
+  list->entries = std::move(entries);
   for (const auto& entry : list->entries) {
     if (is_accessor_or_proxy_key(entry.first)) {
       register_accessor_list(list.get());
@@ -264,6 +304,27 @@ Value Value::object_from_pairs(std::vector<std::pair<std::string, Value>> pairs)
   HeapCell* c = allocate_cell(HeapKind::Object);
   c->a = list.leak();
   return box_cell(c);
+}
+
+}  // namespace
+
+Value Value::object_from_pairs(std::vector<std::pair<std::string, Value>> pairs) {
+  return object_over_entries(std::move(pairs));
+}
+
+Value Value::object_from_entries(std::vector<std::pair<Rc<StrData>, Value>> entries) {
+  std::vector<std::pair<std::string, Value>> converted;
+  converted.reserve(entries.size());
+  for (auto& [key, value] : entries) converted.emplace_back(key->text, std::move(value));
+  entries.clear();  // the key texts go before the object is made
+  return object_over_entries(std::move(converted));
+}
+
+Value Value::object_from_iter(std::vector<std::pair<std::string_view, Value>> pairs) {
+  std::vector<std::pair<std::string, Value>> converted;
+  converted.reserve(pairs.size());
+  for (auto& [key, value] : pairs) converted.emplace_back(std::string(key), std::move(value));
+  return object_over_entries(std::move(converted));
 }
 
 }  // namespace js

@@ -1,0 +1,22 @@
+#pragma once
+// What the value conversions read of the document behind a DOM wrapper.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dom/shared_document.h"
+
+namespace js {
+
+// The HTML interface of an element tag as stored ("div": "HTMLDivElement"),
+// compared byte for byte; none for a tag without one ("main", "DIV").
+std::optional<std::string_view> html_interface_name(std::string_view tag);
+// The element's class attribute split at ASCII whitespace, in order.
+std::vector<std::string> class_tokens(const dom::Document& doc, size_t node);
+// The text form of a node wrapper: an anchor's or area's href, else
+// "[object " interface "]" by the node's tag or kind.
+void dom_node_text(const dom::SharedDocument& doc, size_t node, std::string& out);
+
+}  // namespace js

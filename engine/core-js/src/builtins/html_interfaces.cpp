@@ -1,0 +1,59 @@
+// Interface names of element tags, and the text form of node wrappers.
+#include <algorithm>
+#include <cstring>
+
+#include "builtins/html_interface_table.h"
+#include "js/dom_wrappers.h"
+
+namespace js {
+
+std::optional<std::string_view> html_interface_name(std::string_view tag) {
+  const HtmlInterfaceRow* begin = kHtmlInterfaceRows;
+  const HtmlInterfaceRow* end = kHtmlInterfaceRows + kHtmlInterfaceRowCount;
+  const HtmlInterfaceRow* at =
+      std::lower_bound(begin, end, tag, [](const HtmlInterfaceRow& row, std::string_view t) { return std::string_view(row.tag) < t; });
+  if (at == end || std::string_view(at->tag) != tag) return std::nullopt;
+  return std::string_view(at->name);
+}
+
+std::vector<std::string> class_tokens(const dom::Document& doc, size_t node) {
+  std::vector<std::string> tokens;
+  std::string_view text = doc.get_attribute(node, "class").value_or(std::string_view());
+  // HTML "split a string on ASCII whitespace".
+  auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; };
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && is_space(text[i])) ++i;
+    size_t start = i;
+    while (i < text.size() && !is_space(text[i])) ++i;
+    if (i > start) tokens.emplace_back(text.substr(start, i - start));
+  }
+  return tokens;
+}
+
+void dom_node_text(const dom::SharedDocument& doc, size_t node, std::string& out) {
+  auto reading = doc->borrow();
+  const dom::Document& d = *reading;
+  const dom::Node& n = d.node(node);
+  if (d.contains(node) && n.is_element()) {
+    const std::string& tag = n.element()->tag;
+    if (tag == "a" || tag == "area") {
+      out += d.get_attribute(node, "href").value_or(std::string_view());
+      return;
+    }
+    out += "[object ";
+    out += html_interface_name(tag).value_or("HTMLElement");
+    out += "]";
+    return;
+  }
+  if (node == d.root()) {
+    out += "[object HTMLDocument]";
+    return;
+  }
+  static constexpr const char* kByKind[] = {"[object HTMLDocument]", "[object DocumentType]",
+                                            "[object HTMLElement]",  "[object Text]",
+                                            "[object Comment]",      "[object DocumentFragment]"};
+  out += kByKind[static_cast<size_t>(n.kind())];
+}
+
+}  // namespace js
