@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "box_test_util.h"
+#include "laid_page.h"
 #include "layout/driver.h"
 #include "layout/replaced_elements.h"
 #include "layout/svg_readers.h"
@@ -156,6 +157,31 @@ TEST(ReplacedContent, InlineSvgKeepsItsRenderedPicture) {
   EXPECT_EQ(at(128, 128), (std::array<uint8_t, 4>{0, 255, 0, 255}));
   EXPECT_EQ(at(384, 128), (std::array<uint8_t, 4>{255, 0, 0, 255}));
   EXPECT_FALSE(layout::svg_property_scope());
+}
+
+TEST(ReplacedContent, InlineAndFloatedSvgFragmentsCarryThePicture) {
+  // Inline layout replaces the svg's box with a fragment of the line (or a
+  // float); the fragment paints the same picture.
+  const auto laid = layout_test::lay_out_page(
+      "<p>a <svg viewBox='0 0 24 24' width=20 height=20><rect width='24' height='24' fill='red'/></svg> b "
+      "<svg viewBox='0 0 24 24' width=20 height=20 style='float:left'><rect width='24' height='24' fill='blue'/>"
+      "</svg></p>",
+      "", 400);
+  std::vector<const layout::LayoutBox*> pictures, stack{&laid.result.root};
+  while (!stack.empty()) {
+    const layout::LayoutBox* b = stack.back();
+    stack.pop_back();
+    if (b->node && laid.doc.tag(*b->node) == "svg" && b->replaced) pictures.push_back(b);
+    for (const layout::LayoutBox& child : b->children) stack.push_back(&child);
+  }
+  ASSERT_EQ(pictures.size(), 2u);
+  for (const layout::LayoutBox* b : pictures) {
+    ASSERT_TRUE(b->image && b->image->rgba) << "the svg at " << b->x << "," << b->y;
+    EXPECT_EQ(b->image->width, 20u);
+    const uint8_t* centre = b->image->rgba->data() + (size_t{10} + size_t{10} * 20) * 4;
+    EXPECT_EQ(centre[3], 255);
+    EXPECT_TRUE(centre[0] == 255 || centre[2] == 255);
+  }
 }
 
 TEST(ReplacedContent, EmbeddedElementsHaveNoContentButImagesDo) {
