@@ -121,6 +121,8 @@ struct DashCursor {
 inline constexpr uint32_t kMaxDashMoves = 200'000;
 
 void stroke_segment(VectorBitmap& bitmap, const StrokePen& pen, PointF p0, PointF p1);
+// The same, without the round cap at p0 when `start_cap` is false.
+void stroke_segment_with_caps(VectorBitmap& bitmap, const StrokePen& pen, PointF p0, PointF p1, bool start_cap);
 void stroke_dash_run(VectorBitmap& bitmap, const StrokePen& pen, std::span<const float> dashes, PointF p0, PointF p1,
                      DashCursor& cursor);
 void stroke_polyline(VectorBitmap& bitmap, std::span<const PointF> points, bool closed, const StrokeParams& params);

@@ -251,7 +251,7 @@ void VectorBitmap::fill_path_spans(const FillPath& subpaths, bool even_odd, Fill
     if (sub.size() < 2) continue;
     for (size_t i = 0; i < sub.size(); ++i) {
       const PointF a = to_device(sub[i]);
-      const PointF b = to_device(sub[(i + 1) % sub.size()]);
+      const PointF b = to_device(sub[i + 1 == sub.size() ? 0 : i + 1]);
       if (std::fabs(a.y - b.y) < 1e-6f) continue;  // horizontal
       const bool down = b.y > a.y;
       const PointF top = down ? a : b, bottom = down ? b : a;
@@ -330,7 +330,7 @@ void VectorBitmap::fill_polygon(std::span<const PointF> points, PackedRgba color
     const float yc = static_cast<float>(j) + 0.5f;
     xs.clear();
     for (size_t i = 0; i < n; ++i) {
-      const PointF a = points[i], b = points[(i + 1) % n];
+      const PointF a = points[i], b = points[i + 1 == n ? 0 : i + 1];
       if ((a.y < yc && yc <= b.y) || (b.y < yc && yc <= a.y))
         xs.push_back({a.x + (b.x - a.x) * ((yc - a.y) / (b.y - a.y)), static_cast<uint32_t>(i), 0});
     }

@@ -59,9 +59,10 @@ PackedRgba gradient_color_at(const std::vector<SvgGradientStop>& stops, float t)
     for (int c = 0; c < 4; ++c) {
       const float c0 = static_cast<float>((stops[i].color >> (8 * c)) & 0xff);
       const float c1 = static_cast<float>((stops[i + 1].color >> (8 * c)) & 0xff);
-      // Between two bytes, so ≥ 0: rounding half up through double is exact.
+      // With e in 0..1 the rounded sum lies between the two bytes, so it is
+      // a number in 0..255, and rounding half up through double is exact.
       const float v = c0 + (c1 - c0) * e;
-      out |= PackedRgba{v > 0 ? base::saturating_cast<uint8_t>(static_cast<double>(v) + 0.5) : uint8_t{0}} << (8 * c);
+      out |= static_cast<PackedRgba>(static_cast<int32_t>(static_cast<double>(v) + 0.5)) << (8 * c);
     }
     return out;
   }
