@@ -119,6 +119,22 @@ TEST(VectorBitmapStroke, DotsPensAndCaps) {
   EXPECT_EQ(row_text(box, 5), ".#......#.");
 }
 
+TEST(VectorBitmapStroke, RoundJointsPaintLikeSegmentBySegment) {
+  // A polyline paints what its segments paint one by one, each with both
+  // round ends: exactly for an opaque pen, and a translucent pen's joints
+  // are blended twice as before.
+  const std::vector<PointF> zigzag{{2, 2}, {20, 15}, {5, 28}, {28, 30}, {2, 2}};
+  for (const layout::PackedRgba color : {kRed, layout::pack_rgba(0, 0, 255, 120)}) {
+    for (const bool closed : {false, true}) {
+      auto whole = VectorBitmap::blank(32, 32, 1), parts = VectorBitmap::blank(32, 32, 1);
+      layout::stroke_polyline(whole, std::span(zigzag).first(4), closed, StrokeParams{color, 3, {}, true});
+      const layout::StrokePen pen{1.5f, color, true};
+      for (size_t i = 0; i < (closed ? 4u : 3u); ++i) layout::stroke_segment(parts, pen, zigzag[i], zigzag[(i + 1) % 4]);
+      EXPECT_EQ(whole.pixels, parts.pixels) << "alpha " << int{layout::rgba_alpha(color)} << " closed " << closed;
+    }
+  }
+}
+
 TEST(VectorBitmapStroke, DashesRunOnAcrossSegments) {
   auto b = VectorBitmap::blank(10, 2, 1);
   // [4, 2] over segments of 3 and 5: 3 on, 1 on, 2 off, 2 on.
