@@ -55,16 +55,15 @@ PackedRgba gradient_color_at(const std::vector<SvgGradientStop>& stops, float t)
     const float f = stops[i].offset, l = stops[i + 1].offset;
     if (!(f <= t && t <= l)) continue;
     const float e = std::fabs(l - f) < 1e-6f ? 0 : (t - f) / (l - f);
-    PackedRgba out = 0;
-    for (int c = 0; c < 4; ++c) {
-      const float c0 = static_cast<float>((stops[i].color >> (8 * c)) & 0xff);
-      const float c1 = static_cast<float>((stops[i + 1].color >> (8 * c)) & 0xff);
+    const PackedRgba from = stops[i].color, to = stops[i + 1].color;
+    auto channel = [&](int shift) {
+      const float c0 = static_cast<float>((from >> shift) & 0xff), c1 = static_cast<float>((to >> shift) & 0xff);
       // With e in 0..1 the rounded sum lies between the two bytes, so it is
       // a number in 0..255, and rounding half up through double is exact.
       const float v = c0 + (c1 - c0) * e;
-      out |= static_cast<PackedRgba>(static_cast<int32_t>(static_cast<double>(v) + 0.5)) << (8 * c);
-    }
-    return out;
+      return static_cast<PackedRgba>(static_cast<int32_t>(static_cast<double>(v) + 0.5)) << shift;
+    };
+    return channel(0) | channel(8) | channel(16) | channel(24);
   }
   return stops.back().color;  // t is NaN
 }
@@ -93,8 +92,9 @@ class GradientSpans final : public FillSpanSink {
     }
     const float uy = user_y(yc);
     const bool by_column = across_ && std::isfinite(uy);
-    if (by_column && column_colors_.empty()) {
+    if (column_known_.empty()) {
       column_colors_.assign(bitmap_.width, 0);
+      column_xs_.assign(bitmap_.width, 0);
       column_known_.assign(bitmap_.width, 0);
     }
     const bool opaque_fast = !bitmap_.clip;
@@ -104,13 +104,13 @@ class GradientSpans final : public FillSpanSink {
     for (uint32_t l = x0; l < x1; ++l) {
       PackedRgba c;
       if (by_column) {
-        if (!column_known_[l]) {
-          column_colors_[l] = painted(color_at(user_x(l), uy));
-          column_known_[l] = 1;
+        if (!(column_known_[l] & kColorKnown)) {
+          column_colors_[l] = painted(color_at(column_x(l), uy));
+          column_known_[l] |= kColorKnown;
         }
         c = column_colors_[l];
       } else {
-        c = painted(color_at(user_x(l), uy));
+        c = painted(color_at(column_x(l), uy));
       }
       if (rgba_alpha(c) == 255 && opaque_fast) {
         uint8_t* p = row_pixels + size_t{l} * 4;
@@ -126,6 +126,14 @@ class GradientSpans final : public FillSpanSink {
   float user_x(uint32_t l) const {
     const float ux = (static_cast<float>(l) + 0.5f - bitmap_.offset_x) / bitmap_.scale;
     return g_.user_space ? ux : (ux - box_[0]) / bw_;
+  }
+  // user_x of a column, worked out once per shape.
+  float column_x(uint32_t l) {
+    if (!(column_known_[l] & kXKnown)) {
+      column_xs_[l] = user_x(l);
+      column_known_[l] |= kXKnown;
+    }
+    return column_xs_[l];
   }
   float user_y(float yc) const {
     const float uy = (yc - bitmap_.offset_y) / bitmap_.scale;
@@ -161,8 +169,10 @@ class GradientSpans final : public FillSpanSink {
   bool vertical_ = false, across_ = false;
   float last_t_ = NAN;
   PackedRgba last_color_ = 0;
-  std::vector<PackedRgba> column_colors_;
-  std::vector<uint8_t> column_known_;
+  static constexpr uint8_t kColorKnown = 1, kXKnown = 2;
+  std::vector<PackedRgba> column_colors_;  // straight across: every row's colour of a column
+  std::vector<float> column_xs_;
+  std::vector<uint8_t> column_known_;      // kColorKnown, kXKnown
 };
 
 void fill_with_gradient(VectorBitmap& bitmap, const FillPath& subpaths, const SvgPaintState& state) {
