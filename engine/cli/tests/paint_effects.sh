@@ -4,8 +4,9 @@
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 
-# Every effect on one box: Filtered ⊃ Masked ⊃ Clipped; inside, the outer
-# shadow (the last listed first), then the inset one; the standard
+# Every effect on one box: Filtered ⊃ Masked, then the outer shadow outside
+# the overflow clip (which clips content only), then Clipped with the inset
+# shadow inside; the standard
 # backdrop-filter's none wins over the prefixed one. The child's polygon
 # clips it alone.
 cat > "$dir/all.json" <<'JSON'
@@ -18,7 +19,7 @@ cat > "$dir/all.json" <<'JSON'
   "2": {"clip-path": "polygon(0 0, 100% 0, 0 100%)", "outline": "1px solid red"}}}
 JSON
 nesting() { "$CLI" display-list --boxes "$dir/all.json" | grep -o '\(Filtered\|Masked\|Clipped\|BoxShadow\|SolidRect\|BackdropFilter\) {' | tr -d ' {' | tr '\n' ' '; }
-expect_out "nesting" "Filtered Masked Clipped BoxShadow BoxShadow Clipped SolidRect SolidRect SolidRect SolidRect " nesting
+expect_out "nesting" "Filtered Masked BoxShadow Clipped BoxShadow Clipped SolidRect SolidRect SolidRect SolidRect " nesting
 contour() { "$CLI" display-list --boxes "$dir/all.json" | grep -o 'contour: Some([^]]*])'; }
 expect_out "polygon contour" "contour: Some([(10.0, 20.0), (20.0, 20.0), (10.0, 30.0)])" contour
 

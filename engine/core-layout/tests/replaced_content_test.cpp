@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "box_test_util.h"
+#include "laid_page.h"
 #include "layout/driver.h"
+#include "layout/replaced_elements.h"
 #include "layout/svg_readers.h"
 #include "layout/text_measure.h"
 
@@ -107,9 +110,77 @@ TEST(ReplacedContent, MarksImagesAndWidgetsReplaced) {
     const layout::LayoutBox* box = find_tag(page.root, c.tag);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->replaced != 0, c.replaced);
-    EXPECT_FALSE(box->image || box->background_image || box->mask_image);
+    // Only an inline svg brings its own pixels: its rendered picture.
+    EXPECT_EQ(box->image.has_value(), std::string(c.tag) == "svg");
+    EXPECT_FALSE(box->background_image || box->mask_image);
     EXPECT_EQ(box->inline_alt, 0);
     EXPECT_EQ(box->no_decor, 0);
+  }
+}
+
+TEST(ReplacedContent, InlineSvgKeepsItsRenderedPicture) {
+  struct RenderCase {
+    const char* html;
+    uint32_t width, height;
+  };
+  // Sizes from the viewBox or the default object size render with the
+  // longer side raised to 512; given sizes render as they are.
+  const RenderCase cases[] = {
+      {"<svg viewBox='0 0 24 24'></svg>", 512, 512},
+      {"<svg width=100 viewBox='0 0 200 100'></svg>", 100, 50},
+      {"<svg></svg>", 512, 256},
+      {"<svg width=0 height=0></svg>", 1, 1},
+      {"<svg width=40 height=20></svg>", 40, 20},
+  };
+  for (const RenderCase& c : cases) {
+    SCOPED_TRACE(c.html);
+    auto page = build_page(c.html);
+    const layout::LayoutBox* box = find_tag(page.root, "svg");
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->image && box->image->rgba);
+    EXPECT_EQ(box->image->width, c.width);
+    EXPECT_EQ(box->image->height, c.height);
+    EXPECT_EQ(box->image->rgba->size(), size_t{c.width} * c.height * 4);
+  }
+  // The element's colour is the current colour, and its custom properties
+  // answer var() while it renders, and only then.
+  auto page = build_page("<svg viewBox='0 0 2 1'><rect width='1' height='1' fill='currentColor'/>"
+                         "<rect x='1' width='1' height='1' fill='var(--paint)'/></svg>",
+                         "svg{color:#00ff00;--paint:#ff0000}");
+  const layout::LayoutBox* box = find_tag(page.root, "svg");
+  ASSERT_TRUE(box && box->image && box->image->rgba);
+  const std::vector<uint8_t>& px = *box->image->rgba;
+  auto at = [&](uint32_t x, uint32_t y) {
+    const size_t i = (size_t{x} + size_t{y} * box->image->width) * 4;
+    return std::array<uint8_t, 4>{px[i], px[i + 1], px[i + 2], px[i + 3]};
+  };
+  EXPECT_EQ(at(128, 128), (std::array<uint8_t, 4>{0, 255, 0, 255}));
+  EXPECT_EQ(at(384, 128), (std::array<uint8_t, 4>{255, 0, 0, 255}));
+  EXPECT_FALSE(layout::svg_property_scope());
+}
+
+TEST(ReplacedContent, InlineAndFloatedSvgFragmentsCarryThePicture) {
+  // Inline layout replaces the svg's box with a fragment of the line (or a
+  // float); the fragment paints the same picture.
+  const auto laid = layout_test::lay_out_page(
+      "<p>a <svg viewBox='0 0 24 24' width=20 height=20><rect width='24' height='24' fill='red'/></svg> b "
+      "<svg viewBox='0 0 24 24' width=20 height=20 style='float:left'><rect width='24' height='24' fill='blue'/>"
+      "</svg></p>",
+      "", 400);
+  std::vector<const layout::LayoutBox*> pictures, stack{&laid.result.root};
+  while (!stack.empty()) {
+    const layout::LayoutBox* b = stack.back();
+    stack.pop_back();
+    if (b->node && laid.doc.tag(*b->node) == "svg" && b->replaced) pictures.push_back(b);
+    for (const layout::LayoutBox& child : b->children) stack.push_back(&child);
+  }
+  ASSERT_EQ(pictures.size(), 2u);
+  for (const layout::LayoutBox* b : pictures) {
+    ASSERT_TRUE(b->image && b->image->rgba) << "the svg at " << b->x << "," << b->y;
+    EXPECT_EQ(b->image->width, 20u);
+    const uint8_t* centre = b->image->rgba->data() + (size_t{10} + size_t{10} * 20) * 4;
+    EXPECT_EQ(centre[3], 255);
+    EXPECT_TRUE(centre[0] == 255 || centre[2] == 255);
   }
 }
 

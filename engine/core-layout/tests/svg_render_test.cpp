@@ -203,6 +203,48 @@ TEST(SvgRender, Gradients) {
   EXPECT_EQ(stops[0].offset, 0.2f);
 }
 
+TEST(SvgRender, GradientRowsAndColumnsInsideAClip) {
+  // Straight down: one colour per row; straight across: one per column;
+  // both honour the nested viewport's clip and translucent stops.
+  const std::string defs =
+      "<defs><linearGradient id='down' x2='0' y2='1'><stop offset='0' stop-color='red'/><stop offset='1' "
+      "stop-color='blue' stop-opacity='0.5'/></linearGradient><linearGradient id='across'><stop offset='0' "
+      "stop-color='#0f0'/><stop offset='1' stop-color='red' stop-opacity='0.25'/></linearGradient></defs>";
+  for (const char* id : {"down", "across"}) {
+    const auto r = render(std::string("<svg viewBox='0 0 40 40'>") + defs +
+                              "<rect width='40' height='40' fill='#fff'/><svg x='5' y='5' width='30' height='30'>"
+                              "<rect x='-5' y='-5' width='40' height='40' fill='url(#" + id + ")'/></svg></svg>",
+                          40, 40);
+    const bool down = std::string(id) == "down";
+    EXPECT_EQ(r.at(2, 20), (Px{255, 255, 255, 255})) << id << ": outside the clip";
+    EXPECT_EQ(r.at(20, 37), (Px{255, 255, 255, 255})) << id;
+    for (uint32_t i = 6; i < 34; i += 3) {
+      EXPECT_EQ(down ? r.at(7, i) : r.at(i, 7), down ? r.at(32, i) : r.at(i, 32)) << id << " at " << i;
+      EXPECT_NE(down ? r.at(20, i) : r.at(i, 20), down ? r.at(20, i + 3) : r.at(i + 3, 20)) << id << " at " << i;
+    }
+  }
+}
+
+TEST(SvgRender, EachRenderStartsBlank) {
+  // The working pixels are reused between renders on a thread; nothing of
+  // an earlier picture may show in a later one, at any size.
+  const std::string veil = "<svg viewBox='0 0 10 10'><rect width='10' height='10' fill='blue' opacity='0.5'/></svg>";
+  const std::string busy = "<svg viewBox='0 0 10 10'><defs><radialGradient id='g'><stop offset='0' stop-color='red'/>"
+                           "<stop offset='1' stop-color='blue'/></radialGradient></defs><rect width='10' height='10' "
+                           "fill='url(#g)'/><circle cx='5' cy='5' r='4' fill='#0f0' opacity='0.5'/><svg width='3' "
+                           "height='3'><rect width='10' height='10'/></svg><line x2='10' y2='10' stroke='red'/></svg>";
+  for (const auto [w, h] : {std::pair{40.0f, 40.0f}, {30.0f, 50.0f}, {64.0f, 64.0f}, {7.0f, 3.0f}, {40.0f, 40.0f}}) {
+    const auto drawn = render(busy, w, h);
+    EXPECT_NE(drawn.at(drawn.raster.width / 2, drawn.raster.height / 2), kClear);
+    const auto veiled = render(veil, w, h);
+    constexpr Px kVeil{0, 0, 255, 127};
+    EXPECT_EQ(veiled.at(veiled.raster.width / 2, veiled.raster.height / 2), kVeil);
+    for (uint32_t y = 0; y < veiled.raster.height; ++y)
+      for (uint32_t x = 0; x < veiled.raster.width; ++x)
+        ASSERT_TRUE(veiled.at(x, y) == kVeil || veiled.at(x, y) == kClear) << w << " x " << h << " at " << x << "," << y;
+  }
+}
+
 TEST(SvgRender, NestedSvgAndUse) {
   // The nested viewport clips its content and the clip is restored after it.
   const auto nested = render("<svg viewBox='0 0 10 10'><svg x='0' y='0' width='5' height='10'>"

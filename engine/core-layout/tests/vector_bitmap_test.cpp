@@ -119,6 +119,22 @@ TEST(VectorBitmapStroke, DotsPensAndCaps) {
   EXPECT_EQ(row_text(box, 5), ".#......#.");
 }
 
+TEST(VectorBitmapStroke, RoundJointsPaintLikeSegmentBySegment) {
+  // A polyline paints what its segments paint one by one, each with both
+  // round ends: exactly for an opaque pen, and a translucent pen's joints
+  // are blended twice as before.
+  const std::vector<PointF> zigzag{{2, 2}, {20, 15}, {5, 28}, {28, 30}, {2, 2}};
+  for (const layout::PackedRgba color : {kRed, layout::pack_rgba(0, 0, 255, 120)}) {
+    for (const bool closed : {false, true}) {
+      auto whole = VectorBitmap::blank(32, 32, 1), parts = VectorBitmap::blank(32, 32, 1);
+      layout::stroke_polyline(whole, std::span(zigzag).first(4), closed, StrokeParams{color, 3, {}, true});
+      const layout::StrokePen pen{1.5f, color, true};
+      for (size_t i = 0; i < (closed ? 4u : 3u); ++i) layout::stroke_segment(parts, pen, zigzag[i], zigzag[(i + 1) % 4]);
+      EXPECT_EQ(whole.pixels, parts.pixels) << "alpha " << int{layout::rgba_alpha(color)} << " closed " << closed;
+    }
+  }
+}
+
 TEST(VectorBitmapStroke, DashesRunOnAcrossSegments) {
   auto b = VectorBitmap::blank(10, 2, 1);
   // [4, 2] over segments of 3 and 5: 3 on, 1 on, 2 off, 2 on.
@@ -178,19 +194,44 @@ TEST(VectorBitmapDownsample, AveragesStraightChannels) {
   b.blend_pixel(1, 1, kRed);
   EXPECT_EQ(layout::downsample_half(b, 1, 1), (std::vector<uint8_t>{63, 0, 0, 63}));
   // Every channel of every block is its own truncated mean.
-  auto noise = VectorBitmap::blank(8, 6, 1);
+  // Eleven columns: blocks of four and a remainder of three.
+  auto noise = VectorBitmap::blank(22, 6, 1);
   uint32_t seed = 12345;
   for (uint8_t& byte : noise.pixels) byte = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
-  const auto half = layout::downsample_half(noise, 4, 3);
+  const auto half = layout::downsample_half(noise, 11, 3);
   for (uint32_t y = 0; y < 3; ++y)
-    for (uint32_t x = 0; x < 4; ++x)
+    for (uint32_t x = 0; x < 11; ++x)
       for (uint32_t c = 0; c < 4; ++c) {
-        auto at = [&](uint32_t px, uint32_t py) { return noise.pixels[(px + py * 8) * 4 + c]; };
+        auto at = [&](uint32_t px, uint32_t py) { return noise.pixels[(px + py * 22) * 4 + c]; };
         const int sum = at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1);
-        ASSERT_EQ(half[(x + y * 4) * 4 + c], sum >> 2) << x << "," << y << " channel " << c;
+        ASSERT_EQ(half[(x + y * 11) * 4 + c], sum >> 2) << x << "," << y << " channel " << c;
       }
   // A source too small for the asked size gives transparent pixels.
   EXPECT_EQ(layout::downsample_half(b, 2, 1), std::vector<uint8_t>(8, 0));
+}
+
+TEST(VectorBitmapDownsample, DrawnBoxOnlyThenBlankAgain) {
+  // Spans, single pixels and translucent runs all widen the drawn box; the
+  // box halves to the same pixels as the whole bitmap, and is zeroed.
+  auto b = VectorBitmap::blank(40, 12, 1);
+  EXPECT_GE(b.drawn.x0, b.drawn.x1) << "a blank bitmap has drawn nothing";
+  b.blend_span(3, 9, 30, kRed);
+  b.blend_span(4, 5, 12, layout::pack_rgba(0, 0, 255, 100));
+  b.blend_pixel(33, 8, layout::pack_rgba(0, 255, 0, 255));
+  EXPECT_EQ(b.drawn.x0, 5u);
+  EXPECT_EQ(b.drawn.y0, 3u);
+  EXPECT_EQ(b.drawn.x1, 34u);
+  EXPECT_EQ(b.drawn.y1, 9u);
+  const auto whole = layout::downsample_half(b, 20, 6);
+  EXPECT_EQ(layout::downsample_half_drawn_and_clear(b, 20, 6), whole);
+  EXPECT_EQ(b.pixels, VectorBitmap::blank(40, 12, 1).pixels);
+  EXPECT_GE(b.drawn.x0, b.drawn.x1);
+  // A source wider than twice the output: drawn pixels beyond the halved
+  // area are cleared as well.
+  auto wide = VectorBitmap::blank(10, 2, 1);
+  wide.blend_span(0, 0, 10, kRed);
+  EXPECT_EQ(layout::downsample_half_drawn_and_clear(wide, 2, 1), (std::vector<uint8_t>{127, 0, 0, 127, 127, 0, 0, 127}));
+  EXPECT_EQ(wide.pixels, VectorBitmap::blank(10, 2, 1).pixels);
 }
 
 }  // namespace vector_bitmap_test

@@ -199,12 +199,28 @@ TEST(ClipStage, OverflowClipsToTheBorderBox) {
     layout::LayoutBox box = make_box(1, 10, 20, 200, 100);
     box.border[layout::kLeft] = 2;
     box.padding[layout::kTop] = 3;
-    // Inside the clip: the 2 px left border and the outline's four sides.
-    const ClipSeen seen = clip_seen(c.props, box, 5);
-    ASSERT_EQ(seen.kind, c.clips ? ClipSeen::Clipped : ClipSeen::Unclipped);
-    if (!c.clips) continue;
-    expect_rect(seen.rect, {8, 17, 202, 103});
+    Props props = c.props;
+    props.push_back({"outline", "1px solid red"});
+    props.push_back({"box-shadow", "4px 4px red"});
+    // The outer shadow, the 2 px left border and the outline's four sides;
+    // overflow clips only the border, with the shadow before the clip and
+    // the outline after it.
+    const DisplayList list = paint_one(props, box);
+    if (!c.clips) {
+      EXPECT_EQ(list.size(), 6u) << paint::display_list_text(list);
+      continue;
+    }
+    ASSERT_EQ(list.size(), 6u) << paint::display_list_text(list);
+    EXPECT_TRUE(std::holds_alternative<paint::BoxShadow>(list[0].variant()));
+    const auto& clipped = std::get<paint::Clipped>(list[1].variant());
+    EXPECT_EQ(clipped.list.size(), 1u) << paint::display_list_text(clipped.list);
+    expect_rect(clipped.rect, {8, 17, 202, 103});
   }
+  // A clip path or a clip rectangle clips the whole element, its shadow
+  // and outline too.
+  const DisplayList shaped_all =
+      paint_one({{"clip-path", "inset(1px)"}, {"outline", "1px solid red"}, {"box-shadow", "4px 4px red"}});
+  EXPECT_EQ(only<paint::Clipped>(shaped_all).list.size(), 5u);
   // Rounded by the outer radii; a shape wins over overflow.
   const auto& rounded = only<paint::Clipped>(paint_one({{"overflow", "hidden"}, {"border-radius", "10px"}}));
   for (const paint::Point& corner : rounded.radius.c) {
@@ -258,7 +274,9 @@ TEST(FilterStage, WrapsTheChainInOneGroup) {
                                      {"outline", "1px solid red"}});
   const auto& masked = only<paint::Masked>(only<paint::Filtered>(all).list);
   EXPECT_EQ(masked.rect.width, 200);
-  EXPECT_EQ(only<paint::Clipped>(masked.list).list.size(), 4u);
+  // The outline is the box's own and stays outside the overflow clip.
+  ASSERT_EQ(masked.list.size(), 5u);
+  EXPECT_TRUE(std::get<paint::Clipped>(masked.list[0].variant()).list.empty());
 }
 
 TEST(MaskStage, GradientMasks) {

@@ -32,6 +32,7 @@ struct InlineItem {
   float margin[4] = {0, 0, 0, 0};  // replaced: left, right, top, bottom
   float edge[4] = {0, 0, 0, 0};    // replaced: padding plus border, left, right, top, bottom
   BoxPayload drawing;
+  std::optional<BoxBitmap> image;  // a replaced box's own picture (an inline svg's)
   std::shared_ptr<LayoutBox> inline_box;  // atomic boxes and out-of-flow replaced elements, laid out
   float box_height = 0;
   FontFamily family;

@@ -43,9 +43,20 @@ class FillSpanSink {
   virtual void span(uint32_t row, uint32_t x0, uint32_t x1) = 0;
 };
 
+// Device pixels [x0, x1) × [y0, y1); empty when x0 ≥ x1.
+struct PixelBox {
+  uint32_t x0 = UINT32_MAX;
+  uint32_t y0 = UINT32_MAX;
+  uint32_t x1 = 0;
+  uint32_t y1 = 0;
+};
+
 struct VectorBitmap {
   std::vector<uint8_t> pixels;  // RGBA8 rows, width × height × 4 bytes
   std::optional<ClipRect> clip;
+  // Bounds of every pixel the drawing operations have written; pixels
+  // written straight into `pixels` are added with `mark_drawn`.
+  PixelBox drawn;
   uint32_t width = 0;
   int32_t height = 0;
   float scale = 1;  // device pixels per user unit
@@ -69,6 +80,14 @@ struct VectorBitmap {
                   std::span<const uint8_t> image_pixels, float sx, float sy, std::optional<float> sw,
                   std::optional<float> sh, float dx, float dy, std::optional<float> dw, std::optional<float> dh);
 
+  // Zeroes the drawn box, leaving a blank bitmap when it started blank.
+  void clear_drawn();
+  void mark_drawn(uint32_t row, uint32_t x0, uint32_t x1) {
+    if (x0 < drawn.x0) drawn.x0 = x0;
+    if (x1 > drawn.x1) drawn.x1 = x1;
+    if (row < drawn.y0) drawn.y0 = row;
+    if (row >= drawn.y1) drawn.y1 = row + 1;
+  }
   PointF to_device(PointF p) const { return {p.x * scale + offset_x, p.y * scale + offset_y}; }
   // Blends `color` over columns [x0, x1) of row `row` (x0 < x1 ≤ width), sampled at y = row + 0.5.
   void blend_span(uint32_t row, uint32_t x0, uint32_t x1, PackedRgba color);
@@ -102,11 +121,17 @@ struct DashCursor {
 inline constexpr uint32_t kMaxDashMoves = 200'000;
 
 void stroke_segment(VectorBitmap& bitmap, const StrokePen& pen, PointF p0, PointF p1);
+// The same, without the round cap at p0 when `start_cap` is false.
+void stroke_segment_with_caps(VectorBitmap& bitmap, const StrokePen& pen, PointF p0, PointF p1, bool start_cap);
 void stroke_dash_run(VectorBitmap& bitmap, const StrokePen& pen, std::span<const float> dashes, PointF p0, PointF p1,
                      DashCursor& cursor);
 void stroke_polyline(VectorBitmap& bitmap, std::span<const PointF> points, bool closed, const StrokeParams& params);
 
 // 2×2 box filter of a bitmap at least 2·width × 2·height into width × height RGBA8 pixels.
 std::vector<uint8_t> downsample_half(const VectorBitmap& bitmap, uint32_t width, uint32_t height);
+// The same for a bitmap that was blank before its drawing operations: only
+// the blocks of its drawn box are filtered (the rest stays transparent), and
+// the bitmap is left blank again.
+std::vector<uint8_t> downsample_half_drawn_and_clear(VectorBitmap& bitmap, uint32_t width, uint32_t height);
 
 }  // namespace layout

@@ -3,6 +3,7 @@
 // and the attribute numbers the form controls share.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "base/ascii.h"
@@ -13,7 +14,9 @@
 #include "layout/driver.h"
 #include "layout/length.h"
 #include "layout/replaced_elements.h"
+#include "layout/css_color.h"
 #include "layout/svg_readers.h"
+#include "layout/svg_render.h"
 #include "layout/text_measure.h"
 
 namespace layout {
@@ -80,6 +83,9 @@ void fill_svg_box(LayoutBox& box, const dom::Document& doc, dom::NodeId node, co
   auto h = svg_side(style, doc, node, "height");
   float width = 0;
   float height = 0;
+  // A size taken from the viewBox or the default object size is rendered
+  // with its longer side at least 512, so that scaling the box up stays sharp.
+  bool scale_up = false;
   if (w && !h && ratio) {
     width = at_least_one(*w);
     height = at_least_one(*w / *ratio);
@@ -89,13 +95,32 @@ void fill_svg_box(LayoutBox& box, const dom::Document& doc, dom::NodeId node, co
   } else if (vb) {
     width = at_least_one(w ? *w : (*vb)[2]);
     height = at_least_one(h ? *h : (*vb)[3]);
+    scale_up = !(w && h);
   } else {
     width = w ? at_least_one(*w) : 300.0f;
     height = h ? at_least_one(*h) : 150.0f;
+    scale_up = !(w && h);
   }
   box.intrinsic_size = std::pair{width, height};
-  // The SVG is drawn by the painter from this size; no rendered payload yet.
   box.paint_hint = std::string("svg");
+  float render_width = width, render_height = height;
+  if (const float longer = std::max(width, height); scale_up && longer < 512) {
+    render_width *= 512 / longer;
+    render_height *= 512 / longer;
+  }
+  PackedRgba color = pack_rgba(0, 0, 0, 255);
+  if (style)
+    if (auto value = style->get("color"))
+      if (auto parsed = parse_css_color(*value)) color = *parsed;
+  // The element's custom properties answer var() inside the SVG for the
+  // duration of the render only.
+  struct ScopeForRender {
+    explicit ScopeForRender(const css::ComputedStyle* style) { set_svg_property_scope(style ? style->scope : nullptr); }
+    ~ScopeForRender() { set_svg_property_scope(nullptr); }
+  } scope(style);
+  SvgRaster raster = layout_svg_root(doc, node, render_width, render_height, color);
+  box.image = BoxBitmap{std::make_shared<const std::vector<uint8_t>>(std::move(raster.pixels)), raster.width,
+                        raster.height};
 }
 
 }  // namespace

@@ -32,6 +32,10 @@ void advance_cursor(std::span<const float> dashes, DashCursor& cursor) {
 }  // namespace
 
 void stroke_segment(VectorBitmap& bitmap, const StrokePen& pen, PointF p0, PointF p1) {
+  stroke_segment_with_caps(bitmap, pen, p0, p1, true);
+}
+
+void stroke_segment_with_caps(VectorBitmap& bitmap, const StrokePen& pen, PointF p0, PointF p1, bool start_cap) {
   const PointF a = bitmap.to_device(p0), b = bitmap.to_device(p1);
   const float dx = b.x - a.x, dy = b.y - a.y;
   const float len = std::max(std::sqrt(dx * dx + dy * dy), 1e-6f);
@@ -40,6 +44,10 @@ void stroke_segment(VectorBitmap& bitmap, const StrokePen& pen, PointF p0, Point
   bitmap.fill_polygon(quad, pen.color);
   if (!pen.round_caps) return;
   for (const PointF centre : {a, b}) {
+    if (!start_cap && centre == a) {
+      start_cap = true;
+      continue;
+    }
     PointF dot[12];
     for (int k = 0; k < 12; ++k) {
       const float phi = kStrokeTwoPi * static_cast<float>(k) / 12.0f;
@@ -99,7 +107,11 @@ void stroke_polyline(VectorBitmap& bitmap, std::span<const PointF> points, bool 
   const size_t n = points.size();
   const size_t segments = closed && n > 2 ? n : n - 1;
   if (params.dashes.empty()) {
-    for (size_t i = 0; i < segments; ++i) stroke_segment(bitmap, pen, points[i], points[(i + 1) % n]);
+    // An opaque pen repaints the round end of the segment before exactly:
+    // each later segment leaves its start cap out.
+    const bool opaque = rgba_alpha(pen.color) == 255;
+    for (size_t i = 0; i < segments; ++i)
+      stroke_segment_with_caps(bitmap, pen, points[i], points[i + 1 == n ? 0 : i + 1], i == 0 || !opaque);
     return;
   }
   DashCursor cursor;

@@ -6,6 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/numeric.h"
 
@@ -159,6 +164,7 @@ void VectorBitmap::blend_pixel(uint32_t x, uint32_t y, PackedRgba color) {
   if (sa <= 0) return;
   const size_t at = (size_t{x} + size_t{y} * width) * 4;
   if (at + 4 > pixels.size()) return;
+  mark_drawn(y, x, x + 1);
   const float src[3] = {static_cast<float>(color & 0xff), static_cast<float>((color >> 8) & 0xff),
                         static_cast<float>((color >> 16) & 0xff)};
   blend_over(pixels.data() + at, src, sa);
@@ -169,6 +175,7 @@ void VectorBitmap::blend_span(uint32_t row, uint32_t x0, uint32_t x1, PackedRgba
     // An opaque source replaces the destination exactly.
     const size_t at = (size_t{x0} + size_t{row} * width) * 4;
     if (x1 <= x0 || at + size_t{x1 - x0} * 4 > pixels.size()) return;
+    mark_drawn(row, x0, x1);
     const uint8_t bytes[4] = {static_cast<uint8_t>(color), static_cast<uint8_t>(color >> 8),
                               static_cast<uint8_t>(color >> 16), 255};
     // Short runs pixel by pixel; long ones from the first pixel by copies
@@ -194,10 +201,26 @@ void VectorBitmap::blend_span(uint32_t row, uint32_t x0, uint32_t x1, PackedRgba
   const float sa = static_cast<float>(rgba_alpha(color)) / 255.0f;
   const size_t at = (size_t{x0} + size_t{row} * width) * 4;
   if (x1 <= x0 || sa <= 0 || at + size_t{x1 - x0} * 4 > pixels.size()) return;
+  mark_drawn(row, x0, x1);
   const float src[3] = {static_cast<float>(color & 0xff), static_cast<float>((color >> 8) & 0xff),
                         static_cast<float>((color >> 16) & 0xff)};
   uint8_t* p = pixels.data() + at;
-  for (uint32_t x = x0; x < x1; ++x, p += 4) blend_over(p, src, sa);
+  // A span mostly crosses runs of equal pixels (a background, an earlier
+  // fill): an equal destination gives the result just computed.
+  uint32_t last_in = 0, last_out = 0;
+  bool known = false;
+  for (uint32_t x = x0; x < x1; ++x, p += 4) {
+    uint32_t in;
+    std::memcpy(&in, p, 4);
+    if (known && in == last_in) {
+      std::memcpy(p, &last_out, 4);
+      continue;
+    }
+    blend_over(p, src, sa);
+    last_in = in;
+    std::memcpy(&last_out, p, 4);
+    known = true;
+  }
 }
 
 namespace {
@@ -228,7 +251,7 @@ void VectorBitmap::fill_path_spans(const FillPath& subpaths, bool even_odd, Fill
     if (sub.size() < 2) continue;
     for (size_t i = 0; i < sub.size(); ++i) {
       const PointF a = to_device(sub[i]);
-      const PointF b = to_device(sub[(i + 1) % sub.size()]);
+      const PointF b = to_device(sub[i + 1 == sub.size() ? 0 : i + 1]);
       if (std::fabs(a.y - b.y) < 1e-6f) continue;  // horizontal
       const bool down = b.y > a.y;
       const PointF top = down ? a : b, bottom = down ? b : a;
@@ -307,7 +330,7 @@ void VectorBitmap::fill_polygon(std::span<const PointF> points, PackedRgba color
     const float yc = static_cast<float>(j) + 0.5f;
     xs.clear();
     for (size_t i = 0; i < n; ++i) {
-      const PointF a = points[i], b = points[(i + 1) % n];
+      const PointF a = points[i], b = points[i + 1 == n ? 0 : i + 1];
       if ((a.y < yc && yc <= b.y) || (b.y < yc && yc <= a.y))
         xs.push_back({a.x + (b.x - a.x) * ((yc - a.y) / (b.y - a.y)), static_cast<uint32_t>(i), 0});
     }
@@ -366,24 +389,60 @@ void VectorBitmap::draw_image(const Matrix2D& t, float alpha, uint32_t image_wid
   }
 }
 
-std::vector<uint8_t> downsample_half(const VectorBitmap& bitmap, uint32_t width, uint32_t height) {
-  std::vector<uint8_t> out(size_t{width} * height * 4, 0);
+namespace {
+
+// Output columns [x0, x1) of rows [y0, y1), each the truncated mean of a
+// 2 × 2 block per channel, straight alpha as it is.
+// With `clear`, the source blocks are zeroed once read, while they are
+// still in the cache.
+template <bool clear>
+void downsample_block(std::conditional_t<clear, VectorBitmap&, const VectorBitmap&> bitmap, uint8_t* out,
+                      uint32_t width, PixelBox box) {
   const size_t row_len = size_t{bitmap.width} * 4;
-  const size_t src_rows = static_cast<size_t>(std::max(bitmap.height, 0));
-  if (size_t{width} * 2 > bitmap.width || size_t{height} * 2 > src_rows || bitmap.pixels.size() < row_len * src_rows)
-    return out;  // too small a source: transparent
-  for (uint32_t y = 0; y < height; ++y) {
-    const uint8_t* top = bitmap.pixels.data() + size_t{y} * 2 * row_len;
-    const uint8_t* bottom = top + row_len;
-    uint8_t* o = out.data() + size_t{y} * width * 4;
+  for (uint32_t y = box.y0; y < box.y1; ++y) {
+    auto* top = bitmap.pixels.data() + size_t{y} * 2 * row_len;
+    auto* bottom = top + row_len;
+    uint8_t* o = out + size_t{y} * width * 4;
+    uint32_t x = box.x0;
+#if defined(__SSE2__)
+    // Four output pixels from eight source pixels of each row, summed in
+    // 16-bit lanes (at most 1020) and packed back.
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 4 <= box.x1; x += 4) {
+      const uint8_t* t = top + size_t{x} * 8;
+      const uint8_t* b = bottom + size_t{x} * 8;
+      const __m128i t0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t));
+      const __m128i t1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + 16));
+      const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+      const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16));
+      if constexpr (clear) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(top + size_t{x} * 8), zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(top + size_t{x} * 8 + 16), zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bottom + size_t{x} * 8), zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bottom + size_t{x} * 8 + 16), zero);
+      }
+      const __m128i s0 = _mm_add_epi16(_mm_unpacklo_epi8(t0, zero), _mm_unpacklo_epi8(b0, zero));
+      const __m128i s1 = _mm_add_epi16(_mm_unpackhi_epi8(t0, zero), _mm_unpackhi_epi8(b0, zero));
+      const __m128i s2 = _mm_add_epi16(_mm_unpacklo_epi8(t1, zero), _mm_unpacklo_epi8(b1, zero));
+      const __m128i s3 = _mm_add_epi16(_mm_unpackhi_epi8(t1, zero), _mm_unpackhi_epi8(b1, zero));
+      const __m128i q0 = _mm_add_epi16(_mm_unpacklo_epi64(s0, s1), _mm_unpackhi_epi64(s0, s1));
+      const __m128i q1 = _mm_add_epi16(_mm_unpacklo_epi64(s2, s3), _mm_unpackhi_epi64(s2, s3));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + size_t{x} * 4),
+                       _mm_packus_epi16(_mm_srli_epi16(q0, 2), _mm_srli_epi16(q1, 2)));
+    }
+#endif
     // Two channels per 16-bit lane: four bytes sum to at most 1020, so the
     // lanes never carry into each other and each shifts down exactly.
-    for (uint32_t x = 0; x < width; ++x) {
+    for (; x < box.x1; ++x) {
       uint32_t p[4];
       std::memcpy(&p[0], top + size_t{x} * 8, 4);
       std::memcpy(&p[1], top + size_t{x} * 8 + 4, 4);
       std::memcpy(&p[2], bottom + size_t{x} * 8, 4);
       std::memcpy(&p[3], bottom + size_t{x} * 8 + 4, 4);
+      if constexpr (clear) {
+        std::memset(top + size_t{x} * 8, 0, 8);
+        std::memset(bottom + size_t{x} * 8, 0, 8);
+      }
       constexpr uint32_t kLanes = 0x00ff00ffu;
       const uint32_t even = (p[0] & kLanes) + (p[1] & kLanes) + (p[2] & kLanes) + (p[3] & kLanes);
       const uint32_t odd = ((p[0] >> 8) & kLanes) + ((p[1] >> 8) & kLanes) + ((p[2] >> 8) & kLanes) + ((p[3] >> 8) & kLanes);
@@ -391,7 +450,47 @@ std::vector<uint8_t> downsample_half(const VectorBitmap& bitmap, uint32_t width,
       std::memcpy(o + size_t{x} * 4, &avg, 4);
     }
   }
+}
+
+bool halves_into(const VectorBitmap& bitmap, uint32_t width, uint32_t height) {
+  const size_t src_rows = static_cast<size_t>(std::max(bitmap.height, 0));
+  return size_t{width} * 2 <= bitmap.width && size_t{height} * 2 <= src_rows &&
+         bitmap.pixels.size() >= size_t{bitmap.width} * 4 * src_rows;
+}
+
+}  // namespace
+
+std::vector<uint8_t> downsample_half(const VectorBitmap& bitmap, uint32_t width, uint32_t height) {
+  std::vector<uint8_t> out(size_t{width} * height * 4, 0);
+  if (!halves_into(bitmap, width, height)) return out;  // too small a source: transparent
+  downsample_block<false>(bitmap, out.data(), width, {0, 0, width, height});
   return out;
+}
+
+std::vector<uint8_t> downsample_half_drawn_and_clear(VectorBitmap& bitmap, uint32_t width, uint32_t height) {
+  std::vector<uint8_t> out(size_t{width} * height * 4, 0);
+  const PixelBox d = bitmap.drawn;
+  const PixelBox box{d.x0 / 2, d.y0 / 2, std::min(width, d.x1 / 2 + d.x1 % 2), std::min(height, d.y1 / 2 + d.y1 % 2)};
+  if (halves_into(bitmap, width, height) && box.x0 < box.x1 && box.y0 < box.y1) {
+    downsample_block<true>(bitmap, out.data(), width, box);
+    // Drawn pixels beyond the halved area (a source wider than twice the output).
+    if (d.x1 <= 2 * box.x1 && d.y1 <= 2 * box.y1) {
+      bitmap.drawn = {};
+      return out;
+    }
+  }
+  bitmap.clear_drawn();
+  return out;
+}
+
+void VectorBitmap::clear_drawn() {
+  const uint32_t x1 = std::min(drawn.x1, width);
+  const uint32_t y1 = std::min(drawn.y1, static_cast<uint32_t>(std::max(height, 0)));
+  for (uint32_t y = drawn.y0; y < y1 && drawn.x0 < x1; ++y) {
+    const size_t at = (size_t{y} * width + drawn.x0) * 4;
+    if (at + size_t{x1 - drawn.x0} * 4 <= pixels.size()) std::memset(pixels.data() + at, 0, size_t{x1 - drawn.x0} * 4);
+  }
+  drawn = {};
 }
 
 }  // namespace layout

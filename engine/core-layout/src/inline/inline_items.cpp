@@ -238,6 +238,7 @@ void emit_replaced(const WalkContext& ctx, const LayoutBox& box, const css::Comp
   item.float_side = f == "left" ? 0 : f == "right" ? 1 : 2;
   item.replaced = ReplacedContent{w, h, box.paint_hint};
   item.drawing = box.payload_a;
+  item.image = box.image;
   item.image_missing = box.image_missing != 0;
   item.is_img = box.tag && *box.tag == "img";
   item.font_size = font;

@@ -372,6 +372,7 @@ LayoutBox replaced_fragment(const InlineItem& item, const LineContext& lc, const
   f.paint_hint = r.label;
   f.intrinsic_size = std::pair{r.width, r.height};
   f.payload_a = item.drawing;
+  f.image = item.image;
   f.image_missing = item.image_missing;
   f.replaced = 1;
   return f;
@@ -587,6 +588,7 @@ float layout_inline_content(BlockContext& ctx) {
       f.intrinsic_size = std::pair{w, h};
       f.paint_hint = it.replaced->label;
       f.payload_a = it.drawing;
+      f.image = it.image;
       f.image_missing = it.image_missing;
       f.replaced = 1;
       float_boxes.push_back(std::move(f));

@@ -55,72 +55,124 @@ PackedRgba gradient_color_at(const std::vector<SvgGradientStop>& stops, float t)
     const float f = stops[i].offset, l = stops[i + 1].offset;
     if (!(f <= t && t <= l)) continue;
     const float e = std::fabs(l - f) < 1e-6f ? 0 : (t - f) / (l - f);
-    PackedRgba out = 0;
-    for (int c = 0; c < 4; ++c) {
-      const float c0 = static_cast<float>((stops[i].color >> (8 * c)) & 0xff);
-      const float c1 = static_cast<float>((stops[i + 1].color >> (8 * c)) & 0xff);
-      // Between two bytes, so ≥ 0: rounding half up through double is exact.
+    const PackedRgba from = stops[i].color, to = stops[i + 1].color;
+    auto channel = [&](int shift) {
+      const float c0 = static_cast<float>((from >> shift) & 0xff), c1 = static_cast<float>((to >> shift) & 0xff);
+      // With e in 0..1 the rounded sum lies between the two bytes, so it is
+      // a number in 0..255, and rounding half up through double is exact.
       const float v = c0 + (c1 - c0) * e;
-      out |= PackedRgba{v > 0 ? base::saturating_cast<uint8_t>(static_cast<double>(v) + 0.5) : uint8_t{0}} << (8 * c);
-    }
-    return out;
+      return static_cast<PackedRgba>(static_cast<int32_t>(static_cast<double>(v) + 0.5)) << shift;
+    };
+    return channel(0) | channel(8) | channel(16) | channel(24);
   }
   return stops.back().color;  // t is NaN
 }
 
-// Colours each covered pixel from the gradient at its centre in viewBox units.
+// Colours each covered pixel from the gradient at its centre in viewBox
+// units. The position along a row changes only with the column, so a
+// gradient that runs straight down gives one colour per span, and one that
+// runs straight across gives one colour per column for every row.
 class GradientSpans final : public FillSpanSink {
  public:
   GradientSpans(VectorBitmap& bitmap, const SvgGradient& g, float opacity, std::array<float, 4> box)
-      : bitmap_(bitmap), g_(g), opacity_(opacity), box_(box) {}
+      : bitmap_(bitmap), g_(g), opacity_(opacity), box_(box),
+        bw_(std::max(box[2] - box[0], 0.001f)), bh_(std::max(box[3] - box[1], 0.001f)) {
+    const auto& k = g_.coords;
+    vertical_ = !g_.radial && k[2] - k[0] == 0;
+    across_ = !g_.radial && k[3] - k[1] == 0 && !vertical_;
+  }
 
   void span(uint32_t row, uint32_t x0, uint32_t x1) override {
     const float yc = static_cast<float>(row) + 0.5f;
-    const float bw = std::max(box_[2] - box_[0], 0.001f), bh = std::max(box_[3] - box_[1], 0.001f);
+    if (vertical_ && std::isfinite(user_x(x0)) && std::isfinite(user_x(x1 - 1))) {
+      // The column's term is zero for every finite position.
+      const PackedRgba c = painted(color_at(user_x(x0), user_y(yc)));
+      if (rgba_alpha(c) != 0) bitmap_.blend_span(row, x0, x1, c);
+      return;
+    }
+    const float uy = user_y(yc);
+    const bool by_column = across_ && std::isfinite(uy);
+    if (column_known_.empty()) {
+      column_colors_.assign(bitmap_.width, 0);
+      column_xs_.assign(bitmap_.width, 0);
+      column_known_.assign(bitmap_.width, 0);
+    }
+    const bool opaque_fast = !bitmap_.clip;
+    uint8_t* const row_pixels = bitmap_.pixels.data() + size_t{row} * bitmap_.width * 4;
+    if (size_t{row} * bitmap_.width * 4 + size_t{x1} * 4 > bitmap_.pixels.size()) return;
+    bitmap_.mark_drawn(row, x0, x1);
     for (uint32_t l = x0; l < x1; ++l) {
-      float ux = (static_cast<float>(l) + 0.5f - bitmap_.offset_x) / bitmap_.scale;
-      float uy = (yc - bitmap_.offset_y) / bitmap_.scale;
-      if (!g_.user_space) {
-        ux = (ux - box_[0]) / bw;
-        uy = (uy - box_[1]) / bh;
-      }
-      float t;
-      const auto& k = g_.coords;
-      if (g_.radial) {
-        const float rx = ux - k[0], ry = uy - k[1];
-        t = std::sqrt(rx * rx + ry * ry) / std::max(k[2], 0.001f);
+      PackedRgba c;
+      if (by_column) {
+        if (!(column_known_[l] & kColorKnown)) {
+          column_colors_[l] = painted(color_at(column_x(l), uy));
+          column_known_[l] |= kColorKnown;
+        }
+        c = column_colors_[l];
       } else {
-        const float dx = k[2] - k[0], dy = k[3] - k[1];
-        t = std::max(0.0f, ((ux - k[0]) * dx + (uy - k[1]) * dy) / std::max(dx * dx + dy * dy, 1e-6f));
+        c = painted(color_at(column_x(l), uy));
       }
-      t = std::min(t, 1.0f);
-      // Neighbouring pixels often share t (always along the rows of a
-      // vertical gradient): their colour is the one just computed.
-      if (!(t == last_t_)) {
-        last_t_ = t;
-        last_color_ = gradient_color_at(g_.stops, t);
-      }
-      const PackedRgba c = last_color_;
-      const uint8_t a = opacity_alpha(rgba_alpha(c), opacity_);
-      if (a == 255 && !bitmap_.clip) {
-        const size_t at = (size_t{l} + size_t{row} * bitmap_.width) * 4;
-        const PackedRgba px = with_alpha(c, 255);
-        const uint8_t bytes[4] = {static_cast<uint8_t>(px), static_cast<uint8_t>(px >> 8),
-                                  static_cast<uint8_t>(px >> 16), 255};
-        if (at + 4 <= bitmap_.pixels.size()) std::memcpy(bitmap_.pixels.data() + at, bytes, 4);
-      } else if (a != 0) {
-        bitmap_.blend_pixel(l, row, with_alpha(c, a));
+      if (rgba_alpha(c) == 255 && opaque_fast) {
+        uint8_t* p = row_pixels + size_t{l} * 4;
+        p[0] = static_cast<uint8_t>(c), p[1] = static_cast<uint8_t>(c >> 8), p[2] = static_cast<uint8_t>(c >> 16);
+        p[3] = 255;
+      } else if (rgba_alpha(c) != 0) {
+        bitmap_.blend_pixel(l, row, c);
       }
     }
   }
 
  private:
+  float user_x(uint32_t l) const {
+    const float ux = (static_cast<float>(l) + 0.5f - bitmap_.offset_x) / bitmap_.scale;
+    return g_.user_space ? ux : (ux - box_[0]) / bw_;
+  }
+  // user_x of a column, worked out once per shape.
+  float column_x(uint32_t l) {
+    if (!(column_known_[l] & kXKnown)) {
+      column_xs_[l] = user_x(l);
+      column_known_[l] |= kXKnown;
+    }
+    return column_xs_[l];
+  }
+  float user_y(float yc) const {
+    const float uy = (yc - bitmap_.offset_y) / bitmap_.scale;
+    return g_.user_space ? uy : (uy - box_[1]) / bh_;
+  }
+  // The gradient's colour at a pixel centre in gradient units.
+  PackedRgba color_at(float ux, float uy) {
+    float t;
+    const auto& k = g_.coords;
+    if (g_.radial) {
+      const float rx = ux - k[0], ry = uy - k[1];
+      t = std::sqrt(rx * rx + ry * ry) / std::max(k[2], 0.001f);
+    } else {
+      const float dx = k[2] - k[0], dy = k[3] - k[1];
+      t = std::max(0.0f, ((ux - k[0]) * dx + (uy - k[1]) * dy) / std::max(dx * dx + dy * dy, 1e-6f));
+    }
+    t = std::min(t, 1.0f);
+    // Neighbouring pixels often share t: their colour is the one just computed.
+    if (!(t == last_t_)) {
+      last_t_ = t;
+      last_color_ = gradient_color_at(g_.stops, t);
+    }
+    return last_color_;
+  }
+  // The colour with the opacity applied; alpha 0 paints nothing.
+  PackedRgba painted(PackedRgba c) const { return with_alpha(c, opacity_alpha(rgba_alpha(c), opacity_)); }
+
   VectorBitmap& bitmap_;
   const SvgGradient& g_;
   float opacity_;
   std::array<float, 4> box_;
+  float bw_, bh_;
+  bool vertical_ = false, across_ = false;
   float last_t_ = NAN;
   PackedRgba last_color_ = 0;
+  static constexpr uint8_t kColorKnown = 1, kXKnown = 2;
+  std::vector<PackedRgba> column_colors_;  // straight across: every row's colour of a column
+  std::vector<float> column_xs_;
+  std::vector<uint8_t> column_known_;      // kColorKnown, kXKnown
 };
 
 void fill_with_gradient(VectorBitmap& bitmap, const FillPath& subpaths, const SvgPaintState& state) {

@@ -251,6 +251,34 @@ std::array<float, 4> render_view_box(const dom::Document& doc, dom::NodeId node,
   return {0, 0, at_least_one(width), at_least_one(height)};
 }
 
+// One working buffer per thread, kept all zero between renders: a render
+// then neither allocates nor clears more than the box it drew into. Large
+// buffers are not kept.
+constexpr size_t kSvgPooledWorkingBytes = size_t{2048} * 2048 * 4;
+
+std::vector<uint8_t>& svg_working_pool() {
+  thread_local std::vector<uint8_t> pool;
+  return pool;
+}
+
+VectorBitmap take_working_bitmap(uint32_t width, uint32_t height, float scale) {
+  const size_t bytes = size_t{width} * height * 4;
+  if (bytes > kSvgPooledWorkingBytes) return VectorBitmap::blank(width, height, scale);
+  VectorBitmap bitmap;
+  bitmap.pixels.swap(svg_working_pool());
+  bitmap.pixels.resize(bytes);  // any growth is zeroed
+  bitmap.width = width;
+  bitmap.height = static_cast<int32_t>(height);
+  bitmap.scale = scale;
+  return bitmap;
+}
+
+// `bitmap` must be blank again.
+void return_working_bitmap(VectorBitmap& bitmap) {
+  if (bitmap.pixels.size() > kSvgPooledWorkingBytes) return;
+  bitmap.pixels.swap(svg_working_pool());
+}
+
 uint32_t output_side(float v) {
   const uint32_t side = base::saturating_cast<uint32_t>(std::round(v));
   return std::clamp<uint32_t>(side, 1, 4096);
@@ -292,7 +320,7 @@ SvgRaster layout_svg(const dom::Document& doc, dom::NodeId node, float width, fl
   const float ww = static_cast<float>(2 * W), wh = static_cast<float>(2 * H);
   const float sx = ww / vw, sy = wh / vh;
   const float s = sy < sx ? sy : sx;
-  VectorBitmap bitmap = VectorBitmap::blank(2 * W, 2 * H, s);
+  VectorBitmap bitmap = take_working_bitmap(2 * W, 2 * H, s);
   bitmap.offset_x = (ww - vw * s) / 2 - vx * s;
   bitmap.offset_y = (wh - vh * s) / 2 - vy * s;
 
@@ -306,7 +334,8 @@ SvgRaster layout_svg(const dom::Document& doc, dom::NodeId node, float width, fl
     const SvgPaintState own = svg_element_state(doc, node, root);
     walk.render_children(node, own);
   }
-  SvgRaster out{W, H, downsample_half(bitmap, W, H)};
+  SvgRaster out{W, H, downsample_half_drawn_and_clear(bitmap, W, H)};
+  return_working_bitmap(bitmap);
   if (painter) {
     SvgTextWalk text(doc, out.pixels, W, H, s / 2, bitmap.offset_x / 2, bitmap.offset_y / 2, *painter);
     text.draw(node, root);

@@ -29,6 +29,15 @@ struct TextDecoration {
 // Lengths read with `em` as their em base.
 TextDecoration read_text_decoration(const css::ComputedStyle& style, float em);
 
+// Where the box's outer shadows and outline go when an overflow clip wraps
+// the rest of its painting: overflow clips the content, not the box's own
+// outer decorations (CSS Overflow 3 §3). Shadows are painted before the
+// clipped items, the outline after them.
+struct UnclippedSinks {
+  PaintSink& shadows;
+  PaintSink& outline;
+};
+
 struct BoxContext {
   const layout::LayoutBox& box;
   const css::StyleTable& styles;
@@ -49,6 +58,10 @@ struct BoxContext {
   // borders are left out.
   bool continues_element = false;
   PaintSink& out;
+  const UnclippedSinks* unclipped = nullptr;  // none: everything goes to `out`
+
+  PaintSink& shadow_out() const { return unclipped ? unclipped->shadows : out; }
+  PaintSink& outline_out() const { return unclipped ? unclipped->outline : out; }
 
   // The style's value of `property`, untrimmed; none without a style.
   std::optional<std::string_view> get(std::string_view property) const;

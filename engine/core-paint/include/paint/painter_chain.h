@@ -14,6 +14,8 @@
 
 namespace paint {
 
+struct UnclippedSinks;
+
 // Paints `box` and its subtree. `hidden` is set when an ancestor's
 // visibility hides the subtree (a descendant with "visible" shows again).
 void paint_subtree(const layout::LayoutBox& box, const css::StyleTable& styles, Color color, float font_size,
@@ -30,6 +32,9 @@ void paint_clipped(const layout::LayoutBox& box, const css::StyleTable& styles, 
 // The box's own decorations, text and faces, then its children.
 void paint_box(const layout::LayoutBox& box, const css::StyleTable& styles, Color color, float font_size,
                bool underline, PaintSink& out);
+// The same with the outer shadows and the outline sent to `unclipped`.
+void paint_box(const layout::LayoutBox& box, const css::StyleTable& styles, Color color, float font_size,
+               bool underline, PaintSink& out, const UnclippedSinks& unclipped);
 
 // The computed style of the box's node, or null. While the chain of a box
 // runs, the walk's look-up is reused, so each box costs one look-up.

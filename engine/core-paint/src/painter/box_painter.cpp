@@ -87,12 +87,15 @@ BoxContext make_box_context(const layout::LayoutBox& box, const css::StyleTable&
   return ctx;
 }
 
-void paint_box(const layout::LayoutBox& box, const css::StyleTable& styles, Color color, float font_size,
-               bool underline, PaintSink& out) {
+namespace {
+
+void paint_box_groups(const layout::LayoutBox& box, const css::StyleTable& styles, Color color, float font_size,
+                      bool underline, PaintSink& out, const UnclippedSinks* unclipped) {
   const css::ComputedStyle* style = box_style(box, styles);
   // The context reads whether the box continues the element painted around
   // it before the scope makes this box the painted element.
-  const BoxContext ctx = make_box_context(box, styles, style, color, font_size, underline, out);
+  BoxContext ctx = make_box_context(box, styles, style, color, font_size, underline, out);
+  ctx.unclipped = unclipped;
   const BoxPainterScope scope(box);
   replace_perspective(read_perspective(style, ctx.border_box, font_size));
 
@@ -117,6 +120,18 @@ void paint_box(const layout::LayoutBox& box, const css::StyleTable& styles, Colo
   }
   paint_text_run_group(ctx);
   paint_children_group(ctx);
+}
+
+}  // namespace
+
+void paint_box(const layout::LayoutBox& box, const css::StyleTable& styles, Color color, float font_size,
+               bool underline, PaintSink& out) {
+  paint_box_groups(box, styles, color, font_size, underline, out, nullptr);
+}
+
+void paint_box(const layout::LayoutBox& box, const css::StyleTable& styles, Color color, float font_size,
+               bool underline, PaintSink& out, const UnclippedSinks& unclipped) {
+  paint_box_groups(box, styles, color, font_size, underline, out, &unclipped);
 }
 
 }  // namespace paint

@@ -84,7 +84,7 @@ void paint_outline_group(const BoxContext& ctx) {
   // fragment, after the children.
   if (!ctx.style || ctx.box.text) return;
   if (auto ring = read_outline(*ctx.style, ctx.current_color, ctx.em)) {
-    push_outline_ring(ctx.out.items, ctx.border_box, ring->width, ring->offset, ring->color, ring->style);
+    push_outline_ring(ctx.outline_out().items, ctx.border_box, ring->width, ring->offset, ring->color, ring->style);
   }
 }
 

@@ -2,7 +2,8 @@
 // §5.1), the clip rectangle of a positioned box (CSS 2.2 §11.1.2) and
 // overflow clipping (CSS Overflow 3 §3) that gives a clip decides it. The
 // overflow clip is the border box with its outer radii, so the box's own
-// borders stay visible.
+// borders stay visible, and it clips content only: the box's outer shadows
+// and outline are painted outside it.
 #include "css/computed_style.h"
 #include "color/css_text.h"
 #include "paint/box_context.h"
@@ -14,17 +15,22 @@ namespace paint {
 
 namespace {
 
-ClipRegion box_clip_region(const css::ComputedStyle& style, Rect border_box, float em) {
+struct BoxClip {
+  ClipRegion region;
+  bool overflow = false;  // the clip comes from "overflow"
+};
+
+BoxClip box_clip_region(const css::ComputedStyle& style, Rect border_box, float em) {
   if (auto value = style.get("clip-path")) {
     ClipRegion region = read_clip_path(*value, border_box, em);
-    if (region.outcome != ClipOutcome::None) return region;
+    if (region.outcome != ClipOutcome::None) return {std::move(region)};
   }
   if (auto position = style.get("position")) {
     const std::string_view p = trim_css(*position);
     auto clip = style.get("clip");
     if (clip && (p == "fixed" || p == "absolute" || p == "relative")) {
       ClipRegion region = read_clip_rect(*clip, border_box, em);
-      if (region.outcome != ClipOutcome::None) return region;
+      if (region.outcome != ClipOutcome::None) return {std::move(region)};
     }
   }
   if (overflow_words_clip(style.get("overflow"), style.get("overflow-x"), style.get("overflow-y"))) {
@@ -32,7 +38,7 @@ ClipRegion box_clip_region(const css::ComputedStyle& style, Rect border_box, flo
     if (auto radius = style.get("border-radius")) {
       region.radius = parse_border_radius(*radius, border_box.width, border_box.height, em);
     }
-    return region;
+    return {std::move(region), true};
   }
   return {};
 }
@@ -46,7 +52,8 @@ void paint_clipped(const layout::LayoutBox& box, const css::StyleTable& styles, 
     paint_box(box, styles, color, font_size, underline, out);
     return;
   }
-  ClipRegion region = box_clip_region(*style, border_box_of(box), font_size);
+  BoxClip clip = box_clip_region(*style, border_box_of(box), font_size);
+  ClipRegion& region = clip.region;
   switch (region.outcome) {
     case ClipOutcome::None:
       paint_box(box, styles, color, font_size, underline, out);
@@ -55,8 +62,16 @@ void paint_clipped(const layout::LayoutBox& box, const css::StyleTable& styles, 
       return;
     case ClipOutcome::Clip: {
       PaintSink inner;
-      paint_box(box, styles, color, font_size, underline, inner);
+      if (!clip.overflow) {
+        paint_box(box, styles, color, font_size, underline, inner);
+        out.push(Clipped{std::move(inner.items), region.rect, region.radius, std::move(region.contour)});
+        return;
+      }
+      PaintSink shadows, outline;
+      paint_box(box, styles, color, font_size, underline, inner, UnclippedSinks{shadows, outline});
+      for (DisplayItem& item : shadows.items) out.push(std::move(item));
       out.push(Clipped{std::move(inner.items), region.rect, region.radius, std::move(region.contour)});
+      for (DisplayItem& item : outline.items) out.push(std::move(item));
       return;
     }
   }

@@ -88,7 +88,7 @@ DisplayList paint_outer_shadow_group(const BoxContext& ctx) {
     BoxShadow item = outer_shadow_item(ctx, *shadow);
     // Looked up for every shadow, so a debugger can switch it while a page paints.
     if (base::env_value_now("OMBRIX_SHADOW_DEBUG")) report_outer_shadow(ctx, *shadow, item.rect);
-    ctx.out.push(std::move(item));
+    ctx.shadow_out().push(std::move(item));
   }
   return held_inset;
 }
