@@ -119,6 +119,11 @@ TEST(RegexMatch, Table) {
       {"<(.*?)>", "", "a<bc>d>", 0, "1-5|2-4"},
       {"(a+)B", "i", "aaab", 0, "0-4|0-3"},
       {"a*(?:b)c", "", "aabc", 0, "0-4"},
+      // After a failed attempt, starts inside the leading run are passed over.
+      {"\\w+@", "", "ab cd@", 0, "3-6"},
+      {"\\w+(?<=c)d", "", "abcd", 0, "0-4"},
+      {"a+b", "", "xaaab", 0, "1-5"},
+      {"a+(?=b)", "", "aca ab", 0, "4-5"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(run8(c.pattern, c.flags, c.subject, c.start), c.want) << "/" << c.pattern << "/" << c.flags;

@@ -39,6 +39,9 @@ struct RegexClassEscape {
 struct RegexProperty {
   std::string name;
   bool negated = false;
+  // Filled by compilation: the ASCII code points it holds, negation included.
+  uint64_t ascii[2] = {0, 0};
+  bool ascii_known = false;
 };
 struct RegexLineStart {};
 struct RegexLineEnd {};

@@ -38,8 +38,8 @@ bool chars_equal_ignoring_case(char32_t a, char32_t b) {
   return base::simple_lower(a) == base::simple_lower(b);
 }
 
-// \d \D \w \W \s \S over ASCII as bit sets, built once.
-bool regex_ascii_escape_holds(char letter, char32_t c) {
+// \d \D \w \W \s \S over ASCII as bit sets, built once; none for other letters.
+const uint64_t* regex_ascii_escape_set(char letter) {
   static constexpr char kLetters[] = "dDwWsS";
   static const auto sets = [] {
     std::array<std::array<uint64_t, 2>, 6> out{};
@@ -48,8 +48,15 @@ bool regex_ascii_escape_holds(char letter, char32_t c) {
         if (regex_class_escape_match(kLetters[i], a)) out[i][a >> 6] |= uint64_t{1} << (a & 63);
     return out;
   }();
-  const char* at = std::char_traits<char>::find(kLetters, 6, letter);
-  return at && (sets[static_cast<size_t>(at - kLetters)][c >> 6] >> (c & 63)) & 1;
+  switch (letter) {
+    case 'd': return sets[0].data();
+    case 'D': return sets[1].data();
+    case 'w': return sets[2].data();
+    case 'W': return sets[3].data();
+    case 's': return sets[4].data();
+    case 'S': return sets[5].data();
+    default: return nullptr;
+  }
 }
 
 struct Slot {
@@ -135,10 +142,13 @@ class Matcher {
       }
       case 3: {
         const char letter = std::get<RegexClassEscape>(n.value).letter;
-        return c < 128 ? regex_ascii_escape_holds(letter, c) : regex_class_escape_match(letter, c);
+        if (c >= 128) return regex_class_escape_match(letter, c);
+        const uint64_t* set = regex_ascii_escape_set(letter);
+        return set && (set[c >> 6] >> (c & 63)) & 1;
       }
       case 4: {
         const auto& prop = std::get<RegexProperty>(n.value);
+        if (c < 128 && prop.ascii_known) return (prop.ascii[c >> 6] >> (c & 63)) & 1;
         return regex_unicode_property_match(prop.name, c) != prop.negated;
       }
       default: return false;
@@ -221,6 +231,7 @@ class Matcher {
     if (auto* cat = std::get_if<RegexConcat>(&n.value)) return match_items(*cat, 0, p, k);
     if (auto* alt = std::get_if<RegexAlt>(&n.value)) {
       for (const RegexNode& a : alt->alternatives) {
+        if (!may_begin_at(a, p)) continue;
         // A deterministic alternative needs no frame of its own.
         size_t q = p;
         bool inline_match;
@@ -338,6 +349,19 @@ class Matcher {
     return match_node(*r.body, p, again);
   }
 
+  // False only where `n` cannot match at p, as it begins with a literal that
+  // differs from the character there.
+  bool may_begin_at(const RegexNode& n, size_t p) const {
+    const RegexNode* at = &n;
+    while (true) {
+      if (auto* g = std::get_if<RegexGroup>(&at->value)) at = g->body.get();
+      else if (auto* cat = std::get_if<RegexConcat>(&at->value); cat && !cat->items.empty()) at = &cat->items[0];
+      else break;
+    }
+    const auto* ch = std::get_if<RegexChar>(&at->value);
+    return !ch || re_.ignore_case || (p < n_ && s_[p] == ch->c);
+  }
+
   // The literal character the continuation must match first, if it begins
   // with one: the next item of a sequence, seen through group ends and
   // sequences that end.
@@ -362,6 +386,36 @@ class Matcher {
     return q < n_ && (re_.ignore_case ? chars_equal_ignoring_case(s_[q], next->c) : s_[q] == next->c);
   }
 
+  // A class's, property's or class escape's ASCII set, where there is one.
+  static const uint64_t* ascii_set_of(const RegexNode& n) {
+    if (const auto* cls = std::get_if<RegexClass>(&n.value); cls && cls->ascii_known) return cls->ascii;
+    if (const auto* prop = std::get_if<RegexProperty>(&n.value); prop && prop->ascii_known) return prop->ascii;
+    if (const auto* escape = std::get_if<RegexClassEscape>(&n.value)) return regex_ascii_escape_set(escape->letter);
+    return nullptr;
+  }
+
+  // How many characters from p the one-character body matches, up to the
+  // repeat's maximum, in a loop of its own for classes and literals. Counts
+  // one step per character tried, as one_more does.
+  uint64_t greedy_run(const RegexRepeat& r, const RegexNode& body, size_t p) {
+    const uint64_t limit = r.max ? std::min<uint64_t>(*r.max, n_ - p) : n_ - p;
+    if (limit == 0 || !step()) return 0;
+    uint64_t length = 0;
+    auto scan = [&](auto&& holds) {
+      while (length < limit && holds(s_[p + length])) ++length;
+    };
+    if (const uint64_t* ascii = ascii_set_of(body))
+      scan([&](char32_t c) { return c < 128 ? (ascii[c >> 6] >> (c & 63)) & 1 : char_node_matches(body, c); });
+    else if (const auto* ch = std::get_if<RegexChar>(&body.value); ch && !re_.ignore_case)
+      scan([&](char32_t c) { return c == ch->c; });
+    else
+      scan([&](char32_t c) { return char_node_matches(body, c); });
+    // The first step above stands for the first character tried.
+    steps_ += length - (length == limit ? 1 : 0);
+    if (steps_ > budget_) stop_ = Stop::Budget;
+    return length;
+  }
+
   // The same order of tries as regex_repeat for a body that consumes exactly
   // one character, as a loop: greedy takes the longest run and gives back one
   // character at a time, lazy extends one character at a time. Where the
@@ -374,8 +428,7 @@ class Matcher {
     };
     const RegexChar* next = literal_next(k);
     if (r.greedy) {
-      uint64_t run_length = 0;
-      while (one_more(run_length)) ++run_length;
+      const uint64_t run_length = greedy_run(r, body, p);
       if (stop_ != Stop::None || run_length < r.min) return false;
       for (uint64_t i = run_length;; --i) {
         if (may_continue_at(next, p + i) && run(k, p + i)) return true;
@@ -476,15 +529,20 @@ size_t regex_find_code_point(const char32_t* s, size_t from, size_t to, char32_t
   return to;
 }
 
-// Fills each class's ASCII set; recurses once per nesting level.
+// Fills each class's and property's ASCII set; recurses once per nesting level.
 void regex_fill_class_sets(const Matcher& m, RegexNode& n) {
-  if (auto* cls = std::get_if<RegexClass>(&n.value)) {
-    cls->ascii_known = false;
+  auto fill = [&](auto& node) {
+    node.ascii_known = false;
     uint64_t bits[2] = {0, 0};
     for (char32_t c = 0; c < 128; ++c)
       if (m.one_char_matches(n, c)) bits[c >> 6] |= uint64_t{1} << (c & 63);
-    cls->ascii[0] = bits[0], cls->ascii[1] = bits[1];
-    cls->ascii_known = true;
+    node.ascii[0] = bits[0], node.ascii[1] = bits[1];
+    node.ascii_known = true;
+  };
+  if (auto* cls = std::get_if<RegexClass>(&n.value)) {
+    fill(*cls);
+  } else if (auto* prop = std::get_if<RegexProperty>(&n.value)) {
+    fill(*prop);
   } else if (auto* g = std::get_if<RegexGroup>(&n.value)) {
     regex_fill_class_sets(m, *g->body);
   } else if (auto* look = std::get_if<RegexLook>(&n.value)) {
@@ -496,6 +554,20 @@ void regex_fill_class_sets(const Matcher& m, RegexNode& n) {
   } else if (auto* r = std::get_if<RegexRepeat>(&n.value)) {
     regex_fill_class_sets(m, *r->body);
   }
+}
+
+// The body of a greedy, unbounded one-character repetition that begins the
+// pattern, when the pattern captures nothing. A failed attempt at p then
+// tried the rest of the pattern after every length of the run from p, which
+// covers every length of the run from each later start inside it, so the
+// search can go on where that run ends.
+const RegexNode* regex_leading_run_body(const Regex& re) {
+  if (re.group_count != 0) return nullptr;
+  const auto* cat = std::get_if<RegexConcat>(&re.root.value);
+  if (!cat || cat->items.empty()) return nullptr;
+  const auto* r = std::get_if<RegexRepeat>(&cat->items[0].value);
+  if (!r || !r->greedy || r->max || r->min == 0 || !Matcher::is_one_char(*r->body)) return nullptr;
+  return r->body.get();
 }
 
 }  // namespace
@@ -519,6 +591,7 @@ base::Result<std::optional<RegexMatch>> Regex::exec_at(std::span<const char32_t>
     last = 0;
   }
   Matcher m(*this, subject, kStepBudget + kStepsPerPosition * (n - start + 1));
+  const RegexNode* leading_run = sticky ? nullptr : regex_leading_run_body(*this);
   for (size_t p = start; p <= last; ++p) {
     if (first_char && !ignore_case) {
       p = regex_find_code_point(subject.data(), p, std::min(last + 1, n), *first_char);
@@ -535,6 +608,8 @@ base::Result<std::optional<RegexMatch>> Regex::exec_at(std::span<const char32_t>
     if (found) return found;
     if (m.stop() == Stop::Budget) return base::fail(kRegexBudgetExhausted);
     if (m.stop() == Stop::Depth) return base::fail(kRegexTooDeep);
+    if (leading_run && p < n && m.one_char_matches(*leading_run, subject[p]))
+      while (p + 1 < n && m.one_char_matches(*leading_run, subject[p + 1])) ++p;
   }
   return std::nullopt;
 }
