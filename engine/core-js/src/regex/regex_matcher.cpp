@@ -592,9 +592,15 @@ base::Result<std::optional<RegexMatch>> Regex::exec_at(std::span<const char32_t>
   }
   Matcher m(*this, subject, kStepBudget + kStepsPerPosition * (n - start + 1));
   const RegexNode* leading_run = sticky ? nullptr : regex_leading_run_body(*this);
+  // One code point every match begins with, to be found by the vector scan.
+  std::optional<char32_t> literal;
+  if (first_char && !ignore_case) literal = first_char;
+  else if (const FirstChars* set = first_chars ? &*first_chars : nullptr;
+           set && !set->non_ascii && std::popcount(set->ascii[0]) + std::popcount(set->ascii[1]) == 1)
+    literal = set->ascii[0] ? std::countr_zero(set->ascii[0]) : 64 + std::countr_zero(set->ascii[1]);
   for (size_t p = start; p <= last; ++p) {
-    if (first_char && !ignore_case) {
-      p = regex_find_code_point(subject.data(), p, std::min(last + 1, n), *first_char);
+    if (literal) {
+      p = regex_find_code_point(subject.data(), p, std::min(last + 1, n), *literal);
       if (p == n || p > last) return std::nullopt;
     } else if (first_char && !first_chars) {
       if (p == n) return std::nullopt;
