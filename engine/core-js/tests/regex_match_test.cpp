@@ -113,6 +113,9 @@ TEST(RegexMatch, Table) {
       {"\\W", "", "aé", 0, "1-2"},
       {"\\d", "y", "a1", 0, "none"},
       {"\\d", "y", "a1", 1, "1-2"},
+      {"(?:fox|dog|cat)s?", "", "a catfish, dogs", 0, "2-5"},
+      {"[xy]+", "", "abcdefghijklmnopqrstuvwyx", 17, "23-25"},
+      {"[]a|[]b", "", "ab", 0, "none"},
       // A repetition gives back or takes characters only where the literal
       // after it can match.
       {"[\\w.]+@x", "", "a.b@y a@x", 0, "6-9"},

@@ -513,20 +513,43 @@ bool regex_add_first_chars(const Matcher& m, const Regex& re, const RegexNode& n
   return true;  // assertions and lookarounds consume nothing
 }
 
-// The first index in [from, to) holding `c`, or `to`; eight code points a step.
-size_t regex_find_code_point(const char32_t* s, size_t from, size_t to, char32_t c) {
-  const __m128i want = _mm_set1_epi32(static_cast<int>(c));
+// A few code points a search looks for at once.
+struct RegexCodePoints {
+  char32_t at[4] = {};
+  int count = 0;  // 1 to 4
+};
+
+// The first index in [from, to) holding one of `wanted`, or `to`; eight code
+// points a step.
+size_t regex_find_code_point(const char32_t* s, size_t from, size_t to, const RegexCodePoints& wanted) {
+  __m128i want[4];
+  for (int k = 0; k < 4; ++k) want[k] = _mm_set1_epi32(static_cast<int>(wanted.at[k < wanted.count ? k : 0]));
   size_t i = from;
   for (; i + 8 <= to; i += 8) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 4));
-    const int hits = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, want))) |
-                     _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(b, want))) << 4;
+    __m128i hits_a = _mm_cmpeq_epi32(a, want[0]), hits_b = _mm_cmpeq_epi32(b, want[0]);
+    for (int k = 1; k < wanted.count; ++k) {
+      hits_a = _mm_or_si128(hits_a, _mm_cmpeq_epi32(a, want[k]));
+      hits_b = _mm_or_si128(hits_b, _mm_cmpeq_epi32(b, want[k]));
+    }
+    const int hits = _mm_movemask_ps(_mm_castsi128_ps(hits_a)) | _mm_movemask_ps(_mm_castsi128_ps(hits_b)) << 4;
     if (hits) return i + static_cast<size_t>(std::countr_zero(static_cast<unsigned>(hits)));
   }
   for (; i < to; ++i)
-    if (s[i] == c) return i;
+    if (std::find(wanted.at, wanted.at + wanted.count, s[i]) != wanted.at + wanted.count) return i;
   return to;
+}
+
+// The code points of a set of first characters, when it is up to four ASCII ones.
+std::optional<RegexCodePoints> regex_few_first_chars(const Regex::FirstChars& set) {
+  const int count = std::popcount(set.ascii[0]) + std::popcount(set.ascii[1]);
+  if (set.non_ascii || count == 0 || count > 4) return std::nullopt;
+  RegexCodePoints out;
+  for (int word = 0; word < 2; ++word)
+    for (uint64_t bits = set.ascii[word]; bits != 0; bits &= bits - 1)
+      out.at[out.count++] = static_cast<char32_t>(64 * word + std::countr_zero(bits));
+  return out;
 }
 
 // Fills each class's and property's ASCII set; recurses once per nesting level.
@@ -592,12 +615,10 @@ base::Result<std::optional<RegexMatch>> Regex::exec_at(std::span<const char32_t>
   }
   Matcher m(*this, subject, kStepBudget + kStepsPerPosition * (n - start + 1));
   const RegexNode* leading_run = sticky ? nullptr : regex_leading_run_body(*this);
-  // One code point every match begins with, to be found by the vector scan.
-  std::optional<char32_t> literal;
-  if (first_char && !ignore_case) literal = first_char;
-  else if (const FirstChars* set = first_chars ? &*first_chars : nullptr;
-           set && !set->non_ascii && std::popcount(set->ascii[0]) + std::popcount(set->ascii[1]) == 1)
-    literal = set->ascii[0] ? std::countr_zero(set->ascii[0]) : 64 + std::countr_zero(set->ascii[1]);
+  // The few code points every match begins with, to be found by the vector scan.
+  std::optional<RegexCodePoints> literal;
+  if (first_char && !ignore_case) literal = RegexCodePoints{{*first_char}, 1};
+  else if (first_chars) literal = regex_few_first_chars(*first_chars);
   for (size_t p = start; p <= last; ++p) {
     if (literal) {
       p = regex_find_code_point(subject.data(), p, std::min(last + 1, n), *literal);
