@@ -45,6 +45,7 @@ packages=(
   gnome-keyring libsecret-tools  # a real Secret Service for the store's optional keyring test
   sqlite3                   # the store's outside check: plain SQLite must not read browser.db
   libsqlite3-dev            # plain SQLite, the store benchmarks' peer
+  libpcre2-dev              # PCRE2's interpreter, the regular-expression benchmark's speed reference
   tzdata                    # time zones of the history statistics tests
 )
 

@@ -1,6 +1,10 @@
 // Regular expressions over a large text: common patterns, global iteration,
-// and a catastrophic pattern that must end within the step budget.
+// and a catastrophic pattern that must end within the step budget. PCRE2's
+// interpreter (no JIT) runs the same patterns over the same code points as the
+// reference.
+#define PCRE2_CODE_UNIT_WIDTH 32
 #include <benchmark/benchmark.h>
+#include <pcre2.h>
 
 #include <string>
 
@@ -53,16 +57,53 @@ void search_all(benchmark::State& state, const char* pattern, const char* flags)
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size() * sizeof(char32_t)));
 }
 
-BENCHMARK_CAPTURE(search_all, literal, "garden", "")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(search_all, literal_i, "GARDEN", "i")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(search_all, digits, "\\d+", "")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(search_all, words, "\\b\\w+\\b", "")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(search_all, email, "[\\w.]+@\\w+\\.(?:org|com)", "")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(search_all, tag, "<(\\w+)[^>]*>(.*?)</\\1>", "")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(search_all, letters, "\\p{L}+", "")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(search_all, line_end, "\\.$", "m")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(search_all, alternation, "(?:fox|dog|cat)s?", "")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(search_all, lookbehind, "(?<=price )is", "")->Unit(benchmark::kMillisecond);
+// The same global search with PCRE2's interpreter.
+void search_all_pcre2(benchmark::State& state, const char* pattern, const char* flags) {
+  uint32_t options = PCRE2_UTF;
+  for (const char* f = flags; *f; ++f) options |= *f == 'i' ? PCRE2_CASELESS : *f == 'm' ? PCRE2_MULTILINE : 0;
+  int error = 0;
+  PCRE2_SIZE offset = 0;
+  pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(std::u32string(pattern, pattern + std::char_traits<char>::length(pattern)).c_str()),
+                                   PCRE2_ZERO_TERMINATED, options, &error, &offset, nullptr);
+  if (!code) {
+    state.SkipWithError("pcre2_compile failed");
+    return;
+  }
+  pcre2_match_data* data = pcre2_match_data_create_from_pattern(code, nullptr);
+  const std::u32string& text = corpus();
+  const auto* subject = reinterpret_cast<PCRE2_SPTR>(text.data());
+  size_t matches = 0;
+  for (auto _ : state) {
+    matches = 0;
+    size_t at = 0;
+    while (at <= text.size()) {
+      if (pcre2_match(code, subject, text.size(), at, PCRE2_NO_UTF_CHECK, data, nullptr) < 0) break;
+      const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
+      ++matches;
+      at = ovector[1] > ovector[0] ? ovector[1] : ovector[1] + 1;
+    }
+    benchmark::DoNotOptimize(matches);
+  }
+  state.counters["matches"] = static_cast<double>(matches);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size() * sizeof(char32_t)));
+  pcre2_match_data_free(data);
+  pcre2_code_free(code);
+}
+
+#define OMBRIX_REGEX_CASE(name, pattern, flags)                                            \
+  BENCHMARK_CAPTURE(search_all, name, pattern, flags)->Unit(benchmark::kMillisecond);      \
+  BENCHMARK_CAPTURE(search_all_pcre2, name, pattern, flags)->Unit(benchmark::kMillisecond)
+
+OMBRIX_REGEX_CASE(literal, "garden", "");
+OMBRIX_REGEX_CASE(literal_i, "GARDEN", "i");
+OMBRIX_REGEX_CASE(digits, "\\d+", "");
+OMBRIX_REGEX_CASE(words, "\\b\\w+\\b", "");
+OMBRIX_REGEX_CASE(email, "[\\w.]+@\\w+\\.(?:org|com)", "");
+OMBRIX_REGEX_CASE(tag, "<(\\w+)[^>]*>(.*?)</\\1>", "");
+OMBRIX_REGEX_CASE(letters, "\\p{L}+", "");
+OMBRIX_REGEX_CASE(line_end, "\\.$", "m");
+OMBRIX_REGEX_CASE(alternation, "(?:fox|dog|cat)s?", "");
+OMBRIX_REGEX_CASE(lookbehind, "(?<=price )is", "");
 
 // (a+)+b over a run of "a": gives up once the budget is spent.
 void catastrophic(benchmark::State& state) {

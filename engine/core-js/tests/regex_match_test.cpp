@@ -100,6 +100,33 @@ TEST(RegexMatch, Table) {
       {"x", "", "", 0, "none"},
       {"(?:ab)*c", "", "ababc", 0, "0-5"},
       {"^(?:a|b)*$", "", "abba", 0, "0-4"},
+      // Positions a match cannot begin at are passed over; these check the
+      // set of first characters stays whole.
+      {"k", "i", "a\u212a", 0, "1-2"},
+      {"(?:x|y?)z", "", "az", 0, "1-2"},
+      {"(a)?\\1b", "", "xb", 0, "1-2|-"},
+      {"(?=\\d)\\w+", "", "ab12", 0, "2-4"},
+      {"(?<=a)b|c", "", "xcab", 0, "1-2"},
+      {"[é\\d]", "", "aé", 0, "1-2"},
+      {"\\S", "", " é", 0, "1-2"},
+      {"[^a]", "", "aé", 0, "1-2"},
+      {"\\W", "", "aé", 0, "1-2"},
+      {"\\d", "y", "a1", 0, "none"},
+      {"\\d", "y", "a1", 1, "1-2"},
+      {"(?:fox|dog|cat)s?", "", "a catfish, dogs", 0, "2-5"},
+      {"[xy]+", "", "abcdefghijklmnopqrstuvwyx", 17, "23-25"},
+      {"[]a|[]b", "", "ab", 0, "none"},
+      // A repetition gives back or takes characters only where the literal
+      // after it can match.
+      {"[\\w.]+@x", "", "a.b@y a@x", 0, "6-9"},
+      {"<(.*?)>", "", "a<bc>d>", 0, "1-5|2-4"},
+      {"(a+)B", "i", "aaab", 0, "0-4|0-3"},
+      {"a*(?:b)c", "", "aabc", 0, "0-4"},
+      // After a failed attempt, starts inside the leading run are passed over.
+      {"\\w+@", "", "ab cd@", 0, "3-6"},
+      {"\\w+(?<=c)d", "", "abcd", 0, "0-4"},
+      {"a+b", "", "xaaab", 0, "1-5"},
+      {"a+(?=b)", "", "aca ab", 0, "4-5"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(run8(c.pattern, c.flags, c.subject, c.start), c.want) << "/" << c.pattern << "/" << c.flags;

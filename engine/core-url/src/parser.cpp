@@ -563,7 +563,8 @@ void shorten_path(Url& url) {
 }
 
 std::optional<Url> parse(std::string_view input, const Url* base) {
-  if (Url url; parse_common_shape(input, url)) return url;
+  // Parsed in place, so the record is returned without a move.
+  if (std::optional<Url> url(std::in_place); parse_common_shape(input, *url)) return url;
   return parse_with_state_machine(input, base);
 }
 

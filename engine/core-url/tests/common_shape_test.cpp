@@ -44,6 +44,10 @@ TEST(CommonShape, TakesPlainUrlsAndLeavesTheRest) {
       {"foo://h/", false},                         // not special
       {"http://caf\xC3\xA9.fr/", false},           // not ASCII
       {"http://h:99999/", false},                  // a bad port
+      {"http://h:1:2/", false},                    // a second colon
+      {"http://h:8a/", false},                     // a letter in the port
+      {"http://H?q#f", true},                      // no path before the query
+      {"http://h//a/", true},                      // empty segments
       {"http://h/{a}\"<b>`?'q'\"#`f`<>", true},    // bytes to encode in each part
   };
   for (const Case& c : cases) {

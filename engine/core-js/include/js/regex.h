@@ -28,6 +28,10 @@ struct RegexClass {
   std::vector<std::pair<char32_t, char32_t>> ranges;  // inclusive; a reversed range matches nothing
   std::string escapes;                                // letters from d D s S w W
   bool negated = false;
+  // Filled by compilation: the ASCII code points the class matches under the
+  // expression's flags, negation included.
+  uint64_t ascii[2] = {0, 0};
+  bool ascii_known = false;
 };
 struct RegexClassEscape {
   char letter;  // d D s S w W
@@ -35,6 +39,9 @@ struct RegexClassEscape {
 struct RegexProperty {
   std::string name;
   bool negated = false;
+  // Filled by compilation: the ASCII code points it holds, negation included.
+  uint64_t ascii[2] = {0, 0};
+  bool ascii_known = false;
 };
 struct RegexLineStart {};
 struct RegexLineEnd {};
@@ -99,6 +106,14 @@ struct Regex {
   RegexNode root;
   uint32_t group_count = 0;
   std::optional<char32_t> first_char;  // every match begins with it
+  // The code points a match can begin with, when not every one can: a bit
+  // per ASCII code point and one for all the others together.
+  struct FirstChars {
+    uint64_t ascii[2] = {0, 0};
+    bool non_ascii = false;
+    bool holds(char32_t c) const { return c < 128 ? (ascii[c >> 6] >> (c & 63)) & 1 : non_ascii; }
+  };
+  std::optional<FirstChars> first_chars;
   bool ignore_case = false;
   bool multiline = false;
   bool dot_all = false;

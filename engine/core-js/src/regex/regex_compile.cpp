@@ -100,6 +100,7 @@ base::Result<Regex> Regex::compile(std::string_view pattern, std::string_view fl
   re.global = has('g');
   re.sticky = has('y');
   re.unicode = has('u');
+  regex_prepare_scans(re);
   return re;
 }
 

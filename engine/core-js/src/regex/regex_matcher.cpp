@@ -6,7 +6,11 @@
 // Work is bounded by one step budget per search; depth by the thread's stack
 // (base::StackGuard). Single-character atoms inside sequences and repetitions
 // run in loops rather than nested calls, so ordinary long matches stay shallow.
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <array>
+#include <bit>
 
 #include "base/stack_guard.h"
 #include "base/unicode.h"
@@ -34,6 +38,27 @@ bool chars_equal_ignoring_case(char32_t a, char32_t b) {
   return base::simple_lower(a) == base::simple_lower(b);
 }
 
+// \d \D \w \W \s \S over ASCII as bit sets, built once; none for other letters.
+const uint64_t* regex_ascii_escape_set(char letter) {
+  static constexpr char kLetters[] = "dDwWsS";
+  static const auto sets = [] {
+    std::array<std::array<uint64_t, 2>, 6> out{};
+    for (size_t i = 0; i < 6; ++i)
+      for (char32_t a = 0; a < 128; ++a)
+        if (regex_class_escape_match(kLetters[i], a)) out[i][a >> 6] |= uint64_t{1} << (a & 63);
+    return out;
+  }();
+  switch (letter) {
+    case 'd': return sets[0].data();
+    case 'D': return sets[1].data();
+    case 'w': return sets[2].data();
+    case 'W': return sets[3].data();
+    case 's': return sets[4].data();
+    case 'S': return sets[5].data();
+    default: return nullptr;
+  }
+}
+
 struct Slot {
   bool set = false;
   size_t start = 0, end = 0;
@@ -57,6 +82,8 @@ class Matcher {
       : re_(re), s_(subject), n_(subject.size()), budget_(budget), slots_(re.group_count) {}
 
   Stop stop() const { return stop_; }
+  bool one_char_matches(const RegexNode& n, char32_t c) const { return char_node_matches(n, c); }
+  static bool is_one_char(const RegexNode& n) { return is_char_node(n); }
   bool first_char_at(size_t p) const {
     return re_.ignore_case ? chars_equal_ignoring_case(s_[p], *re_.first_char) : s_[p] == *re_.first_char;
   }
@@ -110,11 +137,18 @@ class Matcher {
       case 1: return re_.dot_all || c != '\n';
       case 2: {
         const auto& cls = std::get<RegexClass>(n.value);
+        if (c < 128 && cls.ascii_known) return (cls.ascii[c >> 6] >> (c & 63)) & 1;
         return class_matches(cls, c) != cls.negated;
       }
-      case 3: return regex_class_escape_match(std::get<RegexClassEscape>(n.value).letter, c);
+      case 3: {
+        const char letter = std::get<RegexClassEscape>(n.value).letter;
+        if (c >= 128) return regex_class_escape_match(letter, c);
+        const uint64_t* set = regex_ascii_escape_set(letter);
+        return set && (set[c >> 6] >> (c & 63)) & 1;
+      }
       case 4: {
         const auto& prop = std::get<RegexProperty>(n.value);
+        if (c < 128 && prop.ascii_known) return (prop.ascii[c >> 6] >> (c & 63)) & 1;
         return regex_unicode_property_match(prop.name, c) != prop.negated;
       }
       default: return false;
@@ -197,6 +231,7 @@ class Matcher {
     if (auto* cat = std::get_if<RegexConcat>(&n.value)) return match_items(*cat, 0, p, k);
     if (auto* alt = std::get_if<RegexAlt>(&n.value)) {
       for (const RegexNode& a : alt->alternatives) {
+        if (!may_begin_at(a, p)) continue;
         // A deterministic alternative needs no frame of its own.
         size_t q = p;
         bool inline_match;
@@ -314,20 +349,89 @@ class Matcher {
     return match_node(*r.body, p, again);
   }
 
+  // False only where `n` cannot match at p, as it begins with a literal that
+  // differs from the character there.
+  bool may_begin_at(const RegexNode& n, size_t p) const {
+    const RegexNode* at = &n;
+    while (true) {
+      if (auto* g = std::get_if<RegexGroup>(&at->value)) at = g->body.get();
+      else if (auto* cat = std::get_if<RegexConcat>(&at->value); cat && !cat->items.empty()) at = &cat->items[0];
+      else break;
+    }
+    const auto* ch = std::get_if<RegexChar>(&at->value);
+    return !ch || re_.ignore_case || (p < n_ && s_[p] == ch->c);
+  }
+
+  // The literal character the continuation must match first, if it begins
+  // with one: the next item of a sequence, seen through group ends and
+  // sequences that end.
+  const RegexChar* literal_next(const Cont& k) const {
+    for (const Cont* at = &k; at;) {
+      if (at->kind == Cont::Kind::GroupClose) {
+        at = at->next;
+      } else if (at->kind == Cont::Kind::Sequence) {
+        const auto& cat = *static_cast<const RegexConcat*>(at->node);
+        if (at->count + 1 < cat.items.size()) return std::get_if<RegexChar>(&cat.items[at->count + 1].value);
+        at = at->next;
+      } else {
+        return nullptr;
+      }
+    }
+    return nullptr;
+  }
+
+  // False only where the continuation cannot match, as its literal differs.
+  bool may_continue_at(const RegexChar* next, size_t q) const {
+    if (!next) return true;
+    return q < n_ && (re_.ignore_case ? chars_equal_ignoring_case(s_[q], next->c) : s_[q] == next->c);
+  }
+
+  // A class's, property's or class escape's ASCII set, where there is one.
+  static const uint64_t* ascii_set_of(const RegexNode& n) {
+    if (const auto* cls = std::get_if<RegexClass>(&n.value); cls && cls->ascii_known) return cls->ascii;
+    if (const auto* prop = std::get_if<RegexProperty>(&n.value); prop && prop->ascii_known) return prop->ascii;
+    if (const auto* escape = std::get_if<RegexClassEscape>(&n.value)) return regex_ascii_escape_set(escape->letter);
+    return nullptr;
+  }
+
+  // How many characters from p the one-character body matches, up to the
+  // repeat's maximum, in a loop of its own for classes and literals. Counts
+  // one step per character tried, as one_more does.
+  uint64_t greedy_run(const RegexRepeat& r, const RegexNode& body, size_t p) {
+    const uint64_t limit = r.max ? std::min<uint64_t>(*r.max, n_ - p) : n_ - p;
+    if (limit == 0 || !step()) return 0;
+    uint64_t length = 0;
+    auto scan = [&](auto&& holds) {
+      while (length < limit && holds(s_[p + length])) ++length;
+    };
+    if (const uint64_t* ascii = ascii_set_of(body))
+      scan([&](char32_t c) { return c < 128 ? (ascii[c >> 6] >> (c & 63)) & 1 : char_node_matches(body, c); });
+    else if (const auto* ch = std::get_if<RegexChar>(&body.value); ch && !re_.ignore_case)
+      scan([&](char32_t c) { return c == ch->c; });
+    else
+      scan([&](char32_t c) { return char_node_matches(body, c); });
+    // The first step above stands for the first character tried.
+    steps_ += length - (length == limit ? 1 : 0);
+    if (steps_ > budget_) stop_ = Stop::Budget;
+    return length;
+  }
+
   // The same order of tries as regex_repeat for a body that consumes exactly
   // one character, as a loop: greedy takes the longest run and gives back one
-  // character at a time, lazy extends one character at a time.
+  // character at a time, lazy extends one character at a time. Where the
+  // continuation begins with a literal, positions that do not hold it are
+  // passed over without running it.
   [[gnu::noinline]] bool repeat_single_char(const RegexRepeat& r, const RegexNode& body, size_t p,
                                              const Cont& k) {
     auto one_more = [&](uint64_t done) {
       return !at_max(r, done) && p + done < n_ && step() && char_node_matches(body, s_[p + done]);
     };
+    const RegexChar* next = literal_next(k);
     if (r.greedy) {
-      uint64_t run_length = 0;
-      while (one_more(run_length)) ++run_length;
+      const uint64_t run_length = greedy_run(r, body, p);
       if (stop_ != Stop::None || run_length < r.min) return false;
       for (uint64_t i = run_length;; --i) {
-        if (run(k, p + i)) return true;
+        if (may_continue_at(next, p + i) && run(k, p + i)) return true;
         if (stop_ != Stop::None || i == r.min) return false;
       }
     }
@@ -335,7 +439,7 @@ class Matcher {
     for (; done < r.min; ++done)
       if (!one_more(done)) return false;
     for (;; ++done) {
-      if (run(k, p + done)) return true;
+      if (may_continue_at(next, p + done) && run(k, p + done)) return true;
       if (stop_ != Stop::None || !one_more(done)) return false;
     }
   }
@@ -351,7 +455,155 @@ class Matcher {
   RegexMatch result_;
 };
 
+// Whether a one-character node can match some code point from U+0080 up.
+// Under ignore_case an ASCII character can equal one above (U+212A KELVIN
+// SIGN lowers to "k"); classes fold only ASCII letters.
+bool regex_may_match_non_ascii(const Regex& re, const RegexNode& n) {
+  auto holds_non_ascii_escape = [](char letter) { return letter == 's' || letter == 'S' || letter == 'W' || letter == 'D'; };
+  switch (n.value.index()) {
+    case 0: return std::get<RegexChar>(n.value).c >= 0x80 || re.ignore_case;
+    case 2: {
+      const auto& cls = std::get<RegexClass>(n.value);
+      if (cls.negated) return true;
+      for (char32_t single : cls.singles)
+        if (single >= 0x80) return true;
+      for (auto [lo, hi] : cls.ranges)
+        if (hi >= 0x80) return true;
+      return std::any_of(cls.escapes.begin(), cls.escapes.end(), holds_non_ascii_escape);
+    }
+    case 3: return holds_non_ascii_escape(std::get<RegexClassEscape>(n.value).letter);
+    default: return true;
+  }
+}
+
+// Adds the code points a match of `n` can begin with to `set` (all of them
+// sets `all`); returns whether `n` can match empty text, so that what follows
+// it can begin the match too. Recurses once per nesting level, which the
+// parser bounds.
+bool regex_add_first_chars(const Matcher& m, const Regex& re, const RegexNode& n, Regex::FirstChars& set,
+                           bool& all) {
+  if (all) return true;
+  if (Matcher::is_one_char(n)) {
+    for (char32_t c = 0; c < 128; ++c)
+      if (m.one_char_matches(n, c)) set.ascii[c >> 6] |= uint64_t{1} << (c & 63);
+    set.non_ascii |= regex_may_match_non_ascii(re, n);
+    return false;
+  }
+  if (auto* g = std::get_if<RegexGroup>(&n.value)) return regex_add_first_chars(m, re, *g->body, set, all);
+  if (auto* cat = std::get_if<RegexConcat>(&n.value)) {
+    for (const RegexNode& item : cat->items)
+      if (!regex_add_first_chars(m, re, item, set, all)) return false;
+    return true;
+  }
+  if (auto* alt = std::get_if<RegexAlt>(&n.value)) {
+    bool empty = false;
+    for (const RegexNode& a : alt->alternatives) empty |= regex_add_first_chars(m, re, a, set, all);
+    return empty;
+  }
+  if (auto* r = std::get_if<RegexRepeat>(&n.value)) {
+    if (r->max && *r->max == 0) return true;
+    const bool body_empty = regex_add_first_chars(m, re, *r->body, set, all);
+    return r->min == 0 || body_empty;
+  }
+  // A backreference can begin with anything its group took.
+  if (std::holds_alternative<RegexBackref>(n.value) || std::holds_alternative<RegexNamedBackref>(n.value)) {
+    all = true;
+    return true;
+  }
+  return true;  // assertions and lookarounds consume nothing
+}
+
+// A few code points a search looks for at once.
+struct RegexCodePoints {
+  char32_t at[4] = {};
+  int count = 0;  // 1 to 4
+};
+
+// The first index in [from, to) holding one of `wanted`, or `to`; eight code
+// points a step.
+size_t regex_find_code_point(const char32_t* s, size_t from, size_t to, const RegexCodePoints& wanted) {
+  __m128i want[4];
+  for (int k = 0; k < 4; ++k) want[k] = _mm_set1_epi32(static_cast<int>(wanted.at[k < wanted.count ? k : 0]));
+  size_t i = from;
+  for (; i + 8 <= to; i += 8) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 4));
+    __m128i hits_a = _mm_cmpeq_epi32(a, want[0]), hits_b = _mm_cmpeq_epi32(b, want[0]);
+    for (int k = 1; k < wanted.count; ++k) {
+      hits_a = _mm_or_si128(hits_a, _mm_cmpeq_epi32(a, want[k]));
+      hits_b = _mm_or_si128(hits_b, _mm_cmpeq_epi32(b, want[k]));
+    }
+    const int hits = _mm_movemask_ps(_mm_castsi128_ps(hits_a)) | _mm_movemask_ps(_mm_castsi128_ps(hits_b)) << 4;
+    if (hits) return i + static_cast<size_t>(std::countr_zero(static_cast<unsigned>(hits)));
+  }
+  for (; i < to; ++i)
+    if (std::find(wanted.at, wanted.at + wanted.count, s[i]) != wanted.at + wanted.count) return i;
+  return to;
+}
+
+// The code points of a set of first characters, when it is up to four ASCII ones.
+std::optional<RegexCodePoints> regex_few_first_chars(const Regex::FirstChars& set) {
+  const int count = std::popcount(set.ascii[0]) + std::popcount(set.ascii[1]);
+  if (set.non_ascii || count == 0 || count > 4) return std::nullopt;
+  RegexCodePoints out;
+  for (int word = 0; word < 2; ++word)
+    for (uint64_t bits = set.ascii[word]; bits != 0; bits &= bits - 1)
+      out.at[out.count++] = static_cast<char32_t>(64 * word + std::countr_zero(bits));
+  return out;
+}
+
+// Fills each class's and property's ASCII set; recurses once per nesting level.
+void regex_fill_class_sets(const Matcher& m, RegexNode& n) {
+  auto fill = [&](auto& node) {
+    node.ascii_known = false;
+    uint64_t bits[2] = {0, 0};
+    for (char32_t c = 0; c < 128; ++c)
+      if (m.one_char_matches(n, c)) bits[c >> 6] |= uint64_t{1} << (c & 63);
+    node.ascii[0] = bits[0], node.ascii[1] = bits[1];
+    node.ascii_known = true;
+  };
+  if (auto* cls = std::get_if<RegexClass>(&n.value)) {
+    fill(*cls);
+  } else if (auto* prop = std::get_if<RegexProperty>(&n.value)) {
+    fill(*prop);
+  } else if (auto* g = std::get_if<RegexGroup>(&n.value)) {
+    regex_fill_class_sets(m, *g->body);
+  } else if (auto* look = std::get_if<RegexLook>(&n.value)) {
+    regex_fill_class_sets(m, *look->body);
+  } else if (auto* cat = std::get_if<RegexConcat>(&n.value)) {
+    for (RegexNode& item : cat->items) regex_fill_class_sets(m, item);
+  } else if (auto* alt = std::get_if<RegexAlt>(&n.value)) {
+    for (RegexNode& a : alt->alternatives) regex_fill_class_sets(m, a);
+  } else if (auto* r = std::get_if<RegexRepeat>(&n.value)) {
+    regex_fill_class_sets(m, *r->body);
+  }
+}
+
+// The body of a greedy, unbounded one-character repetition that begins the
+// pattern, when the pattern captures nothing. A failed attempt at p then
+// tried the rest of the pattern after every length of the run from p, which
+// covers every length of the run from each later start inside it, so the
+// search can go on where that run ends.
+const RegexNode* regex_leading_run_body(const Regex& re) {
+  if (re.group_count != 0) return nullptr;
+  const auto* cat = std::get_if<RegexConcat>(&re.root.value);
+  if (!cat || cat->items.empty()) return nullptr;
+  const auto* r = std::get_if<RegexRepeat>(&cat->items[0].value);
+  if (!r || !r->greedy || r->max || r->min == 0 || !Matcher::is_one_char(*r->body)) return nullptr;
+  return r->body.get();
+}
+
 }  // namespace
+
+void regex_prepare_scans(Regex& re) {
+  re.first_chars.reset();
+  const Matcher m(re, {}, 0);
+  regex_fill_class_sets(m, re.root);
+  Regex::FirstChars set;
+  bool all = false;
+  if (regex_add_first_chars(m, re, re.root, set, all) || all) return;
+  re.first_chars = set;
+}
 
 base::Result<std::optional<RegexMatch>> Regex::exec_at(std::span<const char32_t> subject, size_t start) const {
   size_t n = subject.size();
@@ -362,15 +614,29 @@ base::Result<std::optional<RegexMatch>> Regex::exec_at(std::span<const char32_t>
     last = 0;
   }
   Matcher m(*this, subject, kStepBudget + kStepsPerPosition * (n - start + 1));
+  const RegexNode* leading_run = sticky ? nullptr : regex_leading_run_body(*this);
+  // The few code points every match begins with, to be found by the vector scan.
+  std::optional<RegexCodePoints> literal;
+  if (first_char && !ignore_case) literal = RegexCodePoints{{*first_char}, 1};
+  else if (first_chars) literal = regex_few_first_chars(*first_chars);
   for (size_t p = start; p <= last; ++p) {
-    if (first_char) {
+    if (literal) {
+      p = regex_find_code_point(subject.data(), p, std::min(last + 1, n), *literal);
+      if (p == n || p > last) return std::nullopt;
+    } else if (first_char && !first_chars) {
       if (p == n) return std::nullopt;
       if (!m.first_char_at(p)) continue;
+    } else if (first_chars) {
+      // A match takes at least one character, and only one of these first.
+      while (p < n && p <= last && !first_chars->holds(subject[p])) ++p;
+      if (p == n || p > last) return std::nullopt;
     }
     std::optional<RegexMatch> found = m.attempt(p);
     if (found) return found;
     if (m.stop() == Stop::Budget) return base::fail(kRegexBudgetExhausted);
     if (m.stop() == Stop::Depth) return base::fail(kRegexTooDeep);
+    if (leading_run && p < n && m.one_char_matches(*leading_run, subject[p]))
+      while (p + 1 < n && m.one_char_matches(*leading_run, subject[p + 1])) ++p;
   }
   return std::nullopt;
 }

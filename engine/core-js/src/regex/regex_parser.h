@@ -38,6 +38,10 @@ struct SingleChar {
 };
 SingleChar regex_node_single_char(const RegexNode& node);
 
+// Fills the classes' ASCII sets, and re.first_chars where the set of first
+// characters is narrower than all, from the tree and the flags.
+void regex_prepare_scans(Regex& re);
+
 // The shortest and longest text a node can match (no longest: unbounded).
 std::pair<uint64_t, std::optional<uint64_t>> regex_length_bounds(const RegexNode& node);
 
