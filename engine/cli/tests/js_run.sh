@@ -50,5 +50,14 @@ expect_run "dump bytecode jumps" "$(printf '0 Load "a"\n1 JumpIfFalse ->4\n2 Pop
 expect_run "jobs run after the script" "$(printf 'sync\nthen 4')" "" 0 \
   -e 'async function f(x) { return await Promise.resolve(x + 1) * 2; } f(1).then(v => console.log("then", v)); console.log("sync")'
 expect_run "errors in jobs keep the status" "ok" "" 0 -e 'Promise.resolve().then(() => { throw 1; }); console.log("ok")'
+# Update expressions convert through ToNumeric and evaluate the target once.
+expect_run "increment of a string" "6" "" 0 -e 'var x="5"; x++; console.log(x)'
+expect_run "index target evaluated once" "1 2" "" 0 -e 'var n=0; function f(){n++; return 0} var a=[1]; a[f()]++; console.log(n, a)'
+expect_run "postfix yields the old number" "5 number 7 6 11 bigint" "" 0 \
+  -e 'var o={p:"5"}; var r=o.p++; var q=++o.p; var b=10n; b++; console.log(r, typeof r, q, --o.p, b, typeof b)'
+expect_run "labelled block" "$(printf 'a\nc')" "" 0 -e 'l: { console.log("a"); break l; console.log("b"); } console.log("c")'
+expect_run "switch default placed first" "$(printf 'd\none\ntwo')" "" 0 \
+  -e 'function s(v) { switch (v) { default: console.log("d"); case 1: console.log("one"); break; case 2: console.log("two") } } s(9); s(2)'
+expect_run "later var keeps the global" "1,2" "" 0 -e 'var q = q || []; q.push(1); eval("var q = q || []; q.push(2)"); var q; console.log(q.join())'
 expect_fail "bad step limit" "$CLI" js --step-limit x -e '1'
 finish

@@ -1,6 +1,8 @@
 // The compiler record, operator table, names and the function/script layout.
 #include <algorithm>
 
+#include <unicode/uchar.h>
+
 #include "base/utf8.h"
 #include "js/bytecode.h"
 #include "op_build.h"
@@ -52,6 +54,10 @@ void collect_var_names(const Stmt& s, std::vector<std::string>& names) {
     case StmtKind::Switch:
       for (const auto& c : s.as<stmt::Switch>().clauses)
         for (const Stmt& x : c.body) collect_var_names(x, names);
+      break;
+    case StmtKind::Export:
+      // `export var x;` declares x like any var.
+      if (s.as<stmt::Export>().decl) collect_var_names(*s.as<stmt::Export>().decl, names);
       break;
     case StmtKind::Try: {
       const auto& n = s.as<stmt::Try>();
@@ -149,16 +155,33 @@ const char* opcode_name(OpCode op) {
   return i < kOpCodeCount ? kNames[i] : "?";
 }
 
+// ASCII letters, digits, "$" and "_", and beyond ASCII the characters with
+// the Unicode Alphabetic property or a Number general category (Nd, Nl, No).
 bool is_identifier(std::string_view text) {
   if (text.empty() || (text[0] >= '0' && text[0] <= '9')) return false;
   size_t pos = 0;
   while (pos < text.size()) {
     char32_t c = base::utf8_next(text, pos);
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '$' ||
-              c == '_' || c >= 0xAA;
-    if (!ok) return false;
+    if (c < 0x80) {
+      bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '$' || c == '_';
+      if (!ok) return false;
+      continue;
+    }
+    auto cp = static_cast<UChar32>(c);
+    int8_t category = u_charType(cp);
+    bool number = category == U_DECIMAL_DIGIT_NUMBER || category == U_LETTER_NUMBER || category == U_OTHER_NUMBER;
+    if (!number && !u_hasBinaryProperty(cp, UCHAR_ALPHABETIC)) return false;
   }
   return true;
+}
+
+// The hoisting declaration creates the binding only when it is missing, so a
+// later script's `var x;` keeps what an earlier one stored.
+void Compiler::emit_hoisted_var(const std::string& name) {
+  emit(op_of(OpCode::PushUndef));
+  Op declare = op_text(OpCode::Declare, name);
+  declare.small = kDeclareIfMissing;
+  emit(std::move(declare));
 }
 
 void Compiler::hoist_declarations(const std::vector<Stmt>& body, const std::vector<std::string>& excluded) {
@@ -204,8 +227,7 @@ void Compiler::compile_function(const std::vector<std::string>& params, const st
   for (const Stmt& s : body) collect_var_names(s, vars);
   for (const std::string& v : vars) {
     if (contains_name(params, v)) continue;
-    emit(op_of(OpCode::PushUndef));
-    emit(op_text(OpCode::Declare, v));
+    emit_hoisted_var(v);
   }
   hoist_declarations(body, params);
   std::vector<LoopContext> contexts;
@@ -225,17 +247,14 @@ void Compiler::compile_function(const std::vector<std::string>& params, const st
   def->sloppy = body_is_sloppy(body);
   def->name = make_str(name);
   Op make = op_of(OpCode::MakeFunction);
-  make.fn = std::move(def);
+  make.set_fn(std::move(def));
   emit(std::move(make));
 }
 
 void compile_script(Compiler& c, const std::vector<Stmt>& program) {
   std::vector<std::string> vars;
   for (const Stmt& s : program) collect_var_names(s, vars);
-  for (const std::string& v : vars) {
-    c.emit(op_of(OpCode::PushUndef));
-    c.emit(op_text(OpCode::Declare, v));
-  }
+  for (const std::string& v : vars) c.emit_hoisted_var(v);
   c.hoist_declarations(program, kNoNames);
 }
 

@@ -136,6 +136,15 @@ Exit do_return(Run& r, Value v) {
   return return_from_frame(r, std::move(v));
 }
 
+// The step of x++ / x-- on a BigInt (its ToNumeric is the value itself).
+Completion bigint_step(i128 v, uint8_t mode) {
+  constexpr i128 kMax = static_cast<i128>(~static_cast<unsigned __int128>(0) >> 1);
+  if (mode == kToNumeric) return Completion::normal(Value::new_bigint(v));
+  if ((mode == kIncrement && v == kMax) || (mode == kDecrement && v == -kMax - 1))
+    return throw_error("RangeError: Maximum BigInt size exceeded");
+  return Completion::normal(Value::new_bigint(mode == kIncrement ? v + 1 : v - 1));
+}
+
 // A call's outcome: a value now, a thrown value, or a frame pushed.
 struct CallOutcome {
   enum Kind { Value_, Thrown, Entered } kind;
@@ -359,23 +368,23 @@ Completion Vm::run(const Rc<CodeVec>& code_vec, uint64_t start, std::vector<Call
       return Completion::thrown_value(error_from_message("execution step limit exceeded"));
     const Op& op = ops[r.pc];
     switch (op.op) {
-      case OpCode::PushNum: r.push(Value::number(op.num)); break;
-      case OpCode::PushBigInt: r.push(Value::new_bigint(op.big)); break;
+      case OpCode::PushNum: r.push(Value::number(op.num())); break;
+      case OpCode::PushBigInt: r.push(Value::new_bigint(op.big())); break;
       case OpCode::PushRegex: {
         auto rec = make_rc<RegexRecord>();
-        rec->source = op.regex->source;
-        rec->flags = op.regex->flags;
-        rec->compiled = op.regex->compiled;
+        rec->source = op.regex()->source;
+        rec->flags = op.regex()->flags;
+        rec->compiled = op.regex()->compiled;
         r.push(Value::new_regex(std::move(rec)));
         break;
       }
-      case OpCode::PushStr: r.push(Value::from_rc_str(op.text)); break;
+      case OpCode::PushStr: r.push(Value::from_rc_str(Rc<StrData>::share(op.text()))); break;
       case OpCode::PushBool: r.push(Value::boolean(op.small != 0)); break;
       case OpCode::PushNull: r.push(Value::null()); break;
       case OpCode::PushUndef: r.push(Value()); break;
       case OpCode::Load:
       case OpCode::LoadOrUndefined: {
-        const std::string& name = op.text->text;
+        std::string_view name = op.name();
         std::optional<Value> found = env_lookup(r.env.get(), name);
         if (!found) {
           if (auto it = globals.find(name); it != globals.end()) found = it->second;
@@ -385,7 +394,7 @@ Completion Vm::run(const Rc<CodeVec>& code_vec, uint64_t start, std::vector<Call
             r.push(Value());
             break;
           }
-          JS_EXIT(throw_value(r, error_from_string(name + " is not defined")));
+          JS_EXIT(throw_value(r, error_from_string(std::string(name) + " is not defined")));
           continue;
         }
         r.push(std::move(*found));
@@ -393,21 +402,27 @@ Completion Vm::run(const Rc<CodeVec>& code_vec, uint64_t start, std::vector<Call
       }
       case OpCode::Store: {
         const Value& v = r.top();
-        if (!env_assign(r.env.get(), op.text->text, v)) globals.insert_or_assign(op.text->text, v);
+        if (!env_assign(r.env.get(), op.name(), v)) globals.insert_or_assign(op.name(), v);
         break;
       }
       case OpCode::Declare: {
         Value v = r.pop();
         Env* target = r.env.get();
         while (target->flag == 0 && target->parent) target = target->parent.get();
-        if (target->parent) target->declare(op.text->text, std::move(v));
-        else globals.insert_or_assign(op.text->text, std::move(v));
+        bool if_missing = op.small == kDeclareIfMissing;
+        if (target->parent) {
+          if (!if_missing || !target->own_binding(op.name())) target->declare(op.name(), std::move(v));
+        } else if (if_missing) {
+          globals.try_emplace(op.name(), std::move(v));
+        } else {
+          globals.insert_or_assign(op.name(), std::move(v));
+        }
         break;
       }
       case OpCode::DeclareLet: {
         Value v = r.pop();
-        if (r.env->parent) r.env->declare(op.text->text, std::move(v));
-        else globals.insert_or_assign(op.text->text, std::move(v));
+        if (r.env->parent) r.env->declare(op.name(), std::move(v));
+        else globals.insert_or_assign(op.name(), std::move(v));
         break;
       }
       case OpCode::PushScope: r.env = Env::new_child(r.env, 0); break;
@@ -435,7 +450,23 @@ Completion Vm::run(const Rc<CodeVec>& code_vec, uint64_t start, std::vector<Call
         break;
       }
       case OpCode::Not: r.push(Value::boolean(!r.pop().to_boolean())); break;
-      case OpCode::ToNum: r.push(Value::number(primitive_of(r.pop()).to_number())); break;
+      case OpCode::ToNum: {
+        Value v = primitive_of(r.pop());
+        if (op.small == kToNumber || !v.is_heap_kind(HeapKind::BigInt)) {
+          double d = v.to_number();
+          if (op.small == kIncrement) d += 1;
+          else if (op.small == kDecrement) d -= 1;
+          r.push(Value::number(d));
+        } else {
+          Completion c = bigint_step(v.bigint(), op.small);
+          if (c.thrown) {
+            JS_EXIT(throw_value(r, std::move(c.value)));
+            continue;
+          }
+          r.push(std::move(c.value));
+        }
+        break;
+      }
       case OpCode::BitNot: {
         Value v = primitive_of(r.pop());
         if (v.is_heap_kind(HeapKind::BigInt)) r.push(Value::new_bigint(~v.bigint()));
@@ -470,14 +501,14 @@ Completion Vm::run(const Rc<CodeVec>& code_vec, uint64_t start, std::vector<Call
       case OpCode::Jump: r.pc = op.n; continue;
       case OpCode::MakeFunction: {
         auto def = make_rc<FnDef>();
-        def->params = op.fn->params;
-        def->entry = op.fn->entry;
+        def->params = op.fn()->params;
+        def->entry = op.fn()->entry;
         def->code = nested_program;
-        def->is_async = op.fn->is_async;
-        def->is_generator = op.fn->is_generator;
-        def->is_arrow = op.fn->is_arrow;
-        def->sloppy = op.fn->sloppy;
-        def->name = op.fn->name;
+        def->is_async = op.fn()->is_async;
+        def->is_generator = op.fn()->is_generator;
+        def->is_arrow = op.fn()->is_arrow;
+        def->sloppy = op.fn()->sloppy;
+        def->name = op.fn()->name;
         r.push(Value::new_function(std::move(def), r.env));
         break;
       }
@@ -492,7 +523,7 @@ Completion Vm::run(const Rc<CodeVec>& code_vec, uint64_t start, std::vector<Call
         Value callee = r.pop();
         Value self;
         if (op.op == OpCode::CallMethod || op.op == OpCode::CallMethodSpread) self = r.pop();
-        Rc<StrData> text = spread ? Rc<StrData>() : op.text;
+        Rc<StrData> text = spread ? Rc<StrData>() : Rc<StrData>::share(op.text());
         CallOutcome out = (op.op == OpCode::New || op.op == OpCode::NewSpread)
                               ? construct_value(r, callee, args, text)
                               : call_value(r, callee, self, args, text);
@@ -504,10 +535,26 @@ Completion Vm::run(const Rc<CodeVec>& code_vec, uint64_t start, std::vector<Call
         r.push(std::move(out.value));
         break;
       }
-      case OpCode::Dup: r.push(r.top()); break;
-      case OpCode::Swap:
-        if (r.stack.size() >= 2) std::swap(r.stack[r.stack.size() - 1], r.stack[r.stack.size() - 2]);
+      case OpCode::Dup:
+        if (op.small == kDupTwo) {
+          while (r.stack.size() < 2) r.stack.insert(r.stack.begin(), Value());
+          Value below = r.stack[r.stack.size() - 2];
+          r.push(std::move(below));
+          r.push(r.stack[r.stack.size() - 2]);
+        } else {
+          r.push(r.top());
+        }
         break;
+      case OpCode::Swap: {
+        size_t sink = op.small;
+        if (r.stack.size() >= sink + 2) {
+          // The value under the top moves down past `sink` values (0: the top two trade places).
+          size_t top = r.stack.size() - 1;
+          if (!op.small) std::swap(r.stack[top], r.stack[top - 1]);
+          else std::rotate(r.stack.end() - 2 - sink, r.stack.end() - 2, r.stack.end() - 1);
+        }
+        break;
+      }
       case OpCode::GetIterator: {
         Value v = r.pop();
         if (v.is_object()) {
@@ -563,7 +610,7 @@ Completion Vm::run(const Rc<CodeVec>& code_vec, uint64_t start, std::vector<Call
       }
       case OpCode::GetMember: {
         Value o = r.pop();
-        Completion c = read_member(*this, o, op.text->text);
+        Completion c = read_member(*this, o, op.name());
         if (c.thrown) {
           JS_EXIT(throw_value(r, std::move(c.value)));
           continue;
@@ -574,7 +621,7 @@ Completion Vm::run(const Rc<CodeVec>& code_vec, uint64_t start, std::vector<Call
       case OpCode::SetMember: {
         Value v = r.pop();
         Value o = r.pop();
-        Completion c = write_member(*this, o, op.text->text, v);
+        Completion c = write_member(*this, o, op.name(), v);
         if (c.thrown) {
           JS_EXIT(throw_value(r, std::move(c.value)));
           continue;
@@ -586,7 +633,7 @@ Completion Vm::run(const Rc<CodeVec>& code_vec, uint64_t start, std::vector<Call
       case OpCode::DeleteIndex: {
         std::string key;
         if (op.op == OpCode::DeleteIndex) key = script_property_key(r.pop());
-        else key = op.text->text;
+        else key = op.name();
         Value o = r.pop();
         Completion c;
         if (o.is_array() && array_index_of(Value::from_str(key)) >= 0) {
@@ -630,10 +677,10 @@ Completion Vm::run(const Rc<CodeVec>& code_vec, uint64_t start, std::vector<Call
       }
       case OpCode::MakeArray: r.push(Value::new_array(pop_args(r, op.n))); break;
       case OpCode::MakeArraySpread: {
-        std::vector<Value> parts = pop_args(r, op.list->flags.size());
+        std::vector<Value> parts = pop_args(r, op.list()->flags.size());
         std::vector<Value> items;
         for (size_t i = 0; i < parts.size(); ++i) {
-          if (!op.list->flags[i]) {
+          if (!op.list()->flags[i]) {
             items.push_back(std::move(parts[i]));
             continue;
           }
@@ -648,7 +695,7 @@ Completion Vm::run(const Rc<CodeVec>& code_vec, uint64_t start, std::vector<Call
       }
       case OpCode::MakeObject:
       case OpCode::MakeObjectSpread:
-        r.push(make_object_literal(r, *op.list, op.op == OpCode::MakeObjectSpread));
+        r.push(make_object_literal(r, *op.list(), op.op == OpCode::MakeObjectSpread));
         break;
       case OpCode::Throw: {
         Value v = r.pop();
