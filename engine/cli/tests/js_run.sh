@@ -59,5 +59,23 @@ expect_run "labelled block" "$(printf 'a\nc')" "" 0 -e 'l: { console.log("a"); b
 expect_run "switch default placed first" "$(printf 'd\none\ntwo')" "" 0 \
   -e 'function s(v) { switch (v) { default: console.log("d"); case 1: console.log("one"); break; case 2: console.log("two") } } s(9); s(2)'
 expect_run "later var keeps the global" "1,2" "" 0 -e 'var q = q || []; q.push(1); eval("var q = q || []; q.push(2)"); var q; console.log(q.join())'
+# Completion values: loops and ifs clear the register, expression statements set it.
+while IFS='|' read -r want code; do
+  expect_run "completion of $code" "$want" "" 0 --print-completion -e "$code"
+done <<'CASES'
+undefined|1; if (1) {}
+0|for (i=0;i<0;i++){}
+3|3; var z;
+undefined|eval("1; if (1) {}")
+0|eval("for (j=0;j<0;j++){}")
+2|eval("2; var q;")
+CASES
+expect_run "finally order" "rio" "" 0 --print-completion \
+  -e 'var log = ""; function f() { try { try { return "r"; } finally { log += "i"; } } finally { log += "o"; } } f() + log'
+expect_run "step limit runs no finally" "" "Uncaught Error: execution step limit exceeded" 1 --step-limit 1000 \
+  -e 'try { for (;;) {} } finally { console.log("finally") }'
+expect_run "bigint division by zero" "" "Uncaught RangeError: Division by zero" 1 -e '1n / 0n'
+expect_run "bigint too large" "" "Uncaught RangeError: Maximum BigInt size exceeded" 1 -e '2n ** 200n'
+expect_run "bigint mixing" "" "Uncaught TypeError: Cannot mix BigInt and other types, use explicit conversions" 1 -e '1n + 1'
 expect_fail "bad step limit" "$CLI" js --step-limit x -e '1'
 finish
