@@ -77,5 +77,13 @@ expect_run "step limit runs no finally" "" "Uncaught Error: execution step limit
 expect_run "bigint division by zero" "" "Uncaught RangeError: Division by zero" 1 -e '1n / 0n'
 expect_run "bigint too large" "" "Uncaught RangeError: Maximum BigInt size exceeded" 1 -e '2n ** 200n'
 expect_run "bigint mixing" "" "Uncaught TypeError: Cannot mix BigInt and other types, use explicit conversions" 1 -e '1n + 1'
+# Callable objects and eval reached as a value.
+expect_run "callable objects as callbacks" "1,2 1|2 3" "" 0 \
+  -e 'console.log([0, 1, "", 2].filter(Boolean).join(), [1, 2].map(String).join("|"), ["1", "2"].map(Number).reduce((a, b) => a + b))'
+expect_run "promise reaction to Number" "number 7" "" 0 -e 'Promise.resolve("7").then(Number).then(v => console.log(typeof v, v))'
+expect_run "indirect eval runs in a fresh scope" "global global" "" 0 \
+  -e 'var x = "global"; function f() { var x = "local"; return [eval.call(null, "x"), ["x"].map(eval)[0]]; } console.log(f().join(" "))'
+expect_run "nested runs are bounded" "RangeError" "" 0 \
+  -e 'var g = eval("(function (n) { return n ? f(n - 1) : 0; })"); function f(n) { return g(n); } try { f(100000); } catch (e) { console.log(e.name) }'
 expect_fail "bad step limit" "$CLI" js --step-limit x -e '1'
 finish

@@ -7,34 +7,17 @@
 #include <vector>
 
 #include "base/thread.h"
+#include "script_outcome.h"
 #include "js/interp_ops.h"
 #include "js/parser.h"
 #include "js/vm.h"
 
 namespace {
 
-struct Case {
-  const char* source;
-  const char* want;  // the completion value's text, or "Uncaught ..." for a thrown one
-};
-
-std::string outcome_of(const std::string& source, uint64_t step_limit = js::kDefaultStepLimit) {
-  std::string out;
-  base::run_with_stack(base::kEngineThreadStack, [&] {
-    js::EvalOptions options;
-    options.step_limit = step_limit;
-    js::EvalResult r = js::eval_in_fresh_realm(source, options);
-    out = r.ok ? r.value.to_string() : r.error;
-  });
-  return out;
-}
-
-void expect_table(const std::vector<Case>& cases) {
-  for (const Case& c : cases) EXPECT_EQ(outcome_of(c.source), c.want) << c.source;
-}
+using js_test::script_outcome;
 
 TEST(InterpreterCore, CompletionValues) {
-  expect_table({
+  js_test::expect_outcomes({
       {"1; if (1) {}", "undefined"},
       {"for (i = 0; i < 0; i++) {}", "0"},
       {"3; var z;", "3"},
@@ -52,7 +35,7 @@ TEST(InterpreterCore, CompletionValues) {
 }
 
 TEST(InterpreterCore, FinallyAndReturnOrder) {
-  expect_table({
+  js_test::expect_outcomes({
       {"var log = ''; function f() { try { try { return 'r'; } finally { log += 'i'; } } finally { log += 'o'; } }"
        " f() + log",
        "rio"},
@@ -71,14 +54,14 @@ TEST(InterpreterCore, FinallyAndReturnOrder) {
 }
 
 TEST(InterpreterCore, StepLimitIsNotCatchableAndRunsNoFinally) {
-  EXPECT_EQ(outcome_of("var s = 0; try { for (;;) s++; } catch (e) { s = -1; } finally { s = -2; }", 1000),
+  EXPECT_EQ(script_outcome("var s = 0; try { for (;;) s++; } catch (e) { s = -1; } finally { s = -2; }", 1000),
             "Uncaught Error: execution step limit exceeded");
-  EXPECT_EQ(outcome_of("var s = 0; for (var i = 0; i < 100; i++) s += i; s", 10000), "4950");
-  EXPECT_EQ(outcome_of("for (var i = 0; i < 100; i++) {}", 100), "Uncaught Error: execution step limit exceeded");
+  EXPECT_EQ(script_outcome("var s = 0; for (var i = 0; i < 100; i++) s += i; s", 10000), "4950");
+  EXPECT_EQ(script_outcome("for (var i = 0; i < 100; i++) {}", 100), "Uncaught Error: execution step limit exceeded");
 }
 
 TEST(InterpreterCore, VariablesScopesAndWith) {
-  expect_table({
+  js_test::expect_outcomes({
       {"nope", "Uncaught ReferenceError: nope is not defined"},
       {"var r; try { nope; } catch (e) { r = e.name + ': ' + e.message; } r", "ReferenceError: nope is not defined"},
       {"typeof nope", "undefined"},
@@ -102,7 +85,7 @@ TEST(InterpreterCore, VariablesScopesAndWith) {
 }
 
 TEST(InterpreterCore, TypeofOfEveryKind) {
-  expect_table({
+  js_test::expect_outcomes({
       {"[typeof 1, typeof 1n, typeof 's', typeof true, typeof undefined, typeof null].join()",
        "number,bigint,string,boolean,undefined,object"},
       {"[typeof {}, typeof [], typeof /x/, typeof function () {}, typeof (() => 1), typeof Math.max].join()",
@@ -113,7 +96,7 @@ TEST(InterpreterCore, TypeofOfEveryKind) {
 }
 
 TEST(InterpreterCore, DirectEval) {
-  expect_table({
+  js_test::expect_outcomes({
       {"function f() { var local = 3; return eval('local * 2'); } f()", "6"},
       {"function f() { eval('var hoisted = 4'); return hoisted; } f() + (typeof hoisted)", "4undefined"},
       {"eval('var top = 9'); top", "9"},
@@ -126,7 +109,7 @@ TEST(InterpreterCore, DirectEval) {
 }
 
 TEST(InterpreterCore, UpdateExpressionsConvert) {
-  expect_table({
+  js_test::expect_outcomes({
       {"var x = '5'; var y = x++; [typeof y, y, x].join()", "number,5,6"},
       {"var x = '5'; ++x", "6"},
       {"var x = null; x--; x", "-1"},
@@ -139,7 +122,7 @@ TEST(InterpreterCore, UpdateExpressionsConvert) {
 }
 
 TEST(InterpreterCore, Operators) {
-  expect_table({
+  js_test::expect_outcomes({
       {"var r = []; r.push(-'x' - 1); r.push(1 - 'a'); r.join()", "NaN,NaN"},
       {"[NaN == NaN, NaN === NaN, NaN != NaN, 0 === -0, -5 % 3, 1 ** NaN].join()", "false,false,true,true,-2,1"},
       {"1 / -0", "-Infinity"},
@@ -156,12 +139,12 @@ TEST(InterpreterCore, Operators) {
        "1,2,12,0.5,1,4294967295,2,-4,5"},
   });
   for (const char* mix : {"1n + 1", "1 + 1n", "1n + true", "1n + undefined", "1n * null", "1n >>> 1n", "2n - 1"})
-    EXPECT_EQ(outcome_of(mix), "Uncaught TypeError: Cannot mix BigInt and other types, use explicit conversions")
+    EXPECT_EQ(script_outcome(mix), "Uncaught TypeError: Cannot mix BigInt and other types, use explicit conversions")
         << mix;
 }
 
 TEST(InterpreterCore, BigIntRangeErrors) {
-  expect_table({
+  js_test::expect_outcomes({
       {"7n / 0n", "Uncaught RangeError: Division by zero"},
       {"7n % 0n", "Uncaught RangeError: Division by zero"},
       {"2n ** -1n", "Uncaught RangeError: Exponent must be non-negative"},
@@ -184,7 +167,7 @@ TEST(InterpreterCore, BigIntRangeErrors) {
 }
 
 TEST(InterpreterCore, LiteralsSpreadNothingFromNonIterables) {
-  expect_table({
+  js_test::expect_outcomes({
       {"[...null, ...undefined, ...5, ...true, 1].join()", "1"},
       {"var o = {a: 1, a: 2}; Object.keys(o).join() + o.a", "a2"},
       {"var o = {...{x: 1, y: 2}, y: 3}; [o.x, o.y].join()", "1,3"},

@@ -55,6 +55,10 @@ struct FnDef final : Record {
   uint32_t hot = 0;
   uint8_t fast = 0, native_entry = 0;  // 0 not tried
   Rc<StrData> name;
+  // False when the body can never read "this" or "arguments" (the name
+  // appears nowhere in it, nested functions included, and it holds no direct
+  // eval): the call entry then binds no "this", or makes no "arguments" Array.
+  bool reads_this = true, reads_arguments = true;
   std::string debug_listing() const;
 };
 

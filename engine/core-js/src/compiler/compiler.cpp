@@ -6,6 +6,7 @@
 #include "base/utf8.h"
 #include "js/bytecode.h"
 #include "op_build.h"
+#include "parser/tree_walk.h"
 #include "js/value.h"
 
 namespace js {
@@ -207,6 +208,47 @@ void Compiler::hoist_declarations(const std::vector<Stmt>& body, const std::vect
 
 namespace {
 
+// Which of "this" and "arguments" a body may read: the name written anywhere
+// in it (nested functions included, which over-approximates) or a direct
+// eval, which can read both. An explicit work list: no recursion sized by
+// the input.
+struct BodyReads {
+  bool this_value = false, arguments = false;
+  bool all() const { return this_value && arguments; }
+};
+
+BodyReads scan_body_reads(const std::vector<Stmt>& body) {
+  BodyReads reads;
+  std::vector<const Stmt*> stmts;
+  std::vector<const Expr*> exprs;
+  for (const Stmt& s : body) stmts.push_back(&s);
+  auto on_expr = [&](const Expr& e) { exprs.push_back(&e); };
+  auto on_stmt = [&](const Stmt& s) { stmts.push_back(&s); };
+  auto note_name = [&](const std::string& name) {
+    if (name == "arguments") reads.arguments = true;
+    else if (name == "this") reads.this_value = true;
+  };
+  while ((!stmts.empty() || !exprs.empty()) && !reads.all()) {
+    if (!exprs.empty()) {
+      const Expr* e = exprs.back();
+      exprs.pop_back();
+      if (e->is<expr::Ident>()) note_name(e->as<expr::Ident>().name);
+      else if (e->is<expr::Assign>()) note_name(e->as<expr::Assign>().name);
+      else if (e->is<expr::Call>()) {
+        const Expr& callee = *e->as<expr::Call>().callee;
+        if (callee.is<expr::Ident>() && callee.as<expr::Ident>().name == "eval") reads = {true, true};
+      }
+      each_child_of_expr(*e, on_expr, on_stmt);
+      continue;
+    }
+    const Stmt* s = stmts.back();
+    stmts.pop_back();
+    if (s->is<stmt::VarDecl>()) note_name(s->as<stmt::VarDecl>().name);
+    each_child_of_stmt(*s, on_expr, on_stmt);
+  }
+  return reads;
+}
+
 // A function is strict only when its own directive prologue holds "use strict".
 bool body_is_sloppy(const std::vector<Stmt>& body) {
   for (const Stmt& s : body) {
@@ -245,6 +287,13 @@ void Compiler::compile_function(const std::vector<std::string>& params, const st
   def->is_generator = is_generator;
   def->is_arrow = is_arrow;
   def->sloppy = body_is_sloppy(body);
+  if (!is_arrow) {
+    BodyReads reads = scan_body_reads(body);
+    def->reads_this = reads.this_value;
+    def->reads_arguments = reads.arguments;
+  } else {
+    def->reads_this = def->reads_arguments = false;
+  }
   def->name = make_str(name);
   Op make = op_of(OpCode::MakeFunction);
   make.set_fn(std::move(def));

@@ -147,18 +147,7 @@ CallOutcome outcome_of(Completion c) {
 }
 
 Rc<Env> function_env(Run& r, const Value& callee, const Value& self, const std::vector<Value>& args) {
-  FnDef* def = callee.fn_def();
-  Rc<Env> env = Env::new_child(Rc<Env>::share(callee.fn_env()), 1);
-  if (!def->is_arrow) {
-    Value this_value = self;
-    if (this_value.is_nullish() && def->sloppy) {
-      if (auto it = r.vm.globals.find("globalThis"); it != r.vm.globals.end()) this_value = it->second;
-    }
-    env->declare("this", std::move(this_value));
-    env->declare("arguments", Value::new_array(args));
-  }
-  bind_parameters(*env, *def->params, args.data(), args.size());
-  return env;
+  return make_function_env(r.vm, callee, self, args.data(), args.size());
 }
 
 CallOutcome enter_function(Run& r, const Value& callee, const Value& self, std::vector<Value>& args,
@@ -178,7 +167,7 @@ CallOutcome enter_function(Run& r, const Value& callee, const Value& self, std::
   bool same_run = target == r.code || (!def->code && !r.vm.running);
   if (!same_run) {
     // A body in another code vector runs in a nested run of its own.
-    if (r.vm.nested_runs >= kMaxNativeNesting) return outcome_of(throw_error("maximum call stack size exceeded"));
+    if (r.vm.nested_runs >= kMaxNestedRuns) return outcome_of(throw_error("RangeError: maximum call stack size exceeded"));
     frame.caller_env = env;
     std::vector<CallFrame> frames;
     frames.push_back(std::move(frame));
@@ -210,15 +199,13 @@ CallOutcome call_value(Run& r, const Value& callee, const Value& self, std::vect
     case ValueKind::Function: return enter_function(r, callee, self, args, std::nullopt);
     case ValueKind::Native: return outcome_of(callee.native_fn()(self, args.data(), args.size()));
     case ValueKind::Intrinsic:
-      if (callee.intrinsic_id() == IntrinsicId::Eval) {
-        if (args.empty()) return {CallOutcome::Value_, Value()};
-        if (!args[0].is_str()) return {CallOutcome::Value_, args[0]};
-        return outcome_of(compile_and_run(r.vm, args[0].str(), Env::new_root()));
-      }
+      if (callee.intrinsic_id() == IntrinsicId::Eval) return outcome_of(indirect_eval(r.vm, args.data(), args.size()));
       return outcome_of(call_intrinsic(r.vm, callee.intrinsic_id(), self, args.data(), args.size()));
-    case ValueKind::Object:
-      if (is_callable(callee)) return outcome_of(call_function(r.vm, callee, self, args.data(), args.size()));
+    case ValueKind::Object: {
+      std::vector<std::string> names = r.frame_names();
+      if (auto c = call_callable_object(r.vm, callee, args.data(), args.size(), &names)) return outcome_of(std::move(*c));
       break;
+    }
     default: break;
   }
   return outcome_of(Completion::thrown_value(error_from_string(not_a_function_message(callee, text, false))));
@@ -230,6 +217,11 @@ CallOutcome construct_value(Run& r, const Value& callee, std::vector<Value>& arg
     Value receiver = Value::object_from_pairs({{"__ctor__", callee}});
     function_prototype(callee);
     return enter_function(r, callee, Value(), args, receiver);
+  }
+  if (callee.is_object() && has_own(callee, "__errctor__")) {
+    // An error object made by `new` carries the stack text of this run.
+    std::vector<std::string> names = r.frame_names();
+    if (auto c = call_callable_object(r.vm, callee, args.data(), args.size(), &names)) return outcome_of(std::move(*c));
   }
   if (callee.is_object() && is_callable(callee))
     return outcome_of(construct(r.vm, callee, args.data(), args.size(), text ? text->text : ""));
@@ -322,7 +314,43 @@ Value make_object_literal(Run& r, const OpList& list, bool with_spread) {
   return obj;
 }
 
+// The binding a trusted slot cell names: the global map's entry, or the
+// entry of the map that many parents up; none on a miss.
+inline Value* cached_binding(Vm& vm, Env* env, const Op& op, bool scope_ic) {
+  if (!scope_ic || op.slot == kSlotUnresolved || op.slot == kSlotNeverCache) return nullptr;
+  BindingName key(op.name(), op.n);
+  if (op.slot == kSlotGlobal) {
+    auto it = vm.globals.find(key);
+    return it != vm.globals.end() ? &it->second : nullptr;
+  }
+  for (uint32_t d = op.slot - 1; d && env; --d) env = env->parent.get();
+  if (!env) return nullptr;
+  auto it = env->map.find(key);
+  return it != env->map.end() ? &it->second : nullptr;
+}
+
 }  // namespace
+
+// The activation scope of a bytecode call: "this" (globalThis for a sloppy
+// callee given undefined or null; primitives stay unboxed) and "arguments"
+// unless the callee is an arrow or its body never reads them, then the
+// parameters, which hide same-named bindings.
+Rc<Env> make_function_env(Vm& vm, const Value& callee, const Value& self, const Value* args, size_t argc) {
+  static constexpr BindingName kGlobalThis("globalThis");
+  FnDef* def = callee.fn_def();
+  Rc<Env> env = Env::new_child(Rc<Env>::share(callee.fn_env()), 1);
+  if (def->reads_this) {
+    if (self.is_nullish() && def->sloppy) {
+      auto it = vm.globals.find(kGlobalThis);
+      env->declare("this", it != vm.globals.end() ? it->second : self);
+    } else {
+      env->declare("this", self);
+    }
+  }
+  if (def->reads_arguments) env->declare("arguments", Value::new_array(std::vector<Value>(args, args + argc)));
+  bind_parameters(*env, *def->params, args, argc);
+  return env;
+}
 
 // The opcodes in their numbering; the dispatch table follows it.
 #define JS_OPCODE_LIST(X)                                                                                        \
@@ -464,12 +492,9 @@ L_PushUndef:
 L_Load:
 L_LoadOrUndefined: {
   Op& op = ops[r.pc];
-  if (scope_ic && op.slot == kSlotGlobal) {
-    auto it = globals.find(BindingName(op.name(), op.n));
-    if (it != globals.end()) {
-      r.push(it->second);
-      FAST_NEXT();
-    }
+  if (Value* cell = cached_binding(*this, r.env.get(), op, scope_ic)) {
+    r.push(*cell);
+    FAST_NEXT();
   }
   std::optional<Value> found = read_name(*this, r.env.get(), op, scope_ic);
   if (found) {
@@ -487,12 +512,9 @@ L_Store: {
   Op& op = ops[r.pc];
   if (r.stack.empty()) r.push(Value());
   const Value& v = r.stack.back();
-  if (scope_ic && op.slot == kSlotGlobal) {
-    auto it = globals.find(BindingName(op.name(), op.n));
-    if (it != globals.end()) {
-      it->second = v;
-      FAST_NEXT();
-    }
+  if (Value* cell = cached_binding(*this, r.env.get(), op, scope_ic)) {
+    *cell = v;
+    FAST_NEXT();
   }
   write_name(*this, r.env.get(), op, v, scope_ic);
   NEXT();
@@ -637,6 +659,8 @@ L_MakeFunction: {
   def->is_generator = tmpl->is_generator;
   def->is_arrow = tmpl->is_arrow;
   def->sloppy = tmpl->sloppy;
+  def->reads_this = tmpl->reads_this;
+  def->reads_arguments = tmpl->reads_arguments;
   def->fast = tmpl->fast;
   def->native_entry = tmpl->native_entry;
   def->name = tmpl->name;
@@ -651,6 +675,33 @@ L_New:
 L_NewSpread: {
   const Op& op = ops[r.pc];
   OpCode code = op.op;
+  // A plain bytecode callee of this code vector: the arguments are bound
+  // straight from the operand stack and the call stays in this loop.
+  if (code == OpCode::Call || code == OpCode::CallMethod) {
+    size_t argc = op.n, taken = argc + (code == OpCode::CallMethod ? 2 : 1);
+    if (r.stack.size() >= taken && r.stack[r.stack.size() - argc - 1].is_function()) {
+      const Value& callee_ref = r.stack[r.stack.size() - argc - 1];
+      FnDef* def = callee_ref.fn_def();
+      const CodeVec* target = def->code ? def->code.get() : main_code.get();
+      bool same_run = target == r.code.get() || (!def->code && !running);
+      if (same_run && !def->is_generator && !def->is_async && r.frames.size() < kMaxFrames) {
+        size_t base = r.stack.size() - taken;
+        Value callee = callee_ref;
+        Rc<Env> env = make_function_env(*this, callee, code == OpCode::CallMethod ? r.stack[base] : Value(),
+                                        r.stack.data() + r.stack.size() - argc, argc);
+        r.cut_stack(base);
+        CallFrame frame;
+        frame.function_name = def->name;
+        frame.caller_env = std::move(r.env);
+        frame.return_index = r.pc + 1;
+        frame.caller_stack_height = base;
+        r.frames.push_back(std::move(frame));
+        r.env = std::move(env);
+        r.pc = def->entry;
+        goto dispatch;
+      }
+    }
+  }
   bool spread = code == OpCode::CallSpread || code == OpCode::CallMethodSpread || code == OpCode::NewSpread;
   std::vector<Value> args = spread ? spread_args(r.pop()) : pop_args(r, op.n);
   Value callee = r.pop();
