@@ -6,6 +6,7 @@ packages=(
   g++ cmake ninja-build pkg-config python3 ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   libicu-dev
+  duktape mujs              # script interpreters, the speed references of the bytecode interpreter benchmark
   libssl-dev                # reference digests for the security tests and benchmark
   webext-ublock-origin-firefox  # ships EasyList and EasyPrivacy, the content-blocker benchmark lists
   libbrotli-dev             # its common library exports the RFC 7932 dictionary we check and embed

@@ -50,5 +50,40 @@ expect_run "dump bytecode jumps" "$(printf '0 Load "a"\n1 JumpIfFalse ->4\n2 Pop
 expect_run "jobs run after the script" "$(printf 'sync\nthen 4')" "" 0 \
   -e 'async function f(x) { return await Promise.resolve(x + 1) * 2; } f(1).then(v => console.log("then", v)); console.log("sync")'
 expect_run "errors in jobs keep the status" "ok" "" 0 -e 'Promise.resolve().then(() => { throw 1; }); console.log("ok")'
+# Update expressions convert through ToNumeric and evaluate the target once.
+expect_run "increment of a string" "6" "" 0 -e 'var x="5"; x++; console.log(x)'
+expect_run "index target evaluated once" "1 2" "" 0 -e 'var n=0; function f(){n++; return 0} var a=[1]; a[f()]++; console.log(n, a)'
+expect_run "postfix yields the old number" "5 number 7 6 11 bigint" "" 0 \
+  -e 'var o={p:"5"}; var r=o.p++; var q=++o.p; var b=10n; b++; console.log(r, typeof r, q, --o.p, b, typeof b)'
+expect_run "labelled block" "$(printf 'a\nc')" "" 0 -e 'l: { console.log("a"); break l; console.log("b"); } console.log("c")'
+expect_run "switch default placed first" "$(printf 'd\none\ntwo')" "" 0 \
+  -e 'function s(v) { switch (v) { default: console.log("d"); case 1: console.log("one"); break; case 2: console.log("two") } } s(9); s(2)'
+expect_run "later var keeps the global" "1,2" "" 0 -e 'var q = q || []; q.push(1); eval("var q = q || []; q.push(2)"); var q; console.log(q.join())'
+# Completion values: loops and ifs clear the register, expression statements set it.
+while IFS='|' read -r want code; do
+  expect_run "completion of $code" "$want" "" 0 --print-completion -e "$code"
+done <<'CASES'
+undefined|1; if (1) {}
+0|for (i=0;i<0;i++){}
+3|3; var z;
+undefined|eval("1; if (1) {}")
+0|eval("for (j=0;j<0;j++){}")
+2|eval("2; var q;")
+CASES
+expect_run "finally order" "rio" "" 0 --print-completion \
+  -e 'var log = ""; function f() { try { try { return "r"; } finally { log += "i"; } } finally { log += "o"; } } f() + log'
+expect_run "step limit runs no finally" "" "Uncaught Error: execution step limit exceeded" 1 --step-limit 1000 \
+  -e 'try { for (;;) {} } finally { console.log("finally") }'
+expect_run "bigint division by zero" "" "Uncaught RangeError: Division by zero" 1 -e '1n / 0n'
+expect_run "bigint too large" "" "Uncaught RangeError: Maximum BigInt size exceeded" 1 -e '2n ** 200n'
+expect_run "bigint mixing" "" "Uncaught TypeError: Cannot mix BigInt and other types, use explicit conversions" 1 -e '1n + 1'
+# Callable objects and eval reached as a value.
+expect_run "callable objects as callbacks" "1,2 1|2 3" "" 0 \
+  -e 'console.log([0, 1, "", 2].filter(Boolean).join(), [1, 2].map(String).join("|"), ["1", "2"].map(Number).reduce((a, b) => a + b))'
+expect_run "promise reaction to Number" "number 7" "" 0 -e 'Promise.resolve("7").then(Number).then(v => console.log(typeof v, v))'
+expect_run "indirect eval runs in a fresh scope" "global global" "" 0 \
+  -e 'var x = "global"; function f() { var x = "local"; return [eval.call(null, "x"), ["x"].map(eval)[0]]; } console.log(f().join(" "))'
+expect_run "nested runs are bounded" "RangeError" "" 0 \
+  -e 'var g = eval("(function (n) { return n ? f(n - 1) : 0; })"); function f(n) { return g(n); } try { f(100000); } catch (e) { console.log(e.name) }'
 expect_fail "bad step limit" "$CLI" js --step-limit x -e '1'
 finish

@@ -55,6 +55,10 @@ struct FnDef final : Record {
   uint32_t hot = 0;
   uint8_t fast = 0, native_entry = 0;  // 0 not tried
   Rc<StrData> name;
+  // False when the body can never read "this" or "arguments" (the name
+  // appears nowhere in it, nested functions included, and it holds no direct
+  // eval): the call entry then binds no "this", or makes no "arguments" Array.
+  bool reads_this = true, reads_arguments = true;
   std::string debug_listing() const;
 };
 
@@ -67,24 +71,68 @@ struct RegexRecord final : Record {
 };
 
 // Operand lists of MakeArraySpread, MakeObject and MakeObjectSpread.
-struct OpList {
-  std::vector<uint8_t> flags;               // MakeArraySpread
+struct OpList final : Record {
+  std::vector<uint8_t> flags;               // MakeArraySpread; accessor-key marks of the object literals
   std::vector<Rc<StrData>> keys;            // MakeObject (none = computed) / Named keys
   std::vector<PropKind> kinds;              // MakeObjectSpread
 };
 
+// Small-operand modes beyond PushBool (0/1) and Bin (a BinOp code). The loop
+// JIT reads the same records, so these are part of the instruction set:
+//   Declare  0 assign the binding; 1 hoisting declaration: create the binding
+//            (with the popped undefined) only when the target map lacks it
+//   ToNum    0 unary plus (ToNumber); 1 ToNumeric (a BigInt stays a BigInt);
+//            2 ToNumeric, then add one; 3 ToNumeric, then subtract one
+//   Dup      0 duplicate the top value; 1 duplicate the top two values
+//   Swap     0 exchange the top two values; k >= 1 the value under the top
+//            sinks below the k values beneath it ([a b c] k=1 -> [b a c])
+inline constexpr uint8_t kDeclareIfMissing = 1;
+inline constexpr uint8_t kToNumber = 0, kToNumeric = 1, kIncrement = 2, kDecrement = 3;
+inline constexpr uint8_t kDupTwo = 1;
+
+// One instruction: 32 bytes, read in place by the interpreter and the loop
+// JIT. `n` is the jump target or count; for an instruction naming a variable
+// or property it holds the name's binding hash, worked out once here. The two
+// reference words are counted records, chosen by the opcode.
 struct Op {
   OpCode op = OpCode::PushUndef;
   uint8_t small = 0;
   uint32_t slot = kSlotNeverCache;
-  uint64_t n = 0;       // jump target, count
-  double num = 0;       // PushNum
-  i128 big = 0;         // PushBigInt
-  Rc<StrData> text;     // names, PushStr, callee text
-  Rc<FnDef> fn;         // MakeFunction
-  Rc<RegexRecord> regex;
-  std::shared_ptr<const OpList> list;
+  uint64_t n = 0;
+
+  Op() = default;
+  explicit Op(OpCode code) : op(code) {}
+  Op(const Op& o);
+  Op(Op&& o) noexcept;
+  Op& operator=(Op o) noexcept {
+    swap(o);
+    return *this;
+  }
+  ~Op();
+  void swap(Op& o) noexcept;
+
+  double num() const;
+  void set_num(double d);
+  i128 big() const;
+  void set_big(i128 v);
+  // The text of a name, PushStr or the callee text of a call; may be none.
+  StrData* text() const { return holds_refs() ? text_ : nullptr; }
+  std::string_view name() const;
+  void set_text(Rc<StrData> s);
+  FnDef* fn() const { return reinterpret_cast<FnDef*>(ref_); }
+  RegexRecord* regex() const { return reinterpret_cast<RegexRecord*>(ref_); }
+  const OpList* list() const { return reinterpret_cast<const OpList*>(ref_); }
+  void set_fn(Rc<FnDef> f);
+  void set_regex(Rc<RegexRecord> r);
+  void set_list(Rc<OpList> l);
+
+ private:
+  bool holds_refs() const { return op != OpCode::PushBigInt; }
+  void set_ref(Record* r);
+  StrData* text_ = nullptr;  // PushBigInt: its high word
+  Record* ref_ = nullptr;
 };
+static_assert(sizeof(Op) == 32);
 
 struct LineEntry {
   uint64_t index;
@@ -102,6 +150,7 @@ struct LoopContext {
   std::optional<std::string> label;
   uint64_t scope_depth = 0, handler_depth = 0, finally_depth = 0;
   bool is_loop = false;
+  bool is_switch = false;  // its discriminant stays on the operand stack
 };
 
 class Compiler {
@@ -118,6 +167,7 @@ class Compiler {
 
   void compile_expr(const Expr& e);
   void compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts);
+  void emit_hoisted_var(const std::string& name);
   void hoist_declarations(const std::vector<Stmt>& body, const std::vector<std::string>& excluded);
   void compile_function(const std::vector<std::string>& params, const std::vector<Stmt>& body, bool is_async,
                         bool is_arrow, bool is_generator, const std::string& name);

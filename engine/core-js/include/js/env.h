@@ -25,6 +25,8 @@ struct BindingName {
   std::string_view text;
   uint64_t hash;
   explicit constexpr BindingName(std::string_view t) : text(t), hash(binding_name_hash(t)) {}
+  // A name whose hash was worked out earlier (instructions carry theirs).
+  constexpr BindingName(std::string_view t, uint64_t h) : text(t), hash(h) {}
 };
 struct BindingKey {
   std::string text;

@@ -16,6 +16,9 @@ namespace js {
 inline constexpr uint64_t kDefaultStepLimit = 50'000'000;
 inline constexpr size_t kMaxFrames = 2000;
 inline constexpr uint64_t kMaxNativeNesting = 512;
+// Runs that calls and constructions start for callees of another code vector
+// (functions made by eval or the Function constructor), each a native recursion.
+inline constexpr uint64_t kMaxNestedRuns = 256;
 inline constexpr uint64_t kNoReturnIndex = ~uint64_t{0};
 
 // One script frame of an interpreter run.
@@ -108,6 +111,17 @@ Completion enter_interpreter(Vm& vm, const Rc<CodeVec>& code, uint64_t start, st
                              Rc<Env> env);
 // Runs any callable to completion; bytecode in a nested run.
 Completion call_function(Vm& vm, const Value& callee, const Value& self, const Value* args, size_t argc);
+// The call of an Object that its hidden slots make callable (bound functions,
+// error classes, String, Function, "__call__" and "__construct__" natives);
+// none when they do not. An error class's object gets stack text from
+// `frame_names` when given.
+std::optional<Completion> call_callable_object(Vm& vm, const Value& callee, const Value* args, size_t argc,
+                                               const std::vector<std::string>* frame_names = nullptr);
+// eval called as a value: the text runs in a fresh root scope.
+Completion indirect_eval(Vm& vm, const Value* args, size_t argc);
+// The activation scope of a call of a bytecode function: "this",
+// "arguments" and the parameters.
+Rc<Env> make_function_env(Vm& vm, const Value& callee, const Value& self, const Value* args, size_t argc);
 // Construction: `new callee(...args)`.
 Completion construct(Vm& vm, const Value& callee, const Value* args, size_t argc, const std::string& text);
 // A generator object for a call of a generator function (the body does not

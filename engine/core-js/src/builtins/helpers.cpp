@@ -47,9 +47,15 @@ std::string join_values(const Value* args, size_t argc) {
 
 Completion noop_native(const Value&, const Value*, size_t) { return Completion::normal(Value()); }
 
+// One shared string per text and thread: typeof results and the like cost a
+// probe, and allocate only the first time a text is seen.
 Value intern_str(std::string_view text) {
-  thread_local std::unordered_map<std::string, Value> table;
-  auto it = table.find(std::string(text));
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  thread_local std::unordered_map<std::string, Value, TextHash, std::equal_to<>> table;
+  auto it = table.find(text);
   if (it == table.end()) it = table.emplace(std::string(text), Value::from_str(text)).first;
   return it->second;
 }

@@ -76,7 +76,7 @@ std::string expr_to_text(const Expr& e) {
 
 struct Compiler::Impl {
   static void spread_args(Compiler& c, const std::vector<Expr>& args) {
-    auto list = std::make_shared<OpList>();
+    auto list = make_rc<OpList>();
     for (const Expr& a : args) {
       bool spread = a.is<expr::Spread>();
       list->flags.push_back(spread ? 1 : 0);
@@ -93,7 +93,7 @@ struct Compiler::Impl {
     }
     for (const Expr& a : args) c.compile_expr(a);
     Op op = op_count(method ? OpCode::CallMethod : OpCode::Call, args.size());
-    if (text) op.text = make_str(*text);
+    if (text) op.set_text(make_str(*text));
     c.emit(std::move(op));
   }
 
@@ -223,35 +223,56 @@ struct Compiler::Impl {
     }
   }
 
+  // x++ reads the target once: the old value goes through ToNumeric (the
+  // postfix result), the step keeps a BigInt a BigInt, and the object and key
+  // of a member or index target are evaluated once and kept on the stack.
   static void update(Compiler& c, const expr::Update& u) {
-    double delta = u.op == "++" ? 1 : -1;
+    uint8_t step = u.op == "++" ? kIncrement : kDecrement;
     const Expr& t = *u.target;
-    auto sum = [&] { return Expr(expr::Binary{"+", Box<Expr>(t), Box<Expr>(Expr(expr::Number{delta}))}); };
-    std::optional<Expr> assign;
-    if (t.is<expr::Ident>()) assign = Expr(expr::Assign{t.as<expr::Ident>().name, Box<Expr>(sum())});
-    else if (t.is<expr::Member>())
-      assign = Expr(expr::AssignMember{t.as<expr::Member>().object, t.as<expr::Member>().property, Box<Expr>(sum()),
-                                       t.as<expr::Member>().engine_key});
-    else if (t.is<expr::Index>())
-      assign = Expr(expr::AssignIndex{t.as<expr::Index>().object, t.as<expr::Index>().index, Box<Expr>(sum())});
-    if (!assign) {
+    // Stack below the read value: nothing, the object, or the object and key.
+    uint8_t kept = 0;
+    if (t.is<expr::Ident>()) {
+      c.emit(op_text(OpCode::Load, t.as<expr::Ident>().name));
+    } else if (t.is<expr::Member>()) {
+      const auto& m = t.as<expr::Member>();
+      c.compile_expr(*m.object);
+      c.emit(op_of(OpCode::Dup));
+      c.emit(op_text(OpCode::GetMember, stored_member_key(m.property, m.engine_key)));
+      kept = 1;
+    } else if (t.is<expr::Index>()) {
+      c.compile_expr(*t.as<expr::Index>().object);
+      c.compile_expr(*t.as<expr::Index>().index);
+      c.emit(op_small(OpCode::Dup, kDupTwo));
+      c.emit(op_of(OpCode::GetIndex));
+      kept = 2;
+    } else {
       c.compile_expr(t);
       return;
     }
     if (u.prefix) {
-      c.compile_expr(*assign);
-      return;
+      c.emit(op_small(OpCode::ToNum, step));
+    } else {
+      c.emit(op_small(OpCode::ToNum, kToNumeric));
+      c.emit(op_of(OpCode::Dup));
+      c.emit(op_small(OpCode::ToNum, step));
+      if (kept) c.emit(op_small(OpCode::Swap, kept));
     }
-    c.compile_expr(t);
-    c.compile_expr(*assign);
-    c.emit(op_of(OpCode::Pop));
+    if (t.is<expr::Ident>()) {
+      c.emit(op_text(OpCode::Store, t.as<expr::Ident>().name));
+    } else if (t.is<expr::Member>()) {
+      const auto& m = t.as<expr::Member>();
+      c.emit(op_text(OpCode::SetMember, stored_member_key(m.property, m.engine_key)));
+    } else {
+      c.emit(op_of(OpCode::SetIndex));
+    }
+    if (!u.prefix) c.emit(op_of(OpCode::Pop));
   }
 
   static void object_literal(Compiler& c, const expr::Object& o) {
     bool spread = false;
     for (const auto& [key, _] : o.entries)
       if (std::holds_alternative<PropKey::Spread>(key.key)) spread = true;
-    auto list = std::make_shared<OpList>();
+    auto list = make_rc<OpList>();
     for (const auto& [key, value] : o.entries) {
       if (const auto* st = std::get_if<PropKey::Static>(&key.key)) {
         list->keys.push_back(make_str(stored_member_key(st->text, key.engine_key)));
@@ -309,12 +330,12 @@ void Compiler::compile_expr(const Expr& e) {
   switch (e.kind()) {
     case ExprKind::Number: {
       Op op = op_of(OpCode::PushNum);
-      op.num = e.as<expr::Number>().value;
+      op.set_num(e.as<expr::Number>().value);
       emit(std::move(op));
     } return;
     case ExprKind::BigIntLit: {
       Op op = op_of(OpCode::PushBigInt);
-      op.big = e.as<expr::BigIntLit>().value;
+      op.set_big(e.as<expr::BigIntLit>().value);
       emit(std::move(op));
     } return;
     case ExprKind::Str: emit(op_text(OpCode::PushStr, e.as<expr::Str>().value)); return;
@@ -334,7 +355,7 @@ void Compiler::compile_expr(const Expr& e) {
       rec->flags = r.flags;
       rec->compiled = std::make_shared<const Regex>(std::move(*compiled));
       Op op = op_of(OpCode::PushRegex);
-      op.regex = std::move(rec);
+      op.set_regex(std::move(rec));
       emit(std::move(op));
       return;
     }
@@ -513,7 +534,7 @@ void Compiler::compile_expr(const Expr& e) {
       }
       for (const Expr& a : n.args) compile_expr(a);
       Op op = op_count(OpCode::New, n.args.size());
-      op.text = make_str(expr_to_text(*n.callee));
+      op.set_text(make_str(expr_to_text(*n.callee)));
       emit(std::move(op));
       return;
     }

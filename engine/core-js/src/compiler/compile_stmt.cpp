@@ -30,8 +30,9 @@ Stmt shim_call(const std::string& name, std::vector<Expr> args) {
 }  // namespace
 
 void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
-  auto push_loop = [&](bool is_loop) {
+  auto push_loop = [&](bool is_loop, bool is_switch = false) {
     LoopContext ctx;
+    ctx.is_switch = is_switch;
     ctx.label = std::exchange(pending_label, std::nullopt);
     ctx.scope_depth = scope_depth;
     ctx.handler_depth = handler_depth;
@@ -240,6 +241,9 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
         break;
       }
       if (!target) return;
+      // Each switch left keeps its discriminant on the operand stack.
+      for (const LoopContext* ctx = &contexts.back(); ctx != target; --ctx)
+        if (ctx->is_switch) emit(op_of(OpCode::Pop));
       for (uint64_t i = target->handler_depth; i < handler_depth; ++i) emit(op_of(OpCode::PopHandler));
       for (uint64_t i = target->finally_depth; i < finally_depth; ++i) emit(op_of(OpCode::PopFinally));
       for (uint64_t i = target->scope_depth; i < scope_depth; ++i) emit(op_of(OpCode::PopScope));
@@ -278,7 +282,7 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
         emit(op_of(OpCode::Pop));
       }
       uint64_t to_default = emit(op_of(OpCode::Jump));
-      push_loop(false);
+      push_loop(false, true);
       std::vector<uint64_t> starts;
       for (const auto& c : sw.clauses) {
         starts.push_back(size());

@@ -1,9 +1,12 @@
 // The compiler record, operator table, names and the function/script layout.
 #include <algorithm>
 
+#include <unicode/uchar.h>
+
 #include "base/utf8.h"
 #include "js/bytecode.h"
 #include "op_build.h"
+#include "parser/tree_walk.h"
 #include "js/value.h"
 
 namespace js {
@@ -52,6 +55,10 @@ void collect_var_names(const Stmt& s, std::vector<std::string>& names) {
     case StmtKind::Switch:
       for (const auto& c : s.as<stmt::Switch>().clauses)
         for (const Stmt& x : c.body) collect_var_names(x, names);
+      break;
+    case StmtKind::Export:
+      // `export var x;` declares x like any var.
+      if (s.as<stmt::Export>().decl) collect_var_names(*s.as<stmt::Export>().decl, names);
       break;
     case StmtKind::Try: {
       const auto& n = s.as<stmt::Try>();
@@ -149,16 +156,33 @@ const char* opcode_name(OpCode op) {
   return i < kOpCodeCount ? kNames[i] : "?";
 }
 
+// ASCII letters, digits, "$" and "_", and beyond ASCII the characters with
+// the Unicode Alphabetic property or a Number general category (Nd, Nl, No).
 bool is_identifier(std::string_view text) {
   if (text.empty() || (text[0] >= '0' && text[0] <= '9')) return false;
   size_t pos = 0;
   while (pos < text.size()) {
     char32_t c = base::utf8_next(text, pos);
-    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '$' ||
-              c == '_' || c >= 0xAA;
-    if (!ok) return false;
+    if (c < 0x80) {
+      bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '$' || c == '_';
+      if (!ok) return false;
+      continue;
+    }
+    auto cp = static_cast<UChar32>(c);
+    int8_t category = u_charType(cp);
+    bool number = category == U_DECIMAL_DIGIT_NUMBER || category == U_LETTER_NUMBER || category == U_OTHER_NUMBER;
+    if (!number && !u_hasBinaryProperty(cp, UCHAR_ALPHABETIC)) return false;
   }
   return true;
+}
+
+// The hoisting declaration creates the binding only when it is missing, so a
+// later script's `var x;` keeps what an earlier one stored.
+void Compiler::emit_hoisted_var(const std::string& name) {
+  emit(op_of(OpCode::PushUndef));
+  Op declare = op_text(OpCode::Declare, name);
+  declare.small = kDeclareIfMissing;
+  emit(std::move(declare));
 }
 
 void Compiler::hoist_declarations(const std::vector<Stmt>& body, const std::vector<std::string>& excluded) {
@@ -184,6 +208,47 @@ void Compiler::hoist_declarations(const std::vector<Stmt>& body, const std::vect
 
 namespace {
 
+// Which of "this" and "arguments" a body may read: the name written anywhere
+// in it (nested functions included, which over-approximates) or a direct
+// eval, which can read both. An explicit work list: no recursion sized by
+// the input.
+struct BodyReads {
+  bool this_value = false, arguments = false;
+  bool all() const { return this_value && arguments; }
+};
+
+BodyReads scan_body_reads(const std::vector<Stmt>& body) {
+  BodyReads reads;
+  std::vector<const Stmt*> stmts;
+  std::vector<const Expr*> exprs;
+  for (const Stmt& s : body) stmts.push_back(&s);
+  auto on_expr = [&](const Expr& e) { exprs.push_back(&e); };
+  auto on_stmt = [&](const Stmt& s) { stmts.push_back(&s); };
+  auto note_name = [&](const std::string& name) {
+    if (name == "arguments") reads.arguments = true;
+    else if (name == "this") reads.this_value = true;
+  };
+  while ((!stmts.empty() || !exprs.empty()) && !reads.all()) {
+    if (!exprs.empty()) {
+      const Expr* e = exprs.back();
+      exprs.pop_back();
+      if (e->is<expr::Ident>()) note_name(e->as<expr::Ident>().name);
+      else if (e->is<expr::Assign>()) note_name(e->as<expr::Assign>().name);
+      else if (e->is<expr::Call>()) {
+        const Expr& callee = *e->as<expr::Call>().callee;
+        if (callee.is<expr::Ident>() && callee.as<expr::Ident>().name == "eval") reads = {true, true};
+      }
+      each_child_of_expr(*e, on_expr, on_stmt);
+      continue;
+    }
+    const Stmt* s = stmts.back();
+    stmts.pop_back();
+    if (s->is<stmt::VarDecl>()) note_name(s->as<stmt::VarDecl>().name);
+    each_child_of_stmt(*s, on_expr, on_stmt);
+  }
+  return reads;
+}
+
 // A function is strict only when its own directive prologue holds "use strict".
 bool body_is_sloppy(const std::vector<Stmt>& body) {
   for (const Stmt& s : body) {
@@ -204,8 +269,7 @@ void Compiler::compile_function(const std::vector<std::string>& params, const st
   for (const Stmt& s : body) collect_var_names(s, vars);
   for (const std::string& v : vars) {
     if (contains_name(params, v)) continue;
-    emit(op_of(OpCode::PushUndef));
-    emit(op_text(OpCode::Declare, v));
+    emit_hoisted_var(v);
   }
   hoist_declarations(body, params);
   std::vector<LoopContext> contexts;
@@ -223,19 +287,23 @@ void Compiler::compile_function(const std::vector<std::string>& params, const st
   def->is_generator = is_generator;
   def->is_arrow = is_arrow;
   def->sloppy = body_is_sloppy(body);
+  if (!is_arrow) {
+    BodyReads reads = scan_body_reads(body);
+    def->reads_this = reads.this_value;
+    def->reads_arguments = reads.arguments;
+  } else {
+    def->reads_this = def->reads_arguments = false;
+  }
   def->name = make_str(name);
   Op make = op_of(OpCode::MakeFunction);
-  make.fn = std::move(def);
+  make.set_fn(std::move(def));
   emit(std::move(make));
 }
 
 void compile_script(Compiler& c, const std::vector<Stmt>& program) {
   std::vector<std::string> vars;
   for (const Stmt& s : program) collect_var_names(s, vars);
-  for (const std::string& v : vars) {
-    c.emit(op_of(OpCode::PushUndef));
-    c.emit(op_text(OpCode::Declare, v));
-  }
+  for (const std::string& v : vars) c.emit_hoisted_var(v);
   c.hoist_declarations(program, kNoNames);
 }
 

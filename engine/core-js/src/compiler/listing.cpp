@@ -8,47 +8,53 @@ namespace {
 
 std::string bigint_digits(i128 v) { return Value::new_bigint(v).to_string(); }
 
-std::string quoted(const Rc<StrData>& s) { return s ? base::debug_quoted(s->text) : std::string("none"); }
+std::string quoted(const StrData* s) { return s ? base::debug_quoted(s->text) : std::string("none"); }
 
 std::string operands(const Op& op) {
   switch (op.op) {
-    case OpCode::PushNum: return number_to_string(op.num);
-    case OpCode::PushBigInt: return bigint_digits(op.big);
-    case OpCode::PushRegex: return base::debug_quoted("/" + op.regex->source + "/" + op.regex->flags);
+    case OpCode::PushNum: return number_to_string(op.num());
+    case OpCode::PushBigInt: return bigint_digits(op.big());
+    case OpCode::PushRegex: return base::debug_quoted("/" + op.regex()->source + "/" + op.regex()->flags);
     case OpCode::PushBool: return op.small ? "true" : "false";
+    case OpCode::Declare: return quoted(op.text()) + (op.small == kDeclareIfMissing ? " if-missing" : "");
+    case OpCode::ToNum: {
+      static constexpr const char* kModes[] = {"", "numeric", "increment", "decrement"};
+      return op.small < 4 ? kModes[op.small] : std::to_string(op.small);
+    }
+    case OpCode::Dup: return op.small == kDupTwo ? "two" : "";
+    case OpCode::Swap: return op.small ? "sink " + std::to_string(op.small) : std::string();
     case OpCode::PushStr:
     case OpCode::Load:
     case OpCode::LoadOrUndefined:
     case OpCode::Store:
-    case OpCode::Declare:
     case OpCode::DeclareLet:
     case OpCode::GetMember:
     case OpCode::SetMember:
-    case OpCode::DeleteMember: return quoted(op.text);
+    case OpCode::DeleteMember: return quoted(op.text());
     case OpCode::Bin: return binop_name(static_cast<BinOp>(op.small));
     case OpCode::JumpIfFalse:
     case OpCode::JumpIfNotNullish:
     case OpCode::Jump:
     case OpCode::PushHandler:
     case OpCode::PushFinally: return "->" + std::to_string(op.n);
-    case OpCode::MakeFunction: return op.fn->debug_listing();
+    case OpCode::MakeFunction: return op.fn()->debug_listing();
     case OpCode::Call:
     case OpCode::CallMethod:
-    case OpCode::New: return std::to_string(op.n) + (op.text ? " " + quoted(op.text) : std::string());
+    case OpCode::New: return std::to_string(op.n) + (op.text() ? " " + quoted(op.text()) : std::string());
     case OpCode::MakeArray:
     case OpCode::DirectEval: return std::to_string(op.n);
     case OpCode::MakeArraySpread: {
       std::string out = "[";
-      for (size_t i = 0; i < op.list->flags.size(); ++i) out += (i ? "," : "") + std::to_string(op.list->flags[i]);
+      for (size_t i = 0; i < op.list()->flags.size(); ++i) out += (i ? "," : "") + std::to_string(op.list()->flags[i]);
       return out + "]";
     }
     case OpCode::MakeObject:
     case OpCode::MakeObjectSpread: {
       std::string out = "[";
-      for (size_t i = 0; i < op.list->keys.size(); ++i) {
+      for (size_t i = 0; i < op.list()->keys.size(); ++i) {
         if (i) out += ",";
-        switch (op.list->kinds[i]) {
-          case PropKind::Named: out += quoted(op.list->keys[i]); break;
+        switch (op.list()->kinds[i]) {
+          case PropKind::Named: out += quoted(op.list()->keys[i].get()); break;
           case PropKind::Computed: out += "computed"; break;
           case PropKind::Spread: out += "spread"; break;
         }
@@ -74,7 +80,7 @@ std::string FnDef::debug_listing() const {
   out += std::string(", is_arrow: ") + (is_arrow ? "true" : "false");
   out += std::string(", sloppy: ") + (sloppy ? "true" : "false");
   out += ", hot: " + std::to_string(hot);
-  out += ", fast: not tried, native_entry: not tried, name: " + quoted(name) + " }";
+  out += ", fast: not tried, native_entry: not tried, name: " + quoted(name.get()) + " }";
   return out;
 }
 

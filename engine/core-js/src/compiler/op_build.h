@@ -7,14 +7,10 @@
 
 namespace js {
 
-inline Op op_of(OpCode code) {
-  Op o;
-  o.op = code;
-  return o;
-}
+inline Op op_of(OpCode code) { return Op(code); }
 inline Op op_text(OpCode code, std::string_view text) {
-  Op o = op_of(code);
-  o.text = make_str(text);
+  Op o(code);
+  o.set_text(make_str(text));
   return o;
 }
 inline Op op_count(OpCode code, uint64_t n) {
@@ -27,9 +23,9 @@ inline Op op_small(OpCode code, uint8_t small) {
   o.small = small;
   return o;
 }
-inline Op op_list(OpCode code, std::shared_ptr<const OpList> list) {
-  Op o = op_of(code);
-  o.list = std::move(list);
+inline Op op_list(OpCode code, Rc<OpList> list) {
+  Op o(code);
+  o.set_list(std::move(list));
   return o;
 }
 

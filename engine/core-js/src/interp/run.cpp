@@ -9,6 +9,7 @@
 #include "js/interp_ops.h"
 #include "js/object.h"
 #include "js/vm.h"
+#include "interp_steps.h"
 #include "member_access.h"
 
 namespace js {
@@ -99,7 +100,6 @@ Exit throw_value(Run& r, Value v) {
   return Completion::thrown_value(std::move(v));
 }
 
-Exit throw_message(Run& r, std::string_view message) { return throw_value(r, error_from_message(message)); }
 
 Exit return_from_frame(Run& r, Value v) {
   if (r.frames.empty()) return Completion::thrown_value(error_from_message("return outside of function"));
@@ -147,18 +147,7 @@ CallOutcome outcome_of(Completion c) {
 }
 
 Rc<Env> function_env(Run& r, const Value& callee, const Value& self, const std::vector<Value>& args) {
-  FnDef* def = callee.fn_def();
-  Rc<Env> env = Env::new_child(Rc<Env>::share(callee.fn_env()), 1);
-  if (!def->is_arrow) {
-    Value this_value = self;
-    if (this_value.is_nullish() && def->sloppy) {
-      if (auto it = r.vm.globals.find("globalThis"); it != r.vm.globals.end()) this_value = it->second;
-    }
-    env->declare("this", std::move(this_value));
-    env->declare("arguments", Value::new_array(args));
-  }
-  bind_parameters(*env, *def->params, args.data(), args.size());
-  return env;
+  return make_function_env(r.vm, callee, self, args.data(), args.size());
 }
 
 CallOutcome enter_function(Run& r, const Value& callee, const Value& self, std::vector<Value>& args,
@@ -178,7 +167,7 @@ CallOutcome enter_function(Run& r, const Value& callee, const Value& self, std::
   bool same_run = target == r.code || (!def->code && !r.vm.running);
   if (!same_run) {
     // A body in another code vector runs in a nested run of its own.
-    if (r.vm.nested_runs >= kMaxNativeNesting) return outcome_of(throw_error("maximum call stack size exceeded"));
+    if (r.vm.nested_runs >= kMaxNestedRuns) return outcome_of(throw_error("RangeError: maximum call stack size exceeded"));
     frame.caller_env = env;
     std::vector<CallFrame> frames;
     frames.push_back(std::move(frame));
@@ -210,15 +199,13 @@ CallOutcome call_value(Run& r, const Value& callee, const Value& self, std::vect
     case ValueKind::Function: return enter_function(r, callee, self, args, std::nullopt);
     case ValueKind::Native: return outcome_of(callee.native_fn()(self, args.data(), args.size()));
     case ValueKind::Intrinsic:
-      if (callee.intrinsic_id() == IntrinsicId::Eval) {
-        if (args.empty()) return {CallOutcome::Value_, Value()};
-        if (!args[0].is_str()) return {CallOutcome::Value_, args[0]};
-        return outcome_of(compile_and_run(r.vm, args[0].str(), Env::new_root()));
-      }
+      if (callee.intrinsic_id() == IntrinsicId::Eval) return outcome_of(indirect_eval(r.vm, args.data(), args.size()));
       return outcome_of(call_intrinsic(r.vm, callee.intrinsic_id(), self, args.data(), args.size()));
-    case ValueKind::Object:
-      if (is_callable(callee)) return outcome_of(call_function(r.vm, callee, self, args.data(), args.size()));
+    case ValueKind::Object: {
+      std::vector<std::string> names = r.frame_names();
+      if (auto c = call_callable_object(r.vm, callee, args.data(), args.size(), &names)) return outcome_of(std::move(*c));
       break;
+    }
     default: break;
   }
   return outcome_of(Completion::thrown_value(error_from_string(not_a_function_message(callee, text, false))));
@@ -230,6 +217,11 @@ CallOutcome construct_value(Run& r, const Value& callee, std::vector<Value>& arg
     Value receiver = Value::object_from_pairs({{"__ctor__", callee}});
     function_prototype(callee);
     return enter_function(r, callee, Value(), args, receiver);
+  }
+  if (callee.is_object() && has_own(callee, "__errctor__")) {
+    // An error object made by `new` carries the stack text of this run.
+    std::vector<std::string> names = r.frame_names();
+    if (auto c = call_callable_object(r.vm, callee, args.data(), args.size(), &names)) return outcome_of(std::move(*c));
   }
   if (callee.is_object() && is_callable(callee))
     return outcome_of(construct(r.vm, callee, args.data(), args.size(), text ? text->text : ""));
@@ -322,7 +314,54 @@ Value make_object_literal(Run& r, const OpList& list, bool with_spread) {
   return obj;
 }
 
+// The binding a trusted slot cell names: the global map's entry, or the
+// entry of the map that many parents up; none on a miss.
+inline Value* cached_binding(Vm& vm, Env* env, const Op& op, bool scope_ic) {
+  if (!scope_ic || op.slot == kSlotUnresolved || op.slot == kSlotNeverCache) return nullptr;
+  BindingName key(op.name(), op.n);
+  if (op.slot == kSlotGlobal) {
+    auto it = vm.globals.find(key);
+    return it != vm.globals.end() ? &it->second : nullptr;
+  }
+  for (uint32_t d = op.slot - 1; d && env; --d) env = env->parent.get();
+  if (!env) return nullptr;
+  auto it = env->map.find(key);
+  return it != env->map.end() ? &it->second : nullptr;
+}
+
 }  // namespace
+
+// The activation scope of a bytecode call: "this" (globalThis for a sloppy
+// callee given undefined or null; primitives stay unboxed) and "arguments"
+// unless the callee is an arrow or its body never reads them, then the
+// parameters, which hide same-named bindings.
+Rc<Env> make_function_env(Vm& vm, const Value& callee, const Value& self, const Value* args, size_t argc) {
+  static constexpr BindingName kGlobalThis("globalThis");
+  FnDef* def = callee.fn_def();
+  Rc<Env> env = Env::new_child(Rc<Env>::share(callee.fn_env()), 1);
+  if (def->reads_this) {
+    if (self.is_nullish() && def->sloppy) {
+      auto it = vm.globals.find(kGlobalThis);
+      env->declare("this", it != vm.globals.end() ? it->second : self);
+    } else {
+      env->declare("this", self);
+    }
+  }
+  if (def->reads_arguments) env->declare("arguments", Value::new_array(std::vector<Value>(args, args + argc)));
+  bind_parameters(*env, *def->params, args, argc);
+  return env;
+}
+
+// The opcodes in their numbering; the dispatch table follows it.
+#define JS_OPCODE_LIST(X)                                                                                        \
+  X(PushNum) X(PushBigInt) X(PushRegex) X(PushStr) X(PushBool) X(PushNull) X(PushUndef) X(Load)                 \
+  X(LoadOrUndefined) X(Store) X(Declare) X(DeclareLet) X(PushScope) X(PopScope) X(EnterWith) X(Debugger) X(Pop) \
+  X(PopCompletion) X(ClearCompletion) X(PushCompletion) X(Neg) X(Not) X(IterArr) X(Bin) X(ToNum) X(BitNot)      \
+  X(JumpIfFalse) X(JumpIfNotNullish) X(Jump) X(MakeFunction) X(Call) X(CallMethod) X(CallSpread)                \
+  X(CallMethodSpread) X(Dup) X(Swap) X(GetIterator) X(IterNextSend) X(Return) X(GetMember) X(SetMember)         \
+  X(DeleteMember) X(DeleteIndex) X(GetIndex) X(SetIndex) X(MakeArray) X(MakeArraySpread) X(MakeObject)          \
+  X(Throw) X(Typeof) X(Await) X(Yield) X(InstanceOf) X(In) X(DirectEval) X(New) X(NewSpread) X(PushHandler)     \
+  X(PopHandler) X(PushFinally) X(PopFinally) X(EndFinally) X(SetPendingThrow) X(MakeObjectSpread)
 
 Completion Vm::run(const Rc<CodeVec>& code_vec, uint64_t start, std::vector<CallFrame> frames, Rc<Env> env,
                    std::vector<Value> stack, Value completion, std::optional<Value> throw_at_entry,
@@ -330,444 +369,590 @@ Completion Vm::run(const Rc<CodeVec>& code_vec, uint64_t start, std::vector<Call
   Run r{*this, code_vec, start, std::move(frames), std::move(env), std::move(stack), std::move(completion),
         std::move(control)};
   if (ic.size() < code_vec->ops.size()) ic.resize(code_vec->ops.size(), 0);
-  std::optional<Value> pending_throw = std::move(throw_at_entry);
+  const bool scope_ic = scope_caches_enabled();
   std::optional<Value> pending_return = std::exchange(r.ctl.return_at_entry, std::nullopt);
+  // Steps are counted on the Vm; one compare per instruction decides when the
+  // limit or the periodic cycle collection needs a look.
+  const uint64_t limit = step_limit ? step_limit : ~uint64_t{0} - 1;
+  uint64_t next_check = 0;
+  Op* ops = r.code->ops.data();
+  uint64_t code_len = r.code->ops.size();
 
-#define JS_EXIT(expr)              \
-  do {                             \
+#if defined(__GNUC__)
+#define JS_LABEL_ADDRESS(name) &&L_##name,
+  static const void* const kHandlers[kOpCodeCount] = {JS_OPCODE_LIST(JS_LABEL_ADDRESS)};
+#undef JS_LABEL_ADDRESS
+#define JS_GO_TO_HANDLER() goto* kHandlers[static_cast<uint8_t>(ops[r.pc].op)]
+#else
+#define JS_CASE_GOTO(name) \
+  case OpCode::name: goto L_##name;
+#define JS_GO_TO_HANDLER()                                 \
+  switch (ops[r.pc].op) { JS_OPCODE_LIST(JS_CASE_GOTO) } \
+  goto end_of_code
+#endif
+
+  // A computed goto leaves a block without running its destructors, so only
+  // handlers that hold no owning local use the replicated dispatch
+  // (FAST_NEXT, FAST_JUMP); the others go through the shared dispatch label
+  // with an ordinary goto.
+#define FAST_DISPATCH()                         \
+  do {                                          \
+    if (r.pc >= code_len) goto end_of_code;     \
+    if (++steps >= next_check) goto step_check; \
+    JS_GO_TO_HANDLER();                         \
+  } while (0)
+#define FAST_NEXT() \
+  do {              \
+    ++r.pc;         \
+    FAST_DISPATCH(); \
+  } while (0)
+#define FAST_JUMP(target) \
+  do {                    \
+    r.pc = (target);      \
+    FAST_DISPATCH();      \
+  } while (0)
+#define NEXT() \
+  do {         \
+    ++r.pc;    \
+    goto dispatch; \
+  } while (0)
+  // After an instruction that may have run other code: the code vector may
+  // have grown.
+#define RELOAD_NEXT()        \
+  do {                       \
+    ++r.pc;                  \
+    goto reload_dispatch;    \
+  } while (0)
+#define RELOAD_DISPATCH() goto reload_dispatch
+#define JS_EXIT(expr)                            \
+  do {                                           \
     if (Exit e_ = (expr)) return std::move(*e_); \
   } while (0)
+  // Throws at the current instruction and continues where unwinding leads.
+#define THROW(value)                    \
+  do {                                  \
+    JS_EXIT(throw_value(r, (value)));   \
+    RELOAD_DISPATCH();                  \
+  } while (0)
+#define PUSH_OR_THROW(completion_expr)        \
+  do {                                        \
+    Completion c_ = (completion_expr);        \
+    if (c_.thrown) THROW(std::move(c_.value)); \
+    r.push(std::move(c_.value));              \
+  } while (0)
 
-  for (;;) {
-    const std::vector<Op>& ops = r.code->ops;
-    if (r.pc >= ops.size()) return Completion::normal(r.pop());
-    if (pending_throw) {
-      Value v = std::move(*pending_throw);
-      pending_throw.reset();
-      JS_EXIT(throw_value(r, std::move(v)));
-      continue;
-    }
-    if (pending_return) {
-      Value v = std::move(*pending_return);
-      pending_return.reset();
-      JS_EXIT(do_return(r, std::move(v)));
-      continue;
-    }
-    ++steps;
-    if ((steps & 1023) == 0) collect_cycles_if_due();
-    if (step_limit && steps > step_limit)
-      return Completion::thrown_value(error_from_message("execution step limit exceeded"));
-    const Op& op = ops[r.pc];
-    switch (op.op) {
-      case OpCode::PushNum: r.push(Value::number(op.num)); break;
-      case OpCode::PushBigInt: r.push(Value::new_bigint(op.big)); break;
-      case OpCode::PushRegex: {
-        auto rec = make_rc<RegexRecord>();
-        rec->source = op.regex->source;
-        rec->flags = op.regex->flags;
-        rec->compiled = op.regex->compiled;
-        r.push(Value::new_regex(std::move(rec)));
-        break;
-      }
-      case OpCode::PushStr: r.push(Value::from_rc_str(op.text)); break;
-      case OpCode::PushBool: r.push(Value::boolean(op.small != 0)); break;
-      case OpCode::PushNull: r.push(Value::null()); break;
-      case OpCode::PushUndef: r.push(Value()); break;
-      case OpCode::Load:
-      case OpCode::LoadOrUndefined: {
-        const std::string& name = op.text->text;
-        std::optional<Value> found = env_lookup(r.env.get(), name);
-        if (!found) {
-          if (auto it = globals.find(name); it != globals.end()) found = it->second;
-        }
-        if (!found) {
-          if (op.op == OpCode::LoadOrUndefined || name == "this") {
-            r.push(Value());
-            break;
-          }
-          JS_EXIT(throw_value(r, error_from_string(name + " is not defined")));
-          continue;
-        }
-        r.push(std::move(*found));
-        break;
-      }
-      case OpCode::Store: {
-        const Value& v = r.top();
-        if (!env_assign(r.env.get(), op.text->text, v)) globals.insert_or_assign(op.text->text, v);
-        break;
-      }
-      case OpCode::Declare: {
-        Value v = r.pop();
-        Env* target = r.env.get();
-        while (target->flag == 0 && target->parent) target = target->parent.get();
-        if (target->parent) target->declare(op.text->text, std::move(v));
-        else globals.insert_or_assign(op.text->text, std::move(v));
-        break;
-      }
-      case OpCode::DeclareLet: {
-        Value v = r.pop();
-        if (r.env->parent) r.env->declare(op.text->text, std::move(v));
-        else globals.insert_or_assign(op.text->text, std::move(v));
-        break;
-      }
-      case OpCode::PushScope: r.env = Env::new_child(r.env, 0); break;
-      case OpCode::PopScope:
-        if (r.env->parent) r.env = Rc<Env>(r.env->parent);
-        break;
-      case OpCode::EnterWith: {
-        Value o = r.pop();
-        if (o.is_nullish()) {
-          JS_EXIT(throw_message(r, "TypeError: Cannot use 'with' on null or undefined"));
-          continue;
-        }
-        r.env = Env::new_with_scope(r.env, std::move(o));
-        break;
-      }
-      case OpCode::Debugger: break;
-      case OpCode::Pop: r.pop(); break;
-      case OpCode::PopCompletion: r.completion = r.pop(); break;
-      case OpCode::ClearCompletion: r.completion = Value(); break;
-      case OpCode::PushCompletion: r.push(r.completion); break;
-      case OpCode::Neg: {
-        Value v = primitive_of(r.pop());
-        if (v.is_heap_kind(HeapKind::BigInt)) r.push(Value::new_bigint(static_cast<i128>(-static_cast<unsigned __int128>(v.bigint()))));
-        else r.push(Value::number(-v.to_number()));
-        break;
-      }
-      case OpCode::Not: r.push(Value::boolean(!r.pop().to_boolean())); break;
-      case OpCode::ToNum: r.push(Value::number(primitive_of(r.pop()).to_number())); break;
-      case OpCode::BitNot: {
-        Value v = primitive_of(r.pop());
-        if (v.is_heap_kind(HeapKind::BigInt)) r.push(Value::new_bigint(~v.bigint()));
-        else r.push(Value::number(~static_cast<int32_t>(base::to_uint32(v.to_number()))));
-        break;
-      }
-      case OpCode::Bin: {
-        Value right = r.pop();
-        Value left = r.pop();
-        auto bop = static_cast<BinOp>(op.small);
-        if (left.is_number() && right.is_number()) r.push(number_op(bop, left.as_number(), right.as_number()));
-        else r.push(binary_op(bop, std::move(left), std::move(right)));
-        break;
-      }
-      case OpCode::IterArr: {
-        Value v = r.pop();
-        r.push(Value::new_array(iterate_values(r, v)));
-        break;
-      }
-      case OpCode::JumpIfFalse:
-        if (r.stack.empty() || !r.stack.back().to_boolean()) {
-          r.pc = op.n;
-          continue;
-        }
-        break;
-      case OpCode::JumpIfNotNullish:
-        if (!r.stack.empty() && !r.stack.back().is_nullish()) {
-          r.pc = op.n;
-          continue;
-        }
-        break;
-      case OpCode::Jump: r.pc = op.n; continue;
-      case OpCode::MakeFunction: {
-        auto def = make_rc<FnDef>();
-        def->params = op.fn->params;
-        def->entry = op.fn->entry;
-        def->code = nested_program;
-        def->is_async = op.fn->is_async;
-        def->is_generator = op.fn->is_generator;
-        def->is_arrow = op.fn->is_arrow;
-        def->sloppy = op.fn->sloppy;
-        def->name = op.fn->name;
-        r.push(Value::new_function(std::move(def), r.env));
-        break;
-      }
-      case OpCode::Call:
-      case OpCode::CallMethod:
-      case OpCode::CallSpread:
-      case OpCode::CallMethodSpread:
-      case OpCode::New:
-      case OpCode::NewSpread: {
-        bool spread = op.op == OpCode::CallSpread || op.op == OpCode::CallMethodSpread || op.op == OpCode::NewSpread;
-        std::vector<Value> args = spread ? spread_args(r.pop()) : pop_args(r, op.n);
-        Value callee = r.pop();
-        Value self;
-        if (op.op == OpCode::CallMethod || op.op == OpCode::CallMethodSpread) self = r.pop();
-        Rc<StrData> text = spread ? Rc<StrData>() : op.text;
-        CallOutcome out = (op.op == OpCode::New || op.op == OpCode::NewSpread)
-                              ? construct_value(r, callee, args, text)
-                              : call_value(r, callee, self, args, text);
-        if (out.kind == CallOutcome::Entered) continue;
-        if (out.kind == CallOutcome::Thrown) {
-          JS_EXIT(throw_value(r, std::move(out.value)));
-          continue;
-        }
-        r.push(std::move(out.value));
-        break;
-      }
-      case OpCode::Dup: r.push(r.top()); break;
-      case OpCode::Swap:
-        if (r.stack.size() >= 2) std::swap(r.stack[r.stack.size() - 1], r.stack[r.stack.size() - 2]);
-        break;
-      case OpCode::GetIterator: {
-        Value v = r.pop();
-        if (v.is_object()) {
-          Completion it = read_member(*this, v, "@@iterator");
-          if (!it.thrown && is_callable(it.value)) {
-            Completion iter = call_function(*this, it.value, v, nullptr, 0);
-            if (iter.thrown) {
-              JS_EXIT(throw_value(r, std::move(iter.value)));
-              continue;
-            }
-            r.push(std::move(iter.value));
-            break;
-          }
-        }
-        std::vector<Value> items = iterate_values(r, v);
-        r.push(Value::object_from_pairs({{"__genarr__", Value::new_array(std::move(items))},
-                                         {"__gi__", Value::number(0)}}));
-        break;
-      }
-      case OpCode::IterNextSend: {
-        Value sent = r.pop();
-        const Value& it = r.top();
-        auto arr = get_own(it, "__genarr__");
-        if (!arr) {
-          Completion next = read_member(*this, it, "next");
-          Completion step = next.thrown ? std::move(next) : call_function(*this, next.value, it, &sent, 1);
-          if (step.thrown) {
-            JS_EXIT(throw_value(r, std::move(step.value)));
-            continue;
-          }
-          r.push(std::move(step.value));
-          break;
-        }
-        auto pos = get_own(it, "__gi__");
-        Value result;
-        if (arr && arr->is_array() && pos) {
-          auto i = static_cast<size_t>(pos->to_number());
-          const auto& items = arr->array_data()->items;
-          if (i < items.size()) {
-            set_property(it, "__gi__", Value::number(static_cast<double>(i + 1)));
-            result = Value::object_from_pairs({{"value", items[i]}, {"done", Value::boolean(false)}});
-          }
-        }
-        if (result.is_undefined())
-          result = Value::object_from_pairs({{"value", Value()}, {"done", Value::boolean(true)}});
-        r.push(std::move(result));
-        break;
-      }
-      case OpCode::Return: {
-        Value v = r.pop();
-        JS_EXIT(do_return(r, std::move(v)));
-        continue;
-      }
-      case OpCode::GetMember: {
-        Value o = r.pop();
-        Completion c = read_member(*this, o, op.text->text);
-        if (c.thrown) {
-          JS_EXIT(throw_value(r, std::move(c.value)));
-          continue;
-        }
-        r.push(std::move(c.value));
-        break;
-      }
-      case OpCode::SetMember: {
-        Value v = r.pop();
-        Value o = r.pop();
-        Completion c = write_member(*this, o, op.text->text, v);
-        if (c.thrown) {
-          JS_EXIT(throw_value(r, std::move(c.value)));
-          continue;
-        }
-        r.push(std::move(v));
-        break;
-      }
-      case OpCode::DeleteMember:
-      case OpCode::DeleteIndex: {
-        std::string key;
-        if (op.op == OpCode::DeleteIndex) key = script_property_key(r.pop());
-        else key = op.text->text;
-        Value o = r.pop();
-        Completion c;
-        if (o.is_array() && array_index_of(Value::from_str(key)) >= 0) {
-          auto i = static_cast<size_t>(array_index_of(Value::from_str(key)));
-          auto& items = o.array_data()->items;
-          if (i < items.size()) items[i] = Value();
-          c = Completion::normal(Value::boolean(true));
-        } else {
-          c = delete_member(o, key);
-        }
-        if (c.thrown) {
-          JS_EXIT(throw_value(r, std::move(c.value)));
-          continue;
-        }
-        r.push(std::move(c.value));
-        break;
-      }
-      case OpCode::GetIndex: {
-        Value k = r.pop();
-        Value o = r.pop();
-        Completion c = read_index(*this, o, k);
-        if (c.thrown) {
-          JS_EXIT(throw_value(r, std::move(c.value)));
-          continue;
-        }
-        r.push(std::move(c.value));
-        break;
-      }
-      case OpCode::SetIndex: {
-        Value v = r.pop();
-        Value k = r.pop();
-        Value o = r.pop();
-        Completion c = op.small ? write_member(*this, o, script_accessor_key(to_property_key(k)), v)
-                                : write_index(*this, o, k, v);
-        if (c.thrown) {
-          JS_EXIT(throw_value(r, std::move(c.value)));
-          continue;
-        }
-        r.push(std::move(v));
-        break;
-      }
-      case OpCode::MakeArray: r.push(Value::new_array(pop_args(r, op.n))); break;
-      case OpCode::MakeArraySpread: {
-        std::vector<Value> parts = pop_args(r, op.list->flags.size());
-        std::vector<Value> items;
-        for (size_t i = 0; i < parts.size(); ++i) {
-          if (!op.list->flags[i]) {
-            items.push_back(std::move(parts[i]));
-            continue;
-          }
-          if (parts[i].is_nullish() || parts[i].is_number() || parts[i].is_bool()) {
-            JS_EXIT(throw_value(r, error_from_string(parts[i].to_string() + " is not iterable")));
-            goto next_instruction_skipped;
-          }
-          for (Value& v : iterate_values(r, parts[i])) items.push_back(std::move(v));
-        }
-        r.push(Value::new_array(std::move(items)));
-        break;
-      }
-      case OpCode::MakeObject:
-      case OpCode::MakeObjectSpread:
-        r.push(make_object_literal(r, *op.list, op.op == OpCode::MakeObjectSpread));
-        break;
-      case OpCode::Throw: {
-        Value v = r.pop();
-        JS_EXIT(throw_value(r, std::move(v)));
-        continue;
-      }
-      case OpCode::Typeof: {
-        Value v = r.pop();
-        r.push(intern_str(type_of(v)));
-        break;
-      }
-      case OpCode::Await: {
-        // Awaits wait in place: queued jobs run until the promise settles
-        // (bounded); then its value is pushed or its reason thrown. A value
-        // that is not a promise is passed through.
-        Value v = r.pop();
-        if (is_promise(v)) {
-          for (size_t n = 0; n < 100000 && get_own(v, "_state")->to_number() == 0; ++n)
-            if (!run_one_job(*this)) break;
-          double state = get_own(v, "_state")->to_number();
-          Value settled = get_own(v, "_value").value_or(Value());
-          if (state == 2) {
-            JS_EXIT(throw_value(r, std::move(settled)));
-            continue;
-          }
-          r.push(std::move(settled));
-          break;
-        }
-        r.push(std::move(v));
-        break;
-      }
-      case OpCode::Yield: {
-        Value v = r.pop();
-        if (!generator_run || r.frames.size() != 1) {
-          r.push(Value());
-          break;
-        }
-        GeneratorSlot& slot = generators[*generator_run];
-        slot.stack = std::move(r.stack);
-        slot.control = std::move(r.ctl);
-        slot.env = r.env;
-        slot.function_name = r.frames.back().function_name;
-        slot.code = nested_program;
-        slot.resume_pc = r.pc + 1;
-        slot.completion = std::move(r.completion);
-        slot.state = GeneratorSlot::Suspended;
-        yielded = std::move(v);
-        return Completion::normal(Value());
-      }
-      case OpCode::InstanceOf:
-      case OpCode::In: {
-        Value right = r.pop();
-        Value left = r.pop();
-        Completion c = op.op == OpCode::In ? has_property(left, right) : instance_of(left, right);
-        if (c.thrown) {
-          JS_EXIT(throw_value(r, std::move(c.value)));
-          continue;
-        }
-        r.push(std::move(c.value));
-        break;
-      }
-      case OpCode::DirectEval: {
-        std::vector<Value> args = pop_args(r, op.n);
-        std::optional<Value> callee = env_lookup(r.env.get(), "eval");
-        if (!callee) {
-          if (auto it = globals.find("eval"); it != globals.end()) callee = it->second;
-        }
-        if (!callee) {
-          JS_EXIT(throw_value(r, error_from_message("eval is not defined")));
-          continue;
-        }
-        Completion c;
-        if (callee->is_heap_kind(HeapKind::Intrinsic) && callee->intrinsic_id() == IntrinsicId::Eval) {
-          if (args.empty()) c = Completion::normal(Value());
-          else if (!args[0].is_str()) c = Completion::normal(args[0]);
-          else c = compile_and_run(*this, args[0].str(), r.env);
-        } else {
-          c = call_function(*this, *callee, Value(), args.data(), args.size());
-        }
-        if (c.thrown) {
-          JS_EXIT(throw_value(r, std::move(c.value)));
-          continue;
-        }
-        r.push(std::move(c.value));
-        break;
-      }
-      case OpCode::PushHandler:
-        r.ctl.handlers.push_back({op.n, r.stack.size(), r.frames.size(), r.env});
-        break;
-      case OpCode::PopHandler:
-        if (!r.ctl.handlers.empty()) r.ctl.handlers.pop_back();
-        break;
-      case OpCode::PushFinally:
-        r.ctl.finallies.push_back({r.env, op.n, r.stack.size(), r.frames.size()});
-        break;
-      case OpCode::PopFinally:
-        if (!r.ctl.finallies.empty()) r.ctl.finallies.pop_back();
-        break;
-      case OpCode::SetPendingThrow:
-        r.ctl.pending.push_back({r.frames.size(), CompletionKind::Throw, r.pop()});
-        break;
-      case OpCode::EndFinally: {
-        if (r.ctl.pending.empty() || r.ctl.pending.back().frame_count != r.frames.size()) break;
-        PendingCompletion p = std::move(r.ctl.pending.back());
-        r.ctl.pending.pop_back();
-        if (p.kind == CompletionKind::Throw) {
-          JS_EXIT(throw_value(r, std::move(p.value)));
-          continue;
-        }
-        JS_EXIT(do_return(r, std::move(p.value)));
-        continue;
-      }
-    }
-    ++r.pc;
-    continue;
-  next_instruction_skipped:
-    continue;
+  if (r.pc >= code_len) goto end_of_code;
+  if (throw_at_entry) {
+    JS_EXIT(throw_value(r, std::move(*throw_at_entry)));
+  } else if (pending_return) {
+    JS_EXIT(do_return(r, std::move(*pending_return)));
   }
-#undef JS_EXIT
+reload_dispatch:
+  ops = r.code->ops.data();
+  code_len = r.code->ops.size();
+dispatch:
+  FAST_DISPATCH();
+
+step_check:
+  if (steps > limit) return Completion::thrown_value(error_from_message("execution step limit exceeded"));
+  if ((steps & 1023) == 0) collect_cycles_if_due();
+  next_check = std::min(limit + 1, (steps | 1023) + 1);
+  JS_GO_TO_HANDLER();
+
+end_of_code:
+  return Completion::normal(r.pop());
+
+L_PushNum:
+  r.push(Value::number(ops[r.pc].num()));
+  FAST_NEXT();
+L_PushBigInt:
+  r.push(Value::new_bigint(ops[r.pc].big()));
+  NEXT();
+L_PushRegex: {
+  const RegexRecord* literal = ops[r.pc].regex();
+  auto rec = make_rc<RegexRecord>();
+  rec->source = literal->source;
+  rec->flags = literal->flags;
+  rec->compiled = literal->compiled;
+  r.push(Value::new_regex(std::move(rec)));
+  NEXT();
 }
+L_PushStr:
+  r.push(Value::from_rc_str(Rc<StrData>::share(ops[r.pc].text())));
+  NEXT();
+L_PushBool:
+  r.push(Value::boolean(ops[r.pc].small != 0));
+  FAST_NEXT();
+L_PushNull:
+  r.push(Value::null());
+  FAST_NEXT();
+L_PushUndef:
+  r.push(Value());
+  FAST_NEXT();
+L_Load:
+L_LoadOrUndefined: {
+  Op& op = ops[r.pc];
+  if (Value* cell = cached_binding(*this, r.env.get(), op, scope_ic)) {
+    r.push(*cell);
+    FAST_NEXT();
+  }
+  std::optional<Value> found = read_name(*this, r.env.get(), op, scope_ic);
+  if (found) {
+    r.push(std::move(*found));
+    NEXT();
+  }
+  // The global object's own properties would answer here; none do yet.
+  if (op.op == OpCode::LoadOrUndefined || op.name() == "this") {
+    r.push(Value());
+    NEXT();
+  }
+  THROW(error_from_string(std::string(op.name()) + " is not defined"));
+}
+L_Store: {
+  Op& op = ops[r.pc];
+  if (r.stack.empty()) r.push(Value());
+  const Value& v = r.stack.back();
+  if (Value* cell = cached_binding(*this, r.env.get(), op, scope_ic)) {
+    *cell = v;
+    FAST_NEXT();
+  }
+  write_name(*this, r.env.get(), op, v, scope_ic);
+  NEXT();
+}
+L_Declare: {
+  const Op& op = ops[r.pc];
+  Value v = r.pop();
+  Env* target = r.env.get();
+  while (target->flag == 0 && target->parent) target = target->parent.get();
+  // The hoisting form keeps a binding that already exists (an earlier
+  // script's global, a parameter, an eval caller's local).
+  bool if_missing = op.small == kDeclareIfMissing;
+  if (target->parent) {
+    if (!if_missing || !target->own_binding(op.name())) target->declare(op.name(), std::move(v));
+  } else if (if_missing) {
+    globals.try_emplace(BindingKey(op.name()), std::move(v));
+  } else {
+    globals.insert_or_assign(BindingKey(op.name()), std::move(v));
+  }
+  NEXT();
+}
+L_DeclareLet: {
+  const Op& op = ops[r.pc];
+  Value v = r.pop();
+  if (r.env->parent) r.env->declare(op.name(), std::move(v));
+  else globals.insert_or_assign(BindingKey(op.name()), std::move(v));
+  NEXT();
+}
+L_PushScope:
+  r.env = Env::new_child(r.env, 0);
+  NEXT();
+L_PopScope:
+  if (r.env->parent) r.env = Rc<Env>(r.env->parent);
+  NEXT();
+L_EnterWith: {
+  Value o = r.pop();
+  if (o.is_nullish()) THROW(error_from_message("TypeError: Cannot use 'with' on null or undefined"));
+  r.env = Env::new_with_scope(r.env, std::move(o));
+  NEXT();
+}
+L_Debugger:
+  NEXT();
+L_Pop:
+  if (!r.stack.empty()) r.stack.pop_back();
+  FAST_NEXT();
+L_PopCompletion:
+  r.completion = r.pop();
+  NEXT();
+L_ClearCompletion:
+  r.completion = Value();
+  NEXT();
+L_PushCompletion:
+  r.push(r.completion);
+  NEXT();
+L_Neg: {
+  Value v = r.pop();
+  if (v.is_number()) {
+    r.push(Value::number(-v.as_number()));
+    NEXT();
+  }
+  PUSH_OR_THROW(negate_step(std::move(v)));
+  NEXT();
+}
+L_Not: {
+  Value v = r.pop();
+  r.push(Value::boolean(!v.to_boolean()));
+  NEXT();
+}
+L_IterArr: {
+  Value v = r.pop();
+  r.push(Value::new_array(iterate_values(r, v)));
+  RELOAD_NEXT();
+}
+L_Bin: {
+  if (r.stack.size() < 2) r.stack.insert(r.stack.begin(), 2 - r.stack.size(), Value());
+  Value& left_slot = r.stack[r.stack.size() - 2];
+  const Value& right_ref = r.stack.back();
+  auto bop = static_cast<BinOp>(ops[r.pc].small);
+  if (left_slot.is_number() && right_ref.is_number()) {
+    double a = left_slot.as_number(), b = right_ref.as_number();
+    r.stack.pop_back();
+    switch (bop) {
+      case BinOp::Add: left_slot = Value::number(a + b); break;
+      case BinOp::Sub: left_slot = Value::number(a - b); break;
+      case BinOp::Mul: left_slot = Value::number(a * b); break;
+      case BinOp::Lt: left_slot = Value::boolean(a < b); break;
+      case BinOp::Gt: left_slot = Value::boolean(a > b); break;
+      case BinOp::Le: left_slot = Value::boolean(a <= b); break;
+      case BinOp::Ge: left_slot = Value::boolean(a >= b); break;
+      case BinOp::LooseEq:
+      case BinOp::StrictEq: left_slot = Value::boolean(a == b); break;
+      case BinOp::LooseNe:
+      case BinOp::StrictNe: left_slot = Value::boolean(a != b); break;
+      default: left_slot = number_op(bop, a, b); break;
+    }
+    FAST_NEXT();
+  }
+  Value right = r.pop();
+  Value left = r.pop();
+  PUSH_OR_THROW(binary_step(bop, std::move(left), std::move(right)));
+  RELOAD_NEXT();
+}
+L_ToNum: {
+  uint8_t mode = ops[r.pc].small;
+  if (r.stack.empty()) r.push(Value());
+  Value& top = r.stack.back();
+  if (top.is_number()) {
+    if (mode == kIncrement) top = Value::number(top.as_number() + 1);
+    else if (mode == kDecrement) top = Value::number(top.as_number() - 1);
+    FAST_NEXT();
+  }
+  Value v = r.pop();
+  PUSH_OR_THROW(to_number_step(std::move(v), mode));
+  RELOAD_NEXT();
+}
+L_BitNot: {
+  Value v = r.pop();
+  PUSH_OR_THROW(bit_not_step(std::move(v)));
+  NEXT();
+}
+L_JumpIfFalse: {
+  bool falsy = r.stack.empty();
+  if (!falsy) {
+    const Value& v = r.stack.back();
+    falsy = v.is_bool() ? !v.as_bool() : !v.to_boolean();
+  }
+  if (falsy) FAST_JUMP(ops[r.pc].n);
+  FAST_NEXT();
+}
+L_JumpIfNotNullish:
+  if (!r.stack.empty() && !r.stack.back().is_nullish()) FAST_JUMP(ops[r.pc].n);
+  FAST_NEXT();
+L_Jump:
+  FAST_JUMP(ops[r.pc].n);
+L_MakeFunction: {
+  const FnDef* tmpl = ops[r.pc].fn();
+  auto def = make_rc<FnDef>();
+  def->params = tmpl->params;
+  def->entry = tmpl->entry;
+  def->code = nested_program;
+  def->is_async = tmpl->is_async;
+  def->is_generator = tmpl->is_generator;
+  def->is_arrow = tmpl->is_arrow;
+  def->sloppy = tmpl->sloppy;
+  def->reads_this = tmpl->reads_this;
+  def->reads_arguments = tmpl->reads_arguments;
+  def->fast = tmpl->fast;
+  def->native_entry = tmpl->native_entry;
+  def->name = tmpl->name;
+  r.push(Value::new_function(std::move(def), r.env));
+  NEXT();
+}
+L_Call:
+L_CallMethod:
+L_CallSpread:
+L_CallMethodSpread:
+L_New:
+L_NewSpread: {
+  const Op& op = ops[r.pc];
+  OpCode code = op.op;
+  // A plain bytecode callee of this code vector: the arguments are bound
+  // straight from the operand stack and the call stays in this loop.
+  if (code == OpCode::Call || code == OpCode::CallMethod) {
+    size_t argc = op.n, taken = argc + (code == OpCode::CallMethod ? 2 : 1);
+    if (r.stack.size() >= taken && r.stack[r.stack.size() - argc - 1].is_function()) {
+      const Value& callee_ref = r.stack[r.stack.size() - argc - 1];
+      FnDef* def = callee_ref.fn_def();
+      const CodeVec* target = def->code ? def->code.get() : main_code.get();
+      bool same_run = target == r.code.get() || (!def->code && !running);
+      if (same_run && !def->is_generator && !def->is_async && r.frames.size() < kMaxFrames) {
+        size_t base = r.stack.size() - taken;
+        Value callee = callee_ref;
+        Rc<Env> env = make_function_env(*this, callee, code == OpCode::CallMethod ? r.stack[base] : Value(),
+                                        r.stack.data() + r.stack.size() - argc, argc);
+        r.cut_stack(base);
+        CallFrame frame;
+        frame.function_name = def->name;
+        frame.caller_env = std::move(r.env);
+        frame.return_index = r.pc + 1;
+        frame.caller_stack_height = base;
+        r.frames.push_back(std::move(frame));
+        r.env = std::move(env);
+        r.pc = def->entry;
+        goto dispatch;
+      }
+    }
+  }
+  bool spread = code == OpCode::CallSpread || code == OpCode::CallMethodSpread || code == OpCode::NewSpread;
+  std::vector<Value> args = spread ? spread_args(r.pop()) : pop_args(r, op.n);
+  Value callee = r.pop();
+  Value self;
+  if (code == OpCode::CallMethod || code == OpCode::CallMethodSpread) self = r.pop();
+  Rc<StrData> text = spread ? Rc<StrData>() : Rc<StrData>::share(op.text());
+  CallOutcome out = (code == OpCode::New || code == OpCode::NewSpread) ? construct_value(r, callee, args, text)
+                                                                        : call_value(r, callee, self, args, text);
+  if (out.kind == CallOutcome::Entered) RELOAD_DISPATCH();
+  if (out.kind == CallOutcome::Thrown) THROW(std::move(out.value));
+  r.push(std::move(out.value));
+  RELOAD_NEXT();
+}
+L_Dup:
+  if (ops[r.pc].small == kDupTwo) {
+    if (r.stack.size() < 2) r.stack.insert(r.stack.begin(), 2 - r.stack.size(), Value());
+    Value below = r.stack[r.stack.size() - 2];
+    Value top = r.stack.back();
+    r.push(std::move(below));
+    r.push(std::move(top));
+  } else {
+    r.push(r.top());
+  }
+  NEXT();
+L_Swap: {
+  // 0: the top two trade places; k: the value under the top sinks below k more.
+  size_t sink = ops[r.pc].small;
+  if (r.stack.size() >= sink + 2) {
+    if (sink == 0) std::swap(r.stack[r.stack.size() - 1], r.stack[r.stack.size() - 2]);
+    else std::rotate(r.stack.end() - 2 - static_cast<ptrdiff_t>(sink), r.stack.end() - 2, r.stack.end() - 1);
+  }
+  NEXT();
+}
+L_GetIterator: {
+  Value v = r.pop();
+  if (v.is_object()) {
+    Completion it = read_member(*this, v, "@@iterator");
+    if (!it.thrown && is_callable(it.value)) {
+      Completion iter = call_function(*this, it.value, v, nullptr, 0);
+      if (iter.thrown) THROW(std::move(iter.value));
+      r.push(std::move(iter.value));
+      RELOAD_NEXT();
+    }
+  }
+  std::vector<Value> items = iterate_values(r, v);
+  r.push(Value::object_from_pairs({{"__genarr__", Value::new_array(std::move(items))},
+                                   {"__gi__", Value::number(0)}}));
+  RELOAD_NEXT();
+}
+L_IterNextSend: {
+  Value sent = r.pop();
+  Value it = r.top();
+  auto arr = get_own(it, "__genarr__");
+  if (!arr) {
+    Completion next = read_member(*this, it, "next");
+    Completion step = next.thrown ? std::move(next) : call_function(*this, next.value, it, &sent, 1);
+    if (step.thrown) THROW(std::move(step.value));
+    r.push(std::move(step.value));
+    RELOAD_NEXT();
+  }
+  auto pos = get_own(it, "__gi__");
+  Value result;
+  if (arr->is_array() && pos) {
+    auto i = static_cast<size_t>(pos->to_number());
+    const auto& items = arr->array_data()->items;
+    if (i < items.size()) {
+      set_property(it, "__gi__", Value::number(static_cast<double>(i + 1)));
+      result = Value::object_from_pairs({{"value", items[i]}, {"done", Value::boolean(false)}});
+    }
+  }
+  if (result.is_undefined()) result = Value::object_from_pairs({{"value", Value()}, {"done", Value::boolean(true)}});
+  r.push(std::move(result));
+  NEXT();
+}
+L_Return: {
+  Value v = r.pop();
+  JS_EXIT(do_return(r, std::move(v)));
+  RELOAD_DISPATCH();
+}
+L_GetMember: {
+  Value o = r.pop();
+  PUSH_OR_THROW(read_member(*this, o, ops[r.pc].name()));
+  RELOAD_NEXT();
+}
+L_SetMember: {
+  Value v = r.pop();
+  Value o = r.pop();
+  Completion c = write_member(*this, o, ops[r.pc].name(), v);
+  if (c.thrown) THROW(std::move(c.value));
+  r.push(std::move(v));
+  RELOAD_NEXT();
+}
+L_DeleteMember:
+L_DeleteIndex: {
+  std::string key;
+  if (ops[r.pc].op == OpCode::DeleteIndex) key = script_property_key(r.pop());
+  else key = ops[r.pc].name();
+  Value o = r.pop();
+  if (o.is_array() && array_index_of(Value::from_str(key)) >= 0) {
+    auto i = static_cast<size_t>(array_index_of(Value::from_str(key)));
+    auto& items = o.array_data()->items;
+    if (i < items.size()) items[i] = Value();
+    r.push(Value::boolean(true));
+    NEXT();
+  }
+  PUSH_OR_THROW(delete_member(o, key));
+  RELOAD_NEXT();
+}
+L_GetIndex: {
+  Value k = r.pop();
+  Value o = r.pop();
+  PUSH_OR_THROW(read_index(*this, o, k));
+  RELOAD_NEXT();
+}
+L_SetIndex: {
+  Value v = r.pop();
+  Value k = r.pop();
+  Value o = r.pop();
+  Completion c = ops[r.pc].small ? write_member(*this, o, script_accessor_key(to_property_key(k)), v)
+                                 : write_index(*this, o, k, v);
+  if (c.thrown) THROW(std::move(c.value));
+  r.push(std::move(v));
+  RELOAD_NEXT();
+}
+L_MakeArray:
+  r.push(Value::new_array(pop_args(r, ops[r.pc].n)));
+  NEXT();
+L_MakeArraySpread: {
+  const OpList* list = ops[r.pc].list();
+  std::vector<Value> parts = pop_args(r, list->flags.size());
+  std::vector<Value> items;
+  items.reserve(parts.size());
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (!list->flags[i]) {
+      items.push_back(std::move(parts[i]));
+      continue;
+    }
+    // Values with nothing to iterate (numbers, booleans, undefined, null) spread into nothing.
+    if (parts[i].is_nullish() || parts[i].is_number() || parts[i].is_bool()) continue;
+    for (Value& v : iterate_values(r, parts[i])) items.push_back(std::move(v));
+  }
+  r.push(Value::new_array(std::move(items)));
+  RELOAD_NEXT();
+}
+L_MakeObject:
+L_MakeObjectSpread:
+  r.push(make_object_literal(r, *ops[r.pc].list(), ops[r.pc].op == OpCode::MakeObjectSpread));
+  NEXT();
+L_Throw:
+  THROW(r.pop());
+L_Typeof: {
+  Value v = r.pop();
+  r.push(intern_str(type_of(v)));
+  NEXT();
+}
+L_Await: {
+  // Awaits wait in place: queued jobs run until the promise settles
+  // (bounded); then its value is pushed or its reason thrown. A value that
+  // is not a promise is passed through.
+  Value v = r.pop();
+  if (is_promise(v)) {
+    for (size_t n = 0; n < 100000 && get_own(v, "_state")->to_number() == 0; ++n)
+      if (!run_one_job(*this)) break;
+    double state = get_own(v, "_state")->to_number();
+    Value settled = get_own(v, "_value").value_or(Value());
+    if (state == 2) THROW(std::move(settled));
+    r.push(std::move(settled));
+    RELOAD_NEXT();
+  }
+  r.push(std::move(v));
+  NEXT();
+}
+L_Yield: {
+  Value v = r.pop();
+  if (!generator_run || r.frames.size() != 1) {
+    r.push(Value());
+    NEXT();
+  }
+  GeneratorSlot& slot = generators[*generator_run];
+  slot.stack = std::move(r.stack);
+  slot.control = std::move(r.ctl);
+  slot.env = r.env;
+  slot.function_name = r.frames.back().function_name;
+  slot.code = nested_program;
+  slot.resume_pc = r.pc + 1;
+  slot.completion = std::move(r.completion);
+  slot.state = GeneratorSlot::Suspended;
+  yielded = std::move(v);
+  return Completion::normal(Value());
+}
+L_InstanceOf:
+L_In: {
+  Value right = r.pop();
+  Value left = r.pop();
+  PUSH_OR_THROW(ops[r.pc].op == OpCode::In ? has_property(left, right) : instance_of(left, right));
+  RELOAD_NEXT();
+}
+L_DirectEval: {
+  std::vector<Value> args = pop_args(r, ops[r.pc].n);
+  std::optional<Value> callee = env_lookup_declared(r.env.get(), "eval");
+  if (!callee) {
+    if (auto it = globals.find("eval"); it != globals.end()) callee = it->second;
+  }
+  if (!callee) THROW(error_from_message("eval is not defined"));
+  Completion c;
+  if (callee->is_heap_kind(HeapKind::Intrinsic) && callee->intrinsic_id() == IntrinsicId::Eval) {
+    if (args.empty()) c = Completion::normal(Value());
+    else if (!args[0].is_str()) c = Completion::normal(args[0]);
+    else c = compile_and_run(*this, args[0].str(), r.env);
+  } else {
+    c = call_function(*this, *callee, Value(), args.data(), args.size());
+  }
+  PUSH_OR_THROW(std::move(c));
+  RELOAD_NEXT();
+}
+L_PushHandler:
+  r.ctl.handlers.push_back({ops[r.pc].n, r.stack.size(), r.frames.size(), r.env});
+  NEXT();
+L_PopHandler:
+  if (!r.ctl.handlers.empty()) r.ctl.handlers.pop_back();
+  NEXT();
+L_PushFinally:
+  r.ctl.finallies.push_back({r.env, ops[r.pc].n, r.stack.size(), r.frames.size()});
+  NEXT();
+L_PopFinally:
+  if (!r.ctl.finallies.empty()) r.ctl.finallies.pop_back();
+  NEXT();
+L_SetPendingThrow:
+  r.ctl.pending.push_back({r.frames.size(), CompletionKind::Throw, r.pop()});
+  NEXT();
+L_EndFinally: {
+  if (r.ctl.pending.empty() || r.ctl.pending.back().frame_count != r.frames.size()) NEXT();
+  PendingCompletion p = std::move(r.ctl.pending.back());
+  r.ctl.pending.pop_back();
+  if (p.kind == CompletionKind::Throw) THROW(std::move(p.value));
+  JS_EXIT(do_return(r, std::move(p.value)));
+  RELOAD_DISPATCH();
+}
+
+#undef PUSH_OR_THROW
+#undef THROW
+#undef JS_EXIT
+#undef RELOAD_DISPATCH
+#undef RELOAD_NEXT
+#undef NEXT
+#undef FAST_JUMP
+#undef FAST_NEXT
+#undef FAST_DISPATCH
+#undef JS_GO_TO_HANDLER
+}
+
+#undef JS_OPCODE_LIST
 
 }  // namespace js

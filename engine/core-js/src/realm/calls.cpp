@@ -55,39 +55,16 @@ Completion enter_interpreter(Vm& vm, const Rc<CodeVec>& code, uint64_t start, st
 Completion call_function(Vm& vm, const Value& callee, const Value& self, const Value* args, size_t argc) {
   switch (callee.kind()) {
     case ValueKind::Native: return callee.native_fn()(self, args, argc);
-    case ValueKind::Intrinsic: return call_intrinsic(vm, callee.intrinsic_id(), self, args, argc);
-    case ValueKind::Object: {
-      if (auto target = get_own(callee, "__bound_target__")) {
-        std::vector<Value> all;
-        if (auto bound = get_own(callee, "__bound_args__"); bound && bound->is_array()) all = bound->array_data()->items;
-        all.insert(all.end(), args, args + argc);
-        Value this_value = get_own(callee, "__bound_this__").value_or(Value());
-        return call_function(vm, *target, this_value, all.data(), all.size());
-      }
-      if (auto cls = get_own(callee, "__errctor__")) {
-        Value e = new_error_object(cls->to_string(), args, argc);
-        return Completion::normal(std::move(e));
-      }
-      if (auto fn = get_own(callee, "__call__"); fn && fn->is_heap_kind(HeapKind::Native))
-        return fn->native_fn()(Value(), args, argc);
-      if (auto fn = get_own(callee, "__construct__"); fn && fn->is_heap_kind(HeapKind::Native))
-        return fn->native_fn()(Value(), args, argc);
+    case ValueKind::Intrinsic:
+      if (callee.intrinsic_id() == IntrinsicId::Eval) return indirect_eval(vm, args, argc);
+      return call_intrinsic(vm, callee.intrinsic_id(), self, args, argc);
+    case ValueKind::Object:
+      if (auto c = call_callable_object(vm, callee, args, argc)) return std::move(*c);
       break;
-    }
     case ValueKind::Function: {
       FnDef* def = callee.fn_def();
       if (vm.native_depth >= kMaxNativeNesting) return throw_error("maximum call stack size exceeded");
-      Rc<Env> env = Env::new_child(Rc<Env>::share(callee.fn_env()), 1);
-      std::vector<Value> list(args, args + argc);
-      if (!def->is_arrow) {
-        Value this_value = self;
-        if (this_value.is_nullish() && def->sloppy) {
-          if (auto it = vm.globals.find("globalThis"); it != vm.globals.end()) this_value = it->second;
-        }
-        env->declare("this", std::move(this_value));
-        env->declare("arguments", Value::new_array(list));
-      }
-      bind_parameters(*env, *def->params, args, argc);
+      Rc<Env> env = make_function_env(vm, callee, self, args, argc);
       if (def->is_generator) return Completion::normal(start_generator(vm, callee, std::move(env)));
       CallFrame frame;
       frame.function_name = def->name;
@@ -138,8 +115,8 @@ Completion compile_and_run(Vm& vm, std::string_view text, Rc<Env> env) {
   Compiler c;
   c.no_scope_cache = true;
   (void)c.compile_program(*program, true, true);
+  if (vm.nested_runs >= kMaxNestedRuns) return throw_error("RangeError: maximum call stack size exceeded");
   Rc<CodeVec> saved = std::exchange(vm.nested_program, c.code);
-  if (vm.nested_runs >= kMaxNativeNesting) return throw_error("maximum call stack size exceeded");
   ++vm.nested_runs;
   Completion r = vm.run(c.code, 0, {}, std::move(env), {}, Value(), std::nullopt, {});
   --vm.nested_runs;

@@ -14,7 +14,7 @@ EvalResult eval_in_fresh_realm(std::string_view text, const EvalOptions& options
   }
   auto vm = std::make_unique<Vm>();
   vm->step_limit = options.step_limit;
-  (void)vm->compiler.compile_program(*program, true, false);
+  (void)vm->compiler.compile_program(*program, true, true);
   install_globals(*vm);
   if (options.extra_globals) options.extra_globals(*vm);
   Completion c = enter_interpreter(*vm, vm->compiler.code, 0, {}, Env::new_root());
@@ -40,7 +40,7 @@ base::Result<std::string> dump_bytecode(std::string_view text) {
   auto program = parse_program(text);
   if (!program) return base::fail(program.error());
   Compiler c;
-  (void)c.compile_program(*program, true, false);
+  (void)c.compile_program(*program, true, true);
   return code_listing(*c.code);
 }
 

@@ -458,7 +458,9 @@ bool is_callable(const Value& v) {
     case ValueKind::Object: {
       Value cur = v;
       for (int depth = 0; depth < 64; ++depth) {
-        if (has_own(cur, "__call__") || has_own(cur, "__errctor__") || has_own(cur, "__construct__")) return true;
+        if (has_own(cur, "__call__") || has_own(cur, "__errctor__") || has_own(cur, "__construct__") ||
+            has_own(cur, "__strctor__") || has_own(cur, "__fnctor__"))
+          return true;
         auto target = get_own(cur, "__bound_target__");
         if (!target) return false;
         if (!target->is_object()) return is_callable(*target);

@@ -1,0 +1,6 @@
+# The interpreter's tests run a second time with the scope caches switched
+# off: every name then resolves in full, with the same results.
+if(TARGET ombrix_js_tests)
+  add_test(NAME js_no_scope_ic COMMAND ombrix_js_tests)
+  set_tests_properties(js_no_scope_ic PROPERTIES ENVIRONMENT "OMBRIX_NO_SCOPE_IC=")
+endif()

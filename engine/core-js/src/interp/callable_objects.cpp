@@ -1,0 +1,47 @@
+// Objects that hidden slots make callable, called the same way from bytecode
+// and from native code: bound functions, error classes, String, Function and
+// natives behind "__call__" or "__construct__". Also eval reached as a value,
+// which runs its text in a fresh root scope (an indirect eval).
+#include "js/builtins.h"
+#include "js/object.h"
+#include "js/vm.h"
+
+namespace js {
+
+Completion indirect_eval(Vm& vm, const Value* args, size_t argc) {
+  if (argc == 0) return Completion::normal(Value());
+  if (!args[0].is_str()) return Completion::normal(args[0]);
+  return compile_and_run(vm, args[0].str(), Env::new_root());
+}
+
+std::optional<Completion> call_callable_object(Vm& vm, const Value& callee, const Value* args, size_t argc,
+                                               const std::vector<std::string>* frame_names) {
+  if (!callee.is_object()) return std::nullopt;
+  if (auto target = get_own(callee, "__bound_target__")) {
+    std::vector<Value> all;
+    if (auto bound = get_own(callee, "__bound_args__"); bound && bound->is_array()) all = bound->array_data()->items;
+    all.insert(all.end(), args, args + argc);
+    Value this_value = get_own(callee, "__bound_this__").value_or(Value());
+    // A chain of bound functions counts against the native nesting too.
+    if (vm.native_depth >= kMaxNativeNesting) return throw_error("maximum call stack size exceeded");
+    ++vm.native_depth;
+    Completion c = call_function(vm, *target, this_value, all.data(), all.size());
+    --vm.native_depth;
+    return c;
+  }
+  if (auto cls = get_own(callee, "__errctor__"); cls && cls->is_str()) {
+    Value e = new_error_object(cls->str(), args, argc);
+    if (frame_names) error_stack_text(e, *frame_names);
+    return Completion::normal(std::move(e));
+  }
+  if (has_own(callee, "__strctor__") && argc > 0 && args[0].is_object())
+    return Completion::normal(Value::from_string(primitive_of(args[0]).to_string()));
+  if (has_own(callee, "__fnctor__")) return compile_and_run(vm, join_values(args, argc), Env::new_root());
+  if (auto fn = get_own(callee, "__call__"); fn && fn->is_heap_kind(HeapKind::Native))
+    return fn->native_fn()(Value(), args, argc);
+  if (auto fn = get_own(callee, "__construct__"); fn && fn->is_heap_kind(HeapKind::Native))
+    return fn->native_fn()(Value(), args, argc);
+  return std::nullopt;
+}
+
+}  // namespace js

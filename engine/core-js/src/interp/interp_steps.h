@@ -1,0 +1,30 @@
+#pragma once
+// Steps of single instructions that the dispatch loop calls out of line:
+// operator conversions and checks, and name access through the slot caches.
+#include <cstdint>
+#include <optional>
+
+#include "js/bytecode.h"
+#include "js/env.h"
+#include "js/value.h"
+
+namespace js {
+
+struct Vm;
+
+// Bin once the two-number case is ruled out: ToPrimitive, the symbol check,
+// the BigInt mixing rule and the BigInt range checks, then `binary_op`.
+Completion binary_step(BinOp op, Value left, Value right);
+// ToNum in its modes (unary plus, ToNumeric, the steps of ++ and --).
+Completion to_number_step(Value v, uint8_t mode);
+Completion negate_step(Value v);
+Completion bit_not_step(Value v);
+
+// False when OMBRIX_NO_SCOPE_IC is set (read once per process).
+bool scope_caches_enabled();
+// Load and LoadOrUndefined: the value, or none when the name is bound nowhere.
+std::optional<Value> read_name(Vm& vm, Env* env, Op& op, bool caches);
+// Store: assigns, or creates a global.
+void write_name(Vm& vm, Env* env, Op& op, const Value& v, bool caches);
+
+}  // namespace js

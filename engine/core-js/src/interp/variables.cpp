@@ -1,0 +1,84 @@
+// Name reads and writes through the slot caches of Load, LoadOrUndefined and
+// Store. A slot remembers where the name was last found (hops up the Env
+// chain, or the global map); a miss falls back to full resolution, and the
+// never-cache slot of with bodies and eval code always walks in full.
+#include <cstdlib>
+
+#include "base/utf8.h"
+#include "interp_steps.h"
+#include "js/vm.h"
+
+namespace js {
+
+namespace {
+
+// The largest hop count a slot can hold (0xFFFFFFFE and up are markers).
+constexpr uint32_t kMaxSlotHops = 0xFFFFFFFDu - 1;
+
+std::optional<Value> global_binding(Vm& vm, const Op& op) {
+  auto it = vm.globals.find(BindingName(op.name(), op.n));
+  if (it == vm.globals.end()) return std::nullopt;
+  return it->second;
+}
+
+// Binding maps outward, then the global map; records where it was found.
+std::optional<Value> resolve_name(Vm& vm, Env* env, Op& op) {
+  uint32_t hops = 0;
+  if (auto v = env_resolve(env, op.name(), hops)) {
+    if (hops <= kMaxSlotHops) op.slot = hops + 1;
+    return v;
+  }
+  if (auto v = global_binding(vm, op)) {
+    op.slot = kSlotGlobal;
+    return v;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool scope_caches_enabled() {
+  static const bool enabled = [] {
+    const char* v = std::getenv("OMBRIX_NO_SCOPE_IC");
+    return v == nullptr || !base::utf8_valid(v);
+  }();
+  return enabled;
+}
+
+std::optional<Value> read_name(Vm& vm, Env* env, Op& op, bool caches) {
+  uint32_t slot = op.slot;
+  if (slot == kSlotNeverCache) {
+    if (auto v = env_lookup(env, op.name())) return v;
+    return global_binding(vm, op);
+  }
+  if (caches && slot == kSlotGlobal) {
+    if (auto v = global_binding(vm, op)) return v;
+  } else if (caches && slot != kSlotUnresolved) {
+    if (auto v = env_lookup_at_depth(env, slot - 1, op.name())) return v;
+  }
+  return resolve_name(vm, env, op);
+}
+
+void write_name(Vm& vm, Env* env, Op& op, const Value& v, bool caches) {
+  uint32_t slot = op.slot;
+  if (slot == kSlotNeverCache) {
+    if (!env_assign(env, op.name(), v)) vm.globals.insert_or_assign(BindingKey(op.name()), v);
+    return;
+  }
+  if (caches && slot == kSlotGlobal) {
+    auto it = vm.globals.find(BindingName(op.name(), op.n));
+    if (it != vm.globals.end()) it->second = v;
+    else vm.globals.insert_or_assign(BindingKey(op.name()), v);
+    return;
+  }
+  if (caches && slot != kSlotUnresolved && env_assign_at_depth(env, slot - 1, op.name(), v)) return;
+  uint32_t hops = 0;
+  if (env_assign_resolve(env, op.name(), v, hops)) {
+    if (hops <= kMaxSlotHops) op.slot = hops + 1;
+    return;
+  }
+  op.slot = kSlotGlobal;
+  vm.globals.insert_or_assign(BindingKey(op.name()), v);
+}
+
+}  // namespace js

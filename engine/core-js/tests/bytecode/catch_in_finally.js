@@ -1,0 +1,1 @@
+try { a(); } finally { try { b(); } catch (e) { c(e); } }

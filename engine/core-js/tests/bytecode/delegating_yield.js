@@ -1,0 +1,1 @@
+function* g() { var r = yield* inner(); return r; }

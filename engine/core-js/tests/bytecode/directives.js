@@ -1,0 +1,3 @@
+function strict() { "first"; "use strict"; return 1; }
+function late() { f(); "use strict"; }
+function outer() { "use strict"; return function inner() {}; }

@@ -1,0 +1,2 @@
+try { f(); } catch (e) { g(e); }
+try { f(); } catch { g(); }

@@ -1,0 +1,2 @@
+while (a) b();
+do { c(); continue; } while (d);

@@ -1,0 +1,106 @@
+// Calls and construction: the frame limit, native nesting, nested runs of
+// other code vectors, this and arguments, callable objects, indirect eval,
+// the failure messages and what a construction yields.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/thread.h"
+#include "script_outcome.h"
+#include "js/vm.h"
+
+namespace {
+
+using js_test::script_outcome;
+
+TEST(Calls, FrameLimit) {
+  const char* f = "function f(n) { return n ? f(n - 1) : 'ok'; } ";
+  EXPECT_EQ(script_outcome(std::string(f) + "f(1999)"), "ok");  // 2000 frames
+  EXPECT_EQ(script_outcome(std::string(f) + "f(2000)"), "Uncaught RangeError: maximum call stack size exceeded");
+  EXPECT_EQ(script_outcome(std::string(f) + "var r; try { f(5000); } catch (e) { r = e.name + ' ' + f(10); } r"),
+            "RangeError ok");
+  // A generator call pushes no frame, so it works at the limit.
+  EXPECT_EQ(script_outcome("function* g() {} function f(n) { return n ? f(n - 1) : typeof g(); } f(1999)"), "object");
+}
+
+TEST(Calls, NativeNestingThroughCallbacks) {
+  const char* g = "function g(n) { return n ? [0].map(() => g(n - 1))[0] : 'ok'; } ";
+  EXPECT_EQ(script_outcome(std::string(g) + "g(512)"), "ok");
+  EXPECT_EQ(script_outcome(std::string(g) + "g(513)"), "Uncaught RangeError: maximum call stack size exceeded");
+  // The count is restored as the callbacks return: the same depth runs again.
+  EXPECT_EQ(script_outcome(std::string(g) + "var r; try { g(600); } catch (e) { r = e.name; } r + ' ' + g(512)"),
+            "RangeError ok");
+}
+
+TEST(Calls, NestedRunsOfOtherCodeVectorsAreBounded) {
+  // g lives in the eval text's code vector, f in the script's: every call
+  // between them starts a nested run.
+  const char* pair =
+      "var g = eval('(function (n) { return n ? f(n - 1) : \"bottom\"; })');"
+      "function f(n) { return g(n); } ";
+  EXPECT_EQ(script_outcome(std::string(pair) + "f(100)"), "bottom");
+  EXPECT_EQ(script_outcome(std::string(pair) + "var r; try { f(100000); } catch (e) { r = e.name + ': ' + e.message; }"
+                                           " r + ' / ' + f(100)"),
+            "RangeError: maximum call stack size exceeded / bottom");
+}
+
+TEST(Calls, ThisAndArguments) {
+  js_test::expect_outcomes({
+      {"function f() { return this === globalThis; } f()", "true"},
+      {"function f() { 'use strict'; return this; } typeof f()", "undefined"},
+      {"function f() { return typeof this; } f.call(5)", "number"},
+      {"var o = {m() { return this === o; }}; o.m()", "true"},
+      {"var o = {m() { return (() => this)(); }}; o.m() === o", "true"},
+      {"function f() { return arguments.length + ':' + arguments[1]; } f(1, 2, 3)", "3:2"},
+      {"function f(a, ...r) { return arguments.length + ':' + r.length; } f(1, 2, 3)", "3:2"},
+      {"function f(...r) { return r.length; } f()", "0"},
+      {"function f(arguments) { return arguments; } f(7)", "7"},
+      {"function f() { return (() => arguments[0])(); } f('outer')", "outer"},
+      {"function f() { return eval('arguments.length'); } f(1, 2)", "2"},
+      {"function f() { arguments = 4; return arguments; } f(); typeof arguments", "undefined"},
+      {"function f() { return function () { return typeof arguments; }(); } f()", "object"},
+  });
+}
+
+TEST(Calls, FailureMessages) {
+  js_test::expect_outcomes({
+      {"var f; f()", "Uncaught TypeError: f is not a function (undefined)"},
+      {"var f; f(...[1])", "Uncaught TypeError: undefined is not a function"},
+      {"var o = {}; o.a.b()", "Uncaught TypeError: Cannot read properties of undefined (reading 'b')"},
+      {"var o = {a: {}}; o.a.b()", "Uncaught TypeError: o.a.b is not a function (undefined)"},
+      {"var o = {}; o[0]()", "Uncaught TypeError: o[0] is not a function (undefined)"},
+      {"var n = 1; new n()", "Uncaught TypeError: n is not a constructor (1)"},
+      {"var t = true; new t(1)", "Uncaught TypeError: t is not a constructor (true)"},
+  });
+}
+
+TEST(Calls, ConstructionResults) {
+  js_test::expect_outcomes({
+      {"function F() { this.a = 1; return {b: 2}; } var o = new F(); [o.a, o.b].join()", ",2"},
+      {"function F() { this.a = 1; return 5; } new F().a", "1"},
+      {"function F() { this.a = 1; return [9]; } var o = new F(); [o.a, Array.isArray(o)].join()", "1,false"},
+      {"function F() { this.a = 1; return function () {}; } typeof new F()", "object"},
+      {"function F() { return new.target === F; } new F() instanceof F", "true"},
+      {"var e = new TypeError('bad'); [e.name, e.message, e.stack.split('\\n')[0]].join('|')",
+       "TypeError|bad|TypeError: bad"},
+      {"var e = RangeError('r'); [e instanceof RangeError, e.message].join()", "true,r"},
+  });
+}
+
+TEST(Calls, CallableObjectsAndIndirectEval) {
+  js_test::expect_outcomes({
+      {"[0, 1, '', 2, null].filter(Boolean).join()", "1,2"},
+      {"[1, 2].map(String).join('|')", "1|2"},
+      {"['1', '2'].map(Number).reduce((a, b) => a + b)", "3"},
+      {"var log = []; Promise.resolve('7').then(Number).then(v => log.push(typeof v)); log.length", "0"},
+      {"Function('a', 'b', 'return a + b')(2, 3)", "5"},
+      {"var x = 'global'; function f() { var x = 'local'; return eval.call(null, 'x'); } f()", "global"},
+      {"var x = 'global'; function f() { var x = 'local'; return ['x'].map(eval)[0]; } f()", "global"},
+      {"eval.call(null, 42)", "42"},
+      {"function f() { var q = 1; return [eval.call(null, 'typeof q'), eval('typeof q')].join(); } f()",
+       "undefined,number"},
+  });
+}
+
+}  // namespace

@@ -1,0 +1,234 @@
+// The interpreter core: completion values, exceptions and finally, the step
+// limit, variables and scopes, typeof, direct eval, the operators with their
+// BigInt checks, and several scripts sharing one realm.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/thread.h"
+#include "script_outcome.h"
+#include "js/interp_ops.h"
+#include "js/parser.h"
+#include "js/vm.h"
+
+namespace {
+
+using js_test::script_outcome;
+
+TEST(InterpreterCore, CompletionValues) {
+  js_test::expect_outcomes({
+      {"1; if (1) {}", "undefined"},
+      {"for (i = 0; i < 0; i++) {}", "0"},
+      {"3; var z;", "3"},
+      {"7; while (false) {}", "undefined"},
+      {"switch (1) { case 1: 5; }", "5"},
+      {"", "undefined"},
+      {"eval('1; if (1) {}')", "undefined"},
+      {"eval('for (j = 0; j < 0; j++) {}')", "0"},
+      {"eval('')", "undefined"},
+      {"eval('2; var q;')", "2"},
+      {"eval(42)", "42"},
+      {"eval()", "undefined"},
+      {"eval('1', '2 + 2')", "1"},
+  });
+}
+
+TEST(InterpreterCore, FinallyAndReturnOrder) {
+  js_test::expect_outcomes({
+      {"var log = ''; function f() { try { try { return 'r'; } finally { log += 'i'; } } finally { log += 'o'; } }"
+       " f() + log",
+       "rio"},
+      {"function f() { try { return 1; } finally { return 2; } } f()", "2"},
+      {"function f() { try { throw 1; } catch (e) { return 'c'; } finally { log = 'f'; } } var log; f() + log", "cf"},
+      {"var n = 0; for (var i = 0; i < 3; i++) { try { continue; } finally { n++; } } n", "0"},
+      {"var n = 0; function g() { for (;;) { try { return n; } finally { n++; } } } g() + ',' + n", "0,1"},
+      // A throw in a callee is caught in the caller, with the stack cut back
+      // to its height at the try: the pending operands of `1 + ...` are gone.
+      {"function boom() { throw 'x'; } var r; try { r = 1 + [2, boom()]; } catch (e) { r = 'caught ' + e; } r",
+       "caught x"},
+      {"function a() { return b(); } function b() { null.p; } var m; try { a(); } catch (e) { m = e.stack; } m",
+       "TypeError: Cannot read properties of null (reading 'p')\n    at b\n    at a\n    at <anonymous>"},
+      {"throw undefined", "Uncaught undefined"},
+  });
+}
+
+TEST(InterpreterCore, StepLimitIsNotCatchableAndRunsNoFinally) {
+  EXPECT_EQ(script_outcome("var s = 0; try { for (;;) s++; } catch (e) { s = -1; } finally { s = -2; }", 1000),
+            "Uncaught Error: execution step limit exceeded");
+  EXPECT_EQ(script_outcome("var s = 0; for (var i = 0; i < 100; i++) s += i; s", 10000), "4950");
+  EXPECT_EQ(script_outcome("for (var i = 0; i < 100; i++) {}", 100), "Uncaught Error: execution step limit exceeded");
+}
+
+TEST(InterpreterCore, VariablesScopesAndWith) {
+  js_test::expect_outcomes({
+      {"nope", "Uncaught ReferenceError: nope is not defined"},
+      {"var r; try { nope; } catch (e) { r = e.name + ': ' + e.message; } r", "ReferenceError: nope is not defined"},
+      {"typeof nope", "undefined"},
+      {"typeof nope.x", "Uncaught ReferenceError: nope is not defined"},
+      {"function f() { return this; } function g() { \"use strict\"; return this; } typeof f() + typeof g()",
+       "objectundefined"},
+      {"function f() { g = 5; } f(); g", "5"},
+      {"var o = {a: 1}; with (o) { a = 2; b = 3; } [o.a, o.b, b].join()", "2,,3"},
+      {"var o = {a: 1}; var a = 'outer'; var r; with (o) { r = a; } r", "1"},
+      {"var r = 'none'; with (5) { r = typeof toFixed; } r", "undefined"},
+      {"with (undefined) {}", "Uncaught TypeError: Cannot use 'with' on null or undefined"},
+      {"function f(x) { var x; return x; } f(4)", "4"},
+      {"function f(x) { let x; return x; } f(4)", "undefined"},
+      {"function f() { var arguments; return arguments.length; } f(1, 2)", "2"},
+      {"let t = 1; { let t = 2; } t", "1"},
+      {"var c = 0; function k() { return c; } for (var i = 0; i < 5; i++) c += k() + 1; c", "31"},
+      // A closure reads the scope it was made in, whoever calls it.
+      {"function mk(v) { return function () { return v; }; } var a = mk(1), b = mk(2); a() + b() + a()", "4"},
+      {"const k = 1; k = 2; k", "2"},
+  });
+}
+
+TEST(InterpreterCore, TypeofOfEveryKind) {
+  js_test::expect_outcomes({
+      {"[typeof 1, typeof 1n, typeof 's', typeof true, typeof undefined, typeof null].join()",
+       "number,bigint,string,boolean,undefined,object"},
+      {"[typeof {}, typeof [], typeof /x/, typeof function () {}, typeof (() => 1), typeof Math.max].join()",
+       "object,object,object,function,function,function"},
+      {"[typeof Symbol(), typeof class {}, typeof [].map].join()", "symbol,function,function"},
+      {"typeof typeof 1", "string"},
+  });
+}
+
+TEST(InterpreterCore, DirectEval) {
+  js_test::expect_outcomes({
+      {"function f() { var local = 3; return eval('local * 2'); } f()", "6"},
+      {"function f() { eval('var hoisted = 4'); return hoisted; } f() + (typeof hoisted)", "4undefined"},
+      {"eval('var top = 9'); top", "9"},
+      {"function f() { eval('let inner = 1'); return typeof inner; } f()", "number"},
+      {"var r; try { eval('('); } catch (e) { r = e.name; } r", "SyntaxError"},
+      {"var eval = function (x) { return 'mine ' + x; }; eval(1)", "mine 1"},
+      {"function f() { var o = {m() { return eval('this'); }}; return o.m() === o; } f()", "true"},
+      {"var x = 'global'; function f() { var x = 'local'; return (0, eval)('x'); } f()", "global"},
+  });
+}
+
+TEST(InterpreterCore, UpdateExpressionsConvert) {
+  js_test::expect_outcomes({
+      {"var x = '5'; var y = x++; [typeof y, y, x].join()", "number,5,6"},
+      {"var x = '5'; ++x", "6"},
+      {"var x = null; x--; x", "-1"},
+      {"var o = {v: '1'}; o.v++; o.v += 1; typeof o.v + o.v", "number3"},
+      {"var b = 5n; var c = b--; [c, b, typeof b].join()", "5,4,bigint"},
+      {"var n = 0; var a = [10]; function k() { n++; return 0; } var old = a[k()]++; [old, a[0], n].join()", "10,11,1"},
+      {"var n = 0; var o = {p: 1}; function g() { n++; return o; } g().p++; ++g().p; [o.p, n].join()", "3,2"},
+      {"var s = Symbol(); var r; try { s++; } catch (e) { r = e.message; } r", "Cannot convert a Symbol value"},
+  });
+}
+
+TEST(InterpreterCore, Operators) {
+  js_test::expect_outcomes({
+      {"var r = []; r.push(-'x' - 1); r.push(1 - 'a'); r.join()", "NaN,NaN"},
+      {"[NaN == NaN, NaN === NaN, NaN != NaN, 0 === -0, -5 % 3, 1 ** NaN].join()", "false,false,true,true,-2,1"},
+      {"1 / -0", "-Infinity"},
+      {"[-Symbol() + '', typeof -Symbol()].join()", "NaN,number"},
+      {"var r; try { +Symbol(); } catch (e) { r = e.message; } r", "Cannot convert a Symbol value"},
+      {"var r; try { ~Symbol(); } catch (e) { r = e.message; } r", "Cannot convert a Symbol value"},
+      {"var r; try { Symbol() + ''; } catch (e) { r = e.message; } r", "Cannot convert a Symbol value"},
+      {"var r; try { +1n; } catch (e) { r = e.message; } r", "Cannot convert a BigInt value to a number"},
+      {"[~1n, ~NaN, ~Infinity, ~0, ~-0, ~4294967296, ~2147483648, ~-1].join()", "-2,-1,-1,-1,-1,-1,2147483647,0"},
+      {"[1n + 'a', 'a' + 1n, 1n < 2, 2n > 1.5, 1n == 1].join()", "1a,a1,true,true,true"},
+      {"[2 == [2], null == 0, undefined == null, '1' == 1, 'b' > 'a', '10' < '9', '10' < 9].join()",
+       "true,false,true,true,true,true,false"},
+      {"[1 + null, true + 1, '1' + 2, 2 ** -1, 7 % -3, -1 >>> 0, 1 << 33, -8 >> 1, (2 ** 32 + 5) | 0].join()",
+       "1,2,12,0.5,1,4294967295,2,-4,5"},
+  });
+  for (const char* mix : {"1n + 1", "1 + 1n", "1n + true", "1n + undefined", "1n * null", "1n >>> 1n", "2n - 1"})
+    EXPECT_EQ(script_outcome(mix), "Uncaught TypeError: Cannot mix BigInt and other types, use explicit conversions")
+        << mix;
+}
+
+TEST(InterpreterCore, BigIntRangeErrors) {
+  js_test::expect_outcomes({
+      {"7n / 0n", "Uncaught RangeError: Division by zero"},
+      {"7n % 0n", "Uncaught RangeError: Division by zero"},
+      {"2n ** -1n", "Uncaught RangeError: Exponent must be non-negative"},
+      {"2n ** 127n", "Uncaught RangeError: Maximum BigInt size exceeded"},
+      {"2n ** 126n", "85070591730234615865843651857942052864"},
+      {"(2n ** 126n) * 2n", "Uncaught RangeError: Maximum BigInt size exceeded"},
+      {"-(2n ** 126n) * 2n", "-170141183460469231731687303715884105728"},
+      {"var m = -(2n ** 126n) * 2n; m - 1n", "Uncaught RangeError: Maximum BigInt size exceeded"},
+      {"var m = -(2n ** 126n) * 2n; m / -1n", "Uncaught RangeError: Maximum BigInt size exceeded"},
+      {"var m = -(2n ** 126n) * 2n; -m", "Uncaught RangeError: Maximum BigInt size exceeded"},
+      {"1n << 127n", "Uncaught RangeError: Maximum BigInt size exceeded"},
+      {"-1n << 127n", "-170141183460469231731687303715884105728"},
+      {"1n << 200n", "Uncaught RangeError: Maximum BigInt size exceeded"},
+      {"1n >> -130n", "Uncaught RangeError: Maximum BigInt size exceeded"},
+      {"[1n << -1n, 8n >> 2n, -7n / 2n, -7n % 2n, 3n ** 4n, 1n ** 100000000000n, (-1n) ** 3n].join()",
+       "0,2,-3,-1,81,1,-1"},
+      {"var r; try { 1n / 0n; } catch (e) { r = e instanceof RangeError; } r", "true"},
+      {"var x = 2n ** 126n; x += x - 1n; x++", "Uncaught RangeError: Maximum BigInt size exceeded"},
+  });
+}
+
+TEST(InterpreterCore, LiteralsSpreadNothingFromNonIterables) {
+  js_test::expect_outcomes({
+      {"[...null, ...undefined, ...5, ...true, 1].join()", "1"},
+      {"var o = {a: 1, a: 2}; Object.keys(o).join() + o.a", "a2"},
+      {"var o = {...{x: 1, y: 2}, y: 3}; [o.x, o.y].join()", "1,3"},
+      {"var o = {__proto__: {z: 7}}; [o.z, Object.keys(o).length].join()", "7,0"},
+  });
+}
+
+TEST(InterpreterCore, BinaryOperatorService) {
+  // Straight calls: nothing converts through methods, nothing throws.
+  using js::BinOp;
+  using js::Value;
+  auto big = [](js::i128 v) { return Value::new_bigint(v); };
+  auto text = [](const Value& v) { return v.to_string(); };
+  js::i128 max = static_cast<js::i128>(~static_cast<unsigned __int128>(0) >> 1);
+  EXPECT_EQ(text(js::binary_op(BinOp::Add, Value::from_str("1"), Value::number(2))), "12");
+  EXPECT_EQ(text(js::binary_op(BinOp::Add, Value::boolean(true), Value::number(1))), "2");
+  EXPECT_EQ(js::binary_op(BinOp::Add, big(max), big(1)).bigint(), -max - 1);
+  EXPECT_TRUE(js::binary_op(BinOp::Lt, Value::from_str("10"), Value::from_str("9")).as_bool());
+  EXPECT_FALSE(js::binary_op(BinOp::Lt, Value::from_str("10"), Value::number(9)).as_bool());
+  EXPECT_EQ(js::binary_op(BinOp::Div, big(7), big(0)).bigint(), 0);
+  EXPECT_EQ(js::binary_op(BinOp::Pow, big(2), big(-1)).bigint(), 1);
+  EXPECT_EQ(js::binary_op(BinOp::Pow, big(2), big(200)).bigint(), 0);
+  EXPECT_EQ(js::binary_op(BinOp::Shl, big(1), big(200)).bigint(), -max - 1);
+  EXPECT_TRUE(js::binary_op(BinOp::UShr, big(8), big(1)).is_number());
+  EXPECT_EQ(js::binary_op(BinOp::Sub, Value::from_str("a"), Value::number(1)).bits(), Value::kCanonicalNaN);
+  EXPECT_EQ(js::binary_op(BinOp::UShr, Value::number(-8), Value::number(0)).as_number(), 4294967288.0);
+  Value wrapper = Value::object_from_pairs({{"__primitive__", Value::number(5)}});
+  EXPECT_TRUE(js::loose_equals(wrapper, Value::number(5)));
+  EXPECT_FALSE(js::loose_equals(Value::null(), Value::number(0)));
+  EXPECT_FALSE(js::loose_equals(Value::new_object(), Value::new_object()));
+}
+
+// Several scripts in one realm, as a page runs them.
+std::vector<std::string> run_in_one_realm(const std::vector<std::string>& scripts) {
+  std::vector<std::string> out;
+  base::run_with_stack(base::kEngineThreadStack, [&] {
+    js::Vm vm;
+    js::install_globals(vm);
+    for (const std::string& s : scripts) {
+      auto program = js::parse_program(s);
+      ASSERT_TRUE(program) << s;
+      uint64_t start = vm.compiler.size();
+      (void)vm.compiler.compile_program(*program, true, false);
+      js::Completion c = js::enter_interpreter(vm, vm.compiler.code, start, {}, js::Env::new_root());
+      out.push_back((c.thrown ? "thrown " : "") + c.value.to_string());
+    }
+  });
+  return out;
+}
+
+TEST(InterpreterCore, LaterScriptsKeepGlobals) {
+  std::vector<std::string> want = {"1", "1,2", "1,2", "1,2,3"};
+  EXPECT_EQ(run_in_one_realm({"var q = q || []; q.push(1); q.join()", "var q = q || []; q.push(2); q.join()",
+                              "var q; q.join()", "eval('var q; q.push(3)'); q.join()"}),
+            want);
+  // The declaration statement itself still assigns.
+  std::vector<std::string> assigns = {"1", "2"};
+  EXPECT_EQ(run_in_one_realm({"var v = 1; v", "var v = 2; v"}), assigns);
+  // Functions of an earlier script keep their entries.
+  std::vector<std::string> calls = {"undefined", "11"};
+  EXPECT_EQ(run_in_one_realm({"function add(a) { return a + 1; }", "add(10)"}), calls);
+}
+
+}  // namespace
