@@ -266,7 +266,9 @@ INSTANTIATE_TEST_SUITE_P(
                                {0, -10, 200, 70}},
                       SelfCase{"an explicit height is not stretched", "align-self:stretch;height:10px",
                                {0, 0, 200, 10}},
-                      SelfCase{"align-self end", "align-self:end;height:20px", {0, 30, 200, 20}}));
+                      SelfCase{"align-self end", "align-self:end;height:20px", {0, 30, 200, 20}},
+                      SelfCase{"stretching leaves room for the vertical margins", "margin:10px 0 5px",
+                               {0, 10, 200, 35}}));
 
 TEST(GridContainerTest, OutOfFlowChildrenOnlyGiveTheSpecifiedHeight) {
   GridPage page = lay_out_grid("<div id=g><div id=p>X</div></div>",

@@ -40,10 +40,7 @@ Formatting choose_formatting(const LayoutBox& box, const css::ComputedStyle* sty
   if (needs_inline_path(box, styles)) return Formatting::Inline;
   if (style && (style->get("column-count") || style->get("column-width")) && all_children_block(box))
     return Formatting::MultiColumn;
-  if (style && all_children_block(box))
-    if (auto mode = style->get("writing-mode"))
-      if (*mode == "vertical-rl" || *mode == "vertical-lr" || *mode == "sideways-rl" || *mode == "sideways-lr")
-        return Formatting::Vertical;
+  if (vertical_direction(style) && all_children_block(box)) return Formatting::Vertical;
   return Formatting::BlockFlow;
 }
 
@@ -100,10 +97,11 @@ void layout_block(LayoutBox& box, float x, float y, float available_width, float
     case Formatting::MultiColumn:
       layout_multi_column(ctx);
       return;
-    // Tables and vertical writing modes take block flow until their own
-    // formatting is built.
-    case Formatting::Table:
     case Formatting::Vertical:
+      layout_vertical_writing(ctx, *vertical_direction(style));
+      return;
+    // Tables take block flow until their own formatting is built.
+    case Formatting::Table:
     case Formatting::BlockFlow:
       layout_block_flow(ctx);
       return;

@@ -273,8 +273,11 @@ void place_item_in_area(BlockContext& ctx, LayoutBox& item, const GridArea& area
   layout_block(item, area.x + offset, area.y, w, ctx.font_size, ctx.styles, ctx.measure, ctx.sizes.height, {});
 
   const std::string_view align = self_alignment(style, "align-self", defaults.align);
+  // Stretching fills the area with the margin box (CSS Box Alignment 3
+  // §6.1 "stretch"): the item's margins come off the area as well.
   if (align == "stretch" && !explicit_length(grid_style_value(style, "height"))) {
-    item.height = max_ignoring_nan(item.height, std::fmax(0.0f, area.height - edges.top - edges.bottom));
+    const float margins = item.margin[kTop] + item.margin[kBottom];
+    item.height = max_ignoring_nan(item.height, std::fmax(0.0f, area.height - edges.top - edges.bottom - margins));
     return;
   }
   const float outer = outer_box_height(item);
