@@ -12,27 +12,16 @@
 #include "layout/box_tree.h"
 #include "layout/flex_probe.h"
 #include "layout/text_measure.h"
+#include "memo_entries.h"
 
 namespace {
-
-std::uint32_t grid_box_entries(const layout::LayoutBox& root) {
-  std::uint32_t top = 0;
-  std::vector<const layout::LayoutBox*> stack{&root};
-  while (!stack.empty()) {
-    const layout::LayoutBox* b = stack.back();
-    stack.pop_back();
-    top = std::max(top, b->box_id);
-    for (const layout::LayoutBox& c : b->children) stack.push_back(&c);
-  }
-  return top + 1;
-}
 
 void lay_out_grid_page(benchmark::State& state, const std::string& html, const std::string& sheet,
                        std::int64_t items) {
   const dom::Document doc = html::parse_document(html);
   const css::StyleTable styles = css::style_document(doc, sheet, 1280);
   const layout::LayoutBox tree = layout::build_box_tree(doc, styles);
-  const std::uint32_t entries = grid_box_entries(tree);
+  const std::uint32_t entries = layout_bench::memo_entries(tree);
   const layout::ApproxTextMeasure m;
   for (auto _ : state) {
     state.PauseTiming();
