@@ -6,12 +6,14 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/debug_quote.h"
 #include "base/float_text.h"
 #include "base/thread_cell.h"
 #include "base/unicode.h"
+#include "block/intrinsic_dump.h"
 #include "block/used_sizes.h"
 #include "css/computed_style.h"
 #include "layout/block_layout.h"
@@ -180,21 +182,42 @@ void print_divergence(const LayoutBox& box, float font, float cached, float fres
   std::fputs(line.c_str(), stderr);
 }
 
+void memo_store(const LayoutBox& box, float font, float width) {
+  // The entries may have been resized by a nested box-tree build.
+  if (box.box_id < intrinsic_memo.entries.size())
+    intrinsic_memo.entries[box.box_id] = MemoEntry{std::bit_cast<std::uint32_t>(font), width};
+}
+
 // Recomputes a memo hit and reports it when it no longer matches.
 float verify_hit(const LayoutBox& box, float font, const StyleTable& styles, const TextMeasure& measure,
-                 MemoEntry& entry) {
+                 float cached) {
   IntrinsicMemo& memo = intrinsic_memo;
-  const bool was_verifying = memo.verifying;
-  memo.verifying = true;
-  const float fresh = intrinsic_width(box, font, styles, measure);
-  memo.verifying = was_verifying;
-  if (std::fabs(fresh - entry.width) <= 0.01f) return fresh;
-  if (++memo.divergences <= kPrintedDivergences) print_divergence(box, font, entry.width, fresh);
-  entry.width = fresh;
+  const float fresh = verified_intrinsic_width(box, font, styles, measure);
+  if (std::fabs(fresh - cached) <= 0.01f) return fresh;
+  if (++memo.divergences <= kPrintedDivergences) {
+    print_divergence(box, font, cached, fresh);
+    if (verify_intrinsic_dump_enabled()) dump_divergence(box, font, styles, measure);
+  }
+  memo_store(box, font, fresh);
   return fresh;
 }
 
 }  // namespace
+
+std::optional<float> memo_width_at(const LayoutBox& box, float font) {
+  const IntrinsicMemo& memo = intrinsic_memo;
+  if (box.box_id >= memo.entries.size() || memo.entries[box.box_id].key != std::bit_cast<std::uint32_t>(font))
+    return std::nullopt;
+  return memo.entries[box.box_id].width;
+}
+
+float verified_intrinsic_width(const LayoutBox& box, float font, const StyleTable& styles, const TextMeasure& measure) {
+  IntrinsicMemo& memo = intrinsic_memo;
+  const bool was_verifying = std::exchange(memo.verifying, true);
+  const float fresh = intrinsic_width(box, font, styles, measure);
+  memo.verifying = was_verifying;
+  return fresh;
+}
 
 // Nested flex rows ask for the min-content width of every level below them,
 // each walk covering the whole subtree: the answers are kept per box and font
@@ -302,12 +325,12 @@ float intrinsic_sizes(const LayoutBox& box, float font_size, const StyleTable& s
   if (inside && memo.entries[box.box_id].key == key) {
     ++memo.hits;
     if (!verify_intrinsic_enabled()) return memo.entries[box.box_id].width;
-    return verify_hit(box, font_size, styles, measure, memo.entries[box.box_id]);
+    return verify_hit(box, font_size, styles, measure, memo.entries[box.box_id].width);
   }
   ++memo.misses;
   const float value = intrinsic_width(box, font_size, styles, measure);
-  // The entries may have been resized by a nested box-tree build.
-  if (box.box_id < memo.entries.size()) memo.entries[box.box_id] = MemoEntry{key, value};
+  memo_store(box, font_size, value);
+  if (verify_intrinsic_dump_enabled()) store_record(box, font_size, styles, measure);
   return value;
 }
 
