@@ -10,6 +10,7 @@
 #include "layout/box_tree.h"
 #include "layout/driver.h"
 #include "layout/text_measure.h"
+#include "memo_entries.h"
 
 namespace {
 
@@ -27,12 +28,13 @@ void BM_NestedShrinkToFit(benchmark::State& state) {
   const css::StyleTable styles =
       css::style_document(doc, ".ib{display:inline-block;padding:2px}.f{float:left;margin:1px}", 1280);
   const layout::LayoutBox tree = layout::build_box_tree(doc, styles);
+  const std::uint32_t entries = layout_bench::memo_entries(tree);
   const layout::ApproxTextMeasure m;
   std::uint64_t hits = 0, misses = 0;
   for (auto _ : state) {
     state.PauseTiming();
     layout::LayoutBox root = tree;
-    layout::reset_intrinsic_memo(tree.box_id + 4 * static_cast<std::uint32_t>(depth) + 64);
+    layout::reset_intrinsic_memo(entries);
     state.ResumeTiming();
     layout::layout_block(root, 0, 0, 1280, 16, styles, m, std::nullopt, {});
     benchmark::DoNotOptimize(root.height);

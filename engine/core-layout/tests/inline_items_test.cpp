@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,8 @@ class CountingMeasure final : public layout::TextMeasure {
 };
 
 TEST(IntrinsicWidths, MemoComputesOncePerBoxAndFont) {
+  // The self-check recomputes every hit, and without the memo nothing is kept.
+  if (std::getenv("OMBRIX_NO_INTRINSIC_MEMO") || std::getenv("OMBRIX_VERIFY_INTRINSIC")) GTEST_SKIP();
   auto page = build_page("<p>word</p>");
   const layout::LayoutBox* p = find_tag(page.root, "p");
   ASSERT_TRUE(p);

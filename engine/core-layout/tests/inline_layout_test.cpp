@@ -158,6 +158,48 @@ TEST(InlineLayout, LayingOutTwiceStartsFromTheGeneratedChildren) {
   EXPECT_FLOAT_EQ(p->height, 20);
 }
 
+// Every text fragment under the box, in pre-order, with its position.
+std::string texts_under(const layout::LayoutBox& box) {
+  std::string out;
+  std::vector<const layout::LayoutBox*> stack{&box};
+  while (!stack.empty()) {
+    const layout::LayoutBox* b = stack.back();
+    stack.pop_back();
+    if (b->text) out += *b->text + "@" + std::to_string(static_cast<int>(std::lround(b->x))) + "," +
+                        std::to_string(static_cast<int>(std::lround(b->y))) + " ";
+    for (auto it = b->children.rbegin(); it != b->children.rend(); ++it) stack.push_back(&*it);
+  }
+  return out;
+}
+
+// The laid-out copies of nested inline-blocks take their own atomic children
+// by move: every level's words still appear once, and a second layout from
+// the generated children gives the same page.
+TEST(InlineLayout, NestedAtomicBoxesKeepEveryLevelAcrossLayouts) {
+  std::string html = "<p id=t>";
+  for (int i = 0; i < 8; ++i) html += i % 2 ? "<span class=f>w" + std::to_string(i) + " " : "<span class=ib>w" + std::to_string(i) + " ";
+  for (int i = 0; i < 8; ++i) html += "</span>";
+  html += "</p>";
+  dom::Document doc = html::parse_document(html);
+  const layout::AhemTextMeasure ahem;
+  css::StyleTable styles = css::style_document(
+      doc, "body{margin:0}p{margin:0;font-size:10px;line-height:1}.ib{display:inline-block;padding:1px}"
+           ".f{display:block;float:left;margin:1px}",
+      800);
+  auto r = layout::layout_document(doc, styles, 400, ahem);
+  ASSERT_TRUE(r);
+  layout::LayoutBox* p = const_cast<layout::LayoutBox*>(find_id(doc, *r, "t"));
+  ASSERT_TRUE(p);
+  const std::string first = texts_under(*p);
+  for (int i = 0; i < 8; ++i) {
+    const std::string word = "w" + std::to_string(i);
+    EXPECT_NE(first.find(word), std::string::npos) << word << " in " << first;
+    EXPECT_EQ(first.find(word), first.rfind(word)) << word << " once in " << first;
+  }
+  layout::layout_block(*p, 0, 0, 400, 16, styles, ahem, std::nullopt, {});
+  EXPECT_EQ(texts_under(*p), first);
+}
+
 TEST(InlineLayout, ExtentsOfAnInlineContainingBlockSpanItsLines) {
   Laid laid = lay_out("<p id=t>x <span id=s>aa bb</span></p>", "span{position:relative}", 20);
   std::optional<dom::NodeId> span;

@@ -85,7 +85,10 @@ class DriftingMeasure final : public layout::TextMeasure {
 
 class IntrinsicSelfCheck : public ::testing::Test {
  protected:
-  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+  void SetUp() override {
+    if (std::getenv("OMBRIX_NO_INTRINSIC_MEMO")) GTEST_SKIP() << "the self-check checks memo hits";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+  }
 };
 
 TEST_F(IntrinsicSelfCheck, SmallDriftIsSilentLargeDriftIsReportedAndTheFortyFirstOnlyCounted) {

@@ -18,6 +18,7 @@ struct BlockContext {
   const UsedSizes& sizes;
   std::span<const FloatExclusion> inherited_floats;
   const class ContainingBlockScope* containing_blocks = nullptr;  // what the block provides its descendants
+  bool owns_subtree = false;  // this one layout owns the box's subtree (see inline/owned_layout.h)
 };
 
 // Whether the children form inline content (or the box is anonymous).

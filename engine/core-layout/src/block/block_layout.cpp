@@ -10,6 +10,7 @@
 #include "flex/flex_in_block.h"
 #include "grid/grid_in_block.h"
 #include "inline/inline_layout.h"
+#include "inline/owned_layout.h"
 #include "css/computed_style.h"
 #include "layout/driver.h"
 #include "layout/layout_state.h"
@@ -55,6 +56,7 @@ const css::ComputedStyle* style_of(const StyleTable& styles, const LayoutBox& bo
 void layout_block(LayoutBox& box, float x, float y, float available_width, float parent_font_size,
                   const StyleTable& styles, const TextMeasure& measure, std::optional<float> containing_height,
                   std::span<const FloatExclusion> inherited_floats) {
+  const bool owns_subtree = take_owned_layout(box);
   if (layout_guard_enabled()) count_guarded_call(box.tag, box.node, box.children.size(), available_width);
   if (layout_stats_enabled()) record_layout_call(box.box_id);
 
@@ -82,8 +84,8 @@ void layout_block(LayoutBox& box, float x, float y, float available_width, float
   // Every formatting path provides its containing blocks, so that the
   // positioned descendants of inline, flex and grid content see them too.
   const ContainingBlockScope containing_blocks(box, style, sizes.height);
-  BlockContext ctx{box, style, styles, measure, font_size, containing_height, sizes, inherited_floats,
-                   &containing_blocks};
+  BlockContext ctx{box,   style, styles, measure, font_size, containing_height, sizes, inherited_floats,
+                   &containing_blocks, owns_subtree};
   switch (choose_formatting(box, style, styles)) {
     case Formatting::Inline:
       finish_inline_block(ctx, layout_inline_content(ctx));

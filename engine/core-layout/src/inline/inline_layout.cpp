@@ -14,6 +14,7 @@
 #include "base/utf8.h"
 #include "css/computed_style.h"
 #include "inline/ellipsis.h"
+#include "inline/owned_layout.h"
 #include "layout/inline_extents.h"
 #include "layout/layout_state.h"
 #include "layout/length.h"
@@ -548,6 +549,7 @@ float layout_inline_content(BlockContext& ctx) {
     const std::optional<float> saved = exchange_inline_percent_base(setup.line_width);
     const std::optional<NodeId> style_node = box.node ? box.node : box.style_node;
     bool pending = false;
+    const ConsumingCollectScope consume(ctx.owns_subtree);
     for (const LayoutBox& child : box.children)
       collect_words(child, style_node, ctx.font_size, styles, ctx.measure, items, pending, true);
     exchange_inline_percent_base(saved);
