@@ -97,6 +97,45 @@ TEST(InlineLayout, BreaksAlignsAndIndentsLines) {
   }
 }
 
+// The font-free estimate at 25 px: "a" and "b" are 12.5 px, a space 7 px,
+// "W" 22.5 px and "i" 7 px, so the sums below are exact.
+TEST(InlineLayout, BreaksAndAlignsLinesWithTheEstimate) {
+  struct Case {
+    const char* name;
+    const char* html;
+    const char* css;
+    float width;
+    const char* expected;
+    float height;
+  };
+  const Case cases[] = {
+      {"a line exactly at the width does not break", "<p id=t>aa bb</p>", "", 57, "aa@0,0 bb@32,0", 25},
+      {"a tenth less breaks", "<p id=t>aa bb</p>", "", 56.9f, "aa@0,0 bb@0,25", 50},
+      {"a tight run may overflow by half a pixel", "<p id=t>aa b<span>b</span></p>", "", 56.6f, "aa@0,0 b@32,0 b@45,0",
+       25},
+      {"a lone word gets no tolerance", "<p id=t>aa bb</p>", "", 56.6f, "aa@0,0 bb@0,25", 50},
+      {"glyphs of different widths", "<p id=t>Wi aa</p>", "", 61.5f, "Wi@0,0 aa@37,0", 25},
+      {"bold text is wider", "<p id=t>aa <b>bb</b></p>", "", 57, "aa@0,0 bb@0,25", 50},
+      {"right alignment", "<p id=t>aa bb</p>", "p{text-align:right}", 100, "aa@43,0 bb@75,0", 25},
+      {"center alignment", "<p id=t>aa bb</p>", "p{text-align:center}", 101, "aa@22,0 bb@54,0", 25},
+      {"justify spreads all but the last line", "<p id=t>a b c bb</p>", "p{text-align:justify}", 80,
+       "a@0,0 b@34,0 c@68,0 bb@0,25", 50},
+      {"text indent moves only the first line", "<p id=t>aa bb cc</p>", "p{text-indent:20px}", 80,
+       "aa@20,0 bb@52,0 cc@0,25", 50},
+  };
+  const layout::ApproxTextMeasure approx;
+  for (const Case& c : cases) {
+    dom::Document doc = html::parse_document(c.html);
+    auto r = layout::style_and_layout(
+        doc, std::string("body{margin:0}p{margin:0;font-size:25px;line-height:1}") + c.css, c.width, approx);
+    ASSERT_TRUE(r) << c.name;
+    const layout::LayoutBox* p = find_id(doc, r->root, "t");
+    ASSERT_TRUE(p) << c.name;
+    EXPECT_EQ(fragments(*p), c.expected) << c.name;
+    EXPECT_FLOAT_EQ(p->height, c.height) << c.name;
+  }
+}
+
 TEST(InlineLayout, LineHeightValues) {
   class FaceMeasure final : public layout::TextMeasure {
    public:
