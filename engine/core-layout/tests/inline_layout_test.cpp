@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -41,16 +42,30 @@ std::string fragments(const layout::LayoutBox& block) {
   return out;
 }
 
+struct LineCase {
+  const char* name;
+  const char* html;
+  const char* css;  // after the base sheet
+  float width;
+  const char* expected;  // fragments of #t
+  float height;          // of #t
+};
+
+void check_line_cases(std::span<const LineCase> cases, const std::string& base_sheet,
+                      const layout::TextMeasure& measure) {
+  for (const LineCase& c : cases) {
+    dom::Document doc = html::parse_document(c.html);
+    auto r = layout::style_and_layout(doc, base_sheet + c.css, c.width, measure);
+    ASSERT_TRUE(r) << c.name;
+    const layout::LayoutBox* p = find_id(doc, r->root, "t");
+    ASSERT_TRUE(p) << c.name;
+    EXPECT_EQ(fragments(*p), c.expected) << c.name;
+    EXPECT_FLOAT_EQ(p->height, c.height) << c.name;
+  }
+}
+
 TEST(InlineLayout, BreaksAlignsAndIndentsLines) {
-  struct Case {
-    const char* name;
-    const char* html;
-    const char* css;
-    float width;
-    const char* expected;
-    float height;
-  };
-  const Case cases[] = {
+  const LineCase cases[] = {
       {"a line exactly at the width does not break", "<p id=t>aa bb</p>", "", 50, "aa@0,0 bb@30,0", 10},
       {"one pixel less breaks", "<p id=t>aa bb</p>", "", 49, "aa@0,0 bb@0,10", 20},
       {"a long word alone overflows its own line", "<p id=t>a bbbbbbb c</p>", "", 40, "a@0,0 bbbbbbb@0,10 c@0,20", 30},
@@ -88,27 +103,14 @@ TEST(InlineLayout, BreaksAlignsAndIndentsLines) {
       {"two columns balance the lines", "<p id=t>a b c d e</p>", "p{column-count:2;column-gap:0}", 20,
        "a@0,0 b@0,10 c@10,0 d@10,10 e@10,20", 30},
   };
-  for (const Case& c : cases) {
-    Laid laid = lay_out(c.html, c.css, c.width);
-    const layout::LayoutBox* p = find_id(laid.doc, laid.result.root, "t");
-    ASSERT_TRUE(p) << c.name;
-    EXPECT_EQ(fragments(*p), c.expected) << c.name;
-    EXPECT_FLOAT_EQ(p->height, c.height) << c.name;
-  }
+  const layout::AhemTextMeasure ahem;
+  check_line_cases(cases, "body{margin:0}p{margin:0;font-size:10px;line-height:1}", ahem);
 }
 
 // The font-free estimate at 25 px: "a" and "b" are 12.5 px, a space 7 px,
 // "W" 22.5 px and "i" 7 px, so the sums below are exact.
 TEST(InlineLayout, BreaksAndAlignsLinesWithTheEstimate) {
-  struct Case {
-    const char* name;
-    const char* html;
-    const char* css;
-    float width;
-    const char* expected;
-    float height;
-  };
-  const Case cases[] = {
+  const LineCase cases[] = {
       {"a line exactly at the width does not break", "<p id=t>aa bb</p>", "", 57, "aa@0,0 bb@32,0", 25},
       {"a tenth less breaks", "<p id=t>aa bb</p>", "", 56.9f, "aa@0,0 bb@0,25", 50},
       {"a tight run may overflow by half a pixel", "<p id=t>aa b<span>b</span></p>", "", 56.6f, "aa@0,0 b@32,0 b@45,0",
@@ -124,16 +126,7 @@ TEST(InlineLayout, BreaksAndAlignsLinesWithTheEstimate) {
        "aa@20,0 bb@52,0 cc@0,25", 50},
   };
   const layout::ApproxTextMeasure approx;
-  for (const Case& c : cases) {
-    dom::Document doc = html::parse_document(c.html);
-    auto r = layout::style_and_layout(
-        doc, std::string("body{margin:0}p{margin:0;font-size:25px;line-height:1}") + c.css, c.width, approx);
-    ASSERT_TRUE(r) << c.name;
-    const layout::LayoutBox* p = find_id(doc, r->root, "t");
-    ASSERT_TRUE(p) << c.name;
-    EXPECT_EQ(fragments(*p), c.expected) << c.name;
-    EXPECT_FLOAT_EQ(p->height, c.height) << c.name;
-  }
+  check_line_cases(cases, "body{margin:0}p{margin:0;font-size:25px;line-height:1}", approx);
 }
 
 TEST(InlineLayout, LineHeightValues) {
