@@ -414,6 +414,7 @@ Placement place_lines(const LineContext& lc, const std::vector<Line>& lines, con
                       const InlineSetup& setup, float content_x, const LayoutBox& block) {
   Placement out;
   const std::vector<InlineItem>& items = lc.items;
+  out.fragments.reserve(items.size());
   for (size_t n = 0; n < lines.size(); ++n) {
     const Line& line = lines[n];
     float ls = 0;
