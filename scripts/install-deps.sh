@@ -31,6 +31,7 @@ packages=(
   libcairo2-dev             # reference renders of shapes for the raster tests and benchmarks
   librsvg2-dev              # librsvg, the SVG renderer benchmark's speed reference
   librsvg2-bin              # rsvg-convert, reference renders of SVG files for comparison
+  liblitehtml-dev           # litehtml, the page layout benchmark's speed reference
   pngcheck                  # checks the PNG writer's files in the command-line tests
   python3-hpack             # HPACK static table and Huffman code at build time; HPACK test decoding
   libnghttp2-dev            # libnghttp2's HPACK inflater, the HPACK benchmark's speed reference

@@ -12,6 +12,7 @@
 #include "layout/box_tree.h"
 #include "layout/flex_probe.h"
 #include "layout/text_measure.h"
+#include "memo_entries.h"
 
 namespace {
 
@@ -22,18 +23,6 @@ std::string nested_flex_page(int depth) {
             std::to_string(level) + " text</span>";
   for (int level = 0; level < depth; ++level) html += "</div>";
   return html;
-}
-
-std::uint32_t box_entries(const layout::LayoutBox& root) {
-  std::uint32_t top = 0;
-  std::vector<const layout::LayoutBox*> stack{&root};
-  while (!stack.empty()) {
-    const layout::LayoutBox* b = stack.back();
-    stack.pop_back();
-    top = std::max(top, b->box_id);
-    for (const layout::LayoutBox& c : b->children) stack.push_back(&c);
-  }
-  return top + 1;
 }
 
 double rate(std::pair<std::uint64_t, std::uint64_t> counts) {
@@ -47,7 +36,7 @@ void BM_NestedFlexContainers(benchmark::State& state) {
   const css::StyleTable styles = css::style_document(
       doc, "div{display:flex;padding:2px;margin:1px}.r{flex-direction:row}.c{flex-direction:column}", 1280);
   const layout::LayoutBox tree = layout::build_box_tree(doc, styles);
-  const std::uint32_t entries = box_entries(tree);
+  const std::uint32_t entries = layout_bench::memo_entries(tree);
   const layout::ApproxTextMeasure m;
   double probe_rate = 0, intrinsic_rate = 0;
   for (auto _ : state) {

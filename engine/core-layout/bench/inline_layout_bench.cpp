@@ -10,6 +10,8 @@
 #include "layout/box_tree.h"
 #include "layout/driver.h"
 #include "layout/text_measure.h"
+#include "article_page.h"
+#include "memo_entries.h"
 
 namespace {
 
@@ -27,12 +29,13 @@ void BM_NestedShrinkToFit(benchmark::State& state) {
   const css::StyleTable styles =
       css::style_document(doc, ".ib{display:inline-block;padding:2px}.f{float:left;margin:1px}", 1280);
   const layout::LayoutBox tree = layout::build_box_tree(doc, styles);
+  const std::uint32_t entries = layout_bench::memo_entries(tree);
   const layout::ApproxTextMeasure m;
   std::uint64_t hits = 0, misses = 0;
   for (auto _ : state) {
     state.PauseTiming();
     layout::LayoutBox root = tree;
-    layout::reset_intrinsic_memo(tree.box_id + 4 * static_cast<std::uint32_t>(depth) + 64);
+    layout::reset_intrinsic_memo(entries);
     state.ResumeTiming();
     layout::layout_block(root, 0, 0, 1280, 16, styles, m, std::nullopt, {});
     benchmark::DoNotOptimize(root.height);
@@ -45,34 +48,11 @@ void BM_NestedShrinkToFit(benchmark::State& state) {
 }
 BENCHMARK(BM_NestedShrinkToFit)->Arg(5)->Arg(10)->Arg(15)->Arg(20)->Arg(30)->Unit(benchmark::kMicrosecond);
 
-// About 1 MB: 5,000 paragraphs of mixed words, emphasis and links.
-std::string mixed_paragraph_article() {
-  std::string html = "<article>";
-  static constexpr const char* kWords[] = {"privacy", "engine", "a", "layout", "of", "text", "browser", "lines",
-                                           "the", "quick", "measure", "boxes"};
-  unsigned seed = 7;
-  for (int p = 0; p < 5000; ++p) {
-    html += "<p>";
-    for (int w = 0; w < 24; ++w) {
-      seed = seed * 1103515245u + 12345u;
-      const char* word = kWords[(seed >> 16) % 12];
-      if (w % 9 == 4)
-        html += std::string("<em>") + word + "</em> ";
-      else if (w % 13 == 7)
-        html += std::string("<a href=#x>") + word + " link</a> ";
-      else
-        html += std::string(word) + ' ';
-    }
-    html += "</p>\n";
-  }
-  return html + "</article>";
-}
-
 void BM_LayOutArticle(benchmark::State& state) {
-  static const std::string html = mixed_paragraph_article();
+  static const std::string html = layout_bench::mixed_paragraph_article();
   const dom::Document doc = html::parse_document(html);
   const float width = static_cast<float>(state.range(0));
-  const css::StyleTable styles = css::style_document(doc, "p{margin:1em 0;line-height:1.4}em{font-style:italic}", width);
+  const css::StyleTable styles = css::style_document(doc, layout_bench::kArticleSheet, width);
   const layout::ApproxTextMeasure m;
   for (auto _ : state) {
     auto laid = layout::layout_document(doc, styles, width, m);

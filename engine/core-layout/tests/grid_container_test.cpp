@@ -266,7 +266,22 @@ INSTANTIATE_TEST_SUITE_P(
                                {0, -10, 200, 70}},
                       SelfCase{"an explicit height is not stretched", "align-self:stretch;height:10px",
                                {0, 0, 200, 10}},
-                      SelfCase{"align-self end", "align-self:end;height:20px", {0, 30, 200, 20}}));
+                      SelfCase{"align-self end", "align-self:end;height:20px", {0, 30, 200, 20}},
+                      SelfCase{"stretching leaves room for the vertical margins", "margin:10px 0 5px",
+                               {0, 10, 200, 35}},
+                      SelfCase{"and for the horizontal ones", "margin:0 15px 0 5px", {5, 0, 180, 50}},
+                      SelfCase{"percentage margins resolve against the area", "width:50%;margin-left:10%",
+                               {20, 0, 100, 50}},
+                      SelfCase{"a border-box width keeps its paddings inside",
+                               "width:100px;padding:0 10px;box-sizing:border-box", {0, 0, 100, 50}},
+                      SelfCase{"a width wider than the area overflows it", "width:300px", {0, 0, 300, 50}},
+                      SelfCase{"normal stretches", "align-self:normal;justify-self:normal", {0, 0, 200, 50}},
+                      SelfCase{"an aspect ratio keeps its height under normal", "width:40px;aspect-ratio:2",
+                               {0, 0, 40, 20}},
+                      SelfCase{"an aspect ratio is stretched on request", "width:40px;aspect-ratio:2;align-self:stretch",
+                               {0, 0, 40, 50}},
+                      SelfCase{"end alignment moves the margin box", "justify-self:end;margin-right:20px",
+                               {100, 0, 80, 50}}));
 
 TEST(GridContainerTest, OutOfFlowChildrenOnlyGiveTheSpecifiedHeight) {
   GridPage page = lay_out_grid("<div id=g><div id=p>X</div></div>",

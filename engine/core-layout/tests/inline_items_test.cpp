@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,16 @@ TEST(IntrinsicWidths, MinAndMaxContent) {
       {"border-box max-content subtracts the edges", "<main></main>", "main{width:200px;padding:10px;box-sizing:border-box}",
        200, 180},
       {"max-width limits the explicit width", "<main></main>", "main{width:200px;max-width:150px}", 200, 150},
+      {"grid columns: fixed, min-content and max-content tracks with gaps",
+       "<main><div>aa bb</div><div>ccc dd</div><div>e</div></main>",
+       "main{display:grid;grid-template-columns:15px min-content max-content;column-gap:5px}", 30, 65},
+      {"grid minmax caps at its maximum; later rows fill the same columns",
+       "<main><div>bbbb</div><div>cc</div><div>a</div><div>dddddd</div></main>",
+       "main{display:grid;grid-template-columns:minmax(0,25px) auto}", 60, 85},
+      {"a placed grid item is measured from the content", "<main><div style='grid-column:2'>aa bb</div></main>",
+       "main{display:grid;grid-template-columns:10px 10px}", 20, 50},
+      {"a percentage template is measured from its content", "<main><div>aa bb</div></main>",
+       "main{display:grid;grid-template-columns:50%}", 20, 50},
   };
   const layout::AhemTextMeasure ahem;
   for (const Case& c : cases) {
@@ -198,6 +209,8 @@ class CountingMeasure final : public layout::TextMeasure {
 };
 
 TEST(IntrinsicWidths, MemoComputesOncePerBoxAndFont) {
+  // The self-check recomputes every hit, and without the memo nothing is kept.
+  if (std::getenv("OMBRIX_NO_INTRINSIC_MEMO") || std::getenv("OMBRIX_VERIFY_INTRINSIC")) GTEST_SKIP();
   auto page = build_page("<p>word</p>");
   const layout::LayoutBox* p = find_tag(page.root, "p");
   ASSERT_TRUE(p);

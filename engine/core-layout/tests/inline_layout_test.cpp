@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -41,16 +42,30 @@ std::string fragments(const layout::LayoutBox& block) {
   return out;
 }
 
+struct LineCase {
+  const char* name;
+  const char* html;
+  const char* css;  // after the base sheet
+  float width;
+  const char* expected;  // fragments of #t
+  float height;          // of #t
+};
+
+void check_line_cases(std::span<const LineCase> cases, const std::string& base_sheet,
+                      const layout::TextMeasure& measure) {
+  for (const LineCase& c : cases) {
+    dom::Document doc = html::parse_document(c.html);
+    auto r = layout::style_and_layout(doc, base_sheet + c.css, c.width, measure);
+    ASSERT_TRUE(r) << c.name;
+    const layout::LayoutBox* p = find_id(doc, r->root, "t");
+    ASSERT_TRUE(p) << c.name;
+    EXPECT_EQ(fragments(*p), c.expected) << c.name;
+    EXPECT_FLOAT_EQ(p->height, c.height) << c.name;
+  }
+}
+
 TEST(InlineLayout, BreaksAlignsAndIndentsLines) {
-  struct Case {
-    const char* name;
-    const char* html;
-    const char* css;
-    float width;
-    const char* expected;
-    float height;
-  };
-  const Case cases[] = {
+  const LineCase cases[] = {
       {"a line exactly at the width does not break", "<p id=t>aa bb</p>", "", 50, "aa@0,0 bb@30,0", 10},
       {"one pixel less breaks", "<p id=t>aa bb</p>", "", 49, "aa@0,0 bb@0,10", 20},
       {"a long word alone overflows its own line", "<p id=t>a bbbbbbb c</p>", "", 40, "a@0,0 bbbbbbb@0,10 c@0,20", 30},
@@ -88,13 +103,30 @@ TEST(InlineLayout, BreaksAlignsAndIndentsLines) {
       {"two columns balance the lines", "<p id=t>a b c d e</p>", "p{column-count:2;column-gap:0}", 20,
        "a@0,0 b@0,10 c@10,0 d@10,10 e@10,20", 30},
   };
-  for (const Case& c : cases) {
-    Laid laid = lay_out(c.html, c.css, c.width);
-    const layout::LayoutBox* p = find_id(laid.doc, laid.result.root, "t");
-    ASSERT_TRUE(p) << c.name;
-    EXPECT_EQ(fragments(*p), c.expected) << c.name;
-    EXPECT_FLOAT_EQ(p->height, c.height) << c.name;
-  }
+  const layout::AhemTextMeasure ahem;
+  check_line_cases(cases, "body{margin:0}p{margin:0;font-size:10px;line-height:1}", ahem);
+}
+
+// The font-free estimate at 25 px: "a" and "b" are 12.5 px, a space 7 px,
+// "W" 22.5 px and "i" 7 px, so the sums below are exact.
+TEST(InlineLayout, BreaksAndAlignsLinesWithTheEstimate) {
+  const LineCase cases[] = {
+      {"a line exactly at the width does not break", "<p id=t>aa bb</p>", "", 57, "aa@0,0 bb@32,0", 25},
+      {"a tenth less breaks", "<p id=t>aa bb</p>", "", 56.9f, "aa@0,0 bb@0,25", 50},
+      {"a tight run may overflow by half a pixel", "<p id=t>aa b<span>b</span></p>", "", 56.6f, "aa@0,0 b@32,0 b@45,0",
+       25},
+      {"a lone word gets no tolerance", "<p id=t>aa bb</p>", "", 56.6f, "aa@0,0 bb@0,25", 50},
+      {"glyphs of different widths", "<p id=t>Wi aa</p>", "", 61.5f, "Wi@0,0 aa@37,0", 25},
+      {"bold text is wider", "<p id=t>aa <b>bb</b></p>", "", 57, "aa@0,0 bb@0,25", 50},
+      {"right alignment", "<p id=t>aa bb</p>", "p{text-align:right}", 100, "aa@43,0 bb@75,0", 25},
+      {"center alignment", "<p id=t>aa bb</p>", "p{text-align:center}", 101, "aa@22,0 bb@54,0", 25},
+      {"justify spreads all but the last line", "<p id=t>a b c bb</p>", "p{text-align:justify}", 80,
+       "a@0,0 b@34,0 c@68,0 bb@0,25", 50},
+      {"text indent moves only the first line", "<p id=t>aa bb cc</p>", "p{text-indent:20px}", 80,
+       "aa@20,0 bb@52,0 cc@0,25", 50},
+  };
+  const layout::ApproxTextMeasure approx;
+  check_line_cases(cases, "body{margin:0}p{margin:0;font-size:25px;line-height:1}", approx);
 }
 
 TEST(InlineLayout, LineHeightValues) {
@@ -156,6 +188,48 @@ TEST(InlineLayout, LayingOutTwiceStartsFromTheGeneratedChildren) {
   layout::layout_block(*p, 0, 0, 50, 16, styles, ahem, std::nullopt, {});
   EXPECT_EQ(fragments(*p), first);
   EXPECT_FLOAT_EQ(p->height, 20);
+}
+
+// Every text fragment under the box, in pre-order, with its position.
+std::string texts_under(const layout::LayoutBox& box) {
+  std::string out;
+  std::vector<const layout::LayoutBox*> stack{&box};
+  while (!stack.empty()) {
+    const layout::LayoutBox* b = stack.back();
+    stack.pop_back();
+    if (b->text) out += *b->text + "@" + std::to_string(static_cast<int>(std::lround(b->x))) + "," +
+                        std::to_string(static_cast<int>(std::lround(b->y))) + " ";
+    for (auto it = b->children.rbegin(); it != b->children.rend(); ++it) stack.push_back(&*it);
+  }
+  return out;
+}
+
+// The laid-out copies of nested inline-blocks take their own atomic children
+// by move: every level's words still appear once, and a second layout from
+// the generated children gives the same page.
+TEST(InlineLayout, NestedAtomicBoxesKeepEveryLevelAcrossLayouts) {
+  std::string html = "<p id=t>";
+  for (int i = 0; i < 8; ++i) html += i % 2 ? "<span class=f>w" + std::to_string(i) + " " : "<span class=ib>w" + std::to_string(i) + " ";
+  for (int i = 0; i < 8; ++i) html += "</span>";
+  html += "</p>";
+  dom::Document doc = html::parse_document(html);
+  const layout::AhemTextMeasure ahem;
+  css::StyleTable styles = css::style_document(
+      doc, "body{margin:0}p{margin:0;font-size:10px;line-height:1}.ib{display:inline-block;padding:1px}"
+           ".f{display:block;float:left;margin:1px}",
+      800);
+  auto r = layout::layout_document(doc, styles, 400, ahem);
+  ASSERT_TRUE(r);
+  layout::LayoutBox* p = const_cast<layout::LayoutBox*>(find_id(doc, *r, "t"));
+  ASSERT_TRUE(p);
+  const std::string first = texts_under(*p);
+  for (int i = 0; i < 8; ++i) {
+    const std::string word = "w" + std::to_string(i);
+    EXPECT_NE(first.find(word), std::string::npos) << word << " in " << first;
+    EXPECT_EQ(first.find(word), first.rfind(word)) << word << " once in " << first;
+  }
+  layout::layout_block(*p, 0, 0, 400, 16, styles, ahem, std::nullopt, {});
+  EXPECT_EQ(texts_under(*p), first);
 }
 
 TEST(InlineLayout, ExtentsOfAnInlineContainingBlockSpanItsLines) {

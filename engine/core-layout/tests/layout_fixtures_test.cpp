@@ -203,7 +203,7 @@ TEST(LayoutFixtures, BrowserMeasuredBoxes) {
   for (const auto& [folder, counts] : per_folder)
     std::printf("[fixtures] %s: %d of %d\n", folder.c_str(), counts.first, counts.second);
   std::printf("[fixtures] total: %d of %d\n", passed, run);
-  EXPECT_GE(passed, 180);
+  EXPECT_GE(passed, 365);
 }
 
 }  // namespace layout_fixtures_test

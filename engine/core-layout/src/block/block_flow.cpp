@@ -14,6 +14,7 @@
 #include "block/containing_blocks.h"
 #include "block/float_context.h"
 #include "css/computed_style.h"
+#include "inline/owned_layout.h"
 #include "layout/layout_state.h"
 #include "layout/length.h"
 
@@ -298,6 +299,7 @@ void layout_block_flow(BlockContext& ctx) {
       }
       FloatPlacement at{content_x, avail, em,          child_containing_height, ctx.inherited_floats,
                         local,     bands, placed_mark, lowest_float};
+      const OwnedLayoutOffer owned(child, ctx.owns_subtree);
       place_float(child, cs, float_side, apply_clearance(clear, local, cursor), at, styles, ctx.measure);
       continue;
     }
@@ -386,10 +388,12 @@ void layout_block_flow(BlockContext& ctx) {
           beside_left = std::fmin(std::fmax(ml, 0.0f), sums.left);
           beside_right = std::fmin(std::fmax(mr, 0.0f), sums.right);
         }
+        const OwnedLayoutOffer owned(child, ctx.owns_subtree);
         layout_block(child, content_x + sums.left - beside_left, y,
                      std::fmax(avail - sums.left - sums.right + beside_left + beside_right, 0.0f), em, styles,
                      ctx.measure, child_containing_height, {});
       } else {
+        const OwnedLayoutOffer owned(child, ctx.owns_subtree);
         layout_block(child, content_x, y, avail, em, styles, ctx.measure, child_containing_height, exclusions);
       }
       const std::size_t before = local.size();

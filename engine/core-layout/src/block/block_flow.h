@@ -18,6 +18,7 @@ struct BlockContext {
   const UsedSizes& sizes;
   std::span<const FloatExclusion> inherited_floats;
   const class ContainingBlockScope* containing_blocks = nullptr;  // what the block provides its descendants
+  bool owns_subtree = false;  // this one layout owns the box's subtree (see inline/owned_layout.h)
 };
 
 // Whether the children form inline content (or the box is anonymous).
@@ -28,6 +29,14 @@ void finish_inline_block(BlockContext& ctx, float cursor);
 void layout_block_flow(BlockContext& ctx);
 // Block children dealt into columns of about equal height.
 void layout_multi_column(BlockContext& ctx);
+
+enum class VerticalDirection { LeftToRight, RightToLeft };
+// The direction of a vertical "writing-mode"; none for horizontal ones.
+std::optional<VerticalDirection> vertical_direction(const css::ComputedStyle* style);
+// Block children set side by side along the horizontal block axis.
+void layout_vertical_writing(BlockContext& ctx, VerticalDirection direction);
+// The largest margin-box height of the boxes; 0 for none.
+float max_outer_height(std::span<const LayoutBox> boxes);
 // A fieldset with a legend child; false when it has none.
 bool layout_fieldset(LayoutBox& box, float x, float y, float available_width, float parent_font_size,
                      const StyleTable& styles, const TextMeasure& measure, std::optional<float> containing_height,

@@ -10,6 +10,7 @@
 #include "flex/flex_in_block.h"
 #include "grid/grid_in_block.h"
 #include "inline/inline_layout.h"
+#include "inline/owned_layout.h"
 #include "css/computed_style.h"
 #include "layout/driver.h"
 #include "layout/layout_state.h"
@@ -41,10 +42,7 @@ Formatting choose_formatting(const LayoutBox& box, const css::ComputedStyle* sty
   if (needs_inline_path(box, styles)) return Formatting::Inline;
   if (style && (style->get("column-count") || style->get("column-width")) && all_children_block(box))
     return Formatting::MultiColumn;
-  if (style && all_children_block(box))
-    if (auto mode = style->get("writing-mode"))
-      if (*mode == "vertical-rl" || *mode == "vertical-lr" || *mode == "sideways-rl" || *mode == "sideways-lr")
-        return Formatting::Vertical;
+  if (vertical_direction(style) && all_children_block(box)) return Formatting::Vertical;
   return Formatting::BlockFlow;
 }
 
@@ -59,6 +57,7 @@ const css::ComputedStyle* style_of(const StyleTable& styles, const LayoutBox& bo
 void layout_block(LayoutBox& box, float x, float y, float available_width, float parent_font_size,
                   const StyleTable& styles, const TextMeasure& measure, std::optional<float> containing_height,
                   std::span<const FloatExclusion> inherited_floats) {
+  const bool owns_subtree = take_owned_layout(box);
   if (layout_guard_enabled()) count_guarded_call(box.tag, box.node, box.children.size(), available_width);
   if (layout_stats_enabled()) record_layout_call(box.box_id);
 
@@ -86,8 +85,8 @@ void layout_block(LayoutBox& box, float x, float y, float available_width, float
   // Every formatting path provides its containing blocks, so that the
   // positioned descendants of inline, flex and grid content see them too.
   const ContainingBlockScope containing_blocks(box, style, sizes.height);
-  BlockContext ctx{box, style, styles, measure, font_size, containing_height, sizes, inherited_floats,
-                   &containing_blocks};
+  BlockContext ctx{box,   style, styles, measure, font_size, containing_height, sizes, inherited_floats,
+                   &containing_blocks, owns_subtree};
   switch (choose_formatting(box, style, styles)) {
     case Formatting::Inline:
       finish_inline_block(ctx, layout_inline_content(ctx));
@@ -104,8 +103,9 @@ void layout_block(LayoutBox& box, float x, float y, float available_width, float
     case Formatting::Table:
       layout_table(box, font_size, styles, measure);
       return;
-    // Vertical writing modes take block flow until their own formatting is built.
     case Formatting::Vertical:
+      layout_vertical_writing(ctx, *vertical_direction(style));
+      return;
     case Formatting::BlockFlow:
       layout_block_flow(ctx);
       return;

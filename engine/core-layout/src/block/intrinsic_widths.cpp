@@ -6,16 +6,19 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/debug_quote.h"
 #include "base/float_text.h"
 #include "base/thread_cell.h"
 #include "base/unicode.h"
+#include "block/intrinsic_dump.h"
 #include "block/used_sizes.h"
 #include "css/computed_style.h"
 #include "layout/block_layout.h"
 #include "layout/flex.h"
+#include "layout/grid_tracks.h"
 #include "layout/inline_items.h"
 #include "layout/layout_state.h"
 #include "layout/length.h"
@@ -145,6 +148,53 @@ std::optional<float> flex_path_width(const LayoutBox& box, const css::ComputedSt
   return max_ignoring_nan(w, 1.0f);
 }
 
+// A grid's max-content width is the sum of its column tracks sized for
+// max-content (CSS Grid 1 §12.3 with a max-content available space): fixed
+// tracks their length, content-sized tracks the outer widths of their items,
+// plus the gaps. Only row-flow grids whose items all auto-place one to a cell
+// are measured so; templates whose tracks need a definite width
+// (percentages, auto repetition), that name lines or areas, and placed or
+// spanning items are left to the inline measurement.
+std::optional<float> grid_path_width(const LayoutBox& box, const css::ComputedStyle* style, float x,
+                                     const StyleTable& styles, const TextMeasure& measure) {
+  const std::string_view tmpl = trimmed_style_value(style, "grid-template-columns");
+  if (tmpl.empty() || tmpl == "none" || tmpl == "subgrid" || tmpl.find_first_of("%[") != std::string_view::npos ||
+      tmpl.find("auto-f") != std::string_view::npos || !trimmed_style_value(style, "grid-template-areas").empty() ||
+      trimmed_style_value(style, "grid-auto-flow").find("column") != std::string_view::npos)
+    return std::nullopt;
+  const float font = length_px(style->get("font-size"), x);
+  const float gap = resolve_gaps(style, font, true, 0, 0).first;
+  const std::vector<TrackSize> tracks = parse_track_list(tmpl, 0, font, gap);
+  if (tracks.empty()) return std::nullopt;
+  const std::size_t n = tracks.size();
+  std::vector<float> widest(n, 0.0f), narrowest(n, 0.0f);
+  std::size_t index = 0;
+  for (const LayoutBox& child : listed_children(box)) {
+    const css::ComputedStyle* cs = style_of(styles, child);
+    if (is_out_of_flow_style(cs) || (cs && cs->display() == "none")) continue;
+    for (std::string_view placed : {"grid-column", "grid-row", "grid-area", "grid-column-start", "grid-column-end"})
+      if (!trimmed_style_value(cs, placed).empty() && trimmed_style_value(cs, placed) != "auto") return std::nullopt;
+    const std::size_t c = index++ % n;
+    const float extras = outer_extras(cs, font);
+    widest[c] = max_ignoring_nan(widest[c], intrinsic_sizes(child, font, styles, measure) + extras);
+    narrowest[c] = max_ignoring_nan(narrowest[c], min_content_width(child, font, styles, measure) + extras);
+  }
+  float total = gap * static_cast<float>(n - 1);
+  for (std::size_t c = 0; c < n; ++c) {
+    const TrackSize& t = tracks[c];
+    switch (t.kind) {
+      case TrackKind::Fixed: total += t.a; break;
+      case TrackKind::MinContent: total += narrowest[c]; break;
+      case TrackKind::MinMaxFixed: total += max_ignoring_nan(t.b, min_ignoring_nan(widest[c], t.a)); break;
+      case TrackKind::MinMaxFlex: total += max_ignoring_nan(t.b, widest[c]); break;
+      case TrackKind::Flex:
+      case TrackKind::Auto:
+      case TrackKind::MaxContent: total += widest[c]; break;
+    }
+  }
+  return max_ignoring_nan(total, 0.0f);
+}
+
 float block_path_width(const LayoutBox& box, const css::ComputedStyle* style, float x, const StyleTable& styles,
                        const TextMeasure& measure) {
   const float font = style ? length_px(style->get("font-size"), x) : x;
@@ -180,21 +230,42 @@ void print_divergence(const LayoutBox& box, float font, float cached, float fres
   std::fputs(line.c_str(), stderr);
 }
 
+void memo_store(const LayoutBox& box, float font, float width) {
+  // The entries may have been resized by a nested box-tree build.
+  if (box.box_id < intrinsic_memo.entries.size())
+    intrinsic_memo.entries[box.box_id] = MemoEntry{std::bit_cast<std::uint32_t>(font), width};
+}
+
 // Recomputes a memo hit and reports it when it no longer matches.
 float verify_hit(const LayoutBox& box, float font, const StyleTable& styles, const TextMeasure& measure,
-                 MemoEntry& entry) {
+                 float cached) {
   IntrinsicMemo& memo = intrinsic_memo;
-  const bool was_verifying = memo.verifying;
-  memo.verifying = true;
-  const float fresh = intrinsic_width(box, font, styles, measure);
-  memo.verifying = was_verifying;
-  if (std::fabs(fresh - entry.width) <= 0.01f) return fresh;
-  if (++memo.divergences <= kPrintedDivergences) print_divergence(box, font, entry.width, fresh);
-  entry.width = fresh;
+  const float fresh = verified_intrinsic_width(box, font, styles, measure);
+  if (std::fabs(fresh - cached) <= 0.01f) return fresh;
+  if (++memo.divergences <= kPrintedDivergences) {
+    print_divergence(box, font, cached, fresh);
+    if (verify_intrinsic_dump_enabled()) dump_divergence(box, font, styles, measure);
+  }
+  memo_store(box, font, fresh);
   return fresh;
 }
 
 }  // namespace
+
+std::optional<float> memo_width_at(const LayoutBox& box, float font) {
+  const IntrinsicMemo& memo = intrinsic_memo;
+  if (box.box_id >= memo.entries.size() || memo.entries[box.box_id].key != std::bit_cast<std::uint32_t>(font))
+    return std::nullopt;
+  return memo.entries[box.box_id].width;
+}
+
+float verified_intrinsic_width(const LayoutBox& box, float font, const StyleTable& styles, const TextMeasure& measure) {
+  IntrinsicMemo& memo = intrinsic_memo;
+  const bool was_verifying = std::exchange(memo.verifying, true);
+  const float fresh = intrinsic_width(box, font, styles, measure);
+  memo.verifying = was_verifying;
+  return fresh;
+}
 
 // Nested flex rows ask for the min-content width of every level below them,
 // each walk covering the whole subtree: the answers are kept per box and font
@@ -285,7 +356,10 @@ float intrinsic_width(const LayoutBox& box, float x, const StyleTable& styles, c
     if (auto w = flex_path_width(box, style, x, styles, measure)) return *w;
     return inline_path_width(box, x, styles, measure);
   }
-  if (display == "grid" || display == "inline-grid") return inline_path_width(box, x, styles, measure);
+  if (display == "grid" || display == "inline-grid") {
+    if (auto w = grid_path_width(box, style, x, styles, measure)) return *w;
+    return inline_path_width(box, x, styles, measure);
+  }
   bool any_block = false;
   for (const LayoutBox& child : listed_children(box))
     if (child.kind == BoxKind::Block) any_block = true;
@@ -302,12 +376,12 @@ float intrinsic_sizes(const LayoutBox& box, float font_size, const StyleTable& s
   if (inside && memo.entries[box.box_id].key == key) {
     ++memo.hits;
     if (!verify_intrinsic_enabled()) return memo.entries[box.box_id].width;
-    return verify_hit(box, font_size, styles, measure, memo.entries[box.box_id]);
+    return verify_hit(box, font_size, styles, measure, memo.entries[box.box_id].width);
   }
   ++memo.misses;
   const float value = intrinsic_width(box, font_size, styles, measure);
-  // The entries may have been resized by a nested box-tree build.
-  if (box.box_id < memo.entries.size()) memo.entries[box.box_id] = MemoEntry{key, value};
+  memo_store(box, font_size, value);
+  if (verify_intrinsic_dump_enabled()) store_record(box, font_size, styles, measure);
   return value;
 }
 

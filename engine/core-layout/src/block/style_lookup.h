@@ -2,6 +2,7 @@
 // left the node unstyled.
 #pragma once
 
+#include "css/cascade.h"
 #include "css/computed_style.h"
 #include "dom/document.h"
 

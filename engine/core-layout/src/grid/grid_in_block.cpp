@@ -243,13 +243,30 @@ struct SelfDefaults {
   std::string_view align;
 };
 
+// "normal" self-alignment of a grid item stretches it (CSS Box Alignment 3
+// §6.1), except in the block axis for an item with a preferred aspect ratio,
+// which keeps the size the ratio gives (CSS Grid 1 §6.6).
+bool stretches_item(std::string_view value) { return value == "stretch" || value == "normal"; }
+
+bool has_aspect_ratio(const css::ComputedStyle* style) {
+  auto v = grid_style_value(style, "aspect-ratio");
+  return v && !v->empty() && *v != "auto";
+}
+
 // Lays the item out at its justified width in its area, then stretches it to
-// the area's height or moves it down by its alignment.
+// the area's height or moves it down by its alignment. Percentages of the
+// item's margins and paddings resolve against the area (CSS Grid 1 §6.5), so
+// the item is laid out with the area's width available and its content width
+// imposed; its margin box is what stretches and aligns.
 void place_item_in_area(BlockContext& ctx, LayoutBox& item, const GridArea& area, const GridPlacement& p,
                         const ColumnTracks& columns, const SelfDefaults& defaults) {
   const css::ComputedStyle* style = style_of(ctx.styles, item);
   const float item_font = style ? length_px(style->get("font-size"), ctx.font_size) : ctx.font_size;
   const ItemEdges edges = item_edges(style, item_font, area.width);
+  const float margins = style ? side_length_px(style, "margin", "left", item_font, area.width) +
+                                    side_length_px(style, "margin", "right", item_font, area.width)
+                              : 0.0f;
+  const bool border_box = grid_style_value(style, "box-sizing") == std::optional<std::string_view>("border-box");
 
   std::optional<float> width;
   if (auto w = grid_style_value(style, "width"); explicit_length(w)) width = eval_length(*w, ctx.font_size, area.width);
@@ -257,24 +274,33 @@ void place_item_in_area(BlockContext& ctx, LayoutBox& item, const GridArea& area
   const std::string_view justify = self_alignment(style, "justify-self", defaults.justify);
   float w;
   float offset = 0;
-  if (justify == "stretch" && !width) {
-    w = std::fmax(0.0f, area.width - edges.left - edges.right);
+  if (stretches_item(justify) && !width) {
+    w = std::fmax(0.0f, area.width - edges.left - edges.right - margins);
   } else {
-    w = min_ignoring_nan(width ? *width : intrinsic_sizes(item, ctx.font_size, ctx.styles, ctx.measure), area.width);
-    if (justify == "end" || justify == "right" || justify == "flex-end")
-      offset = area.width - w;
-    else if (justify == "center")
-      offset = (area.width - w) * 0.5f;
+    if (width)
+      w = border_box ? std::fmax(0.0f, *width - edges.left - edges.right) : *width;
+    else
+      w = min_ignoring_nan(intrinsic_sizes(item, ctx.font_size, ctx.styles, ctx.measure), area.width);
+    const float outer = w + edges.left + edges.right + margins;
+    if (justify == "end" || justify == "right" || justify == "flex-end" || justify == "safe end")
+      offset = area.width - outer;
+    else if (justify == "center" || justify == "safe center")
+      offset = (area.width - outer) * 0.5f;
     offset = std::fmax(offset, 0.0f);
   }
 
   set_forced_width(w);
   offer_subgrid_tracks(item, ctx.styles, p.column, p.column_span, columns.positions, columns.sizes, columns.gap);
-  layout_block(item, area.x + offset, area.y, w, ctx.font_size, ctx.styles, ctx.measure, ctx.sizes.height, {});
+  layout_block(item, area.x + offset, area.y, area.width, ctx.font_size, ctx.styles, ctx.measure, ctx.sizes.height, {});
 
   const std::string_view align = self_alignment(style, "align-self", defaults.align);
-  if (align == "stretch" && !explicit_length(grid_style_value(style, "height"))) {
-    item.height = max_ignoring_nan(item.height, std::fmax(0.0f, area.height - edges.top - edges.bottom));
+  const bool keeps_ratio = align == "normal" && has_aspect_ratio(style);
+  // Stretching fills the area with the margin box (CSS Box Alignment 3
+  // §6.1 "stretch"): the item's margins come off the area as well.
+  if (stretches_item(align) && !keeps_ratio && !explicit_length(grid_style_value(style, "height"))) {
+    const float vertical_margins = item.margin[kTop] + item.margin[kBottom];
+    item.height =
+        max_ignoring_nan(item.height, std::fmax(0.0f, area.height - edges.top - edges.bottom - vertical_margins));
     return;
   }
   const float outer = outer_box_height(item);
@@ -319,7 +345,7 @@ void layout_grid_container(BlockContext& ctx) {
   const std::vector<float> contents = row_contents(ctx, columns, placements, row_count);
   const RowTracks rows = resolve_rows(ctx, contents, columns.row_gap);
 
-  SelfDefaults defaults{"stretch", "stretch"};
+  SelfDefaults defaults{"normal", "normal"};
   if (auto j = grid_style_value(style, "justify-items")) defaults.justify = *j;
   if (auto a = grid_style_value(style, "align-items")) defaults.align = *a;
   for (std::size_t i = 0; i < placements.size() && i < box.children.size(); ++i) {

@@ -16,12 +16,18 @@
 #include "layout/font_faces.h"
 #include "layout/layout_state.h"
 #include "layout/length.h"
+#include "inline/owned_layout.h"
 
 namespace layout {
 
 namespace {
 
 thread_local bool measure_only_items = false;
+// An atomic inline box measured in place as the block it formats inside,
+// instead of through a block copy of its subtree.
+thread_local const LayoutBox* measured_as_block = nullptr;
+
+BoxKind walked_kind(const LayoutBox& box) { return &box == measured_as_block ? BoxKind::Block : box.kind; }
 
 bool is_nbsp(char32_t c) { return c == 0xA0 || c == 0x2007 || c == 0x202F; }
 
@@ -248,10 +254,32 @@ void emit_replaced(const WalkContext& ctx, const LayoutBox& box, const css::Comp
   ctx.out.push_back(std::move(item));
 }
 
+// Measuring needs only the box seen as a block; a laid-out line box needs a
+// block copy of it, or the box itself when the running layout owns it.
 void emit_atomic(const WalkContext& ctx, const LayoutBox& box, const css::ComputedStyle* style, float passed_font,
                  float own_font) {
-  auto copy = std::make_shared<LayoutBox>(box);
-  copy->kind = BoxKind::Block;
+  std::shared_ptr<LayoutBox> copy;
+  const LayoutBox* measured = &box;
+  const LayoutBox* const saved_measured = measured_as_block;
+  // Nested collections never consume: only the walk of the owned subtree.
+  const bool saved_consume = exchange_consuming_atomic_boxes(false);
+  struct RestoreWalk {
+    const LayoutBox* measured;
+    bool consume;
+    ~RestoreWalk() {
+      measured_as_block = measured;
+      exchange_consuming_atomic_boxes(consume);
+    }
+  } restore_walk{saved_measured, saved_consume};
+  if (measure_only_items) {
+    measured_as_block = &box;
+  } else {
+    // A consuming walk runs over a subtree its layout owns (not const).
+    copy = saved_consume ? std::make_shared<LayoutBox>(std::move(const_cast<LayoutBox&>(box)))
+                         : std::make_shared<LayoutBox>(box);
+    copy->kind = BoxKind::Block;
+    measured = copy.get();
+  }
   const std::optional<float> saved = exchange_inline_percent_base(std::nullopt);
   std::optional<float> width;
   bool percent = false;
@@ -271,10 +299,11 @@ void emit_atomic(const WalkContext& ctx, const LayoutBox& box, const css::Comput
                              side_length_px(style, "margin", "right", own_font, 0) + inner;
   float content;
   if (!width) {
-    content = intrinsic_sizes(*copy, passed_font, ctx.styles, ctx.measure);
+    content = intrinsic_sizes(*measured, passed_font, ctx.styles, ctx.measure);
     if (saved && *saved > 0)
-      content = min_ignoring_nan(
-          content, max_ignoring_nan(*saved - outer_extras, min_content_width(*copy, passed_font, ctx.styles, ctx.measure)));
+      content = min_ignoring_nan(content, max_ignoring_nan(*saved - outer_extras,
+                                                           min_content_width(*measured, passed_font, ctx.styles,
+                                                                             ctx.measure)));
   } else {
     content = *width;
     if (base::equals_ignore_ascii_case(trimmed_value(style, "box-sizing"), "border-box"))
@@ -287,8 +316,8 @@ void emit_atomic(const WalkContext& ctx, const LayoutBox& box, const css::Comput
     if (auto m = dimension_px(trimmed_value(style, "max-width"), own_font)) content = std::fmin(content, *m);
     if (auto m = dimension_px(trimmed_value(style, "min-width"), own_font)) content = std::fmax(content, *m);
     InlineItem item;
-    item.node = box.node;
-    item.owner = box.inline_containing_block;
+    item.node = measured->node;
+    item.owner = measured->inline_containing_block;
     item.width = content + outer_extras;
     item.font_size = own_font;
     item.tight = !ctx.pending;
@@ -296,7 +325,10 @@ void emit_atomic(const WalkContext& ctx, const LayoutBox& box, const css::Comput
     ctx.out.push_back(std::move(item));
     return;
   }
-  layout_block(*copy, 0, 0, content + outer_extras, passed_font, ctx.styles, ctx.measure, std::nullopt, {});
+  {
+    const OwnedLayoutOffer owned(*copy, true);
+    layout_block(*copy, 0, 0, content + outer_extras, passed_font, ctx.styles, ctx.measure, std::nullopt, {});
+  }
   exchange_inline_percent_base(saved);
 
   InlineItem item;
@@ -316,8 +348,8 @@ void emit_atomic(const WalkContext& ctx, const LayoutBox& box, const css::Comput
   }
   std::string_view va = trimmed_value(style, "vertical-align");
   item.bottom_baseline = (va.empty() || va == "baseline") && (clipped || !has_line_content(b));
-  item.node = box.node;
-  item.owner = box.inline_containing_block;
+  item.node = b.node;
+  item.owner = b.inline_containing_block;
   item.width = b.width + b.padding[kLeft] + b.padding[kRight] + b.border[kLeft] + b.border[kRight] + b.margin[kLeft] +
                b.margin[kRight];
   item.box_height = b.height + b.padding[kTop] + b.padding[kBottom] + b.border[kTop] + b.border[kBottom] +
@@ -374,7 +406,8 @@ void collect_box(const WalkContext& ctx, const LayoutBox& box, std::optional<Nod
     emit_replaced(ctx, box, style, font);
     return;
   }
-  if (box.node && box.tag && !box.text && box.kind != BoxKind::Block && style) {
+  const BoxKind kind = walked_kind(box);
+  if (box.node && box.tag && !box.text && kind != BoxKind::Block && style) {
     std::string_view d = style->display();
     if (d == "inline-block" || d == "inline-flex" || d == "inline-grid") {
       emit_atomic(ctx, box, style, font_in, font);
@@ -400,7 +433,7 @@ void collect_box(const WalkContext& ctx, const LayoutBox& box, std::optional<Nod
       emit_preserved_text(ctx, box, ts, node, font);
     else
       emit_collapsing_text(ctx, box, ts, node, font);
-  } else if (box.tag && style && !(top && box.kind == BoxKind::Block)) {
+  } else if (box.tag && style && !(top && kind == BoxKind::Block)) {
     const float start = side_length_px(style, "margin", "left", font, 0) + border_side_width(style, "left", font) +
                         side_length_px(style, "padding", "left", font, 0);
     end_edge = border_side_width(style, "right", font) + side_length_px(style, "padding", "right", font, 0) +

@@ -14,6 +14,7 @@
 #include "base/utf8.h"
 #include "css/computed_style.h"
 #include "inline/ellipsis.h"
+#include "inline/owned_layout.h"
 #include "layout/inline_extents.h"
 #include "layout/layout_state.h"
 #include "layout/length.h"
@@ -414,6 +415,7 @@ Placement place_lines(const LineContext& lc, const std::vector<Line>& lines, con
                       const InlineSetup& setup, float content_x, const LayoutBox& block) {
   Placement out;
   const std::vector<InlineItem>& items = lc.items;
+  out.fragments.reserve(items.size());
   for (size_t n = 0; n < lines.size(); ++n) {
     const Line& line = lines[n];
     float ls = 0;
@@ -549,6 +551,7 @@ float layout_inline_content(BlockContext& ctx) {
     const std::optional<float> saved = exchange_inline_percent_base(setup.line_width);
     const std::optional<NodeId> style_node = box.node ? box.node : box.style_node;
     bool pending = false;
+    const ConsumingCollectScope consume(ctx.owns_subtree);
     for (const LayoutBox& child : box.children)
       collect_words(child, style_node, ctx.font_size, styles, ctx.measure, items, pending, true);
     exchange_inline_percent_base(saved);

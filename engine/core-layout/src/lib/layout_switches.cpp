@@ -37,6 +37,7 @@ bool layout_stats_enabled() { return base::env_flag("OMBRIX_LAYOUT_STATS"); }
 bool layout_guard_enabled() { return base::env_flag("OMBRIX_LAYOUT_GUARD"); }
 bool font_debug_enabled() { return base::env_flag("OMBRIX_FONT_DEBUG"); }
 bool verify_intrinsic_enabled() { return base::env_flag("OMBRIX_VERIFY_INTRINSIC"); }
+bool verify_intrinsic_dump_enabled() { return base::env_flag("OMBRIX_VERIFY_INTRINSIC_DUMP"); }
 bool intrinsic_memo_disabled() { return base::env_flag("OMBRIX_NO_INTRINSIC_MEMO"); }
 
 void record_layout_call(std::uint32_t box_id) {

@@ -11,6 +11,7 @@ namespace layout {
 bool layout_guard_enabled();       // OMBRIX_LAYOUT_GUARD
 bool font_debug_enabled();         // OMBRIX_FONT_DEBUG
 bool verify_intrinsic_enabled();   // OMBRIX_VERIFY_INTRINSIC
+bool verify_intrinsic_dump_enabled();  // OMBRIX_VERIFY_INTRINSIC_DUMP
 bool intrinsic_memo_disabled();    // OMBRIX_NO_INTRINSIC_MEMO
 
 // Thrown by block layout when the runaway guard trips; the driver catches it
