@@ -29,6 +29,8 @@ class BitStream {
   }
 
   uint64_t peek() const { return buffer_; }
+  // Whole input bytes not yet taken into the buffer.
+  size_t bytes_ahead() const { return static_cast<size_t>(end_ - p_); }
   void consume(unsigned n) {
     buffer_ >>= n;
     count_ -= n;

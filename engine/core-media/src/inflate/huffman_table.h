@@ -31,6 +31,21 @@ inline unsigned entry_length(uint32_t e) { return e & 15; }
 inline unsigned entry_extra(uint32_t e) { return (e >> 8) & 15; }
 inline uint32_t entry_value(uint32_t e) { return e >> 16; }
 
+// A table's lookup state as plain values, for loops that keep it in
+// registers while they store output bytes (byte stores may alias anything
+// reached through a pointer, which would force reloads).
+struct TableView {
+  const uint32_t* table;
+  uint32_t mask;
+  unsigned primary;
+  uint32_t lookup(uint64_t bits) const {
+    uint32_t e = table[bits & mask];
+    if (entry_kind(e) == kSubTable) [[unlikely]]
+      e = table[entry_value(e) + ((bits >> primary) & ((1u << entry_length(e)) - 1))];
+    return e;
+  }
+};
+
 class HuffmanTable {
  public:
   // Builds the table from one code length (0..15) per symbol. `alphabet[s]` is
@@ -39,12 +54,8 @@ class HuffmanTable {
              uint32_t beyond);
 
   // The entry for the code at the bottom of `bits` (at least 15 bits buffered).
-  uint32_t lookup(uint64_t bits) const {
-    uint32_t e = table_[bits & mask_];
-    if (entry_kind(e) == kSubTable) [[unlikely]]
-      e = table_[entry_value(e) + ((bits >> primary_) & ((1u << entry_length(e)) - 1))];
-    return e;
-  }
+  uint32_t lookup(uint64_t bits) const { return view().lookup(bits); }
+  TableView view() const { return {table_.data(), mask_, primary_}; }
   // The longest code length; canonical decoding reads this many bits before
   // it gives up on a pattern that matches no code.
   unsigned max_length() const { return max_length_; }

@@ -48,6 +48,8 @@ class InflateOutput {
   }
 
   size_t room_to_limit() const { return limit_ - pos; }
+  // Bytes that may be written past `pos` without growing (slack excluded).
+  size_t room() const { return usable_ - pos; }
   size_t limit() const { return limit_; }
   bool stop_at_limit() const { return stop_at_limit_; }
   uint8_t* data() { return bytes_.data(); }
