@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include "base/file.h"
@@ -125,6 +126,64 @@ TEST(Png, FiltersIncludingPaethTies) {
   auto average = one_row(0, {3, 200, 100});  // 100 + floor(200 / 2)
   ASSERT_TRUE(average.has_value());
   EXPECT_EQ(average->rgba[4], 200);
+}
+
+// libpng writes random images of every colour type, at widths around the
+// vector widths of the unfiltering and expansion loops, with each filter.
+Bytes libpng_encode(const Bytes& pixels, uint32_t w, uint32_t h, int type, int channels, int filters) {
+  Bytes file;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(
+      png, &file,
+      [](png_structp p, png_bytep d, size_t n) {
+        auto* out = static_cast<Bytes*>(png_get_io_ptr(p));
+        out->insert(out->end(), d, d + n);
+      },
+      nullptr);
+  png_set_IHDR(png, info, w, h, 8, type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color palette[256];
+  png_byte alphas[256];
+  if (type == PNG_COLOR_TYPE_PALETTE) {
+    for (int i = 0; i < 256; ++i) {
+      palette[i] = {static_cast<png_byte>(i * 7), static_cast<png_byte>(255 - i), static_cast<png_byte>(i * 13)};
+      alphas[i] = static_cast<png_byte>(i * 31);
+    }
+    png_set_PLTE(png, info, palette, 200);
+    png_set_tRNS(png, info, alphas, 100, nullptr);
+  }
+  png_set_filter(png, 0, filters);
+  png_write_info(png, info);
+  for (uint32_t y = 0; y < h; ++y) png_write_row(png, pixels.data() + size_t{y} * w * channels);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return file;
+}
+
+TEST(Png, AgreesWithLibpngOnRandomImagesOfEveryShape) {
+  std::mt19937 rng(3);
+  const struct {
+    int type, channels;
+  } kinds[] = {{PNG_COLOR_TYPE_GRAY, 1}, {PNG_COLOR_TYPE_RGB, 3}, {PNG_COLOR_TYPE_PALETTE, 1},
+               {PNG_COLOR_TYPE_GRAY_ALPHA, 2}, {PNG_COLOR_TYPE_RGBA, 4}};
+  for (const auto& kind : kinds)
+    for (uint32_t w : {1u, 2u, 5u, 11u, 16u, 33u, 67u, 301u})
+      for (int filters : {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG, PNG_FILTER_PAETH,
+                          PNG_ALL_FILTERS}) {
+        const uint32_t h = 5;
+        Bytes pixels(size_t{w} * h * kind.channels);
+        // Smooth runs and noise, so the predictors see small and large residuals.
+        for (size_t i = 0; i < pixels.size(); ++i)
+          pixels[i] = static_cast<uint8_t>(rng() % 3 == 0 ? rng() : i * 5 + (i / (w * kind.channels)) * 3);
+        if (kind.type == PNG_COLOR_TYPE_PALETTE)
+          for (auto& p : pixels) p %= 200;
+        const Bytes file = libpng_encode(pixels, w, h, kind.type, kind.channels, filters);
+        Bytes want;
+        ASSERT_TRUE(libpng_decode(file, want));
+        auto got = media::decode_png(file);
+        ASSERT_TRUE(got.has_value()) << got.error();
+        EXPECT_TRUE(got->rgba == want) << "type " << kind.type << " width " << w << " filters " << filters;
+      }
 }
 
 TEST(Png, ChunkLayoutTolerances) {
