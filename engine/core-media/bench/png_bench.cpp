@@ -41,25 +41,7 @@ Bytes make_pixels(Picture picture, uint32_t w, uint32_t h, int channels) {
 }
 
 Bytes make_png(Picture picture, uint32_t w, uint32_t h, int color_type, int channels, int filters) {
-  const Bytes pixels = make_pixels(picture, w, h, channels);
-  Bytes file;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  png_set_write_fn(
-      png, &file,
-      [](png_structp p, png_bytep d, size_t n) {
-        auto* out = static_cast<Bytes*>(png_get_io_ptr(p));
-        out->insert(out->end(), d, d + n);
-      },
-      nullptr);
-  png_set_IHDR(png, info, w, h, 8, color_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_set_filter(png, 0, filters);
-  png_write_info(png, info);
-  for (uint32_t y = 0; y < h; ++y) png_write_row(png, pixels.data() + size_t{y} * w * channels);
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return file;
+  return media_test::libpng_encode(make_pixels(picture, w, h, channels), w, h, color_type, channels, filters);
 }
 
 // Arguments: picture, channels (3 or 4), libpng filter flags.

@@ -18,6 +18,7 @@ using Bytes = std::vector<uint8_t>;
 using media_test::read_bytes;
 
 using media_test::libpng_decode;
+using media_test::libpng_encode;
 
 uint8_t ihdr_byte(const Bytes& file, size_t i) { return file.size() > 16 + i ? file[16 + i] : 0; }
 
@@ -128,38 +129,8 @@ TEST(Png, FiltersIncludingPaethTies) {
   EXPECT_EQ(average->rgba[4], 200);
 }
 
-// libpng writes random images of every colour type, at widths around the
-// vector widths of the unfiltering and expansion loops, with each filter.
-Bytes libpng_encode(const Bytes& pixels, uint32_t w, uint32_t h, int type, int channels, int filters) {
-  Bytes file;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  png_set_write_fn(
-      png, &file,
-      [](png_structp p, png_bytep d, size_t n) {
-        auto* out = static_cast<Bytes*>(png_get_io_ptr(p));
-        out->insert(out->end(), d, d + n);
-      },
-      nullptr);
-  png_set_IHDR(png, info, w, h, 8, type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color palette[256];
-  png_byte alphas[256];
-  if (type == PNG_COLOR_TYPE_PALETTE) {
-    for (int i = 0; i < 256; ++i) {
-      palette[i] = {static_cast<png_byte>(i * 7), static_cast<png_byte>(255 - i), static_cast<png_byte>(i * 13)};
-      alphas[i] = static_cast<png_byte>(i * 31);
-    }
-    png_set_PLTE(png, info, palette, 200);
-    png_set_tRNS(png, info, alphas, 100, nullptr);
-  }
-  png_set_filter(png, 0, filters);
-  png_write_info(png, info);
-  for (uint32_t y = 0; y < h; ++y) png_write_row(png, pixels.data() + size_t{y} * w * channels);
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return file;
-}
-
+// Random images of every colour type, at widths around the vector widths of
+// the unfiltering and expansion loops, written by libpng with each filter.
 TEST(Png, AgreesWithLibpngOnRandomImagesOfEveryShape) {
   std::mt19937 rng(3);
   const struct {
