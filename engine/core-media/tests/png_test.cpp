@@ -9,6 +9,7 @@
 #include "base/file.h"
 #include "libpng_reference.h"
 #include "media/png.h"
+#include "png/png_unfilter.h"
 #include "test_bytes.h"
 
 namespace {
@@ -199,6 +200,30 @@ TEST(Png, RefusesWithItsTexts) {
   EXPECT_EQ(error_of([](PngWriter& w) { w.ihdr(1, 1, 8, 0), w.chunk("IDAT", {0x78, 0x9C, 0xFF, 0, 0, 0, 0}); }),
             "invalid block type");
   EXPECT_EQ(error_of([](PngWriter& w) { w.ihdr(65536, 65536, 8, 0), w.idat({0}); }), "image too large: 65536x65536");
+}
+
+// The vector rows against the scalar rows on random rows of every filter,
+// for 3- and 4-byte pixels, widths around the vector steps, and residuals
+// large and small (Paeth's ties come from the small ones).
+TEST(Png, VectorUnfilterRowsEqualTheScalarRows) {
+  std::mt19937 rng(9);
+  for (media::UnfilterPath path : {media::UnfilterPath::kSse2, media::UnfilterPath::kSsse3}) {
+    if (path == media::UnfilterPath::kSsse3 && media::best_unfilter_path() != media::UnfilterPath::kSsse3) continue;
+    for (unsigned bpp : {1u, 2u, 3u, 4u, 6u, 8u})
+      for (size_t width : {1u, 2u, 3u, 5u, 17u, 100u}) {
+        const size_t stride = width * bpp, height = 12;
+        Bytes data((stride + 1) * height);
+        for (size_t y = 0; y < height; ++y) {
+          data[y * (stride + 1)] = static_cast<uint8_t>(rng() % 5);
+          for (size_t x = 1; x <= stride; ++x)
+            data[y * (stride + 1) + x] = static_cast<uint8_t>(y % 2 ? rng() : rng() % 3);
+        }
+        Bytes scalar = data, vector = data;
+        ASSERT_TRUE(media::png_unfilter(scalar, stride, height, bpp, media::UnfilterPath::kScalar).has_value());
+        ASSERT_TRUE(media::png_unfilter(vector, stride, height, bpp, path).has_value());
+        EXPECT_TRUE(scalar == vector) << "path " << static_cast<int>(path) << " bpp " << bpp << " width " << width;
+      }
+  }
 }
 
 }  // namespace
