@@ -65,7 +65,7 @@ const char* inflate_fast(BitStream& stream, const HuffmanTable& literal_length, 
   while (dst <= fast_end && in.bytes_ahead() >= kFastInputMargin) {
     // 56 bits buffered: three literal codes of up to 15 bits, or two and a
     // length code with its extra bits.
-    in.refill();
+    in.refill_unchecked();
     uint32_t e = lit.lookup(in.peek());
     if (entry_kind(e) == kLiteral) {
       in.consume(entry_length(e));
@@ -86,7 +86,7 @@ const char* inflate_fast(BitStream& stream, const HuffmanTable& literal_length, 
     BitStream before = in;
     in.consume(entry_length(e));
     const size_t length = entry_value(e) + in.take(entry_extra(e));
-    in.refill();
+    in.refill_unchecked();
     const uint32_t d = dist_table.lookup(in.peek());
     if (entry_kind(d) != kDistance) [[unlikely]] {
       in = before;
