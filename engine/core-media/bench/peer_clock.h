@@ -4,6 +4,7 @@
 // counters "<peer>_ms" (its mean time) and "x_<peer>" (ours divided by the
 // peer's: lower is better, 1.0 is parity).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -13,6 +14,17 @@
 #include <vector>
 
 namespace media_bench {
+
+// Large buffers come from the heap and are reused between iterations, for
+// this engine's decoders and the peers alike. Left to itself, glibc maps some
+// of them afresh on every call and not others (its threshold moves with the
+// sizes freed), and on a virtual machine the page faults of a fresh mapping
+// can cost as much as the decoding being compared.
+inline const bool kHeapBuffersReused = [] {
+  mallopt(M_MMAP_MAX, 0);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  return true;
+}();
 
 struct Peer {
   std::string name;
