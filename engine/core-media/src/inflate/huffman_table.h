@@ -19,8 +19,9 @@ enum EntryKind : uint32_t {
   kEndOfBlock = 2,
   kDistance = 3,
   kBadSymbol = 4,
-  kSubTable = 5,
   kNoMatch = 6,
+  // The only kind with bit 3 set, so that lookups test one bit for it.
+  kSubTable = 8,
 };
 
 constexpr uint32_t make_entry(uint32_t kind, uint32_t value, uint32_t extra = 0) {
@@ -30,6 +31,7 @@ inline uint32_t entry_kind(uint32_t e) { return (e >> 4) & 15; }
 inline unsigned entry_length(uint32_t e) { return e & 15; }
 inline unsigned entry_extra(uint32_t e) { return (e >> 8) & 15; }
 inline uint32_t entry_value(uint32_t e) { return e >> 16; }
+inline bool is_literal(uint32_t e) { return (e & 0xF0) == 0; }
 
 // A table's lookup state as plain values, for loops that keep it in
 // registers while they store output bytes (byte stores may alias anything
@@ -40,7 +42,7 @@ struct TableView {
   unsigned primary;
   uint32_t lookup(uint64_t bits) const {
     uint32_t e = table[bits & mask];
-    if (entry_kind(e) == kSubTable) [[unlikely]]
+    if (e & (kSubTable << 4)) [[unlikely]]
       e = table[entry_value(e) + ((bits >> primary) & ((1u << entry_length(e)) - 1))];
     return e;
   }

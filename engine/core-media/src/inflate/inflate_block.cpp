@@ -67,15 +67,15 @@ const char* inflate_fast(BitStream& stream, const HuffmanTable& literal_length, 
     // length code with its extra bits.
     in.refill_unchecked();
     uint32_t e = lit.lookup(in.peek());
-    if (entry_kind(e) == kLiteral) {
+    if (is_literal(e)) {
       in.consume(entry_length(e));
       *dst++ = static_cast<uint8_t>(entry_value(e));
       e = lit.lookup(in.peek());
-      if (entry_kind(e) == kLiteral) {
+      if (is_literal(e)) {
         in.consume(entry_length(e));
         *dst++ = static_cast<uint8_t>(entry_value(e));
         e = lit.lookup(in.peek());
-        if (entry_kind(e) == kLiteral) {
+        if (is_literal(e)) {
           in.consume(entry_length(e));
           *dst++ = static_cast<uint8_t>(entry_value(e));
           continue;
