@@ -51,7 +51,7 @@ constexpr size_t kFastOutputMargin = 258 + kFastCopySlack;
 
 // Decodes symbols while the margins hold, with the bit buffer and table
 // state in locals. Stops, without consuming it, at any symbol other than a
-// literal or a length with a valid distance: the careful loop then takes it.
+// literal or a length: the careful loop then takes it.
 // Returns an error text, or nullptr when it stopped for the careful loop.
 const char* inflate_fast(BitStream& stream, const HuffmanTable& literal_length, const HuffmanTable& distance,
                          InflateOutput& out) {
@@ -83,13 +83,14 @@ const char* inflate_fast(BitStream& stream, const HuffmanTable& literal_length, 
       }
     }
     if (entry_kind(e) != kLength) break;
-    BitStream before = in;
     in.consume(entry_length(e));
     const size_t length = entry_value(e) + in.take(entry_extra(e));
     in.refill_unchecked();
     const uint32_t d = dist_table.lookup(in.peek());
     if (entry_kind(d) != kDistance) [[unlikely]] {
-      in = before;
+      // As the careful loop reports it; with the input margin left, a
+      // pattern that matches no code cannot be the end of the input.
+      err = entry_kind(d) == kNoMatch ? no_match_error(in, distance) : "invalid distance symbol";
       break;
     }
     in.consume(entry_length(d));
