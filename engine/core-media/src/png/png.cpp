@@ -24,14 +24,20 @@ struct PngChunks {
   uint8_t bit_depth = 0, color_type = 0, interlace = 0;
   std::vector<uint8_t> palette;  // RGB triples
   std::span<const uint8_t> transparency;
-  std::vector<uint8_t> compressed;
+  // The image data: a single IDAT chunk's body is used where it stands in
+  // the file; the bodies of several are joined.
+  std::span<const uint8_t> first_idat;
+  std::vector<uint8_t> joined;
+  size_t idat_count = 0;
+  std::span<const uint8_t> compressed() const {
+    return idat_count > 1 ? std::span<const uint8_t>(joined) : first_idat;
+  }
 };
 
 base::Result<PngChunks> walk_chunks(std::span<const uint8_t> data) {
   static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
   if (data.size() < 8 || std::memcmp(data.data(), kSignature, 8) != 0) return base::fail("not a PNG");
   PngChunks c;
-  c.compressed.reserve(data.size());  // the joined IDAT data is never longer than the file
   size_t pos = 8;
   while (data.size() - pos >= 8) {
     const uint32_t n = read_be32(&data[pos]);
@@ -52,7 +58,15 @@ base::Result<PngChunks> walk_chunks(std::span<const uint8_t> data) {
     } else if (std::memcmp(type, "tRNS", 4) == 0) {
       c.transparency = body;
     } else if (std::memcmp(type, "IDAT", 4) == 0) {
-      c.compressed.insert(c.compressed.end(), body.begin(), body.end());
+      if (++c.idat_count == 1) {
+        c.first_idat = body;
+      } else {
+        if (c.idat_count == 2) {
+          c.joined.reserve(data.size());  // the joined IDAT data is never longer than the file
+          c.joined.assign(c.first_idat.begin(), c.first_idat.end());
+        }
+        c.joined.insert(c.joined.end(), body.begin(), body.end());
+      }
     } else if (std::memcmp(type, "IEND", 4) == 0) {
       break;
     }
@@ -129,7 +143,7 @@ base::Result<DecodedImage> decode_png_chunks(const PngChunks& c) {
   // The exact size needed is the inflater's limit: nothing past it is
   // decoded. The rows are inflated into the buffer that becomes the image.
   const uint64_t image_size = uint64_t{c.width} * c.height * 4;
-  auto pixels = zlib_decompress_prefix(c.compressed, static_cast<size_t>(required),
+  auto pixels = zlib_decompress_prefix(c.compressed(), static_cast<size_t>(required),
                                        static_cast<size_t>(std::max(required, image_size)));
   if (!pixels) return base::fail(pixels.error());
   if (pixels->size() < required)
