@@ -76,8 +76,9 @@ base::Result<void> png_unfilter(std::vector<uint8_t>& data, size_t stride, size_
     if (filter == 0) continue;
     if (filter == 2) {
       for (size_t x = 0; x < stride; ++x) cur[x] = static_cast<uint8_t>(cur[x] + up[x]);
-    } else if (rows != nullptr) {
-      (filter == 1 ? rows->sub : filter == 3 ? rows->average : rows->paeth)(cur, up, stride);
+    } else if (const png_detail::RowFilter vector =
+                   rows == nullptr ? nullptr : filter == 1 ? rows->sub : filter == 3 ? rows->average : rows->paeth) {
+      vector(cur, up, stride);
     } else {
       unfilter_row_scalar(filter, cur, up, stride, bpp);
     }

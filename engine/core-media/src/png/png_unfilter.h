@@ -9,7 +9,8 @@
 namespace media {
 
 // Which row code runs: the scalar rows, or the vector rows of an x86
-// instruction set (for 3- and 4-byte pixels; other sizes stay scalar).
+// instruction set (Paeth for 3-byte pixels, Sub, Average and Paeth for
+// 4-byte pixels; the rest stays scalar).
 enum class UnfilterPath { kScalar, kSse2, kSsse3 };
 
 // The fastest path this processor runs.
@@ -26,6 +27,7 @@ namespace png_detail {
 
 // Row code for the filters that carry from pixel to pixel: cur is
 // unfiltered in place, up is the plain row above (zeros for the first row).
+// A null entry leaves that filter to the scalar row.
 using RowFilter = void (*)(uint8_t* cur, const uint8_t* up, size_t stride);
 struct RowFilters {
   RowFilter sub, average, paeth;

@@ -19,7 +19,9 @@ void paeth_ssse3(uint8_t* cur, const uint8_t* up, size_t stride) {
 
 }  // namespace
 
-const RowFilters kSsse3Rows3 = {unfilter_sub_row<3>, unfilter_average_row<3>, paeth_ssse3<3>};
+// Sub and Average stay scalar for 3-byte pixels: moving 3 bytes at a time
+// costs more than the vector step saves.
+const RowFilters kSsse3Rows3 = {nullptr, nullptr, paeth_ssse3<3>};
 const RowFilters kSsse3Rows4 = {unfilter_sub_row<4>, unfilter_average_row<4>, paeth_ssse3<4>};
 
 }  // namespace media::png_detail
