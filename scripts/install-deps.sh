@@ -12,6 +12,9 @@ packages=(
   libbrotli-dev             # its common library exports the RFC 7932 dictionary we check and embed
   libjpeg62-turbo-dev libwebp-dev
   zlib1g-dev                # reference inflater for the media tests and benchmarks
+  libdeflate-dev            # libdeflate, the inflate benchmark's second speed reference
+  brotli                    # the brotli tool compresses the Brotli benchmark's corpora
+  libspng-dev               # libspng, the PNG benchmark's second speed reference
   libpng-dev                # reference PNG decoder for the media tests and benchmarks
   libgif-dev                # reference GIF decoder for the media tests and benchmarks
   fonts-dejavu-core fonts-dejavu-extra  # real fonts for the web-font tests; system fonts of the engine

@@ -1,95 +1,75 @@
-// Brotli decoding speed against libbrotli's decoder on the same streams:
-// text and binary inputs encoded by libbrotli at several quality levels.
+// Brotli decoding against libbrotli's decoder on the same streams, timed in
+// one run: 25 MB of text and 25 MiB of binary gathered from the machine,
+// compressed by the `brotli` tool (package brotli) at qualities 5, 9 and 11.
 #include <benchmark/benchmark.h>
 #include <brotli/decode.h>
-#include <brotli/encode.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "corpora.h"
 #include "media/brotli.h"
+#include "peer_clock.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes read_input(const std::string& name) {
-  std::ifstream in(std::filesystem::path(OMBRIX_TESTDATA_DIR) / "brotli" / name, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-// A binary input of some size: the concatenated test data files that are not
-// text, repeated.
-Bytes binary_input() {
-  Bytes out;
-  Bytes random = read_input("random_org_10k.bin");
-  Bytes mixed = read_input("compressed_repeated");
-  Bytes bytes = read_input("cp852-utf8");
-  for (int i = 0; i < 8; ++i) {
-    out.insert(out.end(), random.begin(), random.end());
-    out.insert(out.end(), mixed.begin(), mixed.end());
-    out.insert(out.end(), bytes.begin(), bytes.end());
-  }
-  return out;
-}
+using media_bench::Bytes;
 
 struct Stream {
   Bytes plain;
   Bytes compressed;
 };
 
-Stream make_stream(const Bytes& plain, int quality) {
-  Stream s{plain, Bytes(BrotliEncoderMaxCompressedSize(plain.size()))};
-  size_t size = s.compressed.size();
-  BrotliEncoderCompress(quality, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, plain.size(), plain.data(), &size,
-                        s.compressed.data());
-  s.compressed.resize(size);
+// Arguments: input (0 text, 1 binary), quality.
+const Stream& stream_for(int input, int quality) {
+  static std::map<std::pair<int, int>, Stream> cache;
+  Stream& s = cache[{input, quality}];
+  if (s.plain.empty()) {
+    s.plain = input == 0 ? media_bench::text_corpus(25'000'000) : media_bench::binary_corpus(25u << 20);
+    const auto dir = media_bench::scratch_dir();
+    const auto plain = dir / ("brotli-in-" + std::to_string(input)), packed = dir / "brotli-out.br";
+    media_bench::write_bytes(plain, s.plain);
+    if (media_bench::run_tool("brotli -f -q " + std::to_string(quality) + " -o " + packed.string() + " " +
+                              plain.string()))
+      s.compressed = media_bench::read_bytes(packed);
+  }
   return s;
 }
 
-const Stream& stream_for(int input, int quality) {
-  static std::vector<Stream> cache[2][12];
-  auto& slot = cache[input][quality];
-  if (slot.empty()) {
-    Bytes plain = input == 0 ? read_input("lcet10.txt") : binary_input();
-    slot.push_back(make_stream(plain, quality));
-  }
-  return slot[0];
-}
-
-void BM_OmbrixBrotli(benchmark::State& state) {
+void BM_BrotliDecode(benchmark::State& state) {
   const Stream& s = stream_for(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  for (auto _ : state) {
-    auto out = media::brotli_decompress(s.compressed, s.plain.size());
-    if (!out || out->size() != s.plain.size()) state.SkipWithError("decode failed");
-    benchmark::DoNotOptimize(out);
+  if (s.compressed.empty()) {
+    state.SkipWithError("the brotli tool (package brotli) could not compress the corpus");
+    return;
   }
+  if (auto first = media::brotli_decompress(s.compressed, s.plain.size()); !first || *first != s.plain) {
+    state.SkipWithError("output differs from the input");
+    return;
+  }
+  media_bench::time_against_peers(
+      state,
+      [&] {
+        auto out = media::brotli_decompress(s.compressed, s.plain.size());
+        return out && out->size() == s.plain.size();
+      },
+      {{"libbrotlidec", [&] {
+          Bytes out(s.plain.size());
+          size_t size = out.size();
+          return BrotliDecoderDecompress(s.compressed.size(), s.compressed.data(), &size, out.data()) ==
+                 BROTLI_DECODER_RESULT_SUCCESS;
+        }}});
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.plain.size()));
+  state.counters["ratio"] = double(s.plain.size()) / s.compressed.size();
 }
 
-void BM_LibBrotli(benchmark::State& state) {
-  const Stream& s = stream_for(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  for (auto _ : state) {
-    Bytes out(s.plain.size());
-    size_t size = out.size();
-    if (BrotliDecoderDecompress(s.compressed.size(), s.compressed.data(), &size, out.data()) !=
-        BROTLI_DECODER_RESULT_SUCCESS)
-      state.SkipWithError("decode failed");
-    benchmark::DoNotOptimize(out);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.plain.size()));
-}
-
-// Arguments: input (0 text, 1 binary), encoder quality.
-void corpus(benchmark::internal::Benchmark* b) {
+void brotli_cases(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"binary", "quality"});
   for (int input : {0, 1})
-    for (int quality : {1, 5, 9, 11}) b->Args({input, quality});
+    for (int quality : {5, 9, 11}) b->Args({input, quality});
 }
 
-BENCHMARK(BM_OmbrixBrotli)->Apply(corpus);
-BENCHMARK(BM_LibBrotli)->Apply(corpus);
+BENCHMARK(BM_BrotliDecode)->Apply(brotli_cases)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

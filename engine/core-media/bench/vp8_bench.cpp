@@ -1,5 +1,6 @@
-// VP8 decoding speed against libvpx, single-threaded, on a 720p stream that
-// Debian's vpxenc encodes from a synthetic moving picture at start-up.
+// VP8 decoding speed against libvpx, single-threaded and timed in one run,
+// on a 600-frame 720p stream that Debian's vpxenc encodes at benchmark time
+// from a synthetic moving picture.
 #include <benchmark/benchmark.h>
 #if OMBRIX_HAVE_LIBVPX
 #include <vpx/vp8dx.h>
@@ -17,16 +18,17 @@
 #include "base/file.h"
 #include "media/vp8.h"
 #include "media/vp8_ivf.h"
+#include "corpora.h"
+#include "peer_clock.h"
 
 namespace {
 
-constexpr int kWidth = 1280, kHeight = 720, kFrames = 30;
+constexpr int kWidth = 1280, kHeight = 720, kFrames = 600;
 
 // Textured blocks panning at different speeds plus a gradient, so the
-// encoder uses intra and inter modes, sub-pixel vectors and residuals.
-void write_source(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return;
+// encoder uses intra and inter modes, sub-pixel vectors and residuals. The
+// frames are piped to vpxenc rather than stored (600 frames are 830 MB).
+void write_source(std::FILE* f) {
   std::vector<unsigned char> y(kWidth * kHeight), uv((kWidth / 2) * (kHeight / 2));
   for (int n = 0; n < kFrames; ++n) {
     for (int r = 0; r < kHeight; ++r)
@@ -45,22 +47,19 @@ void write_source(const std::string& path) {
       std::fwrite(uv.data(), 1, uv.size(), f);
     }
   }
-  std::fclose(f);
 }
 
 const std::string& stream_bytes() {
   static const std::string bytes = [] {
-    const auto dir = std::filesystem::temp_directory_path() / ("ombrix-vp8-bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string yuv = (dir / "in.yuv").string(), ivf = (dir / "out.ivf").string();
-    write_source(yuv);
-    const std::string cmd = "vpxenc --codec=vp8 --good --cpu-used=2 --target-bitrate=2500 --kf-max-dist=60 -w " +
-                            std::to_string(kWidth) + " -h " + std::to_string(kHeight) + " --ivf -q -o " + ivf + " " +
-                            yuv + " >/dev/null 2>&1";
-    std::string out;
-    if (std::system(cmd.c_str()) == 0) out = base::read_file(ivf).value_or("");
-    std::filesystem::remove_all(dir);
-    return out;
+    const std::string ivf = (media_bench::scratch_dir() / "vp8-720p.ivf").string();
+    const std::string cmd = "vpxenc --codec=vp8 --good --cpu-used=4 --target-bitrate=2500 --kf-max-dist=60 -w " +
+                            std::to_string(kWidth) + " -h " + std::to_string(kHeight) + " --ivf -q -o " + ivf +
+                            " - >/dev/null 2>&1";
+    std::FILE* pipe = popen(cmd.c_str(), "w");
+    if (!pipe) return std::string();
+    write_source(pipe);
+    if (pclose(pipe) != 0) return std::string();
+    return base::read_file(ivf).value_or("");
   }();
   return bytes;
 }
@@ -75,47 +74,46 @@ std::vector<std::span<const std::uint8_t>> frames_or_skip(benchmark::State& stat
   return ivf->frames;
 }
 
+bool decode_all_ombrix(const std::vector<std::span<const std::uint8_t>>& frames) {
+  media::Vp8Decoder decoder;
+  for (auto f : frames) {
+    auto r = decoder.decode_frame(f);
+    if (!r) return false;
+    benchmark::DoNotOptimize(r->y.data());
+  }
+  return true;
+}
+
+#if OMBRIX_HAVE_LIBVPX
+bool decode_all_libvpx(const std::vector<std::span<const std::uint8_t>>& frames) {
+  vpx_codec_ctx_t codec;
+  vpx_codec_dec_cfg_t cfg{};
+  cfg.threads = 1;
+  if (vpx_codec_dec_init(&codec, vpx_codec_vp8_dx(), &cfg, 0) != VPX_CODEC_OK) return false;
+  bool ok = true;
+  for (auto f : frames) {
+    ok = ok && vpx_codec_decode(&codec, f.data(), static_cast<unsigned>(f.size()), nullptr, 0) == VPX_CODEC_OK;
+    vpx_codec_iter_t iter = nullptr;
+    while (vpx_image_t* img = vpx_codec_get_frame(&codec, &iter)) benchmark::DoNotOptimize(img->planes[0]);
+  }
+  vpx_codec_destroy(&codec);
+  return ok;
+}
+#endif
+
+// The whole stream, one thread, against libvpx (as `vpxdec --threads=1`).
 void BM_Vp8Decode720p(benchmark::State& state) {
   const auto frames = frames_or_skip(state);
   if (frames.empty()) return;
-  for (auto _ : state) {
-    media::Vp8Decoder decoder;
-    for (auto f : frames) {
-      auto r = decoder.decode_frame(f);
-      if (!r) {
-        state.SkipWithError(r.error().text().c_str());
-        return;
-      }
-      benchmark::DoNotOptimize(r->y.data());
-    }
-  }
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(frames.size()), benchmark::Counter::kIsIterationInvariantRate);
-}
-BENCHMARK(BM_Vp8Decode720p)->Unit(benchmark::kMillisecond);
-
+  std::vector<media_bench::Peer> peers;
 #if OMBRIX_HAVE_LIBVPX
-void BM_Vp8Decode720pLibvpx(benchmark::State& state) {
-  const auto frames = frames_or_skip(state);
-  if (frames.empty()) return;
-  for (auto _ : state) {
-    vpx_codec_ctx_t codec;
-    vpx_codec_dec_cfg_t cfg{};
-    cfg.threads = 1;
-    if (vpx_codec_dec_init(&codec, vpx_codec_vp8_dx(), &cfg, 0) != VPX_CODEC_OK) {
-      state.SkipWithError("libvpx decoder init failed");
-      return;
-    }
-    for (auto f : frames) {
-      vpx_codec_decode(&codec, f.data(), static_cast<unsigned>(f.size()), nullptr, 0);
-      vpx_codec_iter_t iter = nullptr;
-      while (vpx_image_t* img = vpx_codec_get_frame(&codec, &iter)) benchmark::DoNotOptimize(img->planes[0]);
-    }
-    vpx_codec_destroy(&codec);
-  }
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(frames.size()), benchmark::Counter::kIsIterationInvariantRate);
-}
-BENCHMARK(BM_Vp8Decode720pLibvpx)->Unit(benchmark::kMillisecond);
+  peers.push_back({"libvpx", [&] { return decode_all_libvpx(frames); }});
 #endif
+  media_bench::time_against_peers(state, [&] { return decode_all_ombrix(frames); }, peers);
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(frames.size()), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["frames"] = static_cast<double>(frames.size());
+}
+BENCHMARK(BM_Vp8Decode720p)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_Vp8FrameToRgba720p(benchmark::State& state) {
   const auto frames = frames_or_skip(state);

@@ -20,10 +20,9 @@ add_custom_command(
   VERBATIM)
 target_sources(ombrix_media PRIVATE ${brotli_tables_cpp})
 
-# The benchmark compares with libbrotli's own decoder on streams it encodes.
+# The benchmark compares with libbrotli's own decoder on streams the brotli
+# tool encodes.
 if(TARGET ombrix_media_bench)
   find_library(OMBRIX_BROTLIDEC_LIB NAMES brotlidec REQUIRED)
-  find_library(OMBRIX_BROTLIENC_LIB NAMES brotlienc REQUIRED)
-  target_link_libraries(ombrix_media_bench PRIVATE ${OMBRIX_BROTLIDEC_LIB} ${OMBRIX_BROTLIENC_LIB}
-                        ${OMBRIX_BROTLICOMMON_LIB})
+  target_link_libraries(ombrix_media_bench PRIVATE ${OMBRIX_BROTLIDEC_LIB} ${OMBRIX_BROTLICOMMON_LIB})
 endif()

@@ -133,6 +133,34 @@ TEST(Inflate, MatchesZlibOnEveryStrategy) {
   }
 }
 
+// Matches at every short distance, where copies overlap their own output,
+// and streams ending at every point near the end of the input or output.
+TEST(Inflate, OverlappingMatchesAndStreamEdges) {
+  std::mt19937 rng(11);
+  for (size_t period = 1; period <= 40; ++period) {
+    Bytes data;
+    for (int run = 0; run < 40; ++run) {
+      Bytes unit(period);
+      for (auto& b : unit) b = static_cast<uint8_t>(rng());
+      for (size_t n = 100 + rng() % 900, i = 0; i < n; ++i) data.push_back(unit[i % period]);
+      data.push_back(static_cast<uint8_t>(rng()));
+    }
+    auto got = media::inflate(zlib_compress(data, 9, Z_DEFAULT_STRATEGY, -15));
+    ASSERT_TRUE(got.has_value()) << got.error();
+    EXPECT_TRUE(*got == data) << "period " << period;
+  }
+  const Bytes plain = mixed_data(200000, 3);
+  const Bytes packed = zlib_compress(plain, 6, Z_DEFAULT_STRATEGY, 15);
+  for (size_t wanted : {size_t{1}, size_t{257}, size_t{4096}, size_t{65535}, size_t{199999}, size_t{200000}}) {
+    auto prefix = media::zlib_decompress_prefix(packed, wanted);
+    ASSERT_TRUE(prefix.has_value()) << prefix.error();
+    EXPECT_TRUE(*prefix == Bytes(plain.begin(), plain.begin() + wanted)) << wanted;
+  }
+  const Bytes raw = zlib_compress(plain, 6, Z_DEFAULT_STRATEGY, -15);
+  for (size_t cut = 1; cut <= 40; ++cut)
+    EXPECT_FALSE(media::inflate(Bytes(raw.begin(), raw.end() - cut)).has_value()) << cut;
+}
+
 // The table decoder must map every bit pattern as canonical count-and-symbol
 // decoding does, including incomplete and over-subscribed codes, and fail at
 // the same point with the same text.

@@ -1,5 +1,6 @@
 #pragma once
-// libpng as the independent PNG decoder of the tests and benchmarks.
+// libpng as the independent PNG decoder and encoder of the tests and
+// benchmarks.
 #include <png.h>
 
 #include <csetjmp>
@@ -47,6 +48,39 @@ inline bool libpng_decode(const std::vector<uint8_t>& file, std::vector<uint8_t>
   png_read_image(png, rows.data());
   png_destroy_read_struct(&png, &info, nullptr);
   return true;
+}
+
+// libpng as the independent encoder: 8-bit rows of `channels` bytes per pixel,
+// written with the given filter flags. Palette images get a fixed 200-entry
+// palette and 100 alpha values.
+inline std::vector<uint8_t> libpng_encode(const std::vector<uint8_t>& pixels, uint32_t w, uint32_t h, int type, int channels, int filters) {
+  std::vector<uint8_t> file;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(
+      png, &file,
+      [](png_structp p, png_bytep d, size_t n) {
+        auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+        out->insert(out->end(), d, d + n);
+      },
+      nullptr);
+  png_set_IHDR(png, info, w, h, 8, type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color palette[256];
+  png_byte alphas[256];
+  if (type == PNG_COLOR_TYPE_PALETTE) {
+    for (int i = 0; i < 256; ++i) {
+      palette[i] = {static_cast<png_byte>(i * 7), static_cast<png_byte>(255 - i), static_cast<png_byte>(i * 13)};
+      alphas[i] = static_cast<png_byte>(i * 31);
+    }
+    png_set_PLTE(png, info, palette, 200);
+    png_set_tRNS(png, info, alphas, 100, nullptr);
+  }
+  png_set_filter(png, 0, filters);
+  png_write_info(png, info);
+  for (uint32_t y = 0; y < h; ++y) png_write_row(png, pixels.data() + size_t{y} * w * channels);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return file;
 }
 
 }  // namespace media_test

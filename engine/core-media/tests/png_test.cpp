@@ -3,11 +3,13 @@
 
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include "base/file.h"
 #include "libpng_reference.h"
 #include "media/png.h"
+#include "png/png_unfilter.h"
 #include "test_bytes.h"
 
 namespace {
@@ -17,6 +19,7 @@ using Bytes = std::vector<uint8_t>;
 using media_test::read_bytes;
 
 using media_test::libpng_decode;
+using media_test::libpng_encode;
 
 uint8_t ihdr_byte(const Bytes& file, size_t i) { return file.size() > 16 + i ? file[16 + i] : 0; }
 
@@ -127,6 +130,34 @@ TEST(Png, FiltersIncludingPaethTies) {
   EXPECT_EQ(average->rgba[4], 200);
 }
 
+// Random images of every colour type, at widths around the vector widths of
+// the unfiltering and expansion loops, written by libpng with each filter.
+TEST(Png, AgreesWithLibpngOnRandomImagesOfEveryShape) {
+  std::mt19937 rng(3);
+  const struct {
+    int type, channels;
+  } kinds[] = {{PNG_COLOR_TYPE_GRAY, 1}, {PNG_COLOR_TYPE_RGB, 3}, {PNG_COLOR_TYPE_PALETTE, 1},
+               {PNG_COLOR_TYPE_GRAY_ALPHA, 2}, {PNG_COLOR_TYPE_RGBA, 4}};
+  for (const auto& kind : kinds)
+    for (uint32_t w : {1u, 2u, 5u, 11u, 16u, 33u, 67u, 301u})
+      for (int filters : {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG, PNG_FILTER_PAETH,
+                          PNG_ALL_FILTERS}) {
+        const uint32_t h = 5;
+        Bytes pixels(size_t{w} * h * kind.channels);
+        // Smooth runs and noise, so the predictors see small and large residuals.
+        for (size_t i = 0; i < pixels.size(); ++i)
+          pixels[i] = static_cast<uint8_t>(rng() % 3 == 0 ? rng() : i * 5 + (i / (w * kind.channels)) * 3);
+        if (kind.type == PNG_COLOR_TYPE_PALETTE)
+          for (auto& p : pixels) p %= 200;
+        const Bytes file = libpng_encode(pixels, w, h, kind.type, kind.channels, filters);
+        Bytes want;
+        ASSERT_TRUE(libpng_decode(file, want));
+        auto got = media::decode_png(file);
+        ASSERT_TRUE(got.has_value()) << got.error();
+        EXPECT_TRUE(got->rgba == want) << "type " << kind.type << " width " << w << " filters " << filters;
+      }
+}
+
 TEST(Png, ChunkLayoutTolerances) {
   PngWriter w;
   w.ihdr(1, 2, 8, 0);
@@ -169,6 +200,30 @@ TEST(Png, RefusesWithItsTexts) {
   EXPECT_EQ(error_of([](PngWriter& w) { w.ihdr(1, 1, 8, 0), w.chunk("IDAT", {0x78, 0x9C, 0xFF, 0, 0, 0, 0}); }),
             "invalid block type");
   EXPECT_EQ(error_of([](PngWriter& w) { w.ihdr(65536, 65536, 8, 0), w.idat({0}); }), "image too large: 65536x65536");
+}
+
+// The vector rows against the scalar rows on random rows of every filter,
+// for 3- and 4-byte pixels, widths around the vector steps, and residuals
+// large and small (Paeth's ties come from the small ones).
+TEST(Png, VectorUnfilterRowsEqualTheScalarRows) {
+  std::mt19937 rng(9);
+  for (media::UnfilterPath path : {media::UnfilterPath::kSse2, media::UnfilterPath::kSsse3}) {
+    if (path == media::UnfilterPath::kSsse3 && media::best_unfilter_path() != media::UnfilterPath::kSsse3) continue;
+    for (unsigned bpp : {1u, 2u, 3u, 4u, 6u, 8u})
+      for (size_t width : {1u, 2u, 3u, 5u, 17u, 100u}) {
+        const size_t stride = width * bpp, height = 12;
+        Bytes data((stride + 1) * height);
+        for (size_t y = 0; y < height; ++y) {
+          data[y * (stride + 1)] = static_cast<uint8_t>(rng() % 5);
+          for (size_t x = 1; x <= stride; ++x)
+            data[y * (stride + 1) + x] = static_cast<uint8_t>(y % 2 ? rng() : rng() % 3);
+        }
+        Bytes scalar = data, vector = data;
+        ASSERT_TRUE(media::png_unfilter(scalar, stride, height, bpp, media::UnfilterPath::kScalar).has_value());
+        ASSERT_TRUE(media::png_unfilter(vector, stride, height, bpp, path).has_value());
+        EXPECT_TRUE(scalar == vector) << "path " << static_cast<int>(path) << " bpp " << bpp << " width " << width;
+      }
+  }
 }
 
 }  // namespace

@@ -28,8 +28,10 @@ base::Result<std::vector<uint8_t>> zlib_decompress(std::span<const uint8_t> data
 // Like zlib_decompress, but stops successfully once `wanted` bytes have been
 // produced and ignores the rest of the stream. For callers that know the exact
 // size they need (PNG scanlines): extra data is neither decoded nor kept.
+// With `capacity` (at least `wanted`) the result's buffer is allocated that
+// large at once, so the caller can widen the data in place afterwards.
 base::Result<std::vector<uint8_t>> zlib_decompress_prefix(std::span<const uint8_t> data,
-                                                          std::size_t wanted);
+                                                          std::size_t wanted, std::size_t capacity = 0);
 
 // Decodes a gzip file: one or more members, each header stepped over (FEXTRA,
 // FNAME, FCOMMENT, FHCRC), the DEFLATE data inflated and the CRC-32/ISIZE

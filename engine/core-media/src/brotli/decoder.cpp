@@ -94,7 +94,7 @@ class Decoder {
   void ensure_room(size_t at, size_t n) {
     size_t need = at + n + kSlack;
     if (need <= out_.size()) [[likely]] return;
-    grow(need);
+    grow(need, at, br_.bytes_used());
   }
   // Grows the output for a compressed meta-block of `mlen` bytes at once
   // (already within the limit), unless the length is far beyond what the
@@ -103,10 +103,18 @@ class Decoder {
     size_t plausible = std::max<size_t>(size_t{1} << 20, (br_.size() - br_.bytes_used()) * 64);
     if (mlen <= plausible) ensure_room(len_, mlen);
   }
-  void grow(size_t need) {
-    size_t doubled = std::max<size_t>(out_.size() * 2, 1 << 16);
+  // Doubling, or more when the expansion so far (`produced` bytes from
+  // `consumed` input bytes) projects a larger output: each growth step
+  // zero-fills and moves the whole output, so a large stream should take
+  // one or two of them, not a dozen.
+  void grow(size_t need, size_t produced, size_t consumed) {
+    size_t want = std::max<size_t>(out_.size() * 2, 1 << 16);
+    if (produced != 0 && consumed != 0) {
+      const double projected = static_cast<double>(produced) / consumed * br_.size() * 1.0625 + 65536;
+      if (projected > static_cast<double>(want)) want = projected >= 0x1p62 ? size_t{1} << 62 : size_t(projected);
+    }
     size_t ceiling = limit_ > SIZE_MAX - kSlack ? SIZE_MAX : limit_ + kSlack;
-    out_.resize(std::max(need, std::min(doubled, ceiling)));
+    out_.resize(std::max(need, std::min(want, ceiling)));
   }
 
   BrotliBitReader br_;
@@ -274,7 +282,7 @@ Status Decoder::decode_compressed(uint32_t mlen) {
   // Makes room for n more bytes after the first `at`; updates `out`.
   auto room = [&](size_t at, size_t n) __attribute__((always_inline)) {
     if (at + n + kSlack > capacity) [[unlikely]] {
-      grow(at + n + kSlack);
+      grow(at + n + kSlack, at, br.bytes_used());
       out = out_.data();
       capacity = out_.size();
     }

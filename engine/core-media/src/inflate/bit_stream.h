@@ -18,17 +18,24 @@ class BitStream {
   // Afterwards at least 56 bits are buffered.
   void refill() {
     if (end_ - p_ >= 8) [[likely]] {
-      uint64_t word;
-      std::memcpy(&word, p_, 8);
-      buffer_ |= word << count_;
-      p_ += (63 - count_) >> 3;
-      count_ |= 56;
+      refill_unchecked();
     } else {
       refill_near_end();
     }
   }
 
+  // refill() for a caller that has checked bytes_ahead() >= 8.
+  void refill_unchecked() {
+    uint64_t word;
+    std::memcpy(&word, p_, 8);
+    buffer_ |= word << count_;
+    p_ += (63 - count_) >> 3;
+    count_ |= 56;
+  }
+
   uint64_t peek() const { return buffer_; }
+  // Whole input bytes not yet taken into the buffer.
+  size_t bytes_ahead() const { return static_cast<size_t>(end_ - p_); }
   void consume(unsigned n) {
     buffer_ >>= n;
     count_ -= n;

@@ -19,8 +19,9 @@ enum EntryKind : uint32_t {
   kEndOfBlock = 2,
   kDistance = 3,
   kBadSymbol = 4,
-  kSubTable = 5,
   kNoMatch = 6,
+  // The only kind with bit 3 set, so that lookups test one bit for it.
+  kSubTable = 8,
 };
 
 constexpr uint32_t make_entry(uint32_t kind, uint32_t value, uint32_t extra = 0) {
@@ -30,6 +31,22 @@ inline uint32_t entry_kind(uint32_t e) { return (e >> 4) & 15; }
 inline unsigned entry_length(uint32_t e) { return e & 15; }
 inline unsigned entry_extra(uint32_t e) { return (e >> 8) & 15; }
 inline uint32_t entry_value(uint32_t e) { return e >> 16; }
+inline bool is_literal(uint32_t e) { return (e & 0xF0) == 0; }
+
+// A table's lookup state as plain values, for loops that keep it in
+// registers while they store output bytes (byte stores may alias anything
+// reached through a pointer, which would force reloads).
+struct TableView {
+  const uint32_t* table;
+  uint32_t mask;
+  unsigned primary;
+  uint32_t lookup(uint64_t bits) const {
+    uint32_t e = table[bits & mask];
+    if (e & (kSubTable << 4)) [[unlikely]]
+      e = table[entry_value(e) + ((bits >> primary) & ((1u << entry_length(e)) - 1))];
+    return e;
+  }
+};
 
 class HuffmanTable {
  public:
@@ -39,12 +56,8 @@ class HuffmanTable {
              uint32_t beyond);
 
   // The entry for the code at the bottom of `bits` (at least 15 bits buffered).
-  uint32_t lookup(uint64_t bits) const {
-    uint32_t e = table_[bits & mask_];
-    if (entry_kind(e) == kSubTable) [[unlikely]]
-      e = table_[entry_value(e) + ((bits >> primary_) & ((1u << entry_length(e)) - 1))];
-    return e;
-  }
+  uint32_t lookup(uint64_t bits) const { return view().lookup(bits); }
+  TableView view() const { return {table_.data(), mask_, primary_}; }
   // The longest code length; canonical decoding reads this many bits before
   // it gives up on a pattern that matches no code.
   unsigned max_length() const { return max_length_; }

@@ -80,10 +80,11 @@ const char* inflate_stream(BitStream& in, InflateOutput& out) {
   }
 }
 
-base::Result<std::vector<uint8_t>> run_inflate(std::span<const uint8_t> data, size_t limit, bool stop_at_limit) {
+base::Result<std::vector<uint8_t>> run_inflate(std::span<const uint8_t> data, size_t limit, bool stop_at_limit,
+                                               size_t capacity) {
   try {
     BitStream in(data);
-    InflateOutput out(limit, stop_at_limit, data.size());
+    InflateOutput out(limit, stop_at_limit, data.size(), capacity);
     out.track_input(&in, data.size());
     const char* err = inflate_stream(in, out);
     if (err == kLimitReached) {
@@ -127,10 +128,11 @@ base::Result<std::vector<uint8_t>> zlib_decompress(std::span<const uint8_t> data
   return inflate_detail::run_inflate(*body, limit, false);
 }
 
-base::Result<std::vector<uint8_t>> zlib_decompress_prefix(std::span<const uint8_t> data, size_t wanted) {
+base::Result<std::vector<uint8_t>> zlib_decompress_prefix(std::span<const uint8_t> data, size_t wanted,
+                                                          size_t capacity) {
   auto body = zlib_body(data);
   if (!body) return base::fail(body.error());
-  return inflate_detail::run_inflate(*body, wanted, true);
+  return inflate_detail::run_inflate(*body, wanted, true, capacity);
 }
 
 }  // namespace media

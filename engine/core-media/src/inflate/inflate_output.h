@@ -23,8 +23,10 @@ class InflateOutput {
   // caller that stops at its limit knows the size it needs: that is allocated
   // at once, as far as the input could possibly expand to it (at most 1032
   // bytes per input byte: a 258-byte match coded in two bits).
-  InflateOutput(size_t limit, bool stop_at_limit, size_t input_size)
-      : limit_(limit), stop_at_limit_(stop_at_limit) {
+  // `min_buffer`: the first allocation is at least this large, the bytes
+  // past the limit left for the caller.
+  InflateOutput(size_t limit, bool stop_at_limit, size_t input_size, size_t min_buffer = 0)
+      : min_buffer_(min_buffer), limit_(limit), stop_at_limit_(stop_at_limit) {
     const size_t expansion = stop_at_limit ? 1032 : 4;
     const size_t guess = input_size > SIZE_MAX / expansion ? SIZE_MAX : input_size * expansion;
     first_size_ = std::min(limit_, std::max<size_t>(guess, 1 << 15));
@@ -37,7 +39,7 @@ class InflateOutput {
     if (n > limit_ - pos) return false;
     size_t want = std::max(pos + n, std::min(limit_, next_size()));
     if (want > bytes_.max_size() - kSlack) throw std::length_error("inflate output");
-    bytes_.resize(want + kSlack);
+    bytes_.resize(std::max(want + kSlack, min_buffer_));
     usable_ = want;
     return true;
   }
@@ -48,6 +50,8 @@ class InflateOutput {
   }
 
   size_t room_to_limit() const { return limit_ - pos; }
+  // Bytes that may be written past `pos` without growing (slack excluded).
+  size_t room() const { return usable_ - pos; }
   size_t limit() const { return limit_; }
   bool stop_at_limit() const { return stop_at_limit_; }
   uint8_t* data() { return bytes_.data(); }
@@ -74,6 +78,7 @@ class InflateOutput {
   }
 
   std::vector<uint8_t> bytes_;
+  size_t min_buffer_;
   const BitStream* input_ = nullptr;
   size_t input_size_ = 0;
   size_t usable_ = 0;

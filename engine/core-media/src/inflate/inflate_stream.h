@@ -15,7 +15,9 @@ namespace media::inflate_detail {
 // Decodes blocks until the final one; `in` is then positioned after it.
 const char* inflate_stream(BitStream& in, InflateOutput& out);
 // One whole raw stream into a new vector.
-base::Result<std::vector<uint8_t>> run_inflate(std::span<const uint8_t> data, size_t limit, bool stop_at_limit);
+// `capacity`: the least size of the result's buffer (see InflateOutput).
+base::Result<std::vector<uint8_t>> run_inflate(std::span<const uint8_t> data, size_t limit, bool stop_at_limit,
+                                               size_t capacity = 0);
 std::string limit_error(size_t limit);
 
 }  // namespace media::inflate_detail

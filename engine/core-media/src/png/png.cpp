@@ -3,6 +3,7 @@
 // tRNS are ignored.
 #include "media/png.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -23,14 +24,20 @@ struct PngChunks {
   uint8_t bit_depth = 0, color_type = 0, interlace = 0;
   std::vector<uint8_t> palette;  // RGB triples
   std::span<const uint8_t> transparency;
-  std::vector<uint8_t> compressed;
+  // The image data: a single IDAT chunk's body is used where it stands in
+  // the file; the bodies of several are joined.
+  std::span<const uint8_t> first_idat;
+  std::vector<uint8_t> joined;
+  size_t idat_count = 0;
+  std::span<const uint8_t> compressed() const {
+    return idat_count > 1 ? std::span<const uint8_t>(joined) : first_idat;
+  }
 };
 
 base::Result<PngChunks> walk_chunks(std::span<const uint8_t> data) {
   static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
   if (data.size() < 8 || std::memcmp(data.data(), kSignature, 8) != 0) return base::fail("not a PNG");
   PngChunks c;
-  c.compressed.reserve(data.size());  // the joined IDAT data is never longer than the file
   size_t pos = 8;
   while (data.size() - pos >= 8) {
     const uint32_t n = read_be32(&data[pos]);
@@ -51,7 +58,15 @@ base::Result<PngChunks> walk_chunks(std::span<const uint8_t> data) {
     } else if (std::memcmp(type, "tRNS", 4) == 0) {
       c.transparency = body;
     } else if (std::memcmp(type, "IDAT", 4) == 0) {
-      c.compressed.insert(c.compressed.end(), body.begin(), body.end());
+      if (++c.idat_count == 1) {
+        c.first_idat = body;
+      } else {
+        if (c.idat_count == 2) {
+          c.joined.reserve(data.size());  // the joined IDAT data is never longer than the file
+          c.joined.assign(c.first_idat.begin(), c.first_idat.end());
+        }
+        c.joined.insert(c.joined.end(), body.begin(), body.end());
+      }
     } else if (std::memcmp(type, "IEND", 4) == 0) {
       break;
     }
@@ -68,9 +83,13 @@ unsigned bytes_per_pixel(uint8_t color_type) {
   }
 }
 
-// PNG §10-11 colour types 0, 2, 3 and 4 to RGBA8; tRNS applies to palette
-// images only.
-void expand_to_rgba(const PngChunks& c, const uint8_t* rows, size_t row_step, uint8_t* out) {
+// PNG §10-11 colour types 0, 2, 3 and 4 to RGBA8, where the unfiltered
+// rows stand (a filter byte before each): the image is written over them
+// from its last pixel back. A pixel's four bytes never reach below the
+// source bytes of the pixels before it, and its own sources are read before
+// it is written, so no source byte is overwritten before it is used.
+// tRNS applies to palette images only.
+void expand_to_rgba_in_place(const PngChunks& c, uint8_t* buffer, size_t row_step) {
   const size_t w = c.width;
   uint8_t palette_rgba[256 * 4];
   if (c.color_type == 3) {
@@ -80,22 +99,30 @@ void expand_to_rgba(const PngChunks& c, const uint8_t* rows, size_t row_step, ui
       palette_rgba[4 * i + 3] = i < alphas ? c.transparency[i] : 255;
     }
   }
-  for (uint32_t y = 0; y < c.height; ++y, out += w * 4) {
-    const uint8_t* s = rows + y * row_step;
+  for (size_t y = c.height; y-- > 0;) {
+    const uint8_t* s = buffer + y * row_step + 1;
+    uint8_t* out = buffer + y * w * 4;
     switch (c.color_type) {
       case 0:
-        for (size_t x = 0; x < w; ++x) out[4 * x] = out[4 * x + 1] = out[4 * x + 2] = s[x], out[4 * x + 3] = 255;
+        for (size_t x = w; x-- > 0;) {
+          const uint8_t v = s[x];
+          out[4 * x] = out[4 * x + 1] = out[4 * x + 2] = v, out[4 * x + 3] = 255;
+        }
         break;
       case 2:
-        for (size_t x = 0; x < w; ++x)
-          out[4 * x] = s[3 * x], out[4 * x + 1] = s[3 * x + 1], out[4 * x + 2] = s[3 * x + 2], out[4 * x + 3] = 255;
+        for (size_t x = w; x-- > 0;) {
+          const uint8_t r = s[3 * x], g = s[3 * x + 1], b = s[3 * x + 2];
+          out[4 * x] = r, out[4 * x + 1] = g, out[4 * x + 2] = b, out[4 * x + 3] = 255;
+        }
         break;
       case 3:
-        for (size_t x = 0; x < w; ++x) std::memcpy(out + 4 * x, palette_rgba + 4 * s[x], 4);
+        for (size_t x = w; x-- > 0;) std::memcpy(out + 4 * x, palette_rgba + 4 * s[x], 4);
         break;
       case 4:
-        for (size_t x = 0; x < w; ++x)
-          out[4 * x] = out[4 * x + 1] = out[4 * x + 2] = s[2 * x], out[4 * x + 3] = s[2 * x + 1];
+        for (size_t x = w; x-- > 0;) {
+          const uint8_t v = s[2 * x], a = s[2 * x + 1];
+          out[4 * x] = out[4 * x + 1] = out[4 * x + 2] = v, out[4 * x + 3] = a;
+        }
         break;
     }
   }
@@ -113,8 +140,11 @@ base::Result<DecodedImage> decode_png_chunks(const PngChunks& c) {
   // bounded by the pixel cap above.
   const uint64_t stride = uint64_t{bytes_per_pixel(c.color_type)} * c.width;
   const uint64_t required = (stride + 1) * c.height;
-  // The exact size needed is the inflater's limit: nothing past it is decoded.
-  auto pixels = zlib_decompress_prefix(c.compressed, static_cast<size_t>(required));
+  // The exact size needed is the inflater's limit: nothing past it is
+  // decoded. The rows are inflated into the buffer that becomes the image.
+  const uint64_t image_size = uint64_t{c.width} * c.height * 4;
+  auto pixels = zlib_decompress_prefix(c.compressed(), static_cast<size_t>(required),
+                                       static_cast<size_t>(std::max(required, image_size)));
   if (!pixels) return base::fail(pixels.error());
   if (pixels->size() < required)
     return base::fail("short pixel data: " + std::to_string(pixels->size()) + " < " + std::to_string(required));
@@ -143,8 +173,10 @@ base::Result<DecodedImage> decode_png_chunks(const PngChunks& c) {
     image.rgba = std::move(*pixels);
     return image;
   }
-  image.rgba.resize(uint64_t{c.width} * c.height * 4);
-  expand_to_rgba(c, pixels->data() + 1, stride + 1, image.rgba.data());
+  // Never more than the buffer's capacity: nothing is moved.
+  pixels->resize(image_size);
+  expand_to_rgba_in_place(c, pixels->data(), stride + 1);
+  image.rgba = std::move(*pixels);
   return image;
 }
 
