@@ -93,9 +93,10 @@ class Peer {
   Peer(Peer&& other) noexcept : pid_(other.pid_) { other.pid_ = -1; }
   Peer& operator=(Peer&&) = delete;
   ~Peer() { stop(); }
-  // False when the program could not be started or never accepted.
+  // False when the program could not be started or never accepted. The wait is
+  // generous: a Python peer can take seconds to start on a loaded machine.
   bool start(const std::vector<std::string>& argv, uint16_t port, const std::string& log = "/dev/null",
-             double wait_seconds = 5);
+             double wait_seconds = 20);
   void stop();
   pid_t pid() const { return pid_; }
 
