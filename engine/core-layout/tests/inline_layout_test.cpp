@@ -97,6 +97,30 @@ TEST(InlineLayout, BreaksAlignsAndIndentsLines) {
   }
 }
 
+// CSS 2.2 §10.8.1: a replaced box's vertical-align places it against the
+// baseline (middle: its midpoint half an x-height above it) or the line box.
+TEST(InlineLayout, ReplacedBoxVerticalAlign) {
+  struct Case {
+    const char* align;
+    const char* expected;
+    float height;
+  };
+  const Case cases[] = {
+      {"baseline", "a@0,32 box@10,0", 42},
+      {"middle", "a@0,14 box@10,0", 40},
+      {"top", "a@0,0 box@10,0", 40},
+      // The line box is no taller than the picture; the text's strut sits at its top.
+      {"bottom", "a@0,0 box@10,0", 40},
+  };
+  for (const Case& c : cases) {
+    Laid laid = lay_out("<p id=t>a<img width=40 height=40></p>", std::string("img{vertical-align:") + c.align + "}", 200);
+    const layout::LayoutBox* p = find_id(laid.doc, laid.result.root, "t");
+    ASSERT_TRUE(p) << c.align;
+    EXPECT_EQ(fragments(*p), c.expected) << c.align;
+    EXPECT_FLOAT_EQ(p->height, c.height) << c.align;
+  }
+}
+
 TEST(InlineLayout, LineHeightValues) {
   class FaceMeasure final : public layout::TextMeasure {
    public:
