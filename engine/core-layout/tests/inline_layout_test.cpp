@@ -238,3 +238,27 @@ TEST(InlineLayout, HostileContentLaysOutWithoutCrashing) {
 }
 
 }  // namespace
+
+namespace {
+
+// CSS Sizing 3 §5.1: a shrink-to-fit box is as wide as its widest line when
+// forced breaks end its lines, not as the lines laid end to end.
+TEST(InlineLayout, MaxContentWidthStopsAtForcedBreaks) {
+  struct Case {
+    const char* html;
+    float width;
+  };
+  const Case cases[] = {
+      {"<p><span id=t style='display:inline-block'>aaa<br>b</span></p>", 30},
+      {"<p><span id=t style='display:inline-block'>a<br>bbbb cc</span></p>", 70},
+      {"<div id=t style='float:left;white-space:pre;font-size:10px;line-height:1'>aa\nbbbb\nc</div>", 40},
+  };
+  for (const Case& c : cases) {
+    Laid laid = lay_out(c.html, "", 400);
+    const layout::LayoutBox* t = find_id(laid.doc, laid.result.root, "t");
+    ASSERT_TRUE(t) << c.html;
+    EXPECT_FLOAT_EQ(t->width, c.width) << c.html;
+  }
+}
+
+}  // namespace
