@@ -18,7 +18,7 @@ packages=(
   libpng-dev                # reference PNG decoder for the media tests and benchmarks
   libgif-dev                # reference GIF decoder for the media tests and benchmarks
   fonts-dejavu-core fonts-dejavu-extra  # real fonts for the web-font tests; system fonts of the engine
-  fonts-liberation2         # the engine's default sans-serif, serif and monospace system fonts
+  fonts-liberation2         # the engine's default sans-serif and serif system fonts (DejaVu Sans Mono is its monospace)
   fonts-noto-cjk            # the engine's default CJK system font
   fonts-inter-variable      # a real variable font for the instancing tests and benchmark
   python3-fonttools         # WOFF 2.0 known-tag table at build time; WOFF/WOFF2 test fonts

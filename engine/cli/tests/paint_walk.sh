@@ -42,7 +42,7 @@ cat > "$dir/li.json" <<'JSON'
  "children": [{"node": 1, "text": "Item", "x": 40, "y": 100, "width": 30, "height": 18}],
  "styles": {"1": {"list-style-type": "upper-roman", "text-shadow": "1px 1px blue", "color": "green"}}}
 JSON
-expect_out "list item" 'Text { rect: Rect { x: 5.5999985, y: 100.0, width: 26.400002, height: 19.2 }, text: "IV.", color: Color { r: 0, g: 128, b: 0, a: 255 }, size: 16.0, underline: false, family: Sans, letter_spacing: 0.0, strike: false, bold: false, italic: false, deco_color: None, fill: None, overline: false, deco_thickness: None, deco_offset: 0.0, deco_style: 0 }
+expect_out "list item" 'Text { rect: Rect { x: 12.16, y: 100.0, width: 23.52, height: 19.2 }, text: "IV.", color: Color { r: 0, g: 128, b: 0, a: 255 }, size: 16.0, underline: false, family: Sans, letter_spacing: 0.0, strike: false, bold: false, italic: false, deco_color: None, fill: None, overline: false, deco_thickness: None, deco_offset: 0.0, deco_style: 0 }
 Text { rect: Rect { x: 41.0, y: 101.0, width: 30.0, height: 18.0 }, text: "Item", color: Color { r: 0, g: 0, b: 255, a: 255 }, size: 16.0, underline: false, family: Sans, letter_spacing: 0.0, strike: false, bold: false, italic: false, deco_color: None, fill: None, overline: false, deco_thickness: None, deco_offset: 0.0, deco_style: 0 }
 Text { rect: Rect { x: 40.0, y: 100.0, width: 30.0, height: 18.0 }, text: "Item", color: Color { r: 0, g: 128, b: 0, a: 255 }, size: 16.0, underline: false, family: Sans, letter_spacing: 0.0, strike: false, bold: false, italic: false, deco_color: None, fill: None, overline: false, deco_thickness: None, deco_offset: 0.0, deco_style: 0 }' \
   "$CLI" display-list --boxes "$dir/li.json"

@@ -122,7 +122,8 @@ TEST(ApplyDeclaration, FlexColumnsListStyleGridFont) {
   EXPECT_EQ(applied({{"grid-template", "none"}}), (Map{{"grid-template", "none"}}));
   EXPECT_EQ(applied({{"font", "menu"}}), Map{});
   Map f = applied({{"font", " bold 12px serif "}});
-  EXPECT_EQ(f, (Map{{"font-style", "normal"}, {"font-weight", "bold"}, {"font-size", "12px"}, {"font-family", "serif"}}));
+  EXPECT_EQ(f, (Map{{"font-style", "normal"}, {"font-weight", "bold"}, {"font-size", "12px"}, {"font-family", "serif"},
+                    {"font-variant", "normal"}, {"font-stretch", "normal"}, {"line-height", "normal"}}));
 }
 
 TEST(ValueBuilders, TokensColoursBorders) {
@@ -159,11 +160,16 @@ TEST(ValueBuilders, FontShorthand) {
   };
   EXPECT_EQ(font("italic bold 12px/1.5 Arial, sans-serif"),
             (Map{{"font-style", "italic"}, {"font-weight", "bold"}, {"font-size", "12px"}, {"line-height", "1.5"},
-                 {"font-family", "Arial, sans-serif"}}));
+                 {"font-family", "Arial, sans-serif"}, {"font-variant", "normal"}, {"font-stretch", "normal"}}));
   EXPECT_EQ(font("700 12px serif")["font-weight"], "700");
-  Map spaced = font("12px / 2 serif");
-  EXPECT_EQ(spaced["font-family"], "/ 2 serif");
-  EXPECT_EQ(spaced["line-height"], "kept");
+  // The shorthand resets what it leaves out: an earlier line-height goes back to normal.
+  EXPECT_EQ(font("700 12px serif")["line-height"], "normal");
+  EXPECT_EQ(font("small-caps 12px serif")["font-variant"], "small-caps");
+  for (const char* spaced_value : {"12px / 2 serif", "12px /2 serif", "12px/ 2 serif"}) {
+    Map spaced = font(spaced_value);
+    EXPECT_EQ(spaced["font-family"], "serif") << spaced_value;
+    EXPECT_EQ(spaced["line-height"], "2") << spaced_value;
+  }
   EXPECT_EQ(font("bold serif"), (Map{{"line-height", "kept"}, {"font-family", "kept"}}));
   EXPECT_EQ(font("Inherit")["line-height"], "inherit");
   EXPECT_EQ(font("Inherit").size(), 5u);

@@ -38,8 +38,8 @@ struct Page : css_test::TreeBuilder {
 
 TEST(RuleIndex, UserAgentSheetAndBuckets) {
   auto sheets = css::compile_sheets("", 1000, false, false, "", {});
-  EXPECT_EQ(sheets.rules->size(), 69u);
-  EXPECT_EQ(css::compile_sheets("", 1000, true, true, "", {}).rules->size(), 74u);
+  EXPECT_EQ(sheets.rules->size(), 72u);
+  EXPECT_EQ(css::compile_sheets("", 1000, true, true, "", {}).rules->size(), 77u);
   sheets = css::compile_sheets("a, .b { x: 1 } div#main.x { y: 1 } DIV { z: 1 } * , [t], :hover { w: 1 } p::before { c: 1 } ::marker { m: 1 }",
                                1000, false, false, "", {});
   const css::RuleIndex& index = *sheets.index;
@@ -156,6 +156,9 @@ TEST(Cascade, FixupsAndContainers) {
   NodeId table = p.add(p.body, "table");
   NodeId tr = p.add(table, "tr");
   NodeId td = p.add(tr, "td");
+  NodeId td_last = p.add(tr, "td", {{"rowspan", "2"}});
+  NodeId tbody = p.add(table, "tbody");
+  NodeId td_below = p.add(p.add(tbody, "tr"), "td");
   NodeId flex = p.add(p.body, "div", {{"class", "f"}});
   NodeId item = p.add(flex, "span");
   NodeId abs = p.add(flex, "span", {{"class", "abs"}});
@@ -169,9 +172,15 @@ TEST(Cascade, FixupsAndContainers) {
   css::set_container_sizes({{box, {500, 20}}});
   css::StyleTable t = p.run();
   css::set_container_sizes({});
+  // Collapsed cells give up the right and bottom sides their neighbours draw,
+  // and keep those on the table's right and bottom edges.
   EXPECT_EQ(prop(t, td, "border-right-width"), "0");
   EXPECT_EQ(prop(t, td, "border-bottom-style"), "none");
   EXPECT_EQ(prop(t, td, "border-top-width"), "1px");
+  EXPECT_EQ(prop(t, td_last, "border-right-width"), "1px");
+  EXPECT_EQ(prop(t, td_last, "border-bottom-width"), "1px");  // its rowspan reaches the last row
+  EXPECT_EQ(prop(t, td_below, "border-right-width"), "1px");
+  EXPECT_EQ(prop(t, td_below, "border-bottom-style"), "solid");
   EXPECT_EQ(prop(t, item, "display"), "block");
   EXPECT_EQ(prop(t, abs, "display"), "<none>");
   EXPECT_EQ(prop(t, input, "width"), "167.95999px");
@@ -179,6 +188,34 @@ TEST(Cascade, FixupsAndContainers) {
   EXPECT_EQ(prop(t, inside, "color"), "red");
   t = p.run();
   EXPECT_EQ(prop(t, inside, "color"), "#000000");  // no measured container: the rule never applies
+}
+
+// The generic monospace family's default size is 13px where the others have
+// 16px: sizes from keywords, em and % follow it, lengths do not.
+TEST(Cascade, MonospaceDefaultSize) {
+  Page p;
+  NodeId code = p.add(p.body, "code");
+  NodeId mono_p = p.add(p.body, "p", {{"class", "m"}});
+  NodeId back = p.add(mono_p, "span", {{"class", "s"}});
+  NodeId big = p.add(p.body, "code", {{"class", "big"}});
+  NodeId px = p.add(p.body, "code", {{"class", "px"}});
+  NodeId named = p.add(p.body, "p", {{"class", "named"}});
+  NodeId h2 = p.add(p.body, "h2");
+  NodeId h2_code = p.add(h2, "code");
+  NodeId fixed = p.add(p.body, "div", {{"class", "fixed"}});
+  NodeId fixed_code = p.add(fixed, "code");
+  p.style(".m { font-family: monospace } .s { font-family: serif } .big { font-size: 2em } .px { font-size: 16px }"
+          ".named { font-family: 'DejaVu Sans Mono', monospace } .fixed { font-size: 20px }");
+  css::StyleTable t = p.run();
+  EXPECT_EQ(prop(t, p.body, "font-size"), "16px");
+  EXPECT_EQ(prop(t, code, "font-size"), "13px");
+  EXPECT_EQ(prop(t, mono_p, "font-size"), "13px");
+  EXPECT_EQ(prop(t, back, "font-size"), "16px");
+  EXPECT_EQ(prop(t, big, "font-size"), "26px");
+  EXPECT_EQ(prop(t, px, "font-size"), "16px");
+  EXPECT_EQ(prop(t, named, "font-size"), "16px");
+  EXPECT_EQ(prop(t, h2_code, "font-size"), "19.5px");
+  EXPECT_EQ(prop(t, fixed_code, "font-size"), "20px");
 }
 
 TEST(Cascade, ElementHidingWinsOverThePage) {

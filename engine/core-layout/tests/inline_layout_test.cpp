@@ -129,6 +129,30 @@ TEST(InlineLayout, BreaksAndAlignsLinesWithTheEstimate) {
   check_line_cases(cases, "body{margin:0}p{margin:0;font-size:25px;line-height:1}", approx);
 }
 
+// CSS 2.2 §10.8.1: a replaced box's vertical-align places it against the
+// baseline (middle: its midpoint half an x-height above it) or the line box.
+TEST(InlineLayout, ReplacedBoxVerticalAlign) {
+  struct Case {
+    const char* align;
+    const char* expected;
+    float height;
+  };
+  const Case cases[] = {
+      {"baseline", "a@0,32 box@10,0", 42},
+      {"middle", "a@0,14 box@10,0", 40},
+      {"top", "a@0,0 box@10,0", 40},
+      // The line box is no taller than the picture; the text's strut sits at its top.
+      {"bottom", "a@0,0 box@10,0", 40},
+  };
+  for (const Case& c : cases) {
+    Laid laid = lay_out("<p id=t>a<img width=40 height=40></p>", std::string("img{vertical-align:") + c.align + "}", 200);
+    const layout::LayoutBox* p = find_id(laid.doc, laid.result.root, "t");
+    ASSERT_TRUE(p) << c.align;
+    EXPECT_EQ(fragments(*p), c.expected) << c.align;
+    EXPECT_FLOAT_EQ(p->height, c.height) << c.align;
+  }
+}
+
 TEST(InlineLayout, LineHeightValues) {
   class FaceMeasure final : public layout::TextMeasure {
    public:
@@ -284,6 +308,30 @@ TEST(InlineLayout, HostileContentLaysOutWithoutCrashing) {
   for (const auto& c : cases) {
     Laid laid = lay_out(c.html, c.css, 50);
     EXPECT_TRUE(find_id(laid.doc, laid.result.root, "t"));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// CSS Sizing 3 §5.1: a shrink-to-fit box is as wide as its widest line when
+// forced breaks end its lines, not as the lines laid end to end.
+TEST(InlineLayout, MaxContentWidthStopsAtForcedBreaks) {
+  struct Case {
+    const char* html;
+    float width;
+  };
+  const Case cases[] = {
+      {"<p><span id=t style='display:inline-block'>aaa<br>b</span></p>", 30},
+      {"<p><span id=t style='display:inline-block'>a<br>bbbb cc</span></p>", 70},
+      {"<div id=t style='float:left;white-space:pre;font-size:10px;line-height:1'>aa\nbbbb\nc</div>", 40},
+  };
+  for (const Case& c : cases) {
+    Laid laid = lay_out(c.html, "", 400);
+    const layout::LayoutBox* t = find_id(laid.doc, laid.result.root, "t");
+    ASSERT_TRUE(t) << c.html;
+    EXPECT_FLOAT_EQ(t->width, c.width) << c.html;
   }
 }
 

@@ -312,6 +312,10 @@ TEST(TableLayoutTest, CollapsingBorders) {
   EXPECT_EQ(last.border[kBottom], 6);
   EXPECT_EQ(cell_at(t, 0, 1).border[kRight], 4);
   EXPECT_EQ(cell_at(t, 1, 0).border[kBottom], 6);
+  // An edge cell laid out with its own 4 px right border keeps its content
+  // width (111 - 4 - 4); one without gives the collapsed border's room (111 - 10 - 1 - 4).
+  EXPECT_EQ(last.width, 103);
+  EXPECT_EQ(cell_at(t, 0, 1).width, 96);
   EXPECT_EQ(t.height, t.children[1].y + t.children[1].height - 50 + 3);
 }
 

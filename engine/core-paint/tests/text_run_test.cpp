@@ -195,8 +195,12 @@ TEST(ListMarker, BulletsAndCounterTexts) {
   const paint::DisplayList three = marker_items({{"list-style-type", "decimal"}});
   const paint::Text& t = text_at(three, 0);
   EXPECT_EQ(t.text, "3.");
-  EXPECT_FLOAT_EQ(t.rect.x, 40 - 25.6f);
-  EXPECT_FLOAT_EQ(t.rect.width, 17.6f);
+  // Two advances (0.53 + 0.27 em) ending a space (0.27 em) before the content edge.
+  EXPECT_FLOAT_EQ(t.rect.width, 12.8f);
+  EXPECT_FLOAT_EQ(t.rect.x, 40 - 12.8f - 4.32f);
+  EXPECT_EQ(t.family, layout::FontFamily::sans_serif());
+  EXPECT_EQ(text_at(marker_items({{"list-style-type", "decimal"}, {"font-family", "serif"}}), 0).family,
+            layout::FontFamily::serif());
   EXPECT_FLOAT_EQ(t.rect.height, 19.2f);
   EXPECT_FALSE(t.bold);
 
@@ -217,7 +221,7 @@ TEST(ListMarker, MarkerPseudoElementStyle) {
   const paint::DisplayList arrow = marker_items({}, {{"content", "\"\xE2\x86\x92 \""}, {"color", "red"}});
   ASSERT_EQ(arrow.size(), 1u);
   EXPECT_EQ(text_at(arrow, 0).text, "\xE2\x86\x92 ");
-  EXPECT_FLOAT_EQ(text_at(arrow, 0).rect.width, 2 * 16 * 0.55f);
+  EXPECT_FLOAT_EQ(text_at(arrow, 0).rect.width, 16 * (0.55f + 0.27f));
   EXPECT_EQ(text_at(arrow, 0).color, (Color{255, 0, 0, 255}));
   EXPECT_TRUE(marker_items({}, {{"content", "\"\""}}).empty());
   EXPECT_EQ(text_at(marker_items({}, {{"content", "'(' counter(item, upper-roman) ')' junk"}}), 0).text,

@@ -178,7 +178,9 @@ TEST(SystemFontTable, NamesDebianFiles) {
                                                          "LiberationMono-BoldItalic.ttf"}));
   auto slots = default_font_slots("/x/");
   ASSERT_EQ(slots.size(), 4u);
-  EXPECT_EQ(slots[1].candidates.back(), "/x/truetype/dejavu/DejaVuSansMono.ttf");
+  // Monospace is DejaVu Sans Mono first, as browsers on Debian draw it.
+  EXPECT_EQ(slots[1].candidates.front(), "/x/truetype/dejavu/DejaVuSansMono.ttf");
+  EXPECT_EQ(slots[1].candidates.back(), "/x/truetype/liberation/LiberationMono-Regular.ttf");
   EXPECT_EQ(slots[2].candidates.size(), 3u);
   EXPECT_EQ(slots[3].candidates, (std::vector<std::string>{"/x/opentype/noto/NotoSansCJK-Regular.ttc"}));
   EXPECT_EQ(family_names().size(), 6u);

@@ -112,7 +112,7 @@ TEST(LoadFontSet, FindsDebiansFontPackages) {
     GTEST_SKIP() << "fonts-liberation2 and fonts-noto-cjk are not installed (scripts/install-deps.sh)";
   auto set = load_font_set_entries();
   EXPECT_EQ(origins(set),
-            (std::vector<std::string>{liberation, "/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf",
+            (std::vector<std::string>{liberation, "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
                                       "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf", cjk}));
   auto faces = parse_font_set(load_font_set());
   ASSERT_TRUE(faces);

@@ -192,3 +192,29 @@ TEST_F(TextMeasurerTest, FillTextClipsAtEveryEdgeAndIgnoresEmptyRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+// Line metrics come from the family's own face even when it lacks 'x', as a
+// subset web font does; the face that would draw an 'x' does not lend its own.
+TEST_F(TextMeasurerTest, LineMetricsAreTheFirstAvailableFontsEvenWithoutAnX) {
+  const std::string serif_file = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf";
+  if (!std::filesystem::exists(serif_file)) GTEST_SKIP() << "fonts-liberation2 is not installed";
+  auto serif = paint::FontFace::from_bytes(file_bytes(serif_file));
+  ASSERT_TRUE(serif);
+  std::vector<paint::FontFace> faces;
+  faces.push_back(std::move(*serif));
+  faces.push_back(face_of("latin.ttf"));  // maps the space but no 'x'
+  ASSERT_FALSE(faces[1].maps('x'));
+  ASSERT_TRUE(faces[0].maps('x'));
+  const paint::FontFace latin = face_of("latin.ttf");
+  shot::TextMeasurer m(std::move(faces));
+  const float scale = 20.0f / latin.units_per_em();
+  const layout::VerticalMetrics vm = m.vertical_metrics(20, FontFamily::custom(1));
+  EXPECT_FLOAT_EQ(vm.ascent, static_cast<float>(*latin.ascender()) * scale);
+  const layout::FontMetrics fm = m.font_metrics(20, FontFamily::custom(1));
+  EXPECT_FLOAT_EQ(fm.ascender, static_cast<float>(*latin.ascender()) * scale);
+  EXPECT_FLOAT_EQ(fm.descender, -static_cast<float>(*latin.descender()) * scale);
+}
+
+}  // namespace

@@ -140,6 +140,63 @@ void apply_inheritance(const ComputedStyle& parent, PropertyMap& props) {
     if (auto v = parent.get(name)) props.emplace(std::string(name), std::string(*v));
 }
 
+namespace {
+
+bool is_element_tag(const dom::Document& doc, dom::NodeId n, std::initializer_list<std::string_view> tags) {
+  if (!doc.node(n).is_element()) return false;
+  std::string_view t = doc.tag(n);
+  for (std::string_view want : tags)
+    if (t == want) return true;
+  return false;
+}
+
+// The elements of `tags` among the children of `parent` after `child`, each
+// weighted by `weigh`.
+template <typename Weigh>
+std::size_t count_after(const dom::Document& doc, dom::NodeId parent, dom::NodeId child,
+                        std::initializer_list<std::string_view> tags, Weigh weigh) {
+  const std::vector<dom::NodeId>& kids = doc.node(parent).children;
+  std::size_t n = 0;
+  bool after = false;
+  for (dom::NodeId k : kids) {
+    if (after && is_element_tag(doc, k, tags)) n += weigh(k);
+    if (k == child) after = true;
+  }
+  return n;
+}
+
+// Whether the cell ends its row: no cell follows it in the row.
+bool cell_ends_row(const dom::Document& doc, dom::NodeId cell, dom::NodeId row) {
+  return count_after(doc, row, cell, {"td", "th"}, [](dom::NodeId) { return 1; }) == 0;
+}
+
+// Whether the cell reaches the table's last row: its rowspan covers every row
+// after its own, in its row group and in the groups after it.
+bool cell_ends_column(const dom::Document& doc, dom::NodeId cell, dom::NodeId row, dom::NodeId table) {
+  auto rows_in = [&](dom::NodeId group) {
+    std::size_t n = 0;
+    for (dom::NodeId k : doc.node(group).children) n += is_element_tag(doc, k, {"tr"});
+    return n;
+  };
+  auto parent = doc.parent(row);
+  if (!parent) return true;
+  const dom::NodeId anchor = *parent == table ? row : *parent;
+  std::size_t after = count_after(doc, table, anchor, {"thead", "tbody", "tfoot"}, rows_in) +
+                      count_after(doc, table, anchor, {"tr"}, [](dom::NodeId) { return 1; });
+  if (*parent != table) after += count_after(doc, *parent, row, {"tr"}, [](dom::NodeId) { return 1; });
+  std::size_t rowspan = 1;
+  if (auto span = doc.get_attribute(cell, "rowspan"))
+    if (auto v = parse_number(trim(*span)); v && *v >= 1) rowspan = *v > 65534 ? 65534 : static_cast<std::size_t>(*v);
+  return rowspan > after;
+}
+
+}  // namespace
+
+// CSS 2.2 §17.6.2: a collapsed border between two cells is drawn once. The
+// cell keeps its top and left sides and gives up its right and bottom ones to
+// the neighbours that draw them, except at the table's right and bottom edges,
+// which no neighbour draws: there it keeps them, and the table layout takes the
+// widest of them with the table's own border for the outer edge.
 void collapse_table_cell_borders(const dom::Document& doc, dom::NodeId node, std::string_view tag,
                                  const StyleTable& table, PropertyMap& props) {
   if (tag != "td" && tag != "th") return;
@@ -149,10 +206,17 @@ void collapse_table_cell_borders(const dom::Document& doc, dom::NodeId node, std
     if (style == table.end()) return;
     auto collapse = style->second.get("border-collapse");
     if (!collapse || trim(*collapse) != "collapse") return;
-    set_property(props, "border-right-width", "0");
-    set_property(props, "border-right-style", "none");
-    set_property(props, "border-bottom-width", "0");
-    set_property(props, "border-bottom-style", "none");
+    auto row = doc.parent(node);
+    const bool row_end = row && is_element_tag(doc, *row, {"tr"}) && cell_ends_row(doc, node, *row);
+    const bool column_end = row && is_element_tag(doc, *row, {"tr"}) && cell_ends_column(doc, node, *row, *at);
+    if (!row_end) {
+      set_property(props, "border-right-width", "0");
+      set_property(props, "border-right-style", "none");
+    }
+    if (!column_end) {
+      set_property(props, "border-bottom-width", "0");
+      set_property(props, "border-bottom-style", "none");
+    }
     return;
   }
 }
@@ -194,6 +258,35 @@ void resolve_font_size(PropertyMap& props, const ComputedStyle& parent, float ro
     size = parse_length(v);
   }
   if (size) it->second = px_text(*size);
+}
+
+FontSizeOrigin apply_monospace_font_size(PropertyMap& props, const std::optional<std::string>& declared,
+                                         FontSizeOrigin parent) {
+  FontSizeOrigin own = parent;
+  auto family = props.find(std::string_view("font-family"));
+  own.monospace = family != props.end() && base::to_ascii_lower(trim(family->second)) == "monospace";
+  bool keyword = false;
+  if (declared) {
+    const std::string v = base::to_ascii_lower(trim(*declared));
+    static constexpr std::string_view kKeywords[] = {"xx-small", "x-small", "small",    "medium",
+                                                     "large",    "x-large", "xx-large", "initial"};
+    for (std::string_view k : kKeywords) keyword = keyword || v == k;
+    const bool relative = v == "inherit" || v == "unset" || v == "smaller" || v == "larger" || v.ends_with('%') ||
+                          (v.ends_with("em") && !v.ends_with("rem"));
+    if (keyword) own.absolute = false;
+    else if (!relative) own.absolute = true;
+  }
+  auto size = props.find(std::string_view("font-size"));
+  if (own.absolute || size == props.end()) return own;
+  auto px = px_value(size->second);
+  if (!px) return own;
+  constexpr float kMonospaceScale = 13.0f / 16.0f;
+  if (keyword) {
+    if (own.monospace) size->second = px_text(*px * kMonospaceScale);
+  } else if (own.monospace != parent.monospace) {
+    size->second = px_text(own.monospace ? *px * kMonospaceScale : *px / kMonospaceScale);
+  }
+  return own;
 }
 
 void apply_element_fixups(const dom::Document& doc, dom::NodeId node, std::string_view tag,

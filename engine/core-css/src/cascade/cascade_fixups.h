@@ -9,6 +9,17 @@ void apply_inheritance(const ComputedStyle& parent, PropertyMap& props);
 void collapse_table_cell_borders(const dom::Document& doc, dom::NodeId node, std::string_view tag,
                                  const StyleTable& table, PropertyMap& props);
 void resolve_font_size(PropertyMap& props, const ComputedStyle& parent, float root_font_size);
+// Where an element's font size comes from, for the generic monospace size.
+struct FontSizeOrigin {
+  bool absolute = false;   // a length in the chain from the root, not only keywords, em and %
+  bool monospace = false;  // the family is the generic monospace alone
+};
+// Browsers size the generic monospace family at 13px where the others have
+// 16px: a font size that comes from keywords, em and % alone is scaled by 13/16
+// when the element turns to monospace (and back when it leaves it). `declared`
+// is the element's own font-size before resolution, when it has one.
+FontSizeOrigin apply_monospace_font_size(PropertyMap& props, const std::optional<std::string>& declared,
+                                         FontSizeOrigin parent);
 // The select padding, inherited keywords, textarea, input, select and flex/grid item rules.
 void apply_element_fixups(const dom::Document& doc, dom::NodeId node, std::string_view tag,
                           const PropertyMap& hint_snapshot, const ComputedStyle& parent, PropertyMap& props);

@@ -69,6 +69,7 @@ class Cascade {
     std::unique_ptr<ContainerContext> own_container;
     const ContainerContext* container = nullptr;
     float root_font_size = 16;
+    FontSizeOrigin font_size_origin;
     // Each child with the shadow tree it lies in (none in the light tree).
     std::vector<std::pair<dom::NodeId, std::optional<dom::NodeId>>> children;
     size_t next = 0;
@@ -243,6 +244,7 @@ class Cascade {
     frame.filter = parent.filter;
     frame.container = parent.container;
     frame.root_font_size = parent.root_font_size;
+    frame.font_size_origin = parent.font_size_origin;
     const dom::ElementData* element = doc_.node(node).element();
     if (element == nullptr) {
       if (doc_.contains(node)) frame.children = children_of(node, shadow);
@@ -250,9 +252,15 @@ class Cascade {
     }
     const ComputedStyle& parent_style = *parent.style;
     ComputedStyle style;
+    std::optional<std::string> inherited_font_size;
     {
       ProfileTimer t(ProfileCounter::Inherit);
       apply_inheritance(parent_style, style.props);
+      // Set aside the inherited font size, to tell a declared one from it.
+      if (auto fs = style.props.find(std::string_view("font-size")); fs != style.props.end()) {
+        inherited_font_size = std::move(fs->second);
+        style.props.erase(fs);
+      }
       style.scope = parent_style.scope;
       style.scope_id = parent_style.scope_id;
     }
@@ -280,12 +288,19 @@ class Cascade {
       rule_custom = apply_matched(matched, style.props);
     }
     apply_style_attribute(node, style);
+    const bool font_size_declared = style.props.contains(std::string_view("font-size"));
+    if (!font_size_declared && inherited_font_size)
+      style.props.emplace(std::string("font-size"), std::move(*inherited_font_size));
     collapse_table_cell_borders(doc_, node, tag, table_, style.props);
     {
       ProfileTimer t(ProfileCounter::Vars);
       resolve_custom_properties(style, rule_custom, parent_style);
     }
+    std::optional<std::string> declared_font_size;
+    if (font_size_declared)
+      if (auto fs = style.props.find(std::string_view("font-size")); fs != style.props.end()) declared_font_size = fs->second;
     resolve_font_size(style.props, parent_style, parent.root_font_size);
+    frame.font_size_origin = apply_monospace_font_size(style.props, declared_font_size, parent.font_size_origin);
     apply_element_fixups(doc_, node, tag, hint_snapshot, parent_style, style.props);
     // The table's entry is the element's style from here on: entries of a
     // node-based map keep their address, so the children inherit from it.

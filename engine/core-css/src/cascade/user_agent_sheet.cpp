@@ -12,8 +12,8 @@ dialog { display: none; position: absolute; background-color: #ffffff; color: #0
 dialog[open] { display: block }
 [hidden] { display: none }
 iframe { border: 2px inset #c0c0c0 }
-html { font-family: serif }
-body { margin: 8px; font-size: 16px; color: #000000 }
+html { font-family: serif; font-size: medium }
+body { margin: 8px; color: #000000 }
 h1 { font-size: 2em; font-weight: bold; margin-top: 0.67em; margin-bottom: 0.67em }
 h2 { font-size: 1.5em; font-weight: bold; margin-top: 0.83em; margin-bottom: 0.83em }
 h3 { font-size: 1.17em; font-weight: bold; margin-top: 1em; margin-bottom: 1em }
@@ -34,17 +34,20 @@ dd { margin-left: 40px }
 abbr[title] { text-decoration: underline; text-decoration-style: dotted }
 b, strong, th { font-weight: bold }
 optgroup { font-weight: bold }
-table { text-align: start; box-sizing: border-box }
+table { text-align: start; box-sizing: border-box; border-spacing: 2px }
+td, th { padding: 1px; vertical-align: middle }
 th { text-align: center }
 caption { text-align: center }
 input:disabled, textarea:disabled, select:disabled { background-color: #f8f8f8; color: #545454; border-color: #d0d0d0 }
 button:disabled { background-color: #eeeeee; color: #ababab; border-color: #cfcfcf }
-i, em { font-style: italic }
+i, em, cite, dfn, var, address { font-style: italic }
+center { text-align: center }
+figure { margin: 1em 40px }
 a:any-link { color: #0000EE; text-decoration: underline }
 s, del, strike { text-decoration: line-through }
 ins, u { text-decoration: underline }
-pre { font-family: monospace; font-size: 13px; white-space: pre }
-code, kbd, samp, tt { font-family: monospace; font-size: 13px }
+pre { font-family: monospace; white-space: pre; margin-top: 1em; margin-bottom: 1em }
+code, kbd, samp, tt { font-family: monospace }
 small { font-size: 0.8333em }
 big { font-size: 1.2em }
 sup { vertical-align: super; font-size: smaller }

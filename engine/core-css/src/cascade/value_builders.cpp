@@ -131,20 +131,36 @@ void apply_font_shorthand(PropertyMap& props, std::string_view raw) {
     }
   }
   if (size_at == tokens.size()) return;
+  // CSS Fonts 4 §2.8: the shorthand resets every sub-property it does not
+  // name to its initial value, line-height included.
   put("font-style", "normal");
   put("font-weight", "normal");
+  put("font-variant", "normal");
+  put("font-stretch", "normal");
+  put("line-height", "normal");
   for (size_t i = 0; i < size_at; ++i) {
     std::string t = base::to_ascii_lower(tokens[i]);
     if (t == "italic" || t == "oblique") put("font-style", t);
     else if (t == "bold" || t == "bolder" || t == "lighter" || one_of(t, kWeights)) put("font-weight", t);
+    else if (t == "small-caps") put("font-variant", t);
   }
   std::string_view size = tokens[size_at];
   size_t slash = size.find('/');
   put("font-size", size.substr(0, slash));
-  if (slash != std::string_view::npos) put("line-height", size.substr(slash + 1));
-  if (size_at + 1 < tokens.size()) {
+  // The line height follows a '/', with or without white space around it.
+  size_t family_at = size_at + 1;
+  if (slash != std::string_view::npos) {
+    std::string_view line_height = size.substr(slash + 1);
+    if (line_height.empty() && family_at < tokens.size()) line_height = tokens[family_at++];
+    put("line-height", line_height);
+  } else if (family_at < tokens.size() && tokens[family_at].starts_with('/')) {
+    std::string_view line_height = tokens[family_at++].substr(1);
+    if (line_height.empty() && family_at < tokens.size()) line_height = tokens[family_at++];
+    put("line-height", line_height);
+  }
+  if (family_at < tokens.size()) {
     std::string family;
-    for (size_t i = size_at + 1; i < tokens.size(); ++i) {
+    for (size_t i = family_at; i < tokens.size(); ++i) {
       if (!family.empty()) family += ' ';
       family += tokens[i];
     }

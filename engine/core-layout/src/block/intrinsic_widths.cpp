@@ -118,13 +118,21 @@ std::optional<float> explicit_width(const LayoutBox& box, const css::ComputedSty
 }
 
 float inline_path_width(const LayoutBox& box, float x, const StyleTable& styles, const TextMeasure& measure) {
+  // CSS Sizing 3 §5.1: the max-content width takes no soft wrap
+  // opportunity, but forced breaks (<br>, preserved line feeds) still end a
+  // line: the widest line counts.
   std::vector<InlineItem> items = items_of(box, x, styles, measure);
+  float widest = 0;
   float total = 0;
   for (size_t i = 0; i < items.size(); ++i) {
+    if (items[i].break_before) {
+      widest = max_ignoring_nan(widest, total);
+      total = 0;
+    }
     total += items[i].width;
     if (i > 0 && !items[i].tight) total += space_before_item(items[i], measure);
   }
-  return max_ignoring_nan(total, 1.0f);
+  return max_ignoring_nan(max_ignoring_nan(widest, total), 1.0f);
 }
 
 std::optional<float> flex_path_width(const LayoutBox& box, const css::ComputedStyle* style, float x,

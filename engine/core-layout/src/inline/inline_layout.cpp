@@ -257,6 +257,42 @@ float text_item_ascent(const LineContext& lc, const InlineItem& item) {
   return (lh - (vm.ascent + vm.descent)) * 0.5f + vm.ascent;
 }
 
+// Half the parent's x-height, the lift of a "middle" box above the baseline;
+// taken as a quarter of the ascent, which the faces in use come close to.
+float half_x_height(const TextMeasure& measure, const InlineItem& item) {
+  return measure.vertical_metrics(item.font_size, item.family).ascent * 0.25f;
+}
+
+float replaced_outer_height(const InlineItem& item) {
+  return item.margin[2] + item.edge[2] + item.replaced->height + item.edge[3] + item.margin[3];
+}
+
+// How far a replaced box's margin box reaches above the baseline
+// (CSS 2.2 §10.8.1). "top" and "bottom" boxes are placed against the line box
+// instead and lift nothing; the rest sit on the baseline.
+float replaced_ascent(const LineContext& lc, const InlineItem& item) {
+  const float outer = replaced_outer_height(item);
+  std::string_view va = inline_style_value(item_style(item, lc.styles), "vertical-align");
+  if (va == "top" || va == "bottom") return 0;
+  if (va == "middle") return outer * 0.5f + half_x_height(lc.measure, item);
+  if (va == "text-top") return std::fmin(outer, lc.measure.vertical_metrics(item.font_size, item.family).ascent);
+  if (va == "text-bottom") return std::fmax(outer - lc.measure.vertical_metrics(item.font_size, item.family).descent, 0.0f);
+  return outer;
+}
+
+bool replaced_on_baseline(const LineContext& lc, const InlineItem& item) {
+  std::string_view va = inline_style_value(item_style(item, lc.styles), "vertical-align");
+  return va != "top" && va != "bottom" && va != "middle" && va != "text-top" && va != "text-bottom";
+}
+
+// How far it reaches below the baseline; the line box's height covers "top"
+// and "bottom" boxes whole.
+float replaced_descent(const LineContext& lc, const InlineItem& item) {
+  std::string_view va = inline_style_value(item_style(item, lc.styles), "vertical-align");
+  if (va == "top" || va == "bottom") return 0;
+  return std::fmax(replaced_outer_height(item) - replaced_ascent(lc, item), 0.0f);
+}
+
 float item_ascent(const LineContext& lc, const InlineItem& item) {
   if (item.inline_box) {
     std::string_view va = inline_style_value(item_style(item, lc.styles), "vertical-align");
@@ -265,7 +301,7 @@ float item_ascent(const LineContext& lc, const InlineItem& item) {
   }
   if (item.replaced) {
     if (label_is_bottom_control(item)) return 0;
-    return item.margin[2] + item.edge[2] + item.replaced->height + item.edge[3] + item.margin[3];
+    return replaced_ascent(lc, item);
   }
   return text_item_ascent(lc, item);
 }
@@ -286,7 +322,7 @@ void measure_line(const LineContext& lc, Line& line) {
     if (it.replaced) {
       const float outer = it.replaced->height + it.margin[2] + it.margin[3];
       er = max_nan_safe(er, outer);
-      if (it.is_img) img = max_nan_safe(img, outer);
+      if (it.is_img && replaced_on_baseline(lc, it)) img = max_nan_safe(img, outer);
     }
     if (it.inline_box && !it.replaced) {
       ea = max_nan_safe(ea, it.box_height);
@@ -313,6 +349,8 @@ void measure_line(const LineContext& lc, Line& line) {
       const float lhi = line_height(lc.block_style, it.font_size, lc.measure, it.family, lc.control);
       const VerticalMetrics vi = lc.measure.vertical_metrics(it.font_size, it.family);
       below = max_nan_safe(below, vi.descent + (lhi - (vi.ascent + vi.descent)) * 0.5f);
+    } else if (it.replaced && !label_is_bottom_control(it) && !replaced_on_baseline(lc, it)) {
+      below = max_nan_safe(below, replaced_descent(lc, it));
     }
     above = max_nan_safe(above, item_ascent(lc, it));
   }
@@ -351,6 +389,12 @@ LayoutBox replaced_fragment(const InlineItem& item, const LineContext& lc, const
   if (label_is_bottom_control(item)) {
     const float outer = r.height + item.edge[2] + item.edge[3] + item.margin[2] + item.margin[3];
     border_top = line.top + std::fmax(line.height - outer, 0.0f) + item.margin[2];
+  } else if (std::string_view va = inline_style_value(item_style(item, lc.styles), "vertical-align"); va == "top") {
+    border_top = line.top + item.margin[2];
+  } else if (va == "bottom") {
+    border_top = line.top + std::fmax(line.height - replaced_outer_height(item), 0.0f) + item.margin[2];
+  } else if (!replaced_on_baseline(lc, item)) {
+    border_top = line.baseline - replaced_ascent(lc, item) + item.margin[2];
   } else {
     border_top = line.baseline + text_shift(item, lc.styles, line.largest) - item.margin[3] - item.edge[3] - r.height -
                  item.edge[2];

@@ -341,16 +341,19 @@ void layout_table(LayoutBox& table, float em, const css::StyleTable& styles, con
   table.height = model.bottom_extra + (tops[n] - table.y);
   if (!specified) table.width = sum_of(widths) + model.side_extra;
 
+  // CSS 2.2 §17.6.2: the edge cells draw the table's collapsed outer border,
+  // the widest of the table's and theirs. A cell was laid out with its own
+  // edge border, so only the rest is taken from its content box.
   if (model.collapse) {
     for (const TableCellSlot& s : slots) {
       LayoutBox& cell = row_box(table, rows[s.row]).children[s.child];
       if (s.column + s.colspan >= columns && model.right > 0) {
+        cell.width = std::fmax(0.0f, cell.width - (model.right - cell.border[kRight]));
         cell.border[kRight] = model.right;
-        cell.width = std::fmax(0.0f, cell.width - model.right);
       }
       if (s.row + s.rowspan >= n && model.bottom > 0) {
+        cell.height = std::fmax(0.0f, cell.height - (model.bottom - cell.border[kBottom]));
         cell.border[kBottom] = model.bottom;
-        cell.height = std::fmax(0.0f, cell.height - model.bottom);
       }
     }
   }

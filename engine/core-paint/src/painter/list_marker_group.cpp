@@ -5,10 +5,10 @@
 #include <string>
 
 #include "base/ascii.h"
-#include "base/utf8.h"
 #include "color/css_text.h"
 #include "css/computed_style.h"
 #include "css/rule_index.h"
+#include "layout/font_faces.h"
 #include "paint/color_parse.h"
 #include "paint/keyword_readers.h"
 #include "paint/text_run_readers.h"
@@ -31,15 +31,32 @@ bool marker_weight_bold(std::optional<std::string_view> value) {
   return !negative && number >= 600;
 }
 
+// The painter has no text measurer: a marker's width is taken from the usual
+// advances of text faces, in em: digits about half an em, '.', ',' and the
+// space about a quarter, letters and other characters a little more.
+float marker_text_width(std::string_view text, float em) {
+  float w = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if ((c & 0xC0) == 0x80) continue;
+    if (base::is_ascii_digit(static_cast<char>(c))) w += 0.53f;
+    else if (c == '.' || c == ',' || c == ' ') w += 0.27f;
+    else if (c < 0x80) w += 0.6f;
+    else w += 0.55f;
+  }
+  return w * em;
+}
+
+// CSS Lists 3 §3.1: an outside marker sits in the item's start margin, in the
+// item's font, followed by a space before the content edge.
 void push_marker_text(const BoxContext& ctx, std::string text, Color color, bool bold) {
   Text t;
-  const float n = static_cast<float>(base::utf8_length(text));
-  const float w = n * ctx.em * 0.55f;
-  t.rect = {ctx.box.x - w - 8, ctx.box.y, w, ctx.em * 1.2f};
+  const float w = marker_text_width(text, ctx.em);
+  t.rect = {ctx.box.x - w - 0.27f * ctx.em, ctx.box.y, w, ctx.em * 1.2f};
   t.text = std::move(text);
   t.color = color;
   t.size = ctx.em;
-  t.family = FontFamily::sans_serif();
+  t.family = layout::resolve_face(ctx.get("font-family").value_or("sans-serif"), 400, false).family;
   t.bold = bold;
   ctx.out.push(std::move(t));
 }

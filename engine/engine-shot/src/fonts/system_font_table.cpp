@@ -62,15 +62,18 @@ const FamilyRow& family_row(std::string_view name) {
 }  // namespace
 
 std::vector<DefaultFontSlot> default_font_slots(std::string_view root) {
-  auto first_with_dejavu = [&](std::string_view liberation_family, std::string_view dejavu_family) {
-    std::vector<std::string> out = family_candidates(family_row(liberation_family), root);
-    for (std::string& path : family_candidates(family_row(dejavu_family), root)) out.push_back(std::move(path));
+  auto first_then = [&](std::string_view first_family, std::string_view then_family) {
+    std::vector<std::string> out = family_candidates(family_row(first_family), root);
+    for (std::string& path : family_candidates(family_row(then_family), root)) out.push_back(std::move(path));
     return out;
   };
+  // Browsers on Debian draw sans-serif and serif with the Liberation faces
+  // (their defaults, Arial and Times New Roman, map to them) and monospace
+  // with the system's own monospace face, DejaVu Sans Mono.
   std::vector<DefaultFontSlot> slots;
-  slots.push_back({"sans-serif", first_with_dejavu("Liberation Sans", "DejaVu Sans"), BuiltinFallback::Text});
-  slots.push_back({"monospace", first_with_dejavu("Liberation Mono", "DejaVu Sans Mono"), BuiltinFallback::Mono});
-  slots.push_back({"serif", first_with_dejavu("Liberation Serif", "DejaVu Serif"), BuiltinFallback::Text});
+  slots.push_back({"sans-serif", first_then("Liberation Sans", "DejaVu Sans"), BuiltinFallback::Text});
+  slots.push_back({"monospace", first_then("DejaVu Sans Mono", "Liberation Mono"), BuiltinFallback::Mono});
+  slots.push_back({"serif", first_then("Liberation Serif", "DejaVu Serif"), BuiltinFallback::Text});
   slots.push_back({"cjk", {join_font_path(root, "opentype/noto/", "NotoSansCJK-Regular.ttc")}, BuiltinFallback::None});
   return slots;
 }

@@ -186,9 +186,14 @@ float TextMeasurer::space_width(float size, layout::FontFamily family) const {
   return measure(" ", size, false, family);
 }
 
+// The line metrics are the first available font's: the family's face that
+// maps U+0020 (CSS Fonts 4 §5), even when it lacks other letters, as a subset
+// web font does.
+constexpr char32_t kFirstAvailableProbe = U' ';
+
 layout::VerticalMetrics TextMeasurer::vertical_metrics(float size, layout::FontFamily family) const {
   if (state_->faces.empty()) return {0.8f * size, 0.2f * size};
-  const paint::FontFace& f = state_->faces[state_->sized_face(face_for_char('x', family), size)];
+  const paint::FontFace& f = state_->faces[state_->sized_face(face_for_char(kFirstAvailableProbe, family), size)];
   const auto ascender = f.ascender();
   const auto descender = f.descender();
   if (!ascender || !descender) return {0.8f * size, 0.2f * size};
@@ -198,7 +203,7 @@ layout::VerticalMetrics TextMeasurer::vertical_metrics(float size, layout::FontF
 
 layout::FontMetrics TextMeasurer::font_metrics(float size, layout::FontFamily family) const {
   if (state_->faces.empty()) return {};
-  const paint::FontFace& f = state_->faces[state_->sized_face(face_for_char('x', family), size)];
+  const paint::FontFace& f = state_->faces[state_->sized_face(face_for_char(kFirstAvailableProbe, family), size)];
   const auto ascender = f.ascender();
   const auto descender = f.descender();
   const auto gap = f.line_gap();

@@ -31,7 +31,7 @@ struct GenericRow {
 
 constexpr std::array<GenericRow, 3> kGenericRows = {{
     {"sans-serif", {"Liberation Sans", "DejaVu Sans"}, 0},
-    {"monospace", {"Liberation Mono", "DejaVu Sans Mono"}, 1},
+    {"monospace", {"DejaVu Sans Mono", "Liberation Mono"}, 1},
     {"serif", {"Liberation Serif", "DejaVu Serif"}, 2},
 }};
 
