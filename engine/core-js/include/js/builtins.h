@@ -25,8 +25,10 @@ uint8_t array_method_intrinsic_id(std::string_view name);  // 255: none
 Value array_method_native(std::string_view name);
 // toString, toFixed, toPrecision and toExponential of numbers, or undefined.
 Value number_format_native(std::string_view name);
-// Elements of an Array, or of an array-like Object ("length" and indexes).
-bool array_like_to_vec(const Value& v, std::vector<Value>& out);
+// Elements of an Array, or of an array-like Object ("length" and indexes);
+// an array-like longer than any element list may be is refused unread.
+enum class ArrayLike : uint8_t { No, Yes, TooLong };
+ArrayLike array_like_to_vec(const Value& v, std::vector<Value>& out);
 
 Value new_error_object(std::string_view class_name, const Value* args, size_t argc);
 // Classifies an engine message into an error class and makes the object.

@@ -154,6 +154,7 @@ void for_each_child(GcNode n, Visit&& visit) {
     case TraceKind::Elements:
       for (const Value& v : static_cast<ArrayData*>(r)->items) prefetch_cell(v);
       for (const Value& v : static_cast<ArrayData*>(r)->items) visit_value(v, visit);
+      visit_value(static_cast<ArrayData*>(r)->named, visit);
       break;
     case TraceKind::Scope: {
       auto* e = static_cast<Env*>(r);
@@ -287,6 +288,7 @@ void detach_contents(Record* r, DetachedContents& out) {
       WriteBorrow writing(list->borrow);
       for (Value& v : list->items) out.values.push_back(std::move(v));
       list->items.clear();
+      out.values.push_back(std::move(list->named));
       break;
     }
     case TraceKind::Scope: {
