@@ -52,6 +52,9 @@ Value new_promise(int state, Value v);
 void settle_promise(const Value& promise, bool fulfilled, const Value& v);
 void resolve_promise(const Value& promise, const Value& v);
 bool is_promise(const Value& v);
+// The resolve (`fulfil`) or reject function of a promise: a bound function
+// over the settling native with the promise as its this.
+Value make_bound_function(const Value& promise, bool fulfil);
 Value promise_then(const Value& promise, const Value& on_fulfilled, const Value& on_rejected);
 
 // Argument i of a native's argument list (undefined past the count).

@@ -187,10 +187,12 @@ CallOutcome enter_function(Run& r, const Value& callee, const Value& self, std::
   return {CallOutcome::Entered, Value()};
 }
 
+// A call names the callee's text and its value; a construction names the
+// text alone, or the value when there is no text.
 std::string not_a_function_message(const Value& callee, const Rc<StrData>& text, bool construct) {
-  const char* what = construct ? " is not a constructor" : " is not a function";
-  if (text) return text->text + what + " (" + callee.to_string() + ")";
-  return callee.to_string() + what;
+  if (construct) return (text && !text->text.empty() ? text->text : callee.to_string()) + " is not a constructor";
+  if (text) return text->text + " is not a function (" + callee.to_string() + ")";
+  return callee.to_string() + " is not a function";
 }
 
 CallOutcome call_value(Run& r, const Value& callee, const Value& self, std::vector<Value>& args,
