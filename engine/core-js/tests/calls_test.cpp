@@ -29,17 +29,7 @@ Completion resolver_of(const Value&, const Value* args, size_t argc) {
 }
 
 std::string outcome_with_hooks(const std::string& source) {
-  std::string out;
-  base::run_with_stack(base::kEngineThreadStack, [&] {
-    js::EvalOptions options;
-    options.extra_globals = [](js::Vm& vm) {
-      vm.globals.insert_or_assign(js::BindingKey("viaHook"), Value::new_native(call_through_hook));
-      vm.globals.insert_or_assign(js::BindingKey("resolverOf"), Value::new_native(resolver_of));
-    };
-    js::EvalResult r = js::eval_in_fresh_realm(source, options);
-    out = r.ok ? r.value.to_string() : r.error;
-  });
-  return out;
+  return js_test::script_outcome_with(source, {{"viaHook", call_through_hook}, {"resolverOf", resolver_of}});
 }
 
 TEST(Calls, FrameLimit) {

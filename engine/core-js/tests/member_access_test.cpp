@@ -32,17 +32,7 @@ Completion seal_for_test(const Value&, const Value* args, size_t argc) {
 }
 
 std::string outcome_with_helpers(const std::string& source) {
-  std::string out;
-  base::run_with_stack(base::kEngineThreadStack, [&] {
-    js::EvalOptions options;
-    options.extra_globals = [](js::Vm& vm) {
-      vm.globals.insert_or_assign(js::BindingKey("makeProxy"), Value::new_native(make_test_proxy));
-      vm.globals.insert_or_assign(js::BindingKey("seal"), Value::new_native(seal_for_test));
-    };
-    js::EvalResult r = js::eval_in_fresh_realm(source, options);
-    out = r.ok ? r.value.to_string() : r.error;
-  });
-  return out;
+  return js_test::script_outcome_with(source, {{"makeProxy", make_test_proxy}, {"seal", seal_for_test}});
 }
 
 TEST(MemberCache, OneReadOverManyLayouts) {
