@@ -327,8 +327,7 @@ inline Value* cached_binding(Vm& vm, Env* env, const Op& op, bool scope_ic) {
   }
   for (uint32_t d = op.slot - 1; d && env; --d) env = env->parent.get();
   if (!env) return nullptr;
-  auto it = env->map.find(key);
-  return it != env->map.end() ? &it->second : nullptr;
+  return env->map.find(key);
 }
 
 // The entry a member cache word names when it still holds: the epoch is

@@ -158,7 +158,7 @@ void for_each_child(GcNode n, Visit&& visit) {
       break;
     case TraceKind::Scope: {
       auto* e = static_cast<Env*>(r);
-      for (const auto& binding : e->map) visit_value(binding.second, visit);
+      e->map.for_each_value([&](const Value& v) { visit_value(v, visit); });
       visit_value(e->with_object, visit);
       if (e->parent) visit(node_of(static_cast<Record*>(e->parent.get())));
       break;
@@ -268,7 +268,7 @@ std::vector<GcNode> gather_white(const std::vector<GcNode>& roots, std::vector<G
 // that no record is read while another is being emptied.
 struct DetachedContents {
   std::vector<Value> values;
-  std::vector<BindingMap> maps;
+  std::vector<ScopeBindings> maps;
   std::vector<Rc<Env>> parents;
   std::vector<GeneratorSlot> generator_states;
 };
