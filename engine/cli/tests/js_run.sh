@@ -85,5 +85,10 @@ expect_run "indirect eval runs in a fresh scope" "global global" "" 0 \
   -e 'var x = "global"; function f() { var x = "local"; return [eval.call(null, "x"), ["x"].map(eval)[0]]; } console.log(f().join(" "))'
 expect_run "nested runs are bounded" "RangeError" "" 0 \
   -e 'var g = eval("(function (n) { return n ? f(n - 1) : 0; })"); function f(n) { return g(n); } try { f(100000); } catch (e) { console.log(e.name) }'
+# Only index keys touch elements; element lists are capped.
+expect_run "non-index keys are named properties" "1 2 9 5" "" 0 \
+  -e 'var a = [1, 2]; a[null] = 9; a["01"] = 5; console.log(a[0], a.length, a[null], a["01"])'
+expect_run "element cap" "" "Uncaught RangeError: Invalid array length" 1 -e 'var a = []; a[4e9] = 1'
+expect_run "computed write to a frozen object" "1" "" 0 -e 'var o = Object.freeze({a: 1}), k = "a"; o[k] = 2; console.log(o.a)'
 expect_fail "bad step limit" "$CLI" js --step-limit x -e '1'
 finish

@@ -1,12 +1,14 @@
 #!/bin/sh
-# Times a loop of 10^7 additions through ombrix-cli js (no step limit), duk,
-# mujs and node --jitless (the interpreter ceiling), best of three runs each.
+# Times a loop of 10^7 additions, fib(30) and a loop of 3*10^6 property reads
+# through ombrix-cli js (no step limit), duk, mujs and node --jitless (the
+# interpreter ceiling), best of three runs each.
 #   engine/core-js/bench/compare_interpreters.sh [build/bin/ombrix-cli]
 set -eu
 cli=${1:-build/bin/ombrix-cli}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 printf 'for (var i = 0, s = 0; i < 1e7; i++) s += i;\n' > "$work/loop.js"
+printf 'var o = {a: 1, b: 2, c: 3}, s = 0;\nfor (var i = 0; i < 3e6; i++) s += o.a + o.b + o.c;\n' > "$work/props.js"
 printf 'function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); }\nfib(30);\n' > "$work/fib.js"
 best_of_three() {
   best=""
@@ -19,7 +21,7 @@ best_of_three() {
   done
   printf '%.3f s\n' "$best"
 }
-for script in loop fib; do
+for script in loop fib props; do
   echo "== $script"
   printf '  ombrix   '; best_of_three "$cli" js --step-limit 0 "$work/$script.js"
   if command -v duk >/dev/null; then printf '  duk      '; best_of_three duk "$work/$script.js"; fi

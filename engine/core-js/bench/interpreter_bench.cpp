@@ -29,6 +29,12 @@ void BM_LoopWithProperties(benchmark::State& state) {
 }
 BENCHMARK(BM_LoopWithProperties)->Unit(benchmark::kMillisecond);
 
+// Three cached member reads per iteration (the comparison loop at a tenth).
+void BM_PropertyReads(benchmark::State& state) {
+  run_script(state, "var o = {a: 1, b: 2, c: 3}, s = 0; for (var i = 0; i < 300000; i++) s += o.a + o.b + o.c; s");
+}
+BENCHMARK(BM_PropertyReads)->Unit(benchmark::kMillisecond);
+
 void BM_ArrayCallbacks(benchmark::State& state) {
   run_script(state,
              "var a = []; for (var i = 0; i < 10000; i++) a.push(i);"

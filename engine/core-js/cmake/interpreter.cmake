@@ -4,3 +4,9 @@ if(TARGET ombrix_js_tests)
   add_test(NAME js_no_scope_ic COMMAND ombrix_js_tests)
   set_tests_properties(js_no_scope_ic PROPERTIES ENVIRONMENT "OMBRIX_NO_SCOPE_IC=")
 endif()
+# And once more with the member inline caches switched off: every member read
+# and write then takes the full path, with the same results.
+if(TARGET ombrix_js_tests)
+  add_test(NAME js_no_member_ic COMMAND ombrix_js_tests)
+  set_tests_properties(js_no_member_ic PROPERTIES ENVIRONMENT "OMBRIX_NO_IC=")
+endif()

@@ -7,12 +7,30 @@
 #include <vector>
 
 #include "base/thread.h"
+#include "js/builtins.h"
 #include "script_outcome.h"
 #include "js/vm.h"
 
 namespace {
 
+using js::Completion;
+using js::Value;
 using js_test::script_outcome;
+
+// A native that calls script back through the hook: viaHook(fn, self, ...args).
+Completion call_through_hook(const Value&, const Value* args, size_t argc) {
+  js::ScriptCaller caller{*js::current_vm()};
+  if (argc < 2) return caller.call(js::arg_at(args, argc, 0), nullptr, 0);
+  return caller.call_with_this(args[0], args[1], args + 2, argc - 2);
+}
+// resolverOf(p, fulfil): the promise's resolve or reject function.
+Completion resolver_of(const Value&, const Value* args, size_t argc) {
+  return Completion::normal(js::make_bound_function(js::arg_at(args, argc, 0), js::arg_at(args, argc, 1).to_boolean()));
+}
+
+std::string outcome_with_hooks(const std::string& source) {
+  return js_test::script_outcome_with(source, {{"viaHook", call_through_hook}, {"resolverOf", resolver_of}});
+}
 
 TEST(Calls, FrameLimit) {
   const char* f = "function f(n) { return n ? f(n - 1) : 'ok'; } ";
@@ -45,6 +63,43 @@ TEST(Calls, NestedRunsOfOtherCodeVectorsAreBounded) {
             "RangeError: maximum call stack size exceeded / bottom");
 }
 
+TEST(Calls, BoundChainsCountAgainstNativeNesting) {
+  // Each call of the bound function is a nested native call of its target.
+  const char* h = "var b; function t(n) { return n ? b(n - 1) : 'ok'; } b = t.bind(null); ";
+  EXPECT_EQ(script_outcome(std::string(h) + "t(512)"), "ok");
+  EXPECT_EQ(script_outcome(std::string(h) + "t(513)"), "Uncaught RangeError: maximum call stack size exceeded");
+  EXPECT_EQ(script_outcome(std::string(h) + "var r; try { t(600); } catch (e) { r = e.name; } r + ' ' + t(512)"),
+            "RangeError ok");
+  // A chain of a hundred thousand binds unwinds without deep native recursion.
+  EXPECT_EQ(script_outcome("var f = function (a) { return a + arguments.length; };"
+                           "for (var i = 0; i < 100000; i++) f = f.bind(null); f(1)"),
+            "2");
+}
+
+TEST(Calls, ScriptCallerAndResolvers) {
+  EXPECT_EQ(outcome_with_hooks("viaHook(function (a, b) { return [this.k, a, b].join(); }, {k: 'self'}, 1, 2)"),
+            "self,1,2");
+  EXPECT_EQ(outcome_with_hooks("viaHook(function () { 'use strict'; return this; }) === undefined"), "true");
+  EXPECT_EQ(outcome_with_hooks("viaHook(function () { throw new RangeError('r'); })"), "Uncaught RangeError: r");
+}
+
+TEST(Calls, ResolveAndRejectFunctionsSettleOnce) {
+  std::vector<std::string> lines;
+  base::run_with_stack(base::kEngineThreadStack, [&] {
+    js::EvalOptions options;
+    options.extra_globals = [](js::Vm& vm) {
+      vm.globals.insert_or_assign(js::BindingKey("resolverOf"), Value::new_native(resolver_of));
+    };
+    lines = js::eval_with_console("var p = new Promise(() => {}), q = new Promise(() => {});"
+                                  "p.then(v => console.log('p then', v), e => console.log('p catch', e));"
+                                  "q.then(v => console.log('q then', v), e => console.log('q catch', e));"
+                                  "resolverOf(p, true)(5); resolverOf(p, false)(6); resolverOf(q, false)('no');",
+                                  options)
+                .lines;
+  });
+  EXPECT_EQ(lines, (std::vector<std::string>{"p then 5", "q catch no"}));
+}
+
 TEST(Calls, ThisAndArguments) {
   js_test::expect_outcomes({
       {"function f() { return this === globalThis; } f()", "true"},
@@ -60,6 +115,10 @@ TEST(Calls, ThisAndArguments) {
       {"function f() { return eval('arguments.length'); } f(1, 2)", "2"},
       {"function f() { arguments = 4; return arguments; } f(); typeof arguments", "undefined"},
       {"function f() { return function () { return typeof arguments; }(); } f()", "object"},
+      // Bound functions: the bound this wins, inner bound arguments come first.
+      {"function f() { return [this.n].concat([].slice.call(arguments)).join(); }"
+       "var g = f.bind({n: 'in'}, 1).bind({n: 'out'}, 2); g.call({n: 'call'}, 3)",
+       "in,1,2,3"},
   });
 }
 
@@ -70,8 +129,12 @@ TEST(Calls, FailureMessages) {
       {"var o = {}; o.a.b()", "Uncaught TypeError: Cannot read properties of undefined (reading 'b')"},
       {"var o = {a: {}}; o.a.b()", "Uncaught TypeError: o.a.b is not a function (undefined)"},
       {"var o = {}; o[0]()", "Uncaught TypeError: o[0] is not a function (undefined)"},
-      {"var n = 1; new n()", "Uncaught TypeError: n is not a constructor (1)"},
-      {"var t = true; new t(1)", "Uncaught TypeError: t is not a constructor (true)"},
+      {"var n = 1; new n()", "Uncaught TypeError: n is not a constructor"},
+      {"var t = true; new t(1)", "Uncaught TypeError: t is not a constructor"},
+      {"new undefined(...[])", "Uncaught TypeError: undefined is not a constructor"},
+      {"var b = function () {}.bind(null); new b()", "Uncaught TypeError: b is not a constructor"},
+      {"var m = [].map; new m()", "Uncaught TypeError: m is not a constructor"},
+      {"var o = {}; new o.x()", "Uncaught TypeError: o.x is not a constructor"},
   });
 }
 

@@ -185,7 +185,7 @@ const Case kErrors[] = {
     {"var o = {}; o.f()", "Uncaught TypeError: o.f is not a function (undefined)"},
     {"f()", "Uncaught ReferenceError: f is not defined"},
     {"var g = 1; g()", "Uncaught TypeError: g is not a function (1)"},
-    {"new 5", "Uncaught TypeError: expression is not a constructor (5)"},
+    {"new 5", "Uncaught TypeError: expression is not a constructor"},
     {"function r() { r(); } r()", "Uncaught RangeError: maximum call stack size exceeded"},
     {"throw {a: 1}", "Uncaught [object Object]"},
     {"throw new Error('')", "Uncaught Error"},

@@ -25,8 +25,10 @@ uint8_t array_method_intrinsic_id(std::string_view name);  // 255: none
 Value array_method_native(std::string_view name);
 // toString, toFixed, toPrecision and toExponential of numbers, or undefined.
 Value number_format_native(std::string_view name);
-// Elements of an Array, or of an array-like Object ("length" and indexes).
-bool array_like_to_vec(const Value& v, std::vector<Value>& out);
+// Elements of an Array, or of an array-like Object ("length" and indexes);
+// an array-like longer than any element list may be is refused unread.
+enum class ArrayLike : uint8_t { No, Yes, TooLong };
+ArrayLike array_like_to_vec(const Value& v, std::vector<Value>& out);
 
 Value new_error_object(std::string_view class_name, const Value* args, size_t argc);
 // Classifies an engine message into an error class and makes the object.
@@ -50,6 +52,9 @@ Value new_promise(int state, Value v);
 void settle_promise(const Value& promise, bool fulfilled, const Value& v);
 void resolve_promise(const Value& promise, const Value& v);
 bool is_promise(const Value& v);
+// The resolve (`fulfil`) or reject function of a promise: a bound function
+// over the settling native with the promise as its this.
+Value make_bound_function(const Value& promise, bool fulfil);
 Value promise_then(const Value& promise, const Value& on_fulfilled, const Value& on_rejected);
 
 // Argument i of a native's argument list (undefined past the count).

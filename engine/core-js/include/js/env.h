@@ -5,7 +5,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "js/value.h"
 
@@ -57,9 +59,44 @@ struct BindingEq {
 };
 using BindingMap = std::unordered_map<BindingKey, Value, BindingHash, BindingEq>;
 
+// The bindings of one scope: a flat list searched by hash and text while it
+// holds at most eight names (a call's parameters, a block's lets), a hash map
+// beyond that. Making and dropping a small scope costs one allocation.
+class ScopeBindings {
+ public:
+  static constexpr size_t kFlatLimit = 8;
+  bool empty() const { return flat_.empty() && (!map_ || map_->empty()); }
+  Value* find(const BindingName& name) {
+    if (map_) {
+      auto it = map_->find(name);
+      return it != map_->end() ? &it->second : nullptr;
+    }
+    for (auto& [key, value] : flat_)
+      if (key.hash == name.hash && key.text == name.text) return &value;
+    return nullptr;
+  }
+  const Value* find(const BindingName& name) const { return const_cast<ScopeBindings*>(this)->find(name); }
+  // Adds a name that is not bound here yet.
+  void add(BindingKey key, Value v);
+  template <class F>
+  void for_each_value(F&& f) const {
+    for (const auto& entry : flat_) f(entry.second);
+    if (map_)
+      for (const auto& entry : *map_) f(entry.second);
+  }
+  void clear() {
+    flat_.clear();
+    map_.reset();
+  }
+
+ private:
+  std::vector<std::pair<BindingKey, Value>> flat_;
+  std::unique_ptr<BindingMap> map_;
+};
+
 struct Env final : Record {
   Env() : Record(TraceKind::Scope) {}
-  BindingMap map;
+  ScopeBindings map;
   mutable BorrowState borrow;
   Rc<Env> parent;
   uint8_t flag = 0;

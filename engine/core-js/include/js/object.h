@@ -60,12 +60,20 @@ bool typed_array_tag_is(const PropList* props, std::string_view kind);
 // (starts at 1, skips 0 when it wraps), the flag and the set of property
 // lists that ever received an accessor or proxy key (never emptied).
 bool is_accessor_or_proxy_key(std::string_view key);
+// "__frozen__", "__sealed__" and "__nonwritable_" keys.
+bool is_write_mark_key(std::string_view key);
 uint32_t ic_epoch();
 void bump_ic_epoch();
 uint8_t accessor_flag();
 bool in_accessor_set(const PropList* props);
 // The bookkeeping of an object constructor given such a key: no epoch change.
 void register_accessor_list(const PropList* props);
+// The array index a key names, or -1: a number that is a whole value in
+// [0, 2^32 - 1), or a string that is the canonical decimal text of one.
+int64_t element_index_of(const Value& key);
+// Named properties of Arrays (non-index keys), kept beside the elements.
+std::optional<Value> array_extra_prop_get(const Value& array, std::string_view name);
+void array_extra_prop_set(const Value& array, std::string_view name, Value v);
 // The "prototype" property of a function (made on first read).
 Value function_prototype(const Value& fn);
 

@@ -276,7 +276,12 @@ struct ArrayData final : Record {
   ArrayData() : Record(TraceKind::Elements) {}
   std::vector<Value> items;
   mutable BorrowState borrow;
+  // An Object holding the array's named properties (made on first write).
+  Value named;
 };
+// No element list grows past this many elements: a longer one fails with
+// RangeError "Invalid array length" and nothing changes.
+inline constexpr size_t kMaxArrayLength = size_t{1} << 27;
 
 // An object's own properties in insertion order; engine-internal state lives
 // in hidden keys ("__...__", "__get_x", "@@...").
@@ -288,6 +293,9 @@ struct PropList final : Record {
   // A generator object's list: its saved state in the Vm's table belongs to it
   // (js/cycles.h).
   bool generator_linked = false;
+  // Set once the list received a freeze, seal or read-only mark: a cached
+  // write must then look at the marks first.
+  bool write_marks = false;
 };
 
 bool strict_equals(const Value& a, const Value& b);

@@ -109,6 +109,9 @@ struct Vm {
 // Marks the Vm running (when it was not) and runs.
 Completion enter_interpreter(Vm& vm, const Rc<CodeVec>& code, uint64_t start, std::vector<CallFrame> frames,
                              Rc<Env> env);
+// Runs `code` from `start` on the given frames and scope with fresh operand
+// and handler stacks, leaving the running flag as it is.
+Completion run_frame(Vm& vm, const Rc<CodeVec>& code, uint64_t start, std::vector<CallFrame> frames, Rc<Env> env);
 // Runs any callable to completion; bytecode in a nested run.
 Completion call_function(Vm& vm, const Value& callee, const Value& self, const Value* args, size_t argc);
 // The call of an Object that its hidden slots make callable (bound functions,
@@ -117,6 +120,13 @@ Completion call_function(Vm& vm, const Value& callee, const Value& self, const V
 // `frame_names` when given.
 std::optional<Completion> call_callable_object(Vm& vm, const Value& callee, const Value* args, size_t argc,
                                                const std::vector<std::string>* frame_names = nullptr);
+// The script-call hook handed to code outside the interpreter that must call
+// script back (WebAssembly exports, stream reads); it lives for one call.
+struct ScriptCaller {
+  Vm& vm;
+  Completion call(const Value& callee, const Value* args, size_t argc) const;
+  Completion call_with_this(const Value& callee, const Value& self, const Value* args, size_t argc) const;
+};
 // eval called as a value: the text runs in a fresh root scope.
 Completion indirect_eval(Vm& vm, const Value* args, size_t argc);
 // The activation scope of a call of a bytecode function: "this",

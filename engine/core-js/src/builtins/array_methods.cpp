@@ -143,24 +143,26 @@ Completion array_to_string(const Value& self, const Value*, size_t) {
 
 }  // namespace
 
-bool array_like_to_vec(const Value& v, std::vector<Value>& out) {
+ArrayLike array_like_to_vec(const Value& v, std::vector<Value>& out) {
   if (v.is_array()) {
     out = v.array_data()->items;
-    return true;
+    return ArrayLike::Yes;
   }
   if (v.is_str()) {
     for (size_t i = 0; i < v.str_data()->chars; ++i) out.push_back(get_index(v, Value::number(static_cast<double>(i))));
-    return true;
+    return ArrayLike::Yes;
   }
-  if (!v.is_object()) return false;
+  if (!v.is_object()) return ArrayLike::No;
   auto len = get_own_slot(v, "length");
-  if (!len) return false;
+  if (!len) return ArrayLike::No;
   double n = len->to_number();
-  if (n != n || n <= 0) return true;
-  n = std::min(std::trunc(n), double{1 << 24});
+  if (n != n || n <= 0) return ArrayLike::Yes;
+  n = std::trunc(n);
+  // A length no element list may have is refused before anything is read.
+  if (n > static_cast<double>(kMaxArrayLength)) return ArrayLike::TooLong;
   for (size_t i = 0; i < static_cast<size_t>(n); ++i)
     out.push_back(get_own_slot(v, std::to_string(i)).value_or(Value()));
-  return true;
+  return ArrayLike::Yes;
 }
 
 uint8_t array_method_intrinsic_id(std::string_view name) {
@@ -228,7 +230,9 @@ bool sort_values(Vm& vm, std::vector<Value>& items, const Value& cmp, Completion
 
 Completion array_arm(Vm& vm, IntrinsicId id, const Value& self, const Value* args, size_t argc) {
   std::vector<Value> snap;
-  if (!array_like_to_vec(self, snap) || self.is_str()) return throw_error("array method called on non-array");
+  ArrayLike shape = array_like_to_vec(self, snap);
+  if (shape == ArrayLike::TooLong) return throw_error("RangeError: Invalid array length");
+  if (shape == ArrayLike::No || self.is_str()) return throw_error("array method called on non-array");
   const Value& fn = arg_at(args, argc, 0);
   auto num = [](size_t i) { return Value::number(static_cast<double>(i)); };
   switch (id) {
@@ -351,7 +355,8 @@ Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value
     }
     case IntrinsicId::FnApply: {
       std::vector<Value> list;
-      if (argc > 1 && !args[1].is_nullish()) array_like_to_vec(args[1], list);
+      if (argc > 1 && !args[1].is_nullish() && array_like_to_vec(args[1], list) == ArrayLike::TooLong)
+        return throw_error("RangeError: Invalid array length");
       return call_function(vm, self, arg_at(args, argc, 0), list.data(), list.size());
     }
     case IntrinsicId::FnBind: {
@@ -381,7 +386,8 @@ Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value
     }
     case IntrinsicId::ArrayFrom: {
       std::vector<Value> items;
-      array_like_to_vec(arg_at(args, argc, 0), items);
+      if (array_like_to_vec(arg_at(args, argc, 0), items) == ArrayLike::TooLong)
+        return throw_error("RangeError: Invalid array length");
       const Value& fn = arg_at(args, argc, 1);
       if (fn.is_undefined()) return Completion::normal(Value::new_array(std::move(items)));
       if (!is_callable(fn)) return throw_error("TypeError: Array.from: when provided, the second argument must be a function");

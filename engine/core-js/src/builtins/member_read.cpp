@@ -147,6 +147,7 @@ Value get_member(const Value& v, std::string_view name) {
       return universal_method(name);
     case HeapKind::Array: {
       if (name == "length") return Value::number(static_cast<double>(v.array_data()->items.size()));
+      if (auto named = array_extra_prop_get(v, name)) return std::move(*named);
       uint8_t id = array_method_intrinsic_id(name);
       if (id != 255) return Value::new_intrinsic(static_cast<IntrinsicId>(id));
       return or_universal(array_method_native(name), name);
@@ -201,16 +202,15 @@ Value get_index(const Value& v, const Value& key) {
       return Value();
     }
   }
+  // Only the canonical decimal text of an index names a character.
   if (v.is_str() && key.is_str()) {
-    std::string_view k = key.str();
-    bool digits = !k.empty() && k.size() < 10;
-    for (char c : k) digits = digits && c >= '0' && c <= '9';
-    if (digits) return get_index(v, Value::number(std::stod(std::string(k))));
+    if (int64_t i = element_index_of(key); i >= 0) return get_index(v, Value::number(static_cast<double>(i)));
   }
-  if (v.is_array() && key.is_number()) {
-    double d = key.as_number();
-    const auto& items = v.array_data()->items;
-    if (d >= 0 && std::floor(d) == d && d < static_cast<double>(items.size())) return items[static_cast<size_t>(d)];
+  if (v.is_array()) {
+    if (int64_t i = element_index_of(key); i >= 0) {
+      const auto& items = v.array_data()->items;
+      return static_cast<size_t>(i) < items.size() ? items[static_cast<size_t>(i)] : Value();
+    }
   }
   if (v.is_object()) {
     std::string k = to_property_key(key);

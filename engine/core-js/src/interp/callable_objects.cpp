@@ -18,16 +18,24 @@ std::optional<Completion> call_callable_object(Vm& vm, const Value& callee, cons
                                                const std::vector<std::string>* frame_names) {
   if (!callee.is_object()) return std::nullopt;
   if (auto target = get_own(callee, "__bound_target__")) {
-    std::vector<Value> all;
-    if (auto bound = get_own(callee, "__bound_args__"); bound && bound->is_array()) all = bound->array_data()->items;
-    all.insert(all.end(), args, args + argc);
-    Value this_value = get_own(callee, "__bound_this__").value_or(Value());
-    // A chain of bound functions counts against the native nesting too.
-    if (vm.native_depth >= kMaxNativeNesting) return throw_error("maximum call stack size exceeded");
-    ++vm.native_depth;
-    Completion c = call_function(vm, *target, this_value, all.data(), all.size());
-    --vm.native_depth;
-    return c;
+    // A chain of bound functions unwinds here, without native recursion:
+    // each level's bound arguments go in front, and the innermost bound
+    // this is the one the final target sees. Only that call counts against
+    // the native nesting.
+    std::vector<Value> all(args, args + argc);
+    Value this_value;
+    Value level = callee;
+    for (;;) {
+      if (auto bound = get_own(level, "__bound_args__"); bound && bound->is_array()) {
+        const std::vector<Value>& front = bound->array_data()->items;
+        all.insert(all.begin(), front.begin(), front.end());
+      }
+      this_value = get_own(level, "__bound_this__").value_or(Value());
+      if (!target->is_object() || !has_own(*target, "__bound_target__")) break;
+      level = std::move(*target);
+      target = get_own(level, "__bound_target__");
+    }
+    return call_function(vm, *target, this_value, all.data(), all.size());
   }
   if (auto cls = get_own(callee, "__errctor__"); cls && cls->is_str()) {
     Value e = new_error_object(cls->str(), args, argc);

@@ -37,10 +37,12 @@ const Value* find_prefixed(const Value& object, std::string_view prefix, std::st
   return nullptr;
 }
 
-// Finds an own value or an accessor along the chain; true when found.
-bool lookup_with_accessors(Vm& vm, const Value& object, std::string_view name, Completion& out) {
-  Value cur = object;
-  for (int depth = 0; depth < 64; ++depth) {
+// Finds a value or a getter along the prototype chain of `object` (not
+// `object` itself); true when found.
+bool lookup_along_chain(Vm& vm, const Value& object, std::string_view name, Completion& out) {
+  auto next = get_prototype(object);
+  for (int depth = 0; next && depth < 64; ++depth) {
+    Value cur = std::move(*next);
     if (const Value* v = find_prefixed(cur, "", name == "__proto__" ? "__proto_override__" : name)) {
       out = Completion::normal(*v);
       return true;
@@ -50,33 +52,67 @@ bool lookup_with_accessors(Vm& vm, const Value& object, std::string_view name, C
       out = call_function(vm, getter, object, nullptr, 0);
       return true;
     }
-    auto next = get_prototype(cur);
-    if (!next) return false;
-    cur = std::move(*next);
+    next = get_prototype(cur);
   }
   return false;
 }
 
-}  // namespace
+// Getters, setters and traps run only when they are script or native
+// functions.
+bool is_accessor_callable(const Value& v) { return v.is_function() || v.is_heap_kind(HeapKind::Native); }
 
-int64_t array_index_of(const Value& key) {
-  if (key.is_number()) {
-    double d = key.as_number();
-    if (d >= 0 && d < 4294967295.0 && std::floor(d) == d) return static_cast<int64_t>(d);
-    return -1;
-  }
-  if (key.is_str()) {
-    std::string_view s = key.str();
-    if (s.empty() || s.size() > 10 || (s.size() > 1 && s[0] == '0')) return -1;
-    int64_t n = 0;
-    for (char c : s) {
-      if (c < '0' || c > '9') return -1;
-      n = n * 10 + (c - '0');
+// One pass over an Object's own list: the entry of the name, its accessor
+// ("__get_" or "__set_" + name), the proxy target and the write marks. The
+// values are copies, so script may run once the pass is over.
+struct OwnScan {
+  std::optional<size_t> at;
+  Value value, accessor, proxy_target;
+  bool has_accessor = false, proxy = false, frozen = false, sealed = false, nonwritable = false;
+};
+
+OwnScan scan_own(const PropList& p, std::string_view name, std::string_view accessor_prefix) {
+  OwnScan s;
+  std::string_view data_key = name == "__proto__" ? std::string_view("__proto_override__") : name;
+  ReadBorrow reading(p.borrow);
+  for (size_t i = 0; i < p.entries.size(); ++i) {
+    std::string_view k = p.entries[i].first;
+    const Value& v = p.entries[i].second;
+    if (!s.at && k == data_key) {
+      s.at = i;
+      s.value = v;
+    } else if (k.size() > 2 && k[0] == '_' && k[1] == '_') {
+      if (!s.has_accessor && k.size() == accessor_prefix.size() + name.size() && k.starts_with(accessor_prefix) &&
+          k.substr(accessor_prefix.size()) == name) {
+        s.has_accessor = true;
+        s.accessor = v;
+      } else if (!s.proxy && k == "__proxy_target__") {
+        s.proxy = true;
+        s.proxy_target = v;
+      } else if (p.write_marks) {
+        if (k == "__frozen__") s.frozen = s.frozen || (v.is_bool() && v.as_bool());
+        else if (k == "__sealed__") s.sealed = s.sealed || (v.is_bool() && v.as_bool());
+        else if (k.size() == 14 + name.size() && k.starts_with("__nonwritable_") && k.substr(14) == name)
+          s.nonwritable = true;
+      }
     }
-    return n < 4294967295LL ? n : -1;
   }
-  return -1;
+  return s;
 }
+
+// The trap a proxy's handler holds for `trap`, or undefined.
+Value proxy_trap(const Value& proxy, std::string_view trap, Value& handler) {
+  handler = get_own(proxy, "__proxy_handler__").value_or(Value());
+  Value fn = get_member(handler, trap);
+  return is_accessor_callable(fn) ? fn : Value();
+}
+
+void fill_member_cache(Vm& vm, std::optional<uint64_t> ic_at, size_t index) {
+  if (!ic_at || index > 0xFFFFFFFFu) return;
+  if (*ic_at >= vm.ic.size()) vm.ic.resize(*ic_at + 1, 0);
+  vm.ic[*ic_at] = member_cache_word(ic_epoch(), index);
+}
+
+}  // namespace
 
 namespace {
 
@@ -117,12 +153,26 @@ Value constructor_fallback(Vm& vm, const Value& o) {
 
 }  // namespace
 
-Completion read_member(Vm& vm, const Value& object, std::string_view name) {
+Completion read_member(Vm& vm, const Value& object, std::string_view name, std::optional<uint64_t> ic_at) {
   if (object.is_nullish()) return nullish_property_error(object, "read", name);
   if (object.is_object()) {
-    Completion found;
-    if (lookup_with_accessors(vm, object, name, found)) {
-      if (found.thrown || !found.value.is_undefined()) return found;
+    // Proxy, then getter, then the own data property (which fills the cache).
+    OwnScan own = scan_own(*object.props(), name, "__get_");
+    if (own.proxy) {
+      Value handler;
+      Value trap = proxy_trap(object, "get", handler);
+      if (trap.is_undefined()) return Completion::normal(get_member(own.proxy_target, name));
+      Value args[3] = {own.proxy_target, Value::from_str(shown_key(name)), object};
+      return call_function(vm, trap, handler, args, 3);
+    }
+    if (own.has_accessor && is_accessor_callable(own.accessor)) return call_function(vm, own.accessor, object, nullptr, 0);
+    if (own.at && !own.value.is_undefined()) {
+      fill_member_cache(vm, ic_at, *own.at);
+      return Completion::normal(std::move(own.value));
+    }
+    if (!own.at) {
+      Completion found;
+      if (lookup_along_chain(vm, object, name, found) && (found.thrown || !found.value.is_undefined())) return found;
     }
   } else if (object.is_function()) {
     if (auto g = get_own(object, "__get_" + std::string(name)); g && is_callable(*g))
@@ -160,47 +210,101 @@ Completion read_member(Vm& vm, const Value& object, std::string_view name) {
   return Completion::normal(std::move(r));
 }
 
-Completion write_member(Vm& vm, const Value& object, std::string_view name, const Value& v) {
-  if (object.is_nullish()) return nullish_property_error(object, "set", name);
-  if (object.is_object()) {
-    if (!has_own(object, name)) {
-      Value cur = object;
-      for (int depth = 0; depth < 64; ++depth) {
-        if (const Value* s = find_prefixed(cur, "__set_", name)) {
-          Value setter = *s;
-          Completion r = call_function(vm, setter, object, &v, 1);
-          if (r.thrown) return r;
-          return Completion::normal(v);
-        }
-        if (depth > 0 && has_own(cur, name)) break;
-        auto next = get_prototype(cur);
-        if (!next) break;
-        cur = std::move(*next);
-      }
+namespace {
+
+// An array's "length" write: a whole number from 0 resizes the element
+// list; other numbers change nothing.
+Completion write_array_length(const Value& array, const Value& v) {
+  double n = v.to_number();
+  if (!(n >= 0 && std::isfinite(n) && std::trunc(n) == n)) return Completion::normal(v);
+  if (n > static_cast<double>(kMaxArrayLength)) return throw_error("RangeError: Invalid array length");
+  ArrayData& list = *array.array_data();
+  std::vector<Value> removed;  // released once the borrow has ended
+  WriteBorrow writing(list.borrow);
+  auto len = static_cast<size_t>(n);
+  if (len < list.items.size()) {
+    removed.assign(std::make_move_iterator(list.items.begin() + static_cast<std::ptrdiff_t>(len)),
+                   std::make_move_iterator(list.items.end()));
+  }
+  list.items.resize(len);
+  return Completion::normal(v);
+}
+
+// Replaces the value at a known position of an own list.
+void replace_own_value(const Value& object, size_t at, const Value& v) {
+  PropList& p = *object.props();
+  Value old;  // released once the borrow has ended
+  WriteBorrow writing(p.borrow);
+  old = std::move(p.entries[at].second);
+  p.entries[at].second = v;
+}
+
+// The write to an Object: proxy, setter, inherited setter, the freeze, seal
+// and read-only marks, then the plain write (which fills the cache).
+Completion write_object_member(Vm& vm, const Value& object, std::string_view name, const Value& v,
+                               std::optional<uint64_t> ic_at) {
+  OwnScan own = scan_own(*object.props(), name, "__set_");
+  if (own.proxy) {
+    Value handler;
+    Value trap = proxy_trap(object, "set", handler);
+    if (trap.is_undefined()) {
+      if (own.proxy_target.is_object()) set_property(own.proxy_target, name, v);
+      return Completion::normal(v);
     }
-    if (find_prefixed(object, "__nonwritable_", name)) return Completion::normal(v);
-    set_property(object, name, v);
+    Value args[4] = {own.proxy_target, Value::from_str(shown_key(name)), v, object};
+    Completion r = call_function(vm, trap, handler, args, 4);
+    return r.thrown ? r : Completion::normal(v);
+  }
+  if (own.has_accessor && is_accessor_callable(own.accessor)) {
+    Completion r = call_function(vm, own.accessor, object, &v, 1);
+    return r.thrown ? r : Completion::normal(v);
+  }
+  if (!own.at) {
+    auto next = get_prototype(object);
+    for (int depth = 0; next && depth < 64; ++depth) {
+      Value cur = std::move(*next);
+      if (const Value* s = find_prefixed(cur, "__set_", name); s && is_accessor_callable(*s)) {
+        Value setter = *s;
+        Completion r = call_function(vm, setter, object, &v, 1);
+        return r.thrown ? r : Completion::normal(v);
+      }
+      if (has_own(cur, name)) break;
+      next = get_prototype(cur);
+    }
+  }
+  if (own.frozen || (own.sealed && !own.at) || own.nonwritable) return Completion::normal(v);
+  if (own.at) {
+    replace_own_value(object, *own.at, v);
+    fill_member_cache(vm, ic_at, *own.at);
     return Completion::normal(v);
   }
+  set_property(object, name, v);
+  const PropList& p = *object.props();
+  if (!p.entries.empty() && p.entries.back().first == name) fill_member_cache(vm, ic_at, p.entries.size() - 1);
+  return Completion::normal(v);
+}
+
+}  // namespace
+
+Completion write_member(Vm& vm, const Value& object, std::string_view name, const Value& v,
+                        std::optional<uint64_t> ic_at) {
+  if (object.is_nullish()) return nullish_property_error(object, "set", name);
+  if (object.is_object()) return write_object_member(vm, object, name, v, ic_at);
   if (object.is_function()) {
     set_property(object, name, v);
     return Completion::normal(v);
   }
-  if (object.is_array() && name == "length") {
+  if (object.is_array()) {
+    if (name == "length") return write_array_length(object, v);
+    array_extra_prop_set(object, name, v);
+    return Completion::normal(v);
+  }
+  if (object.is_heap_kind(HeapKind::Regex) && name == "lastIndex") {
     double n = v.to_number();
-    auto& items = object.array_data()->items;
-    // Arrays are dense: growing by more than 2^24 elements at once is refused
-    // rather than allocated.
-    if (n >= 0 && n <= static_cast<double>(items.size() + (size_t{1} << 24)) && std::floor(n) == n) {
-      std::vector<Value> removed;
-      if (static_cast<size_t>(n) < items.size()) {
-        removed.assign(std::make_move_iterator(items.begin() + static_cast<std::ptrdiff_t>(n)),
-                       std::make_move_iterator(items.end()));
-      }
-      items.resize(static_cast<size_t>(n));
-      return Completion::normal(v);
-    }
-    return throw_error("Invalid array length");
+    uint64_t at = 0;
+    if (n >= 18446744073709551616.0) at = ~uint64_t{0};
+    else if (n >= 1) at = static_cast<uint64_t>(n);
+    object.regex()->last_index = at;
   }
   return Completion::normal(v);  // other refused writes are silent
 }
@@ -208,14 +312,14 @@ Completion write_member(Vm& vm, const Value& object, std::string_view name, cons
 Completion read_index(Vm& vm, const Value& object, const Value& key) {
   if (object.is_nullish()) return nullish_property_error(object, "read", to_property_key(key));
   if (object.is_array()) {
-    int64_t i = array_index_of(key);
+    int64_t i = element_index_of(key);
     if (i >= 0) {
       const auto& items = object.array_data()->items;
       return Completion::normal(static_cast<size_t>(i) < items.size() ? items[static_cast<size_t>(i)] : Value());
     }
   }
   if (object.is_str()) {
-    int64_t i = array_index_of(key);
+    int64_t i = element_index_of(key);
     if (i >= 0) return Completion::normal(get_index(object, key));
   }
   return read_member(vm, object, script_property_key(key));
@@ -224,36 +328,45 @@ Completion read_index(Vm& vm, const Value& object, const Value& key) {
 Completion write_index(Vm& vm, const Value& object, const Value& key, const Value& v) {
   if (object.is_nullish()) return nullish_property_error(object, "set", to_property_key(key));
   if (object.is_array()) {
-    int64_t i = array_index_of(key);
+    // Only a valid index (a whole number, or its canonical decimal text)
+    // names an element; every other key is a named property.
+    int64_t i = element_index_of(key);
     if (i >= 0) {
       ArrayData& list = *object.array_data();
-      auto& items = list.items;
       auto at = static_cast<size_t>(i);
-      if (at > items.size() + (size_t{1} << 24)) return throw_error("Invalid array length");
+      if (at >= list.items.size() && at >= kMaxArrayLength) return throw_error("RangeError: Invalid array length");
       Value old;  // released once the borrow has ended
       WriteBorrow writing(list.borrow);
-      // Arrays are dense: a write past the end fills the gap with undefined,
-      // bounded so a single write cannot allocate without limit.
-      if (at >= items.size()) items.resize(at + 1);
-      old = std::move(items[at]);
-      items[at] = v;
+      // Arrays are dense: a write past the end fills the gap with undefined.
+      if (at >= list.items.size()) list.items.resize(at + 1);
+      old = std::move(list.items[at]);
+      list.items[at] = v;
       return Completion::normal(v);
     }
   }
+  // Computed names obey what dot writes obey: proxies, setters, the marks.
   return write_member(vm, object, script_property_key(key), v);
 }
 
 Completion delete_member(const Value& object, std::string_view name) {
   if (object.is_nullish()) return nullish_property_error(object, "read", name);
-  if (object.is_object() && has_own(object, "__noconf_" + std::string(name) + "__"))
-    return Completion::normal(Value::boolean(false));
+  if (object.is_object()) {
+    if (auto frozen = get_own(object, "__frozen__"); frozen && frozen->is_bool() && frozen->as_bool())
+      return Completion::normal(Value::boolean(false));
+    if (has_own(object, "__noconf_" + std::string(name) + "__")) return Completion::normal(Value::boolean(false));
+  }
+  if (object.is_array()) {
+    const Value& named = object.array_data()->named;
+    if (named.is_object()) delete_property(named, name);
+    return Completion::normal(Value::boolean(true));
+  }
   delete_property(object, name);
   return Completion::normal(Value::boolean(true));
 }
 
 Completion has_property(const Value& key, const Value& object) {
   if (object.is_array()) {
-    int64_t i = array_index_of(key);
+    int64_t i = element_index_of(key);
     if (i >= 0) return Completion::normal(Value::boolean(static_cast<size_t>(i) < object.array_data()->items.size()));
     std::string k = script_property_key(key);
     return Completion::normal(Value::boolean(k == "length" || !get_member(object, k).is_undefined()));

@@ -2,6 +2,8 @@
 // Member and index access as the interpreter performs it: the property error
 // of undefined and null, accessors along the prototype chain, then the
 // built-in tables.
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "js/value.h"
@@ -10,15 +12,23 @@ namespace js {
 
 struct Vm;
 
-Completion read_member(Vm& vm, const Value& object, std::string_view name);
-Completion write_member(Vm& vm, const Value& object, std::string_view name, const Value& v);
+// The cache word of a member read or write: the epoch at fill in the low 32
+// bits, the entry's position in the high 32.
+constexpr uint64_t member_cache_word(uint32_t epoch, size_t index) {
+  return (static_cast<uint64_t>(index) << 32) | epoch;
+}
+// False when OMBRIX_NO_IC is set (read once per process).
+bool member_caches_enabled();
+
+// `ic_at`: the instruction whose cache word a plain own read or write fills.
+Completion read_member(Vm& vm, const Value& object, std::string_view name, std::optional<uint64_t> ic_at = {});
+Completion write_member(Vm& vm, const Value& object, std::string_view name, const Value& v,
+                        std::optional<uint64_t> ic_at = {});
 Completion read_index(Vm& vm, const Value& object, const Value& key);
 Completion write_index(Vm& vm, const Value& object, const Value& key, const Value& v);
 Completion delete_member(const Value& object, std::string_view name);
 // `key in object` and `value instanceof ctor`.
 Completion has_property(const Value& key, const Value& object);
 Completion instance_of(const Value& v, const Value& ctor);
-// The array index a key names, or -1.
-int64_t array_index_of(const Value& key);
 
 }  // namespace js

@@ -187,10 +187,12 @@ CallOutcome enter_function(Run& r, const Value& callee, const Value& self, std::
   return {CallOutcome::Entered, Value()};
 }
 
+// A call names the callee's text and its value; a construction names the
+// text alone, or the value when there is no text.
 std::string not_a_function_message(const Value& callee, const Rc<StrData>& text, bool construct) {
-  const char* what = construct ? " is not a constructor" : " is not a function";
-  if (text) return text->text + what + " (" + callee.to_string() + ")";
-  return callee.to_string() + what;
+  if (construct) return (text && !text->text.empty() ? text->text : callee.to_string()) + " is not a constructor";
+  if (text) return text->text + " is not a function (" + callee.to_string() + ")";
+  return callee.to_string() + " is not a function";
 }
 
 CallOutcome call_value(Run& r, const Value& callee, const Value& self, std::vector<Value>& args,
@@ -325,8 +327,24 @@ inline Value* cached_binding(Vm& vm, Env* env, const Op& op, bool scope_ic) {
   }
   for (uint32_t d = op.slot - 1; d && env; --d) env = env->parent.get();
   if (!env) return nullptr;
-  auto it = env->map.find(key);
-  return it != env->map.end() ? &it->second : nullptr;
+  return env->map.find(key);
+}
+
+// The entry a member cache word names when it still holds: the epoch is
+// current, the list never took an accessor or proxy key, and the key at the
+// position is the name. Every probe re-validates, so a word filled for
+// another object or another code vector only misses.
+inline const Value* cached_member(uint64_t word, const PropList& p, std::string_view name) {
+  if (static_cast<uint32_t>(word) != ic_epoch()) return nullptr;
+  if (accessor_flag() && in_accessor_set(&p)) return nullptr;
+  size_t at = word >> 32;
+  if (at >= p.entries.size()) return nullptr;
+  const auto& entry = p.entries[at];
+  return entry.first == name ? &entry.second : nullptr;
+}
+
+inline std::optional<uint64_t> ic_slot(bool enabled, uint64_t pc) {
+  return enabled ? std::optional<uint64_t>(pc) : std::nullopt;
 }
 
 }  // namespace
@@ -370,6 +388,7 @@ Completion Vm::run(const Rc<CodeVec>& code_vec, uint64_t start, std::vector<Call
         std::move(control)};
   if (ic.size() < code_vec->ops.size()) ic.resize(code_vec->ops.size(), 0);
   const bool scope_ic = scope_caches_enabled();
+  const bool member_ic = member_caches_enabled();
   std::optional<Value> pending_return = std::exchange(r.ctl.return_at_entry, std::nullopt);
   // Steps are counted on the Vm; one compare per instruction decides when the
   // limit or the periodic cycle collection needs a look.
@@ -782,14 +801,32 @@ L_Return: {
   RELOAD_DISPATCH();
 }
 L_GetMember: {
+  if (member_ic && !r.stack.empty() && r.stack.back().is_object() && r.pc < ic.size()) {
+    Value& slot = r.stack.back();
+    if (const Value* hit = cached_member(ic[r.pc], *slot.props(), ops[r.pc].name()); hit && !hit->is_undefined()) {
+      slot = *hit;
+      FAST_NEXT();
+    }
+  }
   Value o = r.pop();
-  PUSH_OR_THROW(read_member(*this, o, ops[r.pc].name()));
+  PUSH_OR_THROW(read_member(*this, o, ops[r.pc].name(), ic_slot(member_ic, r.pc)));
   RELOAD_NEXT();
 }
 L_SetMember: {
   Value v = r.pop();
   Value o = r.pop();
-  Completion c = write_member(*this, o, ops[r.pc].name(), v);
+  if (member_ic && o.is_object() && r.pc < ic.size()) {
+    PropList& p = *o.props();
+    // A list with freeze, seal or read-only marks takes the full write.
+    if (!p.write_marks) {
+      if (Value* hit = const_cast<Value*>(cached_member(ic[r.pc], p, ops[r.pc].name()))) {
+        Value old = std::exchange(*hit, v);
+        r.push(std::move(v));
+        NEXT();
+      }
+    }
+  }
+  Completion c = write_member(*this, o, ops[r.pc].name(), v, ic_slot(member_ic, r.pc));
   if (c.thrown) THROW(std::move(c.value));
   r.push(std::move(v));
   RELOAD_NEXT();
@@ -800,8 +837,8 @@ L_DeleteIndex: {
   if (ops[r.pc].op == OpCode::DeleteIndex) key = script_property_key(r.pop());
   else key = ops[r.pc].name();
   Value o = r.pop();
-  if (o.is_array() && array_index_of(Value::from_str(key)) >= 0) {
-    auto i = static_cast<size_t>(array_index_of(Value::from_str(key)));
+  if (o.is_array() && element_index_of(Value::from_str(key)) >= 0) {
+    auto i = static_cast<size_t>(element_index_of(Value::from_str(key)));
     auto& items = o.array_data()->items;
     if (i < items.size()) items[i] = Value();
     r.push(Value::boolean(true));

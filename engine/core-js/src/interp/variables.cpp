@@ -6,6 +6,7 @@
 
 #include "base/utf8.h"
 #include "interp_steps.h"
+#include "member_access.h"
 #include "js/vm.h"
 
 namespace js {
@@ -40,6 +41,14 @@ std::optional<Value> resolve_name(Vm& vm, Env* env, Op& op) {
 bool scope_caches_enabled() {
   static const bool enabled = [] {
     const char* v = std::getenv("OMBRIX_NO_SCOPE_IC");
+    return v == nullptr || !base::utf8_valid(v);
+  }();
+  return enabled;
+}
+
+bool member_caches_enabled() {
+  static const bool enabled = [] {
+    const char* v = std::getenv("OMBRIX_NO_IC");
     return v == nullptr || !base::utf8_valid(v);
   }();
   return enabled;

@@ -39,17 +39,29 @@ Vm::~Vm() {
   collect_cycles();
 }
 
+Completion run_frame(Vm& vm, const Rc<CodeVec>& code, uint64_t start, std::vector<CallFrame> frames, Rc<Env> env) {
+  CurrentVmScope scope(vm);
+  return vm.run(code, start, std::move(frames), std::move(env), {}, Value(), std::nullopt, {});
+}
+
 Completion enter_interpreter(Vm& vm, const Rc<CodeVec>& code, uint64_t start, std::vector<CallFrame> frames,
                              Rc<Env> env) {
-  CurrentVmScope scope(vm);
   bool outermost = !vm.running;
   if (outermost) {
     vm.running = true;
     vm.main_code = code;
   }
-  Completion c = vm.run(code, start, std::move(frames), std::move(env), {}, Value(), std::nullopt, {});
+  Completion c = run_frame(vm, code, start, std::move(frames), std::move(env));
   if (outermost) vm.running = false;
   return c;
+}
+
+Completion ScriptCaller::call(const Value& callee, const Value* args, size_t argc) const {
+  return call_function(vm, callee, Value(), args, argc);
+}
+
+Completion ScriptCaller::call_with_this(const Value& callee, const Value& self, const Value* args, size_t argc) const {
+  return call_function(vm, callee, self, args, argc);
 }
 
 Completion call_function(Vm& vm, const Value& callee, const Value& self, const Value* args, size_t argc) {
@@ -79,7 +91,7 @@ Completion call_function(Vm& vm, const Value& callee, const Value& self, const V
       if (!code) return throw_error("function called outside a run");
       Rc<CodeVec> saved = std::exchange(vm.nested_program, def->code);
       ++vm.native_depth;
-      Completion c = vm.run(code, def->entry, std::move(frames), std::move(env), {}, Value(), std::nullopt, {});
+      Completion c = run_frame(vm, code, def->entry, std::move(frames), std::move(env));
       --vm.native_depth;
       vm.nested_program = std::move(saved);
       return c;
@@ -104,8 +116,7 @@ Completion construct(Vm& vm, const Value& callee, const Value* args, size_t argc
     if (auto fn = get_own(callee, "__call__"); fn && fn->is_heap_kind(HeapKind::Native))
       return fn->native_fn()(Value(), args, argc);
   }
-  std::string m = text.empty() ? callee.to_string() + " is not a constructor"
-                               : text + " is not a constructor (" + callee.to_string() + ")";
+  std::string m = (text.empty() ? callee.to_string() : text) + " is not a constructor";
   return Completion::thrown_value(error_from_string(std::move(m)));
 }
 

@@ -16,23 +16,26 @@ Completion reject_this(const Value& self, const Value* args, size_t argc) {
   return Completion::normal(Value());
 }
 
-// A function that settles `promise` once when called.
-Value make_resolver(const Value& promise, bool fulfil) {
-  return Value::object_from_pairs({{"__bound_target__", Value::new_native(fulfil ? resolve_this : reject_this)},
-                                   {"__bound_this__", promise},
-                                   {"__bound_args__", Value::new_array({})}});
-}
-
 Completion promise_construct(const Value&, const Value* args, size_t argc) {
   Vm* vm = current_vm();
   const Value& executor = arg_at(args, argc, 0);
   if (!vm || !is_callable(executor)) return throw_error("TypeError: Promise resolver is not a function");
   Value p = new_promise(0, Value());
-  Value fns[2] = {make_resolver(p, true), make_resolver(p, false)};
+  Value fns[2] = {make_bound_function(p, true), make_bound_function(p, false)};
   Completion c = call_function(*vm, executor, Value(), fns, 2);
   if (c.thrown) settle_promise(p, false, c.value);
   return Completion::normal(p);
 }
+
+}  // namespace
+
+Value make_bound_function(const Value& promise, bool fulfil) {
+  return Value::object_from_pairs({{"__bound_target__", Value::new_native(fulfil ? resolve_this : reject_this)},
+                                   {"__bound_this__", promise},
+                                   {"__bound_args__", Value::new_array({})}});
+}
+
+namespace {
 
 Completion promise_resolve(const Value&, const Value* args, size_t argc) {
   if (is_promise(arg_at(args, argc, 0))) return Completion::normal(args[0]);

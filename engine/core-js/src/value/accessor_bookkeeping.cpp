@@ -19,6 +19,10 @@ bool is_accessor_or_proxy_key(std::string_view key) {
   return key.starts_with("__get_") || key.starts_with("__set_") || key.starts_with("__proxy_");
 }
 
+bool is_write_mark_key(std::string_view key) {
+  return key == "__frozen__" || key == "__sealed__" || key.starts_with("__nonwritable_");
+}
+
 uint32_t ic_epoch() { return t_ic_epoch; }
 
 void bump_ic_epoch() {

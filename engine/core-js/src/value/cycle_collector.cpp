@@ -154,10 +154,11 @@ void for_each_child(GcNode n, Visit&& visit) {
     case TraceKind::Elements:
       for (const Value& v : static_cast<ArrayData*>(r)->items) prefetch_cell(v);
       for (const Value& v : static_cast<ArrayData*>(r)->items) visit_value(v, visit);
+      visit_value(static_cast<ArrayData*>(r)->named, visit);
       break;
     case TraceKind::Scope: {
       auto* e = static_cast<Env*>(r);
-      for (const auto& binding : e->map) visit_value(binding.second, visit);
+      e->map.for_each_value([&](const Value& v) { visit_value(v, visit); });
       visit_value(e->with_object, visit);
       if (e->parent) visit(node_of(static_cast<Record*>(e->parent.get())));
       break;
@@ -267,7 +268,7 @@ std::vector<GcNode> gather_white(const std::vector<GcNode>& roots, std::vector<G
 // that no record is read while another is being emptied.
 struct DetachedContents {
   std::vector<Value> values;
-  std::vector<BindingMap> maps;
+  std::vector<ScopeBindings> maps;
   std::vector<Rc<Env>> parents;
   std::vector<GeneratorSlot> generator_states;
 };
@@ -287,6 +288,7 @@ void detach_contents(Record* r, DetachedContents& out) {
       WriteBorrow writing(list->borrow);
       for (Value& v : list->items) out.values.push_back(std::move(v));
       list->items.clear();
+      out.values.push_back(std::move(list->named));
       break;
     }
     case TraceKind::Scope: {

@@ -11,7 +11,7 @@ namespace {
 std::optional<Value> probe_binding(const Env* e, const BindingName& name) {
   if (e->map.empty()) return std::nullopt;
   ReadBorrow borrow(e->borrow);
-  if (auto it = e->map.find(name); it != e->map.end()) return it->second;
+  if (const Value* v = e->map.find(name)) return *v;
   return std::nullopt;
 }
 
@@ -20,10 +20,10 @@ std::optional<Value> probe_binding(const Env* e, const BindingName& name) {
 bool replace_binding(Env* e, const BindingName& name, const Value& v, Value& displaced) {
   if (e->map.empty()) return false;
   WriteBorrow borrow(e->borrow);
-  auto it = e->map.find(name);
-  if (it == e->map.end()) return false;
-  displaced = std::move(it->second);
-  it->second = v;
+  Value* slot = e->map.find(name);
+  if (!slot) return false;
+  displaced = std::move(*slot);
+  *slot = v;
   return true;
 }
 
@@ -34,6 +34,25 @@ const Env* step_parents(const Env* env, uint32_t depth) {
 }
 
 }  // namespace
+
+void ScopeBindings::add(BindingKey key, Value v) {
+  if (map_) {
+    map_->emplace(std::move(key), std::move(v));
+    return;
+  }
+  if (flat_.size() < kFlatLimit) {
+    if (flat_.empty()) flat_.reserve(4);
+    flat_.emplace_back(std::move(key), std::move(v));
+    return;
+  }
+  auto map = std::make_unique<BindingMap>();
+  map->reserve(flat_.size() * 2 + 2);
+  for (auto& entry : flat_) map->emplace(std::move(entry.first), std::move(entry.second));
+  flat_.clear();
+  flat_.shrink_to_fit();
+  map->emplace(std::move(key), std::move(v));
+  map_ = std::move(map);
+}
 
 Rc<Env> Env::new_root() {
   auto e = make_rc<Env>();
@@ -61,11 +80,11 @@ void Env::declare(std::string_view name, Value v) {
   {
     WriteBorrow b(borrow);
     BindingName key(name);
-    if (auto it = map.find(key); it != map.end()) {
-      displaced = std::move(it->second);
-      it->second = std::move(v);
+    if (Value* slot = map.find(key)) {
+      displaced = std::move(*slot);
+      *slot = std::move(v);
     } else {
-      map.emplace(BindingKey(name), std::move(v));
+      map.add(BindingKey(name), std::move(v));
     }
   }
 }

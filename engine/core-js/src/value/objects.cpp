@@ -1,6 +1,8 @@
 // Property lists: lookup, write, delete and the prototype chain.
 #include "js/object.h"
 
+#include <cmath>
+
 #include "js/bytecode.h"
 
 namespace js {
@@ -65,6 +67,7 @@ void set_property(const Value& object, std::string_view key, Value v) {
     bump_ic_epoch();
     register_accessor_list(&p);
   }
+  if (is_write_mark_key(key)) p.write_marks = true;
   p.entries.emplace_back(std::string(key), std::move(v));
 }
 
@@ -87,7 +90,42 @@ bool delete_property(const Value& object, std::string_view key) {
   WriteBorrow writing(p.borrow);
   old = std::move(p.entries[*at].second);
   p.entries.erase(p.entries.begin() + static_cast<std::ptrdiff_t>(*at));
+  // Later entries moved up: every cached position on the thread is stale.
+  bump_ic_epoch();
   return true;
+}
+
+std::optional<Value> array_extra_prop_get(const Value& array, std::string_view name) {
+  if (!array.is_array()) return std::nullopt;
+  const Value& named = array.array_data()->named;
+  return named.is_object() ? get_own(named, name) : std::nullopt;
+}
+
+void array_extra_prop_set(const Value& array, std::string_view name, Value v) {
+  if (!array.is_array()) return;
+  ArrayData& data = *array.array_data();
+  if (!data.named.is_object()) data.named = Value::new_object();
+  Value named = data.named;  // the write may release the array's last other holder
+  set_property(named, name, std::move(v));
+}
+
+int64_t element_index_of(const Value& key) {
+  if (key.is_number()) {
+    double d = key.as_number();
+    if (d >= 0 && d < 4294967295.0 && std::floor(d) == d) return static_cast<int64_t>(d);
+    return -1;
+  }
+  if (key.is_str()) {
+    std::string_view s = key.str();
+    if (s.empty() || s.size() > 10 || (s.size() > 1 && s[0] == '0')) return -1;
+    int64_t n = 0;
+    for (char c : s) {
+      if (c < '0' || c > '9') return -1;
+      n = n * 10 + (c - '0');
+    }
+    return n < 4294967295LL ? n : -1;
+  }
+  return -1;
 }
 
 bool is_public_key(std::string_view key) {

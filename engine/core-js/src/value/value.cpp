@@ -295,11 +295,13 @@ namespace {
 Value object_over_entries(std::vector<std::pair<std::string, Value>> entries) {
   auto list = make_rc<PropList>();
   list->entries = std::move(entries);
+  bool accessors = false;
   for (const auto& entry : list->entries) {
-    if (is_accessor_or_proxy_key(entry.first)) {
+    if (!accessors && is_accessor_or_proxy_key(entry.first)) {
       register_accessor_list(list.get());
-      break;
+      accessors = true;
     }
+    if (is_write_mark_key(entry.first)) list->write_marks = true;
   }
   HeapCell* c = allocate_cell(HeapKind::Object);
   c->a = list.leak();

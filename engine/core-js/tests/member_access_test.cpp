@@ -1,0 +1,164 @@
+// Member reads and writes with the inline cache, indexed access and the
+// array rules: layouts that change under one instruction, accessors and
+// deletes after a cached read, frozen and sealed objects, proxies, the
+// constructor fallback, array length, index keys and the element cap.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/thread.h"
+#include "js/builtins.h"
+#include "js/object.h"
+#include "script_outcome.h"
+#include "js/vm.h"
+
+namespace {
+
+using js::Completion;
+using js::Value;
+using js_test::expect_outcomes;
+
+// Engine-made objects that script cannot spell: a proxy over a target with a
+// handler, and a sealed object.
+Completion make_test_proxy(const Value&, const Value* args, size_t argc) {
+  return Completion::normal(Value::object_from_pairs(
+      {{"__proxy_target__", js::arg_at(args, argc, 0)}, {"__proxy_handler__", js::arg_at(args, argc, 1)}}));
+}
+Completion seal_for_test(const Value&, const Value* args, size_t argc) {
+  const Value& o = js::arg_at(args, argc, 0);
+  js::set_property(o, "__sealed__", Value::boolean(true));
+  return Completion::normal(o);
+}
+
+std::string outcome_with_helpers(const std::string& source) {
+  return js_test::script_outcome_with(source, {{"makeProxy", make_test_proxy}, {"seal", seal_for_test}});
+}
+
+TEST(MemberCache, OneReadOverManyLayouts) {
+  expect_outcomes({
+      // One GetMember instruction meets x at positions 0, 1 and 2 in turn.
+      {"var os = [{x: 1}, {a: 0, x: 2}, {a: 0, b: 0, x: 3}, {x: 4}], s = '';"
+       "for (var i = 0; i < 12; i++) s += os[i % 4].x; s",
+       "123412341234"},
+      // The same instruction on an object without x, then with x undefined.
+      {"function f(o) { return o.x; } [f({x: 1}), f({y: 1}), f({x: undefined}), f({x: 5})].join()", "1,,,5"},
+      // One SetMember instruction over several layouts writes each object's own x.
+      {"var os = [{x: 0}, {a: 1, x: 0}, {b: 2}]; for (var i = 0; i < 6; i++) os[i % 3].x = i;"
+       "os.map(o => Object.keys(o).map(k => k + o[k]).join(' ')).join()",
+       "x3,a1 x4,b2 x5"},
+  });
+}
+
+TEST(MemberCache, AccessorsAndDeletesAfterACachedRead) {
+  expect_outcomes({
+      // A getter added after the read was cached is called on the next read.
+      {"var o = {x: 1}, r = []; function rd() { return o.x; } r.push(rd(), rd());"
+       "Object.defineProperty(o, 'x', {get() { return 'got'; }}); r.push(rd()); r.join()",
+       "1,1,got"},
+      // A delete shifts later entries: the cached position no longer holds.
+      {"var o = {a: 1, b: 2, c: 3}, r = []; function rd() { return o.c; } r.push(rd()); delete o.a;"
+       "r.push(rd()); delete o.c; r.push(rd()); r.join()",
+       "3,3,"},
+      // An own undefined value is never served from the cache, and it
+      // shadows the prototype's value.
+      {"function P() {} P.prototype.x = 'proto'; var o = new P(); o.x = 'own'; function rd() { return o.x; }"
+       "var a = rd(); o.x = undefined; var b = rd(); delete o.x; [a, b, rd()].join()",
+       "own,,proto"},
+      // A getter wins over a data property of the same name.
+      {"var o = {x: 1, get x() { return this === o ? 'getter' : 'other'; }}; o.x", "getter"},
+      {"var o = {set x(v) { this.seen = v; }}; o.x = 4; [o.seen, o.x].join()", "4,"},
+  });
+}
+
+TEST(MemberCache, FrozenSealedAndReadOnlyUnderACacheHit) {
+  expect_outcomes({
+      // The write instruction was warmed on an unfrozen object of the same layout.
+      {"function w(o, v) { o.a = v; return o; } w({a: 0}, 1); w({a: 0}, 2);"
+       "var f = Object.freeze({a: 0}); w(f, 9); w(f, 10); f.b = 1; [f.a, f.b].join()",
+       "0,"},
+      {"var o = {a: 1, b: 2}; Object.defineProperty(o, 'a', {writable: false}); o.a = 5; o.b = 6; [o.a, o.b].join()",
+       "1,6"},
+      {"var o = Object.freeze({a: 1}); [delete o.a, o.a].join()", "false,1"},
+      {"var o = {a: 1}; [delete o.zz, delete o.a, o.a].join()", "true,true,"},
+  });
+  EXPECT_EQ(outcome_with_helpers("function w(o, v) { o.a = v; } var s = seal({a: 1}); w(s, 2); w(s, 3); s.b = 4;"
+                                 "[s.a, s.b].join()"),
+            "3,");
+}
+
+TEST(MemberCache, ProxyTrapsAndTheirArguments) {
+  EXPECT_EQ(outcome_with_helpers("var t = {x: 1}, seen;"
+                                 "var p = makeProxy(t, {get(tt, k, r) { seen = [tt === t, k, r === p].join(); return 7; }});"
+                                 "[p.x, seen].join('/')"),
+            "7/true,x,true");
+  EXPECT_EQ(outcome_with_helpers("var t = {}, seen;"
+                                 "var p = makeProxy(t, {set(tt, k, v, r) { seen = [tt === t, k, v, r === p].join(); }});"
+                                 "p.y = 3; [seen, t.y].join('/')"),
+            "true,y,3,true/");
+  // Without traps the target answers and takes the write; computed access too.
+  EXPECT_EQ(outcome_with_helpers("var t = {x: 1}; var p = makeProxy(t, {}); p.y = 2; p['z'] = 3;"
+                                 "[p.x, t.y, t.z].join()"),
+            "1,2,3");
+}
+
+TEST(MemberRead, ConstructorFallback) {
+  expect_outcomes({
+      {"[(5).constructor === Number, 'a'.constructor === String, true.constructor === Boolean,"
+       " [].constructor === Array, ({}).constructor === Object].join()",
+       "true,true,true,true,true"},
+      {"new TypeError('x').constructor === TypeError", "true"},
+      {"function F() {} new F().constructor === F", "true"},
+  });
+}
+
+TEST(ArrayAccess, GrowthTruncationAndLength) {
+  expect_outcomes({
+      {"var a = []; a[5] = 1; [a.length, a[0], a[4], a[5]].join()", "6,,,1"},
+      {"var a = [1, 2, 3, 4, 5]; a.length = 2; a.join()", "1,2"},
+      {"var a = [1, 2]; a.length = 5; [a.length, a[4]].join()", "5,"},
+      // Lengths that are not whole numbers from 0 change nothing.
+      {"var a = [1, 2]; a.length = -1; a.length = 1.5; a.length = NaN; a.join()", "1,2"},
+      {"var a = [1, 2, 3]; a['length'] = 2; a.join()", "1,2"},
+      {"var a = [1, 2, 3]; [delete a[1], a.length, a[1], delete a[7]].join()", "true,3,,true"},
+  });
+}
+
+TEST(ArrayAccess, OnlyIndexKeysTouchElements) {
+  expect_outcomes({
+      {"var a = [1, 2]; a[null] = 9; a[false] = 8; a[''] = 7; a[true] = 6; a.join()", "1,2"},
+      {"var a = [1, 2]; a[null] = 9; [a[0], a[null], a['null']].join()", "1,9,9"},
+      {"var a = [1, 2]; a['01'] = 5; [a.length, a[1], a['01']].join()", "2,2,5"},
+      {"var a = [1, 2]; a['1'] = 5; a[1.0] = 6; a[0] = 4; a.join()", "4,6"},
+      {"var a = []; a['1.5'] = 1; a[-1] = 2; [a.length, a[1.5], a['-1']].join()", "0,1,2"},
+      {"var a = [1]; a.foo = 'bar'; [a.foo, 'foo' in a, a.length].join()", "bar,true,1"},
+      {"'abc'['01'] + '|' + 'abc'['1'] + '|' + 'abc'[1]", "undefined|b|b"},
+  });
+}
+
+TEST(ArrayAccess, ElementListsAreCapped) {
+  expect_outcomes({
+      {"var a = [1]; try { a[4e9] = 1; } catch (e) { var m = e.name + ': ' + e.message; } [m, a.length].join()",
+       "RangeError: Invalid array length,1"},
+      {"var a = [1]; try { a.length = 1e10; } catch (e) { var m = e.name + ': ' + e.message; } [m, a.length].join()",
+       "RangeError: Invalid array length,1"},
+      {"var a = []; try { a[134217728] = 1; } catch (e) { var m = e.message; } [m, a.length].join()",
+       "Invalid array length,0"},
+      // An array-like handed to the array natives is refused before it is read.
+      {"var r = []; for (var f of [() => Array.from({length: 1e15}), () => [].map.call({length: 1e15}, x => x),"
+       " () => Math.max.apply(null, {length: 1e15})]) { try { f(); } catch (e) { r.push(e.name); } } r.join()",
+       "RangeError,RangeError,RangeError"},
+      {"Array.from({length: 2, 0: 'a', 1: 'b'}).join()", "a,b"},
+  });
+}
+
+TEST(IndexedWrites, HonourSettersAndMarks) {
+  expect_outcomes({
+      {"var k = 'x', o = {set x(v) { this.seen = v; }}; o[k] = 3; [o.seen, o.x].join()", "3,"},
+      {"var k = 'a', o = Object.freeze({a: 1}); o[k] = 2; o['b'] = 3; [o.a, o.b].join()", "1,"},
+      {"var o = {get x() { return 'g'; }}; o['x']", "g"},
+  });
+  EXPECT_EQ(outcome_with_helpers("var s = seal({a: 1}); s['a'] = 2; s['b'] = 3; [s.a, s.b].join()"), "2,");
+}
+
+}  // namespace
