@@ -5,11 +5,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
-#include "base/hash.h"
 
 namespace dom {
 
@@ -30,14 +28,17 @@ struct DoctypeData {
   std::optional<std::string> system_id;
 };
 
-// Attribute values are keyed randomly: page content chooses the names.
-using AttributeMap = std::unordered_map<std::string, std::string, base::RandomHash, base::StringEq>;
+struct Attribute {
+  std::string name, value;
+  bool operator==(const Attribute&) const = default;
+};
 
 struct ElementData {
   std::string tag;
-  // Names in the order they were first set; always the same set as the keys of `attrs`.
-  std::vector<std::string> attr_order;
-  AttributeMap attrs;
+  // In the order the names were first set; names unique. Elements carry a
+  // handful of attributes, so a list searched in order is both the smallest
+  // record and the quickest lookup.
+  std::vector<Attribute> attrs;
   Namespace ns = kHtmlNamespace;
 };
 

@@ -95,6 +95,11 @@ class HtmlTokenizer {
 
   // Runs to the end of the input; the last token is always EofToken.
   std::vector<HtmlToken> run() &&;
+  // Tokenizes on until at least `min_tokens` tokens are ready or the input
+  // ends, and hands them over in `out` (replacing its contents), so a parse
+  // holds only a small window of tokens. False once everything, the EofToken
+  // included, has been handed over.
+  bool next_batch(std::vector<HtmlToken>& out, size_t min_tokens);
 
   // Open svg/math elements and integration points as the tracking sees them.
   size_t foreign_depth() const;
@@ -107,6 +112,7 @@ class HtmlTokenizer {
     std::string name;
   };
 
+  void step_until(size_t token_count);
   void step(char32_t c);
   void step_char_ref(char32_t c);
   void emit(HtmlToken token);

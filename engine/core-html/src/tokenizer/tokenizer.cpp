@@ -52,20 +52,30 @@ HtmlTokenizer::HtmlTokenizer(std::string_view text, TokenizerState initial_state
       last_start_tag_(std::move(last_start_tag)),
       tracking_(tracking),
       scripting_(scripting),
-      state_(initial_state) {
-  // About one token per dozen characters in real pages.
-  tokens_.reserve(input_.size() / 12 + 4);
-}
+      state_(initial_state) {}
 
-std::vector<HtmlToken> HtmlTokenizer::run() && {
-  while (!done_) {
+void HtmlTokenizer::step_until(size_t token_count) {
+  while (!done_ && tokens_.size() < token_count) {
     char32_t c = position_ < input_.size() ? input_[position_] : kEof;
     if (state_ >= S::CharacterReference)
       step_char_ref(c);
     else
       step(c);
   }
+}
+
+std::vector<HtmlToken> HtmlTokenizer::run() && {
+  // About one token per dozen characters in real pages.
+  tokens_.reserve(input_.size() / 12 + 4);
+  step_until(SIZE_MAX);
   return std::move(tokens_);
+}
+
+bool HtmlTokenizer::next_batch(std::vector<HtmlToken>& out, size_t min_tokens) {
+  out.clear();
+  step_until(min_tokens);
+  std::swap(out, tokens_);
+  return !out.empty();
 }
 
 void HtmlTokenizer::emit_pending_text() {

@@ -39,7 +39,8 @@ void dump_node(const dom::Document& doc, dom::NodeId id, size_t depth, std::stri
       if (e.ns == dom::kSvgNamespace) out += "svg ";
       if (e.ns == dom::kMathmlNamespace) out += "math ";
       out += e.tag + ">\n";
-      std::vector<std::pair<std::string, std::string>> attrs(e.attrs.begin(), e.attrs.end());
+      std::vector<std::pair<std::string, std::string>> attrs;
+      for (const dom::Attribute& a : e.attrs) attrs.emplace_back(a.name, a.value);
       std::sort(attrs.begin(), attrs.end());
       for (const auto& [name, value] : attrs) {
         indent(out, depth + 1);
