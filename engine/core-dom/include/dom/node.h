@@ -3,6 +3,7 @@
 // child list and a tagged payload. Nodes refer to each other by index only.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -11,7 +12,7 @@
 
 namespace dom {
 
-// Index into the document's node vector; handed out in creation order, never reused.
+// Index into the document's node store; handed out in creation order, never reused.
 using NodeId = size_t;
 
 // The namespace byte of an element.
@@ -26,6 +27,12 @@ struct DoctypeData {
   std::string name;
   std::optional<std::string> public_id;  // absent differs from empty
   std::optional<std::string> system_id;
+};
+
+// A document has one doctype at most, so its fields live apart (never changed
+// once made) and every node record stays the size of an element's.
+struct DoctypeRef {
+  std::shared_ptr<const DoctypeData> fields;
 };
 
 struct Attribute {
@@ -54,7 +61,7 @@ struct CommentData {
 struct FragmentData {};
 
 // The variants in this order; `NodeKind` numbers them the same way.
-using NodeData = std::variant<DocumentData, DoctypeData, ElementData, TextData, CommentData, FragmentData>;
+using NodeData = std::variant<DocumentData, DoctypeRef, ElementData, TextData, CommentData, FragmentData>;
 
 enum class NodeKind : uint8_t { Document, Doctype, Element, Text, Comment, Fragment };
 
@@ -68,6 +75,8 @@ struct Node {
   bool is_text() const { return kind() == NodeKind::Text; }
   const ElementData* element() const { return std::get_if<ElementData>(&data); }
   ElementData* element() { return std::get_if<ElementData>(&data); }
+  // The fields of a Doctype node, else null.
+  const DoctypeData* doctype() const;
   // The text of a Text or Comment node, else null.
   const std::string* text() const;
 };

@@ -1,5 +1,6 @@
 #pragma once
-// The HTML tokenizer (HTML §13.2.5): turns a whole text into tokens in one run.
+// The HTML tokenizer (HTML §13.2.5): turns a whole text into tokens, in one run
+// or a batch at a time.
 // Tree construction never talks back to it, so it chooses the raw-text states
 // after start tags and follows SVG/MathML nesting itself (`tracking`).
 #include <cstdint>

@@ -16,7 +16,7 @@ void dump_node(const dom::Document& doc, dom::NodeId id, size_t depth, std::stri
   const dom::Node& n = doc.node(id);
   switch (n.kind()) {
     case dom::NodeKind::Doctype: {
-      const auto& d = std::get<dom::DoctypeData>(n.data);
+      const dom::DoctypeData& d = *n.doctype();
       indent(out, depth);
       out += "<!DOCTYPE " + d.name;
       if (d.public_id || d.system_id)
