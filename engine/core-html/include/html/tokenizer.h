@@ -11,6 +11,8 @@
 #include <variant>
 #include <vector>
 
+#include "html/input_window.h"
+
 namespace html {
 
 // The standard's tokenizer states in its order; the ambiguous ampersand state is
@@ -141,7 +143,7 @@ class HtmlTokenizer {
   void track_end_tag(std::string_view name);
   void switch_to_raw_text(std::string_view name);
 
-  std::u32string input_;
+  InputWindow input_;
   std::vector<HtmlToken> tokens_;
   std::string tag_name_;
   std::vector<TokenAttribute> tag_attributes_;
