@@ -51,6 +51,7 @@ packages=(
   sqlite3                   # the store's outside check: plain SQLite must not read browser.db
   libsqlite3-dev            # plain SQLite, the store benchmarks' peer
   libpcre2-dev              # PCRE2's interpreter, the regular-expression benchmark's speed reference
+  libgumbo-dev              # gumbo, the HTML parse-memory benchmark's reference
   tzdata                    # time zones of the history statistics tests
 )
 

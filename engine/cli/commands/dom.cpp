@@ -16,7 +16,7 @@ std::string describe(const Document& doc, NodeId id) {
   const dom::Node& n = doc.node(id);
   switch (n.kind()) {
     case dom::NodeKind::Document: return "#document";
-    case dom::NodeKind::Doctype: return "<!DOCTYPE " + std::get<dom::DoctypeData>(n.data).name + ">";
+    case dom::NodeKind::Doctype: return "<!DOCTYPE " + n.doctype()->name + ">";
     case dom::NodeKind::Text: return base::debug_quoted(*n.text());
     case dom::NodeKind::Comment: return "<!-- " + *n.text() + " -->";
     case dom::NodeKind::Fragment: return doc.is_shadow_root(id) ? "#shadow-root" : "#fragment";

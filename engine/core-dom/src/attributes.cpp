@@ -1,4 +1,4 @@
-// Element attributes: values in a keyed map, names in first-set order beside it.
+// Element attributes: one list of name and value in first-set order.
 #include <algorithm>
 
 #include "base/ascii.h"
@@ -8,12 +8,21 @@ namespace dom {
 
 ElementData* Document::element_mut(NodeId id) { return node_mut(id).element(); }
 
+namespace {
+
+template <class List>
+auto find_attribute(List& attrs, std::string_view name) {
+  return std::find_if(attrs.begin(), attrs.end(), [name](const Attribute& a) { return a.name == name; });
+}
+
+}  // namespace
+
 std::optional<std::string_view> Document::lookup_attribute(NodeId id, std::string_view key) const {
   const ElementData* e = node(id).element();
   if (!e) return std::nullopt;
-  auto it = e->attrs.find(key);
+  auto it = find_attribute(e->attrs, key);
   if (it == e->attrs.end()) return std::nullopt;
-  return std::string_view(it->second);
+  return std::string_view(it->value);
 }
 
 std::optional<std::string_view> Document::get_attribute(NodeId id, std::string_view name) const {
@@ -30,13 +39,12 @@ std::optional<std::string_view> Document::get_attribute_exact(NodeId id, std::st
 void Document::set_attribute_key(NodeId id, std::string key, std::string_view value) {
   ElementData* e = element_mut(id);
   if (!e) return;
-  auto it = e->attrs.find(key);
+  auto it = find_attribute(e->attrs, key);
   if (it != e->attrs.end()) {
-    it->second.assign(value);
+    it->value.assign(value);
     return;
   }
-  e->attr_order.push_back(key);
-  e->attrs.emplace(std::move(key), std::string(value));
+  e->attrs.push_back(Attribute{std::move(key), std::string(value)});
 }
 
 void Document::set_attribute(NodeId id, std::string_view name, std::string_view value) {
@@ -50,10 +58,8 @@ void Document::set_attribute_exact(NodeId id, std::string_view name, std::string
 void Document::remove_attribute_key(NodeId id, std::string_view key) {
   ElementData* e = element_mut(id);
   if (!e) return;
-  auto it = e->attrs.find(key);
-  if (it == e->attrs.end()) return;
-  e->attrs.erase(it);
-  std::erase(e->attr_order, key);
+  auto it = find_attribute(e->attrs, key);
+  if (it != e->attrs.end()) e->attrs.erase(it);
 }
 
 void Document::remove_attribute(NodeId id, std::string_view name) {
@@ -64,9 +70,8 @@ std::vector<std::string> Document::attribute_names(NodeId id) const {
   std::vector<std::string> names;
   const ElementData* e = node(id).element();
   if (!e) return names;
-  names.reserve(e->attr_order.size());
-  for (const std::string& name : e->attr_order)
-    if (e->attrs.contains(name)) names.push_back(name);
+  names.reserve(e->attrs.size());
+  for (const Attribute& a : e->attrs) names.push_back(a.name);
   return names;
 }
 

@@ -6,6 +6,11 @@
 
 namespace dom {
 
+const DoctypeData* Node::doctype() const {
+  auto* d = std::get_if<DoctypeRef>(&data);
+  return d ? d->fields.get() : nullptr;
+}
+
 const std::string* Node::text() const {
   if (auto* t = std::get_if<TextData>(&data)) return &t->text;
   if (auto* c = std::get_if<CommentData>(&data)) return &c->text;
@@ -27,11 +32,11 @@ Node& Document::node_mut(NodeId id) {
 }
 
 NodeId Document::create_element(std::string_view tag) {
-  return add_node(ElementData{base::to_ascii_lower(tag), {}, {}, kHtmlNamespace});
+  return add_node(ElementData{base::to_ascii_lower(tag), {}, kHtmlNamespace});
 }
 
 NodeId Document::create_element_ns(std::string_view tag, Namespace ns) {
-  return add_node(ElementData{std::string(tag), {}, {}, ns});
+  return add_node(ElementData{std::string(tag), {}, ns});
 }
 
 NodeId Document::create_text(std::string_view text) { return add_node(TextData{std::string(text)}); }
@@ -45,7 +50,7 @@ NodeId Document::create_doctype(std::string_view name, std::optional<std::string
   DoctypeData d{std::string(name), std::nullopt, std::nullopt};
   if (public_id) d.public_id.emplace(*public_id);
   if (system_id) d.system_id.emplace(*system_id);
-  return add_node(std::move(d));
+  return add_node(DoctypeRef{std::make_shared<const DoctypeData>(std::move(d))});
 }
 
 std::vector<NodeId> Document::children(NodeId id) const {

@@ -32,7 +32,7 @@ TEST(Document, CreationCaseAndIds) {
   EXPECT_EQ(d.tag(div), "div");
   EXPECT_EQ(d.tag(fo), "foreignObject");
   EXPECT_EQ(d.node(fo).element()->ns, dom::kSvgNamespace);
-  auto& doctype = std::get<dom::DoctypeData>(d.node(dt).data);
+  const dom::DoctypeData& doctype = *d.node(dt).doctype();
   EXPECT_FALSE(doctype.public_id);
   EXPECT_EQ(doctype.system_id, "");
 }

@@ -118,6 +118,32 @@ TEST(Tokenizer, HostileInputStaysLinear) {
   }
 }
 
+// The input is decoded a window of 65,536 characters at a time: whatever
+// straddles a window's edge must tokenize as it does anywhere else.
+TEST(Tokenizer, WindowEdgesDoNotChangeTokens) {
+  const std::string_view snippets[] = {
+      "&CounterClockwiseContourIntegral;x", "<a href='a&ampb&notit;' title=\"&#x1F600;\">", "&notin; &not",
+      "<!-- a -- comment -->", "caf\xC3\xA9\r\n\xE2\x82\xAC\r", "<!DOCTYPE html>", "<svg><![CDATA[x]]></svg>",
+      "<script>if (a<b) x();</script>", "<TITLE>a&amp;b</TITLE>", "\xF0\x9F\x98\x80<p>",
+  };
+  for (std::string_view snippet : snippets) {
+    std::string alone = describe(snippet);
+    for (size_t back = 0; back < 40; ++back) {
+      std::string pad(65536 - 4 - back, 'x');
+      std::string input = pad + "<br>" + std::string(snippet);
+      EXPECT_EQ(describe(input), "\"" + pad + "\"<br>" + alone) << snippet << " at " << back;
+    }
+  }
+  // Runs far longer than a window, with characters of every UTF-8 length.
+  std::string text, decoded;
+  for (int i = 0; i < 60000; ++i) {
+    text += "a\xC3\xA9\r\n\xE2\x82\xAC\xF0\x9F\x98\x80";
+    decoded += "a\xC3\xA9\n\xE2\x82\xAC\xF0\x9F\x98\x80";
+  }
+  EXPECT_EQ(describe("<p title='" + text + "'><!--" + text + "-->" + text),
+            "<p title=\"" + decoded + "\"><!--" + decoded + "-->\"" + decoded + "\"EOF");
+}
+
 TEST(CharRefs, TableIsCompleteAndSorted) {
   EXPECT_EQ(html::NAMED_CHAR_REFS[0].key, "AElig");
   for (size_t i = 1; i < html::kNamedCharRefCount; ++i)

@@ -6,7 +6,7 @@
 namespace {
 
 js::Expr parse_expr(std::string_view src) {
-  js::Parser p(js::tokenize(src));
+  js::Parser p(js::lex_source(src));
   auto e = js::parse_expression(p);
   EXPECT_TRUE(e) << src;
   return e ? *e : js::Expr{};
@@ -58,7 +58,7 @@ TEST(JsRewrites, BodiesThatUseSuper) {
 }
 
 TEST(JsRewrites, FunctionRefersToName) {
-  js::Parser p(js::tokenize("function f(f) { f(); } function f() { f(); }"));
+  js::Parser p(js::lex_source("function f(f) { f(); } function f() { f(); }"));
   js::Expr with_param = js::expr::Function{{"f"}, {}, false, false};
   js::Expr plain = js::expr::Function{{}, {}, false, false};
   EXPECT_FALSE(js::function_refers_to_name(with_param, "f", p, 5, 10));
@@ -80,7 +80,7 @@ TEST(JsCursor, ExpectIdent) {
       {"1", "expected identifier, got Number(1.0)"},
   };
   for (const auto& c : cases) {
-    js::Parser p(js::tokenize(c.src));
+    js::Parser p(js::lex_source(c.src));
     auto r = js::expect_ident(p);
     EXPECT_EQ(r ? *r : r.error(), c.result);
     EXPECT_EQ(p.pos, 1u);  // moves also when it fails
@@ -94,13 +94,13 @@ TEST(JsCursor, BracketLookaheads) {
   };
   const Case cases[] = {{"[a] = b", false}, {"[a, b] of list", true}, {"{a} in o", true}, {"[a", false}};
   for (const auto& c : cases) {
-    js::Parser p(js::tokenize(c.src));
+    js::Parser p(js::lex_source(c.src));
     EXPECT_EQ(js::is_pattern_in_of(p), c.in_of) << c.src;
   }
-  js::Parser q(js::tokenize("{a, b} = o; {a} == o"));
+  js::Parser q(js::lex_source("{a, b} = o; {a} == o"));
   EXPECT_TRUE(js::is_brace_pattern_assign(q, 0));
   EXPECT_FALSE(js::is_brace_pattern_assign(q, 7));
-  js::Parser r(js::tokenize("(a, (b)) => 1; (a)(b)"));
+  js::Parser r(js::lex_source("(a, (b)) => 1; (a)(b)"));
   EXPECT_TRUE(js::is_arrow_after_paren(r, 0));
   EXPECT_FALSE(js::is_arrow_after_paren(r, 11));
 }

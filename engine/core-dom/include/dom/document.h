@@ -16,6 +16,7 @@
 #include "base/hash.h"
 #include "base/result.h"
 #include "dom/node.h"
+#include "dom/node_store.h"
 
 namespace dom {
 
@@ -119,7 +120,7 @@ class Document {
 
   Node placeholder_;
   std::optional<NodeId> focused_;
-  std::vector<Node> nodes_;
+  NodeStore nodes_;
   std::unordered_map<NodeId, NodeId, base::RandomHash> shadow_map_;
   bool quirks_mode_ = false;
 };

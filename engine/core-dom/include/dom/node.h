@@ -3,17 +3,16 @@
 // child list and a tagged payload. Nodes refer to each other by index only.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
-#include "base/hash.h"
 
 namespace dom {
 
-// Index into the document's node vector; handed out in creation order, never reused.
+// Index into the document's node store; handed out in creation order, never reused.
 using NodeId = size_t;
 
 // The namespace byte of an element.
@@ -30,14 +29,23 @@ struct DoctypeData {
   std::optional<std::string> system_id;
 };
 
-// Attribute values are keyed randomly: page content chooses the names.
-using AttributeMap = std::unordered_map<std::string, std::string, base::RandomHash, base::StringEq>;
+// A document has one doctype at most, so its fields live apart (never changed
+// once made) and every node record stays the size of an element's.
+struct DoctypeRef {
+  std::shared_ptr<const DoctypeData> fields;
+};
+
+struct Attribute {
+  std::string name, value;
+  bool operator==(const Attribute&) const = default;
+};
 
 struct ElementData {
   std::string tag;
-  // Names in the order they were first set; always the same set as the keys of `attrs`.
-  std::vector<std::string> attr_order;
-  AttributeMap attrs;
+  // In the order the names were first set; names unique. Elements carry a
+  // handful of attributes, so a list searched in order is both the smallest
+  // record and the quickest lookup.
+  std::vector<Attribute> attrs;
   Namespace ns = kHtmlNamespace;
 };
 
@@ -53,7 +61,7 @@ struct CommentData {
 struct FragmentData {};
 
 // The variants in this order; `NodeKind` numbers them the same way.
-using NodeData = std::variant<DocumentData, DoctypeData, ElementData, TextData, CommentData, FragmentData>;
+using NodeData = std::variant<DocumentData, DoctypeRef, ElementData, TextData, CommentData, FragmentData>;
 
 enum class NodeKind : uint8_t { Document, Doctype, Element, Text, Comment, Fragment };
 
@@ -67,6 +75,8 @@ struct Node {
   bool is_text() const { return kind() == NodeKind::Text; }
   const ElementData* element() const { return std::get_if<ElementData>(&data); }
   ElementData* element() { return std::get_if<ElementData>(&data); }
+  // The fields of a Doctype node, else null.
+  const DoctypeData* doctype() const;
   // The text of a Text or Comment node, else null.
   const std::string* text() const;
 };

@@ -1,5 +1,6 @@
 #pragma once
-// The HTML tokenizer (HTML §13.2.5): turns a whole text into tokens in one run.
+// The HTML tokenizer (HTML §13.2.5): turns a whole text into tokens, in one run
+// or a batch at a time.
 // Tree construction never talks back to it, so it chooses the raw-text states
 // after start tags and follows SVG/MathML nesting itself (`tracking`).
 #include <cstdint>
@@ -9,6 +10,8 @@
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "html/input_window.h"
 
 namespace html {
 
@@ -95,6 +98,11 @@ class HtmlTokenizer {
 
   // Runs to the end of the input; the last token is always EofToken.
   std::vector<HtmlToken> run() &&;
+  // Tokenizes on until at least `min_tokens` tokens are ready or the input
+  // ends, and hands them over in `out` (replacing its contents), so a parse
+  // holds only a small window of tokens. False once everything, the EofToken
+  // included, has been handed over.
+  bool next_batch(std::vector<HtmlToken>& out, size_t min_tokens);
 
   // Open svg/math elements and integration points as the tracking sees them.
   size_t foreign_depth() const;
@@ -107,6 +115,7 @@ class HtmlTokenizer {
     std::string name;
   };
 
+  void step_until(size_t token_count);
   void step(char32_t c);
   void step_char_ref(char32_t c);
   void emit(HtmlToken token);
@@ -134,7 +143,7 @@ class HtmlTokenizer {
   void track_end_tag(std::string_view name);
   void switch_to_raw_text(std::string_view name);
 
-  std::u32string input_;
+  InputWindow input_;
   std::vector<HtmlToken> tokens_;
   std::string tag_name_;
   std::vector<TokenAttribute> tag_attributes_;

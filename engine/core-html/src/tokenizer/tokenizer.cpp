@@ -16,23 +16,23 @@ using S = TokenizerState;
 constexpr bool is_space(char32_t c) { return c == '\t' || c == '\n' || c == '\f' || c == ' '; }
 constexpr bool is_alpha(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// Index of the first character at or after `from` that `stop` accepts (or the end).
-template <class Stop>
-size_t scan_until(const std::u32string& input, size_t from, Stop stop) {
-  const size_t n = input.size();
-  const char32_t* data = input.data();
-  while (from < n && !stop(data[from])) ++from;
-  return from;
+// Appends the characters from `position` up to the first that `stop` accepts
+// (or the end of the decoded window) and moves `position` past them. A run cut
+// at the window's end goes on in the next step: every caller reaches here for
+// any character its stop set does not take.
+template <bool kLower = false, class Stop>
+void consume_run(const InputWindow& input, size_t& position, std::string& out, Stop stop) {
+  const char32_t* begin = input.at(position);
+  const char32_t* end = input.at(input.window_end());
+  const char32_t* p = begin;
+  while (p < end && !stop(*p)) ++p;
+  append_range<kLower>(out, begin, p);
+  position += static_cast<size_t>(p - begin);
 }
 
-// Appends the characters from `position` up to the first that `stop` accepts
-// (or the end) and moves `position` past them.
-template <bool kLower = false, class Stop>
-void consume_run(const std::u32string& input, size_t& position, std::string& out, Stop stop) {
-  size_t end = scan_until(input, position, stop);
-  append_range<kLower>(out, input.data() + position, input.data() + end);
-  position = end;
-}
+// The farthest any state reads ahead of the current character: the longest
+// named character reference and the character after it, with room to spare.
+constexpr size_t kLookahead = 64;
 
 }  // namespace
 
@@ -48,24 +48,35 @@ std::optional<TokenizerState> initial_state_named(std::string_view name) {
 
 HtmlTokenizer::HtmlTokenizer(std::string_view text, TokenizerState initial_state,
                              std::optional<std::string> last_start_tag, bool tracking, bool scripting)
-    : input_(decode_input_stream(text)),
+    : input_(text),
       last_start_tag_(std::move(last_start_tag)),
       tracking_(tracking),
       scripting_(scripting),
-      state_(initial_state) {
-  // About one token per dozen characters in real pages.
-  tokens_.reserve(input_.size() / 12 + 4);
-}
+      state_(initial_state) {}
 
-std::vector<HtmlToken> HtmlTokenizer::run() && {
-  while (!done_) {
+void HtmlTokenizer::step_until(size_t token_count) {
+  while (!done_ && tokens_.size() < token_count) {
+    input_.ensure(position_, kLookahead);
     char32_t c = position_ < input_.size() ? input_[position_] : kEof;
     if (state_ >= S::CharacterReference)
       step_char_ref(c);
     else
       step(c);
   }
+}
+
+std::vector<HtmlToken> HtmlTokenizer::run() && {
+  // About one token per dozen characters in real pages.
+  tokens_.reserve(input_.size() / 12 + 4);
+  step_until(SIZE_MAX);
   return std::move(tokens_);
+}
+
+bool HtmlTokenizer::next_batch(std::vector<HtmlToken>& out, size_t min_tokens) {
+  out.clear();
+  step_until(min_tokens);
+  std::swap(out, tokens_);
+  return !out.empty();
 }
 
 void HtmlTokenizer::emit_pending_text() {

@@ -33,13 +33,12 @@ TreeToken tree_token_of(const HtmlToken& token) {
 }  // namespace
 
 dom::Document parse_document(std::string_view text) {
-  auto tokens = HtmlTokenizer(text, TokenizerState::Data, std::nullopt, true, true).run();
-  return TreeBuilder().run(std::move(tokens));
+  return TreeBuilder().run(HtmlTokenizer(text, TokenizerState::Data, std::nullopt, true, true));
 }
 
 dom::Document parse_fragment(std::string_view text, std::string_view context_tag, dom::Namespace context_ns) {
-  auto tokens = HtmlTokenizer::for_fragment(text, context_tag, context_ns != dom::kHtmlNamespace, true).run();
-  return TreeBuilder::for_fragment(context_tag, context_ns).run(std::move(tokens));
+  return TreeBuilder::for_fragment(context_tag, context_ns)
+      .run(HtmlTokenizer::for_fragment(text, context_tag, context_ns != dom::kHtmlNamespace, true));
 }
 
 FragmentContext fragment_context_named(std::string_view name) {
@@ -71,12 +70,19 @@ TreeBuilder TreeBuilder::for_fragment(std::string_view context_tag, dom::Namespa
   return b;
 }
 
-dom::Document TreeBuilder::run(std::vector<HtmlToken> tokens) && {
-  // About one node per token but end tags, and a quarter more for implied and
-  // re-created elements and split text.
-  size_t estimate = 0;
-  for (const HtmlToken& token : tokens) estimate += !std::holds_alternative<EndTagToken>(token);
-  doc_.reserve(doc_.size() + 16 + estimate + estimate / 4);
+dom::Document TreeBuilder::run(HtmlTokenizer tokenizer) && {
+  // Tokens go to tree construction a small batch at a time, so a parse never
+  // holds the whole page's tokens beside its nodes.
+  constexpr size_t kBatchTokens = 256;
+  std::vector<HtmlToken> batch;
+  batch.reserve(kBatchTokens + 8);
+  while (!stopped_ && tokenizer.next_batch(batch, kBatchTokens)) process_tokens(batch);
+  if (saw_selectedcontent_) fill_selectedcontent();
+  doc_.set_quirks_mode(quirks_mode_);
+  return std::move(doc_);
+}
+
+void TreeBuilder::process_tokens(const std::vector<HtmlToken>& tokens) {
   for (const HtmlToken& token : tokens) {
     if (stopped_) break;
     if (auto* chars = std::get_if<CharactersToken>(&token)) {
@@ -105,9 +111,6 @@ dom::Document TreeBuilder::run(std::vector<HtmlToken> tokens) && {
     TreeToken t = std::holds_alternative<EofToken>(token) ? TreeToken{} : tree_token_of(token);
     dispatch(t);
   }
-  if (saw_selectedcontent_) fill_selectedcontent();
-  doc_.set_quirks_mode(quirks_mode_);
-  return std::move(doc_);
 }
 
 // A run of characters that the in body or text rules would insert one by one

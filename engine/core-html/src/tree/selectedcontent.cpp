@@ -20,11 +20,9 @@ dom::NodeId TreeBuilder::clone_subtree(dom::NodeId id) {
       // Copy first: creating a node may move the arena's records.
       std::string tag = e->tag;
       dom::Namespace ns = e->ns;
-      std::vector<std::pair<std::string, std::string>> attrs;
-      for (const std::string& name : e->attr_order)
-        if (auto pair = element_attribute_pair(e->attrs, name)) attrs.push_back(std::move(*pair));
+      std::vector<dom::Attribute> attrs = e->attrs;
       dom::NodeId el = doc_.create_element_ns(tag, ns);
-      for (const auto& [name, value] : attrs) doc_.set_attribute_exact(el, name, value);
+      for (const dom::Attribute& a : attrs) doc_.set_attribute_exact(el, a.name, a.value);
       return el;
     }
     if (n.kind() == dom::NodeKind::Text) return doc_.create_text(std::string(*n.text()));

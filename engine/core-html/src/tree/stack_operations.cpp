@@ -345,13 +345,6 @@ bool is_special(std::string_view tag, dom::Namespace ns) {
   }
 }
 
-std::optional<std::pair<std::string, std::string>> element_attribute_pair(const dom::AttributeMap& attrs,
-                                                                          std::string_view name) {
-  auto it = attrs.find(name);
-  if (it == attrs.end()) return std::nullopt;
-  return std::pair<std::string, std::string>(it->first, it->second);
-}
-
 bool has_hidden_type(const std::vector<TokenAttribute>& attrs) {
   return std::any_of(attrs.begin(), attrs.end(), [](const TokenAttribute& a) {
     return a.name == "type" && base::equals_ignore_ascii_case(a.value, "hidden");

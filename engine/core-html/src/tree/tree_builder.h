@@ -67,8 +67,8 @@ class TreeBuilder {
   TreeBuilder() = default;
   static TreeBuilder for_fragment(std::string_view context_tag, dom::Namespace ns);
 
-  // The driver: consumes the builder and the tokens, returns the document.
-  dom::Document run(std::vector<HtmlToken> tokens) &&;
+  // The driver: consumes the builder and the tokenizer's output, returns the document.
+  dom::Document run(HtmlTokenizer tokenizer) &&;
 
   // A deep copy inside the same document (explicit stack, no recursion).
   dom::NodeId clone_subtree(dom::NodeId id);
@@ -80,6 +80,7 @@ class TreeBuilder {
   using Mode = InsertionMode;
 
   // Driver and dispatcher (HTML §13.2.6).
+  void process_tokens(const std::vector<HtmlToken>& tokens);
   void dispatch(const TreeToken& t);
   void fill_selectedcontent();
   void process_foreign_content(const TreeToken& t);
@@ -206,8 +207,5 @@ bool doctype_is_quirks(const std::optional<std::string>& name, const std::option
 // Foreign-content tables (HTML §13.2.6.3).
 std::string_view adjust_svg_tag_name(std::string_view name);
 std::string adjust_foreign_attribute_name(std::string_view name);
-// One attribute of an element's map as owned copies, or nothing when absent.
-std::optional<std::pair<std::string, std::string>> element_attribute_pair(const dom::AttributeMap& attrs,
-                                                                          std::string_view name);
 
 }  // namespace html

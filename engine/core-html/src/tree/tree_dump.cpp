@@ -16,7 +16,7 @@ void dump_node(const dom::Document& doc, dom::NodeId id, size_t depth, std::stri
   const dom::Node& n = doc.node(id);
   switch (n.kind()) {
     case dom::NodeKind::Doctype: {
-      const auto& d = std::get<dom::DoctypeData>(n.data);
+      const dom::DoctypeData& d = *n.doctype();
       indent(out, depth);
       out += "<!DOCTYPE " + d.name;
       if (d.public_id || d.system_id)
@@ -39,7 +39,8 @@ void dump_node(const dom::Document& doc, dom::NodeId id, size_t depth, std::stri
       if (e.ns == dom::kSvgNamespace) out += "svg ";
       if (e.ns == dom::kMathmlNamespace) out += "math ";
       out += e.tag + ">\n";
-      std::vector<std::pair<std::string, std::string>> attrs(e.attrs.begin(), e.attrs.end());
+      std::vector<std::pair<std::string, std::string>> attrs;
+      for (const dom::Attribute& a : e.attrs) attrs.emplace_back(a.name, a.value);
       std::sort(attrs.begin(), attrs.end());
       for (const auto& [name, value] : attrs) {
         indent(out, depth + 1);

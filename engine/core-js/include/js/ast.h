@@ -63,7 +63,10 @@ class Box {
 // ---- expression variants, in numbering order ----
 namespace expr {
 struct Number { double value = 0; bool operator==(const Number&) const = default; };
-struct BigIntLit { i128 value = 0; bool operator==(const BigIntLit&) const = default; };
+// Stored at 8-byte alignment: a 16-aligned member would pad every expression
+// node of a tree to the next 16 bytes.
+typedef i128 i128_field __attribute__((aligned(8)));
+struct BigIntLit { i128_field value = 0; bool operator==(const BigIntLit&) const = default; };
 struct Seq { std::vector<Expr> items; bool operator==(const Seq&) const; };
 struct RegexLit { std::string pattern, flags; bool operator==(const RegexLit&) const = default; };
 struct Str { std::string value; bool operator==(const Str&) const = default; };
@@ -185,8 +188,10 @@ struct Block { std::vector<Stmt> body; bool operator==(const Block&) const; };
 struct If { Expr test; Box<Stmt> cons, alt; bool operator==(const If&) const; };  // alt optional
 struct While { Expr test; Box<Stmt> body; bool operator==(const While&) const; };
 struct DoWhile { Box<Stmt> body; Expr test; bool operator==(const DoWhile&) const; };
+// Each part boxed (all but the body optional): inline expressions would make
+// this the largest statement and so the size of every statement.
 struct For {
-  Box<Stmt> init; std::optional<Expr> test, update; Box<Stmt> body;  // init optional
+  Box<Stmt> init; Box<Expr> test, update; Box<Stmt> body;
   bool operator==(const For&) const;
 };
 struct FunctionDecl {

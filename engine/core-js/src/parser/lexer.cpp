@@ -2,11 +2,13 @@
 // a line number per token (ECMAScript §12). It never fails.
 #include <array>
 #include <string_view>
+#include <vector>
 
 #include "base/ascii.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
 #include "js/token.h"
+#include "parser/lexed_tokens.h"
 #include "parser/lexer_literals.h"
 
 namespace js {
@@ -81,14 +83,9 @@ bool is_space(char32_t c) {
 
 class Lexer {
  public:
-  explicit Lexer(std::string_view source) : s_(base::utf8_to_utf32(source)) {
-    size_t estimate = source.size() / 5 + 16;
-    out_.tokens.reserve(estimate);
-    out_.newline_before.reserve(estimate);
-    out_.lines.reserve(estimate);
-  }
+  explicit Lexer(std::string_view source) : s_(base::utf8_to_utf32(source)) {}
 
-  TokenStream run() {
+  LexedTokens run() {
     size_t n = s_.size();
     // A hashbang line at the very start is a comment (ECMAScript §12.5).
     if (n >= 2 && s_[0] == '#' && s_[1] == '!')
@@ -295,7 +292,7 @@ class Lexer {
   std::u32string s_;
   size_t line_pos_ = 0;
   uint32_t line_ = 1;
-  TokenStream out_;
+  LexedTokens out_;
   size_t p_ = 0;
   uint8_t w_ = 0;
   std::vector<int32_t> open_parens_;
@@ -304,7 +301,16 @@ class Lexer {
 
 }  // namespace
 
-TokenStream tokenize(std::string_view source) { return Lexer(source).run(); }
+LexedTokens lex_source(std::string_view source) { return Lexer(source).run(); }
+
+TokenStream tokenize(std::string_view source) {
+  LexedTokens lexed = lex_source(source);
+  TokenStream out;
+  out.tokens = lexed.tokens.take();
+  out.newline_before = lexed.newline_before.take();
+  out.lines = lexed.lines.take();
+  return out;
+}
 
 std::vector<Token> lex_tokens(std::string_view source) { return tokenize(source).tokens; }
 

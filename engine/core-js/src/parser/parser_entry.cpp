@@ -15,7 +15,7 @@ const Token& eof_token() {
 }
 
 // Matches each one-character bracket with its partner, one stack per bracket kind.
-std::vector<int32_t> match_brackets(const std::vector<Token>& tokens) {
+std::vector<int32_t> match_brackets(const BlockList<Token>& tokens) {
   std::vector<int32_t> partner(tokens.size(), -1);
   std::vector<int32_t> open[3];
   for (size_t i = 0; i < tokens.size(); ++i) {
@@ -66,10 +66,10 @@ std::string context_text(const Token& t) {
 
 }  // namespace
 
-Parser::Parser(TokenStream stream, int depth_)
-    : tokens(std::move(stream.tokens)),
-      newline_before(std::move(stream.newline_before)),
-      lines(std::move(stream.lines)),
+Parser::Parser(LexedTokens lexed, int depth_)
+    : tokens(std::move(lexed.tokens)),
+      newline_before(std::move(lexed.newline_before)),
+      lines(std::move(lexed.lines)),
       depth(depth_),
       partner(match_brackets(tokens)) {}
 
@@ -154,7 +154,7 @@ Exprs exprs_of(Expr a, Expr b, Expr c) {
 }
 
 base::Result<std::vector<Stmt>> parse_program(std::string_view source) {
-  Parser p(tokenize(source));
+  Parser p(lex_source(source));
   Stmts out;
   for (;;) {
     while (eat_punct(p, ";")) {

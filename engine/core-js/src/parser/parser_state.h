@@ -10,13 +10,14 @@
 #include "js/ast.h"
 #include "js/parser.h"
 #include "js/token.h"
+#include "parser/lexed_tokens.h"
 
 namespace js {
 
 struct Parser {
-  std::vector<Token> tokens;
-  std::vector<uint8_t> newline_before;
-  std::vector<uint32_t> lines;
+  BlockList<Token> tokens;
+  BlockList<uint8_t> newline_before;
+  BlockList<uint32_t> lines;
   size_t pos = 0;
   bool in_generator = false;
   // Depth budget in use: kNestingUnit per nesting level being read, one per
@@ -26,7 +27,7 @@ struct Parser {
   // closes it (counting only brackets of its own kind), or -1.
   std::vector<int32_t> partner;
 
-  explicit Parser(TokenStream stream, int depth = 0);
+  explicit Parser(LexedTokens lexed, int depth = 0);
   const Token& current() const { return at(pos); }
   const Token& at(size_t i) const;
   size_t token_count() const { return tokens.size(); }

@@ -1,0 +1,46 @@
+#pragma once
+// A list grown in fixed blocks. The token count of a source varies too much
+// (one token in 2 bytes of minified script, one in 13 of commented code) for
+// an estimate, and a doubling vector would hold up to twice the tokens'
+// memory, and both copies while it grows; blocks hold the exact count.
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+namespace js {
+
+template <class T>
+class BlockList {
+ public:
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const T& operator[](size_t i) const { return blocks_[i / kBlock][i % kBlock]; }
+  const T& back() const { return (*this)[size_ - 1]; }
+  void push_back(T value) {
+    if (size_ % kBlock == 0) {
+      blocks_.emplace_back();
+      blocks_.back().reserve(kBlock);
+    }
+    blocks_.back().push_back(std::move(value));
+    ++size_;
+  }
+  // Moves the items into one vector (which briefly needs both copies).
+  std::vector<T> take() {
+    std::vector<T> out;
+    out.reserve(size_);
+    for (std::vector<T>& block : blocks_) {
+      for (T& item : block) out.push_back(std::move(item));
+      std::vector<T>().swap(block);
+    }
+    blocks_.clear();
+    size_ = 0;
+    return out;
+  }
+
+ private:
+  static constexpr size_t kBlock = 4096;
+  std::vector<std::vector<T>> blocks_;
+  size_t size_ = 0;
+};
+
+}  // namespace js
