@@ -47,6 +47,30 @@ TEST(Vp8Transforms, ResidualAdditionClamps) {
 }
 
 #if defined(__SSE2__)
+TEST(Vp8Simd, TransformsAndResidualAdditionMatchTheScalarForms) {
+  std::uint32_t seed = 3;
+  for (int round = 0; round < 20000; ++round) {
+    // Full 16-bit coefficients make the intermediate sums wrap; small ones
+    // are what streams carry.
+    const int range = round % 3 == 0 ? 65536 : round % 3 == 1 ? 2048 : 64;
+    std::int16_t a[16], b[16];
+    for (int i = 0; i < 16; ++i)
+      a[i] = b[i] = static_cast<std::int16_t>(round % 5 == 0 && i > 2 ? 0 : int(next(seed) % range) - range / 2);
+    idct4x4_scalar(a);
+    idct4x4_sse2(b);
+    for (int i = 0; i < 16; ++i) ASSERT_EQ(a[i], b[i]) << round << " " << i;
+
+    std::uint8_t px_scalar[4 * 7], px_simd[4 * 7];
+    for (int i = 0; i < 4 * 7; ++i) px_scalar[i] = px_simd[i] = static_cast<std::uint8_t>(next(seed));
+    add_residue_scalar(px_scalar, 7, a);
+    add_residue_sse2(px_simd, 7, a);
+    const auto dc = static_cast<std::int16_t>(int(next(seed) % range) - range / 2);
+    add_dc_residue_scalar(px_scalar + 3, 7, dc);
+    add_dc_residue_sse2(px_simd + 3, 7, dc);
+    for (int i = 0; i < 4 * 7; ++i) ASSERT_EQ(px_scalar[i], px_simd[i]) << round << " " << i;
+  }
+}
+
 TEST(Vp8Simd, SixtapMatchesTheScalarForm) {
   std::uint32_t seed = 7;
   std::vector<std::uint8_t> src(40 * 40);
