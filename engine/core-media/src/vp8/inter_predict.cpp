@@ -106,7 +106,11 @@ namespace {
 void sixtap_rows(std::uint8_t* dst, int dst_stride, const std::uint8_t* src, int src_stride, int step, int w,
                  int rows, const int* f) {
 #if defined(__SSE2__)
-  sixtap_rows_sse2(dst, dst_stride, src, src_stride, step, w, rows, f);
+  static const bool has_ssse3 = __builtin_cpu_supports("ssse3");
+  if (has_ssse3)
+    sixtap_rows_ssse3(dst, dst_stride, src, src_stride, step, w, rows, f);
+  else
+    sixtap_rows_sse2(dst, dst_stride, src, src_stride, step, w, rows, f);
 #else
   sixtap_rows_scalar(dst, dst_stride, src, src_stride, step, w, rows, f);
 #endif
