@@ -151,6 +151,33 @@ TEST(Vp8InterPrediction, VectorsFarOutsideReadTheNearestEdgePixels) {
   for (std::uint8_t v : out) EXPECT_EQ(v, 90);
 }
 
+TEST(Vp8InterPrediction, BlocksAcrossThePlaneEdgesMatchAPaddedPlane) {
+  // The same picture with 40 pixels of its edges repeated around it: there
+  // every block reads inside, so it gives what the edge extension must.
+  constexpr int kSize = 32, kPad = 40, kPadded = kSize + 2 * kPad;
+  std::uint32_t seed = 11;
+  std::vector<std::uint8_t> plane(kSize * kSize), padded(kPadded * kPadded);
+  for (auto& p : plane) p = static_cast<std::uint8_t>(next(seed));
+  for (int r = 0; r < kPadded; ++r)
+    for (int c = 0; c < kPadded; ++c)
+      padded[r * kPadded + c] =
+          plane[std::clamp(r - kPad, 0, kSize - 1) * kSize + std::clamp(c - kPad, 0, kSize - 1)];
+  const RefPlane ref{plane.data(), kSize, kSize, kSize};
+  const RefPlane big{padded.data(), kPadded, kPadded, kPadded};
+  for (int round = 0; round < 2000; ++round) {
+    const int w = 4 << (round % 3);
+    const int x = static_cast<int>(next(seed) % (kSize / w)) * w, y = static_cast<int>(next(seed) % (kSize / w)) * w;
+    // Up to 2 blocks beyond the edges, whole or fractional.
+    const Vp8MotionVector mv{static_cast<std::int16_t>(int(next(seed) % 481) - 240),
+                             static_cast<std::int16_t>(int(next(seed) % 481) - 240)};
+    std::uint8_t a[16 * 16], b[16 * 16];
+    predict_inter_block(a, 16, ref, x, y, mv, w, w, round % 7 == 0);
+    predict_inter_block(b, 16, big, x + kPad, y + kPad, mv, w, w, round % 7 == 0);
+    for (int r = 0; r < w; ++r)
+      for (int c = 0; c < w; ++c) ASSERT_EQ(a[r * 16 + c], b[r * 16 + c]) << round;
+  }
+}
+
 TEST(Vp8InterPrediction, ChromaVectorsRoundHalfAwayFromZero) {
   EXPECT_EQ(chroma_mv({-6, 10}, false), (Vp8MotionVector{-3, 5}));
   EXPECT_EQ(chroma_mv({-6, 10}, true), (Vp8MotionVector{-8, 0}));

@@ -174,10 +174,17 @@ void predict_inter_block(std::uint8_t* dst, int dst_stride, const RefPlane& ref,
     stride = ref.stride;
   } else {
     constexpr int kEdgeStride = 21;
+    // Columns left of the plane repeat its first pixel, those right of it
+    // its last, and the ones between are copied.
+    const int n = w + 5, left = x0 - 2;
+    const int inside_from = std::clamp(-left, 0, n), inside_to = std::clamp(ref.width - left, inside_from, n);
     for (int r = 0; r < h + 5; ++r) {
       const int sy = std::clamp(y0 - 2 + r, 0, ref.height - 1);
       const std::uint8_t* row = ref.px + sy * ref.stride;
-      for (int c = 0; c < w + 5; ++c) edge[r * kEdgeStride + c] = row[std::clamp(x0 - 2 + c, 0, ref.width - 1)];
+      std::uint8_t* out = edge + r * kEdgeStride;
+      std::memset(out, row[0], inside_from);
+      if (inside_to > inside_from) std::memcpy(out + inside_from, row + left + inside_from, inside_to - inside_from);
+      std::memset(out + inside_to, row[ref.width - 1], n - inside_to);
     }
     src = edge + 2 * kEdgeStride + 2;
     stride = kEdgeStride;
