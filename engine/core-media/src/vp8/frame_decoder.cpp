@@ -2,6 +2,7 @@
 // reconstruction in raster order, then the loop filter (RFC 6386 §5).
 #include "vp8/frame_decoder.h"
 
+#include <bit>
 #include <cstring>
 
 namespace media::vp8 {
@@ -9,8 +10,8 @@ namespace {
 
 // Zeroes the blocks a macroblock's residual step wrote.
 void clear_residuals(std::int16_t* coeffs, ResidualMasks masks) {
-  for (int k = 0; k < 24; ++k) {
-    if (!(masks.residual >> k & 1)) continue;
+  for (std::uint32_t left = masks.residual; left != 0; left &= left - 1) {
+    const int k = std::countr_zero(left);
     if (masks.dc_only >> k & 1)
       coeffs[16 * k] = 0;
     else
