@@ -1,5 +1,5 @@
 // One frame's decode: header, then per macroblock its modes, tokens and
-// reconstruction in raster order, then the loop filter (RFC 6386 §5).
+// reconstruction in raster order, with the loop filter one row behind (RFC 6386 §5).
 #include "vp8/frame_decoder.h"
 
 #include <bit>
@@ -50,8 +50,11 @@ Vp8Result<Vp8FrameResult> Vp8FrameDecoder::decode(const Vp8EntropyState* carried
       clear_residuals(coeffs, mask);
       if (mb.inter_mode == kSplit) ++frame.split_mv_count;
     }
+    // Filtering a row changes it and the bottom of the row above it, while
+    // its pixels are still in cache; the row below has read them unfiltered.
+    if (mby > 0) loop_filter_row(mby - 1);
   }
-  loop_filter_frame();
+  loop_filter_row(mb_rows - 1);
 
   Vp8FrameResult out = std::move(result);
   out.frame = std::move(frame);

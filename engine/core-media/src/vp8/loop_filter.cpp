@@ -334,11 +334,10 @@ void chroma_edges(std::uint8_t* u, std::uint8_t* v, int stride, bool vertical, E
 
 }  // namespace
 
-void Vp8FrameDecoder::loop_filter_frame() {
+void Vp8FrameDecoder::loop_filter_row(int mby) {
   if (frame.filter_level == 0) return;
-  for (int mby = 0; mby < mb_rows; ++mby)
-    for (int mbx = 0; mbx < mb_cols; ++mbx)
-      loop_filter_macroblock(mbx, mby, macroblocks[static_cast<std::size_t>(mby) * mb_cols + mbx]);
+  for (int mbx = 0; mbx < mb_cols; ++mbx)
+    loop_filter_macroblock(mbx, mby, macroblocks[static_cast<std::size_t>(mby) * mb_cols + mbx]);
 }
 
 // The edges of one macroblock: left, inner vertical, top, inner horizontal.
