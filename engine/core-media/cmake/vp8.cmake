@@ -29,3 +29,7 @@ if(TARGET ombrix_media_tests)
   target_include_directories(ombrix_media_tests PRIVATE ${vp8_gen_dir})
   add_dependencies(ombrix_media_tests ombrix_media_vp8_tables)
 endif()
+
+# The SSSE3 six-tap pass is compiled for that instruction set and chosen at
+# run time only where the processor has it.
+set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/src/vp8/sixtap_ssse3.cpp PROPERTIES COMPILE_OPTIONS "-mssse3" SKIP_UNITY_BUILD_INCLUSION ON)

@@ -47,7 +47,32 @@ TEST(Vp8Transforms, ResidualAdditionClamps) {
 }
 
 #if defined(__SSE2__)
+TEST(Vp8Simd, TransformsAndResidualAdditionMatchTheScalarForms) {
+  std::uint32_t seed = 3;
+  for (int round = 0; round < 20000; ++round) {
+    // Full 16-bit coefficients make the intermediate sums wrap; small ones
+    // are what streams carry.
+    const int range = round % 3 == 0 ? 65536 : round % 3 == 1 ? 2048 : 64;
+    std::int16_t a[16], b[16];
+    for (int i = 0; i < 16; ++i)
+      a[i] = b[i] = static_cast<std::int16_t>(round % 5 == 0 && i > 2 ? 0 : int(next(seed) % range) - range / 2);
+    idct4x4_scalar(a);
+    idct4x4_sse2(b);
+    for (int i = 0; i < 16; ++i) ASSERT_EQ(a[i], b[i]) << round << " " << i;
+
+    std::uint8_t px_scalar[4 * 7], px_simd[4 * 7];
+    for (int i = 0; i < 4 * 7; ++i) px_scalar[i] = px_simd[i] = static_cast<std::uint8_t>(next(seed));
+    add_residue_scalar(px_scalar, 7, a);
+    add_residue_sse2(px_simd, 7, a);
+    const auto dc = static_cast<std::int16_t>(int(next(seed) % range) - range / 2);
+    add_dc_residue_scalar(px_scalar + 3, 7, dc);
+    add_dc_residue_sse2(px_simd + 3, 7, dc);
+    for (int i = 0; i < 4 * 7; ++i) ASSERT_EQ(px_scalar[i], px_simd[i]) << round << " " << i;
+  }
+}
+
 TEST(Vp8Simd, SixtapMatchesTheScalarForm) {
+  const bool has_ssse3 = __builtin_cpu_supports("ssse3");
   std::uint32_t seed = 7;
   std::vector<std::uint8_t> src(40 * 40);
   for (int round = 0; round < 200; ++round) {
@@ -57,12 +82,18 @@ TEST(Vp8Simd, SixtapMatchesTheScalarForm) {
     for (int phase = 1; phase < 8; ++phase)
       for (int w : {4, 8, 16})
         for (int step : {1, 40}) {
-          std::uint8_t a[16 * 16], b[16 * 16];
+          std::uint8_t a[16 * 16], b[16 * 16], c3[16 * 16];
           const std::uint8_t* s = src.data() + 3 * 40 + 3;
           sixtap_rows_scalar(a, 16, s, 40, step, w, 16, kSixtap[phase]);
           sixtap_rows_sse2(b, 16, s, 40, step, w, 16, kSixtap[phase]);
+          if (has_ssse3) sixtap_rows_ssse3(c3, 16, s, 40, step, w, 16, kSixtap[phase]);
           for (int r = 0; r < 16; ++r)
-            for (int c = 0; c < w; ++c) ASSERT_EQ(a[r * 16 + c], b[r * 16 + c]) << phase << " " << w << " " << step;
+            for (int c = 0; c < w; ++c) {
+              ASSERT_EQ(a[r * 16 + c], b[r * 16 + c]) << phase << " " << w << " " << step;
+              if (has_ssse3) {
+                ASSERT_EQ(a[r * 16 + c], c3[r * 16 + c]) << "ssse3 " << phase << " " << w << " " << step;
+              }
+            }
         }
   }
 }
@@ -118,6 +149,33 @@ TEST(Vp8InterPrediction, VectorsFarOutsideReadTheNearestEdgePixels) {
   std::vector<std::uint8_t> flat(32 * 32, 90);
   predict_inter_block(out, 16, {flat.data(), 32, 32, 32}, 4, 4, {0, 4}, 16, 16, false);
   for (std::uint8_t v : out) EXPECT_EQ(v, 90);
+}
+
+TEST(Vp8InterPrediction, BlocksAcrossThePlaneEdgesMatchAPaddedPlane) {
+  // The same picture with 40 pixels of its edges repeated around it: there
+  // every block reads inside, so it gives what the edge extension must.
+  constexpr int kSize = 32, kPad = 40, kPadded = kSize + 2 * kPad;
+  std::uint32_t seed = 11;
+  std::vector<std::uint8_t> plane(kSize * kSize), padded(kPadded * kPadded);
+  for (auto& p : plane) p = static_cast<std::uint8_t>(next(seed));
+  for (int r = 0; r < kPadded; ++r)
+    for (int c = 0; c < kPadded; ++c)
+      padded[r * kPadded + c] =
+          plane[std::clamp(r - kPad, 0, kSize - 1) * kSize + std::clamp(c - kPad, 0, kSize - 1)];
+  const RefPlane ref{plane.data(), kSize, kSize, kSize};
+  const RefPlane big{padded.data(), kPadded, kPadded, kPadded};
+  for (int round = 0; round < 2000; ++round) {
+    const int w = 4 << (round % 3);
+    const int x = static_cast<int>(next(seed) % (kSize / w)) * w, y = static_cast<int>(next(seed) % (kSize / w)) * w;
+    // Up to 2 blocks beyond the edges, whole or fractional.
+    const Vp8MotionVector mv{static_cast<std::int16_t>(int(next(seed) % 481) - 240),
+                             static_cast<std::int16_t>(int(next(seed) % 481) - 240)};
+    std::uint8_t a[16 * 16], b[16 * 16];
+    predict_inter_block(a, 16, ref, x, y, mv, w, w, round % 7 == 0);
+    predict_inter_block(b, 16, big, x + kPad, y + kPad, mv, w, w, round % 7 == 0);
+    for (int r = 0; r < w; ++r)
+      for (int c = 0; c < w; ++c) ASSERT_EQ(a[r * 16 + c], b[r * 16 + c]) << round;
+  }
 }
 
 TEST(Vp8InterPrediction, ChromaVectorsRoundHalfAwayFromZero) {

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace media::vp8 {
 
@@ -81,6 +82,19 @@ class BoolDecoder {
       }
       grace_used_ = true;
       count_ += 8;
+      return true;
+    }
+    if (end_ - data_ >= 8) [[likely]] {
+      // As many whole bytes as fit below the bits held, from one big-endian load.
+      const int held = count_ + 8;
+      const int bytes = (64 - held) >> 3;
+      std::uint64_t word;
+      std::memcpy(&word, data_, 8);
+      if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+      if (bytes < 8) word &= ~(~std::uint64_t{0} >> (8 * bytes));
+      value_ |= word >> held;
+      data_ += bytes;
+      count_ += 8 * bytes;
       return true;
     }
     int shift = 48 - count_;

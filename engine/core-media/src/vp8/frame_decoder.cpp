@@ -1,7 +1,8 @@
 // One frame's decode: header, then per macroblock its modes, tokens and
-// reconstruction in raster order, then the loop filter (RFC 6386 §5).
+// reconstruction in raster order, with the loop filter one row behind (RFC 6386 §5).
 #include "vp8/frame_decoder.h"
 
+#include <bit>
 #include <cstring>
 
 namespace media::vp8 {
@@ -9,8 +10,8 @@ namespace {
 
 // Zeroes the blocks a macroblock's residual step wrote.
 void clear_residuals(std::int16_t* coeffs, ResidualMasks masks) {
-  for (int k = 0; k < 24; ++k) {
-    if (!(masks.residual >> k & 1)) continue;
+  for (std::uint32_t left = masks.residual; left != 0; left &= left - 1) {
+    const int k = std::countr_zero(left);
     if (masks.dc_only >> k & 1)
       coeffs[16 * k] = 0;
     else
@@ -49,8 +50,11 @@ Vp8Result<Vp8FrameResult> Vp8FrameDecoder::decode(const Vp8EntropyState* carried
       clear_residuals(coeffs, mask);
       if (mb.inter_mode == kSplit) ++frame.split_mv_count;
     }
+    // Filtering a row changes it and the bottom of the row above it, while
+    // its pixels are still in cache; the row below has read them unfiltered.
+    if (mby > 0) loop_filter_row(mby - 1);
   }
-  loop_filter_frame();
+  loop_filter_row(mb_rows - 1);
 
   Vp8FrameResult out = std::move(result);
   out.frame = std::move(frame);

@@ -95,7 +95,9 @@ struct Vp8FrameDecoder {
                                 ResidualMasks& masks);
   void reconstruct_intra(int mbx, int mby, const Vp8Macroblock& mb, const std::int16_t* coeffs, ResidualMasks masks);
   void reconstruct_inter(int mbx, int mby, const Vp8Macroblock& mb, const std::int16_t* coeffs, ResidualMasks masks);
-  void loop_filter_frame();
+  // Filters one macroblock row. Intra prediction reads the unfiltered
+  // pixels above, so a row is filtered once the row below it is decoded.
+  void loop_filter_row(int mby);
   void loop_filter_macroblock(int mbx, int mby, const Vp8Macroblock& mb);
 
   Vp8Result<Vp8FrameResult> decode(const Vp8EntropyState* carried);

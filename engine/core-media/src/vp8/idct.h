@@ -23,4 +23,15 @@ void add_dc_residue(std::uint8_t* dst, int stride, std::int16_t dc);
 void add_block_residue(std::uint8_t* dst, int stride, const std::int16_t* coeffs, int k, std::uint32_t residual_mask,
                        std::uint32_t dc_only_mask);
 
+// The portable forms of the above, and the vector forms the above use where
+// SSE2 is there; both give the same results for every input.
+void idct4x4_scalar(std::int16_t* block);
+void add_residue_scalar(std::uint8_t* dst, int stride, const std::int16_t* residual);
+void add_dc_residue_scalar(std::uint8_t* dst, int stride, std::int16_t dc);
+#if defined(__SSE2__)
+void idct4x4_sse2(std::int16_t* block);
+void add_residue_sse2(std::uint8_t* dst, int stride, const std::int16_t* residual);
+void add_dc_residue_sse2(std::uint8_t* dst, int stride, std::int16_t dc);
+#endif
+
 }  // namespace media::vp8

@@ -24,8 +24,10 @@ void sixtap_rows_scalar(std::uint8_t* dst, int dst_stride, const std::uint8_t* s
   for (int r = 0; r < rows; ++r, dst += dst_stride, src += src_stride)
     for (int c = 0; c < w; ++c) {
       const std::uint8_t* s = src + c;
-      const int sum = f[0] * s[-2 * step] + f[1] * s[-step] + f[2] * s[0] + f[3] * s[step] + f[4] * s[2 * step] +
-                      f[5] * s[3 * step];
+      int sum = f[1] * s[-step] + f[2] * s[0] + f[3] * s[step] + f[4] * s[2 * step];
+      // Odd phases have no outer taps, and the two-pass form leaves the rows
+      // only they would read unset.
+      if (f[0] != 0 || f[5] != 0) sum += f[0] * s[-2 * step] + f[5] * s[3 * step];
       dst[c] = clamp255((sum + 64) >> 7);
     }
 }
@@ -58,7 +60,8 @@ void store_lanes(std::uint8_t* p, __m128i v) {
   }
 }
 
-template <int kLanes>
+// Odd phases have no outer taps; their four-tap form skips two products.
+template <int kLanes, bool kOuterTaps>
 void sixtap_pass_sse2(std::uint8_t* dst, int dst_stride, const std::uint8_t* src, int src_stride, int step, int w,
                       int rows, const int* f) {
   __m128i t[6];
@@ -70,9 +73,10 @@ void sixtap_pass_sse2(std::uint8_t* dst, int dst_stride, const std::uint8_t* src
       const __m128i a = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(load_lanes<kLanes>(s), t[2]),
                                                     _mm_mullo_epi16(load_lanes<kLanes>(s - step), t[1])),
                                       _mm_mullo_epi16(load_lanes<kLanes>(s + 2 * step), t[4]));
-      const __m128i b = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(load_lanes<kLanes>(s + step), t[3]),
-                                                    _mm_mullo_epi16(load_lanes<kLanes>(s - 2 * step), t[0])),
-                                      _mm_mullo_epi16(load_lanes<kLanes>(s + 3 * step), t[5]));
+      __m128i b = _mm_mullo_epi16(load_lanes<kLanes>(s + step), t[3]);
+      if constexpr (kOuterTaps)
+        b = _mm_add_epi16(_mm_add_epi16(b, _mm_mullo_epi16(load_lanes<kLanes>(s - 2 * step), t[0])),
+                          _mm_mullo_epi16(load_lanes<kLanes>(s + 3 * step), t[5]));
       store_lanes<kLanes>(dst + c, _mm_srai_epi16(_mm_adds_epi16(_mm_adds_epi16(a, b), round), 7));
     }
 }
@@ -83,10 +87,17 @@ void sixtap_pass_sse2(std::uint8_t* dst, int dst_stride, const std::uint8_t* src
 #if defined(__SSE2__)
 void sixtap_rows_sse2(std::uint8_t* dst, int dst_stride, const std::uint8_t* src, int src_stride, int step, int w,
                       int rows, const int* f) {
-  if (w >= 8)
-    sixtap_pass_sse2<8>(dst, dst_stride, src, src_stride, step, w, rows, f);
-  else
-    sixtap_pass_sse2<4>(dst, dst_stride, src, src_stride, step, w, rows, f);
+  const bool outer = f[0] != 0 || f[5] != 0;
+  if (w >= 8) {
+    if (outer)
+      sixtap_pass_sse2<8, true>(dst, dst_stride, src, src_stride, step, w, rows, f);
+    else
+      sixtap_pass_sse2<8, false>(dst, dst_stride, src, src_stride, step, w, rows, f);
+  } else if (outer) {
+    sixtap_pass_sse2<4, true>(dst, dst_stride, src, src_stride, step, w, rows, f);
+  } else {
+    sixtap_pass_sse2<4, false>(dst, dst_stride, src, src_stride, step, w, rows, f);
+  }
 }
 #endif
 
@@ -95,7 +106,11 @@ namespace {
 void sixtap_rows(std::uint8_t* dst, int dst_stride, const std::uint8_t* src, int src_stride, int step, int w,
                  int rows, const int* f) {
 #if defined(__SSE2__)
-  sixtap_rows_sse2(dst, dst_stride, src, src_stride, step, w, rows, f);
+  static const bool has_ssse3 = __builtin_cpu_supports("ssse3");
+  if (has_ssse3)
+    sixtap_rows_ssse3(dst, dst_stride, src, src_stride, step, w, rows, f);
+  else
+    sixtap_rows_sse2(dst, dst_stride, src, src_stride, step, w, rows, f);
 #else
   sixtap_rows_scalar(dst, dst_stride, src, src_stride, step, w, rows, f);
 #endif
@@ -103,8 +118,10 @@ void sixtap_rows(std::uint8_t* dst, int dst_stride, const std::uint8_t* src, int
 
 void sixtap(std::uint8_t* dst, int dst_stride, const std::uint8_t* src, int stride, int fx, int fy, int w, int h) {
   if (fx && fy) {
+    // The vertical pass of an odd phase reads one row fewer above and below.
     std::uint8_t tmp[16 * 21];
-    sixtap_rows(tmp, w, src - 2 * stride, stride, 1, w, h + 5, kSixtap[fx]);
+    const int above = fy & 1 ? 1 : 2, below = fy & 1 ? 2 : 3;
+    sixtap_rows(tmp + (2 - above) * w, w, src - above * stride, stride, 1, w, h + above + below, kSixtap[fx]);
     sixtap_rows(dst, dst_stride, tmp + 2 * w, w, w, w, h, kSixtap[fy]);
   } else if (fx) {
     sixtap_rows(dst, dst_stride, src, stride, 1, w, h, kSixtap[fx]);
@@ -157,10 +174,17 @@ void predict_inter_block(std::uint8_t* dst, int dst_stride, const RefPlane& ref,
     stride = ref.stride;
   } else {
     constexpr int kEdgeStride = 21;
+    // Columns left of the plane repeat its first pixel, those right of it
+    // its last, and the ones between are copied.
+    const int n = w + 5, left = x0 - 2;
+    const int inside_from = std::clamp(-left, 0, n), inside_to = std::clamp(ref.width - left, inside_from, n);
     for (int r = 0; r < h + 5; ++r) {
       const int sy = std::clamp(y0 - 2 + r, 0, ref.height - 1);
       const std::uint8_t* row = ref.px + sy * ref.stride;
-      for (int c = 0; c < w + 5; ++c) edge[r * kEdgeStride + c] = row[std::clamp(x0 - 2 + c, 0, ref.width - 1)];
+      std::uint8_t* out = edge + r * kEdgeStride;
+      std::memset(out, row[0], inside_from);
+      if (inside_to > inside_from) std::memcpy(out + inside_from, row + left + inside_from, inside_to - inside_from);
+      std::memset(out + inside_to, row[ref.width - 1], n - inside_to);
     }
     src = edge + 2 * kEdgeStride + 2;
     stride = kEdgeStride;

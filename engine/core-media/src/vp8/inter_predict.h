@@ -37,6 +37,10 @@ void sixtap_rows_scalar(std::uint8_t* dst, int dst_stride, const std::uint8_t* s
 // The same on 16-bit lanes, 8 (or, for w = 4, 4) pixels at a time.
 void sixtap_rows_sse2(std::uint8_t* dst, int dst_stride, const std::uint8_t* src, int src_stride, int step, int w,
                       int rows, const int* taps);
+// The same with SSSE3 byte-pair products, 16, 8 or 4 pixels at a time; only
+// for processors that have SSSE3.
+void sixtap_rows_ssse3(std::uint8_t* dst, int dst_stride, const std::uint8_t* src, int src_stride, int step, int w,
+                       int rows, const int* taps);
 #endif
 
 }  // namespace media::vp8

@@ -146,18 +146,19 @@ __m128i wide_tap(__m128i w, int k) {
   return _mm_packs_epi16(lo, hi);
 }
 
-void filter_lanes(Lanes& l, EdgeKind kind, const EdgeParams& e) {
+template <EdgeKind kind>
+[[gnu::always_inline]] inline void filter_lanes(Lanes& l, const EdgeParams& e) {
   const __m128i sign = _mm_set1_epi8(static_cast<char>(0x80));
   __m128i ps2 = _mm_xor_si128(l.p2, sign), ps1 = _mm_xor_si128(l.p1, sign), ps0 = _mm_xor_si128(l.p0, sign);
   __m128i qs0 = _mm_xor_si128(l.q0, sign), qs1 = _mm_xor_si128(l.q1, sign), qs2 = _mm_xor_si128(l.q2, sign);
   const __m128i all = _mm_set1_epi8(-1);
-  if (kind == EdgeKind::Simple) {
+  if constexpr (kind == EdgeKind::Simple) {
     const __m128i f = _mm_and_si128(base_adjust(ps1, ps0, qs0, qs1, all), edge_mask(l, e.edge_limit));
     apply_common(f, ps0, qs0);
   } else {
     const __m128i mask = _mm_and_si128(edge_mask(l, e.edge_limit), interior_mask(l, e.interior_limit));
     const __m128i hev = hev_mask(l, e.hev_threshold);
-    if (kind == EdgeKind::Subblock) {
+    if constexpr (kind == EdgeKind::Subblock) {
       const __m128i f = _mm_and_si128(base_adjust(ps1, ps0, qs0, qs1, hev), mask);
       const __m128i f1 = apply_common(f, ps0, qs0);
       const __m128i a = _mm_andnot_si128(hev, sra8<1>(_mm_adds_epi8(f1, _mm_set1_epi8(1))));
@@ -187,7 +188,7 @@ void filter_lanes(Lanes& l, EdgeKind kind, const EdgeParams& e) {
 }
 
 // 16 rows of 8 bytes (row r at rows[r]) to 8 registers of 16 lanes, and back.
-void transpose_in(const std::uint8_t* const* rows, Lanes& l) {
+[[gnu::always_inline]] inline void transpose_in(const std::uint8_t* const* rows, Lanes& l) {
   __m128i a[8];
   for (int k = 0; k < 8; ++k)
     a[k] = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows[2 * k])),
@@ -213,7 +214,7 @@ void transpose_in(const std::uint8_t* const* rows, Lanes& l) {
   }
 }
 
-void transpose_out(const Lanes& l, std::uint8_t* const* rows) {
+[[gnu::always_inline]] inline void transpose_out(const Lanes& l, std::uint8_t* const* rows) {
   const __m128i cols[8] = {l.p3, l.p2, l.p1, l.p0, l.q0, l.q1, l.q2, l.q3};
   for (int g = 0; g < 2; ++g) {  // rows 0-7, then 8-15
     __m128i d[4];
@@ -250,24 +251,27 @@ void filter_edge_scalar(std::uint8_t* q0, int across, int along, int length, Edg
 }
 
 #if defined(__SSE2__)
-void filter_luma_edge_sse2(std::uint8_t* q0, int stride, bool vertical, EdgeKind kind, const EdgeParams& e) {
+namespace {
+
+template <EdgeKind kind>
+void filter_luma_edge_of_kind(std::uint8_t* q0, int stride, bool vertical, const EdgeParams& e) {
   Lanes l;
   if (vertical) {
     std::uint8_t* rows[16];
     for (int r = 0; r < 16; ++r) rows[r] = q0 + r * stride - 4;
     transpose_in(rows, l);
-    filter_lanes(l, kind, e);
+    filter_lanes<kind>(l, e);
     transpose_out(l, rows);
     return;
   }
   __m128i* regs[8] = {&l.p3, &l.p2, &l.p1, &l.p0, &l.q0, &l.q1, &l.q2, &l.q3};
   for (int i = 0; i < 8; ++i) *regs[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q0 + (i - 4) * stride));
-  filter_lanes(l, kind, e);
+  filter_lanes<kind>(l, e);
   for (int i = 1; i < 7; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(q0 + (i - 4) * stride), *regs[i]);
 }
 
-void filter_chroma_edge_sse2(std::uint8_t* u, std::uint8_t* v, int stride, bool vertical, EdgeKind kind,
-                             const EdgeParams& e) {
+template <EdgeKind kind>
+void filter_chroma_edge_of_kind(std::uint8_t* u, std::uint8_t* v, int stride, bool vertical, const EdgeParams& e) {
   Lanes l;
   if (vertical) {
     std::uint8_t* rows[16];
@@ -276,16 +280,35 @@ void filter_chroma_edge_sse2(std::uint8_t* u, std::uint8_t* v, int stride, bool 
       rows[8 + r] = v + r * stride - 4;
     }
     transpose_in(rows, l);
-    filter_lanes(l, kind, e);
+    filter_lanes<kind>(l, e);
     transpose_out(l, rows);
     return;
   }
   __m128i* regs[8] = {&l.p3, &l.p2, &l.p1, &l.p0, &l.q0, &l.q1, &l.q2, &l.q3};
   for (int i = 0; i < 8; ++i) *regs[i] = load_pair(u + (i - 4) * stride, v + (i - 4) * stride);
-  filter_lanes(l, kind, e);
+  filter_lanes<kind>(l, e);
   for (int i = 1; i < 7; ++i) {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(u + (i - 4) * stride), *regs[i]);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(v + (i - 4) * stride), _mm_unpackhi_epi64(*regs[i], *regs[i]));
+  }
+}
+
+}  // namespace
+
+void filter_luma_edge_sse2(std::uint8_t* q0, int stride, bool vertical, EdgeKind kind, const EdgeParams& e) {
+  switch (kind) {
+    case EdgeKind::Macroblock: return filter_luma_edge_of_kind<EdgeKind::Macroblock>(q0, stride, vertical, e);
+    case EdgeKind::Subblock: return filter_luma_edge_of_kind<EdgeKind::Subblock>(q0, stride, vertical, e);
+    case EdgeKind::Simple: return filter_luma_edge_of_kind<EdgeKind::Simple>(q0, stride, vertical, e);
+  }
+}
+
+void filter_chroma_edge_sse2(std::uint8_t* u, std::uint8_t* v, int stride, bool vertical, EdgeKind kind,
+                             const EdgeParams& e) {
+  switch (kind) {
+    case EdgeKind::Macroblock: return filter_chroma_edge_of_kind<EdgeKind::Macroblock>(u, v, stride, vertical, e);
+    case EdgeKind::Subblock: return filter_chroma_edge_of_kind<EdgeKind::Subblock>(u, v, stride, vertical, e);
+    case EdgeKind::Simple: return filter_chroma_edge_of_kind<EdgeKind::Simple>(u, v, stride, vertical, e);
   }
 }
 #endif
@@ -311,11 +334,10 @@ void chroma_edges(std::uint8_t* u, std::uint8_t* v, int stride, bool vertical, E
 
 }  // namespace
 
-void Vp8FrameDecoder::loop_filter_frame() {
+void Vp8FrameDecoder::loop_filter_row(int mby) {
   if (frame.filter_level == 0) return;
-  for (int mby = 0; mby < mb_rows; ++mby)
-    for (int mbx = 0; mbx < mb_cols; ++mbx)
-      loop_filter_macroblock(mbx, mby, macroblocks[static_cast<std::size_t>(mby) * mb_cols + mbx]);
+  for (int mbx = 0; mbx < mb_cols; ++mbx)
+    loop_filter_macroblock(mbx, mby, macroblocks[static_cast<std::size_t>(mby) * mb_cols + mbx]);
 }
 
 // The edges of one macroblock: left, inner vertical, top, inner horizontal.

@@ -1,5 +1,6 @@
 // Macroblock reconstruction: intra or motion-compensated prediction plus the
 // residual, written into the frame's planes (RFC 6386 §12, §14.5, §18).
+#include <bit>
 #include <cstring>
 
 #include "vp8/frame_decoder.h"
@@ -18,9 +19,12 @@ void copy_block(std::uint8_t* dst, int dst_stride, const std::uint8_t* src, int 
 // Adds the residuals of the 2x2 or 4x4 blocks starting at `first` to an area.
 void add_residues(std::uint8_t* dst, int stride, int blocks_per_row, const std::int16_t* coeffs, int first,
                   ResidualMasks masks) {
-  for (int i = 0; i < blocks_per_row * blocks_per_row; ++i)
+  const std::uint32_t area = (1u << (blocks_per_row * blocks_per_row)) - 1;
+  for (std::uint32_t left = (masks.residual >> first) & area; left != 0; left &= left - 1) {
+    const int i = std::countr_zero(left);
     add_block_residue(dst + 4 * (i / blocks_per_row) * stride + 4 * (i % blocks_per_row), stride, coeffs, first + i,
                       masks.residual, masks.dc_only);
+  }
 }
 
 }  // namespace

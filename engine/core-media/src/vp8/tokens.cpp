@@ -1,4 +1,5 @@
 // DCT token decoding and dequantisation, RFC 6386 §13 and §14.1.
+#include <bit>
 #include <cstring>
 
 #include "vp8/frame_decoder.h"
@@ -131,9 +132,8 @@ Vp8Result<void> Vp8FrameDecoder::read_residual(BoolDecoder& partition, int mbx, 
   if (partition.is_past_end()) return std::unexpected(Vp8Error::corrupt());
   // A block with only a DC coefficient has the constant residual (dc + 4) >> 3,
   // which the reconstruction adds directly.
-  const std::uint32_t full = masks.residual & ~masks.dc_only;
-  for (int k = 0; k < 24; ++k)
-    if (full >> k & 1) idct4x4(coeffs + 16 * k);
+  for (std::uint32_t full = masks.residual & ~masks.dc_only; full != 0; full &= full - 1)
+    idct4x4(coeffs + 16 * std::countr_zero(full));
   // A macroblock whose blocks all ended at their first token counts as
   // skipped for the loop filter, as in the reference decoder.
   mb.has_coefficients = any;
