@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "block/style_lookup.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
 #include "css/computed_style.h"
@@ -112,8 +113,7 @@ std::vector<InlineItem> split_long_words(std::vector<InlineItem> items, float li
   out.reserve(items.size());
   for (InlineItem& item : items) {
     const css::ComputedStyle* s = nullptr;
-    if (item.node)
-      if (auto it = styles.find(*item.node); it != styles.end()) s = &it->second;
+    if (item.node) s = node_style(styles, *item.node);
     if (!s || !wants_word_split(s) || !item.is_text() || item.text.empty() || !(line_width > 0) ||
         !(item.width > line_width)) {
       out.push_back(std::move(item));
@@ -172,8 +172,8 @@ struct Line {
 
 bool is_nowrap(const InlineItem& item, const StyleTable& styles) {
   if (!item.node) return false;
-  auto it = styles.find(*item.node);
-  return it != styles.end() && inline_style_value(&it->second, "white-space") == "nowrap";
+  const css::ComputedStyle* s = node_style(styles, *item.node);
+  return s && inline_style_value(s, "white-space") == "nowrap";
 }
 
 bool line_has_content(const std::vector<InlineItem>& items, const std::vector<size_t>& line) {
@@ -230,9 +230,7 @@ float round_away(float v) { return std::round(v); }
 float max_nan_safe(float a, float b) { return std::isnan(b) ? a : (std::isnan(a) ? b : std::fmax(a, b)); }
 
 const css::ComputedStyle* item_style(const InlineItem& item, const StyleTable& styles) {
-  if (!item.node) return nullptr;
-  auto it = styles.find(*item.node);
-  return it == styles.end() ? nullptr : &it->second;
+  return item.node ? node_style(styles, *item.node) : nullptr;
 }
 
 bool label_is_bottom_control(const InlineItem& item) {
@@ -603,7 +601,7 @@ float layout_inline_content(BlockContext& ctx) {
 
   const css::ComputedStyle* line_style = ctx.style;
   if (!line_style && box.style_node)
-    if (auto it = styles.find(*box.style_node); it != styles.end()) line_style = &it->second;
+    line_style = node_style(styles, *box.style_node);
   const bool control = box.paint_hint && (*box.paint_hint == "\x01" "cal" || *box.paint_hint == "\x01" "clk");
   const LineContext lc{items, styles, ctx.measure, ctx.style, line_style, ctx.font_size, control};
 
