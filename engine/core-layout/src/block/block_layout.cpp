@@ -2,6 +2,7 @@
 // sizes, replaced boxes, then the formatting path of the children.
 #include "layout/block_layout.h"
 
+#include "block/style_lookup.h"
 #include "base/unicode.h"
 #include "block/block_flow.h"
 #include "block/containing_blocks.h"
@@ -49,9 +50,7 @@ Formatting choose_formatting(const LayoutBox& box, const css::ComputedStyle* sty
 }  // namespace
 
 const css::ComputedStyle* style_of(const StyleTable& styles, const LayoutBox& box) {
-  if (!box.node) return nullptr;
-  auto it = styles.find(*box.node);
-  return it == styles.end() ? nullptr : &it->second;
+  return box.node ? node_style(styles, *box.node) : nullptr;
 }
 
 void layout_block(LayoutBox& box, float x, float y, float available_width, float parent_font_size,

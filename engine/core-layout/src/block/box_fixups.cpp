@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "block/style_lookup.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
 #include "block/position_values.h"
@@ -17,9 +18,7 @@ namespace layout {
 namespace {
 
 const css::ComputedStyle* fixup_style(const css::StyleTable& styles, const LayoutBox& box) {
-  if (!box.node) return nullptr;
-  auto it = styles.find(*box.node);
-  return it == styles.end() ? nullptr : &it->second;
+  return box.node ? node_style(styles, *box.node) : nullptr;
 }
 
 bool is_positioned_with_offset(const css::StyleTable& styles, const LayoutBox& box) {

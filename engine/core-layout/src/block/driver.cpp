@@ -10,6 +10,7 @@
 #include "base/thread_cell.h"
 #include "base/unicode.h"
 #include "block/containing_blocks.h"
+#include "block/style_lookup.h"
 #include "css/container_query.h"
 #include "css/style_document.h"
 #include "layout/inline_extents.h"
@@ -118,6 +119,7 @@ base::Result<LayoutBox> layout_document(const dom::Document& doc, const css::Sty
   reset_guard_count();
   clear_inline_extents();
   build_parent_map(doc);
+  const StyleIndexScope style_index(styles);
   set_root_font_size(document_root_font_size(doc, styles));
   LayoutBox root = build_box_tree(doc, styles);
   root.x = 0;

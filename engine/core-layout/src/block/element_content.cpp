@@ -265,7 +265,7 @@ std::optional<LayoutBox> element_content_at(const BoxBuild& build, dom::NodeId n
     box.inline_containing_block = node;
     propagate_inline_containing_block(box, node);
   }
-  if (const NodeId first_letter = node + css::kPseudoKeyOffset[css::kFirstLetter]; build.styles.contains(first_letter))
+  if (const NodeId first_letter = node + css::kPseudoKeyOffset[css::kFirstLetter]; node_style(build.styles, first_letter))
     split_first_letter(box, first_letter);
   return box;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "block/style_lookup.h"
 #include "base/ascii.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
@@ -18,8 +19,7 @@ namespace layout {
 namespace {
 
 const css::ComputedStyle* style_at(const css::StyleTable& styles, std::uint64_t key) {
-  auto it = styles.find(key);
-  return it == styles.end() ? nullptr : &it->second;
+  return node_style(styles, key);
 }
 
 std::string_view trimmed_get(const css::ComputedStyle& s, std::string_view name) {

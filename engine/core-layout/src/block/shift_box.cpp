@@ -21,12 +21,20 @@ void shift_box(LayoutBox& box, float dx, float dy) {
 
 void shift_subtree_y(LayoutBox& box, const StyleTable& styles, float dy, bool positioned) {
   std::vector<std::pair<LayoutBox*, bool>> stack{{&box, positioned}};
+  // The words of one element follow each other: the last style read is kept.
+  const css::ComputedStyle* last_style = nullptr;
+  std::optional<std::string_view> last_position;
   while (!stack.empty()) {
     auto [b, under_positioned] = stack.back();
     stack.pop_back();
     std::optional<std::string_view> position;
     if (const css::ComputedStyle* style = style_of(styles, *b)) {
-      if (auto p = style->get("position")) position = base::trim_white_space(*p);
+      if (style != last_style) {
+        last_style = style;
+        last_position.reset();
+        if (auto p = style->get("position")) last_position = base::trim_white_space(*p);
+      }
+      position = last_position;
     }
     bool pass = under_positioned;
     if (position && (*position == "fixed" || (*position == "absolute" && !under_positioned))) continue;

@@ -1,6 +1,11 @@
-// The computed style box generation reads for a node, or none when the cascade
-// left the node unstyled.
+// The computed style layout reads for a node, or none when the cascade left
+// the node unstyled. While a StyleIndexScope lives, lookups in its table go
+// through a table indexed by node id instead of hashing every probe.
 #pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "css/cascade.h"
 #include "css/computed_style.h"
@@ -8,7 +13,29 @@
 
 namespace layout {
 
-inline const css::ComputedStyle* node_style(const css::StyleTable& styles, dom::NodeId node) {
+class StyleIndexScope {
+ public:
+  // `styles` must stay alive and unchanged while the scope lives.
+  explicit StyleIndexScope(const css::StyleTable& styles);
+  StyleIndexScope(const StyleIndexScope&) = delete;
+  StyleIndexScope& operator=(const StyleIndexScope&) = delete;
+  ~StyleIndexScope();
+
+  const css::ComputedStyle* find(std::uint64_t key) const;
+  const css::StyleTable* table() const { return table_; }
+
+ private:
+  const css::StyleTable* table_;
+  std::vector<const css::ComputedStyle*> dense_;  // by key, for keys below its size
+  std::vector<std::pair<std::uint64_t, const css::ComputedStyle*>> sparse_;  // the other keys, sorted
+  const StyleIndexScope* saved_;
+};
+
+// The innermost live index on this thread, or null.
+const StyleIndexScope* active_style_index();
+
+inline const css::ComputedStyle* node_style(const css::StyleTable& styles, std::uint64_t node) {
+  if (const StyleIndexScope* index = active_style_index(); index && index->table() == &styles) return index->find(node);
   auto it = styles.find(node);
   return it == styles.end() ? nullptr : &it->second;
 }

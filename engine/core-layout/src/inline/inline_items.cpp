@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 
+#include "block/style_lookup.h"
 #include "base/ascii.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
@@ -389,16 +390,15 @@ void collect_box(const WalkContext& ctx, const LayoutBox& box, std::optional<Nod
   const css::ComputedStyle* style = nullptr;
   float font = font_in;
   if (box.node) {
-    if (auto it = ctx.styles.find(*box.node); it != ctx.styles.end()) {
+    if (const css::ComputedStyle* found = node_style(ctx.styles, *box.node)) {
       node = box.node;
-      style = &it->second;
+      style = found;
       font = length_px(style->get("font-size"), font_in);
     }
   }
   if (!style) {
     node = style_node ? style_node : box.style_node;
-    if (node)
-      if (auto it = ctx.styles.find(*node); it != ctx.styles.end()) style = &it->second;
+    if (node) style = node_style(ctx.styles, *node);
   }
   if (box.space_before) ctx.pending = true;
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "block/style_lookup.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
 #include "css/computed_style.h"
@@ -111,11 +112,9 @@ std::vector<InlineItem> split_long_words(std::vector<InlineItem> items, float li
   std::vector<InlineItem> out;
   out.reserve(items.size());
   for (InlineItem& item : items) {
-    const css::ComputedStyle* s = nullptr;
-    if (item.node)
-      if (auto it = styles.find(*item.node); it != styles.end()) s = &it->second;
-    if (!s || !wants_word_split(s) || !item.is_text() || item.text.empty() || !(line_width > 0) ||
-        !(item.width > line_width)) {
+    const bool too_wide = item.is_text() && !item.text.empty() && line_width > 0 && item.width > line_width;
+    const css::ComputedStyle* s = too_wide && item.node ? node_style(styles, *item.node) : nullptr;
+    if (!s || !wants_word_split(s)) {
       out.push_back(std::move(item));
       continue;
     }
@@ -172,9 +171,33 @@ struct Line {
 
 bool is_nowrap(const InlineItem& item, const StyleTable& styles) {
   if (!item.node) return false;
-  auto it = styles.find(*item.node);
-  return it != styles.end() && inline_style_value(&it->second, "white-space") == "nowrap";
+  const css::ComputedStyle* s = node_style(styles, *item.node);
+  return s && inline_style_value(s, "white-space") == "nowrap";
 }
+
+// Consecutive items mostly share their node: the answer for the last node is kept.
+class NowrapReader {
+ public:
+  explicit NowrapReader(const StyleTable& styles) : styles_(styles) {}
+  bool operator()(const InlineItem& item) {
+    const bool has_node = item.node.has_value();
+    const NodeId node = item.node.value_or(0);
+    if (!known_ || has_node != has_node_ || node != node_) {
+      has_node_ = has_node;
+      node_ = node;
+      nowrap_ = is_nowrap(item, styles_);
+      known_ = true;
+    }
+    return nowrap_;
+  }
+
+ private:
+  const StyleTable& styles_;
+  NodeId node_ = 0;
+  bool has_node_ = false;
+  bool nowrap_ = false;
+  bool known_ = false;
+};
 
 bool line_has_content(const std::vector<InlineItem>& items, const std::vector<size_t>& line) {
   for (size_t i : line)
@@ -197,6 +220,7 @@ std::vector<Line> break_lines(const std::vector<InlineItem>& items, const std::v
   const std::vector<float> runs = unbreakable_run_widths(items, breaks, measure);
   Line current;
   float used = 0;
+  NowrapReader nowrap(styles);
   auto close = [&] {
     lines.push_back(std::move(current));
     current = Line{};
@@ -211,7 +235,7 @@ std::vector<Line> break_lines(const std::vector<InlineItem>& items, const std::v
       return item.tight || !line_has_content(items, current.items) ? 0.0f : space_before_item(item, measure);
     };
     float s = space();
-    if (!current.items.empty() && !is_nowrap(item, styles) && breaks[i]) {
+    if (!current.items.empty() && breaks[i] && !nowrap(item)) {
       const float tolerance = runs[i] > item.width + 0.0001f ? 0.5f : 0.0f;
       if (used + s + runs[i] > a + tolerance) {
         close();
@@ -230,9 +254,7 @@ float round_away(float v) { return std::round(v); }
 float max_nan_safe(float a, float b) { return std::isnan(b) ? a : (std::isnan(a) ? b : std::fmax(a, b)); }
 
 const css::ComputedStyle* item_style(const InlineItem& item, const StyleTable& styles) {
-  if (!item.node) return nullptr;
-  auto it = styles.find(*item.node);
-  return it == styles.end() ? nullptr : &it->second;
+  return item.node ? node_style(styles, *item.node) : nullptr;
 }
 
 bool label_is_bottom_control(const InlineItem& item) {
@@ -240,6 +262,18 @@ bool label_is_bottom_control(const InlineItem& item) {
   std::string_view l = *item.replaced->label;
   return l.starts_with("\x01" "ctl") || l.starts_with("\x01" "col") || l.starts_with("\x01" "fil");
 }
+
+// The last answers of the per-item style reads: the items of a line mostly
+// share one font size, family and node.
+struct LineReadMemo {
+  bool has_height = false;
+  float height_size = 0;
+  FontFamily height_family;
+  float height = 0;
+  bool has_align = false;
+  std::optional<NodeId> align_node;
+  std::string_view align;
+};
 
 struct LineContext {
   const std::vector<InlineItem>& items;
@@ -249,10 +283,33 @@ struct LineContext {
   const css::ComputedStyle* line_style;
   float block_font;
   bool control;
+  LineReadMemo& memo;
 };
 
+// The line height a text item of the block gets at its own font size.
+float text_item_line_height(const LineContext& lc, const InlineItem& item) {
+  LineReadMemo& m = lc.memo;
+  if (!m.has_height || m.height_size != item.font_size || m.height_family != item.family) {
+    m.height = line_height(lc.block_style, item.font_size, lc.measure, item.family, lc.control);
+    m.height_size = item.font_size;
+    m.height_family = item.family;
+    m.has_height = true;
+  }
+  return m.height;
+}
+
+std::string_view item_vertical_align(const LineContext& lc, const InlineItem& item) {
+  LineReadMemo& m = lc.memo;
+  if (!m.has_align || m.align_node != item.node) {
+    m.align = inline_style_value(item_style(item, lc.styles), "vertical-align");
+    m.align_node = item.node;
+    m.has_align = true;
+  }
+  return m.align;
+}
+
 float text_item_ascent(const LineContext& lc, const InlineItem& item) {
-  const float lh = line_height(lc.block_style, item.font_size, lc.measure, item.family, lc.control);
+  const float lh = text_item_line_height(lc, item);
   const VerticalMetrics vm = lc.measure.vertical_metrics(item.font_size, item.family);
   return (lh - (vm.ascent + vm.descent)) * 0.5f + vm.ascent;
 }
@@ -295,7 +352,7 @@ float replaced_descent(const LineContext& lc, const InlineItem& item) {
 
 float item_ascent(const LineContext& lc, const InlineItem& item) {
   if (item.inline_box) {
-    std::string_view va = inline_style_value(item_style(item, lc.styles), "vertical-align");
+    std::string_view va = item_vertical_align(lc, item);
     if (va == "top" || va == "bottom" || va == "middle" || va == "text-top" || va == "text-bottom") return 0;
     return item.baseline ? *item.baseline : item.box_height;
   }
@@ -346,7 +403,7 @@ void measure_line(const LineContext& lc, Line& line) {
   for (size_t i : line.items) {
     const InlineItem& it = items[i];
     if (it.is_text()) {
-      const float lhi = line_height(lc.block_style, it.font_size, lc.measure, it.family, lc.control);
+      const float lhi = text_item_line_height(lc, it);
       const VerticalMetrics vi = lc.measure.vertical_metrics(it.font_size, it.family);
       below = max_nan_safe(below, vi.descent + (lhi - (vi.ascent + vi.descent)) * 0.5f);
     } else if (it.replaced && !label_is_bottom_control(it) && !replaced_on_baseline(lc, it)) {
@@ -358,8 +415,8 @@ void measure_line(const LineContext& lc, Line& line) {
   line.height = max_nan_safe(max_nan_safe(max_nan_safe(above + below, er), ea), 0.0f);
 }
 
-float text_shift(const InlineItem& item, const StyleTable& styles, float m) {
-  std::string_view va = inline_style_value(item_style(item, styles), "vertical-align");
+float text_shift(const LineContext& lc, const InlineItem& item, float m) {
+  std::string_view va = item_vertical_align(lc, item);
   if (va == "sub") return 0.18f * m;
   if (va == "super") return -0.34f * m;
   if (va == "top" || va == "text-top") return -0.1f * m;
@@ -396,7 +453,7 @@ LayoutBox replaced_fragment(const InlineItem& item, const LineContext& lc, const
   } else if (!replaced_on_baseline(lc, item)) {
     border_top = line.baseline - replaced_ascent(lc, item) + item.margin[2];
   } else {
-    border_top = line.baseline + text_shift(item, lc.styles, line.largest) - item.margin[3] - item.edge[3] - r.height -
+    border_top = line.baseline + text_shift(lc, item, line.largest) - item.margin[3] - item.edge[3] - r.height -
                  item.edge[2];
   }
   const css::ComputedStyle* s = item_style(item, lc.styles);
@@ -429,7 +486,7 @@ void place_atomic(const InlineItem& item, const LineContext& lc, const Line& lin
   // moves into the line rather than copying its whole subtree, which made
   // nested inline-blocks cost the square of their depth.
   LayoutBox b = item.inline_box.use_count() == 1 ? std::move(*item.inline_box) : *item.inline_box;
-  std::string_view va = inline_style_value(item_style(item, lc.styles), "vertical-align");
+  std::string_view va = item_vertical_align(lc, item);
   float target;
   if (va == "top" || va == "text-top") {
     target = line.top;
@@ -500,17 +557,16 @@ Placement place_lines(const LineContext& lc, const std::vector<Line>& lines, con
             trailing = space_before_item(next, lc.measure);
         }
         const VerticalMetrics vm = lc.measure.vertical_metrics(it.font_size, it.family);
-        const float ai = text_item_ascent(lc, it) - (line_height(lc.block_style, it.font_size, lc.measure, it.family,
-                                                                 lc.control) - (vm.ascent + vm.descent)) * 0.5f;
-        LayoutBox f;
+        const float ai = text_item_ascent(lc, it) - (text_item_line_height(lc, it) - (vm.ascent + vm.descent)) * 0.5f;
+        // Built in place: a word's fragment is the most numerous box of a page.
+        LayoutBox& f = out.fragments.emplace_back();
         mark_fragment(f, it, block);
         f.x = x;
-        f.y = line.baseline + text_shift(it, lc.styles, line.largest) - ai;
+        f.y = line.baseline + text_shift(lc, it, line.largest) - ai;
         f.width = it.width + trailing;
         f.height = vm.ascent + vm.descent;
         f.text = it.text;
         f.font_size = it.font_size;
-        out.fragments.push_back(std::move(f));
       }
       x += it.width;
     }
@@ -647,9 +703,10 @@ float layout_inline_content(BlockContext& ctx) {
 
   const css::ComputedStyle* line_style = ctx.style;
   if (!line_style && box.style_node)
-    if (auto it = styles.find(*box.style_node); it != styles.end()) line_style = &it->second;
+    line_style = node_style(styles, *box.style_node);
   const bool control = box.paint_hint && (*box.paint_hint == "\x01" "cal" || *box.paint_hint == "\x01" "clk");
-  const LineContext lc{items, styles, ctx.measure, ctx.style, line_style, ctx.font_size, control};
+  LineReadMemo memo;
+  const LineContext lc{items, styles, ctx.measure, ctx.style, line_style, ctx.font_size, control, memo};
 
   std::vector<Line> lines =
       break_lines(items, floats, setup.line_width, setup.indent, top, ctx.font_size, styles, ctx.measure);

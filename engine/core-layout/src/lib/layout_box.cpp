@@ -5,12 +5,17 @@ namespace layout {
 
 namespace {
 
-// Moves the children (and parked children) of `box` onto `pending`.
+bool has_subtree(const LayoutBox& box) { return !box.children.empty() || box.extra_children; }
+
+// Moves the children (and parked children) that have children of their own
+// onto `pending`; leaves are released where they are, without recursion.
 void move_subtree_out(LayoutBox& box, std::vector<LayoutBox>& pending) {
-  for (LayoutBox& child : box.children) pending.push_back(std::move(child));
+  for (LayoutBox& child : box.children)
+    if (has_subtree(child)) pending.push_back(std::move(child));
   box.children.clear();
   if (box.extra_children) {
-    for (LayoutBox& child : *box.extra_children) pending.push_back(std::move(child));
+    for (LayoutBox& child : *box.extra_children)
+      if (has_subtree(child)) pending.push_back(std::move(child));
     box.extra_children.reset();
   }
 }
@@ -88,7 +93,7 @@ LayoutBox& LayoutBox::operator=(LayoutBox&& other) noexcept {
 }
 
 LayoutBox::~LayoutBox() {
-  if (children.empty() && !extra_children) return;
+  if (!has_subtree(*this)) return;
   std::vector<LayoutBox> pending;
   move_subtree_out(*this, pending);
   while (!pending.empty()) {

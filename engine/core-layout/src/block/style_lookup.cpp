@@ -1,0 +1,45 @@
+// The per-layout style index: node ids are dense from zero, so a vector by id
+// answers a lookup with one load; pseudo-element keys sit far above them and
+// go to a short sorted list.
+#include "block/style_lookup.h"
+
+#include <algorithm>
+
+namespace layout {
+
+namespace {
+
+thread_local const StyleIndexScope* innermost_style_index = nullptr;
+
+}  // namespace
+
+StyleIndexScope::StyleIndexScope(const css::StyleTable& styles) : table_(&styles), saved_(innermost_style_index) {
+  // Keys beyond a few times the entry count would make the vector mostly holes.
+  const std::uint64_t dense_limit = std::uint64_t{styles.size()} * 4 + 1024;
+  std::uint64_t dense_size = 0;
+  for (const auto& [key, style] : styles)
+    if (key < dense_limit) dense_size = std::max(dense_size, key + 1);
+  dense_.assign(dense_size, nullptr);
+  for (const auto& [key, style] : styles) {
+    if (key < dense_size)
+      dense_[key] = &style;
+    else
+      sparse_.emplace_back(key, &style);
+  }
+  std::sort(sparse_.begin(), sparse_.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  innermost_style_index = this;
+}
+
+StyleIndexScope::~StyleIndexScope() { innermost_style_index = saved_; }
+
+const css::ComputedStyle* StyleIndexScope::find(std::uint64_t key) const {
+  if (key < dense_.size()) return dense_[key];
+  auto it = std::lower_bound(sparse_.begin(), sparse_.end(), key,
+                             [](const auto& entry, std::uint64_t k) { return entry.first < k; });
+  return it != sparse_.end() && it->first == key ? it->second : nullptr;
+}
+
+const StyleIndexScope* active_style_index() { return innermost_style_index; }
+
+}  // namespace layout
