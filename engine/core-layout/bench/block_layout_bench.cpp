@@ -9,6 +9,7 @@
 #include "layout/block_layout.h"
 #include "layout/box_tree.h"
 #include "layout/text_measure.h"
+#include "fresh_layout.h"
 
 namespace {
 
@@ -39,13 +40,7 @@ void BM_LayoutNestedAndSiblingDivs(benchmark::State& state) {
       doc, "div{margin:4px 2px;padding:1px 3%;border:1px solid}div div{height:auto;min-height:2px}", 1280);
   const layout::LayoutBox tree = layout::build_box_tree(doc, styles);
   const layout::ApproxTextMeasure m;
-  for (auto _ : state) {
-    state.PauseTiming();
-    layout::LayoutBox root = tree;
-    state.ResumeTiming();
-    layout::layout_block(root, 0, 0, 1280, 16, styles, m, std::nullopt, {});
-    benchmark::DoNotOptimize(root.height);
-  }
+  for (auto _ : state) layout_bench::lay_out_fresh_copy(state, tree, styles, m);
   state.SetItemsProcessed(state.iterations() * groups * 10);
   state.SetLabel("items are boxes");
 }

@@ -12,6 +12,7 @@
 #include "layout/box_tree.h"
 #include "layout/flex_probe.h"
 #include "layout/text_measure.h"
+#include "fresh_layout.h"
 #include "memo_entries.h"
 
 namespace {
@@ -40,13 +41,7 @@ void BM_NestedFlexContainers(benchmark::State& state) {
   const layout::ApproxTextMeasure m;
   double probe_rate = 0, intrinsic_rate = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    layout::LayoutBox root = tree;
-    layout::reset_intrinsic_memo(entries);
-    layout::reset_flex_probe_memo(entries);
-    state.ResumeTiming();
-    layout::layout_block(root, 0, 0, 1280, 16, styles, m, std::nullopt, {});
-    benchmark::DoNotOptimize(root.height);
+    layout_bench::lay_out_fresh_copy(state, tree, styles, m, entries);
     state.PauseTiming();
     probe_rate = rate(layout::flex_probe_memo_counts());
     intrinsic_rate = rate(layout::intrinsic_memo_counts());

@@ -12,6 +12,7 @@
 #include "layout/block_layout.h"
 #include "layout/box_tree.h"
 #include "layout/text_measure.h"
+#include "fresh_layout.h"
 
 namespace {
 
@@ -37,13 +38,7 @@ void run_page(benchmark::State& state, const char* sheet) {
   const css::StyleTable styles = css::style_document(doc, sheet, 1280);
   const layout::LayoutBox tree = layout::build_box_tree(doc, styles);
   const layout::ApproxTextMeasure m;
-  for (auto _ : state) {
-    state.PauseTiming();
-    layout::LayoutBox root = tree;
-    state.ResumeTiming();
-    layout::layout_block(root, 0, 0, 1280, 16, styles, m, std::nullopt, {});
-    benchmark::DoNotOptimize(root.height);
-  }
+  for (auto _ : state) layout_bench::lay_out_fresh_copy(state, tree, styles, m);
   state.SetItemsProcessed(state.iterations() * state.range(0));
   state.SetLabel("items are paragraphs");
 }

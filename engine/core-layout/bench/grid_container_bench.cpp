@@ -12,6 +12,7 @@
 #include "layout/box_tree.h"
 #include "layout/flex_probe.h"
 #include "layout/text_measure.h"
+#include "fresh_layout.h"
 #include "memo_entries.h"
 
 namespace {
@@ -23,15 +24,7 @@ void lay_out_grid_page(benchmark::State& state, const std::string& html, const s
   const layout::LayoutBox tree = layout::build_box_tree(doc, styles);
   const std::uint32_t entries = layout_bench::memo_entries(tree);
   const layout::ApproxTextMeasure m;
-  for (auto _ : state) {
-    state.PauseTiming();
-    layout::LayoutBox root = tree;
-    layout::reset_intrinsic_memo(entries);
-    layout::reset_flex_probe_memo(entries);
-    state.ResumeTiming();
-    layout::layout_block(root, 0, 0, 1280, 16, styles, m, std::nullopt, {});
-    benchmark::DoNotOptimize(root.height);
-  }
+  for (auto _ : state) layout_bench::lay_out_fresh_copy(state, tree, styles, m, entries);
   state.SetItemsProcessed(state.iterations() * items);
 }
 
