@@ -1,5 +1,7 @@
 // Readers of the hidden slots that built-in objects carry, and filters that
 // keep a value only when it has the wanted kind.
+#include <atomic>
+
 #include "js/object.h"
 #include "js/runtime_helpers.h"
 
@@ -16,7 +18,8 @@ std::optional<Value> first_entry(const PropList& props, std::string_view key) {
 
 size_t no_live_members(const Value&) { return 0; }
 
-thread_local LiveCollectionCounter t_live_collection_counter = no_live_members;
+// One for the process: the document bindings install theirs at start-up.
+std::atomic<LiveCollectionCounter> g_live_collection_counter{no_live_members};
 
 }  // namespace
 
@@ -36,11 +39,11 @@ std::optional<uint64_t> array_buffer_id(const Value& v) {
 }
 
 bool live_collection_has_index(const Value& collection, uint64_t index) {
-  return index < t_live_collection_counter(collection);
+  return index < g_live_collection_counter.load(std::memory_order_relaxed)(collection);
 }
 
 LiveCollectionCounter set_live_collection_counter(LiveCollectionCounter counter) {
-  return std::exchange(t_live_collection_counter, counter ? counter : no_live_members);
+  return g_live_collection_counter.exchange(counter ? counter : no_live_members);
 }
 
 std::optional<Value> take_callable(std::optional<Value> v) {

@@ -1,5 +1,6 @@
 // Iterator results and the per-thread Iterator prototype: the object the
 // iterators the engine makes inherit their helper methods from.
+#include "js/cycles.h"
 #include "js/runtime_helpers.h"
 
 namespace js {
@@ -31,6 +32,9 @@ Value iter_result_of(Value v, bool done) {
 }
 
 Value iterator_prototype() {
+  // The collector's thread tables are touched first so that they outlive
+  // this one when the thread ends (thread values go in reverse order).
+  (void)possible_root_count();
   thread_local Value prototype = make_iterator_prototype();
   return prototype;
 }

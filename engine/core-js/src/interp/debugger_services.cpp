@@ -3,6 +3,7 @@
 // tests and the shell replace.
 #include "js/debugger.h"
 
+#include "js/cycles.h"
 #include "js/vm.h"
 
 namespace js {
@@ -40,6 +41,9 @@ FrameDescription plain_frame_description(Env&, const std::vector<CallFrame>& fra
 }
 
 DebuggerSeam& seam() {
+  // The collector's thread tables are touched first so that they outlive
+  // this one when the thread ends (thread values go in reverse order).
+  (void)possible_root_count();
   thread_local DebuggerSeam s;
   return s;
 }
@@ -47,6 +51,9 @@ DebuggerSeam& seam() {
 }  // namespace
 
 DebuggerThreadState& debugger_thread_state() {
+  // The collector's thread tables are touched first so that they outlive
+  // this one when the thread ends (thread values go in reverse order).
+  (void)possible_root_count();
   thread_local DebuggerThreadState state;
   return state;
 }

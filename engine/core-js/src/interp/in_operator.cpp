@@ -1,7 +1,5 @@
 // `key in object`: own keys, the hidden collection slots, the constructor's
 // "prototype" object and finally an ordinary member read.
-#include <cmath>
-
 #include "js/builtins.h"
 #include "js/object.h"
 #include "js/runtime_helpers.h"
@@ -83,10 +81,9 @@ Completion in_object(Vm& vm, const Value& o, std::string_view key) {
 
 Completion in_array(const Value& o, const Value& k, std::string_view key) {
   if (key == "length") return found(true);
-  double n = k.to_number();
-  if (n >= 0 && n < 18446744073709551616.0 && std::trunc(n) == n && !(n == 0 && std::signbit(n)) &&
-      n < static_cast<double>(o.array_data()->items.size()))
-    return found(true);
+  // A whole number or the canonical text of one names an element ("00" names none).
+  if (int64_t i = element_index_of(k); i >= 0)
+    return found(static_cast<uint64_t>(i) < o.array_data()->items.size());
   if (array_extra_prop_get(o, key)) return found(true);
   // The array methods answer as members.
   return found(!get_member(o, key).is_undefined());

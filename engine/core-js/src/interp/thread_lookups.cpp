@@ -3,6 +3,7 @@
 
 #include <unordered_map>
 
+#include "js/cycles.h"
 #include "js/object.h"
 
 namespace js {
@@ -24,6 +25,9 @@ struct LookupTables {
 };
 
 LookupTables& tables() {
+  // The collector's thread tables are touched first so that they outlive
+  // this one when the thread ends (thread values go in reverse order).
+  (void)possible_root_count();
   thread_local LookupTables t;
   return t;
 }
