@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "js/builtins.h"
+#include "js/document_state.h"
 #include "js/object.h"
 #include "js/runtime_helpers.h"
 #include "js/thread_lookups.h"
@@ -145,6 +146,39 @@ TEST(ThreadLookups, CanvasCustomElementsAndAccessors) {
     EXPECT_TRUE(js::is_accessor_object(js::object_identity(getter.props())));
     EXPECT_FALSE(js::is_accessor_object(js::object_identity(plain.props())));
   });
+}
+
+TEST(DocumentState, HistoryStepAndCookies) {
+  on_fresh_thread([] {
+    EXPECT_EQ(js::document_url(), "about:blank");
+    js::history_reset("https://a.test/");
+    js::history_push("https://a.test/two", Value::number(2));
+    // An index equal to the length answers null and changes nothing.
+    EXPECT_TRUE(js::history_go_to_entry(2).is_null());
+    EXPECT_EQ(js::document_url(), "about:blank");
+    EXPECT_EQ(js::history_go_to_entry(1).to_number(), 2);
+    EXPECT_EQ(js::document_url(), "https://a.test/two");
+    EXPECT_EQ(js::history_index(), 1u);
+    EXPECT_TRUE(js::history_go_to_entry(0).is_null());
+    EXPECT_EQ(js::document_url(), "https://a.test/");
+
+    js::store_cookie_entry({"a", "1"});
+    js::store_cookie_entry({"b", "2"});
+    js::store_cookie_entry({"a", "3"});
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(js::document_cookies(), (Pairs{{"a", "3"}, {"b", "2"}}));
+    js::store_cookie_entry({"a", "", true});
+    EXPECT_EQ(js::document_cookies(), (Pairs{{"b", "2"}}));
+  });
+}
+
+TEST(DocumentState, SettleWithDoneMarksTheBookkeeping) {
+  Value book = Value::new_object();
+  Value promise = js::new_promise(0, Value());
+  js::settle_with_done(book, promise, true, Value::number(4));
+  EXPECT_TRUE(js::get_own(book, "done")->as_bool());
+  EXPECT_EQ(js::get_own(promise, "_state")->to_number(), 1);
+  EXPECT_EQ(js::get_own(promise, "_value")->to_number(), 4);
 }
 
 }  // namespace runtime_helpers_test
