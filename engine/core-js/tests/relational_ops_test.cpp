@@ -88,6 +88,9 @@ TEST(InstanceOf, RuleLadder) {
       {"class A {} class B extends A {} [new B() instanceof A, new B() instanceof B, new A() instanceof B].join()",
        "true,true,false"},
       {"function F() {} (function () {}) instanceof F", "false"},
+      {"function F() {} var p = Object.create(F.prototype); [p instanceof F, Object.create(p) instanceof F, "
+       "Object.create({}) instanceof F].join()",
+       "true,true,false"},
       // Error classes, with "Error" taking every error object.
       {"var e = slotted('__errname__', 'TypeError'); [e instanceof TypeError, e instanceof Error, e instanceof RangeError].join()",
        "true,true,false"},

@@ -66,7 +66,17 @@ bool constructed_by(const Value& v, const Value& ctor) {
     ReadBorrow reading(p.borrow);
     if (is_function_of(p.entries[*at].second, def)) return true;
   }
-  return chain_lists(v, def);
+  if (chain_lists(v, def)) return true;
+  // An object given the function's prototype object (Object.create, a
+  // "__proto__" literal) along its chain of at most 64 prototypes.
+  std::optional<Value> proto = get_own(ctor, "prototype");
+  if (!proto || !proto->is_object()) return false;
+  std::optional<Value> next = get_prototype(v);
+  for (int depth = 0; next && depth < 64; ++depth) {
+    if (next->props() == proto->props()) return true;
+    next = get_prototype(*next);
+  }
+  return false;
 }
 
 // The interface names of a node, most specific first, by its kind.
