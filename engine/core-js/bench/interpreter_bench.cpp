@@ -1,5 +1,6 @@
 // Interpreter throughput on small programs run in a fresh realm each time
-// (parse, compile, run): calls, loops with property traffic, array callbacks.
+// (parse, compile, run): calls, loops with property traffic, array callbacks,
+// instanceof and in.
 #include <benchmark/benchmark.h>
 
 #include "base/thread.h"
@@ -41,5 +42,21 @@ void BM_ArrayCallbacks(benchmark::State& state) {
              "a.map(x => x * 2).filter(x => x % 3).reduce((s, x) => s + x, 0)");
 }
 BENCHMARK(BM_ArrayCallbacks)->Unit(benchmark::kMillisecond);
+
+// instanceof and in on an object made by `new` on a plain function, 10^6
+// rounds of each (the loop alone alongside, to subtract).
+void BM_InstanceOfAndIn(benchmark::State& state) {
+  run_script(state,
+             "function F() { this.a = 1; } F.prototype.m = 2; var o = new F(), n = 0;"
+             "for (var i = 0; i < 1000000; i++) { if (o instanceof F) n++; if ('a' in o) n++; if ('m' in o) n++; } n");
+}
+BENCHMARK(BM_InstanceOfAndIn)->Unit(benchmark::kMillisecond);
+
+void BM_InstanceOfAndInLoopAlone(benchmark::State& state) {
+  run_script(state,
+             "function F() { this.a = 1; } F.prototype.m = 2; var o = new F(), n = 0;"
+             "for (var i = 0; i < 1000000; i++) { if (o) n++; if (o) n++; if (o) n++; } n");
+}
+BENCHMARK(BM_InstanceOfAndInLoopAlone)->Unit(benchmark::kMillisecond);
 
 }  // namespace

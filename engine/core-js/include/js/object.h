@@ -74,6 +74,9 @@ int64_t element_index_of(const Value& key);
 // Named properties of Arrays (non-index keys), kept beside the elements.
 std::optional<Value> array_extra_prop_get(const Value& array, std::string_view name);
 void array_extra_prop_set(const Value& array, std::string_view name, Value v);
+// Enters an array whose named properties were just made into the thread's
+// list, which `array_extra_props_reset` empties.
+void list_array_with_named_props(ArrayData& data);
 // The "prototype" property of a function (made on first read).
 Value function_prototype(const Value& fn);
 

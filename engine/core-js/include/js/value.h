@@ -274,10 +274,15 @@ class WriteBorrow {
 
 struct ArrayData final : Record {
   ArrayData() : Record(TraceKind::Elements) {}
+  ~ArrayData() override;
   std::vector<Value> items;
   mutable BorrowState borrow;
   // An Object holding the array's named properties (made on first write).
   Value named;
+  // Links of the thread's list of arrays that hold named properties.
+  ArrayData* named_prev = nullptr;
+  ArrayData* named_next = nullptr;
+  bool named_listed = false;
 };
 // No element list grows past this many elements: a longer one fails with
 // RangeError "Invalid array length" and nothing changes.

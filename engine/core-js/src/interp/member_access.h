@@ -27,8 +27,5 @@ Completion write_member(Vm& vm, const Value& object, std::string_view name, cons
 Completion read_index(Vm& vm, const Value& object, const Value& key);
 Completion write_index(Vm& vm, const Value& object, const Value& key, const Value& v);
 Completion delete_member(const Value& object, std::string_view name);
-// `key in object` and `value instanceof ctor`.
-Completion has_property(const Value& key, const Value& object);
-Completion instance_of(const Value& v, const Value& ctor);
 
 }  // namespace js

@@ -9,8 +9,10 @@
 #include "js/interp_ops.h"
 #include "js/object.h"
 #include "js/vm.h"
+#include "debugger_hook.h"
 #include "interp_steps.h"
 #include "member_access.h"
+#include "relational_ops.h"
 
 namespace js {
 
@@ -389,6 +391,8 @@ Completion Vm::run(const Rc<CodeVec>& code_vec, uint64_t start, std::vector<Call
   if (ic.size() < code_vec->ops.size()) ic.resize(code_vec->ops.size(), 0);
   const bool scope_ic = scope_caches_enabled();
   const bool member_ic = member_caches_enabled();
+  // Fixed for the run: while armed, every instruction passes the step check.
+  const bool debug_hook = debugger_hook_armed();
   std::optional<Value> pending_return = std::exchange(r.ctl.return_at_entry, std::nullopt);
   // Steps are counted on the Vm; one compare per instruction decides when the
   // limit or the periodic cycle collection needs a look.
@@ -476,6 +480,13 @@ step_check:
   if (steps > limit) return Completion::thrown_value(error_from_message("execution step limit exceeded"));
   if ((steps & 1023) == 0) collect_cycles_if_due();
   next_check = std::min(limit + 1, (steps | 1023) + 1);
+  if (debug_hook) {
+    next_check = steps + 1;
+    debugger_pause_point(*this, r.pc, *r.env, r.frames);
+    ops = r.code->ops.data();
+    code_len = r.code->ops.size();
+    if (r.pc >= code_len) goto end_of_code;
+  }
   JS_GO_TO_HANDLER();
 
 end_of_code:
@@ -575,7 +586,8 @@ L_EnterWith: {
   NEXT();
 }
 L_Debugger:
-  NEXT();
+  debugger_statement(*this, *r.env, r.frames);
+  RELOAD_NEXT();
 L_Pop:
   if (!r.stack.empty()) r.stack.pop_back();
   FAST_NEXT();
@@ -933,7 +945,7 @@ L_InstanceOf:
 L_In: {
   Value right = r.pop();
   Value left = r.pop();
-  PUSH_OR_THROW(ops[r.pc].op == OpCode::In ? has_property(left, right) : instance_of(left, right));
+  PUSH_OR_THROW(ops[r.pc].op == OpCode::In ? in_operator(*this, left, right) : instance_of(*this, left, right));
   RELOAD_NEXT();
 }
 L_DirectEval: {

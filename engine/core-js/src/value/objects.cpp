@@ -104,7 +104,10 @@ std::optional<Value> array_extra_prop_get(const Value& array, std::string_view n
 void array_extra_prop_set(const Value& array, std::string_view name, Value v) {
   if (!array.is_array()) return;
   ArrayData& data = *array.array_data();
-  if (!data.named.is_object()) data.named = Value::new_object();
+  if (!data.named.is_object()) {
+    data.named = Value::new_object();
+    list_array_with_named_props(data);
+  }
   Value named = data.named;  // the write may release the array's last other holder
   set_property(named, name, std::move(v));
 }

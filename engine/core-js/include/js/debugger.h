@@ -1,0 +1,91 @@
+#pragma once
+// The interpreter's side of the stepping debugger: the per-thread position
+// tables, the latest stop's record and scope, the pending step, and the
+// seam through which a stop is described and the thread parks.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "js/value.h"
+
+namespace js {
+
+struct Env;
+struct CallFrame;
+
+// One step command: 0 continue, 1 over, 2 into, 3 out.
+enum class DebugCommand : uint8_t { Continue = 0, Over = 1, Into = 2, Out = 3 };
+
+struct StepRequest {
+  uint64_t depth = 0;
+  DebugCommand mode = DebugCommand::Continue;
+};
+
+// The latest recorded stop.
+struct DebugRecord {
+  std::optional<Value> paused_object;
+  std::optional<std::string> pause_text;
+  uint32_t hits = 0;
+  bool armed = false;  // `debugger` statements stop
+  uint8_t pause_on_exceptions = 0;
+};
+
+// The debugger fields of the thread's engine record. Positions are indexes
+// of instructions in whichever code vector is running.
+struct DebuggerThreadState {
+  bool debugger_interactive = false;
+  bool has_breakpoint_positions = false;
+  std::unordered_set<uint64_t> breakpoint_positions;
+  std::unordered_set<uint64_t> statement_starts;
+  std::unordered_map<uint64_t, uint32_t> line_of_position;
+  std::optional<Value> frame_scope;
+  DebugRecord debug_record;
+  StepRequest step_request;
+  BorrowState positions_borrow, scope_borrow, record_borrow, step_borrow;
+};
+DebuggerThreadState& debugger_thread_state();
+
+// ---- services the interpreter calls ----
+bool is_breakpoint_position(uint64_t position);
+bool is_statement_start(uint64_t position);
+std::optional<uint32_t> debug_line_at(uint64_t position);
+void set_frame_scope(Value scope);
+void debugger_record_pause(Value paused_object, std::string pause_text);
+bool debugger_is_armed();
+// Commands 1 to 3 are kept with the depth; any other byte clears the request.
+void set_step_request(uint8_t command, uint64_t depth);
+StepRequest step_request();
+void debugger_set_enabled(bool interactive);
+// Empties the latest-stop record, then the frame scope.
+void debugger_clear_pause_slot();
+void debugger_clear_saved_values();
+
+// ---- the engine side, behind a per-thread seam ----
+struct FrameDescription {
+  Value paused_object;
+  std::string pause_json;
+};
+struct DebuggerSeam {
+  // The paused object and the pause JSON of the current frame.
+  std::function<FrameDescription(Env& env, const std::vector<CallFrame>& frames, std::string_view reason)>
+      frame_json;
+  std::function<Value(Env& env, const std::vector<CallFrame>& frames)> capture_frame_scope;
+  // Parks the thread until the debugger resumes it; gives the step command.
+  std::function<DebugCommand(std::string_view reason, uint32_t line, std::string_view function, uint64_t depth,
+                             std::string pause_json)>
+      pause;
+};
+// Replaces the thread's seam (an empty member keeps the built-in one) and
+// gives the previous seam back.
+DebuggerSeam set_debugger_seam(DebuggerSeam seam);
+FrameDescription debugger_frame_json(Env& env, const std::vector<CallFrame>& frames, std::string_view reason);
+Value capture_frame_scope(Env& env, const std::vector<CallFrame>& frames);
+DebugCommand debugger_pause(std::string_view reason, uint32_t line, std::string_view function, uint64_t depth,
+                            std::string pause_json);
+
+}  // namespace js

@@ -1,0 +1,65 @@
+#pragma once
+// Small shared operations around values: hidden-slot readers, value filters,
+// iterator results, the per-thread Iterator prototype, the arrays' named
+// properties table and a few natives other parts install as methods.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "js/value.h"
+
+namespace js {
+
+// ---- hidden slots (the first entry of the key; a new reference) ----
+std::optional<Value> get_map_data(const PropList& props);
+std::optional<Value> get_set_data(const PropList& props);
+std::optional<Value> get_search_params_data(const PropList& props);
+std::optional<Value> get_ctor_chain(const PropList& props);
+bool is_html_collection(const PropList& props);
+// Blob and File objects (an own "__blob__").
+bool is_blob(const Value& v);
+// The buffer-table id of an ArrayBuffer object (its "__bytes_id").
+std::optional<uint64_t> array_buffer_id(const Value& v);
+// Whether `index` is below the current member count of a live collection.
+bool live_collection_has_index(const Value& collection, uint64_t index);
+// The member count of a live collection, worked out afresh each time; the
+// document bindings install theirs (the default counts none).
+using LiveCollectionCounter = size_t (*)(const Value& collection);
+LiveCollectionCounter set_live_collection_counter(LiveCollectionCounter counter);
+
+// ---- value filters (the given value is taken over) ----
+std::optional<Value> take_callable(std::optional<Value> v);
+std::optional<Value> take_bytecode_function(std::optional<Value> v);
+// A new reference to every element, in order.
+std::vector<Value> array_snapshot(Rc<ArrayData> items);
+// (element, index, array): the arguments of array callback natives.
+std::vector<Value> callback_args3(const Value& array, const Value& element, uint64_t index);
+
+// ---- iterator results and the Iterator prototype ----
+// {"value": undefined, "done": true}.
+Value iter_result_done();
+// {"value": v, "done": done}.
+Value iter_result_of(Value v, bool done);
+// The prototype of the iterators the engine makes, built on the thread's first
+// request; every request gives the same object.
+Value iterator_prototype();
+
+// ---- named properties of arrays ----
+// Forgets every array's named properties (a page's scripts start afresh).
+void array_extra_props_reset();
+// Arrays on this thread that hold named properties now (for tests).
+size_t array_extra_props_count();
+
+// ---- natives ----
+// this's "__primitive__" when it is a primitive wrapper, else this itself.
+Completion primitive_value_of(const Value& self, const Value* args, size_t argc);
+
+// ---- callbacks handed to other parts ----
+// A headers object's entry "_hdr_NAME": (NAME, the value's text), else none.
+std::optional<std::pair<std::string, std::string>> header_pair_from_entry(std::string_view key, const Value& value);
+
+}  // namespace js

@@ -1,0 +1,42 @@
+// Iterator results and the per-thread Iterator prototype: the object the
+// iterators the engine makes inherit their helper methods from.
+#include "js/cycles.h"
+#include "js/runtime_helpers.h"
+
+namespace js {
+
+namespace {
+
+Completion iterator_prototype_self(const Value& self, const Value*, size_t) { return Completion::normal(self); }
+
+Value make_iterator_prototype() {
+  std::vector<std::pair<std::string, Value>> entries;
+  entries.emplace_back("@@iterator", Value::new_native(iterator_prototype_self));
+  static constexpr std::pair<const char*, IntrinsicId> kHelpers[] = {
+      {"map", IntrinsicId::IterMap},         {"filter", IntrinsicId::IterFilter}, {"take", IntrinsicId::IterTake},
+      {"drop", IntrinsicId::IterDrop},       {"flatMap", IntrinsicId::IterFlatMap},
+      {"reduce", IntrinsicId::IterReduce},   {"toArray", IntrinsicId::IterToArray},
+      {"forEach", IntrinsicId::IterForEach}, {"some", IntrinsicId::IterSome},     {"every", IntrinsicId::IterEvery},
+      {"find", IntrinsicId::IterFind}};
+  for (const auto& [name, id] : kHelpers) entries.emplace_back(name, Value::new_intrinsic(id));
+  entries.emplace_back("@@toStringTag", Value::from_str("Iterator"));
+  return Value::object_from_pairs(std::move(entries));
+}
+
+}  // namespace
+
+Value iter_result_done() { return iter_result_of(Value(), true); }
+
+Value iter_result_of(Value v, bool done) {
+  return Value::object_from_pairs({{"value", std::move(v)}, {"done", Value::boolean(done)}});
+}
+
+Value iterator_prototype() {
+  // The collector's thread tables are touched first so that they outlive
+  // this one when the thread ends (thread values go in reverse order).
+  (void)possible_root_count();
+  thread_local Value prototype = make_iterator_prototype();
+  return prototype;
+}
+
+}  // namespace js

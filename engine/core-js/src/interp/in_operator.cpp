@@ -1,0 +1,108 @@
+// `key in object`: own keys, the hidden collection slots, the constructor's
+// "prototype" object and finally an ordinary member read.
+#include "js/builtins.h"
+#include "js/object.h"
+#include "js/runtime_helpers.h"
+#include "js/vm.h"
+#include "relational_ops.h"
+
+namespace js {
+
+namespace {
+
+Completion found(bool b) { return Completion::normal(Value::boolean(b)); }
+
+// A live collection's index text: an optional "+", then decimal digits, the
+// value below 2^64.
+std::optional<uint64_t> collection_index(std::string_view text) {
+  if (!text.empty() && text[0] == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  uint64_t n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    auto digit = static_cast<uint64_t>(c - '0');
+    if (n > (~uint64_t{0} - digit) / 10) return std::nullopt;
+    n = n * 10 + digit;
+  }
+  return n;
+}
+
+// An own data entry of the key, or its getter or setter.
+bool owns_key(const Value& object, std::string_view key) {
+  if (has_own(object, key)) return true;
+  std::string accessor = "__get_";
+  accessor += key;
+  if (has_own(object, accessor)) return true;
+  accessor[2] = 's';
+  return has_own(object, accessor);
+}
+
+// The key along the prototype chain or the class chain of an Object.
+bool inherits_key(const Value& object, std::string_view key) {
+  if (proto_chain_lookup(object, key) || proto_chain_lookup(object, "__get_" + std::string(key))) return true;
+  std::optional<Value> chain = get_ctor_chain(*object.props());
+  if (!chain || !chain->is_array()) return false;
+  for (const Value& member : array_snapshot(Rc<ArrayData>::share(chain->array_data()))) {
+    if (!member.is_function() && !member.is_object()) continue;
+    std::optional<Value> proto = get_own(member, "prototype");
+    if (proto && proto->is_object() && owns_key(*proto, key)) return true;
+  }
+  return false;
+}
+
+Completion in_proxy(Vm& vm, const Value& proxy, const Value& handler, std::string_view key) {
+  Value target = get_own(proxy, "__proxy_target__").value_or(Value());
+  Value trap = get_member(handler, "has");
+  if (is_callable(trap)) {
+    Value args[2] = {target, Value::from_str(shown_key(key))};
+    Completion c = call_function(vm, trap, handler, args, 2);
+    if (c.thrown) return c;
+    return found(c.value.to_boolean());
+  }
+  return found(target.is_object() && has_own(target, key));
+}
+
+Completion in_object(Vm& vm, const Value& o, std::string_view key) {
+  if (std::optional<Value> handler = get_own(o, "__proxy_handler__")) return in_proxy(vm, o, *handler, key);
+  if (is_html_collection(*o.props())) {
+    std::string_view shown = shown_key(key);
+    if (shown == "length") return found(true);
+    if (std::optional<uint64_t> i = collection_index(shown); i && live_collection_has_index(o, *i))
+      return found(true);
+  }
+  if (owns_key(o, key)) return found(true);
+  if (std::optional<Value> ctor = get_own(o, "__ctor__"); ctor && ctor->is_function()) {
+    if (std::optional<Value> proto = get_own(*ctor, "prototype"); proto && proto->is_object() && has_own(*proto, key))
+      return found(true);
+  }
+  if (inherits_key(o, key)) return found(true);
+  return found(!get_member(o, key).is_undefined());
+}
+
+Completion in_array(const Value& o, const Value& k, std::string_view key) {
+  if (key == "length") return found(true);
+  // A whole number or the canonical text of one names an element ("00" names none).
+  if (int64_t i = element_index_of(k); i >= 0)
+    return found(static_cast<uint64_t>(i) < o.array_data()->items.size());
+  if (array_extra_prop_get(o, key)) return found(true);
+  // The array methods answer as members.
+  return found(!get_member(o, key).is_undefined());
+}
+
+}  // namespace
+
+Completion in_operator(Vm& vm, const Value& k, const Value& o) {
+  // Symbols keep their own key text, so well-known symbol keys are found.
+  std::string key = script_property_key(k);
+  if (shown_key(key) == "__proto__") key = "__proto__";
+  if (o.is_object()) return in_object(vm, o, key);
+  if (o.is_array()) return in_array(o, k, key);
+  if (!get_member(o, key).is_undefined()) return found(true);
+  if (o.is_heap_kind(HeapKind::Dom) && o.dom_node() == 0) {
+    auto it = vm.globals.find(std::string_view(shown_key(key)));
+    return found(it != vm.globals.end());
+  }
+  return found(false);
+}
+
+}  // namespace js

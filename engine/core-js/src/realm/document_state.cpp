@@ -1,0 +1,110 @@
+// The thread's document URL, history list and cookie list.
+#include "js/document_state.h"
+
+#include "js/builtins.h"
+#include "js/cycles.h"
+#include "js/object.h"
+
+namespace js {
+
+namespace {
+
+struct DocumentState {
+  std::string url = "about:blank";
+  BorrowState url_borrow;
+  std::vector<HistoryEntry> history;
+  uint64_t history_index = 0;
+  BorrowState history_borrow;
+  std::vector<std::pair<std::string, std::string>> cookies;
+  BorrowState cookie_borrow;
+};
+
+DocumentState& state() {
+  // The collector's thread tables are touched first so that they outlive
+  // this one when the thread ends (thread values go in reverse order).
+  (void)possible_root_count();
+  thread_local DocumentState s;
+  return s;
+}
+
+}  // namespace
+
+std::string document_url() {
+  DocumentState& s = state();
+  ReadBorrow reading(s.url_borrow);
+  return s.url;
+}
+
+void set_document_url(std::string url) {
+  DocumentState& s = state();
+  WriteBorrow writing(s.url_borrow);
+  s.url = std::move(url);
+}
+
+void history_reset(std::string url) {
+  DocumentState& s = state();
+  std::vector<HistoryEntry> old;  // released once the borrow has ended
+  WriteBorrow writing(s.history_borrow);
+  old.swap(s.history);
+  s.history.push_back({std::move(url), Value::null()});
+  s.history_index = 0;
+}
+
+void history_push(std::string url, Value state_value) {
+  DocumentState& s = state();
+  WriteBorrow writing(s.history_borrow);
+  s.history.push_back({std::move(url), std::move(state_value)});
+}
+
+size_t history_length() {
+  DocumentState& s = state();
+  ReadBorrow reading(s.history_borrow);
+  return s.history.size();
+}
+
+uint64_t history_index() { return state().history_index; }
+
+Value history_go_to_entry(uint64_t index) {
+  DocumentState& s = state();
+  std::string url;
+  Value entry_state;
+  {
+    ReadBorrow reading(s.history_borrow);
+    if (index >= s.history.size()) return Value::null();
+    url = s.history[index].url;
+    entry_state = s.history[index].state;
+  }
+  set_document_url(std::move(url));
+  s.history_index = index;
+  return entry_state;
+}
+
+void store_cookie_entry(const ParsedCookie& cookie) {
+  DocumentState& s = state();
+  WriteBorrow writing(s.cookie_borrow);
+  auto& list = s.cookies;
+  if (cookie.remove) {
+    std::erase_if(list, [&](const auto& entry) { return entry.first == cookie.name; });
+    return;
+  }
+  for (auto& entry : list) {
+    if (entry.first == cookie.name) {
+      entry.second = cookie.value;
+      return;
+    }
+  }
+  list.emplace_back(cookie.name, cookie.value);
+}
+
+std::vector<std::pair<std::string, std::string>> document_cookies() {
+  DocumentState& s = state();
+  ReadBorrow reading(s.cookie_borrow);
+  return s.cookies;
+}
+
+void settle_with_done(const Value& bookkeeping, const Value& promise, bool fulfil, const Value& v) {
+  if (bookkeeping.is_object()) set_property(bookkeeping, "done", Value::boolean(true));
+  settle_promise(promise, fulfil, v);
+}
+
+}  // namespace js
