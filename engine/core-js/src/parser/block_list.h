@@ -15,6 +15,7 @@ class BlockList {
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   const T& operator[](size_t i) const { return blocks_[i / kBlock][i % kBlock]; }
+  T& at(size_t i) { return blocks_[i / kBlock][i % kBlock]; }
   const T& back() const { return (*this)[size_ - 1]; }
   void push_back(T value) {
     if (size_ % kBlock == 0) {

@@ -14,9 +14,9 @@ Expr object_rest(Expr source, const Exprs& keys) {
   return call(ident("__object_rest"), exprs_of(std::move(source), expr::Array{keys}));
 }
 
-std::optional<std::string> pattern_key_text(const Token& t) {
+std::optional<std::string> pattern_key_text(const Lexeme& t) {
   switch (t.kind) {
-    case TokenKind::Identifier: case TokenKind::Keyword: case TokenKind::String: return t.text;
+    case TokenKind::Identifier: case TokenKind::Keyword: case TokenKind::String: return t.text_copy();
     case TokenKind::Number: return number_key_text(t.number);
     default: return std::nullopt;
   }
@@ -65,7 +65,7 @@ Res<Stmts> parse_object_pattern(Parser& p, const std::string& kind, const std::s
   Stmts out;
   Exprs keys;
   for (;;) {
-    const Token& t = p.current();
+    const Lexeme& t = p.current();
     if (t.is_punct("}")) break;
     if (eat_punct(p, "...")) {
       auto name = expect_ident(p);
@@ -83,7 +83,7 @@ Res<Stmts> parse_object_pattern(Parser& p, const std::string& kind, const std::s
       if (!inner) return inner;
       for (auto& s : *inner) out.push_back(std::move(s));
     } else {
-      Token nt = next_token(p);
+      Lexeme nt = next_token(p);
       auto name = pattern_key_text(nt);
       if (!name) return base::fail("expected property name in pattern, got " + token_debug_form(nt));
       keys.push_back(str(*name));
@@ -145,7 +145,7 @@ Res<std::optional<Expr>> parse_initializer(Parser& p, uint8_t min_bp) {
 }
 
 Res<Stmts> parse_binding_element(Parser& p, const std::string& kind, Expr value) {
-  const Token& t = p.current();
+  const Lexeme& t = p.current();
   if (!t.is_punct("[") && !t.is_punct("{")) {
     auto name = expect_ident(p);
     if (!name) return base::fail(name.error());

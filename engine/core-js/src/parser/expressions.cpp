@@ -33,15 +33,15 @@ constexpr std::array<OpInfo, 41> kOperators = {{
     {"%", 21, 22, OpClass::Binary},  {"**", 0, 25, OpClass::Exponent},
 }};
 
-const OpInfo* find_operator(const Token& t) {
+const OpInfo* find_operator(const Lexeme& t) {
   if (t.kind == TokenKind::Keyword) {
-    if (t.text == "in") return &kOperators[30];
-    if (t.text == "instanceof") return &kOperators[31];
+    if (t.text() == "in") return &kOperators[30];
+    if (t.text() == "instanceof") return &kOperators[31];
     return nullptr;
   }
   if (t.kind != TokenKind::Punctuator) return nullptr;
   for (const auto& op : kOperators)
-    if (op.text == t.text) return &op;
+    if (op.text == t.text()) return &op;
   return nullptr;
 }
 
@@ -92,7 +92,7 @@ Res<Expr> parse_binary_expr(Parser& p, uint8_t min) {
   // the nesting bound so that later walks over the tree stay shallow.
   int saved_depth = p.depth;
   for (;;) {
-    const Token& t = p.current();
+    const Lexeme& t = p.current();
     if (t.is_punct("?") && min <= 2) {
       skip_token(p);
       if (!take_chain_depth(p)) return base::fail(kNestingTooDeep);
