@@ -108,19 +108,19 @@ Res<Stmts> parse_object_pattern(Parser& p, const std::string& kind, const std::s
 
 // Splits a defaulted target (`x = d`, `o.p = d`, `o[k] = d`) into the target and its default.
 std::optional<Expr> split_default(Expr& target) {
-  if (auto* a = std::get_if<expr::Assign>(&target.node)) {
+  if (auto* a = target.get_if<expr::Assign>()) {
     Expr def = std::move(*a->value);
     Expr t = ident(std::move(a->name));
     target = std::move(t);
     return def;
   }
-  if (auto* m = std::get_if<expr::AssignMember>(&target.node)) {
+  if (auto* m = target.get_if<expr::AssignMember>()) {
     Expr def = std::move(*m->value);
     Expr t = expr::Member{std::move(m->object), std::move(m->property)};
     target = std::move(t);
     return def;
   }
-  if (auto* ix = std::get_if<expr::AssignIndex>(&target.node)) {
+  if (auto* ix = target.get_if<expr::AssignIndex>()) {
     Expr def = std::move(*ix->value);
     Expr t = expr::Index{std::move(ix->object), std::move(ix->index)};
     target = std::move(t);
@@ -212,11 +212,11 @@ Res<void> lower_assign_pattern(Parser& p, const Expr& pattern, const Expr& sourc
 
 Res<void> lower_assign_target(Parser& p, Expr target, Expr value, Exprs& out) {
   value = with_default(std::move(value), split_default(target));
-  if (auto* id = std::get_if<expr::Ident>(&target.node)) {
+  if (auto* id = target.get_if<expr::Ident>()) {
     out.push_back(expr::Assign{std::move(id->name), std::move(value)});
-  } else if (auto* m = std::get_if<expr::Member>(&target.node)) {
+  } else if (auto* m = target.get_if<expr::Member>()) {
     out.push_back(expr::AssignMember{std::move(m->object), std::move(m->property), std::move(value)});
-  } else if (auto* ix = std::get_if<expr::Index>(&target.node)) {
+  } else if (auto* ix = target.get_if<expr::Index>()) {
     out.push_back(expr::AssignIndex{std::move(ix->object), std::move(ix->index), std::move(value)});
   } else if (target.is<expr::Array>() || target.is<expr::Object>()) {
     std::string temp = "__das" + pos_text(p) + "_" + std::to_string(out.size());

@@ -48,10 +48,10 @@ const OpInfo* find_operator(const Lexeme& t) {
 // Assignment of `value` to the target `left`: an identifier, member or index
 // access; an array or object literal only for a plain "=".
 Res<Expr> assign_to(Parser& p, Expr left, Expr value, bool plain) {
-  if (auto* id = std::get_if<expr::Ident>(&left.node)) return Expr(expr::Assign{std::move(id->name), std::move(value)});
-  if (auto* m = std::get_if<expr::Member>(&left.node))
+  if (auto* id = left.get_if<expr::Ident>()) return Expr(expr::Assign{std::move(id->name), std::move(value)});
+  if (auto* m = left.get_if<expr::Member>())
     return Expr(expr::AssignMember{std::move(m->object), std::move(m->property), std::move(value)});
-  if (auto* ix = std::get_if<expr::Index>(&left.node))
+  if (auto* ix = left.get_if<expr::Index>())
     return Expr(expr::AssignIndex{std::move(ix->object), std::move(ix->index), std::move(value)});
   if (plain && (left.is<expr::Array>() || left.is<expr::Object>())) {
     std::string temp = "__das" + pos_text(p);

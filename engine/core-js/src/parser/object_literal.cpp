@@ -146,7 +146,7 @@ Res<Expr> parse_object_literal(Parser& p) {
   std::string temp = "__ol" + pos_text(p);
   Expr proto = call(member(ident("Object"), "getPrototypeOf"), exprs_of(ident(temp)));
   for (auto& [key, value] : entries) {
-    if (auto* fn = std::get_if<expr::Function>(&value.node); fn && !fn->is_arrow)
+    if (auto* fn = value.get_if<expr::Function>(); fn && !fn->is_arrow)
       for (auto& s : fn->body) rewrite_super_stmt(s, proto);
   }
   return Expr(expr::Seq{exprs_of(expr::Assign{temp, expr::Object{std::move(entries)}}, ident(temp))});
