@@ -8,7 +8,7 @@ namespace js {
 namespace {
 
 bool next_is_one_of(const Parser& p, std::initializer_list<std::string_view> puncts) {
-  const Lexeme& t = p.at(p.pos + 1);
+  const Lexeme t = p.at(p.pos + 1);
   for (auto s : puncts)
     if (t.is_punct(s)) return true;
   return false;
@@ -89,7 +89,7 @@ Res<void> parse_member(Parser& p, ClassBuilder& b, bool is_static) {
   bool accessor = false;
   std::string name_text = key.computed ? "" : key.text;
   if (!key.computed && (key.text == "get" || key.text == "set")) {
-    const Lexeme& t = p.current();
+    const Lexeme t = p.current();
     if (!(t.is_punct("(") || t.is_punct(";") || t.is_punct("=") || t.is_punct("}"))) {
       accessor = true;
       key.accessor = true;
@@ -223,7 +223,7 @@ Res<ClassParts> parse_class(Parser& p) {
   if (auto r = expect_punct(p, "{"); !r) return base::fail(r.error());
   ClassBuilder b;
   for (;;) {
-    const Lexeme& t = p.current();
+    const Lexeme t = p.current();
     if (t.kind == TokenKind::Eof) return base::fail("expected '}', found Eof");
     if (eat_punct(p, ";")) continue;
     if (eat_punct(p, "}")) break;

@@ -13,7 +13,7 @@ Stmt default_param(const std::string& name, Expr value) {
 const std::string kRestMarker = std::string(1, '\0') + "rest:";
 
 Res<void> parse_one_param(Parser& p, Params& out, bool& rest) {
-  const Lexeme& t = p.current();
+  const Lexeme t = p.current();
   if (t.is_punct("[") || t.is_punct("{")) {
     bool is_object = t.is_punct("{");
     std::string hidden = "__param" + pos_text(p);
@@ -31,7 +31,7 @@ Res<void> parse_one_param(Parser& p, Params& out, bool& rest) {
   }
   if (eat_punct(p, "...")) {
     rest = true;
-    const Lexeme& r = p.current();
+    const Lexeme r = p.current();
     if (r.is_punct("[") || r.is_punct("{")) {
       std::string hidden = "__rest" + pos_text(p);
       auto pattern = parse_binding_pattern(p, "var", hidden, r.is_punct("{"));
@@ -64,7 +64,7 @@ Res<Stmt> parse_declaration(Parser& p) {
   std::string kind = kw.text_copy();
   Stmts out;
   do {
-    const Lexeme& t = p.current();
+    const Lexeme t = p.current();
     if (t.is_punct("[") || t.is_punct("{")) {
       bool is_object = t.is_punct("{");
       std::string hidden = "__destr" + pos_text(p);

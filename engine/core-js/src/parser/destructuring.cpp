@@ -65,7 +65,7 @@ Res<Stmts> parse_object_pattern(Parser& p, const std::string& kind, const std::s
   Stmts out;
   Exprs keys;
   for (;;) {
-    const Lexeme& t = p.current();
+    const Lexeme t = p.current();
     if (t.is_punct("}")) break;
     if (eat_punct(p, "...")) {
       auto name = expect_ident(p);
@@ -145,7 +145,7 @@ Res<std::optional<Expr>> parse_initializer(Parser& p, uint8_t min_bp) {
 }
 
 Res<Stmts> parse_binding_element(Parser& p, const std::string& kind, Expr value) {
-  const Lexeme& t = p.current();
+  const Lexeme t = p.current();
   if (!t.is_punct("[") && !t.is_punct("{")) {
     auto name = expect_ident(p);
     if (!name) return base::fail(name.error());

@@ -92,7 +92,7 @@ Res<Expr> parse_binary_expr(Parser& p, uint8_t min) {
   // the nesting bound so that later walks over the tree stay shallow.
   int saved_depth = p.depth;
   for (;;) {
-    const Lexeme& t = p.current();
+    const Lexeme t = p.current();
     if (t.is_punct("?") && min <= 2) {
       skip_token(p);
       if (!take_chain_depth(p)) return base::fail(kNestingTooDeep);

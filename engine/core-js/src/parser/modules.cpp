@@ -5,7 +5,7 @@ namespace js {
 namespace {
 
 Res<std::string> module_specifier(Parser& p) {
-  const Lexeme& t = p.current();
+  const Lexeme t = p.current();
   if (t.kind != TokenKind::String) return base::fail("expected module specifier, found " + token_debug_form(t));
   return next_token(p).text_copy();
 }
@@ -50,13 +50,13 @@ bool eat_word(Parser& p, std::string_view word) {
 }
 
 Res<std::string> parse_module_export_name(Parser& p) {
-  const Lexeme& t = p.current();
+  const Lexeme t = p.current();
   if (t.kind == TokenKind::Keyword || t.kind == TokenKind::String) return next_token(p).text_copy();
   return expect_ident(p);
 }
 
 void skip_import_attributes(Parser& p) {
-  const Lexeme& t = p.current();
+  const Lexeme t = p.current();
   if (!t.is(TokenKind::Identifier, "with") && !t.is(TokenKind::Identifier, "assert")) return;
   skip_token(p);
   if (!p.current().is_punct("{")) return;

@@ -1,4 +1,5 @@
 // Parser entry, token cursor and error reports.
+#include <algorithm>
 #include <cmath>
 
 #include "base/float_text.h"
@@ -42,6 +43,14 @@ Parser::Parser(LexedTokens lexed, int depth_)
     : tokens(std::move(lexed.tokens)), line_runs(std::move(lexed.line_runs)), store(std::move(lexed.store)),
       depth(depth_) {}
 
+void Parser::release_passed_tokens() {
+  // Error texts show up to 12 tokens before the failure.
+  constexpr size_t kLookBehind = 64;
+  size_t keep = pos > kLookBehind ? pos - kLookBehind : 0;
+  if (!pins.empty()) keep = std::min(keep, pins.front());
+  tokens.drop_before(keep);
+}
+
 uint32_t Parser::line(size_t i) const { return line_of_token(line_runs, i); }
 
 std::string token_debug_form(const Lexeme& t) { return token_debug_form(unpack_token(t)); }
@@ -65,7 +74,7 @@ bool eat_punct(Parser& p, std::string_view text) {
 }
 
 Res<std::string> expect_ident(Parser& p) {
-  const Lexeme& t = p.current();
+  const Lexeme t = p.current();
   ++p.pos;
   if (t.kind == TokenKind::Identifier || t.is_keyword("async")) return std::string(t.text());
   return base::fail("expected identifier, got " + token_debug_form(t));
@@ -78,11 +87,11 @@ bool is_brace_pattern_assign(const Parser& p, size_t index) {
 }
 
 bool is_pattern_in_of(const Parser& p) {
-  const Lexeme& t = p.current();
+  const Lexeme t = p.current();
   if (!t.is_punct("[") && !t.is_punct("{")) return false;
   int32_t close = p.partner(p.pos);
   if (close < 0) return false;
-  const Lexeme& after = p.at(static_cast<size_t>(close) + 1);
+  const Lexeme after = p.at(static_cast<size_t>(close) + 1);
   return after.is_word("of") || after.is_word("in");
 }
 

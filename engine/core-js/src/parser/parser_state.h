@@ -25,7 +25,14 @@ struct Parser {
   // chain step of the tree being built (bounded by kMaxNesting levels).
   int depth = 0;
 
+  // Token indices from which tokens must stay readable (the starts of named
+  // function expressions, whose bodies are scanned for the name afterwards).
+  std::vector<size_t> pins;
+
   explicit Parser(LexedTokens lexed, int depth = 0);
+  // Frees the tokens well behind the cursor that no pin holds: the parse never
+  // goes back further than a few tokens, save to a pin.
+  void release_passed_tokens();
   const Lexeme& current() const { return at(pos); }
   const Lexeme& at(size_t i) const;
   size_t token_count() const { return tokens.size(); }
@@ -38,6 +45,18 @@ struct Parser {
   bool newline_before(size_t i) const { return at(i).newline_before(); }
   // Line of token `i`, from 1.
   uint32_t line(size_t i) const;
+};
+
+// Keeps tokens from the cursor on readable for as long as it lives.
+class TokenPin {
+ public:
+  explicit TokenPin(Parser& p) : p_(p) { p_.pins.push_back(p_.pos); }
+  ~TokenPin() { p_.pins.pop_back(); }
+  TokenPin(const TokenPin&) = delete;
+  TokenPin& operator=(const TokenPin&) = delete;
+
+ private:
+  Parser& p_;
 };
 
 // Counts one level of nesting for as long as it lives; `ok()` is false past the bound.

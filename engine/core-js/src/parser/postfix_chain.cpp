@@ -6,7 +6,7 @@ namespace js {
 namespace {
 
 Res<std::string> property_name(Parser& p, std::string_view error_prefix) {
-  const Lexeme& t = p.current();
+  const Lexeme t = p.current();
   skip_token(p);
   if (t.kind == TokenKind::Identifier || t.kind == TokenKind::Keyword) return t.text_copy();
   return base::fail(std::string(error_prefix) + token_debug_form(t));
@@ -36,7 +36,7 @@ Res<Exprs> parse_arguments(Parser& p) {
 Res<Expr> parse_postfix_chain(Parser& p, Expr e) {
   int saved_depth = p.depth;
   for (;;) {
-    const Lexeme& t = p.current();
+    const Lexeme t = p.current();
     if (t.kind == TokenKind::Template) {
       Lexeme tpl = next_token(p);
       auto r = parse_tagged_template(p, std::move(e), tpl);
@@ -97,7 +97,7 @@ Res<Expr> parse_new_callee(Parser& p) {
   Expr e = std::move(*first);
   int saved_depth = p.depth;
   for (;;) {
-    const Lexeme& t = p.current();
+    const Lexeme t = p.current();
     if (t.is_punct("++") || t.is_punct("--")) {
       std::string op = next_token(p).text_copy();
       e = expr::Update{std::move(op), false, std::move(e)};

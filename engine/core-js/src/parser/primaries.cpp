@@ -20,14 +20,14 @@ bool detect_arrow(const Parser& p, bool& is_async) {
   size_t start = p.pos;
   is_async = false;
   if (p.current().is_keyword("async") && p.pos + 1 < p.token_count()) {
-    const Lexeme& next = p.at(p.pos + 1);
+    const Lexeme next = p.at(p.pos + 1);
     if ((next.kind == TokenKind::Identifier && p.at(p.pos + 2).is_punct("=>")) ||
         (next.is_punct("(") && is_arrow_after_paren(p, p.pos + 1))) {
       is_async = true;
       start = p.pos + 1;
     }
   }
-  const Lexeme& t = p.at(start);
+  const Lexeme t = p.at(start);
   if (t.kind == TokenKind::Identifier && p.at(start + 1).is_punct("=>")) return true;
   return t.is_punct("(") && is_arrow_after_paren(p, start);
 }
@@ -116,6 +116,8 @@ Res<Expr> parse_function_expression(Parser& p) {
   std::optional<std::string> name;
   // "async" is a keyword token but a valid function name, as in declarations.
   if (p.current().kind == TokenKind::Identifier || p.current().is_keyword("async")) name = next_token(p).text_copy();
+  std::optional<TokenPin> pin;
+  if (name) pin.emplace(p);
   size_t start = 0;
   auto fn = parse_function_rest(p, false, generator, &start);
   if (!fn) return fn;
@@ -186,7 +188,7 @@ Res<Expr> parse_import_expression(Parser& p) {
 Res<Expr> parse_yield(Parser& p) {
   if (!p.in_generator) return ident("yield");
   bool delegate = eat_punct(p, "*");
-  const Lexeme& t = p.current();
+  const Lexeme t = p.current();
   bool no_arg = !delegate && (t.kind == TokenKind::Eof || t.is_punct(")") || t.is_punct("]") ||
                               t.is_punct("}") || t.is_punct(",") || t.is_punct(";"));
   expr::Yield y;
@@ -242,8 +244,8 @@ Res<Expr> parse_unary_expr(Parser& p) {
     if (!parts) return base::fail(parts.error());
     return lower_class_expression(p, std::move(*parts));
   }
-  // Tokens stay in place for the whole parse, so the taken one is read by reference.
-  const Lexeme& t = p.current();
+  // A copy: tokens well behind the cursor are freed while the operand is parsed.
+  const Lexeme t = p.current();
   skip_token(p);
   switch (t.kind) {
     case TokenKind::Number: return Expr(expr::Number{t.number});

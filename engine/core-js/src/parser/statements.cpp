@@ -57,7 +57,7 @@ Res<Stmt> parse_do_while(Parser& p) {
 
 Res<Stmt> parse_return(Parser& p) {
   skip_token(p);
-  const Lexeme& t = p.current();
+  const Lexeme t = p.current();
   bool flagged = p.newline_before(p.pos);
   stmt::Return s;
   if (!(t.kind == TokenKind::Eof || t.is_punct(";") || t.is_punct("}") || flagged)) {
@@ -94,7 +94,7 @@ Res<Stmt> parse_switch(Parser& p) {
   if (auto r = expect_punct(p, "{"); !r) return fail_as(r);
   stmt::Switch s{std::move(*disc), {}};
   for (;;) {
-    const Lexeme& t = p.current();
+    const Lexeme t = p.current();
     if (t.is_punct("}") || t.kind == TokenKind::Eof) {
       if (auto r = expect_punct(p, "}"); !r) return fail_as(r);
       return Stmt(std::move(s));
@@ -112,7 +112,7 @@ Res<Stmt> parse_switch(Parser& p) {
     }
     if (auto r = expect_punct(p, ":"); !r) return fail_as(r);
     for (;;) {
-      const Lexeme& c = p.current();
+      const Lexeme c = p.current();
       if (c.is_keyword("case") || c.is_keyword("default") || c.is_punct("}") || c.kind == TokenKind::Eof) break;
       if (eat_punct(p, ";")) continue;
       auto st = parse_statement(p);
@@ -242,7 +242,7 @@ Res<Stmt> parse_for(Parser& p) {
 
 // A binding follows `let`: an identifier, "[", or "{ ... } =".
 bool let_has_binding(const Parser& p) {
-  const Lexeme& next = p.at(p.pos + 1);
+  const Lexeme next = p.at(p.pos + 1);
   return next.kind == TokenKind::Identifier || next.is_punct("[") || is_brace_pattern_assign(p, p.pos + 1);
 }
 
@@ -291,9 +291,10 @@ Res<Stmt> parse_keyword_statement(Parser& p, std::string_view k) {
 Res<Stmt> parse_statement(Parser& p) {
   NestingGuard guard(p);
   if (!guard.ok()) return base::fail(kNestingTooDeep);
-  const Lexeme& t = p.current();
+  p.release_passed_tokens();
+  const Lexeme t = p.current();
   if (t.is(TokenKind::Identifier, "debugger")) {
-    const Lexeme& next = p.at(p.pos + 1);
+    const Lexeme next = p.at(p.pos + 1);
     if (!(next.is_punct("(") || next.is_punct(".") || next.is_punct("=") || next.is_punct("["))) {
       skip_token(p);
       eat_punct(p, ";");
