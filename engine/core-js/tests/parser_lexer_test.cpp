@@ -79,6 +79,28 @@ TEST(JsLexer, TokenForms) {
   for (const auto& c : cases) EXPECT_EQ(forms(c.src), c.tokens) << c.src;
 }
 
+// Token texts are views of the source where it spells them, else copies:
+// both must read the same beside multibyte characters, after bytes that are
+// not UTF-8 (each read as U+FFFD), and where escapes change the text.
+TEST(JsLexer, TextsBesideMultibyteAndInvalidBytes) {
+  struct Case {
+    const char* src;
+    const char* tokens;
+  };
+  const Case cases[] = {
+      {"\xff" "abc d\xc3\xa9" "f 'str' x = /re/g",
+       "Identifier(\"abc\") Identifier(\"d\xc3\xa9" "f\") String(\"str\") Identifier(\"x\") Punctuator(\"=\") "
+       "Regex(\"re\", \"g\") Eof"},
+      {"'\xc3\xa9t\xc3\xa9' \xe2\x82\xac" "1 caf\xc3\xa9 = /[\xc3\xa9]/u",
+       "String(\"\xc3\xa9t\xc3\xa9\") Number(1.0) Identifier(\"caf\xc3\xa9\") Punctuator(\"=\") "
+       "Regex(\"[\xc3\xa9]\", \"u\") Eof"},
+      {"\xc3\x28 ab \xed\xa0\x80 cd 'x\\ny' 'caf\\u00e9' `a${b}c`",
+       "Punctuator(\"(\") Identifier(\"ab\") Identifier(\"cd\") String(\"x\\ny\") String(\"caf\xc3\xa9\") "
+       "Template([\"a\", \"c\"], [\"a\", \"c\"], [\"b\"]) Eof"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(forms(c.src), c.tokens) << c.src;
+}
+
 TEST(JsLexer, Numbers) {
   struct Case {
     const char* src;

@@ -105,4 +105,27 @@ TEST(JsCursor, BracketLookaheads) {
   EXPECT_FALSE(js::is_arrow_after_paren(r, 11));
 }
 
+// Tokens far behind the cursor are freed during the parse: a named function
+// expression's body must still be scanned whole for its name, and error texts
+// still show the tokens before the failure.
+TEST(JsCursor, LongSourcesAfterPassedTokensAreFreed) {
+  std::string filler;
+  for (int i = 0; i < 20000; ++i) filler += "a;";
+  auto value_of = [](std::string_view src) {
+    auto r = js::parse_program(src);
+    EXPECT_TRUE(r) << (r ? "" : r.error());
+    return r ? r->at(1).as<js::stmt::ExprStmt>().expr.as<js::expr::Assign>().value->kind() : js::ExprKind::Null;
+  };
+  EXPECT_EQ(value_of("x = function g() { g(); " + filler + " };"), js::ExprKind::Call);
+  EXPECT_EQ(value_of("x = function g() { " + filler + " };"), js::ExprKind::Function);
+  EXPECT_EQ(value_of("x = function g() { " + filler + " g(); };"), js::ExprKind::Call);
+
+  auto error_of = [](std::string_view src) {
+    auto r = js::parse_program(src);
+    return r ? std::string("ok") : r.error();
+  };
+  EXPECT_EQ(error_of(filler + "a b c )"), error_of("a;a;a;a;a;a;a;a;a;a;a b c )"));
+  EXPECT_EQ(error_of("function f() {" + filler + "a b c )}"), error_of("function f() {a;a;a;a;a;a;a;a;a;a;a b c )}"));
+}
+
 }  // namespace

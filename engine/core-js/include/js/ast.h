@@ -4,12 +4,17 @@
 // `this`, `super`, `new.target` and `import.meta` arrive lowered into these
 // variants, with hidden temporaries named with two leading underscores.
 //
-// Every node owns its children; trees deep-copy and compare field by field.
-// Comparisons of nodes that hold children are defined out of line, where
-// `Expr` and `Stmt` are complete.
+// An `Expr` or `Stmt` is a 16-byte handle: the kind and either the node itself
+// (a node of at most eight trivially copyable bytes: numbers, booleans, line
+// marks) or the owned node, allocated at its own size rather than the size of
+// the largest kind. Every handle owns its node; trees deep-copy and compare
+// field by field. Copies, comparisons and releases are defined out of line,
+// where every node type is complete.
 // Releasing a tree never recurses along its depth.
+#include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <cstring>
+#include <new>
 #include <optional>
 #include <type_traits>
 #include <string>
@@ -29,35 +34,142 @@ struct is_node_of : std::false_type {};
 template <class T, class... Ts>
 struct is_node_of<T, std::variant<Ts...>> : std::bool_constant<(std::is_same_v<T, Ts> || ...)> {};
 
+// Position of T in a list of node types.
+template <class T, class V>
+struct node_index;
+template <class T, class... Ts>
+struct node_index<T, std::variant<Ts...>> {
+  static constexpr uint8_t value = [] {
+    uint8_t i = 0;
+    (void)((std::is_same_v<T, Ts> ? false : (++i, true)) && ...);
+    return i;
+  }();
+};
+
+namespace detail {
+
+// The common part of `Expr` and `Stmt`: a kind and eight bytes holding the
+// node in place or a pointer to it. `Nodes` is a std::variant used only as the
+// list of node types, never stored.
+template <class Nodes, class Kind>
+class NodeHandle {
+ public:
+  static constexpr uint8_t kAbsent = 0xFF;
+  template <class T>
+  static constexpr bool kInPlace = std::is_trivially_copyable_v<T> && sizeof(T) <= 8 && alignof(T) <= 8;
+
+  Kind kind() const { return static_cast<Kind>(kind_); }
+  template <class T> bool is() const { return kind_ == node_index<T, Nodes>::value; }
+  template <class T> T& as() { return *node<T>(); }
+  template <class T> const T& as() const { return *const_cast<NodeHandle*>(this)->template node<T>(); }
+  template <class T> T* get_if() { return is<T>() ? node<T>() : nullptr; }
+  template <class T> const T* get_if() const { return is<T>() ? const_cast<NodeHandle*>(this)->template node<T>() : nullptr; }
+  // False only for a moved-from handle or an empty `Box`.
+  bool present() const { return kind_ != kAbsent; }
+  // The address of an allocated node (nullptr for one held in place).
+  void* allocated() const {
+    if (!present() || in_place_) return nullptr;
+    void* p;
+    std::memcpy(&p, raw_, sizeof p);
+    return p;
+  }
+
+  // For the tree's own copy and release code.
+  uint8_t raw_kind() const { return kind_; }
+  bool in_place() const { return in_place_; }
+  void copy_in_place(const NodeHandle& o) {
+    std::memcpy(raw_, o.raw_, sizeof raw_);
+    kind_ = o.kind_;
+    in_place_ = true;
+  }
+  void set_allocated(uint8_t kind, void* p) {
+    kind_ = kind;
+    in_place_ = false;
+    std::memcpy(raw_, &p, sizeof p);
+  }
+
+ protected:
+  NodeHandle() = default;
+  template <class T>
+  void emplace(T&& n) {
+    using N = std::decay_t<T>;
+    kind_ = node_index<N, Nodes>::value;
+    if constexpr (kInPlace<N>) {
+      in_place_ = true;
+      new (raw_) N(std::forward<T>(n));
+    } else {
+      in_place_ = false;
+      N* p = new N(std::forward<T>(n));
+      std::memcpy(raw_, &p, sizeof p);
+    }
+  }
+  // Takes `o`'s node, leaving `o` absent.
+  void take(NodeHandle& o) noexcept {
+    std::memcpy(raw_, o.raw_, sizeof raw_);
+    kind_ = o.kind_;
+    in_place_ = o.in_place_;
+    o.kind_ = kAbsent;
+  }
+  void swap_with(NodeHandle& o) noexcept {
+    NodeHandle t;
+    t.take(o);
+    o.take(*this);
+    take(t);
+  }
+ private:
+  template <class T>
+  T* node() {
+    if constexpr (kInPlace<T>) {
+      return std::launder(reinterpret_cast<T*>(raw_));
+    } else {
+      void* p;
+      std::memcpy(&p, raw_, sizeof p);
+      return static_cast<T*>(p);
+    }
+  }
+
+  alignas(8) unsigned char raw_[8] = {};
+  uint8_t kind_ = kAbsent;
+  bool in_place_ = true;
+};
+
+}  // namespace detail
+
 // One owned child node (possibly absent where a field is optional): copies are
-// deep, equality compares the pointees.
+// deep, equality compares the nodes. The handle is held in the box itself.
 template <class T>
 class Box {
  public:
-  Box() = default;
+  Box() { new (raw_) T(T::absent()); }
   template <class U>
     requires(std::is_same_v<std::decay_t<U>, T> || is_node_of<std::decay_t<U>, typename T::Node>::value)
-  Box(U&& value) : p_(std::make_unique<T>(std::forward<U>(value))) {}  // NOLINT: implicit by design
-  Box(const Box& o) : p_(o.p_ ? std::make_unique<T>(*o.p_) : nullptr) {}
-  Box(Box&&) noexcept = default;
+  Box(U&& value) {  // NOLINT: implicit by design
+    new (raw_) T(std::forward<U>(value));
+  }
+  Box(const Box& o) { new (raw_) T(o.ref()); }
+  Box(Box&& o) noexcept { new (raw_) T(std::move(o.ref())); }
   Box& operator=(const Box& o) {
-    if (this != &o) p_ = o.p_ ? std::make_unique<T>(*o.p_) : nullptr;
+    if (this != &o) ref() = o.ref();
     return *this;
   }
-  Box& operator=(Box&&) noexcept = default;
-  ~Box() = default;
+  Box& operator=(Box&& o) noexcept {
+    ref() = std::move(o.ref());
+    return *this;
+  }
+  ~Box() { ref().~T(); }
 
-  explicit operator bool() const { return p_ != nullptr; }
-  T& operator*() const { return *p_; }
-  T* operator->() const { return p_.get(); }
-  T* get() const { return p_.get(); }
+  explicit operator bool() const { return ref().present(); }
+  T& operator*() const { return ref(); }
+  T* operator->() const { return &ref(); }
+  T* get() const { return ref().present() ? &ref() : nullptr; }
   friend bool operator==(const Box& a, const Box& b) {
-    if (!a.p_ || !b.p_) return !a.p_ && !b.p_;
-    return *a.p_ == *b.p_;
+    if (!a || !b) return !a && !b;
+    return a.ref() == b.ref();
   }
 
  private:
-  std::unique_ptr<T> p_;
+  T& ref() const { return *std::launder(reinterpret_cast<T*>(const_cast<unsigned char*>(raw_))); }
+  alignas(8) unsigned char raw_[16];
 };
 
 // ---- expression variants, in numbering order ----
@@ -141,33 +253,49 @@ enum class ExprKind : uint8_t {
   Yield, New, Await, Update, Spread, OptionalMember, OptionalIndex, OptionalCall
 };
 
-struct Expr {
+struct Expr : detail::NodeHandle<std::variant<expr::Number, expr::BigIntLit, expr::Seq, expr::RegexLit, expr::Str,
+                                                expr::Bool, expr::Null, expr::Undefined, expr::Ident, expr::Unary,
+                                                expr::Binary, expr::Logical, expr::Assign, expr::Conditional,
+                                                expr::Call, expr::IterArr, expr::Member, expr::Index,
+                                                expr::AssignMember, expr::AssignIndex, expr::Array, expr::Object,
+                                                expr::Function, expr::Generator, expr::Yield, expr::New,
+                                                expr::Await, expr::Update, expr::Spread, expr::OptionalMember,
+                                                expr::OptionalIndex, expr::OptionalCall>,
+                                   ExprKind> {
   using Node = std::variant<expr::Number, expr::BigIntLit, expr::Seq, expr::RegexLit, expr::Str, expr::Bool,
                             expr::Null, expr::Undefined, expr::Ident, expr::Unary, expr::Binary, expr::Logical,
                             expr::Assign, expr::Conditional, expr::Call, expr::IterArr, expr::Member, expr::Index,
                             expr::AssignMember, expr::AssignIndex, expr::Array, expr::Object, expr::Function,
                             expr::Generator, expr::Yield, expr::New, expr::Await, expr::Update, expr::Spread,
                             expr::OptionalMember, expr::OptionalIndex, expr::OptionalCall>;
-  Node node;
 
-  Expr();
+  Expr() { emplace(expr::Undefined{}); }
   template <class T>
     requires(is_node_of<std::decay_t<T>, Node>::value)
-  Expr(T&& n) : node(std::forward<T>(n)) {}  // NOLINT: implicit by design
+  Expr(T&& n) {  // NOLINT: implicit by design
+    emplace(std::forward<T>(n));
+  }
   // Deep copies are defined once, out of line: inline they would instantiate
   // the copy of every node type in each file that handles an `Expr`.
   Expr(const Expr&);
-  Expr(Expr&&) noexcept = default;
+  Expr(Expr&& o) noexcept { take(o); }
   Expr& operator=(const Expr&);
-  Expr& operator=(Expr&&) noexcept = default;
+  Expr& operator=(Expr&& o) noexcept {
+    Expr old(std::move(o));
+    swap_with(old);
+    return *this;
+  }
   ~Expr();
 
-  ExprKind kind() const { return static_cast<ExprKind>(node.index()); }
-  template <class T> bool is() const { return std::holds_alternative<T>(node); }
-  template <class T> T& as() { return std::get<T>(node); }
-  template <class T> const T& as() const { return std::get<T>(node); }
+  // A handle without a node, as a moved-from one is.
+  static Expr absent() { return Expr(Absent{}); }
   bool operator==(const Expr& o) const;
+
+ private:
+  struct Absent {};
+  explicit Expr(Absent) {}
 };
+static_assert(sizeof(Expr) == 16);
 
 struct ImportSpec {
   std::string local;
@@ -236,30 +364,42 @@ enum class StmtKind : uint8_t {
   Export, ExportAll, Switch, Return, Break, Continue, Throw, With, Try, Debugger, Line, Empty
 };
 
-struct Stmt {
+struct Stmt : detail::NodeHandle<std::variant<stmt::Labeled, stmt::VarDecl, stmt::VarSeq, stmt::ExprStmt, stmt::Block,
+                                                stmt::If, stmt::While, stmt::DoWhile, stmt::For, stmt::FunctionDecl,
+                                                stmt::GeneratorDecl, stmt::Import, stmt::Export, stmt::ExportAll,
+                                                stmt::Switch, stmt::Return, stmt::Break, stmt::Continue, stmt::Throw,
+                                                stmt::With, stmt::Try, stmt::Debugger, stmt::Line, stmt::Empty>,
+                                   StmtKind> {
   using Node = std::variant<stmt::Labeled, stmt::VarDecl, stmt::VarSeq, stmt::ExprStmt, stmt::Block, stmt::If,
                             stmt::While, stmt::DoWhile, stmt::For, stmt::FunctionDecl, stmt::GeneratorDecl,
                             stmt::Import, stmt::Export, stmt::ExportAll, stmt::Switch, stmt::Return, stmt::Break,
                             stmt::Continue, stmt::Throw, stmt::With, stmt::Try, stmt::Debugger, stmt::Line,
                             stmt::Empty>;
-  Node node;
 
-  Stmt() : node(stmt::Empty{}) {}
+  Stmt() { emplace(stmt::Empty{}); }
   template <class T>
     requires(is_node_of<std::decay_t<T>, Node>::value)
-  Stmt(T&& n) : node(std::forward<T>(n)) {}  // NOLINT: implicit by design
+  Stmt(T&& n) {  // NOLINT: implicit by design
+    emplace(std::forward<T>(n));
+  }
   Stmt(const Stmt&);  // out of line, as for `Expr`
-  Stmt(Stmt&&) noexcept = default;
+  Stmt(Stmt&& o) noexcept { take(o); }
   Stmt& operator=(const Stmt&);
-  Stmt& operator=(Stmt&&) noexcept = default;
+  Stmt& operator=(Stmt&& o) noexcept {
+    Stmt old(std::move(o));
+    swap_with(old);
+    return *this;
+  }
   ~Stmt();
 
-  StmtKind kind() const { return static_cast<StmtKind>(node.index()); }
-  template <class T> bool is() const { return std::holds_alternative<T>(node); }
-  template <class T> T& as() { return std::get<T>(node); }
-  template <class T> const T& as() const { return std::get<T>(node); }
+  static Stmt absent() { return Stmt(Absent{}); }
   bool operator==(const Stmt& o) const;
+
+ private:
+  struct Absent {};
+  explicit Stmt(Absent) {}
 };
+static_assert(sizeof(Stmt) == 16);
 
 // Readable indented form of a statement list, one node per line (for debugging).
 std::string dump_ast(const std::vector<Stmt>& program);

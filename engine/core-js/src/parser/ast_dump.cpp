@@ -2,6 +2,7 @@
 // spaces deeper, labelled where a node has several child lists.
 #include "base/float_text.h"
 #include "js/ast.h"
+#include "parser/ast_nodes.h"
 
 #include <cmath>
 
@@ -44,7 +45,7 @@ class Dumper {
   }
 
   void expr(int d, const Expr& e) {
-    std::visit(
+    visit_node(e,
         [&](const auto& n) {
           using N = std::decay_t<decltype(n)>;
           if constexpr (std::is_same_v<N, expr::Number>) line(d, "Number " + number(n.value));
@@ -138,12 +139,11 @@ class Dumper {
             line(d, "Spread");
             expr(d + 1, *n.value);
           }
-        },
-        e.node);
+        });
   }
 
   void stmt(int d, const Stmt& s) {
-    std::visit(
+    visit_node(s,
         [&](const auto& n) {
           using N = std::decay_t<decltype(n)>;
           if constexpr (std::is_same_v<N, stmt::Labeled>) {
@@ -241,8 +241,7 @@ class Dumper {
           } else if constexpr (std::is_same_v<N, stmt::Empty>) {
             line(d, "Empty");
           }
-        },
-        s.node);
+        });
   }
 };
 

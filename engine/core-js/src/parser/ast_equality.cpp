@@ -3,17 +3,51 @@
 // standard containers they go through (std::vector, std::optional, std::pair)
 // need `Expr` and `Stmt` to be complete where their members are instantiated.
 #include "js/ast.h"
+#include "parser/ast_nodes.h"
 
 namespace js {
+namespace {
 
-Expr::Expr() : node(expr::Undefined{}) {}
-Expr::Expr(const Expr&) = default;
-Expr& Expr::operator=(const Expr&) = default;
-Stmt::Stmt(const Stmt&) = default;
-Stmt& Stmt::operator=(const Stmt&) = default;
+template <class H>
+void copy_node(H& to, const H& from) {
+  if (!from.present()) return;
+  if (from.in_place()) {
+    to.copy_in_place(from);
+    return;
+  }
+  uint8_t kind = from.raw_kind();
+  on_node_type<H>(kind, [&](auto t) {
+    using T = typename decltype(t)::type;
+    to.set_allocated(kind, new T(from.template as<T>()));
+  });
+}
 
-bool Expr::operator==(const Expr& o) const { return node == o.node; }
-bool Stmt::operator==(const Stmt& o) const { return node == o.node; }
+template <class H>
+bool same_node(const H& a, const H& b) {
+  if (a.raw_kind() != b.raw_kind()) return false;
+  bool same = true;  // two absent handles
+  on_node_type<H>(a.raw_kind(), [&](auto t) {
+    using T = typename decltype(t)::type;
+    same = a.template as<T>() == b.template as<T>();
+  });
+  return same;
+}
+
+}  // namespace
+
+Expr::Expr(const Expr& o) { copy_node(*this, o); }
+Expr& Expr::operator=(const Expr& o) {
+  Expr copy(o);
+  return *this = std::move(copy);
+}
+Stmt::Stmt(const Stmt& o) { copy_node(*this, o); }
+Stmt& Stmt::operator=(const Stmt& o) {
+  Stmt copy(o);
+  return *this = std::move(copy);
+}
+
+bool Expr::operator==(const Expr& o) const { return same_node(*this, o); }
+bool Stmt::operator==(const Stmt& o) const { return same_node(*this, o); }
 
 bool expr::Seq::operator==(const Seq&) const = default;
 bool expr::Unary::operator==(const Unary&) const = default;

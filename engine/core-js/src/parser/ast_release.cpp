@@ -1,71 +1,76 @@
 // Release of syntax trees. A script can nest expressions and statements very
 // deeply (long operator chains, template concatenations), so a node's children
 // are never destroyed by recursion: the outermost release keeps a work list and
-// each node it frees hands its children to that list.
+// each node it frees hands its children's nodes to that list.
+#include <vector>
+
 #include "js/ast.h"
-#include "parser/tree_walk.h"
+#include "parser/ast_nodes.h"
 
 namespace js {
 namespace {
 
-struct WorkList {
-  std::vector<Expr::Node> exprs;
-  std::vector<Stmt::Node> stmts;
+struct PendingNode {
+  void* node;
+  uint8_t kind;
+  bool is_stmt;
 };
 
 // The release in progress on this thread, if any (a plain pointer: it needs no
 // destruction at thread exit).
-thread_local WorkList* active_release = nullptr;
+thread_local std::vector<PendingNode>* active_release = nullptr;
 
-// A node without child nodes (a literal, or one whose children were moved
-// away) is released in place; so is a statement whose only children are
-// expressions held by value, since each of those defers its own children.
-bool is_leaf(const Expr& e) {
-  if (e.node.index() <= static_cast<size_t>(ExprKind::Ident)) return true;
-  bool any = false;
-  each_child_of_expr(e, [&](const Expr&) { any = true; }, [&](const Stmt&) { any = true; });
-  return !any;
+template <class H>
+void free_node(uint8_t kind, void* node) {
+  on_node_type<H>(kind, [&](auto t) {
+    using T = typename decltype(t)::type;
+    delete static_cast<T*>(node);
+  });
 }
 
-bool is_leaf(const Stmt& s) {
-  bool any = false;
-  each_child_of_stmt(s, [&](const Expr&) {}, [&](const Stmt&) { any = true; });
-  return !any;
+void free_pending(const PendingNode& n) {
+  if (n.is_stmt) free_node<Stmt>(n.kind, n.node);
+  else free_node<Expr>(n.kind, n.node);
 }
 
-void drain(WorkList& w) {
-  while (!w.exprs.empty() || !w.stmts.empty()) {
-    if (!w.exprs.empty()) {
-      Expr::Node n = std::move(w.exprs.back());
-      w.exprs.pop_back();
-    } else {
-      Stmt::Node n = std::move(w.stmts.back());
-      w.stmts.pop_back();
-    }
+// Nodes that hold no child nodes are freed at once.
+bool holds_no_children(uint8_t kind, bool is_stmt) {
+  if (is_stmt) {
+    auto k = static_cast<StmtKind>(kind);
+    return k == StmtKind::Import || k == StmtKind::ExportAll || k == StmtKind::Break || k == StmtKind::Continue;
   }
+  auto k = static_cast<ExprKind>(kind);
+  return k == ExprKind::BigIntLit || k == ExprKind::RegexLit || k == ExprKind::Str || k == ExprKind::Ident;
 }
 
-template <class Node>
-void defer(Node& node, std::vector<Node> WorkList::*list) {
-  if (active_release) {
-    (active_release->*list).push_back(std::move(node));
+void release_node(PendingNode n) {
+  if (holds_no_children(n.kind, n.is_stmt)) {
+    free_pending(n);
     return;
   }
-  WorkList w;
-  active_release = &w;
-  (w.*list).push_back(std::move(node));
-  drain(w);
+  if (active_release) {
+    active_release->push_back(n);
+    return;
+  }
+  std::vector<PendingNode> pending;
+  active_release = &pending;
+  pending.push_back(n);
+  while (!pending.empty()) {
+    PendingNode next = pending.back();
+    pending.pop_back();
+    free_pending(next);
+  }
   active_release = nullptr;
 }
 
 }  // namespace
 
 Expr::~Expr() {
-  if (!is_leaf(*this)) defer(node, &WorkList::exprs);
+  if (void* p = allocated()) release_node({p, raw_kind(), false});
 }
 
 Stmt::~Stmt() {
-  if (!is_leaf(*this)) defer(node, &WorkList::stmts);
+  if (void* p = allocated()) release_node({p, raw_kind(), true});
 }
 
 }  // namespace js

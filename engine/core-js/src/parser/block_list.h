@@ -4,7 +4,6 @@
 // an estimate, and a doubling vector would hold up to twice the tokens'
 // memory, and both copies while it grows; blocks hold the exact count.
 #include <cstddef>
-#include <utility>
 #include <vector>
 
 namespace js {
@@ -15,6 +14,7 @@ class BlockList {
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   const T& operator[](size_t i) const { return blocks_[i / kBlock][i % kBlock]; }
+  T& at(size_t i) { return blocks_[i / kBlock][i % kBlock]; }
   const T& back() const { return (*this)[size_ - 1]; }
   void push_back(T value) {
     if (size_ % kBlock == 0) {
@@ -24,23 +24,17 @@ class BlockList {
     blocks_.back().push_back(std::move(value));
     ++size_;
   }
-  // Moves the items into one vector (which briefly needs both copies).
-  std::vector<T> take() {
-    std::vector<T> out;
-    out.reserve(size_);
-    for (std::vector<T>& block : blocks_) {
-      for (T& item : block) out.push_back(std::move(item));
-      std::vector<T>().swap(block);
-    }
-    blocks_.clear();
-    size_ = 0;
-    return out;
+  // Frees every whole block before item `index`; those items must not be read again.
+  void drop_before(size_t index) {
+    for (size_t b = index / kBlock; dropped_ < b && dropped_ < blocks_.size(); ++dropped_)
+      std::vector<T>().swap(blocks_[dropped_]);
   }
 
  private:
   static constexpr size_t kBlock = 4096;
   std::vector<std::vector<T>> blocks_;
   size_t size_ = 0;
+  size_t dropped_ = 0;  // blocks freed from the front
 };
 
 }  // namespace js

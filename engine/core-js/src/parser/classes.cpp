@@ -8,7 +8,7 @@ namespace js {
 namespace {
 
 bool next_is_one_of(const Parser& p, std::initializer_list<std::string_view> puncts) {
-  const Token& t = p.at(p.pos + 1);
+  const Lexeme t = p.at(p.pos + 1);
   for (auto s : puncts)
     if (t.is_punct(s)) return true;
   return false;
@@ -20,9 +20,9 @@ struct MemberKey {
   bool accessor = false;          // an accessor key made here
 };
 
-std::optional<std::string> plain_key_text(const Token& t) {
+std::optional<std::string> plain_key_text(const Lexeme& t) {
   switch (t.kind) {
-    case TokenKind::Identifier: case TokenKind::Keyword: case TokenKind::String: return t.text;
+    case TokenKind::Identifier: case TokenKind::Keyword: case TokenKind::String: return t.text_copy();
     case TokenKind::Number: return number_key_text(t.number);
     default: return std::nullopt;
   }
@@ -81,7 +81,7 @@ Res<void> parse_member(Parser& p, ClassBuilder& b, bool is_static) {
     if (!k) return base::fail(k.error());
     key.computed = std::move(*k);
   } else {
-    Token t = next_token(p);
+    Lexeme t = next_token(p);
     auto text = plain_key_text(t);
     if (!text) return base::fail("expected class member name, got " + token_debug_form(t));
     key.text = std::move(*text);
@@ -89,7 +89,7 @@ Res<void> parse_member(Parser& p, ClassBuilder& b, bool is_static) {
   bool accessor = false;
   std::string name_text = key.computed ? "" : key.text;
   if (!key.computed && (key.text == "get" || key.text == "set")) {
-    const Token& t = p.current();
+    const Lexeme t = p.current();
     if (!(t.is_punct("(") || t.is_punct(";") || t.is_punct("=") || t.is_punct("}"))) {
       accessor = true;
       key.accessor = true;
@@ -100,11 +100,11 @@ Res<void> parse_member(Parser& p, ClassBuilder& b, bool is_static) {
         key.computed = binary("+", str(prefix), std::move(*k));
         name_text.clear();
       } else {
-        Token name = next_token(p);
+        Lexeme name = next_token(p);
         if (name.kind != TokenKind::Identifier && name.kind != TokenKind::Keyword && name.kind != TokenKind::String)
           return base::fail("expected accessor name, got " + token_debug_form(name));
-        key.text = prefix + name.text;
-        name_text = name.text;
+        key.text = prefix + name.text_copy();
+        name_text = name.text_copy();
       }
     }
   }
@@ -223,7 +223,7 @@ Res<ClassParts> parse_class(Parser& p) {
   if (auto r = expect_punct(p, "{"); !r) return base::fail(r.error());
   ClassBuilder b;
   for (;;) {
-    const Token& t = p.current();
+    const Lexeme t = p.current();
     if (t.kind == TokenKind::Eof) return base::fail("expected '}', found Eof");
     if (eat_punct(p, ";")) continue;
     if (eat_punct(p, "}")) break;

@@ -13,7 +13,7 @@ Stmt default_param(const std::string& name, Expr value) {
 const std::string kRestMarker = std::string(1, '\0') + "rest:";
 
 Res<void> parse_one_param(Parser& p, Params& out, bool& rest) {
-  const Token& t = p.current();
+  const Lexeme t = p.current();
   if (t.is_punct("[") || t.is_punct("{")) {
     bool is_object = t.is_punct("{");
     std::string hidden = "__param" + pos_text(p);
@@ -31,7 +31,7 @@ Res<void> parse_one_param(Parser& p, Params& out, bool& rest) {
   }
   if (eat_punct(p, "...")) {
     rest = true;
-    const Token& r = p.current();
+    const Lexeme r = p.current();
     if (r.is_punct("[") || r.is_punct("{")) {
       std::string hidden = "__rest" + pos_text(p);
       auto pattern = parse_binding_pattern(p, "var", hidden, r.is_punct("{"));
@@ -59,12 +59,12 @@ Res<void> parse_one_param(Parser& p, Params& out, bool& rest) {
 }  // namespace
 
 Res<Stmt> parse_declaration(Parser& p) {
-  Token kw = next_token(p);
+  Lexeme kw = next_token(p);
   if (kw.kind != TokenKind::Keyword) return base::fail("expected declaration keyword, got " + token_debug_form(kw));
-  const std::string& kind = kw.text;
+  std::string kind = kw.text_copy();
   Stmts out;
   do {
-    const Token& t = p.current();
+    const Lexeme t = p.current();
     if (t.is_punct("[") || t.is_punct("{")) {
       bool is_object = t.is_punct("{");
       std::string hidden = "__destr" + pos_text(p);

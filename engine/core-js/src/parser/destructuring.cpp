@@ -14,9 +14,9 @@ Expr object_rest(Expr source, const Exprs& keys) {
   return call(ident("__object_rest"), exprs_of(std::move(source), expr::Array{keys}));
 }
 
-std::optional<std::string> pattern_key_text(const Token& t) {
+std::optional<std::string> pattern_key_text(const Lexeme& t) {
   switch (t.kind) {
-    case TokenKind::Identifier: case TokenKind::Keyword: case TokenKind::String: return t.text;
+    case TokenKind::Identifier: case TokenKind::Keyword: case TokenKind::String: return t.text_copy();
     case TokenKind::Number: return number_key_text(t.number);
     default: return std::nullopt;
   }
@@ -65,7 +65,7 @@ Res<Stmts> parse_object_pattern(Parser& p, const std::string& kind, const std::s
   Stmts out;
   Exprs keys;
   for (;;) {
-    const Token& t = p.current();
+    const Lexeme t = p.current();
     if (t.is_punct("}")) break;
     if (eat_punct(p, "...")) {
       auto name = expect_ident(p);
@@ -83,7 +83,7 @@ Res<Stmts> parse_object_pattern(Parser& p, const std::string& kind, const std::s
       if (!inner) return inner;
       for (auto& s : *inner) out.push_back(std::move(s));
     } else {
-      Token nt = next_token(p);
+      Lexeme nt = next_token(p);
       auto name = pattern_key_text(nt);
       if (!name) return base::fail("expected property name in pattern, got " + token_debug_form(nt));
       keys.push_back(str(*name));
@@ -108,19 +108,19 @@ Res<Stmts> parse_object_pattern(Parser& p, const std::string& kind, const std::s
 
 // Splits a defaulted target (`x = d`, `o.p = d`, `o[k] = d`) into the target and its default.
 std::optional<Expr> split_default(Expr& target) {
-  if (auto* a = std::get_if<expr::Assign>(&target.node)) {
+  if (auto* a = target.get_if<expr::Assign>()) {
     Expr def = std::move(*a->value);
     Expr t = ident(std::move(a->name));
     target = std::move(t);
     return def;
   }
-  if (auto* m = std::get_if<expr::AssignMember>(&target.node)) {
+  if (auto* m = target.get_if<expr::AssignMember>()) {
     Expr def = std::move(*m->value);
     Expr t = expr::Member{std::move(m->object), std::move(m->property)};
     target = std::move(t);
     return def;
   }
-  if (auto* ix = std::get_if<expr::AssignIndex>(&target.node)) {
+  if (auto* ix = target.get_if<expr::AssignIndex>()) {
     Expr def = std::move(*ix->value);
     Expr t = expr::Index{std::move(ix->object), std::move(ix->index)};
     target = std::move(t);
@@ -145,7 +145,7 @@ Res<std::optional<Expr>> parse_initializer(Parser& p, uint8_t min_bp) {
 }
 
 Res<Stmts> parse_binding_element(Parser& p, const std::string& kind, Expr value) {
-  const Token& t = p.current();
+  const Lexeme t = p.current();
   if (!t.is_punct("[") && !t.is_punct("{")) {
     auto name = expect_ident(p);
     if (!name) return base::fail(name.error());
@@ -212,11 +212,11 @@ Res<void> lower_assign_pattern(Parser& p, const Expr& pattern, const Expr& sourc
 
 Res<void> lower_assign_target(Parser& p, Expr target, Expr value, Exprs& out) {
   value = with_default(std::move(value), split_default(target));
-  if (auto* id = std::get_if<expr::Ident>(&target.node)) {
+  if (auto* id = target.get_if<expr::Ident>()) {
     out.push_back(expr::Assign{std::move(id->name), std::move(value)});
-  } else if (auto* m = std::get_if<expr::Member>(&target.node)) {
+  } else if (auto* m = target.get_if<expr::Member>()) {
     out.push_back(expr::AssignMember{std::move(m->object), std::move(m->property), std::move(value)});
-  } else if (auto* ix = std::get_if<expr::Index>(&target.node)) {
+  } else if (auto* ix = target.get_if<expr::Index>()) {
     out.push_back(expr::AssignIndex{std::move(ix->object), std::move(ix->index), std::move(value)});
   } else if (target.is<expr::Array>() || target.is<expr::Object>()) {
     std::string temp = "__das" + pos_text(p) + "_" + std::to_string(out.size());

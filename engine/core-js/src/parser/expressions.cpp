@@ -33,25 +33,25 @@ constexpr std::array<OpInfo, 41> kOperators = {{
     {"%", 21, 22, OpClass::Binary},  {"**", 0, 25, OpClass::Exponent},
 }};
 
-const OpInfo* find_operator(const Token& t) {
+const OpInfo* find_operator(const Lexeme& t) {
   if (t.kind == TokenKind::Keyword) {
-    if (t.text == "in") return &kOperators[30];
-    if (t.text == "instanceof") return &kOperators[31];
+    if (t.text() == "in") return &kOperators[30];
+    if (t.text() == "instanceof") return &kOperators[31];
     return nullptr;
   }
   if (t.kind != TokenKind::Punctuator) return nullptr;
   for (const auto& op : kOperators)
-    if (op.text == t.text) return &op;
+    if (op.text == t.text()) return &op;
   return nullptr;
 }
 
 // Assignment of `value` to the target `left`: an identifier, member or index
 // access; an array or object literal only for a plain "=".
 Res<Expr> assign_to(Parser& p, Expr left, Expr value, bool plain) {
-  if (auto* id = std::get_if<expr::Ident>(&left.node)) return Expr(expr::Assign{std::move(id->name), std::move(value)});
-  if (auto* m = std::get_if<expr::Member>(&left.node))
+  if (auto* id = left.get_if<expr::Ident>()) return Expr(expr::Assign{std::move(id->name), std::move(value)});
+  if (auto* m = left.get_if<expr::Member>())
     return Expr(expr::AssignMember{std::move(m->object), std::move(m->property), std::move(value)});
-  if (auto* ix = std::get_if<expr::Index>(&left.node))
+  if (auto* ix = left.get_if<expr::Index>())
     return Expr(expr::AssignIndex{std::move(ix->object), std::move(ix->index), std::move(value)});
   if (plain && (left.is<expr::Array>() || left.is<expr::Object>())) {
     std::string temp = "__das" + pos_text(p);
@@ -92,7 +92,7 @@ Res<Expr> parse_binary_expr(Parser& p, uint8_t min) {
   // the nesting bound so that later walks over the tree stay shallow.
   int saved_depth = p.depth;
   for (;;) {
-    const Token& t = p.current();
+    const Lexeme t = p.current();
     if (t.is_punct("?") && min <= 2) {
       skip_token(p);
       if (!take_chain_depth(p)) return base::fail(kNestingTooDeep);

@@ -1,5 +1,6 @@
 // The lexer: the whole source text becomes a token list with a newline flag and
 // a line number per token (ECMAScript §12). It never fails.
+#include <algorithm>
 #include <array>
 #include <string_view>
 #include <vector>
@@ -37,18 +38,12 @@ bool is_keyword(std::string_view word) {
   return false;
 }
 
-// Tried in this order; the first that matches wins, so longer operators come first.
-constexpr std::array<std::string_view, 57> kPunctuators = {
-    ">>>=", "===", "!==", "**=", ">>>", "<<=", ">>=", "&&=", "||=", "?\?=", "==", "!=", "<=", ">=", "&&",
-    "||",   "??",  "?.",  "=>",  "++",  "--",  "+=",  "-=",  "*=",  "/=",  "%=", "&=", "|=", "^=", "**",
-    "<<",   ">>",  "...", "+",   "-",   "*",   "/",   "%",   "=",   "<",   ">",  "!",  "~",  "&",  "|",
-    "^",    "?",   ":",   ";",   ",",   ".",   "(",   ")",   "{",   "}",   "[",  "]"};
-
 // Punctuators grouped by first character, keeping the table order.
 struct PunctIndex {
-  std::array<std::vector<std::string_view>, 128> by_first;
+  std::array<std::vector<uint16_t>, 128> by_first;
   PunctIndex() {
-    for (auto p : kPunctuators) by_first[static_cast<unsigned char>(p[0])].push_back(p);
+    for (size_t i = 0; i < kPunctuators.size(); ++i)
+      by_first[static_cast<unsigned char>(kPunctuators[i][0])].push_back(static_cast<uint16_t>(i));
   }
 };
 
@@ -57,10 +52,12 @@ const PunctIndex& punct_index() {
   return index;
 }
 
-std::string_view match_punctuator(const std::u32string& s, size_t p) {
+// Index of the punctuator at `p` in kPunctuators, or -1.
+int match_punctuator(const std::u32string& s, size_t p) {
   char32_t c = s[p];
-  if (c >= 128) return {};
-  for (auto cand : punct_index().by_first[c]) {
+  if (c >= 128) return -1;
+  for (uint16_t index : punct_index().by_first[c]) {
+    std::string_view cand = kPunctuators[index];
     if (p + cand.size() > s.size()) continue;
     bool ok = true;
     for (size_t i = 1; i < cand.size(); ++i) {
@@ -71,9 +68,9 @@ std::string_view match_punctuator(const std::u32string& s, size_t p) {
     }
     if (!ok) continue;
     if (cand == "?." && p + 2 < s.size() && base::is_ascii_digit(s[p + 2])) continue;
-    return cand;
+    return index;
   }
-  return {};
+  return -1;
 }
 
 bool is_space(char32_t c) {
@@ -83,31 +80,87 @@ bool is_space(char32_t c) {
 
 class Lexer {
  public:
-  explicit Lexer(std::string_view source) : s_(base::utf8_to_utf32(source)) {}
+  explicit Lexer(std::string_view source) : source_(source), s_(base::utf8_to_utf32(source)) {}
 
   LexedTokens run() {
     size_t n = s_.size();
     // A hashbang line at the very start is a comment (ECMAScript §12.5).
     if (n >= 2 && s_[0] == '#' && s_[1] == '!')
       while (p_ < n && !lex::is_line_break(s_[p_])) ++p_;
+    Token t;
     while (p_ < n) {
       if (skip_space_and_comments()) continue;
       size_t start = p_;
-      Token t;
-      if (lex_one(t)) {
-        out_.tokens.push_back(std::move(t));
-        out_.newline_before.push_back(w_);
-        out_.lines.push_back(line_at(start));
-        w_ = 0;
-      }
+      if (lex_one(t)) push(pack(t, start), line_at(start));
     }
-    out_.tokens.push_back(Token{});
-    out_.newline_before.push_back(w_);
-    out_.lines.push_back(line_at(n));
+    push(Lexeme{}, line_at(n));
     return std::move(out_);
   }
 
  private:
+  void push(Lexeme t, uint32_t line) {
+    if (w_) t.bits |= Lexeme::kNewlineBefore;
+    w_ = 0;
+    auto index = static_cast<uint32_t>(out_.tokens.size());
+    if (out_.line_runs.empty() || out_.line_runs.back().second != line) out_.line_runs.emplace_back(index, line);
+    out_.tokens.push_back(t);
+  }
+
+  // Byte offset in the source of the character at `target`; targets only grow.
+  size_t byte_at(size_t target) {
+    for (; char_pos_ < target; ++char_pos_) {
+      char32_t c = s_[char_pos_];
+      byte_pos_ += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    }
+    return byte_pos_;
+  }
+
+  // A view of `text` in the source at byte `at` when the source spells it so
+  // there, else a copy in the store.
+  const char* text_at(std::string_view text, size_t at) {
+    if (at <= source_.size() && text.size() <= source_.size() - at && source_.compare(at, text.size(), text) == 0)
+      return source_.data() + at;
+    return out_.store->keep(text);
+  }
+
+  // The compact record of the token lexed into `t` from character `start`.
+  Lexeme pack(Token& t, size_t start) {
+    Lexeme out;
+    out.kind = t.kind;
+    switch (t.kind) {
+      case TokenKind::Identifier: case TokenKind::Keyword:
+        out.chars = text_at(t.text, byte_at(start));
+        out.size = static_cast<uint32_t>(t.text.size());
+        break;
+      case TokenKind::String:
+        out.chars = text_at(t.text, byte_at(start) + 1);
+        out.size = static_cast<uint32_t>(t.text.size());
+        break;
+      case TokenKind::Regex: {
+        std::string whole = t.text + "/" + t.flags();
+        out.chars = text_at(whole, byte_at(start) + 1);
+        out.size = static_cast<uint32_t>(t.text.size());
+        out.aux = static_cast<uint16_t>(t.flags().size());
+        break;
+      }
+      case TokenKind::Number: out.number = t.number; break;
+      case TokenKind::BigInt:
+        out.big = out_.store->keep(t.bigint());
+        if (t.bigint_overflow) out.bits |= Lexeme::kBigIntOverflow;
+        break;
+      case TokenKind::Template: out.parts = out_.store->keep(t.template_parts()); break;
+      case TokenKind::Punctuator:
+        out.aux = punct_;
+        if (out.is_bracket()) out.partner = -1;
+        break;
+      case TokenKind::Eof: break;
+    }
+    t.text.clear();
+    t.extra.reset();
+    t.bigint_overflow = false;
+    return out;
+  }
+
   // Line of the character at `target`: one more than the line breaks before it
   // (LF, CR not followed by LF, U+2028, U+2029). Targets only grow, so the
   // count moves forward from the previous one.
@@ -154,21 +207,21 @@ class Lexer {
 
   bool slash_starts_regex() const {
     if (out_.tokens.empty()) return true;
-    const Token& last = out_.tokens.back();
+    const Lexeme& last = out_.tokens.back();
     switch (last.kind) {
       case TokenKind::Identifier: case TokenKind::Number: case TokenKind::BigInt:
       case TokenKind::String: case TokenKind::Regex: case TokenKind::Template:
         return false;
       case TokenKind::Keyword:
-        return last.text != "this";
+        return last.text() != "this";
       case TokenKind::Punctuator: {
-        const std::string& t = last.text;
+        std::string_view t = last.text();
         if (t == "]" || t == "++" || t == "--") return false;
         if (t == ")") {
           // The "(" that matches this ")" was recorded when the ")" was lexed.
           int32_t open = last_close_match_;
           if (open <= 0) return false;
-          const Token& before = out_.tokens[static_cast<size_t>(open) - 1];
+          const Lexeme& before = out_.tokens[static_cast<size_t>(open) - 1];
           return before.is_keyword("if") || before.is_keyword("for") || before.is_keyword("while") ||
                  before.is(TokenKind::Identifier, "with");
         }
@@ -234,12 +287,12 @@ class Lexer {
       t.text = std::move(word);
       return true;
     }
-    std::string_view punct = match_punctuator(s_, p_);
-    if (!punct.empty()) {
+    int punct = match_punctuator(s_, p_);
+    if (punct >= 0) {
       t.kind = TokenKind::Punctuator;
-      t.text = punct;
-      p_ += punct.size();
-      track_parens(punct);
+      punct_ = static_cast<uint16_t>(punct);
+      p_ += kPunctuators[punct_].size();
+      track_brackets();
       return true;
     }
     ++p_;  // starts nothing
@@ -275,27 +328,36 @@ class Lexer {
     return true;
   }
 
-  // Keeps the index of every open "(" so that a ")" finds its match at once.
-  void track_parens(std::string_view punct) {
-    if (punct == "(") {
-      open_parens_.push_back(static_cast<int32_t>(out_.tokens.size()));
-    } else if (punct == ")") {
-      if (open_parens_.empty()) {
-        last_close_match_ = -1;
-      } else {
-        last_close_match_ = open_parens_.back();
-        open_parens_.pop_back();
-      }
+  // Keeps the index of every open bracket, one stack per bracket kind, so
+  // that a closing one finds its match at once (and a ")" the "(" before it).
+  void track_brackets() {
+    if (punct_ < Lexeme::kFirstBracket) return;
+    auto index = static_cast<int32_t>(out_.tokens.size());
+    size_t kind = (punct_ - Lexeme::kFirstBracket) / 2;
+    std::vector<int32_t>& open = open_[kind];
+    if ((punct_ - Lexeme::kFirstBracket) % 2 == 0) {
+      open.push_back(index);
+      return;
     }
+    int32_t match = -1;
+    if (!open.empty()) {
+      match = open.back();
+      open.pop_back();
+      out_.tokens.at(static_cast<size_t>(match)).partner = index;
+    }
+    if (kind == 0) last_close_match_ = match;
   }
 
+  std::string_view source_;
   std::u32string s_;
+  size_t char_pos_ = 0, byte_pos_ = 0;
+  uint16_t punct_ = 0;
   size_t line_pos_ = 0;
   uint32_t line_ = 1;
   LexedTokens out_;
   size_t p_ = 0;
   uint8_t w_ = 0;
-  std::vector<int32_t> open_parens_;
+  std::vector<int32_t> open_[3];  // "(", "{", "["
   int32_t last_close_match_ = -1;
 };
 
@@ -306,13 +368,58 @@ LexedTokens lex_source(std::string_view source) { return Lexer(source).run(); }
 TokenStream tokenize(std::string_view source) {
   LexedTokens lexed = lex_source(source);
   TokenStream out;
-  out.tokens = lexed.tokens.take();
-  out.newline_before = lexed.newline_before.take();
-  out.lines = lexed.lines.take();
+  size_t n = lexed.tokens.size();
+  out.tokens.reserve(n);
+  out.newline_before.reserve(n);
+  out.lines.reserve(n);
+  size_t run = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const Lexeme& t = lexed.tokens[i];
+    out.tokens.push_back(unpack_token(t));
+    out.newline_before.push_back(t.newline_before() ? 1 : 0);
+    while (run + 1 < lexed.line_runs.size() && lexed.line_runs[run + 1].first <= i) ++run;
+    out.lines.push_back(lexed.line_runs[run].second);
+  }
   return out;
 }
 
 std::vector<Token> lex_tokens(std::string_view source) { return tokenize(source).tokens; }
+
+Token unpack_token(const Lexeme& t) {
+  Token out;
+  out.kind = t.kind;
+  out.bigint_overflow = t.bigint_overflow();
+  switch (t.kind) {
+    case TokenKind::Number: out.number = t.number; break;
+    case TokenKind::BigInt: out.make_extra().bigint = t.bigint(); break;
+    case TokenKind::Template: out.make_extra().parts = t.template_parts(); break;
+    case TokenKind::Regex:
+      out.text = t.text();
+      out.make_extra().flags = t.flags();
+      break;
+    default: out.text = t.text(); break;
+  }
+  return out;
+}
+
+uint32_t line_of_token(const LineRuns& runs, size_t index) {
+  auto after = std::upper_bound(runs.begin(), runs.end(), index,
+                                [](size_t i, const std::pair<uint32_t, uint32_t>& run) { return i < run.first; });
+  return after == runs.begin() ? 1 : std::prev(after)->second;
+}
+
+const char* LexemeStore::keep(std::string_view text) {
+  if (text.size() > capacity_ - used_) {
+    size_t size = std::max<size_t>(text.size(), kBlockSize);
+    blocks_.emplace_back(new char[size]);
+    used_ = 0;
+    capacity_ = size;
+  }
+  char* at = blocks_.back().get() + used_;
+  std::copy(text.begin(), text.end(), at);
+  used_ += text.size();
+  return at;
+}
 
 namespace {
 const TokenExtra& empty_extra() {
@@ -321,6 +428,7 @@ const TokenExtra& empty_extra() {
 }
 }  // namespace
 
+const TemplateParts& Lexeme::template_parts() const { return kind == TokenKind::Template ? *parts : empty_extra().parts; }
 const TemplateParts& Token::template_parts() const { return (extra ? *extra : empty_extra()).parts; }
 const std::string& Token::flags() const { return (extra ? *extra : empty_extra()).flags; }
 

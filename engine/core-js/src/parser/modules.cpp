@@ -5,9 +5,9 @@ namespace js {
 namespace {
 
 Res<std::string> module_specifier(Parser& p) {
-  const Token& t = p.current();
+  const Lexeme t = p.current();
   if (t.kind != TokenKind::String) return base::fail("expected module specifier, found " + token_debug_form(t));
-  return next_token(p).text;
+  return next_token(p).text_copy();
 }
 
 // `from "m"` with its attribute clause and optional ";".
@@ -50,17 +50,17 @@ bool eat_word(Parser& p, std::string_view word) {
 }
 
 Res<std::string> parse_module_export_name(Parser& p) {
-  const Token& t = p.current();
-  if (t.kind == TokenKind::Keyword || t.kind == TokenKind::String) return next_token(p).text;
+  const Lexeme t = p.current();
+  if (t.kind == TokenKind::Keyword || t.kind == TokenKind::String) return next_token(p).text_copy();
   return expect_ident(p);
 }
 
 void skip_import_attributes(Parser& p) {
-  const Token& t = p.current();
+  const Lexeme t = p.current();
   if (!t.is(TokenKind::Identifier, "with") && !t.is(TokenKind::Identifier, "assert")) return;
   skip_token(p);
   if (!p.current().is_punct("{")) return;
-  int32_t close = p.partner[p.pos];
+  int32_t close = p.partner(p.pos);
   p.pos = close >= 0 ? static_cast<size_t>(close) + 1 : p.token_count();
 }
 
@@ -81,14 +81,14 @@ std::vector<std::string> declared_names(const Stmt& s) {
 Res<Stmt> parse_import(Parser& p) {
   skip_token(p);
   if (p.current().kind == TokenKind::String) {
-    std::string source = next_token(p).text;
+    std::string source = next_token(p).text_copy();
     skip_import_attributes(p);
     eat_punct(p, ";");
     return Stmt(stmt::Import{{}, std::move(source)});
   }
   stmt::Import imp;
   if (p.current().kind == TokenKind::Identifier) {
-    imp.specs.push_back({next_token(p).text, "default"});
+    imp.specs.push_back({next_token(p).text_copy(), "default"});
     eat_punct(p, ",");
   }
   if (eat_punct(p, "*")) {

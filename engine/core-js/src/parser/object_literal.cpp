@@ -8,7 +8,7 @@
 namespace js {
 namespace {
 
-bool is_one_of(const Token& t, std::initializer_list<std::string_view> puncts) {
+bool is_one_of(const Lexeme& t, std::initializer_list<std::string_view> puncts) {
   for (auto s : puncts)
     if (t.is_punct(s)) return true;
   return false;
@@ -16,9 +16,9 @@ bool is_one_of(const Token& t, std::initializer_list<std::string_view> puncts) {
 
 // A key token's text: identifiers, keywords and strings as written, numbers in
 // their shortest decimal form.
-std::optional<std::string> key_text(const Token& t) {
+std::optional<std::string> key_text(const Lexeme& t) {
   switch (t.kind) {
-    case TokenKind::Identifier: case TokenKind::Keyword: case TokenKind::String: return t.text;
+    case TokenKind::Identifier: case TokenKind::Keyword: case TokenKind::String: return t.text_copy();
     case TokenKind::Number: return number_key_text(t.number);
     default: return std::nullopt;
   }
@@ -63,7 +63,7 @@ Res<void> parse_accessor(Parser& p, const std::string& kind, std::vector<Entry>&
     entries.back().first.engine_key = true;
     return {};
   }
-  Token name = next_token(p);
+  Lexeme name = next_token(p);
   auto text = key_text(name);
   if (!text) return base::fail("expected accessor name, got " + token_debug_form(name));
   auto fn = parse_method(p, false, false);
@@ -101,7 +101,7 @@ Res<void> parse_entry(Parser& p, std::vector<Entry>& entries) {
     entries.emplace_back(computed_key(std::move(*key)), std::move(*value));
     return {};
   }
-  Token t = next_token(p);
+  Lexeme t = next_token(p);
   auto key = key_text(t);
   if (!key) return base::fail("expected property key, got " + token_debug_form(t));
   if ((*key == "get" || *key == "set") &&
@@ -146,7 +146,7 @@ Res<Expr> parse_object_literal(Parser& p) {
   std::string temp = "__ol" + pos_text(p);
   Expr proto = call(member(ident("Object"), "getPrototypeOf"), exprs_of(ident(temp)));
   for (auto& [key, value] : entries) {
-    if (auto* fn = std::get_if<expr::Function>(&value.node); fn && !fn->is_arrow)
+    if (auto* fn = value.get_if<expr::Function>(); fn && !fn->is_arrow)
       for (auto& s : fn->body) rewrite_super_stmt(s, proto);
   }
   return Expr(expr::Seq{exprs_of(expr::Assign{temp, expr::Object{std::move(entries)}}, ident(temp))});

@@ -1,4 +1,5 @@
 // Parser entry, token cursor and error reports.
+#include <algorithm>
 #include <cmath>
 
 #include "base/float_text.h"
@@ -9,37 +10,9 @@
 namespace js {
 namespace {
 
-const Token& eof_token() {
-  static const Token eof;
+const Lexeme& eof_token() {
+  static const Lexeme eof;
   return eof;
-}
-
-// Matches each one-character bracket with its partner, one stack per bracket kind.
-std::vector<int32_t> match_brackets(const BlockList<Token>& tokens) {
-  std::vector<int32_t> partner(tokens.size(), -1);
-  std::vector<int32_t> open[3];
-  for (size_t i = 0; i < tokens.size(); ++i) {
-    const Token& t = tokens[i];
-    if (t.kind != TokenKind::Punctuator || t.text.size() != 1) continue;
-    int kind;
-    bool opening;
-    switch (t.text[0]) {
-      case '(': kind = 0; opening = true; break;
-      case ')': kind = 0; opening = false; break;
-      case '[': kind = 1; opening = true; break;
-      case ']': kind = 1; opening = false; break;
-      case '{': kind = 2; opening = true; break;
-      case '}': kind = 2; opening = false; break;
-      default: continue;
-    }
-    if (opening) {
-      open[kind].push_back(static_cast<int32_t>(i));
-    } else if (!open[kind].empty()) {
-      partner[static_cast<size_t>(open[kind].back())] = static_cast<int32_t>(i);
-      open[kind].pop_back();
-    }
-  }
-  return partner;
 }
 
 std::string plain_number(double v) {
@@ -48,14 +21,14 @@ std::string plain_number(double v) {
   return base::format_f64(v);
 }
 
-std::string context_text(const Token& t) {
+std::string context_text(const Lexeme& t) {
   switch (t.kind) {
     case TokenKind::Identifier: case TokenKind::Keyword: case TokenKind::Punctuator:
-      return t.text;
+      return std::string(t.text());
     case TokenKind::Number:
       return plain_number(t.number);
     case TokenKind::String: {
-      std::u32string chars = base::utf8_to_utf32(t.text);
+      std::u32string chars = base::utf8_to_utf32(t.text());
       if (chars.size() > 12) chars.resize(12);
       return "'" + base::utf32_to_utf8(chars) + "'";
     }
@@ -67,18 +40,27 @@ std::string context_text(const Token& t) {
 }  // namespace
 
 Parser::Parser(LexedTokens lexed, int depth_)
-    : tokens(std::move(lexed.tokens)),
-      newline_before(std::move(lexed.newline_before)),
-      lines(std::move(lexed.lines)),
-      depth(depth_),
-      partner(match_brackets(tokens)) {}
+    : tokens(std::move(lexed.tokens)), line_runs(std::move(lexed.line_runs)), store(std::move(lexed.store)),
+      depth(depth_) {}
 
-const Token& Parser::at(size_t i) const { return i < tokens.size() ? tokens[i] : eof_token(); }
+void Parser::release_passed_tokens() {
+  // Error texts show up to 12 tokens before the failure.
+  constexpr size_t kLookBehind = 64;
+  size_t keep = pos > kLookBehind ? pos - kLookBehind : 0;
+  if (!pins.empty()) keep = std::min(keep, pins.front());
+  tokens.drop_before(keep);
+}
+
+uint32_t Parser::line(size_t i) const { return line_of_token(line_runs, i); }
+
+std::string token_debug_form(const Lexeme& t) { return token_debug_form(unpack_token(t)); }
+
+const Lexeme& Parser::at(size_t i) const { return i < tokens.size() ? tokens[i] : eof_token(); }
 
 bool NestingGuard::ok() const { return p_.depth <= kMaxNesting * kNestingUnit; }
 
-Token next_token(Parser& p) {
-  Token t = p.current();
+Lexeme next_token(Parser& p) {
+  Lexeme t = p.current();
   ++p.pos;
   return t;
 }
@@ -92,24 +74,24 @@ bool eat_punct(Parser& p, std::string_view text) {
 }
 
 Res<std::string> expect_ident(Parser& p) {
-  const Token& t = p.current();
+  const Lexeme t = p.current();
   ++p.pos;
-  if (t.kind == TokenKind::Identifier || t.is_keyword("async")) return t.text;
+  if (t.kind == TokenKind::Identifier || t.is_keyword("async")) return std::string(t.text());
   return base::fail("expected identifier, got " + token_debug_form(t));
 }
 
 bool is_brace_pattern_assign(const Parser& p, size_t index) {
-  if (index >= p.partner.size() || !p.at(index).is_punct("{")) return false;
-  int32_t close = p.partner[index];
+  if (!p.at(index).is_punct("{")) return false;
+  int32_t close = p.partner(index);
   return close >= 0 && p.at(static_cast<size_t>(close) + 1).is_punct("=");
 }
 
 bool is_pattern_in_of(const Parser& p) {
-  const Token& t = p.current();
+  const Lexeme t = p.current();
   if (!t.is_punct("[") && !t.is_punct("{")) return false;
-  int32_t close = p.partner[p.pos];
+  int32_t close = p.partner(p.pos);
   if (close < 0) return false;
-  const Token& after = p.at(static_cast<size_t>(close) + 1);
+  const Lexeme after = p.at(static_cast<size_t>(close) + 1);
   return after.is_word("of") || after.is_word("in");
 }
 
@@ -160,7 +142,7 @@ base::Result<std::vector<Stmt>> parse_program(std::string_view source) {
     while (eat_punct(p, ";")) {
     }
     if (p.current().kind == TokenKind::Eof) return out;
-    uint32_t line = p.pos < p.lines.size() ? p.lines[p.pos] : 0;
+    uint32_t line = p.pos < p.token_count() ? p.line(p.pos) : 0;
     auto s = parse_statement(p);
     if (!s) return base::fail(s.error() + " (near: " + error_context(p, p.pos) + ")");
     if (line != 0) out.push_back(stmt::Line{line});

@@ -2,6 +2,7 @@
 // The state all parser parts share (the token lists of one source text, the
 // cursor and the generator flag) and the parser's internal operations.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,22 +16,47 @@
 namespace js {
 
 struct Parser {
-  BlockList<Token> tokens;
-  BlockList<uint8_t> newline_before;
-  BlockList<uint32_t> lines;
+  BlockList<Lexeme> tokens;
+  LineRuns line_runs;
+  std::unique_ptr<LexemeStore> store;
   size_t pos = 0;
   bool in_generator = false;
   // Depth budget in use: kNestingUnit per nesting level being read, one per
   // chain step of the tree being built (bounded by kMaxNesting levels).
   int depth = 0;
-  // For every one-character "(", "[" or "{" token, the index of the token that
-  // closes it (counting only brackets of its own kind), or -1.
-  std::vector<int32_t> partner;
+
+  // Token indices from which tokens must stay readable (the starts of named
+  // function expressions, whose bodies are scanned for the name afterwards).
+  std::vector<size_t> pins;
 
   explicit Parser(LexedTokens lexed, int depth = 0);
-  const Token& current() const { return at(pos); }
-  const Token& at(size_t i) const;
+  // Frees the tokens well behind the cursor that no pin holds: the parse never
+  // goes back further than a few tokens, save to a pin.
+  void release_passed_tokens();
+  const Lexeme& current() const { return at(pos); }
+  const Lexeme& at(size_t i) const;
   size_t token_count() const { return tokens.size(); }
+  // For an opening one-character bracket, the index of the token that closes
+  // it (counting only brackets of its own kind); else -1.
+  int32_t partner(size_t i) const {
+    const Lexeme& t = at(i);
+    return t.is_bracket() ? t.partner : -1;
+  }
+  bool newline_before(size_t i) const { return at(i).newline_before(); }
+  // Line of token `i`, from 1.
+  uint32_t line(size_t i) const;
+};
+
+// Keeps tokens from the cursor on readable for as long as it lives.
+class TokenPin {
+ public:
+  explicit TokenPin(Parser& p) : p_(p) { p_.pins.push_back(p_.pos); }
+  ~TokenPin() { p_.pins.pop_back(); }
+  TokenPin(const TokenPin&) = delete;
+  TokenPin& operator=(const TokenPin&) = delete;
+
+ private:
+  Parser& p_;
 };
 
 // Counts one level of nesting for as long as it lives; `ok()` is false past the bound.
@@ -58,7 +84,7 @@ using Stmts = std::vector<Stmt>;
 using Exprs = std::vector<Expr>;
 
 // ---- cursor (parser entry) ----
-Token next_token(Parser& p);
+Lexeme next_token(Parser& p);
 void skip_token(Parser& p);
 bool eat_punct(Parser& p, std::string_view text);
 Res<std::string> expect_ident(Parser& p);
@@ -92,8 +118,8 @@ Res<Expr> parse_postfix_chain(Parser& p, Expr e);
 Res<Expr> parse_new_callee(Parser& p);
 Res<Exprs> parse_arguments(Parser& p);
 Res<Expr> parse_object_literal(Parser& p);
-Res<Expr> parse_template_literal(Parser& p, const Token& tpl);
-Res<Expr> parse_tagged_template(Parser& p, Expr tag, const Token& tpl);
+Res<Expr> parse_template_literal(Parser& p, const Lexeme& tpl);
+Res<Expr> parse_tagged_template(Parser& p, Expr tag, const Lexeme& tpl);
 // Parses one expression from a template substitution's own source text.
 Res<Expr> parse_substitution(Parser& outer, const std::string& source);
 // Shortest decimal text of a number key, without exponent.

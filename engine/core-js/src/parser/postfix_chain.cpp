@@ -6,9 +6,9 @@ namespace js {
 namespace {
 
 Res<std::string> property_name(Parser& p, std::string_view error_prefix) {
-  const Token& t = p.current();
+  const Lexeme t = p.current();
   skip_token(p);
-  if (t.kind == TokenKind::Identifier || t.kind == TokenKind::Keyword) return t.text;
+  if (t.kind == TokenKind::Identifier || t.kind == TokenKind::Keyword) return t.text_copy();
   return base::fail(std::string(error_prefix) + token_debug_form(t));
 }
 
@@ -36,31 +36,31 @@ Res<Exprs> parse_arguments(Parser& p) {
 Res<Expr> parse_postfix_chain(Parser& p, Expr e) {
   int saved_depth = p.depth;
   for (;;) {
-    const Token& t = p.current();
+    const Lexeme t = p.current();
     if (t.kind == TokenKind::Template) {
-      Token tpl = next_token(p);
+      Lexeme tpl = next_token(p);
       auto r = parse_tagged_template(p, std::move(e), tpl);
       if (!r) return r;
       e = std::move(*r);
     } else if (t.kind != TokenKind::Punctuator) {
       break;
-    } else if (t.text == ".") {
+    } else if (t.text() == ".") {
       skip_token(p);
       auto name = property_name(p, "expected property name, got ");
       if (!name) return base::fail(name.error());
       e = member(std::move(e), std::move(*name));
-    } else if (t.text == "[") {
+    } else if (t.text() == "[") {
       skip_token(p);
       auto index = parse_expression(p);
       if (!index) return index;
       if (auto r = expect_punct(p, "]"); !r) return base::fail(r.error());
       e = expr::Index{std::move(e), std::move(*index)};
-    } else if (t.text == "(") {
+    } else if (t.text() == "(") {
       skip_token(p);
       auto args = parse_arguments(p);
       if (!args) return base::fail(args.error());
       e = call(std::move(e), std::move(*args));
-    } else if (t.text == "?.") {
+    } else if (t.text() == "?.") {
       skip_token(p);
       if (eat_punct(p, "(")) {
         auto args = parse_arguments(p);
@@ -76,8 +76,8 @@ Res<Expr> parse_postfix_chain(Parser& p, Expr e) {
         if (!name) return base::fail(name.error());
         e = expr::OptionalMember{std::move(e), std::move(*name)};
       }
-    } else if (t.text == "++" || t.text == "--") {
-      std::string op = next_token(p).text;
+    } else if (t.text() == "++" || t.text() == "--") {
+      std::string op = next_token(p).text_copy();
       e = expr::Update{std::move(op), false, std::move(e)};
     } else {
       break;
@@ -97,9 +97,9 @@ Res<Expr> parse_new_callee(Parser& p) {
   Expr e = std::move(*first);
   int saved_depth = p.depth;
   for (;;) {
-    const Token& t = p.current();
+    const Lexeme t = p.current();
     if (t.is_punct("++") || t.is_punct("--")) {
-      std::string op = next_token(p).text;
+      std::string op = next_token(p).text_copy();
       e = expr::Update{std::move(op), false, std::move(e)};
     } else if (t.is_punct(".")) {
       skip_token(p);

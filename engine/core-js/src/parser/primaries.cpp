@@ -20,14 +20,14 @@ bool detect_arrow(const Parser& p, bool& is_async) {
   size_t start = p.pos;
   is_async = false;
   if (p.current().is_keyword("async") && p.pos + 1 < p.token_count()) {
-    const Token& next = p.at(p.pos + 1);
+    const Lexeme next = p.at(p.pos + 1);
     if ((next.kind == TokenKind::Identifier && p.at(p.pos + 2).is_punct("=>")) ||
         (next.is_punct("(") && is_arrow_after_paren(p, p.pos + 1))) {
       is_async = true;
       start = p.pos + 1;
     }
   }
-  const Token& t = p.at(start);
+  const Lexeme t = p.at(start);
   if (t.kind == TokenKind::Identifier && p.at(start + 1).is_punct("=>")) return true;
   return t.is_punct("(") && is_arrow_after_paren(p, start);
 }
@@ -115,7 +115,9 @@ Res<Expr> parse_function_expression(Parser& p) {
   bool generator = eat_punct(p, "*");
   std::optional<std::string> name;
   // "async" is a keyword token but a valid function name, as in declarations.
-  if (p.current().kind == TokenKind::Identifier || p.current().is_keyword("async")) name = next_token(p).text;
+  if (p.current().kind == TokenKind::Identifier || p.current().is_keyword("async")) name = next_token(p).text_copy();
+  std::optional<TokenPin> pin;
+  if (name) pin.emplace(p);
   size_t start = 0;
   auto fn = parse_function_rest(p, false, generator, &start);
   if (!fn) return fn;
@@ -148,7 +150,7 @@ Res<Expr> parse_async_function_expression(Parser& p) {
 
 Res<Expr> parse_new(Parser& p) {
   if (eat_punct(p, ".")) {
-    Token t = next_token(p);
+    Lexeme t = next_token(p);
     if (!t.is(TokenKind::Identifier, "target"))
       return base::fail("expected 'target' after new., got " + token_debug_form(t));
     return ident("__newtarget__");
@@ -186,7 +188,7 @@ Res<Expr> parse_import_expression(Parser& p) {
 Res<Expr> parse_yield(Parser& p) {
   if (!p.in_generator) return ident("yield");
   bool delegate = eat_punct(p, "*");
-  const Token& t = p.current();
+  const Lexeme t = p.current();
   bool no_arg = !delegate && (t.kind == TokenKind::Eof || t.is_punct(")") || t.is_punct("]") ||
                               t.is_punct("}") || t.is_punct(",") || t.is_punct(";"));
   expr::Yield y;
@@ -205,12 +207,12 @@ Res<Expr> prefix(Parser& p, std::string op) {
   return Expr(expr::Unary{std::move(op), std::move(*operand)});
 }
 
-Res<Expr> parse_keyword_operand(Parser& p, const Token& t) {
-  const std::string& k = t.text;
+Res<Expr> parse_keyword_operand(Parser& p, const Lexeme& t) {
+  std::string_view k = t.text();
   if (k == "true" || k == "false") return Expr(expr::Bool{k == "true"});
   if (k == "null") return Expr(expr::Null{});
-  if (k == "this" || k == "super") return ident(k);
-  if (k == "typeof" || k == "void" || k == "delete") return prefix(p, k);
+  if (k == "this" || k == "super") return ident(std::string(k));
+  if (k == "typeof" || k == "void" || k == "delete") return prefix(p, std::string(k));
   if (k == "await") {
     auto operand = parse_binary_expr(p, 23);
     if (!operand) return operand;
@@ -224,14 +226,13 @@ Res<Expr> parse_keyword_operand(Parser& p, const Token& t) {
   if (k == "function") return parse_function_expression(p);
   if (k == "new") return parse_new(p);
   if (k == "import") return parse_import_expression(p);
-  return base::fail("unexpected keyword '" + k + "' in expression");
+  return base::fail("unexpected keyword '" + std::string(k) + "' in expression");
 }
 
 }  // namespace
 
 bool is_arrow_after_paren(const Parser& p, size_t start) {
-  if (start >= p.partner.size()) return false;
-  int32_t close = p.partner[start];
+  int32_t close = p.partner(start);
   return close >= 0 && p.at(static_cast<size_t>(close) + 1).is_punct("=>");
 }
 
@@ -243,34 +244,34 @@ Res<Expr> parse_unary_expr(Parser& p) {
     if (!parts) return base::fail(parts.error());
     return lower_class_expression(p, std::move(*parts));
   }
-  // Tokens stay in place for the whole parse, so the taken one is read by reference.
-  const Token& t = p.current();
+  // A copy: tokens well behind the cursor are freed while the operand is parsed.
+  const Lexeme t = p.current();
   skip_token(p);
   switch (t.kind) {
     case TokenKind::Number: return Expr(expr::Number{t.number});
     case TokenKind::BigInt:
-      if (t.bigint_overflow) return base::fail("bigint literal out of range");
+      if (t.bigint_overflow()) return base::fail("bigint literal out of range");
       return Expr(expr::BigIntLit{t.bigint()});
-    case TokenKind::String: return str(t.text);
-    case TokenKind::Regex: return Expr(expr::RegexLit{t.text, t.flags()});
+    case TokenKind::String: return str(t.text_copy());
+    case TokenKind::Regex: return Expr(expr::RegexLit{t.text_copy(), std::string(t.flags())});
     case TokenKind::Identifier:
-      if (!t.text.empty() && t.text[0] == '#') return str(t.text);
-      return ident(t.text);
+      if (!t.text().empty() && t.text()[0] == '#') return str(t.text_copy());
+      return ident(t.text_copy());
     case TokenKind::Template: return parse_template_literal(p, t);
     case TokenKind::Eof: return base::fail("unexpected end of input");
     case TokenKind::Keyword: return parse_keyword_operand(p, t);
     case TokenKind::Punctuator: {
-      const std::string& s = t.text;
+      std::string_view s = t.text();
       if (s == "(") return parse_paren(p);
-      if (s == "!" || s == "+" || s == "-" || s == "~") return prefix(p, s);
+      if (s == "!" || s == "+" || s == "-" || s == "~") return prefix(p, std::string(s));
       if (s == "[") return parse_array_literal(p);
       if (s == "{") return parse_object_literal(p);
       if (s == "++" || s == "--") {
         auto target = parse_binary_expr(p, 23);
         if (!target) return target;
-        return Expr(expr::Update{s, true, std::move(*target)});
+        return Expr(expr::Update{std::string(s), true, std::move(*target)});
       }
-      return base::fail("unexpected '" + s + "' in expression");
+      return base::fail("unexpected '" + std::string(s) + "' in expression");
     }
   }
   return base::fail("unexpected end of input");

@@ -57,8 +57,8 @@ Res<Stmt> parse_do_while(Parser& p) {
 
 Res<Stmt> parse_return(Parser& p) {
   skip_token(p);
-  const Token& t = p.current();
-  bool flagged = p.pos < p.newline_before.size() && p.newline_before[p.pos];
+  const Lexeme t = p.current();
+  bool flagged = p.newline_before(p.pos);
   stmt::Return s;
   if (!(t.kind == TokenKind::Eof || t.is_punct(";") || t.is_punct("}") || flagged)) {
     auto e = parse_expression(p);
@@ -72,8 +72,8 @@ Res<Stmt> parse_return(Parser& p) {
 Res<Stmt> parse_jump(Parser& p, bool is_break) {
   skip_token(p);
   std::optional<std::string> label;
-  bool flagged = p.pos < p.newline_before.size() && p.newline_before[p.pos];
-  if (!flagged && p.current().kind == TokenKind::Identifier) label = next_token(p).text;
+  bool flagged = p.newline_before(p.pos);
+  if (!flagged && p.current().kind == TokenKind::Identifier) label = next_token(p).text_copy();
   eat_punct(p, ";");
   if (is_break) return Stmt(stmt::Break{std::move(label)});
   return Stmt(stmt::Continue{std::move(label)});
@@ -94,7 +94,7 @@ Res<Stmt> parse_switch(Parser& p) {
   if (auto r = expect_punct(p, "{"); !r) return fail_as(r);
   stmt::Switch s{std::move(*disc), {}};
   for (;;) {
-    const Token& t = p.current();
+    const Lexeme t = p.current();
     if (t.is_punct("}") || t.kind == TokenKind::Eof) {
       if (auto r = expect_punct(p, "}"); !r) return fail_as(r);
       return Stmt(std::move(s));
@@ -112,7 +112,7 @@ Res<Stmt> parse_switch(Parser& p) {
     }
     if (auto r = expect_punct(p, ":"); !r) return fail_as(r);
     for (;;) {
-      const Token& c = p.current();
+      const Lexeme c = p.current();
       if (c.is_keyword("case") || c.is_keyword("default") || c.is_punct("}") || c.kind == TokenKind::Eof) break;
       if (eat_punct(p, ";")) continue;
       auto st = parse_statement(p);
@@ -189,7 +189,7 @@ Res<Stmt> parse_for(Parser& p) {
   if (auto r = expect_punct(p, "("); !r) return fail_as(r);
   size_t head = p.pos;
   std::string kind;
-  if (at_keyword(p, "let") || at_keyword(p, "const") || at_keyword(p, "var")) kind = next_token(p).text;
+  if (at_keyword(p, "let") || at_keyword(p, "const") || at_keyword(p, "var")) kind = next_token(p).text_copy();
   if (is_pattern_in_of(p)) {
     std::string element = "__fe_el" + pos_text(p);
     bool is_object = p.current().is_punct("{");
@@ -202,7 +202,7 @@ Res<Stmt> parse_for(Parser& p) {
   }
   if (p.current().kind == TokenKind::Identifier &&
       (p.at(p.pos + 1).is_word("of") || p.at(p.pos + 1).is_word("in"))) {
-    std::string name = next_token(p).text;
+    std::string name = next_token(p).text_copy();
     auto rest = parse_in_of_rest(p);
     if (!rest) return fail_as(rest);
     return lower_for_in_of(rest->n, kind.empty() ? default_var_kind() : kind, std::move(name),
@@ -242,7 +242,7 @@ Res<Stmt> parse_for(Parser& p) {
 
 // A binding follows `let`: an identifier, "[", or "{ ... } =".
 bool let_has_binding(const Parser& p) {
-  const Token& next = p.at(p.pos + 1);
+  const Lexeme next = p.at(p.pos + 1);
   return next.kind == TokenKind::Identifier || next.is_punct("[") || is_brace_pattern_assign(p, p.pos + 1);
 }
 
@@ -260,7 +260,7 @@ Res<Stmt> parse_expression_statement(Parser& p) {
   return expr_stmt(std::move(*e));
 }
 
-Res<Stmt> parse_keyword_statement(Parser& p, const std::string& k) {
+Res<Stmt> parse_keyword_statement(Parser& p, std::string_view k) {
   if (k == "if") return parse_if(p);
   if (k == "do") return parse_do_while(p);
   if (k == "let") {
@@ -291,18 +291,19 @@ Res<Stmt> parse_keyword_statement(Parser& p, const std::string& k) {
 Res<Stmt> parse_statement(Parser& p) {
   NestingGuard guard(p);
   if (!guard.ok()) return base::fail(kNestingTooDeep);
-  const Token& t = p.current();
+  p.release_passed_tokens();
+  const Lexeme t = p.current();
   if (t.is(TokenKind::Identifier, "debugger")) {
-    const Token& next = p.at(p.pos + 1);
+    const Lexeme next = p.at(p.pos + 1);
     if (!(next.is_punct("(") || next.is_punct(".") || next.is_punct("=") || next.is_punct("["))) {
       skip_token(p);
       eat_punct(p, ";");
       return Stmt(stmt::Debugger{});
     }
   }
-  if (t.kind == TokenKind::Keyword) return parse_keyword_statement(p, t.text);
+  if (t.kind == TokenKind::Keyword) return parse_keyword_statement(p, t.text());
   if (t.kind == TokenKind::Identifier) {
-    if (t.text == "with" && p.at(p.pos + 1).is_punct("(")) {
+    if (t.text() == "with" && p.at(p.pos + 1).is_punct("(")) {
       skip_token(p);
       auto object = paren_expression(p);
       if (!object) return fail_as(object);
@@ -311,7 +312,7 @@ Res<Stmt> parse_statement(Parser& p) {
       return Stmt(stmt::With{std::move(*object), std::move(*body)});
     }
     if (p.at(p.pos + 1).is_punct(":")) {
-      std::string label = next_token(p).text;
+      std::string label = next_token(p).text_copy();
       skip_token(p);
       auto body = parse_statement(p);
       if (!body) return body;
@@ -338,7 +339,7 @@ Res<Stmts> parse_block_body(Parser& p) {
     }
     if (eat_punct(p, "}")) return out;
     if (p.current().kind == TokenKind::Eof) return base::fail("expected '}', found Eof");
-    uint32_t line = p.pos < p.lines.size() ? p.lines[p.pos] : 0;
+    uint32_t line = p.pos < p.token_count() ? p.line(p.pos) : 0;
     auto s = parse_statement(p);
     if (!s) return base::fail(s.error());
     if (line != 0) out.push_back(stmt::Line{line});

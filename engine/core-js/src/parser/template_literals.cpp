@@ -10,7 +10,7 @@ Res<Expr> parse_substitution(Parser& outer, const std::string& source) {
   return parse_binary_expr(sub, 0);
 }
 
-Res<Expr> parse_template_literal(Parser& p, const Token& tpl) {
+Res<Expr> parse_template_literal(Parser& p, const Lexeme& tpl) {
   const TemplateParts& parts = tpl.template_parts();
   Expr acc = str(parts.cooked[0]);
   int saved_depth = p.depth;
@@ -25,7 +25,7 @@ Res<Expr> parse_template_literal(Parser& p, const Token& tpl) {
   return acc;
 }
 
-Res<Expr> parse_tagged_template(Parser& p, Expr tag, const Token& tpl) {
+Res<Expr> parse_tagged_template(Parser& p, Expr tag, const Lexeme& tpl) {
   const TemplateParts& parts = tpl.template_parts();
   Stmts body;
   body.push_back(expr_stmt(expr::AssignMember{ident("__tpl_q"), "raw", ident("__tpl_r")}));

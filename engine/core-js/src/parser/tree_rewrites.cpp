@@ -59,19 +59,19 @@ Expr path_expr(std::string_view path) {
 }
 
 void rewrite_super_expr(Expr& e, const Expr& base) {
-  if (auto* c = std::get_if<expr::Call>(&e.node)) {
+  if (auto* c = e.get_if<expr::Call>()) {
     const Expr& callee = *c->callee;
     if ((callee.is<expr::Member>() && is_super(*callee.as<expr::Member>().object)) ||
         (callee.is<expr::Index>() && is_super(*callee.as<expr::Index>().object))) {
       rewrite_super_call(*c, base);
       return;
     }
-  } else if (auto* m = std::get_if<expr::Member>(&e.node)) {
+  } else if (auto* m = e.get_if<expr::Member>()) {
     if (is_super(*m->object)) {
       m->object = base;
       return;
     }
-  } else if (auto* ix = std::get_if<expr::Index>(&e.node)) {
+  } else if (auto* ix = e.get_if<expr::Index>()) {
     if (is_super(*ix->object)) {
       rewrite_super_expr(*ix->index, base);
       ix->object = base;

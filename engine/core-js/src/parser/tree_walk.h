@@ -5,12 +5,13 @@
 #include <type_traits>
 
 #include "js/ast.h"
+#include "parser/ast_nodes.h"
 
 namespace js {
 
 template <class E, class FE, class FS>
 void each_child_of_expr(E& e, FE&& fe, FS&& fs) {
-  std::visit(
+  visit_node(e,
       [&](auto& n) {
         using N = std::decay_t<decltype(n)>;
         if constexpr (std::is_same_v<N, expr::Seq> || std::is_same_v<N, expr::Array>) {
@@ -57,13 +58,12 @@ void each_child_of_expr(E& e, FE&& fe, FS&& fs) {
         } else if constexpr (std::is_same_v<N, expr::Function> || std::is_same_v<N, expr::Generator>) {
           for (auto& s : n.body) fs(s);
         }
-      },
-      e.node);
+      });
 }
 
 template <class S, class FE, class FS>
 void each_child_of_stmt(S& s, FE&& fe, FS&& fs) {
-  std::visit(
+  visit_node(s,
       [&](auto& n) {
         using N = std::decay_t<decltype(n)>;
         if constexpr (std::is_same_v<N, stmt::Labeled>) {
@@ -115,8 +115,7 @@ void each_child_of_stmt(S& s, FE&& fe, FS&& fs) {
           if (n.finally_block)
             for (auto& x : *n.finally_block) fs(x);
         }
-      },
-      s.node);
+      });
 }
 
 }  // namespace js
