@@ -7,11 +7,12 @@ tmp=$(mktemp -d)
 pids=()
 trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; rm -rf "$tmp"' EXIT
 dns_port=$(free_port)
-$PY - "$dns_port" <<'PY' >/dev/null 2>&1 &
+$PY - "$dns_port" "$tmp/dns-ready" <<'PY' >/dev/null 2>&1 &
 import socket, sys
 from dnslib import DNSRecord, RR, QTYPE, CNAME, A
 sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
 sock.bind(("127.0.0.1", int(sys.argv[1])))
+open(sys.argv[2], "w").write("bound")
 chains = {
     "m.site.test": ["a.test", "b.test"],
     "three.test": ["a3.test", "b3.test", "c3.test"],
@@ -47,7 +48,10 @@ while True:
     sock.sendto(packet, peer)
 PY
 pids+=($!)
-sleep 0.3
+# A UDP query sent before the responder is bound is refused and reads as an
+# empty chain: wait for its bind (python starts slowly on a loaded machine).
+for _ in $(seq 200); do [ -s "$tmp/dns-ready" ] && break; sleep 0.05; done
+[ -s "$tmp/dns-ready" ] || { echo "FAIL the DNS responder did not start"; exit 1; }
 server=(--server "127.0.0.1:$dns_port")
 expect_out chain "{\"name\":\"m.site.test\",\"cname\":[\"a.test\",\"b.test\"]}" "$CLI" resolve m.site.test "${server[@]}"
 expect_out chain3 '{"name":"Three.test","cname":["a3.test","b3.test","c3.test"]}' "$CLI" resolve Three.test "${server[@]}"
