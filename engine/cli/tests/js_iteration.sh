@@ -95,6 +95,11 @@ expect_run "a long chain of adopting async functions" "end 7" "" 0 -e '
   async function link(p) { return p; }
   var p = first; for (var i = 0; i < 100000; i++) p = link(p);
   p.then(v => console.log("end " + v)); resolve(7);'
+expect_run "many frames waiting on one promise" "50000" "" 0 -e '
+  var res; var gate = new Promise(r => res = r); var n = 0;
+  async function f() { await gate; n++; }
+  for (var i = 0; i < 50000; i++) f();
+  res(); Promise.resolve().then(() => 0).then(() => console.log(n));'
 expect_run "awaits at top level and in generators wait in place" "$(lines 'top 5' 'gen 6' '7/true')" "" 0 -e "$r"'
   console.log("top", await Promise.resolve(5));
   async function* g() { console.log("gen", await Promise.resolve(6)); return 7; }

@@ -140,8 +140,13 @@ TEST(AsyncFrames, SuspendedFramesReuseTheirIds) {
   js::SuspendedFrame a, b, c;
   EXPECT_EQ(js::store_suspended_frame(vm, std::move(a)), 0u);
   EXPECT_EQ(js::store_suspended_frame(vm, std::move(b)), 1u);
-  vm.suspended[0].reset();
-  EXPECT_EQ(js::store_suspended_frame(vm, std::move(c)), 0u);
+  js::SuspendedFrame d;
+  EXPECT_EQ(js::store_suspended_frame(vm, std::move(c)), 2u);
+  EXPECT_TRUE(js::take_suspended_frame(vm, 2));
+  EXPECT_TRUE(js::take_suspended_frame(vm, 0));
+  EXPECT_FALSE(js::take_suspended_frame(vm, 0));
+  // The first free id is taken first.
+  EXPECT_EQ(js::store_suspended_frame(vm, std::move(d)), 0u);
 }
 
 TEST(AsyncFrames, SuspensionKeepsHandlersCallersAndScopes) {

@@ -55,8 +55,10 @@ Value new_promise(int state, Value v);
 void settle_promise(const Value& promise, bool fulfilled, const Value& v);
 inline void resolve_promise(const Value& promise, const Value& v) { settle_promise(promise, true, v); }
 bool is_promise(const Value& v);
-// A promise's "_state" as a number (0 for an object without one).
+// A promise's "_state" as a number (0 for an object without one), and its
+// own "_value" or "_cbs" (undefined when absent).
 double promise_state(const Value& promise);
+Value promise_slot(const Value& promise, std::string_view key);
 // The native answering its own receiver.
 Completion return_this(const Value& self, const Value* args, size_t argc);
 // The native throwing its first argument.

@@ -63,6 +63,11 @@ struct ControlStacks {
 // resumption of a suspended async frame with the argument.
 struct Job {
   Value callee, argument, result;
+  // A resumption queued by the engine names its frame here, in place of a
+  // resume record ({"__resume_id__", "__resume_reject__"}) as the callee.
+  static constexpr uint64_t kNotAResumption = ~uint64_t{0};
+  uint64_t resume_id = kNotAResumption;
+  bool resume_reject = false;
 };
 
 // An async frame suspended at an await, resumed by a job when the awaited
@@ -77,6 +82,8 @@ struct SuspendedFrame {
   Value promise;
   Value completion;
   ControlStacks control;
+  // An emptied frame list kept for the resumption's run.
+  std::vector<CallFrame> frames;
 };
 
 struct WaitHost;
@@ -93,6 +100,8 @@ struct GeneratorSlot {
   uint64_t resume_pc = 0;
   Value completion;
   State state = Fresh;
+  // The run's emptied frame list, kept for the next resumption.
+  std::vector<CallFrame> frames;
 };
 
 struct Vm {
@@ -116,8 +125,10 @@ struct Vm {
   std::optional<size_t> generator_run;
   std::optional<Value> yielded;
   std::vector<GeneratorSlot> generators;
-  // Suspended async frames by resume id; an empty entry is free.
+  // Suspended async frames by resume id; an empty entry is free, and the
+  // free ids are kept as a min-heap so the first free one is found at once.
   std::vector<std::optional<SuspendedFrame>> suspended;
+  std::vector<uint64_t> free_suspended_ids;
   // Drains of the job queue now under way (a blocking await drains inside
   // the turn that runs it).
   uint32_t drain_depth = 0;
@@ -166,9 +177,18 @@ Completion construct(Vm& vm, const Value& callee, const Value* args, size_t argc
 Value start_generator_or_async(Vm& vm, const Value& callee, const Value& self, const Value* args, size_t argc);
 enum class ResumeMode { Next, Return, Throw };
 Completion generator_resume(Vm& vm, const Value& generator, ResumeMode mode, const Value& sent);
+// The same without the iterator result: the value yielded, returned or thrown.
+struct GeneratorStep {
+  enum Kind { Yielded, Done, Thrown } kind;
+  Value value;
+};
+GeneratorStep generator_step(Vm& vm, const Value& generator, ResumeMode mode, const Value& sent);
 // Puts a suspended async frame in the first free entry; its index is the
 // resume id.
 uint64_t store_suspended_frame(Vm& vm, SuspendedFrame frame);
+// Takes a suspended frame out of the table, freeing its id; none when the id
+// names no frame.
+std::optional<SuspendedFrame> take_suspended_frame(Vm& vm, uint64_t frame_id);
 // Compiles a text with its own code vector and runs it in `env`.
 Completion compile_and_run(Vm& vm, std::string_view text, Rc<Env> env);
 // Runs one queued job; false when the queue is empty.

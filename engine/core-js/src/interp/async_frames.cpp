@@ -1,5 +1,6 @@
 // Await: suspension of an async function frame into the Vm's table of
 // suspended frames and its resumption by a job, or a wait in place.
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <iterator>
@@ -74,12 +75,14 @@ AwaitOutcome suspend_async_frame(Vm& vm, RunView r, Value awaited) {
   saved.resume_pc = r.pc + 1;
   saved.promise = *frame.async_promise;
   saved.completion = r.completion;
+  // A frame that was its run's last leaves the emptied list for its resumption.
+  if (r.frames.empty() && frame.return_index == kNoReturnIndex) saved.frames = std::move(r.frames);
   uint64_t id = store_suspended_frame(vm, std::move(saved));
   double state = promise_state(awaited);
   if (state == 1 || state == 2) {
-    make_async_resume_handlers(vm, id, get_own(awaited, "_value").value_or(Value()), state == 2);
-  } else if (auto cbs = get_own(awaited, "_cbs"); cbs && cbs->is_array()) {
-    cbs->array_data()->items.push_back(
+    make_async_resume_handlers(vm, id, promise_slot(awaited, "_value"), state == 2);
+  } else if (Value cbs = promise_slot(awaited, "_cbs"); cbs.is_array()) {
+    cbs.array_data()->items.push_back(
         Value::object_from_pairs({{"__resume__", Value::number(static_cast<double>(id))}}));
   }
   Value promise = std::move(*frame.async_promise);
@@ -103,7 +106,7 @@ AwaitOutcome wait_in_place(Vm& vm, const Value& awaited) {
     if (!host.requests_in_flight() || host.now_ms() >= deadline) break;
     host.sleep_ms(kBlockingAwaitPassMs);
   }
-  Value value = get_own(awaited, "_value").value_or(Value());
+  Value value = promise_slot(awaited, "_value");
   if (promise_state(awaited) == 2) return {AwaitOutcome::Throw, std::move(value)};
   return {AwaitOutcome::Push, std::move(value)};
 }
@@ -116,14 +119,27 @@ WaitHost& process_wait_host() {
 }
 
 uint64_t store_suspended_frame(Vm& vm, SuspendedFrame frame) {
-  for (size_t i = 0; i < vm.suspended.size(); ++i) {
-    if (!vm.suspended[i]) {
-      vm.suspended[i] = std::move(frame);
-      return i;
+  auto& free_ids = vm.free_suspended_ids;
+  while (!free_ids.empty()) {
+    std::pop_heap(free_ids.begin(), free_ids.end(), std::greater<>());
+    uint64_t id = free_ids.back();
+    free_ids.pop_back();
+    if (id < vm.suspended.size() && !vm.suspended[id]) {
+      vm.suspended[id] = std::move(frame);
+      return id;
     }
   }
   vm.suspended.emplace_back(std::move(frame));
   return vm.suspended.size() - 1;
+}
+
+std::optional<SuspendedFrame> take_suspended_frame(Vm& vm, uint64_t frame_id) {
+  if (frame_id >= vm.suspended.size() || !vm.suspended[frame_id]) return std::nullopt;
+  std::optional<SuspendedFrame> taken = std::move(vm.suspended[frame_id]);
+  vm.suspended[frame_id].reset();
+  vm.free_suspended_ids.push_back(frame_id);
+  std::push_heap(vm.free_suspended_ids.begin(), vm.free_suspended_ids.end(), std::greater<>());
+  return taken;
 }
 
 AwaitOutcome await_step(Vm& vm, RunView r, Value awaited) {
@@ -137,18 +153,18 @@ AwaitOutcome await_step(Vm& vm, RunView r, Value awaited) {
 }
 
 void resume_suspended_frame(Vm& vm, uint64_t frame_id, Value value, bool is_reject) {
-  if (frame_id >= vm.suspended.size() || !vm.suspended[frame_id]) return;
-  SuspendedFrame saved = std::move(*vm.suspended[frame_id]);
-  vm.suspended[frame_id].reset();
+  std::optional<SuspendedFrame> taken = take_suspended_frame(vm, frame_id);
+  if (!taken) return;
+  SuspendedFrame& saved = *taken;
   Rc<CodeVec> code = saved.code ? saved.code : vm.main_code;
   if (!code) return;
-  CallFrame frame;
-  frame.async_promise = saved.promise;
-  frame.function_name = saved.function_name;
+  std::vector<CallFrame> frames = std::move(saved.frames);
+  frames.clear();
+  CallFrame& frame = frames.emplace_back();
+  frame.async_promise = std::move(saved.promise);
+  frame.function_name = std::move(saved.function_name);
   frame.caller_env = saved.env;
   frame.async_boundary = 1;
-  std::vector<CallFrame> frames;
-  frames.push_back(std::move(frame));
   std::optional<Value> throw_at_entry;
   if (is_reject) throw_at_entry = std::move(value);
   else saved.stack.push_back(std::move(value));

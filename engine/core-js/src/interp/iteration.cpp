@@ -71,6 +71,12 @@ bool owns_native_collection(const Value& v) {
   return false;
 }
 
+bool has_own_generator_next(const Value& v) {
+  if (!v.is_object() || !v.props()->generator_linked) return false;
+  auto next = get_own(v, "next");
+  return next && next->is_heap_kind(HeapKind::Intrinsic) && next->intrinsic_id() == IntrinsicId::GenNext;
+}
+
 CollectedValues collected_error(Value error) {
   CollectedValues out;
   out.thrown = true;
@@ -130,6 +136,14 @@ CollectedValues collect_iterable(Vm& vm, const Value& v) {
   if (iterator.thrown) return collected_error(std::move(iterator.value));
   const Value& it = iterator.value;
   for (size_t i = 0; i < kScriptIterationLimit; ++i) {
+    // A generator whose "next" is its own resumes without a result object.
+    if (has_own_generator_next(it)) {
+      GeneratorStep step = generator_step(vm, it, ResumeMode::Next, Value());
+      if (step.kind == GeneratorStep::Thrown) return collected_error(std::move(step.value));
+      if (step.kind == GeneratorStep::Done) break;
+      out.values.push_back(std::move(step.value));
+      continue;
+    }
     Completion next = read_member(vm, it, "next");
     if (next.thrown) return collected_error(std::move(next.value));
     if (!is_callable(next.value)) break;

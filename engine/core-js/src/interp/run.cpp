@@ -848,12 +848,14 @@ L_Yield: {
   GeneratorSlot& slot = generators[*generator_run];
   slot.stack = std::move(r.stack);
   slot.control = std::move(r.ctl);
-  slot.env = r.env;
-  slot.function_name = r.frames.back().function_name;
+  slot.env = std::move(r.env);
+  slot.function_name = std::move(r.frames.back().function_name);
   slot.code = nested_program;
   slot.resume_pc = r.pc + 1;
   slot.completion = std::move(r.completion);
   slot.state = GeneratorSlot::Suspended;
+  r.frames.clear();
+  slot.frames = std::move(r.frames);
   yielded = std::move(v);
   return Completion::normal(Value());
 }

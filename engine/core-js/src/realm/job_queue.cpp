@@ -33,9 +33,14 @@ void queue_reaction_job(Vm& vm, Value callee, Value argument, Value result) {
 }
 
 void make_async_resume_handlers(Vm& vm, uint64_t frame_id, Value value, bool is_reject) {
-  Value record = Value::object_from_pairs({{"__resume_id__", Value::number(static_cast<double>(frame_id))},
-                                           {"__resume_reject__", Value::boolean(is_reject)}});
-  vm.jobs.push_back({std::move(record), std::move(value), Value()});
+  // The largest id names no frame; it is queued as the record it stands for.
+  if (frame_id == Job::kNotAResumption) {
+    Value record = Value::object_from_pairs({{"__resume_id__", Value::number(static_cast<double>(frame_id))},
+                                             {"__resume_reject__", Value::boolean(is_reject)}});
+    vm.jobs.push_back({std::move(record), std::move(value), Value()});
+    return;
+  }
+  vm.jobs.push_back({Value(), std::move(value), Value(), frame_id, is_reject});
 }
 
 void enqueue_microtask_call(Vm& vm, Value callback, Value argument) {
@@ -47,6 +52,10 @@ bool run_one_job(Vm& vm) {
   if (vm.jobs.empty()) return false;
   Job job = std::move(vm.jobs.front());
   vm.jobs.pop_front();
+  if (job.resume_id != Job::kNotAResumption) {
+    resume_suspended_frame(vm, job.resume_id, std::move(job.argument), job.resume_reject);
+    return true;
+  }
   if (job.callee.is_object()) {
     if (auto id = get_own(job.callee, "__resume_id__"); id && id->is_number()) {
       bool reject = get_own(job.callee, "__resume_reject__").value_or(Value()).to_boolean();

@@ -26,7 +26,32 @@ bool is_pending(const Value& promise) {
 }
 
 Value own_or_undefined(const Value& object, std::string_view key) {
-  return get_own(object, key).value_or(Value());
+  return promise_slot(object, key);
+}
+
+// The position new_promise gives a slot, or an impossible one.
+size_t slot_position(std::string_view key) {
+  if (key == "__promise") return 0;
+  if (key == "_state") return 1;
+  if (key == "_value") return 2;
+  if (key == "_cbs") return 3;
+  return ~size_t{0};
+}
+
+const Value* slot_in_place(const Value& object, std::string_view key) {
+  if (!object.is_object()) return nullptr;
+  const auto& entries = object.props()->entries;
+  size_t at = slot_position(key);
+  return at < entries.size() && entries[at].first == key ? &entries[at].second : nullptr;
+}
+
+// The methods every promise carries: one native value of each per thread.
+Value shared_native(NativeFn fn) {
+  thread_local std::vector<std::pair<NativeFn, Value>> made;
+  for (const auto& [f, v] : made)
+    if (f == fn) return v;
+  made.emplace_back(fn, Value::new_native(fn));
+  return made.back().second;
 }
 
 // The reactions of one settled promise, walked in registration order.
@@ -75,17 +100,17 @@ class Settler {
         break;
       }
       set_property(promise, kAdoptingSlot, Value::boolean(true));
-      if (auto cbs = get_own(value, "_cbs"); cbs && cbs->is_array())
-        cbs->array_data()->items.push_back(Value::object_from_pairs({{"adopt", std::move(promise)}}));
+      if (Value cbs = promise_slot(value, "_cbs"); cbs.is_array())
+        cbs.array_data()->items.push_back(Value::object_from_pairs({{"adopt", std::move(promise)}}));
       return;
     }
     delete_property(promise, kAdoptingSlot);
     set_property(promise, "_state", Value::number(fulfil ? 1 : 2));
     set_property(promise, "_value", value);
-    auto cbs = get_own(promise, "_cbs");
-    if (!cbs || !cbs->is_array()) return;
-    std::vector<Value> records = std::move(cbs->array_data()->items);
-    cbs->array_data()->items.clear();
+    Value cbs = promise_slot(promise, "_cbs");
+    if (!cbs.is_array()) return;
+    std::vector<Value> records = std::move(cbs.array_data()->items);
+    cbs.array_data()->items.clear();
     if (records.empty()) return;
     walks_.push_back({std::move(records), 0, fulfil, std::move(value)});
   }
@@ -121,18 +146,29 @@ Completion rethrow_native(const Value&, const Value* args, size_t argc) {
 }
 
 Value new_promise(int state, Value v) {
-  return Value::object_from_pairs({{"__promise", Value::boolean(true)},
-                                   {"_state", Value::number(state)},
-                                   {"_value", std::move(v)},
-                                   {"_cbs", Value::new_array({})},
-                                   {"then", promise_method("then")},
-                                   {"catch", promise_method("catch")},
-                                   {"finally", Value::new_native(noop_native)}});
+  thread_local const Value then_method = promise_method("then");
+  thread_local const Value catch_method = promise_method("catch");
+  std::vector<std::pair<std::string, Value>> slots;
+  slots.reserve(7);
+  slots.emplace_back("__promise", Value::boolean(true));
+  slots.emplace_back("_state", Value::number(state));
+  slots.emplace_back("_value", std::move(v));
+  slots.emplace_back("_cbs", Value::new_array({}));
+  slots.emplace_back("then", then_method);
+  slots.emplace_back("catch", catch_method);
+  slots.emplace_back("finally", shared_native(noop_native));
+  return Value::object_from_pairs(std::move(slots));
 }
 
-bool is_promise(const Value& v) { return v.is_object() && has_own(v, "__promise"); }
+bool is_promise(const Value& v) { return slot_in_place(v, "__promise") || (v.is_object() && has_own(v, "__promise")); }
+
+Value promise_slot(const Value& promise, std::string_view key) {
+  if (const Value* v = slot_in_place(promise, key)) return *v;
+  return get_own(promise, key).value_or(Value());
+}
 
 double promise_state(const Value& promise) {
+  if (const Value* v = slot_in_place(promise, "_state"); v && v->is_number()) return v->as_number();
   auto state = get_own(promise, "_state");
   return state ? state->to_number() : 0;
 }
@@ -154,8 +190,8 @@ Value promise_then(const Value& promise, const Value& on_fulfilled, const Value&
   } else if (state == 2) {
     Value handler = is_callable(on_rejected) ? on_rejected : Value::new_native(rethrow_native);
     if (vm) queue_reaction_job(*vm, std::move(handler), own_or_undefined(promise, "_value"), next);
-  } else if (auto cbs = get_own(promise, "_cbs"); cbs && cbs->is_array()) {
-    cbs->array_data()->items.push_back(
+  } else if (Value cbs = promise_slot(promise, "_cbs"); cbs.is_array()) {
+    cbs.array_data()->items.push_back(
         Value::object_from_pairs({{"onF", on_fulfilled}, {"onR", on_rejected}, {"result", next}}));
   }
   return next;
