@@ -2,17 +2,6 @@
 . "$(dirname "$0")/lib.sh"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-# expect_run NAME STDOUT STDERR STATUS ARGS...
-expect_run() {
-  local name=$1 want_out=$2 want_err=$3 want_rc=$4; shift 4
-  local out err rc
-  out=$("$CLI" js "$@" 2>"$tmp/err"); rc=$?
-  err=$(cat "$tmp/err")
-  if [ "$rc" != "$want_rc" ] || [ "$out" != "$want_out" ] || [ "$err" != "$want_err" ]; then
-    echo "FAIL $name: status $rc, stdout: $out, stderr: $err"
-    echo "  expected: status $want_rc, stdout: $want_out, stderr: $want_err"; fails=$((fails+1))
-  fi
-}
 expect_run "map and join" "2,4,6" "" 0 -e 'console.log([1,2,3].map(x=>x*2).join())'
 expect_run "number texts" "Infinity 0 0.30000000000000004 a1" "" 0 -e 'console.log(1/0, -0, 0.1+0.2, "a"+1)'
 expect_run "property of undefined" "" "Uncaught TypeError: Cannot read properties of undefined (reading 'x')" 1 \

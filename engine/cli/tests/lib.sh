@@ -18,6 +18,18 @@ expect_fail() {
     echo "FAIL $name: status $rc, stderr: $err"; fails=$((fails+1))
   fi
 }
+# expect_run NAME STDOUT STDERR STATUS ARGS...   `$CLI js ARGS` must print STDOUT and
+# STDERR and end with STATUS (the caller's $tmp holds the captured stderr)
+expect_run() {
+  local name=$1 want_out=$2 want_err=$3 want_rc=$4; shift 4
+  local out err rc
+  out=$("$CLI" js "$@" 2>"$tmp/err"); rc=$?
+  err=$(cat "$tmp/err")
+  if [ "$rc" != "$want_rc" ] || [ "$out" != "$want_out" ] || [ "$err" != "$want_err" ]; then
+    echo "FAIL $name: status $rc, stdout: $out, stderr: $err"
+    echo "  expected: status $want_rc, stdout: $want_out, stderr: $want_err"; fails=$((fails+1))
+  fi
+}
 finish() {
   if [ $fails -ne 0 ]; then echo "$fails failed"; exit 1; fi
   echo "all passed"

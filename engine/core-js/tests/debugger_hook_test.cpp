@@ -244,7 +244,9 @@ TEST(DebuggerHook, CalleeOfAnotherCodeVectorComparesAsOutermost) {
   std::set<std::string> functions;
   for (const Stop& st : debugger.stops()) {
     functions.insert(st.function);
-    if (st.function == "g") EXPECT_EQ(st.depth, 1u);
+    if (st.function == "g") {
+      EXPECT_EQ(st.depth, 1u);
+    }
   }
   EXPECT_TRUE(functions.count("outer")) << describe(debugger.stops());
   EXPECT_TRUE(functions.count("g")) << describe(debugger.stops());

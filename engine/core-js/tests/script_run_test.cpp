@@ -220,7 +220,7 @@ TEST(ScriptRun, PromiseReactionsRunAsJobsInOrder) {
       "Promise.reject(2).then(null, e => console.log('r' + e));"
       "async function f() { try { await Promise.reject('no'); } catch (e) { return e + '!'; } }"
       "f().then(v => console.log(v)); console.log('sync')");
-  std::vector<std::string> want = {"sync", "a1", "r2", "no!", "caught x"};
+  std::vector<std::string> want = {"sync", "a1", "r2", "caught x", "no!"};
   EXPECT_EQ(out.lines, want);
 }
 

@@ -171,7 +171,9 @@ TEST(PropertyLists, AccessorAppendsBumpTheEpoch) {
     js::set_property(o, c.key, Value::number(1));
     EXPECT_EQ(js::ic_epoch() != before, c.bumps) << c.key;
     // (A list at a freed list's address may already be in the set.)
-    if (c.bumps) EXPECT_TRUE(js::in_accessor_set(o.props())) << c.key;
+    if (c.bumps) {
+      EXPECT_TRUE(js::in_accessor_set(o.props())) << c.key;
+    }
     before = js::ic_epoch();
     js::set_property(o, c.key, Value::number(2));  // a replacement
     EXPECT_EQ(js::ic_epoch(), before) << c.key;

@@ -47,11 +47,22 @@ Completion native_object_to_string(const Value& self, const Value* args, size_t 
 Value intern_str(std::string_view text);
 
 // Promise objects: "__promise", "_state" (0 pending, 1 fulfilled, 2 rejected),
-// "_value" and "_cbs".
+// "_value", "_cbs" (the reaction records) and their own "then", "catch" and
+// "finally".
 Value new_promise(int state, Value v);
+// Settles a pending promise once (fulfilling with a promise adopts it) and
+// turns its reactions into jobs; any later settlement is ignored.
 void settle_promise(const Value& promise, bool fulfilled, const Value& v);
-void resolve_promise(const Value& promise, const Value& v);
+inline void resolve_promise(const Value& promise, const Value& v) { settle_promise(promise, true, v); }
 bool is_promise(const Value& v);
+// A promise's "_state" as a number (0 for an object without one), and its
+// own "_value" or "_cbs" (undefined when absent).
+double promise_state(const Value& promise);
+Value promise_slot(const Value& promise, std::string_view key);
+// The native answering its own receiver.
+Completion return_this(const Value& self, const Value* args, size_t argc);
+// The native throwing its first argument.
+Completion rethrow_native(const Value& self, const Value* args, size_t argc);
 // The resolve (`fulfil`) or reject function of a promise: a bound function
 // over the settling native with the promise as its this.
 Value make_bound_function(const Value& promise, bool fulfil);

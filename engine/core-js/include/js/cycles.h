@@ -56,6 +56,9 @@ void link_generator_slot(Vm& vm, const Value& generator, size_t id);
 // The index of a table entry for a new generator: one whose object has gone,
 // else a new one at the end.
 size_t claim_generator_slot(Vm& vm);
+// A finished generator's entry: emptied, unlinked from its object and free
+// for the next generator.
+void release_generator_slot(Vm& vm, const Value& generator, size_t id);
 void unlink_generator_slots(const Vm& vm);
 
 }  // namespace js

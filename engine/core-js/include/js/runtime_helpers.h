@@ -44,8 +44,8 @@ std::vector<Value> callback_args3(const Value& array, const Value& element, uint
 Value iter_result_done();
 // {"value": v, "done": done}.
 Value iter_result_of(Value v, bool done);
-// The prototype of the iterators the engine makes, built on the thread's first
-// request; every request gives the same object.
+// The prototype of the iterators the engine makes: the running realm's, else
+// the thread's, built on the first request; every request gives the same object.
 Value iterator_prototype();
 
 // ---- named properties of arrays ----

@@ -1,6 +1,7 @@
 #pragma once
 // The realm's run context and the bytecode interpreter's entries.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -30,6 +31,9 @@ struct CallFrame {
   uint64_t return_index = kNoReturnIndex;
   uint64_t caller_stack_height = 0;
   uint8_t async_boundary = 0;
+  // Set on the bottom frame of a generator body's run: only there does a
+  // Yield suspend.
+  uint8_t generator_body = 0;
 };
 
 struct TryHandler {
@@ -53,16 +57,36 @@ struct ControlStacks {
   std::vector<PendingCompletion> pending;
 };
 
-// A queued piece of work run after the script (promise reactions).
-// A queued piece of work run after the script: a promise reaction. When
-// `result` is a promise, the callee's outcome settles it (a non-callable
-// callee passes the argument through, fulfilling or rejecting by `rejects`).
+// A queued piece of work run after the script: a promise reaction (the
+// callee's outcome settles `result`; a callee that is not callable passes
+// the argument through) or, when the callee is a resume record, the
+// resumption of a suspended async frame with the argument.
 struct Job {
-  Value callee, self;
-  std::vector<Value> args;
-  Value result;
-  bool rejects = false;
+  Value callee, argument, result;
+  // A resumption queued by the engine names its frame here, in place of a
+  // resume record ({"__resume_id__", "__resume_reject__"}) as the callee.
+  static constexpr uint64_t kNotAResumption = ~uint64_t{0};
+  uint64_t resume_id = kNotAResumption;
+  bool resume_reject = false;
 };
+
+// An async frame suspended at an await, resumed by a job when the awaited
+// promise settles. `control` holds the frame's own handler, finally and
+// pending records, rebased to the one-frame run that resumes it.
+struct SuspendedFrame {
+  std::vector<Value> stack;
+  Rc<Env> env;
+  Rc<StrData> function_name;
+  Rc<CodeVec> code;  // none: the realm's main code
+  uint64_t resume_pc = 0;
+  Value promise;
+  Value completion;
+  ControlStacks control;
+  // An emptied frame list kept for the resumption's run.
+  std::vector<CallFrame> frames;
+};
+
+struct WaitHost;
 
 
 // The saved state of a generator between runs.
@@ -76,6 +100,8 @@ struct GeneratorSlot {
   uint64_t resume_pc = 0;
   Value completion;
   State state = Fresh;
+  // The run's emptied frame list, kept for the next resumption.
+  std::vector<CallFrame> frames;
 };
 
 struct Vm {
@@ -94,11 +120,23 @@ struct Vm {
   uint64_t nested_runs = 0;
   std::vector<uint64_t> ic;
   BindingMap globals;
-  std::vector<Job> jobs;
+  std::deque<Job> jobs;
   // Set while a generator body runs (its slot index); Yield saves into it.
   std::optional<size_t> generator_run;
   std::optional<Value> yielded;
   std::vector<GeneratorSlot> generators;
+  // Suspended async frames by resume id; an empty entry is free, and the
+  // free ids are kept as a min-heap so the first free one is found at once.
+  std::vector<std::optional<SuspendedFrame>> suspended;
+  std::vector<uint64_t> free_suspended_ids;
+  // Drains of the job queue now under way (a blocking await drains inside
+  // the turn that runs it).
+  uint32_t drain_depth = 0;
+  // Clock, sleep, timers and fetches of a blocking await; none: the process
+  // clock with no timers or fetches.
+  WaitHost* wait_host = nullptr;
+  // The prototype of the engine's iterator objects (made on first use).
+  Value iterator_prototype;
 
   // Runs code from `start` (the interpreter loop).
   Completion run(const Rc<CodeVec>& code, uint64_t start, std::vector<CallFrame> frames, Rc<Env> env,
@@ -136,20 +174,46 @@ Rc<Env> make_function_env(Vm& vm, const Value& callee, const Value& self, const 
 Completion construct(Vm& vm, const Value& callee, const Value* args, size_t argc, const std::string& text);
 // A generator object for a call of a generator function (the body does not
 // start), and the resumption behind its next, return and throw.
-Value start_generator(Vm& vm, const Value& callee, Rc<Env> env);
+Value start_generator_or_async(Vm& vm, const Value& callee, const Value& self, const Value* args, size_t argc);
 enum class ResumeMode { Next, Return, Throw };
 Completion generator_resume(Vm& vm, const Value& generator, ResumeMode mode, const Value& sent);
+// The same without the iterator result: the value yielded, returned or thrown.
+struct GeneratorStep {
+  enum Kind { Yielded, Done, Thrown } kind;
+  Value value;
+};
+GeneratorStep generator_step(Vm& vm, const Value& generator, ResumeMode mode, const Value& sent);
+// Puts a suspended async frame in the first free entry; its index is the
+// resume id.
+uint64_t store_suspended_frame(Vm& vm, SuspendedFrame frame);
+// Takes a suspended frame out of the table, freeing its id; none when the id
+// names no frame.
+std::optional<SuspendedFrame> take_suspended_frame(Vm& vm, uint64_t frame_id);
 // Compiles a text with its own code vector and runs it in `env`.
 Completion compile_and_run(Vm& vm, std::string_view text, Rc<Env> env);
 // Runs one queued job; false when the queue is empty.
 bool run_one_job(Vm& vm);
-// Runs queued jobs until the queue is empty (bounded).
-void run_jobs(Vm& vm);
+// The drain: runs queued jobs until the queue is empty, at most 100,000 per
+// call. The outermost drain starts a fresh step budget; a drain inside a
+// running turn (a blocking await) shares the turn's.
+void run_host_events_and_jobs(Vm& vm);
+inline void run_jobs(Vm& vm) { run_host_events_and_jobs(vm); }
+// Job queue entries: a reaction (callee, argument, the promise its outcome
+// settles) and the resumption of suspended frame `frame_id`.
+void queue_reaction_job(Vm& vm, Value callee, Value argument, Value result);
+void make_async_resume_handlers(Vm& vm, uint64_t frame_id, Value value, bool is_reject);
+// A number as a resume id: fractions cut, below 0 and NaN give 0, past the
+// range the largest id.
+uint64_t frame_id_of(double n);
+// A job calling `callback` with `argument` when it is callable; else nothing.
+void enqueue_microtask_call(Vm& vm, Value callback, Value argument);
 
 // Builds the global bindings of a fresh realm.
 void install_globals(Vm& vm);
 // The Vm running on this thread (set for the duration of a run entry).
 Vm* current_vm();
+// Sets the thread's current Vm, answering the one it replaces.
+Vm* exchange_current_vm(Vm* vm);
 
 // ---- console ----
 // Per-thread console log: the most recent 2000 lines with their levels

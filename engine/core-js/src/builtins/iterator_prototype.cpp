@@ -1,7 +1,8 @@
-// Iterator results and the per-thread Iterator prototype: the object the
-// iterators the engine makes inherit their helper methods from.
+// Iterator results and the Iterator prototype: the object the iterators the
+// engine makes inherit their helper methods from.
 #include "js/cycles.h"
 #include "js/runtime_helpers.h"
+#include "js/vm.h"
 
 namespace js {
 
@@ -32,8 +33,14 @@ Value iter_result_of(Value v, bool done) {
 }
 
 Value iterator_prototype() {
-  // The collector's thread tables are touched first so that they outlive
-  // this one when the thread ends (thread values go in reverse order).
+  // A running realm keeps its own, so it goes with the realm's other values;
+  // outside a realm there is one per thread. The collector's thread tables are
+  // touched first so that they outlive that one when the thread ends (thread
+  // values go in reverse order).
+  if (Vm* vm = current_vm()) {
+    if (!vm->iterator_prototype.is_object()) vm->iterator_prototype = make_iterator_prototype();
+    return vm->iterator_prototype;
+  }
   (void)possible_root_count();
   thread_local Value prototype = make_iterator_prototype();
   return prototype;

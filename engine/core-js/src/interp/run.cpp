@@ -7,12 +7,14 @@
 #include "js/builtins.h"
 #include "js/cycles.h"
 #include "js/interp_ops.h"
+#include "js/iteration.h"
 #include "js/object.h"
 #include "js/vm.h"
 #include "debugger_hook.h"
 #include "interp_steps.h"
 #include "member_access.h"
 #include "relational_ops.h"
+#include "suspension.h"
 
 namespace js {
 
@@ -155,7 +157,8 @@ Rc<Env> function_env(Run& r, const Value& callee, const Value& self, const std::
 CallOutcome enter_function(Run& r, const Value& callee, const Value& self, std::vector<Value>& args,
                            std::optional<Value> receiver) {
   FnDef* def = callee.fn_def();
-  if (def->is_generator) return {CallOutcome::Value_, start_generator(r.vm, callee, function_env(r, callee, self, args))};
+  if (def->is_generator)
+    return {CallOutcome::Value_, start_generator_or_async(r.vm, callee, self, args.data(), args.size())};
   if (r.frames.size() >= kMaxFrames) return outcome_of(throw_error("maximum call stack size exceeded"));
   Rc<Env> env = function_env(r, callee, receiver ? *receiver : self, args);
   CallFrame frame;
@@ -241,45 +244,6 @@ std::vector<Value> pop_args(Run& r, uint64_t argc) {
 std::vector<Value> spread_args(Value v) {
   if (v.is_array()) return v.array_data()->items;
   return {};
-}
-
-// Collects all values of an iterable into a list (arrays, strings, array-likes).
-std::vector<Value> iterate_values(Run& r, const Value& v) {
-  std::vector<Value> out;
-  if (v.is_array()) return v.array_data()->items;
-  if (v.is_str()) {
-    std::string_view s = v.str();
-    size_t pos = 0;
-    while (pos < s.size()) {
-      size_t start = pos;
-      (void)base::utf8_next(s, pos);
-      out.push_back(Value::from_str(s.substr(start, pos - start)));
-    }
-    return out;
-  }
-  if (v.is_object()) {
-    if (auto arr = get_own(v, "__genarr__"); arr && arr->is_array()) return arr->array_data()->items;
-    Completion it = read_member(r.vm, v, "@@iterator");
-    if (!it.thrown && is_callable(it.value)) {
-      Completion iter = call_function(r.vm, it.value, v, nullptr, 0);
-      if (!iter.thrown) {
-        for (int i = 0; i < 100000; ++i) {
-          Completion next_fn = read_member(r.vm, iter.value, "next");
-          if (next_fn.thrown) break;
-          Completion step = call_function(r.vm, next_fn.value, iter.value, nullptr, 0);
-          if (step.thrown) break;
-          Completion done = read_member(r.vm, step.value, "done");
-          if (done.thrown || done.value.to_boolean()) break;
-          Completion value = read_member(r.vm, step.value, "value");
-          if (value.thrown) break;
-          out.push_back(std::move(value.value));
-        }
-        return out;
-      }
-    }
-    array_like_to_vec(v, out);
-  }
-  return out;
 }
 
 Value make_object_literal(Run& r, const OpList& list, bool with_spread) {
@@ -616,7 +580,7 @@ L_Not: {
 }
 L_IterArr: {
   Value v = r.pop();
-  r.push(Value::new_array(iterate_values(r, v)));
+  PUSH_OR_THROW(iter_arr_step(*this, std::move(v)));
   RELOAD_NEXT();
 }
 L_Bin: {
@@ -768,44 +732,14 @@ L_Swap: {
 }
 L_GetIterator: {
   Value v = r.pop();
-  if (v.is_object()) {
-    Completion it = read_member(*this, v, "@@iterator");
-    if (!it.thrown && is_callable(it.value)) {
-      Completion iter = call_function(*this, it.value, v, nullptr, 0);
-      if (iter.thrown) THROW(std::move(iter.value));
-      r.push(std::move(iter.value));
-      RELOAD_NEXT();
-    }
-  }
-  std::vector<Value> items = iterate_values(r, v);
-  r.push(Value::object_from_pairs({{"__genarr__", Value::new_array(std::move(items))},
-                                   {"__gi__", Value::number(0)}}));
+  PUSH_OR_THROW(open_iterator(*this, v));
   RELOAD_NEXT();
 }
 L_IterNextSend: {
   Value sent = r.pop();
   Value it = r.top();
-  auto arr = get_own(it, "__genarr__");
-  if (!arr) {
-    Completion next = read_member(*this, it, "next");
-    Completion step = next.thrown ? std::move(next) : call_function(*this, next.value, it, &sent, 1);
-    if (step.thrown) THROW(std::move(step.value));
-    r.push(std::move(step.value));
-    RELOAD_NEXT();
-  }
-  auto pos = get_own(it, "__gi__");
-  Value result;
-  if (arr->is_array() && pos) {
-    auto i = static_cast<size_t>(pos->to_number());
-    const auto& items = arr->array_data()->items;
-    if (i < items.size()) {
-      set_property(it, "__gi__", Value::number(static_cast<double>(i + 1)));
-      result = Value::object_from_pairs({{"value", items[i]}, {"done", Value::boolean(false)}});
-    }
-  }
-  if (result.is_undefined()) result = Value::object_from_pairs({{"value", Value()}, {"done", Value::boolean(true)}});
-  r.push(std::move(result));
-  NEXT();
+  PUSH_OR_THROW(iter_next_send_step(*this, it, sent));
+  RELOAD_NEXT();
 }
 L_Return: {
   Value v = r.pop();
@@ -888,9 +822,9 @@ L_MakeArraySpread: {
       items.push_back(std::move(parts[i]));
       continue;
     }
-    // Values with nothing to iterate (numbers, booleans, undefined, null) spread into nothing.
-    if (parts[i].is_nullish() || parts[i].is_number() || parts[i].is_bool()) continue;
-    for (Value& v : iterate_values(r, parts[i])) items.push_back(std::move(v));
+    CollectedValues spread = collect_iterable(*this, parts[i]);
+    if (spread.thrown) THROW(std::move(spread.error));
+    for (Value& v : spread.values) items.push_back(std::move(v));
   }
   r.push(Value::new_array(std::move(items)));
   RELOAD_NEXT();
@@ -907,37 +841,33 @@ L_Typeof: {
   NEXT();
 }
 L_Await: {
-  // Awaits wait in place: queued jobs run until the promise settles
-  // (bounded); then its value is pushed or its reason thrown. A value that
-  // is not a promise is passed through.
   Value v = r.pop();
-  if (is_promise(v)) {
-    for (size_t n = 0; n < 100000 && get_own(v, "_state")->to_number() == 0; ++n)
-      if (!run_one_job(*this)) break;
-    double state = get_own(v, "_state")->to_number();
-    Value settled = get_own(v, "_value").value_or(Value());
-    if (state == 2) THROW(std::move(settled));
-    r.push(std::move(settled));
-    RELOAD_NEXT();
+  AwaitOutcome out = await_step(*this, {r.frames, r.stack, r.ctl, r.env, r.completion, r.pc}, std::move(v));
+  switch (out.kind) {
+    case AwaitOutcome::Push: r.push(std::move(out.value)); RELOAD_NEXT();
+    case AwaitOutcome::Continue: RELOAD_DISPATCH();
+    case AwaitOutcome::End: return Completion::normal(std::move(out.value));
+    case AwaitOutcome::Throw: THROW(std::move(out.value));
   }
-  r.push(std::move(v));
-  NEXT();
+  RELOAD_NEXT();
 }
 L_Yield: {
   Value v = r.pop();
-  if (!generator_run || r.frames.size() != 1) {
+  if (!generator_run || r.frames.size() != 1 || !r.frames.back().generator_body) {
     r.push(Value());
     NEXT();
   }
   GeneratorSlot& slot = generators[*generator_run];
   slot.stack = std::move(r.stack);
   slot.control = std::move(r.ctl);
-  slot.env = r.env;
-  slot.function_name = r.frames.back().function_name;
+  slot.env = std::move(r.env);
+  slot.function_name = std::move(r.frames.back().function_name);
   slot.code = nested_program;
   slot.resume_pc = r.pc + 1;
   slot.completion = std::move(r.completion);
   slot.state = GeneratorSlot::Suspended;
+  r.frames.clear();
+  slot.frames = std::move(r.frames);
   yielded = std::move(v);
   return Completion::normal(Value());
 }

@@ -21,6 +21,8 @@ struct CurrentVmScope {
 
 Vm* current_vm() { return t_current_vm; }
 
+Vm* exchange_current_vm(Vm* vm) { return std::exchange(t_current_vm, vm); }
+
 Vm::Vm() = default;
 
 Vm::~Vm() {
@@ -32,8 +34,11 @@ Vm::~Vm() {
     globals.clear();
     auto old_generators = std::move(generators);
     generators.clear();
-    std::vector<Job> old_jobs = std::move(jobs);
+    std::deque<Job> old_jobs = std::move(jobs);
     jobs.clear();
+    auto old_suspended = std::move(suspended);
+    suspended.clear();
+    Value old_iterator_prototype = std::move(iterator_prototype);
     yielded.reset();
   }
   collect_cycles();
@@ -76,8 +81,8 @@ Completion call_function(Vm& vm, const Value& callee, const Value& self, const V
     case ValueKind::Function: {
       FnDef* def = callee.fn_def();
       if (vm.native_depth >= kMaxNativeNesting) return throw_error("maximum call stack size exceeded");
+      if (def->is_generator) return Completion::normal(start_generator_or_async(vm, callee, self, args, argc));
       Rc<Env> env = make_function_env(vm, callee, self, args, argc);
-      if (def->is_generator) return Completion::normal(start_generator(vm, callee, std::move(env)));
       CallFrame frame;
       frame.function_name = def->name;
       frame.caller_env = env;
@@ -133,35 +138,6 @@ Completion compile_and_run(Vm& vm, std::string_view text, Rc<Env> env) {
   --vm.nested_runs;
   vm.nested_program = std::move(saved);
   return r;
-}
-
-bool run_one_job(Vm& vm) {
-  if (vm.jobs.empty()) return false;
-  Job job = std::move(vm.jobs.front());
-  vm.jobs.erase(vm.jobs.begin());
-  const Value arg = job.args.empty() ? Value() : job.args[0];
-  if (!is_callable(job.callee)) {
-    if (is_promise(job.result)) {
-      if (job.rejects) settle_promise(job.result, false, arg);
-      else resolve_promise(job.result, arg);
-    }
-    return true;
-  }
-  Completion c = call_function(vm, job.callee, job.self, job.args.data(), job.args.size());
-  if (is_promise(job.result)) {
-    if (c.thrown) settle_promise(job.result, false, c.value);
-    else resolve_promise(job.result, c.value);
-  }
-  return true;
-}
-
-void run_jobs(Vm& vm) {
-  CurrentVmScope scope(vm);
-  // Bounded so a job that queues itself forever still ends the drain; an
-  // error inside a job does not change the script's result.
-  vm.steps = 0;
-  for (size_t done = 0; done < 100000 && run_one_job(vm); ++done) {
-  }
 }
 
 }  // namespace js

@@ -1,4 +1,5 @@
 // One-shot evaluation of a text in a realm made for it.
+#include "js/builtins.h"
 #include "js/parser.h"
 #include "js/vm.h"
 
@@ -25,6 +26,13 @@ EvalResult eval_in_fresh_realm(std::string_view text, const EvalOptions& options
     result.value = std::move(c.value);
   }
   run_jobs(*vm);
+  // A job that ran out of steps stops the page's script work as the script
+  // itself would have.
+  if (result.ok && vm->step_limit && vm->steps > vm->step_limit) {
+    result.ok = false;
+    result.value = Value();
+    result.error = "Uncaught " + error_from_message("execution step limit exceeded").to_string();
+  }
   return result;
 }
 

@@ -38,10 +38,10 @@ Value make_bound_function(const Value& promise, bool fulfil) {
 namespace {
 
 Completion promise_resolve(const Value&, const Value* args, size_t argc) {
+  // Any other value makes a promise fulfilled from the start: it has no
+  // reactions yet, so nothing needs settling.
   if (is_promise(arg_at(args, argc, 0))) return Completion::normal(args[0]);
-  Value p = new_promise(0, Value());
-  resolve_promise(p, arg_at(args, argc, 0));
-  return Completion::normal(p);
+  return Completion::normal(new_promise(1, arg_at(args, argc, 0)));
 }
 Completion promise_reject(const Value&, const Value* args, size_t argc) {
   return Completion::normal(new_promise(2, arg_at(args, argc, 0)));

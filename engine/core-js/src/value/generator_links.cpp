@@ -54,6 +54,22 @@ void link_generator_slot(Vm& vm, const Value& generator, size_t id) {
   list->generator_linked = true;
 }
 
+void release_generator_slot(Vm& vm, const Value& generator, size_t id) {
+  if (id >= vm.generators.size()) return;
+  // What the state held goes when this function returns, after the tables
+  // are consistent again (its release may free other generators).
+  GeneratorSlot old = std::move(vm.generators[id]);
+  vm.generators[id] = GeneratorSlot();
+  vm.generators[id].state = GeneratorSlot::Done;
+  if (t_generator_links_gone || !generator.is_object()) return;
+  PropList* list = generator.props();
+  auto it = t_generator_links.links.find(list);
+  if (it == t_generator_links.links.end() || it->second.vm != &vm || it->second.id != id) return;
+  t_generator_links.links.erase(it);
+  list->generator_linked = false;
+  t_generator_links.free_ids[&vm].push_back(id);
+}
+
 void unlink_generator_slots(const Vm& vm) {
   if (t_generator_links_gone) return;
   t_generator_links.free_ids.erase(&vm);

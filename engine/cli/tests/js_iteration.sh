@@ -1,0 +1,117 @@
+# ombrix-cli js: generators, iteration and async functions (the orders of the
+# async cases are those node gives for the same scripts).
+. "$(dirname "$0")/lib.sh"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+lines() { printf '%s\n' "$@"; }
+r='function r(o) { return o.value + "/" + o.done; }'
+
+# Generator methods.
+expect_run "next, first argument ignored" "$(lines 1/false 'got y' 2/false 3/true undefined/true)" "" 0 -e "$r"'
+  function* g() { var a = yield 1; console.log("got", a); yield 2; return 3; }
+  var it = g(); console.log(r(it.next("x"))); console.log(r(it.next("y"))); console.log(r(it.next()));
+  console.log(r(it.next()));'
+expect_run "return runs finally blocks" "$(lines 1/false 'inner finally' 'outer finally' 9/true undefined/true)" "" 0 -e "$r"'
+  function* g() { try { try { yield 1; yield 2; } finally { console.log("inner finally"); } }
+                  finally { console.log("outer finally"); } }
+  var it = g(); console.log(r(it.next())); console.log(r(it.return(9))); console.log(r(it.next()));'
+expect_run "a yield in finally keeps a return pending" "$(lines 1/false 'in finally' 2/false 9/true)" "" 0 -e "$r"'
+  function* g() { try { yield 1; } finally { console.log("in finally"); yield 2; } }
+  var it = g(); console.log(r(it.next())); console.log(r(it.return(9))); console.log(r(it.next()));'
+expect_run "throw is caught at the yield" "$(lines 'caught boom' 7/false 'done' 'again')" "" 0 -e "$r"'
+  function* g() { try { yield 1; } catch (e) { console.log("caught " + e); yield 7; } finally { console.log("done"); } }
+  var it = g(); it.next(); console.log(r(it.throw("boom"))); it.next();
+  try { it.throw("again"); } catch (e) { console.log(e); }'
+expect_run "return and throw before the start" "$(lines 5/true undefined/true x undefined/true)" "" 0 -e "$r"'
+  function* g() { console.log("never"); yield 1; }
+  var a = g(); console.log(r(a.return(5))); console.log(r(a.next()));
+  var b = g(); try { b.throw("x"); } catch (e) { console.log(e); } console.log(r(b.next()));'
+expect_run "a generator resumed from its own body" "TypeError: Generator is already running" "" 0 -e '
+  var it; function* g() { it.next(); } it = g();
+  try { it.next(); } catch (e) { console.log(e.name + ": " + e.message); }'
+expect_run "yield* over an array, a string, a generator and a number" \
+  "$(lines 'inner done 4' 'number gives undefined' '1,2,a,é,3')" "" 0 -e '
+  function* inner() { yield 3; return 4; }
+  function* g() { yield* [1, 2]; yield* "aé"; console.log("inner done", yield* inner());
+                  console.log("number gives", yield* 5); }
+  console.log([...g()].join());'
+# A throw into the delegating generator is raised at its own yield.
+expect_run "yield* passes sent values" "$(lines 'sent s' 'outer caught t')" "" 0 -e '
+  function* inner() { console.log("sent", yield 1); yield 2; }
+  function* outer() { try { yield* inner(); } catch (e) { console.log("outer caught", e); } }
+  var it = outer(); it.next(); it.next("s"); it.throw("t");'
+expect_run "generator objects" "$(lines 'Generator true' 1,2,3)" "" 0 -e '
+  function* g() { yield 1; yield 2; yield 3; }
+  var o = g(); console.log(o[Symbol.toStringTag], o[Symbol.iterator]() === o); console.log([...g()].join());'
+
+# Iteration sources.
+expect_run "destructuring a number, a string and undefined" \
+  "$(lines 'undefined undefined' 'h é' "TypeError: Cannot read properties of undefined (reading '0')")" "" 0 -e '
+  var [a, b] = 5; console.log(a, b); var [c, d] = "hé"; console.log(c, d);
+  try { var [e] = undefined; } catch (err) { console.log(err.name + ": " + err.message); }'
+expect_run "an endless iterator is cut at a million" "$(lines '0 1' 1000000 1000000)" "" 0 --step-limit 0 -e '
+  var endless = { [Symbol.iterator]() { var n = 0; return { next() { return { value: n++, done: false }; } }; } };
+  var [p, q] = endless; console.log(p, q); console.log([...endless].length);
+  var count = 0; for (var v of endless) count++; console.log(count);'
+expect_run "for-of and spread over generators and class iterables" "$(lines 1 2 1,2 'x,y')" "" 0 -e '
+  function* g() { yield 1; yield 2; }
+  for (const v of g()) console.log(v); console.log([...g()].join());
+  class Pair { constructor(a, b) { this.a = a; this.b = b; } *[Symbol.iterator]() { yield this.a; yield this.b; } }
+  console.log(Array.prototype.slice.call([...new Pair("x", "y")]).join());'
+expect_run "a throwing iterator is catchable" "$(lines 'caught bad' 'caught next')" "" 0 -e '
+  var bad = { [Symbol.iterator]() { throw "bad"; } };
+  try { [...bad]; } catch (e) { console.log("caught " + e); }
+  var badNext = { [Symbol.iterator]() { return { next() { throw "next"; } }; } };
+  try { var [z] = badNext; } catch (e) { console.log("caught " + e); }'
+
+# Async functions.
+expect_run "await resumes after the caller" "$(lines 0 1)" "" 0 -e \
+  'async function g(){return 1} async function f(){console.log(await g())} f(); console.log(0)'
+expect_run "interleaved async functions and reactions" "a1 b1 sync a2 b2 t1 a3 t2" "" 0 -e '
+  var out = [];
+  async function a() { out.push("a1"); await Promise.resolve(); out.push("a2"); await new Promise(r => r()); out.push("a3"); }
+  async function b() { out.push("b1"); await Promise.resolve(); out.push("b2"); }
+  a(); b(); Promise.resolve().then(() => out.push("t1")).then(() => out.push("t2")); out.push("sync");
+  Promise.resolve().then(() => 0).then(() => 0).then(() => 0).then(() => console.log(out.join(" ")));'
+expect_run "a rejection caught around an await" "$(lines sync 'caught no' finally r:late)" "" 0 -e '
+  async function f() {
+    try { await Promise.reject("no"); console.log("not here"); }
+    catch (e) { console.log("caught " + e); await 0; }
+    finally { console.log("finally"); }
+    try { await new Promise((_, rej) => rej("late")); } catch (e) { return "r:" + e; }
+  }
+  f().then(v => console.log(v)); console.log("sync");'
+expect_run "an uncaught rejection rejects the promise" "$(lines sync 'rejected 3')" "" 0 -e '
+  async function f() { await Promise.resolve(); throw 3; }
+  f().then(v => console.log("fulfilled", v), e => console.log("rejected", e)); console.log("sync");'
+expect_run "a promise settles once" "$(lines 'once 1' 'still 1')" "" 0 -e '
+  var q = new Promise((res, rej) => { res(1); rej(2); res(3); });
+  q.then(v => console.log("once " + v), e => console.log("rejected " + e));
+  var adopted; var inner = new Promise(r => adopted = r);
+  var outer = new Promise((res, rej) => { res(inner); rej("late"); });
+  outer.then(v => console.log("still " + v), e => console.log("rejected " + e)); adopted(1);'
+expect_run "a long chain of adopting async functions" "end 7" "" 0 -e '
+  var resolve; var first = new Promise(r => resolve = r);
+  async function link(p) { return p; }
+  var p = first; for (var i = 0; i < 100000; i++) p = link(p);
+  p.then(v => console.log("end " + v)); resolve(7);'
+expect_run "many frames waiting on one promise" "50000" "" 0 -e '
+  var res; var gate = new Promise(r => res = r); var n = 0;
+  async function f() { await gate; n++; }
+  for (var i = 0; i < 50000; i++) f();
+  res(); Promise.resolve().then(() => 0).then(() => console.log(n));'
+expect_run "awaits at top level and in generators wait in place" "$(lines 'top 5' 'gen 6' '7/true')" "" 0 -e "$r"'
+  console.log("top", await Promise.resolve(5));
+  async function* g() { console.log("gen", await Promise.resolve(6)); return 7; }
+  console.log(r(g().next()));'
+expect_out "awaits wait in place with resumable awaits off" "$(lines 1 0)" env OMBRIX_NO_RESUMABLE_AWAIT=1 "$CLI" js -e \
+  'async function g(){return 1} async function f(){console.log(await g())} f(); console.log(0)'
+expect_out "only the value 1 turns resumable awaits off" "$(lines 0 1)" env OMBRIX_NO_RESUMABLE_AWAIT=0 "$CLI" js -e \
+  'async function g(){return 1} async function f(){console.log(await g())} f(); console.log(0)'
+expect_run "an awaiting loop in a generator stops at the step limit" "" \
+  "Uncaught Error: execution step limit exceeded" 1 --step-limit 100000 -e \
+  'async function h() {} async function* g() { while (1) await h(); } g().next()'
+expect_run "an awaiting loop in an async function stops at the step limit" "sync" \
+  "Uncaught Error: execution step limit exceeded" 1 --step-limit 100000 -e \
+  'async function h() {} async function f() { while (1) await h(); } f(); console.log("sync")'
+finish

@@ -1,0 +1,56 @@
+#pragma once
+// Iteration from native code: the values of an iterable, the iterator of a
+// value, and the enumerable entries of an object, running script where the
+// protocol asks for it.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "js/value.h"
+
+namespace js {
+
+struct Vm;
+
+// A list of values, or the value a script step threw.
+struct CollectedValues {
+  std::vector<Value> values;
+  bool thrown = false;
+  Value error;
+};
+
+// Script iterators give at most this many values; a native "next" at most
+// kNativeNextLimit.
+inline constexpr size_t kScriptIterationLimit = 1'000'000;
+inline constexpr size_t kNativeNextLimit = 100'000;
+
+// The values of a value without running script: an Array's elements, a
+// string's characters (one per Unicode scalar value), a list iterator's
+// remaining values, what a native "next" gives, an array-like's elements;
+// nothing for anything else. Never fails.
+std::vector<Value> iterate_to_vec(const Value& v);
+// An iterator over `values`: "__genarr__" and "__gi__", a native "next" and
+// "@@iterator", the Iterator prototype.
+Value make_list_iterator(std::vector<Value> values);
+
+// The iteration protocol run to its end (at most kScriptIterationLimit values).
+CollectedValues collect_iterable(Vm& vm, const Value& v);
+// The argument list with each generator object replaced by an Array of its values.
+CollectedValues iterable_to_array(Vm& vm, const Value* args, size_t argc);
+// The value's "@@iterator" result, the value itself when it has a callable
+// "next", else a list iterator over what `iterate_to_vec` gives.
+Completion open_iterator(Vm& vm, const Value& v);
+
+// Enumerable own entries, an enumerable getter giving what it returns.
+struct EnumerableEntries {
+  std::vector<std::pair<std::string, Value>> entries;
+  bool thrown = false;
+  Value error;
+};
+EnumerableEntries enumerable_keys(Vm& vm, const Value& v);
+
+// The steps of the iteration instructions.
+Completion iter_arr_step(Vm& vm, Value v);
+Completion iter_next_send_step(Vm& vm, const Value& iterator, const Value& sent);
+
+}  // namespace js

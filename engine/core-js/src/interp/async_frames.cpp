@@ -1,0 +1,178 @@
+// Await: suspension of an async function frame into the Vm's table of
+// suspended frames and its resumption by a job, or a wait in place.
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <iterator>
+#include <string_view>
+#include <thread>
+
+#include "js/builtins.h"
+#include "js/object.h"
+#include "js/vm.h"
+#include "js/wait_host.h"
+#include "suspension.h"
+
+namespace js {
+
+namespace {
+
+// OMBRIX_NO_RESUMABLE_AWAIT=1 makes every await wait in place (read once).
+bool resumable_awaits_enabled() {
+  static const bool enabled = [] {
+    const char* v = std::getenv("OMBRIX_NO_RESUMABLE_AWAIT");
+    return !(v && std::string_view(v) == "1");
+  }();
+  return enabled;
+}
+
+struct ProcessWaitHost final : WaitHost {
+  uint64_t now_ms() override {
+    using namespace std::chrono;
+    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+  }
+  void sleep_ms(uint64_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+  void run_due_timers(Vm&) override {}
+  bool requests_in_flight() override { return false; }
+};
+
+// Moves the entries a frame pushed (frame count `frame_count`, the top of
+// the stack) from one control stack to another, rebased onto a one-frame run
+// whose operand stack starts at `base`.
+template <class Entry>
+void move_frame_entries(std::vector<Entry>& from, std::vector<Entry>& to, uint64_t frame_count, uint64_t base) {
+  size_t first = from.size();
+  while (first > 0 && from[first - 1].frame_count >= frame_count) --first;
+  for (size_t i = first; i < from.size(); ++i) {
+    Entry e = std::move(from[i]);
+    e.frame_count = 1;
+    if constexpr (requires { e.stack_height; }) e.stack_height = e.stack_height > base ? e.stack_height - base : 0;
+    to.push_back(std::move(e));
+  }
+  from.erase(from.begin() + static_cast<ptrdiff_t>(first), from.end());
+}
+
+ControlStacks take_frame_records(ControlStacks& ctl, uint64_t frame_count, uint64_t base) {
+  ControlStacks mine;
+  move_frame_entries(ctl.handlers, mine.handlers, frame_count, base);
+  move_frame_entries(ctl.finallies, mine.finallies, frame_count, base);
+  move_frame_entries(ctl.pending, mine.pending, frame_count, base);
+  return mine;
+}
+
+AwaitOutcome suspend_async_frame(Vm& vm, RunView r, Value awaited) {
+  CallFrame frame = std::move(r.frames.back());
+  r.frames.pop_back();
+  uint64_t base = std::min<uint64_t>(frame.caller_stack_height, r.stack.size());
+  SuspendedFrame saved;
+  saved.stack.assign(std::make_move_iterator(r.stack.begin() + static_cast<ptrdiff_t>(base)),
+                     std::make_move_iterator(r.stack.end()));
+  r.stack.resize(base);
+  saved.control = take_frame_records(r.ctl, r.frames.size() + 1, base);
+  saved.env = r.env;
+  saved.function_name = frame.function_name;
+  saved.code = vm.nested_program;
+  saved.resume_pc = r.pc + 1;
+  saved.promise = *frame.async_promise;
+  saved.completion = r.completion;
+  // A frame that was its run's last leaves the emptied list for its resumption.
+  if (r.frames.empty() && frame.return_index == kNoReturnIndex) saved.frames = std::move(r.frames);
+  uint64_t id = store_suspended_frame(vm, std::move(saved));
+  double state = promise_state(awaited);
+  if (state == 1 || state == 2) {
+    make_async_resume_handlers(vm, id, promise_slot(awaited, "_value"), state == 2);
+  } else if (Value cbs = promise_slot(awaited, "_cbs"); cbs.is_array()) {
+    cbs.array_data()->items.push_back(
+        Value::object_from_pairs({{"__resume__", Value::number(static_cast<double>(id))}}));
+  }
+  Value promise = std::move(*frame.async_promise);
+  if (frame.return_index == kNoReturnIndex) return {AwaitOutcome::End, std::move(promise)};
+  r.env = std::move(frame.caller_env);
+  r.stack.push_back(std::move(promise));
+  r.pc = frame.return_index;
+  return {AwaitOutcome::Continue, Value()};
+}
+
+// Waits in place: passes over the job queue and the due timers, 2 ms apart
+// while fetches are in flight, for at most 8 seconds.
+AwaitOutcome wait_in_place(Vm& vm, const Value& awaited) {
+  WaitHost& host = vm.wait_host ? *vm.wait_host : process_wait_host();
+  const uint64_t deadline = host.now_ms() + kBlockingAwaitDeadlineMs;
+  for (;;) {
+    run_host_events_and_jobs(vm);
+    if (promise_state(awaited) != 0) break;
+    host.run_due_timers(vm);
+    if (promise_state(awaited) != 0) break;
+    if (!host.requests_in_flight() || host.now_ms() >= deadline) break;
+    host.sleep_ms(kBlockingAwaitPassMs);
+  }
+  Value value = promise_slot(awaited, "_value");
+  if (promise_state(awaited) == 2) return {AwaitOutcome::Throw, std::move(value)};
+  return {AwaitOutcome::Push, std::move(value)};
+}
+
+}  // namespace
+
+WaitHost& process_wait_host() {
+  static ProcessWaitHost host;
+  return host;
+}
+
+uint64_t store_suspended_frame(Vm& vm, SuspendedFrame frame) {
+  auto& free_ids = vm.free_suspended_ids;
+  while (!free_ids.empty()) {
+    std::pop_heap(free_ids.begin(), free_ids.end(), std::greater<>());
+    uint64_t id = free_ids.back();
+    free_ids.pop_back();
+    if (id < vm.suspended.size() && !vm.suspended[id]) {
+      vm.suspended[id] = std::move(frame);
+      return id;
+    }
+  }
+  vm.suspended.emplace_back(std::move(frame));
+  return vm.suspended.size() - 1;
+}
+
+std::optional<SuspendedFrame> take_suspended_frame(Vm& vm, uint64_t frame_id) {
+  if (frame_id >= vm.suspended.size() || !vm.suspended[frame_id]) return std::nullopt;
+  std::optional<SuspendedFrame> taken = std::move(vm.suspended[frame_id]);
+  vm.suspended[frame_id].reset();
+  vm.free_suspended_ids.push_back(frame_id);
+  std::push_heap(vm.free_suspended_ids.begin(), vm.free_suspended_ids.end(), std::greater<>());
+  return taken;
+}
+
+AwaitOutcome await_step(Vm& vm, RunView r, Value awaited) {
+  if (!is_promise(awaited)) return {AwaitOutcome::Push, std::move(awaited)};
+  // Only an async function's own frame suspends: top-level code and
+  // generator bodies (async generators too) wait in place.
+  if (!r.frames.empty() && r.frames.back().async_boundary && r.frames.back().async_promise &&
+      resumable_awaits_enabled())
+    return suspend_async_frame(vm, r, std::move(awaited));
+  return wait_in_place(vm, awaited);
+}
+
+void resume_suspended_frame(Vm& vm, uint64_t frame_id, Value value, bool is_reject) {
+  std::optional<SuspendedFrame> taken = take_suspended_frame(vm, frame_id);
+  if (!taken) return;
+  SuspendedFrame& saved = *taken;
+  Rc<CodeVec> code = saved.code ? saved.code : vm.main_code;
+  if (!code) return;
+  std::vector<CallFrame> frames = std::move(saved.frames);
+  frames.clear();
+  CallFrame& frame = frames.emplace_back();
+  frame.async_promise = std::move(saved.promise);
+  frame.function_name = std::move(saved.function_name);
+  frame.caller_env = saved.env;
+  frame.async_boundary = 1;
+  std::optional<Value> throw_at_entry;
+  if (is_reject) throw_at_entry = std::move(value);
+  else saved.stack.push_back(std::move(value));
+  Rc<CodeVec> saved_program = std::exchange(vm.nested_program, saved.code);
+  // The frame settles its own promise; the run's result is not used.
+  (void)vm.run(code, saved.resume_pc, std::move(frames), saved.env, std::move(saved.stack),
+               std::move(saved.completion), std::move(throw_at_entry), std::move(saved.control));
+  vm.nested_program = std::move(saved_program);
+}
+
+}  // namespace js

@@ -1,0 +1,241 @@
+// Iteration from native code and the steps of the iteration instructions:
+// the iterator protocol of ECMA-262 §7.4 in the engine's own, bounded form
+// (no "return" call on an early stop, a cap on the values of one iterator).
+#include "js/iteration.h"
+
+#include "base/utf8.h"
+#include "js/builtins.h"
+#include "js/object.h"
+#include "js/runtime_helpers.h"
+#include "js/vm.h"
+#include "member_access.h"
+
+namespace js {
+
+namespace {
+
+
+// A list iterator's position as an index ("__gi__"; fractions cut, below 0 and NaN give 0).
+size_t list_position(const Value& iterator) {
+  double at = get_own(iterator, "__gi__").value_or(Value::number(0)).to_number();
+  return at > 0 ? static_cast<size_t>(at) : 0;
+}
+
+Completion list_iterator_next(const Value& self, const Value*, size_t) {
+  auto items = get_own(self, "__genarr__");
+  if (!items || !items->is_array()) return Completion::normal(iter_result_of(Value(), true));
+  size_t at = list_position(self);
+  const std::vector<Value>& values = items->array_data()->items;
+  if (at >= values.size()) return Completion::normal(iter_result_of(Value(), true));
+  Value v = values[at];
+  set_property(self, "__gi__", Value::number(static_cast<double>(at + 1)));
+  return Completion::normal(iter_result_of(std::move(v), false));
+}
+
+void append_characters(std::string_view s, std::vector<Value>& out) {
+  size_t pos = 0;
+  while (pos < s.size()) {
+    size_t start = pos;
+    (void)base::utf8_next(s, pos);
+    out.push_back(Value::from_str(s.substr(start, pos - start)));
+  }
+}
+
+// What a native "next" gives, called with no arguments until a truthy "done";
+// a throw ends the list quietly.
+void drain_native_next(const Value& object, const Value& next, std::vector<Value>& out) {
+  NativeFn fn = next.native_fn();
+  for (size_t i = 0; i < kNativeNextLimit; ++i) {
+    Completion step = fn(object, nullptr, 0);
+    if (step.thrown || get_member(step.value, "done").to_boolean()) return;
+    out.push_back(get_member(step.value, "value"));
+  }
+}
+
+bool owns_native_collection(const Value& v) {
+  for (std::string_view slot : {"__genarr__", "__setdata__", "__mapdata__", "__spdata__"})
+    if (has_own(v, slot)) return true;
+  return false;
+}
+
+bool has_own_generator_next(const Value& v) {
+  if (!v.is_object() || !v.props()->generator_linked) return false;
+  auto next = get_own(v, "next");
+  return next && next->is_heap_kind(HeapKind::Intrinsic) && next->intrinsic_id() == IntrinsicId::GenNext;
+}
+
+CollectedValues collected_error(Value error) {
+  CollectedValues out;
+  out.thrown = true;
+  out.error = std::move(error);
+  return out;
+}
+
+}  // namespace
+
+std::vector<Value> iterate_to_vec(const Value& v) {
+  std::vector<Value> out;
+  if (v.is_str()) {
+    append_characters(v.str(), out);
+    return out;
+  }
+  if (v.is_array()) return v.array_data()->items;
+  if (!v.is_object()) return out;
+  if (auto items = get_own(v, "__genarr__")) {
+    if (items->is_array()) {
+      const std::vector<Value>& values = items->array_data()->items;
+      size_t at = std::min(list_position(v), values.size());
+      out.assign(values.begin() + static_cast<ptrdiff_t>(at), values.end());
+    }
+    return out;
+  }
+  if (Value next = get_member(v, "next"); next.is_heap_kind(HeapKind::Native)) {
+    drain_native_next(v, next, out);
+    return out;
+  }
+  if (array_like_to_vec(v, out) == ArrayLike::TooLong) out.clear();
+  return out;
+}
+
+Value make_list_iterator(std::vector<Value> values) {
+  return Value::object_from_pairs({{"__genarr__", Value::new_array(std::move(values))},
+                                   {"__gi__", Value::number(0)},
+                                   {"__proto_override__", iterator_prototype()},
+                                   {"next", Value::new_native(list_iterator_next)},
+                                   {"@@iterator", Value::new_native(return_this)}});
+}
+
+CollectedValues collect_iterable(Vm& vm, const Value& v) {
+  CollectedValues out;
+  if (!v.is_object() || owns_native_collection(v)) {
+    out.values = iterate_to_vec(v);
+    return out;
+  }
+  // The protocol's reads see the prototype chain (class-based iterables,
+  // generator objects' inherited methods) and run getters.
+  Completion method = read_member(vm, v, "@@iterator");
+  if (method.thrown) return collected_error(std::move(method.value));
+  if (!is_callable(method.value)) {
+    out.values = iterate_to_vec(v);
+    return out;
+  }
+  Completion iterator = call_function(vm, method.value, v, nullptr, 0);
+  if (iterator.thrown) return collected_error(std::move(iterator.value));
+  const Value& it = iterator.value;
+  for (size_t i = 0; i < kScriptIterationLimit; ++i) {
+    // A generator whose "next" is its own resumes without a result object.
+    if (has_own_generator_next(it)) {
+      GeneratorStep step = generator_step(vm, it, ResumeMode::Next, Value());
+      if (step.kind == GeneratorStep::Thrown) return collected_error(std::move(step.value));
+      if (step.kind == GeneratorStep::Done) break;
+      out.values.push_back(std::move(step.value));
+      continue;
+    }
+    Completion next = read_member(vm, it, "next");
+    if (next.thrown) return collected_error(std::move(next.value));
+    if (!is_callable(next.value)) break;
+    Completion step = call_function(vm, next.value, it, nullptr, 0);
+    if (step.thrown) return collected_error(std::move(step.value));
+    Completion done = read_member(vm, step.value, "done");
+    if (done.thrown) return collected_error(std::move(done.value));
+    if (done.value.to_boolean()) break;
+    Completion value = read_member(vm, step.value, "value");
+    if (value.thrown) return collected_error(std::move(value.value));
+    out.values.push_back(std::move(value.value));
+  }
+  return out;
+}
+
+CollectedValues iterable_to_array(Vm& vm, const Value* args, size_t argc) {
+  CollectedValues out;
+  out.values.reserve(argc);
+  for (size_t i = 0; i < argc; ++i) {
+    if (!args[i].is_object() || !has_own(args[i], "__gen_id__")) {
+      out.values.push_back(args[i]);
+      continue;
+    }
+    CollectedValues items = collect_iterable(vm, args[i]);
+    if (items.thrown) return items;
+    out.values.push_back(Value::new_array(std::move(items.values)));
+  }
+  return out;
+}
+
+Completion open_iterator(Vm& vm, const Value& v) {
+  Completion method = read_member(vm, v, "@@iterator");
+  if (method.thrown) return method;
+  if (is_callable(method.value)) return call_function(vm, method.value, v, nullptr, 0);
+  Completion next = read_member(vm, v, "next");
+  if (next.thrown) return next;
+  if (is_callable(next.value)) return Completion::normal(v);
+  return Completion::normal(make_list_iterator(iterate_to_vec(v)));
+}
+
+namespace {
+
+bool marked_not_enumerable(const Value& object, std::string_view key) {
+  auto mark = get_own(object, "__nonenum_" + std::string(key));
+  return mark && mark->to_boolean();
+}
+
+bool listed(const std::vector<std::pair<std::string, Value>>& entries, std::string_view key) {
+  for (const auto& e : entries)
+    if (e.first == key) return true;
+  return false;
+}
+
+}  // namespace
+
+EnumerableEntries enumerable_keys(Vm& vm, const Value& v) {
+  EnumerableEntries out;
+  if (v.is_array()) {
+    const std::vector<Value>& items = v.array_data()->items;
+    for (size_t i = 0; i < items.size(); ++i) out.entries.emplace_back(std::to_string(i), items[i]);
+    return out;
+  }
+  if (!v.is_object()) return out;
+  // A snapshot: getters that add or remove properties do not disturb the walk.
+  std::vector<std::pair<std::string, Value>> snapshot = v.props()->entries;
+  for (auto& [key, value] : snapshot) {
+    std::string_view k = key;
+    if (!k.starts_with("__get_")) {
+      if (!is_public_key(k) || marked_not_enumerable(v, k) || listed(out.entries, k)) continue;
+      out.entries.emplace_back(key, std::move(value));
+      continue;
+    }
+    // An accessor is enumerable unless marked otherwise, as the object
+    // natives list it ("__enum_" marks one enumerable outright).
+    std::string name(k.substr(6));
+    if ((marked_not_enumerable(v, name) && !has_own(v, "__enum_" + name)) || listed(out.entries, name)) continue;
+    if (!is_callable(value)) {
+      out.entries.emplace_back(std::move(name), Value());
+      continue;
+    }
+    Completion got = call_function(vm, value, v, nullptr, 0);
+    if (got.thrown) {
+      out.entries.clear();
+      out.thrown = true;
+      out.error = std::move(got.value);
+      return out;
+    }
+    out.entries.emplace_back(std::move(name), std::move(got.value));
+  }
+  return out;
+}
+
+Completion iter_arr_step(Vm& vm, Value v) {
+  // Strings and Arrays are read in place by index; undefined and null are
+  // left for the pattern's first read to refuse.
+  if (v.is_nullish() || v.is_str() || v.is_array()) return Completion::normal(std::move(v));
+  CollectedValues items = collect_iterable(vm, v);
+  if (items.thrown) return Completion::thrown_value(std::move(items.error));
+  return Completion::normal(Value::new_array(std::move(items.values)));
+}
+
+Completion iter_next_send_step(Vm& vm, const Value& iterator, const Value& sent) {
+  Completion next = read_member(vm, iterator, "next");
+  if (next.thrown) return next;
+  return call_function(vm, next.value, iterator, &sent, 1);
+}
+
+}  // namespace js

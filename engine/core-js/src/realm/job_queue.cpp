@@ -1,0 +1,89 @@
+// The per-realm job queue: promise reactions and the resumption of
+// suspended async frames, run first in first out by the drain.
+#include <utility>
+
+#include "js/builtins.h"
+#include "js/object.h"
+#include "js/vm.h"
+
+namespace js {
+
+// The async-resumption step (interp/async_frames.cpp).
+void resume_suspended_frame(Vm& vm, uint64_t frame_id, Value value, bool is_reject);
+
+namespace {
+
+constexpr size_t kJobsPerDrain = 100'000;
+
+struct VmTurn {
+  Vm* saved;
+  explicit VmTurn(Vm& vm) : saved(exchange_current_vm(&vm)) {}
+  ~VmTurn() { exchange_current_vm(saved); }
+};
+
+}  // namespace
+
+uint64_t frame_id_of(double n) {
+  if (!(n > 0)) return 0;
+  return n < 1.8446744073709552e19 ? static_cast<uint64_t>(n) : ~uint64_t{0};
+}
+
+void queue_reaction_job(Vm& vm, Value callee, Value argument, Value result) {
+  vm.jobs.push_back({std::move(callee), std::move(argument), std::move(result)});
+}
+
+void make_async_resume_handlers(Vm& vm, uint64_t frame_id, Value value, bool is_reject) {
+  // The largest id names no frame; it is queued as the record it stands for.
+  if (frame_id == Job::kNotAResumption) {
+    Value record = Value::object_from_pairs({{"__resume_id__", Value::number(static_cast<double>(frame_id))},
+                                             {"__resume_reject__", Value::boolean(is_reject)}});
+    vm.jobs.push_back({std::move(record), std::move(value), Value()});
+    return;
+  }
+  vm.jobs.push_back({Value(), std::move(value), Value(), frame_id, is_reject});
+}
+
+void enqueue_microtask_call(Vm& vm, Value callback, Value argument) {
+  if (!is_callable(callback)) return;
+  queue_reaction_job(vm, std::move(callback), std::move(argument), new_promise(0, Value()));
+}
+
+bool run_one_job(Vm& vm) {
+  if (vm.jobs.empty()) return false;
+  Job job = std::move(vm.jobs.front());
+  vm.jobs.pop_front();
+  if (job.resume_id != Job::kNotAResumption) {
+    resume_suspended_frame(vm, job.resume_id, std::move(job.argument), job.resume_reject);
+    return true;
+  }
+  if (job.callee.is_object()) {
+    if (auto id = get_own(job.callee, "__resume_id__"); id && id->is_number()) {
+      bool reject = get_own(job.callee, "__resume_reject__").value_or(Value()).to_boolean();
+      resume_suspended_frame(vm, frame_id_of(id->as_number()), std::move(job.argument), reject);
+      return true;
+    }
+  }
+  if (!is_callable(job.callee)) {
+    settle_promise(job.result, true, job.argument);
+    return true;
+  }
+  Completion c = call_function(vm, job.callee, Value(), &job.argument, 1);
+  settle_promise(job.result, !c.thrown, c.value);
+  return true;
+}
+
+void run_host_events_and_jobs(Vm& vm) {
+  VmTurn turn(vm);
+  // The step budget is one per turn: the outermost drain starts it afresh,
+  // a drain nested in a running turn (a blocking await, a job's own wait)
+  // keeps counting the turn's steps, so a loop that waits still stops.
+  if (!vm.running && vm.drain_depth == 0) vm.steps = 0;
+  ++vm.drain_depth;
+  // Bounded so a job that queues itself forever still ends the drain; an
+  // error inside a job does not change the script's result.
+  for (size_t done = 0; done < kJobsPerDrain && run_one_job(vm); ++done) {
+  }
+  --vm.drain_depth;
+}
+
+}  // namespace js
