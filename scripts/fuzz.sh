@@ -21,12 +21,15 @@ for t in "${targets[@]}"; do
   if [ ! -x "$build/fuzz/$t" ]; then echo "== $t: not built"; continue; fi
   echo "== $t"
   corpus="$build/corpus/$t"
-  mkdir -p "$corpus"
+  # Crashing, leaking and slow inputs go beside the corpus, not into the tree.
+  artifacts="$build/artifacts/$t"
+  mkdir -p "$corpus" "$artifacts"
   # fuzz_MODULE_NAME may keep a dictionary beside its source as NAME.dict.
   module=${t#fuzz_}; module=${module%%_*}
   dict_args=()
   for dict in "$root"/engine/*-"$module"/fuzz/"${t#fuzz_${module}_}".dict; do
     [ -f "$dict" ] && dict_args=(-dict="$dict")
   done
-  "$build/fuzz/$t" "${dict_args[@]}" -max_total_time="${OMBRIX_FUZZ_SECONDS:-30}" -print_final_stats=1 "$corpus" 2>&1 | tail -3
+  "$build/fuzz/$t" "${dict_args[@]}" -artifact_prefix="$artifacts/" \
+    -max_total_time="${OMBRIX_FUZZ_SECONDS:-30}" -print_final_stats=1 "$corpus" 2>&1 | tail -3
 done
