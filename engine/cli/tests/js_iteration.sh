@@ -114,4 +114,19 @@ expect_run "an awaiting loop in a generator stops at the step limit" "" \
 expect_run "an awaiting loop in an async function stops at the step limit" "sync" \
   "Uncaught Error: execution step limit exceeded" 1 --step-limit 100000 -e \
   'async function h() {} async function f() { while (1) await h(); } f(); console.log("sync")'
+# finally runs its callback on either outcome and passes the outcome on, after
+# a promise the callback returns; a throwing callback replaces it.
+expect_run "finally after a fulfilment" "$(lines cleanup f:1)" "" 0 -e \
+  'Promise.resolve(1).finally(() => console.log("cleanup")).then(v => console.log("f:" + v))'
+expect_run "finally after a rejection" "$(lines cleanup r:2)" "" 0 -e \
+  'Promise.reject(2).finally(() => console.log("cleanup")).catch(e => console.log("r:" + e))'
+expect_run "finally waits for the promise its callback returns" "$(lines waited f:3)" "" 0 -e '
+  var later;
+  Promise.resolve(3).finally(() => new Promise(r => later = r)).then(v => console.log("f:" + v));
+  Promise.resolve(0).then(() => { console.log("waited"); later("ignored"); });'
+expect_run "a throwing finally callback replaces the outcome" "r:boom" "" 0 -e \
+  'Promise.resolve(0).finally(() => { throw "boom"; }).catch(e => console.log("r:" + e))'
+expect_run "finally with a value that is not a function" "f:4" "" 0 -e \
+  'Promise.resolve(4).finally(5).then(v => console.log("f:" + v))'
+
 finish

@@ -45,15 +45,6 @@ const Value* slot_in_place(const Value& object, std::string_view key) {
   return at < entries.size() && entries[at].first == key ? &entries[at].second : nullptr;
 }
 
-// The methods every promise carries: one native value of each per thread.
-Value shared_native(NativeFn fn) {
-  thread_local std::vector<std::pair<NativeFn, Value>> made;
-  for (const auto& [f, v] : made)
-    if (f == fn) return v;
-  made.emplace_back(fn, Value::new_native(fn));
-  return made.back().second;
-}
-
 // The reactions of one settled promise, walked in registration order.
 struct ReactionWalk {
   std::vector<Value> records;
@@ -148,6 +139,7 @@ Completion rethrow_native(const Value&, const Value* args, size_t argc) {
 Value new_promise(int state, Value v) {
   thread_local const Value then_method = promise_method("then");
   thread_local const Value catch_method = promise_method("catch");
+  thread_local const Value finally_method = promise_method("finally");
   std::vector<std::pair<std::string, Value>> slots;
   slots.reserve(7);
   slots.emplace_back("__promise", Value::boolean(true));
@@ -156,7 +148,7 @@ Value new_promise(int state, Value v) {
   slots.emplace_back("_cbs", Value::new_array({}));
   slots.emplace_back("then", then_method);
   slots.emplace_back("catch", catch_method);
-  slots.emplace_back("finally", shared_native(noop_native));
+  slots.emplace_back("finally", finally_method);
   return Value::object_from_pairs(std::move(slots));
 }
 

@@ -56,11 +56,49 @@ Completion method_catch(const Value& self, const Value* args, size_t argc) {
   return Completion::normal(promise_then(self, Value(), arg_at(args, argc, 0)));
 }
 
+Value bind_promise_native(NativeFn fn, Value self, std::vector<Value> args) {
+  return Value::object_from_pairs({{"__bound_target__", Value::new_native(fn)},
+                                   {"__bound_this__", std::move(self)},
+                                   {"__bound_args__", Value::new_array(std::move(args))}});
+}
+
+// ECMA-262 §27.2.5.3: the callback runs on either outcome and the outcome
+// passes through, after the promise the callback returns (if any) settles;
+// a callback that throws or rejects replaces the outcome.
+Completion run_finally_callback(const Value* args, size_t argc, bool fulfilled) {
+  Vm* vm = current_vm();
+  const Value& outcome = arg_at(args, argc, 1);
+  if (!vm) return fulfilled ? Completion::normal(outcome) : Completion::thrown_value(outcome);
+  Completion c = call_function(*vm, arg_at(args, argc, 0), Value(), nullptr, 0);
+  if (c.thrown) return c;
+  if (is_promise(c.value)) {
+    Value pass_on = fulfilled ? bind_promise_native(return_this, outcome, {}) : bind_promise_native(rethrow_native, Value(), {outcome});
+    return Completion::normal(promise_then(c.value, pass_on, Value()));
+  }
+  return fulfilled ? Completion::normal(outcome) : Completion::thrown_value(outcome);
+}
+Completion finally_on_fulfilled(const Value&, const Value* args, size_t argc) {
+  return run_finally_callback(args, argc, true);
+}
+Completion finally_on_rejected(const Value&, const Value* args, size_t argc) {
+  return run_finally_callback(args, argc, false);
+}
+
+Completion method_finally(const Value& self, const Value* args, size_t argc) {
+  if (!is_promise(self))
+    return throw_error("TypeError: Method Promise.prototype.finally called on incompatible receiver");
+  const Value& callback = arg_at(args, argc, 0);
+  if (!is_callable(callback)) return Completion::normal(promise_then(self, callback, callback));
+  return Completion::normal(promise_then(self, bind_promise_native(finally_on_fulfilled, Value(), {callback}),
+                                         bind_promise_native(finally_on_rejected, Value(), {callback})));
+}
+
 }  // namespace
 
 Value promise_method(std::string_view name) {
   if (name == "then") return Value::new_native(method_then);
   if (name == "catch") return Value::new_native(method_catch);
+  if (name == "finally") return Value::new_native(method_finally);
   return Value();
 }
 
