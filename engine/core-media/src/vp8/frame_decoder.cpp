@@ -2,6 +2,7 @@
 // reconstruction in raster order, with the loop filter one row behind (RFC 6386 §5).
 #include "vp8/frame_decoder.h"
 
+#include <atomic>
 #include <bit>
 #include <cstring>
 
@@ -97,6 +98,9 @@ Vp8Result<Vp8FrameResult> vp8_decode_frame_with(std::span<const std::uint8_t> da
   for (auto& old : scratch->retired) {
     if (old && old.use_count() == 1) {
       // Sole owner of a frame that was created mutable: its planes are free.
+      // The fence orders this frame's writes after the last reads of whoever
+      // dropped it, perhaps on another thread.
+      std::atomic_thread_fence(std::memory_order_acquire);
       auto& planes = const_cast<Vp8Frame&>(*old);
       decoder.frame.y.swap(planes.y);
       decoder.frame.u.swap(planes.u);
