@@ -130,6 +130,34 @@ TEST(Vp8Simd, LoopFilterMatchesTheScalarForm) {
 }
 #endif
 
+#if defined(__SSE2__)
+TEST(Vp8Simd, MacroblockVerticalEdgesMatchTheScalarFormEdgeByEdge) {
+  std::uint32_t seed = 7;
+  constexpr int kStride = 32;  // 8 columns left of the block, 16 in it, 8 after
+  for (int round = 0; round < 2000; ++round) {
+    std::array<std::uint8_t, 16 * kStride> plane{};
+    const int base = next(seed) % 256, spread = 1 + next(seed) % (round % 4 == 0 ? 255 : 24);
+    for (auto& p : plane) p = static_cast<std::uint8_t>(std::clamp<int>(base + int(next(seed) % spread) - spread / 2, 0, 255));
+    const int level = 1 + next(seed) % 63, interior = 1 + next(seed) % 20, hev = static_cast<int>(next(seed) % 4);
+    const EdgeParams mbe{(level + 2) * 2 + interior, interior, hev}, sbe{level * 2 + interior, interior, hev};
+    const bool simple = round % 3 == 0, left = round % 5 != 1, inner = round % 5 != 2;
+    const EdgeKind mb_kind = simple ? EdgeKind::Simple : EdgeKind::Macroblock;
+    const EdgeKind sb_kind = simple ? EdgeKind::Simple : EdgeKind::Subblock;
+    for (int width : {16, 8}) {
+      // For width 8 rows 0-7 stand for U and rows 8-15 for V.
+      auto scalar = plane, simd = plane;
+      std::uint8_t* block = scalar.data() + 8;
+      if (left) filter_edge_scalar(block, 1, kStride, 16, mb_kind, mbe);
+      if (inner)
+        for (int c = 4; c < width; c += 4) filter_edge_scalar(block + c, 1, kStride, 16, sb_kind, sbe);
+      const BlockRows rows{simd.data() + 8, simd.data() + 8 * kStride + 8, kStride};
+      filter_vertical_edges_sse2(rows, width, left, inner, simple, mbe, sbe);
+      ASSERT_EQ(scalar, simd) << round << " width " << width;
+    }
+  }
+}
+#endif
+
 TEST(Vp8InterPrediction, VectorsFarOutsideReadTheNearestEdgePixels) {
   std::vector<std::uint8_t> plane(32 * 32);
   for (int r = 0; r < 32; ++r)
