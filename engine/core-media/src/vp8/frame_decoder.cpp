@@ -20,6 +20,11 @@ void clear_residuals(std::int16_t* coeffs, ResidualMasks masks) {
   }
 }
 
+// Copied over each record before its header is read: a copy of a constant
+// is a few vector moves, where value-initialising a temporary costs a
+// string store.
+constexpr Vp8Macroblock kBlankMacroblock{};
+
 }  // namespace
 
 Vp8Result<Vp8FrameResult> Vp8FrameDecoder::decode(const Vp8EntropyState* carried) {
@@ -40,7 +45,7 @@ Vp8Result<Vp8FrameResult> Vp8FrameDecoder::decode(const Vp8EntropyState* carried
     left_nonzero = {};
     for (int mbx = 0; mbx < mb_cols; ++mbx) {
       Vp8Macroblock& mb = macroblocks[static_cast<std::size_t>(mby) * mb_cols + mbx];
-      mb = Vp8Macroblock{};
+      mb = kBlankMacroblock;
       if (auto r = read_macroblock_header(mbx, mby, mb); !r) return std::unexpected(r.error());
       ResidualMasks mask;
       if (auto r = read_residual(partition, mbx, mb, coeffs, mask); !r) return std::unexpected(r.error());
