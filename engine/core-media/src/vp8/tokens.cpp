@@ -117,8 +117,15 @@ Vp8Result<void> Vp8FrameDecoder::read_residual(BoolDecoder& partition, int mbx, 
     a = l = nz;
     any |= nz;
     if (k == 24) {
-      iwht4x4(block, coeffs);
-      std::memset(block, 0, 16 * sizeof(std::int16_t));
+      if (end > 1) {
+        iwht4x4(block, coeffs);
+        std::memset(block, 0, 16 * sizeof(std::int16_t));
+      } else if (block[0] != 0) {
+        // With only a DC the transform gives (dc + 3) >> 3 to every block.
+        const auto dc = static_cast<std::int16_t>((block[0] + 3) >> 3);
+        for (int i = 0; i < 16; ++i) coeffs[16 * i] = dc;
+        block[0] = 0;
+      }
       continue;
     }
     // A chroma block has a DC only with a token; a luma block may have one
