@@ -81,20 +81,21 @@ TEST(Vp8Simd, SixtapMatchesTheScalarForm) {
     for (auto& p : src) p = round % 3 == 0 ? static_cast<std::uint8_t>(next(seed)) : round % 3 == 1 ? 255 : (next(seed) & 1) * 255;
     for (int phase = 1; phase < 8; ++phase)
       for (int w : {4, 8, 16})
-        for (int step : {1, 40}) {
-          std::uint8_t a[16 * 16], b[16 * 16], c3[16 * 16];
-          const std::uint8_t* s = src.data() + 3 * 40 + 3;
-          sixtap_rows_scalar(a, 16, s, 40, step, w, 16, kSixtap[phase]);
-          sixtap_rows_sse2(b, 16, s, 40, step, w, 16, kSixtap[phase]);
-          if (has_ssse3) sixtap_rows_ssse3(c3, 16, s, 40, step, w, 16, kSixtap[phase]);
-          for (int r = 0; r < 16; ++r)
-            for (int c = 0; c < w; ++c) {
-              ASSERT_EQ(a[r * 16 + c], b[r * 16 + c]) << phase << " " << w << " " << step;
-              if (has_ssse3) {
-                ASSERT_EQ(a[r * 16 + c], c3[r * 16 + c]) << "ssse3 " << phase << " " << w << " " << step;
+        for (int step : {1, 40})
+          for (int rows : {16, 9, 1}) {
+            std::uint8_t a[16 * 16] = {}, b[16 * 16] = {}, c3[16 * 16] = {};
+            const std::uint8_t* s = src.data() + 3 * 40 + 3;
+            sixtap_rows_scalar(a, 16, s, 40, step, w, rows, kSixtap[phase]);
+            sixtap_rows_sse2(b, 16, s, 40, step, w, rows, kSixtap[phase]);
+            if (has_ssse3) sixtap_rows_ssse3(c3, 16, s, 40, step, w, rows, kSixtap[phase]);
+            for (int r = 0; r < 16; ++r)
+              for (int c = 0; c < 16; ++c) {
+                ASSERT_EQ(a[r * 16 + c], b[r * 16 + c]) << phase << " " << w << " " << step << " " << rows;
+                if (has_ssse3) {
+                  ASSERT_EQ(a[r * 16 + c], c3[r * 16 + c]) << "ssse3 " << phase << " " << w << " " << step << " " << rows;
+                }
               }
-            }
-        }
+          }
   }
 }
 
