@@ -68,6 +68,22 @@ TEST(Vp8Decoder, ZeroSizedKeyFrameDecodesToEmptyPlanes) {
   EXPECT_EQ((*next)->height, 0);
 }
 
+TEST(Vp8Decoder, KeyFrameOneColumnWideAndNoRowsHighDecodesToEmptyPlanes) {
+  // 1x0 with the loop filter on: a frame with macroblock columns and no rows.
+  const std::string hex =
+      "0001009d012a010000001b0000c1000000000000000000f7030001009d016a1b0080c1000000000000001b00b0b0b0b0b0b0b0b0b0b0b0"
+      "b0b0b0b0b0b0b0b0007e0000000000100100000000000000003a0000006e037e7e2c02";
+  std::vector<std::uint8_t> frame;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) frame.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  Vp8Decoder d;
+  auto r = d.decode_frame(frame);
+  ASSERT_TRUE(r.has_value()) << r.error().text();
+  EXPECT_EQ((*r)->width, 1);
+  EXPECT_EQ((*r)->height, 0);
+  EXPECT_NE((*r)->filter_level, 0);
+  EXPECT_TRUE((*r)->y.empty());
+}
+
 TEST(Vp8Decoder, NonZeroColorSpaceIsRefused) {
   // First partition of one byte 0x80: the boolean decoder's first bit is 1.
   Vp8Decoder d;

@@ -60,7 +60,8 @@ Vp8Result<Vp8FrameResult> Vp8FrameDecoder::decode(const Vp8EntropyState* carried
     // its pixels are still in cache; the row below has read them unfiltered.
     if (mby > 0) loop_filter_row(mby - 1);
   }
-  loop_filter_row(mb_rows - 1);
+  // A frame of zero height has no rows, whatever its width.
+  if (mb_rows > 0) loop_filter_row(mb_rows - 1);
 
   Vp8FrameResult out = std::move(result);
   out.frame = std::move(frame);
