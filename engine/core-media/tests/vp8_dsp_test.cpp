@@ -68,6 +68,18 @@ TEST(Vp8Simd, TransformsAndResidualAdditionMatchTheScalarForms) {
     add_dc_residue_scalar(px_scalar + 3, 7, dc);
     add_dc_residue_sse2(px_simd + 3, 7, dc);
     for (int i = 0; i < 4 * 7; ++i) ASSERT_EQ(px_scalar[i], px_simd[i]) << round << " " << i;
+
+    // Rows of DC-only blocks side by side, zero DCs among them.
+    std::int16_t blocks[4 * 16] = {};
+    for (int j = 0; j < 4; ++j)
+      blocks[16 * j] = static_cast<std::int16_t>(next(seed) % 4 == 0 ? 0 : int(next(seed) % range) - range / 2);
+    for (int count : {2, 4}) {
+      std::uint8_t row_scalar[4 * 20], row_simd[4 * 20];
+      for (int i = 0; i < 4 * 20; ++i) row_scalar[i] = row_simd[i] = static_cast<std::uint8_t>(next(seed));
+      add_dc_residues_scalar(row_scalar + 2, 20, blocks, count);
+      add_dc_residues_sse2(row_simd + 2, 20, blocks, count);
+      for (int i = 0; i < 4 * 20; ++i) ASSERT_EQ(row_scalar[i], row_simd[i]) << round << " " << count << " " << i;
+    }
   }
 }
 

@@ -17,13 +17,25 @@ void copy_block(std::uint8_t* dst, int dst_stride, const std::uint8_t* src, int 
 }
 
 // Adds the residuals of the 2x2 or 4x4 blocks starting at `first` to an area.
+// A row of blocks with no transformed residual takes its constants at once:
+// blocks without a residual have a zero DC, whose constant is 0.
 void add_residues(std::uint8_t* dst, int stride, int blocks_per_row, const std::int16_t* coeffs, int first,
                   ResidualMasks masks) {
-  const std::uint32_t area = (1u << (blocks_per_row * blocks_per_row)) - 1;
-  for (std::uint32_t left = (masks.residual >> first) & area; left != 0; left &= left - 1) {
-    const int i = std::countr_zero(left);
-    add_block_residue(dst + 4 * (i / blocks_per_row) * stride + 4 * (i % blocks_per_row), stride, coeffs, first + i,
-                      masks.residual, masks.dc_only);
+  const std::uint32_t row_bits = (1u << blocks_per_row) - 1;
+  const std::uint32_t residual = masks.residual >> first, full = residual & ~(masks.dc_only >> first);
+  for (int row = 0; row < blocks_per_row; ++row) {
+    const int shift = row * blocks_per_row;
+    std::uint32_t left = (residual >> shift) & row_bits;
+    if (left == 0) continue;
+    std::uint8_t* row_dst = dst + 4 * row * stride;
+    if (((full >> shift) & row_bits) == 0) {
+      add_dc_residues(row_dst, stride, coeffs + 16 * (first + shift), blocks_per_row);
+      continue;
+    }
+    for (; left != 0; left &= left - 1) {
+      const int c = std::countr_zero(left);
+      add_block_residue(row_dst + 4 * c, stride, coeffs, first + shift + c, masks.residual, masks.dc_only);
+    }
   }
 }
 
