@@ -138,12 +138,21 @@ __m128i apply_common(__m128i f, __m128i& ps0, __m128i& qs0) {
   return f1;
 }
 
-// (k * w + 63) >> 7 for signed bytes w, clamped.
-__m128i wide_tap(__m128i w, int k) {
-  const __m128i kk = _mm_set1_epi16(static_cast<short>(k)), r = _mm_set1_epi16(63);
-  const __m128i lo = _mm_srai_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_srai_epi16(_mm_unpacklo_epi8(w, w), 8), kk), r), 7);
-  const __m128i hi = _mm_srai_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_srai_epi16(_mm_unpackhi_epi8(w, w), 8), kk), r), 7);
-  return _mm_packs_epi16(lo, hi);
+// (k * w + 63) >> 7 for k = 27, 18 and 9 and signed bytes w, clamped: the
+// sums 9w + 63, 18w + 63 and 27w + 63 from one product.
+struct WideTaps {
+  __m128i k27, k18, k9;
+};
+WideTaps wide_taps(__m128i w) {
+  const __m128i nine = _mm_set1_epi16(9), r = _mm_set1_epi16(63);
+  const __m128i w9_lo = _mm_mullo_epi16(_mm_srai_epi16(_mm_unpacklo_epi8(w, w), 8), nine);
+  const __m128i w9_hi = _mm_mullo_epi16(_mm_srai_epi16(_mm_unpackhi_epi8(w, w), 8), nine);
+  const __m128i a9_lo = _mm_add_epi16(w9_lo, r), a9_hi = _mm_add_epi16(w9_hi, r);
+  const __m128i a18_lo = _mm_add_epi16(a9_lo, w9_lo), a18_hi = _mm_add_epi16(a9_hi, w9_hi);
+  const __m128i a27_lo = _mm_add_epi16(a18_lo, w9_lo), a27_hi = _mm_add_epi16(a18_hi, w9_hi);
+  return {_mm_packs_epi16(_mm_srai_epi16(a27_lo, 7), _mm_srai_epi16(a27_hi, 7)),
+          _mm_packs_epi16(_mm_srai_epi16(a18_lo, 7), _mm_srai_epi16(a18_hi, 7)),
+          _mm_packs_epi16(_mm_srai_epi16(a9_lo, 7), _mm_srai_epi16(a9_hi, 7))};
 }
 
 template <EdgeKind kind>
@@ -167,16 +176,13 @@ template <EdgeKind kind>
     } else {
       const __m128i f = _mm_and_si128(base_adjust(ps1, ps0, qs0, qs1, all), mask);
       apply_common(_mm_and_si128(f, hev), ps0, qs0);
-      const __m128i w = _mm_andnot_si128(hev, f);
-      __m128i a = wide_tap(w, 27);
-      qs0 = _mm_subs_epi8(qs0, a);
-      ps0 = _mm_adds_epi8(ps0, a);
-      a = wide_tap(w, 18);
-      qs1 = _mm_subs_epi8(qs1, a);
-      ps1 = _mm_adds_epi8(ps1, a);
-      a = wide_tap(w, 9);
-      qs2 = _mm_subs_epi8(qs2, a);
-      ps2 = _mm_adds_epi8(ps2, a);
+      const WideTaps a = wide_taps(_mm_andnot_si128(hev, f));
+      qs0 = _mm_subs_epi8(qs0, a.k27);
+      ps0 = _mm_adds_epi8(ps0, a.k27);
+      qs1 = _mm_subs_epi8(qs1, a.k18);
+      ps1 = _mm_adds_epi8(ps1, a.k18);
+      qs2 = _mm_subs_epi8(qs2, a.k9);
+      ps2 = _mm_adds_epi8(ps2, a.k9);
     }
   }
   l.p2 = _mm_xor_si128(ps2, sign);
