@@ -1,5 +1,5 @@
 // The loop filter, RFC 6386 §15 with the level adjustments of §9.3 and §9.4.
-// It runs over the whole frame once every macroblock is reconstructed.
+// It runs one macroblock row behind the reconstruction (see Vp8FrameDecoder::decode).
 #include <algorithm>
 #include <cstdlib>
 
