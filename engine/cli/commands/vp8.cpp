@@ -38,13 +38,14 @@ int run_vp8(cli::Args args) {
   media::Vp8Decoder decoder;
   unsigned shown = 0;
   for (std::size_t i = 0; i < stream->frames.size(); ++i) {
-    auto frame = decoder.decode_frame(stream->frames[i]);
-    if (!frame) return cli::fail("frame " + std::to_string(i) + ": " + frame.error().text());
-    if (!frame->show_frame) continue;
+    auto decoded = decoder.decode_frame(stream->frames[i]);
+    if (!decoded) return cli::fail("frame " + std::to_string(i) + ": " + decoded.error().text());
+    const media::Vp8Frame& frame = **decoded;
+    if (!frame.show_frame) continue;
     ++shown;
-    std::printf("%s\n", base::md5_hex(i420_bytes(*frame)).c_str());
+    std::printf("%s\n", base::md5_hex(i420_bytes(frame)).c_str());
     if (rgba_dir) {
-      const media::RgbaFrame rgba = media::vp8_frame_to_rgba(*frame);
+      const media::RgbaFrame rgba = media::vp8_frame_to_rgba(frame);
       char name[64];
       std::snprintf(name, sizeof name, "/frame-%04u-%ux%u.rgba", shown, rgba.width, rgba.height);
       auto written = base::write_file(*rgba_dir + name, {reinterpret_cast<const char*>(rgba.rgba.data()), rgba.rgba.size()});

@@ -79,7 +79,7 @@ bool decode_all_ombrix(const std::vector<std::span<const std::uint8_t>>& frames)
   for (auto f : frames) {
     auto r = decoder.decode_frame(f);
     if (!r) return false;
-    benchmark::DoNotOptimize(r->y.data());
+    benchmark::DoNotOptimize((*r)->y.data());
   }
   return true;
 }
@@ -121,7 +121,7 @@ void BM_Vp8FrameToRgba720p(benchmark::State& state) {
   media::Vp8Decoder decoder;
   auto frame = decoder.decode_frame(frames[0]);
   if (!frame) return;
-  for (auto _ : state) benchmark::DoNotOptimize(media::vp8_frame_to_rgba(*frame).rgba.data());
+  for (auto _ : state) benchmark::DoNotOptimize(media::vp8_frame_to_rgba(**frame).rgba.data());
 }
 BENCHMARK(BM_Vp8FrameToRgba720p)->Unit(benchmark::kMillisecond);
 

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (static_cast<unsigned long>(w) * h > 1024ul * 1024ul) continue;
     }
     auto decoded = decoder.decode_frame(frame);
-    if (decoded) (void)media::vp8_frame_to_rgba(*decoded);
+    if (decoded) (void)media::vp8_frame_to_rgba(**decoded);
   }
   return 0;
 }

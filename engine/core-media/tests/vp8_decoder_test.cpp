@@ -1,6 +1,7 @@
 // The decoder interface: errors, recovery after a failed frame, references.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,15 +57,31 @@ TEST(Vp8Decoder, ZeroSizedKeyFrameDecodesToEmptyPlanes) {
   Vp8Decoder d;
   auto r = d.decode_frame(frame);
   ASSERT_TRUE(r.has_value()) << r.error().text();
-  EXPECT_EQ(r->width, 0);
-  EXPECT_TRUE(r->y.empty());
-  EXPECT_TRUE(media::vp8_frame_to_rgba(*r).rgba.empty());
+  EXPECT_EQ((*r)->width, 0);
+  EXPECT_TRUE((*r)->y.empty());
+  EXPECT_TRUE(media::vp8_frame_to_rgba(**r).rgba.empty());
   // Inter frames then take the empty size from the last frame.
   std::vector<std::uint8_t> inter = {0x01 | 0x10 | ((64 << 5) & 0xff), (64 << 5) >> 8, 0x00};
   inter.resize(inter.size() + 64, 0);
   auto next = d.decode_frame(inter);
   ASSERT_TRUE(next.has_value()) << next.error().text();
-  EXPECT_EQ(next->height, 0);
+  EXPECT_EQ((*next)->height, 0);
+}
+
+TEST(Vp8Decoder, KeyFrameOneColumnWideAndNoRowsHighDecodesToEmptyPlanes) {
+  // 1x0 with the loop filter on: a frame with macroblock columns and no rows.
+  const std::string hex =
+      "0001009d012a010000001b0000c1000000000000000000f7030001009d016a1b0080c1000000000000001b00b0b0b0b0b0b0b0b0b0b0b0"
+      "b0b0b0b0b0b0b0b0007e0000000000100100000000000000003a0000006e037e7e2c02";
+  std::vector<std::uint8_t> frame;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) frame.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  Vp8Decoder d;
+  auto r = d.decode_frame(frame);
+  ASSERT_TRUE(r.has_value()) << r.error().text();
+  EXPECT_EQ((*r)->width, 1);
+  EXPECT_EQ((*r)->height, 0);
+  EXPECT_NE((*r)->filter_level, 0);
+  EXPECT_TRUE((*r)->y.empty());
 }
 
 TEST(Vp8Decoder, NonZeroColorSpaceIsRefused) {
@@ -78,7 +95,7 @@ TEST(Vp8Decoder, TruncatedFrameFailsAndLeavesTheDecoderUsable) {
   ASSERT_GE(s.frames.size(), 4u);
   Vp8Decoder clean, tested;
   std::vector<std::string> want, got;
-  for (std::size_t i = 0; i < 4; ++i) want.push_back(base::md5_hex(vp8_test::i420(*clean.decode_frame(s.frames[i]))));
+  for (std::size_t i = 0; i < 4; ++i) want.push_back(base::md5_hex(vp8_test::i420(**clean.decode_frame(s.frames[i]))));
   for (std::size_t i = 0; i < 4; ++i) {
     if (i == 2) {
       for (std::size_t keep : {s.frames[i].size() / 2, std::size_t{12}}) {
@@ -88,9 +105,29 @@ TEST(Vp8Decoder, TruncatedFrameFailsAndLeavesTheDecoderUsable) {
     }
     auto frame = tested.decode_frame(s.frames[i]);
     ASSERT_TRUE(frame.has_value()) << frame.error().text();
-    got.push_back(base::md5_hex(vp8_test::i420(*frame)));
+    got.push_back(base::md5_hex(vp8_test::i420(**frame)));
   }
   EXPECT_EQ(got, want);
+}
+
+// Decoded pictures are shared with the references, not copied, and a
+// picture the caller still holds is never reused for a later frame.
+TEST(Vp8Decoder, HeldFramesKeepTheirPictures) {
+  for (const char* name : {"vp80-00-comprehensive-001.ivf", "vp80-00-comprehensive-003.ivf"}) {
+    const Stream s = load(name);
+    Vp8Decoder d;
+    std::vector<std::shared_ptr<const media::Vp8Frame>> held;
+    std::vector<std::string> at_decode;
+    for (const auto& data : s.frames) {
+      auto frame = d.decode_frame(data);
+      ASSERT_TRUE(frame.has_value()) << frame.error().text();
+      if (held.empty()) EXPECT_EQ(frame->get(), d.last()) << name;
+      at_decode.push_back(base::md5_hex(vp8_test::i420(**frame)));
+      held.push_back(*frame);
+    }
+    for (std::size_t i = 0; i < held.size(); ++i)
+      EXPECT_EQ(base::md5_hex(vp8_test::i420(*held[i])), at_decode[i]) << name << " frame " << i;
+  }
 }
 
 TEST(Vp8Decoder, DamagedFramesNeverCrash) {
@@ -116,15 +153,15 @@ TEST(Vp8Decoder, KeyFrameReplacesEveryReferenceAndFrameSize) {
   ASSERT_TRUE(d.decode_frame(small.frames[1]).has_value());
   auto key = d.decode_frame(large.frames[0]);
   ASSERT_TRUE(key.has_value());
-  EXPECT_EQ(key->width, 1432);
+  EXPECT_EQ((*key)->width, 1432);
   EXPECT_EQ(d.last(), d.golden());
   EXPECT_EQ(d.last(), d.altref());
   auto inter = d.decode_frame(large.frames[1]);
   ASSERT_TRUE(inter.has_value());
-  EXPECT_EQ(inter->width, 1432);
-  EXPECT_EQ(inter->height, 888);
-  EXPECT_EQ(inter->y.size(), 1440u * 896u);
-  EXPECT_EQ(inter->split_mv_count <= 90u * 56u, true);
+  EXPECT_EQ((*inter)->width, 1432);
+  EXPECT_EQ((*inter)->height, 888);
+  EXPECT_EQ((*inter)->y.size(), 1440u * 896u);
+  EXPECT_EQ((*inter)->split_mv_count <= 90u * 56u, true);
 }
 
 TEST(Vp8Decoder, ConvertsToRgbaOfTheDisplaySize) {
@@ -132,7 +169,7 @@ TEST(Vp8Decoder, ConvertsToRgbaOfTheDisplaySize) {
   Vp8Decoder d;
   auto frame = d.decode_frame(s.frames[0]);
   ASSERT_TRUE(frame.has_value());
-  const media::RgbaFrame rgba = media::vp8_frame_to_rgba(*frame);
+  const media::RgbaFrame rgba = media::vp8_frame_to_rgba(**frame);
   EXPECT_EQ(rgba.width, 175);
   EXPECT_EQ(rgba.height, 143);
   ASSERT_EQ(rgba.rgba.size(), 175u * 143u * 4u);

@@ -68,6 +68,18 @@ TEST(Vp8Simd, TransformsAndResidualAdditionMatchTheScalarForms) {
     add_dc_residue_scalar(px_scalar + 3, 7, dc);
     add_dc_residue_sse2(px_simd + 3, 7, dc);
     for (int i = 0; i < 4 * 7; ++i) ASSERT_EQ(px_scalar[i], px_simd[i]) << round << " " << i;
+
+    // Rows of DC-only blocks side by side, zero DCs among them.
+    std::int16_t blocks[4 * 16] = {};
+    for (int j = 0; j < 4; ++j)
+      blocks[16 * j] = static_cast<std::int16_t>(next(seed) % 4 == 0 ? 0 : int(next(seed) % range) - range / 2);
+    for (int count : {2, 4}) {
+      std::uint8_t row_scalar[4 * 20], row_simd[4 * 20];
+      for (int i = 0; i < 4 * 20; ++i) row_scalar[i] = row_simd[i] = static_cast<std::uint8_t>(next(seed));
+      add_dc_residues_scalar(row_scalar + 2, 20, blocks, count);
+      add_dc_residues_sse2(row_simd + 2, 20, blocks, count);
+      for (int i = 0; i < 4 * 20; ++i) ASSERT_EQ(row_scalar[i], row_simd[i]) << round << " " << count << " " << i;
+    }
   }
 }
 
@@ -81,20 +93,21 @@ TEST(Vp8Simd, SixtapMatchesTheScalarForm) {
     for (auto& p : src) p = round % 3 == 0 ? static_cast<std::uint8_t>(next(seed)) : round % 3 == 1 ? 255 : (next(seed) & 1) * 255;
     for (int phase = 1; phase < 8; ++phase)
       for (int w : {4, 8, 16})
-        for (int step : {1, 40}) {
-          std::uint8_t a[16 * 16], b[16 * 16], c3[16 * 16];
-          const std::uint8_t* s = src.data() + 3 * 40 + 3;
-          sixtap_rows_scalar(a, 16, s, 40, step, w, 16, kSixtap[phase]);
-          sixtap_rows_sse2(b, 16, s, 40, step, w, 16, kSixtap[phase]);
-          if (has_ssse3) sixtap_rows_ssse3(c3, 16, s, 40, step, w, 16, kSixtap[phase]);
-          for (int r = 0; r < 16; ++r)
-            for (int c = 0; c < w; ++c) {
-              ASSERT_EQ(a[r * 16 + c], b[r * 16 + c]) << phase << " " << w << " " << step;
-              if (has_ssse3) {
-                ASSERT_EQ(a[r * 16 + c], c3[r * 16 + c]) << "ssse3 " << phase << " " << w << " " << step;
+        for (int step : {1, 40})
+          for (int rows : {16, 9, 1}) {
+            std::uint8_t a[16 * 16] = {}, b[16 * 16] = {}, c3[16 * 16] = {};
+            const std::uint8_t* s = src.data() + 3 * 40 + 3;
+            sixtap_rows_scalar(a, 16, s, 40, step, w, rows, kSixtap[phase]);
+            sixtap_rows_sse2(b, 16, s, 40, step, w, rows, kSixtap[phase]);
+            if (has_ssse3) sixtap_rows_ssse3(c3, 16, s, 40, step, w, rows, kSixtap[phase]);
+            for (int r = 0; r < 16; ++r)
+              for (int c = 0; c < 16; ++c) {
+                ASSERT_EQ(a[r * 16 + c], b[r * 16 + c]) << phase << " " << w << " " << step << " " << rows;
+                if (has_ssse3) {
+                  ASSERT_EQ(a[r * 16 + c], c3[r * 16 + c]) << "ssse3 " << phase << " " << w << " " << step << " " << rows;
+                }
               }
-            }
-        }
+          }
   }
 }
 
@@ -125,6 +138,34 @@ TEST(Vp8Simd, LoopFilterMatchesTheScalarForm) {
       filter_chroma_edge_sse2(u_simd.data() + at, v_simd.data() + at, 16, vertical, kind, e);
       ASSERT_EQ(u_scalar, u_simd) << round;
       ASSERT_EQ(v_scalar, v_simd) << round;
+    }
+  }
+}
+#endif
+
+#if defined(__SSE2__)
+TEST(Vp8Simd, MacroblockVerticalEdgesMatchTheScalarFormEdgeByEdge) {
+  std::uint32_t seed = 7;
+  constexpr int kStride = 32;  // 8 columns left of the block, 16 in it, 8 after
+  for (int round = 0; round < 2000; ++round) {
+    std::array<std::uint8_t, 16 * kStride> plane{};
+    const int base = next(seed) % 256, spread = 1 + next(seed) % (round % 4 == 0 ? 255 : 24);
+    for (auto& p : plane) p = static_cast<std::uint8_t>(std::clamp<int>(base + int(next(seed) % spread) - spread / 2, 0, 255));
+    const int level = 1 + next(seed) % 63, interior = 1 + next(seed) % 20, hev = static_cast<int>(next(seed) % 4);
+    const EdgeParams mbe{(level + 2) * 2 + interior, interior, hev}, sbe{level * 2 + interior, interior, hev};
+    const bool simple = round % 3 == 0, left = round % 5 != 1, inner = round % 5 != 2;
+    const EdgeKind mb_kind = simple ? EdgeKind::Simple : EdgeKind::Macroblock;
+    const EdgeKind sb_kind = simple ? EdgeKind::Simple : EdgeKind::Subblock;
+    for (int width : {16, 8}) {
+      // For width 8 rows 0-7 stand for U and rows 8-15 for V.
+      auto scalar = plane, simd = plane;
+      std::uint8_t* block = scalar.data() + 8;
+      if (left) filter_edge_scalar(block, 1, kStride, 16, mb_kind, mbe);
+      if (inner)
+        for (int c = 4; c < width; c += 4) filter_edge_scalar(block + c, 1, kStride, 16, sb_kind, sbe);
+      const BlockRows rows{simd.data() + 8, simd.data() + 8 * kStride + 8, kStride};
+      filter_vertical_edges_sse2(rows, width, left, inner, simple, mbe, sbe);
+      ASSERT_EQ(scalar, simd) << round << " width " << width;
     }
   }
 }

@@ -83,7 +83,7 @@ inline base::Result<std::vector<std::string>> decode_md5s(const std::string& pat
   for (const auto& data : stream->frames) {
     auto frame = decoder.decode_frame(data);
     if (!frame) return base::fail(frame.error().text());
-    if (frame->show_frame) out.push_back(base::md5_hex(i420(*frame)));
+    if ((*frame)->show_frame) out.push_back(base::md5_hex(i420(**frame)));
   }
   return out;
 }

@@ -105,6 +105,10 @@ Vp8Result<Vp8FrameResult> vp8_decode_frame_with(std::span<const std::uint8_t> da
 
 // One decoder per video stream: frames go in stream order. A failed frame
 // leaves the references and carried state as they were.
+//
+// A decoded picture is shared with the references it becomes, never copied,
+// and never written again. Its planes return to the decoder for a later
+// frame once neither the caller nor a reference holds it.
 class Vp8Decoder {
  public:
   Vp8Decoder();
@@ -112,7 +116,7 @@ class Vp8Decoder {
   Vp8Decoder(Vp8Decoder&&) noexcept;
   Vp8Decoder& operator=(Vp8Decoder&&) noexcept;
 
-  Vp8Result<Vp8Frame> decode_frame(std::span<const std::uint8_t> data);
+  Vp8Result<std::shared_ptr<const Vp8Frame>> decode_frame(std::span<const std::uint8_t> data);
 
   const Vp8Frame* last() const { return last_.get(); }
   const Vp8Frame* golden() const { return golden_.get(); }

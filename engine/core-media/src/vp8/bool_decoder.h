@@ -40,7 +40,8 @@ class BoolDecoder {
       range_ = split;
       bit = 0;
     }
-    const int shift = std::countl_zero(range_) - 24;
+    // range_ is never 0 here, so the count needs no zero case.
+    const int shift = __builtin_clz(range_) - 24;
     range_ <<= shift;
     value_ <<= shift;
     count_ -= shift;
@@ -73,17 +74,19 @@ class BoolDecoder {
   }
 
  private:
+  // The decoder after a refill near the end of the data.
+  struct Tail {
+    const std::uint8_t* data;
+    std::uint64_t value;
+    int count;
+    bool grace_used, past_end;
+  };
+
   // Loads whole bytes below the window; false once nothing is left to load.
-  bool fill() {
-    if (data_ == end_) {
-      if (grace_used_) {
-        past_end_ = true;
-        return false;
-      }
-      grace_used_ = true;
-      count_ += 8;
-      return true;
-    }
+  // Inlined into each read and touching no memory of the decoder on its
+  // slow path, so that a decoder copied into a function's locals stays in
+  // registers.
+  [[gnu::always_inline]] bool fill() {
     if (end_ - data_ >= 8) [[likely]] {
       // As many whole bytes as fit below the bits held, from one big-endian load.
       const int held = count_ + 8;
@@ -97,13 +100,28 @@ class BoolDecoder {
       count_ += 8 * bytes;
       return true;
     }
-    int shift = 48 - count_;
-    while (shift >= 0 && data_ != end_) {
-      value_ |= static_cast<std::uint64_t>(*data_++) << shift;
-      shift -= 8;
-      count_ += 8;
+    const Tail t = fill_tail(data_, end_, value_, count_, grace_used_);
+    data_ = t.data;
+    value_ = t.value;
+    count_ = t.count;
+    grace_used_ = t.grace_used;
+    past_end_ = t.past_end;
+    return !t.past_end;
+  }
+
+  [[gnu::noinline]] static Tail fill_tail(const std::uint8_t* data, const std::uint8_t* end, std::uint64_t value,
+                                          int count, bool grace_used) {
+    if (data == end) {
+      if (grace_used) return {data, value, count, true, true};
+      return {data, value, count + 8, true, false};
     }
-    return true;
+    int shift = 48 - count;
+    while (shift >= 0 && data != end) {
+      value |= static_cast<std::uint64_t>(*data++) << shift;
+      shift -= 8;
+      count += 8;
+    }
+    return {data, value, count, grace_used, false};
   }
 
   const std::uint8_t* data_ = nullptr;

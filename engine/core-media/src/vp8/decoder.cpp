@@ -13,7 +13,7 @@ Vp8Decoder::~Vp8Decoder() = default;
 Vp8Decoder::Vp8Decoder(Vp8Decoder&&) noexcept = default;
 Vp8Decoder& Vp8Decoder::operator=(Vp8Decoder&&) noexcept = default;
 
-Vp8Result<Vp8Frame> Vp8Decoder::decode_frame(std::span<const std::uint8_t> data) {
+Vp8Result<std::shared_ptr<const Vp8Frame>> Vp8Decoder::decode_frame(std::span<const std::uint8_t> data) {
   if (data.empty()) {
     Vp8Error e;
     e.kind = Vp8Error::Kind::NotEnoughInitData;
@@ -41,22 +41,22 @@ Vp8Result<Vp8Frame> Vp8Decoder::decode_frame(std::span<const std::uint8_t> data)
   if (r.copy_to_altref == 2) altref_ = golden_;
   if (r.copy_to_golden == 1) golden_ = last_;
   if (r.copy_to_golden == 3) golden_ = altref_;
-  if (!r.refresh_golden && !r.refresh_altref && !r.refresh_last) return std::move(r.frame);
-
-  // The decoded frame becomes the reference; the caller gets a copy.
-  Vp8Frame copy = r.frame;
   auto shared = std::make_shared<Vp8Frame>(std::move(r.frame));
   if (r.refresh_golden) golden_ = shared;
   if (r.refresh_altref) altref_ = shared;
   if (r.refresh_last) last_ = shared;
   auto& retired = scratch_->retired;
-  for (auto& old : previous)
+  auto retire = [&](std::shared_ptr<const Vp8Frame> old) {
     if (old && old != last_ && old != golden_ && old != altref_ &&
         std::find(retired.begin(), retired.end(), old) == retired.end())
       retired.push_back(std::move(old));
+  };
+  for (auto& old : previous) retire(std::move(old));
+  // A frame that refreshes no reference is the caller's alone.
+  retire(shared);
   std::erase_if(retired, [](const auto& f) { return !f; });
   if (retired.size() > 3) retired.erase(retired.begin(), retired.end() - 3);
-  return copy;
+  return shared;
 }
 
 RgbaFrame vp8_frame_to_rgba(const Vp8Frame& frame) {

@@ -2,6 +2,7 @@
 // reconstruction in raster order, with the loop filter one row behind (RFC 6386 §5).
 #include "vp8/frame_decoder.h"
 
+#include <atomic>
 #include <bit>
 #include <cstring>
 
@@ -18,6 +19,11 @@ void clear_residuals(std::int16_t* coeffs, ResidualMasks masks) {
       std::memset(coeffs + 16 * k, 0, 16 * sizeof(std::int16_t));
   }
 }
+
+// Copied over each record before its header is read: a copy of a constant
+// is a few vector moves, where value-initialising a temporary costs a
+// string store.
+constexpr Vp8Macroblock kBlankMacroblock{};
 
 }  // namespace
 
@@ -39,7 +45,7 @@ Vp8Result<Vp8FrameResult> Vp8FrameDecoder::decode(const Vp8EntropyState* carried
     left_nonzero = {};
     for (int mbx = 0; mbx < mb_cols; ++mbx) {
       Vp8Macroblock& mb = macroblocks[static_cast<std::size_t>(mby) * mb_cols + mbx];
-      mb = Vp8Macroblock{};
+      mb = kBlankMacroblock;
       if (auto r = read_macroblock_header(mbx, mby, mb); !r) return std::unexpected(r.error());
       ResidualMasks mask;
       if (auto r = read_residual(partition, mbx, mb, coeffs, mask); !r) return std::unexpected(r.error());
@@ -54,7 +60,8 @@ Vp8Result<Vp8FrameResult> Vp8FrameDecoder::decode(const Vp8EntropyState* carried
     // its pixels are still in cache; the row below has read them unfiltered.
     if (mby > 0) loop_filter_row(mby - 1);
   }
-  loop_filter_row(mb_rows - 1);
+  // A frame of zero height has no rows, whatever its width.
+  if (mb_rows > 0) loop_filter_row(mb_rows - 1);
 
   Vp8FrameResult out = std::move(result);
   out.frame = std::move(frame);
@@ -97,6 +104,9 @@ Vp8Result<Vp8FrameResult> vp8_decode_frame_with(std::span<const std::uint8_t> da
   for (auto& old : scratch->retired) {
     if (old && old.use_count() == 1) {
       // Sole owner of a frame that was created mutable: its planes are free.
+      // The fence orders this frame's writes after the last reads of whoever
+      // dropped it, perhaps on another thread.
+      std::atomic_thread_fence(std::memory_order_acquire);
       auto& planes = const_cast<Vp8Frame&>(*old);
       decoder.frame.y.swap(planes.y);
       decoder.frame.u.swap(planes.u);

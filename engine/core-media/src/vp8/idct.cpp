@@ -156,7 +156,42 @@ void add_dc_residue_sse2(std::uint8_t* dst, int stride, std::int16_t dc) {
   add_two_rows(dst, dst + stride, v);
   add_two_rows(dst + 2 * stride, dst + 3 * stride, v);
 }
+
+void add_dc_residues_sse2(std::uint8_t* dst, int stride, const std::int16_t* blocks, int count) {
+  auto level = [&](int j) { return static_cast<short>((blocks[16 * j] + 4) >> 3); };
+  const __m128i zero = _mm_setzero_si128();
+  const short l0 = level(0), l1 = level(1);
+  const __m128i lo = _mm_setr_epi16(l0, l0, l0, l0, l1, l1, l1, l1);
+  if (count == 4) {
+    const short l2 = level(2), l3 = level(3);
+    const __m128i hi = _mm_setr_epi16(l2, l2, l2, l2, l3, l3, l3, l3);
+    for (int r = 0; r < 4; ++r, dst += stride) {
+      const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
+      const __m128i a = _mm_adds_epi16(_mm_unpacklo_epi8(px, zero), lo);
+      const __m128i b = _mm_adds_epi16(_mm_unpackhi_epi8(px, zero), hi);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(a, b));
+    }
+    return;
+  }
+  for (int r = 0; r < 4; ++r, dst += stride) {
+    const __m128i px = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(dst));
+    const __m128i a = _mm_adds_epi16(_mm_unpacklo_epi8(px, zero), lo);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(a, a));
+  }
+}
 #endif
+
+void add_dc_residues_scalar(std::uint8_t* dst, int stride, const std::int16_t* blocks, int count) {
+  for (int j = 0; j < count; ++j) add_dc_residue_scalar(dst + 4 * j, stride, blocks[16 * j]);
+}
+
+void add_dc_residues(std::uint8_t* dst, int stride, const std::int16_t* blocks, int count) {
+#if defined(__SSE2__)
+  add_dc_residues_sse2(dst, stride, blocks, count);
+#else
+  add_dc_residues_scalar(dst, stride, blocks, count);
+#endif
+}
 
 void idct4x4(std::int16_t* block) {
 #if defined(__SSE2__)

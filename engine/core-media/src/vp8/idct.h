@@ -19,6 +19,10 @@ void add_residue(std::uint8_t* dst, int stride, const std::int16_t* residual);
 // everywhere, which is what idct4x4 gives for such a block.
 void add_dc_residue(std::uint8_t* dst, int stride, std::int16_t dc);
 
+// The constant residuals of `count` (2 or 4) DC-only blocks side by side,
+// their coefficients 16 apart from `blocks`, over 4 rows of 4 * count pixels.
+void add_dc_residues(std::uint8_t* dst, int stride, const std::int16_t* blocks, int count);
+
 // Adds block k's residual as `masks` says (nothing, constant, or transformed).
 void add_block_residue(std::uint8_t* dst, int stride, const std::int16_t* coeffs, int k, std::uint32_t residual_mask,
                        std::uint32_t dc_only_mask);
@@ -28,10 +32,12 @@ void add_block_residue(std::uint8_t* dst, int stride, const std::int16_t* coeffs
 void idct4x4_scalar(std::int16_t* block);
 void add_residue_scalar(std::uint8_t* dst, int stride, const std::int16_t* residual);
 void add_dc_residue_scalar(std::uint8_t* dst, int stride, std::int16_t dc);
+void add_dc_residues_scalar(std::uint8_t* dst, int stride, const std::int16_t* blocks, int count);
 #if defined(__SSE2__)
 void idct4x4_sse2(std::int16_t* block);
 void add_residue_sse2(std::uint8_t* dst, int stride, const std::int16_t* residual);
 void add_dc_residue_sse2(std::uint8_t* dst, int stride, std::int16_t dc);
+void add_dc_residues_sse2(std::uint8_t* dst, int stride, const std::int16_t* blocks, int count);
 #endif
 
 }  // namespace media::vp8

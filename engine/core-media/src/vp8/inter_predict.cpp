@@ -182,9 +182,9 @@ void predict_inter_block(std::uint8_t* dst, int dst_stride, const RefPlane& ref,
       const int sy = std::clamp(y0 - 2 + r, 0, ref.height - 1);
       const std::uint8_t* row = ref.px + sy * ref.stride;
       std::uint8_t* out = edge + r * kEdgeStride;
-      std::memset(out, row[0], inside_from);
+      if (inside_from > 0) std::memset(out, row[0], inside_from);
       if (inside_to > inside_from) std::memcpy(out + inside_from, row + left + inside_from, inside_to - inside_from);
-      std::memset(out + inside_to, row[ref.width - 1], n - inside_to);
+      if (n > inside_to) std::memset(out + inside_to, row[ref.width - 1], n - inside_to);
     }
     src = edge + 2 * kEdgeStride + 2;
     stride = kEdgeStride;

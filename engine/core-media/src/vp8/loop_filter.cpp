@@ -1,5 +1,5 @@
 // The loop filter, RFC 6386 §15 with the level adjustments of §9.3 and §9.4.
-// It runs over the whole frame once every macroblock is reconstructed.
+// It runs one macroblock row behind the reconstruction (see Vp8FrameDecoder::decode).
 #include <algorithm>
 #include <cstdlib>
 
@@ -138,12 +138,21 @@ __m128i apply_common(__m128i f, __m128i& ps0, __m128i& qs0) {
   return f1;
 }
 
-// (k * w + 63) >> 7 for signed bytes w, clamped.
-__m128i wide_tap(__m128i w, int k) {
-  const __m128i kk = _mm_set1_epi16(static_cast<short>(k)), r = _mm_set1_epi16(63);
-  const __m128i lo = _mm_srai_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_srai_epi16(_mm_unpacklo_epi8(w, w), 8), kk), r), 7);
-  const __m128i hi = _mm_srai_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_srai_epi16(_mm_unpackhi_epi8(w, w), 8), kk), r), 7);
-  return _mm_packs_epi16(lo, hi);
+// (k * w + 63) >> 7 for k = 27, 18 and 9 and signed bytes w, clamped: the
+// sums 9w + 63, 18w + 63 and 27w + 63 from one product.
+struct WideTaps {
+  __m128i k27, k18, k9;
+};
+WideTaps wide_taps(__m128i w) {
+  const __m128i nine = _mm_set1_epi16(9), r = _mm_set1_epi16(63);
+  const __m128i w9_lo = _mm_mullo_epi16(_mm_srai_epi16(_mm_unpacklo_epi8(w, w), 8), nine);
+  const __m128i w9_hi = _mm_mullo_epi16(_mm_srai_epi16(_mm_unpackhi_epi8(w, w), 8), nine);
+  const __m128i a9_lo = _mm_add_epi16(w9_lo, r), a9_hi = _mm_add_epi16(w9_hi, r);
+  const __m128i a18_lo = _mm_add_epi16(a9_lo, w9_lo), a18_hi = _mm_add_epi16(a9_hi, w9_hi);
+  const __m128i a27_lo = _mm_add_epi16(a18_lo, w9_lo), a27_hi = _mm_add_epi16(a18_hi, w9_hi);
+  return {_mm_packs_epi16(_mm_srai_epi16(a27_lo, 7), _mm_srai_epi16(a27_hi, 7)),
+          _mm_packs_epi16(_mm_srai_epi16(a18_lo, 7), _mm_srai_epi16(a18_hi, 7)),
+          _mm_packs_epi16(_mm_srai_epi16(a9_lo, 7), _mm_srai_epi16(a9_hi, 7))};
 }
 
 template <EdgeKind kind>
@@ -167,16 +176,13 @@ template <EdgeKind kind>
     } else {
       const __m128i f = _mm_and_si128(base_adjust(ps1, ps0, qs0, qs1, all), mask);
       apply_common(_mm_and_si128(f, hev), ps0, qs0);
-      const __m128i w = _mm_andnot_si128(hev, f);
-      __m128i a = wide_tap(w, 27);
-      qs0 = _mm_subs_epi8(qs0, a);
-      ps0 = _mm_adds_epi8(ps0, a);
-      a = wide_tap(w, 18);
-      qs1 = _mm_subs_epi8(qs1, a);
-      ps1 = _mm_adds_epi8(ps1, a);
-      a = wide_tap(w, 9);
-      qs2 = _mm_subs_epi8(qs2, a);
-      ps2 = _mm_adds_epi8(ps2, a);
+      const WideTaps a = wide_taps(_mm_andnot_si128(hev, f));
+      qs0 = _mm_subs_epi8(qs0, a.k27);
+      ps0 = _mm_adds_epi8(ps0, a.k27);
+      qs1 = _mm_subs_epi8(qs1, a.k18);
+      ps1 = _mm_adds_epi8(ps1, a.k18);
+      qs2 = _mm_subs_epi8(qs2, a.k9);
+      ps2 = _mm_adds_epi8(ps2, a.k9);
     }
   }
   l.p2 = _mm_xor_si128(ps2, sign);
@@ -187,12 +193,12 @@ template <EdgeKind kind>
   l.q2 = _mm_xor_si128(qs2, sign);
 }
 
-// 16 rows of 8 bytes (row r at rows[r]) to 8 registers of 16 lanes, and back.
-[[gnu::always_inline]] inline void transpose_in(const std::uint8_t* const* rows, Lanes& l) {
+// 16 rows of 8 bytes to 8 registers of 16 lanes, and back.
+[[gnu::always_inline]] inline void transpose_in(const BlockRows& rows, Lanes& l) {
   __m128i a[8];
   for (int k = 0; k < 8; ++k)
-    a[k] = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows[2 * k])),
-                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows[2 * k + 1])));
+    a[k] = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows.row(2 * k))),
+                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows.row(2 * k + 1))));
   __m128i b[8];
   for (int k = 0; k < 4; ++k) {
     b[2 * k] = _mm_unpacklo_epi16(a[2 * k], a[2 * k + 1]);      // rows 4k..4k+3, columns 0-3
@@ -214,7 +220,7 @@ template <EdgeKind kind>
   }
 }
 
-[[gnu::always_inline]] inline void transpose_out(const Lanes& l, std::uint8_t* const* rows) {
+[[gnu::always_inline]] inline void transpose_out(const Lanes& l, const BlockRows& rows) {
   const __m128i cols[8] = {l.p3, l.p2, l.p1, l.p0, l.q0, l.q1, l.q2, l.q3};
   for (int g = 0; g < 2; ++g) {  // rows 0-7, then 8-15
     __m128i d[4];
@@ -225,8 +231,8 @@ template <EdgeKind kind>
     const __m128i r[4] = {_mm_unpacklo_epi32(e0, e2), _mm_unpackhi_epi32(e0, e2), _mm_unpacklo_epi32(e1, e3),
                           _mm_unpackhi_epi32(e1, e3)};
     for (int k = 0; k < 4; ++k) {
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(rows[8 * g + 2 * k]), r[k]);
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(rows[8 * g + 2 * k + 1]), _mm_unpackhi_epi64(r[k], r[k]));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(rows.row(8 * g + 2 * k)), r[k]);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(rows.row(8 * g + 2 * k + 1)), _mm_unpackhi_epi64(r[k], r[k]));
     }
   }
 }
@@ -257,8 +263,7 @@ template <EdgeKind kind>
 void filter_luma_edge_of_kind(std::uint8_t* q0, int stride, bool vertical, const EdgeParams& e) {
   Lanes l;
   if (vertical) {
-    std::uint8_t* rows[16];
-    for (int r = 0; r < 16; ++r) rows[r] = q0 + r * stride - 4;
+    const BlockRows rows{q0 - 4, q0 + 8 * stride - 4, stride};
     transpose_in(rows, l);
     filter_lanes<kind>(l, e);
     transpose_out(l, rows);
@@ -274,11 +279,7 @@ template <EdgeKind kind>
 void filter_chroma_edge_of_kind(std::uint8_t* u, std::uint8_t* v, int stride, bool vertical, const EdgeParams& e) {
   Lanes l;
   if (vertical) {
-    std::uint8_t* rows[16];
-    for (int r = 0; r < 8; ++r) {
-      rows[r] = u + r * stride - 4;
-      rows[8 + r] = v + r * stride - 4;
-    }
+    const BlockRows rows{u - 4, v - 4, stride};
     transpose_in(rows, l);
     filter_lanes<kind>(l, e);
     transpose_out(l, rows);
@@ -293,7 +294,51 @@ void filter_chroma_edge_of_kind(std::uint8_t* u, std::uint8_t* v, int stride, bo
   }
 }
 
+// A macroblock's vertical edges are filtered on its transposition: columns
+// of 16 rows become the rows of `t` (stride 16), where every edge is a
+// horizontal one, and the columns come back once after the last edge.
+void columns_to_rows(const BlockRows& rows, int first_column, std::uint8_t* t) {
+  Lanes l;
+  transpose_in(rows.shifted(first_column), l);
+  const __m128i regs[8] = {l.p3, l.p2, l.p1, l.p0, l.q0, l.q1, l.q2, l.q3};
+  for (int i = 0; i < 8; ++i) _mm_store_si128(reinterpret_cast<__m128i*>(t + 16 * i), regs[i]);
+}
+
+void rows_to_columns(const std::uint8_t* t, const BlockRows& rows, int first_column) {
+  Lanes l;
+  __m128i* regs[8] = {&l.p3, &l.p2, &l.p1, &l.p0, &l.q0, &l.q1, &l.q2, &l.q3};
+  for (int i = 0; i < 8; ++i) *regs[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(t + 16 * i));
+  transpose_out(l, rows.shifted(first_column));
+}
+
+template <EdgeKind kind>
+void filter_rows_edge(std::uint8_t* t, int row, const EdgeParams& e) {
+  filter_luma_edge_of_kind<kind>(t + 16 * row, 16, false, e);
+}
+
+// `rows` are the 16 rows through the block; `width` is 16 or 8, with inner
+// edges every 4 columns; columns -8..-1 take part only for the left edge.
+template <EdgeKind kMacroblockKind, EdgeKind kSubblockKind>
+void filter_vertical_edges_of_kind(const BlockRows& rows, int width, bool left, bool inner,
+                                   const EdgeParams& mbe, const EdgeParams& sbe) {
+  alignas(16) std::uint8_t t[(8 + 16) * 16];
+  const int first = left ? -8 : 0;
+  for (int c = first; c < width; c += 8) columns_to_rows(rows, c, t + 16 * (c + 8));
+  if (left) filter_rows_edge<kMacroblockKind>(t, 8, mbe);
+  if (inner)
+    for (int c = 4; c < width; c += 4) filter_rows_edge<kSubblockKind>(t, 8 + c, sbe);
+  for (int c = first; c < width; c += 8) rows_to_columns(t + 16 * (c + 8), rows, c);
+}
+
 }  // namespace
+
+void filter_vertical_edges_sse2(const BlockRows& rows, int width, bool left, bool inner, bool simple,
+                                const EdgeParams& mbe, const EdgeParams& sbe) {
+  if (simple)
+    filter_vertical_edges_of_kind<EdgeKind::Simple, EdgeKind::Simple>(rows, width, left, inner, mbe, sbe);
+  else
+    filter_vertical_edges_of_kind<EdgeKind::Macroblock, EdgeKind::Subblock>(rows, width, left, inner, mbe, sbe);
+}
 
 void filter_luma_edge_sse2(std::uint8_t* q0, int stride, bool vertical, EdgeKind kind, const EdgeParams& e) {
   switch (kind) {
@@ -386,6 +431,17 @@ void Vp8FrameDecoder::loop_filter_macroblock(int mbx, int mby, const Vp8Macroblo
   std::uint8_t* v = frame.v.data() + 8 * mby * uvs + 8 * mbx;
   const EdgeKind mb_kind = simple ? EdgeKind::Simple : EdgeKind::Macroblock;
   const EdgeKind sb_kind = simple ? EdgeKind::Simple : EdgeKind::Subblock;
+#if defined(__SSE2__)
+  // With inner edges, transposing the block once beats transposing around
+  // each edge.
+  if (inner) {
+    filter_vertical_edges_sse2({y, y + 8 * ys, ys}, 16, mbx > 0, true, simple, mbe, sbe);
+    if (!simple) filter_vertical_edges_sse2({u, v, uvs}, 8, mbx > 0, true, false, mbe, sbe);
+  } else if (mbx > 0) {
+    luma_edge(y, ys, true, mb_kind, mbe);
+    if (!simple) chroma_edges(u, v, uvs, true, mb_kind, mbe);
+  }
+#else
   if (mbx > 0) {
     luma_edge(y, ys, true, mb_kind, mbe);
     if (!simple) chroma_edges(u, v, uvs, true, mb_kind, mbe);
@@ -394,6 +450,7 @@ void Vp8FrameDecoder::loop_filter_macroblock(int mbx, int mby, const Vp8Macroblo
     for (int x = 4; x < 16; x += 4) luma_edge(y + x, ys, true, sb_kind, sbe);
     if (!simple) chroma_edges(u + 4, v + 4, uvs, true, sb_kind, sbe);
   }
+#endif
   if (mby > 0) {
     luma_edge(y, ys, false, mb_kind, mbe);
     if (!simple) chroma_edges(u, v, uvs, false, mb_kind, mbe);

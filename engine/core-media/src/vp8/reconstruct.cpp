@@ -17,13 +17,57 @@ void copy_block(std::uint8_t* dst, int dst_stride, const std::uint8_t* src, int 
 }
 
 // Adds the residuals of the 2x2 or 4x4 blocks starting at `first` to an area.
+// A row of blocks with no transformed residual takes its constants at once:
+// blocks without a residual have a zero DC, whose constant is 0.
 void add_residues(std::uint8_t* dst, int stride, int blocks_per_row, const std::int16_t* coeffs, int first,
                   ResidualMasks masks) {
-  const std::uint32_t area = (1u << (blocks_per_row * blocks_per_row)) - 1;
-  for (std::uint32_t left = (masks.residual >> first) & area; left != 0; left &= left - 1) {
-    const int i = std::countr_zero(left);
-    add_block_residue(dst + 4 * (i / blocks_per_row) * stride + 4 * (i % blocks_per_row), stride, coeffs, first + i,
-                      masks.residual, masks.dc_only);
+  const std::uint32_t row_bits = (1u << blocks_per_row) - 1;
+  const std::uint32_t residual = masks.residual >> first, full = residual & ~(masks.dc_only >> first);
+  for (int row = 0; row < blocks_per_row; ++row) {
+    const int shift = row * blocks_per_row;
+    std::uint32_t left = (residual >> shift) & row_bits;
+    if (left == 0) continue;
+    std::uint8_t* row_dst = dst + 4 * row * stride;
+    if (((full >> shift) & row_bits) == 0) {
+      add_dc_residues(row_dst, stride, coeffs + 16 * (first + shift), blocks_per_row);
+      continue;
+    }
+    for (; left != 0; left &= left - 1) {
+      const int c = std::countr_zero(left);
+      add_block_residue(row_dst + 4 * c, stride, coeffs, first + shift + c, masks.residual, masks.dc_only);
+    }
+  }
+}
+
+bool same_vectors(const std::array<Vp8MotionVector, 16>& mvs, int first, int columns, int rows) {
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c)
+      if (!(mvs[first + 4 * r + c] == mvs[first])) return false;
+  return true;
+}
+
+// A split macroblock's luma, predicted in the largest areas that share one
+// vector: a 16x8 half, an 8x8 quarter, else each 4x4 block. Interpolation
+// reads the same pixels around each output pixel whatever the area's size,
+// so this equals predicting every 4x4 block on its own.
+void predict_split_luma(std::uint8_t* y, int ys, const RefPlane& ref, int x, int top,
+                        const std::array<Vp8MotionVector, 16>& mvs, bool bilinear) {
+  for (int half = 0; half < 2; ++half) {
+    const int row0 = 8 * half;
+    if (same_vectors(mvs, 8 * half, 4, 2)) {
+      predict_inter_block(y + row0 * ys, ys, ref, x, top + row0, mvs[8 * half], 16, 8, bilinear);
+      continue;
+    }
+    for (int quarter = 0; quarter < 2; ++quarter) {
+      const int first = 8 * half + 2 * quarter, col0 = 8 * quarter;
+      if (same_vectors(mvs, first, 2, 2)) {
+        predict_inter_block(y + row0 * ys + col0, ys, ref, x + col0, top + row0, mvs[first], 8, 8, bilinear);
+        continue;
+      }
+      for (int k : {first, first + 1, first + 4, first + 5})
+        predict_inter_block(y + 4 * (k >> 2) * ys + 4 * (k & 3), ys, ref, x + 4 * (k & 3), top + 4 * (k >> 2), mvs[k],
+                            4, 4, bilinear);
+    }
   }
 }
 
@@ -63,9 +107,7 @@ void Vp8FrameDecoder::reconstruct_inter(int mbx, int mby, const Vp8Macroblock& m
   const RefPlane ry{ref.y.data(), ref.y_stride(), ref.y_stride(), ref.mb_rows() * 16};
   std::uint8_t* y = frame.y.data() + 16 * mby * ys + 16 * mbx;
   if (mb.inter_mode == kSplit) {
-    for (int k = 0; k < 16; ++k)
-      predict_inter_block(y + 4 * (k >> 2) * ys + 4 * (k & 3), ys, ry, 16 * mbx + 4 * (k & 3), 16 * mby + 4 * (k >> 2),
-                          mb.mvs[k], 4, 4, bilinear);
+    predict_split_luma(y, ys, ry, 16 * mbx, 16 * mby, mb.mvs, bilinear);
   } else {
     predict_inter_block(y, ys, ry, 16 * mbx, 16 * mby, mb.mv, 16, 16, bilinear);
   }

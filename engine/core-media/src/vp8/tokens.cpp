@@ -18,16 +18,26 @@ constexpr std::uint8_t kCat6Probs[] = {254, 254, 243, 230, 196, 177, 153, 140, 1
 
 enum Plane { kPlaneYAfterY2 = 0, kPlaneY2 = 1, kPlaneChroma = 2, kPlaneYWithDc = 3 };
 
+// Blocks in reading order (Y2, luma 0-15, U 16-19, V 20-23); for each block
+// its class (0 luma, 1 chroma, 2 Y2) and its NonzeroContext slots above and
+// to the left.
+constexpr std::uint8_t kReadOrder[25] = {24, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23};
+constexpr std::uint8_t kBlockClass[25] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2};
+constexpr std::uint8_t kAboveSlot[25] = {1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 5, 6, 5, 6, 7, 8, 7, 8, 0};
+constexpr std::uint8_t kLeftSlot[25] = {1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 0};
+
 using BandProbs = std::uint8_t[8][3][11];
 
-int read_extra(BoolDecoder& b, const std::uint8_t* probs, int n) {
+// The readers below are inlined into read_residual, which reads a whole
+// macroblock on a local copy of the partition's decoder held in registers.
+[[gnu::always_inline]] inline int read_extra(BoolDecoder& b, const std::uint8_t* probs, int n) {
   int v = 0;
   for (int i = 0; i < n; ++i) v = (v << 1) | b.read_bool(probs[i]);
   return v;
 }
 
 // The magnitude of a non-zero token whose "not ONE" branch has been taken.
-int read_large_value(BoolDecoder& b, const std::uint8_t* p) {
+[[gnu::always_inline]] inline int read_large_value(BoolDecoder& b, const std::uint8_t* p) {
   if (!b.read_bool(p[3])) {
     if (!b.read_bool(p[4])) return 2;
     return 3 + b.read_bool(p[5]);
@@ -46,8 +56,8 @@ int read_large_value(BoolDecoder& b, const std::uint8_t* p) {
 
 // Reads one block's tokens; returns the position after the last token
 // before EOB (`first` when the first token was EOB).
-int read_block_coefficients(BoolDecoder& b, const BandProbs& probs, int first, int context, std::int16_t* out, int dc_q,
-               int ac_q) {
+[[gnu::always_inline]] inline int read_block_coefficients(BoolDecoder& b, const BandProbs& probs, int first,
+                                                         int context, std::int16_t* out, int dc_q, int ac_q) {
   int i = first;
   const std::uint8_t* p = probs[kBands[i]][context];
   if (!b.read_bool(p[0])) return i;
@@ -89,46 +99,42 @@ Vp8Result<void> Vp8FrameDecoder::read_residual(BoolDecoder& partition, int mbx, 
   }
   const Vp8Segment& q = state.segments[mb.segment];
   const auto* probs = reinterpret_cast<const BandProbs*>(state.coeff_probs.data());
+  const BandProbs* class_probs[3] = {&probs[has_y2 ? kPlaneYAfterY2 : kPlaneYWithDc], &probs[kPlaneChroma],
+                                     &probs[kPlaneY2]};
+  const int dc_q[3] = {q.y_dc, q.uv_dc, q.y2_dc}, ac_q[3] = {q.y_ac, q.uv_ac, q.y2_ac};
+  const int luma_first = has_y2 ? 1 : 0;
+  BoolDecoder d = partition;
   bool any = false;
-  int luma_plane = kPlaneYWithDc;
-  int first = 0;
-  if (has_y2) {
-    std::int16_t* y2 = coeffs + 24 * 16;
-    const bool nz = read_block_coefficients(partition, probs[kPlaneY2], 0, above[0] + left[0], y2, q.y2_dc, q.y2_ac) > 0;
-    above[0] = left[0] = nz;
-    any = nz;
-    iwht4x4(y2, coeffs);
-    std::memset(y2, 0, 16 * sizeof(std::int16_t));
-    luma_plane = kPlaneYAfterY2;
-    first = 1;
-  }
-  for (int r = 0; r < 4; ++r) {
-    for (int c = 0; c < 4; ++c) {
-      const int k = 4 * r + c;
-      std::int16_t* block = coeffs + 16 * k;
-      const int end = read_block_coefficients(partition, probs[luma_plane], first, above[1 + c] + left[1 + r], block, q.y_dc, q.y_ac);
-      const bool nz = end > first;
-      above[1 + c] = left[1 + r] = nz;
-      any |= nz;
-      if (nz || block[0] != 0) masks.residual |= 1u << k;
-      if (end <= 1) masks.dc_only |= 1u << k;
-    }
-  }
-  for (int plane = 0; plane < 2; ++plane) {
-    for (int r = 0; r < 2; ++r) {
-      for (int c = 0; c < 2; ++c) {
-        const int k = 16 + 4 * plane + 2 * r + c;
-        std::int16_t* block = coeffs + 16 * k;
-        const int ai = 5 + 2 * plane + c, li = 5 + 2 * plane + r;
-        const int end = read_block_coefficients(partition, probs[kPlaneChroma], 0, above[ai] + left[li], block, q.uv_dc, q.uv_ac);
-        const bool nz = end > 0;
-        above[ai] = left[li] = nz;
-        any |= nz;
-        if (nz) masks.residual |= 1u << k;
-        if (end <= 1) masks.dc_only |= 1u << k;
+  std::uint32_t residual = 0, dc_only = 0;
+  for (int n = has_y2 ? 0 : 1; n < 25; ++n) {
+    const int k = kReadOrder[n], cls = kBlockClass[k];
+    const int first = k < 16 ? luma_first : 0;
+    std::int16_t* block = coeffs + 16 * k;
+    std::uint8_t& a = above[kAboveSlot[k]];
+    std::uint8_t& l = left[kLeftSlot[k]];
+    const int end = read_block_coefficients(d, *class_probs[cls], first, a + l, block, dc_q[cls], ac_q[cls]);
+    const bool nz = end > first;
+    a = l = nz;
+    any |= nz;
+    if (k == 24) {
+      if (end > 1) {
+        iwht4x4(block, coeffs);
+        std::memset(block, 0, 16 * sizeof(std::int16_t));
+      } else if (block[0] != 0) {
+        // With only a DC the transform gives (dc + 3) >> 3 to every block.
+        const auto dc = static_cast<std::int16_t>((block[0] + 3) >> 3);
+        for (int i = 0; i < 16; ++i) coeffs[16 * i] = dc;
+        block[0] = 0;
       }
+      continue;
     }
+    // A chroma block has a DC only with a token; a luma block may have one
+    // from Y2.
+    if (nz || block[0] != 0) residual |= 1u << k;
+    if (end <= 1) dc_only |= 1u << k;
   }
+  partition = d;
+  masks = {residual, dc_only};
   if (partition.is_past_end()) return std::unexpected(Vp8Error::corrupt());
   // A block with only a DC coefficient has the constant residual (dc + 4) >> 3,
   // which the reconstruction adds directly.
