@@ -121,7 +121,9 @@ TEST(Vp8Decoder, HeldFramesKeepTheirPictures) {
     for (const auto& data : s.frames) {
       auto frame = d.decode_frame(data);
       ASSERT_TRUE(frame.has_value()) << frame.error().text();
-      if (held.empty()) EXPECT_EQ(frame->get(), d.last()) << name;
+      if (held.empty()) {
+        EXPECT_EQ(frame->get(), d.last()) << name;
+      }
       at_decode.push_back(base::md5_hex(vp8_test::i420(**frame)));
       held.push_back(*frame);
     }
