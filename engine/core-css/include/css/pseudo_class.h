@@ -29,6 +29,11 @@ bool is_hovered(dom::NodeId node);
 // Element children of the node's parent in order (the node alone without a parent).
 std::vector<dom::NodeId> element_siblings(const dom::Document& doc, dom::NodeId node);
 std::vector<dom::NodeId> same_type_siblings(const dom::Document& doc, dom::NodeId node);
+// The node's 1-based place among those siblings (of its tag when `same_type`),
+// counted from the last when `from_end`; 0 when the parent does not list it.
+int64_t sibling_position(const dom::Document& doc, dom::NodeId node, bool same_type, bool from_end);
+// Whether those siblings are exactly one element.
+bool is_only_sibling(const dom::Document& doc, dom::NodeId node, bool same_type);
 
 std::string element_language(const dom::Document& doc, dom::NodeId node);
 bool is_disabled(const dom::Document& doc, dom::NodeId node);
