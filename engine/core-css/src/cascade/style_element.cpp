@@ -30,6 +30,9 @@ bool is_custom(std::string_view name) { return name.size() >= 2 && name.starts_w
 // every author key, so that they win as the CSS cascade has them win.
 constexpr uint32_t kUserAgentImportantKey = 65536;
 
+// Room for a styled element's properties without growing the map.
+constexpr size_t kStyleBuckets = 128;
+
 uint32_t layer_key(const CompiledRule& rule, bool important) {
   if (rule.origin == kUserAgentOrigin) return important ? kUserAgentImportantKey : 0;
   uint32_t layer = rule.rule.layer == 0 ? 65535 : rule.rule.layer;
@@ -73,7 +76,24 @@ class Cascade {
     // Each child with the shadow tree it lies in (none in the light tree).
     std::vector<std::pair<dom::NodeId, std::optional<dom::NodeId>>> children;
     size_t next = 0;
+    // What every element child takes from `style` (font-size apart), made
+    // for the first such child and copied for each: copying a map reuses its
+    // hashes and buckets, where inheriting anew looks every name up twice.
+    std::optional<PropertyMap> inherited;
+    std::optional<std::string> inherited_font_size;
   };
+
+  static void make_inherited(Frame& frame) {
+    if (frame.inherited) return;
+    frame.inherited.emplace();
+    PropertyMap& props = *frame.inherited;
+    props.reserve(kStyleBuckets);
+    apply_inheritance(*frame.style, props);
+    if (auto fs = props.find(std::string_view("font-size")); fs != props.end()) {
+      frame.inherited_font_size = std::move(fs->second);
+      props.erase(fs);
+    }
+  }
 
   void run(dom::NodeId root, const ComputedStyle& parent, const AncestorFilter& filter, float root_font_size,
            const ContainerContext* containers) {
@@ -238,7 +258,7 @@ class Cascade {
                              const AncestorFilter& filter, const ContainerContext* containers,
                              std::optional<dom::NodeId> shadow);
 
-  Frame visit(dom::NodeId node, std::optional<dom::NodeId> shadow, const Frame& parent) {
+  Frame visit(dom::NodeId node, std::optional<dom::NodeId> shadow, Frame& parent) {
     Frame frame;
     frame.style = parent.style;
     frame.filter = parent.filter;
@@ -255,12 +275,10 @@ class Cascade {
     std::optional<std::string> inherited_font_size;
     {
       ProfileTimer t(ProfileCounter::Inherit);
-      apply_inheritance(parent_style, style.props);
-      // Set aside the inherited font size, to tell a declared one from it.
-      if (auto fs = style.props.find(std::string_view("font-size")); fs != style.props.end()) {
-        inherited_font_size = std::move(fs->second);
-        style.props.erase(fs);
-      }
+      make_inherited(parent);
+      style.props = *parent.inherited;
+      // The inherited font size is set aside, to tell a declared one from it.
+      inherited_font_size = parent.inherited_font_size;
       style.scope = parent_style.scope;
       style.scope_id = parent_style.scope_id;
     }
@@ -358,6 +376,12 @@ void Cascade::style_pseudo_elements(dom::NodeId node, std::string_view lower_tag
         return false;
       });
     if (matched.empty() && kind != kPlaceholder) continue;
+    // "content" is neither inherited nor written by any shorthand, so without
+    // a declaration of it the box would be dropped below: skip the styling.
+    if ((kind == kBefore || kind == kAfter) &&
+        std::none_of(matched.begin(), matched.end(),
+                     [](const MatchedDeclaration& m) { return m.declaration->property == "content"; }))
+      continue;
     ComputedStyle pseudo;
     pseudo.scope = element.scope;
     pseudo.scope_id = element.scope_id;
