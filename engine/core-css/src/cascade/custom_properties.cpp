@@ -242,7 +242,7 @@ void resolve_property_vars(ComputedStyle& style, const ComputedStyle& parent) {
     for (const std::string& name : names) {
       auto it = props.find(name);
       if (it == props.end()) continue;
-      std::string value = it->second;
+      const std::string& value = it->second;
       std::pair<std::string, bool> result;
       if (auto memo = substitution_memo_get(style.scope_id, value)) {
         result = std::move(*memo);
@@ -253,7 +253,7 @@ void resolve_property_vars(ComputedStyle& style, const ComputedStyle& parent) {
       if (!result.second) {
         failed.push_back(name);
       } else if (result.first != value) {
-        props.insert_or_assign(name, std::move(result.first));
+        it->second = std::move(result.first);
         changed = true;
       }
     }

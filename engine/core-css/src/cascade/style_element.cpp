@@ -165,14 +165,23 @@ class Cascade {
   void add_matched(const IndexEntry& entry, std::vector<MatchedDeclaration>& matched) {
     const Specificity& s = specificity_of(entry);
     const CompiledRule& rule = rules_[entry.rule];
-    for (const Declaration& d : rule.rule.declarations)
-      matched.push_back({entry.rule, layer_key(rule, d.important), s.ids, s.classes, s.types, &d});
+    for (const Declaration& d : rule.rule.declarations) {
+      MatchedDeclaration m{entry.rule, layer_key(rule, d.important), s.ids, s.classes, s.types, &d};
+      m.rank = (uint64_t{d.important} << 32) | m.layer_key;
+      m.specificity_high = (uint64_t{m.a} << 32) | m.b;
+      m.sequence = static_cast<uint32_t>(matched.size());
+      matched.push_back(m);
+    }
   }
 
+  // Cascade order; the position of addition breaks ties, as a stable sort would.
   static void sort_matched(std::vector<MatchedDeclaration>& matched) {
-    std::stable_sort(matched.begin(), matched.end(), [](const MatchedDeclaration& x, const MatchedDeclaration& y) {
-      return std::tuple(x.declaration->important, x.layer_key, x.a, x.b, x.c, x.order) <
-             std::tuple(y.declaration->important, y.layer_key, y.a, y.b, y.c, y.order);
+    std::sort(matched.begin(), matched.end(), [](const MatchedDeclaration& x, const MatchedDeclaration& y) {
+      if (x.rank != y.rank) return x.rank < y.rank;
+      if (x.specificity_high != y.specificity_high) return x.specificity_high < y.specificity_high;
+      if (x.c != y.c) return x.c < y.c;
+      if (x.order != y.order) return x.order < y.order;
+      return x.sequence < y.sequence;
     });
   }
 
@@ -288,7 +297,9 @@ class Cascade {
     PropertyMap hint_snapshot;
     if (tag == "textarea") hint_snapshot = style.props;
 
-    std::vector<MatchedDeclaration> matched;
+    // One buffer serves every element: the walk styles one element at a time.
+    std::vector<MatchedDeclaration>& matched = matched_;
+    matched.clear();
     {
       ProfileTimer t(ProfileCounter::Match);
       auto consider = [&](const std::vector<IndexEntry>& entries) {
@@ -346,35 +357,42 @@ class Cascade {
   const RuleIndex& index_;
   StyleTable& table_;
   std::vector<std::optional<Specificity>> specificity_;
+  std::vector<const PseudoEntry*> pseudo_candidates_;
+  std::vector<MatchedDeclaration> matched_;
 };
 
 void Cascade::style_pseudo_elements(dom::NodeId node, std::string_view lower_tag, const ComputedStyle& element,
                                     const AncestorFilter& filter, const ContainerContext* containers,
                                     std::optional<dom::NodeId> shadow) {
   auto display = element.get("display");
+  // The buckets are read once for every kind, in the order each kind sees them.
+  std::vector<const PseudoEntry*>& candidates = pseudo_candidates_;
+  candidates.clear();
+  auto gather = [&](const std::vector<uint32_t>& positions) {
+    for (uint32_t position : positions) {
+      base::check(position < index_.pseudo.size(), "pseudo-element entry out of range");
+      candidates.push_back(&index_.pseudo[position]);
+    }
+  };
+  gather(index_.pseudo_universal);
+  if (auto it = index_.pseudo_tags.find(lower_tag); it != index_.pseudo_tags.end()) gather(it->second);
+  if (auto id = doc_.get_attribute_exact(node, "id"))
+    if (auto it = index_.pseudo_ids.find(*id); it != index_.pseudo_ids.end()) gather(it->second);
+  if (auto cls = doc_.get_attribute_exact(node, "class"))
+    for_each_word(*cls, [&](std::string_view c) {
+      if (auto it = index_.pseudo_classes.find(c); it != index_.pseudo_classes.end()) gather(it->second);
+      return false;
+    });
   for (uint8_t kind = 0; kind < kPseudoElementKinds; ++kind) {
     if (kind == kPlaceholder && lower_tag != "input" && lower_tag != "textarea") continue;
     if (kind == kMarker && lower_tag != "li" && lower_tag != "summary" && !(display && *display == "list-item"))
       continue;
     std::vector<MatchedDeclaration> matched;
-    auto consider = [&](const std::vector<uint32_t>& positions) {
-      for (uint32_t position : positions) {
-        base::check(position < index_.pseudo.size(), "pseudo-element entry out of range");
-        const PseudoEntry& p = index_.pseudo[position];
-        if (p.kind != kind) continue;
-        IndexEntry entry{p.rule, p.selector, p.hash_start, p.hash_count, p.compiled};
-        if (candidate_applies(node, entry, p.base, filter, containers, shadow)) add_matched(entry, matched);
-      }
-    };
-    consider(index_.pseudo_universal);
-    if (auto it = index_.pseudo_tags.find(lower_tag); it != index_.pseudo_tags.end()) consider(it->second);
-    if (auto id = doc_.get_attribute_exact(node, "id"))
-      if (auto it = index_.pseudo_ids.find(*id); it != index_.pseudo_ids.end()) consider(it->second);
-    if (auto cls = doc_.get_attribute_exact(node, "class"))
-      for_each_word(*cls, [&](std::string_view c) {
-        if (auto it = index_.pseudo_classes.find(c); it != index_.pseudo_classes.end()) consider(it->second);
-        return false;
-      });
+    for (const PseudoEntry* p : candidates) {
+      if (p->kind != kind) continue;
+      IndexEntry entry{p->rule, p->selector, p->hash_start, p->hash_count, p->compiled};
+      if (candidate_applies(node, entry, p->base, filter, containers, shadow)) add_matched(entry, matched);
+    }
     if (matched.empty() && kind != kPlaceholder) continue;
     // "content" is neither inherited nor written by any shorthand, so without
     // a declaration of it the box would be dropped below: skip the styling.
