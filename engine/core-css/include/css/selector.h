@@ -19,7 +19,8 @@ using SelectorTokens = std::shared_ptr<const std::vector<std::string>>;
 
 // One simple selector sorted by what it tests, read once at compilation.
 struct SimpleTest {
-  enum class Kind : uint8_t { Any, Tag, Class, Id, Attribute, PseudoClass };
+  // Never: a pseudo-element part ("::x"), which no element matches itself.
+  enum class Kind : uint8_t { Any, Tag, Class, Id, Attribute, PseudoClass, Never };
   Kind kind = Kind::Any;
   // The part's text; the name alone for classes and ids. For attributes, the
   // test's name and wanted value (folded when the test ignores case).

@@ -113,7 +113,8 @@ SimpleTest simple_test(std::string_view part) {
       test.text = part.substr(1);
       return test;
     case ':':
-      test.kind = Kind::PseudoClass;
+      // As match_pseudo_class has it: a pseudo-element never matches.
+      test.kind = part.size() > 1 && part[1] == ':' ? Kind::Never : Kind::PseudoClass;
       return test;
     case '*':
       if (part.size() == 1) return test;
@@ -136,6 +137,7 @@ bool match_test(const dom::Document& doc, dom::NodeId node, const dom::ElementDa
     case SimpleTest::Kind::Class: return match_class(doc, node, test.text);
     case SimpleTest::Kind::PseudoClass: return match_pseudo_class(doc, node, test.text);
     case SimpleTest::Kind::Attribute: return match_attribute(doc, node, test);
+    case SimpleTest::Kind::Never: return false;
     case SimpleTest::Kind::Tag: break;
   }
   return base::equals_ignore_ascii_case(test.text, element.tag);

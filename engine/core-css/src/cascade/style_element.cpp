@@ -309,6 +309,16 @@ class Cascade {
       };
       consider(index_.universal);
       for_each_candidate_list(node, lower_tag, index_.ids, index_.classes, index_.tags, consider);
+      if (!index_.attributes.empty())
+        for (const dom::Attribute& attribute : element->attrs)
+          if (auto it = index_.attributes.find(attribute.name); it != index_.attributes.end()) consider(it->second);
+      if (!index_.parent_classes.empty())
+        if (auto up = doc_.parent(node); up && doc_.contains(*up))
+          if (auto cls = doc_.get_attribute_exact(*up, "class"))
+            for_each_word(*cls, [&](std::string_view c) {
+              if (auto it = index_.parent_classes.find(c); it != index_.parent_classes.end()) consider(it->second);
+              return false;
+            });
     }
     std::vector<const Declaration*> rule_custom;
     {
