@@ -18,6 +18,17 @@ inline constexpr int kMaxSelectorNesting = 32;
 
 bool match_pseudo_class(const dom::Document& doc, dom::NodeId node, std::string_view part);
 
+// A pseudo-class part read once: the lower-cased name and the argument inside
+// the parentheses (a view into the part). None for a part that never matches:
+// a pseudo-element, or a vendor-prefixed name other than -webkit-any.
+struct PseudoClassParts {
+  std::string name;
+  std::string_view argument;
+};
+std::optional<PseudoClassParts> pseudo_class_parts(std::string_view part);
+bool match_pseudo_class_named(const dom::Document& doc, dom::NodeId node, std::string_view lower_name,
+                              std::string_view argument);
+
 // An+B (Selectors 4 §14.1) against a 1-based position.
 bool nth_matches(std::string_view formula, int64_t position);
 

@@ -19,13 +19,16 @@ using SelectorTokens = std::shared_ptr<const std::vector<std::string>>;
 
 // One simple selector sorted by what it tests, read once at compilation.
 struct SimpleTest {
-  // Never: a pseudo-element part ("::x"), which no element matches itself.
+  // Never: a pseudo-element part ("::x") or an unknown vendor pseudo-class,
+  // which no element matches. PseudoClass keeps its lower-cased name in
+  // `wanted` and its argument in `argument`.
   enum class Kind : uint8_t { Any, Tag, Class, Id, Attribute, PseudoClass, Never };
   Kind kind = Kind::Any;
   // The part's text; the name alone for classes and ids. For attributes, the
   // test's name and wanted value (folded when the test ignores case).
   std::string_view text;
   std::string wanted;
+  std::string_view argument;
   enum class Op : uint8_t { Exists, Equals, DashMatch, Includes, Prefix, Suffix, Substring };
   Op op = Op::Exists;
   bool fold_case = false;

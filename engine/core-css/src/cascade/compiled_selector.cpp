@@ -113,8 +113,13 @@ SimpleTest simple_test(std::string_view part) {
       test.text = part.substr(1);
       return test;
     case ':':
-      // As match_pseudo_class has it: a pseudo-element never matches.
-      test.kind = part.size() > 1 && part[1] == ':' ? Kind::Never : Kind::PseudoClass;
+      if (auto parts = pseudo_class_parts(part)) {
+        test.kind = Kind::PseudoClass;
+        test.wanted = std::move(parts->name);
+        test.argument = parts->argument;
+      } else {
+        test.kind = Kind::Never;
+      }
       return test;
     case '*':
       if (part.size() == 1) return test;
@@ -135,7 +140,8 @@ bool match_test(const dom::Document& doc, dom::NodeId node, const dom::ElementDa
       return id && *id == test.text;
     }
     case SimpleTest::Kind::Class: return match_class(doc, node, test.text);
-    case SimpleTest::Kind::PseudoClass: return match_pseudo_class(doc, node, test.text);
+    case SimpleTest::Kind::PseudoClass:
+      return match_pseudo_class_named(doc, node, test.wanted, test.argument);
     case SimpleTest::Kind::Attribute: return match_attribute(doc, node, test);
     case SimpleTest::Kind::Never: return false;
     case SimpleTest::Kind::Tag: break;

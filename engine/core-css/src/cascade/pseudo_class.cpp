@@ -248,19 +248,29 @@ bool match_named(const dom::Document& doc, dom::NodeId node, std::string_view na
 
 }  // namespace
 
-bool match_pseudo_class(const dom::Document& doc, dom::NodeId node, std::string_view part) {
-  if (part.size() > 1 && part.starts_with("::")) return false;
+std::optional<PseudoClassParts> pseudo_class_parts(std::string_view part) {
+  if (part.size() > 1 && part.starts_with("::")) return std::nullopt;
   size_t colons = part.find_first_not_of(':');
   std::string_view rest = colons == std::string_view::npos ? std::string_view() : part.substr(colons);
   size_t paren = rest.find('(');
-  std::string name = base::to_ascii_lower(rest.substr(0, std::min(paren, rest.size())));
-  std::string_view argument;
+  PseudoClassParts parts;
+  parts.name = base::to_ascii_lower(rest.substr(0, std::min(paren, rest.size())));
   if (paren != std::string_view::npos) {
-    argument = rest.substr(paren + 1);
-    while (!argument.empty() && argument.back() == ')') argument.remove_suffix(1);
+    parts.argument = rest.substr(paren + 1);
+    while (!parts.argument.empty() && parts.argument.back() == ')') parts.argument.remove_suffix(1);
   }
-  if (name.starts_with("-") && name != "-webkit-any") return false;
-  return match_named(doc, node, name, argument);
+  if (parts.name.starts_with("-") && parts.name != "-webkit-any") return std::nullopt;
+  return parts;
+}
+
+bool match_pseudo_class_named(const dom::Document& doc, dom::NodeId node, std::string_view lower_name,
+                              std::string_view argument) {
+  return match_named(doc, node, lower_name, argument);
+}
+
+bool match_pseudo_class(const dom::Document& doc, dom::NodeId node, std::string_view part) {
+  auto parts = pseudo_class_parts(part);
+  return parts && match_named(doc, node, parts->name, parts->argument);
 }
 
 bool nth_matches(std::string_view formula_text, int64_t b) {
