@@ -71,6 +71,75 @@ TEST(RuleIndex, AncestorHashes) {
   EXPECT_FALSE(css::is_identifier("a.b"));
 }
 
+// Rules filed by a required attribute or by the class a parent needs apply
+// exactly where their selectors match; a subject that is a pseudo-element
+// ("::x") never applies to the element itself.
+TEST(Cascade, AttributeAndParentClassBuckets) {
+  Page p;
+  p.style("[data-k] { width: 1px } [TYPE=button i] { height: 2px } [data-k='b'] span { color: red }"
+          ".row > * { margin-top: 3px } .row > .c { padding-top: 4px } .x > :first-child { top: 5px }"
+          "::-webkit-x { left: 6px } *::-moz-y { right: 7px } .row::-webkit-z { bottom: 8px }");
+  NodeId row = p.add(p.body, "div", {{"class", "row"}, {"data-k", "b"}});
+  NodeId first = p.add(row, "span", {{"class", "c"}});
+  NodeId button = p.add(row, "input", {{"type", "BUTTON"}});
+  NodeId plain = p.add(p.body, "div", {{"class", "x"}});
+  NodeId inner = p.add(plain, "span");
+  css::StyleTable t = p.run();
+  EXPECT_EQ(prop(t, row, "width"), "1px");
+  EXPECT_EQ(prop(t, first, "width"), "<none>");
+  EXPECT_EQ(prop(t, button, "height"), "2px");
+  EXPECT_EQ(prop(t, first, "color"), "red");
+  EXPECT_EQ(prop(t, first, "margin-top"), "3px");
+  EXPECT_EQ(prop(t, button, "margin-top"), "3px");
+  EXPECT_EQ(prop(t, first, "padding-top"), "4px");
+  EXPECT_NE(prop(t, button, "padding-top"), "4px");
+  EXPECT_EQ(prop(t, row, "margin-top"), "<none>");
+  EXPECT_EQ(prop(t, inner, "top"), "5px");
+  EXPECT_EQ(prop(t, inner, "margin-top"), "<none>");
+  for (NodeId n : {row, first, button, plain, inner})
+    for (const char* name : {"left", "right", "bottom"}) EXPECT_EQ(prop(t, n, name), "<none>") << n << name;
+}
+
+// :first-child, :last-child, :only-child and the nth forms count element
+// siblings only, from the end they name.
+TEST(Cascade, ChildPositionsAmongElementSiblings) {
+  Page p;
+  p.style("li:first-child { width: 1px } li:last-child { height: 2px } li:only-child { top: 3px }"
+          "li:nth-child(2n) { left: 4px } li:nth-last-child(2) { right: 5px } b:nth-of-type(2) { bottom: 6px }"
+          "b:last-of-type { color: red } b:only-of-type { color: blue }");
+  NodeId list = p.add(p.body, "ul");
+  p.text(list, "lead");
+  std::vector<NodeId> items;
+  for (int i = 0; i < 4; ++i) {
+    items.push_back(p.add(list, "li"));
+    p.comment(list, "between");
+  }
+  NodeId solo_list = p.add(p.body, "ul");
+  NodeId solo = p.add(solo_list, "li");
+  NodeId para = p.add(p.body, "p");
+  NodeId b1 = p.add(para, "b");
+  p.add(para, "i");
+  NodeId b2 = p.add(para, "b");
+  NodeId lone = p.add(p.add(p.body, "p"), "b");
+  css::StyleTable t = p.run();
+  EXPECT_EQ(prop(t, items[0], "width"), "1px");
+  EXPECT_EQ(prop(t, items[1], "width"), "<none>");
+  EXPECT_EQ(prop(t, items[3], "height"), "2px");
+  EXPECT_EQ(prop(t, items[2], "height"), "<none>");
+  EXPECT_EQ(prop(t, items[1], "left"), "4px");
+  EXPECT_EQ(prop(t, items[3], "left"), "4px");
+  EXPECT_EQ(prop(t, items[0], "left"), "<none>");
+  EXPECT_EQ(prop(t, items[2], "right"), "5px");
+  EXPECT_EQ(prop(t, items[1], "right"), "<none>");
+  EXPECT_EQ(prop(t, items[0], "top"), "<none>");
+  EXPECT_EQ(prop(t, solo, "top"), "3px");
+  EXPECT_EQ(prop(t, b2, "bottom"), "6px");
+  EXPECT_EQ(prop(t, b1, "bottom"), "<none>");
+  EXPECT_EQ(prop(t, b2, "color"), "red");
+  EXPECT_NE(prop(t, b1, "color"), "red");
+  EXPECT_EQ(prop(t, lone, "color"), "blue");
+}
+
 TEST(Cascade, OrderLayersImportanceAndInlineStyle) {
   Page p;
   NodeId a = p.add(p.body, "p", {{"class", "x"}, {"id", "i"}});

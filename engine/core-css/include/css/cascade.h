@@ -40,6 +40,11 @@ struct MatchedDeclaration {
   uint32_t layer_key;
   uint32_t a, b, c;
   const Declaration* declaration;
+  // Sort keys: importance over the layer key; ids over classes; the position
+  // among the element's matched declarations.
+  uint64_t rank = 0;
+  uint64_t specificity_high = 0;
+  uint32_t sequence = 0;
 };
 
 // Styles `node` and everything below it (shadow trees included) into `table`.

@@ -18,6 +18,17 @@ inline constexpr int kMaxSelectorNesting = 32;
 
 bool match_pseudo_class(const dom::Document& doc, dom::NodeId node, std::string_view part);
 
+// A pseudo-class part read once: the lower-cased name and the argument inside
+// the parentheses (a view into the part). None for a part that never matches:
+// a pseudo-element, or a vendor-prefixed name other than -webkit-any.
+struct PseudoClassParts {
+  std::string name;
+  std::string_view argument;
+};
+std::optional<PseudoClassParts> pseudo_class_parts(std::string_view part);
+bool match_pseudo_class_named(const dom::Document& doc, dom::NodeId node, std::string_view lower_name,
+                              std::string_view argument);
+
 // An+B (Selectors 4 §14.1) against a 1-based position.
 bool nth_matches(std::string_view formula, int64_t position);
 
@@ -29,6 +40,11 @@ bool is_hovered(dom::NodeId node);
 // Element children of the node's parent in order (the node alone without a parent).
 std::vector<dom::NodeId> element_siblings(const dom::Document& doc, dom::NodeId node);
 std::vector<dom::NodeId> same_type_siblings(const dom::Document& doc, dom::NodeId node);
+// The node's 1-based place among those siblings (of its tag when `same_type`),
+// counted from the last when `from_end`; 0 when the parent does not list it.
+int64_t sibling_position(const dom::Document& doc, dom::NodeId node, bool same_type, bool from_end);
+// Whether those siblings are exactly one element.
+bool is_only_sibling(const dom::Document& doc, dom::NodeId node, bool same_type);
 
 std::string element_language(const dom::Document& doc, dom::NodeId node);
 bool is_disabled(const dom::Document& doc, dom::NodeId node);

@@ -53,6 +53,12 @@ struct RuleIndex {
   std::vector<PseudoEntry> pseudo;
   std::vector<uint32_t> pseudo_universal;
   BucketMap<IndexEntry> ids, classes, tags;
+  // Otherwise universal entries whose subject needs an attribute, by its
+  // lower-cased name (the element's attribute names are stored so).
+  BucketMap<IndexEntry> attributes;
+  // Otherwise universal entries of the form «.c > subject», by the class the
+  // parent needs.
+  BucketMap<IndexEntry> parent_classes;
   BucketMap<uint32_t> pseudo_ids, pseudo_classes, pseudo_tags;
 };
 

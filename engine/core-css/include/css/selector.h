@@ -17,9 +17,30 @@ namespace css {
 using CompoundParts = std::shared_ptr<const std::vector<std::string>>;
 using SelectorTokens = std::shared_ptr<const std::vector<std::string>>;
 
+// One simple selector sorted by what it tests, read once at compilation.
+struct SimpleTest {
+  // Never: a pseudo-element part ("::x") or an unknown vendor pseudo-class,
+  // which no element matches. PseudoClass keeps its lower-cased name in
+  // `wanted` and its argument in `argument`.
+  enum class Kind : uint8_t { Any, Tag, Class, Id, Attribute, PseudoClass, Never };
+  Kind kind = Kind::Any;
+  // The part's text; the name alone for classes and ids. For attributes, the
+  // test's name and wanted value (folded when the test ignores case).
+  std::string_view text;
+  std::string wanted;
+  std::string_view argument;
+  enum class Op : uint8_t { Exists, Equals, DashMatch, Includes, Prefix, Suffix, Substring };
+  Op op = Op::Exists;
+  bool fold_case = false;
+};
+
 struct CompiledSelector {
   SelectorTokens tokens;               // compounds and the combinators "+", ">", "~"
   std::vector<CompoundParts> compounds;  // parallel to tokens; empty for combinators
+  // Parallel to tokens: the combinator character ('+', '>', '~') or 0, and
+  // each compound's simple selectors (views into `compounds`).
+  std::vector<char> combinators;
+  std::vector<std::vector<SimpleTest>> tests;
 };
 
 struct Specificity {
@@ -43,6 +64,7 @@ Specificity selector_specificity(std::string_view selector);
 // Per-thread text caches (at most 32,768 entries each, then emptied).
 SelectorTokens cached_selector_tokens(std::string_view selector);
 CompoundParts cached_compound_parts(std::string_view compound);
+std::shared_ptr<const CompiledSelector> cached_compiled_selector(std::string_view selector);
 
 // --- Compilation and matching.
 std::shared_ptr<const CompiledSelector> compile_selector(std::string_view selector);

@@ -12,9 +12,20 @@ namespace css {
 
 // The four box sides in the order of the shorthands' values.
 inline constexpr std::string_view kBoxSides[] = {"top", "right", "bottom", "left"};
+inline constexpr std::string_view kMarginSides[] = {"margin-top", "margin-right", "margin-bottom", "margin-left"};
+inline constexpr std::string_view kPaddingSides[] = {"padding-top", "padding-right", "padding-bottom", "padding-left"};
+// Per side (in kBoxSides order): the width, style and colour longhands.
+inline constexpr std::string_view kBorderSideParts[4][3] = {
+    {"border-top-width", "border-top-style", "border-top-color"},
+    {"border-right-width", "border-right-style", "border-right-color"},
+    {"border-bottom-width", "border-bottom-style", "border-bottom-color"},
+    {"border-left-width", "border-left-style", "border-left-color"}};
+enum BorderPartKind : size_t { kBorderWidth = 0, kBorderStyle = 1, kBorderColor = 2 };
 
 // Splits at white space outside parentheses; no empty tokens.
 std::vector<std::string> split_value_tokens(std::string_view value);
+// Whether the value splits so into two tokens or more.
+bool has_several_value_tokens(std::string_view value);
 inline std::vector<std::string> split_components(std::string_view value) { return split_value_tokens(value); }
 
 bool is_color_token(std::string_view token);

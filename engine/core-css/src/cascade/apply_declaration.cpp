@@ -13,6 +13,10 @@ namespace css {
 namespace {
 
 
+void erase_property(PropertyMap& props, std::string_view name) {
+  if (auto it = props.find(name); it != props.end()) props.erase(it);
+}
+
 void put(PropertyMap& props, std::string_view name, std::string_view value) {
   if (auto it = props.find(name); it != props.end()) {
     it->second.assign(value);
@@ -40,9 +44,8 @@ std::string_view side_part(const Parts& parts, size_t side) {
 void four_sides(PropertyMap& props, std::string_view name, std::string_view value, bool bare) {
   std::vector<std::string> parts = split_value_tokens(value);
   if (parts.empty()) return;
-  for (size_t side = 0; side < 4; ++side)
-    put(props, bare ? std::string(kBoxSides[side]) : std::string(name) + "-" + std::string(kBoxSides[side]),
-        side_part(parts, side));
+  const std::string_view* names = bare ? kBoxSides : name == "margin" ? kMarginSides : kPaddingSides;
+  for (size_t side = 0; side < 4; ++side) put(props, names[side], side_part(parts, side));
   put(props, name, value);
 }
 
@@ -82,12 +85,11 @@ void logical_pair(PropertyMap& props, std::string_view name, std::string_view va
 
 void border_shorthand(PropertyMap& props, std::string_view name, std::string_view value) {
   BorderParts parts = parse_border_value(value);
-  for (std::string_view side : kBoxSides) {
-    if (name != "border" && name.substr(7) != side) continue;
-    std::string prefix = "border-" + std::string(side);
-    if (parts.width) put(props, prefix + "-width", *parts.width);
-    if (parts.style) put(props, prefix + "-style", *parts.style);
-    if (parts.color) put(props, prefix + "-color", *parts.color);
+  for (size_t side = 0; side < 4; ++side) {
+    if (name != "border" && name.substr(7) != kBoxSides[side]) continue;
+    if (parts.width) put(props, kBorderSideParts[side][kBorderWidth], *parts.width);
+    if (parts.style) put(props, kBorderSideParts[side][kBorderStyle], *parts.style);
+    if (parts.color) put(props, kBorderSideParts[side][kBorderColor], *parts.color);
   }
   put(props, name, value);
 }
@@ -95,13 +97,13 @@ void border_shorthand(PropertyMap& props, std::string_view name, std::string_vie
 void border_side_list(PropertyMap& props, std::string_view name, std::string_view value) {
   std::string_view kind = name.substr(6);  // "-width", "-style" or "-color"
   if (kind == "-color") {
-    for (std::string_view side : kBoxSides) put(props, "border-" + std::string(side) + "-color", value);
+    for (size_t side = 0; side < 4; ++side) put(props, kBorderSideParts[side][kBorderColor], value);
     return;
   }
   std::vector<std::string_view> tokens = plain_tokens(value);
   if (tokens.empty()) return;
-  for (size_t side = 0; side < 4; ++side)
-    put(props, "border-" + std::string(kBoxSides[side]) + std::string(kind), side_part(tokens, side));
+  const size_t part = kind == "-width" ? kBorderWidth : kBorderStyle;
+  for (size_t side = 0; side < 4; ++side) put(props, kBorderSideParts[side][part], side_part(tokens, side));
 }
 
 bool is_global_keyword(std::string_view low) {
@@ -267,14 +269,13 @@ void font_shorthand(PropertyMap& props, std::string_view value) {
 
 void remove_longhands_before_var(PropertyMap& props, std::string_view name) {
   if (name == "background") {
-    props.erase(std::string("background-color"));
+    erase_property(props, "background-color");
     return;
   }
   if (name != "border" && !(name.starts_with("border-") && one_of(name.substr(7), kBoxSides))) return;
-  for (std::string_view kind : {"-style", "-color", "-width"})
-    for (std::string_view side : kBoxSides)
-      if (name == "border" || name.substr(7) == side)
-        props.erase("border-" + std::string(side) + std::string(kind));
+  for (size_t part : {kBorderStyle, kBorderColor, kBorderWidth})
+    for (size_t side = 0; side < 4; ++side)
+      if (name == "border" || name.substr(7) == kBoxSides[side]) erase_property(props, kBorderSideParts[side][part]);
 }
 
 }  // namespace

@@ -297,9 +297,15 @@ void apply_element_fixups(const dom::Document& doc, dom::NodeId node, std::strin
     if (left != props.end() && left->second == "4px" && right != props.end() && trim(right->second) == "16px")
       for (std::string_view side : {"padding-left", "padding-right", "padding-top", "padding-bottom"}) set_property(props, side, "0");
   }
-  for (std::string_view name : INHERITED_PROPERTIES) {
+  // The keywords are rare: find them in one pass over the map, then settle
+  // the inherited properties among them (each entry independently).
+  std::vector<std::string> keyworded;
+  for (const auto& [name, value] : props) {
+    std::string_view v = trim(value);
+    if ((v == "inherit" || v == "unset" || v == "initial") && is_inherited_property(name)) keyworded.push_back(name);
+  }
+  for (const std::string& name : keyworded) {
     auto it = props.find(name);
-    if (it == props.end()) continue;
     std::string_view v = trim(it->second);
     if (v == "inherit" || v == "unset") {
       if (auto inherited = parent.get(name)) {
@@ -307,7 +313,7 @@ void apply_element_fixups(const dom::Document& doc, dom::NodeId node, std::strin
       } else {
         props.erase(it);
       }
-    } else if (v == "initial") {
+    } else {
       props.erase(it);
     }
   }

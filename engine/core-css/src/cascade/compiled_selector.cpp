@@ -18,11 +18,6 @@ const CompoundParts& empty_parts() {
   return empty;
 }
 
-bool match_compound(const dom::Document& doc, dom::NodeId node, const CompoundParts& parts) {
-  return match_selector(doc, node, *parts);
-}
-
-
 bool has_space_token(std::string_view value, std::string_view wanted) {
   size_t i = 0;
   while (i < value.size()) {
@@ -34,7 +29,9 @@ bool has_space_token(std::string_view value, std::string_view wanted) {
   return false;
 }
 
-bool match_attribute(const dom::Document& doc, dom::NodeId node, std::string_view part) {
+SimpleTest attribute_test(std::string_view part) {
+  SimpleTest test;
+  test.kind = SimpleTest::Kind::Attribute;
   std::string_view inner = trim(part.substr(1, part.size() - 2));
   bool fold_case = false;
   if (inner.size() > 1) {
@@ -45,67 +42,119 @@ bool match_attribute(const dom::Document& doc, dom::NodeId node, std::string_vie
       inner = trim_end(inner.substr(0, inner.size() - 2));
     }
   }
-  static constexpr std::string_view kOperators[] = {"~=", "^=", "$=", "*=", "|=", "="};
-  std::string_view op;
-  size_t at = std::string_view::npos;
-  for (std::string_view candidate : kOperators) {
-    at = inner.find(candidate);
-    if (at != std::string_view::npos) {
-      op = candidate;
-      break;
-    }
+  using Op = SimpleTest::Op;
+  struct Operator {
+    std::string_view text;
+    Op op;
+  };
+  static constexpr Operator kOperators[] = {{"~=", Op::Includes}, {"^=", Op::Prefix},    {"$=", Op::Suffix},
+                                            {"*=", Op::Substring}, {"|=", Op::DashMatch}, {"=", Op::Equals}};
+  for (const Operator& candidate : kOperators) {
+    size_t at = inner.find(candidate.text);
+    if (at == std::string_view::npos) continue;
+    test.op = candidate.op;
+    test.fold_case = fold_case;
+    test.text = trim(inner.substr(0, at));
+    std::string_view wanted = strip_quote_runs(trim(inner.substr(at + candidate.text.size())));
+    test.wanted = fold_case ? base::to_ascii_lower(wanted) : std::string(wanted);
+    return test;
   }
-  if (op.empty()) return doc.get_attribute(node, inner).has_value();
-  std::string_view name = trim(inner.substr(0, at));
-  std::string_view wanted = strip_quote_runs(trim(inner.substr(at + op.size())));
-  auto actual = doc.get_attribute(node, name);
+  test.text = inner;
+  return test;
+}
+
+bool match_attribute(const dom::Document& doc, dom::NodeId node, const SimpleTest& test) {
+  using Op = SimpleTest::Op;
+  if (test.op == Op::Exists) return doc.get_attribute(node, test.text).has_value();
+  auto actual = doc.get_attribute(node, test.text);
   if (!actual) return false;
-  std::string folded_actual, folded_wanted;
+  std::string folded_actual;
   std::string_view value = *actual;
-  if (fold_case) {
+  std::string_view wanted = test.wanted;
+  if (test.fold_case) {
     folded_actual = base::to_ascii_lower(value);
-    folded_wanted = base::to_ascii_lower(wanted);
     value = folded_actual;
-    wanted = folded_wanted;
   }
-  if (op == "=") return value == wanted;
-  if (op == "|=") return value == wanted || (value.starts_with(wanted) && value.size() > wanted.size() &&
-                                             value[wanted.size()] == '-');
+  switch (test.op) {
+    case Op::Equals: return value == wanted;
+    case Op::DashMatch:
+      return value == wanted ||
+             (value.starts_with(wanted) && value.size() > wanted.size() && value[wanted.size()] == '-');
+    default: break;
+  }
   if (wanted.empty()) return false;
-  if (op == "~=") return has_space_token(value, wanted);
-  if (op == "^=") return value.starts_with(wanted);
-  if (op == "$=") return value.ends_with(wanted);
-  return value.find(wanted) != std::string_view::npos;
+  switch (test.op) {
+    case Op::Includes: return has_space_token(value, wanted);
+    case Op::Prefix: return value.starts_with(wanted);
+    case Op::Suffix: return value.ends_with(wanted);
+    default: return value.find(wanted) != std::string_view::npos;
+  }
 }
 
+// Whether a word of the class attribute is exactly `name`; the substring
+// search settles most misses before the words are cut.
 bool match_class(const dom::Document& doc, dom::NodeId node, std::string_view name) {
-  auto tokens = class_tokens(doc, node);
-  if (tokens->empty()) return false;
-  uint64_t hash = class_hash(name);
-  for (const ClassToken& t : *tokens)
-    if (t.hash == hash && t.text == name) return true;
-  return false;
+  auto classes = doc.get_attribute_exact(node, "class");
+  if (!classes || classes->find(name) == std::string_view::npos) return false;
+  return for_each_word(*classes, [&](std::string_view word) { return word == name; });
 }
 
-bool match_part(const dom::Document& doc, dom::NodeId node, const dom::ElementData& element,
-                std::string_view part) {
-  switch (part[0]) {
-    case '#': {
-      auto id = doc.get_attribute_exact(node, "id");
-      return id && *id == part.substr(1);
-    }
+SimpleTest simple_test(std::string_view part) {
+  using Kind = SimpleTest::Kind;
+  SimpleTest test;
+  test.text = part;
+  switch (part.empty() ? '\0' : part[0]) {
+    case '#':
+      test.kind = Kind::Id;
+      test.text = part.substr(1);
+      return test;
     case '.':
-      return match_class(doc, node, part.substr(1));
+      test.kind = Kind::Class;
+      test.text = part.substr(1);
+      return test;
     case ':':
-      return match_pseudo_class(doc, node, part);
+      if (auto parts = pseudo_class_parts(part)) {
+        test.kind = Kind::PseudoClass;
+        test.wanted = std::move(parts->name);
+        test.argument = parts->argument;
+      } else {
+        test.kind = Kind::Never;
+      }
+      return test;
     case '*':
-      if (part.size() == 1) return true;
+      if (part.size() == 1) return test;
       break;
     case '[':
-      if (part.size() > 1 && part.back() == ']') return match_attribute(doc, node, part);
+      if (part.size() > 1 && part.back() == ']') return attribute_test(part);
       break;
   }
-  return base::equals_ignore_ascii_case(part, element.tag);
+  test.kind = Kind::Tag;
+  return test;
+}
+
+bool match_test(const dom::Document& doc, dom::NodeId node, const dom::ElementData& element, const SimpleTest& test) {
+  switch (test.kind) {
+    case SimpleTest::Kind::Any: return true;
+    case SimpleTest::Kind::Id: {
+      auto id = doc.get_attribute_exact(node, "id");
+      return id && *id == test.text;
+    }
+    case SimpleTest::Kind::Class: return match_class(doc, node, test.text);
+    case SimpleTest::Kind::PseudoClass:
+      return match_pseudo_class_named(doc, node, test.wanted, test.argument);
+    case SimpleTest::Kind::Attribute: return match_attribute(doc, node, test);
+    case SimpleTest::Kind::Never: return false;
+    case SimpleTest::Kind::Tag: break;
+  }
+  return base::equals_ignore_ascii_case(test.text, element.tag);
+}
+
+bool match_compound(const dom::Document& doc, dom::NodeId node, const std::vector<SimpleTest>& tests) {
+  const dom::ElementData* element = doc.node(node).element();
+  if (element == nullptr) return false;
+  for (const SimpleTest& test : tests)
+    if (!match_test(doc, node, *element, test)) return false;
+  return true;
 }
 
 // The element children of the node's parent, or the node alone.
@@ -123,9 +172,17 @@ std::span<const dom::NodeId> sibling_span(const dom::Document& doc, dom::NodeId 
 std::shared_ptr<const CompiledSelector> compile_selector(std::string_view selector) {
   auto compiled = std::make_shared<CompiledSelector>();
   compiled->tokens = cached_selector_tokens(selector);
-  compiled->compounds.reserve(compiled->tokens->size());
-  for (const std::string& token : *compiled->tokens)
-    compiled->compounds.push_back(is_combinator(token) ? empty_parts() : cached_compound_parts(token));
+  const size_t n = compiled->tokens->size();
+  compiled->compounds.reserve(n);
+  compiled->combinators.reserve(n);
+  compiled->tests.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    const std::string& token = (*compiled->tokens)[i];
+    bool combinator = is_combinator(token);
+    compiled->combinators.push_back(combinator ? token[0] : '\0');
+    compiled->compounds.push_back(combinator ? empty_parts() : cached_compound_parts(token));
+    for (const std::string& part : *compiled->compounds.back()) compiled->tests[i].push_back(simple_test(part));
+  }
   return compiled;
 }
 
@@ -133,19 +190,18 @@ bool match_selector(const dom::Document& doc, dom::NodeId node, std::span<const 
   const dom::ElementData* element = doc.node(node).element();
   if (element == nullptr) return false;
   for (const std::string& part : parts)
-    if (!match_part(doc, node, *element, part)) return false;
+    if (!match_test(doc, node, *element, simple_test(part))) return false;
   return true;
 }
 
 bool match_compiled(const dom::Document& doc, dom::NodeId node, const CompiledSelector& selector) {
-  const std::vector<std::string>& tokens = *selector.tokens;
-  const auto n = static_cast<ptrdiff_t>(tokens.size());
-  if (n == 0 || !match_compound(doc, node, selector.compounds[n - 1])) return false;
+  const auto n = static_cast<ptrdiff_t>(selector.combinators.size());
+  if (n == 0 || !match_compound(doc, node, selector.tests[n - 1])) return false;
   dom::NodeId current = node;
   ptrdiff_t i = n - 2;
   while (i >= 0) {
-    const std::string& token = tokens[i];
-    if (token == "+" || token == "~") {
+    const char combinator = selector.combinators[i];
+    if (combinator == '+' || combinator == '~') {
       if (i == 0) return false;
       dom::NodeId alone;
       std::span<const dom::NodeId> siblings = sibling_span(doc, current, alone);
@@ -155,27 +211,26 @@ bool match_compiled(const dom::Document& doc, dom::NodeId node, const CompiledSe
       for (auto it = pos; it != siblings.begin();) {
         --it;
         if (!doc.node(*it).is_element()) continue;
-        if (match_compound(doc, *it, selector.compounds[i - 1])) {
+        if (match_compound(doc, *it, selector.tests[i - 1])) {
           current = *it;
           found = true;
           break;
         }
-        if (token == "+") break;  // only the entry just before counts
+        if (combinator == '+') break;  // only the entry just before counts
       }
       if (!found) return false;
       i -= 2;
-    } else if (token == ">") {
+    } else if (combinator == '>') {
       if (i == 0) return false;
       auto parent = doc.parent(current);
-      if (!parent || !doc.contains(*parent) || !match_compound(doc, *parent, selector.compounds[i - 1]))
-        return false;
+      if (!parent || !doc.contains(*parent) || !match_compound(doc, *parent, selector.tests[i - 1])) return false;
       current = *parent;
       i -= 2;
     } else {
       auto ancestor = doc.parent(current);
       if (!ancestor) return false;
       while (true) {
-        if (doc.node(*ancestor).is_element() && match_compound(doc, *ancestor, selector.compounds[i])) break;
+        if (doc.node(*ancestor).is_element() && match_compound(doc, *ancestor, selector.tests[i])) break;
         ancestor = doc.parent(*ancestor);
         if (!ancestor) return false;
       }
@@ -195,7 +250,7 @@ std::vector<dom::NodeId> keep_elements(std::span<const dom::NodeId> nodes, const
 
 bool matches_selector_text(const dom::Document& doc, dom::NodeId node, std::string_view selector) {
   stamp_query_document(doc);
-  return match_compiled(doc, node, *compile_selector(selector));
+  return match_compiled(doc, node, *cached_compiled_selector(selector));
 }
 
 std::vector<dom::NodeId> collect_matching(std::span<const dom::NodeId> nodes, const dom::Document& doc,

@@ -115,17 +115,20 @@ void rebuild_border_sides(PropertyMap& props) {
       std::string_view w = trim(*parts.width);
       px_width = w.ends_with("px") && parse_number(trim(w.substr(0, w.size() - 2)), false).has_value();
     }
-    for (std::string_view side : kBoxSides) {
-      if (shorthand != "border" && shorthand.substr(7) != side) continue;
-      std::string prefix = "border-" + std::string(side);
-      auto set_open = [&](const std::string& name, const std::optional<std::string>& v) {
+    for (size_t side = 0; side < 4; ++side) {
+      if (shorthand != "border" && shorthand.substr(7) != kBoxSides[side]) continue;
+      auto set_open = [&](std::string_view name, const std::optional<std::string>& v) {
         if (!v) return;
         auto cur = props.find(name);
-        if (cur == props.end() || has_var(cur->second)) props.insert_or_assign(name, *v);
+        if (cur == props.end()) {
+          props.emplace(std::string(name), *v);
+        } else if (has_var(cur->second)) {
+          cur->second = *v;
+        }
       };
-      set_open(prefix + "-style", parts.style);
-      set_open(prefix + "-color", parts.color);
-      if (px_width) set_open(prefix + "-width", parts.width);
+      set_open(kBorderSideParts[side][kBorderStyle], parts.style);
+      set_open(kBorderSideParts[side][kBorderColor], parts.color);
+      if (px_width) set_open(kBorderSideParts[side][kBorderWidth], parts.width);
     }
   }
 }
@@ -135,9 +138,10 @@ void reapply_margin_and_padding(PropertyMap& props) {
     auto it = props.find(shorthand);
     if (it == props.end() || has_var(it->second)) continue;
     bool stale = false;
-    for (std::string_view side : kBoxSides) {
-      auto cur = props.find(std::string(shorthand) + "-" + std::string(side));
-      if (cur != props.end() && (has_var(cur->second) || split_value_tokens(cur->second).size() >= 2)) stale = true;
+    const std::string_view* sides = shorthand == "margin" ? kMarginSides : kPaddingSides;
+    for (size_t side = 0; side < 4; ++side) {
+      auto cur = props.find(sides[side]);
+      if (cur != props.end() && (has_var(cur->second) || has_several_value_tokens(cur->second))) stale = true;
     }
     if (stale) {
       std::string value = it->second;
@@ -238,7 +242,7 @@ void resolve_property_vars(ComputedStyle& style, const ComputedStyle& parent) {
     for (const std::string& name : names) {
       auto it = props.find(name);
       if (it == props.end()) continue;
-      std::string value = it->second;
+      const std::string& value = it->second;
       std::pair<std::string, bool> result;
       if (auto memo = substitution_memo_get(style.scope_id, value)) {
         result = std::move(*memo);
@@ -249,7 +253,7 @@ void resolve_property_vars(ComputedStyle& style, const ComputedStyle& parent) {
       if (!result.second) {
         failed.push_back(name);
       } else if (result.first != value) {
-        props.insert_or_assign(name, std::move(result.first));
+        it->second = std::move(result.first);
         changed = true;
       }
     }

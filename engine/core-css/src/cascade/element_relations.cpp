@@ -40,6 +40,46 @@ std::vector<dom::NodeId> element_siblings(const dom::Document& doc, dom::NodeId 
   return out;
 }
 
+namespace {
+
+// Whether `sibling` counts beside `node`: an element, of the node's tag when `same_type`.
+bool counts_as_sibling(const dom::Document& doc, dom::NodeId sibling, std::string_view tag, bool same_type) {
+  return doc.node(sibling).is_element() && (!same_type || doc.tag(sibling) == tag);
+}
+
+}  // namespace
+
+// Walks only from the nearer end that the question needs, without building
+// the sibling list, so that styling a long run of siblings stays linear per
+// sibling at worst and constant for :first-child and :last-child.
+int64_t sibling_position(const dom::Document& doc, dom::NodeId node, bool same_type, bool from_end) {
+  auto parent = doc.parent(node);
+  if (!parent) return 1;
+  std::string_view tag = same_type ? doc.tag(node) : std::string_view();
+  const std::vector<dom::NodeId>& children = doc.node(*parent).children;
+  int64_t position = 0;
+  auto count_until_node = [&](auto begin, auto end) -> int64_t {
+    for (auto it = begin; it != end; ++it) {
+      if (!counts_as_sibling(doc, *it, tag, same_type)) continue;
+      ++position;
+      if (*it == node) return position;
+    }
+    return 0;
+  };
+  return from_end ? count_until_node(children.rbegin(), children.rend())
+                  : count_until_node(children.begin(), children.end());
+}
+
+bool is_only_sibling(const dom::Document& doc, dom::NodeId node, bool same_type) {
+  auto parent = doc.parent(node);
+  if (!parent) return true;
+  std::string_view tag = same_type ? doc.tag(node) : std::string_view();
+  int count = 0;
+  for (dom::NodeId child : doc.node(*parent).children)
+    if (counts_as_sibling(doc, child, tag, same_type) && ++count > 1) return false;
+  return count == 1;
+}
+
 std::vector<dom::NodeId> same_type_siblings(const dom::Document& doc, dom::NodeId node) {
   std::vector<dom::NodeId> out = element_siblings(doc, node);
   std::string_view tag = doc.tag(node);

@@ -103,16 +103,18 @@ bool positional(const dom::Document& doc, dom::NodeId node, std::string_view nam
   bool of_type = name.ends_with("of-type");
   bool from_end = name.starts_with("nth-last");
   std::string_view formula = trim(argument);
-  std::vector<dom::NodeId> list = of_type ? same_type_siblings(doc, node) : element_siblings(doc, node);
-  if (!of_type) {
-    auto [f, selector] = split_nth_argument(argument);
-    formula = f;
-    if (selector) {
-      NestingGuard guard;
-      if (guard.too_deep()) return false;
-      list = collect_matching(list, doc, *selector);
-      if (std::find(list.begin(), list.end(), node) == list.end()) return false;
-    }
+  std::optional<std::string_view> selector;
+  if (!of_type) std::tie(formula, selector) = split_nth_argument(argument);
+  if (!selector) {
+    int64_t position = sibling_position(doc, node, of_type, from_end);
+    return position > 0 && nth_matches(formula, position);
+  }
+  std::vector<dom::NodeId> list = element_siblings(doc, node);
+  {
+    NestingGuard guard;
+    if (guard.too_deep()) return false;
+    list = collect_matching(list, doc, *selector);
+    if (std::find(list.begin(), list.end(), node) == list.end()) return false;
   }
   auto pos = std::find(list.begin(), list.end(), node);
   if (pos == list.end()) return false;
@@ -193,10 +195,10 @@ bool match_named(const dom::Document& doc, dom::NodeId node, std::string_view na
   if (name == "empty") return is_empty_element(doc, node);
   if (name == "first-child" || name == "last-child" || name == "only-child" || name == "first-of-type" ||
       name == "last-of-type" || name == "only-of-type") {
-    std::vector<dom::NodeId> list = name.ends_with("of-type") ? same_type_siblings(doc, node) : element_siblings(doc, node);
-    if (name.starts_with("first")) return !list.empty() && list.front() == node;
-    if (name.starts_with("last")) return !list.empty() && list.back() == node;
-    return list.size() == 1;
+    const bool of_type = name.ends_with("of-type");
+    if (name.starts_with("first")) return sibling_position(doc, node, of_type, false) == 1;
+    if (name.starts_with("last")) return sibling_position(doc, node, of_type, true) == 1;
+    return is_only_sibling(doc, node, of_type);
   }
   if (name == "nth-child" || name == "nth-last-child" || name == "nth-of-type" || name == "nth-last-of-type")
     return positional(doc, node, name, argument);
@@ -246,19 +248,29 @@ bool match_named(const dom::Document& doc, dom::NodeId node, std::string_view na
 
 }  // namespace
 
-bool match_pseudo_class(const dom::Document& doc, dom::NodeId node, std::string_view part) {
-  if (part.size() > 1 && part.starts_with("::")) return false;
+std::optional<PseudoClassParts> pseudo_class_parts(std::string_view part) {
+  if (part.size() > 1 && part.starts_with("::")) return std::nullopt;
   size_t colons = part.find_first_not_of(':');
   std::string_view rest = colons == std::string_view::npos ? std::string_view() : part.substr(colons);
   size_t paren = rest.find('(');
-  std::string name = base::to_ascii_lower(rest.substr(0, std::min(paren, rest.size())));
-  std::string_view argument;
+  PseudoClassParts parts;
+  parts.name = base::to_ascii_lower(rest.substr(0, std::min(paren, rest.size())));
   if (paren != std::string_view::npos) {
-    argument = rest.substr(paren + 1);
-    while (!argument.empty() && argument.back() == ')') argument.remove_suffix(1);
+    parts.argument = rest.substr(paren + 1);
+    while (!parts.argument.empty() && parts.argument.back() == ')') parts.argument.remove_suffix(1);
   }
-  if (name.starts_with("-") && name != "-webkit-any") return false;
-  return match_named(doc, node, name, argument);
+  if (parts.name.starts_with("-") && parts.name != "-webkit-any") return std::nullopt;
+  return parts;
+}
+
+bool match_pseudo_class_named(const dom::Document& doc, dom::NodeId node, std::string_view lower_name,
+                              std::string_view argument) {
+  return match_named(doc, node, lower_name, argument);
+}
+
+bool match_pseudo_class(const dom::Document& doc, dom::NodeId node, std::string_view part) {
+  auto parts = pseudo_class_parts(part);
+  return parts && match_named(doc, node, parts->name, parts->argument);
 }
 
 bool nth_matches(std::string_view formula_text, int64_t b) {

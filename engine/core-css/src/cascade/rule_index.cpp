@@ -32,15 +32,30 @@ class IndexBuilder {
  public:
   explicit IndexBuilder(RuleIndex& index) : index_(index) {}
 
-  void add(uint32_t rule, uint32_t selector_index, std::string_view selector) {
+  void add(uint32_t rule, uint32_t selector_index, std::string_view selector, uint64_t origin) {
     RuleBucketKey key = rule_bucket_key(selector);
     if (key.kind == RuleBucketKey::Kind::PseudoElement) return add_pseudo(rule, selector_index, trim(selector));
     IndexEntry entry = entry_for(rule, selector_index, selector);
+    const std::vector<SimpleTest>* subject = subject_tests(*index_.compiled.back());
+    // Shadow-origin rules are also tried as :host selector text, so only the
+    // others can be left out when their subject never matches.
+    if (origin != kShadowOrigin && subject != nullptr &&
+        std::any_of(subject->begin(), subject->end(),
+                    [](const SimpleTest& t) { return t.kind == SimpleTest::Kind::Never; }))
+      return;
     switch (key.kind) {
       case RuleBucketKey::Kind::Id: index_.ids[key.key].push_back(entry); break;
       case RuleBucketKey::Kind::Class: index_.classes[key.key].push_back(entry); break;
       case RuleBucketKey::Kind::Tag: index_.tags[key.key].push_back(entry); break;
-      default: index_.universal.push_back(entry); break;
+      default:
+        if (const SimpleTest* attribute = required_attribute(subject)) {
+          index_.attributes[base::to_ascii_lower(attribute->text)].push_back(entry);
+        } else if (const SimpleTest* parent_class = required_parent_class(*index_.compiled.back())) {
+          index_.parent_classes[std::string(parent_class->text)].push_back(entry);
+        } else {
+          index_.universal.push_back(entry);
+        }
+        break;
     }
   }
 
@@ -74,6 +89,28 @@ class IndexBuilder {
       case RuleBucketKey::Kind::Tag: index_.pseudo_tags[key.key].push_back(position); break;
       default: index_.pseudo_universal.push_back(position); break;
     }
+  }
+
+  static const std::vector<SimpleTest>* subject_tests(const CompiledSelector& compiled) {
+    return compiled.tests.empty() ? nullptr : &compiled.tests.back();
+  }
+
+  // An attribute test of the subject compound: an element without that
+  // attribute fails it whatever its operator.
+  static const SimpleTest* required_attribute(const std::vector<SimpleTest>* subject) {
+    if (subject == nullptr) return nullptr;
+    for (const SimpleTest& t : *subject)
+      if (t.kind == SimpleTest::Kind::Attribute) return &t;
+    return nullptr;
+  }
+
+  // The class test of the compound a child combinator joins to the subject.
+  static const SimpleTest* required_parent_class(const CompiledSelector& compiled) {
+    const size_t n = compiled.combinators.size();
+    if (n < 3 || compiled.combinators[n - 2] != '>') return nullptr;
+    for (const SimpleTest& t : compiled.tests[n - 3])
+      if (t.kind == SimpleTest::Kind::Class) return &t;
+    return nullptr;
   }
 
   RuleIndex& index_;
@@ -143,7 +180,7 @@ CompiledSheets compile_sheets(std::string_view author_sheet, float viewport_widt
   for (size_t r = 0; r < rules->size(); ++r) {
     const std::vector<std::string>& selectors = (*rules)[r].rule.selectors;
     for (size_t s = 0; s < selectors.size(); ++s)
-      builder.add(static_cast<uint32_t>(r), static_cast<uint32_t>(s), selectors[s]);
+      builder.add(static_cast<uint32_t>(r), static_cast<uint32_t>(s), selectors[s], (*rules)[r].origin);
   }
   if (cascade_profile_enabled()) {
     base::diag("index", "universal=" + std::to_string(index->universal.size()) +
@@ -151,6 +188,8 @@ CompiledSheets compile_sheets(std::string_view author_sheet, float viewport_widt
                             " tags=" + std::to_string(entries_in(index->tags)) +
                             " classes=" + std::to_string(entries_in(index->classes)) +
                             " ids=" + std::to_string(entries_in(index->ids)) +
+                            " attributes=" + std::to_string(entries_in(index->attributes)) +
+                            " parent-classes=" + std::to_string(entries_in(index->parent_classes)) +
                             " keys=" + std::to_string(index->hashes.size()));
   }
   return {std::move(rules), std::move(index)};

@@ -18,6 +18,7 @@ using TextMap = std::unordered_map<std::string, Value, base::FxHash, base::Strin
 
 thread_local base::ThreadCell<TextMap<SelectorTokens>> token_cache;
 thread_local base::ThreadCell<TextMap<CompoundParts>> compound_cache;
+thread_local base::ThreadCell<TextMap<std::shared_ptr<const CompiledSelector>>> compiled_cache;
 
 // Looks up, releases, makes, then inserts: making may use the caches itself.
 template <class Value, class Make>
@@ -48,6 +49,10 @@ CompoundParts cached_compound_parts(std::string_view compound) {
   return get_or_make(compound_cache, compound, [&] {
     return CompoundParts(std::make_shared<std::vector<std::string>>(split_compound(compound)));
   });
+}
+
+std::shared_ptr<const CompiledSelector> cached_compiled_selector(std::string_view selector) {
+  return get_or_make(compiled_cache, selector, [&] { return compile_selector(selector); });
 }
 
 }  // namespace css

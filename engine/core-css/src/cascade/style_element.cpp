@@ -30,6 +30,9 @@ bool is_custom(std::string_view name) { return name.size() >= 2 && name.starts_w
 // every author key, so that they win as the CSS cascade has them win.
 constexpr uint32_t kUserAgentImportantKey = 65536;
 
+// Room for a styled element's properties without growing the map.
+constexpr size_t kStyleBuckets = 128;
+
 uint32_t layer_key(const CompiledRule& rule, bool important) {
   if (rule.origin == kUserAgentOrigin) return important ? kUserAgentImportantKey : 0;
   uint32_t layer = rule.rule.layer == 0 ? 65535 : rule.rule.layer;
@@ -73,7 +76,24 @@ class Cascade {
     // Each child with the shadow tree it lies in (none in the light tree).
     std::vector<std::pair<dom::NodeId, std::optional<dom::NodeId>>> children;
     size_t next = 0;
+    // What every element child takes from `style` (font-size apart), made
+    // for the first such child and copied for each: copying a map reuses its
+    // hashes and buckets, where inheriting anew looks every name up twice.
+    std::optional<PropertyMap> inherited;
+    std::optional<std::string> inherited_font_size;
   };
+
+  static void make_inherited(Frame& frame) {
+    if (frame.inherited) return;
+    frame.inherited.emplace();
+    PropertyMap& props = *frame.inherited;
+    props.reserve(kStyleBuckets);
+    apply_inheritance(*frame.style, props);
+    if (auto fs = props.find(std::string_view("font-size")); fs != props.end()) {
+      frame.inherited_font_size = std::move(fs->second);
+      props.erase(fs);
+    }
+  }
 
   void run(dom::NodeId root, const ComputedStyle& parent, const AncestorFilter& filter, float root_font_size,
            const ContainerContext* containers) {
@@ -145,14 +165,23 @@ class Cascade {
   void add_matched(const IndexEntry& entry, std::vector<MatchedDeclaration>& matched) {
     const Specificity& s = specificity_of(entry);
     const CompiledRule& rule = rules_[entry.rule];
-    for (const Declaration& d : rule.rule.declarations)
-      matched.push_back({entry.rule, layer_key(rule, d.important), s.ids, s.classes, s.types, &d});
+    for (const Declaration& d : rule.rule.declarations) {
+      MatchedDeclaration m{entry.rule, layer_key(rule, d.important), s.ids, s.classes, s.types, &d};
+      m.rank = (uint64_t{d.important} << 32) | m.layer_key;
+      m.specificity_high = (uint64_t{m.a} << 32) | m.b;
+      m.sequence = static_cast<uint32_t>(matched.size());
+      matched.push_back(m);
+    }
   }
 
+  // Cascade order; the position of addition breaks ties, as a stable sort would.
   static void sort_matched(std::vector<MatchedDeclaration>& matched) {
-    std::stable_sort(matched.begin(), matched.end(), [](const MatchedDeclaration& x, const MatchedDeclaration& y) {
-      return std::tuple(x.declaration->important, x.layer_key, x.a, x.b, x.c, x.order) <
-             std::tuple(y.declaration->important, y.layer_key, y.a, y.b, y.c, y.order);
+    std::sort(matched.begin(), matched.end(), [](const MatchedDeclaration& x, const MatchedDeclaration& y) {
+      if (x.rank != y.rank) return x.rank < y.rank;
+      if (x.specificity_high != y.specificity_high) return x.specificity_high < y.specificity_high;
+      if (x.c != y.c) return x.c < y.c;
+      if (x.order != y.order) return x.order < y.order;
+      return x.sequence < y.sequence;
     });
   }
 
@@ -238,7 +267,7 @@ class Cascade {
                              const AncestorFilter& filter, const ContainerContext* containers,
                              std::optional<dom::NodeId> shadow);
 
-  Frame visit(dom::NodeId node, std::optional<dom::NodeId> shadow, const Frame& parent) {
+  Frame visit(dom::NodeId node, std::optional<dom::NodeId> shadow, Frame& parent) {
     Frame frame;
     frame.style = parent.style;
     frame.filter = parent.filter;
@@ -255,12 +284,10 @@ class Cascade {
     std::optional<std::string> inherited_font_size;
     {
       ProfileTimer t(ProfileCounter::Inherit);
-      apply_inheritance(parent_style, style.props);
-      // Set aside the inherited font size, to tell a declared one from it.
-      if (auto fs = style.props.find(std::string_view("font-size")); fs != style.props.end()) {
-        inherited_font_size = std::move(fs->second);
-        style.props.erase(fs);
-      }
+      make_inherited(parent);
+      style.props = *parent.inherited;
+      // The inherited font size is set aside, to tell a declared one from it.
+      inherited_font_size = parent.inherited_font_size;
       style.scope = parent_style.scope;
       style.scope_id = parent_style.scope_id;
     }
@@ -270,7 +297,9 @@ class Cascade {
     PropertyMap hint_snapshot;
     if (tag == "textarea") hint_snapshot = style.props;
 
-    std::vector<MatchedDeclaration> matched;
+    // One buffer serves every element: the walk styles one element at a time.
+    std::vector<MatchedDeclaration>& matched = matched_;
+    matched.clear();
     {
       ProfileTimer t(ProfileCounter::Match);
       auto consider = [&](const std::vector<IndexEntry>& entries) {
@@ -280,6 +309,16 @@ class Cascade {
       };
       consider(index_.universal);
       for_each_candidate_list(node, lower_tag, index_.ids, index_.classes, index_.tags, consider);
+      if (!index_.attributes.empty())
+        for (const dom::Attribute& attribute : element->attrs)
+          if (auto it = index_.attributes.find(attribute.name); it != index_.attributes.end()) consider(it->second);
+      if (!index_.parent_classes.empty())
+        if (auto up = doc_.parent(node); up && doc_.contains(*up))
+          if (auto cls = doc_.get_attribute_exact(*up, "class"))
+            for_each_word(*cls, [&](std::string_view c) {
+              if (auto it = index_.parent_classes.find(c); it != index_.parent_classes.end()) consider(it->second);
+              return false;
+            });
     }
     std::vector<const Declaration*> rule_custom;
     {
@@ -328,36 +367,49 @@ class Cascade {
   const RuleIndex& index_;
   StyleTable& table_;
   std::vector<std::optional<Specificity>> specificity_;
+  std::vector<const PseudoEntry*> pseudo_candidates_;
+  std::vector<MatchedDeclaration> matched_;
 };
 
 void Cascade::style_pseudo_elements(dom::NodeId node, std::string_view lower_tag, const ComputedStyle& element,
                                     const AncestorFilter& filter, const ContainerContext* containers,
                                     std::optional<dom::NodeId> shadow) {
   auto display = element.get("display");
+  // The buckets are read once for every kind, in the order each kind sees them.
+  std::vector<const PseudoEntry*>& candidates = pseudo_candidates_;
+  candidates.clear();
+  auto gather = [&](const std::vector<uint32_t>& positions) {
+    for (uint32_t position : positions) {
+      base::check(position < index_.pseudo.size(), "pseudo-element entry out of range");
+      candidates.push_back(&index_.pseudo[position]);
+    }
+  };
+  gather(index_.pseudo_universal);
+  if (auto it = index_.pseudo_tags.find(lower_tag); it != index_.pseudo_tags.end()) gather(it->second);
+  if (auto id = doc_.get_attribute_exact(node, "id"))
+    if (auto it = index_.pseudo_ids.find(*id); it != index_.pseudo_ids.end()) gather(it->second);
+  if (auto cls = doc_.get_attribute_exact(node, "class"))
+    for_each_word(*cls, [&](std::string_view c) {
+      if (auto it = index_.pseudo_classes.find(c); it != index_.pseudo_classes.end()) gather(it->second);
+      return false;
+    });
   for (uint8_t kind = 0; kind < kPseudoElementKinds; ++kind) {
     if (kind == kPlaceholder && lower_tag != "input" && lower_tag != "textarea") continue;
     if (kind == kMarker && lower_tag != "li" && lower_tag != "summary" && !(display && *display == "list-item"))
       continue;
     std::vector<MatchedDeclaration> matched;
-    auto consider = [&](const std::vector<uint32_t>& positions) {
-      for (uint32_t position : positions) {
-        base::check(position < index_.pseudo.size(), "pseudo-element entry out of range");
-        const PseudoEntry& p = index_.pseudo[position];
-        if (p.kind != kind) continue;
-        IndexEntry entry{p.rule, p.selector, p.hash_start, p.hash_count, p.compiled};
-        if (candidate_applies(node, entry, p.base, filter, containers, shadow)) add_matched(entry, matched);
-      }
-    };
-    consider(index_.pseudo_universal);
-    if (auto it = index_.pseudo_tags.find(lower_tag); it != index_.pseudo_tags.end()) consider(it->second);
-    if (auto id = doc_.get_attribute_exact(node, "id"))
-      if (auto it = index_.pseudo_ids.find(*id); it != index_.pseudo_ids.end()) consider(it->second);
-    if (auto cls = doc_.get_attribute_exact(node, "class"))
-      for_each_word(*cls, [&](std::string_view c) {
-        if (auto it = index_.pseudo_classes.find(c); it != index_.pseudo_classes.end()) consider(it->second);
-        return false;
-      });
+    for (const PseudoEntry* p : candidates) {
+      if (p->kind != kind) continue;
+      IndexEntry entry{p->rule, p->selector, p->hash_start, p->hash_count, p->compiled};
+      if (candidate_applies(node, entry, p->base, filter, containers, shadow)) add_matched(entry, matched);
+    }
     if (matched.empty() && kind != kPlaceholder) continue;
+    // "content" is neither inherited nor written by any shorthand, so without
+    // a declaration of it the box would be dropped below: skip the styling.
+    if ((kind == kBefore || kind == kAfter) &&
+        std::none_of(matched.begin(), matched.end(),
+                     [](const MatchedDeclaration& m) { return m.declaration->property == "content"; }))
+      continue;
     ComputedStyle pseudo;
     pseudo.scope = element.scope;
     pseudo.scope_id = element.scope_id;

@@ -8,10 +8,14 @@
 
 namespace css {
 
-std::vector<std::string> split_value_tokens(std::string_view value) {
-  std::vector<std::string> tokens;
-  std::string current;
+namespace {
+
+// Calls `fn` with each token (a run without white space outside
+// parentheses) until it returns true.
+template <class Fn>
+void scan_value_tokens(std::string_view value, Fn fn) {
   int depth = 0;
+  size_t start = std::string_view::npos;
   size_t i = 0;
   while (i < value.size()) {
     size_t at = i;
@@ -24,16 +28,32 @@ std::vector<std::string> split_value_tokens(std::string_view value) {
       space = base::is_white_space(base::utf8_next(value, i));
     }
     if (space && depth == 0) {
-      if (!current.empty()) tokens.push_back(std::move(current));
-      current.clear();
+      if (start != std::string_view::npos && fn(value.substr(start, at - start))) return;
+      start = std::string_view::npos;
       continue;
     }
     if (c == '(') ++depth;
     if (c == ')') --depth;
-    current.append(value.substr(at, i - at));
+    if (start == std::string_view::npos) start = at;
   }
-  if (!current.empty()) tokens.push_back(std::move(current));
+  if (start != std::string_view::npos) fn(value.substr(start));
+}
+
+}  // namespace
+
+std::vector<std::string> split_value_tokens(std::string_view value) {
+  std::vector<std::string> tokens;
+  scan_value_tokens(value, [&](std::string_view token) {
+    tokens.emplace_back(token);
+    return false;
+  });
   return tokens;
+}
+
+bool has_several_value_tokens(std::string_view value) {
+  int count = 0;
+  scan_value_tokens(value, [&](std::string_view) { return ++count >= 2; });
+  return count >= 2;
 }
 
 bool is_color_token(std::string_view raw) {
@@ -56,12 +76,12 @@ BorderParts parse_border_value(std::string_view value) {
   BorderParts parts;
   static constexpr std::string_view kStyles[] = {"none",   "hidden", "dashed", "dotted", "double",
                                                  "groove", "outset", "solid",  "ridge",  "inset"};
-  for (std::string& token : split_value_tokens(value)) {
+  scan_value_tokens(value, [&](std::string_view token) {
     std::string low = base::to_ascii_lower(token);
     bool unit = low.size() > 1 && (low.ends_with("px") || low.ends_with("em") || low.ends_with("rem") ||
                                    low.ends_with("pt") || low.ends_with("vw") || low.ends_with("vh"));
     if (unit) {
-      parts.width = token;
+      parts.width = std::string(token);
     } else if (low == "thin") {
       parts.width = "1px";
     } else if (low == "medium") {
@@ -69,13 +89,14 @@ BorderParts parse_border_value(std::string_view value) {
     } else if (low == "thick") {
       parts.width = "5px";
     } else if (parse_number(token)) {
-      parts.width = token;
+      parts.width = std::string(token);
     } else if (one_of(low, kStyles)) {
-      parts.style = token;
+      parts.style = std::string(token);
     } else {
-      parts.color = token;
+      parts.color = std::string(token);
     }
-  }
+    return false;
+  });
   return parts;
 }
 

@@ -14,7 +14,16 @@ namespace css {
 // this deep; deeper content is dropped as malformed CSS would be.
 inline constexpr int kMaxNesting = 64;
 
-inline std::string_view trim(std::string_view s) { return base::trim_white_space(s); }
+// ASCII ends are settled here; the Unicode scan only runs when an end byte is
+// not ASCII, since white space outside ASCII takes more than one byte.
+inline bool is_ascii_white_space_byte(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+inline std::string_view trim(std::string_view s) {
+  while (!s.empty() && is_ascii_white_space_byte(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_ascii_white_space_byte(s.back())) s.remove_suffix(1);
+  if (s.empty() || (static_cast<unsigned char>(s.front()) < 0x80 && static_cast<unsigned char>(s.back()) < 0x80))
+    return s;
+  return base::trim_white_space(s);
+}
 std::string_view trim_end(std::string_view s);
 
 // From the quote at `pos`, the position just after the matching quote, a
