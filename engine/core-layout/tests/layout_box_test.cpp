@@ -48,15 +48,15 @@ TEST(LayoutBox, BorderBoxAddsPaddingAndBorderButNotMargin) {
 TEST(LayoutBox, CopiesDeepAndSharesPayloads) {
   LayoutBox parent;
   parent.tag = "div";
-  parent.payload_a.data = std::make_shared<int>(7);
+  parent.payload_a.emplace().data = std::make_shared<int>(7);
   LayoutBox child;
   child.text = "hi";
   parent.children.push_back(std::move(child));
   LayoutBox copy = parent;
   copy.children[0].text = "changed";
   EXPECT_EQ(*parent.children[0].text, "hi");
-  EXPECT_EQ(parent.payload_a.data.use_count(), 2);
-  EXPECT_EQ(copy.payload_a.data.get(), parent.payload_a.data.get());
+  EXPECT_EQ(parent.payload_a->data.use_count(), 2);
+  EXPECT_EQ(copy.payload_a->data.get(), parent.payload_a->data.get());
 }
 
 TEST(LayoutBox, MoveAssignKeepsPainterInputs) {

@@ -243,9 +243,8 @@ void emit_replaced(const WalkContext& ctx, const LayoutBox& box, const css::Comp
   }
   std::string_view f = trimmed_value(style, "float");
   item.float_side = f == "left" ? 0 : f == "right" ? 1 : 2;
-  item.replaced = ReplacedContent{w, h, box.paint_hint};
-  item.drawing = box.payload_a;
-  item.image = box.image;
+  item.replaced = ReplacedContent{w, h, box.paint_hint.as_optional(), box.payload_a.value_or(BoxPayload{}),
+                                  box.image.as_optional()};
   item.image_missing = box.image_missing != 0;
   item.is_img = box.tag && *box.tag == "img";
   item.font_size = font;
@@ -397,7 +396,7 @@ void collect_box(const WalkContext& ctx, const LayoutBox& box, std::optional<Nod
     }
   }
   if (!style) {
-    node = style_node ? style_node : box.style_node;
+    node = style_node ? style_node : box.style_node.as_optional();
     if (node) style = node_style(ctx.styles, *node);
   }
   if (box.space_before) ctx.pending = true;
