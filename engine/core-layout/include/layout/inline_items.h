@@ -29,7 +29,7 @@ struct InlineItem {
   std::optional<NodeId> node;   // whose style governs the item
   std::optional<NodeId> owner;  // the originating box's inline containing block
   std::string text;             // the word as drawn; empty for other kinds
-  std::optional<ReplacedContent> replaced;
+  BoxSlot<ReplacedContent> replaced;
   std::optional<float> baseline;  // atomic boxes: from the margin-box top
   float margin[4] = {0, 0, 0, 0};  // replaced: left, right, top, bottom
   float edge[4] = {0, 0, 0, 0};    // replaced: padding plus border, left, right, top, bottom

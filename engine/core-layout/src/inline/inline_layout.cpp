@@ -158,6 +158,23 @@ std::vector<InlineItem> split_long_words(std::vector<InlineItem> items, float li
   return out;
 }
 
+// The item list of the innermost finished inline layout on this thread, kept
+// empty with its capacity for the next one: most blocks' lists are alike.
+thread_local std::vector<InlineItem> spare_inline_items;
+
+class ReusedInlineItems {
+ public:
+  ReusedInlineItems() { items.swap(spare_inline_items); }
+  ReusedInlineItems(const ReusedInlineItems&) = delete;
+  ReusedInlineItems& operator=(const ReusedInlineItems&) = delete;
+  ~ReusedInlineItems() {
+    items.clear();
+    if (items.capacity() > spare_inline_items.capacity()) items.swap(spare_inline_items);
+  }
+
+  std::vector<InlineItem> items;
+};
+
 float available_at(const std::vector<FloatExclusion>& floats, float w, float y, float* left_sum) {
   float l = 0, r = 0;
   for (const FloatExclusion& f : floats)
@@ -660,7 +677,8 @@ float layout_inline_content(BlockContext& ctx) {
   const float content_x = box.x;
   const InlineSetup setup = read_setup(ctx.style, box.width, ctx.font_size);
 
-  std::vector<InlineItem> items;
+  ReusedInlineItems reused;
+  std::vector<InlineItem>& items = reused.items;
   {
     const std::optional<float> saved = exchange_inline_percent_base(setup.line_width);
     const std::optional<NodeId> style_node = box.node ? box.node : box.style_node.as_optional();
