@@ -10,10 +10,11 @@ namespace layout {
 namespace {
 
 thread_local const StyleIndexScope* innermost_style_index = nullptr;
+thread_local std::uint64_t style_index_scopes_opened = 0;
 
 }  // namespace
 
-StyleIndexScope::StyleIndexScope(const css::StyleTable& styles) : table_(&styles), saved_(innermost_style_index) {
+StyleIndexScope::StyleIndexScope(const css::StyleTable& styles) : table_(&styles), saved_(innermost_style_index), id_(++style_index_scopes_opened) {
   // Keys beyond a few times the entry count would make the vector mostly holes.
   const std::uint64_t dense_limit = std::uint64_t{styles.size()} * 4 + 1024;
   std::uint64_t dense_size = 0;

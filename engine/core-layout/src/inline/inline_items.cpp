@@ -3,6 +3,7 @@
 // already applied by box generation).
 #include "layout/inline_items.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -18,6 +19,7 @@
 #include "layout/layout_state.h"
 #include "layout/length.h"
 #include "inline/owned_layout.h"
+#include "lib/layout_switches.h"
 
 namespace layout {
 
@@ -38,6 +40,8 @@ bool starts_with_nbsp(std::string_view text) {
 }
 
 bool ends_with_nbsp(std::string_view text) {
+  // An ASCII byte always stands for itself, never inside a longer sequence.
+  if (text.empty() || static_cast<unsigned char>(text.back()) < 0x80) return false;
   char32_t last = 0;
   size_t pos = 0;
   while (pos < text.size()) last = base::utf8_next(text, pos);
@@ -98,6 +102,33 @@ TextStyle text_style_of(const css::ComputedStyle* style, float font) {
   return t;
 }
 
+// The last few text styles read while one style index is open: the runs of a
+// block mostly share a handful of styles.
+struct TextStyleMemo {
+  struct Entry {
+    std::uint64_t scope = 0;
+    const css::ComputedStyle* style = nullptr;
+    float font = 0;
+    TextStyle value;
+  };
+  Entry entries[4];
+  unsigned next = 0;
+};
+
+thread_local TextStyleMemo text_style_memo;
+
+TextStyle memoized_text_style(const css::ComputedStyle* style, float font, const css::StyleTable& styles) {
+  const StyleIndexScope* index = active_style_index();
+  // The font trace writes a line per read: it gets every read.
+  if (!style || !index || index->table() != &styles || font_debug_enabled()) return text_style_of(style, font);
+  TextStyleMemo& memo = text_style_memo;
+  for (const TextStyleMemo::Entry& e : memo.entries)
+    if (e.scope == index->id() && e.style == style && e.font == font) return e.value;
+  TextStyleMemo::Entry& slot = memo.entries[memo.next++ % 4];
+  slot = {index->id(), style, font, text_style_of(style, font)};
+  return slot.value;
+}
+
 struct WalkContext {
   const css::StyleTable& styles;
   const TextMeasure& measure;
@@ -113,8 +144,8 @@ InlineItem text_item(const TextStyle& ts, std::optional<NodeId> node, const Layo
   item.family = ts.family;
   item.word_spacing = ts.word_spacing;
   item.font_size = font;
-  item.width = measure.measure(text, font, ts.bold, ts.family) +
-               static_cast<float>(scalar_count(text)) * ts.letter_spacing;
+  const float spacing = ts.letter_spacing == 0 ? 0.0f : static_cast<float>(scalar_count(text)) * ts.letter_spacing;
+  item.width = measure.measure(text, font, ts.bold, ts.family) + spacing;
   item.text = std::move(text);
   return item;
 }
@@ -427,7 +458,7 @@ void collect_box(const WalkContext& ctx, const LayoutBox& box, std::optional<Nod
   float end_edge = 0;
   bool start_spacer = false;
   if (box.text) {
-    TextStyle ts = text_style_of(style, font);
+    TextStyle ts = memoized_text_style(style, font, ctx.styles);
     if (box.preformatted)
       emit_preserved_text(ctx, box, ts, node, font);
     else
@@ -516,6 +547,8 @@ bool font_style_italic(std::string_view value) {
 }
 
 std::string nbsp_to_space(std::string_view text) {
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return std::string(text);
   std::string out;
   out.reserve(text.size());
   size_t pos = 0;
