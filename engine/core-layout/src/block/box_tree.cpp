@@ -4,6 +4,7 @@
 // block wrapping and pre-order numbering.
 #include "layout/box_tree.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -102,6 +103,12 @@ void append_child_boxes(LayoutBox& parent, std::vector<LayoutBox>& kids) {
   if (parent.kind != BoxKind::Block) {
     parent.children.reserve(parent.children.size() + kids.size());
     for (LayoutBox& kid : kids) parent.children.push_back(std::move(kid));
+    return;
+  }
+  const auto is_inline = [](const LayoutBox& kid) { return kid.kind == BoxKind::Inline; };
+  if (parent.children.empty() && !kids.empty() && std::all_of(kids.begin(), kids.end(), is_inline)) {
+    // All of them wrap into one new Anonymous box: it takes the list whole.
+    append_anonymous(parent).children = std::move(kids);
     return;
   }
   // A run of consecutive Inline kids lands in one Anonymous box.

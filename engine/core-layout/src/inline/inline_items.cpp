@@ -83,6 +83,37 @@ struct TextStyle {
   std::optional<std::string_view> transform;
 };
 
+// The last few faces chosen while one style index is open: the text runs of a
+// page name a handful of font families.
+struct FaceMemo {
+  struct Entry {
+    std::uint64_t scope = 0;
+    std::string families;
+    std::uint16_t weight = 0;
+    bool italic = false;
+    FontFamily family;
+  };
+  Entry entries[4];
+  unsigned next = 0;
+};
+
+thread_local FaceMemo face_memo;
+
+FontFamily text_face_family(std::string_view families, std::uint16_t weight, bool italic) {
+  const StyleIndexScope* index = active_style_index();
+  // The font trace writes a line per choice: it gets every one.
+  if (!index || font_debug_enabled()) return resolve_face(families, weight, italic).family;
+  for (const FaceMemo::Entry& e : face_memo.entries)
+    if (e.scope == index->id() && e.weight == weight && e.italic == italic && e.families == families) return e.family;
+  FaceMemo::Entry& slot = face_memo.entries[face_memo.next++ % 4];
+  slot.scope = index->id();
+  slot.families.assign(families);
+  slot.weight = weight;
+  slot.italic = italic;
+  slot.family = resolve_face(families, weight, italic).family;
+  return slot.family;
+}
+
 TextStyle text_style_of(const css::ComputedStyle* style, float font) {
   TextStyle t;
   std::uint16_t weight = 400;
@@ -98,35 +129,8 @@ TextStyle text_style_of(const css::ComputedStyle* style, float font) {
     t.transform = style->get("text-transform");
   }
   t.bold = weight >= 600;
-  t.family = resolve_face(families, weight, italic).family;
+  t.family = text_face_family(families, weight, italic);
   return t;
-}
-
-// The last few text styles read while one style index is open: the runs of a
-// block mostly share a handful of styles.
-struct TextStyleMemo {
-  struct Entry {
-    std::uint64_t scope = 0;
-    const css::ComputedStyle* style = nullptr;
-    float font = 0;
-    TextStyle value;
-  };
-  Entry entries[4];
-  unsigned next = 0;
-};
-
-thread_local TextStyleMemo text_style_memo;
-
-TextStyle memoized_text_style(const css::ComputedStyle* style, float font, const css::StyleTable& styles) {
-  const StyleIndexScope* index = active_style_index();
-  // The font trace writes a line per read: it gets every read.
-  if (!style || !index || index->table() != &styles || font_debug_enabled()) return text_style_of(style, font);
-  TextStyleMemo& memo = text_style_memo;
-  for (const TextStyleMemo::Entry& e : memo.entries)
-    if (e.scope == index->id() && e.style == style && e.font == font) return e.value;
-  TextStyleMemo::Entry& slot = memo.entries[memo.next++ % 4];
-  slot = {index->id(), style, font, text_style_of(style, font)};
-  return slot.value;
 }
 
 struct WalkContext {
@@ -458,7 +462,7 @@ void collect_box(const WalkContext& ctx, const LayoutBox& box, std::optional<Nod
   float end_edge = 0;
   bool start_spacer = false;
   if (box.text) {
-    TextStyle ts = memoized_text_style(style, font, ctx.styles);
+    TextStyle ts = text_style_of(style, font);
     if (box.preformatted)
       emit_preserved_text(ctx, box, ts, node, font);
     else
