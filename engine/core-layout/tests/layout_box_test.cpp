@@ -59,6 +59,27 @@ TEST(LayoutBox, CopiesDeepAndSharesPayloads) {
   EXPECT_EQ(copy.payload_a->data.get(), parent.payload_a->data.get());
 }
 
+// A box's slot fields copy their values: changing a copy leaves the source.
+TEST(LayoutBox, SlotFieldsCopyTheirValues) {
+  LayoutBox source;
+  source.paint_hint = std::string("hint");
+  source.style_node = layout::NodeId{4};
+  LayoutBox copy = source;
+  *copy.paint_hint = "changed";
+  copy.style_node.reset();
+  EXPECT_EQ(*source.paint_hint, "hint");
+  EXPECT_EQ(source.style_node, std::optional<layout::NodeId>(4));
+  EXPECT_FALSE(copy.style_node);
+
+  LayoutBox target;
+  target.paint_hint = std::optional<std::string>("old");
+  target = copy;
+  EXPECT_EQ(target.paint_hint, std::optional<std::string>("changed"));
+  target.paint_hint = std::optional<std::string>();
+  EXPECT_FALSE(target.paint_hint.has_value());
+  EXPECT_EQ(target.paint_hint.value_or("none"), "none");
+}
+
 TEST(LayoutBox, MoveAssignKeepsPainterInputs) {
   LayoutBox source;
   source.image = layout::BoxBitmap{std::make_shared<const std::vector<std::uint8_t>>(4, 9), 1, 1};
