@@ -73,6 +73,14 @@ class BoxSlot {
     return a.has_value() ? b && *a == *b : !b;
   }
   friend bool operator==(const BoxSlot& a, const BoxSlot& b) { return a == b.as_optional(); }
+  // A present value equal to `b`, as std::optional compares with a value.
+  template <class U>
+    requires(!std::is_same_v<std::remove_cvref_t<U>, BoxSlot> &&
+             !std::is_same_v<std::remove_cvref_t<U>, std::optional<T>> &&
+             !std::is_same_v<std::remove_cvref_t<U>, std::nullopt_t>)
+  friend bool operator==(const BoxSlot& a, const U& b) {
+    return a.has_value() && *a == b;
+  }
 
  private:
   void assign_from(const T* value) {

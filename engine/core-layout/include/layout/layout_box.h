@@ -55,9 +55,9 @@ enum Side : int { kTop = 0, kRight = 1, kBottom = 2, kLeft = 3 };
 // fragment, the most numerous box of a page, then stays small.
 struct LayoutBox {
   std::optional<NodeId> node;  // element or text node; a pseudo-element style key for ::before/::after
-  std::optional<NodeId> inline_containing_block;
+  BoxSlot<NodeId> inline_containing_block;
   std::vector<LayoutBox> children;  // in-flow children, document order
-  std::optional<std::string> tag;   // "#document" on the root
+  BoxSlot<std::string> tag;         // "#document" on the root
   std::optional<std::string> text;
   BoxSlot<std::string> paint_hint;
   BoxSlot<NodeId> style_node;  // anonymous boxes: the node whose style they use
@@ -76,7 +76,7 @@ struct LayoutBox {
   BoxSlot<BoxPayload> payload_b;
   BoxSlot<BoxPayload> payload_c;
   BoxSlot<std::vector<LayoutBox>> extra_children;  // generated children parked by inline layout
-  std::optional<std::pair<float, float>> intrinsic_size;  // natural (width, height) of replaced content
+  BoxSlot<std::pair<float, float>> intrinsic_size;  // natural (width, height) of replaced content
   float font_size = 0;  // used font size; not positive means 16
   std::uint32_t box_id = 0;  // pre-order number in the finished tree, root 1; 0 before numbering
   std::uint32_t replaced = 0;  // non-zero for images and widgets

@@ -144,7 +144,7 @@ InlineItem text_item(const TextStyle& ts, std::optional<NodeId> node, const Layo
                      std::string text, const TextMeasure& measure) {
   InlineItem item;
   item.node = node;
-  item.owner = box.inline_containing_block;
+  item.owner = box.inline_containing_block.as_optional();
   item.family = ts.family;
   item.word_spacing = ts.word_spacing;
   item.font_size = font;
@@ -234,7 +234,7 @@ void emit_spacer(const WalkContext& ctx, std::optional<NodeId> node, const Layou
                  float font) {
   InlineItem item;
   item.node = node;
-  item.owner = box.inline_containing_block;
+  item.owner = box.inline_containing_block.as_optional();
   item.width = width;
   item.tight = tight;
   item.font_size = font;
@@ -265,7 +265,7 @@ void emit_replaced(const WalkContext& ctx, const LayoutBox& box, const css::Comp
   }
   InlineItem item;
   item.node = box.node;
-  item.owner = box.inline_containing_block;
+  item.owner = box.inline_containing_block.as_optional();
   static constexpr std::string_view kSides[4] = {"left", "right", "top", "bottom"};
   const bool control = box.paint_hint && !box.paint_hint->empty() && box.paint_hint->front() == '\x01';
   for (int s = 0; s < 4; ++s) {
@@ -352,7 +352,7 @@ void emit_atomic(const WalkContext& ctx, const LayoutBox& box, const css::Comput
     if (auto m = dimension_px(trimmed_value(style, "min-width"), own_font)) content = std::fmax(content, *m);
     InlineItem item;
     item.node = measured->node;
-    item.owner = measured->inline_containing_block;
+    item.owner = measured->inline_containing_block.as_optional();
     item.width = content + outer_extras;
     item.font_size = own_font;
     item.tight = !ctx.pending;
@@ -384,7 +384,7 @@ void emit_atomic(const WalkContext& ctx, const LayoutBox& box, const css::Comput
   std::string_view va = trimmed_value(style, "vertical-align");
   item.bottom_baseline = (va.empty() || va == "baseline") && (clipped || !has_line_content(b));
   item.node = b.node;
-  item.owner = b.inline_containing_block;
+  item.owner = b.inline_containing_block.as_optional();
   item.width = b.width + b.padding[kLeft] + b.padding[kRight] + b.border[kLeft] + b.border[kRight] + b.margin[kLeft] +
                b.margin[kRight];
   item.box_height = b.height + b.padding[kTop] + b.padding[kBottom] + b.border[kTop] + b.border[kBottom] +
@@ -409,7 +409,7 @@ void emit_out_of_flow(const WalkContext& ctx, const LayoutBox& child, const css:
   exchange_inline_percent_base(base);
   InlineItem item;
   item.node = child.node;
-  item.owner = parent.inline_containing_block;
+  item.owner = parent.inline_containing_block.as_optional();
   item.inline_box = std::move(copy);
   item.font_size = font;
   item.tight = true;
@@ -451,7 +451,7 @@ void collect_box(const WalkContext& ctx, const LayoutBox& box, std::optional<Nod
   if (box.tag && *box.tag == "br") {
     InlineItem item;
     item.node = node;
-    item.owner = box.inline_containing_block;
+    item.owner = box.inline_containing_block.as_optional();
     item.font_size = font;
     item.break_before = true;
     item.tight = true;
