@@ -10,6 +10,7 @@
 #include "layout/box_tree.h"
 #include "layout/driver.h"
 #include "layout/text_measure.h"
+#include "allocation_counter.h"
 #include "article_page.h"
 #include "memo_entries.h"
 
@@ -54,10 +55,14 @@ void BM_LayOutArticle(benchmark::State& state) {
   const float width = static_cast<float>(state.range(0));
   const css::StyleTable styles = css::style_document(doc, layout_bench::kArticleSheet, width);
   const layout::ApproxTextMeasure m;
+  const std::uint64_t allocated_before = layout_bench::bytes_allocated_on_thread();
   for (auto _ : state) {
     auto laid = layout::layout_document(doc, styles, width, m);
     benchmark::DoNotOptimize(laid);
   }
+  state.counters["allocated_MB"] =
+      static_cast<double>(layout_bench::bytes_allocated_on_thread() - allocated_before) / 1e6 /
+      static_cast<double>(state.iterations());
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(html.size()));
   state.SetLabel("styling excluded");
 }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "box_test_util.h"
+#include "block/element_content.h"
 #include "layout/box_tree.h"
 #include "layout/counters.h"
 
@@ -63,6 +66,49 @@ TEST(BoxTree, GeneratesBoxesForPages) {
   for (const OutlineCase& c : cases) {
     auto page = build_page(c.html, c.css);
     EXPECT_EQ(outline_children(find_tag(page.root, "body")), c.expected) << c.name;
+  }
+}
+
+// Appending a list of boxes at once wraps them exactly as appending them one
+// by one: runs of Inline boxes share an Anonymous box, which a later run
+// after an Anonymous kid extends.
+TEST(BoxTree, AppendingManyWrapsLikeAppendingEach) {
+  using layout::BoxKind;
+  const std::vector<std::pair<BoxKind, std::vector<BoxKind>>> cases = {
+      {BoxKind::Block, {BoxKind::Inline, BoxKind::Inline, BoxKind::Inline}},
+      {BoxKind::Block, {BoxKind::Inline, BoxKind::Block, BoxKind::Inline, BoxKind::Inline}},
+      {BoxKind::Block, {BoxKind::Block, BoxKind::Anonymous, BoxKind::Inline, BoxKind::Block}},
+      {BoxKind::Block, {}},
+      {BoxKind::Inline, {BoxKind::Inline, BoxKind::Block, BoxKind::Inline}},
+      {BoxKind::Anonymous, {BoxKind::Inline, BoxKind::Inline}},
+  };
+  for (const bool with_existing : {false, true}) {
+    for (const auto& [parent_kind, kinds] : cases) {
+      layout::LayoutBox one_by_one, all_at_once;
+      one_by_one.kind = all_at_once.kind = parent_kind;
+      one_by_one.node = all_at_once.node = 7;
+      if (with_existing) {
+        layout::LayoutBox first;
+        first.kind = BoxKind::Inline;
+        first.text = "x";
+        layout::append_child_box(one_by_one, first);
+        layout::append_child_box(all_at_once, first);
+      }
+      std::vector<layout::LayoutBox> kids;
+      for (size_t i = 0; i < kinds.size(); ++i) {
+        layout::LayoutBox kid;
+        kid.kind = kinds[i];
+        kid.text = std::to_string(i);
+        layout::append_child_box(one_by_one, kid);
+        kids.push_back(std::move(kid));
+      }
+      layout::append_child_boxes(all_at_once, kids);
+      const std::string expected = layout_test::outline_children(&one_by_one);
+      EXPECT_EQ(layout_test::outline_children(&all_at_once), expected) << expected;
+      for (size_t i = 0; i < one_by_one.children.size(); ++i)
+        if (one_by_one.children[i].kind == BoxKind::Anonymous)
+          EXPECT_EQ(all_at_once.children[i].style_node, one_by_one.children[i].style_node) << expected;
+    }
   }
 }
 

@@ -48,15 +48,36 @@ TEST(LayoutBox, BorderBoxAddsPaddingAndBorderButNotMargin) {
 TEST(LayoutBox, CopiesDeepAndSharesPayloads) {
   LayoutBox parent;
   parent.tag = "div";
-  parent.payload_a.data = std::make_shared<int>(7);
+  parent.payload_a.emplace().data = std::make_shared<int>(7);
   LayoutBox child;
   child.text = "hi";
   parent.children.push_back(std::move(child));
   LayoutBox copy = parent;
   copy.children[0].text = "changed";
   EXPECT_EQ(*parent.children[0].text, "hi");
-  EXPECT_EQ(parent.payload_a.data.use_count(), 2);
-  EXPECT_EQ(copy.payload_a.data.get(), parent.payload_a.data.get());
+  EXPECT_EQ(parent.payload_a->data.use_count(), 2);
+  EXPECT_EQ(copy.payload_a->data.get(), parent.payload_a->data.get());
+}
+
+// A box's slot fields copy their values: changing a copy leaves the source.
+TEST(LayoutBox, SlotFieldsCopyTheirValues) {
+  LayoutBox source;
+  source.paint_hint = std::string("hint");
+  source.style_node = layout::NodeId{4};
+  LayoutBox copy = source;
+  *copy.paint_hint = "changed";
+  copy.style_node.reset();
+  EXPECT_EQ(*source.paint_hint, "hint");
+  EXPECT_EQ(source.style_node, std::optional<layout::NodeId>(4));
+  EXPECT_FALSE(copy.style_node);
+
+  LayoutBox target;
+  target.paint_hint = std::optional<std::string>("old");
+  target = copy;
+  EXPECT_EQ(target.paint_hint, std::optional<std::string>("changed"));
+  target.paint_hint = std::optional<std::string>();
+  EXPECT_FALSE(target.paint_hint.has_value());
+  EXPECT_EQ(target.paint_hint.value_or("none"), "none");
 }
 
 TEST(LayoutBox, MoveAssignKeepsPainterInputs) {

@@ -21,18 +21,18 @@ struct ReplacedContent {
   float width = 0;
   float height = 0;
   std::optional<std::string> label;  // the box's paint hint
+  BoxPayload drawing;
+  std::optional<BoxBitmap> image;  // the box's own picture (an inline svg's)
 };
 
 struct InlineItem {
   std::optional<NodeId> node;   // whose style governs the item
   std::optional<NodeId> owner;  // the originating box's inline containing block
   std::string text;             // the word as drawn; empty for other kinds
-  std::optional<ReplacedContent> replaced;
+  BoxSlot<ReplacedContent> replaced;
   std::optional<float> baseline;  // atomic boxes: from the margin-box top
   float margin[4] = {0, 0, 0, 0};  // replaced: left, right, top, bottom
   float edge[4] = {0, 0, 0, 0};    // replaced: padding plus border, left, right, top, bottom
-  BoxPayload drawing;
-  std::optional<BoxBitmap> image;  // a replaced box's own picture (an inline svg's)
   std::shared_ptr<LayoutBox> inline_box;  // atomic boxes and out-of-flow replaced elements, laid out
   float box_height = 0;
   FontFamily family;

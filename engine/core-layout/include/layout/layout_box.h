@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "layout/box_slot.h"
+
 namespace layout {
 
 using NodeId = std::uint64_t;
@@ -49,14 +51,16 @@ struct Rect {
 // Edges are stored top, right, bottom, left.
 enum Side : int { kTop = 0, kRight = 1, kBottom = 2, kLeft = 3 };
 
+// Fields most boxes leave empty sit in a BoxSlot (one pointer each); a word's
+// fragment, the most numerous box of a page, then stays small.
 struct LayoutBox {
-  std::optional<NodeId> node;        // element or text node; a pseudo-element style key for ::before/::after
-  std::optional<NodeId> style_node;  // anonymous boxes: the node whose style they use
-  std::optional<NodeId> inline_containing_block;
+  std::optional<NodeId> node;  // element or text node; a pseudo-element style key for ::before/::after
+  BoxSlot<NodeId> inline_containing_block;
   std::vector<LayoutBox> children;  // in-flow children, document order
-  std::optional<std::string> tag;   // "#document" on the root
+  BoxSlot<std::string> tag;         // "#document" on the root
   std::optional<std::string> text;
-  std::optional<std::string> paint_hint;
+  BoxSlot<std::string> paint_hint;
+  BoxSlot<NodeId> style_node;  // anonymous boxes: the node whose style they use
   std::optional<float> baseline;  // from the border-box top
   float x = 0;                    // content-box origin, page px
   float y = 0;
@@ -65,16 +69,17 @@ struct LayoutBox {
   float padding[4] = {0, 0, 0, 0};
   float border[4] = {0, 0, 0, 0};
   float margin[4] = {0, 0, 0, 0};
-  std::uint64_t colspan = 1;
-  std::uint64_t rowspan = 1;
-  BoxPayload payload_a;  // a rendered inline SVG: value = width and height as two f32
-  BoxPayload payload_b;
-  BoxPayload payload_c;
+  std::uint32_t colspan = 1;
+  std::uint32_t rowspan = 1;
   std::uint64_t list_ordinal = 0;
-  std::optional<std::vector<LayoutBox>> extra_children;  // generated children parked by inline layout
-  std::optional<std::pair<float, float>> intrinsic_size;  // natural (width, height) of replaced content
+  BoxSlot<BoxPayload> payload_a;  // a rendered inline SVG: value = width and height as two f32
+  BoxSlot<BoxPayload> payload_b;
+  BoxSlot<BoxPayload> payload_c;
+  BoxSlot<std::vector<LayoutBox>> extra_children;  // generated children parked by inline layout
+  BoxSlot<std::pair<float, float>> intrinsic_size;  // natural (width, height) of replaced content
   float font_size = 0;  // used font size; not positive means 16
   std::uint32_t box_id = 0;  // pre-order number in the finished tree, root 1; 0 before numbering
+  std::uint32_t replaced = 0;  // non-zero for images and widgets
   std::uint8_t flex_sized = 0;
   std::uint8_t image_missing = 0;
   std::uint8_t preformatted = 0;
@@ -83,17 +88,16 @@ struct LayoutBox {
   std::uint8_t space_before = 0;
   std::uint8_t preformatted_wrap = 0;
   BoxKind kind = BoxKind::Block;
-  // Painter inputs the engine front end fills after layout: the decoded
-  // "background-image" and "mask-image", and a replaced element's image at
-  // its natural size.
-  std::optional<BoxBitmap> background_image;
-  std::optional<BoxBitmap> mask_image;
-  std::optional<BoxBitmap> image;
-  std::uint32_t replaced = 0;   // non-zero for images and widgets
   std::uint8_t inline_alt = 0;  // the alternative text shows as text, not as a placeholder frame
   // Suppresses the bitmap background, the background colour with its ring,
   // the mask bitmap and the borders.
   std::uint8_t no_decor = 0;
+  // Painter inputs the engine front end fills after layout: the decoded
+  // "background-image" and "mask-image", and a replaced element's image at
+  // its natural size.
+  BoxSlot<BoxBitmap> background_image;
+  BoxSlot<BoxBitmap> mask_image;
+  BoxSlot<BoxBitmap> image;
 
   LayoutBox() = default;
   LayoutBox(const LayoutBox& other);  // deep copy; payload pointers shared

@@ -4,6 +4,7 @@
 // block wrapping and pre-order numbering.
 #include "layout/box_tree.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -29,6 +30,17 @@ void append_pseudo(LayoutBox& parent, std::optional<LayoutBox> pseudo, bool bloc
   if (!pseudo) return;
   if (blockify && pseudo->kind == BoxKind::Inline) pseudo->kind = BoxKind::Block;
   append_child_box(parent, std::move(*pseudo));
+}
+
+// A new Anonymous last child of `parent`, styled as the parent.
+LayoutBox& append_anonymous(LayoutBox& parent) {
+  LayoutBox& anonymous = parent.children.emplace_back();
+  anonymous.kind = BoxKind::Anonymous;
+  if (parent.node)
+    anonymous.style_node = *parent.node;
+  else
+    anonymous.style_node = parent.style_node;
+  return anonymous;
 }
 
 }  // namespace
@@ -84,11 +96,38 @@ void append_child_box(LayoutBox& parent, LayoutBox child) {
     parent.children.back().children.push_back(std::move(child));
     return;
   }
-  LayoutBox anonymous;
-  anonymous.kind = BoxKind::Anonymous;
-  anonymous.style_node = parent.node ? parent.node : parent.style_node;
-  anonymous.children.push_back(std::move(child));
-  parent.children.push_back(std::move(anonymous));
+  append_anonymous(parent).children.push_back(std::move(child));
+}
+
+void append_child_boxes(LayoutBox& parent, std::vector<LayoutBox>& kids) {
+  if (parent.kind != BoxKind::Block) {
+    parent.children.reserve(parent.children.size() + kids.size());
+    for (LayoutBox& kid : kids) parent.children.push_back(std::move(kid));
+    return;
+  }
+  const auto is_inline = [](const LayoutBox& kid) { return kid.kind == BoxKind::Inline; };
+  if (parent.children.empty() && !kids.empty() && std::all_of(kids.begin(), kids.end(), is_inline)) {
+    // All of them wrap into one new Anonymous box: it takes the list whole.
+    append_anonymous(parent).children = std::move(kids);
+    return;
+  }
+  // A run of consecutive Inline kids lands in one Anonymous box.
+  std::size_t slots = 0;
+  for (std::size_t i = 0; i < kids.size(); ++i)
+    if (kids[i].kind != BoxKind::Inline || i == 0 || kids[i - 1].kind != BoxKind::Inline) ++slots;
+  parent.children.reserve(parent.children.size() + slots);
+  for (std::size_t i = 0; i < kids.size();) {
+    if (kids[i].kind != BoxKind::Inline) {
+      parent.children.push_back(std::move(kids[i++]));
+      continue;
+    }
+    std::size_t end = i;
+    while (end < kids.size() && kids[end].kind == BoxKind::Inline) ++end;
+    const bool extends = !parent.children.empty() && parent.children.back().kind == BoxKind::Anonymous;
+    std::vector<LayoutBox>& into = (extends ? parent.children.back() : append_anonymous(parent)).children;
+    into.reserve(into.size() + (end - i));
+    for (; i < end; ++i) into.push_back(std::move(kids[i]));
+  }
 }
 
 std::uint32_t number_boxes(LayoutBox& box, std::uint32_t counter) {

@@ -232,22 +232,29 @@ std::optional<LayoutBox> element_content_at(const BoxBuild& build, dom::NodeId n
   const bool closed_details = tag == "details" && !doc.has_attribute(node, "open");
   const bool blockify = style && (style->display() == "flex" || style->display() == "grid");
 
+  // A block's child boxes are gathered unwrapped first, so that each children
+  // list is allocated once at its final size; other boxes take theirs as they come.
+  LayoutBox staged;
+  staged.kind = BoxKind::Inline;
+  LayoutBox& gathered = box.kind == BoxKind::Block ? staged : box;
   if (auto before = pseudo_element_box(doc, node, build.styles, 0)) {
     if (blockify && before->kind == BoxKind::Inline) before->kind = BoxKind::Block;
-    append_child_box(box, std::move(*before));
+    gathered.children.push_back(std::move(*before));
   }
   if (!is_icon_font(style) && depth <= kMaxBoxDepth) {
     std::vector<dom::NodeId> children = layout_children(doc, node);
     if (closed_details)
       std::erase_if(children, [&](dom::NodeId c) { return doc.tag(c) != "summary"; });
+    gathered.children.reserve(gathered.children.size() + children.size());
     bool pending = false;
     if (!build.flatten_below(depth)) {
       for (dom::NodeId child : children)
-        build_element_box_at(build, box, child, child_mode, blockify, pending, depth + 1);
+        build_element_box_at(build, gathered, child, child_mode, blockify, pending, depth + 1);
     } else {
-      append_flattened(build, box, children, child_mode, blockify, pending);
+      append_flattened(build, gathered, children, child_mode, blockify, pending);
     }
   }
+  if (&gathered == &staged) append_child_boxes(box, staged.children);
   if (tag == "details") {
     for (LayoutBox& child : box.children)
       if (child.tag && *child.tag == "summary") {

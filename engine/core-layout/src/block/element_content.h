@@ -33,4 +33,8 @@ void build_element_box_at(const BoxBuild& build, LayoutBox& parent, dom::NodeId 
 void append_flattened(const BoxBuild& build, LayoutBox& parent, const std::vector<dom::NodeId>& nodes,
                       std::uint8_t mode, bool blockify, bool& pending);
 
+// append_child_box for each of `kids` in order, with every children list
+// sized once for what it will hold.
+void append_child_boxes(LayoutBox& parent, std::vector<LayoutBox>& kids);
+
 }  // namespace layout

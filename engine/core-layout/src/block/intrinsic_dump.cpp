@@ -124,14 +124,15 @@ void dump_divergence(const LayoutBox& box, float font, const StyleTable& styles,
     }
     if (!stale) break;
     print_line("  stale descendant depth=" + std::to_string(depth) + " id=" + std::to_string(stale->box_id) +
-               " node=" + optional_node(stale->node) + " tag=" + optional_text(stale->tag, std::string::npos) +
+               " node=" + optional_node(stale->node) +
+               " tag=" + optional_text(stale->tag.as_optional(), std::string::npos) +
                " type=" + box_kind_name(stale->kind) + " kids=" + std::to_string(stale->children.size()) +
                " src=" + extra_count(*stale) + " text=" + optional_text(stale->text, 24) +
                " cached=" + base::format_f32(cached) + " fresh=" + base::format_f32(fresh));
     s = stale;
   }
   print_line("  ROOT CAUSE box id=" + std::to_string(s->box_id) + " node=" + optional_node(s->node) +
-             " tag=" + optional_text(s->tag, std::string::npos) + " type=" + box_kind_name(s->kind));
+             " tag=" + optional_text(s->tag.as_optional(), std::string::npos) + " type=" + box_kind_name(s->kind));
   auto it = store_records.find(s->box_id);
   if (it == store_records.end()) {
     print_line("    (no store record)");

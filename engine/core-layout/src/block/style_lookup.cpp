@@ -10,21 +10,28 @@ namespace layout {
 namespace {
 
 thread_local const StyleIndexScope* innermost_style_index = nullptr;
+thread_local std::uint64_t style_index_scopes_opened = 0;
 
 }  // namespace
 
-StyleIndexScope::StyleIndexScope(const css::StyleTable& styles) : table_(&styles), saved_(innermost_style_index) {
+StyleIndexScope::StyleIndexScope(const css::StyleTable& styles)
+    : table_(&styles), saved_(innermost_style_index), id_(++style_index_scopes_opened) {
   // Keys beyond a few times the entry count would make the vector mostly holes.
   const std::uint64_t dense_limit = std::uint64_t{styles.size()} * 4 + 1024;
+  // One walk over the table's nodes (scattered in memory); the rest reads a copy.
+  std::vector<std::pair<std::uint64_t, const css::ComputedStyle*>> entries;
+  entries.reserve(styles.size());
   std::uint64_t dense_size = 0;
-  for (const auto& [key, style] : styles)
-    if (key < dense_limit) dense_size = std::max(dense_size, key + 1);
-  dense_.assign(dense_size, nullptr);
   for (const auto& [key, style] : styles) {
+    entries.emplace_back(key, &style);
+    if (key < dense_limit) dense_size = std::max(dense_size, key + 1);
+  }
+  dense_.assign(dense_size, nullptr);
+  for (const auto& [key, style] : entries) {
     if (key < dense_size)
-      dense_[key] = &style;
+      dense_[key] = style;
     else
-      sparse_.emplace_back(key, &style);
+      sparse_.emplace_back(key, style);
   }
   std::sort(sparse_.begin(), sparse_.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -23,12 +23,16 @@ class StyleIndexScope {
 
   const css::ComputedStyle* find(std::uint64_t key) const;
   const css::StyleTable* table() const { return table_; }
+  // Distinct for every scope a thread opens: a memo of style reads keyed on
+  // it cannot outlive the table it read.
+  std::uint64_t id() const { return id_; }
 
  private:
   const css::StyleTable* table_;
   std::vector<const css::ComputedStyle*> dense_;  // by key, for keys below its size
   std::vector<std::pair<std::uint64_t, const css::ComputedStyle*>> sparse_;  // the other keys, sorted
   const StyleIndexScope* saved_;
+  std::uint64_t id_;
 };
 
 // The innermost live index on this thread, or null.

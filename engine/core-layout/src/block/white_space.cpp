@@ -1,5 +1,6 @@
 // White-space processing of text runs (CSS Text 3 §4.1, reduced to the four
 // modes this engine keeps) and the collapsible-space flag between siblings.
+#include <array>
 #include <vector>
 
 #include "base/unicode.h"
@@ -55,10 +56,27 @@ std::optional<std::uint8_t> parse_white_space(std::string_view value) {
 }
 
 std::string collapse_white_space(std::string_view text) {
+  // ASCII, most of any page's text, answered from a table of the same test.
+  static const std::array<bool, 0x80> ascii_collapsible = [] {
+    std::array<bool, 0x80> table{};
+    for (char32_t c = 0; c < 0x80; ++c) table[c] = is_collapsible_white_space(c);
+    return table;
+  }();
   std::string out;
   out.reserve(text.size());
   bool in_run = false;
   for (size_t pos = 0; pos < text.size();) {
+    if (const auto b = static_cast<unsigned char>(text[pos]); b < 0x80) {
+      ++pos;
+      if (ascii_collapsible[b]) {
+        if (!in_run) out += ' ';
+        in_run = true;
+      } else {
+        in_run = false;
+        out += static_cast<char>(b);
+      }
+      continue;
+    }
     size_t at = pos;
     char32_t c = base::utf8_next(text, pos);
     if (is_collapsible_white_space(c)) {

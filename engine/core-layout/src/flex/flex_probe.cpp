@@ -42,8 +42,14 @@ struct FlexProbeMemo {
 
 thread_local base::ThreadCell<FlexProbeMemo> flex_probe_memo;
 
-bool probe_memo_disabled() { return base::env_flag("OMBRIX_NO_FLEX_PROBE_MEMO"); }
-bool verify_probe_enabled() { return base::env_flag("OMBRIX_VERIFY_FLEX_PROBE"); }
+bool probe_memo_disabled() {
+  static const bool on = base::env_flag("OMBRIX_NO_FLEX_PROBE_MEMO");
+  return on;
+}
+bool verify_probe_enabled() {
+  static const bool on = base::env_flag("OMBRIX_VERIFY_FLEX_PROBE");
+  return on;
+}
 
 // Lays out a deep copy; the memo is never borrowed while this runs, since the
 // copy's own items probe through it.

@@ -3,6 +3,7 @@
 // already applied by box generation).
 #include "layout/inline_items.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -18,6 +19,7 @@
 #include "layout/layout_state.h"
 #include "layout/length.h"
 #include "inline/owned_layout.h"
+#include "lib/layout_switches.h"
 
 namespace layout {
 
@@ -38,6 +40,8 @@ bool starts_with_nbsp(std::string_view text) {
 }
 
 bool ends_with_nbsp(std::string_view text) {
+  // An ASCII byte always stands for itself, never inside a longer sequence.
+  if (text.empty() || static_cast<unsigned char>(text.back()) < 0x80) return false;
   char32_t last = 0;
   size_t pos = 0;
   while (pos < text.size()) last = base::utf8_next(text, pos);
@@ -79,6 +83,37 @@ struct TextStyle {
   std::optional<std::string_view> transform;
 };
 
+// The last few faces chosen while one style index is open: the text runs of a
+// page name a handful of font families.
+struct FaceMemo {
+  struct Entry {
+    std::uint64_t scope = 0;
+    std::string families;
+    std::uint16_t weight = 0;
+    bool italic = false;
+    FontFamily family;
+  };
+  Entry entries[4];
+  unsigned next = 0;
+};
+
+thread_local FaceMemo face_memo;
+
+FontFamily text_face_family(std::string_view families, std::uint16_t weight, bool italic) {
+  const StyleIndexScope* index = active_style_index();
+  // The font trace writes a line per choice: it gets every one.
+  if (!index || font_debug_enabled()) return resolve_face(families, weight, italic).family;
+  for (const FaceMemo::Entry& e : face_memo.entries)
+    if (e.scope == index->id() && e.weight == weight && e.italic == italic && e.families == families) return e.family;
+  FaceMemo::Entry& slot = face_memo.entries[face_memo.next++ % 4];
+  slot.scope = index->id();
+  slot.families.assign(families);
+  slot.weight = weight;
+  slot.italic = italic;
+  slot.family = resolve_face(families, weight, italic).family;
+  return slot.family;
+}
+
 TextStyle text_style_of(const css::ComputedStyle* style, float font) {
   TextStyle t;
   std::uint16_t weight = 400;
@@ -94,7 +129,7 @@ TextStyle text_style_of(const css::ComputedStyle* style, float font) {
     t.transform = style->get("text-transform");
   }
   t.bold = weight >= 600;
-  t.family = resolve_face(families, weight, italic).family;
+  t.family = text_face_family(families, weight, italic);
   return t;
 }
 
@@ -109,12 +144,12 @@ InlineItem text_item(const TextStyle& ts, std::optional<NodeId> node, const Layo
                      std::string text, const TextMeasure& measure) {
   InlineItem item;
   item.node = node;
-  item.owner = box.inline_containing_block;
+  item.owner = box.inline_containing_block.as_optional();
   item.family = ts.family;
   item.word_spacing = ts.word_spacing;
   item.font_size = font;
-  item.width = measure.measure(text, font, ts.bold, ts.family) +
-               static_cast<float>(scalar_count(text)) * ts.letter_spacing;
+  const float spacing = ts.letter_spacing == 0 ? 0.0f : static_cast<float>(scalar_count(text)) * ts.letter_spacing;
+  item.width = measure.measure(text, font, ts.bold, ts.family) + spacing;
   item.text = std::move(text);
   return item;
 }
@@ -199,7 +234,7 @@ void emit_spacer(const WalkContext& ctx, std::optional<NodeId> node, const Layou
                  float font) {
   InlineItem item;
   item.node = node;
-  item.owner = box.inline_containing_block;
+  item.owner = box.inline_containing_block.as_optional();
   item.width = width;
   item.tight = tight;
   item.font_size = font;
@@ -230,7 +265,7 @@ void emit_replaced(const WalkContext& ctx, const LayoutBox& box, const css::Comp
   }
   InlineItem item;
   item.node = box.node;
-  item.owner = box.inline_containing_block;
+  item.owner = box.inline_containing_block.as_optional();
   static constexpr std::string_view kSides[4] = {"left", "right", "top", "bottom"};
   const bool control = box.paint_hint && !box.paint_hint->empty() && box.paint_hint->front() == '\x01';
   for (int s = 0; s < 4; ++s) {
@@ -243,9 +278,8 @@ void emit_replaced(const WalkContext& ctx, const LayoutBox& box, const css::Comp
   }
   std::string_view f = trimmed_value(style, "float");
   item.float_side = f == "left" ? 0 : f == "right" ? 1 : 2;
-  item.replaced = ReplacedContent{w, h, box.paint_hint};
-  item.drawing = box.payload_a;
-  item.image = box.image;
+  item.replaced = ReplacedContent{w, h, box.paint_hint.as_optional(), box.payload_a.value_or(BoxPayload{}),
+                                  box.image.as_optional()};
   item.image_missing = box.image_missing != 0;
   item.is_img = box.tag && *box.tag == "img";
   item.font_size = font;
@@ -318,7 +352,7 @@ void emit_atomic(const WalkContext& ctx, const LayoutBox& box, const css::Comput
     if (auto m = dimension_px(trimmed_value(style, "min-width"), own_font)) content = std::fmax(content, *m);
     InlineItem item;
     item.node = measured->node;
-    item.owner = measured->inline_containing_block;
+    item.owner = measured->inline_containing_block.as_optional();
     item.width = content + outer_extras;
     item.font_size = own_font;
     item.tight = !ctx.pending;
@@ -350,7 +384,7 @@ void emit_atomic(const WalkContext& ctx, const LayoutBox& box, const css::Comput
   std::string_view va = trimmed_value(style, "vertical-align");
   item.bottom_baseline = (va.empty() || va == "baseline") && (clipped || !has_line_content(b));
   item.node = b.node;
-  item.owner = b.inline_containing_block;
+  item.owner = b.inline_containing_block.as_optional();
   item.width = b.width + b.padding[kLeft] + b.padding[kRight] + b.border[kLeft] + b.border[kRight] + b.margin[kLeft] +
                b.margin[kRight];
   item.box_height = b.height + b.padding[kTop] + b.padding[kBottom] + b.border[kTop] + b.border[kBottom] +
@@ -375,7 +409,7 @@ void emit_out_of_flow(const WalkContext& ctx, const LayoutBox& child, const css:
   exchange_inline_percent_base(base);
   InlineItem item;
   item.node = child.node;
-  item.owner = parent.inline_containing_block;
+  item.owner = parent.inline_containing_block.as_optional();
   item.inline_box = std::move(copy);
   item.font_size = font;
   item.tight = true;
@@ -397,7 +431,7 @@ void collect_box(const WalkContext& ctx, const LayoutBox& box, std::optional<Nod
     }
   }
   if (!style) {
-    node = style_node ? style_node : box.style_node;
+    node = style_node ? style_node : box.style_node.as_optional();
     if (node) style = node_style(ctx.styles, *node);
   }
   if (box.space_before) ctx.pending = true;
@@ -417,7 +451,7 @@ void collect_box(const WalkContext& ctx, const LayoutBox& box, std::optional<Nod
   if (box.tag && *box.tag == "br") {
     InlineItem item;
     item.node = node;
-    item.owner = box.inline_containing_block;
+    item.owner = box.inline_containing_block.as_optional();
     item.font_size = font;
     item.break_before = true;
     item.tight = true;
@@ -517,6 +551,8 @@ bool font_style_italic(std::string_view value) {
 }
 
 std::string nbsp_to_space(std::string_view text) {
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return std::string(text);
   std::string out;
   out.reserve(text.size());
   size_t pos = 0;

@@ -4,6 +4,7 @@
 // fragments as the block's children.
 #include "inline/inline_layout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -109,12 +110,16 @@ bool wants_word_split(const css::ComputedStyle* s) {
 // Breaks over-long words where overflow-wrap or word-break allows it (CSS Text 3 §5.2, §5.5).
 std::vector<InlineItem> split_long_words(std::vector<InlineItem> items, float line_width, const StyleTable& styles,
                                          const TextMeasure& measure) {
+  auto splits = [&](const InlineItem& item) {
+    const bool too_wide = item.is_text() && !item.text.empty() && line_width > 0 && item.width > line_width;
+    const css::ComputedStyle* s = too_wide && item.node ? node_style(styles, *item.node) : nullptr;
+    return s && wants_word_split(s);
+  };
+  if (std::none_of(items.begin(), items.end(), splits)) return items;
   std::vector<InlineItem> out;
   out.reserve(items.size());
   for (InlineItem& item : items) {
-    const bool too_wide = item.is_text() && !item.text.empty() && line_width > 0 && item.width > line_width;
-    const css::ComputedStyle* s = too_wide && item.node ? node_style(styles, *item.node) : nullptr;
-    if (!s || !wants_word_split(s)) {
+    if (!splits(item)) {
       out.push_back(std::move(item));
       continue;
     }
@@ -152,6 +157,23 @@ std::vector<InlineItem> split_long_words(std::vector<InlineItem> items, float li
   }
   return out;
 }
+
+// The item list of the innermost finished inline layout on this thread, kept
+// empty with its capacity for the next one: most blocks' lists are alike.
+thread_local std::vector<InlineItem> spare_inline_items;
+
+class ReusedInlineItems {
+ public:
+  ReusedInlineItems() { items.swap(spare_inline_items); }
+  ReusedInlineItems(const ReusedInlineItems&) = delete;
+  ReusedInlineItems& operator=(const ReusedInlineItems&) = delete;
+  ~ReusedInlineItems() {
+    items.clear();
+    if (items.capacity() > spare_inline_items.capacity()) items.swap(spare_inline_items);
+  }
+
+  std::vector<InlineItem> items;
+};
 
 float available_at(const std::vector<FloatExclusion>& floats, float w, float y, float* left_sum) {
   float l = 0, r = 0;
@@ -437,6 +459,19 @@ void mark_fragment(LayoutBox& f, const InlineItem& item, const LayoutBox& block)
   f.own_block_fragment = item.node && block.node && *item.node == *block.node;
 }
 
+// The size, painter hint, picture and payload of a replaced item on its fragment.
+void carry_replaced_content(LayoutBox& f, const InlineItem& item) {
+  const ReplacedContent& r = *item.replaced;
+  f.width = r.width;
+  f.height = r.height;
+  f.paint_hint = r.label;
+  f.intrinsic_size = std::pair{r.width, r.height};
+  if (r.drawing.value != 0 || r.drawing.data) f.payload_a = r.drawing;
+  f.image = r.image;
+  f.image_missing = item.image_missing;
+  f.replaced = 1;
+}
+
 LayoutBox replaced_fragment(const InlineItem& item, const LineContext& lc, const Line& line, float x,
                             const LayoutBox& block) {
   LayoutBox f;
@@ -469,14 +504,7 @@ LayoutBox replaced_fragment(const InlineItem& item, const LineContext& lc, const
   }
   f.x = x + item.margin[0] + item.edge[0];
   f.y = border_top + item.edge[2];
-  f.width = r.width;
-  f.height = r.height;
-  f.paint_hint = r.label;
-  f.intrinsic_size = std::pair{r.width, r.height};
-  f.payload_a = item.drawing;
-  f.image = item.image;
-  f.image_missing = item.image_missing;
-  f.replaced = 1;
+  carry_replaced_content(f, item);
   return f;
 }
 
@@ -629,13 +657,16 @@ float layout_inline_content(BlockContext& ctx) {
     box.extra_children.reset();
   }
   std::vector<LayoutBox> positioned;
-  if (box.kind != BoxKind::Anonymous) {
+  auto is_positioned = [&](const LayoutBox& child) {
+    const css::ComputedStyle* cs = style_of(styles, child);
+    std::string_view p = inline_style_value(cs, "position");
+    return (p == "fixed" || p == "absolute") && has_offset(cs);
+  };
+  if (box.kind != BoxKind::Anonymous && std::any_of(box.children.begin(), box.children.end(), is_positioned)) {
     std::vector<LayoutBox> kept;
     kept.reserve(box.children.size());
     for (LayoutBox& child : box.children) {
-      const css::ComputedStyle* cs = style_of(styles, child);
-      std::string_view p = inline_style_value(cs, "position");
-      if ((p == "fixed" || p == "absolute") && has_offset(cs))
+      if (is_positioned(child))
         positioned.push_back(std::move(child));
       else
         kept.push_back(std::move(child));
@@ -646,10 +677,11 @@ float layout_inline_content(BlockContext& ctx) {
   const float content_x = box.x;
   const InlineSetup setup = read_setup(ctx.style, box.width, ctx.font_size);
 
-  std::vector<InlineItem> items;
+  ReusedInlineItems reused;
+  std::vector<InlineItem>& items = reused.items;
   {
     const std::optional<float> saved = exchange_inline_percent_base(setup.line_width);
-    const std::optional<NodeId> style_node = box.node ? box.node : box.style_node;
+    const std::optional<NodeId> style_node = box.node ? box.node : box.style_node.as_optional();
     bool pending = false;
     const ConsumingCollectScope consume(ctx.owns_subtree);
     for (const LayoutBox& child : box.children)
@@ -662,12 +694,13 @@ float layout_inline_content(BlockContext& ctx) {
   std::vector<LayoutBox> float_boxes;
   float lowest_float = -std::numeric_limits<float>::infinity();
   const bool had_items = !items.empty();
-  {
+  auto is_floated = [](const InlineItem& it) { return it.replaced && it.float_side <= 1; };
+  if (std::any_of(items.begin(), items.end(), is_floated)) {
     std::vector<InlineItem> kept;
     kept.reserve(items.size());
     float left = content_x, right = content_x + setup.line_width;
     for (InlineItem& it : items) {
-      if (!(it.replaced && it.float_side <= 1)) {
+      if (!is_floated(it)) {
         kept.push_back(std::move(it));
         continue;
       }
@@ -686,14 +719,7 @@ float layout_inline_content(BlockContext& ctx) {
       f.node = it.node;
       f.x = fx;
       f.y = top;
-      f.width = w;
-      f.height = h;
-      f.intrinsic_size = std::pair{w, h};
-      f.paint_hint = it.replaced->label;
-      f.payload_a = it.drawing;
-      f.image = it.image;
-      f.image_missing = it.image_missing;
-      f.replaced = 1;
+      carry_replaced_content(f, it);
       float_boxes.push_back(std::move(f));
       lowest_float = std::fmax(lowest_float, top + h);
     }

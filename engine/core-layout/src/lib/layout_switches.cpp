@@ -33,12 +33,30 @@ std::string debug_option(const std::optional<std::string>& tag) {
 
 }  // namespace
 
-bool layout_stats_enabled() { return base::env_flag("OMBRIX_LAYOUT_STATS"); }
-bool layout_guard_enabled() { return base::env_flag("OMBRIX_LAYOUT_GUARD"); }
-bool font_debug_enabled() { return base::env_flag("OMBRIX_FONT_DEBUG"); }
-bool verify_intrinsic_enabled() { return base::env_flag("OMBRIX_VERIFY_INTRINSIC"); }
-bool verify_intrinsic_dump_enabled() { return base::env_flag("OMBRIX_VERIFY_INTRINSIC_DUMP"); }
-bool intrinsic_memo_disabled() { return base::env_flag("OMBRIX_NO_INTRINSIC_MEMO"); }
+bool layout_stats_enabled() {
+  static const bool on = base::env_flag("OMBRIX_LAYOUT_STATS");
+  return on;
+}
+bool layout_guard_enabled() {
+  static const bool on = base::env_flag("OMBRIX_LAYOUT_GUARD");
+  return on;
+}
+bool font_debug_enabled() {
+  static const bool on = base::env_flag("OMBRIX_FONT_DEBUG");
+  return on;
+}
+bool verify_intrinsic_enabled() {
+  static const bool on = base::env_flag("OMBRIX_VERIFY_INTRINSIC");
+  return on;
+}
+bool verify_intrinsic_dump_enabled() {
+  static const bool on = base::env_flag("OMBRIX_VERIFY_INTRINSIC_DUMP");
+  return on;
+}
+bool intrinsic_memo_disabled() {
+  static const bool on = base::env_flag("OMBRIX_NO_INTRINSIC_MEMO");
+  return on;
+}
 
 void record_layout_call(std::uint32_t box_id) {
   auto stats = layout_stats_cell.borrow_mut();

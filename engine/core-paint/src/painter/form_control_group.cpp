@@ -236,7 +236,7 @@ bool paint_widget_face(const BoxContext& ctx, std::string_view src) {
 }  // namespace
 
 BoxFlow paint_form_control_group(const BoxContext& ctx) {
-  const std::optional<std::string>& hint = ctx.box.paint_hint;
+  const auto& hint = ctx.box.paint_hint;
   const std::string_view src = hint ? std::string_view(*hint) : std::string_view();
   if (src == "\x01selrow") ctx.out.push(SolidRect{ctx.border_box, kRowGrey});
   if (ctx.box.tag == "select" && !select_chevron_hidden(ctx, src)) paint_select_chevron(ctx);

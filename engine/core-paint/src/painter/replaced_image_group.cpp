@@ -78,7 +78,7 @@ Text placeholder_text(std::string text, Rect rect, Color color, float size) {
 
 void push_placeholder(const BoxContext& ctx) {
   const Rect box = ctx.content_box();
-  const std::optional<std::string>& alt = ctx.box.paint_hint;
+  const auto& alt = ctx.box.paint_hint;
   if (!ctx.box.inline_alt) {
     ctx.out.push(SolidRect{box, kPlaceholderFill});
     ctx.out.push(Border{box, kPlaceholderFrame, 1});

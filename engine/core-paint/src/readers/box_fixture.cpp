@@ -162,7 +162,10 @@ class FixtureReader {
     if (key == "tag" || key == "text" || key == "paint_hint") {
       auto text = fixture_text(v, key);
       if (!text) return base::fail(text.error());
-      (key == "tag" ? box.tag : key == "text" ? box.text : box.paint_hint) = std::move(*text);
+      if (key == "text")
+        box.text = std::move(*text);
+      else
+        (key == "tag" ? box.tag : box.paint_hint) = std::move(*text);
       return {};
     }
     if (float* field = geometry_field(key, box)) {

@@ -39,7 +39,7 @@ void attach_with(layout::LayoutBox& root, const SessionImageMap& images, SlotOf 
     stack.pop_back();
     if (box->node)
       if (auto it = images.find(*box->node); it != images.end())
-        if (std::optional<layout::BoxBitmap>* slot = slot_of(*box)) *slot = as_bitmap(it->second);
+        if (layout::BoxSlot<layout::BoxBitmap>* slot = slot_of(*box)) *slot = as_bitmap(it->second);
     for (auto child = box->children.rbegin(); child != box->children.rend(); ++child) stack.push_back(&*child);
   }
 }
@@ -114,7 +114,7 @@ void rerender_svg_snapshots(const layout::LayoutBox& root, const dom::Document& 
 }
 
 void attach_images(layout::LayoutBox& root, const SessionImageMap& images) {
-  attach_with(root, images, [](layout::LayoutBox& box) -> std::optional<layout::BoxBitmap>* {
+  attach_with(root, images, [](layout::LayoutBox& box) -> layout::BoxSlot<layout::BoxBitmap>* {
     return box.intrinsic_size ? &box.image : nullptr;
   });
 }
