@@ -161,6 +161,58 @@ TEST(Inflate, OverlappingMatchesAndStreamEdges) {
     EXPECT_FALSE(media::inflate(Bytes(raw.begin(), raw.end() - cut)).has_value()) << cut;
 }
 
+// A zlib stream of stored, fixed and dynamic blocks read in pieces: split at
+// every point, in many pieces of a few bytes with empty ones between, and cut
+// short. Each reading must give what the joined stream gives.
+TEST(Inflate, StreamInPiecesDecodesAsTheJoinedStream) {
+  const Bytes plain = mixed_data(6000, 5);
+  z_stream z{};
+  deflateInit(&z, 0);
+  Bytes packed(20000);
+  z.next_out = packed.data();
+  z.avail_out = static_cast<uInt>(packed.size());
+  const int levels[] = {0, 9, 1, 0, 6};
+  const int strategies[] = {Z_DEFAULT_STRATEGY, Z_DEFAULT_STRATEGY, Z_FIXED, Z_DEFAULT_STRATEGY, Z_HUFFMAN_ONLY};
+  for (size_t part = 0; part < 5; ++part) {
+    deflateParams(&z, levels[part], strategies[part]);
+    z.next_in = const_cast<uint8_t*>(plain.data() + part * 1200);
+    z.avail_in = 1200;
+    ASSERT_EQ(deflate(&z, part == 4 ? Z_FINISH : Z_FULL_FLUSH), part == 4 ? Z_STREAM_END : Z_OK);
+  }
+  packed.resize(z.total_out);
+  deflateEnd(&z);
+
+  using Piece = std::span<const uint8_t>;
+  auto split_read = [&](const Bytes& stream, const std::vector<size_t>& cuts, size_t wanted) {
+    // Each piece in a buffer of its own, as chunks apart in a file are.
+    std::vector<Bytes> copies;
+    size_t at = 0;
+    for (size_t cut : cuts) {
+      copies.emplace_back(stream.begin() + at, stream.begin() + cut);
+      at = cut;
+    }
+    copies.emplace_back(stream.begin() + at, stream.end());
+    std::vector<Piece> pieces(copies.begin(), copies.end());
+    return media::zlib_decompress_prefix(pieces, wanted);
+  };
+  auto same = [](const base::Result<Bytes>& got, const base::Result<Bytes>& want) {
+    return got.has_value() == want.has_value() && (got ? *got == *want : got.error() == want.error());
+  };
+  for (size_t cut = 0; cut <= packed.size(); ++cut)
+    ASSERT_TRUE(same(split_read(packed, {cut}, plain.size()), plain)) << "cut " << cut;
+  std::mt19937 rng(4);
+  for (int trial = 0; trial < 200; ++trial) {
+    const Bytes stream(packed.begin(), packed.end() - (trial % 2 ? 0 : rng() % packed.size()));
+    std::vector<size_t> cuts;
+    for (size_t at = 0; at < stream.size(); at += rng() % 12) cuts.push_back(at);
+    const size_t wanted = trial % 3 ? plain.size() : rng() % plain.size();
+    ASSERT_TRUE(same(split_read(stream, cuts, wanted), media::zlib_decompress_prefix(stream, wanted)))
+        << "trial " << trial;
+  }
+  EXPECT_EQ(split_read(Bytes{0x78}, {}, 1).error(), "zlib stream too short");
+  EXPECT_EQ(split_read(Bytes{0x79, 0}, {0, 1}, 1).error(), "not deflate compression");
+}
+
 // The table decoder must map every bit pattern as canonical count-and-symbol
 // decoding does, including incomplete and over-subscribed codes, and fail at
 // the same point with the same text.
