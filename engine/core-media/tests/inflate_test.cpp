@@ -9,6 +9,7 @@
 #include "inflate/bit_stream.h"
 #include "inflate/deflate_alphabet.h"
 #include "inflate/huffman_table.h"
+#include "inflate/inflate_block.h"
 #include "media/deflate_huffman.h"
 #include "media/inflate.h"
 #include "test_bytes.h"
@@ -211,6 +212,38 @@ TEST(Inflate, StreamInPiecesDecodesAsTheJoinedStream) {
   }
   EXPECT_EQ(split_read(Bytes{0x78}, {}, 1).error(), "zlib stream too short");
   EXPECT_EQ(split_read(Bytes{0x79, 0}, {0, 1}, 1).error(), "not deflate compression");
+}
+
+// Each compiled copy of the fast loop against zlib: every strategy, matches
+// at every distance up to past the copy widths and lengths up to 258, and
+// streams cut short at every point near their end.
+TEST(Inflate, EveryFastLoopPathDecodesAlike) {
+  using media::inflate_detail::InflatePath;
+  std::vector<InflatePath> paths = {InflatePath::kBaseline};
+  if (media::inflate_detail::best_inflate_path() == InflatePath::kBmi2) paths.push_back(InflatePath::kBmi2);
+  std::mt19937 rng(12);
+  Bytes periodic;
+  for (size_t period = 1; period <= 70; ++period) {
+    Bytes unit(period);
+    for (auto& b : unit) b = static_cast<uint8_t>(rng());
+    for (size_t n = 3 + rng() % 600, i = 0; i < n; ++i) periodic.push_back(unit[i % period]);
+  }
+  const Bytes mixed = mixed_data(200000, 8);
+  for (InflatePath path : paths) {
+    const InflatePath previous = media::inflate_detail::use_inflate_path(path);
+    for (const Bytes* data : {static_cast<const Bytes*>(&periodic), &mixed})
+      for (int strategy : {Z_DEFAULT_STRATEGY, Z_FIXED, Z_RLE}) {
+        const Bytes packed = zlib_compress(*data, 9, strategy, -15);
+        auto got = media::inflate(packed);
+        ASSERT_TRUE(got.has_value()) << got.error();
+        EXPECT_TRUE(*got == *data) << "path " << int(path) << " strategy " << strategy;
+        for (size_t cut = 1; cut <= 48; ++cut) {
+          auto short_got = media::inflate(Bytes(packed.begin(), packed.end() - cut));
+          EXPECT_FALSE(short_got.has_value()) << "path " << int(path) << " cut " << cut;
+        }
+      }
+    media::inflate_detail::use_inflate_path(previous);
+  }
 }
 
 // The table decoder must map every bit pattern as canonical count-and-symbol

@@ -51,6 +51,24 @@ class BitStream {
     buffer_ >>= n;
     count_ -= n;
   }
+  // For the fast loop, which keeps the margins that make these safe: a
+  // refill without the end check, and consuming an entry's code and extra
+  // bits (see huffman_table.h) by subtracting the whole entry, which leaves
+  // the count right in its low byte only. leave_fast() tidies it up.
+  void refill_fast() {
+    uint64_t word;
+    std::memcpy(&word, p_, 8);
+    buffer_ |= word << (count_ & 63);
+    p_ += ((63 - count_) & 63) >> 3;
+    count_ |= 56;
+  }
+  void consume_entry(uint32_t entry) {
+    buffer_ >>= entry & 63;
+    count_ -= entry;
+  }
+  void leave_fast() { count_ &= 0xFF; }
+  // The next input byte not yet taken into the buffer.
+  const uint8_t* position() const { return p_; }
   // Reads n bits (n <= 32) that must already be buffered.
   uint32_t take(unsigned n) {
     uint32_t value = static_cast<uint32_t>(buffer_ & ((uint64_t{1} << n) - 1));

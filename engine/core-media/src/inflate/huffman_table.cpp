@@ -28,7 +28,7 @@ void HuffmanTable::build(std::span<const uint8_t> lengths, unsigned primary_bits
   for (size_t s = 0; s < lengths.size(); ++s)
     if (lengths[s] != 0) sorted_[offsets[lengths[s]]++] = static_cast<uint16_t>(s);
 
-  primary_ = std::min(primary_bits, max_length_);
+  primary_ = primary_bits;
   mask_ = (1u << primary_) - 1;
   const uint32_t no_match = make_entry(kNoMatch, 0);
   table_.assign(size_t{1} << primary_, no_match);
@@ -43,7 +43,7 @@ void HuffmanTable::build(std::span<const uint8_t> lengths, unsigned primary_bits
       uint32_t code = first + j;
       if (code >= (1u << k)) break;
       uint16_t symbol = sorted_[index + j];
-      uint32_t entry = (symbol < alphabet.size() ? alphabet[symbol] : beyond) | k;
+      uint32_t entry = with_code_length(symbol < alphabet.size() ? alphabet[symbol] : beyond, k);
       if (k <= primary_) {
         for (uint32_t i = reverse_bits(code, k); i < table_.size(); i += 1u << k) table_[i] = entry;
       } else {
@@ -65,7 +65,7 @@ void HuffmanTable::build(std::span<const uint8_t> lengths, unsigned primary_bits
     const unsigned sub_bits = long_codes_[end - 1].length - primary_;
     const uint32_t offset = static_cast<uint32_t>(table_.size());
     table_.resize(table_.size() + (size_t{1} << sub_bits), no_match);
-    table_[reverse_bits(prefix, primary_)] = make_entry(kSubTable, offset) | sub_bits;
+    table_[reverse_bits(prefix, primary_)] = make_entry(kSubTable, offset) | sub_bits << 8;
     for (; g < end; ++g) {
       const LongCode& c = long_codes_[g];
       unsigned low_bits = c.length - primary_;

@@ -25,8 +25,8 @@ struct FixedCodes {
     for (unsigned s = 0; s < 288; ++s) lit[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
     std::array<uint8_t, 30> dist;
     dist.fill(5);
-    literal_length.build(lit, 9, kLiteralLengthAlphabet, kInvalidSymbol);
-    distance.build(dist, 5, kDistanceAlphabet, kInvalidSymbol);
+    literal_length.build(lit, kLiteralLengthPrimaryBits, kLiteralLengthAlphabet, kInvalidSymbol);
+    distance.build(dist, kDistancePrimaryBits, kDistanceAlphabet, kInvalidSymbol);
   }
 };
 
