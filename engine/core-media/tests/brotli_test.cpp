@@ -255,6 +255,18 @@ TEST(BrotliTest, InsertThatEndsTheMetaBlockReadsNoDistance) {
   EXPECT_EQ(text_of(media::brotli_decompress(w.bytes(), kNoLimit)), "q");
 }
 
+TEST(BrotliTest, CommandWithMoreThan32ExtraBits) {
+  // Command symbol 701: insert code 23 (base 22594, 24 extra bits) and copy
+  // code 21 (base 582, 9 extra bits): 33 extra bits, the last of them set.
+  // One-symbol codes read no bits: literal 'a', distance symbol 0 (the last
+  // distance, 4 at the start).
+  BrotliBitWriter w;
+  w.window16().compressed(true, 22594 + 838, {'a'}, {701}, {0}).bits(0, 24).bits(256, 9);
+  auto out = media::brotli_decompress(w.bytes(), kNoLimit);
+  ASSERT_TRUE(out.has_value()) << out.error();
+  EXPECT_EQ(*out, Bytes(22594 + 838, 'a'));
+}
+
 TEST(BrotliTest, PrefixCodeErrors) {
   auto with_literal_code = [](auto write) {
     BrotliBitWriter w;
