@@ -3,15 +3,13 @@
 #include <array>
 #include <bit>
 
-#include "base/bits.h"
+#include "codes/reverse_code.h"
 
 namespace media {
 
 using namespace brotli_errors;
 
 namespace {
-
-using base::reverse_bits;
 
 // Number of bits of a second-level table that starts with codes of `length`,
 // given how many codes of each length are still to be placed (as zlib does).
@@ -59,7 +57,10 @@ Status BrotliPrefixCode::build(std::span<const uint8_t> lengths) {
   // Symbols sorted by code length, then by value.
   std::array<uint32_t, 16> offset{};
   for (unsigned len = 1; len < kMaxLength; ++len) offset[len + 1] = offset[len] + count[len];
-  std::vector<uint16_t> sorted(nonzero);
+  std::array<uint16_t, 704> on_stack;  // the largest alphabet, of commands
+  std::vector<uint16_t> on_heap;
+  if (nonzero > on_stack.size()) on_heap.resize(nonzero);
+  const std::span<uint16_t> sorted(on_heap.empty() ? on_stack.data() : on_heap.data(), nonzero);
   for (size_t s = 0; s < lengths.size(); ++s)
     if (lengths[s] != 0) sorted[offset[lengths[s]]++] = static_cast<uint16_t>(s);
 
@@ -75,7 +76,7 @@ Status BrotliPrefixCode::build(std::span<const uint8_t> lengths) {
       ++len;
       code <<= 1;
     }
-    uint32_t rev = reverse_bits(code, len);
+    uint32_t rev = codes::reverse_code(code, len);
     if (len <= kRootBits) {
       for (uint32_t i = rev; i < root_size; i += 1u << len) table_[i] = Entry{symbol, static_cast<uint8_t>(len)};
     } else {
