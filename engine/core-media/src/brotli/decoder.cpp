@@ -89,6 +89,8 @@ class Decoder {
   Status read_meta_block_header(MetaBlock& m);
   Status read_codes(uint32_t count, unsigned alphabet, std::vector<BrotliPrefixCode>& codes);
   Status decode_compressed(uint32_t mlen);
+  template <bool kRoomMade>
+  Status run_commands(MetaBlock& m, uint32_t mlen);
 
   // Makes room for n more bytes after the first `at` of the output (plus slack).
   void ensure_room(size_t at, size_t n) {
@@ -96,12 +98,13 @@ class Decoder {
     if (need <= out_.size()) [[likely]] return;
     grow(need, at, br_.bytes_used());
   }
-  // Grows the output for a compressed meta-block of `mlen` bytes at once
-  // (already within the limit), unless the length is far beyond what the
-  // rest of the input plausibly expands to; then it grows as bytes come.
+  // Grows the output for a compressed meta-block of `mlen` bytes (already
+  // within the limit) and a dictionary word past them at once, unless the
+  // length is far beyond what the rest of the input plausibly expands to;
+  // then it grows as bytes come.
   void presize(uint32_t mlen) {
     size_t plausible = std::max<size_t>(size_t{1} << 20, (br_.size() - br_.bytes_used()) * 64);
-    if (mlen <= plausible) ensure_room(len_, mlen);
+    if (mlen <= plausible) ensure_room(len_, size_t{mlen} + kBrotliMaxTransformedWord);
   }
   // Doubling, or more when the expansion so far (`produced` bytes from
   // `consumed` input bytes) projects a larger output: each growth step
@@ -237,14 +240,22 @@ Status Decoder::read_meta_block_header(MetaBlock& m) {
   return nullptr;
 }
 
+Status Decoder::decode_compressed(uint32_t mlen) {
+  MetaBlock m;
+  if (Status s = read_meta_block_header(m)) return s;
+  // Most meta-blocks were presized: their commands then need no room checks.
+  if (out_.size() - len_ >= size_t{mlen} + kBrotliMaxTransformedWord + kSlack) return run_commands<true>(m, mlen);
+  return run_commands<false>(m, mlen);
+}
+
 // The command loop works on local copies of the bit reader, the output
 // length and the distance ring buffer: byte stores into the output may alias
 // anything reachable from members, which would force those out of registers
 // at every byte. The copies meet the members only around the calls below.
-Status Decoder::decode_compressed(uint32_t mlen) {
-  MetaBlock m;
-  if (Status s = read_meta_block_header(m)) return s;
-
+// With kRoomMade the output already has room for the whole meta-block, a
+// dictionary word at its end and the copies' slack.
+template <bool kRoomMade>
+Status Decoder::run_commands(MetaBlock& m, uint32_t mlen) {
   BrotliBitReader br = br_;
   size_t len = len_;
   uint8_t* out = out_.data();
@@ -302,6 +313,7 @@ Status Decoder::decode_compressed(uint32_t mlen) {
   size_t capacity = out_.size();
   // Makes room for n more bytes after the first `at`; updates `out`.
   auto room = [&](size_t at, size_t n) __attribute__((always_inline)) {
+    if (kRoomMade) return;
     if (at + n + kSlack > capacity) [[unlikely]] {
       grow(at + n + kSlack, at, br.bytes_used());
       out = out_.data();
