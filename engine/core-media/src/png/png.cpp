@@ -129,9 +129,16 @@ base::Result<DecodedImage> decode_png_chunks(PngChunks& c) {
   const uint64_t required = (stride + 1) * c.height;
   // The exact size needed is the inflater's limit: nothing past it is
   // decoded. The rows are inflated into the buffer that becomes the image.
+  // The image's buffer is allocated at once only where the data could fill
+  // it: DEFLATE expands a byte to at most 1032 (a 258-byte match in two
+  // bits), so a small file that declares a huge image cannot make the
+  // decoder allocate for it; such data falls short in any case.
   const uint64_t image_size = uint64_t{c.width} * c.height * 4;
+  uint64_t idat_bytes = 0;
+  for (const auto& body : c.idat) idat_bytes += body.size();
+  const bool can_fill = idat_bytes >= required / 1032;
   auto pixels = zlib_decompress_prefix(std::move(c.idat), static_cast<size_t>(required),
-                                       static_cast<size_t>(std::max(required, image_size)));
+                                       can_fill ? static_cast<size_t>(std::max(required, image_size)) : 0);
   if (!pixels) return base::fail(pixels.error());
   if (pixels->size() < required)
     return base::fail("short pixel data: " + std::to_string(pixels->size()) + " < " + std::to_string(required));
