@@ -379,9 +379,21 @@ Status Decoder::run_commands(MetaBlock& m, uint32_t mlen) {
           p2 = run >= 2 ? run_end[-2] : p1;
           p1 = run_end[-1];
         } else {
-          for (; dst < run_end; ++dst) {
+          auto literal = [&](uint8_t last, uint8_t before) __attribute__((always_inline)) {
+            return static_cast<uint8_t>(BrotliPrefixCode::decode(context_tables[lut[last] | lut[256 + before]], br));
+          };
+          for (; run_end - dst >= 2; dst += 2) {
+            br.ensure(2 * BrotliPrefixCode::kMaxLength);
+            const uint8_t first = literal(p1, p2);
+            dst[0] = first;
+            const uint8_t second = literal(first, p1);
+            dst[1] = second;
+            p2 = first;
+            p1 = second;
+          }
+          if (dst < run_end) {
             br.ensure(BrotliPrefixCode::kMaxLength);
-            const uint8_t byte = static_cast<uint8_t>(BrotliPrefixCode::decode(context_tables[lut[p1] | lut[256 + p2]], br));
+            const uint8_t byte = literal(p1, p2);
             *dst = byte;
             p2 = p1;
             p1 = byte;

@@ -1,5 +1,6 @@
 #include "brotli/prefix_code.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 
@@ -13,7 +14,7 @@ namespace {
 
 // Number of bits of a second-level table that starts with codes of `length`,
 // given how many codes of each length are still to be placed (as zlib does).
-unsigned sub_table_bits(unsigned length, const std::array<uint32_t, 16>& remaining) {
+unsigned sub_table_bits(unsigned length, const std::array<uint32_t, BrotliPrefixCode::kMaxLength + 2>& remaining) {
   unsigned bits = length - BrotliPrefixCode::kRootBits;
   int left = 1 << bits;
   while (length < BrotliPrefixCode::kMaxLength) {
@@ -29,24 +30,22 @@ unsigned sub_table_bits(unsigned length, const std::array<uint32_t, 16>& remaini
 }  // namespace
 
 Status BrotliPrefixCode::build(std::span<const uint8_t> lengths) {
-  std::array<uint32_t, 16> count{};
-  unsigned nonzero = 0;
+  // One pass over the lengths; lengths past the longest count as one.
+  std::array<uint32_t, kMaxLength + 2> count{};
   uint32_t only_symbol = 0;
   for (size_t s = 0; s < lengths.size(); ++s) {
-    if (lengths[s] == 0) continue;
-    ++nonzero;
-    only_symbol = static_cast<uint32_t>(s);
+    const uint8_t len = lengths[s];
+    ++count[std::min<unsigned>(len, kMaxLength + 1)];
+    if (len != 0) only_symbol = static_cast<uint32_t>(s);
   }
+  const size_t nonzero = lengths.size() - count[0];
   if (nonzero == 0) return kEmptyPrefixCode;
   constexpr unsigned root_size = 1u << kRootBits;
   if (nonzero == 1) {
     table_.assign(root_size, Entry{static_cast<uint16_t>(only_symbol), 0});
     return nullptr;
   }
-  for (uint8_t len : lengths) {
-    if (len > kMaxLength) return kCodeLengthTooLong;
-    ++count[len];
-  }
+  if (count[kMaxLength + 1] != 0) return kCodeLengthTooLong;
   int32_t space = 1 << kMaxLength;
   for (unsigned len = 1; len <= kMaxLength; ++len) {
     space -= static_cast<int32_t>(count[len]) << (kMaxLength - len);
@@ -65,7 +64,7 @@ Status BrotliPrefixCode::build(std::span<const uint8_t> lengths) {
     if (lengths[s] != 0) sorted[offset[lengths[s]]++] = static_cast<uint16_t>(s);
 
   table_.assign(root_size, Entry{0, 0});
-  std::array<uint32_t, 16> remaining = count;
+  std::array<uint32_t, kMaxLength + 2> remaining = count;
   uint32_t code = 0;  // canonical code, most significant bit first
   unsigned len = 1;
   uint32_t sub_low = UINT32_MAX;  // root index of the current second-level table
