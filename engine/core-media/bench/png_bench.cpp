@@ -5,7 +5,10 @@
 #include <png.h>
 #include <spng.h>
 
+#include <malloc.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <random>
@@ -13,6 +16,7 @@
 #include <tuple>
 
 #include "../tests/libpng_reference.h"
+#include "heap_peak.h"
 #include "media/png.h"
 #include "peer_clock.h"
 
@@ -109,5 +113,52 @@ void png_cases(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_PngDecode)->Apply(png_cases)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Heap held at once while decoding a 4096x4096 RGB file whose image data
+// libpng wrote in many IDAT chunks, as it does by default: the output, and
+// beyond it ("extra_MB") what the decoder needs besides. libpng's figure
+// counts its own allocations and the caller's output buffer.
+void BM_PngDecodeMemory(benchmark::State& state) {
+  static std::map<int64_t, Bytes> files;
+  Bytes& file = files[state.range(0)];
+  if (file.empty())
+    file = make_png(static_cast<Picture>(state.range(0)), 4096, 4096, PNG_COLOR_TYPE_RGB, 3, PNG_ALL_FILTERS);
+  const double output = 4096.0 * 4096 * 4;
+  size_t ours = 0, theirs = 0;
+  for (auto _ : state) {
+    {
+      media_bench::HeapPeak peak;
+      if (!media::decode_png(file)) {
+        state.SkipWithError("decode failed");
+        return;
+      }
+      ours = peak.peak();
+    }
+    {
+      media_bench::HeapPeak peak;
+      Bytes rgba;
+      auto counted_malloc = [](png_structp, png_alloc_size_t n) -> png_voidp {
+        void* p = std::malloc(n);
+        if (p) media_bench::HeapPeak::note_alloc(malloc_usable_size(p));
+        return p;
+      };
+      auto counted_free = [](png_structp, png_voidp p) {
+        if (p) media_bench::HeapPeak::note_free(malloc_usable_size(p));
+        std::free(p);
+      };
+      if (!media_test::libpng_decode(file, rgba, counted_malloc, counted_free)) {
+        state.SkipWithError("libpng failed");
+        return;
+      }
+      theirs = peak.peak();
+    }
+  }
+  state.counters["file_MB"] = file.size() / 1e6;
+  state.counters["output_MB"] = output / 1e6;
+  state.counters["extra_MB"] = (ours - output) / 1e6;
+  state.counters["libpng_extra_MB"] = (theirs - output) / 1e6;
+}
+
+BENCHMARK(BM_PngDecodeMemory)->ArgName("noise")->Arg(kPhoto)->Arg(kNoise)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

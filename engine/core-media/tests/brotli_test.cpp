@@ -255,6 +255,34 @@ TEST(BrotliTest, InsertThatEndsTheMetaBlockReadsNoDistance) {
   EXPECT_EQ(text_of(media::brotli_decompress(w.bytes(), kNoLimit)), "q");
 }
 
+TEST(BrotliTest, CommandWithMoreThan32ExtraBits) {
+  // Command symbol 701: insert code 23 (base 22594, 24 extra bits) and copy
+  // code 21 (base 582, 9 extra bits): 33 extra bits, the last of them set.
+  // One-symbol codes read no bits: literal 'a', distance symbol 0 (the last
+  // distance, 4 at the start).
+  BrotliBitWriter w;
+  w.window16().compressed(true, 22594 + 838, {'a'}, {701}, {0}).bits(0, 24).bits(256, 9);
+  auto out = media::brotli_decompress(w.bytes(), kNoLimit);
+  ASSERT_TRUE(out.has_value()) << out.error();
+  EXPECT_EQ(*out, Bytes(22594 + 838, 'a'));
+}
+
+TEST(BrotliTest, MetaBlockFarLongerThanItsInputGrowsAsItGoes) {
+  // A few bytes claiming 2 MiB: the output is not sized for the whole
+  // meta-block up front. Insert 1 'q', then copy 2118 + 2^21 bytes from
+  // distance 1 (command symbol 399: insert code 1, copy code 23 with 24
+  // extra bits; distance symbol 16 with one extra bit 0).
+  const uint32_t mlen = 1 + 2118 + (1u << 21);
+  BrotliBitWriter w;
+  w.window16().bits(1, 1).bits(0, 1).bits(2, 2).bits(mlen - 1, 24);  // ISLAST, six nibbles of MLEN
+  w.bits(0, 1).bits(0, 1).bits(0, 1).bits(0, 2).bits(0, 4).bits(0, 2).bits(0, 1).bits(0, 1);
+  w.simple_code({'q'}, 8).simple_code({399}, 10).simple_code({16}, 6);
+  w.bits(1u << 21, 24).bits(0, 1);
+  auto out = media::brotli_decompress(w.bytes(), kNoLimit);
+  ASSERT_TRUE(out.has_value()) << out.error();
+  EXPECT_EQ(*out, Bytes(mlen, 'q'));
+}
+
 TEST(BrotliTest, PrefixCodeErrors) {
   auto with_literal_code = [](auto write) {
     BrotliBitWriter w;

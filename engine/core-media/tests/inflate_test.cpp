@@ -9,6 +9,7 @@
 #include "inflate/bit_stream.h"
 #include "inflate/deflate_alphabet.h"
 #include "inflate/huffman_table.h"
+#include "inflate/inflate_block.h"
 #include "media/deflate_huffman.h"
 #include "media/inflate.h"
 #include "test_bytes.h"
@@ -159,6 +160,90 @@ TEST(Inflate, OverlappingMatchesAndStreamEdges) {
   const Bytes raw = zlib_compress(plain, 6, Z_DEFAULT_STRATEGY, -15);
   for (size_t cut = 1; cut <= 40; ++cut)
     EXPECT_FALSE(media::inflate(Bytes(raw.begin(), raw.end() - cut)).has_value()) << cut;
+}
+
+// A zlib stream of stored, fixed and dynamic blocks read in pieces: split at
+// every point, in many pieces of a few bytes with empty ones between, and cut
+// short. Each reading must give what the joined stream gives.
+TEST(Inflate, StreamInPiecesDecodesAsTheJoinedStream) {
+  const Bytes plain = mixed_data(6000, 5);
+  z_stream z{};
+  deflateInit(&z, 0);
+  Bytes packed(20000);
+  z.next_out = packed.data();
+  z.avail_out = static_cast<uInt>(packed.size());
+  const int levels[] = {0, 9, 1, 0, 6};
+  const int strategies[] = {Z_DEFAULT_STRATEGY, Z_DEFAULT_STRATEGY, Z_FIXED, Z_DEFAULT_STRATEGY, Z_HUFFMAN_ONLY};
+  for (size_t part = 0; part < 5; ++part) {
+    deflateParams(&z, levels[part], strategies[part]);
+    z.next_in = const_cast<uint8_t*>(plain.data() + part * 1200);
+    z.avail_in = 1200;
+    ASSERT_EQ(deflate(&z, part == 4 ? Z_FINISH : Z_FULL_FLUSH), part == 4 ? Z_STREAM_END : Z_OK);
+  }
+  packed.resize(z.total_out);
+  deflateEnd(&z);
+
+  using Piece = std::span<const uint8_t>;
+  auto split_read = [&](const Bytes& stream, const std::vector<size_t>& cuts, size_t wanted) {
+    // Each piece in a buffer of its own, as chunks apart in a file are.
+    std::vector<Bytes> copies;
+    size_t at = 0;
+    for (size_t cut : cuts) {
+      copies.emplace_back(stream.begin() + at, stream.begin() + cut);
+      at = cut;
+    }
+    copies.emplace_back(stream.begin() + at, stream.end());
+    std::vector<Piece> pieces(copies.begin(), copies.end());
+    return media::zlib_decompress_prefix(pieces, wanted);
+  };
+  auto same = [](const base::Result<Bytes>& got, const base::Result<Bytes>& want) {
+    return got.has_value() == want.has_value() && (got ? *got == *want : got.error() == want.error());
+  };
+  for (size_t cut = 0; cut <= packed.size(); ++cut)
+    ASSERT_TRUE(same(split_read(packed, {cut}, plain.size()), plain)) << "cut " << cut;
+  std::mt19937 rng(4);
+  for (int trial = 0; trial < 200; ++trial) {
+    const Bytes stream(packed.begin(), packed.end() - (trial % 2 ? 0 : rng() % packed.size()));
+    std::vector<size_t> cuts;
+    for (size_t at = 0; at < stream.size(); at += rng() % 12) cuts.push_back(at);
+    const size_t wanted = trial % 3 ? plain.size() : rng() % plain.size();
+    ASSERT_TRUE(same(split_read(stream, cuts, wanted), media::zlib_decompress_prefix(stream, wanted)))
+        << "trial " << trial;
+  }
+  EXPECT_EQ(split_read(Bytes{0x78}, {}, 1).error(), "zlib stream too short");
+  EXPECT_EQ(split_read(Bytes{0x79, 0}, {0, 1}, 1).error(), "not deflate compression");
+}
+
+// Each compiled copy of the fast loop against zlib: every strategy, matches
+// at every distance up to past the copy widths and lengths up to 258, and
+// streams cut short at every point near their end.
+TEST(Inflate, EveryFastLoopPathDecodesAlike) {
+  using media::inflate_detail::InflatePath;
+  std::vector<InflatePath> paths = {InflatePath::kBaseline};
+  if (media::inflate_detail::best_inflate_path() == InflatePath::kBmi2) paths.push_back(InflatePath::kBmi2);
+  std::mt19937 rng(12);
+  Bytes periodic;
+  for (size_t period = 1; period <= 70; ++period) {
+    Bytes unit(period);
+    for (auto& b : unit) b = static_cast<uint8_t>(rng());
+    for (size_t n = 3 + rng() % 600, i = 0; i < n; ++i) periodic.push_back(unit[i % period]);
+  }
+  const Bytes mixed = mixed_data(200000, 8);
+  for (InflatePath path : paths) {
+    const InflatePath previous = media::inflate_detail::use_inflate_path(path);
+    for (const Bytes* data : {static_cast<const Bytes*>(&periodic), &mixed})
+      for (int strategy : {Z_DEFAULT_STRATEGY, Z_FIXED, Z_RLE}) {
+        const Bytes packed = zlib_compress(*data, 9, strategy, -15);
+        auto got = media::inflate(packed);
+        ASSERT_TRUE(got.has_value()) << got.error();
+        EXPECT_TRUE(*got == *data) << "path " << int(path) << " strategy " << strategy;
+        for (size_t cut = 1; cut <= 48; ++cut) {
+          auto short_got = media::inflate(Bytes(packed.begin(), packed.end() - cut));
+          EXPECT_FALSE(short_got.has_value()) << "path " << int(path) << " cut " << cut;
+        }
+      }
+    media::inflate_detail::use_inflate_path(previous);
+  }
 }
 
 // The table decoder must map every bit pattern as canonical count-and-symbol

@@ -17,8 +17,11 @@ struct MemoryReader {
   size_t pos;
 };
 
-inline bool libpng_decode(const std::vector<uint8_t>& file, std::vector<uint8_t>& rgba) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+// `malloc_fn` and `free_fn`, if given, are libpng's allocator.
+inline bool libpng_decode(const std::vector<uint8_t>& file, std::vector<uint8_t>& rgba,
+                          png_malloc_ptr malloc_fn = nullptr, png_free_ptr free_fn = nullptr) {
+  png_structp png =
+      png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr, nullptr, malloc_fn, free_fn);
   png_infop info = png_create_info_struct(png);
   MemoryReader reader{&file, 0};
   if (setjmp(png_jmpbuf(png))) {

@@ -32,6 +32,10 @@ base::Result<std::vector<uint8_t>> zlib_decompress(std::span<const uint8_t> data
 // large at once, so the caller can widen the data in place afterwards.
 base::Result<std::vector<uint8_t>> zlib_decompress_prefix(std::span<const uint8_t> data,
                                                           std::size_t wanted, std::size_t capacity = 0);
+// The same for a stream stored in pieces (a PNG's IDAT chunk bodies), read in
+// turn as one stream without being joined in memory.
+base::Result<std::vector<uint8_t>> zlib_decompress_prefix(std::vector<std::span<const uint8_t>> pieces,
+                                                          std::size_t wanted, std::size_t capacity = 0);
 
 // Decodes a gzip file: one or more members, each header stepped over (FEXTRA,
 // FNAME, FCOMMENT, FHCRC), the DEFLATE data inflated and the CRC-32/ISIZE

@@ -54,6 +54,12 @@ class BrotliBitReader {
     drop(n);
     return v;
   }
+  // take() for n <= 56 bits.
+  uint64_t take_wide(unsigned n) {
+    uint64_t v = buf_ & ((uint64_t{1} << n) - 1);
+    drop(n);
+    return v;
+  }
   // n bits, least significant first; n <= 24.
   uint32_t read(unsigned n) {
     refill();

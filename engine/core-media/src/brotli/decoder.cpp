@@ -89,6 +89,8 @@ class Decoder {
   Status read_meta_block_header(MetaBlock& m);
   Status read_codes(uint32_t count, unsigned alphabet, std::vector<BrotliPrefixCode>& codes);
   Status decode_compressed(uint32_t mlen);
+  template <bool kRoomMade>
+  Status run_commands(MetaBlock& m, uint32_t mlen);
 
   // Makes room for n more bytes after the first `at` of the output (plus slack).
   void ensure_room(size_t at, size_t n) {
@@ -96,12 +98,13 @@ class Decoder {
     if (need <= out_.size()) [[likely]] return;
     grow(need, at, br_.bytes_used());
   }
-  // Grows the output for a compressed meta-block of `mlen` bytes at once
-  // (already within the limit), unless the length is far beyond what the
-  // rest of the input plausibly expands to; then it grows as bytes come.
+  // Grows the output for a compressed meta-block of `mlen` bytes (already
+  // within the limit) and a dictionary word past them at once, unless the
+  // length is far beyond what the rest of the input plausibly expands to;
+  // then it grows as bytes come.
   void presize(uint32_t mlen) {
     size_t plausible = std::max<size_t>(size_t{1} << 20, (br_.size() - br_.bytes_used()) * 64);
-    if (mlen <= plausible) ensure_room(len_, mlen);
+    if (mlen <= plausible) ensure_room(len_, size_t{mlen} + kBrotliMaxTransformedWord);
   }
   // Doubling, or more when the expansion so far (`produced` bytes from
   // `consumed` input bytes) projects a larger output: each growth step
@@ -237,14 +240,22 @@ Status Decoder::read_meta_block_header(MetaBlock& m) {
   return nullptr;
 }
 
+Status Decoder::decode_compressed(uint32_t mlen) {
+  MetaBlock m;
+  if (Status s = read_meta_block_header(m)) return s;
+  // Most meta-blocks were presized: their commands then need no room checks.
+  if (out_.size() - len_ >= size_t{mlen} + kBrotliMaxTransformedWord + kSlack) return run_commands<true>(m, mlen);
+  return run_commands<false>(m, mlen);
+}
+
 // The command loop works on local copies of the bit reader, the output
 // length and the distance ring buffer: byte stores into the output may alias
 // anything reachable from members, which would force those out of registers
 // at every byte. The copies meet the members only around the calls below.
-Status Decoder::decode_compressed(uint32_t mlen) {
-  MetaBlock m;
-  if (Status s = read_meta_block_header(m)) return s;
-
+// With kRoomMade the output already has room for the whole meta-block, a
+// dictionary word at its end and the copies' slack.
+template <bool kRoomMade>
+Status Decoder::run_commands(MetaBlock& m, uint32_t mlen) {
   BrotliBitReader br = br_;
   size_t len = len_;
   uint8_t* out = out_.data();
@@ -253,7 +264,18 @@ Status Decoder::decode_compressed(uint32_t mlen) {
   const size_t max_backward = max_backward_;
   const uint32_t npostfix = m.npostfix;
   const uint32_t ndirect = m.ndirect;
-  const uint32_t postfix_mask = (1u << npostfix) - 1;
+  // Section 4: each distance code past the direct ones as its extra bit
+  // count and the distance its extra bits are added to (shifted by NPOSTFIX).
+  struct DistanceCode {
+    int64_t base;
+    uint32_t extra_bits;
+  };
+  std::array<DistanceCode, (48u << 3)> distance_codes;
+  for (uint32_t x = 0; x < (48u << npostfix); ++x) {
+    const unsigned ndistbits = 1 + (x >> (npostfix + 1));
+    const int64_t offset = ((int64_t{2} + ((x >> npostfix) & 1)) << ndistbits) - 4;
+    distance_codes[x] = {(offset << npostfix) + (x & ((1u << npostfix) - 1)) + ndirect + 1, ndistbits};
+  }
 
   // Block state of the three categories; `*_left` counts down the current block.
   BrotliBlockTypes& lit_types = m.literal_types;
@@ -262,10 +284,20 @@ Status Decoder::decode_compressed(uint32_t mlen) {
   uint32_t lit_left = lit_types.remaining;
   uint32_t cmd_left = cmd_types.remaining;
   uint32_t dist_left = dist_types.remaining;
-  const BrotliPrefixCode::Entry* const* literal_trees = m.literal_tables.data();
-  const uint8_t* literal_row = m.literal_map.data();
-  const uint8_t* lut = kContextLut[m.context_modes[0]].data();
-  const BrotliPrefixCode::Entry* context_free = m.context_free_tables[0];
+  // The literal tree of each of the 64 context ids of the current literal
+  // block type (its context map row resolved), or its one tree.
+  const BrotliPrefixCode::Entry* context_tables[64];
+  const uint8_t* lut = nullptr;
+  const BrotliPrefixCode::Entry* context_free = nullptr;
+  auto set_literal_type = [&](uint32_t type) __attribute__((always_inline)) {
+    lut = kContextLut[m.context_modes[type]].data();
+    context_free = m.context_free_tables[type];
+    if (context_free == nullptr) {
+      const uint8_t* row = m.literal_map.data() + type * 64;
+      for (unsigned c = 0; c < 64; ++c) context_tables[c] = m.literal_tables[row[c]];
+    }
+  };
+  set_literal_type(0);
   const BrotliPrefixCode::Entry* command_table = m.command_codes[0].table();
   const uint8_t* distance_row = m.distance_map.data();
   const BrotliPrefixCode::Entry* const* distance_trees = m.distance_tables.data();
@@ -281,6 +313,7 @@ Status Decoder::decode_compressed(uint32_t mlen) {
   size_t capacity = out_.size();
   // Makes room for n more bytes after the first `at`; updates `out`.
   auto room = [&](size_t at, size_t n) __attribute__((always_inline)) {
+    if (kRoomMade) return;
     if (at + n + kSlack > capacity) [[unlikely]] {
       grow(at + n + kSlack, at, br.bytes_used());
       out = out_.data();
@@ -297,15 +330,15 @@ Status Decoder::decode_compressed(uint32_t mlen) {
     }
     --cmd_left;
     br.refill();
-    uint32_t symbol = BrotliPrefixCode::decode(command_table, br);
-    if (symbol >= 704) [[unlikely]] return kBadCommandSymbol;
+    // A code over the 704 command symbols decodes to one of them.
+    const uint32_t symbol = BrotliPrefixCode::decode(command_table, br);
     const tables::CommandCode& cmd = tables::kCommandCodes[symbol];
     uint32_t insert_len, copy_len;
     // After the refill and a code of at most 15 bits, 41 more bits are buffered.
-    if (unsigned extra = cmd.insert_extra + cmd.copy_extra; extra <= 41) [[likely]] {
-      uint32_t bits = br.take(extra);
-      insert_len = cmd.insert_base + (bits & ((1u << cmd.insert_extra) - 1));
-      copy_len = cmd.copy_base + (bits >> cmd.insert_extra);
+    if (cmd.extra <= 41) [[likely]] {
+      const uint64_t bits = br.take_wide(cmd.extra);
+      insert_len = cmd.insert_base + static_cast<uint32_t>(bits & cmd.insert_mask);
+      copy_len = cmd.copy_base + static_cast<uint32_t>(bits >> cmd.insert_extra);
     } else {
       insert_len = cmd.insert_base + br.read(cmd.insert_extra);
       copy_len = cmd.copy_base + br.read(cmd.copy_extra);
@@ -317,22 +350,55 @@ Status Decoder::decode_compressed(uint32_t mlen) {
       room(len, insert_len);
       uint8_t p1 = len > 0 ? out[len - 1] : 0;
       uint8_t p2 = len > 1 ? out[len - 2] : 0;
-      for (uint32_t i = 0; i < insert_len; ++i) {
+      for (uint32_t left = insert_len; left > 0;) {
         if (lit_left == 0) [[unlikely]] {
           if (Status s = block_switch(lit_types, br)) return s;
           lit_left = lit_types.remaining;
-          literal_row = m.literal_map.data() + lit_types.current * 64;
-          lut = kContextLut[m.context_modes[lit_types.current]].data();
-          context_free = m.context_free_tables[lit_types.current];
+          set_literal_type(lit_types.current);
         }
-        --lit_left;
-        br.ensure(BrotliPrefixCode::kMaxLength);
-        const BrotliPrefixCode::Entry* table =
-            context_free ? context_free : literal_trees[literal_row[lut[p1] | lut[256 + p2]]];
-        uint8_t byte = static_cast<uint8_t>(BrotliPrefixCode::decode(table, br));
-        out[len++] = byte;
-        p2 = p1;
-        p1 = byte;
+        // A run of literals within one block: three codes of at most 15
+        // bits per refill. Past the end of the input the codes decode zero
+        // bits into bytes within the room made; the overrun is reported below.
+        const uint32_t run = std::min(left, lit_left);
+        lit_left -= run;
+        left -= run;
+        uint8_t* dst = out + len;
+        uint8_t* const run_end = dst + run;
+        len += run;
+        if (context_free) {
+          for (; run_end - dst >= 3; dst += 3) {
+            br.ensure(3 * BrotliPrefixCode::kMaxLength);
+            dst[0] = static_cast<uint8_t>(BrotliPrefixCode::decode(context_free, br));
+            dst[1] = static_cast<uint8_t>(BrotliPrefixCode::decode(context_free, br));
+            dst[2] = static_cast<uint8_t>(BrotliPrefixCode::decode(context_free, br));
+          }
+          for (; dst < run_end; ++dst) {
+            br.ensure(BrotliPrefixCode::kMaxLength);
+            *dst = static_cast<uint8_t>(BrotliPrefixCode::decode(context_free, br));
+          }
+          p2 = run >= 2 ? run_end[-2] : p1;
+          p1 = run_end[-1];
+        } else {
+          auto literal = [&](uint8_t last, uint8_t before) __attribute__((always_inline)) {
+            return static_cast<uint8_t>(BrotliPrefixCode::decode(context_tables[lut[last] | lut[256 + before]], br));
+          };
+          for (; run_end - dst >= 2; dst += 2) {
+            br.ensure(2 * BrotliPrefixCode::kMaxLength);
+            const uint8_t first = literal(p1, p2);
+            dst[0] = first;
+            const uint8_t second = literal(first, p1);
+            dst[1] = second;
+            p2 = first;
+            p1 = second;
+          }
+          if (dst < run_end) {
+            br.ensure(BrotliPrefixCode::kMaxLength);
+            const uint8_t byte = literal(p1, p2);
+            *dst = byte;
+            p2 = p1;
+            p1 = byte;
+          }
+        }
       }
       if (br.overrun()) return kEndOfInput;
       remaining -= insert_len;
@@ -368,11 +434,9 @@ Status Decoder::decode_compressed(uint32_t mlen) {
         distance = d - 15;
         push = true;
       } else {
-        uint32_t x = d - ndirect - 16;
-        unsigned ndistbits = 1 + (x >> (npostfix + 1));
-        int64_t extra = br.take(ndistbits);  // at most 24 bits after a 15-bit code
-        int64_t offset = ((int64_t{2} + ((x >> npostfix) & 1)) << ndistbits) - 4;
-        distance = ((offset + extra) << npostfix) + (x & postfix_mask) + ndirect + 1;
+        // At most 24 extra bits after a 15-bit code.
+        const DistanceCode& code = distance_codes[d - ndirect - 16];
+        distance = code.base + (int64_t{br.take(code.extra_bits)} << npostfix);
         push = true;
       }
       if (br.overrun()) return kEndOfInput;
@@ -389,10 +453,11 @@ Status Decoder::decode_compressed(uint32_t mlen) {
       room(len, copy_len);
       uint8_t* dst = out + len;
       const uint8_t* src = dst - distance;
-      if (distance >= 16) {
+      if (distance >= 16) [[likely]] {
         // Each chunk reads only bytes written before it; the last chunk may
         // run into the slack past the output.
-        for (size_t i = 0; i < copy_len; i += 16) std::memcpy(dst + i, src + i, 16);
+        std::memcpy(dst, src, 16);
+        for (size_t i = 16; i < copy_len; i += 16) std::memcpy(dst + i, src + i, 16);
       } else if (distance >= 8) {
         for (size_t i = 0; i < copy_len; i += 8) std::memcpy(dst + i, src + i, 8);
       } else {
@@ -414,7 +479,8 @@ Status Decoder::decode_compressed(uint32_t mlen) {
       len += n;
       remaining -= static_cast<uint32_t>(n);
     }
-    if (len > limit_) return kOutputLimit;
+    // The meta-block's length was checked against the limit, and nothing
+    // passes its end: the output stays within the limit.
   }
   br_ = br;
   len_ = len;

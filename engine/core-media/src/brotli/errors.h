@@ -25,7 +25,6 @@ inline constexpr Status kBadBlockCountSymbol = "brotli: bad block count symbol";
 inline constexpr Status kBlockTypeOutOfRange = "brotli: block type out of range";
 inline constexpr Status kContextMapRunOverflow = "brotli: context-map run overflow";
 inline constexpr Status kContextMapValueOutOfRange = "brotli: context-map value out of range";
-inline constexpr Status kBadCommandSymbol = "brotli: bad command symbol";
 inline constexpr Status kInsertPastMetaBlock = "brotli: insert past meta-block length";
 inline constexpr Status kNonPositiveDistance = "brotli: non-positive distance";
 inline constexpr Status kCopyPastMetaBlock = "brotli: copy past meta-block length";

@@ -1,9 +1,10 @@
 #include "brotli/prefix_code.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 
-#include "base/bits.h"
+#include "codes/reverse_code.h"
 
 namespace media {
 
@@ -11,11 +12,9 @@ using namespace brotli_errors;
 
 namespace {
 
-using base::reverse_bits;
-
 // Number of bits of a second-level table that starts with codes of `length`,
 // given how many codes of each length are still to be placed (as zlib does).
-unsigned sub_table_bits(unsigned length, const std::array<uint32_t, 16>& remaining) {
+unsigned sub_table_bits(unsigned length, const std::array<uint32_t, BrotliPrefixCode::kMaxLength + 2>& remaining) {
   unsigned bits = length - BrotliPrefixCode::kRootBits;
   int left = 1 << bits;
   while (length < BrotliPrefixCode::kMaxLength) {
@@ -31,24 +30,22 @@ unsigned sub_table_bits(unsigned length, const std::array<uint32_t, 16>& remaini
 }  // namespace
 
 Status BrotliPrefixCode::build(std::span<const uint8_t> lengths) {
-  std::array<uint32_t, 16> count{};
-  unsigned nonzero = 0;
+  // One pass over the lengths; lengths past the longest count as one.
+  std::array<uint32_t, kMaxLength + 2> count{};
   uint32_t only_symbol = 0;
   for (size_t s = 0; s < lengths.size(); ++s) {
-    if (lengths[s] == 0) continue;
-    ++nonzero;
-    only_symbol = static_cast<uint32_t>(s);
+    const uint8_t len = lengths[s];
+    ++count[std::min<unsigned>(len, kMaxLength + 1)];
+    if (len != 0) only_symbol = static_cast<uint32_t>(s);
   }
+  const size_t nonzero = lengths.size() - count[0];
   if (nonzero == 0) return kEmptyPrefixCode;
   constexpr unsigned root_size = 1u << kRootBits;
   if (nonzero == 1) {
     table_.assign(root_size, Entry{static_cast<uint16_t>(only_symbol), 0});
     return nullptr;
   }
-  for (uint8_t len : lengths) {
-    if (len > kMaxLength) return kCodeLengthTooLong;
-    ++count[len];
-  }
+  if (count[kMaxLength + 1] != 0) return kCodeLengthTooLong;
   int32_t space = 1 << kMaxLength;
   for (unsigned len = 1; len <= kMaxLength; ++len) {
     space -= static_cast<int32_t>(count[len]) << (kMaxLength - len);
@@ -59,12 +56,15 @@ Status BrotliPrefixCode::build(std::span<const uint8_t> lengths) {
   // Symbols sorted by code length, then by value.
   std::array<uint32_t, 16> offset{};
   for (unsigned len = 1; len < kMaxLength; ++len) offset[len + 1] = offset[len] + count[len];
-  std::vector<uint16_t> sorted(nonzero);
+  std::array<uint16_t, 704> on_stack;  // the largest alphabet, of commands
+  std::vector<uint16_t> on_heap;
+  if (nonzero > on_stack.size()) on_heap.resize(nonzero);
+  const std::span<uint16_t> sorted(on_heap.empty() ? on_stack.data() : on_heap.data(), nonzero);
   for (size_t s = 0; s < lengths.size(); ++s)
     if (lengths[s] != 0) sorted[offset[lengths[s]]++] = static_cast<uint16_t>(s);
 
   table_.assign(root_size, Entry{0, 0});
-  std::array<uint32_t, 16> remaining = count;
+  std::array<uint32_t, kMaxLength + 2> remaining = count;
   uint32_t code = 0;  // canonical code, most significant bit first
   unsigned len = 1;
   uint32_t sub_low = UINT32_MAX;  // root index of the current second-level table
@@ -75,7 +75,7 @@ Status BrotliPrefixCode::build(std::span<const uint8_t> lengths) {
       ++len;
       code <<= 1;
     }
-    uint32_t rev = reverse_bits(code, len);
+    uint32_t rev = codes::reverse_code(code, len);
     if (len <= kRootBits) {
       for (uint32_t i = rev; i < root_size; i += 1u << len) table_[i] = Entry{symbol, static_cast<uint8_t>(len)};
     } else {

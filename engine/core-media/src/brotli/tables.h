@@ -60,8 +60,10 @@ inline constexpr auto kBlockCountCodes = length_codes(1, kBlockCountExtra);
 struct CommandCode {
   uint32_t insert_base;
   uint32_t copy_base;
+  uint32_t insert_mask;  // the insert length's extra bits within the two lengths' extra bits
   uint8_t insert_extra;
   uint8_t copy_extra;
+  uint8_t extra;  // both lengths' extra bits
   bool implicit_distance;  // symbols 0..127 reuse the last distance
 };
 
@@ -74,7 +76,8 @@ constexpr std::array<CommandCode, 704> command_codes() {
     unsigned cell = symbol >> 6;
     const LengthCode& ins = kInsertLengthCodes[insert_offset[cell] + ((symbol >> 3) & 7)];
     const LengthCode& copy = kCopyLengthCodes[copy_offset[cell] + (symbol & 7)];
-    codes[symbol] = {ins.base, copy.base, ins.extra, copy.extra, symbol < 128};
+    codes[symbol] = {ins.base,      copy.base,  (1u << ins.extra) - 1, ins.extra, copy.extra,
+                     static_cast<uint8_t>(ins.extra + copy.extra), symbol < 128};
   }
   return codes;
 }

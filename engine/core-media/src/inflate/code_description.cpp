@@ -14,8 +14,6 @@ namespace {
 // The order in which code-length code lengths are stored (RFC 1951 §3.2.7).
 constexpr std::array<uint8_t, 19> kCodeLengthOrder = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5,
                                                       11, 4, 12, 3, 13, 2, 14, 1, 15};
-constexpr unsigned kLiteralLengthPrimaryBits = 10;
-constexpr unsigned kDistancePrimaryBits = 8;
 constexpr unsigned kCodeLengthPrimaryBits = 7;
 
 }  // namespace

@@ -54,7 +54,8 @@ base::Result<std::vector<uint8_t>> gunzip(std::span<const uint8_t> data, size_t 
       if (err == kLimitReached) return base::fail(limit_error(limit));
       if (err != nullptr) return base::fail(err);
       out.track_input(nullptr, 0);
-      at = static_cast<size_t>(in.align_to_byte() - data.data()) + 8;  // CRC-32 and ISIZE
+      in.align_to_byte();
+      at = *body + in.consumed() + 8;  // CRC-32 and ISIZE
     } while (at + 2 <= data.size() && data[at] == 0x1F && data[at + 1] == 0x8B);
     return out.take();
   } catch (const std::bad_alloc&) {

@@ -3,16 +3,11 @@
 #include <algorithm>
 #include <array>
 
-#include "base/bits.h"
+#include "codes/reverse_code.h"
 
 namespace media::inflate_detail {
-namespace {
 
 // The table is indexed by input bits in reading order: index = reversed code.
-using base::reverse_bits;
-
-}  // namespace
-
 void HuffmanTable::build(std::span<const uint8_t> lengths, unsigned primary_bits,
                          std::span<const uint32_t> alphabet, uint32_t beyond) {
   // Canonical order (RFC 1951 §3.2.2): by length, then by symbol value.
@@ -28,7 +23,7 @@ void HuffmanTable::build(std::span<const uint8_t> lengths, unsigned primary_bits
   for (size_t s = 0; s < lengths.size(); ++s)
     if (lengths[s] != 0) sorted_[offsets[lengths[s]]++] = static_cast<uint16_t>(s);
 
-  primary_ = std::min(primary_bits, max_length_);
+  primary_ = primary_bits;
   mask_ = (1u << primary_) - 1;
   const uint32_t no_match = make_entry(kNoMatch, 0);
   table_.assign(size_t{1} << primary_, no_match);
@@ -43,9 +38,9 @@ void HuffmanTable::build(std::span<const uint8_t> lengths, unsigned primary_bits
       uint32_t code = first + j;
       if (code >= (1u << k)) break;
       uint16_t symbol = sorted_[index + j];
-      uint32_t entry = (symbol < alphabet.size() ? alphabet[symbol] : beyond) | k;
+      uint32_t entry = with_code_length(symbol < alphabet.size() ? alphabet[symbol] : beyond, k);
       if (k <= primary_) {
-        for (uint32_t i = reverse_bits(code, k); i < table_.size(); i += 1u << k) table_[i] = entry;
+        for (uint32_t i = codes::reverse_code(code, k); i < table_.size(); i += 1u << k) table_[i] = entry;
       } else {
         long_codes_.push_back({code, k, entry});
       }
@@ -65,11 +60,11 @@ void HuffmanTable::build(std::span<const uint8_t> lengths, unsigned primary_bits
     const unsigned sub_bits = long_codes_[end - 1].length - primary_;
     const uint32_t offset = static_cast<uint32_t>(table_.size());
     table_.resize(table_.size() + (size_t{1} << sub_bits), no_match);
-    table_[reverse_bits(prefix, primary_)] = make_entry(kSubTable, offset) | sub_bits;
+    table_[codes::reverse_code(prefix, primary_)] = make_entry(kSubTable, offset) | sub_bits << 8;
     for (; g < end; ++g) {
       const LongCode& c = long_codes_[g];
       unsigned low_bits = c.length - primary_;
-      uint32_t low = reverse_bits(c.code & ((1u << low_bits) - 1), low_bits);
+      uint32_t low = codes::reverse_code(c.code & ((1u << low_bits) - 1), low_bits);
       for (uint32_t i = low; i < (1u << sub_bits); i += 1u << low_bits) table_[offset + i] = c.entry;
     }
   }

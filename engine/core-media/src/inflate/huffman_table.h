@@ -4,9 +4,11 @@
 // decoding (media::DeflateHuffman::decode) maps, so incomplete and
 // over-subscribed codes decode, and fail, at the same points.
 //
-// Entry layout: bits 0..3 the code length (for a sub-table link: its index
-// bits), 4..7 the kind, 8..11 the extra bits that follow, 16..31 the value
-// (literal byte, base length or distance, or sub-table offset).
+// Entry layout: bits 0..7 the bits a symbol takes in all, its code and the
+// extra bits that follow it; 8..11 the code length (for a sub-table link: its
+// index bits); 12..15 the kind; 16..31 the value (literal byte, base length
+// or distance, or sub-table offset). A fast loop so consumes a length or
+// distance with its extra bits in one step.
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -23,15 +25,25 @@ enum EntryKind : uint32_t {
   // The only kind with bit 3 set, so that lookups test one bit for it.
   kSubTable = 8,
 };
+inline constexpr uint32_t kKindBits = 0xF000;
 
+// An alphabet's entry template: the code length is added when a table is built.
 constexpr uint32_t make_entry(uint32_t kind, uint32_t value, uint32_t extra = 0) {
-  return value << 16 | extra << 8 | kind << 4;
+  return value << 16 | kind << 12 | extra;
 }
-inline uint32_t entry_kind(uint32_t e) { return (e >> 4) & 15; }
-inline unsigned entry_length(uint32_t e) { return e & 15; }
-inline unsigned entry_extra(uint32_t e) { return (e >> 8) & 15; }
+constexpr uint32_t with_code_length(uint32_t entry, unsigned length) { return (entry + length) | length << 8; }
+inline uint32_t entry_kind(uint32_t e) { return (e >> 12) & 15; }
+inline unsigned entry_length(uint32_t e) { return (e >> 8) & 15; }
+inline unsigned entry_total_bits(uint32_t e) { return e & 63; }
+inline unsigned entry_extra(uint32_t e) { return entry_total_bits(e) - entry_length(e); }
 inline uint32_t entry_value(uint32_t e) { return e >> 16; }
-inline bool is_literal(uint32_t e) { return (e & 0xF0) == 0; }
+inline bool is_literal(uint32_t e) { return (e & kKindBits) == 0; }
+inline bool is_kind(uint32_t e, EntryKind kind) { return (e & kKindBits) == kind << 12; }
+// The extra bits of entry `e` from `bits`, the buffer as it was before the
+// entry's code was consumed.
+inline uint32_t entry_extra_bits(uint32_t e, uint64_t bits) {
+  return static_cast<uint32_t>((bits & ((uint64_t{1} << entry_total_bits(e)) - 1)) >> entry_length(e));
+}
 
 // A table's lookup state as plain values, for loops that keep it in
 // registers while they store output bytes (byte stores may alias anything
@@ -42,11 +54,21 @@ struct TableView {
   unsigned primary;
   uint32_t lookup(uint64_t bits) const {
     uint32_t e = table[bits & mask];
-    if (e & (kSubTable << 4)) [[unlikely]]
+    if (e & (kSubTable << 12)) [[unlikely]]
       e = table[entry_value(e) + ((bits >> primary) & ((1u << entry_length(e)) - 1))];
     return e;
   }
 };
+
+// TableView::lookup for a table of `Primary` primary bits, with the mask and
+// shift as constants.
+template <unsigned Primary>
+inline uint32_t lookup_primary(const uint32_t* table, uint64_t bits) {
+  uint32_t e = table[bits & ((1u << Primary) - 1)];
+  if (e & (kSubTable << 12)) [[unlikely]]
+    e = table[entry_value(e) + ((bits >> Primary) & ((1u << entry_length(e)) - 1))];
+  return e;
+}
 
 class HuffmanTable {
  public:
@@ -58,6 +80,8 @@ class HuffmanTable {
   // The entry for the code at the bottom of `bits` (at least 15 bits buffered).
   uint32_t lookup(uint64_t bits) const { return view().lookup(bits); }
   TableView view() const { return {table_.data(), mask_, primary_}; }
+  const uint32_t* entries() const { return table_.data(); }
+  unsigned primary_bits() const { return primary_; }
   // The longest code length; canonical decoding reads this many bits before
   // it gives up on a pattern that matches no code.
   unsigned max_length() const { return max_length_; }

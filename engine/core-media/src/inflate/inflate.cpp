@@ -25,8 +25,8 @@ struct FixedCodes {
     for (unsigned s = 0; s < 288; ++s) lit[s] = s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
     std::array<uint8_t, 30> dist;
     dist.fill(5);
-    literal_length.build(lit, 9, kLiteralLengthAlphabet, kInvalidSymbol);
-    distance.build(dist, 5, kDistanceAlphabet, kInvalidSymbol);
+    literal_length.build(lit, kLiteralLengthPrimaryBits, kLiteralLengthAlphabet, kInvalidSymbol);
+    distance.build(dist, kDistancePrimaryBits, kDistanceAlphabet, kInvalidSymbol);
   }
 };
 
@@ -36,11 +36,12 @@ const FixedCodes& fixed_codes() {
 }
 
 const char* copy_stored_block(BitStream& in, InflateOutput& out) {
-  const uint8_t* p = in.align_to_byte();
-  if (in.end() - p < 4) return "stored block header truncated";
-  size_t len = p[0] | size_t{p[1]} << 8;  // NLEN (p[2], p[3]) is not compared
-  p += 4;
-  if (static_cast<size_t>(in.end() - p) < len) return "stored block truncated";
+  in.align_to_byte();
+  if (in.unread_bytes() < 4) return "stored block header truncated";
+  uint8_t header[4];
+  in.read_bytes(header, 4);
+  size_t len = header[0] | size_t{header[1]} << 8;  // NLEN (header[2], header[3]) is not compared
+  if (in.unread_bytes() < len) return "stored block truncated";
   bool stop = false;
   if (!out.reserve(len)) {
     if (!out.stop_at_limit()) return kLimitReached;
@@ -48,9 +49,8 @@ const char* copy_stored_block(BitStream& in, InflateOutput& out) {
     out.reserve(len);
     stop = true;
   }
-  if (len != 0) std::memcpy(out.data() + out.pos, p, len);
+  in.read_bytes(out.data() + out.pos, len);
   out.pos += len;
-  in.resume_at(p + len);
   return stop ? kLimitReached : nullptr;
 }
 
@@ -80,12 +80,11 @@ const char* inflate_stream(BitStream& in, InflateOutput& out) {
   }
 }
 
-base::Result<std::vector<uint8_t>> run_inflate(std::span<const uint8_t> data, size_t limit, bool stop_at_limit,
+base::Result<std::vector<uint8_t>> run_inflate(BitStream in, size_t input_size, size_t limit, bool stop_at_limit,
                                                size_t capacity) {
   try {
-    BitStream in(data);
-    InflateOutput out(limit, stop_at_limit, data.size(), capacity);
-    out.track_input(&in, data.size());
+    InflateOutput out(limit, stop_at_limit, input_size, capacity);
+    out.track_input(&in, input_size);
     const char* err = inflate_stream(in, out);
     if (err == kLimitReached) {
       if (!stop_at_limit) return base::fail(limit_error(limit));
@@ -100,6 +99,11 @@ base::Result<std::vector<uint8_t>> run_inflate(std::span<const uint8_t> data, si
   }
 }
 
+base::Result<std::vector<uint8_t>> run_inflate(std::span<const uint8_t> data, size_t limit, bool stop_at_limit,
+                                               size_t capacity) {
+  return run_inflate(BitStream(data), data.size(), limit, stop_at_limit, capacity);
+}
+
 std::string limit_error(size_t limit) {
   return "inflate output exceeds limit of " + std::to_string(limit) + " bytes";
 }
@@ -112,10 +116,16 @@ base::Result<std::vector<uint8_t>> inflate(std::span<const uint8_t> data, size_t
 
 namespace {
 
+// Only the compression method of the header is checked, and the Adler-32
+// trailer is not read.
+const char* zlib_header_error(size_t size, uint8_t first_byte) {
+  if (size < 2) return "zlib stream too short";
+  if ((first_byte & 0x0F) != 8) return "not deflate compression";
+  return nullptr;
+}
+
 base::Result<std::span<const uint8_t>> zlib_body(std::span<const uint8_t> data) {
-  if (data.size() < 2) return base::fail("zlib stream too short");
-  if ((data[0] & 0x0F) != 8) return base::fail("not deflate compression");
-  // Nothing else of the header is checked, and the Adler-32 trailer is not read.
+  if (const char* err = zlib_header_error(data.size(), data.empty() ? 0 : data[0])) return base::fail(err);
   if (data.size() < 6) return std::span<const uint8_t>();
   return data.subspan(2, data.size() - 6);
 }
@@ -133,6 +143,28 @@ base::Result<std::vector<uint8_t>> zlib_decompress_prefix(std::span<const uint8_
   auto body = zlib_body(data);
   if (!body) return base::fail(body.error());
   return inflate_detail::run_inflate(*body, wanted, true, capacity);
+}
+
+base::Result<std::vector<uint8_t>> zlib_decompress_prefix(std::vector<std::span<const uint8_t>> pieces,
+                                                          size_t wanted, size_t capacity) {
+  size_t total = 0;
+  uint8_t first = 0;
+  for (const auto& piece : pieces) {
+    if (total == 0 && !piece.empty()) first = piece[0];
+    total += piece.size();
+  }
+  if (const char* err = zlib_header_error(total, first)) return base::fail(err);
+  // The pieces trimmed to the body, without the header and trailer.
+  size_t skip = 2, keep = total < 6 ? 0 : total - 6;
+  for (auto& piece : pieces) {
+    const size_t dropped = std::min(skip, piece.size());
+    skip -= dropped;
+    piece = piece.subspan(dropped);
+    piece = piece.first(std::min(keep, piece.size()));
+    keep -= piece.size();
+  }
+  return inflate_detail::run_inflate(inflate_detail::BitStream(pieces), total < 6 ? 0 : total - 6, wanted, true,
+                                     capacity);
 }
 
 }  // namespace media

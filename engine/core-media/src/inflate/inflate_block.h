@@ -15,6 +15,11 @@ inline constexpr const char* kUnexpectedEnd = "unexpected end of deflate stream"
 // or a quiet stop, as the output was set up.
 extern const char* const kLimitReached;
 
+// The primary table bits of the literal/length and distance codes, which the
+// fast loop takes as constants.
+inline constexpr unsigned kLiteralLengthPrimaryBits = 10;
+inline constexpr unsigned kDistancePrimaryBits = 8;
+
 // The codes of the block being decoded, kept across blocks to reuse memory.
 struct BlockCodes {
   HuffmanTable literal_length;
@@ -31,6 +36,13 @@ inline const char* no_match_error(const BitStream& in, const HuffmanTable& table
 
 // Reads a dynamic block's code description (RFC 1951 §3.2.7) into `codes`.
 const char* read_dynamic_codes(BitStream& in, BlockCodes& codes);
+
+// The instruction sets the fast loop is compiled for, chosen at run time.
+enum class InflatePath { kBaseline, kBmi2 };
+InflatePath best_inflate_path();
+// Makes every later inflate use `path` (which the processor must support);
+// returns the path used until then. For tests of each path.
+InflatePath use_inflate_path(InflatePath path);
 
 // Decodes one Huffman-coded block up to and including its end-of-block
 // symbol (RFC 1951 §3.2.5), appending to `out`.

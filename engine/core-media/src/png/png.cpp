@@ -24,14 +24,9 @@ struct PngChunks {
   uint8_t bit_depth = 0, color_type = 0, interlace = 0;
   std::vector<uint8_t> palette;  // RGB triples
   std::span<const uint8_t> transparency;
-  // The image data: a single IDAT chunk's body is used where it stands in
-  // the file; the bodies of several are joined.
-  std::span<const uint8_t> first_idat;
-  std::vector<uint8_t> joined;
-  size_t idat_count = 0;
-  std::span<const uint8_t> compressed() const {
-    return idat_count > 1 ? std::span<const uint8_t>(joined) : first_idat;
-  }
+  // The IDAT chunk bodies where they stand in the file: the inflater reads
+  // them in turn, so they are never joined.
+  std::vector<std::span<const uint8_t>> idat;
 };
 
 base::Result<PngChunks> walk_chunks(std::span<const uint8_t> data) {
@@ -58,15 +53,7 @@ base::Result<PngChunks> walk_chunks(std::span<const uint8_t> data) {
     } else if (std::memcmp(type, "tRNS", 4) == 0) {
       c.transparency = body;
     } else if (std::memcmp(type, "IDAT", 4) == 0) {
-      if (++c.idat_count == 1) {
-        c.first_idat = body;
-      } else {
-        if (c.idat_count == 2) {
-          c.joined.reserve(data.size());  // the joined IDAT data is never longer than the file
-          c.joined.assign(c.first_idat.begin(), c.first_idat.end());
-        }
-        c.joined.insert(c.joined.end(), body.begin(), body.end());
-      }
+      if (!body.empty()) c.idat.push_back(body);
     } else if (std::memcmp(type, "IEND", 4) == 0) {
       break;
     }
@@ -128,7 +115,7 @@ void expand_to_rgba_in_place(const PngChunks& c, uint8_t* buffer, size_t row_ste
   }
 }
 
-base::Result<DecodedImage> decode_png_chunks(const PngChunks& c) {
+base::Result<DecodedImage> decode_png_chunks(PngChunks& c) {
   if (c.width == 0 || c.height == 0) return base::fail("missing/zero IHDR");
   if (c.bit_depth != 8) return base::fail("unsupported bit depth " + std::to_string(c.bit_depth));
   if (c.interlace != 0) return base::fail("interlaced PNG not supported");
@@ -142,9 +129,16 @@ base::Result<DecodedImage> decode_png_chunks(const PngChunks& c) {
   const uint64_t required = (stride + 1) * c.height;
   // The exact size needed is the inflater's limit: nothing past it is
   // decoded. The rows are inflated into the buffer that becomes the image.
+  // The image's buffer is allocated at once only where the data could fill
+  // it: DEFLATE expands a byte to at most 1032 (a 258-byte match in two
+  // bits), so a small file that declares a huge image cannot make the
+  // decoder allocate for it; such data falls short in any case.
   const uint64_t image_size = uint64_t{c.width} * c.height * 4;
-  auto pixels = zlib_decompress_prefix(c.compressed(), static_cast<size_t>(required),
-                                       static_cast<size_t>(std::max(required, image_size)));
+  uint64_t idat_bytes = 0;
+  for (const auto& body : c.idat) idat_bytes += body.size();
+  const bool can_fill = idat_bytes >= required / 1032;
+  auto pixels = zlib_decompress_prefix(std::move(c.idat), static_cast<size_t>(required),
+                                       can_fill ? static_cast<size_t>(std::max(required, image_size)) : 0);
   if (!pixels) return base::fail(pixels.error());
   if (pixels->size() < required)
     return base::fail("short pixel data: " + std::to_string(pixels->size()) + " < " + std::to_string(required));
