@@ -6,6 +6,9 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "base/ascii.h"
 
 namespace url {
@@ -30,22 +33,75 @@ bool is_printable_without_backslash(std::string_view s) {
   return true;
 }
 
-// Which printable ASCII bytes an encode set holds, looked up without a call per byte.
-struct PrintableSet {
-  bool holds[128] = {};
-  explicit PrintableSet(EncodeSet set) {
-    for (char32_t c = 0x21; c < 0x7F; ++c) holds[c] = set(c);
+// Which printable ASCII bytes a set holds, looked up without a call per byte
+// and searched for sixteen input bytes a step.
+class PrintableSet {
+ public:
+  explicit PrintableSet(bool (*holds)(char32_t)) {
+    for (char32_t c = 0x21; c < 0x7F; ++c) {
+      if (!(holds_[c] = holds(c))) continue;
+      if (count_ < 16) members_[count_] = _mm_set1_epi8(static_cast<char>(c));
+      ++count_;
+    }
   }
+
+  bool holds(unsigned char c) const { return c < 128 && holds_[c]; }
+
+  // The offset of the first byte of the set in `s`, or s.size(); with
+  // `slashes`, also counts the "/" bytes before it.
+  size_t find(std::string_view s, size_t* slashes = nullptr) const {
+    if (count_ > 16) return find_bytewise(s, slashes);
+    size_t i = 0;
+    for (; i + 16 <= s.size(); i += 16)
+      if (const size_t at = find_in_block(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i)), slashes);
+          at < 16)
+        return i + at;
+    if (i == s.size()) return i;
+    // The tail is padded with zero bytes, which the set never holds.
+    alignas(16) char tail[16] = {};
+    std::memcpy(tail, s.data() + i, s.size() - i);
+    const size_t at = find_in_block(_mm_load_si128(reinterpret_cast<const __m128i*>(tail)), slashes);
+    return at < 16 ? i + at : s.size();
+  }
+
+ private:
+  size_t find_in_block(__m128i v, size_t* slashes) const {
+    __m128i hits = _mm_setzero_si128();
+    for (int k = 0; k < count_; ++k) hits = _mm_or_si128(hits, _mm_cmpeq_epi8(v, members_[k]));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+    const size_t at = mask ? static_cast<size_t>(__builtin_ctz(mask)) : 16;
+    if (slashes) {
+      const unsigned slash = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('/'))));
+      *slashes += static_cast<size_t>(__builtin_popcount(at < 16 ? slash & ((1u << at) - 1) : slash));
+    }
+    return at;
+  }
+
+  size_t find_bytewise(std::string_view s, size_t* slashes) const {
+    size_t i = 0;
+    for (; i < s.size() && !holds(static_cast<unsigned char>(s[i])); ++i)
+      if (slashes) *slashes += s[i] == '/';
+    return i;
+  }
+
+  bool holds_[128] = {};
+  __m128i members_[16];
+  int count_ = 0;
 };
 
 // Appends the printable ASCII `text`, each byte of `set` as "%XX".
 void append_encoded(std::string& out, std::string_view text, const PrintableSet& set) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  out.reserve(out.size() + text.size());
+  const size_t first = set.find(text);
+  if (first == text.size()) {
+    out.append(text);
+    return;
+  }
+  out.reserve(out.size() + text.size() + 8);
   size_t run = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
+  for (size_t i = first; i < text.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (!set.holds[c]) continue;
+    if (!set.holds(c)) continue;
     out.append(text.substr(run, i - run));
     out += '%';
     out += kHex[c >> 4];
@@ -60,23 +116,38 @@ void append_encoded(std::string& out, std::string_view text, const PrintableSet&
 // that cannot be a number (so the host is not an IPv4 address).
 bool read_plain_domain(std::string_view host, std::string& out) {
   if (host.empty()) return false;
-  out.resize(host.size());
+  out.assign(host);
+  char* const text = out.data();
+  const size_t size = out.size();
   size_t label_start = 0;
-  for (size_t i = 0; i <= host.size(); ++i) {
-    if (i < host.size() && host[i] != '.') {
-      const char c = host[i];
-      if (!base::is_ascii_alnum(c) && c != '-') return false;
-      out[i] = base::ascii_lower(c);
-      continue;
+  for (size_t i = 0; i < size; i += 16) {
+    // Sixteen bytes a step: lowered in place, checked to be letters, digits,
+    // "-" or "."; the dots end labels.
+    const size_t count = std::min<size_t>(16, size - i);
+    alignas(16) char block[16] = {};
+    std::memcpy(block, text + i, count);
+    const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
+    const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('A' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('Z' + 1)));
+    const __m128i lower = _mm_or_si128(v, _mm_and_si128(upper, _mm_set1_epi8(0x20)));
+    const __m128i letter =
+        _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1)));
+    const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
+    const __m128i dot = _mm_cmpeq_epi8(v, _mm_set1_epi8('.'));
+    const __m128i allowed =
+        _mm_or_si128(_mm_or_si128(letter, digit), _mm_or_si128(dot, _mm_cmpeq_epi8(v, _mm_set1_epi8('-'))));
+    const unsigned real = (1u << count) - 1;
+    if ((static_cast<unsigned>(_mm_movemask_epi8(allowed)) & real) != real) return false;
+    _mm_store_si128(reinterpret_cast<__m128i*>(block), lower);
+    std::memcpy(text + i, block, count);
+    for (unsigned dots = static_cast<unsigned>(_mm_movemask_epi8(dot)) & real; dots; dots &= dots - 1) {
+      const size_t at = i + static_cast<size_t>(__builtin_ctz(dots));
+      const std::string_view label(text + label_start, at - label_start);
+      if (label.empty() || label.starts_with("xn--")) return false;
+      label_start = at + 1;
     }
-    if (i < host.size()) out[i] = '.';
-    const std::string_view label = std::string_view(out).substr(label_start, i - label_start);
-    if (label.empty()) return false;
-    if (label.size() >= 4 && label.substr(0, 4) == "xn--") return false;
-    if (i == host.size() && base::is_ascii_digit(label[0])) return false;
-    label_start = i + 1;
   }
-  return true;
+  const std::string_view last(text + label_start, size - label_start);
+  return !last.empty() && !last.starts_with("xn--") && !base::is_ascii_digit(last[0]);
 }
 
 bool is_dot_segment(std::string_view s) {
@@ -90,30 +161,29 @@ bool is_dot_segment(std::string_view s) {
 
 bool parse_common_shape(std::string_view input, Url& out) {
   static const PrintableSet path_set(in_path_set), query_set(in_special_query_set), fragment_set(in_fragment_set);
+  static const PrintableSet authority_end_set([](char32_t c) { return c == '/' || c == '?' || c == '#'; });
+  static const PrintableSet path_end_set([](char32_t c) { return c == '?' || c == '#'; });
   // Printable ASCII throughout: nothing to trim, strip or decode.
   if (!is_printable_without_backslash(input)) return false;
 
   // Scheme, then "//" and an authority that does not start with more slashes.
   const size_t colon = input.find(':');
   if (colon == std::string_view::npos || colon == 0 || colon > 5) return false;
-  out.scheme = base::to_ascii_lower(input.substr(0, colon));
-  const std::string_view scheme = out.scheme;
+  char lowered[5];
+  for (size_t i = 0; i < colon; ++i) lowered[i] = base::ascii_lower(input[i]);
+  const std::string_view scheme(lowered, colon);
   if (scheme != "http" && scheme != "https" && scheme != "ws" && scheme != "wss" && scheme != "ftp") return false;
+  out.scheme.assign(scheme);
   std::string_view rest = input.substr(colon + 1);
   if (rest.size() < 3 || rest[0] != '/' || rest[1] != '/' || rest[2] == '/') return false;
   rest.remove_prefix(2);
 
   // Authority: host and optional port, up to the path, query or fragment.
-  // Only letters, digits, "-", "." and one ":" followed by digits; anything
-  // else (userinfo, an IPv6 address, percent-encoding) goes to the state machine.
-  size_t authority_end = 0, port_colon = std::string_view::npos;
-  for (; authority_end < rest.size(); ++authority_end) {
-    const char c = rest[authority_end];
-    if (c == '/' || c == '?' || c == '#') break;
-    if (c == ':' && port_colon == std::string_view::npos) port_colon = authority_end;
-    else if (!base::is_ascii_alnum(c) && c != '-' && c != '.') return false;
-  }
+  // Only a plain domain and one ":" followed by digits; anything else
+  // (userinfo, an IPv6 address, percent-encoding) goes to the state machine.
+  const size_t authority_end = authority_end_set.find(rest);
   const std::string_view authority = rest.substr(0, authority_end);
+  const size_t port_colon = authority.find(':');
   if (!read_plain_domain(authority.substr(0, port_colon), out.host.emplace().text)) return false;
   out.host->kind = Host::Kind::Domain;
   out.port.reset();
@@ -123,19 +193,18 @@ bool parse_common_shape(std::string_view input, Url& out) {
   }
   rest = rest.substr(authority_end);
 
-  // Path: the segments between slashes, up to the query or fragment; a
-  // segment with nothing to encode is copied whole.
-  size_t path_end = 0, slashes = 0;
-  for (; path_end < rest.size() && rest[path_end] != '?' && rest[path_end] != '#'; ++path_end)
-    slashes += rest[path_end] == '/';
+  // Path: the segments between slashes, up to the query or fragment; when
+  // nothing in the path is to be encoded, each segment is copied whole.
+  size_t slashes = 0;
+  const size_t path_end = path_end_set.find(rest, &slashes);
   std::string_view path = rest.substr(0, path_end);
   out.path = UrlPath{};
   if (!path.empty()) path.remove_prefix(1), --slashes;  // the leading "/"
   out.path.segments.reserve(slashes + 1);
+  const bool plain = path_set.find(path) == path.size();
   for (size_t start = 0;;) {
     size_t end = start;
-    bool plain = true;
-    for (; end < path.size() && path[end] != '/'; ++end) plain &= !path_set.holds[static_cast<unsigned char>(path[end])];
+    while (end < path.size() && path[end] != '/') ++end;
     const std::string_view segment = path.substr(start, end - start);
     if (!segment.empty() && (segment[0] == '.' || segment[0] == '%') && is_dot_segment(segment)) return false;
     if (plain) out.path.segments.emplace_back(segment);

@@ -49,6 +49,16 @@ TEST(CommonShape, TakesPlainUrlsAndLeavesTheRest) {
       {"http://H?q#f", true},                      // no path before the query
       {"http://h//a/", true},                      // empty segments
       {"http://h/{a}\"<b>`?'q'\"#`f`<>", true},    // bytes to encode in each part
+      // Hosts, paths and queries longer than one sixteen-byte step.
+      {"HTTPS://WWW.Sub-Domain.Example-Site.CO.UK:8443/Some/Path/segment/file.js?key=value&other=thing#frag", true},
+      {"http://abcdefghijklmno.pqrstuvwxyz0123/", true},  // a dot ending the first step
+      {"http://abcdefghijklmnop.q/", true},               // a dot starting the second step
+      {"http://abcdefghijklmnop..q/", false},             // an empty label in the second step
+      {"http://abcdefghijklmnopqrstuvw.xn--zz/", false},  // an A-label in the second step
+      {"http://abcdefghijklmnopqrstuvwxyz_/", false},     // a bad byte in the second step
+      {"http://abcdefghijklmnopqrstuvwxyz.1/", false},    // could end in a number
+      {"http://h/abcdefghijklmnopqrstuvwxyz/{0123456789}/x?abcdefghijklmnopq'r#abcdefghijklmnopq`r", true},
+      {"http://h/abcdefghijklmnopqrstu/../x", false},     // a dot segment after a long one
   };
   for (const Case& c : cases) {
     url::Url out;
