@@ -72,9 +72,16 @@ class PrintableSet {
     const size_t at = mask ? static_cast<size_t>(__builtin_ctz(mask)) : 16;
     if (slashes) {
       const unsigned slash = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('/'))));
-      *slashes += static_cast<size_t>(__builtin_popcount(at < 16 ? slash & ((1u << at) - 1) : slash));
+      *slashes += count_bits(at < 16 ? slash & ((1u << at) - 1) : slash);
     }
     return at;
+  }
+
+  // Without a population-count instruction in the baseline target.
+  static size_t count_bits(unsigned mask) {
+    size_t n = 0;
+    for (; mask; mask &= mask - 1) ++n;
+    return n;
   }
 
   size_t find_bytewise(std::string_view s, size_t* slashes) const {
@@ -89,14 +96,10 @@ class PrintableSet {
   int count_ = 0;
 };
 
-// Appends the printable ASCII `text`, each byte of `set` as "%XX".
-void append_encoded(std::string& out, std::string_view text, const PrintableSet& set) {
+// Appends the printable ASCII `text` from its first byte of `set` on, each
+// byte of `set` as "%XX".
+void append_encoded_from(std::string& out, std::string_view text, size_t first, const PrintableSet& set) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  const size_t first = set.find(text);
-  if (first == text.size()) {
-    out.append(text);
-    return;
-  }
   out.reserve(out.size() + text.size() + 8);
   size_t run = 0;
   for (size_t i = first; i < text.size(); ++i) {
@@ -109,6 +112,21 @@ void append_encoded(std::string& out, std::string_view text, const PrintableSet&
     run = i + 1;
   }
   out.append(text.substr(run));
+}
+
+// Sets `out` to the printable ASCII `text` with each byte of `set` as "%XX".
+void assign_encoded(std::string& out, std::string_view text, const PrintableSet& set) {
+  if (const size_t first = set.find(text); first < text.size()) {
+    out.clear();
+    append_encoded_from(out, text, first, set);
+  } else {
+    out.assign(text);
+  }
+}
+
+void assign_encoded(std::optional<std::string>& out, std::string_view text, const PrintableSet& set) {
+  if (const size_t first = set.find(text); first < text.size()) append_encoded_from(out.emplace(), text, first, set);
+  else out.emplace(text);
 }
 
 // A domain that domain-to-ASCII maps to its lower-case self: labels of
@@ -125,8 +143,8 @@ bool read_plain_domain(std::string_view host, std::string& out) {
     // "-" or "."; the dots end labels.
     const size_t count = std::min<size_t>(16, size - i);
     alignas(16) char block[16] = {};
-    std::memcpy(block, text + i, count);
-    const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
+    if (count < 16) std::memcpy(block, text + i, count);
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(count < 16 ? block : text + i));
     const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('A' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('Z' + 1)));
     const __m128i lower = _mm_or_si128(v, _mm_and_si128(upper, _mm_set1_epi8(0x20)));
     const __m128i letter =
@@ -137,8 +155,12 @@ bool read_plain_domain(std::string_view host, std::string& out) {
         _mm_or_si128(_mm_or_si128(letter, digit), _mm_or_si128(dot, _mm_cmpeq_epi8(v, _mm_set1_epi8('-'))));
     const unsigned real = (1u << count) - 1;
     if ((static_cast<unsigned>(_mm_movemask_epi8(allowed)) & real) != real) return false;
-    _mm_store_si128(reinterpret_cast<__m128i*>(block), lower);
-    std::memcpy(text + i, block, count);
+    if (count == 16) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(text + i), lower);
+    } else {
+      _mm_store_si128(reinterpret_cast<__m128i*>(block), lower);
+      std::memcpy(text + i, block, count);
+    }
     for (unsigned dots = static_cast<unsigned>(_mm_movemask_epi8(dot)) & real; dots; dots &= dots - 1) {
       const size_t at = i + static_cast<size_t>(__builtin_ctz(dots));
       const std::string_view label(text + label_start, at - label_start);
@@ -208,7 +230,7 @@ bool parse_common_shape(std::string_view input, Url& out) {
     const std::string_view segment = path.substr(start, end - start);
     if (!segment.empty() && (segment[0] == '.' || segment[0] == '%') && is_dot_segment(segment)) return false;
     if (plain) out.path.segments.emplace_back(segment);
-    else append_encoded(out.path.segments.emplace_back(), segment, path_set);
+    else assign_encoded(out.path.segments.emplace_back(), segment, path_set);
     if (end == path.size()) break;
     start = end + 1;
   }
@@ -218,11 +240,10 @@ bool parse_common_shape(std::string_view input, Url& out) {
   out.fragment.reset();
   if (!rest.empty() && rest[0] == '?') {
     const size_t hash = rest.find('#');
-    append_encoded(out.query.emplace(), rest.substr(1, hash == std::string_view::npos ? hash : hash - 1),
-                   query_set);
+    assign_encoded(out.query, rest.substr(1, hash == std::string_view::npos ? hash : hash - 1), query_set);
     rest = hash == std::string_view::npos ? std::string_view() : rest.substr(hash);
   }
-  if (!rest.empty()) append_encoded(out.fragment.emplace(), rest.substr(1), fragment_set);
+  if (!rest.empty()) assign_encoded(out.fragment, rest.substr(1), fragment_set);
   return true;
 }
 
