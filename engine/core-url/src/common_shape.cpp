@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "base/ascii.h"
 
@@ -15,22 +16,24 @@ namespace url {
 
 namespace {
 
-bool is_printable_ascii(char c) { return c > 0x20 && c < 0x7F; }
-
 // Whether every byte is printable ASCII other than the backslash, sixteen
 // bytes a step.
 bool is_printable_without_backslash(std::string_view s) {
-  size_t i = 0;
   const __m128i space = _mm_set1_epi8(0x20), del = _mm_set1_epi8(0x7F), backslash = _mm_set1_epi8('\\');
-  for (; i + 16 <= s.size(); i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+  const auto printable = [&](__m128i v) {
     // Signed: bytes from 0x80 up compare below the space.
     const __m128i bad = _mm_or_si128(_mm_cmpeq_epi8(v, del), _mm_cmpeq_epi8(v, backslash));
-    if (_mm_movemask_epi8(_mm_andnot_si128(bad, _mm_cmpgt_epi8(v, space))) != 0xFFFF) return false;
-  }
-  for (; i < s.size(); ++i)
-    if (!is_printable_ascii(s[i]) || s[i] == '\\') return false;
-  return true;
+    return _mm_movemask_epi8(_mm_andnot_si128(bad, _mm_cmpgt_epi8(v, space))) == 0xFFFF;
+  };
+  size_t i = 0;
+  for (; i + 16 <= s.size(); i += 16)
+    if (!printable(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i)))) return false;
+  if (i == s.size()) return true;
+  // The tail is padded with a printable byte.
+  alignas(16) char tail[16];
+  std::memset(tail, 'a', sizeof tail);
+  std::memcpy(tail, s.data() + i, s.size() - i);
+  return printable(_mm_load_si128(reinterpret_cast<const __m128i*>(tail)));
 }
 
 // Which printable ASCII bytes a set holds, looked up without a call per byte
@@ -132,11 +135,11 @@ void assign_encoded(std::optional<std::string>& out, std::string_view text, cons
 // A domain that domain-to-ASCII maps to its lower-case self: labels of
 // letters, digits and hyphens, none empty, none an A-label, and a last label
 // that cannot be a number (so the host is not an IPv4 address).
-bool read_plain_domain(std::string_view host, std::string& out) {
+bool read_plain_domain(std::string_view host, std::optional<Host>& out) {
   if (host.empty()) return false;
-  out.assign(host);
-  char* const text = out.data();
-  const size_t size = out.size();
+  std::string domain(host);
+  char* const text = domain.data();
+  const size_t size = domain.size();
   size_t label_start = 0;
   for (size_t i = 0; i < size; i += 16) {
     // Sixteen bytes a step: lowered in place, checked to be letters, digits,
@@ -169,7 +172,9 @@ bool read_plain_domain(std::string_view host, std::string& out) {
     }
   }
   const std::string_view last(text + label_start, size - label_start);
-  return !last.empty() && !last.starts_with("xn--") && !base::is_ascii_digit(last[0]);
+  if (last.empty() || last.starts_with("xn--") || base::is_ascii_digit(last[0])) return false;
+  out.emplace(Host::domain(std::move(domain)));
+  return true;
 }
 
 bool is_dot_segment(std::string_view s) {
@@ -195,7 +200,7 @@ bool parse_common_shape(std::string_view input, Url& out) {
   for (size_t i = 0; i < colon; ++i) lowered[i] = base::ascii_lower(input[i]);
   const std::string_view scheme(lowered, colon);
   if (scheme != "http" && scheme != "https" && scheme != "ws" && scheme != "wss" && scheme != "ftp") return false;
-  out.scheme.assign(scheme);
+  out.scheme = std::string(scheme);  // within the short-string buffer, without a call
   std::string_view rest = input.substr(colon + 1);
   if (rest.size() < 3 || rest[0] != '/' || rest[1] != '/' || rest[2] == '/') return false;
   rest.remove_prefix(2);
@@ -206,8 +211,7 @@ bool parse_common_shape(std::string_view input, Url& out) {
   const size_t authority_end = authority_end_set.find(rest);
   const std::string_view authority = rest.substr(0, authority_end);
   const size_t port_colon = authority.find(':');
-  if (!read_plain_domain(authority.substr(0, port_colon), out.host.emplace().text)) return false;
-  out.host->kind = Host::Kind::Domain;
+  if (!read_plain_domain(authority.substr(0, port_colon), out.host)) return false;
   out.port.reset();
   if (port_colon != std::string_view::npos) {
     std::string digits(authority.substr(port_colon + 1));

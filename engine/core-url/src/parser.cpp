@@ -563,9 +563,11 @@ void shorten_path(Url& url) {
 }
 
 std::optional<Url> parse(std::string_view input, const Url* base) {
-  // Parsed in place, so the record is returned without a move.
-  if (std::optional<Url> url(std::in_place); parse_common_shape(input, *url)) return url;
-  return parse_with_state_machine(input, base);
+  // Parsed in place and every path returns this one record, so it is built
+  // in the caller's and not moved there.
+  std::optional<Url> url(std::in_place);
+  if (!parse_common_shape(input, *url)) url = parse_with_state_machine(input, base);
+  return url;
 }
 
 std::optional<Url> parse_with_state_machine(std::string_view input, const Url* base) {
