@@ -132,9 +132,9 @@ void assign_encoded(std::optional<std::string>& out, std::string_view text, cons
   else out.emplace(text);
 }
 
-// A domain that domain-to-ASCII maps to its lower-case self: labels of
-// letters, digits and hyphens, none empty, none an A-label, and a last label
-// that cannot be a number (so the host is not an IPv4 address).
+// A domain that domain-to-ASCII maps to its lower-case self, or an IPv4
+// address written that way: labels of letters, digits and hyphens, none
+// empty, none an A-label.
 bool read_plain_domain(std::string_view host, std::optional<Host>& out) {
   if (host.empty()) return false;
   std::string domain(host);
@@ -172,16 +172,16 @@ bool read_plain_domain(std::string_view host, std::optional<Host>& out) {
     }
   }
   const std::string_view last(text + label_start, size - label_start);
-  if (last.empty() || last.starts_with("xn--") || base::is_ascii_digit(last[0])) return false;
+  if (last.empty() || last.starts_with("xn--")) return false;
+  if (ends_in_a_number(domain)) {
+    // WHATWG URL §3.5 host parsing: then it is an IPv4 address or nothing.
+    const std::optional<uint32_t> address = parse_ipv4(domain);
+    if (!address) return false;
+    out.emplace(Host::address_v4(*address));
+    return true;
+  }
   out.emplace(Host::domain(std::move(domain)));
   return true;
-}
-
-bool is_dot_segment(std::string_view s) {
-  if (s.size() > 6) return false;
-  return s == "." || s == ".." || base::equals_ignore_ascii_case(s, "%2e") ||
-         base::equals_ignore_ascii_case(s, ".%2e") || base::equals_ignore_ascii_case(s, "%2e.") ||
-         base::equals_ignore_ascii_case(s, "%2e%2e");
 }
 
 }  // namespace
@@ -232,10 +232,16 @@ bool parse_common_shape(std::string_view input, Url& out) {
     size_t end = start;
     while (end < path.size() && path[end] != '/') ++end;
     const std::string_view segment = path.substr(start, end - start);
-    if (!segment.empty() && (segment[0] == '.' || segment[0] == '%') && is_dot_segment(segment)) return false;
-    if (plain) out.path.segments.emplace_back(segment);
+    const bool last = end == path.size();
+    if (!segment.empty() && (segment[0] == '.' || segment[0] == '%') &&
+        (is_single_dot(segment) || is_double_dot(segment))) {
+      // WHATWG URL §4.4 path state: ".." drops the segment before it, and
+      // either one at the end leaves an empty last segment.
+      if (is_double_dot(segment) && !out.path.segments.empty()) out.path.segments.pop_back();
+      if (last) out.path.segments.emplace_back();
+    } else if (plain) out.path.segments.emplace_back(segment);
     else assign_encoded(out.path.segments.emplace_back(), segment, path_set);
-    if (end == path.size()) break;
+    if (last) break;
     start = end + 1;
   }
   rest.remove_prefix(path_end);

@@ -10,6 +10,13 @@
 
 namespace url {
 
+bool is_single_dot(std::string_view s) { return s == "." || base::equals_ignore_ascii_case(s, "%2e"); }
+
+bool is_double_dot(std::string_view s) {
+  return s == ".." || base::equals_ignore_ascii_case(s, ".%2e") ||
+         base::equals_ignore_ascii_case(s, "%2e.") || base::equals_ignore_ascii_case(s, "%2e%2e");
+}
+
 namespace {
 
 constexpr char32_t kEnd = 0xFFFFFFFF;
@@ -44,13 +51,6 @@ bool is_windows_drive_letter(std::string_view s) {
 
 bool is_normalized_windows_drive_letter(std::string_view s) {
   return s.size() == 2 && base::is_ascii_alpha(s[0]) && s[1] == ':';
-}
-
-bool is_single_dot(std::string_view s) { return s == "." || base::equals_ignore_ascii_case(s, "%2e"); }
-
-bool is_double_dot(std::string_view s) {
-  return s == ".." || base::equals_ignore_ascii_case(s, ".%2e") ||
-         base::equals_ignore_ascii_case(s, "%2e.") || base::equals_ignore_ascii_case(s, "%2e%2e");
 }
 
 // Plain ASCII outside the set is by far the common case; keep it inline.
