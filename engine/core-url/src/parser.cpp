@@ -10,6 +10,13 @@
 
 namespace url {
 
+bool is_single_dot(std::string_view s) { return s == "." || base::equals_ignore_ascii_case(s, "%2e"); }
+
+bool is_double_dot(std::string_view s) {
+  return s == ".." || base::equals_ignore_ascii_case(s, ".%2e") ||
+         base::equals_ignore_ascii_case(s, "%2e.") || base::equals_ignore_ascii_case(s, "%2e%2e");
+}
+
 namespace {
 
 constexpr char32_t kEnd = 0xFFFFFFFF;
@@ -44,13 +51,6 @@ bool is_windows_drive_letter(std::string_view s) {
 
 bool is_normalized_windows_drive_letter(std::string_view s) {
   return s.size() == 2 && base::is_ascii_alpha(s[0]) && s[1] == ':';
-}
-
-bool is_single_dot(std::string_view s) { return s == "." || base::equals_ignore_ascii_case(s, "%2e"); }
-
-bool is_double_dot(std::string_view s) {
-  return s == ".." || base::equals_ignore_ascii_case(s, ".%2e") ||
-         base::equals_ignore_ascii_case(s, "%2e.") || base::equals_ignore_ascii_case(s, "%2e%2e");
 }
 
 // Plain ASCII outside the set is by far the common case; keep it inline.
@@ -563,9 +563,11 @@ void shorten_path(Url& url) {
 }
 
 std::optional<Url> parse(std::string_view input, const Url* base) {
-  // Parsed in place, so the record is returned without a move.
-  if (std::optional<Url> url(std::in_place); parse_common_shape(input, *url)) return url;
-  return parse_with_state_machine(input, base);
+  // Parsed in place and every path returns this one record, so it is built
+  // in the caller's and not moved there.
+  std::optional<Url> url(std::in_place);
+  if (!parse_common_shape(input, *url)) url = parse_with_state_machine(input, base);
+  return url;
 }
 
 std::optional<Url> parse_with_state_machine(std::string_view input, const Url* base) {

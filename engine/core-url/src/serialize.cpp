@@ -1,6 +1,7 @@
 // URL serialisation, origin and the URL interface's getters (WHATWG URL §4.5,
 // §4.7 origin, §6.1 URL class getters).
 #include <charconv>
+#include <cstring>
 
 #include "url/url.h"
 
@@ -21,12 +22,6 @@ void append_path(std::string& out, const UrlPath& path) {
   }
 }
 
-void append_port(std::string& out, uint16_t port) {
-  char digits[5];
-  const auto end = std::to_chars(digits, digits + sizeof digits, port).ptr;
-  out.append(digits, end);
-}
-
 }  // namespace
 
 std::string Url::path_str() const {
@@ -35,48 +30,75 @@ std::string Url::path_str() const {
   return out;
 }
 
-// The href is sized first and written into one buffer: a domain or opaque
-// host and the path segments are appended in place, not copied out first.
+// The href is sized exactly and its parts copied into one buffer: a domain
+// or opaque host and the path segments are read in place, not copied out first.
 std::string Url::serialize() const {
-  size_t size = scheme.size() + 1 + (host ? 2 + host->text.size() + 41 : 2) + 6;
-  size += username.size() + password.size() + 2;
+  std::string address;  // an IP address host, written out first
+  std::string_view host_text;
+  char port_digits[5];
+  size_t port_size = 0;
+  const bool userinfo = host && (!username.empty() || !password.empty());
+  // Keeps "//" at the start of a host-less path from reading back as an authority.
+  const bool dot_before_path = !host && !path.opaque && path.segments.size() > 1 && path.segments[0].empty();
+  size_t size = scheme.size() + 1;
+  if (host) {
+    if (host->kind == Host::Kind::Domain || host->kind == Host::Kind::Opaque) host_text = host->text;
+    else host_text = address = host->serialize();
+    if (port) port_size = static_cast<size_t>(std::to_chars(port_digits, port_digits + sizeof port_digits, *port).ptr - port_digits);
+    size += 2 + host_text.size() + (port ? 1 + port_size : 0);
+    if (userinfo) size += username.size() + (password.empty() ? 0 : 1 + password.size()) + 1;
+  } else if (dot_before_path) {
+    size += 2;
+  }
   if (path.opaque) size += path.opaque_text.size();
   else
     for (const std::string& segment : path.segments) size += segment.size() + 1;
   if (query) size += query->size() + 1;
   if (fragment) size += fragment->size() + 1;
-  std::string out;
-  out.reserve(size);
-  out += scheme;
-  out.push_back(':');
+
+  std::string out(size, '\0');
+  char* at = out.data();
+  const auto put = [&at](std::string_view text) {
+    std::memcpy(at, text.data(), text.size());
+    at += text.size();
+  };
+  put(scheme);
+  *at++ = ':';
   if (host) {
-    out += "//";
-    if (!username.empty() || !password.empty()) {
-      out += username;
+    *at++ = '/';
+    *at++ = '/';
+    if (userinfo) {
+      put(username);
       if (!password.empty()) {
-        out.push_back(':');
-        out += password;
+        *at++ = ':';
+        put(password);
       }
-      out.push_back('@');
+      *at++ = '@';
     }
-    if (host->kind == Host::Kind::Domain || host->kind == Host::Kind::Opaque) out += host->text;
-    else out += host->serialize();
+    put(host_text);
     if (port) {
-      out.push_back(':');
-      append_port(out, *port);
+      *at++ = ':';
+      put(std::string_view(port_digits, port_size));
     }
-  } else if (!path.opaque && path.segments.size() > 1 && path.segments[0].empty()) {
-    // Keeps "//" at the start of the path from reading back as an authority.
-    out += "/.";
+  } else if (dot_before_path) {
+    *at++ = '/';
+    *at++ = '.';
   }
-  append_path(out, path);
+  if (path.opaque) {
+    put(path.opaque_text);
+  } else {
+    for (const std::string& segment : path.segments) {
+      *at++ = '/';
+      put(segment);
+    }
+  }
   if (query) {
-    out.push_back('?');
-    out += *query;
+    *at++ = '?';
+    put(*query);
   }
   if (fragment) {
-    out.push_back('#');
-    out += *fragment;
+    *at++ = '#';
+    put(*fragment);
   }
   return out;
 }

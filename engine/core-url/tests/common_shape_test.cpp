@@ -32,12 +32,12 @@ TEST(CommonShape, TakesPlainUrlsAndLeavesTheRest) {
       {"http://h/a\\b", false},                    // a backslash
       {"http://user@h/", false},                   // userinfo
       {"http://[::1]/", false},                    // an IPv6 address
-      {"http://1.2.3.4/", false},                  // an IPv4 address
+      {"http://1.2.3.4/", true},                   // an IPv4 address
       {"http://h.0x1/", false},                    // could end in a number
       {"http://xn--bcher-kva.de/", false},         // an A-label
       {"http://a..b/", false},                     // an empty label
-      {"http://h/a/../b", false},                  // a dot segment
-      {"http://h/a/%2E/b", false},                 // an encoded dot segment
+      {"http://h/a/../b", true},                   // a dot segment
+      {"http://h/a/%2E/b", true},                  // an encoded dot segment
       {"http:///h/", false},                       // slashes before the host
       {"http:h/", false},                          // no slashes
       {"file:///etc/passwd", false},               // file URLs
@@ -49,6 +49,23 @@ TEST(CommonShape, TakesPlainUrlsAndLeavesTheRest) {
       {"http://H?q#f", true},                      // no path before the query
       {"http://h//a/", true},                      // empty segments
       {"http://h/{a}\"<b>`?'q'\"#`f`<>", true},    // bytes to encode in each part
+      // Hosts, paths and queries longer than one sixteen-byte step.
+      {"HTTPS://WWW.Sub-Domain.Example-Site.CO.UK:8443/Some/Path/segment/file.js?key=value&other=thing#frag", true},
+      {"http://abcdefghijklmno.pqrstuvwxyz0123/", true},  // a dot ending the first step
+      {"http://abcdefghijklmnop.q/", true},               // a dot starting the second step
+      {"http://abcdefghijklmnop..q/", false},             // an empty label in the second step
+      {"http://abcdefghijklmnopqrstuvw.xn--zz/", false},  // an A-label in the second step
+      {"http://abcdefghijklmnopqrstuvwxyz_/", false},     // a bad byte in the second step
+      {"http://abcdefghijklmnopqrstuvwxyz.1/", false},    // could end in a number
+      {"http://h/abcdefghijklmnopqrstuvwxyz/{0123456789}/x?abcdefghijklmnopq'r#abcdefghijklmnopq`r", true},
+      {"http://h/abcdefghijklmnopqrstu/../x", true},      // a dot segment after a long one
+      {"HTTP://0X7F.1:80/a/./b/..", true},                // an IPv4 address in hex, dots at the end
+      {"http://h/..", true},                              // ".." with nothing before it
+      {"http://h/a/.%2E/", true},
+      {"http://h/./?q", true},
+      {"http://1.2.3.256/", false},                       // not an IPv4 address: a failure
+      {"http://99999999999/", false},
+      {"http://a.1b/", true},                             // a last label that is not a number
   };
   for (const Case& c : cases) {
     url::Url out;
