@@ -117,7 +117,10 @@ struct Op {
   void set_big(i128 v);
   // The text of a name, PushStr or the callee text of a call; may be none.
   StrData* text() const { return holds_refs() ? text_ : nullptr; }
-  std::string_view name() const;
+  std::string_view name() const {
+    StrData* t = text();
+    return t ? std::string_view(t->text) : std::string_view();
+  }
   void set_text(Rc<StrData> s);
   FnDef* fn() const { return reinterpret_cast<FnDef*>(ref_); }
   RegexRecord* regex() const { return reinterpret_cast<RegexRecord*>(ref_); }

@@ -4,6 +4,7 @@
 // whose 16-byte aligned address the word carries (low 48 bits, top tag 0xfffc).
 // A cell lives while words refer to it; reference cycles among containers are
 // found by the trial-deletion collector (js/cycles.h).
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -42,7 +43,16 @@ struct Record {
   Record& operator=(const Record&) = delete;
   virtual ~Record() = default;
 };
-void release_record(Record* r);
+// The collector's buffering of what survives a release (js/cycles.h).
+void note_possible_root(Record* record);
+struct HeapCell;
+void note_possible_root(HeapCell* cell);
+// Frees a record whose count reached 0.
+void destroy_record(Record* r);
+inline void release_record(Record* r) {
+  if (--r->refs == 0) destroy_record(r);
+  else if (r->trace != TraceKind::Leaf && r->root_slot == 0) note_possible_root(r);
+}
 
 // Owning pointer to a record; copy adds a reference.
 template <class T>
@@ -150,7 +160,11 @@ class Value {
   void swap(Value& o) noexcept { std::swap(bits_, o.bits_); }
 
   // Every double goes through here: NaNs become the one canonical NaN.
-  static Value number(double d);
+  static Value number(double d) {
+    uint64_t bits = std::bit_cast<uint64_t>(d);
+    if (d != d) bits = kCanonicalNaN;
+    return from_bits(bits);
+  }
   static Value boolean(bool b) { return from_bits(b ? kTrueBits : kFalseBits); }
   static Value null() { return from_bits(kNullBits); }
   static Value undefined() { return Value(); }
@@ -191,7 +205,7 @@ class Value {
   bool is_null() const { return bits_ == kNullBits; }
   bool is_nullish() const { return bits_ - kUndefinedBits < 2; }
   bool is_bool() const { return bits_ - kFalseBits < 2; }
-  double as_number() const;
+  double as_number() const { return std::bit_cast<double>(bits_); }
   bool as_bool() const { return bits_ == kTrueBits; }
   ValueKind kind() const;
   HeapCell* cell() const { return reinterpret_cast<HeapCell*>(bits_ & 0x0000fffffffffff0ull); }
@@ -231,8 +245,21 @@ class Value {
   std::string debug_listing() const;
 
  private:
-  void retain() const;
-  void release();
+  void retain() const {
+    if (!is_heap()) return;
+    HeapCell* c = cell();
+    if (c->strong == ~uint64_t{0}) [[unlikely]] count_overflow();
+    ++c->strong;
+  }
+  void release() {
+    if (!is_heap()) return;
+    HeapCell* c = cell();
+    if (--c->strong == 0) drop_heap_cell(c);
+    else if (c->root_slot == 0 && (c->kind == HeapKind::Object || c->kind == HeapKind::Array ||
+                                    c->kind == HeapKind::Function))
+      note_possible_root(c);
+  }
+  [[noreturn]] static void count_overflow();
   uint64_t bits_ = kUndefinedBits;
 };
 static_assert(sizeof(Value) == 8);

@@ -64,11 +64,6 @@ void Op::set_big(i128 v) {
   text_ = reinterpret_cast<StrData*>(static_cast<uintptr_t>(static_cast<uint64_t>(u >> 64)));
 }
 
-std::string_view Op::name() const {
-  StrData* t = text();
-  return t ? std::string_view(t->text) : std::string_view();
-}
-
 void Op::set_text(Rc<StrData> s) {
   if (text_) release_record(text_);
   text_ = s.leak();

@@ -83,13 +83,9 @@ Value new_document_wrapper(HeapKind kind, const dom::SharedDocument& doc, size_t
 
 }  // namespace
 
-void release_record(Record* r) {
-  if (--r->refs == 0) {
-    if (r->root_slot || r->gc_old) forget_possible_root(r);
-    delete r;
-  } else if (r->trace != TraceKind::Leaf && r->root_slot == 0) {
-    note_possible_root(r);
-  }
+void destroy_record(Record* r) {
+  if (r->root_slot || r->gc_old) forget_possible_root(r);
+  delete r;
 }
 
 bool heap_release_in_progress() { return t_releasing; }
@@ -137,29 +133,7 @@ void drop_heap_cell(HeapCell* cell) {
 
 size_t live_heap_cells() { return t_live_cells; }
 
-void Value::retain() const {
-  if (!is_heap()) return;
-  HeapCell* c = cell();
-  base::check(c->strong != ~uint64_t{0}, "reference count overflow");
-  ++c->strong;
-}
-
-void Value::release() {
-  if (!is_heap()) return;
-  HeapCell* c = cell();
-  if (--c->strong == 0) drop_heap_cell(c);
-  else if (c->root_slot == 0 && (c->kind == HeapKind::Object || c->kind == HeapKind::Array ||
-                                  c->kind == HeapKind::Function))
-    note_possible_root(c);
-}
-
-Value Value::number(double d) {
-  uint64_t bits = std::bit_cast<uint64_t>(d);
-  if (d != d) bits = kCanonicalNaN;
-  return from_bits(bits);
-}
-
-double Value::as_number() const { return std::bit_cast<double>(bits_); }
+void Value::count_overflow() { base::invariant_failed("reference count overflow"); }
 
 ValueKind Value::kind() const {
   if (is_number()) return ValueKind::Number;
