@@ -59,6 +59,10 @@ struct FnDef final : Record {
   // appears nowhere in it, nested functions included, and it holds no direct
   // eval): the call entry then binds no "this", or makes no "arguments" Array.
   bool reads_this = true, reads_arguments = true;
+  // Whether the parameters are distinct plain names (no rest parameter, none
+  // named this or arguments), so a call binds each without a search:
+  // 0 not worked out yet, 1 plain, 2 not.
+  uint8_t plain_params = 0;
   std::string debug_listing() const;
 };
 
@@ -97,6 +101,9 @@ inline constexpr uint8_t kDupTwo = 1;
 struct Op {
   OpCode op = OpCode::PushUndef;
   uint8_t small = 0;
+  // Name instructions with a cached hop count: the binding's last position
+  // in that scope's flat list (a hint, checked by key on every use).
+  uint16_t hint = 0;
   uint32_t slot = kSlotNeverCache;
   uint64_t n = 0;
 

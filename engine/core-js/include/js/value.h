@@ -152,11 +152,19 @@ class Value {
   static constexpr uint64_t kCanonicalNaN = 0x7ff8000000000000ull;
 
   Value() = default;
-  Value(const Value& o) : bits_(o.bits_) { retain(); }
-  Value(Value&& o) noexcept : bits_(std::exchange(o.bits_, kUndefinedBits)) {}
-  Value& operator=(const Value& o) { Value t(o); swap(t); return *this; }
-  Value& operator=(Value&& o) noexcept { Value t(std::move(o)); swap(t); return *this; }
-  ~Value() { release(); }
+  [[gnu::always_inline]] Value(const Value& o) : bits_(o.bits_) { retain(); }
+  [[gnu::always_inline]] Value(Value&& o) noexcept : bits_(std::exchange(o.bits_, kUndefinedBits)) {}
+  [[gnu::always_inline]] Value& operator=(const Value& o) {
+    Value t(o);
+    swap(t);
+    return *this;
+  }
+  [[gnu::always_inline]] Value& operator=(Value&& o) noexcept {
+    Value t(std::move(o));
+    swap(t);
+    return *this;
+  }
+  [[gnu::always_inline]] ~Value() { release(); }
   void swap(Value& o) noexcept { std::swap(bits_, o.bits_); }
 
   // Every double goes through here: NaNs become the one canonical NaN.
@@ -245,21 +253,15 @@ class Value {
   std::string debug_listing() const;
 
  private:
-  void retain() const {
-    if (!is_heap()) return;
-    HeapCell* c = cell();
-    if (c->strong == ~uint64_t{0}) [[unlikely]] count_overflow();
-    ++c->strong;
+  // The tests of a word are inlined everywhere; only heap words call out.
+  [[gnu::always_inline]] void retain() const {
+    if (is_heap()) retain_cell();
   }
-  void release() {
-    if (!is_heap()) return;
-    HeapCell* c = cell();
-    if (--c->strong == 0) drop_heap_cell(c);
-    else if (c->root_slot == 0 && (c->kind == HeapKind::Object || c->kind == HeapKind::Array ||
-                                    c->kind == HeapKind::Function))
-      note_possible_root(c);
+  [[gnu::always_inline]] void release() {
+    if (is_heap()) release_cell();
   }
-  [[noreturn]] static void count_overflow();
+  void retain_cell() const;
+  void release_cell();
   uint64_t bits_ = kUndefinedBits;
 };
 static_assert(sizeof(Value) == 8);

@@ -15,14 +15,14 @@ void retain_record(Record* r) {
 
 }  // namespace
 
-Op::Op(const Op& o) : op(o.op), small(o.small), slot(o.slot), n(o.n), text_(o.text_), ref_(o.ref_) {
+Op::Op(const Op& o) : op(o.op), small(o.small), hint(o.hint), slot(o.slot), n(o.n), text_(o.text_), ref_(o.ref_) {
   if (holds_refs()) {
     retain_record(text_);
     retain_record(ref_);
   }
 }
 
-Op::Op(Op&& o) noexcept : op(o.op), small(o.small), slot(o.slot), n(o.n), text_(o.text_), ref_(o.ref_) {
+Op::Op(Op&& o) noexcept : op(o.op), small(o.small), hint(o.hint), slot(o.slot), n(o.n), text_(o.text_), ref_(o.ref_) {
   o.op = OpCode::PushUndef;
   o.text_ = nullptr;
   o.ref_ = nullptr;
@@ -37,6 +37,7 @@ Op::~Op() {
 void Op::swap(Op& o) noexcept {
   std::swap(op, o.op);
   std::swap(small, o.small);
+  std::swap(hint, o.hint);
   std::swap(slot, o.slot);
   std::swap(n, o.n);
   std::swap(text_, o.text_);

@@ -133,7 +133,19 @@ void drop_heap_cell(HeapCell* cell) {
 
 size_t live_heap_cells() { return t_live_cells; }
 
-void Value::count_overflow() { base::invariant_failed("reference count overflow"); }
+void Value::retain_cell() const {
+  HeapCell* c = cell();
+  base::check(c->strong != ~uint64_t{0}, "reference count overflow");
+  ++c->strong;
+}
+
+void Value::release_cell() {
+  HeapCell* c = cell();
+  if (--c->strong == 0) drop_heap_cell(c);
+  else if (c->root_slot == 0 && (c->kind == HeapKind::Object || c->kind == HeapKind::Array ||
+                                  c->kind == HeapKind::Function))
+    note_possible_root(c);
+}
 
 ValueKind Value::kind() const {
   if (is_number()) return ValueKind::Number;
