@@ -3,6 +3,7 @@
 // table, compiled-function records and the compiler that produces them from
 // the syntax tree. A stack machine: names travel as text and are resolved at
 // run time.
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -118,13 +119,13 @@ struct Op {
   ~Op();
   void swap(Op& o) noexcept;
 
-  double num() const;
-  void set_num(double d);
+  [[gnu::always_inline]] double num() const { return std::bit_cast<double>(n); }
+  void set_num(double d) { n = std::bit_cast<uint64_t>(d); }
   i128 big() const;
   void set_big(i128 v);
   // The text of a name, PushStr or the callee text of a call; may be none.
-  StrData* text() const { return holds_refs() ? text_ : nullptr; }
-  std::string_view name() const {
+  [[gnu::always_inline]] StrData* text() const { return holds_refs() ? text_ : nullptr; }
+  [[gnu::always_inline]] std::string_view name() const {
     StrData* t = text();
     return t ? std::string_view(t->text) : std::string_view();
   }

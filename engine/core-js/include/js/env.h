@@ -61,7 +61,7 @@ struct BindingEq {
 using BindingMap = std::unordered_map<BindingKey, Value, BindingHash, BindingEq>;
 
 // Names are short identifiers: a byte loop beats a library call.
-inline bool same_binding_text(std::string_view a, std::string_view b) {
+[[gnu::always_inline]] inline bool same_binding_text(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
     if (a[i] != b[i]) return false;
@@ -122,7 +122,7 @@ class ScopeBindings {
     return -1;
   }
   // The binding at a flat position when it is the name's.
-  Value* find_at(uint32_t at, const BindingName& name) {
+  [[gnu::always_inline]] Value* find_at(uint32_t at, const BindingName& name) {
     if (at >= count_ || map_) return nullptr;
     Entry& e = entry(at);
     return e.first.hash == name.hash && same_text(e.first.text, name.text) ? &e.second : nullptr;
@@ -142,8 +142,8 @@ class ScopeBindings {
   }
 
  private:
-  static bool same_text(std::string_view a, std::string_view b) { return same_binding_text(a, b); }
-  Entry& entry(uint32_t i) {
+  [[gnu::always_inline]] static bool same_text(std::string_view a, std::string_view b) { return same_binding_text(a, b); }
+  [[gnu::always_inline]] Entry& entry(uint32_t i) {
     return i < kInline ? reinterpret_cast<Entry*>(inline_)[i] : spill_[i - kInline];
   }
   Value* find_in_map(const BindingName& name);

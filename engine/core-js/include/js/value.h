@@ -86,6 +86,11 @@ struct StrData final : Record {
   std::string text;
   bool ascii = true;
   size_t chars = 0;  // Unicode scalar values
+  // The last scalar position an indexed read found in non-ASCII text and its
+  // byte offset: reads walk from there, so a loop over s[i] stays linear.
+  mutable size_t cursor_char = 0, cursor_byte = 0;
+  // The byte offset of scalar value `index` (< chars) of non-ASCII text.
+  size_t byte_of_scalar(size_t index) const;
 };
 Rc<StrData> make_str(std::string_view text);
 

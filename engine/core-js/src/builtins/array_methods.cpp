@@ -188,7 +188,7 @@ Value array_method_native(std::string_view name) {
       {"concat", array_concat},   {"reverse", array_reverse}, {"at", array_at},
       {"fill", array_fill},       {"toString", array_to_string}};
   for (const auto& [n, fn] : kTable)
-    if (n == name) return Value::new_native(fn);
+    if (n == name) return shared_native(fn);
   return Value();
 }
 

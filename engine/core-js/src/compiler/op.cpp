@@ -44,8 +44,6 @@ void Op::swap(Op& o) noexcept {
   std::swap(ref_, o.ref_);
 }
 
-double Op::num() const { return std::bit_cast<double>(n); }
-void Op::set_num(double d) { n = std::bit_cast<uint64_t>(d); }
 
 i128 Op::big() const {
   auto high = reinterpret_cast<uint64_t>(text_);

@@ -48,9 +48,16 @@ class OperandStack {
   Value* data() { return begin_; }
   Value& back() { return end_[-1]; }
   Value& operator[](size_t i) { return begin_[i]; }
-  [[gnu::always_inline]] void push_back(Value v) {
+  [[gnu::always_inline]] void push_back(Value&& v) {
+    Value taken(std::move(v));
     if (end_ == cap_) [[unlikely]] grow_to(2 * size());
-    new (end_++) Value(std::move(v));
+    new (end_++) Value(std::move(taken));
+  }
+  // `v` may be a word of this stack: it is copied before any growth.
+  [[gnu::always_inline]] void push_back(const Value& v) {
+    Value copy(v);
+    if (end_ == cap_) [[unlikely]] grow_to(2 * size());
+    new (end_++) Value(std::move(copy));
   }
   [[gnu::always_inline]] void pop_back() { (--end_)->~Value(); }
   // Moves the top word out (the stack must not be empty).
@@ -106,7 +113,8 @@ struct Run {
     static const Value kUndefined;
     return stack.empty() ? kUndefined : stack.back();
   }
-  [[gnu::always_inline]] void push(Value v) { stack.push_back(std::move(v)); }
+  [[gnu::always_inline]] void push(Value&& v) { stack.push_back(std::move(v)); }
+  [[gnu::always_inline]] void push(const Value& v) { stack.push_back(v); }
   [[gnu::always_inline]] void cut_stack(uint64_t height) {
     while (stack.size() > height) stack.pop_back();
   }

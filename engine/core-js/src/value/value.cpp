@@ -109,6 +109,30 @@ StrData::StrData(std::string t) : text(std::move(t)) {
   chars = n;
 }
 
+size_t StrData::byte_of_scalar(size_t index) const {
+  // From the start or from the cursor, whichever is nearer (scalars begin at
+  // every byte that is not a continuation byte 10xxxxxx).
+  auto starts_scalar = [&](size_t at) { return (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80; };
+  size_t ch = 0, at = 0;
+  if (index >= cursor_char / 2) {
+    ch = cursor_char;
+    at = cursor_byte;
+  }
+  while (ch < index) {
+    ++at;
+    while (at < text.size() && !starts_scalar(at)) ++at;
+    ++ch;
+  }
+  while (ch > index) {
+    --at;
+    while (at > 0 && !starts_scalar(at)) --at;
+    --ch;
+  }
+  cursor_char = ch;
+  cursor_byte = at;
+  return at;
+}
+
 Rc<StrData> make_str(std::string_view text) { return make_rc<StrData>(std::string(text)); }
 
 void drop_heap_cell(HeapCell* cell) {
