@@ -3,6 +3,7 @@
 
 #include "base/utf8.h"
 #include "js/builtins.h"
+#include "method_table.h"
 
 namespace js {
 
@@ -143,8 +144,7 @@ Value string_method_native(std::string_view name) {
       {"substring", str_substring}, {"charAt", str_char_at},         {"charCodeAt", str_char_code_at},
       {"toUpperCase", str_upper},  {"toLowerCase", str_lower},         {"trim", str_trim},
       {"repeat", str_repeat},      {"concat", str_concat},             {"split", str_split}};
-  for (const auto& [n, fn] : kTable)
-    if (n == name) return shared_native(fn);
+  if (const NativeFn* fn = find_method_entry(kTable, name)) return shared_native(*fn);
   return Value();
 }
 

@@ -24,14 +24,15 @@ namespace {
 class OperandStack {
  public:
   OperandStack(std::vector<Value> from) {  // NOLINT: a run takes its stack as a vector
-    grow_to(std::max<size_t>(64, from.size()));
+    take_spare();
+    if (cap_ - begin_ < static_cast<ptrdiff_t>(from.size())) grow_to(std::max<size_t>(kFirstCapacity, from.size()));
     for (Value& v : from) push_back(std::move(v));
   }
   OperandStack(const OperandStack&) = delete;
   OperandStack& operator=(const OperandStack&) = delete;
   ~OperandStack() {
     clear();
-    ::operator delete(begin_);
+    give_spare();
   }
   operator std::vector<Value>() && {  // NOLINT: saved as a vector
     std::vector<Value> out;
@@ -78,6 +79,42 @@ class OperandStack {
   }
 
  private:
+  static constexpr size_t kFirstCapacity = 64;
+  // One buffer per thread is kept between runs, so the short nested runs of
+  // callbacks allocate no stack of their own; the keeper frees it when the
+  // thread ends.
+  struct SpareBuffer {
+    Value* words = nullptr;
+    size_t capacity = 0;
+    bool gone = false;
+    ~SpareBuffer() {
+      ::operator delete(words);
+      words = nullptr;
+      gone = true;
+    }
+  };
+  static SpareBuffer& spare() {
+    thread_local SpareBuffer buffer;
+    return buffer;
+  }
+  void take_spare() {
+    SpareBuffer& s = spare();
+    if (!s.words) {
+      grow_to(kFirstCapacity);
+      return;
+    }
+    begin_ = end_ = std::exchange(s.words, nullptr);
+    cap_ = begin_ + s.capacity;
+  }
+  void give_spare() {
+    SpareBuffer& s = spare();
+    if (!s.words && !s.gone && begin_) {
+      s.words = std::exchange(begin_, nullptr);
+      s.capacity = static_cast<size_t>(cap_ - s.words);
+      return;
+    }
+    ::operator delete(begin_);
+  }
   [[gnu::noinline]] void grow_to(size_t capacity) {
     auto* fresh = static_cast<Value*>(::operator new(capacity * sizeof(Value)));
     size_t n = size();
