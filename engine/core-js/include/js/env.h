@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 #include <memory>
+#include <new>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -100,7 +102,9 @@ class ScopeBindings {
   ScopeBindings() = default;
   ScopeBindings(ScopeBindings&& o) noexcept;
   ScopeBindings& operator=(ScopeBindings&&) = delete;
-  ~ScopeBindings() { clear_flat(); }
+  ~ScopeBindings() {
+    if (count_) clear_flat();
+  }
   bool empty() const { return count_ == 0 && (!map_ || map_->empty()); }
   Value* find(const BindingName& name) {
     if (map_) [[unlikely]]
@@ -129,7 +133,15 @@ class ScopeBindings {
   }
   // Adds a name that is not bound here yet.
   void add(BindingKey key, Value v);
-  void add(std::string_view text, uint64_t hash, Value v);
+  void add(std::string_view text, uint64_t hash, Value v) {
+    if (count_ < kInline && !map_) {
+      new (reinterpret_cast<Entry*>(inline_) + count_)
+          Entry(std::piecewise_construct, std::forward_as_tuple(text, hash), std::forward_as_tuple(std::move(v)));
+      ++count_;
+      return;
+    }
+    add(BindingKey(text, hash), std::move(v));
+  }
   template <class F>
   void for_each_value(F&& f) const {
     for (uint32_t i = 0; i < count_; ++i) f(const_cast<ScopeBindings*>(this)->entry(i).second);
@@ -168,7 +180,12 @@ struct Env final : Record {
   Value with_object;
 
   static Rc<Env> new_root();
-  static Rc<Env> new_child(const Rc<Env>& parent, uint8_t flag);
+  static Rc<Env> new_child(const Rc<Env>& parent, uint8_t flag) {
+    auto e = make_rc<Env>();
+    e->parent = parent;
+    e->flag = flag;
+    return e;
+  }
   static Rc<Env> new_with_scope(const Rc<Env>& parent, Value object);
   // Adds the binding, or replaces its value when the name is bound here.
   void declare(std::string_view name, Value v);

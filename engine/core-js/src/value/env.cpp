@@ -62,16 +62,6 @@ Value* ScopeBindings::find_in_map(const BindingName& name) {
   return it != map_->end() ? &it->second : nullptr;
 }
 
-void ScopeBindings::add(std::string_view text, uint64_t hash, Value v) {
-  if (count_ < kInline && !map_) {
-    new (reinterpret_cast<Entry*>(inline_) + count_)
-        Entry(std::piecewise_construct, std::forward_as_tuple(text, hash), std::forward_as_tuple(std::move(v)));
-    ++count_;
-    return;
-  }
-  add(BindingKey(text, hash), std::move(v));
-}
-
 void ScopeBindings::add(BindingKey key, Value v) {
   if (map_) {
     map_->emplace(std::move(key), std::move(v));
@@ -145,13 +135,6 @@ void Env::operator delete(void* p, size_t size) {
 Rc<Env> Env::new_root() {
   auto e = make_rc<Env>();
   e->flag = 1;
-  return e;
-}
-
-Rc<Env> Env::new_child(const Rc<Env>& parent, uint8_t flag) {
-  auto e = make_rc<Env>();
-  e->parent = parent;
-  e->flag = flag;
   return e;
 }
 
