@@ -111,8 +111,16 @@ struct ScopeKeeper {
 thread_local ScopeKeeper t_scope_keeper;
 }  // namespace
 
+// Under AddressSanitizer every record goes back to the allocator, so a use
+// of a freed scope is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kKeepFreeScopes = false;
+#else
+constexpr bool kKeepFreeScopes = true;
+#endif
+
 void* Env::operator new(size_t size) {
-  if (FreeScope* f = t_free_scopes; f && size == sizeof(Env)) {
+  if (FreeScope* f = t_free_scopes; kKeepFreeScopes && f && size == sizeof(Env)) {
     t_free_scopes = f->next;
     --t_free_scope_count;
     return f;
@@ -121,7 +129,7 @@ void* Env::operator new(size_t size) {
 }
 
 void Env::operator delete(void* p, size_t size) {
-  if (size == sizeof(Env) && !t_scope_keeper_gone && t_free_scope_count < kKeptScopes) {
+  if (kKeepFreeScopes && size == sizeof(Env) && !t_scope_keeper_gone && t_free_scope_count < kKeptScopes) {
     t_scope_keeper.armed = true;  // makes sure the keeper is constructed, so it runs at thread end
     auto* f = static_cast<FreeScope*>(p);
     f->next = t_free_scopes;
