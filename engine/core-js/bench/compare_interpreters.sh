@@ -1,31 +1,55 @@
 #!/bin/sh
-# Times a loop of 10^7 additions, fib(30), a loop of 3*10^6 property reads
-# and 10^6 rounds of instanceof and two in tests through ombrix-cli js (no step limit), duk, mujs and node --jitless (the
-# interpreter ceiling), best of three runs each.
+# Times the interpreter kernels of bench/scripts (fib, loop, props, strings,
+# relational: instanceof and in) through ombrix-cli js (no step limit), duk,
+# mujs, node --jitless (the interpreter ceiling) and plain node, whole-process
+# wall time, best of five runs each, and prints one table. A shell that is not installed shows "-";
+# one that fails or prints another result than ombrix shows "failed".
 #   engine/core-js/bench/compare_interpreters.sh [build/bin/ombrix-cli]
 set -eu
+here=$(cd "$(dirname "$0")" && pwd)
 cli=${1:-build/bin/ombrix-cli}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-printf 'for (var i = 0, s = 0; i < 1e7; i++) s += i;\n' > "$work/loop.js"
-printf 'var o = {a: 1, b: 2, c: 3}, s = 0;\nfor (var i = 0; i < 3e6; i++) s += o.a + o.b + o.c;\n' > "$work/props.js"
-printf 'function F() { this.a = 1; }\nF.prototype.m = 2;\nvar o = new F(), n = 0;\nfor (var i = 0; i < 1e6; i++) { if (o instanceof F) n++; if ("a" in o) n++; if ("m" in o) n++; }\n' > "$work/relational.js"
-printf 'function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); }\nfib(30);\n' > "$work/fib.js"
-best_of_three() {
+runs=${OMBRIX_BENCH_RUNS:-5}
+if [ ! -x "$cli" ]; then
+  echo "compare_interpreters.sh: no ombrix-cli at $cli (build it, or pass its path)" >&2
+  exit 1
+fi
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
+
+# best_of EXPECTED COMMAND...: the best wall time in seconds, "failed" or "-".
+best_of() {
+  expected=$1
+  shift
+  command -v "$1" >/dev/null 2>&1 || { echo "-"; return; }
   best=""
-  for _ in 1 2 3; do
-    start=$(date +%s.%N)
-    "$@" >/dev/null 2>&1 || { echo "failed"; return; }
-    end=$(date +%s.%N)
-    t=$(echo "$end - $start" | bc)
-    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc)" = 1 ]; then best=$t; fi
+  i=0
+  while [ "$i" -lt "$runs" ]; do
+    i=$((i + 1))
+    start=$(date +%s%N)
+    "$@" >"$out" 2>/dev/null || { echo "failed"; return; }
+    end=$(date +%s%N)
+    if [ -n "$expected" ] && [ "$(head -n 1 "$out")" != "$expected" ]; then echo "failed"; return; fi
+    t=$((end - start))
+    if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
   done
-  printf '%.3f s\n' "$best"
+  awk -v ns="$best" 'BEGIN { printf "%.3f\n", ns / 1e9 }'
 }
-for script in loop fib props relational; do
-  echo "== $script"
-  printf '  ombrix   '; best_of_three "$cli" js --step-limit 0 "$work/$script.js"
-  if command -v duk >/dev/null; then printf '  duk      '; best_of_three duk "$work/$script.js"; fi
-  if command -v mujs >/dev/null; then printf '  mujs     '; best_of_three mujs "$work/$script.js"; fi
-  if command -v node >/dev/null; then printf '  node --jitless '; best_of_three node --jitless "$work/$script.js"; fi
+
+printf '%-10s %10s %10s %10s %10s %10s %8s %8s\n' kernel ombrix duk mujs jitless node "/duk" "/mujs"
+for script in fib loop props strings relational; do
+  file=$here/scripts/$script.js
+  expected=$("$cli" js --step-limit 0 "$file" 2>/dev/null | head -n 1) || expected=""
+  ombrix=$(best_of "" "$cli" js --step-limit 0 "$file")
+  duk=$(best_of "$expected" duk "$file")
+  mujs=$(best_of "$expected" mujs "$file")
+  jitless=$(best_of "$expected" node --jitless "$file")
+  node=$(best_of "$expected" node "$file")
+  ratio() {
+    case "$1$2" in
+      *[!0-9.]*) echo "-" ;;
+      *) awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f\n", a / b; else print "-" }' ;;
+    esac
+  }
+  printf '%-10s %10s %10s %10s %10s %10s %8s %8s\n' "$script" "$ombrix" "$duk" "$mujs" "$jitless" "$node" \
+    "$(ratio "$ombrix" "$duk")" "$(ratio "$ombrix" "$mujs")"
 done

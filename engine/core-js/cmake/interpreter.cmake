@@ -10,3 +10,8 @@ if(TARGET ombrix_js_tests)
   add_test(NAME js_no_member_ic COMMAND ombrix_js_tests)
   set_tests_properties(js_no_member_ic PROPERTIES ENVIRONMENT "OMBRIX_NO_IC=")
 endif()
+# The kernel benchmark reads the scripts compare_interpreters.sh times.
+if(TARGET ombrix_js_bench)
+  target_compile_definitions(ombrix_js_bench PRIVATE
+    OMBRIX_JS_KERNEL_DIR="${CMAKE_CURRENT_SOURCE_DIR}/bench/scripts")
+endif()

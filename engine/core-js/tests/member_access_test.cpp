@@ -162,3 +162,29 @@ TEST(IndexedWrites, HonourSettersAndMarks) {
 }
 
 }  // namespace
+
+// Indexed reads of text with characters of one to four bytes, in order,
+// backwards and by jumps, all count Unicode scalar values.
+TEST(StringIndex, NonAsciiReadsInAnyOrder) {
+  expect_outcomes({
+      {"var s = 'a\u00e9\U0001d4b3b\u20ac', r = []; for (var i = 0; i < s.length; i++) r.push(s[i]); r.join('|')",
+       "a|\u00e9|\U0001d4b3|b|\u20ac"},
+      {"var s = 'a\u00e9\U0001d4b3b\u20ac', r = []; for (var i = s.length - 1; i >= 0; i--) r.push(s[i]); r.join('|')",
+       "\u20ac|b|\U0001d4b3|\u00e9|a"},
+      {"var s = 'a\u00e9\U0001d4b3b\u20ac'; [s[4], s[0], s[2], s[1], s[3], s[5], s['2']].join('|')",
+       "\u20ac|a|\U0001d4b3|\u00e9|b||\U0001d4b3"},
+      {"var t = ''; for (var k = 0; k < 500; k++) t += '\u00e9' + k; var n = 0;"
+       " for (var k = 0; k < t.length; k++) if (t[k] === '\u00e9') n++; [t.length, n].join()",
+       "1890,500"},
+  });
+}
+
+// Method reads hand out natives that compare by entry, as before.
+TEST(MemberRead, MethodsCompareByEntry) {
+  expect_outcomes({
+      {"['a'.charAt === 'b'.charAt, [].push === [1].push, [].map === [].map, (1).toFixed === (2).toFixed,"
+       " [].push === [].pop, 'a'.slice === [].slice].join()",
+       "true,true,true,true,false,false"},
+      {"var f = [].push; var a = [1]; f.call(a, 2); a.join()", "1,2"},
+  });
+}

@@ -45,6 +45,11 @@ Completion noop_native(const Value& self, const Value* args, size_t argc);
 Completion native_this_to_string(const Value& self, const Value* args, size_t argc);
 Completion native_object_to_string(const Value& self, const Value* args, size_t argc);
 Value intern_str(std::string_view text);
+// One shared cell per native entry (or intrinsic id) and thread: method
+// reads hand out a new reference to it rather than a fresh cell per read;
+// natives and intrinsics compare by entry and id, so sharing shows nowhere.
+Value shared_native(NativeFn fn);
+Value shared_intrinsic(IntrinsicId id);
 
 // Promise objects: "__promise", "_state" (0 pending, 1 fulfilled, 2 rejected),
 // "_value", "_cbs" (the reaction records) and their own "then", "catch" and

@@ -3,6 +3,7 @@
 // table, compiled-function records and the compiler that produces them from
 // the syntax tree. A stack machine: names travel as text and are resolved at
 // run time.
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -59,6 +60,10 @@ struct FnDef final : Record {
   // appears nowhere in it, nested functions included, and it holds no direct
   // eval): the call entry then binds no "this", or makes no "arguments" Array.
   bool reads_this = true, reads_arguments = true;
+  // Whether the parameters are distinct plain names (no rest parameter, none
+  // named this or arguments), so a call binds each without a search:
+  // 0 not worked out yet, 1 plain, 2 not.
+  uint8_t plain_params = 0;
   std::string debug_listing() const;
 };
 
@@ -97,6 +102,9 @@ inline constexpr uint8_t kDupTwo = 1;
 struct Op {
   OpCode op = OpCode::PushUndef;
   uint8_t small = 0;
+  // Name instructions with a cached hop count: the binding's last position
+  // in that scope's flat list (a hint, checked by key on every use).
+  uint16_t hint = 0;
   uint32_t slot = kSlotNeverCache;
   uint64_t n = 0;
 
@@ -111,13 +119,16 @@ struct Op {
   ~Op();
   void swap(Op& o) noexcept;
 
-  double num() const;
-  void set_num(double d);
+  [[gnu::always_inline]] double num() const { return std::bit_cast<double>(n); }
+  void set_num(double d) { n = std::bit_cast<uint64_t>(d); }
   i128 big() const;
   void set_big(i128 v);
   // The text of a name, PushStr or the callee text of a call; may be none.
-  StrData* text() const { return holds_refs() ? text_ : nullptr; }
-  std::string_view name() const;
+  [[gnu::always_inline]] StrData* text() const { return holds_refs() ? text_ : nullptr; }
+  [[gnu::always_inline]] std::string_view name() const {
+    StrData* t = text();
+    return t ? std::string_view(t->text) : std::string_view();
+  }
   void set_text(Rc<StrData> s);
   FnDef* fn() const { return reinterpret_cast<FnDef*>(ref_); }
   RegexRecord* regex() const { return reinterpret_cast<RegexRecord*>(ref_); }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 #include <memory>
+#include <new>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -34,6 +36,7 @@ struct BindingKey {
   std::string text;
   uint64_t hash;
   BindingKey(std::string_view t) : text(t), hash(binding_name_hash(t)) {}  // NOLINT: names convert
+  BindingKey(std::string_view t, uint64_t h) : text(t), hash(h) {}
   BindingKey(const char* t) : BindingKey(std::string_view(t)) {}       // NOLINT
   BindingKey(const std::string& t) : BindingKey(std::string_view(t)) {}  // NOLINT
 };
@@ -59,43 +62,116 @@ struct BindingEq {
 };
 using BindingMap = std::unordered_map<BindingKey, Value, BindingHash, BindingEq>;
 
+// Names are short identifiers: a byte loop beats a library call.
+[[gnu::always_inline]] inline bool same_binding_text(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+// The global binding map. Its entries stay where they are until erased, so a
+// name instruction may remember the entry it found; erasing or clearing
+// moves the generation on, which forgets every remembered entry.
+class GlobalBindings : public BindingMap {
+ public:
+  uint64_t generation() const { return generation_; }
+  template <class K>
+  auto erase(K&& k) {
+    ++generation_;
+    return BindingMap::erase(std::forward<K>(k));
+  }
+  void clear() noexcept {
+    ++generation_;
+    BindingMap::clear();
+  }
+
+ private:
+  uint64_t generation_ = 1;
+};
+
 // The bindings of one scope: a flat list searched by hash and text while it
 // holds at most eight names (a call's parameters, a block's lets), a hash map
-// beyond that. Making and dropping a small scope costs one allocation.
+// beyond that. The first four entries live inside the scope record itself, so
+// making and dropping a small scope costs one allocation.
 class ScopeBindings {
  public:
   static constexpr size_t kFlatLimit = 8;
-  bool empty() const { return flat_.empty() && (!map_ || map_->empty()); }
+  static constexpr size_t kInline = 4;
+  using Entry = std::pair<BindingKey, Value>;
+  ScopeBindings() = default;
+  ScopeBindings(ScopeBindings&& o) noexcept;
+  ScopeBindings& operator=(ScopeBindings&&) = delete;
+  ~ScopeBindings() {
+    if (count_) clear_flat();
+  }
+  bool empty() const { return count_ == 0 && (!map_ || map_->empty()); }
   Value* find(const BindingName& name) {
-    if (map_) {
-      auto it = map_->find(name);
-      return it != map_->end() ? &it->second : nullptr;
+    if (map_) [[unlikely]]
+      return find_in_map(name);
+    for (uint32_t i = 0; i < count_; ++i) {
+      Entry& e = entry(i);
+      if (e.first.hash == name.hash && same_text(e.first.text, name.text)) return &e.second;
     }
-    for (auto& [key, value] : flat_)
-      if (key.hash == name.hash && key.text == name.text) return &value;
     return nullptr;
   }
   const Value* find(const BindingName& name) const { return const_cast<ScopeBindings*>(this)->find(name); }
+  // The flat position of a name (a hint a cache may keep), or -1.
+  int32_t position_of(const BindingName& name) const {
+    if (map_) return -1;
+    for (uint32_t i = 0; i < count_; ++i) {
+      const Entry& e = const_cast<ScopeBindings*>(this)->entry(i);
+      if (e.first.hash == name.hash && same_text(e.first.text, name.text)) return static_cast<int32_t>(i);
+    }
+    return -1;
+  }
+  // The binding at a flat position when it is the name's.
+  [[gnu::always_inline]] Value* find_at(uint32_t at, const BindingName& name) {
+    if (at >= count_ || map_) return nullptr;
+    Entry& e = entry(at);
+    return e.first.hash == name.hash && same_text(e.first.text, name.text) ? &e.second : nullptr;
+  }
   // Adds a name that is not bound here yet.
   void add(BindingKey key, Value v);
+  void add(std::string_view text, uint64_t hash, Value v) {
+    if (count_ < kInline && !map_) {
+      new (reinterpret_cast<Entry*>(inline_) + count_)
+          Entry(std::piecewise_construct, std::forward_as_tuple(text, hash), std::forward_as_tuple(std::move(v)));
+      ++count_;
+      return;
+    }
+    add(BindingKey(text, hash), std::move(v));
+  }
   template <class F>
   void for_each_value(F&& f) const {
-    for (const auto& entry : flat_) f(entry.second);
+    for (uint32_t i = 0; i < count_; ++i) f(const_cast<ScopeBindings*>(this)->entry(i).second);
     if (map_)
       for (const auto& entry : *map_) f(entry.second);
   }
   void clear() {
-    flat_.clear();
+    clear_flat();
     map_.reset();
   }
 
  private:
-  std::vector<std::pair<BindingKey, Value>> flat_;
+  [[gnu::always_inline]] static bool same_text(std::string_view a, std::string_view b) { return same_binding_text(a, b); }
+  [[gnu::always_inline]] Entry& entry(uint32_t i) {
+    return i < kInline ? reinterpret_cast<Entry*>(inline_)[i] : spill_[i - kInline];
+  }
+  Value* find_in_map(const BindingName& name);
+  void clear_flat();
+  uint32_t count_ = 0;
+  alignas(Entry) unsigned char inline_[kInline * sizeof(Entry)];
+  std::vector<Entry> spill_;
   std::unique_ptr<BindingMap> map_;
 };
 
 struct Env final : Record {
   Env() : Record(TraceKind::Scope) {}
+  // Scope records come and go with every call: freed ones are kept on a
+  // per-thread list for the next.
+  static void* operator new(size_t size);
+  static void operator delete(void* p, size_t size);
   ScopeBindings map;
   mutable BorrowState borrow;
   Rc<Env> parent;
@@ -104,7 +180,12 @@ struct Env final : Record {
   Value with_object;
 
   static Rc<Env> new_root();
-  static Rc<Env> new_child(const Rc<Env>& parent, uint8_t flag);
+  static Rc<Env> new_child(const Rc<Env>& parent, uint8_t flag) {
+    auto e = make_rc<Env>();
+    e->parent = parent;
+    e->flag = flag;
+    return e;
+  }
   static Rc<Env> new_with_scope(const Rc<Env>& parent, Value object);
   // Adds the binding, or replaces its value when the name is bound here.
   void declare(std::string_view name, Value v);

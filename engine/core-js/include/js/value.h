@@ -4,6 +4,7 @@
 // whose 16-byte aligned address the word carries (low 48 bits, top tag 0xfffc).
 // A cell lives while words refer to it; reference cycles among containers are
 // found by the trial-deletion collector (js/cycles.h).
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -42,7 +43,16 @@ struct Record {
   Record& operator=(const Record&) = delete;
   virtual ~Record() = default;
 };
-void release_record(Record* r);
+// The collector's buffering of what survives a release (js/cycles.h).
+void note_possible_root(Record* record);
+struct HeapCell;
+void note_possible_root(HeapCell* cell);
+// Frees a record whose count reached 0.
+void destroy_record(Record* r);
+inline void release_record(Record* r) {
+  if (--r->refs == 0) destroy_record(r);
+  else if (r->trace != TraceKind::Leaf && r->root_slot == 0) note_possible_root(r);
+}
 
 // Owning pointer to a record; copy adds a reference.
 template <class T>
@@ -76,6 +86,11 @@ struct StrData final : Record {
   std::string text;
   bool ascii = true;
   size_t chars = 0;  // Unicode scalar values
+  // The last scalar position an indexed read found in non-ASCII text and its
+  // byte offset: reads walk from there, so a loop over s[i] stays linear.
+  mutable size_t cursor_char = 0, cursor_byte = 0;
+  // The byte offset of scalar value `index` (< chars) of non-ASCII text.
+  size_t byte_of_scalar(size_t index) const;
 };
 Rc<StrData> make_str(std::string_view text);
 
@@ -142,15 +157,27 @@ class Value {
   static constexpr uint64_t kCanonicalNaN = 0x7ff8000000000000ull;
 
   Value() = default;
-  Value(const Value& o) : bits_(o.bits_) { retain(); }
-  Value(Value&& o) noexcept : bits_(std::exchange(o.bits_, kUndefinedBits)) {}
-  Value& operator=(const Value& o) { Value t(o); swap(t); return *this; }
-  Value& operator=(Value&& o) noexcept { Value t(std::move(o)); swap(t); return *this; }
-  ~Value() { release(); }
+  [[gnu::always_inline]] Value(const Value& o) : bits_(o.bits_) { retain(); }
+  [[gnu::always_inline]] Value(Value&& o) noexcept : bits_(std::exchange(o.bits_, kUndefinedBits)) {}
+  [[gnu::always_inline]] Value& operator=(const Value& o) {
+    Value t(o);
+    swap(t);
+    return *this;
+  }
+  [[gnu::always_inline]] Value& operator=(Value&& o) noexcept {
+    Value t(std::move(o));
+    swap(t);
+    return *this;
+  }
+  [[gnu::always_inline]] ~Value() { release(); }
   void swap(Value& o) noexcept { std::swap(bits_, o.bits_); }
 
   // Every double goes through here: NaNs become the one canonical NaN.
-  static Value number(double d);
+  static Value number(double d) {
+    uint64_t bits = std::bit_cast<uint64_t>(d);
+    if (d != d) bits = kCanonicalNaN;
+    return from_bits(bits);
+  }
   static Value boolean(bool b) { return from_bits(b ? kTrueBits : kFalseBits); }
   static Value null() { return from_bits(kNullBits); }
   static Value undefined() { return Value(); }
@@ -191,7 +218,7 @@ class Value {
   bool is_null() const { return bits_ == kNullBits; }
   bool is_nullish() const { return bits_ - kUndefinedBits < 2; }
   bool is_bool() const { return bits_ - kFalseBits < 2; }
-  double as_number() const;
+  double as_number() const { return std::bit_cast<double>(bits_); }
   bool as_bool() const { return bits_ == kTrueBits; }
   ValueKind kind() const;
   HeapCell* cell() const { return reinterpret_cast<HeapCell*>(bits_ & 0x0000fffffffffff0ull); }
@@ -231,8 +258,15 @@ class Value {
   std::string debug_listing() const;
 
  private:
-  void retain() const;
-  void release();
+  // The tests of a word are inlined everywhere; only heap words call out.
+  [[gnu::always_inline]] void retain() const {
+    if (is_heap()) retain_cell();
+  }
+  [[gnu::always_inline]] void release() {
+    if (is_heap()) release_cell();
+  }
+  void retain_cell() const;
+  void release_cell();
   uint64_t bits_ = kUndefinedBits;
 };
 static_assert(sizeof(Value) == 8);

@@ -119,7 +119,15 @@ struct Vm {
   uint64_t native_depth = 0;
   uint64_t nested_runs = 0;
   std::vector<uint64_t> ic;
-  BindingMap globals;
+  GlobalBindings globals;
+  // By instruction index: the global entry a name instruction found, valid
+  // while the map's generation is the one it was found in (and re-checked by
+  // key, as the index may be another code vector's).
+  struct GlobalSlotCache {
+    const BindingMap::value_type* entry = nullptr;
+    uint64_t generation = 0;
+  };
+  std::vector<GlobalSlotCache> global_ic;
   std::deque<Job> jobs;
   // Set while a generator body runs (its slot index); Yield saves into it.
   std::optional<size_t> generator_run;

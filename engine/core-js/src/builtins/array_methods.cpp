@@ -1,8 +1,10 @@
 // Array methods: the callback arms of the executor and the plain natives.
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "js/builtins.h"
+#include "method_table.h"
 #include "js/interp_ops.h"
 #include "js/object.h"
 #include "js/vm.h"
@@ -11,8 +13,10 @@ namespace js {
 
 namespace {
 
-Completion call_back(Vm& vm, const Value& fn, std::vector<Value> args) {
-  return call_function(vm, fn, Value(), args.data(), args.size());
+// The arguments of one callback call sit in the caller's frame: no list is
+// allocated per element.
+Completion call_back(Vm& vm, const Value& fn, std::initializer_list<Value> args) {
+  return call_function(vm, fn, Value(), args.begin(), args.size());
 }
 
 // Relative index as the array methods read it (negative counts from the end).
@@ -175,8 +179,7 @@ uint8_t array_method_intrinsic_id(std::string_view name) {
       {"flatMap", IntrinsicId::FlatMap}, {"reduceRight", IntrinsicId::ReduceRight},
       {"findLast", IntrinsicId::FindLast}, {"findLastIndex", IntrinsicId::FindLastIndex},
       {"join", IntrinsicId::ArrayJoin}};
-  for (const auto& [n, id] : kTable)
-    if (n == name) return static_cast<uint8_t>(id);
+  if (const IntrinsicId* id = find_method_entry(kTable, name)) return static_cast<uint8_t>(*id);
   return 255;
 }
 
@@ -187,8 +190,7 @@ Value array_method_native(std::string_view name) {
       {"indexOf", array_index_of}, {"lastIndexOf", array_last_index_of}, {"includes", array_includes},
       {"concat", array_concat},   {"reverse", array_reverse}, {"at", array_at},
       {"fill", array_fill},       {"toString", array_to_string}};
-  for (const auto& [n, fn] : kTable)
-    if (n == name) return Value::new_native(fn);
+  if (const NativeFn* fn = find_method_entry(kTable, name)) return shared_native(*fn);
   return Value();
 }
 

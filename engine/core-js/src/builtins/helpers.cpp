@@ -47,6 +47,20 @@ std::string join_values(const Value* args, size_t argc) {
 
 Completion noop_native(const Value&, const Value*, size_t) { return Completion::normal(Value()); }
 
+Value shared_native(NativeFn fn) {
+  thread_local std::unordered_map<NativeFn, Value> cells;
+  auto it = cells.find(fn);
+  if (it == cells.end()) it = cells.emplace(fn, Value::new_native(fn)).first;
+  return it->second;
+}
+
+Value shared_intrinsic(IntrinsicId id) {
+  thread_local Value cells[kIntrinsicCount];
+  Value& cell = cells[static_cast<uint8_t>(id)];
+  if (cell.is_undefined()) cell = Value::new_intrinsic(id);
+  return cell;
+}
+
 // One shared string per text and thread: typeof results and the like cost a
 // probe, and allocate only the first time a text is seen.
 Value intern_str(std::string_view text) {

@@ -41,10 +41,10 @@ Completion native_false(const Value&, const Value*, size_t) { return Completion:
 Completion native_return_this(const Value& self, const Value*, size_t) { return Completion::normal(self); }
 
 Value universal_method(std::string_view name) {
-  if (name == "hasOwnProperty") return Value::new_native(native_has_own_property);
-  if (name == "propertyIsEnumerable") return Value::new_native(native_property_is_enumerable);
-  if (name == "isPrototypeOf") return Value::new_native(native_false);
-  if (name == "toLocaleString") return Value::new_native(native_this_to_string);
+  if (name == "hasOwnProperty") return shared_native(native_has_own_property);
+  if (name == "propertyIsEnumerable") return shared_native(native_property_is_enumerable);
+  if (name == "isPrototypeOf") return shared_native(native_false);
+  if (name == "toLocaleString") return shared_native(native_this_to_string);
   return Value();
 }
 
@@ -80,15 +80,15 @@ Completion native_object_to_string(const Value& self, const Value*, size_t) {
 Value get_member(const Value& v, std::string_view name) {
   if (v.is_nullish()) return Value();
   if (v.is_number() || v.is_bool()) {
-    if (name == "valueOf") return Value::new_native(native_return_this);
+    if (name == "valueOf") return shared_native(native_return_this);
     return or_universal(number_method_native(name), name);
   }
   switch (v.cell()->kind) {
     case HeapKind::Str:
       if (name == "length") return Value::number(static_cast<double>(v.str_data()->chars));
-      if (name == "replace") return Value::new_intrinsic(IntrinsicId::StrReplace);
-      if (name == "replaceAll") return Value::new_intrinsic(IntrinsicId::StrReplaceAll);
-      if (name == "toString" || name == "valueOf") return Value::new_native(native_this_to_string);
+      if (name == "replace") return shared_intrinsic(IntrinsicId::StrReplace);
+      if (name == "replaceAll") return shared_intrinsic(IntrinsicId::StrReplaceAll);
+      if (name == "toString" || name == "valueOf") return shared_native(native_this_to_string);
       return or_universal(string_method_native(name), name);
     case HeapKind::Symbol: {
       if (name == "description") {
@@ -104,8 +104,8 @@ Value get_member(const Value& v, std::string_view name) {
       return universal_method(name);
     }
     case HeapKind::BigInt:
-      if (name == "valueOf") return Value::new_native(native_return_this);
-      if (name == "toString" || name == "toLocaleString") return Value::new_native(native_this_to_string);
+      if (name == "valueOf") return shared_native(native_return_this);
+      if (name == "toString" || name == "toLocaleString") return shared_native(native_this_to_string);
       return universal_method(name);
     case HeapKind::Regex: {
       const RegexRecord& re = *v.regex();
@@ -120,15 +120,15 @@ Value get_member(const Value& v, std::string_view name) {
       if (name == "unicode") return flag('u');
       if (name == "hasIndices") return Value::boolean(false);
       if (name == "lastIndex") return Value::number(static_cast<double>(re.last_index));
-      if (name == "toString") return Value::new_native(native_this_to_string);
+      if (name == "toString") return shared_native(native_this_to_string);
       return universal_method(name);
     }
     case HeapKind::Function: {
       if (auto own = get_own(v, name)) return *own;
       const FnDef& def = *v.fn_def();
-      if (name == "call") return Value::new_intrinsic(IntrinsicId::FnCall);
-      if (name == "apply") return Value::new_intrinsic(IntrinsicId::FnApply);
-      if (name == "bind") return Value::new_intrinsic(IntrinsicId::FnBind);
+      if (name == "call") return shared_intrinsic(IntrinsicId::FnCall);
+      if (name == "apply") return shared_intrinsic(IntrinsicId::FnApply);
+      if (name == "bind") return shared_intrinsic(IntrinsicId::FnBind);
       if (name == "name") return def.name ? Value::from_rc_str(def.name) : Value::from_str("");
       if (name == "length") return Value::number(static_cast<double>(visible_param_count(def)));
       if (name == "toString") return function_to_string_native();
@@ -138,9 +138,9 @@ Value get_member(const Value& v, std::string_view name) {
     }
     case HeapKind::Native:
     case HeapKind::Intrinsic:
-      if (name == "call") return Value::new_intrinsic(IntrinsicId::FnCall);
-      if (name == "apply") return Value::new_intrinsic(IntrinsicId::FnApply);
-      if (name == "bind") return Value::new_intrinsic(IntrinsicId::FnBind);
+      if (name == "call") return shared_intrinsic(IntrinsicId::FnCall);
+      if (name == "apply") return shared_intrinsic(IntrinsicId::FnApply);
+      if (name == "bind") return shared_intrinsic(IntrinsicId::FnBind);
       if (name == "name") return Value::from_str("");
       if (name == "length") return Value::number(0);
       if (name == "toString") return function_to_string_native();
@@ -149,7 +149,7 @@ Value get_member(const Value& v, std::string_view name) {
       if (name == "length") return Value::number(static_cast<double>(v.array_data()->items.size()));
       if (auto named = array_extra_prop_get(v, name)) return std::move(*named);
       uint8_t id = array_method_intrinsic_id(name);
-      if (id != 255) return Value::new_intrinsic(static_cast<IntrinsicId>(id));
+      if (id != 255) return shared_intrinsic(static_cast<IntrinsicId>(id));
       return or_universal(array_method_native(name), name);
     }
     case HeapKind::Object: {
@@ -169,17 +169,17 @@ Value get_member(const Value& v, std::string_view name) {
       }
       if (name == "call" || name == "apply" || name == "bind") {
         if (has_own(v, "__bound_target__"))
-          return Value::new_intrinsic(name == "call" ? IntrinsicId::FnCall
+          return shared_intrinsic(name == "call" ? IntrinsicId::FnCall
                                                      : name == "apply" ? IntrinsicId::FnApply : IntrinsicId::FnBind);
         if ((has_own(v, "__errctor__") || has_own(v, "__call__")) && name != "bind")
-          return Value::new_intrinsic(name == "call" ? IntrinsicId::FnCall : IntrinsicId::FnApply);
+          return shared_intrinsic(name == "call" ? IntrinsicId::FnCall : IntrinsicId::FnApply);
       }
       if (has_own(v, "__promise")) {
         Value m = promise_method(name);
         if (!m.is_undefined()) return m;
       }
-      if (name == "valueOf") return Value::new_native(native_return_this);
-      if (name == "toString") return Value::new_native(native_object_to_string);
+      if (name == "valueOf") return shared_native(native_return_this);
+      if (name == "toString") return shared_native(native_object_to_string);
       return universal_method(name);
     }
     default: return universal_method(name);
@@ -192,14 +192,12 @@ Value get_index(const Value& v, const Value& key) {
     if (d >= 0 && std::floor(d) == d) {
       std::string_view s = v.str();
       auto want = static_cast<size_t>(d);
-      if (v.str_data()->ascii) return want < s.size() ? Value::from_str(s.substr(want, 1)) : Value();
-      size_t pos = 0, i = 0;
-      while (pos < s.size()) {
-        size_t start = pos;
-        base::utf8_next(s, pos);
-        if (i++ == want) return Value::from_str(s.substr(start, pos - start));
-      }
-      return Value();
+      const StrData& text = *v.str_data();
+      if (text.ascii) return want < s.size() ? Value::from_str(s.substr(want, 1)) : Value();
+      if (want >= text.chars) return Value();
+      size_t start = text.byte_of_scalar(want), pos = start;
+      base::utf8_next(s, pos);
+      return Value::from_str(s.substr(start, pos - start));
     }
   }
   // Only the canonical decimal text of an index names a character.

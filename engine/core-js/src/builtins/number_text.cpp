@@ -192,10 +192,10 @@ Completion num_to_exponential(const Value& self, const Value* args, size_t argc)
 }  // namespace
 
 Value number_format_native(std::string_view name) {
-  if (name == "toString") return Value::new_native(num_to_string);
-  if (name == "toFixed") return Value::new_native(num_to_fixed);
-  if (name == "toPrecision") return Value::new_native(num_to_precision);
-  if (name == "toExponential") return Value::new_native(num_to_exponential);
+  if (name == "toString") return shared_native(num_to_string);
+  if (name == "toFixed") return shared_native(num_to_fixed);
+  if (name == "toPrecision") return shared_native(num_to_precision);
+  if (name == "toExponential") return shared_native(num_to_exponential);
   return Value();
 }
 

@@ -3,6 +3,7 @@
 
 #include "base/utf8.h"
 #include "js/builtins.h"
+#include "method_table.h"
 
 namespace js {
 
@@ -134,7 +135,7 @@ Completion fn_to_string(const Value& self, const Value*, size_t) {
 
 }  // namespace
 
-Value function_to_string_native() { return Value::new_native(fn_to_string); }
+Value function_to_string_native() { return shared_native(fn_to_string); }
 
 Value string_method_native(std::string_view name) {
   static constexpr std::pair<std::string_view, NativeFn> kTable[] = {
@@ -143,14 +144,13 @@ Value string_method_native(std::string_view name) {
       {"substring", str_substring}, {"charAt", str_char_at},         {"charCodeAt", str_char_code_at},
       {"toUpperCase", str_upper},  {"toLowerCase", str_lower},         {"trim", str_trim},
       {"repeat", str_repeat},      {"concat", str_concat},             {"split", str_split}};
-  for (const auto& [n, fn] : kTable)
-    if (n == name) return Value::new_native(fn);
+  if (const NativeFn* fn = find_method_entry(kTable, name)) return shared_native(*fn);
   return Value();
 }
 
 Value number_method_native(std::string_view name) {
   if (Value v = number_format_native(name); !v.is_undefined()) return v;
-  if (name == "toLocaleString") return Value::new_native(native_this_to_string);
+  if (name == "toLocaleString") return shared_native(native_this_to_string);
   return Value();
 }
 

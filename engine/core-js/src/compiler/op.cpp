@@ -15,14 +15,14 @@ void retain_record(Record* r) {
 
 }  // namespace
 
-Op::Op(const Op& o) : op(o.op), small(o.small), slot(o.slot), n(o.n), text_(o.text_), ref_(o.ref_) {
+Op::Op(const Op& o) : op(o.op), small(o.small), hint(o.hint), slot(o.slot), n(o.n), text_(o.text_), ref_(o.ref_) {
   if (holds_refs()) {
     retain_record(text_);
     retain_record(ref_);
   }
 }
 
-Op::Op(Op&& o) noexcept : op(o.op), small(o.small), slot(o.slot), n(o.n), text_(o.text_), ref_(o.ref_) {
+Op::Op(Op&& o) noexcept : op(o.op), small(o.small), hint(o.hint), slot(o.slot), n(o.n), text_(o.text_), ref_(o.ref_) {
   o.op = OpCode::PushUndef;
   o.text_ = nullptr;
   o.ref_ = nullptr;
@@ -37,14 +37,13 @@ Op::~Op() {
 void Op::swap(Op& o) noexcept {
   std::swap(op, o.op);
   std::swap(small, o.small);
+  std::swap(hint, o.hint);
   std::swap(slot, o.slot);
   std::swap(n, o.n);
   std::swap(text_, o.text_);
   std::swap(ref_, o.ref_);
 }
 
-double Op::num() const { return std::bit_cast<double>(n); }
-void Op::set_num(double d) { n = std::bit_cast<uint64_t>(d); }
 
 i128 Op::big() const {
   auto high = reinterpret_cast<uint64_t>(text_);
@@ -62,11 +61,6 @@ void Op::set_big(i128 v) {
   auto u = static_cast<unsigned __int128>(v);
   n = static_cast<uint64_t>(u);
   text_ = reinterpret_cast<StrData*>(static_cast<uintptr_t>(static_cast<uint64_t>(u >> 64)));
-}
-
-std::string_view Op::name() const {
-  StrData* t = text();
-  return t ? std::string_view(t->text) : std::string_view();
 }
 
 void Op::set_text(Rc<StrData> s) {

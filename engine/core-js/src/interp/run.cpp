@@ -1,5 +1,7 @@
 // The dispatch loop: frames, exceptions, calls and every opcode.
+#include <algorithm>
 #include <cmath>
+#include <new>
 #include <optional>
 
 #include "base/numeric.h"
@@ -13,6 +15,7 @@
 #include "debugger_hook.h"
 #include "interp_steps.h"
 #include "member_access.h"
+#include "operand_stack.h"
 #include "relational_ops.h"
 #include "suspension.h"
 
@@ -26,22 +29,21 @@ struct Run {
   uint64_t pc = 0;
   std::vector<CallFrame> frames;
   Rc<Env> env;
-  std::vector<Value> stack;
+  OperandStack stack;
   Value completion;
   ControlStacks ctl;
 
-  Value pop() {
+  [[gnu::always_inline]] Value pop() {
     if (stack.empty()) return Value();
-    Value v = std::move(stack.back());
-    stack.pop_back();
-    return v;
+    return stack.take_back();
   }
-  const Value& top() {
+  [[gnu::always_inline]] const Value& top() {
     static const Value kUndefined;
     return stack.empty() ? kUndefined : stack.back();
   }
-  void push(Value v) { stack.push_back(std::move(v)); }
-  void cut_stack(uint64_t height) {
+  [[gnu::always_inline]] void push(Value&& v) { stack.push_back(std::move(v)); }
+  [[gnu::always_inline]] void push(const Value& v) { stack.push_back(v); }
+  [[gnu::always_inline]] void cut_stack(uint64_t height) {
     while (stack.size() > height) stack.pop_back();
   }
   std::vector<std::string> frame_names() const {
@@ -77,7 +79,7 @@ Exit throw_value(Run& r, Value v) {
     r.cut_stack(h.stack_height);
     while (r.frames.size() > h.frame_count) r.frames.pop_back();
     r.drop_control_above(r.frames.size());
-    r.env = h.env;
+    r.env = std::move(h.env);
     r.push(std::move(v));
     r.pc = h.catch_index;
     return std::nullopt;
@@ -96,7 +98,7 @@ Exit throw_value(Run& r, Value v) {
     }
     if (b.return_index == kNoReturnIndex) return Completion::normal(std::move(result));
     r.cut_stack(b.caller_stack_height);
-    r.env = b.caller_env;
+    r.env = std::move(b.caller_env);
     r.push(std::move(result));
     r.pc = b.return_index;
     return std::nullopt;
@@ -105,25 +107,33 @@ Exit throw_value(Run& r, Value v) {
 }
 
 
+// The frame is read in place: code the promise steps run has frames of its
+// own run, never this one's.
 Exit return_from_frame(Run& r, Value v) {
   if (r.frames.empty()) return Completion::thrown_value(error_from_message("return outside of function"));
-  CallFrame f = std::move(r.frames.back());
-  r.frames.pop_back();
+  CallFrame& f = r.frames.back();
   Value result;
-  if (f.async_promise) {
+  if (f.async_promise) [[unlikely]] {
     resolve_promise(*f.async_promise, v);
     result = *f.async_promise;
-  } else if (f.construct_receiver) {
+  } else if (f.construct_receiver) [[unlikely]] {
     result = v.is_object() ? v : *f.construct_receiver;
   } else {
     result = std::move(v);
   }
-  if (f.return_index == kNoReturnIndex) return Completion::normal(std::move(result));
+  uint64_t return_index = r.frames.back().return_index;
+  if (return_index == kNoReturnIndex) {
+    r.frames.pop_back();
+    return Completion::normal(std::move(result));
+  }
+  uint64_t height = r.frames.back().caller_stack_height;
+  Rc<Env> caller_env = std::move(r.frames.back().caller_env);
+  r.frames.pop_back();
   r.drop_control_above(r.frames.size());
-  r.cut_stack(f.caller_stack_height);
-  r.env = f.caller_env;
+  r.cut_stack(height);
+  r.env = std::move(caller_env);
   r.push(std::move(result));
-  r.pc = f.return_index;
+  r.pc = return_index;
   return std::nullopt;
 }
 
@@ -284,16 +294,37 @@ Value make_object_literal(Run& r, const OpList& list, bool with_spread) {
 
 // The binding a trusted slot cell names: the global map's entry, or the
 // entry of the map that many parents up; none on a miss.
-inline Value* cached_binding(Vm& vm, Env* env, const Op& op, bool scope_ic) {
-  if (!scope_ic || op.slot == kSlotUnresolved || op.slot == kSlotNeverCache) return nullptr;
+// Past the hit paths: the global map probed (and remembered), or the scope's
+// list searched (and its position remembered).
+[[gnu::noinline]] Value* cached_binding_search(Vm& vm, Env* env, Op& op, uint64_t pc) {
   BindingName key(op.name(), op.n);
   if (op.slot == kSlotGlobal) {
     auto it = vm.globals.find(key);
-    return it != vm.globals.end() ? &it->second : nullptr;
+    if (it == vm.globals.end()) return nullptr;
+    if (pc < vm.global_ic.size()) vm.global_ic[pc] = {&*it, vm.globals.generation()};
+    return &it->second;
+  }
+  int32_t at = env->map.position_of(key);
+  if (at >= 0 && at <= 0xFFFF) op.hint = static_cast<uint16_t>(at);
+  return env->map.find(key);
+}
+
+[[gnu::always_inline]] inline Value* cached_binding(Vm& vm, Env* env, Op& op, uint64_t pc, bool scope_ic) {
+  if (!scope_ic || op.slot == kSlotUnresolved || op.slot == kSlotNeverCache) return nullptr;
+  BindingName key(op.name(), op.n);
+  if (op.slot == kSlotGlobal) {
+    if (pc < vm.global_ic.size()) {
+      const Vm::GlobalSlotCache& c = vm.global_ic[pc];
+      if (c.generation == vm.globals.generation() && c.entry->first.hash == key.hash &&
+          same_binding_text(c.entry->first.text, key.text))
+        return const_cast<Value*>(&c.entry->second);
+    }
+    return cached_binding_search(vm, env, op, pc);
   }
   for (uint32_t d = op.slot - 1; d && env; --d) env = env->parent.get();
   if (!env) return nullptr;
-  return env->map.find(key);
+  if (Value* v = env->map.find_at(op.hint, key)) return v;
+  return cached_binding_search(vm, env, op, pc);
 }
 
 // The entry a member cache word names when it still holds: the epoch is
@@ -311,6 +342,17 @@ inline const Value* cached_member(uint64_t word, const PropList& p, std::string_
 
 inline std::optional<uint64_t> ic_slot(bool enabled, uint64_t pc) {
   return enabled ? std::optional<uint64_t>(pc) : std::nullopt;
+}
+
+// No rest parameter, no parameter named this or arguments, no name twice.
+bool plain_parameter_list(const std::vector<std::string>& params) {
+  for (size_t i = 0; i < params.size(); ++i) {
+    const std::string& p = params[i];
+    if (p.empty() || p[0] == '\0' || p == "this" || p == "arguments") return false;
+    for (size_t j = 0; j < i; ++j)
+      if (params[j] == p) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -332,7 +374,15 @@ Rc<Env> make_function_env(Vm& vm, const Value& callee, const Value& self, const 
     }
   }
   if (def->reads_arguments) env->declare("arguments", Value::new_array(std::vector<Value>(args, args + argc)));
-  bind_parameters(*env, *def->params, args, argc);
+  const std::vector<std::string>& params = *def->params;
+  if (def->plain_params == 0) def->plain_params = plain_parameter_list(params) ? 1 : 2;
+  if (def->plain_params == 1) {
+    // Distinct names not bound yet: each is added without a search.
+    for (size_t i = 0; i < params.size(); ++i)
+      env->map.add(params[i], binding_name_hash(params[i]), i < argc ? args[i] : Value());
+    return env;
+  }
+  bind_parameters(*env, params, args, argc);
   return env;
 }
 
@@ -353,6 +403,7 @@ Completion Vm::run(const Rc<CodeVec>& code_vec, uint64_t start, std::vector<Call
   Run r{*this, code_vec, start, std::move(frames), std::move(env), std::move(stack), std::move(completion),
         std::move(control)};
   if (ic.size() < code_vec->ops.size()) ic.resize(code_vec->ops.size(), 0);
+  if (global_ic.size() < code_vec->ops.size()) global_ic.resize(code_vec->ops.size());
   const bool scope_ic = scope_caches_enabled();
   const bool member_ic = member_caches_enabled();
   // Fixed for the run: while armed, every instruction passes the step check.
@@ -486,7 +537,7 @@ L_PushUndef:
 L_Load:
 L_LoadOrUndefined: {
   Op& op = ops[r.pc];
-  if (Value* cell = cached_binding(*this, r.env.get(), op, scope_ic)) {
+  if (Value* cell = cached_binding(*this, r.env.get(), op, r.pc, scope_ic)) {
     r.push(*cell);
     FAST_NEXT();
   }
@@ -506,7 +557,7 @@ L_Store: {
   Op& op = ops[r.pc];
   if (r.stack.empty()) r.push(Value());
   const Value& v = r.stack.back();
-  if (Value* cell = cached_binding(*this, r.env.get(), op, scope_ic)) {
+  if (Value* cell = cached_binding(*this, r.env.get(), op, r.pc, scope_ic)) {
     *cell = v;
     FAST_NEXT();
   }
@@ -680,19 +731,19 @@ L_NewSpread: {
       const CodeVec* target = def->code ? def->code.get() : main_code.get();
       bool same_run = target == r.code.get() || (!def->code && !running);
       if (same_run && !def->is_generator && !def->is_async && r.frames.size() < kMaxFrames) {
+        static const Value kNoThis;
         size_t base = r.stack.size() - taken;
-        Value callee = callee_ref;
-        Rc<Env> env = make_function_env(*this, callee, code == OpCode::CallMethod ? r.stack[base] : Value(),
+        Rc<Env> env = make_function_env(*this, callee_ref, code == OpCode::CallMethod ? r.stack[base] : kNoThis,
                                         r.stack.data() + r.stack.size() - argc, argc);
-        r.cut_stack(base);
-        CallFrame frame;
+        CallFrame& frame = r.frames.emplace_back();
         frame.function_name = def->name;
         frame.caller_env = std::move(r.env);
         frame.return_index = r.pc + 1;
         frame.caller_stack_height = base;
-        r.frames.push_back(std::move(frame));
-        r.env = std::move(env);
         r.pc = def->entry;
+        // The callee may go with its stack slot: nothing of it is read after.
+        r.cut_stack(base);
+        r.env = std::move(env);
         goto dispatch;
       }
     }

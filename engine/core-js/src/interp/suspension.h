@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "js/vm.h"
+#include "operand_stack.h"
 
 namespace js {
 
 struct RunView {
   std::vector<CallFrame>& frames;
-  std::vector<Value>& stack;
+  OperandStack& stack;
   ControlStacks& ctl;
   Rc<Env>& env;
   Value& completion;

@@ -2,6 +2,10 @@
 // binding map at a time and lets it go before moving to the parent.
 #include "js/env.h"
 
+#include <algorithm>
+#include <new>
+#include <tuple>
+
 #include "js/object.h"
 
 namespace js {
@@ -35,35 +39,110 @@ const Env* step_parents(const Env* env, uint32_t depth) {
 
 }  // namespace
 
+ScopeBindings::ScopeBindings(ScopeBindings&& o) noexcept : spill_(std::move(o.spill_)), map_(std::move(o.map_)) {
+  uint32_t n = std::min<uint32_t>(o.count_, kInline);
+  for (uint32_t i = 0; i < n; ++i) {
+    Entry& from = reinterpret_cast<Entry*>(o.inline_)[i];
+    new (reinterpret_cast<Entry*>(inline_) + i) Entry(std::move(from));
+    from.~Entry();
+  }
+  count_ = std::exchange(o.count_, 0);
+  o.spill_.clear();
+}
+
+void ScopeBindings::clear_flat() {
+  uint32_t n = std::min<uint32_t>(count_, kInline);
+  for (uint32_t i = n; i-- > 0;) reinterpret_cast<Entry*>(inline_)[i].~Entry();
+  spill_.clear();
+  count_ = 0;
+}
+
+Value* ScopeBindings::find_in_map(const BindingName& name) {
+  auto it = map_->find(name);
+  return it != map_->end() ? &it->second : nullptr;
+}
+
 void ScopeBindings::add(BindingKey key, Value v) {
   if (map_) {
     map_->emplace(std::move(key), std::move(v));
     return;
   }
-  if (flat_.size() < kFlatLimit) {
-    if (flat_.empty()) flat_.reserve(4);
-    flat_.emplace_back(std::move(key), std::move(v));
+  if (count_ < kInline) {
+    new (reinterpret_cast<Entry*>(inline_) + count_) Entry(std::move(key), std::move(v));
+    ++count_;
+    return;
+  }
+  if (count_ < kFlatLimit) {
+    spill_.emplace_back(std::move(key), std::move(v));
+    ++count_;
     return;
   }
   auto map = std::make_unique<BindingMap>();
-  map->reserve(flat_.size() * 2 + 2);
-  for (auto& entry : flat_) map->emplace(std::move(entry.first), std::move(entry.second));
-  flat_.clear();
-  flat_.shrink_to_fit();
+  map->reserve(count_ * 2 + 2);
+  for (uint32_t i = 0; i < count_; ++i) map->emplace(std::move(entry(i).first), std::move(entry(i).second));
+  clear_flat();
+  spill_.shrink_to_fit();
   map->emplace(std::move(key), std::move(v));
   map_ = std::move(map);
+}
+
+// The free scope records of this thread. Plain words, usable while the
+// thread ends; the keeper's destructor frees them and sends later frees
+// straight to the allocator.
+namespace {
+constexpr size_t kKeptScopes = 256;
+struct FreeScope {
+  FreeScope* next;
+};
+thread_local FreeScope* t_free_scopes = nullptr;
+thread_local size_t t_free_scope_count = 0;
+thread_local bool t_scope_keeper_gone = false;
+struct ScopeKeeper {
+  bool armed = false;
+  ~ScopeKeeper() {
+    t_scope_keeper_gone = true;
+    while (FreeScope* f = t_free_scopes) {
+      t_free_scopes = f->next;
+      ::operator delete(f);
+    }
+    t_free_scope_count = 0;
+  }
+};
+thread_local ScopeKeeper t_scope_keeper;
+}  // namespace
+
+// Under AddressSanitizer every record goes back to the allocator, so a use
+// of a freed scope is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kKeepFreeScopes = false;
+#else
+constexpr bool kKeepFreeScopes = true;
+#endif
+
+void* Env::operator new(size_t size) {
+  if (FreeScope* f = t_free_scopes; kKeepFreeScopes && f && size == sizeof(Env)) {
+    t_free_scopes = f->next;
+    --t_free_scope_count;
+    return f;
+  }
+  return ::operator new(size);
+}
+
+void Env::operator delete(void* p, size_t size) {
+  if (kKeepFreeScopes && size == sizeof(Env) && !t_scope_keeper_gone && t_free_scope_count < kKeptScopes) {
+    t_scope_keeper.armed = true;  // makes sure the keeper is constructed, so it runs at thread end
+    auto* f = static_cast<FreeScope*>(p);
+    f->next = t_free_scopes;
+    t_free_scopes = f;
+    ++t_free_scope_count;
+    return;
+  }
+  ::operator delete(p);
 }
 
 Rc<Env> Env::new_root() {
   auto e = make_rc<Env>();
   e->flag = 1;
-  return e;
-}
-
-Rc<Env> Env::new_child(const Rc<Env>& parent, uint8_t flag) {
-  auto e = make_rc<Env>();
-  e->parent = parent;
-  e->flag = flag;
   return e;
 }
 
@@ -84,7 +163,7 @@ void Env::declare(std::string_view name, Value v) {
       displaced = std::move(*slot);
       *slot = std::move(v);
     } else {
-      map.add(BindingKey(name), std::move(v));
+      map.add(name, key.hash, std::move(v));
     }
   }
 }

@@ -83,13 +83,9 @@ Value new_document_wrapper(HeapKind kind, const dom::SharedDocument& doc, size_t
 
 }  // namespace
 
-void release_record(Record* r) {
-  if (--r->refs == 0) {
-    if (r->root_slot || r->gc_old) forget_possible_root(r);
-    delete r;
-  } else if (r->trace != TraceKind::Leaf && r->root_slot == 0) {
-    note_possible_root(r);
-  }
+void destroy_record(Record* r) {
+  if (r->root_slot || r->gc_old) forget_possible_root(r);
+  delete r;
 }
 
 bool heap_release_in_progress() { return t_releasing; }
@@ -111,6 +107,30 @@ StrData::StrData(std::string t) : text(std::move(t)) {
     if ((ch & 0xC0) != 0x80) ++n;
   }
   chars = n;
+}
+
+size_t StrData::byte_of_scalar(size_t index) const {
+  // From the start or from the cursor, whichever is nearer (scalars begin at
+  // every byte that is not a continuation byte 10xxxxxx).
+  auto starts_scalar = [&](size_t at) { return (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80; };
+  size_t ch = 0, at = 0;
+  if (index >= cursor_char / 2) {
+    ch = cursor_char;
+    at = cursor_byte;
+  }
+  while (ch < index) {
+    ++at;
+    while (at < text.size() && !starts_scalar(at)) ++at;
+    ++ch;
+  }
+  while (ch > index) {
+    --at;
+    while (at > 0 && !starts_scalar(at)) --at;
+    --ch;
+  }
+  cursor_char = ch;
+  cursor_byte = at;
+  return at;
 }
 
 Rc<StrData> make_str(std::string_view text) { return make_rc<StrData>(std::string(text)); }
@@ -137,29 +157,19 @@ void drop_heap_cell(HeapCell* cell) {
 
 size_t live_heap_cells() { return t_live_cells; }
 
-void Value::retain() const {
-  if (!is_heap()) return;
+void Value::retain_cell() const {
   HeapCell* c = cell();
   base::check(c->strong != ~uint64_t{0}, "reference count overflow");
   ++c->strong;
 }
 
-void Value::release() {
-  if (!is_heap()) return;
+void Value::release_cell() {
   HeapCell* c = cell();
   if (--c->strong == 0) drop_heap_cell(c);
   else if (c->root_slot == 0 && (c->kind == HeapKind::Object || c->kind == HeapKind::Array ||
                                   c->kind == HeapKind::Function))
     note_possible_root(c);
 }
-
-Value Value::number(double d) {
-  uint64_t bits = std::bit_cast<uint64_t>(d);
-  if (d != d) bits = kCanonicalNaN;
-  return from_bits(bits);
-}
-
-double Value::as_number() const { return std::bit_cast<double>(bits_); }
 
 ValueKind Value::kind() const {
   if (is_number()) return ValueKind::Number;
