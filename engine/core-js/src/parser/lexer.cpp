@@ -34,8 +34,21 @@ bool is_keyword(std::string_view word) {
   if (word.size() < 2 || word.size() > 10 || word[0] < 'a' || word[0] > 'z') return false;
   static const KeywordIndex index;
   for (auto k : index.by_first[static_cast<size_t>(word[0] - 'a')])
-    if (k == word) return true;
+    if (Lexeme::same_chars(k, word)) return true;
   return false;
+}
+
+// ASCII characters that may continue an identifier, as a table.
+struct AsciiWordTable {
+  std::array<bool, 128> part{};
+  AsciiWordTable() {
+    for (char32_t c = 0; c < 128; ++c) part[c] = lex::is_ident_part(c);
+  }
+};
+
+const AsciiWordTable& ascii_words() {
+  static const AsciiWordTable table;
+  return table;
 }
 
 // Punctuators grouped by first character, keeping the table order.
@@ -80,7 +93,8 @@ bool is_space(char32_t c) {
 
 class Lexer {
  public:
-  explicit Lexer(std::string_view source) : source_(source), s_(base::utf8_to_utf32(source)) {}
+  explicit Lexer(std::string_view source)
+      : source_(source), s_(base::utf8_to_utf32(source)), exact_(base::utf8_valid(source)) {}
 
   LexedTokens run() {
     size_t n = s_.size();
@@ -129,6 +143,12 @@ class Lexer {
     out.kind = t.kind;
     switch (t.kind) {
       case TokenKind::Identifier: case TokenKind::Keyword:
+        if (plain_word_) {
+          out.chars = source_.data() + byte_at(start);
+          out.size = plain_word_;
+          plain_word_ = 0;
+          break;
+        }
         out.chars = text_at(t.text, byte_at(start));
         out.size = static_cast<uint32_t>(t.text.size());
         break;
@@ -259,6 +279,20 @@ class Lexer {
       lex::read_number(s_, p_, t);
       return true;
     }
+    if (exact_ && c < 0x80 && c != '\\' && c != '#' && lex::is_ident_start(c)) {
+      // An ASCII word with no escape is a view of the source: the text is
+      // valid UTF-8, so character and byte offsets agree on it.
+      const auto& part = ascii_words().part;
+      size_t q = p_ + 1;
+      while (q < n && s_[q] < 0x80 && part[s_[q]]) ++q;
+      if (q >= n || (s_[q] < 0x80 && s_[q] != '\\')) {
+        std::string_view word(source_.data() + byte_at(p_), q - p_);
+        t.kind = is_keyword(word) ? TokenKind::Keyword : TokenKind::Identifier;
+        plain_word_ = static_cast<uint32_t>(q - p_);
+        p_ = q;
+        return true;
+      }
+    }
     char32_t escaped = 0;
     size_t escape_end = 0;
     bool starts_escaped = ident_escape_at(p_, escaped, escape_end) && lex::is_ident_start(escaped);
@@ -350,6 +384,8 @@ class Lexer {
 
   std::string_view source_;
   std::u32string s_;
+  bool exact_;                // the source is valid UTF-8
+  uint32_t plain_word_ = 0;   // length of the ASCII word just lexed as a view, else 0
   size_t char_pos_ = 0, byte_pos_ = 0;
   uint16_t punct_ = 0;
   size_t line_pos_ = 0;
