@@ -40,9 +40,22 @@ bool is_keyword(std::string_view word) {
 
 // ASCII characters that may continue an identifier, as a table.
 struct AsciiWordTable {
-  std::array<bool, 128> part{};
+  std::array<bool, 128> start{}, part{};
+  // The punctuator index of the characters that start exactly one
+  // punctuator, one character long; else -1.
+  std::array<int8_t, 128> lone_punct{};
   AsciiWordTable() {
-    for (char32_t c = 0; c < 128; ++c) part[c] = lex::is_ident_part(c);
+    for (char32_t c = 0; c < 128; ++c) {
+      start[c] = lex::is_ident_start(c);
+      part[c] = lex::is_ident_part(c);
+      int found = -1, count = 0;
+      for (size_t i = 0; i < kPunctuators.size(); ++i) {
+        if (static_cast<unsigned char>(kPunctuators[i][0]) != c) continue;
+        ++count;
+        if (kPunctuators[i].size() == 1) found = static_cast<int>(i);
+      }
+      lone_punct[c] = static_cast<int8_t>(count == 1 ? found : -1);
+    }
   }
 };
 
@@ -86,6 +99,31 @@ int match_punctuator(const std::u32string& s, size_t p) {
   return -1;
 }
 
+// The source as code points, as base::utf8_to_utf32 decodes it, with ASCII
+// bytes copied straight; `ascii` tells whether every byte was ASCII and
+// `valid` whether the text is well-formed UTF-8 (the decoder gives U+FFFD for
+// each ill-formed sequence, so a U+FFFD not spelled EF BF BD marks one).
+std::u32string decode_source(std::string_view source, bool& ascii, bool& valid) {
+  std::u32string out(source.size(), U'\0');
+  size_t n = 0, i = 0;
+  ascii = valid = true;
+  while (i < source.size()) {
+    auto b = static_cast<unsigned char>(source[i]);
+    if (b < 0x80) {
+      out[n++] = b;
+      ++i;
+      continue;
+    }
+    ascii = false;
+    size_t from = i;
+    char32_t c = base::utf8_next(source, i);
+    if (c == 0xFFFD && source.substr(from, i - from) != "\xEF\xBF\xBD") valid = false;
+    out[n++] = c;
+  }
+  out.resize(n);
+  return out;
+}
+
 bool is_space(char32_t c) {
   if (c < 0x80) return c == ' ' || (c >= 0x09 && c <= 0x0D);
   return c != 0xFEFF && base::is_white_space(c);
@@ -93,8 +131,9 @@ bool is_space(char32_t c) {
 
 class Lexer {
  public:
-  explicit Lexer(std::string_view source)
-      : source_(source), s_(base::utf8_to_utf32(source)), exact_(base::utf8_valid(source)) {}
+  explicit Lexer(std::string_view source) : source_(source) {
+    s_ = decode_source(source, ascii_, exact_);
+  }
 
   LexedTokens run() {
     size_t n = s_.size();
@@ -122,6 +161,7 @@ class Lexer {
 
   // Byte offset in the source of the character at `target`; targets only grow.
   size_t byte_at(size_t target) {
+    if (ascii_) return target;
     for (; char_pos_ < target; ++char_pos_) {
       char32_t c = s_[char_pos_];
       byte_pos_ += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
@@ -187,6 +227,7 @@ class Lexer {
   uint32_t line_at(size_t target) {
     for (; line_pos_ < target; ++line_pos_) {
       char32_t c = s_[line_pos_];
+      if (c > '\r' && c < 0x2028) continue;
       if (c == '\n' || c == 0x2028 || c == 0x2029 ||
           (c == '\r' && !(line_pos_ + 1 < s_.size() && s_[line_pos_ + 1] == '\n')))
         ++line_;
@@ -198,6 +239,14 @@ class Lexer {
   bool skip_space_and_comments() {
     char32_t c = s_[p_];
     size_t n = s_.size();
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      do {
+        if (c == '\n' || c == '\r') w_ = 1;
+        if (++p_ == n) break;
+        c = s_[p_];
+      } while (c == ' ' || c == '\t' || c == '\n' || c == '\r');
+      return true;
+    }
     if (is_space(c)) {
       if (lex::is_line_break(c)) w_ = 1;
       ++p_;
@@ -279,10 +328,11 @@ class Lexer {
       lex::read_number(s_, p_, t);
       return true;
     }
-    if (exact_ && c < 0x80 && c != '\\' && c != '#' && lex::is_ident_start(c)) {
+    if (c < 0x80 && c != '\\' && c != '#' && !words_.start[c]) return lex_punctuator(t);
+    if (exact_ && c < 0x80 && c != '\\' && c != '#') {
       // An ASCII word with no escape is a view of the source: the text is
       // valid UTF-8, so character and byte offsets agree on it.
-      const auto& part = ascii_words().part;
+      const auto& part = words_.part;
       size_t q = p_ + 1;
       while (q < n && s_[q] < 0x80 && part[s_[q]]) ++q;
       if (q >= n || (s_[q] < 0x80 && s_[q] != '\\')) {
@@ -321,16 +371,24 @@ class Lexer {
       t.text = std::move(word);
       return true;
     }
-    int punct = match_punctuator(s_, p_);
-    if (punct >= 0) {
-      t.kind = TokenKind::Punctuator;
-      punct_ = static_cast<uint16_t>(punct);
-      p_ += kPunctuators[punct_].size();
-      track_brackets();
-      return true;
+    return lex_punctuator(t);
+  }
+
+  // The punctuator at the cursor into punct_; false (skipping one character)
+  // where none starts.
+  bool lex_punctuator(Token& t) {
+    char32_t c = s_[p_];
+    int punct = c < 0x80 ? words_.lone_punct[c] : -1;
+    if (punct < 0) punct = match_punctuator(s_, p_);
+    if (punct < 0) {
+      ++p_;  // starts nothing
+      return false;
     }
-    ++p_;  // starts nothing
-    return false;
+    t.kind = TokenKind::Punctuator;
+    punct_ = static_cast<uint16_t>(punct);
+    p_ += kPunctuators[punct_].size();
+    track_brackets();
+    return true;
   }
 
   // A "\\u" escape in an identifier (ECMAScript §12.7): its code point and end.
@@ -384,7 +442,9 @@ class Lexer {
 
   std::string_view source_;
   std::u32string s_;
-  bool exact_;                // the source is valid UTF-8
+  const AsciiWordTable& words_ = ascii_words();
+  bool ascii_;   // every source byte is ASCII
+  bool exact_;   // the source is valid UTF-8
   uint32_t plain_word_ = 0;   // length of the ASCII word just lexed as a view, else 0
   size_t char_pos_ = 0, byte_pos_ = 0;
   uint16_t punct_ = 0;

@@ -10,11 +10,6 @@
 namespace js {
 namespace {
 
-const Lexeme& eof_token() {
-  static const Lexeme eof;
-  return eof;
-}
-
 std::string plain_number(double v) {
   if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
   if (std::isnan(v)) return "NaN";
@@ -55,7 +50,10 @@ uint32_t Parser::line(size_t i) const { return line_of_token(line_runs, i); }
 
 std::string token_debug_form(const Lexeme& t) { return token_debug_form(unpack_token(t)); }
 
-const Lexeme& Parser::at(size_t i) const { return i < tokens.size() ? tokens[i] : eof_token(); }
+const Lexeme& Parser::eof_lexeme() {
+  static const Lexeme eof;
+  return eof;
+}
 
 bool NestingGuard::ok() const { return p_.depth <= kMaxNesting * kNestingUnit; }
 
