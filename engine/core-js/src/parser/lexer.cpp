@@ -2,6 +2,7 @@
 // a line number per token (ECMAScript §12). It never fails.
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -99,26 +100,54 @@ int match_punctuator(const std::u32string& s, size_t p) {
   return -1;
 }
 
+// For each character of more than one UTF-8 byte: its index and the extra
+// bytes of all such characters up to and including it. Kept only while such
+// characters are few (one in 32 bytes), so that the marks stay small beside
+// the source; `complete` is false when they were given up.
+struct WideMarks {
+  std::vector<std::pair<size_t, size_t>> marks;
+  bool complete = true;
+};
+
 // The source as code points, as base::utf8_to_utf32 decodes it, with ASCII
 // bytes copied straight; `ascii` tells whether every byte was ASCII and
 // `valid` whether the text is well-formed UTF-8 (the decoder gives U+FFFD for
 // each ill-formed sequence, so a U+FFFD not spelled EF BF BD marks one).
-std::u32string decode_source(std::string_view source, bool& ascii, bool& valid) {
+std::u32string decode_source(std::string_view source, bool& ascii, bool& valid, WideMarks& wide) {
   std::u32string out(source.size(), U'\0');
-  size_t n = 0, i = 0;
+  char32_t* to = out.data();
+  size_t extra = 0;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(source.data());
+  size_t size = source.size(), n = 0, i = 0;
   ascii = valid = true;
-  while (i < source.size()) {
-    auto b = static_cast<unsigned char>(source[i]);
-    if (b < 0x80) {
-      out[n++] = b;
-      ++i;
+  while (i < size) {
+    // Sixteen ASCII bytes at a time while no byte has its high bit set.
+    while (i + 16 <= size) {
+      uint64_t a, b;
+      std::memcpy(&a, bytes + i, 8);
+      std::memcpy(&b, bytes + i + 8, 8);
+      if ((a | b) & 0x8080808080808080ull) break;
+      for (size_t k = 0; k < 16; ++k) to[n + k] = bytes[i + k];
+      n += 16;
+      i += 16;
+    }
+    if (i == size) break;
+    if (bytes[i] < 0x80) {
+      to[n++] = bytes[i++];
       continue;
     }
     ascii = false;
     size_t from = i;
     char32_t c = base::utf8_next(source, i);
     if (c == 0xFFFD && source.substr(from, i - from) != "\xEF\xBF\xBD") valid = false;
-    out[n++] = c;
+    extra += c < 0x80 ? 0 : c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
+    if (wide.complete && wide.marks.size() < size / 32 + 16) {
+      wide.marks.emplace_back(n, extra);
+    } else if (wide.complete) {
+      wide.complete = false;
+      WideMarks().marks.swap(wide.marks);
+    }
+    to[n++] = c;
   }
   out.resize(n);
   return out;
@@ -132,7 +161,7 @@ bool is_space(char32_t c) {
 class Lexer {
  public:
   explicit Lexer(std::string_view source) : source_(source) {
-    s_ = decode_source(source, ascii_, exact_);
+    s_ = decode_source(source, ascii_, exact_, wide_);
   }
 
   LexedTokens run() {
@@ -162,6 +191,11 @@ class Lexer {
   // Byte offset in the source of the character at `target`; targets only grow.
   size_t byte_at(size_t target) {
     if (ascii_) return target;
+    if (wide_.complete) {
+      const auto& marks = wide_.marks;
+      while (next_wide_ < marks.size() && marks[next_wide_].first < target) wide_extra_ = marks[next_wide_++].second;
+      return target + wide_extra_;
+    }
     for (; char_pos_ < target; ++char_pos_) {
       char32_t c = s_[char_pos_];
       byte_pos_ += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
@@ -446,6 +480,8 @@ class Lexer {
   bool ascii_;   // every source byte is ASCII
   bool exact_;   // the source is valid UTF-8
   uint32_t plain_word_ = 0;   // length of the ASCII word just lexed as a view, else 0
+  WideMarks wide_;
+  size_t next_wide_ = 0, wide_extra_ = 0;
   size_t char_pos_ = 0, byte_pos_ = 0;
   uint16_t punct_ = 0;
   size_t line_pos_ = 0;
