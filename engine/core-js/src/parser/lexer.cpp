@@ -31,8 +31,17 @@ struct KeywordIndex {
   }
 };
 
+// Bit n of entry c is set when some keyword of length n starts with 'a' + c:
+// most words are turned away by it before any comparison.
+constexpr std::array<uint16_t, 26> kKeywordLengths = [] {
+  std::array<uint16_t, 26> masks{};
+  for (auto k : kKeywords) masks[static_cast<size_t>(k[0] - 'a')] |= static_cast<uint16_t>(1u << k.size());
+  return masks;
+}();
+
 bool is_keyword(std::string_view word) {
   if (word.size() < 2 || word.size() > 10 || word[0] < 'a' || word[0] > 'z') return false;
+  if (!(kKeywordLengths[static_cast<size_t>(word[0] - 'a')] & (1u << word.size()))) return false;
   static const KeywordIndex index;
   for (auto k : index.by_first[static_cast<size_t>(word[0] - 'a')])
     if (Lexeme::same_chars(k, word)) return true;
