@@ -46,7 +46,18 @@ void Parser::release_passed_tokens() {
   tokens.drop_before(keep);
 }
 
-uint32_t Parser::line(size_t i) const { return line_of_token(line_runs, i); }
+uint32_t Parser::line(size_t i) const {
+  // Statements ask in source order, so the run of the last answer or the
+  // next one mostly holds the token.
+  for (size_t r = line_hint; r < line_runs.size() && r <= line_hint + 1; ++r) {
+    if (line_runs[r].first > i) break;
+    if (r + 1 == line_runs.size() || line_runs[r + 1].first > i) {
+      line_hint = r;
+      return line_runs[r].second;
+    }
+  }
+  return line_of_token(line_runs, i);
+}
 
 std::string token_debug_form(const Lexeme& t) { return token_debug_form(unpack_token(t)); }
 

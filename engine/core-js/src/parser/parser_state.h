@@ -28,6 +28,7 @@ struct Parser {
   // Token indices from which tokens must stay readable (the starts of named
   // function expressions, whose bodies are scanned for the name afterwards).
   std::vector<size_t> pins;
+  mutable size_t line_hint = 0;  // the line run of the last `line` answer
 
   explicit Parser(LexedTokens lexed, int depth = 0);
   // Frees the tokens well behind the cursor that no pin holds: the parse never
