@@ -99,6 +99,13 @@ TEST(JsLexer, TextsBesideMultibyteAndInvalidBytes) {
        "Template([\"a\", \"c\"], [\"a\", \"c\"], [\"b\"]) Eof"},
   };
   for (const auto& c : cases) EXPECT_EQ(forms(c.src), c.tokens) << c.src;
+  // A text dense with multibyte characters, before and after ASCII words.
+  std::string dense, expected;
+  for (int i = 0; i < 300; ++i) {
+    dense += "\xe2\x82\xac\xe2\x82\xac w" + std::to_string(i) + " ";
+    expected += "Identifier(\"w" + std::to_string(i) + "\") ";
+  }
+  EXPECT_EQ(forms(dense + "'\xc3\xa9' end"), expected + "String(\"\xc3\xa9\") Identifier(\"end\") Eof");
 }
 
 TEST(JsLexer, Numbers) {

@@ -11,6 +11,12 @@ namespace js {
 template <class T>
 class BlockList {
  public:
+  BlockList() = default;
+  BlockList(BlockList&&) = default;
+  BlockList& operator=(BlockList&&) = default;
+  BlockList(const BlockList&) = delete;
+  BlockList& operator=(const BlockList&) = delete;
+
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   const T& operator[](size_t i) const { return blocks_[i / kBlock][i % kBlock]; }
@@ -20,8 +26,9 @@ class BlockList {
     if (size_ % kBlock == 0) {
       blocks_.emplace_back();
       blocks_.back().reserve(kBlock);
+      last_ = &blocks_.back();
     }
-    blocks_.back().push_back(std::move(value));
+    last_->push_back(std::move(value));
     ++size_;
   }
   // Frees every whole block before item `index`; those items must not be read again.
@@ -35,6 +42,7 @@ class BlockList {
   std::vector<std::vector<T>> blocks_;
   size_t size_ = 0;
   size_t dropped_ = 0;  // blocks freed from the front
+  std::vector<T>* last_ = nullptr;  // the block being filled
 };
 
 }  // namespace js

@@ -33,16 +33,27 @@ constexpr std::array<OpInfo, 41> kOperators = {{
     {"%", 21, 22, OpClass::Binary},  {"**", 0, 25, OpClass::Exponent},
 }};
 
+// The operator each punctuator index names, or -1; built once from kOperators.
+struct PunctOperators {
+  std::array<int8_t, kPunctuators.size()> op;
+  PunctOperators() {
+    op.fill(-1);
+    for (size_t i = 0; i < kPunctuators.size(); ++i)
+      for (size_t k = 0; k < kOperators.size(); ++k)
+        if (kOperators[k].text == kPunctuators[i]) op[i] = static_cast<int8_t>(k);
+  }
+};
+
 const OpInfo* find_operator(const Lexeme& t) {
   if (t.kind == TokenKind::Keyword) {
-    if (t.text() == "in") return &kOperators[30];
-    if (t.text() == "instanceof") return &kOperators[31];
+    if (t.same_text("in")) return &kOperators[30];
+    if (t.same_text("instanceof")) return &kOperators[31];
     return nullptr;
   }
   if (t.kind != TokenKind::Punctuator) return nullptr;
-  for (const auto& op : kOperators)
-    if (op.text == t.text()) return &op;
-  return nullptr;
+  static const PunctOperators table;
+  int8_t k = table.op[t.aux];
+  return k < 0 ? nullptr : &kOperators[static_cast<size_t>(k)];
 }
 
 // Assignment of `value` to the target `left`: an identifier, member or index

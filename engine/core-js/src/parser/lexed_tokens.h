@@ -53,17 +53,23 @@ struct Lexeme {
   bool newline_before() const { return (bits & kNewlineBefore) != 0; }
   const TemplateParts& template_parts() const;
 
-  bool is(TokenKind k, std::string_view t) const { return kind == k && text() == t; }
-  bool is_punct(std::string_view t) const { return kind == TokenKind::Punctuator && kPunctuators[aux] == t; }
-  bool is_keyword(std::string_view t) const { return is(TokenKind::Keyword, t); }
+  bool is(TokenKind k, std::string_view t) const {
+    if (kind != k) return false;
+    if (k == TokenKind::Punctuator) return same_chars(kPunctuators[aux], t);
+    return same_chars(text(), t);
+  }
+  bool is_punct(std::string_view t) const { return kind == TokenKind::Punctuator && same_chars(kPunctuators[aux], t); }
+  bool is_keyword(std::string_view t) const { return kind == TokenKind::Keyword && same_text(t); }
   bool is_word(std::string_view t) const {
     return (kind == TokenKind::Identifier || kind == TokenKind::Keyword) && same_text(t);
   }
   // For an Identifier or Keyword only.
-  bool same_text(std::string_view t) const {
-    if (size != t.size()) return false;
-    for (size_t i = 0; i < t.size(); ++i)
-      if (chars[i] != t[i]) return false;
+  bool same_text(std::string_view t) const { return same_chars({chars, size}, t); }
+  // Inlined for the short texts of punctuators and keywords.
+  static bool same_chars(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (a[i] != b[i]) return false;
     return true;
   }
   bool is_bracket() const { return kind == TokenKind::Punctuator && aux >= kFirstBracket; }

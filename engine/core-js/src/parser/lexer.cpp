@@ -2,6 +2,7 @@
 // a line number per token (ECMAScript §12). It never fails.
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -30,12 +31,47 @@ struct KeywordIndex {
   }
 };
 
+// Bit n of entry c is set when some keyword of length n starts with 'a' + c:
+// most words are turned away by it before any comparison.
+constexpr std::array<uint16_t, 26> kKeywordLengths = [] {
+  std::array<uint16_t, 26> masks{};
+  for (auto k : kKeywords) masks[static_cast<size_t>(k[0] - 'a')] |= static_cast<uint16_t>(1u << k.size());
+  return masks;
+}();
+
 bool is_keyword(std::string_view word) {
   if (word.size() < 2 || word.size() > 10 || word[0] < 'a' || word[0] > 'z') return false;
+  if (!(kKeywordLengths[static_cast<size_t>(word[0] - 'a')] & (1u << word.size()))) return false;
   static const KeywordIndex index;
   for (auto k : index.by_first[static_cast<size_t>(word[0] - 'a')])
-    if (k == word) return true;
+    if (Lexeme::same_chars(k, word)) return true;
   return false;
+}
+
+// ASCII characters that may continue an identifier, as a table.
+struct AsciiWordTable {
+  std::array<bool, 128> start{}, part{};
+  // The punctuator index of the characters that start exactly one
+  // punctuator, one character long; else -1.
+  std::array<int8_t, 128> lone_punct{};
+  AsciiWordTable() {
+    for (char32_t c = 0; c < 128; ++c) {
+      start[c] = lex::is_ident_start(c);
+      part[c] = lex::is_ident_part(c);
+      int found = -1, count = 0;
+      for (size_t i = 0; i < kPunctuators.size(); ++i) {
+        if (static_cast<unsigned char>(kPunctuators[i][0]) != c) continue;
+        ++count;
+        if (kPunctuators[i].size() == 1) found = static_cast<int>(i);
+      }
+      lone_punct[c] = static_cast<int8_t>(count == 1 ? found : -1);
+    }
+  }
+};
+
+const AsciiWordTable& ascii_words() {
+  static const AsciiWordTable table;
+  return table;
 }
 
 // Punctuators grouped by first character, keeping the table order.
@@ -73,6 +109,59 @@ int match_punctuator(const std::u32string& s, size_t p) {
   return -1;
 }
 
+// For each character of more than one UTF-8 byte: its index and the extra
+// bytes of all such characters up to and including it. Kept only while such
+// characters are few (one in 32 bytes), so that the marks stay small beside
+// the source; `complete` is false when they were given up.
+struct WideMarks {
+  std::vector<std::pair<size_t, size_t>> marks;
+  bool complete = true;
+};
+
+// The source as code points, as base::utf8_to_utf32 decodes it, with ASCII
+// bytes copied straight; `ascii` tells whether every byte was ASCII and
+// `valid` whether the text is well-formed UTF-8 (the decoder gives U+FFFD for
+// each ill-formed sequence, so a U+FFFD not spelled EF BF BD marks one).
+std::u32string decode_source(std::string_view source, bool& ascii, bool& valid, WideMarks& wide) {
+  std::u32string out(source.size(), U'\0');
+  char32_t* to = out.data();
+  size_t extra = 0;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(source.data());
+  size_t size = source.size(), n = 0, i = 0;
+  ascii = valid = true;
+  while (i < size) {
+    // Sixteen ASCII bytes at a time while no byte has its high bit set.
+    while (i + 16 <= size) {
+      uint64_t a, b;
+      std::memcpy(&a, bytes + i, 8);
+      std::memcpy(&b, bytes + i + 8, 8);
+      if ((a | b) & 0x8080808080808080ull) break;
+      for (size_t k = 0; k < 16; ++k) to[n + k] = bytes[i + k];
+      n += 16;
+      i += 16;
+    }
+    if (i == size) break;
+    if (bytes[i] < 0x80) {
+      to[n++] = bytes[i++];
+      continue;
+    }
+    ascii = false;
+    size_t from = i;
+    char32_t c = base::utf8_next(source, i);
+    if (c == 0xFFFD && source.substr(from, i - from) != "\xEF\xBF\xBD") valid = false;
+    extra += c < 0x80 ? 0 : c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
+    if (wide.complete && wide.marks.size() < size / 32 + 16) {
+      wide.marks.emplace_back(n, extra);
+    } else if (wide.complete) {
+      wide.complete = false;
+      WideMarks().marks.swap(wide.marks);
+    }
+    to[n++] = c;
+  }
+  out.resize(n);
+  return out;
+}
+
 bool is_space(char32_t c) {
   if (c < 0x80) return c == ' ' || (c >= 0x09 && c <= 0x0D);
   return c != 0xFEFF && base::is_white_space(c);
@@ -80,7 +169,9 @@ bool is_space(char32_t c) {
 
 class Lexer {
  public:
-  explicit Lexer(std::string_view source) : source_(source), s_(base::utf8_to_utf32(source)) {}
+  explicit Lexer(std::string_view source) : source_(source) {
+    s_ = decode_source(source, ascii_, exact_, wide_);
+  }
 
   LexedTokens run() {
     size_t n = s_.size();
@@ -108,6 +199,12 @@ class Lexer {
 
   // Byte offset in the source of the character at `target`; targets only grow.
   size_t byte_at(size_t target) {
+    if (ascii_) return target;
+    if (wide_.complete) {
+      const auto& marks = wide_.marks;
+      while (next_wide_ < marks.size() && marks[next_wide_].first < target) wide_extra_ = marks[next_wide_++].second;
+      return target + wide_extra_;
+    }
     for (; char_pos_ < target; ++char_pos_) {
       char32_t c = s_[char_pos_];
       byte_pos_ += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
@@ -129,6 +226,12 @@ class Lexer {
     out.kind = t.kind;
     switch (t.kind) {
       case TokenKind::Identifier: case TokenKind::Keyword:
+        if (plain_word_) {
+          out.chars = source_.data() + byte_at(start);
+          out.size = plain_word_;
+          plain_word_ = 0;
+          break;
+        }
         out.chars = text_at(t.text, byte_at(start));
         out.size = static_cast<uint32_t>(t.text.size());
         break;
@@ -167,6 +270,7 @@ class Lexer {
   uint32_t line_at(size_t target) {
     for (; line_pos_ < target; ++line_pos_) {
       char32_t c = s_[line_pos_];
+      if (c > '\r' && c < 0x2028) continue;
       if (c == '\n' || c == 0x2028 || c == 0x2029 ||
           (c == '\r' && !(line_pos_ + 1 < s_.size() && s_[line_pos_ + 1] == '\n')))
         ++line_;
@@ -178,6 +282,14 @@ class Lexer {
   bool skip_space_and_comments() {
     char32_t c = s_[p_];
     size_t n = s_.size();
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      do {
+        if (c == '\n' || c == '\r') w_ = 1;
+        if (++p_ == n) break;
+        c = s_[p_];
+      } while (c == ' ' || c == '\t' || c == '\n' || c == '\r');
+      return true;
+    }
     if (is_space(c)) {
       if (lex::is_line_break(c)) w_ = 1;
       ++p_;
@@ -259,6 +371,21 @@ class Lexer {
       lex::read_number(s_, p_, t);
       return true;
     }
+    if (c < 0x80 && c != '\\' && c != '#' && !words_.start[c]) return lex_punctuator(t);
+    if (exact_ && c < 0x80 && c != '\\' && c != '#') {
+      // An ASCII word with no escape is a view of the source: the text is
+      // valid UTF-8, so character and byte offsets agree on it.
+      const auto& part = words_.part;
+      size_t q = p_ + 1;
+      while (q < n && s_[q] < 0x80 && part[s_[q]]) ++q;
+      if (q >= n || (s_[q] < 0x80 && s_[q] != '\\')) {
+        std::string_view word(source_.data() + byte_at(p_), q - p_);
+        t.kind = is_keyword(word) ? TokenKind::Keyword : TokenKind::Identifier;
+        plain_word_ = static_cast<uint32_t>(q - p_);
+        p_ = q;
+        return true;
+      }
+    }
     char32_t escaped = 0;
     size_t escape_end = 0;
     bool starts_escaped = ident_escape_at(p_, escaped, escape_end) && lex::is_ident_start(escaped);
@@ -287,16 +414,24 @@ class Lexer {
       t.text = std::move(word);
       return true;
     }
-    int punct = match_punctuator(s_, p_);
-    if (punct >= 0) {
-      t.kind = TokenKind::Punctuator;
-      punct_ = static_cast<uint16_t>(punct);
-      p_ += kPunctuators[punct_].size();
-      track_brackets();
-      return true;
+    return lex_punctuator(t);
+  }
+
+  // The punctuator at the cursor into punct_; false (skipping one character)
+  // where none starts.
+  bool lex_punctuator(Token& t) {
+    char32_t c = s_[p_];
+    int punct = c < 0x80 ? words_.lone_punct[c] : -1;
+    if (punct < 0) punct = match_punctuator(s_, p_);
+    if (punct < 0) {
+      ++p_;  // starts nothing
+      return false;
     }
-    ++p_;  // starts nothing
-    return false;
+    t.kind = TokenKind::Punctuator;
+    punct_ = static_cast<uint16_t>(punct);
+    p_ += kPunctuators[punct_].size();
+    track_brackets();
+    return true;
   }
 
   // A "\\u" escape in an identifier (ECMAScript §12.7): its code point and end.
@@ -350,6 +485,12 @@ class Lexer {
 
   std::string_view source_;
   std::u32string s_;
+  const AsciiWordTable& words_ = ascii_words();
+  bool ascii_;   // every source byte is ASCII
+  bool exact_;   // the source is valid UTF-8
+  uint32_t plain_word_ = 0;   // length of the ASCII word just lexed as a view, else 0
+  WideMarks wide_;
+  size_t next_wide_ = 0, wide_extra_ = 0;
   size_t char_pos_ = 0, byte_pos_ = 0;
   uint16_t punct_ = 0;
   size_t line_pos_ = 0;

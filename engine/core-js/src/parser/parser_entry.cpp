@@ -10,11 +10,6 @@
 namespace js {
 namespace {
 
-const Lexeme& eof_token() {
-  static const Lexeme eof;
-  return eof;
-}
-
 std::string plain_number(double v) {
   if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
   if (std::isnan(v)) return "NaN";
@@ -51,11 +46,25 @@ void Parser::release_passed_tokens() {
   tokens.drop_before(keep);
 }
 
-uint32_t Parser::line(size_t i) const { return line_of_token(line_runs, i); }
+uint32_t Parser::line(size_t i) const {
+  // Statements ask in source order, so the run of the last answer or the
+  // next one mostly holds the token.
+  for (size_t r = line_hint; r < line_runs.size() && r <= line_hint + 1; ++r) {
+    if (line_runs[r].first > i) break;
+    if (r + 1 == line_runs.size() || line_runs[r + 1].first > i) {
+      line_hint = r;
+      return line_runs[r].second;
+    }
+  }
+  return line_of_token(line_runs, i);
+}
 
 std::string token_debug_form(const Lexeme& t) { return token_debug_form(unpack_token(t)); }
 
-const Lexeme& Parser::at(size_t i) const { return i < tokens.size() ? tokens[i] : eof_token(); }
+const Lexeme& Parser::eof_lexeme() {
+  static const Lexeme eof;
+  return eof;
+}
 
 bool NestingGuard::ok() const { return p_.depth <= kMaxNesting * kNestingUnit; }
 

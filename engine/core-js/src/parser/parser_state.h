@@ -28,13 +28,15 @@ struct Parser {
   // Token indices from which tokens must stay readable (the starts of named
   // function expressions, whose bodies are scanned for the name afterwards).
   std::vector<size_t> pins;
+  mutable size_t line_hint = 0;  // the line run of the last `line` answer
 
   explicit Parser(LexedTokens lexed, int depth = 0);
   // Frees the tokens well behind the cursor that no pin holds: the parse never
   // goes back further than a few tokens, save to a pin.
   void release_passed_tokens();
   const Lexeme& current() const { return at(pos); }
-  const Lexeme& at(size_t i) const;
+  const Lexeme& at(size_t i) const { return i < tokens.size() ? tokens[i] : eof_lexeme(); }
+  static const Lexeme& eof_lexeme();
   size_t token_count() const { return tokens.size(); }
   // For an opening one-character bracket, the index of the token that closes
   // it (counting only brackets of its own kind); else -1.

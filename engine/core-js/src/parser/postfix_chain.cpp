@@ -44,23 +44,23 @@ Res<Expr> parse_postfix_chain(Parser& p, Expr e) {
       e = std::move(*r);
     } else if (t.kind != TokenKind::Punctuator) {
       break;
-    } else if (t.text() == ".") {
+    } else if (t.is_punct(".")) {
       skip_token(p);
       auto name = property_name(p, "expected property name, got ");
       if (!name) return base::fail(name.error());
       e = member(std::move(e), std::move(*name));
-    } else if (t.text() == "[") {
+    } else if (t.is_punct("[")) {
       skip_token(p);
       auto index = parse_expression(p);
       if (!index) return index;
       if (auto r = expect_punct(p, "]"); !r) return base::fail(r.error());
       e = expr::Index{std::move(e), std::move(*index)};
-    } else if (t.text() == "(") {
+    } else if (t.is_punct("(")) {
       skip_token(p);
       auto args = parse_arguments(p);
       if (!args) return base::fail(args.error());
       e = call(std::move(e), std::move(*args));
-    } else if (t.text() == "?.") {
+    } else if (t.is_punct("?.")) {
       skip_token(p);
       if (eat_punct(p, "(")) {
         auto args = parse_arguments(p);
@@ -76,7 +76,7 @@ Res<Expr> parse_postfix_chain(Parser& p, Expr e) {
         if (!name) return base::fail(name.error());
         e = expr::OptionalMember{std::move(e), std::move(*name)};
       }
-    } else if (t.text() == "++" || t.text() == "--") {
+    } else if (t.is_punct("++") || t.is_punct("--")) {
       std::string op = next_token(p).text_copy();
       e = expr::Update{std::move(op), false, std::move(e)};
     } else {
