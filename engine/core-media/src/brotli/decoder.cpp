@@ -117,7 +117,11 @@ class Decoder {
       if (projected > static_cast<double>(want)) want = projected >= 0x1p62 ? size_t{1} << 62 : size_t(projected);
     }
     size_t ceiling = limit_ > SIZE_MAX - kSlack ? SIZE_MAX : limit_ + kSlack;
-    out_.resize(std::max(need, std::min(want, ceiling)));
+    const size_t size = std::max(need, std::min(want, ceiling));
+    // Exactly this much: resize() alone would double the capacity, and the
+    // tight copy take_output() then makes would move the whole output again.
+    out_.reserve(size);
+    out_.resize(size);
   }
 
   BrotliBitReader br_;
