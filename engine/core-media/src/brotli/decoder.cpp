@@ -102,16 +102,22 @@ class Decoder {
   // within the limit) and a dictionary word past them at once, unless the
   // length is far beyond what the rest of the input plausibly expands to;
   // then it grows as bytes come.
-  void presize(uint32_t mlen) {
+  void presize(uint32_t mlen, bool is_last) {
     size_t plausible = std::max<size_t>(size_t{1} << 20, (br_.size() - br_.bytes_used()) * 64);
-    if (mlen <= plausible) ensure_room(len_, size_t{mlen} + kBrotliMaxTransformedWord);
+    if (mlen > plausible) return;
+    exact_growth_ = is_last;
+    ensure_room(len_, size_t{mlen} + kBrotliMaxTransformedWord);
+    exact_growth_ = false;
   }
   // Doubling, or more when the expansion so far (`produced` bytes from
   // `consumed` input bytes) projects a larger output: each growth step
   // zero-fills and moves the whole output, so a large stream should take
-  // one or two of them, not a dozen.
+  // one or two of them, not a dozen. Unless the final size is known, an
+  // eighth more than needed spares the next meta-block a growth of its own
+  // when the expansion so far understates the rest.
   void grow(size_t need, size_t produced, size_t consumed) {
     size_t want = std::max<size_t>(out_.size() * 2, 1 << 16);
+    if (!exact_growth_) want = std::max(want, need + need / 8);
     if (produced != 0 && consumed != 0) {
       const double projected = static_cast<double>(produced) / consumed * br_.size() * 1.0625 + 65536;
       if (projected > static_cast<double>(want)) want = projected >= 0x1p62 ? size_t{1} << 62 : size_t(projected);
@@ -129,6 +135,7 @@ class Decoder {
   std::vector<uint8_t> out_;
   size_t len_ = 0;
   size_t max_backward_ = 0;
+  bool exact_growth_ = false;  // the growth is for the last meta-block: no headroom
   uint32_t ring_[4] = {16, 15, 11, 4};
   unsigned ring_next_ = 0;
 };
@@ -201,7 +208,7 @@ Status Decoder::run() {
         continue;
       }
     }
-    presize(mlen);
+    presize(mlen, is_last);
     if (Status s = decode_compressed(mlen)) return s;
     done = is_last;
   }
