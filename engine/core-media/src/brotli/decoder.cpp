@@ -433,14 +433,11 @@ Status Decoder::run_commands(MetaBlock& m, uint32_t mlen) {
       if (d < 16) {
         // Short codes (section 4): the last or second-to-last distance with a
         // delta, or one of the four last distances.
-        unsigned back = d < 4 ? d : d < 10 ? 0 : 1;
-        int delta = 0;
-        if (d >= 4) {
-          unsigned k = (d - 4) % 6;
-          delta = static_cast<int>(k / 2 + 1) * ((k & 1) ? 1 : -1);
-        }
-        distance = int64_t{ring[(ring_next + 3 - back) & 3]} + delta;
+        static constexpr uint8_t kBack[16] = {0, 1, 2, 3, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1};
+        static constexpr int8_t kDelta[16] = {0, 0, 0, 0, -1, 1, -2, 2, -3, 3, -1, 1, -2, 2, -3, 3};
+        distance = int64_t{ring[(ring_next + 3 - kBack[d]) & 3]} + kDelta[d];
         push = d != 0;
+        if (distance < 1) return br.overrun() ? kEndOfInput : kNonPositiveDistance;
       } else if (d < 16 + ndirect) {
         distance = d - 15;
         push = true;
@@ -451,7 +448,6 @@ Status Decoder::run_commands(MetaBlock& m, uint32_t mlen) {
         push = true;
       }
       if (br.overrun()) return kEndOfInput;
-      if (distance < 1) return kNonPositiveDistance;
     }
 
     size_t max_distance = std::min(max_backward, len);
