@@ -332,6 +332,14 @@ Status Decoder::run_commands(MetaBlock& m, uint32_t mlen) {
     }
   };
 
+  // Past the end of the input the reader feeds zero bits, and commands read
+  // from them stay within the meta-block and the room made for it. With the
+  // room made, the overrun is checked once after the meta-block (and before
+  // any other failure, which it explains); else at each command, so that
+  // made-up commands never grow the output.
+  constexpr bool kChecksEachCommand = !kRoomMade;
+  auto failure = [&](Status s) { return br.overrun() ? kEndOfInput : s; };
+
   uint32_t remaining = mlen;
   while (remaining > 0) {
     if (cmd_left == 0) [[unlikely]] {
@@ -354,8 +362,8 @@ Status Decoder::run_commands(MetaBlock& m, uint32_t mlen) {
       insert_len = cmd.insert_base + br.read(cmd.insert_extra);
       copy_len = cmd.copy_base + br.read(cmd.copy_extra);
     }
-    if (br.overrun()) return kEndOfInput;
-    if (insert_len > remaining) return kInsertPastMetaBlock;
+    if (kChecksEachCommand && br.overrun()) return kEndOfInput;
+    if (insert_len > remaining) return failure(kInsertPastMetaBlock);
 
     if (insert_len > 0) {
       room(len, insert_len);
@@ -411,7 +419,7 @@ Status Decoder::run_commands(MetaBlock& m, uint32_t mlen) {
           }
         }
       }
-      if (br.overrun()) return kEndOfInput;
+      if (kChecksEachCommand && br.overrun()) return kEndOfInput;
       remaining -= insert_len;
       if (remaining == 0) break;
     }
@@ -437,7 +445,7 @@ Status Decoder::run_commands(MetaBlock& m, uint32_t mlen) {
         static constexpr int8_t kDelta[16] = {0, 0, 0, 0, -1, 1, -2, 2, -3, 3, -1, 1, -2, 2, -3, 3};
         distance = int64_t{ring[(ring_next + 3 - kBack[d]) & 3]} + kDelta[d];
         push = d != 0;
-        if (distance < 1) return br.overrun() ? kEndOfInput : kNonPositiveDistance;
+        if (distance < 1) return failure(kNonPositiveDistance);
       } else if (d < 16 + ndirect) {
         distance = d - 15;
         push = true;
@@ -447,7 +455,7 @@ Status Decoder::run_commands(MetaBlock& m, uint32_t mlen) {
         distance = code.base + (int64_t{br.take(code.extra_bits)} << npostfix);
         push = true;
       }
-      if (br.overrun()) return kEndOfInput;
+      if (kChecksEachCommand && br.overrun()) return kEndOfInput;
     }
 
     size_t max_distance = std::min(max_backward, len);
@@ -456,7 +464,7 @@ Status Decoder::run_commands(MetaBlock& m, uint32_t mlen) {
         ring[ring_next] = static_cast<uint32_t>(distance);
         ring_next = (ring_next + 1) & 3;
       }
-      if (copy_len > remaining) return kCopyPastMetaBlock;
+      if (copy_len > remaining) return failure(kCopyPastMetaBlock);
       room(len, copy_len);
       uint8_t* dst = out + len;
       const uint8_t* src = dst - distance;
@@ -473,22 +481,26 @@ Status Decoder::run_commands(MetaBlock& m, uint32_t mlen) {
       len += copy_len;
       remaining -= copy_len;
     } else {
-      if (copy_len < 4 || copy_len > 24) return kBadDictionaryWordLength;
+      if (copy_len < 4 || copy_len > 24) return failure(kBadDictionaryWordLength);
       uint64_t word_id = static_cast<uint64_t>(distance) - max_distance - 1;
       unsigned ndbits = tables::kNdbits[copy_len];
       uint64_t transform = word_id >> ndbits;
-      if (transform >= tables::kTransformCount) return kBadDictionaryTransform;
+      if (transform >= tables::kTransformCount) return failure(kBadDictionaryTransform);
       const uint8_t* word = tables::kDictionary + kDictionaryOffsets[copy_len] +
                             (word_id & ((uint64_t{1} << ndbits) - 1)) * copy_len;
       room(len, kBrotliMaxTransformedWord);
       size_t n = brotli_apply_transform(word, copy_len, static_cast<unsigned>(transform), out + len);
-      if (n > remaining) return kDictionaryWordPastMetaBlock;
+      if (n > remaining) return failure(kDictionaryWordPastMetaBlock);
+      // Only an empty word can leave a command without output; read from
+      // past the input's end, such words could repeat forever.
+      if (n == 0 && br.overrun()) return kEndOfInput;
       len += n;
       remaining -= static_cast<uint32_t>(n);
     }
     // The meta-block's length was checked against the limit, and nothing
     // passes its end: the output stays within the limit.
   }
+  if (br.overrun()) return kEndOfInput;
   br_ = br;
   len_ = len;
   std::copy(ring, ring + 4, ring_);
