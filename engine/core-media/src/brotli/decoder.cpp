@@ -367,8 +367,6 @@ Status Decoder::run_commands(MetaBlock& m, uint32_t mlen) {
 
     if (insert_len > 0) {
       room(len, insert_len);
-      uint8_t p1 = len > 0 ? out[len - 1] : 0;
-      uint8_t p2 = len > 1 ? out[len - 2] : 0;
       for (uint32_t left = insert_len; left > 0;) {
         if (lit_left == 0) [[unlikely]] {
           if (Status s = block_switch(lit_types, br)) return s;
@@ -383,6 +381,7 @@ Status Decoder::run_commands(MetaBlock& m, uint32_t mlen) {
         left -= run;
         uint8_t* dst = out + len;
         uint8_t* const run_end = dst + run;
+        const size_t run_at = len;
         len += run;
         if (context_free) {
           for (; run_end - dst >= 3; dst += 3) {
@@ -395,9 +394,10 @@ Status Decoder::run_commands(MetaBlock& m, uint32_t mlen) {
             br.ensure(BrotliPrefixCode::kMaxLength);
             *dst = static_cast<uint8_t>(BrotliPrefixCode::decode(context_free, br));
           }
-          p2 = run >= 2 ? run_end[-2] : p1;
-          p1 = run_end[-1];
         } else {
+          // The two bytes before the run, zero before the stream's start.
+          uint8_t p1 = run_at > 0 ? dst[-1] : 0;
+          uint8_t p2 = run_at > 1 ? dst[-2] : 0;
           auto literal = [&](uint8_t last, uint8_t before) __attribute__((always_inline)) {
             return static_cast<uint8_t>(BrotliPrefixCode::decode(context_tables[lut[last] | lut[256 + before]], br));
           };
@@ -412,10 +412,7 @@ Status Decoder::run_commands(MetaBlock& m, uint32_t mlen) {
           }
           if (dst < run_end) {
             br.ensure(BrotliPrefixCode::kMaxLength);
-            const uint8_t byte = literal(p1, p2);
-            *dst = byte;
-            p2 = p1;
-            p1 = byte;
+            *dst = literal(p1, p2);
           }
         }
       }
