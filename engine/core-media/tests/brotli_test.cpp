@@ -248,6 +248,16 @@ TEST(BrotliTest, DistanceErrors) {
   EXPECT_EQ(decode_error(transform.bytes()), "brotli: bad dictionary transform");
 }
 
+TEST(BrotliTest, EmptyWordsReadPastTheEndStop) {
+  // After 63000 bytes, copy 4 at distance symbol 45 (x = 29: 15 extra bits
+  // over 98300) whose extra bits lie past the input's end: word id 35300 is
+  // transform 34, which omits the first four bytes of a four-byte word.
+  // Each such command outputs nothing, reads only zero bits, and would repeat.
+  BrotliBitWriter w;
+  w.window16().uncompressed(std::string(63000, 'a')).compressed(true, 4, {'x'}, {kCopy4}, {45});
+  EXPECT_EQ(decode_error(w.bytes()), "brotli: unexpected end of input");
+}
+
 TEST(BrotliTest, InsertThatEndsTheMetaBlockReadsNoDistance) {
   // Insert 1 with copy 4 into a meta-block of length 1: no distance follows.
   BrotliBitWriter w;

@@ -102,22 +102,32 @@ class Decoder {
   // within the limit) and a dictionary word past them at once, unless the
   // length is far beyond what the rest of the input plausibly expands to;
   // then it grows as bytes come.
-  void presize(uint32_t mlen) {
+  void presize(uint32_t mlen, bool is_last) {
     size_t plausible = std::max<size_t>(size_t{1} << 20, (br_.size() - br_.bytes_used()) * 64);
-    if (mlen <= plausible) ensure_room(len_, size_t{mlen} + kBrotliMaxTransformedWord);
+    if (mlen > plausible) return;
+    exact_growth_ = is_last;
+    ensure_room(len_, size_t{mlen} + kBrotliMaxTransformedWord);
+    exact_growth_ = false;
   }
   // Doubling, or more when the expansion so far (`produced` bytes from
   // `consumed` input bytes) projects a larger output: each growth step
   // zero-fills and moves the whole output, so a large stream should take
-  // one or two of them, not a dozen.
+  // one or two of them, not a dozen. Unless the final size is known, an
+  // eighth more than needed spares the next meta-block a growth of its own
+  // when the expansion so far understates the rest.
   void grow(size_t need, size_t produced, size_t consumed) {
     size_t want = std::max<size_t>(out_.size() * 2, 1 << 16);
+    if (!exact_growth_) want = std::max(want, need + need / 8);
     if (produced != 0 && consumed != 0) {
       const double projected = static_cast<double>(produced) / consumed * br_.size() * 1.0625 + 65536;
       if (projected > static_cast<double>(want)) want = projected >= 0x1p62 ? size_t{1} << 62 : size_t(projected);
     }
     size_t ceiling = limit_ > SIZE_MAX - kSlack ? SIZE_MAX : limit_ + kSlack;
-    out_.resize(std::max(need, std::min(want, ceiling)));
+    const size_t size = std::max(need, std::min(want, ceiling));
+    // Exactly this much: resize() alone would double the capacity, and the
+    // tight copy take_output() then makes would move the whole output again.
+    out_.reserve(size);
+    out_.resize(size);
   }
 
   BrotliBitReader br_;
@@ -125,6 +135,7 @@ class Decoder {
   std::vector<uint8_t> out_;
   size_t len_ = 0;
   size_t max_backward_ = 0;
+  bool exact_growth_ = false;  // the growth is for the last meta-block: no headroom
   uint32_t ring_[4] = {16, 15, 11, 4};
   unsigned ring_next_ = 0;
 };
@@ -197,7 +208,7 @@ Status Decoder::run() {
         continue;
       }
     }
-    presize(mlen);
+    presize(mlen, is_last);
     if (Status s = decode_compressed(mlen)) return s;
     done = is_last;
   }
@@ -321,6 +332,14 @@ Status Decoder::run_commands(MetaBlock& m, uint32_t mlen) {
     }
   };
 
+  // Past the end of the input the reader feeds zero bits, and commands read
+  // from them stay within the meta-block and the room made for it. With the
+  // room made, the overrun is checked once after the meta-block (and before
+  // any other failure, which it explains); else at each command, so that
+  // made-up commands never grow the output.
+  constexpr bool kChecksEachCommand = !kRoomMade;
+  auto failure = [&](Status s) { return br.overrun() ? kEndOfInput : s; };
+
   uint32_t remaining = mlen;
   while (remaining > 0) {
     if (cmd_left == 0) [[unlikely]] {
@@ -343,13 +362,11 @@ Status Decoder::run_commands(MetaBlock& m, uint32_t mlen) {
       insert_len = cmd.insert_base + br.read(cmd.insert_extra);
       copy_len = cmd.copy_base + br.read(cmd.copy_extra);
     }
-    if (br.overrun()) return kEndOfInput;
-    if (insert_len > remaining) return kInsertPastMetaBlock;
+    if (kChecksEachCommand && br.overrun()) return kEndOfInput;
+    if (insert_len > remaining) return failure(kInsertPastMetaBlock);
 
     if (insert_len > 0) {
       room(len, insert_len);
-      uint8_t p1 = len > 0 ? out[len - 1] : 0;
-      uint8_t p2 = len > 1 ? out[len - 2] : 0;
       for (uint32_t left = insert_len; left > 0;) {
         if (lit_left == 0) [[unlikely]] {
           if (Status s = block_switch(lit_types, br)) return s;
@@ -364,6 +381,7 @@ Status Decoder::run_commands(MetaBlock& m, uint32_t mlen) {
         left -= run;
         uint8_t* dst = out + len;
         uint8_t* const run_end = dst + run;
+        const size_t run_at = len;
         len += run;
         if (context_free) {
           for (; run_end - dst >= 3; dst += 3) {
@@ -376,9 +394,10 @@ Status Decoder::run_commands(MetaBlock& m, uint32_t mlen) {
             br.ensure(BrotliPrefixCode::kMaxLength);
             *dst = static_cast<uint8_t>(BrotliPrefixCode::decode(context_free, br));
           }
-          p2 = run >= 2 ? run_end[-2] : p1;
-          p1 = run_end[-1];
         } else {
+          // The two bytes before the run, zero before the stream's start.
+          uint8_t p1 = run_at > 0 ? dst[-1] : 0;
+          uint8_t p2 = run_at > 1 ? dst[-2] : 0;
           auto literal = [&](uint8_t last, uint8_t before) __attribute__((always_inline)) {
             return static_cast<uint8_t>(BrotliPrefixCode::decode(context_tables[lut[last] | lut[256 + before]], br));
           };
@@ -393,14 +412,11 @@ Status Decoder::run_commands(MetaBlock& m, uint32_t mlen) {
           }
           if (dst < run_end) {
             br.ensure(BrotliPrefixCode::kMaxLength);
-            const uint8_t byte = literal(p1, p2);
-            *dst = byte;
-            p2 = p1;
-            p1 = byte;
+            *dst = literal(p1, p2);
           }
         }
       }
-      if (br.overrun()) return kEndOfInput;
+      if (kChecksEachCommand && br.overrun()) return kEndOfInput;
       remaining -= insert_len;
       if (remaining == 0) break;
     }
@@ -422,14 +438,11 @@ Status Decoder::run_commands(MetaBlock& m, uint32_t mlen) {
       if (d < 16) {
         // Short codes (section 4): the last or second-to-last distance with a
         // delta, or one of the four last distances.
-        unsigned back = d < 4 ? d : d < 10 ? 0 : 1;
-        int delta = 0;
-        if (d >= 4) {
-          unsigned k = (d - 4) % 6;
-          delta = static_cast<int>(k / 2 + 1) * ((k & 1) ? 1 : -1);
-        }
-        distance = int64_t{ring[(ring_next + 3 - back) & 3]} + delta;
+        static constexpr uint8_t kBack[16] = {0, 1, 2, 3, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1};
+        static constexpr int8_t kDelta[16] = {0, 0, 0, 0, -1, 1, -2, 2, -3, 3, -1, 1, -2, 2, -3, 3};
+        distance = int64_t{ring[(ring_next + 3 - kBack[d]) & 3]} + kDelta[d];
         push = d != 0;
+        if (distance < 1) return failure(kNonPositiveDistance);
       } else if (d < 16 + ndirect) {
         distance = d - 15;
         push = true;
@@ -439,8 +452,7 @@ Status Decoder::run_commands(MetaBlock& m, uint32_t mlen) {
         distance = code.base + (int64_t{br.take(code.extra_bits)} << npostfix);
         push = true;
       }
-      if (br.overrun()) return kEndOfInput;
-      if (distance < 1) return kNonPositiveDistance;
+      if (kChecksEachCommand && br.overrun()) return kEndOfInput;
     }
 
     size_t max_distance = std::min(max_backward, len);
@@ -449,7 +461,7 @@ Status Decoder::run_commands(MetaBlock& m, uint32_t mlen) {
         ring[ring_next] = static_cast<uint32_t>(distance);
         ring_next = (ring_next + 1) & 3;
       }
-      if (copy_len > remaining) return kCopyPastMetaBlock;
+      if (copy_len > remaining) return failure(kCopyPastMetaBlock);
       room(len, copy_len);
       uint8_t* dst = out + len;
       const uint8_t* src = dst - distance;
@@ -466,22 +478,26 @@ Status Decoder::run_commands(MetaBlock& m, uint32_t mlen) {
       len += copy_len;
       remaining -= copy_len;
     } else {
-      if (copy_len < 4 || copy_len > 24) return kBadDictionaryWordLength;
+      if (copy_len < 4 || copy_len > 24) return failure(kBadDictionaryWordLength);
       uint64_t word_id = static_cast<uint64_t>(distance) - max_distance - 1;
       unsigned ndbits = tables::kNdbits[copy_len];
       uint64_t transform = word_id >> ndbits;
-      if (transform >= tables::kTransformCount) return kBadDictionaryTransform;
+      if (transform >= tables::kTransformCount) return failure(kBadDictionaryTransform);
       const uint8_t* word = tables::kDictionary + kDictionaryOffsets[copy_len] +
                             (word_id & ((uint64_t{1} << ndbits) - 1)) * copy_len;
       room(len, kBrotliMaxTransformedWord);
       size_t n = brotli_apply_transform(word, copy_len, static_cast<unsigned>(transform), out + len);
-      if (n > remaining) return kDictionaryWordPastMetaBlock;
+      if (n > remaining) return failure(kDictionaryWordPastMetaBlock);
+      // Only an empty word can leave a command without output; read from
+      // past the input's end, such words could repeat forever.
+      if (n == 0 && br.overrun()) return kEndOfInput;
       len += n;
       remaining -= static_cast<uint32_t>(n);
     }
     // The meta-block's length was checked against the limit, and nothing
     // passes its end: the output stays within the limit.
   }
+  if (br.overrun()) return kEndOfInput;
   br_ = br;
   len_ = len;
   std::copy(ring, ring + 4, ring_);
