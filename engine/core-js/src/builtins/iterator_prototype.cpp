@@ -29,7 +29,12 @@ Value make_iterator_prototype() {
 Value iter_result_done() { return iter_result_of(Value(), true); }
 
 Value iter_result_of(Value v, bool done) {
-  return Value::object_from_pairs({{"value", std::move(v)}, {"done", Value::boolean(done)}});
+  // Built in place: an initializer list would copy the value and both keys.
+  std::vector<std::pair<std::string, Value>> entries;
+  entries.reserve(2);
+  entries.emplace_back("value", std::move(v));
+  entries.emplace_back("done", Value::boolean(done));
+  return Value::object_from_pairs(std::move(entries));
 }
 
 Value iterator_prototype() {

@@ -60,6 +60,12 @@ bool owns_native_collection(const Value& v) {
 
 bool has_own_generator_next(const Value& v) {
   if (!v.is_object() || !v.props()->generator_linked) return false;
+  // A generator object keeps "next" third, where it was made.
+  const auto& entries = v.props()->entries;
+  if (entries.size() > 2 && entries[2].first == "next") {
+    const Value& own = entries[2].second;
+    return own.is_heap_kind(HeapKind::Intrinsic) && own.intrinsic_id() == IntrinsicId::GenNext;
+  }
   auto next = get_own(v, "next");
   return next && next->is_heap_kind(HeapKind::Intrinsic) && next->intrinsic_id() == IntrinsicId::GenNext;
 }

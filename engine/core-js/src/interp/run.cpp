@@ -909,7 +909,12 @@ L_Yield: {
     NEXT();
   }
   GeneratorSlot& slot = generators[*generator_run];
-  slot.stack = std::move(r.stack);
+  // Room for the value the resuming next() pushes, so resumption does not
+  // grow the saved stack again.
+  slot.stack.clear();
+  slot.stack.reserve(r.stack.size() + 1);
+  for (Value& word : r.stack) slot.stack.push_back(std::move(word));
+  r.stack.clear();
   slot.control = std::move(r.ctl);
   slot.env = std::move(r.env);
   slot.function_name = std::move(r.frames.back().function_name);

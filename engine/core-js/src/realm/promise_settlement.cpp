@@ -137,18 +137,25 @@ Completion rethrow_native(const Value&, const Value* args, size_t argc) {
 }
 
 Value new_promise(int state, Value v) {
-  thread_local const Value then_method = promise_method("then");
-  thread_local const Value catch_method = promise_method("catch");
-  thread_local const Value finally_method = promise_method("finally");
-  std::vector<std::pair<std::string, Value>> slots;
-  slots.reserve(7);
-  slots.emplace_back("__promise", Value::boolean(true));
-  slots.emplace_back("_state", Value::number(state));
-  slots.emplace_back("_value", std::move(v));
-  slots.emplace_back("_cbs", Value::new_array({}));
-  slots.emplace_back("then", then_method);
-  slots.emplace_back("catch", catch_method);
-  slots.emplace_back("finally", finally_method);
+  // Every promise starts from one list of keys and shared methods; copying it
+  // costs less than building seven keys from their texts.
+  using Slots = std::vector<std::pair<std::string, Value>>;
+  thread_local const Slots fresh_slots = [] {
+    Slots slots;
+    slots.reserve(7);
+    slots.emplace_back("__promise", Value::boolean(true));
+    slots.emplace_back("_state", Value());
+    slots.emplace_back("_value", Value());
+    slots.emplace_back("_cbs", Value());
+    slots.emplace_back("then", promise_method("then"));
+    slots.emplace_back("catch", promise_method("catch"));
+    slots.emplace_back("finally", promise_method("finally"));
+    return slots;
+  }();
+  Slots slots = fresh_slots;
+  slots[1].second = Value::number(state);
+  slots[2].second = std::move(v);
+  slots[3].second = Value::new_array({});
   return Value::object_from_pairs(std::move(slots));
 }
 
