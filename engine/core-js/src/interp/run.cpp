@@ -364,7 +364,12 @@ bool plain_parameter_list(const std::vector<std::string>& params) {
 Rc<Env> make_function_env(Vm& vm, const Value& callee, const Value& self, const Value* args, size_t argc) {
   static constexpr BindingName kGlobalThis("globalThis");
   FnDef* def = callee.fn_def();
-  Rc<Env> env = Env::new_child(Rc<Env>::share(callee.fn_env()), 1);
+  // The closure's scope is shared straight into the new record: a temporary
+  // reference would be released again at once, buffering the scope as a
+  // possible cycle root on every call.
+  Rc<Env> env = make_rc<Env>();
+  env->parent = Rc<Env>::share(callee.fn_env());
+  env->flag = 1;
   if (def->reads_this) {
     if (self.is_nullish() && def->sloppy) {
       auto it = vm.globals.find(kGlobalThis);
@@ -802,6 +807,20 @@ L_IterNextSend: {
   RELOAD_NEXT();
 }
 L_Return: {
+  // A plain call of this loop with no handler, finally block or pending
+  // completion anywhere: the caller's scope and position come straight back.
+  if (!r.frames.empty() && r.ctl.handlers.empty() && r.ctl.finallies.empty() && r.ctl.pending.empty()) {
+    CallFrame& f = r.frames.back();
+    if (!f.async_promise && !f.construct_receiver && f.return_index != kNoReturnIndex) {
+      Value result = r.pop();
+      r.cut_stack(f.caller_stack_height);
+      pc = f.return_index;
+      Rc<Env> callee_env = std::exchange(r.env, std::move(f.caller_env));
+      r.frames.pop_back();
+      r.push(std::move(result));
+      goto dispatch;
+    }
+  }
   Value v = r.pop();
   r.pc = pc;
   JS_EXIT(do_return(r, std::move(v)));
