@@ -344,6 +344,24 @@ inline std::optional<uint64_t> ic_slot(bool enabled, uint64_t pc) {
   return enabled ? std::optional<uint64_t>(pc) : std::nullopt;
 }
 
+// The numeric operators worked out in the loop; false for the others.
+[[gnu::always_inline]] inline bool quick_number_op(BinOp bop, double a, double b, Value& out) {
+  switch (bop) {
+    case BinOp::Add: out = Value::number(a + b); return true;
+    case BinOp::Sub: out = Value::number(a - b); return true;
+    case BinOp::Mul: out = Value::number(a * b); return true;
+    case BinOp::Lt: out = Value::boolean(a < b); return true;
+    case BinOp::Gt: out = Value::boolean(a > b); return true;
+    case BinOp::Le: out = Value::boolean(a <= b); return true;
+    case BinOp::Ge: out = Value::boolean(a >= b); return true;
+    case BinOp::LooseEq:
+    case BinOp::StrictEq: out = Value::boolean(a == b); return true;
+    case BinOp::LooseNe:
+    case BinOp::StrictNe: out = Value::boolean(a != b); return true;
+    default: return false;
+  }
+}
+
 // No rest parameter, no parameter named this or arguments, no name twice.
 bool plain_parameter_list(const std::vector<std::string>& params) {
   for (size_t i = 0; i < params.size(); ++i) {
@@ -521,6 +539,18 @@ end_of_code:
   return Completion::normal(r.pop());
 
 L_PushNum:
+  // A number operand met by a numeric operator takes both steps at once
+  // (counted as two), unless the second one is due for the step check.
+  if (pc + 1 < code_len && ops[pc + 1].op == OpCode::Bin && steps + 1 < next_check && !r.stack.empty() &&
+      r.stack.back().is_number()) {
+    Value& left_slot = r.stack.back();
+    double a = left_slot.as_number(), b = ops[pc].num();
+    if (!quick_number_op(static_cast<BinOp>(ops[pc + 1].small), a, b, left_slot)) goto push_number;
+    ++steps;
+    pc += 2;
+    FAST_DISPATCH();
+  }
+push_number:
   r.push(Value::number(ops[pc].num()));
   FAST_NEXT();
 L_PushBigInt:
@@ -655,20 +685,7 @@ L_Bin: {
   if (left_slot.is_number() && right_ref.is_number()) {
     double a = left_slot.as_number(), b = right_ref.as_number();
     r.stack.pop_back();
-    switch (bop) {
-      case BinOp::Add: left_slot = Value::number(a + b); break;
-      case BinOp::Sub: left_slot = Value::number(a - b); break;
-      case BinOp::Mul: left_slot = Value::number(a * b); break;
-      case BinOp::Lt: left_slot = Value::boolean(a < b); break;
-      case BinOp::Gt: left_slot = Value::boolean(a > b); break;
-      case BinOp::Le: left_slot = Value::boolean(a <= b); break;
-      case BinOp::Ge: left_slot = Value::boolean(a >= b); break;
-      case BinOp::LooseEq:
-      case BinOp::StrictEq: left_slot = Value::boolean(a == b); break;
-      case BinOp::LooseNe:
-      case BinOp::StrictNe: left_slot = Value::boolean(a != b); break;
-      default: left_slot = number_op(bop, a, b); break;
-    }
+    if (!quick_number_op(bop, a, b, left_slot)) left_slot = number_op(bop, a, b);
     FAST_NEXT();
   }
   Value right = r.pop();
@@ -700,8 +717,15 @@ L_JumpIfFalse: {
     const Value& v = r.stack.back();
     falsy = v.is_bool() ? !v.as_bool() : !v.to_boolean();
   }
-  if (falsy) FAST_JUMP(ops[pc].n);
-  FAST_NEXT();
+  // The Pop that follows a conditional jump on either side goes with it
+  // (counted as its own step), unless it is due for the step check.
+  uint64_t to = falsy ? ops[pc].n : pc + 1;
+  if (to < code_len && ops[to].op == OpCode::Pop && steps + 1 < next_check && !r.stack.empty()) {
+    ++steps;
+    r.stack.pop_back();
+    FAST_JUMP(to + 1);
+  }
+  FAST_JUMP(to);
 }
 L_JumpIfNotNullish:
   if (!r.stack.empty() && !r.stack.back().is_nullish()) FAST_JUMP(ops[pc].n);
