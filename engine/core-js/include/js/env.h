@@ -166,6 +166,14 @@ class ScopeBindings {
   std::unique_ptr<BindingMap> map_;
 };
 
+// Inline: every call's scope record runs it when it goes.
+inline void ScopeBindings::clear_flat() {
+  uint32_t n = count_ < kInline ? count_ : static_cast<uint32_t>(kInline);
+  for (uint32_t i = n; i-- > 0;) reinterpret_cast<Entry*>(inline_)[i].~Entry();
+  if (count_ > kInline) spill_.clear();
+  count_ = 0;
+}
+
 struct Env final : Record {
   Env() : Record(TraceKind::Scope) {}
   // Scope records come and go with every call: freed ones are kept on a

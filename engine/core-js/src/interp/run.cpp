@@ -344,6 +344,24 @@ inline std::optional<uint64_t> ic_slot(bool enabled, uint64_t pc) {
   return enabled ? std::optional<uint64_t>(pc) : std::nullopt;
 }
 
+// The numeric operators worked out in the loop; false for the others.
+[[gnu::always_inline]] inline bool quick_number_op(BinOp bop, double a, double b, Value& out) {
+  switch (bop) {
+    case BinOp::Add: out = Value::number(a + b); return true;
+    case BinOp::Sub: out = Value::number(a - b); return true;
+    case BinOp::Mul: out = Value::number(a * b); return true;
+    case BinOp::Lt: out = Value::boolean(a < b); return true;
+    case BinOp::Gt: out = Value::boolean(a > b); return true;
+    case BinOp::Le: out = Value::boolean(a <= b); return true;
+    case BinOp::Ge: out = Value::boolean(a >= b); return true;
+    case BinOp::LooseEq:
+    case BinOp::StrictEq: out = Value::boolean(a == b); return true;
+    case BinOp::LooseNe:
+    case BinOp::StrictNe: out = Value::boolean(a != b); return true;
+    default: return false;
+  }
+}
+
 // No rest parameter, no parameter named this or arguments, no name twice.
 bool plain_parameter_list(const std::vector<std::string>& params) {
   for (size_t i = 0; i < params.size(); ++i) {
@@ -364,7 +382,12 @@ bool plain_parameter_list(const std::vector<std::string>& params) {
 Rc<Env> make_function_env(Vm& vm, const Value& callee, const Value& self, const Value* args, size_t argc) {
   static constexpr BindingName kGlobalThis("globalThis");
   FnDef* def = callee.fn_def();
-  Rc<Env> env = Env::new_child(Rc<Env>::share(callee.fn_env()), 1);
+  // The closure's scope is shared straight into the new record: a temporary
+  // reference would be released again at once, buffering the scope as a
+  // possible cycle root on every call.
+  Rc<Env> env = make_rc<Env>();
+  env->parent = Rc<Env>::share(callee.fn_env());
+  env->flag = 1;
   if (def->reads_this) {
     if (self.is_nullish() && def->sloppy) {
       auto it = vm.globals.find(kGlobalThis);
@@ -402,6 +425,9 @@ Completion Vm::run(const Rc<CodeVec>& code_vec, uint64_t start, std::vector<Call
                    ControlStacks control) {
   Run r{*this, code_vec, start, std::move(frames), std::move(env), std::move(stack), std::move(completion),
         std::move(control)};
+  // The position lives in a local inside the loop; the run record gets it
+  // back wherever code outside the loop reads or moves it.
+  uint64_t pc = r.pc;
   if (ic.size() < code_vec->ops.size()) ic.resize(code_vec->ops.size(), 0);
   if (global_ic.size() < code_vec->ops.size()) global_ic.resize(code_vec->ops.size());
   const bool scope_ic = scope_caches_enabled();
@@ -420,12 +446,12 @@ Completion Vm::run(const Rc<CodeVec>& code_vec, uint64_t start, std::vector<Call
 #define JS_LABEL_ADDRESS(name) &&L_##name,
   static const void* const kHandlers[kOpCodeCount] = {JS_OPCODE_LIST(JS_LABEL_ADDRESS)};
 #undef JS_LABEL_ADDRESS
-#define JS_GO_TO_HANDLER() goto* kHandlers[static_cast<uint8_t>(ops[r.pc].op)]
+#define JS_GO_TO_HANDLER() goto* kHandlers[static_cast<uint8_t>(ops[pc].op)]
 #else
 #define JS_CASE_GOTO(name) \
   case OpCode::name: goto L_##name;
 #define JS_GO_TO_HANDLER()                                 \
-  switch (ops[r.pc].op) { JS_OPCODE_LIST(JS_CASE_GOTO) } \
+  switch (ops[pc].op) { JS_OPCODE_LIST(JS_CASE_GOTO) } \
   goto end_of_code
 #endif
 
@@ -435,33 +461,35 @@ Completion Vm::run(const Rc<CodeVec>& code_vec, uint64_t start, std::vector<Call
   // with an ordinary goto.
 #define FAST_DISPATCH()                         \
   do {                                          \
-    if (r.pc >= code_len) goto end_of_code;     \
+    if (pc >= code_len) goto end_of_code;     \
     if (++steps >= next_check) goto step_check; \
     JS_GO_TO_HANDLER();                         \
   } while (0)
 #define FAST_NEXT() \
   do {              \
-    ++r.pc;         \
+    ++pc;         \
     FAST_DISPATCH(); \
   } while (0)
 #define FAST_JUMP(target) \
   do {                    \
-    r.pc = (target);      \
+    pc = (target);      \
     FAST_DISPATCH();      \
   } while (0)
 #define NEXT() \
   do {         \
-    ++r.pc;    \
+    ++pc;    \
     goto dispatch; \
   } while (0)
   // After an instruction that may have run other code: the code vector may
   // have grown.
 #define RELOAD_NEXT()        \
   do {                       \
-    ++r.pc;                  \
+    ++pc;                    \
     goto reload_dispatch;    \
   } while (0)
-#define RELOAD_DISPATCH() goto reload_dispatch
+  // After code that moved the run record's position (a throw, a return, a
+  // call entered): the loop takes it from there.
+#define RELOAD_DISPATCH() goto resume_dispatch
 #define JS_EXIT(expr)                            \
   do {                                           \
     if (Exit e_ = (expr)) return std::move(*e_); \
@@ -469,6 +497,7 @@ Completion Vm::run(const Rc<CodeVec>& code_vec, uint64_t start, std::vector<Call
   // Throws at the current instruction and continues where unwinding leads.
 #define THROW(value)                    \
   do {                                  \
+    r.pc = pc;                          \
     JS_EXIT(throw_value(r, (value)));   \
     RELOAD_DISPATCH();                  \
   } while (0)
@@ -479,12 +508,14 @@ Completion Vm::run(const Rc<CodeVec>& code_vec, uint64_t start, std::vector<Call
     r.push(std::move(c_.value));              \
   } while (0)
 
-  if (r.pc >= code_len) goto end_of_code;
+  if (pc >= code_len) goto end_of_code;
   if (throw_at_entry) {
     JS_EXIT(throw_value(r, std::move(*throw_at_entry)));
   } else if (pending_return) {
     JS_EXIT(do_return(r, std::move(*pending_return)));
   }
+resume_dispatch:
+  pc = r.pc;
 reload_dispatch:
   ops = r.code->ops.data();
   code_len = r.code->ops.size();
@@ -497,10 +528,10 @@ step_check:
   next_check = std::min(limit + 1, (steps | 1023) + 1);
   if (debug_hook) {
     next_check = steps + 1;
-    debugger_pause_point(*this, r.pc, *r.env, r.frames);
+    debugger_pause_point(*this, pc, *r.env, r.frames);
     ops = r.code->ops.data();
     code_len = r.code->ops.size();
-    if (r.pc >= code_len) goto end_of_code;
+    if (pc >= code_len) goto end_of_code;
   }
   JS_GO_TO_HANDLER();
 
@@ -508,13 +539,25 @@ end_of_code:
   return Completion::normal(r.pop());
 
 L_PushNum:
-  r.push(Value::number(ops[r.pc].num()));
+  // A number operand met by a numeric operator takes both steps at once
+  // (counted as two), unless the second one is due for the step check.
+  if (pc + 1 < code_len && ops[pc + 1].op == OpCode::Bin && steps + 1 < next_check && !r.stack.empty() &&
+      r.stack.back().is_number()) {
+    Value& left_slot = r.stack.back();
+    double a = left_slot.as_number(), b = ops[pc].num();
+    if (!quick_number_op(static_cast<BinOp>(ops[pc + 1].small), a, b, left_slot)) goto push_number;
+    ++steps;
+    pc += 2;
+    FAST_DISPATCH();
+  }
+push_number:
+  r.push(Value::number(ops[pc].num()));
   FAST_NEXT();
 L_PushBigInt:
-  r.push(Value::new_bigint(ops[r.pc].big()));
+  r.push(Value::new_bigint(ops[pc].big()));
   NEXT();
 L_PushRegex: {
-  const RegexRecord* literal = ops[r.pc].regex();
+  const RegexRecord* literal = ops[pc].regex();
   auto rec = make_rc<RegexRecord>();
   rec->source = literal->source;
   rec->flags = literal->flags;
@@ -523,10 +566,10 @@ L_PushRegex: {
   NEXT();
 }
 L_PushStr:
-  r.push(Value::from_rc_str(Rc<StrData>::share(ops[r.pc].text())));
+  r.push(Value::from_rc_str(Rc<StrData>::share(ops[pc].text())));
   NEXT();
 L_PushBool:
-  r.push(Value::boolean(ops[r.pc].small != 0));
+  r.push(Value::boolean(ops[pc].small != 0));
   FAST_NEXT();
 L_PushNull:
   r.push(Value::null());
@@ -536,8 +579,8 @@ L_PushUndef:
   FAST_NEXT();
 L_Load:
 L_LoadOrUndefined: {
-  Op& op = ops[r.pc];
-  if (Value* cell = cached_binding(*this, r.env.get(), op, r.pc, scope_ic)) {
+  Op& op = ops[pc];
+  if (Value* cell = cached_binding(*this, r.env.get(), op, pc, scope_ic)) {
     r.push(*cell);
     FAST_NEXT();
   }
@@ -554,10 +597,10 @@ L_LoadOrUndefined: {
   THROW(error_from_string(std::string(op.name()) + " is not defined"));
 }
 L_Store: {
-  Op& op = ops[r.pc];
+  Op& op = ops[pc];
   if (r.stack.empty()) r.push(Value());
   const Value& v = r.stack.back();
-  if (Value* cell = cached_binding(*this, r.env.get(), op, r.pc, scope_ic)) {
+  if (Value* cell = cached_binding(*this, r.env.get(), op, pc, scope_ic)) {
     *cell = v;
     FAST_NEXT();
   }
@@ -565,7 +608,7 @@ L_Store: {
   NEXT();
 }
 L_Declare: {
-  const Op& op = ops[r.pc];
+  const Op& op = ops[pc];
   Value v = r.pop();
   Env* target = r.env.get();
   while (target->flag == 0 && target->parent) target = target->parent.get();
@@ -582,7 +625,7 @@ L_Declare: {
   NEXT();
 }
 L_DeclareLet: {
-  const Op& op = ops[r.pc];
+  const Op& op = ops[pc];
   Value v = r.pop();
   if (r.env->parent) r.env->declare(op.name(), std::move(v));
   else globals.insert_or_assign(BindingKey(op.name()), std::move(v));
@@ -638,24 +681,11 @@ L_Bin: {
   if (r.stack.size() < 2) r.stack.insert(r.stack.begin(), 2 - r.stack.size(), Value());
   Value& left_slot = r.stack[r.stack.size() - 2];
   const Value& right_ref = r.stack.back();
-  auto bop = static_cast<BinOp>(ops[r.pc].small);
+  auto bop = static_cast<BinOp>(ops[pc].small);
   if (left_slot.is_number() && right_ref.is_number()) {
     double a = left_slot.as_number(), b = right_ref.as_number();
     r.stack.pop_back();
-    switch (bop) {
-      case BinOp::Add: left_slot = Value::number(a + b); break;
-      case BinOp::Sub: left_slot = Value::number(a - b); break;
-      case BinOp::Mul: left_slot = Value::number(a * b); break;
-      case BinOp::Lt: left_slot = Value::boolean(a < b); break;
-      case BinOp::Gt: left_slot = Value::boolean(a > b); break;
-      case BinOp::Le: left_slot = Value::boolean(a <= b); break;
-      case BinOp::Ge: left_slot = Value::boolean(a >= b); break;
-      case BinOp::LooseEq:
-      case BinOp::StrictEq: left_slot = Value::boolean(a == b); break;
-      case BinOp::LooseNe:
-      case BinOp::StrictNe: left_slot = Value::boolean(a != b); break;
-      default: left_slot = number_op(bop, a, b); break;
-    }
+    if (!quick_number_op(bop, a, b, left_slot)) left_slot = number_op(bop, a, b);
     FAST_NEXT();
   }
   Value right = r.pop();
@@ -664,7 +694,7 @@ L_Bin: {
   RELOAD_NEXT();
 }
 L_ToNum: {
-  uint8_t mode = ops[r.pc].small;
+  uint8_t mode = ops[pc].small;
   if (r.stack.empty()) r.push(Value());
   Value& top = r.stack.back();
   if (top.is_number()) {
@@ -687,16 +717,23 @@ L_JumpIfFalse: {
     const Value& v = r.stack.back();
     falsy = v.is_bool() ? !v.as_bool() : !v.to_boolean();
   }
-  if (falsy) FAST_JUMP(ops[r.pc].n);
-  FAST_NEXT();
+  // The Pop that follows a conditional jump on either side goes with it
+  // (counted as its own step), unless it is due for the step check.
+  uint64_t to = falsy ? ops[pc].n : pc + 1;
+  if (to < code_len && ops[to].op == OpCode::Pop && steps + 1 < next_check && !r.stack.empty()) {
+    ++steps;
+    r.stack.pop_back();
+    FAST_JUMP(to + 1);
+  }
+  FAST_JUMP(to);
 }
 L_JumpIfNotNullish:
-  if (!r.stack.empty() && !r.stack.back().is_nullish()) FAST_JUMP(ops[r.pc].n);
+  if (!r.stack.empty() && !r.stack.back().is_nullish()) FAST_JUMP(ops[pc].n);
   FAST_NEXT();
 L_Jump:
-  FAST_JUMP(ops[r.pc].n);
+  FAST_JUMP(ops[pc].n);
 L_MakeFunction: {
-  const FnDef* tmpl = ops[r.pc].fn();
+  const FnDef* tmpl = ops[pc].fn();
   auto def = make_rc<FnDef>();
   def->params = tmpl->params;
   def->entry = tmpl->entry;
@@ -719,7 +756,7 @@ L_CallSpread:
 L_CallMethodSpread:
 L_New:
 L_NewSpread: {
-  const Op& op = ops[r.pc];
+  const Op& op = ops[pc];
   OpCode code = op.op;
   // A plain bytecode callee of this code vector: the arguments are bound
   // straight from the operand stack and the call stays in this loop.
@@ -738,9 +775,9 @@ L_NewSpread: {
         CallFrame& frame = r.frames.emplace_back();
         frame.function_name = def->name;
         frame.caller_env = std::move(r.env);
-        frame.return_index = r.pc + 1;
+        frame.return_index = pc + 1;
         frame.caller_stack_height = base;
-        r.pc = def->entry;
+        pc = def->entry;
         // The callee may go with its stack slot: nothing of it is read after.
         r.cut_stack(base);
         r.env = std::move(env);
@@ -754,6 +791,7 @@ L_NewSpread: {
   Value self;
   if (code == OpCode::CallMethod || code == OpCode::CallMethodSpread) self = r.pop();
   Rc<StrData> text = spread ? Rc<StrData>() : Rc<StrData>::share(op.text());
+  r.pc = pc;
   CallOutcome out = (code == OpCode::New || code == OpCode::NewSpread) ? construct_value(r, callee, args, text)
                                                                         : call_value(r, callee, self, args, text);
   if (out.kind == CallOutcome::Entered) RELOAD_DISPATCH();
@@ -762,7 +800,7 @@ L_NewSpread: {
   RELOAD_NEXT();
 }
 L_Dup:
-  if (ops[r.pc].small == kDupTwo) {
+  if (ops[pc].small == kDupTwo) {
     if (r.stack.size() < 2) r.stack.insert(r.stack.begin(), 2 - r.stack.size(), Value());
     Value below = r.stack[r.stack.size() - 2];
     Value top = r.stack.back();
@@ -774,7 +812,7 @@ L_Dup:
   NEXT();
 L_Swap: {
   // 0: the top two trade places; k: the value under the top sinks below k more.
-  size_t sink = ops[r.pc].small;
+  size_t sink = ops[pc].small;
   if (r.stack.size() >= sink + 2) {
     if (sink == 0) std::swap(r.stack[r.stack.size() - 1], r.stack[r.stack.size() - 2]);
     else std::rotate(r.stack.end() - 2 - static_cast<ptrdiff_t>(sink), r.stack.end() - 2, r.stack.end() - 1);
@@ -793,37 +831,52 @@ L_IterNextSend: {
   RELOAD_NEXT();
 }
 L_Return: {
+  // A plain call of this loop with no handler, finally block or pending
+  // completion anywhere: the caller's scope and position come straight back.
+  if (!r.frames.empty() && r.ctl.handlers.empty() && r.ctl.finallies.empty() && r.ctl.pending.empty()) {
+    CallFrame& f = r.frames.back();
+    if (!f.async_promise && !f.construct_receiver && f.return_index != kNoReturnIndex) {
+      Value result = r.pop();
+      r.cut_stack(f.caller_stack_height);
+      pc = f.return_index;
+      Rc<Env> callee_env = std::exchange(r.env, std::move(f.caller_env));
+      r.frames.pop_back();
+      r.push(std::move(result));
+      goto dispatch;
+    }
+  }
   Value v = r.pop();
+  r.pc = pc;
   JS_EXIT(do_return(r, std::move(v)));
   RELOAD_DISPATCH();
 }
 L_GetMember: {
-  if (member_ic && !r.stack.empty() && r.stack.back().is_object() && r.pc < ic.size()) {
+  if (member_ic && !r.stack.empty() && r.stack.back().is_object() && pc < ic.size()) {
     Value& slot = r.stack.back();
-    if (const Value* hit = cached_member(ic[r.pc], *slot.props(), ops[r.pc].name()); hit && !hit->is_undefined()) {
+    if (const Value* hit = cached_member(ic[pc], *slot.props(), ops[pc].name()); hit && !hit->is_undefined()) {
       slot = *hit;
       FAST_NEXT();
     }
   }
   Value o = r.pop();
-  PUSH_OR_THROW(read_member(*this, o, ops[r.pc].name(), ic_slot(member_ic, r.pc)));
+  PUSH_OR_THROW(read_member(*this, o, ops[pc].name(), ic_slot(member_ic, pc)));
   RELOAD_NEXT();
 }
 L_SetMember: {
   Value v = r.pop();
   Value o = r.pop();
-  if (member_ic && o.is_object() && r.pc < ic.size()) {
+  if (member_ic && o.is_object() && pc < ic.size()) {
     PropList& p = *o.props();
     // A list with freeze, seal or read-only marks takes the full write.
     if (!p.write_marks) {
-      if (Value* hit = const_cast<Value*>(cached_member(ic[r.pc], p, ops[r.pc].name()))) {
+      if (Value* hit = const_cast<Value*>(cached_member(ic[pc], p, ops[pc].name()))) {
         Value old = std::exchange(*hit, v);
         r.push(std::move(v));
         NEXT();
       }
     }
   }
-  Completion c = write_member(*this, o, ops[r.pc].name(), v, ic_slot(member_ic, r.pc));
+  Completion c = write_member(*this, o, ops[pc].name(), v, ic_slot(member_ic, pc));
   if (c.thrown) THROW(std::move(c.value));
   r.push(std::move(v));
   RELOAD_NEXT();
@@ -831,8 +884,8 @@ L_SetMember: {
 L_DeleteMember:
 L_DeleteIndex: {
   std::string key;
-  if (ops[r.pc].op == OpCode::DeleteIndex) key = script_property_key(r.pop());
-  else key = ops[r.pc].name();
+  if (ops[pc].op == OpCode::DeleteIndex) key = script_property_key(r.pop());
+  else key = ops[pc].name();
   Value o = r.pop();
   if (o.is_array() && element_index_of(Value::from_str(key)) >= 0) {
     auto i = static_cast<size_t>(element_index_of(Value::from_str(key)));
@@ -854,17 +907,17 @@ L_SetIndex: {
   Value v = r.pop();
   Value k = r.pop();
   Value o = r.pop();
-  Completion c = ops[r.pc].small ? write_member(*this, o, script_accessor_key(to_property_key(k)), v)
+  Completion c = ops[pc].small ? write_member(*this, o, script_accessor_key(to_property_key(k)), v)
                                  : write_index(*this, o, k, v);
   if (c.thrown) THROW(std::move(c.value));
   r.push(std::move(v));
   RELOAD_NEXT();
 }
 L_MakeArray:
-  r.push(Value::new_array(pop_args(r, ops[r.pc].n)));
+  r.push(Value::new_array(pop_args(r, ops[pc].n)));
   NEXT();
 L_MakeArraySpread: {
-  const OpList* list = ops[r.pc].list();
+  const OpList* list = ops[pc].list();
   std::vector<Value> parts = pop_args(r, list->flags.size());
   std::vector<Value> items;
   items.reserve(parts.size());
@@ -882,7 +935,7 @@ L_MakeArraySpread: {
 }
 L_MakeObject:
 L_MakeObjectSpread:
-  r.push(make_object_literal(r, *ops[r.pc].list(), ops[r.pc].op == OpCode::MakeObjectSpread));
+  r.push(make_object_literal(r, *ops[pc].list(), ops[pc].op == OpCode::MakeObjectSpread));
   NEXT();
 L_Throw:
   THROW(r.pop());
@@ -893,7 +946,9 @@ L_Typeof: {
 }
 L_Await: {
   Value v = r.pop();
+  r.pc = pc;
   AwaitOutcome out = await_step(*this, {r.frames, r.stack, r.ctl, r.env, r.completion, r.pc}, std::move(v));
+  pc = r.pc;
   switch (out.kind) {
     case AwaitOutcome::Push: r.push(std::move(out.value)); RELOAD_NEXT();
     case AwaitOutcome::Continue: RELOAD_DISPATCH();
@@ -919,7 +974,7 @@ L_Yield: {
   slot.env = std::move(r.env);
   slot.function_name = std::move(r.frames.back().function_name);
   slot.code = nested_program;
-  slot.resume_pc = r.pc + 1;
+  slot.resume_pc = pc + 1;
   slot.completion = std::move(r.completion);
   slot.state = GeneratorSlot::Suspended;
   r.frames.clear();
@@ -931,11 +986,11 @@ L_InstanceOf:
 L_In: {
   Value right = r.pop();
   Value left = r.pop();
-  PUSH_OR_THROW(ops[r.pc].op == OpCode::In ? in_operator(*this, left, right) : instance_of(*this, left, right));
+  PUSH_OR_THROW(ops[pc].op == OpCode::In ? in_operator(*this, left, right) : instance_of(*this, left, right));
   RELOAD_NEXT();
 }
 L_DirectEval: {
-  std::vector<Value> args = pop_args(r, ops[r.pc].n);
+  std::vector<Value> args = pop_args(r, ops[pc].n);
   std::optional<Value> callee = env_lookup_declared(r.env.get(), "eval");
   if (!callee) {
     if (auto it = globals.find("eval"); it != globals.end()) callee = it->second;
@@ -953,13 +1008,13 @@ L_DirectEval: {
   RELOAD_NEXT();
 }
 L_PushHandler:
-  r.ctl.handlers.push_back({ops[r.pc].n, r.stack.size(), r.frames.size(), r.env});
+  r.ctl.handlers.push_back({ops[pc].n, r.stack.size(), r.frames.size(), r.env});
   NEXT();
 L_PopHandler:
   if (!r.ctl.handlers.empty()) r.ctl.handlers.pop_back();
   NEXT();
 L_PushFinally:
-  r.ctl.finallies.push_back({r.env, ops[r.pc].n, r.stack.size(), r.frames.size()});
+  r.ctl.finallies.push_back({r.env, ops[pc].n, r.stack.size(), r.frames.size()});
   NEXT();
 L_PopFinally:
   if (!r.ctl.finallies.empty()) r.ctl.finallies.pop_back();
@@ -972,6 +1027,7 @@ L_EndFinally: {
   PendingCompletion p = std::move(r.ctl.pending.back());
   r.ctl.pending.pop_back();
   if (p.kind == CompletionKind::Throw) THROW(std::move(p.value));
+  r.pc = pc;
   JS_EXIT(do_return(r, std::move(p.value)));
   RELOAD_DISPATCH();
 }

@@ -50,13 +50,6 @@ ScopeBindings::ScopeBindings(ScopeBindings&& o) noexcept : spill_(std::move(o.sp
   o.spill_.clear();
 }
 
-void ScopeBindings::clear_flat() {
-  uint32_t n = std::min<uint32_t>(count_, kInline);
-  for (uint32_t i = n; i-- > 0;) reinterpret_cast<Entry*>(inline_)[i].~Entry();
-  spill_.clear();
-  count_ = 0;
-}
-
 Value* ScopeBindings::find_in_map(const BindingName& name) {
   auto it = map_->find(name);
   return it != map_->end() ? &it->second : nullptr;
