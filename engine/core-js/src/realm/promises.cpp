@@ -7,6 +7,14 @@ namespace js {
 
 namespace {
 
+// A bound function over a native: `fn` called with `self` as its this and
+// `args` before the call's own.
+Value bind_promise_native(NativeFn fn, Value self, std::vector<Value> args) {
+  return Value::object_from_pairs({{"__bound_target__", Value::new_native(fn)},
+                                   {"__bound_this__", std::move(self)},
+                                   {"__bound_args__", Value::new_array(std::move(args))}});
+}
+
 Completion resolve_this(const Value& self, const Value* args, size_t argc) {
   resolve_promise(self, arg_at(args, argc, 0));
   return Completion::normal(Value());
@@ -30,9 +38,7 @@ Completion promise_construct(const Value&, const Value* args, size_t argc) {
 }  // namespace
 
 Value make_bound_function(const Value& promise, bool fulfil) {
-  return Value::object_from_pairs({{"__bound_target__", Value::new_native(fulfil ? resolve_this : reject_this)},
-                                   {"__bound_this__", promise},
-                                   {"__bound_args__", Value::new_array({})}});
+  return bind_promise_native(fulfil ? resolve_this : reject_this, promise, {});
 }
 
 namespace {
@@ -54,12 +60,6 @@ Completion method_then(const Value& self, const Value* args, size_t argc) {
 Completion method_catch(const Value& self, const Value* args, size_t argc) {
   if (!is_promise(self)) return throw_error("TypeError: Method Promise.prototype.catch called on incompatible receiver");
   return Completion::normal(promise_then(self, Value(), arg_at(args, argc, 0)));
-}
-
-Value bind_promise_native(NativeFn fn, Value self, std::vector<Value> args) {
-  return Value::object_from_pairs({{"__bound_target__", Value::new_native(fn)},
-                                   {"__bound_this__", std::move(self)},
-                                   {"__bound_args__", Value::new_array(std::move(args))}});
 }
 
 // ECMA-262 §27.2.5.3: the callback runs on either outcome and the outcome
