@@ -8,7 +8,7 @@
 
 #include "paint/box_context.h"
 #include "paint/painter_chain.h"
-#include "paint/perspective.h"
+#include "paint/depth_projection.h"
 #include "paint_boxes.h"
 #include "painter/walk_state.h"
 

@@ -8,7 +8,7 @@
 #include "css/cascade.h"
 #include "paint/box_transform.h"
 #include "paint/painter_chain.h"
-#include "paint/perspective.h"
+#include "paint/depth_projection.h"
 #include "paint_boxes.h"
 
 namespace box_transform_test {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "paint/painter_chain.h"
-#include "paint/perspective.h"
+#include "paint/depth_projection.h"
 #include "paint_boxes.h"
 
 namespace form_faces_test {

@@ -9,7 +9,7 @@
 #include "layout/length.h"
 #include "paint/color_parse.h"
 #include "paint/paint_values.h"
-#include "paint/perspective.h"
+#include "paint/depth_projection.h"
 #include "paint/push_helpers.h"
 #include "painter/box_groups.h"
 #include "painter/walk_state.h"

@@ -18,7 +18,7 @@
 #include "paint/item_edits.h"
 #include "paint/length_readers.h"
 #include "paint/painter_chain.h"
-#include "paint/perspective.h"
+#include "paint/depth_projection.h"
 
 namespace paint {
 

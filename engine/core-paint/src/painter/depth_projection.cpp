@@ -1,6 +1,6 @@
 // The perspective of a box for its children (CSS Transforms 2 §6.1, §6.2),
 // px, rem and em only.
-#include "paint/perspective.h"
+#include "paint/depth_projection.h"
 
 #include <cmath>
 #include <string>
