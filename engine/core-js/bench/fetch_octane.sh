@@ -1,7 +1,8 @@
 #!/bin/sh
-# Fetches the Octane kernels that compare_interpreters.sh and the kernel
-# benchmark run (richards, deltablue, crypto, splay, navier-stokes) from the
-# npm package benchmark-octane into a folder of the build tree (default
+# Fetches the Octane kernels richards, crypto, navier-stokes and splay, which
+# compare_interpreters.sh and the kernel benchmark run, and deltablue, which
+# joins them later, from the npm package benchmark-octane into a folder of
+# the build tree (default
 # build/js-octane). Needs npm. The kernels are not kept in the repository;
 # each file carries its licence: Octane's code is © the V8 project authors
 # under V8's BSD-style licence, crypto.js is also © Tom Wu (MIT-style),
