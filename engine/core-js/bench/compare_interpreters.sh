@@ -1,9 +1,15 @@
 #!/bin/sh
 # Times the interpreter kernels of bench/scripts (fib, loop, props, strings,
-# relational: instanceof and in) through ombrix-cli js (no step limit), duk,
-# mujs, node --jitless (the interpreter ceiling) and plain node, whole-process
+# relational: instanceof and in) and the Octane kernels richards, crypto,
+# navier-stokes and splay through ombrix-cli js (no step limit), duk, mujs,
+# node --jitless (the interpreter ceiling) and plain node, whole-process
 # wall time, best of five runs each, and prints one table. A shell that is not installed shows "-";
-# one that fails or prints another result than ombrix shows "failed".
+# one that fails or prints another result than ombrix shows "failed"; on the
+# Octane rows each shell, ombrix too, must print the suite's "NAME ok" line.
+# Each Octane kernel runs as one file: the harness octane/harness.js, the
+# kernel, octane/driver.js. The kernels are fetched by fetch_octane.sh into
+# the build tree's js-octane folder (or $OMBRIX_OCTANE_DIR) on first use;
+# without npm the Octane rows are left out.
 #   engine/core-js/bench/compare_interpreters.sh [build/bin/ombrix-cli]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -13,8 +19,10 @@ if [ ! -x "$cli" ]; then
   echo "compare_interpreters.sh: no ombrix-cli at $cli (build it, or pass its path)" >&2
   exit 1
 fi
-out=$(mktemp)
-trap 'rm -f "$out"' EXIT
+octane=${OMBRIX_OCTANE_DIR:-$(dirname "$cli")/../js-octane}
+work=$(mktemp -d)
+out=$work/out
+trap 'rm -rf "$work"' EXIT
 
 # best_of EXPECTED COMMAND...: the best wall time in seconds, "failed" or "-".
 best_of() {
@@ -35,21 +43,40 @@ best_of() {
   awk -v ns="$best" 'BEGIN { printf "%.3f\n", ns / 1e9 }'
 }
 
-printf '%-10s %10s %10s %10s %10s %10s %8s %8s\n' kernel ombrix duk mujs jitless node "/duk" "/mujs"
+ratio() {
+  case "$1$2" in
+    *[!0-9.]*) echo "-" ;;
+    *) awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f\n", a / b; else print "-" }' ;;
+  esac
+}
+
+# row NAME FILE OMBRIX_EXPECTED OTHERS_EXPECTED: times FILE in every shell and prints its line.
+row() {
+  ombrix=$(best_of "$3" "$cli" js --step-limit 0 "$2")
+  duk=$(best_of "$4" duk "$2")
+  mujs=$(best_of "$4" mujs "$2")
+  jitless=$(best_of "$4" node --jitless "$2")
+  node=$(best_of "$4" node "$2")
+  printf '%-14s %10s %10s %10s %10s %10s %8s %8s\n' "$1" "$ombrix" "$duk" "$mujs" "$jitless" "$node" \
+    "$(ratio "$ombrix" "$duk")" "$(ratio "$ombrix" "$mujs")"
+}
+
+printf '%-14s %10s %10s %10s %10s %10s %8s %8s\n' kernel ombrix duk mujs jitless node "/duk" "/mujs"
 for script in fib loop props strings relational; do
   file=$here/scripts/$script.js
   expected=$("$cli" js --step-limit 0 "$file" 2>/dev/null | head -n 1) || expected=""
-  ombrix=$(best_of "" "$cli" js --step-limit 0 "$file")
-  duk=$(best_of "$expected" duk "$file")
-  mujs=$(best_of "$expected" mujs "$file")
-  jitless=$(best_of "$expected" node --jitless "$file")
-  node=$(best_of "$expected" node "$file")
-  ratio() {
-    case "$1$2" in
-      *[!0-9.]*) echo "-" ;;
-      *) awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f\n", a / b; else print "-" }' ;;
-    esac
-  }
-  printf '%-10s %10s %10s %10s %10s %10s %8s %8s\n' "$script" "$ombrix" "$duk" "$mujs" "$jitless" "$node" \
-    "$(ratio "$ombrix" "$duk")" "$(ratio "$ombrix" "$mujs")"
+  row "$script" "$file" "" "$expected"
+done
+
+# Octane kernels, each with the name of the suite it registers. DeltaBlue
+# joins once script additions to Object.prototype reach functions.
+if [ ! -f "$octane/richards.js" ] && ! "$here/fetch_octane.sh" "$octane" >/dev/null 2>&1; then
+  echo "compare_interpreters.sh: the Octane kernels could not be fetched (needs npm); their rows are left out" >&2
+  exit 0
+fi
+for entry in richards:Richards crypto:Crypto navier-stokes:NavierStokes splay:Splay; do
+  kernel=${entry%%:*}
+  file=$work/$kernel.js
+  cat "$here/octane/harness.js" "$octane/$kernel.js" "$here/octane/driver.js" >"$file"
+  row "$kernel" "$file" "${entry#*:} ok" "${entry#*:} ok"
 done

@@ -197,11 +197,21 @@ struct IterArr { Box<Expr> value; bool operator==(const IterArr&) const; };
 // constructor chain), stored as an engine key rather than as a script key.
 struct Member { Box<Expr> object; std::string property; bool engine_key = false; bool operator==(const Member&) const; };
 struct Index { Box<Expr> object, index; bool operator==(const Index&) const; };
+// `form`: a store made from o.p op= v (`Compound`: the value is `Binary`(op,
+// target, v)) or from o.p ||= v, &&=, ??= (`Logical`: the store is the right
+// of `Logical`(op, target, store)). The tree repeats the target in its read;
+// the object and key are evaluated once, for the read and the write
+// (ECMA-262 §13.15.2).
+enum class StoreForm : uint8_t { Plain, Compound, Logical };
 struct AssignMember {
   Box<Expr> object; std::string property; Box<Expr> value; bool engine_key = false;
+  StoreForm form = StoreForm::Plain;
   bool operator==(const AssignMember&) const;
 };
-struct AssignIndex { Box<Expr> object, index, value; bool engine_key = false; bool operator==(const AssignIndex&) const; };
+struct AssignIndex {
+  Box<Expr> object, index, value; bool engine_key = false; StoreForm form = StoreForm::Plain;
+  bool operator==(const AssignIndex&) const;
+};
 struct Array { std::vector<Expr> items; bool operator==(const Array&) const; };
 }  // namespace expr
 

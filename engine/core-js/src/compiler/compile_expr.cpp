@@ -223,6 +223,101 @@ struct Compiler::Impl {
     }
   }
 
+  // The operator of `Binary`(op, l, r), its operands already pushed.
+  static void binary_operator(Compiler& c, const std::string& op) {
+    if (op == "in") {
+      c.emit(op_of(OpCode::In));
+    } else if (op == "instanceof") {
+      c.emit(op_of(OpCode::InstanceOf));
+    } else {
+      uint8_t code = binop_from_punctuator(op);
+      if (code == kNoBinOp) {
+        c.emit(op_of(OpCode::Pop));
+        c.emit(op_of(OpCode::Pop));
+        c.emit(op_of(OpCode::PushUndef));
+      } else {
+        c.emit(op_small(OpCode::Bin, code));
+      }
+    }
+  }
+
+  // A store that reads its target first (o.p op= v, o[k] ||= v): pushes the
+  // object (and key) once, keeps them and reads the target above them.
+  // Returns how many values are kept below the read value.
+  static uint8_t read_kept_target(Compiler& c, const Expr& store) {
+    if (store.is<expr::AssignMember>()) {
+      const auto& a = store.as<expr::AssignMember>();
+      c.compile_expr(*a.object);
+      c.emit(op_of(OpCode::Dup));
+      c.emit(op_text(OpCode::GetMember, stored_member_key(a.property, a.engine_key)));
+      return 1;
+    }
+    const auto& a = store.as<expr::AssignIndex>();
+    c.compile_expr(*a.object);
+    c.compile_expr(*a.index);
+    c.emit(op_small(OpCode::Dup, kDupTwo));
+    c.emit(op_of(OpCode::GetIndex));
+    return 2;
+  }
+
+  // The write of such a store, with the object (and key) and the new value on the stack.
+  static void write_kept_target(Compiler& c, const Expr& store) {
+    if (store.is<expr::AssignMember>()) {
+      const auto& a = store.as<expr::AssignMember>();
+      c.emit(op_text(OpCode::SetMember, stored_member_key(a.property, a.engine_key)));
+      return;
+    }
+    Op set = op_of(OpCode::SetIndex);
+    set.small = store.as<expr::AssignIndex>().engine_key ? 1 : 0;
+    c.emit(std::move(set));
+  }
+
+  static const Expr& store_value(const Expr& store) {
+    return store.is<expr::AssignMember>() ? *store.as<expr::AssignMember>().value
+                                          : *store.as<expr::AssignIndex>().value;
+  }
+
+  static expr::StoreForm store_form(const Expr& e) {
+    if (e.is<expr::AssignMember>()) return e.as<expr::AssignMember>().form;
+    if (e.is<expr::AssignIndex>()) return e.as<expr::AssignIndex>().form;
+    return expr::StoreForm::Plain;
+  }
+
+  // o.p op= v, o[k] op= v: the value is `Binary`(op, target, v), whose left
+  // operand is the read of the kept target.
+  static void compound_assign(Compiler& c, const Expr& store) {
+    const auto& sum = store_value(store).as<expr::Binary>();
+    read_kept_target(c, store);
+    c.compile_expr(*sum.right);
+    binary_operator(c, sum.op);
+    write_kept_target(c, store);
+  }
+
+  // o.p ||= v (&&=, ??=): `Logical`(op, target, store of v). The store runs
+  // only when the read value does not decide the result; otherwise the kept
+  // object (and key) are dropped from under the read value.
+  static void logical_assign(Compiler& c, const std::string& op, const Expr& store) {
+    uint8_t kept = read_kept_target(c, store);
+    auto drop_kept = [&] {
+      for (uint8_t i = 0; i < kept; ++i) {
+        c.emit(op_of(OpCode::Swap));
+        c.emit(op_of(OpCode::Pop));
+      }
+    };
+    auto store_new = [&] {
+      c.emit(op_of(OpCode::Pop));
+      c.compile_expr(store_value(store));
+      write_kept_target(c, store);
+    };
+    bool keeps_on_jump = op != "||";  // && and ??: the jump is taken when the read value is the result
+    uint64_t j = c.emit(op_of(op == "??" ? OpCode::JumpIfNotNullish : OpCode::JumpIfFalse));
+    if (keeps_on_jump) store_new(); else drop_kept();
+    uint64_t end = c.emit(op_of(OpCode::Jump));
+    c.patch(j, c.size());
+    if (keeps_on_jump) drop_kept(); else store_new();
+    c.patch(end, c.size());
+  }
+
   // x++ reads the target once: the old value goes through ToNumeric (the
   // postfix result), the step keeps a BigInt a BigInt, and the object and key
   // of a member or index target are evaluated once and kept on the stack.
@@ -377,24 +472,15 @@ void Compiler::compile_expr(const Expr& e) {
       const auto& b = e.as<expr::Binary>();
       compile_expr(*b.left);
       compile_expr(*b.right);
-      if (b.op == "in") {
-        emit(op_of(OpCode::In));
-      } else if (b.op == "instanceof") {
-        emit(op_of(OpCode::InstanceOf));
-      } else {
-        uint8_t code = binop_from_punctuator(b.op);
-        if (code == kNoBinOp) {
-          emit(op_of(OpCode::Pop));
-          emit(op_of(OpCode::Pop));
-          emit(op_of(OpCode::PushUndef));
-        } else {
-          emit(op_small(OpCode::Bin, code));
-        }
-      }
+      Impl::binary_operator(*this, b.op);
       return;
     }
     case ExprKind::Logical: {
       const auto& l = e.as<expr::Logical>();
+      if (Impl::store_form(*l.right) == expr::StoreForm::Logical) {
+        Impl::logical_assign(*this, l.op, *l.right);
+        return;
+      }
       compile_expr(*l.left);
       if (l.op == "&&") {
         uint64_t j = emit(op_of(OpCode::JumpIfFalse));
@@ -487,6 +573,10 @@ void Compiler::compile_expr(const Expr& e) {
       return;
     case ExprKind::AssignMember: {
       const auto& a = e.as<expr::AssignMember>();
+      if (a.form == expr::StoreForm::Compound && a.value->is<expr::Binary>()) {
+        Impl::compound_assign(*this, e);
+        return;
+      }
       compile_expr(*a.object);
       compile_expr(*a.value);
       emit(op_text(OpCode::SetMember, stored_member_key(a.property, a.engine_key)));
@@ -494,6 +584,10 @@ void Compiler::compile_expr(const Expr& e) {
     }
     case ExprKind::AssignIndex: {
       const auto& a = e.as<expr::AssignIndex>();
+      if (a.form == expr::StoreForm::Compound && a.value->is<expr::Binary>()) {
+        Impl::compound_assign(*this, e);
+        return;
+      }
       compile_expr(*a.object);
       compile_expr(*a.index);
       compile_expr(*a.value);

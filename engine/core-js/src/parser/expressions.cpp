@@ -57,13 +57,21 @@ const OpInfo* find_operator(const Lexeme& t) {
 }
 
 // Assignment of `value` to the target `left`: an identifier, member or index
-// access; an array or object literal only for a plain "=".
-Res<Expr> assign_to(Parser& p, Expr left, Expr value, bool plain) {
+// access; an array or object literal only for a plain "=". `form` tells a
+// member or index store made from a compound or logical assignment.
+Res<Expr> assign_to(Parser& p, Expr left, Expr value, expr::StoreForm form) {
+  bool plain = form == expr::StoreForm::Plain;
   if (auto* id = left.get_if<expr::Ident>()) return Expr(expr::Assign{std::move(id->name), std::move(value)});
-  if (auto* m = left.get_if<expr::Member>())
-    return Expr(expr::AssignMember{std::move(m->object), std::move(m->property), std::move(value)});
-  if (auto* ix = left.get_if<expr::Index>())
-    return Expr(expr::AssignIndex{std::move(ix->object), std::move(ix->index), std::move(value)});
+  if (auto* m = left.get_if<expr::Member>()) {
+    expr::AssignMember a{std::move(m->object), std::move(m->property), std::move(value)};
+    a.form = form;
+    return Expr(std::move(a));
+  }
+  if (auto* ix = left.get_if<expr::Index>()) {
+    expr::AssignIndex a{std::move(ix->object), std::move(ix->index), std::move(value)};
+    a.form = form;
+    return Expr(std::move(a));
+  }
   if (plain && (left.is<expr::Array>() || left.is<expr::Object>())) {
     std::string temp = "__das" + pos_text(p);
     Exprs list;
@@ -126,18 +134,18 @@ Res<Expr> parse_binary_expr(Parser& p, uint8_t min) {
     if (op->cls == OpClass::Assign) {
       Res<Expr> built;
       if (text == "=") {
-        built = assign_to(p, std::move(left), std::move(*right), true);
+        built = assign_to(p, std::move(left), std::move(*right), expr::StoreForm::Plain);
       } else if (text == "||=" || text == "&&=" || text == "?\?=") {
         std::string lop(text.substr(0, text.size() - 1));
         Expr target = left;
-        auto assignment = assign_to(p, std::move(target), std::move(*right), false);
+        auto assignment = assign_to(p, std::move(target), std::move(*right), expr::StoreForm::Logical);
         if (!assignment) return assignment;
         built = Expr(expr::Logical{std::move(lop), std::move(left), std::move(*assignment)});
       } else {
         std::string bop(text);
         while (!bop.empty() && bop.back() == '=') bop.pop_back();
         Expr value = binary(std::move(bop), left, std::move(*right));
-        built = assign_to(p, std::move(left), std::move(value), false);
+        built = assign_to(p, std::move(left), std::move(value), expr::StoreForm::Compound);
       }
       if (!built) return built;
       left = std::move(*built);
