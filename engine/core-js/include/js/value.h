@@ -198,6 +198,9 @@ class Value {
   static Value from_array_rc(Rc<ArrayData> items);
   static Value new_object();
   static Value object_from_pairs(std::vector<std::pair<std::string, Value>> pairs);
+  // The same for keys the caller knows are plain (no accessor, proxy or
+  // write-mark key): the list is taken without looking at them.
+  static Value object_from_plain_pairs(std::vector<std::pair<std::string, Value>> pairs);
   // Shared key texts, taken over as they are (the list keeps its own copy of
   // each key's bytes).
   static Value object_from_entries(std::vector<std::pair<Rc<StrData>, Value>> entries);

@@ -65,6 +65,8 @@ AwaitOutcome suspend_async_frame(Vm& vm, RunView r, Value awaited) {
   r.frames.pop_back();
   uint64_t base = std::min<uint64_t>(frame.caller_stack_height, r.stack.size());
   SuspendedFrame saved;
+  saved.stack = std::move(r.kept_words);
+  saved.stack.clear();
   // One more word for the settled value pushed at resumption.
   saved.stack.reserve(r.stack.size() - base + 1);
   saved.stack.assign(std::make_move_iterator(r.stack.begin() + static_cast<ptrdiff_t>(base)),

@@ -1,5 +1,7 @@
 // Generator objects: creation, and resumption as a new run over the saved
 // frame state.
+#include <cstring>
+
 #include "js/builtins.h"
 #include "js/cycles.h"
 #include "js/iteration.h"
@@ -45,13 +47,17 @@ Value start_generator_or_async(Vm& vm, const Value& callee, const Value& self, c
 namespace {
 
 // An own entry read where the generator object keeps it (its first entries),
-// else by search.
-std::optional<Value> generator_slot_entry(const Value& generator, size_t position, std::string_view key) {
+// else by search. The key is a literal, so the in-place test is two loads.
+template <size_t N>
+std::optional<Value> generator_slot_entry(const Value& generator, size_t position, const char (&key)[N]) {
   if (generator.is_object()) {
     const auto& entries = generator.props()->entries;
-    if (position < entries.size() && entries[position].first == key) return entries[position].second;
+    if (position < entries.size()) {
+      const std::string& k = entries[position].first;
+      if (k.size() == N - 1 && std::memcmp(k.data(), key, N - 1) == 0) return entries[position].second;
+    }
   }
-  return get_own(generator, key);
+  return get_own(generator, std::string_view(key, N - 1));
 }
 
 }  // namespace
@@ -79,27 +85,33 @@ GeneratorStep generator_step(Vm& vm, const Value& generator, ResumeMode mode, co
   }
   // Generators resuming one another nest native runs: bounded like calls.
   if (vm.nested_runs >= kMaxNativeNesting) return thrown("maximum call stack size exceeded");
-  GeneratorSlot saved = std::move(slot);
+  // The saved state goes to the run piece by piece; the entry keeps the
+  // emptied containers' room only where the run hands them back (Yield).
+  const bool suspended = slot.state == GeneratorSlot::Suspended;
   slot.state = GeneratorSlot::Running;
+  std::vector<Value> stack = std::move(slot.stack);
+  ControlStacks control = std::move(slot.control);
   std::optional<Value> throw_at_entry;
-  if (saved.state == GeneratorSlot::Suspended) {
-    if (mode == ResumeMode::Next) saved.stack.push_back(sent);
+  if (suspended) {
+    if (mode == ResumeMode::Next) stack.push_back(sent);
     if (mode == ResumeMode::Throw) throw_at_entry = sent;
-    if (mode == ResumeMode::Return) saved.control.return_at_entry = sent;
+    if (mode == ResumeMode::Return) control.return_at_entry = sent;
   }
-  std::vector<CallFrame> frames = std::move(saved.frames);
-  frames.emplace_back();
-  CallFrame& frame = frames.back();
-  frame.function_name = std::move(saved.function_name);
-  frame.caller_env = saved.env;
+  std::vector<CallFrame> frames = std::move(slot.frames);
+  CallFrame& frame = frames.emplace_back();
+  frame.function_name = std::move(slot.function_name);
+  frame.caller_env = slot.env;
   frame.generator_body = 1;
-  Rc<CodeVec> code = saved.code ? saved.code : vm.main_code;
+  Rc<CodeVec> saved_program = std::exchange(vm.nested_program, std::move(slot.code));
+  Rc<CodeVec> code = vm.nested_program ? vm.nested_program : vm.main_code;
+  Rc<Env> env = std::move(slot.env);
+  Value completion = std::move(slot.completion);
+  uint64_t resume_pc = slot.resume_pc;
   auto saved_run = std::exchange(vm.generator_run, id);
-  Rc<CodeVec> saved_program = std::exchange(vm.nested_program, std::move(saved.code));
   vm.yielded.reset();
   ++vm.nested_runs;
-  Completion c = vm.run(code, saved.resume_pc, std::move(frames), std::move(saved.env), std::move(saved.stack),
-                        std::move(saved.completion), std::move(throw_at_entry), std::move(saved.control));
+  Completion c = vm.run(code, resume_pc, std::move(frames), std::move(env), std::move(stack), std::move(completion),
+                        std::move(throw_at_entry), std::move(control));
   --vm.nested_runs;
   vm.nested_program = std::move(saved_program);
   vm.generator_run = saved_run;

@@ -32,6 +32,9 @@ struct Run {
   OperandStack stack;
   Value completion;
   ControlStacks ctl;
+  // The vector the stack came in, emptied with its room kept: a Yield saves
+  // into it, so a generator's resumptions do not allocate a stack each.
+  std::vector<Value> kept_words;
 
   [[gnu::always_inline]] Value pop() {
     if (stack.empty()) return Value();
@@ -423,8 +426,8 @@ Rc<Env> make_function_env(Vm& vm, const Value& callee, const Value& self, const 
 Completion Vm::run(const Rc<CodeVec>& code_vec, uint64_t start, std::vector<CallFrame> frames, Rc<Env> env,
                    std::vector<Value> stack, Value completion, std::optional<Value> throw_at_entry,
                    ControlStacks control) {
-  Run r{*this, code_vec, start, std::move(frames), std::move(env), std::move(stack), std::move(completion),
-        std::move(control)};
+  Run r{*this, code_vec, start, std::move(frames), std::move(env), OperandStack(stack), std::move(completion),
+        std::move(control), std::move(stack)};
   // The position lives in a local inside the loop; the run record gets it
   // back wherever code outside the loop reads or moves it.
   uint64_t pc = r.pc;
@@ -947,7 +950,7 @@ L_Typeof: {
 L_Await: {
   Value v = r.pop();
   r.pc = pc;
-  AwaitOutcome out = await_step(*this, {r.frames, r.stack, r.ctl, r.env, r.completion, r.pc}, std::move(v));
+  AwaitOutcome out = await_step(*this, {r.frames, r.stack, r.ctl, r.env, r.completion, r.pc, r.kept_words}, std::move(v));
   pc = r.pc;
   switch (out.kind) {
     case AwaitOutcome::Push: r.push(std::move(out.value)); RELOAD_NEXT();
@@ -966,7 +969,7 @@ L_Yield: {
   GeneratorSlot& slot = generators[*generator_run];
   // Room for the value the resuming next() pushes, so resumption does not
   // grow the saved stack again.
-  slot.stack.clear();
+  slot.stack = std::move(r.kept_words);
   slot.stack.reserve(r.stack.size() + 1);
   for (Value& word : r.stack) slot.stack.push_back(std::move(word));
   r.stack.clear();

@@ -156,7 +156,7 @@ Value new_promise(int state, Value v) {
   slots[1].second = Value::number(state);
   slots[2].second = std::move(v);
   slots[3].second = Value::new_array({});
-  return Value::object_from_pairs(std::move(slots));
+  return Value::object_from_plain_pairs(std::move(slots));
 }
 
 bool is_promise(const Value& v) { return slot_in_place(v, "__promise") || (v.is_object() && has_own(v, "__promise")); }

@@ -324,6 +324,14 @@ Value Value::object_from_pairs(std::vector<std::pair<std::string, Value>> pairs)
   return object_over_entries(std::move(pairs));
 }
 
+Value Value::object_from_plain_pairs(std::vector<std::pair<std::string, Value>> pairs) {
+  auto list = make_rc<PropList>();
+  list->entries = std::move(pairs);
+  HeapCell* c = allocate_cell(HeapKind::Object);
+  c->a = list.leak();
+  return box_cell(c);
+}
+
 Value Value::object_from_entries(std::vector<std::pair<Rc<StrData>, Value>> entries) {
   std::vector<std::pair<std::string, Value>> converted;
   converted.reserve(entries.size());
