@@ -312,6 +312,10 @@ class WriteBorrow {
 struct ArrayData final : Record {
   ArrayData() : Record(TraceKind::Elements) {}
   ~ArrayData() override;
+  // Element and property lists are made and freed with every array, object,
+  // iterator result and promise: freed ones are kept per thread for the next.
+  static void* operator new(size_t size);
+  static void operator delete(void* p, size_t size);
   std::vector<Value> items;
   mutable BorrowState borrow;
   // An Object holding the array's named properties (made on first write).
@@ -330,6 +334,8 @@ inline constexpr size_t kMaxArrayLength = size_t{1} << 27;
 struct PropList final : Record {
   PropList() : Record(TraceKind::Props) {}
   ~PropList() override;
+  static void* operator new(size_t size);
+  static void operator delete(void* p, size_t size);
   std::vector<std::pair<std::string, Value>> entries;
   mutable BorrowState borrow;
   // A generator object's list: its saved state in the Vm's table belongs to it

@@ -70,10 +70,11 @@ GeneratorStep generator_step(Vm& vm, const Value& generator, ResumeMode mode, co
   auto thrown = [](std::string_view message) -> GeneratorStep {
     return {GeneratorStep::Thrown, error_from_message(message)};
   };
-  if (generator_slot_entry(generator, 1, "__gen_done__").value_or(Value()).to_boolean()) return answer_done();
+  auto done = generator_slot_entry(generator, 1, "__gen_done__");
+  if (done && (done->is_bool() ? done->as_bool() : done->to_boolean())) return answer_done();
   auto id_value = generator_slot_entry(generator, 0, "__gen_id__");
   if (!id_value) return thrown("TypeError: next method called on incompatible receiver");
-  double id_number = id_value->to_number();
+  double id_number = id_value->is_number() ? id_value->as_number() : id_value->to_number();
   size_t id = id_number > 0 ? static_cast<size_t>(std::min(id_number, 1.8e19)) : 0;
   if (id >= vm.generators.size() || vm.generators[id].state == GeneratorSlot::Running)
     return thrown("TypeError: Generator is already running");
@@ -91,6 +92,8 @@ GeneratorStep generator_step(Vm& vm, const Value& generator, ResumeMode mode, co
   slot.state = GeneratorSlot::Running;
   std::vector<Value> stack = std::move(slot.stack);
   ControlStacks control = std::move(slot.control);
+  // Left empty: a Yield with no records of its own does not write it.
+  slot.control.return_at_entry.reset();
   std::optional<Value> throw_at_entry;
   if (suspended) {
     if (mode == ResumeMode::Next) stack.push_back(sent);

@@ -973,7 +973,7 @@ L_Yield: {
   slot.stack.reserve(r.stack.size() + 1);
   for (Value& word : r.stack) slot.stack.push_back(std::move(word));
   r.stack.clear();
-  slot.control = std::move(r.ctl);
+  if (!r.ctl.handlers.empty() || !r.ctl.finallies.empty() || !r.ctl.pending.empty()) slot.control = std::move(r.ctl);
   slot.env = std::move(r.env);
   slot.function_name = std::move(r.frames.back().function_name);
   slot.code = nested_program;
