@@ -931,6 +931,12 @@ L_MakeArraySpread: {
     }
     CollectedValues spread = collect_iterable(*this, parts[i]);
     if (spread.thrown) THROW(std::move(spread.error));
+    // A first part that is spread (a for-of source) is taken whole, not
+    // copied: its words are not written a second time.
+    if (items.empty()) {
+      items = std::move(spread.values);
+      continue;
+    }
     for (Value& v : spread.values) items.push_back(std::move(v));
   }
   r.push(Value::new_array(std::move(items)));
