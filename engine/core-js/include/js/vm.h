@@ -146,10 +146,11 @@ struct Vm {
   // The prototype of the engine's iterator objects (made on first use).
   Value iterator_prototype;
 
-  // Runs code from `start` (the interpreter loop).
-  Completion run(const Rc<CodeVec>& code, uint64_t start, std::vector<CallFrame> frames, Rc<Env> env,
-                 std::vector<Value> stack, Value completion, std::optional<Value> throw_at_entry,
-                 ControlStacks control);
+  // Runs code from `start` (the interpreter loop); the run takes what the
+  // references hold, leaving them emptied.
+  Completion run(const Rc<CodeVec>& code, uint64_t start, std::vector<CallFrame>&& frames, Rc<Env>&& env,
+                 std::vector<Value>&& stack, Value&& completion, std::optional<Value>&& throw_at_entry,
+                 ControlStacks&& control);
 };
 
 // Marks the Vm running (when it was not) and runs.

@@ -191,7 +191,7 @@ CallOutcome enter_function(Run& r, const Value& callee, const Value& self, std::
     frames.push_back(std::move(frame));
     Rc<CodeVec> saved = std::exchange(r.vm.nested_program, def->code);
     ++r.vm.nested_runs;
-    Completion c = r.vm.run(target, def->entry, std::move(frames), env, {}, Value(), std::nullopt, {});
+    Completion c = r.vm.run(target, def->entry, std::move(frames), Rc<Env>(env), {}, Value(), std::nullopt, {});
     --r.vm.nested_runs;
     r.vm.nested_program = std::move(saved);
     return outcome_of(std::move(c));
@@ -423,9 +423,9 @@ Rc<Env> make_function_env(Vm& vm, const Value& callee, const Value& self, const 
   X(Throw) X(Typeof) X(Await) X(Yield) X(InstanceOf) X(In) X(DirectEval) X(New) X(NewSpread) X(PushHandler)     \
   X(PopHandler) X(PushFinally) X(PopFinally) X(EndFinally) X(SetPendingThrow) X(MakeObjectSpread)
 
-Completion Vm::run(const Rc<CodeVec>& code_vec, uint64_t start, std::vector<CallFrame> frames, Rc<Env> env,
-                   std::vector<Value> stack, Value completion, std::optional<Value> throw_at_entry,
-                   ControlStacks control) {
+Completion Vm::run(const Rc<CodeVec>& code_vec, uint64_t start, std::vector<CallFrame>&& frames, Rc<Env>&& env,
+                   std::vector<Value>&& stack, Value&& completion, std::optional<Value>&& throw_at_entry,
+                   ControlStacks&& control) {
   Run r{*this, code_vec, start, std::move(frames), std::move(env), OperandStack(stack), std::move(completion),
         std::move(control), std::move(stack)};
   // The position lives in a local inside the loop; the run record gets it
