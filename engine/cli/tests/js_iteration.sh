@@ -100,6 +100,24 @@ expect_run "many frames waiting on one promise" "50000" "" 0 -e '
   async function f() { await gate; n++; }
   for (var i = 0; i < 50000; i++) f();
   res(); Promise.resolve().then(() => 0).then(() => console.log(n));'
+# A resumed frame awaiting a settled promise with no other job queued goes on
+# without a job of its own: the orders stay node's, and the drain's bound holds.
+expect_run "settled awaits interleave with other jobs" \
+  "$(lines sync a0 b0 f0 a1 b1 then 'caught r0' a2 b2 f1 'caught r1' f2 'caught r2' done)" "" 0 -e '
+  async function a() { for (let i = 0; i < 3; i++) { await Promise.resolve(); console.log("a" + i); } }
+  async function b() { for (let i = 0; i < 3; i++) { await Promise.resolve(); console.log("b" + i); } }
+  async function f() {
+    for (let i = 0; i < 3; i++) {
+      await Promise.resolve(); console.log("f" + i);
+      if (i == 0) Promise.resolve().then(() => console.log("then"));
+      try { await Promise.reject("r" + i); } catch (e) { console.log("caught " + e); }
+    }
+    return "done";
+  }
+  a(); b(); f().then(v => console.log(v)); console.log("sync");'
+expect_run "an endless awaiting loop ends with the drain" "$(lines end 100000)" "" 0 --step-limit 0 -e '
+  var n = 0; async function f() { while (true) { await Promise.resolve(); n++; } }
+  f(); console.log("end"); await new Promise(r => r()); console.log(n)'
 expect_run "awaits at top level and in generators wait in place" "$(lines 'top 5' 'gen 6' '7/true')" "" 0 -e "$r"'
   console.log("top", await Promise.resolve(5));
   async function* g() { console.log("gen", await Promise.resolve(6)); return 7; }

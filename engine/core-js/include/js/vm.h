@@ -21,6 +21,7 @@ inline constexpr uint64_t kMaxNativeNesting = 512;
 // (functions made by eval or the Function constructor), each a native recursion.
 inline constexpr uint64_t kMaxNestedRuns = 256;
 inline constexpr uint64_t kNoReturnIndex = ~uint64_t{0};
+inline constexpr uint8_t kResumedByJob = 2;
 
 // One script frame of an interpreter run.
 struct CallFrame {
@@ -30,6 +31,8 @@ struct CallFrame {
   Rc<Env> caller_env;
   uint64_t return_index = kNoReturnIndex;
   uint64_t caller_stack_height = 0;
+  // 1 on an async function's frame; kResumedByJob on one a job resumed as
+  // its run's only frame.
   uint8_t async_boundary = 0;
   // Set on the bottom frame of a generator body's run: only there does a
   // Yield suspend.
@@ -140,6 +143,8 @@ struct Vm {
   // Drains of the job queue now under way (a blocking await drains inside
   // the turn that runs it).
   uint32_t drain_depth = 0;
+  // Jobs the innermost drain may still run (0 outside a drain).
+  uint64_t drain_jobs_left = 0;
   // Clock, sleep, timers and fetches of a blocking await; none: the process
   // clock with no timers or fetches.
   WaitHost* wait_host = nullptr;

@@ -160,13 +160,35 @@ std::optional<SuspendedFrame> take_suspended_frame(Vm& vm, uint64_t frame_id) {
   return taken;
 }
 
+namespace {
+
+// A frame that a job resumed as its run's only frame, awaiting a settled
+// promise while no other job is queued, would be resumed by the very next
+// job of the drain: it goes on in place instead, taking that job's place in
+// the drain's budget. The order of everything observable is the same.
+bool next_job_resumes(Vm& vm, const RunView& r, double state) {
+  if (state != 1 && state != 2) return false;
+  const CallFrame& frame = r.frames.back();
+  if (r.frames.size() != 1 || frame.async_boundary != kResumedByJob || frame.return_index != kNoReturnIndex)
+    return false;
+  // The job now running is still counted in the budget: one more must fit.
+  if (!vm.jobs.empty() || vm.drain_jobs_left < 2) return false;
+  --vm.drain_jobs_left;
+  return true;
+}
+
+}  // namespace
+
 AwaitOutcome await_step(Vm& vm, RunView r, Value awaited) {
   if (!is_promise(awaited)) return {AwaitOutcome::Push, std::move(awaited)};
   // Only an async function's own frame suspends: top-level code and
   // generator bodies (async generators too) wait in place.
   if (!r.frames.empty() && r.frames.back().async_boundary && r.frames.back().async_promise &&
-      resumable_awaits_enabled())
+      resumable_awaits_enabled()) {
+    if (double state = promise_state(awaited); next_job_resumes(vm, r, state))
+      return {state == 2 ? AwaitOutcome::Throw : AwaitOutcome::Push, promise_slot(awaited, "_value")};
     return suspend_async_frame(vm, r, std::move(awaited));
+  }
   return wait_in_place(vm, awaited);
 }
 
@@ -185,7 +207,7 @@ void resume_suspended_frame(Vm& vm, uint64_t frame_id, Value value, bool is_reje
   frame.async_promise = std::move(saved.promise);
   frame.function_name = std::move(saved.function_name);
   frame.caller_env = saved.env;
-  frame.async_boundary = 1;
+  frame.async_boundary = kResumedByJob;
   std::optional<Value> throw_at_entry;
   std::vector<Value> stack = std::move(saved.stack);
   if (is_reject) throw_at_entry = std::move(value);
