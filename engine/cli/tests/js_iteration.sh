@@ -26,6 +26,15 @@ expect_run "return and throw before the start" "$(lines 5/true undefined/true x 
   function* g() { console.log("never"); yield 1; }
   var a = g(); console.log(r(a.return(5))); console.log(r(a.next()));
   var b = g(); try { b.throw("x"); } catch (e) { console.log(e); } console.log(r(b.next()));'
+# A dropped result object may be refilled by the next resumption; one still
+# held, grown or frozen never is.
+expect_run "result objects stay distinct while held" "$(lines 'false 0 1' '3 value,done' 9 '6,7,8 false' '5 true true')" "" 0 -e '
+  function* g() { let i = 0; while (true) yield i++; }
+  var it = g(); var a = it.next(); var b = it.next(); console.log(a === b, a.value, b.value);
+  var c = it.next(); c.extra = 1; c = null; var d = it.next(); console.log(d.value, Object.keys(d).join());
+  var e = it.next(); Object.freeze(e); e = null; var f = it.next(); f.value = 9; console.log(f.value);
+  var seen = []; for (var k = 0; k < 3; k++) seen.push(it.next()); console.log(seen.map(r => r.value).join(), seen[0] === seen[1]);
+  function* h() { return 5; } var hi = h(); var r1 = hi.next(); console.log(r1.value, r1.done, hi.next().done);'
 expect_run "a generator resumed from its own body" "TypeError: Generator is already running" "" 0 -e '
   var it; function* g() { it.next(); } it = g();
   try { it.next(); } catch (e) { console.log(e.name + ": " + e.message); }'

@@ -136,6 +136,9 @@ struct Vm {
   std::optional<size_t> generator_run;
   std::optional<Value> yielded;
   std::vector<GeneratorSlot> generators;
+  // The {value, done} object the last generator resumption gave, refilled by
+  // the next one when nothing else holds it any more.
+  Value generator_result;
   // Suspended async frames by resume id; an empty entry is free, and the
   // free ids are kept as a min-heap so the first free one is found at once.
   std::vector<std::optional<SuspendedFrame>> suspended;

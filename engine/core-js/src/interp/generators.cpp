@@ -127,10 +127,37 @@ GeneratorStep generator_step(Vm& vm, const Value& generator, ResumeMode mode, co
   return {c.thrown ? GeneratorStep::Thrown : GeneratorStep::Done, std::move(c.value)};
 }
 
+namespace {
+
+// Nothing but the Vm holds the object and it is still the plain pair it was
+// made as: no script can tell it from a fresh one.
+bool only_the_vm_holds(const Value& result) {
+  if (!result.is_object()) return false;
+  const HeapCell* cell = result.cell();
+  const PropList& p = *result.props();
+  if (cell->strong != 1 || cell->weak != 1 || p.refs != 1 || p.write_marks || p.generator_linked) return false;
+  if (p.entries.size() != 2 || p.entries[0].first != "value" || p.entries[1].first != "done") return false;
+  return !in_accessor_set(&p);
+}
+
+Value resumption_result(Vm& vm, Value value, bool done) {
+  Value& kept = vm.generator_result;
+  if (only_the_vm_holds(kept)) {
+    auto& entries = kept.props()->entries;
+    entries[0].second = std::move(value);
+    entries[1].second = Value::boolean(done);
+    return kept;
+  }
+  kept = iter_result_of(std::move(value), done);
+  return kept;
+}
+
+}  // namespace
+
 Completion generator_resume(Vm& vm, const Value& generator, ResumeMode mode, const Value& sent) {
   GeneratorStep step = generator_step(vm, generator, mode, sent);
   if (step.kind == GeneratorStep::Thrown) return Completion::thrown_value(std::move(step.value));
-  return Completion::normal(iter_result_of(std::move(step.value), step.kind == GeneratorStep::Done));
+  return Completion::normal(resumption_result(vm, std::move(step.value), step.kind == GeneratorStep::Done));
 }
 
 }  // namespace js
