@@ -35,6 +35,17 @@ expect_run "result objects stay distinct while held" "$(lines 'false 0 1' '3 val
   var e = it.next(); Object.freeze(e); e = null; var f = it.next(); f.value = 9; console.log(f.value);
   var seen = []; for (var k = 0; k < 3; k++) seen.push(it.next()); console.log(seen.map(r => r.value).join(), seen[0] === seen[1]);
   function* h() { return 5; } var hi = h(); var r1 = hi.next(); console.log(r1.value, r1.done, hi.next().done);'
+expect_run "spreading generators with finally, delegation, nesting and a throw" \
+  "$(lines fin 1,2,3 a,b,r,1,2 a+b,5 'caught boom')" "" 0 -e '
+  function* g() { try { yield 1; yield 2; } finally { console.log("fin"); } yield 3; return 9; }
+  console.log([...g()].join());
+  function* inner() { yield "a"; yield "b"; return "r"; }
+  function* outer() { const r = yield* inner(); yield r; yield* [1, 2]; }
+  console.log([...outer()].join());
+  function* nest() { yield [...inner()].join("+"); yield 5; }
+  console.log([...nest()].join());
+  function* thrower() { yield 1; throw new Error("boom"); }
+  try { console.log([...thrower()]); } catch (e) { console.log("caught", e.message); }'
 expect_run "a generator resumed from its own body" "TypeError: Generator is already running" "" 0 -e '
   var it; function* g() { it.next(); } it = g();
   try { it.next(); } catch (e) { console.log(e.name + ": " + e.message); }'

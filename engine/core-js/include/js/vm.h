@@ -91,6 +91,17 @@ struct SuspendedFrame {
 
 struct WaitHost;
 
+// Set while native code collects a generator's values to the end (spread,
+// for-of, destructuring): the generator's own Yield appends its value and goes
+// on as if resumed by next() with no argument, as long as the object's
+// "next" is still its own and `values` stays below `limit`.
+struct YieldSink {
+  size_t generator;
+  const Value* object;
+  std::vector<Value>* values;
+  size_t limit;
+};
+
 
 // The saved state of a generator between runs.
 struct GeneratorSlot {
@@ -135,6 +146,7 @@ struct Vm {
   // Set while a generator body runs (its slot index); Yield saves into it.
   std::optional<size_t> generator_run;
   std::optional<Value> yielded;
+  YieldSink* yield_sink = nullptr;
   std::vector<GeneratorSlot> generators;
   // The {value, done} object the last generator resumption gave, refilled by
   // the next one when nothing else holds it any more.

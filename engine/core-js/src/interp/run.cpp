@@ -972,6 +972,13 @@ L_Yield: {
     r.push(Value());
     NEXT();
   }
+  // Collected to the end: the value is listed and the body goes on as if
+  // next() with no argument had resumed it.
+  if (yield_sink && yield_sink_takes(*this, *generator_run)) {
+    yield_sink->values->push_back(std::move(v));
+    r.push(Value());
+    NEXT();
+  }
   GeneratorSlot& slot = generators[*generator_run];
   // Room for the value the resuming next() pushes, so resumption does not
   // grow the saved stack again.
