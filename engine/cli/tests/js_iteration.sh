@@ -26,6 +26,26 @@ expect_run "return and throw before the start" "$(lines 5/true undefined/true x 
   function* g() { console.log("never"); yield 1; }
   var a = g(); console.log(r(a.return(5))); console.log(r(a.next()));
   var b = g(); try { b.throw("x"); } catch (e) { console.log(e); } console.log(r(b.next()));'
+# A dropped result object may be refilled by the next resumption; one still
+# held, grown or frozen never is.
+expect_run "result objects stay distinct while held" "$(lines 'false 0 1' '3 value,done' 9 '6,7,8 false' '5 true true')" "" 0 -e '
+  function* g() { let i = 0; while (true) yield i++; }
+  var it = g(); var a = it.next(); var b = it.next(); console.log(a === b, a.value, b.value);
+  var c = it.next(); c.extra = 1; c = null; var d = it.next(); console.log(d.value, Object.keys(d).join());
+  var e = it.next(); Object.freeze(e); e = null; var f = it.next(); f.value = 9; console.log(f.value);
+  var seen = []; for (var k = 0; k < 3; k++) seen.push(it.next()); console.log(seen.map(r => r.value).join(), seen[0] === seen[1]);
+  function* h() { return 5; } var hi = h(); var r1 = hi.next(); console.log(r1.value, r1.done, hi.next().done);'
+expect_run "spreading generators with finally, delegation, nesting and a throw" \
+  "$(lines fin 1,2,3 a,b,r,1,2 a+b,5 'caught boom')" "" 0 -e '
+  function* g() { try { yield 1; yield 2; } finally { console.log("fin"); } yield 3; return 9; }
+  console.log([...g()].join());
+  function* inner() { yield "a"; yield "b"; return "r"; }
+  function* outer() { const r = yield* inner(); yield r; yield* [1, 2]; }
+  console.log([...outer()].join());
+  function* nest() { yield [...inner()].join("+"); yield 5; }
+  console.log([...nest()].join());
+  function* thrower() { yield 1; throw new Error("boom"); }
+  try { console.log([...thrower()]); } catch (e) { console.log("caught", e.message); }'
 expect_run "a generator resumed from its own body" "TypeError: Generator is already running" "" 0 -e '
   var it; function* g() { it.next(); } it = g();
   try { it.next(); } catch (e) { console.log(e.name + ": " + e.message); }'
@@ -100,6 +120,24 @@ expect_run "many frames waiting on one promise" "50000" "" 0 -e '
   async function f() { await gate; n++; }
   for (var i = 0; i < 50000; i++) f();
   res(); Promise.resolve().then(() => 0).then(() => console.log(n));'
+# A resumed frame awaiting a settled promise with no other job queued goes on
+# without a job of its own: the orders stay node's, and the drain's bound holds.
+expect_run "settled awaits interleave with other jobs" \
+  "$(lines sync a0 b0 f0 a1 b1 then 'caught r0' a2 b2 f1 'caught r1' f2 'caught r2' done)" "" 0 -e '
+  async function a() { for (let i = 0; i < 3; i++) { await Promise.resolve(); console.log("a" + i); } }
+  async function b() { for (let i = 0; i < 3; i++) { await Promise.resolve(); console.log("b" + i); } }
+  async function f() {
+    for (let i = 0; i < 3; i++) {
+      await Promise.resolve(); console.log("f" + i);
+      if (i == 0) Promise.resolve().then(() => console.log("then"));
+      try { await Promise.reject("r" + i); } catch (e) { console.log("caught " + e); }
+    }
+    return "done";
+  }
+  a(); b(); f().then(v => console.log(v)); console.log("sync");'
+expect_run "an endless awaiting loop ends with the drain" "$(lines end 100000)" "" 0 --step-limit 0 -e '
+  var n = 0; async function f() { while (true) { await Promise.resolve(); n++; } }
+  f(); console.log("end"); await new Promise(r => r()); console.log(n)'
 expect_run "awaits at top level and in generators wait in place" "$(lines 'top 5' 'gen 6' '7/true')" "" 0 -e "$r"'
   console.log("top", await Promise.resolve(5));
   async function* g() { console.log("gen", await Promise.resolve(6)); return 7; }

@@ -35,6 +35,9 @@ Value make_list_iterator(std::vector<Value> values);
 
 // The iteration protocol run to its end (at most kScriptIterationLimit values).
 CollectedValues collect_iterable(Vm& vm, const Value& v);
+// Whether a Yield of generator `generator_id`'s own body goes to the Vm's
+// yield sink (appending is then the caller's).
+bool yield_sink_takes(const Vm& vm, size_t generator_id);
 // The argument list with each generator object replaced by an Array of its values.
 CollectedValues iterable_to_array(Vm& vm, const Value* args, size_t argc);
 // The value's "@@iterator" result, the value itself when it has a callable

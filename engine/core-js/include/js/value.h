@@ -198,6 +198,9 @@ class Value {
   static Value from_array_rc(Rc<ArrayData> items);
   static Value new_object();
   static Value object_from_pairs(std::vector<std::pair<std::string, Value>> pairs);
+  // The same for keys the caller knows are plain (no accessor, proxy or
+  // write-mark key): the list is taken without looking at them.
+  static Value object_from_plain_pairs(std::vector<std::pair<std::string, Value>> pairs);
   // Shared key texts, taken over as they are (the list keeps its own copy of
   // each key's bytes).
   static Value object_from_entries(std::vector<std::pair<Rc<StrData>, Value>> entries);
@@ -309,6 +312,10 @@ class WriteBorrow {
 struct ArrayData final : Record {
   ArrayData() : Record(TraceKind::Elements) {}
   ~ArrayData() override;
+  // Element and property lists are made and freed with every array, object,
+  // iterator result and promise: freed ones are kept per thread for the next.
+  static void* operator new(size_t size);
+  static void operator delete(void* p, size_t size);
   std::vector<Value> items;
   mutable BorrowState borrow;
   // An Object holding the array's named properties (made on first write).
@@ -327,6 +334,8 @@ inline constexpr size_t kMaxArrayLength = size_t{1} << 27;
 struct PropList final : Record {
   PropList() : Record(TraceKind::Props) {}
   ~PropList() override;
+  static void* operator new(size_t size);
+  static void operator delete(void* p, size_t size);
   std::vector<std::pair<std::string, Value>> entries;
   mutable BorrowState borrow;
   // A generator object's list: its saved state in the Vm's table belongs to it

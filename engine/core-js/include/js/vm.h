@@ -21,6 +21,7 @@ inline constexpr uint64_t kMaxNativeNesting = 512;
 // (functions made by eval or the Function constructor), each a native recursion.
 inline constexpr uint64_t kMaxNestedRuns = 256;
 inline constexpr uint64_t kNoReturnIndex = ~uint64_t{0};
+inline constexpr uint8_t kResumedByJob = 2;
 
 // One script frame of an interpreter run.
 struct CallFrame {
@@ -30,6 +31,8 @@ struct CallFrame {
   Rc<Env> caller_env;
   uint64_t return_index = kNoReturnIndex;
   uint64_t caller_stack_height = 0;
+  // 1 on an async function's frame; kResumedByJob on one a job resumed as
+  // its run's only frame.
   uint8_t async_boundary = 0;
   // Set on the bottom frame of a generator body's run: only there does a
   // Yield suspend.
@@ -88,6 +91,17 @@ struct SuspendedFrame {
 
 struct WaitHost;
 
+// Set while native code collects a generator's values to the end (spread,
+// for-of, destructuring): the generator's own Yield appends its value and goes
+// on as if resumed by next() with no argument, as long as the object's
+// "next" is still its own and `values` stays below `limit`.
+struct YieldSink {
+  size_t generator;
+  const Value* object;
+  std::vector<Value>* values;
+  size_t limit;
+};
+
 
 // The saved state of a generator between runs.
 struct GeneratorSlot {
@@ -132,7 +146,11 @@ struct Vm {
   // Set while a generator body runs (its slot index); Yield saves into it.
   std::optional<size_t> generator_run;
   std::optional<Value> yielded;
+  YieldSink* yield_sink = nullptr;
   std::vector<GeneratorSlot> generators;
+  // The {value, done} object the last generator resumption gave, refilled by
+  // the next one when nothing else holds it any more.
+  Value generator_result;
   // Suspended async frames by resume id; an empty entry is free, and the
   // free ids are kept as a min-heap so the first free one is found at once.
   std::vector<std::optional<SuspendedFrame>> suspended;
@@ -140,16 +158,19 @@ struct Vm {
   // Drains of the job queue now under way (a blocking await drains inside
   // the turn that runs it).
   uint32_t drain_depth = 0;
+  // Jobs the innermost drain may still run (0 outside a drain).
+  uint64_t drain_jobs_left = 0;
   // Clock, sleep, timers and fetches of a blocking await; none: the process
   // clock with no timers or fetches.
   WaitHost* wait_host = nullptr;
   // The prototype of the engine's iterator objects (made on first use).
   Value iterator_prototype;
 
-  // Runs code from `start` (the interpreter loop).
-  Completion run(const Rc<CodeVec>& code, uint64_t start, std::vector<CallFrame> frames, Rc<Env> env,
-                 std::vector<Value> stack, Value completion, std::optional<Value> throw_at_entry,
-                 ControlStacks control);
+  // Runs code from `start` (the interpreter loop); the run takes what the
+  // references hold, leaving them emptied.
+  Completion run(const Rc<CodeVec>& code, uint64_t start, std::vector<CallFrame>&& frames, Rc<Env>&& env,
+                 std::vector<Value>&& stack, Value&& completion, std::optional<Value>&& throw_at_entry,
+                 ControlStacks&& control);
 };
 
 // Marks the Vm running (when it was not) and runs.

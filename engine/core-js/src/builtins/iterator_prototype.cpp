@@ -34,7 +34,7 @@ Value iter_result_of(Value v, bool done) {
   entries.reserve(2);
   entries.emplace_back("value", std::move(v));
   entries.emplace_back("done", Value::boolean(done));
-  return Value::object_from_pairs(std::move(entries));
+  return Value::object_from_plain_pairs(std::move(entries));
 }
 
 Value iterator_prototype() {

@@ -52,34 +52,61 @@ void move_frame_entries(std::vector<Entry>& from, std::vector<Entry>& to, uint64
   from.erase(from.begin() + static_cast<ptrdiff_t>(first), from.end());
 }
 
-ControlStacks take_frame_records(ControlStacks& ctl, uint64_t frame_count, uint64_t base) {
-  ControlStacks mine;
-  move_frame_entries(ctl.handlers, mine.handlers, frame_count, base);
-  move_frame_entries(ctl.finallies, mine.finallies, frame_count, base);
-  move_frame_entries(ctl.pending, mine.pending, frame_count, base);
-  return mine;
+// The frame's own records; none (the usual case) leaves `to` as it is.
+void take_frame_records(ControlStacks& ctl, ControlStacks& to, uint64_t frame_count, uint64_t base) {
+  if (ctl.handlers.empty() && ctl.finallies.empty() && ctl.pending.empty()) return;
+  move_frame_entries(ctl.handlers, to.handlers, frame_count, base);
+  move_frame_entries(ctl.finallies, to.finallies, frame_count, base);
+  move_frame_entries(ctl.pending, to.pending, frame_count, base);
+}
+
+// The first free entry of the table, made empty in place; its index is the
+// resume id.
+uint64_t claim_suspended_entry(Vm& vm) {
+  auto& free_ids = vm.free_suspended_ids;
+  while (!free_ids.empty()) {
+    std::pop_heap(free_ids.begin(), free_ids.end(), std::greater<>());
+    uint64_t id = free_ids.back();
+    free_ids.pop_back();
+    if (id < vm.suspended.size() && !vm.suspended[id]) {
+      vm.suspended[id].emplace();
+      return id;
+    }
+  }
+  vm.suspended.emplace_back(std::in_place);
+  return vm.suspended.size() - 1;
+}
+
+// Empties a taken entry and gives its id back.
+void free_suspended_entry(Vm& vm, uint64_t frame_id) {
+  vm.suspended[frame_id].reset();
+  vm.free_suspended_ids.push_back(frame_id);
+  std::push_heap(vm.free_suspended_ids.begin(), vm.free_suspended_ids.end(), std::greater<>());
 }
 
 AwaitOutcome suspend_async_frame(Vm& vm, RunView r, Value awaited) {
   CallFrame frame = std::move(r.frames.back());
   r.frames.pop_back();
   uint64_t base = std::min<uint64_t>(frame.caller_stack_height, r.stack.size());
-  SuspendedFrame saved;
+  // Filled where it is kept: nothing below reaches the table until it is.
+  uint64_t id = claim_suspended_entry(vm);
+  SuspendedFrame& saved = *vm.suspended[id];
+  saved.stack = std::move(r.kept_words);
+  saved.stack.clear();
   // One more word for the settled value pushed at resumption.
   saved.stack.reserve(r.stack.size() - base + 1);
   saved.stack.assign(std::make_move_iterator(r.stack.begin() + static_cast<ptrdiff_t>(base)),
                      std::make_move_iterator(r.stack.end()));
   r.stack.resize(base);
-  saved.control = take_frame_records(r.ctl, r.frames.size() + 1, base);
+  take_frame_records(r.ctl, saved.control, r.frames.size() + 1, base);
   saved.env = r.env;
-  saved.function_name = frame.function_name;
+  saved.function_name = std::move(frame.function_name);
   saved.code = vm.nested_program;
   saved.resume_pc = r.pc + 1;
   saved.promise = *frame.async_promise;
   saved.completion = r.completion;
   // A frame that was its run's last leaves the emptied list for its resumption.
   if (r.frames.empty() && frame.return_index == kNoReturnIndex) saved.frames = std::move(r.frames);
-  uint64_t id = store_suspended_frame(vm, std::move(saved));
   double state = promise_state(awaited);
   if (state == 1 || state == 2) {
     make_async_resume_handlers(vm, id, promise_slot(awaited, "_value"), state == 2);
@@ -121,59 +148,79 @@ WaitHost& process_wait_host() {
 }
 
 uint64_t store_suspended_frame(Vm& vm, SuspendedFrame frame) {
-  auto& free_ids = vm.free_suspended_ids;
-  while (!free_ids.empty()) {
-    std::pop_heap(free_ids.begin(), free_ids.end(), std::greater<>());
-    uint64_t id = free_ids.back();
-    free_ids.pop_back();
-    if (id < vm.suspended.size() && !vm.suspended[id]) {
-      vm.suspended[id] = std::move(frame);
-      return id;
-    }
-  }
-  vm.suspended.emplace_back(std::move(frame));
-  return vm.suspended.size() - 1;
+  uint64_t id = claim_suspended_entry(vm);
+  *vm.suspended[id] = std::move(frame);
+  return id;
 }
 
 std::optional<SuspendedFrame> take_suspended_frame(Vm& vm, uint64_t frame_id) {
   if (frame_id >= vm.suspended.size() || !vm.suspended[frame_id]) return std::nullopt;
   std::optional<SuspendedFrame> taken = std::move(vm.suspended[frame_id]);
-  vm.suspended[frame_id].reset();
-  vm.free_suspended_ids.push_back(frame_id);
-  std::push_heap(vm.free_suspended_ids.begin(), vm.free_suspended_ids.end(), std::greater<>());
+  free_suspended_entry(vm, frame_id);
   return taken;
 }
+
+namespace {
+
+// A frame that a job resumed as its run's only frame, awaiting a settled
+// promise while no other job is queued, would be resumed by the very next
+// job of the drain: it goes on in place instead, taking that job's place in
+// the drain's budget. The order of everything observable is the same.
+bool next_job_resumes(Vm& vm, const RunView& r, double state) {
+  if (state != 1 && state != 2) return false;
+  const CallFrame& frame = r.frames.back();
+  if (r.frames.size() != 1 || frame.async_boundary != kResumedByJob || frame.return_index != kNoReturnIndex)
+    return false;
+  // The job now running is still counted in the budget: one more must fit.
+  if (!vm.jobs.empty() || vm.drain_jobs_left < 2) return false;
+  --vm.drain_jobs_left;
+  return true;
+}
+
+}  // namespace
 
 AwaitOutcome await_step(Vm& vm, RunView r, Value awaited) {
   if (!is_promise(awaited)) return {AwaitOutcome::Push, std::move(awaited)};
   // Only an async function's own frame suspends: top-level code and
   // generator bodies (async generators too) wait in place.
   if (!r.frames.empty() && r.frames.back().async_boundary && r.frames.back().async_promise &&
-      resumable_awaits_enabled())
+      resumable_awaits_enabled()) {
+    if (double state = promise_state(awaited); next_job_resumes(vm, r, state))
+      return {state == 2 ? AwaitOutcome::Throw : AwaitOutcome::Push, promise_slot(awaited, "_value")};
     return suspend_async_frame(vm, r, std::move(awaited));
+  }
   return wait_in_place(vm, awaited);
 }
 
 void resume_suspended_frame(Vm& vm, uint64_t frame_id, Value value, bool is_reject) {
-  std::optional<SuspendedFrame> taken = take_suspended_frame(vm, frame_id);
-  if (!taken) return;
-  SuspendedFrame& saved = *taken;
+  if (frame_id >= vm.suspended.size() || !vm.suspended[frame_id]) return;
+  // The parts go straight from the table entry to the run.
+  SuspendedFrame& saved = *vm.suspended[frame_id];
   Rc<CodeVec> code = saved.code ? saved.code : vm.main_code;
-  if (!code) return;
+  if (!code) {
+    free_suspended_entry(vm, frame_id);
+    return;
+  }
   std::vector<CallFrame> frames = std::move(saved.frames);
   frames.clear();
   CallFrame& frame = frames.emplace_back();
   frame.async_promise = std::move(saved.promise);
   frame.function_name = std::move(saved.function_name);
   frame.caller_env = saved.env;
-  frame.async_boundary = 1;
+  frame.async_boundary = kResumedByJob;
   std::optional<Value> throw_at_entry;
+  std::vector<Value> stack = std::move(saved.stack);
   if (is_reject) throw_at_entry = std::move(value);
-  else saved.stack.push_back(std::move(value));
-  Rc<CodeVec> saved_program = std::exchange(vm.nested_program, saved.code);
+  else stack.push_back(std::move(value));
+  Rc<Env> env = std::move(saved.env);
+  Value completion = std::move(saved.completion);
+  ControlStacks control = std::move(saved.control);
+  uint64_t resume_pc = saved.resume_pc;
+  Rc<CodeVec> saved_program = std::exchange(vm.nested_program, std::move(saved.code));
+  free_suspended_entry(vm, frame_id);
   // The frame settles its own promise; the run's result is not used.
-  (void)vm.run(code, saved.resume_pc, std::move(frames), saved.env, std::move(saved.stack),
-               std::move(saved.completion), std::move(throw_at_entry), std::move(saved.control));
+  (void)vm.run(code, resume_pc, std::move(frames), std::move(env), std::move(stack), std::move(completion),
+               std::move(throw_at_entry), std::move(control));
   vm.nested_program = std::move(saved_program);
 }
 

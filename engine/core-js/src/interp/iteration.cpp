@@ -70,6 +70,15 @@ bool has_own_generator_next(const Value& v) {
   return next && next->is_heap_kind(HeapKind::Intrinsic) && next->intrinsic_id() == IntrinsicId::GenNext;
 }
 
+// The table index a generator object keeps first, where it was made.
+std::optional<size_t> own_generator_id(const Value& generator) {
+  const auto& entries = generator.props()->entries;
+  if (entries.empty() || entries[0].first != "__gen_id__" || !entries[0].second.is_number()) return std::nullopt;
+  double id = entries[0].second.as_number();
+  if (!(id >= 0) || id >= 1.8e19) return std::nullopt;
+  return static_cast<size_t>(id);
+}
+
 CollectedValues collected_error(Value error) {
   CollectedValues out;
   out.thrown = true;
@@ -129,12 +138,18 @@ CollectedValues collect_iterable(Vm& vm, const Value& v) {
   if (iterator.thrown) return collected_error(std::move(iterator.value));
   const Value& it = iterator.value;
   for (size_t i = 0; i < kScriptIterationLimit; ++i) {
-    // A generator whose "next" is its own resumes without a result object.
+    // A generator whose "next" is its own resumes without a result object,
+    // and its yields until the last value go straight into the list.
     if (has_own_generator_next(it)) {
+      std::optional<size_t> id = own_generator_id(it);
+      YieldSink sink{id.value_or(~size_t{0}), &it, &out.values, kScriptIterationLimit - 1};
+      YieldSink* enclosing = std::exchange(vm.yield_sink, id ? &sink : nullptr);
       GeneratorStep step = generator_step(vm, it, ResumeMode::Next, Value());
+      vm.yield_sink = enclosing;
       if (step.kind == GeneratorStep::Thrown) return collected_error(std::move(step.value));
       if (step.kind == GeneratorStep::Done) break;
       out.values.push_back(std::move(step.value));
+      i = out.values.size() - 1;
       continue;
     }
     Completion next = read_member(vm, it, "next");
@@ -150,6 +165,12 @@ CollectedValues collect_iterable(Vm& vm, const Value& v) {
     out.values.push_back(std::move(value.value));
   }
   return out;
+}
+
+bool yield_sink_takes(const Vm& vm, size_t generator_id) {
+  const YieldSink* sink = vm.yield_sink;
+  return sink && sink->generator == generator_id && sink->values->size() < sink->limit &&
+         has_own_generator_next(*sink->object);
 }
 
 CollectedValues iterable_to_array(Vm& vm, const Value* args, size_t argc) {

@@ -14,10 +14,13 @@ namespace js {
 // hands them back as one (a generator's saved stack).
 class OperandStack {
  public:
-  OperandStack(std::vector<Value> from) {  // NOLINT: a run takes its stack as a vector
+  // Takes the words of `from`, leaving it empty with its room, so a run can
+  // hand the same vector back when it saves its stack again.
+  explicit OperandStack(std::vector<Value>& from) {
     take_spare();
     if (cap_ - begin_ < static_cast<ptrdiff_t>(from.size())) grow_to(std::max<size_t>(kFirstCapacity, from.size()));
     for (Value& v : from) push_back(std::move(v));
+    from.clear();
   }
   OperandStack(const OperandStack&) = delete;
   OperandStack& operator=(const OperandStack&) = delete;

@@ -32,6 +32,9 @@ struct Run {
   OperandStack stack;
   Value completion;
   ControlStacks ctl;
+  // The vector the stack came in, emptied with its room kept: a Yield saves
+  // into it, so a generator's resumptions do not allocate a stack each.
+  std::vector<Value> kept_words;
 
   [[gnu::always_inline]] Value pop() {
     if (stack.empty()) return Value();
@@ -188,7 +191,7 @@ CallOutcome enter_function(Run& r, const Value& callee, const Value& self, std::
     frames.push_back(std::move(frame));
     Rc<CodeVec> saved = std::exchange(r.vm.nested_program, def->code);
     ++r.vm.nested_runs;
-    Completion c = r.vm.run(target, def->entry, std::move(frames), env, {}, Value(), std::nullopt, {});
+    Completion c = r.vm.run(target, def->entry, std::move(frames), Rc<Env>(env), {}, Value(), std::nullopt, {});
     --r.vm.nested_runs;
     r.vm.nested_program = std::move(saved);
     return outcome_of(std::move(c));
@@ -420,11 +423,11 @@ Rc<Env> make_function_env(Vm& vm, const Value& callee, const Value& self, const 
   X(Throw) X(Typeof) X(Await) X(Yield) X(InstanceOf) X(In) X(DirectEval) X(New) X(NewSpread) X(PushHandler)     \
   X(PopHandler) X(PushFinally) X(PopFinally) X(EndFinally) X(SetPendingThrow) X(MakeObjectSpread)
 
-Completion Vm::run(const Rc<CodeVec>& code_vec, uint64_t start, std::vector<CallFrame> frames, Rc<Env> env,
-                   std::vector<Value> stack, Value completion, std::optional<Value> throw_at_entry,
-                   ControlStacks control) {
-  Run r{*this, code_vec, start, std::move(frames), std::move(env), std::move(stack), std::move(completion),
-        std::move(control)};
+Completion Vm::run(const Rc<CodeVec>& code_vec, uint64_t start, std::vector<CallFrame>&& frames, Rc<Env>&& env,
+                   std::vector<Value>&& stack, Value&& completion, std::optional<Value>&& throw_at_entry,
+                   ControlStacks&& control) {
+  Run r{*this, code_vec, start, std::move(frames), std::move(env), OperandStack(stack), std::move(completion),
+        std::move(control), std::move(stack)};
   // The position lives in a local inside the loop; the run record gets it
   // back wherever code outside the loop reads or moves it.
   uint64_t pc = r.pc;
@@ -928,6 +931,12 @@ L_MakeArraySpread: {
     }
     CollectedValues spread = collect_iterable(*this, parts[i]);
     if (spread.thrown) THROW(std::move(spread.error));
+    // A first part that is spread (a for-of source) is taken whole, not
+    // copied: its words are not written a second time.
+    if (items.empty()) {
+      items = std::move(spread.values);
+      continue;
+    }
     for (Value& v : spread.values) items.push_back(std::move(v));
   }
   r.push(Value::new_array(std::move(items)));
@@ -947,7 +956,7 @@ L_Typeof: {
 L_Await: {
   Value v = r.pop();
   r.pc = pc;
-  AwaitOutcome out = await_step(*this, {r.frames, r.stack, r.ctl, r.env, r.completion, r.pc}, std::move(v));
+  AwaitOutcome out = await_step(*this, {r.frames, r.stack, r.ctl, r.env, r.completion, r.pc, r.kept_words}, std::move(v));
   pc = r.pc;
   switch (out.kind) {
     case AwaitOutcome::Push: r.push(std::move(out.value)); RELOAD_NEXT();
@@ -963,14 +972,21 @@ L_Yield: {
     r.push(Value());
     NEXT();
   }
+  // Collected to the end: the value is listed and the body goes on as if
+  // next() with no argument had resumed it.
+  if (yield_sink && yield_sink_takes(*this, *generator_run)) {
+    yield_sink->values->push_back(std::move(v));
+    r.push(Value());
+    NEXT();
+  }
   GeneratorSlot& slot = generators[*generator_run];
   // Room for the value the resuming next() pushes, so resumption does not
   // grow the saved stack again.
-  slot.stack.clear();
+  slot.stack = std::move(r.kept_words);
   slot.stack.reserve(r.stack.size() + 1);
   for (Value& word : r.stack) slot.stack.push_back(std::move(word));
   r.stack.clear();
-  slot.control = std::move(r.ctl);
+  if (!r.ctl.handlers.empty() || !r.ctl.finallies.empty() || !r.ctl.pending.empty()) slot.control = std::move(r.ctl);
   slot.env = std::move(r.env);
   slot.function_name = std::move(r.frames.back().function_name);
   slot.code = nested_program;

@@ -16,6 +16,8 @@ struct RunView {
   Rc<Env>& env;
   Value& completion;
   uint64_t& pc;
+  // The run's emptied entry vector, whose room a suspension may take.
+  std::vector<Value>& kept_words;
 };
 
 struct AwaitOutcome {

@@ -80,9 +80,11 @@ void run_host_events_and_jobs(Vm& vm) {
   if (!vm.running && vm.drain_depth == 0) vm.steps = 0;
   ++vm.drain_depth;
   // Bounded so a job that queues itself forever still ends the drain; an
-  // error inside a job does not change the script's result.
-  for (size_t done = 0; done < kJobsPerDrain && run_one_job(vm); ++done) {
-  }
+  // error inside a job does not change the script's result. A frame that
+  // goes on in place of its resumption job takes that job's place.
+  uint64_t enclosing_left = std::exchange(vm.drain_jobs_left, kJobsPerDrain);
+  while (vm.drain_jobs_left > 0 && run_one_job(vm)) --vm.drain_jobs_left;
+  vm.drain_jobs_left = enclosing_left;
   --vm.drain_depth;
 }
 

@@ -1,5 +1,6 @@
 // Promise objects and their settlement: the state slots, adoption of a
 // settled or pending promise, and the reaction records turned into jobs.
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -29,20 +30,26 @@ Value own_or_undefined(const Value& object, std::string_view key) {
   return promise_slot(object, key);
 }
 
-// The position new_promise gives a slot, or an impossible one.
+// The position new_promise gives a slot, or an impossible one (told apart
+// by length and second letter before the one comparison that decides).
 size_t slot_position(std::string_view key) {
-  if (key == "__promise") return 0;
-  if (key == "_state") return 1;
-  if (key == "_value") return 2;
-  if (key == "_cbs") return 3;
-  return ~size_t{0};
+  switch (key.size()) {
+    case 9: return key == "__promise" ? 0 : ~size_t{0};
+    case 6:
+      if (key[1] == 's') return key == "_state" ? 1 : ~size_t{0};
+      return key == "_value" ? 2 : ~size_t{0};
+    case 4: return key == "_cbs" ? 3 : ~size_t{0};
+    default: return ~size_t{0};
+  }
 }
 
 const Value* slot_in_place(const Value& object, std::string_view key) {
   if (!object.is_object()) return nullptr;
   const auto& entries = object.props()->entries;
   size_t at = slot_position(key);
-  return at < entries.size() && entries[at].first == key ? &entries[at].second : nullptr;
+  if (at >= entries.size()) return nullptr;
+  const std::string& k = entries[at].first;
+  return k.size() == key.size() && std::memcmp(k.data(), key.data(), key.size()) == 0 ? &entries[at].second : nullptr;
 }
 
 // The reactions of one settled promise, walked in registration order.
@@ -156,7 +163,7 @@ Value new_promise(int state, Value v) {
   slots[1].second = Value::number(state);
   slots[2].second = std::move(v);
   slots[3].second = Value::new_array({});
-  return Value::object_from_pairs(std::move(slots));
+  return Value::object_from_plain_pairs(std::move(slots));
 }
 
 bool is_promise(const Value& v) { return slot_in_place(v, "__promise") || (v.is_object() && has_own(v, "__promise")); }

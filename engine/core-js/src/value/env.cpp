@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "js/object.h"
+#include "value/free_blocks.h"
 
 namespace js {
 
@@ -79,58 +80,15 @@ void ScopeBindings::add(BindingKey key, Value v) {
   map_ = std::move(map);
 }
 
-// The free scope records of this thread. Plain words, usable while the
-// thread ends; the keeper's destructor frees them and sends later frees
-// straight to the allocator.
 namespace {
-constexpr size_t kKeptScopes = 256;
-struct FreeScope {
-  FreeScope* next;
-};
-thread_local FreeScope* t_free_scopes = nullptr;
-thread_local size_t t_free_scope_count = 0;
-thread_local bool t_scope_keeper_gone = false;
-struct ScopeKeeper {
-  bool armed = false;
-  ~ScopeKeeper() {
-    t_scope_keeper_gone = true;
-    while (FreeScope* f = t_free_scopes) {
-      t_free_scopes = f->next;
-      ::operator delete(f);
-    }
-    t_free_scope_count = 0;
-  }
-};
-thread_local ScopeKeeper t_scope_keeper;
+using FreeScopes = FreeBlocks<Env, sizeof(Env), 256>;
 }  // namespace
 
-// Under AddressSanitizer every record goes back to the allocator, so a use
-// of a freed scope is still caught.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kKeepFreeScopes = false;
-#else
-constexpr bool kKeepFreeScopes = true;
-#endif
-
-void* Env::operator new(size_t size) {
-  if (FreeScope* f = t_free_scopes; kKeepFreeScopes && f && size == sizeof(Env)) {
-    t_free_scopes = f->next;
-    --t_free_scope_count;
-    return f;
-  }
-  return ::operator new(size);
-}
+void* Env::operator new(size_t size) { return size == sizeof(Env) ? FreeScopes::take() : ::operator new(size); }
 
 void Env::operator delete(void* p, size_t size) {
-  if (kKeepFreeScopes && size == sizeof(Env) && !t_scope_keeper_gone && t_free_scope_count < kKeptScopes) {
-    t_scope_keeper.armed = true;  // makes sure the keeper is constructed, so it runs at thread end
-    auto* f = static_cast<FreeScope*>(p);
-    f->next = t_free_scopes;
-    t_free_scopes = f;
-    ++t_free_scope_count;
-    return;
-  }
-  ::operator delete(p);
+  if (size == sizeof(Env)) FreeScopes::give(p);
+  else ::operator delete(p);
 }
 
 Rc<Env> Env::new_root() {

@@ -13,6 +13,7 @@
 #include "js/cycles.h"
 #include "js/env.h"
 #include "js/object.h"
+#include "value/free_blocks.h"
 
 namespace js {
 
@@ -26,9 +27,13 @@ namespace {
 
 thread_local size_t t_live_cells = 0;
 
+using FreeCells = FreeBlocks<HeapCell, sizeof(HeapCell), 1024>;
+using FreePropLists = FreeBlocks<PropList, sizeof(PropList), 1024>;
+using FreeArrayLists = FreeBlocks<ArrayData, sizeof(ArrayData), 1024>;
+
 HeapCell* allocate_cell(HeapKind kind) {
   ++t_live_cells;
-  auto* cell = new HeapCell{};
+  auto* cell = new (FreeCells::take()) HeapCell{};
   cell->kind = kind;
   base::check((reinterpret_cast<uintptr_t>(cell) >> 48) == 0, "heap cell above 2^48");
   return cell;
@@ -82,6 +87,22 @@ Value new_document_wrapper(HeapKind kind, const dom::SharedDocument& doc, size_t
 }
 
 }  // namespace
+
+void* PropList::operator new(size_t size) { return size == sizeof(PropList) ? FreePropLists::take() : ::operator new(size); }
+
+void PropList::operator delete(void* p, size_t size) {
+  if (size == sizeof(PropList)) FreePropLists::give(p);
+  else ::operator delete(p);
+}
+
+void* ArrayData::operator new(size_t size) {
+  return size == sizeof(ArrayData) ? FreeArrayLists::take() : ::operator new(size);
+}
+
+void ArrayData::operator delete(void* p, size_t size) {
+  if (size == sizeof(ArrayData)) FreeArrayLists::give(p);
+  else ::operator delete(p);
+}
 
 void destroy_record(Record* r) {
   if (r->root_slot || r->gc_old) forget_possible_root(r);
@@ -148,7 +169,8 @@ void drop_heap_cell(HeapCell* cell) {
     if (!t_release_head) t_release_tail = nullptr;
     release_payload(c);
     if (--c->weak == 0) {
-      delete c;
+      c->~HeapCell();
+      FreeCells::give(c);
       --t_live_cells;
     }
   }
@@ -322,6 +344,14 @@ Value object_over_entries(std::vector<std::pair<std::string, Value>> entries) {
 
 Value Value::object_from_pairs(std::vector<std::pair<std::string, Value>> pairs) {
   return object_over_entries(std::move(pairs));
+}
+
+Value Value::object_from_plain_pairs(std::vector<std::pair<std::string, Value>> pairs) {
+  auto list = make_rc<PropList>();
+  list->entries = std::move(pairs);
+  HeapCell* c = allocate_cell(HeapKind::Object);
+  c->a = list.leak();
+  return box_cell(c);
 }
 
 Value Value::object_from_entries(std::vector<std::pair<Rc<StrData>, Value>> entries) {
