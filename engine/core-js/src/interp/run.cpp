@@ -409,16 +409,19 @@ Rc<Env> make_function_env(Vm& vm, const Value& callee, const Value& self, const 
   return env;
 }
 
-// The opcodes in their numbering; the dispatch table follows it.
-#define JS_OPCODE_LIST(X)                                                                                        \
-  X(PushNum) X(PushBigInt) X(PushRegex) X(PushStr) X(PushBool) X(PushNull) X(PushUndef) X(Load)                 \
-  X(LoadOrUndefined) X(Store) X(Declare) X(DeclareLet) X(PushScope) X(PopScope) X(EnterWith) X(Debugger) X(Pop) \
-  X(PopCompletion) X(ClearCompletion) X(PushCompletion) X(Neg) X(Not) X(IterArr) X(Bin) X(ToNum) X(BitNot)      \
-  X(JumpIfFalse) X(JumpIfNotNullish) X(Jump) X(MakeFunction) X(Call) X(CallMethod) X(CallSpread)                \
-  X(CallMethodSpread) X(Dup) X(Swap) X(GetIterator) X(IterNextSend) X(Return) X(GetMember) X(SetMember)         \
-  X(DeleteMember) X(DeleteIndex) X(GetIndex) X(SetIndex) X(MakeArray) X(MakeArraySpread) X(MakeObject)          \
-  X(Throw) X(Typeof) X(Await) X(Yield) X(InstanceOf) X(In) X(DirectEval) X(New) X(NewSpread) X(PushHandler)     \
-  X(PopHandler) X(PushFinally) X(PopFinally) X(EndFinally) X(SetPendingThrow) X(MakeObjectSpread)
+// The opcodes in their numbering; the dispatch table follows it. F marks the
+// handlers that keep the step count in the loop's local (they call out only
+// after handing it back); S the others, entered through a stub that hands it
+// back first.
+#define JS_OPCODE_LIST(F, S)                                                                                     \
+  F(PushNum) S(PushBigInt) S(PushRegex) S(PushStr) F(PushBool) F(PushNull) F(PushUndef) F(Load)                 \
+  F(LoadOrUndefined) F(Store) S(Declare) S(DeclareLet) S(PushScope) S(PopScope) S(EnterWith) S(Debugger) F(Pop) \
+  S(PopCompletion) S(ClearCompletion) S(PushCompletion) S(Neg) S(Not) S(IterArr) F(Bin) F(ToNum) S(BitNot)      \
+  F(JumpIfFalse) F(JumpIfNotNullish) F(Jump) S(MakeFunction) F(Call) F(CallMethod) S(CallSpread)                \
+  S(CallMethodSpread) S(Dup) S(Swap) S(GetIterator) S(IterNextSend) F(Return) F(GetMember) S(SetMember)         \
+  S(DeleteMember) S(DeleteIndex) S(GetIndex) S(SetIndex) S(MakeArray) S(MakeArraySpread) S(MakeObject)          \
+  S(Throw) S(Typeof) S(Await) S(Yield) S(InstanceOf) S(In) S(DirectEval) S(New) S(NewSpread) S(PushHandler)     \
+  S(PopHandler) S(PushFinally) S(PopFinally) S(EndFinally) S(SetPendingThrow) S(MakeObjectSpread)
 
 Completion Vm::run(const Rc<CodeVec>& code_vec, uint64_t start, std::vector<CallFrame> frames, Rc<Env> env,
                    std::vector<Value> stack, Value completion, std::optional<Value> throw_at_entry,
@@ -435,23 +438,31 @@ Completion Vm::run(const Rc<CodeVec>& code_vec, uint64_t start, std::vector<Call
   // Fixed for the run: while armed, every instruction passes the step check.
   const bool debug_hook = debugger_hook_armed();
   std::optional<Value> pending_return = std::exchange(r.ctl.return_at_entry, std::nullopt);
-  // Steps are counted on the Vm; one compare per instruction decides when the
+  // Steps are counted in a local that the Vm's count gets back before any
+  // code outside the loop runs (which may run script and count on), and is
+  // taken again from it after; one compare per instruction decides when the
   // limit or the periodic cycle collection needs a look.
   const uint64_t limit = step_limit ? step_limit : ~uint64_t{0} - 1;
+  uint64_t step_count = steps;
   uint64_t next_check = 0;
+#define SYNC_STEPS() (steps = step_count)
   Op* ops = r.code->ops.data();
   uint64_t code_len = r.code->ops.size();
 
 #if defined(__GNUC__)
 #define JS_LABEL_ADDRESS(name) &&L_##name,
-  static const void* const kHandlers[kOpCodeCount] = {JS_OPCODE_LIST(JS_LABEL_ADDRESS)};
+#define JS_STUB_ADDRESS(name) &&S_##name,
+  static const void* const kHandlers[kOpCodeCount] = {JS_OPCODE_LIST(JS_LABEL_ADDRESS, JS_STUB_ADDRESS)};
+#undef JS_STUB_ADDRESS
 #undef JS_LABEL_ADDRESS
 #define JS_GO_TO_HANDLER() goto* kHandlers[static_cast<uint8_t>(ops[pc].op)]
 #else
 #define JS_CASE_GOTO(name) \
   case OpCode::name: goto L_##name;
-#define JS_GO_TO_HANDLER()                                 \
-  switch (ops[pc].op) { JS_OPCODE_LIST(JS_CASE_GOTO) } \
+#define JS_CASE_STUB(name) \
+  case OpCode::name: goto S_##name;
+#define JS_GO_TO_HANDLER()                                               \
+  switch (ops[pc].op) { JS_OPCODE_LIST(JS_CASE_GOTO, JS_CASE_STUB) } \
   goto end_of_code
 #endif
 
@@ -462,7 +473,7 @@ Completion Vm::run(const Rc<CodeVec>& code_vec, uint64_t start, std::vector<Call
 #define FAST_DISPATCH()                         \
   do {                                          \
     if (pc >= code_len) goto end_of_code;     \
-    if (++steps >= next_check) goto step_check; \
+    if (++step_count >= next_check) goto step_check; \
     JS_GO_TO_HANDLER();                         \
   } while (0)
 #define FAST_NEXT() \
@@ -514,21 +525,31 @@ Completion Vm::run(const Rc<CodeVec>& code_vec, uint64_t start, std::vector<Call
   } else if (pending_return) {
     JS_EXIT(do_return(r, std::move(*pending_return)));
   }
+  // The shared labels take the count back from the Vm: every way to them
+  // handed it over first.
 resume_dispatch:
   pc = r.pc;
 reload_dispatch:
   ops = r.code->ops.data();
   code_len = r.code->ops.size();
 dispatch:
+  step_count = steps;
+  // In-loop calls and returns, which run nothing outside, keep the local.
+local_dispatch:
   FAST_DISPATCH();
 
 step_check:
-  if (steps > limit) return Completion::thrown_value(error_from_message("execution step limit exceeded"));
-  if ((steps & 1023) == 0) collect_cycles_if_due();
-  next_check = std::min(limit + 1, (steps | 1023) + 1);
+  SYNC_STEPS();
+  if (step_count > limit) return Completion::thrown_value(error_from_message("execution step limit exceeded"));
+  if ((step_count & 1023) == 0) {
+    collect_cycles_if_due();
+    step_count = steps;
+  }
+  next_check = std::min(limit + 1, (step_count | 1023) + 1);
   if (debug_hook) {
-    next_check = steps + 1;
+    next_check = step_count + 1;
     debugger_pause_point(*this, pc, *r.env, r.frames);
+    step_count = steps;
     ops = r.code->ops.data();
     code_len = r.code->ops.size();
     if (pc >= code_len) goto end_of_code;
@@ -536,17 +557,27 @@ step_check:
   JS_GO_TO_HANDLER();
 
 end_of_code:
+  SYNC_STEPS();
   return Completion::normal(r.pop());
+
+#define JS_NO_STUB(name)
+#define JS_STUB(name) \
+  S_##name:           \
+  SYNC_STEPS();       \
+  goto L_##name;
+  JS_OPCODE_LIST(JS_NO_STUB, JS_STUB)
+#undef JS_STUB
+#undef JS_NO_STUB
 
 L_PushNum:
   // A number operand met by a numeric operator takes both steps at once
   // (counted as two), unless the second one is due for the step check.
-  if (pc + 1 < code_len && ops[pc + 1].op == OpCode::Bin && steps + 1 < next_check && !r.stack.empty() &&
+  if (pc + 1 < code_len && ops[pc + 1].op == OpCode::Bin && step_count + 1 < next_check && !r.stack.empty() &&
       r.stack.back().is_number()) {
     Value& left_slot = r.stack.back();
     double a = left_slot.as_number(), b = ops[pc].num();
     if (!quick_number_op(static_cast<BinOp>(ops[pc + 1].small), a, b, left_slot)) goto push_number;
-    ++steps;
+    ++step_count;
     pc += 2;
     FAST_DISPATCH();
   }
@@ -584,6 +615,7 @@ L_LoadOrUndefined: {
     r.push(*cell);
     FAST_NEXT();
   }
+  SYNC_STEPS();
   std::optional<Value> found = read_name(*this, r.env.get(), op, scope_ic);
   if (found) {
     r.push(std::move(*found));
@@ -604,6 +636,7 @@ L_Store: {
     *cell = v;
     FAST_NEXT();
   }
+  SYNC_STEPS();
   write_name(*this, r.env.get(), op, v, scope_ic);
   NEXT();
 }
@@ -688,6 +721,7 @@ L_Bin: {
     if (!quick_number_op(bop, a, b, left_slot)) left_slot = number_op(bop, a, b);
     FAST_NEXT();
   }
+  SYNC_STEPS();
   Value right = r.pop();
   Value left = r.pop();
   PUSH_OR_THROW(binary_step(bop, std::move(left), std::move(right)));
@@ -702,6 +736,7 @@ L_ToNum: {
     else if (mode == kDecrement) top = Value::number(top.as_number() - 1);
     FAST_NEXT();
   }
+  SYNC_STEPS();
   Value v = r.pop();
   PUSH_OR_THROW(to_number_step(std::move(v), mode));
   RELOAD_NEXT();
@@ -720,8 +755,8 @@ L_JumpIfFalse: {
   // The Pop that follows a conditional jump on either side goes with it
   // (counted as its own step), unless it is due for the step check.
   uint64_t to = falsy ? ops[pc].n : pc + 1;
-  if (to < code_len && ops[to].op == OpCode::Pop && steps + 1 < next_check && !r.stack.empty()) {
-    ++steps;
+  if (to < code_len && ops[to].op == OpCode::Pop && step_count + 1 < next_check && !r.stack.empty()) {
+    ++step_count;
     r.stack.pop_back();
     FAST_JUMP(to + 1);
   }
@@ -781,10 +816,11 @@ L_NewSpread: {
         // The callee may go with its stack slot: nothing of it is read after.
         r.cut_stack(base);
         r.env = std::move(env);
-        goto dispatch;
+        goto local_dispatch;
       }
     }
   }
+  SYNC_STEPS();
   bool spread = code == OpCode::CallSpread || code == OpCode::CallMethodSpread || code == OpCode::NewSpread;
   std::vector<Value> args = spread ? spread_args(r.pop()) : pop_args(r, op.n);
   Value callee = r.pop();
@@ -842,9 +878,10 @@ L_Return: {
       Rc<Env> callee_env = std::exchange(r.env, std::move(f.caller_env));
       r.frames.pop_back();
       r.push(std::move(result));
-      goto dispatch;
+      goto local_dispatch;
     }
   }
+  SYNC_STEPS();
   Value v = r.pop();
   r.pc = pc;
   JS_EXIT(do_return(r, std::move(v)));
@@ -858,6 +895,7 @@ L_GetMember: {
       FAST_NEXT();
     }
   }
+  SYNC_STEPS();
   Value o = r.pop();
   PUSH_OR_THROW(read_member(*this, o, ops[pc].name(), ic_slot(member_ic, pc)));
   RELOAD_NEXT();
@@ -1042,6 +1080,7 @@ L_EndFinally: {
 #undef FAST_NEXT
 #undef FAST_DISPATCH
 #undef JS_GO_TO_HANDLER
+#undef SYNC_STEPS
 }
 
 #undef JS_OPCODE_LIST
