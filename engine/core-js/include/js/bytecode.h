@@ -44,6 +44,17 @@ inline constexpr uint32_t kSlotGlobal = 0xFFFFFFFF;
 
 struct CodeVec;
 
+// The names a call of a function binds, worked out once per function literal
+// and shared by its closures: counted texts with their binding hashes.
+struct CallNames final : Record {
+  std::vector<std::pair<Rc<StrData>, uint64_t>> params;
+  Rc<StrData> this_name, arguments_name;
+  // Distinct plain names (no rest parameter, none named this or arguments):
+  // a call binds each without a search.
+  bool plain = false;
+};
+Rc<CallNames> make_call_names(const std::vector<std::string>& params);
+
 // A compiled function. The compiler makes one template per literal; every
 // MakeFunction makes a new record from it.
 struct FnDef final : Record {
@@ -60,10 +71,8 @@ struct FnDef final : Record {
   // appears nowhere in it, nested functions included, and it holds no direct
   // eval): the call entry then binds no "this", or makes no "arguments" Array.
   bool reads_this = true, reads_arguments = true;
-  // Whether the parameters are distinct plain names (no rest parameter, none
-  // named this or arguments), so a call binds each without a search:
-  // 0 not worked out yet, 1 plain, 2 not.
-  uint8_t plain_params = 0;
+  // None until the first closure of the literal is made or called.
+  Rc<CallNames> call_names;
   std::string debug_listing() const;
 };
 

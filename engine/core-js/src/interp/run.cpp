@@ -379,33 +379,49 @@ bool plain_parameter_list(const std::vector<std::string>& params) {
 // callee given undefined or null; primitives stay unboxed) and "arguments"
 // unless the callee is an arrow or its body never reads them, then the
 // parameters, which hide same-named bindings.
+Rc<CallNames> make_call_names(const std::vector<std::string>& params) {
+  auto names = make_rc<CallNames>();
+  names->this_name = make_str("this");
+  names->arguments_name = make_str("arguments");
+  names->plain = plain_parameter_list(params);
+  if (names->plain) {
+    names->params.reserve(params.size());
+    for (const std::string& p : params) names->params.emplace_back(make_str(p), binding_name_hash(p));
+  }
+  return names;
+}
+
 Rc<Env> make_function_env(Vm& vm, const Value& callee, const Value& self, const Value* args, size_t argc) {
   static constexpr BindingName kGlobalThis("globalThis");
+  static constexpr uint64_t kThisHash = binding_name_hash("this"), kArgumentsHash = binding_name_hash("arguments");
   FnDef* def = callee.fn_def();
+  if (!def->call_names) [[unlikely]]
+    def->call_names = make_call_names(*def->params);
+  const CallNames& names = *def->call_names;
   // The closure's scope is shared straight into the new record: a temporary
   // reference would be released again at once, buffering the scope as a
   // possible cycle root on every call.
   Rc<Env> env = make_rc<Env>();
   env->parent = Rc<Env>::share(callee.fn_env());
   env->flag = 1;
+  // The record is new: "this" and "arguments" are bound first, with no search.
   if (def->reads_this) {
     if (self.is_nullish() && def->sloppy) {
       auto it = vm.globals.find(kGlobalThis);
-      env->declare("this", it != vm.globals.end() ? it->second : self);
+      env->map.add(names.this_name.get(), kThisHash, it != vm.globals.end() ? it->second : self);
     } else {
-      env->declare("this", self);
+      env->map.add(names.this_name.get(), kThisHash, self);
     }
   }
-  if (def->reads_arguments) env->declare("arguments", Value::new_array(std::vector<Value>(args, args + argc)));
-  const std::vector<std::string>& params = *def->params;
-  if (def->plain_params == 0) def->plain_params = plain_parameter_list(params) ? 1 : 2;
-  if (def->plain_params == 1) {
+  if (def->reads_arguments)
+    env->map.add(names.arguments_name.get(), kArgumentsHash, Value::new_array(std::vector<Value>(args, args + argc)));
+  if (names.plain) {
     // Distinct names not bound yet: each is added without a search.
-    for (size_t i = 0; i < params.size(); ++i)
-      env->map.add(params[i], binding_name_hash(params[i]), i < argc ? args[i] : Value());
+    for (size_t i = 0; i < names.params.size(); ++i)
+      env->map.add(names.params[i].first.get(), names.params[i].second, i < argc ? args[i] : Value());
     return env;
   }
-  bind_parameters(*env, params, args, argc);
+  bind_parameters(*env, *def->params, args, argc);
   return env;
 }
 
@@ -649,7 +665,7 @@ L_Declare: {
   // script's global, a parameter, an eval caller's local).
   bool if_missing = op.small == kDeclareIfMissing;
   if (target->parent) {
-    if (!if_missing || !target->own_binding(op.name())) target->declare(op.name(), std::move(v));
+    if (!if_missing || !target->own_binding(op.name())) target->declare(op.text(), op.n, std::move(v));
   } else if (if_missing) {
     globals.try_emplace(BindingKey(op.name()), std::move(v));
   } else {
@@ -660,7 +676,7 @@ L_Declare: {
 L_DeclareLet: {
   const Op& op = ops[pc];
   Value v = r.pop();
-  if (r.env->parent) r.env->declare(op.name(), std::move(v));
+  if (r.env->parent) r.env->declare(op.text(), op.n, std::move(v));
   else globals.insert_or_assign(BindingKey(op.name()), std::move(v));
   NEXT();
 }
@@ -782,6 +798,8 @@ L_MakeFunction: {
   def->fast = tmpl->fast;
   def->native_entry = tmpl->native_entry;
   def->name = tmpl->name;
+  if (!tmpl->call_names) ops[pc].fn()->call_names = make_call_names(*tmpl->params);
+  def->call_names = tmpl->call_names;
   r.push(Value::new_function(std::move(def), r.env));
   NEXT();
 }
