@@ -137,6 +137,12 @@ TEST(InterpreterCore, Operators) {
        "true,false,true,true,true,true,false"},
       {"[1 + null, true + 1, '1' + 2, 2 ** -1, 7 % -3, -1 >>> 0, 1 << 33, -8 >> 1, (2 ** 32 + 5) | 0].join()",
        "1,2,12,0.5,1,4294967295,2,-4,5"},
+      // Bitwise operands at and past the int32 edges, from variables and literals.
+      {"var a = -2147483648, b = 2147483647, c = -0, d = 1.5, e = 2147483648, k = 31;"
+       "[a | 0, b + 1 | 0, c & -1, 1 / (c | 0), d | 0, e | 0, e >> 0, a >>> 0, -1 >>> 32, 1 << -1, 5 >> 33, a ^ b,"
+       " NaN | 1, (a - 1) & b, 1 << k, -d >>> 0, e >>> k, 7 & 3.5].join()",
+       "-2147483648,-2147483648,0,Infinity,1,-2147483648,-2147483648,2147483648,4294967295,-2147483648,2,-1,1,"
+       "2147483647,-2147483648,4294967295,1,3"},
   });
   for (const char* mix : {"1n + 1", "1 + 1n", "1n + true", "1n + undefined", "1n * null", "1n >>> 1n", "2n - 1"})
     EXPECT_EQ(script_outcome(mix), "Uncaught TypeError: Cannot mix BigInt and other types, use explicit conversions")

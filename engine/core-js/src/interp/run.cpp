@@ -331,7 +331,7 @@ Value make_object_literal(Run& r, const OpList& list, bool with_spread) {
 // current, the list never took an accessor or proxy key, and the key at the
 // position is the name. Every probe re-validates, so a word filled for
 // another object or another code vector only misses.
-inline const Value* cached_member(uint64_t word, const PropList& p, std::string_view name) {
+[[gnu::always_inline]] inline const Value* cached_member(uint64_t word, const PropList& p, std::string_view name) {
   if (static_cast<uint32_t>(word) != ic_epoch()) return nullptr;
   if (accessor_flag() && in_accessor_set(&p)) return nullptr;
   size_t at = word >> 32;
@@ -344,20 +344,45 @@ inline std::optional<uint64_t> ic_slot(bool enabled, uint64_t pc) {
   return enabled ? std::optional<uint64_t>(pc) : std::nullopt;
 }
 
-// The numeric operators worked out in the loop; false for the others.
+// The numeric operators worked out in the loop; false for the others. `out`
+// holds a number (no reference to release).
 [[gnu::always_inline]] inline bool quick_number_op(BinOp bop, double a, double b, Value& out) {
   switch (bop) {
-    case BinOp::Add: out = Value::number(a + b); return true;
-    case BinOp::Sub: out = Value::number(a - b); return true;
-    case BinOp::Mul: out = Value::number(a * b); return true;
-    case BinOp::Lt: out = Value::boolean(a < b); return true;
-    case BinOp::Gt: out = Value::boolean(a > b); return true;
-    case BinOp::Le: out = Value::boolean(a <= b); return true;
-    case BinOp::Ge: out = Value::boolean(a >= b); return true;
+    case BinOp::Add: out.overwrite_plain_with_number(a + b); return true;
+    case BinOp::Sub: out.overwrite_plain_with_number(a - b); return true;
+    case BinOp::Mul: out.overwrite_plain_with_number(a * b); return true;
+    case BinOp::Lt: out.overwrite_plain_with_bool(a < b); return true;
+    case BinOp::Gt: out.overwrite_plain_with_bool(a > b); return true;
+    case BinOp::Le: out.overwrite_plain_with_bool(a <= b); return true;
+    case BinOp::Ge: out.overwrite_plain_with_bool(a >= b); return true;
     case BinOp::LooseEq:
-    case BinOp::StrictEq: out = Value::boolean(a == b); return true;
+    case BinOp::StrictEq: out.overwrite_plain_with_bool(a == b); return true;
     case BinOp::LooseNe:
-    case BinOp::StrictNe: out = Value::boolean(a != b); return true;
+    case BinOp::StrictNe: out.overwrite_plain_with_bool(a != b); return true;
+    case BinOp::BitAnd:
+    case BinOp::BitOr:
+    case BinOp::BitXor:
+    case BinOp::Shl:
+    case BinOp::Shr:
+    case BinOp::UShr: {
+      // Operands that are int32 already are their own ToInt32 (ECMA-262
+      // §7.1.6); others take the full conversion.
+      if (!(a >= -2147483648.0 && a <= 2147483647.0 && b >= -2147483648.0 && b <= 2147483647.0)) return false;
+      auto ia = static_cast<int32_t>(a), ib = static_cast<int32_t>(b);
+      if (static_cast<double>(ia) != a || static_cast<double>(ib) != b) return false;
+      uint32_t shift = static_cast<uint32_t>(ib) & 31;
+      double r;
+      switch (bop) {
+        case BinOp::BitAnd: r = ia & ib; break;
+        case BinOp::BitOr: r = ia | ib; break;
+        case BinOp::BitXor: r = ia ^ ib; break;
+        case BinOp::Shl: r = static_cast<int32_t>(static_cast<uint32_t>(ia) << shift); break;
+        case BinOp::Shr: r = ia >> shift; break;
+        default: r = static_cast<uint32_t>(ia) >> shift; break;
+      }
+      out.overwrite_plain_with_number(r);
+      return true;
+    }
     default: return false;
   }
 }
@@ -748,8 +773,8 @@ L_ToNum: {
   if (r.stack.empty()) r.push(Value());
   Value& top = r.stack.back();
   if (top.is_number()) {
-    if (mode == kIncrement) top = Value::number(top.as_number() + 1);
-    else if (mode == kDecrement) top = Value::number(top.as_number() - 1);
+    if (mode == kIncrement) top.overwrite_plain_with_number(top.as_number() + 1);
+    else if (mode == kDecrement) top.overwrite_plain_with_number(top.as_number() - 1);
     FAST_NEXT();
   }
   SYNC_STEPS();

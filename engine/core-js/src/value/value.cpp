@@ -163,8 +163,10 @@ void Value::retain_cell() const {
   ++c->strong;
 }
 
-void Value::release_cell() {
-  HeapCell* c = cell();
+void Value::release_cell() { release_heap(bits_); }
+
+void Value::release_heap(uint64_t bits) {
+  HeapCell* c = reinterpret_cast<HeapCell*>(bits & 0x0000fffffffffff0ull);
   if (--c->strong == 0) drop_heap_cell(c);
   else if (c->root_slot == 0 && (c->kind == HeapKind::Object || c->kind == HeapKind::Array ||
                                   c->kind == HeapKind::Function))
