@@ -479,14 +479,16 @@ Completion Vm::run(const Rc<CodeVec>& code_vec, uint64_t start, std::vector<Call
   // Fixed for the run: while armed, every instruction passes the step check.
   const bool debug_hook = debugger_hook_armed();
   std::optional<Value> pending_return = std::exchange(r.ctl.return_at_entry, std::nullopt);
-  // Steps are counted in a local that the Vm's count gets back before any
-  // code outside the loop runs (which may run script and count on), and is
-  // taken again from it after; one compare per instruction decides when the
-  // limit or the periodic cycle collection needs a look.
+  // Steps are counted in a local: the steps left before the next look at the
+  // limit, the periodic cycle collection or the debugger hook (the count is
+  // next_check - budget). The Vm's count gets it back before any code outside
+  // the loop runs (which may run script and count on), and the budget is
+  // taken again from it after; one decrement per instruction.
   const uint64_t limit = step_limit ? step_limit : ~uint64_t{0} - 1;
-  uint64_t step_count = steps;
-  uint64_t next_check = 0;
-#define SYNC_STEPS() (steps = step_count)
+  uint64_t next_check = steps + 1;
+  int64_t budget = 1;
+  uint64_t step_count = 0;
+#define SYNC_STEPS() (steps = next_check - static_cast<uint64_t>(budget))
   Op* ops = r.code->ops.data();
   uint64_t code_len = r.code->ops.size();
 
@@ -514,7 +516,7 @@ Completion Vm::run(const Rc<CodeVec>& code_vec, uint64_t start, std::vector<Call
 #define FAST_DISPATCH()                         \
   do {                                          \
     if (pc >= code_len) goto end_of_code;     \
-    if (++step_count >= next_check) goto step_check; \
+    if (--budget <= 0) goto step_check;           \
     JS_GO_TO_HANDLER();                         \
   } while (0)
 #define FAST_NEXT() \
@@ -574,13 +576,14 @@ reload_dispatch:
   ops = r.code->ops.data();
   code_len = r.code->ops.size();
 dispatch:
-  step_count = steps;
+  budget = static_cast<int64_t>(next_check - steps);
   // In-loop calls and returns, which run nothing outside, keep the local.
 local_dispatch:
   FAST_DISPATCH();
 
 step_check:
   SYNC_STEPS();
+  step_count = steps;
   if (step_count > limit) return Completion::thrown_value(error_from_message("execution step limit exceeded"));
   if ((step_count & 1023) == 0) {
     collect_cycles_if_due();
@@ -593,8 +596,12 @@ step_check:
     step_count = steps;
     ops = r.code->ops.data();
     code_len = r.code->ops.size();
-    if (pc >= code_len) goto end_of_code;
+    if (pc >= code_len) {
+      budget = static_cast<int64_t>(next_check - step_count);
+      goto end_of_code;
+    }
   }
+  budget = static_cast<int64_t>(next_check - step_count);
   JS_GO_TO_HANDLER();
 
 end_of_code:
@@ -613,12 +620,12 @@ end_of_code:
 L_PushNum:
   // A number operand met by a numeric operator takes both steps at once
   // (counted as two), unless the second one is due for the step check.
-  if (pc + 1 < code_len && ops[pc + 1].op == OpCode::Bin && step_count + 1 < next_check && !r.stack.empty() &&
+  if (pc + 1 < code_len && ops[pc + 1].op == OpCode::Bin && budget > 1 && !r.stack.empty() &&
       r.stack.back().is_number()) {
     Value& left_slot = r.stack.back();
     double a = left_slot.as_number(), b = ops[pc].num();
     if (!quick_number_op(static_cast<BinOp>(ops[pc + 1].small), a, b, left_slot)) goto push_number;
-    ++step_count;
+    --budget;
     pc += 2;
     FAST_DISPATCH();
   }
@@ -796,8 +803,8 @@ L_JumpIfFalse: {
   // The Pop that follows a conditional jump on either side goes with it
   // (counted as its own step), unless it is due for the step check.
   uint64_t to = falsy ? ops[pc].n : pc + 1;
-  if (to < code_len && ops[to].op == OpCode::Pop && step_count + 1 < next_check && !r.stack.empty()) {
-    ++step_count;
+  if (to < code_len && ops[to].op == OpCode::Pop && budget > 1 && !r.stack.empty()) {
+    --budget;
     r.stack.pop_back();
     FAST_JUMP(to + 1);
   }
