@@ -53,7 +53,10 @@ struct CallNames final : Record {
   // a call binds each without a search.
   bool plain = false;
 };
-Rc<CallNames> make_call_names(const std::vector<std::string>& params);
+class Compiler;
+// The call names of a parameter list; the texts are the compiler's binding
+// names when one is given, else fresh records.
+Rc<CallNames> make_call_names(const std::vector<std::string>& params, Compiler* names = nullptr);
 
 // A compiled function. The compiler makes one template per literal; every
 // MakeFunction makes a new record from it.
@@ -176,6 +179,9 @@ struct LoopContext {
 class Compiler {
  public:
   Compiler();
+  ~Compiler();
+  Compiler(const Compiler&) = delete;
+  Compiler& operator=(const Compiler&) = delete;
   Rc<CodeVec> code;
   std::optional<std::string> pending_label;
   uint64_t scope_depth = 0, handler_depth = 0, finally_depth = 0;
@@ -194,8 +200,14 @@ class Compiler {
   // Top-level hoisting of a script, then (when `keep_last_value`) the last
   // expression statement compiled as a bare expression.
   base::Result<void> compile_program(const std::vector<Stmt>& program, bool keep_last_value, bool push_completion);
+  // The one text record of a binding name in this compiler's code: name
+  // instructions and the call names of its functions share it, so a scope
+  // entry and the instruction that reads it are the same record.
+  Rc<StrData> binding_name(std::string_view text);
 
  private:
+  struct NameTable;
+  std::unique_ptr<NameTable> names_;
   struct Impl;
   friend struct Impl;
 };

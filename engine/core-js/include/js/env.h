@@ -130,10 +130,12 @@ class ScopeBindings {
     }
     return -1;
   }
-  // The binding at a flat position when it is the name's.
-  [[gnu::always_inline]] Value* find_at(uint32_t at, const BindingName& name) {
+  // The binding at a flat position when it is the name's. `text` is the
+  // name's record in the code: the entry that shares it matches at once.
+  [[gnu::always_inline]] Value* find_at(uint32_t at, const BindingName& name, const StrData* text) {
     if (at >= count_) return nullptr;
     Entry& e = entry(at);
+    if (e.name.get() == text) return &e.value;
     return e.hash == name.hash && same_text(e.name->text, name.text) ? &e.value : nullptr;
   }
   // Adds a name that is not bound here yet; `hash` is the name's

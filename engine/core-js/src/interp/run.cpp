@@ -301,7 +301,7 @@ Value make_object_literal(Run& r, const OpList& list, bool with_spread) {
   if (op.slot == kSlotGlobal) {
     auto it = vm.globals.find(key);
     if (it == vm.globals.end()) return nullptr;
-    if (pc < vm.global_ic.size()) vm.global_ic[pc] = {&*it, vm.globals.generation()};
+    if (pc < vm.global_ic.size()) vm.global_ic[pc] = {&*it, vm.globals.generation(), Rc<StrData>::share(op.text())};
     return &it->second;
   }
   int32_t at = env->map.position_of(key);
@@ -315,15 +315,16 @@ Value make_object_literal(Run& r, const OpList& list, bool with_spread) {
   if (op.slot == kSlotGlobal) {
     if (pc < vm.global_ic.size()) {
       const Vm::GlobalSlotCache& c = vm.global_ic[pc];
-      if (c.generation == vm.globals.generation() && c.entry->first.hash == key.hash &&
-          same_binding_text(c.entry->first.text, key.text))
+      if (c.generation == vm.globals.generation() &&
+          (c.name.get() == op.text() ||
+           (c.entry->first.hash == key.hash && same_binding_text(c.entry->first.text, key.text))))
         return const_cast<Value*>(&c.entry->second);
     }
     return cached_binding_search(vm, env, op, pc);
   }
   for (uint32_t d = op.slot - 1; d && env; --d) env = env->parent.get();
   if (!env) return nullptr;
-  if (Value* v = env->map.find_at(op.hint, key)) return v;
+  if (Value* v = env->map.find_at(op.hint, key, op.text())) return v;
   return cached_binding_search(vm, env, op, pc);
 }
 
@@ -387,35 +388,12 @@ inline std::optional<uint64_t> ic_slot(bool enabled, uint64_t pc) {
   }
 }
 
-// No rest parameter, no parameter named this or arguments, no name twice.
-bool plain_parameter_list(const std::vector<std::string>& params) {
-  for (size_t i = 0; i < params.size(); ++i) {
-    const std::string& p = params[i];
-    if (p.empty() || p[0] == '\0' || p == "this" || p == "arguments") return false;
-    for (size_t j = 0; j < i; ++j)
-      if (params[j] == p) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 // The activation scope of a bytecode call: "this" (globalThis for a sloppy
 // callee given undefined or null; primitives stay unboxed) and "arguments"
 // unless the callee is an arrow or its body never reads them, then the
 // parameters, which hide same-named bindings.
-Rc<CallNames> make_call_names(const std::vector<std::string>& params) {
-  auto names = make_rc<CallNames>();
-  names->this_name = make_str("this");
-  names->arguments_name = make_str("arguments");
-  names->plain = plain_parameter_list(params);
-  if (names->plain) {
-    names->params.reserve(params.size());
-    for (const std::string& p : params) names->params.emplace_back(make_str(p), binding_name_hash(p));
-  }
-  return names;
-}
-
 Rc<Env> make_function_env(Vm& vm, const Value& callee, const Value& self, const Value* args, size_t argc) {
   static constexpr BindingName kGlobalThis("globalThis");
   static constexpr uint64_t kThisHash = binding_name_hash("this"), kArgumentsHash = binding_name_hash("arguments");
