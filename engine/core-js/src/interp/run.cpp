@@ -388,6 +388,17 @@ inline std::optional<uint64_t> ic_slot(bool enabled, uint64_t pc) {
   }
 }
 
+// A global declaration, found by the instruction's name and hash: a binding
+// that exists takes the value (or keeps its own) with no key made.
+void declare_global(GlobalBindings& globals, const Op& op, Value v, bool if_missing) {
+  auto it = globals.find(BindingName(op.name(), op.n));
+  if (it != globals.end()) {
+    if (!if_missing) it->second = std::move(v);
+    return;
+  }
+  globals.emplace(BindingKey(op.name(), op.n), std::move(v));
+}
+
 }  // namespace
 
 // The activation scope of a bytecode call: "this" (globalThis for a sloppy
@@ -676,10 +687,8 @@ L_Declare: {
   bool if_missing = op.small == kDeclareIfMissing;
   if (target->parent) {
     if (!if_missing || !target->own_binding(op.name())) target->declare(op.text(), op.n, std::move(v));
-  } else if (if_missing) {
-    globals.try_emplace(BindingKey(op.name()), std::move(v));
   } else {
-    globals.insert_or_assign(BindingKey(op.name()), std::move(v));
+    declare_global(globals, op, std::move(v), if_missing);
   }
   NEXT();
 }
@@ -687,7 +696,7 @@ L_DeclareLet: {
   const Op& op = ops[pc];
   Value v = r.pop();
   if (r.env->parent) r.env->declare(op.text(), op.n, std::move(v));
-  else globals.insert_or_assign(BindingKey(op.name()), std::move(v));
+  else declare_global(globals, op, std::move(v), false);
   NEXT();
 }
 L_PushScope:
