@@ -143,6 +143,11 @@ TEST(InterpreterCore, Operators) {
        " NaN | 1, (a - 1) & b, 1 << k, -d >>> 0, e >>> k, 7 & 3.5].join()",
        "-2147483648,-2147483648,0,Infinity,1,-2147483648,-2147483648,2147483648,4294967295,-2147483648,2,-1,1,"
        "2147483647,-2147483648,4294967295,1,3"},
+      // Joined texts keep their lengths and positions past non-ASCII pieces.
+      {"var a = '\u00e9', b = 'x', c = a + b;"
+       "[c.length, (c + a).length, c[1], (b + b).length, (a + c + a).slice(2), (c + a)[2], ('ab' + a).charCodeAt(2),"
+       " (c + c).indexOf(b, 2)].join()",
+       "2,3,x,2,x\u00e9,\u00e9,233,3"},
   });
   for (const char* mix : {"1n + 1", "1 + 1n", "1n + true", "1n + undefined", "1n * null", "1n >>> 1n", "2n - 1"})
     EXPECT_EQ(script_outcome(mix), "Uncaught TypeError: Cannot mix BigInt and other types, use explicit conversions")

@@ -83,6 +83,8 @@ Rc<T> make_rc(A&&... a) { return Rc<T>::adopt(new T(std::forward<A>(a)...)); }
 // An immutable UTF-8 text with its scalar-value count cached.
 struct StrData final : Record {
   explicit StrData(std::string t);
+  // A text whose counts are known (a join of texts with theirs: both add up).
+  StrData(std::string t, bool is_ascii, size_t scalar_count);
   std::string text;
   bool ascii = true;
   size_t chars = 0;  // Unicode scalar values
@@ -93,6 +95,8 @@ struct StrData final : Record {
   size_t byte_of_scalar(size_t index) const;
 };
 Rc<StrData> make_str(std::string_view text);
+// The text of `a` followed by `b`, counted from theirs.
+Rc<StrData> concat_str(const StrData& a, const StrData& b);
 
 class Value;
 struct ArrayData;

@@ -109,6 +109,18 @@ StrData::StrData(std::string t) : text(std::move(t)) {
   chars = n;
 }
 
+StrData::StrData(std::string t, bool is_ascii, size_t scalar_count)
+    : text(std::move(t)), ascii(is_ascii), chars(scalar_count) {}
+
+Rc<StrData> concat_str(const StrData& a, const StrData& b) {
+  std::string s;
+  s.reserve(a.text.size() + b.text.size());
+  s += a.text;
+  s += b.text;
+  // Scalars are counted by the bytes that start one, so the counts add up.
+  return make_rc<StrData>(std::move(s), a.ascii && b.ascii, a.chars + b.chars);
+}
+
 size_t StrData::byte_of_scalar(size_t index) const {
   // From the start or from the cursor, whichever is nearer (scalars begin at
   // every byte that is not a continuation byte 10xxxxxx).
