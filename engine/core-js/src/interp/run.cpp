@@ -245,6 +245,22 @@ CallOutcome construct_value(Run& r, const Value& callee, std::vector<Value>& arg
   return outcome_of(Completion::thrown_value(error_from_string(not_a_function_message(callee, text, true))));
 }
 
+// A native or built-in callee under its arguments (and receiver) on the
+// stack: it reads them where they stand, and they leave once it returns.
+[[gnu::noinline]] Completion call_builtin_in_place(Run& r, bool method, size_t argc, bool native) {
+  static const Value kNoReceiver;
+  size_t base = r.stack.size() - argc - (method ? 2 : 1);
+  const Value& callee = r.stack[r.stack.size() - argc - 1];
+  const Value& self = method ? r.stack[base] : kNoReceiver;
+  const Value* args = r.stack.data() + r.stack.size() - argc;
+  Completion c = native ? callee.native_fn()(self, args, argc)
+                 : callee.intrinsic_id() == IntrinsicId::Eval
+                     ? indirect_eval(r.vm, args, argc)
+                     : call_intrinsic(r.vm, callee.intrinsic_id(), self, args, argc);
+  r.cut_stack(base);
+  return c;
+}
+
 std::vector<Value> pop_args(Run& r, uint64_t argc) {
   std::vector<Value> args(argc);
   for (uint64_t i = argc; i-- > 0;) args[i] = r.pop();
@@ -854,6 +870,20 @@ L_NewSpread: {
         r.cut_stack(base);
         r.env = std::move(env);
         goto local_dispatch;
+      }
+    }
+    // A native or built-in callee reads its receiver and arguments where they
+    // stand; they leave the stack once it returns.
+    if (r.stack.size() >= taken) {
+      const Value& callee_ref = r.stack[r.stack.size() - argc - 1];
+      bool native = callee_ref.is_heap_kind(HeapKind::Native);
+      if (native || callee_ref.is_heap_kind(HeapKind::Intrinsic)) {
+        SYNC_STEPS();
+        r.pc = pc;
+        Completion c = call_builtin_in_place(r, code == OpCode::CallMethod, argc, native);
+        if (c.thrown) THROW(std::move(c.value));
+        r.push(std::move(c.value));
+        RELOAD_NEXT();
       }
     }
   }
