@@ -462,9 +462,9 @@ Rc<Env> make_function_env(Vm& vm, const Value& callee, const Value& self, const 
 #define JS_OPCODE_LIST(F, S)                                                                                     \
   F(PushNum) S(PushBigInt) S(PushRegex) S(PushStr) F(PushBool) F(PushNull) F(PushUndef) F(Load)                 \
   F(LoadOrUndefined) F(Store) S(Declare) S(DeclareLet) S(PushScope) S(PopScope) S(EnterWith) S(Debugger) F(Pop) \
-  S(PopCompletion) S(ClearCompletion) S(PushCompletion) S(Neg) S(Not) S(IterArr) F(Bin) F(ToNum) S(BitNot)      \
+  F(PopCompletion) F(ClearCompletion) F(PushCompletion) S(Neg) S(Not) S(IterArr) F(Bin) F(ToNum) S(BitNot)      \
   F(JumpIfFalse) F(JumpIfNotNullish) F(Jump) S(MakeFunction) F(Call) F(CallMethod) S(CallSpread)                \
-  S(CallMethodSpread) S(Dup) S(Swap) S(GetIterator) S(IterNextSend) F(Return) F(GetMember) S(SetMember)         \
+  S(CallMethodSpread) F(Dup) S(Swap) S(GetIterator) S(IterNextSend) F(Return) F(GetMember) F(SetMember)         \
   S(DeleteMember) S(DeleteIndex) S(GetIndex) S(SetIndex) S(MakeArray) S(MakeArraySpread) S(MakeObject)          \
   S(Throw) S(Typeof) S(Await) S(Yield) S(InstanceOf) S(In) S(DirectEval) S(New) S(NewSpread) S(PushHandler)     \
   S(PopHandler) S(PushFinally) S(PopFinally) S(EndFinally) S(SetPendingThrow) S(MakeObjectSpread)
@@ -735,13 +735,13 @@ L_Pop:
   FAST_NEXT();
 L_PopCompletion:
   r.completion = r.pop();
-  NEXT();
+  FAST_NEXT();
 L_ClearCompletion:
   r.completion = Value();
-  NEXT();
+  FAST_NEXT();
 L_PushCompletion:
   r.push(r.completion);
-  NEXT();
+  FAST_NEXT();
 L_Neg: {
   Value v = r.pop();
   if (v.is_number()) {
@@ -905,14 +905,13 @@ L_NewSpread: {
 L_Dup:
   if (ops[pc].small == kDupTwo) {
     if (r.stack.size() < 2) r.stack.insert(r.stack.begin(), 2 - r.stack.size(), Value());
-    Value below = r.stack[r.stack.size() - 2];
-    Value top = r.stack.back();
-    r.push(std::move(below));
-    r.push(std::move(top));
+    // The word under the top, then the former top (now under the copy).
+    r.push(r.stack[r.stack.size() - 2]);
+    r.push(r.stack[r.stack.size() - 2]);
   } else {
     r.push(r.top());
   }
-  NEXT();
+  FAST_NEXT();
 L_Swap: {
   // 0: the top two trade places; k: the value under the top sinks below k more.
   size_t sink = ops[pc].small;
@@ -968,19 +967,24 @@ L_GetMember: {
   RELOAD_NEXT();
 }
 L_SetMember: {
-  Value v = r.pop();
-  Value o = r.pop();
-  if (member_ic && o.is_object() && pc < ic.size()) {
-    PropList& p = *o.props();
-    // A list with freeze, seal or read-only marks takes the full write.
-    if (!p.write_marks) {
-      if (Value* hit = const_cast<Value*>(cached_member(ic[pc], p, ops[pc].name()))) {
-        Value old = std::exchange(*hit, v);
-        r.push(std::move(v));
-        NEXT();
+  if (member_ic && r.stack.size() >= 2 && pc < ic.size()) {
+    Value& object_slot = r.stack[r.stack.size() - 2];
+    if (object_slot.is_object()) {
+      PropList& p = *object_slot.props();
+      // A list with freeze, seal or read-only marks takes the full write.
+      if (!p.write_marks) {
+        if (Value* hit = const_cast<Value*>(cached_member(ic[pc], p, ops[pc].name()))) {
+          // The value stays as the result, in the object's slot.
+          *hit = r.stack.back();
+          object_slot = r.stack.take_back();
+          FAST_NEXT();
+        }
       }
     }
   }
+  SYNC_STEPS();
+  Value v = r.pop();
+  Value o = r.pop();
   Completion c = write_member(*this, o, ops[pc].name(), v, ic_slot(member_ic, pc));
   if (c.thrown) THROW(std::move(c.value));
   r.push(std::move(v));
