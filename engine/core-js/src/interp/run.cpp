@@ -460,11 +460,11 @@ Rc<Env> make_function_env(Vm& vm, const Value& callee, const Value& self, const 
 // after handing it back); S the others, entered through a stub that hands it
 // back first.
 #define JS_OPCODE_LIST(F, S)                                                                                     \
-  F(PushNum) S(PushBigInt) S(PushRegex) S(PushStr) F(PushBool) F(PushNull) F(PushUndef) F(Load)                 \
-  F(LoadOrUndefined) F(Store) S(Declare) S(DeclareLet) S(PushScope) S(PopScope) S(EnterWith) S(Debugger) F(Pop) \
-  F(PopCompletion) F(ClearCompletion) F(PushCompletion) S(Neg) S(Not) S(IterArr) F(Bin) F(ToNum) S(BitNot)      \
+  F(PushNum) S(PushBigInt) S(PushRegex) F(PushStr) F(PushBool) F(PushNull) F(PushUndef) F(Load)                 \
+  F(LoadOrUndefined) F(Store) S(Declare) S(DeclareLet) F(PushScope) F(PopScope) S(EnterWith) S(Debugger) F(Pop) \
+  F(PopCompletion) F(ClearCompletion) F(PushCompletion) S(Neg) F(Not) S(IterArr) F(Bin) F(ToNum) S(BitNot)      \
   F(JumpIfFalse) F(JumpIfNotNullish) F(Jump) S(MakeFunction) F(Call) F(CallMethod) S(CallSpread)                \
-  S(CallMethodSpread) F(Dup) S(Swap) S(GetIterator) S(IterNextSend) F(Return) F(GetMember) F(SetMember)         \
+  S(CallMethodSpread) F(Dup) F(Swap) S(GetIterator) S(IterNextSend) F(Return) F(GetMember) F(SetMember)         \
   S(DeleteMember) S(DeleteIndex) S(GetIndex) S(SetIndex) S(MakeArray) S(MakeArraySpread) S(MakeObject)          \
   S(Throw) S(Typeof) S(Await) S(Yield) S(InstanceOf) S(In) S(DirectEval) S(New) S(NewSpread) S(PushHandler)     \
   S(PopHandler) S(PushFinally) S(PopFinally) S(EndFinally) S(SetPendingThrow) S(MakeObjectSpread)
@@ -651,7 +651,7 @@ L_PushRegex: {
 }
 L_PushStr:
   r.push(Value::from_rc_str(Rc<StrData>::share(ops[pc].text())));
-  NEXT();
+  FAST_NEXT();
 L_PushBool:
   r.push(Value::boolean(ops[pc].small != 0));
   FAST_NEXT();
@@ -717,10 +717,10 @@ L_DeclareLet: {
 }
 L_PushScope:
   r.env = Env::new_child(r.env, 0);
-  NEXT();
+  FAST_NEXT();
 L_PopScope:
   if (r.env->parent) r.env = Rc<Env>(r.env->parent);
-  NEXT();
+  FAST_NEXT();
 L_EnterWith: {
   Value o = r.pop();
   if (o.is_nullish()) THROW(error_from_message("TypeError: Cannot use 'with' on null or undefined"));
@@ -751,11 +751,10 @@ L_Neg: {
   PUSH_OR_THROW(negate_step(std::move(v)));
   NEXT();
 }
-L_Not: {
-  Value v = r.pop();
-  r.push(Value::boolean(!v.to_boolean()));
-  NEXT();
-}
+L_Not:
+  if (r.stack.empty()) r.push(Value());
+  r.stack.back() = Value::boolean(!r.stack.back().to_boolean());
+  FAST_NEXT();
 L_IterArr: {
   Value v = r.pop();
   PUSH_OR_THROW(iter_arr_step(*this, std::move(v)));
@@ -919,7 +918,7 @@ L_Swap: {
     if (sink == 0) std::swap(r.stack[r.stack.size() - 1], r.stack[r.stack.size() - 2]);
     else std::rotate(r.stack.end() - 2 - static_cast<ptrdiff_t>(sink), r.stack.end() - 2, r.stack.end() - 1);
   }
-  NEXT();
+  FAST_NEXT();
 }
 L_GetIterator: {
   Value v = r.pop();
