@@ -357,6 +357,41 @@ Value make_object_literal(Run& r, const OpList& list, bool with_spread) {
   return entry.first == name ? &entry.second : nullptr;
 }
 
+// The element an index names in an Array, when it is a whole number below
+// the length (the index is then valid, the length being bounded).
+[[gnu::always_inline]] inline const Value* element_at(const Value& object, double index) {
+  if (!object.is_array()) return nullptr;
+  const auto& items = object.array_data()->items;
+  if (!(index >= 0 && index < static_cast<double>(items.size()))) return nullptr;
+  auto at = static_cast<size_t>(index);
+  return static_cast<double>(at) == index ? &items[at] : nullptr;
+}
+
+// GetIndex of an element: [array, index] becomes [element]. Out of line, so
+// the loop's registers stay as they are.
+[[gnu::noinline]] bool read_element_in_place(OperandStack& stack) {
+  if (stack.size() < 2 || !stack.back().is_number()) return false;
+  Value& object_slot = stack[stack.size() - 2];
+  const Value* element = element_at(object_slot, stack.back().as_number());
+  if (!element) return false;
+  stack.pop_back();
+  object_slot = *element;
+  return true;
+}
+
+// SetIndex of an element when no walk of the list is under way:
+// [array, index, value] becomes [value].
+[[gnu::noinline]] bool write_element_in_place(OperandStack& stack) {
+  if (stack.size() < 3 || !stack[stack.size() - 2].is_number()) return false;
+  Value& object_slot = stack[stack.size() - 3];
+  auto* element = const_cast<Value*>(element_at(object_slot, stack[stack.size() - 2].as_number()));
+  if (!element || object_slot.array_data()->borrow.n != 0) return false;
+  *element = stack.back();
+  object_slot = stack.take_back();
+  stack.pop_back();
+  return true;
+}
+
 inline std::optional<uint64_t> ic_slot(bool enabled, uint64_t pc) {
   return enabled ? std::optional<uint64_t>(pc) : std::nullopt;
 }
@@ -465,7 +500,7 @@ Rc<Env> make_function_env(Vm& vm, const Value& callee, const Value& self, const 
   F(PopCompletion) F(ClearCompletion) F(PushCompletion) S(Neg) F(Not) S(IterArr) F(Bin) F(ToNum) S(BitNot)      \
   F(JumpIfFalse) F(JumpIfNotNullish) F(Jump) S(MakeFunction) F(Call) F(CallMethod) S(CallSpread)                \
   S(CallMethodSpread) F(Dup) F(Swap) S(GetIterator) S(IterNextSend) F(Return) F(GetMember) F(SetMember)         \
-  S(DeleteMember) S(DeleteIndex) S(GetIndex) S(SetIndex) S(MakeArray) S(MakeArraySpread) S(MakeObject)          \
+  S(DeleteMember) S(DeleteIndex) F(GetIndex) F(SetIndex) S(MakeArray) S(MakeArraySpread) S(MakeObject)          \
   S(Throw) S(Typeof) S(Await) S(Yield) S(InstanceOf) S(In) S(DirectEval) S(New) S(NewSpread) S(PushHandler)     \
   S(PopHandler) S(PushFinally) S(PopFinally) S(EndFinally) S(SetPendingThrow) S(MakeObjectSpread)
 
@@ -1006,12 +1041,16 @@ L_DeleteIndex: {
   RELOAD_NEXT();
 }
 L_GetIndex: {
+  if (read_element_in_place(r.stack)) FAST_NEXT();
+  SYNC_STEPS();
   Value k = r.pop();
   Value o = r.pop();
   PUSH_OR_THROW(read_index(*this, o, k));
   RELOAD_NEXT();
 }
 L_SetIndex: {
+  if (!ops[pc].small && write_element_in_place(r.stack)) FAST_NEXT();
+  SYNC_STEPS();
   Value v = r.pop();
   Value k = r.pop();
   Value o = r.pop();
