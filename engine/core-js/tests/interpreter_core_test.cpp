@@ -154,6 +154,18 @@ TEST(InterpreterCore, Operators) {
         << mix;
 }
 
+TEST(InterpreterCore, ElementReadsAndWritesByIndex) {
+  js_test::expect_outcomes({
+      // Whole numbers below the length name elements; other numbers and
+      // texts take the general route, and writes from callbacks land.
+      {"var a = [1, 2, 3], r = []; r.push(a[-0], a[1.5], a[3], a[NaN], a['1'], a[-1], a[2]);"
+       "a[-0] = 7; a[1.5] = 8; a[3] = 9; a['1'] = 5; var o = {0: 'z'};"
+       "r.push(o[0], a[1.5], a.length, a.join('-'));"
+       "a.forEach(function (x, i) { a[i] = x * 2; }); r.push(a.join('-'), (a[0] = 'w') + a[0]); r.join()",
+       "1,,,,2,,3,z,8,4,7-5-3-9,14-10-6-18,ww"},
+  });
+}
+
 TEST(InterpreterCore, BigIntRangeErrors) {
   js_test::expect_outcomes({
       {"7n / 0n", "Uncaught RangeError: Division by zero"},
