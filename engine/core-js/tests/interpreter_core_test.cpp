@@ -137,10 +137,33 @@ TEST(InterpreterCore, Operators) {
        "true,false,true,true,true,true,false"},
       {"[1 + null, true + 1, '1' + 2, 2 ** -1, 7 % -3, -1 >>> 0, 1 << 33, -8 >> 1, (2 ** 32 + 5) | 0].join()",
        "1,2,12,0.5,1,4294967295,2,-4,5"},
+      // Bitwise operands at and past the int32 edges, from variables and literals.
+      {"var a = -2147483648, b = 2147483647, c = -0, d = 1.5, e = 2147483648, k = 31;"
+       "[a | 0, b + 1 | 0, c & -1, 1 / (c | 0), d | 0, e | 0, e >> 0, a >>> 0, -1 >>> 32, 1 << -1, 5 >> 33, a ^ b,"
+       " NaN | 1, (a - 1) & b, 1 << k, -d >>> 0, e >>> k, 7 & 3.5].join()",
+       "-2147483648,-2147483648,0,Infinity,1,-2147483648,-2147483648,2147483648,4294967295,-2147483648,2,-1,1,"
+       "2147483647,-2147483648,4294967295,1,3"},
+      // Joined texts keep their lengths and positions past non-ASCII pieces.
+      {"var a = '\u00e9', b = 'x', c = a + b;"
+       "[c.length, (c + a).length, c[1], (b + b).length, (a + c + a).slice(2), (c + a)[2], ('ab' + a).charCodeAt(2),"
+       " (c + c).indexOf(b, 2)].join()",
+       "2,3,x,2,x\u00e9,\u00e9,233,3"},
   });
   for (const char* mix : {"1n + 1", "1 + 1n", "1n + true", "1n + undefined", "1n * null", "1n >>> 1n", "2n - 1"})
     EXPECT_EQ(script_outcome(mix), "Uncaught TypeError: Cannot mix BigInt and other types, use explicit conversions")
         << mix;
+}
+
+TEST(InterpreterCore, ElementReadsAndWritesByIndex) {
+  js_test::expect_outcomes({
+      // Whole numbers below the length name elements; other numbers and
+      // texts take the general route, and writes from callbacks land.
+      {"var a = [1, 2, 3], r = []; r.push(a[-0], a[1.5], a[3], a[NaN], a['1'], a[-1], a[2]);"
+       "a[-0] = 7; a[1.5] = 8; a[3] = 9; a['1'] = 5; var o = {0: 'z'};"
+       "r.push(o[0], a[1.5], a.length, a.join('-'));"
+       "a.forEach(function (x, i) { a[i] = x * 2; }); r.push(a.join('-'), (a[0] = 'w') + a[0]); r.join()",
+       "1,,,,2,,3,z,8,4,7-5-3-9,14-10-6-18,ww"},
+  });
 }
 
 TEST(InterpreterCore, BigIntRangeErrors) {

@@ -44,6 +44,20 @@ inline constexpr uint32_t kSlotGlobal = 0xFFFFFFFF;
 
 struct CodeVec;
 
+// The names a call of a function binds, worked out once per function literal
+// and shared by its closures: counted texts with their binding hashes.
+struct CallNames final : Record {
+  std::vector<std::pair<Rc<StrData>, uint64_t>> params;
+  Rc<StrData> this_name, arguments_name;
+  // Distinct plain names (no rest parameter, none named this or arguments):
+  // a call binds each without a search.
+  bool plain = false;
+};
+class Compiler;
+// The call names of a parameter list; the texts are the compiler's binding
+// names when one is given, else fresh records.
+Rc<CallNames> make_call_names(const std::vector<std::string>& params, Compiler* names = nullptr);
+
 // A compiled function. The compiler makes one template per literal; every
 // MakeFunction makes a new record from it.
 struct FnDef final : Record {
@@ -60,10 +74,8 @@ struct FnDef final : Record {
   // appears nowhere in it, nested functions included, and it holds no direct
   // eval): the call entry then binds no "this", or makes no "arguments" Array.
   bool reads_this = true, reads_arguments = true;
-  // Whether the parameters are distinct plain names (no rest parameter, none
-  // named this or arguments), so a call binds each without a search:
-  // 0 not worked out yet, 1 plain, 2 not.
-  uint8_t plain_params = 0;
+  // None until the first closure of the literal is made or called.
+  Rc<CallNames> call_names;
   std::string debug_listing() const;
 };
 
@@ -167,6 +179,9 @@ struct LoopContext {
 class Compiler {
  public:
   Compiler();
+  ~Compiler();
+  Compiler(const Compiler&) = delete;
+  Compiler& operator=(const Compiler&) = delete;
   Rc<CodeVec> code;
   std::optional<std::string> pending_label;
   uint64_t scope_depth = 0, handler_depth = 0, finally_depth = 0;
@@ -185,8 +200,14 @@ class Compiler {
   // Top-level hoisting of a script, then (when `keep_last_value`) the last
   // expression statement compiled as a bare expression.
   base::Result<void> compile_program(const std::vector<Stmt>& program, bool keep_last_value, bool push_completion);
+  // The one text record of a binding name in this compiler's code: name
+  // instructions and the call names of its functions share it, so a scope
+  // entry and the instruction that reads it are the same record.
+  Rc<StrData> binding_name(std::string_view text);
 
  private:
+  struct NameTable;
+  std::unique_ptr<NameTable> names_;
   struct Impl;
   friend struct Impl;
 };

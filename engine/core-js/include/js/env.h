@@ -92,13 +92,18 @@ class GlobalBindings : public BindingMap {
 
 // The bindings of one scope: a flat list searched by hash and text while it
 // holds at most eight names (a call's parameters, a block's lets), a hash map
-// beyond that. The first four entries live inside the scope record itself, so
-// making and dropping a small scope costs one allocation.
+// beyond that. The flat entries live inside the scope record itself and share
+// their name texts with the code that binds them (hashes worked out there),
+// so making and dropping a small scope costs one allocation and no copy of a
+// name.
 class ScopeBindings {
  public:
   static constexpr size_t kFlatLimit = 8;
-  static constexpr size_t kInline = 4;
-  using Entry = std::pair<BindingKey, Value>;
+  struct Entry {
+    Rc<StrData> name;
+    uint64_t hash;
+    Value value;
+  };
   ScopeBindings() = default;
   ScopeBindings(ScopeBindings&& o) noexcept;
   ScopeBindings& operator=(ScopeBindings&&) = delete;
@@ -111,7 +116,7 @@ class ScopeBindings {
       return find_in_map(name);
     for (uint32_t i = 0; i < count_; ++i) {
       Entry& e = entry(i);
-      if (e.first.hash == name.hash && same_text(e.first.text, name.text)) return &e.second;
+      if (e.hash == name.hash && same_text(e.name->text, name.text)) return &e.value;
     }
     return nullptr;
   }
@@ -121,30 +126,31 @@ class ScopeBindings {
     if (map_) return -1;
     for (uint32_t i = 0; i < count_; ++i) {
       const Entry& e = const_cast<ScopeBindings*>(this)->entry(i);
-      if (e.first.hash == name.hash && same_text(e.first.text, name.text)) return static_cast<int32_t>(i);
+      if (e.hash == name.hash && same_text(e.name->text, name.text)) return static_cast<int32_t>(i);
     }
     return -1;
   }
-  // The binding at a flat position when it is the name's.
-  [[gnu::always_inline]] Value* find_at(uint32_t at, const BindingName& name) {
-    if (at >= count_ || map_) return nullptr;
+  // The binding at a flat position when it is the name's. `text` is the
+  // name's record in the code: the entry that shares it matches at once.
+  [[gnu::always_inline]] Value* find_at(uint32_t at, const BindingName& name, const StrData* text) {
+    if (at >= count_) return nullptr;
     Entry& e = entry(at);
-    return e.first.hash == name.hash && same_text(e.first.text, name.text) ? &e.second : nullptr;
+    if (e.name.get() == text) return &e.value;
+    return e.hash == name.hash && same_text(e.name->text, name.text) ? &e.value : nullptr;
   }
-  // Adds a name that is not bound here yet.
-  void add(BindingKey key, Value v);
-  void add(std::string_view text, uint64_t hash, Value v) {
-    if (count_ < kInline && !map_) {
-      new (reinterpret_cast<Entry*>(inline_) + count_)
-          Entry(std::piecewise_construct, std::forward_as_tuple(text, hash), std::forward_as_tuple(std::move(v)));
+  // Adds a name that is not bound here yet; `hash` is the name's
+  // binding_name_hash.
+  [[gnu::always_inline]] void add(StrData* name, uint64_t hash, Value v) {
+    if (count_ < kFlatLimit && !map_) [[likely]] {
+      new (entries() + count_) Entry{Rc<StrData>::share(name), hash, std::move(v)};
       ++count_;
       return;
     }
-    add(BindingKey(text, hash), std::move(v));
+    add_to_map(name, hash, std::move(v));
   }
   template <class F>
   void for_each_value(F&& f) const {
-    for (uint32_t i = 0; i < count_; ++i) f(const_cast<ScopeBindings*>(this)->entry(i).second);
+    for (uint32_t i = 0; i < count_; ++i) f(const_cast<ScopeBindings*>(this)->entry(i).value);
     if (map_)
       for (const auto& entry : *map_) f(entry.second);
   }
@@ -155,22 +161,19 @@ class ScopeBindings {
 
  private:
   [[gnu::always_inline]] static bool same_text(std::string_view a, std::string_view b) { return same_binding_text(a, b); }
-  [[gnu::always_inline]] Entry& entry(uint32_t i) {
-    return i < kInline ? reinterpret_cast<Entry*>(inline_)[i] : spill_[i - kInline];
-  }
+  Entry* entries() { return reinterpret_cast<Entry*>(flat_); }
+  [[gnu::always_inline]] Entry& entry(uint32_t i) { return entries()[i]; }
   Value* find_in_map(const BindingName& name);
+  void add_to_map(StrData* name, uint64_t hash, Value v);
   void clear_flat();
-  uint32_t count_ = 0;
-  alignas(Entry) unsigned char inline_[kInline * sizeof(Entry)];
-  std::vector<Entry> spill_;
+  uint32_t count_ = 0;  // flat entries; 0 once the map holds them
+  alignas(Entry) unsigned char flat_[kFlatLimit * sizeof(Entry)];
   std::unique_ptr<BindingMap> map_;
 };
 
 // Inline: every call's scope record runs it when it goes.
 inline void ScopeBindings::clear_flat() {
-  uint32_t n = count_ < kInline ? count_ : static_cast<uint32_t>(kInline);
-  for (uint32_t i = n; i-- > 0;) reinterpret_cast<Entry*>(inline_)[i].~Entry();
-  if (count_ > kInline) spill_.clear();
+  for (uint32_t i = count_; i-- > 0;) entries()[i].~Entry();
   count_ = 0;
 }
 
@@ -197,6 +200,8 @@ struct Env final : Record {
   static Rc<Env> new_with_scope(const Rc<Env>& parent, Value object);
   // Adds the binding, or replaces its value when the name is bound here.
   void declare(std::string_view name, Value v);
+  // The same for a name text shared with the code (its hash worked out there).
+  void declare(StrData* name, uint64_t hash, Value v);
   // This map's own binding, without walking to the parents.
   std::optional<Value> own_binding(std::string_view name) const;
 };

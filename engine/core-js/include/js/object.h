@@ -62,9 +62,15 @@ bool typed_array_tag_is(const PropList* props, std::string_view kind);
 bool is_accessor_or_proxy_key(std::string_view key);
 // "__frozen__", "__sealed__" and "__nonwritable_" keys.
 bool is_write_mark_key(std::string_view key);
-uint32_t ic_epoch();
+// Read inline by every cached member access.
+struct MemberCacheState {
+  uint32_t epoch = 1;
+  uint8_t accessor_flag = 0;
+};
+extern constinit thread_local MemberCacheState t_member_cache_state;
+inline uint32_t ic_epoch() { return t_member_cache_state.epoch; }
 void bump_ic_epoch();
-uint8_t accessor_flag();
+inline uint8_t accessor_flag() { return t_member_cache_state.accessor_flag; }
 bool in_accessor_set(const PropList* props);
 // The bookkeeping of an object constructor given such a key: no epoch change.
 void register_accessor_list(const PropList* props);

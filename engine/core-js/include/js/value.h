@@ -83,6 +83,8 @@ Rc<T> make_rc(A&&... a) { return Rc<T>::adopt(new T(std::forward<A>(a)...)); }
 // An immutable UTF-8 text with its scalar-value count cached.
 struct StrData final : Record {
   explicit StrData(std::string t);
+  // A text whose counts are known (a join of texts with theirs: both add up).
+  StrData(std::string t, bool is_ascii, size_t scalar_count);
   std::string text;
   bool ascii = true;
   size_t chars = 0;  // Unicode scalar values
@@ -93,6 +95,8 @@ struct StrData final : Record {
   size_t byte_of_scalar(size_t index) const;
 };
 Rc<StrData> make_str(std::string_view text);
+// The text of `a` followed by `b`, counted from theirs.
+Rc<StrData> concat_str(const StrData& a, const StrData& b);
 
 class Value;
 struct ArrayData;
@@ -159,25 +163,34 @@ class Value {
   Value() = default;
   [[gnu::always_inline]] Value(const Value& o) : bits_(o.bits_) { retain(); }
   [[gnu::always_inline]] Value(Value&& o) noexcept : bits_(std::exchange(o.bits_, kUndefinedBits)) {}
+  // The old word is released after the new one is in place, with no
+  // temporary word left for the compiler to keep in memory.
   [[gnu::always_inline]] Value& operator=(const Value& o) {
-    Value t(o);
-    swap(t);
+    o.retain();
+    uint64_t old = std::exchange(bits_, o.bits_);
+    if (heap_bits(old)) release_heap(old);
     return *this;
   }
   [[gnu::always_inline]] Value& operator=(Value&& o) noexcept {
-    Value t(std::move(o));
-    swap(t);
+    uint64_t taken = std::exchange(o.bits_, kUndefinedBits);
+    uint64_t old = std::exchange(bits_, taken);
+    if (heap_bits(old)) release_heap(old);
     return *this;
   }
   [[gnu::always_inline]] ~Value() { release(); }
   void swap(Value& o) noexcept { std::swap(bits_, o.bits_); }
+  // For a word that holds no heap reference (a number, undefined, null, a
+  // boolean): the new number or boolean goes in with nothing to release.
+  void overwrite_plain_with_number(double d) { bits_ = number_bits(d); }
+  void overwrite_plain_with_bool(bool b) { bits_ = b ? kTrueBits : kFalseBits; }
 
   // Every double goes through here: NaNs become the one canonical NaN.
-  static Value number(double d) {
+  static uint64_t number_bits(double d) {
     uint64_t bits = std::bit_cast<uint64_t>(d);
     if (d != d) bits = kCanonicalNaN;
-    return from_bits(bits);
+    return bits;
   }
+  static Value number(double d) { return from_bits(number_bits(d)); }
   static Value boolean(bool b) { return from_bits(b ? kTrueBits : kFalseBits); }
   static Value null() { return from_bits(kNullBits); }
   static Value undefined() { return Value(); }
@@ -216,7 +229,8 @@ class Value {
 
   uint64_t bits() const { return bits_; }
   bool is_number() const { return (bits_ & 0x7ffc000000000000ull) != 0x7ffc000000000000ull; }
-  bool is_heap() const { return (bits_ >> 50) >= 0x3fff; }
+  static bool heap_bits(uint64_t bits) { return (bits >> 50) >= 0x3fff; }
+  bool is_heap() const { return heap_bits(bits_); }
   bool is_undefined() const { return bits_ == kUndefinedBits; }
   bool is_null() const { return bits_ == kNullBits; }
   bool is_nullish() const { return bits_ - kUndefinedBits < 2; }
@@ -270,6 +284,8 @@ class Value {
   }
   void retain_cell() const;
   void release_cell();
+  // Releases the reference a heap word holds.
+  static void release_heap(uint64_t bits);
   uint64_t bits_ = kUndefinedBits;
 };
 static_assert(sizeof(Value) == 8);

@@ -136,10 +136,12 @@ struct Vm {
   GlobalBindings globals;
   // By instruction index: the global entry a name instruction found, valid
   // while the map's generation is the one it was found in (and re-checked by
-  // key, as the index may be another code vector's).
+  // key, as the index may be another code vector's). The instruction's name
+  // record is kept, so an instruction with the same record is the same name.
   struct GlobalSlotCache {
     const BindingMap::value_type* entry = nullptr;
     uint64_t generation = 0;
+    Rc<StrData> name;
   };
   std::vector<GlobalSlotCache> global_ic;
   std::deque<Job> jobs;

@@ -1,10 +1,12 @@
 // The compiler record, operator table, names and the function/script layout.
 #include <algorithm>
+#include <unordered_map>
 
 #include <unicode/uchar.h>
 
 #include "base/utf8.h"
 #include "js/bytecode.h"
+#include "js/env.h"
 #include "op_build.h"
 #include "parser/tree_walk.h"
 #include "js/value.h"
@@ -113,11 +115,62 @@ void collect_lexical_names(const Stmt& s, std::vector<std::string>& names, bool 
   }
 }
 
-Compiler::Compiler() : code(make_rc<CodeVec>()) {}
+namespace {
+
+// No rest parameter, no parameter named this or arguments, no name twice.
+bool plain_parameter_list(const std::vector<std::string>& params) {
+  for (size_t i = 0; i < params.size(); ++i) {
+    const std::string& p = params[i];
+    if (p.empty() || p[0] == '\0' || p == "this" || p == "arguments") return false;
+    for (size_t j = 0; j < i; ++j)
+      if (params[j] == p) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Rc<CallNames> make_call_names(const std::vector<std::string>& params, Compiler* names) {
+  auto text = [names](std::string_view t) { return names ? names->binding_name(t) : make_str(t); };
+  auto out = make_rc<CallNames>();
+  out->this_name = text("this");
+  out->arguments_name = text("arguments");
+  out->plain = plain_parameter_list(params);
+  if (out->plain) {
+    out->params.reserve(params.size());
+    for (const std::string& p : params) out->params.emplace_back(text(p), binding_name_hash(p));
+  }
+  return out;
+}
+
+struct Compiler::NameTable {
+  std::unordered_map<std::string_view, Rc<StrData>> texts;  // keys view the records' own text
+};
+
+Compiler::Compiler() : code(make_rc<CodeVec>()), names_(std::make_unique<NameTable>()) {}
+Compiler::~Compiler() = default;
+
+Rc<StrData> Compiler::binding_name(std::string_view text) {
+  auto it = names_->texts.find(text);
+  if (it != names_->texts.end()) return it->second;
+  Rc<StrData> record = make_str(text);
+  names_->texts.emplace(std::string_view(record->text), record);
+  return record;
+}
 
 uint64_t Compiler::emit(Op op) {
-  if (op.op == OpCode::Load || op.op == OpCode::LoadOrUndefined || op.op == OpCode::Store)
-    op.slot = no_scope_cache ? kSlotNeverCache : kSlotUnresolved;
+  switch (op.op) {
+    case OpCode::Load:
+    case OpCode::LoadOrUndefined:
+    case OpCode::Store:
+      op.slot = no_scope_cache ? kSlotNeverCache : kSlotUnresolved;
+      [[fallthrough]];
+    case OpCode::Declare:
+    case OpCode::DeclareLet:
+      if (op.text()) op.set_text(binding_name(op.name()));
+      break;
+    default: break;
+  }
   code->ops.push_back(std::move(op));
   return code->ops.size() - 1;
 }
@@ -282,6 +335,7 @@ void Compiler::compile_function(const std::vector<std::string>& params, const st
   patch(jump, size());
   auto def = make_rc<FnDef>();
   def->params = std::make_shared<const std::vector<std::string>>(params);
+  def->call_names = make_call_names(params, this);
   def->entry = entry;
   def->is_async = is_async;
   def->is_generator = is_generator;

@@ -43,16 +43,21 @@ class OperandStack {
   Value* data() { return begin_; }
   Value& back() { return end_[-1]; }
   Value& operator[](size_t i) { return begin_[i]; }
+  // `v` may be a word of this stack: growth takes it out first. With room
+  // the word goes straight to its slot, with no temporary to release.
   [[gnu::always_inline]] void push_back(Value&& v) {
-    Value taken(std::move(v));
-    if (end_ == cap_) [[unlikely]] grow_to(2 * size());
-    new (end_++) Value(std::move(taken));
+    if (end_ == cap_) [[unlikely]] {
+      push_growing(Value(std::move(v)));
+      return;
+    }
+    new (end_++) Value(std::move(v));
   }
-  // `v` may be a word of this stack: it is copied before any growth.
   [[gnu::always_inline]] void push_back(const Value& v) {
-    Value copy(v);
-    if (end_ == cap_) [[unlikely]] grow_to(2 * size());
-    new (end_++) Value(std::move(copy));
+    if (end_ == cap_) [[unlikely]] {
+      push_growing(Value(v));
+      return;
+    }
+    new (end_++) Value(v);
   }
   [[gnu::always_inline]] void pop_back() { (--end_)->~Value(); }
   // Moves the top word out (the stack must not be empty).
@@ -113,6 +118,10 @@ class OperandStack {
       return;
     }
     ::operator delete(begin_);
+  }
+  [[gnu::noinline]] void push_growing(Value v) {
+    grow_to(2 * size());
+    new (end_++) Value(std::move(v));
   }
   [[gnu::noinline]] void grow_to(size_t capacity) {
     auto* fresh = static_cast<Value*>(::operator new(capacity * sizeof(Value)));

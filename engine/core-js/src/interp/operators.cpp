@@ -130,11 +130,7 @@ Value binary_op(BinOp op, Value left, Value right) {
     return bigint_op(op, left.bigint(), right.bigint());
   switch (op) {
     case BinOp::Add: {
-      if (left.is_str() && right.is_str()) {
-        std::string s(left.str());
-        s += right.str();
-        return Value::from_string(std::move(s));
-      }
+      if (left.is_str() && right.is_str()) return Value::from_rc_str(concat_str(*left.str_data(), *right.str_data()));
       if (left.is_str() || right.is_str()) {
         std::string s = left.to_string();
         right.to_string(s);

@@ -248,6 +248,22 @@ CallOutcome construct_value(Run& r, const Value& callee, std::vector<Value>& arg
   return outcome_of(Completion::thrown_value(error_from_string(not_a_function_message(callee, text, true))));
 }
 
+// A native or built-in callee under its arguments (and receiver) on the
+// stack: it reads them where they stand, and they leave once it returns.
+[[gnu::noinline]] Completion call_builtin_in_place(Run& r, bool method, size_t argc, bool native) {
+  static const Value kNoReceiver;
+  size_t base = r.stack.size() - argc - (method ? 2 : 1);
+  const Value& callee = r.stack[r.stack.size() - argc - 1];
+  const Value& self = method ? r.stack[base] : kNoReceiver;
+  const Value* args = r.stack.data() + r.stack.size() - argc;
+  Completion c = native ? callee.native_fn()(self, args, argc)
+                 : callee.intrinsic_id() == IntrinsicId::Eval
+                     ? indirect_eval(r.vm, args, argc)
+                     : call_intrinsic(r.vm, callee.intrinsic_id(), self, args, argc);
+  r.cut_stack(base);
+  return c;
+}
+
 std::vector<Value> pop_args(Run& r, uint64_t argc) {
   std::vector<Value> args(argc);
   for (uint64_t i = argc; i-- > 0;) args[i] = r.pop();
@@ -304,7 +320,7 @@ Value make_object_literal(Run& r, const OpList& list, bool with_spread) {
   if (op.slot == kSlotGlobal) {
     auto it = vm.globals.find(key);
     if (it == vm.globals.end()) return nullptr;
-    if (pc < vm.global_ic.size()) vm.global_ic[pc] = {&*it, vm.globals.generation()};
+    if (pc < vm.global_ic.size()) vm.global_ic[pc] = {&*it, vm.globals.generation(), Rc<StrData>::share(op.text())};
     return &it->second;
   }
   int32_t at = env->map.position_of(key);
@@ -318,15 +334,16 @@ Value make_object_literal(Run& r, const OpList& list, bool with_spread) {
   if (op.slot == kSlotGlobal) {
     if (pc < vm.global_ic.size()) {
       const Vm::GlobalSlotCache& c = vm.global_ic[pc];
-      if (c.generation == vm.globals.generation() && c.entry->first.hash == key.hash &&
-          same_binding_text(c.entry->first.text, key.text))
+      if (c.generation == vm.globals.generation() &&
+          (c.name.get() == op.text() ||
+           (c.entry->first.hash == key.hash && same_binding_text(c.entry->first.text, key.text))))
         return const_cast<Value*>(&c.entry->second);
     }
     return cached_binding_search(vm, env, op, pc);
   }
   for (uint32_t d = op.slot - 1; d && env; --d) env = env->parent.get();
   if (!env) return nullptr;
-  if (Value* v = env->map.find_at(op.hint, key)) return v;
+  if (Value* v = env->map.find_at(op.hint, key, op.text())) return v;
   return cached_binding_search(vm, env, op, pc);
 }
 
@@ -334,7 +351,7 @@ Value make_object_literal(Run& r, const OpList& list, bool with_spread) {
 // current, the list never took an accessor or proxy key, and the key at the
 // position is the name. Every probe re-validates, so a word filled for
 // another object or another code vector only misses.
-inline const Value* cached_member(uint64_t word, const PropList& p, std::string_view name) {
+[[gnu::always_inline]] inline const Value* cached_member(uint64_t word, const PropList& p, std::string_view name) {
   if (static_cast<uint32_t>(word) != ic_epoch()) return nullptr;
   if (accessor_flag() && in_accessor_set(&p)) return nullptr;
   size_t at = word >> 32;
@@ -343,37 +360,97 @@ inline const Value* cached_member(uint64_t word, const PropList& p, std::string_
   return entry.first == name ? &entry.second : nullptr;
 }
 
+// The element an index names in an Array, when it is a whole number below
+// the length (the index is then valid, the length being bounded).
+[[gnu::always_inline]] inline const Value* element_at(const Value& object, double index) {
+  if (!object.is_array()) return nullptr;
+  const auto& items = object.array_data()->items;
+  if (!(index >= 0 && index < static_cast<double>(items.size()))) return nullptr;
+  auto at = static_cast<size_t>(index);
+  return static_cast<double>(at) == index ? &items[at] : nullptr;
+}
+
+// GetIndex of an element: [array, index] becomes [element]. Out of line, so
+// the loop's registers stay as they are.
+[[gnu::noinline]] bool read_element_in_place(OperandStack& stack) {
+  if (stack.size() < 2 || !stack.back().is_number()) return false;
+  Value& object_slot = stack[stack.size() - 2];
+  const Value* element = element_at(object_slot, stack.back().as_number());
+  if (!element) return false;
+  stack.pop_back();
+  object_slot = *element;
+  return true;
+}
+
+// SetIndex of an element when no walk of the list is under way:
+// [array, index, value] becomes [value].
+[[gnu::noinline]] bool write_element_in_place(OperandStack& stack) {
+  if (stack.size() < 3 || !stack[stack.size() - 2].is_number()) return false;
+  Value& object_slot = stack[stack.size() - 3];
+  auto* element = const_cast<Value*>(element_at(object_slot, stack[stack.size() - 2].as_number()));
+  if (!element || object_slot.array_data()->borrow.n != 0) return false;
+  *element = stack.back();
+  object_slot = stack.take_back();
+  stack.pop_back();
+  return true;
+}
+
 inline std::optional<uint64_t> ic_slot(bool enabled, uint64_t pc) {
   return enabled ? std::optional<uint64_t>(pc) : std::nullopt;
 }
 
-// The numeric operators worked out in the loop; false for the others.
+// The numeric operators worked out in the loop; false for the others. `out`
+// holds a number (no reference to release).
 [[gnu::always_inline]] inline bool quick_number_op(BinOp bop, double a, double b, Value& out) {
   switch (bop) {
-    case BinOp::Add: out = Value::number(a + b); return true;
-    case BinOp::Sub: out = Value::number(a - b); return true;
-    case BinOp::Mul: out = Value::number(a * b); return true;
-    case BinOp::Lt: out = Value::boolean(a < b); return true;
-    case BinOp::Gt: out = Value::boolean(a > b); return true;
-    case BinOp::Le: out = Value::boolean(a <= b); return true;
-    case BinOp::Ge: out = Value::boolean(a >= b); return true;
+    case BinOp::Add: out.overwrite_plain_with_number(a + b); return true;
+    case BinOp::Sub: out.overwrite_plain_with_number(a - b); return true;
+    case BinOp::Mul: out.overwrite_plain_with_number(a * b); return true;
+    case BinOp::Lt: out.overwrite_plain_with_bool(a < b); return true;
+    case BinOp::Gt: out.overwrite_plain_with_bool(a > b); return true;
+    case BinOp::Le: out.overwrite_plain_with_bool(a <= b); return true;
+    case BinOp::Ge: out.overwrite_plain_with_bool(a >= b); return true;
     case BinOp::LooseEq:
-    case BinOp::StrictEq: out = Value::boolean(a == b); return true;
+    case BinOp::StrictEq: out.overwrite_plain_with_bool(a == b); return true;
     case BinOp::LooseNe:
-    case BinOp::StrictNe: out = Value::boolean(a != b); return true;
+    case BinOp::StrictNe: out.overwrite_plain_with_bool(a != b); return true;
+    case BinOp::BitAnd:
+    case BinOp::BitOr:
+    case BinOp::BitXor:
+    case BinOp::Shl:
+    case BinOp::Shr:
+    case BinOp::UShr: {
+      // Operands that are int32 already are their own ToInt32 (ECMA-262
+      // §7.1.6); others take the full conversion.
+      if (!(a >= -2147483648.0 && a <= 2147483647.0 && b >= -2147483648.0 && b <= 2147483647.0)) return false;
+      auto ia = static_cast<int32_t>(a), ib = static_cast<int32_t>(b);
+      if (static_cast<double>(ia) != a || static_cast<double>(ib) != b) return false;
+      uint32_t shift = static_cast<uint32_t>(ib) & 31;
+      double r;
+      switch (bop) {
+        case BinOp::BitAnd: r = ia & ib; break;
+        case BinOp::BitOr: r = ia | ib; break;
+        case BinOp::BitXor: r = ia ^ ib; break;
+        case BinOp::Shl: r = static_cast<int32_t>(static_cast<uint32_t>(ia) << shift); break;
+        case BinOp::Shr: r = ia >> shift; break;
+        default: r = static_cast<uint32_t>(ia) >> shift; break;
+      }
+      out.overwrite_plain_with_number(r);
+      return true;
+    }
     default: return false;
   }
 }
 
-// No rest parameter, no parameter named this or arguments, no name twice.
-bool plain_parameter_list(const std::vector<std::string>& params) {
-  for (size_t i = 0; i < params.size(); ++i) {
-    const std::string& p = params[i];
-    if (p.empty() || p[0] == '\0' || p == "this" || p == "arguments") return false;
-    for (size_t j = 0; j < i; ++j)
-      if (params[j] == p) return false;
+// A global declaration, found by the instruction's name and hash: a binding
+// that exists takes the value (or keeps its own) with no key made.
+void declare_global(GlobalBindings& globals, const Op& op, Value v, bool if_missing) {
+  auto it = globals.find(BindingName(op.name(), op.n));
+  if (it != globals.end()) {
+    if (!if_missing) it->second = std::move(v);
+    return;
   }
-  return true;
+  globals.emplace(BindingKey(op.name(), op.n), std::move(v));
 }
 
 }  // namespace
@@ -384,44 +461,51 @@ bool plain_parameter_list(const std::vector<std::string>& params) {
 // parameters, which hide same-named bindings.
 Rc<Env> make_function_env(Vm& vm, const Value& callee, const Value& self, const Value* args, size_t argc) {
   static constexpr BindingName kGlobalThis("globalThis");
+  static constexpr uint64_t kThisHash = binding_name_hash("this"), kArgumentsHash = binding_name_hash("arguments");
   FnDef* def = callee.fn_def();
+  if (!def->call_names) [[unlikely]]
+    def->call_names = make_call_names(*def->params);
+  const CallNames& names = *def->call_names;
   // The closure's scope is shared straight into the new record: a temporary
   // reference would be released again at once, buffering the scope as a
   // possible cycle root on every call.
   Rc<Env> env = make_rc<Env>();
   env->parent = Rc<Env>::share(callee.fn_env());
   env->flag = 1;
+  // The record is new: "this" and "arguments" are bound first, with no search.
   if (def->reads_this) {
     if (self.is_nullish() && def->sloppy) {
       auto it = vm.globals.find(kGlobalThis);
-      env->declare("this", it != vm.globals.end() ? it->second : self);
+      env->map.add(names.this_name.get(), kThisHash, it != vm.globals.end() ? it->second : self);
     } else {
-      env->declare("this", self);
+      env->map.add(names.this_name.get(), kThisHash, self);
     }
   }
-  if (def->reads_arguments) env->declare("arguments", Value::new_array(std::vector<Value>(args, args + argc)));
-  const std::vector<std::string>& params = *def->params;
-  if (def->plain_params == 0) def->plain_params = plain_parameter_list(params) ? 1 : 2;
-  if (def->plain_params == 1) {
+  if (def->reads_arguments)
+    env->map.add(names.arguments_name.get(), kArgumentsHash, Value::new_array(std::vector<Value>(args, args + argc)));
+  if (names.plain) {
     // Distinct names not bound yet: each is added without a search.
-    for (size_t i = 0; i < params.size(); ++i)
-      env->map.add(params[i], binding_name_hash(params[i]), i < argc ? args[i] : Value());
+    for (size_t i = 0; i < names.params.size(); ++i)
+      env->map.add(names.params[i].first.get(), names.params[i].second, i < argc ? args[i] : Value());
     return env;
   }
-  bind_parameters(*env, params, args, argc);
+  bind_parameters(*env, *def->params, args, argc);
   return env;
 }
 
-// The opcodes in their numbering; the dispatch table follows it.
-#define JS_OPCODE_LIST(X)                                                                                        \
-  X(PushNum) X(PushBigInt) X(PushRegex) X(PushStr) X(PushBool) X(PushNull) X(PushUndef) X(Load)                 \
-  X(LoadOrUndefined) X(Store) X(Declare) X(DeclareLet) X(PushScope) X(PopScope) X(EnterWith) X(Debugger) X(Pop) \
-  X(PopCompletion) X(ClearCompletion) X(PushCompletion) X(Neg) X(Not) X(IterArr) X(Bin) X(ToNum) X(BitNot)      \
-  X(JumpIfFalse) X(JumpIfNotNullish) X(Jump) X(MakeFunction) X(Call) X(CallMethod) X(CallSpread)                \
-  X(CallMethodSpread) X(Dup) X(Swap) X(GetIterator) X(IterNextSend) X(Return) X(GetMember) X(SetMember)         \
-  X(DeleteMember) X(DeleteIndex) X(GetIndex) X(SetIndex) X(MakeArray) X(MakeArraySpread) X(MakeObject)          \
-  X(Throw) X(Typeof) X(Await) X(Yield) X(InstanceOf) X(In) X(DirectEval) X(New) X(NewSpread) X(PushHandler)     \
-  X(PopHandler) X(PushFinally) X(PopFinally) X(EndFinally) X(SetPendingThrow) X(MakeObjectSpread)
+// The opcodes in their numbering; the dispatch table follows it. F marks the
+// handlers that keep the step count in the loop's local (they call out only
+// after handing it back); S the others, entered through a stub that hands it
+// back first.
+#define JS_OPCODE_LIST(F, S)                                                                                     \
+  F(PushNum) S(PushBigInt) S(PushRegex) F(PushStr) F(PushBool) F(PushNull) F(PushUndef) F(Load)                 \
+  F(LoadOrUndefined) F(Store) S(Declare) S(DeclareLet) F(PushScope) F(PopScope) S(EnterWith) S(Debugger) F(Pop) \
+  F(PopCompletion) F(ClearCompletion) F(PushCompletion) S(Neg) F(Not) S(IterArr) F(Bin) F(ToNum) S(BitNot)      \
+  F(JumpIfFalse) F(JumpIfNotNullish) F(Jump) S(MakeFunction) F(Call) F(CallMethod) S(CallSpread)                \
+  S(CallMethodSpread) F(Dup) F(Swap) S(GetIterator) S(IterNextSend) F(Return) F(GetMember) F(SetMember)         \
+  S(DeleteMember) S(DeleteIndex) F(GetIndex) F(SetIndex) S(MakeArray) S(MakeArraySpread) S(MakeObject)          \
+  S(Throw) S(Typeof) S(Await) S(Yield) S(InstanceOf) S(In) S(DirectEval) S(New) S(NewSpread) S(PushHandler)     \
+  S(PopHandler) S(PushFinally) S(PopFinally) S(EndFinally) S(SetPendingThrow) S(MakeObjectSpread)
 
 Completion Vm::run(const Rc<CodeVec>& code_vec, uint64_t start, std::vector<CallFrame>&& frames, Rc<Env>&& env,
                    std::vector<Value>&& stack, Value&& completion, std::optional<Value>&& throw_at_entry,
@@ -438,23 +522,33 @@ Completion Vm::run(const Rc<CodeVec>& code_vec, uint64_t start, std::vector<Call
   // Fixed for the run: while armed, every instruction passes the step check.
   const bool debug_hook = debugger_hook_armed();
   std::optional<Value> pending_return = std::exchange(r.ctl.return_at_entry, std::nullopt);
-  // Steps are counted on the Vm; one compare per instruction decides when the
-  // limit or the periodic cycle collection needs a look.
+  // Steps are counted in a local: the steps left before the next look at the
+  // limit, the periodic cycle collection or the debugger hook (the count is
+  // next_check - budget). The Vm's count gets it back before any code outside
+  // the loop runs (which may run script and count on), and the budget is
+  // taken again from it after; one decrement per instruction.
   const uint64_t limit = step_limit ? step_limit : ~uint64_t{0} - 1;
-  uint64_t next_check = 0;
+  uint64_t next_check = steps + 1;
+  int64_t budget = 1;
+  uint64_t step_count = 0;
+#define SYNC_STEPS() (steps = next_check - static_cast<uint64_t>(budget))
   Op* ops = r.code->ops.data();
   uint64_t code_len = r.code->ops.size();
 
 #if defined(__GNUC__)
 #define JS_LABEL_ADDRESS(name) &&L_##name,
-  static const void* const kHandlers[kOpCodeCount] = {JS_OPCODE_LIST(JS_LABEL_ADDRESS)};
+#define JS_STUB_ADDRESS(name) &&S_##name,
+  static const void* const kHandlers[kOpCodeCount] = {JS_OPCODE_LIST(JS_LABEL_ADDRESS, JS_STUB_ADDRESS)};
+#undef JS_STUB_ADDRESS
 #undef JS_LABEL_ADDRESS
 #define JS_GO_TO_HANDLER() goto* kHandlers[static_cast<uint8_t>(ops[pc].op)]
 #else
 #define JS_CASE_GOTO(name) \
   case OpCode::name: goto L_##name;
-#define JS_GO_TO_HANDLER()                                 \
-  switch (ops[pc].op) { JS_OPCODE_LIST(JS_CASE_GOTO) } \
+#define JS_CASE_STUB(name) \
+  case OpCode::name: goto S_##name;
+#define JS_GO_TO_HANDLER()                                               \
+  switch (ops[pc].op) { JS_OPCODE_LIST(JS_CASE_GOTO, JS_CASE_STUB) } \
   goto end_of_code
 #endif
 
@@ -465,7 +559,7 @@ Completion Vm::run(const Rc<CodeVec>& code_vec, uint64_t start, std::vector<Call
 #define FAST_DISPATCH()                         \
   do {                                          \
     if (pc >= code_len) goto end_of_code;     \
-    if (++steps >= next_check) goto step_check; \
+    if (--budget <= 0) goto step_check;           \
     JS_GO_TO_HANDLER();                         \
   } while (0)
 #define FAST_NEXT() \
@@ -517,39 +611,64 @@ Completion Vm::run(const Rc<CodeVec>& code_vec, uint64_t start, std::vector<Call
   } else if (pending_return) {
     JS_EXIT(do_return(r, std::move(*pending_return)));
   }
+  // The shared labels take the count back from the Vm: every way to them
+  // handed it over first.
 resume_dispatch:
   pc = r.pc;
 reload_dispatch:
   ops = r.code->ops.data();
   code_len = r.code->ops.size();
 dispatch:
+  budget = static_cast<int64_t>(next_check - steps);
+  // In-loop calls and returns, which run nothing outside, keep the local.
+local_dispatch:
   FAST_DISPATCH();
 
 step_check:
-  if (steps > limit) return Completion::thrown_value(error_from_message("execution step limit exceeded"));
-  if ((steps & 1023) == 0) collect_cycles_if_due();
-  next_check = std::min(limit + 1, (steps | 1023) + 1);
+  SYNC_STEPS();
+  step_count = steps;
+  if (step_count > limit) return Completion::thrown_value(error_from_message("execution step limit exceeded"));
+  if ((step_count & 1023) == 0) {
+    collect_cycles_if_due();
+    step_count = steps;
+  }
+  next_check = std::min(limit + 1, (step_count | 1023) + 1);
   if (debug_hook) {
-    next_check = steps + 1;
+    next_check = step_count + 1;
     debugger_pause_point(*this, pc, *r.env, r.frames);
+    step_count = steps;
     ops = r.code->ops.data();
     code_len = r.code->ops.size();
-    if (pc >= code_len) goto end_of_code;
+    if (pc >= code_len) {
+      budget = static_cast<int64_t>(next_check - step_count);
+      goto end_of_code;
+    }
   }
+  budget = static_cast<int64_t>(next_check - step_count);
   JS_GO_TO_HANDLER();
 
 end_of_code:
+  SYNC_STEPS();
   return Completion::normal(r.pop());
+
+#define JS_NO_STUB(name)
+#define JS_STUB(name) \
+  S_##name:           \
+  SYNC_STEPS();       \
+  goto L_##name;
+  JS_OPCODE_LIST(JS_NO_STUB, JS_STUB)
+#undef JS_STUB
+#undef JS_NO_STUB
 
 L_PushNum:
   // A number operand met by a numeric operator takes both steps at once
   // (counted as two), unless the second one is due for the step check.
-  if (pc + 1 < code_len && ops[pc + 1].op == OpCode::Bin && steps + 1 < next_check && !r.stack.empty() &&
+  if (pc + 1 < code_len && ops[pc + 1].op == OpCode::Bin && budget > 1 && !r.stack.empty() &&
       r.stack.back().is_number()) {
     Value& left_slot = r.stack.back();
     double a = left_slot.as_number(), b = ops[pc].num();
     if (!quick_number_op(static_cast<BinOp>(ops[pc + 1].small), a, b, left_slot)) goto push_number;
-    ++steps;
+    --budget;
     pc += 2;
     FAST_DISPATCH();
   }
@@ -570,7 +689,7 @@ L_PushRegex: {
 }
 L_PushStr:
   r.push(Value::from_rc_str(Rc<StrData>::share(ops[pc].text())));
-  NEXT();
+  FAST_NEXT();
 L_PushBool:
   r.push(Value::boolean(ops[pc].small != 0));
   FAST_NEXT();
@@ -587,6 +706,7 @@ L_LoadOrUndefined: {
     r.push(*cell);
     FAST_NEXT();
   }
+  SYNC_STEPS();
   std::optional<Value> found = read_name(*this, r.env.get(), op, scope_ic);
   if (found) {
     r.push(std::move(*found));
@@ -607,6 +727,7 @@ L_Store: {
     *cell = v;
     FAST_NEXT();
   }
+  SYNC_STEPS();
   write_name(*this, r.env.get(), op, v, scope_ic);
   NEXT();
 }
@@ -619,27 +740,25 @@ L_Declare: {
   // script's global, a parameter, an eval caller's local).
   bool if_missing = op.small == kDeclareIfMissing;
   if (target->parent) {
-    if (!if_missing || !target->own_binding(op.name())) target->declare(op.name(), std::move(v));
-  } else if (if_missing) {
-    globals.try_emplace(BindingKey(op.name()), std::move(v));
+    if (!if_missing || !target->own_binding(op.name())) target->declare(op.text(), op.n, std::move(v));
   } else {
-    globals.insert_or_assign(BindingKey(op.name()), std::move(v));
+    declare_global(globals, op, std::move(v), if_missing);
   }
   NEXT();
 }
 L_DeclareLet: {
   const Op& op = ops[pc];
   Value v = r.pop();
-  if (r.env->parent) r.env->declare(op.name(), std::move(v));
-  else globals.insert_or_assign(BindingKey(op.name()), std::move(v));
+  if (r.env->parent) r.env->declare(op.text(), op.n, std::move(v));
+  else declare_global(globals, op, std::move(v), false);
   NEXT();
 }
 L_PushScope:
   r.env = Env::new_child(r.env, 0);
-  NEXT();
+  FAST_NEXT();
 L_PopScope:
   if (r.env->parent) r.env = Rc<Env>(r.env->parent);
-  NEXT();
+  FAST_NEXT();
 L_EnterWith: {
   Value o = r.pop();
   if (o.is_nullish()) THROW(error_from_message("TypeError: Cannot use 'with' on null or undefined"));
@@ -654,13 +773,13 @@ L_Pop:
   FAST_NEXT();
 L_PopCompletion:
   r.completion = r.pop();
-  NEXT();
+  FAST_NEXT();
 L_ClearCompletion:
   r.completion = Value();
-  NEXT();
+  FAST_NEXT();
 L_PushCompletion:
   r.push(r.completion);
-  NEXT();
+  FAST_NEXT();
 L_Neg: {
   Value v = r.pop();
   if (v.is_number()) {
@@ -670,11 +789,10 @@ L_Neg: {
   PUSH_OR_THROW(negate_step(std::move(v)));
   NEXT();
 }
-L_Not: {
-  Value v = r.pop();
-  r.push(Value::boolean(!v.to_boolean()));
-  NEXT();
-}
+L_Not:
+  if (r.stack.empty()) r.push(Value());
+  r.stack.back() = Value::boolean(!r.stack.back().to_boolean());
+  FAST_NEXT();
 L_IterArr: {
   Value v = r.pop();
   PUSH_OR_THROW(iter_arr_step(*this, std::move(v)));
@@ -691,6 +809,7 @@ L_Bin: {
     if (!quick_number_op(bop, a, b, left_slot)) left_slot = number_op(bop, a, b);
     FAST_NEXT();
   }
+  SYNC_STEPS();
   Value right = r.pop();
   Value left = r.pop();
   PUSH_OR_THROW(binary_step(bop, std::move(left), std::move(right)));
@@ -701,10 +820,11 @@ L_ToNum: {
   if (r.stack.empty()) r.push(Value());
   Value& top = r.stack.back();
   if (top.is_number()) {
-    if (mode == kIncrement) top = Value::number(top.as_number() + 1);
-    else if (mode == kDecrement) top = Value::number(top.as_number() - 1);
+    if (mode == kIncrement) top.overwrite_plain_with_number(top.as_number() + 1);
+    else if (mode == kDecrement) top.overwrite_plain_with_number(top.as_number() - 1);
     FAST_NEXT();
   }
+  SYNC_STEPS();
   Value v = r.pop();
   PUSH_OR_THROW(to_number_step(std::move(v), mode));
   RELOAD_NEXT();
@@ -723,8 +843,8 @@ L_JumpIfFalse: {
   // The Pop that follows a conditional jump on either side goes with it
   // (counted as its own step), unless it is due for the step check.
   uint64_t to = falsy ? ops[pc].n : pc + 1;
-  if (to < code_len && ops[to].op == OpCode::Pop && steps + 1 < next_check && !r.stack.empty()) {
-    ++steps;
+  if (to < code_len && ops[to].op == OpCode::Pop && budget > 1 && !r.stack.empty()) {
+    --budget;
     r.stack.pop_back();
     FAST_JUMP(to + 1);
   }
@@ -750,6 +870,8 @@ L_MakeFunction: {
   def->fast = tmpl->fast;
   def->native_entry = tmpl->native_entry;
   def->name = tmpl->name;
+  if (!tmpl->call_names) ops[pc].fn()->call_names = make_call_names(*tmpl->params);
+  def->call_names = tmpl->call_names;
   r.push(Value::new_function(std::move(def), r.env));
   NEXT();
 }
@@ -784,10 +906,25 @@ L_NewSpread: {
         // The callee may go with its stack slot: nothing of it is read after.
         r.cut_stack(base);
         r.env = std::move(env);
-        goto dispatch;
+        goto local_dispatch;
+      }
+    }
+    // A native or built-in callee reads its receiver and arguments where they
+    // stand; they leave the stack once it returns.
+    if (r.stack.size() >= taken) {
+      const Value& callee_ref = r.stack[r.stack.size() - argc - 1];
+      bool native = callee_ref.is_heap_kind(HeapKind::Native);
+      if (native || callee_ref.is_heap_kind(HeapKind::Intrinsic)) {
+        SYNC_STEPS();
+        r.pc = pc;
+        Completion c = call_builtin_in_place(r, code == OpCode::CallMethod, argc, native);
+        if (c.thrown) THROW(std::move(c.value));
+        r.push(std::move(c.value));
+        RELOAD_NEXT();
       }
     }
   }
+  SYNC_STEPS();
   bool spread = code == OpCode::CallSpread || code == OpCode::CallMethodSpread || code == OpCode::NewSpread;
   std::vector<Value> args = spread ? spread_args(r.pop()) : pop_args(r, op.n);
   Value callee = r.pop();
@@ -805,14 +942,13 @@ L_NewSpread: {
 L_Dup:
   if (ops[pc].small == kDupTwo) {
     if (r.stack.size() < 2) r.stack.insert(r.stack.begin(), 2 - r.stack.size(), Value());
-    Value below = r.stack[r.stack.size() - 2];
-    Value top = r.stack.back();
-    r.push(std::move(below));
-    r.push(std::move(top));
+    // The word under the top, then the former top (now under the copy).
+    r.push(r.stack[r.stack.size() - 2]);
+    r.push(r.stack[r.stack.size() - 2]);
   } else {
     r.push(r.top());
   }
-  NEXT();
+  FAST_NEXT();
 L_Swap: {
   // 0: the top two trade places; k: the value under the top sinks below k more.
   size_t sink = ops[pc].small;
@@ -820,7 +956,7 @@ L_Swap: {
     if (sink == 0) std::swap(r.stack[r.stack.size() - 1], r.stack[r.stack.size() - 2]);
     else std::rotate(r.stack.end() - 2 - static_cast<ptrdiff_t>(sink), r.stack.end() - 2, r.stack.end() - 1);
   }
-  NEXT();
+  FAST_NEXT();
 }
 L_GetIterator: {
   Value v = r.pop();
@@ -845,9 +981,10 @@ L_Return: {
       Rc<Env> callee_env = std::exchange(r.env, std::move(f.caller_env));
       r.frames.pop_back();
       r.push(std::move(result));
-      goto dispatch;
+      goto local_dispatch;
     }
   }
+  SYNC_STEPS();
   Value v = r.pop();
   r.pc = pc;
   JS_EXIT(do_return(r, std::move(v)));
@@ -861,24 +998,30 @@ L_GetMember: {
       FAST_NEXT();
     }
   }
+  SYNC_STEPS();
   Value o = r.pop();
   PUSH_OR_THROW(read_member(*this, o, ops[pc].name(), ic_slot(member_ic, pc)));
   RELOAD_NEXT();
 }
 L_SetMember: {
-  Value v = r.pop();
-  Value o = r.pop();
-  if (member_ic && o.is_object() && pc < ic.size()) {
-    PropList& p = *o.props();
-    // A list with freeze, seal or read-only marks takes the full write.
-    if (!p.write_marks) {
-      if (Value* hit = const_cast<Value*>(cached_member(ic[pc], p, ops[pc].name()))) {
-        Value old = std::exchange(*hit, v);
-        r.push(std::move(v));
-        NEXT();
+  if (member_ic && r.stack.size() >= 2 && pc < ic.size()) {
+    Value& object_slot = r.stack[r.stack.size() - 2];
+    if (object_slot.is_object()) {
+      PropList& p = *object_slot.props();
+      // A list with freeze, seal or read-only marks takes the full write.
+      if (!p.write_marks) {
+        if (Value* hit = const_cast<Value*>(cached_member(ic[pc], p, ops[pc].name()))) {
+          // The value stays as the result, in the object's slot.
+          *hit = r.stack.back();
+          object_slot = r.stack.take_back();
+          FAST_NEXT();
+        }
       }
     }
   }
+  SYNC_STEPS();
+  Value v = r.pop();
+  Value o = r.pop();
   Completion c = write_member(*this, o, ops[pc].name(), v, ic_slot(member_ic, pc));
   if (c.thrown) THROW(std::move(c.value));
   r.push(std::move(v));
@@ -901,12 +1044,16 @@ L_DeleteIndex: {
   RELOAD_NEXT();
 }
 L_GetIndex: {
+  if (read_element_in_place(r.stack)) FAST_NEXT();
+  SYNC_STEPS();
   Value k = r.pop();
   Value o = r.pop();
   PUSH_OR_THROW(read_index(*this, o, k));
   RELOAD_NEXT();
 }
 L_SetIndex: {
+  if (!ops[pc].small && write_element_in_place(r.stack)) FAST_NEXT();
+  SYNC_STEPS();
   Value v = r.pop();
   Value k = r.pop();
   Value o = r.pop();
@@ -1058,6 +1205,7 @@ L_EndFinally: {
 #undef FAST_NEXT
 #undef FAST_DISPATCH
 #undef JS_GO_TO_HANDLER
+#undef SYNC_STEPS
 }
 
 #undef JS_OPCODE_LIST

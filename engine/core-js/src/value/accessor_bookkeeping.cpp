@@ -5,10 +5,10 @@
 
 namespace js {
 
+constinit thread_local MemberCacheState t_member_cache_state;
+
 namespace {
 
-thread_local uint32_t t_ic_epoch = 1;
-thread_local uint8_t t_accessor_flag = 0;
 // Identities only: a freed list's address may stay, which merely costs a
 // later list at that address its fast paths.
 thread_local std::unordered_set<const PropList*> t_accessor_lists;
@@ -23,18 +23,14 @@ bool is_write_mark_key(std::string_view key) {
   return key == "__frozen__" || key == "__sealed__" || key.starts_with("__nonwritable_");
 }
 
-uint32_t ic_epoch() { return t_ic_epoch; }
-
 void bump_ic_epoch() {
-  if (++t_ic_epoch == 0) t_ic_epoch = 1;
+  if (++t_member_cache_state.epoch == 0) t_member_cache_state.epoch = 1;
 }
-
-uint8_t accessor_flag() { return t_accessor_flag; }
 
 bool in_accessor_set(const PropList* props) { return t_accessor_lists.count(props) != 0; }
 
 void register_accessor_list(const PropList* props) {
-  t_accessor_flag = 1;
+  t_member_cache_state.accessor_flag = 1;
   t_accessor_lists.insert(props);
 }
 

@@ -40,15 +40,13 @@ const Env* step_parents(const Env* env, uint32_t depth) {
 
 }  // namespace
 
-ScopeBindings::ScopeBindings(ScopeBindings&& o) noexcept : spill_(std::move(o.spill_)), map_(std::move(o.map_)) {
-  uint32_t n = std::min<uint32_t>(o.count_, kInline);
-  for (uint32_t i = 0; i < n; ++i) {
-    Entry& from = reinterpret_cast<Entry*>(o.inline_)[i];
-    new (reinterpret_cast<Entry*>(inline_) + i) Entry(std::move(from));
+ScopeBindings::ScopeBindings(ScopeBindings&& o) noexcept : map_(std::move(o.map_)) {
+  for (uint32_t i = 0; i < o.count_; ++i) {
+    Entry& from = o.entries()[i];
+    new (entries() + i) Entry(std::move(from));
     from.~Entry();
   }
   count_ = std::exchange(o.count_, 0);
-  o.spill_.clear();
 }
 
 Value* ScopeBindings::find_in_map(const BindingName& name) {
@@ -56,28 +54,19 @@ Value* ScopeBindings::find_in_map(const BindingName& name) {
   return it != map_->end() ? &it->second : nullptr;
 }
 
-void ScopeBindings::add(BindingKey key, Value v) {
-  if (map_) {
-    map_->emplace(std::move(key), std::move(v));
-    return;
+// Past eight names the flat entries move to a hash map.
+void ScopeBindings::add_to_map(StrData* name, uint64_t hash, Value v) {
+  if (!map_) {
+    auto map = std::make_unique<BindingMap>();
+    map->reserve(count_ * 2 + 2);
+    for (uint32_t i = 0; i < count_; ++i) {
+      Entry& e = entry(i);
+      map->emplace(BindingKey(e.name->text, e.hash), std::move(e.value));
+    }
+    clear_flat();
+    map_ = std::move(map);
   }
-  if (count_ < kInline) {
-    new (reinterpret_cast<Entry*>(inline_) + count_) Entry(std::move(key), std::move(v));
-    ++count_;
-    return;
-  }
-  if (count_ < kFlatLimit) {
-    spill_.emplace_back(std::move(key), std::move(v));
-    ++count_;
-    return;
-  }
-  auto map = std::make_unique<BindingMap>();
-  map->reserve(count_ * 2 + 2);
-  for (uint32_t i = 0; i < count_; ++i) map->emplace(std::move(entry(i).first), std::move(entry(i).second));
-  clear_flat();
-  spill_.shrink_to_fit();
-  map->emplace(std::move(key), std::move(v));
-  map_ = std::move(map);
+  map_->emplace(BindingKey(name->text, hash), std::move(v));
 }
 
 namespace {
@@ -105,18 +94,31 @@ Rc<Env> Env::new_with_scope(const Rc<Env>& parent, Value object) {
   return e;
 }
 
-void Env::declare(std::string_view name, Value v) {
+void Env::declare(StrData* name, uint64_t hash, Value v) {
   Value displaced;
   {
     WriteBorrow b(borrow);
-    BindingName key(name);
-    if (Value* slot = map.find(key)) {
+    if (Value* slot = map.find(BindingName(name->text, hash))) {
       displaced = std::move(*slot);
       *slot = std::move(v);
     } else {
-      map.add(name, key.hash, std::move(v));
+      map.add(name, hash, std::move(v));
     }
   }
+}
+
+void Env::declare(std::string_view name, Value v) {
+  BindingName key(name);
+  Value displaced;
+  {
+    // A name bound here already keeps its text; only a new one makes one.
+    WriteBorrow b(borrow);
+    if (Value* slot = map.find(key)) {
+      displaced = std::exchange(*slot, std::move(v));
+      return;
+    }
+  }
+  declare(make_str(name).get(), key.hash, std::move(v));
 }
 
 std::optional<Value> Env::own_binding(std::string_view name) const { return probe_binding(this, BindingName(name)); }

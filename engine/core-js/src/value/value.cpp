@@ -130,6 +130,18 @@ StrData::StrData(std::string t) : text(std::move(t)) {
   chars = n;
 }
 
+StrData::StrData(std::string t, bool is_ascii, size_t scalar_count)
+    : text(std::move(t)), ascii(is_ascii), chars(scalar_count) {}
+
+Rc<StrData> concat_str(const StrData& a, const StrData& b) {
+  std::string s;
+  s.reserve(a.text.size() + b.text.size());
+  s += a.text;
+  s += b.text;
+  // Scalars are counted by the bytes that start one, so the counts add up.
+  return make_rc<StrData>(std::move(s), a.ascii && b.ascii, a.chars + b.chars);
+}
+
 size_t StrData::byte_of_scalar(size_t index) const {
   // From the start or from the cursor, whichever is nearer (scalars begin at
   // every byte that is not a continuation byte 10xxxxxx).
@@ -185,8 +197,10 @@ void Value::retain_cell() const {
   ++c->strong;
 }
 
-void Value::release_cell() {
-  HeapCell* c = cell();
+void Value::release_cell() { release_heap(bits_); }
+
+void Value::release_heap(uint64_t bits) {
+  HeapCell* c = reinterpret_cast<HeapCell*>(bits & 0x0000fffffffffff0ull);
   if (--c->strong == 0) drop_heap_cell(c);
   else if (c->root_slot == 0 && (c->kind == HeapKind::Object || c->kind == HeapKind::Array ||
                                   c->kind == HeapKind::Function))
