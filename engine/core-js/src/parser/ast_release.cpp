@@ -24,7 +24,8 @@ template <class H>
 void free_node(uint8_t kind, void* node) {
   on_node_type<H>(kind, [&](auto t) {
     using T = typename decltype(t)::type;
-    delete static_cast<T*>(node);
+    static_cast<T*>(node)->~T();
+    detail::node_free(node);
   });
 }
 
