@@ -12,6 +12,7 @@
 #include <new>
 
 #include "js/ast.h"
+#include "parser/node_blocks.h"
 
 namespace js::detail {
 namespace {
@@ -22,14 +23,13 @@ struct NodeBlock {
 
 constexpr size_t kNodeBlockBytes = 32 * 1024;
 constexpr int64_t kFillingBias = int64_t{1} << 60;
-constexpr size_t kNodeHeader = sizeof(NodeBlock*);
 
 void free_block(NodeBlock* b) {
   b->~NodeBlock();
   ::operator delete(static_cast<void*>(b));
 }
 
-// A node's block loses one live node; the last frees it.
+// A node's block loses `count` live nodes; the last frees it.
 void drop_node_of(NodeBlock* b, int64_t count) {
   if (b->live.fetch_sub(count, std::memory_order_acq_rel) == count) free_block(b);
 }
@@ -91,9 +91,8 @@ void* node_alloc(size_t bytes) {
 #endif
 }
 
-void node_free(void* node) {
-  NodeBlock* b = *reinterpret_cast<NodeBlock**>(static_cast<char*>(node) - kNodeHeader);
-  drop_node_of(b, 1);
-}
+void node_free(void* node) { drop_node_of(static_cast<NodeBlock*>(block_of_node(node)), 1); }
+
+void drop_block_nodes(void* block, int64_t count) { drop_node_of(static_cast<NodeBlock*>(block), count); }
 
 }  // namespace js::detail
