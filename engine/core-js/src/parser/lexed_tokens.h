@@ -97,6 +97,8 @@ class LexemeStore {
 // (first token index, line from 1) for each run of tokens on one line.
 using LineRuns = std::vector<std::pair<uint32_t, uint32_t>>;
 uint32_t line_of_token(const LineRuns& runs, size_t index);
+// The run that holds token `index` (0 when none starts at or before it).
+size_t line_run_of_token(const LineRuns& runs, size_t index);
 
 struct LexedTokens {
   BlockList<Lexeme> tokens;  // ends with exactly one Eof

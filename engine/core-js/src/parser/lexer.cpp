@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -76,23 +77,30 @@ const AsciiWordTable& ascii_words() {
 
 // Punctuators grouped by first character, keeping the table order.
 struct PunctIndex {
-  std::array<std::vector<uint16_t>, 128> by_first;
-  PunctIndex() {
-    for (size_t i = 0; i < kPunctuators.size(); ++i)
-      by_first[static_cast<unsigned char>(kPunctuators[i][0])].push_back(static_cast<uint16_t>(i));
-  }
+  static constexpr size_t kMostPerFirst = 8;
+  struct Group {
+    uint8_t count = 0;
+    std::array<uint8_t, kMostPerFirst> index{};
+  };
+  std::array<Group, 128> by_first{};
 };
 
-const PunctIndex& punct_index() {
-  static const PunctIndex index;
+constexpr PunctIndex kPunctIndex = [] {
+  PunctIndex index;
+  for (size_t i = 0; i < kPunctuators.size(); ++i) {
+    auto& group = index.by_first[static_cast<unsigned char>(kPunctuators[i][0])];
+    group.index[group.count++] = static_cast<uint8_t>(i);
+  }
   return index;
-}
+}();
 
 // Index of the punctuator at `p` in kPunctuators, or -1.
-int match_punctuator(const std::u32string& s, size_t p) {
+int match_punctuator(std::u32string_view s, size_t p) {
   char32_t c = s[p];
   if (c >= 128) return -1;
-  for (uint16_t index : punct_index().by_first[c]) {
+  const PunctIndex::Group& group = kPunctIndex.by_first[c];
+  for (size_t g = 0; g < group.count; ++g) {
+    uint8_t index = group.index[g];
     std::string_view cand = kPunctuators[index];
     if (p + cand.size() > s.size()) continue;
     bool ok = true;
@@ -122,9 +130,11 @@ struct WideMarks {
 // bytes copied straight; `ascii` tells whether every byte was ASCII and
 // `valid` whether the text is well-formed UTF-8 (the decoder gives U+FFFD for
 // each ill-formed sequence, so a U+FFFD not spelled EF BF BD marks one).
-std::u32string decode_source(std::string_view source, bool& ascii, bool& valid, WideMarks& wide) {
-  std::u32string out(source.size(), U'\0');
-  char32_t* to = out.data();
+// `out` is given room for one character per byte, left unset.
+std::u32string_view decode_source(std::string_view source, std::unique_ptr<char32_t[]>& out, bool& ascii,
+                                  bool& valid, WideMarks& wide) {
+  out.reset(new char32_t[source.size() + 1]);
+  char32_t* to = out.get();
   size_t extra = 0;
   const auto* bytes = reinterpret_cast<const unsigned char*>(source.data());
   size_t size = source.size(), n = 0, i = 0;
@@ -158,8 +168,7 @@ std::u32string decode_source(std::string_view source, bool& ascii, bool& valid, 
     }
     to[n++] = c;
   }
-  out.resize(n);
-  return out;
+  return {to, n};
 }
 
 bool is_space(char32_t c) {
@@ -170,7 +179,7 @@ bool is_space(char32_t c) {
 class Lexer {
  public:
   explicit Lexer(std::string_view source) : source_(source) {
-    s_ = decode_source(source, ascii_, exact_, wide_);
+    s_ = decode_source(source, chars_, ascii_, exact_, wide_);
   }
 
   LexedTokens run() {
@@ -484,7 +493,8 @@ class Lexer {
   }
 
   std::string_view source_;
-  std::u32string s_;
+  std::unique_ptr<char32_t[]> chars_;
+  std::u32string_view s_;  // the source's characters, in chars_
   const AsciiWordTable& words_ = ascii_words();
   bool ascii_;   // every source byte is ASCII
   bool exact_;   // the source is valid UTF-8
@@ -543,10 +553,15 @@ Token unpack_token(const Lexeme& t) {
   return out;
 }
 
-uint32_t line_of_token(const LineRuns& runs, size_t index) {
+size_t line_run_of_token(const LineRuns& runs, size_t index) {
   auto after = std::upper_bound(runs.begin(), runs.end(), index,
                                 [](size_t i, const std::pair<uint32_t, uint32_t>& run) { return i < run.first; });
-  return after == runs.begin() ? 1 : std::prev(after)->second;
+  return after == runs.begin() ? 0 : static_cast<size_t>(after - runs.begin()) - 1;
+}
+
+uint32_t line_of_token(const LineRuns& runs, size_t index) {
+  if (runs.empty() || index < runs.front().first) return 1;
+  return runs[line_run_of_token(runs, index)].second;
 }
 
 const char* LexemeStore::keep(std::string_view text) {

@@ -19,7 +19,7 @@ bool is_numeric_category(char32_t c) {
 
 // Reads `s[from, to)` as a hexadecimal number: one optional leading "+", then at
 // least one digit. Values above U+10FFFF are reported as 0x110000.
-std::optional<uint32_t> read_hex(const std::u32string& s, size_t from, size_t to) {
+std::optional<uint32_t> read_hex(std::u32string_view s, size_t from, size_t to) {
   if (from < to && s[from] == '+') ++from;
   if (from >= to) return std::nullopt;
   uint32_t v = 0;
@@ -33,7 +33,7 @@ std::optional<uint32_t> read_hex(const std::u32string& s, size_t from, size_t to
 
 // A "\u" escape at `p` (the "u"): its value, advancing past it; nullopt leaves `p`
 // alone when the escape is malformed. `braced` tells which form was read.
-std::optional<uint32_t> read_unicode_escape(const std::u32string& s, size_t& p, bool& braced) {
+std::optional<uint32_t> read_unicode_escape(std::u32string_view s, size_t& p, bool& braced) {
   size_t q = p + 1;
   if (q < s.size() && s[q] == '{') {
     size_t close = q + 1;
@@ -56,7 +56,7 @@ void append_cp(std::string& out, char32_t c) { base::utf8_append(out, c); }
 
 // One escape sequence; `p` is at the character after the backslash. Appends its
 // value to `out` and leaves `p` after the sequence (string literal rules).
-void cook_escape(const std::u32string& s, size_t& p, std::string& out) {
+void cook_escape(std::u32string_view s, size_t& p, std::string& out) {
   char32_t x = s[p];
   switch (x) {
     case '\n': case 0x2028: case 0x2029: ++p; return;  // line continuation
@@ -203,7 +203,7 @@ bool is_ident_part(char32_t c) {
   return base::is_alphabetic(c) || is_numeric_category(c) || base::is_id_continue(c);
 }
 
-void read_number(const std::u32string& s, size_t& p, Token& out) {
+void read_number(std::u32string_view s, size_t& p, Token& out) {
   size_t n = s.size();
   if (s[p] == '0' && p + 1 < n) {
     char32_t k = s[p + 1] | 0x20;
@@ -265,7 +265,7 @@ void read_number(const std::u32string& s, size_t& p, Token& out) {
   p = q;
 }
 
-void read_string(const std::u32string& s, size_t& p, Token& out) {
+void read_string(std::u32string_view s, size_t& p, Token& out) {
   char32_t quote = s[p++];
   out.kind = TokenKind::String;
   std::string& v = out.text;
@@ -295,7 +295,7 @@ void read_string(const std::u32string& s, size_t& p, Token& out) {
   }
 }
 
-bool scan_regex_body(const std::u32string& s, size_t& p, std::u32string* out) {
+bool scan_regex_body(std::u32string_view s, size_t& p, std::u32string* out) {
   size_t q = p + 1;
   bool in_class = false;
   size_t n = s.size();
@@ -328,7 +328,7 @@ bool continues_operand(char32_t c) {
 // Scans a substitution's source text from `p` (after "${") up to the "}" that
 // closes it, which is consumed but not copied. Nested templates and their
 // substitutions are followed with an explicit stack, not by recursion.
-std::u32string scan_substitution(const std::u32string& s, size_t& p) {
+std::u32string scan_substitution(std::u32string_view s, size_t& p) {
   struct Frame {
     bool in_template;  // false: inside a substitution
     size_t braces;
@@ -427,7 +427,7 @@ std::u32string scan_substitution(const std::u32string& s, size_t& p) {
 
 }  // namespace
 
-void read_template(const std::u32string& s, size_t& p, Token& out) {
+void read_template(std::u32string_view s, size_t& p, Token& out) {
   ++p;  // the opening backtick
   TemplateParts* parts = &out.make_extra().parts;
   std::string cooked, raw;

@@ -47,16 +47,21 @@ void Parser::release_passed_tokens() {
 }
 
 uint32_t Parser::line(size_t i) const {
-  // Statements ask in source order, so the run of the last answer or the
-  // next one mostly holds the token.
-  for (size_t r = line_hint; r < line_runs.size() && r <= line_hint + 1; ++r) {
-    if (line_runs[r].first > i) break;
-    if (r + 1 == line_runs.size() || line_runs[r + 1].first > i) {
-      line_hint = r;
-      return line_runs[r].second;
+  // Statements ask in source order, so the run of the last answer or one a
+  // few runs after it mostly holds the token.
+  size_t n = line_runs.size();
+  size_t r = line_hint < n ? line_hint : 0;
+  if (n != 0 && line_runs[r].first <= i) {
+    for (size_t last = std::min(n, r + 8); r < last; ++r) {
+      if (r + 1 == n || line_runs[r + 1].first > i) {
+        line_hint = r;
+        return line_runs[r].second;
+      }
     }
   }
-  return line_of_token(line_runs, i);
+  if (n == 0) return 1;
+  line_hint = line_run_of_token(line_runs, i);
+  return line_runs[line_hint].second;
 }
 
 std::string token_debug_form(const Lexeme& t) { return token_debug_form(unpack_token(t)); }
@@ -67,20 +72,6 @@ const Lexeme& Parser::eof_lexeme() {
 }
 
 bool NestingGuard::ok() const { return p_.depth <= kMaxNesting * kNestingUnit; }
-
-Lexeme next_token(Parser& p) {
-  Lexeme t = p.current();
-  ++p.pos;
-  return t;
-}
-
-void skip_token(Parser& p) { ++p.pos; }
-
-bool eat_punct(Parser& p, std::string_view text) {
-  if (!p.current().is_punct(text)) return false;
-  ++p.pos;
-  return true;
-}
 
 Res<std::string> expect_ident(Parser& p) {
   const Lexeme t = p.current();
@@ -103,8 +94,6 @@ bool is_pattern_in_of(const Parser& p) {
   const Lexeme after = p.at(static_cast<size_t>(close) + 1);
   return after.is_word("of") || after.is_word("in");
 }
-
-bool at_keyword(const Parser& p, std::string_view text) { return p.current().is_keyword(text); }
 
 Res<void> expect_punct(Parser& p, std::string_view punct) {
   if (eat_punct(p, punct)) return {};

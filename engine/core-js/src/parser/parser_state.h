@@ -86,13 +86,22 @@ using Stmts = std::vector<Stmt>;
 using Exprs = std::vector<Expr>;
 
 // ---- cursor (parser entry) ----
-Lexeme next_token(Parser& p);
-void skip_token(Parser& p);
-bool eat_punct(Parser& p, std::string_view text);
+// Inline: the parser asks these of nearly every token, with literal texts.
+inline Lexeme next_token(Parser& p) {
+  Lexeme t = p.current();
+  ++p.pos;
+  return t;
+}
+inline void skip_token(Parser& p) { ++p.pos; }
+inline bool eat_punct(Parser& p, std::string_view text) {
+  if (!p.current().is_punct(text)) return false;
+  ++p.pos;
+  return true;
+}
 Res<std::string> expect_ident(Parser& p);
 bool is_brace_pattern_assign(const Parser& p, size_t index);
 bool is_pattern_in_of(const Parser& p);
-bool at_keyword(const Parser& p, std::string_view text);
+inline bool at_keyword(const Parser& p, std::string_view text) { return p.current().is_keyword(text); }
 Res<void> expect_punct(Parser& p, std::string_view punct);
 std::string error_context(const Parser& p, size_t at);
 // The position in decimal, as hidden temporaries are named.
