@@ -26,26 +26,37 @@ constexpr std::array<std::string_view, 37> kKeywords = {
 
 // Keywords grouped by first letter, so a word is compared with a few at most.
 struct KeywordIndex {
-  std::array<std::vector<std::string_view>, 26> by_first;
-  KeywordIndex() {
-    for (auto k : kKeywords) by_first[static_cast<size_t>(k[0] - 'a')].push_back(k);
-  }
+  static constexpr size_t kMostPerFirst = 8;
+  struct Group {
+    uint8_t count = 0;
+    std::array<uint8_t, kMostPerFirst> index{};
+  };
+  std::array<Group, 26> by_first{};
+  // Bit n of entry c is set when some keyword of length n starts with 'a' + c:
+  // most words are turned away by it before any comparison.
+  std::array<uint16_t, 26> lengths{};
 };
 
-// Bit n of entry c is set when some keyword of length n starts with 'a' + c:
-// most words are turned away by it before any comparison.
-constexpr std::array<uint16_t, 26> kKeywordLengths = [] {
-  std::array<uint16_t, 26> masks{};
-  for (auto k : kKeywords) masks[static_cast<size_t>(k[0] - 'a')] |= static_cast<uint16_t>(1u << k.size());
-  return masks;
+constexpr KeywordIndex kKeywordIndex = [] {
+  KeywordIndex index;
+  for (size_t i = 0; i < kKeywords.size(); ++i) {
+    auto first = static_cast<size_t>(kKeywords[i][0] - 'a');
+    auto& group = index.by_first[first];
+    group.index[group.count++] = static_cast<uint8_t>(i);
+    index.lengths[first] |= static_cast<uint16_t>(1u << kKeywords[i].size());
+  }
+  return index;
 }();
 
 bool is_keyword(std::string_view word) {
   if (word.size() < 2 || word.size() > 10 || word[0] < 'a' || word[0] > 'z') return false;
-  if (!(kKeywordLengths[static_cast<size_t>(word[0] - 'a')] & (1u << word.size()))) return false;
-  static const KeywordIndex index;
-  for (auto k : index.by_first[static_cast<size_t>(word[0] - 'a')])
-    if (Lexeme::same_chars(k, word)) return true;
+  auto first = static_cast<size_t>(word[0] - 'a');
+  if (!(kKeywordIndex.lengths[first] & (1u << word.size()))) return false;
+  const KeywordIndex::Group& group = kKeywordIndex.by_first[first];
+  for (size_t g = 0; g < group.count; ++g) {
+    std::string_view k = kKeywords[group.index[g]];
+    if (k.size() == word.size() && std::memcmp(k.data(), word.data(), k.size()) == 0) return true;
+  }
   return false;
 }
 
@@ -245,6 +256,13 @@ class Lexer {
         out.size = static_cast<uint32_t>(t.text.size());
         break;
       case TokenKind::String:
+        if (plain_string_end_) {
+          size_t from = byte_at(start) + 1;
+          out.chars = source_.data() + from;
+          out.size = static_cast<uint32_t>(byte_at(plain_string_end_) - from);
+          plain_string_end_ = 0;
+          break;
+        }
         out.chars = text_at(t.text, byte_at(start) + 1);
         out.size = static_cast<uint32_t>(t.text.size());
         break;
@@ -369,6 +387,17 @@ class Lexer {
       }
     }
     if (c == '"' || c == '\'') {
+      if (exact_) {
+        // A string without escapes is a view of the source, as a word is.
+        size_t q = p_ + 1;
+        while (q < n && s_[q] != c && s_[q] != '\\') ++q;
+        if (q < n && s_[q] == c) {
+          t.kind = TokenKind::String;
+          plain_string_end_ = q;
+          p_ = q + 1;
+          return true;
+        }
+      }
       lex::read_string(s_, p_, t);
       return true;
     }
@@ -499,6 +528,7 @@ class Lexer {
   bool ascii_;   // every source byte is ASCII
   bool exact_;   // the source is valid UTF-8
   uint32_t plain_word_ = 0;   // length of the ASCII word just lexed as a view, else 0
+  size_t plain_string_end_ = 0;  // the closing quote of the string just lexed as a view, else 0
   WideMarks wide_;
   size_t next_wide_ = 0, wide_extra_ = 0;
   size_t char_pos_ = 0, byte_pos_ = 0;
