@@ -118,8 +118,7 @@ Res<void> parse_member(Parser& p, ClassBuilder& b, bool is_static) {
     auto body = parse_block_body(p);
     p.in_generator = saved;
     if (!body) return base::fail(body.error());
-    Stmts all = std::move(params->prologue);
-    all.insert(all.end(), std::make_move_iterator(body->begin()), std::make_move_iterator(body->end()));
+    Stmts all = join_prologue(std::move(params->prologue), std::move(*body));
     if (name_text == "constructor") {
       b.has_ctor = true;
       if (!is_generator) {

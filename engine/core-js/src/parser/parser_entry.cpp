@@ -117,6 +117,13 @@ std::string error_context(const Parser& p, size_t at) {
   return out.substr(a, b - a + 1);
 }
 
+Stmts join_prologue(Stmts prologue, Stmts body) {
+  if (prologue.empty()) return body;
+  prologue.reserve(prologue.size() + body.size());
+  for (Stmt& s : body) prologue.push_back(std::move(s));
+  return prologue;
+}
+
 Exprs exprs_of(Expr a) {
   Exprs v;
   v.push_back(std::move(a));
@@ -135,11 +142,11 @@ Exprs exprs_of(Expr a, Expr b, Expr c) {
 
 base::Result<std::vector<Stmt>> parse_program(std::string_view source) {
   Parser p(lex_source(source));
-  Stmts out;
+  ListBuilder<Stmt> out(p.stmt_stack);
   for (;;) {
     while (eat_punct(p, ";")) {
     }
-    if (p.current().kind == TokenKind::Eof) return out;
+    if (p.current().kind == TokenKind::Eof) return out.take();
     uint32_t line = p.pos < p.token_count() ? p.line(p.pos) : 0;
     auto s = parse_statement(p);
     if (!s) return base::fail(s.error() + " (near: " + error_context(p, p.pos) + ")");

@@ -1,7 +1,9 @@
 #pragma once
 // The state all parser parts share (the token lists of one source text, the
 // cursor and the generator flag) and the parser's internal operations.
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,6 +31,10 @@ struct Parser {
   // function expressions, whose bodies are scanned for the name afterwards).
   std::vector<size_t> pins;
   mutable size_t line_hint = 0;  // the line run of the last `line` answer
+  // The items of the statement and argument lists being read, innermost
+  // last (see ListBuilder).
+  std::vector<Stmt> stmt_stack;
+  std::vector<Expr> expr_stack;
 
   explicit Parser(LexedTokens lexed, int depth = 0);
   // Frees the tokens well behind the cursor that no pin holds: the parse never
@@ -59,6 +65,30 @@ class TokenPin {
 
  private:
   Parser& p_;
+};
+
+// Gathers one list's items on a stack that the parser's lists share, so that
+// the list itself is allocated once, at its final size; lists read inside it
+// take and give back the stack above its items.
+template <class T>
+class ListBuilder {
+ public:
+  explicit ListBuilder(std::vector<T>& stack) : stack_(stack), base_(stack.size()) {}
+  ~ListBuilder() { stack_.erase(stack_.begin() + static_cast<std::ptrdiff_t>(base_), stack_.end()); }
+  ListBuilder(const ListBuilder&) = delete;
+  ListBuilder& operator=(const ListBuilder&) = delete;
+
+  void push_back(T item) { stack_.push_back(std::move(item)); }
+  std::vector<T> take() {
+    auto from = stack_.begin() + static_cast<std::ptrdiff_t>(base_);
+    std::vector<T> out(std::make_move_iterator(from), std::make_move_iterator(stack_.end()));
+    stack_.erase(from, stack_.end());
+    return out;
+  }
+
+ private:
+  std::vector<T>& stack_;
+  size_t base_;
 };
 
 // Counts one level of nesting for as long as it lives; `ok()` is false past the bound.
@@ -162,6 +192,8 @@ struct Params {
   Stmts prologue;
 };
 Res<Params> parse_params(Parser& p);
+// A function's statements: its parameters' prologue, then its body.
+Stmts join_prologue(Stmts prologue, Stmts body);
 Res<Stmts> parse_function_body(Parser& p, bool is_generator);
 Res<Stmt> parse_function_declaration(Parser& p);
 Res<Stmt> parse_class_declaration(Parser& p);
