@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "base/ascii.h"
@@ -55,7 +56,7 @@ bool is_keyword(std::string_view word) {
   const KeywordIndex::Group& group = kKeywordIndex.by_first[first];
   for (size_t g = 0; g < group.count; ++g) {
     std::string_view k = kKeywords[group.index[g]];
-    if (k.size() == word.size() && std::memcmp(k.data(), word.data(), k.size()) == 0) return true;
+    if (Lexeme::same_chars(k, word)) return true;
   }
   return false;
 }
@@ -106,7 +107,8 @@ constexpr PunctIndex kPunctIndex = [] {
 }();
 
 // Index of the punctuator at `p` in kPunctuators, or -1.
-int match_punctuator(std::u32string_view s, size_t p) {
+template <class S>
+int match_punctuator(const S& s, size_t p) {
   char32_t c = s[p];
   if (c >= 128) return -1;
   const PunctIndex::Group& group = kPunctIndex.by_first[c];
@@ -187,17 +189,45 @@ bool is_space(char32_t c) {
   return c != 0xFEFF && base::is_white_space(c);
 }
 
+// Whether the source is well-formed UTF-8, as decode_source would find it.
+bool is_well_formed_source(std::string_view source) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(source.data());
+  size_t size = source.size(), i = 0;
+  while (i < size) {
+    while (i + 16 <= size) {
+      uint64_t a, b;
+      std::memcpy(&a, bytes + i, 8);
+      std::memcpy(&b, bytes + i + 8, 8);
+      if ((a | b) & 0x8080808080808080ull) break;
+      i += 16;
+    }
+    if (i == size) break;
+    if (bytes[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t from = i;
+    if (base::utf8_next(source, i) == 0xFFFD && source.substr(from, i - from) != "\xEF\xBF\xBD") return false;
+  }
+  return true;
+}
+
+// `S` is the unit type the source is read in (see parser/source_units.h).
+template <class S>
 class Lexer {
  public:
-  explicit Lexer(std::string_view source) : source_(source) {
-    s_ = decode_source(source, chars_, ascii_, exact_, wide_);
-  }
+  // A well-formed source, read in its bytes.
+  explicit Lexer(std::string_view source) : source_(source), s_{source}, ascii_(true), exact_(true) {}
+  // A source with ill-formed sequences, read in its decoded characters.
+  Lexer(std::string_view source, std::unique_ptr<char32_t[]> chars, std::u32string_view decoded, bool ascii,
+        bool exact, WideMarks wide)
+      : source_(source), chars_(std::move(chars)), s_{decoded}, ascii_(ascii), exact_(exact), wide_(std::move(wide)) {}
 
   LexedTokens run() {
     size_t n = s_.size();
     // A hashbang line at the very start is a comment (ECMAScript §12.5).
     if (n >= 2 && s_[0] == '#' && s_[1] == '!')
-      while (p_ < n && !lex::is_line_break(s_[p_])) ++p_;
+      while (p_ < n && !lex::line_break_at(s_, p_)) ++p_;
     Token t;
     while (p_ < n) {
       if (skip_space_and_comments()) continue;
@@ -209,7 +239,7 @@ class Lexer {
   }
 
  private:
-  void push(Lexeme t, uint32_t line) {
+  [[gnu::always_inline]] void push(Lexeme t, uint32_t line) {
     if (w_) t.bits |= Lexeme::kNewlineBefore;
     w_ = 0;
     auto index = static_cast<uint32_t>(out_.tokens.size());
@@ -241,7 +271,7 @@ class Lexer {
   }
 
   // The compact record of the token lexed into `t` from character `start`.
-  Lexeme pack(Token& t, size_t start) {
+  [[gnu::always_inline]] Lexeme pack(Token& t, size_t start) {
     Lexeme out;
     out.kind = t.kind;
     switch (t.kind) {
@@ -285,8 +315,8 @@ class Lexer {
         break;
       case TokenKind::Eof: break;
     }
-    t.text.clear();
-    t.extra.reset();
+    if (!t.text.empty()) t.text.clear();
+    if (t.extra) t.extra.reset();
     t.bigint_overflow = false;
     return out;
   }
@@ -295,14 +325,39 @@ class Lexer {
   // (LF, CR not followed by LF, U+2028, U+2029). Targets only grow, so the
   // count moves forward from the previous one.
   uint32_t line_at(size_t target) {
+    if constexpr (std::is_same_v<S, lex::Utf8Units>) {
+      // Eight bytes at a time while none is LF, CR or the first byte of
+      // U+2028 and U+2029.
+      const char* bytes = s_.bytes.data();
+      while (line_pos_ + 8 <= target) {
+        uint64_t x;
+        std::memcpy(&x, bytes + line_pos_, 8);
+        if (has_byte(x, '\n') || has_byte(x, '\r') || has_byte(x, 0xE2)) break;
+        line_pos_ += 8;
+      }
+    }
     for (; line_pos_ < target; ++line_pos_) {
       char32_t c = s_[line_pos_];
-      if (c > '\r' && c < 0x2028) continue;
+      if constexpr (std::is_same_v<S, lex::Utf8Units>) {
+        if (c > '\r' && c != 0xE2) continue;
+        if (c == 0xE2) {
+          if (lex::line_break_at(s_, line_pos_)) ++line_;
+          continue;
+        }
+      } else {
+        if (c > '\r' && c < 0x2028) continue;
+      }
       if (c == '\n' || c == 0x2028 || c == 0x2029 ||
           (c == '\r' && !(line_pos_ + 1 < s_.size() && s_[line_pos_ + 1] == '\n')))
         ++line_;
     }
     return line_;
+  }
+
+  // Whether any of the eight bytes of `x` is `b`.
+  static bool has_byte(uint64_t x, unsigned char b) {
+    uint64_t y = x ^ (0x0101010101010101ull * b);
+    return ((y - 0x0101010101010101ull) & ~y & 0x8080808080808080ull) != 0;
   }
 
   // Skips one run of white space or one comment; gives false at a token start.
@@ -317,10 +372,14 @@ class Lexer {
       } while (c == ' ' || c == '\t' || c == '\n' || c == '\r');
       return true;
     }
-    if (is_space(c)) {
-      if (lex::is_line_break(c)) w_ = 1;
-      ++p_;
-      return true;
+    if (c >= 0x80 || c < ' ') {
+      size_t units = 1;
+      char32_t whole = lex::char_at(s_, p_, units);
+      if (is_space(whole)) {
+        if (lex::is_line_break(whole)) w_ = 1;
+        p_ += units;
+        return true;
+      }
     }
     if (c == '/' && p_ + 1 < n) {
       if (s_[p_ + 1] == '*') {
@@ -336,7 +395,7 @@ class Lexer {
         // A line comment ends at any line terminator (ECMAScript §12.4), which
         // is then skipped as white space.
         size_t q = p_ + 2;
-        while (q < n && !lex::is_line_break(s_[q])) ++q;
+        while (q < n && !lex::line_break_at(s_, q)) ++q;
         p_ = q;
         return true;
       }
@@ -376,10 +435,10 @@ class Lexer {
     size_t n = s_.size();
     if (c == '/' && slash_starts_regex()) {
       size_t q = p_;
-      std::u32string body;
+      std::string body;
       if (lex::scan_regex_body(s_, q, &body)) {
         t.kind = TokenKind::Regex;
-        t.text = base::utf32_to_utf8(std::u32string_view(body).substr(1, body.size() - 2));
+        t.text = body.substr(1, body.size() - 2);
         std::string& flags = t.make_extra().flags;
         while (q < n && base::is_ascii_alpha(s_[q])) flags += static_cast<char>(s_[q++]);
         p_ = q;
@@ -426,17 +485,20 @@ class Lexer {
     }
     char32_t escaped = 0;
     size_t escape_end = 0;
+    size_t units = 1;
+    c = lex::char_at(s_, p_, units);
     bool starts_escaped = ident_escape_at(p_, escaped, escape_end) && lex::is_ident_start(escaped);
     if (lex::is_ident_start(c) || starts_escaped ||
-        (c == '#' && p_ + 1 < n && lex::is_ident_start(s_[p_ + 1]))) {
+        (c == '#' && p_ + 1 < n && lex::is_ident_start(lex::char_at(s_, p_ + 1, units)))) {
       std::string word;
       bool had_escape = false;
       size_t q = p_;
       for (bool first = true;; first = false) {
-        if (q < n && (first ? q == p_ : lex::is_ident_part(s_[q])) && s_[q] != '\\') {
-          if (s_[q] < 0x80) word += static_cast<char>(s_[q]);
-          else base::utf8_append(word, s_[q]);
-          ++q;
+        char32_t d = q < n ? lex::char_at(s_, q, units) : 0;
+        if (q < n && (first ? q == p_ : lex::is_ident_part(d)) && d != '\\') {
+          if (d < 0x80) word += static_cast<char>(d);
+          else base::utf8_append(word, d);
+          q += units;
         } else if (ident_escape_at(q, escaped, escape_end) &&
                    (first ? lex::is_ident_start(escaped) : lex::is_ident_part(escaped))) {
           base::utf8_append(word, escaped);
@@ -457,12 +519,14 @@ class Lexer {
 
   // The punctuator at the cursor into punct_; false (skipping one character)
   // where none starts.
-  bool lex_punctuator(Token& t) {
+  [[gnu::always_inline]] bool lex_punctuator(Token& t) {
     char32_t c = s_[p_];
     int punct = c < 0x80 ? words_.lone_punct[c] : -1;
     if (punct < 0) punct = match_punctuator(s_, p_);
     if (punct < 0) {
-      ++p_;  // starts nothing
+      size_t units = 1;
+      lex::char_at(s_, p_, units);
+      p_ += units;  // starts nothing
       return false;
     }
     t.kind = TokenKind::Punctuator;
@@ -522,10 +586,10 @@ class Lexer {
   }
 
   std::string_view source_;
-  std::unique_ptr<char32_t[]> chars_;
-  std::u32string_view s_;  // the source's characters, in chars_
+  std::unique_ptr<char32_t[]> chars_;  // the decoded characters of an ill-formed source
+  S s_;
   const AsciiWordTable& words_ = ascii_words();
-  bool ascii_;   // every source byte is ASCII
+  bool ascii_;   // a unit's index is its byte offset in the source
   bool exact_;   // the source is valid UTF-8
   uint32_t plain_word_ = 0;   // length of the ASCII word just lexed as a view, else 0
   size_t plain_string_end_ = 0;  // the closing quote of the string just lexed as a view, else 0
@@ -544,7 +608,14 @@ class Lexer {
 
 }  // namespace
 
-LexedTokens lex_source(std::string_view source) { return Lexer(source).run(); }
+LexedTokens lex_source(std::string_view source) {
+  if (is_well_formed_source(source)) return Lexer<lex::Utf8Units>(source).run();
+  std::unique_ptr<char32_t[]> chars;
+  bool ascii = false, exact = false;
+  WideMarks wide;
+  std::u32string_view decoded = decode_source(source, chars, ascii, exact, wide);
+  return Lexer<lex::WideUnits>(source, std::move(chars), decoded, ascii, exact, std::move(wide)).run();
+}
 
 TokenStream tokenize(std::string_view source) {
   LexedTokens lexed = lex_source(source);
@@ -595,6 +666,9 @@ uint32_t line_of_token(const LineRuns& runs, size_t index) {
 }
 
 const char* LexemeStore::keep(std::string_view text) {
+  // An empty text (a literal cut off by the end of the source) needs no room,
+  // and there may be no block yet to point into.
+  if (text.empty()) return "";
   if (text.size() > capacity_ - used_) {
     size_t size = std::max<size_t>(text.size(), kBlockSize);
     blocks_.emplace_back(new char[size]);
