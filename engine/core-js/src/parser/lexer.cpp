@@ -143,6 +143,14 @@ struct WideMarks {
 // bytes copied straight; `ascii` tells whether every byte was ASCII and
 // `valid` whether the text is well-formed UTF-8 (the decoder gives U+FFFD for
 // each ill-formed sequence, so a U+FFFD not spelled EF BF BD marks one).
+// Whether none of the sixteen bytes at `p` has its high bit set.
+bool sixteen_ascii(const unsigned char* p) {
+  uint64_t a, b;
+  std::memcpy(&a, p, 8);
+  std::memcpy(&b, p + 8, 8);
+  return ((a | b) & 0x8080808080808080ull) == 0;
+}
+
 // `out` is given room for one character per byte, left unset.
 std::u32string_view decode_source(std::string_view source, std::unique_ptr<char32_t[]>& out, bool& ascii,
                                   bool& valid, WideMarks& wide) {
@@ -153,12 +161,7 @@ std::u32string_view decode_source(std::string_view source, std::unique_ptr<char3
   size_t size = source.size(), n = 0, i = 0;
   ascii = valid = true;
   while (i < size) {
-    // Sixteen ASCII bytes at a time while no byte has its high bit set.
-    while (i + 16 <= size) {
-      uint64_t a, b;
-      std::memcpy(&a, bytes + i, 8);
-      std::memcpy(&b, bytes + i + 8, 8);
-      if ((a | b) & 0x8080808080808080ull) break;
+    while (i + 16 <= size && sixteen_ascii(bytes + i)) {
       for (size_t k = 0; k < 16; ++k) to[n + k] = bytes[i + k];
       n += 16;
       i += 16;
@@ -194,13 +197,7 @@ bool is_well_formed_source(std::string_view source) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(source.data());
   size_t size = source.size(), i = 0;
   while (i < size) {
-    while (i + 16 <= size) {
-      uint64_t a, b;
-      std::memcpy(&a, bytes + i, 8);
-      std::memcpy(&b, bytes + i + 8, 8);
-      if ((a | b) & 0x8080808080808080ull) break;
-      i += 16;
-    }
+    while (i + 16 <= size && sixteen_ascii(bytes + i)) i += 16;
     if (i == size) break;
     if (bytes[i] < 0x80) {
       ++i;
