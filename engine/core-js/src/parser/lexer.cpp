@@ -323,32 +323,43 @@ class Lexer {
   // count moves forward from the previous one.
   uint32_t line_at(size_t target) {
     if constexpr (std::is_same_v<S, lex::Utf8Units>) {
-      // Eight bytes at a time while none is LF, CR or the first byte of
-      // U+2028 and U+2029.
-      const char* bytes = s_.bytes.data();
-      while (line_pos_ + 8 <= target) {
-        uint64_t x;
-        std::memcpy(&x, bytes + line_pos_, 8);
-        if (has_byte(x, '\n') || has_byte(x, '\r') || has_byte(x, 0xE2)) break;
-        line_pos_ += 8;
-      }
+      if (!breaks_found_) find_line_breaks();
+      while (next_break_ < line_breaks_.size() && line_breaks_[next_break_] < target) ++next_break_;
+      return static_cast<uint32_t>(1 + next_break_);
     }
     for (; line_pos_ < target; ++line_pos_) {
       char32_t c = s_[line_pos_];
-      if constexpr (std::is_same_v<S, lex::Utf8Units>) {
-        if (c > '\r' && c != 0xE2) continue;
-        if (c == 0xE2) {
-          if (lex::line_break_at(s_, line_pos_)) ++line_;
-          continue;
-        }
-      } else {
-        if (c > '\r' && c < 0x2028) continue;
-      }
+      if (c > '\r' && c < 0x2028) continue;
       if (c == '\n' || c == 0x2028 || c == 0x2029 ||
           (c == '\r' && !(line_pos_ + 1 < s_.size() && s_[line_pos_ + 1] == '\n')))
         ++line_;
     }
     return line_;
+  }
+
+  // The offset of every line break of a source read in bytes (LF, CR not
+  // followed by LF, U+2028, U+2029), found in one pass that takes eight bytes
+  // at a time while none is LF, CR or the first byte of U+2028 and U+2029.
+  void find_line_breaks() {
+    breaks_found_ = true;
+    const char* bytes = s_.bytes.data();
+    size_t n = s_.size();
+    for (size_t i = 0; i < n;) {
+      if (i + 8 <= n) {
+        uint64_t x;
+        std::memcpy(&x, bytes + i, 8);
+        if (!has_byte(x, '\n') && !has_byte(x, '\r') && !has_byte(x, 0xE2)) {
+          i += 8;
+          continue;
+        }
+      }
+      for (size_t end = std::min(n, i + 8); i < end; ++i) {
+        char32_t c = s_[i];
+        if (c == '\n' || (c == '\r' && !(i + 1 < n && s_[i + 1] == '\n')) ||
+            (c == 0xE2 && lex::line_break_at(s_, i)))
+          line_breaks_.push_back(static_cast<uint32_t>(i));
+      }
+    }
   }
 
   // Whether any of the eight bytes of `x` is `b`.
@@ -595,6 +606,9 @@ class Lexer {
   size_t char_pos_ = 0, byte_pos_ = 0;
   uint16_t punct_ = 0;
   size_t line_pos_ = 0;
+  std::vector<uint32_t> line_breaks_;  // in a source read in bytes: see find_line_breaks
+  bool breaks_found_ = false;
+  size_t next_break_ = 0;
   uint32_t line_ = 1;
   LexedTokens out_;
   size_t p_ = 0;
