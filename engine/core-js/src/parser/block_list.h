@@ -28,7 +28,7 @@ class BlockList {
   const T& operator[](size_t i) const { return blocks_[i / kBlock][i % kBlock]; }
   T& at(size_t i) { return blocks_[i / kBlock][i % kBlock]; }
   const T& back() const { return (*this)[size_ - 1]; }
-  void push_back(const T& value) {
+  [[gnu::always_inline]] void push_back(const T& value) {
     if (next_ == end_) add_block();
     new (next_++) T(value);
     ++size_;
@@ -45,7 +45,7 @@ class BlockList {
   };
   using Block = std::unique_ptr<T[], FreeBlock>;
 
-  void add_block() {
+  [[gnu::noinline]] void add_block() {
     blocks_.emplace_back(static_cast<T*>(::operator new(kBlock * sizeof(T))));
     next_ = blocks_.back().get();
     end_ = next_ + kBlock;

@@ -2,6 +2,7 @@
 // a line number per token (ECMAScript §12). It never fails.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -338,34 +339,32 @@ class Lexer {
   }
 
   // The offset of every line break of a source read in bytes (LF, CR not
-  // followed by LF, U+2028, U+2029), found in one pass that takes eight bytes
-  // at a time while none is LF, CR or the first byte of U+2028 and U+2029.
+  // followed by LF, U+2028, U+2029), found eight bytes at a time from the
+  // places of LF, CR and the first byte of U+2028 and U+2029 among them.
   void find_line_breaks() {
     breaks_found_ = true;
     const char* bytes = s_.bytes.data();
-    size_t n = s_.size();
-    for (size_t i = 0; i < n;) {
-      if (i + 8 <= n) {
-        uint64_t x;
-        std::memcpy(&x, bytes + i, 8);
-        if (!has_byte(x, '\n') && !has_byte(x, '\r') && !has_byte(x, 0xE2)) {
-          i += 8;
-          continue;
-        }
-      }
-      for (size_t end = std::min(n, i + 8); i < end; ++i) {
-        char32_t c = s_[i];
-        if (c == '\n' || (c == '\r' && !(i + 1 < n && s_[i + 1] == '\n')) ||
-            (c == 0xE2 && lex::line_break_at(s_, i)))
-          line_breaks_.push_back(static_cast<uint32_t>(i));
-      }
+    size_t n = s_.size(), i = 0;
+    auto note_break_at = [&](size_t at) {
+      char32_t c = s_[at];
+      if (c == '\n' || (c == '\r' && !(at + 1 < n && s_[at + 1] == '\n')) || (c == 0xE2 && lex::line_break_at(s_, at)))
+        line_breaks_.push_back(static_cast<uint32_t>(at));
+    };
+    for (; i + 8 <= n; i += 8) {
+      uint64_t x;
+      std::memcpy(&x, bytes + i, 8);
+      for (uint64_t m = places_of(x, '\n') | places_of(x, '\r') | places_of(x, 0xE2); m != 0; m &= m - 1)
+        note_break_at(i + static_cast<size_t>(__builtin_ctzll(m)) / 8);
     }
+    for (; i < n; ++i) note_break_at(i);
   }
 
-  // Whether any of the eight bytes of `x` is `b`.
-  static bool has_byte(uint64_t x, unsigned char b) {
+  // The high bit of each of the eight bytes of `x` (in memory order) that is `b`.
+  static uint64_t places_of(uint64_t x, unsigned char b) {
+    static_assert(std::endian::native == std::endian::little);
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
     uint64_t y = x ^ (0x0101010101010101ull * b);
-    return ((y - 0x0101010101010101ull) & ~y & 0x8080808080808080ull) != 0;
+    return ~(((y & kLow7) + kLow7) | y | kLow7);
   }
 
   // Skips one run of white space or one comment; gives false at a token start.
