@@ -7,7 +7,7 @@
 namespace js {
 namespace {
 
-bool next_is_one_of(const Parser& p, std::initializer_list<std::string_view> puncts) {
+bool next_is_one_of(const Parser& p, std::initializer_list<PunctName> puncts) {
   const Lexeme t = p.at(p.pos + 1);
   for (auto s : puncts)
     if (t.is_punct(s)) return true;

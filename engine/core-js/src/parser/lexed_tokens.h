@@ -24,6 +24,21 @@ inline constexpr std::array<std::string_view, 57> kPunctuators = {
     "<<",   ">>",  "...", "+",   "-",   "*",   "/",   "%",   "=",   "<",   ">",  "!",  "~",  "&",  "|",
     "^",    "?",   ":",   ";",   ",",   ".",   "(",   ")",   "{",   "}",   "[",  "]"};
 
+// A punctuator named by its text where the parser writes it, found in the
+// table when the parser is compiled (an unknown text does not compile).
+struct PunctName {
+  uint16_t index;
+  consteval PunctName(const char* text) : index(index_of(text)) {}  // NOLINT: implicit by design
+  std::string_view text() const { return kPunctuators[index]; }
+
+ private:
+  static consteval uint16_t index_of(std::string_view text) {
+    for (size_t i = 0; i < kPunctuators.size(); ++i)
+      if (kPunctuators[i] == text) return static_cast<uint16_t>(i);
+    throw "not a punctuator";
+  }
+};
+
 struct Lexeme {
   static constexpr uint8_t kNewlineBefore = 1, kBigIntOverflow = 2;
   union {
@@ -58,7 +73,7 @@ struct Lexeme {
     if (k == TokenKind::Punctuator) return same_chars(kPunctuators[aux], t);
     return same_chars(text(), t);
   }
-  bool is_punct(std::string_view t) const { return kind == TokenKind::Punctuator && same_chars(kPunctuators[aux], t); }
+  bool is_punct(PunctName p) const { return kind == TokenKind::Punctuator && aux == p.index; }
   bool is_keyword(std::string_view t) const { return kind == TokenKind::Keyword && same_text(t); }
   bool is_word(std::string_view t) const {
     return (kind == TokenKind::Identifier || kind == TokenKind::Keyword) && same_text(t);

@@ -420,9 +420,8 @@ class Lexer {
       case TokenKind::Keyword:
         return last.text() != "this";
       case TokenKind::Punctuator: {
-        std::string_view t = last.text();
-        if (t == "]" || t == "++" || t == "--") return false;
-        if (t == ")") {
+        if (last.is_punct("]") || last.is_punct("++") || last.is_punct("--")) return false;
+        if (last.is_punct(")")) {
           // The "(" that matches this ")" was recorded when the ")" was lexed.
           int32_t open = last_close_match_;
           if (open <= 0) return false;

@@ -8,7 +8,7 @@
 namespace js {
 namespace {
 
-bool is_one_of(const Lexeme& t, std::initializer_list<std::string_view> puncts) {
+bool is_one_of(const Lexeme& t, std::initializer_list<PunctName> puncts) {
   for (auto s : puncts)
     if (t.is_punct(s)) return true;
   return false;

@@ -95,9 +95,9 @@ bool is_pattern_in_of(const Parser& p) {
   return after.is_word("of") || after.is_word("in");
 }
 
-Res<void> expect_punct(Parser& p, std::string_view punct) {
+Res<void> expect_punct(Parser& p, PunctName punct) {
   if (eat_punct(p, punct)) return {};
-  return base::fail("expected '" + std::string(punct) + "', found " + token_debug_form(p.current()));
+  return base::fail("expected '" + std::string(punct.text()) + "', found " + token_debug_form(p.current()));
 }
 
 std::string pos_text(const Parser& p) { return std::to_string(p.pos); }

@@ -123,8 +123,8 @@ inline Lexeme next_token(Parser& p) {
   return t;
 }
 inline void skip_token(Parser& p) { ++p.pos; }
-inline bool eat_punct(Parser& p, std::string_view text) {
-  if (!p.current().is_punct(text)) return false;
+inline bool eat_punct(Parser& p, PunctName punct) {
+  if (!p.current().is_punct(punct)) return false;
   ++p.pos;
   return true;
 }
@@ -132,7 +132,7 @@ Res<std::string> expect_ident(Parser& p);
 bool is_brace_pattern_assign(const Parser& p, size_t index);
 bool is_pattern_in_of(const Parser& p);
 inline bool at_keyword(const Parser& p, std::string_view text) { return p.current().is_keyword(text); }
-Res<void> expect_punct(Parser& p, std::string_view punct);
+Res<void> expect_punct(Parser& p, PunctName punct);
 std::string error_context(const Parser& p, size_t at);
 // The position in decimal, as hidden temporaries are named.
 std::string pos_text(const Parser& p);
