@@ -55,7 +55,7 @@ struct Lexeme {
 
   Lexeme() : chars(nullptr) {}
 
-  std::string_view text() const {
+  [[gnu::always_inline]] std::string_view text() const {
     if (kind == TokenKind::Punctuator) return kPunctuators[aux];
     if (kind == TokenKind::Number || kind == TokenKind::BigInt || kind == TokenKind::Template || kind == TokenKind::Eof)
       return {};
@@ -81,7 +81,7 @@ struct Lexeme {
   // For an Identifier or Keyword only.
   bool same_text(std::string_view t) const { return same_chars({chars, size}, t); }
   // Inlined for the short texts of punctuators and keywords.
-  static bool same_chars(std::string_view a, std::string_view b) {
+  [[gnu::always_inline]] static bool same_chars(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
       if (a[i] != b[i]) return false;

@@ -41,7 +41,7 @@ struct Parser {
   // goes back further than a few tokens, save to a pin.
   void release_passed_tokens();
   const Lexeme& current() const { return at(pos); }
-  const Lexeme& at(size_t i) const { return i < tokens.size() ? tokens[i] : eof_lexeme(); }
+  [[gnu::always_inline]] const Lexeme& at(size_t i) const { return i < tokens.size() ? tokens[i] : eof_lexeme(); }
   static const Lexeme& eof_lexeme();
   size_t token_count() const { return tokens.size(); }
   // For an opening one-character bracket, the index of the token that closes
