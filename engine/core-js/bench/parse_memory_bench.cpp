@@ -22,6 +22,7 @@ void BM_ParsePeakMemory(benchmark::State& state) {
         benchmark::DoNotOptimize(r);
       }
       long peak = heap_meter::peak_above(base);
+      heap_meter::stop();
       total_peak += peak;
       worst = std::max(worst, static_cast<double>(peak) / static_cast<double>(s.text.size()));
     }

@@ -41,6 +41,10 @@ TEST(JsLexer, NewlineFlagsAndLines) {
       {"a /* x\n */ b", {0, 1, 0}, {1, 2, 2}},
       {"a // c\u2028b", {0, 1, 0}, {1, 2, 2}},  // a line comment ends at any line terminator
       {"`x\ny` z", {0, 0, 0}, {1, 2, 2}},
+      // Line terminators of more than one byte, between and inside tokens.
+      {"a\u2029\u00e9 /* \u2028 */ b", {0, 1, 0, 0}, {1, 2, 3, 3}},
+      {"'\u00e9\\\u2028x' `\u2028` z", {0, 0, 0, 0}, {1, 2, 3, 3}},
+      {"#!x \u00e9\u2028a", {1, 0}, {2, 2}},
   };
   for (const auto& c : cases) {
     auto ts = js::tokenize(c.src);
@@ -97,6 +101,15 @@ TEST(JsLexer, TextsBesideMultibyteAndInvalidBytes) {
       {"\xc3\x28 ab \xed\xa0\x80 cd 'x\\ny' 'caf\\u00e9' `a${b}c`",
        "Punctuator(\"(\") Identifier(\"ab\") Identifier(\"cd\") String(\"x\\ny\") String(\"caf\xc3\xa9\") "
        "Template([\"a\", \"c\"], [\"a\", \"c\"], [\"b\"]) Eof"},
+      // No-break and ideographic spaces separate words; a character that
+      // starts no token is skipped whole.
+      {"a\xc2\xa0" "b\xe3\x80\x80" "c \xe2\x82\xac d", "Identifier(\"a\") Identifier(\"b\") Identifier(\"c\") "
+       "Identifier(\"d\") Eof"},
+      {"`\xc3\xa9${ '\xc3\xa9' }\\\xc3\xa9`",
+       "Template([\"\xc3\xa9\", \"\xc3\xa9\"], [\"\xc3\xa9\", \"\\\\\xc3\xa9\"], [\" '\xc3\xa9' \"]) Eof"},
+      // A literal cut off by the end of the text.
+      {"x = \"", "Identifier(\"x\") Punctuator(\"=\") String(\"\") Eof"},
+      {"'caf\xc3\xa9", "String(\"caf\xc3\xa9\") Eof"},
   };
   for (const auto& c : cases) EXPECT_EQ(forms(c.src), c.tokens) << c.src;
   // A text dense with multibyte characters, before and after ASCII words.

@@ -7,7 +7,8 @@
 // An `Expr` or `Stmt` is a 16-byte handle: the kind and either the node itself
 // (a node of at most eight trivially copyable bytes: numbers, booleans, line
 // marks) or the owned node, allocated at its own size rather than the size of
-// the largest kind. Every handle owns its node; trees deep-copy and compare
+// the largest kind, in blocks shared with the nodes made near it
+// (detail::node_alloc). Every handle owns its node; trees deep-copy and compare
 // field by field. Copies, comparisons and releases are defined out of line,
 // where every node type is complete.
 // Releasing a tree never recurses along its depth.
@@ -47,6 +48,10 @@ struct node_index<T, std::variant<Ts...>> {
 };
 
 namespace detail {
+
+// Storage of an allocated node (8-byte aligned), freed with `node_free`.
+void* node_alloc(size_t bytes);
+void node_free(void* node);
 
 // The common part of `Expr` and `Stmt`: a kind and eight bytes holding the
 // node in place or a pointer to it. `Nodes` is a std::variant used only as the
@@ -98,8 +103,16 @@ class NodeHandle {
       in_place_ = true;
       new (raw_) N(std::forward<T>(n));
     } else {
+      static_assert(alignof(N) <= 8);
+      void* at = node_alloc(sizeof(N));
+      N* p;
+      try {
+        p = new (at) N(std::forward<T>(n));
+      } catch (...) {
+        node_free(at);
+        throw;
+      }
       in_place_ = false;
-      N* p = new N(std::forward<T>(n));
       std::memcpy(raw_, &p, sizeof p);
     }
   }

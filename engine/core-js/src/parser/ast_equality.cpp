@@ -18,7 +18,13 @@ void copy_node(H& to, const H& from) {
   uint8_t kind = from.raw_kind();
   on_node_type<H>(kind, [&](auto t) {
     using T = typename decltype(t)::type;
-    to.set_allocated(kind, new T(from.template as<T>()));
+    void* at = detail::node_alloc(sizeof(T));
+    try {
+      to.set_allocated(kind, new (at) T(from.template as<T>()));
+    } catch (...) {
+      detail::node_free(at);
+      throw;
+    }
   });
 }
 

@@ -6,6 +6,7 @@
 
 #include "js/ast.h"
 #include "parser/ast_nodes.h"
+#include "parser/node_blocks.h"
 
 namespace js {
 namespace {
@@ -16,21 +17,27 @@ struct PendingNode {
   bool is_stmt;
 };
 
-// The release in progress on this thread, if any (a plain pointer: it needs no
-// destruction at thread exit).
-thread_local std::vector<PendingNode>* active_release = nullptr;
+// The release in progress on this thread: the nodes whose children are still
+// to be freed, and the frees not yet handed to their blocks.
+struct ActiveRelease {
+  std::vector<PendingNode> pending;
+  detail::NodeFrees frees;
+};
+
+// A plain pointer: it needs no destruction at thread exit.
+thread_local ActiveRelease* active_release = nullptr;
 
 template <class H>
-void free_node(uint8_t kind, void* node) {
+void destroy_node(uint8_t kind, void* node) {
   on_node_type<H>(kind, [&](auto t) {
     using T = typename decltype(t)::type;
-    delete static_cast<T*>(node);
+    static_cast<T*>(node)->~T();
   });
 }
 
-void free_pending(const PendingNode& n) {
-  if (n.is_stmt) free_node<Stmt>(n.kind, n.node);
-  else free_node<Expr>(n.kind, n.node);
+void destroy_pending(const PendingNode& n) {
+  if (n.is_stmt) destroy_node<Stmt>(n.kind, n.node);
+  else destroy_node<Expr>(n.kind, n.node);
 }
 
 // Nodes that hold no child nodes are freed at once.
@@ -44,22 +51,30 @@ bool holds_no_children(uint8_t kind, bool is_stmt) {
 }
 
 void release_node(PendingNode n) {
+  if (ActiveRelease* active = active_release) {
+    if (holds_no_children(n.kind, n.is_stmt)) {
+      destroy_pending(n);
+      active->frees.add(n.node);
+    } else {
+      active->pending.push_back(n);
+    }
+    return;
+  }
   if (holds_no_children(n.kind, n.is_stmt)) {
-    free_pending(n);
+    destroy_pending(n);
+    detail::node_free(n.node);
     return;
   }
-  if (active_release) {
-    active_release->push_back(n);
-    return;
+  ActiveRelease release;
+  active_release = &release;
+  release.pending.push_back(n);
+  while (!release.pending.empty()) {
+    PendingNode next = release.pending.back();
+    release.pending.pop_back();
+    destroy_pending(next);
+    release.frees.add(next.node);
   }
-  std::vector<PendingNode> pending;
-  active_release = &pending;
-  pending.push_back(n);
-  while (!pending.empty()) {
-    PendingNode next = pending.back();
-    pending.pop_back();
-    free_pending(next);
-  }
+  release.frees.flush();
   active_release = nullptr;
 }
 

@@ -4,12 +4,18 @@
 // an estimate, and a doubling vector would hold up to twice the tokens'
 // memory, and both copies while it grows; blocks hold the exact count.
 #include <cstddef>
+#include <memory>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 namespace js {
 
+// Items are trivially copyable records, stored in raw blocks.
 template <class T>
 class BlockList {
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
  public:
   BlockList() = default;
   BlockList(BlockList&&) = default;
@@ -22,27 +28,34 @@ class BlockList {
   const T& operator[](size_t i) const { return blocks_[i / kBlock][i % kBlock]; }
   T& at(size_t i) { return blocks_[i / kBlock][i % kBlock]; }
   const T& back() const { return (*this)[size_ - 1]; }
-  void push_back(T value) {
-    if (size_ % kBlock == 0) {
-      blocks_.emplace_back();
-      blocks_.back().reserve(kBlock);
-      last_ = &blocks_.back();
-    }
-    last_->push_back(std::move(value));
+  [[gnu::always_inline]] void push_back(const T& value) {
+    if (next_ == end_) add_block();
+    new (next_++) T(value);
     ++size_;
   }
   // Frees every whole block before item `index`; those items must not be read again.
   void drop_before(size_t index) {
-    for (size_t b = index / kBlock; dropped_ < b && dropped_ < blocks_.size(); ++dropped_)
-      std::vector<T>().swap(blocks_[dropped_]);
+    for (size_t b = index / kBlock; dropped_ < b && dropped_ < blocks_.size(); ++dropped_) blocks_[dropped_].reset();
   }
 
  private:
   static constexpr size_t kBlock = 4096;
-  std::vector<std::vector<T>> blocks_;
+  struct FreeBlock {
+    void operator()(T* p) const { ::operator delete(static_cast<void*>(p)); }
+  };
+  using Block = std::unique_ptr<T[], FreeBlock>;
+
+  [[gnu::noinline]] void add_block() {
+    blocks_.emplace_back(static_cast<T*>(::operator new(kBlock * sizeof(T))));
+    next_ = blocks_.back().get();
+    end_ = next_ + kBlock;
+  }
+
+  std::vector<Block> blocks_;
   size_t size_ = 0;
   size_t dropped_ = 0;  // blocks freed from the front
-  std::vector<T>* last_ = nullptr;  // the block being filled
+  T* next_ = nullptr;   // the next free item of the last block
+  T* end_ = nullptr;
 };
 
 }  // namespace js

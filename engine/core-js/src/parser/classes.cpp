@@ -7,7 +7,7 @@
 namespace js {
 namespace {
 
-bool next_is_one_of(const Parser& p, std::initializer_list<std::string_view> puncts) {
+bool next_is_one_of(const Parser& p, std::initializer_list<PunctName> puncts) {
   const Lexeme t = p.at(p.pos + 1);
   for (auto s : puncts)
     if (t.is_punct(s)) return true;
@@ -118,8 +118,7 @@ Res<void> parse_member(Parser& p, ClassBuilder& b, bool is_static) {
     auto body = parse_block_body(p);
     p.in_generator = saved;
     if (!body) return base::fail(body.error());
-    Stmts all = std::move(params->prologue);
-    all.insert(all.end(), std::make_move_iterator(body->begin()), std::make_move_iterator(body->end()));
+    Stmts all = join_prologue(std::move(params->prologue), std::move(*body));
     if (name_text == "constructor") {
       b.has_ctor = true;
       if (!is_generator) {
@@ -156,23 +155,36 @@ Stmts assemble_derived(Parser& p, ClassBuilder& b, const Expr& heritage) {
   Expr base = path_expr(s);
   for (auto& st : b.instance_inits) rewrite_super_stmt(st, base);
   for (auto& st : b.ctor_stmts) rewrite_super_stmt(st, base);
+  // The super call a constructor statement starts with, if any.
+  auto leading_super_call = [](Stmt& st) -> Expr* {
+    if (!st.is<stmt::ExprStmt>()) return nullptr;
+    Expr& e = st.as<stmt::ExprStmt>().expr;
+    if (is_super_call(e)) return &e;
+    if (e.is<expr::Seq>() && !e.as<expr::Seq>().items.empty() && is_super_call(e.as<expr::Seq>().items[0]))
+      return &e.as<expr::Seq>().items[0];
+    return nullptr;
+  };
+  // Each super call is followed by the instance members; the last copy of
+  // them takes the originals (the members are whole method functions).
+  size_t chains_left = 0;
+  for (auto& st : b.ctor_stmts)
+    if (leading_super_call(st)) ++chains_left;
+  if (chains_left == 0) chains_left = 1;
   auto chain = [&](Stmts& out) {
     out.push_back(expr_stmt(assign_engine_member(
         ident("this"), "__ctorchain__", expr::Logical{"||", ctor_chain_expr(), expr::Array{}})));
     out.push_back(ctor_chain_push(heritage));
     out.push_back(var_decl("var", s, call(member(ident("Object"), "assign"), exprs_of(expr::Object{}, ident("this")))));
-    for (const auto& init : b.instance_inits) out.push_back(init);
+    if (--chains_left == 0) {
+      for (auto& init : b.instance_inits) out.push_back(std::move(init));
+    } else {
+      for (const auto& init : b.instance_inits) out.push_back(init);
+    }
   };
   Stmts out;
   bool replaced = false;
   for (auto& st : b.ctor_stmts) {
-    Expr* first = nullptr;
-    if (st.is<stmt::ExprStmt>()) {
-      Expr& e = st.as<stmt::ExprStmt>().expr;
-      if (is_super_call(e)) first = &e;
-      else if (e.is<expr::Seq>() && !e.as<expr::Seq>().items.empty() && is_super_call(e.as<expr::Seq>().items[0]))
-        first = &e.as<expr::Seq>().items[0];
-    }
+    Expr* first = leading_super_call(st);
     if (!first) {
       out.push_back(std::move(st));
       continue;

@@ -132,8 +132,7 @@ Res<Stmt> parse_function_declaration(Parser& p) {
   if (auto r = expect_punct(p, "{"); !r) return base::fail(r.error());
   auto body = parse_function_body(p, generator);
   if (!body) return base::fail(body.error());
-  Stmts all = std::move(params->prologue);
-  all.insert(all.end(), std::make_move_iterator(body->begin()), std::make_move_iterator(body->end()));
+  Stmts all = join_prologue(std::move(params->prologue), std::move(*body));
   if (generator) return Stmt(stmt::GeneratorDecl{std::move(*name), std::move(params->names), std::move(all), is_async});
   return Stmt(stmt::FunctionDecl{std::move(*name), std::move(params->names), std::move(all), is_async});
 }

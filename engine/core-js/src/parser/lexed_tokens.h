@@ -24,6 +24,21 @@ inline constexpr std::array<std::string_view, 57> kPunctuators = {
     "<<",   ">>",  "...", "+",   "-",   "*",   "/",   "%",   "=",   "<",   ">",  "!",  "~",  "&",  "|",
     "^",    "?",   ":",   ";",   ",",   ".",   "(",   ")",   "{",   "}",   "[",  "]"};
 
+// A punctuator named by its text where the parser writes it, found in the
+// table when the parser is compiled (an unknown text does not compile).
+struct PunctName {
+  uint16_t index;
+  consteval PunctName(const char* text) : index(index_of(text)) {}  // NOLINT: implicit by design
+  std::string_view text() const { return kPunctuators[index]; }
+
+ private:
+  static consteval uint16_t index_of(std::string_view text) {
+    for (size_t i = 0; i < kPunctuators.size(); ++i)
+      if (kPunctuators[i] == text) return static_cast<uint16_t>(i);
+    throw "not a punctuator";
+  }
+};
+
 struct Lexeme {
   static constexpr uint8_t kNewlineBefore = 1, kBigIntOverflow = 2;
   union {
@@ -40,7 +55,7 @@ struct Lexeme {
 
   Lexeme() : chars(nullptr) {}
 
-  std::string_view text() const {
+  [[gnu::always_inline]] std::string_view text() const {
     if (kind == TokenKind::Punctuator) return kPunctuators[aux];
     if (kind == TokenKind::Number || kind == TokenKind::BigInt || kind == TokenKind::Template || kind == TokenKind::Eof)
       return {};
@@ -58,7 +73,7 @@ struct Lexeme {
     if (k == TokenKind::Punctuator) return same_chars(kPunctuators[aux], t);
     return same_chars(text(), t);
   }
-  bool is_punct(std::string_view t) const { return kind == TokenKind::Punctuator && same_chars(kPunctuators[aux], t); }
+  bool is_punct(PunctName p) const { return kind == TokenKind::Punctuator && aux == p.index; }
   bool is_keyword(std::string_view t) const { return kind == TokenKind::Keyword && same_text(t); }
   bool is_word(std::string_view t) const {
     return (kind == TokenKind::Identifier || kind == TokenKind::Keyword) && same_text(t);
@@ -66,7 +81,7 @@ struct Lexeme {
   // For an Identifier or Keyword only.
   bool same_text(std::string_view t) const { return same_chars({chars, size}, t); }
   // Inlined for the short texts of punctuators and keywords.
-  static bool same_chars(std::string_view a, std::string_view b) {
+  [[gnu::always_inline]] static bool same_chars(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
       if (a[i] != b[i]) return false;
@@ -97,6 +112,8 @@ class LexemeStore {
 // (first token index, line from 1) for each run of tokens on one line.
 using LineRuns = std::vector<std::pair<uint32_t, uint32_t>>;
 uint32_t line_of_token(const LineRuns& runs, size_t index);
+// The run that holds token `index` (0 when none starts at or before it).
+size_t line_run_of_token(const LineRuns& runs, size_t index);
 
 struct LexedTokens {
   BlockList<Lexeme> tokens;  // ends with exactly one Eof

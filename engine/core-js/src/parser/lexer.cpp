@@ -2,8 +2,11 @@
 // a line number per token (ECMAScript §12). It never fails.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
+#include <memory>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "base/ascii.h"
@@ -25,26 +28,37 @@ constexpr std::array<std::string_view, 37> kKeywords = {
 
 // Keywords grouped by first letter, so a word is compared with a few at most.
 struct KeywordIndex {
-  std::array<std::vector<std::string_view>, 26> by_first;
-  KeywordIndex() {
-    for (auto k : kKeywords) by_first[static_cast<size_t>(k[0] - 'a')].push_back(k);
-  }
+  static constexpr size_t kMostPerFirst = 8;
+  struct Group {
+    uint8_t count = 0;
+    std::array<uint8_t, kMostPerFirst> index{};
+  };
+  std::array<Group, 26> by_first{};
+  // Bit n of entry c is set when some keyword of length n starts with 'a' + c:
+  // most words are turned away by it before any comparison.
+  std::array<uint16_t, 26> lengths{};
 };
 
-// Bit n of entry c is set when some keyword of length n starts with 'a' + c:
-// most words are turned away by it before any comparison.
-constexpr std::array<uint16_t, 26> kKeywordLengths = [] {
-  std::array<uint16_t, 26> masks{};
-  for (auto k : kKeywords) masks[static_cast<size_t>(k[0] - 'a')] |= static_cast<uint16_t>(1u << k.size());
-  return masks;
+constexpr KeywordIndex kKeywordIndex = [] {
+  KeywordIndex index;
+  for (size_t i = 0; i < kKeywords.size(); ++i) {
+    auto first = static_cast<size_t>(kKeywords[i][0] - 'a');
+    auto& group = index.by_first[first];
+    group.index[group.count++] = static_cast<uint8_t>(i);
+    index.lengths[first] |= static_cast<uint16_t>(1u << kKeywords[i].size());
+  }
+  return index;
 }();
 
 bool is_keyword(std::string_view word) {
   if (word.size() < 2 || word.size() > 10 || word[0] < 'a' || word[0] > 'z') return false;
-  if (!(kKeywordLengths[static_cast<size_t>(word[0] - 'a')] & (1u << word.size()))) return false;
-  static const KeywordIndex index;
-  for (auto k : index.by_first[static_cast<size_t>(word[0] - 'a')])
+  auto first = static_cast<size_t>(word[0] - 'a');
+  if (!(kKeywordIndex.lengths[first] & (1u << word.size()))) return false;
+  const KeywordIndex::Group& group = kKeywordIndex.by_first[first];
+  for (size_t g = 0; g < group.count; ++g) {
+    std::string_view k = kKeywords[group.index[g]];
     if (Lexeme::same_chars(k, word)) return true;
+  }
   return false;
 }
 
@@ -76,23 +90,31 @@ const AsciiWordTable& ascii_words() {
 
 // Punctuators grouped by first character, keeping the table order.
 struct PunctIndex {
-  std::array<std::vector<uint16_t>, 128> by_first;
-  PunctIndex() {
-    for (size_t i = 0; i < kPunctuators.size(); ++i)
-      by_first[static_cast<unsigned char>(kPunctuators[i][0])].push_back(static_cast<uint16_t>(i));
-  }
+  static constexpr size_t kMostPerFirst = 8;
+  struct Group {
+    uint8_t count = 0;
+    std::array<uint8_t, kMostPerFirst> index{};
+  };
+  std::array<Group, 128> by_first{};
 };
 
-const PunctIndex& punct_index() {
-  static const PunctIndex index;
+constexpr PunctIndex kPunctIndex = [] {
+  PunctIndex index;
+  for (size_t i = 0; i < kPunctuators.size(); ++i) {
+    auto& group = index.by_first[static_cast<unsigned char>(kPunctuators[i][0])];
+    group.index[group.count++] = static_cast<uint8_t>(i);
+  }
   return index;
-}
+}();
 
 // Index of the punctuator at `p` in kPunctuators, or -1.
-int match_punctuator(const std::u32string& s, size_t p) {
+template <class S>
+int match_punctuator(const S& s, size_t p) {
   char32_t c = s[p];
   if (c >= 128) return -1;
-  for (uint16_t index : punct_index().by_first[c]) {
+  const PunctIndex::Group& group = kPunctIndex.by_first[c];
+  for (size_t g = 0; g < group.count; ++g) {
+    uint8_t index = group.index[g];
     std::string_view cand = kPunctuators[index];
     if (p + cand.size() > s.size()) continue;
     bool ok = true;
@@ -122,20 +144,25 @@ struct WideMarks {
 // bytes copied straight; `ascii` tells whether every byte was ASCII and
 // `valid` whether the text is well-formed UTF-8 (the decoder gives U+FFFD for
 // each ill-formed sequence, so a U+FFFD not spelled EF BF BD marks one).
-std::u32string decode_source(std::string_view source, bool& ascii, bool& valid, WideMarks& wide) {
-  std::u32string out(source.size(), U'\0');
-  char32_t* to = out.data();
+// Whether none of the sixteen bytes at `p` has its high bit set.
+bool sixteen_ascii(const unsigned char* p) {
+  uint64_t a, b;
+  std::memcpy(&a, p, 8);
+  std::memcpy(&b, p + 8, 8);
+  return ((a | b) & 0x8080808080808080ull) == 0;
+}
+
+// `out` is given room for one character per byte, left unset.
+std::u32string_view decode_source(std::string_view source, std::unique_ptr<char32_t[]>& out, bool& ascii,
+                                  bool& valid, WideMarks& wide) {
+  out.reset(new char32_t[source.size() + 1]);
+  char32_t* to = out.get();
   size_t extra = 0;
   const auto* bytes = reinterpret_cast<const unsigned char*>(source.data());
   size_t size = source.size(), n = 0, i = 0;
   ascii = valid = true;
   while (i < size) {
-    // Sixteen ASCII bytes at a time while no byte has its high bit set.
-    while (i + 16 <= size) {
-      uint64_t a, b;
-      std::memcpy(&a, bytes + i, 8);
-      std::memcpy(&b, bytes + i + 8, 8);
-      if ((a | b) & 0x8080808080808080ull) break;
+    while (i + 16 <= size && sixteen_ascii(bytes + i)) {
       for (size_t k = 0; k < 16; ++k) to[n + k] = bytes[i + k];
       n += 16;
       i += 16;
@@ -158,8 +185,7 @@ std::u32string decode_source(std::string_view source, bool& ascii, bool& valid, 
     }
     to[n++] = c;
   }
-  out.resize(n);
-  return out;
+  return {to, n};
 }
 
 bool is_space(char32_t c) {
@@ -167,17 +193,39 @@ bool is_space(char32_t c) {
   return c != 0xFEFF && base::is_white_space(c);
 }
 
+// Whether the source is well-formed UTF-8, as decode_source would find it.
+bool is_well_formed_source(std::string_view source) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(source.data());
+  size_t size = source.size(), i = 0;
+  while (i < size) {
+    while (i + 16 <= size && sixteen_ascii(bytes + i)) i += 16;
+    if (i == size) break;
+    if (bytes[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t from = i;
+    if (base::utf8_next(source, i) == 0xFFFD && source.substr(from, i - from) != "\xEF\xBF\xBD") return false;
+  }
+  return true;
+}
+
+// `S` is the unit type the source is read in (see parser/source_units.h).
+template <class S>
 class Lexer {
  public:
-  explicit Lexer(std::string_view source) : source_(source) {
-    s_ = decode_source(source, ascii_, exact_, wide_);
-  }
+  // A well-formed source, read in its bytes.
+  explicit Lexer(std::string_view source) : source_(source), s_{source}, ascii_(true), exact_(true) {}
+  // A source with ill-formed sequences, read in its decoded characters.
+  Lexer(std::string_view source, std::unique_ptr<char32_t[]> chars, std::u32string_view decoded, bool ascii,
+        bool exact, WideMarks wide)
+      : source_(source), chars_(std::move(chars)), s_{decoded}, ascii_(ascii), exact_(exact), wide_(std::move(wide)) {}
 
   LexedTokens run() {
     size_t n = s_.size();
     // A hashbang line at the very start is a comment (ECMAScript §12.5).
     if (n >= 2 && s_[0] == '#' && s_[1] == '!')
-      while (p_ < n && !lex::is_line_break(s_[p_])) ++p_;
+      while (p_ < n && !lex::line_break_at(s_, p_)) ++p_;
     Token t;
     while (p_ < n) {
       if (skip_space_and_comments()) continue;
@@ -189,7 +237,7 @@ class Lexer {
   }
 
  private:
-  void push(Lexeme t, uint32_t line) {
+  [[gnu::always_inline]] void push(Lexeme t, uint32_t line) {
     if (w_) t.bits |= Lexeme::kNewlineBefore;
     w_ = 0;
     auto index = static_cast<uint32_t>(out_.tokens.size());
@@ -221,7 +269,7 @@ class Lexer {
   }
 
   // The compact record of the token lexed into `t` from character `start`.
-  Lexeme pack(Token& t, size_t start) {
+  [[gnu::always_inline]] Lexeme pack(Token& t, size_t start) {
     Lexeme out;
     out.kind = t.kind;
     switch (t.kind) {
@@ -236,6 +284,13 @@ class Lexer {
         out.size = static_cast<uint32_t>(t.text.size());
         break;
       case TokenKind::String:
+        if (plain_string_end_) {
+          size_t from = byte_at(start) + 1;
+          out.chars = source_.data() + from;
+          out.size = static_cast<uint32_t>(byte_at(plain_string_end_) - from);
+          plain_string_end_ = 0;
+          break;
+        }
         out.chars = text_at(t.text, byte_at(start) + 1);
         out.size = static_cast<uint32_t>(t.text.size());
         break;
@@ -258,8 +313,8 @@ class Lexer {
         break;
       case TokenKind::Eof: break;
     }
-    t.text.clear();
-    t.extra.reset();
+    if (!t.text.empty()) t.text.clear();
+    if (t.extra) t.extra.reset();
     t.bigint_overflow = false;
     return out;
   }
@@ -268,6 +323,11 @@ class Lexer {
   // (LF, CR not followed by LF, U+2028, U+2029). Targets only grow, so the
   // count moves forward from the previous one.
   uint32_t line_at(size_t target) {
+    if constexpr (std::is_same_v<S, lex::Utf8Units>) {
+      if (!breaks_found_) find_line_breaks();
+      while (next_break_ < line_breaks_.size() && line_breaks_[next_break_] < target) ++next_break_;
+      return static_cast<uint32_t>(1 + next_break_);
+    }
     for (; line_pos_ < target; ++line_pos_) {
       char32_t c = s_[line_pos_];
       if (c > '\r' && c < 0x2028) continue;
@@ -276,6 +336,35 @@ class Lexer {
         ++line_;
     }
     return line_;
+  }
+
+  // The offset of every line break of a source read in bytes (LF, CR not
+  // followed by LF, U+2028, U+2029), found eight bytes at a time from the
+  // places of LF, CR and the first byte of U+2028 and U+2029 among them.
+  void find_line_breaks() {
+    breaks_found_ = true;
+    const char* bytes = s_.bytes.data();
+    size_t n = s_.size(), i = 0;
+    auto note_break_at = [&](size_t at) {
+      char32_t c = s_[at];
+      if (c == '\n' || (c == '\r' && !(at + 1 < n && s_[at + 1] == '\n')) || (c == 0xE2 && lex::line_break_at(s_, at)))
+        line_breaks_.push_back(static_cast<uint32_t>(at));
+    };
+    for (; i + 8 <= n; i += 8) {
+      uint64_t x;
+      std::memcpy(&x, bytes + i, 8);
+      for (uint64_t m = places_of(x, '\n') | places_of(x, '\r') | places_of(x, 0xE2); m != 0; m &= m - 1)
+        note_break_at(i + static_cast<size_t>(__builtin_ctzll(m)) / 8);
+    }
+    for (; i < n; ++i) note_break_at(i);
+  }
+
+  // The high bit of each of the eight bytes of `x` (in memory order) that is `b`.
+  static uint64_t places_of(uint64_t x, unsigned char b) {
+    static_assert(std::endian::native == std::endian::little);
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    uint64_t y = x ^ (0x0101010101010101ull * b);
+    return ~(((y & kLow7) + kLow7) | y | kLow7);
   }
 
   // Skips one run of white space or one comment; gives false at a token start.
@@ -290,10 +379,14 @@ class Lexer {
       } while (c == ' ' || c == '\t' || c == '\n' || c == '\r');
       return true;
     }
-    if (is_space(c)) {
-      if (lex::is_line_break(c)) w_ = 1;
-      ++p_;
-      return true;
+    if (c >= 0x80 || c < ' ') {
+      size_t units = 1;
+      char32_t whole = lex::char_at(s_, p_, units);
+      if (is_space(whole)) {
+        if (lex::is_line_break(whole)) w_ = 1;
+        p_ += units;
+        return true;
+      }
     }
     if (c == '/' && p_ + 1 < n) {
       if (s_[p_ + 1] == '*') {
@@ -309,7 +402,7 @@ class Lexer {
         // A line comment ends at any line terminator (ECMAScript §12.4), which
         // is then skipped as white space.
         size_t q = p_ + 2;
-        while (q < n && !lex::is_line_break(s_[q])) ++q;
+        while (q < n && !lex::line_break_at(s_, q)) ++q;
         p_ = q;
         return true;
       }
@@ -327,9 +420,8 @@ class Lexer {
       case TokenKind::Keyword:
         return last.text() != "this";
       case TokenKind::Punctuator: {
-        std::string_view t = last.text();
-        if (t == "]" || t == "++" || t == "--") return false;
-        if (t == ")") {
+        if (last.is_punct("]") || last.is_punct("++") || last.is_punct("--")) return false;
+        if (last.is_punct(")")) {
           // The "(" that matches this ")" was recorded when the ")" was lexed.
           int32_t open = last_close_match_;
           if (open <= 0) return false;
@@ -349,10 +441,10 @@ class Lexer {
     size_t n = s_.size();
     if (c == '/' && slash_starts_regex()) {
       size_t q = p_;
-      std::u32string body;
+      std::string body;
       if (lex::scan_regex_body(s_, q, &body)) {
         t.kind = TokenKind::Regex;
-        t.text = base::utf32_to_utf8(std::u32string_view(body).substr(1, body.size() - 2));
+        t.text = body.substr(1, body.size() - 2);
         std::string& flags = t.make_extra().flags;
         while (q < n && base::is_ascii_alpha(s_[q])) flags += static_cast<char>(s_[q++]);
         p_ = q;
@@ -360,6 +452,17 @@ class Lexer {
       }
     }
     if (c == '"' || c == '\'') {
+      if (exact_) {
+        // A string without escapes is a view of the source, as a word is.
+        size_t q = p_ + 1;
+        while (q < n && s_[q] != c && s_[q] != '\\') ++q;
+        if (q < n && s_[q] == c) {
+          t.kind = TokenKind::String;
+          plain_string_end_ = q;
+          p_ = q + 1;
+          return true;
+        }
+      }
       lex::read_string(s_, p_, t);
       return true;
     }
@@ -388,17 +491,20 @@ class Lexer {
     }
     char32_t escaped = 0;
     size_t escape_end = 0;
+    size_t units = 1;
+    c = lex::char_at(s_, p_, units);
     bool starts_escaped = ident_escape_at(p_, escaped, escape_end) && lex::is_ident_start(escaped);
     if (lex::is_ident_start(c) || starts_escaped ||
-        (c == '#' && p_ + 1 < n && lex::is_ident_start(s_[p_ + 1]))) {
+        (c == '#' && p_ + 1 < n && lex::is_ident_start(lex::char_at(s_, p_ + 1, units)))) {
       std::string word;
       bool had_escape = false;
       size_t q = p_;
       for (bool first = true;; first = false) {
-        if (q < n && (first ? q == p_ : lex::is_ident_part(s_[q])) && s_[q] != '\\') {
-          if (s_[q] < 0x80) word += static_cast<char>(s_[q]);
-          else base::utf8_append(word, s_[q]);
-          ++q;
+        char32_t d = q < n ? lex::char_at(s_, q, units) : 0;
+        if (q < n && (first ? q == p_ : lex::is_ident_part(d)) && d != '\\') {
+          if (d < 0x80) word += static_cast<char>(d);
+          else base::utf8_append(word, d);
+          q += units;
         } else if (ident_escape_at(q, escaped, escape_end) &&
                    (first ? lex::is_ident_start(escaped) : lex::is_ident_part(escaped))) {
           base::utf8_append(word, escaped);
@@ -419,12 +525,14 @@ class Lexer {
 
   // The punctuator at the cursor into punct_; false (skipping one character)
   // where none starts.
-  bool lex_punctuator(Token& t) {
+  [[gnu::always_inline]] bool lex_punctuator(Token& t) {
     char32_t c = s_[p_];
     int punct = c < 0x80 ? words_.lone_punct[c] : -1;
     if (punct < 0) punct = match_punctuator(s_, p_);
     if (punct < 0) {
-      ++p_;  // starts nothing
+      size_t units = 1;
+      lex::char_at(s_, p_, units);
+      p_ += units;  // starts nothing
       return false;
     }
     t.kind = TokenKind::Punctuator;
@@ -484,16 +592,21 @@ class Lexer {
   }
 
   std::string_view source_;
-  std::u32string s_;
+  std::unique_ptr<char32_t[]> chars_;  // the decoded characters of an ill-formed source
+  S s_;
   const AsciiWordTable& words_ = ascii_words();
-  bool ascii_;   // every source byte is ASCII
+  bool ascii_;   // a unit's index is its byte offset in the source
   bool exact_;   // the source is valid UTF-8
   uint32_t plain_word_ = 0;   // length of the ASCII word just lexed as a view, else 0
+  size_t plain_string_end_ = 0;  // the closing quote of the string just lexed as a view, else 0
   WideMarks wide_;
   size_t next_wide_ = 0, wide_extra_ = 0;
   size_t char_pos_ = 0, byte_pos_ = 0;
   uint16_t punct_ = 0;
   size_t line_pos_ = 0;
+  std::vector<uint32_t> line_breaks_;  // in a source read in bytes: see find_line_breaks
+  bool breaks_found_ = false;
+  size_t next_break_ = 0;
   uint32_t line_ = 1;
   LexedTokens out_;
   size_t p_ = 0;
@@ -504,7 +617,14 @@ class Lexer {
 
 }  // namespace
 
-LexedTokens lex_source(std::string_view source) { return Lexer(source).run(); }
+LexedTokens lex_source(std::string_view source) {
+  if (is_well_formed_source(source)) return Lexer<lex::Utf8Units>(source).run();
+  std::unique_ptr<char32_t[]> chars;
+  bool ascii = false, exact = false;
+  WideMarks wide;
+  std::u32string_view decoded = decode_source(source, chars, ascii, exact, wide);
+  return Lexer<lex::WideUnits>(source, std::move(chars), decoded, ascii, exact, std::move(wide)).run();
+}
 
 TokenStream tokenize(std::string_view source) {
   LexedTokens lexed = lex_source(source);
@@ -543,13 +663,21 @@ Token unpack_token(const Lexeme& t) {
   return out;
 }
 
-uint32_t line_of_token(const LineRuns& runs, size_t index) {
+size_t line_run_of_token(const LineRuns& runs, size_t index) {
   auto after = std::upper_bound(runs.begin(), runs.end(), index,
                                 [](size_t i, const std::pair<uint32_t, uint32_t>& run) { return i < run.first; });
-  return after == runs.begin() ? 1 : std::prev(after)->second;
+  return after == runs.begin() ? 0 : static_cast<size_t>(after - runs.begin()) - 1;
+}
+
+uint32_t line_of_token(const LineRuns& runs, size_t index) {
+  if (runs.empty() || index < runs.front().first) return 1;
+  return runs[line_run_of_token(runs, index)].second;
 }
 
 const char* LexemeStore::keep(std::string_view text) {
+  // An empty text (a literal cut off by the end of the source) needs no room,
+  // and there may be no block yet to point into.
+  if (text.empty()) return "";
   if (text.size() > capacity_ - used_) {
     size_t size = std::max<size_t>(text.size(), kBlockSize);
     blocks_.emplace_back(new char[size]);

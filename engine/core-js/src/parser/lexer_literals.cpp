@@ -19,7 +19,8 @@ bool is_numeric_category(char32_t c) {
 
 // Reads `s[from, to)` as a hexadecimal number: one optional leading "+", then at
 // least one digit. Values above U+10FFFF are reported as 0x110000.
-std::optional<uint32_t> read_hex(const std::u32string& s, size_t from, size_t to) {
+template <class S>
+std::optional<uint32_t> read_hex(const S& s, size_t from, size_t to) {
   if (from < to && s[from] == '+') ++from;
   if (from >= to) return std::nullopt;
   uint32_t v = 0;
@@ -33,7 +34,8 @@ std::optional<uint32_t> read_hex(const std::u32string& s, size_t from, size_t to
 
 // A "\u" escape at `p` (the "u"): its value, advancing past it; nullopt leaves `p`
 // alone when the escape is malformed. `braced` tells which form was read.
-std::optional<uint32_t> read_unicode_escape(const std::u32string& s, size_t& p, bool& braced) {
+template <class S>
+std::optional<uint32_t> read_unicode_escape(const S& s, size_t& p, bool& braced) {
   size_t q = p + 1;
   if (q < s.size() && s[q] == '{') {
     size_t close = q + 1;
@@ -56,10 +58,16 @@ void append_cp(std::string& out, char32_t c) { base::utf8_append(out, c); }
 
 // One escape sequence; `p` is at the character after the backslash. Appends its
 // value to `out` and leaves `p` after the sequence (string literal rules).
-void cook_escape(const std::u32string& s, size_t& p, std::string& out) {
+template <class S>
+void cook_escape(const S& s, size_t& p, std::string& out) {
   char32_t x = s[p];
+  if (x != '\r') {
+    if (size_t units = line_break_at(s, p)) {  // line continuation
+      p += units;
+      return;
+    }
+  }
   switch (x) {
-    case '\n': case 0x2028: case 0x2029: ++p; return;  // line continuation
     case '\r':
       ++p;
       if (p < s.size() && s[p] == '\n') ++p;
@@ -120,8 +128,7 @@ void cook_escape(const std::u32string& s, size_t& p, std::string& out) {
       return;
     }
     default:
-      append_cp(out, x);
-      ++p;
+      take_char(s, p, out);
   }
 }
 
@@ -203,7 +210,8 @@ bool is_ident_part(char32_t c) {
   return base::is_alphabetic(c) || is_numeric_category(c) || base::is_id_continue(c);
 }
 
-void read_number(const std::u32string& s, size_t& p, Token& out) {
+template <class S>
+void read_number(const S& s, size_t& p, Token& out) {
   size_t n = s.size();
   if (s[p] == '0' && p + 1 < n) {
     char32_t k = s[p + 1] | 0x20;
@@ -265,7 +273,8 @@ void read_number(const std::u32string& s, size_t& p, Token& out) {
   p = q;
 }
 
-void read_string(const std::u32string& s, size_t& p, Token& out) {
+template <class S>
+void read_string(const S& s, size_t& p, Token& out) {
   char32_t quote = s[p++];
   out.kind = TokenKind::String;
   std::string& v = out.text;
@@ -288,14 +297,15 @@ void read_string(const std::u32string& s, size_t& p, Token& out) {
     }
     if (c < 0x80) {
       v += static_cast<char>(c);
+      ++p;
     } else {
-      append_cp(v, c);
+      take_char(s, p, v);
     }
-    ++p;
   }
 }
 
-bool scan_regex_body(const std::u32string& s, size_t& p, std::u32string* out) {
+template <class S>
+bool scan_regex_body(const S& s, size_t& p, std::string* out) {
   size_t q = p + 1;
   bool in_class = false;
   size_t n = s.size();
@@ -309,7 +319,7 @@ bool scan_regex_body(const std::u32string& s, size_t& p, std::u32string* out) {
     if (c == '[') in_class = true;
     else if (c == ']') in_class = false;
     else if (c == '/' && !in_class) {
-      if (out) out->append(s, p, q + 1 - p);
+      if (out) *out += units_text(s, p, q + 1 - p);
       p = q + 1;
       return true;
     }
@@ -325,99 +335,110 @@ bool continues_operand(char32_t c) {
          c == '"' || c == '\'' || c == '`' || (c >= 0x80 && (is_ident_part(c)));
 }
 
+// The last character of UTF-8 text that is not white space, or 0.
+char32_t last_char_not_space(const std::string& text) {
+  size_t end = text.size();
+  while (end > 0) {
+    size_t start = end - 1;
+    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    size_t at = start;
+    char32_t c = base::utf8_next(std::string_view(text).substr(0, end), at);
+    if (!base::is_white_space(c)) return c;
+    end = start;
+  }
+  return 0;
+}
+
 // Scans a substitution's source text from `p` (after "${") up to the "}" that
 // closes it, which is consumed but not copied. Nested templates and their
 // substitutions are followed with an explicit stack, not by recursion.
-std::u32string scan_substitution(const std::u32string& s, size_t& p) {
+template <class S>
+std::string scan_substitution(const S& s, size_t& p) {
   struct Frame {
     bool in_template;  // false: inside a substitution
     size_t braces;
     char32_t last;     // last non-space character copied in this substitution
   };
   std::vector<Frame> stack{{false, 1, 0}};
-  std::u32string out;
+  std::string out;
   size_t n = s.size();
   auto note = [&](Frame& f) {
-    for (size_t i = out.size(); i > 0; --i) {
-      if (!base::is_white_space(out[i - 1])) {
-        f.last = out[i - 1];
-        return;
-      }
-    }
+    if (char32_t c = last_char_not_space(out)) f.last = c;
   };
+  auto put = [&](char32_t unit) { append_unit(s, out, unit); };
   while (p < n) {
     Frame& f = stack.back();
     char32_t c = s[p];
     if (f.in_template) {
       if (c == '\\') {
-        out += c;
-        if (p + 1 < n) out += s[p + 1];
+        put(c);
+        if (p + 1 < n) put(s[p + 1]);
         p += 2;
       } else if (c == '`') {
-        out += c;
+        put(c);
         ++p;
         stack.pop_back();
         stack.back().last = '`';
       } else if (c == '$' && p + 1 < n && s[p + 1] == '{') {
-        out += U"${";
+        out += "${";
         p += 2;
         stack.push_back({false, 1, 0});
       } else {
-        out += c;
+        put(c);
         ++p;
       }
       continue;
     }
     size_t before = out.size();
     if (c == '"' || c == '\'') {
-      out += c;
+      put(c);
       ++p;
       while (p < n && s[p] != c) {
-        if (s[p] == '\\' && p + 1 < n) out += s[p++];
-        out += s[p++];
+        if (s[p] == '\\' && p + 1 < n) put(s[p++]);
+        put(s[p++]);
       }
-      if (p < n) out += s[p++];
+      if (p < n) put(s[p++]);
     } else if (c == '`') {
-      out += c;
+      put(c);
       ++p;
       f.last = '`';
       stack.push_back({true, 0, 0});
       continue;
     } else if (c == '{') {
       ++f.braces;
-      out += c;
+      put(c);
       ++p;
     } else if (c == '}') {
       if (--f.braces == 0) {
         ++p;
         stack.pop_back();
         if (stack.empty()) return out;
-        out += c;  // closes a nested template's substitution
+        put(c);  // closes a nested template's substitution
         continue;
       }
-      out += c;
+      put(c);
       ++p;
     } else if (c == '/') {
       if (f.last == 0 || !continues_operand(f.last)) {
         if (!scan_regex_body(s, p, &out)) {
           // No closing slash on the line: copy up to the line feed.
-          while (p < n && s[p] != '\n') out += s[p++];
+          while (p < n && s[p] != '\n') put(s[p++]);
         }
-        while (p < n && base::is_ascii_alpha(s[p])) out += s[p++];
+        while (p < n && base::is_ascii_alpha(s[p])) put(s[p++]);
       } else if (p + 1 < n && s[p + 1] == '*') {
         size_t q = p + 2;
         while (q + 1 < n && !(s[q] == '*' && s[q + 1] == '/')) ++q;
         q = q + 1 < n ? q + 2 : n;
-        out.append(s, p, q - p);
+        out += units_text(s, p, q - p);
         p = q;
       } else if (p + 1 < n && s[p + 1] == '/') {
-        while (p < n && s[p] != '\n') out += s[p++];
+        while (p < n && s[p] != '\n') put(s[p++]);
       } else {
-        out += c;
+        put(c);
         ++p;
       }
     } else {
-      out += c;
+      put(c);
       ++p;
     }
     if (out.size() != before) note(stack.back());
@@ -427,7 +448,8 @@ std::u32string scan_substitution(const std::u32string& s, size_t& p) {
 
 }  // namespace
 
-void read_template(const std::u32string& s, size_t& p, Token& out) {
+template <class S>
+void read_template(const S& s, size_t& p, Token& out) {
   ++p;  // the opening backtick
   TemplateParts* parts = &out.make_extra().parts;
   std::string cooked, raw;
@@ -444,23 +466,32 @@ void read_template(const std::u32string& s, size_t& p, Token& out) {
       cooked.clear();
       raw.clear();
       p += 2;
-      parts->exprs.push_back(base::utf32_to_utf8(scan_substitution(s, p)));
+      parts->exprs.push_back(scan_substitution(s, p));
       continue;
     }
     if (c == '\\' && p + 1 < n) {
       size_t start = p;
       ++p;
       cook_escape(s, p, cooked);
-      for (size_t i = start; i < p; ++i) append_cp(raw, s[i]);
+      raw += units_text(s, start, p - start);
       continue;
     }
-    append_cp(cooked, c);
-    append_cp(raw, c);
-    ++p;
+    size_t from = cooked.size();
+    take_char(s, p, cooked);
+    raw.append(cooked, from);
   }
   parts->cooked.push_back(std::move(cooked));
   parts->raw.push_back(std::move(raw));
   out.kind = TokenKind::Template;
 }
+
+template void read_number(const Utf8Units&, size_t&, Token&);
+template void read_number(const WideUnits&, size_t&, Token&);
+template void read_string(const Utf8Units&, size_t&, Token&);
+template void read_string(const WideUnits&, size_t&, Token&);
+template void read_template(const Utf8Units&, size_t&, Token&);
+template void read_template(const WideUnits&, size_t&, Token&);
+template bool scan_regex_body(const Utf8Units&, size_t&, std::string*);
+template bool scan_regex_body(const WideUnits&, size_t&, std::string*);
 
 }  // namespace js::lex

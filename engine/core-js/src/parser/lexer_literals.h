@@ -1,10 +1,12 @@
 #pragma once
 // Literal readers of the lexer: numbers, strings, templates and the scanner of
 // template substitutions. Each reads from `p` (the literal's first character)
-// in the decoded text and leaves `p` after the literal.
+// in the source's units and leaves `p` after the literal.
 #include <string>
+#include <string_view>
 
 #include "js/token.h"
+#include "parser/source_units.h"
 
 namespace js::lex {
 
@@ -14,12 +16,17 @@ int hex_value(char32_t c);
 bool is_ident_start(char32_t c);
 bool is_ident_part(char32_t c);
 
-void read_number(const std::u32string& s, size_t& p, Token& out);
-void read_string(const std::u32string& s, size_t& p, Token& out);
-void read_template(const std::u32string& s, size_t& p, Token& out);
-// Copies a regular-expression body starting at the opening "/" into `out`:
-// up to and including the closing "/" outside a class, or up to a line feed.
-// Gives false (leaving `p`) when no closing "/" is found on the line.
-bool scan_regex_body(const std::u32string& s, size_t& p, std::u32string* out);
+// `S` is Utf8Units or WideUnits (see parser/source_units.h).
+template <class S>
+void read_number(const S& s, size_t& p, Token& out);
+template <class S>
+void read_string(const S& s, size_t& p, Token& out);
+template <class S>
+void read_template(const S& s, size_t& p, Token& out);
+// Copies a regular-expression body starting at the opening "/" into `out`
+// (as UTF-8): up to and including the closing "/" outside a class, or up to a
+// line feed. Gives false (leaving `p`) when no closing "/" is found on the line.
+template <class S>
+bool scan_regex_body(const S& s, size_t& p, std::string* out);
 
 }  // namespace js::lex

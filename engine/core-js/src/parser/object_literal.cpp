@@ -8,7 +8,7 @@
 namespace js {
 namespace {
 
-bool is_one_of(const Lexeme& t, std::initializer_list<std::string_view> puncts) {
+bool is_one_of(const Lexeme& t, std::initializer_list<PunctName> puncts) {
   for (auto s : puncts)
     if (t.is_punct(s)) return true;
   return false;
@@ -31,8 +31,7 @@ Res<Expr> parse_method(Parser& p, bool is_async, bool is_generator) {
   if (auto r = expect_punct(p, "{"); !r) return base::fail(r.error());
   auto body = is_generator ? parse_function_body(p, true) : parse_block_body(p);
   if (!body) return base::fail(body.error());
-  Stmts all = std::move(params->prologue);
-  all.insert(all.end(), std::make_move_iterator(body->begin()), std::make_move_iterator(body->end()));
+  Stmts all = join_prologue(std::move(params->prologue), std::move(*body));
   if (is_generator) return Expr(expr::Generator{std::move(params->names), std::move(all), is_async});
   return Expr(expr::Function{std::move(params->names), std::move(all), is_async, false});
 }

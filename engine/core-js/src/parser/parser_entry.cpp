@@ -47,16 +47,21 @@ void Parser::release_passed_tokens() {
 }
 
 uint32_t Parser::line(size_t i) const {
-  // Statements ask in source order, so the run of the last answer or the
-  // next one mostly holds the token.
-  for (size_t r = line_hint; r < line_runs.size() && r <= line_hint + 1; ++r) {
-    if (line_runs[r].first > i) break;
-    if (r + 1 == line_runs.size() || line_runs[r + 1].first > i) {
-      line_hint = r;
-      return line_runs[r].second;
+  // Statements ask in source order, so the run of the last answer or one a
+  // few runs after it mostly holds the token.
+  size_t n = line_runs.size();
+  size_t r = line_hint < n ? line_hint : 0;
+  if (n != 0 && line_runs[r].first <= i) {
+    for (size_t last = std::min(n, r + 8); r < last; ++r) {
+      if (r + 1 == n || line_runs[r + 1].first > i) {
+        line_hint = r;
+        return line_runs[r].second;
+      }
     }
   }
-  return line_of_token(line_runs, i);
+  if (n == 0) return 1;
+  line_hint = line_run_of_token(line_runs, i);
+  return line_runs[line_hint].second;
 }
 
 std::string token_debug_form(const Lexeme& t) { return token_debug_form(unpack_token(t)); }
@@ -67,20 +72,6 @@ const Lexeme& Parser::eof_lexeme() {
 }
 
 bool NestingGuard::ok() const { return p_.depth <= kMaxNesting * kNestingUnit; }
-
-Lexeme next_token(Parser& p) {
-  Lexeme t = p.current();
-  ++p.pos;
-  return t;
-}
-
-void skip_token(Parser& p) { ++p.pos; }
-
-bool eat_punct(Parser& p, std::string_view text) {
-  if (!p.current().is_punct(text)) return false;
-  ++p.pos;
-  return true;
-}
 
 Res<std::string> expect_ident(Parser& p) {
   const Lexeme t = p.current();
@@ -104,11 +95,9 @@ bool is_pattern_in_of(const Parser& p) {
   return after.is_word("of") || after.is_word("in");
 }
 
-bool at_keyword(const Parser& p, std::string_view text) { return p.current().is_keyword(text); }
-
-Res<void> expect_punct(Parser& p, std::string_view punct) {
+Res<void> expect_punct(Parser& p, PunctName punct) {
   if (eat_punct(p, punct)) return {};
-  return base::fail("expected '" + std::string(punct) + "', found " + token_debug_form(p.current()));
+  return base::fail("expected '" + std::string(punct.text()) + "', found " + token_debug_form(p.current()));
 }
 
 std::string pos_text(const Parser& p) { return std::to_string(p.pos); }
@@ -126,6 +115,13 @@ std::string error_context(const Parser& p, size_t at) {
   if (a == std::string::npos) return "";
   size_t b = out.find_last_not_of(" \t\n\r");
   return out.substr(a, b - a + 1);
+}
+
+Stmts join_prologue(Stmts prologue, Stmts body) {
+  if (prologue.empty()) return body;
+  prologue.reserve(prologue.size() + body.size());
+  for (Stmt& s : body) prologue.push_back(std::move(s));
+  return prologue;
 }
 
 Exprs exprs_of(Expr a) {
@@ -146,11 +142,11 @@ Exprs exprs_of(Expr a, Expr b, Expr c) {
 
 base::Result<std::vector<Stmt>> parse_program(std::string_view source) {
   Parser p(lex_source(source));
-  Stmts out;
+  ListBuilder<Stmt> out(p.stmt_stack);
   for (;;) {
     while (eat_punct(p, ";")) {
     }
-    if (p.current().kind == TokenKind::Eof) return out;
+    if (p.current().kind == TokenKind::Eof) return out.take();
     uint32_t line = p.pos < p.token_count() ? p.line(p.pos) : 0;
     auto s = parse_statement(p);
     if (!s) return base::fail(s.error() + " (near: " + error_context(p, p.pos) + ")");

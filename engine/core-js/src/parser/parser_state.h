@@ -1,7 +1,9 @@
 #pragma once
 // The state all parser parts share (the token lists of one source text, the
 // cursor and the generator flag) and the parser's internal operations.
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,13 +31,17 @@ struct Parser {
   // function expressions, whose bodies are scanned for the name afterwards).
   std::vector<size_t> pins;
   mutable size_t line_hint = 0;  // the line run of the last `line` answer
+  // The items of the statement and argument lists being read, innermost
+  // last (see ListBuilder).
+  std::vector<Stmt> stmt_stack;
+  std::vector<Expr> expr_stack;
 
   explicit Parser(LexedTokens lexed, int depth = 0);
   // Frees the tokens well behind the cursor that no pin holds: the parse never
   // goes back further than a few tokens, save to a pin.
   void release_passed_tokens();
   const Lexeme& current() const { return at(pos); }
-  const Lexeme& at(size_t i) const { return i < tokens.size() ? tokens[i] : eof_lexeme(); }
+  [[gnu::always_inline]] const Lexeme& at(size_t i) const { return i < tokens.size() ? tokens[i] : eof_lexeme(); }
   static const Lexeme& eof_lexeme();
   size_t token_count() const { return tokens.size(); }
   // For an opening one-character bracket, the index of the token that closes
@@ -59,6 +65,30 @@ class TokenPin {
 
  private:
   Parser& p_;
+};
+
+// Gathers one list's items on a stack that the parser's lists share, so that
+// the list itself is allocated once, at its final size; lists read inside it
+// take and give back the stack above its items.
+template <class T>
+class ListBuilder {
+ public:
+  explicit ListBuilder(std::vector<T>& stack) : stack_(stack), base_(stack.size()) {}
+  ~ListBuilder() { stack_.erase(stack_.begin() + static_cast<std::ptrdiff_t>(base_), stack_.end()); }
+  ListBuilder(const ListBuilder&) = delete;
+  ListBuilder& operator=(const ListBuilder&) = delete;
+
+  void push_back(T item) { stack_.push_back(std::move(item)); }
+  std::vector<T> take() {
+    auto from = stack_.begin() + static_cast<std::ptrdiff_t>(base_);
+    std::vector<T> out(std::make_move_iterator(from), std::make_move_iterator(stack_.end()));
+    stack_.erase(from, stack_.end());
+    return out;
+  }
+
+ private:
+  std::vector<T>& stack_;
+  size_t base_;
 };
 
 // Counts one level of nesting for as long as it lives; `ok()` is false past the bound.
@@ -86,14 +116,23 @@ using Stmts = std::vector<Stmt>;
 using Exprs = std::vector<Expr>;
 
 // ---- cursor (parser entry) ----
-Lexeme next_token(Parser& p);
-void skip_token(Parser& p);
-bool eat_punct(Parser& p, std::string_view text);
+// Inline: the parser asks these of nearly every token, with literal texts.
+inline Lexeme next_token(Parser& p) {
+  Lexeme t = p.current();
+  ++p.pos;
+  return t;
+}
+inline void skip_token(Parser& p) { ++p.pos; }
+inline bool eat_punct(Parser& p, PunctName punct) {
+  if (!p.current().is_punct(punct)) return false;
+  ++p.pos;
+  return true;
+}
 Res<std::string> expect_ident(Parser& p);
 bool is_brace_pattern_assign(const Parser& p, size_t index);
 bool is_pattern_in_of(const Parser& p);
-bool at_keyword(const Parser& p, std::string_view text);
-Res<void> expect_punct(Parser& p, std::string_view punct);
+inline bool at_keyword(const Parser& p, std::string_view text) { return p.current().is_keyword(text); }
+Res<void> expect_punct(Parser& p, PunctName punct);
 std::string error_context(const Parser& p, size_t at);
 // The position in decimal, as hidden temporaries are named.
 std::string pos_text(const Parser& p);
@@ -153,6 +192,8 @@ struct Params {
   Stmts prologue;
 };
 Res<Params> parse_params(Parser& p);
+// A function's statements: its parameters' prologue, then its body.
+Stmts join_prologue(Stmts prologue, Stmts body);
 Res<Stmts> parse_function_body(Parser& p, bool is_generator);
 Res<Stmt> parse_function_declaration(Parser& p);
 Res<Stmt> parse_class_declaration(Parser& p);

@@ -15,7 +15,7 @@ Res<std::string> property_name(Parser& p, std::string_view error_prefix) {
 }  // namespace
 
 Res<Exprs> parse_arguments(Parser& p) {
-  Exprs args;
+  ListBuilder<Expr> args(p.expr_stack);
   if (!p.current().is_punct(")")) {
     for (;;) {
       bool spread = eat_punct(p, "...");
@@ -30,7 +30,7 @@ Res<Exprs> parse_arguments(Parser& p) {
     }
   }
   if (auto r = expect_punct(p, ")"); !r) return base::fail(r.error());
-  return args;
+  return args.take();
 }
 
 Res<Expr> parse_postfix_chain(Parser& p, Expr e) {

@@ -8,8 +8,7 @@ namespace js {
 namespace {
 
 Expr make_function(Params params, Stmts body, bool is_async, bool is_arrow, bool is_generator) {
-  Stmts all = std::move(params.prologue);
-  all.insert(all.end(), std::make_move_iterator(body.begin()), std::make_move_iterator(body.end()));
+  Stmts all = join_prologue(std::move(params.prologue), std::move(body));
   if (is_generator) return expr::Generator{std::move(params.names), std::move(all), is_async};
   return expr::Function{std::move(params.names), std::move(all), is_async, is_arrow};
 }

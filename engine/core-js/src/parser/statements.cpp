@@ -333,11 +333,11 @@ Res<Stmt> parse_statement(Parser& p) {
 }
 
 Res<Stmts> parse_block_body(Parser& p) {
-  Stmts out;
+  ListBuilder<Stmt> out(p.stmt_stack);
   for (;;) {
     while (eat_punct(p, ";")) {
     }
-    if (eat_punct(p, "}")) return out;
+    if (eat_punct(p, "}")) return out.take();
     if (p.current().kind == TokenKind::Eof) return base::fail("expected '}', found Eof");
     uint32_t line = p.pos < p.token_count() ? p.line(p.pos) : 0;
     auto s = parse_statement(p);
