@@ -91,6 +91,11 @@ struct StrData final : Record {
   mutable size_t cursor_char = 0, cursor_byte = 0;
   // The byte offset of scalar value `index` (< chars) of non-ASCII text.
   size_t byte_of_scalar(size_t index) const;
+  // Whether the text is well-formed UTF-8 (worked out once, on first use).
+  bool well_formed() const;
+
+ private:
+  mutable uint8_t form_ = 0;  // 0: not known yet, 1: well-formed, 2: ill-formed
 };
 Rc<StrData> make_str(std::string_view text);
 

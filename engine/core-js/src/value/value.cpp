@@ -133,6 +133,12 @@ size_t StrData::byte_of_scalar(size_t index) const {
   return at;
 }
 
+bool StrData::well_formed() const {
+  if (ascii) return true;
+  if (form_ == 0) form_ = base::utf8_valid(text) ? 1 : 2;
+  return form_ == 1;
+}
+
 Rc<StrData> make_str(std::string_view text) { return make_rc<StrData>(std::string(text)); }
 
 void drop_heap_cell(HeapCell* cell) {
