@@ -85,7 +85,7 @@ Value get_member(const Value& v, std::string_view name) {
   }
   switch (v.cell()->kind) {
     case HeapKind::Str:
-      if (name == "length") return Value::number(static_cast<double>(v.str_data()->chars));
+      if (name == "length") return Value::number(static_cast<double>(v.str_record()->chars));
       if (name == "replace") return shared_intrinsic(IntrinsicId::StrReplace);
       if (name == "replaceAll") return shared_intrinsic(IntrinsicId::StrReplaceAll);
       if (name == "toString" || name == "valueOf") return shared_native(native_this_to_string);
