@@ -126,7 +126,7 @@ Completion str_char_at(const Value& self, const Value* args, size_t argc) {
   ReceiverText s(self);
   std::optional<size_t> at = char_position(arg_at(args, argc, 0), s.length());
   if (!at) return Completion::normal(Value::from_str(""));
-  return Completion::normal(Value::from_str(s.scalars(*at, *at + 1)));
+  return Completion::normal(char_str(s.scalars(*at, *at + 1)));
 }
 Completion str_char_code_at(const Value& self, const Value* args, size_t argc) {
   ReceiverText s(self);
