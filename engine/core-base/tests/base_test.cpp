@@ -76,6 +76,47 @@ TEST(Numeric, SaturatingCastsAndWrappingArithmetic) {
   EXPECT_EQ(base::to_int32(INFINITY), 0);
 }
 
+// The in-range shortcut and the general path agree on either side of every
+// boundary where the conversion changes behaviour.
+TEST(Numeric, ToUint32AcrossRanges) {
+  struct Case {
+    double in;
+    uint32_t out;
+  };
+  const Case cases[] = {
+      {0.0, 0},
+      {-0.0, 0},
+      {std::nan(""), 0},
+      {INFINITY, 0},
+      {-INFINITY, 0},
+      {0.9, 0},
+      {-0.9, 0},
+      {2147483647.5, 2147483647u},
+      {2147483648.0, 2147483648u},
+      {-2147483648.0, 2147483648u},
+      {-2147483649.0, 2147483647u},
+      {4294967295.0, 4294967295u},
+      {4294967296.0, 0},
+      {-4294967296.0, 0},
+      {-4294967297.5, 4294967295u},
+      {9007199254740993.0, 0},           // 2^53 + 1 rounds to 2^53
+      {9007199254740991.0, 4294967295u},  // 2^53 - 1
+      {-9007199254740991.0, 1},
+      {9223372036854774784.0, 4294966272u},   // largest double below 2^63
+      {-9223372036854775808.0, 0},            // -2^63
+      {9223372036854775808.0, 0},             // 2^63
+      {18446744073709555712.0, 4096},         // 2^64 + 2^12
+      {-18446744073709555712.0, 4294963200u},
+      {1e300, 0},
+      {-1e300, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(base::to_uint32(c.in), c.out) << c.in;
+    EXPECT_EQ(base::to_uint32_general(c.in), c.out) << c.in;
+    EXPECT_EQ(base::to_int32(c.in), static_cast<int32_t>(c.out)) << c.in;
+  }
+}
+
 TEST(FloatText, ShortestPlainDecimal) {
   EXPECT_EQ(base::format_f32(0.1f), "0.1");
   EXPECT_EQ(base::format_f32(16.0f), "16");

@@ -55,7 +55,15 @@ constexpr T wrapping_shl(T a, unsigned count) {
 }
 
 // ECMAScript ToInt32 / ToUint32 of a double: modulo 2^32, NaN and infinities give 0.
-int32_t to_int32(double v);
-uint32_t to_uint32(double v);
+// Below 2^63 in magnitude the truncation to int64 is exact and its low 32 bits
+// are the residue, which is every value bitwise script code meets; the rest
+// (NaN, infinities, huge values) takes the general path.
+uint32_t to_uint32_general(double v);
+inline uint32_t to_uint32(double v) {
+  if (v > -9223372036854775808.0 && v < 9223372036854775808.0)
+    return static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(v)));
+  return to_uint32_general(v);
+}
+inline int32_t to_int32(double v) { return static_cast<int32_t>(to_uint32(v)); }
 
 }  // namespace base

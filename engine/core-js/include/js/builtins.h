@@ -45,6 +45,10 @@ Completion noop_native(const Value& self, const Value* args, size_t argc);
 Completion native_this_to_string(const Value& self, const Value* args, size_t argc);
 Completion native_object_to_string(const Value& self, const Value* args, size_t argc);
 Value intern_str(std::string_view text);
+// A string of one character read out of a text (s[i], charAt): an ASCII
+// byte comes from a per-thread table, so reading a text piece by piece does
+// not allocate.
+Value char_str(std::string_view piece);
 // One shared cell per native entry (or intrinsic id) and thread: method
 // reads hand out a new reference to it rather than a fresh cell per read;
 // natives and intrinsics compare by entry and id, so sharing shows nowhere.

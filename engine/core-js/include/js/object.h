@@ -76,7 +76,16 @@ bool in_accessor_set(const PropList* props);
 void register_accessor_list(const PropList* props);
 // The array index a key names, or -1: a number that is a whole value in
 // [0, 2^32 - 1), or a string that is the canonical decimal text of one.
-int64_t element_index_of(const Value& key);
+// Numbers, the common key, are told apart inline: a value in range is whole
+// when its truncation converts back to it (-0 names element 0).
+int64_t element_index_of_text(const Value& key);
+inline int64_t element_index_of(const Value& key) {
+  if (!key.is_number()) return element_index_of_text(key);
+  double d = key.as_number();
+  if (!(d >= 0 && d < 4294967295.0)) return -1;
+  auto i = static_cast<int64_t>(d);
+  return static_cast<double>(i) == d ? i : -1;
+}
 // Named properties of Arrays (non-index keys), kept beside the elements.
 std::optional<Value> array_extra_prop_get(const Value& array, std::string_view name);
 void array_extra_prop_set(const Value& array, std::string_view name, Value v);

@@ -80,12 +80,18 @@ class Rc {
 template <class T, class... A>
 Rc<T> make_rc(A&&... a) { return Rc<T>::adopt(new T(std::forward<A>(a)...)); }
 
-// An immutable UTF-8 text with its scalar-value count cached.
+// An immutable UTF-8 text with its scalar-value count cached. A long
+// concatenation starts out as a pending join of its two parts, written out
+// into `text` on first read (Value::str_data), so `s += piece` in a loop
+// copies the text once, not once per step.
 struct StrData final : Record {
   explicit StrData(std::string t);
-  // A text whose counts are known (a join of texts with theirs: both add up).
-  StrData(std::string t, bool is_ascii, size_t scalar_count);
-  std::string text;
+  // The text of two parts whose counts are known (a concatenation).
+  StrData(std::string t, bool ascii_text, size_t char_count);
+  // A pending join of `left` (itself possibly pending) and `right` (written out).
+  StrData(Rc<StrData> left, Rc<StrData> right);
+  ~StrData() override;
+  std::string text;  // empty while a join is pending
   bool ascii = true;
   size_t chars = 0;  // Unicode scalar values
   // The last scalar position an indexed read found in non-ASCII text and its
@@ -93,10 +99,23 @@ struct StrData final : Record {
   mutable size_t cursor_char = 0, cursor_byte = 0;
   // The byte offset of scalar value `index` (< chars) of non-ASCII text.
   size_t byte_of_scalar(size_t index) const;
+  // Whether the text is well-formed UTF-8 (worked out once, on first use).
+  bool well_formed() const;
+  bool join_pending() const { return static_cast<bool>(join_left_); }
+  // The length in bytes, known before a pending join is written out.
+  size_t size() const { return join_pending() ? join_bytes_ : text.size(); }
+  // Writes out a pending join and lets go of its parts.
+  void join();
+
+ private:
+  // Lets go of a chain of left parts without recursing.
+  static void release_join_chain(Rc<StrData> link);
+  mutable uint8_t form_ = 0;  // 0: not known yet, 1: well-formed, 2: ill-formed
+  uint32_t join_depth_ = 0;   // pending joins down the left parts
+  size_t join_bytes_ = 0;
+  Rc<StrData> join_left_, join_right_;
 };
 Rc<StrData> make_str(std::string_view text);
-// The text of `a` followed by `b`, counted from theirs.
-Rc<StrData> concat_str(const StrData& a, const StrData& b);
 
 class Value;
 struct ArrayData;
@@ -201,6 +220,8 @@ class Value {
   static Value from_str(std::string_view s);
   static Value from_string(std::string s);
   static Value from_char(char32_t cp);
+  // The concatenation of two strings (a pending join when it is long).
+  static Value joined_str(const Value& left, const Value& right);
   static Value new_symbol_from_str(std::string_view key);
   static Value new_bigint(i128 v);
   static Value new_regex(Rc<RegexRecord> re);
@@ -246,7 +267,15 @@ class Value {
   bool is_function() const { return is_heap_kind(HeapKind::Function); }
 
   // Payload access (callers test the kind first).
-  StrData* str_data() const { return static_cast<StrData*>(cell()->a); }
+  // A string's record with its text written out.
+  StrData* str_data() const {
+    auto* s = static_cast<StrData*>(cell()->a);
+    if (s->join_pending()) [[unlikely]] s->join();
+    return s;
+  }
+  // A string's record as it stands: its counts and size, no text if a join
+  // is pending.
+  const StrData* str_record() const { return static_cast<const StrData*>(cell()->a); }
   std::string_view str() const { return str_data()->text; }
   ArrayData* array_data() const { return static_cast<ArrayData*>(cell()->a); }
   PropList* props() const { return static_cast<PropList*>(cell()->a); }

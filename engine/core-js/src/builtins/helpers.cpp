@@ -74,4 +74,12 @@ Value intern_str(std::string_view text) {
   return it->second;
 }
 
+Value char_str(std::string_view piece) {
+  thread_local Value ascii[128];
+  if (piece.size() != 1 || static_cast<unsigned char>(piece[0]) >= 128) return Value::from_str(piece);
+  Value& cell = ascii[static_cast<unsigned char>(piece[0])];
+  if (cell.is_undefined()) cell = Value::from_str(piece);
+  return cell;
+}
+
 }  // namespace js

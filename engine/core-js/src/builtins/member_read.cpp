@@ -85,7 +85,7 @@ Value get_member(const Value& v, std::string_view name) {
   }
   switch (v.cell()->kind) {
     case HeapKind::Str:
-      if (name == "length") return Value::number(static_cast<double>(v.str_data()->chars));
+      if (name == "length") return Value::number(static_cast<double>(v.str_record()->chars));
       if (name == "replace") return shared_intrinsic(IntrinsicId::StrReplace);
       if (name == "replaceAll") return shared_intrinsic(IntrinsicId::StrReplaceAll);
       if (name == "toString" || name == "valueOf") return shared_native(native_this_to_string);
@@ -193,11 +193,11 @@ Value get_index(const Value& v, const Value& key) {
       std::string_view s = v.str();
       auto want = static_cast<size_t>(d);
       const StrData& text = *v.str_data();
-      if (text.ascii) return want < s.size() ? Value::from_str(s.substr(want, 1)) : Value();
+      if (text.ascii) return want < s.size() ? char_str(s.substr(want, 1)) : Value();
       if (want >= text.chars) return Value();
       size_t start = text.byte_of_scalar(want), pos = start;
       base::utf8_next(s, pos);
-      return Value::from_str(s.substr(start, pos - start));
+      return char_str(s.substr(start, pos - start));
     }
   }
   // Only the canonical decimal text of an index names a character.

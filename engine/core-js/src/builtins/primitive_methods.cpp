@@ -1,5 +1,6 @@
 // Methods of strings and numbers, handed out as natives by the member read.
 #include <cmath>
+#include <optional>
 
 #include "base/utf8.h"
 #include "js/builtins.h"
@@ -9,8 +10,55 @@ namespace js {
 
 namespace {
 
-std::u32string scalars(const Value& self) { return base::utf8_to_utf32(self.to_string()); }
-Value from_scalars(std::u32string_view s) { return Value::from_string(base::utf32_to_utf8(s)); }
+// A string method's receiver as stored. The methods count positions in
+// Unicode scalar values of the text read as UTF-8, each ill-formed sequence
+// one U+FFFD: ill-formed text is worked on in its replaced form, which has
+// the same scalars, so every position below is a byte offset of well-formed
+// UTF-8 and no call widens the text.
+class ReceiverText {
+ public:
+  explicit ReceiverText(const Value& self) {
+    if (self.is_str() && self.str_data()->well_formed()) {
+      data_ = self.str_data();
+      return;
+    }
+    std::string text = self.to_string();
+    own_ = make_rc<StrData>(base::utf8_valid(text) ? std::move(text) : base::utf8_lossy(text));
+    data_ = own_.get();
+  }
+  std::string_view bytes() const { return data_->text; }
+  size_t length() const { return data_->chars; }
+  // The byte offset of scalar `index` (<= length()).
+  size_t byte_at(size_t index) const {
+    if (data_->ascii) return index;
+    return index < data_->chars ? data_->byte_of_scalar(index) : data_->text.size();
+  }
+  // The scalar position of byte offset `at`, counted on from `from`, the
+  // byte offset of scalar `from_index`.
+  size_t index_at(size_t at, size_t from, size_t from_index) const {
+    if (data_->ascii) return at;
+    size_t n = from_index;
+    for (size_t i = from; i < at; ++i) n += (static_cast<unsigned char>(data_->text[i]) & 0xC0) != 0x80;
+    return n;
+  }
+  // The bytes of scalars [a, b).
+  std::string_view scalars(size_t a, size_t b) const {
+    size_t from = byte_at(a);
+    return bytes().substr(from, byte_at(b) - from);
+  }
+
+ private:
+  const StrData* data_ = nullptr;
+  Rc<StrData> own_;
+};
+
+// A search text, in the replaced form when it is ill-formed. In well-formed
+// text a byte match of well-formed UTF-8 starts and ends on scalar
+// boundaries, so byte searches give the scalar results.
+std::string search_text(const Value& v) {
+  std::string text = v.to_string();
+  return base::utf8_valid(text) ? text : base::utf8_lossy(text);
+}
 
 size_t clamp_index(const Value& v, size_t len, size_t fallback, bool relative) {
   if (v.is_undefined()) return fallback;
@@ -21,55 +69,71 @@ size_t clamp_index(const Value& v, size_t len, size_t fallback, bool relative) {
   return static_cast<size_t>(std::min(d, static_cast<double>(len)));
 }
 
+// The scalar `at` names (truncated, NaN as 0), or none past either end.
+std::optional<size_t> char_position(const Value& at, size_t len) {
+  double d = std::trunc(at.to_number());
+  if (d != d) d = 0;
+  if (d < 0 || d >= static_cast<double>(len)) return std::nullopt;
+  return static_cast<size_t>(d);
+}
+
 Completion str_index_of(const Value& self, const Value* args, size_t argc) {
-  std::u32string s = scalars(self), needle = base::utf8_to_utf32(arg_at(args, argc, 0).to_string());
-  size_t at = s.find(needle, clamp_index(arg_at(args, argc, 1), s.size(), 0, false));
-  return Completion::normal(Value::number(at == std::u32string::npos ? -1 : static_cast<double>(at)));
+  ReceiverText s(self);
+  std::string needle = search_text(arg_at(args, argc, 0));
+  size_t from = clamp_index(arg_at(args, argc, 1), s.length(), 0, false);
+  size_t start = s.byte_at(from);
+  size_t at = s.bytes().find(needle, start);
+  if (at == std::string_view::npos) return Completion::normal(Value::number(-1));
+  return Completion::normal(Value::number(static_cast<double>(s.index_at(at, start, from))));
 }
 Completion str_last_index_of(const Value& self, const Value* args, size_t argc) {
-  std::u32string s = scalars(self), needle = base::utf8_to_utf32(arg_at(args, argc, 0).to_string());
-  size_t at = s.rfind(needle);
-  return Completion::normal(Value::number(at == std::u32string::npos ? -1 : static_cast<double>(at)));
+  ReceiverText s(self);
+  size_t at = s.bytes().rfind(search_text(arg_at(args, argc, 0)));
+  if (at == std::string_view::npos) return Completion::normal(Value::number(-1));
+  return Completion::normal(Value::number(static_cast<double>(s.index_at(at, 0, 0))));
 }
 Completion str_includes(const Value& self, const Value* args, size_t argc) {
-  return Completion::normal(Value::boolean(self.to_string().find(arg_at(args, argc, 0).to_string()) != std::string::npos));
+  std::string own;
+  std::string_view text = self.is_str() ? self.str() : std::string_view(own = self.to_string());
+  return Completion::normal(Value::boolean(text.find(arg_at(args, argc, 0).to_string()) != std::string_view::npos));
 }
 Completion str_starts_with(const Value& self, const Value* args, size_t argc) {
-  std::u32string s = scalars(self), needle = base::utf8_to_utf32(arg_at(args, argc, 0).to_string());
-  size_t from = clamp_index(arg_at(args, argc, 1), s.size(), 0, false);
-  return Completion::normal(Value::boolean(s.substr(from).starts_with(needle)));
+  ReceiverText s(self);
+  std::string needle = search_text(arg_at(args, argc, 0));
+  size_t from = clamp_index(arg_at(args, argc, 1), s.length(), 0, false);
+  return Completion::normal(Value::boolean(s.bytes().substr(s.byte_at(from)).starts_with(needle)));
 }
 Completion str_ends_with(const Value& self, const Value* args, size_t argc) {
-  std::u32string s = scalars(self), needle = base::utf8_to_utf32(arg_at(args, argc, 0).to_string());
-  size_t end = clamp_index(arg_at(args, argc, 1), s.size(), s.size(), false);
-  return Completion::normal(Value::boolean(s.substr(0, end).ends_with(needle)));
+  ReceiverText s(self);
+  std::string needle = search_text(arg_at(args, argc, 0));
+  size_t end = clamp_index(arg_at(args, argc, 1), s.length(), s.length(), false);
+  return Completion::normal(Value::boolean(s.bytes().substr(0, s.byte_at(end)).ends_with(needle)));
 }
 Completion str_slice(const Value& self, const Value* args, size_t argc) {
-  std::u32string s = scalars(self);
-  size_t a = clamp_index(arg_at(args, argc, 0), s.size(), 0, true);
-  size_t b = clamp_index(arg_at(args, argc, 1), s.size(), s.size(), true);
-  return Completion::normal(from_scalars(a < b ? std::u32string_view(s).substr(a, b - a) : U""));
+  ReceiverText s(self);
+  size_t a = clamp_index(arg_at(args, argc, 0), s.length(), 0, true);
+  size_t b = clamp_index(arg_at(args, argc, 1), s.length(), s.length(), true);
+  return Completion::normal(Value::from_str(a < b ? s.scalars(a, b) : std::string_view()));
 }
 Completion str_substring(const Value& self, const Value* args, size_t argc) {
-  std::u32string s = scalars(self);
-  size_t a = clamp_index(arg_at(args, argc, 0), s.size(), 0, false);
-  size_t b = clamp_index(arg_at(args, argc, 1), s.size(), s.size(), false);
+  ReceiverText s(self);
+  size_t a = clamp_index(arg_at(args, argc, 0), s.length(), 0, false);
+  size_t b = clamp_index(arg_at(args, argc, 1), s.length(), s.length(), false);
   if (a > b) std::swap(a, b);
-  return Completion::normal(from_scalars(std::u32string_view(s).substr(a, b - a)));
+  return Completion::normal(Value::from_str(s.scalars(a, b)));
 }
 Completion str_char_at(const Value& self, const Value* args, size_t argc) {
-  std::u32string s = scalars(self);
-  double d = std::trunc(arg_at(args, argc, 0).to_number());
-  if (d != d) d = 0;
-  if (d < 0 || d >= static_cast<double>(s.size())) return Completion::normal(Value::from_str(""));
-  return Completion::normal(from_scalars(std::u32string_view(s).substr(static_cast<size_t>(d), 1)));
+  ReceiverText s(self);
+  std::optional<size_t> at = char_position(arg_at(args, argc, 0), s.length());
+  if (!at) return Completion::normal(Value::from_str(""));
+  return Completion::normal(char_str(s.scalars(*at, *at + 1)));
 }
 Completion str_char_code_at(const Value& self, const Value* args, size_t argc) {
-  std::u32string s = scalars(self);
-  double d = std::trunc(arg_at(args, argc, 0).to_number());
-  if (d != d) d = 0;
-  if (d < 0 || d >= static_cast<double>(s.size())) return Completion::normal(Value::number(NAN));
-  return Completion::normal(Value::number(static_cast<double>(s[static_cast<size_t>(d)])));
+  ReceiverText s(self);
+  std::optional<size_t> at = char_position(arg_at(args, argc, 0), s.length());
+  if (!at) return Completion::normal(Value::number(NAN));
+  size_t pos = s.byte_at(*at);
+  return Completion::normal(Value::number(static_cast<double>(base::utf8_next(s.bytes(), pos))));
 }
 Completion str_upper(const Value& self, const Value*, size_t) {
   std::string s = self.to_string();

@@ -75,10 +75,11 @@ const char* bigint_failure(BinOp op, i128 a, i128 b) {
 bool is_relational_step(BinOp op) { return op == BinOp::Lt || op == BinOp::Gt || op == BinOp::Le || op == BinOp::Ge; }
 
 Completion checked_add(Value left, Value right) {
-  if (left.is_str() && right.is_str() && left.str().size() + right.str().size() > kMaxStringBytes)
+  if (left.is_str() && right.is_str() && left.str_record()->size() + right.str_record()->size() > kMaxStringBytes)
     return throw_error("RangeError: Invalid string length");
   Value out = binary_op(BinOp::Add, std::move(left), std::move(right));
-  if (out.is_str() && out.str().size() > kMaxStringBytes) return throw_error("RangeError: Invalid string length");
+  if (out.is_str() && out.str_record()->size() > kMaxStringBytes)
+    return throw_error("RangeError: Invalid string length");
   return Completion::normal(std::move(out));
 }
 

@@ -1,8 +1,6 @@
 // Property lists: lookup, write, delete and the prototype chain.
 #include "js/object.h"
 
-#include <cmath>
-
 #include "js/bytecode.h"
 
 namespace js {
@@ -112,12 +110,7 @@ void array_extra_prop_set(const Value& array, std::string_view name, Value v) {
   set_property(named, name, std::move(v));
 }
 
-int64_t element_index_of(const Value& key) {
-  if (key.is_number()) {
-    double d = key.as_number();
-    if (d >= 0 && d < 4294967295.0 && std::floor(d) == d) return static_cast<int64_t>(d);
-    return -1;
-  }
+int64_t element_index_of_text(const Value& key) {
   if (key.is_str()) {
     std::string_view s = key.str();
     if (s.empty() || s.size() > 10 || (s.size() > 1 && s[0] == '0')) return -1;

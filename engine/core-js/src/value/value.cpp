@@ -122,25 +122,31 @@ WriteBorrow::WriteBorrow(BorrowState& s) : s_(s) {
 }
 
 StrData::StrData(std::string t) : text(std::move(t)) {
-  size_t n = 0;
-  for (unsigned char ch : text) {
-    if (ch >= 0x80) ascii = false;
-    if ((ch & 0xC0) != 0x80) ++n;
+  // Eight bytes at a time: a byte with its top bit set is not ASCII, and one
+  // whose next bit is clear as well (10xxxxxx) continues a scalar.
+  constexpr uint64_t kTops = 0x8080808080808080ull;
+  const char* p = text.data();
+  size_t n = text.size(), i = 0, continuing = 0;
+  uint64_t tops = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    uint64_t high = w & kTops;
+    if (high == 0) continue;
+    tops |= high;
+    continuing += static_cast<size_t>(std::popcount(high & ~(w << 1)));
   }
-  chars = n;
+  for (; i < n; ++i) {
+    auto ch = static_cast<unsigned char>(p[i]);
+    tops |= ch & 0x80;
+    continuing += (ch & 0xC0) == 0x80;
+  }
+  ascii = tops == 0;
+  chars = n - continuing;
 }
 
-StrData::StrData(std::string t, bool is_ascii, size_t scalar_count)
-    : text(std::move(t)), ascii(is_ascii), chars(scalar_count) {}
-
-Rc<StrData> concat_str(const StrData& a, const StrData& b) {
-  std::string s;
-  s.reserve(a.text.size() + b.text.size());
-  s += a.text;
-  s += b.text;
-  // Scalars are counted by the bytes that start one, so the counts add up.
-  return make_rc<StrData>(std::move(s), a.ascii && b.ascii, a.chars + b.chars);
-}
+StrData::StrData(std::string t, bool ascii_text, size_t char_count)
+    : text(std::move(t)), ascii(ascii_text), chars(char_count) {}
 
 size_t StrData::byte_of_scalar(size_t index) const {
   // From the start or from the cursor, whichever is nearer (scalars begin at
@@ -164,6 +170,12 @@ size_t StrData::byte_of_scalar(size_t index) const {
   cursor_char = ch;
   cursor_byte = at;
   return at;
+}
+
+bool StrData::well_formed() const {
+  if (ascii) return true;
+  if (form_ == 0) form_ = base::utf8_valid(text) ? 1 : 2;
+  return form_ == 1;
 }
 
 Rc<StrData> make_str(std::string_view text) { return make_rc<StrData>(std::string(text)); }
@@ -250,7 +262,7 @@ const char* intrinsic_name(IntrinsicId id) {
 
 Value Value::from_rc_str(Rc<StrData> s) {
   HeapCell* c = allocate_cell(HeapKind::Str);
-  c->b = s->text.size();
+  c->b = s->size();
   c->a = s.leak();
   return box_cell(c);
 }

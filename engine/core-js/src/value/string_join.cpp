@@ -1,0 +1,80 @@
+// Concatenation of strings, and the pending joins it leaves for long texts.
+#include <cstring>
+
+#include "js/value.h"
+
+namespace js {
+
+namespace {
+
+// Below this many bytes a concatenation is copied at once: a copy that short
+// costs less than the record of a pending join.
+constexpr size_t kJoinMinBytes = 256;
+// A chain of pending joins longer than this is written out before it grows,
+// so the records of small pieces never outweigh the text by much and a write
+// walks a bounded chain.
+constexpr uint32_t kJoinMaxDepth = 4096;
+
+StrData* str_record_of(const Value& v) { return static_cast<StrData*>(v.cell()->a); }
+
+}  // namespace
+
+StrData::StrData(Rc<StrData> left, Rc<StrData> right) {
+  if (left->join_depth_ >= kJoinMaxDepth) left->join();
+  if (right->join_pending()) right->join();
+  ascii = left->ascii && right->ascii;
+  chars = left->chars + right->chars;
+  join_depth_ = left->join_depth_ + 1;
+  join_bytes_ = left->size() + right->size();
+  join_left_ = std::move(left);
+  join_right_ = std::move(right);
+}
+
+StrData::~StrData() { release_join_chain(std::move(join_left_)); }
+
+// A part this chain holds alone hands over its own left part before it is
+// freed, so a chain of any length is let go of in a loop.
+void StrData::release_join_chain(Rc<StrData> link) {
+  while (link && link->refs == 1 && link->join_pending()) {
+    link->join_right_ = Rc<StrData>();
+    Rc<StrData> next = std::move(link->join_left_);
+    link = std::move(next);
+  }
+}
+
+void StrData::join() {
+  // The right parts hold their text: fill from the end down the chain of
+  // left parts to the first one that holds its own.
+  std::string out(join_bytes_, '\0');
+  size_t end = out.size();
+  const StrData* part = this;
+  while (part->join_pending()) {
+    const std::string& piece = part->join_right_->text;
+    end -= piece.size();
+    std::memcpy(out.data() + end, piece.data(), piece.size());
+    part = part->join_left_.get();
+  }
+  std::memcpy(out.data(), part->text.data(), end);
+  text = std::move(out);
+  join_depth_ = 0;
+  join_right_ = Rc<StrData>();
+  release_join_chain(std::move(join_left_));
+}
+
+Value Value::joined_str(const Value& left, const Value& right) {
+  const StrData* l = left.str_record();
+  StrData* r = right.str_data();
+  if (r->text.empty()) return left;
+  if (l->size() == 0) return right;
+  size_t total = l->size() + r->size();
+  if (total < kJoinMinBytes) {
+    std::string s;
+    s.reserve(total);
+    s += left.str();
+    s += r->text;
+    return from_rc_str(make_rc<StrData>(std::move(s), l->ascii && r->ascii, l->chars + r->chars));
+  }
+  return from_rc_str(make_rc<StrData>(Rc<StrData>::share(str_record_of(left)), Rc<StrData>::share(r)));
+}
+
+}  // namespace js

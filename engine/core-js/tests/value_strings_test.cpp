@@ -1,0 +1,94 @@
+// String concatenation: pending joins give the same texts, counts and
+// limits as copying, whatever is read first and whoever still holds a part.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "js/value.h"
+#include "script_outcome.h"
+
+namespace value_strings_test {
+
+using js::Value;
+
+// Pieces of one, two, three and four bytes, so ASCII-ness and the scalar
+// count change along the chain.
+std::string piece_text(size_t i) {
+  static const char* const kPieces[] = {"ab", "\xC3\xA9", "xyz", "\xE6\x97\xA5", "\xF0\x9F\x98\x80", "q"};
+  return kPieces[i % 6] + std::to_string(i);
+}
+
+size_t scalars_of(const std::string& s) {
+  size_t n = 0;
+  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+TEST(StringJoin, ChainsReadLikeCopiedTexts) {
+  // Longer than the chain a join may grow to, with every 97th step kept:
+  // each kept step must keep its own text after later steps are written out.
+  Value s = Value::from_str("");
+  std::string want;
+  std::vector<std::pair<Value, std::string>> kept;
+  for (size_t i = 0; i < 10000; ++i) {
+    s = Value::joined_str(s, Value::from_string(piece_text(i)));
+    want += piece_text(i);
+    ASSERT_EQ(s.str_record()->size(), want.size());
+    ASSERT_EQ(s.str_record()->chars, scalars_of(want));
+    if (i % 97 == 0) kept.emplace_back(s, want);
+  }
+  EXPECT_EQ(s.str(), want);
+  EXPECT_FALSE(s.str_data()->ascii);
+  for (const auto& [value, text] : kept) {
+    EXPECT_EQ(value.str(), text);
+    EXPECT_EQ(value.str_data()->chars, scalars_of(text));
+  }
+  // Two strings grown from one shared prefix.
+  Value a = Value::joined_str(kept[5].first, Value::from_str(std::string(300, 'a')));
+  Value b = Value::joined_str(kept[5].first, Value::from_str("b"));
+  EXPECT_EQ(a.str(), kept[5].second + std::string(300, 'a'));
+  EXPECT_EQ(b.str(), kept[5].second + "b");
+  // Empty parts give the other part; short results are copied at once.
+  EXPECT_EQ(Value::joined_str(s, Value::from_str("")).bits(), s.bits());
+  EXPECT_EQ(Value::joined_str(Value::from_str(""), a).bits(), a.bits());
+  Value small = Value::joined_str(Value::from_str("ab"), Value::from_str("\xC3\xA9"));
+  EXPECT_FALSE(small.str_record()->join_pending());
+  EXPECT_EQ(small.str(), "ab\xC3\xA9");
+  EXPECT_EQ(small.str_record()->chars, 3u);
+  EXPECT_FALSE(small.str_record()->ascii);
+}
+
+TEST(StringJoin, LongChainsAreCappedAndReleased) {
+  // Never written out: the last holder of each step lets go of a chain as
+  // long as the join depth allows, then of the written-out part below it.
+  for (int round = 0; round < 2; ++round) {
+    Value s = Value::from_str(std::string(300, 'x'));
+    for (int i = 0; i < 200000; ++i) s = Value::joined_str(s, Value::from_str("yz"));
+    EXPECT_EQ(s.str_record()->size(), 300u + 400000u);
+    if (round == 1) {
+      EXPECT_EQ(s.str().substr(298, 4), "xxyz");
+    }
+  }
+}
+
+TEST(StringJoin, ScriptsSeeTheSameStrings) {
+  js_test::expect_outcomes({
+      {"var s = ''; for (var i = 0; i < 5000; i++) s += '\\u00e9' + i;"
+       "[s.length, s.charCodeAt(4000), s.indexOf('4999'), s.slice(-4), s[23885]].join()",
+       "23890,233,23886,4999,é"},
+      {"var s = 'x'.repeat(300), a = s + 'a', b = s + 'b';"
+       "[a.length, a.slice(-2), b.slice(-2), a === s + 'a', a < b, (a + 1).length].join()",
+       "301,xa,xb,true,true,302"},
+      {"var s = ''; for (var i = 0; i < 300; i++) s = i + s; [s.length, s.slice(0, 5), s.slice(-3)].join()",
+       "790,29929,210"},
+      // The length limit holds without writing the text out.
+      {"var t = 'x'.repeat(1 << 20), s = '';"
+       "try { for (;;) s += t; } catch (e) { e.name + ': ' + e.message + ' ' + s.length }",
+       "RangeError: Invalid string length 1073741824"},
+      {"var o = {}, k = 'k'.repeat(200); o[k + 'x'.repeat(100)] = 1; Object.keys(o)[0].length + o[k + 'x'.repeat(100)]",
+       "301"},
+  });
+}
+
+}  // namespace value_strings_test
