@@ -314,7 +314,8 @@ Value make_object_literal(Run& r, const OpList& list, bool with_spread) {
 // The binding a trusted slot cell names: the global map's entry, or the
 // entry of the map that many parents up; none on a miss.
 // Past the hit paths: the global map probed (and remembered), or the scope's
-// list searched (and its position remembered).
+// remembered position past its first eight checked, else its list searched
+// (and the position remembered).
 [[gnu::noinline]] Value* cached_binding_search(Vm& vm, Env* env, Op& op, uint64_t pc) {
   BindingName key(op.name(), op.n);
   if (op.slot == kSlotGlobal) {
@@ -323,6 +324,7 @@ Value make_object_literal(Run& r, const OpList& list, bool with_spread) {
     if (pc < vm.global_ic.size()) vm.global_ic[pc] = {&*it, vm.globals.generation(), Rc<StrData>::share(op.text())};
     return &it->second;
   }
+  if (Value* v = env->map.find_spilled_at(op.hint, key, op.text())) return v;
   int32_t at = env->map.position_of(key);
   if (at >= 0 && at <= 0xFFFF) op.hint = static_cast<uint16_t>(at);
   return env->map.find(key);
