@@ -180,6 +180,13 @@ TEST(Cycles, MemoryStaysFlatWhileCalling) {
         "function outer(n) { function inner() { return n; } var o = {f: inner}; o.o = o; return inner(); }",
         "outer(i)", 1'000'000);
     EXPECT_LT(peak, 20.0 * js::kCycleRootThreshold);
+    // The same through a scope past eight bindings, the cycle held by one of
+    // the later ones.
+    peak = peak_live_cells(
+        "function wide(n) { var a = 1, b = 2, c = 3, d = 4, e = 5, f = 6, g = 7, h = 8, j = 9, k = 10;"
+        " function inner() { return n + k; } var o = {f: inner}; o.o = o; return inner(); }",
+        "wide(i)", 200'000);
+    EXPECT_LT(peak, 20.0 * js::kCycleRootThreshold);
   });
 }
 

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "js/env.h"
 #include "js/object.h"
 #include "js/value.h"
+#include "script_outcome.h"
 
 namespace value_env_test {
 
@@ -100,6 +102,98 @@ TEST(Env, ManyBindingsKeepTheirValues) {
   for (int i = 0; i < 5000; i += 97) EXPECT_EQ(num(e->own_binding("v" + std::to_string(i))), i);
   EXPECT_EQ(js::binding_name_hash(""), 0xcbf29ce484222325ull);
   EXPECT_EQ(js::binding_name_hash("a"), 0xaf63dc4c8601ec8cull);  // FNV-1a 64 reference value
+}
+
+TEST(Env, PositionsHoldPastTheFlatEntries) {
+  // Positions are the order of binding at every size, a cache's remembered
+  // position answers for spilled entries too, and no entry moves while more
+  // are added (a found binding may be written through its address).
+  js::ScopeBindings b;
+  std::vector<js::Rc<js::StrData>> names;
+  for (int i = 0; i < 1000; ++i) names.push_back(js::make_str("n" + std::to_string(i)));
+  auto name_of = [&](int i) { return js::BindingName(names[i]->text); };
+  for (int i = 0; i < 40; ++i) b.add(names[i].get(), name_of(i).hash, Value::number(i));
+  Value* early = b.find(name_of(3));
+  Value* spilled = b.find(name_of(30));
+  for (int i = 40; i < 1000; ++i) b.add(names[i].get(), name_of(i).hash, Value::number(i));
+  EXPECT_EQ(b.find(name_of(3)), early);
+  EXPECT_EQ(b.find(name_of(30)), spilled);
+  std::vector<double> walked;
+  b.for_each_value([&](const Value& v) { walked.push_back(v.to_number()); });
+  ASSERT_EQ(walked.size(), 1000u);
+  for (int i = 0; i < 1000; ++i) {
+    EXPECT_EQ(walked[i], i);
+    EXPECT_EQ(b.position_of(name_of(i)), i);
+    // One of the two answers for each position, the other never.
+    auto probe = [&](int pos, int name, const js::StrData* text) {
+      Value* flat = b.find_at(pos, name_of(name), text);
+      Value* spilled = b.find_spilled_at(pos, name_of(name), text);
+      EXPECT_TRUE(pos < 8 ? spilled == nullptr : flat == nullptr) << pos;
+      return flat ? flat : spilled;
+    };
+    Value* at = probe(i, i, names[i].get());
+    ASSERT_NE(at, nullptr) << i;
+    EXPECT_EQ(at, b.find(name_of(i)));
+    js::Rc<js::StrData> copy = js::make_str(names[i]->text);  // another record, the same text
+    EXPECT_EQ(probe(i, i, copy.get()), at);
+    int other = (i + 1) % 1000;
+    EXPECT_EQ(probe(i, other, names[other].get()), nullptr);
+  }
+  EXPECT_EQ(b.find_spilled_at(1000, name_of(0), names[0].get()), nullptr);
+  EXPECT_EQ(b.find(js::BindingName("absent")), nullptr);
+  EXPECT_EQ(b.position_of(js::BindingName("absent")), -1);
+
+  js::ScopeBindings moved(std::move(b));
+  EXPECT_TRUE(b.empty());
+  EXPECT_EQ(num(*moved.find(name_of(999))), 999);
+  EXPECT_EQ(moved.find(name_of(30)), spilled);
+  moved.clear();
+  EXPECT_TRUE(moved.empty());
+  EXPECT_EQ(moved.find(name_of(30)), nullptr);
+}
+
+TEST(Env, LargeScopesReadAndWriteAsSmallOnes) {
+  // Functions and blocks past eight bindings, whose reads and writes go by
+  // remembered position: results as another engine gives them.
+  js_test::expect_outcomes({
+      {"function many(a, b, c, d, e, f, g, h, i, j, k) { var l = 12, m = 13, n = 14, o = 15, p = 16, q = 17,"
+       " r = 18, s = 19, t = 20; var sum = 0; for (var z = 0; z < 3; z++) sum += a + b + c + d + e + f + g + h"
+       " + i + j + k + l + m + n + o + p + q + r + s + t; k = 100; t = 200; return [sum, k, t, arguments.length]"
+       ".join(); } many(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11) + '|' + many(1, 2)",
+       "630,100,200,11|NaN,100,200,2"},
+      {"function maker() { var v0 = 0, v1 = 1, v2 = 2, v3 = 3, v4 = 4, v5 = 5, v6 = 6, v7 = 7, v8 = 8, v9 = 9,"
+       " v10 = 10, v11 = 11; return { bump: function () { v11++; v0--; return v11 * 100 + v0; }, get: function"
+       " () { return [v0, v5, v8, v9, v10, v11].join(); }, set: function (x) { v9 = x; } }; }"
+       " var m1 = maker(), m2 = maker(); m1.bump(); m1.bump(); m2.set(42);"
+       " m1.get() + '|' + m2.get() + '|' + m1.bump()",
+       "-2,5,8,9,10,13|0,5,8,42,10,11|1397"},
+      {"function shadow() { var a = 1, b = 2, c = 3, d = 4, e = 5, f = 6, g = 7, h = 8, i = 9, j = 10; var r = [];"
+       " { let j = 'inner'; let a = 'ia'; r.push(j + a + b); } r.push(j + a); (function () { var j = 'fn';"
+       " r.push(j + i); i = 90; })(); r.push(i); try { throw 'x'; } catch (j) { r.push(j); } r.push(j);"
+       " return r.join(); } shadow()",
+       "inneria2,11,fn9,90,x,10"},
+      {"function blocks() { var r = []; { let a = 1, b = 2, c = 3, d = 4, e = 5, f = 6, g = 7, h = 8, i = 9,"
+       " j = 10; for (let k = 0; k < 3; k++) { let j = k * 100; r.push(j + i); } r.push(j); } return r.join(); }"
+       " blocks()",
+       "9,109,209,10"},
+      {"function evals() { var a = 1, b = 2, c = 3, d = 4, e = 5, f = 6, g = 7, h = 8, i = 9; var r = [];"
+       " for (var n = 0; n < 30; n++) eval('var e' + n + ' = ' + n + ';');"
+       " r.push(eval('e0 + e17 + e29 + a + i'), typeof e5, e29); eval('var a = \"redeclared\"; i = 99');"
+       " r.push(a, i); return r.join(); } evals()",
+       "56,number,29,redeclared,99"},
+      {"function withs() { var a = 1, b = 2, c = 3, d = 4, e = 5, f = 6, g = 7, h = 8, i = 9, x = 'local';"
+       " var o = {x: 'obj', i: 'oi'}; var r = []; with (o) { r.push(x, i, a); x = 'set'; a = 'wa'; }"
+       " r.push(x, o.x, a); return r.join(); } withs()",
+       "obj,oi,1,local,set,wa"},
+      {"function rec(n, a1, a2, a3, a4, a5, a6, a7, a8, a9) { var l1 = n * 2, l2 = n * 3; if (n === 0)"
+       " return a9 + l1; return rec(n - 1, a1, a2, a3, a4, a5, a6, a7, a8, a9 + n) + l2; }"
+       " rec(50, 0, 0, 0, 0, 0, 0, 0, 0, 0)",
+       "5100"},
+      {"var src = 'var s = 0;'; for (var w = 0; w < 3000; w++) src += 'var w' + w + ' = ' + w + ';';"
+       " src += 'for (var w = 0; w < 3000; w += 7) s += eval(\"w\" + w); w1500 = -1;"
+       " return [s, w2999, w0, w1500].join();'; Function(src)()",
+       "642642,2999,0,-1"},
+  });
 }
 
 }  // namespace value_env_test

@@ -90,12 +90,15 @@ class GlobalBindings : public BindingMap {
   uint64_t generation_ = 1;
 };
 
-// The bindings of one scope: a flat list searched by hash and text while it
-// holds at most eight names (a call's parameters, a block's lets), a hash map
-// beyond that. The flat entries live inside the scope record itself and share
-// their name texts with the code that binds them (hashes worked out there),
-// so making and dropping a small scope costs one allocation and no copy of a
-// name.
+// The bindings of one scope, in the order they were bound: the first eight
+// (a call's parameters, a block's lets) inside the scope record itself, the
+// rest in blocks that double in size and never move, so a binding keeps its
+// place and its address for the record's life. A position is a hint a name
+// cache may keep: checking one slot answers for a scope of any size. Past
+// eight names a hash index over all positions serves lookups by name. The
+// entries share their name texts with the code that binds them (hashes worked
+// out there), so making and dropping a small scope costs one allocation and
+// no copy of a name.
 class ScopeBindings {
  public:
   static constexpr size_t kFlatLimit = 8;
@@ -108,74 +111,106 @@ class ScopeBindings {
   ScopeBindings(ScopeBindings&& o) noexcept;
   ScopeBindings& operator=(ScopeBindings&&) = delete;
   ~ScopeBindings() {
-    if (count_) clear_flat();
+    if (count_) clear();
   }
-  bool empty() const { return count_ == 0 && (!map_ || map_->empty()); }
+  bool empty() const { return count_ == 0; }
   Value* find(const BindingName& name) {
-    if (map_) [[unlikely]]
-      return find_in_map(name);
+    if (spill_) [[unlikely]]
+      return find_indexed(name);
     for (uint32_t i = 0; i < count_; ++i) {
-      Entry& e = entry(i);
+      Entry& e = flat(i);
       if (e.hash == name.hash && same_text(e.name->text, name.text)) return &e.value;
     }
     return nullptr;
   }
   const Value* find(const BindingName& name) const { return const_cast<ScopeBindings*>(this)->find(name); }
-  // The flat position of a name (a hint a cache may keep), or -1.
+  // The position of a name (a hint a cache may keep), or -1.
   int32_t position_of(const BindingName& name) const {
-    if (map_) return -1;
+    if (spill_) [[unlikely]]
+      return indexed_position_of(name);
     for (uint32_t i = 0; i < count_; ++i) {
-      const Entry& e = const_cast<ScopeBindings*>(this)->entry(i);
+      const Entry& e = const_cast<ScopeBindings*>(this)->flat(i);
       if (e.hash == name.hash && same_text(e.name->text, name.text)) return static_cast<int32_t>(i);
     }
     return -1;
   }
-  // The binding at a flat position when it is the name's. `text` is the
-  // name's record in the code: the entry that shares it matches at once.
+  // The binding at one of the first eight positions when it is the name's.
+  // `text` is the name's record in the code: the entry that shares it
+  // matches at once. Kept to one test and one slot: it sits on the
+  // interpreter's name-read path.
   [[gnu::always_inline]] Value* find_at(uint32_t at, const BindingName& name, const StrData* text) {
     if (at >= count_) return nullptr;
-    Entry& e = entry(at);
-    if (e.name.get() == text) return &e.value;
-    return e.hash == name.hash && same_text(e.name->text, name.text) ? &e.value : nullptr;
+    return entry_if_named(flat(at), name, text);
+  }
+  // The same for a position past them.
+  Value* find_spilled_at(uint32_t at, const BindingName& name, const StrData* text) {
+    if (!spill_ || at < kFlatLimit || at >= spill_->count) return nullptr;
+    return entry_if_named(spilled(at), name, text);
   }
   // Adds a name that is not bound here yet; `hash` is the name's
   // binding_name_hash.
   [[gnu::always_inline]] void add(StrData* name, uint64_t hash, Value v) {
-    if (count_ < kFlatLimit && !map_) [[likely]] {
-      new (entries() + count_) Entry{Rc<StrData>::share(name), hash, std::move(v)};
+    if (count_ < kFlatLimit) [[likely]] {
+      new (flat_entries() + count_) Entry{Rc<StrData>::share(name), hash, std::move(v)};
       ++count_;
       return;
     }
-    add_to_map(name, hash, std::move(v));
+    add_spilled(name, hash, std::move(v));
   }
   template <class F>
   void for_each_value(F&& f) const {
-    for (uint32_t i = 0; i < count_; ++i) f(const_cast<ScopeBindings*>(this)->entry(i).value);
-    if (map_)
-      for (const auto& entry : *map_) f(entry.second);
+    auto* self = const_cast<ScopeBindings*>(this);
+    for (uint32_t i = 0; i < count_; ++i) f(self->flat(i).value);
+    if (spill_)
+      for (uint32_t i = kFlatLimit; i < spill_->count; ++i) f(self->spilled(i).value);
   }
+  // Inline: every call's scope record runs it when it goes.
   void clear() {
-    clear_flat();
-    map_.reset();
+    if (spill_) [[unlikely]]
+      drop_spilled();
+    for (uint32_t i = count_; i-- > 0;) flat_entries()[i].~Entry();
+    count_ = 0;
   }
 
  private:
+  // Block k holds positions [8 << k, 16 << k); 29 blocks reach 2^32.
+  static constexpr unsigned kFlatBits = 3;
+  static_assert(kFlatLimit == size_t{1} << kFlatBits);
+  static constexpr unsigned kSpillBlocks = 32 - kFlatBits;
+  struct Spill {
+    uint32_t count = kFlatLimit;  // all entries, the flat ones too
+    Entry* blocks[kSpillBlocks] = {};
+    // Open addressing: position + 1 per slot, 0 for none; a power of two
+    // in size, at most half full.
+    std::vector<uint32_t> index;
+    unsigned index_shift = 64;
+  };
   [[gnu::always_inline]] static bool same_text(std::string_view a, std::string_view b) { return same_binding_text(a, b); }
-  Entry* entries() { return reinterpret_cast<Entry*>(flat_); }
-  [[gnu::always_inline]] Entry& entry(uint32_t i) { return entries()[i]; }
-  Value* find_in_map(const BindingName& name);
-  void add_to_map(StrData* name, uint64_t hash, Value v);
-  void clear_flat();
-  uint32_t count_ = 0;  // flat entries; 0 once the map holds them
+  Entry* flat_entries() { return reinterpret_cast<Entry*>(flat_); }
+  [[gnu::always_inline]] Entry& flat(uint32_t i) { return flat_entries()[i]; }
+  [[gnu::always_inline]] static unsigned block_of(uint32_t at) {
+    return static_cast<unsigned>(31 - __builtin_clz(at)) - kFlatBits;
+  }
+  [[gnu::always_inline]] Entry& spilled(uint32_t at) {
+    unsigned k = block_of(at);
+    return spill_->blocks[k][at - (uint32_t{kFlatLimit} << k)];
+  }
+  Entry& entry(uint32_t at) { return at < kFlatLimit ? flat(at) : spilled(at); }
+  [[gnu::always_inline]] static Value* entry_if_named(Entry& e, const BindingName& name, const StrData* text) {
+    if (e.name.get() == text) return &e.value;
+    return e.hash == name.hash && same_text(e.name->text, name.text) ? &e.value : nullptr;
+  }
+  size_t index_slot(uint64_t hash) const;
+  Value* find_indexed(const BindingName& name);
+  int32_t indexed_position_of(const BindingName& name) const;
+  void index_position(uint32_t at);
+  void rebuild_index(size_t slots);
+  void add_spilled(StrData* name, uint64_t hash, Value v);
+  void drop_spilled();
+  uint32_t count_ = 0;  // flat entries; kFlatLimit once entries spill
   alignas(Entry) unsigned char flat_[kFlatLimit * sizeof(Entry)];
-  std::unique_ptr<BindingMap> map_;
+  Spill* spill_ = nullptr;  // past kFlatLimit entries
 };
-
-// Inline: every call's scope record runs it when it goes.
-inline void ScopeBindings::clear_flat() {
-  for (uint32_t i = count_; i-- > 0;) entries()[i].~Entry();
-  count_ = 0;
-}
 
 struct Env final : Record {
   Env() : Record(TraceKind::Scope) {}

@@ -314,8 +314,8 @@ Value make_object_literal(Run& r, const OpList& list, bool with_spread) {
 // The binding a trusted slot cell names: the global map's entry, or the
 // entry of the map that many parents up; none on a miss.
 // Past the hit paths: the global map probed (and remembered), or the scope's
-// list searched (and its position remembered).
-[[gnu::noinline]] Value* cached_binding_search(Vm& vm, Env* env, Op& op, uint64_t pc) {
+// list searched (and the position remembered).
+[[gnu::noinline]] Value* cached_binding_probe(Vm& vm, Env* env, Op& op, uint64_t pc) {
   BindingName key(op.name(), op.n);
   if (op.slot == kSlotGlobal) {
     auto it = vm.globals.find(key);
@@ -326,6 +326,15 @@ Value make_object_literal(Run& r, const OpList& list, bool with_spread) {
   int32_t at = env->map.position_of(key);
   if (at >= 0 && at <= 0xFFFF) op.hint = static_cast<uint16_t>(at);
   return env->map.find(key);
+}
+
+// Past the first eight positions, whose test the interpreter loop makes
+// itself: a remembered position in a larger scope is checked here, out of
+// the loop and before anything that would need saved registers.
+[[gnu::noinline]] Value* cached_binding_search(Vm& vm, Env* env, Op& op, uint64_t pc) {
+  if (op.slot != kSlotGlobal)
+    if (Value* v = env->map.find_spilled_at(op.hint, BindingName(op.name(), op.n), op.text())) return v;
+  return cached_binding_probe(vm, env, op, pc);
 }
 
 [[gnu::always_inline]] inline Value* cached_binding(Vm& vm, Env* env, Op& op, uint64_t pc, bool scope_ic) {
@@ -345,6 +354,26 @@ Value make_object_literal(Run& r, const OpList& list, bool with_spread) {
   if (!env) return nullptr;
   if (Value* v = env->map.find_at(op.hint, key, op.text())) return v;
   return cached_binding_search(vm, env, op, pc);
+}
+
+// A var statement run again (in a loop, or in each call after the hoisted
+// declaration) replaces its binding: the position found last time is
+// checked first, and remembered when it was not the one.
+[[gnu::noinline]] void declare_var(Env& target, Op& op, Value v) {
+  BindingName key(op.name(), op.n);
+  {
+    Value displaced;
+    WriteBorrow borrow(target.borrow);
+    Value* slot = target.map.find_at(op.hint, key, op.text());
+    if (!slot) slot = target.map.find_spilled_at(op.hint, key, op.text());
+    if (slot) {
+      displaced = std::exchange(*slot, std::move(v));
+      return;
+    }
+  }
+  target.declare(op.text(), op.n, std::move(v));
+  int32_t at = target.map.position_of(key);
+  if (at >= 0 && at <= 0xFFFF) op.hint = static_cast<uint16_t>(at);
 }
 
 // The entry a member cache word names when it still holds: the epoch is
@@ -732,7 +761,7 @@ L_Store: {
   NEXT();
 }
 L_Declare: {
-  const Op& op = ops[pc];
+  Op& op = ops[pc];
   Value v = r.pop();
   Env* target = r.env.get();
   while (target->flag == 0 && target->parent) target = target->parent.get();
@@ -740,7 +769,11 @@ L_Declare: {
   // script's global, a parameter, an eval caller's local).
   bool if_missing = op.small == kDeclareIfMissing;
   if (target->parent) {
-    if (!if_missing || !target->own_binding(op.name())) target->declare(op.text(), op.n, std::move(v));
+    if (if_missing) {
+      if (!target->own_binding(op.name())) target->declare(op.text(), op.n, std::move(v));
+    } else {
+      declare_var(*target, op, std::move(v));
+    }
   } else {
     declare_global(globals, op, std::move(v), if_missing);
   }

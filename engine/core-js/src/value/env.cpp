@@ -3,6 +3,7 @@
 #include "js/env.h"
 
 #include <algorithm>
+#include <bit>
 #include <new>
 #include <tuple>
 
@@ -40,33 +41,76 @@ const Env* step_parents(const Env* env, uint32_t depth) {
 
 }  // namespace
 
-ScopeBindings::ScopeBindings(ScopeBindings&& o) noexcept : map_(std::move(o.map_)) {
+ScopeBindings::ScopeBindings(ScopeBindings&& o) noexcept : spill_(std::exchange(o.spill_, nullptr)) {
   for (uint32_t i = 0; i < o.count_; ++i) {
-    Entry& from = o.entries()[i];
-    new (entries() + i) Entry(std::move(from));
+    Entry& from = o.flat(i);
+    new (flat_entries() + i) Entry(std::move(from));
     from.~Entry();
   }
   count_ = std::exchange(o.count_, 0);
 }
 
-Value* ScopeBindings::find_in_map(const BindingName& name) {
-  auto it = map_->find(name);
-  return it != map_->end() ? &it->second : nullptr;
+// Fibonacci hashing: the top bits of the product mix every bit of the name's
+// hash, whose low bits alone differ little between similar names.
+size_t ScopeBindings::index_slot(uint64_t hash) const {
+  return static_cast<size_t>((hash * 0x9E3779B97F4A7C15ull) >> spill_->index_shift);
 }
 
-// Past eight names the flat entries move to a hash map.
-void ScopeBindings::add_to_map(StrData* name, uint64_t hash, Value v) {
-  if (!map_) {
-    auto map = std::make_unique<BindingMap>();
-    map->reserve(count_ * 2 + 2);
-    for (uint32_t i = 0; i < count_; ++i) {
-      Entry& e = entry(i);
-      map->emplace(BindingKey(e.name->text, e.hash), std::move(e.value));
-    }
-    clear_flat();
-    map_ = std::move(map);
+Value* ScopeBindings::find_indexed(const BindingName& name) {
+  int32_t at = indexed_position_of(name);
+  return at >= 0 ? &entry(static_cast<uint32_t>(at)).value : nullptr;
+}
+
+int32_t ScopeBindings::indexed_position_of(const BindingName& name) const {
+  auto* self = const_cast<ScopeBindings*>(this);
+  const std::vector<uint32_t>& index = spill_->index;
+  size_t mask = index.size() - 1;
+  for (size_t slot = index_slot(name.hash);; slot = (slot + 1) & mask) {
+    uint32_t held = index[slot];
+    if (held == 0) return -1;
+    const Entry& e = self->entry(held - 1);
+    if (e.hash == name.hash && same_text(e.name->text, name.text)) return static_cast<int32_t>(held - 1);
   }
-  map_->emplace(BindingKey(name->text, hash), std::move(v));
+}
+
+// Positions go in in order, so of two entries under one name (none are
+// added so) the earlier is met first, as a search of the list would.
+void ScopeBindings::index_position(uint32_t at) {
+  std::vector<uint32_t>& index = spill_->index;
+  size_t mask = index.size() - 1;
+  size_t slot = index_slot(entry(at).hash);
+  while (index[slot] != 0) slot = (slot + 1) & mask;
+  index[slot] = at + 1;
+}
+
+void ScopeBindings::rebuild_index(size_t slots) {
+  spill_->index.assign(slots, 0);
+  spill_->index_shift = 64 - static_cast<unsigned>(std::countr_zero(slots));
+  for (uint32_t i = 0; i < spill_->count; ++i) index_position(i);
+}
+
+// Past eight names the entries go on in the spill blocks, and the index
+// starts; it doubles whenever it would pass half full.
+void ScopeBindings::add_spilled(StrData* name, uint64_t hash, Value v) {
+  if (!spill_) spill_ = new Spill;
+  uint32_t at = spill_->count;
+  unsigned k = block_of(at);
+  Entry*& block = spill_->blocks[k];
+  if (!block)
+    block = static_cast<Entry*>(::operator new(sizeof(Entry) * (size_t{kFlatLimit} << k), std::align_val_t{alignof(Entry)}));
+  new (block + (at - (uint32_t{kFlatLimit} << k))) Entry{Rc<StrData>::share(name), hash, std::move(v)};
+  ++spill_->count;
+  size_t slots = spill_->index.size();
+  if (size_t{spill_->count} * 2 > slots) rebuild_index(std::max<size_t>(32, slots * 2));
+  else index_position(at);
+}
+
+// The spilled entries go last first, as the flat ones do after them.
+void ScopeBindings::drop_spilled() {
+  for (uint32_t i = spill_->count; i-- > kFlatLimit;) spilled(i).~Entry();
+  for (unsigned k = 0; k < kSpillBlocks; ++k)
+    if (Entry* block = spill_->blocks[k]) ::operator delete(block, std::align_val_t{alignof(Entry)});
+  delete std::exchange(spill_, nullptr);
 }
 
 namespace {
