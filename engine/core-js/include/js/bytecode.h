@@ -114,8 +114,9 @@ inline constexpr uint8_t kDupTwo = 1;
 struct Op {
   OpCode op = OpCode::PushUndef;
   uint8_t small = 0;
-  // Name instructions with a cached hop count: the binding's last position
-  // in that scope's flat list (a hint, checked by key on every use).
+  // Name instructions with a cached hop count, and var declarations: the
+  // binding's last position in that scope's bindings (a hint, checked by key
+  // on every use).
   uint16_t hint = 0;
   uint32_t slot = kSlotNeverCache;
   uint64_t n = 0;
