@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -22,11 +23,13 @@ struct Stream {
 
 Stream load(const char* name) {
   Stream s;
+  // A missing or unreadable stream ends the test as a failure; the tests
+  // index its frames, so carrying on would read past an empty list.
   auto file = base::read_file(std::string(OMBRIX_TESTDATA_DIR) + "/vp8/" + name);
-  EXPECT_TRUE(file.has_value());
+  if (!file) throw std::runtime_error(std::string("cannot read test stream ") + name);
   s.file = *file;
   auto ivf = media::parse_ivf(vp8_test::as_bytes(s.file));
-  EXPECT_TRUE(ivf.has_value());
+  if (!ivf) throw std::runtime_error(std::string("not an IVF stream: ") + name);
   for (auto f : ivf->frames) s.frames.emplace_back(f.begin(), f.end());
   return s;
 }
