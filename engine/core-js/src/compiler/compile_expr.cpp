@@ -247,14 +247,24 @@ struct Compiler::Impl {
   static uint8_t read_kept_target(Compiler& c, const Expr& store) {
     if (store.is<expr::AssignMember>()) {
       const auto& a = store.as<expr::AssignMember>();
-      c.compile_expr(*a.object);
-      c.emit(op_of(OpCode::Dup));
-      c.emit(op_text(OpCode::GetMember, stored_member_key(a.property, a.engine_key)));
-      return 1;
+      return read_kept_member(c, *a.object, a.property, a.engine_key);
     }
     const auto& a = store.as<expr::AssignIndex>();
-    c.compile_expr(*a.object);
-    c.compile_expr(*a.index);
+    return read_kept_index(c, *a.object, *a.index);
+  }
+
+  // Pushes the object, keeps it and reads its member above it.
+  static uint8_t read_kept_member(Compiler& c, const Expr& object, const std::string& property, bool engine_key) {
+    c.compile_expr(object);
+    c.emit(op_of(OpCode::Dup));
+    c.emit(op_text(OpCode::GetMember, stored_member_key(property, engine_key)));
+    return 1;
+  }
+
+  // Pushes the object and key, keeps them and reads the element above them.
+  static uint8_t read_kept_index(Compiler& c, const Expr& object, const Expr& index) {
+    c.compile_expr(object);
+    c.compile_expr(index);
     c.emit(op_small(OpCode::Dup, kDupTwo));
     c.emit(op_of(OpCode::GetIndex));
     return 2;
@@ -330,16 +340,9 @@ struct Compiler::Impl {
       c.emit(op_text(OpCode::Load, t.as<expr::Ident>().name));
     } else if (t.is<expr::Member>()) {
       const auto& m = t.as<expr::Member>();
-      c.compile_expr(*m.object);
-      c.emit(op_of(OpCode::Dup));
-      c.emit(op_text(OpCode::GetMember, stored_member_key(m.property, m.engine_key)));
-      kept = 1;
+      kept = read_kept_member(c, *m.object, m.property, m.engine_key);
     } else if (t.is<expr::Index>()) {
-      c.compile_expr(*t.as<expr::Index>().object);
-      c.compile_expr(*t.as<expr::Index>().index);
-      c.emit(op_small(OpCode::Dup, kDupTwo));
-      c.emit(op_of(OpCode::GetIndex));
-      kept = 2;
+      kept = read_kept_index(c, *t.as<expr::Index>().object, *t.as<expr::Index>().index);
     } else {
       c.compile_expr(t);
       return;
