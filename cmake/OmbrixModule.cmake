@@ -10,6 +10,13 @@
 # Benchmark executable; fuzz/*.cpp one libFuzzer target each. The library,
 # tests and benchmarks are unity builds (see docs/ARCHITECTURE.md, "Build
 # time"); NO_UNITY compiles a module's files one by one.
+set(OMBRIX_FUZZ_REPLAY_MAIN ${CMAKE_CURRENT_LIST_DIR}/fuzz/replay_main.cpp)
+# scripts/fuzz.sh reads each target's seed folder and dictionary from here.
+set(OMBRIX_FUZZ_TARGET_LIST ${CMAKE_BINARY_DIR}/fuzz_targets.tsv)
+if(OMBRIX_FUZZERS)
+  file(WRITE ${OMBRIX_FUZZ_TARGET_LIST} "")
+endif()
+
 function(ombrix_module name)
   cmake_parse_arguments(M "NO_UNITY" "" "DEPS;TEST_DEPS;BENCH_DEPS;EXTRA_SOURCES" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
@@ -53,17 +60,38 @@ function(ombrix_module name)
     ombrix_batch_sources(ombrix_${name}_bench)
   endif()
 
+  # Each fuzz/NAME.cpp is a libFuzzer target with its seeds in fuzz/seeds/NAME/.
+  # Without libFuzzer, the test build makes the same target over a replay
+  # driver and CTest runs every seed through it, so an input that once
+  # crashed a target stays in the tests.
   file(GLOB fuzzers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*.cpp)
-  if(OMBRIX_FUZZERS)
-    foreach(f IN LISTS fuzzers)
-      get_filename_component(fname ${f} NAME_WE)
-      add_executable(fuzz_${name}_${fname} ${f})
-      set_target_properties(fuzz_${name}_${fname} PROPERTIES
+  foreach(f IN LISTS fuzzers)
+    get_filename_component(fname ${f} NAME_WE)
+    set(fuzz_target fuzz_${name}_${fname})
+    if(OMBRIX_FUZZERS)
+      add_executable(${fuzz_target} ${f})
+      set_target_properties(${fuzz_target} PROPERTIES
         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
-      target_link_options(fuzz_${name}_${fname} PRIVATE -fsanitize=fuzzer)
-      target_link_libraries(fuzz_${name}_${fname} PRIVATE ombrix_${name})
-    endforeach()
-  endif()
+      target_link_options(${fuzz_target} PRIVATE -fsanitize=fuzzer)
+      set(fuzz_dict ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${fname}.dict)
+      if(NOT EXISTS ${fuzz_dict})
+        set(fuzz_dict "")
+      endif()
+      file(APPEND ${OMBRIX_FUZZ_TARGET_LIST}
+           "${fuzz_target}\t${CMAKE_CURRENT_SOURCE_DIR}/fuzz/seeds/${fname}\t${fuzz_dict}\n")
+    elseif(OMBRIX_TESTS)
+      add_executable(${fuzz_target} ${f} ${OMBRIX_FUZZ_REPLAY_MAIN})
+      set_target_properties(${fuzz_target} PROPERTIES
+        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz-replay)
+      add_test(NAME fuzz_seeds_${name}_${fname}
+               COMMAND ${fuzz_target} ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/seeds/${fname})
+      set_tests_properties(fuzz_seeds_${name}_${fname} PROPERTIES LABELS fuzz_seeds)
+    else()
+      continue()
+    endif()
+    target_include_directories(${fuzz_target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+    target_link_libraries(${fuzz_target} PRIVATE ombrix_${name})
+  endforeach()
 
   file(GLOB fragments CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/cmake/*.cmake)
   foreach(fragment IN LISTS fragments)
