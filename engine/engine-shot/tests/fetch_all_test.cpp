@@ -12,6 +12,7 @@
 #include "loader_sites.h"
 #include "net/cookie.h"
 #include "net/http_cache.h"
+#include "shot/load_page.h"
 
 namespace fetch_all_test {
 
@@ -143,6 +144,29 @@ TEST(FetchChannel, ReceivesUntilEverySenderIsGone) {
   shot::FetchChannel open;
   shot::FetchChannel::Sender held = open.take_sender();
   EXPECT_FALSE(open.receive(Clock::now() + std::chrono::milliseconds(50)));
+}
+
+}  // namespace fetch_all_test
+
+namespace fetch_all_test {
+
+TEST_F(FetchAll, VideoBodiesOnAtMostEightThreadsUntilTheDeadline) {
+  site->write("v.webm", "video");
+  std::vector<std::pair<dom::NodeId, url::Url>> videos;
+  for (uint32_t i = 0; i < 10; ++i) videos.emplace_back(100 + i, at("/v.webm?" + std::to_string(i)));
+  auto bodies = shot::fetch_video_bodies(videos, Clock::now() + std::chrono::seconds(30), {});
+  std::sort(bodies.begin(), bodies.end());
+  ASSERT_EQ(bodies.size(), shot::kMaxVideoFetchThreads);
+  EXPECT_EQ(bodies.front().first, 100u);
+  EXPECT_EQ(bodies.back().first, 107u);
+  EXPECT_EQ(text_of(bodies.front().second), "video");
+  // A body that arrives after the deadline is not waited for.
+  const auto start = Clock::now();
+  auto late = shot::fetch_video_bodies({{1, at("/slow/3000/v.webm")}, {2, at("/v.webm?fast")}},
+                                       Clock::now() + std::chrono::milliseconds(1000), {});
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2500));
+  ASSERT_EQ(late.size(), 1u);
+  EXPECT_EQ(late[0].first, 2u);
 }
 
 }  // namespace fetch_all_test

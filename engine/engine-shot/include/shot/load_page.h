@@ -13,6 +13,7 @@
 #include "css/cascade.h"
 #include "dom/shared_document.h"
 #include "paint/canvas.h"
+#include "shot/fetch_all.h"
 #include "shot/session_image.h"
 #include "shot/web_fonts.h"
 #include "url/url.h"
@@ -24,6 +25,7 @@ inline constexpr std::chrono::seconds kSheetBudget{20};
 inline constexpr std::chrono::seconds kImageBudget{45};
 inline constexpr std::chrono::seconds kBackgroundBudget{20};
 inline constexpr std::chrono::seconds kMaskBudget{10};
+inline constexpr std::chrono::seconds kVideoBudget{6};
 // The size of a frame's image: 300 x 150 by default, nothing below 16 px a
 // side, and at most 4096 x 20000 whatever the page asks.
 inline constexpr uint32_t kFrameDefaultWidth = 300;
@@ -78,6 +80,13 @@ url::Url document_base_url(const dom::Document& doc, const url::Url& response_ur
 
 // The element's computed value of `property` when it reads "<number>px".
 std::optional<float> style_px(const css::StyleTable& styles, dom::NodeId node, std::string_view property);
+
+// The video step's fetches: one detached thread per (video, URL) pair, at
+// most kMaxVideoFetchThreads (the rest are skipped), each sending its body
+// over a channel; the bodies that arrive before the deadline, in arrival
+// order. Threads still fetching at the deadline end on their own.
+std::vector<std::pair<dom::NodeId, std::vector<uint8_t>>> fetch_video_bodies(
+    const std::vector<std::pair<dom::NodeId, url::Url>>& videos, Deadline deadline, const FetchScope& scope);
 
 // A frame's rendered canvas as an image of width x height (each clamped to the
 // frame bounds): the frame's pixels at the top left, the rest in the colour of
