@@ -13,6 +13,7 @@
 #include "dom/text_walk.h"
 #include "layout/driver.h"
 #include "loader_sites.h"
+#include "net/seams.h"
 #include "shot/font_set.h"
 #include "shot/local_file_url.h"
 #include "shot/render_shot.h"
@@ -240,6 +241,40 @@ TEST_F(StaticLoads, NetworkPageNeverReadsLocalFiles) {
   const LoadedPage page = must_load(site->url("/local-ref.html"));
   EXPECT_EQ(page.stylesheet_urls.size(), 1u);
   EXPECT_EQ(page.external_css, "");
+}
+
+TEST(H2Loads, APageWithItsSheetAndImageOverHttp2AndTls) {
+  const loopback::TestPki& pki = loopback::test_pki();
+  net::seams::map_host("a.test", "127.0.0.1");
+  loopback::TempDir dir;
+  const std::filesystem::path root = dir.path() / "www";
+  std::filesystem::create_directories(root);
+  std::ofstream(root / "page.html") << "<link rel=stylesheet href=s.css><img id=i src=dot.png><p>over h2</p>";
+  std::ofstream(root / "s.css") << "#h2{}";
+  {
+    std::vector<uint8_t> pixels(3 * 3 * 4, 90);
+    auto png = paint::encode_png(3, 3, pixels).value();
+    std::ofstream(root / "dot.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+  }
+  loopback::Peer peer;
+  uint16_t port = 0;
+  for (int attempt = 0; attempt < 3 && port == 0; ++attempt) {
+    const uint16_t p = loopback::free_port();
+    if (peer.start({OMBRIX_DEBIAN_PYTHON3, std::string(OMBRIX_SHOT_TEST_DIR) + "/h2_site_peer.py", std::to_string(p),
+                    pki.server_cert, pki.server_key, root.string(), dir.file("paths.log")},
+                   p, dir.file("peer.log")))
+      port = p;
+  }
+  ASSERT_NE(port, 0) << "python3-h2 peer did not start";
+  const LoadedPage page = must_load("https://a.test:" + std::to_string(port) + "/page.html");
+  EXPECT_EQ(page.external_css, "#h2{}\n");
+  EXPECT_EQ(imaged_ids(page), std::vector<std::string>{"i"});
+  EXPECT_EQ(page_text(page), "over h2");
+  std::ifstream log(dir.file("paths.log"));
+  std::vector<std::string> paths;
+  for (std::string line; std::getline(log, line);) paths.push_back(line);
+  std::sort(paths.begin(), paths.end());
+  EXPECT_EQ(paths, (std::vector<std::string>{"/dot.png", "/page.html", "/s.css"}));
 }
 
 }  // namespace page_loader_test
