@@ -2,6 +2,8 @@
 // frame image's size bounds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "css/computed_style.h"
 #include "html/parser.h"
 #include "shot/html_prepass.h"

@@ -33,14 +33,14 @@ struct FetchAllState {
   const FetchScope* scope = nullptr;
 };
 
-bool past(Deadline deadline) { return std::chrono::steady_clock::now() >= deadline; }
+bool deadline_passed(Deadline deadline) { return std::chrono::steady_clock::now() >= deadline; }
 
 // Waits for a free slot on the host and takes it; false when the deadline
 // passed first.
 bool take_host_slot(FetchAllState& state, const std::string& host) {
   std::unique_lock guard(state.hosts_lock);
   while (state.in_flight[host] >= kMaxRequestsPerHost) {
-    if (past(state.deadline)) return false;
+    if (deadline_passed(state.deadline)) return false;
     state.host_freed.wait_for(guard, kHostSlotWait);
   }
   ++state.in_flight[host];
@@ -73,7 +73,7 @@ void print_fetch_timing(std::chrono::steady_clock::time_point start, bool ok, co
 
 void fetch_worker(FetchAllState& state) {
   for (;;) {
-    if (past(state.deadline)) return;
+    if (deadline_passed(state.deadline)) return;
     std::pair<std::string, url::Url> entry;
     {
       std::lock_guard guard(state.queue_lock);

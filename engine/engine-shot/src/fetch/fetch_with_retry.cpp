@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "base/file.h"
+#include "base/invariant.h"
 #include "base/unicode.h"
 #include "net/cookie.h"
 #include "net/fetch_pipeline.h"
@@ -120,6 +121,7 @@ FetchChannel::FetchChannel() : state_(std::make_shared<State>()) { first_.emplac
 FetchChannel::~FetchChannel() = default;
 
 FetchChannel::Sender FetchChannel::take_sender() {
+  base::check(first_.has_value(), "fetch channel sender taken twice");
   Sender out = std::move(*first_);
   first_.reset();
   return out;

@@ -116,7 +116,7 @@ std::optional<DocumentCharset> meta_tag_charset(Prescan& p) {
   return charset;
 }
 
-void skip_tag(Prescan& p) {
+void skip_prescan_tag(Prescan& p) {
   while (next_meta_attribute(p)) {
   }
 }
@@ -223,7 +223,7 @@ std::optional<DocumentCharset> meta_charset(std::span<const uint8_t> bytes) {
                 (rest[1] == '/' && rest.size() >= 3 && base::is_ascii_alpha(static_cast<unsigned char>(rest[2]))))) {
       p.at += rest[1] == '/' ? 2 : 1;
       while (!p.done() && !is_meta_space(p.peek()) && p.peek() != '>') ++p.at;
-      skip_tag(p);
+      skip_prescan_tag(p);
     } else if (rest.starts_with("<!") || rest.starts_with("</") || rest.starts_with("<?")) {
       p.skip_past(">");
     } else {

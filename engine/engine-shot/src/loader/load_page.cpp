@@ -32,14 +32,14 @@ namespace shot {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using LoaderClock = std::chrono::steady_clock;
 
 // The loader's "[timing]  fetch/" marks.
 class LoadMarks {
  public:
-  LoadMarks() : on_(base::env_value_now("OMBRIX_TIMING").has_value()), t_(Clock::now()) {}
+  LoadMarks() : on_(base::env_value_now("OMBRIX_TIMING").has_value()), t_(LoaderClock::now()) {}
   void mark(std::string_view name) {
-    const auto now = Clock::now();
+    const auto now = LoaderClock::now();
     if (on_) {
       const double ms = std::chrono::duration<double, std::milli>(now - t_).count();
       std::fprintf(stderr, "[timing]  fetch/%.*s: %.1fms\n", static_cast<int>(name.size()), name.data(), ms);
@@ -49,7 +49,7 @@ class LoadMarks {
 
  private:
   bool on_;
-  Clock::time_point t_;
+  LoaderClock::time_point t_;
 };
 
 // The document of a file: URL read from disk, answered as a 200 response.
@@ -72,7 +72,7 @@ std::vector<std::string> header_values(const net::HeaderList& headers, std::stri
   return out;
 }
 
-std::string text_of(std::span<const uint8_t> bytes) {
+std::string sheet_text_of(std::span<const uint8_t> bytes) {
   return base::utf8_lossy(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
@@ -91,10 +91,10 @@ void load_linked_sheets(LoadedPage& page, const FetchScope& scope) {
     urls.emplace_back(urls.size(), std::move(*u));
   }
   if (urls.empty()) return;
-  std::vector<FetchResult> results = fetch_all(std::move(urls), Clock::now() + kSheetBudget, scope);
+  std::vector<FetchResult> results = fetch_all(std::move(urls), LoaderClock::now() + kSheetBudget, scope);
   std::sort(results.begin(), results.end(), [](const FetchResult& a, const FetchResult& b) { return a.first < b.first; });
   for (const auto& [index, body] : results) {
-    page.external_css += text_of(body);
+    page.external_css += sheet_text_of(body);
     page.external_css += '\n';
   }
 }
@@ -104,7 +104,7 @@ SessionImage session_image_of(media::DecodedImage decoded) {
                       std::make_shared<const std::vector<uint8_t>>(std::move(decoded.rgba))};
 }
 
-void load_element_images(LoadedPage& page, const FetchScope& scope) {
+void load_page_element_images(LoadedPage& page, const FetchScope& scope) {
   auto doc = page.document->borrow();
   std::vector<std::pair<dom::NodeId, url::Url>> pairs;
   resolve_lazy_images(*doc, doc->root(), page.base_url, pairs);
@@ -112,7 +112,7 @@ void load_element_images(LoadedPage& page, const FetchScope& scope) {
   std::vector<IndexedUrl> urls;
   urls.reserve(pairs.size());
   for (size_t i = 0; i < pairs.size(); ++i) urls.emplace_back(i, pairs[i].second);
-  for (const auto& [index, body] : fetch_all(std::move(urls), Clock::now() + kImageBudget, scope)) {
+  for (const auto& [index, body] : fetch_all(std::move(urls), LoaderClock::now() + kImageBudget, scope)) {
     const auto& [node, u] = pairs[index];
     if (auto decoded = media::decode_image(body)) {
       page.images.insert_or_assign(node, session_image_of(std::move(*decoded)));
@@ -232,7 +232,7 @@ base::Result<LoadedPage> load_page(std::string_view url_text, uint32_t width) {
   page.web_fonts = load_web_fonts(style_text, page.base_url, fonts_network);
   marks.mark("web fonts");
 
-  load_element_images(page, scope);
+  load_page_element_images(page, scope);
   marks.mark("images");
   return page;
 }
