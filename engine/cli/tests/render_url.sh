@@ -50,6 +50,15 @@ expect_out "a line per sub-resource" "ok $base/green.css|FAIL $base/missing.png"
 expect_out "no timing lines without the switch" "0" sh -c \
   "\"$CLI\" render \"$base/page.html\" --width 200 -o \"$tmp/t.png\" 2>&1 >/dev/null | grep -c timing; true"
 
+# OMBRIX_DUMP_DOM: the matching elements with their depth, then the count.
+cat > "$tmp/www/two.html" <<'H'
+<p id=one class='a "b\'>x</p><div><p style="color:red">y</p></div>
+H
+OMBRIX_DUMP_DOM=p "$CLI" render "$base/two.html" --width 100 -o "$tmp/d.png" 2>"$tmp/dump" >/dev/null
+expect_out "element dump" \
+  '[dom]    <p> id="one" class="a \"b\\" style="" children=1|[dom]     <p> id="" class="" style="color:red" children=1|[dom] 2 element(s) matched "p" after scripts' \
+  sh -c "grep '^\[dom\]' \"$tmp/dump\" | paste -sd'|'"
+
 # HTTP/2 over TLS: the scripted python3-h2 peer answers "hello PATH".
 make_test_pki "$tmp" || { echo "FAIL test PKI"; exit 1; }
 h2port=$(free_port)
