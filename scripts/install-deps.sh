@@ -24,6 +24,7 @@ packages=(
   python3-fonttools         # WOFF 2.0 known-tag table at build time; WOFF/WOFF2 test fonts
   python3-brotli            # fontTools' WOFF2 writer for the test fonts
   python3-webcolors         # the CSS colour keyword values of the painter's named-colour table
+  python3-webencodings      # the WHATWG encoding labels the page loader reads a document charset from
   libfreetype-dev           # the web-font tests compare glyph outlines through FreeType
   libharfbuzz-dev           # HarfBuzz shaping, the text measurer benchmark's speed reference
   clang-16 libclang-rt-16-dev  # libFuzzer targets (scripts/fuzz.sh)

@@ -1,22 +1,29 @@
-// render: an HTML file drawn by the engine into a PNG, with the default font
-// set and the system families its CSS names.
+// render: a page drawn by the engine into a PNG, with the default font set and
+// the system families its CSS names. An http:, https: or file: URL (and a file
+// path, as its file: URL) loads through the page loader with its style
+// sheets, images and fonts; standard input ("-") renders as given HTML.
 #if __has_include("shot/render_html.h")
 #include <charconv>
 #include <cstdio>
 #include <string>
 
+#include "base/ascii.h"
 #include "base/file.h"
 #include "command.h"
+#include "commands/net_options.h"
 #include "commands/pixel_output.h"
 #include "layout/driver.h"
 #include "paint/png.h"
 #include "shot/font_set.h"
+#include "shot/local_file_url.h"
 #include "shot/render_html.h"
+#include "shot/render_shot.h"
 
 namespace {
 
 constexpr const char* kRenderUsage =
-    "usage: render FILE.html --width W [--height H] [--css FILE] [--stats] -o OUT.png";
+    "usage: render URL|FILE.html --width W [--height H] [--css FILE] [--stats] [--ca FILE] [--resolve HOST=ADDR] "
+    "[--timeout S] -o OUT.png";
 constexpr uint32_t kMaxRenderWidth = 16384;
 constexpr uint32_t kMaxRenderHeight = 20000;
 
@@ -27,9 +34,40 @@ bool read_side(const std::string& text, uint32_t max, uint32_t& out) {
   return ec == std::errc() && end == text.data() + text.size() && out >= 1 && out <= max;
 }
 
+// Whether the argument is meant as a URL rather than a file path: it names a
+// scheme the loader fetches, or has "://" (a URL of another scheme, or one
+// that does not parse, is then refused by the loader as a bad url).
+bool names_url(std::string_view target) {
+  return base::starts_with_ignore_ascii_case(target, "http:") || base::starts_with_ignore_ascii_case(target, "https:") ||
+         base::starts_with_ignore_ascii_case(target, "file:") || target.find("://") != std::string_view::npos;
+}
+
+// The URL road: the page loader, then the render phases.
+int render_target(const std::string& target, uint32_t width, const std::string& css,
+                  const shot::RenderHtmlOptions& html_options, paint::Canvas& canvas) {
+  std::string url = target;
+  if (!names_url(target)) {
+    auto file_url = shot::file_url_of_path(target);
+    if (!file_url) return cli::fail("render: cannot make a file url of " + target);
+    url = std::move(*file_url);
+  }
+  shot::RenderShotOptions options;
+  options.window_height = html_options.window_height;
+  options.extra_css = css;
+  options.counters = html_options.counters;
+  base::Result<shot::ShotFrame> frame = base::fail("render: not run");
+  layout::run_on_layout_thread([&] { frame = shot::render_shot(url, width, shot::load_font_set(), options); });
+  if (!frame) return cli::fail(frame.error());
+  canvas = std::move(frame->canvas);
+  return 0;
+}
+
 int run_render(cli::Args raw) {
   const auto args = cli::spell_output_option(raw);
-  auto parsed = cli::parse_args(args, {"width", "height", "css", "o"}, {"stats"});
+  auto parsed = cli::parse_args(args,
+                                {"width", "height", "css", "o", cli::kNetOptionCa, cli::kNetOptionResolve,
+                                 cli::kNetOptionTimeout},
+                                {"stats"});
   if (!parsed) return cli::fail(parsed.error());
   const std::string* width_text = parsed->option("width");
   const std::string* out = parsed->option("o");
@@ -40,8 +78,7 @@ int run_render(cli::Args raw) {
   options.system_fonts = true;
   if (const std::string* h = parsed->option("height"); h && !read_side(*h, kMaxRenderHeight, options.window_height))
     return cli::fail("render: bad height: " + *h);
-  auto html = cli::read_input(&parsed->positional[0]);
-  if (!html) return cli::fail(html.error());
+  if (auto applied = cli::apply_net_options(*parsed); !applied) return cli::fail(applied.error());
   std::string css;
   if (const std::string* css_path = parsed->option("css")) {
     auto text = base::read_file(*css_path);
@@ -50,9 +87,16 @@ int run_render(cli::Args raw) {
   }
   shot::TextMeasurer::Counters counters;
   options.counters = &counters;
-  const shot::FontSet fonts = shot::load_font_set();
   paint::Canvas canvas;
-  layout::run_on_layout_thread([&] { canvas = shot::render_html(*html, css, width, fonts, options); });
+  const std::string& target = parsed->positional[0];
+  if (target == "-") {
+    auto html = cli::read_input(&target);
+    if (!html) return cli::fail(html.error());
+    const shot::FontSet fonts = shot::load_font_set();
+    layout::run_on_layout_thread([&] { canvas = shot::render_html(*html, css, width, fonts, options); });
+  } else if (int failed = render_target(target, width, css, options, canvas); failed != 0) {
+    return failed;
+  }
   if (canvas.empty()) return cli::fail("render: canvas size refused");
   auto png = paint::encode_png(canvas.width, canvas.height, canvas.pixels);
   if (!png) return cli::fail(png.error());
@@ -69,6 +113,9 @@ int run_render(cli::Args raw) {
 
 }  // namespace
 
-OMBRIX_CLI_COMMAND("render", "render FILE.html --width W [--height H] [--css FILE] [--stats] -o OUT.png",
-                   "render an HTML page to a PNG; print WIDTHxHEIGHT", run_render);
+OMBRIX_CLI_COMMAND("render",
+                   "render URL|FILE.html --width W [--height H] [--css FILE] [--stats] [--ca FILE] "
+                   "[--resolve HOST=ADDR] [--timeout S] -o OUT.png",
+                   "render a page (a URL with its style sheets, images and fonts) to a PNG; print WIDTHxHEIGHT",
+                   run_render);
 #endif

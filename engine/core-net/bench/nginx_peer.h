@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "../tests/loopback.h"
+#include "loopback.h"
 #include "net/seams.h"
 
 namespace nginx_bench {

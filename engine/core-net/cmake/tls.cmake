@@ -14,11 +14,9 @@ if(TARGET ombrix_net_tests)
     OMBRIX_CA_CERTIFICATES_DIR="${OMBRIX_CA_CERTIFICATES_DIR}"
     OMBRIX_OPENSSL="/usr/bin/openssl")
 endif()
-# The pool benchmark starts a loopback nginx through the tests' harness and
+# The pool benchmark starts a loopback nginx through the loopback harness and
 # compares the pool with libcurl.
 if(TARGET ombrix_net_bench)
   pkg_check_modules(OMBRIX_CURL REQUIRED IMPORTED_TARGET libcurl)
-  target_sources(ombrix_net_bench PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/loopback.cpp)
   target_link_libraries(ombrix_net_bench PRIVATE PkgConfig::OMBRIX_CURL)
-  target_compile_definitions(ombrix_net_bench PRIVATE OMBRIX_OPENSSL="/usr/bin/openssl")
 endif()

@@ -5,3 +5,9 @@ if(TARGET ombrix_shot_tests)
     OMBRIX_DEBIAN_PYTHON3="${OMBRIX_DEBIAN_PYTHON3}"
     OMBRIX_SHOT_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests")
 endif()
+# The page loader's tests serve fixture sites from loopback peers (nginx,
+# python3 http.server scripts, python3-h2 over TLS) through the network
+# stack's loopback harness.
+if(TARGET ombrix_shot_tests)
+  target_link_libraries(ombrix_shot_tests PRIVATE ombrix_net_loopback)
+endif()

@@ -13,8 +13,8 @@ namespace shot {
 
 // The body bytes, or none. data: URLs decode without a request; "file://"
 // reads the local file named by the rest of the text (not percent-decoded)
-// only when `local_files` is set. The engine has no network fetch yet, so
-// every other URL gives none.
+// only when `local_files` is set; every other URL gives none here (the
+// overload with a cookie jar and an HTTP cache in shot/fetch_all.h fetches it).
 std::optional<std::vector<uint8_t>> fetch_image(const url::Url& url, const std::optional<std::string>& referrer,
                                                 bool local_files);
 

@@ -2,6 +2,7 @@
 // Web fonts: the @font-face rules of a page's style text become parsed faces,
 // best first.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,7 +13,14 @@
 #include "paint/font_face.h"
 #include "url/url.h"
 
+namespace net {
+struct CookieJar;
+class HttpCache;
+}  // namespace net
+
 namespace shot {
+
+class LoadByteBudget;
 
 struct WebFontFace {
   std::string family;  // ASCII-lowercased
@@ -38,5 +46,20 @@ std::vector<css::FontFaceRule> select_web_font_rules(std::vector<css::FontFaceRu
 // other URLs only with it.
 std::vector<WebFontFace> load_web_fonts(std::string_view style_text, const std::optional<url::Url>& base,
                                         bool allow_network);
+
+// A page load's network for its web fonts: its jar and cache, and whether
+// local file: sources load (a page that is itself a local file).
+struct WebFontNetwork {
+  net::CookieJar& jar;
+  net::HttpCache& cache;
+  std::optional<std::string> referrer;
+  bool local_files = false;
+  std::shared_ptr<LoadByteBudget> budget;
+};
+
+// The same over the network: every source URL fetched through the load's
+// jar and cache; file: sources only with `local_files`.
+std::vector<WebFontFace> load_web_fonts(std::string_view style_text, const std::optional<url::Url>& base,
+                                        WebFontNetwork& network);
 
 }  // namespace shot

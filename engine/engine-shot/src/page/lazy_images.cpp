@@ -2,6 +2,7 @@
 // loading's data- attributes included.
 #include "base/unicode.h"
 #include "base/utf8.h"
+#include "page/element_walk.h"
 #include "shot/html_prepass.h"
 
 namespace shot {
@@ -48,21 +49,13 @@ std::optional<std::string_view> image_source(const dom::Document& doc, dom::Node
 
 void resolve_lazy_images(const dom::Document& doc, dom::NodeId start, const url::Url& base,
                          std::vector<std::pair<dom::NodeId, url::Url>>& out) {
-  if (!doc.contains(start)) return;
-  std::vector<dom::NodeId> stack{start};
-  while (!stack.empty()) {
-    const dom::NodeId n = stack.back();
-    stack.pop_back();
-    if (const dom::ElementData* e = doc.node(n).element()) {
-      std::optional<std::string_view> text;
-      if (e->tag == "img") text = image_source(doc, n);
-      else if (e->tag == "video") text = doc.get_attribute(n, "poster");
-      if (text)
-        if (std::optional<url::Url> u = url::parse(*text, &base)) out.emplace_back(n, std::move(*u));
-    }
-    const std::vector<dom::NodeId>& kids = doc.node(n).children;
-    for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(*it);
-  }
+  for_each_element(doc, start, [&](dom::NodeId n, const dom::ElementData& e) {
+    std::optional<std::string_view> text;
+    if (e.tag == "img") text = image_source(doc, n);
+    else if (e.tag == "video") text = doc.get_attribute(n, "poster");
+    if (text)
+      if (std::optional<url::Url> u = url::parse(*text, &base)) out.emplace_back(n, std::move(*u));
+  });
 }
 
 }  // namespace shot

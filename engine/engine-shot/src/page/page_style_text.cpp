@@ -1,5 +1,6 @@
 #include "shot/page_style_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>

@@ -12,6 +12,7 @@
 #include "base/float_text.h"
 #include "fonts/font_debug.h"
 #include "media/woff.h"
+#include "shot/fetch_all.h"
 #include "shot/fetch_image.h"
 #include "shot/font_faces.h"
 #include "shot/varfont.h"
@@ -108,13 +109,20 @@ bool skipped_by_format(const css::FontFaceSource& source) {
 
 // The source's bytes as a plain font file, or none.
 std::optional<std::vector<uint8_t>> fetch_font_source(const WebFontCandidate& c, const css::FontFaceSource& source,
-                                                      const std::optional<url::Url>& base, bool allow_network) {
+                                                      const std::optional<url::Url>& base, bool allow_network,
+                                                      WebFontNetwork* network) {
   std::optional<url::Url> url = url::parse(source.url, base);
   if (!url && base) url = url::parse(source.url);
   if (!url) return std::nullopt;
   const std::string text = url->serialize();
   if (!text.starts_with("data:") && !text.starts_with("file:") && !allow_network) return std::nullopt;
-  std::optional<std::vector<uint8_t>> bytes = fetch_image(*url, std::nullopt, !allow_network);
+  std::optional<std::vector<uint8_t>> bytes =
+      network ? fetch_image(*url, network->jar, network->cache, network->referrer, network->local_files)
+              : fetch_image(*url, std::nullopt, !allow_network);
+  if (bytes && network) {
+    const FetchScope scope{std::nullopt, network->local_files, network->budget};
+    if (!keep_body(scope, bytes->size())) bytes.reset();
+  }
   if (!bytes) {
     font_debug_line("webfont fetch failed: " + base::debug_quoted(c.key) + " " + text);
     return std::nullopt;
@@ -176,9 +184,10 @@ bool append_weight_instances(std::vector<LoadedWebFace>& out, const WebFontCandi
 }
 
 bool load_candidate_source(std::vector<LoadedWebFace>& out, const WebFontCandidate& c,
-                           const css::FontFaceSource& source, const std::optional<url::Url>& base, bool allow_network) {
+                           const css::FontFaceSource& source, const std::optional<url::Url>& base, bool allow_network,
+                           WebFontNetwork* network) {
   if (skipped_by_format(source)) return false;
-  auto font = fetch_font_source(c, source, base, allow_network);
+  auto font = fetch_font_source(c, source, base, allow_network, network);
   if (!font) return false;
   if (append_weight_instances(out, c, *font, source)) return true;
   auto face = paint::FontFace::from_bytes(std::move(*font));
@@ -195,6 +204,23 @@ bool load_candidate_source(std::vector<LoadedWebFace>& out, const WebFontCandida
   return true;
 }
 
+std::vector<WebFontFace> load_selected_web_fonts(std::string_view style_text, const std::optional<url::Url>& base,
+                                                 bool allow_network, WebFontNetwork* network) {
+  std::vector<LoadedWebFace> loaded;
+  for (const WebFontCandidate& c : selected_candidates(css::parse_font_face(style_text))) {
+    for (const css::FontFaceSource& source : c.rule.sources)
+      if (load_candidate_source(loaded, c, source, base, allow_network, network)) break;
+  }
+  std::stable_sort(loaded.begin(), loaded.end(), [](const LoadedWebFace& a, const LoadedWebFace& b) {
+    if (a.covers_latin != b.covers_latin) return a.covers_latin;
+    return a.has_latin && !b.has_latin;
+  });
+  std::vector<WebFontFace> out;
+  out.reserve(loaded.size());
+  for (LoadedWebFace& f : loaded) out.push_back(std::move(f.face));
+  return out;
+}
+
 }  // namespace
 
 std::vector<css::FontFaceRule> select_web_font_rules(std::vector<css::FontFaceRule> rules) {
@@ -205,19 +231,12 @@ std::vector<css::FontFaceRule> select_web_font_rules(std::vector<css::FontFaceRu
 
 std::vector<WebFontFace> load_web_fonts(std::string_view style_text, const std::optional<url::Url>& base,
                                         bool allow_network) {
-  std::vector<LoadedWebFace> loaded;
-  for (const WebFontCandidate& c : selected_candidates(css::parse_font_face(style_text))) {
-    for (const css::FontFaceSource& source : c.rule.sources)
-      if (load_candidate_source(loaded, c, source, base, allow_network)) break;
-  }
-  std::stable_sort(loaded.begin(), loaded.end(), [](const LoadedWebFace& a, const LoadedWebFace& b) {
-    if (a.covers_latin != b.covers_latin) return a.covers_latin;
-    return a.has_latin && !b.has_latin;
-  });
-  std::vector<WebFontFace> out;
-  out.reserve(loaded.size());
-  for (LoadedWebFace& f : loaded) out.push_back(std::move(f.face));
-  return out;
+  return load_selected_web_fonts(style_text, base, allow_network, nullptr);
+}
+
+std::vector<WebFontFace> load_web_fonts(std::string_view style_text, const std::optional<url::Url>& base,
+                                        WebFontNetwork& network) {
+  return load_selected_web_fonts(style_text, base, true, &network);
 }
 
 }  // namespace shot

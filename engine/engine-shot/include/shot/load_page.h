@@ -1,0 +1,96 @@
+#pragma once
+// The page loader: a URL's document fetched and parsed, with everything the
+// render needs before any script runs (external style sheets, web fonts,
+// element images), each kind fetched in parallel under its own time budget.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "css/cascade.h"
+#include "dom/shared_document.h"
+#include "paint/canvas.h"
+#include "shot/fetch_all.h"
+#include "shot/session_image.h"
+#include "shot/web_fonts.h"
+#include "url/url.h"
+
+namespace shot {
+
+// Budgets of the sub-resource kinds, from the start of their step.
+inline constexpr std::chrono::seconds kSheetBudget{20};
+inline constexpr std::chrono::seconds kImageBudget{45};
+inline constexpr std::chrono::seconds kBackgroundBudget{20};
+inline constexpr std::chrono::seconds kMaskBudget{10};
+inline constexpr std::chrono::seconds kVideoBudget{6};
+// The size of a frame's image: 300 x 150 by default, nothing below 16 px a
+// side, and at most 4096 x 20000 whatever the page asks.
+inline constexpr uint32_t kFrameDefaultWidth = 300;
+inline constexpr uint32_t kFrameDefaultHeight = 150;
+inline constexpr uint32_t kFrameMinSide = 16;
+inline constexpr uint32_t kFrameMaxWidth = 4096;
+inline constexpr uint32_t kFrameMaxHeight = 20000;
+// At most this many video bodies are fetched for one page, each on its own thread.
+inline constexpr size_t kMaxVideoFetchThreads = 8;
+
+struct LoadedPage {
+  url::Url base_url;   // the first usable <base href>, else final_url
+  url::Url final_url;  // the response's URL, after redirects
+  // The fetched linked sheets in link order, each followed by "\n"; no <style> text.
+  std::string external_css;
+  // Every stylesheet link that parsed, fetched or not, in document order.
+  std::vector<std::string> stylesheet_urls;
+  std::vector<WebFontFace> web_fonts;
+  dom::SharedDocument document;
+  // Decoded element images by node.
+  SessionImageMap images;
+  // The document response's Content-Security-Policy and
+  // Content-Security-Policy-Report-Only header values, in header order.
+  std::vector<std::string> csp_headers;
+  std::vector<std::string> csp_report_only_headers;
+  // The response status (a local file counts as 200).
+  uint16_t status = 0;
+  // Whether the page is a local file (its sub-resources may be local files too).
+  bool local = false;
+};
+
+// Errors: "bad url " + the text; the document fetch's own error text; a
+// local file's read error. An HTTP error status still gives a page.
+base::Result<LoadedPage> load_page(std::string_view url_text, uint32_t width);
+
+// The document step without network: the body decoded by its charset (or the
+// error page for a blank body with a status of 400 or more), parsed, with its
+// base URL. Also the fuzz entry of the loader.
+struct ParsedDocument {
+  dom::SharedDocument document;
+  url::Url base_url;
+};
+ParsedDocument parse_loaded_document(std::span<const uint8_t> body, std::optional<std::string_view> content_type,
+                                     uint16_t status, const url::Url& response_url);
+
+// The error page of a blank response with a failing status.
+std::string http_error_page(uint16_t status, const url::Url& response_url);
+
+// The first <base> whose trimmed href parses against the response URL, else
+// a copy of the response URL.
+url::Url document_base_url(const dom::Document& doc, const url::Url& response_url);
+
+// The element's computed value of `property` when it reads "<number>px".
+std::optional<float> style_px(const css::StyleTable& styles, dom::NodeId node, std::string_view property);
+
+// The video step's fetches: one detached thread per (video, URL) pair, at
+// most kMaxVideoFetchThreads (the rest are skipped), each sending its body
+// over a channel; the bodies that arrive before the deadline, in arrival
+// order. Threads still fetching at the deadline end on their own.
+std::vector<std::pair<dom::NodeId, std::vector<uint8_t>>> fetch_video_bodies(
+    const std::vector<std::pair<dom::NodeId, url::Url>>& videos, Deadline deadline, const FetchScope& scope);
+
+// A frame's rendered canvas as an image of width x height (each clamped to the
+// frame bounds): the frame's pixels at the top left, the rest in the colour of
+// its bottom-left pixel (white for an empty frame).
+SessionImage frame_image(const paint::Canvas& frame, uint32_t width, uint32_t height);
+
+}  // namespace shot

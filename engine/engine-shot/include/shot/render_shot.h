@@ -1,0 +1,44 @@
+#pragma once
+// The URL render: a page loaded with its sub-resources and drawn through the
+// fixed phases (fetch, fonts, scripts, post-script css, cascade + layout,
+// bg images, images+links, display list, raster), each timed on standard
+// error when OMBRIX_TIMING is set.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "dom/document.h"
+#include "paint/canvas.h"
+#include "shot/font_set.h"
+#include "shot/page_style_text.h"
+#include "shot/text_measurer.h"
+
+namespace shot {
+
+struct ShotFrame {
+  paint::Canvas canvas;
+  std::vector<PageLink> links;
+};
+
+struct RenderShotOptions {
+  // Rows to rasterise: 0 follows the page height (64 to 20000).
+  uint32_t window_height = 0;
+  // Style text after the page's own (the command line's --css).
+  std::string_view extra_css;
+  // When given, receives the text measurer's counters.
+  TextMeasurer::Counters* counters = nullptr;
+};
+
+// The page at `url_text` drawn `width` wide (callers pass at least 1). Errors:
+// the page loader's ("bad url ...", a failed document fetch) and "no parsable
+// fonts". Runs on the calling thread, which needs layout's stack
+// (`layout::run_on_layout_thread`).
+base::Result<ShotFrame> render_shot(std::string_view url_text, uint32_t width, FontSet fonts,
+                                    const RenderShotOptions& options = {});
+
+// Prints a "[dom] " line for every element at or below `node` that matches
+// the selector list, indented by its depth, counting them in `count`.
+void dump_dom(const dom::Document& doc, dom::NodeId node, std::string_view selector, unsigned depth, size_t& count);
+
+}  // namespace shot
