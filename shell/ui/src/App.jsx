@@ -3,6 +3,7 @@ import { motion } from 'motion/react';
 import { browserStore, useBrowserStore } from './lib/browser-store.js';
 import { emit, listen, isDesktopShell } from './lib/shell-bridge.js';
 import { rectOf } from './lib/layout.js';
+import { APP_VERSION } from './lib/version.js';
 
 function TabStrip() {
   const tabOrder = useBrowserStore((s) => s.tabOrder);
@@ -10,7 +11,9 @@ function TabStrip() {
   const activeTabId = useBrowserStore((s) => s.activeTabId);
   return (
     <div className="flex h-[38px] shrink-0 items-end gap-1 bg-strip px-2 pt-[6px]" data-role="tab-strip">
-      <span className="mr-2 self-center font-display text-lg italic text-white/80 select-none">o</span>
+      <span className="mr-2 self-center font-display text-lg italic text-white/80 select-none" title={`Ombrix Browser ${APP_VERSION}`}>
+        o
+      </span>
       {tabOrder.map((id) => {
         const tab = tabs[id];
         const active = id === activeTabId;
