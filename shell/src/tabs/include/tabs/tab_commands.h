@@ -57,4 +57,8 @@ base::Result<void> create_tab(host::WebViewHost& views, std::string_view window,
 base::Result<void> layout_webviews(host::WebViewHost& views, std::string_view window,
                                    const std::vector<WebviewLayout>& layouts);
 
+// Loads the parsed URL's serialisation in the window's tab `tab_id`.
+base::Result<void> navigate_tab(host::WebViewHost& views, std::string_view window, std::string_view tab_id,
+                                std::string_view url);
+
 }  // namespace tabs
