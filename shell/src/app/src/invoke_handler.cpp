@@ -51,6 +51,7 @@ void on_engine_paint(const host::Invocation& inv, const base::JsonValue& args) {
     inv.reply.error(!html ? html.error() : !css ? css.error() : width.error());
     return;
   }
+  shell::log(shell::LogLevel::Debug, kTabsLogTarget, "engine_paint width " + std::to_string(*width));
   // Painting blocks for as long as the page takes: off the UI thread.
   std::thread([reply = inv.reply, html = std::move(*html), css = std::move(*css), width = *width] {
     auto frame = engine_bridge::engine_paint(html, css, width);
