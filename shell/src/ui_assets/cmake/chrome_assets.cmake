@@ -46,3 +46,9 @@ endif()
 if(TARGET ombrix_ui_assets_tests)
   target_compile_definitions(ombrix_ui_assets_tests PRIVATE OMBRIX_UI_DIST_DIR="${ui_dist}")
 endif()
+
+# The chrome's own unit tests (vitest in happy-dom).
+if(OMBRIX_TESTS)
+  add_test(NAME chrome_ui COMMAND ${OMBRIX_NODE} ${OMBRIX_UI_DIR}/node_modules/vitest/vitest.mjs run --reporter=dot
+    WORKING_DIRECTORY ${OMBRIX_UI_DIR})
+endif()
