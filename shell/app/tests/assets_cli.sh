@@ -9,12 +9,11 @@ unset DISPLAY WAYLAND_DISPLAY
 "$OMBRIX" assets list >"$work/list" || fail "assets list failed"
 grep -qx /index.html "$work/list" || fail "the list lacks /index.html"
 [ "$(grep -c '^/assets/.*\.js$' "$work/list")" -ge 1 ] || fail "the list holds no module"
-sort -c "$work/list" 2>/dev/null || true
+LC_ALL=C sort -c "$work/list" || fail "the list is not in path order"
 
 "$OMBRIX" assets get /index.html >"$work/index.html" || fail "assets get failed"
 grep -q '<title>Ombrix Browser</title>' "$work/index.html" || fail "the document's title is missing"
 while read -r path; do
-  "$OMBRIX" assets get "$path" | cmp -s - <(cat "$work/got" 2>/dev/null) >/dev/null
   size=$("$OMBRIX" assets get "$path" | wc -c)
   [ "$size" -gt 0 ] || fail "$path decodes to nothing"
 done <"$work/list"
