@@ -47,7 +47,7 @@ GtkPlatform::GtkPlatform(const ui_assets::AppContext& context) : context_(contex
 }
 
 GtkPlatform::~GtkPlatform() {
-  for (auto& [label, rec] : views_) delete rec.tag;
+  while (!views_.empty()) forget_view(std::string(views_.begin()->first));
   g_clear_object(&private_context_);
   g_clear_object(&web_context_);
 }

@@ -113,6 +113,8 @@ std::optional<std::string> GtkPlatform::webview_window(std::string_view label) c
 void GtkPlatform::forget_view(const std::string& label) {
   auto it = views_.find(label);
   if (it == views_.end()) return;
+  // The content manager may outlive this record inside its view: it must not reach the tag any more.
+  if (it->second.tag && it->second.content) g_signal_handlers_disconnect_by_data(it->second.content, it->second.tag);
   delete it->second.tag;
   g_clear_object(&it->second.content);
   views_.erase(it);
