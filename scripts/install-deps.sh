@@ -54,6 +54,9 @@ packages=(
   libpcre2-dev              # PCRE2's interpreter, the regular-expression benchmark's speed reference
   libgumbo-dev              # gumbo, the HTML parse-memory benchmark's reference
   tzdata                    # time zones of the history statistics tests
+  libgtk-3-dev libwebkit2gtk-4.1-dev  # the browser window and its web views (shell/gtk)
+  xvfb xauth dbus x11-apps  # a headless X server and session bus for the window tests
+  imagemagick xdotool       # screenshots and key presses of the window tests
 )
 
 missing=()
@@ -95,4 +98,23 @@ if [ ! -f "$stamp" ] || ! cmp -s "$root/package-lock.json" "$stamp"; then
       npm pack "$package" --pack-destination "$tarballs" --loglevel=error >/dev/null
     done)
   cp "$root/package-lock.json" "$stamp"
+fi
+
+# The chrome front end (shell/ui) has its own package.json and lockfile: the
+# build tool and the chrome's libraries. Its tarballs are kept the same way, for
+# the packages installed on this platform.
+ui=$root/shell/ui
+ui_tarballs=$ui/node_modules/.tarballs
+ui_stamp=$ui_tarballs/.package-lock.json
+if [ ! -f "$ui_stamp" ] || ! cmp -s "$ui/package-lock.json" "$ui_stamp"; then
+  (cd "$ui" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error >/dev/null)
+  mkdir -p "$ui_tarballs"
+  (cd "$ui" && node -e '
+    const fs = require("fs");
+    const lock = require("./package-lock.json");
+    for (const [path, p] of Object.entries(lock.packages))
+      if (path.startsWith("node_modules/") && p.version && fs.existsSync(path))
+        console.log(path.replace(/^.*node_modules\//, "") + "@" + p.version);' | sort -u |
+    xargs npm pack --pack-destination "$ui_tarballs" --loglevel=error >/dev/null)
+  cp "$ui/package-lock.json" "$ui_stamp"
 fi

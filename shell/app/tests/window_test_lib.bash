@@ -1,0 +1,87 @@
+# Helpers of the window tests: a headless X server with a session bus, the
+# browser started in it with a fresh data directory, bounded waits.
+# Sourced by the tests; OMBRIX and OMBRIX_CLI name the programs.
+
+for tool in xvfb-run dbus-run-session import xdotool convert python3; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "skipped: $tool is missing (scripts/install-deps.sh installs it)"
+    exit 77
+  fi
+done
+
+work=$(mktemp -d)
+export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
+export WEBKIT_DISABLE_DMABUF_RENDERER=1 LIBGL_ALWAYS_SOFTWARE=1 NO_AT_BRIDGE=1
+# Under the sanitizer build, what the desktop libraries keep until exit is not the browser's leak.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lsan_desktop_libraries.supp:print_suppressions=0"
+mkdir -p "$XDG_DATA_HOME"
+log=$work/ombrix.log
+app_pid=
+
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  [ -n "${server_pid:-}" ] && kill "$server_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  [ -f "$log" ] && { echo "--- browser log"; tail -40 "$log"; }
+  exit 1
+}
+
+# Runs the rest of the test inside the X server and session bus.
+run_in_display() {
+  if [ -z "${OMBRIX_IN_DISPLAY:-}" ]; then
+    OMBRIX_IN_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1280x900x24" dbus-run-session -- bash "$0" "$@"
+  fi
+}
+
+start_browser() {
+  "$OMBRIX" --data-dir "$work/profile" "$@" >"$log" 2>&1 &
+  app_pid=$!
+}
+
+# Waits until the log holds a line with TEXT, at most SECONDS.
+wait_for_log() {
+  local text=$1 seconds=$2
+  local end=$((SECONDS + seconds))
+  while [ $SECONDS -lt $end ]; do
+    grep -qF -- "$text" "$log" && return 0
+    kill -0 "$app_pid" 2>/dev/null || fail "the browser ended before logging \"$text\""
+    sleep 0.2
+  done
+  fail "no \"$text\" within $seconds s"
+}
+
+# Takes screenshots of the root window until CHECK (a command given the PNG
+# path) succeeds, at most SECONDS.
+screenshot_until() {
+  local seconds=$1; shift
+  local end=$((SECONDS + seconds))
+  while [ $SECONDS -lt $end ]; do
+    if import -window root "$work/screen.png" 2>/dev/null && "$@" "$work/screen.png"; then
+      # OMBRIX_TEST_SCREENS keeps the screen that passed, for a person to look at.
+      [ -n "${OMBRIX_TEST_SCREENS:-}" ] && cp "$work/screen.png" "$OMBRIX_TEST_SCREENS/$(basename "$0" .sh).png"
+      return 0
+    fi
+    sleep 0.5
+  done
+  return 1
+}
+
+# Closes the main window as the user would and expects the process to end with 0.
+close_and_expect_exit_zero() {
+  local wid
+  wid=$(xdotool search --name '^Ombrix Browser$' | head -1)
+  [ -n "$wid" ] || fail "no window named Ombrix Browser"
+  python3 "$here/close_window.py" "$wid" || fail "could not ask the window to close"
+  local end=$((SECONDS + 30))
+  while kill -0 "$app_pid" 2>/dev/null && [ $SECONDS -lt $end ]; do sleep 0.2; done
+  kill -0 "$app_pid" 2>/dev/null && fail "the browser still runs 30 s after its window closed"
+  local status=0
+  wait "$app_pid" || status=$?
+  app_pid=
+  [ "$status" -eq 0 ] || fail "the browser ended with status $status"
+}

@@ -1,0 +1,225 @@
+#include "gtk_platform_impl.h"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <cmath>
+
+#include "gtkhost/gtk_platform.h"
+
+namespace gtkhost {
+
+namespace {
+
+gboolean run_posted_task(gpointer data) {
+  auto* task = static_cast<std::function<void()>*>(data);
+  (*task)();
+  return G_SOURCE_REMOVE;
+}
+
+void free_posted_task(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+
+gboolean on_delete_event(GtkWidget* widget, GdkEvent*, gpointer self) {
+  static_cast<GtkPlatform*>(self)->on_window_event(widget, host::WindowEventKind::CloseRequested, 0, 0);
+  return FALSE;  // go on and destroy the window
+}
+
+void on_destroy(GtkWidget* widget, gpointer self) { static_cast<GtkPlatform*>(self)->on_window_destroyed(widget); }
+
+gboolean on_configure_event(GtkWidget* widget, GdkEventConfigure* event, gpointer self) {
+  static_cast<GtkPlatform*>(self)->on_window_event(widget, host::WindowEventKind::Resized, event->width,
+                                                   event->height);
+  return FALSE;
+}
+
+int logical_pixels(double v) { return static_cast<int>(std::lround(v)); }
+
+}  // namespace
+
+base::Result<std::unique_ptr<host::Platform>> make_platform(const ui_assets::AppContext& context) {
+  if (!gtk_init_check(nullptr, nullptr)) return base::fail("cannot open the display");
+  return std::unique_ptr<host::Platform>(new GtkPlatform(context));
+}
+
+GtkPlatform::GtkPlatform(const ui_assets::AppContext& context) : context_(context) {
+  web_context_ = webkit_web_context_new();
+  register_chrome_scheme(web_context_, this);
+  private_context_ = webkit_web_context_new_ephemeral();
+}
+
+GtkPlatform::~GtkPlatform() {
+  while (!views_.empty()) forget_view(std::string(views_.begin()->first));
+  g_clear_object(&private_context_);
+  g_clear_object(&web_context_);
+}
+
+void GtkPlatform::post(std::function<void()> task) {
+  g_idle_add_full(G_PRIORITY_DEFAULT, run_posted_task, new std::function<void()>(std::move(task)), free_posted_task);
+}
+
+void GtkPlatform::run(std::function<void()> ready) {
+  running_ = true;
+  post(std::move(ready));
+  gtk_main();
+  running_ = false;
+}
+
+void GtkPlatform::quit() {
+  if (running_) gtk_main_quit();
+}
+
+base::Result<GtkPlatform::WindowRec*> GtkPlatform::find_window(std::string_view label) {
+  auto it = windows_.find(label);
+  if (it == windows_.end()) return base::fail("no window " + std::string(label));
+  return &it->second;
+}
+
+std::string GtkPlatform::label_of_window(GtkWidget* widget) const {
+  for (const auto& [label, rec] : windows_)
+    if (rec.window == widget) return label;
+  return {};
+}
+
+base::Result<void> GtkPlatform::create_window(std::string_view label, const host::WindowOptions& options) {
+  if (windows_.contains(label)) return base::fail("a window labelled " + std::string(label) + " already exists");
+  WindowRec rec;
+  rec.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(rec.window), options.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(rec.window), logical_pixels(options.width), logical_pixels(options.height));
+  GdkGeometry hints{};
+  hints.min_width = logical_pixels(options.min_width);
+  hints.min_height = logical_pixels(options.min_height);
+  gtk_window_set_geometry_hints(GTK_WINDOW(rec.window), nullptr, &hints, GDK_HINT_MIN_SIZE);
+  rec.overlay = gtk_overlay_new();
+  rec.fixed = gtk_fixed_new();
+  gtk_container_add(GTK_CONTAINER(rec.window), rec.overlay);
+  gtk_overlay_add_overlay(GTK_OVERLAY(rec.overlay), rec.fixed);
+  // Input outside the tab views falls through to the chrome underneath.
+  gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(rec.overlay), rec.fixed, TRUE);
+  g_signal_connect(rec.window, "delete-event", G_CALLBACK(on_delete_event), this);
+  g_signal_connect(rec.window, "destroy", G_CALLBACK(on_destroy), this);
+  g_signal_connect(rec.window, "configure-event", G_CALLBACK(on_configure_event), this);
+  windows_.emplace(std::string(label), rec);
+  gtk_widget_show_all(rec.window);
+  return {};
+}
+
+bool GtkPlatform::has_window(std::string_view label) const { return windows_.contains(label); }
+
+std::vector<std::string> GtkPlatform::window_labels() const {
+  std::vector<std::string> out;
+  for (const auto& [label, rec] : windows_) out.push_back(label);
+  return out;
+}
+
+base::Result<void> GtkPlatform::set_window_size(std::string_view label, double width, double height) {
+  auto w = find_window(label);
+  if (!w) return std::unexpected(w.error());
+  gtk_window_resize(GTK_WINDOW((*w)->window), logical_pixels(width), logical_pixels(height));
+  return {};
+}
+
+base::Result<void> GtkPlatform::set_window_min_size(std::string_view label, double width, double height) {
+  auto w = find_window(label);
+  if (!w) return std::unexpected(w.error());
+  GdkGeometry hints{};
+  hints.min_width = logical_pixels(width);
+  hints.min_height = logical_pixels(height);
+  gtk_window_set_geometry_hints(GTK_WINDOW((*w)->window), nullptr, &hints, GDK_HINT_MIN_SIZE);
+  return {};
+}
+
+base::Result<void> GtkPlatform::set_window_title(std::string_view label, std::string_view title) {
+  auto w = find_window(label);
+  if (!w) return std::unexpected(w.error());
+  gtk_window_set_title(GTK_WINDOW((*w)->window), std::string(title).c_str());
+  return {};
+}
+
+base::Result<void> GtkPlatform::show_window(std::string_view label) {
+  auto w = find_window(label);
+  if (!w) return std::unexpected(w.error());
+  gtk_widget_show((*w)->window);
+  return {};
+}
+
+base::Result<void> GtkPlatform::hide_window(std::string_view label) {
+  auto w = find_window(label);
+  if (!w) return std::unexpected(w.error());
+  gtk_widget_hide((*w)->window);
+  return {};
+}
+
+base::Result<void> GtkPlatform::present_window(std::string_view label) {
+  auto w = find_window(label);
+  if (!w) return std::unexpected(w.error());
+  gtk_window_present(GTK_WINDOW((*w)->window));
+  return {};
+}
+
+base::Result<void> GtkPlatform::destroy_window(std::string_view label) {
+  auto w = find_window(label);
+  if (!w) return std::unexpected(w.error());
+  gtk_widget_destroy((*w)->window);  // the "destroy" handler forgets it
+  return {};
+}
+
+base::Result<void> GtkPlatform::set_window_icon(std::string_view label, std::span<const uint8_t> rgba, uint32_t width,
+                                                uint32_t height) {
+  auto w = find_window(label);
+  if (!w) return std::unexpected(w.error());
+  if (rgba.size() != size_t{width} * height * 4 || width == 0) return base::fail("icon pixels do not match its size");
+  GBytes* bytes = g_bytes_new(rgba.data(), rgba.size());
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(width),
+                                                static_cast<int>(height), static_cast<int>(width * 4));
+  g_bytes_unref(bytes);
+  gtk_window_set_icon(GTK_WINDOW((*w)->window), pixbuf);
+  g_object_unref(pixbuf);
+  return {};
+}
+
+double GtkPlatform::scale_factor(std::string_view label) const {
+  auto it = windows_.find(label);
+  if (it == windows_.end()) return 1;
+  return gtk_widget_get_scale_factor(it->second.window);
+}
+
+void GtkPlatform::set_window_event_handler(std::function<void(const host::WindowEvent&)> handler) {
+  window_handler_ = std::move(handler);
+}
+
+void GtkPlatform::on_window_event(GtkWidget* widget, host::WindowEventKind kind, double width, double height) {
+  std::string label = label_of_window(widget);
+  if (label.empty() || !window_handler_) return;
+  window_handler_(host::WindowEvent{label, kind, width, height});
+}
+
+void GtkPlatform::on_window_destroyed(GtkWidget* widget) {
+  std::string label = label_of_window(widget);
+  if (label.empty()) return;
+  std::vector<std::string> gone;
+  for (const auto& [view_label, rec] : views_)
+    if (rec.window == label) gone.push_back(view_label);
+  for (const std::string& v : gone) forget_view(v);
+  windows_.erase(label);
+  if (window_handler_) window_handler_(host::WindowEvent{label, host::WindowEventKind::Destroyed, 0, 0});
+}
+
+void GtkPlatform::set_invoke_handler(std::function<void(host::Invocation)> handler) {
+  invoke_handler_ = std::move(handler);
+}
+
+void GtkPlatform::deliver_invocation(host::Invocation invocation) {
+  auto view = views_.find(invocation.webview_label);
+  if (view == views_.end()) {
+    invocation.reply.error("no webview " + invocation.webview_label);
+    return;
+  }
+  invocation.window_label = view->second.window;
+  if (!invoke_handler_) {
+    invocation.reply.error("no command handler");
+    return;
+  }
+  invoke_handler_(std::move(invocation));
+}
+
+}  // namespace gtkhost

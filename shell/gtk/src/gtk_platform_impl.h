@@ -1,0 +1,124 @@
+#pragma once
+// The GTK platform's class, shared by its files.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/platform.h"
+#include "ui_assets/app_context.h"
+
+namespace gtkhost {
+
+class GtkPlatform;
+
+// What a chrome view's message handler needs to route an invocation.
+struct ChromeViewTag {
+  GtkPlatform* platform;
+  std::string label;
+};
+
+class GtkPlatform final : public host::Platform {
+ public:
+  explicit GtkPlatform(const ui_assets::AppContext& context);
+  ~GtkPlatform() override;
+
+  // UiThread
+  void post(std::function<void()> task) override;
+  void run(std::function<void()> ready) override;
+  void quit() override;
+
+  // WindowHost
+  base::Result<void> create_window(std::string_view label, const host::WindowOptions& options) override;
+  bool has_window(std::string_view label) const override;
+  std::vector<std::string> window_labels() const override;
+  base::Result<void> set_window_size(std::string_view label, double width, double height) override;
+  base::Result<void> set_window_min_size(std::string_view label, double width, double height) override;
+  base::Result<void> set_window_title(std::string_view label, std::string_view title) override;
+  base::Result<void> show_window(std::string_view label) override;
+  base::Result<void> hide_window(std::string_view label) override;
+  base::Result<void> present_window(std::string_view label) override;
+  base::Result<void> destroy_window(std::string_view label) override;
+  base::Result<void> set_window_icon(std::string_view label, std::span<const uint8_t> rgba, uint32_t width,
+                                     uint32_t height) override;
+  double scale_factor(std::string_view label) const override;
+  void set_window_event_handler(std::function<void(const host::WindowEvent&)> handler) override;
+
+  // WebViewHost
+  base::Result<void> create_webview(std::string_view window, std::string_view label,
+                                    const host::WebViewOptions& options) override;
+  std::vector<std::string> webview_labels(std::string_view window) const override;
+  std::optional<std::string> webview_window(std::string_view label) const override;
+  base::Result<void> load_uri(std::string_view label, std::string_view uri) override;
+  base::Result<void> reload(std::string_view label) override;
+  base::Result<void> go_back(std::string_view label) override;
+  base::Result<void> go_forward(std::string_view label) override;
+  base::Result<void> stop_loading(std::string_view label) override;
+  base::Result<std::string> current_uri(std::string_view label) const override;
+  base::Result<void> set_zoom(std::string_view label, double factor) override;
+  base::Result<void> focus_webview(std::string_view label) override;
+  base::Result<void> show_webview(std::string_view label) override;
+  base::Result<void> hide_webview(std::string_view label) override;
+  base::Result<void> set_webview_bounds(std::string_view label, const host::Rect& rect) override;
+  base::Result<void> reparent_webview(std::string_view label, std::string_view window) override;
+  base::Result<void> close_webview(std::string_view label) override;
+  base::Result<void> evaluate_script(std::string_view label, std::string_view script) override;
+  base::Result<void> evaluate_script_with_result(std::string_view label, std::string_view script,
+                                                 std::function<void(base::Result<std::string>)> done) override;
+  base::Result<void> add_user_script(std::string_view label, std::string_view script) override;
+
+  // Bridge and EventSink
+  void set_invoke_handler(std::function<void(host::Invocation)> handler) override;
+  base::Result<void> emit_to(std::string_view webview_label, std::string_view event,
+                             std::string_view payload) override;
+
+  // Called from GTK's signal handlers.
+  void on_window_destroyed(GtkWidget* widget);
+  void on_window_event(GtkWidget* widget, host::WindowEventKind kind, double width, double height);
+  void deliver_invocation(host::Invocation invocation);
+  bool is_chrome_view(WebKitWebView* view) const;
+  const ui_assets::AppContext& context() const { return context_; }
+
+ private:
+  struct WindowRec {
+    GtkWidget* window = nullptr;
+    GtkWidget* overlay = nullptr;
+    GtkWidget* fixed = nullptr;
+  };
+  struct ViewRec {
+    std::string window;
+    WebKitWebView* view = nullptr;
+    WebKitUserContentManager* content = nullptr;
+    bool chrome = false;
+    ChromeViewTag* tag = nullptr;
+  };
+
+  base::Result<WindowRec*> find_window(std::string_view label);
+  base::Result<ViewRec*> find_view(std::string_view label);
+  const ViewRec* find_view_const(std::string_view label) const;
+  std::string label_of_window(GtkWidget* widget) const;
+  WebKitWebView* make_chrome_view(std::string_view label, ViewRec& rec);
+  WebKitWebView* make_tab_view(const host::WebViewOptions& options, ViewRec& rec);
+  void forget_view(const std::string& label);
+
+  const ui_assets::AppContext& context_;
+  WebKitWebContext* web_context_ = nullptr;
+  WebKitWebContext* private_context_ = nullptr;
+  std::map<std::string, WindowRec, std::less<>> windows_;
+  std::map<std::string, ViewRec, std::less<>> views_;
+  std::vector<std::string> view_order_;
+  std::function<void(const host::WindowEvent&)> window_handler_;
+  std::function<void(host::Invocation)> invoke_handler_;
+  bool running_ = false;
+};
+
+// Registers the chrome's scheme on a web context: served from the embedded
+// assets to chrome views only, secure and CORS-enabled.
+void register_chrome_scheme(WebKitWebContext* context, GtkPlatform* platform);
+
+// Gives a chrome view's content manager the "ombrix" message handler with replies.
+void attach_script_bridge(WebKitUserContentManager* content, ChromeViewTag* tag);
+
+}  // namespace gtkhost

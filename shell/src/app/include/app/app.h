@@ -1,0 +1,70 @@
+#pragma once
+// The browser application: its entry, the set-up of its services and the
+// command dispatcher, over the platform's narrow interfaces.
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "host/platform.h"
+#include "shell/credential_store.h"
+#include "ui_assets/app_context.h"
+
+namespace storage {
+class Storage;
+}
+
+namespace app {
+
+// The target of the application's own log records.
+inline constexpr std::string_view kLogTarget = "browser_lib";
+
+// `ombrix [--data-dir DIR] [URL]`.
+struct LaunchOptions {
+  std::optional<std::string> data_dir;
+  std::optional<std::string> url;
+};
+base::Result<LaunchOptions> parse_launch_args(const std::vector<std::string>& args);
+
+struct AppState {
+  AppState(host::Platform& platform, const ui_assets::AppContext& context, LaunchOptions launch,
+           std::shared_ptr<shell::CredentialStore> credentials);
+  ~AppState();
+
+  host::Platform& platform;
+  const ui_assets::AppContext& context;
+  LaunchOptions launch;
+  std::shared_ptr<shell::CredentialStore> credentials;
+  std::unique_ptr<storage::Storage> storage;
+  // A first launch's URL, sent to the main chrome as "open-url" once it is ready.
+  std::optional<std::string> pending_open_url;
+};
+
+// Makes the platform once the context is built; an error when there is no display.
+using PlatformFactory = std::function<base::Result<std::unique_ptr<host::Platform>>(const ui_assets::AppContext&)>;
+
+// The program: `ombrix assets ...` runs without a display; otherwise builds the
+// context, the platform and the application and runs the event loop until the
+// last browser window closes. Returns the process's exit status.
+int run(const std::vector<std::string>& args, const PlatformFactory& make_platform);
+
+// `ombrix assets list | get PATH | serve PATH`.
+int run_assets_command(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
+
+// Installs the dispatcher and the window-event handler on the platform.
+void install_handlers(AppState& state);
+
+// Runs once on the UI thread when the event loop is ready.
+base::Result<void> setup(AppState& state);
+
+// A browser window labelled `label` sized from the saved window size, with its chrome view.
+base::Result<void> create_main_window(AppState& state, std::string_view label);
+
+// Answers one command of a chrome view.
+void invoke_handler(AppState& state, host::Invocation invocation);
+
+}  // namespace app

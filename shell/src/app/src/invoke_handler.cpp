@@ -1,0 +1,124 @@
+#include <cstdio>
+#include <thread>
+
+#include "app/app.h"
+#include "base/json.h"
+#include "engine_bridge/engine_paint.h"
+#include "shell/command_args.h"
+#include "shell/log.h"
+#include "tabs/tab_commands.h"
+
+namespace app {
+
+namespace {
+
+constexpr std::string_view kTabsLogTarget = "browser_lib::tabs";
+
+void reply_with(const host::Reply& reply, const base::Result<void>& r) {
+  if (r) {
+    reply.ok("null");
+  } else {
+    reply.error(r.error());
+  }
+}
+
+// An event the chrome sent to the shell.
+void on_chrome_event(AppState& state, const host::Invocation& inv, const base::JsonValue& args) {
+  shell::CommandArgs a(&args);
+  auto name = a.string("event");
+  if (!name) {
+    inv.reply.error(name.error());
+    return;
+  }
+  if (*name == "chrome-ready") {
+    shell::log(shell::LogLevel::Info, kLogTarget, "chrome-ready " + inv.window_label);
+    if (inv.window_label == "main" && state.pending_open_url) {
+      const std::string url = std::move(*state.pending_open_url);
+      state.pending_open_url.reset();
+      if (auto r = state.platform.emit_to(inv.webview_label, "open-url", base::json_string(url)); !r)
+        shell::log_warn(kLogTarget, "open-url not delivered: " + r.error());
+    }
+  }
+  inv.reply.ok("null");
+}
+
+void on_engine_paint(const host::Invocation& inv, const base::JsonValue& args) {
+  shell::CommandArgs a(&args);
+  auto html = a.string("html");
+  auto css = a.string("css");
+  auto width = a.u32("width");
+  if (!html || !css || !width) {
+    inv.reply.error(!html ? html.error() : !css ? css.error() : width.error());
+    return;
+  }
+  shell::log(shell::LogLevel::Debug, kTabsLogTarget, "engine_paint width " + std::to_string(*width));
+  // Painting blocks for as long as the page takes: off the UI thread.
+  std::thread([reply = inv.reply, html = std::move(*html), css = std::move(*css), width = *width] {
+    auto frame = engine_bridge::engine_paint(html, css, width);
+    if (frame) {
+      reply.ok(frame->to_json());
+    } else {
+      reply.error(frame.error());
+    }
+  }).detach();
+}
+
+void log_layouts(std::string_view window, const std::vector<tabs::WebviewLayout>& layouts) {
+  for (const tabs::WebviewLayout& l : layouts) {
+    char text[160];
+    std::snprintf(text, sizeof text, " %.0f,%.0f %.0fx%.0f", l.rect.x, l.rect.y, l.rect.width, l.rect.height);
+    shell::log(shell::LogLevel::Debug, kTabsLogTarget, "layout " + std::string(window) + " " + l.tab_id + text);
+  }
+}
+
+}  // namespace
+
+void invoke_handler(AppState& state, host::Invocation inv) {
+  auto parsed = base::parse_json(inv.payload.empty() ? std::string_view("{}") : std::string_view(inv.payload));
+  if (!parsed) {
+    inv.reply.error("invalid args for command " + inv.command + ": " + parsed.error());
+    return;
+  }
+  const base::JsonValue& args = *parsed;
+  if (inv.command == "plugin:event|emit") {
+    on_chrome_event(state, inv, args);
+  } else if (inv.command == "create_tab") {
+    auto a = tabs::read_create_tab_args(args);
+    if (!a) {
+      inv.reply.error(a.error());
+      return;
+    }
+    reply_with(inv.reply, tabs::create_tab(state.platform, inv.window_label, *a));
+  } else if (inv.command == "layout_webviews") {
+    auto layouts = tabs::read_layouts(args);
+    if (!layouts) {
+      inv.reply.error(layouts.error());
+      return;
+    }
+    log_layouts(inv.window_label, *layouts);
+    reply_with(inv.reply, tabs::layout_webviews(state.platform, inv.window_label, *layouts));
+  } else if (inv.command == "navigate_tab") {
+    shell::CommandArgs a(&args);
+    auto id = a.string("tabId");
+    auto url = a.string("url");
+    if (!id || !url) {
+      inv.reply.error(!id ? id.error() : url.error());
+      return;
+    }
+    reply_with(inv.reply, tabs::navigate_tab(state.platform, inv.window_label, *id, *url));
+  } else if (inv.command == "engine_paint") {
+    on_engine_paint(inv, args);
+  } else {
+    inv.reply.error("command " + inv.command + " not found");
+  }
+}
+
+void install_handlers(AppState& state) {
+  state.platform.set_invoke_handler([&state](host::Invocation inv) { invoke_handler(state, std::move(inv)); });
+  state.platform.set_window_event_handler([&state](const host::WindowEvent& e) {
+    // Closing the last browser window ends the program.
+    if (e.kind == host::WindowEventKind::Destroyed && state.platform.window_labels().empty()) state.platform.quit();
+  });
+}
+
+}  // namespace app

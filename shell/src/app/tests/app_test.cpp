@@ -1,0 +1,161 @@
+#include "app/app.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+
+#include "base/json.h"
+#include "host/fake_host.h"
+#include "shell/fake_credential_store.h"
+#include "shell/log.h"
+#include "storage/storage.h"
+#include "storage/window_size.h"
+
+namespace {
+
+struct AppFixture : ::testing::Test {
+  std::filesystem::path dir;
+  host::FakeHost fake;
+  ui_assets::AppContext context = ui_assets::build_app_context(ui_assets::ChromeAssets::embedded());
+  std::unique_ptr<app::AppState> state;
+
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() /
+          ("ombrix-app-test-" + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  void start(std::optional<std::string> url = std::nullopt) {
+    app::LaunchOptions launch{dir.string(), std::move(url)};
+    state = std::make_unique<app::AppState>(
+        fake, context, launch,
+        std::make_shared<shell::FakeCredentialStore>(shell::FakeCredentialStore::Mode::Empty));
+    app::install_handlers(*state);
+    auto r = app::setup(*state);
+    ASSERT_TRUE(r.has_value()) << r.error();
+  }
+
+  // Sends an invocation from the main chrome and waits for its answer.
+  base::Result<std::string> call(std::string command, std::string payload) {
+    std::mutex m;
+    std::condition_variable cv;
+    std::optional<base::Result<std::string>> answer;
+    fake.invoke(host::Invocation{std::move(command), std::move(payload), "chrome", "main",
+                                 host::Reply([&](base::Result<std::string> r) {
+                                   std::lock_guard lock(m);
+                                   answer = std::move(r);
+                                   cv.notify_all();
+                                 })});
+    std::unique_lock lock(m);
+    cv.wait_for(lock, std::chrono::seconds(120), [&] { return answer.has_value(); });
+    if (!answer) return base::fail("no answer in time");
+    return *answer;
+  }
+};
+
+TEST_F(AppFixture, SetupOpensTheStoreAndTheMainWindowWithItsChrome) {
+  start();
+  ASSERT_TRUE(fake.has_window("main"));
+  const auto& w = fake.windows.at("main").options;
+  EXPECT_EQ(w.title, "Ombrix Browser");
+  EXPECT_EQ(w.width, storage::kDefaultWindowSize.width);
+  EXPECT_EQ(w.height, storage::kDefaultWindowSize.height);
+  EXPECT_EQ(w.min_width, 1000);
+  EXPECT_EQ(w.min_height, 680);
+  const auto* chrome = fake.view("chrome");
+  ASSERT_NE(chrome, nullptr);
+  EXPECT_TRUE(chrome->options.chrome);
+  EXPECT_EQ(chrome->options.url, "ombrix-app://chrome/");
+  EXPECT_TRUE(std::filesystem::exists(dir / "browser.db"));
+  EXPECT_NE(std::find(fake.calls.begin(), fake.calls.end(), "set_window_icon main 32x32 4096"), fake.calls.end());
+}
+
+TEST_F(AppFixture, MainWindowOpensAtTheSavedSizeRaisedToTheMinimum) {
+  {
+    start();
+    storage::save_window_size(state->storage.get(), 900, 1500);
+    state.reset();
+  }
+  host::FakeHost second;
+  app::AppState again(second, context, app::LaunchOptions{dir.string(), std::nullopt},
+                      std::make_shared<shell::FakeCredentialStore>(shell::FakeCredentialStore::Mode::Empty));
+  ASSERT_TRUE(app::setup(again).has_value());
+  EXPECT_EQ(second.windows.at("main").options.width, 1000);
+  EXPECT_EQ(second.windows.at("main").options.height, 1500);
+}
+
+TEST_F(AppFixture, ChromeReadyIsLoggedAndTheLaunchUrlFollowsOnce) {
+  start("http://127.0.0.1:1/blue.html");
+  shell::LogCapture logs;
+  EXPECT_TRUE(fake.emitted.empty()) << "nothing is sent before the chrome is ready";
+  ASSERT_EQ(*call("plugin:event|emit", R"({"event":"chrome-ready","payload":null})"), "null");
+  ASSERT_EQ(fake.emitted.size(), 1u);
+  EXPECT_EQ(fake.emitted[0].webview, "chrome");
+  EXPECT_EQ(fake.emitted[0].event, "open-url");
+  EXPECT_EQ(fake.emitted[0].payload, "\"http://127.0.0.1:1/blue.html\"");
+  bool logged = false;
+  for (const auto& r : logs.records())
+    logged |= r.level == shell::LogLevel::Info && r.target == "browser_lib" && r.text == "chrome-ready main";
+  EXPECT_TRUE(logged);
+  // A reload of the chrome announces itself again; the URL is not opened twice.
+  ASSERT_TRUE(call("plugin:event|emit", R"({"event":"chrome-ready"})").has_value());
+  EXPECT_EQ(fake.emitted.size(), 1u);
+}
+
+TEST_F(AppFixture, TabCommandsReachTheInvokingWindow) {
+  start();
+  constexpr std::string_view kPrivacy =
+      R"("privacy":{"blockTrackers":true,"fingerprintResistance":true,"httpsOnly":false,"seed":1})";
+  auto created = call("create_tab", std::string(R"({"tabId":"tab-1","url":"https://a.test/","rect":{"x":0,"y":82,"width":1280,"height":738},"visible":true,"incognito":false,)") +
+                                        std::string(kPrivacy) + "}");
+  ASSERT_TRUE(created.has_value()) << created.error();
+  EXPECT_EQ(*created, "null");
+  EXPECT_EQ(fake.view("tab-1")->window, "main");
+  EXPECT_EQ(call("create_tab", R"({"tabId":"tab-2"})").error(), "missing argument url");
+  ASSERT_TRUE(call("layout_webviews", R"({"layouts":[]})").has_value());
+  EXPECT_FALSE(fake.view("tab-1")->visible);
+  ASSERT_TRUE(call("navigate_tab", R"({"tabId":"tab-1","url":"https://B.test"})").has_value());
+  EXPECT_EQ(fake.view("tab-1")->uri, "https://b.test/");
+  EXPECT_EQ(call("navigate_tab", R"({"tabId":"chrome","url":"https://b.test"})").error(), "no webview chrome");
+  EXPECT_EQ(call("no_such_command", "{}").error(), "command no_such_command not found");
+  EXPECT_FALSE(call("create_tab", "{not json").has_value());
+}
+
+TEST_F(AppFixture, EnginePaintAnswersWithAFrameFromAnotherThread) {
+  start();
+  auto frame = call("engine_paint", R"({"html":"<body style='margin:0;background:#f00'>","css":"","width":64})");
+  ASSERT_TRUE(frame.has_value()) << frame.error();
+  auto json = base::parse_json(*frame);
+  ASSERT_TRUE(json.has_value());
+  EXPECT_EQ(json->find("width")->number, 64);
+  EXPECT_EQ(json->find("engine")->string, "Ombrix");
+  EXPECT_FALSE(json->find("pngBase64")->string.empty());
+  EXPECT_FALSE(call("engine_paint", R"({"html":"x","css":"","width":-1})").has_value());
+  EXPECT_FALSE(call("engine_paint", R"({"html":"x","width":10})").has_value());
+}
+
+TEST_F(AppFixture, ClosingTheLastWindowEndsTheLoop) {
+  start();
+  EXPECT_FALSE(fake.quit_called());
+  ASSERT_TRUE(fake.destroy_window("main").has_value());
+  EXPECT_TRUE(fake.quit_called());
+}
+
+TEST(LaunchArgs, DataDirAndOneUrl) {
+  auto o = app::parse_launch_args({"--data-dir", "/tmp/x", "https://a.test/"});
+  ASSERT_TRUE(o.has_value());
+  EXPECT_EQ(o->data_dir, "/tmp/x");
+  EXPECT_EQ(o->url, "https://a.test/");
+  EXPECT_FALSE(app::parse_launch_args({"--data-dir"}).has_value());
+  EXPECT_FALSE(app::parse_launch_args({"a", "b"}).has_value());
+  EXPECT_FALSE(app::parse_launch_args({"--bogus"}).has_value());
+  EXPECT_FALSE(app::parse_launch_args({}).value().url.has_value());
+}
+
+}  // namespace

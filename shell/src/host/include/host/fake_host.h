@@ -1,0 +1,114 @@
+#pragma once
+// A platform without a display: it keeps windows and web views as records,
+// writes every call to `calls` as one line, and fails the operations a test
+// scripts to fail. Posted tasks run when the test drains them.
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/platform.h"
+
+namespace host {
+
+class FakeHost final : public Platform {
+ public:
+  struct View {
+    std::string window;
+    WebViewOptions options;
+    Rect bounds;
+    bool visible = true;
+    std::string uri;
+    double zoom = 1;
+    std::vector<std::string> scripts;  // evaluated, in order
+  };
+  struct Window {
+    WindowOptions options;
+    bool visible = true;
+  };
+  struct Emitted {
+    std::string webview;
+    std::string event;
+    std::string payload;
+  };
+
+  // Every call as "operation arg arg ...", in order.
+  std::vector<std::string> calls;
+  std::vector<Emitted> emitted;
+  std::map<std::string, Window, std::less<>> windows;
+  std::map<std::string, View, std::less<>> views;
+  std::vector<std::string> view_order;  // creation order of live views
+
+  // The next call of `operation` (e.g. "hide_webview") fails with `text`.
+  void fail_next(std::string operation, std::string text);
+  // Runs posted tasks until none is left; returns how many ran.
+  size_t drain();
+  // Delivers an invocation to the installed handler, as a chrome view would.
+  void invoke(Invocation invocation);
+  const View* view(std::string_view label) const;
+
+  // UiThread
+  void post(std::function<void()> task) override;
+  void run(std::function<void()> ready) override;
+  void quit() override { quit_ = true; }
+  bool quit_called() const { return quit_; }
+
+  // WindowHost
+  base::Result<void> create_window(std::string_view label, const WindowOptions& options) override;
+  bool has_window(std::string_view label) const override;
+  std::vector<std::string> window_labels() const override;
+  base::Result<void> set_window_size(std::string_view label, double width, double height) override;
+  base::Result<void> set_window_min_size(std::string_view label, double width, double height) override;
+  base::Result<void> set_window_title(std::string_view label, std::string_view title) override;
+  base::Result<void> show_window(std::string_view label) override;
+  base::Result<void> hide_window(std::string_view label) override;
+  base::Result<void> present_window(std::string_view label) override;
+  base::Result<void> destroy_window(std::string_view label) override;
+  base::Result<void> set_window_icon(std::string_view label, std::span<const uint8_t> rgba, uint32_t width,
+                                     uint32_t height) override;
+  double scale_factor(std::string_view label) const override;
+  void set_window_event_handler(std::function<void(const WindowEvent&)> handler) override;
+  void send_window_event(const WindowEvent& event);
+
+  // WebViewHost
+  base::Result<void> create_webview(std::string_view window, std::string_view label,
+                                    const WebViewOptions& options) override;
+  std::vector<std::string> webview_labels(std::string_view window) const override;
+  std::optional<std::string> webview_window(std::string_view label) const override;
+  base::Result<void> load_uri(std::string_view label, std::string_view uri) override;
+  base::Result<void> reload(std::string_view label) override;
+  base::Result<void> go_back(std::string_view label) override;
+  base::Result<void> go_forward(std::string_view label) override;
+  base::Result<void> stop_loading(std::string_view label) override;
+  base::Result<std::string> current_uri(std::string_view label) const override;
+  base::Result<void> set_zoom(std::string_view label, double factor) override;
+  base::Result<void> focus_webview(std::string_view label) override;
+  base::Result<void> show_webview(std::string_view label) override;
+  base::Result<void> hide_webview(std::string_view label) override;
+  base::Result<void> set_webview_bounds(std::string_view label, const Rect& rect) override;
+  base::Result<void> reparent_webview(std::string_view label, std::string_view window) override;
+  base::Result<void> close_webview(std::string_view label) override;
+  base::Result<void> evaluate_script(std::string_view label, std::string_view script) override;
+  base::Result<void> evaluate_script_with_result(std::string_view label, std::string_view script,
+                                                 std::function<void(base::Result<std::string>)> done) override;
+  base::Result<void> add_user_script(std::string_view label, std::string_view script) override;
+
+  // Bridge and EventSink
+  void set_invoke_handler(std::function<void(Invocation)> handler) override;
+  base::Result<void> emit_to(std::string_view webview_label, std::string_view event,
+                             std::string_view payload) override;
+
+ private:
+  // Records the call; the scripted failure of `operation`, if any.
+  base::Result<void> record(std::string_view operation, std::string line);
+  base::Result<View*> find_view(std::string_view label);
+
+  std::map<std::string, std::string, std::less<>> failures_;
+  std::deque<std::function<void()>> tasks_;
+  std::function<void(const WindowEvent&)> window_handler_;
+  std::function<void(Invocation)> invoke_handler_;
+  bool quit_ = false;
+};
+
+}  // namespace host

@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+
+#include "host/fake_host.h"
+#include "host/rect.h"
+
+namespace {
+
+TEST(Reply, DeliversTheFirstAnswerOnlyAndAnswersADroppedInvocation) {
+  std::vector<std::string> got;
+  {
+    host::Reply reply([&](base::Result<std::string> r) { got.push_back(r ? "ok " + *r : "error " + r.error()); });
+    host::Reply copy = reply;
+    EXPECT_TRUE(copy.ok("null"));
+    EXPECT_FALSE(reply.error("late"));
+    EXPECT_FALSE(reply.ok("1"));
+    EXPECT_TRUE(reply.answered());
+  }
+  { host::Reply dropped([&](base::Result<std::string> r) { got.push_back(r ? "ok " + *r : "error " + r.error()); }); }
+  EXPECT_EQ(got, (std::vector<std::string>{"ok null", "error command was not answered"}));
+}
+
+TEST(Reply, RacingAnswersFromThreadsDeliverOnce) {
+  std::atomic<int> delivered{0};
+  host::Reply reply([&](base::Result<std::string>) { ++delivered; });
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 8; ++i) threads.emplace_back([reply, i] { i % 2 ? reply.ok("1") : reply.error("x"); });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(delivered.load(), 1);
+}
+
+TEST(Rect, SidesBelowOneOrNotNumbersBecomeOne) {
+  EXPECT_EQ(host::at_least_one_pixel({3, 4, 0, -5}), (host::Rect{3, 4, 1, 1}));
+  EXPECT_EQ(host::at_least_one_pixel({0, 0, NAN, 0.5}), (host::Rect{0, 0, 1, 1}));
+  EXPECT_EQ(host::at_least_one_pixel({-2, 0, 1.5, 700}), (host::Rect{-2, 0, 1.5, 700}));
+}
+
+TEST(FakeHost, RecordsCallsAndFailsTheScriptedOperationOnce) {
+  host::FakeHost fake;
+  ASSERT_TRUE(fake.create_window("main", {"Ombrix Browser", 1280, 820, 1000, 680}).has_value());
+  ASSERT_TRUE(fake.create_webview("main", "chrome", {"ombrix-app://chrome/", {0, 0, 1280, 820}, true, "", false}).has_value());
+  ASSERT_TRUE(fake.create_webview("main", "tab-1", {"https://example.com/", {0, 82, 10, 10}, false, "", false}).has_value());
+  fake.fail_next("hide_webview", "hide refused");
+  EXPECT_EQ(fake.hide_webview("tab-1").error(), "hide refused");
+  EXPECT_TRUE(fake.hide_webview("tab-1").has_value());
+  EXPECT_FALSE(fake.view("tab-1")->visible);
+  EXPECT_EQ(fake.webview_labels("main"), (std::vector<std::string>{"chrome", "tab-1"}));
+  EXPECT_FALSE(fake.create_webview("main", "tab-1", {}).has_value());
+  EXPECT_EQ(fake.calls[1], "create_webview main chrome ombrix-app://chrome/ 0,0 1280x820 chrome");
+  ASSERT_TRUE(fake.destroy_window("main").has_value());
+  EXPECT_TRUE(fake.webview_labels("main").empty());
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+#include "tabs/tab_commands.h"
+
+#include <gtest/gtest.h>
+
+#include "host/fake_host.h"
+
+namespace {
+
+base::JsonValue json(std::string_view text) {
+  auto v = base::parse_json(text);
+  EXPECT_TRUE(v.has_value()) << text;
+  return v.value_or(base::JsonValue{});
+}
+
+constexpr std::string_view kPrivacy =
+    R"({"blockTrackers":true,"fingerprintResistance":false,"httpsOnly":false,"seed":7})";
+
+std::string create_args(std::string_view id, std::string_view url, std::string_view rect, bool visible = true) {
+  return std::string(R"({"tabId":")") + std::string(id) + R"(","url":")" + std::string(url) + R"(","rect":)" +
+         std::string(rect) + R"(,"visible":)" + (visible ? "true" : "false") + R"(,"incognito":false,"privacy":)" +
+         std::string(kPrivacy) + "}";
+}
+
+struct TabsFixture : ::testing::Test {
+  host::FakeHost fake;
+  void SetUp() override {
+    ASSERT_TRUE(fake.create_window("main", {"Ombrix Browser", 1280, 820, 1000, 680}).has_value());
+    ASSERT_TRUE(fake.create_window("win-1", {"Ombrix Browser", 1280, 820, 1000, 680}).has_value());
+    ASSERT_TRUE(fake.create_webview("main", "chrome", {"ombrix-app://chrome/", {0, 0, 1280, 820}, true, "", false}).has_value());
+  }
+  base::Result<void> create(std::string_view window, std::string_view args_text) {
+    auto args = tabs::read_create_tab_args(json(args_text));
+    if (!args) return std::unexpected(args.error());
+    return tabs::create_tab(fake, window, *args);
+  }
+};
+
+TEST_F(TabsFixture, CreatesTheTabViewAtItsRectWithTheTabUserAgent) {
+  ASSERT_TRUE(create("main", create_args("tab-1", "HTTPS://Example.COM", R"({"x":0,"y":82,"width":1280,"height":738.5})")));
+  const auto* v = fake.view("tab-1");
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->window, "main");
+  EXPECT_EQ(v->options.url, "https://example.com/") << "the parsed URL's serialisation is loaded";
+  EXPECT_EQ(v->options.rect, (host::Rect{0, 82, 1280, 738.5}));
+  EXPECT_EQ(v->options.user_agent, tabs::kTabUserAgent);
+  EXPECT_EQ(v->options.user_agent.size(), 111u);
+  EXPECT_FALSE(v->options.chrome);
+  EXPECT_TRUE(v->visible);
+  // Any absolute URL; a hidden, 1 x 1 tab from a degenerate rect.
+  ASSERT_TRUE(create("main", create_args("tab-2", "about:blank", R"({"x":5,"y":6,"width":0,"height":-5,"extra":1})", false)));
+  EXPECT_EQ(fake.view("tab-2")->options.rect, (host::Rect{5, 6, 1, 1}));
+  EXPECT_FALSE(fake.view("tab-2")->visible);
+}
+
+TEST_F(TabsFixture, RefusesTakenLabelsAndRelativeUrlsCreatingNothing) {
+  ASSERT_TRUE(create("main", create_args("tab-1", "https://a.test/", R"({"x":0,"y":0,"width":9,"height":9})")));
+  const size_t views_before = fake.views.size();
+  struct Case {
+    std::string_view window, id, url, error;
+  };
+  for (const Case& c : {Case{"main", "tab-1", "https://b.test/", "webview tab-1 already exists"},
+                        Case{"main", "chrome", "https://b.test/", "webview chrome already exists"},
+                        Case{"win-1", "chrome-win-1", "https://b.test/", "webview chrome-win-1 already exists"},
+                        Case{"main", "tab-3", "plain words", "invalid url plain words: "},
+                        Case{"main", "tab-3", "/just/a/path", "invalid url /just/a/path: "}}) {
+    auto r = create(c.window, create_args(c.id, c.url, R"({"x":0,"y":0,"width":9,"height":9})"));
+    ASSERT_FALSE(r.has_value()) << c.id << " " << c.url;
+    EXPECT_TRUE(r.error().starts_with(c.error)) << r.error();
+  }
+  EXPECT_EQ(fake.views.size(), views_before);
+  // The platform's refusal is reported with its reason.
+  fake.fail_next("create_webview", "no display");
+  EXPECT_EQ(create("main", create_args("tab-4", "https://c.test/", R"({"x":0,"y":0,"width":9,"height":9})")).error(),
+            "failed to create tab webview: no display");
+}
+
+TEST(TabArgs, RectAndPrivacyReadersRefuseMissingAndRepeatedKeys) {
+  EXPECT_FALSE(tabs::read_webview_rect(json(R"({"x":0,"y":0,"width":1})")).has_value());
+  EXPECT_FALSE(tabs::read_webview_rect(json(R"({"x":0,"x":1,"y":0,"width":1,"height":1})")).has_value());
+  EXPECT_FALSE(tabs::read_webview_rect(json(R"({"x":"0","y":0,"width":1,"height":1})")).has_value());
+  EXPECT_EQ(*tabs::read_webview_rect(json(R"({"x":1,"y":2.5,"width":3e2,"height":4,"z":9,"z":9})")),
+            (host::Rect{1, 2.5, 300, 4}));
+  auto p = tabs::read_privacy_config(json(kPrivacy));
+  ASSERT_TRUE(p.has_value());
+  EXPECT_TRUE(p->permissions.is_null());
+  EXPECT_FALSE(p->test_hooks);
+  EXPECT_EQ(p->seed, 7);
+  EXPECT_FALSE(tabs::read_privacy_config(json(R"({"blockTrackers":true,"fingerprintResistance":false,"httpsOnly":false})")));
+  EXPECT_FALSE(tabs::read_privacy_config(json(R"({"blockTrackers":1,"fingerprintResistance":false,"httpsOnly":false,"seed":1})")));
+  EXPECT_FALSE(tabs::read_layouts(json(R"({"layouts":{}})")).has_value());
+  EXPECT_FALSE(tabs::read_layouts(json(R"({"layouts":[{"tabId":"a"}]})")).has_value());
+}
+
+TEST_F(TabsFixture, LayoutPlacesListedTabsAndHidesTheRest) {
+  for (std::string_view id : {"tab-1", "tab-2", "tab-3"})
+    ASSERT_TRUE(create("main", create_args(id, "https://a.test/", R"({"x":0,"y":0,"width":9,"height":9})")));
+  ASSERT_TRUE(fake.create_webview("win-1", "tab-9", {"https://a.test/", {0, 0, 9, 9}, false, "", false}).has_value());
+  auto layouts = tabs::read_layouts(json(
+      R"({"layouts":[{"tabId":"tab-9","rect":{"x":0,"y":0,"width":5,"height":5}},
+                     {"tabId":"nope","rect":{"x":0,"y":0,"width":5,"height":5}},
+                     {"tabId":"tab-2","rect":{"x":0,"y":82,"width":0,"height":0.5}}]})"));
+  ASSERT_TRUE(layouts.has_value()) << layouts.error();
+  ASSERT_TRUE(tabs::layout_webviews(fake, "main", *layouts));
+  EXPECT_FALSE(fake.view("tab-1")->visible);
+  EXPECT_TRUE(fake.view("tab-2")->visible);
+  EXPECT_FALSE(fake.view("tab-3")->visible);
+  EXPECT_EQ(fake.view("tab-2")->bounds, (host::Rect{0, 82, 1, 1}));
+  EXPECT_TRUE(fake.view("chrome")->visible);
+  EXPECT_EQ(fake.view("tab-9")->bounds, (host::Rect{0, 0, 9, 9})) << "another window's tab is not touched";
+  // An empty list hides every tab and leaves the chrome alone.
+  ASSERT_TRUE(tabs::layout_webviews(fake, "main", {}));
+  EXPECT_FALSE(fake.view("tab-2")->visible);
+  EXPECT_TRUE(fake.view("chrome")->visible);
+  for (const std::string& call : fake.calls) EXPECT_NE(call, "hide_webview chrome");
+}
+
+TEST_F(TabsFixture, LayoutStopsAtTheFirstFailureKeepingEarlierBounds) {
+  for (std::string_view id : {"tab-1", "tab-2"})
+    ASSERT_TRUE(create("main", create_args(id, "https://a.test/", R"({"x":0,"y":0,"width":9,"height":9})", false)));
+  fake.fail_next("show_webview", "show refused");
+  const std::vector<tabs::WebviewLayout> layouts{{"tab-1", {1, 1, 50, 50}}, {"tab-2", {2, 2, 60, 60}}};
+  EXPECT_EQ(tabs::layout_webviews(fake, "main", layouts).error(), "show refused");
+  EXPECT_EQ(fake.view("tab-1")->bounds, (host::Rect{1, 1, 50, 50}));
+  EXPECT_EQ(fake.view("tab-2")->bounds, (host::Rect{0, 0, 9, 9}));
+  // A failed hide is ignored.
+  fake.fail_next("hide_webview", "hide refused");
+  EXPECT_TRUE(tabs::layout_webviews(fake, "main", {{"tab-2", {2, 2, 60, 60}}}).has_value());
+  EXPECT_TRUE(fake.view("tab-2")->visible);
+}
+
+}  // namespace

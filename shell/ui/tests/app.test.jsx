@@ -1,0 +1,69 @@
+import { act } from 'react';
+import { createRoot } from 'react-dom/client';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { installFakeShell } from './fake-shell.js';
+
+globalThis.IS_REACT_ACT_ENVIRONMENT = true;
+
+let root;
+let calls;
+let container;
+
+beforeEach(async () => {
+  calls = installFakeShell({
+    engine_paint: (args) => ({ pngBase64: 'iVBORw0KGgo=', width: args.width, height: 64, engine: 'Ombrix' }),
+  });
+  container = document.createElement('div');
+  document.body.appendChild(container);
+  const { default: App } = await import('../src/App.jsx');
+  root = createRoot(container);
+  await act(async () => root.render(<App />));
+});
+
+afterEach(async () => {
+  await act(async () => root.unmount());
+  container.remove();
+  delete window.webkit;
+});
+
+const flush = () => act(async () => new Promise((r) => setTimeout(r, 0)));
+
+describe('the chrome', () => {
+  it('announces itself ready once mounted', () => {
+    expect(calls.some((c) => c.cmd === 'plugin:event|emit' && c.args.event === 'chrome-ready')).toBe(true);
+  });
+
+  it('focuses and selects the address with Ctrl+L and loads it with Enter', async () => {
+    const input = container.querySelector('[data-role="address"]');
+    input.value = 'https://example.test/page';
+    input.blur();
+    await act(async () => {
+      window.dispatchEvent(new KeyboardEvent('keydown', { key: 'l', ctrlKey: true, bubbles: true }));
+    });
+    expect(document.activeElement).toBe(input);
+    expect([input.selectionStart, input.selectionEnd]).toEqual([0, input.value.length]);
+    await act(async () => {
+      input.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
+    });
+    await flush();
+    const created = calls.find((c) => c.cmd === 'create_tab');
+    expect(created).toBeDefined();
+    expect(created.args.url).toBe('https://example.test/page');
+    expect(created.args.tabId).toMatch(/^tab-/);
+    expect(Object.keys(created.args.rect).sort()).toEqual(['height', 'width', 'x', 'y']);
+    expect(created.args.privacy).toMatchObject({ blockTrackers: true, seed: expect.any(Number) });
+  });
+
+  it('opens an engine-view address from the shell as a painted page', async () => {
+    await act(async () => {
+      window.__ombrixBridge.dispatch('open-url', 'ombrix://engine-view?url=data:text/html,%3Cp%3Ehi%3C/p%3E');
+    });
+    await flush();
+    const paint = calls.find((c) => c.cmd === 'engine_paint');
+    expect(paint.args).toEqual({ html: '<p>hi</p>', css: '', width: expect.any(Number) });
+    expect(calls.some((c) => c.cmd === 'create_tab')).toBe(false);
+    const img = container.querySelector('[data-role="content"] img');
+    expect(img.getAttribute('src')).toBe('data:image/png;base64,iVBORw0KGgo=');
+    expect(img.style.width).toBe(`${paint.args.width}px`);
+  });
+});
