@@ -1,0 +1,105 @@
+// Instantiation: memory, table and globals from a decoded module and its
+// imports, the element and data segments in module order, then the start
+// function.
+#include <cstring>
+#include <map>
+
+#include "js/wasm.h"
+
+namespace js {
+
+namespace {
+
+// Equal function types share one signature number, so call_indirect
+// compares a pair of numbers.
+void wasm_link_callees(WasmInstance& inst) {
+  const WasmModule& m = inst.module;
+  std::map<std::pair<std::vector<uint8_t>, std::vector<uint8_t>>, uint32_t> numbers;
+  inst.type_signatures.reserve(m.types.size());
+  for (const WasmFuncType& t : m.types) {
+    auto [it, fresh] = numbers.try_emplace({t.params, t.results}, static_cast<uint32_t>(numbers.size()));
+    inst.type_signatures.push_back(it->second);
+  }
+  size_t count = m.function_imports.size() + m.functions.size();
+  inst.callees.resize(count);
+  auto fill = [&](WasmCallee& c, uint32_t type_index) {
+    c.type_index = type_index;
+    c.type_ok = type_index < m.types.size();
+    if (c.type_ok) c.signature = inst.type_signatures[type_index];
+  };
+  for (size_t i = 0; i < m.function_imports.size(); ++i) fill(inst.callees[i], m.function_imports[i].type_index);
+  for (const WasmFunction& f : m.functions) {
+    WasmCallee& c = inst.callees[f.function_index];
+    c.function = &f;
+    fill(c, f.type_index);
+  }
+}
+
+}  // namespace
+
+base::Result<std::unique_ptr<WasmInstance>> wasm_instantiate(WasmModule module, const WasmImports& imports,
+                                                             WasmHostHandler& host, WasmRunLimits& limits,
+                                                             const WasmInstantiateOptions& options) {
+  auto inst = std::make_unique<WasmInstance>();
+  inst->module = std::move(module);
+  const WasmModule& m = inst->module;
+
+  if (m.has_memory) {
+    const WasmLimits& lim = m.memory_limits;
+    if (lim.min > WasmMemory::kMaxPages || (lim.max && *lim.max > WasmMemory::kMaxPages))
+      return base::fail("wasm: memory size must be at most 65536 pages");
+    if (lim.max && lim.min > *lim.max) return base::fail("wasm: memory minimum exceeds its maximum");
+    if (m.memory_import) {
+      if (!imports.memory) return base::fail("wasm: memory import missing");
+      inst->memory = imports.memory;
+    } else {
+      uint32_t max_pages = std::min(lim.max.value_or(WasmMemory::kMaxPages), options.max_memory_pages);
+      auto memory = WasmMemory::create(lim.min, max_pages);
+      if (!memory) return std::unexpected(memory.error());
+      inst->memory = std::move(*memory);
+    }
+  }
+
+  if (m.has_table) {
+    uint64_t size = m.table_import ? imports.table_size.value_or(m.table_limits.min) : m.table_limits.min;
+    if (size > options.max_table_size) return base::fail("wasm: table too large");
+    inst->table.assign(size, kWasmEmptySlot);
+  }
+
+  if (imports.globals.size() < m.global_imports.size()) return base::fail("wasm: global import missing");
+  size_t imported = 0;
+  inst->globals.reserve(m.globals.size());
+  for (const WasmGlobalDef& g : m.globals) {
+    if (g.imported) {
+      WasmValue v = imports.globals[imported++];
+      v.tag = g.type;
+      inst->globals.push_back(v);
+    } else {
+      inst->globals.push_back({g.type, static_cast<uint32_t>(g.init), g.init});
+    }
+  }
+
+  wasm_link_callees(*inst);
+
+  // Segments apply in order; the first that does not fit ends instantiation
+  // and what earlier ones wrote stays (it matters for an imported memory).
+  for (const WasmElemSegment& seg : m.elem_segments) {
+    if (static_cast<uint64_t>(seg.offset) + seg.functions.size() > inst->table.size())
+      return base::fail("wasm: element segment out of bounds");
+    std::copy(seg.functions.begin(), seg.functions.end(), inst->table.begin() + seg.offset);
+  }
+  for (const WasmDataSegment& seg : m.data_segments) {
+    uint64_t length = inst->memory ? inst->memory->size() : 0;
+    if (static_cast<uint64_t>(seg.offset) + seg.bytes.size() > length)
+      return base::fail("wasm: data segment out of bounds");
+    if (!seg.bytes.empty()) std::memcpy(inst->memory->data() + seg.offset, seg.bytes.data(), seg.bytes.size());
+  }
+
+  if (m.start) {
+    auto ran = wasm_run_function(*inst, *m.start, {}, host, limits);
+    if (!ran) return std::unexpected(ran.error());
+  }
+  return inst;
+}
+
+}  // namespace js
