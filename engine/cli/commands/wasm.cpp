@@ -399,11 +399,11 @@ struct WasmSpecRunner {
 };
 
 int wasm_spec_command(cli::Args args) {
-  auto parsed = cli::parse_args(args, {"--step-limit"});
+  auto parsed = cli::parse_args(args, {"step-limit"});
   if (!parsed) return cli::fail(parsed.error());
   if (parsed->positional.size() != 1) return cli::fail("usage: wasm-spec [--step-limit N] FILE.json");
   WasmSpecRunner runner;
-  if (const std::string* limit = parsed->option("--step-limit")) {
+  if (const std::string* limit = parsed->option("step-limit")) {
     auto [end, ec] = std::from_chars(limit->data(), limit->data() + limit->size(), runner.step_limit);
     if (ec != std::errc() || end != limit->data() + limit->size()) return cli::fail("bad step limit: " + *limit);
   }

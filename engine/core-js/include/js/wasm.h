@@ -52,6 +52,7 @@ struct WasmGlobalImport {
 
 struct WasmGlobalDef {
   uint64_t init = 0;
+  std::optional<uint32_t> init_global;  // initialised from that (earlier) global instead
   uint8_t type = kWasmI32;
   bool is_mutable = false;
   bool imported = false;
@@ -72,11 +73,13 @@ struct WasmLimits {
 
 struct WasmDataSegment {
   uint32_t offset = 0;
+  std::optional<uint32_t> offset_global;  // the offset is that global's value
   std::vector<uint8_t> bytes;
 };
 
 struct WasmElemSegment {
   uint32_t offset = 0;
+  std::optional<uint32_t> offset_global;
   std::vector<uint32_t> functions;
 };
 
@@ -220,7 +223,9 @@ base::Result<int64_t> wasm_read_sleb(WasmReader& r);
 base::Result<std::string> wasm_read_name(WasmReader& r);
 base::Result<uint8_t> wasm_read_valtype(WasmReader& r);
 base::Result<WasmLimits> wasm_read_limits(WasmReader& r);
-base::Result<uint64_t> wasm_read_const_expr(WasmReader& r);
+// A constant expression; global.get is read only where `global` may take
+// its index (the value is then 0).
+base::Result<uint64_t> wasm_read_const_expr(WasmReader& r, std::optional<uint32_t>* global = nullptr);
 // A block type: its parameter and result counts, a type index read
 // through `types`.
 struct WasmBlockType {

@@ -104,7 +104,7 @@ base::Result<uint64_t> wasm_read_fixed(WasmReader& r, int width) {
 
 }  // namespace
 
-base::Result<uint64_t> wasm_read_const_expr(WasmReader& r) {
+base::Result<uint64_t> wasm_read_const_expr(WasmReader& r, std::optional<uint32_t>* global) {
   auto op = wasm_read_byte(r);
   if (!op) return std::unexpected(op.error());
   base::Result<uint64_t> value = 0;
@@ -118,6 +118,13 @@ base::Result<uint64_t> wasm_read_const_expr(WasmReader& r) {
     }
     case 0x43: value = wasm_read_fixed(r, 4); break;
     case 0x44: value = wasm_read_fixed(r, 8); break;
+    case 0x23: {
+      if (!global) return wasm_decode_fail("wasm: unsupported const expr op " + wasm_hex(*op));
+      auto index = wasm_read_uleb(r);
+      if (!index) return std::unexpected(index.error());
+      *global = *index;
+      break;
+    }
     default: return wasm_decode_fail("wasm: unsupported const expr op " + wasm_hex(*op));
   }
   if (!value) return value;
@@ -427,7 +434,7 @@ struct WasmModuleDecoder {
           if (!type) return err(type);
           auto mut = wasm_read_byte(r);
           if (!mut) return err(mut);
-          m.globals.push_back({0, *type, *mut == 1, true});
+          m.globals.push_back({0, std::nullopt, *type, *mut == 1, true});
           m.global_imports.push_back({std::move(*module), std::move(*field)});
           break;
         }
@@ -445,9 +452,10 @@ struct WasmModuleDecoder {
       if (!type) return err(type);
       auto mut = wasm_read_byte(r);
       if (!mut) return err(mut);
-      auto init = wasm_read_const_expr(r);
+      std::optional<uint32_t> from;
+      auto init = wasm_read_const_expr(r, &from);
       if (!init) return err(init);
-      m.globals.push_back({*init, *type, *mut == 1, false});
+      m.globals.push_back({*init, from, *type, *mut == 1, false});
     }
     return true;
   }
@@ -493,7 +501,7 @@ struct WasmModuleDecoder {
       }
       WasmElemSegment segment;
       if (active) {
-        auto offset = wasm_read_const_expr(r);
+        auto offset = wasm_read_const_expr(r, &segment.offset_global);
         if (!offset) return err(offset);
         segment.offset = static_cast<uint32_t>(*offset);
       }
@@ -555,8 +563,9 @@ struct WasmModuleDecoder {
         if (*mem != 0) return wasm_decode_fail("wasm: unsupported memory index " + std::to_string(*mem));
       }
       uint64_t offset = 0;
+      std::optional<uint32_t> offset_global;
       if (*flags != 1) {
-        auto expr = wasm_read_const_expr(r);
+        auto expr = wasm_read_const_expr(r, &offset_global);
         if (!expr) return err(expr);
         offset = *expr;
       }
@@ -566,6 +575,7 @@ struct WasmModuleDecoder {
       if (*flags != 1) {
         WasmDataSegment segment;
         segment.offset = static_cast<uint32_t>(offset);
+        segment.offset_global = offset_global;
         segment.bytes.assign(r.bytes + r.pos, r.bytes + r.pos + *len);
         m.data_segments.push_back(std::move(segment));
       }

@@ -74,25 +74,39 @@ base::Result<std::unique_ptr<WasmInstance>> wasm_instantiate(WasmModule module, 
       WasmValue v = imports.globals[imported++];
       v.tag = g.type;
       inst->globals.push_back(v);
+    } else if (g.init_global) {
+      if (*g.init_global >= inst->globals.size()) return base::fail("wasm: global oob");
+      WasmValue v = inst->globals[*g.init_global];
+      v.tag = g.type;
+      inst->globals.push_back(v);
     } else {
       inst->globals.push_back({g.type, static_cast<uint32_t>(g.init), g.init});
     }
   }
+  auto offset_of = [&](uint32_t offset, const std::optional<uint32_t>& global) -> base::Result<uint32_t> {
+    if (!global) return offset;
+    if (*global >= inst->globals.size()) return base::fail("wasm: global oob");
+    return static_cast<uint32_t>(inst->globals[*global].bits());
+  };
 
   wasm_link_callees(*inst);
 
   // Segments apply in order; the first that does not fit ends instantiation
   // and what earlier ones wrote stays (it matters for an imported memory).
   for (const WasmElemSegment& seg : m.elem_segments) {
-    if (static_cast<uint64_t>(seg.offset) + seg.functions.size() > inst->table.size())
+    auto offset = offset_of(seg.offset, seg.offset_global);
+    if (!offset) return std::unexpected(offset.error());
+    if (static_cast<uint64_t>(*offset) + seg.functions.size() > inst->table.size())
       return base::fail("wasm: element segment out of bounds");
-    std::copy(seg.functions.begin(), seg.functions.end(), inst->table.begin() + seg.offset);
+    std::copy(seg.functions.begin(), seg.functions.end(), inst->table.begin() + *offset);
   }
   for (const WasmDataSegment& seg : m.data_segments) {
+    auto offset = offset_of(seg.offset, seg.offset_global);
+    if (!offset) return std::unexpected(offset.error());
     uint64_t length = inst->memory ? inst->memory->size() : 0;
-    if (static_cast<uint64_t>(seg.offset) + seg.bytes.size() > length)
+    if (static_cast<uint64_t>(*offset) + seg.bytes.size() > length)
       return base::fail("wasm: data segment out of bounds");
-    if (!seg.bytes.empty()) std::memcpy(inst->memory->data() + seg.offset, seg.bytes.data(), seg.bytes.size());
+    if (!seg.bytes.empty()) std::memcpy(inst->memory->data() + *offset, seg.bytes.data(), seg.bytes.size());
   }
 
   if (m.start) {
