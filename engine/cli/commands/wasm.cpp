@@ -219,12 +219,16 @@ struct WasmSpecRunner {
     if (!type || !value || !value->is_string()) return std::nullopt;
     uint64_t bits = 0;
     const std::string& text = value->string;
+    bool is_ref = type->string == "funcref" || type->string == "externref";
+    uint32_t ref_tag = type->string == "funcref" ? js::kWasmFuncRef : js::kWasmExternRef;
+    if (is_ref && text == "null") return js::WasmValue{ref_tag, js::kWasmNullRef, 0};
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), bits);
     if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
     if (type->string == "i32") return js::WasmValue::i32(static_cast<uint32_t>(bits));
     if (type->string == "i64") return js::WasmValue::i64(bits);
     if (type->string == "f32") return js::WasmValue::f32_bits(static_cast<uint32_t>(bits));
     if (type->string == "f64") return js::WasmValue::f64_bits(bits);
+    if (is_ref && bits < js::kWasmNullRef) return js::WasmValue{ref_tag, static_cast<uint32_t>(bits), 0};
     return std::nullopt;
   }
 
@@ -271,9 +275,9 @@ struct WasmSpecRunner {
     const base::JsonValue* type = expected.find("type");
     const base::JsonValue* value = expected.find("value");
     if (!type || !value || !value->is_string()) return std::nullopt;
-    static constexpr std::string_view kTypes[4] = {"i32", "i64", "f32", "f64"};
+    static constexpr std::string_view kTypes[6] = {"i32", "i64", "f32", "f64", "funcref", "externref"};
     int tag = -1;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 6; ++i)
       if (type->string == kTypes[i]) tag = i;
     if (tag < 0) return std::nullopt;
     if (got.tag != static_cast<uint32_t>(tag)) return false;

@@ -66,6 +66,28 @@ expect_out "step limit" "2 assert_trap pass
 1 passed, 0 failed, 0 skipped" "$CLI" wasm-spec --step-limit 1000 "$tmp/spin.json"
 expect_fail "unreadable script" "$CLI" wasm-spec "$tmp/missing.json"
 
+cat >"$tmp/refs.wast" <<'WAST'
+(module
+  (func $dummy)
+  (elem declare func $dummy)
+  (global $mr (mut externref) (ref.null extern))
+  (func (export "set-mr") (param externref) (global.set $mr (local.get 0)))
+  (func (export "get-mr") (result externref) (global.get $mr))
+  (func (export "pick") (param i32) (result funcref)
+    (select (result funcref) (ref.func $dummy) (ref.null func) (local.get 0)))
+  (func (export "isnull") (param externref) (result i32) (ref.is_null (local.get 0)))
+  (func (export "meet") (param i32 externref) (result externref)
+    (block $a (result externref) (block $b (result externref) (br_table $a $b $a (local.get 1) (local.get 0))))))
+(assert_return (invoke "get-mr") (ref.null extern))
+(assert_return (invoke "set-mr" (ref.extern 10)))
+(assert_return (invoke "get-mr") (ref.extern 10))
+(assert_return (invoke "pick" (i32.const 0)) (ref.null func))
+(assert_return (invoke "isnull" (ref.extern 1)) (i32.const 0))
+(assert_return (invoke "meet" (i32.const 1) (ref.extern 7)) (ref.extern 7))
+WAST
+wast2json "$tmp/refs.wast" -o "$tmp/refs.json"
+expect_out "reference values" "6 passed, 0 failed, 0 skipped" sh -c '"$0" wasm-spec "$1" | tail -n 1' "$CLI" "$tmp/refs.json"
+
 cat >"$tmp/run.wat" <<'WAT'
 (module
   (func (export "mix") (result i32 i64 f32 f64)

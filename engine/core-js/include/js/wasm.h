@@ -14,8 +14,10 @@
 
 namespace js {
 
-// Value-type codes (binary 0x7F, 0x7E, 0x7D, 0x7C).
-enum WasmType : uint8_t { kWasmI32 = 0, kWasmI64 = 1, kWasmF32 = 2, kWasmF64 = 3 };
+// Value-type codes (binary 0x7F, 0x7E, 0x7D, 0x7C, and the references 0x70
+// and 0x6F, which only travel as values: a function index or a host handle).
+enum WasmType : uint8_t { kWasmI32 = 0, kWasmI64 = 1, kWasmF32 = 2, kWasmF64 = 3, kWasmFuncRef = 4, kWasmExternRef = 5 };
+inline constexpr uint32_t kWasmNullRef = 0xFFFFFFFF;  // the null reference
 
 // A runtime value: the tag says which payload carries meaning (the narrow
 // one for i32 and f32 bits, the wide one for i64 and f64 bits).
@@ -28,7 +30,7 @@ struct WasmValue {
   static WasmValue i64(uint64_t v) { return {kWasmI64, 0, v}; }
   static WasmValue f32_bits(uint32_t v) { return {kWasmF32, v, 0}; }
   static WasmValue f64_bits(uint64_t v) { return {kWasmF64, 0, v}; }
-  static WasmValue zero(uint8_t type) { return {type, 0, 0}; }
+  static WasmValue zero(uint8_t type) { return {type, type >= kWasmFuncRef ? kWasmNullRef : 0, 0}; }
   // The payload of the tag's width, widened to 64 bits.
   uint64_t bits() const { return (tag == kWasmI64 || tag == kWasmF64) ? wide : narrow; }
 };

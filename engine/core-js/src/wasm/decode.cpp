@@ -73,6 +73,8 @@ base::Result<uint8_t> wasm_read_valtype(WasmReader& r) {
   auto byte = wasm_read_byte(r);
   if (!byte) return byte;
   if (*byte >= 0x7C && *byte <= 0x7F) return static_cast<uint8_t>(0x7F - *byte);
+  if (*byte == 0x70) return static_cast<uint8_t>(kWasmFuncRef);
+  if (*byte == 0x6F) return static_cast<uint8_t>(kWasmExternRef);
   return wasm_decode_fail("wasm: unsupported value type " + wasm_hex(*byte));
 }
 
@@ -118,6 +120,18 @@ base::Result<uint64_t> wasm_read_const_expr(WasmReader& r, std::optional<uint32_
     }
     case 0x43: value = wasm_read_fixed(r, 4); break;
     case 0x44: value = wasm_read_fixed(r, 8); break;
+    case 0xD0: {
+      auto type = wasm_read_valtype(r);
+      if (!type) return std::unexpected(type.error());
+      value = kWasmNullRef;
+      break;
+    }
+    case 0xD2: {
+      auto index = wasm_read_uleb(r);
+      if (!index) return std::unexpected(index.error());
+      value = *index;
+      break;
+    }
     case 0x23: {
       if (!global) return wasm_decode_fail("wasm: unsupported const expr op " + wasm_hex(*op));
       auto index = wasm_read_uleb(r);
@@ -141,7 +155,7 @@ base::Result<WasmBlockType> wasm_read_block_type(WasmReader& r, std::span<const 
     ++r.pos;
     return WasmBlockType{0, 0};
   }
-  if (byte >= 0x7C && byte <= 0x7F) {
+  if ((byte >= 0x7C && byte <= 0x7F) || byte == 0x70 || byte == 0x6F) {
     ++r.pos;
     return WasmBlockType{0, 1};
   }
@@ -176,7 +190,15 @@ base::Result<bool> wasm_read_immediates(WasmReader& r, uint8_t op, WasmInstr& in
     return true;
   };
   switch (op) {
-    case 0x00: case 0x01: case 0x0F: case 0x1A: case 0x1B: return true;
+    case 0x00: case 0x01: case 0x0F: case 0x1A: case 0x1B: case 0xD1: return true;
+    case 0xD2: return uleb_into_a();
+    case 0xD0: {
+      auto type = wasm_read_valtype(r);
+      if (!type) return std::unexpected(type.error());
+      if (*type < kWasmFuncRef) return wasm_decode_fail("wasm: unsupported reference type");
+      instr.a = *type;
+      return true;
+    }
     case 0x0C: case 0x0D: case 0x10: case 0x20: case 0x21: case 0x22: case 0x23: case 0x24: return uleb_into_a();
     case 0x0E: {
       auto count = wasm_read_uleb(r);

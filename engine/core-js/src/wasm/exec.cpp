@@ -592,6 +592,13 @@ base::Result<std::vector<WasmValue>> wasm_run_function(WasmInstance& inst, uint3
         sp -= 3;
         break;
       }
+      // references: ref.null, ref.is_null, ref.func
+      case 0xD0: *sp++ = {in.a, kWasmNullRef, 0}; break;
+      case 0xD1:
+        WASM_NEED(1);
+        sp[-1] = wasm_bool(sp[-1].narrow == kWasmNullRef);
+        break;
+      case 0xD2: *sp++ = {kWasmFuncRef, in.a, 0}; break;
       case kWasmOpFallOff: goto wasm_return;
       default:
         if (in.op >= kWasmOpPrefixed && in.op < kWasmOpPrefixed + 12) {

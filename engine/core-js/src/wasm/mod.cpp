@@ -60,8 +60,8 @@ std::optional<WasmFuncType> wasm_export_signature(const WasmInstance& instance, 
 }
 
 const char* wasm_type_name(uint8_t type) {
-  static constexpr const char* kNames[4] = {"i32", "i64", "f32", "f64"};
-  return type < 4 ? kNames[type] : "?";
+  static constexpr const char* kNames[6] = {"i32", "i64", "f32", "f64", "funcref", "externref"};
+  return type < 6 ? kNames[type] : "?";
 }
 
 std::string wasm_value_text(const WasmValue& value) {
@@ -81,6 +81,11 @@ std::string wasm_value_text(const WasmValue& value) {
       std::snprintf(buf, sizeof buf, "f64:%f", d);
       break;
     }
+    case kWasmFuncRef:
+    case kWasmExternRef:
+      if (value.narrow == kWasmNullRef) std::snprintf(buf, sizeof buf, "%s:null", wasm_type_name(value.tag));
+      else std::snprintf(buf, sizeof buf, "%s:%u", wasm_type_name(value.tag), value.narrow);
+      break;
     default: std::snprintf(buf, sizeof buf, "?:%u", value.tag);
   }
   return buf;
