@@ -438,21 +438,10 @@ base::Result<std::vector<WasmValue>> wasm_run_function(WasmInstance& inst, uint3
       case 0x6F:
       case 0x70: {
         WASM_NEED(2);
-        uint32_t x = wasm_as_i32(sp[-2]);
-        uint32_t y = wasm_as_i32(sp[-1]);
-        bool is_div = in.op <= 0x6E;
-        if (y == 0) WASM_TRAP(is_div ? "wasm: i32 divide by zero" : "wasm: i32 rem by zero");
         uint32_t r;
-        if (in.op == 0x6D) {
-          if (x == 0x80000000u && y == 0xFFFFFFFFu) WASM_TRAP("wasm: integer overflow");
-          r = static_cast<uint32_t>(static_cast<int32_t>(x) / static_cast<int32_t>(y));
-        } else if (in.op == 0x6E) {
-          r = x / y;
-        } else if (in.op == 0x6F) {
-          r = y == 0xFFFFFFFFu ? 0 : static_cast<uint32_t>(static_cast<int32_t>(x) % static_cast<int32_t>(y));
-        } else {
-          r = x % y;
-        }
+        if (const char* t = wasm_int_divide<uint32_t, int32_t>(in.op - 0x6D, wasm_as_i32(sp[-2]), wasm_as_i32(sp[-1]), r,
+                                                               "wasm: i32 divide by zero", "wasm: i32 rem by zero"))
+          WASM_TRAP(t);
         --sp;
         sp[-1] = WasmValue::i32(r);
         break;
@@ -477,21 +466,10 @@ base::Result<std::vector<WasmValue>> wasm_run_function(WasmInstance& inst, uint3
       case 0x81:
       case 0x82: {
         WASM_NEED(2);
-        uint64_t x = wasm_as_i64(sp[-2]);
-        uint64_t y = wasm_as_i64(sp[-1]);
-        bool is_div = in.op <= 0x80;
-        if (y == 0) WASM_TRAP(is_div ? "wasm: i64 divide by zero" : "wasm: i64 rem by zero");
         uint64_t r;
-        if (in.op == 0x7F) {
-          if (x == 0x8000000000000000ull && y == ~uint64_t{0}) WASM_TRAP("wasm: integer overflow");
-          r = static_cast<uint64_t>(static_cast<int64_t>(x) / static_cast<int64_t>(y));
-        } else if (in.op == 0x80) {
-          r = x / y;
-        } else if (in.op == 0x81) {
-          r = y == ~uint64_t{0} ? 0 : static_cast<uint64_t>(static_cast<int64_t>(x) % static_cast<int64_t>(y));
-        } else {
-          r = x % y;
-        }
+        if (const char* t = wasm_int_divide<uint64_t, int64_t>(in.op - 0x7F, wasm_as_i64(sp[-2]), wasm_as_i64(sp[-1]), r,
+                                                               "wasm: i64 divide by zero", "wasm: i64 rem by zero"))
+          WASM_TRAP(t);
         --sp;
         sp[-1] = WasmValue::i64(r);
         break;

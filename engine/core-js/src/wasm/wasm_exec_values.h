@@ -93,6 +93,25 @@ F wasm_fmax(F a, F b) {
   return a > b ? a : b;
 }
 
+// Integer division and remainder by `form` (0 div_s, 1 div_u, 2 rem_s,
+// 3 rem_u): the trap text, or null with the result in `r`. The signed
+// quotient of the minimum by -1 overflows; its remainder is 0.
+template <class U, class S>
+const char* wasm_int_divide(int form, U x, U y, U& r, const char* div_zero, const char* rem_zero) {
+  if (y == 0) return form < 2 ? div_zero : rem_zero;
+  constexpr U kMin = U{1} << (sizeof(U) * 8 - 1);
+  switch (form) {
+    case 0:
+      if (x == kMin && y == static_cast<U>(-1)) return "wasm: integer overflow";
+      r = static_cast<U>(static_cast<S>(x) / static_cast<S>(y));
+      break;
+    case 1: r = x / y; break;
+    case 2: r = y == static_cast<U>(-1) ? 0 : static_cast<U>(static_cast<S>(x) % static_cast<S>(y)); break;
+    default: r = x % y;
+  }
+  return nullptr;
+}
+
 // The float-to-integer conversions by their place in the 0xFC sub-opcodes:
 // bit 2 picks i64, bit 1 f64, bit 0 unsigned.
 struct WasmTruncRange {
