@@ -158,21 +158,26 @@ struct WasmSpecRunner {
       if (!wasm_limits_match(imports.memory->pages(), max, m.memory_limits))
         return base::fail("incompatible import type");
     }
-    if (m.table_import) {
-      const auto& [module, field] = *m.table_import;
-      std::optional<uint32_t> max;
+    // An imported table is a fresh one of the provider's size: only the
+    // size and limits cross, not the contents.
+    for (const js::WasmTableDef& t : m.tables) {
+      if (!t.import) continue;
+      const auto& [module, field] = *t.import;
+      std::optional<uint32_t> size, max;
       if (module == "spectest" && field == "table") {
-        imports.table_size = 10;
+        size = 10;
         max = 20;
       } else if (auto it = registered.find(module); it != registered.end() && it->second) {
         const js::WasmInstance& p = *it->second->instance;
-        if (js::wasm_find_export(p.module, field, js::kWasmExternTable) && p.module.has_table) {
-          imports.table_size = static_cast<uint32_t>(p.table.size());
-          max = p.module.table_limits.max;
+        const js::WasmExport* e = js::wasm_find_export(p.module, field, js::kWasmExternTable);
+        if (e && e->index < p.tables.size()) {
+          size = static_cast<uint32_t>(p.tables[e->index].size());
+          max = p.module.tables[e->index].limits.max;
         }
       }
-      if (!imports.table_size) return base::fail("unknown import " + module + "." + field);
-      if (!wasm_limits_match(*imports.table_size, max, m.table_limits)) return base::fail("incompatible import type");
+      if (!size) return base::fail("unknown import " + module + "." + field);
+      if (!wasm_limits_match(*size, max, t.limits)) return base::fail("incompatible import type");
+      imports.table_sizes.push_back(*size);
     }
     return imports;
   }
@@ -447,6 +452,8 @@ int wasm_run_command(cli::Args args) {
     if (!memory) return cli::fail(memory.error());
     imports.memory = std::move(*memory);
   }
+  for (const js::WasmTableDef& t : module->tables)
+    if (t.import) imports.table_sizes.push_back(t.limits.min);
   js::WasmRefusingHost host("wasm: imported function has no host");
   js::WasmRunLimits limits;
   auto inst = js::wasm_instantiate(std::move(*module), imports, host, limits);

@@ -41,6 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto memory = js::WasmMemory::create(std::min<uint32_t>(module->memory_limits.min, 16), 16);
     if (memory) imports.memory = std::move(*memory);
   }
+  for (const js::WasmTableDef& t : module->tables)
+    if (t.import) imports.table_sizes.push_back(std::min<uint32_t>(t.limits.min, 10000));
   js::WasmRunLimits limits;
   limits.steps_left = 100'000;
   auto inst = js::wasm_instantiate(std::move(*module), imports, host, limits, options);

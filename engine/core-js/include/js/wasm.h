@@ -80,9 +80,16 @@ struct WasmDataSegment {
 };
 
 struct WasmElemSegment {
+  uint32_t table = 0;
   uint32_t offset = 0;
   std::optional<uint32_t> offset_global;
-  std::vector<uint32_t> functions;
+  std::vector<uint32_t> functions;  // kWasmEmptySlot for a null entry
+};
+
+// A funcref table: its limits, and where it comes from when imported.
+struct WasmTableDef {
+  WasmLimits limits;
+  std::optional<std::pair<std::string, std::string>> import;
 };
 
 // One decoded instruction. `op` is the binary opcode for 0x00..0xC4 and
@@ -91,7 +98,7 @@ struct WasmElemSegment {
 //   else target (if only)
 //   br, br_if: a = label depth;  br_table: a = first depth in the body's
 //   table, b = number of listed depths (the default follows them)
-//   call: a = function index;  call_indirect: a = type index
+//   call: a = function index;  call_indirect: a = type index, b = table
 //   local.*, global.*: a = index;  loads and stores: a = static offset
 //   i32/f32.const: a = value or bits;  i64/f64.const: b = value or bits
 struct WasmInstr {
@@ -124,13 +131,11 @@ struct WasmModule {
   uint32_t imported_function_count = 0;
   std::vector<WasmGlobalImport> global_imports;
   std::optional<std::pair<std::string, std::string>> memory_import;
-  std::optional<std::pair<std::string, std::string>> table_import;
   std::vector<WasmFunction> functions;
   std::vector<WasmGlobalDef> globals;
   std::vector<WasmExport> exports;
   std::optional<uint32_t> start;
-  bool has_table = false;
-  WasmLimits table_limits;
+  std::vector<WasmTableDef> tables;  // imported ones first, in index order
   std::vector<WasmElemSegment> elem_segments;
   std::vector<WasmDataSegment> data_segments;
   bool has_memory = false;
@@ -176,7 +181,7 @@ struct WasmInstance {
   WasmModule module;
   std::shared_ptr<WasmMemory> memory;  // null when the module has no memory
   std::vector<WasmValue> globals;
-  std::vector<uint32_t> table;  // function indices; kWasmEmptySlot when empty
+  std::vector<std::vector<uint32_t>> tables;  // function indices; kWasmEmptySlot when empty
   std::vector<WasmCallee> callees;
   std::vector<uint32_t> type_signatures;  // per type index
 };
@@ -204,12 +209,12 @@ class WasmHostHandler {
 struct WasmImports {
   std::vector<WasmValue> globals;  // one per global import, in order
   std::shared_ptr<WasmMemory> memory;
-  std::optional<uint32_t> table_size;
+  std::vector<uint32_t> table_sizes;  // one per table import, in order
 };
 
 struct WasmInstantiateOptions {
   uint32_t max_memory_pages = WasmMemory::kMaxPages;  // a host may lower it
-  uint32_t max_table_size = 10'000'000;
+  uint32_t max_table_size = 10'000'000;  // slots of one table
 };
 
 // Decoder primitives, over a cursor of the module bytes.

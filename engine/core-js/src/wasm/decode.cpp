@@ -219,7 +219,7 @@ base::Result<bool> wasm_read_immediates(WasmReader& r, uint8_t op, WasmInstr& in
       if (auto v = uleb_into_a(); !v) return v;
       auto table = wasm_read_uleb(r);
       if (!table) return std::unexpected(table.error());
-      if (*table != 0) return wasm_decode_fail("wasm: unsupported table index " + std::to_string(*table));
+      instr.b = *table;
       return true;
     }
     case 0x1C: {  // select with its operand type: one numeric type only
@@ -402,15 +402,13 @@ struct WasmModuleDecoder {
     return true;
   }
 
-  base::Result<bool> read_table_type() {
+  base::Result<bool> read_table_type(std::optional<std::pair<std::string, std::string>> import = std::nullopt) {
     auto elem = wasm_read_byte(r);
     if (!elem) return err(elem);
     if (*elem != 0x70) return wasm_decode_fail("wasm: unsupported table element type " + wasm_hex(*elem));
-    if (m.has_table) return wasm_decode_fail("wasm: unsupported second table");
     auto limits = wasm_read_limits(r);
     if (!limits) return err(limits);
-    m.has_table = true;
-    m.table_limits = *limits;
+    m.tables.push_back({*limits, std::move(import)});
     return true;
   }
 
@@ -442,8 +440,7 @@ struct WasmModuleDecoder {
           break;
         }
         case 1: {
-          if (auto ok = read_table_type(); !ok) return ok;
-          m.table_import.emplace(std::move(*module), std::move(*field));
+          if (auto ok = read_table_type(std::make_pair(std::move(*module), std::move(*field))); !ok) return ok;
           break;
         }
         case 2: {
@@ -503,36 +500,52 @@ struct WasmModuleDecoder {
     for (uint32_t k = 0; k < *count; ++k) {
       auto f = wasm_read_uleb(r);
       if (!f) return err(f);
-      if (into) into->push_back(*f);
+      into->push_back(*f);
     }
     return true;
   }
 
+  // Element segments of every form: bit 0 passive or declarative, bit 1 an
+  // explicit table (or declarative), bit 2 expressions in place of indices.
+  // Only active segments are kept.
   base::Result<bool> read_elements(size_t end) {
     auto count = read_count(end);
     if (!count) return err(count);
     for (uint32_t i = 0; i < *count; ++i) {
       auto flags = wasm_read_uleb(r);
       if (!flags) return err(flags);
-      if (*flags > 3) return wasm_decode_fail("wasm: unsupported element segment form " + std::to_string(*flags));
+      if (*flags > 7) return wasm_decode_fail("wasm: unsupported element segment form " + std::to_string(*flags));
       bool active = !(*flags & 1);
-      if (*flags == 2) {
+      bool expressions = *flags & 4;
+      WasmElemSegment segment;
+      if (*flags == 2 || *flags == 6) {
         auto table = wasm_read_uleb(r);
         if (!table) return err(table);
-        if (*table != 0) return wasm_decode_fail("wasm: unsupported table index " + std::to_string(*table));
+        segment.table = *table;
       }
-      WasmElemSegment segment;
       if (active) {
         auto offset = wasm_read_const_expr(r, &segment.offset_global);
         if (!offset) return err(offset);
         segment.offset = static_cast<uint32_t>(*offset);
       }
-      if (*flags != 0) {
-        auto elem_kind = wasm_read_byte(r);
-        if (!elem_kind) return err(elem_kind);
-        if (*elem_kind != 0) return wasm_decode_fail("wasm: unsupported element kind " + wasm_hex(*elem_kind));
+      if (*flags & 3) {  // an element kind or reference type
+        auto kind = wasm_read_byte(r);
+        if (!kind) return err(kind);
+        if (*kind != (expressions ? 0x70 : 0x00)) {
+          if (active) return wasm_decode_fail("wasm: unsupported element kind " + wasm_hex(*kind));
+          if (*kind != 0x6F) return wasm_decode_fail("wasm: unsupported element kind " + wasm_hex(*kind));
+        }
       }
-      if (auto ok = read_function_indices(end, active ? &segment.functions : nullptr); !ok) return ok;
+      auto n = read_count(end);
+      if (!n) return err(n);
+      for (uint32_t k = 0; k < *n; ++k) {
+        base::Result<uint64_t> f = 0;
+        if (expressions) f = wasm_read_const_expr(r);
+        else if (auto index = wasm_read_uleb(r)) f = *index;
+        else f = std::unexpected(index.error());
+        if (!f) return err(f);
+        if (active) segment.functions.push_back(static_cast<uint32_t>(*f));
+      }
       if (active) m.elem_segments.push_back(std::move(segment));
     }
     return true;

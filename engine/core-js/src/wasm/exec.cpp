@@ -279,9 +279,11 @@ base::Result<std::vector<WasmValue>> wasm_run_function(WasmInstance& inst, uint3
         } else {
           WASM_NEED(1);
           uint32_t slot = wasm_as_i32(*--sp);
-          if (slot >= inst.table.size() || inst.table[slot] == kWasmEmptySlot)
+          if (in.b >= inst.tables.size()) WASM_TRAP("wasm: call_indirect: table slot out of range");
+          const std::vector<uint32_t>& table = inst.tables[in.b];
+          if (slot >= table.size() || table[slot] == kWasmEmptySlot)
             WASM_TRAP("wasm: call_indirect: table slot out of range");
-          callee_index = inst.table[slot];
+          callee_index = table[slot];
           if (callee_index >= inst.callees.size() || !inst.callees[callee_index].type_ok)
             WASM_TRAP("wasm: bad func index");
           if (in.a >= inst.type_signatures.size()) WASM_TRAP("wasm: bad type index");

@@ -60,10 +60,15 @@ base::Result<std::unique_ptr<WasmInstance>> wasm_instantiate(WasmModule module, 
     }
   }
 
-  if (m.has_table) {
-    uint64_t size = m.table_import ? imports.table_size.value_or(m.table_limits.min) : m.table_limits.min;
+  size_t table_import = 0;
+  for (const WasmTableDef& t : m.tables) {
+    uint64_t size = t.limits.min;
+    if (t.import) {
+      if (table_import >= imports.table_sizes.size()) return base::fail("wasm: table import missing");
+      size = imports.table_sizes[table_import++];
+    }
     if (size > options.max_table_size) return base::fail("wasm: table too large");
-    inst->table.assign(size, kWasmEmptySlot);
+    inst->tables.emplace_back(size, kWasmEmptySlot);
   }
 
   if (imports.globals.size() < m.global_imports.size()) return base::fail("wasm: global import missing");
@@ -96,9 +101,11 @@ base::Result<std::unique_ptr<WasmInstance>> wasm_instantiate(WasmModule module, 
   for (const WasmElemSegment& seg : m.elem_segments) {
     auto offset = offset_of(seg.offset, seg.offset_global);
     if (!offset) return std::unexpected(offset.error());
-    if (static_cast<uint64_t>(*offset) + seg.functions.size() > inst->table.size())
+    if (seg.table >= inst->tables.size()) return base::fail("wasm: element segment out of bounds");
+    std::vector<uint32_t>& table = inst->tables[seg.table];
+    if (static_cast<uint64_t>(*offset) + seg.functions.size() > table.size())
       return base::fail("wasm: element segment out of bounds");
-    std::copy(seg.functions.begin(), seg.functions.end(), inst->table.begin() + *offset);
+    std::copy(seg.functions.begin(), seg.functions.end(), table.begin() + *offset);
   }
   for (const WasmDataSegment& seg : m.data_segments) {
     auto offset = offset_of(seg.offset, seg.offset_global);

@@ -133,11 +133,11 @@ TEST(WasmDecode, UnsupportedFeaturesAreRefused) {
     ASSERT_FALSE(m) << c.error;
     EXPECT_EQ(m.error(), c.error);
   }
-  ModuleBuilder two_tables;
-  two_tables.extra_before_code = ModuleBuilder::section(4, {0x02, 0x70, 0x00, 0x01, 0x70, 0x00, 0x01});
-  auto m = decode_bytes(two_tables.build());
+  ModuleBuilder extern_table;
+  extern_table.extra_before_code = ModuleBuilder::section(4, {0x01, 0x6F, 0x00, 0x01});
+  auto m = decode_bytes(extern_table.build());
   ASSERT_FALSE(m);
-  EXPECT_EQ(m.error(), "wasm: unsupported second table");
+  EXPECT_EQ(m.error(), "wasm: unsupported table element type 0x6f");
 }
 
 TEST(WasmDecode, BlockTargetsAreResolved) {
