@@ -76,6 +76,7 @@ struct WasmLimits {
 struct WasmDataSegment {
   uint32_t offset = 0;
   std::optional<uint32_t> offset_global;  // the offset is that global's value
+  bool passive = false;                   // only memory.init copies it
   std::vector<uint8_t> bytes;
 };
 
@@ -183,6 +184,7 @@ struct WasmInstance {
   std::vector<WasmValue> globals;
   std::vector<std::vector<uint32_t>> tables;  // function indices; kWasmEmptySlot when empty
   std::vector<WasmCallee> callees;
+  std::vector<uint8_t> data_dropped;  // per data segment: dropped, or active and applied
   std::vector<uint32_t> type_signatures;  // per type index
 };
 inline constexpr uint32_t kWasmEmptySlot = 0xFFFFFFFF;

@@ -269,6 +269,7 @@ base::Result<bool> wasm_read_immediates(WasmReader& r, uint8_t op, WasmInstr& in
       if (*sub == 8 || *sub == 9) {
         auto segment = wasm_read_uleb(r);
         if (!segment) return std::unexpected(segment.error());
+        instr.a = *segment;
       }
       int memory_bytes = (*sub == 8 || *sub == 11) ? 1 : *sub == 10 ? 2 : 0;
       for (int i = 0; i < memory_bytes; ++i) {
@@ -607,13 +608,12 @@ struct WasmModuleDecoder {
       auto len = wasm_read_uleb(r);
       if (!len) return err(len);
       if (*len > r.left()) return wasm_decode_fail("wasm: unexpected end");
-      if (*flags != 1) {
-        WasmDataSegment segment;
-        segment.offset = static_cast<uint32_t>(offset);
-        segment.offset_global = offset_global;
-        segment.bytes.assign(r.bytes + r.pos, r.bytes + r.pos + *len);
-        m.data_segments.push_back(std::move(segment));
-      }
+      WasmDataSegment segment;
+      segment.offset = static_cast<uint32_t>(offset);
+      segment.offset_global = offset_global;
+      segment.passive = *flags == 1;
+      segment.bytes.assign(r.bytes + r.pos, r.bytes + r.pos + *len);
+      m.data_segments.push_back(std::move(segment));
       r.pos += *len;
     }
     return true;

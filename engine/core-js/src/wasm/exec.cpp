@@ -562,6 +562,23 @@ base::Result<std::vector<WasmValue>> wasm_run_function(WasmInstance& inst, uint3
         sp -= 3;
         break;
       }
+      case kWasmOpPrefixed + 8: {  // memory.init: destination, source offset, count
+        WASM_NEED(3);
+        uint64_t n = wasm_as_i32(sp[-1]);
+        uint64_t s = wasm_as_i32(sp[-2]);
+        uint64_t d = wasm_as_i32(sp[-3]);
+        if (in.a >= mod.data_segments.size()) WASM_TRAP("wasm: unknown data segment");
+        const std::vector<uint8_t>& bytes = mod.data_segments[in.a].bytes;
+        uint64_t length = inst.data_dropped[in.a] ? 0 : bytes.size();
+        if (s + n > length || d + n > mem_size) WASM_TRAP("wasm: memory.init out of bounds");
+        if (n) std::memcpy(mem + d, bytes.data() + s, n);
+        sp -= 3;
+        break;
+      }
+      case kWasmOpPrefixed + 9:
+        if (in.a >= mod.data_segments.size()) WASM_TRAP("wasm: unknown data segment");
+        inst.data_dropped[in.a] = 1;
+        break;
       case kWasmOpPrefixed + 11: {
         WASM_NEED(3);
         uint64_t n = wasm_as_i32(sp[-1]);

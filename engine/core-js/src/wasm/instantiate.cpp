@@ -107,7 +107,11 @@ base::Result<std::unique_ptr<WasmInstance>> wasm_instantiate(WasmModule module, 
       return base::fail("wasm: element segment out of bounds");
     std::copy(seg.functions.begin(), seg.functions.end(), table.begin() + *offset);
   }
-  for (const WasmDataSegment& seg : m.data_segments) {
+  inst->data_dropped.assign(m.data_segments.size(), 0);
+  for (size_t i = 0; i < m.data_segments.size(); ++i) {
+    const WasmDataSegment& seg = m.data_segments[i];
+    if (seg.passive) continue;
+    inst->data_dropped[i] = 1;
     auto offset = offset_of(seg.offset, seg.offset_global);
     if (!offset) return std::unexpected(offset.error());
     uint64_t length = inst->memory ? inst->memory->size() : 0;

@@ -252,6 +252,23 @@ TEST(WasmExec, MemoryGrowCopyAndFill) {
   EXPECT_EQ(edge.error(), "wasm: memory.copy out of bounds");
 }
 
+TEST(WasmExec, PassiveDataThroughMemoryInitAndDrop) {
+  ModuleBuilder b;
+  b.extra_before_code = wasm_test::memory_section(1);
+  b.extra_after_code = ModuleBuilder::section(11, {0x01, 0x01, 0x03, 'a', 'b', 'c'});
+  b.func(b.type({}, {}), cat({i32c(10), i32c(1), i32c(2), {0xFC, 0x08, 0x00, 0x00, 0x0B}}));  // init 10 <- "bc"
+  b.func(b.type({}, {}), {0xFC, 0x09, 0x00, 0x0B});                                        // drop
+  b.func(b.type({}, {}), cat({i32c(0), i32c(0), i32c(1), {0xFC, 0x08, 0x00, 0x00, 0x0B}}));  // init 1 byte
+  b.func(b.type({}, {}), cat({i32c(65535), i32c(0), i32c(2), {0xFC, 0x08, 0x00, 0x00, 0x0B}}));
+  Loaded l = load(b);
+  EXPECT_EQ(l.inst->memory->data()[10], 0);  // passive: nothing written at instantiation
+  EXPECT_EQ(l.call(3).error(), "wasm: memory.init out of bounds");
+  ASSERT_TRUE(l.call(0));
+  EXPECT_EQ(Bytes(l.inst->memory->data() + 10, l.inst->memory->data() + 12), (Bytes{'b', 'c'}));
+  ASSERT_TRUE(l.call(1));
+  EXPECT_EQ(l.call(2).error(), "wasm: memory.init out of bounds");  // dropped: now empty
+}
+
 TEST(WasmExec, CallIndirectComparesParametersAndResults) {
   ModuleBuilder b;
   uint32_t to_i32 = b.type({}, {kWasmI32});
