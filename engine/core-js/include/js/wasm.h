@@ -81,6 +81,8 @@ struct WasmDataSegment {
 };
 
 struct WasmElemSegment {
+  bool active = true;  // passive and declarative segments are only for table.init
+  bool declarative = false;  // dropped from the start
   uint32_t table = 0;
   uint32_t offset = 0;
   std::optional<uint32_t> offset_global;
@@ -89,6 +91,7 @@ struct WasmElemSegment {
 
 // A funcref table: its limits, and where it comes from when imported.
 struct WasmTableDef {
+  uint8_t elem_type = kWasmFuncRef;  // kWasmFuncRef or kWasmExternRef
   WasmLimits limits;
   std::optional<std::pair<std::string, std::string>> import;
 };
@@ -182,9 +185,13 @@ struct WasmInstance {
   WasmModule module;
   std::shared_ptr<WasmMemory> memory;  // null when the module has no memory
   std::vector<WasmValue> globals;
-  std::vector<std::vector<uint32_t>> tables;  // function indices; kWasmEmptySlot when empty
+  // Per table its references (function indices or host handles);
+  // kWasmEmptySlot is the null reference.
+  std::vector<std::vector<uint32_t>> tables;
+  uint32_t max_table_size = 0;  // what table.grow may reach, with each table's maximum
   std::vector<WasmCallee> callees;
-  std::vector<uint8_t> data_dropped;  // per data segment: dropped, or active and applied
+  std::vector<uint8_t> data_dropped;
+  std::vector<uint8_t> elem_dropped;  // per element segment, as for data  // per data segment: dropped, or active and applied
   std::vector<uint32_t> type_signatures;  // per type index
 };
 inline constexpr uint32_t kWasmEmptySlot = 0xFFFFFFFF;

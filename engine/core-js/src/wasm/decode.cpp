@@ -191,7 +191,7 @@ base::Result<bool> wasm_read_immediates(WasmReader& r, uint8_t op, WasmInstr& in
   };
   switch (op) {
     case 0x00: case 0x01: case 0x0F: case 0x1A: case 0x1B: case 0xD1: return true;
-    case 0xD2: return uleb_into_a();
+    case 0xD2: case 0x25: case 0x26: return uleb_into_a();
     case 0xD0: {
       auto type = wasm_read_valtype(r);
       if (!type) return std::unexpected(type.error());
@@ -264,8 +264,17 @@ base::Result<bool> wasm_read_immediates(WasmReader& r, uint8_t op, WasmInstr& in
     case 0xFC: {
       auto sub = wasm_read_uleb(r);
       if (!sub) return std::unexpected(sub.error());
-      if (*sub >= 12) return wasm_decode_fail("wasm: unsupported 0xfc op " + std::to_string(*sub));
+      if (*sub >= 18) return wasm_decode_fail("wasm: unsupported 0xfc op " + std::to_string(*sub));
       instr.op = static_cast<uint8_t>(kWasmOpPrefixed + *sub);
+      if (*sub >= 12) {  // table.init, elem.drop, table.copy, table.grow, table.size, table.fill
+        if (auto v = uleb_into_a(); !v) return v;
+        if (*sub == 12 || *sub == 14) {
+          auto second = wasm_read_uleb(r);
+          if (!second) return std::unexpected(second.error());
+          instr.b = *second;
+        }
+        return true;
+      }
       if (*sub == 8 || *sub == 9) {
         auto segment = wasm_read_uleb(r);
         if (!segment) return std::unexpected(segment.error());
@@ -406,10 +415,11 @@ struct WasmModuleDecoder {
   base::Result<bool> read_table_type(std::optional<std::pair<std::string, std::string>> import = std::nullopt) {
     auto elem = wasm_read_byte(r);
     if (!elem) return err(elem);
-    if (*elem != 0x70) return wasm_decode_fail("wasm: unsupported table element type " + wasm_hex(*elem));
+    if (*elem != 0x70 && *elem != 0x6F)
+      return wasm_decode_fail("wasm: unsupported table element type " + wasm_hex(*elem));
     auto limits = wasm_read_limits(r);
     if (!limits) return err(limits);
-    m.tables.push_back({*limits, std::move(import)});
+    m.tables.push_back({static_cast<uint8_t>(*elem == 0x70 ? kWasmFuncRef : kWasmExternRef), *limits, std::move(import)});
     return true;
   }
 
@@ -532,10 +542,8 @@ struct WasmModuleDecoder {
       if (*flags & 3) {  // an element kind or reference type
         auto kind = wasm_read_byte(r);
         if (!kind) return err(kind);
-        if (*kind != (expressions ? 0x70 : 0x00)) {
-          if (active) return wasm_decode_fail("wasm: unsupported element kind " + wasm_hex(*kind));
-          if (*kind != 0x6F) return wasm_decode_fail("wasm: unsupported element kind " + wasm_hex(*kind));
-        }
+        bool known = expressions ? (*kind == 0x70 || *kind == 0x6F) : *kind == 0x00;
+        if (!known) return wasm_decode_fail("wasm: unsupported element kind " + wasm_hex(*kind));
       }
       auto n = read_count(end);
       if (!n) return err(n);
@@ -545,9 +553,11 @@ struct WasmModuleDecoder {
         else if (auto index = wasm_read_uleb(r)) f = *index;
         else f = std::unexpected(index.error());
         if (!f) return err(f);
-        if (active) segment.functions.push_back(static_cast<uint32_t>(*f));
+        segment.functions.push_back(static_cast<uint32_t>(*f));
       }
-      if (active) m.elem_segments.push_back(std::move(segment));
+      segment.active = active;
+      segment.declarative = (*flags & 3) == 3;
+      m.elem_segments.push_back(std::move(segment));
     }
     return true;
   }

@@ -579,6 +579,75 @@ base::Result<std::vector<WasmValue>> wasm_run_function(WasmInstance& inst, uint3
         if (in.a >= mod.data_segments.size()) WASM_TRAP("wasm: unknown data segment");
         inst.data_dropped[in.a] = 1;
         break;
+      case 0x25:  // table.get
+      case 0x26: {  // table.set
+        if (in.a >= inst.tables.size()) WASM_TRAP("wasm: unknown table");
+        std::vector<uint32_t>& table = inst.tables[in.a];
+        bool is_get = in.op == 0x25;
+        WASM_NEED(is_get ? 1 : 2);
+        uint32_t index = wasm_as_i32(sp[is_get ? -1 : -2]);
+        if (index >= table.size()) WASM_TRAP("wasm: table access out of bounds");
+        if (is_get) {
+          sp[-1] = {mod.tables[in.a].elem_type, table[index], 0};
+        } else {
+          table[index] = sp[-1].narrow;
+          sp -= 2;
+        }
+        break;
+      }
+      case kWasmOpPrefixed + 12:    // table.init segment table: destination, source offset, count
+      case kWasmOpPrefixed + 14: {  // table.copy to from: destination, source, count
+        WASM_NEED(3);
+        bool is_init = in.op == kWasmOpPrefixed + 12;
+        uint32_t to_table = is_init ? static_cast<uint32_t>(in.b) : in.a;
+        if (to_table >= inst.tables.size() || (!is_init && in.b >= inst.tables.size())) WASM_TRAP("wasm: unknown table");
+        if (is_init && in.a >= mod.elem_segments.size()) WASM_TRAP("wasm: unknown element segment");
+        uint64_t n = wasm_as_i32(sp[-1]);
+        uint64_t s = wasm_as_i32(sp[-2]);
+        uint64_t d = wasm_as_i32(sp[-3]);
+        std::vector<uint32_t>& to = inst.tables[to_table];
+        const std::vector<uint32_t>& from = is_init ? mod.elem_segments[in.a].functions : inst.tables[in.b];
+        uint64_t from_size = is_init && inst.elem_dropped[in.a] ? 0 : from.size();
+        if (s + n > from_size || d + n > to.size()) WASM_TRAP("wasm: table access out of bounds");
+        if (n) std::memmove(to.data() + d, from.data() + s, n * sizeof(uint32_t));
+        sp -= 3;
+        break;
+      }
+      case kWasmOpPrefixed + 13:
+        if (in.a >= mod.elem_segments.size()) WASM_TRAP("wasm: unknown element segment");
+        inst.elem_dropped[in.a] = 1;
+        break;
+      case kWasmOpPrefixed + 15:    // table.grow: value, count
+      case kWasmOpPrefixed + 16:    // table.size
+      case kWasmOpPrefixed + 17: {  // table.fill: start, value, count
+        if (in.a >= inst.tables.size()) WASM_TRAP("wasm: unknown table");
+        std::vector<uint32_t>& table = inst.tables[in.a];
+        if (in.op == kWasmOpPrefixed + 16) {
+          *sp++ = WasmValue::i32(static_cast<uint32_t>(table.size()));
+          break;
+        }
+        bool is_grow = in.op == kWasmOpPrefixed + 15;
+        WASM_NEED(is_grow ? 2 : 3);
+        uint64_t n = wasm_as_i32(sp[-1]);
+        uint32_t value = sp[-2].narrow;
+        if (is_grow) {
+          uint64_t limit = std::min<uint64_t>(inst.max_table_size, mod.tables[in.a].limits.max.value_or(UINT32_MAX));
+          uint32_t old = static_cast<uint32_t>(table.size());
+          --sp;
+          if (old + n > limit) {
+            sp[-1] = WasmValue::i32(0xFFFFFFFFu);
+          } else {
+            table.resize(old + n, value);
+            sp[-1] = WasmValue::i32(old);
+          }
+          break;
+        }
+        uint64_t start = wasm_as_i32(sp[-3]);
+        if (start + n > table.size()) WASM_TRAP("wasm: table access out of bounds");
+        std::fill_n(table.begin() + static_cast<ptrdiff_t>(start), n, value);
+        sp -= 3;
+        break;
+      }
       case kWasmOpPrefixed + 11: {
         WASM_NEED(3);
         uint64_t n = wasm_as_i32(sp[-1]);

@@ -70,6 +70,7 @@ base::Result<std::unique_ptr<WasmInstance>> wasm_instantiate(WasmModule module, 
     if (size > options.max_table_size) return base::fail("wasm: table too large");
     inst->tables.emplace_back(size, kWasmEmptySlot);
   }
+  inst->max_table_size = options.max_table_size;
 
   if (imports.globals.size() < m.global_imports.size()) return base::fail("wasm: global import missing");
   size_t imported = 0;
@@ -98,7 +99,14 @@ base::Result<std::unique_ptr<WasmInstance>> wasm_instantiate(WasmModule module, 
 
   // Segments apply in order; the first that does not fit ends instantiation
   // and what earlier ones wrote stays (it matters for an imported memory).
-  for (const WasmElemSegment& seg : m.elem_segments) {
+  inst->elem_dropped.assign(m.elem_segments.size(), 0);
+  for (size_t i = 0; i < m.elem_segments.size(); ++i) {
+    const WasmElemSegment& seg = m.elem_segments[i];
+    inst->elem_dropped[i] = 1;  // applied now, or declarative
+    if (!seg.active) {
+      inst->elem_dropped[i] = seg.declarative;
+      continue;
+    }
     auto offset = offset_of(seg.offset, seg.offset_global);
     if (!offset) return std::unexpected(offset.error());
     if (seg.table >= inst->tables.size()) return base::fail("wasm: element segment out of bounds");

@@ -122,9 +122,9 @@ TEST(WasmDecode, UnsupportedFeaturesAreRefused) {
   };
   const Case cases[] = {
       {{0xFD, 0x0C}, "wasm: unsupported opcode 0xfd"},           // SIMD
-      {{0x41, 0x00, 0x25, 0x00, 0x0B}, "wasm: unsupported opcode 0x25"},  // table.get
+      {{0x06, 0x40, 0x0B}, "wasm: unsupported opcode 0x6"},  // try
       {{0x02, 0x7B, 0x0B, 0x0B}, "wasm: unsupported value type 0x7b"},  // a v128 block
-      {{0xFC, 0x0C, 0x00, 0x00, 0x0B}, "wasm: unsupported 0xfc op 12"},  // table.init
+      {{0xFC, 0x12, 0x00, 0x0B}, "wasm: unsupported 0xfc op 18"},
   };
   for (const Case& c : cases) {
     ModuleBuilder b;
@@ -133,11 +133,11 @@ TEST(WasmDecode, UnsupportedFeaturesAreRefused) {
     ASSERT_FALSE(m) << c.error;
     EXPECT_EQ(m.error(), c.error);
   }
-  ModuleBuilder extern_table;
-  extern_table.extra_before_code = ModuleBuilder::section(4, {0x01, 0x6F, 0x00, 0x01});
-  auto m = decode_bytes(extern_table.build());
+  ModuleBuilder vector_table;
+  vector_table.extra_before_code = ModuleBuilder::section(4, {0x01, 0x7B, 0x00, 0x01});
+  auto m = decode_bytes(vector_table.build());
   ASSERT_FALSE(m);
-  EXPECT_EQ(m.error(), "wasm: unsupported table element type 0x6f");
+  EXPECT_EQ(m.error(), "wasm: unsupported table element type 0x7b");
 }
 
 TEST(WasmDecode, BlockTargetsAreResolved) {

@@ -269,6 +269,30 @@ TEST(WasmExec, PassiveDataThroughMemoryInitAndDrop) {
   EXPECT_EQ(l.call(2).error(), "wasm: memory.init out of bounds");  // dropped: now empty
 }
 
+TEST(WasmExec, TableGrowSizeFillGetAndSet) {
+  ModuleBuilder b;
+  // table 2 funcref, maximum 3
+  b.extra_before_code = ModuleBuilder::section(4, {0x01, 0x70, 0x01, 0x02, 0x03});
+  b.func(b.type({}, {kWasmI32, kWasmI32, kWasmI32}),
+         cat({{0xD0, 0x70}, i32c(1), {0xFC, 0x0F, 0x00},    // grow by 1: 2
+              {0xD0, 0x70}, i32c(1), {0xFC, 0x0F, 0x00},    // past the maximum: -1
+              {0xFC, 0x10, 0x00, 0x0B}}));                   // size: 3
+  b.func(b.type({}, {kWasmI32}), cat({i32c(1), {0xD2, 0x00, 0x26, 0x00},  // table[1] = ref.func 0
+                                      i32c(1), {0x25, 0x00, 0xD1, 0x0B}}));  // is_null(table[1])
+  b.func(b.type({}, {}), cat({i32c(1), {0xD2, 0x00}, i32c(3), {0xFC, 0x11, 0x00, 0x0B}}));  // fill 1..3: one too far
+  Loaded l = load(b);
+  auto grown = l.call(0);
+  ASSERT_TRUE(grown) << grown.error();
+  EXPECT_EQ((*grown)[0].narrow, 2u);
+  EXPECT_EQ((*grown)[1].narrow, 0xFFFFFFFFu);
+  EXPECT_EQ((*grown)[2].narrow, 3u);
+  auto set = l.call(1);
+  ASSERT_TRUE(set) << set.error();
+  EXPECT_EQ((*set)[0].narrow, 0u);
+  EXPECT_EQ(l.call(2).error(), "wasm: table access out of bounds");
+  EXPECT_EQ(l.inst->tables[0][2], js::kWasmEmptySlot);  // nothing filled
+}
+
 TEST(WasmExec, CallIndirectComparesParametersAndResults) {
   ModuleBuilder b;
   uint32_t to_i32 = b.type({}, {kWasmI32});
