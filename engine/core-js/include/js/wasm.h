@@ -165,6 +165,9 @@ class WasmMemory {
   uint32_t max_pages() const { return max_pages_; }
   // Appends `delta` zero pages; the old page count, or -1 beyond the maximum.
   int32_t grow(uint32_t delta);
+  // Lengthens the memory to `bytes` (not necessarily whole pages) when it
+  // is shorter and the reservation holds that much; false when it does not.
+  bool extend_to(uint64_t bytes);
 
  private:
   WasmMemory() = default;
@@ -191,9 +194,15 @@ struct WasmInstance {
   std::vector<std::vector<uint32_t>> tables;
   uint32_t max_table_size = 0;  // what table.grow may reach, with each table's maximum
   std::vector<WasmCallee> callees;
-  std::vector<uint8_t> data_dropped;
-  std::vector<uint8_t> elem_dropped;  // per element segment, as for data  // per data segment: dropped, or active and applied
   std::vector<uint32_t> type_signatures;  // per type index
+  std::vector<uint8_t> data_dropped;  // per data segment: dropped, or active and applied
+  std::vector<uint8_t> elem_dropped;  // per element segment, as for data
+
+  // Lays a host buffer under the memory: the memory grows to the buffer's
+  // length when shorter (an instance without memory gets one), the buffer
+  // is copied to its start and the active data segments that fit are
+  // written again on top. Bytes past the buffer keep their content.
+  void seed_memory(std::span<const uint8_t> bytes);
 };
 inline constexpr uint32_t kWasmEmptySlot = 0xFFFFFFFF;
 

@@ -5,6 +5,7 @@
 // follow the WebAssembly core specification; an operand of another type is
 // read by the coercion rule in wasm_exec_values.h instead of being rejected,
 // since nothing was validated.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>

@@ -1,6 +1,7 @@
 // Instantiation: memory, table and globals from a decoded module and its
 // imports, the element and data segments in module order, then the start
 // function.
+#include <algorithm>
 #include <cstring>
 #include <map>
 

@@ -2,6 +2,7 @@
 // and values in text.
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -37,6 +38,30 @@ int32_t WasmMemory::grow(uint32_t delta) {
   if (static_cast<uint64_t>(old) + delta > max_pages_) return -1;
   size_ += static_cast<uint64_t>(delta) * kPageSize;
   return static_cast<int32_t>(old);
+}
+
+bool WasmMemory::extend_to(uint64_t bytes) {
+  if (bytes <= size_) return true;
+  if (bytes > reserved_) return false;
+  size_ = bytes;
+  return true;
+}
+
+void WasmInstance::seed_memory(std::span<const uint8_t> bytes) {
+  if (!memory) {
+    uint64_t pages = (bytes.size() + WasmMemory::kPageSize - 1) / WasmMemory::kPageSize;
+    auto created = WasmMemory::create(0, static_cast<uint32_t>(std::min<uint64_t>(pages, WasmMemory::kMaxPages)));
+    if (!created) return;
+    memory = std::move(*created);
+  }
+  memory->extend_to(bytes.size());
+  size_t copied = static_cast<size_t>(std::min<uint64_t>(bytes.size(), memory->size()));
+  if (copied) std::memcpy(memory->data(), bytes.data(), copied);
+  for (const WasmDataSegment& seg : module.data_segments) {
+    if (seg.passive || seg.offset_global) continue;
+    if (static_cast<uint64_t>(seg.offset) + seg.bytes.size() > memory->size()) continue;
+    if (!seg.bytes.empty()) std::memcpy(memory->data() + seg.offset, seg.bytes.data(), seg.bytes.size());
+  }
 }
 
 base::Result<WasmFuncType> wasm_func_type(const WasmInstance& instance, uint32_t function_index) {

@@ -196,6 +196,32 @@ TEST(WasmInstantiate, DataAndElementSegmentBounds) {
   }
 }
 
+TEST(WasmInstantiate, SeedMemoryLaysBytesUnderTheDataSegments) {
+  ModuleBuilder b;
+  b.func(b.type({}, {}), {0x0B});
+  b.extra_before_code = wasm_test::memory_section(2);
+  b.extra_after_code = wasm_test::data_section(4, {9, 9});
+  auto inst = instantiate_bytes(b.build());
+  ASSERT_TRUE(inst) << inst.error();
+  js::WasmInstance& i = **inst;
+  i.memory->data()[70000] = 5;  // second page, past the buffer
+  Bytes page(65536, 1);
+  i.seed_memory(page);
+  EXPECT_EQ(i.memory->size(), 2 * 65536u);
+  EXPECT_EQ(i.memory->data()[0], 1);
+  EXPECT_EQ(i.memory->data()[4], 9);  // the segment again, on top
+  EXPECT_EQ(i.memory->data()[70000], 5);
+
+  ModuleBuilder none;
+  none.func(none.type({}, {}), {0x0B});
+  auto bare = instantiate_bytes(none.build());
+  ASSERT_TRUE(bare) << bare.error();
+  (*bare)->seed_memory(Bytes{1, 2, 3});
+  ASSERT_TRUE((*bare)->memory);
+  EXPECT_EQ((*bare)->memory->size(), 3u);
+  EXPECT_EQ((*bare)->memory->data()[2], 3);
+}
+
 TEST(WasmInstantiate, StartFunctionRunsAndItsTrapFailsInstantiation) {
   ModuleBuilder b;
   b.func(b.type({}, {}), {0x00, 0x0B});
