@@ -18,7 +18,8 @@ namespace js {
 
 namespace {
 
-constexpr uint32_t kWasmMaxStackSlots = 1u << 24;  // values of one run, all frames
+constexpr uint32_t kWasmMaxStackSlots = 1u << 22;  // values of one run, all frames
+constexpr uint32_t kWasmMaxLabels = 1u << 20;      // open blocks of one run, all frames
 constexpr uint32_t kWasmMaxHostNesting = 64;       // runs nested through host calls
 
 struct WasmLabel {
@@ -218,15 +219,18 @@ base::Result<std::vector<WasmValue>> wasm_run_function(WasmInstance& inst, uint3
       case 0x01: break;
       case 0x02:
         WASM_NEED(in.c);
+        if (labels.size() >= kWasmMaxLabels) WASM_TRAP("wasm: call stack exhausted");
         labels.push_back({static_cast<uint32_t>(sp - base) - in.c, static_cast<uint32_t>(in.b >> 32) + 1,
                           static_cast<uint32_t>(in.b >> 32), in.a, 0});
         break;
       case 0x03:
         WASM_NEED(in.c);
+        if (labels.size() >= kWasmMaxLabels) WASM_TRAP("wasm: call stack exhausted");
         labels.push_back({static_cast<uint32_t>(sp - base) - in.c, pc, 0, in.c, 1});
         break;
       case 0x04: {
         WASM_NEED(1 + in.c);
+        if (labels.size() >= kWasmMaxLabels) WASM_TRAP("wasm: call stack exhausted");
         uint32_t cond = wasm_as_i32(*--sp);
         labels.push_back({static_cast<uint32_t>(sp - base) - in.c, static_cast<uint32_t>(in.b >> 32) + 1,
                           static_cast<uint32_t>(in.b >> 32), in.a, 0});
