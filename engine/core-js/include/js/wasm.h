@@ -100,7 +100,7 @@ struct WasmTableDef {
 // One decoded instruction. `op` is the binary opcode for 0x00..0xC4 and
 // kWasmOpPrefixed + sub-opcode for the 0xFC forms. Operands by opcode:
 //   block, loop, if: a = results, c = parameters, b = end index << 32 |
-//   else target (if only)
+//   else target (if only); every jump but a branch to a loop goes forward
 //   br, br_if: a = label depth;  br_table: a = first depth in the body's
 //   table, b = number of listed depths (the default follows them)
 //   call: a = function index;  call_indirect: a = type index, b = table

@@ -340,7 +340,8 @@ base::Result<WasmBody> wasm_decode_body(WasmReader& r, size_t end, std::span<con
         WasmOpenBlock block = open.back();
         open.pop_back();
         WasmInstr& head = body.code[block.index];
-        if (block.kind == 0) head.b = static_cast<uint64_t>(index) << 32;
+        // A loop learns its end too: an else directly inside it jumps there.
+        if (block.kind != 2) head.b = static_cast<uint64_t>(index) << 32;
         if (block.kind == 2) {
           uint32_t else_target = static_cast<uint32_t>(head.b);
           head.b = static_cast<uint64_t>(index) << 32 | (else_target ? else_target : index);
@@ -359,9 +360,9 @@ base::Result<WasmBody> wasm_decode_body(WasmReader& r, size_t end, std::span<con
   uint32_t fall_off = static_cast<uint32_t>(body.code.size());
   for (const WasmOpenBlock& block : open) {
     WasmInstr& head = body.code[block.index];
-    if (block.kind == 1) continue;
     uint32_t else_target = static_cast<uint32_t>(head.b);
     head.b = static_cast<uint64_t>(fall_off) << 32 | (block.kind == 2 && else_target ? else_target : fall_off);
+    if (block.kind != 2) head.b &= 0xFFFFFFFF00000000ull;
   }
   body.code.push_back({kWasmOpFallOff, 0, 0});
   body.code.push_back({kWasmOpFallOff, 0, 0});

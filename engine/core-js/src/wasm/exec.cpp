@@ -226,7 +226,7 @@ base::Result<std::vector<WasmValue>> wasm_run_function(WasmInstance& inst, uint3
       case 0x03:
         WASM_NEED(in.c);
         if (labels.size() >= kWasmMaxLabels) WASM_TRAP("wasm: call stack exhausted");
-        labels.push_back({static_cast<uint32_t>(sp - base) - in.c, pc, 0, in.c, 1});
+        labels.push_back({static_cast<uint32_t>(sp - base) - in.c, pc, static_cast<uint32_t>(in.b >> 32), in.c, 1});
         break;
       case 0x04: {
         WASM_NEED(1 + in.c);

@@ -348,6 +348,16 @@ TEST(WasmExec, BranchesCarryBlockResults) {
   EXPECT_EQ((*table)[0].narrow, 2u);
 }
 
+TEST(WasmExec, ElseInsideALoopOrBlockJumpsToItsEnd) {
+  // loop i32.const 1 else end: the else leaves the loop forward (a jump back
+  // to its start would pile up values and labels without bound).
+  for (uint8_t head : {uint8_t{0x03}, uint8_t{0x02}}) {
+    auto r = run_code(cat({{head, 0x40}, i32c(1), {0x05, 0x0B}, i32c(2)}), {kWasmI32});
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r->back().narrow, 2u);
+  }
+}
+
 TEST(WasmExec, OperandsOfAnotherTypeAreCoerced) {
   // i32.add of an i64 operand reads its low 32 bits; f64.add of an i32 gives NaN.
   auto add = run_code(cat({{0x42, 0x81, 0x80, 0x80, 0x80, 0x10}, i32c(1), {0x6A}}), {kWasmI32});
