@@ -87,6 +87,7 @@ struct WasmSpecRunner {
   WasmSpecInstance* current = nullptr;
   bool current_failed = false;
   std::shared_ptr<js::WasmMemory> spectest_memory;
+  std::shared_ptr<js::WasmTable> spectest_table;
   int passed = 0, failed = 0, skipped = 0;
 
   void line(int64_t at, std::string_view kind, std::string_view outcome, std::string_view detail = {}) {
@@ -158,26 +159,31 @@ struct WasmSpecRunner {
       if (!wasm_limits_match(imports.memory->pages(), max, m.memory_limits))
         return base::fail("incompatible import type");
     }
-    // An imported table is a fresh one of the provider's size: only the
-    // size and limits cross, not the contents.
     for (const js::WasmTableDef& t : m.tables) {
       if (!t.import) continue;
       const auto& [module, field] = *t.import;
-      std::optional<uint32_t> size, max;
+      std::shared_ptr<js::WasmTable> table;
+      std::optional<uint32_t> max;
       if (module == "spectest" && field == "table") {
-        size = 10;
+        if (!spectest_table) {
+          spectest_table = std::make_shared<js::WasmTable>();
+          spectest_table->limit = 20;
+          spectest_table->slots.resize(10);
+        }
+        table = spectest_table;
         max = 20;
       } else if (auto it = registered.find(module); it != registered.end() && it->second) {
         const js::WasmInstance& p = *it->second->instance;
         const js::WasmExport* e = js::wasm_find_export(p.module, field, js::kWasmExternTable);
         if (e && e->index < p.tables.size()) {
-          size = static_cast<uint32_t>(p.tables[e->index].size());
+          table = p.tables[e->index];
           max = p.module.tables[e->index].limits.max;
         }
       }
-      if (!size) return base::fail("unknown import " + module + "." + field);
-      if (!wasm_limits_match(*size, max, t.limits)) return base::fail("incompatible import type");
-      imports.table_sizes.push_back(*size);
+      if (!table) return base::fail("unknown import " + module + "." + field);
+      if (table->elem_type != t.elem_type || !wasm_limits_match(table->slots.size(), max, t.limits))
+        return base::fail("incompatible import type");
+      imports.tables.push_back(std::move(table));
     }
     return imports;
   }
@@ -452,8 +458,14 @@ int wasm_run_command(cli::Args args) {
     if (!memory) return cli::fail(memory.error());
     imports.memory = std::move(*memory);
   }
-  for (const js::WasmTableDef& t : module->tables)
-    if (t.import) imports.table_sizes.push_back(t.limits.min);
+  for (const js::WasmTableDef& t : module->tables) {
+    if (!t.import) continue;
+    auto table = std::make_shared<js::WasmTable>();
+    table->elem_type = t.elem_type;
+    table->limit = t.limits.max.value_or(t.limits.min);
+    table->slots.resize(t.limits.min);
+    imports.tables.push_back(std::move(table));
+  }
   js::WasmRefusingHost host("wasm: imported function has no host");
   js::WasmRunLimits limits;
   auto inst = js::wasm_instantiate(std::move(*module), imports, host, limits);

@@ -41,8 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto memory = js::WasmMemory::create(std::min<uint32_t>(module->memory_limits.min, 16), 16);
     if (memory) imports.memory = std::move(*memory);
   }
-  for (const js::WasmTableDef& t : module->tables)
-    if (t.import) imports.table_sizes.push_back(std::min<uint32_t>(t.limits.min, 10000));
+  for (const js::WasmTableDef& t : module->tables) {
+    if (!t.import) continue;
+    auto table = std::make_shared<js::WasmTable>();
+    table->elem_type = t.elem_type;
+    table->limit = 10000;
+    table->slots.resize(std::min<uint32_t>(t.limits.min, 10000));
+    imports.tables.push_back(std::move(table));
+  }
   js::WasmRunLimits limits;
   limits.steps_left = 100'000;
   auto inst = js::wasm_instantiate(std::move(*module), imports, host, limits, options);

@@ -87,7 +87,7 @@ struct WasmElemSegment {
   uint32_t table = 0;
   uint32_t offset = 0;
   std::optional<uint32_t> offset_global;
-  std::vector<uint32_t> functions;  // kWasmEmptySlot for a null entry
+  std::vector<uint32_t> functions;  // kWasmNullRef for a null entry
 };
 
 // A funcref table: its limits, and where it comes from when imported.
@@ -185,14 +185,33 @@ struct WasmCallee {
   bool type_ok = false;    // the type index names a type
 };
 
+struct WasmInstance;
+
+// One table entry: a function index of `owner` (null: of the instance that
+// holds the table), a host handle in an externref table, or the null
+// reference (index kWasmNullRef).
+struct WasmRef {
+  uint32_t index = kWasmNullRef;
+  WasmInstance* owner = nullptr;
+};
+
+// A table, shared by the instances that import it.
+struct WasmTable {
+  uint8_t elem_type = kWasmFuncRef;
+  uint32_t limit = 0;  // what table.grow may reach
+  std::vector<WasmRef> slots;
+};
+
+class WasmHostHandler;
+
 struct WasmInstance {
   WasmModule module;
   std::shared_ptr<WasmMemory> memory;  // null when the module has no memory
   std::vector<WasmValue> globals;
-  // Per table its references (function indices or host handles);
-  // kWasmEmptySlot is the null reference.
-  std::vector<std::vector<uint32_t>> tables;
-  uint32_t max_table_size = 0;  // what table.grow may reach, with each table's maximum
+  std::vector<std::shared_ptr<WasmTable>> tables;  // imported ones shared with their provider
+  // Answers this instance's imported calls when another instance calls in
+  // through a shared table; it must outlive the instance.
+  WasmHostHandler* host = nullptr;
   std::vector<WasmCallee> callees;
   std::vector<uint32_t> type_signatures;  // per type index
   std::vector<uint8_t> data_dropped;  // per data segment: dropped, or active and applied
@@ -204,7 +223,6 @@ struct WasmInstance {
   // written again on top. Bytes past the buffer keep their content.
   void seed_memory(std::span<const uint8_t> bytes);
 };
-inline constexpr uint32_t kWasmEmptySlot = 0xFFFFFFFF;
 
 // What one outermost call may spend; nested runs through host functions
 // share it, so limits hold across instances too.
@@ -228,7 +246,7 @@ class WasmHostHandler {
 struct WasmImports {
   std::vector<WasmValue> globals;  // one per global import, in order
   std::shared_ptr<WasmMemory> memory;
-  std::vector<uint32_t> table_sizes;  // one per table import, in order
+  std::vector<std::shared_ptr<WasmTable>> tables;  // one per table import, in order
 };
 
 struct WasmInstantiateOptions {
@@ -280,6 +298,9 @@ base::Result<WasmFuncType> wasm_func_type(const WasmInstance& instance, uint32_t
 const WasmExport* wasm_find_export(const WasmModule& module, std::string_view name, uint8_t kind);
 // The type of the function exported under `name`, if any.
 std::optional<WasmFuncType> wasm_export_signature(const WasmInstance& instance, std::string_view name);
+
+// A table entry for a function of `inst` (kWasmNullRef gives the null entry).
+WasmRef wasm_ref_of(WasmInstance& inst, uint32_t function_index);
 
 // A host handler that refuses every call with `text`.
 class WasmRefusingHost final : public WasmHostHandler {

@@ -277,6 +277,7 @@ base::Result<std::vector<WasmValue>> wasm_run_function(WasmInstance& inst, uint3
       case 0x10:
       case 0x11: {
         uint32_t callee_index;
+        WasmInstance* other = nullptr;  // a function of another instance, through a shared table
         if (in.op == 0x10) {
           callee_index = in.a;
           if (callee_index >= inst.callees.size() || !inst.callees[callee_index].type_ok)
@@ -285,32 +286,39 @@ base::Result<std::vector<WasmValue>> wasm_run_function(WasmInstance& inst, uint3
           WASM_NEED(1);
           uint32_t slot = wasm_as_i32(*--sp);
           if (in.b >= inst.tables.size()) WASM_TRAP("wasm: call_indirect: table slot out of range");
-          const std::vector<uint32_t>& table = inst.tables[in.b];
-          if (slot >= table.size() || table[slot] == kWasmEmptySlot)
+          const std::vector<WasmRef>& slots = inst.tables[in.b]->slots;
+          if (slot >= slots.size() || slots[slot].index == kWasmNullRef)
             WASM_TRAP("wasm: call_indirect: table slot out of range");
-          callee_index = table[slot];
-          if (callee_index >= inst.callees.size() || !inst.callees[callee_index].type_ok)
+          callee_index = slots[slot].index;
+          if (slots[slot].owner && slots[slot].owner != &inst) other = slots[slot].owner;
+          const WasmInstance& owner = other ? *other : inst;
+          if (callee_index >= owner.callees.size() || !owner.callees[callee_index].type_ok)
             WASM_TRAP("wasm: bad func index");
           if (in.a >= inst.type_signatures.size()) WASM_TRAP("wasm: bad type index");
-          if (inst.type_signatures[in.a] != inst.callees[callee_index].signature)
-            WASM_TRAP("wasm: call_indirect: signature mismatch");
+          bool same = other ? owner.module.types[owner.callees[callee_index].type_index] == mod.types[in.a]
+                            : inst.type_signatures[in.a] == inst.callees[callee_index].signature;
+          if (!same) WASM_TRAP("wasm: call_indirect: signature mismatch");
         }
-        const WasmCallee& callee = inst.callees[callee_index];
-        const WasmFuncType& type = mod.types[callee.type_index];
+        const WasmInstance& owner = other ? *other : inst;
+        const WasmCallee& callee = owner.callees[callee_index];
+        const WasmFuncType& type = owner.module.types[callee.type_index];
         uint32_t nparams = static_cast<uint32_t>(type.params.size());
         if (sp - floor < nparams)
           WASM_TRAP(in.op == 0x10 ? "wasm: call stack underflow" : "wasm: call_indirect stack underflow");
-        if (callee.function) {
+        if (callee.function && !other) {
           if (!enter(*callee.function, nparams, static_cast<uint32_t>(type.results.size())))
             WASM_TRAP("wasm: call stack exhausted");
           break;
         }
-        // An import: the host answers, with what is left of the budget.
+        // An import, or a function of another instance: the host or that
+        // instance answers, with what is left of the budget.
         limits.steps_left = steps;
         limits.depth = outer_depth + static_cast<uint32_t>(frames.size());
         if (limits.host_depth >= kWasmMaxHostNesting) WASM_TRAP("wasm: call stack exhausted");
         ++limits.host_depth;
-        auto answer = host.call(callee_index, std::span<const WasmValue>(sp - nparams, nparams), limits);
+        std::span<const WasmValue> call_args(sp - nparams, nparams);
+        auto answer = other ? wasm_run_function(*other, callee_index, call_args, other->host ? *other->host : host, limits)
+                            : host.call(callee_index, call_args, limits);
         --limits.host_depth;
         limits.depth = outer_depth;
         steps = limits.steps_left;
@@ -587,15 +595,15 @@ base::Result<std::vector<WasmValue>> wasm_run_function(WasmInstance& inst, uint3
       case 0x25:  // table.get
       case 0x26: {  // table.set
         if (in.a >= inst.tables.size()) WASM_TRAP("wasm: unknown table");
-        std::vector<uint32_t>& table = inst.tables[in.a];
+        WasmTable& table = *inst.tables[in.a];
         bool is_get = in.op == 0x25;
         WASM_NEED(is_get ? 1 : 2);
         uint32_t index = wasm_as_i32(sp[is_get ? -1 : -2]);
-        if (index >= table.size()) WASM_TRAP("wasm: table access out of bounds");
+        if (index >= table.slots.size()) WASM_TRAP("wasm: table access out of bounds");
         if (is_get) {
-          sp[-1] = {mod.tables[in.a].elem_type, table[index], 0};
+          sp[-1] = wasm_value_of_ref(table.elem_type, table.slots[index]);
         } else {
-          table[index] = sp[-1].narrow;
+          table.slots[index] = wasm_ref_of_value(sp[-1]);
           sp -= 2;
         }
         break;
@@ -610,11 +618,17 @@ base::Result<std::vector<WasmValue>> wasm_run_function(WasmInstance& inst, uint3
         uint64_t n = wasm_as_i32(sp[-1]);
         uint64_t s = wasm_as_i32(sp[-2]);
         uint64_t d = wasm_as_i32(sp[-3]);
-        std::vector<uint32_t>& to = inst.tables[to_table];
-        const std::vector<uint32_t>& from = is_init ? mod.elem_segments[in.a].functions : inst.tables[in.b];
-        uint64_t from_size = is_init && inst.elem_dropped[in.a] ? 0 : from.size();
-        if (s + n > from_size || d + n > to.size()) WASM_TRAP("wasm: table access out of bounds");
-        if (n) std::memmove(to.data() + d, from.data() + s, n * sizeof(uint32_t));
+        std::vector<WasmRef>& to = inst.tables[to_table]->slots;
+        if (is_init) {
+          const std::vector<uint32_t>& from = mod.elem_segments[in.a].functions;
+          uint64_t from_size = inst.elem_dropped[in.a] ? 0 : from.size();
+          if (s + n > from_size || d + n > to.size()) WASM_TRAP("wasm: table access out of bounds");
+          for (uint64_t k = 0; k < n; ++k) to[d + k] = wasm_ref_of(inst, from[s + k]);
+        } else {
+          const std::vector<WasmRef>& from = inst.tables[in.b]->slots;
+          if (s + n > from.size() || d + n > to.size()) WASM_TRAP("wasm: table access out of bounds");
+          if (n) std::memmove(to.data() + d, from.data() + s, n * sizeof(WasmRef));
+        }
         sp -= 3;
         break;
       }
@@ -626,30 +640,29 @@ base::Result<std::vector<WasmValue>> wasm_run_function(WasmInstance& inst, uint3
       case kWasmOpPrefixed + 16:    // table.size
       case kWasmOpPrefixed + 17: {  // table.fill: start, value, count
         if (in.a >= inst.tables.size()) WASM_TRAP("wasm: unknown table");
-        std::vector<uint32_t>& table = inst.tables[in.a];
+        WasmTable& table = *inst.tables[in.a];
         if (in.op == kWasmOpPrefixed + 16) {
-          *sp++ = WasmValue::i32(static_cast<uint32_t>(table.size()));
+          *sp++ = WasmValue::i32(static_cast<uint32_t>(table.slots.size()));
           break;
         }
         bool is_grow = in.op == kWasmOpPrefixed + 15;
         WASM_NEED(is_grow ? 2 : 3);
         uint64_t n = wasm_as_i32(sp[-1]);
-        uint32_t value = sp[-2].narrow;
+        WasmRef value = wasm_ref_of_value(sp[-2]);
         if (is_grow) {
-          uint64_t limit = std::min<uint64_t>(inst.max_table_size, mod.tables[in.a].limits.max.value_or(UINT32_MAX));
-          uint32_t old = static_cast<uint32_t>(table.size());
+          uint32_t old = static_cast<uint32_t>(table.slots.size());
           --sp;
-          if (old + n > limit) {
+          if (old + n > table.limit) {
             sp[-1] = WasmValue::i32(0xFFFFFFFFu);
           } else {
-            table.resize(old + n, value);
+            table.slots.resize(old + n, value);
             sp[-1] = WasmValue::i32(old);
           }
           break;
         }
         uint64_t start = wasm_as_i32(sp[-3]);
-        if (start + n > table.size()) WASM_TRAP("wasm: table access out of bounds");
-        std::fill_n(table.begin() + static_cast<ptrdiff_t>(start), n, value);
+        if (start + n > table.slots.size()) WASM_TRAP("wasm: table access out of bounds");
+        std::fill_n(table.slots.begin() + static_cast<ptrdiff_t>(start), n, value);
         sp -= 3;
         break;
       }
@@ -669,7 +682,7 @@ base::Result<std::vector<WasmValue>> wasm_run_function(WasmInstance& inst, uint3
         WASM_NEED(1);
         sp[-1] = wasm_bool(sp[-1].narrow == kWasmNullRef);
         break;
-      case 0xD2: *sp++ = {kWasmFuncRef, in.a, 0}; break;
+      case 0xD2: *sp++ = wasm_value_of_ref(kWasmFuncRef, wasm_ref_of(inst, in.a)); break;
       case kWasmOpFallOff: goto wasm_return;
       default:
         if (in.op >= kWasmOpPrefixed && in.op < kWasmOpPrefixed + 12) {

@@ -38,6 +38,11 @@ void wasm_link_callees(WasmInstance& inst) {
 
 }  // namespace
 
+WasmRef wasm_ref_of(WasmInstance& inst, uint32_t function_index) {
+  if (function_index == kWasmNullRef) return {};
+  return {function_index, &inst};
+}
+
 base::Result<std::unique_ptr<WasmInstance>> wasm_instantiate(WasmModule module, const WasmImports& imports,
                                                              WasmHostHandler& host, WasmRunLimits& limits,
                                                              const WasmInstantiateOptions& options) {
@@ -61,17 +66,22 @@ base::Result<std::unique_ptr<WasmInstance>> wasm_instantiate(WasmModule module, 
     }
   }
 
+  inst->host = &host;
   size_t table_import = 0;
   for (const WasmTableDef& t : m.tables) {
-    uint64_t size = t.limits.min;
     if (t.import) {
-      if (table_import >= imports.table_sizes.size()) return base::fail("wasm: table import missing");
-      size = imports.table_sizes[table_import++];
+      if (table_import >= imports.tables.size() || !imports.tables[table_import])
+        return base::fail("wasm: table import missing");
+      inst->tables.push_back(imports.tables[table_import++]);
+      continue;
     }
-    if (size > options.max_table_size) return base::fail("wasm: table too large");
-    inst->tables.emplace_back(size, kWasmEmptySlot);
+    if (t.limits.min > options.max_table_size) return base::fail("wasm: table too large");
+    auto table = std::make_shared<WasmTable>();
+    table->elem_type = t.elem_type;
+    table->limit = std::min(t.limits.max.value_or(UINT32_MAX), options.max_table_size);
+    table->slots.resize(t.limits.min);
+    inst->tables.push_back(std::move(table));
   }
-  inst->max_table_size = options.max_table_size;
 
   if (imports.globals.size() < m.global_imports.size()) return base::fail("wasm: global import missing");
   size_t imported = 0;
@@ -86,6 +96,9 @@ base::Result<std::unique_ptr<WasmInstance>> wasm_instantiate(WasmModule module, 
       WasmValue v = inst->globals[*g.init_global];
       v.tag = g.type;
       inst->globals.push_back(v);
+    } else if (g.type == kWasmFuncRef) {
+      WasmRef ref = wasm_ref_of(*inst, static_cast<uint32_t>(g.init));
+      inst->globals.push_back({g.type, ref.index, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(ref.owner))});
     } else {
       inst->globals.push_back({g.type, static_cast<uint32_t>(g.init), g.init});
     }
@@ -111,10 +124,11 @@ base::Result<std::unique_ptr<WasmInstance>> wasm_instantiate(WasmModule module, 
     auto offset = offset_of(seg.offset, seg.offset_global);
     if (!offset) return std::unexpected(offset.error());
     if (seg.table >= inst->tables.size()) return base::fail("wasm: element segment out of bounds");
-    std::vector<uint32_t>& table = inst->tables[seg.table];
-    if (static_cast<uint64_t>(*offset) + seg.functions.size() > table.size())
+    std::vector<WasmRef>& slots = inst->tables[seg.table]->slots;
+    if (static_cast<uint64_t>(*offset) + seg.functions.size() > slots.size())
       return base::fail("wasm: element segment out of bounds");
-    std::copy(seg.functions.begin(), seg.functions.end(), table.begin() + *offset);
+    for (size_t k = 0; k < seg.functions.size(); ++k)
+      slots[*offset + k] = wasm_ref_of(*inst, seg.functions[k]);
   }
   inst->data_dropped.assign(m.data_segments.size(), 0);
   for (size_t i = 0; i < m.data_segments.size(); ++i) {

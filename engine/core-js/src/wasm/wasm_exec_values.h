@@ -79,6 +79,15 @@ inline WasmValue wasm_bool(bool b) { return WasmValue::i32(b ? 1u : 0u); }
 inline WasmValue wasm_i32_from_signed(int32_t v) { return WasmValue::i32(static_cast<uint32_t>(v)); }
 inline WasmValue wasm_i64_from_signed(int64_t v) { return WasmValue::i64(static_cast<uint64_t>(v)); }
 
+// A reference as a value: the index in the narrow payload, its instance in
+// the wide one (0 for none).
+inline WasmValue wasm_value_of_ref(uint8_t tag, const WasmRef& r) {
+  return {tag, r.index, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(r.owner))};
+}
+inline WasmRef wasm_ref_of_value(const WasmValue& v) {
+  return {v.narrow, reinterpret_cast<WasmInstance*>(static_cast<uintptr_t>(v.wide))};
+}
+
 // min and max: a NaN operand gives a NaN, and -0 orders below +0.
 template <class F>
 F wasm_fmin(F a, F b) {

@@ -290,7 +290,7 @@ TEST(WasmExec, TableGrowSizeFillGetAndSet) {
   ASSERT_TRUE(set) << set.error();
   EXPECT_EQ((*set)[0].narrow, 0u);
   EXPECT_EQ(l.call(2).error(), "wasm: table access out of bounds");
-  EXPECT_EQ(l.inst->tables[0][2], js::kWasmEmptySlot);  // nothing filled
+  EXPECT_EQ(l.inst->tables[0]->slots[2].index, js::kWasmNullRef);  // nothing filled
 }
 
 TEST(WasmExec, CallIndirectComparesParametersAndResults) {
