@@ -88,6 +88,26 @@ WAST
 wast2json "$tmp/refs.wast" -o "$tmp/refs.json"
 expect_out "reference values" "6 passed, 0 failed, 0 skipped" sh -c '"$0" wasm-spec "$1" | tail -n 1' "$CLI" "$tmp/refs.json"
 
+# A table shared through an import: each instance's entries call its own functions.
+cat >"$tmp/shared.wast" <<'WAST'
+(module $a
+  (type $t (func (result i32)))
+  (table (export "tab") 4 funcref)
+  (func $seven (result i32) (i32.const 7))
+  (elem (i32.const 0) $seven)
+  (func (export "call") (param i32) (result i32) (call_indirect (type $t) (local.get 0))))
+(register "a" $a)
+(module $b
+  (import "a" "tab" (table 4 funcref))
+  (func $nine (result i32) (i32.const 9))
+  (elem (i32.const 1) $nine))
+(assert_return (invoke $a "call" (i32.const 0)) (i32.const 7))
+(assert_return (invoke $a "call" (i32.const 1)) (i32.const 9))
+(assert_trap (invoke $a "call" (i32.const 2)) "uninitialized element")
+WAST
+wast2json "$tmp/shared.wast" -o "$tmp/shared.json"
+expect_out "shared table" "3 passed, 0 failed, 0 skipped" sh -c '"$0" wasm-spec "$1" | tail -n 1' "$CLI" "$tmp/shared.json"
+
 cat >"$tmp/run.wat" <<'WAT'
 (module
   (func (export "mix") (result i32 i64 f32 f64)
