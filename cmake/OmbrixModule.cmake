@@ -1,4 +1,4 @@
-# ombrix_module(NAME DEPS <libs...> [TEST_DEPS <libs...>] [BENCH_DEPS <libs...>] [NO_UNITY])
+# ombrix_module(NAME DEPS <libs...> [TEST_DEPS <libs...>] [BENCH_DEPS <libs...>] [SUBLIBS <dirs...>] [NO_UNITY])
 #
 # A module's cmake/*.cmake fragments are included after its targets exist; they
 # add generated sources, extra libraries or include folders for one part of the
@@ -9,7 +9,9 @@
 # executable registered with CTest; benchmarks under bench/*.cpp one Google
 # Benchmark executable; fuzz/*.cpp one libFuzzer target each. The library,
 # tests and benchmarks are unity builds (see docs/ARCHITECTURE.md, "Build
-# time"); NO_UNITY compiles a module's files one by one.
+# time"); NO_UNITY compiles a module's files one by one. SUBLIBS names src/
+# sub-folders built as their own libraries by ombrix_sublibrary (declared
+# first): their files stay out of the module's library, which links them.
 set(OMBRIX_FUZZ_REPLAY_MAIN ${CMAKE_CURRENT_LIST_DIR}/fuzz/replay_main.cpp)
 # scripts/fuzz.sh reads each target's seed folder and dictionary from here.
 set(OMBRIX_FUZZ_TARGET_LIST ${CMAKE_BINARY_DIR}/fuzz_targets.tsv)
@@ -18,8 +20,12 @@ if(OMBRIX_FUZZERS)
 endif()
 
 function(ombrix_module name)
-  cmake_parse_arguments(M "NO_UNITY" "" "DEPS;TEST_DEPS;BENCH_DEPS;EXTRA_SOURCES" ${ARGN})
+  cmake_parse_arguments(M "NO_UNITY" "" "DEPS;TEST_DEPS;BENCH_DEPS;EXTRA_SOURCES;SUBLIBS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
+  foreach(sub IN LISTS M_SUBLIBS)
+    list(FILTER srcs EXCLUDE REGEX "/src/${sub}/")
+    list(APPEND M_DEPS ombrix_${name}_${sub})
+  endforeach()
   if(NOT srcs AND NOT M_EXTRA_SOURCES)
     return()  # the module's first sources have not landed yet
   endif()
@@ -97,6 +103,48 @@ function(ombrix_module name)
   foreach(fragment IN LISTS fragments)
     include(${fragment})
   endforeach()
+endfunction()
+
+# ombrix_sublibrary(MODULE SUB DEPS <libs...>): the files of MODULE's src/SUB/
+# as the static library ombrix_MODULE_SUB (a large part that needs little of
+# its module, so that changing it rebuilds only itself), with the module's
+# public headers; tests/SUB/*.cpp and bench/SUB/*.cpp become its own test and
+# benchmark executables.
+function(ombrix_sublibrary module sub)
+  cmake_parse_arguments(S "" "" "DEPS" ${ARGN})
+  set(lib ombrix_${module}_${sub})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/${sub}/*.cpp)
+  add_library(${lib} STATIC ${srcs})
+  ombrix_batch_sources(${lib})
+  target_include_directories(${lib}
+    PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
+    PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  target_link_libraries(${lib} PUBLIC ${S_DEPS})
+
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/${sub}/*.cpp)
+  if(OMBRIX_TESTS AND tests)
+    add_executable(${lib}_tests ${tests})
+    set_target_properties(${lib}_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    target_include_directories(${lib}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+    target_link_libraries(${lib}_tests PRIVATE ${lib} GTest::gtest GTest::gtest_main GTest::gmock)
+    target_compile_definitions(${lib}_tests PRIVATE
+      OMBRIX_TESTDATA_DIR="${OMBRIX_TESTDATA_DIR}"
+      OMBRIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    ombrix_batch_sources(${lib}_tests)
+    add_test(NAME ${module}_${sub} COMMAND ${lib}_tests)
+  endif()
+
+  file(GLOB benches CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/bench/${sub}/*.cpp)
+  if(OMBRIX_BENCHMARKS AND benches)
+    add_executable(${lib}_bench ${benches})
+    set_target_properties(${lib}_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+    target_include_directories(${lib}_bench PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+    target_link_libraries(${lib}_bench PRIVATE ${lib} benchmark::benchmark benchmark::benchmark_main)
+    target_compile_definitions(${lib}_bench PRIVATE
+      OMBRIX_TESTDATA_DIR="${OMBRIX_TESTDATA_DIR}"
+      OMBRIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    ombrix_batch_sources(${lib}_bench)
+  endif()
 endfunction()
 
 # Unity build: a target's files are compiled in batches of

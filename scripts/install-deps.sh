@@ -49,6 +49,8 @@ packages=(
   libspdlog-dev             # the shell's logging facade
   libsecret-1-dev           # the shell's credential store (Secret Service)
   gnome-keyring libsecret-tools  # a real Secret Service for the store's optional keyring test
+  wabt                      # wast2json, wat2wasm and wasm-interp: the WebAssembly testsuite, kernels and speed reference
+  bc                        # arithmetic of the WebAssembly speed comparison script
   sqlite3                   # the store's outside check: plain SQLite must not read browser.db
   libsqlite3-dev            # plain SQLite, the store benchmarks' peer
   libpcre2-dev              # PCRE2's interpreter, the regular-expression benchmark's speed reference

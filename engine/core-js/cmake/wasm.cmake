@@ -1,0 +1,20 @@
+# The WebAssembly benchmark's kernels: bench/wasm/*.wat built with wabt's
+# wat2wasm into the build tree.
+if(TARGET ombrix_js_wasm_bench)
+  find_program(OMBRIX_WAT2WASM wat2wasm REQUIRED)
+  set(wasm_bench_dir ${CMAKE_CURRENT_BINARY_DIR}/wasm-bench)
+  set(wasm_bench_modules)
+  foreach(kernel IN ITEMS fib sieve matmul)
+    add_custom_command(
+      OUTPUT ${wasm_bench_dir}/${kernel}.wasm
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${wasm_bench_dir}
+      COMMAND ${OMBRIX_WAT2WASM} ${CMAKE_CURRENT_SOURCE_DIR}/bench/wasm/${kernel}.wat -o ${wasm_bench_dir}/${kernel}.wasm
+      DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/bench/wasm/${kernel}.wat
+      COMMENT "Assembling the ${kernel} WebAssembly kernel"
+      VERBATIM)
+    list(APPEND wasm_bench_modules ${wasm_bench_dir}/${kernel}.wasm)
+  endforeach()
+  add_custom_target(ombrix_js_wasm_bench_modules DEPENDS ${wasm_bench_modules})
+  add_dependencies(ombrix_js_wasm_bench ombrix_js_wasm_bench_modules)
+  target_compile_definitions(ombrix_js_wasm_bench PRIVATE OMBRIX_WASM_BENCH_DIR="${wasm_bench_dir}")
+endif()
