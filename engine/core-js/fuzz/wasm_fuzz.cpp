@@ -2,7 +2,7 @@
 // imports (functions answer zeros of their result types, globals are zero,
 // an imported memory or table is fresh) and calls every exported function
 // with zero arguments under a small budget. Nothing may crash, leak or
-// allocate without a bound. Seed modules: fuzz/wasm_seeds/*.wasm (built
+// allocate without a bound. Seed modules: fuzz/seeds/wasm_fuzz/*.wasm (built
 // from the .wat files beside them).
 #include <cstddef>
 #include <cstdint>
