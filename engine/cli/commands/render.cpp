@@ -16,7 +16,7 @@
 namespace {
 
 constexpr const char* kRenderUsage =
-    "usage: render FILE.html --width W [--height H] [--css FILE] [--stats] -o OUT.png";
+    "usage: render FILE.html --width W [--height H] [--css FILE] [--stats] [--no-scripts] -o OUT.png";
 constexpr uint32_t kMaxRenderWidth = 16384;
 constexpr uint32_t kMaxRenderHeight = 20000;
 
@@ -29,7 +29,7 @@ bool read_side(const std::string& text, uint32_t max, uint32_t& out) {
 
 int run_render(cli::Args raw) {
   const auto args = cli::spell_output_option(raw);
-  auto parsed = cli::parse_args(args, {"width", "height", "css", "o"}, {"stats"});
+  auto parsed = cli::parse_args(args, {"width", "height", "css", "o"}, {"stats", "no-scripts"});
   if (!parsed) return cli::fail(parsed.error());
   const std::string* width_text = parsed->option("width");
   const std::string* out = parsed->option("o");
@@ -38,6 +38,7 @@ int run_render(cli::Args raw) {
   if (!read_side(*width_text, kMaxRenderWidth, width)) return cli::fail("render: bad width: " + *width_text);
   shot::RenderHtmlOptions options;
   options.system_fonts = true;
+  options.run_scripts = !parsed->has_flag("no-scripts");
   if (const std::string* h = parsed->option("height"); h && !read_side(*h, kMaxRenderHeight, options.window_height))
     return cli::fail("render: bad height: " + *h);
   auto html = cli::read_input(&parsed->positional[0]);
@@ -69,6 +70,7 @@ int run_render(cli::Args raw) {
 
 }  // namespace
 
-OMBRIX_CLI_COMMAND("render", "render FILE.html --width W [--height H] [--css FILE] [--stats] -o OUT.png",
-                   "render an HTML page to a PNG; print WIDTHxHEIGHT", run_render);
+OMBRIX_CLI_COMMAND("render",
+                   "render FILE.html --width W [--height H] [--css FILE] [--stats] [--no-scripts] -o OUT.png",
+                   "render an HTML page to a PNG after running its scripts; print WIDTHxHEIGHT", run_render);
 #endif

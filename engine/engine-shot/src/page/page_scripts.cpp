@@ -1,0 +1,120 @@
+// The page's script list and the relayout callback of running scripts.
+#include "shot/page_scripts.h"
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "base/ascii.h"
+#include "base/env.h"
+#include "base/unicode.h"
+#include "base/utf8.h"
+#include "js/dom_bindings.h"
+#include "js/parser.h"
+#include "layout/driver.h"
+#include "layout/geometry.h"
+#include "layout/text_measure.h"
+#include "shot/engine_thread_state.h"
+#include "shot/page_style_text.h"
+
+namespace shot {
+
+namespace {
+
+struct ScriptCandidate {
+  std::string inline_text;
+  bool deferred = false;
+};
+
+std::string_view trim_script_space(std::string_view text) {
+  size_t start = 0, pos = 0, end = 0;
+  bool seen = false;
+  while (pos < text.size()) {
+    size_t at = pos;
+    if (base::is_white_space(base::utf8_next(text, pos))) continue;
+    if (!seen) start = at;
+    seen = true;
+    end = pos;
+  }
+  return seen ? text.substr(start, end - start) : std::string_view();
+}
+
+enum class ScriptKind { Classic, Module, Ignored };
+
+ScriptKind script_kind(const dom::Document& doc, dom::NodeId node) {
+  auto type = doc.get_attribute(node, "type");
+  if (!type) return ScriptKind::Classic;
+  const std::string t = base::to_ascii_lower(trim_script_space(*type));
+  if (t == "module") return ScriptKind::Module;
+  if (t.empty() || t == "application/javascript" || t == "application/ecmascript" || t == "text/javascript" ||
+      t == "text/ecmascript")
+    return ScriptKind::Classic;
+  return ScriptKind::Ignored;
+}
+
+std::string direct_text(const dom::Document& doc, dom::NodeId node) {
+  std::string text;
+  for (dom::NodeId child : doc.node(node).children)
+    if (const dom::Node& c = doc.node(child); c.is_text()) text += *c.text();
+  return text;
+}
+
+// Script elements in document order; the walk does not enter a script.
+void collect_script_elements(const dom::Document& doc, std::vector<ScriptCandidate>& out) {
+  std::vector<dom::NodeId> stack{doc.root()};
+  while (!stack.empty()) {
+    const dom::NodeId n = stack.back();
+    stack.pop_back();
+    if (doc.tag(n) == "script") {
+      if (script_kind(doc, n) != ScriptKind::Classic) continue;
+      auto src = doc.get_attribute(n, "src");
+      if (src && !trim_script_space(*src).empty()) continue;  // external: not loaded here
+      std::string text = direct_text(doc, n);
+      if (trim_script_space(text).empty()) continue;
+      out.push_back({std::move(text), doc.has_attribute(n, "defer")});
+      continue;
+    }
+    const std::vector<dom::NodeId>& kids = doc.node(n).children;
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(*it);
+  }
+}
+
+}  // namespace
+
+std::vector<js::PageScript> collect_scripts(const dom::Document& doc, const std::optional<url::Url>&) {
+  if (base::env_value_now("OMBRIX_NO_JS")) return {};
+  std::vector<ScriptCandidate> candidates;
+  collect_script_elements(doc, candidates);
+  std::vector<js::PageScript> scripts;
+  for (bool deferred_pass : {false, true}) {
+    for (ScriptCandidate& c : candidates) {
+      if (c.deferred != deferred_pass) continue;
+      if (auto parsed = js::parse_program(c.inline_text); !parsed) {
+        std::fprintf(stderr, "engine: skipping unparseable script inline script: %s\n", parsed.error().c_str());
+        continue;
+      }
+      scripts.push_back({std::nullopt, std::move(c.inline_text)});
+    }
+  }
+  return scripts;
+}
+
+void relayout_for_script() {
+  std::optional<CurrentPage> page = current_page();
+  if (!page || !page->document || page->document->is_mutably_borrowed()) return;
+  auto doc = page->document->borrow();
+  std::string style_text;
+  collect_style_text(*doc, doc->root(), style_text);
+  style_text += page->author_css;
+  layout::set_image_sizes(remembered_image_sizes());
+  const layout::ApproxTextMeasure measure;
+  auto laid_out = layout::style_and_layout(*doc, style_text, static_cast<float>(page->viewport_width), measure);
+  js::NodeBoxMap boxes;
+  if (laid_out) {
+    for (const auto& [node, rect] : layout::collect_geometry(laid_out->root, laid_out->styles))
+      boxes.emplace(node, js::NodeBox{rect.x, rect.y, rect.width, rect.height});
+  }
+  js::set_layout_snapshot(std::move(boxes));
+}
+
+}  // namespace shot
