@@ -42,14 +42,19 @@ Completion replace_children_with_text(const dom::SharedDocument& doc, size_t nod
 
 Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::string_view name, const Value& v) {
   const std::string text = v.to_string();
-  bool in_range = false;
+  bool in_range = false, is_document = false;
   {
     auto d = doc->borrow();
     in_range = d->contains(node);
+    is_document = node == d->root();
   }
   if (in_range) {
     if (name == "id") return write_attribute(doc, node, "id", text);
     if (name == "className") return write_attribute(doc, node, "class", text);
+    // Attributes of the same name (a document's title is its own member).
+    if (name == "alt" || name == "name" || name == "type" || name == "href" || name == "placeholder" ||
+        name == "src" || name == "value" || (name == "title" && !is_document))
+      return write_attribute(doc, node, name, text);
     if (name == "textContent" || name == "innerText") return replace_children_with_text(doc, node, text);
   }
   set_node_expando(node, name, v);
