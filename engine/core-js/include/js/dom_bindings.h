@@ -98,6 +98,9 @@ std::string serialize_html(const dom::Document& doc, size_t node);
 // The markup of each child of the node in turn (innerHTML).
 std::string serialize_children(const dom::Document& doc, size_t node);
 
+// The text of a script element: its Text children's data joined in order.
+std::string script_text_of(const dom::Document& doc, size_t node);
+
 // ---- queries ----
 
 // Whether the element matches any part of a selector list (parts split at

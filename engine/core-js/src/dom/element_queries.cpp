@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "base/unicode.h"
-#include "base/utf8.h"
 #include "css/selector.h"
 #include "dom/element_queries.h"
 #include "js/builtins.h"
@@ -14,20 +13,6 @@
 namespace js {
 
 namespace {
-
-std::string_view trim_white_space(std::string_view text) {
-  size_t start = 0, pos = 0, end = 0;
-  bool seen = false;
-  while (pos < text.size()) {
-    size_t at = pos;
-    char32_t cp = base::utf8_next(text, pos);
-    if (base::is_white_space(cp)) continue;
-    if (!seen) start = at;
-    seen = true;
-    end = pos;
-  }
-  return seen ? text.substr(start, end - start) : std::string_view();
-}
 
 // The parts of a selector list: split at commas outside quotes, parentheses
 // and square brackets.
@@ -56,7 +41,7 @@ std::vector<std::string> split_selector_list(std::string_view text) {
     }
     current += c;
   }
-  if (!trim_white_space(current).empty() || parts.empty()) parts.push_back(std::move(current));
+  if (!base::trim_white_space(current).empty() || parts.empty()) parts.push_back(std::move(current));
   return parts;
 }
 
@@ -79,7 +64,7 @@ void walk_tree_order(const dom::Document& doc, size_t start, Visit&& visit) {
 bool element_matches_selector(const dom::Document& doc, size_t node, std::string_view selector) {
   if (!doc.node(node).is_element()) return false;
   for (const std::string& raw : split_selector_list(selector)) {
-    std::string_view part = trim_white_space(raw);
+    std::string_view part = base::trim_white_space(raw);
     if (part.empty()) continue;
     if (part == "*" || css::matches_selector_text(doc, node, part)) return true;
   }
@@ -126,7 +111,7 @@ std::optional<size_t> first_element_by_tag(const dom::Document& doc, size_t star
 
 std::string selector_argument(const Value* args, size_t argc) {
   std::string text = argc ? args[0].to_string() : std::string();
-  return std::string(trim_white_space(text));
+  return std::string(base::trim_white_space(text));
 }
 
 }  // namespace js

@@ -146,6 +146,13 @@ std::string serialize_html(const dom::Document& doc, size_t node) {
   return out;
 }
 
+std::string script_text_of(const dom::Document& doc, size_t node) {
+  std::string text;
+  for (size_t child : doc.node(node).children)
+    if (const dom::Node& c = doc.node(child); c.is_text()) text += *c.text();
+  return text;
+}
+
 std::string serialize_children(const dom::Document& doc, size_t node) {
   std::string out;
   std::vector<SerializeStep> stack;

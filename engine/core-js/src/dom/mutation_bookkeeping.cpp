@@ -5,7 +5,6 @@
 
 #include "base/ascii.h"
 #include "base/unicode.h"
-#include "base/utf8.h"
 #include "dom/binding_records.h"
 #include "js/builtins.h"
 
@@ -26,15 +25,6 @@ bool is_runnable_script_type(std::optional<std::string_view> type) {
   return lower.find("javascript") != std::string::npos || lower == "text/ecmascript" || lower == "module";
 }
 
-bool is_blank_text(std::string_view text) {
-  size_t pos = 0;
-  while (pos < text.size()) {
-    char32_t cp = base::utf8_next(text, pos);
-    if (!base::is_white_space(cp)) return false;
-  }
-  return true;
-}
-
 // A runnable script element with some non-blank text child, or with a src
 // attribute (any value).
 bool qualifies_as_inserted_script(const dom::Document& doc, size_t node) {
@@ -43,7 +33,7 @@ bool qualifies_as_inserted_script(const dom::Document& doc, size_t node) {
   if (doc.has_attribute(node, "src")) return true;
   for (size_t child : doc.node(node).children) {
     const dom::Node& c = doc.node(child);
-    if (c.is_text() && !is_blank_text(*c.text())) return true;
+    if (c.is_text() && !base::trim_white_space(*c.text()).empty()) return true;
   }
   return false;
 }

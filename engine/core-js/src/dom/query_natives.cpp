@@ -11,8 +11,6 @@ namespace js {
 
 namespace {
 
-bool is_node_wrapper(const Value& v) { return v.is_heap_kind(HeapKind::Dom); }
-
 Value node_or_null(const dom::SharedDocument& doc, std::optional<size_t> node) {
   return node ? Value::new_dom_node(doc, *node) : Value::null();
 }

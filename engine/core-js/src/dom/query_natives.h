@@ -6,6 +6,8 @@
 
 namespace js {
 
+inline bool is_node_wrapper(const Value& v) { return v.is_heap_kind(HeapKind::Dom); }
+
 Completion native_query_selector(const Value& self, const Value* args, size_t argc);
 Completion native_query_selector_all(const Value& self, const Value* args, size_t argc);
 Completion native_get_element_by_id(const Value& self, const Value* args, size_t argc);

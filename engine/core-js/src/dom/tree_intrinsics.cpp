@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "base/unicode.h"
-#include "base/utf8.h"
 #include "dom/binding_records.h"
 #include "dom/node_limits.h"
 #include "dom/query_natives.h"
@@ -19,31 +18,9 @@ namespace js {
 
 namespace {
 
-bool is_node_wrapper(const Value& v) { return v.is_heap_kind(HeapKind::Dom); }
-
 Value dom_exception(std::string_view name, std::string_view message) {
   Value text = Value::from_str(message);
   return new_error_object(name, &text, 1);
-}
-
-std::string_view trim_unicode_space(std::string_view text) {
-  size_t start = 0, pos = 0, end = 0;
-  bool seen = false;
-  while (pos < text.size()) {
-    size_t at = pos;
-    if (base::is_white_space(base::utf8_next(text, pos))) continue;
-    if (!seen) start = at;
-    seen = true;
-    end = pos;
-  }
-  return seen ? text.substr(start, end - start) : std::string_view();
-}
-
-std::string script_element_text(const dom::Document& doc, size_t node) {
-  std::string text;
-  for (size_t child : doc.node(node).children)
-    if (const dom::Node& c = doc.node(child); c.is_text()) text += *c.text();
-  return text;
 }
 
 // Runs the inline scripts an insertion queued, in order, each followed by a
@@ -55,13 +32,13 @@ void run_scripts_inserted_since(Vm& vm, const dom::SharedDocument& doc, size_t m
     {
       auto d = doc->borrow();
       external = d->has_attribute(script, "src");
-      if (!external) text = script_element_text(*d, script);
+      if (!external) text = script_text_of(*d, script);
     }
     if (external) {
       queue_inserted_script(script);
       continue;
     }
-    if (trim_unicode_space(text).empty()) continue;
+    if (base::trim_white_space(text).empty()) continue;
     note_started_script(script);
     // A thrown error is released unreported, as the page would not see it.
     (void)compile_and_run(vm, text, Env::new_root());

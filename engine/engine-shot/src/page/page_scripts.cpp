@@ -8,7 +8,6 @@
 #include "base/ascii.h"
 #include "base/env.h"
 #include "base/unicode.h"
-#include "base/utf8.h"
 #include "js/dom_bindings.h"
 #include "js/parser.h"
 #include "layout/driver.h"
@@ -26,37 +25,17 @@ struct ScriptCandidate {
   bool deferred = false;
 };
 
-std::string_view trim_script_space(std::string_view text) {
-  size_t start = 0, pos = 0, end = 0;
-  bool seen = false;
-  while (pos < text.size()) {
-    size_t at = pos;
-    if (base::is_white_space(base::utf8_next(text, pos))) continue;
-    if (!seen) start = at;
-    seen = true;
-    end = pos;
-  }
-  return seen ? text.substr(start, end - start) : std::string_view();
-}
-
 enum class ScriptKind { Classic, Module, Ignored };
 
 ScriptKind script_kind(const dom::Document& doc, dom::NodeId node) {
   auto type = doc.get_attribute(node, "type");
   if (!type) return ScriptKind::Classic;
-  const std::string t = base::to_ascii_lower(trim_script_space(*type));
+  const std::string t = base::to_ascii_lower(base::trim_white_space(*type));
   if (t == "module") return ScriptKind::Module;
   if (t.empty() || t == "application/javascript" || t == "application/ecmascript" || t == "text/javascript" ||
       t == "text/ecmascript")
     return ScriptKind::Classic;
   return ScriptKind::Ignored;
-}
-
-std::string direct_text(const dom::Document& doc, dom::NodeId node) {
-  std::string text;
-  for (dom::NodeId child : doc.node(node).children)
-    if (const dom::Node& c = doc.node(child); c.is_text()) text += *c.text();
-  return text;
 }
 
 // Script elements in document order; the walk does not enter a script.
@@ -68,9 +47,9 @@ void collect_script_elements(const dom::Document& doc, std::vector<ScriptCandida
     if (doc.tag(n) == "script") {
       if (script_kind(doc, n) != ScriptKind::Classic) continue;
       auto src = doc.get_attribute(n, "src");
-      if (src && !trim_script_space(*src).empty()) continue;  // external: not loaded here
-      std::string text = direct_text(doc, n);
-      if (trim_script_space(text).empty()) continue;
+      if (src && !base::trim_white_space(*src).empty()) continue;  // external: not loaded here
+      std::string text = js::script_text_of(doc, n);
+      if (base::trim_white_space(text).empty()) continue;
       out.push_back({std::move(text), doc.has_attribute(n, "defer")});
       continue;
     }
