@@ -74,8 +74,9 @@ expect_out "offsetWidth follows a class change" "400 200" "$CLI" page "$dir/geom
 expect_out "default width 1280" "1280 640" "$CLI" page "$dir/geometry.html" --dump none
 
 # The page URL is what scripts see as the document URL.
-printf '<script>console.log(document.nodeName, window === document, document.documentElement.tagName)</script>' > "$dir/names.html"
-expect_out "window is the document" "#document true HTML" "$CLI" page "$dir/names.html" --dump none
+printf '<script>console.log(document.nodeName, window === document, document.documentElement.tagName, document.URL)</script>' > "$dir/names.html"
+expect_out "window is the document" "#document true HTML about:blank" "$CLI" page "$dir/names.html" --dump none
+expect_out "page URL" "#document true HTML http://example.test/b?q" "$CLI" page "$dir/names.html" --url 'http://EXAMPLE.test:80/a/../b?q' --dump none
 
 # Bad arguments and unreadable files are the only failures.
 expect_fail "no file" "$CLI" page

@@ -12,6 +12,8 @@
 #include "dom/element_queries.h"
 #include "dom/query_natives.h"
 #include "js/builtins.h"
+#include "js/document_state.h"
+#include "url/url.h"
 
 namespace js {
 
@@ -93,6 +95,15 @@ Value root_wrapper_for_document(const ReadContext& r) {
   return r.is_document() ? r.wrap(r.doc.root()) : Value();
 }
 
+// The page URL's href: the serialised URL, or the stored text when it does
+// not parse.
+Value document_url_member(const ReadContext& r) {
+  if (!r.is_document()) return Value();
+  std::string text = document_url();
+  if (auto parsed = url::parse(text)) return Value::from_string(parsed->serialize());
+  return Value::from_string(std::move(text));
+}
+
 Value document_member_by_tag(const ReadContext& r, std::string_view tag) {
   if (!r.is_document()) return Value();
   return r.wrap_or_null(first_element_by_tag(r.doc, r.doc.root(), tag));
@@ -103,6 +114,9 @@ Value read_first_table(const ReadContext& r, std::string_view name) {
   switch (name.size()) {
     case 2:
       if (name == "id") return text_reflection(r, "id");
+      break;
+    case 3:
+      if (name == "URL") return document_url_member(r);
       break;
     case 4:
       if (name == "self") return root_wrapper_for_document(r);
@@ -122,6 +136,9 @@ Value read_first_table(const ReadContext& r, std::string_view name) {
       break;
     case 9:
       if (name == "className") return text_reflection(r, "class");
+      break;
+    case 11:
+      if (name == "documentURI") return document_url_member(r);
       break;
     case 15:
       if (name == "documentElement") return document_member_by_tag(r, "html");
