@@ -46,7 +46,7 @@ void run_scripts_inserted_since(Vm& vm, const dom::SharedDocument& doc, size_t m
   }
 }
 
-Completion append_child(Vm& vm, const Value& self, const Value* args, size_t argc) {
+Completion append_child_arm(Vm& vm, const Value& self, const Value* args, size_t argc) {
   if (!is_node_wrapper(self) || argc == 0 || !is_node_wrapper(args[0])) return Completion::normal(Value());
   const Value& child = args[0];
   const dom::SharedDocument& doc = self.dom_document();
@@ -76,7 +76,7 @@ Completion append_child(Vm& vm, const Value& self, const Value* args, size_t arg
   return Completion::normal(child);
 }
 
-Completion remove_node(const Value& self, const Value* args, size_t argc) {
+Completion remove_node_arm(const Value& self, const Value* args, size_t argc) {
   Value removed;
   Value parent_wrapper;
   if (argc > 0 && is_node_wrapper(args[0])) {
@@ -108,7 +108,7 @@ Completion remove_node(const Value& self, const Value* args, size_t argc) {
   return Completion::normal(argc > 0 ? args[0] : Value());
 }
 
-Completion create_element(const Value& self, const Value* args, size_t argc) {
+Completion create_element_arm(const Value& self, const Value* args, size_t argc) {
   if (!is_node_wrapper(self)) return Completion::normal(Value::null());
   const std::string name = argc ? args[0].to_string() : std::string();
   const dom::SharedDocument& doc = self.dom_document();
@@ -129,9 +129,9 @@ Completion node_limit_error() { return throw_error("RangeError: too many nodes i
 
 Completion call_dom_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value* args, size_t argc) {
   switch (id) {
-    case IntrinsicId::AppendChild: return append_child(vm, self, args, argc);
-    case IntrinsicId::RemoveNode: return remove_node(self, args, argc);
-    case IntrinsicId::CreateElement: return create_element(self, args, argc);
+    case IntrinsicId::AppendChild: return append_child_arm(vm, self, args, argc);
+    case IntrinsicId::RemoveNode: return remove_node_arm(self, args, argc);
+    case IntrinsicId::CreateElement: return create_element_arm(self, args, argc);
     default: return throw_error(std::string(intrinsic_name(id)) + " is not supported yet");
   }
 }
