@@ -73,6 +73,15 @@ H
 expect_out "offsetWidth follows a class change" "400 200" "$CLI" page "$dir/geometry.html" --width 400 --dump none
 expect_out "default width 1280" "1280 640" "$CLI" page "$dir/geometry.html" --dump none
 
+# An image whose data: source a script set is sized by the next relayout.
+cat > "$dir/image.html" <<'H'
+<img id=i>
+<script>const i = document.getElementById('i');
+i.src = 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAcAAAADCAYAAABfwxXFAAAAEklEQVR4nGP4z8DwHxdmIFsSABydKdeD8MQ0AAAAAElFTkSuQmCC';
+console.log(i.offsetWidth, i.offsetHeight)</script>
+H
+expect_out "data image sized for script geometry" "7 3" "$CLI" page "$dir/image.html" --dump none
+
 # The page URL is what scripts see as the document URL.
 printf '<script>console.log(document.nodeName, window === document, document.documentElement.tagName, document.URL)</script>' > "$dir/names.html"
 expect_out "window is the document" "#document true HTML about:blank" "$CLI" page "$dir/names.html" --dump none

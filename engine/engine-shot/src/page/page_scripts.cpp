@@ -13,6 +13,10 @@
 #include "layout/driver.h"
 #include "layout/geometry.h"
 #include "layout/text_measure.h"
+#include "media/image_decode.h"
+#include "shot/box_images.h"
+#include "shot/fetch_image.h"
+#include "shot/html_prepass.h"
 #include "shot/engine_thread_state.h"
 #include "shot/page_style_text.h"
 
@@ -58,6 +62,23 @@ void collect_script_elements(const dom::Document& doc, std::vector<ScriptCandida
   }
 }
 
+// Sizes the images whose data: source scripts have just set: network
+// sources are never fetched here, and an image sized once keeps its size.
+void size_new_data_images(const dom::Document& doc) {
+  std::vector<std::pair<dom::NodeId, url::Url>> pairs;
+  resolve_lazy_images(doc, doc.root(), *url::parse("about:blank"), pairs);
+  for (const auto& [node, u] : pairs) {
+    if (has_image_size(node) || !u.serialize().starts_with("data:")) continue;
+    const std::optional<std::vector<uint8_t>> bytes = fetch_image(u, std::nullopt, false);
+    if (!bytes) continue;
+    if (auto decoded = media::decode_image(*bytes)) {
+      remember_image_size(node, static_cast<float>(decoded->width), static_cast<float>(decoded->height));
+    } else if (auto svg = rasterize_img_svg(doc, node, u, *bytes)) {
+      remember_image_size(node, static_cast<float>(svg->width), static_cast<float>(svg->height));
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<js::PageScript> collect_scripts(const dom::Document& doc, const std::optional<url::Url>&) {
@@ -85,6 +106,7 @@ void relayout_for_script() {
   std::string style_text;
   collect_style_text(*doc, doc->root(), style_text);
   style_text += page->author_css;
+  size_new_data_images(*doc);
   layout::set_image_sizes(remembered_image_sizes());
   const layout::ApproxTextMeasure measure;
   auto laid_out = layout::style_and_layout(*doc, style_text, static_cast<float>(page->viewport_width), measure);
