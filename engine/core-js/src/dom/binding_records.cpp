@@ -1,11 +1,25 @@
 // The bindings' per-thread records and the embedder seam that fills them.
 #include "dom/binding_records.h"
 
+#include "js/cycles.h"
 #include "js/document_state.h"
 
 namespace js {
 
-thread_local base::ThreadCell<NodePropertyStore> NODE_EXPANDOS;
+namespace {
+
+// The store holds values: the collector's thread tables are touched first
+// so that they outlive it when the thread ends (thread values go in
+// reverse order).
+base::ThreadCell<NodePropertyStore>& node_expando_cell() {
+  (void)possible_root_count();
+  thread_local base::ThreadCell<NodePropertyStore> store;
+  return store;
+}
+
+}  // namespace
+
+thread_local base::ThreadCell<NodePropertyStore>& NODE_EXPANDOS = node_expando_cell();
 thread_local base::ThreadCell<NodeBoxMap> NODE_BOXES;
 thread_local uint8_t LAYOUT_FRESH = 0;
 thread_local uint64_t DOM_TREE_VERSION = 0;

@@ -31,7 +31,7 @@ struct LayoutSeam {
   ViewportSize viewport;
 };
 
-extern thread_local base::ThreadCell<NodePropertyStore> NODE_EXPANDOS;
+extern thread_local base::ThreadCell<NodePropertyStore>& NODE_EXPANDOS;
 extern thread_local base::ThreadCell<NodeBoxMap> NODE_BOXES;
 extern thread_local uint8_t LAYOUT_FRESH;
 extern thread_local uint64_t DOM_TREE_VERSION;

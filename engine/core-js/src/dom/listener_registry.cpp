@@ -6,12 +6,21 @@
 #include "base/thread_cell.h"
 #include "dom/listener_registry.h"
 #include "js/builtins.h"
+#include "js/cycles.h"
 
 namespace js {
 
 namespace {
 
-thread_local base::ThreadCell<std::vector<ListenerRegistration>> NODE_LISTENERS;
+// The registry holds values: the collector's thread tables are touched
+// first so that they outlive it when the thread ends.
+base::ThreadCell<std::vector<ListenerRegistration>>& listener_cell() {
+  (void)possible_root_count();
+  thread_local base::ThreadCell<std::vector<ListenerRegistration>> registry;
+  return registry;
+}
+
+thread_local base::ThreadCell<std::vector<ListenerRegistration>>& NODE_LISTENERS = listener_cell();
 
 }  // namespace
 
