@@ -81,8 +81,10 @@ if [ ${#missing[@]} -ne 0 ]; then
 fi
 
 # npm packages pinned in package.json / package-lock.json (the SQLCipher
-# amalgamation, the built-in font faces). The build checks the tarball and sources by sha256, so the
-# registry's tarball is kept beside the unpacked package.
+# amalgamation, the built-in font faces; as dev dependencies the DOM libraries
+# the script benchmarks compare with). The build checks the tarball and sources by sha256, so the
+# registry's tarball is kept beside the unpacked package (not for dev dependencies, which the
+# build does not read).
 if ! command -v npm >/dev/null; then
   echo "install-deps.sh: npm is needed (Node.js 18 or later)" >&2; exit 1
 fi
@@ -95,7 +97,7 @@ if [ ! -f "$stamp" ] || ! cmp -s "$root/package-lock.json" "$stamp"; then
   (cd "$root" && node -e '
     const lock = require("./package-lock.json");
     for (const [path, p] of Object.entries(lock.packages))
-      if (path.startsWith("node_modules/")) console.log(path.slice(13) + "@" + p.version);' |
+      if (path.startsWith("node_modules/") && !p.dev) console.log(path.slice(13) + "@" + p.version);' |
     while read -r package; do
       npm pack "$package" --pack-destination "$tarballs" --loglevel=error >/dev/null
     done)

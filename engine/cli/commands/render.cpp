@@ -22,8 +22,8 @@
 namespace {
 
 constexpr const char* kRenderUsage =
-    "usage: render URL|FILE.html --width W [--height H] [--css FILE] [--stats] [--ca FILE] [--resolve HOST=ADDR] "
-    "[--timeout S] -o OUT.png";
+    "usage: render URL|FILE.html --width W [--height H] [--css FILE] [--stats] [--no-scripts] [--ca FILE] "
+    "[--resolve HOST=ADDR] [--timeout S] -o OUT.png";
 constexpr uint32_t kMaxRenderWidth = 16384;
 constexpr uint32_t kMaxRenderHeight = 20000;
 
@@ -55,6 +55,7 @@ int render_target(const std::string& target, uint32_t width, const std::string& 
   options.window_height = html_options.window_height;
   options.extra_css = css;
   options.counters = html_options.counters;
+  options.run_scripts = html_options.run_scripts;
   base::Result<shot::ShotFrame> frame = base::fail("render: not run");
   layout::run_on_layout_thread([&] { frame = shot::render_shot(url, width, shot::load_font_set(), options); });
   if (!frame) return cli::fail(frame.error());
@@ -67,7 +68,7 @@ int run_render(cli::Args raw) {
   auto parsed = cli::parse_args(args,
                                 {"width", "height", "css", "o", cli::kNetOptionCa, cli::kNetOptionResolve,
                                  cli::kNetOptionTimeout},
-                                {"stats"});
+                                {"stats", "no-scripts"});
   if (!parsed) return cli::fail(parsed.error());
   const std::string* width_text = parsed->option("width");
   const std::string* out = parsed->option("o");
@@ -76,6 +77,7 @@ int run_render(cli::Args raw) {
   if (!read_side(*width_text, kMaxRenderWidth, width)) return cli::fail("render: bad width: " + *width_text);
   shot::RenderHtmlOptions options;
   options.system_fonts = true;
+  options.run_scripts = !parsed->has_flag("no-scripts");
   if (const std::string* h = parsed->option("height"); h && !read_side(*h, kMaxRenderHeight, options.window_height))
     return cli::fail("render: bad height: " + *h);
   if (auto applied = cli::apply_net_options(*parsed); !applied) return cli::fail(applied.error());
@@ -114,8 +116,9 @@ int run_render(cli::Args raw) {
 }  // namespace
 
 OMBRIX_CLI_COMMAND("render",
-                   "render URL|FILE.html --width W [--height H] [--css FILE] [--stats] [--ca FILE] "
+                   "render URL|FILE.html --width W [--height H] [--css FILE] [--stats] [--no-scripts] [--ca FILE] "
                    "[--resolve HOST=ADDR] [--timeout S] -o OUT.png",
-                   "render a page (a URL with its style sheets, images and fonts) to a PNG; print WIDTHxHEIGHT",
+                   "render a page (a URL with its style sheets, images and fonts) to a PNG after running its scripts; "
+                   "print WIDTHxHEIGHT",
                    run_render);
 #endif

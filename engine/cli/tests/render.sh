@@ -37,5 +37,17 @@ expect_fail "no output" "$CLI" render "$dir/page.html" --width 100
 expect_fail "missing file" "$CLI" render "$dir/missing.html" --width 100 -o "$dir/x.png"
 expect_fail "missing css" "$CLI" render "$dir/page.html" --width 100 --css "$dir/missing.css" -o "$dir/x.png"
 expect_fail "unwritable output" "$CLI" render "$dir/page.html" --width 100 -o "$dir/no/such/dir/x.png"
+# Scripts run before layout: the box a script adds is drawn, and a script
+# reading geometry sees the page laid out at the render width.
+cat > "$dir/script.html" <<'H'
+<style>body{margin:0} #a{background:#f00;height:50px}</style>
+<script>const a = document.createElement('div'); a.id = 'a'; document.body.appendChild(a);
+if (a.offsetWidth === 200) a.className = 'wide'; a.textContent = a.offsetWidth</script>
+<style>.wide{background:#00f !important}</style>
+H
+expect_out "scripted box" "200" sh -c "\"$CLI\" render \"$dir/script.html\" --width 200 -o \"$dir/script.png\" | cut -dx -f1"
+expect_out "scripted box drawn after its geometry read" "0000ffff" probe "$dir/script.png" 150 10
+expect_out "no scripts" "200" sh -c "\"$CLI\" render \"$dir/script.html\" --width 200 --no-scripts -o \"$dir/plain.png\" | cut -dx -f1"
+expect_out "no scripts: no box" "ffffffff" probe "$dir/plain.png" 150 10
 rm -rf "$dir"
 finish

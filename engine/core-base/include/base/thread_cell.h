@@ -56,6 +56,7 @@ class ThreadCell {
   Ref borrow() { return Ref(*this); }
   RefMut borrow_mut() { return RefMut(*this); }
   bool is_borrowed() const { return state_ != 0; }
+  bool is_mutably_borrowed() const { return state_ < 0; }
 
  private:
   T value_{};

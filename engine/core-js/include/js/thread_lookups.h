@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,8 @@ struct CanvasCommandList {
 void canvas_record_command(size_t node, std::string command);
 // The recorded commands of the canvas node (empty when none).
 std::vector<std::string> canvas_recorded_commands(size_t node);
+// A copy of every canvas's recorded commands, by canvas node.
+std::unordered_map<size_t, CanvasCommandList> canvas_command_lists();
 // A resized canvas starts blank: its recorded commands are dropped.
 void canvas_drop_commands(size_t node);
 // The values script assigned to a 2D context, by property name, in the

@@ -255,6 +255,8 @@ struct ConsoleLine {
 };
 void push_console_line(uint8_t level, std::string text);
 std::vector<ConsoleLine> take_console_lines();
+// A copy of the log, oldest first; the log stays as it is.
+std::vector<ConsoleLine> console_entries();
 // When set, every console line is also handed to the sink as it is written.
 void set_console_sink(std::function<void(uint8_t, std::string_view)> sink);
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "builtins/dom_hooks.h"
 #include "js/builtins.h"
 #include "method_table.h"
 #include "js/interp_ops.h"
@@ -403,6 +404,11 @@ Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value
     case IntrinsicId::GenNext: return generator_resume(vm, self, ResumeMode::Next, arg_at(args, argc, 0));
     case IntrinsicId::GenReturn: return generator_resume(vm, self, ResumeMode::Return, arg_at(args, argc, 0));
     case IntrinsicId::GenThrow: return generator_resume(vm, self, ResumeMode::Throw, arg_at(args, argc, 0));
+    case IntrinsicId::RemoveNode:
+    case IntrinsicId::AppendChild:
+    case IntrinsicId::CreateElement:
+      if (const DomHooks* hooks = dom_hooks()) return hooks->call(vm, id, self, args, argc);
+      return throw_error(std::string(intrinsic_name(id)) + " is not supported yet");
     default: return throw_error(std::string(intrinsic_name(id)) + " is not supported yet");
   }
 }

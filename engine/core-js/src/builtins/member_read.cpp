@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "base/utf8.h"
+#include "builtins/dom_hooks.h"
 #include "js/builtins.h"
 #include "js/bytecode.h"
 #include "js/object.h"
@@ -182,6 +183,9 @@ Value get_member(const Value& v, std::string_view name) {
       if (name == "toString") return shared_native(native_object_to_string);
       return universal_method(name);
     }
+    case HeapKind::Dom:
+      if (const DomHooks* hooks = dom_hooks()) return hooks->read(v.dom_document(), v.dom_node(), name);
+      return universal_method(name);
     default: return universal_method(name);
   }
 }

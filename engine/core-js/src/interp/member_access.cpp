@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/utf8.h"
+#include "builtins/dom_hooks.h"
 #include "js/builtins.h"
 #include "js/bytecode.h"
 #include "js/object.h"
@@ -297,6 +298,13 @@ Completion write_member(Vm& vm, const Value& object, std::string_view name, cons
   if (object.is_array()) {
     if (name == "length") return write_array_length(object, v);
     array_extra_prop_set(object, name, v);
+    return Completion::normal(v);
+  }
+  if (object.is_heap_kind(HeapKind::Dom)) {
+    if (const DomHooks* hooks = dom_hooks()) {
+      Completion r = hooks->write(object.dom_document(), object.dom_node(), name, v);
+      return r.thrown ? r : Completion::normal(v);
+    }
     return Completion::normal(v);
   }
   if (object.is_heap_kind(HeapKind::Regex) && name == "lastIndex") {

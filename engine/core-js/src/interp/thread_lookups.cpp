@@ -72,6 +72,12 @@ std::vector<std::string> canvas_recorded_commands(size_t node) {
   return it == t.canvas_commands.end() ? std::vector<std::string>{} : it->second.commands;
 }
 
+std::unordered_map<size_t, CanvasCommandList> canvas_command_lists() {
+  auto& t = tables();
+  ReadBorrow reading(t.canvas_borrow);
+  return t.canvas_commands;
+}
+
 void canvas_drop_commands(size_t node) {
   LookupTables& t = tables();
   WriteBorrow writing(t.canvas_borrow);

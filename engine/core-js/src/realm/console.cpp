@@ -56,6 +56,8 @@ std::vector<ConsoleLine> take_console_lines() {
   return out;
 }
 
+std::vector<ConsoleLine> console_entries() { return {t_console.begin(), t_console.end()}; }
+
 void set_console_sink(std::function<void(uint8_t, std::string_view)> sink) { t_sink = std::move(sink); }
 
 Value make_console_object() {

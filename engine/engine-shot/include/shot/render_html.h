@@ -19,6 +19,8 @@ struct RenderHtmlOptions {
   // Rows to rasterise: 0 follows the page height (64 to 20000); otherwise
   // exactly this many rows from the top, as a window of that height shows it.
   uint32_t window_height = 0;
+  // Run the page's inline scripts before layout (off: the page as parsed).
+  bool run_scripts = true;
   // When given, receives the text measurer's counters after the render.
   TextMeasurer::Counters* counters = nullptr;
 };

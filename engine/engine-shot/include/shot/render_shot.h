@@ -28,6 +28,8 @@ struct RenderShotOptions {
   std::string_view extra_css;
   // When given, receives the text measurer's counters.
   TextMeasurer::Counters* counters = nullptr;
+  // Whether the page's inline scripts run before the cascade (--no-scripts).
+  bool run_scripts = true;
 };
 
 // The page at `url_text` drawn `width` wide (callers pass at least 1). Errors:

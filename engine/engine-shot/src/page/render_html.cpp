@@ -2,6 +2,7 @@
 // pictures on boxes, display list and raster, all on the calling thread.
 #include "shot/render_html.h"
 
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,6 +12,9 @@
 #include "base/invariant.h"
 #include "dom/shared_document.h"
 #include "html/parser.h"
+#include "js/dom_bindings.h"
+#include "js/page_scripts.h"
+#include "js/vm.h"
 #include "layout/driver.h"
 #include "media/image_decode.h"
 #include "paint/build_display_list.h"
@@ -20,6 +24,7 @@
 #include "shot/face_registry.h"
 #include "shot/fetch_image.h"
 #include "shot/html_prepass.h"
+#include "shot/page_scripts.h"
 #include "shot/page_style_text.h"
 #include "shot/web_fonts.h"
 #include "url/url.h"
@@ -145,8 +150,20 @@ paint::Canvas render_html(std::string_view html, std::string_view css, uint32_t 
                           const RenderHtmlOptions& options) {
   color_scheme();
   const dom::SharedDocument shared = parse_page(html);
+  // Tell the script engine the page, then run its scripts (a page without
+  // any gets no realm).
+  js::set_viewport_size(static_cast<float>(width), 0.0f);
   set_current_page(shared, css, width);
-  // No script engine yet: the page has no scripts to run and no realm.
+  js::set_layout_callback(relayout_for_script);
+  std::unique_ptr<js::Vm> page_vm;
+  if (options.run_scripts) {
+    std::vector<js::PageScript> scripts;
+    {
+      auto doc = shared->borrow();
+      scripts = collect_scripts(*doc, std::nullopt);
+    }
+    if (!scripts.empty()) page_vm = js::run_page_scripts(shared, scripts);
+  }
   std::string style_text;
   {
     auto doc = shared->borrow();

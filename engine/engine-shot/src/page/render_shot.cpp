@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <climits>
+#include <memory>
 #include <cstdio>
 #include <string>
 #include <unordered_set>
@@ -12,6 +13,9 @@
 #include "base/env.h"
 #include "base/utf8.h"
 #include "css/selector.h"
+#include "js/dom_bindings.h"
+#include "js/page_scripts.h"
+#include "js/vm.h"
 #include "layout/driver.h"
 #include "layout/links.h"
 #include "paint/build_display_list.h"
@@ -21,6 +25,7 @@
 #include "shot/engine_thread_state.h"
 #include "shot/face_registry.h"
 #include "shot/load_page.h"
+#include "shot/page_scripts.h"
 
 namespace shot {
 
@@ -152,6 +157,21 @@ void dump_dom(const dom::Document& doc, dom::NodeId node, std::string_view selec
   }
 }
 
+// Tells the script engine the page and runs its scripts; a page without any
+// gets no realm.
+std::unique_ptr<js::Vm> run_loaded_page_scripts(const LoadedPage& page, uint32_t width) {
+  js::set_viewport_size(static_cast<float>(width), 0.0f);
+  js::store_page_string(page.final_url.serialize());
+  js::set_layout_callback(relayout_for_script);
+  std::vector<js::PageScript> scripts;
+  {
+    auto doc = page.document->borrow();
+    scripts = collect_scripts(*doc, page.final_url);
+  }
+  if (scripts.empty()) return nullptr;
+  return js::run_page_scripts(page.document, scripts);
+}
+
 base::Result<ShotFrame> render_shot(std::string_view url_text, uint32_t width, FontSet fonts,
                                     const RenderShotOptions& options) {
   PhaseMarks marks;
@@ -167,8 +187,10 @@ base::Result<ShotFrame> render_shot(std::string_view url_text, uint32_t width, F
 
   color_scheme();
   set_current_page(page.document, page.external_css, width);
-  // The page's scripts run here once the script phase lands; without them
-  // the document stays as parsed.
+  // The page's inline classic scripts run against its document; geometry they
+  // read is laid out on demand through the relayout callback.
+  std::unique_ptr<js::Vm> page_vm;
+  if (options.run_scripts) page_vm = run_loaded_page_scripts(page, width);
   marks.mark("scripts");
   dump_requested_elements(page);
 

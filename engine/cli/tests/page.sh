@@ -1,0 +1,114 @@
+# page: an HTML file's scripts run against its document, then the document dump.
+. "$(dirname "$0")/lib.sh"
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+
+# The example a new user tries; the expected text is what a headless
+# browser's DOM dump prints for the same file.
+cat > "$dir/list.html" <<'H'
+<ul id=l></ul><script>for (let i = 0; i < 3; i++) { const li = document.createElement('li'); li.textContent = 'item ' + i; document.querySelector('#l').appendChild(li) }
+</script>
+H
+want='<html><head></head><body><ul id="l"><li>item 0</li><li>item 1</li><li>item 2</li></ul><script>for (let i = 0; i < 3; i++) { const li = document.createElement('"'"'li'"'"'); li.textContent = '"'"'item '"'"' + i; document.querySelector('"'"'#l'"'"').appendChild(li) }
+</script>
+</body></html>'
+expect_out "three items, dumped as a headless browser does" "$want" "$CLI" page "$dir/list.html"
+expect_out "dump html is the default" "$want" "$CLI" page "$dir/list.html" --dump html
+expect_out "dump none prints only console lines" "" "$CLI" page "$dir/list.html" --dump none
+expect_out "tree dump" '| <html>
+|   <head>
+|   <body>
+|     <ul>
+|       id="l"
+|       <li>
+|         "item 0"
+|       <li>
+|         "item 1"
+|       <li>
+|         "item 2"
+|     <script>
+|       "for (let i = 0; i < 3; i++) { const li = document.createElement('"'"'li'"'"'); li.textContent = '"'"'item '"'"' + i; document.querySelector('"'"'#l'"'"').appendChild(li) }
+"
+|     "
+"' "$CLI" page "$dir/list.html" --dump tree
+
+# Doctype line, escaping in text and attributes, raw text inside style,
+# void and foreign elements, comments and template contents.
+printf '<!DOCTYPE html><p title="a<b>&amp;&quot;\xc2\xa0">x &lt; y\xc2\xa0</p><svg><path d="M0"/></svg><template><i>t</i></template><!--c--><br><textarea>\nq</textarea><pre>\n\nz</pre><style>a>b{}</style>' > "$dir/markup.html"
+expect_out "markup as a headless browser writes it" '<!DOCTYPE html>
+<html><head></head><body><p title="a&lt;b&gt;&amp;&quot;&nbsp;">x &lt; y&nbsp;</p><svg><path d="M0"></path></svg><template><i>t</i></template><!--c--><br><textarea>q</textarea><pre>
+z</pre><style>a>b{}</style></body></html>' "$CLI" page "$dir/markup.html"
+
+# Console lines come first, as they are written; an error in one script is
+# its own console line and the next script still runs; a script reads an
+# element that the parser placed after an earlier script.
+cat > "$dir/console.html" <<'H'
+<script>console.log('first'); undefinedName.x = 1; console.log('not reached')</script>
+<p id=later>later text</p>
+<script>console.log('second sees', document.getElementById('later').textContent)</script>
+H
+expect_out "error stops only its own script" 'first
+Uncaught ReferenceError: undefinedName is not defined
+    at <anonymous>
+second sees later text
+<html><head><script>console.log('"'"'first'"'"'); undefinedName.x = 1; console.log('"'"'not reached'"'"')</script>
+</head><body><p id="later">later text</p>
+<script>console.log('"'"'second sees'"'"', document.getElementById('"'"'later'"'"').textContent)</script>
+</body></html>' "$CLI" page "$dir/console.html"
+
+# Scripts run once the whole page is parsed: a script sees an element that
+# comes after it in the document.
+printf '<script>document.getElementById("after").textContent = "seen"</script><p id=after>no</p>' > "$dir/later.html"
+expect_out "a script reads a later element" '<html><head><script>document.getElementById("after").textContent = "seen"</script></head><body><p id="after">seen</p></body></html>' "$CLI" page "$dir/later.html"
+
+# A property script set on one wrapper is seen through every later wrapper of
+# the same node.
+cat > "$dir/expando.html" <<'H'
+<div id=d></div>
+<script>document.getElementById('d').note = 'kept'; document.body.firstChild.marker = 7</script>
+<script>const again = document.querySelector('#d'); console.log(again.note, document.body.firstChild.marker, again === document.getElementById('d'))</script>
+H
+expect_out "expando survives a new wrapper" "kept 7 true" sh -c "\"$CLI\" page \"$dir/expando.html\" --dump none"
+
+# Geometry: offsetWidth lays the page out at the given width.
+cat > "$dir/geometry.html" <<'H'
+<style>body{margin:0} .half{width:50%}</style><div id=b>box</div>
+<script>const b = document.getElementById('b'); const w1 = b.offsetWidth; b.className = 'half'; console.log(w1, b.offsetWidth)</script>
+H
+expect_out "offsetWidth follows a class change" "400 200" "$CLI" page "$dir/geometry.html" --width 400 --dump none
+expect_out "default width 1280" "1280 640" "$CLI" page "$dir/geometry.html" --dump none
+
+# An image whose data: source a script set is sized by the next relayout.
+cat > "$dir/image.html" <<'H'
+<img id=i>
+<script>const i = document.getElementById('i');
+i.src = 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAcAAAADCAYAAABfwxXFAAAAEklEQVR4nGP4z8DwHxdmIFsSABydKdeD8MQ0AAAAAElFTkSuQmCC';
+console.log(i.offsetWidth, i.offsetHeight)</script>
+H
+expect_out "data image sized for script geometry" "7 3" "$CLI" page "$dir/image.html" --dump none
+
+# The page URL is what scripts see as the document URL.
+printf '<script>console.log(document.nodeName, window === document, document.documentElement.tagName, document.URL)</script>' > "$dir/names.html"
+expect_out "window is the document" "#document true HTML about:blank" "$CLI" page "$dir/names.html" --dump none
+expect_out "page URL" "#document true HTML http://example.test/b?q" "$CLI" page "$dir/names.html" --url 'http://EXAMPLE.test:80/a/../b?q' --dump none
+
+# Bad arguments and unreadable files are the only failures.
+expect_fail "no file" "$CLI" page
+expect_fail "missing file" "$CLI" page "$dir/absent.html"
+expect_fail "bad dump" "$CLI" page "$dir/list.html" --dump xml
+for bad in 0 -3 wide ""; do expect_fail "width '$bad'" "$CLI" page "$dir/list.html" --width "$bad"; done
+
+# A script-built chain a million elements deep dumps without overflowing
+# the stack (every walk over the tree keeps its own stack).
+cat > "$dir/deep.html" <<'H'
+<body><script>
+let cur = document.body;
+for (let i = 0; i < 1000000; i++) { const d = document.createElement('b'); cur.appendChild(d); cur = d }
+cur.textContent = 'bottom';
+console.log(document.body.lastChild.textContent, document.querySelector('b').nodeName);
+</script>
+H
+expect_out "deep chain" "bottom B 1000000 1000000" sh -c \
+  "\"$CLI\" page \"$dir/deep.html\" | { read -r first; body=\$(cat); echo \"\$first\" \$(printf '%s' \"\$body\" | grep -o '<b>' | wc -l) \$(printf '%s' \"\$body\" | grep -o '</b>' | wc -l); }"
+
+finish

@@ -1,0 +1,43 @@
+// The reference timings of compare_dom.sh: bench/scripts/dom_list.js run
+// against a fresh document of linkedom and of jsdom (the npm dev
+// dependencies), each run timed in process; prints "NAME MILLISECONDS", the
+// median of the runs after a warm-up.
+//   node engine/core-js/bench/dom_reference.js [RUNS]
+const fs = require('fs');
+const path = require('path');
+
+const runs = Number(process.argv[2] || 20);
+const script = fs.readFileSync(path.join(__dirname, 'scripts', 'dom_list.js'), 'utf8');
+const page = '<!DOCTYPE html><html><head></head><body></body></html>';
+const run = new Function('document', 'window', script);
+
+const makers = {
+  linkedom: () => {
+    const { parseHTML } = require('linkedom');
+    return () => parseHTML(page);
+  },
+  jsdom: () => {
+    const { JSDOM } = require('jsdom');
+    return () => new JSDOM(page).window;
+  },
+};
+
+for (const [name, load] of Object.entries(makers)) {
+  let make;
+  try {
+    make = load();
+  } catch (e) {
+    console.log(name + ' -');
+    continue;
+  }
+  const times = [];
+  for (let i = 0; i < runs + 3; i++) {
+    const window = make();
+    const start = process.hrtime.bigint();
+    run(window.document, window);
+    const end = process.hrtime.bigint();
+    if (i >= 3) times.push(Number(end - start) / 1e6);
+  }
+  times.sort((a, b) => a - b);
+  console.log(name + ' ' + times[Math.floor(times.length / 2)].toFixed(3));
+}

@@ -1,0 +1,116 @@
+#pragma once
+// What scripts see of the page document: member reads and writes on DOM
+// wrappers, layout on demand, the bookkeeping of every script change, and
+// the seam through which the engine front end hands in the viewport, the page
+// URL, author CSS and fresh layout boxes. Everything here is per thread: the
+// thread that runs the page's scripts.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "dom/shared_document.h"
+#include "js/value.h"
+
+namespace js {
+
+// ---- the embedder seam ----
+
+// One node's layout box in CSS pixels.
+struct NodeBox {
+  float x = 0, y = 0, width = 0, height = 0;
+};
+using NodeBoxMap = std::unordered_map<size_t, NodeBox>;
+// Lays the current page out and hands the boxes back with set_layout_snapshot.
+using LayoutCallback = void (*)();
+
+void set_viewport_size(float width, float height);
+struct ViewportSize {
+  float width = 0, height = 0;
+};
+ViewportSize viewport_size();
+// The page URL (what document URL readers answer).
+void store_page_string(std::string_view url);
+// The page's style text from outside the document.
+void set_author_css(std::string_view css);
+std::string author_css();
+// Stores the callback (null removes it) and marks the layout stale.
+void set_layout_callback(LayoutCallback callback);
+// Replaces the box map with the boxes of a fresh layout.
+void set_layout_snapshot(NodeBoxMap boxes);
+// Incremented by every script change of the document.
+uint64_t dom_mutation_count();
+// Incremented with the mutation count; 0 again when page scripts start.
+uint64_t dom_tree_version();
+bool layout_fresh();
+
+// Layout on demand: when the layout is stale and a callback is installed,
+// marks it fresh and calls the callback once; then the node's box (all 0
+// when it has none).
+NodeBox ensure_layout(size_t node);
+
+// ---- member access on a node wrapper ----
+
+// The member `name` of the node's wrapper; undefined when nothing answers.
+Value get_dom_property(const dom::SharedDocument& doc, size_t node, std::string_view name);
+// The member write; a node creation past the document's node limit throws.
+Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::string_view name, const Value& v);
+
+// The most nodes a document holds; creating one more throws
+// "RangeError: too many nodes in the document".
+inline constexpr size_t kMaxDocumentNodes = size_t{1} << 22;
+
+// ---- the per-node property store (script-set and hidden members) ----
+std::optional<Value> node_expando(size_t node, std::string_view name);
+void set_node_expando(size_t node, std::string_view name, Value v);
+
+// ---- mutation bookkeeping ----
+
+// After script set or removed an attribute of an element.
+void note_attribute_change(const dom::SharedDocument& doc, size_t node, std::string_view name);
+// After script added nodes to, or removed nodes from, `parent`; both lists
+// are node wrappers (other values are skipped). Added runnable script
+// elements join the inserted-script queue.
+void run_node_insertion_steps(const dom::SharedDocument& doc, size_t parent, std::vector<Value> added,
+                              std::vector<Value> removed);
+// The script elements waiting to run, in order.
+std::vector<size_t> pending_inserted_scripts();
+// Takes the queue entries past `mark`, leaving the first `mark`.
+std::vector<size_t> take_inserted_scripts_after(size_t mark);
+void queue_inserted_script(size_t node);
+// Script elements that already ran are never queued again.
+void note_started_script(size_t node);
+// The (node, attribute name) changes not yet consumed, in order.
+std::vector<std::pair<size_t, std::string>> attribute_change_list();
+// Forgets every per-page record of this thread (a page's scripts start).
+void reset_page_bindings();
+
+// ---- markup ----
+
+// The markup of the node and its subtree (outerHTML): elements with their
+// attributes in order, text escaped except inside raw-text elements,
+// comments; the document node and fragments give their children's markup.
+std::string serialize_html(const dom::Document& doc, size_t node);
+// The markup of each child of the node in turn (innerHTML).
+std::string serialize_children(const dom::Document& doc, size_t node);
+
+// The text of a script element: its Text children's data joined in order.
+std::string script_text_of(const dom::Document& doc, size_t node);
+
+// ---- queries ----
+
+// Whether the element matches any part of a selector list (parts split at
+// top-level commas; an empty part matches nothing).
+bool element_matches_selector(const dom::Document& doc, size_t node, std::string_view selector);
+// The first matching element in tree order from `start` (start included).
+std::optional<size_t> query_selector_first_in(const dom::Document& doc, size_t start, std::string_view selector);
+
+// Makes the interpreter hand member reads, writes and the DOM intrinsics of
+// node wrappers to these bindings (idempotent).
+void install_dom_bindings();
+
+}  // namespace js

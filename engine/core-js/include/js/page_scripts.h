@@ -1,0 +1,35 @@
+#pragma once
+// The page entry: a parsed page's scripts run in order against its document.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "dom/shared_document.h"
+
+namespace js {
+
+struct Vm;
+
+// One script of a page, in run order: its source URL (none for an inline
+// script) and its text.
+struct PageScript {
+  std::optional<std::string> url;
+  std::string text;
+};
+
+struct PageRunOptions {
+  // The interpreter's step limit for each script and each drain.
+  uint64_t step_limit = 50'000'000;
+};
+
+// Builds the page's realm with document, window and self bound to the
+// document's root wrapper, runs each script (a syntax error or an uncaught
+// error is the script's own console line and the next script still runs),
+// drains jobs after each, fires "DOMContentLoaded" and "load", and hands
+// back the page's Vm. Call it on an engine thread (large stack).
+std::unique_ptr<Vm> run_page_scripts(dom::SharedDocument doc, std::span<const PageScript> scripts,
+                                     const PageRunOptions& options = {});
+
+}  // namespace js

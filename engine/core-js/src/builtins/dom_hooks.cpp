@@ -1,0 +1,28 @@
+// The installed DOM binding entries (one set per process: the entries are
+// plain functions whose state is per thread).
+#include "builtins/dom_hooks.h"
+
+#include <atomic>
+
+namespace js {
+
+namespace {
+
+DomHooks g_dom_hooks;
+std::atomic<bool> g_dom_hooks_set{false};
+
+}  // namespace
+
+void set_dom_hooks(const DomHooks& hooks) {
+  // The first set wins; a concurrent caller waits for it to finish.
+  static const bool installed = [&] {
+    g_dom_hooks = hooks;
+    g_dom_hooks_set.store(true, std::memory_order_release);
+    return true;
+  }();
+  (void)installed;
+}
+
+const DomHooks* dom_hooks() { return g_dom_hooks_set.load(std::memory_order_acquire) ? &g_dom_hooks : nullptr; }
+
+}  // namespace js

@@ -1,0 +1,26 @@
+#pragma once
+// The seam through which the interpreter reaches the DOM bindings without
+// depending on them: the bindings install their entries once, and member
+// reads, writes and the DOM intrinsics on node wrappers go through them.
+// Without bindings, reads give undefined, writes change nothing and the DOM
+// intrinsics throw as unsupported.
+#include <cstddef>
+#include <string_view>
+
+#include "js/value.h"
+
+namespace js {
+
+struct Vm;
+
+struct DomHooks {
+  Value (*read)(const dom::SharedDocument& doc, size_t node, std::string_view name) = nullptr;
+  Completion (*write)(const dom::SharedDocument& doc, size_t node, std::string_view name, const Value& v) = nullptr;
+  Completion (*call)(Vm& vm, IntrinsicId id, const Value& self, const Value* args, size_t argc) = nullptr;
+};
+
+void set_dom_hooks(const DomHooks& hooks);
+// Null until bindings are installed.
+const DomHooks* dom_hooks();
+
+}  // namespace js

@@ -1,0 +1,16 @@
+// Hands the interpreter's DOM seam to these bindings.
+#include "builtins/dom_hooks.h"
+#include "dom/tree_intrinsics.h"
+#include "js/dom_bindings.h"
+
+namespace js {
+
+void install_dom_bindings() {
+  DomHooks hooks;
+  hooks.read = get_dom_property;
+  hooks.write = set_dom_property;
+  hooks.call = call_dom_intrinsic;
+  set_dom_hooks(hooks);
+}
+
+}  // namespace js

@@ -1,0 +1,164 @@
+// Nodes back to markup, as the HTML fragment serialisation algorithm writes
+// them (WHATWG HTML §13.3): start tags with attributes in order, escaped
+// text except inside raw-text elements, comments, end tags except for void
+// elements. An explicit stack: script can build trees of any depth.
+#include <string>
+#include <vector>
+
+#include "html/parser.h"
+#include "js/dom_bindings.h"
+
+namespace js {
+
+namespace {
+
+// Elements whose text children are written as they are (scripting is on,
+// so noscript is one of them).
+bool is_raw_text_parent(const dom::Document& doc, size_t node) {
+  const dom::ElementData* e = doc.node(node).element();
+  if (!e || e->ns != dom::kHtmlNamespace) return false;
+  const std::string& t = e->tag;
+  return t == "style" || t == "script" || t == "xmp" || t == "iframe" || t == "noembed" || t == "noframes" ||
+         t == "plaintext" || t == "noscript";
+}
+
+// The void elements of the serialiser: the parser's list and the legacy
+// ones it still writes without an end tag.
+bool serializes_as_void(const dom::ElementData& e) {
+  if (e.ns != dom::kHtmlNamespace) return false;
+  return html::is_void_element(e.tag) || e.tag == "basefont" || e.tag == "bgsound" || e.tag == "frame" ||
+         e.tag == "keygen";
+}
+
+void append_escaped(std::string_view text, bool attribute_mode, std::string& out) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"':
+        if (attribute_mode) out += "&quot;";
+        else out += c;
+        break;
+      case '\xC2':
+        // U+00A0 NO-BREAK SPACE is C2 A0 in UTF-8.
+        if (i + 1 < text.size() && text[i + 1] == '\xA0') {
+          out += "&nbsp;";
+          ++i;
+        } else {
+          out += c;
+        }
+        break;
+      default: out += c;
+    }
+  }
+}
+
+// Attribute names are stored with a space between a foreign prefix and the
+// local name ("xlink href"); markup writes the prefix with a colon.
+void append_attribute_name(std::string_view name, std::string& out) {
+  size_t space = name.find(' ');
+  if (space == std::string_view::npos) {
+    out += name;
+    return;
+  }
+  out += name.substr(0, space);
+  out += ':';
+  out += name.substr(space + 1);
+}
+
+void append_start_tag(const dom::ElementData& e, std::string& out) {
+  out += '<';
+  out += e.tag;
+  for (const dom::Attribute& a : e.attrs) {
+    out += ' ';
+    append_attribute_name(a.name, out);
+    out += "=\"";
+    append_escaped(a.value, true, out);
+    out += '"';
+  }
+  out += '>';
+}
+
+// One entry of the walk: a node to write, or the end tag of an element
+// whose children were written.
+struct SerializeStep {
+  size_t node;
+  bool end_tag;
+};
+
+void push_children_reversed(const dom::Document& doc, size_t node, std::vector<SerializeStep>& stack) {
+  const std::vector<size_t>& kids = doc.node(node).children;
+  for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back({*it, false});
+}
+
+// Writes the nodes on the stack (and their subtrees) in tree order.
+void serialize_from_stack(const dom::Document& doc, std::vector<SerializeStep>& stack, std::string& out) {
+  while (!stack.empty()) {
+    SerializeStep step = stack.back();
+    stack.pop_back();
+    const dom::Node& n = doc.node(step.node);
+    if (step.end_tag) {
+      out += "</";
+      out += n.element()->tag;
+      out += '>';
+      continue;
+    }
+    switch (n.kind()) {
+      case dom::NodeKind::Element: {
+        const dom::ElementData& e = *n.element();
+        append_start_tag(e, out);
+        if (serializes_as_void(e)) break;
+        stack.push_back({step.node, true});
+        push_children_reversed(doc, step.node, stack);
+        break;
+      }
+      case dom::NodeKind::Text: {
+        const bool raw = n.parent && is_raw_text_parent(doc, *n.parent);
+        if (raw) out += *n.text();
+        else append_escaped(*n.text(), false, out);
+        break;
+      }
+      case dom::NodeKind::Comment:
+        out += "<!--";
+        out += *n.text();
+        out += "-->";
+        break;
+      case dom::NodeKind::Fragment:
+        // A template's contents stand for its children.
+        push_children_reversed(doc, step.node, stack);
+        break;
+      case dom::NodeKind::Document:
+      case dom::NodeKind::Doctype: break;
+    }
+  }
+}
+
+}  // namespace
+
+std::string serialize_html(const dom::Document& doc, size_t node) {
+  std::string out;
+  std::vector<SerializeStep> stack;
+  if (doc.node(node).is_element()) stack.push_back({node, false});
+  else push_children_reversed(doc, node, stack);
+  serialize_from_stack(doc, stack, out);
+  return out;
+}
+
+std::string script_text_of(const dom::Document& doc, size_t node) {
+  std::string text;
+  for (size_t child : doc.node(node).children)
+    if (const dom::Node& c = doc.node(child); c.is_text()) text += *c.text();
+  return text;
+}
+
+std::string serialize_children(const dom::Document& doc, size_t node) {
+  std::string out;
+  std::vector<SerializeStep> stack;
+  push_children_reversed(doc, node, stack);
+  serialize_from_stack(doc, stack, out);
+  return out;
+}
+
+}  // namespace js

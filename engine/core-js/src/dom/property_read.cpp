@@ -1,0 +1,236 @@
+// Member reads on node wrappers, in stages: a callable script-set property,
+// the first member table (kinds, names, reflections, document members), the
+// second (methods, tree navigation, text and markup, geometry), a form's
+// named controls, then any script-set property. Each table switches on the
+// name's length first, so a read costs a length switch and a few compares.
+#include <string>
+#include <vector>
+
+#include "base/ascii.h"
+#include "dom/binding_records.h"
+#include "dom/text_walk.h"
+#include "dom/element_queries.h"
+#include "dom/query_natives.h"
+#include "js/builtins.h"
+#include "js/document_state.h"
+#include "url/url.h"
+
+namespace js {
+
+namespace {
+
+struct ReadContext {
+  const dom::SharedDocument& handle;
+  const dom::Document& doc;
+  size_t node;
+  const dom::Node& record() const { return doc.node(node); }
+  bool is_document() const { return node == doc.root(); }
+  bool is_element() const { return record().is_element(); }
+  Value wrap(size_t n) const { return Value::new_dom_node(handle, n); }
+  Value wrap_or_null(std::optional<size_t> n) const { return n ? wrap(*n) : Value::null(); }
+};
+
+Value text_reflection(const ReadContext& r, std::string_view attribute) {
+  auto value = r.doc.get_attribute(r.node, attribute);
+  return Value::from_str(value.value_or(std::string_view()));
+}
+
+double node_type_of(dom::NodeKind kind) {
+  switch (kind) {
+    case dom::NodeKind::Document: return 9;
+    case dom::NodeKind::Doctype: return 10;
+    case dom::NodeKind::Element: return 1;
+    case dom::NodeKind::Text: return 3;
+    case dom::NodeKind::Comment: return 8;
+    case dom::NodeKind::Fragment: return 11;
+  }
+  return 11;
+}
+
+Value node_name_of(const ReadContext& r) {
+  const dom::Node& n = r.record();
+  switch (n.kind()) {
+    case dom::NodeKind::Document: return Value::from_str("#document");
+    case dom::NodeKind::Doctype: return Value::from_str(n.doctype()->name);
+    case dom::NodeKind::Element: return Value::from_string(base::to_ascii_upper(n.element()->tag));
+    case dom::NodeKind::Text: return Value::from_str("#text");
+    case dom::NodeKind::Comment: return Value::from_str("#comment");
+    case dom::NodeKind::Fragment: return Value::from_str("#document-fragment");
+  }
+  return Value();
+}
+
+Value tag_name_of(const ReadContext& r) {
+  const dom::ElementData* e = r.record().element();
+  if (!e) return Value();
+  if (e->ns == dom::kHtmlNamespace) return Value::from_string(base::to_ascii_upper(e->tag));
+  return Value::from_str(e->tag);
+}
+
+// Children as script lists them: template contents (Fragment children) left out.
+Value child_list(const ReadContext& r, bool elements_only) {
+  std::vector<Value> items;
+  for (size_t child : r.record().children) {
+    const dom::Node& c = r.doc.node(child);
+    if (c.kind() == dom::NodeKind::Fragment) continue;
+    if (elements_only && !c.is_element()) continue;
+    items.push_back(r.wrap(child));
+  }
+  return Value::new_array(std::move(items));
+}
+
+Value parent_element_of(const ReadContext& r) {
+  std::optional<size_t> parent = r.record().parent;
+  if (!parent || !r.doc.node(*parent).is_element()) return Value::null();
+  return r.wrap(*parent);
+}
+
+Value end_child(const ReadContext& r, bool first) {
+  const std::vector<size_t>& kids = r.record().children;
+  if (kids.empty()) return Value::null();
+  return r.wrap(first ? kids.front() : kids.back());
+}
+
+Value root_wrapper_for_document(const ReadContext& r) {
+  return r.is_document() ? r.wrap(r.doc.root()) : Value();
+}
+
+// The page URL's href: the serialised URL, or the stored text when it does
+// not parse.
+Value document_url_member(const ReadContext& r) {
+  if (!r.is_document()) return Value();
+  std::string text = document_url();
+  if (auto parsed = url::parse(text)) return Value::from_string(parsed->serialize());
+  return Value::from_string(std::move(text));
+}
+
+Value document_member_by_tag(const ReadContext& r, std::string_view tag) {
+  if (!r.is_document()) return Value();
+  return r.wrap_or_null(first_element_by_tag(r.doc, r.doc.root(), tag));
+}
+
+// The first member table. Undefined: not answered here.
+Value read_first_table(const ReadContext& r, std::string_view name) {
+  switch (name.size()) {
+    case 2:
+      if (name == "id") return text_reflection(r, "id");
+      break;
+    case 3:
+      if (name == "URL") return document_url_member(r);
+      break;
+    case 4:
+      if (name == "self") return root_wrapper_for_document(r);
+      if (name == "body") return document_member_by_tag(r, "body");
+      if (name == "head") return document_member_by_tag(r, "head");
+      break;
+    case 6:
+      if (name == "window") return root_wrapper_for_document(r);
+      break;
+    case 7:
+      if (name == "tagName") return tag_name_of(r);
+      break;
+    case 8:
+      if (name == "nodeType") return Value::number(node_type_of(r.record().kind()));
+      if (name == "nodeName") return node_name_of(r);
+      if (name == "document") return root_wrapper_for_document(r);
+      break;
+    case 9:
+      if (name == "className") return text_reflection(r, "class");
+      break;
+    case 11:
+      if (name == "documentURI") return document_url_member(r);
+      break;
+    case 15:
+      if (name == "documentElement") return document_member_by_tag(r, "html");
+      break;
+    default: break;
+  }
+  return Value();
+}
+
+Value geometry_member(size_t node, std::string_view name) {
+  NodeBox box = ensure_layout(node);
+  if (name == "offsetLeft") return Value::number(box.x);
+  if (name == "offsetTop") return Value::number(box.y);
+  if (name == "offsetWidth") return Value::number(box.width);
+  return Value::number(box.height);
+}
+
+// The second member table.
+Value read_second_table(const ReadContext& r, std::string_view name) {
+  switch (name.size()) {
+    case 6:
+      if (name == "remove") return shared_intrinsic(IntrinsicId::RemoveNode);
+      break;
+    case 8:
+      if (name == "children") return child_list(r, true);
+      break;
+    case 9:
+      if (name == "lastChild") return end_child(r, false);
+      if (name == "offsetTop") return geometry_member(r.node, name);
+      if (name == "outerHTML") return Value::from_string(serialize_html(r.doc, r.node));
+      if (name == "innerHTML") return Value::from_string(serialize_children(r.doc, r.node));
+      break;
+    case 10:
+      if (name == "parentNode") return parent_element_of(r);
+      if (name == "firstChild") return end_child(r, true);
+      if (name == "childNodes") return child_list(r, false);
+      if (name == "offsetLeft") return geometry_member(r.node, name);
+      break;
+    case 11:
+      if (name == "textContent") return Value::from_string(text_content_of(r.doc, r.node));
+      if (name == "appendChild") return shared_intrinsic(IntrinsicId::AppendChild);
+      if (name == "removeChild") return shared_intrinsic(IntrinsicId::RemoveNode);
+      if (name == "offsetWidth") return geometry_member(r.node, name);
+      break;
+    case 12:
+      if (name == "offsetHeight") return geometry_member(r.node, name);
+      break;
+    case 13:
+      if (name == "parentElement") return parent_element_of(r);
+      if (name == "createElement") return shared_intrinsic(IntrinsicId::CreateElement);
+      if (name == "querySelector") return shared_native(native_query_selector);
+      break;
+    case 14:
+      if (name == "getElementById") return shared_native(native_get_element_by_id);
+      if (name == "createTextNode") return shared_native(native_create_text_node);
+      break;
+    case 16:
+      if (name == "querySelectorAll") return shared_native(native_query_selector_all);
+      if (name == "addEventListener") return shared_native(native_add_event_listener);
+      break;
+    default: break;
+  }
+  return Value();
+}
+
+// A form's controls (input, select, textarea below it, tree order) by their
+// name, then id attribute.
+Value form_named_control(const ReadContext& r, std::string_view name) {
+  if (r.doc.tag(r.node) != "form") return Value();
+  std::vector<size_t> below;
+  r.doc.descendants(r.node, below);
+  for (size_t n : below) {
+    if (n == r.node) continue;
+    std::string_view tag = r.doc.tag(n);
+    if (tag != "input" && tag != "select" && tag != "textarea") continue;
+    if (r.doc.get_attribute(n, "name") == name || r.doc.get_attribute(n, "id") == name) return r.wrap(n);
+  }
+  return Value();
+}
+
+}  // namespace
+
+Value get_dom_property(const dom::SharedDocument& doc, size_t node, std::string_view name) {
+  if (std::optional<Value> own = node_expando(node, name); own && is_callable(*own)) return std::move(*own);
+  {
+    auto d = doc->borrow();
+    const ReadContext r{doc, *d, node};
+    if (Value v = read_first_table(r, name); !v.is_undefined()) return v;
+    if (Value v = read_second_table(r, name); !v.is_undefined()) return v;
+    if (Value v = form_named_control(r, name); !v.is_undefined()) return v;
+  }
+  return node_expando(node, name).value_or(Value());
+}
+
+}  // namespace js

@@ -1,0 +1,152 @@
+// The tree-changing built-ins of node wrappers: appendChild (which runs the
+// inline scripts it inserted before it returns), remove and removeChild,
+// createElement and createTextNode.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/unicode.h"
+#include "dom/binding_records.h"
+#include "dom/node_limits.h"
+#include "dom/query_natives.h"
+#include "dom/tree_intrinsics.h"
+#include "js/builtins.h"
+#include "js/env.h"
+#include "js/vm.h"
+
+namespace js {
+
+namespace {
+
+Value dom_exception(std::string_view name, std::string_view message) {
+  Value text = Value::from_str(message);
+  return new_error_object(name, &text, 1);
+}
+
+// Runs the inline scripts an insertion queued, in order, each followed by a
+// drain; external ones go back to the queue for the event loop.
+void run_scripts_inserted_since(Vm& vm, const dom::SharedDocument& doc, size_t mark) {
+  for (size_t script : take_inserted_scripts_after(mark)) {
+    std::string text;
+    bool external = false;
+    {
+      auto d = doc->borrow();
+      external = d->has_attribute(script, "src");
+      if (!external) text = script_text_of(*d, script);
+    }
+    if (external) {
+      queue_inserted_script(script);
+      continue;
+    }
+    if (base::trim_white_space(text).empty()) continue;
+    note_started_script(script);
+    // A thrown error is released unreported, as the page would not see it.
+    (void)compile_and_run(vm, text, Env::new_root());
+    run_host_events_and_jobs(vm);
+  }
+}
+
+Completion append_child_arm(Vm& vm, const Value& self, const Value* args, size_t argc) {
+  if (!is_node_wrapper(self) || argc == 0 || !is_node_wrapper(args[0])) return Completion::normal(Value());
+  const Value& child = args[0];
+  const dom::SharedDocument& doc = self.dom_document();
+  if (child.dom_document() != doc)
+    return Completion::thrown_value(
+        dom_exception("HierarchyRequestError", "the node belongs to another document"));
+  const size_t parent = self.dom_node();
+  const size_t mark = pending_inserted_scripts().size();
+  std::vector<Value> added;
+  {
+    auto d = doc->borrow_mut();
+    const size_t node = child.dom_node();
+    if (d->node(node).kind() == dom::NodeKind::Fragment && !d->is_shadow_root(node)) {
+      for (size_t moved : d->children(node)) {
+        if (auto ok = d->append_child(parent, moved); !ok)
+          return Completion::thrown_value(dom_exception("HierarchyRequestError", ok.error()));
+        added.push_back(Value::new_dom_node(doc, moved));
+      }
+    } else {
+      if (auto ok = d->append_child(parent, node); !ok)
+        return Completion::thrown_value(dom_exception("HierarchyRequestError", ok.error()));
+      added.push_back(child);
+    }
+  }
+  run_node_insertion_steps(doc, parent, std::move(added), {});
+  run_scripts_inserted_since(vm, doc, mark);
+  return Completion::normal(child);
+}
+
+Completion remove_node_arm(const Value& self, const Value* args, size_t argc) {
+  Value removed;
+  Value parent_wrapper;
+  if (argc > 0 && is_node_wrapper(args[0])) {
+    if (!is_node_wrapper(self)) return Completion::normal(args[0]);
+    removed = args[0];
+    parent_wrapper = self;
+  } else {
+    if (!is_node_wrapper(self)) return Completion::normal(Value());
+    removed = self;
+    parent_wrapper = self;
+  }
+  const dom::SharedDocument& doc = parent_wrapper.dom_document();
+  std::optional<size_t> old_parent;
+  {
+    auto d = doc->borrow_mut();
+    const size_t node = removed.dom_node();
+    if (argc > 0) {
+      const bool is_child = is_node_wrapper(args[0]) && removed.dom_document() == doc &&
+                            d->parent(node) == std::optional<size_t>(parent_wrapper.dom_node()) &&
+                            !d->is_shadow_root(node);
+      if (!is_child)
+        return Completion::thrown_value(
+            dom_exception("NotFoundError", "the node to be removed is not a child of this node"));
+    }
+    old_parent = d->parent(node);
+    d->detach(node);
+  }
+  if (old_parent) run_node_insertion_steps(doc, *old_parent, {}, {removed});
+  return Completion::normal(argc > 0 ? args[0] : Value());
+}
+
+Completion create_element_arm(const Value& self, const Value* args, size_t argc) {
+  if (!is_node_wrapper(self)) return Completion::normal(Value::null());
+  const std::string name = argc ? args[0].to_string() : std::string();
+  const dom::SharedDocument& doc = self.dom_document();
+  size_t node = 0;
+  {
+    auto d = doc->borrow_mut();
+    if (node_limit_reached(*d)) return node_limit_error();
+    node = d->create_element(name);
+  }
+  return Completion::normal(Value::new_dom_node(doc, node));
+}
+
+}  // namespace
+
+bool node_limit_reached(const dom::Document& doc) { return doc.size() >= kMaxDocumentNodes; }
+
+Completion node_limit_error() { return throw_error("RangeError: too many nodes in the document"); }
+
+Completion call_dom_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value* args, size_t argc) {
+  switch (id) {
+    case IntrinsicId::AppendChild: return append_child_arm(vm, self, args, argc);
+    case IntrinsicId::RemoveNode: return remove_node_arm(self, args, argc);
+    case IntrinsicId::CreateElement: return create_element_arm(self, args, argc);
+    default: return throw_error(std::string(intrinsic_name(id)) + " is not supported yet");
+  }
+}
+
+Completion native_create_text_node(const Value& self, const Value* args, size_t argc) {
+  if (!is_node_wrapper(self)) return Completion::normal(Value::null());
+  const std::string text = argc ? args[0].to_string() : std::string("undefined");
+  const dom::SharedDocument& doc = self.dom_document();
+  size_t node = 0;
+  {
+    auto d = doc->borrow_mut();
+    if (node_limit_reached(*d)) return node_limit_error();
+    node = d->create_text(text);
+  }
+  return Completion::normal(Value::new_dom_node(doc, node));
+}
+
+}  // namespace js

@@ -1,0 +1,116 @@
+// The page entry: a realm whose window is the page's document, the page's
+// scripts run one by one (each failure only its own console line), a drain
+// after each, then "DOMContentLoaded" and "load".
+#include "js/page_scripts.h"
+
+#include <string>
+#include <utility>
+
+#include "dom/listener_registry.h"
+#include "js/builtins.h"
+#include "js/document_state.h"
+#include "js/dom_bindings.h"
+#include "js/parser.h"
+#include "js/runtime_helpers.h"
+#include "js/thread_lookups.h"
+#include "js/vm.h"
+
+namespace js {
+
+namespace {
+
+// What a previous page on this thread left behind goes.
+void reset_page_state() {
+  reset_page_bindings();
+  clear_listeners();
+  array_extra_props_reset();
+  ce_definitions_clear();
+  (void)take_console_lines();
+  history_reset(document_url());
+}
+
+void bind_window_names(Vm& vm, const dom::SharedDocument& doc) {
+  const size_t root = doc->borrow()->root();
+  for (const char* name : {"document", "window", "self", "top", "parent", "frames"})
+    vm.globals.insert_or_assign(BindingKey(name), Value::new_dom_node(doc, root));
+  const Value global = Value::new_dom_node(doc, root);
+  vm.globals.insert_or_assign(BindingKey("globalThis"), global);
+  vm.globals.insert_or_assign(BindingKey("this"), global);
+}
+
+// "Uncaught " and the error's "name: message" (else its text), the source
+// URL when there is one, then the stack's frame lines.
+std::string uncaught_error_line(const Value& thrown, const std::optional<std::string>& url) {
+  Value name = get_member(thrown, "name");
+  Value message = get_member(thrown, "message");
+  std::string line = "Uncaught ";
+  if (name.is_str() && message.is_str()) {
+    line += name.str();
+    line += ": ";
+    line += message.str();
+  } else {
+    thrown.to_string(line);
+  }
+  if (url) line += " (in " + *url + ")";
+  if (Value stack = get_member(thrown, "stack"); stack.is_str()) {
+    std::string_view text = stack.str();
+    if (size_t lf = text.find('\n'); lf != std::string_view::npos) line += text.substr(lf);
+  }
+  return line;
+}
+
+void run_one_page_script(Vm& vm, const PageScript& script) {
+  auto program = parse_program(script.text);
+  if (!program) {
+    push_console_line(4, "SyntaxError: " + program.error());
+    return;
+  }
+  const uint64_t start = vm.compiler.size();
+  (void)vm.compiler.compile_program(*program, false, false);
+  vm.steps = 0;
+  Completion c = enter_interpreter(vm, vm.compiler.code, start, {}, Env::new_root());
+  if (c.thrown) push_console_line(4, uncaught_error_line(c.value, script.url));
+  run_host_events_and_jobs(vm);
+}
+
+bool is_load_target(const dom::SharedDocument& doc, size_t node) {
+  auto d = doc->borrow();
+  if (node == d->root()) return true;
+  if (!d->contains(node)) return false;
+  std::string_view tag = d->tag(node);
+  return tag == "body" || tag == "html";
+}
+
+// Listeners registered before the first one runs, on the document (or
+// window), the body or the html element.
+void fire_load_events(Vm& vm, const dom::SharedDocument& doc) {
+  const std::vector<ListenerRegistration> snapshot = listener_snapshot();
+  for (std::string_view type : {"DOMContentLoaded", "load"}) {
+    for (const ListenerRegistration& entry : snapshot) {
+      if (entry.type != type || !is_load_target(doc, entry.node)) continue;
+      Value event = Value::object_from_pairs(
+          {{"type", Value::from_str(entry.type)}, {"target", Value::new_dom_node(doc, entry.node)}});
+      vm.steps = 0;
+      (void)call_function(vm, entry.listener, Value(), &event, 1);
+      run_host_events_and_jobs(vm);
+    }
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Vm> run_page_scripts(dom::SharedDocument doc, std::span<const PageScript> scripts,
+                                     const PageRunOptions& options) {
+  install_dom_bindings();
+  reset_page_state();
+  auto vm = std::make_unique<Vm>();
+  vm->step_limit = options.step_limit;
+  install_globals(*vm);
+  bind_window_names(*vm, doc);
+  for (const PageScript& script : scripts) run_one_page_script(*vm, script);
+  fire_load_events(*vm, doc);
+  run_host_events_and_jobs(*vm);
+  return vm;
+}
+
+}  // namespace js

@@ -1,0 +1,92 @@
+// The page entry: scripts in order with one console line per failure, a
+// fresh step budget per script, "DOMContentLoaded" then "load" on the
+// document, body and html only, and the console log the embedder copies.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/thread.h"
+#include "dom/shared_document.h"
+#include "html/parser.h"
+#include "js/page_scripts.h"
+#include "js/vm.h"
+
+namespace page_scripts_test {
+
+struct PageRun {
+  std::vector<std::string> lines;       // as written
+  std::vector<js::ConsoleLine> kept;    // the log's copy afterwards
+};
+
+PageRun run_page(std::string_view html, const std::vector<std::string>& texts, uint64_t step_limit = 50'000'000) {
+  PageRun run;
+  base::run_with_stack(base::kEngineThreadStack, [&] {
+    dom::SharedDocument doc = dom::make_shared_document(html::parse_document(html));
+    std::vector<js::PageScript> scripts;
+    for (const std::string& t : texts) scripts.push_back({std::nullopt, t});
+    js::set_console_sink([&](uint8_t, std::string_view line) { run.lines.emplace_back(line); });
+    js::PageRunOptions options;
+    options.step_limit = step_limit;
+    std::unique_ptr<js::Vm> vm = js::run_page_scripts(doc, scripts, options);
+    js::set_console_sink(nullptr);
+    run.kept = js::console_entries();
+    vm.reset();
+  });
+  return run;
+}
+
+TEST(PageScripts, FailuresAreConsoleLinesAndLaterScriptsRun) {
+  PageRun run = run_page("", {"console.log('a')", "if (", "throw 'oops'",
+                              "const e = new Error('x'); e.name = 5; throw e",
+                              "throw new TypeError('bad')", "console.log('z')"});
+  ASSERT_EQ(run.lines.size(), 6u);
+  EXPECT_EQ(run.lines[0], "a");
+  EXPECT_TRUE(run.lines[1].starts_with("SyntaxError: ")) << run.lines[1];
+  EXPECT_EQ(run.lines[2], "Uncaught oops");
+  EXPECT_TRUE(run.lines[3].starts_with("Uncaught ")) << run.lines[3];
+  EXPECT_TRUE(run.lines[4].starts_with("Uncaught TypeError: bad")) << run.lines[4];
+  EXPECT_EQ(run.lines[5], "z");
+  EXPECT_EQ(run.kept[1].level, 4);
+}
+
+TEST(PageScripts, EachScriptStartsWithAFreshStepBudget) {
+  // Each spin takes well over half of the limit.
+  const std::string spin = "let n = 0; for (let i = 0; i < 1000; i++) n += i; console.log(n)";
+  PageRun run = run_page("", {spin, spin}, 25000);
+  EXPECT_EQ(run.lines, (std::vector<std::string>{"499500", "499500"}));
+  PageRun over = run_page("", {"for (;;) {}", "console.log('after')"}, 25000);
+  ASSERT_EQ(over.lines.size(), 2u);
+  EXPECT_NE(over.lines[0].find("step limit"), std::string::npos) << over.lines[0];
+  EXPECT_EQ(over.lines[1], "after");
+}
+
+TEST(PageScripts, LoadEventsReachTheDocumentBodyAndHtmlOnly) {
+  PageRun run = run_page("<div id=d></div>",
+                         {"for (const [name, target] of [['document', document], ['window', window],"
+                          "  ['body', document.body], ['html', document.documentElement],"
+                          "  ['div', document.getElementById('d')]])"
+                          "  for (const type of ['load', 'DOMContentLoaded'])"
+                          "    target.addEventListener(type, e => console.log(type, name, e.type,"
+                          "                                                  e.target.nodeName))"});
+  EXPECT_EQ(run.lines, (std::vector<std::string>{
+                           "DOMContentLoaded document DOMContentLoaded #document",
+                           "DOMContentLoaded window DOMContentLoaded #document",
+                           "DOMContentLoaded body DOMContentLoaded BODY",
+                           "DOMContentLoaded html DOMContentLoaded HTML",
+                           "load document load #document",
+                           "load window load #document",
+                           "load body load BODY",
+                           "load html load HTML",
+                       }));
+}
+
+TEST(PageScripts, TheConsoleCopyKeepsTheLastTwoThousandLines) {
+  PageRun run = run_page("", {"for (let i = 1; i <= 2500; i++) console.log('m' + i)"});
+  EXPECT_EQ(run.lines.size(), 2500u);
+  ASSERT_EQ(run.kept.size(), 2000u);
+  EXPECT_EQ(run.kept.front().text, "m501");
+  EXPECT_EQ(run.kept.back().text, "m2500");
+}
+
+}  // namespace page_scripts_test

@@ -1,0 +1,26 @@
+#pragma once
+// A page's scripts for the script engine, and the relayout the engine calls
+// when a script reads geometry while the layout is stale.
+#include <optional>
+#include <vector>
+
+#include "dom/document.h"
+#include "js/page_scripts.h"
+#include "url/url.h"
+
+namespace shot {
+
+// The page's classic scripts in run order (first the scripts without defer,
+// then the deferred ones, each in document order), each checked to parse; a
+// script that does not parse is left out with an "engine: skipping
+// unparseable script" line on standard error. Empty when OMBRIX_NO_JS is set
+// (read on every call). Inline scripts only: external and module scripts are
+// not loaded here.
+std::vector<js::PageScript> collect_scripts(const dom::Document& doc, const std::optional<url::Url>& page_url);
+
+// The relayout callback: styles and lays out the thread's current page with
+// the font-free measurer and hands the boxes to the script engine. Nothing
+// happens without a current page or while its document is being changed.
+void relayout_for_script();
+
+}  // namespace shot

@@ -1,0 +1,121 @@
+// The page's script list and the relayout callback of running scripts.
+#include "shot/page_scripts.h"
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "base/ascii.h"
+#include "base/env.h"
+#include "base/unicode.h"
+#include "js/dom_bindings.h"
+#include "js/parser.h"
+#include "layout/driver.h"
+#include "layout/geometry.h"
+#include "layout/text_measure.h"
+#include "media/image_decode.h"
+#include "shot/box_images.h"
+#include "shot/fetch_image.h"
+#include "shot/html_prepass.h"
+#include "shot/engine_thread_state.h"
+#include "shot/page_style_text.h"
+
+namespace shot {
+
+namespace {
+
+struct ScriptCandidate {
+  std::string inline_text;
+  bool deferred = false;
+};
+
+enum class ScriptKind { Classic, Module, Ignored };
+
+ScriptKind script_kind(const dom::Document& doc, dom::NodeId node) {
+  auto type = doc.get_attribute(node, "type");
+  if (!type) return ScriptKind::Classic;
+  const std::string t = base::to_ascii_lower(base::trim_white_space(*type));
+  if (t == "module") return ScriptKind::Module;
+  if (t.empty() || t == "application/javascript" || t == "application/ecmascript" || t == "text/javascript" ||
+      t == "text/ecmascript")
+    return ScriptKind::Classic;
+  return ScriptKind::Ignored;
+}
+
+// Script elements in document order; the walk does not enter a script.
+void collect_script_elements(const dom::Document& doc, std::vector<ScriptCandidate>& out) {
+  std::vector<dom::NodeId> stack{doc.root()};
+  while (!stack.empty()) {
+    const dom::NodeId n = stack.back();
+    stack.pop_back();
+    if (doc.tag(n) == "script") {
+      if (script_kind(doc, n) != ScriptKind::Classic) continue;
+      auto src = doc.get_attribute(n, "src");
+      if (src && !base::trim_white_space(*src).empty()) continue;  // external: not loaded here
+      std::string text = js::script_text_of(doc, n);
+      if (base::trim_white_space(text).empty()) continue;
+      out.push_back({std::move(text), doc.has_attribute(n, "defer")});
+      continue;
+    }
+    const std::vector<dom::NodeId>& kids = doc.node(n).children;
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(*it);
+  }
+}
+
+// Sizes the images whose data: source scripts have just set: network
+// sources are never fetched here, and an image sized once keeps its size.
+void size_new_data_images(const dom::Document& doc) {
+  std::vector<std::pair<dom::NodeId, url::Url>> pairs;
+  resolve_lazy_images(doc, doc.root(), *url::parse("about:blank"), pairs);
+  for (const auto& [node, u] : pairs) {
+    if (has_image_size(node) || !u.serialize().starts_with("data:")) continue;
+    const std::optional<std::vector<uint8_t>> bytes = fetch_image(u, std::nullopt, false);
+    if (!bytes) continue;
+    if (auto decoded = media::decode_image(*bytes)) {
+      remember_image_size(node, static_cast<float>(decoded->width), static_cast<float>(decoded->height));
+    } else if (auto svg = rasterize_img_svg(doc, node, u, *bytes)) {
+      remember_image_size(node, static_cast<float>(svg->width), static_cast<float>(svg->height));
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<js::PageScript> collect_scripts(const dom::Document& doc, const std::optional<url::Url>&) {
+  if (base::env_value_now("OMBRIX_NO_JS")) return {};
+  std::vector<ScriptCandidate> candidates;
+  collect_script_elements(doc, candidates);
+  std::vector<js::PageScript> scripts;
+  for (bool deferred_pass : {false, true}) {
+    for (ScriptCandidate& c : candidates) {
+      if (c.deferred != deferred_pass) continue;
+      if (auto parsed = js::parse_program(c.inline_text); !parsed) {
+        std::fprintf(stderr, "engine: skipping unparseable script inline script: %s\n", parsed.error().c_str());
+        continue;
+      }
+      scripts.push_back({std::nullopt, std::move(c.inline_text)});
+    }
+  }
+  return scripts;
+}
+
+void relayout_for_script() {
+  std::optional<CurrentPage> page = current_page();
+  if (!page || !page->document || page->document->is_mutably_borrowed()) return;
+  auto doc = page->document->borrow();
+  std::string style_text;
+  collect_style_text(*doc, doc->root(), style_text);
+  style_text += page->author_css;
+  size_new_data_images(*doc);
+  layout::set_image_sizes(remembered_image_sizes());
+  const layout::ApproxTextMeasure measure;
+  auto laid_out = layout::style_and_layout(*doc, style_text, static_cast<float>(page->viewport_width), measure);
+  js::NodeBoxMap boxes;
+  if (laid_out) {
+    for (const auto& [node, rect] : layout::collect_geometry(laid_out->root, laid_out->styles))
+      boxes.emplace(node, js::NodeBox{rect.x, rect.y, rect.width, rect.height});
+  }
+  js::set_layout_snapshot(std::move(boxes));
+}
+
+}  // namespace shot
