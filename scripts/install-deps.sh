@@ -11,7 +11,7 @@ packages=(
   webext-ublock-origin-firefox  # ships EasyList and EasyPrivacy, the content-blocker benchmark lists
   libbrotli-dev             # its common library exports the RFC 7932 dictionary we check and embed
   libjpeg62-turbo-dev libwebp-dev
-  zlib1g-dev                # reference inflater for the media tests and benchmarks
+  zlib1g-dev                # deflate of the PNG files a user keeps; reference inflater for the media tests
   libdeflate-dev            # libdeflate, the inflate benchmark's second speed reference
   brotli                    # the brotli tool compresses the Brotli benchmark's corpora
   libspng-dev               # libspng, the PNG benchmark's second speed reference

@@ -1,7 +1,9 @@
 // fetch URL... [--method M] [--header 'K: V']... [--body FILE] [--out FILE]
-// [--netlog] [--parallel N]: fetches each URL through the network stack and
-// prints one JSON line per response (status, URL, headers, body length and
-// SHA-256), in URL order.
+// [--netlog] [--parallel N] [--capsule-capture FILE] [--capsule-replay FILE]:
+// fetches each URL through the network stack and prints one JSON line per
+// response (status, URL, headers, body length and SHA-256), in URL order. A
+// capture writes every response the network gave to FILE; a replay answers
+// every request from FILE and sends nothing.
 #include <atomic>
 #include <charconv>
 #include <mutex>
@@ -11,7 +13,9 @@
 #include "base/file.h"
 #include "base/float_text.h"
 #include "base/json.h"
+#include "capsule_file.h"
 #include "command.h"
+#include "net/capsule.h"
 #include "net/fetch_pipeline.h"
 #include "net/netlog.h"
 #include "net_options.h"
@@ -21,25 +25,18 @@ namespace {
 
 constexpr const char* kFetchUsage =
     "fetch URL... [--method M] [--header 'K: V']... [--body FILE] [--out FILE] [--netlog] [--parallel N] "
-    "[--ca FILE] [--resolve HOST=ADDR] [--timeout SECONDS]";
+    "[--capsule-capture FILE] [--capsule-replay FILE] [--ca FILE] [--resolve HOST=ADDR] [--timeout SECONDS]";
 
 constexpr int kMaxParallel = 256;
 
 std::string fetch_response_line(const net::FetchResponse& response) {
   std::string line = "{\"status\":" + std::to_string(response.status) + ",\"url\":";
   base::append_json_string(line, response.url.serialize());
-  line += ",\"headers\":[";
-  for (size_t i = 0; i < response.headers.size(); ++i) {
-    if (i) line += ',';
-    line += '[';
-    base::append_json_string(line, response.headers[i].first);
-    line += ',';
-    base::append_json_string(line, response.headers[i].second);
-    line += ']';
-  }
+  line += ",\"headers\":";
+  cli::append_json_header_pairs(line, response.headers);
   const std::string_view body(reinterpret_cast<const char*>(response.body.data()), response.body.size());
   const auto digest = security::sha256(body);
-  line += "],\"body_bytes\":" + std::to_string(body.size()) + ",\"body_sha256\":\"" +
+  line += ",\"body_bytes\":" + std::to_string(body.size()) + ",\"body_sha256\":\"" +
           security::hex_encode(security::ByteView(digest.data(), digest.size())) + "\"}\n";
   return line;
 }
@@ -118,8 +115,8 @@ std::vector<ParallelFetch> fetch_in_parallel(const std::vector<std::string>& url
 
 int run_fetch(cli::Args args) {
   auto parsed = cli::parse_args(args,
-                                {"method", "header", "body", "out", "parallel", cli::kNetOptionCa,
-                                 cli::kNetOptionResolve, cli::kNetOptionTimeout},
+                                {"method", "header", "body", "out", "parallel", "capsule-capture", "capsule-replay",
+                                 cli::kNetOptionCa, cli::kNetOptionResolve, cli::kNetOptionTimeout},
                                 {"netlog"});
   if (!parsed) return cli::fail(parsed.error());
   if (parsed->positional.empty()) return cli::fail(std::string("usage: ") + kFetchUsage);
@@ -157,6 +154,15 @@ int run_fetch(cli::Args args) {
   }
   const bool with_netlog = parsed->has_flag("netlog");
   if (with_netlog) net::netlog::set_enabled(true);
+  if (const std::string* file = parsed->option("capsule-replay")) {
+    auto text = base::read_file(*file);
+    if (!text) return cli::fail(text.error());
+    auto map = cli::decode_capsule_file(*text);
+    if (!map) return cli::fail(map.error());
+    net::capsule_replay_start(std::move(*map));
+  }
+  const std::string* capture = parsed->option("capsule-capture");
+  if (capture) net::capsule_record_start();
 
   const std::vector<std::string>& urls = parsed->positional;
   net::CookieJar shared_jar;
@@ -187,6 +193,11 @@ int run_fetch(cli::Args args) {
       const std::string_view body(reinterpret_cast<const char*>(last_body.data()), last_body.size());
       if (auto written = base::write_file(*out, body); !written) status = cli::fail(written.error());
     }
+  }
+  if (capture) {
+    const std::string file = cli::encode_capsule_file(net::capsule_record_take());
+    if (status == 0)
+      if (auto written = base::write_file(*capture, file); !written) status = cli::fail(written.error());
   }
   if (with_netlog) {
     auto events = net::netlog::events();

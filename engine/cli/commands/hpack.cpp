@@ -52,7 +52,8 @@ int run_hpack_decode(cli::Args args) {
   for (size_t i = 0; i < cases->size(); ++i) {
     const base::JsonValue& c = (*cases)[i];
     const std::string label = "case " + hpack_seqno(c, i) + ": ";
-    if (const base::JsonValue* size = c.find("header_table_size")) {
+    // A null size is an absent one, as for every other field of a story.
+    if (const base::JsonValue* size = c.find("header_table_size"); size && !size->is_null()) {
       if (size->kind != base::JsonValue::Kind::Number || size->number < 0 || size->number > 4294967295.0 ||
           std::floor(size->number) != size->number) {
         return cli::fail(label + "bad header_table_size");

@@ -20,7 +20,7 @@ int emit_pixels(const ParsedArgs& parsed, uint32_t width, uint32_t height, std::
   if (const std::string* path = parsed.option("rgba"))
     if (auto ok = base::write_file(*path, bytes); !ok) return fail(ok.error());
   if (const std::string* path = parsed.option("o")) {
-    auto png = paint::encode_png(width, height, rgba);
+    auto png = paint::encode_png_compressed(width, height, rgba);
     if (!png) return fail(png.error());
     if (auto ok = base::write_file(*path, std::string_view(reinterpret_cast<const char*>(png->data()), png->size())); !ok)
       return fail(ok.error());

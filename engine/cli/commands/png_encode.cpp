@@ -25,7 +25,7 @@ int run_png_encode(cli::Args args) {
   if (input->size() != uint64_t{width} * 4 * height)
     return cli::fail("png: expected " + std::to_string(uint64_t{width} * 4 * height) + " bytes of RGBA, got " +
                      std::to_string(input->size()));
-  auto png = paint::encode_png(width, height,
+  auto png = paint::encode_png_compressed(width, height,
                                std::span(reinterpret_cast<const uint8_t*>(input->data()), input->size()));
   if (!png) return cli::fail(png.error());
   cli::write_stdout(std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));

@@ -65,7 +65,7 @@ int run_dl2png(cli::Args raw) {
                          : parsed->has_flag("transparent") ? paint::rasterize_transparent(*list, width, height, *faces)
                                                            : paint::rasterize(*list, width, height, *faces);
   if (canvas.empty()) return cli::fail("dl2png: canvas size refused");
-  auto png = paint::encode_png(canvas.width, canvas.height, canvas.pixels);
+  auto png = paint::encode_png_compressed(canvas.width, canvas.height, canvas.pixels);
   if (!png) return cli::fail(png.error());
   if (auto ok = base::write_file(*out, as_text(*png)); !ok) return cli::fail(ok.error());
   std::printf("%ux%u %s\n", canvas.width, canvas.height, base::md5_hex(as_text(canvas.pixels)).c_str());

@@ -100,7 +100,7 @@ int run_render(cli::Args raw) {
     return failed;
   }
   if (canvas.empty()) return cli::fail("render: canvas size refused");
-  auto png = paint::encode_png(canvas.width, canvas.height, canvas.pixels);
+  auto png = paint::encode_png_compressed(canvas.width, canvas.height, canvas.pixels);
   if (!png) return cli::fail(png.error());
   if (auto ok = base::write_file(*out, std::string_view(reinterpret_cast<const char*>(png->data()), png->size())); !ok)
     return cli::fail(ok.error());

@@ -39,7 +39,7 @@ int run_svg_image(cli::Args raw) {
     image = shot::rasterize_svg_image(bytes);
   }
   if (!image) return cli::fail("no image");
-  auto png = paint::encode_png(image->width, image->height, *image->pixels);
+  auto png = paint::encode_png_compressed(image->width, image->height, *image->pixels);
   if (!png) return cli::fail(png.error());
   if (auto w = base::write_file(*parsed->option("o"), std::string_view(reinterpret_cast<const char*>(png->data()),
                                                                           png->size()));

@@ -65,4 +65,28 @@ expect_out "timing line" "[net] 127.0.0.1 request: ms (ok)" \
 expect_out "blocked host" "blocked by filter rule \$OMBRIX_BLOCK_HOSTS" \
   sh -c "OMBRIX_BLOCK_HOSTS=a.test \"$CLI\" fetch http://www.a.test/ 2>&1; true"
 expect_fail "error status" "$CLI" fetch "$base/b" "http://127.0.0.1:1/"
+
+# A capture records every response the network gave (the redirect too, without
+# its Set-Cookie); with the server gone, a replay of it prints the same lines
+# and sends nothing; a request the capsule does not hold is refused.
+"$CLI" fetch "$base/redirect" "$base/none" --capsule-capture "$tmp/capsule.json" > "$tmp/captured" ||
+  { echo "FAIL capture"; fails=$((fails+1)); }
+expect_out "capsule keys" "GET $base/b
+GET $base/none
+GET $base/redirect" python3 -c '
+import json, sys
+for r in json.load(open(sys.argv[1]))["responses"]:
+    assert all(h[0].lower() != "set-cookie" for h in r["headers"])
+    print(r["key"])' "$tmp/capsule.json"
+kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; server=
+expect_fail "the server is gone" "$CLI" fetch "$base/b"
+expect_out "replay gives the same lines" "$(cat "$tmp/captured")" \
+  "$CLI" fetch "$base/redirect" "$base/none" --capsule-replay "$tmp/capsule.json"
+"$CLI" fetch "$base/b" --capsule-replay "$tmp/capsule.json" --out "$tmp/replayed" >/dev/null
+expect_out "replayed body bytes" "$sha" sh -c "sha256sum < \"$tmp/replayed\" | cut -d' ' -f1"
+expect_out "capsule miss" "capsule miss: GET $base/other" \
+  sh -c "\"$CLI\" fetch $base/other --capsule-replay \"$tmp/capsule.json\" 2>&1 >/dev/null; true"
+printf '{"responses":[{"key":"GET x","status":"200"}]}' > "$tmp/bad-capsule.json"
+expect_out "bad capsule file" "capsule file: bad status for GET x" \
+  sh -c "\"$CLI\" fetch $base/b --capsule-replay \"$tmp/bad-capsule.json\" 2>&1 >/dev/null; true"
 finish

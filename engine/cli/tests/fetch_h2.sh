@@ -58,6 +58,24 @@ expect_out "RST_STREAM 8 fails only its request" "200 content-type content-lengt
 h2 mux: stream reset (error 8)" fetch_brief "$base/ok" "$base/ok" "$base/reset" --parallel 2
 expect_out "GOAWAY" "200 content-type content-length 10
 h2 mux: server sent GOAWAY" fetch_brief "$base/ok" "$base/goaway"
+expect_out "the client turned push off" "client enable_push 0" sh -c "grep -m1 '^client enable_push' '$log'"
+expect_out "PUSH_PROMISE is a connection error" "h2 mux: PUSH_PROMISE with push disabled" fetch_brief "$base/push"
+expect_out "a size update after a field is a compression error" "hpack: table size update after a field" \
+  fetch_brief "$base/late-size-update"
+wait_lines "$log" '^client goaway' 2
+expect_out "the server was told: PROTOCOL_ERROR, then COMPRESSION_ERROR" "client goaway 1
+client goaway 9" in_log '^client goaway' "$log"
+
+# Three requests on one connection; its GOAWAY names the first: the other two
+# were not processed and go again, each once, on a new connection.
+start_h2_peer "$tmp/goaway.log"
+expect_out "streams above GOAWAY's last stream id are retried" "200 content-type content-length 10
+200 content-type content-length 12
+200 content-type content-length 12
+200 content-type content-length 12" fetch_brief "https://a.test:$port/ok" "https://a.test:$port/hold" \
+  "https://a.test:$port/hold" "https://a.test:$port/hold" --parallel 3
+expect_out "GOAWAY named the lowest" "goaway last 3 of 3 5 7" in_log '^goaway' "$tmp/goaway.log"
+expect_out "five /hold streams in all" "5" sh -c "grep -c 'GET /hold' '$tmp/goaway.log'"
 : > "$log"
 started=$(date +%s)
 expect_out "a silent server" "h2 mux: request timed out" fetch_brief "$base/silent" --timeout 1
@@ -65,7 +83,7 @@ elapsed=$(( $(date +%s) - started ))
 # The 1 s time-out, not the 20 s silence limit, ended it (loose: sanitizer
 # builds on a loaded machine start slowly).
 [ "$elapsed" -lt 15 ] || { echo "FAIL the silent server took ${elapsed}s"; fails=$((fails+1)); }
-sleep 0.3
+wait_lines "$log" '^reset' 1
 expect_out "its stream was cancelled" "reset 1 8" in_log '^reset' "$log"
 
 # A 200 KB body against INITIAL_WINDOW_SIZE 1,000: the server echoes its digest.
@@ -86,7 +104,7 @@ stdbuf -oL nghttpd -v -a 127.0.0.1 -d "$tmp/www" "$port" "$tmp/server.key" "$tmp
 pids+=($!)
 wait_port "$port" || { echo "FAIL nghttpd did not start"; exit 1; }
 expect_out "51 fetches from nghttpd" "51" count_ok "${urls[@]}" --parallel 50
-sleep 0.3
+wait_lines "$tmp/nghttpd.log" 'recv HEADERS frame' 51
 nghttpd_connections() { grep 'recv HEADERS frame' "$tmp/nghttpd.log" | grep -o '^\[id=[0-9]*\]' | sort -u | wc -l; }
 nghttpd_streams() {
   grep -o 'recv HEADERS frame <[^>]*stream_id=[0-9]*' "$tmp/nghttpd.log" | sed 's/.*stream_id=//' | sort -n | xargs
@@ -113,7 +131,7 @@ CONF
 pids+=($!)
 wait_port "$port" || { echo "FAIL nginx did not start"; exit 1; }
 expect_out "51 fetches from nginx" "51" count_ok "${urls[@]}" --parallel 50
-sleep 0.3
+wait_lines "$tmp/access.log" 'HTTP/2.0' 51
 nginx_connections() { cut -d' ' -f1 "$tmp/access.log" | sort -u | wc -l; }
 expect_out "one HTTP/2 connection to nginx" "1" nginx_connections
 expect_out "all of them over HTTP/2" "51 HTTP/2.0" sh -c "cut -d' ' -f2- '$tmp/access.log' | uniq -c | sed 's/^ *//'"

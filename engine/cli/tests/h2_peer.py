@@ -1,7 +1,7 @@
 # A scripted HTTP/2 server over TLS for the fetch tests, built on python3-h2:
 #   h2_peer.py PORT CERT KEY LOG [INITIAL_WINDOW_SIZE]
 # Each path asks for one behaviour; what the server sees goes to LOG, a line each.
-import hashlib, socket, ssl, sys, threading
+import hashlib, socket, ssl, struct, sys, threading
 import h2.config, h2.connection, h2.events, h2.settings
 
 port, cert, key, log_path = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
@@ -9,6 +9,14 @@ initial_window = int(sys.argv[5]) if len(sys.argv) > 5 else None
 log_lock = threading.Lock()
 log = open(log_path, "a")
 PING = b"ombrix!!"
+# /hold: the first connection that gets three of them answers the lowest and
+# sends GOAWAY naming it, leaving the other two unprocessed; later ones are
+# answered at once.
+hold_lock = threading.Lock()
+hold_used = [False]
+
+def raw_frame(kind, flags, sid, payload):
+    return struct.pack(">I", len(payload))[1:] + bytes([kind, flags]) + struct.pack(">I", sid) + payload
 
 def note(text):
     with log_lock:
@@ -27,6 +35,8 @@ def serve(sock, number):
     sock.sendall(conn.data_to_send())
     received = b""
     bodies, paths, ending = {}, {}, set()
+    held = []
+    todo = {"raw": [], "shutdown": False}
     closed = False
     acks_noted = False
     try:
@@ -50,14 +60,16 @@ def serve(sock, number):
                     bodies[sid] = b""
                     note("stream %d %s %s big=%d" % (sid, headers[":method"], headers[":path"],
                                                       len(headers.get("x-big", ""))))
-                    if event.stream_ended:
-                        answer(conn, sid, paths[sid], b"", ending)
+                    if event.stream_ended and paths[sid] == "/hold":
+                        hold(conn, sid, held, ending, todo)
+                    elif event.stream_ended:
+                        answer(conn, sid, paths[sid], b"", ending, todo)
                 elif isinstance(event, h2.events.DataReceived):
                     bodies[event.stream_id] += event.data
                     conn.acknowledge_received_data(event.flow_controlled_length, event.stream_id)
                 elif isinstance(event, h2.events.StreamEnded):
                     if event.stream_id in paths and paths[event.stream_id] == "/upload":
-                        answer(conn, event.stream_id, "/upload", bodies[event.stream_id], ending)
+                        answer(conn, event.stream_id, "/upload", bodies[event.stream_id], ending, todo)
                 elif isinstance(event, h2.events.WindowUpdated):
                     note("window update %d %d" % (event.stream_id, event.delta))
                     if event.stream_id in ending:
@@ -66,9 +78,21 @@ def serve(sock, number):
                         conn.send_data(event.stream_id, b"!", end_stream=True)
                 elif isinstance(event, h2.events.StreamReset):
                     note("reset %d %d" % (event.stream_id, event.error_code))
-            out = conn.data_to_send()
+                elif isinstance(event, h2.events.RemoteSettingsChanged):
+                    push = event.changed_settings.get(h2.settings.SettingCodes.ENABLE_PUSH)
+                    if push is not None:
+                        note("client enable_push %d" % push.new_value)
+                elif isinstance(event, h2.events.ConnectionTerminated):
+                    note("client goaway %d" % event.error_code)
+            out = conn.data_to_send() + b"".join(todo["raw"])
+            todo["raw"].clear()
             if out:
                 sock.sendall(out)
+            if todo["shutdown"]:
+                # Done with this connection, as a server is after its GOAWAY:
+                # the client reads the end; reading on spares it a reset.
+                sock.shutdown(socket.SHUT_WR)
+                todo["shutdown"] = False
             if conn.state_machine.state == h2.connection.ConnectionState.CLOSED:
                 closed = True
     except Exception as error:  # a protocol fault of the client ends its connection
@@ -76,11 +100,34 @@ def serve(sock, number):
     finally:
         sock.close()
 
-def answer(conn, sid, path, body, ending):
+def hold(conn, sid, held, ending, todo):
+    with hold_lock:
+        if hold_used[0]:
+            answer(conn, sid, "/hold", b"", ending, todo)
+            return
+        held.append(sid)
+        if len(held) < 3:
+            return
+        hold_used[0] = True
+    low = min(held)
+    answer(conn, low, "/hold", b"", ending, todo)
+    conn.close_connection(last_stream_id=low)
+    note("goaway last %d of %s" % (low, " ".join(str(h) for h in sorted(held))))
+    todo["shutdown"] = True
+
+def answer(conn, sid, path, body, ending, todo):
     if path == "/reset":
         conn.reset_stream(sid, error_code=8)
     elif path == "/goaway":
         conn.close_connection()
+        todo["shutdown"] = True
+    elif path == "/push":
+        # A promise the client turned off with SETTINGS_ENABLE_PUSH = 0
+        # (python3-h2 refuses to send one, so the frame is written by hand).
+        todo["raw"].append(raw_frame(5, 4, sid, struct.pack(">I", 2) + bytes([0x82, 0x86, 0x84])))
+    elif path == "/late-size-update":
+        # ":status 200", then a dynamic table size update after it.
+        todo["raw"].append(raw_frame(1, 5, sid, bytes([0x88, 0x20])))
     elif path == "/silent":
         pass
     elif path == "/informational":

@@ -58,6 +58,13 @@ expect_fail "exit status" "$CLI" hpack-decode "$tmp/bad.json"
 printf '{"cases":[{"seqno":0,"header_table_size":0,"wire":"3f01","headers":[]}]}' > "$tmp/limit.json"
 expect_out "size update above the setting" "case 0: hpack: table size update 32 exceeds 0" \
   sh -c "\"$CLI\" hpack-decode \"$tmp/limit.json\" 2>&1 >/dev/null; true"
+# A null header_table_size is absent: the table keeps its size; other non-numbers are refused.
+printf '{"cases":[{"seqno":0,"header_table_size":null,"wire":"828684410f7777772e6578616d706c652e636f6d","headers":[]},{"seqno":1,"header_table_size":null,"wire":"be","headers":[]}]}' > "$tmp/null.json"
+expect_out "null header_table_size" '[[":method","GET"],[":scheme","http"],[":path","/"],[":authority","www.example.com"]]
+[[":authority","www.example.com"]]' "$CLI" hpack-decode "$tmp/null.json"
+printf '{"cases":[{"seqno":0,"header_table_size":"4096","wire":"82","headers":[]}]}' > "$tmp/text-size.json"
+expect_out "text header_table_size" "case 0: bad header_table_size" \
+  sh -c "\"$CLI\" hpack-decode \"$tmp/text-size.json\" 2>&1 >/dev/null; true"
 expect_out "encoder example" "0f0986a8eb10649cbf" sh -c \
   "printf '{\"cases\":[{\"seqno\":0,\"headers\":[{\"cache-control\":\"no-cache\"}]}]}' | \"$CLI\" hpack-encode"
 finish

@@ -45,15 +45,28 @@ free_port() {
     (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null || { echo "$p"; return; }
   done
 }
-# wait_port PORT: waits (at most 5 s) until 127.0.0.1:PORT accepts; status 1 if it never does.
-wait_port() {
-  local i
-  for i in $(seq 250); do
-    (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0
+# How long, in seconds, a test waits for an event it checks (a server's start,
+# a reply, a log line) before it calls the event missing. Only a bound against
+# a hang: a loaded machine slows the event and never fails it, and a sanitizer
+# build (OMBRIX_SANITIZED=1, set by the build) runs several times slower still.
+wait_bound=$(( ${OMBRIX_SANITIZED:-0} == 1 ? 600 : 120 ))
+# wait_for COMMAND...: runs COMMAND until it succeeds, for at most $wait_bound
+# seconds; status 1 if it never does.
+wait_for() {
+  local deadline=$((SECONDS + wait_bound))
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
     sleep 0.02
   done
-  return 1
 }
+# wait_port PORT: waits until 127.0.0.1:PORT accepts; status 1 if it never does.
+port_accepts() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+wait_port() { wait_for port_accepts "$1"; }
+# wait_lines FILE PATTERN COUNT: waits until COUNT lines of FILE match PATTERN.
+lines_match() { [ "$(grep -c -e "$2" "$1" 2>/dev/null)" -ge "$3" ]; }
+wait_lines() { wait_for lines_match "$@"; }
+# bounded COMMAND...: runs COMMAND, killed after $wait_bound seconds, against a hang.
+bounded() { timeout "$wait_bound" "$@"; }
 # make_test_pki DIR: a CA (ca.pem) and servers signed by it for a.test, 127.0.0.1
 # and ::1 (server.pem/.key ECDSA, rsa.pem/.key RSA), one for b.test only
 # (other.pem/.key), and one for a.test from an unknown CA (unknown.pem/.key).

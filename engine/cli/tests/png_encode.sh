@@ -3,7 +3,26 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 printf '\x10\x20\x30\x00' > "$dir/one.rgba"
 "$CLI" png-encode --width 1 --height 1 "$dir/one.rgba" > "$dir/one.png"
-expect_out "1x1 file is 73 bytes" "73" sh -c "wc -c < '$dir/one.png' | tr -d ' '"
+# The file a user keeps: its pixel back from the zlib stream, whose first block
+# is compressed (type 01 or 10), not stored (00).
+png_stream() {
+  python3 -c '
+import struct, sys, zlib
+data = open(sys.argv[1], "rb").read()
+at, idat = 8, b""
+while at < len(data):
+    n, kind = struct.unpack(">I4s", data[at:at + 8])
+    if kind == b"IDAT":
+        idat += data[at + 8:at + 8 + n]
+    at += 12 + n
+raw = zlib.decompress(idat)
+print(raw.hex(), "stored" if (idat[2] >> 1) & 3 == 0 else "deflated")' "$1"
+}
+expect_out "1x1 file decodes back, deflated" "0010203000 deflated" png_stream "$dir/one.png"
+# An 800 x 600 page of one colour is a few kilobytes, not 1.9 MB.
+head -c $(( 800 * 600 * 4 )) /dev/zero | tr '\0' '\377' > "$dir/white.rgba"
+"$CLI" png-encode --width 800 --height 600 "$dir/white.rgba" > "$dir/white.png"
+expect_out "a flat page is small" "small" sh -c "[ \$(wc -c < '$dir/white.png') -lt 20000 ] && echo small || wc -c < '$dir/white.png'"
 # Widths around a 65,535-byte row (one stored block), one row and many.
 for size in "16383 1" "16384 1" "16383 3" "16384 2" "37 11"; do
   set -- $size

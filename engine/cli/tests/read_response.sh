@@ -37,15 +37,15 @@ done
 # body we decode. The server answers one request per file and then stops.
 if command -v curl >/dev/null; then
   files=(gzip deflate rawdeflate br chunked)
-  python3 - "$tmp/port" "${files[@]/#/$tmp/}" <<'PY' &
+  python3 - "$tmp/port" "$wait_bound" "${files[@]/#/$tmp/}" <<'PY' &
 import socket, sys
 server = socket.socket()
 server.bind(("127.0.0.1", 0))
 server.listen(4)
-server.settimeout(30)
+server.settimeout(int(sys.argv[2]))
 open(sys.argv[1] + ".tmp", "w").write(str(server.getsockname()[1]))
 import os; os.rename(sys.argv[1] + ".tmp", sys.argv[1])
-for path in sys.argv[2:]:
+for path in sys.argv[3:]:
     conn, _ = server.accept()
     request = b""
     while b"\r\n\r\n" not in request:
@@ -57,7 +57,7 @@ for path in sys.argv[2:]:
     conn.close()
 PY
   server=$!
-  for _ in $(seq 100); do [ -s "$tmp/port" ] && break; sleep 0.05; done
+  wait_for test -s "$tmp/port" || { echo "FAIL the response server did not start"; exit 1; }
   port=$(cat "$tmp/port")
   for f in "${files[@]}"; do
     curl -s --compressed -o "$tmp/curl_$f" "http://127.0.0.1:$port/$f"

@@ -50,8 +50,7 @@ PY
 pids+=($!)
 # A UDP query sent before the responder is bound is refused and reads as an
 # empty chain: wait for its bind (python starts slowly on a loaded machine).
-for _ in $(seq 200); do [ -s "$tmp/dns-ready" ] && break; sleep 0.05; done
-[ -s "$tmp/dns-ready" ] || { echo "FAIL the DNS responder did not start"; exit 1; }
+wait_for test -s "$tmp/dns-ready" || { echo "FAIL the DNS responder did not start"; exit 1; }
 server=(--server "127.0.0.1:$dns_port")
 expect_out chain "{\"name\":\"m.site.test\",\"cname\":[\"a.test\",\"b.test\"]}" "$CLI" resolve m.site.test "${server[@]}"
 expect_out chain3 '{"name":"Three.test","cname":["a3.test","b3.test","c3.test"]}' "$CLI" resolve Three.test "${server[@]}"
@@ -60,7 +59,8 @@ expect_out ten '{"name":"ten.test","cname":["t0.test","t1.test","t2.test","t3.te
   "$CLI" resolve ten.test "${server[@]}"
 expect_out pointer '{"name":"ptr.test","cname":["www.ptr.test"]}' "$CLI" resolve ptr.test "${server[@]}"
 for n in ploop.test wrongid.test qrclear.test wrongq.test silent.test 1.2.3.4 a..test; do
-  expect_out "empty $n" "{\"name\":\"$n\",\"cname\":[]}" timeout 5 "$CLI" resolve "$n" "${server[@]}"
+  # The resolver's own reply or time-out ends it; the bound only guards against a hang.
+  expect_out "empty $n" "{\"name\":\"$n\",\"cname\":[]}" bounded "$CLI" resolve "$n" "${server[@]}"
 done
 expect_fail "bad server" "$CLI" resolve a.test --server nowhere
 expect_fail "no source" "$CLI" resolve a.test
@@ -68,7 +68,7 @@ expect_fail "no source" "$CLI" resolve a.test
 # DNS over HTTPS against a TLS server answering POST /dns-query.
 make_test_pki "$tmp" || { echo "FAIL pki"; exit 1; }
 doh_port=$(free_port)
-$PY - "$doh_port" "$tmp/server.pem" "$tmp/server.key" <<'PY' >/dev/null 2>&1 &
+$PY - "$doh_port" "$tmp/server.pem" "$tmp/server.key" "$wait_bound" <<'PY' >/dev/null 2>&1 &
 import socket, ssl, sys
 from dnslib import DNSRecord, RR, QTYPE, A, AAAA, CNAME
 ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
@@ -79,7 +79,7 @@ srv.bind(("127.0.0.1", int(sys.argv[1])))
 srv.listen(8)
 while True:
     conn, _ = srv.accept()
-    conn.settimeout(5)
+    conn.settimeout(int(sys.argv[4]))
     try:
         s = ctx.wrap_socket(conn, server_side=True)
         data = b""

@@ -17,7 +17,7 @@ serve() {
   server=$!
   wait_port "$port" || echo "FAIL s_server did not start: $*"
 }
-probe() { "$CLI" tls-probe "a.test:$port" --resolve a.test=127.0.0.1 --ca "$tmp/ca.pem" --timeout 5 "$@"; }
+probe() { "$CLI" tls-probe "a.test:$port" --resolve a.test=127.0.0.1 --ca "$tmp/ca.pem" --timeout "$wait_bound" "$@"; }
 
 serve server server -alpn h2
 expect_out "alpn h2" '{"alpn":"h2","version":"TLSv1.3","cipher":"TLS_AES_256_GCM_SHA384"}' probe

@@ -90,7 +90,7 @@ expect_out skips '{"text":"after"}
 {"end":"closed"}' "$CLI" ws "$raw" --expect 5
 expect_fail status200 "$CLI" ws "$raw"
 expect_fail badaccept "$CLI" ws "$raw"
-expect_out huge '{"end":"closed"}' timeout 5 "$CLI" ws "$raw" --expect 1
+expect_out huge '{"end":"closed"}' bounded "$CLI" ws "$raw" --expect 1
 "$CLI" ws "$raw" --expect 0 >/dev/null 2>&1
 "$CLI" ws "$raw" --expect 0 >/dev/null 2>&1
 keys=$(sort "$tmp/keys" | uniq | wc -l)

@@ -158,6 +158,37 @@ TEST(Cascade, OrderLayersImportanceAndInlineStyle) {
   EXPECT_EQ(t.count(0), 0u);
 }
 
+// Presentational hints are author-level with specificity zero: they beat
+// every user-agent rule (td padding, table border-spacing, th centring, cell
+// vertical-align) and lose to any author rule, however weak its selector.
+TEST(Cascade, PresentationalHintsBeatUserAgentRulesAndLoseToAuthorRules) {
+  Page p;
+  NodeId table = p.add(p.body, "table", {{"cellpadding", "6"}, {"cellspacing", "0"}});
+  NodeId tbody = p.add(table, "tbody", {{"valign", "Bottom"}});
+  NodeId tr = p.add(tbody, "tr");
+  NodeId td = p.add(tr, "td", {{"bgcolor", "ff0000"}, {"width", "40"}});
+  NodeId th = p.add(tr, "th", {{"align", "left"}, {"valign", "top"}});
+  NodeId styled = p.add(tr, "td", {{"class", "s"}});
+  NodeId plain_table = p.add(p.body, "table");
+  NodeId plain_tr = p.add(plain_table, "tr");
+  NodeId plain_td = p.add(plain_tr, "td");
+  p.style("* .s { padding-left: 9px; vertical-align: baseline }");
+  css::StyleTable t = p.run();
+  EXPECT_EQ(prop(t, td, "padding-top"), "6px");
+  EXPECT_EQ(prop(t, td, "padding-left"), "6px");
+  EXPECT_EQ(prop(t, td, "background-color"), "#ff0000");
+  EXPECT_EQ(prop(t, td, "width"), "40px");
+  EXPECT_EQ(prop(t, td, "vertical-align"), "bottom");  // from the row group
+  EXPECT_EQ(prop(t, th, "text-align"), "left");
+  EXPECT_EQ(prop(t, th, "vertical-align"), "top");
+  EXPECT_EQ(prop(t, table, "border-spacing"), "0px");
+  EXPECT_EQ(prop(t, styled, "padding-left"), "9px");
+  EXPECT_EQ(prop(t, styled, "padding-right"), "6px");
+  EXPECT_EQ(prop(t, styled, "vertical-align"), "baseline");
+  EXPECT_EQ(prop(t, plain_table, "border-spacing"), "2px");
+  EXPECT_EQ(prop(t, plain_td, "vertical-align"), "middle");
+}
+
 TEST(Cascade, InheritanceFontSizeAndKeywords) {
   Page p;
   NodeId div = p.add(p.body, "div");

@@ -60,4 +60,27 @@ void attribute_lookup(benchmark::State& state) {
 }
 BENCHMARK(attribute_lookup);
 
+// N distinct attributes set on one element and each read back, as a script
+// adding them one by one does: linear in N, not quadratic.
+void many_attributes_on_one_element(benchmark::State& state) {
+  const size_t count = static_cast<size_t>(state.range(0));
+  std::vector<std::string> names;
+  names.reserve(count);
+  for (size_t i = 0; i < count; ++i) names.push_back("data-a" + std::to_string(i));
+  for (auto _ : state) {
+    dom::Document doc;
+    const dom::NodeId e = doc.create_element("div");
+    for (const std::string& name : names) doc.set_attribute(e, name, "v");
+    size_t hits = 0;
+    for (const std::string& name : names) hits += doc.get_attribute(e, name).has_value();
+    benchmark::DoNotOptimize(hits);
+  }
+  state.SetComplexityN(static_cast<int64_t>(count));
+}
+BENCHMARK(many_attributes_on_one_element)
+    ->RangeMultiplier(4)
+    ->Range(1024, 65536)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
 }  // namespace

@@ -1,7 +1,10 @@
-// Element attributes: one list of name and value in first-set order.
+// Element attributes: one list of name and value in first-set order, with a
+// table of positions by name once it is longer than a few.
 #include <algorithm>
+#include <bit>
 
 #include "base/ascii.h"
+#include "base/hash.h"
 #include "dom/document.h"
 
 namespace dom {
@@ -10,9 +13,50 @@ ElementData* Document::element_mut(NodeId id) { return node_mut(id).element(); }
 
 namespace {
 
-template <class List>
-auto find_attribute(List& attrs, std::string_view name) {
-  return std::find_if(attrs.begin(), attrs.end(), [name](const Attribute& a) { return a.name == name; });
+// Up to this many attributes the list alone is searched.
+constexpr size_t kAttributeIndexFrom = 8;
+constexpr size_t kNoAttribute = SIZE_MAX;
+
+// The first slot to probe for `name`: the top bits of a randomly keyed hash,
+// so names a page picks cannot aim at one run of slots.
+size_t attribute_home_slot(std::string_view name, size_t slot_count) {
+  const int shift = 64 - std::countr_zero(slot_count);
+  return shift >= 64 ? 0 : static_cast<size_t>(base::keyed_hash_bytes(name) >> shift);
+}
+
+size_t attribute_position(const ElementData& e, std::string_view name) {
+  const std::vector<uint32_t>& slots = e.attr_index.slots;
+  if (slots.empty()) {
+    for (size_t i = 0; i < e.attrs.size(); ++i)
+      if (e.attrs[i].name == name) return i;
+    return kNoAttribute;
+  }
+  const size_t mask = slots.size() - 1;
+  for (size_t at = attribute_home_slot(name, slots.size());; at = (at + 1) & mask) {
+    const uint32_t entry = slots[at];
+    if (entry == 0) return kNoAttribute;
+    if (e.attrs[entry - 1].name == name) return entry - 1;
+  }
+}
+
+// Files the attribute at `position` in a table with room for it.
+void index_attribute(ElementData& e, size_t position) {
+  std::vector<uint32_t>& slots = e.attr_index.slots;
+  const size_t mask = slots.size() - 1;
+  size_t at = attribute_home_slot(e.attrs[position].name, slots.size());
+  while (slots[at] != 0) at = (at + 1) & mask;
+  slots[at] = static_cast<uint32_t>(position + 1);
+}
+
+// A table at most half full, or none for a short list.
+void rebuild_attribute_index(ElementData& e) {
+  std::vector<uint32_t>& slots = e.attr_index.slots;
+  if (e.attrs.size() <= kAttributeIndexFrom) {
+    std::vector<uint32_t>().swap(slots);
+    return;
+  }
+  slots.assign(std::bit_ceil(e.attrs.size() * 2), 0);
+  for (size_t i = 0; i < e.attrs.size(); ++i) index_attribute(e, i);
 }
 
 }  // namespace
@@ -20,9 +64,9 @@ auto find_attribute(List& attrs, std::string_view name) {
 std::optional<std::string_view> Document::lookup_attribute(NodeId id, std::string_view key) const {
   const ElementData* e = node(id).element();
   if (!e) return std::nullopt;
-  auto it = find_attribute(e->attrs, key);
-  if (it == e->attrs.end()) return std::nullopt;
-  return std::string_view(it->value);
+  const size_t at = attribute_position(*e, key);
+  if (at == kNoAttribute) return std::nullopt;
+  return std::string_view(e->attrs[at].value);
 }
 
 std::optional<std::string_view> Document::get_attribute(NodeId id, std::string_view name) const {
@@ -39,12 +83,16 @@ std::optional<std::string_view> Document::get_attribute_exact(NodeId id, std::st
 void Document::set_attribute_key(NodeId id, std::string key, std::string_view value) {
   ElementData* e = element_mut(id);
   if (!e) return;
-  auto it = find_attribute(e->attrs, key);
-  if (it != e->attrs.end()) {
-    it->value.assign(value);
+  if (const size_t at = attribute_position(*e, key); at != kNoAttribute) {
+    e->attrs[at].value.assign(value);
     return;
   }
   e->attrs.push_back(Attribute{std::move(key), std::string(value)});
+  if (e->attr_index.slots.size() < e->attrs.size() * 2) {
+    rebuild_attribute_index(*e);  // doubles the table, or makes the first
+  } else {
+    index_attribute(*e, e->attrs.size() - 1);
+  }
 }
 
 void Document::set_attribute(NodeId id, std::string_view name, std::string_view value) {
@@ -58,8 +106,11 @@ void Document::set_attribute_exact(NodeId id, std::string_view name, std::string
 void Document::remove_attribute_key(NodeId id, std::string_view key) {
   ElementData* e = element_mut(id);
   if (!e) return;
-  auto it = find_attribute(e->attrs, key);
-  if (it != e->attrs.end()) e->attrs.erase(it);
+  const size_t at = attribute_position(*e, key);
+  if (at == kNoAttribute) return;
+  e->attrs.erase(e->attrs.begin() + static_cast<std::ptrdiff_t>(at));
+  // The later attributes moved down one place.
+  if (!e->attr_index.slots.empty()) rebuild_attribute_index(*e);
 }
 
 void Document::remove_attribute(NodeId id, std::string_view name) {

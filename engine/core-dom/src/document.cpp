@@ -32,11 +32,11 @@ Node& Document::node_mut(NodeId id) {
 }
 
 NodeId Document::create_element(std::string_view tag) {
-  return add_node(ElementData{base::to_ascii_lower(tag), {}, kHtmlNamespace});
+  return add_node(ElementData{base::to_ascii_lower(tag), {}, kHtmlNamespace, {}});
 }
 
 NodeId Document::create_element_ns(std::string_view tag, Namespace ns) {
-  return add_node(ElementData{std::string(tag), {}, ns});
+  return add_node(ElementData{std::string(tag), {}, ns, {}});
 }
 
 NodeId Document::create_text(std::string_view text) { return add_node(TextData{std::string(text)}); }

@@ -66,6 +66,59 @@ TEST(Document, AttributeOrder) {
   EXPECT_EQ(d.attribute_names(e), (std::vector<std::string>{"b", "c", "a"}));
 }
 
+// Long lists are indexed: every name found, first-set order kept through
+// updates and removals, and a copied element's lookups still right. 65,536
+// names stay quick to set (the attribute benchmark shows it is linear).
+TEST(Document, ManyAttributesKeepOrderAndLookups) {
+  dom::Document d;
+  const dom::NodeId e = d.create_element("div");
+  const dom::NodeId other = d.create_element("div");
+  constexpr size_t kCount = 65536;
+  std::vector<std::string> names;
+  for (size_t i = 0; i < kCount; ++i) {
+    names.push_back("data-a" + std::to_string(i));
+    d.set_attribute(e, names.back(), std::to_string(i));
+  }
+  for (size_t i = 0; i < 12; ++i) d.set_attribute(other, "x" + std::to_string(i), "v");
+  EXPECT_EQ(d.attribute_names(e), names);
+  for (size_t i = 0; i < kCount; i += 97) ASSERT_EQ(d.get_attribute(e, names[i]), std::to_string(i)) << names[i];
+  EXPECT_EQ(d.get_attribute(e, "DATA-A65535"), "65535");
+  EXPECT_FALSE(d.get_attribute(e, "data-a65536"));
+  EXPECT_FALSE(d.get_attribute(e, "x0"));
+  EXPECT_EQ(d.get_attribute(other, "x11"), "v");
+
+  d.set_attribute(e, "data-a5", "changed");  // in place, not moved to the end
+  EXPECT_EQ(d.attribute_names(e)[5], "data-a5");
+  EXPECT_EQ(d.get_attribute(e, "data-a5"), "changed");
+  d.remove_attribute(e, "data-a0");
+  d.remove_attribute(e, "data-a40000");
+  names.erase(names.begin() + 40000);
+  names.erase(names.begin());
+  EXPECT_EQ(d.attribute_names(e), names);
+  EXPECT_FALSE(d.get_attribute(e, "data-a0"));
+  EXPECT_FALSE(d.get_attribute(e, "data-a40000"));
+  EXPECT_EQ(d.get_attribute(e, "data-a40001"), "40001");
+  EXPECT_EQ(d.get_attribute(e, "data-a65535"), "65535");
+  d.set_attribute(e, "data-a0", "back");
+  EXPECT_EQ(d.attribute_names(e).back(), "data-a0");
+
+  // Removing down past the index's threshold and back up again.
+  const dom::NodeId shrinking = d.create_element("p");
+  for (int i = 0; i < 10; ++i) d.set_attribute(shrinking, "n" + std::to_string(i), std::to_string(i));
+  for (int i = 0; i < 9; ++i) d.remove_attribute(shrinking, "n" + std::to_string(i));
+  EXPECT_EQ(d.attribute_names(shrinking), (std::vector<std::string>{"n9"}));
+  for (int i = 0; i < 10; ++i) d.set_attribute(shrinking, "m" + std::to_string(i), "m");
+  EXPECT_EQ(d.get_attribute(shrinking, "n9"), "9");
+  EXPECT_EQ(d.get_attribute(shrinking, "m9"), "m");
+
+  // A copied document answers from its own list, whatever the original does.
+  const dom::Document copy = d;
+  d.remove_attribute(e, "data-a1");
+  EXPECT_FALSE(d.get_attribute(e, "data-a1"));
+  EXPECT_EQ(copy.get_attribute(e, "data-a1"), "1");
+  EXPECT_EQ(copy.get_attribute(e, "data-a65535"), "65535");
+}
+
 TEST(Document, AttributesOnNonElementsDoNothing) {
   Document d;
   NodeId t = d.create_text("x");

@@ -74,6 +74,14 @@ TEST(SvgColor, Table) {
       {"#ff00", layout::pack_rgba(255, 255, 0, 0)},
       {"#ff0000f", std::nullopt},
       {"#ggg", std::nullopt},
+      // Digit counts other than 3, 4, 6 and 8 are refused before any digit is
+      // stored; the long ones once wrote past the digit array.
+      {"#1111111111111111111111)", std::nullopt},
+      {"#111111111111111111111", std::nullopt},
+      {"#111111111", std::nullopt},
+      {"#11111", std::nullopt},
+      {"#1", std::nullopt},
+      {"#", std::nullopt},
       {"rgb(255 0 0)", layout::pack_rgba(255, 0, 0, 255)},
       {"rgb(255,0,0)", layout::pack_rgba(255, 0, 0, 255)},
       {"rgba(0,0,255,0.5)", layout::pack_rgba(0, 0, 255, 127)},

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include "loopback.h"
+#include "net/capsule.h"
 #include "net/fetch_pipeline.h"
 #include "net/netlog.h"
 #include "net/shields.h"
@@ -153,6 +154,48 @@ TEST(FetchPipeline, AnswersFreshEntriesFromTheCacheAndRevalidatesStaleOnes) {
   EXPECT_EQ(revalidated->status, 200);
   EXPECT_EQ(std::string(revalidated->body.begin(), revalidated->body.end()), "stale body");
   EXPECT_EQ(server.requests().size(), 3u);
+}
+
+// A fetch made while a capture is on records what the network answered, every
+// hop of a redirect included; while a replay is on, the same fetch is answered
+// from the map with the server gone, and a request it does not hold is refused.
+TEST(FetchPipeline, CapturesIntoTheCapsuleStoreAndReplaysWithoutTheNetwork) {
+  url::Url start, target, missing;
+  net::FetchResponse captured;
+  net::capsule_record_start();
+  {
+    loopback::ScriptedServer server([](const std::string& request, int, int) {
+      if (request.starts_with("GET /start ")) return Reply{reply(302, "Location: /page\r\nSet-Cookie: k=v\r\n")};
+      return Reply{reply(200, "Content-Type: text/plain\r\n", "captured body")};
+    });
+    start = url_at(server.port(), "/start");
+    target = url_at(server.port(), "/page");
+    missing = url_at(server.port(), "/missing");
+    net::CookieJar jar;
+    net::HttpCache cache;
+    auto response = net::fetch_document(start, jar, cache);
+    ASSERT_TRUE(response) << response.error();
+    captured = *response;
+    EXPECT_EQ(server.requests().size(), 2u);
+  }
+  net::CapsuleMap map = net::capsule_record_take();
+  ASSERT_EQ(map.size(), 2u);
+  EXPECT_EQ(map.at("GET " + start.serialize()).status, 302);
+  EXPECT_EQ(map.at("GET " + target.serialize()).body, captured.body);
+
+  net::capsule_replay_start(std::move(map));
+  net::CookieJar jar;
+  net::HttpCache cache;
+  auto replayed = net::fetch_document(start, jar, cache);
+  auto miss = net::fetch_document(missing, jar, cache);
+  net::capsule_replay_stop();
+  ASSERT_TRUE(replayed) << replayed.error();
+  EXPECT_EQ(replayed->status, 200);
+  EXPECT_EQ(replayed->url.serialize(), target.serialize());
+  EXPECT_EQ(replayed->headers, captured.headers);
+  EXPECT_EQ(std::string(replayed->body.begin(), replayed->body.end()), "captured body");
+  ASSERT_FALSE(miss);
+  EXPECT_EQ(miss.error(), "capsule miss: GET " + missing.serialize());
 }
 
 TEST(FetchPipeline, ReadsPastInterimAnswersAndEndsHeadAtItsHead) {

@@ -307,7 +307,9 @@ TEST(H2Mux, ConnectionErrorsEndEveryRequest) {
     const char* error;            // nullptr: any HPACK text
     Bytes raw = {};               // written after the frames
   } cases[] = {
-      {"GOAWAY", {H2Frame{hex("00 00 00 07 00 00 00 00"), 0, net::h2::kGoaway, 0}}, "h2 mux: server sent GOAWAY"},
+      {"PUSH_PROMISE", {H2Frame{hex("00 00 00 02 82 86 84"), 1, net::h2::kPushPromise, 4}},
+       "h2 mux: PUSH_PROMISE with push disabled"},
+      {"GOAWAY too short", {H2Frame{hex("00 00 00 07"), 0, net::h2::kGoaway, 0}}, "h2 mux: bad GOAWAY"},
       {"a frame inside a header block",
        {H2Frame{hex("88"), 1, net::h2::kHeaders, 0}, H2Frame{hex("00 00 00 00 00 00 00 00"), 0, net::h2::kPing, 0}},
        "h2 mux: frame inside a header block"},
@@ -343,6 +345,119 @@ TEST(H2Mux, ConnectionErrorsEndEveryRequest) {
     ASSERT_FALSE(later);
     EXPECT_EQ(later.error(), one.error());
   }
+}
+
+std::future<std::expected<H2Response, net::h2::H2Failure>> exchange_async(const net::h2::H2ConnectionRef& connection,
+                                                                          H2Request request) {
+  return std::async(std::launch::async, [connection, request = std::move(request)] {
+    return net::h2::exchange_request(*connection, request);
+  });
+}
+
+// The client tells the server of the connection errors it finds: a GOAWAY
+// with the error's code (RFC 9113 §5.4.1), before it ends the connection.
+TEST(H2Mux, ConnectionErrorsAreSentAsGoaway) {
+  struct Case {
+    const char* label;
+    H2Frame frame;
+    const char* error;
+    Bytes goaway;
+  } cases[] = {
+      {"a size update after a field", H2Frame{hex("88 20"), 1, net::h2::kHeaders, 4},
+       "hpack: table size update after a field", hex("00 00 00 00 00 00 00 09")},
+      {"three size updates", H2Frame{hex("20 20 20 88"), 1, net::h2::kHeaders, 4},
+       "hpack: more than two table size updates", hex("00 00 00 00 00 00 00 09")},
+      {"a push promise", H2Frame{hex("00 00 00 02 82 86 84"), 1, net::h2::kPushPromise, 4},
+       "h2 mux: PUSH_PROMISE with push disabled", hex("00 00 00 00 00 00 00 01")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    FramePeer peer;
+    auto connection = peer.start();
+    auto pending = send_async(connection, get());
+    peer.next(net::h2::kHeaders);
+    peer.write(c.frame);
+    auto response = pending.get();
+    ASSERT_FALSE(response);
+    EXPECT_EQ(response.error(), c.error);
+    EXPECT_EQ(peer.next(net::h2::kGoaway).payload, c.goaway);
+  }
+  // Two size updates at the start of a block are fine.
+  FramePeer peer;
+  auto connection = peer.start();
+  auto pending = send_async(connection, get());
+  peer.next(net::h2::kHeaders);
+  peer.write(H2Frame{hex("20 3f e1 1f 88"), 1, net::h2::kHeaders, net::h2::kEndHeaders | net::h2::kEndStream});
+  auto response = pending.get();
+  ASSERT_TRUE(response) << response.error();
+  EXPECT_EQ(response->status, 200);
+}
+
+// RFC 9113 §6.8: a GOAWAY fails at once, as unprocessed, only the streams
+// above its last stream id and refuses new ones; those at or below it may
+// still finish, and fail as the server's GOAWAY once it closes.
+TEST(H2Mux, GoawayLeavesStreamsAboveItsLastUnprocessed) {
+  FramePeer peer;
+  auto connection = peer.start();
+  auto first = exchange_async(connection, get("/1"));
+  peer.next(net::h2::kHeaders);
+  auto second = exchange_async(connection, get("/3"));
+  peer.next(net::h2::kHeaders);
+  auto third = exchange_async(connection, get("/5"));
+  peer.next(net::h2::kHeaders);
+  peer.write(H2Frame{hex("00 00 00 03 00 00 00 00"), 0, net::h2::kGoaway, 0});
+  auto above = third.get();
+  ASSERT_FALSE(above);
+  EXPECT_EQ(above.error().text, "h2 mux: stream above the last one GOAWAY named");
+  EXPECT_TRUE(above.error().unprocessed);
+  auto later = net::h2::exchange_request(*connection, get("/later"));
+  ASSERT_FALSE(later);
+  EXPECT_EQ(later.error().text, "h2 mux: connection going away");
+  EXPECT_TRUE(later.error().unprocessed);
+
+  peer.respond(1, "one");
+  auto one = first.get();
+  ASSERT_TRUE(one) << one.error().text;
+  EXPECT_EQ(text(one->body), "one");
+  peer.close();
+  auto three = second.get();
+  ASSERT_FALSE(three);
+  EXPECT_EQ(three.error().text, "h2 mux: server sent GOAWAY");
+  EXPECT_FALSE(three.error().unprocessed);
+  EXPECT_FALSE(three.error().unanswered);
+}
+
+// REFUSED_STREAM (RFC 9113 §8.7) leaves the request unprocessed; other
+// resets, and a connection lost after the response began, do not.
+TEST(H2Mux, RefusedStreamsAndLostConnectionsSayWhetherTheServerActed) {
+  FramePeer peer;
+  auto connection = peer.start();
+  auto refused = exchange_async(connection, get("/refused"));
+  peer.next(net::h2::kHeaders);
+  auto cancelled = exchange_async(connection, get("/cancelled"));
+  peer.next(net::h2::kHeaders);
+  auto begun = exchange_async(connection, get("/begun"));
+  peer.next(net::h2::kHeaders);
+  auto silent = exchange_async(connection, get("/silent"));
+  peer.next(net::h2::kHeaders);
+  peer.write(H2Frame{hex("00 00 00 07"), 1, net::h2::kRstStream, 0});
+  peer.write(H2Frame{hex("00 00 00 08"), 3, net::h2::kRstStream, 0});
+  peer.headers(5, {{":status", "200"}}, net::h2::kEndHeaders);
+  auto r = refused.get();
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(r.error().unprocessed);
+  auto c = cancelled.get();
+  ASSERT_FALSE(c);
+  EXPECT_FALSE(c.error().unprocessed);
+  peer.close();
+  auto b = begun.get();
+  ASSERT_FALSE(b);
+  EXPECT_EQ(b.error().text, "h2 mux: connection closed");
+  EXPECT_FALSE(b.error().unanswered);
+  auto s = silent.get();
+  ASSERT_FALSE(s);
+  EXPECT_TRUE(s.error().unanswered);
+  EXPECT_FALSE(s.error().unprocessed);
 }
 
 TEST(H2Mux, TheServerClosingFailsWaitingAndLaterRequests) {

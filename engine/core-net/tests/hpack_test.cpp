@@ -100,6 +100,9 @@ TEST(HpackDecode, FailurePoints) {
       {"value length past the end", hex("01 7f ff ff ff ff 0f"), "hpack str: truncated"},
       {"size update above the limit", hex("3f e2 1f"), "hpack: table size update 4097 exceeds 4096"},
       {"size update cut", hex("3f"), "hpack int: eof in continuation"},
+      {"size update after a field", hex("82 3f 03"), "hpack: table size update after a field"},
+      {"size update after a literal", hex("01 01 61 20"), "hpack: table size update after a field"},
+      {"three size updates", hex("20 3f 03 3f 03 82"), "hpack: more than two table size updates"},
       {"list bound crossed by the first field", cat({bound, hex("84")}), "hpack: decoded header list exceeds bound"},
       {"list bound crossed by a later field", cat({half, half, hex("82")}), "hpack: decoded header list exceeds bound"},
   };
@@ -133,14 +136,15 @@ TEST(HpackDecode, DynamicTable) {
   ASSERT_FALSE(net::hpack::decode_block(d, hex("40 01 63 01 64 80")));
   EXPECT_EQ(net::hpack::decode_block(d, hex("be bf")).value(), (HeaderList{{"c", "d"}, {"a", "b"}}));
 
-  // A size update may come anywhere in a block and evicts oldest first.
-  EXPECT_EQ(net::hpack::decode_block(d, hex("82 3f 03 be")).value(), (HeaderList{{":method", "GET"}, {"c", "d"}}));
+  // A size update at the start of a block evicts oldest first; two may come
+  // there (the smallest size, then the final one).
+  EXPECT_EQ(net::hpack::decode_block(d, hex("3f 03 82 be")).value(), (HeaderList{{":method", "GET"}, {"c", "d"}}));
   EXPECT_EQ(d.entries.size(), 1u);
   auto gone = net::hpack::decode_block(d, hex("bf"));
   ASSERT_FALSE(gone);
   EXPECT_EQ(gone.error(), "hpack: dynamic index 63 out of range");
 
-  ASSERT_TRUE(net::hpack::decode_block(d, hex("20")));
+  ASSERT_TRUE(net::hpack::decode_block(d, hex("20 3f 03")));
   EXPECT_TRUE(d.entries.empty());
   EXPECT_EQ(d.size, 0u);
   EXPECT_FALSE(net::hpack::decode_block(d, hex("be")));

@@ -139,6 +139,50 @@ TEST(PngEncoder, LibpngReadsRowsAroundOneStoredBlock) {
   }
 }
 
+// A page-like picture: flat colour, a gradient band and sharp-edged text-like
+// marks, where row filters and deflate matter.
+std::vector<uint8_t> page_like_pixels(uint32_t w, uint32_t h) {
+  std::vector<uint8_t> px(size_t{w} * h * 4, 255);
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x) {
+      uint8_t* p = &px[(size_t{y} * w + x) * 4];
+      if (y < h / 4) {
+        p[0] = static_cast<uint8_t>(x * 255 / w);
+        p[1] = static_cast<uint8_t>(y * 255 / (h / 4 + 1));
+        p[2] = 200;
+      } else if ((x / 3 + y / 7) % 5 == 0) {
+        p[0] = p[1] = p[2] = static_cast<uint8_t>((x * 37 + y * 11) % 256);
+      }
+      if (x % 17 == 0) p[3] = 128;
+    }
+  return px;
+}
+
+// The file a user keeps decodes back to the same pixels through libpng and
+// our reader, whatever the size, and is far smaller than the stored form.
+TEST(PngCompressed, DecodesBackAndIsSmall) {
+  for (auto [w, h] : {std::pair{1u, 1u}, {3u, 2u}, {257u, 33u}, {800u, 600u}, {16384u, 2u}}) {
+    for (int kind = 0; kind < 2; ++kind) {
+      const auto pixels = kind == 0 ? page_like_pixels(w, h) : random_bytes(size_t{w} * h * 4, w + h);
+      auto png = encode_png_compressed(w, h, pixels);
+      ASSERT_TRUE(png) << png.error();
+      uint32_t dw = 0, dh = 0;
+      EXPECT_EQ(libpng_decode(*png, dw, dh), pixels) << w << "x" << h;
+      EXPECT_EQ(dw, w);
+      EXPECT_EQ(dh, h);
+      auto ours = media::decode_png(*png);
+      ASSERT_TRUE(ours) << ours.error();
+      EXPECT_EQ(ours->rgba, pixels);
+      if (kind == 0 && w * h >= 10000) {
+        auto stored = encode_png(w, h, pixels);
+        ASSERT_TRUE(stored);
+        EXPECT_LT(png->size() * 10, stored->size()) << w << "x" << h;
+      }
+    }
+  }
+  EXPECT_FALSE(encode_png_compressed(0, 5, {}));
+}
+
 // A small IDAT limit spreads the zlib stream over many chunks, each with its own CRC.
 TEST(PngEncoder, StreamSplitOverIdatChunks) {
   auto pixels = random_bytes(37 * 11 * 4, 5);

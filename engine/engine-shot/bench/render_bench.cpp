@@ -10,6 +10,7 @@
 #include <string>
 
 #include "layout/driver.h"
+#include "paint/png.h"
 #include "shot/font_set.h"
 #include "shot/render_html.h"
 
@@ -47,5 +48,31 @@ void BM_RenderArticle(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.size()));
 }
 BENCHMARK(BM_RenderArticle)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The file `ombrix-cli render -o` keeps for the same page, against the render
+// above: the compressed writer's time and size on the rendered pixels, and
+// the stored form's for comparison (arg 1 compressed, 0 stored).
+void BM_EncodeArticlePng(benchmark::State& state) {
+  const std::string page = read_article();
+  if (page.empty()) {
+    state.SkipWithError("bench/pages/article.html is missing");
+    return;
+  }
+  const shot::FontSet fonts = shot::load_font_set();
+  shot::RenderHtmlOptions options;
+  options.system_fonts = true;
+  paint::Canvas canvas;
+  layout::run_on_layout_thread([&] { canvas = shot::render_html(page, "", 1280, fonts, options); });
+  size_t bytes = 0;
+  for (auto _ : state) {
+    auto png = state.range(0) ? paint::encode_png_compressed(canvas.width, canvas.height, canvas.pixels)
+                              : paint::encode_png(canvas.width, canvas.height, canvas.pixels);
+    bytes = png ? png->size() : 0;
+    benchmark::DoNotOptimize(png);
+  }
+  state.counters["height"] = canvas.height;
+  state.counters["file_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_EncodeArticlePng)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

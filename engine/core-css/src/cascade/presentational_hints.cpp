@@ -1,5 +1,7 @@
 // Presentational hints (HTML §15.3): legacy attributes turned into style
-// properties. "set" replaces a value; "set if absent" keeps an inherited one.
+// properties. "set" replaces a value; "set if absent" keeps one already in the
+// map (an earlier hint's, in the cascade, which hands in an empty map and puts
+// the hints between the user-agent and the author declarations).
 #include "css/presentational_hints.h"
 
 #include <algorithm>
@@ -142,6 +144,40 @@ void table_cell(const dom::Document& doc, dom::NodeId node, PropertyMap& props) 
     set_property(props, std::string("padding-") + std::string(side), px(padding));
 }
 
+// HTML §15.3.8: `cellspacing` on a table is its border spacing in pixels.
+void table_spacing(const dom::Document& doc, dom::NodeId node, PropertyMap& props) {
+  auto spacing = trimmed_attr(doc, node, "cellspacing");
+  if (!spacing) return;
+  auto f = parse_number(*spacing);
+  if (!f || !(*f >= 0)) return;
+  set_property(props, "border-spacing", px(*f));
+}
+
+bool is_row_or_group(std::string_view tag) {
+  return tag == "tr" || tag == "tbody" || tag == "thead" || tag == "tfoot";
+}
+
+// HTML §15.3.8: `valign` is a cell's vertical-align. A cell without one takes
+// its row's, then its row group's, as the user-agent sheet's "inherit" on
+// cells would carry them down.
+void cell_vertical_align(const dom::Document& doc, dom::NodeId node, std::string_view tag, PropertyMap& props) {
+  std::optional<dom::NodeId> at = node;
+  for (int level = 0; at && level < 3; ++level) {
+    const std::string_view here = level == 0 ? tag : doc.tag(*at);
+    if (level > 0 && (!doc.node(*at).is_element() || !is_row_or_group(here))) return;
+    if (auto valign = trimmed_attr(doc, *at, "valign")) {
+      static constexpr std::string_view kVerticals[] = {"top", "middle", "bottom", "baseline"};
+      for (std::string_view v : kVerticals)
+        if (base::equals_ignore_ascii_case(*valign, v)) {
+          set_property(props, "vertical-align", std::string(v));
+          return;
+        }
+      return;
+    }
+    at = doc.parent(*at);
+  }
+}
+
 }  // namespace
 
 std::string legacy_color(std::string_view value) {
@@ -197,6 +233,8 @@ void presentational_hints(const dom::Document& doc, dom::NodeId node, std::strin
     set_property(props, "text-align", std::string(*align));
   }
   if (tag == "td" || tag == "th") table_cell(doc, node, props);
+  if (tag == "td" || tag == "th" || is_row_or_group(tag)) cell_vertical_align(doc, node, tag, props);
+  if (tag == "table") table_spacing(doc, node, props);
   static constexpr std::string_view kSized[] = {"td", "th", "hr", "col", "canvas", "colgroup", "table"};
   if (!one_of(tag, kSized)) return;
   if (tag == "table")

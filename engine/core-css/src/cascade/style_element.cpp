@@ -7,6 +7,7 @@
 #include <cmath>
 #include <deque>
 #include <memory>
+#include <span>
 
 #include "base/ascii.h"
 #include "base/invariant.h"
@@ -185,8 +186,16 @@ class Cascade {
     });
   }
 
+  // The length of the sorted list's leading run of user-agent normal
+  // declarations: every other key ranks above them.
+  static size_t user_agent_prefix(const std::vector<MatchedDeclaration>& matched) {
+    size_t end = 0;
+    while (end < matched.size() && matched[end].rank == 0) ++end;
+    return end;
+  }
+
   // Applies the sorted declarations; custom properties are collected instead.
-  static std::vector<const Declaration*> apply_matched(const std::vector<MatchedDeclaration>& matched, PropertyMap& props) {
+  static std::vector<const Declaration*> apply_matched(std::span<const MatchedDeclaration> matched, PropertyMap& props) {
     std::vector<const Declaration*> custom;
     for (const MatchedDeclaration& m : matched) {
       if (is_custom(m.declaration->property)) {
@@ -293,9 +302,11 @@ class Cascade {
     }
     const std::string& tag = element->tag;
     std::string lower_tag = base::to_ascii_lower(tag);
-    presentational_hints(doc_, node, tag, style.props);
-    PropertyMap hint_snapshot;
-    if (tag == "textarea") hint_snapshot = style.props;
+    // Presentational hints are author-level declarations of specificity zero
+    // (HTML "Presentational hints", CSS Cascade 4 §6.4.4): they go after every
+    // user-agent declaration and before every author rule.
+    PropertyMap hints;
+    presentational_hints(doc_, node, tag, hints);
 
     // One buffer serves every element: the walk styles one element at a time.
     std::vector<MatchedDeclaration>& matched = matched_;
@@ -324,7 +335,11 @@ class Cascade {
     {
       ProfileTimer t(ProfileCounter::SetProp);
       sort_matched(matched);
-      rule_custom = apply_matched(matched, style.props);
+      const size_t user_agent_end = user_agent_prefix(matched);
+      rule_custom = apply_matched(std::span(matched).first(user_agent_end), style.props);
+      for (const auto& [name, value] : hints) style.props.insert_or_assign(name, value);
+      std::vector<const Declaration*> author_custom = apply_matched(std::span(matched).subspan(user_agent_end), style.props);
+      rule_custom.insert(rule_custom.end(), author_custom.begin(), author_custom.end());
     }
     apply_style_attribute(node, style);
     const bool font_size_declared = style.props.contains(std::string_view("font-size"));
@@ -340,7 +355,7 @@ class Cascade {
       if (auto fs = style.props.find(std::string_view("font-size")); fs != style.props.end()) declared_font_size = fs->second;
     resolve_font_size(style.props, parent_style, parent.root_font_size);
     frame.font_size_origin = apply_monospace_font_size(style.props, declared_font_size, parent.font_size_origin);
-    apply_element_fixups(doc_, node, tag, hint_snapshot, parent_style, style.props);
+    apply_element_fixups(doc_, node, tag, hints, parent_style, style.props);
     // The table's entry is the element's style from here on: entries of a
     // node-based map keep their address, so the children inherit from it.
     const ComputedStyle* stored;

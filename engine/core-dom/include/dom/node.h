@@ -40,13 +40,22 @@ struct Attribute {
   bool operator==(const Attribute&) const = default;
 };
 
+// Positions in an element's attribute list by name, once the list is long:
+// an open-addressed table of position + 1 (0 is a free slot). Positions, not
+// pointers, so a copied element's table stays right.
+struct AttributeIndex {
+  std::vector<uint32_t> slots;
+};
+
 struct ElementData {
   std::string tag;
-  // In the order the names were first set; names unique. Elements carry a
-  // handful of attributes, so a list searched in order is both the smallest
-  // record and the quickest lookup.
+  // In the order the names were first set; names unique. Elements nearly
+  // always carry a handful, searched in order; past a few the list is also
+  // indexed, so a script that sets thousands stays linear. Changed only
+  // through the Document, which keeps the index in step.
   std::vector<Attribute> attrs;
   Namespace ns = kHtmlNamespace;
+  AttributeIndex attr_index;
 };
 
 struct TextData {

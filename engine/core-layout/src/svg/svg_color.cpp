@@ -42,6 +42,10 @@ int svg_hex_digit(char c) {
 }
 
 std::optional<PackedRgba> parse_svg_hex(std::string_view digits) {
+  // The count decides the form before any digit is stored: only 3, 4, 6 or 8
+  // digits are a colour, so the array below can never be overrun.
+  const size_t n = digits.size();
+  if (n != 3 && n != 4 && n != 6 && n != 8) return std::nullopt;
   uint8_t v[8];
   for (size_t i = 0; i < digits.size(); ++i) {
     const int d = svg_hex_digit(digits[i]);

@@ -28,6 +28,11 @@ enum FrameFlag : uint8_t {
   kEndStream = 0x01, kAck = 0x01, kEndHeaders = 0x04, kPadded = 0x08, kPriorityFlag = 0x20,
 };
 
+// Error codes of RST_STREAM and GOAWAY (RFC 9113 §7).
+enum ErrorCode : uint32_t {
+  kNoError = 0, kProtocolError = 1, kRefusedStream = 7, kCancelCode = 8, kCompressionError = 9,
+};
+
 struct H2Setting {
   uint16_t id = 0;
   uint32_t value = 0;
@@ -60,6 +65,15 @@ base::Result<Bytes> strip_padding(const H2Frame& frame);
 H2Frame window_update(uint32_t stream_id, uint32_t increment);
 H2Frame settings_frame(std::span<const H2Setting> settings);
 base::Result<std::vector<H2Setting>> parse_settings(std::span<const uint8_t> payload);
+
+// GOAWAY (RFC 9113 §6.8): the last stream the sender processed and why it
+// closes. Its payload is at least 8 bytes, debug data after them ignored.
+struct H2Goaway {
+  uint32_t last_stream_id = 0;
+  uint32_t error_code = 0;
+};
+H2Frame goaway_frame(uint32_t last_stream_id, uint32_t error_code);
+base::Result<H2Goaway> parse_goaway(const H2Frame& frame);
 
 // The settings the client sends once at start, in their order.
 std::vector<H2Setting> client_settings();

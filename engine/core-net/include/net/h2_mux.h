@@ -53,10 +53,27 @@ using H2ConnectionRef = std::shared_ptr<H2Connection>;
 // "h2 mux flush: <text>", "failed to spawn thread"; the transport is closed then.
 base::Result<H2ConnectionRef> start_h2_connection(TransportPtr transport);
 
+// Why a request got no response. `unprocessed`: the server never acted on it
+// (the connection had failed or was going away before its stream opened, a
+// GOAWAY named a lower last stream, or it was reset with REFUSED_STREAM), so it
+// may be sent again on a new connection (RFC 9113 §8.7).
+// `unanswered`: the connection was lost without a GOAWAY before any frame of
+// the response came, as a kept connection the server closed while idle is;
+// only a caller that reused the connection may take that for unprocessed.
+struct H2Failure {
+  std::string text;
+  bool unprocessed = false;
+  bool unanswered = false;
+};
+
 // Sends one request and waits for its whole response. Errors: the connection's
-// error ("h2 mux: connection closed", "h2 mux: server sent GOAWAY", frame and
-// HPACK texts...), or for this request alone "h2 mux: stream reset (error N)",
-// "h2 mux: request timed out", "response too large".
+// error ("h2 mux: connection closed", "h2 mux: server sent GOAWAY", "h2 mux:
+// PUSH_PROMISE with push disabled", frame and HPACK texts...), or for this
+// request alone "h2 mux: stream reset (error N)", "h2 mux: request timed out",
+// "response too large", and the unprocessed ones: "h2 mux: connection going
+// away", "h2 mux: stream above the last one GOAWAY named".
+std::expected<H2Response, H2Failure> exchange_request(H2Connection& connection, const H2Request& request);
+// The same with the failure's text alone.
 base::Result<H2Response> send_request(H2Connection& connection, const H2Request& request);
 
 // The largest response body one stream may carry (as on HTTP/1.1).

@@ -40,7 +40,9 @@ struct RawResponse {
 // Sends `request` (request line, head, blank line, body) and returns the raw
 // response bytes. A TLS origin whose server chose "h2" shares one HTTP/2
 // connection between all its requests. A reused connection that fails before
-// answering is closed and the request repeated once on a new one. Errors:
+// answering is closed and the request repeated once on a new one; so is a
+// request an HTTP/2 server did not process (a GOAWAY with a lower last stream,
+// REFUSED_STREAM), once. Errors:
 // those of open_transport, "write: <text>", "read: <text>", "connection closed
 // before headers", "response headers too large", "response too large",
 // "h2 set timeout: <text>", "h2 mux start: <text>", those of send_h2.
@@ -48,8 +50,10 @@ base::Result<Bytes> send(std::string_view host, uint16_t port, bool tls, std::sp
 
 // Sends the HTTP/1.1 request bytes over an HTTP/2 connection through the
 // bridge and renders the response back as HTTP/1.1 bytes. Errors: the
-// bridge's and the multiplexer's texts.
-base::Result<Bytes> send_h2(h2::H2Connection& connection, bool scheme_is_https, std::span<const uint8_t> request);
+// bridge's and the multiplexer's texts, the latter saying whether the server
+// left the request unprocessed.
+std::expected<Bytes, h2::H2Failure> send_h2(h2::H2Connection& connection, bool scheme_is_https,
+                                            std::span<const uint8_t> request);
 
 // Reads one response. `head_request`: the request was HEAD, so the response
 // ends at its head. Nothing (stale) only when `reused` and the connection gave

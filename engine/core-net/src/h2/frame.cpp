@@ -96,6 +96,18 @@ base::Result<std::vector<H2Setting>> parse_settings(std::span<const uint8_t> pay
   return settings;
 }
 
+H2Frame goaway_frame(uint32_t last_stream_id, uint32_t error_code) {
+  H2Frame frame{{}, 0, kGoaway, 0};
+  for (uint32_t word : {last_stream_id & 0x7fffffff, error_code})
+    for (int shift = 24; shift >= 0; shift -= 8) frame.payload.push_back(static_cast<uint8_t>(word >> shift));
+  return frame;
+}
+
+base::Result<H2Goaway> parse_goaway(const H2Frame& frame) {
+  if (frame.stream_id != 0 || frame.payload.size() < 8) return base::fail("h2 mux: bad GOAWAY");
+  return H2Goaway{read_u32(&frame.payload[0]) & 0x7fffffff, read_u32(&frame.payload[4])};
+}
+
 std::vector<H2Setting> client_settings() {
   return {{kEnablePush, 0},
           {kInitialWindowSize, 0x7fffffff},

@@ -142,14 +142,17 @@ base::Result<H2ConnectionRef> start_h2_connection(TransportPtr transport) {
   return std::make_shared<H2Connection>(std::move(state), std::move(reader));
 }
 
-base::Result<H2Response> send_request(H2Connection& connection, const H2Request& request) {
+std::expected<H2Response, H2Failure> exchange_request(H2Connection& connection, const H2Request& request) {
   H2ConnState& state = connection.state();
   // The encoder keeps no state, so the block is made before taking the lock.
   const Bytes block = encode_request_block(request);
+  // Before its stream opens a request has reached nobody.
+  auto refused = [](std::string text) { return std::unexpected(H2Failure{std::move(text), true}); };
 
   std::unique_lock lock(state.lock);
   for (;;) {
-    if (state.error) return base::fail(*state.error);
+    if (state.error) return refused(*state.error);
+    if (state.going_away) return refused("h2 mux: connection going away");
     if (state.active < state.max_concurrent) break;
     state.changed.wait(lock);
   }
@@ -157,7 +160,7 @@ base::Result<H2Response> send_request(H2Connection& connection, const H2Request&
     // RFC 9113 §5.1.1: identifiers cannot be reused; a new connection is needed.
     if (!state.error) state.error = "h2 mux: stream identifiers exhausted";
     wake_all(state);
-    return base::fail(*state.error);
+    return refused(*state.error);
   }
   const uint32_t stream_id = state.next_stream_id;
   state.next_stream_id += 2;
@@ -183,11 +186,11 @@ base::Result<H2Response> send_request(H2Connection& connection, const H2Request&
       return response;
     }
     if (stream.error) {
-      std::string error = std::move(*stream.error);
+      H2Failure failure{std::move(*stream.error), stream.unprocessed};
       release_stream(state, stream_id);
-      return base::fail(error);
+      return std::unexpected(std::move(failure));
     }
-    if (state.error) return base::fail(*state.error);
+    if (state.error) return std::unexpected(H2Failure{*state.error, false, state.lost && !stream.heard});
     const SteadyTime deadline = stream.last_frame + limit;
     if (std::chrono::steady_clock::now() >= deadline) {
       // The connection stays usable: the server is told to drop the stream.
@@ -195,10 +198,16 @@ base::Result<H2Response> send_request(H2Connection& connection, const H2Request&
       queue_frame(state, reset);
       release_stream(state, stream_id);
       state.waker.signal();
-      return base::fail("h2 mux: request timed out");
+      return std::unexpected(H2Failure{"h2 mux: request timed out"});
     }
     stream.wake.wait_until(lock, deadline);
   }
+}
+
+base::Result<H2Response> send_request(H2Connection& connection, const H2Request& request) {
+  auto response = exchange_request(connection, request);
+  if (!response) return base::fail(std::move(response.error().text));
+  return std::move(*response);
 }
 
 }  // namespace net::h2

@@ -31,6 +31,8 @@ struct H2Stream {
   HeaderList headers;
   Bytes body;
   std::optional<std::string> error;
+  bool unprocessed = false;  // with `error`: the server never acted on it, a new connection may
+  bool heard = false;        // a frame of its response arrived
   uint16_t status = 0;
   bool status_present = false;
   bool done = false;
@@ -56,6 +58,12 @@ struct H2ConnState {
   uint32_t active = 0;
   uint32_t max_concurrent = 100;
   bool closed = false;
+  // A GOAWAY arrived (RFC 9113 §6.8): no new stream opens here; the streams
+  // up to its last stream id may still finish.
+  bool going_away = false;
+  // The connection ended by a read or write failure or the server closing it
+  // without a GOAWAY; `error` says which.
+  bool lost = false;
   // Send-side flow control (RFC 9113 §5.2, §6.9.2).
   int64_t send_window = kDefaultWindow;
   int64_t peer_initial_window = kDefaultWindow;

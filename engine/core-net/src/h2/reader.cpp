@@ -72,9 +72,9 @@ class FrameReader {
           if (transport_.poll_fd() < 0) std::this_thread::yield();
           continue;
         }
-        return fail("h2 mux read: " + got.error());
+        return lose("h2 mux read: " + got.error());
       }
-      if (*got == 0) return fail("h2 mux: connection closed");
+      if (*got == 0) return lose("h2 mux: connection closed");
       input_.insert(input_.end(), chunk.begin(), chunk.begin() + static_cast<ptrdiff_t>(*got));
       if (!dispatch_input()) return;
     }
@@ -83,16 +83,27 @@ class FrameReader {
  private:
   void fail(std::string text) { fail_connection(state_, std::move(text)); }
 
+  // The transport ended. After a GOAWAY the server may end it any way it
+  // likes, and what it left unfinished fails with the GOAWAY's text.
+  void lose(std::string text) {
+    if (going_away_) return fail("h2 mux: server sent GOAWAY");
+    {
+      std::lock_guard guard(state_.lock);
+      state_.lost = true;
+    }
+    fail(std::move(text));
+  }
+
   bool write_taken(const std::deque<Bytes>& taken) {
     for (const Bytes& bytes : taken) {
       if (auto written = transport_.write_all(bytes); !written) {
-        fail("h2 mux write: " + written.error());
+        lose("h2 mux write: " + written.error());
         return false;
       }
     }
     if (!taken.empty() && transport_.is_tls()) {
       if (auto flushed = transport_.flush(); !flushed) {
-        fail("h2 mux flush: " + flushed.error());
+        lose("h2 mux flush: " + flushed.error());
         return false;
       }
     }
@@ -122,6 +133,7 @@ class FrameReader {
       if (!*parsed) break;
       at += static_cast<size_t>((*parsed)->consumed);
       if (auto handled = dispatch((*parsed)->frame); !handled) {
+        tell_connection_error();
         fail(handled.error());
         return false;
       }
@@ -140,10 +152,49 @@ class FrameReader {
       case kRstStream: return on_reset(frame);
       case kSettings: return on_settings(frame);
       case kPing: return on_ping(frame);
-      case kGoaway: return base::fail("h2 mux: server sent GOAWAY");
+      case kGoaway: return on_goaway(frame);
       case kWindowUpdate: return on_window_update(frame);
-      default: return {};  // PRIORITY, PUSH_PROMISE and unknown types
+      case kPushPromise:
+        // RFC 9113 §8.4: the client sent SETTINGS_ENABLE_PUSH = 0, so a
+        // promise is a connection error of type PROTOCOL_ERROR.
+        goaway_code_ = kProtocolError;
+        return base::fail("h2 mux: PUSH_PROMISE with push disabled");
+      default: return {};  // PRIORITY and unknown types
     }
+  }
+
+  // RFC 9113 §6.8: streams above the last stream id were never processed and
+  // fail at once as such; those at or below it may still finish, until the
+  // server closes the connection.
+  base::Result<void> on_goaway(const H2Frame& frame) {
+    auto goaway = parse_goaway(frame);
+    if (!goaway) {
+      goaway_code_ = kProtocolError;
+      return base::fail(goaway.error());
+    }
+    going_away_ = true;
+    {
+      std::lock_guard guard(state_.lock);
+      state_.going_away = true;
+      for (auto& [id, stream] : state_.stream_table) {
+        if (id <= goaway->last_stream_id || stream.done || stream.error) continue;
+        stream.error = "h2 mux: stream above the last one GOAWAY named";
+        stream.unprocessed = true;
+        stream.sending = false;
+        stream.wake.notify_one();
+      }
+    }
+    state_.changed.notify_all();
+    return {};
+  }
+
+  // A connection error the server is told of (RFC 9113 §5.4.1): a GOAWAY
+  // with its code, written at once and best effort, as the connection ends
+  // here. No server-initiated stream is ever accepted, so the last is 0.
+  void tell_connection_error() {
+    if (!goaway_code_) return;
+    const Bytes goaway = *encode_frame(goaway_frame(0, *goaway_code_));
+    if (transport_.write_all(goaway) && transport_.is_tls()) (void)transport_.flush();
   }
 
   // Frames the reader itself sends go behind what is queued, in order.
@@ -163,6 +214,7 @@ class FrameReader {
       if (found != state_.stream_table.end()) {
         H2Stream& stream = found->second;
         stream.last_frame = std::chrono::steady_clock::now();
+        stream.heard = true;
         bool reset = false;
         if (!stream.error && !stream.done) {
           if (stream.body.size() + data->size() > kMaxStreamBody) {
@@ -212,13 +264,19 @@ class FrameReader {
     Block block = std::move(*block_);
     block_.reset();
     auto fields = hpack::decode_block(decoder_, block.bytes);
-    if (!fields) return base::fail(fields.error());
+    if (!fields) {
+      // RFC 9113 §4.3: a block that does not decode leaves the two tables
+      // out of step, so the whole connection fails.
+      goaway_code_ = kCompressionError;
+      return base::fail(fields.error());
+    }
     {
       std::lock_guard guard(state_.lock);
       auto found = state_.stream_table.find(block.stream_id);
       if (found == state_.stream_table.end()) return {};
       H2Stream& stream = found->second;
       stream.last_frame = std::chrono::steady_clock::now();
+      stream.heard = true;
       if (stream.error) return {};
       for (const auto& [name, value] : *fields) stream.header_bytes += name.size() + value.size();
       if (stream.header_bytes > kMaxResponseHeaderBytes) {
@@ -256,6 +314,7 @@ class FrameReader {
       auto found = state_.stream_table.find(frame.stream_id);
       if (found == state_.stream_table.end()) return {};
       found->second.error = "h2 mux: stream reset (error " + std::to_string(code) + ")";
+      found->second.unprocessed = code == kRefusedStream;  // RFC 9113 §8.7
       found->second.wake.notify_one();
     }
     return {};
@@ -332,6 +391,8 @@ class FrameReader {
   Bytes input_;
   uint32_t connection_unacked_ = 0;
   std::optional<Block> block_;
+  std::optional<uint32_t> goaway_code_;  // set with a failure the server is told of
+  bool going_away_ = false;
 };
 
 }  // namespace

@@ -104,8 +104,12 @@ base::Result<HeaderList> decode_block(HpackDecoder& decoder, std::span<const uin
   headers.reserve(16);
   uint64_t total = 0;
   size_t pos = 0;
+  // RFC 7541 §4.2: size updates come only before the block's first field,
+  // and at most two of them (the smallest size, then the final one).
+  int size_updates = 0;
   while (pos < block.size()) {
     const uint8_t first = block[pos];
+    if ((first & 0xe0) == 0x20 && !headers.empty()) return base::fail("hpack: table size update after a field");
     if (first & 0x80) {  // §6.1 indexed header field
       auto index = decode_int(block, pos, 7);
       if (!index) return base::fail(index.error());
@@ -114,6 +118,7 @@ base::Result<HeaderList> decode_block(HpackDecoder& decoder, std::span<const uin
       if (*index <= kStaticEntries) headers.emplace_back(entry->name, entry->value);
       else headers.emplace_back(as_text(entry->name), as_text(entry->value));
     } else if ((first & 0xe0) == 0x20) {  // §6.3 dynamic table size update
+      if (++size_updates > 2) return base::fail("hpack: more than two table size updates");
       auto new_size = decode_int(block, pos, 5);
       if (!new_size) return base::fail(new_size.error());
       if (*new_size > decoder.limit) {

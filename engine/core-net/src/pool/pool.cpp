@@ -78,15 +78,16 @@ void trace_negotiated(std::string_view host, uint16_t port, bool h2) {
 }
 
 // A new connection whose server chose HTTP/2 by ALPN.
-base::Result<Bytes> send_on_new_h2(const OriginKey& key, TransportPtr transport, std::span<const uint8_t> request) {
+std::expected<Bytes, h2::H2Failure> send_on_new_h2(const OriginKey& key, TransportPtr transport,
+                                                   std::span<const uint8_t> request) {
   // The reader thread waits on the socket and its wake-up handle; the short
   // time-out only bounds a read of a TLS record that arrives in pieces.
   if (auto set = transport->set_read_timeout(sys::Millis(2)); !set) {
     transport->close();
-    return base::fail("h2 set timeout: " + set.error());
+    return std::unexpected(h2::H2Failure{"h2 set timeout: " + set.error()});
   }
   auto connection = h2::start_h2_connection(std::move(transport));
-  if (!connection) return base::fail("h2 mux start: " + connection.error());
+  if (!connection) return std::unexpected(h2::H2Failure{"h2 mux start: " + connection.error()});
   auto response = send_h2(**connection, true, request);
   if (!response) return response;
   keep_h2(key, *connection);
@@ -141,14 +142,15 @@ size_t idle_count(const OriginKey& key) {
   return found == pool.idle.end() ? 0 : found->second.size();
 }
 
-base::Result<Bytes> send_h2(h2::H2Connection& connection, bool scheme_is_https, std::span<const uint8_t> request) {
+std::expected<Bytes, h2::H2Failure> send_h2(h2::H2Connection& connection, bool scheme_is_https,
+                                            std::span<const uint8_t> request) {
   auto bridged = h2::bridge_request(request);
-  if (!bridged) return base::fail(bridged.error());
+  if (!bridged) return std::unexpected(h2::H2Failure{bridged.error()});
   h2::H2Request h2_request{std::move(bridged->method), scheme_is_https ? "https" : "http",
                            std::move(bridged->authority), std::move(bridged->path), std::move(bridged->headers),
                            std::move(bridged->body)};
-  auto response = h2::send_request(connection, h2_request);
-  if (!response) return base::fail(response.error());
+  auto response = h2::exchange_request(connection, h2_request);
+  if (!response) return std::unexpected(std::move(response.error()));
   return h2::bridge_response(*response);
 }
 
@@ -156,13 +158,17 @@ base::Result<Bytes> send(std::string_view host, uint16_t port, bool tls, std::sp
   const OriginKey key{std::string(host), port, tls};
   const bool head = is_head_request(request);
 
-  // The origin's shared HTTP/2 connection; one that fails a request is dropped
-  // and the request goes on as if there had been none.
+  // The origin's shared HTTP/2 connection; one that fails a request is dropped.
+  // A request its server never processed goes on as if there had been none
+  // (RFC 9113 §8.7); any other failure is the request's.
+  bool unprocessed_once = false;
   if (tls) {
     if (h2::H2ConnectionRef shared = find_h2(key)) {
       auto response = send_h2(*shared, true, request);
-      if (response) return response;
+      if (response) return std::move(*response);
       forget_h2(key, shared);
+      if (!response.error().unprocessed && !response.error().unanswered) return base::fail(response.error().text);
+      unprocessed_once = true;
     }
   }
 
@@ -184,7 +190,21 @@ base::Result<Bytes> send(std::string_view host, uint16_t port, bool tls, std::sp
   // Only the two bytes "h2" select HTTP/2; it is never spoken without TLS.
   const bool h2 = tls && (*transport)->alpn() == "h2";
   trace_negotiated(host, port, h2);
-  if (h2) return send_on_new_h2(key, std::move(*transport), request);
+  if (h2) {
+    auto response = send_on_new_h2(key, std::move(*transport), request);
+    if (response) return std::move(*response);
+    // Sent again once on one more new connection, never twice in all.
+    if (!response.error().unprocessed || unprocessed_once) return base::fail(response.error().text);
+    auto again = open_transport(host, port, tls);
+    if (!again) return base::fail(again.error());
+    if ((*again)->alpn() != "h2") {
+      (*again)->close();
+      return base::fail(response.error().text);
+    }
+    auto retried = send_on_new_h2(key, std::move(*again), request);
+    if (!retried) return base::fail(retried.error().text);
+    return std::move(*retried);
+  }
   if (auto written = (*transport)->write_all(request); !written) {
     (*transport)->close();
     return base::fail("write: " + written.error());

@@ -1,7 +1,8 @@
 #pragma once
-// The PNG writer (ISO/IEC 15948): 8-bit RGBA, filter None, and the image data
-// in stored (uncompressed) deflate blocks, so encoding costs one copy and two
-// checksums.
+// The PNG writers (ISO/IEC 15948), 8-bit RGBA: `encode_png` with filter None
+// and the image data in stored (uncompressed) deflate blocks, so encoding
+// costs one copy and two checksums (for pixels kept only to be read back);
+// `encode_png_compressed` for the files a user keeps.
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -14,6 +15,11 @@ namespace paint {
 // `pixels` holds width × 4 × height bytes, rows top down (a broken caller
 // contract otherwise). A zero width or height fails with "png: empty image".
 base::Result<std::vector<uint8_t>> encode_png(uint32_t width, uint32_t height, std::span<const uint8_t> pixels);
+// The same pixels with each row's filter chosen by the smallest sum of
+// absolute differences and the rows through zlib's deflate at its default
+// level. Errors: "png: empty image", "png: deflate failed".
+base::Result<std::vector<uint8_t>> encode_png_compressed(uint32_t width, uint32_t height,
+                                                         std::span<const uint8_t> pixels);
 
 // Appends one chunk: length, the four type letters, the data, and the CRC-32 of type and data.
 void write_png_chunk(std::vector<uint8_t>& out, std::string_view type, std::span<const uint8_t> data);
