@@ -53,6 +53,10 @@ packages=(
   libpcre2-dev              # PCRE2's interpreter, the regular-expression benchmark's speed reference
   libgumbo-dev              # gumbo, the HTML parse-memory benchmark's reference
   tzdata                    # time zones of the history statistics tests
+  libvulkan-dev             # the GPU compositor's device layer (Vulkan 1.1 loader and headers)
+  mesa-vulkan-drivers       # lavapipe, the Vulkan driver the GPU tests run on where there is no GPU
+  glslc                     # compiles the compositor's GLSL shaders to SPIR-V at build time
+  vulkan-validationlayers   # the Khronos validation layer every GPU test runs under
 )
 
 missing=()
