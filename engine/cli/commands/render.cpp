@@ -11,6 +11,7 @@
 #include "layout/driver.h"
 #include "paint/png.h"
 #include "shot/font_set.h"
+#include "shot/gpu_filters.h"
 #include "shot/render_html.h"
 
 namespace {
@@ -52,7 +53,11 @@ int run_render(cli::Args raw) {
   options.counters = &counters;
   const shot::FontSet fonts = shot::load_font_set();
   paint::Canvas canvas;
-  layout::run_on_layout_thread([&] { canvas = shot::render_html(*html, css, width, fonts, options); });
+  layout::run_on_layout_thread([&] {
+    // Large blurs go to the GPU (same bytes) unless OMBRIX_NO_GPU says otherwise.
+    shot::enable_gpu_filters();
+    canvas = shot::render_html(*html, css, width, fonts, options);
+  });
   if (canvas.empty()) return cli::fail("render: canvas size refused");
   auto png = paint::encode_png(canvas.width, canvas.height, canvas.pixels);
   if (!png) return cli::fail(png.error());
