@@ -93,6 +93,8 @@ class Buffer {
  private:
   friend class Device;
   friend class Encoder;
+  // Makes host writes visible to the device on memory that is not coherent.
+  bool flush_host_writes();
   std::shared_ptr<DeviceHandles> handles_;
   VkBuffer buffer_ = VK_NULL_HANDLE;
   VkDeviceMemory memory_ = VK_NULL_HANDLE;

@@ -86,9 +86,7 @@ Buffer::~Buffer() {
   if (memory_) vkFreeMemory(handles_->device, memory_, nullptr);
 }
 
-bool Buffer::write(uint64_t offset, std::span<const uint8_t> bytes) {
-  if (!mapped_ || offset > size_ || bytes.size() > size_ - offset) return false;
-  if (!bytes.empty()) std::memcpy(mapped_ + offset, bytes.data(), bytes.size());
+bool Buffer::flush_host_writes() {
   if (coherent_) return true;
   VkMappedMemoryRange range{VK_STRUCTURE_TYPE_MAPPED_MEMORY_RANGE};
   range.memory = memory_;
@@ -96,14 +94,16 @@ bool Buffer::write(uint64_t offset, std::span<const uint8_t> bytes) {
   return handles_->check(vkFlushMappedMemoryRanges(handles_->device, 1, &range));
 }
 
+bool Buffer::write(uint64_t offset, std::span<const uint8_t> bytes) {
+  if (!mapped_ || offset > size_ || bytes.size() > size_ - offset) return false;
+  if (!bytes.empty()) std::memcpy(mapped_ + offset, bytes.data(), bytes.size());
+  return flush_host_writes();
+}
+
 bool Buffer::fill(uint64_t offset, uint64_t size, uint8_t value) {
   if (!mapped_ || offset > size_ || size > size_ - offset) return false;
   std::memset(mapped_ + offset, value, size);
-  if (coherent_) return true;
-  VkMappedMemoryRange range{VK_STRUCTURE_TYPE_MAPPED_MEMORY_RANGE};
-  range.memory = memory_;
-  range.size = VK_WHOLE_SIZE;
-  return handles_->check(vkFlushMappedMemoryRanges(handles_->device, 1, &range));
+  return flush_host_writes();
 }
 
 std::shared_ptr<Buffer> Device::create_buffer(const char* label, uint64_t size, uint32_t usage) {
