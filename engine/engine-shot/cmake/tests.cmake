@@ -5,3 +5,9 @@ if(TARGET ombrix_shot_tests)
     OMBRIX_DEBIAN_PYTHON3="${OMBRIX_DEBIAN_PYTHON3}"
     OMBRIX_SHOT_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests")
 endif()
+# The Vulkan compositor test makes a device: the driver's leaks are suppressed
+# under the sanitizers (engine/core-gpu sets the environment).
+get_property(shot_gpu_test_environment GLOBAL PROPERTY OMBRIX_GPU_TEST_ENVIRONMENT)
+if(TARGET ombrix_shot_tests AND shot_gpu_test_environment)
+  set_tests_properties(shot PROPERTIES ENVIRONMENT "${shot_gpu_test_environment}")
+endif()

@@ -307,7 +307,7 @@ class Device {
   std::optional<std::span<const uint8_t>> map_read(const std::shared_ptr<Buffer>& buffer);
 
  private:
-  Device() = default;
+  Device();
   struct Submission;
   void reclaim(bool wait_all);
 

@@ -34,6 +34,8 @@ struct Device::Submission {
   }
 };
 
+Device::Device() = default;
+
 Device::~Device() {
   // Work still running keeps using what it recorded.
   if (handles_ && handles_->device) vkDeviceWaitIdle(handles_->device);
