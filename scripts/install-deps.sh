@@ -57,6 +57,7 @@ packages=(
   mesa-vulkan-drivers       # lavapipe, the Vulkan driver the GPU tests run on where there is no GPU
   glslc                     # compiles the compositor's GLSL shaders to SPIR-V at build time
   vulkan-validationlayers   # the Khronos validation layer every GPU test runs under
+  xvfb                      # an X server of their own for the GPU window-surface tests
 )
 
 missing=()

@@ -259,9 +259,25 @@ class Encoder {
   bool ok_ = true;
 };
 
+// A window's presentation surface (VK_KHR_xlib_surface).
+class Surface {
+ public:
+  ~Surface();
+  // True when the device's queue can present to the surface.
+  bool presentable() const { return presentable_; }
+
+ private:
+  friend class Device;
+  std::shared_ptr<DeviceHandles> handles_;
+  VkSurfaceKHR surface_ = VK_NULL_HANDLE;
+  bool presentable_ = false;
+};
+
 struct DeviceOptions {
   // Instance layers to enable (tests: the Khronos validation layer).
   std::vector<std::string> layers;
+  // Enables the instance's X11 window surfaces (the shell's GPU view).
+  bool xlib_surfaces = false;
   // Called with every debug message of warning or error severity; enables
   // the debug-utils messenger (and object labels) when set.
   void (*on_message)(void* context, const char* text) = nullptr;
@@ -295,6 +311,9 @@ class Device {
                                                            ShaderCode code);
   std::shared_ptr<RenderPipeline> create_render_pipeline(const RenderPipelineDesc& desc);
   std::optional<Encoder> create_encoder(const char* label);
+  // A surface for an X11 window; `display` is the window's Xlib Display*.
+  // None when the device was opened without xlib_surfaces or the window is not usable.
+  std::shared_ptr<Surface> create_xlib_surface(void* display, unsigned long window);
 
   // Submits a finished recording to the queue; false (and nothing runs) for
   // a failed encoder or a failed submission.

@@ -28,6 +28,7 @@ struct DeviceHandles {
   // Render passes by target format and load operation (0 clear, 1 load).
   std::array<std::array<VkRenderPass, 2>, 4> render_passes{};
   bool lost = false;
+  bool xlib_surfaces = false;  // the instance has VK_KHR_xlib_surface enabled
 
   ~DeviceHandles();
 

@@ -86,6 +86,13 @@ std::shared_ptr<Device> Device::open(const DeviceOptions& options) {
   std::vector<const char*> extensions;
   const bool debug = options.on_message && instance_has_extension(VK_EXT_DEBUG_UTILS_EXTENSION_NAME);
   if (debug) extensions.push_back(VK_EXT_DEBUG_UTILS_EXTENSION_NAME);
+  const char* const kXlibSurfaceExtension = "VK_KHR_xlib_surface";
+  handles->xlib_surfaces = options.xlib_surfaces && instance_has_extension(VK_KHR_SURFACE_EXTENSION_NAME) &&
+                           instance_has_extension(kXlibSurfaceExtension);
+  if (handles->xlib_surfaces) {
+    extensions.push_back(VK_KHR_SURFACE_EXTENSION_NAME);
+    extensions.push_back(kXlibSurfaceExtension);
+  }
 
   VkDebugUtilsMessengerCreateInfoEXT messenger_info{VK_STRUCTURE_TYPE_DEBUG_UTILS_MESSENGER_CREATE_INFO_EXT};
   if (debug) {
