@@ -54,8 +54,9 @@ int run_render(cli::Args raw) {
   const shot::FontSet fonts = shot::load_font_set();
   paint::Canvas canvas;
   layout::run_on_layout_thread([&] {
-    // Large blurs go to the GPU (same bytes) unless OMBRIX_NO_GPU says otherwise.
-    shot::enable_gpu_filters();
+    // Large blurs go to the GPU (same bytes) unless OMBRIX_NO_GPU says
+    // otherwise; the device is opened by the first one.
+    shot::install_gpu_blur_hook();
     canvas = shot::render_html(*html, css, width, fonts, options);
   });
   if (canvas.empty()) return cli::fail("render: canvas size refused");

@@ -48,10 +48,41 @@ TEST(VulkanCompositor, LargeBlursRunOnTheGpuWithTheCpuBytes) {
 
 TEST(VulkanCompositor, NoGpuSwitchKeepsBlursOnTheCpu) {
   setenv("OMBRIX_NO_GPU", "1", 1);
-  bool enabled = true;
-  std::thread([&] { enabled = enable_gpu_filters(); }).join();
+  bool enabled = true, installed = true;
+  std::thread([&] {
+    enabled = enable_gpu_filters();
+    installed = install_gpu_blur_hook();
+    EXPECT_EQ(paint::gpu_blur_hook(), nullptr);
+  }).join();
   unsetenv("OMBRIX_NO_GPU");
   EXPECT_FALSE(enabled);
+  EXPECT_FALSE(installed);
+}
+
+// The lazily installed hook opens no device until a blur is large enough,
+// then blurs on the GPU with the CPU's bytes.
+TEST(VulkanCompositor, LazyHookOpensTheDeviceOnTheFirstLargeBlur) {
+  unsetenv("OMBRIX_NO_GPU");
+  paint::Canvas small = noisy_canvas(100, 50), small_cpu = small;
+  paint::Canvas large = noisy_canvas(800, 700), large_cpu = large;
+  bool installed = false;
+  std::optional<std::string> before, after;
+  std::thread([&] {
+    installed = install_gpu_blur_hook();
+    small.blur(3.0f);
+    before = gpu_adapter_info();
+    large.blur(3.0f);
+    after = gpu_adapter_info();
+    paint::set_gpu_blur_hook(nullptr);
+  }).join();
+  ASSERT_TRUE(installed);
+  EXPECT_FALSE(before);
+  small_cpu.blur(3.0f);
+  large_cpu.blur(3.0f);
+  EXPECT_EQ(small.pixels, small_cpu.pixels);
+  EXPECT_EQ(large.pixels, large_cpu.pixels);
+  if (!after && !make_vulkan_compositor()) GTEST_SKIP() << "no Vulkan device";
+  EXPECT_TRUE(after);
 }
 
 }  // namespace
