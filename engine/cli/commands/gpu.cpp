@@ -27,10 +27,14 @@ constexpr uint32_t kMaxGpuCommandSide = 16384;
 constexpr uint64_t kMaxStackLayerPixels = uint64_t{1} << 28;
 
 // The GPU compositor, unless OMBRIX_NO_GPU turns the GPU off or there is none.
-std::unique_ptr<gpu::GpuCompositor> open_gpu_compositor() {
+// Like the engine threads' compositors it is kept until the process ends:
+// tearing the device down unloads the driver, which leaves its global state
+// behind, and gains nothing in a process about to exit.
+gpu::GpuCompositor* open_gpu_compositor() {
   const std::optional<std::string> no_gpu = base::env_value_now("OMBRIX_NO_GPU");
   if (no_gpu && *no_gpu != "0") return nullptr;
-  return gpu::GpuCompositor::create();
+  static gpu::GpuCompositor* kept = gpu::GpuCompositor::create().release();
+  return kept;
 }
 
 base::Result<paint::Canvas> read_png_canvas(const std::string& path) {
@@ -110,7 +114,7 @@ base::Result<StackFile> read_stack_file(const std::string& path) {
 
 int run_gpu_info(cli::Args args) {
   if (!args.empty()) return cli::fail("usage: gpu-info");
-  std::unique_ptr<gpu::GpuCompositor> compositor = open_gpu_compositor();
+  gpu::GpuCompositor* compositor = open_gpu_compositor();
   if (!compositor) return cli::fail("gpu-info: no GPU");
   std::printf("%s (%s)\n", compositor->adapter_name().c_str(), compositor->backend_name().c_str());
   return 0;
@@ -126,7 +130,7 @@ int run_composite(cli::Args raw) {
   if (!stack) return cli::fail(stack.error());
   const gpu::LayerStack layers{stack->layers, stack->width, stack->height};
   if (parsed->has_flag("gpu")) {
-    std::unique_ptr<gpu::GpuCompositor> compositor = open_gpu_compositor();
+    gpu::GpuCompositor* compositor = open_gpu_compositor();
     if (!compositor) return cli::fail("composite: no GPU");
     std::optional<paint::Canvas> page = compositor->composite(layers);
     if (!page) return cli::fail("composite: gpu declined");
@@ -154,7 +158,7 @@ int run_blur(cli::Args raw) {
   auto canvas = read_png_canvas(parsed->positional[0]);
   if (!canvas) return cli::fail(canvas.error());
   if (parsed->has_flag("gpu")) {
-    std::unique_ptr<gpu::GpuCompositor> compositor = open_gpu_compositor();
+    gpu::GpuCompositor* compositor = open_gpu_compositor();
     if (!compositor) return cli::fail("blur: no GPU");
     std::optional<gpu::BlurPipeline> pipeline = gpu::create_blur_pipeline(*compositor);
     if (!pipeline || !compositor->blur(*pipeline, *canvas, radius)) return cli::fail("blur: gpu declined");
