@@ -16,6 +16,7 @@
 #include "paint/png.h"
 #include "shot/font_set.h"
 #include "shot/local_file_url.h"
+#include "shot/gpu_filters.h"
 #include "shot/render_html.h"
 #include "shot/render_shot.h"
 
@@ -57,7 +58,10 @@ int render_target(const std::string& target, uint32_t width, const std::string& 
   options.counters = html_options.counters;
   options.run_scripts = html_options.run_scripts;
   base::Result<shot::ShotFrame> frame = base::fail("render: not run");
-  layout::run_on_layout_thread([&] { frame = shot::render_shot(url, width, shot::load_font_set(), options); });
+  layout::run_on_layout_thread([&] {
+    shot::install_gpu_blur_hook();
+    frame = shot::render_shot(url, width, shot::load_font_set(), options);
+  });
   if (!frame) return cli::fail(frame.error());
   canvas = std::move(frame->canvas);
   return 0;
@@ -95,7 +99,12 @@ int run_render(cli::Args raw) {
     auto html = cli::read_input(&target);
     if (!html) return cli::fail(html.error());
     const shot::FontSet fonts = shot::load_font_set();
-    layout::run_on_layout_thread([&] { canvas = shot::render_html(*html, css, width, fonts, options); });
+    layout::run_on_layout_thread([&] {
+      // Large blurs go to the GPU (same bytes) unless OMBRIX_NO_GPU says
+      // otherwise; the device is opened by the first one.
+      shot::install_gpu_blur_hook();
+      canvas = shot::render_html(*html, css, width, fonts, options);
+    });
   } else if (int failed = render_target(target, width, css, options, canvas); failed != 0) {
     return failed;
   }

@@ -11,3 +11,10 @@ endif()
 if(TARGET ombrix_shot_tests)
   target_link_libraries(ombrix_shot_tests PRIVATE ombrix_net_loopback)
 endif()
+
+# The Vulkan compositor test makes a device: the driver's leaks are suppressed
+# under the sanitizers (engine/core-gpu sets the environment).
+get_property(shot_gpu_test_environment GLOBAL PROPERTY OMBRIX_GPU_TEST_ENVIRONMENT)
+if(TARGET ombrix_shot_tests AND shot_gpu_test_environment)
+  set_tests_properties(shot PROPERTIES ENVIRONMENT "${shot_gpu_test_environment}")
+endif()

@@ -1,8 +1,8 @@
 #pragma once
 // The narrow face of the GPU compositor that the engine front end uses: a
-// blur of a canvas in place and the adapter's descriptive texts. There is no
-// GPU compositor on this platform yet, so the factory makes none unless a
-// caller (a test's double) installs another maker.
+// blur of a canvas in place and the adapter's descriptive texts. The factory
+// makes the Vulkan compositor unless a caller (a test's double) installs
+// another maker.
 #include <memory>
 #include <string>
 
@@ -24,9 +24,11 @@ class GpuCompositor {
 
 using GpuCompositorMaker = std::unique_ptr<GpuCompositor> (*)();
 
+// The default maker: the Vulkan compositor, or none without a device.
+std::unique_ptr<GpuCompositor> make_vulkan_compositor();
 // A new compositor from the installed maker, or none.
 std::unique_ptr<GpuCompositor> create_gpu_compositor();
-// Installs the process's maker (nullptr: none, the default).
+// Installs the process's maker (nullptr: none; make_vulkan_compositor is the default).
 void set_gpu_compositor_maker(GpuCompositorMaker maker);
 
 }  // namespace shot

@@ -23,6 +23,10 @@ bool gpu_blur_hook(paint::Canvas& canvas, float radius);
 // Unless OMBRIX_NO_GPU is set to anything but "0", installs gpu_blur_hook as
 // the thread's blur hook when a compositor can be made; true when it did.
 bool enable_gpu_filters();
+// The same switch, but the hook is installed without making a compositor:
+// the first large blur makes it, so a thread that never blurs a large canvas
+// never opens a device. True when the hook was installed.
+bool install_gpu_blur_hook();
 // "ADAPTER (BACKEND)" of the thread's compositor, or nothing without one.
 std::optional<std::string> gpu_adapter_info();
 

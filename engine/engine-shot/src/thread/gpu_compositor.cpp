@@ -6,7 +6,7 @@ namespace shot {
 
 namespace {
 
-std::atomic<GpuCompositorMaker> installed_gpu_maker{nullptr};
+std::atomic<GpuCompositorMaker> installed_gpu_maker{make_vulkan_compositor};
 
 }  // namespace
 

@@ -30,6 +30,12 @@ GpuCompositor* keep_gpu_compositor(std::unique_ptr<GpuCompositor> made) {
 
 GpuCompositor* thread_compositor() { return thread_gpu_context.borrow()->compositor; }
 
+// OMBRIX_NO_GPU set to anything but "0".
+bool gpu_switched_off() {
+  const std::optional<std::string> no_gpu = base::env_value_now("OMBRIX_NO_GPU");
+  return no_gpu && *no_gpu != "0";
+}
+
 }  // namespace
 
 bool ensure_gpu() {
@@ -48,9 +54,13 @@ bool gpu_blur_hook(paint::Canvas& canvas, float radius) {
 }
 
 bool enable_gpu_filters() {
-  const std::optional<std::string> no_gpu = base::env_value_now("OMBRIX_NO_GPU");
-  if (no_gpu && *no_gpu != "0") return false;
-  if (!ensure_gpu()) return false;
+  if (gpu_switched_off() || !ensure_gpu()) return false;
+  paint::set_gpu_blur_hook(gpu_blur_hook);
+  return true;
+}
+
+bool install_gpu_blur_hook() {
+  if (gpu_switched_off()) return false;
   paint::set_gpu_blur_hook(gpu_blur_hook);
   return true;
 }
