@@ -7,6 +7,7 @@
 #include "base/numeric.h"
 #include "base/utf8.h"
 #include "js/builtins.h"
+#include "js/conversions.h"
 #include "js/cycles.h"
 #include "js/interp_ops.h"
 #include "js/iteration.h"
@@ -741,7 +742,11 @@ L_LoadOrUndefined: {
     r.push(std::move(*found));
     NEXT();
   }
-  // The global object's own properties would answer here; none do yet.
+  // Properties script put on the global object answer last.
+  if (std::optional<Completion> fallback = lookup_global_property(*this, op.name())) {
+    PUSH_OR_THROW(std::move(*fallback));
+    RELOAD_NEXT();
+  }
   if (op.op == OpCode::LoadOrUndefined || op.name() == "this") {
     r.push(Value());
     NEXT();
@@ -819,8 +824,9 @@ L_Neg: {
     r.push(Value::number(-v.as_number()));
     NEXT();
   }
-  PUSH_OR_THROW(negate_step(std::move(v)));
-  NEXT();
+  SYNC_STEPS();
+  PUSH_OR_THROW(negate_step(*this, std::move(v)));
+  RELOAD_NEXT();
 }
 L_Not:
   if (r.stack.empty()) r.push(Value());
@@ -845,27 +851,28 @@ L_Bin: {
   SYNC_STEPS();
   Value right = r.pop();
   Value left = r.pop();
-  PUSH_OR_THROW(binary_step(bop, std::move(left), std::move(right)));
+  PUSH_OR_THROW(binary_step(*this, bop, std::move(left), std::move(right)));
   RELOAD_NEXT();
 }
 L_ToNum: {
   uint8_t mode = ops[pc].small;
   if (r.stack.empty()) r.push(Value());
   Value& top = r.stack.back();
-  if (top.is_number()) {
+  if (top.is_number() && mode != kToString) {
     if (mode == kIncrement) top.overwrite_plain_with_number(top.as_number() + 1);
     else if (mode == kDecrement) top.overwrite_plain_with_number(top.as_number() - 1);
     FAST_NEXT();
   }
   SYNC_STEPS();
   Value v = r.pop();
-  PUSH_OR_THROW(to_number_step(std::move(v), mode));
+  PUSH_OR_THROW(to_number_step(*this, std::move(v), mode));
   RELOAD_NEXT();
 }
 L_BitNot: {
   Value v = r.pop();
-  PUSH_OR_THROW(bit_not_step(std::move(v)));
-  NEXT();
+  SYNC_STEPS();
+  PUSH_OR_THROW(bit_not_step(*this, std::move(v)));
+  RELOAD_NEXT();
 }
 L_JumpIfFalse: {
   bool falsy = r.stack.empty();

@@ -135,7 +135,18 @@ Completion compile_and_run(Vm& vm, std::string_view text, Rc<Env> env) {
   if (vm.nested_runs >= kMaxNestedRuns) return throw_error("RangeError: maximum call stack size exceeded");
   Rc<CodeVec> saved = std::exchange(vm.nested_program, c.code);
   ++vm.nested_runs;
-  Completion r = vm.run(c.code, 0, {}, std::move(env), {}, Value(), std::nullopt, {});
+  // Text run outside any script (a host's evaluation) is the run's main code.
+  bool outermost = !vm.running;
+  Rc<CodeVec> saved_main;
+  if (outermost) {
+    vm.running = true;
+    saved_main = std::exchange(vm.main_code, c.code);
+  }
+  Completion r = run_frame(vm, c.code, 0, {}, std::move(env));
+  if (outermost) {
+    vm.running = false;
+    vm.main_code = std::move(saved_main);
+  }
   --vm.nested_runs;
   vm.nested_program = std::move(saved);
   return r;

@@ -1,0 +1,180 @@
+// ToPrimitive and ToString as ECMA-262 defines them (7.1.1 ToPrimitive,
+// 7.1.1.1 OrdinaryToPrimitive, 7.1.17 ToString) over this engine's objects:
+// wrappers answer with their "__primitive__" slot, proxies read through their
+// handler, and the conversion methods are looked up own first, then along the
+// prototype chain. Script methods run through call_function; property lists
+// are only read through copies, so a called method may change the object.
+#include "js/conversions.h"
+
+#include "js/builtins.h"
+#include "js/object.h"
+#include "js/vm.h"
+
+namespace js {
+
+namespace {
+
+constexpr std::string_view kToPrimitiveKey = "@@toPrimitive";
+
+// The two kinds the conversions call: bytecode functions and natives.
+bool conversion_callable(const Value& v) { return v.is_function() || v.is_heap_kind(HeapKind::Native); }
+
+// Arrays and Objects: a conversion method answering one has not produced a primitive.
+bool object_like_result(const Value& v) { return v.is_object() || v.is_array(); }
+
+// The method names in the order a hint asks for them.
+struct MethodOrder {
+  std::string_view first, second;
+};
+MethodOrder method_order(std::string_view hint) {
+  if (hint == "string") return {"toString", "valueOf"};
+  return {"valueOf", "toString"};
+}
+
+Completion conversion_type_error(std::string_view message) {
+  Value text = Value::from_str(message);
+  return Completion::thrown_value(new_error_object("TypeError", &text, 1));
+}
+
+Value display_text(const Value& v) { return Value::from_string(v.to_string()); }
+
+// A Str of `v`'s display text unless it already is one.
+Value as_str(Value v) { return v.is_str() ? std::move(v) : display_text(v); }
+
+// The symbol value a trap sees for a "@@" key, a Str for any other.
+Value trap_key(std::string_view key) {
+  if (key.starts_with("@@")) return Value::new_symbol_from_str(key);
+  return Value::from_str(key);
+}
+
+// A read through a proxy: the handler's callable "get" trap with (target,
+// key, proxy), else the target's own property or its chain's.
+Completion proxy_get(Vm& vm, const Value& proxy, const Value& target, const Value& handler, std::string_view key) {
+  std::optional<Value> trap;
+  if (handler.is_object()) trap = get_own_slot(handler, "get");
+  if (trap && conversion_callable(*trap)) {
+    Value args[3] = {target, trap_key(key), proxy};
+    return call_function(vm, *trap, handler, args, 3);
+  }
+  if (target.is_function()) return Completion::normal(get_own(target, key).value_or(Value()));
+  return Completion::normal(get_own_slot(target, key).value_or(Value()));
+}
+
+// Calls `method` on `self` with the hint as its one argument (the
+// @@toPrimitive form).
+Completion call_with_hint(Vm& vm, const Value& method, const Value& self, std::string_view hint) {
+  Value arg = Value::from_str(hint);
+  return call_function(vm, method, self, &arg, 1);
+}
+
+// Steps of a bytecode function: its own valueOf/toString only, else its source text.
+Completion function_to_primitive(Vm& vm, const Value& fn, std::string_view hint) {
+  MethodOrder order = method_order(hint);
+  for (std::string_view name : {order.first, order.second}) {
+    std::optional<Value> m = get_own(fn, name);
+    if (!m || !conversion_callable(*m)) continue;
+    Completion c = call_function(vm, *m, fn, nullptr, 0);
+    if (c.thrown || !object_like_result(c.value)) return c;
+  }
+  return Completion::normal(primitive_of(fn));
+}
+
+// OrdinaryToPrimitive over an Object.
+Completion ordinary_to_primitive(Vm& vm, const Value& o, std::string_view hint) {
+  MethodOrder order = method_order(hint);
+  for (std::string_view name : {order.first, order.second}) {
+    if (std::optional<Value> m = get_method(o, name)) {
+      Completion c = call_function(vm, *m, o, nullptr, 0);
+      if (c.thrown || !object_like_result(c.value)) return c;
+      continue;
+    }
+    if (has_own(o, name)) continue;
+    if (name == "toString") return Completion::normal(display_text(o));
+  }
+  return conversion_type_error("Cannot convert object to primitive value");
+}
+
+// A @@toPrimitive method's call: an object-like answer is a TypeError.
+Completion exotic_to_primitive(Vm& vm, const Value& method, const Value& o, std::string_view hint) {
+  Completion c = call_with_hint(vm, method, o, hint);
+  if (!c.thrown && object_like_result(c.value)) return conversion_type_error("Cannot convert object to primitive value");
+  return c;
+}
+
+Completion object_to_primitive(Vm& vm, const Value& o, std::string_view hint) {
+  if (has_own(o, "__primitive__")) return Completion::normal(primitive_of(o));
+  if (std::optional<Value> target = get_own(o, "__proxy_target__")) {
+    Value handler = get_own(o, "__proxy_handler__").value_or(Value());
+    return proxy_to_primitive(vm, o, *target, handler, hint);
+  }
+  if (std::optional<Value> getter = get_own(o, "__get_@@toPrimitive"); getter && conversion_callable(*getter)) {
+    Completion got = call_function(vm, *getter, o, nullptr, 0);
+    if (got.thrown) return got;
+    if (conversion_callable(got.value)) return exotic_to_primitive(vm, got.value, o, hint);
+  }
+  if (std::optional<Value> method = get_own(o, kToPrimitiveKey); method && !method->is_nullish()) {
+    if (!conversion_callable(*method)) return conversion_type_error("Symbol.toPrimitive is not a function");
+    return exotic_to_primitive(vm, *method, o, hint);
+  }
+  return ordinary_to_primitive(vm, o, hint);
+}
+
+}  // namespace
+
+std::optional<Value> get_method(const Value& v, std::string_view name) {
+  if (!v.is_object()) return std::nullopt;
+  std::optional<Value> found = get_own(v, name);
+  if (!found) found = proto_chain_lookup(v, name);
+  if (!found || !conversion_callable(*found)) return std::nullopt;
+  return found;
+}
+
+Completion to_primitive(Vm& vm, const Value& v, std::string_view hint) {
+  if (!v.is_heap()) return Completion::normal(v);
+  if (v.is_function()) return function_to_primitive(vm, v, hint);
+  if (!v.is_object()) return Completion::normal(primitive_of(v));
+  return object_to_primitive(vm, v, hint);
+}
+
+Completion proxy_to_primitive(Vm& vm, const Value& proxy, const Value& target, const Value& handler,
+                              std::string_view hint) {
+  Completion exotic = proxy_get(vm, proxy, target, handler, kToPrimitiveKey);
+  if (exotic.thrown) return exotic;
+  if (conversion_callable(exotic.value)) {
+    Completion c = call_with_hint(vm, exotic.value, proxy, hint);
+    if (c.thrown || !object_like_result(c.value)) return c;
+  }
+  MethodOrder order = method_order(hint);
+  for (std::string_view name : {order.first, order.second}) {
+    Completion m = proxy_get(vm, proxy, target, handler, name);
+    if (m.thrown) return m;
+    if (!conversion_callable(m.value)) continue;
+    Completion c = call_function(vm, m.value, proxy, nullptr, 0);
+    if (c.thrown || !object_like_result(c.value)) return c;
+  }
+  return Completion::normal(display_text(target));
+}
+
+Completion coerce_to_string(Vm& vm, const Value& v) {
+  if (v.is_str()) return Completion::normal(v);
+  if (!v.is_object() || has_own(v, "__primitive__")) return Completion::normal(as_str(primitive_of(v)));
+  if (std::optional<Value> target = get_own(v, "__proxy_target__")) {
+    Value handler = get_own(v, "__proxy_handler__").value_or(Value());
+    Completion c = proxy_to_primitive(vm, v, *target, handler, "string");
+    if (!c.thrown) c.value = as_str(std::move(c.value));
+    return c;
+  }
+  if (std::optional<Value> exotic = get_method(v, kToPrimitiveKey)) {
+    Completion c = call_with_hint(vm, *exotic, v, "string");
+    if (c.thrown) return c;
+    if (!object_like_result(c.value)) return Completion::normal(as_str(std::move(c.value)));
+  }
+  if (std::optional<Value> to_string = get_method(v, "toString")) {
+    Completion c = call_function(vm, *to_string, v, nullptr, 0);
+    if (c.thrown) return c;
+    if (!object_like_result(c.value)) return Completion::normal(as_str(std::move(c.value)));
+  }
+  return Completion::normal(display_text(v));
+}
+
+}  // namespace js
