@@ -188,6 +188,10 @@ class Compiler {
   std::optional<std::string> pending_label;
   uint64_t scope_depth = 0, handler_depth = 0, finally_depth = 0;
   bool no_scope_cache = false;
+  // Set for eval code: the next hoisting binds the text's function
+  // declarations as var bindings of the enclosing function scope, not as
+  // lexical bindings of the scope it runs in. Cleared by that hoisting.
+  bool functions_as_vars = false;
 
   uint64_t emit(Op op);
   uint64_t size() const { return code->ops.size(); }

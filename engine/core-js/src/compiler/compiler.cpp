@@ -1,6 +1,7 @@
 // The compiler record, operator table, names and the function/script layout.
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 #include <unicode/uchar.h>
 
@@ -239,6 +240,7 @@ void Compiler::emit_hoisted_var(const std::string& name) {
 }
 
 void Compiler::hoist_declarations(const std::vector<Stmt>& body, const std::vector<std::string>& excluded) {
+  bool as_vars = std::exchange(functions_as_vars, false);
   std::vector<std::string> names;
   for (const Stmt& s : body) collect_lexical_names(s, names, false);
   for (const std::string& n : names) {
@@ -250,11 +252,11 @@ void Compiler::hoist_declarations(const std::vector<Stmt>& body, const std::vect
     if (s.is<stmt::FunctionDecl>()) {
       const auto& f = s.as<stmt::FunctionDecl>();
       compile_function(f.params, f.body, f.is_async, false, false, f.name);
-      emit(op_text(OpCode::DeclareLet, f.name));
+      emit(op_text(as_vars ? OpCode::Declare : OpCode::DeclareLet, f.name));
     } else if (s.is<stmt::GeneratorDecl>()) {
       const auto& f = s.as<stmt::GeneratorDecl>();
       compile_function(f.params, f.body, f.is_async, false, true, f.name);
-      emit(op_text(OpCode::DeclareLet, f.name));
+      emit(op_text(as_vars ? OpCode::Declare : OpCode::DeclareLet, f.name));
     }
   }
 }

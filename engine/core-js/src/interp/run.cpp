@@ -747,7 +747,13 @@ L_LoadOrUndefined: {
     PUSH_OR_THROW(std::move(*fallback));
     RELOAD_NEXT();
   }
-  if (op.op == OpCode::LoadOrUndefined || op.name() == "this") {
+  // Script code outside any function sees the global object as this.
+  if (op.name() == "this") {
+    auto global_this = globals.find("globalThis");
+    r.push(global_this != globals.end() ? global_this->second : Value());
+    NEXT();
+  }
+  if (op.op == OpCode::LoadOrUndefined) {
     r.push(Value());
     NEXT();
   }

@@ -131,6 +131,7 @@ Completion compile_and_run(Vm& vm, std::string_view text, Rc<Env> env) {
   if (!program) return Completion::thrown_value(error_from_string("SyntaxError: " + program.error()));
   Compiler c;
   c.no_scope_cache = true;
+  c.functions_as_vars = true;
   (void)c.compile_program(*program, true, true);
   if (vm.nested_runs >= kMaxNestedRuns) return throw_error("RangeError: maximum call stack size exceeded");
   Rc<CodeVec> saved = std::exchange(vm.nested_program, c.code);
