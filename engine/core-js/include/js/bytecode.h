@@ -192,6 +192,9 @@ class Compiler {
   // declarations as var bindings of the enclosing function scope, not as
   // lexical bindings of the scope it runs in. Cleared by that hoisting.
   bool functions_as_vars = false;
+  // Set while compiling strict code: the script's or an enclosing
+  // function's directive prologue holds "use strict".
+  bool strict_code = false;
 
   uint64_t emit(Op op);
   uint64_t size() const { return code->ops.size(); }

@@ -304,7 +304,8 @@ BodyReads scan_body_reads(const std::vector<Stmt>& body) {
   return reads;
 }
 
-// A function is strict only when its own directive prologue holds "use strict".
+// Whether a body's own directive prologue lacks "use strict" (a body inside
+// strict code is strict whatever its own prologue says).
 bool body_is_sloppy(const std::vector<Stmt>& body) {
   for (const Stmt& s : body) {
     if (s.is<stmt::Line>()) continue;
@@ -320,6 +321,10 @@ void Compiler::compile_function(const std::vector<std::string>& params, const st
                                 bool is_async, bool is_arrow, bool is_generator, const std::string& name) {
   uint64_t jump = emit(op_of(OpCode::Jump));
   uint64_t entry = size();
+  // Code inside strict code is strict too.
+  bool enclosing_strict = strict_code;
+  strict_code = strict_code || !body_is_sloppy(body);
+  bool function_strict = strict_code;
   std::vector<std::string> vars;
   for (const Stmt& s : body) collect_var_names(s, vars);
   for (const std::string& v : vars) {
@@ -335,6 +340,7 @@ void Compiler::compile_function(const std::vector<std::string>& params, const st
   emit(op_of(OpCode::PushUndef));
   emit(op_of(OpCode::Return));
   patch(jump, size());
+  strict_code = enclosing_strict;
   auto def = make_rc<FnDef>();
   def->params = std::make_shared<const std::vector<std::string>>(params);
   def->call_names = make_call_names(params, this);
@@ -342,7 +348,7 @@ void Compiler::compile_function(const std::vector<std::string>& params, const st
   def->is_async = is_async;
   def->is_generator = is_generator;
   def->is_arrow = is_arrow;
-  def->sloppy = body_is_sloppy(body);
+  def->sloppy = !function_strict;
   if (!is_arrow) {
     BodyReads reads = scan_body_reads(body);
     def->reads_this = reads.this_value;
@@ -365,6 +371,7 @@ void compile_script(Compiler& c, const std::vector<Stmt>& program) {
 
 base::Result<void> Compiler::compile_program(const std::vector<Stmt>& program, bool keep_last_value,
                                              bool push_completion) {
+  strict_code = !body_is_sloppy(program);
   compile_script(*this, program);
   // The last statement that is not a line marker decides the value.
   size_t last = program.size();
