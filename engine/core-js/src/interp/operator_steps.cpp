@@ -113,6 +113,9 @@ Completion binary_step(Vm& vm, BinOp op, Value left, Value right) {
   }
   std::string_view hint = op == BinOp::Add ? "default" : "number";
   if (!operand_to_primitive(vm, left, hint, thrown) || !operand_to_primitive(vm, right, hint, thrown)) return thrown;
+  // Objects whose conversion gave numbers (valueOf returning a count).
+  if (left.is_number() && right.is_number())
+    return Completion::normal(number_op(op, left.as_number(), right.as_number()));
   if (is_symbol(left) || is_symbol(right)) return throw_error(kSymbolConversion);
   if (is_relational_step(op)) return Completion::normal(binary_op(op, std::move(left), std::move(right)));
   bool lb = is_bigint(left), rb = is_bigint(right);

@@ -276,12 +276,19 @@ std::vector<Value> spread_args(Value v) {
   return {};
 }
 
-Value make_object_literal(Run& r, const OpList& list, bool with_spread) {
+Completion make_object_literal(Run& r, const OpList& list, bool with_spread) {
   size_t n = list.kinds.size();
   std::vector<Value> values(n), keys(n);
   for (size_t i = n; i-- > 0;) {
     values[i] = r.pop();
     if (list.kinds[i] == PropKind::Computed) keys[i] = r.pop();
+  }
+  // Object keys name the property their string conversion gives, in order.
+  for (Value& key : keys) {
+    if (!key.is_object()) continue;
+    Completion k = to_primitive(r.vm, key, "string");
+    if (k.thrown) return k;
+    key = std::move(k.value);
   }
   Value obj = Value::new_object();
   for (size_t i = 0; i < n; ++i) {
@@ -309,7 +316,7 @@ Value make_object_literal(Run& r, const OpList& list, bool with_spread) {
     }
   }
   (void)with_spread;
-  return obj;
+  return Completion::normal(std::move(obj));
 }
 
 // The binding a trusted slot cell names: the global map's entry, or the
@@ -1137,8 +1144,10 @@ L_MakeArraySpread: {
 }
 L_MakeObject:
 L_MakeObjectSpread:
-  r.push(make_object_literal(r, *ops[pc].list(), ops[pc].op == OpCode::MakeObjectSpread));
-  NEXT();
+  SYNC_STEPS();
+  r.pc = pc;
+  PUSH_OR_THROW(make_object_literal(r, *ops[pc].list(), ops[pc].op == OpCode::MakeObjectSpread));
+  RELOAD_NEXT();
 L_Throw:
   THROW(r.pop());
 L_Typeof: {

@@ -86,8 +86,10 @@ Completion call_function(Vm& vm, const Value& callee, const Value& self, const V
       Rc<Env> env = make_function_env(vm, callee, self, args, argc);
       CallFrame frame;
       frame.function_name = def->name;
-      frame.caller_env = env;
+      // The run's only frame returns out of the run, never into a caller's
+      // scope; an async frame keeps it for its suspension.
       if (def->is_async) {
+        frame.caller_env = env;
         frame.async_promise = new_promise(0, Value());
         frame.async_boundary = 1;
       }

@@ -79,17 +79,50 @@ Completion function_to_primitive(Vm& vm, const Value& fn, std::string_view hint)
   return Completion::normal(primitive_of(fn));
 }
 
-// OrdinaryToPrimitive over an Object.
-Completion ordinary_to_primitive(Vm& vm, const Value& o, std::string_view hint) {
-  MethodOrder order = method_order(hint);
-  for (std::string_view name : {order.first, order.second}) {
-    if (std::optional<Value> m = get_method(o, name)) {
+// What one pass over an Object's own list finds for a conversion: the
+// wrapper and proxy slots, the @@toPrimitive entry and its getter, and the
+// two method names of the hint. Copies, so script may run afterwards.
+struct OwnConversionSlots {
+  bool wrapper = false;
+  std::optional<Value> proxy_target, proxy_handler, exotic_getter, exotic;
+  std::optional<Value> methods[2];
+};
+
+OwnConversionSlots scan_conversion_slots(const Value& o, const MethodOrder& order) {
+  OwnConversionSlots s;
+  const PropList& p = *o.props();
+  ReadBorrow reading(p.borrow);
+  for (const auto& [key, value] : p.entries) {
+    std::string_view k = key;
+    if (k == order.first) {
+      if (!s.methods[0]) s.methods[0] = value;
+    } else if (k == order.second) {
+      if (!s.methods[1]) s.methods[1] = value;
+    } else if (k.starts_with("__")) {
+      if (k == "__primitive__") s.wrapper = true;
+      else if (k == "__proxy_target__" && !s.proxy_target) s.proxy_target = value;
+      else if (k == "__proxy_handler__" && !s.proxy_handler) s.proxy_handler = value;
+      else if (k == "__get_@@toPrimitive" && !s.exotic_getter) s.exotic_getter = value;
+    } else if (k == kToPrimitiveKey && !s.exotic) {
+      s.exotic = value;
+    }
+  }
+  return s;
+}
+
+// OrdinaryToPrimitive over an Object, given its own entries of the two names.
+Completion ordinary_to_primitive(Vm& vm, const Value& o, const MethodOrder& order, OwnConversionSlots& own) {
+  std::string_view names[2] = {order.first, order.second};
+  for (int i = 0; i < 2; ++i) {
+    std::optional<Value>& m = own.methods[i];
+    if (!m) m = proto_chain_lookup(o, names[i]);
+    else if (!conversion_callable(*m)) continue;  // an own non-callable shadows the chain
+    if (m && conversion_callable(*m)) {
       Completion c = call_function(vm, *m, o, nullptr, 0);
       if (c.thrown || !object_like_result(c.value)) return c;
       continue;
     }
-    if (has_own(o, name)) continue;
-    if (name == "toString") return Completion::normal(display_text(o));
+    if (names[i] == "toString") return Completion::normal(display_text(o));
   }
   return conversion_type_error("Cannot convert object to primitive value");
 }
@@ -102,21 +135,21 @@ Completion exotic_to_primitive(Vm& vm, const Value& method, const Value& o, std:
 }
 
 Completion object_to_primitive(Vm& vm, const Value& o, std::string_view hint) {
-  if (has_own(o, "__primitive__")) return Completion::normal(primitive_of(o));
-  if (std::optional<Value> target = get_own(o, "__proxy_target__")) {
-    Value handler = get_own(o, "__proxy_handler__").value_or(Value());
-    return proxy_to_primitive(vm, o, *target, handler, hint);
-  }
-  if (std::optional<Value> getter = get_own(o, "__get_@@toPrimitive"); getter && conversion_callable(*getter)) {
-    Completion got = call_function(vm, *getter, o, nullptr, 0);
+  MethodOrder order = method_order(hint);
+  OwnConversionSlots own = scan_conversion_slots(o, order);
+  if (own.wrapper) return Completion::normal(primitive_of(o));
+  if (own.proxy_target)
+    return proxy_to_primitive(vm, o, *own.proxy_target, own.proxy_handler.value_or(Value()), hint);
+  if (own.exotic_getter && conversion_callable(*own.exotic_getter)) {
+    Completion got = call_function(vm, *own.exotic_getter, o, nullptr, 0);
     if (got.thrown) return got;
     if (conversion_callable(got.value)) return exotic_to_primitive(vm, got.value, o, hint);
   }
-  if (std::optional<Value> method = get_own(o, kToPrimitiveKey); method && !method->is_nullish()) {
-    if (!conversion_callable(*method)) return conversion_type_error("Symbol.toPrimitive is not a function");
-    return exotic_to_primitive(vm, *method, o, hint);
+  if (own.exotic && !own.exotic->is_nullish()) {
+    if (!conversion_callable(*own.exotic)) return conversion_type_error("Symbol.toPrimitive is not a function");
+    return exotic_to_primitive(vm, *own.exotic, o, hint);
   }
-  return ordinary_to_primitive(vm, o, hint);
+  return ordinary_to_primitive(vm, o, order, own);
 }
 
 }  // namespace
