@@ -22,6 +22,7 @@ t262case 'var r = $262.createRealm(); var g = r.global; r.evalScript("var inOthe
 print(g === globalThis, typeof inOther, g.prop, r.evalScript("inOther * 2"), r.global === g, r !== $262);
 print(typeof r.createRealm().global, r.evalScript("$262.global") === g)' \
   "createRealm" "$(printf 'false undefined 1 14 true true\nobject true')" "" 0
+t262case 'try { for (;;) $262.createRealm(); } catch (e) { print(e.name); }' "realms are bounded" "RangeError" "" 0
 t262case 'var o = {}; o.self = o; o = null; print($262.gc())' "gc" "undefined" "" 0
 t262case 'try { $262.detachArrayBuffer({}); } catch (e) { print(e.name); }' "detachArrayBuffer" "TypeError" "" 0
 t262case 'throw new TypeError("bad")' "uncaught error" "" "Uncaught TypeError: bad" 1

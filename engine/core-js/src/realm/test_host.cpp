@@ -25,6 +25,9 @@ thread_local TestHost::Realms* t_test_realms = nullptr;
 thread_local TestHost* t_test_host = nullptr;
 
 constexpr std::string_view kRealmSlot = "__test_realm__";
+// Realms one run may build: each holds a full set of globals, so a script
+// creating them in a loop is stopped with an error, not by running out of memory.
+constexpr size_t kMaxCreatedRealms = 256;
 
 // The realm a `$262` method was called on: its own realm slot, else the
 // realm now running.
@@ -58,6 +61,7 @@ Completion host_detach_array_buffer(const Value&, const Value*, size_t) {
 Completion host_create_realm(const Value& self, const Value*, size_t) {
   if (!t_test_realms || !t_test_host || !t_test_realms->create_realms)
     return throw_error("TypeError: createRealm is not available");
+  if (t_test_realms->owned.size() >= kMaxCreatedRealms) return throw_error("RangeError: createRealm: too many realms");
   Vm* creator = host_realm_of(self);
   auto realm = std::make_unique<Vm>();
   if (creator) realm->step_limit = creator->step_limit;
