@@ -7,6 +7,7 @@
 #include "command.h"
 #include "js/ast.h"
 #include "js/parser.h"
+#include "js/test_host.h"
 #include "js/vm.h"
 
 namespace {
@@ -68,11 +69,14 @@ int run_js(cli::Args args) {
       rest.push_back(args[i]);
     }
   }
-  auto parsed = cli::parse_args(rest, {"step-limit"}, {"dump-bytecode", "print-completion"});
+  auto parsed = cli::parse_args(rest, {"step-limit"}, {"dump-bytecode", "print-completion", "test262", "strict"});
   if (!parsed) return cli::fail(parsed.error());
   const std::string* code = inline_code ? &*inline_code : nullptr;
-  if (parsed->positional.size() > 1 || (code && !parsed->positional.empty()))
-    return cli::fail("usage: js [--dump-bytecode] [--print-completion] [--step-limit N] (-e CODE | FILE | -)");
+  bool test_mode = parsed->has_flag("test262");
+  if (parsed->positional.size() > 1 || (code && !parsed->positional.empty()) ||
+      (parsed->has_flag("strict") && !test_mode))
+    return cli::fail(
+        "usage: js [--dump-bytecode] [--print-completion] [--test262 [--strict]] [--step-limit N] (-e CODE | FILE | -)");
   js::EvalOptions options;
   if (const std::string* limit = parsed->option("step-limit")) {
     char* end = nullptr;
@@ -95,10 +99,20 @@ int run_js(cli::Args args) {
     cli::write_stdout(*listing);
     return 0;
   }
-  options.extra_globals = [](js::Vm& vm) { vm.globals["print"] = js::Value::new_native(native_print); };
+  // Strict code as if the text began with the directive; on the first line,
+  // so line numbers stay as they are.
+  if (parsed->has_flag("strict")) text.insert(0, "\"use strict\"; ");
   bool print_completion = parsed->has_flag("print-completion");
   int status = 0;
   base::run_with_stack(base::kEngineThreadStack, [&] {
+    // The harness mode's realms live as long as the run.
+    std::optional<js::TestHost> host;
+    if (test_mode) {
+      host.emplace(native_print, true);
+      options.extra_globals = [&host](js::Vm& vm) { host->install(vm); };
+    } else {
+      options.extra_globals = [](js::Vm& vm) { vm.globals["print"] = js::Value::new_native(native_print); };
+    }
     // Console lines go out as they are written, so none is lost to the log's cap.
     js::set_console_sink([](uint8_t, std::string_view line) {
       std::string out(line);
@@ -123,8 +137,9 @@ int run_js(cli::Args args) {
 
 }  // namespace
 
-OMBRIX_CLI_COMMAND("js", "js [--dump-bytecode] [--print-completion] [--step-limit N] (-e CODE | FILE | -)",
-                   "run a script in a fresh realm and print its console output", run_js);
+OMBRIX_CLI_COMMAND("js",
+                   "js [--dump-bytecode] [--print-completion] [--test262 [--strict]] [--step-limit N] (-e CODE | FILE | -)",
+                   "run a script in a fresh realm and print its console output ($262 host with --test262)", run_js);
 OMBRIX_CLI_COMMAND("js-parse", "js-parse [--module] FILE", "parse a script: print ok, or the syntax error",
                    run_js_parse);
 OMBRIX_CLI_COMMAND("js-ast", "js-ast FILE", "print a script's lowered syntax tree, indented", run_js_ast);

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Times the interpreter kernels of bench/scripts (fib, loop, props, strings,
-# relational: instanceof and in) and the Octane kernels richards, crypto,
+# relational: instanceof and in, coerce: `s += o` calling o's valueOf) and the Octane kernels richards, crypto,
 # navier-stokes and splay through ombrix-cli js (no step limit), duk, mujs,
 # node --jitless (the interpreter ceiling) and plain node, whole-process
 # wall time, best of five runs each, and prints one table. A shell that is not installed shows "-";
@@ -62,7 +62,7 @@ row() {
 }
 
 printf '%-14s %10s %10s %10s %10s %10s %8s %8s\n' kernel ombrix duk mujs jitless node "/duk" "/mujs"
-for script in fib loop props strings relational; do
+for script in fib loop props strings relational coerce; do
   file=$here/scripts/$script.js
   expected=$("$cli" js --step-limit 0 "$file" 2>/dev/null | head -n 1) || expected=""
   row "$script" "$file" "" "$expected"

@@ -70,6 +70,10 @@ BENCHMARK(BM_KernelProps)->Unit(benchmark::kMillisecond);
 void BM_KernelStrings(benchmark::State& state) { run_kernel(state, "strings"); }
 BENCHMARK(BM_KernelStrings)->Unit(benchmark::kMillisecond);
 
+// `s += o` over an object with valueOf: one script call per addition.
+void BM_KernelCoerce(benchmark::State& state) { run_kernel(state, "coerce"); }
+BENCHMARK(BM_KernelCoerce)->Unit(benchmark::kMillisecond);
+
 void BM_OctaneRichards(benchmark::State& state) { run_octane(state, "richards"); }
 BENCHMARK(BM_OctaneRichards)->Unit(benchmark::kMillisecond);
 

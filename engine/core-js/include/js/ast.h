@@ -19,6 +19,7 @@
 #include <optional>
 #include <type_traits>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -199,6 +200,8 @@ struct Bool { bool value = false; bool operator==(const Bool&) const = default; 
 struct Null { bool operator==(const Null&) const = default; };
 struct Undefined { bool operator==(const Undefined&) const = default; };
 struct Ident { std::string name; bool operator==(const Ident&) const = default; };
+// The operator text of a template literal's substitution: ToString of the value.
+inline constexpr std::string_view kTemplateSubstitution = "${}";
 struct Unary { std::string op; Box<Expr> expr; bool operator==(const Unary&) const; };
 struct Binary { std::string op; Box<Expr> left, right; bool operator==(const Binary&) const; };
 struct Logical { std::string op; Box<Expr> left, right; bool operator==(const Logical&) const; };

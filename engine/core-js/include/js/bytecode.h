@@ -99,12 +99,13 @@ struct OpList final : Record {
 //   Declare  0 assign the binding; 1 hoisting declaration: create the binding
 //            (with the popped undefined) only when the target map lacks it
 //   ToNum    0 unary plus (ToNumber); 1 ToNumeric (a BigInt stays a BigInt);
-//            2 ToNumeric, then add one; 3 ToNumeric, then subtract one
+//            2 ToNumeric, then add one; 3 ToNumeric, then subtract one;
+//            4 ToString (a template literal's substitution)
 //   Dup      0 duplicate the top value; 1 duplicate the top two values
 //   Swap     0 exchange the top two values; k >= 1 the value under the top
 //            sinks below the k values beneath it ([a b c] k=1 -> [b a c])
 inline constexpr uint8_t kDeclareIfMissing = 1;
-inline constexpr uint8_t kToNumber = 0, kToNumeric = 1, kIncrement = 2, kDecrement = 3;
+inline constexpr uint8_t kToNumber = 0, kToNumeric = 1, kIncrement = 2, kDecrement = 3, kToString = 4;
 inline constexpr uint8_t kDupTwo = 1;
 
 // One instruction: 32 bytes, read in place by the interpreter and the loop
@@ -187,6 +188,13 @@ class Compiler {
   std::optional<std::string> pending_label;
   uint64_t scope_depth = 0, handler_depth = 0, finally_depth = 0;
   bool no_scope_cache = false;
+  // Set for eval code: the next hoisting binds the text's function
+  // declarations as var bindings of the enclosing function scope, not as
+  // lexical bindings of the scope it runs in. Cleared by that hoisting.
+  bool functions_as_vars = false;
+  // Set while compiling strict code: the script's or an enclosing
+  // function's directive prologue holds "use strict".
+  bool strict_code = false;
 
   uint64_t emit(Op op);
   uint64_t size() const { return code->ops.size(); }

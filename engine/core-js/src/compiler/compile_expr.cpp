@@ -216,6 +216,8 @@ struct Compiler::Impl {
       c.emit(op_of(OpCode::Neg));
     } else if (u.op == "+") {
       c.emit(op_of(OpCode::ToNum));
+    } else if (u.op == expr::kTemplateSubstitution) {
+      c.emit(op_small(OpCode::ToNum, kToString));
     } else if (u.op == "!") {
       c.emit(op_of(OpCode::Not));
     } else if (u.op == "~") {

@@ -1,6 +1,7 @@
 // The compiler record, operator table, names and the function/script layout.
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 #include <unicode/uchar.h>
 
@@ -239,6 +240,7 @@ void Compiler::emit_hoisted_var(const std::string& name) {
 }
 
 void Compiler::hoist_declarations(const std::vector<Stmt>& body, const std::vector<std::string>& excluded) {
+  bool as_vars = std::exchange(functions_as_vars, false);
   std::vector<std::string> names;
   for (const Stmt& s : body) collect_lexical_names(s, names, false);
   for (const std::string& n : names) {
@@ -250,11 +252,11 @@ void Compiler::hoist_declarations(const std::vector<Stmt>& body, const std::vect
     if (s.is<stmt::FunctionDecl>()) {
       const auto& f = s.as<stmt::FunctionDecl>();
       compile_function(f.params, f.body, f.is_async, false, false, f.name);
-      emit(op_text(OpCode::DeclareLet, f.name));
+      emit(op_text(as_vars ? OpCode::Declare : OpCode::DeclareLet, f.name));
     } else if (s.is<stmt::GeneratorDecl>()) {
       const auto& f = s.as<stmt::GeneratorDecl>();
       compile_function(f.params, f.body, f.is_async, false, true, f.name);
-      emit(op_text(OpCode::DeclareLet, f.name));
+      emit(op_text(as_vars ? OpCode::Declare : OpCode::DeclareLet, f.name));
     }
   }
 }
@@ -302,7 +304,8 @@ BodyReads scan_body_reads(const std::vector<Stmt>& body) {
   return reads;
 }
 
-// A function is strict only when its own directive prologue holds "use strict".
+// Whether a body's own directive prologue lacks "use strict" (a body inside
+// strict code is strict whatever its own prologue says).
 bool body_is_sloppy(const std::vector<Stmt>& body) {
   for (const Stmt& s : body) {
     if (s.is<stmt::Line>()) continue;
@@ -318,6 +321,10 @@ void Compiler::compile_function(const std::vector<std::string>& params, const st
                                 bool is_async, bool is_arrow, bool is_generator, const std::string& name) {
   uint64_t jump = emit(op_of(OpCode::Jump));
   uint64_t entry = size();
+  // Code inside strict code is strict too.
+  bool enclosing_strict = strict_code;
+  strict_code = strict_code || !body_is_sloppy(body);
+  bool function_strict = strict_code;
   std::vector<std::string> vars;
   for (const Stmt& s : body) collect_var_names(s, vars);
   for (const std::string& v : vars) {
@@ -333,6 +340,7 @@ void Compiler::compile_function(const std::vector<std::string>& params, const st
   emit(op_of(OpCode::PushUndef));
   emit(op_of(OpCode::Return));
   patch(jump, size());
+  strict_code = enclosing_strict;
   auto def = make_rc<FnDef>();
   def->params = std::make_shared<const std::vector<std::string>>(params);
   def->call_names = make_call_names(params, this);
@@ -340,7 +348,7 @@ void Compiler::compile_function(const std::vector<std::string>& params, const st
   def->is_async = is_async;
   def->is_generator = is_generator;
   def->is_arrow = is_arrow;
-  def->sloppy = body_is_sloppy(body);
+  def->sloppy = !function_strict;
   if (!is_arrow) {
     BodyReads reads = scan_body_reads(body);
     def->reads_this = reads.this_value;
@@ -363,6 +371,7 @@ void compile_script(Compiler& c, const std::vector<Stmt>& program) {
 
 base::Result<void> Compiler::compile_program(const std::vector<Stmt>& program, bool keep_last_value,
                                              bool push_completion) {
+  strict_code = !body_is_sloppy(program);
   compile_script(*this, program);
   // The last statement that is not a line marker decides the value.
   size_t last = program.size();

@@ -18,8 +18,8 @@ std::string operands(const Op& op) {
     case OpCode::PushBool: return op.small ? "true" : "false";
     case OpCode::Declare: return quoted(op.text()) + (op.small == kDeclareIfMissing ? " if-missing" : "");
     case OpCode::ToNum: {
-      static constexpr const char* kModes[] = {"", "numeric", "increment", "decrement"};
-      return op.small < 4 ? kModes[op.small] : std::to_string(op.small);
+      static constexpr const char* kModes[] = {"", "numeric", "increment", "decrement", "string"};
+      return op.small < 5 ? kModes[op.small] : std::to_string(op.small);
     }
     case OpCode::Dup: return op.small == kDupTwo ? "two" : "";
     case OpCode::Swap: return op.small ? "sink " + std::to_string(op.small) : std::string();

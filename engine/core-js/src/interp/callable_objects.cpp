@@ -3,6 +3,7 @@
 // natives behind "__call__" or "__construct__". Also eval reached as a value,
 // which runs its text in a fresh root scope (an indirect eval).
 #include "js/builtins.h"
+#include "js/conversions.h"
 #include "js/object.h"
 #include "js/vm.h"
 
@@ -42,8 +43,7 @@ std::optional<Completion> call_callable_object(Vm& vm, const Value& callee, cons
     if (frame_names) error_stack_text(e, *frame_names);
     return Completion::normal(std::move(e));
   }
-  if (has_own(callee, "__strctor__") && argc > 0 && args[0].is_object())
-    return Completion::normal(Value::from_string(primitive_of(args[0]).to_string()));
+  if (has_own(callee, "__strctor__") && argc > 0 && args[0].is_object()) return coerce_to_string(vm, args[0]);
   if (has_own(callee, "__fnctor__")) return compile_and_run(vm, join_values(args, argc), Env::new_root());
   if (auto fn = get_own(callee, "__call__"); fn && fn->is_heap_kind(HeapKind::Native))
     return fn->native_fn()(Value(), args, argc);

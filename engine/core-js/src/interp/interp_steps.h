@@ -14,11 +14,13 @@ struct Vm;
 
 // Bin once the two-number case is ruled out: ToPrimitive, the symbol check,
 // the BigInt mixing rule and the BigInt range checks, then `binary_op`.
-Completion binary_step(BinOp op, Value left, Value right);
-// ToNum in its modes (unary plus, ToNumeric, the steps of ++ and --).
-Completion to_number_step(Value v, uint8_t mode);
-Completion negate_step(Value v);
-Completion bit_not_step(Value v);
+// Objects convert through to_primitive, which may run their methods.
+Completion binary_step(Vm& vm, BinOp op, Value left, Value right);
+// ToNum in its modes (unary plus, ToNumeric, the steps of ++ and --, and
+// ToString of a template substitution).
+Completion to_number_step(Vm& vm, Value v, uint8_t mode);
+Completion negate_step(Vm& vm, Value v);
+Completion bit_not_step(Vm& vm, Value v);
 
 // False when OMBRIX_NO_SCOPE_IC is set (read once per process).
 bool scope_caches_enabled();

@@ -7,6 +7,7 @@
 #include "builtins/dom_hooks.h"
 #include "js/builtins.h"
 #include "js/bytecode.h"
+#include "js/conversions.h"
 #include "js/object.h"
 #include "js/vm.h"
 
@@ -319,6 +320,12 @@ Completion write_member(Vm& vm, const Value& object, std::string_view name, cons
 
 Completion read_index(Vm& vm, const Value& object, const Value& key) {
   if (object.is_nullish()) return nullish_property_error(object, "read", to_property_key(key));
+  // An Object key names the property its string conversion gives.
+  if (key.is_object()) {
+    Completion k = to_primitive(vm, key, "string");
+    if (k.thrown) return k;
+    return read_index(vm, object, k.value);
+  }
   if (object.is_array()) {
     int64_t i = element_index_of(key);
     if (i >= 0) {
@@ -335,6 +342,11 @@ Completion read_index(Vm& vm, const Value& object, const Value& key) {
 
 Completion write_index(Vm& vm, const Value& object, const Value& key, const Value& v) {
   if (object.is_nullish()) return nullish_property_error(object, "set", to_property_key(key));
+  if (key.is_object()) {
+    Completion k = to_primitive(vm, key, "string");
+    if (k.thrown) return k;
+    return write_index(vm, object, k.value, v);
+  }
   if (object.is_array()) {
     // Only a valid index (a whole number, or its canonical decimal text)
     // names an element; every other key is a named property.

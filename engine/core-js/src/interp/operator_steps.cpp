@@ -6,6 +6,7 @@
 #include "base/numeric.h"
 #include "interp_steps.h"
 #include "js/builtins.h"
+#include "js/conversions.h"
 #include "js/interp_ops.h"
 
 namespace js {
@@ -83,18 +84,38 @@ Completion checked_add(Value left, Value right) {
   return Completion::normal(std::move(out));
 }
 
+// An operand made primitive in place (hint "default" or "number"); false
+// when a conversion method threw, its value left in `thrown`.
+bool operand_to_primitive(Vm& vm, Value& v, std::string_view hint, Completion& thrown) {
+  if (!v.is_heap() || primitive_like(v)) return true;
+  Completion c = to_primitive(vm, v, hint);
+  if (c.thrown) {
+    thrown = std::move(c);
+    return false;
+  }
+  v = std::move(c.value);
+  return true;
+}
+
 }  // namespace
 
-Completion binary_step(BinOp op, Value left, Value right) {
+Completion binary_step(Vm& vm, BinOp op, Value left, Value right) {
   if (op == BinOp::StrictEq || op == BinOp::StrictNe)
     return Completion::normal(binary_op(op, std::move(left), std::move(right)));
+  Completion thrown;
   if (op == BinOp::LooseEq || op == BinOp::LooseNe) {
-    if (object_like(left) && primitive_like(right)) left = primitive_of(std::move(left));
-    else if (object_like(right) && primitive_like(left)) right = primitive_of(std::move(right));
+    if (object_like(left) && primitive_like(right)) {
+      if (!operand_to_primitive(vm, left, "default", thrown)) return thrown;
+    } else if (object_like(right) && primitive_like(left)) {
+      if (!operand_to_primitive(vm, right, "default", thrown)) return thrown;
+    }
     return Completion::normal(binary_op(op, std::move(left), std::move(right)));
   }
-  left = primitive_of(std::move(left));
-  right = primitive_of(std::move(right));
+  std::string_view hint = op == BinOp::Add ? "default" : "number";
+  if (!operand_to_primitive(vm, left, hint, thrown) || !operand_to_primitive(vm, right, hint, thrown)) return thrown;
+  // Objects whose conversion gave numbers (valueOf returning a count).
+  if (left.is_number() && right.is_number())
+    return Completion::normal(number_op(op, left.as_number(), right.as_number()));
   if (is_symbol(left) || is_symbol(right)) return throw_error(kSymbolConversion);
   if (is_relational_step(op)) return Completion::normal(binary_op(op, std::move(left), std::move(right)));
   bool lb = is_bigint(left), rb = is_bigint(right);
@@ -110,9 +131,14 @@ Completion binary_step(BinOp op, Value left, Value right) {
   return Completion::normal(binary_op(op, std::move(left), std::move(right)));
 }
 
-Completion to_number_step(Value v, uint8_t mode) {
+Completion to_number_step(Vm& vm, Value v, uint8_t mode) {
+  if (mode == kToString) {
+    if (is_symbol(v)) return throw_error(kSymbolConversion);
+    return coerce_to_string(vm, v);
+  }
   bool converted = object_like(v);
-  if (converted) v = primitive_of(std::move(v));
+  Completion thrown;
+  if (converted && !operand_to_primitive(vm, v, "number", thrown)) return thrown;
   if (is_symbol(v)) return throw_error(kSymbolConversion);
   if (is_bigint(v)) {
     if (mode == kToNumber) {
@@ -130,7 +156,9 @@ Completion to_number_step(Value v, uint8_t mode) {
   return Completion::normal(Value::number(d));
 }
 
-Completion negate_step(Value v) {
+Completion negate_step(Vm& vm, Value v) {
+  Completion thrown;
+  if (object_like(v) && !operand_to_primitive(vm, v, "number", thrown)) return thrown;
   if (is_bigint(v)) {
     if (v.bigint() == kBigMin) return throw_error(kBigIntTooLarge);
     return Completion::normal(Value::new_bigint(-v.bigint()));
@@ -138,7 +166,9 @@ Completion negate_step(Value v) {
   return Completion::normal(Value::number(-v.to_number()));
 }
 
-Completion bit_not_step(Value v) {
+Completion bit_not_step(Vm& vm, Value v) {
+  Completion thrown;
+  if (object_like(v) && !operand_to_primitive(vm, v, "number", thrown)) return thrown;
   if (is_symbol(v)) return throw_error(kSymbolConversion);
   if (is_bigint(v)) return Completion::normal(Value::new_bigint(~v.bigint()));
   return Completion::normal(Value::number(~static_cast<int32_t>(base::to_uint32(v.to_number()))));

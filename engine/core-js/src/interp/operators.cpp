@@ -107,6 +107,7 @@ bool loose_equals(const Value& a, const Value& b) {
   if (b.is_nullish()) return false;
   ValueKind ka = a.kind(), kb = b.kind();
   if (ka == ValueKind::Str && kb == ValueKind::Str) return a.str() == b.str();
+  if (ka == ValueKind::BigInt && kb == ValueKind::BigInt) return a.bigint() == b.bigint();
   if (ka == ValueKind::Bool && kb == ValueKind::Bool) return a.bits() == b.bits();
   if (ka == ValueKind::Function && kb == ValueKind::Function) return strict_equals(a, b);
   if (ka == ValueKind::Array && kb == ValueKind::Array) return strict_equals(a, b);

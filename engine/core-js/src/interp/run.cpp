@@ -7,6 +7,7 @@
 #include "base/numeric.h"
 #include "base/utf8.h"
 #include "js/builtins.h"
+#include "js/conversions.h"
 #include "js/cycles.h"
 #include "js/interp_ops.h"
 #include "js/iteration.h"
@@ -275,12 +276,19 @@ std::vector<Value> spread_args(Value v) {
   return {};
 }
 
-Value make_object_literal(Run& r, const OpList& list, bool with_spread) {
+Completion make_object_literal(Run& r, const OpList& list, bool with_spread) {
   size_t n = list.kinds.size();
   std::vector<Value> values(n), keys(n);
   for (size_t i = n; i-- > 0;) {
     values[i] = r.pop();
     if (list.kinds[i] == PropKind::Computed) keys[i] = r.pop();
+  }
+  // Object keys name the property their string conversion gives, in order.
+  for (Value& key : keys) {
+    if (!key.is_object()) continue;
+    Completion k = to_primitive(r.vm, key, "string");
+    if (k.thrown) return k;
+    key = std::move(k.value);
   }
   Value obj = Value::new_object();
   for (size_t i = 0; i < n; ++i) {
@@ -308,7 +316,7 @@ Value make_object_literal(Run& r, const OpList& list, bool with_spread) {
     }
   }
   (void)with_spread;
-  return obj;
+  return Completion::normal(std::move(obj));
 }
 
 // The binding a trusted slot cell names: the global map's entry, or the
@@ -741,8 +749,18 @@ L_LoadOrUndefined: {
     r.push(std::move(*found));
     NEXT();
   }
-  // The global object's own properties would answer here; none do yet.
-  if (op.op == OpCode::LoadOrUndefined || op.name() == "this") {
+  // Properties script put on the global object answer last.
+  if (std::optional<Completion> fallback = lookup_global_property(*this, op.name())) {
+    PUSH_OR_THROW(std::move(*fallback));
+    RELOAD_NEXT();
+  }
+  // Script code outside any function sees the global object as this.
+  if (op.name() == "this") {
+    auto global_this = globals.find("globalThis");
+    r.push(global_this != globals.end() ? global_this->second : Value());
+    NEXT();
+  }
+  if (op.op == OpCode::LoadOrUndefined) {
     r.push(Value());
     NEXT();
   }
@@ -819,8 +837,9 @@ L_Neg: {
     r.push(Value::number(-v.as_number()));
     NEXT();
   }
-  PUSH_OR_THROW(negate_step(std::move(v)));
-  NEXT();
+  SYNC_STEPS();
+  PUSH_OR_THROW(negate_step(*this, std::move(v)));
+  RELOAD_NEXT();
 }
 L_Not:
   if (r.stack.empty()) r.push(Value());
@@ -845,27 +864,28 @@ L_Bin: {
   SYNC_STEPS();
   Value right = r.pop();
   Value left = r.pop();
-  PUSH_OR_THROW(binary_step(bop, std::move(left), std::move(right)));
+  PUSH_OR_THROW(binary_step(*this, bop, std::move(left), std::move(right)));
   RELOAD_NEXT();
 }
 L_ToNum: {
   uint8_t mode = ops[pc].small;
   if (r.stack.empty()) r.push(Value());
   Value& top = r.stack.back();
-  if (top.is_number()) {
+  if (top.is_number() && mode != kToString) {
     if (mode == kIncrement) top.overwrite_plain_with_number(top.as_number() + 1);
     else if (mode == kDecrement) top.overwrite_plain_with_number(top.as_number() - 1);
     FAST_NEXT();
   }
   SYNC_STEPS();
   Value v = r.pop();
-  PUSH_OR_THROW(to_number_step(std::move(v), mode));
+  PUSH_OR_THROW(to_number_step(*this, std::move(v), mode));
   RELOAD_NEXT();
 }
 L_BitNot: {
   Value v = r.pop();
-  PUSH_OR_THROW(bit_not_step(std::move(v)));
-  NEXT();
+  SYNC_STEPS();
+  PUSH_OR_THROW(bit_not_step(*this, std::move(v)));
+  RELOAD_NEXT();
 }
 L_JumpIfFalse: {
   bool falsy = r.stack.empty();
@@ -1124,8 +1144,10 @@ L_MakeArraySpread: {
 }
 L_MakeObject:
 L_MakeObjectSpread:
-  r.push(make_object_literal(r, *ops[pc].list(), ops[pc].op == OpCode::MakeObjectSpread));
-  NEXT();
+  SYNC_STEPS();
+  r.pc = pc;
+  PUSH_OR_THROW(make_object_literal(r, *ops[pc].list(), ops[pc].op == OpCode::MakeObjectSpread));
+  RELOAD_NEXT();
 L_Throw:
   THROW(r.pop());
 L_Typeof: {

@@ -18,7 +18,7 @@ Res<Expr> parse_template_literal(Parser& p, const Lexeme& tpl) {
     if (!take_chain_depth(p, 2)) return base::fail(kNestingTooDeep);
     auto e = parse_substitution(p, parts.exprs[i]);
     if (!e) return e;
-    acc = binary("+", std::move(acc), std::move(*e));
+    acc = binary("+", std::move(acc), expr::Unary{std::string(expr::kTemplateSubstitution), std::move(*e)});
     acc = binary("+", std::move(acc), str(i + 1 < parts.cooked.size() ? parts.cooked[i + 1] : ""));
   }
   p.depth = saved_depth;

@@ -86,8 +86,10 @@ Completion call_function(Vm& vm, const Value& callee, const Value& self, const V
       Rc<Env> env = make_function_env(vm, callee, self, args, argc);
       CallFrame frame;
       frame.function_name = def->name;
-      frame.caller_env = env;
+      // The run's only frame returns out of the run, never into a caller's
+      // scope; an async frame keeps it for its suspension.
       if (def->is_async) {
+        frame.caller_env = env;
         frame.async_promise = new_promise(0, Value());
         frame.async_boundary = 1;
       }
@@ -131,11 +133,23 @@ Completion compile_and_run(Vm& vm, std::string_view text, Rc<Env> env) {
   if (!program) return Completion::thrown_value(error_from_string("SyntaxError: " + program.error()));
   Compiler c;
   c.no_scope_cache = true;
+  c.functions_as_vars = true;
   (void)c.compile_program(*program, true, true);
   if (vm.nested_runs >= kMaxNestedRuns) return throw_error("RangeError: maximum call stack size exceeded");
   Rc<CodeVec> saved = std::exchange(vm.nested_program, c.code);
   ++vm.nested_runs;
-  Completion r = vm.run(c.code, 0, {}, std::move(env), {}, Value(), std::nullopt, {});
+  // Text run outside any script (a host's evaluation) is the run's main code.
+  bool outermost = !vm.running;
+  Rc<CodeVec> saved_main;
+  if (outermost) {
+    vm.running = true;
+    saved_main = std::exchange(vm.main_code, c.code);
+  }
+  Completion r = run_frame(vm, c.code, 0, {}, std::move(env));
+  if (outermost) {
+    vm.running = false;
+    vm.main_code = std::move(saved_main);
+  }
   --vm.nested_runs;
   vm.nested_program = std::move(saved);
   return r;

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "js/builtins.h"
+#include "js/conversions.h"
 #include "js/object.h"
 #include "js/vm.h"
 
@@ -16,9 +17,15 @@ namespace {
 Completion g_string(const Value&, const Value* args, size_t argc) {
   if (!argc) return Completion::normal(Value::from_str(""));
   if (args[0].is_heap_kind(HeapKind::Symbol)) return Completion::normal(Value::from_string(args[0].to_string()));
+  if (Vm* vm = current_vm(); vm && args[0].is_object()) return coerce_to_string(*vm, args[0]);
   return Completion::normal(Value::from_string(primitive_of(args[0]).to_string()));
 }
 Completion g_number(const Value&, const Value* args, size_t argc) {
+  if (Vm* vm = current_vm(); vm && argc && args[0].is_object()) {
+    Completion c = to_primitive(*vm, args[0], "number");
+    if (!c.thrown) c.value = Value::number(c.value.to_number());
+    return c;
+  }
   return Completion::normal(Value::number(argc ? primitive_of(args[0]).to_number() : 0));
 }
 Completion g_boolean(const Value&, const Value* args, size_t argc) {

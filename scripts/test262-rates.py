@@ -1,0 +1,155 @@
+#!/usr/bin/env python3
+"""Runs the shared test262 sample through `ombrix-cli js` and prints pass rates per folder.
+
+Each test becomes one script: harness/assert.js, harness/sta.js, harness/doneprintHandle.js for an
+`async` test, the `includes:` files in order, then the test file. With --mode test262 (the default)
+it runs as `ombrix-cli js --test262 [--strict] --step-limit 100000000 FILE`: tests flagged onlyStrict
+run strict, noStrict sloppy, and every other test twice, sloppy and strict. With --mode plain it
+runs as the older check does: `ombrix-cli js --step-limit 100000000 FILE`, onlyStrict tests with a
+"use strict"; line put before the text, every other test once, sloppy (for builds without the
+harness mode). A run passes when it exits 0 with nothing on standard error (an async test must also
+print Test262:AsyncTestComplete and no Test262:AsyncTestFailure line); a test with `negative` passes
+when it exits 1 with standard error starting "Uncaught " and that error type.
+
+  scripts/test262-rates.py [--cli build/bin/ombrix-cli] [--mode test262|plain] [--jobs 3]
+                           [--only PREFIX] [--failures FILE]
+"""
+import argparse
+import collections
+import concurrent.futures
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+FOLDERS = [
+    "language/expressions",
+    "language/statements",
+    "language/eval-code",
+    "language/arguments-object",
+    "language/types",
+]
+TIME_LIMIT = 10
+
+
+def script_text(root, test):
+    harness = os.path.join(root, "harness")
+    names = ["assert.js", "sta.js"]
+    if "async" in test["flags"]:
+        names.append("doneprintHandle.js")
+    names += test["includes"]
+    parts = []
+    for name in names:
+        with open(os.path.join(harness, name), encoding="utf-8") as f:
+            parts.append(f.read())
+    with open(os.path.join(root, "tests", test["path"]), encoding="utf-8") as f:
+        parts.append(f.read())
+    return "\n".join(parts)
+
+
+def runs_of(test, mode):
+    """The strictness of each run: a list of booleans (True: strict)."""
+    flags = test["flags"]
+    if "onlyStrict" in flags:
+        return [True]
+    if "noStrict" in flags or mode == "plain":
+        return [False]
+    return [False, True]
+
+
+def verdict(test, rc, out, err):
+    negative = test.get("negative")
+    if negative:
+        return rc == 1 and err.startswith("Uncaught " + negative)
+    if rc != 0 or err:
+        return False
+    if "async" in test["flags"]:
+        lines = out.splitlines()
+        return "Test262:AsyncTestComplete" in lines and not any(
+            l.startswith("Test262:AsyncTestFailure") for l in lines)
+    return True
+
+
+def run_one(cli, mode, workdir, root, test, strict):
+    text = script_text(root, test)
+    args = [cli, "js"]
+    if mode == "test262":
+        args.append("--test262")
+        if strict:
+            args.append("--strict")
+    elif strict:
+        text = '"use strict";\n' + text
+    fd, path = tempfile.mkstemp(suffix=".js", dir=workdir)
+    with os.fdopen(fd, "w", encoding="utf-8") as f:
+        f.write(text)
+    try:
+        p = subprocess.run(args + ["--step-limit", "100000000", path], capture_output=True, timeout=TIME_LIMIT)
+        rc, out, err = p.returncode, p.stdout.decode("utf-8", "replace"), p.stderr.decode("utf-8", "replace")
+    except subprocess.TimeoutExpired:
+        rc, out, err = -1, "", "timed out"
+    finally:
+        os.unlink(path)
+    return verdict(test, rc, out, err), err.strip().splitlines()[0] if err.strip() else ("status %d" % rc)
+
+
+def uses_host_object(root, test):
+    try:
+        return "$262" in script_text(root, test)
+    except OSError:
+        return False
+
+
+def groups_of(path, host):
+    groups = [f for f in FOLDERS if path.startswith(f + "/")]
+    top = "language" if path.startswith("language/") else "built-ins"
+    groups.append(top)
+    if host:
+        groups.append("$262-using")
+    return groups
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--cli", default=os.path.join(here, "..", "build", "bin", "ombrix-cli"))
+    ap.add_argument("--data", default=os.path.join(here, "..", "..", "..", "shared", "testdata", "test262"))
+    ap.add_argument("--mode", choices=["test262", "plain"], default="test262")
+    ap.add_argument("--jobs", type=int, default=3)
+    ap.add_argument("--only", default="", help="run only tests whose path starts with this")
+    ap.add_argument("--failures", help="write each failing run with its first stderr line here")
+    a = ap.parse_args()
+    root = os.path.abspath(a.data)
+    if not os.path.isdir(root):
+        root = "/work/shared/testdata/test262"
+    with open(os.path.join(root, "manifest.json"), encoding="utf-8") as f:
+        tests = [t for t in json.load(f)["tests"] if t["path"].startswith(a.only)]
+    passed, total = collections.Counter(), collections.Counter()
+    failures = []
+    with tempfile.TemporaryDirectory() as workdir, concurrent.futures.ThreadPoolExecutor(a.jobs) as pool:
+        jobs = {}
+        for t in tests:
+            for strict in runs_of(t, a.mode):
+                jobs[pool.submit(run_one, a.cli, a.mode, workdir, root, t, strict)] = (t, strict)
+        for fut in concurrent.futures.as_completed(jobs):
+            t, strict = jobs[fut]
+            ok, why = fut.result()
+            for g in groups_of(t["path"], uses_host_object(root, t)):
+                total[g] += 1
+                passed[g] += ok
+            if not ok:
+                failures.append("%s [%s] %s" % (t["path"], "strict" if strict else "sloppy", why))
+    order = FOLDERS + ["language", "built-ins", "$262-using"]
+    print("%-28s %7s %7s %7s" % ("folder (runs)", "pass", "total", "rate"))
+    for g in order:
+        n = total[g]
+        rate = "%.1f %%" % (100.0 * passed[g] / n) if n else "-"
+        print("%-28s %7d %7d %7s" % (g, passed[g], n, rate))
+    if a.failures:
+        with open(a.failures, "w", encoding="utf-8") as f:
+            f.write("\n".join(sorted(failures)) + "\n")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
