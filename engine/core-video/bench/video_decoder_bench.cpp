@@ -1,0 +1,111 @@
+// The video track decoder on a 60 s 640x360 VP8 clip that Debian's ffmpeg
+// encodes at benchmark time: sequential decoding through the frame cache
+// (frames/s, against `ffmpeg -benchmark -threads 1 -c:v libvpx` decoding the
+// same file to the null muxer) and random seeks.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "base/file.h"
+#include "video/video_decoder.h"
+
+namespace {
+
+constexpr int kClipSeconds = 60, kClipRate = 30;
+
+std::string clip_dir() {
+  static const std::string dir = [] {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/ombrix-video-bench-XXXXXX";
+    return mkdtemp(pattern.data()) ? pattern : std::string();
+  }();
+  return dir;
+}
+
+const std::string& clip_path() {
+  static const std::string path = [] {
+    const std::string p = clip_dir() + "/clip-640x360-60s.webm";
+    const std::string cmd = "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=640x360:rate=" +
+                            std::to_string(kClipRate) + " -t " + std::to_string(kClipSeconds) +
+                            " -c:v libvpx -deadline good -cpu-used 4 -b:v 1M -g 60 -threads 4 " + p;
+    return std::system(cmd.c_str()) == 0 ? p : std::string();
+  }();
+  return path;
+}
+
+const std::vector<std::uint8_t>& clip_bytes() {
+  static const std::vector<std::uint8_t> bytes = [] {
+    auto text = base::read_file(clip_path());
+    return text ? std::vector<std::uint8_t>(text->begin(), text->end()) : std::vector<std::uint8_t>();
+  }();
+  return bytes;
+}
+
+// ffmpeg's decoding rate of the clip with libvpx on one thread: frames over
+// the best of three real times that `-benchmark` reports.
+double ffmpeg_frames_per_second(std::size_t frames) {
+  double best = 0;
+  for (int run = 0; run < 3; ++run) {
+    const std::string cmd = "ffmpeg -nostdin -hide_banner -benchmark -threads 1 -c:v libvpx -i " + clip_path() +
+                            " -f null - 2>&1 | sed -n 's/.*rtime=\\([0-9.]*\\)s.*/\\1/p'";
+    std::FILE* pipe = popen(cmd.c_str(), "r");
+    if (!pipe) return 0;
+    double rtime = 0;
+    if (std::fscanf(pipe, "%lf", &rtime) != 1) rtime = 0;
+    pclose(pipe);
+    if (rtime > 0 && (best == 0 || rtime < best)) best = rtime;
+  }
+  return best > 0 ? static_cast<double>(frames) / best : 0;
+}
+
+void BM_VideoSequentialDecode(benchmark::State& state) {
+  const auto& bytes = clip_bytes();
+  if (bytes.empty()) return state.SkipWithError("ffmpeg (scripts/install-deps.sh) could not make the clip");
+  std::size_t frames = 0;
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    auto d = video::VideoDecoder::open(bytes, 30000, 536'870'912);
+    frames = d.frame_count();
+    for (std::uint64_t i = 0; i < frames; ++i) {
+      auto f = d.frame_at(i);
+      if (!f) return state.SkipWithError("a frame did not decode");
+      benchmark::DoNotOptimize(f->rgba.data());
+    }
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  const double ours = static_cast<double>(frames) * static_cast<double>(state.iterations());
+  state.counters["fps"] = benchmark::Counter(ours, benchmark::Counter::kIsRate);
+  state.counters["frames"] = static_cast<double>(frames);
+  static const double peer = ffmpeg_frames_per_second(frames);
+  state.counters["ffmpeg_fps"] = peer;
+  // The aim is a ratio of at least 0.5.
+  if (peer > 0 && seconds > 0) state.counters["x_ffmpeg_fps"] = ours / seconds / peer;
+}
+BENCHMARK(BM_VideoSequentialDecode)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+
+// Frames chosen at random over the clip with the smallest cache budget, so
+// most requests restart at a keyframe (one every 60 frames).
+void BM_VideoRandomSeek(benchmark::State& state) {
+  const auto& bytes = clip_bytes();
+  if (bytes.empty()) return state.SkipWithError("ffmpeg (scripts/install-deps.sh) could not make the clip");
+  auto d = video::VideoDecoder::open(bytes, 30000, 0);
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<std::uint64_t> pick(0, d.frame_count() - 1);
+  for (auto _ : state) {
+    auto f = d.frame_at(pick(rng));
+    if (!f) return state.SkipWithError("a frame did not decode");
+    benchmark::DoNotOptimize(f->rgba.data());
+  }
+  state.counters["seeks_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["decoded_per_seek"] =
+      static_cast<double>(d.decoded_frames()) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_VideoRandomSeek)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
