@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "base/file.h"
+#include "media/vp8.h"
 #include "video/video_decoder.h"
 
 namespace {
@@ -32,7 +34,7 @@ const std::string& clip_path() {
     const std::string p = clip_dir() + "/clip-640x360-60s.webm";
     const std::string cmd = "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=640x360:rate=" +
                             std::to_string(kClipRate) + " -t " + std::to_string(kClipSeconds) +
-                            " -c:v libvpx -deadline good -cpu-used 4 -b:v 1M -g 60 -threads 4 " + p;
+                            " -c:v libvpx -deadline realtime -cpu-used 8 -b:v 1M -g 60 -threads 4 " + p;
     return std::system(cmd.c_str()) == 0 ? p : std::string();
   }();
   return path;
@@ -88,6 +90,36 @@ void BM_VideoSequentialDecode(benchmark::State& state) {
   if (peer > 0 && seconds > 0) state.counters["x_ffmpeg_fps"] = ours / seconds / peer;
 }
 BENCHMARK(BM_VideoSequentialDecode)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+
+// The parts of a sequential decode on their own: VP8 decoding alone, and
+// the conversion of one picture to RGBA.
+void BM_VideoClipVp8DecodeOnly(benchmark::State& state) {
+  const auto& bytes = clip_bytes();
+  if (bytes.empty()) return state.SkipWithError("ffmpeg (scripts/install-deps.sh) could not make the clip");
+  const auto index = video::build_frame_index(bytes, 30000);
+  for (auto _ : state) {
+    media::Vp8Decoder vp8;
+    for (const auto& e : index) {
+      auto f = vp8.decode_frame(std::span(bytes).subspan(e.start, e.end - e.start));
+      if (!f) return state.SkipWithError("a frame did not decode");
+      benchmark::DoNotOptimize((*f)->y.data());
+    }
+  }
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(index.size() * state.iterations()),
+                                             benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_VideoClipVp8DecodeOnly)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+
+void BM_VideoClipFrameToRgba(benchmark::State& state) {
+  const auto& bytes = clip_bytes();
+  if (bytes.empty()) return state.SkipWithError("ffmpeg (scripts/install-deps.sh) could not make the clip");
+  const auto index = video::build_frame_index(bytes, 30000);
+  media::Vp8Decoder vp8;
+  auto f = vp8.decode_frame(std::span(bytes).subspan(index[0].start, index[0].end - index[0].start));
+  if (!f) return state.SkipWithError("the first frame did not decode");
+  for (auto _ : state) benchmark::DoNotOptimize(media::vp8_frame_to_rgba(**f).rgba.data());
+}
+BENCHMARK(BM_VideoClipFrameToRgba)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Frames chosen at random over the clip with the smallest cache budget, so
 // most requests restart at a keyframe (one every 60 frames).

@@ -29,8 +29,7 @@ void interpolate_row(std::uint8_t* out, const std::uint8_t* near, const std::uin
                      unsigned width) {
   auto col = [&](unsigned k) { return kNear * near[k] + kFar * far[k]; };
   const unsigned last_even = width % 2 == 0 ? width - 1 : width;  // the repeated last column, if any
-  for (unsigned i = 0; i < n; ++i) {
-    const unsigned x = x0 + i;
+  auto one = [&](unsigned x) {
     int value;
     if (x == 0 || x == last_even) {
       value = (col(x / 2) + 2) >> 2;
@@ -41,8 +40,22 @@ void interpolate_row(std::uint8_t* out, const std::uint8_t* near, const std::uin
       const unsigned k = x / 2 - 1;
       value = (col(k) + 3 * col(k + 1) + 8) >> 4;
     }
-    out[i] = static_cast<std::uint8_t>(value);
+    out[x - x0] = static_cast<std::uint8_t>(value);
+  };
+  const unsigned end = x0 + n;
+  unsigned x = x0;
+  // Up to the first odd pixel inside the row the general form serves; then
+  // pixel pairs (2k + 1, 2k + 2) share chroma columns k and k + 1 and need
+  // no branches, which lets the compiler vectorise them.
+  while (x < end && (x == 0 || x % 2 == 0)) one(x++);
+  const unsigned pairs_end = std::min(end, last_even);
+  for (; x + 1 < pairs_end; x += 2) {
+    const unsigned k = (x - 1) / 2;
+    const int a = col(k), b = col(k + 1);
+    out[x - x0] = static_cast<std::uint8_t>((3 * a + b + 8) >> 4);
+    out[x + 1 - x0] = static_cast<std::uint8_t>((a + 3 * b + 8) >> 4);
   }
+  while (x < end) one(x++);
 }
 
 #if defined(__SSE2__)
