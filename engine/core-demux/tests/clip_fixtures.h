@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -12,14 +13,21 @@
 
 namespace clip_fixtures {
 
-inline const std::string& scratch_dir() {
-  static const std::string dir = [] {
+// The folder is removed when the test program ends.
+struct ClipDir {
+  std::string path;
+  ClipDir() {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/ombrix-clips-XXXXXX";
     if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-    return pattern;
-  }();
-  return dir;
+    path = pattern;
+  }
+  ~ClipDir() { std::filesystem::remove_all(path); }
+};
+
+inline const std::string& scratch_dir() {
+  static const ClipDir dir;
+  return dir.path;
 }
 
 // Runs `command` (with {out} replaced by the clip's path) once per process

@@ -11,7 +11,7 @@
 
 namespace {
 
-const std::vector<std::uint8_t>& fragmented_stream() {
+const std::vector<std::uint8_t>& mse_fragmented_stream() {
   static const std::vector<std::uint8_t> stream = [] {
     using namespace mp4_test;
     BoxRun out = join({ftyp(), moov(1000, 0, {TrakSpec{}})});
@@ -27,7 +27,7 @@ const std::vector<std::uint8_t>& fragmented_stream() {
 }
 
 void BM_MseAppendFragmentedStream(benchmark::State& state) {
-  const auto& stream = fragmented_stream();
+  const auto& stream = mse_fragmented_stream();
   const std::size_t piece = static_cast<std::size_t>(state.range(0));
   std::size_t segments = 0;
   for (auto _ : state) {

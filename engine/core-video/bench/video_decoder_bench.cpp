@@ -3,10 +3,12 @@
 // (frames/s, against `ffmpeg -benchmark -threads 1 -c:v libvpx` decoding the
 // same file to the null muxer) and random seeks.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <span>
 #include <string>
@@ -20,13 +22,22 @@ namespace {
 
 constexpr int kClipSeconds = 60, kClipRate = 30;
 
-std::string clip_dir() {
-  static const std::string dir = [] {
+// A temporary folder for the clip, removed when the benchmark ends.
+struct VideoBenchDir {
+  std::string path;
+  VideoBenchDir() {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/ombrix-video-bench-XXXXXX";
-    return mkdtemp(pattern.data()) ? pattern : std::string();
-  }();
-  return dir;
+    if (mkdtemp(pattern.data())) path = pattern;
+  }
+  ~VideoBenchDir() {
+    if (!path.empty()) std::filesystem::remove_all(path);
+  }
+};
+
+const std::string& clip_dir() {
+  static const VideoBenchDir dir;
+  return dir.path;
 }
 
 const std::string& clip_path() {
