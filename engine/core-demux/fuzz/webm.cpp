@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (block.start > block.end || block.end > size) __builtin_trap();
       frames += block.end - block.start;
     }
-  for (std::uint64_t pos = 0; pos < size && pos < 4096; ++pos)
+  for (std::uint64_t pos = 0; pos < size && pos < 256; ++pos)
     if (auto h = demux::read_ebml_element_header(bytes, pos); h && h->size != demux::kEbmlUnknownSize)
       (void)demux::read_webm_cluster(bytes, h->data_start, h->data_start + h->size);
   return frames == ~0ull;

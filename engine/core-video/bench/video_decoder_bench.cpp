@@ -60,12 +60,13 @@ const std::vector<std::uint8_t>& clip_bytes() {
 }
 
 // ffmpeg's decoding rate of the clip with libvpx on one thread: frames over
-// the best of three real times that `-benchmark` reports.
-double ffmpeg_frames_per_second(std::size_t frames) {
+// the best of three real times that `-benchmark` reports. `output` goes
+// before the null muxer (empty: decoded pictures are not converted).
+double ffmpeg_frames_per_second(std::size_t frames, const std::string& output) {
   double best = 0;
   for (int run = 0; run < 3; ++run) {
     const std::string cmd = "ffmpeg -nostdin -hide_banner -benchmark -threads 1 -c:v libvpx -i " + clip_path() +
-                            " -f null - 2>&1 | sed -n 's/.*rtime=\\([0-9.]*\\)s.*/\\1/p'";
+                            " " + output + " -f null - 2>&1 | sed -n 's/.*rtime=\\([0-9.]*\\)s.*/\\1/p'";
     std::FILE* pipe = popen(cmd.c_str(), "r");
     if (!pipe) return 0;
     double rtime = 0;
@@ -95,10 +96,14 @@ void BM_VideoSequentialDecode(benchmark::State& state) {
   const double ours = static_cast<double>(frames) * static_cast<double>(state.iterations());
   state.counters["fps"] = benchmark::Counter(ours, benchmark::Counter::kIsRate);
   state.counters["frames"] = static_cast<double>(frames);
-  static const double peer = ffmpeg_frames_per_second(frames);
+  // The aim is a ratio of at least 0.5 against ffmpeg decoding alone; the
+  // second peer also converts every picture to RGBA, as the decoder does.
+  static const double peer = ffmpeg_frames_per_second(frames, "");
+  static const double peer_rgba = ffmpeg_frames_per_second(frames, "-pix_fmt rgba");
   state.counters["ffmpeg_fps"] = peer;
-  // The aim is a ratio of at least 0.5.
+  state.counters["ffmpeg_rgba_fps"] = peer_rgba;
   if (peer > 0 && seconds > 0) state.counters["x_ffmpeg_fps"] = ours / seconds / peer;
+  if (peer_rgba > 0 && seconds > 0) state.counters["x_ffmpeg_rgba_fps"] = ours / seconds / peer_rgba;
 }
 BENCHMARK(BM_VideoSequentialDecode)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
 
