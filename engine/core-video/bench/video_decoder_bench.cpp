@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -60,21 +60,29 @@ const std::vector<std::uint8_t>& clip_bytes() {
 }
 
 // ffmpeg's decoding rate of the clip with libvpx on one thread: frames over
-// the best of three real times that `-benchmark` reports. `output` goes
+// the best of three processor times (user plus system) that `-benchmark`
+// reports. Processor time, on both sides, keeps the ratio meaningful on a
+// machine shared with other work. `output` goes
 // before the null muxer (empty: decoded pictures are not converted).
 double ffmpeg_frames_per_second(std::size_t frames, const std::string& output) {
   double best = 0;
   for (int run = 0; run < 3; ++run) {
     const std::string cmd = "ffmpeg -nostdin -hide_banner -benchmark -threads 1 -c:v libvpx -i " + clip_path() +
-                            " " + output + " -f null - 2>&1 | sed -n 's/.*rtime=\\([0-9.]*\\)s.*/\\1/p'";
+                            " " + output + " -f null - 2>&1 | sed -n 's/.*utime=\\([0-9.]*\\)s stime=\\([0-9.]*\\)s.*/\\1 \\2/p'";
     std::FILE* pipe = popen(cmd.c_str(), "r");
     if (!pipe) return 0;
-    double rtime = 0;
-    if (std::fscanf(pipe, "%lf", &rtime) != 1) rtime = 0;
+    double utime = 0, stime = 0;
+    const double cpu = std::fscanf(pipe, "%lf %lf", &utime, &stime) == 2 ? utime + stime : 0;
     pclose(pipe);
-    if (rtime > 0 && (best == 0 || rtime < best)) best = rtime;
+    if (cpu > 0 && (best == 0 || cpu < best)) best = cpu;
   }
   return best > 0 ? static_cast<double>(frames) / best : 0;
+}
+
+double process_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 void BM_VideoSequentialDecode(benchmark::State& state) {
@@ -83,7 +91,7 @@ void BM_VideoSequentialDecode(benchmark::State& state) {
   std::size_t frames = 0;
   double seconds = 0;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = process_seconds();
     auto d = video::VideoDecoder::open(bytes, 30000, 536'870'912);
     frames = d.frame_count();
     for (std::uint64_t i = 0; i < frames; ++i) {
@@ -91,19 +99,20 @@ void BM_VideoSequentialDecode(benchmark::State& state) {
       if (!f) return state.SkipWithError("a frame did not decode");
       benchmark::DoNotOptimize(f->rgba.data());
     }
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    seconds += process_seconds() - start;
   }
   const double ours = static_cast<double>(frames) * static_cast<double>(state.iterations());
   state.counters["fps"] = benchmark::Counter(ours, benchmark::Counter::kIsRate);
+  if (seconds > 0) state.counters["cpu_fps"] = ours / seconds;
   state.counters["frames"] = static_cast<double>(frames);
   // The aim is a ratio of at least 0.5 against ffmpeg decoding alone; the
   // second peer also converts every picture to RGBA, as the decoder does.
   static const double peer = ffmpeg_frames_per_second(frames, "");
   static const double peer_rgba = ffmpeg_frames_per_second(frames, "-pix_fmt rgba");
-  state.counters["ffmpeg_fps"] = peer;
-  state.counters["ffmpeg_rgba_fps"] = peer_rgba;
-  if (peer > 0 && seconds > 0) state.counters["x_ffmpeg_fps"] = ours / seconds / peer;
-  if (peer_rgba > 0 && seconds > 0) state.counters["x_ffmpeg_rgba_fps"] = ours / seconds / peer_rgba;
+  state.counters["ffmpeg_cpu_fps"] = peer;
+  state.counters["ffmpeg_rgba_cpu_fps"] = peer_rgba;
+  if (peer > 0 && seconds > 0) state.counters["x_ffmpeg_cpu_fps"] = ours / seconds / peer;
+  if (peer_rgba > 0 && seconds > 0) state.counters["x_ffmpeg_rgba_cpu_fps"] = ours / seconds / peer_rgba;
 }
 BENCHMARK(BM_VideoSequentialDecode)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
 
