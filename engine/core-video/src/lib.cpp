@@ -138,11 +138,15 @@ std::optional<DecodedFrame> VideoDecoder::decode_cached(std::uint64_t index) con
       state->next_index = frames_.size();
       return cached_copy();
     }
+    state->next_index = e + 1;
+    // Frames on the way to the requested one only update the references:
+    // converting and caching them would cost as much as decoding them, and
+    // one asked for later restarts at its keyframe.
+    if (e < index) continue;
     media::RgbaFrame rgba = media::vp8_frame_to_rgba(**decoded);
     const std::uint64_t size = rgba.rgba.size();
     cache.frames[e] = DecodedFrame{std::move(rgba.rgba), entry.timestamp_ms, rgba.width, rgba.height};
     cache.cached_bytes += size;
-    state->next_index = e + 1;
     while (cache.cached_bytes > cache.budget && cache.frames.size() > 1) {
       auto lowest = cache.frames.begin();
       if (lowest->first == index) break;

@@ -131,13 +131,18 @@ TEST(VideoDecoder, SeeksGiveTheFramesOfAStraightDecode) {
   EXPECT_EQ(fresh.decoded_frames(), 8u);
   ASSERT_TRUE(fresh.frame_at_time(40.0 * 12 + 39.9));  // 12 again: from the cache
   EXPECT_EQ(fresh.decoded_frames(), 8u);
+  // Frames passed on the way are not kept: asking for one restarts at its
+  // keyframe.
+  EXPECT_EQ(fresh.cached_indices(), std::vector<std::uint64_t>{12});
+  ASSERT_TRUE(fresh.frame_at(11));
+  EXPECT_EQ(fresh.decoded_frames(), 10u);
 }
 
 TEST(VideoDecoder, CacheServesEarlierFramesAndRestartsWhenEvicted) {
   const auto bytes = clip_fixtures::read_bytes(clip_fixtures::vp8_webm(160, 120, 1.0, 25));
   auto d = video::VideoDecoder::open(bytes, 30000, 0);
   ASSERT_GE(d.frame_count(), 11u);
-  ASSERT_TRUE(d.frame_at(10));
+  for (std::uint64_t i = 0; i <= 10; ++i) ASSERT_TRUE(d.frame_at(i));
   EXPECT_EQ(d.decoded_frames(), 11u);
   ASSERT_TRUE(d.frame_at(3));  // cached: no decoding
   EXPECT_EQ(d.decoded_frames(), 11u);
@@ -168,7 +173,7 @@ TEST(VideoDecoder, DecodeFailureEndsDecodingUntilARestart) {
             bytes.begin() + static_cast<std::ptrdiff_t>(index[6].end), 0);
   auto d = video::VideoDecoder::open(bytes, 30000, 0);
   EXPECT_FALSE(d.frame_at(7));
-  ASSERT_TRUE(d.frame_at(5));  // decoded before the failure, still cached
+  ASSERT_TRUE(d.frame_at(5));  // a restart at keyframe 5, before the failure
   ASSERT_TRUE(d.frame_at(2));  // a restart at keyframe 0
   EXPECT_FALSE(d.frame_at(8));  // restarts at 5 and meets the same failure
   ASSERT_TRUE(d.frame_at(12));  // past the next keyframe, 10

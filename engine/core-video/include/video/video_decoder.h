@@ -1,8 +1,9 @@
 #pragma once
 // The video track decoder: the VP8 frames of a WebM file indexed once,
-// decoded in stream order and kept as RGBA pictures in a frame cache with a
-// byte budget. A seek restarts at the nearest keyframe at or before the
-// wanted frame, so it yields the same pictures as a straight decode.
+// decoded in stream order, and the requested ones kept as RGBA pictures in a
+// frame cache with a byte budget. A seek restarts at the nearest keyframe at
+// or before the wanted frame, so it yields the same pictures as a straight
+// decode.
 #include <cstdint>
 #include <map>
 #include <memory>
