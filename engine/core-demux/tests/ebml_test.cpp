@@ -175,7 +175,9 @@ TEST(WebmBlocks, LacedBlocks) {
     for (std::size_t i = 0; i < blocks.size(); ++i) {
       EXPECT_EQ(blocks[i].timecode, 5) << c.name;
       EXPECT_EQ(blocks[i].lacing, c.lacing) << c.name;
-      if (i > 0) EXPECT_EQ(blocks[i].start, blocks[i - 1].end) << c.name;
+      if (i > 0) {
+        EXPECT_EQ(blocks[i].start, blocks[i - 1].end) << c.name;
+      }
     }
   }
 }
