@@ -120,3 +120,34 @@ TEST(Vp8Yuv, WideRowsInterpolateLikeNarrowOnes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Vp8Yuv, WideTwoRowFormsInterpolateLikeTheFormula) {
+  // Rows of 150 and 151 pixels between two chroma rows, both row orders: the
+  // vector pairs, the scalar pairs and the edges all give 9-3-3-1 weights.
+  for (unsigned width : {150u, 151u}) {
+    const unsigned cw = (width + 1) / 2;
+    std::vector<std::uint8_t> y(width, 128), near(cw + 8), far(cw + 8), rgba(width * 4, 255);
+    for (unsigned k = 0; k < cw; ++k) {
+      near[k] = static_cast<std::uint8_t>(k * 13 % 251);
+      far[k] = static_cast<std::uint8_t>(255 - k * 5 % 200);
+    }
+    media::vp8::yuv_row_two_chroma_rows(rgba.data(), y.data(), near.data(), far.data(), near.data(), far.data(),
+                                        width);
+    const unsigned last_even = width % 2 == 0 ? width - 1 : width;
+    auto col = [&](unsigned k) { return 3 * near[k] + far[k]; };
+    for (unsigned x = 0; x < width; ++x) {
+      int cv;
+      if (x == 0 || x == last_even)
+        cv = (col(x / 2) + 2) >> 2;
+      else if (x % 2)
+        cv = (3 * col((x - 1) / 2) + col((x + 1) / 2) + 8) >> 4;
+      else
+        cv = (col(x / 2 - 1) + 3 * col(x / 2) + 8) >> 4;
+      EXPECT_EQ(rgba[4 * x], red_for_v(cv)) << width << " " << x;
+    }
+  }
+}
+
+}  // namespace

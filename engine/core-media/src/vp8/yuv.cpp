@@ -29,8 +29,7 @@ void interpolate_row(std::uint8_t* out, const std::uint8_t* near, const std::uin
                      unsigned width) {
   auto col = [&](unsigned k) { return kNear * near[k] + kFar * far[k]; };
   const unsigned last_even = width % 2 == 0 ? width - 1 : width;  // the repeated last column, if any
-  for (unsigned i = 0; i < n; ++i) {
-    const unsigned x = x0 + i;
+  auto one = [&](unsigned x) {
     int value;
     if (x == 0 || x == last_even) {
       value = (col(x / 2) + 2) >> 2;
@@ -41,8 +40,41 @@ void interpolate_row(std::uint8_t* out, const std::uint8_t* near, const std::uin
       const unsigned k = x / 2 - 1;
       value = (col(k) + 3 * col(k + 1) + 8) >> 4;
     }
-    out[i] = static_cast<std::uint8_t>(value);
+    out[x - x0] = static_cast<std::uint8_t>(value);
+  };
+  const unsigned end = x0 + n;
+  unsigned x = x0;
+  // Up to the first odd pixel inside the row the general form serves; then
+  // pixel pairs (2k + 1, 2k + 2) share chroma columns k and k + 1 and need
+  // no branches, which lets the compiler vectorise them.
+  while (x < end && (x == 0 || x % 2 == 0)) one(x++);
+  const unsigned pairs_end = std::min(end, last_even);
+#if defined(__SSE2__)
+  // Sixteen pixels at once: columns k .. k + 7 and k + 1 .. k + 8.
+  const __m128i zero = _mm_setzero_si128(), eight = _mm_set1_epi16(8);
+  auto cols = [&](unsigned k) {
+    const __m128i n8 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(near + k)), zero);
+    const __m128i f8 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(far + k)), zero);
+    return _mm_add_epi16(_mm_mullo_epi16(n8, _mm_set1_epi16(kNear)), _mm_mullo_epi16(f8, _mm_set1_epi16(kFar)));
+  };
+  // Column k + 8 must exist: (x + 15 - 1) / 2 + 1 <= (width - 1) / 2.
+  for (; x + 16 < pairs_end; x += 16) {
+    const unsigned k = (x - 1) / 2;
+    const __m128i a = cols(k), b = cols(k + 1);
+    const __m128i a3 = _mm_add_epi16(_mm_add_epi16(a, a), a), b3 = _mm_add_epi16(_mm_add_epi16(b, b), b);
+    const __m128i odd = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(a3, b), eight), 4);
+    const __m128i even = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(a, b3), eight), 4);
+    const __m128i lo = _mm_unpacklo_epi16(odd, even), hi = _mm_unpackhi_epi16(odd, even);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (x - x0)), _mm_packus_epi16(lo, hi));
   }
+#endif
+  for (; x + 1 < pairs_end; x += 2) {
+    const unsigned k = (x - 1) / 2;
+    const int a = col(k), b = col(k + 1);
+    out[x - x0] = static_cast<std::uint8_t>((3 * a + b + 8) >> 4);
+    out[x + 1 - x0] = static_cast<std::uint8_t>((a + 3 * b + 8) >> 4);
+  }
+  while (x < end) one(x++);
 }
 
 #if defined(__SSE2__)
