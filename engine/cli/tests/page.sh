@@ -112,3 +112,17 @@ expect_out "deep chain" "bottom B 1000000 1000000" sh -c \
   "\"$CLI\" page \"$dir/deep.html\" | { read -r first; body=\$(cat); echo \"\$first\" \$(printf '%s' \"\$body\" | grep -o '<b>' | wc -l) \$(printf '%s' \"\$body\" | grep -o '</b>' | wc -l); }"
 
 finish
+
+# A load listener that throws is reported as the page's own error line and the
+# next listener still runs, with the target as its receiver; an object with
+# handleEvent is called through that method.
+cat > "$dir/listeners.html" <<'H'
+<body><script>
+document.addEventListener('DOMContentLoaded', () => { throw new TypeError('first') });
+document.addEventListener('DOMContentLoaded', function (e) { console.log('second', e.type) });
+document.addEventListener('load', { handleEvent(e) { console.log('handled', e.type) } });
+</script>
+H
+expect_out "a throwing listener does not stop the next" 'Uncaught TypeError: first
+second DOMContentLoaded
+handled load' "$CLI" page "$dir/listeners.html" --dump none

@@ -3,11 +3,13 @@
 // after each, then "DOMContentLoaded" and "load".
 #include "js/page_scripts.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "dom/listener_registry.h"
 #include "js/builtins.h"
+#include "js/conversions.h"
 #include "js/document_state.h"
 #include "js/dom_bindings.h"
 #include "js/parser.h"
@@ -88,10 +90,13 @@ void fire_load_events(Vm& vm, const dom::SharedDocument& doc) {
   for (std::string_view type : {"DOMContentLoaded", "load"}) {
     for (const ListenerRegistration& entry : snapshot) {
       if (entry.type != type || !is_load_target(doc, entry.node)) continue;
-      Value event = Value::object_from_pairs(
-          {{"type", Value::from_str(entry.type)}, {"target", Value::new_dom_node(doc, entry.node)}});
+      Value target = Value::new_dom_node(doc, entry.node);
+      Value event = Value::object_from_pairs({{"type", Value::from_str(entry.type)}, {"target", target}});
       vm.steps = 0;
-      (void)call_function(vm, entry.listener, Value(), &event, 1);
+      // A listener that throws is reported as the page's own error line and
+      // the next listener still runs.
+      if (Completion c = call_event_listener(vm, entry.listener, target, event); c.thrown)
+        push_console_line(4, uncaught_error_line(c.value, std::nullopt));
       run_host_events_and_jobs(vm);
     }
   }
