@@ -28,6 +28,23 @@ expect_out "its linked sheet applies" "00ff00ff" probe "$tmp/page.png" 10 10
 expect_out "a window height" "200x30" "$CLI" render "$base/page.html" --width 200 --height 30 -o "$tmp/top.png"
 expect_out "a file path" "200x86" "$CLI" render "$tmp/www/page.html" --width 200 -o "$tmp/local.png"
 expect_out "loads its sheet from beside it" "00ff00ff" probe "$tmp/local.png" 10 10
+# A <video> shows its first frame (a red VP8 clip made here with ffmpeg), over
+# http and from a local page alike; a video without a decodable frame keeps
+# its placeholder.
+ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i color=c=red:size=64x48:rate=10 -t 0.5 \
+  -c:v libvpx -g 5 "$tmp/www/red.webm"
+printf 'not a webm' > "$tmp/www/broken.webm"
+cat > "$tmp/www/video.html" <<'H'
+<style>body{margin:0} video{display:block}</style>
+<video src=red.webm width=64 height=48></video><video src=broken.webm width=64 height=48></video>
+H
+expect_out "a page with videos" "100x96" "$CLI" render "$base/video.html" --width 100 --height 96 -o "$tmp/video.png"
+red_pixel() { probe "$1" "$2" "$3" | cut -c1-2; }
+expect_out "the video's first frame over http" "fe" red_pixel "$tmp/video.png" 32 24
+first_video=$(probe "$tmp/video.png" 32 24) second_video=$(probe "$tmp/video.png" 32 72)
+expect_out "a broken video keeps its placeholder" "differs" sh -c "[ '$first_video' != '$second_video' ] && echo differs"
+expect_out "a local page's video" "100x96" "$CLI" render "$tmp/www/video.html" --width 100 --height 96 -o "$tmp/video-local.png"
+expect_out "the video's first frame from a file" "fe" red_pixel "$tmp/video-local.png" 32 24
 expect_out "an empty 404 renders the error page" "300x210" "$CLI" render "$base/empty404" --width 300 -o "$tmp/404.png"
 expect_out "bad url" "bad url http://[oops" sh -c "\"$CLI\" render 'http://[oops' --width 100 -o \"$tmp/x.png\" 2>&1; true"
 expect_fail "bad url status" "$CLI" render "http://[oops" --width 100 -o "$tmp/x.png"

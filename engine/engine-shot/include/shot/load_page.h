@@ -2,6 +2,7 @@
 // The page loader: a URL's document fetched and parsed, with everything the
 // render needs before any script runs (external style sheets, web fonts,
 // element images), each kind fetched in parallel under its own time budget.
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -17,6 +18,7 @@
 #include "shot/session_image.h"
 #include "shot/web_fonts.h"
 #include "url/url.h"
+#include "video/video_decoder.h"
 
 namespace shot {
 
@@ -36,6 +38,16 @@ inline constexpr uint32_t kFrameMaxHeight = 20000;
 // At most this many video bodies are fetched for one page, each on its own thread.
 inline constexpr size_t kMaxVideoFetchThreads = 8;
 
+// The video decoder's frame and cache limits.
+inline constexpr double kVideoMaxFrames = 30000.0;
+inline constexpr uint64_t kVideoCacheBudget = 536870912;
+
+// A page video whose first frame decoded, with the decoder of its bytes.
+struct VideoTrack {
+  dom::NodeId node = 0;
+  video::VideoDecoder decoder;
+};
+
 struct LoadedPage {
   url::Url base_url;   // the first usable <base href>, else final_url
   url::Url final_url;  // the response's URL, after redirects
@@ -45,8 +57,10 @@ struct LoadedPage {
   std::vector<std::string> stylesheet_urls;
   std::vector<WebFontFace> web_fonts;
   dom::SharedDocument document;
-  // Decoded element images by node.
+  // Decoded element images by node (a video's first frame replaces its poster).
   SessionImageMap images;
+  // The videos whose body arrived within the budget and whose first frame decoded.
+  std::vector<VideoTrack> videos;
   // The document response's Content-Security-Policy and
   // Content-Security-Policy-Report-Only header values, in header order.
   std::vector<std::string> csp_headers;
@@ -87,6 +101,12 @@ std::optional<float> style_px(const css::StyleTable& styles, dom::NodeId node, s
 // order. Threads still fetching at the deadline end on their own.
 std::vector<std::pair<dom::NodeId, std::vector<uint8_t>>> fetch_video_bodies(
     const std::vector<std::pair<dom::NodeId, url::Url>>& videos, Deadline deadline, const FetchScope& scope);
+
+// The video step: each <video>'s body fetched under the video budget, its
+// first frame entered into `page.images` under the element (replacing a
+// poster) and its decoder kept in `page.videos`. A video whose body comes late
+// or whose first frame does not decode is left out silently.
+void load_page_videos(LoadedPage& page, const FetchScope& scope);
 
 // A frame's rendered canvas as an image of width x height (each clamped to the
 // frame bounds): the frame's pixels at the top left, the rest in the colour of

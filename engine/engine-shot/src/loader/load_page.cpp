@@ -1,7 +1,7 @@
 // The page loader: URL, document fetch, charset, parse, base URL, then the
 // linked style sheets, web fonts and element images, each kind fetched in
-// parallel under its budget. Page scripts, videos, frames and content
-// blocking join this road in their own steps.
+// parallel under its budget. Videos give their first frames;
+// page scripts, frames and content blocking join this road in their own steps.
 #include "shot/load_page.h"
 
 #include <algorithm>
@@ -233,6 +233,7 @@ base::Result<LoadedPage> load_page(std::string_view url_text, uint32_t width) {
   marks.mark("web fonts");
 
   load_page_element_images(page, scope);
+  load_page_videos(page, scope);
   marks.mark("images");
   return page;
 }

@@ -1,7 +1,11 @@
 // The video step's one-shot fetch threads and the deadline-bound receive.
+#include <chrono>
+#include <memory>
+#include <optional>
 #include <system_error>
 #include <thread>
 
+#include "shot/html_prepass.h"
 #include "shot/load_page.h"
 
 namespace shot {
@@ -26,6 +30,27 @@ std::vector<std::pair<dom::NodeId, std::vector<uint8_t>>> fetch_video_bodies(
   }
   while (auto result = channel.receive(deadline)) out.emplace_back(videos[result->first].first, std::move(result->second));
   return out;
+}
+
+void load_page_videos(LoadedPage& page, const FetchScope& scope) {
+  std::vector<std::pair<dom::NodeId, url::Url>> sources;
+  {
+    auto doc = page.document->borrow();
+    collect_video_sources(*doc, doc->root(), page.base_url, sources);
+  }
+  if (sources.empty()) return;
+  const Deadline deadline = std::chrono::steady_clock::now() + kVideoBudget;
+  for (auto& [node, body] : fetch_video_bodies(sources, deadline, scope)) {
+    video::VideoDecoder decoder = video::VideoDecoder::open(body, kVideoMaxFrames, kVideoCacheBudget);
+    std::optional<video::DecodedFrame> first = decoder.frame_at(0);
+    if (!first) continue;
+    SessionImage image;
+    image.width = first->width;
+    image.height = first->height;
+    image.pixels = std::make_shared<const std::vector<uint8_t>>(std::move(first->rgba));
+    page.images[node] = std::move(image);
+    page.videos.push_back(VideoTrack{node, std::move(decoder)});
+  }
 }
 
 }  // namespace shot
