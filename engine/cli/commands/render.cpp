@@ -57,7 +57,7 @@ int render_target(const std::string& target, uint32_t width, const std::string& 
   options.counters = html_options.counters;
   options.run_scripts = html_options.run_scripts;
   base::Result<shot::ShotFrame> frame = base::fail("render: not run");
-  layout::run_on_layout_thread([&] { frame = shot::render_shot(url, width, shot::load_font_set(), options); });
+  layout::run_on_layout_thread([&] { frame = shot::render_shot(url, width, shot::load_render_font_set(), options); });
   if (!frame) return cli::fail(frame.error());
   canvas = std::move(frame->canvas);
   return 0;
@@ -94,7 +94,7 @@ int run_render(cli::Args raw) {
   if (target == "-") {
     auto html = cli::read_input(&target);
     if (!html) return cli::fail(html.error());
-    const shot::FontSet fonts = shot::load_font_set();
+    const shot::FontSet fonts = shot::load_render_font_set();
     layout::run_on_layout_thread([&] { canvas = shot::render_html(*html, css, width, fonts, options); });
   } else if (int failed = render_target(target, width, css, options, canvas); failed != 0) {
     return failed;
