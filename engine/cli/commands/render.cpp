@@ -60,7 +60,7 @@ int render_target(const std::string& target, uint32_t width, const std::string& 
   base::Result<shot::ShotFrame> frame = base::fail("render: not run");
   layout::run_on_layout_thread([&] {
     shot::install_gpu_blur_hook();
-    frame = shot::render_shot(url, width, shot::load_font_set(), options);
+    frame = shot::render_shot(url, width, shot::load_render_font_set(), options);
   });
   if (!frame) return cli::fail(frame.error());
   canvas = std::move(frame->canvas);
@@ -98,7 +98,7 @@ int run_render(cli::Args raw) {
   if (target == "-") {
     auto html = cli::read_input(&target);
     if (!html) return cli::fail(html.error());
-    const shot::FontSet fonts = shot::load_font_set();
+    const shot::FontSet fonts = shot::load_render_font_set();
     layout::run_on_layout_thread([&] {
       // Large blurs go to the GPU (same bytes) unless OMBRIX_NO_GPU says
       // otherwise; the device is opened by the first one.

@@ -1,6 +1,7 @@
 // The HTML render entry on the article page of scripts/bench-render.sh
 // (about 100 KB: headings, lists, a table and data: images) at width 1280,
-// warm, in process: the default font set loaded once, the system families
+// warm, in process: the render font set loaded once (the CJK face joins only
+// for text that needs it), the system families
 // resolved per render as ombrix-cli render asks. The cold-process comparison
 // with chromium is the script's.
 #include <benchmark/benchmark.h>
@@ -27,7 +28,7 @@ void BM_RenderArticle(benchmark::State& state) {
     state.SkipWithError("bench/pages/article.html is missing");
     return;
   }
-  const shot::FontSet fonts = shot::load_font_set();
+  const shot::FontSet fonts = shot::load_render_font_set();
   shot::TextMeasurer::Counters counters;
   shot::RenderHtmlOptions options;
   options.system_fonts = true;
@@ -58,7 +59,7 @@ void BM_EncodeArticlePng(benchmark::State& state) {
     state.SkipWithError("bench/pages/article.html is missing");
     return;
   }
-  const shot::FontSet fonts = shot::load_font_set();
+  const shot::FontSet fonts = shot::load_render_font_set();
   shot::RenderHtmlOptions options;
   options.system_fonts = true;
   paint::Canvas canvas;
@@ -74,5 +75,20 @@ void BM_EncodeArticlePng(benchmark::State& state) {
   state.counters["file_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_EncodeArticlePng)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A render's fixed cost: an empty page as the loader, the app and the
+// DevTools server render it again and again, with the same options.
+void BM_RenderEmptyPage(benchmark::State& state) {
+  const shot::FontSet fonts = shot::load_render_font_set();
+  shot::RenderHtmlOptions options;
+  options.system_fonts = true;
+  layout::run_on_layout_thread([&] {
+    for (auto _ : state) {
+      paint::Canvas canvas = shot::render_html("<!doctype html><body></body>", "", 800, fonts, options);
+      benchmark::DoNotOptimize(canvas.pixels.data());
+    }
+  });
+}
+BENCHMARK(BM_RenderEmptyPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

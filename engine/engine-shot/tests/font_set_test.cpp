@@ -77,6 +77,27 @@ TEST(LoadFontSet, TakesTheFirstReadableCandidateEvenWhenCorrupt) {
   EXPECT_EQ((*faces)[2].os2()->weight_class, 300);
 }
 
+TEST(LoadRenderFontSet, LeavesOutTheCjkFileWhichIsReadOnceAndShared) {
+  auto root = testing_fonts::fresh_font_root();
+  testing_fonts::place_font(root, "truetype/liberation2/LiberationSans-Regular.ttf", "regular.ttf");
+  testing_fonts::place_font(root, "truetype/dejavu/DejaVuSansMono.ttf", "bold.ttf");
+  testing_fonts::place_font(root, "truetype/liberation2/LiberationSerif-Regular.ttf", "italic.ttf");
+  testing_fonts::place_font(root, "opentype/noto/NotoSansCJK-Regular.ttc", "five.ttc");
+  const FontSet full = load_font_set(root.string());
+  ASSERT_EQ(full.size(), 4u);
+  EXPECT_EQ(load_render_font_set(root.string()), FontSet(full.begin(), full.begin() + 3));
+  const paint::FontFace::SharedBytes cjk = system_cjk_font_bytes(root.string());
+  ASSERT_TRUE(cjk);
+  EXPECT_EQ(*cjk, full[3]);
+  EXPECT_EQ(system_cjk_font_bytes(root.string()), cjk);  // the cached buffer itself, not a copy
+
+  // Without system files the render set is the built-in faces', and there is no CJK file.
+  auto bare = testing_fonts::fresh_font_root();
+  EXPECT_EQ(load_render_font_set(bare.string()),
+            (FontSet{builtin_text_font(), builtin_mono_font(), builtin_text_font()}));
+  EXPECT_FALSE(system_cjk_font_bytes(bare.string()));
+}
+
 TEST(ParseFontSet, FailsOnlyWhenNothingParses) {
   auto none = parse_font_set(FontSet{{'x'}, {}});
   ASSERT_FALSE(none);

@@ -150,6 +150,20 @@ TEST(RenderHtml, FourthFontFileIsParsedWithoutATextScan) {
   EXPECT_NE(with.pixels, without.pixels);
 }
 
+TEST(RenderHtml, TheRenderSetDrawsAsTheFullSetDoes) {
+  if (!system_cjk_font_bytes()) GTEST_SKIP() << "fonts-noto-cjk is not installed (scripts/install-deps.sh)";
+  RenderHtmlOptions system;
+  system.system_fonts = true;
+  const FontSet full = load_font_set();
+  const FontSet lazy = load_render_font_set();
+  for (const std::string page : {"<p style=\"font-size:30px\">\xE4\xB8\xAD\xE6\x96\x87 and Latin</p>",
+                                 "<p style=\"font-family:serif\">Latin only</p><pre>mono</pre>"}) {
+    const paint::Canvas a = render(page, "", 200, full, system);
+    EXPECT_GT(ink(a), 100u) << page;
+    EXPECT_EQ(render(page, "", 200, lazy, system).pixels, a.pixels) << page;
+  }
+}
+
 TEST(RenderHtml, DataWebFontDrawsItsFamily) {
   const std::string face = "@font-face{font-family:Greek;src:url(" + testing_fonts::web_font_data_url("greek.ttf") +
                            ")}";

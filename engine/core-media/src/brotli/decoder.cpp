@@ -112,13 +112,14 @@ class Decoder {
   // Doubling, or more when the expansion so far (`produced` bytes from
   // `consumed` input bytes) projects a larger output: each growth step
   // zero-fills and moves the whole output, so a large stream should take
-  // one or two of them, not a dozen. Unless the final size is known, an
-  // eighth more than needed spares the next meta-block a growth of its own
-  // when the expansion so far understates the rest.
+  // one or two of them, not a dozen. An eighth more than needed spares the
+  // next meta-block a growth of its own when the expansion so far
+  // understates the rest. For the last meta-block the final size is known:
+  // exactly that much, since doubling there would zero-fill room never used
+  // and make take_output() move the whole output again to hand it back tight.
   void grow(size_t need, size_t produced, size_t consumed) {
-    size_t want = std::max<size_t>(out_.size() * 2, 1 << 16);
-    if (!exact_growth_) want = std::max(want, need + need / 8);
-    if (produced != 0 && consumed != 0) {
+    size_t want = exact_growth_ ? need : std::max({out_.size() * 2, size_t{1} << 16, need + need / 8});
+    if (!exact_growth_ && produced != 0 && consumed != 0) {
       const double projected = static_cast<double>(produced) / consumed * br_.size() * 1.0625 + 65536;
       if (projected > static_cast<double>(want)) want = projected >= 0x1p62 ? size_t{1} << 62 : size_t(projected);
     }

@@ -29,6 +29,13 @@ struct FontSetEntry {
 // or 4 with a CJK file. Never fails.
 std::vector<FontSetEntry> load_font_set_entries(std::string_view root = kSystemFontRoot);
 FontSet load_font_set(std::string_view root = kSystemFontRoot);
+// The set of a render with system fonts: the first three positions only. The
+// render adds the CJK face (position 3) when the page's text first needs it,
+// so a page without such text never reads the CJK collection.
+FontSet load_render_font_set(std::string_view root = kSystemFontRoot);
+// The CJK position's file, read once per process and shared, or null when
+// none reads.
+paint::FontFace::SharedBytes system_cjk_font_bytes(std::string_view root = kSystemFontRoot);
 
 // Fresh copies of the embedded faces: Playfair Display Regular and IBM Plex
 // Mono Regular (Latin subsets, TrueType).

@@ -15,7 +15,8 @@ constexpr std::streamoff kMaxFontFileBytes = std::streamoff{256} << 20;
 
 struct FontFileCache {
   std::mutex lock;
-  std::map<std::string, std::optional<std::vector<uint8_t>>, std::less<>> entries;
+  // A failed read stays as a null entry.
+  std::map<std::string, paint::FontFace::SharedBytes, std::less<>> entries;
 };
 
 FontFileCache& font_file_cache() {
@@ -37,7 +38,7 @@ std::optional<std::vector<uint8_t>> read_font_file(const std::string& path) {
   return bytes;
 }
 
-std::optional<std::pair<std::string, std::vector<uint8_t>>> read_font_file_cached(
+std::optional<std::pair<std::string, paint::FontFace::SharedBytes>> read_font_file_shared(
     std::span<const std::string> candidates) {
   FontFileCache& cache = font_file_cache();
   for (const std::string& path : candidates) {
@@ -45,10 +46,21 @@ std::optional<std::pair<std::string, std::vector<uint8_t>>> read_font_file_cache
     // for one file read it once.
     std::lock_guard<std::mutex> held(cache.lock);
     auto it = cache.entries.find(path);
-    if (it == cache.entries.end()) it = cache.entries.emplace(path, read_font_file(path)).first;
-    if (it->second) return std::make_pair(path, *it->second);
+    if (it == cache.entries.end()) {
+      paint::FontFace::SharedBytes bytes;
+      if (auto read = read_font_file(path)) bytes = std::make_shared<const std::vector<uint8_t>>(std::move(*read));
+      it = cache.entries.emplace(path, std::move(bytes)).first;
+    }
+    if (it->second) return std::make_pair(path, it->second);
   }
   return std::nullopt;
+}
+
+std::optional<std::pair<std::string, std::vector<uint8_t>>> read_font_file_cached(
+    std::span<const std::string> candidates) {
+  auto shared = read_font_file_shared(candidates);
+  if (!shared) return std::nullopt;
+  return std::make_pair(std::move(shared->first), *shared->second);
 }
 
 }  // namespace shot

@@ -11,6 +11,7 @@
 
 #include "base/invariant.h"
 #include "dom/shared_document.h"
+#include "fonts/cjk_face.h"
 #include "html/parser.h"
 #include "js/dom_bindings.h"
 #include "js/page_scripts.h"
@@ -68,6 +69,11 @@ FacesList parse_borrowed_font_set(const FontSet& fonts) {
 FacesList load_html_fonts(const dom::SharedDocument& doc, const FontSet& fonts, std::string_view style_text,
                           std::string_view css, bool system_fonts) {
   FacesList faces = parse_borrowed_font_set(fonts);
+  // A set without its CJK position gets the system's CJK face when the text needs it.
+  if (system_fonts && fonts.size() < 4) {
+    auto borrowed = doc->borrow();
+    add_cjk_face(*borrowed, faces, nullptr);
+  }
   // No base URL and no network: only data: (and file:) sources load.
   std::vector<FaceEntry> entries = install_web_faces(faces, load_web_fonts(style_text, std::nullopt, false));
   if (system_fonts) resolve_system_fonts(faces, font_scan_text(doc, css), entries);

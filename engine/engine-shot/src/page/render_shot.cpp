@@ -6,13 +6,12 @@
 #include <memory>
 #include <cstdio>
 #include <string>
-#include <unordered_set>
 #include <utility>
 
 #include "base/debug_quote.h"
 #include "base/env.h"
-#include "base/utf8.h"
 #include "css/selector.h"
+#include "fonts/cjk_face.h"
 #include "js/dom_bindings.h"
 #include "js/page_scripts.h"
 #include "js/vm.h"
@@ -51,42 +50,18 @@ class PhaseMarks {
   ShotClock::time_point t_;
 };
 
-// The first character above U+007F that no face maps, or none.
-bool page_needs_cjk_face(const dom::Document& doc, const FacesList& faces) {
-  std::unordered_set<char32_t> seen;
-  std::vector<dom::NodeId> stack{doc.root()};
-  while (!stack.empty()) {
-    const dom::NodeId n = stack.back();
-    stack.pop_back();
-    const dom::Node& node = doc.node(n);
-    if (node.is_text()) {
-      const std::string& text = *node.text();
-      for (size_t at = 0; at < text.size();) {
-        const char32_t c = base::utf8_next(text, at);
-        if (c <= 0x7F || !seen.insert(c).second) continue;
-        bool mapped = false;
-        for (const paint::FontFace& face : faces) mapped = mapped || face.maps(c);
-        if (!mapped) return true;
-      }
-    }
-    for (auto it = node.children.rbegin(); it != node.children.rend(); ++it) stack.push_back(*it);
-  }
-  return false;
-}
-
 base::Result<FacesList> load_page_faces(LoadedPage& page, FontSet fonts) {
-  std::optional<std::vector<uint8_t>> cjk;
+  paint::FontFace::SharedBytes cjk;
   if (fonts.size() > 3) {
-    cjk = std::move(fonts.back());
+    cjk = std::make_shared<const std::vector<uint8_t>>(std::move(fonts.back()));
     fonts.pop_back();
   }
   auto parsed = parse_font_set(std::move(fonts));
   if (!parsed) return base::fail(parsed.error());
   FacesList faces = std::move(*parsed);
-  if (cjk) {
+  {
     auto doc = page.document->borrow();
-    if (page_needs_cjk_face(*doc, faces))
-      if (auto face = paint::FontFace::from_bytes(std::move(*cjk), 0)) faces.push_back(std::move(*face));
+    add_cjk_face(*doc, faces, std::move(cjk));
   }
   std::vector<FaceEntry> entries = install_web_faces(faces, std::move(page.web_fonts));
   resolve_system_fonts(faces, font_scan_text(page.document, page.external_css), entries);
