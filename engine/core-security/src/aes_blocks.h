@@ -1,0 +1,22 @@
+#pragma once
+// The AES block cipher over runs of independent blocks: the CPU's AES
+// instructions where it has them, portable table lookups elsewhere.
+#include <cstddef>
+#include <cstdint>
+
+#include "security/aes.h"
+
+namespace security {
+
+bool aes_hardware_present();
+
+void aes_encrypt_blocks(const AesKeySchedule& schedule, const uint8_t* in, uint8_t* out, size_t blocks);
+void aes_decrypt_blocks(const AesKeySchedule& schedule, const uint8_t* in, uint8_t* out, size_t blocks);
+
+// The two paths by name, so tests can hold one against the other.
+void aes_encrypt_blocks_portable(const AesKeySchedule& schedule, const uint8_t* in, uint8_t* out, size_t blocks);
+void aes_decrypt_blocks_portable(const AesKeySchedule& schedule, const uint8_t* in, uint8_t* out, size_t blocks);
+void aes_encrypt_blocks_hardware(const AesKeySchedule& schedule, const uint8_t* in, uint8_t* out, size_t blocks);
+void aes_decrypt_blocks_hardware(const AesKeySchedule& schedule, const uint8_t* in, uint8_t* out, size_t blocks);
+
+}  // namespace security

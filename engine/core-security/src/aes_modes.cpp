@@ -1,0 +1,94 @@
+// CBC with PKCS #7 padding (NIST SP 800-38A §6.2, RFC 5652 §6.3) and CTR
+// (SP 800-38A §6.5) with the counter confined to its low bits as the Web
+// Cryptography API's AES-CTR "length" asks.
+#include <algorithm>
+#include <cstring>
+
+#include "aes_blocks.h"
+
+namespace security {
+
+namespace {
+
+constexpr size_t kAesChunkBlocks = 64;
+
+base::Result<void> check_block_sized(ByteView value, std::string_view what) {
+  if (value.size() != 16) return base::fail(std::string(what) + " must be 16 bytes");
+  return {};
+}
+
+unsigned __int128 counter_from_bytes(const uint8_t* p) {
+  unsigned __int128 v = 0;
+  for (int i = 0; i < 16; ++i) v = (v << 8) | p[i];
+  return v;
+}
+
+void counter_to_bytes(unsigned __int128 v, uint8_t* p) {
+  for (int i = 15; i >= 0; --i, v >>= 8) p[i] = static_cast<uint8_t>(v);
+}
+
+}  // namespace
+
+base::Result<Bytes> aes_cbc_encrypt(ByteView key, ByteView iv, ByteView plaintext) {
+  if (auto ok = check_block_sized(iv, "aes-cbc iv"); !ok) return std::unexpected(ok.error());
+  auto schedule = aes_expand_key(key);
+  if (!schedule) return std::unexpected(schedule.error());
+  const size_t whole = plaintext.size() / 16, pad = 16 - plaintext.size() % 16;
+  Bytes out((whole + 1) * 16);
+  uint8_t chain[16];
+  std::memcpy(chain, iv.data(), 16);
+  for (size_t b = 0; b <= whole; ++b) {
+    uint8_t block[16];
+    for (size_t i = 0; i < 16; ++i) {
+      const size_t at = 16 * b + i;
+      block[i] = (at < plaintext.size() ? plaintext[at] : static_cast<uint8_t>(pad)) ^ chain[i];
+    }
+    aes_encrypt_blocks(*schedule, block, chain, 1);
+    std::memcpy(out.data() + 16 * b, chain, 16);
+  }
+  return out;
+}
+
+base::Result<Bytes> aes_cbc_decrypt(ByteView key, ByteView iv, ByteView ciphertext) {
+  if (ciphertext.empty() || ciphertext.size() % 16 != 0)
+    return base::fail("aes-cbc ciphertext must be a non-empty multiple of 16 bytes");
+  if (auto ok = check_block_sized(iv, "aes-cbc iv"); !ok) return std::unexpected(ok.error());
+  auto schedule = aes_expand_key(key);
+  if (!schedule) return std::unexpected(schedule.error());
+  Bytes out(ciphertext.size());
+  aes_decrypt_blocks(*schedule, ciphertext.data(), out.data(), ciphertext.size() / 16);
+  for (size_t i = 0; i < 16; ++i) out[i] ^= iv[i];
+  for (size_t i = 16; i < out.size(); ++i) out[i] ^= ciphertext[i - 16];
+  const uint8_t pad = out.back();
+  if (pad < 1 || pad > 16) return base::fail("aes-cbc padding is invalid");
+  for (size_t i = out.size() - pad; i < out.size(); ++i)
+    if (out[i] != pad) return base::fail("aes-cbc padding is invalid");
+  out.resize(out.size() - pad);
+  return out;
+}
+
+base::Result<Bytes> aes_ctr_apply(ByteView key, ByteView counter, uint64_t counter_bits, ByteView data) {
+  if (auto ok = check_block_sized(counter, "aes-ctr counter"); !ok) return std::unexpected(ok.error());
+  auto schedule = aes_expand_key(key);
+  if (!schedule) return std::unexpected(schedule.error());
+  const unsigned width = counter_bits == 0 ? 1 : counter_bits > 128 ? 128 : static_cast<unsigned>(counter_bits);
+  const unsigned __int128 mask = width == 128 ? ~static_cast<unsigned __int128>(0)
+                                              : (static_cast<unsigned __int128>(1) << width) - 1;
+  unsigned __int128 value = counter_from_bytes(counter.data());
+  Bytes out(data.size());
+  uint8_t counters[16 * kAesChunkBlocks], stream[16 * kAesChunkBlocks];
+  for (size_t at = 0; at < data.size();) {
+    const size_t blocks = std::min(kAesChunkBlocks, (data.size() - at + 15) / 16);
+    for (size_t b = 0; b < blocks; ++b) {
+      counter_to_bytes(value, counters + 16 * b);
+      value = (value & ~mask) | ((value + 1) & mask);
+    }
+    aes_encrypt_blocks(*schedule, counters, stream, blocks);
+    const size_t n = std::min(blocks * 16, data.size() - at);
+    for (size_t i = 0; i < n; ++i) out[at + i] = data[at + i] ^ stream[i];
+    at += n;
+  }
+  return out;
+}
+
+}  // namespace security

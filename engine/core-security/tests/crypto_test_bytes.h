@@ -1,0 +1,23 @@
+#pragma once
+// Byte helpers shared by the cipher and MAC tests.
+#include <string>
+#include <string_view>
+
+#include "security/digest.h"
+
+namespace crypto_test {
+
+using security::Bytes;
+using security::ByteView;
+
+inline Bytes from_hex(std::string_view hex) {
+  Bytes out;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2)
+    out.push_back(static_cast<uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+  return out;
+}
+inline std::string hex_of(const Bytes& b) { return security::hex_encode(ByteView(b.data(), b.size())); }
+inline ByteView view(const Bytes& b) { return ByteView(b.data(), b.size()); }
+inline ByteView view(std::string_view s) { return security::as_bytes(s); }
+
+}  // namespace crypto_test
