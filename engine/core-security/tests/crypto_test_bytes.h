@@ -10,12 +10,7 @@ namespace crypto_test {
 using security::Bytes;
 using security::ByteView;
 
-inline Bytes from_hex(std::string_view hex) {
-  Bytes out;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2)
-    out.push_back(static_cast<uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
-  return out;
-}
+inline Bytes from_hex(std::string_view hex) { return security::hex_decode(hex).value(); }
 inline std::string hex_of(const Bytes& b) { return security::hex_encode(ByteView(b.data(), b.size())); }
 inline ByteView view(const Bytes& b) { return ByteView(b.data(), b.size()); }
 inline ByteView view(std::string_view s) { return security::as_bytes(s); }
