@@ -159,11 +159,17 @@ void aes_decrypt_blocks_portable(const AesKeySchedule& schedule, const uint8_t* 
 
 namespace {
 
-// One round of the cipher or of the equivalent inverse cipher.
+// A middle round and the last round of the cipher or of the equivalent
+// inverse cipher.
 template <bool kInverse>
-__attribute__((target("aes,sse4.1"))) inline __m128i aes_hardware_round(__m128i b, __m128i key, bool last) {
-  if constexpr (kInverse) return last ? _mm_aesdeclast_si128(b, key) : _mm_aesdec_si128(b, key);
-  else return last ? _mm_aesenclast_si128(b, key) : _mm_aesenc_si128(b, key);
+__attribute__((target("aes,sse4.1"))) inline __m128i aes_hardware_round(__m128i b, __m128i key) {
+  if constexpr (kInverse) return _mm_aesdec_si128(b, key);
+  else return _mm_aesenc_si128(b, key);
+}
+template <bool kInverse>
+__attribute__((target("aes,sse4.1"))) inline __m128i aes_hardware_last_round(__m128i b, __m128i key) {
+  if constexpr (kInverse) return _mm_aesdeclast_si128(b, key);
+  else return _mm_aesenclast_si128(b, key);
 }
 
 // Eight blocks at a time keep the AES unit's pipeline full.
@@ -174,14 +180,18 @@ __attribute__((target("aes,sse4.1"))) void aes_run_hardware(const __m128i k[15],
     __m128i b[8];
     for (int j = 0; j < 8; ++j)
       b[j] = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * j)), k[0]);
-    for (unsigned r = 1; r <= rounds; ++r)
-      for (int j = 0; j < 8; ++j) b[j] = aes_hardware_round<kInverse>(b[j], k[r], r == rounds);
-    for (int j = 0; j < 8; ++j) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * j), b[j]);
+    for (unsigned r = 1; r < rounds; ++r) {
+      const __m128i key = k[r];
+#pragma GCC unroll 8
+      for (int j = 0; j < 8; ++j) b[j] = aes_hardware_round<kInverse>(b[j], key);
+    }
+    for (int j = 0; j < 8; ++j)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * j), aes_hardware_last_round<kInverse>(b[j], k[rounds]));
   }
   for (; blocks > 0; --blocks, in += 16, out += 16) {
     __m128i b = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)), k[0]);
-    for (unsigned r = 1; r <= rounds; ++r) b = aes_hardware_round<kInverse>(b, k[r], r == rounds);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), b);
+    for (unsigned r = 1; r < rounds; ++r) b = aes_hardware_round<kInverse>(b, k[r]);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), aes_hardware_last_round<kInverse>(b, k[rounds]));
   }
 }
 
@@ -218,6 +228,18 @@ void aes_encrypt_blocks(const AesKeySchedule& schedule, const uint8_t* in, uint8
 void aes_decrypt_blocks(const AesKeySchedule& schedule, const uint8_t* in, uint8_t* out, size_t blocks) {
   if (aes_hardware_present()) aes_decrypt_blocks_hardware(schedule, in, out, blocks);
   else aes_decrypt_blocks_portable(schedule, in, out, blocks);
+}
+
+void aes_xor_stream(uint8_t* out, const uint8_t* data, const uint8_t* stream, size_t size) {
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t a, b;
+    std::memcpy(&a, data + i, 8);
+    std::memcpy(&b, stream + i, 8);
+    a ^= b;
+    std::memcpy(out + i, &a, 8);
+  }
+  for (; i < size; ++i) out[i] = data[i] ^ stream[i];
 }
 
 AesBlock aes_encrypt_block(const AesKeySchedule& schedule, const AesBlock& block) {

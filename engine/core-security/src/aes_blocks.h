@@ -11,6 +11,8 @@ namespace security {
 bool aes_hardware_present();
 
 void aes_encrypt_blocks(const AesKeySchedule& schedule, const uint8_t* in, uint8_t* out, size_t blocks);
+// out = data XOR stream over `size` bytes, eight at a time.
+void aes_xor_stream(uint8_t* out, const uint8_t* data, const uint8_t* stream, size_t size);
 void aes_decrypt_blocks(const AesKeySchedule& schedule, const uint8_t* in, uint8_t* out, size_t blocks);
 
 // The two paths by name, so tests can hold one against the other.

@@ -2,6 +2,7 @@
 // over the additional data, the ciphertext and their bit lengths, and the tag
 // E(K, J0) XOR S cut to the asked length.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "aes_blocks.h"
@@ -44,22 +45,23 @@ base::Result<GcmKey> gcm_key(ByteView key, ByteView iv, size_t data_size) {
   return k;
 }
 
-// GCTR from inc32(J0): only the last four bytes count, modulo 2^32.
-void gcm_gctr(const GcmKey& k, const uint8_t* in, uint8_t* out, size_t size) {
+// GCTR from inc32(J0): only the last four bytes count, modulo 2^32. The output
+// is appended to `out`.
+void gcm_gctr(const GcmKey& k, const uint8_t* in, Bytes& out, size_t size) {
+  out.reserve(out.size() + size);
   uint8_t counters[16 * kGcmChunkBlocks], stream[16 * kGcmChunkBlocks];
   uint32_t counter = (uint32_t{k.j0[12]} << 24) | (uint32_t{k.j0[13]} << 16) | (uint32_t{k.j0[14]} << 8) | k.j0[15];
   for (size_t b = 0; b < kGcmChunkBlocks; ++b) std::memcpy(counters + 16 * b, k.j0.data(), 12);
   for (size_t at = 0; at < size;) {
     const size_t blocks = std::min(kGcmChunkBlocks, (size - at + 15) / 16);
     for (size_t b = 0; b < blocks; ++b) {
-      ++counter;
-      uint8_t* c = counters + 16 * b + 12;
-      c[0] = static_cast<uint8_t>(counter >> 24), c[1] = static_cast<uint8_t>(counter >> 16);
-      c[2] = static_cast<uint8_t>(counter >> 8), c[3] = static_cast<uint8_t>(counter);
+      const uint32_t be = std::byteswap(++counter);
+      std::memcpy(counters + 16 * b + 12, &be, 4);
     }
     aes_encrypt_blocks(k.schedule, counters, stream, blocks);
     const size_t n = std::min(blocks * 16, size - at);
-    for (size_t i = 0; i < n; ++i) out[at + i] = in[at + i] ^ stream[i];
+    aes_xor_stream(stream, in + at, stream, n);
+    out.insert(out.end(), stream, stream + n);
     at += n;
   }
 }
@@ -94,8 +96,7 @@ base::Result<GcmSealed> aes_gcm_encrypt(ByteView key, ByteView iv, ByteView plai
   auto k = gcm_key(key, iv, plaintext.size());
   if (!k) return std::unexpected(k.error());
   GcmSealed sealed;
-  sealed.ciphertext.resize(plaintext.size());
-  gcm_gctr(*k, plaintext.data(), sealed.ciphertext.data(), plaintext.size());
+  gcm_gctr(*k, plaintext.data(), sealed.ciphertext, plaintext.size());
   const AesBlock tag = gcm_full_tag(*k, additional_data, sealed.ciphertext.data(), sealed.ciphertext.size());
   sealed.tag.assign(tag.begin(), tag.begin() + tag_bits / 8);
   return sealed;
@@ -110,8 +111,8 @@ base::Result<Bytes> aes_gcm_decrypt(ByteView key, ByteView iv, ByteView cipherte
   const size_t compared = std::min<size_t>(tag.size(), 16);
   if (!equal_in_constant_time(ByteView(expected.data(), compared), tag.substr(0, compared)))
     return base::fail("aes-gcm tag does not match");
-  Bytes plaintext(ciphertext.size());
-  gcm_gctr(*k, ciphertext.data(), plaintext.data(), ciphertext.size());
+  Bytes plaintext;
+  gcm_gctr(*k, ciphertext.data(), plaintext, ciphertext.size());
   return plaintext;
 }
 

@@ -2,6 +2,7 @@
 // (SP 800-38A §6.5) with the counter confined to its low bits as the Web
 // Cryptography API's AES-CTR "length" asks.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "aes_blocks.h"
@@ -18,13 +19,16 @@ base::Result<void> check_block_sized(ByteView value, std::string_view what) {
 }
 
 unsigned __int128 counter_from_bytes(const uint8_t* p) {
-  unsigned __int128 v = 0;
-  for (int i = 0; i < 16; ++i) v = (v << 8) | p[i];
-  return v;
+  uint64_t hi, lo;
+  std::memcpy(&hi, p, 8);
+  std::memcpy(&lo, p + 8, 8);
+  return (static_cast<unsigned __int128>(std::byteswap(hi)) << 64) | std::byteswap(lo);
 }
 
 void counter_to_bytes(unsigned __int128 v, uint8_t* p) {
-  for (int i = 15; i >= 0; --i, v >>= 8) p[i] = static_cast<uint8_t>(v);
+  const uint64_t hi = std::byteswap(static_cast<uint64_t>(v >> 64)), lo = std::byteswap(static_cast<uint64_t>(v));
+  std::memcpy(p, &hi, 8);
+  std::memcpy(p + 8, &lo, 8);
 }
 
 }  // namespace
@@ -75,7 +79,8 @@ base::Result<Bytes> aes_ctr_apply(ByteView key, ByteView counter, uint64_t count
   const unsigned __int128 mask = width == 128 ? ~static_cast<unsigned __int128>(0)
                                               : (static_cast<unsigned __int128>(1) << width) - 1;
   unsigned __int128 value = counter_from_bytes(counter.data());
-  Bytes out(data.size());
+  Bytes out;
+  out.reserve(data.size());  // filled chunk by chunk, never zeroed first
   uint8_t counters[16 * kAesChunkBlocks], stream[16 * kAesChunkBlocks];
   for (size_t at = 0; at < data.size();) {
     const size_t blocks = std::min(kAesChunkBlocks, (data.size() - at + 15) / 16);
@@ -85,7 +90,8 @@ base::Result<Bytes> aes_ctr_apply(ByteView key, ByteView counter, uint64_t count
     }
     aes_encrypt_blocks(*schedule, counters, stream, blocks);
     const size_t n = std::min(blocks * 16, data.size() - at);
-    for (size_t i = 0; i < n; ++i) out[at + i] = data[at + i] ^ stream[i];
+    aes_xor_stream(stream, data.data() + at, stream, n);
+    out.insert(out.end(), stream, stream + n);
     at += n;
   }
   return out;
