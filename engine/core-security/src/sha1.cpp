@@ -29,9 +29,13 @@ void sha1_blocks(uint32_t state[], const uint8_t* data, size_t blocks) {
       const uint32_t next = std::rotl(a, 5) + f + e + k + word;
       e = d, d = c, c = std::rotl(b, 30), b = a, a = next;
     };
+#pragma GCC unroll 20
     for (int t = 0; t < 20; ++t) step((b & c) | (~b & d), 0x5a827999, w[t]);
+#pragma GCC unroll 20
     for (int t = 20; t < 40; ++t) step(b ^ c ^ d, 0x6ed9eba1, w[t]);
+#pragma GCC unroll 20
     for (int t = 40; t < 60; ++t) step((b & c) | (b & d) | (c & d), 0x8f1bbcdc, w[t]);
+#pragma GCC unroll 20
     for (int t = 60; t < 80; ++t) step(b ^ c ^ d, 0xca62c1d6, w[t]);
     state[0] += a, state[1] += b, state[2] += c, state[3] += d, state[4] += e;
   }
