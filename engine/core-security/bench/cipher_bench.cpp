@@ -59,13 +59,22 @@ void BM_AesCtr(benchmark::State& state) {
 }
 BENCHMARK(BM_AesCtr)->Unit(benchmark::kMillisecond);
 
-// OpenSSL's EVP over the same input; range 0 GCM, 1 CBC encrypt, 2 CBC decrypt, 3 CTR.
+// OpenSSL's EVP over the same input; range 0 GCM, 1 CBC encrypt, 2 CBC decrypt,
+// 3 CTR. With a second range of 1 it writes into a new vector each time, as
+// the functions above return one (the first touch of 64 MiB is part of it).
 void BM_OpenSslAes(benchmark::State& state) {
+  const bool fresh_output = state.range(1) == 1;
   const int which = static_cast<int>(state.range(0));
   const EVP_CIPHER* cipher = which == 0 ? EVP_aes_128_gcm() : which == 3 ? EVP_aes_128_ctr() : EVP_aes_128_cbc();
   security::Bytes out(kCipherInput + 32), input = cipher_input();
   if (which == 2) input = *security::aes_cbc_encrypt(bench_view(kBenchKey), bench_view(kBenchIv), cipher_view());
   for (auto _ : state) {
+    if (fresh_output) {
+      security::Bytes fresh;
+      fresh.reserve(kCipherInput + 32);
+      fresh.resize(kCipherInput + 32);
+      out.swap(fresh);
+    }
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     EVP_CipherInit_ex(ctx, cipher, nullptr, kBenchKey.data(), kBenchIv.data(), which == 2 ? 0 : 1);
     int n = 0, tail = 0;
@@ -77,7 +86,9 @@ void BM_OpenSslAes(benchmark::State& state) {
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kCipherInput));
 }
-BENCHMARK(BM_OpenSslAes)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenSslAes)
+    ->Args({0, 0})->Args({1, 0})->Args({2, 0})->Args({3, 0})->Args({0, 1})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_Sha1(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(security::sha1(cipher_view()));

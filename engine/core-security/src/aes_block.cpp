@@ -230,6 +230,33 @@ void aes_decrypt_blocks(const AesKeySchedule& schedule, const uint8_t* in, uint8
   else aes_decrypt_blocks_portable(schedule, in, out, blocks);
 }
 
+// The chain stays in a register and the round keys are loaded once.
+__attribute__((target("aes,sse4.1"))) void aes_cbc_encrypt_blocks_hardware(const AesKeySchedule& schedule,
+                                                                            uint8_t chain[16], const uint8_t* in,
+                                                                            uint8_t* out, size_t blocks) {
+  __m128i k[15];
+  for (unsigned r = 0; r <= schedule.rounds; ++r)
+    k[r] = _mm_load_si128(reinterpret_cast<const __m128i*>(schedule.round_keys.data() + 16 * r));
+  __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chain));
+  for (; blocks > 0; --blocks, in += 16, out += 16) {
+    c = _mm_xor_si128(_mm_xor_si128(c, _mm_loadu_si128(reinterpret_cast<const __m128i*>(in))), k[0]);
+    for (unsigned r = 1; r < schedule.rounds; ++r) c = _mm_aesenc_si128(c, k[r]);
+    c = _mm_aesenclast_si128(c, k[schedule.rounds]);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), c);
+  }
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(chain), c);
+}
+
+void aes_cbc_encrypt_blocks(const AesKeySchedule& schedule, uint8_t chain[16], const uint8_t* in, uint8_t* out,
+                            size_t blocks) {
+  if (aes_hardware_present()) return aes_cbc_encrypt_blocks_hardware(schedule, chain, in, out, blocks);
+  for (; blocks > 0; --blocks, in += 16, out += 16) {
+    for (int i = 0; i < 16; ++i) chain[i] ^= in[i];
+    aes_encrypt_blocks_portable(schedule, chain, chain, 1);
+    std::memcpy(out, chain, 16);
+  }
+}
+
 void aes_xor_stream(uint8_t* out, const uint8_t* data, const uint8_t* stream, size_t size) {
   size_t i = 0;
   for (; i + 8 <= size; i += 8) {

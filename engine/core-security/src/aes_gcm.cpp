@@ -13,7 +13,7 @@ namespace security {
 
 namespace {
 
-constexpr size_t kGcmChunkBlocks = 64;
+constexpr size_t kGcmChunkBlocks = 256;
 // inc32 may not come back to J0's counter: at most 2^32 - 2 blocks.
 constexpr uint64_t kGcmMaxData = ((uint64_t{1} << 32) - 2) * 16;
 
@@ -46,8 +46,9 @@ base::Result<GcmKey> gcm_key(ByteView key, ByteView iv, size_t data_size) {
 }
 
 // GCTR from inc32(J0): only the last four bytes count, modulo 2^32. The output
-// is appended to `out`.
-void gcm_gctr(const GcmKey& k, const uint8_t* in, Bytes& out, size_t size) {
+// is appended to `out`; with `hash`, each output chunk also goes into GHASH
+// while it is still in the cache.
+void gcm_gctr(const GcmKey& k, const uint8_t* in, Bytes& out, size_t size, AesBlock* hash) {
   out.reserve(out.size() + size);
   uint8_t counters[16 * kGcmChunkBlocks], stream[16 * kGcmChunkBlocks];
   uint32_t counter = (uint32_t{k.j0[12]} << 24) | (uint32_t{k.j0[13]} << 16) | (uint32_t{k.j0[14]} << 8) | k.j0[15];
@@ -61,19 +62,18 @@ void gcm_gctr(const GcmKey& k, const uint8_t* in, Bytes& out, size_t size) {
     aes_encrypt_blocks(k.schedule, counters, stream, blocks);
     const size_t n = std::min(blocks * 16, size - at);
     aes_xor_stream(stream, in + at, stream, n);
+    if (hash) ghash_update(*hash, k.h, stream, n);
     out.insert(out.end(), stream, stream + n);
     at += n;
   }
 }
 
-// E(K, J0) XOR GHASH(A || 0* || C || 0* || len(A) || len(C)), all 16 bytes.
-AesBlock gcm_full_tag(const GcmKey& k, ByteView additional_data, const uint8_t* ciphertext, size_t size) {
-  AesBlock s{};
-  ghash_update(s, k.h, additional_data.data(), additional_data.size());
-  ghash_update(s, k.h, ciphertext, size);
+// E(K, J0) XOR GHASH(A || 0* || C || 0* || len(A) || len(C)), all 16 bytes,
+// from the GHASH value after A and C.
+AesBlock gcm_finish_tag(const GcmKey& k, AesBlock s, size_t additional_size, size_t ciphertext_size) {
   uint8_t lengths[16];
-  gcm_put_be64(lengths, uint64_t{additional_data.size()} * 8);
-  gcm_put_be64(lengths + 8, uint64_t{size} * 8);
+  gcm_put_be64(lengths, uint64_t{additional_size} * 8);
+  gcm_put_be64(lengths + 8, uint64_t{ciphertext_size} * 8);
   ghash_update(s, k.h, lengths, 16);
   const AesBlock mask = aes_encrypt_block(k.schedule, k.j0);
   for (int i = 0; i < 16; ++i) s[i] ^= mask[i];
@@ -96,8 +96,10 @@ base::Result<GcmSealed> aes_gcm_encrypt(ByteView key, ByteView iv, ByteView plai
   auto k = gcm_key(key, iv, plaintext.size());
   if (!k) return std::unexpected(k.error());
   GcmSealed sealed;
-  gcm_gctr(*k, plaintext.data(), sealed.ciphertext, plaintext.size());
-  const AesBlock tag = gcm_full_tag(*k, additional_data, sealed.ciphertext.data(), sealed.ciphertext.size());
+  AesBlock s{};
+  ghash_update(s, k->h, additional_data.data(), additional_data.size());
+  gcm_gctr(*k, plaintext.data(), sealed.ciphertext, plaintext.size(), &s);
+  const AesBlock tag = gcm_finish_tag(*k, s, additional_data.size(), plaintext.size());
   sealed.tag.assign(tag.begin(), tag.begin() + tag_bits / 8);
   return sealed;
 }
@@ -107,12 +109,16 @@ base::Result<Bytes> aes_gcm_decrypt(ByteView key, ByteView iv, ByteView cipherte
   if (tag.size() < 4) return base::fail("aes-gcm tag must be at least 4 bytes");
   auto k = gcm_key(key, iv, ciphertext.size());
   if (!k) return std::unexpected(k.error());
-  const AesBlock expected = gcm_full_tag(*k, additional_data, ciphertext.data(), ciphertext.size());
+  // The whole ciphertext is authenticated before any of it is decrypted.
+  AesBlock s{};
+  ghash_update(s, k->h, additional_data.data(), additional_data.size());
+  ghash_update(s, k->h, ciphertext.data(), ciphertext.size());
+  const AesBlock expected = gcm_finish_tag(*k, s, additional_data.size(), ciphertext.size());
   const size_t compared = std::min<size_t>(tag.size(), 16);
   if (!equal_in_constant_time(ByteView(expected.data(), compared), tag.substr(0, compared)))
     return base::fail("aes-gcm tag does not match");
   Bytes plaintext;
-  gcm_gctr(*k, ciphertext.data(), plaintext, ciphertext.size());
+  gcm_gctr(*k, ciphertext.data(), plaintext, ciphertext.size(), nullptr);
   return plaintext;
 }
 

@@ -37,19 +37,16 @@ base::Result<Bytes> aes_cbc_encrypt(ByteView key, ByteView iv, ByteView plaintex
   if (auto ok = check_block_sized(iv, "aes-cbc iv"); !ok) return std::unexpected(ok.error());
   auto schedule = aes_expand_key(key);
   if (!schedule) return std::unexpected(schedule.error());
-  const size_t whole = plaintext.size() / 16, pad = 16 - plaintext.size() % 16;
+  const size_t whole = plaintext.size() / 16, rest = plaintext.size() % 16;
   Bytes out((whole + 1) * 16);
   uint8_t chain[16];
   std::memcpy(chain, iv.data(), 16);
-  for (size_t b = 0; b <= whole; ++b) {
-    uint8_t block[16];
-    for (size_t i = 0; i < 16; ++i) {
-      const size_t at = 16 * b + i;
-      block[i] = (at < plaintext.size() ? plaintext[at] : static_cast<uint8_t>(pad)) ^ chain[i];
-    }
-    aes_encrypt_blocks(*schedule, block, chain, 1);
-    std::memcpy(out.data() + 16 * b, chain, 16);
-  }
+  aes_cbc_encrypt_blocks(*schedule, chain, plaintext.data(), out.data(), whole);
+  // The last block: the remaining bytes, then 16 - rest bytes of value 16 - rest.
+  uint8_t last[16];
+  std::memset(last, static_cast<int>(16 - rest), 16);
+  if (rest > 0) std::memcpy(last, plaintext.data() + 16 * whole, rest);
+  aes_cbc_encrypt_blocks(*schedule, chain, last, out.data() + 16 * whole, 1);
   return out;
 }
 
