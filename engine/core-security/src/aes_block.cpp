@@ -247,14 +247,19 @@ __attribute__((target("aes,sse4.1"))) void aes_cbc_encrypt_blocks_hardware(const
   _mm_storeu_si128(reinterpret_cast<__m128i*>(chain), c);
 }
 
-void aes_cbc_encrypt_blocks(const AesKeySchedule& schedule, uint8_t chain[16], const uint8_t* in, uint8_t* out,
-                            size_t blocks) {
-  if (aes_hardware_present()) return aes_cbc_encrypt_blocks_hardware(schedule, chain, in, out, blocks);
+void aes_cbc_encrypt_blocks_portable(const AesKeySchedule& schedule, uint8_t chain[16], const uint8_t* in,
+                                     uint8_t* out, size_t blocks) {
   for (; blocks > 0; --blocks, in += 16, out += 16) {
     for (int i = 0; i < 16; ++i) chain[i] ^= in[i];
     aes_encrypt_blocks_portable(schedule, chain, chain, 1);
     std::memcpy(out, chain, 16);
   }
+}
+
+void aes_cbc_encrypt_blocks(const AesKeySchedule& schedule, uint8_t chain[16], const uint8_t* in, uint8_t* out,
+                            size_t blocks) {
+  if (aes_hardware_present()) aes_cbc_encrypt_blocks_hardware(schedule, chain, in, out, blocks);
+  else aes_cbc_encrypt_blocks_portable(schedule, chain, in, out, blocks);
 }
 
 void aes_xor_stream(uint8_t* out, const uint8_t* data, const uint8_t* stream, size_t size) {

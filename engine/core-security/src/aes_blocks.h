@@ -24,5 +24,9 @@ void aes_encrypt_blocks_portable(const AesKeySchedule& schedule, const uint8_t* 
 void aes_decrypt_blocks_portable(const AesKeySchedule& schedule, const uint8_t* in, uint8_t* out, size_t blocks);
 void aes_encrypt_blocks_hardware(const AesKeySchedule& schedule, const uint8_t* in, uint8_t* out, size_t blocks);
 void aes_decrypt_blocks_hardware(const AesKeySchedule& schedule, const uint8_t* in, uint8_t* out, size_t blocks);
+void aes_cbc_encrypt_blocks_portable(const AesKeySchedule& schedule, uint8_t chain[16], const uint8_t* in,
+                                     uint8_t* out, size_t blocks);
+void aes_cbc_encrypt_blocks_hardware(const AesKeySchedule& schedule, uint8_t chain[16], const uint8_t* in,
+                                     uint8_t* out, size_t blocks);
 
 }  // namespace security

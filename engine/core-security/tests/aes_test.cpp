@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <cstring>
 #include <random>
 
 #include "aes_blocks.h"
@@ -113,6 +114,12 @@ TEST(AesBlock, PortableAndInstructionPathsAgree) {
       security::aes_decrypt_blocks_portable(*schedule, in.data(), a.data(), blocks);
       security::aes_decrypt_blocks_hardware(*schedule, in.data(), b.data(), blocks);
       ASSERT_EQ(a, b);
+      uint8_t chain_a[16] = {1, 2, 3}, chain_b[16] = {1, 2, 3};
+      security::aes_cbc_encrypt_blocks_portable(*schedule, chain_a, in.data(), a.data(), blocks);
+      security::aes_cbc_encrypt_blocks_hardware(*schedule, chain_b, in.data(), b.data(), blocks);
+      ASSERT_EQ(a, b);
+      ASSERT_EQ(0, std::memcmp(chain_a, chain_b, 16));
+      ASSERT_EQ(0, std::memcmp(chain_a, a.data() + a.size() - 16, 16));
     }
 }
 
