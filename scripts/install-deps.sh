@@ -7,7 +7,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libicu-dev
   duktape mujs              # script interpreters, the speed references of the bytecode interpreter benchmark
-  libssl-dev                # reference digests for the security tests and benchmark
+  libssl-dev                # reference digests, HMAC and AES for the security tests and benchmark
+  python3-cryptography      # OpenSSL's AES-GCM, the crypto command test's outside reference
   webext-ublock-origin-firefox  # ships EasyList and EasyPrivacy, the content-blocker benchmark lists
   libbrotli-dev             # its common library exports the RFC 7932 dictionary we check and embed
   libjpeg62-turbo-dev libwebp-dev

@@ -18,8 +18,9 @@ extern const std::array<uint64_t, 8> kSha512Initial;
 
 // Compresses the last `rest` (< 64) bytes of a message of `length` bytes
 // with its padding: 0x80, zeros to 56 mod 64, the bit length big-endian.
+// SHA-1 pads the same way over its five-word state.
 template <typename Blocks>
-void sha256_pad(uint32_t state[8], const uint8_t* rest, size_t rest_size, uint64_t length, Blocks blocks) {
+void sha256_pad(uint32_t state[], const uint8_t* rest, size_t rest_size, uint64_t length, Blocks blocks) {
   uint8_t tail[128] = {};
   for (size_t i = 0; i < rest_size; ++i) tail[i] = rest[i];
   tail[rest_size] = 0x80;

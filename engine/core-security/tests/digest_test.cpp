@@ -120,3 +120,13 @@ TEST(Base64, DecodesLeniently) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Hex, DecodesEitherCaseAndRefusesOddOrForeignText) {
+  EXPECT_EQ(security::hex_decode("00aBfF7e"), (security::Bytes{0x00, 0xab, 0xff, 0x7e}));
+  EXPECT_EQ(security::hex_decode(""), security::Bytes{});
+  for (const char* bad : {"0", "abc", "0g", "zz", " 00", "0x00", "00 "}) EXPECT_FALSE(security::hex_decode(bad)) << bad;
+}
+
+}  // namespace

@@ -41,5 +41,8 @@ std::optional<Bytes> base64_decode(std::string_view text);
 
 // Lower-case hexadecimal text of bytes.
 std::string hex_encode(ByteView bytes);
+// Bytes of hexadecimal text (either case); none for an odd length or a
+// character that is not a hex digit.
+std::optional<Bytes> hex_decode(std::string_view text);
 
 }  // namespace security
