@@ -3,6 +3,7 @@
 
 #include "js/bytecode.h"
 #include "op_build.h"
+#include "parser/tree_walk.h"
 
 namespace js {
 
@@ -19,6 +20,44 @@ bool is_lexical_init(const Stmt& s) {
   if (s.is<stmt::VarSeq>())
     for (const Stmt& d : s.as<stmt::VarSeq>().items)
       if (lexical(d)) return true;
+  return false;
+}
+
+// The let and const names a for head declares.
+std::vector<std::string> for_head_lexical_names(const Stmt& init) {
+  std::vector<std::string> names;
+  auto add = [&](const Stmt& d) {
+    if (d.is<stmt::VarDecl>() && d.as<stmt::VarDecl>().kind != "var") names.push_back(d.as<stmt::VarDecl>().name);
+  };
+  add(init);
+  if (init.is<stmt::VarSeq>())
+    for (const Stmt& d : init.as<stmt::VarSeq>().items) add(d);
+  return names;
+}
+
+// Whether a loop's test, update or body makes a function, which may keep
+// the scope of the pass it was made in.
+bool makes_closures(const stmt::For& loop) {
+  std::vector<const Stmt*> stmts;
+  std::vector<const Expr*> exprs;
+  if (loop.test) exprs.push_back(&*loop.test);
+  if (loop.update) exprs.push_back(&*loop.update);
+  if (loop.body) stmts.push_back(&*loop.body);
+  auto on_expr = [&](const Expr& e) { exprs.push_back(&e); };
+  auto on_stmt = [&](const Stmt& s) { stmts.push_back(&s); };
+  while (!stmts.empty() || !exprs.empty()) {
+    if (!exprs.empty()) {
+      const Expr* e = exprs.back();
+      exprs.pop_back();
+      if (e->is<expr::Function>() || e->is<expr::Generator>()) return true;
+      each_child_of_expr(*e, on_expr, on_stmt);
+      continue;
+    }
+    const Stmt* s = stmts.back();
+    stmts.pop_back();
+    if (s->is<stmt::FunctionDecl>() || s->is<stmt::GeneratorDecl>()) return true;
+    each_child_of_stmt(*s, on_expr, on_stmt);
+  }
   return false;
 }
 
@@ -196,6 +235,16 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
       push_loop(true);
       compile_stmt(*n.body, contexts);
       uint64_t cont = size();
+      if (scope && makes_closures(n)) {
+        // Each pass gets bindings of its own, copied from the last pass's
+        // (ECMA-262 CreatePerIterationEnvironment), so a closure made in a
+        // pass keeps that pass's values.
+        std::vector<std::string> names = for_head_lexical_names(*n.init);
+        for (size_t i = names.size(); i-- > 0;) emit(op_text(OpCode::Load, names[i]));
+        emit(op_of(OpCode::PopScope));
+        emit(op_of(OpCode::PushScope));
+        for (const std::string& name : names) emit(op_text(OpCode::DeclareLet, name));
+      }
       if (n.update) {
         compile_expr(*n.update);
         emit(op_of(OpCode::Pop));
