@@ -41,7 +41,7 @@ TEST(InterpreterCore, FinallyAndReturnOrder) {
        "rio"},
       {"function f() { try { return 1; } finally { return 2; } } f()", "2"},
       {"function f() { try { throw 1; } catch (e) { return 'c'; } finally { log = 'f'; } } var log; f() + log", "cf"},
-      {"var n = 0; for (var i = 0; i < 3; i++) { try { continue; } finally { n++; } } n", "0"},
+      {"var n = 0; for (var i = 0; i < 3; i++) { try { continue; } finally { n++; } } n", "3"},
       {"var n = 0; function g() { for (;;) { try { return n; } finally { n++; } } } g() + ',' + n", "0,1"},
       // A throw in a callee is caught in the caller, with the stack cut back
       // to its height at the try: the pending operands of `1 + ...` are gone.
