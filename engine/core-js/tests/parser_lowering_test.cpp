@@ -477,8 +477,8 @@ TEST(JsLowering, GoldenTrees) {
 
 TEST(JsLowering, LoopsGetTheirOwnTemporaries) {
   std::string tree = ast("for (a of x) for (b of y) f(a, b);");
-  EXPECT_NE(tree.find("__fe_iter6"), std::string::npos) << tree;
-  EXPECT_NE(tree.find("__fe_iter12"), std::string::npos) << tree;
+  EXPECT_NE(tree.find("__fo6_it"), std::string::npos) << tree;
+  EXPECT_NE(tree.find("__fo12_it"), std::string::npos) << tree;
 }
 
 TEST(JsLowering, ErrorTexts) {

@@ -23,9 +23,10 @@ enum class OpCode : uint8_t {
   CallSpread, CallMethodSpread, Dup, Swap, GetIterator, IterNextSend, Return, GetMember, SetMember, DeleteMember,
   DeleteIndex, GetIndex, SetIndex, MakeArray, MakeArraySpread, MakeObject, Throw, Typeof, Await, Yield,
   InstanceOf, In, DirectEval, New, NewSpread, PushHandler, PopHandler, PushFinally, PopFinally, EndFinally,
-  SetPendingThrow, MakeObjectSpread, JumpThroughFinally, DropPending
+  SetPendingThrow, MakeObjectSpread, JumpThroughFinally, DropPending,
+  IterStep
 };
-inline constexpr int kOpCodeCount = 66;
+inline constexpr int kOpCodeCount = 67;
 const char* opcode_name(OpCode op);
 
 enum class BinOp : uint8_t {

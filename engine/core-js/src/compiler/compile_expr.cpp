@@ -531,6 +531,23 @@ void Compiler::compile_expr(const Expr& e) {
       }
       const auto& call = e.as<expr::Call>();
       const Expr& callee = *call.callee;
+      if (callee.is<expr::Ident>() && callee.as<expr::Ident>().name == "__iter_open__" && call.args.size() == 1) {
+        // A lowered for-of opens its iterator.
+        compile_expr(call.args[0]);
+        emit(op_of(OpCode::GetIterator));
+        return;
+      }
+      if (callee.is<expr::Ident>() && callee.as<expr::Ident>().name == "__iter_step__" && call.args.size() == 2 &&
+          call.args[1].is<expr::Ident>()) {
+        // A lowered for-of steps its iterator: the value goes to the second
+        // argument's binding, whether it is done stays.
+        compile_expr(call.args[0]);
+        emit(op_of(OpCode::IterStep));
+        emit(op_small(OpCode::Swap, 0));
+        emit(op_text(OpCode::Store, call.args[1].as<expr::Ident>().name));
+        emit(op_of(OpCode::Pop));
+        return;
+      }
       if (callee.is<expr::Member>()) {
         compile_expr(*callee.as<expr::Member>().object);
         emit(op_of(OpCode::Dup));

@@ -205,7 +205,7 @@ const char* opcode_name(OpCode op) {
       "DeleteMember", "DeleteIndex", "GetIndex", "SetIndex", "MakeArray", "MakeArraySpread", "MakeObject", "Throw",
       "Typeof", "Await", "Yield", "InstanceOf", "In", "DirectEval", "New", "NewSpread", "PushHandler",
       "PopHandler", "PushFinally", "PopFinally", "EndFinally", "SetPendingThrow", "MakeObjectSpread",
-      "JumpThroughFinally", "DropPending"};
+      "JumpThroughFinally", "DropPending", "IterStep"};
   auto i = static_cast<size_t>(op);
   return i < kOpCodeCount ? kNames[i] : "?";
 }

@@ -548,7 +548,7 @@ Rc<Env> make_function_env(Vm& vm, const Value& callee, const Value& self, const 
   S(DeleteMember) S(DeleteIndex) F(GetIndex) F(SetIndex) S(MakeArray) S(MakeArraySpread) S(MakeObject)          \
   S(Throw) S(Typeof) S(Await) S(Yield) S(InstanceOf) S(In) S(DirectEval) S(New) S(NewSpread) S(PushHandler)     \
   S(PopHandler) S(PushFinally) S(PopFinally) S(EndFinally) S(SetPendingThrow) S(MakeObjectSpread)      \
-  S(JumpThroughFinally) S(DropPending)
+  S(JumpThroughFinally) S(DropPending) S(IterStep)
 
 Completion Vm::run(const Rc<CodeVec>& code_vec, uint64_t start, std::vector<CallFrame>&& frames, Rc<Env>&& env,
                    std::vector<Value>&& stack, Value&& completion, std::optional<Value>&& throw_at_entry,
@@ -1008,6 +1008,17 @@ L_Swap: {
 L_GetIterator: {
   Value v = r.pop();
   PUSH_OR_THROW(open_iterator(*this, v));
+  RELOAD_NEXT();
+}
+L_IterStep: {
+  // The iterator under the top: the top becomes its next value, then
+  // whether it is done goes above it.
+  Value it = r.pop();
+  Value value;
+  Completion done = iter_step(*this, it, value);
+  if (done.thrown) THROW(std::move(done.value));
+  r.push(std::move(value));
+  r.push(std::move(done.value));
   RELOAD_NEXT();
 }
 L_IterNextSend: {
