@@ -366,6 +366,34 @@ struct Compiler::Impl {
     if (!u.prefix) c.emit(op_of(OpCode::Pop));
   }
 
+  // An anonymous function or arrow given a name where it is made (ECMA-262
+  // SetFunctionName): bound to a name, or the value of a literal's key.
+  static void named_value(Compiler& c, const Expr& value, const std::string& name) {
+    if (value.is<expr::Function>()) {
+      const auto& f = value.as<expr::Function>();
+      c.compile_function(f.params, f.body, f.is_async, f.is_arrow, false, name);
+    } else if (value.is<expr::Generator>()) {
+      const auto& f = value.as<expr::Generator>();
+      c.compile_function(f.params, f.body, f.is_async, false, true, name);
+    } else {
+      c.compile_expr(value);
+    }
+  }
+
+  // The name a literal's key gives its function value: the key, "get k" or
+  // "set k" for an accessor, the text of a string key that is computed.
+  static std::optional<std::string> key_function_name(const PropKey& key) {
+    if (const auto* st = std::get_if<PropKey::Static>(&key.key)) {
+      if (!key.engine_key) return st->text;
+      if (st->text.starts_with("__get_")) return "get " + st->text.substr(6);
+      if (st->text.starts_with("__set_")) return "set " + st->text.substr(6);
+      return std::nullopt;
+    }
+    if (const auto* comp = std::get_if<PropKey::Computed>(&key.key); comp && comp->key && comp->key->is<expr::Str>())
+      return comp->key->as<expr::Str>().value;
+    return std::nullopt;
+  }
+
   static void object_literal(Compiler& c, const expr::Object& o) {
     bool spread = false;
     for (const auto& [key, _] : o.entries)
@@ -384,7 +412,8 @@ struct Compiler::Impl {
         list->kinds.push_back(PropKind::Spread);
       }
       list->flags.push_back(key.engine_key ? 1 : 0);  // 1: an accessor key made by the front end
-      c.compile_expr(value);
+      if (auto name = key_function_name(key)) named_value(c, value, *name);
+      else c.compile_expr(value);
     }
     c.emit(op_list(spread ? OpCode::MakeObjectSpread : OpCode::MakeObject, std::move(list)));
   }
@@ -507,7 +536,7 @@ void Compiler::compile_expr(const Expr& e) {
     }
     case ExprKind::Assign: {
       const auto& a = e.as<expr::Assign>();
-      compile_expr(*a.value);
+      Impl::named_value(*this, *a.value, a.name);
       emit(op_text(OpCode::Store, a.name));
       return;
     }
