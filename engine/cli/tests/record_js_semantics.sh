@@ -10,7 +10,9 @@ program=""
 flush() {
   if [ -n "$name" ]; then
     printf '%s' "$program" > "$tmp/p.js"
-    { printf '### %s\n%s--- output\n' "$name" "$program"; node "$tmp/p.js"; } >> "$out"
+    # Run as a classic script (not a CommonJS module): top-level `this` is the global object.
+    { printf '### %s\n%s--- output\n' "$name" "$program"
+      node -e 'require("vm").runInThisContext(require("fs").readFileSync(process.argv[1], "utf8"))' "$tmp/p.js"; } >> "$out"
   fi
 }
 name="" in_output=0

@@ -124,7 +124,7 @@ TEST(InterpreterCore, UpdateExpressionsConvert) {
 TEST(InterpreterCore, Operators) {
   js_test::expect_outcomes({
       {"var r = []; r.push(-'x' - 1); r.push(1 - 'a'); r.join()", "NaN,NaN"},
-      {"[NaN == NaN, NaN === NaN, NaN != NaN, 0 === -0, -5 % 3, 1 ** NaN].join()", "false,false,true,true,-2,1"},
+      {"[NaN == NaN, NaN === NaN, NaN != NaN, 0 === -0, -5 % 3, 1 ** NaN].join()", "false,false,true,true,-2,NaN"},
       {"1 / -0", "-Infinity"},
       {"[-Symbol() + '', typeof -Symbol()].join()", "NaN,number"},
       {"var r; try { +Symbol(); } catch (e) { r = e.message; } r", "Cannot convert a Symbol value"},
@@ -189,9 +189,11 @@ TEST(InterpreterCore, BigIntRangeErrors) {
   });
 }
 
-TEST(InterpreterCore, LiteralsSpreadNothingFromNonIterables) {
+TEST(InterpreterCore, LiteralsRefuseSpreadingNonIterables) {
   js_test::expect_outcomes({
-      {"[...null, ...undefined, ...5, ...true, 1].join()", "1"},
+      {"[...null, ...undefined, ...5, ...true, 1].join()", "Uncaught TypeError: null is not iterable"},
+      {"[...5].join()", "Uncaught TypeError: number is not iterable"},
+      {"[...'', ...[], 1].join()", "1"},
       {"var o = {a: 1, a: 2}; Object.keys(o).join() + o.a", "a2"},
       {"var o = {...{x: 1, y: 2}, y: 3}; [o.x, o.y].join()", "1,3"},
       {"var o = {__proto__: {z: 7}}; [o.z, Object.keys(o).length].join()", "7,0"},

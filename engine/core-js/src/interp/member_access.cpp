@@ -213,10 +213,10 @@ Completion read_member(Vm& vm, const Value& object, std::string_view name, std::
 namespace {
 
 // An array's "length" write: a whole number from 0 resizes the element
-// list; other numbers change nothing.
+// list; any other value is refused (ECMA-262 ArraySetLength).
 Completion write_array_length(const Value& array, const Value& v) {
   double n = v.to_number();
-  if (!(n >= 0 && std::isfinite(n) && std::trunc(n) == n)) return Completion::normal(v);
+  if (!(n >= 0 && std::isfinite(n) && std::trunc(n) == n)) return throw_error("RangeError: Invalid array length");
   if (n > static_cast<double>(kMaxArrayLength)) return throw_error("RangeError: Invalid array length");
   ArrayData& list = *array.array_data();
   std::vector<Value> removed;  // released once the borrow has ended

@@ -755,8 +755,14 @@ L_LoadOrUndefined: {
     r.push(std::move(*found));
     NEXT();
   }
+  // A script's top-level `this` is the global object.
+  if (op.name() == "this") {
+    auto global = globals.find("globalThis");
+    r.push(global != globals.end() ? global->second : Value());
+    NEXT();
+  }
   // The global object's own properties would answer here; none do yet.
-  if (op.op == OpCode::LoadOrUndefined || op.name() == "this") {
+  if (op.op == OpCode::LoadOrUndefined) {
     r.push(Value());
     NEXT();
   }
@@ -1133,6 +1139,11 @@ L_MakeArraySpread: {
     if (!list->flags[i]) {
       items.push_back(std::move(parts[i]));
       continue;
+    }
+    // Only strings among the primitives can be iterated.
+    if (const Value& part = parts[i]; part.is_nullish() || part.is_number() || part.is_bool()) {
+      const char* kind = part.is_null() ? "null" : part.is_undefined() ? "undefined" : part.is_bool() ? "boolean" : "number";
+      THROW(error_from_message(std::string("TypeError: ") + kind + " is not iterable"));
     }
     CollectedValues spread = collect_iterable(*this, parts[i]);
     if (spread.thrown) THROW(std::move(spread.error));
