@@ -74,6 +74,16 @@ VarSeq
     AssignMember "__staticbase__"
       Ident "B"
       Ident "A"
+  ExprStmt
+    AssignMember "__proto_override__"
+      Member "prototype"
+        Ident "B"
+      Logical "&&"
+        Member "__staticbase__"
+          Ident "B"
+        Member "prototype"
+          Member "__staticbase__"
+            Ident "B"
 )~"},
     {R"~(class A { *constructor() {} static constructor(a) { g(a); } })~",
      R"~(Line 1
@@ -128,6 +138,16 @@ ExprStmt
         AssignMember "__staticbase__"
           Ident "__clsx13"
           Ident "A"
+      ExprStmt
+        AssignMember "__proto_override__"
+          Member "prototype"
+            Ident "__clsx13"
+          Logical "&&"
+            Member "__staticbase__"
+              Ident "__clsx13"
+            Member "prototype"
+              Member "__staticbase__"
+                Ident "__clsx13"
       ExprStmt
         AssignMember "s"
           Ident "__clsx13"
@@ -440,6 +460,16 @@ Export
       AssignMember "__staticbase__"
         Ident "_class"
         Ident "B"
+    ExprStmt
+      AssignMember "__proto_override__"
+        Member "prototype"
+          Ident "_class"
+        Logical "&&"
+          Member "__staticbase__"
+            Ident "_class"
+          Member "prototype"
+            Member "__staticbase__"
+              Ident "_class"
     ExprStmt
       AssignMember "x"
         Ident "_class"

@@ -182,6 +182,9 @@ struct ClassParts {
 inline constexpr std::string_view kStaticBlock = "__static_block__";
 Res<ClassParts> parse_class(Parser& p);
 Expr lower_class_expression(Parser& p, ClassParts parts);
+// `C.prototype` inheriting from the parent class's prototype object
+// (`extends null` leaves it without one).
+Stmt parent_prototype_link(const std::string& name);
 
 // ---- statements and declarations ----
 Res<Stmt> parse_statement(Parser& p);
