@@ -69,10 +69,11 @@ expect_run "destructuring a number, a string and undefined" \
   "$(lines 'undefined undefined' 'h é' "TypeError: Cannot read properties of undefined (reading '0')")" "" 0 -e '
   var [a, b] = 5; console.log(a, b); var [c, d] = "hé"; console.log(c, d);
   try { var [e] = undefined; } catch (err) { console.log(err.name + ": " + err.message); }'
-expect_run "an endless iterator is cut at a million" "$(lines '0 1' 1000000 1000000)" "" 0 --step-limit 0 -e '
+# Spread still collects (and cuts); for-of steps and is never cut.
+expect_run "an endless iterator is cut at a million when spread" "$(lines '0 1' 1000000 1500000)" "" 0 --step-limit 0 -e '
   var endless = { [Symbol.iterator]() { var n = 0; return { next() { return { value: n++, done: false }; } }; } };
   var [p, q] = endless; console.log(p, q); console.log([...endless].length);
-  var count = 0; for (var v of endless) count++; console.log(count);'
+  var count = 0; for (var v of endless) if (++count == 1500000) break; console.log(count);'
 expect_run "for-of and spread over generators and class iterables" "$(lines 1 2 1,2 'x,y')" "" 0 -e '
   function* g() { yield 1; yield 2; }
   for (const v of g()) console.log(v); console.log([...g()].join());

@@ -41,7 +41,7 @@ TEST(InterpreterCore, FinallyAndReturnOrder) {
        "rio"},
       {"function f() { try { return 1; } finally { return 2; } } f()", "2"},
       {"function f() { try { throw 1; } catch (e) { return 'c'; } finally { log = 'f'; } } var log; f() + log", "cf"},
-      {"var n = 0; for (var i = 0; i < 3; i++) { try { continue; } finally { n++; } } n", "0"},
+      {"var n = 0; for (var i = 0; i < 3; i++) { try { continue; } finally { n++; } } n", "3"},
       {"var n = 0; function g() { for (;;) { try { return n; } finally { n++; } } } g() + ',' + n", "0,1"},
       // A throw in a callee is caught in the caller, with the stack cut back
       // to its height at the try: the pending operands of `1 + ...` are gone.
@@ -124,7 +124,7 @@ TEST(InterpreterCore, UpdateExpressionsConvert) {
 TEST(InterpreterCore, Operators) {
   js_test::expect_outcomes({
       {"var r = []; r.push(-'x' - 1); r.push(1 - 'a'); r.join()", "NaN,NaN"},
-      {"[NaN == NaN, NaN === NaN, NaN != NaN, 0 === -0, -5 % 3, 1 ** NaN].join()", "false,false,true,true,-2,1"},
+      {"[NaN == NaN, NaN === NaN, NaN != NaN, 0 === -0, -5 % 3, 1 ** NaN].join()", "false,false,true,true,-2,NaN"},
       {"1 / -0", "-Infinity"},
       {"[-Symbol() + '', typeof -Symbol()].join()", "NaN,number"},
       {"var r; try { +Symbol(); } catch (e) { r = e.message; } r", "Cannot convert a Symbol value"},
@@ -189,9 +189,11 @@ TEST(InterpreterCore, BigIntRangeErrors) {
   });
 }
 
-TEST(InterpreterCore, LiteralsSpreadNothingFromNonIterables) {
+TEST(InterpreterCore, LiteralsRefuseSpreadingNonIterables) {
   js_test::expect_outcomes({
-      {"[...null, ...undefined, ...5, ...true, 1].join()", "1"},
+      {"[...null, ...undefined, ...5, ...true, 1].join()", "Uncaught TypeError: null is not iterable"},
+      {"[...5].join()", "Uncaught TypeError: number is not iterable"},
+      {"[...'', ...[], 1].join()", "1"},
       {"var o = {a: 1, a: 2}; Object.keys(o).join() + o.a", "a2"},
       {"var o = {...{x: 1, y: 2}, y: 3}; [o.x, o.y].join()", "1,3"},
       {"var o = {__proto__: {z: 7}}; [o.z, Object.keys(o).length].join()", "7,0"},

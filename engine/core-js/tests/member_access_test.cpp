@@ -117,8 +117,10 @@ TEST(ArrayAccess, GrowthTruncationAndLength) {
       {"var a = []; a[5] = 1; [a.length, a[0], a[4], a[5]].join()", "6,,,1"},
       {"var a = [1, 2, 3, 4, 5]; a.length = 2; a.join()", "1,2"},
       {"var a = [1, 2]; a.length = 5; [a.length, a[4]].join()", "5,"},
-      // Lengths that are not whole numbers from 0 change nothing.
-      {"var a = [1, 2]; a.length = -1; a.length = 1.5; a.length = NaN; a.join()", "1,2"},
+      // Lengths that are not whole numbers from 0 are refused and change nothing.
+      {"var a = [1, 2]; a.length = -1; a.join()", "Uncaught RangeError: Invalid array length"},
+      {"var a = [1, 2]; var r = []; for (var n of [-1, 1.5, NaN]) try { a.length = n; } catch (e) { r.push(e.name); } "
+       "r.join() + a.join()", "RangeError,RangeError,RangeError1,2"},
       {"var a = [1, 2, 3]; a['length'] = 2; a.join()", "1,2"},
       {"var a = [1, 2, 3]; [delete a[1], a.length, a[1], delete a[7]].join()", "true,3,,true"},
   });

@@ -74,6 +74,16 @@ VarSeq
     AssignMember "__staticbase__"
       Ident "B"
       Ident "A"
+  ExprStmt
+    AssignMember "__proto_override__"
+      Member "prototype"
+        Ident "B"
+      Logical "&&"
+        Member "__staticbase__"
+          Ident "B"
+        Member "prototype"
+          Member "__staticbase__"
+            Ident "B"
 )~"},
     {R"~(class A { *constructor() {} static constructor(a) { g(a); } })~",
      R"~(Line 1
@@ -128,6 +138,16 @@ ExprStmt
         AssignMember "__staticbase__"
           Ident "__clsx13"
           Ident "A"
+      ExprStmt
+        AssignMember "__proto_override__"
+          Member "prototype"
+            Ident "__clsx13"
+          Logical "&&"
+            Member "__staticbase__"
+              Ident "__clsx13"
+            Member "prototype"
+              Member "__staticbase__"
+                Ident "__clsx13"
       ExprStmt
         AssignMember "s"
           Ident "__clsx13"
@@ -441,6 +461,16 @@ Export
         Ident "_class"
         Ident "B"
     ExprStmt
+      AssignMember "__proto_override__"
+        Member "prototype"
+          Ident "_class"
+        Logical "&&"
+          Member "__staticbase__"
+            Ident "_class"
+          Member "prototype"
+            Member "__staticbase__"
+              Ident "_class"
+    ExprStmt
       AssignMember "x"
         Ident "_class"
         Number 1
@@ -477,8 +507,8 @@ TEST(JsLowering, GoldenTrees) {
 
 TEST(JsLowering, LoopsGetTheirOwnTemporaries) {
   std::string tree = ast("for (a of x) for (b of y) f(a, b);");
-  EXPECT_NE(tree.find("__fe_iter6"), std::string::npos) << tree;
-  EXPECT_NE(tree.find("__fe_iter12"), std::string::npos) << tree;
+  EXPECT_NE(tree.find("__fo6_it"), std::string::npos) << tree;
+  EXPECT_NE(tree.find("__fo12_it"), std::string::npos) << tree;
 }
 
 TEST(JsLowering, ErrorTexts) {

@@ -70,7 +70,7 @@ const Case kCompletions[] = {
     {"function F() {} F.prototype.hi = function () { return 'hi'; }; new F().hi()", "hi"},
     {"function f() { return arguments.length; } f(1, 2, 3)", "3"},
     {"function f(a, ...r) { return r.join(); } f(1, 2, 3)", "2,3"},
-    {"var fs = []; for (let i = 0; i < 3; i++) fs.push(() => i); fs.map(f => f()).join()", "3,3,3"},
+    {"var fs = []; for (let i = 0; i < 3; i++) fs.push(() => i); fs.map(f => f()).join()", "0,1,2"},
     {"var n = 0; outer: for (;;) { for (;;) { n++; if (n > 2) break outer; continue outer; } } n", "3"},
     {"var r = ''; switch (2) { case 1: r += 'a'; case 2: r += 'b'; default: r += 'c'; } r", "bc"},
     {"var r = ''; switch (9) { default: r += 'd'; case 1: r += 'a'; } r", "da"},

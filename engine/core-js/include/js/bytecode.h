@@ -23,9 +23,10 @@ enum class OpCode : uint8_t {
   CallSpread, CallMethodSpread, Dup, Swap, GetIterator, IterNextSend, Return, GetMember, SetMember, DeleteMember,
   DeleteIndex, GetIndex, SetIndex, MakeArray, MakeArraySpread, MakeObject, Throw, Typeof, Await, Yield,
   InstanceOf, In, DirectEval, New, NewSpread, PushHandler, PopHandler, PushFinally, PopFinally, EndFinally,
-  SetPendingThrow, MakeObjectSpread
+  SetPendingThrow, MakeObjectSpread, JumpThroughFinally, DropPending,
+  IterStep
 };
-inline constexpr int kOpCodeCount = 64;
+inline constexpr int kOpCodeCount = 67;
 const char* opcode_name(OpCode op);
 
 enum class BinOp : uint8_t {
@@ -178,6 +179,15 @@ struct LoopContext {
   bool is_switch = false;  // its discriminant stays on the operand stack
 };
 
+// One enclosing `try` with a `finally` during compilation: its protected part
+// (a jump out runs the finally block first) or its finally block (a jump out
+// drops the completion the block would have resumed). `contexts` is the
+// count of breakable statements around it.
+struct FinallyLevel {
+  bool in_block = false;
+  uint64_t contexts = 0, scope_depth = 0, handler_depth = 0;
+};
+
 class Compiler {
  public:
   Compiler();
@@ -187,6 +197,7 @@ class Compiler {
   Rc<CodeVec> code;
   std::optional<std::string> pending_label;
   uint64_t scope_depth = 0, handler_depth = 0, finally_depth = 0;
+  std::vector<FinallyLevel> finally_levels;
   bool no_scope_cache = false;
   // Set for eval code: the next hoisting binds the text's function
   // declarations as var bindings of the enclosing function scope, not as

@@ -55,5 +55,8 @@ EnumerableEntries enumerable_keys(Vm& vm, const Value& v);
 // The steps of the iteration instructions.
 Completion iter_arr_step(Vm& vm, Value v);
 Completion iter_next_send_step(Vm& vm, const Value& iterator, const Value& sent);
+// One step of a for-of: true when the iterator is done, else false with its
+// value in `value`.
+Completion iter_step(Vm& vm, const Value& iterator, Value& value);
 
 }  // namespace js

@@ -42,12 +42,18 @@ struct CallFrame {
 struct TryHandler {
   uint64_t catch_index, stack_height, frame_count;
   Rc<Env> env;
+  // How many completions its frame had pending when it was pushed: a catch
+  // drops those the finally blocks it unwound out of left behind.
+  uint64_t pending_in_frame = 0;
 };
 struct FinallyEntry {
   Rc<Env> env;
   uint64_t finally_index, stack_height, frame_count;
+  uint64_t handlers_in_frame = 0;
 };
-enum class CompletionKind : uint64_t { Return = 0, Throw = 1 };
+// What a finally block resumes when it ends: the normal path, a return, a
+// throw, or a break or continue (Jump, its target in `value`).
+enum class CompletionKind : uint64_t { Return = 0, Throw = 1, Normal = 2, Jump = 3 };
 struct PendingCompletion {
   uint64_t frame_count;
   CompletionKind kind;

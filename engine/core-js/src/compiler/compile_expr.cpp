@@ -368,6 +368,34 @@ struct Compiler::Impl {
     if (!u.prefix) c.emit(op_of(OpCode::Pop));
   }
 
+  // An anonymous function or arrow given a name where it is made (ECMA-262
+  // SetFunctionName): bound to a name, or the value of a literal's key.
+  static void named_value(Compiler& c, const Expr& value, const std::string& name) {
+    if (value.is<expr::Function>()) {
+      const auto& f = value.as<expr::Function>();
+      c.compile_function(f.params, f.body, f.is_async, f.is_arrow, false, name);
+    } else if (value.is<expr::Generator>()) {
+      const auto& f = value.as<expr::Generator>();
+      c.compile_function(f.params, f.body, f.is_async, false, true, name);
+    } else {
+      c.compile_expr(value);
+    }
+  }
+
+  // The name a literal's key gives its function value: the key, "get k" or
+  // "set k" for an accessor, the text of a string key that is computed.
+  static std::optional<std::string> key_function_name(const PropKey& key) {
+    if (const auto* st = std::get_if<PropKey::Static>(&key.key)) {
+      if (!key.engine_key) return st->text;
+      if (st->text.starts_with("__get_")) return "get " + st->text.substr(6);
+      if (st->text.starts_with("__set_")) return "set " + st->text.substr(6);
+      return std::nullopt;
+    }
+    if (const auto* comp = std::get_if<PropKey::Computed>(&key.key); comp && comp->key && comp->key->is<expr::Str>())
+      return comp->key->as<expr::Str>().value;
+    return std::nullopt;
+  }
+
   static void object_literal(Compiler& c, const expr::Object& o) {
     bool spread = false;
     for (const auto& [key, _] : o.entries)
@@ -386,7 +414,8 @@ struct Compiler::Impl {
         list->kinds.push_back(PropKind::Spread);
       }
       list->flags.push_back(key.engine_key ? 1 : 0);  // 1: an accessor key made by the front end
-      c.compile_expr(value);
+      if (auto name = key_function_name(key)) named_value(c, value, *name);
+      else c.compile_expr(value);
     }
     c.emit(op_list(spread ? OpCode::MakeObjectSpread : OpCode::MakeObject, std::move(list)));
   }
@@ -509,7 +538,7 @@ void Compiler::compile_expr(const Expr& e) {
     }
     case ExprKind::Assign: {
       const auto& a = e.as<expr::Assign>();
-      compile_expr(*a.value);
+      Impl::named_value(*this, *a.value, a.name);
       emit(op_text(OpCode::Store, a.name));
       return;
     }
@@ -533,6 +562,23 @@ void Compiler::compile_expr(const Expr& e) {
       }
       const auto& call = e.as<expr::Call>();
       const Expr& callee = *call.callee;
+      if (callee.is<expr::Ident>() && callee.as<expr::Ident>().name == "__iter_open__" && call.args.size() == 1) {
+        // A lowered for-of opens its iterator.
+        compile_expr(call.args[0]);
+        emit(op_of(OpCode::GetIterator));
+        return;
+      }
+      if (callee.is<expr::Ident>() && callee.as<expr::Ident>().name == "__iter_step__" && call.args.size() == 2 &&
+          call.args[1].is<expr::Ident>()) {
+        // A lowered for-of steps its iterator: the value goes to the second
+        // argument's binding, whether it is done stays.
+        compile_expr(call.args[0]);
+        emit(op_of(OpCode::IterStep));
+        emit(op_small(OpCode::Swap, 0));
+        emit(op_text(OpCode::Store, call.args[1].as<expr::Ident>().name));
+        emit(op_of(OpCode::Pop));
+        return;
+      }
       if (callee.is<expr::Member>()) {
         compile_expr(*callee.as<expr::Member>().object);
         emit(op_of(OpCode::Dup));

@@ -3,6 +3,7 @@
 
 #include "js/bytecode.h"
 #include "op_build.h"
+#include "parser/tree_walk.h"
 
 namespace js {
 
@@ -19,6 +20,44 @@ bool is_lexical_init(const Stmt& s) {
   if (s.is<stmt::VarSeq>())
     for (const Stmt& d : s.as<stmt::VarSeq>().items)
       if (lexical(d)) return true;
+  return false;
+}
+
+// The let and const names a for head declares.
+std::vector<std::string> for_head_lexical_names(const Stmt& init) {
+  std::vector<std::string> names;
+  auto add = [&](const Stmt& d) {
+    if (d.is<stmt::VarDecl>() && d.as<stmt::VarDecl>().kind != "var") names.push_back(d.as<stmt::VarDecl>().name);
+  };
+  add(init);
+  if (init.is<stmt::VarSeq>())
+    for (const Stmt& d : init.as<stmt::VarSeq>().items) add(d);
+  return names;
+}
+
+// Whether a loop's test, update or body makes a function, which may keep
+// the scope of the pass it was made in.
+bool makes_closures(const stmt::For& loop) {
+  std::vector<const Stmt*> stmts;
+  std::vector<const Expr*> exprs;
+  if (loop.test) exprs.push_back(&*loop.test);
+  if (loop.update) exprs.push_back(&*loop.update);
+  if (loop.body) stmts.push_back(&*loop.body);
+  auto on_expr = [&](const Expr& e) { exprs.push_back(&e); };
+  auto on_stmt = [&](const Stmt& s) { stmts.push_back(&s); };
+  while (!stmts.empty() || !exprs.empty()) {
+    if (!exprs.empty()) {
+      const Expr* e = exprs.back();
+      exprs.pop_back();
+      if (e->is<expr::Function>() || e->is<expr::Generator>()) return true;
+      each_child_of_expr(*e, on_expr, on_stmt);
+      continue;
+    }
+    const Stmt* s = stmts.back();
+    stmts.pop_back();
+    if (s->is<stmt::FunctionDecl>() || s->is<stmt::GeneratorDecl>()) return true;
+    each_child_of_stmt(*s, on_expr, on_stmt);
+  }
   return false;
 }
 
@@ -196,6 +235,16 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
       push_loop(true);
       compile_stmt(*n.body, contexts);
       uint64_t cont = size();
+      if (scope && makes_closures(n)) {
+        // Each pass gets bindings of its own, copied from the last pass's
+        // (ECMA-262 CreatePerIterationEnvironment), so a closure made in a
+        // pass keeps that pass's values.
+        std::vector<std::string> names = for_head_lexical_names(*n.init);
+        for (size_t i = names.size(); i-- > 0;) emit(op_text(OpCode::Load, names[i]));
+        emit(op_of(OpCode::PopScope));
+        emit(op_of(OpCode::PushScope));
+        for (const std::string& name : names) emit(op_text(OpCode::DeclareLet, name));
+      }
       if (n.update) {
         compile_expr(*n.update);
         emit(op_of(OpCode::Pop));
@@ -241,12 +290,30 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
         break;
       }
       if (!target) return;
-      // Each switch left keeps its discriminant on the operand stack.
-      for (const LoopContext* ctx = &contexts.back(); ctx != target; --ctx)
-        if (ctx->is_switch) emit(op_of(OpCode::Pop));
-      for (uint64_t i = target->handler_depth; i < handler_depth; ++i) emit(op_of(OpCode::PopHandler));
-      for (uint64_t i = target->finally_depth; i < finally_depth; ++i) emit(op_of(OpCode::PopFinally));
-      for (uint64_t i = target->scope_depth; i < scope_depth; ++i) emit(op_of(OpCode::PopScope));
+      // The jump leaves the statements inside the target innermost first:
+      // each protected part left runs its finally block on the way, each
+      // finally block left drops the completion it would have resumed.
+      auto target_index = static_cast<uint64_t>(target - contexts.data());
+      uint64_t at_contexts = contexts.size(), at_scopes = scope_depth, at_handlers = handler_depth;
+      auto leave_to = [&](uint64_t to_contexts, uint64_t to_scopes, uint64_t to_handlers) {
+        // Each switch left keeps its discriminant on the operand stack.
+        for (uint64_t i = at_contexts; i-- > to_contexts;)
+          if (contexts[i].is_switch) emit(op_of(OpCode::Pop));
+        for (uint64_t i = to_handlers; i < at_handlers; ++i) emit(op_of(OpCode::PopHandler));
+        for (uint64_t i = to_scopes; i < at_scopes; ++i) emit(op_of(OpCode::PopScope));
+        at_contexts = to_contexts, at_scopes = to_scopes, at_handlers = to_handlers;
+      };
+      for (size_t k = finally_levels.size(); k-- > 0 && finally_levels[k].contexts > target_index;) {
+        const FinallyLevel& level = finally_levels[k];
+        if (level.in_block) {
+          emit(op_of(OpCode::DropPending));
+          continue;
+        }
+        leave_to(level.contexts, level.scope_depth, level.handler_depth);
+        uint64_t through = emit(op_of(OpCode::JumpThroughFinally));
+        patch(through, size());
+      }
+      leave_to(target_index + 1, target->scope_depth, target->handler_depth);
       uint64_t j = emit(op_of(OpCode::Jump));
       (is_break ? target->breaks : target->continues).push_back(j);
       return;
@@ -320,6 +387,7 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
       }
       uint64_t fin = emit(op_of(OpCode::PushFinally));
       ++finally_depth;
+      finally_levels.push_back({false, contexts.size(), scope_depth, handler_depth});
       uint64_t handler = emit(op_of(OpCode::PushHandler));
       ++handler_depth;
       scoped(t.block);
@@ -327,9 +395,12 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
       --handler_depth;
       std::vector<uint64_t> to_p{emit(op_of(OpCode::Jump))};
       patch(handler, size());
+      // A throw out of either part leaves it through SetPendingThrow, which
+      // also drops the finally entry; a normal end goes through PopFinally.
+      std::vector<uint64_t> to_block;
       if (!t.catch_block) {
         emit(op_of(OpCode::SetPendingThrow));
-        to_p.push_back(emit(op_of(OpCode::Jump)));
+        to_block.push_back(emit(op_of(OpCode::Jump)));
       } else {
         emit(op_of(OpCode::PushScope));
         ++scope_depth;
@@ -346,12 +417,15 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
         patch(h2, size());
         emit(op_of(OpCode::SetPendingThrow));
         emit(op_of(OpCode::PopScope));
-        to_p.push_back(emit(op_of(OpCode::Jump)));
+        to_block.push_back(emit(op_of(OpCode::Jump)));
       }
       --finally_depth;
+      finally_levels.back().in_block = true;
       uint64_t p = emit(op_of(OpCode::PopFinally));
       patch(fin, size());
+      for (uint64_t j : to_block) patch(j, size());
       block_body(*t.finally_block);
+      finally_levels.pop_back();
       emit(op_of(OpCode::EndFinally));
       for (uint64_t j : to_p) patch(j, p);
       return;

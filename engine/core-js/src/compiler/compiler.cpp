@@ -205,7 +205,8 @@ const char* opcode_name(OpCode op) {
       "CallMethodSpread", "Dup", "Swap", "GetIterator", "IterNextSend", "Return", "GetMember", "SetMember",
       "DeleteMember", "DeleteIndex", "GetIndex", "SetIndex", "MakeArray", "MakeArraySpread", "MakeObject", "Throw",
       "Typeof", "Await", "Yield", "InstanceOf", "In", "DirectEval", "New", "NewSpread", "PushHandler",
-      "PopHandler", "PushFinally", "PopFinally", "EndFinally", "SetPendingThrow", "MakeObjectSpread"};
+      "PopHandler", "PushFinally", "PopFinally", "EndFinally", "SetPendingThrow", "MakeObjectSpread",
+      "JumpThroughFinally", "DropPending", "IterStep"};
   auto i = static_cast<size_t>(op);
   return i < kOpCodeCount ? kNames[i] : "?";
 }
@@ -333,10 +334,12 @@ void Compiler::compile_function(const std::vector<std::string>& params, const st
   }
   hoist_declarations(body, params);
   std::vector<LoopContext> contexts;
+  std::vector<FinallyLevel> outer_levels = std::exchange(finally_levels, {});
   for (const Stmt& s : body) {
     if (s.is<stmt::FunctionDecl>() || s.is<stmt::GeneratorDecl>()) continue;
     compile_stmt(s, contexts);
   }
+  finally_levels = std::move(outer_levels);
   emit(op_of(OpCode::PushUndef));
   emit(op_of(OpCode::Return));
   patch(jump, size());

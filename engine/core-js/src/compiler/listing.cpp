@@ -36,6 +36,7 @@ std::string operands(const Op& op) {
     case OpCode::JumpIfNotNullish:
     case OpCode::Jump:
     case OpCode::PushHandler:
+    case OpCode::JumpThroughFinally:
     case OpCode::PushFinally: return "->" + std::to_string(op.n);
     case OpCode::MakeFunction: return op.fn()->debug_listing();
     case OpCode::Call:

@@ -1,6 +1,7 @@
 // Iteration from native code and the steps of the iteration instructions:
 // the iterator protocol of ECMA-262 §7.4 in the engine's own, bounded form
-// (no "return" call on an early stop, a cap on the values of one iterator).
+// (a cap on the values of one iterator that is collected; for-of steps and
+// closes it through `iter_step` and its lowering).
 #include "js/iteration.h"
 
 #include "base/utf8.h"
@@ -263,6 +264,37 @@ Completion iter_next_send_step(Vm& vm, const Value& iterator, const Value& sent)
   Completion next = read_member(vm, iterator, "next");
   if (next.thrown) return next;
   return call_function(vm, next.value, iterator, &sent, 1);
+}
+
+Completion iter_step(Vm& vm, const Value& iterator, Value& value) {
+  // A list iterator (what an Array or a string with its built-in iteration
+  // opens) steps in place, without a result object.
+  if (iterator.is_object()) {
+    auto next = get_own(iterator, "next");
+    if (next && next->is_heap_kind(HeapKind::Native) && next->native_fn() == list_iterator_next) {
+      auto items = get_own(iterator, "__genarr__");
+      if (items && items->is_array()) {
+        size_t at = list_position(iterator);
+        const std::vector<Value>& values = items->array_data()->items;
+        if (at >= values.size()) return Completion::normal(Value::boolean(true));
+        value = values[at];
+        set_property(iterator, "__gi__", Value::number(static_cast<double>(at + 1)));
+        return Completion::normal(Value::boolean(false));
+      }
+    }
+  }
+  Completion next = read_member(vm, iterator, "next");
+  if (next.thrown) return next;
+  if (!is_callable(next.value)) return throw_error("TypeError: iterator.next is not a function");
+  Completion step = call_function(vm, next.value, iterator, nullptr, 0);
+  if (step.thrown) return step;
+  if (!step.value.is_object()) return throw_error("TypeError: Iterator result is not an object");
+  Completion done = read_member(vm, step.value, "done");
+  if (done.thrown || done.value.to_boolean()) return done.thrown ? done : Completion::normal(Value::boolean(true));
+  Completion v = read_member(vm, step.value, "value");
+  if (v.thrown) return v;
+  value = std::move(v.value);
+  return Completion::normal(Value::boolean(false));
 }
 
 }  // namespace js

@@ -153,6 +153,25 @@ Value constructor_fallback(Vm& vm, const Value& o) {
   return global_binding(vm, binding).value_or(Value());
 }
 
+// What a script added to the built-in prototype an ordinary object, array
+// or function inherits from (`Object.prototype.q = 1` read as `({}).q`): the
+// own data properties of Array.prototype or Function.prototype, then of
+// Object.prototype.
+Value builtin_prototype_addition(Vm& vm, const Value& object, std::string_view name) {
+  auto own_of_prototype = [&](std::string_view ctor) -> std::optional<Value> {
+    auto c = vm.globals.find(ctor);
+    if (c == vm.globals.end() || !(c->second.is_object() || c->second.is_function())) return std::nullopt;
+    auto proto = get_own(c->second, "prototype");
+    if (!proto || !proto->is_object()) return std::nullopt;
+    return get_own(*proto, name);
+  };
+  if (object.is_array() || object.is_function()) {
+    if (auto v = own_of_prototype(object.is_array() ? "Array" : "Function"); v && !v->is_undefined()) return *v;
+  }
+  if (object.is_object() && get_own(object, "__proto_override__")) return Value();
+  return own_of_prototype("Object").value_or(Value());
+}
+
 }  // namespace
 
 Completion read_member(Vm& vm, const Value& object, std::string_view name, std::optional<uint64_t> ic_at) {
@@ -209,16 +228,18 @@ Completion read_member(Vm& vm, const Value& object, std::string_view name, std::
         r = global_binding(vm, name).value_or(Value());
     }
   }
+  if (r.is_undefined() && (object.is_object() || object.is_array() || object.is_function()) && name != "__proto__")
+    r = builtin_prototype_addition(vm, object, name);
   return Completion::normal(std::move(r));
 }
 
 namespace {
 
 // An array's "length" write: a whole number from 0 resizes the element
-// list; other numbers change nothing.
+// list; any other value is refused (ECMA-262 ArraySetLength).
 Completion write_array_length(const Value& array, const Value& v) {
   double n = v.to_number();
-  if (!(n >= 0 && std::isfinite(n) && std::trunc(n) == n)) return Completion::normal(v);
+  if (!(n >= 0 && std::isfinite(n) && std::trunc(n) == n)) return throw_error("RangeError: Invalid array length");
   if (n > static_cast<double>(kMaxArrayLength)) return throw_error("RangeError: Invalid array length");
   ArrayData& list = *array.array_data();
   std::vector<Value> removed;  // released once the borrow has ended

@@ -2,6 +2,7 @@
 #include "js/interp_ops.h"
 
 #include <cmath>
+#include <limits>
 
 #include "base/numeric.h"
 #include "js/builtins.h"
@@ -67,6 +68,12 @@ bool compare_texts(BinOp op, std::string_view a, std::string_view b) {
 
 }  // namespace
 
+double number_exponentiate(double base, double exponent) {
+  if (std::isnan(exponent)) return std::numeric_limits<double>::quiet_NaN();
+  if (std::isinf(exponent) && std::fabs(base) == 1) return std::numeric_limits<double>::quiet_NaN();
+  return std::pow(base, exponent);
+}
+
 Value number_op(BinOp op, double a, double b) {
   switch (op) {
     case BinOp::Add: return Value::number(a + b);
@@ -74,7 +81,7 @@ Value number_op(BinOp op, double a, double b) {
     case BinOp::Mul: return Value::number(a * b);
     case BinOp::Div: return Value::number(a / b);
     case BinOp::Rem: return Value::number(std::fmod(a, b));
-    case BinOp::Pow: return Value::number(std::pow(a, b));
+    case BinOp::Pow: return Value::number(number_exponentiate(a, b));
     case BinOp::Lt: return Value::boolean(a < b);
     case BinOp::Gt: return Value::boolean(a > b);
     case BinOp::Le: return Value::boolean(a <= b);

@@ -55,6 +55,16 @@ struct Run {
     for (const CallFrame& f : frames) names.push_back(f.function_name ? f.function_name->text : "");
     return names;
   }
+  uint64_t handlers_in_frame() const {
+    uint64_t n = 0;
+    for (size_t i = ctl.handlers.size(); i-- > 0 && ctl.handlers[i].frame_count == frames.size();) ++n;
+    return n;
+  }
+  uint64_t pending_in_frame() const {
+    uint64_t n = 0;
+    for (size_t i = ctl.pending.size(); i-- > 0 && ctl.pending[i].frame_count == frames.size();) ++n;
+    return n;
+  }
   void drop_control_above(uint64_t frame_count) {
     while (!ctl.handlers.empty() && ctl.handlers.back().frame_count > frame_count) ctl.handlers.pop_back();
     while (!ctl.finallies.empty() && ctl.finallies.back().frame_count > frame_count) ctl.finallies.pop_back();
@@ -83,6 +93,7 @@ Exit throw_value(Run& r, Value v) {
     r.cut_stack(h.stack_height);
     while (r.frames.size() > h.frame_count) r.frames.pop_back();
     r.drop_control_above(r.frames.size());
+    while (r.pending_in_frame() > h.pending_in_frame) r.ctl.pending.pop_back();
     r.env = std::move(h.env);
     r.push(std::move(v));
     r.pc = h.catch_index;
@@ -147,6 +158,8 @@ Exit do_return(Run& r, Value v) {
     r.ctl.finallies.pop_back();
     r.cut_stack(f.stack_height);
     r.env = f.env;
+    // Handlers of the protected part no longer catch what the block throws.
+    while (r.handlers_in_frame() > f.handlers_in_frame) r.ctl.handlers.pop_back();
     r.ctl.pending.push_back({r.frames.size(), CompletionKind::Return, std::move(v)});
     r.pc = f.finally_index;
     return std::nullopt;
@@ -542,7 +555,8 @@ Rc<Env> make_function_env(Vm& vm, const Value& callee, const Value& self, const 
   S(CallMethodSpread) F(Dup) F(Swap) S(GetIterator) S(IterNextSend) F(Return) F(GetMember) F(SetMember)         \
   S(DeleteMember) S(DeleteIndex) F(GetIndex) F(SetIndex) S(MakeArray) S(MakeArraySpread) S(MakeObject)          \
   S(Throw) S(Typeof) S(Await) S(Yield) S(InstanceOf) S(In) S(DirectEval) S(New) S(NewSpread) S(PushHandler)     \
-  S(PopHandler) S(PushFinally) S(PopFinally) S(EndFinally) S(SetPendingThrow) S(MakeObjectSpread)
+  S(PopHandler) S(PushFinally) S(PopFinally) S(EndFinally) S(SetPendingThrow) S(MakeObjectSpread)      \
+  S(JumpThroughFinally) S(DropPending) S(IterStep)
 
 Completion Vm::run(const Rc<CodeVec>& code_vec, uint64_t start, std::vector<CallFrame>&& frames, Rc<Env>&& env,
                    std::vector<Value>&& stack, Value&& completion, std::optional<Value>&& throw_at_entry,
@@ -1016,6 +1030,17 @@ L_GetIterator: {
   PUSH_OR_THROW(open_iterator(*this, v));
   RELOAD_NEXT();
 }
+L_IterStep: {
+  // The iterator under the top: the top becomes its next value, then
+  // whether it is done goes above it.
+  Value it = r.pop();
+  Value value;
+  Completion done = iter_step(*this, it, value);
+  if (done.thrown) THROW(std::move(done.value));
+  r.push(std::move(value));
+  r.push(std::move(done.value));
+  RELOAD_NEXT();
+}
 L_IterNextSend: {
   Value sent = r.pop();
   Value it = r.top();
@@ -1129,6 +1154,11 @@ L_MakeArraySpread: {
       items.push_back(std::move(parts[i]));
       continue;
     }
+    // Only strings among the primitives can be iterated.
+    if (const Value& part = parts[i]; part.is_nullish() || part.is_number() || part.is_bool()) {
+      const char* kind = part.is_null() ? "null" : part.is_undefined() ? "undefined" : part.is_bool() ? "boolean" : "number";
+      THROW(error_from_message(std::string("TypeError: ") + kind + " is not iterable"));
+    }
     CollectedValues spread = collect_iterable(*this, parts[i]);
     if (spread.thrown) THROW(std::move(spread.error));
     // A first part that is spread (a for-of source) is taken whole, not
@@ -1226,24 +1256,51 @@ L_DirectEval: {
   RELOAD_NEXT();
 }
 L_PushHandler:
-  r.ctl.handlers.push_back({ops[pc].n, r.stack.size(), r.frames.size(), r.env});
+  r.ctl.handlers.push_back({ops[pc].n, r.stack.size(), r.frames.size(), r.env, r.pending_in_frame()});
   NEXT();
 L_PopHandler:
   if (!r.ctl.handlers.empty()) r.ctl.handlers.pop_back();
   NEXT();
 L_PushFinally:
-  r.ctl.finallies.push_back({r.env, ops[pc].n, r.stack.size(), r.frames.size()});
+  r.ctl.finallies.push_back({r.env, ops[pc].n, r.stack.size(), r.frames.size(), r.handlers_in_frame()});
   NEXT();
 L_PopFinally:
+  // The protected part ended normally: its finally block runs next.
   if (!r.ctl.finallies.empty()) r.ctl.finallies.pop_back();
+  r.ctl.pending.push_back({r.frames.size(), CompletionKind::Normal, Value()});
+  NEXT();
+L_JumpThroughFinally: {
+  // A break or continue leaving a protected part: its finally block runs,
+  // then the jump goes on from its end.
+  if (r.ctl.finallies.empty() || r.ctl.finallies.back().frame_count != r.frames.size()) {
+    pc = ops[pc].n;
+    goto dispatch;
+  }
+  FinallyEntry f = std::move(r.ctl.finallies.back());
+  r.ctl.finallies.pop_back();
+  r.cut_stack(f.stack_height);
+  r.env = std::move(f.env);
+  r.ctl.pending.push_back({r.frames.size(), CompletionKind::Jump, Value::number(static_cast<double>(ops[pc].n))});
+  pc = f.finally_index;
+  goto dispatch;
+}
+L_DropPending:
+  // A jump out of a finally block replaces the completion it would resume.
+  if (!r.ctl.pending.empty() && r.ctl.pending.back().frame_count == r.frames.size()) r.ctl.pending.pop_back();
   NEXT();
 L_SetPendingThrow:
+  if (!r.ctl.finallies.empty() && r.ctl.finallies.back().frame_count == r.frames.size()) r.ctl.finallies.pop_back();
   r.ctl.pending.push_back({r.frames.size(), CompletionKind::Throw, r.pop()});
   NEXT();
 L_EndFinally: {
   if (r.ctl.pending.empty() || r.ctl.pending.back().frame_count != r.frames.size()) NEXT();
   PendingCompletion p = std::move(r.ctl.pending.back());
   r.ctl.pending.pop_back();
+  if (p.kind == CompletionKind::Normal) NEXT();
+  if (p.kind == CompletionKind::Jump) {
+    pc = static_cast<uint64_t>(p.value.as_number());
+    goto dispatch;
+  }
   if (p.kind == CompletionKind::Throw) THROW(std::move(p.value));
   r.pc = pc;
   JS_EXIT(do_return(r, std::move(p.value)));

@@ -263,13 +263,22 @@ Res<ClassParts> parse_class(Parser& p) {
   return parts;
 }
 
+Stmt parent_prototype_link(const std::string& name) {
+  Expr parent = engine_member(ident(name), "__staticbase__");
+  Expr parent_prototype = expr::Logical{"&&", engine_member(ident(name), "__staticbase__"), member(std::move(parent), "prototype")};
+  return expr_stmt(assign_engine_member(member(ident(name), "prototype"), "__proto_override__", std::move(parent_prototype)));
+}
+
 Expr lower_class_expression(Parser& p, ClassParts parts) {
   Expr ctor = expr::Function{std::move(parts.ctor_params), std::move(parts.ctor_body), false, false};
   if (!parts.name && !parts.heritage && parts.statics.empty()) return ctor;
   std::string n = parts.name ? *parts.name : "__clsx" + pos_text(p);
   Stmts body;
   body.push_back(var_decl("var", n, std::move(ctor)));
-  if (parts.heritage) body.push_back(expr_stmt(assign_engine_member(ident(n), "__staticbase__", std::move(*parts.heritage))));
+  if (parts.heritage) {
+    body.push_back(expr_stmt(assign_engine_member(ident(n), "__staticbase__", std::move(*parts.heritage))));
+    body.push_back(parent_prototype_link(n));
+  }
   for (auto& entry : parts.statics) {
     if (entry.key == kStaticBlock) {
       body.push_back(expr_stmt(call(member(std::move(entry.value), "call"), exprs_of(ident(n)))));

@@ -145,8 +145,10 @@ Res<Stmt> parse_class_declaration(Parser& p) {
   if (!parts->heritage && parts->statics.empty()) return f;
   Stmts out;
   out.push_back(std::move(f));
-  if (parts->heritage)
+  if (parts->heritage) {
     out.push_back(expr_stmt(assign_engine_member(ident(name), "__staticbase__", std::move(*parts->heritage))));
+    out.push_back(parent_prototype_link(name));
+  }
   for (auto& entry : parts->statics) {
     // `super` in static members reads from the heritage kept on the class.
     if (parts->heritage) rewrite_super_in(entry.value, name + ".__staticbase__");

@@ -182,6 +182,9 @@ struct ClassParts {
 inline constexpr std::string_view kStaticBlock = "__static_block__";
 Res<ClassParts> parse_class(Parser& p);
 Expr lower_class_expression(Parser& p, ClassParts parts);
+// `C.prototype` inheriting from the parent class's prototype object
+// (`extends null` leaves it without one).
+Stmt parent_prototype_link(const std::string& name);
 
 // ---- statements and declarations ----
 Res<Stmt> parse_statement(Parser& p);
@@ -216,6 +219,13 @@ Res<void> lower_assign_pattern(Parser& p, const Expr& pattern, const Expr& sourc
 Res<void> lower_assign_target(Parser& p, Expr target, Expr value, Exprs& out);
 
 // ---- for-in / for-of ----
+// The callee a lowered for-of calls to open its iterator (GetIterator).
+inline constexpr std::string_view kIterOpen = "__iter_open__";
+// The callee a lowered for-of calls for each step: `__iter_step__(IT, V)`
+// puts the next value in V and gives whether the iterator is done.
+inline constexpr std::string_view kIterStep = "__iter_step__";
+// The stepping loop inside a lowered for-of, where its label belongs.
+Stmt* stepped_loop_of(Stmt& lowered);
 Stmt lower_for_in_of(size_t n, std::string kind, std::string name, Expr iterable, bool is_of, bool is_await,
                      Stmt body);
 Stmt lower_for_in_of_pattern(size_t n, std::string element, Stmts pattern, Expr iterable, bool is_of,

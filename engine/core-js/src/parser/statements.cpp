@@ -316,6 +316,11 @@ Res<Stmt> parse_statement(Parser& p) {
       skip_token(p);
       auto body = parse_statement(p);
       if (!body) return body;
+      // A labelled for-of: `continue label` goes on with its stepping loop.
+      if (Stmt* loop = stepped_loop_of(*body)) {
+        *loop = Stmt(stmt::Labeled{std::move(label), Box<Stmt>(std::move(*loop))});
+        return body;
+      }
       return Stmt(stmt::Labeled{std::move(label), std::move(*body)});
     }
   }

@@ -3,6 +3,7 @@
 
 #include "js/builtins.h"
 #include "js/conversions.h"
+#include "js/interp_ops.h"
 #include "js/object.h"
 #include "js/vm.h"
 
@@ -169,7 +170,7 @@ Completion math_min(const Value&, const Value* args, size_t argc) {
   return Completion::normal(Value::number(r));
 }
 Completion math_pow(const Value&, const Value* args, size_t argc) {
-  return Completion::normal(Value::number(std::pow(math_arg(args, argc, 0), math_arg(args, argc, 1))));
+  return Completion::normal(Value::number(number_exponentiate(math_arg(args, argc, 0), math_arg(args, argc, 1))));
 }
 Completion math_random(const Value&, const Value*, size_t) {
   thread_local uint64_t state = 0x9E3779B97F4A7C15ull;  // fixed seed: runs are reproducible

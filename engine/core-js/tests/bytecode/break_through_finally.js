@@ -1,0 +1,2 @@
+for (;;) { try { try { break; } finally { a(); } } finally { b(); } }
+for (;;) { try { } finally { continue; } }
