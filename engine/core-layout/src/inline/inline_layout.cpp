@@ -267,7 +267,16 @@ std::vector<Line> break_lines(const std::vector<InlineItem>& items, const std::v
     current.items.push_back(i);
     used += s + item.width;
   }
-  if (!current.items.empty()) lines.push_back(std::move(current));
+  if (current.items.empty()) return lines;
+  // A forced break that ends the block (a preserved line feed before the
+  // block's end, a trailing <br>) opens no line box of its own (CSS Text 3
+  // section 4.1.3): its empty items close the line before it.
+  if (!lines.empty() && items[current.items.front()].break_before && !line_has_content(items, current.items)) {
+    std::vector<size_t>& last = lines.back().items;
+    last.insert(last.end(), current.items.begin(), current.items.end());
+  } else {
+    lines.push_back(std::move(current));
+  }
   return lines;
 }
 
