@@ -52,6 +52,15 @@ expect_out "below the half" "ffffffff" probe "$dir/window.png" 100 300
 expect_out "fixed box at the window bottom" "0000ffff" probe "$dir/window.png" 5 395
 expect_out "no height: modelled viewport" "200x141" "$CLI" render "$dir/window.html" --width 200 -o "$dir/nowindow.png"
 expect_out "50vh of the modelled height" "ffffffff" probe "$dir/nowindow.png" 100 70
+# An inline element's background lies behind text that sits in its nested
+# inline children (no-break spaces: no glyph covers the probe).
+cat > "$dir/nested.html" <<'H'
+<style>body{margin:0;font-size:20px} code{background:#f00} p{margin:0}</style>
+<p><code><span><b>&nbsp;&nbsp;&nbsp;&nbsp;</b></span></code></p>
+H
+expect_out "nested inline render" "200x64" "$CLI" render "$dir/nested.html" --width 200 -o "$dir/nested.png"
+expect_out "background behind nested text" "ff0000ff" probe "$dir/nested.png" 10 12
+expect_out "nothing past the text" "ffffffff" probe "$dir/nested.png" 150 12
 # Scripts run before layout: the box a script adds is drawn, and a script
 # reading geometry sees the page laid out at the render width.
 cat > "$dir/script.html" <<'H'

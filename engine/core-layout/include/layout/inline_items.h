@@ -58,6 +58,9 @@ struct InlineItem {
   // The run of the space before a non-tight item when that run is not the
   // item's own (a space ending the text before an inline element).
   std::optional<SpaceRun> space_run;
+  // The nearest enclosing inline element with a background, when it is not
+  // the item's own node: its background is painted behind the item too.
+  std::optional<NodeId> backdrop;
 
   bool is_text() const { return !replaced && !inline_box; }
   bool is_content() const { return !text.empty() || replaced || inline_box; }

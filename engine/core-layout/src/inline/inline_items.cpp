@@ -140,7 +140,23 @@ struct WalkContext {
   bool& pending;
   // The run whose trailing space is pending, when a text run ended with it.
   std::optional<SpaceRun>& pending_run;
+  // The nearest inline element being walked that paints a background.
+  std::optional<NodeId>& backdrop;
 };
+
+// Whether an inline element paints a background behind its text.
+bool paints_background(const css::ComputedStyle* style) {
+  if (!style) return false;
+  auto color = style->get("background-color");
+  if (color) {
+    std::string_view c = base::trim_white_space(*color);
+    if (!c.empty() && !base::equals_ignore_ascii_case(c, "transparent") && c != "rgba(0, 0, 0, 0)" &&
+        c != "rgba(0,0,0,0)" && c != "#0000" && c != "#00000000")
+      return true;
+  }
+  auto image = style->get("background-image");
+  return image && !base::trim_white_space(*image).empty() && base::trim_white_space(*image) != "none";
+}
 
 // Settles the pending space on an item: a non-tight item follows it, and a
 // space left by an earlier text run keeps that run's font.
@@ -190,6 +206,7 @@ void emit_preserved_text(const WalkContext& ctx, const LayoutBox& box, const Tex
     bool first_piece = true;
     for (std::string_view piece : pieces) {
       InlineItem item = text_item(ts, node, box, font, apply_text_transform(piece, ts.transform), ctx.measure);
+      if (ctx.backdrop != node) item.backdrop = ctx.backdrop;
       item.tight = true;
       item.break_before = first_piece && !first_line;
       ctx.out.push_back(std::move(item));
@@ -224,6 +241,7 @@ void emit_collapsing_text(const WalkContext& ctx, const LayoutBox& box, const Te
       word.remove_prefix(piece.size());
       InlineItem item =
           text_item(ts, node, box, font, nbsp_to_space(apply_text_transform(piece, ts.transform)), ctx.measure);
+      if (ctx.backdrop != node) item.backdrop = ctx.backdrop;
       item.nbsp_start = starts_with_nbsp(piece);
       item.nbsp_end = ends_with_nbsp(piece);
       item.tight = after_zwsp || (emitted ? false : glue);
@@ -503,6 +521,8 @@ void collect_box(const WalkContext& ctx, const LayoutBox& box, std::optional<Nod
       }
   }
   const std::vector<LayoutBox>& kids = box.extra_children ? *box.extra_children : box.children;
+  const std::optional<NodeId> outer_backdrop = ctx.backdrop;
+  if (!top && box.tag && box.node && kind != BoxKind::Block && paints_background(style)) ctx.backdrop = box.node;
   for (const LayoutBox& child : kids) {
     const css::ComputedStyle* cs = style_of(ctx.styles, child);
     if (is_out_of_flow_item(cs)) {
@@ -513,6 +533,7 @@ void collect_box(const WalkContext& ctx, const LayoutBox& box, std::optional<Nod
     }
     collect_box(ctx, child, node, font, false);
   }
+  ctx.backdrop = outer_backdrop;
   if (end_edge > 0) emit_spacer(ctx, node, box, end_edge, true, font);
 }
 
@@ -525,7 +546,8 @@ void collect_words(const LayoutBox& box, std::optional<NodeId> style_node, float
                    const css::StyleTable& styles, const TextMeasure& measure, std::vector<InlineItem>& out,
                    bool& pending_space, bool top) {
   std::optional<SpaceRun> pending_run;
-  WalkContext ctx{styles, measure, out, pending_space, pending_run};
+  std::optional<NodeId> backdrop;
+  WalkContext ctx{styles, measure, out, pending_space, pending_run, backdrop};
   collect_box(ctx, box, style_node, font_size, top);
 }
 

@@ -595,6 +595,18 @@ Placement place_lines(const LineContext& lc, const std::vector<Line>& lines, con
         }
         const VerticalMetrics vm = lc.measure.vertical_metrics(it.font_size, it.family);
         const float ai = text_item_ascent(lc, it) - (text_item_line_height(lc, it) - (vm.ascent + vm.descent)) * 0.5f;
+        if (it.backdrop && it.is_content()) {
+          // The enclosing element's background behind text of a nested inline.
+          LayoutBox& back = out.fragments.emplace_back();
+          mark_fragment(back, it, block);
+          back.node = *it.backdrop;
+          back.own_block_fragment = false;
+          back.x = x;
+          back.y = line.baseline + text_shift(lc, it, line.largest) - ai;
+          back.width = it.width + trailing;
+          back.height = vm.ascent + vm.descent;
+          back.font_size = it.font_size;
+        }
         // Built in place: a word's fragment is the most numerous box of a page.
         LayoutBox& f = out.fragments.emplace_back();
         mark_fragment(f, it, block);
