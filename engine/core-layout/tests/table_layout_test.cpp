@@ -473,5 +473,22 @@ TEST(TableLayoutTest, AutoMarginsCentreANarrowTable) {
   }
 }
 
+// A cell's own width sizes its column; the cell box is as wide as the
+// column, like every other cell in it.
+TEST(TableLayoutTest, ACellWithAWidthFillsItsColumn) {
+  for (const char* width : {"25%", "30px", "10em"}) {
+    const std::string html = std::string("<table style='width:400px'><tr><td id=a style='width:") + width +
+                             "'>x</td><td>y</td></tr><tr><td id=c>zzzz</td><td>w</td></tr></table>";
+    layout_test::Laid laid = layout_test::lay_out_page(
+        html, "body{margin:0;font:10px/1 Ahem}table{border-spacing:0}td{padding:0 3px}", 800);
+    const LayoutBox* a = layout_test::find_id(laid.doc, laid.result.root, "a");
+    const LayoutBox* c = layout_test::find_id(laid.doc, laid.result.root, "c");
+    ASSERT_TRUE(a && c) << width;
+    EXPECT_FLOAT_EQ(a->x, c->x) << width;
+    EXPECT_FLOAT_EQ(a->width, c->width) << width;
+    EXPECT_GE(a->width, 40.0f - 6.0f) << width;  // at least the content of the column's widest cell
+  }
+}
+
 }  // namespace
 }  // namespace layout

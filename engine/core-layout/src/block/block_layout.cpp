@@ -115,7 +115,8 @@ void layout_block(LayoutBox& box, float x, float y, float available_width, float
 void layout_cell_block(LayoutBox& box, float x, float y, float available_width, float parent_font_size,
                        const StyleTable& styles, const TextMeasure& measure) {
   set_forced_width(std::nullopt);
-  if (box.colspan >= 2 && box.tag && (*box.tag == "td" || *box.tag == "th")) set_ignore_width(true);
+  // A cell's own width sized its column; the cell box fills the columns it spans.
+  if (box.tag && (*box.tag == "td" || *box.tag == "th")) set_ignore_width(true);
   layout_block(box, x, y, available_width, parent_font_size, styles, measure, std::nullopt, {});
 }
 
