@@ -12,6 +12,7 @@
 #include "command.h"
 #include "commands/net_options.h"
 #include "commands/pixel_output.h"
+#include "css/style_settings.h"
 #include "layout/driver.h"
 #include "paint/png.h"
 #include "shot/font_set.h"
@@ -33,6 +34,21 @@ bool read_side(const std::string& text, uint32_t max, uint32_t& out) {
   if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
   return ec == std::errc() && end == text.data() + text.size() && out >= 1 && out <= max;
+}
+
+// Runs `draw` on the layout thread with the layout viewport the window's size:
+// with a height given, viewport units, fixed boxes and media queries see
+// W x H; without one the height stays modelled from the width.
+template <class Draw>
+void draw_in_window(uint32_t window_height, Draw draw) {
+  layout::run_on_layout_thread([&] {
+    // Large blurs go to the GPU (same bytes) unless OMBRIX_NO_GPU says
+    // otherwise; the device is opened by the first one.
+    shot::install_gpu_blur_hook();
+    css::set_window_height(static_cast<float>(window_height));
+    draw();
+    css::set_window_height(0);
+  });
 }
 
 // Whether the argument is meant as a URL rather than a file path: it names a
@@ -58,10 +74,7 @@ int render_target(const std::string& target, uint32_t width, const std::string& 
   options.counters = html_options.counters;
   options.run_scripts = html_options.run_scripts;
   base::Result<shot::ShotFrame> frame = base::fail("render: not run");
-  layout::run_on_layout_thread([&] {
-    shot::install_gpu_blur_hook();
-    frame = shot::render_shot(url, width, shot::load_render_font_set(), options);
-  });
+  draw_in_window(options.window_height, [&] { frame = shot::render_shot(url, width, shot::load_render_font_set(), options); });
   if (!frame) return cli::fail(frame.error());
   canvas = std::move(frame->canvas);
   return 0;
@@ -99,12 +112,7 @@ int run_render(cli::Args raw) {
     auto html = cli::read_input(&target);
     if (!html) return cli::fail(html.error());
     const shot::FontSet fonts = shot::load_render_font_set();
-    layout::run_on_layout_thread([&] {
-      // Large blurs go to the GPU (same bytes) unless OMBRIX_NO_GPU says
-      // otherwise; the device is opened by the first one.
-      shot::install_gpu_blur_hook();
-      canvas = shot::render_html(*html, css, width, fonts, options);
-    });
+    draw_in_window(options.window_height, [&] { canvas = shot::render_html(*html, css, width, fonts, options); });
   } else if (int failed = render_target(target, width, css, options, canvas); failed != 0) {
     return failed;
   }

@@ -37,6 +37,30 @@ expect_fail "no output" "$CLI" render "$dir/page.html" --width 100
 expect_fail "missing file" "$CLI" render "$dir/missing.html" --width 100 -o "$dir/x.png"
 expect_fail "missing css" "$CLI" render "$dir/page.html" --width 100 --css "$dir/missing.css" -o "$dir/x.png"
 expect_fail "unwritable output" "$CLI" render "$dir/page.html" --width 100 -o "$dir/no/such/dir/x.png"
+# With --height the layout viewport is the window: vh units, fixed boxes and
+# media queries see 200 x 400; without it the height stays modelled.
+cat > "$dir/window.html" <<'H'
+<style>body{margin:0} #a{height:50vh;background:#f00}
+#f{position:fixed;left:0;bottom:0;width:20px;height:10px;background:#00f}
+@media (min-height: 300px) { #m { background: #0f0; height: 10px } }</style>
+<div id=a></div><div id=m></div><div id=f></div>
+H
+expect_out "window render" "200x400" "$CLI" render "$dir/window.html" --width 200 --height 400 -o "$dir/window.png"
+expect_out "50vh of the window" "ff0000ff" probe "$dir/window.png" 100 195
+expect_out "media query on the window height" "00ff00ff" probe "$dir/window.png" 100 205
+expect_out "below the half" "ffffffff" probe "$dir/window.png" 100 300
+expect_out "fixed box at the window bottom" "0000ffff" probe "$dir/window.png" 5 395
+expect_out "no height: modelled viewport" "200x141" "$CLI" render "$dir/window.html" --width 200 -o "$dir/nowindow.png"
+expect_out "50vh of the modelled height" "ffffffff" probe "$dir/nowindow.png" 100 70
+# An inline element's background lies behind text that sits in its nested
+# inline children (no-break spaces: no glyph covers the probe).
+cat > "$dir/nested.html" <<'H'
+<style>body{margin:0;font-size:20px} code{background:#f00} p{margin:0}</style>
+<p><code><span><b>&nbsp;&nbsp;&nbsp;&nbsp;</b></span></code></p>
+H
+expect_out "nested inline render" "200x64" "$CLI" render "$dir/nested.html" --width 200 -o "$dir/nested.png"
+expect_out "background behind nested text" "ff0000ff" probe "$dir/nested.png" 10 12
+expect_out "nothing past the text" "ffffffff" probe "$dir/nested.png" 150 12
 # Scripts run before layout: the box a script adds is drawn, and a script
 # reading geometry sees the page laid out at the render width.
 cat > "$dir/script.html" <<'H'

@@ -214,6 +214,34 @@ TEST(Cascade, InheritanceFontSizeAndKeywords) {
   EXPECT_EQ(prop(t, inh, "color"), "#000000");
 }
 
+// A list inside any kind of list loses its block margins, and the marker
+// style deepens with nesting whatever the outer lists are.
+TEST(Cascade, NestedListsInTheUserAgentSheet) {
+  Page p;
+  NodeId dl = p.add(p.body, "dl");
+  NodeId dd = p.add(dl, "dd");
+  NodeId inner_dl = p.add(dd, "dl");
+  NodeId ul_in_dl = p.add(dd, "ul");
+  NodeId ol = p.add(p.body, "ol");
+  NodeId ul_in_ol = p.add(p.add(ol, "li"), "ul");
+  NodeId ul_third = p.add(p.add(ul_in_ol, "li"), "ul");
+  NodeId ol_in_ul = p.add(p.add(ul_in_ol, "li"), "ol");
+  NodeId menu = p.add(p.body, "menu");
+  css::StyleTable t = p.run();
+  EXPECT_EQ(prop(t, dl, "margin-top"), "1em");
+  EXPECT_EQ(prop(t, ol, "margin-bottom"), "1em");
+  for (NodeId nested : {inner_dl, ul_in_dl, ul_in_ol, ol_in_ul}) {
+    EXPECT_EQ(prop(t, nested, "margin-top"), "0") << nested;
+    EXPECT_EQ(prop(t, nested, "margin-bottom"), "0") << nested;
+  }
+  EXPECT_EQ(prop(t, ul_in_dl, "list-style-type"), "disc");
+  EXPECT_EQ(prop(t, ul_in_ol, "list-style-type"), "circle");
+  EXPECT_EQ(prop(t, ul_third, "list-style-type"), "square");
+  EXPECT_EQ(prop(t, menu, "display"), "block");
+  EXPECT_EQ(prop(t, menu, "padding-left"), "40px");
+  EXPECT_EQ(prop(t, menu, "list-style-type"), "disc");
+}
+
 TEST(Cascade, PseudoElements) {
   Page p;
   NodeId a = p.add(p.body, "div", {{"class", "a"}});

@@ -103,6 +103,21 @@ TEST(CustomProperties, OrdinaryPropertiesAndShorthands) {
   EXPECT_EQ(p.get(d, "width"), "<none>");
 }
 
+// A border shorthand given by one var() splits into its own parts: the
+// colour longhand gets the colour, not the whole text.
+TEST(CustomProperties, BorderSideShorthandFromOneVar) {
+  VarPage p;
+  NodeId e = p.add(p.body, "div", {{"class", "e"}});
+  NodeId f = p.add(p.body, "div", {{"class", "f"}});
+  p.run(":root { --b: 3px dashed #f00 } .e { border-bottom: var(--b) } .f { border: var(--b) }");
+  EXPECT_EQ(p.get(e, "border-bottom-width"), "3px");
+  EXPECT_EQ(p.get(e, "border-bottom-style"), "dashed");
+  EXPECT_EQ(p.get(e, "border-bottom-color"), "#f00");
+  EXPECT_EQ(p.get(e, "border-top-style"), "<none>");
+  for (const char* side : {"border-top-color", "border-left-color"}) EXPECT_EQ(p.get(f, side), "#f00") << side;
+  EXPECT_EQ(p.get(f, "border-right-style"), "dashed");
+}
+
 // The classic exponential chain: each property doubles the previous one.
 TEST(CustomProperties, ExponentialChainIsBounded) {
   std::string sheet = ".x { --v0: xxxxxxxxxxxxxxxx";

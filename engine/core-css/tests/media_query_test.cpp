@@ -36,6 +36,31 @@ TEST(MediaQuery, AtWidth1000) {
   for (const Case& c : cases) EXPECT_EQ(css::media_query_matches(c.query, 1000), c.matches) << c.query;
 }
 
+// With no screen known, device features read the window: a 1280 x 900
+// window is not a 5 inch device.
+TEST(MediaQuery, DeviceFeaturesAndTheWindowHeight) {
+  struct Case {
+    const char* query;
+    bool matches;
+  };
+  const Case modelled[] = {
+      {"(max-device-width: 5in)", false}, {"(min-device-width: 1000px)", true}, {"(device-width: 1000px)", true},
+      {"(max-device-height: 624px)", false}, {"(device-aspect-ratio: 8/5)", true},
+      {"(min-device-aspect-ratio: 2/1)", false}, {"(device-width > 480px)", true}, {"(device-width < 480px)", false},
+      {"(max-devicewidth: 5in)", true},
+  };
+  for (const Case& c : modelled) EXPECT_EQ(css::media_query_matches(c.query, 1000), c.matches) << c.query;
+  css::set_window_height(900);
+  const Case windowed[] = {
+      {"(max-device-width: 5in)", false}, {"(height: 900px)", true}, {"(min-height: 901px)", false},
+      {"(device-height: 900px)", true}, {"(orientation: landscape)", true}, {"(height > 625px)", true},
+  };
+  for (const Case& c : windowed) EXPECT_EQ(css::media_query_matches(c.query, 1280), c.matches) << c.query;
+  EXPECT_TRUE(css::media_query_matches("(orientation: portrait)", 800));
+  css::set_window_height(0);
+  EXPECT_TRUE(css::media_query_matches("(height: 500px)", 800));
+}
+
 TEST(MediaQuery, ColorSchemeAndCalc) {
   css::set_preferred_color_scheme(true);
   EXPECT_TRUE(css::eval_media_query("(prefers-color-scheme: dark)", 1000));

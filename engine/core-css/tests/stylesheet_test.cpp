@@ -39,6 +39,15 @@ TEST(Stylesheet, StatementsAndStrayText) {
   EXPECT_TRUE(parse_stylesheet_unbounded("@font-face { font-family: a } @keyframes k { to { x: 1 } }").empty());
 }
 
+// A style element's text wrapped in "<!--" and "-->" keeps every rule.
+TEST(Stylesheet, MarkupCommentTokensAtTheTopLevelAreIgnored) {
+  EXPECT_EQ(selectors_of(parse_stylesheet_unbounded("<!--\np { x: 1 }\nq { x: 2 }\n-->\n")), (Sels{"p", "q"}));
+  EXPECT_EQ(selectors_of(parse_stylesheet_unbounded("<!-- --> <!--a{x:1}-->b{x:2}")), (Sels{"a", "b"}));
+  EXPECT_EQ(selectors_of(parse_stylesheet_unbounded("@import url(x.css);\n<!-- p { x: 1 } -->")), Sels{"p"});
+  EXPECT_EQ(selectors_of(parse_stylesheet_unbounded("<!-- @media all { p { x: 1 } } -->")), Sels{"p"});
+  EXPECT_EQ(selectors_of(parse_stylesheet_unbounded("<!--")), Sels{});
+}
+
 TEST(Stylesheet, Layers) {
   auto sheet = parse_stylesheet_unbounded("@layer a, b; @layer b { p { x: 1 } } @layer a { q { x: 2 } } r { x: 3 }");
   ASSERT_EQ(sheet.size(), 3u);

@@ -198,6 +198,36 @@ TEST(FlexContainerTest, HeightIsTheLowestMarginBoxBottom) {
   EXPECT_FLOAT_EQ(c->height, 27);
 }
 
+// Percentage margins and paddings of flex items are of the container's
+// width: the sidebar pattern pulls the second item back over the first.
+TEST(FlexContainerTest, PercentageMarginsAreOfTheContainerWidth) {
+  struct Case {
+    const char* name;
+    const char* items;
+    float b_x;
+    float b_width;
+  };
+  const Case cases[] = {
+      {"a negative left margin of 100%",
+       "<div id=a style='width:100%;height:10px'></div><div id=b style='width:100px;margin-left:-100%;height:10px'></div>",
+       0, 100},
+      {"a positive left margin of 10%",
+       "<div id=a style='width:50px;height:10px'></div><div id=b style='width:60px;margin-left:10%;height:10px'></div>",
+       90, 60},
+      {"a padding of 5% on both sides",
+       "<div id=a style='width:50px;height:10px'></div><div id=b style='width:60px;padding:0 5%;height:10px'></div>",
+       70, 60},
+  };
+  for (const Case& c : cases) {
+    FlexPage page = lay_out_page(std::string("<div id=c style='width:400px'>") + c.items + "</div>", kFlexSheet);
+    const LayoutBox* a = page.by_id("a");
+    const LayoutBox* b = page.by_id("b");
+    ASSERT_TRUE(a && b) << c.name;
+    EXPECT_FLOAT_EQ(b->x, c.b_x) << c.name;
+    EXPECT_FLOAT_EQ(b->width, c.b_width) << c.name;
+  }
+}
+
 TEST(FlexContainerTest, AWrappedItemGrownPastItsHintReflowsTheLines) {
   // The first item's hint is its 10px line; its content is 10 + `extra` high.
   auto second_line_top = [](int extra) {

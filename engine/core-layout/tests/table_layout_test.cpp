@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "laid_page.h"
 #include "layout/table.h"
 #include "layout/text_measure.h"
 #include "styled_boxes.h"
@@ -441,6 +442,52 @@ TEST(TableLayoutTest, ManyRowsBelowWideRowspans) {
   auto slots = place_table_cells(t, collect_table_rows(t.children), widths.size());
   ASSERT_EQ(slots.size(), 2100u);
   EXPECT_EQ(slots.back().column, 100000u);
+}
+
+// A table narrower than its container gives the rest to its auto margins.
+TEST(TableLayoutTest, AutoMarginsCentreANarrowTable) {
+  struct Case {
+    const char* name;
+    const char* table_css;
+    float x;
+    float margin_left;
+  };
+  const Case cases[] = {
+      {"both margins auto centre it", "margin:auto", 150, 150},
+      {"the block-axis shorthand form", "margin:0 auto", 150, 150},
+      {"a left auto margin pushes it right", "margin-left:auto", 300, 300},
+      {"no auto margin keeps it at the left", "", 0, 0},
+      {"a fixed left margin with a right auto margin", "margin:0 auto 0 20px", 20, 20},
+      {"a percentage width centres as before", "margin:auto;width:50%", 100, 100},
+  };
+  for (const Case& c : cases) {
+    const std::string sheet = std::string("body{margin:0}table{border-spacing:0}td{padding:0;width:100px;height:20px}"
+                                          "table{") + c.table_css + "}";
+    layout_test::Laid laid = layout_test::lay_out_page("<table id=t><tr><td id=c></td></tr></table>", sheet, 400);
+    const LayoutBox* t = layout_test::find_id(laid.doc, laid.result.root, "t");
+    const LayoutBox* cell = layout_test::find_id(laid.doc, laid.result.root, "c");
+    ASSERT_TRUE(t && cell) << c.name;
+    EXPECT_FLOAT_EQ(t->x, c.x) << c.name;
+    EXPECT_FLOAT_EQ(t->margin[kLeft], c.margin_left) << c.name;
+    EXPECT_FLOAT_EQ(cell->x, c.x) << c.name;
+  }
+}
+
+// A cell's own width sizes its column; the cell box is as wide as the
+// column, like every other cell in it.
+TEST(TableLayoutTest, ACellWithAWidthFillsItsColumn) {
+  for (const char* width : {"25%", "30px", "10em"}) {
+    const std::string html = std::string("<table style='width:400px'><tr><td id=a style='width:") + width +
+                             "'>x</td><td>y</td></tr><tr><td id=c>zzzz</td><td>w</td></tr></table>";
+    layout_test::Laid laid = layout_test::lay_out_page(
+        html, "body{margin:0;font:10px/1 Ahem}table{border-spacing:0}td{padding:0 3px}", 800);
+    const LayoutBox* a = layout_test::find_id(laid.doc, laid.result.root, "a");
+    const LayoutBox* c = layout_test::find_id(laid.doc, laid.result.root, "c");
+    ASSERT_TRUE(a && c) << width;
+    EXPECT_FLOAT_EQ(a->x, c->x) << width;
+    EXPECT_FLOAT_EQ(a->width, c->width) << width;
+    EXPECT_GE(a->width, 40.0f - 6.0f) << width;  // at least the content of the column's widest cell
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
-// Media queries against a screen of a given width (height = width x 0.625).
+// Media queries against a screen of a given width (height: the window height
+// when set, else width x 0.625).
 #include <optional>
 #include <string_view>
 #include <vector>

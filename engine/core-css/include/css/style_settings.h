@@ -9,6 +9,13 @@ namespace css {
 void set_preferred_color_scheme(bool dark);
 bool preferred_color_scheme();  // true when this thread prefers dark
 
+// The height of the window the page is laid out in, in px; 0 (the default)
+// models it as 0.625 of the width. Media queries and viewport units follow it.
+void set_window_height(float px);
+float window_height();
+// The layout viewport's height for a width: the window height when one is set.
+float viewport_height_for(float width);
+
 void set_element_hiding_sheet(std::string_view css);
 std::string element_hiding_sheet();
 

@@ -122,7 +122,9 @@ void rebuild_border_sides(PropertyMap& props) {
         auto cur = props.find(name);
         if (cur == props.end()) {
           props.emplace(std::string(name), *v);
-        } else if (has_var(cur->second)) {
+        } else if (has_var(cur->second) || (cur->second == it->second && *v != it->second)) {
+          // A longhand holding the whole shorthand text took it from a var()
+          // of the shorthand: it gets its own part.
           cur->second = *v;
         }
       };

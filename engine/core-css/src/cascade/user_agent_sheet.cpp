@@ -7,7 +7,7 @@ namespace css {
 namespace {
 
 constexpr std::string_view kUserAgentSheet = R"css(
-html, body, div, p, section, article, header, footer, main, nav, aside, h1, h2, h3, h4, h5, h6, ul, ol, li, blockquote, pre, figure, figcaption, table, thead, tbody, tfoot, tr, td, th, caption, form, hr, address, center, dl, dt, dd, fieldset, legend, details, summary { display: block }
+html, body, div, p, section, article, header, footer, main, nav, aside, h1, h2, h3, h4, h5, h6, ul, ol, li, blockquote, pre, figure, figcaption, table, thead, tbody, tfoot, tr, td, th, caption, form, hr, address, center, dl, dt, dd, dir, menu, fieldset, legend, details, summary { display: block }
 dialog { display: none; position: absolute; background-color: #ffffff; color: #000000; margin: auto; border: solid; padding: 1em; width: fit-content; height: fit-content }
 dialog[open] { display: block }
 [hidden] { display: none }
@@ -21,15 +21,15 @@ h4 { font-size: 1em; font-weight: bold; margin-top: 1.33em; margin-bottom: 1.33e
 h5 { font-size: 0.83em; font-weight: bold; margin-top: 1.67em; margin-bottom: 1.67em }
 h6 { font-size: 0.67em; font-weight: bold; margin-top: 2.33em; margin-bottom: 2.33em }
 p { margin-top: 1em; margin-bottom: 1em }
-ul, ol { margin-top: 1em; margin-bottom: 1em; padding-left: 40px }
-ul { list-style-type: disc }
-ul ul { list-style-type: circle }
-ul ul ul { list-style-type: square }
-ul ul, ul ol, ol ul, ol ol { margin-top: 0; margin-bottom: 0 }
+ul, ol, dir, menu { margin-top: 1em; margin-bottom: 1em; padding-left: 40px }
+ul, dir, menu { list-style-type: disc }
+:is(dir, menu, ol, ul) ul, :is(dir, menu, ol, ul) dir, :is(dir, menu, ol, ul) menu { list-style-type: circle }
+:is(dir, menu, ol, ul) :is(dir, menu, ol, ul) ul, :is(dir, menu, ol, ul) :is(dir, menu, ol, ul) dir, :is(dir, menu, ol, ul) :is(dir, menu, ol, ul) menu { list-style-type: square }
 li { display: list-item }
 summary { padding-left: 16px }
 blockquote { margin-top: 1em; margin-bottom: 1em; margin-left: 40px; margin-right: 40px }
 dl { margin-top: 1em; margin-bottom: 1em }
+:is(dir, dl, menu, ol, ul) ul, :is(dir, dl, menu, ol, ul) ol, :is(dir, dl, menu, ol, ul) dl, :is(dir, dl, menu, ol, ul) dir, :is(dir, dl, menu, ol, ul) menu { margin-top: 0; margin-bottom: 0 }
 dd { margin-left: 40px }
 abbr[title] { text-decoration: underline; text-decoration-style: dotted }
 b, strong, th { font-weight: bold }

@@ -1,5 +1,7 @@
 // Media queries (Media Queries 4 §3) against a modelled screen: the viewport
-// width W, height H = W x 0.625 (at least 1) and the thread's colour scheme.
+// width W, the window height (else H = W x 0.625, at least 1) and the thread's
+// colour scheme. The device is the screen the window is on; with no screen
+// known, the window itself.
 #include <algorithm>
 #include <cmath>
 
@@ -20,7 +22,7 @@ struct Viewport {
 };
 
 Viewport viewport_of(float width) {
-  float height = std::max(width * 0.625f, 1.0f);
+  float height = viewport_height_for(width);
   return {width, height, width / height};
 }
 
@@ -38,7 +40,21 @@ float ratio_value(std::string_view value) {
   return numerator / d;
 }
 
+// With no screen to ask, the device is the window: "device-width",
+// "min-device-aspect-ratio" and the like read as the window's own features.
+std::string_view window_feature_name(std::string_view name, std::string& scratch) {
+  for (size_t at : {size_t{0}, size_t{4}}) {
+    if (name.size() > at + 7 && name.substr(at, 7) == "device-" && (at == 0 || name[3] == '-')) {
+      scratch = std::string(name.substr(0, at)) + std::string(name.substr(at + 7));
+      return scratch;
+    }
+  }
+  return name;
+}
+
 bool name_value_feature(std::string_view name, std::string_view value, const Viewport& vp) {
+  std::string scratch;
+  name = window_feature_name(name, scratch);
   float v = media_value(value).value_or(0.0f);
   if (name == "width") return std::fabs(vp.width - v) < 0.5f;
   if (name == "height") return std::fabs(vp.height - v) < 0.5f;
@@ -67,7 +83,8 @@ bool name_value_feature(std::string_view name, std::string_view value, const Vie
 }
 
 std::optional<float> range_operand(std::string_view text, const Viewport& vp) {
-  text = trim(text);
+  std::string scratch;
+  text = window_feature_name(trim(text), scratch);
   if (text == "width") return vp.width;
   if (text == "height") return vp.height;
   return media_value(text);
@@ -86,7 +103,11 @@ bool range_feature(std::string_view inside, const Viewport& vp) {
   if (!range.well_formed()) return true;
   const auto& [operands, operators] = range;
   if (std::none_of(operands.begin(), operands.end(),
-                   [](std::string_view o) { return o == "width" || o == "height"; }))
+                   [](std::string_view o) {
+                     std::string scratch;
+                     o = window_feature_name(trim(o), scratch);
+                     return o == "width" || o == "height";
+                   }))
     return true;
   std::vector<float> values;
   for (std::string_view o : operands) {

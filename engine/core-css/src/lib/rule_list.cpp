@@ -131,12 +131,30 @@ std::optional<uint16_t> register_layer(ParseContext& ctx, std::string_view prefi
   return index;
 }
 
+namespace {
+
+// At the top level of a sheet the "<!--" and "-->" tokens that hid a style
+// element's text from old browsers are ignored (CSS Syntax 3, section 5.4.1).
+// Moves `p` past white space and one such token; true when a token was skipped.
+bool skip_markup_comment_tokens(std::string_view text, size_t& p) {
+  size_t q = p;
+  while (q < text.size() && is_ascii_white_space_byte(text[q])) ++q;
+  std::string_view rest = text.substr(q);
+  size_t length = rest.starts_with("<!--") ? 4 : rest.starts_with("-->") ? 3 : 0;
+  if (length == 0) return false;
+  p = q + length;
+  return true;
+}
+
+}  // namespace
+
 void parse_rule_list(ParseContext& ctx, std::string_view text, std::string_view prefix, uint16_t layer,
                      Stylesheet& out, int nesting) {
   size_t p = 0;
   size_t brace = std::string_view::npos;
   bool brace_known = false;
   while (p < text.size()) {
+    if (nesting == 0 && skip_markup_comment_tokens(text, p)) continue;
     if (!brace_known || brace < p) {
       brace = text.find('{', p);
       brace_known = true;

@@ -1,4 +1,6 @@
 // Per-thread style settings and the process-wide profiling switch.
+#include <algorithm>
+
 #include "base/env.h"
 #include "base/thread_cell.h"
 #include "css/style_settings.h"
@@ -9,6 +11,7 @@ namespace {
 
 struct StyleSettings {
   bool dark = false;
+  float window_height = 0;
   std::string element_hiding;
 };
 
@@ -19,6 +22,15 @@ thread_local base::ThreadCell<StyleSettings> style_settings;
 void set_preferred_color_scheme(bool dark) { style_settings.borrow_mut()->dark = dark; }
 
 bool preferred_color_scheme() { return style_settings.borrow()->dark; }
+
+void set_window_height(float px) { style_settings.borrow_mut()->window_height = px > 0 ? px : 0.0f; }
+
+float window_height() { return style_settings.borrow()->window_height; }
+
+float viewport_height_for(float width) {
+  const float set = window_height();
+  return set > 0 ? set : std::max(width * 0.625f, 1.0f);
+}
 
 void set_element_hiding_sheet(std::string_view css) {
   style_settings.borrow_mut()->element_hiding = std::string(css);

@@ -25,6 +25,13 @@ struct ReplacedContent {
   std::optional<BoxBitmap> image;  // the box's own picture (an inline svg's)
 };
 
+// The text run a collapsible space sits in: the space is measured in its font.
+struct SpaceRun {
+  float font_size = 16;
+  FontFamily family;
+  float word_spacing = 0;
+};
+
 struct InlineItem {
   std::optional<NodeId> node;   // whose style governs the item
   std::optional<NodeId> owner;  // the originating box's inline containing block
@@ -48,6 +55,12 @@ struct InlineItem {
   bool tight = false;
   bool last_flag = true;      // a line may break before the item
   std::uint8_t float_side = 2;  // 0 left, 1 right, 2 none
+  // The run of the space before a non-tight item when that run is not the
+  // item's own (a space ending the text before an inline element).
+  std::optional<SpaceRun> space_run;
+  // The nearest enclosing inline element with a background, when it is not
+  // the item's own node: its background is painted behind the item too.
+  std::optional<NodeId> backdrop;
 
   bool is_text() const { return !replaced && !inline_box; }
   bool is_content() const { return !text.empty() || replaced || inline_box; }

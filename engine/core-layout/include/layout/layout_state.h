@@ -13,6 +13,12 @@ void set_forced_width(std::optional<float> width);
 std::optional<float> take_forced_width();
 std::optional<float> forced_width();
 
+// The width the next layout_block call resolves percentage margins and
+// paddings against, when it is not the width offered (a flex item's are
+// percentages of its container, not of the main size it was given).
+void set_forced_percent_base(std::optional<float> base);
+std::optional<float> take_forced_percent_base();
+
 // Makes the next layout_block call ignore the box's own "width".
 void set_ignore_width(bool ignore);
 bool take_ignore_width();

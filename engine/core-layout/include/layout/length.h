@@ -22,7 +22,8 @@ struct LengthContext {
 
 // A copy of this thread's record.
 LengthContext length_context();
-// Stores the viewport: width, and height max(0.625 × width, 1).
+// Stores the viewport: width, and the window height when one is set, else
+// max(0.625 × width, 1).
 void set_viewport(float width);
 void set_viewport_size(float width, float height);
 // (width, height) of the viewport.

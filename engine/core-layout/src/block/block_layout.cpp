@@ -64,6 +64,7 @@ void layout_block(LayoutBox& box, float x, float y, float available_width, float
   const float font_size = style ? length_px(style->get("font-size"), parent_font_size) : parent_font_size;
   box.font_size = font_size;
 
+  const std::optional<float> percent_base = take_forced_percent_base();
   if (box.tag && *box.tag == "fieldset" && layout_fieldset(box, x, y, available_width, parent_font_size, styles,
                                                            measure, containing_height, inherited_floats))
     return;
@@ -78,7 +79,7 @@ void layout_block(LayoutBox& box, float x, float y, float available_width, float
   } restore_rtl{saved_rtl};
 
   UsedSizes sizes = resolve_used_sizes(SizingInput{box, style, font_size, x, y, available_width, containing_height,
-                                                   ignore_width, forced, styles, measure});
+                                                   ignore_width, forced, percent_base, styles, measure});
   if (sizes.replaced_done) return;
 
   // Every formatting path provides its containing blocks, so that the
@@ -114,7 +115,8 @@ void layout_block(LayoutBox& box, float x, float y, float available_width, float
 void layout_cell_block(LayoutBox& box, float x, float y, float available_width, float parent_font_size,
                        const StyleTable& styles, const TextMeasure& measure) {
   set_forced_width(std::nullopt);
-  if (box.colspan >= 2 && box.tag && (*box.tag == "td" || *box.tag == "th")) set_ignore_width(true);
+  // A cell's own width sized its column; the cell box fills the columns it spans.
+  if (box.tag && (*box.tag == "td" || *box.tag == "th")) set_ignore_width(true);
   layout_block(box, x, y, available_width, parent_font_size, styles, measure, std::nullopt, {});
 }
 

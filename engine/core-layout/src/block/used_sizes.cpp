@@ -58,9 +58,10 @@ UsedSizes resolve_used_sizes(const SizingInput& in) {
 
   float margin[4] = {0, 0, 0, 0}, padding[4] = {0, 0, 0, 0}, border[4] = {0, 0, 0, 0};
   if (style) {
+    const float edge_base = in.percent_base.value_or(a);
     for (int s = 0; s < 4; ++s) {
-      margin[s] = side_length_px(style, "margin", kSideNames[s], fs, a);
-      padding[s] = side_length_px(style, "padding", kSideNames[s], fs, a);
+      margin[s] = side_length_px(style, "margin", kSideNames[s], fs, edge_base);
+      padding[s] = side_length_px(style, "padding", kSideNames[s], fs, edge_base);
       border[s] = border_side_width(style, kSideNames[s], fs);
     }
     std::string_view sizing = trimmed_or_empty(style, "box-sizing");

@@ -28,6 +28,7 @@ struct SizingInput {
   std::optional<float> containing_height;
   bool ignore_width;
   std::optional<float> forced_width;
+  std::optional<float> percent_base;  // of margins and paddings, when not available_width
   const StyleTable& styles;
   const TextMeasure& measure;
 };

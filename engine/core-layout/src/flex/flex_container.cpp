@@ -153,6 +153,9 @@ void add_styled_item(const LayoutBox& child, const css::ComputedStyle& s, const 
     auto cross = flex_prop_length(s, row ? "height" : "width", c.cross_size);
     if (ratio && cross) specified_main = (row ? *cross * *ratio : *cross / *ratio) + extra;
   }
+  // Sizes here are outer: negative margins let the outer size go below zero
+  // while the content size stays at least zero.
+  const float outer_floor = std::fmin(extra, 0.0f);
   float base_size;
   if (c.main_definite && f.basis)
     base_size = *f.basis;
@@ -176,7 +179,7 @@ void add_styled_item(const LayoutBox& child, const css::ComputedStyle& s, const 
     definite = false;
   }
 
-  float min_main = 0;
+  float min_main = outer_floor;
   if (auto v = trimmed_prop(s, row ? "min-width" : "min-height");
       v && !v->empty() && *v != "auto" && *v != "none") {
     auto len = flex_length(*v, kFlexEm, c.main_size);
@@ -218,7 +221,7 @@ void add_styled_item(const LayoutBox& child, const css::ComputedStyle& s, const 
                 // (its outer size holds them, CSS Flexbox §9.7).
                 flex_margin(s, "top") + flex_margin(s, "bottom");
 
-  t.base_size.push_back(non_negative(base_size));
+  t.base_size.push_back(std::fmax(base_size, outer_floor));
   t.grow.push_back(f.grow);
   t.shrink.push_back(f.shrink);
   t.min_main.push_back(min_main);

@@ -283,6 +283,7 @@ std::pair<float, std::vector<float>> layout_flex_items(std::span<const float> ex
         continue;
       }
       set_forced_width(column ? item.width : std::fmax(item.width - extras[i], 0.0f));
+      set_forced_percent_base(container.width);
       if (!column && assigned > 0) set_forced_height(assigned);
       layout_block(item, item.x, item.y, item.width, font_size, styles, measure, containing_height, {});
       set_forced_height(std::nullopt);

@@ -138,7 +138,33 @@ struct WalkContext {
   const TextMeasure& measure;
   std::vector<InlineItem>& out;
   bool& pending;
+  // The run whose trailing space is pending, when a text run ended with it.
+  std::optional<SpaceRun>& pending_run;
+  // The nearest inline element being walked that paints a background.
+  std::optional<NodeId>& backdrop;
 };
+
+// Whether an inline element paints a background behind its text.
+bool paints_background(const css::ComputedStyle* style) {
+  if (!style) return false;
+  auto color = style->get("background-color");
+  if (color) {
+    std::string_view c = base::trim_white_space(*color);
+    if (!c.empty() && !base::equals_ignore_ascii_case(c, "transparent") && c != "rgba(0, 0, 0, 0)" &&
+        c != "rgba(0,0,0,0)" && c != "#0000" && c != "#00000000")
+      return true;
+  }
+  auto image = style->get("background-image");
+  return image && !base::trim_white_space(*image).empty() && base::trim_white_space(*image) != "none";
+}
+
+// Settles the pending space on an item: a non-tight item follows it, and a
+// space left by an earlier text run keeps that run's font.
+void take_pending_space(const WalkContext& ctx, InlineItem& item) {
+  if (!item.tight) item.space_run = ctx.pending_run;
+  ctx.pending = false;
+  ctx.pending_run.reset();
+}
 
 InlineItem text_item(const TextStyle& ts, std::optional<NodeId> node, const LayoutBox& box, float font,
                      std::string text, const TextMeasure& measure) {
@@ -180,6 +206,7 @@ void emit_preserved_text(const WalkContext& ctx, const LayoutBox& box, const Tex
     bool first_piece = true;
     for (std::string_view piece : pieces) {
       InlineItem item = text_item(ts, node, box, font, apply_text_transform(piece, ts.transform), ctx.measure);
+      if (ctx.backdrop != node) item.backdrop = ctx.backdrop;
       item.tight = true;
       item.break_before = first_piece && !first_line;
       ctx.out.push_back(std::move(item));
@@ -190,6 +217,7 @@ void emit_preserved_text(const WalkContext& ctx, const LayoutBox& box, const Tex
     line_start = nl + 1;
   }
   ctx.pending = false;
+  ctx.pending_run.reset();
 }
 
 void emit_collapsing_text(const WalkContext& ctx, const LayoutBox& box, const TextStyle& ts,
@@ -213,10 +241,13 @@ void emit_collapsing_text(const WalkContext& ctx, const LayoutBox& box, const Te
       word.remove_prefix(piece.size());
       InlineItem item =
           text_item(ts, node, box, font, nbsp_to_space(apply_text_transform(piece, ts.transform)), ctx.measure);
+      if (ctx.backdrop != node) item.backdrop = ctx.backdrop;
       item.nbsp_start = starts_with_nbsp(piece);
       item.nbsp_end = ends_with_nbsp(piece);
       item.tight = after_zwsp || (emitted ? false : glue);
       item.last_flag = after_zwsp || !item.tight;
+      // The first word after a space that an earlier run ended with.
+      if (!emitted && !item.tight && ctx.pending) item.space_run = ctx.pending_run;
       ctx.out.push_back(std::move(item));
       emitted = true;
       after_zwsp = true;
@@ -224,10 +255,15 @@ void emit_collapsing_text(const WalkContext& ctx, const LayoutBox& box, const Te
     if (sp == std::string_view::npos) break;
     start = sp + 1;
   }
-  if (emitted)
+  const SpaceRun own{font, ts.family, ts.word_spacing};
+  if (emitted) {
     ctx.pending = trailing;
-  else if (leading || trailing)
+    ctx.pending_run.reset();
+    if (trailing) ctx.pending_run = own;
+  } else if ((leading || trailing) && !ctx.pending) {
     ctx.pending = true;
+    ctx.pending_run = own;
+  }
 }
 
 void emit_spacer(const WalkContext& ctx, std::optional<NodeId> node, const LayoutBox& box, float width, bool tight,
@@ -238,6 +274,7 @@ void emit_spacer(const WalkContext& ctx, std::optional<NodeId> node, const Layou
   item.width = width;
   item.tight = tight;
   item.font_size = font;
+  if (!tight) take_pending_space(ctx, item);  // an end edge leaves the space to what follows
   ctx.out.push_back(std::move(item));
 }
 
@@ -285,7 +322,7 @@ void emit_replaced(const WalkContext& ctx, const LayoutBox& box, const css::Comp
   item.font_size = font;
   item.width = w + item.margin[0] + item.margin[1] + item.edge[0] + item.edge[1];
   item.tight = !ctx.pending;
-  ctx.pending = false;
+  take_pending_space(ctx, item);
   ctx.out.push_back(std::move(item));
 }
 
@@ -356,7 +393,7 @@ void emit_atomic(const WalkContext& ctx, const LayoutBox& box, const css::Comput
     item.width = content + outer_extras;
     item.font_size = own_font;
     item.tight = !ctx.pending;
-    ctx.pending = false;
+    take_pending_space(ctx, item);
     ctx.out.push_back(std::move(item));
     return;
   }
@@ -392,7 +429,7 @@ void emit_atomic(const WalkContext& ctx, const LayoutBox& box, const css::Comput
   item.font_size = own_font;
   item.inline_box = std::move(copy);
   item.tight = !ctx.pending;
-  ctx.pending = false;
+  take_pending_space(ctx, item);
   ctx.out.push_back(std::move(item));
 }
 
@@ -474,7 +511,6 @@ void collect_box(const WalkContext& ctx, const LayoutBox& box, std::optional<Nod
                side_length_px(style, "margin", "right", font, 0);
     if (start > 0) {
       emit_spacer(ctx, node, box, start, !ctx.pending, font);
-      ctx.pending = false;
       start_spacer = true;
     }
   }
@@ -482,10 +518,11 @@ void collect_box(const WalkContext& ctx, const LayoutBox& box, std::optional<Nod
     if (auto w = style->get("width"))
       if (auto px = dimension_px(*w, font); px && *px > 0) {
         emit_spacer(ctx, node, box, *px, start_spacer || !ctx.pending, font);
-        ctx.pending = false;
       }
   }
   const std::vector<LayoutBox>& kids = box.extra_children ? *box.extra_children : box.children;
+  const std::optional<NodeId> outer_backdrop = ctx.backdrop;
+  if (!top && box.tag && box.node && kind != BoxKind::Block && paints_background(style)) ctx.backdrop = box.node;
   for (const LayoutBox& child : kids) {
     const css::ComputedStyle* cs = style_of(ctx.styles, child);
     if (is_out_of_flow_item(cs)) {
@@ -496,6 +533,7 @@ void collect_box(const WalkContext& ctx, const LayoutBox& box, std::optional<Nod
     }
     collect_box(ctx, child, node, font, false);
   }
+  ctx.backdrop = outer_backdrop;
   if (end_edge > 0) emit_spacer(ctx, node, box, end_edge, true, font);
 }
 
@@ -507,7 +545,9 @@ MeasureOnlyScope::~MeasureOnlyScope() { measure_only_items = saved_; }
 void collect_words(const LayoutBox& box, std::optional<NodeId> style_node, float font_size,
                    const css::StyleTable& styles, const TextMeasure& measure, std::vector<InlineItem>& out,
                    bool& pending_space, bool top) {
-  WalkContext ctx{styles, measure, out, pending_space};
+  std::optional<SpaceRun> pending_run;
+  std::optional<NodeId> backdrop;
+  WalkContext ctx{styles, measure, out, pending_space, pending_run, backdrop};
   collect_box(ctx, box, style_node, font_size, top);
 }
 
@@ -586,6 +626,7 @@ std::vector<bool> break_opportunities(const std::vector<InlineItem>& items) {
 }
 
 float space_before_item(const InlineItem& item, const TextMeasure& measure) {
+  if (item.space_run) return measure.space_width(item.space_run->font_size, item.space_run->family) + item.space_run->word_spacing;
   return measure.space_width(item.font_size, item.family) + item.word_spacing;
 }
 

@@ -267,7 +267,16 @@ std::vector<Line> break_lines(const std::vector<InlineItem>& items, const std::v
     current.items.push_back(i);
     used += s + item.width;
   }
-  if (!current.items.empty()) lines.push_back(std::move(current));
+  if (current.items.empty()) return lines;
+  // A forced break that ends the block (a preserved line feed before the
+  // block's end, a trailing <br>) opens no line box of its own (CSS Text 3
+  // section 4.1.3): its empty items close the line before it.
+  if (!lines.empty() && items[current.items.front()].break_before && !line_has_content(items, current.items)) {
+    std::vector<size_t>& last = lines.back().items;
+    last.insert(last.end(), current.items.begin(), current.items.end());
+  } else {
+    lines.push_back(std::move(current));
+  }
   return lines;
 }
 
@@ -586,6 +595,18 @@ Placement place_lines(const LineContext& lc, const std::vector<Line>& lines, con
         }
         const VerticalMetrics vm = lc.measure.vertical_metrics(it.font_size, it.family);
         const float ai = text_item_ascent(lc, it) - (text_item_line_height(lc, it) - (vm.ascent + vm.descent)) * 0.5f;
+        if (it.backdrop && it.is_content()) {
+          // The enclosing element's background behind text of a nested inline.
+          LayoutBox& back = out.fragments.emplace_back();
+          mark_fragment(back, it, block);
+          back.node = *it.backdrop;
+          back.own_block_fragment = false;
+          back.x = x;
+          back.y = line.baseline + text_shift(lc, it, line.largest) - ai;
+          back.width = it.width + trailing;
+          back.height = vm.ascent + vm.descent;
+          back.font_size = it.font_size;
+        }
         // Built in place: a word's fragment is the most numerous box of a page.
         LayoutBox& f = out.fragments.emplace_back();
         mark_fragment(f, it, block);

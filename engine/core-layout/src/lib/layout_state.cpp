@@ -11,6 +11,7 @@ namespace {
 
 struct LayoutCells {
   std::optional<float> forced_width;
+  std::optional<float> forced_percent_base;
   bool ignore_width = false;
   std::optional<float> forced_height;
   bool rtl_context = false;
@@ -24,6 +25,11 @@ thread_local base::ThreadCell<LayoutCells> layout_cells;
 void set_forced_width(std::optional<float> width) { layout_cells.borrow_mut()->forced_width = width; }
 std::optional<float> take_forced_width() { return std::exchange(layout_cells.borrow_mut()->forced_width, std::nullopt); }
 std::optional<float> forced_width() { return layout_cells.borrow()->forced_width; }
+
+void set_forced_percent_base(std::optional<float> base) { layout_cells.borrow_mut()->forced_percent_base = base; }
+std::optional<float> take_forced_percent_base() {
+  return std::exchange(layout_cells.borrow_mut()->forced_percent_base, std::nullopt);
+}
 
 void set_ignore_width(bool ignore) { layout_cells.borrow_mut()->ignore_width = ignore; }
 bool take_ignore_width() { return std::exchange(layout_cells.borrow_mut()->ignore_width, false); }

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "base/thread_cell.h"
+#include "css/style_settings.h"
 #include "lib/length_context_cell.h"
 
 namespace layout {
@@ -12,7 +13,7 @@ thread_local base::ThreadCell<LengthContext> length_context_cell;
 
 LengthContext length_context() { return *length_context_cell.borrow(); }
 
-void set_viewport(float width) { set_viewport_size(width, std::max(0.625f * width, 1.0f)); }
+void set_viewport(float width) { set_viewport_size(width, css::viewport_height_for(width)); }
 
 void set_viewport_size(float width, float height) {
   auto ctx = length_context_cell.borrow_mut();

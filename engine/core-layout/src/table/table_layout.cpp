@@ -194,6 +194,18 @@ void align_cell_content(LayoutBox& cell, CellAlign align) {
   for (LayoutBox& c : cell.children) shift_box(c, 0, amount);
 }
 
+// A table narrower than the width it was offered hands the rest to its
+// margins: auto margins share it, so `margin: auto` centres the table
+// (CSS 2.2 section 17.4); with no auto margin it goes to the right one.
+void give_freed_width_to_margins(LayoutBox& table, const css::ComputedStyle* style, float freed) {
+  const bool left_auto = trimmed_value(style, "margin-left") == std::optional<std::string_view>("auto");
+  const bool right_auto = trimmed_value(style, "margin-right") == std::optional<std::string_view>("auto");
+  const float to_left = left_auto && right_auto ? freed * 0.5f : left_auto ? freed : 0.0f;
+  table.margin[kLeft] += to_left;
+  table.margin[kRight] += freed - to_left;
+  table.x += to_left;
+}
+
 void place_row_groups(LayoutBox& table, float width) {
   for (LayoutBox& group : table.children) {
     if (!group.tag || (*group.tag != "thead" && *group.tag != "tbody" && *group.tag != "tfoot")) continue;
@@ -271,7 +283,11 @@ void layout_table(LayoutBox& table, float em, const css::StyleTable& styles, con
 
   std::vector<float> widths = fit_column_widths(table, em, styles, measure, max_widths, available, specified);
   const float sum_widths = sum_of(widths);
-  if (!specified && 0 < sum_widths && sum_widths < table.width) table.width = sum_widths;
+  if (!specified && 0 < sum_widths && sum_widths < table.width) {
+    const float freed = table.width - sum_widths;
+    table.width = sum_widths;
+    give_freed_width_to_margins(table, style, freed);
+  }
 
   const std::uint64_t columns = widths.size();
   const std::vector<TableCellSlot> slots = place_table_cells(table, rows, columns);
