@@ -8,7 +8,7 @@ expect_out "sha256 of nothing" "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934c
   sh -c "\"$CLI\" crypto digest sha256 < /dev/null"
 expect_out "hmac-sha1 of rfc 2202 case 2" "effcdf6ae5eb2fa2d27416d5f184df9c259a7c79" \
   sh -c "printf 'what do ya want for nothing?' | \"$CLI\" crypto hmac sha1 --key 4a656665"
-# The first case of the GCM specification, with its empty plaintext.
+# Test case 1 of the published GCM vectors (McGrew and Viega), with its empty plaintext.
 expect_out "aes-gcm test case 1" "58e2fccefa7e3061367f1d57a4e7455a" \
   sh -c "\"$CLI\" crypto aes-gcm encrypt --key 00000000000000000000000000000000 --iv 000000000000000000000000 < /dev/null"
 

@@ -20,18 +20,10 @@ namespace fetch_all_test {
 using Clock = std::chrono::steady_clock;
 using loader_sites::ScriptedSite;
 
-class FetchAll : public ::testing::Test {
+class FetchAll : public loader_sites::ScriptedSiteSuite {
  protected:
-  static void SetUpTestSuite() { site = new ScriptedSite(); }
-  static void TearDownTestSuite() {
-    delete site;
-    site = nullptr;
-  }
-  void SetUp() override { ASSERT_TRUE(site->started()) << "python3 http.server peer did not start"; }
   static url::Url at(const std::string& path) { return *url::parse(site->url(path)); }
-  static ScriptedSite* site;
 };
-ScriptedSite* FetchAll::site = nullptr;
 
 std::string text_of(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 

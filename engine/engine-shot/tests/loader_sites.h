@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "loopback.h"
 #include "paint/png.h"
 
@@ -75,6 +77,18 @@ class ScriptedSite : public Site {
     while (in >> r.path >> r.begin_ms >> r.in_flight) out.push_back(r);
     return out;
   }
+};
+
+// A test suite whose tests share one scripted site, started once for the suite.
+class ScriptedSiteSuite : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { site = new ScriptedSite(); }
+  static void TearDownTestSuite() {
+    delete site;
+    site = nullptr;
+  }
+  void SetUp() override { ASSERT_TRUE(site->started()) << "python3 http.server peer did not start"; }
+  static inline ScriptedSite* site = nullptr;
 };
 
 class NginxSite : public Site {

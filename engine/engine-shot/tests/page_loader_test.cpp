@@ -47,17 +47,7 @@ std::vector<std::string> imaged_ids(const LoadedPage& page) {
   return out;
 }
 
-class ScriptedLoads : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { site = new ScriptedSite(); }
-  static void TearDownTestSuite() {
-    delete site;
-    site = nullptr;
-  }
-  void SetUp() override { ASSERT_TRUE(site->started()) << "python3 http.server peer did not start"; }
-  static ScriptedSite* site;
-};
-ScriptedSite* ScriptedLoads::site = nullptr;
+class ScriptedLoads : public loader_sites::ScriptedSiteSuite {};
 
 TEST_F(ScriptedLoads, SheetsServedSlowestFirstApplyInLinkOrderAndAFailedOneKeepsItsUrl) {
   site->write("order/a.css", "#a{}");
