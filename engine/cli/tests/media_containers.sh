@@ -57,8 +57,8 @@ expect_out "webm-dump header" \
   sh -c "'$CLI' webm-dump < '$dir/v.webm' | head -1 | python3 -c 'import json,sys; h=json.load(sys.stdin); del h[\"duration\"]; [[t.pop(k) for k in (\"channels\",\"sampling_frequency\")] for t in h[\"tracks\"]]; print(json.dumps(h, separators=(\",\",\":\")))'"
 expect_fail "webm-dump refuses a file with no WebM in it" "$CLI" webm-dump "$dir/frag.mp4"
 
-# Every frame's I420 digest equals vpxdec's; its RGBA is within 2 of
-# ffmpeg's BT.601 limited-range conversion.
+# Every frame's I420 digest equals vpxdec's; its RGBA is within 2 of the
+# exact BT.601 studio-range conversion of vpxdec's picture.
 (cd "$dir" && vpxdec --i420 --md5 -o 'f-%4.i420' v.webm) | awk '{print $1}' > "$dir/vpxdec.md5"
 ffprobe -v error -select_streams v -show_entries packet=pts_time -of csv=p=0 "$dir/v.webm" |
   awk '{printf "%.3f\n", $1 * 1000 + 1}' > "$dir/times"
@@ -67,19 +67,43 @@ expect_out "video-frame --md5 equals vpxdec for every frame" "$(cat "$dir/vpxdec
   sed 's/.*"i420_md5":"\([0-9a-f]*\)".*/\1/' "$dir/frames.json"
 expect_out "video-frame chooses by time" '"frame":17,"timestamp_ms":680,"keyframe":false' \
   sh -c "'$CLI' video-frame '$dir/v.webm' --at 719.9 | cut -d, -f1-3 | tr -d '{'"
-# The colour check runs on a smooth picture: at sharp colour edges the two
-# chroma upsamplings (ours 9-3-3-1, ffmpeg's) differ by design.
-ff -f lavfi -i gradients=size=176x144:rate=25:speed=0.05 -t 1 -pix_fmt yuv420p -c:v libvpx -g 5 -b:v 1M \
-  -threads 1 "$dir/smooth.webm"
-"$CLI" video-frame "$dir/smooth.webm" --at 480 -o "$dir/frame12.png" > /dev/null
+vpxdec --i420 --limit=13 -o "$dir/first13.i420" "$dir/v.webm"
+"$CLI" video-frame "$dir/v.webm" --at 481 -o "$dir/frame12.png" > /dev/null
 ff -i "$dir/frame12.png" -f rawvideo -pix_fmt rgba "$dir/ours.rgba"
-ff -i "$dir/smooth.webm" -vf "select=eq(n\,12)" -vframes 1 -sws_flags +accurate_rnd+full_chroma_int \
-  -f rawvideo -pix_fmt rgba "$dir/ffmpeg.rgba"
-expect_out "video-frame RGBA within 2 of ffmpeg's" "ok" python3 -c "
-a = open('$dir/ours.rgba', 'rb').read(); b = open('$dir/ffmpeg.rgba', 'rb').read()
-assert len(a) == len(b) == 176 * 144 * 4, (len(a), len(b))
-worst = max(abs(x - y) for x, y in zip(a, b))
-print('ok' if worst <= 2 else 'worst difference %d' % worst)"
+expect_out "video-frame RGBA within 2 of the BT.601 conversion" "ok" \
+  python3 - "$dir/first13.i420" "$dir/ours.rgba" <<'PY'
+import sys
+W, H = 176, 144
+cw, ch = (W + 1) // 2, (H + 1) // 2
+size = W * H + 2 * cw * ch
+raw = open(sys.argv[1], 'rb').read()
+ours = open(sys.argv[2], 'rb').read()
+assert len(raw) == 13 * size and len(ours) == W * H * 4, (len(raw), len(ours))
+raw = raw[12 * size:]
+Y, U, V = raw[:W * H], raw[W * H:W * H + cw * ch], raw[W * H + cw * ch:]
+def taps(p, n):
+    # A VP8 chroma sample sits midway between two luma samples: luma position
+    # p is chroma position (p - 0.5) / 2, clamped at the picture's edges.
+    c = min(max((p - 0.5) / 2, 0), n - 1)
+    k = min(int(c), n - 2)
+    return k, c - k
+def chroma(plane, x, y):
+    kx, fx = taps(x, cw)
+    ky, fy = taps(y, ch)
+    at = lambda i, j: plane[j * cw + i]
+    top = at(kx, ky) * (1 - fx) + at(kx + 1, ky) * fx
+    bottom = at(kx, ky + 1) * (1 - fx) + at(kx + 1, ky + 1) * fx
+    return top * (1 - fy) + bottom * fy
+worst = 0
+for y in range(H):
+    for x in range(W):
+        l = 255 / 219 * (Y[y * W + x] - 16)
+        u, v = (chroma(U, x, y) - 128) * 255 / 224, (chroma(V, x, y) - 128) * 255 / 224
+        rgb = (l + 1.402 * v, l - 0.344136 * u - 0.714136 * v, l + 1.772 * u)
+        for c in range(3):
+            worst = max(worst, abs(ours[4 * (y * W + x) + c] - min(max(rgb[c], 0), 255)))
+print('ok' if worst <= 2 else 'worst difference %.2f' % worst)
+PY
 expect_fail "video-frame needs --at" "$CLI" video-frame "$dir/v.webm"
 expect_fail "video-frame refuses a file without VP8 video" "$CLI" video-frame "$dir/xiph.mka" --at 0
 
