@@ -2,6 +2,8 @@
 // the requests a page makes.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -124,5 +126,23 @@ void BM_Serialize(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * parsed.size()));
 }
 BENCHMARK(BM_Serialize)->Unit(benchmark::kMillisecond);
+
+// The URLs of the file named by OMBRIX_URL_LIST, one a line (scripts/bench-url.sh
+// gathers real ones and times node's URL over the same list).
+void BM_ParseUrlList(benchmark::State& state) {
+  const char* path = std::getenv("OMBRIX_URL_LIST");
+  if (!path) {
+    state.SkipWithError("OMBRIX_URL_LIST names no file");
+    return;
+  }
+  std::vector<std::string> urls;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) urls.push_back(line);
+  for (auto _ : state)
+    for (const std::string& u : urls) benchmark::DoNotOptimize(url::parse(u));
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * urls.size()));
+}
+BENCHMARK(BM_ParseUrlList)->Unit(benchmark::kMillisecond);
 
 }  // namespace

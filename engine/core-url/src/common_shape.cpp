@@ -36,6 +36,20 @@ bool is_printable_without_backslash(std::string_view s) {
   return printable(_mm_load_si128(reinterpret_cast<const __m128i*>(tail)));
 }
 
+// Where the "/" bytes of a path are, found by the scan that finds its end;
+// past kMax of them only the count is kept.
+struct SlashList {
+  static constexpr size_t kMax = 32;
+  uint16_t at[kMax];
+  size_t count = 0;
+
+  void add(size_t offset) {
+    if (count < kMax) at[count] = static_cast<uint16_t>(offset);
+    ++count;
+  }
+  bool complete() const { return count <= kMax; }
+};
+
 // Which printable ASCII bytes a set holds, looked up without a call per byte
 // and searched for sixteen input bytes a step.
 class PrintableSet {
@@ -51,46 +65,41 @@ class PrintableSet {
   bool holds(unsigned char c) const { return c < 128 && holds_[c]; }
 
   // The offset of the first byte of the set in `s`, or s.size(); with
-  // `slashes`, also counts the "/" bytes before it.
-  size_t find(std::string_view s, size_t* slashes = nullptr) const {
+  // `slashes`, also lists the "/" bytes before it (inputs here are shorter
+  // than 64 KiB when a list is asked for).
+  size_t find(std::string_view s, SlashList* slashes = nullptr) const {
     if (count_ > 16) return find_bytewise(s, slashes);
     size_t i = 0;
     for (; i + 16 <= s.size(); i += 16)
-      if (const size_t at = find_in_block(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i)), slashes);
+      if (const size_t at = find_in_block(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i)), i, slashes);
           at < 16)
         return i + at;
     if (i == s.size()) return i;
     // The tail is padded with zero bytes, which the set never holds.
     alignas(16) char tail[16] = {};
     std::memcpy(tail, s.data() + i, s.size() - i);
-    const size_t at = find_in_block(_mm_load_si128(reinterpret_cast<const __m128i*>(tail)), slashes);
+    const size_t at = find_in_block(_mm_load_si128(reinterpret_cast<const __m128i*>(tail)), i, slashes);
     return at < 16 ? i + at : s.size();
   }
 
  private:
-  size_t find_in_block(__m128i v, size_t* slashes) const {
+  size_t find_in_block(__m128i v, size_t offset, SlashList* slashes) const {
     __m128i hits = _mm_setzero_si128();
     for (int k = 0; k < count_; ++k) hits = _mm_or_si128(hits, _mm_cmpeq_epi8(v, members_[k]));
     const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
     const size_t at = mask ? static_cast<size_t>(__builtin_ctz(mask)) : 16;
     if (slashes) {
       const unsigned slash = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('/'))));
-      *slashes += count_bits(at < 16 ? slash & ((1u << at) - 1) : slash);
+      for (unsigned m = at < 16 ? slash & ((1u << at) - 1) : slash; m; m &= m - 1)
+        slashes->add(offset + static_cast<size_t>(__builtin_ctz(m)));
     }
     return at;
   }
 
-  // Without a population-count instruction in the baseline target.
-  static size_t count_bits(unsigned mask) {
-    size_t n = 0;
-    for (; mask; mask &= mask - 1) ++n;
-    return n;
-  }
-
-  size_t find_bytewise(std::string_view s, size_t* slashes) const {
+  size_t find_bytewise(std::string_view s, SlashList* slashes) const {
     size_t i = 0;
     for (; i < s.size() && !holds(static_cast<unsigned char>(s[i])); ++i)
-      if (slashes) *slashes += s[i] == '/';
+      if (slashes && s[i] == '/') slashes->add(i);
     return i;
   }
 
@@ -221,16 +230,28 @@ bool parse_common_shape(std::string_view input, Url& out) {
 
   // Path: the segments between slashes, up to the query or fragment; when
   // nothing in the path is to be encoded, each segment is copied whole.
-  size_t slashes = 0;
-  const size_t path_end = path_end_set.find(rest, &slashes);
+  // The path set holds "?" and "#", so one scan usually finds both where the
+  // path ends and that nothing before it is to be encoded.
+  SlashList slashes;
+  size_t path_end = rest.size() < 65536 ? path_set.find(rest, &slashes) : 0;
+  const bool plain = rest.size() < 65536 &&
+                     (path_end == rest.size() || rest[path_end] == '?' || rest[path_end] == '#');
+  if (!plain) slashes = SlashList{}, path_end = path_end_set.find(rest);
   std::string_view path = rest.substr(0, path_end);
   out.path = UrlPath{};
-  if (!path.empty()) path.remove_prefix(1), --slashes;  // the leading "/"
-  out.path.segments.reserve(slashes + 1);
-  const bool plain = path_set.find(path) == path.size();
-  for (size_t start = 0;;) {
-    size_t end = start;
-    while (end < path.size() && path[end] != '/') ++end;
+  // The path starts with its "/", which opens no segment; each further "/"
+  // ends one.
+  if (!path.empty()) path.remove_prefix(1);
+  const bool listed = plain && slashes.complete();
+  out.path.segments.reserve(listed ? std::max<size_t>(slashes.count, 1) : 4);
+  for (size_t start = 0, next_slash = 1;;) {
+    size_t end;
+    if (listed) {
+      end = next_slash < slashes.count ? slashes.at[next_slash++] - 1 : path.size();
+    } else {
+      const void* slash = std::memchr(path.data() + start, '/', path.size() - start);
+      end = slash ? static_cast<size_t>(static_cast<const char*>(slash) - path.data()) : path.size();
+    }
     const std::string_view segment = path.substr(start, end - start);
     const bool last = end == path.size();
     if (!segment.empty() && (segment[0] == '.' || segment[0] == '%') &&

@@ -69,7 +69,8 @@ bool ends_in_a_number(std::string_view text) {
   }
   size_t dot = text.rfind('.');
   std::string_view last = dot == std::string_view::npos ? text : text.substr(dot + 1);
-  if (last.empty()) return false;
+  // Every IPv4 number (decimal, "0"-led octal, "0x"-led hex) starts with a digit.
+  if (last.empty() || !base::is_ascii_digit(last[0])) return false;
   bool all_digits = true;
   for (char c : last) all_digits = all_digits && base::is_ascii_digit(c);
   return all_digits || parse_ipv4_number(last).has_value();
