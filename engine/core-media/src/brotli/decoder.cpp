@@ -74,14 +74,23 @@ class Decoder {
   Status run();
   std::vector<uint8_t> take_output() {
     out_.resize(len_);
-    // Growth by doubling can leave much unused room; hand back a tight vector then.
-    if (out_.capacity() - len_ > len_ / 4) out_.shrink_to_fit();
+    // A small output hands back a tight vector. A large one keeps its
+    // reserved room: that room was never written, so it holds address space
+    // only, and moving the output to shrink it would cost more than the
+    // whole decode's page faults.
+    if (len_ < kTightOutput && out_.capacity() - len_ > len_ / 4) out_.shrink_to_fit();
     return std::move(out_);
   }
 
  private:
   // Bytes of room kept past the output for chunked copies that overshoot.
   static constexpr size_t kSlack = 16;
+  // Outputs below this are handed back without spare capacity.
+  static constexpr size_t kTightOutput = size_t{1} << 20;
+  // The first growth reserves this many output bytes per input byte (text
+  // compresses 8 to 20 times, at quality 11 too), so a stream of several
+  // meta-blocks seldom moves its output; only the part in use is zero-filled.
+  static constexpr size_t kReservedExpansion = 32;
 
   Status read_window_bits();
   Status read_metadata(bool& done, bool is_last);
@@ -115,8 +124,7 @@ class Decoder {
   // one or two of them, not a dozen. An eighth more than needed spares the
   // next meta-block a growth of its own when the expansion so far
   // understates the rest. For the last meta-block the final size is known:
-  // exactly that much, since doubling there would zero-fill room never used
-  // and make take_output() move the whole output again to hand it back tight.
+  // exactly that much, since doubling there would zero-fill room never used.
   void grow(size_t need, size_t produced, size_t consumed) {
     size_t want = exact_growth_ ? need : std::max({out_.size() * 2, size_t{1} << 16, need + need / 8});
     if (!exact_growth_ && produced != 0 && consumed != 0) {
@@ -125,8 +133,11 @@ class Decoder {
     }
     size_t ceiling = limit_ > SIZE_MAX - kSlack ? SIZE_MAX : limit_ + kSlack;
     const size_t size = std::max(need, std::min(want, ceiling));
-    // Exactly this much: resize() alone would double the capacity, and the
-    // tight copy take_output() then makes would move the whole output again.
+    if (out_.capacity() == 0) {
+      const size_t expected = br_.size() > ceiling / kReservedExpansion ? ceiling : br_.size() * kReservedExpansion;
+      out_.reserve(std::max(size, expected));
+    }
+    // Exactly this much: resize() alone would double the capacity.
     out_.reserve(size);
     out_.resize(size);
   }
