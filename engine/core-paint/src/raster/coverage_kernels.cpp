@@ -318,6 +318,23 @@ void fill_bg_image(Canvas& canvas, const BgImage& item) {
   if (s.empty()) return;
   const RoundedBox box = RoundedBox::make(rect, item.radius);
   const auto bytes = item.rgba.bytes();
+  // A column's texel column is the same on every row: found once per column,
+  // kSkip where a non-repeating image leaves the column out.
+  constexpr uint32_t kSkip = UINT32_MAX;
+  std::vector<uint32_t> texel_columns(static_cast<size_t>(s.col1 - s.col0));
+  for (int32_t col = s.col0; col < s.col1; ++col) {
+    const float px = static_cast<float>(col) + 0.5f;
+    const float wx = px - (item.pos_x + rect.x);
+    float tx = wx;
+    uint32_t& sx = texel_columns[static_cast<size_t>(col - s.col0)];
+    if (item.rep_x) {
+      tx = wrap_into_tile(wx, item.tile_w);
+    } else if (wx < 0 || wx >= item.tile_w) {
+      sx = kSkip;
+      continue;
+    }
+    sx = texel_index(tx, item.tile_w, item.width);
+  }
   for (int32_t row = s.row0; row < s.row1; ++row) {
     const float py = static_cast<float>(row) + 0.5f;
     const float wy = py - (item.pos_y + rect.y);
@@ -328,17 +345,12 @@ void fill_bg_image(Canvas& canvas, const BgImage& item) {
       continue;
     }
     const uint64_t sy = texel_index(ty, item.tile_h, item.height);
+    // Between a uniform box's corner squares every pixel is covered.
+    const bool covered_row = box.uniform && box.y + box.r <= py && py <= (box.y + box.h) - box.r;
     for (int32_t col = s.col0; col < s.col1; ++col) {
-      const float px = static_cast<float>(col) + 0.5f;
-      const float cov = box.coverage(px, py);
-      const float wx = px - (item.pos_x + rect.x);
-      float tx = wx;
-      if (item.rep_x) {
-        tx = wrap_into_tile(wx, item.tile_w);
-      } else if (wx < 0 || wx >= item.tile_w) {
-        continue;
-      }
-      const uint64_t sx = texel_index(tx, item.tile_w, item.width);
+      const uint32_t sx = texel_columns[static_cast<size_t>(col - s.col0)];
+      if (sx == kSkip) continue;
+      const float cov = covered_row ? 1.0f : box.coverage(static_cast<float>(col) + 0.5f, py);
       const uint64_t at = (sx + uint64_t{item.width} * sy) * 4;
       if (at + 3 >= bytes.size()) continue;
       const uint8_t* texel = bytes.data() + at;
