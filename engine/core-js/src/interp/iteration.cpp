@@ -113,6 +113,10 @@ std::vector<Value> iterate_to_vec(const Value& v) {
   return out;
 }
 
+// A list iterator's own properties, in the order make_list_iterator lays
+// them out: a step finds them by place while a script has not reshaped it.
+enum ListIteratorSlot : size_t { kListItems = 0, kListPosition = 1, kListNext = 3, kListSlots = 5 };
+
 Value make_list_iterator(std::vector<Value> values) {
   return Value::object_from_pairs({{"__genarr__", Value::new_array(std::move(values))},
                                    {"__gi__", Value::number(0)},
@@ -270,6 +274,20 @@ Completion iter_step(Vm& vm, const Value& iterator, Value& value) {
   // A list iterator (what an Array or a string with its built-in iteration
   // opens) steps in place, without a result object.
   if (iterator.is_object()) {
+    auto& entries = iterator.props()->entries;
+    if (entries.size() == kListSlots && entries[kListNext].first == "next" &&
+        entries[kListNext].second.is_heap_kind(HeapKind::Native) &&
+        entries[kListNext].second.native_fn() == list_iterator_next && entries[kListItems].first == "__genarr__" &&
+        entries[kListItems].second.is_array() && entries[kListPosition].first == "__gi__" &&
+        entries[kListPosition].second.is_number()) {
+      const double position = entries[kListPosition].second.as_number();
+      const size_t at = position > 0 ? static_cast<size_t>(position) : 0;
+      const std::vector<Value>& values = entries[kListItems].second.array_data()->items;
+      if (at >= values.size()) return Completion::normal(Value::boolean(true));
+      value = values[at];
+      entries[kListPosition].second = Value::number(static_cast<double>(at + 1));
+      return Completion::normal(Value::boolean(false));
+    }
     auto next = get_own(iterator, "next");
     if (next && next->is_heap_kind(HeapKind::Native) && next->native_fn() == list_iterator_next) {
       auto items = get_own(iterator, "__genarr__");
