@@ -62,7 +62,10 @@ TEST(ApplyDeclaration, Borders) {
   m = applied({{"border-style", "solid dashed"}});
   EXPECT_EQ(m, (Map{{"border-top-style", "solid"}, {"border-right-style", "dashed"}, {"border-bottom-style", "solid"},
                     {"border-left-style", "dashed"}}));
-  EXPECT_EQ(applied({{"border-color", "red blue"}})["border-bottom-color"], "red blue");
+  EXPECT_EQ(applied({{"border-color", "red rgb(0, 0, 255)"}}),
+            (Map{{"border-top-color", "red"}, {"border-right-color", "rgb(0, 0, 255)"},
+                 {"border-bottom-color", "red"}, {"border-left-color", "rgb(0, 0, 255)"}}));
+  EXPECT_EQ(applied({{"border-color", "red green blue orange"}})["border-left-color"], "orange");
   m = applied({{"border-top-color", "blue"}, {"border", "1px solid var(--c)"}});
   EXPECT_EQ(m["border-top-color"], "var(--c)");
   m = applied({{"border-top-color", "blue"}, {"border", "var(--b)"}});

@@ -97,7 +97,10 @@ void border_shorthand(PropertyMap& props, std::string_view name, std::string_vie
 void border_side_list(PropertyMap& props, std::string_view name, std::string_view value) {
   std::string_view kind = name.substr(6);  // "-width", "-style" or "-color"
   if (kind == "-color") {
-    for (size_t side = 0; side < 4; ++side) put(props, kBorderSideParts[side][kBorderColor], value);
+    // Colours are read as whole tokens: "rgb(0, 0, 0)" is one of them.
+    const std::vector<std::string> colors = split_value_tokens(value);
+    if (colors.empty()) return;
+    for (size_t side = 0; side < 4; ++side) put(props, kBorderSideParts[side][kBorderColor], side_part(colors, side));
     return;
   }
   std::vector<std::string_view> tokens = plain_tokens(value);

@@ -5,6 +5,7 @@
 // styled segment per side. A fieldset's top border runs through the middle
 // of its legend and stops short of it (HTML §15.3.13).
 #include <array>
+#include <optional>
 #include <string>
 
 #include "color/css_text.h"
@@ -44,28 +45,42 @@ bool top_style_is_solid(const BoxContext& ctx) {
   return text.empty() || text == "solid";
 }
 
-// Four solid sides that do not share one colour meet on the diagonals.
+// Solid sides that do not share one colour meet on the diagonals of their
+// corners (CSS Backgrounds 3 §4.4); a side of no width or no colour draws
+// nothing, so a zero-size box between transparent sides is a triangle.
 bool push_mitred_sides(const BoxContext& ctx, const Rect& r) {
   const float* edge = ctx.box.border;
   static constexpr std::array<const char*, 4> kSides = {"top", "right", "bottom", "left"};
+  std::array<Color, 4> colors;
+  int drawn = 0;
   for (int s = 0; s < 4; ++s) {
-    if (!(edge[s] > 0)) return false;
+    if (!(edge[s] > 0)) continue;
     const std::string style = border_side_style_raw(ctx.style, kSides[s]);
     if (!style.empty() && style != "solid") return false;
+    colors[s] = border_side_color(ctx.style, kSides[s], ctx.current_color);
+    ++drawn;
   }
-  std::array<Color, 4> colors;
-  for (int s = 0; s < 4; ++s) colors[s] = border_side_color(ctx.style, kSides[s], ctx.current_color);
-  if (colors[1] == colors[0] && colors[2] == colors[0] && colors[3] == colors[0]) return false;
+  if (drawn == 0) return false;
+  // One colour all round (or on the only sides there are) looks the same
+  // drawn as plain bands.
+  std::optional<Color> shared;
+  bool one_color = true;
+  for (int s = 0; s < 4; ++s) {
+    if (!(edge[s] > 0)) continue;
+    if (!shared) shared = colors[s];
+    else if (!(colors[s] == *shared)) one_color = false;
+  }
+  if (one_color) return false;
   const float right = r.x + r.width, bottom = r.y + r.height;
   const float ir = right - edge[layout::kRight], ib = bottom - edge[layout::kBottom];
   const float il = r.x + edge[layout::kLeft], it = r.y + edge[layout::kTop];
-  const auto quad = [&](Point a, Point b, Point c, Point d, Color color) {
-    ctx.out.push(Polygon{{a, b, c, d}, color});
+  const auto quad = [&](int s, Point a, Point b, Point c, Point d) {
+    if (edge[s] > 0 && colors[s].a != 0) ctx.out.push(Polygon{{a, b, c, d}, colors[s]});
   };
-  quad({r.x, r.y}, {right, r.y}, {ir, it}, {il, it}, colors[layout::kTop]);
-  quad({right, r.y}, {right, bottom}, {ir, ib}, {ir, it}, colors[layout::kRight]);
-  quad({right, bottom}, {r.x, bottom}, {il, ib}, {ir, ib}, colors[layout::kBottom]);
-  quad({r.x, bottom}, {r.x, r.y}, {il, it}, {il, ib}, colors[layout::kLeft]);
+  quad(layout::kTop, {r.x, r.y}, {right, r.y}, {ir, it}, {il, it});
+  quad(layout::kRight, {right, r.y}, {right, bottom}, {ir, ib}, {ir, it});
+  quad(layout::kBottom, {right, bottom}, {r.x, bottom}, {il, ib}, {ir, ib});
+  quad(layout::kLeft, {r.x, bottom}, {r.x, r.y}, {il, it}, {il, ib});
   return true;
 }
 
