@@ -13,6 +13,7 @@
 #include "base/debug_quote.h"
 #include "dom/document.h"
 #include "fonts/font_debug.h"
+#include "fonts/installed_families.h"
 #include "shot/font_set.h"
 #include "shot/varfont.h"
 
@@ -77,14 +78,17 @@ std::string cache_key(std::string_view root, std::string_view name) {
 
 std::vector<SystemFace> load_table_family(std::string_view family, std::string_view root) {
   auto files = family_files(family, root);
+  if (!files) files = installed_family_files(family, root);
   if (!files) return {};
   return load_family_faces(*files);
 }
 
-// Only names of the family table are stored: any other name is a miss that
-// costs nothing to redo, and storing it would let page CSS grow the map.
+// Only names of the family table and of installed files are stored: any
+// other name is a miss that costs nothing to redo, and storing it would let
+// page CSS grow the map.
 std::vector<CachedSystemFace> system_family_faces(std::string_view name, std::string_view root) {
-  const auto family = system_family_for(name);
+  auto family = system_family_for(name);
+  if (!family) family = installed_family_name(name, root);
   if (!family) return {};
   FamilyFaceCache& cache = system_family_cache();
   std::lock_guard guard(cache.lock);
