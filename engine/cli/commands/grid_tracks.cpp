@@ -46,6 +46,7 @@ const char* track_kind_name(layout::TrackKind kind) {
     case layout::TrackKind::Auto: return "Auto";
     case layout::TrackKind::MinContent: return "MinContent";
     case layout::TrackKind::MaxContent: return "MaxContent";
+    case layout::TrackKind::FitContent: return "FitContent";
   }
   return "Auto";
 }

@@ -11,10 +11,11 @@
 
 namespace layout {
 
-enum class TrackKind : std::uint8_t { MinMaxFixed, MinMaxFlex, Fixed, Flex, Auto, MinContent, MaxContent };
+enum class TrackKind : std::uint8_t { MinMaxFixed, MinMaxFlex, Fixed, Flex, Auto, MinContent, MaxContent, FitContent };
 
 // One track. MinMaxFixed: a = maximum px, b = minimum px. MinMaxFlex: a =
-// factor, b = minimum px. Fixed: a = size px. Flex: a = factor. Others: 0, 0.
+// factor, b = minimum px. Fixed: a = size px. Flex: a = factor. FitContent:
+// a = limit px. Others: 0, 0.
 struct TrackSize {
   TrackKind kind = TrackKind::Auto;
   float a = 0;

@@ -195,6 +195,7 @@ std::optional<float> grid_path_width(const LayoutBox& box, const css::ComputedSt
       case TrackKind::MinContent: total += narrowest[c]; break;
       case TrackKind::MinMaxFixed: total += max_ignoring_nan(t.b, min_ignoring_nan(widest[c], t.a)); break;
       case TrackKind::MinMaxFlex: total += max_ignoring_nan(t.b, widest[c]); break;
+      case TrackKind::FitContent: total += min_ignoring_nan(widest[c], max_ignoring_nan(narrowest[c], t.a)); break;
       case TrackKind::Flex:
       case TrackKind::Auto:
       case TrackKind::MaxContent: total += widest[c]; break;

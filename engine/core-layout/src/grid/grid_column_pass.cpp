@@ -153,6 +153,7 @@ std::vector<std::string> track_kind_labels(std::span<const TrackSize> tracks) {
       case TrackKind::Auto: labels.push_back("auto"); break;
       case TrackKind::MinContent: labels.push_back("minc"); break;
       case TrackKind::MaxContent: labels.push_back("maxc"); break;
+      case TrackKind::FitContent: labels.push_back("fit" + std::to_string(round_half_away(t.a))); break;
       case TrackKind::MinMaxFixed:
       case TrackKind::MinMaxFlex: labels.push_back("minmax"); break;
     }

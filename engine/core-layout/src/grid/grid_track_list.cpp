@@ -165,6 +165,14 @@ TrackSize parse_track_size_at(std::string_view text, float reference, float em, 
       return {TrackKind::MinMaxFlex, 1, minimum};
     }
   }
+  // fit-content(limit): the content's size, at most the limit but never
+  // below its min-content size (CSS Grid 1 §7.2.4).
+  if (text.size() >= 13 && text.starts_with("fit-content(") && text.ends_with(")")) {
+    if (depth >= kMaxTrackNesting) return {TrackKind::Auto, 0, 0};
+    const TrackSize limit = parse_track_size_at(text.substr(12, text.size() - 13), reference, em, depth + 1);
+    if (limit.kind != TrackKind::Fixed) return {TrackKind::Auto, 0, 0};
+    return {TrackKind::FitContent, limit.a, 0};
+  }
   auto before = [&](std::size_t suffix) { return track_number(text.substr(0, text.size() - suffix)); };
   if (text.size() >= 2 && text.ends_with("fr")) return {TrackKind::Flex, before(2).value_or(1.0f), 0};
   if (text.ends_with("%")) {

@@ -11,6 +11,12 @@ namespace {
 
 float hint_at(std::span<const float> list, std::size_t i) { return i < list.size() ? list[i] : 0.0f; }
 
+// A fit-content track's size: its max-content size clamped to the limit,
+// the limit itself raised to the min-content size.
+float fit_content_size(const TrackSize& t, float max_hint, float min_hint) {
+  return std::fmin(max_hint, std::fmax(min_hint, t.a));
+}
+
 float fixed_demand(const TrackSize& t) {
   if (t.kind == TrackKind::Fixed) return t.a;
   if (t.kind == TrackKind::MinMaxFixed) return std::fmax(t.a, t.b);
@@ -59,6 +65,7 @@ std::vector<float> size_grid_tracks(std::span<const TrackSize> tracks, float ava
     if (t.kind == TrackKind::Auto) ++autos;
     if (t.kind == TrackKind::Auto || t.kind == TrackKind::MaxContent) content += hint_at(hints, i);
     if (t.kind == TrackKind::MinContent) content += hint_at(min_hints, i);
+    if (t.kind == TrackKind::FitContent) content += fit_content_size(t, hint_at(hints, i), hint_at(min_hints, i));
   }
   float space = std::fmax(0.0f, available - gap * static_cast<float>(n - 1));
   float free = std::fmax(0.0f, space - fixed - content);
@@ -75,6 +82,7 @@ std::vector<float> size_grid_tracks(std::span<const TrackSize> tracks, float ava
       case TrackKind::Auto: sizes[i] = autos_stretch ? hint_at(hints, i) + auto_extra : hint_at(hints, i); break;
       case TrackKind::MaxContent: sizes[i] = hint_at(hints, i); break;
       case TrackKind::MinContent: sizes[i] = hint_at(min_hints, i); break;
+      case TrackKind::FitContent: sizes[i] = fit_content_size(t, hint_at(hints, i), hint_at(min_hints, i)); break;
       case TrackKind::MinMaxFixed: sizes[i] = std::fmax(t.a, t.b); break;
       case TrackKind::MinMaxFlex: sizes[i] = std::fmax(t.b, per_fr * t.a); break;
     }
