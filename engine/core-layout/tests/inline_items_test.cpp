@@ -71,6 +71,8 @@ TEST(CollectWords, ItemsAndTheirFlags) {
       {"a percentage width gives no spacer", "<p><span></span></p>", "span{width:50%}", ""},
       {"an inline-block is one atomic item", "<p>a <span>bb cc</span></p>", "span{display:inline-block}",
        "a:10t [box]:50"},
+      {"a form control with display inline is still one atomic item", "<p>a <button>bb cc</button></p>",
+       "button{display:inline;padding:0;border:0;font-size:10px}", "a:10t [box]:50"},
       {"an absolutely positioned box gives no item", "<p>a<span style=position:absolute>zz</span></p>", "", "a:10t"},
   };
   for (const Case& c : cases) EXPECT_EQ(describe(collect(c.html, c.css).items), c.expected) << c.name;

@@ -453,6 +453,13 @@ void emit_out_of_flow(const WalkContext& ctx, const LayoutBox& child, const css:
   ctx.out.push_back(std::move(item));
 }
 
+// Form controls are widgets (HTML §15.5): "display: inline" still lays one
+// out as an atomic inline, as inline-block does.
+bool is_widget_tag(std::string_view tag) {
+  return tag == "input" || tag == "button" || tag == "select" || tag == "textarea" || tag == "meter" ||
+         tag == "progress";
+}
+
 // One box of the walk. Nesting is bounded by box generation's depth limit.
 void collect_box(const WalkContext& ctx, const LayoutBox& box, std::optional<NodeId> style_node, float font_in,
                  bool top) {
@@ -480,7 +487,7 @@ void collect_box(const WalkContext& ctx, const LayoutBox& box, std::optional<Nod
   const BoxKind kind = walked_kind(box);
   if (box.node && box.tag && !box.text && kind != BoxKind::Block && style) {
     std::string_view d = style->display();
-    if (d == "inline-block" || d == "inline-flex" || d == "inline-grid") {
+    if (d == "inline-block" || d == "inline-flex" || d == "inline-grid" || (d == "inline" && is_widget_tag(*box.tag))) {
       emit_atomic(ctx, box, style, font_in, font);
       return;
     }
