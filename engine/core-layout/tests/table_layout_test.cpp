@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -134,7 +136,7 @@ TEST(TableColumnWidthsTest, SpecifiedCellWidths) {
     bool min_pass;
     float expected;
   } cases[] = {
-      {{{"width", "40%"}, {"padding", "5px"}}, false, 210},
+      {{{"width", "40%"}, {"padding", "5px"}}, false, 200},
       {{{"width", "40%"}, {"padding", "5px"}}, true, 20},
       {{{"width", "40%"}, {"padding", "5px"}, {"box-sizing", "border-box"}}, false, 200},
       {{{"width", "120px"}, {"padding", "10px"}}, false, 140},
@@ -487,6 +489,45 @@ TEST(TableLayoutTest, ACellWithAWidthFillsItsColumn) {
     EXPECT_FLOAT_EQ(a->x, c->x) << width;
     EXPECT_FLOAT_EQ(a->width, c->width) << width;
     EXPECT_GE(a->width, 40.0f - 6.0f) << width;  // at least the content of the column's widest cell
+  }
+}
+
+}  // namespace
+}  // namespace layout
+
+namespace layout {
+namespace {
+
+// Room left in a table with a width goes to the columns without one; a
+// percentage column keeps its share (its border box), its cells offering only
+// their min-content widths.
+TEST(TableLayoutTest, ColumnsWithWidthsKeepTheirShare) {
+  // Content widths of the cells, each 3 px of padding a side.
+  struct Case {
+    const char* name;
+    const char* row;
+    std::vector<float> widths;
+  };
+  const Case cases[] = {
+      {"percentages beside an auto column",
+       "<td style='width:20%'>aaaaaaaaaa aaaaaaaaaa</td><td>b</td><td style='width:30%'>c</td>", {100, 168, 114}},
+      {"a length column keeps its length", "<td style='width:50px'>a</td><td>b</td>", {50, 338}},
+      {"without auto columns the lengths share the room",
+       "<td style='width:50px'>a</td><td style='width:150px'>b</td>", {99.66f, 288.34f}},
+      {"a percentage short of its min-content", "<td style='width:5%'>aaaaaaaaaa</td><td>b</td>", {100, 288}},
+  };
+  for (const Case& c : cases) {
+    const std::string html = std::string("<table style='width:400px'><tr>") + c.row + "</tr></table>";
+    layout_test::Laid laid = layout_test::lay_out_page(
+        html, "body{margin:0}table{border-spacing:0}td{padding:0 3px;font:10px/1 Ahem}", 800);
+    std::vector<float> got;
+    std::function<void(const LayoutBox&)> walk = [&](const LayoutBox& box) {
+      if (box.tag && *box.tag == "td") got.push_back(box.width);
+      for (const LayoutBox& child : box.children) walk(child);
+    };
+    walk(laid.result.root);
+    ASSERT_EQ(got.size(), c.widths.size()) << c.name;
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.widths[i], 0.01) << c.name << " cell " << i;
   }
 }
 

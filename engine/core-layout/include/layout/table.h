@@ -71,10 +71,17 @@ float table_cell_border(std::span<const LayoutBox* const> rows, const css::Style
                         std::size_t row_index, std::size_t child_index, std::string_view side, float em);
 // The numbers of the words that end in "px".
 std::vector<float> parse_border_spacing(std::string_view value);
+// How a column's width is given by its single-column cells: a percentage of
+// the table's width (over any length), a length, or nothing.
+enum class TableColumnKind : std::uint8_t { Auto, Fixed, Percent };
 // One width per column: the widest single-column cell, spanning cells spread
-// over their columns; the max-content pass, or the min-content pass.
+// over their columns; the max-content pass, or the min-content pass. A cell
+// with a percentage width asks, in the max-content pass, for that share of
+// the table or its min-content width, whichever is wider. `kinds`, when
+// given, receives each column's kind.
 std::vector<float> table_column_widths(const LayoutBox& table, float em, const css::StyleTable& styles,
-                                       const TextMeasure& measure, bool min_pass);
+                                       const TextMeasure& measure, bool min_pass,
+                                       std::vector<TableColumnKind>* kinds = nullptr);
 // The specified height of each row (0 for none, auto or a percentage).
 std::vector<float> table_row_heights(std::span<const TableRowRef> rows, const LayoutBox& table,
                                      const css::StyleTable& styles, float em);

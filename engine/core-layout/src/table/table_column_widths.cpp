@@ -16,13 +16,28 @@ namespace layout {
 
 namespace {
 
-// The cell's "width" in px when it counts in this pass (a percentage of the
-// table's width only in the max-content pass).
-std::optional<float> specified_cell_width(const css::ComputedStyle& s, float table_width, bool min_pass) {
-  auto v = s.get("width");
+std::optional<std::string_view> width_text(const css::ComputedStyle* s) {
+  if (!s) return std::nullopt;
+  auto v = s->get("width");
   if (!v) return std::nullopt;
   std::string_view t = base::trim_white_space(*v);
   if (t.empty() || base::equals_ignore_ascii_case(t, "auto")) return std::nullopt;
+  return t;
+}
+
+TableColumnKind cell_column_kind(const css::ComputedStyle* s) {
+  const auto t = width_text(s);
+  if (!t) return TableColumnKind::Auto;
+  if (t->ends_with("%")) return TableColumnKind::Percent;
+  return table_px_number(*t) ? TableColumnKind::Fixed : TableColumnKind::Auto;
+}
+
+// The cell's "width" in px when it counts in this pass (a percentage of the
+// table's width only in the max-content pass).
+std::optional<float> specified_cell_width(const css::ComputedStyle& s, float table_width, bool min_pass) {
+  const auto text = width_text(&s);
+  if (!text) return std::nullopt;
+  const std::string_view t = *text;
   if (t.ends_with("%")) {
     if (min_pass) return std::nullopt;
     auto n = css::parse_number(base::trim_white_space(t.substr(0, t.size() - 1)));
@@ -32,8 +47,11 @@ std::optional<float> specified_cell_width(const css::ComputedStyle& s, float tab
   return table_px_number(t);
 }
 
+// The cell's width in this pass; `min_content` measures its content's
+// min-content width (the min-content pass, and every pass of a percentage
+// column).
 float measured_cell_width(const LayoutBox& cell, const LayoutBox& table, float em, const css::StyleTable& styles,
-                          const TextMeasure& measure, bool min_pass) {
+                          const TextMeasure& measure, bool min_pass, bool min_content) {
   const css::ComputedStyle* s = style_of(styles, cell);
   const float fs = table_cell_font_size(s, em);
   float edges = 0;
@@ -41,13 +59,17 @@ float measured_cell_width(const LayoutBox& cell, const LayoutBox& table, float e
     edges = side_length_px(s, "padding", "left", fs, 0) + side_length_px(s, "padding", "right", fs, 0) +
             border_side_width(s, "left", fs) + border_side_width(s, "right", fs);
   }
-  const float content = min_pass ? min_content_width(cell, em, styles, measure)
-                                 : intrinsic_sizes(cell, em, styles, measure);
+  const float content = min_content ? min_content_width(cell, em, styles, measure)
+                                    : intrinsic_sizes(cell, em, styles, measure);
   float w = content + edges;
   if (s) {
     if (auto specified = specified_cell_width(*s, table.width, min_pass)) {
+      // A percentage is the column's share of the table, edges included, as
+      // browsers lay it out; a length sizes the cell's box as box-sizing says.
       auto sizing = s->get("box-sizing");
-      float wanted = (sizing && base::trim_white_space(*sizing) == "border-box") ? *specified : *specified + edges;
+      const bool outer = cell_column_kind(s) == TableColumnKind::Percent ||
+                         (sizing && base::trim_white_space(*sizing) == "border-box");
+      float wanted = outer ? *specified : *specified + edges;
       w = std::fmax(w, wanted);
     }
   }
@@ -73,35 +95,61 @@ void spread_spanning_cells(const std::vector<SpanningCell>& spanning, std::vecto
 
 }  // namespace
 
-std::vector<float> table_column_widths(const LayoutBox& table, float em, const css::StyleTable& styles,
-                                       const TextMeasure& measure, bool min_pass) {
+namespace {
+
+// Visits every cell with its first column and its column span, rows spanned
+// by cells above taken into account.
+template <class Visit>
+void for_each_placed_cell(const LayoutBox& table, Visit visit) {
   std::vector<TableRowRef> rows = collect_table_rows(table.children);
   TableOccupancy occupancy;
-  std::vector<float> widths;
-  std::vector<SpanningCell> spanning;
   const std::vector<const LayoutBox*> row_boxes = table_row_boxes(rows, table);
   for (std::uint64_t r = 0; r < row_boxes.size(); ++r) {
     std::uint64_t cursor = 0;
-    const LayoutBox* row = row_boxes[r];
-    for (const LayoutBox& cell : row->children) {
+    for (const LayoutBox& cell : row_boxes[r]->children) {
       if (!is_table_cell(cell)) continue;
       const std::uint64_t start = occupancy.first_free(cursor, r);
       const TableCellSpans spans = table_cell_spans(cell);
       cursor = start + spans.colspan;
       occupancy.occupy(start, spans.colspan, r + spans.rowspan);
-      const float w = measured_cell_width(cell, table, em, styles, measure, min_pass);
-      if (spans.colspan == 1) {
-        if (start < widths.size())
-          widths[start] = std::fmax(widths[start], w);
-        else
-          widths.push_back(w);
-      } else {
-        if (widths.size() < start + spans.colspan) widths.resize(start + spans.colspan, 0.0f);
-        spanning.push_back({start, spans.colspan, w});
-      }
+      visit(cell, start, spans.colspan);
     }
   }
+}
+
+}  // namespace
+
+std::vector<float> table_column_widths(const LayoutBox& table, float em, const css::StyleTable& styles,
+                                       const TextMeasure& measure, bool min_pass,
+                                       std::vector<TableColumnKind>* kinds_out) {
+  // The columns' kinds first: in a percentage column every cell offers its
+  // min-content width, the percentage standing in for the max-content one.
+  std::vector<TableColumnKind> kinds;
+  for_each_placed_cell(table, [&](const LayoutBox& cell, std::uint64_t start, std::uint64_t colspan) {
+    if (colspan != 1) return;
+    if (kinds.size() <= start) kinds.resize(start + 1, TableColumnKind::Auto);
+    kinds[start] = std::max(kinds[start], cell_column_kind(style_of(styles, cell)));
+  });
+  std::vector<float> widths;
+  std::vector<SpanningCell> spanning;
+  for_each_placed_cell(table, [&](const LayoutBox& cell, std::uint64_t start, std::uint64_t colspan) {
+    const bool percent_column = colspan == 1 && start < kinds.size() && kinds[start] == TableColumnKind::Percent;
+    const float w = measured_cell_width(cell, table, em, styles, measure, min_pass, min_pass || percent_column);
+    if (colspan == 1) {
+      if (start < widths.size())
+        widths[start] = std::fmax(widths[start], w);
+      else
+        widths.push_back(w);
+    } else {
+      if (widths.size() < start + colspan) widths.resize(start + colspan, 0.0f);
+      spanning.push_back({start, colspan, w});
+    }
+  });
   spread_spanning_cells(spanning, widths);
+  if (kinds_out) {
+    *kinds_out = std::move(kinds);
+    kinds_out->resize(widths.size(), TableColumnKind::Auto);
+  }
   return widths;
 }
 

@@ -59,9 +59,13 @@ struct TableBorderModel {
   float bottom = 0;
 };
 
+TableColumnKind kind_at(const std::vector<TableColumnKind>& kinds, std::size_t i) {
+  return i < kinds.size() ? kinds[i] : TableColumnKind::Auto;
+}
+
 std::vector<float> fit_column_widths(LayoutBox& table, float em, const css::StyleTable& styles,
                                      const TextMeasure& measure, const std::vector<float>& max_widths,
-                                     float available, bool specified) {
+                                     const std::vector<TableColumnKind>& kinds, float available, bool specified) {
   std::vector<float> widths = max_widths;
   const float sum_max = sum_of(max_widths);
   if (available > 0 && sum_max > 0 && sum_max > available) {
@@ -74,7 +78,22 @@ std::vector<float> fit_column_widths(LayoutBox& table, float em, const css::Styl
     const float r = sum_max - sum_min > 0 ? (available - sum_min) / (sum_max - sum_min) : 0.0f;
     for (std::size_t i = 0; i < widths.size(); ++i) widths[i] = m[i] + (max_widths[i] - m[i]) * r;
   } else if (available > 0 && sum_max > 0 && sum_max < available && specified) {
-    for (float& w : widths) w = w + w / sum_max * (available - sum_max);
+    // The room left goes to the columns without a width, in proportion to
+    // their widths; where every column has one, to the length columns, and
+    // only then to the percentage columns (CSS Tables 3 §3.9.4).
+    for (TableColumnKind kind : {TableColumnKind::Auto, TableColumnKind::Fixed, TableColumnKind::Percent}) {
+      float share_base = 0;
+      std::size_t count = 0;
+      for (std::size_t i = 0; i < widths.size(); ++i)
+        if (kind_at(kinds, i) == kind) share_base += widths[i], ++count;
+      if (count == 0) continue;
+      const float extra = available - sum_max;
+      for (std::size_t i = 0; i < widths.size(); ++i) {
+        if (kind_at(kinds, i) != kind) continue;
+        widths[i] += share_base > 0 ? widths[i] / share_base * extra : extra / static_cast<float>(count);
+      }
+      break;
+    }
   }
   return widths;
 }
@@ -271,7 +290,8 @@ void layout_table(LayoutBox& table, float em, const css::StyleTable& styles, con
     table.height = 0;
     return;
   }
-  const std::vector<float> max_widths = table_column_widths(table, em, styles, measure, false);
+  std::vector<TableColumnKind> kinds;
+  const std::vector<float> max_widths = table_column_widths(table, em, styles, measure, false, &kinds);
   if (max_widths.empty()) {
     table.height = 0;
     return;
@@ -281,7 +301,7 @@ void layout_table(LayoutBox& table, float em, const css::StyleTable& styles, con
   const bool specified =
       specified_width && !specified_width->empty() && !base::equals_ignore_ascii_case(*specified_width, "auto");
 
-  std::vector<float> widths = fit_column_widths(table, em, styles, measure, max_widths, available, specified);
+  std::vector<float> widths = fit_column_widths(table, em, styles, measure, max_widths, kinds, available, specified);
   const float sum_widths = sum_of(widths);
   if (!specified && 0 < sum_widths && sum_widths < table.width) {
     const float freed = table.width - sum_widths;
