@@ -74,7 +74,7 @@ screenshot_until() {
 # Closes the main window as the user would and expects the process to end with 0.
 close_and_expect_exit_zero() {
   local wid
-  wid=$(xdotool search --name '^Ombrix Browser$' | head -1)
+  wid=$(xdotool search --name 'Ombrix Browser$' | head -1)
   [ -n "$wid" ] || fail "no window named Ombrix Browser"
   python3 "$here/close_window.py" "$wid" || fail "could not ask the window to close"
   local end=$((SECONDS + 30))
