@@ -5,6 +5,7 @@
 # profile under the data directory).
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+export WINDOW_TEST_NO_SERVICES=1
 source "$here/window_test_lib.bash"
 run_in_display "$@"
 
