@@ -101,8 +101,10 @@ async function noticeKeyFallback() {
   }
 }
 
+// Registers every listener and waits for all; when the shell refuses one, the
+// ones it took are removed again and the refusal stops the start.
 async function registerListeners() {
-  const removals = await Promise.all([
+  const settled = await Promise.allSettled([
     listen('tab-event', (payload) => browserStore.getState().handleTabEvent(payload)),
     listen('tab-adopted', (payload) => {
       adoptedTab = true;
@@ -112,6 +114,12 @@ async function registerListeners() {
     listen('open-url', (url) => browserStore.getState().openTab({ url: typeof url === 'string' ? url : '' })),
     listen('close-requested', onCloseRequested),
   ]);
+  const removals = settled.filter((r) => r.status === 'fulfilled').map((r) => r.value);
+  const refused = settled.find((r) => r.status === 'rejected');
+  if (refused) {
+    for (const stop of removals) stop();
+    throw refused.reason;
+  }
   cleanups.push(...removals);
 }
 

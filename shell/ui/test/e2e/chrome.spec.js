@@ -226,6 +226,24 @@ describe(`the chrome in ${ENGINE}`, () => {
     assert.deepEqual((await d.evaluate(callsOf, 'plugin:window|set_theme'))[0], { value: 'dark' });
   });
 
+  it('animates nothing with the system preference for reduced motion', async (t) => {
+    if (skipUnlessEngine(t)) return;
+    if (!d.canReduceMotion) {
+      t.skip(`${ENGINE}'s driver cannot emulate the reduced-motion preference`);
+      return;
+    }
+    const menuAnimation = () => {
+      const cs = getComputedStyle(document.querySelector('[data-role="menu"]'));
+      return { name: cs.animationName, duration: cs.animationDuration };
+    };
+    await d.open('title');
+    await d.click('[data-role="menu-button"]');
+    assert.deepEqual(await d.evaluate(menuAnimation), { name: 'modalIn', duration: '0.12s' });
+    await d.open('title', { reducedMotion: true });
+    await d.click('[data-role="menu-button"]');
+    assert.deepEqual(await d.evaluate(menuAnimation), { name: 'modalIn', duration: '0.001s' });
+  });
+
   it('starts with a tab and a title when the shell refuses everything else', async (t) => {
     if (skipUnlessEngine(t)) return;
     await d.open('shell-refuses');

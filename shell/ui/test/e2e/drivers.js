@@ -1,7 +1,9 @@
 // The two engines the browser specs run in, behind one small interface:
 //   open(fixture, {clock}) loads the chrome with the MockShell and that fixture;
 //   reload(); evaluate(fn, arg); waitFor(fn, arg, ms); click(selector);
-//   hasClock and tick(ms) (a fake clock, where the engine offers one); quit().
+//   hasClock and tick(ms) (a fake clock, where the engine offers one);
+//   canReduceMotion (open(..., {reducedMotion: true}) emulates the system's
+//   reduced-motion preference); quit().
 // Chromium runs through playwright-core (Debian's /usr/bin/chromium,
 // headless); WebKitGTK through selenium-webdriver and WebKitWebDriver with
 // Debian's MiniBrowser, under the X server the test was started in.
@@ -39,9 +41,13 @@ export async function chromiumDriver(baseUrl) {
   const d = {
     engine: 'chromium',
     hasClock: true,
-    async open(fixtureName, { clock = false } = {}) {
+    canReduceMotion: true,
+    async open(fixtureName, { clock = false, reducedMotion = false } = {}) {
       await context?.close();
-      context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+      context = await browser.newContext({
+        viewport: { width: 1280, height: 800 },
+        reducedMotion: reducedMotion ? 'reduce' : 'no-preference',
+      });
       page = await context.newPage();
       page.on('pageerror', (e) => console.error(`[chromium page error] ${e.message}`));
       if (clock) {
@@ -99,6 +105,7 @@ export async function webkitDriver(baseUrl) {
   const d = {
     engine: 'webkit',
     hasClock: false,
+    canReduceMotion: false,
     async open(fixtureName) {
       if (session) await session.quit().catch(() => {});
       session = await newSession();
