@@ -11,7 +11,8 @@
 //   answers      command -> answer; an answer is {"value": V}, {"reject": TEXT},
 //                {"sequence": [answer, ...]} (one per call, the last repeating) or
 //                {"cases": [{"args": {...}, ...answer}], "default": answer}; a case
-//                applies when every member of its "args" equals the call's
+//                applies when every member of its "args" equals the call's; any
+//                other JSON value (true, a record without those keys) is the answer itself
 //   unknown      answer for commands the fixture does not name ({"value": null})
 //   onEmit       event name -> list of [shellEvent, payload] dispatched as soon
 //                as the chrome emits that event, before its emit is answered
@@ -33,8 +34,12 @@
     return Object.keys(want).every((k) => matches(want[k], got[k]));
   }
 
+  const FORMS = ['value', 'reject', 'sequence', 'cases'];
+  const isForm = (a) => a !== null && typeof a === 'object' && !Array.isArray(a) && FORMS.some((k) => k in a);
+
   function pick(answer, args, n) {
-    if (!answer || typeof answer !== 'object') return { value: null };
+    if (answer === undefined) return { value: null };
+    if (!isForm(answer)) return { value: answer };
     if (Array.isArray(answer.sequence)) {
       const seq = answer.sequence;
       return pick(seq[Math.min(n, seq.length - 1)], args, n);
