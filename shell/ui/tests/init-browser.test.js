@@ -57,4 +57,21 @@ describe('initBrowser', () => {
     expect(browserStore.getState().tabOrder).toHaveLength(1);
     vi.useRealTimers();
   });
+
+  it.each([
+    [false, 'plugin:window|destroy'],
+    [true, 'hide_to_tray'],
+  ])('on a close request with closeToTray %s saves the session at once, then sends %s', async (toTray, cmd) => {
+    const stored = JSON.stringify({ closeToTray: toTray });
+    const calls = installFakeShell({ setting_get: (a) => (a.key === 'browser-settings' ? stored : null) });
+    const { initBrowser } = await import('../src/main/init-browser.js');
+    const { browserStore } = await import('../src/state/browser-store.js');
+    await initBrowser();
+    browserStore.getState().openTab();
+    calls.length = 0;
+    window.__ombrixBridge.dispatch('close-requested', null);
+    const cmds = calls.map((c) => c.cmd);
+    expect(cmds.filter((c) => c === 'session_save' || c === cmd)).toEqual(['session_save', cmd]);
+    expect(cmds).not.toContain(toTray ? 'plugin:window|destroy' : 'hide_to_tray');
+  });
 });
