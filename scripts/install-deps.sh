@@ -62,6 +62,8 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev  # the browser window and its web views (shell/gtk)
   xvfb xauth dbus x11-apps  # a headless X server and session bus for the window tests
   imagemagick xdotool       # screenshots and key presses of the window tests
+  chromium                  # the chrome's browser specs in Chromium (through playwright-core)
+  webkit2gtk-driver         # WebKitWebDriver: the same specs in WebKitGTK's MiniBrowser (through selenium-webdriver)
   libvulkan-dev             # the GPU compositor's device layer (Vulkan 1.1 loader and headers)
   mesa-vulkan-drivers       # lavapipe, the Vulkan driver the GPU tests run on where there is no GPU
   glslc                     # compiles the compositor's GLSL shaders to SPIR-V at build time

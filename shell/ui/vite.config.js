@@ -2,10 +2,25 @@ import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
 
+// The font packages' style sheets name a WOFF 2.0 file and a WOFF 1.0 fallback
+// for each face; every engine the chrome runs in reads WOFF 2.0, so the
+// fallback is dropped rather than embedded. Runs on the style sheet after
+// Tailwind has inlined its imports and before Vite resolves the URLs.
+function woff2Only() {
+  return {
+    name: 'ombrix-woff2-only',
+    enforce: 'pre',
+    transform(code, id) {
+      if (!/\.css(\?|$)/.test(id) || !code.includes('.woff')) return null;
+      return { code: code.replace(/,\s*url\([^)]*\.woff\)\s*format\(['"]woff['"]\)/g, ''), map: null };
+    },
+  };
+}
+
 // The shell embeds dist/ and serves it at ombrix-app://chrome/. Every script is
 // an external module so the document's policy admits them by hash alone.
 export default defineConfig({
-  plugins: [react(), tailwindcss()],
+  plugins: [react(), tailwindcss(), woff2Only()],
   base: '/',
   build: {
     outDir: 'dist',

@@ -17,14 +17,15 @@ width=$(grep -o 'engine_paint width [0-9]*' "$log" | head -1 | awk '{print $3}')
 printf '%s' "$html" >"$work/page.html"
 "$OMBRIX_CLI" render "$work/page.html" --width "$width" -o "$work/page.png" >/dev/null || fail "ombrix-cli render failed"
 
-found() { python3 "$here/screen_check.py" find "$1" "$work/page.png" >"$work/at.txt"; }
-screenshot_until 60 found || fail "the painted page never appeared pixel for pixel (last screen kept in $work)"
+# The chrome's faint grain lies over everything it draws: each channel within 10.
+found() { python3 "$here/screen_check.py" find "$1" "$work/page.png" 10 >"$work/at.txt"; }
+screenshot_until 60 found || fail "the painted page never appeared (last screen kept in $work)"
 read -r x y <"$work/at.txt"
 echo "engine page at $x,$y, width $width"
 [ "$x" -eq 0 ] || fail "the page starts at x=$x, not at the content area's left edge"
 [ "$y" -gt 40 ] || fail "the page at y=$y overlaps the chrome's bars"
-# The tab strip's colour fills the window's top row.
-python3 "$here/screen_check.py" row "$work/screen.png" 0 0 1000 15162e || fail "the top row is not the tab strip's colour"
+# The tab strip's colour (the first raised level of the light palette) fills the window's top row.
+python3 "$here/screen_check.py" row "$work/screen.png" 0 0 1000 f7f5f0 10 || fail "the top row is not the tab strip's colour"
 
 close_and_expect_exit_zero
 echo "ok"

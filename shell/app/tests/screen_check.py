@@ -1,10 +1,15 @@
 #!/usr/bin/env python3
 """Pixel checks of the window tests, over images read through ImageMagick.
 
-screen_check.py find SCREEN.png PAGE.png
-    prints "X Y" where PAGE appears in SCREEN pixel for pixel; status 1 if nowhere.
-screen_check.py row SCREEN.png Y X0 X1 RRGGBB
-    status 0 when every pixel of row Y from X0 to X1 (exclusive) has that colour.
+screen_check.py find SCREEN.png PAGE.png [TOL]
+    prints "X Y" where PAGE appears in SCREEN pixel for pixel, or with every
+    channel within TOL (the chrome's faint grain lies over what it draws);
+    status 1 if nowhere.
+screen_check.py row SCREEN.png Y X0 X1 RRGGBB [TOL]
+    status 0 when every pixel of row Y from X0 to X1 (exclusive) has that colour
+    (each channel within TOL).
+screen_check.py colour SCREEN.png X Y W H
+    prints the median RRGGBB of that rectangle, channel by channel.
 screen_check.py box SCREEN.png RRGGBB
     prints "X Y W H", the bounding box of the pixels of that colour; status 1 if none.
 """
@@ -50,18 +55,71 @@ def find(screen, page):
     return None
 
 
+def close(a, b, tol):
+    return all(abs(x - y) <= tol for x, y in zip(a, b))
+
+
+def region_within(spx, sw, ppx, pw, ph, x0, y0, tol):
+    for y in range(ph):
+        start = ((y0 + y) * sw + x0) * 3
+        a, b = spx[start:start + pw * 3], ppx[y * pw * 3:(y + 1) * pw * 3]
+        if a != b and not within(a, b, tol):
+            return False
+    return True
+
+
+def find_near(screen, page, tol):
+    sw, sh, spx = screen
+    pw, ph, ppx = page
+    # A few hundred sample points first, then every pixel of a candidate.
+    step_x, step_y = max(1, pw // 24), max(1, ph // 12)
+    samples = [(x, y) for y in range(0, ph, step_y) for x in range(0, pw, step_x)]
+    px0 = ppx[0:3]
+    for y0 in range(0, sh - ph + 1):
+        base = y0 * sw * 3
+        for x0 in range(0, sw - pw + 1):
+            i = base + x0 * 3
+            if not close(spx[i:i + 3], px0, tol):
+                continue
+            if not all(close(spx[((y0 + y) * sw + x0 + x) * 3:((y0 + y) * sw + x0 + x) * 3 + 3],
+                             ppx[(y * pw + x) * 3:(y * pw + x) * 3 + 3], tol) for x, y in samples):
+                continue
+            if region_within(spx, sw, ppx, pw, ph, x0, y0, tol):
+                return x0, y0
+    return None
+
+
+def within(a, b, tol):
+    return len(a) == len(b) and all(abs(x - y) <= tol for x, y in zip(a, b))
+
+
 def main():
     cmd = sys.argv[1]
     screen = read_rgb(sys.argv[2])
     if cmd == "find":
-        at = find(screen, read_rgb(sys.argv[3]))
+        tol = int(sys.argv[4]) if len(sys.argv) > 4 else 0
+        page = read_rgb(sys.argv[3])
+        at = find(screen, page) if tol == 0 else find_near(screen, page, tol)
         if at is None:
             return 1
         print(*at)
         return 0
     if cmd == "row":
         y, x0, x1, colour = int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5]), bytes.fromhex(sys.argv[6])
-        return 0 if row(screen, y)[x0 * 3:x1 * 3] == colour * (x1 - x0) else 1
+        tol = int(sys.argv[7]) if len(sys.argv) > 7 else 0
+        return 0 if within(row(screen, y)[x0 * 3:x1 * 3], colour * (x1 - x0), tol) else 1
+    if cmd == "colour":
+        x0, y0, w0, h0 = (int(v) for v in sys.argv[3:7])
+        chans = [[], [], []]
+        for y in range(y0, y0 + h0):
+            line = row(screen, y)
+            for x in range(x0, x0 + w0):
+                for k in range(3):
+                    chans[k].append(line[x * 3 + k])
+        if not chans[0]:
+            return 1
+        print("".join("%02x" % sorted(c)[len(c) // 2] for c in chans))
+        return 0
     if cmd == "box":
         colour = bytes.fromhex(sys.argv[3])
         w, h, px = screen

@@ -31,10 +31,21 @@ fail() {
   exit 1
 }
 
-# Runs the rest of the test inside the X server and session bus.
+# Runs the rest of the test inside the X server and session bus. With
+# WINDOW_TEST_NO_SERVICES=1 the bus starts no services on demand: no keyring
+# daemon comes up to open its password prompt, which would take the pointer
+# and keyboard from a test that clicks and types (the store then keeps its key
+# in the key file).
 run_in_display() {
   if [ -z "${OMBRIX_IN_DISPLAY:-}" ]; then
-    OMBRIX_IN_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1280x900x24" dbus-run-session -- bash "$0" "$@"
+    local bus=()
+    if [ -n "${WINDOW_TEST_NO_SERVICES:-}" ]; then
+      printf '%s\n' '<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen><auth>EXTERNAL</auth>' \
+        '<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy></busconfig>' \
+        >"$work/session-bus.conf"
+      bus=(--config-file="$work/session-bus.conf")
+    fi
+    OMBRIX_IN_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1280x900x24" dbus-run-session "${bus[@]}" -- bash "$0" "$@"
   fi
 }
 
@@ -74,7 +85,7 @@ screenshot_until() {
 # Closes the main window as the user would and expects the process to end with 0.
 close_and_expect_exit_zero() {
   local wid
-  wid=$(xdotool search --name '^Ombrix Browser$' | head -1)
+  wid=$(xdotool search --name 'Ombrix Browser$' | head -1)
   [ -n "$wid" ] || fail "no window named Ombrix Browser"
   python3 "$here/close_window.py" "$wid" || fail "could not ask the window to close"
   local end=$((SECONDS + 30))

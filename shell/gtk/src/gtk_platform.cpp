@@ -35,13 +35,23 @@ int logical_pixels(double v) { return static_cast<int>(std::lround(v)); }
 
 }  // namespace
 
-base::Result<std::unique_ptr<host::Platform>> make_platform(const ui_assets::AppContext& context) {
+base::Result<std::unique_ptr<host::Platform>> make_platform(const ui_assets::AppContext& context,
+                                                            const std::string& profile_dir) {
   if (!gtk_init_check(nullptr, nullptr)) return base::fail("cannot open the display");
-  return std::unique_ptr<host::Platform>(new GtkPlatform(context));
+  return std::unique_ptr<host::Platform>(new GtkPlatform(context, profile_dir));
 }
 
-GtkPlatform::GtkPlatform(const ui_assets::AppContext& context) : context_(context) {
-  web_context_ = webkit_web_context_new();
+GtkPlatform::GtkPlatform(const ui_assets::AppContext& context, const std::string& profile_dir) : context_(context) {
+  if (profile_dir.empty()) {
+    web_context_ = webkit_web_context_new();
+  } else {
+    // Local storage, cookies and caches of the chrome and the tabs live in the profile.
+    const std::string cache_dir = profile_dir + "/cache";
+    WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+        "base-data-directory", profile_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
+    web_context_ = webkit_web_context_new_with_website_data_manager(data);
+    g_object_unref(data);
+  }
   register_chrome_scheme(web_context_, this);
   private_context_ = webkit_web_context_new_ephemeral();
 }

@@ -22,7 +22,7 @@ struct ChromeViewTag {
 
 class GtkPlatform final : public host::Platform {
  public:
-  explicit GtkPlatform(const ui_assets::AppContext& context);
+  GtkPlatform(const ui_assets::AppContext& context, const std::string& profile_dir);
   ~GtkPlatform() override;
 
   // UiThread

@@ -53,6 +53,16 @@ WebKitWebView* GtkPlatform::make_chrome_view(std::string_view label, ViewRec& re
   rec.content = webkit_user_content_manager_new();
   rec.tag = new ChromeViewTag{this, std::string(label)};
   attach_script_bridge(rec.content, rec.tag);
+  // The chrome reads which window it lives in before any of its scripts run.
+  std::string metadata = "window.__ombrixMetadata = Object.freeze({windowLabel: ";
+  base::append_json_string(metadata, rec.window);
+  metadata += ", webviewLabel: ";
+  base::append_json_string(metadata, label);
+  metadata += "});";
+  WebKitUserScript* script = webkit_user_script_new(metadata.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(rec.content, script);
+  webkit_user_script_unref(script);
   auto* view = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "user-content-manager", rec.content, nullptr));
   WebKitSettings* settings = webkit_web_view_get_settings(view);

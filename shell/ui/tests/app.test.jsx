@@ -8,16 +8,19 @@ globalThis.IS_REACT_ACT_ENVIRONMENT = true;
 let root;
 let calls;
 let container;
+const flush = () => act(async () => new Promise((r) => setTimeout(r, 0)));
 
 beforeEach(async () => {
   calls = installFakeShell({
     engine_paint: (args) => ({ pngBase64: 'iVBORw0KGgo=', width: args.width, height: 64, engine: 'Ombrix' }),
   });
+  window.__ombrixMetadata = { windowLabel: 'main' };
   container = document.createElement('div');
   document.body.appendChild(container);
-  const { default: App } = await import('../src/App.jsx');
+  const { default: ChromeRoot } = await import('../src/main/ChromeRoot.jsx');
   root = createRoot(container);
-  await act(async () => root.render(<App />));
+  await act(async () => root.render(<ChromeRoot />));
+  await flush();
 });
 
 afterEach(async () => {
@@ -26,11 +29,11 @@ afterEach(async () => {
   delete window.webkit;
 });
 
-const flush = () => act(async () => new Promise((r) => setTimeout(r, 0)));
 
 describe('the chrome', () => {
   it('announces itself ready once mounted', () => {
-    expect(calls.some((c) => c.cmd === 'plugin:event|emit' && c.args.event === 'chrome-ready')).toBe(true);
+    const ready = calls.find((c) => c.cmd === 'plugin:event|emit' && c.args.event === 'chrome-ready');
+    expect(ready.args.payload).toEqual({ window: 'main' });
   });
 
   it('focuses and selects the address with Ctrl+L and loads it with Enter', async () => {
@@ -51,7 +54,14 @@ describe('the chrome', () => {
     expect(created.args.url).toBe('https://example.test/page');
     expect(created.args.tabId).toMatch(/^tab-/);
     expect(Object.keys(created.args.rect).sort()).toEqual(['height', 'width', 'x', 'y']);
-    expect(created.args.privacy).toMatchObject({ blockTrackers: true, seed: expect.any(Number) });
+    expect(created.args.privacy).toEqual({
+      blockTrackers: true,
+      fingerprintResistance: true,
+      httpsOnly: true,
+      permissions: null,
+      seed: expect.any(Number),
+      testHooks: false,
+    });
   });
 
   it('opens an engine-view address from the shell as a painted page', async () => {

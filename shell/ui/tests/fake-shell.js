@@ -6,6 +6,7 @@ export function installFakeShell(answers = {}) {
     messageHandlers: {
       ombrix: {
         postMessage(message) {
+          message = JSON.parse(JSON.stringify(message));
           calls.push(message);
           const answer = answers[message.cmd];
           if (answer instanceof Error) return Promise.reject(answer);

@@ -22,13 +22,31 @@ describe('shell bridge', () => {
     ]);
   });
 
-  it('hands shell events to their listeners until they stop', () => {
+  it('registers listeners with the shell and refuses what the shell refuses', async () => {
+    const calls = installFakeShell({ 'plugin:event|listen': (a) => (a.event === 'bad' ? Promise.reject(new Error('not allowed')) : null) });
     const got = [];
-    const stop = listen('open-url', (p) => got.push(p));
-    listen('open-url', () => {
+    await expect(listen('bad', (p) => got.push(p))).rejects.toThrow('not allowed');
+    window.__ombrixBridge.dispatch('bad', 1);
+    expect(got).toEqual([]);
+    const stop = await listen('good', (p) => got.push(p));
+    expect(calls).toEqual([
+      { cmd: 'plugin:event|listen', args: { event: 'bad' } },
+      { cmd: 'plugin:event|listen', args: { event: 'good' } },
+    ]);
+    window.__ombrixBridge.dispatch('good', 2);
+    stop();
+    window.__ombrixBridge.dispatch('good', 3);
+    expect(got).toEqual([2]);
+  });
+
+  it('hands shell events to their listeners until they stop', async () => {
+    installFakeShell();
+    const got = [];
+    const stop = await listen('open-url', (p) => got.push(p));
+    await listen('open-url', () => {
       throw new Error('a failing listener does not stop the others');
     });
-    listen('open-url', (p) => got.push('second ' + p));
+    await listen('open-url', (p) => got.push('second ' + p));
     window.__ombrixBridge.dispatch('open-url', 'https://a.test/');
     window.__ombrixBridge.dispatch('other', 'ignored');
     stop();

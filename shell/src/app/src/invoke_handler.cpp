@@ -82,6 +82,23 @@ void invoke_handler(AppState& state, host::Invocation inv) {
   const base::JsonValue& args = *parsed;
   if (inv.command == "plugin:event|emit") {
     on_chrome_event(state, inv, args);
+  } else if (inv.command == "plugin:event|listen" || inv.command == "plugin:event|unlisten") {
+    // Events reach every chrome view, whose bridge hands them to its own listeners.
+    shell::CommandArgs a(&args);
+    auto name = a.string("event");
+    if (!name) {
+      inv.reply.error(name.error());
+      return;
+    }
+    inv.reply.ok("null");
+  } else if (inv.command == "plugin:window|set_title") {
+    shell::CommandArgs a(&args);
+    auto title = a.string("value");
+    if (!title) {
+      inv.reply.error(title.error());
+      return;
+    }
+    reply_with(inv.reply, state.platform.set_window_title(inv.window_label, *title));
   } else if (inv.command == "create_tab") {
     auto a = tabs::read_create_tab_args(args);
     if (!a) {

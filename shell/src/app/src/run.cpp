@@ -3,6 +3,7 @@
 
 #include "app/app.h"
 #include "base/thread.h"
+#include "shell/paths.h"
 
 namespace app {
 
@@ -11,6 +12,12 @@ namespace {
 constexpr std::string_view kLaunchUsage = "usage: ombrix [--data-dir DIR] [URL]\n       ombrix assets list | get PATH | serve PATH\n";
 
 }  // namespace
+
+std::string webview_profile_dir(const LaunchOptions& launch) {
+  if (launch.data_dir) return *launch.data_dir + "/webview";
+  auto dir = shell::app_data_dir();
+  return dir ? *dir + "/webview" : std::string();
+}
 
 int run(const std::vector<std::string>& args, const PlatformFactory& make_platform) {
   if (!args.empty() && args[0] == "assets")
@@ -28,7 +35,7 @@ int run(const std::vector<std::string>& args, const PlatformFactory& make_platfo
     std::fprintf(stderr, "ombrix: the application context could not be created\n");
     return 101;
   }
-  auto platform = make_platform(*context);
+  auto platform = make_platform(*context, webview_profile_dir(*launch));
   if (!platform) {
     std::fprintf(stderr, "error while running %s: %s\n", ui_assets::kProductName.data(), platform.error().c_str());
     return 1;

@@ -108,6 +108,21 @@ TEST_F(AppFixture, ChromeReadyIsLoggedAndTheLaunchUrlFollowsOnce) {
   EXPECT_EQ(fake.emitted.size(), 1u);
 }
 
+TEST_F(AppFixture, TheChromeListensAndTitlesItsOwnWindow) {
+  start();
+  EXPECT_EQ(*call("plugin:event|listen", R"({"event":"tab-event"})"), "null");
+  EXPECT_EQ(*call("plugin:event|unlisten", R"({"event":"tab-event"})"), "null");
+  EXPECT_EQ(call("plugin:event|listen", "{}").error(), "missing argument event");
+  ASSERT_EQ(*call("plugin:window|set_title", R"({"value":"Alpha - Ombrix Browser"})"), "null");
+  EXPECT_EQ(fake.windows.at("main").options.title, "Alpha - Ombrix Browser");
+  EXPECT_EQ(call("plugin:window|set_title", R"({"value":7})").error().find("value") != std::string::npos, true);
+  EXPECT_EQ(fake.windows.at("main").options.title, "Alpha - Ombrix Browser");
+}
+
+TEST(AppProfile, TheWebViewsKeepTheirProfileUnderTheDataDirectory) {
+  EXPECT_EQ(app::webview_profile_dir(app::LaunchOptions{"/data/x", std::nullopt}), "/data/x/webview");
+}
+
 TEST_F(AppFixture, TabCommandsReachTheInvokingWindow) {
   start();
   constexpr std::string_view kPrivacy =

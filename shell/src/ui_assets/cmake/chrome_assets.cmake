@@ -47,8 +47,13 @@ if(TARGET ombrix_ui_assets_tests)
   target_compile_definitions(ombrix_ui_assets_tests PRIVATE OMBRIX_UI_DIST_DIR="${ui_dist}")
 endif()
 
-# The chrome's own unit tests (vitest in happy-dom).
+# The chrome's own unit tests (vitest in happy-dom), and its browser specs
+# against the built dist/ with the MockShell in Chromium and in WebKitGTK.
 if(OMBRIX_TESTS)
   add_test(NAME chrome_ui COMMAND ${OMBRIX_NODE} ${OMBRIX_UI_DIR}/node_modules/vitest/vitest.mjs run --reporter=dot
     WORKING_DIRECTORY ${OMBRIX_UI_DIR})
+  foreach(engine chromium webkit)
+    add_test(NAME chrome_browser_${engine} COMMAND bash ${OMBRIX_UI_DIR}/test/e2e/run.sh ${engine})
+    set_tests_properties(chrome_browser_${engine} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+  endforeach()
 endif()

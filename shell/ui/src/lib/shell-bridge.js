@@ -8,6 +8,8 @@ function handler() {
   return globalThis.window?.webkit?.messageHandlers?.ombrix ?? null;
 }
 
+// True when the framework's bridge object is installed, that is inside the
+// desktop shell's chrome web view; asked afresh on every call.
 export function isDesktopShell() {
   return handler() !== null;
 }
@@ -15,15 +17,28 @@ export function isDesktopShell() {
 export function invoke(cmd, args = {}) {
   const h = handler();
   if (!h) return Promise.reject(new Error(`not running in the desktop shell: ${cmd}`));
-  return Promise.resolve(h.postMessage({ cmd, args }));
+  try {
+    return Promise.resolve(h.postMessage({ cmd, args }));
+  } catch (e) {
+    return Promise.reject(e);
+  }
 }
 
-// Calls `fn(payload)` for every shell event `name`; returns the function that stops it.
-export function listen(name, fn) {
+function addLocalListener(name, fn) {
   let set = listeners.get(name);
   if (!set) listeners.set(name, (set = new Set()));
-  set.add(fn);
-  return () => set.delete(fn);
+  // A wrapper per registration, so the same function listened twice is two listeners.
+  const entry = (payload) => fn(payload);
+  set.add(entry);
+  return () => set.delete(entry);
+}
+
+// Registers `fn(payload)` for every shell event `name` and tells the shell so.
+// Resolves with the function that stops it once the shell has taken the
+// registration; rejects (registering nothing) when the shell refuses it.
+export async function listen(name, fn) {
+  await invoke('plugin:event|listen', { event: name });
+  return addLocalListener(name, fn);
 }
 
 // Sends an event of the chrome to the shell.

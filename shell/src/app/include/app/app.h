@@ -45,7 +45,14 @@ struct AppState {
 };
 
 // Makes the platform once the context is built; an error when there is no display.
-using PlatformFactory = std::function<base::Result<std::unique_ptr<host::Platform>>(const ui_assets::AppContext&)>;
+// The second argument is the directory of the web views' own profile (local
+// storage, caches), empty for the web engine's default.
+using PlatformFactory =
+    std::function<base::Result<std::unique_ptr<host::Platform>>(const ui_assets::AppContext&, const std::string&)>;
+
+// Where the web views keep their profile: "webview" under the data directory
+// (`--data-dir`, else the application-data directory); empty when there is none.
+std::string webview_profile_dir(const LaunchOptions& launch);
 
 // The program: `ombrix assets ...` runs without a display; otherwise builds the
 // context, the platform and the application and runs the event loop until the

@@ -1,0 +1,81 @@
+// MockShell: a stand-in for the desktop shell inside an ordinary browser, for
+// the chrome's browser tests only (the chrome's own modules never load it).
+// It installs the shell's message handler, so the chrome takes itself to run
+// in the desktop shell, records every invoke with its arguments, answers from
+// the test's fixture, rejects with the fixture's texts and dispatches shell
+// events. Loaded as a classic script before the chrome's modules, with the
+// fixture in window.__mockShellFixture.
+//
+// Fixture (JSON):
+//   windowLabel  the label the chrome reads for its window ("main")
+//   answers      command -> answer; an answer is {"value": V}, {"reject": TEXT},
+//                {"sequence": [answer, ...]} (one per call, the last repeating) or
+//                {"cases": [{"args": {...}, ...answer}], "default": answer}; a case
+//                applies when every member of its "args" equals the call's; any
+//                other JSON value (true, a record without those keys) is the answer itself
+//   unknown      answer for commands the fixture does not name ({"value": null})
+//   onEmit       event name -> list of [shellEvent, payload] dispatched as soon
+//                as the chrome emits that event, before its emit is answered
+//   localStorage key -> text written before the chrome starts, on the first load only
+(function installMockShell() {
+  const fixture = window.__mockShellFixture || {};
+  const calls = [];
+  const counts = {};
+  const clone = (v) => (v === undefined ? null : JSON.parse(JSON.stringify(v)));
+
+  if (fixture.localStorage && !sessionStorage.getItem('mock-shell-seeded')) {
+    sessionStorage.setItem('mock-shell-seeded', '1');
+    for (const [k, v] of Object.entries(fixture.localStorage)) localStorage.setItem(k, v);
+  }
+
+  function matches(want, got) {
+    if (want === null || typeof want !== 'object') return want === got;
+    if (got === null || typeof got !== 'object') return false;
+    return Object.keys(want).every((k) => matches(want[k], got[k]));
+  }
+
+  const FORMS = ['value', 'reject', 'sequence', 'cases'];
+  const isForm = (a) => a !== null && typeof a === 'object' && !Array.isArray(a) && FORMS.some((k) => k in a);
+
+  function pick(answer, args, n) {
+    if (answer === undefined) return { value: null };
+    if (!isForm(answer)) return { value: answer };
+    if (Array.isArray(answer.sequence)) {
+      const seq = answer.sequence;
+      return pick(seq[Math.min(n, seq.length - 1)], args, n);
+    }
+    if (Array.isArray(answer.cases)) {
+      const hit = answer.cases.find((c) => matches(c.args || {}, args));
+      return pick(hit || answer.default || fixture.unknown, args, n);
+    }
+    return answer;
+  }
+
+  function dispatch(name, payload) {
+    window.__ombrixBridge?.dispatch(name, clone(payload));
+  }
+
+  function postMessage(message) {
+    const cmd = String(message?.cmd);
+    const args = clone(message?.args ?? {});
+    const n = counts[cmd] ?? 0;
+    counts[cmd] = n + 1;
+    calls.push({ cmd, args, at: performance.now() });
+    if (cmd === 'plugin:event|emit') {
+      for (const [event, payload] of fixture.onEmit?.[args.event] ?? []) dispatch(event, payload);
+    }
+    const known = Object.prototype.hasOwnProperty.call(fixture.answers ?? {}, cmd);
+    const answer = pick(known ? fixture.answers[cmd] : (fixture.unknown ?? { value: null }), args, n);
+    if (Object.prototype.hasOwnProperty.call(answer, 'reject')) return Promise.reject(new Error(String(answer.reject)));
+    return Promise.resolve(clone(answer.value ?? null));
+  }
+
+  window.__ombrixMetadata = { windowLabel: fixture.windowLabel ?? 'main' };
+  window.webkit = { messageHandlers: { ombrix: { postMessage } } };
+  window.__mockShell = {
+    calls,
+    dispatch,
+    commands: () => calls.map((c) => c.cmd),
+    callsOf: (cmd) => calls.filter((c) => c.cmd === cmd).map((c) => c.args),
+  };
+})();
