@@ -2,6 +2,8 @@
 #include "shot/capsule_capture.h"
 
 #include <chrono>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "net/capsule.h"
@@ -22,6 +24,28 @@ uint64_t capsule_seal_time() {
   return seconds < 0 ? 0 : static_cast<uint64_t>(seconds);
 }
 
+struct RenderSeal {
+  uint64_t fingerprint = 0;
+  Receipt receipt;
+};
+
+// The pixels' fingerprint and a receipt over them. The fingerprint is one
+// byte at a time by its definition, so it runs on a helper thread while this
+// one computes the receipt's digests.
+RenderSeal seal_render(std::string_view url, uint32_t width, const paint::Canvas& canvas, const Digest& content,
+                       uint64_t sealed_at, uint64_t seq, const Digest& prev) {
+  RenderSeal out;
+  std::thread fingerprinter;
+  try {
+    fingerprinter = std::thread([&] { out.fingerprint = capsule_fingerprint(canvas.pixels); });
+  } catch (const std::system_error&) {
+    out.fingerprint = capsule_fingerprint(canvas.pixels);
+  }
+  out.receipt = seal_receipt(url, width, canvas.height, content, canvas.pixels, sealed_at, seq, prev);
+  if (fingerprinter.joinable()) fingerprinter.join();
+  return out;
+}
+
 }  // namespace
 
 base::Result<CaptureResult> capture_capsule(std::string_view url, uint32_t width, FontSet fonts,
@@ -35,14 +59,14 @@ base::Result<CaptureResult> capture_capsule(std::string_view url, uint32_t width
   net::CapsuleMap recorded = net::capsule_scope_record_take(token);
   if (!frame) return base::fail(frame.error());
 
+  const Digest content = receipt_content_digest(recorded);
+  RenderSeal seal = seal_render(url, width, frame->canvas, content, capsule_seal_time(), chain.seq, chain.prev);
   Capsule capsule;
   capsule.entry_url = std::string(url);
   capsule.width = width;
-  capsule.fingerprint = capsule_fingerprint(frame->canvas.pixels);
-  const Digest content = receipt_content_digest(recorded);
+  capsule.fingerprint = seal.fingerprint;
   capsule.resources = std::move(recorded);
-  capsule.receipt = seal_receipt(url, width, frame->canvas.height, content, frame->canvas.pixels,
-                                 capsule_seal_time(), chain.seq, chain.prev);
+  capsule.receipt = std::move(seal.receipt);
   auto bytes = encode_capsule(capsule);
   if (!bytes) return base::fail(bytes.error());
   return CaptureResult{std::move(frame->canvas), std::move(*bytes)};
@@ -64,12 +88,13 @@ base::Result<ReplayResult> replay_capsule(std::span<const uint8_t> capsule_bytes
   if (!frame) return base::fail(frame.error());
 
   ReplayResult result;
-  result.fingerprint_ok = capsule_fingerprint(frame->canvas.pixels) == capsule->fingerprint;
-  if (const std::optional<Receipt>& stored = capsule->receipt) {
-    const Receipt again = seal_receipt(capsule->entry_url, capsule->width, frame->canvas.height, content,
-                                       frame->canvas.pixels, stored->sealed_at, stored->seq, stored->prev);
-    result.receipt_ok = again.id == stored->id;
-  }
+  const std::optional<Receipt>& stored = capsule->receipt;
+  // Without a stored receipt the new one is sealed all the same, and dropped.
+  const RenderSeal again = seal_render(capsule->entry_url, capsule->width, frame->canvas, content,
+                                       stored ? stored->sealed_at : 0, stored ? stored->seq : 0,
+                                       stored ? stored->prev : Digest{});
+  result.fingerprint_ok = again.fingerprint == capsule->fingerprint;
+  if (stored) result.receipt_ok = again.receipt.id == stored->id;
   result.misses = std::move(misses);
   result.canvas = std::move(frame->canvas);
   return result;
