@@ -1,8 +1,8 @@
 // capture, replay, receipt and capsule-dump: a page rendered into a capsule
 // with a sealed receipt, the capsule rendered again from its own responses,
 // and the capsule's receipt text and decoded fields. Capture and replay draw
-// with the built-in text and mono faces only, so that a capsule replays the
-// same on every machine.
+// exactly as `render` does (its font set, its GPU blur), so that the PNG of
+// `render` at the same width holds the pixels the receipt seals.
 #if __has_include("shot/capsule_capture.h")
 #include <algorithm>
 #include <cstdio>
@@ -19,13 +19,12 @@
 #include "security/digest.h"
 #include "shot/capsule.h"
 #include "shot/capsule_capture.h"
+#include "shot/font_set.h"
 
 namespace {
 
 constexpr const char* kCaptureUsage =
     "usage: capture URL --width W [--chain PREV.bin] [--ca FILE] [--resolve HOST=ADDR] [--timeout S] -o C.bin";
-
-shot::FontSet capsule_font_set() { return {shot::builtin_text_font(), shot::builtin_mono_font()}; }
 
 std::string fingerprint_hex(uint64_t fingerprint) {
   char text[17];
@@ -68,7 +67,7 @@ int run_capture(cli::Args raw) {
   auto url = cli::page_url_of_target(parsed->positional[0], "capture");
   if (!url) return cli::fail(url.error());
   base::Result<shot::CaptureResult> captured = base::fail("capture: not run");
-  cli::draw_in_window(0, [&] { captured = shot::capture_capsule(*url, width, capsule_font_set(), chain); });
+  cli::draw_in_window(0, [&] { captured = shot::capture_capsule(*url, width, shot::load_render_font_set(), chain); });
   if (!captured) return cli::fail(captured.error());
   const std::vector<uint8_t>& bytes = captured->capsule_bytes;
   auto capsule = shot::decode_capsule(bytes);
@@ -86,7 +85,7 @@ int run_replay(cli::Args args) {
   auto bytes = shot::read_capsule_file(args[0]);
   if (!bytes) return cli::fail(bytes.error());
   base::Result<shot::ReplayResult> replayed = base::fail("replay: not run");
-  cli::draw_in_window(0, [&] { replayed = shot::replay_capsule(*bytes, capsule_font_set()); });
+  cli::draw_in_window(0, [&] { replayed = shot::replay_capsule(*bytes, shot::load_render_font_set()); });
   if (!replayed) return cli::fail(replayed.error());
   std::string line = std::string("{\"fingerprint_ok\":") + (replayed->fingerprint_ok ? "true" : "false") +
                      ",\"receipt_ok\":" +

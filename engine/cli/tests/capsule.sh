@@ -86,6 +86,54 @@ t = sys.stdin.read()
 pattern = r\"ombrix-receipt/2\nsize 320x\d+\nsealed \d+\nseq 1\nprev [0-9a-f]{64}\ninput [0-9a-f]{64}\nraster [0-9a-f]{64}\nid [0-9a-f]{64}\n\"
 print(\"ok\" if re.fullmatch(pattern, t) else repr(t))'"
 
+# `render` at the same width gives the sealed pixels: the fingerprint (FNV-1a
+# 64) and the raster digest of its PNG's RGBA bytes are the capsule's.
+"$CLI" render "$base/page.html" --width 320 -o "$tmp/page.png" >/dev/null || echo "FAIL render"
+expect_out "render's pixels are the sealed ones" "ok" "$PY" - "$tmp/c1.bin" "$tmp/page.png" <<'PY'
+import hashlib, struct, sys, zlib
+def png_rgba(path):
+    data = open(path, "rb").read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n"
+    at, idat = 8, b""
+    while at < len(data):
+        n, kind = struct.unpack_from(">I4s", data, at)
+        body = data[at + 8:at + 8 + n]
+        if kind == b"IHDR":
+            w, h, depth, colour = struct.unpack_from(">IIBB", body)
+            assert depth == 8 and colour == 6
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + n
+    raw, stride, rows, prev = zlib.decompress(idat), w * 4, [], bytearray(w * 4)
+    for y in range(h):
+        f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - 4] if i >= 4 else 0
+            b = prev[i]
+            c = prev[i - 4] if i >= 4 else 0
+            if f == 1: line[i] = (line[i] + a) & 255
+            elif f == 2: line[i] = (line[i] + b) & 255
+            elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(line))
+        prev = line
+    return w, h, b"".join(rows)
+w, h, pixels = png_rgba(sys.argv[2])
+capsule = open(sys.argv[1], "rb").read()
+fnv = 0xcbf29ce484222325
+for byte in pixels:
+    fnv = ((fnv ^ byte) * 0x100000001b3) & 0xffffffffffffffff
+assert struct.unpack_from("<Q", capsule, 14)[0] == fnv, "fingerprint"
+sealed = capsule[-156:]
+assert struct.unpack_from("<II", sealed, 4) == (w, h), "size"
+raster = hashlib.sha256(b"ombrix-receipt/raster/1\0" + struct.pack("<II", w, h) + pixels).digest()
+assert sealed[92:124] == raster, "raster digest"
+print("ok")
+PY
+
 # capsule-dump: the decoded fields, bodies as length and SHA-256.
 expect_out "capsule-dump" "ok" sh -c "\"$CLI\" capsule-dump \"$tmp/c1.bin\" | \"$PY\" -c '
 import hashlib, json, sys
