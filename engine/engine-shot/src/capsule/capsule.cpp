@@ -2,6 +2,8 @@
 // pixel fingerprint and the bounded file read.
 #include "shot/capsule.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -202,6 +204,11 @@ base::Result<std::vector<uint8_t>> read_capsule_file(const std::string& path) {
   FILE* f = standard_input ? stdin : std::fopen(path.c_str(), "rb");
   if (f == nullptr) return base::fail("cannot open " + path + ": " + std::strerror(errno));
   std::vector<uint8_t> out;
+  // A regular file's size, when it is within the bound, saves the regrowths.
+  struct stat info {};
+  if (fstat(fileno(f), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
+      static_cast<uint64_t>(info.st_size) <= kMaxCapsuleFileBytes)
+    out.reserve(static_cast<size_t>(info.st_size));
   std::unique_ptr<uint8_t[]> chunk(new uint8_t[kCapsuleFileChunk]);
   bool too_large = false;
   size_t n = 0;
