@@ -1,4 +1,4 @@
-// The per-thread network log and the process-wide capsule store.
+// The per-thread network log and the capsule store, process-wide and scoped.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -163,6 +163,76 @@ TEST(Capsule, FirstResponseWinsAcrossThreads) {
   EXPECT_EQ(map.size(), 208u);
   // Every key holds one thread's response whole; which thread came first varies.
   for (const auto& [key, value] : map) EXPECT_TRUE(value.status >= 200 && value.status < 208) << key;
+}
+
+// Runs `body` on a new thread that carries `token` (none when empty).
+template <class Body>
+void on_thread_with(const net::CapsuleToken& token, Body body) {
+  std::thread([&] {
+    net::CapsuleTokenInstall carried(token);
+    body();
+  }).join();
+}
+
+TEST(Capsule, AScopeSeesOnlyTheThreadsThatCarryItsToken) {
+  const net::CapsuleToken recording = net::capsule_scope_record_start();
+  net::capsule_record_start();  // a process-wide recording at the same time
+  on_thread_with(recording, [] {
+    net::capsule_record("GET", "https://h.test/mine", 200, {{"Set-Cookie", "s=1"}, {"A", "b"}}, {'m'});
+    net::capsule_record("GET", "https://h.test/mine", 500, {}, {});  // the first response wins here too
+    EXPECT_FALSE(net::capsule_replay_lookup("GET", "https://h.test/mine"));  // recording, not replaying
+  });
+  on_thread_with({}, [] { net::capsule_record("GET", "https://h.test/theirs", 200, {}, {'t'}); });
+  net::CapsuleMap mine = net::capsule_scope_record_take(recording);
+  const net::CapsuleMap theirs = net::capsule_record_take();
+  ASSERT_EQ(mine.size(), 1u);
+  EXPECT_EQ(mine.at("GET https://h.test/mine"), (net::CapsuleResponse{200, {{"A", "b"}}, {'m'}}));
+  ASSERT_EQ(theirs.size(), 1u);
+  EXPECT_TRUE(theirs.contains("GET https://h.test/theirs"));
+  // A recording that ended keeps nothing more, also for threads still carrying it.
+  on_thread_with(recording, [] { net::capsule_record("GET", "https://h.test/late", 200, {}, {}); });
+  EXPECT_TRUE(net::capsule_scope_record_take(recording).empty());
+
+  const net::CapsuleToken replay = net::capsule_scope_replay_start(std::move(mine));
+  on_thread_with(replay, [] {
+    auto hit = net::capsule_replay_lookup("get", "https://h.test/mine");
+    ASSERT_TRUE(hit && *hit);
+    EXPECT_EQ((*hit)->body, net::Bytes{'m'});
+    for (int i = 0; i < 2; ++i) {
+      auto miss = net::capsule_replay_lookup("GET", "https://h.test/other");
+      ASSERT_TRUE(miss && !*miss);
+      EXPECT_EQ(miss->error(), "capsule miss: GET https://h.test/other");
+    }
+    net::capsule_replay_lookup("POST", "https://h.test/form");
+    net::capsule_record("GET", "https://h.test/x", 200, {}, {});  // a replay records nothing
+  });
+  on_thread_with({}, [] { EXPECT_FALSE(net::capsule_replay_lookup("GET", "https://h.test/mine")); });
+  EXPECT_EQ(net::capsule_scope_replay_misses(replay),
+            (std::vector<std::string>{"GET https://h.test/other", "POST https://h.test/form"}));
+  net::capsule_scope_replay_stop(replay);
+  // A thread that outlives the replay is answered with misses, never sent to the network.
+  on_thread_with(replay, [] {
+    auto after = net::capsule_replay_lookup("GET", "https://h.test/mine");
+    ASSERT_TRUE(after && !*after);
+  });
+}
+
+TEST(Capsule, TokenInstallsNestAndRestore) {
+  const net::CapsuleToken outer = net::capsule_scope_record_start();
+  const net::CapsuleToken inner = net::capsule_scope_replay_start({});
+  EXPECT_FALSE(net::current_capsule_token());
+  {
+    net::CapsuleTokenInstall a(outer);
+    EXPECT_EQ(net::current_capsule_token().scope(), outer.scope());
+    {
+      net::CapsuleTokenInstall b(inner);
+      EXPECT_EQ(net::current_capsule_token().scope(), inner.scope());
+    }
+    EXPECT_EQ(net::current_capsule_token().scope(), outer.scope());
+  }
+  EXPECT_FALSE(net::current_capsule_token());
+  net::capsule_scope_replay_stop(inner);
+  net::capsule_scope_record_take(outer);
 }
 
 }  // namespace

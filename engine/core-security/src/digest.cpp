@@ -59,6 +59,8 @@ Hasher::Hasher(HashAlgorithm algorithm)
 }
 
 void Hasher::update(ByteView bytes) {
+  // An empty piece may carry no pointer at all, which memcpy must not see.
+  if (bytes.empty()) return;
   length_ += bytes.size();
   auto compress = [this](const uint8_t* data, size_t blocks) {
     if (block_size_ == 64) sha256_blocks(state256_.data(), data, blocks);

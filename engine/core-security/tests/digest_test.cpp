@@ -75,6 +75,7 @@ TEST(Hasher, PiecesGiveTheWholeMessagesDigest) {
       ASSERT_EQ(security::hex_encode(security::ByteView(d.data(), d.size())), openssl_hex(a, message)) << first;
     }
     security::Hasher empty(a);
+    empty.update(security::ByteView());  // an empty piece without a pointer
     EXPECT_EQ(empty.finish(), security::digest(a, ""));
   }
 }

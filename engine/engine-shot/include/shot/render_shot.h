@@ -10,6 +10,7 @@
 #include "base/result.h"
 #include "dom/document.h"
 #include "paint/canvas.h"
+#include "shot/face_registry.h"
 #include "shot/font_set.h"
 #include "shot/page_style_text.h"
 #include "shot/text_measurer.h"
@@ -21,6 +22,17 @@ struct ShotFrame {
   std::vector<PageLink> links;
 };
 
+struct LoadedPage;
+
+// Told about the page once it is drawn, on the render's thread: the page
+// after its scripts, the render's faces and the face registry layout read.
+class RenderShotObserver {
+ public:
+  virtual ~RenderShotObserver() = default;
+  virtual void page_drawn(const LoadedPage& page, FacesList& faces, const std::vector<FaceEntry>& face_registry,
+                          uint32_t width) = 0;
+};
+
 struct RenderShotOptions {
   // Rows to rasterise: 0 follows the page height (64 to 20000).
   uint32_t window_height = 0;
@@ -30,6 +42,8 @@ struct RenderShotOptions {
   TextMeasurer::Counters* counters = nullptr;
   // Whether the page's inline scripts run before the cascade (--no-scripts).
   bool run_scripts = true;
+  // When given, told about the drawn page before the render returns.
+  RenderShotObserver* observer = nullptr;
 };
 
 // The page at `url_text` drawn `width` wide (callers pass at least 1). Errors:

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "base/env.h"
+#include "net/capsule.h"
 #include "net/cookie.h"
 #include "net/http_cache.h"
 
@@ -126,7 +127,13 @@ std::vector<FetchResult> fetch_all(std::vector<IndexedUrl> urls, Deadline deadli
   {
     std::vector<std::jthread> workers;
     workers.reserve(kFetchWorkers);
-    for (size_t i = 0; i < kFetchWorkers; ++i) workers.emplace_back([&state] { fetch_worker(state); });
+    // The workers fetch for the calling thread's capsule scope, if any.
+    const net::CapsuleToken& token = net::current_capsule_token();
+    for (size_t i = 0; i < kFetchWorkers; ++i)
+      workers.emplace_back([&state, token] {
+        net::CapsuleTokenInstall carried(token);
+        fetch_worker(state);
+      });
   }
   return std::move(state.results);
 }

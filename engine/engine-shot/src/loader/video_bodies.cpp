@@ -5,6 +5,7 @@
 #include <system_error>
 #include <thread>
 
+#include "net/capsule.h"
 #include "shot/html_prepass.h"
 #include "shot/load_page.h"
 
@@ -20,7 +21,11 @@ std::vector<std::pair<dom::NodeId, std::vector<uint8_t>>> fetch_video_bodies(
     const size_t count = std::min(videos.size(), kMaxVideoFetchThreads);
     for (size_t i = 0; i < count; ++i) {
       try {
-        std::thread([u = videos[i].second, scope, deadline, i, s = sender]() mutable {
+        // A thread that outlives a capture or replay keeps its token: it then
+        // records nothing and is answered with misses.
+        std::thread([u = videos[i].second, scope, deadline, i, s = sender,
+                     token = net::current_capsule_token()]() mutable {
+          net::CapsuleTokenInstall carried(std::move(token));
           fetch_and_send(u, scope, deadline, i, std::move(s));
         }).detach();
       } catch (const std::system_error&) {

@@ -50,7 +50,13 @@ class PhaseMarks {
   ShotClock::time_point t_;
 };
 
-base::Result<FacesList> load_page_faces(LoadedPage& page, FontSet fonts) {
+// The render's faces and the face registry they were installed with.
+struct PageFaces {
+  FacesList faces;
+  std::vector<FaceEntry> registry;
+};
+
+base::Result<PageFaces> load_page_faces(LoadedPage& page, FontSet fonts) {
   paint::FontFace::SharedBytes cjk;
   if (fonts.size() > 3) {
     cjk = std::make_shared<const std::vector<uint8_t>>(std::move(fonts.back()));
@@ -65,7 +71,7 @@ base::Result<FacesList> load_page_faces(LoadedPage& page, FontSet fonts) {
   }
   std::vector<FaceEntry> entries = install_web_faces(faces, std::move(page.web_fonts));
   resolve_system_fonts(faces, font_scan_text(page.document, page.external_css), entries);
-  return faces;
+  return PageFaces{std::move(faces), std::move(entries)};
 }
 
 std::string dump_selector_line(size_t count, std::string_view selector) {
@@ -155,9 +161,9 @@ base::Result<ShotFrame> render_shot(std::string_view url_text, uint32_t width, F
   LoadedPage& page = *loaded;
   marks.mark("fetch (page+css+images)");
 
-  base::Result<FacesList> faces = load_page_faces(page, std::move(fonts));
+  base::Result<PageFaces> faces = load_page_faces(page, std::move(fonts));
   if (!faces) return base::fail(faces.error());
-  TextMeasurer measurer(std::move(*faces));
+  TextMeasurer measurer(std::move(faces->faces));
   marks.mark("fonts");
 
   color_scheme();
@@ -199,6 +205,10 @@ base::Result<ShotFrame> render_shot(std::string_view url_text, uint32_t width, F
   frame.canvas = laid ? paint::rasterize(list, width, rows, measurer.faces()) : paint::Canvas::new_white(width, rows);
   marks.mark("raster (" + std::to_string(width) + "x" + std::to_string(rows) + ")");
   if (options.counters) *options.counters = measurer.counters();
+  if (options.observer) {
+    FacesList drawn_faces = std::move(measurer).into_faces();
+    options.observer->page_drawn(page, drawn_faces, faces->registry, width);
+  }
   return frame;
 }
 

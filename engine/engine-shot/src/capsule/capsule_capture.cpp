@@ -1,0 +1,103 @@
+// Capture and replay: one URL render inside a capsule scope of its own.
+#include "shot/capsule_capture.h"
+
+#include <chrono>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "net/capsule.h"
+#include "shot/capsule.h"
+#include "shot/render_shot.h"
+
+namespace shot {
+
+namespace {
+
+// The widest page a replay renders: a capsule's width is input, and its
+// canvas grows with it.
+constexpr uint32_t kMaxReplayWidth = 16384;
+
+uint64_t capsule_seal_time() {
+  const auto seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  return seconds < 0 ? 0 : static_cast<uint64_t>(seconds);
+}
+
+struct RenderSeal {
+  uint64_t fingerprint = 0;
+  Receipt receipt;
+};
+
+// The pixels' fingerprint and a receipt over them. The fingerprint is one
+// byte at a time by its definition, so it runs on a helper thread while this
+// one computes the receipt's digests.
+RenderSeal seal_render(std::string_view url, uint32_t width, const paint::Canvas& canvas, const Digest& content,
+                       uint64_t sealed_at, uint64_t seq, const Digest& prev) {
+  RenderSeal out;
+  std::thread fingerprinter;
+  try {
+    fingerprinter = std::thread([&] { out.fingerprint = capsule_fingerprint(canvas.pixels); });
+  } catch (const std::system_error&) {
+    out.fingerprint = capsule_fingerprint(canvas.pixels);
+  }
+  out.receipt = seal_receipt(url, width, canvas.height, content, canvas.pixels, sealed_at, seq, prev);
+  if (fingerprinter.joinable()) fingerprinter.join();
+  return out;
+}
+
+}  // namespace
+
+base::Result<CaptureResult> capture_capsule(std::string_view url, uint32_t width, FontSet fonts,
+                                            const ChainLink& chain) {
+  const net::CapsuleToken token = net::capsule_scope_record_start();
+  base::Result<ShotFrame> frame = base::fail("capture: not run");
+  {
+    net::CapsuleTokenInstall installed(token);
+    frame = render_shot(url, width, std::move(fonts));
+  }
+  net::CapsuleMap recorded = net::capsule_scope_record_take(token);
+  if (!frame) return base::fail(frame.error());
+
+  const Digest content = receipt_content_digest(recorded);
+  RenderSeal seal = seal_render(url, width, frame->canvas, content, capsule_seal_time(), chain.seq, chain.prev);
+  Capsule capsule;
+  capsule.entry_url = std::string(url);
+  capsule.width = width;
+  capsule.fingerprint = seal.fingerprint;
+  capsule.resources = std::move(recorded);
+  capsule.receipt = std::move(seal.receipt);
+  auto bytes = encode_capsule(capsule);
+  if (!bytes) return base::fail(bytes.error());
+  return CaptureResult{std::move(frame->canvas), std::move(*bytes)};
+}
+
+base::Result<ReplayResult> replay_capsule(std::span<const uint8_t> capsule_bytes, FontSet fonts) {
+  base::Result<Capsule> capsule = decode_capsule(capsule_bytes);
+  if (!capsule) return base::fail(capsule.error());
+  if (capsule->width == 0 || capsule->width > kMaxReplayWidth) return base::fail("capsule: bad width");
+  const Digest content = receipt_content_digest(capsule->resources);
+  const net::CapsuleToken token = net::capsule_scope_replay_start(std::move(capsule->resources));
+  base::Result<ShotFrame> frame = base::fail("replay: not run");
+  {
+    net::CapsuleTokenInstall installed(token);
+    frame = render_shot(capsule->entry_url, capsule->width, std::move(fonts));
+  }
+  std::vector<std::string> misses = net::capsule_scope_replay_misses(token);
+  net::capsule_scope_replay_stop(token);
+  if (!frame) return base::fail(frame.error());
+
+  ReplayResult result;
+  const std::optional<Receipt>& stored = capsule->receipt;
+  // Without a stored receipt the new one is sealed all the same, and dropped.
+  const RenderSeal again = seal_render(capsule->entry_url, capsule->width, frame->canvas, content,
+                                       stored ? stored->sealed_at : 0, stored ? stored->seq : 0,
+                                       stored ? stored->prev : Digest{});
+  result.fingerprint_ok = again.fingerprint == capsule->fingerprint;
+  if (stored) result.receipt_ok = again.receipt.id == stored->id;
+  result.misses = std::move(misses);
+  result.canvas = std::move(frame->canvas);
+  return result;
+}
+
+}  // namespace shot
