@@ -30,8 +30,8 @@ struct TypedArrayView {
 struct TypedArrayCacheEntry {
   HeapCell* array = nullptr;          // pinned while here
   HeapCell* buffer_object = nullptr;  // pinned while here
-  const void* entries = nullptr;
-  size_t count = 0;
+  const void* entries = nullptr;      // the property list's first entry
+  const void* entries_end = nullptr;  // and its end
   uint32_t epoch = 0;
   uint32_t buffer_at = 0, offset_at = 0, length_at = 0;
   uint64_t buffer_bits = 0, offset_bits = 0, length_bits = 0;
@@ -50,9 +50,9 @@ void typed_array_cache_clear();
   HeapCell* cell = target.cell();
   TypedArrayCacheEntry& e = t_typed_array_cache[(reinterpret_cast<uintptr_t>(cell) >> 6) % kTypedArrayCacheSize];
   const PropList& p = *static_cast<const PropList*>(cell->a);
-  if (e.array == cell && e.epoch == ic_epoch() && e.entries == p.entries.data() && e.count == p.entries.size()) {
+  const auto* list = p.entries.data();
+  if (e.array == cell && e.entries == list && e.entries_end == list + p.entries.size() && e.epoch == ic_epoch()) {
     if (e.view.kind == TypedArrayKind::None) return nullptr;
-    const auto* list = p.entries.data();
     if (list[e.buffer_at].second.bits() == e.buffer_bits && list[e.offset_at].second.bits() == e.offset_bits &&
         list[e.length_at].second.bits() == e.length_bits)
       return &e.view;

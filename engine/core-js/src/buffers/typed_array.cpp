@@ -150,7 +150,7 @@ const TypedArrayView* typed_array_view_slow(const Value& target, TypedArrayCache
     pin_heap_cell(target.cell());
     e.array = target.cell();
     e.entries = p.entries.data();
-    e.count = p.entries.size();
+    e.entries_end = p.entries.data() + p.entries.size();
     e.epoch = ic_epoch();
     e.view = TypedArrayView{};
     return nullptr;
@@ -173,7 +173,7 @@ const TypedArrayView* typed_array_view_slow(const Value& target, TypedArrayCache
   e.array = target.cell();
   e.buffer_object = buffer_object.cell();
   e.entries = p.entries.data();
-  e.count = p.entries.size();
+  e.entries_end = p.entries.data() + p.entries.size();
   e.epoch = ic_epoch();
   // An absent "byteOffset" or "length" stays absent while the count holds:
   // its check repeats the buffer's.
