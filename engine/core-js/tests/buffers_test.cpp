@@ -106,8 +106,9 @@ TEST(DataViews, EndianRoundTripsAndLimits) {
       // NaN and the infinities store 0 into the integer kinds.
       {"var dv = new DataView(new ArrayBuffer(4)); dv.setInt32(0, -1); var a = [dv.getUint32(0)];"
        "dv.setInt32(0, Infinity); a.push(dv.getInt32(0)); dv.setInt32(0, -1); dv.setInt32(0, NaN); a.push(dv.getInt32(0));"
-       "dv.setInt16(0, -Infinity); a.push(dv.getInt16(0)); dv.setInt32(0, 2 ** 32 + 5); a.push(dv.getInt32(0)); a.join()",
-       "4294967295,0,0,0,5"},
+       "dv.setInt16(0, -Infinity); a.push(dv.getInt16(0)); dv.setInt32(0, 2 ** 32 + 5); a.push(dv.getInt32(0));"
+       "dv.setInt32(0, -2.7); a.push(dv.getInt32(0), dv.getInt16(0), dv.getInt8(3)); a.join()",
+       "4294967295,0,0,0,5,-2,-1,-2"},
       {"var dv = new DataView(new ArrayBuffer(8)); dv.setFloat32(0, 1.5); var a = [dv.getFloat32(0)];"
        "dv.setFloat32(0, 0.1); a.push(dv.getFloat32(0)); dv.setFloat64(0, NaN); a.push(dv.getFloat64(0));"
        "dv.setFloat64(0, -2.5, true); a.push(dv.getFloat64(0, true), dv.getFloat64(0) === -2.5); a.join()",

@@ -132,10 +132,18 @@ double data_view_get(const Value& self, const Value* args, size_t argc, DataView
     if (format.width == 4) return typed_array_load_raw<float>(bytes);
     return typed_array_load_raw<double>(bytes);  // made canonical when it becomes a value
   }
+  // Each branch widens on its own: a shared conditional type would read a
+  // signed 32-bit value as unsigned.
   switch (format.width) {
-    case 1: return format.is_signed ? static_cast<int8_t>(bytes[0]) : bytes[0];
-    case 2: return format.is_signed ? typed_array_load_raw<int16_t>(bytes) : typed_array_load_raw<uint16_t>(bytes);
-    default: return format.is_signed ? typed_array_load_raw<int32_t>(bytes) : typed_array_load_raw<uint32_t>(bytes);
+    case 1:
+      if (format.is_signed) return static_cast<int8_t>(bytes[0]);
+      return bytes[0];
+    case 2:
+      if (format.is_signed) return typed_array_load_raw<int16_t>(bytes);
+      return typed_array_load_raw<uint16_t>(bytes);
+    default:
+      if (format.is_signed) return typed_array_load_raw<int32_t>(bytes);
+      return typed_array_load_raw<uint32_t>(bytes);
   }
 }
 
