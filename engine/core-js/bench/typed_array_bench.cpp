@@ -7,22 +7,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/thread.h"
-#include "js/vm.h"
+#include "script_bench.h"
 
 namespace {
 
 void run_typed_array_script(benchmark::State& state, const char* source) {
-  setenv("OMBRIX_NO_JIT", "1", 1);
-  js::EvalOptions options;
-  options.step_limit = 0;
-  base::run_with_stack(base::kEngineThreadStack, [&] {
-    for (auto _ : state) {
-      js::EvalResult r = js::eval_in_fresh_realm(source, options);
-      benchmark::DoNotOptimize(r.ok);
-      if (!r.ok) state.SkipWithError(r.error.c_str());
-    }
-  });
+  setenv("OMBRIX_NO_JIT", "1", 1);  // before the switch is first read
+  js_bench::run_in_fresh_realm(state, source);
 }
 
 constexpr const char* kFillAndSum =

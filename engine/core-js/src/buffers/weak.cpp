@@ -163,6 +163,24 @@ Completion finalization_registry_construct(const Value&, const Value*, size_t) {
       {{"register", shared_native(noop_native)}, {"unregister", shared_native(finalization_unregister)}}));
 }
 
+// Removes, in place and in order, the elements `same` picks; each removed
+// value is released once, after the list is whole again.
+template <class Pick>
+size_t remove_elements_if(ArrayData& list, Pick same) {
+  std::vector<Value> removed;
+  {
+    WriteBorrow writing(list.borrow);
+    size_t kept = 0;
+    for (size_t i = 0; i < list.items.size(); ++i) {
+      Value& v = list.items[i];
+      if (same(v)) removed.push_back(std::move(v));
+      else if (kept++ != i) list.items[kept - 1] = std::move(v);
+    }
+    list.items.erase(list.items.begin() + static_cast<std::ptrdiff_t>(kept), list.items.end());
+  }
+  return removed.size();
+}
+
 Value weak_constructor_object(NativeFn construct, std::string_view brand) {
   std::vector<std::pair<std::string, Value>> pairs{{"__construct__", Value::new_native(construct)}};
   if (!brand.empty()) pairs.emplace_back("__brand__", Value::from_str(brand));
@@ -197,38 +215,15 @@ Value weak_key_error(std::string_view what) {
 }
 
 size_t weak_map_remove_key(ArrayData& entries, const Value& key) {
-  std::vector<Value> removed;  // released after the borrow
-  {
-    WriteBorrow writing(entries.borrow);
-    size_t kept = 0;
-    for (size_t i = 0; i < entries.items.size(); ++i) {
-      Value& e = entries.items[i];
-      bool same = false;
-      if (e.is_array()) {
-        const ArrayData& pair = *e.array_data();
-        same = !pair.items.empty() && weak_key_same(pair.items[0], key);
-      }
-      if (same) removed.push_back(std::move(e));
-      else if (kept++ != i) entries.items[kept - 1] = std::move(e);
-    }
-    entries.items.erase(entries.items.begin() + static_cast<std::ptrdiff_t>(kept), entries.items.end());
-  }
-  return removed.size();
+  return remove_elements_if(entries, [&](const Value& e) {
+    if (!e.is_array()) return false;
+    const ArrayData& pair = *e.array_data();
+    return !pair.items.empty() && weak_key_same(pair.items[0], key);
+  });
 }
 
 size_t weak_set_remove_key(ArrayData& members, const Value& key) {
-  std::vector<Value> removed;  // released after the borrow
-  {
-    WriteBorrow writing(members.borrow);
-    size_t kept = 0;
-    for (size_t i = 0; i < members.items.size(); ++i) {
-      Value& m = members.items[i];
-      if (weak_key_same(m, key)) removed.push_back(std::move(m));
-      else if (kept++ != i) members.items[kept - 1] = std::move(m);
-    }
-    members.items.erase(members.items.begin() + static_cast<std::ptrdiff_t>(kept), members.items.end());
-  }
-  return removed.size();
+  return remove_elements_if(members, [&](const Value& m) { return weak_key_same(m, key); });
 }
 
 Value weak_collection_constructor(std::string_view name) {
