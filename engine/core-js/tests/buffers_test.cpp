@@ -274,6 +274,22 @@ TEST(BufferSources, CopiesAndWrites) {
   EXPECT_EQ(js::typed_array_info(js::new_float32_array({1.5f, 2})).length, 2u);
 }
 
+// The handle in "__bytes_id" is out of script's reach: not listed, not
+// copied, not readable or writable by name.
+TEST(ByteBuffers, HandlesStayHidden) {
+  expect_outcomes({
+      {"var ab = new ArrayBuffer(4); var seen = []; for (var k in ab) seen.push(k);"
+       "[Object.keys(ab), seen, Object.getOwnPropertyNames(ab), Object.keys({...ab}), Object.keys(Object.assign({}, ab)),"
+       " Object.values(ab).length].join('|')",
+       "byteLength,slice|byteLength,slice|byteLength,slice|byteLength,slice|byteLength,slice|2"},
+      {"var ab = new ArrayBuffer(4); ab.__bytes_id = 1; delete ab.__bytes_id; var fake = {__bytes_id: ab.__bytes_id};"
+       "[typeof ab.__bytes_id, new Uint8Array(ab).length, new Uint8Array(fake).length, fake instanceof ArrayBuffer].join()",
+       "undefined,4,0,false"},
+      {"Object.keys(new Uint8Array(1)).indexOf('__ta') + ',' + Object.keys(new DataView(new ArrayBuffer(1))).indexOf('__dv')",
+       "-1,-1"},
+  });
+}
+
 TEST(ByteBuffers, IdsStartAgainAfterReset) {
   js::bytes_table_reset();
   EXPECT_EQ(js::bytes_table_insert({1}), 0u);
