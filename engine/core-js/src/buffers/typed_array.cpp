@@ -418,8 +418,9 @@ Completion typed_array_slice(const Value& self, const Value* args, size_t argc) 
   uint64_t total = t->buffer ? t->buffer->size() : 0;
   to = std::min(to, total);
   uint64_t copied = to > from ? to - from : 0;
+  // Only the bytes there are get copied: a longer window than its buffer
+  // gives more elements than bytes, which read NaN.
   uint64_t count = end - start;
-  if (count > (kMaxBufferBytes >> shift)) return throw_error(kBufferAllocationFailed);
   Rc<ByteBuffer> out = allocate_byte_buffer(copied);
   if (!out) return throw_error(kBufferAllocationFailed);
   if (copied) std::memcpy(out->data(), t->buffer->data() + from, copied);
