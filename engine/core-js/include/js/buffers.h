@@ -170,6 +170,12 @@ std::optional<Value> typed_array_get_index(const Value& target, const Value& key
 bool typed_array_set_index(const Value& target, const Value& key, const Value& v);
 // `new` of a typed-array constructor; throws only the allocation RangeError.
 Completion typed_array_construct(TypedArrayKind kind, const Value* args, size_t argc);
+// The four methods every typed array carries, and ArrayBuffer.isView.
+Completion typed_array_subarray(const Value& self, const Value* args, size_t argc);
+Completion typed_array_slice(const Value& self, const Value* args, size_t argc);
+Completion typed_array_set(const Value& self, const Value* args, size_t argc);
+Completion typed_array_fill(const Value& self, const Value* args, size_t argc);
+Completion array_buffer_is_view(const Value& self, const Value* args, size_t argc);
 
 // ---- DataView ----
 

@@ -77,12 +77,6 @@ thread_local TypedArrayView t_uncached_view;
 
 Value shared_method(NativeFn fn) { return shared_native(fn); }
 
-Completion typed_array_subarray(const Value& self, const Value* args, size_t argc);
-Completion typed_array_slice(const Value& self, const Value* args, size_t argc);
-Completion typed_array_set(const Value& self, const Value* args, size_t argc);
-Completion typed_array_fill(const Value& self, const Value* args, size_t argc);
-Completion array_buffer_is_view(const Value& self, const Value* args, size_t argc);
-
 Value typed_array_object(TypedArrayKind kind, Value buffer_object, uint64_t byte_offset, uint64_t length) {
   size_t size = typed_array_element_size(kind);
   double byte_length = static_cast<double>(length) * static_cast<double>(size);
@@ -390,6 +384,8 @@ std::optional<MethodTarget> method_target(const Value& self) {
   return t;
 }
 
+}  // namespace
+
 Completion typed_array_subarray(const Value& self, const Value* args, size_t argc) {
   std::optional<MethodTarget> t = method_target(self);
   if (!t) return Completion::normal(Value());
@@ -476,7 +472,6 @@ Completion array_buffer_is_view(const Value&, const Value* args, size_t argc) {
   return Completion::normal(Value::boolean(typed_array_info(arg_at(args, argc, 0)).kind != TypedArrayKind::None));
 }
 
-}  // namespace
 
 Value typed_array_constructor(std::string_view name) {
   // "__brand__" is what instanceof reads.
