@@ -301,7 +301,7 @@ TEST(ByteBuffers, IdsStartAgainAfterReset) {
   js::bytes_table_reset();
 }
 
-// The mends: buffers go with their last holder, and sizes are bounded.
+// Buffers go with their last holder, and sizes are bounded.
 Completion live_buffer_mib(const Value&, const Value*, size_t) {
   return Completion::normal(Value::number(static_cast<double>(js::live_buffer_bytes()) / (1 << 20)));
 }
