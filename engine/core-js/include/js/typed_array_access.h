@@ -45,7 +45,8 @@ const TypedArrayView* typed_array_view_slow(const Value& target, TypedArrayCache
 // Empties the cache (unpinning its cells).
 void typed_array_cache_clear();
 
-// The view of an Object, or null when it is not a typed array.
+// The view of an Object (the caller has checked `is_object()`), or null when
+// it is not a typed array; valid until the next call that can change objects.
 [[gnu::always_inline]] inline const TypedArrayView* typed_array_view(const Value& target) {
   HeapCell* cell = target.cell();
   TypedArrayCacheEntry& e = t_typed_array_cache[(reinterpret_cast<uintptr_t>(cell) >> 6) % kTypedArrayCacheSize];
