@@ -12,7 +12,10 @@ print Test262:AsyncTestComplete and no Test262:AsyncTestFailure line); a test wi
 when it exits 1 with standard error starting "Uncaught " and that error type.
 
   scripts/test262-rates.py [--cli build/bin/ombrix-cli] [--mode test262|plain] [--jobs 3]
-                           [--only PREFIX] [--failures FILE]
+                           [--only PREFIX] [--list FILE [--require-pass]] [--failures FILE]
+
+--list runs only the tests whose paths the file names (one a line, # comments); with
+--require-pass the exit status is 1 when any of their runs fails (a CTest of a chosen subset).
 """
 import argparse
 import collections
@@ -118,12 +121,22 @@ def main():
     ap.add_argument("--jobs", type=int, default=3)
     ap.add_argument("--only", default="", help="run only tests whose path starts with this")
     ap.add_argument("--failures", help="write each failing run with its first stderr line here")
+    ap.add_argument("--list", help="run only the tests named in this file")
+    ap.add_argument("--require-pass", action="store_true", help="exit 1 when a run fails")
     a = ap.parse_args()
     root = os.path.abspath(a.data)
     if not os.path.isdir(root):
         root = "/work/shared/testdata/test262"
     with open(os.path.join(root, "manifest.json"), encoding="utf-8") as f:
         tests = [t for t in json.load(f)["tests"] if t["path"].startswith(a.only)]
+    if a.list:
+        with open(a.list, encoding="utf-8") as f:
+            wanted = {line.strip() for line in f if line.strip() and not line.startswith("#")}
+        tests = [t for t in tests if t["path"] in wanted]
+        missing = wanted - {t["path"] for t in tests}
+        if missing:
+            print("not in the manifest: " + ", ".join(sorted(missing)), file=sys.stderr)
+            return 1
     passed, total = collections.Counter(), collections.Counter()
     failures = []
     with tempfile.TemporaryDirectory() as workdir, concurrent.futures.ThreadPoolExecutor(a.jobs) as pool:
@@ -148,6 +161,9 @@ def main():
     if a.failures:
         with open(a.failures, "w", encoding="utf-8") as f:
             f.write("\n".join(sorted(failures)) + "\n")
+    if a.require_pass and failures:
+        print("\n".join(sorted(failures)), file=sys.stderr)
+        return 1
     return 0
 
 

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Times the interpreter kernels of bench/scripts (fib, loop, props, strings,
-# relational: instanceof and in, coerce: `s += o` calling o's valueOf) and the Octane kernels richards, crypto,
+# relational: instanceof and in, coerce: `s += o` calling o's valueOf, typed_arrays: filling and
+# summing 10^7 Float64Array and Uint8Array elements by index) and the Octane kernels richards, crypto,
 # navier-stokes and splay through ombrix-cli js (no step limit), duk, mujs,
 # node --jitless (the interpreter ceiling) and plain node, whole-process
 # wall time, best of five runs each, and prints one table. A shell that is not installed shows "-";
@@ -62,7 +63,7 @@ row() {
 }
 
 printf '%-14s %10s %10s %10s %10s %10s %8s %8s\n' kernel ombrix duk mujs jitless node "/duk" "/mujs"
-for script in fib loop props strings relational coerce; do
+for script in fib loop props strings relational coerce typed_arrays; do
   file=$here/scripts/$script.js
   expected=$("$cli" js --step-limit 0 "$file" 2>/dev/null | head -n 1) || expected=""
   row "$script" "$file" "" "$expected"

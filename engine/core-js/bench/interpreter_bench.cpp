@@ -3,22 +3,11 @@
 // instanceof and in.
 #include <benchmark/benchmark.h>
 
-#include "base/thread.h"
-#include "js/vm.h"
+#include "script_bench.h"
 
 namespace {
 
-void run_script(benchmark::State& state, const char* source) {
-  js::EvalOptions options;
-  options.step_limit = 0;
-  base::run_with_stack(base::kEngineThreadStack, [&] {
-    for (auto _ : state) {
-      js::EvalResult r = js::eval_in_fresh_realm(source, options);
-      benchmark::DoNotOptimize(r.ok);
-      if (!r.ok) state.SkipWithError(r.error.c_str());
-    }
-  });
-}
+void run_script(benchmark::State& state, const char* source) { js_bench::run_in_fresh_realm(state, source); }
 
 void BM_RecursiveCalls(benchmark::State& state) {
   run_script(state, "function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); } fib(20)");

@@ -107,8 +107,9 @@ TEST(InstanceOf, RuleLadder) {
            "slotted('__weakmapdata__', 1) instanceof brand('WeakMap'), slotted('__weaksetdata__', 1) instanceof brand('WeakSet')].join()",
        "true,false,true,true,true"},
       {b + "[slotted('__ta', 'Uint8Array') instanceof brand('Uint8Array'), slotted('__ta', 'Int8Array') instanceof brand('Uint8Array'), "
-           "slotted('__bytes_id', 3) instanceof brand('ArrayBuffer'), ({}) instanceof brand('ArrayBuffer')].join()",
-       "true,false,true,false"},
+           "new ArrayBuffer(3) instanceof brand('ArrayBuffer'), slotted('__bytes_id', 3) instanceof brand('ArrayBuffer'), "
+           "({}) instanceof brand('ArrayBuffer')].join()",
+       "true,false,true,false,false"},
       {"[(function () {}) instanceof Function, slotted instanceof Function, [].map instanceof Function, ({}) instanceof Function].join()",
        "true,true,true,false"},
       {"[[] instanceof Object, (() => 1) instanceof Object, /x/ instanceof Object, div instanceof Object, "

@@ -105,8 +105,6 @@ TEST(HiddenSlots, ReadersAndFilters) {
   EXPECT_TRUE(js::strict_equals(args[2], arr));
   EXPECT_EQ(js::array_snapshot(js::Rc<js::ArrayData>::share(arr.array_data())).size(), 3u);
 
-  EXPECT_EQ(js::array_buffer_id(Value::object_from_pairs({{"__bytes_id", Value::number(5)}})), 5u);
-  EXPECT_FALSE(js::array_buffer_id(Value::new_object()));
   auto header = js::header_pair_from_entry("_hdr_Accept", Value::from_str("text/html"));
   ASSERT_TRUE(header);
   EXPECT_EQ(header->first, "Accept");

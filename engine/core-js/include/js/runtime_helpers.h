@@ -22,8 +22,6 @@ std::optional<Value> get_ctor_chain(const PropList& props);
 bool is_html_collection(const PropList& props);
 // Blob and File objects (an own "__blob__").
 bool is_blob(const Value& v);
-// The buffer-table id of an ArrayBuffer object (its "__bytes_id").
-std::optional<uint64_t> array_buffer_id(const Value& v);
 // Whether `index` is below the current member count of a live collection.
 bool live_collection_has_index(const Value& collection, uint64_t index);
 // The member count of a live collection, worked out afresh each time; the

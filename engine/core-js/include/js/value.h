@@ -169,6 +169,11 @@ struct alignas(16) HeapCell {
 void drop_heap_cell(HeapCell* cell);
 // Cells of this thread not yet freed (for tests of release and cycles).
 size_t live_heap_cells();
+// A pin keeps a cell's memory (not its payload) from being reused while a
+// cache remembers its address; the cell is freed once it is released and
+// unpinned.
+void pin_heap_cell(HeapCell* cell);
+void unpin_heap_cell(HeapCell* cell);
 
 class Value {
  public:
@@ -227,6 +232,10 @@ class Value {
   static Value new_regex(Rc<RegexRecord> re);
   static Value new_function(Rc<FnDef> def, Rc<Env> env);
   static Value new_native(NativeFn fn);
+  // A native cell that also owns one counted engine record and one word (a
+  // handle no script can make: the buffers keep their byte stores this way).
+  // The record, when given, is released with the cell.
+  static Value new_native_with_record(NativeFn fn, Record* owned, uint64_t word);
   static Value new_intrinsic(IntrinsicId id);
   static Value new_array(std::vector<Value> items);
   static Value from_array_rc(Rc<ArrayData> items);
@@ -282,6 +291,9 @@ class Value {
   FnDef* fn_def() const { return static_cast<FnDef*>(cell()->a); }
   Env* fn_env() const { return reinterpret_cast<Env*>(cell()->b); }
   NativeFn native_fn() const { return reinterpret_cast<NativeFn>(cell()->a); }
+  // The record and word of `new_native_with_record` (null and 0 for others).
+  Record* native_record() const { return reinterpret_cast<Record*>(cell()->b); }
+  uint64_t native_word() const { return cell()->c; }
   IntrinsicId intrinsic_id() const { return static_cast<IntrinsicId>(cell()->intrinsic); }
   RegexRecord* regex() const { return static_cast<RegexRecord*>(cell()->a); }
   i128 bigint() const;

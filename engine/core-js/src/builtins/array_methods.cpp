@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "builtins/dom_hooks.h"
+#include "js/buffers.h"
 #include "js/builtins.h"
 #include "method_table.h"
 #include "js/interp_ops.h"
@@ -165,8 +166,17 @@ ArrayLike array_like_to_vec(const Value& v, std::vector<Value>& out) {
   n = std::trunc(n);
   // A length no element list may have is refused before anything is read.
   if (n > static_cast<double>(kMaxArrayLength)) return ArrayLike::TooLong;
-  for (size_t i = 0; i < static_cast<size_t>(n); ++i)
+  // A typed array's elements are its bytes, not properties.
+  bool typed = typed_array_info(v).kind != TypedArrayKind::None;
+  for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
+    if (typed) {
+      if (std::optional<Value> element = typed_array_get_index(v, Value::number(static_cast<double>(i)))) {
+        out.push_back(std::move(*element));
+        continue;
+      }
+    }
     out.push_back(get_own_slot(v, std::to_string(i)).value_or(Value()));
+  }
   return ArrayLike::Yes;
 }
 

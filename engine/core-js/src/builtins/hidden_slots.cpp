@@ -31,13 +31,6 @@ bool is_html_collection(const PropList& props) { return find_own_property(props,
 
 bool is_blob(const Value& v) { return v.is_object() && find_own_property(*v.props(), "__blob__").has_value(); }
 
-std::optional<uint64_t> array_buffer_id(const Value& v) {
-  if (!v.is_object()) return std::nullopt;
-  std::optional<Value> id = first_entry(*v.props(), "__bytes_id");
-  if (!id || !id->is_number() || !(id->as_number() >= 0)) return std::nullopt;
-  return static_cast<uint64_t>(id->as_number());
-}
-
 bool live_collection_has_index(const Value& collection, uint64_t index) {
   return index < g_live_collection_counter.load(std::memory_order_relaxed)(collection);
 }

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "dom/document.h"
+#include "js/buffers.h"
 #include "js/builtins.h"
 #include "js/dom_wrappers.h"
 #include "js/object.h"
@@ -122,7 +123,7 @@ bool has_brand(const Value& v, std::string_view brand) {
   switch (brand.size() ? brand[0] : 0) {
     case 'A':
       if (brand == "Array") return v.is_array();
-      if (brand == "ArrayBuffer") return array_buffer_id(v).has_value();
+      if (brand == "ArrayBuffer") return is_array_buffer(v);
       break;
     case 'B':
       if (brand == "Blob") return is_blob(v);

@@ -5,6 +5,7 @@
 
 #include "base/utf8.h"
 #include "builtins/dom_hooks.h"
+#include "js/buffers.h"
 #include "js/builtins.h"
 #include "js/bytecode.h"
 #include "js/conversions.h"
@@ -341,6 +342,7 @@ Completion write_member(Vm& vm, const Value& object, std::string_view name, cons
 
 Completion read_index(Vm& vm, const Value& object, const Value& key) {
   if (object.is_nullish()) return nullish_property_error(object, "read", to_property_key(key));
+  if (std::optional<Value> element = typed_array_get_index(object, key)) return Completion::normal(std::move(*element));
   // An Object key names the property its string conversion gives.
   if (key.is_object()) {
     Completion k = to_primitive(vm, key, "string");
@@ -363,6 +365,7 @@ Completion read_index(Vm& vm, const Value& object, const Value& key) {
 
 Completion write_index(Vm& vm, const Value& object, const Value& key, const Value& v) {
   if (object.is_nullish()) return nullish_property_error(object, "set", to_property_key(key));
+  if (typed_array_set_index(object, key, v)) return Completion::normal(v);
   if (key.is_object()) {
     Completion k = to_primitive(vm, key, "string");
     if (k.thrown) return k;

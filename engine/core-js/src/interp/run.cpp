@@ -12,6 +12,7 @@
 #include "js/interp_ops.h"
 #include "js/iteration.h"
 #include "js/object.h"
+#include "js/typed_array_access.h"
 #include "js/vm.h"
 #include "debugger_hook.h"
 #include "interp_steps.h"
@@ -440,6 +441,37 @@ Completion make_object_literal(Run& r, const OpList& list, bool with_spread) {
   auto* element = const_cast<Value*>(element_at(object_slot, stack[stack.size() - 2].as_number()));
   if (!element || object_slot.array_data()->borrow.n != 0) return false;
   *element = stack.back();
+  object_slot = stack.take_back();
+  stack.pop_back();
+  return true;
+}
+
+// GetIndex of a typed-array element by a number key: [typed array, index]
+// becomes [element]. An index at or past the length reads undefined; a view
+// whose buffer is gone, and every other object, go the general way.
+[[gnu::noinline]] bool read_typed_element_in_place(OperandStack& stack) {
+  if (stack.size() < 2 || !stack.back().is_number()) return false;
+  Value& object_slot = stack[stack.size() - 2];
+  uint64_t index;
+  if (!object_slot.is_object() || !typed_array_number_index(stack.back().as_number(), index)) return false;
+  const TypedArrayView* view = typed_array_view(object_slot);
+  if (!view || !view->data) return false;
+  Value element = index < view->length ? typed_array_load(*view, index) : Value();
+  stack.pop_back();
+  object_slot = std::move(element);
+  return true;
+}
+
+// SetIndex of a typed-array element by a number key: [typed array, index,
+// value] becomes [value]. Writes at or past the length are dropped.
+[[gnu::noinline]] bool write_typed_element_in_place(OperandStack& stack) {
+  if (stack.size() < 3 || !stack[stack.size() - 2].is_number()) return false;
+  Value& object_slot = stack[stack.size() - 3];
+  uint64_t index;
+  if (!object_slot.is_object() || !typed_array_number_index(stack[stack.size() - 2].as_number(), index)) return false;
+  const TypedArrayView* view = typed_array_view(object_slot);
+  if (!view || !view->data) return false;
+  if (index < view->length) typed_array_store(*view, index, stack.back());
   object_slot = stack.take_back();
   stack.pop_back();
   return true;
@@ -1122,7 +1154,7 @@ L_DeleteIndex: {
   RELOAD_NEXT();
 }
 L_GetIndex: {
-  if (read_element_in_place(r.stack)) FAST_NEXT();
+  if (read_element_in_place(r.stack) || read_typed_element_in_place(r.stack)) FAST_NEXT();
   SYNC_STEPS();
   Value k = r.pop();
   Value o = r.pop();
@@ -1130,7 +1162,7 @@ L_GetIndex: {
   RELOAD_NEXT();
 }
 L_SetIndex: {
-  if (!ops[pc].small && write_element_in_place(r.stack)) FAST_NEXT();
+  if (!ops[pc].small && (write_element_in_place(r.stack) || write_typed_element_in_place(r.stack))) FAST_NEXT();
   SYNC_STEPS();
   Value v = r.pop();
   Value k = r.pop();

@@ -1,6 +1,7 @@
 // The global bindings of a fresh realm.
 #include <cmath>
 
+#include "js/buffers.h"
 #include "js/builtins.h"
 #include "js/conversions.h"
 #include "js/interp_ops.h"
@@ -228,7 +229,9 @@ void install_globals(Vm& vm) {
                                            {"asyncIterator", Value::new_symbol_from_str("@@asyncIterator")},
                                            {"toStringTag", Value::new_symbol_from_str("@@toStringTag")},
                                            {"hasInstance", Value::new_symbol_from_str("@@hasInstance")},
-                                           {"toPrimitive", Value::new_symbol_from_str("@@toPrimitive")}});
+                                           {"toPrimitive", Value::new_symbol_from_str("@@toPrimitive")},
+                                           {"for", Value::new_native(symbol_for)},
+                                           {"keyFor", Value::new_native(symbol_key_for)}});
   g["String"] = callable_object(g_string, {{"__strctor__", Value::boolean(true)}, {"__brand__", Value::from_str("String")}});
   g["Number"] = callable_object(g_number, {{"__brand__", Value::from_str("Number")},
                                            {"MAX_SAFE_INTEGER", Value::number(9007199254740991.0)},
@@ -268,6 +271,8 @@ void install_globals(Vm& vm) {
                                                {"bind", Value::new_intrinsic(IntrinsicId::FnBind)}})}});
   install_reflection(vm);
   install_promise(vm);
+  install_typed_arrays(vm);
+  install_weak_collections(vm);
   for (const char* cls : {"Error", "TypeError", "RangeError", "ReferenceError", "SyntaxError", "EvalError", "URIError"})
     g[cls] = Value::object_from_pairs({{"__errctor__", Value::from_str(cls)}, {"name", Value::from_str(cls)}});
 }

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "dom/listener_registry.h"
+#include "js/buffers.h"
 #include "js/builtins.h"
 #include "js/conversions.h"
 #include "js/document_state.h"
@@ -26,6 +27,7 @@ void reset_page_state() {
   reset_page_bindings();
   clear_listeners();
   array_extra_props_reset();
+  bytes_table_reset();
   ce_definitions_clear();
   (void)take_console_lines();
   history_reset(document_url());

@@ -64,6 +64,9 @@ void release_payload(HeapCell* cell) {
       if (cell->a) release_record(static_cast<Record*>(cell->a));
       if (cell->b) release_record(reinterpret_cast<Record*>(cell->b));
       break;
+    case HeapKind::Native:
+      if (cell->b) release_record(reinterpret_cast<Record*>(cell->b));
+      break;
     case HeapKind::Dom:
     case HeapKind::DomStyle:
     case HeapKind::DomClassList:
@@ -203,6 +206,15 @@ void drop_heap_cell(HeapCell* cell) {
 
 size_t live_heap_cells() { return t_live_cells; }
 
+void pin_heap_cell(HeapCell* cell) { ++cell->weak; }
+
+void unpin_heap_cell(HeapCell* cell) {
+  if (--cell->weak != 0) return;
+  cell->~HeapCell();
+  FreeCells::give(cell);
+  --t_live_cells;
+}
+
 void Value::retain_cell() const {
   HeapCell* c = cell();
   base::check(c->strong != ~uint64_t{0}, "reference count overflow");
@@ -305,6 +317,14 @@ Value Value::new_function(Rc<FnDef> def, Rc<Env> env) {
 Value Value::new_native(NativeFn fn) {
   HeapCell* c = allocate_cell(HeapKind::Native);
   c->a = reinterpret_cast<void*>(fn);
+  return box_cell(c);
+}
+
+Value Value::new_native_with_record(NativeFn fn, Record* owned, uint64_t word) {
+  HeapCell* c = allocate_cell(HeapKind::Native);
+  c->a = reinterpret_cast<void*>(fn);
+  c->b = reinterpret_cast<uint64_t>(owned);
+  c->c = word;
   return box_cell(c);
 }
 

@@ -1,0 +1,31 @@
+#pragma once
+// Steps the buffer, typed-array and DataView natives share: reading an own
+// property of a view afresh and its size conversion.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "js/buffers.h"
+#include "js/object.h"
+
+namespace js {
+
+// A chain of views over views ("buffer" of "buffer" ...) is followed at most
+// this far, so a cycle of "buffer" properties ends.
+inline constexpr int kMaxBufferChain = 16;
+
+inline std::optional<Value> own_value(const Value& object, std::string_view key) {
+  if (!object.is_object()) return std::nullopt;
+  return get_own(object, key);
+}
+
+// The size of an own property, or `absent` when there is none.
+inline uint64_t size_of_own(const Value& object, std::string_view key, uint64_t absent) {
+  std::optional<Value> v = own_value(object, key);
+  return v ? value_to_size(*v) : absent;
+}
+
+// a + b, or 2^64 - 1 when that overflows.
+inline uint64_t saturating_add(uint64_t a, uint64_t b) { return a > ~uint64_t{0} - b ? ~uint64_t{0} : a + b; }
+
+}  // namespace js

@@ -1,0 +1,27 @@
+// Symbol.for and Symbol.keyFor: a registered symbol is one whose key text
+// carries the reserved prefix, so equal registration keys give equal symbols
+// with no registry table.
+#include "js/buffers.h"
+#include "js/builtins.h"
+
+namespace js {
+
+namespace {
+constexpr std::string_view kRegisteredSymbolPrefix = "@@for:";
+}
+
+Completion symbol_for(const Value&, const Value* args, size_t argc) {
+  std::string key(kRegisteredSymbolPrefix);
+  arg_at(args, argc, 0).to_string(key);
+  return Completion::normal(Value::new_symbol_from_str(key));
+}
+
+Completion symbol_key_for(const Value&, const Value* args, size_t argc) {
+  const Value& v = arg_at(args, argc, 0);
+  if (!v.is_heap_kind(HeapKind::Symbol)) return Completion::normal(Value());
+  std::string_view key = v.str();
+  if (!key.starts_with(kRegisteredSymbolPrefix)) return Completion::normal(Value());
+  return Completion::normal(Value::from_str(key.substr(kRegisteredSymbolPrefix.size())));
+}
+
+}  // namespace js

@@ -1,0 +1,499 @@
+// The eleven typed arrays: their objects and constructors, indexed access
+// with its per-thread view cache, the four methods they carry and the
+// readers other parts use (WebGL, Web Crypto, Web Audio, the loop JIT).
+#include <cmath>
+#include <cstring>
+
+#include "base/invariant.h"
+#include "buffers/buffer_steps.h"
+#include "js/buffers.h"
+#include "js/builtins.h"
+#include "js/object.h"
+#include "js/typed_array_access.h"
+#include "js/vm.h"
+
+namespace js {
+
+constinit thread_local TypedArrayCacheEntry t_typed_array_cache[kTypedArrayCacheSize];
+
+namespace {
+
+constexpr std::string_view kTypedArrayNames[kTypedArrayKindCount] = {
+    "Uint8Array",   "Int8Array",    "Uint8ClampedArray", "Uint16Array",   "Int16Array",    "Uint32Array",
+    "Int32Array",   "Float32Array", "Float64Array",      "BigInt64Array", "BigUint64Array"};
+
+// The cache pins cells: at thread end its keeper lets them go.
+struct TypedArrayCacheKeeper {
+  bool armed = false;
+  ~TypedArrayCacheKeeper() { typed_array_cache_clear(); }
+};
+thread_local TypedArrayCacheKeeper t_typed_array_cache_keeper;
+
+void forget_entry(TypedArrayCacheEntry& e) {
+  HeapCell* array = std::exchange(e.array, nullptr);
+  HeapCell* buffer_object = std::exchange(e.buffer_object, nullptr);
+  if (array) unpin_heap_cell(array);
+  if (buffer_object) unpin_heap_cell(buffer_object);
+}
+
+// Where a typed array's describing properties sit in its list.
+struct DescribingSlots {
+  std::optional<size_t> ta, buffer, offset, length;
+};
+
+DescribingSlots describing_slots(const PropList& p) {
+  DescribingSlots s;
+  ReadBorrow reading(p.borrow);
+  for (size_t i = 0; i < p.entries.size(); ++i) {
+    const std::string& k = p.entries[i].first;
+    if (k == "__ta") { if (!s.ta) s.ta = i; }
+    else if (k == "buffer") { if (!s.buffer) s.buffer = i; }
+    else if (k == "byteOffset") { if (!s.offset) s.offset = i; }
+    else if (k == "length") { if (!s.length) s.length = i; }
+  }
+  return s;
+}
+
+TypedArrayKind kind_of_slot(const PropList& p, const DescribingSlots& s) {
+  if (!s.ta) return TypedArrayKind::None;
+  const Value& name = p.entries[*s.ta].second;
+  return name.is_str() ? typed_array_kind_from_name(name.str()) : TypedArrayKind::None;
+}
+
+TypedArrayView view_over(ByteBuffer* buffer, uint64_t offset, uint64_t length, TypedArrayKind kind) {
+  TypedArrayView view;
+  view.kind = kind;
+  view.length = length;
+  if (!buffer) return view;  // data stays null: the id names no buffer
+  view.data = buffer->data();
+  if (offset <= buffer->size()) {
+    view.data += offset;
+    view.in_buffer = (buffer->size() - offset) >> kTypedArrayShift[static_cast<uint8_t>(kind)];
+  }
+  return view;
+}
+
+thread_local TypedArrayView t_uncached_view;
+
+Value shared_method(NativeFn fn) { return shared_native(fn); }
+
+Value typed_array_object(TypedArrayKind kind, Value buffer_object, uint64_t byte_offset, uint64_t length) {
+  size_t size = typed_array_element_size(kind);
+  double byte_length = static_cast<double>(length) * static_cast<double>(size);
+  return Value::object_from_plain_pairs({
+      {"__ta", intern_str(typed_array_kind_name(kind))},
+      {"buffer", std::move(buffer_object)},
+      {"byteOffset", Value::number(static_cast<double>(byte_offset))},
+      {"byteLength", Value::number(byte_length)},
+      {"length", Value::number(static_cast<double>(length))},
+      {"BYTES_PER_ELEMENT", Value::number(static_cast<double>(size))},
+      {"subarray", shared_method(typed_array_subarray)},
+      {"slice", shared_method(typed_array_slice)},
+      {"set", shared_method(typed_array_set)},
+      {"fill", shared_method(typed_array_fill)},
+  });
+}
+
+// The BigInt conversion: a BigInt's low 64 bits, else ToNumber truncated and
+// saturated to 128 bits (NaN 0), low 64 bits.
+uint64_t bigint_element_bits(const Value& v) {
+  if (v.is_heap_kind(HeapKind::BigInt)) return static_cast<uint64_t>(static_cast<unsigned __int128>(v.bigint()));
+  double d = v.to_number();
+  if (!(d == d)) return 0;
+  if (d >= 1.7014118346046923e38) return ~uint64_t{0};  // 2^127 saturates to 2^127 - 1
+  if (d <= -1.7014118346046923e38) return 0;            // -2^127: low 64 bits are zero
+  auto wide = static_cast<__int128>(d);
+  return static_cast<uint64_t>(static_cast<unsigned __int128>(wide));
+}
+
+Value bigint_of_bits(TypedArrayKind kind, uint64_t bits) {
+  if (kind == TypedArrayKind::BigInt64) return Value::new_bigint(static_cast<i128>(static_cast<int64_t>(bits)));
+  return Value::new_bigint(static_cast<i128>(bits));
+}
+
+}  // namespace
+
+TypedArrayKind typed_array_kind_from_name(std::string_view name) {
+  for (size_t i = 0; i < kTypedArrayKindCount; ++i)
+    if (kTypedArrayNames[i] == name) return static_cast<TypedArrayKind>(i);
+  return TypedArrayKind::None;
+}
+
+std::string_view typed_array_kind_name(TypedArrayKind kind) {
+  auto i = static_cast<size_t>(kind);
+  return i < kTypedArrayKindCount ? kTypedArrayNames[i] : std::string_view();
+}
+
+void typed_array_cache_clear() {
+  for (TypedArrayCacheEntry& e : t_typed_array_cache) {
+    forget_entry(e);
+    e = TypedArrayCacheEntry{};
+  }
+}
+
+const TypedArrayView* typed_array_view_slow(const Value& target, TypedArrayCacheEntry& e) {
+  const PropList& p = *target.props();
+  DescribingSlots s = describing_slots(p);
+  TypedArrayKind kind = kind_of_slot(p, s);
+  if (kind == TypedArrayKind::None && s.ta) return nullptr;  // may become one when "buffer" changes: not kept
+  if (kind == TypedArrayKind::None || !s.buffer) {
+    if (kind != TypedArrayKind::None) return nullptr;
+    // Not a typed array, and only an added key can make it one.
+    forget_entry(e);
+    t_typed_array_cache_keeper.armed = true;
+    pin_heap_cell(target.cell());
+    e.array = target.cell();
+    e.entries = p.entries.data();
+    e.entries_end = p.entries.data() + p.entries.size();
+    e.epoch = ic_epoch();
+    e.view = TypedArrayView{};
+    return nullptr;
+  }
+  Value buffer_object = p.entries[*s.buffer].second;
+  uint64_t offset = s.offset ? value_to_size(p.entries[*s.offset].second) : 0;
+  uint64_t length = s.length ? value_to_size(p.entries[*s.length].second) : 0;
+  // The common shape: "buffer" is an ArrayBuffer holding its handle. Views of
+  // views are worked out afresh on every access.
+  std::optional<Value> handle = own_value(buffer_object, "__bytes_id");
+  if (!handle || !is_bytes_handle(*handle)) {
+    if (!array_buffer_id(buffer_object)) return nullptr;
+    t_uncached_view = view_over(buffer_of(buffer_object), offset, length, kind);
+    return &t_uncached_view;
+  }
+  forget_entry(e);
+  t_typed_array_cache_keeper.armed = true;
+  pin_heap_cell(target.cell());
+  pin_heap_cell(buffer_object.cell());
+  e.array = target.cell();
+  e.buffer_object = buffer_object.cell();
+  e.entries = p.entries.data();
+  e.entries_end = p.entries.data() + p.entries.size();
+  e.epoch = ic_epoch();
+  // An absent "byteOffset" or "length" stays absent while the count holds:
+  // its check repeats the buffer's.
+  e.buffer_at = static_cast<uint32_t>(*s.buffer);
+  e.offset_at = static_cast<uint32_t>(s.offset.value_or(*s.buffer));
+  e.length_at = static_cast<uint32_t>(s.length.value_or(*s.buffer));
+  e.buffer_bits = buffer_object.bits();
+  e.offset_bits = p.entries[e.offset_at].second.bits();
+  e.length_bits = p.entries[e.length_at].second.bits();
+  e.view = view_over(bytes_of_handle(*handle), offset, length, kind);
+  return &e.view;
+}
+
+Value typed_array_load_bigint(const TypedArrayView& view, uint64_t index) {
+  if (index >= view.in_buffer) return Value::new_bigint(0);
+  return bigint_of_bits(view.kind, typed_array_load_raw<uint64_t>(view.data + index * 8));
+}
+
+void typed_array_store_bigint(const TypedArrayView& view, uint64_t index, const Value& v) {
+  uint64_t bits = bigint_element_bits(v);
+  if (index >= view.in_buffer) return;
+  std::memcpy(view.data + index * 8, &bits, 8);
+}
+
+double typed_array_read_element(TypedArrayKind kind, const uint8_t* bytes, size_t size, uint64_t position) {
+  if (kind >= TypedArrayKind::BigInt64) return std::nan("");
+  size_t width = typed_array_element_size(kind);
+  if (position > size || width > size - position) return std::nan("");
+  TypedArrayView view{const_cast<uint8_t*>(bytes) + position, 1, 1, kind};
+  return typed_array_load(view, 0).as_number();
+}
+
+void typed_array_write_element(TypedArrayKind kind, uint8_t* bytes, size_t size, uint64_t position, double v) {
+  if (kind >= TypedArrayKind::BigInt64) return;
+  size_t width = typed_array_element_size(kind);
+  if (position > size || width > size - position) return;
+  TypedArrayView view{bytes + position, 1, 1, kind};
+  typed_array_store_number(view, 0, v);
+}
+
+std::optional<uint64_t> typed_array_key_to_index(const Value& key) {
+  double d;
+  if (key.is_number()) {
+    d = key.as_number();
+  } else if (key.is_str()) {
+    // The whole text a decimal number literal, or inf, infinity or nan in any
+    // case (those are never indices); no spaces, no radix prefixes.
+    std::string_view s = key.str();
+    std::string_view body = s.substr(!s.empty() && (s[0] == '+' || s[0] == '-') ? 1 : 0);
+    if (body.empty()) return std::nullopt;
+    char c0 = body[0];
+    if (!((c0 >= '0' && c0 <= '9') || c0 == '.')) return std::nullopt;
+    if (body.size() > 1 && c0 == '0' && (body[1] == 'x' || body[1] == 'X' || body[1] == 'o' || body[1] == 'O' ||
+                                         body[1] == 'b' || body[1] == 'B'))
+      return std::nullopt;
+    if (!parse_number_text(s, d)) return std::nullopt;
+  } else {
+    return std::nullopt;
+  }
+  uint64_t index;
+  if (!typed_array_number_index(d, index)) return std::nullopt;
+  return index;
+}
+
+std::optional<Value> typed_array_get_index(const Value& target, const Value& key) {
+  if (!target.is_object()) return std::nullopt;
+  std::optional<uint64_t> index = typed_array_key_to_index(key);
+  if (!index) return std::nullopt;
+  const TypedArrayView* view = typed_array_view(target);
+  if (!view) return std::nullopt;
+  if (*index >= view->length) return Value();
+  if (!view->data) return std::nullopt;
+  return typed_array_load(*view, *index);
+}
+
+bool typed_array_set_index(const Value& target, const Value& key, const Value& v) {
+  if (!target.is_object()) return false;
+  std::optional<uint64_t> index = typed_array_key_to_index(key);
+  if (!index) return false;
+  const TypedArrayView* view = typed_array_view(target);
+  if (!view) return false;
+  if (*index >= view->length || !view->data) return true;
+  TypedArrayView at = *view;  // the conversion below may reuse the cache entry
+  typed_array_store(at, *index, v);
+  return true;
+}
+
+TypedArrayInfo typed_array_info(const Value& v) {
+  TypedArrayInfo info;
+  if (!v.is_object()) return info;
+  const PropList& p = *v.props();
+  DescribingSlots s = describing_slots(p);
+  TypedArrayKind kind = kind_of_slot(p, s);
+  if (kind == TypedArrayKind::None || !s.buffer) return info;
+  Value buffer_object = p.entries[*s.buffer].second;
+  std::optional<uint64_t> id = array_buffer_id(buffer_object);
+  if (!id) return info;
+  info.buffer_id = *id;
+  info.kind = kind;
+  info.byte_offset = s.offset ? value_to_size(p.entries[*s.offset].second) : 0;
+  info.length = s.length ? value_to_size(p.entries[*s.length].second) : 0;
+  return info;
+}
+
+Value make_typed_array_over(TypedArrayKind kind, Rc<ByteBuffer> buffer, uint64_t byte_offset, uint64_t length) {
+  return typed_array_object(kind, make_array_buffer_over(std::move(buffer)), byte_offset, length);
+}
+
+Value make_typed_array(TypedArrayKind kind, uint64_t buffer_id, uint64_t byte_offset, uint64_t length) {
+  Rc<ByteBuffer> buffer = bytes_table_get(buffer_id);
+  uint64_t size = buffer ? buffer->size() : 0;
+  return typed_array_object(kind, make_array_buffer(buffer_id, size), byte_offset, length);
+}
+
+TypedArrayBuffer typed_array_view_buffer(const Value& v) {
+  TypedArrayBuffer out;
+  TypedArrayInfo info = typed_array_info(v);
+  if (info.kind == TypedArrayKind::None) return out;
+  std::optional<Value> buffer_object = own_value(v, "buffer");
+  ByteBuffer* buffer = buffer_object ? buffer_of(*buffer_object) : nullptr;
+  if (!buffer) return out;
+  out.buffer = Rc<ByteBuffer>::share(buffer);
+  out.byte_offset = info.byte_offset;
+  out.kind = info.kind;
+  out.length = info.length;
+  return out;
+}
+
+std::optional<std::vector<uint8_t>> typed_array_bytes(const Value& v) {
+  TypedArrayInfo info = typed_array_info(v);
+  if (info.kind != TypedArrayKind::None) {
+    TypedArrayBuffer b = typed_array_view_buffer(v);
+    if (!b.buffer) return std::nullopt;
+    uint64_t total = b.buffer->size();
+    if (b.byte_offset >= total) return std::vector<uint8_t>();
+    uint64_t shift = kTypedArrayShift[static_cast<uint8_t>(info.kind)];
+    uint64_t want = info.length > (~uint64_t{0} >> shift) ? ~uint64_t{0} : info.length << shift;
+    uint64_t end = want > total - b.byte_offset ? total : b.byte_offset + want;
+    return std::vector<uint8_t>(b.buffer->data() + b.byte_offset, b.buffer->data() + end);
+  }
+  if (!array_buffer_id(v)) return std::nullopt;
+  ByteBuffer* buffer = buffer_of(v);
+  if (!buffer) return std::nullopt;
+  return std::vector<uint8_t>(buffer->data(), buffer->data() + buffer->size());
+}
+
+Value new_float32_array(const std::vector<float>& values) {
+  std::vector<uint8_t> bytes(values.size() * 4);
+  if (!values.empty()) std::memcpy(bytes.data(), values.data(), bytes.size());
+  uint64_t id = bytes_table_insert(std::move(bytes));
+  return make_typed_array_over(TypedArrayKind::Float32, bytes_table_get(id), 0, values.size());
+}
+
+Completion typed_array_construct(TypedArrayKind kind, const Value* args, size_t argc) {
+  uint8_t shift = kTypedArrayShift[static_cast<uint8_t>(kind)];
+  const Value& source = arg_at(args, argc, 0);
+  if (argc >= 1 && source.is_object() && array_buffer_id(source)) {
+    if (typed_array_info(source).kind == TypedArrayKind::None) {
+      // A view sharing the bytes of an ArrayBuffer (or of a DataView's buffer).
+      ByteBuffer* buffer = buffer_of(source);
+      uint64_t len = buffer ? buffer->size() : 0;
+      uint64_t offset = argc >= 2 ? std::min(value_to_size(args[1]), len) : 0;
+      uint64_t count = (len - offset) >> shift;
+      if (argc >= 3 && !args[2].is_undefined()) count = std::min(count, value_to_size(args[2]));
+      if (!buffer) return Completion::normal(make_typed_array(kind, *array_buffer_id(source), offset, count));
+      return Completion::normal(make_typed_array_over(kind, Rc<ByteBuffer>::share(buffer), offset, count));
+    }
+    // Another typed array: its window's bytes are copied, not its values.
+    std::vector<uint8_t> bytes = buffer_source_bytes(source).value_or(std::vector<uint8_t>());
+    Rc<ByteBuffer> copy = allocate_byte_buffer(bytes.size());
+    if (!copy) return throw_error(kBufferAllocationFailed);
+    if (!bytes.empty()) std::memcpy(copy->data(), bytes.data(), bytes.size());
+    return Completion::normal(make_typed_array_over(kind, std::move(copy), 0, bytes.size() >> shift));
+  }
+  uint64_t count = 0;
+  if (argc >= 1 && source.is_number()) count = value_to_size(source);
+  else if (argc >= 1 && source.is_array()) count = source.array_data()->items.size();
+  if (count > (kMaxBufferBytes >> shift)) return throw_error(kBufferAllocationFailed);
+  Rc<ByteBuffer> buffer = allocate_byte_buffer(count << shift);
+  if (!buffer) return throw_error(kBufferAllocationFailed);
+  if (source.is_array()) {
+    std::vector<Value> items = source.array_data()->items;
+    TypedArrayView view = view_over(buffer.get(), 0, count, kind);
+    for (size_t i = 0; i < items.size() && i < count; ++i) typed_array_store(view, i, items[i]);
+  }
+  return Completion::normal(make_typed_array_over(kind, std::move(buffer), 0, count));
+}
+
+namespace {
+
+template <TypedArrayKind K>
+Completion construct_typed_array_of_kind(const Value&, const Value* args, size_t argc) {
+  return typed_array_construct(K, args, argc);
+}
+
+constexpr NativeFn kTypedArrayConstructors[kTypedArrayKindCount] = {
+    construct_typed_array_of_kind<TypedArrayKind::Uint8>,     construct_typed_array_of_kind<TypedArrayKind::Int8>,
+    construct_typed_array_of_kind<TypedArrayKind::Uint8Clamped>, construct_typed_array_of_kind<TypedArrayKind::Uint16>,
+    construct_typed_array_of_kind<TypedArrayKind::Int16>,     construct_typed_array_of_kind<TypedArrayKind::Uint32>,
+    construct_typed_array_of_kind<TypedArrayKind::Int32>,     construct_typed_array_of_kind<TypedArrayKind::Float32>,
+    construct_typed_array_of_kind<TypedArrayKind::Float64>,   construct_typed_array_of_kind<TypedArrayKind::BigInt64>,
+    construct_typed_array_of_kind<TypedArrayKind::BigUint64>};
+
+// The view of `self` for the methods: none when it is not a typed array.
+struct MethodTarget {
+  TypedArrayInfo info;
+  ByteBuffer* buffer = nullptr;
+};
+std::optional<MethodTarget> method_target(const Value& self) {
+  MethodTarget t;
+  t.info = typed_array_info(self);
+  if (t.info.kind == TypedArrayKind::None) return std::nullopt;
+  if (std::optional<Value> buffer_object = own_value(self, "buffer")) t.buffer = buffer_of(*buffer_object);
+  return t;
+}
+
+}  // namespace
+
+Completion typed_array_subarray(const Value& self, const Value* args, size_t argc) {
+  std::optional<MethodTarget> t = method_target(self);
+  if (!t) return Completion::normal(Value());
+  uint64_t len = t->info.length;
+  uint64_t begin = argc >= 1 ? relative_position(args[0], len) : 0;
+  uint64_t end = argc >= 2 ? relative_position(args[1], len) : len;
+  uint8_t shift = kTypedArrayShift[static_cast<uint8_t>(t->info.kind)];
+  uint64_t step = begin > (~uint64_t{0} >> shift) ? ~uint64_t{0} : begin << shift;
+  uint64_t offset = saturating_add(t->info.byte_offset, step);
+  uint64_t count = end > begin ? end - begin : 0;
+  if (!t->buffer) return Completion::normal(make_typed_array(t->info.kind, t->info.buffer_id, offset, count));
+  return Completion::normal(make_typed_array_over(t->info.kind, Rc<ByteBuffer>::share(t->buffer), offset, count));
+}
+
+Completion typed_array_slice(const Value& self, const Value* args, size_t argc) {
+  std::optional<MethodTarget> t = method_target(self);
+  if (!t) return Completion::normal(Value());
+  uint64_t len = t->info.length;
+  uint64_t start = argc >= 1 ? relative_position(args[0], len) : 0;
+  uint64_t end = argc >= 2 ? relative_position(args[1], len) : len;
+  end = std::max(end, start);
+  uint8_t shift = kTypedArrayShift[static_cast<uint8_t>(t->info.kind)];
+  auto scaled = [&](uint64_t n) { return n > (~uint64_t{0} >> shift) ? ~uint64_t{0} : n << shift; };
+  uint64_t from = saturating_add(t->info.byte_offset, scaled(start));
+  uint64_t to = saturating_add(t->info.byte_offset, scaled(end));
+  uint64_t total = t->buffer ? t->buffer->size() : 0;
+  to = std::min(to, total);
+  uint64_t copied = to > from ? to - from : 0;
+  // Only the bytes there are get copied: a longer window than its buffer
+  // gives more elements than bytes, which read NaN.
+  uint64_t count = end - start;
+  Rc<ByteBuffer> out = allocate_byte_buffer(copied);
+  if (!out) return throw_error(kBufferAllocationFailed);
+  if (copied) std::memcpy(out->data(), t->buffer->data() + from, copied);
+  return Completion::normal(make_typed_array_over(t->info.kind, std::move(out), 0, count));
+}
+
+Completion typed_array_set(const Value& self, const Value* args, size_t argc) {
+  std::optional<MethodTarget> t = method_target(self);
+  if (!t || !t->buffer || t->info.kind >= TypedArrayKind::BigInt64) return Completion::normal(Value());
+  uint64_t offset = argc >= 2 ? value_to_size(args[1]) : 0;
+  TypedArrayView target = view_over(t->buffer, t->info.byte_offset, t->info.length, t->info.kind);
+  // Writes past the target's length or buffer are dropped, so no more values
+  // than fit are read.
+  uint64_t room = std::min(target.length, target.in_buffer);
+  if (offset >= room) return Completion::normal(Value());
+  room -= offset;
+  const Value& source = arg_at(args, argc, 0);
+  std::vector<double> values;
+  if (source.is_array()) {
+    std::vector<Value> items = source.array_data()->items;
+    for (size_t i = 0; i < items.size() && i < room; ++i) values.push_back(items[i].to_number());
+  } else if (std::optional<MethodTarget> s = method_target(source); s && s->buffer) {
+    // Read before anything is written: a source sharing the buffer reads as
+    // a separate copy would.
+    TypedArrayView from = view_over(s->buffer, s->info.byte_offset, s->info.length, s->info.kind);
+    uint64_t n = std::min(from.length, room);
+    values.reserve(static_cast<size_t>(std::min<uint64_t>(n, from.in_buffer)));
+    for (uint64_t i = 0; i < n; ++i) {
+      if (from.kind >= TypedArrayKind::BigInt64 || i >= from.in_buffer) values.push_back(std::nan(""));
+      else values.push_back(typed_array_load(from, i).as_number());
+    }
+  }
+  for (size_t i = 0; i < values.size(); ++i) typed_array_store_number(target, offset + i, values[i]);
+  return Completion::normal(Value());
+}
+
+Completion typed_array_fill(const Value& self, const Value* args, size_t argc) {
+  std::optional<MethodTarget> t = method_target(self);
+  if (!t) return Completion::normal(Value());
+  double v = arg_at(args, argc, 0).to_number();
+  uint64_t len = t->info.length;
+  uint64_t start = argc >= 2 ? relative_position(args[1], len) : 0;
+  uint64_t end = argc >= 3 ? relative_position(args[2], len) : len;
+  if (t->buffer && t->info.kind < TypedArrayKind::BigInt64) {
+    TypedArrayView view = view_over(t->buffer, t->info.byte_offset, len, t->info.kind);
+    end = std::min(end, view.in_buffer);
+    for (uint64_t i = start; i < end; ++i) typed_array_store_number(view, i, v);
+  }
+  return Completion::normal(self);
+}
+
+Completion array_buffer_is_view(const Value&, const Value* args, size_t argc) {
+  return Completion::normal(Value::boolean(typed_array_info(arg_at(args, argc, 0)).kind != TypedArrayKind::None));
+}
+
+
+Value typed_array_constructor(std::string_view name) {
+  // "__brand__" is what instanceof reads.
+  if (name == "ArrayBuffer")
+    return Value::object_from_plain_pairs({{"__construct__", Value::new_native(array_buffer_construct)},
+                                           {"isView", Value::new_native(array_buffer_is_view)},
+                                           {"__brand__", Value::from_str(name)}});
+  if (name == "DataView")
+    return Value::object_from_plain_pairs({{"__construct__", Value::new_native(data_view_construct)},
+                                           {"__brand__", Value::from_str(name)}});
+  TypedArrayKind kind = typed_array_kind_from_name(name);
+  base::check(kind != TypedArrayKind::None, "typed_array_constructor: not a typed-array name");
+  return Value::object_from_plain_pairs(
+      {{"__construct__", Value::new_native(kTypedArrayConstructors[static_cast<uint8_t>(kind)])},
+       {"BYTES_PER_ELEMENT", Value::number(static_cast<double>(typed_array_element_size(kind)))},
+       {"__brand__", Value::from_str(name)}});
+}
+
+void install_typed_arrays(Vm& vm) {
+  vm.globals["ArrayBuffer"] = typed_array_constructor("ArrayBuffer");
+  for (std::string_view name : kTypedArrayNames) vm.globals[std::string(name)] = typed_array_constructor(name);
+  vm.globals["DataView"] = typed_array_constructor("DataView");
+}
+
+}  // namespace js

@@ -1,0 +1,381 @@
+// ArrayBuffer, typed arrays and DataView through scripts and the engine
+// helpers; the weak collections with their key identity and removal rules;
+// registered symbols; the bounds on buffer sizes and the release of buffers
+// whose last holder lets go.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dom/shared_document.h"
+#include "js/buffers.h"
+#include "js/object.h"
+#include "js/typed_array_access.h"
+#include "js/vm.h"
+#include "script_outcome.h"
+
+namespace buffers_test {
+
+using js::Completion;
+using js::Value;
+using js_test::expect_outcomes;
+using js_test::script_outcome;
+using js_test::script_outcome_with;
+
+TEST(TypedArrays, ElementConversionsAndShapes) {
+  expect_outcomes({
+      {"var u = new Uint8Array(4); [u.length, u.byteLength, u.byteOffset, u[0], u[3]].join()", "4,4,0,0,0"},
+      {"[new Float64Array(-1).length, new Int8Array(NaN).length, new Int16Array(2.9).length].join()", "0,0,2"},
+      {"[...new Uint8Array([300, -1, 1.5, '7', NaN])].join()", "44,255,1,7,0"},
+      {"[...new Uint8ClampedArray([300, -1, 1.5, 2.5, 0.49, NaN, 254.5])].join()", "255,0,2,3,0,0,255"},
+      {"[new Int8Array([200])[0], new Int16Array([Infinity])[0], new Uint32Array([-1])[0]].join()", "-56,-1,4294967295"},
+      {"new Float32Array([0.1])[0]", "0.10000000149011612"},
+      {"var f = new Float64Array(1); f[0] = NaN; [f[0] !== f[0], f[0] + 1].join()", "true,NaN"},
+      {"var b = new ArrayBuffer(10); [new Uint16Array(b).length, new Uint16Array(b, 3).length, "
+       "new Uint16Array(b, 3).byteOffset, new Uint16Array(b, 4, 2).length, new Uint16Array(b, 4, undefined).length, "
+       "new Uint8Array(b, 20).byteOffset, new Uint8Array(b, 20).length].join()",
+       "5,3,3,2,3,10,0"},
+      {"var b = new ArrayBuffer(8); var w = new Uint32Array(b); var v = new Uint8Array(b); w[1] = 258; [v[4], v[5]].join()",
+       "2,1"},
+      {"new Float32Array(new Uint8Array([0, 0, 128, 63])).length + ':' + new Float32Array(new Uint8Array([0, 0, 128, 63]))[0]",
+       "1:1"},
+      // BigInt elements wrap at 64 bits and read back signed or unsigned.
+      {"var a = new BigInt64Array([-1n]); [a[0], new BigUint64Array(a.buffer)[0]].join()", "-1,18446744073709551615"},
+      {"var a = new BigInt64Array(1); a[0] = 1.9; var one = a[0]; a[0] = 2n ** 64n + 5n; [one, a[0]].join()", "1,5"},
+      {"typeof new BigUint64Array(1)[0]", "bigint"},
+  });
+}
+
+TEST(TypedArrays, IndexKeys) {
+  expect_outcomes({
+      {"var t = new Uint8Array(4); t[4] = 1; t[10] = 1; [t[4], t[10], '4' in t, '10' in t].join()", ",,false,false"},
+      {"var t = new Uint8Array(4); t[-1] = 9; t[1.5] = 8; [t[-1], t[1.5], t[0], t[1]].join()", "9,8,0,0"},
+      {"var t = new Uint8Array(4); t['2'] = 5; [t[2], t['2.0'], t['02'], t[' 2'], t['-0']].join()", "5,5,5,,0"},
+      {"var t = new Uint8Array(4); t[' 2'] = 7; [t[' 2'], t[2]].join()", "7,0"},
+      {"var t = new Uint8Array(2); t[-0] = 3; t[1e300] = 1; [t[0], t[1e300], t[Infinity]].join()", "3,,"},
+  });
+}
+
+TEST(TypedArrays, Methods) {
+  expect_outcomes({
+      {"var u = new Uint8Array([1, 2, 3, 4]); var s = u.subarray(1, 3); s[0] = 9; [u[1], s.length, s.byteOffset].join()",
+       "9,2,1"},
+      {"var u = new Uint8Array([1, 2, 3, 4]); [u.subarray(-1)[0], u.subarray(3, 1).length, u.subarray(undefined).length].join()",
+       "4,0,0"},
+      {"var u = new Uint8Array([1, 2, 3, 4]); var s = u.slice(1, 3); s[0] = 7; [s.length, s[0], s[1], u[1], ...u.slice(-2)].join()",
+       "2,7,3,2,3,4"},
+      {"var u = new Uint8Array([1, 2, 3, 4]); var c = u.slice(); c[0] = 9; [c.length, u[0], c.buffer !== u.buffer].join()",
+       "4,1,true"},
+      {"var u = new Uint8Array([1, 2, 3, 4]); u.set([7, 8], 3); [...u].join()", "1,2,3,7"},
+      {"var u = new Uint8Array([1, 2, 3, 4]); u.set(u.subarray(0, 2), 1); [...u].join()", "1,1,2,4"},
+      {"var u = new Uint8Array([1, 2, 3, 4]); var r = u.fill(5, 1, 3); [r === u, ...u].join()", "true,1,5,5,4"},
+      {"var u = new Uint8Array([1, 2, 3, 4]); u.fill(5, -1); [...u].join()", "1,2,3,5"},
+      {"[ArrayBuffer.isView(new Uint8Array(1)), ArrayBuffer.isView(new DataView(new ArrayBuffer(1))), "
+       "ArrayBuffer.isView({})].join()",
+       "true,false,false"},
+      {"var u = new Uint8Array(2); [u.map, u.forEach, u.join].join()", ",,"},
+      {"[new Uint8Array(1) instanceof Uint8Array, new Uint8Array(1) instanceof Int8Array, "
+       "new ArrayBuffer(1) instanceof ArrayBuffer, new Uint8Array(1).buffer instanceof ArrayBuffer].join()",
+       "true,false,true,true"},
+  });
+}
+
+TEST(ArrayBuffers, ConstructAndSlice) {
+  expect_outcomes({
+      {"[new ArrayBuffer(3.7).byteLength, new ArrayBuffer(-5).byteLength, new ArrayBuffer(NaN).byteLength, "
+       "new ArrayBuffer().byteLength].join()",
+       "3,0,0,0"},
+      {"var b = new Uint8Array([0, 1, 2, 3, 4, 5, 6, 7]).buffer; var n = s => Array.from(new Uint8Array(s)).join('');"
+       "[n(b.slice()), n(b.slice(-2)), n(b.slice(6, 2)), n(b.slice(2, -2)), n(b.slice(undefined)), n(b.slice('x')), "
+       "n(b.slice(0, undefined))].join()",
+       "01234567,67,,2345,,,01234567"},
+  });
+}
+
+TEST(DataViews, EndianRoundTripsAndLimits) {
+  expect_outcomes({
+      {"var dv = new DataView(new ArrayBuffer(4)); dv.setUint16(0, 4660); var b = new Uint8Array(dv.buffer);"
+       "var out = [b[0], b[1], dv.getUint16(0), dv.getUint16(0, true)]; dv.setUint16(0, 4660, true); "
+       "out.push(b[0], b[1]); out.join()",
+       "18,52,4660,13330,52,18"},
+      {"var dv = new DataView(new ArrayBuffer(4)); dv.setInt8(0, 200); var a = [dv.getInt8(0), dv.getUint8(0)];"
+       "dv.setUint8(0, -1); a.push(dv.getUint8(0)); a.join()",
+       "-56,200,255"},
+      // NaN and the infinities store 0 into the integer kinds.
+      {"var dv = new DataView(new ArrayBuffer(4)); dv.setInt32(0, -1); var a = [dv.getUint32(0)];"
+       "dv.setInt32(0, Infinity); a.push(dv.getInt32(0)); dv.setInt32(0, -1); dv.setInt32(0, NaN); a.push(dv.getInt32(0));"
+       "dv.setInt16(0, -Infinity); a.push(dv.getInt16(0)); dv.setInt32(0, 2 ** 32 + 5); a.push(dv.getInt32(0));"
+       "dv.setInt32(0, -2.7); a.push(dv.getInt32(0), dv.getInt16(0), dv.getInt8(3)); a.join()",
+       "4294967295,0,0,0,5,-2,-1,-2"},
+      {"var dv = new DataView(new ArrayBuffer(8)); dv.setFloat32(0, 1.5); var a = [dv.getFloat32(0)];"
+       "dv.setFloat32(0, 0.1); a.push(dv.getFloat32(0)); dv.setFloat64(0, NaN); a.push(dv.getFloat64(0));"
+       "dv.setFloat64(0, -2.5, true); a.push(dv.getFloat64(0, true), dv.getFloat64(0) === -2.5); a.join()",
+       "1.5,0.10000000149011612,NaN,-2.5,false"},
+      {"var dv = new DataView(new ArrayBuffer(4)); dv.setInt32(1, 7); [dv.getInt32(1), dv.getInt8(4), dv.getInt8(-3), "
+       "dv.getFloat64(0), dv.getUint32(0)].join()",
+       "NaN,NaN,0,NaN,0"},
+      {"var dv = new DataView(new ArrayBuffer(2)); dv.setUint16(0, 258); [dv.getUint16(0, 1), dv.getUint16(0, 'x'), "
+       "dv.getUint16(0, 0), dv.getUint16(0, '')].join()",
+       "513,513,258,258"},
+      {"var ab = new ArrayBuffer(4); var d = (o, l) => { var v = new DataView(ab, o, l); return v.byteOffset + '/' + v.byteLength; };"
+       "[d(1), d(10), d(1, 100), d(1, undefined), d(-2)].join()",
+       "1/3,4/0,1/3,1/3,0/4"},
+      {"[new DataView().byteLength, new DataView('x').byteLength, new DataView().buffer.byteLength].join()", "0,0,0"},
+      {"var ab = new ArrayBuffer(4); var dv = new DataView(ab); var u = new Uint8Array(ab); dv.setUint8(2, 9); u[3] = 4;"
+       "[u[2], dv.getUint8(3)].join()",
+       "9,4"},
+      {"var dv = new DataView(new ArrayBuffer(4)); [dv.getInt8.call({}, 0), dv.setInt8.call({}, 0, 1)].join()", "NaN,"},
+  });
+}
+
+TEST(RegisteredSymbols, ForAndKeyFor) {
+  expect_outcomes({
+      {"[Symbol.for('a') === Symbol.for('a'), Symbol.for(1) === Symbol.for('1'), Symbol.for('a') === Symbol('a')].join()",
+       "true,true,false"},
+      {"[Symbol.keyFor(Symbol.for('a')), Symbol.keyFor(Symbol.for('')) === '', Symbol.keyFor(Symbol.iterator), "
+       "Symbol.keyFor(Symbol('a')), Symbol.keyFor('a'), Symbol.keyFor(Symbol.for())].join()",
+       "a,true,,,,undefined"},
+  });
+}
+
+TEST(WeakCollections, KeysAndMethods) {
+  expect_outcomes({
+      {"var m = new WeakMap(); var bad = ['s', 1, Symbol(), Math.max, undefined]; var thrown = bad.map(k => {"
+       " try { m.set(k, 1); return 'no'; } catch (e) { return e.name + ': ' + e.message; } });"
+       "[thrown[0], thrown.every(t => t === thrown[0]), m.get('s'), m.has(1), m.delete(1)].join()",
+       "TypeError: Invalid value used as weak map key,true,,false,false"},
+      {"var m = new WeakMap(); var a = {}, b = {}, c = a; m.set(a, 1).set(b, 2).set(c, 3); [m.get(a), m.get(b), m.get({})].join()",
+       "3,2,"},
+      {"var k = {}; var m = new WeakMap([[k, 1], [k, 2], 5]); var first = m.get(k); [first, m.delete(k), m.has(k), m.delete(k)].join()",
+       "1,true,false,false"},
+      {"try { new WeakSet([{}, 1]); 'no' } catch (e) { e.message }", "Invalid value used as weak set key"},
+      {"var s = new WeakSet(); var k = []; s.add(k).add(k); [s.has(k), s.has([]), s.delete(k), s.has(k)].join()",
+       "true,false,true,false"},
+      {"try { new WeakSet().add(2); 'no' } catch (e) { e.name }", "TypeError"},
+      {"var f = function () {}; var m = new WeakMap(); m.set(f, 1); m.set(/x/, 2); [m.get(f), m.get(/x/)].join()", "1,"},
+      {"[new WeakRef(5).deref(), new FinalizationRegistry(() => {}).register({}, 1), "
+       "new FinalizationRegistry().unregister({})].join()",
+       "5,,false"},
+      {"[new WeakMap() instanceof WeakMap, new WeakSet() instanceof WeakSet, new WeakMap() instanceof WeakSet].join()",
+       "true,true,false"},
+      // Methods called on objects without the hidden list find no data.
+      {"var m = new WeakMap(); var o = {}; [m.set.call(o, {}, 1) === o, m.get.call(o, {}), m.has.call(o, o), "
+       "m.delete.call(o, o)].join()",
+       "true,,false,false"},
+  });
+}
+
+// Two wrappers of one element are made separately; the document bindings
+// are not needed for the key identity.
+Completion element_wrapper(const Value&, const Value*, size_t) {
+  thread_local dom::SharedDocument doc = [] {
+    dom::SharedDocument d = dom::make_shared_document();
+    d->borrow_mut()->create_element("div");
+    return d;
+  }();
+  return Completion::normal(Value::new_dom_node(doc, 1));
+}
+
+TEST(WeakCollections, DomNodeIdentityThroughTwoWrappers) {
+  EXPECT_EQ(script_outcome_with("var m = new WeakMap(); var a = el(), b = el(); m.set(a, 'x');"
+                                "[a === b, m.get(b), m.has(el()), new WeakSet([a]).has(b)].join()",
+                                {{"el", element_wrapper}}),
+            "true,x,true,true");
+}
+
+TEST(RemovalRules, KeepOrderAndReleaseOnce) {
+  Value k = Value::new_object(), other = Value::new_object();
+  Value entries = Value::new_array({Value::new_array({k, Value::number(1)}), Value::number(9),
+                                    Value::new_array({other, Value::number(2)}), Value::new_array({}),
+                                    Value::new_array({k, Value::number(3)}), Value::new_array({Value::number(4), Value()})});
+  EXPECT_EQ(js::weak_map_remove_key(*entries.array_data(), Value::number(4)), 0u);  // numbers are never the same key
+  EXPECT_EQ(js::weak_map_remove_key(*entries.array_data(), k), 2u);
+  const auto& left = entries.array_data()->items;
+  ASSERT_EQ(left.size(), 4u);
+  EXPECT_EQ(left[0].to_number(), 9);
+  ASSERT_TRUE(left[1].is_array());
+  EXPECT_TRUE(js::strict_equals(left[1].array_data()->items[0], other));
+  EXPECT_TRUE(left[2].is_array() && left[2].array_data()->items.empty());
+
+  Value members = Value::new_array({k, other, k, Value::from_str("k")});
+  EXPECT_EQ(js::weak_set_remove_key(*members.array_data(), k), 2u);
+  ASSERT_EQ(members.array_data()->items.size(), 2u);
+  EXPECT_TRUE(js::strict_equals(members.array_data()->items[0], other));
+
+  // Index names: "+3", "007" and digits past n go; the rest stay in order.
+  Value o = Value::object_from_pairs({{"0", Value()}, {"2", Value()}, {"-1", Value()}, {"10", Value()}, {"1.5", Value()},
+                                      {"abc", Value()}, {"007", Value()}, {"+3", Value()}, {"", Value()},
+                                      {"+", Value()}, {"99999999999999999999", Value()}, {"1", Value()}});
+  js::drop_index_properties_from(*o.props(), 2);
+  std::string kept;
+  for (const auto& [key, v] : o.props()->entries) kept += key + "|";
+  EXPECT_EQ(kept, "0|-1|1.5|abc||+|99999999999999999999|1|");
+
+  struct Record {
+    size_t node;
+    std::string type;
+    Value listener;
+    bool capture;
+  };
+  Value f = Value::new_object(), g = Value::new_object();
+  std::vector<Record> registry{{1, "click", f, false}, {1, "click", g, false}, {2, "click", f, false},
+                               {1, "click", f, true},  {1, "key", f, false}};
+  EXPECT_EQ(js::remove_listener_records(registry, {1, "click", &f, false}), 1u);
+  ASSERT_EQ(registry.size(), 4u);
+  EXPECT_TRUE(js::strict_equals(registry[0].listener, g));
+  EXPECT_EQ(js::remove_listener_records(registry, {1, "click", nullptr, false}), 2u);
+  ASSERT_EQ(registry.size(), 2u);
+  EXPECT_EQ(registry[0].node, 2u);
+  EXPECT_EQ(registry[1].type, "key");
+}
+
+TEST(ArrayLikes, WriteBack) {
+  Value o = Value::object_from_pairs({{"0", Value::from_str("a")}, {"1", Value::from_str("b")},
+                                      {"length", Value::number(2)}, {"x", Value::number(1)}});
+  Value items = Value::new_array({Value::from_str("a")});
+  js::array_like_write_back(items, &o);
+  std::string shape;
+  for (const auto& [key, v] : o.props()->entries) shape += key + "=" + v.to_string() + " ";
+  EXPECT_EQ(shape, "0=a length=1 x=1 ");
+}
+
+TEST(BufferSources, CopiesAndWrites) {
+  Value bytes = js::array_buffer_from_bytes({0, 1, 2, 3, 4, 5, 6, 7});
+  auto view = [&](std::vector<std::pair<std::string, Value>> more) {
+    more.insert(more.begin(), {"buffer", bytes});
+    return Value::object_from_pairs(std::move(more));
+  };
+  auto from_array = js::buffer_source_bytes(
+      Value::new_array({Value::number(256), Value::number(-1), Value::number(3.9), Value::number(NAN), Value::from_str("7")}));
+  EXPECT_EQ(from_array, (std::vector<uint8_t>{0, 255, 3, 0, 7}));
+  EXPECT_EQ(js::buffer_source_bytes(view({{"byteOffset", Value::number(2)}})), (std::vector<uint8_t>{2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(js::buffer_source_bytes(view({{"byteOffset", Value::number(2)}, {"byteLength", Value::number(100)}})),
+            (std::vector<uint8_t>{2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(js::buffer_source_bytes(view({{"byteOffset", Value::number(20)}})), std::vector<uint8_t>());
+  EXPECT_FALSE(js::buffer_source_bytes(Value::from_str("x")));
+  EXPECT_FALSE(js::buffer_source_bytes(Value::number(1)));
+  EXPECT_FALSE(js::buffer_source_bytes(js::make_array_buffer(123456, 8)));  // an id never issued
+
+  EXPECT_EQ(js::write_into_buffer_source(bytes, 6, {9, 9, 9, 9}), 0u);
+  EXPECT_EQ(js::write_into_buffer_source(bytes, 4, {9, 9, 9, 9}), 4u);
+  Value window = view({{"byteOffset", Value::number(4)}, {"byteLength", Value::number(2)}});
+  EXPECT_EQ(js::write_into_buffer_source(window, 0, {1, 2, 3, 4}), 2u);
+  EXPECT_EQ(js::buffer_source_bytes(bytes), (std::vector<uint8_t>{0, 1, 2, 3, 1, 2, 9, 9}));
+
+  Value ta = js::make_typed_array(js::TypedArrayKind::Uint8, *js::array_buffer_id(bytes), 2, 3);
+  EXPECT_EQ(js::typed_array_bytes(ta), (std::vector<uint8_t>{2, 3, 1}));
+  EXPECT_EQ(js::typed_array_bytes(bytes)->size(), 8u);
+  js::TypedArrayBuffer b = js::typed_array_view_buffer(ta);
+  ASSERT_TRUE(b.buffer);
+  EXPECT_EQ(b.byte_offset, 2u);
+  EXPECT_EQ(b.length, 3u);
+  EXPECT_EQ(js::typed_array_info(js::new_float32_array({1.5f, 2})).length, 2u);
+}
+
+// The handle in "__bytes_id" is out of script's reach: not listed, not
+// copied, not readable or writable by name.
+TEST(ByteBuffers, HandlesStayHidden) {
+  expect_outcomes({
+      {"var ab = new ArrayBuffer(4); var seen = []; for (var k in ab) seen.push(k);"
+       "[Object.keys(ab), seen, Object.getOwnPropertyNames(ab), Object.keys({...ab}), Object.keys(Object.assign({}, ab)),"
+       " Object.values(ab).length].join('|')",
+       "byteLength,slice|byteLength,slice|byteLength,slice|byteLength,slice|byteLength,slice|2"},
+      {"var ab = new ArrayBuffer(4); ab.__bytes_id = 1; delete ab.__bytes_id; var fake = {__bytes_id: ab.__bytes_id};"
+       "[typeof ab.__bytes_id, new Uint8Array(ab).length, new Uint8Array(fake).length, fake instanceof ArrayBuffer].join()",
+       "undefined,4,0,false"},
+      {"Object.keys(new Uint8Array(1)).indexOf('__ta') + ',' + Object.keys(new DataView(new ArrayBuffer(1))).indexOf('__dv')",
+       "-1,-1"},
+  });
+}
+
+TEST(ByteBuffers, IdsStartAgainAfterReset) {
+  js::bytes_table_reset();
+  EXPECT_EQ(js::bytes_table_insert({1}), 0u);
+  EXPECT_EQ(js::bytes_table_insert({2}), 1u);
+  ASSERT_TRUE(js::bytes_table_get(1));
+  js::bytes_table_reset();
+  EXPECT_FALSE(js::bytes_table_get(1));  // nothing named it: gone with the page
+  EXPECT_EQ(js::bytes_table_insert({3}), 0u);
+  js::bytes_table_reset();
+}
+
+// Buffers go with their last holder, and sizes are bounded.
+Completion live_buffer_mib(const Value&, const Value*, size_t) {
+  return Completion::normal(Value::number(static_cast<double>(js::live_buffer_bytes()) / (1 << 20)));
+}
+
+TEST(ByteBuffers, DroppedBuffersAreFreed) {
+  js::bytes_table_reset();
+  uint64_t before = js::live_buffer_bytes();
+  // 10^5 buffers of 1 MiB each, each touched through a view, with the live
+  // total read every 10^4.
+  EXPECT_EQ(script_outcome_with("var peak = 0; for (var i = 0; i < 100000; i++) {"
+                                "  var b = new ArrayBuffer(1 << 20); var v = new Uint8Array(b); v[i % 1000] = 1;"
+                                "  if (i % 10000 == 0) peak = Math.max(peak, liveMiB()); }"
+                                "b = v = null; [peak <= 3, liveMiB()].join()",
+                                {{"liveMiB", live_buffer_mib}}),
+            "true,0");
+  EXPECT_EQ(js::live_buffer_bytes(), before);
+  EXPECT_EQ(script_outcome("var keep = []; for (var i = 0; i < 4; i++) keep.push(new Float64Array(1000).subarray(1));"
+                           "keep[3].buffer.byteLength"),
+            "8000");
+  EXPECT_EQ(js::live_buffer_bytes(), before);
+  js::bytes_table_reset();
+}
+
+TEST(ByteBuffers, SizesAreBounded) {
+  expect_outcomes({
+      {"try { new ArrayBuffer(1e15); 'no' } catch (e) { e.name + ': ' + e.message }",
+       "RangeError: Array buffer allocation failed"},
+      {"try { new ArrayBuffer(2 ** 31 + 1); 'no' } catch (e) { e instanceof RangeError }", "true"},
+      {"try { new Float64Array(2 ** 28 + 1); 'no' } catch (e) { e.message }", "Array buffer allocation failed"},
+      {"try { new Uint8Array(1e300); 'no' } catch (e) { e.message }", "Array buffer allocation failed"},
+      {"var u = new Uint8Array([7]); u.length = 2 ** 40; var s = u.slice(); [s.length, s[0], s[1], s.buffer.byteLength].join()",
+       "1099511627776,7,NaN,1"},
+  });
+  // Two buffers at the one-buffer bound fill the thread's budget.
+  js::Rc<js::ByteBuffer> a = js::allocate_byte_buffer(js::kMaxBufferBytes);
+  js::Rc<js::ByteBuffer> b = js::allocate_byte_buffer(js::kMaxBufferBytes);
+  ASSERT_TRUE(a && b);
+  EXPECT_FALSE(js::allocate_byte_buffer(1));
+  a = {};
+  EXPECT_TRUE(js::allocate_byte_buffer(1));
+}
+
+TEST(TypedArrays, RewrittenDescriptionsReadNothingOutOfBounds) {
+  expect_outcomes({
+      {"var t = new Uint8Array([1, 2, 3]); t.length = 2; var a = [t[2]]; t[2] = 9; t.length = 3; a.push(t[2]); a.join()",
+       ",3"},
+      {"var t = new Uint8Array([1, 2, 3]); t[0]; t.byteOffset = 1; var a = t[0]; t.byteOffset = 2 ** 53; [a, t[0], t[2]].join()",
+       "2,NaN,NaN"},
+      {"var t = new Uint16Array(2); t.length = 2 ** 53; [t[0], t[1], t[2], t[2 ** 52]].join()", "0,0,NaN,NaN"},
+      {"var t = new Uint8Array([5]); t[0]; t.buffer = new Uint8Array([7]).buffer; var a = t[0]; t.buffer = null; "
+       "[a, t[0]].join()",
+       "7,"},
+      {"var t = new Uint8Array([5]); t[0]; delete t.length; [t[0], t.length].join()", ","},
+      {"var a = new Uint8Array(1), b = new Uint8Array(1); a.buffer = b; b.buffer = a; a[0] = 4; [a[0], b[0]].join()", "4,"},
+      {"var d = new DataView(new ArrayBuffer(4)); d.byteOffset = 2 ** 53; d.byteLength = 2 ** 64; [d.getInt8(0), "
+       "d.getFloat64(2 ** 53)].join()",
+       "NaN,NaN"},
+      {"var t = new BigInt64Array(1); t.byteOffset = 4; [t[0], new Uint8Array(new ArrayBuffer(2), -5, -3).length].join()",
+       "0,0"},
+      {"var t = new Float32Array(2); var s = t.subarray(2 ** 53); [s.length, s[0], s.byteOffset > 0].join()", "0,,true"},
+  });
+}
+
+// The cached view of an object must not survive its object: objects made and
+// dropped at the same addresses read their own bytes.
+TEST(TypedArrays, CachedViewsFollowTheirObjects) {
+  EXPECT_EQ(script_outcome("var s = 0; for (var i = 0; i < 2000; i++) { var t = i % 2 ? new Uint8Array([i & 255]) : "
+                           "new Float64Array([i]); s += t[0]; } s"),
+            std::to_string([] {
+              long s = 0;
+              for (int i = 0; i < 2000; i++) s += i % 2 ? (i & 255) : i;
+              return s;
+            }()));
+  js::typed_array_cache_clear();
+}
+
+}  // namespace buffers_test
