@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "js/builtins.h"
+#include "js/conversions.h"
+#include "js/event_loop.h"
 #include "js/object.h"
 #include "js/vm.h"
 #include "js/wait_host.h"
@@ -32,8 +34,11 @@ struct ProcessWaitHost final : WaitHost {
     return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
   }
   void sleep_ms(uint64_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-  void run_due_timers(Vm&) override {}
-  bool requests_in_flight() override { return false; }
+  void run_due_timers(Vm& vm) override { (void)js::run_due_timers(vm); }
+  bool requests_in_flight() override {
+    FetchHost* fetch = event_hosts().fetch;
+    return fetch && fetch->outstanding() > 0;
+  }
 };
 
 // Moves the entries a frame pushed (frame count `frame_count`, the top of
@@ -122,16 +127,22 @@ AwaitOutcome suspend_async_frame(Vm& vm, RunView r, Value awaited) {
   return {AwaitOutcome::Continue, Value()};
 }
 
-// Waits in place: passes over the job queue and the due timers, 2 ms apart
-// while fetches are in flight, for at most 8 seconds.
+// Waits in place: passes over the job queue and the due timers, at once
+// while timers are queued (timers wait on no clock; at most 100,000
+// callbacks), 2 ms apart while fetches are in flight, for at most 8 seconds.
+constexpr size_t kBlockingAwaitTimerPasses = kSettleTimerCallbackLimit / kTimerCallbacksPerRun;
+
 AwaitOutcome wait_in_place(Vm& vm, const Value& awaited) {
   WaitHost& host = vm.wait_host ? *vm.wait_host : process_wait_host();
   const uint64_t deadline = host.now_ms() + kBlockingAwaitDeadlineMs;
+  size_t timer_passes = 0;
   for (;;) {
     run_host_events_and_jobs(vm);
     if (promise_state(awaited) != 0) break;
     host.run_due_timers(vm);
     if (promise_state(awaited) != 0) break;
+    // Timers still queued: the next pass goes on at once.
+    if (has_queued_timers(vm) && ++timer_passes < kBlockingAwaitTimerPasses) continue;
     if (!host.requests_in_flight() || host.now_ms() >= deadline) break;
     host.sleep_ms(kBlockingAwaitPassMs);
   }
@@ -180,7 +191,15 @@ bool next_job_resumes(Vm& vm, const RunView& r, double state) {
 }  // namespace
 
 AwaitOutcome await_step(Vm& vm, RunView r, Value awaited) {
-  if (!is_promise(awaited)) return {AwaitOutcome::Push, std::move(awaited)};
+  // ECMA-262 §27.7.5.3 Await: a value that is not a promise is resolved into
+  // one first, so a thenable's "then" is called (from a job) and its outcome
+  // awaited.
+  if (!is_promise(awaited)) {
+    if (!awaited.is_object() || !get_method(awaited, "then")) return {AwaitOutcome::Push, std::move(awaited)};
+    Value adopting = new_promise(0, Value());
+    resolve_promise(adopting, awaited);
+    awaited = std::move(adopting);
+  }
   // Only an async function's own frame suspends: top-level code and
   // generator bodies (async generators too) wait in place.
   if (!r.frames.empty() && r.frames.back().async_boundary && r.frames.back().async_promise &&

@@ -3,6 +3,7 @@
 
 #include "js/builtins.h"
 #include "js/conversions.h"
+#include "js/event_loop.h"
 #include "js/interp_ops.h"
 #include "js/object.h"
 #include "js/vm.h"
@@ -268,6 +269,7 @@ void install_globals(Vm& vm) {
                                                {"bind", Value::new_intrinsic(IntrinsicId::FnBind)}})}});
   install_reflection(vm);
   install_promise(vm);
+  install_event_loop_globals(vm);
   for (const char* cls : {"Error", "TypeError", "RangeError", "ReferenceError", "SyntaxError", "EvalError", "URIError"})
     g[cls] = Value::object_from_pairs({{"__errctor__", Value::from_str(cls)}, {"name", Value::from_str(cls)}});
 }

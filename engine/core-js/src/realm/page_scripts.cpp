@@ -1,6 +1,7 @@
 // The page entry: a realm whose window is the page's document, the page's
 // scripts run one by one (each failure only its own console line), a drain
-// after each, then "DOMContentLoaded" and "load".
+// after each, then "DOMContentLoaded" and "load", and the page settles:
+// timers, jobs and host events within their bounds.
 #include "js/page_scripts.h"
 
 #include <optional>
@@ -11,6 +12,7 @@
 #include "js/builtins.h"
 #include "js/conversions.h"
 #include "js/document_state.h"
+#include "js/event_loop.h"
 #include "js/dom_bindings.h"
 #include "js/parser.h"
 #include "js/runtime_helpers.h"
@@ -28,6 +30,7 @@ void reset_page_state() {
   array_extra_props_reset();
   ce_definitions_clear();
   (void)take_console_lines();
+  reset_host_queues();
   history_reset(document_url());
 }
 
@@ -114,7 +117,9 @@ std::unique_ptr<Vm> run_page_scripts(dom::SharedDocument doc, std::span<const Pa
   bind_window_names(*vm, doc);
   for (const PageScript& script : scripts) run_one_page_script(*vm, script);
   fire_load_events(*vm, doc);
-  run_host_events_and_jobs(*vm);
+  // The page's timers, jobs and host events run before it is handed back,
+  // within the settle loop's bounds.
+  run_until_idle(*vm);
   return vm;
 }
 
