@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/json.h"
 #include "base/thread_cell.h"
 #include "dom/listener_registry.h"
 #include "js/builtins.h"
@@ -145,14 +146,36 @@ void deliver_socket_event(Vm& vm, const SocketEvent& e) {
   }
 }
 
+// A posted value from its JSON text; members keep their order and keys in
+// the engine's namespace stay the script's own. The reader bounds the nesting.
+Value value_from_json(const base::JsonValue& j) {
+  switch (j.kind) {
+    case base::JsonValue::Kind::Null: return Value::null();
+    case base::JsonValue::Kind::Bool: return Value::boolean(j.boolean);
+    case base::JsonValue::Kind::Number: return Value::number(j.number);
+    case base::JsonValue::Kind::String: return Value::from_str(j.string);
+    case base::JsonValue::Kind::Array: {
+      std::vector<Value> items;
+      items.reserve(j.array.size());
+      for (const base::JsonValue& item : j.array) items.push_back(value_from_json(item));
+      return Value::new_array(std::move(items));
+    }
+    case base::JsonValue::Kind::Object: {
+      Value object = Value::new_object();
+      for (const base::JsonMember& m : j.object) set_property(object, script_key(m.first), value_from_json(m.second));
+      return object;
+    }
+  }
+  return Value();
+}
+
 void deliver_worker_event(Vm& vm, const WorkerEvent& e) {
   std::optional<Value> worker = registered_object(&HostQueueState::workers, e.worker);
   if (!worker) return;
   if (e.kind == 0) {
-    Value text = Value::from_str(e.payload);
-    Completion parsed = call_intrinsic(vm, IntrinsicId::JsonParse, Value(), &text, 1);
+    base::Result<base::JsonValue> parsed = base::parse_json(e.payload);
     Value event = Value::object_from_pairs({{"type", Value::from_str("message")},
-                                            {"data", parsed.thrown ? Value() : std::move(parsed.value)},
+                                            {"data", parsed ? value_from_json(*parsed) : Value()},
                                             {"target", *worker}});
     call_host_handler(vm, get_member(*worker, "onmessage"), *worker, event);
     call_listener_array(vm, *worker, "__listeners_message", event);
