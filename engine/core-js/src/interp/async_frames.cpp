@@ -191,19 +191,25 @@ bool next_job_resumes(Vm& vm, const RunView& r, double state) {
 }  // namespace
 
 AwaitOutcome await_step(Vm& vm, RunView r, Value awaited) {
-  // ECMA-262 §27.7.5.3 Await: a value that is not a promise is resolved into
-  // one first, so a thenable's "then" is called (from a job) and its outcome
-  // awaited.
-  if (!is_promise(awaited)) {
-    if (!awaited.is_object() || !get_method(awaited, "then")) return {AwaitOutcome::Push, std::move(awaited)};
-    Value adopting = new_promise(0, Value());
-    resolve_promise(adopting, awaited);
-    awaited = std::move(adopting);
-  }
   // Only an async function's own frame suspends: top-level code and
   // generator bodies (async generators too) wait in place.
-  if (!r.frames.empty() && r.frames.back().async_boundary && r.frames.back().async_promise &&
-      resumable_awaits_enabled()) {
+  const bool suspends = !r.frames.empty() && r.frames.back().async_boundary && r.frames.back().async_promise &&
+                        resumable_awaits_enabled();
+  // ECMA-262 §27.7.5.3 Await: a value that is not a promise is resolved into
+  // one first, so a thenable's "then" is called (from a job) and its outcome
+  // awaited, and a suspending frame resumes a turn later even for a plain value.
+  if (!is_promise(awaited)) {
+    if (awaited.is_object() && get_method(awaited, "then")) {
+      Value adopting = new_promise(0, Value());
+      resolve_promise(adopting, awaited);
+      awaited = std::move(adopting);
+    } else if (suspends) {
+      awaited = new_promise(1, std::move(awaited));
+    } else {
+      return {AwaitOutcome::Push, std::move(awaited)};
+    }
+  }
+  if (suspends) {
     if (double state = promise_state(awaited); next_job_resumes(vm, r, state))
       return {state == 2 ? AwaitOutcome::Throw : AwaitOutcome::Push, promise_slot(awaited, "_value")};
     return suspend_async_frame(vm, r, std::move(awaited));
