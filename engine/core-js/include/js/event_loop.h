@@ -185,7 +185,8 @@ void wait_for_workers(Vm& vm);
 // waits with a drain and a timer pass between them.
 void run_until_idle(Vm& vm);
 // Jobs, host events and due timers until nothing is queued; false when the
-// timers still had work after `timer_limit` callbacks.
+// timers still had work after `timer_limit` callbacks, or jobs after ten
+// more drains than the first.
 bool settle_event_loop(Vm& vm, size_t timer_limit = kSettleTimerCallbackLimit);
 
 }  // namespace js

@@ -13,6 +13,7 @@ namespace {
 constexpr uint64_t kFetchWaitPassMs = 3;
 constexpr uint64_t kWorkerWaitPassMs = 4;
 constexpr int kPageSettleRounds = 8;
+constexpr size_t kSettleBusyDrainLimit = 10;
 
 WaitHost& wait_clock_of(Vm& vm) { return vm.wait_host ? *vm.wait_host : process_wait_host(); }
 
@@ -82,10 +83,15 @@ void run_until_idle(Vm& vm) {
 
 bool settle_event_loop(Vm& vm, size_t timer_limit) {
   size_t ran = 0;
+  // Drains that stopped at their share with jobs still queued: a job chain
+  // that never ends is given up after ten more shares.
+  size_t busy_drains = 0;
   for (;;) {
     run_host_events_and_jobs(vm);
-    // With no timer left, jobs beyond one drain's share (a chain that queues
-    // itself for ever) stay queued: the loop ends as the drain did.
+    if (!vm.jobs.empty()) {
+      if (++busy_drains > kSettleBusyDrainLimit) return false;
+      continue;
+    }
     if (!has_queued_timers(vm)) return true;
     if (ran >= timer_limit) return false;
     ran += run_due_timers(vm);
