@@ -264,6 +264,9 @@ struct ConsoleLine {
   std::string text;
 };
 void push_console_line(uint8_t level, std::string text);
+// "Uncaught " and an error's "name: message" when both are strings, else its
+// display text.
+std::string uncaught_summary(const Value& thrown);
 std::vector<ConsoleLine> take_console_lines();
 // A copy of the log, oldest first; the log stays as it is.
 std::vector<ConsoleLine> console_entries();

@@ -112,18 +112,7 @@ Completion native_queue_microtask(const Value&, const Value* args, size_t argc) 
 // HTML §8.1.6.2 "report an exception": the error's line on the console, as an
 // uncaught one would give it; the caller goes on.
 Completion native_report_error(const Value&, const Value* args, size_t argc) {
-  const Value& error = arg_at(args, argc, 0);
-  Value name = get_member(error, "name");
-  Value message = get_member(error, "message");
-  std::string line = "Uncaught ";
-  if (name.is_str() && message.is_str()) {
-    line += name.str();
-    line += ": ";
-    line += message.str();
-  } else {
-    error.to_string(line);
-  }
-  push_console_line(4, std::move(line));
+  push_console_line(4, uncaught_summary(arg_at(args, argc, 0)));
   return Completion::normal(Value());
 }
 

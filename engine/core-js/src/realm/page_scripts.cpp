@@ -46,16 +46,7 @@ void bind_window_names(Vm& vm, const dom::SharedDocument& doc) {
 // "Uncaught " and the error's "name: message" (else its text), the source
 // URL when there is one, then the stack's frame lines.
 std::string uncaught_error_line(const Value& thrown, const std::optional<std::string>& url) {
-  Value name = get_member(thrown, "name");
-  Value message = get_member(thrown, "message");
-  std::string line = "Uncaught ";
-  if (name.is_str() && message.is_str()) {
-    line += name.str();
-    line += ": ";
-    line += message.str();
-  } else {
-    thrown.to_string(line);
-  }
+  std::string line = uncaught_summary(thrown);
   if (url) line += " (in " + *url + ")";
   if (Value stack = get_member(thrown, "stack"); stack.is_str()) {
     std::string_view text = stack.str();

@@ -18,6 +18,16 @@ namespace {
 // Marks a pending promise that has adopted another: only that promise's
 // settlement settles it.
 constexpr std::string_view kAdoptingSlot = "__adopting__";
+// A promise has seven slots of its own from the start; the marker is always
+// added after them, so a promise with no more keys than that has none.
+constexpr size_t kFreshPromiseSlots = 7;
+
+bool has_adopting_marker(const Value& promise) {
+  return promise.props()->entries.size() > kFreshPromiseSlots && has_own(promise, kAdoptingSlot);
+}
+void clear_adopting_marker(const Value& promise) {
+  if (promise.props()->entries.size() > kFreshPromiseSlots) delete_property(promise, kAdoptingSlot);
+}
 
 bool is_pending(const Value& promise) {
   double state = promise_state(promise);
@@ -106,7 +116,7 @@ class Settler {
         return;
       }
     }
-    delete_property(promise, kAdoptingSlot);
+    clear_adopting_marker(promise);
     set_property(promise, "_state", Value::number(fulfil ? 1 : 2));
     set_property(promise, "_value", value);
     Value cbs = promise_slot(promise, "_cbs");
@@ -153,7 +163,7 @@ Completion settle_adopted(const Value& record, const Value* args, size_t argc, b
   set_property(record, kResolvingDone, Value::boolean(true));
   Value promise = get_own(record, kResolvingTarget).value_or(Value());
   if (!promise.is_object() || !is_pending(promise)) return Completion::normal(Value());
-  delete_property(promise, kAdoptingSlot);
+  clear_adopting_marker(promise);
   Settler().settle(promise, fulfil, arg_at(args, argc, 0));
   return Completion::normal(Value());
 }
@@ -231,7 +241,7 @@ double promise_state(const Value& promise) {
 void settle_promise(const Value& promise, bool fulfilled, const Value& v) {
   // A promise settles once: a settled one, or one that follows another
   // promise, ignores every later settlement.
-  if (!promise.is_object() || !is_pending(promise) || has_own(promise, kAdoptingSlot)) return;
+  if (!promise.is_object() || !is_pending(promise) || has_adopting_marker(promise)) return;
   Settler().settle(promise, fulfilled, v);
 }
 
