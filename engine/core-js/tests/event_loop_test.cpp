@@ -509,6 +509,37 @@ TEST(Waits, FetchesGetEightSecondsOfTheWaitClock) {
   });
 }
 
+TEST(Waits, ATimerWaitsAQuarterSecondForLoadsInFlight) {
+  on_engine_stack([] {
+    FakeHosts hosts;
+    Realm r;
+    ManualClock clock;
+    r.vm.wait_host = &clock;
+    r.eval("globalThis.p = new Promise(() => {}); p.then(v => log('loaded ' + v));"
+           "setTimeout(() => log('timer'), 300); setTimeout(() => log('at once'), 0.5);");
+    // A load that never finishes holds the 300 ms timer 250 ms, the one
+    // below 1 ms not at all.
+    hosts.fetch.pending = 1;
+    r.with_log([&] { EXPECT_EQ(js::run_due_timers(r.vm), 2u); });
+    EXPECT_EQ(r.joined(), "at once,timer");
+    EXPECT_GE(clock.now - 5000, 250u);
+    EXPECT_LT(clock.now - 5000, 255u);
+    // One that finishes within the wait is delivered, with its jobs, first.
+    r.log.clear();
+    r.eval("setTimeout(() => log('second timer'), 300);");
+    uint64_t start = clock.now;
+    clock.on_sleep = [&] {
+      if (clock.now - start >= 20 && hosts.fetch.pending == 1) {
+        hosts.fetch.pending = 0;
+        hosts.fetch.done.push_back({global(r.vm, "p"), true, Value::from_str("it")});
+      }
+    };
+    r.with_log([&] { EXPECT_EQ(js::run_due_timers(r.vm), 1u); });
+    EXPECT_EQ(r.joined(), "loaded it,second timer");
+    EXPECT_LT(clock.now - start, 30u);
+  });
+}
+
 TEST(Waits, WorkersGetFiveSecondsOrSixtyQuietMilliseconds) {
   on_engine_stack([] {
     FakeHosts hosts;

@@ -60,6 +60,8 @@ struct FetchHost {
   virtual size_t outstanding() = 0;
   virtual std::optional<FinishedFetch> poll() = 0;
 };
+// Hands a finished load to script: its promise settles.
+void complete_fetch(const FinishedFetch& done);
 
 // kind: 0 open, 1 message, 2 error, 3 close.
 struct SocketEvent {

@@ -247,6 +247,8 @@ void deliver_observer(Vm& vm, const Value& observer) {
 
 }  // namespace
 
+void complete_fetch(const FinishedFetch& done) { settle_promise(done.promise, done.ok, done.result); }
+
 void set_event_hosts(const EventHosts& hosts) { host_queue_cell().borrow_mut()->hosts = hosts; }
 
 const EventHosts& event_hosts() {
@@ -333,7 +335,7 @@ bool deliver_one_host_event(Vm& vm) {
     }
   if (hosts.fetch)
     if (auto f = hosts.fetch->poll()) {
-      settle_promise(f->promise, f->ok, f->result);
+      complete_fetch(*f);
       return true;
     }
   if (hosts.media_source)

@@ -20,11 +20,15 @@ namespace {
 
 thread_local uint64_t t_next_timer_id = 1;
 
-// The heap's order: the smallest (due, id) on top.
-bool timer_runs_later(const Timer& a, const Timer& b) {
-  if (a.due != b.due) return a.due > b.due;
-  return a.id > b.id;
-}
+// The heap's order: the smallest (due, id) on top (a type, so the heap's
+// steps compare inline).
+struct TimerRunsLater {
+  bool operator()(const Timer& a, const Timer& b) const {
+    if (a.due != b.due) return a.due > b.due;
+    return a.id > b.id;
+  }
+};
+constexpr TimerRunsLater timer_runs_later{};
 
 // A delay as script gave it: not greater than 0 (NaN included) is 0.
 double timer_delay_of(const Value* args, size_t argc) {
@@ -48,13 +52,15 @@ void compact_cleared_timers(TimerQueue& q) {
   q.dead = 0;
 }
 
-// The next timer still live, out of the heap; none when it is empty.
+// The next timer still live, out of the heap; none when it is empty. A
+// timeout is done once taken (clearing its own id from its callback changes
+// nothing); an interval stays live while it runs.
 std::optional<Timer> take_next_timer(TimerQueue& q) {
   while (!q.heap.empty()) {
     std::pop_heap(q.heap.begin(), q.heap.end(), timer_runs_later);
     Timer t = std::move(q.heap.back());
     q.heap.pop_back();
-    if (q.live.contains(t.id)) return t;
+    if (t.repeat ? q.live.contains(t.id) : q.live.erase(t.id) != 0) return t;
     if (q.dead > 0) --q.dead;
   }
   return std::nullopt;
@@ -70,10 +76,12 @@ void wait_for_loads_before(Vm& vm, double delay) {
   double capped = std::min(std::trunc(delay), 250.0);
   const uint64_t deadline = clock.now_ms() + static_cast<uint64_t>(capped);
   while (fetch->outstanding() > 0 && clock.now_ms() < deadline) {
-    if (!deliver_one_host_event(vm)) {
+    std::optional<FinishedFetch> done = fetch->poll();
+    if (!done) {
       clock.sleep_ms(2);
       continue;
     }
+    complete_fetch(*done);
     run_host_events_and_jobs(vm);
   }
 }
@@ -171,8 +179,6 @@ size_t run_due_timers(Vm& vm) {
     std::optional<Timer> next = take_next_timer(q);
     if (!next) break;
     Timer t = std::move(*next);
-    // A timeout is done once taken: clearing its own id changes nothing.
-    if (!t.repeat) q.live.erase(t.id);
     wait_for_loads_before(vm, t.delay);
     ++ran;
     q.now = t.due;
