@@ -3,9 +3,10 @@
 // asked in one fixed order: IndexedDB results, WebSocket events, worker
 // messages, finished fetches, media-source events, message-port messages,
 // media-element events, then intersection and resize observers.
-#include <algorithm>
 #include <deque>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -223,15 +224,15 @@ size_t node_id_of(const Value& v) { return v.is_heap_kind(HeapKind::Dom) ? v.dom
 // The targets due that are still observed get one entry each and one call.
 void deliver_observer(Vm& vm, const Value& observer) {
   std::string kind = get_member(observer, "__kind").to_string();
-  std::vector<size_t> observed;
+  std::unordered_set<size_t> observed;
   if (Value list = get_member(observer, "__observed"); list.is_array())
-    for (const Value& node : list.array_data()->items) observed.push_back(node_id_of(node));
+    for (const Value& node : list.array_data()->items) observed.insert(node_id_of(node));
   std::vector<Value> kept;
   if (Value pending = get_member(observer, "__pending"); pending.is_array()) {
     std::vector<Value> due = std::move(pending.array_data()->items);
     pending.array_data()->items.clear();
     for (Value& target : due)
-      if (std::find(observed.begin(), observed.end(), node_id_of(target)) != observed.end())
+      if (observed.contains(node_id_of(target)))
         kept.push_back(std::move(target));
   }
   if (kept.empty()) return;
@@ -297,17 +298,12 @@ bool queue_mutation_callbacks(Vm& vm) {
   // Grouped by observer (the same object), in the order of each observer's
   // first record; every observer that is not an object shares one group.
   std::vector<std::pair<Value, std::vector<Value>>> groups;
+  std::unordered_map<const HeapCell*, size_t> group_of;  // nullptr: the non-objects' group
   for (auto& [observer, record] : pairs) {
-    auto same = [&observer](const auto& g) {
-      if (!observer.is_object()) return !g.first.is_object();
-      return g.first.is_object() && strict_equals(g.first, observer);
-    };
-    auto it = std::find_if(groups.begin(), groups.end(), same);
-    if (it == groups.end()) {
-      groups.push_back({observer, {}});
-      it = groups.end() - 1;
-    }
-    it->second.push_back(std::move(record));
+    const HeapCell* key = observer.is_object() ? observer.cell() : nullptr;
+    auto [it, added] = group_of.try_emplace(key, groups.size());
+    if (added) groups.push_back({observer, {}});
+    groups[it->second].second.push_back(std::move(record));
   }
   for (auto& [observer, records] : groups) {
     Value callback = get_member(observer, "__cb__");
