@@ -20,8 +20,9 @@ expect_run "animation frames step by 16" "$(lines 16 32 48)" "" 0 -e \
   'requestAnimationFrame(t => { console.log(t); requestAnimationFrame(u => console.log(u)); }); requestAnimationFrame(t => console.log(t))'
 expect_run "queueMicrotask and reportError" "$(lines sync micro 'Uncaught TypeError: bad')" "" 0 -e \
   'queueMicrotask(() => { console.log("micro"); reportError(new TypeError("bad")); }); console.log("sync")'
-expect_run "an awaited timer resumes the script" "$(lines before after)" "" 0 -e \
-  'console.log("before"); await new Promise(r => setTimeout(r, 250)); console.log("after")'
+expect_run "an awaited timer resumes the script before later timers" "$(lines before after later)" "" 0 -e \
+  'setTimeout(() => console.log("later"), 500); console.log("before");
+   await new Promise(r => setTimeout(r, 250)); console.log("after")'
 # An interval that never stops ends at the settle loop's bound.
 expect_run "a busy interval stops the run" "" "Uncaught RangeError: event loop did not settle" 1 -e \
   'setInterval(() => {}, 0)'

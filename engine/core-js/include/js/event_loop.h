@@ -36,8 +36,8 @@ uint64_t schedule_animation_frame(Vm& vm, const Value& callback);
 // runs again. An unknown id changes nothing.
 void clear_timer(Vm& vm, uint64_t id);
 // Runs the timers in order of (position, id), draining jobs and host events
-// after each callback; at most kTimerCallbacksPerRun per call. The number run.
-size_t run_due_timers(Vm& vm);
+// after each callback; at most `limit` per call. The number run.
+size_t run_due_timers(Vm& vm, size_t limit = kTimerCallbacksPerRun);
 bool has_queued_timers(const Vm& vm);
 // Ids of the thread's timers come from one counter and are never reused.
 uint64_t peek_next_timer_id();

@@ -34,7 +34,9 @@ struct ProcessWaitHost final : WaitHost {
     return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
   }
   void sleep_ms(uint64_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-  void run_due_timers(Vm& vm) override { (void)js::run_due_timers(vm); }
+  // One timer a pass: the wait looks at its promise after every callback, so
+  // a later timer does not run before the script it would follow.
+  void run_due_timers(Vm& vm) override { (void)js::run_due_timers(vm, 1); }
   bool requests_in_flight() override {
     FetchHost* fetch = event_hosts().fetch;
     return fetch && fetch->outstanding() > 0;
@@ -127,10 +129,10 @@ AwaitOutcome suspend_async_frame(Vm& vm, RunView r, Value awaited) {
   return {AwaitOutcome::Continue, Value()};
 }
 
-// Waits in place: passes over the job queue and the due timers, at once
+// Waits in place: passes over the job queue and the next due timer, at once
 // while timers are queued (timers wait on no clock; at most 100,000
 // callbacks), 2 ms apart while fetches are in flight, for at most 8 seconds.
-constexpr size_t kBlockingAwaitTimerPasses = kSettleTimerCallbackLimit / kTimerCallbacksPerRun;
+constexpr size_t kBlockingAwaitTimerPasses = kSettleTimerCallbackLimit;
 
 AwaitOutcome wait_in_place(Vm& vm, const Value& awaited) {
   WaitHost& host = vm.wait_host ? *vm.wait_host : process_wait_host();

@@ -169,13 +169,13 @@ void clear_timer(Vm& vm, uint64_t id) {
 
 bool has_queued_timers(const Vm& vm) { return !vm.timer_queue.live.empty(); }
 
-size_t run_due_timers(Vm& vm) {
+size_t run_due_timers(Vm& vm, size_t limit) {
   Vm* saved_vm = exchange_current_vm(&vm);
   TimerQueue& q = vm.timer_queue;
   // A run nested in a callback (a blocking await) keeps its caller's position.
   const double enclosing_now = q.now;
   size_t ran = 0;
-  while (ran < kTimerCallbacksPerRun) {
+  while (ran < limit) {
     std::optional<Timer> next = take_next_timer(q);
     if (!next) break;
     Timer t = std::move(*next);
