@@ -131,6 +131,8 @@ int run_js(cli::Args args) {
       return;
     }
     if (print_completion) cli::write_stdout(r.value.to_string() + "\n");
+    // Timers that keep re-queuing themselves past the settle loop's bound.
+    if (!r.settled) status = cli::fail("Uncaught RangeError: event loop did not settle");
   });
   return status;
 }

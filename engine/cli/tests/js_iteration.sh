@@ -136,7 +136,8 @@ expect_run "settled awaits interleave with other jobs" \
     return "done";
   }
   a(); b(); f().then(v => console.log(v)); console.log("sync");'
-expect_run "an endless awaiting loop ends with the drain" "$(lines end 100000)" "" 0 --step-limit 0 -e '
+expect_run "an endless awaiting loop ends at the settle loop's bound" "$(lines end 100000)" \
+  "Uncaught RangeError: event loop did not settle" 1 --step-limit 0 -e '
   var n = 0; async function f() { while (true) { await Promise.resolve(); n++; } }
   f(); console.log("end"); await new Promise(r => r()); console.log(n)'
 expect_run "awaits at top level and in generators wait in place" "$(lines 'top 5' 'gen 6' '7/true')" "" 0 -e "$r"'

@@ -99,14 +99,21 @@ TEST(Promises, SettlementOrderAndAdoption) {
       {"var log = [], inner; var i = new Promise(r => inner = r); var o = new Promise((res, rej) => { res(i); rej('x'); });"
        "o.then(v => log.push('f' + v), e => log.push('r' + e)); inner(3); await Promise.resolve(); log.join()",
        "f3"},
-      // A promise resolved with itself stays pending.
-      {"var log = [], me; var p = new Promise(r => me = r); me(p); p.then(() => log.push('settled'));"
-       "await Promise.resolve(); log.length",
-       "0"},
-      // A thenable that is not a promise is an ordinary value; its then is not called.
-      {"var got; var t = {then() { got = 'called'; }}; Promise.resolve(t).then(v => got = v === t);"
+      // A promise resolved with itself is rejected with a TypeError.
+      {"var log = [], me; var p = new Promise(r => me = r); me(p); p.catch(e => log.push(e.name));"
+       "await Promise.resolve(); log.join()",
+       "TypeError"},
+      // A thenable is adopted: its then is called with fresh resolving
+      // functions, of which only the first call counts.
+      {"var got; var t = {then(ok, no) { ok(7); no(8); ok(9); }}; Promise.resolve(t).then(v => got = v);"
        "await Promise.resolve(); got",
-       "true"},
+       "7"},
+      {"var got; var t = {then() { throw 'boom'; }}; new Promise(r => r(t)).catch(e => got = e);"
+       "await Promise.resolve(); got",
+       "boom"},
+      {"class T { then(ok) { ok('proto'); } } var got; Promise.resolve(new T()).then(v => got = v);"
+       "await Promise.resolve(); got",
+       "proto"},
       // Reactions run in registration order after the settlement; missing handlers pass through.
       {"var log = []; var res; var p = new Promise(r => res = r);"
        "p.then(v => log.push('a' + v)); p.then().then(v => log.push('b' + v)); p.then(v => log.push('c' + v));"
@@ -126,11 +133,13 @@ TEST(Promises, SettlementOrderAndAdoption) {
 
 TEST(Promises, LongAdoptionChainsSettleWithoutRecursion) {
   // 100,000 async functions each returning the previous one's promise: the
-  // first settlement walks all adopters.
+  // settlement goes down the chain through the job queue, never recursing.
   EXPECT_EQ(script_outcome("var resolve; var p = new Promise(r => resolve = r); var first = p;"
                            "async function link(q) { return q; }"
                            "for (var i = 0; i < 100000; i++) p = link(p);"
-                           "var out; p.then(v => out = v); resolve('end'); await p; out",
+                           "var out; p.then(v => out = v); resolve('end');"
+                           // Each wait in place runs one drain's share of the chain's jobs.
+                           "for (var k = 0; k < 10 && out === undefined; k++) await first; out",
                            0),
             "end");
 }

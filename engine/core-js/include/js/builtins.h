@@ -76,6 +76,12 @@ Completion rethrow_native(const Value& self, const Value* args, size_t argc);
 // over the settling native with the promise as its this.
 Value make_bound_function(const Value& promise, bool fulfil);
 Value promise_then(const Value& promise, const Value& on_fulfilled, const Value& on_rejected);
+// The result promise of a combinator ("all", "allSettled", "any" or "race")
+// over `items`; inputs already settled are counted before it returns.
+Value settle_promise_combinator(std::vector<Value> items, std::string_view mode);
+// One input's outcome (`index` in the input order) handed to its combinator
+// record; nothing once the record is done.
+void promise_combinator_step(const Value& record, uint64_t index, bool fulfilled, const Value& value);
 
 // Argument i of a native's argument list (undefined past the count).
 inline const Value& arg_at(const Value* args, size_t argc, size_t i) {

@@ -27,7 +27,8 @@ struct PageRunOptions {
 // Builds the page's realm with document, window and self bound to the
 // document's root wrapper, runs each script (a syntax error or an uncaught
 // error is the script's own console line and the next script still runs),
-// drains jobs after each, fires "DOMContentLoaded" and "load", and hands
+// drains jobs after each, fires "DOMContentLoaded" and "load", lets the
+// page's timers, jobs and host events settle within their bounds, and hands
 // back the page's Vm. Call it on an engine thread (large stack).
 std::unique_ptr<Vm> run_page_scripts(dom::SharedDocument doc, std::span<const PageScript> scripts,
                                      const PageRunOptions& options = {});

@@ -10,6 +10,7 @@
 
 #include "js/bytecode.h"
 #include "js/env.h"
+#include "js/timer_queue.h"
 #include "js/value.h"
 
 namespace js {
@@ -151,6 +152,9 @@ struct Vm {
   };
   std::vector<GlobalSlotCache> global_ic;
   std::deque<Job> jobs;
+  // The realm's timers: a realm made beside another keeps its own, so
+  // neither runs or drops the other's.
+  TimerQueue timer_queue;
   // Set while a generator body runs (its slot index); Yield saves into it.
   std::optional<size_t> generator_run;
   std::optional<Value> yielded;
@@ -168,8 +172,8 @@ struct Vm {
   uint32_t drain_depth = 0;
   // Jobs the innermost drain may still run (0 outside a drain).
   uint64_t drain_jobs_left = 0;
-  // Clock, sleep, timers and fetches of a blocking await; none: the process
-  // clock with no timers or fetches.
+  // Clock, sleep, timers and fetches of a blocking await and of the waits;
+  // none: the process clock, the realm's timers and the thread's fetch host.
   WaitHost* wait_host = nullptr;
   // The prototype of the engine's iterator objects (made on first use).
   Value iterator_prototype;
@@ -260,6 +264,9 @@ struct ConsoleLine {
   std::string text;
 };
 void push_console_line(uint8_t level, std::string text);
+// "Uncaught " and an error's "name: message" when both are strings, else its
+// display text.
+std::string uncaught_summary(const Value& thrown);
 std::vector<ConsoleLine> take_console_lines();
 // A copy of the log, oldest first; the log stays as it is.
 std::vector<ConsoleLine> console_entries();
@@ -277,6 +284,8 @@ struct EvalResult {
   bool parse_failed = false;
   std::string error;  // "Uncaught " + text, or the parser's message
   Value value;        // the completion value when ok
+  // False when timers or jobs were still busy at the settle loop's bound.
+  bool settled = true;
 };
 EvalResult eval_in_fresh_realm(std::string_view text, const EvalOptions& options = {});
 struct ConsoleEvalResult {

@@ -1,8 +1,8 @@
 #pragma once
-// What a blocking await waits with: a monotonic clock, a sleep, the realm's
-// due timers and its count of fetches in flight. A realm without a host of
-// its own uses the process clock with neither timers nor fetches; tests hand
-// in their own clock.
+// What a blocking await and the event loop's waits wait with: a monotonic
+// clock, a sleep, the realm's due timers and its count of fetches in flight.
+// A realm without a host of its own uses the process clock, its own timers
+// and the thread's fetch host; tests hand in their own clock.
 #include <cstdint>
 
 namespace js {
@@ -17,7 +17,8 @@ struct WaitHost {
   virtual bool requests_in_flight() = 0;
 };
 
-// The process clock and a real sleep; no timers, no fetches.
+// The process clock and a real sleep, the realm's own timers and the
+// thread's fetch host.
 WaitHost& process_wait_host();
 
 inline constexpr uint64_t kBlockingAwaitDeadlineMs = 8000;

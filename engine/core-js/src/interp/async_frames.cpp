@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "js/builtins.h"
+#include "js/conversions.h"
+#include "js/event_loop.h"
 #include "js/object.h"
 #include "js/vm.h"
 #include "js/wait_host.h"
@@ -32,8 +34,13 @@ struct ProcessWaitHost final : WaitHost {
     return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
   }
   void sleep_ms(uint64_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-  void run_due_timers(Vm&) override {}
-  bool requests_in_flight() override { return false; }
+  // One timer a pass: the wait looks at its promise after every callback, so
+  // a later timer does not run before the script it would follow.
+  void run_due_timers(Vm& vm) override { (void)js::run_due_timers(vm, 1); }
+  bool requests_in_flight() override {
+    FetchHost* fetch = event_hosts().fetch;
+    return fetch && fetch->outstanding() > 0;
+  }
 };
 
 // Moves the entries a frame pushed (frame count `frame_count`, the top of
@@ -122,16 +129,22 @@ AwaitOutcome suspend_async_frame(Vm& vm, RunView r, Value awaited) {
   return {AwaitOutcome::Continue, Value()};
 }
 
-// Waits in place: passes over the job queue and the due timers, 2 ms apart
-// while fetches are in flight, for at most 8 seconds.
+// Waits in place: passes over the job queue and the next due timer, at once
+// while timers are queued (timers wait on no clock; at most 100,000
+// callbacks), 2 ms apart while fetches are in flight, for at most 8 seconds.
+constexpr size_t kBlockingAwaitTimerPasses = kSettleTimerCallbackLimit;
+
 AwaitOutcome wait_in_place(Vm& vm, const Value& awaited) {
   WaitHost& host = vm.wait_host ? *vm.wait_host : process_wait_host();
   const uint64_t deadline = host.now_ms() + kBlockingAwaitDeadlineMs;
+  size_t timer_passes = 0;
   for (;;) {
     run_host_events_and_jobs(vm);
     if (promise_state(awaited) != 0) break;
     host.run_due_timers(vm);
     if (promise_state(awaited) != 0) break;
+    // Timers still queued: the next pass goes on at once.
+    if (has_queued_timers(vm) && ++timer_passes < kBlockingAwaitTimerPasses) continue;
     if (!host.requests_in_flight() || host.now_ms() >= deadline) break;
     host.sleep_ms(kBlockingAwaitPassMs);
   }
@@ -180,11 +193,25 @@ bool next_job_resumes(Vm& vm, const RunView& r, double state) {
 }  // namespace
 
 AwaitOutcome await_step(Vm& vm, RunView r, Value awaited) {
-  if (!is_promise(awaited)) return {AwaitOutcome::Push, std::move(awaited)};
   // Only an async function's own frame suspends: top-level code and
   // generator bodies (async generators too) wait in place.
-  if (!r.frames.empty() && r.frames.back().async_boundary && r.frames.back().async_promise &&
-      resumable_awaits_enabled()) {
+  const bool suspends = !r.frames.empty() && r.frames.back().async_boundary && r.frames.back().async_promise &&
+                        resumable_awaits_enabled();
+  // ECMA-262 §27.7.5.3 Await: a value that is not a promise is resolved into
+  // one first, so a thenable's "then" is called (from a job) and its outcome
+  // awaited, and a suspending frame resumes a turn later even for a plain value.
+  if (!is_promise(awaited)) {
+    if (awaited.is_object() && get_method(awaited, "then")) {
+      Value adopting = new_promise(0, Value());
+      resolve_promise(adopting, awaited);
+      awaited = std::move(adopting);
+    } else if (suspends) {
+      awaited = new_promise(1, std::move(awaited));
+    } else {
+      return {AwaitOutcome::Push, std::move(awaited)};
+    }
+  }
+  if (suspends) {
     if (double state = promise_state(awaited); next_job_resumes(vm, r, state))
       return {state == 2 ? AwaitOutcome::Throw : AwaitOutcome::Push, promise_slot(awaited, "_value")};
     return suspend_async_frame(vm, r, std::move(awaited));

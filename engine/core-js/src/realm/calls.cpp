@@ -36,6 +36,8 @@ Vm::~Vm() {
     generators.clear();
     std::deque<Job> old_jobs = std::move(jobs);
     jobs.clear();
+    TimerQueue old_timers = std::move(timer_queue);
+    timer_queue = TimerQueue();
     auto old_suspended = std::move(suspended);
     suspended.clear();
     Value old_iterator_prototype = std::move(iterator_prototype);

@@ -44,6 +44,20 @@ Completion console_assert(const Value&, const Value* args, size_t argc) {
 
 }  // namespace
 
+std::string uncaught_summary(const Value& thrown) {
+  Value name = get_member(thrown, "name");
+  Value message = get_member(thrown, "message");
+  std::string line = "Uncaught ";
+  if (name.is_str() && message.is_str()) {
+    line += name.str();
+    line += ": ";
+    line += message.str();
+  } else {
+    thrown.to_string(line);
+  }
+  return line;
+}
+
 void push_console_line(uint8_t level, std::string text) {
   if (t_sink) t_sink(level, text);
   t_console.push_back({level, std::move(text)});

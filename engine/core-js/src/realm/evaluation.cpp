@@ -1,5 +1,6 @@
 // One-shot evaluation of a text in a realm made for it.
 #include "js/builtins.h"
+#include "js/event_loop.h"
 #include "js/parser.h"
 #include "js/vm.h"
 
@@ -13,6 +14,9 @@ EvalResult eval_in_fresh_realm(std::string_view text, const EvalOptions& options
     result.error = program.error();
     return result;
   }
+  // The realm keeps its jobs and timers to itself; the thread's host queues
+  // are set aside while it lives, so a page beside it keeps all of its own.
+  HostQueuesAside page_queues;
   auto vm = std::make_unique<Vm>();
   vm->step_limit = options.step_limit;
   (void)vm->compiler.compile_program(*program, true, true);
@@ -33,6 +37,11 @@ EvalResult eval_in_fresh_realm(std::string_view text, const EvalOptions& options
     result.value = Value();
     result.error = "Uncaught " + error_from_message("execution step limit exceeded").to_string();
   }
+  // Then timers and host events until nothing is queued; what they do does
+  // not change the result.
+  result.settled = settle_event_loop(*vm);
+  wait_for_fetches(*vm);
+  wait_for_workers(*vm);
   return result;
 }
 

@@ -4,6 +4,7 @@
 #include "js/buffers.h"
 #include "js/builtins.h"
 #include "js/conversions.h"
+#include "js/event_loop.h"
 #include "js/interp_ops.h"
 #include "js/object.h"
 #include "js/vm.h"
@@ -273,6 +274,7 @@ void install_globals(Vm& vm) {
   install_promise(vm);
   install_typed_arrays(vm);
   install_weak_collections(vm);
+  install_event_loop_globals(vm);
   for (const char* cls : {"Error", "TypeError", "RangeError", "ReferenceError", "SyntaxError", "EvalError", "URIError"})
     g[cls] = Value::object_from_pairs({{"__errctor__", Value::from_str(cls)}, {"name", Value::from_str(cls)}});
 }

@@ -1,8 +1,11 @@
 // The per-realm job queue: promise reactions and the resumption of
-// suspended async frames, run first in first out by the drain.
+// suspended async frames, run first in first out by the drain, which takes
+// one host event whenever the queue is empty, so every handler's reactions
+// run before the next handler.
 #include <utility>
 
 #include "js/builtins.h"
+#include "js/event_loop.h"
 #include "js/object.h"
 #include "js/vm.h"
 
@@ -79,11 +82,28 @@ void run_host_events_and_jobs(Vm& vm) {
   // keeps counting the turn's steps, so a loop that waits still stops.
   if (!vm.running && vm.drain_depth == 0) vm.steps = 0;
   ++vm.drain_depth;
-  // Bounded so a job that queues itself forever still ends the drain; an
-  // error inside a job does not change the script's result. A frame that
-  // goes on in place of its resumption job takes that job's place.
+  // Bounded so a job that queues itself forever still ends the drain, and a
+  // host that never runs dry (a worker posting without pause) still lets the
+  // thread go on; what is left stays queued for the next drain. An error
+  // inside a job does not change the script's result. A frame that goes on
+  // in place of its resumption job takes that job's place.
   uint64_t enclosing_left = std::exchange(vm.drain_jobs_left, kJobsPerDrain);
-  while (vm.drain_jobs_left > 0 && run_one_job(vm)) --vm.drain_jobs_left;
+  size_t host_events = 0;
+  for (;;) {
+    if (!vm.jobs.empty()) {
+      if (vm.drain_jobs_left == 0) break;
+      (void)run_one_job(vm);
+      if (vm.drain_jobs_left > 0) --vm.drain_jobs_left;
+      continue;
+    }
+    // Mutation records become callback jobs; host sources wait for the next pass.
+    if (queue_mutation_callbacks(vm)) {
+      if (vm.jobs.empty()) break;
+      continue;
+    }
+    if (host_events == kHostEventsPerDrain || !deliver_one_host_event(vm)) break;
+    ++host_events;
+  }
   vm.drain_jobs_left = enclosing_left;
   --vm.drain_depth;
 }

@@ -1,6 +1,7 @@
 // The page entry: a realm whose window is the page's document, the page's
 // scripts run one by one (each failure only its own console line), a drain
-// after each, then "DOMContentLoaded" and "load".
+// after each, then "DOMContentLoaded" and "load", and the page settles:
+// timers, jobs and host events within their bounds.
 #include "js/page_scripts.h"
 
 #include <optional>
@@ -12,6 +13,7 @@
 #include "js/builtins.h"
 #include "js/conversions.h"
 #include "js/document_state.h"
+#include "js/event_loop.h"
 #include "js/dom_bindings.h"
 #include "js/parser.h"
 #include "js/runtime_helpers.h"
@@ -30,6 +32,7 @@ void reset_page_state() {
   bytes_table_reset();
   ce_definitions_clear();
   (void)take_console_lines();
+  reset_host_queues();
   history_reset(document_url());
 }
 
@@ -45,16 +48,7 @@ void bind_window_names(Vm& vm, const dom::SharedDocument& doc) {
 // "Uncaught " and the error's "name: message" (else its text), the source
 // URL when there is one, then the stack's frame lines.
 std::string uncaught_error_line(const Value& thrown, const std::optional<std::string>& url) {
-  Value name = get_member(thrown, "name");
-  Value message = get_member(thrown, "message");
-  std::string line = "Uncaught ";
-  if (name.is_str() && message.is_str()) {
-    line += name.str();
-    line += ": ";
-    line += message.str();
-  } else {
-    thrown.to_string(line);
-  }
+  std::string line = uncaught_summary(thrown);
   if (url) line += " (in " + *url + ")";
   if (Value stack = get_member(thrown, "stack"); stack.is_str()) {
     std::string_view text = stack.str();
@@ -116,7 +110,9 @@ std::unique_ptr<Vm> run_page_scripts(dom::SharedDocument doc, std::span<const Pa
   bind_window_names(*vm, doc);
   for (const PageScript& script : scripts) run_one_page_script(*vm, script);
   fire_load_events(*vm, doc);
-  run_host_events_and_jobs(*vm);
+  // The page's timers, jobs and host events run before it is handed back,
+  // within the settle loop's bounds.
+  run_until_idle(*vm);
   return vm;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "js/builtins.h"
+#include "js/conversions.h"
 #include "js/object.h"
 #include "js/vm.h"
 
@@ -17,9 +18,16 @@ namespace {
 // Marks a pending promise that has adopted another: only that promise's
 // settlement settles it.
 constexpr std::string_view kAdoptingSlot = "__adopting__";
-// Hops through fulfilled promises holding promises (only a script that writes
-// the state slots makes such a chain).
-constexpr size_t kAdoptionHopLimit = 100'000;
+// A promise has seven slots of its own from the start; the marker is always
+// added after them, so a promise with no more keys than that has none.
+constexpr size_t kFreshPromiseSlots = 7;
+
+bool has_adopting_marker(const Value& promise) {
+  return promise.props()->entries.size() > kFreshPromiseSlots && has_own(promise, kAdoptingSlot);
+}
+void clear_adopting_marker(const Value& promise) {
+  if (promise.props()->entries.size() > kFreshPromiseSlots) delete_property(promise, kAdoptingSlot);
+}
 
 bool is_pending(const Value& promise) {
   double state = promise_state(promise);
@@ -60,10 +68,16 @@ struct ReactionWalk {
   Value value;
 };
 
-// Settlement with adoption, after ECMA-262 §27.2.1.3 (promise resolve
-// functions): a promise value is followed to its outcome, or adopted while
-// pending. Adopters settle depth first, as nested calls would, but from an
-// explicit stack, so a long chain of adopters needs no native recursion.
+Completion run_thenable_job(const Value& self, const Value* args, size_t argc);
+
+// Resolution after ECMA-262 §27.2.1.3.2 (promise resolve functions): a value
+// that is an object with a callable "then" (a promise or any thenable) is
+// adopted by a job that calls its "then" with fresh resolving functions
+// (NewPromiseResolveThenableJob, §27.2.2.2), so adoption takes the two turns
+// of the job queue that script can observe; until then the promise ignores
+// every other settlement. Settling runs the reactions: adopters and
+// combinators depth first, as nested calls would, but from an explicit
+// stack, so a long chain needs no native recursion.
 class Settler {
  public:
   void settle(Value promise, bool fulfil, Value value) {
@@ -86,23 +100,23 @@ class Settler {
 
  private:
   void store(Value promise, bool fulfil, Value value) {
-    for (size_t hops = 0; fulfil && is_promise(value) && hops < kAdoptionHopLimit; ++hops) {
-      double inner = promise_state(value);
-      if (inner == 1) {
-        value = own_or_undefined(value, "_value");
-        continue;
-      }
-      if (inner == 2) {
+    if (fulfil && value.is_object()) {
+      if (strict_equals(value, promise)) {
         fulfil = false;
-        value = own_or_undefined(value, "_value");
-        break;
+        value = error_from_message("TypeError: Chaining cycle detected for promise #<Promise>");
+      } else if (std::optional<Value> then = get_method(value, "then")) {
+        set_property(promise, kAdoptingSlot, Value::boolean(true));
+        if (Vm* vm = current_vm()) {
+          Value job = Value::object_from_pairs(
+              {{"__bound_target__", Value::new_native(run_thenable_job)},
+               {"__bound_this__", promise},
+               {"__bound_args__", Value::new_array({std::move(value), std::move(*then)})}});
+          queue_reaction_job(*vm, std::move(job), Value(), Value());
+        }
+        return;
       }
-      set_property(promise, kAdoptingSlot, Value::boolean(true));
-      if (Value cbs = promise_slot(value, "_cbs"); cbs.is_array())
-        cbs.array_data()->items.push_back(Value::object_from_pairs({{"adopt", std::move(promise)}}));
-      return;
     }
-    delete_property(promise, kAdoptingSlot);
+    clear_adopting_marker(promise);
     set_property(promise, "_state", Value::number(fulfil ? 1 : 2));
     set_property(promise, "_value", value);
     Value cbs = promise_slot(promise, "_cbs");
@@ -125,8 +139,11 @@ class Settler {
       if (is_pending(*adopter)) store(std::move(*adopter), fulfil, std::move(value));
       return;
     }
-    // Combinator records belong to Promise.all and its kin.
-    if (auto combine = get_own(record, "combine"); combine && combine->is_object()) return;
+    if (auto combine = get_own(record, "combine"); combine && combine->is_object()) {
+      double idx = get_own(record, "idx").value_or(Value()).to_number();
+      promise_combinator_step(*combine, frame_id_of(idx), fulfil, value);
+      return;
+    }
     Value callee = own_or_undefined(record, fulfil ? "onF" : "onR");
     if (!fulfil && !is_callable(callee)) callee = Value::new_native(rethrow_native);
     if (vm) queue_reaction_job(*vm, std::move(callee), std::move(value), own_or_undefined(record, "result"));
@@ -134,6 +151,48 @@ class Settler {
 
   std::vector<ReactionWalk> walks_;
 };
+
+// The fresh resolving functions of one adoption share one record: the first
+// call of either settles the adopting promise, every later call is ignored.
+constexpr std::string_view kResolvingTarget = "__resolving_target__";
+constexpr std::string_view kResolvingDone = "__resolving_done__";
+
+Completion settle_adopted(const Value& record, const Value* args, size_t argc, bool fulfil) {
+  if (!record.is_object() || get_own(record, kResolvingDone).value_or(Value()).to_boolean())
+    return Completion::normal(Value());
+  set_property(record, kResolvingDone, Value::boolean(true));
+  Value promise = get_own(record, kResolvingTarget).value_or(Value());
+  if (!promise.is_object() || !is_pending(promise)) return Completion::normal(Value());
+  clear_adopting_marker(promise);
+  Settler().settle(promise, fulfil, arg_at(args, argc, 0));
+  return Completion::normal(Value());
+}
+Completion adopted_resolve(const Value& self, const Value* args, size_t argc) {
+  return settle_adopted(self, args, argc, true);
+}
+Completion adopted_reject(const Value& self, const Value* args, size_t argc) {
+  return settle_adopted(self, args, argc, false);
+}
+
+Value adopted_resolving_function(const Value& record, NativeFn fn) {
+  return Value::object_from_pairs({{"__bound_target__", Value::new_native(fn)},
+                                   {"__bound_this__", record},
+                                   {"__bound_args__", Value::new_array({})}});
+}
+
+// The adoption job: this is the adopting promise, the arguments the thenable
+// and its "then". A "then" that throws before resolving rejects the promise.
+Completion run_thenable_job(const Value& self, const Value* args, size_t argc) {
+  Vm* vm = current_vm();
+  if (!vm) return Completion::normal(Value());
+  Value record = Value::object_from_pairs({{std::string(kResolvingTarget), self},
+                                           {std::string(kResolvingDone), Value::boolean(false)}});
+  Value fns[2] = {adopted_resolving_function(record, adopted_resolve),
+                  adopted_resolving_function(record, adopted_reject)};
+  Completion c = call_function(*vm, arg_at(args, argc, 1), arg_at(args, argc, 0), fns, 2);
+  if (c.thrown) (void)settle_adopted(record, &c.value, 1, false);
+  return Completion::normal(Value());
+}
 
 }  // namespace
 
@@ -182,7 +241,7 @@ double promise_state(const Value& promise) {
 void settle_promise(const Value& promise, bool fulfilled, const Value& v) {
   // A promise settles once: a settled one, or one that follows another
   // promise, ignores every later settlement.
-  if (!promise.is_object() || !is_pending(promise) || has_own(promise, kAdoptingSlot)) return;
+  if (!promise.is_object() || !is_pending(promise) || has_adopting_marker(promise)) return;
   Settler().settle(promise, fulfilled, v);
 }
 

@@ -47,6 +47,12 @@ Completion promise_resolve(const Value&, const Value* args, size_t argc) {
   // Any other value makes a promise fulfilled from the start: it has no
   // reactions yet, so nothing needs settling.
   if (is_promise(arg_at(args, argc, 0))) return Completion::normal(args[0]);
+  // A thenable is adopted through the job queue like any resolution.
+  if (args[0].is_object()) {
+    Value p = new_promise(0, Value());
+    resolve_promise(p, args[0]);
+    return Completion::normal(p);
+  }
   return Completion::normal(new_promise(1, arg_at(args, argc, 0)));
 }
 Completion promise_reject(const Value&, const Value* args, size_t argc) {

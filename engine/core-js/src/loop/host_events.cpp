@@ -1,0 +1,377 @@
+// Host events: what native APIs and background threads leave for script,
+// handed to its handlers one event at a time by the drain. The sources are
+// asked in one fixed order: IndexedDB results, WebSocket events, worker
+// messages, finished fetches, media-source events, message-port messages,
+// media-element events, then intersection and resize observers.
+#include <deque>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "base/json.h"
+#include "base/thread_cell.h"
+#include "dom/listener_registry.h"
+#include "js/builtins.h"
+#include "js/cycles.h"
+#include "js/event_loop.h"
+#include "js/object.h"
+#include "js/vm.h"
+
+namespace js {
+
+struct IdbResult {
+  Value request;
+  uint8_t kind;
+};
+struct MediaElementEvent {
+  size_t node;
+  std::string name;
+};
+
+struct HostQueueState {
+  EventHosts hosts;
+  std::deque<IdbResult> idb_results;
+  std::deque<MediaElementEvent> media_events;
+  std::deque<Value> observers_due;
+  std::vector<std::pair<Value, Value>> mutation_records;
+  std::vector<std::pair<uint64_t, Value>> websockets;
+  std::vector<std::pair<uint64_t, Value>> workers;
+};
+
+namespace {
+
+// The queues hold values: the collector's thread tables are touched first so
+// that they outlive them when the thread ends.
+base::ThreadCell<HostQueueState>& host_queue_cell() {
+  (void)possible_root_count();
+  thread_local base::ThreadCell<HostQueueState> state;
+  return state;
+}
+
+// Only plain functions, arrows and natives are called as host handlers.
+bool callable_for_host(const Value& v) {
+  return v.is_heap_kind(HeapKind::Function) || v.is_heap_kind(HeapKind::Native);
+}
+
+void call_host_handler(Vm& vm, const Value& handler, const Value& self, const Value& event) {
+  if (callable_for_host(handler)) (void)call_function(vm, handler, self, &event, 1);
+}
+
+// The listeners in `target`'s array `key`, as they are now: listeners added
+// or removed by one of them do not change this delivery.
+void call_listener_array(Vm& vm, const Value& target, std::string_view key, const Value& event) {
+  Value list = get_member(target, key);
+  if (!list.is_array()) return;
+  std::vector<Value> snapshot = list.array_data()->items;
+  for (const Value& listener : snapshot) call_host_handler(vm, listener, target, event);
+}
+
+template <class T>
+std::optional<T> take_front(std::deque<T> HostQueueState::*queue) {
+  auto state = host_queue_cell().borrow_mut();
+  auto& q = (*state).*queue;
+  if (q.empty()) return std::nullopt;
+  T item = std::move(q.front());
+  q.pop_front();
+  return item;
+}
+
+std::optional<Value> registered_object(std::vector<std::pair<uint64_t, Value>> HostQueueState::*registry,
+                                       uint64_t id) {
+  auto state = host_queue_cell().borrow();
+  for (const auto& [known, object] : (*state).*registry)
+    if (known == id) return object;
+  return std::nullopt;
+}
+
+void unregister(std::vector<std::pair<uint64_t, Value>> HostQueueState::*registry, uint64_t id) {
+  std::vector<std::pair<uint64_t, Value>> removed;
+  {
+    auto state = host_queue_cell().borrow_mut();
+    auto& list = (*state).*registry;
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (list[i].first != id) continue;
+      removed.push_back(std::move(list[i]));
+      list.erase(list.begin() + static_cast<ptrdiff_t>(i));
+      break;
+    }
+  }
+}
+
+// An open request's "onupgradeneeded" runs with the database as its this,
+// then "onsuccess" with the request; both get the same event.
+void deliver_idb_result(Vm& vm, const IdbResult& r) {
+  Value result = get_member(r.request, "result");
+  Value event = Value::object_from_pairs({{"target", r.request}, {"type", Value::from_str("success")}});
+  if (r.kind == 0) call_host_handler(vm, get_member(r.request, "onupgradeneeded"), result, event);
+  call_host_handler(vm, get_member(r.request, "onsuccess"), r.request, event);
+}
+
+void deliver_socket_event(Vm& vm, const SocketEvent& e) {
+  std::optional<Value> socket = registered_object(&HostQueueState::websockets, e.socket);
+  if (!socket) return;
+  Value event;
+  const char* handler = "onopen";
+  switch (e.kind) {
+    case 0:
+      event = Value::object_from_pairs({{"type", Value::from_str("open")}, {"target", *socket}});
+      break;
+    case 1:
+      handler = "onmessage";
+      event = Value::object_from_pairs({{"type", Value::from_str("message")},
+                                        {"data", Value::from_str(e.payload)},
+                                        {"target", *socket}});
+      break;
+    case 2:
+      handler = "onerror";
+      event = Value::object_from_pairs({{"type", Value::from_str("error")},
+                                        {"message", Value::from_str(e.payload)},
+                                        {"target", *socket}});
+      break;
+    default:
+      handler = "onclose";
+      event = Value::object_from_pairs({{"type", Value::from_str("close")},
+                                        {"code", Value::number(1000)},
+                                        {"wasClean", Value::boolean(true)},
+                                        {"target", *socket}});
+      break;
+  }
+  if ((e.kind == 0 || e.kind == 3) && socket->is_object())
+    set_property(*socket, "readyState", Value::number(e.kind == 0 ? 1 : 3));
+  call_host_handler(vm, get_member(*socket, handler), *socket, event);
+  if (e.kind >= 3) {
+    unregister(&HostQueueState::websockets, e.socket);
+    if (WebSocketHost* host = event_hosts().websocket) host->remove(e.socket);
+  }
+}
+
+// A posted value from its JSON text; members keep their order and keys in
+// the engine's namespace stay the script's own. The reader bounds the nesting.
+Value value_from_json(const base::JsonValue& j) {
+  switch (j.kind) {
+    case base::JsonValue::Kind::Null: return Value::null();
+    case base::JsonValue::Kind::Bool: return Value::boolean(j.boolean);
+    case base::JsonValue::Kind::Number: return Value::number(j.number);
+    case base::JsonValue::Kind::String: return Value::from_str(j.string);
+    case base::JsonValue::Kind::Array: {
+      std::vector<Value> items;
+      items.reserve(j.array.size());
+      for (const base::JsonValue& item : j.array) items.push_back(value_from_json(item));
+      return Value::new_array(std::move(items));
+    }
+    case base::JsonValue::Kind::Object: {
+      Value object = Value::new_object();
+      for (const base::JsonMember& m : j.object) set_property(object, script_key(m.first), value_from_json(m.second));
+      return object;
+    }
+  }
+  return Value();
+}
+
+void deliver_worker_event(Vm& vm, const WorkerEvent& e) {
+  std::optional<Value> worker = registered_object(&HostQueueState::workers, e.worker);
+  if (!worker) return;
+  if (e.kind == 0) {
+    base::Result<base::JsonValue> parsed = base::parse_json(e.payload);
+    Value event = Value::object_from_pairs({{"type", Value::from_str("message")},
+                                            {"data", parsed ? value_from_json(*parsed) : Value()},
+                                            {"target", *worker}});
+    call_host_handler(vm, get_member(*worker, "onmessage"), *worker, event);
+    call_listener_array(vm, *worker, "__listeners_message", event);
+  } else if (e.kind == 1) {
+    Value event = Value::object_from_pairs({{"type", Value::from_str("error")},
+                                            {"message", Value::from_str(e.payload)},
+                                            {"target", *worker}});
+    call_host_handler(vm, get_member(*worker, "onerror"), *worker, event);
+    call_listener_array(vm, *worker, "__listeners_error", event);
+  } else {
+    unregister(&HostQueueState::workers, e.worker);
+    if (WorkerHost* host = event_hosts().worker) host->remove(e.worker);
+  }
+}
+
+void deliver_media_source_event(Vm& vm, const MediaSourceEvent& e, MediaSourceHost& host) {
+  host.on_update_end(e.target, e.name);
+  Value event = Value::object_from_pairs({{"type", Value::from_str(e.name)}, {"target", e.target}});
+  call_host_handler(vm, get_member(e.target, "on" + e.name), e.target, event);
+  call_listener_array(vm, e.target, "__listeners_" + e.name, event);
+}
+
+void deliver_port_message(Vm& vm, const PortMessage& m) {
+  Value event = Value::object_from_pairs(
+      {{"type", Value::from_str("message")}, {"data", m.data}, {"target", m.port}});
+  call_host_handler(vm, get_member(m.port, "onmessage"), m.port, event);
+  call_listener_array(vm, m.port, "__listeners_message", event);
+}
+
+// To the listeners registered on the element for the event's name; the
+// element's "on" properties are not consulted.
+void deliver_media_element_event(Vm& vm, const MediaElementEvent& e) {
+  if (e.name == "seeked")
+    if (MediaElementHost* host = event_hosts().media_element) host->clear_seeking(e.node);
+  auto document = vm.globals.find("document");
+  if (document == vm.globals.end() || !document->second.is_heap_kind(HeapKind::Dom)) return;
+  Value target = Value::new_dom_node(document->second.dom_document(), e.node);
+  Value event = Value::object_from_pairs({{"type", Value::from_str(e.name)}, {"target", target}});
+  for (const ListenerRegistration& entry : listener_snapshot())
+    if (entry.node == e.node && entry.type == e.name) call_host_handler(vm, entry.listener, target, event);
+}
+
+size_t node_id_of(const Value& v) { return v.is_heap_kind(HeapKind::Dom) ? v.dom_node() : 0; }
+
+// The targets due that are still observed get one entry each and one call.
+void deliver_observer(Vm& vm, const Value& observer) {
+  std::string kind = get_member(observer, "__kind").to_string();
+  std::unordered_set<size_t> observed;
+  if (Value list = get_member(observer, "__observed"); list.is_array())
+    for (const Value& node : list.array_data()->items) observed.insert(node_id_of(node));
+  std::vector<Value> kept;
+  if (Value pending = get_member(observer, "__pending"); pending.is_array()) {
+    std::vector<Value> due = std::move(pending.array_data()->items);
+    pending.array_data()->items.clear();
+    for (Value& target : due)
+      if (observed.contains(node_id_of(target)))
+        kept.push_back(std::move(target));
+  }
+  if (kept.empty()) return;
+  std::vector<Value> entries;
+  ObserverEntryHost* host = event_hosts().observer_entries;
+  for (const Value& target : kept)
+    entries.push_back(host ? host->make_entry(kind, target) : Value::object_from_pairs({{"target", target}}));
+  Value callback = get_member(observer, "__cb__");
+  if (!callable_for_host(callback)) return;
+  Value args[2] = {Value::new_array(std::move(entries)), observer};
+  (void)call_function(vm, callback, observer, args, 2);
+}
+
+}  // namespace
+
+void complete_fetch(const FinishedFetch& done) { settle_promise(done.promise, done.ok, done.result); }
+
+void set_event_hosts(const EventHosts& hosts) { host_queue_cell().borrow_mut()->hosts = hosts; }
+
+const EventHosts& event_hosts() {
+  // The record's hosts are plain pointers, read without holding a borrow.
+  return host_queue_cell().borrow()->hosts;
+}
+
+void queue_idb_result(Value request, uint8_t kind) {
+  host_queue_cell().borrow_mut()->idb_results.push_back({std::move(request), kind});
+}
+void queue_media_event(size_t node, std::string name) {
+  host_queue_cell().borrow_mut()->media_events.push_back({node, std::move(name)});
+}
+void queue_observer_due(Value observer) { host_queue_cell().borrow_mut()->observers_due.push_back(std::move(observer)); }
+void queue_mutation_record(Value observer, Value record) {
+  host_queue_cell().borrow_mut()->mutation_records.emplace_back(std::move(observer), std::move(record));
+}
+void register_websocket(uint64_t socket, Value object) {
+  host_queue_cell().borrow_mut()->websockets.emplace_back(socket, std::move(object));
+}
+void register_worker(uint64_t worker, Value object) {
+  host_queue_cell().borrow_mut()->workers.emplace_back(worker, std::move(object));
+}
+
+void reset_host_queues() {
+  // What is dropped is released once the borrow has ended.
+  HostQueueState dropped;
+  {
+    auto state = host_queue_cell().borrow_mut();
+    std::swap(dropped.idb_results, state->idb_results);
+    std::swap(dropped.observers_due, state->observers_due);
+    std::swap(dropped.mutation_records, state->mutation_records);
+    std::swap(dropped.websockets, state->websockets);
+    std::swap(dropped.workers, state->workers);
+  }
+}
+
+bool queue_mutation_callbacks(Vm& vm) {
+  std::vector<std::pair<Value, Value>> pairs;
+  {
+    auto state = host_queue_cell().borrow_mut();
+    if (state->mutation_records.empty()) return false;
+    pairs = std::move(state->mutation_records);
+    state->mutation_records.clear();
+  }
+  // Grouped by observer (the same object), in the order of each observer's
+  // first record; every observer that is not an object shares one group.
+  std::vector<std::pair<Value, std::vector<Value>>> groups;
+  std::unordered_map<const HeapCell*, size_t> group_of;  // nullptr: the non-objects' group
+  for (auto& [observer, record] : pairs) {
+    const HeapCell* key = observer.is_object() ? observer.cell() : nullptr;
+    auto [it, added] = group_of.try_emplace(key, groups.size());
+    if (added) groups.push_back({observer, {}});
+    groups[it->second].second.push_back(std::move(record));
+  }
+  for (auto& [observer, records] : groups) {
+    Value callback = get_member(observer, "__cb__");
+    if (!callable_for_host(callback)) continue;
+    queue_reaction_job(vm, std::move(callback), Value::new_array(std::move(records)), new_promise(0, Value()));
+  }
+  return true;
+}
+
+bool deliver_one_host_event(Vm& vm) {
+  if (auto r = take_front(&HostQueueState::idb_results)) {
+    deliver_idb_result(vm, *r);
+    return true;
+  }
+  const EventHosts hosts = event_hosts();
+  if (hosts.websocket)
+    if (auto e = hosts.websocket->poll_event()) {
+      deliver_socket_event(vm, *e);
+      return true;
+    }
+  if (hosts.worker)
+    if (auto e = hosts.worker->poll_message()) {
+      deliver_worker_event(vm, *e);
+      return true;
+    }
+  if (hosts.fetch)
+    if (auto f = hosts.fetch->poll()) {
+      complete_fetch(*f);
+      return true;
+    }
+  if (hosts.media_source)
+    if (auto e = hosts.media_source->poll_event()) {
+      deliver_media_source_event(vm, *e, *hosts.media_source);
+      return true;
+    }
+  if (hosts.message_port)
+    if (auto m = hosts.message_port->poll()) {
+      deliver_port_message(vm, *m);
+      return true;
+    }
+  if (auto e = take_front(&HostQueueState::media_events)) {
+    deliver_media_element_event(vm, *e);
+    return true;
+  }
+  if (auto observer = take_front(&HostQueueState::observers_due)) {
+    deliver_observer(vm, *observer);
+    return true;
+  }
+  return false;
+}
+
+struct HostQueuesAside::Saved {
+  HostQueueState state;
+};
+
+HostQueuesAside::HostQueuesAside() : saved_(new Saved) {
+  auto state = host_queue_cell().borrow_mut();
+  std::swap(saved_->state, *state);
+}
+
+HostQueuesAside::~HostQueuesAside() {
+  HostQueueState dropped;
+  {
+    auto state = host_queue_cell().borrow_mut();
+    dropped = std::move(*state);
+    *state = std::move(saved_->state);
+  }
+  delete saved_;
+}
+
+}  // namespace js

@@ -1,0 +1,101 @@
+// Letting a realm settle: the bounded waits for work left on other threads
+// (fetches, workers), the page's settle rounds, and the loop a one-shot
+// evaluation runs until nothing is queued. Every wait reads the realm's wait
+// clock, so tests move time by hand.
+#include "js/event_loop.h"
+#include "js/vm.h"
+#include "js/wait_host.h"
+
+namespace js {
+
+namespace {
+
+constexpr uint64_t kFetchWaitPassMs = 3;
+constexpr uint64_t kWorkerWaitPassMs = 4;
+constexpr int kPageSettleRounds = 8;
+constexpr size_t kSettleBusyDrainLimit = 10;
+
+WaitHost& wait_clock_of(Vm& vm) { return vm.wait_host ? *vm.wait_host : process_wait_host(); }
+
+void deliver_and_run_timers(Vm& vm) {
+  run_host_events_and_jobs(vm);
+  (void)run_due_timers(vm);
+}
+
+size_t outstanding_fetches() {
+  FetchHost* fetch = event_hosts().fetch;
+  return fetch ? fetch->outstanding() : 0;
+}
+
+size_t live_workers() {
+  WorkerHost* worker = event_hosts().worker;
+  return worker ? worker->live_workers() : 0;
+}
+
+}  // namespace
+
+void wait_for_fetches(Vm& vm) {
+  WaitHost& clock = wait_clock_of(vm);
+  const uint64_t end = clock.now_ms() + kFetchWaitBudgetMs;
+  while (outstanding_fetches() > 0 && clock.now_ms() < end) {
+    deliver_and_run_timers(vm);
+    if (outstanding_fetches() > 0) clock.sleep_ms(kFetchWaitPassMs);
+  }
+  deliver_and_run_timers(vm);
+}
+
+void wait_for_workers(Vm& vm) {
+  WorkerHost* worker = event_hosts().worker;
+  if (!worker || worker->live_workers() == 0) return;
+  WaitHost& clock = wait_clock_of(vm);
+  const uint64_t start = clock.now_ms();
+  uint64_t last_activity = start;
+  for (;;) {
+    const uint64_t before = worker->message_counter();
+    deliver_and_run_timers(vm);
+    const uint64_t now = clock.now_ms();
+    if (worker->message_counter() != before) last_activity = now;
+    else if (now - last_activity >= kWorkerQuietMs) break;
+    if (now - start >= kWorkerWaitBudgetMs) break;
+    if (worker->live_workers() == 0) break;
+    clock.sleep_ms(kWorkerWaitPassMs);
+  }
+  deliver_and_run_timers(vm);
+}
+
+void run_until_idle(Vm& vm) {
+  deliver_and_run_timers(vm);
+  for (int round = 0;; ++round) {
+    const size_t fetches_before = outstanding_fetches();
+    wait_for_fetches(vm);
+    const size_t workers_before = live_workers();
+    wait_for_workers(vm);
+    if (outstanding_fetches() > 0) {
+      if (round + 1 >= kPageSettleRounds) break;
+    } else if ((fetches_before == 0 && workers_before == 0 && live_workers() == 0) ||
+               round + 1 >= kPageSettleRounds) {
+      break;
+    }
+    deliver_and_run_timers(vm);
+  }
+  deliver_and_run_timers(vm);
+}
+
+bool settle_event_loop(Vm& vm, size_t timer_limit) {
+  size_t ran = 0;
+  // Drains that stopped at their share with jobs still queued: a job chain
+  // that never ends is given up after ten more shares.
+  size_t busy_drains = 0;
+  for (;;) {
+    run_host_events_and_jobs(vm);
+    if (!vm.jobs.empty()) {
+      if (++busy_drains > kSettleBusyDrainLimit) return false;
+      continue;
+    }
+    if (!has_queued_timers(vm)) return true;
+    if (ran >= timer_limit) return false;
+    ran += run_due_timers(vm);
+  }
+}
+
+}  // namespace js

@@ -1,0 +1,216 @@
+// Timers on a virtual time line: a delay is a position, not a wait, so every
+// queued timer runs at once, in order of (position, id). A timer scheduled
+// while another runs is placed at the running one's position plus its delay,
+// so a chain of short timeouts stays behind a long one queued earlier; an
+// interval comes back one period after its own position.
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "js/builtins.h"
+#include "js/event_loop.h"
+#include "js/object.h"
+#include "js/timer_queue.h"
+#include "js/vm.h"
+#include "js/wait_host.h"
+
+namespace js {
+
+namespace {
+
+thread_local uint64_t t_next_timer_id = 1;
+
+// The heap's order: the smallest (due, id) on top (a type, so the heap's
+// steps compare inline).
+struct TimerRunsLater {
+  bool operator()(const Timer& a, const Timer& b) const {
+    if (a.due != b.due) return a.due > b.due;
+    return a.id > b.id;
+  }
+};
+constexpr TimerRunsLater timer_runs_later{};
+
+// A delay as script gave it: not greater than 0 (NaN included) is 0.
+double timer_delay_of(const Value* args, size_t argc) {
+  if (argc < 2) return 0;
+  double d = primitive_of(args[1]).to_number();
+  return d > 0 ? d : 0;
+}
+
+void push_timer(TimerQueue& q, Timer timer) {
+  q.heap.push_back(std::move(timer));
+  std::push_heap(q.heap.begin(), q.heap.end(), timer_runs_later);
+}
+
+// Cleared entries are dropped when they come up; once they are the larger
+// part of a big heap it is rebuilt without them, so clearing many timers
+// costs no more memory than queuing them did.
+void compact_cleared_timers(TimerQueue& q) {
+  if (q.dead < 1024 || q.dead * 2 < q.heap.size()) return;
+  std::erase_if(q.heap, [&q](const Timer& t) { return !q.live.contains(t.id); });
+  std::make_heap(q.heap.begin(), q.heap.end(), timer_runs_later);
+  q.dead = 0;
+}
+
+// The next timer still live, out of the heap; none when it is empty. A
+// timeout is done once taken (clearing its own id from its callback changes
+// nothing); an interval stays live while it runs.
+std::optional<Timer> take_next_timer(TimerQueue& q) {
+  while (!q.heap.empty()) {
+    std::pop_heap(q.heap.begin(), q.heap.end(), timer_runs_later);
+    Timer t = std::move(q.heap.back());
+    q.heap.pop_back();
+    if (t.repeat ? q.live.contains(t.id) : q.live.erase(t.id) != 0) return t;
+    if (q.dead > 0) --q.dead;
+  }
+  return std::nullopt;
+}
+
+// While script fetches are in flight, a timer with a positive delay waits a
+// little for them on the wait clock (at most its delay, at most 250 ms),
+// delivering each load that finishes.
+void wait_for_loads_before(Vm& vm, double delay) {
+  FetchHost* fetch = event_hosts().fetch;
+  if (!(delay > 0) || !fetch || fetch->outstanding() == 0) return;
+  WaitHost& clock = vm.wait_host ? *vm.wait_host : process_wait_host();
+  double capped = std::min(std::trunc(delay), 250.0);
+  const uint64_t deadline = clock.now_ms() + static_cast<uint64_t>(capped);
+  while (fetch->outstanding() > 0 && clock.now_ms() < deadline) {
+    std::optional<FinishedFetch> done = fetch->poll();
+    if (!done) {
+      clock.sleep_ms(2);
+      continue;
+    }
+    complete_fetch(*done);
+    run_host_events_and_jobs(vm);
+  }
+}
+
+uint64_t timer_id_of(const Value& v) {
+  double d = primitive_of(v).to_number();
+  if (!(d > 0)) return 0;
+  return d < 1.8446744073709552e19 ? static_cast<uint64_t>(d) : ~uint64_t{0};
+}
+
+Completion native_set_timeout(const Value&, const Value* args, size_t argc) {
+  Vm* vm = current_vm();
+  if (!vm) return Completion::normal(Value::number(0));
+  return Completion::normal(Value::number(static_cast<double>(schedule_timer(*vm, args, argc, false))));
+}
+Completion native_set_interval(const Value&, const Value* args, size_t argc) {
+  Vm* vm = current_vm();
+  if (!vm) return Completion::normal(Value::number(0));
+  return Completion::normal(Value::number(static_cast<double>(schedule_timer(*vm, args, argc, true))));
+}
+Completion native_animation_frame(const Value&, const Value* args, size_t argc) {
+  Vm* vm = current_vm();
+  if (!vm) return Completion::normal(Value::number(0));
+  return Completion::normal(Value::number(static_cast<double>(schedule_animation_frame(*vm, arg_at(args, argc, 0)))));
+}
+Completion native_clear_timer(const Value&, const Value* args, size_t argc) {
+  if (Vm* vm = current_vm(); vm && argc) clear_timer(*vm, timer_id_of(args[0]));
+  return Completion::normal(Value());
+}
+// A job calling the callback; a value that is not callable passes through
+// its own result promise, which nothing reads.
+Completion native_queue_microtask(const Value&, const Value* args, size_t argc) {
+  if (Vm* vm = current_vm(); vm && argc) queue_reaction_job(*vm, args[0], Value(), new_promise(0, Value()));
+  return Completion::normal(Value());
+}
+// HTML §8.1.6.2 "report an exception": the error's line on the console, as an
+// uncaught one would give it; the caller goes on.
+Completion native_report_error(const Value&, const Value* args, size_t argc) {
+  push_console_line(4, uncaught_summary(arg_at(args, argc, 0)));
+  return Completion::normal(Value());
+}
+
+}  // namespace
+
+uint64_t peek_next_timer_id() { return t_next_timer_id; }
+
+uint64_t schedule_timer(Vm& vm, const Value* args, size_t argc, bool repeat) {
+  TimerQueue& q = vm.timer_queue;
+  Timer t;
+  t.callback = arg_at(args, argc, 0);
+  t.delay = timer_delay_of(args, argc);
+  if (argc > 2) t.args.assign(args + 2, args + argc);
+  t.id = t_next_timer_id++;
+  t.due = q.now + t.delay;
+  t.period = std::max(t.delay, 1.0);
+  t.repeat = repeat;
+  const uint64_t id = t.id;
+  q.live.insert(id);
+  push_timer(q, std::move(t));
+  return id;
+}
+
+uint64_t schedule_animation_frame(Vm& vm, const Value& callback) {
+  TimerQueue& q = vm.timer_queue;
+  q.frame_clock += 16;
+  Timer t;
+  t.callback = callback;
+  t.args.push_back(Value::number(q.frame_clock));
+  t.id = t_next_timer_id++;
+  t.due = q.frame_clock;
+  t.delay = q.frame_clock;
+  t.period = 1;
+  const uint64_t id = t.id;
+  q.live.insert(id);
+  push_timer(q, std::move(t));
+  return id;
+}
+
+void clear_timer(Vm& vm, uint64_t id) {
+  TimerQueue& q = vm.timer_queue;
+  if (q.live.erase(id) == 0) return;
+  ++q.dead;
+  compact_cleared_timers(q);
+}
+
+bool has_queued_timers(const Vm& vm) { return !vm.timer_queue.live.empty(); }
+
+size_t run_due_timers(Vm& vm, size_t limit) {
+  Vm* saved_vm = exchange_current_vm(&vm);
+  TimerQueue& q = vm.timer_queue;
+  // A run nested in a callback (a blocking await) keeps its caller's position.
+  const double enclosing_now = q.now;
+  size_t ran = 0;
+  while (ran < limit) {
+    std::optional<Timer> next = take_next_timer(q);
+    if (!next) break;
+    Timer t = std::move(*next);
+    wait_for_loads_before(vm, t.delay);
+    ++ran;
+    q.now = t.due;
+    // Each callback is a turn of its own with a fresh step budget, unless it
+    // runs inside a turn that is still under way.
+    if (!vm.running && vm.drain_depth == 0) vm.steps = 0;
+    (void)call_function(vm, t.callback, Value(), t.args.data(), t.args.size());
+    run_host_events_and_jobs(vm);
+    if (t.repeat && vm.timer_queue.live.contains(t.id)) {
+      t.due += t.period;
+      push_timer(q, std::move(t));
+    }
+  }
+  q.now = enclosing_now;
+  exchange_current_vm(saved_vm);
+  return ran;
+}
+
+void install_event_loop_globals(Vm& vm) {
+  auto& g = vm.globals;
+  Value clear = Value::new_native(native_clear_timer);
+  Value frame = Value::new_native(native_animation_frame);
+  g["setTimeout"] = Value::new_native(native_set_timeout);
+  g["setInterval"] = Value::new_native(native_set_interval);
+  g["clearTimeout"] = clear;
+  g["clearInterval"] = clear;
+  g["requestAnimationFrame"] = frame;
+  g["cancelAnimationFrame"] = clear;
+  g["requestIdleCallback"] = frame;
+  g["cancelIdleCallback"] = clear;
+  g["queueMicrotask"] = Value::new_native(native_queue_microtask);
+  g["reportError"] = Value::new_native(native_report_error);
+}
+
+}  // namespace js

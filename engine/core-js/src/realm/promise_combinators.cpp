@@ -1,0 +1,94 @@
+// The bookkeeping behind Promise.all, allSettled, any and race: one record per
+// call with a slot per input, the count of inputs not yet settled and a done
+// flag, so the result settles once whatever the inputs do afterwards.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "js/builtins.h"
+#include "js/conversions.h"
+#include "js/object.h"
+#include "js/vm.h"
+
+namespace js {
+
+namespace {
+
+constexpr std::string_view kAllRejectedText = "All promises were rejected";
+
+bool combinator_done(const Value& record) { return get_own(record, "done").value_or(Value()).to_boolean(); }
+
+void finish_combinator(const Value& record, bool fulfil, const Value& value) {
+  set_property(record, "done", Value::boolean(true));
+  settle_promise(get_own(record, "result").value_or(Value()), fulfil, value);
+}
+
+// Waits for one input: a promise gets a combinator reaction, or counts at
+// once when it has settled; a thenable is adopted by a promise of its own
+// first; any other value counts as fulfilled with itself.
+void watch_combinator_input(const Value& record, uint64_t index, Value item) {
+  if (!is_promise(item) && item.is_object() && get_method(item, "then")) {
+    Value adopting = new_promise(0, Value());
+    resolve_promise(adopting, item);
+    item = std::move(adopting);
+  }
+  if (!is_promise(item)) {
+    promise_combinator_step(record, index, true, item);
+    return;
+  }
+  double state = promise_state(item);
+  if (state == 1 || state == 2) {
+    promise_combinator_step(record, index, state == 1, promise_slot(item, "_value"));
+    return;
+  }
+  if (Value cbs = promise_slot(item, "_cbs"); cbs.is_array())
+    cbs.array_data()->items.push_back(Value::object_from_pairs(
+        {{"combine", record}, {"idx", Value::number(static_cast<double>(index))}}));
+}
+
+}  // namespace
+
+void promise_combinator_step(const Value& record, uint64_t index, bool fulfilled, const Value& value) {
+  if (!record.is_object() || combinator_done(record)) return;
+  const std::string mode = get_own(record, "mode").value_or(Value()).to_string();
+  // The outcomes that decide at once.
+  if (mode == "race" || (mode == "any" && fulfilled) || (mode == "all" && !fulfilled)) {
+    finish_combinator(record, fulfilled, value);
+    return;
+  }
+  Value slots = get_own(record, "slots").value_or(Value());
+  if (slots.is_array() && index < slots.array_data()->items.size()) {
+    Value stored = value;
+    if (mode == "allSettled") {
+      stored = fulfilled ? Value::object_from_pairs({{"status", Value::from_str("fulfilled")}, {"value", value}})
+                         : Value::object_from_pairs({{"status", Value::from_str("rejected")}, {"reason", value}});
+    }
+    slots.array_data()->items[index] = std::move(stored);
+  }
+  double remaining = get_own(record, "remaining").value_or(Value()).to_number() - 1;
+  set_property(record, "remaining", Value::number(remaining));
+  if (remaining > 0) return;
+  if (mode == "any") finish_combinator(record, false, Value::from_str(kAllRejectedText));
+  else finish_combinator(record, true, slots);
+}
+
+Value settle_promise_combinator(std::vector<Value> items, std::string_view mode) {
+  Value result = new_promise(0, Value());
+  const size_t n = items.size();
+  Value slots = Value::new_array(std::vector<Value>(n));
+  Value record = Value::object_from_pairs({{"result", result},
+                                           {"slots", slots},
+                                           {"remaining", Value::number(static_cast<double>(n))},
+                                           {"mode", Value::from_str(mode)},
+                                           {"done", Value::boolean(false)}});
+  if (n == 0) {
+    // An empty race never settles.
+    if (mode == "any") finish_combinator(record, false, Value::from_str(kAllRejectedText));
+    else if (mode != "race") finish_combinator(record, true, slots);
+    return result;
+  }
+  for (size_t i = 0; i < n; ++i) watch_combinator_input(record, i, std::move(items[i]));
+  return result;
+}
+
+}  // namespace js

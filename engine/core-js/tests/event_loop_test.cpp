@@ -1,0 +1,607 @@
+// The event loop: timers on the virtual time line and their per-call cap, the
+// combinator bookkeeping, every host source through an in-memory fake in the
+// drain's order with its caps, the waits on a clock of the test's own, and a
+// one-shot evaluation beside a live realm.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/thread.h"
+#include "dom/shared_document.h"
+#include "html/parser.h"
+#include "js/builtins.h"
+#include "js/dom_bindings.h"
+#include "js/event_loop.h"
+#include "js/object.h"
+#include "js/page_scripts.h"
+#include "js/vm.h"
+#include "js/wait_host.h"
+
+namespace event_loop_test {
+
+using js::Value;
+
+// What script hands to log(...), one text per call.
+thread_local std::vector<std::string>* t_log = nullptr;
+
+// keep(name, value): binds a global of the realm (a page's globalThis is its
+// document, whose properties are no global names).
+js::Completion native_keep(const Value&, const Value* args, size_t argc) {
+  if (js::Vm* vm = js::current_vm(); vm && argc >= 2)
+    vm->globals.insert_or_assign(js::BindingKey(args[0].to_string()), args[1]);
+  return js::Completion::normal(js::arg_at(args, argc, 1));
+}
+
+js::Completion native_log(const Value&, const Value* args, size_t argc) {
+  std::string line;
+  for (size_t i = 0; i < argc; ++i) {
+    if (i) line += ' ';
+    args[i].to_string(line);
+  }
+  if (t_log) t_log->push_back(std::move(line));
+  return js::Completion::normal(Value());
+}
+
+// A realm of its own with log(...) bound; script runs on an engine-sized
+// stack through `run`.
+struct Realm {
+  js::Vm vm;
+  std::vector<std::string> log;
+  Realm() {
+    js::install_globals(vm);
+    vm.globals["log"] = Value::new_native(native_log);
+  }
+  std::string eval(const std::string& text) {
+    std::vector<std::string>* saved = std::exchange(t_log, &log);
+    js::Completion c = js::compile_and_run(vm, text, js::Env::new_root());
+    t_log = saved;
+    return (c.thrown ? "threw " : "") + c.value.to_string();
+  }
+  template <class F>
+  void with_log(F f) {
+    std::vector<std::string>* saved = std::exchange(t_log, &log);
+    f();
+    t_log = saved;
+  }
+  std::string joined() const {
+    std::string out;
+    for (const std::string& l : log) out += (out.empty() ? "" : ",") + l;
+    return out;
+  }
+};
+
+template <class F>
+void on_engine_stack(F f) {
+  base::run_with_stack(base::kEngineThreadStack, f);
+}
+
+TEST(Timers, OneRunTakesAtMostAThousandCallbacks) {
+  on_engine_stack([] {
+    Realm r;
+    r.eval("var n = 0; var id = setInterval(() => n++, 0); globalThis.read = () => n; globalThis.stop = () => clearInterval(id);");
+    EXPECT_EQ(js::run_due_timers(r.vm), js::kTimerCallbacksPerRun);
+    EXPECT_TRUE(js::has_queued_timers(r.vm));
+    EXPECT_EQ(js::run_due_timers(r.vm), js::kTimerCallbacksPerRun);
+    EXPECT_EQ(r.eval("read()"), "2000");
+    r.eval("stop()");
+    EXPECT_EQ(js::run_due_timers(r.vm), 0u);
+    EXPECT_FALSE(js::has_queued_timers(r.vm));
+  });
+}
+
+TEST(Timers, ScheduledFromACallbackCountsFromTheRunningTimer) {
+  on_engine_stack([] {
+    Realm r;
+    // Without the running timer's position a 100 ms poll would always come
+    // before the 1000 ms timeout queued first, and never stop.
+    r.eval("var polls = 0, done = false;"
+           "function poll() { polls++; if (!done) setTimeout(poll, 100); }"
+           "setTimeout(() => { done = true; log('done at poll ' + polls); }, 1000); poll();");
+    r.with_log([&] { EXPECT_TRUE(js::settle_event_loop(r.vm)); });
+    EXPECT_EQ(r.joined(), "done at poll 10");
+    // An interval comes back one period after its own position, so it
+    // interleaves with timeouts queued from its callbacks.
+    Realm i;
+    i.eval("var k = 0; var id = setInterval(() => { k++; log('i' + k); setTimeout(() => log('t' + k), 15);"
+           " if (k == 3) clearInterval(id); }, 10);");
+    i.with_log([&] { EXPECT_TRUE(js::settle_event_loop(i.vm)); });
+    EXPECT_EQ(i.joined(), "i1,i2,t2,i3,t3,t3");
+  });
+}
+
+TEST(Timers, AnimationFramesStepByFrameAndShareTheIdCounter) {
+  on_engine_stack([] {
+    Realm r;
+    std::string ids = r.eval("[setTimeout(() => {}), setInterval(() => {}, 5), requestAnimationFrame(() => {})].join()");
+    uint64_t first = std::stoull(ids);
+    EXPECT_EQ(ids, std::to_string(first) + "," + std::to_string(first + 1) + "," + std::to_string(first + 2));
+    Realm f;
+    f.eval("requestAnimationFrame(t => { log('a' + t); requestAnimationFrame(u => log('c' + u)); });"
+           "requestAnimationFrame(t => log('b' + t));");
+    f.with_log([&] { EXPECT_TRUE(js::settle_event_loop(f.vm)); });
+    EXPECT_EQ(f.joined(), "a16,b32,c48");
+  });
+}
+
+TEST(Timers, ClearingAndOddArguments) {
+  on_engine_stack([] {
+    Realm r;
+    r.eval("var a = setTimeout(() => log('a'), 5); setTimeout(() => log('b'), 5);"
+           "clearTimeout(); clearTimeout(NaN); clearTimeout(-1); clearTimeout(1e300); clearTimeout('x');"
+           "setTimeout((x, y) => log('args', x, y), 1, 1, 2);"
+           "setTimeout(() => log('neg'), -5); setTimeout(() => log('str'), 'x'); setTimeout(() => log('never'), 3);"
+           "clearTimeout(a + 5); setTimeout('not a function', 0); setTimeout(() => { throw 1; }, 0);"
+           "setTimeout(() => log('after throw'), 0);");
+    r.with_log([&] { EXPECT_TRUE(js::settle_event_loop(r.vm)); });
+    EXPECT_EQ(r.joined(), "neg,str,after throw,args 1 2,a,b");
+  });
+}
+
+TEST(Timers, ClearedTimersGiveTheirMemoryBack) {
+  on_engine_stack([] {
+    Realm r;
+    r.eval("var ids = []; for (var i = 0; i < 20000; i++) ids.push(setTimeout(() => {}, i));"
+           "for (var j = 0; j < 19990; j++) clearTimeout(ids[j]);");
+    EXPECT_LT(r.vm.timer_queue.heap.size(), 12000u);
+    EXPECT_EQ(r.vm.timer_queue.live.size(), 10u);
+    EXPECT_EQ(js::run_due_timers(r.vm), 10u);
+  });
+}
+
+// ---- combinators ----
+
+struct CombinatorCase {
+  const char* mode;
+  std::vector<Value> items;
+};
+
+std::string settled_text(const Value& promise) {
+  double state = js::promise_state(promise);
+  if (state == 0) return "pending";
+  Value v = js::promise_slot(promise, "_value");
+  std::string text = state == 1 ? "fulfilled " : "rejected ";
+  if (v.is_array()) {
+    text += "[";
+    bool first = true;
+    for (const Value& item : v.array_data()->items) {
+      if (!first) text += ",";
+      first = false;
+      if (item.is_object()) {
+        text += js::get_member(item, "status").to_string() + ":";
+        Value inner = js::get_member(item, "value");
+        text += (inner.is_undefined() ? js::get_member(item, "reason") : inner).to_string();
+      } else {
+        item.to_string(text);
+      }
+    }
+    return text + "]";
+  }
+  v.to_string(text);
+  return text;
+}
+
+TEST(Combinators, EmptyInputsAndSettledInputs) {
+  on_engine_stack([] {
+    js::Vm vm;
+    js::install_globals(vm);
+    js::Vm* saved = js::exchange_current_vm(&vm);
+    struct Case {
+      const char* mode;
+      std::vector<Value> items;
+      const char* want;
+    };
+    std::vector<Case> cases = {
+        {"all", {}, "fulfilled []"},
+        {"allSettled", {}, "fulfilled []"},
+        {"any", {}, "rejected All promises were rejected"},
+        {"race", {}, "pending"},
+        {"all", {Value::number(1), js::new_promise(1, Value::number(2)), Value::from_str("x")}, "fulfilled [1,2,x]"},
+        {"all", {Value::number(1), js::new_promise(2, Value::from_str("no")), js::new_promise(2, Value::from_str("later"))},
+         "rejected no"},
+        {"allSettled", {js::new_promise(1, Value::number(1)), js::new_promise(2, Value::number(2))},
+         "fulfilled [fulfilled:1,rejected:2]"},
+        {"any", {js::new_promise(2, Value::number(1)), js::new_promise(2, Value::number(2))},
+         "rejected All promises were rejected"},
+        {"any", {js::new_promise(2, Value::number(1)), js::new_promise(1, Value::number(2))}, "fulfilled 2"},
+        {"race", {js::new_promise(0, Value()), js::new_promise(2, Value::from_str("r"))}, "rejected r"},
+    };
+    for (Case& c : cases)
+      EXPECT_EQ(settled_text(js::settle_promise_combinator(std::move(c.items), c.mode)), c.want) << c.mode;
+    js::exchange_current_vm(saved);
+  });
+}
+
+TEST(Combinators, PendingInputsSettleTheResultOnce) {
+  on_engine_stack([] {
+    js::Vm vm;
+    js::install_globals(vm);
+    js::Vm* saved = js::exchange_current_vm(&vm);
+    Value p = js::new_promise(0, Value());
+    Value q = js::new_promise(0, Value());
+    Value all = js::settle_promise_combinator({Value::number(1), p, Value::number(3)}, "all");
+    EXPECT_EQ(settled_text(all), "pending");
+    js::settle_promise(p, true, Value::from_str("v"));
+    EXPECT_EQ(settled_text(all), "fulfilled [1,v,3]");
+    // One element rejecting rejects at once; what settles later changes nothing.
+    Value a = js::new_promise(0, Value());
+    Value b = js::new_promise(0, Value());
+    Value rejected = js::settle_promise_combinator({a, b}, "all");
+    js::settle_promise(b, false, Value::from_str("bad"));
+    EXPECT_EQ(settled_text(rejected), "rejected bad");
+    js::settle_promise(a, true, Value::number(1));
+    EXPECT_EQ(settled_text(rejected), "rejected bad");
+    // A race settles with the first input to settle, whichever way.
+    Value race = js::settle_promise_combinator({q, js::new_promise(0, Value())}, "race");
+    js::settle_promise(q, true, Value::from_str("first"));
+    EXPECT_EQ(settled_text(race), "fulfilled first");
+    // A thenable input is adopted through the job queue.
+    vm.globals["log"] = Value::new_native(native_log);
+    js::Completion t = js::compile_and_run(vm, "({ then(ok) { ok('thenable'); } })", js::Env::new_root());
+    Value adopted = js::settle_promise_combinator({t.value}, "all");
+    EXPECT_EQ(settled_text(adopted), "pending");
+    js::run_host_events_and_jobs(vm);
+    EXPECT_EQ(settled_text(adopted), "fulfilled [thenable]");
+    js::exchange_current_vm(saved);
+  });
+}
+
+// ---- host sources ----
+
+template <class T>
+std::optional<T> pop_front(std::deque<T>& q) {
+  if (q.empty()) return std::nullopt;
+  T item = std::move(q.front());
+  q.pop_front();
+  return item;
+}
+
+struct FakeFetchHost final : js::FetchHost {
+  std::deque<js::FinishedFetch> done;
+  size_t pending = 0;  // outstanding beyond what `done` holds
+  size_t outstanding() override { return pending + done.size(); }
+  std::optional<js::FinishedFetch> poll() override { return pop_front(done); }
+};
+struct FakeWebSocketHost final : js::WebSocketHost {
+  std::deque<js::SocketEvent> events;
+  std::vector<uint64_t> removed;
+  std::optional<js::SocketEvent> poll_event() override { return pop_front(events); }
+  void remove(uint64_t id) override { removed.push_back(id); }
+};
+struct FakeWorkerHost final : js::WorkerHost {
+  std::deque<js::WorkerEvent> messages;
+  std::vector<uint64_t> removed;
+  size_t live = 0;
+  uint64_t counter = 0;
+  // A worker posting without pause: every poll has a message.
+  bool endless = false;
+  std::optional<js::WorkerEvent> poll_message() override {
+    if (endless) {
+      ++counter;
+      return js::WorkerEvent{1, 0, "1"};
+    }
+    auto m = pop_front(messages);
+    if (m) ++counter;
+    return m;
+  }
+  void remove(uint64_t id) override { removed.push_back(id); }
+  size_t live_workers() override { return live; }
+  uint64_t message_counter() override { return counter; }
+};
+struct FakePortHost final : js::MessagePortHost {
+  std::deque<js::PortMessage> messages;
+  std::optional<js::PortMessage> poll() override { return pop_front(messages); }
+};
+struct FakeMediaSourceHost final : js::MediaSourceHost {
+  std::deque<js::MediaSourceEvent> events;
+  std::vector<std::string>* log = nullptr;
+  std::optional<js::MediaSourceEvent> poll_event() override { return pop_front(events); }
+  void on_update_end(const Value&, std::string_view name) override {
+    if (log && name == "updateend") log->push_back("buffer updated");
+  }
+};
+struct FakeMediaElementHost final : js::MediaElementHost {
+  std::vector<size_t> cleared;
+  void clear_seeking(size_t node) override { cleared.push_back(node); }
+};
+
+struct FakeHosts {
+  FakeFetchHost fetch;
+  FakeWebSocketHost ws;
+  FakeWorkerHost worker;
+  FakePortHost port;
+  FakeMediaSourceHost mse;
+  FakeMediaElementHost media;
+  FakeHosts() { js::set_event_hosts({&fetch, &ws, &worker, &port, &mse, &media, nullptr}); }
+  ~FakeHosts() {
+    js::set_event_hosts({});
+    js::reset_host_queues();
+  }
+};
+
+// A global that script kept, or set on globalThis.
+Value global(js::Vm& vm, const char* name) {
+  if (auto it = vm.globals.find(name); it != vm.globals.end()) return it->second;
+  return js::compile_and_run(vm, name, js::Env::new_root()).value;
+}
+
+// An observer as the observer natives make it: script cannot write the
+// engine's hidden slots itself.
+Value observer_object(const Value& callback, std::vector<Value> pending = {}) {
+  return Value::object_from_pairs({{"__cb__", callback},
+                                   {"__observed", Value::new_array(pending)},
+                                   {"__pending", Value::new_array(pending)}});
+}
+
+TEST(HostEvents, EachSourceInTheDrainsOrderWithJobsBetween) {
+  on_engine_stack([] {
+    FakeHosts hosts;
+    // The page's document, for the media-element event.
+    dom::SharedDocument doc = dom::make_shared_document(html::parse_document("<video id=v></video>"));
+    std::vector<js::PageScript> none;
+    std::unique_ptr<js::Vm> page = js::run_page_scripts(doc, none);
+    js::Vm& vm = *page;
+    vm.globals["log"] = Value::new_native(native_log);
+    vm.globals["keep"] = Value::new_native(native_keep);
+    std::vector<std::string> log;
+    hosts.mse.log = &log;
+    t_log = &log;
+    // Every handler logs its source and queues a job that logs after it.
+    js::Completion setup = js::compile_and_run(vm,
+        "function h(name) { return function (e) { log(name + ':' + e.type); queueMicrotask(() => log('job ' + name)); }; }"
+        "keep('req', { result: 'db', onsuccess: h('idb') });"
+        "keep('sock', { onopen: h('ws') });"
+        "keep('wk', { onmessage: function (e) { log('worker:' + e.data.a); } });"
+        "keep('port', { onmessage: h('port'), __listeners_message: [h('port listener')] });"
+        "keep('buf', { onupdateend: h('mse') });"
+        "keep('fetched', new Promise(r => 0)).then(v => log('fetch:' + v));"
+        "keep('seen', (entries, o) => log('observer:' + entries.length + ':' + (o.x !== undefined)));"
+        "document.getElementById('v').addEventListener('seeked', h('media'));",
+        js::Env::new_root());
+    ASSERT_FALSE(setup.thrown) << setup.value.to_string();
+    js::queue_idb_result(global(vm, "req"), 1);
+    js::register_websocket(7, global(vm, "sock"));
+    hosts.ws.events.push_back({7, 0, ""});
+    js::register_worker(3, global(vm, "wk"));
+    hosts.worker.messages.push_back({3, 0, "{\"a\":1}"});
+    hosts.fetch.done.push_back({global(vm, "fetched"), true, Value::from_str("body")});
+    hosts.mse.events.push_back({global(vm, "buf"), "updateend"});
+    hosts.port.messages.push_back({global(vm, "port"), Value::number(5)});
+    const size_t video =
+        js::compile_and_run(vm, "document.getElementById('v')", js::Env::new_root()).value.dom_node();
+    js::queue_media_event(video, "seeked");
+    Value video_node = Value::new_dom_node(doc, video);
+    Value obs = observer_object(global(vm, "seen"), {video_node});
+    js::set_property(obs, "x", video_node);
+    js::queue_observer_due(obs);
+    js::run_host_events_and_jobs(vm);
+    t_log = nullptr;
+    std::vector<std::string> want = {"idb:success",  "job idb",        "ws:open",       "job ws",
+                                     "worker:1",     "fetch:body",     "buffer updated", "mse:updateend",
+                                     "job mse",      "port:message",   "port listener:message", "job port",
+                                     "job port listener", "media:seeked", "job media",  "observer:1:true"};
+    EXPECT_EQ(log, want);
+    EXPECT_EQ(hosts.media.cleared, std::vector<size_t>{video});
+    EXPECT_EQ(js::get_member(global(vm, "sock"), "readyState").to_string(), "1");
+    page.reset();
+  });
+}
+
+TEST(HostEvents, IndexedDbResultsFirstInFirstOut) {
+  on_engine_stack([] {
+    FakeHosts hosts;
+    Realm r;
+    r.eval("globalThis.a = { result: { name: 'db' }, onupgradeneeded(e) { log('upgrade ' + this.name + ' ' + e.type); },"
+           "  onsuccess(e) { log('a ' + (this === a) + ' ' + (e.target === a)); } };"
+           "globalThis.b = { onsuccess() { log('b'); }, onupgradeneeded() { log('not for b'); } };"
+           "globalThis.c = { onsuccess: (function () { log('bound'); }).bind(null) };");
+    js::queue_idb_result(global(r.vm, "a"), 0);
+    js::queue_idb_result(global(r.vm, "b"), 1);
+    js::queue_idb_result(global(r.vm, "c"), 1);
+    r.with_log([&] { js::run_host_events_and_jobs(r.vm); });
+    // A bound function is no host handler.
+    EXPECT_EQ(r.joined(), "upgrade db success,a true true,b");
+  });
+}
+
+TEST(HostEvents, SocketsAndWorkersLeaveTheirRegistries) {
+  on_engine_stack([] {
+    FakeHosts hosts;
+    Realm r;
+    r.eval("globalThis.s = { onerror(e) { log('error ' + e.message); },"
+           "  onclose(e) { log('close ' + e.code + ' ' + e.wasClean + ' ' + this.readyState); },"
+           "  onmessage(e) { log('message ' + e.data); } };"
+           "globalThis.w = { onmessage(e) { log('on ' + (e.data ? e.data.a[1].b + '/' + e.data.__cb__ : e.data)); },"
+           "  __listeners_message: [e => { log('listener ' + e.data); w.__listeners_message.push(() => log('added')); }],"
+           "  onerror(e) { log('werror ' + e.message); } };");
+    js::register_websocket(1, global(r.vm, "s"));
+    hosts.ws.events = {{1, 1, "hi"}, {1, 2, "refused"}, {1, 3, ""}, {1, 1, "after close"}, {9, 1, "nobody"}};
+    js::register_worker(2, global(r.vm, "w"));
+    // Keys in the engine's namespace stay the script's own.
+    hosts.worker.messages = {{2, 0, "{\"a\": [1, {\"b\": true}], \"__cb__\": 5}"}, {2, 0, "not json"}, {2, 1, "bad"}, {2, 2, ""}, {2, 0, "3"}};
+    r.with_log([&] { js::run_host_events_and_jobs(r.vm); });
+    EXPECT_EQ(r.joined(),
+              "message hi,error refused,close 1000 true 3,on true/5,listener [object Object],on undefined,"
+              // The listener added during the first message runs from the second on.
+              "listener undefined,added,werror bad");
+    EXPECT_EQ(hosts.ws.removed, std::vector<uint64_t>{1});
+    EXPECT_EQ(hosts.worker.removed, std::vector<uint64_t>{2});
+  });
+}
+
+TEST(HostEvents, OneDrainDeliversAtMostTenThousandEvents) {
+  on_engine_stack([] {
+    FakeHosts hosts;
+    Realm r;
+    r.eval("globalThis.n = 0; globalThis.w = { onmessage() { n++; } };");
+    js::register_worker(1, global(r.vm, "w"));
+    hosts.worker.endless = true;
+    js::run_host_events_and_jobs(r.vm);
+    EXPECT_EQ(r.eval("n"), "10000");
+    js::run_host_events_and_jobs(r.vm);
+    EXPECT_EQ(r.eval("n"), "20000");
+  });
+}
+
+TEST(HostEvents, MutationRecordsOneCallbackPerObserver) {
+  on_engine_stack([] {
+    FakeHosts hosts;
+    Realm r;
+    r.eval("globalThis.m1 = function (records) { log('m1 ' + records.join('+') + ' ' + arguments.length); };"
+           "globalThis.m2 = records => log('m2 ' + records.join('+'));");
+    Value m1 = observer_object(global(r.vm, "m1"));
+    Value m2 = observer_object(global(r.vm, "m2"));
+    js::queue_mutation_record(m1, Value::from_str("a"));
+    js::queue_mutation_record(m2, Value::from_str("b"));
+    js::queue_mutation_record(m1, Value::from_str("c"));
+    r.with_log([&] { js::run_host_events_and_jobs(r.vm); });
+    EXPECT_EQ(r.joined(), "m1 a+c 1,m2 b");
+  });
+}
+
+// ---- waits ----
+
+// A clock that moves only when the loop sleeps.
+struct ManualClock final : js::WaitHost {
+  uint64_t now = 5000;
+  uint64_t sleeps = 0;
+  std::function<void()> on_sleep;
+  uint64_t now_ms() override { return now; }
+  void sleep_ms(uint64_t ms) override {
+    now += ms;
+    ++sleeps;
+    if (on_sleep) on_sleep();
+  }
+  void run_due_timers(js::Vm& vm) override { (void)js::run_due_timers(vm); }
+  bool requests_in_flight() override { return false; }
+};
+
+TEST(Waits, FetchesGetEightSecondsOfTheWaitClock) {
+  on_engine_stack([] {
+    FakeHosts hosts;
+    Realm r;
+    ManualClock clock;
+    r.vm.wait_host = &clock;
+    js::wait_for_fetches(r.vm);
+    EXPECT_EQ(clock.sleeps, 0u);
+    // A fetch that never finishes holds the wait for the whole budget, no more.
+    hosts.fetch.pending = 1;
+    js::wait_for_fetches(r.vm);
+    EXPECT_GE(clock.now - 5000, js::kFetchWaitBudgetMs);
+    EXPECT_LT(clock.now - 5000, js::kFetchWaitBudgetMs + 10);
+    // One that finishes after 30 ms of waiting is delivered and ends the wait.
+    r.eval("globalThis.p = new Promise(() => {}); p.then(v => log('got ' + v));");
+    hosts.fetch.pending = 0;
+    hosts.fetch.done.clear();
+    uint64_t start = clock.now;
+    clock.on_sleep = [&] {
+      if (clock.now - start >= 30 && hosts.fetch.pending == 1) {
+        hosts.fetch.pending = 0;
+        hosts.fetch.done.push_back({global(r.vm, "p"), true, Value::from_str("it")});
+      }
+    };
+    hosts.fetch.pending = 1;
+    r.with_log([&] { js::wait_for_fetches(r.vm); });
+    EXPECT_EQ(r.joined(), "got it");
+    EXPECT_LT(clock.now - start, 40u);
+  });
+}
+
+TEST(Waits, ATimerWaitsAQuarterSecondForLoadsInFlight) {
+  on_engine_stack([] {
+    FakeHosts hosts;
+    Realm r;
+    ManualClock clock;
+    r.vm.wait_host = &clock;
+    r.eval("globalThis.p = new Promise(() => {}); p.then(v => log('loaded ' + v));"
+           "setTimeout(() => log('timer'), 300); setTimeout(() => log('at once'), 0.5);");
+    // A load that never finishes holds the 300 ms timer 250 ms, the one
+    // below 1 ms not at all.
+    hosts.fetch.pending = 1;
+    r.with_log([&] { EXPECT_EQ(js::run_due_timers(r.vm), 2u); });
+    EXPECT_EQ(r.joined(), "at once,timer");
+    EXPECT_GE(clock.now - 5000, 250u);
+    EXPECT_LT(clock.now - 5000, 255u);
+    // One that finishes within the wait is delivered, with its jobs, first.
+    r.log.clear();
+    r.eval("setTimeout(() => log('second timer'), 300);");
+    uint64_t start = clock.now;
+    clock.on_sleep = [&] {
+      if (clock.now - start >= 20 && hosts.fetch.pending == 1) {
+        hosts.fetch.pending = 0;
+        hosts.fetch.done.push_back({global(r.vm, "p"), true, Value::from_str("it")});
+      }
+    };
+    r.with_log([&] { EXPECT_EQ(js::run_due_timers(r.vm), 1u); });
+    EXPECT_EQ(r.joined(), "loaded it,second timer");
+    EXPECT_LT(clock.now - start, 30u);
+  });
+}
+
+TEST(Waits, WorkersGetFiveSecondsOrSixtyQuietMilliseconds) {
+  on_engine_stack([] {
+    FakeHosts hosts;
+    Realm r;
+    ManualClock clock;
+    r.vm.wait_host = &clock;
+    js::wait_for_workers(r.vm);
+    EXPECT_EQ(clock.sleeps, 0u);
+    // A live worker that stays quiet ends the wait after 60 ms.
+    hosts.worker.live = 1;
+    js::wait_for_workers(r.vm);
+    EXPECT_GE(clock.now - 5000, js::kWorkerQuietMs);
+    EXPECT_LT(clock.now - 5000, js::kWorkerQuietMs + 10);
+    // One that keeps talking is cut off after 5 seconds.
+    r.eval("globalThis.w = { onmessage() {} };");
+    js::register_worker(4, global(r.vm, "w"));
+    clock.on_sleep = [&] { hosts.worker.messages.push_back({4, 0, "0"}); };
+    uint64_t start = clock.now;
+    js::wait_for_workers(r.vm);
+    EXPECT_GE(clock.now - start, js::kWorkerWaitBudgetMs);
+    EXPECT_LT(clock.now - start, js::kWorkerWaitBudgetMs + 10);
+  });
+}
+
+// ---- realms side by side ----
+
+TEST(Evaluation, AFreshRealmLeavesALiveRealmsQueuesAlone) {
+  on_engine_stack([] {
+    FakeHosts hosts;
+    Realm page;
+    page.eval("setTimeout(() => log('page timer'), 50); Promise.resolve().then(() => log('page job'));"
+              "globalThis.req = { onsuccess() { log('page idb'); } };");
+    js::queue_idb_result(global(page.vm, "req"), 1);
+    js::ConsoleEvalResult fresh = js::eval_with_console(
+        "setTimeout(() => console.log('fresh timer'), 10); queueMicrotask(() => console.log('fresh job'));"
+        "setInterval(() => {}, 1); 7");
+    EXPECT_TRUE(fresh.result.ok);
+    EXPECT_FALSE(fresh.result.settled);
+    EXPECT_EQ(fresh.lines, (std::vector<std::string>{"fresh job", "fresh timer"}));
+    EXPECT_TRUE(js::has_queued_timers(page.vm));
+    page.with_log([&] { EXPECT_TRUE(js::settle_event_loop(page.vm)); });
+    EXPECT_EQ(page.joined(), "page job,page idb,page timer");
+  });
+}
+
+TEST(PageSettle, TimersOfThePageRunBeforeItIsHandedBack) {
+  on_engine_stack([] {
+    dom::SharedDocument doc = dom::make_shared_document(html::parse_document("<body></body>"));
+    std::vector<js::PageScript> scripts = {
+        {std::nullopt,
+         "setTimeout(() => { var d = document.createElement('div'); d.id = 'late';"
+         " document.body.appendChild(d); }, 100);"
+         "var n = 0; var id = setInterval(() => { if (++n == 5000) clearInterval(id); }, 0);"}};
+    std::unique_ptr<js::Vm> vm = js::run_page_scripts(doc, scripts);
+    // The late element is there; the busy interval had three turns' worth of
+    // callbacks and stays queued for the live page.
+    js::Completion c = js::compile_and_run(*vm, "[document.getElementById('late') !== null, n].join()",
+                                           js::Env::new_root());
+    EXPECT_EQ(c.value.to_string(), "true,2999");
+    EXPECT_TRUE(js::has_queued_timers(*vm));
+    vm.reset();
+  });
+}
+
+}  // namespace event_loop_test
