@@ -119,7 +119,8 @@ std::string run(const std::string& source, Session& s) {
     state.debug_record.armed = s.armed;
     if (s.step_at_start) js::set_step_request(static_cast<uint8_t>(s.step_at_start->mode), s.step_at_start->depth);
     js::DebuggerSeam seam;
-    seam.frame_json = [&s](js::Env&, const std::vector<js::CallFrame>& frames, std::string_view reason) {
+    seam.frame_json = [&s](js::Env&, const std::vector<js::CallFrame>& frames, std::string_view reason,
+                           const Value*) {
       ++s.described;
       std::string json = std::string(reason) + "@" + std::to_string(frames.size());
       return js::FrameDescription{Value::from_str(json), json};

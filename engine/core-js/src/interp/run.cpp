@@ -9,6 +9,7 @@
 #include "js/builtins.h"
 #include "js/conversions.h"
 #include "js/cycles.h"
+#include "js/debugger.h"
 #include "js/interp_ops.h"
 #include "js/iteration.h"
 #include "js/object.h"
@@ -87,6 +88,10 @@ Exit throw_value(Run& r, Value v) {
     }
   }
   bool catchable = !r.ctl.handlers.empty() && (!boundary || r.ctl.handlers.back().frame_count > *boundary);
+  // A throw that no handler of this run catches, outside any async frame, is
+  // reported as uncaught.
+  if (debugger_thread_state().debug_record.pause_on_exceptions != 0) [[unlikely]]
+    debugger_check_exception(*r.env, r.frames, v, !catchable && !boundary);
   if (catchable) {
     TryHandler h = std::move(r.ctl.handlers.back());
     r.ctl.handlers.pop_back();

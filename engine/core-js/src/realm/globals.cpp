@@ -270,6 +270,7 @@ void install_globals(Vm& vm) {
   install_promise(vm);
   for (const char* cls : {"Error", "TypeError", "RangeError", "ReferenceError", "SyntaxError", "EvalError", "URIError"})
     g[cls] = Value::object_from_pairs({{"__errctor__", Value::from_str(cls)}, {"name", Value::from_str(cls)}});
+  if (vm.debugger_session) install_debugger_natives(vm);
 }
 
 }  // namespace js
