@@ -56,6 +56,10 @@ std::vector<ParkedFrame> debugger_frames();
 // Engine thread: the interactive switch; empties the shared record's stop
 // state (the history stays).
 void debugger_set_enabled(bool interactive);
+// A new debugging session: the whole record emptied, the history too.
+void debugger_reset_state();
+// How many stops ended with a command since the last rewind.
+size_t debugger_history_size();
 // Before each script run: a fresh step request and the end of a rewind's skipping.
 void debugger_begin_run();
 

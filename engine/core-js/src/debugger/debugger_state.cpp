@@ -195,6 +195,27 @@ void debugger_set_enabled(bool interactive) {
   s.wake.notify_all();
 }
 
+void debugger_reset_state() {
+  DebuggerState& s = state();
+  {
+    std::lock_guard<std::mutex> lock(s.lock);
+    s.replay_queue.clear();
+    s.parked.clear();
+    s.history.clear();
+    s.pause_json.reset();
+    s.depth = 0;
+    s.command_ready = false;
+    s.paused = false;
+    s.replaying = false;
+  }
+  s.wake.notify_all();
+}
+
+size_t debugger_history_size() {
+  std::lock_guard<std::mutex> lock(state().lock);
+  return state().history.size();
+}
+
 void debugger_begin_run() {
   if (!debugger_thread_state().debugger_interactive) return;
   set_step_request(0, 0);
