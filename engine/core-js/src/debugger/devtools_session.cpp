@@ -107,6 +107,25 @@ struct JsonWriter {
   }
 };
 
+// Calls into the realm as one of its script turns: outside a run the realm's
+// code vector is made the main code first, so that a text the dispatcher
+// evaluates (a code vector of its own) still runs the page's functions in
+// theirs.
+Completion call_in_realm(Vm& vm, const Value& fn, const Value* args, size_t argc) {
+  const bool outermost = !vm.running;
+  Rc<CodeVec> saved;
+  if (outermost) {
+    vm.running = true;
+    saved = std::exchange(vm.main_code, vm.compiler.code);
+  }
+  Completion c = call_function(vm, fn, Value(), args, argc);
+  if (outermost) {
+    vm.running = false;
+    vm.main_code = std::move(saved);
+  }
+  return c;
+}
+
 std::string error_line(std::string_view id_json, int code, std::string_view message) {
   JsonWriter w;
   w.out = "{\"id\":";
@@ -177,7 +196,7 @@ std::string DevtoolsSession::reply_to(Vm& vm, std::string_view request) {
                    params && params->is_object() ? value_from_json(*params) : Value::new_object()};
   const uint64_t saved_steps = vm.steps;
   vm.steps = 0;
-  Completion c = call_function(vm, *send, Value(), args, 2);
+  Completion c = call_in_realm(vm, *send, args, 2);
   vm.steps = std::max(vm.steps, saved_steps);
   if (c.thrown) return error_line(id_json, -32000, c.value.to_string());
   JsonWriter w;
@@ -209,7 +228,7 @@ void DevtoolsSession::write_paused_event(uint32_t line) {
     Value at = Value::number(line > 0 ? line - 1 : 0);
     DebuggerThreadState& t = debugger_thread_state();
     const bool was_serving = std::exchange(t.serving_pause, true);
-    c = call_function(*vm, *paused, Value(), &at, 1);
+    c = call_in_realm(*vm, *paused, &at, 1);
     t.serving_pause = was_serving;
   }
   if (!c.thrown && c.value.is_object()) w.value(c.value, 0);
