@@ -58,11 +58,23 @@ struct DebuggerThreadState {
   // its own in the realm's one code vector, so the tables of all of them
   // stay valid together.
   std::vector<std::vector<LineEntry>> script_lines;
+  std::vector<uint8_t> position_flags;  // what t_debug_position_flags shows
   std::string recorded_source;
   std::vector<uint32_t> possible_lines;
   BorrowState positions_borrow, scope_borrow, record_borrow, step_borrow;
 };
 DebuggerThreadState& debugger_thread_state();
+
+// A byte per instruction position of the thread's tables, non-zero where the
+// position is a breakpoint (bit 0) or a statement start (bit 1): the armed
+// dispatch loop reads it before every instruction.
+struct DebugPositionFlags {
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+};
+extern constinit thread_local DebugPositionFlags t_debug_position_flags;
+// After a direct change of the position sets.
+void debugger_refresh_position_flags();
 
 // ---- services the interpreter calls ----
 bool is_breakpoint_position(uint64_t position);

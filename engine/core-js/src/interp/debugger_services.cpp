@@ -51,6 +51,25 @@ DebuggerSeam& seam() {
 
 }  // namespace
 
+constinit thread_local DebugPositionFlags t_debug_position_flags;
+
+namespace {
+
+// Rebuilds the dense flags from the two position sets.
+void refresh_position_flags(DebuggerThreadState& s) {
+  uint64_t end = 0;
+  for (uint64_t p : s.breakpoint_positions) end = std::max(end, p + 1);
+  for (uint64_t p : s.statement_starts) end = std::max(end, p + 1);
+  s.position_flags.assign(end, 0);
+  for (uint64_t p : s.breakpoint_positions) s.position_flags[p] |= 1;
+  for (uint64_t p : s.statement_starts) s.position_flags[p] |= 2;
+  t_debug_position_flags = {s.position_flags.data(), s.position_flags.size()};
+}
+
+}  // namespace
+
+void debugger_refresh_position_flags() { refresh_position_flags(debugger_thread_state()); }
+
 DebuggerThreadState& debugger_thread_state() {
   // The collector's thread tables are touched first so that they outlive
   // this one when the thread ends (thread values go in reverse order).
@@ -169,6 +188,7 @@ void debugger_begin_realm() {
   s.line_of_position.clear();
   s.breakpoint_positions.clear();
   s.has_breakpoint_positions = false;
+  refresh_position_flags(s);
 }
 
 namespace {
@@ -195,6 +215,7 @@ void debugger_rebuild_breakpoint_positions() {
   if (!s.breakpoint_lines.empty())
     for (const std::vector<LineEntry>& lines : s.script_lines) add_breakpoint_positions(s, lines);
   s.has_breakpoint_positions = !s.breakpoint_positions.empty();
+  refresh_position_flags(s);
 }
 
 void debugger_note_script(std::span<const LineEntry> lines, std::string_view text) {
@@ -231,6 +252,7 @@ void debugger_fill_statement_starts() {
       s.line_of_position[e.index] = e.line;
     }
   }
+  refresh_position_flags(s);
 }
 
 void debugger_start_run() {
