@@ -40,6 +40,15 @@ got=$(printf '%s\n' '{"id":0,"method":"Runtime.runIfWaitingForDebugger"}' | cat 
       timeout 60 "$CLI" js-cdp "$here/statement.html" | grep -v '"id":0\|consoleAPICalled')
 if [ "$got" != "$want" ]; then echo "FAIL oversized request: $got"; fails=$((fails+1)); fi
 
+# Outside check: the prelude's methods and every reply and event above
+# against the protocol's schema (npm devtools-protocol).
+schema=$SOURCE_DIR/node_modules/devtools-protocol/json
+if [ ! -f "$schema/js_protocol.json" ]; then
+  echo "FAIL schema check: no $schema (run scripts/install-deps.sh)"; fails=$((fails+1))
+elif ! python3 "$here/check_schema.py" "$schema" "$SOURCE_DIR/engine/core-js/src/debugger/devtools_prelude.js" "$here"; then
+  fails=$((fails+1))
+fi
+
 expect_fail "usage" "$CLI" js-cdp
 expect_fail "missing page" "$CLI" js-cdp "$tmp/none.html"
 finish

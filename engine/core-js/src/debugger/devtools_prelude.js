@@ -79,6 +79,9 @@
     return key in remotes ? remotes[key] : undefined;
   }
 
+  // The protocol's exception details: the text, at no particular place.
+  function details(text) { return { exceptionId: 1, text: text, lineNumber: 0, columnNumber: 0 }; }
+
   // ---- awaits ----
   var awaits = {};
   var nextAwait = 1;
@@ -88,7 +91,7 @@
   function settle(v, byValue) {
     if (!isEnginePromise(v)) return { result: remote(v, byValue) };
     if (v._state === 1) return { result: remote(v._value, byValue) };
-    if (v._state === 2) return { result: remote(v._value, false), exceptionDetails: { text: String(v._value) } };
+    if (v._state === 2) return { result: remote(v._value, false), exceptionDetails: details(String(v._value)) };
     var id = nextAwait++;
     var record = { done: false, byValue: byValue, ok: false, value: undefined };
     awaits[id] = record;
@@ -209,15 +212,14 @@
     return out;
   }
   function documentElement() { return need(doc, "the document").documentElement; }
-  function evaluationReply(run, byValue, awaitPromise, withResultOnThrow) {
+  function evaluationReply(run, byValue, awaitPromise) {
     var v;
     try {
       v = run();
     } catch (e) {
       if (e instanceof ProtocolError) throw e;
-      if (!withResultOnThrow) return { exceptionDetails: { text: String(e) } };
       return { result: { type: "object", subtype: "error", description: String(e) },
-               exceptionDetails: { text: String(e) } };
+               exceptionDetails: details(String(e)) };
     }
     if (awaitPromise) return settle(v, byValue);
     return { result: remote(v, byValue) };
@@ -289,7 +291,7 @@
   });
   on("Runtime.evaluate", function (p) {
     var text = String(p.expression);
-    return evaluationReply(function () { return evalText(text); }, !!p.returnByValue, !!p.awaitPromise, true);
+    return evaluationReply(function () { return evalText(text); }, !!p.returnByValue, !!p.awaitPromise);
   });
   on("DOM.getDocument", function (p) {
     var depth = p.depth !== undefined ? p.depth | 0 : 2;
@@ -424,16 +426,16 @@
     var self = p.objectId !== undefined ? remoteOf(p.objectId) : null;
     var source = "(" + String(p.functionDeclaration) + ")";
     return evaluationReply(function () { return evalText(source).apply(self, args); }, !!p.returnByValue,
-                           !!p.awaitPromise, false);
+                           !!p.awaitPromise);
   });
   on("Ombrix.takeAwait", function (p) {
     var id = p.id | 0;
-    if (!(id in awaits)) return { exceptionDetails: { text: "awaitPromise: unknown pending id" } };
+    if (!(id in awaits)) return { exceptionDetails: details("awaitPromise: unknown pending id") };
     var record = awaits[id];
     if (!record.done) return { cdpAwaitId: id };
     delete awaits[id];
     if (record.ok) return { result: remote(record.value, record.byValue) };
-    return { result: remote(record.value, record.byValue), exceptionDetails: { text: String(record.value) } };
+    return { result: remote(record.value, record.byValue), exceptionDetails: details(String(record.value)) };
   });
   on("Runtime.getProperties", function (p) {
     var o = remoteOf(p.objectId);

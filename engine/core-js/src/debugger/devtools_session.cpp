@@ -198,6 +198,16 @@ std::string DevtoolsSession::reply_to(Vm& vm, std::string_view request) {
   vm.steps = 0;
   Completion c = call_in_realm(vm, *send, args, 2);
   vm.steps = std::max(vm.steps, saved_steps);
+  // A promise still pending: outside a running script the queued jobs run
+  // and the prelude is asked again; a promise that stays pending answers
+  // with its await id, for Ombrix.takeAwait later.
+  if (!c.thrown && !vm.running && c.value.is_object()) {
+    if (std::optional<Value> pending = get_own(c.value, "cdpAwaitId"); pending && pending->is_number()) {
+      run_host_events_and_jobs(vm);
+      Value again[2] = {Value::from_str("Ombrix.takeAwait"), Value::object_from_pairs({{"id", *pending}})};
+      c = call_in_realm(vm, *send, again, 2);
+    }
+  }
   if (c.thrown) return error_line(id_json, -32000, c.value.to_string());
   JsonWriter w;
   w.out = "{\"id\":" + id_json;
