@@ -324,6 +324,23 @@ TEST(DebuggerEngine, BreakpointTableRebuiltAsScriptsAreAdded) {
   });
 }
 
+TEST(DebuggerEngine, RecordedSourceAndPossibleLinesWhileArmed) {
+  const std::string source = "var a = 1; var b = 2;\n\nfor (var i = 0; i < 2; i++) {\n  a++;\n}\na";
+  std::string lines;
+  js_test::script_outcome(source, js::kDefaultStepLimit, [&](js::Vm& vm) {
+    js::install_debugger_natives(vm);
+    js::debugger_begin_realm();
+    js::debugger_note_script(vm.compiler.code->lines, "not recorded: disarmed");
+    js::debugger_set_armed(true);
+    js::debugger_note_script(vm.compiler.code->lines, source);
+    js::Completion c = js::call_function(vm, vm.globals.at(js::BindingKey("__debug_possible_lines")), js::Value(),
+                                         nullptr, 0);
+    lines = c.value.to_string() + "|" + (js::debug_text_slot() == source ? "source kept" : js::debug_text_slot());
+    js::debugger_set_armed(false);
+  });
+  EXPECT_EQ(lines, "1,3,4,6|source kept");
+}
+
 TEST(DebuggerEngine, SessionNatives) {
   auto with_natives = [](const std::string& source) {
     return js_test::script_outcome(source, js::kDefaultStepLimit, [](js::Vm& vm) {
