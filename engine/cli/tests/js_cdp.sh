@@ -19,6 +19,8 @@ session() {
 # A breakpoint by URL and line (zero-based), evaluation in the stopped frame,
 # step over, into and out, resume, then the page evaluated after its load.
 session breakpoint breakpoint
+# Standard input closing while the page is paused: the page runs on to its end.
+session closed_while_paused breakpoint
 # A debugger statement stops only while the debugger is enabled.
 session statement_disabled statement
 session statement_enabled statement
