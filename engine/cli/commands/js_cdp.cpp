@@ -138,10 +138,12 @@ void run_cdp_page(const std::string& html_text, const std::filesystem::path& fol
   std::unique_ptr<js::Vm> vm = js::run_devtools_page(session, doc, scripts, session.page_options(true));
   js::set_console_sink(nullptr);
   (void)js::take_console_lines();
+  // The page's own bindings (globalThis.__cdp among them) go before the
+  // realm, whose collection then finds the prelude's cycles unheld.
   session.release();
   js::set_layout_callback(nullptr);
-  vm.reset();
   js::reset_page_bindings();
+  vm.reset();
 }
 
 int run_js_cdp(cli::Args args) {

@@ -57,9 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       at = end + 1;
     }
     if (replies != requests) __builtin_trap();
+    // The page's own bindings (globalThis.__cdp among them) go before the
+    // realm, whose collection then finds the prelude's cycles unheld.
     session.release();
-    vm.reset();
     js::reset_page_bindings();
+    vm.reset();
     (void)js::take_console_lines();
     js::debugger_clear_breakpoints();
     js::debugger_set_enabled(false);

@@ -48,7 +48,7 @@ class DevtoolsSession {
   // "Debugger.paused" for the latest stop at a source line (1-based; 0 when
   // the stop has none), in the realm running on this thread.
   void write_paused_event(uint32_t line);
-  // Forgets the dispatcher (before the realm goes).
+  // Forgets the dispatcher and the latest stop's values (before the realm goes).
   void release();
   bool has_dispatcher() const;
 

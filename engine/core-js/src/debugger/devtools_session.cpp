@@ -152,7 +152,12 @@ DevtoolsSession::~DevtoolsSession() = default;
 
 bool DevtoolsSession::has_dispatcher() const { return impl_->dispatcher.is_object(); }
 
-void DevtoolsSession::release() { impl_->dispatcher = Value(); }
+// The latest stop's record and scope hold the realm's values too: they go
+// with the dispatcher, so the realm's collection finds nothing else holding them.
+void DevtoolsSession::release() {
+  impl_->dispatcher = Value();
+  debugger_clear_saved_values();
+}
 
 PageRunOptions DevtoolsSession::page_options(bool wait_for_debugger) {
   PageRunOptions options;
