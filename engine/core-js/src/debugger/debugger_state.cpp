@@ -2,6 +2,8 @@
 // stop while other threads post step commands, rewind the timeline or read
 // the latest stop. Every operation holds the lock for its own short work; a
 // parked thread gives it up while it waits and while it serves a request.
+#include <algorithm>
+#include <atomic>
 #include <deque>
 #include <mutex>
 

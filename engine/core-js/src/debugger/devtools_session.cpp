@@ -4,6 +4,7 @@
 // events written back as single JSON lines.
 #include "js/devtools_session.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/json.h"
