@@ -34,11 +34,11 @@ def load_schema(folder):
     return types, commands, events
 
 
-def check_value(where, value, spec, domain, types, depth=0):
+def check_value(where, value, type_def, domain, types, depth=0):
     if depth > 40:
         return
-    if "$ref" in spec:
-        ref = spec["$ref"]
+    if "$ref" in type_def:
+        ref = type_def["$ref"]
         full = ref if "." in ref else domain + "." + ref
         t = types.get(full)
         if t is None:
@@ -46,7 +46,7 @@ def check_value(where, value, spec, domain, types, depth=0):
             return
         check_value(where, value, t, full.split(".")[0], types, depth + 1)
         return
-    kind = spec.get("type")
+    kind = type_def.get("type")
     ok = {
         "string": lambda v: isinstance(v, str),
         "integer": lambda v: isinstance(v, int) and not isinstance(v, bool),
@@ -59,13 +59,13 @@ def check_value(where, value, spec, domain, types, depth=0):
     if not ok(value):
         failures.append("%s: %r is not of type %s" % (where, value, kind))
         return
-    if kind == "string" and "enum" in spec and value not in spec["enum"]:
-        failures.append("%s: %r is not one of %s" % (where, value, spec["enum"]))
-    if kind == "array" and "items" in spec:
+    if kind == "string" and "enum" in type_def and value not in type_def["enum"]:
+        failures.append("%s: %r is not one of %s" % (where, value, type_def["enum"]))
+    if kind == "array" and "items" in type_def:
         for i, item in enumerate(value):
-            check_value("%s[%d]" % (where, i), item, spec["items"], domain, types, depth + 1)
-    if kind == "object" and "properties" in spec:
-        check_fields(where, value, spec["properties"], domain, types, depth + 1)
+            check_value("%s[%d]" % (where, i), item, type_def["items"], domain, types, depth + 1)
+    if kind == "object" and "properties" in type_def:
+        check_fields(where, value, type_def["properties"], domain, types, depth + 1)
 
 
 def check_fields(where, obj, fields, domain, types, depth=0):
