@@ -115,11 +115,13 @@ std::string run(const std::string& source, Session& s) {
     if (s.every_position_a_statement)
       for (uint64_t i = 0; i < 4096; ++i) state.statement_starts.insert(i);
     state.has_breakpoint_positions = !state.breakpoint_positions.empty();
+    js::debugger_refresh_position_flags();
     state.debugger_interactive = s.interactive;
     state.debug_record.armed = s.armed;
     if (s.step_at_start) js::set_step_request(static_cast<uint8_t>(s.step_at_start->mode), s.step_at_start->depth);
     js::DebuggerSeam seam;
-    seam.frame_json = [&s](js::Env&, const std::vector<js::CallFrame>& frames, std::string_view reason) {
+    seam.frame_json = [&s](js::Env&, const std::vector<js::CallFrame>& frames, std::string_view reason,
+                           const Value*) {
       ++s.described;
       std::string json = std::string(reason) + "@" + std::to_string(frames.size());
       return js::FrameDescription{Value::from_str(json), json};

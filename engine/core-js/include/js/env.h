@@ -157,6 +157,15 @@ class ScopeBindings {
     }
     add_spilled(name, hash, std::move(v));
   }
+  // Every binding with its name, in binding order.
+  template <class F>
+  void for_each_binding(F&& f) const {
+    auto* self = const_cast<ScopeBindings*>(this);
+    for (uint32_t i = 0; i < count_; ++i) f(std::string_view(self->flat(i).name->text), self->flat(i).value);
+    if (spill_)
+      for (uint32_t i = kFlatLimit; i < spill_->count; ++i)
+        f(std::string_view(self->spilled(i).name->text), self->spilled(i).value);
+  }
   template <class F>
   void for_each_value(F&& f) const {
     auto* self = const_cast<ScopeBindings*>(this);

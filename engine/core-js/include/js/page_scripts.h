@@ -1,12 +1,14 @@
 #pragma once
 // The page entry: a parsed page's scripts run in order against its document.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 
 #include "dom/shared_document.h"
+#include "js/value.h"
 
 namespace js {
 
@@ -22,6 +24,12 @@ struct PageScript {
 struct PageRunOptions {
   // The interpreter's step limit for each script and each drain.
   uint64_t step_limit = 50'000'000;
+  // A realm for a debugger session: its globals include the debugger natives.
+  bool debugger_session = false;
+  // A prelude run before the page's scripts (its errors are console lines),
+  // and what is done with its completion value before the page's scripts run.
+  std::string_view prelude;
+  std::function<void(Vm&, Value)> after_prelude;
 };
 
 // Builds the page's realm with document, window and self bound to the

@@ -177,6 +177,8 @@ struct Vm {
   WaitHost* wait_host = nullptr;
   // The prototype of the engine's iterator objects (made on first use).
   Value iterator_prototype;
+  // A realm built for a debugger session (its globals hold the debugger natives).
+  bool debugger_session = false;
 
   // Runs code from `start` (the interpreter loop); the run takes what the
   // references hold, leaving them emptied.
@@ -251,6 +253,8 @@ void enqueue_microtask_call(Vm& vm, Value callback, Value argument);
 
 // Builds the global bindings of a fresh realm.
 void install_globals(Vm& vm);
+// The debugger natives of a debugger-session realm (js/debugger_engine.h).
+void install_debugger_natives(Vm& vm);
 // The Vm running on this thread (set for the duration of a run entry).
 Vm* current_vm();
 // Sets the thread's current Vm, answering the one it replaces.

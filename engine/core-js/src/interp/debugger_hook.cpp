@@ -35,7 +35,7 @@ std::string record_stop(Env& env, const std::vector<CallFrame>& frames, std::str
 
 bool debugger_hook_armed() {
   const DebuggerThreadState& s = debugger_thread_state();
-  return s.debugger_interactive || s.has_breakpoint_positions;
+  return !s.serving_pause && (s.debugger_interactive || s.has_breakpoint_positions);
 }
 
 void debugger_pause_point(Vm& vm, uint64_t pc, Env& env, const std::vector<CallFrame>& frames) {
@@ -57,16 +57,16 @@ void debugger_pause_point(Vm& vm, uint64_t pc, Env& env, const std::vector<CallF
     return;
   }
   uint32_t line = debug_line_at(pc).value_or(0);
-  DebugCommand mode = debugger_pause(reason, line, top_function_name(frames), f, std::move(json));
+  DebugCommand mode = debugger_park(reason, line, top_function_name(frames), f, std::move(json));
   set_step_request(static_cast<uint8_t>(mode), f);
 }
 
 void debugger_statement(Vm& vm, Env& env, const std::vector<CallFrame>& frames) {
-  if (!debugger_is_armed()) return;
+  if (debugger_thread_state().serving_pause || !debugger_is_armed()) return;
   std::string json = record_stop(env, frames, "debuggerStatement");
   if (!debugger_thread_state().debugger_interactive) return;
   uint64_t f = frame_identity(vm, frames);
-  DebugCommand mode = debugger_pause("debuggerStatement", 0, top_function_name(frames), f, std::move(json));
+  DebugCommand mode = debugger_park("debuggerStatement", 0, top_function_name(frames), f, std::move(json));
   set_step_request(static_cast<uint8_t>(mode), f);
 }
 

@@ -29,7 +29,8 @@ void append_json_text(std::string& out, std::string_view text) {
 }
 
 // Without an engine side: the reason and the function, and no parking.
-FrameDescription plain_frame_description(Env&, const std::vector<CallFrame>& frames, std::string_view reason) {
+FrameDescription plain_frame_description(Env&, const std::vector<CallFrame>& frames, std::string_view reason,
+                                         const Value*) {
   std::string function = frames.empty() || !frames.back().function_name ? "" : frames.back().function_name->text;
   std::string json = "{\"reason\":";
   append_json_text(json, reason);
@@ -49,6 +50,25 @@ DebuggerSeam& seam() {
 }
 
 }  // namespace
+
+constinit thread_local DebugPositionFlags t_debug_position_flags;
+
+namespace {
+
+// Rebuilds the dense flags from the two position sets.
+void refresh_position_flags(DebuggerThreadState& s) {
+  uint64_t end = 0;
+  for (uint64_t p : s.breakpoint_positions) end = std::max(end, p + 1);
+  for (uint64_t p : s.statement_starts) end = std::max(end, p + 1);
+  s.position_flags.assign(end, 0);
+  for (uint64_t p : s.breakpoint_positions) s.position_flags[p] |= 1;
+  for (uint64_t p : s.statement_starts) s.position_flags[p] |= 2;
+  t_debug_position_flags = {s.position_flags.data(), s.position_flags.size()};
+}
+
+}  // namespace
+
+void debugger_refresh_position_flags() { refresh_position_flags(debugger_thread_state()); }
 
 DebuggerThreadState& debugger_thread_state() {
   // The collector's thread tables are touched first so that they outlive
@@ -115,8 +135,6 @@ StepRequest step_request() {
   return s.step_request;
 }
 
-void debugger_set_enabled(bool interactive) { debugger_thread_state().debugger_interactive = interactive; }
-
 void debugger_clear_pause_slot() {
   DebuggerThreadState& s = debugger_thread_state();
   std::optional<Value> old;  // released once the borrow has ended
@@ -135,9 +153,10 @@ void debugger_clear_saved_values() {
 
 DebuggerSeam set_debugger_seam(DebuggerSeam replacement) { return std::exchange(seam(), std::move(replacement)); }
 
-FrameDescription debugger_frame_json(Env& env, const std::vector<CallFrame>& frames, std::string_view reason) {
-  if (seam().frame_json) return seam().frame_json(env, frames, reason);
-  return plain_frame_description(env, frames, reason);
+FrameDescription debugger_frame_json(Env& env, const std::vector<CallFrame>& frames, std::string_view reason,
+                                     const Value* exception) {
+  if (seam().frame_json) return seam().frame_json(env, frames, reason, exception);
+  return plain_frame_description(env, frames, reason, exception);
 }
 
 Value capture_frame_scope(Env& env, const std::vector<CallFrame>& frames) {
@@ -145,10 +164,99 @@ Value capture_frame_scope(Env& env, const std::vector<CallFrame>& frames) {
   return Value::new_object();
 }
 
-DebugCommand debugger_pause(std::string_view reason, uint32_t line, std::string_view function, uint64_t depth,
-                            std::string pause_json) {
+DebugCommand debugger_park(std::string_view reason, uint32_t line, std::string_view function, uint64_t depth,
+                           std::string pause_json) {
   if (seam().pause) return seam().pause(reason, line, function, depth, std::move(pause_json));
   return DebugCommand::Continue;
+}
+
+void debugger_check_exception(Env& env, const std::vector<CallFrame>& frames, const Value& thrown, bool uncaught) {
+  DebuggerThreadState& s = debugger_thread_state();
+  uint8_t mode = s.debug_record.pause_on_exceptions;
+  if (mode == 0 || s.serving_pause || (mode == 1 && !uncaught)) return;
+  const char* reason = uncaught ? "uncaught exception" : "exception";
+  FrameDescription d = debugger_frame_json(env, frames, reason, &thrown);
+  set_frame_scope(capture_frame_scope(env, frames));
+  debugger_record_pause(std::move(d.paused_object), std::move(d.pause_json));
+}
+
+void debugger_begin_realm() {
+  DebuggerThreadState& s = debugger_thread_state();
+  WriteBorrow writing(s.positions_borrow);
+  s.script_lines.clear();
+  s.statement_starts.clear();
+  s.line_of_position.clear();
+  s.breakpoint_positions.clear();
+  s.has_breakpoint_positions = false;
+  refresh_position_flags(s);
+}
+
+namespace {
+
+// Each requested line to the first line of the script at or after it; the
+// positions of every entry on a resolved line.
+void add_breakpoint_positions(DebuggerThreadState& s, const std::vector<LineEntry>& lines) {
+  std::set<uint32_t> script_lines;
+  for (const LineEntry& e : lines) script_lines.insert(e.line);
+  std::set<uint32_t> resolved;
+  for (uint32_t wanted : s.breakpoint_lines)
+    if (auto it = script_lines.lower_bound(wanted); it != script_lines.end()) resolved.insert(*it);
+  if (resolved.empty()) return;
+  for (const LineEntry& e : lines)
+    if (resolved.count(e.line)) s.breakpoint_positions.insert(e.index);
+}
+
+}  // namespace
+
+void debugger_rebuild_breakpoint_positions() {
+  DebuggerThreadState& s = debugger_thread_state();
+  WriteBorrow writing(s.positions_borrow);
+  s.breakpoint_positions.clear();
+  if (!s.breakpoint_lines.empty())
+    for (const std::vector<LineEntry>& lines : s.script_lines) add_breakpoint_positions(s, lines);
+  s.has_breakpoint_positions = !s.breakpoint_positions.empty();
+  refresh_position_flags(s);
+}
+
+void debugger_note_script(std::span<const LineEntry> lines, std::string_view text) {
+  DebuggerThreadState& s = debugger_thread_state();
+  {
+    WriteBorrow writing(s.positions_borrow);
+    s.script_lines.emplace_back(lines.begin(), lines.end());
+    if (s.debugger_interactive) {
+      for (const LineEntry& e : lines) {
+        s.statement_starts.insert(e.index);
+        s.line_of_position[e.index] = e.line;
+      }
+    }
+  }
+  debugger_rebuild_breakpoint_positions();
+  bool armed;
+  {
+    ReadBorrow reading(s.record_borrow);
+    armed = s.debug_record.armed;
+  }
+  if (!armed) return;
+  s.recorded_source.assign(text);
+  std::set<uint32_t> sorted;
+  for (const LineEntry& e : lines) sorted.insert(e.line);
+  s.possible_lines.assign(sorted.begin(), sorted.end());
+}
+
+void debugger_fill_statement_starts() {
+  DebuggerThreadState& s = debugger_thread_state();
+  WriteBorrow writing(s.positions_borrow);
+  for (const std::vector<LineEntry>& lines : s.script_lines) {
+    for (const LineEntry& e : lines) {
+      s.statement_starts.insert(e.index);
+      s.line_of_position[e.index] = e.line;
+    }
+  }
+  refresh_position_flags(s);
+}
+
+void debugger_start_run() {
+  if (seam().begin_run) seam().begin_run();
 }
 
 }  // namespace js

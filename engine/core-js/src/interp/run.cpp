@@ -9,6 +9,7 @@
 #include "js/builtins.h"
 #include "js/conversions.h"
 #include "js/cycles.h"
+#include "js/debugger.h"
 #include "js/interp_ops.h"
 #include "js/iteration.h"
 #include "js/object.h"
@@ -88,6 +89,10 @@ Exit throw_value(Run& r, Value v) {
     }
   }
   bool catchable = !r.ctl.handlers.empty() && (!boundary || r.ctl.handlers.back().frame_count > *boundary);
+  // A throw that no handler of this run catches, outside any async frame, is
+  // reported as uncaught.
+  if (debugger_thread_state().debug_record.pause_on_exceptions != 0) [[unlikely]]
+    debugger_check_exception(*r.env, r.frames, v, !catchable && !boundary);
   if (catchable) {
     TryHandler h = std::move(r.ctl.handlers.back());
     r.ctl.handlers.pop_back();
@@ -624,7 +629,14 @@ Completion Vm::run(const Rc<CodeVec>& code_vec, uint64_t start, std::vector<Call
   static const void* const kHandlers[kOpCodeCount] = {JS_OPCODE_LIST(JS_LABEL_ADDRESS, JS_STUB_ADDRESS)};
 #undef JS_STUB_ADDRESS
 #undef JS_LABEL_ADDRESS
-#define JS_GO_TO_HANDLER() goto* kHandlers[static_cast<uint8_t>(ops[pc].op)]
+  // Armed, every opcode first passes its own trap stub, which looks at the
+  // position's debugger flags: each opcode keeps its own dispatch jump.
+#define JS_TRAP_ADDRESS(name) &&T_##name,
+  static const void* const kTrapHandlers[kOpCodeCount] = {JS_OPCODE_LIST(JS_TRAP_ADDRESS, JS_TRAP_ADDRESS)};
+#undef JS_TRAP_ADDRESS
+  const void* const* const handlers = debug_hook ? kTrapHandlers : kHandlers;
+#define JS_GO_TO_HANDLER() goto* handlers[static_cast<uint8_t>(ops[pc].op)]
+#define JS_GO_TO_UNTRAPPED_HANDLER() goto* kHandlers[static_cast<uint8_t>(ops[pc].op)]
 #else
 #define JS_CASE_GOTO(name) \
   case OpCode::name: goto L_##name;
@@ -716,6 +728,8 @@ step_check:
     step_count = steps;
   }
   next_check = std::min(limit + 1, (step_count | 1023) + 1);
+#if !defined(__GNUC__)
+  // Without the trap stubs, armed, every instruction passes here.
   if (debug_hook) {
     next_check = step_count + 1;
     debugger_pause_point(*this, pc, *r.env, r.frames);
@@ -727,8 +741,33 @@ step_check:
       goto end_of_code;
     }
   }
+#endif
   budget = static_cast<int64_t>(next_check - step_count);
   JS_GO_TO_HANDLER();
+
+#if defined(__GNUC__)
+  // The trap stubs: a breakpoint or statement start passes the pause point,
+  // then the instruction runs through its own handler.
+#define JS_TRAP_TO_LABEL(name)                                                            \
+  T_##name:                                                                               \
+  if (pc < t_debug_position_flags.size && t_debug_position_flags.data[pc]) goto debug_point; \
+  goto L_##name;
+#define JS_TRAP_TO_STUB(name)                                                             \
+  T_##name:                                                                               \
+  if (pc < t_debug_position_flags.size && t_debug_position_flags.data[pc]) goto debug_point; \
+  goto S_##name;
+  JS_OPCODE_LIST(JS_TRAP_TO_LABEL, JS_TRAP_TO_STUB)
+#undef JS_TRAP_TO_STUB
+#undef JS_TRAP_TO_LABEL
+debug_point:
+  SYNC_STEPS();
+  debugger_pause_point(*this, pc, *r.env, r.frames);
+  ops = r.code->ops.data();
+  code_len = r.code->ops.size();
+  budget = static_cast<int64_t>(next_check - steps);
+  if (pc >= code_len) goto end_of_code;
+  JS_GO_TO_UNTRAPPED_HANDLER();
+#endif
 
 end_of_code:
   SYNC_STEPS();

@@ -277,6 +277,7 @@ void install_globals(Vm& vm) {
   install_event_loop_globals(vm);
   for (const char* cls : {"Error", "TypeError", "RangeError", "ReferenceError", "SyntaxError", "EvalError", "URIError"})
     g[cls] = Value::object_from_pairs({{"__errctor__", Value::from_str(cls)}, {"name", Value::from_str(cls)}});
+  if (vm.debugger_session) install_debugger_natives(vm);
 }
 
 }  // namespace js

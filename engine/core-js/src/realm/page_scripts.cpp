@@ -12,6 +12,7 @@
 #include "js/buffers.h"
 #include "js/builtins.h"
 #include "js/conversions.h"
+#include "js/debugger.h"
 #include "js/document_state.h"
 #include "js/event_loop.h"
 #include "js/dom_bindings.h"
@@ -64,8 +65,12 @@ void run_one_page_script(Vm& vm, const PageScript& script) {
     return;
   }
   const uint64_t start = vm.compiler.size();
+  const size_t first_line = vm.compiler.code->lines.size();
   (void)vm.compiler.compile_program(*program, false, false);
+  const std::vector<LineEntry>& lines = vm.compiler.code->lines;
+  debugger_note_script(std::span<const LineEntry>(lines).subspan(first_line), script.text);
   vm.steps = 0;
+  debugger_start_run();
   Completion c = enter_interpreter(vm, vm.compiler.code, start, {}, Env::new_root());
   if (c.thrown) push_console_line(4, uncaught_error_line(c.value, script.url));
   run_host_events_and_jobs(vm);
@@ -89,6 +94,7 @@ void fire_load_events(Vm& vm, const dom::SharedDocument& doc) {
       Value target = Value::new_dom_node(doc, entry.node);
       Value event = Value::object_from_pairs({{"type", Value::from_str(entry.type)}, {"target", target}});
       vm.steps = 0;
+      debugger_start_run();
       // A listener that throws is reported as the page's own error line and
       // the next listener still runs.
       if (Completion c = call_event_listener(vm, entry.listener, target, event); c.thrown)
@@ -96,6 +102,25 @@ void fire_load_events(Vm& vm, const dom::SharedDocument& doc) {
       run_host_events_and_jobs(vm);
     }
   }
+}
+
+// The prelude runs on the realm's code vector without being noted as a
+// script of the page, so the debugger neither stops in it nor lists it.
+void run_prelude(Vm& vm, const PageRunOptions& options) {
+  auto program = parse_program(options.prelude);
+  if (!program) {
+    push_console_line(4, "SyntaxError: " + program.error());
+    return;
+  }
+  const uint64_t start = vm.compiler.size();
+  (void)vm.compiler.compile_program(*program, true, true);
+  vm.steps = 0;
+  Completion c = enter_interpreter(vm, vm.compiler.code, start, {}, Env::new_root());
+  if (c.thrown) {
+    push_console_line(4, uncaught_error_line(c.value, std::nullopt));
+    return;
+  }
+  if (options.after_prelude) options.after_prelude(vm, std::move(c.value));
 }
 
 }  // namespace
@@ -106,8 +131,11 @@ std::unique_ptr<Vm> run_page_scripts(dom::SharedDocument doc, std::span<const Pa
   reset_page_state();
   auto vm = std::make_unique<Vm>();
   vm->step_limit = options.step_limit;
+  vm->debugger_session = options.debugger_session;
+  debugger_begin_realm();
   install_globals(*vm);
   bind_window_names(*vm, doc);
+  if (!options.prelude.empty()) run_prelude(*vm, options);
   for (const PageScript& script : scripts) run_one_page_script(*vm, script);
   fire_load_events(*vm, doc);
   // The page's timers, jobs and host events run before it is handed back,
