@@ -31,7 +31,7 @@ session mends mends
 session protocol protocol
 # The same breakpoint in a function a timer runs. Disabled until the realm
 # has setTimeout: switch run_timer_session to yes once timers land.
-run_timer_session=no
+run_timer_session=yes
 if [ "$run_timer_session" = yes ]; then session timer timer; fi
 
 # A request past 16 MiB is refused unread; the next one is answered.
