@@ -47,6 +47,9 @@ Value iter_result_of(Value v, bool done);
 // The prototype of the iterators the engine makes: the running realm's, else
 // the thread's, built on the first request; every request gives the same object.
 Value iterator_prototype();
+// The thread's Iterator prototype, made on first use: every realm built on
+// the thread starts with it.
+Value shared_iterator_prototype();
 
 // ---- named properties of arrays ----
 // Forgets every array's named properties (a page's scripts start afresh).

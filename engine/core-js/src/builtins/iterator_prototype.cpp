@@ -46,6 +46,10 @@ Value iterator_prototype() {
     if (!vm->iterator_prototype.is_object()) vm->iterator_prototype = make_iterator_prototype();
     return vm->iterator_prototype;
   }
+  return shared_iterator_prototype();
+}
+
+Value shared_iterator_prototype() {
   (void)possible_root_count();
   thread_local Value prototype = make_iterator_prototype();
   return prototype;

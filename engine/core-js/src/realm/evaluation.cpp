@@ -16,7 +16,7 @@ EvalResult eval_in_fresh_realm(std::string_view text, const EvalOptions& options
   auto vm = std::make_unique<Vm>();
   vm->step_limit = options.step_limit;
   (void)vm->compiler.compile_program(*program, true, true);
-  install_globals(*vm);
+  install_globals(*vm, options.realm);
   if (options.extra_globals) options.extra_globals(*vm);
   Completion c = enter_interpreter(*vm, vm->compiler.code, 0, {}, Env::new_root());
   if (c.thrown) {

@@ -13,6 +13,7 @@
 #include "js/document_state.h"
 #include "js/dom_bindings.h"
 #include "js/parser.h"
+#include "js/realm.h"
 #include "js/runtime_helpers.h"
 #include "js/thread_lookups.h"
 #include "js/vm.h"
@@ -29,6 +30,7 @@ void reset_page_state() {
   ce_definitions_clear();
   (void)take_console_lines();
   history_reset(document_url());
+  reset_performance_time_origin();
 }
 
 void bind_window_names(Vm& vm, const dom::SharedDocument& doc) {
