@@ -50,6 +50,9 @@ Value iterator_prototype();
 // The thread's Iterator prototype, made on first use: every realm built on
 // the thread starts with it.
 Value shared_iterator_prototype();
+// A fresh one for the realms built from now on: what one page added to it
+// is not seen by the next page run on the thread.
+void renew_shared_iterator_prototype();
 
 // ---- named properties of arrays ----
 // Forgets every array's named properties (a page's scripts start afresh).

@@ -49,10 +49,18 @@ Value iterator_prototype() {
   return shared_iterator_prototype();
 }
 
-Value shared_iterator_prototype() {
+namespace {
+
+Value& thread_iterator_prototype() {
   (void)possible_root_count();
   thread_local Value prototype = make_iterator_prototype();
   return prototype;
 }
+
+}  // namespace
+
+Value shared_iterator_prototype() { return thread_iterator_prototype(); }
+
+void renew_shared_iterator_prototype() { thread_iterator_prototype() = make_iterator_prototype(); }
 
 }  // namespace js

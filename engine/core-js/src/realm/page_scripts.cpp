@@ -31,6 +31,7 @@ void reset_page_state() {
   (void)take_console_lines();
   history_reset(document_url());
   reset_performance_time_origin();
+  renew_shared_iterator_prototype();
 }
 
 void bind_window_names(Vm& vm, const dom::SharedDocument& doc) {

@@ -36,7 +36,9 @@ Completion performance_now_native(const Value&, const Value*, size_t) {
   uint64_t elapsed = now > *t_time_origin_ns ? now - *t_time_origin_ns : 0;
   double seconds = static_cast<double>(elapsed / 1'000'000'000ull);
   double nanos = static_cast<double>(elapsed % 1'000'000'000ull);
-  return Completion::normal(Value::number((seconds + nanos / 1e9) * 1000.0));
+  // Whole seconds and the nanoseconds past them, each scaled on its own, so
+  // a whole number of microseconds stays exact.
+  return Completion::normal(Value::number(seconds * 1000.0 + nanos / 1e6));
 }
 
 Completion date_now_native(const Value&, const Value*, size_t) {
