@@ -127,6 +127,24 @@ TEST(RealmGlobals, APageRunStartsWithAFreshIteratorPrototype) {
   EXPECT_EQ(lines, (std::vector<std::string>{"undefined", "undefined"}));
 }
 
+TEST(RealmGlobals, NumberFunctionsConvertTheirArguments) {
+  js_test::expect_outcomes({
+      {"isNaN({ valueOf() { return 1; } }) + ' ' + isFinite({ valueOf() { return Infinity; } })", "false false"},
+      {"try { isNaN(Symbol()); 'none' } catch (e) { e instanceof TypeError }", "true"},
+      {"try { isFinite({ valueOf() { throw 'v'; } }); 'none' } catch (e) { e }", "v"},
+      {"parseInt({ toString() { return '42px'; } }) + parseFloat({ toString() { return '0.5'; } })", "42.5"},
+      {"parseInt('11', 1e300) + ' ' + parseInt('11', -Infinity) + ' ' + parseInt('11', { valueOf() { return 2; } })",
+       "11 11 3"},
+      {"Number({ valueOf() { return 3; } }) + Number(10n) + Number()", "13"},
+      {"[Number.isNaN('x'), Number.isFinite('1'), Number.isInteger(5), Number.isInteger(5.5), "
+       "Number.isSafeInteger(2 ** 53)].join()",
+       "false,false,true,false,false"},
+      {"[Math.round(0.49999999999999994), Math.round(-2.5), Math.max(1, NaN, 3), Math.min(), Math.fround(5.5), "
+       "Math.cbrt(27), Math.atan2(0, -1) === Math.PI, Math.hypot(), Math.clz32(1)].join()",
+       "0,-2,NaN,Infinity,5.5,3,true,0,31"},
+  });
+}
+
 TEST(RealmGlobals, SecureContextRule) {
   struct Case {
     const char* url;

@@ -25,12 +25,10 @@ Completion string_call(const Value&, const Value* args, size_t argc) {
   return Completion::normal(Value::from_string(primitive_of(args[0]).to_string()));
 }
 Completion number_call(const Value&, const Value* args, size_t argc) {
-  if (Vm* vm = current_vm(); vm && argc && args[0].is_object()) {
-    Completion c = to_primitive(*vm, args[0], "number");
-    if (!c.thrown) c.value = Value::number(c.value.to_number());
-    return c;
-  }
-  return Completion::normal(Value::number(argc ? primitive_of(args[0]).to_number() : 0));
+  if (!argc) return Completion::normal(Value::number(0));
+  // A BigInt converts by its value here (ECMA-262 §21.1.1.1), not through ToNumber.
+  if (args[0].is_heap_kind(HeapKind::BigInt)) return Completion::normal(Value::number(args[0].to_number()));
+  return to_number_value(args[0]);
 }
 Completion boolean_call(const Value&, const Value* args, size_t argc) {
   return Completion::normal(Value::boolean(argc && args[0].to_boolean()));

@@ -11,6 +11,9 @@
 namespace js {
 
 // ---- number and text functions ----
+// ToNumber (ECMA-262 §7.1.4): an object's conversion methods run; a Symbol
+// or BigInt throws a TypeError.
+Completion to_number_value(const Value& v);
 Completion parse_int_native(const Value& self, const Value* args, size_t argc);
 Completion parse_float_native(const Value& self, const Value* args, size_t argc);
 Completion global_is_nan_native(const Value& self, const Value* args, size_t argc);

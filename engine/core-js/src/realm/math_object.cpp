@@ -26,9 +26,18 @@ Completion math_binary(const Value&, const Value* args, size_t argc) {
 // ECMA-262 §21.3.2.28: halves round up, and -0.5 to -0 gives -0.
 double js_round(double d) {
   if (d != d || std::isinf(d)) return d;
-  double r = std::floor(d + 0.5);
-  if (r - d > 0.5) r -= 1;  // d + 0.5 rounded up past the next integer
+  // d - floor(d) is exact, where d + 0.5 may round up (0.49999999999999994).
+  double r = std::floor(d);
+  if (d - r >= 0.5) r += 1;
   return r == 0 && std::signbit(d) ? -0.0 : r;
+}
+// The C library's cube root is not always the nearest double (27 gives
+// 3.0000000000000004); one Newton step on y^3 = x settles it.
+double js_cbrt(double x) {
+  double y = std::cbrt(x);
+  if (y == 0 || !std::isfinite(y)) return y;
+  double refined = y - (y * y * y - x) / (3 * y * y);
+  return std::isfinite(refined) ? refined : y;  // y cubed may overflow near the largest double
 }
 double js_sign(double d) { return d != d ? d : d > 0 ? 1 : d < 0 ? -1 : d; }
 double js_fround(double d) { return static_cast<double>(static_cast<float>(d)); }
@@ -105,7 +114,7 @@ struct MathMethod {
 constexpr MathMethod kMathMethods[] = {
     {"abs", math_unary<std::fabs>},    {"floor", math_unary<std::floor>}, {"ceil", math_unary<std::ceil>},
     {"round", math_unary<js_round>},   {"trunc", math_unary<std::trunc>}, {"sign", math_unary<js_sign>},
-    {"sqrt", math_unary<std::sqrt>},   {"cbrt", math_unary<std::cbrt>},   {"pow", math_binary<js_pow>},
+    {"sqrt", math_unary<std::sqrt>},   {"cbrt", math_unary<js_cbrt>},   {"pow", math_binary<js_pow>},
     {"max", math_max},                 {"min", math_min},                 {"log", math_unary<std::log>},
     {"log2", math_unary<std::log2>},   {"log10", math_unary<std::log10>}, {"exp", math_unary<std::exp>},
     {"hypot", math_hypot},             {"sin", math_unary<std::sin>},     {"cos", math_unary<std::cos>},

@@ -3,6 +3,7 @@
 
 #include "js/builtins.h"
 #include "js/conversions.h"
+#include "js/vm.h"
 #include "realm/global_natives.h"
 
 namespace js {
@@ -17,15 +18,38 @@ bool is_integral_number(const Value& v) {
   return std::isfinite(d) && std::trunc(d) == d;
 }
 
+// The argument as text (ToString, which runs an object's conversion methods).
+Completion text_argument(const Value* args, size_t argc) {
+  const Value& v = arg_at(args, argc, 0);
+  if (Vm* vm = current_vm(); vm && v.is_object()) return coerce_to_string(*vm, v);
+  if (v.is_heap_kind(HeapKind::Symbol)) return throw_error("TypeError: Cannot convert a Symbol value to a string");
+  return Completion::normal(Value::from_string(v.to_string()));
+}
+
 }  // namespace
 
+Completion to_number_value(const Value& v) {
+  Value primitive = v;
+  if (Vm* vm = current_vm(); vm && v.is_object()) {
+    Completion c = to_primitive(*vm, v, "number");
+    if (c.thrown) return c;
+    primitive = std::move(c.value);
+  }
+  if (primitive.is_heap_kind(HeapKind::Symbol)) return throw_error("TypeError: Cannot convert a Symbol value to a number");
+  if (primitive.is_heap_kind(HeapKind::BigInt)) return throw_error("TypeError: Cannot convert a BigInt value to a number");
+  return Completion::normal(Value::number(primitive_of(primitive).to_number()));
+}
+
 Completion global_is_nan_native(const Value&, const Value* args, size_t argc) {
-  double d = arg_at(args, argc, 0).to_number();
-  return Completion::normal(Value::boolean(d != d));
+  Completion n = to_number_value(arg_at(args, argc, 0));
+  if (n.thrown) return n;
+  return Completion::normal(Value::boolean(std::isnan(n.value.as_number())));
 }
 
 Completion global_is_finite_native(const Value&, const Value* args, size_t argc) {
-  return Completion::normal(Value::boolean(std::isfinite(arg_at(args, argc, 0).to_number())));
+  Completion n = to_number_value(arg_at(args, argc, 0));
+  if (n.thrown) return n;
+  return Completion::normal(Value::boolean(std::isfinite(n.value.as_number())));
 }
 
 Completion number_is_nan_native(const Value&, const Value* args, size_t argc) {
@@ -48,7 +72,9 @@ Completion number_is_safe_integer_native(const Value&, const Value* args, size_t
 }
 
 Completion parse_float_native(const Value&, const Value* args, size_t argc) {
-  std::string s = arg_at(args, argc, 0).to_string();
+  Completion text = text_argument(args, argc);
+  if (text.thrown) return text;
+  std::string s(text.value.str());
   size_t i = s.find_first_not_of(" \t\n\r\v\f");
   if (i == std::string::npos) return Completion::normal(Value::number(NAN));
   s = s.substr(i);
@@ -65,12 +91,16 @@ Completion parse_float_native(const Value&, const Value* args, size_t argc) {
 }
 
 Completion parse_int_native(const Value&, const Value* args, size_t argc) {
-  std::string s = arg_at(args, argc, 0).to_string();
+  Completion text = text_argument(args, argc);
+  if (text.thrown) return text;
+  std::string s(text.value.str());
   size_t i = s.find_first_not_of(" \t\n\r\v\f");
   if (i == std::string::npos) return Completion::normal(Value::number(NAN));
   bool neg = false;
   if (s[i] == '+' || s[i] == '-') neg = s[i++] == '-';
-  double r = arg_at(args, argc, 1).to_number();
+  Completion radix_number = to_number_value(arg_at(args, argc, 1));
+  if (radix_number.thrown) return radix_number;
+  double r = radix_number.value.as_number();
   // Out of the int range (and NaN, the infinities) reads as radix 0.
   int radix = std::fabs(r) < 2147483648.0 ? static_cast<int>(r) : 0;
   if (radix == 0) {
