@@ -145,6 +145,18 @@ TEST(RealmGlobals, NumberFunctionsConvertTheirArguments) {
   });
 }
 
+TEST(RealmGlobals, ObjectRestCopiesTheKeysNotNamedBefore) {
+  js_test::expect_outcomes({
+      {"const {a, ...r} = {a: 1, b: 2, c: 3}; Object.keys(r).join() + ' ' + r.c", "b,c 3"},
+      {"const {['b']: x, ...r} = {b: 1, __proto: 2}; Object.keys(r).join()", "__proto"},
+      {"const {0: z, ...r} = [5, 6]; Object.keys(r).join() + ' ' + r[1]", "1 6"},
+      {"var o = {}; Object.defineProperty(o, 'h', {value: 1, enumerable: false}); o.v = 2; "
+       "const {...r} = o; Object.keys(r).join()",
+       "v"},
+      {"try { const {...r} = null; 'none' } catch (e) { e instanceof TypeError }", "true"},
+  });
+}
+
 TEST(RealmGlobals, SecureContextRule) {
   struct Case {
     const char* url;

@@ -34,8 +34,8 @@ void install_globals(Vm& vm, const RealmOptions& options);
 // The names a fresh realm binds, in install order.
 std::vector<std::string> global_install_order(const RealmOptions& options = {});
 
-// The secure-context rule over a document URL text (HTML §7.1.1 "potentially
-// trustworthy origin", narrowed to the loopback names): an unparsable URL and
+// The secure-context rule over a document URL text (Secure Contexts §3.1
+// "potentially trustworthy origin", narrowed to the loopback names): an unparsable URL and
 // every scheme but http and ws count as secure; http and ws only for
 // "localhost", "127.0.0.1", "[::1]" and names ending in ".localhost".
 bool is_secure_context_url(std::string_view url_text);

@@ -25,6 +25,8 @@ Completion number_is_integer_native(const Value& self, const Value* args, size_t
 Completion number_is_safe_integer_native(const Value& self, const Value* args, size_t argc);
 
 // ---- small natives shared by several rows ----
+// The rest element of an object pattern: (source, the keys named before it).
+Completion object_rest_native(const Value& self, const Value* args, size_t argc);
 Completion null_native(const Value& self, const Value* args, size_t argc);
 Completion empty_array_native(const Value& self, const Value* args, size_t argc);
 Completion alert_native(const Value& self, const Value* args, size_t argc);

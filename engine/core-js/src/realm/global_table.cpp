@@ -109,7 +109,7 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     native_row("__ystar", noop_native),
     native_row("__iterarr", noop_native),
     native_row("__make_generator", noop_native),
-    native_row("__object_rest", noop_native),
+    native_row("__object_rest", object_rest_native),
     constructor_row("Map", noop_native),
     constructor_row("Set", noop_native),
     constructor_row("URL", noop_native, noop_native),
