@@ -11,20 +11,20 @@ namespace js {
 
 namespace {
 
-// Natives still to come, by the role their rows give them: each alias is
-// replaced by the real function when it lands.
-constexpr NativeFn event_constructor = noop_native;
-constexpr NativeFn custom_event_constructor = noop_native;
-constexpr NativeFn timeout_native = noop_native;
-constexpr NativeFn interval_native = noop_native;
-constexpr NativeFn frame_callback_native = noop_native;
-constexpr NativeFn timer_cancel_native = noop_native;
-constexpr NativeFn microtask_native = noop_native;
-constexpr NativeFn report_error_native = noop_native;
-constexpr NativeFn fetch_native = noop_native;
-constexpr NativeFn xhr_constructor = noop_native;
-constexpr NativeFn dynamic_import_native = noop_native;
-constexpr NativeFn decode_uri_component_native = noop_native;
+// Natives still to come, named by the role their rows give them: each alias
+// gives way to the real function when it lands, in every row that uses it.
+constexpr NativeFn pending_event_constructor = noop_native;
+constexpr NativeFn pending_custom_event_constructor = noop_native;
+constexpr NativeFn pending_timeout = noop_native;
+constexpr NativeFn pending_interval = noop_native;
+constexpr NativeFn pending_frame_callback = noop_native;
+constexpr NativeFn pending_timer_cancel = noop_native;
+constexpr NativeFn pending_microtask = noop_native;
+constexpr NativeFn pending_report_error = noop_native;
+constexpr NativeFn pending_fetch = noop_native;
+constexpr NativeFn pending_xhr_constructor = noop_native;
+constexpr NativeFn pending_dynamic_import = noop_native;
+constexpr NativeFn pending_decode_uri_component = noop_native;
 
 constexpr void pending_installer(GlobalBindings&) {}
 
@@ -54,42 +54,42 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     made_row("WebSocket", make_websocket_constructor),
     constructor_row("Worker", noop_native),
     made_row("customElements", make_custom_elements_object),
-    native_row("fetch", fetch_native),
-    native_row("Event", event_constructor),
-    native_row("CustomEvent", custom_event_constructor),
-    native_row("UIEvent", event_constructor),
-    native_row("MouseEvent", event_constructor),
-    native_row("PointerEvent", event_constructor),
-    native_row("KeyboardEvent", event_constructor),
-    native_row("FocusEvent", event_constructor),
-    native_row("InputEvent", event_constructor),
-    native_row("WheelEvent", event_constructor),
-    native_row("TouchEvent", event_constructor),
-    native_row("DragEvent", event_constructor),
-    native_row("ClipboardEvent", event_constructor),
-    native_row("CompositionEvent", event_constructor),
-    native_row("ProgressEvent", event_constructor),
-    native_row("MessageEvent", event_constructor),
-    native_row("PopStateEvent", event_constructor),
-    native_row("HashChangeEvent", event_constructor),
-    native_row("AnimationEvent", event_constructor),
-    native_row("TransitionEvent", event_constructor),
-    native_row("ErrorEvent", event_constructor),
-    native_row("setTimeout", timeout_native),
-    native_row("setInterval", interval_native),
-    native_row("requestAnimationFrame", frame_callback_native),
-    native_row("cancelAnimationFrame", timer_cancel_native),
-    native_row("requestIdleCallback", frame_callback_native),
-    native_row("cancelIdleCallback", timer_cancel_native),
+    native_row("fetch", pending_fetch),
+    native_row("Event", pending_event_constructor),
+    native_row("CustomEvent", pending_custom_event_constructor),
+    native_row("UIEvent", pending_event_constructor),
+    native_row("MouseEvent", pending_event_constructor),
+    native_row("PointerEvent", pending_event_constructor),
+    native_row("KeyboardEvent", pending_event_constructor),
+    native_row("FocusEvent", pending_event_constructor),
+    native_row("InputEvent", pending_event_constructor),
+    native_row("WheelEvent", pending_event_constructor),
+    native_row("TouchEvent", pending_event_constructor),
+    native_row("DragEvent", pending_event_constructor),
+    native_row("ClipboardEvent", pending_event_constructor),
+    native_row("CompositionEvent", pending_event_constructor),
+    native_row("ProgressEvent", pending_event_constructor),
+    native_row("MessageEvent", pending_event_constructor),
+    native_row("PopStateEvent", pending_event_constructor),
+    native_row("HashChangeEvent", pending_event_constructor),
+    native_row("AnimationEvent", pending_event_constructor),
+    native_row("TransitionEvent", pending_event_constructor),
+    native_row("ErrorEvent", pending_event_constructor),
+    native_row("setTimeout", pending_timeout),
+    native_row("setInterval", pending_interval),
+    native_row("requestAnimationFrame", pending_frame_callback),
+    native_row("cancelAnimationFrame", pending_timer_cancel),
+    native_row("requestIdleCallback", pending_frame_callback),
+    native_row("cancelIdleCallback", pending_timer_cancel),
     made_row("crypto", make_crypto_object),
-    native_row("clearTimeout", timer_cancel_native),
-    native_row("clearInterval", timer_cancel_native),
-    native_row("__dynamic_import__", dynamic_import_native),
+    native_row("clearTimeout", pending_timer_cancel),
+    native_row("clearInterval", pending_timer_cancel),
+    native_row("__dynamic_import__", pending_dynamic_import),
     made_row("__import_meta__", make_import_meta_object),
-    native_row("queueMicrotask", microtask_native),
-    native_row("reportError", report_error_native),
+    native_row("queueMicrotask", pending_microtask),
+    native_row("reportError", pending_report_error),
     made_row("Promise", make_promise_constructor),
-    native_row("XMLHttpRequest", xhr_constructor),
+    native_row("XMLHttpRequest", pending_xhr_constructor),
     error_row("Error"),
     error_row("TypeError"),
     error_row("RangeError"),
@@ -177,10 +177,10 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     native_row("isFinite", global_is_finite_native),
     native_row("encodeURIComponent", noop_native),
     native_row("encodeURI", noop_native),
-    native_row("decodeURIComponent", decode_uri_component_native),
+    native_row("decodeURIComponent", pending_decode_uri_component),
     native_row("escape", noop_native),
     native_row("unescape", noop_native),
-    native_row("decodeURI", decode_uri_component_native),
+    native_row("decodeURI", pending_decode_uri_component),
     made_row("String", make_string_constructor),
     made_row("Number", make_number_constructor),
     made_row("Boolean", make_boolean_constructor),
