@@ -12,6 +12,7 @@
 #include "js/page_scripts.h"
 #include "js/realm.h"
 #include "js/vm.h"
+#include "realm/global_table.h"
 #include "script_outcome.h"
 
 namespace {
@@ -56,6 +57,39 @@ TEST(RealmGlobals, PlaceholdersAreCallableAndAnswerUndefined) {
     EXPECT_TRUE(made.value.is_undefined());
     js::exchange_current_vm(saved);
   });
+}
+
+// An installer as another subsystem writes one: it rebinds a row's name and
+// adds two of its own, in an order of its own.
+void test_installer(js::GlobalBindings& g) {
+  g.insert_or_assign(js::BindingKey("second"), Value::from_str("by installer"));
+  g.insert_or_assign(js::BindingKey("zeta"), Value::number(1));
+  g.insert_or_assign(js::BindingKey("alpha"), Value::number(2));
+  g.insert_or_assign(js::BindingKey("Array"), Value::number(3));
+}
+
+TEST(RealmGlobals, RowsInstallInOrderAndInstallersReplaceRows) {
+  static constexpr js::GlobalRow kRows[] = {
+      js::native_row("first", js::noop_native),
+      js::debugger_row("__debug_only", js::noop_native),
+      js::error_row("second"),
+      js::installer_row("install_test", test_installer, "zeta alpha"),
+      js::made_row("Object", [](const js::GlobalBindings&) { return Value::new_object(); }),
+      js::interface_row("Node"),
+  };
+  js::GlobalBindings g;
+  std::vector<std::string> order;
+  js::install_rows(g, kRows, js::RealmOptions{}, &order);
+  EXPECT_EQ(order, (std::vector<std::string>{"first", "second", "zeta", "alpha", "Array", "Object", "Node"}));
+  EXPECT_EQ(global(g, "second").to_string(), "by installer");
+  EXPECT_FALSE(g.contains("__debug_only"));
+  // The brand pass skips a brand name bound to a number and marks the object.
+  EXPECT_TRUE(global(g, "Array").is_number());
+  EXPECT_EQ(js::get_own(global(g, "Object"), "__brand__")->to_string(), "Object");
+  js::GlobalBindings debugger;
+  order.clear();
+  js::install_rows(debugger, kRows, js::RealmOptions{.debugger_session = true}, &order);
+  EXPECT_EQ(order[1], "__debug_only");
 }
 
 TEST(RealmGlobals, BrandPassMarksTheBoundConstructors) {

@@ -3,7 +3,9 @@
 // kind of its value and what makes it. The build (globals.cpp) walks it.
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "js/builtins.h"
 #include "js/realm.h"
@@ -62,6 +64,11 @@ constexpr GlobalRow installer_row(std::string_view name, GlobalInstaller install
 
 // The rows in install order.
 std::span<const GlobalRow> global_rows();
+
+// Installs `rows` in their order, then runs the brand pass; `order` (when
+// given) receives each name once, where it was first bound.
+void install_rows(GlobalBindings& g, std::span<const GlobalRow> rows, const RealmOptions& options,
+                  std::vector<std::string>* order);
 
 // The constructors that receive "__brand__" once the rows are installed.
 std::span<const std::string_view> branded_constructor_names();

@@ -87,9 +87,12 @@ void brand_constructors(GlobalBindings& g) {
   }
 }
 
-void build_globals(GlobalBindings& g, const RealmOptions& options, std::vector<std::string>* order) {
+}  // namespace
+
+void install_rows(GlobalBindings& g, std::span<const GlobalRow> rows, const RealmOptions& options,
+                  std::vector<std::string>* order) {
   OrderLog log(order);
-  for (const GlobalRow& row : global_rows()) {
+  for (const GlobalRow& row : rows) {
     if (row.debugger_only && !options.debugger_session) continue;
     if (row.kind == GlobalKind::Installer) {
       run_installer(g, row, log);
@@ -100,11 +103,9 @@ void build_globals(GlobalBindings& g, const RealmOptions& options, std::vector<s
   if (!g.empty()) brand_constructors(g);
 }
 
-}  // namespace
-
 GlobalBindings install_globals(const RealmOptions& options, std::vector<std::string>* install_order) {
   GlobalBindings g;
-  build_globals(g, options, install_order);
+  install_rows(g, global_rows(), options, install_order);
   return g;
 }
 
@@ -112,7 +113,7 @@ void install_globals(Vm& vm, const RealmOptions& options) {
   // The realm's Iterator prototype is the thread's, the one "Iterator"
   // shows, so iterators the engine makes inherit what scripts add to it.
   vm.iterator_prototype = shared_iterator_prototype();
-  build_globals(vm.globals, options, nullptr);
+  install_rows(vm.globals, global_rows(), options, nullptr);
 }
 
 void install_globals(Vm& vm) { install_globals(vm, RealmOptions{}); }
