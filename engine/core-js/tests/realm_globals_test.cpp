@@ -191,6 +191,13 @@ TEST(RealmGlobals, ObjectRestCopiesTheKeysNotNamedBefore) {
   });
 }
 
+TEST(RealmGlobals, ObjectAndArrayAnswerCalls) {
+  js_test::expect_outcomes({
+      {"class D extends Object { constructor() { super(); this.x = 1; } } new D().x", "1"},
+      {"Array.apply(null, {length: 2}).length + ' ' + Array(3).length + ' ' + typeof Object.call(null, 5)", "2 3 object"},
+  });
+}
+
 TEST(RealmGlobals, SecureContextRule) {
   struct Case {
     const char* url;

@@ -171,6 +171,9 @@ Value make_array_constructor(const GlobalBindings&) {
       {"isArray", native(array_is_array)},
       {"from", Value::new_intrinsic(IntrinsicId::ArrayFrom)},
       {"of", native(array_of)},
+      // Called as a function it constructs too; "__call__" is what calls and
+      // `Array.call`/`Array.apply` look for.
+      {"__call__", native(array_construct)},
       {"__construct__", native(array_construct)},
   });
 }
@@ -203,6 +206,9 @@ Value make_object_constructor(const GlobalBindings&) {
   for (const char* name : {"hasOwn", "is", "getOwnPropertySymbols", "getOwnPropertyDescriptor",
                            "getOwnPropertyDescriptors", "defineProperties", "defineProperty"})
     pairs.emplace_back(name, statik(name));
+  // Called as a function it converts as `new` does; class lowerings reach a
+  // parent `Object` through `Object.call`, which "__call__" answers.
+  pairs.emplace_back("__call__", native(object_construct));
   pairs.emplace_back("__construct__", native(object_construct));
   return Value::object_from_pairs(std::move(pairs));
 }
