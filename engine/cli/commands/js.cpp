@@ -7,6 +7,7 @@
 #include "command.h"
 #include "js/ast.h"
 #include "js/parser.h"
+#include "js/realm.h"
 #include "js/test_host.h"
 #include "js/vm.h"
 
@@ -57,6 +58,19 @@ js::Completion native_print(const js::Value&, const js::Value* args, size_t argc
   return js::Completion::normal(js::Value());
 }
 
+// Every global name of a fresh realm, one a line, in install order.
+int list_globals(bool debugger_session) {
+  std::string out;
+  base::run_with_stack(base::kEngineThreadStack, [&] {
+    for (const std::string& name : js::global_install_order({.debugger_session = debugger_session})) {
+      out += name;
+      out += '\n';
+    }
+  });
+  cli::write_stdout(out);
+  return 0;
+}
+
 int run_js(cli::Args args) {
   // `-e CODE` is taken out first; the rest are long options and the file.
   std::optional<std::string> inline_code;
@@ -69,15 +83,23 @@ int run_js(cli::Args args) {
       rest.push_back(args[i]);
     }
   }
-  auto parsed = cli::parse_args(rest, {"step-limit"}, {"dump-bytecode", "print-completion", "test262", "strict"});
+  auto parsed = cli::parse_args(rest, {"step-limit"},
+                                {"dump-bytecode", "print-completion", "test262", "strict", "list-globals", "debugger"});
   if (!parsed) return cli::fail(parsed.error());
+  if (parsed->has_flag("list-globals")) {
+    if (inline_code || !parsed->positional.empty()) return cli::fail("usage: js --list-globals");
+    return list_globals(parsed->has_flag("debugger"));
+  }
   const std::string* code = inline_code ? &*inline_code : nullptr;
   bool test_mode = parsed->has_flag("test262");
   if (parsed->positional.size() > 1 || (code && !parsed->positional.empty()) ||
       (parsed->has_flag("strict") && !test_mode))
     return cli::fail(
-        "usage: js [--dump-bytecode] [--print-completion] [--test262 [--strict]] [--step-limit N] (-e CODE | FILE | -)");
+        "usage: js [--dump-bytecode] [--print-completion] [--test262 [--strict]] [--debugger] [--step-limit N] (-e CODE | FILE | -) | "
+        "js --list-globals [--debugger]");
   js::EvalOptions options;
+  // A debugger session's realm also binds the debugger's script-side natives.
+  options.realm.debugger_session = parsed->has_flag("debugger");
   if (const std::string* limit = parsed->option("step-limit")) {
     char* end = nullptr;
     unsigned long long n = std::strtoull(limit->c_str(), &end, 10);
@@ -140,8 +162,11 @@ int run_js(cli::Args args) {
 }  // namespace
 
 OMBRIX_CLI_COMMAND("js",
-                   "js [--dump-bytecode] [--print-completion] [--test262 [--strict]] [--step-limit N] (-e CODE | FILE | -)",
-                   "run a script in a fresh realm and print its console output ($262 host with --test262)", run_js);
+                   "js [--dump-bytecode] [--print-completion] [--test262 [--strict]] [--debugger] [--step-limit N] "
+                   "(-e CODE | FILE | -) | js --list-globals [--debugger]",
+                   "run a script in a fresh realm and print its console output ($262 host with --test262; "
+                   "--debugger: a debugger session's realm; --list-globals: the realm's global names in install order)",
+                   run_js);
 OMBRIX_CLI_COMMAND("js-parse", "js-parse [--module] FILE", "parse a script: print ok, or the syntax error",
                    run_js_parse);
 OMBRIX_CLI_COMMAND("js-ast", "js-ast FILE", "print a script's lowered syntax tree, indented", run_js_ast);

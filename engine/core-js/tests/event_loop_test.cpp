@@ -81,12 +81,12 @@ void on_engine_stack(F f) {
 TEST(Timers, OneRunTakesAtMostAThousandCallbacks) {
   on_engine_stack([] {
     Realm r;
-    r.eval("var n = 0; var id = setInterval(() => n++, 0); globalThis.read = () => n; globalThis.stop = () => clearInterval(id);");
+    r.eval("var n = 0; var id = setInterval(() => n++, 0); globalThis.read = () => n; globalThis.halt = () => clearInterval(id);");
     EXPECT_EQ(js::run_due_timers(r.vm), js::kTimerCallbacksPerRun);
     EXPECT_TRUE(js::has_queued_timers(r.vm));
     EXPECT_EQ(js::run_due_timers(r.vm), js::kTimerCallbacksPerRun);
     EXPECT_EQ(r.eval("read()"), "2000");
-    r.eval("stop()");
+    r.eval("halt()");
     EXPECT_EQ(js::run_due_timers(r.vm), 0u);
     EXPECT_FALSE(js::has_queued_timers(r.vm));
   });

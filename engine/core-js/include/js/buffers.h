@@ -22,6 +22,8 @@
 
 namespace js {
 
+class GlobalBindings;
+
 struct Vm;
 
 // ---- byte buffers ----
@@ -141,7 +143,7 @@ TypedArrayInfo typed_array_info(const Value& v);
 // The constructor object of "ArrayBuffer", "DataView" or a typed-array name.
 Value typed_array_constructor(std::string_view name);
 // Binds ArrayBuffer, the eleven typed arrays and DataView in the realm.
-void install_typed_arrays(Vm& vm);
+void install_typed_arrays(GlobalBindings& globals);
 Value make_typed_array(TypedArrayKind kind, uint64_t buffer_id, uint64_t byte_offset, uint64_t length);
 Value make_typed_array_over(TypedArrayKind kind, Rc<ByteBuffer> buffer, uint64_t byte_offset, uint64_t length);
 // The buffer a typed array views with its window; kind None (no buffer) for
@@ -198,7 +200,7 @@ void data_view_set(const Value& self, const Value* args, size_t argc, uint8_t wi
 // ---- weak collections ----
 
 // Binds WeakMap, WeakSet, WeakRef and FinalizationRegistry in the realm.
-void install_weak_collections(Vm& vm);
+void install_weak_collections(GlobalBindings& globals);
 // The WeakMap constructor object for "WeakMap", else the WeakSet one.
 Value weak_collection_constructor(std::string_view name);
 // Whether a value may be a weak key (Regex, Function, Array, Object, Dom).

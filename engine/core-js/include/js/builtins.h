@@ -44,6 +44,8 @@ std::string join_values(const Value* args, size_t argc);
 Completion noop_native(const Value& self, const Value* args, size_t argc);
 Completion native_this_to_string(const Value& self, const Value* args, size_t argc);
 Completion native_object_to_string(const Value& self, const Value* args, size_t argc);
+// hasOwnProperty: whether the receiver has the key as an own, visible property.
+Completion native_has_own_property(const Value& self, const Value* args, size_t argc);
 Value intern_str(std::string_view text);
 // A string of one character read out of a text (s[i], charAt): an ASCII
 // byte comes from a per-thread table, so reading a text piece by piece does

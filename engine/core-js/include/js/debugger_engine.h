@@ -19,6 +19,8 @@
 
 namespace js {
 
+class GlobalBindings;
+
 struct Vm;
 
 // ---- the process-wide record ----
@@ -129,6 +131,7 @@ FrameEvalResult debugger_eval_in_frame(Vm& vm, std::string_view expression);
 // Fills this thread's debugger seam with the engine side above.
 void install_debugger_engine();
 // The "__debug_*" natives of a debugger-session realm (and the engine side).
+void install_debugger_natives(GlobalBindings& globals);
 void install_debugger_natives(Vm& vm);
 inline constexpr const char* kDebugNativeNames[] = {
     "__debug_enable",          "__debug_disable",          "__debug_paused",           "__debug_hits",

@@ -42,10 +42,13 @@ bool has_queued_timers(const Vm& vm);
 // Ids of the thread's timers come from one counter and are never reused.
 uint64_t peek_next_timer_id();
 
-// The realm's timer and microtask natives: setTimeout, setInterval,
-// clearTimeout, clearInterval, requestAnimationFrame, cancelAnimationFrame,
-// requestIdleCallback, cancelIdleCallback, queueMicrotask and reportError.
-void install_event_loop_globals(Vm& vm);
+// The timer and microtask natives the realm's global table binds.
+Completion native_set_timeout(const Value& self, const Value* args, size_t argc);
+Completion native_set_interval(const Value& self, const Value* args, size_t argc);
+Completion native_animation_frame(const Value& self, const Value* args, size_t argc);
+Completion native_clear_timer(const Value& self, const Value* args, size_t argc);
+Completion native_queue_microtask(const Value& self, const Value* args, size_t argc);
+Completion native_report_error(const Value& self, const Value* args, size_t argc);
 
 // ---- host sources ----
 

@@ -45,6 +45,12 @@ Value iter_result_of(Value v, bool done);
 // The prototype of the iterators the engine makes: the running realm's, else
 // the thread's, built on the first request; every request gives the same object.
 Value iterator_prototype();
+// The thread's Iterator prototype, made on first use: every realm built on
+// the thread starts with it.
+Value shared_iterator_prototype();
+// A fresh one for the realms built from now on: what one page added to it
+// is not seen by the next page run on the thread.
+void renew_shared_iterator_prototype();
 
 // ---- named properties of arrays ----
 // Forgets every array's named properties (a page's scripts start afresh).

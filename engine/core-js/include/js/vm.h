@@ -10,6 +10,7 @@
 
 #include "js/bytecode.h"
 #include "js/env.h"
+#include "js/realm.h"
 #include "js/timer_queue.h"
 #include "js/value.h"
 
@@ -280,6 +281,7 @@ void set_console_sink(std::function<void(uint8_t, std::string_view)> sink);
 // ---- one-shot evaluation ----
 struct EvalOptions {
   uint64_t step_limit = kDefaultStepLimit;
+  RealmOptions realm;
   // Called after the realm's globals are installed (the shell adds "print").
   std::function<void(Vm&)> extra_globals;
 };

@@ -490,10 +490,10 @@ Value typed_array_constructor(std::string_view name) {
        {"__brand__", Value::from_str(name)}});
 }
 
-void install_typed_arrays(Vm& vm) {
-  vm.globals["ArrayBuffer"] = typed_array_constructor("ArrayBuffer");
-  for (std::string_view name : kTypedArrayNames) vm.globals[std::string(name)] = typed_array_constructor(name);
-  vm.globals["DataView"] = typed_array_constructor("DataView");
+void install_typed_arrays(GlobalBindings& globals) {
+  globals["ArrayBuffer"] = typed_array_constructor("ArrayBuffer");
+  for (std::string_view name : kTypedArrayNames) globals[std::string(name)] = typed_array_constructor(name);
+  globals["DataView"] = typed_array_constructor("DataView");
 }
 
 }  // namespace js

@@ -231,11 +231,11 @@ Value weak_collection_constructor(std::string_view name) {
   return weak_constructor_object(weak_set_construct, "WeakSet");
 }
 
-void install_weak_collections(Vm& vm) {
-  vm.globals["WeakMap"] = weak_collection_constructor("WeakMap");
-  vm.globals["WeakSet"] = weak_collection_constructor("WeakSet");
-  vm.globals["WeakRef"] = weak_constructor_object(weak_ref_construct, "");
-  vm.globals["FinalizationRegistry"] = weak_constructor_object(finalization_registry_construct, "");
+void install_weak_collections(GlobalBindings& globals) {
+  globals["WeakMap"] = weak_collection_constructor("WeakMap");
+  globals["WeakSet"] = weak_collection_constructor("WeakSet");
+  globals["WeakRef"] = weak_constructor_object(weak_ref_construct, "");
+  globals["FinalizationRegistry"] = weak_constructor_object(finalization_registry_construct, "");
 }
 
 }  // namespace js

@@ -46,9 +46,21 @@ Value iterator_prototype() {
     if (!vm->iterator_prototype.is_object()) vm->iterator_prototype = make_iterator_prototype();
     return vm->iterator_prototype;
   }
+  return shared_iterator_prototype();
+}
+
+namespace {
+
+Value& thread_iterator_prototype() {
   (void)possible_root_count();
   thread_local Value prototype = make_iterator_prototype();
   return prototype;
 }
+
+}  // namespace
+
+Value shared_iterator_prototype() { return thread_iterator_prototype(); }
+
+void renew_shared_iterator_prototype() { thread_iterator_prototype() = make_iterator_prototype(); }
 
 }  // namespace js

@@ -14,8 +14,6 @@ Value number_method_native(std::string_view name);
 Value function_to_string_native();
 Value promise_method(std::string_view name);
 
-namespace {
-
 Completion native_has_own_property(const Value& self, const Value* args, size_t argc) {
   std::string key = argc ? script_property_key(args[0]) : "undefined";
   if (self.is_array()) {
@@ -30,6 +28,8 @@ Completion native_has_own_property(const Value& self, const Value* args, size_t 
   }
   return Completion::normal(Value::boolean(is_public_key(key) && has_own(self, key)));
 }
+
+namespace {
 
 Completion native_property_is_enumerable(const Value& self, const Value* args, size_t argc) {
   std::string key = argc ? script_property_key(args[0]) : "undefined";

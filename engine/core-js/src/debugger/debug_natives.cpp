@@ -126,10 +126,12 @@ Completion debug_frame_scope(const Value&, const Value*, size_t) {
   return Completion::normal(scope ? *scope : Value::new_object());
 }
 
-void install_debugger_natives(Vm& vm) {
+void install_debugger_natives(GlobalBindings& globals) {
   install_debugger_engine();
   for (size_t i = 0; i < std::size(kDebugNatives); ++i)
-    vm.globals.insert_or_assign(BindingKey(kDebugNativeNames[i]), Value::new_native(kDebugNatives[i]));
+    globals.insert_or_assign(BindingKey(kDebugNativeNames[i]), Value::new_native(kDebugNatives[i]));
 }
+
+void install_debugger_natives(Vm& vm) { install_debugger_natives(vm.globals); }
 
 }  // namespace js

@@ -92,38 +92,6 @@ uint64_t timer_id_of(const Value& v) {
   return d < 1.8446744073709552e19 ? static_cast<uint64_t>(d) : ~uint64_t{0};
 }
 
-Completion native_set_timeout(const Value&, const Value* args, size_t argc) {
-  Vm* vm = current_vm();
-  if (!vm) return Completion::normal(Value::number(0));
-  return Completion::normal(Value::number(static_cast<double>(schedule_timer(*vm, args, argc, false))));
-}
-Completion native_set_interval(const Value&, const Value* args, size_t argc) {
-  Vm* vm = current_vm();
-  if (!vm) return Completion::normal(Value::number(0));
-  return Completion::normal(Value::number(static_cast<double>(schedule_timer(*vm, args, argc, true))));
-}
-Completion native_animation_frame(const Value&, const Value* args, size_t argc) {
-  Vm* vm = current_vm();
-  if (!vm) return Completion::normal(Value::number(0));
-  return Completion::normal(Value::number(static_cast<double>(schedule_animation_frame(*vm, arg_at(args, argc, 0)))));
-}
-Completion native_clear_timer(const Value&, const Value* args, size_t argc) {
-  if (Vm* vm = current_vm(); vm && argc) clear_timer(*vm, timer_id_of(args[0]));
-  return Completion::normal(Value());
-}
-// A job calling the callback; a value that is not callable passes through
-// its own result promise, which nothing reads.
-Completion native_queue_microtask(const Value&, const Value* args, size_t argc) {
-  if (Vm* vm = current_vm(); vm && argc) queue_reaction_job(*vm, args[0], Value(), new_promise(0, Value()));
-  return Completion::normal(Value());
-}
-// HTML §8.1.6.2 "report an exception": the error's line on the console, as an
-// uncaught one would give it; the caller goes on.
-Completion native_report_error(const Value&, const Value* args, size_t argc) {
-  push_console_line(4, uncaught_summary(arg_at(args, argc, 0)));
-  return Completion::normal(Value());
-}
-
 }  // namespace
 
 uint64_t peek_next_timer_id() { return t_next_timer_id; }
@@ -197,20 +165,36 @@ size_t run_due_timers(Vm& vm, size_t limit) {
   return ran;
 }
 
-void install_event_loop_globals(Vm& vm) {
-  auto& g = vm.globals;
-  Value clear = Value::new_native(native_clear_timer);
-  Value frame = Value::new_native(native_animation_frame);
-  g["setTimeout"] = Value::new_native(native_set_timeout);
-  g["setInterval"] = Value::new_native(native_set_interval);
-  g["clearTimeout"] = clear;
-  g["clearInterval"] = clear;
-  g["requestAnimationFrame"] = frame;
-  g["cancelAnimationFrame"] = clear;
-  g["requestIdleCallback"] = frame;
-  g["cancelIdleCallback"] = clear;
-  g["queueMicrotask"] = Value::new_native(native_queue_microtask);
-  g["reportError"] = Value::new_native(native_report_error);
+Completion native_set_timeout(const Value&, const Value* args, size_t argc) {
+  Vm* vm = current_vm();
+  if (!vm) return Completion::normal(Value::number(0));
+  return Completion::normal(Value::number(static_cast<double>(schedule_timer(*vm, args, argc, false))));
+}
+Completion native_set_interval(const Value&, const Value* args, size_t argc) {
+  Vm* vm = current_vm();
+  if (!vm) return Completion::normal(Value::number(0));
+  return Completion::normal(Value::number(static_cast<double>(schedule_timer(*vm, args, argc, true))));
+}
+Completion native_animation_frame(const Value&, const Value* args, size_t argc) {
+  Vm* vm = current_vm();
+  if (!vm) return Completion::normal(Value::number(0));
+  return Completion::normal(Value::number(static_cast<double>(schedule_animation_frame(*vm, arg_at(args, argc, 0)))));
+}
+Completion native_clear_timer(const Value&, const Value* args, size_t argc) {
+  if (Vm* vm = current_vm(); vm && argc) clear_timer(*vm, timer_id_of(args[0]));
+  return Completion::normal(Value());
+}
+// A job calling the callback; a value that is not callable passes through
+// its own result promise, which nothing reads.
+Completion native_queue_microtask(const Value&, const Value* args, size_t argc) {
+  if (Vm* vm = current_vm(); vm && argc) queue_reaction_job(*vm, args[0], Value(), new_promise(0, Value()));
+  return Completion::normal(Value());
+}
+// HTML §8.1.6.2 "report an exception": the error's line on the console, as an
+// uncaught one would give it; the caller goes on.
+Completion native_report_error(const Value&, const Value* args, size_t argc) {
+  push_console_line(4, uncaught_summary(arg_at(args, argc, 0)));
+  return Completion::normal(Value());
 }
 
 }  // namespace js

@@ -3,6 +3,7 @@
 
 #include "js/builtins.h"
 #include "js/vm.h"
+#include "realm/global_natives.h"
 
 namespace js {
 
@@ -74,7 +75,7 @@ std::vector<ConsoleLine> console_entries() { return {t_console.begin(), t_consol
 
 void set_console_sink(std::function<void(uint8_t, std::string_view)> sink) { t_sink = std::move(sink); }
 
-Value make_console_object() {
+Value make_console_global(const GlobalBindings&) {
   return Value::object_from_pairs({
       {"log", Value::new_native(console_writer<1>)},
       {"info", Value::new_native(console_writer<2>)},

@@ -19,8 +19,9 @@ EvalResult eval_in_fresh_realm(std::string_view text, const EvalOptions& options
   HostQueuesAside page_queues;
   auto vm = std::make_unique<Vm>();
   vm->step_limit = options.step_limit;
+  vm->debugger_session = options.realm.debugger_session;
   (void)vm->compiler.compile_program(*program, true, true);
-  install_globals(*vm);
+  install_globals(*vm, options.realm);
   if (options.extra_globals) options.extra_globals(*vm);
   Completion c = enter_interpreter(*vm, vm->compiler.code, 0, {}, Env::new_root());
   if (c.thrown) {

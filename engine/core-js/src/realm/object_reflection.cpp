@@ -7,6 +7,7 @@
 #include "js/builtins.h"
 #include "js/object.h"
 #include "js/vm.h"
+#include "realm/global_natives.h"
 
 namespace js {
 
@@ -174,13 +175,13 @@ Completion g_freeze(const Value&, const Value* args, size_t argc) {
 
 }  // namespace
 
-void install_reflection(Vm& vm) {
-  Value object = vm.globals["Object"];
-  set_property(object, "defineProperty", Value::new_native(g_define_property));
-  set_property(object, "defineProperties", Value::new_native(g_define_properties));
-  set_property(object, "getOwnPropertyDescriptor", Value::new_native(g_get_own_property_descriptor));
-  set_property(object, "getOwnPropertyNames", Value::new_native(g_get_own_property_names));
-  set_property(object, "freeze", Value::new_native(g_freeze));
+NativeFn object_reflection_native(std::string_view name) {
+  if (name == "defineProperty") return g_define_property;
+  if (name == "defineProperties") return g_define_properties;
+  if (name == "getOwnPropertyDescriptor") return g_get_own_property_descriptor;
+  if (name == "getOwnPropertyNames") return g_get_own_property_names;
+  if (name == "freeze") return g_freeze;
+  return nullptr;
 }
 
 }  // namespace js

@@ -17,6 +17,7 @@
 #include "js/event_loop.h"
 #include "js/dom_bindings.h"
 #include "js/parser.h"
+#include "js/realm.h"
 #include "js/runtime_helpers.h"
 #include "js/thread_lookups.h"
 #include "js/vm.h"
@@ -35,6 +36,8 @@ void reset_page_state() {
   (void)take_console_lines();
   reset_host_queues();
   history_reset(document_url());
+  reset_performance_time_origin();
+  renew_shared_iterator_prototype();
 }
 
 void bind_window_names(Vm& vm, const dom::SharedDocument& doc) {

@@ -2,6 +2,7 @@
 #include "js/builtins.h"
 #include "js/object.h"
 #include "js/vm.h"
+#include "realm/global_natives.h"
 
 namespace js {
 
@@ -108,11 +109,23 @@ Value promise_method(std::string_view name) {
   return Value();
 }
 
-void install_promise(Vm& vm) {
-  vm.globals["Promise"] = Value::object_from_pairs({{"__construct__", Value::new_native(promise_construct)},
-                                                    {"__promise_ctor__", Value::boolean(true)},
-                                                    {"resolve", Value::new_native(promise_resolve)},
-                                                    {"reject", Value::new_native(promise_reject)}});
+Value make_promise_constructor(const GlobalBindings&) {
+  // The interpreter's `new` runs "__construct__"; the prototype's members
+  // answer their receiver, for scripts that test for them.
+  auto self_answering = [] { return Value::new_native(return_this); };
+  return Value::object_from_pairs({
+      {"__promise_ctor__", Value::boolean(true)},
+      {"resolve", Value::new_native(promise_resolve)},
+      {"reject", Value::new_native(promise_reject)},
+      {"all", Value::new_native(noop_native)},
+      {"allSettled", Value::new_native(noop_native)},
+      {"race", Value::new_native(noop_native)},
+      {"any", Value::new_native(noop_native)},
+      {"withResolvers", Value::new_native(noop_native)},
+      {"prototype", Value::object_from_pairs(
+                        {{"then", self_answering()}, {"catch", self_answering()}, {"finally", self_answering()}})},
+      {"__construct__", Value::new_native(promise_construct)},
+  });
 }
 
 }  // namespace js

@@ -1,0 +1,266 @@
+// The language's constructor and namespace objects of a realm: their
+// members in the order scripts see them, and the natives behind the calls.
+#include <cmath>
+
+#include "js/buffers.h"
+#include "js/builtins.h"
+#include "js/conversions.h"
+#include "js/object.h"
+#include "js/runtime_helpers.h"
+#include "js/vm.h"
+#include "realm/global_natives.h"
+
+namespace js {
+
+namespace {
+
+using Pairs = std::vector<std::pair<std::string, Value>>;
+
+Value native(NativeFn fn) { return Value::new_native(fn); }
+Value proto_of_kind(const char* kind) { return Value::object_from_pairs({{"__proto_kind__", Value::from_str(kind)}}); }
+
+Completion string_call(const Value&, const Value* args, size_t argc) {
+  if (!argc) return Completion::normal(Value::from_str(""));
+  if (args[0].is_heap_kind(HeapKind::Symbol)) return Completion::normal(Value::from_string(args[0].to_string()));
+  if (Vm* vm = current_vm(); vm && args[0].is_object()) return coerce_to_string(*vm, args[0]);
+  return Completion::normal(Value::from_string(primitive_of(args[0]).to_string()));
+}
+Completion number_call(const Value&, const Value* args, size_t argc) {
+  if (!argc) return Completion::normal(Value::number(0));
+  // A BigInt converts by its value here (ECMA-262 §21.1.1.1), not through ToNumber.
+  if (args[0].is_heap_kind(HeapKind::BigInt)) return Completion::normal(Value::number(args[0].to_number()));
+  return to_number_value(args[0]);
+}
+Completion boolean_call(const Value&, const Value* args, size_t argc) {
+  return Completion::normal(Value::boolean(argc && args[0].to_boolean()));
+}
+Completion symbol_call(const Value&, const Value* args, size_t argc) {
+  thread_local uint64_t counter = 0;
+  std::string key = "@@sym:" + std::to_string(++counter) + ":";
+  if (argc) args[0].to_string(key);
+  return Completion::normal(Value::new_symbol_from_str(key));
+}
+Completion array_is_array(const Value&, const Value* args, size_t argc) {
+  return Completion::normal(Value::boolean(arg_at(args, argc, 0).is_array()));
+}
+Completion array_of(const Value&, const Value* args, size_t argc) {
+  return Completion::normal(Value::new_array(std::vector<Value>(args, args + argc)));
+}
+Completion array_construct(const Value&, const Value* args, size_t argc) {
+  if (argc == 1 && args[0].is_number()) {
+    double n = args[0].as_number();
+    if (n < 0 || n > (1 << 24) || std::trunc(n) != n) return throw_error("Invalid array length");
+    return Completion::normal(Value::new_array(std::vector<Value>(static_cast<size_t>(n))));
+  }
+  return Completion::normal(Value::new_array(std::vector<Value>(args, args + argc)));
+}
+Completion object_construct(const Value&, const Value* args, size_t argc) {
+  if (argc && (args[0].is_object() || args[0].is_array() || args[0].is_function())) return Completion::normal(args[0]);
+  if (argc && !args[0].is_nullish()) return Completion::normal(Value::object_from_pairs({{"__primitive__", args[0]}}));
+  return Completion::normal(Value::new_object());
+}
+Completion object_assign(const Value&, const Value* args, size_t argc) {
+  const Value& target = arg_at(args, argc, 0);
+  for (size_t i = 1; i < argc; ++i) {
+    if (!args[i].is_object()) continue;
+    auto entries = args[i].props()->entries;
+    for (auto& [k, v] : entries)
+      if (is_public_key(k)) set_property(target, k, v);
+  }
+  return Completion::normal(target);
+}
+Completion object_get_prototype_of(const Value&, const Value* args, size_t argc) {
+  auto p = get_prototype(arg_at(args, argc, 0));
+  return Completion::normal(p ? *p : Value::null());
+}
+Completion object_create(const Value&, const Value* args, size_t argc) {
+  Value o = Value::new_object();
+  if (arg_at(args, argc, 0).is_object()) set_property(o, "__proto_override__", args[0]);
+  return Completion::normal(o);
+}
+Completion object_is(const Value&, const Value* args, size_t argc) {
+  const Value &a = arg_at(args, argc, 0), &b = arg_at(args, argc, 1);
+  if (a.is_number() && b.is_number()) {
+    double x = a.as_number(), y = b.as_number();
+    if (x != x && y != y) return Completion::normal(Value::boolean(true));
+    return Completion::normal(Value::boolean(x == y && std::signbit(x) == std::signbit(y)));
+  }
+  return Completion::normal(Value::boolean(strict_equals(a, b)));
+}
+// The Function constructor: the arguments' texts become a function source
+// run in a fresh root scope.
+Completion function_construct(const Value&, const Value* args, size_t argc) {
+  Vm* vm = current_vm();
+  if (!vm) return throw_error("no script is running");
+  return compile_and_run(*vm, join_values(args, argc), Env::new_root());
+}
+
+// A binding made so far, shared; else a fresh native of the same function.
+Value shared_or_fresh(const GlobalBindings& built, std::string_view name, NativeFn fn) {
+  if (auto it = built.find(name); it != built.end()) return it->second;
+  return native(fn);
+}
+
+}  // namespace
+
+Value make_global_object(const GlobalBindings&) { return Value::new_object(); }
+
+Value make_this_global(const GlobalBindings& built) {
+  if (auto it = built.find("globalThis"); it != built.end()) return it->second;
+  return Value::new_object();
+}
+
+Value make_nan_global(const GlobalBindings&) { return Value::number(NAN); }
+Value make_infinity_global(const GlobalBindings&) { return Value::number(INFINITY); }
+Value make_undefined_global(const GlobalBindings&) { return Value(); }
+Value make_false_global(const GlobalBindings&) { return Value::boolean(false); }
+
+Value make_symbol_object(const GlobalBindings&) {
+  return Value::object_from_pairs({
+      {"toPrimitive", Value::new_symbol_from_str("@@toPrimitive")},
+      {"iterator", Value::new_symbol_from_str("@@iterator")},
+      {"asyncIterator", Value::new_symbol_from_str("@@asyncIterator")},
+      {"hasInstance", Value::new_symbol_from_str("@@hasInstance")},
+      {"toStringTag", Value::new_symbol_from_str("@@toStringTag")},
+      {"for", native(symbol_for)},
+      {"keyFor", native(symbol_key_for)},
+      {"__call__", native(symbol_call)},
+  });
+}
+
+Value make_string_constructor(const GlobalBindings&) {
+  return Value::object_from_pairs({
+      {"prototype", proto_of_kind("string")},
+      {"fromCharCode", native(noop_native)},
+      {"fromCodePoint", native(noop_native)},
+      {"raw", native(noop_native)},
+      {"__strctor__", Value::boolean(true)},
+      {"__call__", native(string_call)},
+      {"__construct__", native(string_call)},
+  });
+}
+
+Value make_number_constructor(const GlobalBindings& built) {
+  return Value::object_from_pairs({
+      {"prototype", proto_of_kind("number")},
+      {"POSITIVE_INFINITY", Value::number(INFINITY)},
+      {"NEGATIVE_INFINITY", Value::number(-INFINITY)},
+      {"MAX_VALUE", Value::number(1.7976931348623157e308)},
+      {"MIN_VALUE", Value::number(5e-324)},
+      {"NaN", Value::number(NAN)},
+      {"EPSILON", Value::number(2.220446049250313e-16)},
+      {"MAX_SAFE_INTEGER", Value::number(9007199254740991.0)},
+      {"MIN_SAFE_INTEGER", Value::number(-9007199254740991.0)},
+      {"isNaN", native(number_is_nan_native)},
+      {"isFinite", native(number_is_finite_native)},
+      {"isInteger", native(number_is_integer_native)},
+      {"isSafeInteger", native(number_is_safe_integer_native)},
+      {"parseFloat", shared_or_fresh(built, "parseFloat", parse_float_native)},
+      {"parseInt", shared_or_fresh(built, "parseInt", parse_int_native)},
+      {"__call__", native(number_call)},
+      {"__construct__", native(number_call)},
+  });
+}
+
+Value make_boolean_constructor(const GlobalBindings&) {
+  return Value::object_from_pairs({{"__call__", native(boolean_call)}, {"__construct__", native(boolean_call)}});
+}
+
+Value make_array_constructor(const GlobalBindings&) {
+  return Value::object_from_pairs({
+      {"prototype", proto_of_kind("array")},
+      {"isArray", native(array_is_array)},
+      {"from", Value::new_intrinsic(IntrinsicId::ArrayFrom)},
+      {"of", native(array_of)},
+      // Called as a function it constructs too; "__call__" is what calls and
+      // `Array.call`/`Array.apply` look for.
+      {"__call__", native(array_construct)},
+      {"__construct__", native(array_construct)},
+  });
+}
+
+Value make_object_constructor(const GlobalBindings&) {
+  // The statics with a body here or among the descriptor natives; the rest
+  // answer undefined until they are written.
+  auto statik = [](std::string_view name) -> Value {
+    static constexpr std::pair<std::string_view, NativeFn> kHere[] = {{"assign", object_assign},
+                                                                     {"getPrototypeOf", object_get_prototype_of},
+                                                                     {"create", object_create},
+                                                                     {"is", object_is}};
+    for (const auto& [n, fn] : kHere)
+      if (n == name) return native(fn);
+    if (NativeFn fn = object_reflection_native(name)) return native(fn);
+    return native(noop_native);
+  };
+  Pairs pairs;
+  pairs.emplace_back("keys", Value::new_intrinsic(IntrinsicId::ObjectKeys));
+  pairs.emplace_back("values", Value::new_intrinsic(IntrinsicId::ObjectValues));
+  pairs.emplace_back("entries", Value::new_intrinsic(IntrinsicId::ObjectEntries));
+  for (const char* name : {"getOwnPropertyNames", "assign", "getPrototypeOf", "setPrototypeOf"})
+    pairs.emplace_back(name, statik(name));
+  pairs.emplace_back("prototype", Value::object_from_pairs({{"toString", native(native_object_to_string)},
+                                                            {"hasOwnProperty", native(native_has_own_property)}}));
+  for (const char* name : {"fromEntries", "create", "freeze", "isFrozen", "seal", "isSealed", "isExtensible",
+                           "preventExtensions"})
+    pairs.emplace_back(name, statik(name));
+  pairs.emplace_back("groupBy", Value::new_intrinsic(IntrinsicId::GroupBy));
+  for (const char* name : {"hasOwn", "is", "getOwnPropertySymbols", "getOwnPropertyDescriptor",
+                           "getOwnPropertyDescriptors", "defineProperties", "defineProperty"})
+    pairs.emplace_back(name, statik(name));
+  // Called as a function it converts as `new` does; class lowerings reach a
+  // parent `Object` through `Object.call`, which "__call__" answers.
+  pairs.emplace_back("__call__", native(object_construct));
+  pairs.emplace_back("__construct__", native(object_construct));
+  return Value::object_from_pairs(std::move(pairs));
+}
+
+Value make_function_constructor(const GlobalBindings&) {
+  return Value::object_from_pairs({
+      {"__fnctor__", Value::boolean(true)},
+      {"__call__", native(function_construct)},
+      {"__construct__", native(function_construct)},
+      {"prototype", Value::object_from_pairs({{"call", Value::new_intrinsic(IntrinsicId::FnCall)},
+                                              {"apply", Value::new_intrinsic(IntrinsicId::FnApply)},
+                                              {"bind", Value::new_intrinsic(IntrinsicId::FnBind)}})},
+  });
+}
+
+Value make_json_object(const GlobalBindings&) {
+  return Value::object_from_pairs({{"stringify", Value::new_intrinsic(IntrinsicId::JsonStringify)},
+                                   {"parse", Value::new_intrinsic(IntrinsicId::JsonParse)}});
+}
+
+Value make_iterator_global(const GlobalBindings&) {
+  return Value::object_from_pairs(
+      {{"from", Value::new_intrinsic(IntrinsicId::IterFrom)}, {"prototype", shared_iterator_prototype()}});
+}
+
+Value make_reflect_object(const GlobalBindings&) {
+  return Value::object_from_pairs({
+      {"get", native(noop_native)},
+      {"has", native(noop_native)},
+      {"ownKeys", native(noop_native)},
+      {"construct", Value::new_intrinsic(IntrinsicId::ReflectConstruct)},
+      {"apply", native(noop_native)},
+      {"set", native(noop_native)},
+      {"defineProperty", native(noop_native)},
+  });
+}
+
+Value make_proxy_constructor(const GlobalBindings&) {
+  return Value::object_from_pairs({{"__construct__", native(noop_native)}, {"revocable", native(noop_native)}});
+}
+
+Value make_bigint_constructor(const GlobalBindings&) { return Value::object_from_pairs({{"__call__", native(noop_native)}}); }
+
+Value make_date_constructor(const GlobalBindings&) {
+  return Value::object_from_pairs({
+      {"now", native(date_now_native)},
+      {"UTC", native(noop_native)},
+      {"parse", native(noop_native)},
+      {"__call__", native(noop_native)},
+      {"__construct__", native(noop_native)},
+  });
+}
+
+}  // namespace js

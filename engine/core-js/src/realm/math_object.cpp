@@ -1,0 +1,149 @@
+// The Math namespace: its constants and its 32 methods, looked up by name.
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+#include "js/builtins.h"
+#include "js/conversions.h"
+#include "js/interp_ops.h"
+#include "realm/global_natives.h"
+
+namespace js {
+
+namespace {
+
+double math_arg(const Value* args, size_t argc, size_t i) { return primitive_of(arg_at(args, argc, i)).to_number(); }
+
+template <double (*F)(double)>
+Completion math_unary(const Value&, const Value* args, size_t argc) {
+  return Completion::normal(Value::number(F(math_arg(args, argc, 0))));
+}
+template <double (*F)(double, double)>
+Completion math_binary(const Value&, const Value* args, size_t argc) {
+  return Completion::normal(Value::number(F(math_arg(args, argc, 0), math_arg(args, argc, 1))));
+}
+
+// ECMA-262 §21.3.2.28: halves round up, and -0.5 to -0 gives -0.
+double js_round(double d) {
+  if (d != d || std::isinf(d)) return d;
+  // d - floor(d) is exact, where d + 0.5 may round up (0.49999999999999994).
+  double r = std::floor(d);
+  if (d - r >= 0.5) r += 1;
+  return r == 0 && std::signbit(d) ? -0.0 : r;
+}
+// The C library's cube root is not always the nearest double (27 gives
+// 3.0000000000000004); one Newton step on y^3 = x settles it.
+double js_cbrt(double x) {
+  double y = std::cbrt(x);
+  if (y == 0 || !std::isfinite(y)) return y;
+  double refined = y - (y * y * y - x) / (3 * y * y);
+  return std::isfinite(refined) ? refined : y;  // y cubed may overflow near the largest double
+}
+double js_sign(double d) { return d != d ? d : d > 0 ? 1 : d < 0 ? -1 : d; }
+double js_fround(double d) { return static_cast<double>(static_cast<float>(d)); }
+double js_pow(double x, double y) { return number_exponentiate(x, y); }
+
+// ToUint32 of a number (ECMA-262 §7.1.7).
+uint32_t to_uint32(double d) {
+  if (!std::isfinite(d)) return 0;
+  double m = std::fmod(std::trunc(d), 4294967296.0);
+  if (m < 0) m += 4294967296.0;
+  return static_cast<uint32_t>(m);
+}
+
+Completion math_max(const Value&, const Value* args, size_t argc) {
+  double r = -INFINITY;
+  bool nan = false;
+  for (size_t i = 0; i < argc; ++i) {
+    double d = math_arg(args, argc, i);
+    if (d != d) nan = true;
+    else if (d > r || (d == 0 && r == 0 && !std::signbit(d))) r = d;
+  }
+  return Completion::normal(Value::number(nan ? NAN : r));
+}
+Completion math_min(const Value&, const Value* args, size_t argc) {
+  double r = INFINITY;
+  bool nan = false;
+  for (size_t i = 0; i < argc; ++i) {
+    double d = math_arg(args, argc, i);
+    if (d != d) nan = true;
+    else if (d < r || (d == 0 && r == 0 && std::signbit(d))) r = d;
+  }
+  return Completion::normal(Value::number(nan ? NAN : r));
+}
+Completion math_hypot(const Value&, const Value* args, size_t argc) {
+  double sum = 0, largest = 0;
+  bool nan = false, inf = false;
+  std::vector<double> values;
+  values.reserve(argc);
+  for (size_t i = 0; i < argc; ++i) {
+    double d = math_arg(args, argc, i);
+    if (std::isinf(d)) inf = true;
+    if (d != d) nan = true;
+    largest = std::fmax(largest, std::fabs(d));
+    values.push_back(d);
+  }
+  if (inf) return Completion::normal(Value::number(INFINITY));
+  if (nan) return Completion::normal(Value::number(NAN));
+  if (largest == 0) return Completion::normal(Value::number(0));
+  // Scaled by the largest term, so no square overflows.
+  for (double d : values) sum += (d / largest) * (d / largest);
+  return Completion::normal(Value::number(largest * std::sqrt(sum)));
+}
+Completion math_random(const Value&, const Value*, size_t) {
+  thread_local uint64_t state = 0x9E3779B97F4A7C15ull;  // fixed seed: runs are reproducible
+  state ^= state << 13;
+  state ^= state >> 7;
+  state ^= state << 17;
+  return Completion::normal(Value::number(static_cast<double>(state >> 11) / 9007199254740992.0));
+}
+Completion math_imul(const Value&, const Value* args, size_t argc) {
+  uint32_t a = to_uint32(math_arg(args, argc, 0)), b = to_uint32(math_arg(args, argc, 1));
+  return Completion::normal(Value::number(static_cast<double>(static_cast<int32_t>(a * b))));
+}
+Completion math_clz32(const Value&, const Value* args, size_t argc) {
+  return Completion::normal(Value::number(std::countl_zero(to_uint32(math_arg(args, argc, 0)))));
+}
+
+struct MathMethod {
+  std::string_view name;
+  NativeFn fn;
+};
+
+// In the order the Math object lists them.
+constexpr MathMethod kMathMethods[] = {
+    {"abs", math_unary<std::fabs>},    {"floor", math_unary<std::floor>}, {"ceil", math_unary<std::ceil>},
+    {"round", math_unary<js_round>},   {"trunc", math_unary<std::trunc>}, {"sign", math_unary<js_sign>},
+    {"sqrt", math_unary<std::sqrt>},   {"cbrt", math_unary<js_cbrt>},   {"pow", math_binary<js_pow>},
+    {"max", math_max},                 {"min", math_min},                 {"log", math_unary<std::log>},
+    {"log2", math_unary<std::log2>},   {"log10", math_unary<std::log10>}, {"exp", math_unary<std::exp>},
+    {"hypot", math_hypot},             {"sin", math_unary<std::sin>},     {"cos", math_unary<std::cos>},
+    {"tan", math_unary<std::tan>},     {"atan2", math_binary<std::atan2>}, {"random", math_random},
+    {"imul", math_imul},               {"clz32", math_clz32},             {"fround", math_unary<js_fround>},
+    {"asin", math_unary<std::asin>},   {"acos", math_unary<std::acos>},   {"atan", math_unary<std::atan>},
+    {"sinh", math_unary<std::sinh>},   {"cosh", math_unary<std::cosh>},   {"tanh", math_unary<std::tanh>},
+    {"log1p", math_unary<std::log1p>}, {"expm1", math_unary<std::expm1>},
+};
+
+}  // namespace
+
+NativeFn math_function_by_name(std::string_view name) {
+  for (const MathMethod& m : kMathMethods)
+    if (m.name == name) return m.fn;
+  return nullptr;
+}
+
+Value make_math_object(const GlobalBindings&) {
+  std::vector<std::pair<std::string, Value>> pairs;
+  pairs.reserve(8 + std::size(kMathMethods));
+  // The language's eight constants, the nearest doubles to their values.
+  static constexpr std::pair<const char*, double> kConstants[] = {
+      {"PI", 3.141592653589793},    {"E", 2.718281828459045},      {"LN2", 0.6931471805599453},
+      {"LN10", 2.302585092994046},  {"LOG2E", 1.4426950408889634}, {"LOG10E", 0.4342944819032518},
+      {"SQRT2", 1.4142135623730951}, {"SQRT1_2", 0.7071067811865476}};
+  for (const auto& [name, value] : kConstants) pairs.emplace_back(name, Value::number(value));
+  for (const MathMethod& m : kMathMethods) pairs.emplace_back(std::string(m.name), Value::new_native(m.fn));
+  return Value::object_from_pairs(std::move(pairs));
+}
+
+}  // namespace js

@@ -1,0 +1,61 @@
+// The web platform's namespace and constructor objects of a realm, member
+// by member; the natives behind most of them belong to their own subsystems
+// and answer undefined until they are written.
+#include "js/builtins.h"
+#include "realm/global_natives.h"
+
+namespace js {
+
+namespace {
+
+Value noop() { return Value::new_native(noop_native); }
+
+}  // namespace
+
+Value make_abort_signal_object(const GlobalBindings&) {
+  return Value::object_from_pairs(
+      {{"__dom_iface__", Value::from_str("AbortSignal")}, {"abort", noop()}, {"timeout", noop()}});
+}
+
+Value make_indexed_db_object(const GlobalBindings&) {
+  return Value::object_from_pairs({{"open", noop()}, {"deleteDatabase", noop()}});
+}
+
+Value make_websocket_constructor(const GlobalBindings&) {
+  return Value::object_from_pairs({{"__construct__", noop()},
+                                   {"CONNECTING", Value::number(0)},
+                                   {"OPEN", Value::number(1)},
+                                   {"CLOSING", Value::number(2)},
+                                   {"CLOSED", Value::number(3)}});
+}
+
+Value make_custom_elements_object(const GlobalBindings&) {
+  return Value::object_from_pairs({{"define", Value::new_intrinsic(IntrinsicId::DefineElement)}, {"get", noop()}});
+}
+
+Value make_crypto_object(const GlobalBindings&) { return Value::new_object(); }
+
+Value make_import_meta_object(const GlobalBindings&) { return Value::object_from_pairs({{"url", Value::from_str("")}}); }
+
+Value make_css_object(const GlobalBindings&) { return Value::object_from_pairs({{"supports", noop()}, {"escape", noop()}}); }
+
+Value make_local_storage_object(const GlobalBindings&) { return Value::new_object(); }
+Value make_session_storage_object(const GlobalBindings&) { return Value::new_object(); }
+
+Value make_intersection_observer_entry(const GlobalBindings&) {
+  Value prototype = Value::object_from_pairs({
+      {"isIntersecting", Value::boolean(false)},
+      {"intersectionRatio", Value::number(0)},
+      {"intersectionRect", Value::null()},
+      {"boundingClientRect", Value::null()},
+      {"rootBounds", Value::null()},
+      {"target", Value::null()},
+      {"time", Value::number(0)},
+  });
+  return Value::object_from_pairs({{"prototype", std::move(prototype)}});
+}
+
+Value make_navigator_global(const GlobalBindings&) { return Value::new_object(); }
+Value make_history_global(const GlobalBindings&) { return Value::new_object(); }
+
+}  // namespace js
