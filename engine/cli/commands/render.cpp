@@ -11,6 +11,7 @@
 #include "base/file.h"
 #include "command.h"
 #include "commands/net_options.h"
+#include "commands/page_target.h"
 #include "commands/pixel_output.h"
 #include "css/style_settings.h"
 #include "layout/driver.h"
@@ -51,23 +52,12 @@ void draw_in_window(uint32_t window_height, Draw draw) {
   });
 }
 
-// Whether the argument is meant as a URL rather than a file path: it names a
-// scheme the loader fetches, or has "://" (a URL of another scheme, or one
-// that does not parse, is then refused by the loader as a bad url).
-bool names_url(std::string_view target) {
-  return base::starts_with_ignore_ascii_case(target, "http:") || base::starts_with_ignore_ascii_case(target, "https:") ||
-         base::starts_with_ignore_ascii_case(target, "file:") || target.find("://") != std::string_view::npos;
-}
-
 // The URL road: the page loader, then the render phases.
 int render_target(const std::string& target, uint32_t width, const std::string& css,
                   const shot::RenderHtmlOptions& html_options, paint::Canvas& canvas) {
-  std::string url = target;
-  if (!names_url(target)) {
-    auto file_url = shot::file_url_of_path(target);
-    if (!file_url) return cli::fail("render: cannot make a file url of " + target);
-    url = std::move(*file_url);
-  }
+  base::Result<std::string> target_url = cli::page_target_url(target);
+  if (!target_url) return cli::fail("render: " + target_url.error());
+  const std::string& url = *target_url;
   shot::RenderShotOptions options;
   options.window_height = html_options.window_height;
   options.extra_css = css;
