@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../../core-demux/tests/clip_fixtures.h"
+#include "css/pseudo_class.h"
 #include "layout/driver.h"
 #include "loader_sites.h"
 #include "paint/rasterize.h"
@@ -211,8 +212,13 @@ TEST(SessionHover, TheChainChangesRepaintOnlyWhenARuleCanMatchIt) {
     s.refresh();
     // Between two elements no rule matches: the chain moves, nothing repaints.
     EXPECT_FALSE(s.hover(other.first, other.second));
-    EXPECT_EQ(s.hover_chain().front(), element_with_id(s, "other"));
+    const dom::NodeId hovered = s.hover_chain().front();
+    EXPECT_EQ(hovered, element_with_id(s, "other"));
     EXPECT_FALSE(s.dirty());
+    EXPECT_TRUE(css::is_hovered(hovered));
+    // The next page on the thread starts with nothing hovered.
+    Session next = open_page("<div>a</div><div>b</div><div>c</div><div>d</div>");
+    EXPECT_FALSE(css::is_hovered(hovered));
   });
 }
 

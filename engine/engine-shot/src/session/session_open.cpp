@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/ascii.h"
+#include "css/pseudo_class.h"
 #include "css/style_document.h"
 #include "html/parser.h"
 #include "js/dom_bindings.h"
@@ -22,6 +23,10 @@ namespace shot {
 namespace {
 
 constexpr std::string_view kBlankPage = "about:blank";
+
+// A new page starts with nothing under the pointer: node ids of two
+// documents collide, and the cascade must not see an old page's hovered set.
+void forget_hovered_nodes() { css::set_hovered_nodes({}); }
 
 bool has_canvas_element(const dom::Document& doc) {
   for (dom::NodeId n = 0; n < doc.size(); ++n)
@@ -82,6 +87,7 @@ base::Result<Session> Session::open_html(std::string_view html, std::string_view
 
   js::set_viewport_size(static_cast<float>(width), 0.0f);
   js::store_page_string(kBlankPage);
+  forget_hovered_nodes();
   set_current_page(s->document, css, width);
   js::set_layout_callback(relayout_for_script);
   s->vm = run_session_scripts(s->document, std::nullopt);
@@ -105,6 +111,7 @@ base::Result<Session> Session::open_url(std::string_view url_text, uint32_t widt
   js::store_page_string(page.final_url.serialize());
   js::set_author_css(page.external_css);
   set_current_page(page.document, page.external_css, width);
+  forget_hovered_nodes();
   js::set_layout_callback(relayout_for_script);
   script_calls::clear_image_bitmaps();
   s->canvas_images = register_canvas_images(page);
