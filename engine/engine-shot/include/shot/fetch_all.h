@@ -7,9 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -50,6 +52,24 @@ class LoadByteBudget {
   std::atomic<size_t> left_;
 };
 
+// The sub-resource requests whose bodies the page may read back (as canvas
+// pixels), by request URL text: the response came from the page's own origin
+// after redirects, or its Access-Control-Allow-Origin named that origin or
+// "*" (Fetch §3.2.5, the CORS check). An opaque page origin ("null") reads
+// nothing back. Written by the fetch workers of one load.
+class ReadableResponses {
+ public:
+  explicit ReadableResponses(std::string page_origin) : page_origin_(std::move(page_origin)) {}
+  // Files the request when its response passes the check.
+  void note(std::string request_url, const url::Url& response_url, std::optional<std::string_view> allow_origin);
+  bool contains(const std::string& request_url) const;
+
+ private:
+  std::string page_origin_;
+  mutable std::mutex lock_;
+  std::unordered_set<std::string> readable_;
+};
+
 // What one page load lets its sub-resource fetches do.
 struct FetchScope {
   // The page's origin text, sent as the referrer.
@@ -60,6 +80,9 @@ struct FetchScope {
   // Shared by every fetch of the load (and by video threads that outlive
   // it); none: only the per-resource bound.
   std::shared_ptr<LoadByteBudget> budget;
+  // When set, every network response that arrives is checked for the page's
+  // right to read it back.
+  std::shared_ptr<ReadableResponses> readable;
 };
 
 // Whether a body of `size` bytes may be kept: at most kMaxSubresourceBytes,

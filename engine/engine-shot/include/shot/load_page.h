@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "base/result.h"
@@ -24,6 +25,7 @@ namespace shot {
 
 // Budgets of the sub-resource kinds, from the start of their step.
 inline constexpr std::chrono::seconds kSheetBudget{20};
+inline constexpr std::chrono::seconds kSheetReloadBudget{15};
 inline constexpr std::chrono::seconds kImageBudget{45};
 inline constexpr std::chrono::seconds kBackgroundBudget{20};
 inline constexpr std::chrono::seconds kMaskBudget{10};
@@ -59,6 +61,10 @@ struct LoadedPage {
   dom::SharedDocument document;
   // Decoded element images by node (a video's first frame replaces its poster).
   SessionImageMap images;
+  // The element images whose pixels the page may read back: data: images,
+  // and responses of the page's origin or allowed to it by
+  // Access-Control-Allow-Origin. Every other image still draws into the page.
+  std::unordered_set<dom::NodeId> readable_images;
   // The videos whose body arrived within the budget and whose first frame decoded.
   std::vector<VideoTrack> videos;
   // The document response's Content-Security-Policy and
@@ -85,6 +91,14 @@ struct ParsedDocument {
 ParsedDocument parse_loaded_document(std::span<const uint8_t> body, std::optional<std::string_view> content_type,
                                      uint16_t status, const url::Url& response_url);
 
+// Fetches the sheets of the document's stylesheet links that `sheet_urls`
+// does not list yet (each URL entering the list when its fetch starts,
+// fetched or not) under `budget`, with the base URL's origin as referrer,
+// and appends each that arrives, then a line feed, to `css` in link order.
+void reload_stylesheets(const dom::SharedDocument& document, const url::Url& base_url,
+                        std::vector<std::string>& sheet_urls, std::string& css, std::chrono::seconds budget,
+                        bool local_files);
+
 // The error page of a blank response with a failing status.
 std::string http_error_page(uint16_t status, const url::Url& response_url);
 
@@ -94,6 +108,10 @@ url::Url document_base_url(const dom::Document& doc, const url::Url& response_ur
 
 // The element's computed value of `property` when it reads "<number>px".
 std::optional<float> style_px(const css::StyleTable& styles, dom::NodeId node, std::string_view property);
+
+// Records whether the page may read back the pixels of the node's image,
+// which came from `source`.
+void note_image_readability(LoadedPage& page, dom::NodeId node, const url::Url& source, const FetchScope& scope);
 
 // The video step's fetches: one detached thread per (video, URL) pair, at
 // most kMaxVideoFetchThreads (the rest are skipped), each sending its body

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "dom/document.h"
+#include "js/dom_bindings.h"
 #include "js/page_scripts.h"
+#include "layout/geometry.h"
 #include "url/url.h"
 
 namespace shot {
@@ -17,6 +19,9 @@ namespace shot {
 // (read on every call). Inline scripts only: external and module scripts are
 // not loaded here.
 std::vector<js::PageScript> collect_scripts(const dom::Document& doc, const std::optional<url::Url>& page_url);
+
+// The geometry of a layout as the script engine's box map.
+js::NodeBoxMap script_boxes(const layout::GeometryMap& geometry);
 
 // The relayout callback: styles and lays out the thread's current page with
 // the font-free measurer and hands the boxes to the script engine. Nothing

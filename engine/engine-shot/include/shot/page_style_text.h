@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dom/document.h"
 #include "dom/shared_document.h"
 #include "layout/layout_box.h"
+#include "url/url.h"
 
 namespace shot {
 
@@ -42,6 +44,11 @@ std::string font_scan_text(const dom::SharedDocument& doc, std::string_view shee
 
 // The bottom edge of the lowest margin box in the tree; NaN values are passed over.
 float content_bottom(const layout::LayoutBox& box);
+// The links of a laid-out page: with a base URL each href parsed against it
+// and serialised, an href that does not parse dropped; without one the
+// hrefs as written.
+std::vector<PageLink> page_links(const layout::LayoutBox& root, const dom::Document& doc, const url::Url* base);
+
 // ceil(bottom) + 16, clamped to [kMinPageHeight, max_height]; a negative or NaN bottom counts as 0.
 uint32_t page_height(float bottom, uint32_t max_height);
 

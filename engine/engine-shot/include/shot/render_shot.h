@@ -17,6 +17,8 @@
 
 namespace shot {
 
+struct LoadedPage;
+
 struct ShotFrame {
   paint::Canvas canvas;
   std::vector<PageLink> links;
@@ -52,6 +54,12 @@ struct RenderShotOptions {
 // (`layout::run_on_layout_thread`).
 base::Result<ShotFrame> render_shot(std::string_view url_text, uint32_t width, FontSet fonts,
                                     const RenderShotOptions& options = {});
+
+// The faces of a loaded page: the font set (its CJK position kept for when
+// the page's text needs it), then the page's web fonts (moved out of the
+// page), then the system families its CSS names; `entries` receives the
+// face registry, which is installed. Error: "no parsable fonts".
+base::Result<FacesList> load_page_faces(LoadedPage& page, FontSet fonts, std::vector<FaceEntry>& entries);
 
 // Prints a "[dom] " line for every element at or below `node` that matches
 // the selector list, indented by its depth, counting them in `count`.

@@ -73,7 +73,10 @@ std::optional<std::vector<uint8_t>> fetch_with_retry(const url::Url& url, net::C
   for (int attempt = 1;; ++attempt) {
     auto response = net::fetch_with_cache(url, jar, cache, kSubresourceAccept, referrer_view(scope.referrer));
     if (!response) return std::nullopt;
-    if (response->status < 400) return std::move(response->body);
+    if (response->status < 400) {
+      if (scope.readable) scope.readable->note(text, response->url, response->header("access-control-allow-origin"));
+      return std::move(response->body);
+    }
     if (response->status != 429 && response->status != 503) return std::nullopt;
     std::chrono::milliseconds wait = backoff;
     if (auto value = response->header("retry-after"))

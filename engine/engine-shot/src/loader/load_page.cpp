@@ -76,7 +76,17 @@ std::string sheet_text_of(std::span<const uint8_t> bytes) {
   return base::utf8_lossy(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-// The linked sheets fetched together and appended in link order.
+// The sheets fetched together and appended in their list order.
+void append_fetched_sheets(std::vector<IndexedUrl> urls, Deadline deadline, const FetchScope& scope, std::string& css) {
+  if (urls.empty()) return;
+  std::vector<FetchResult> results = fetch_all(std::move(urls), deadline, scope);
+  std::sort(results.begin(), results.end(), [](const FetchResult& a, const FetchResult& b) { return a.first < b.first; });
+  for (const auto& [index, body] : results) {
+    css += sheet_text_of(body);
+    css += '\n';
+  }
+}
+
 void load_linked_sheets(LoadedPage& page, const FetchScope& scope) {
   std::vector<std::string> hrefs;
   {
@@ -90,13 +100,7 @@ void load_linked_sheets(LoadedPage& page, const FetchScope& scope) {
     page.stylesheet_urls.push_back(u->serialize());
     urls.emplace_back(urls.size(), std::move(*u));
   }
-  if (urls.empty()) return;
-  std::vector<FetchResult> results = fetch_all(std::move(urls), LoaderClock::now() + kSheetBudget, scope);
-  std::sort(results.begin(), results.end(), [](const FetchResult& a, const FetchResult& b) { return a.first < b.first; });
-  for (const auto& [index, body] : results) {
-    page.external_css += sheet_text_of(body);
-    page.external_css += '\n';
-  }
+  append_fetched_sheets(std::move(urls), LoaderClock::now() + kSheetBudget, scope, page.external_css);
 }
 
 SessionImage session_image_of(media::DecodedImage decoded) {
@@ -114,15 +118,53 @@ void load_page_element_images(LoadedPage& page, const FetchScope& scope) {
   for (size_t i = 0; i < pairs.size(); ++i) urls.emplace_back(i, pairs[i].second);
   for (const auto& [index, body] : fetch_all(std::move(urls), LoaderClock::now() + kImageBudget, scope)) {
     const auto& [node, u] = pairs[index];
+    std::optional<SessionImage> image;
     if (auto decoded = media::decode_image(body)) {
-      page.images.insert_or_assign(node, session_image_of(std::move(*decoded)));
-    } else if (auto svg = rasterize_img_svg(*doc, node, u, body)) {
-      page.images.insert_or_assign(node, std::move(*svg));
+      image = session_image_of(std::move(*decoded));
+    } else {
+      image = rasterize_img_svg(*doc, node, u, body);
     }
+    if (!image) continue;
+    page.images.insert_or_assign(node, std::move(*image));
+    note_image_readability(page, node, u, scope);
   }
 }
 
 }  // namespace
+
+void note_image_readability(LoadedPage& page, dom::NodeId node, const url::Url& source, const FetchScope& scope) {
+  const std::string text = source.serialize();
+  if (text.starts_with("data:") || (scope.readable && scope.readable->contains(text))) {
+    page.readable_images.insert(node);
+  } else {
+    page.readable_images.erase(node);
+  }
+}
+
+void reload_stylesheets(const dom::SharedDocument& document, const url::Url& base_url,
+                        std::vector<std::string>& sheet_urls, std::string& css, std::chrono::seconds budget,
+                        bool local_files) {
+  std::vector<std::string> hrefs;
+  {
+    auto doc = document->borrow();
+    collect_stylesheet_links(*doc, doc->root(), hrefs);
+  }
+  std::vector<IndexedUrl> urls;
+  for (const std::string& href : hrefs) {
+    std::optional<url::Url> u = url::parse(href, &base_url);
+    if (!u) continue;
+    std::string text = u->serialize();
+    if (std::find(sheet_urls.begin(), sheet_urls.end(), text) != sheet_urls.end()) continue;
+    sheet_urls.push_back(std::move(text));
+    urls.emplace_back(urls.size(), std::move(*u));
+  }
+  if (urls.empty()) return;
+  FetchScope scope;
+  scope.referrer = base_url.origin();
+  scope.local_files = local_files;
+  scope.budget = std::make_shared<LoadByteBudget>();
+  append_fetched_sheets(std::move(urls), LoaderClock::now() + budget, scope, css);
+}
 
 std::string http_error_page(uint16_t status, const url::Url& response_url) {
   return "<html><body style='font-family:sans-serif;padding:2em'><h1>HTTP " + std::to_string(status) + "</h1><p>" +
@@ -217,6 +259,7 @@ base::Result<LoadedPage> load_page(std::string_view url_text, uint32_t width) {
   scope.referrer = page.base_url.origin();
   scope.local_files = local;
   scope.budget = std::make_shared<LoadByteBudget>();
+  scope.readable = std::make_shared<ReadableResponses>(page.final_url.origin());
 
   std::string style_text;
   {

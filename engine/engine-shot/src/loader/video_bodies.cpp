@@ -1,4 +1,5 @@
 // The video step's one-shot fetch threads and the deadline-bound receive.
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -54,6 +55,8 @@ void load_page_videos(LoadedPage& page, const FetchScope& scope) {
     image.height = first->height;
     image.pixels = std::make_shared<const std::vector<uint8_t>>(std::move(first->rgba));
     page.images[node] = std::move(image);
+    const auto source = std::find_if(sources.begin(), sources.end(), [&](const auto& pair) { return pair.first == node; });
+    if (source != sources.end()) note_image_readability(page, node, source->second, scope);
     page.videos.push_back(VideoTrack{node, std::move(decoder)});
   }
 }

@@ -99,6 +99,13 @@ std::vector<js::PageScript> collect_scripts(const dom::Document& doc, const std:
   return scripts;
 }
 
+js::NodeBoxMap script_boxes(const layout::GeometryMap& geometry) {
+  js::NodeBoxMap boxes;
+  boxes.reserve(geometry.size());
+  for (const auto& [node, rect] : geometry) boxes.emplace(node, js::NodeBox{rect.x, rect.y, rect.width, rect.height});
+  return boxes;
+}
+
 void relayout_for_script() {
   std::optional<CurrentPage> page = current_page();
   if (!page || !page->document || page->document->is_mutably_borrowed()) return;
@@ -110,12 +117,8 @@ void relayout_for_script() {
   layout::set_image_sizes(remembered_image_sizes());
   const layout::ApproxTextMeasure measure;
   auto laid_out = layout::style_and_layout(*doc, style_text, static_cast<float>(page->viewport_width), measure);
-  js::NodeBoxMap boxes;
-  if (laid_out) {
-    for (const auto& [node, rect] : layout::collect_geometry(laid_out->root, laid_out->styles))
-      boxes.emplace(node, js::NodeBox{rect.x, rect.y, rect.width, rect.height});
-  }
-  js::set_layout_snapshot(std::move(boxes));
+  js::set_layout_snapshot(laid_out ? script_boxes(layout::collect_geometry(laid_out->root, laid_out->styles))
+                                   : js::NodeBoxMap());
 }
 
 }  // namespace shot

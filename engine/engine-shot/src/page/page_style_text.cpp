@@ -9,6 +9,7 @@
 #include "base/env.h"
 #include "css/media_query.h"
 #include "css/style_settings.h"
+#include "layout/links.h"
 #include "shot/face_registry.h"
 
 namespace shot {
@@ -107,6 +108,20 @@ uint32_t page_height(float bottom, uint32_t max_height) {
   if (up > 0) h = up >= 4294967295.0 ? 4294967295u : static_cast<uint64_t>(up);
   h += 16;
   return static_cast<uint32_t>(std::clamp<uint64_t>(h, kMinPageHeight, max_height));
+}
+
+std::vector<PageLink> page_links(const layout::LayoutBox& root, const dom::Document& doc, const url::Url* base) {
+  std::vector<PageLink> links;
+  for (layout::LinkRecord& record : layout::collect_links(root, doc)) {
+    std::string href = std::move(record.href);
+    if (base) {
+      std::optional<url::Url> u = url::parse(href, base);
+      if (!u) continue;
+      href = u->serialize();
+    }
+    links.push_back(PageLink{std::move(href), {record.rect.x, record.rect.y, record.rect.width, record.rect.height}});
+  }
+  return links;
 }
 
 }  // namespace shot

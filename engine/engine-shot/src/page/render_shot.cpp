@@ -50,30 +50,6 @@ class PhaseMarks {
   ShotClock::time_point t_;
 };
 
-// The render's faces and the face registry they were installed with.
-struct PageFaces {
-  FacesList faces;
-  std::vector<FaceEntry> registry;
-};
-
-base::Result<PageFaces> load_page_faces(LoadedPage& page, FontSet fonts) {
-  paint::FontFace::SharedBytes cjk;
-  if (fonts.size() > 3) {
-    cjk = std::make_shared<const std::vector<uint8_t>>(std::move(fonts.back()));
-    fonts.pop_back();
-  }
-  auto parsed = parse_font_set(std::move(fonts));
-  if (!parsed) return base::fail(parsed.error());
-  FacesList faces = std::move(*parsed);
-  {
-    auto doc = page.document->borrow();
-    add_cjk_face(*doc, faces, std::move(cjk));
-  }
-  std::vector<FaceEntry> entries = install_web_faces(faces, std::move(page.web_fonts));
-  resolve_system_fonts(faces, font_scan_text(page.document, page.external_css), entries);
-  return PageFaces{std::move(faces), std::move(entries)};
-}
-
 std::string dump_selector_line(size_t count, std::string_view selector) {
   return "[dom] " + std::to_string(count) + " element(s) matched " + base::debug_quoted(selector) + " after scripts\n";
 }
@@ -104,17 +80,25 @@ void attach_page_pictures(layout::StyledLayout& laid, const LoadedPage& page, Te
     attach_mask_images(laid.root, masks);
 }
 
-std::vector<PageLink> page_links(const layout::LayoutBox& root, const dom::Document& doc, const url::Url& base) {
-  std::vector<PageLink> links;
-  for (const layout::LinkRecord& record : layout::collect_links(root, doc)) {
-    std::optional<url::Url> u = url::parse(record.href, &base);
-    if (!u) continue;
-    links.push_back(PageLink{u->serialize(), {record.rect.x, record.rect.y, record.rect.width, record.rect.height}});
-  }
-  return links;
-}
-
 }  // namespace
+
+base::Result<FacesList> load_page_faces(LoadedPage& page, FontSet fonts, std::vector<FaceEntry>& entries) {
+  paint::FontFace::SharedBytes cjk;
+  if (fonts.size() > 3) {
+    cjk = std::make_shared<const std::vector<uint8_t>>(std::move(fonts.back()));
+    fonts.pop_back();
+  }
+  auto parsed = parse_font_set(std::move(fonts));
+  if (!parsed) return base::fail(parsed.error());
+  FacesList faces = std::move(*parsed);
+  {
+    auto doc = page.document->borrow();
+    add_cjk_face(*doc, faces, std::move(cjk));
+  }
+  entries = install_web_faces(faces, std::move(page.web_fonts));
+  resolve_system_fonts(faces, font_scan_text(page.document, page.external_css), entries);
+  return faces;
+}
 
 void dump_dom(const dom::Document& doc, dom::NodeId node, std::string_view selector, unsigned depth, size_t& count) {
   if (!doc.contains(node)) return;
@@ -161,9 +145,10 @@ base::Result<ShotFrame> render_shot(std::string_view url_text, uint32_t width, F
   LoadedPage& page = *loaded;
   marks.mark("fetch (page+css+images)");
 
-  base::Result<PageFaces> faces = load_page_faces(page, std::move(fonts));
+  std::vector<FaceEntry> face_entries;
+  base::Result<FacesList> faces = load_page_faces(page, std::move(fonts), face_entries);
   if (!faces) return base::fail(faces.error());
-  TextMeasurer measurer(std::move(faces->faces));
+  TextMeasurer measurer(std::move(*faces));
   marks.mark("fonts");
 
   color_scheme();
@@ -193,7 +178,7 @@ base::Result<ShotFrame> render_shot(std::string_view url_text, uint32_t width, F
   ShotFrame frame;
   if (laid) attach_page_pictures(*laid, page, measurer, scope);
   marks.mark("bg images");
-  if (laid) frame.links = page_links(laid->root, *doc, page.base_url);
+  if (laid) frame.links = page_links(laid->root, *doc, &page.base_url);
   marks.mark("images+links");
 
   // Only the runaway guard stops a layout; the page then shows nothing.
@@ -207,7 +192,7 @@ base::Result<ShotFrame> render_shot(std::string_view url_text, uint32_t width, F
   if (options.counters) *options.counters = measurer.counters();
   if (options.observer) {
     FacesList drawn_faces = std::move(measurer).into_faces();
-    options.observer->page_drawn(page, drawn_faces, faces->registry, width);
+    options.observer->page_drawn(page, drawn_faces, face_entries, width);
   }
   return frame;
 }
