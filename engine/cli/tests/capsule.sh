@@ -92,25 +92,32 @@ print(\"ok\" if re.fullmatch(pattern, t) else repr(t))'"
 expect_out "render's pixels are the sealed ones" "ok" "$PY" - "$tmp/c1.bin" "$tmp/page.png" <<'PY'
 import hashlib, struct, sys, zlib
 def png_rgba(path):
+    # Colour types 2 (RGB), 3 (palette of 1-8 bits, with tRNS) and 6 (RGBA), as the writer picks them.
     data = open(path, "rb").read()
     assert data[:8] == b"\x89PNG\r\n\x1a\n"
-    at, idat = 8, b""
+    at, idat, palette, alpha = 8, b"", b"", b""
     while at < len(data):
         n, kind = struct.unpack_from(">I4s", data, at)
         body = data[at + 8:at + 8 + n]
         if kind == b"IHDR":
             w, h, depth, colour = struct.unpack_from(">IIBB", body)
-            assert depth == 8 and colour == 6
+            assert (colour, depth) in ((2, 8), (6, 8)) or (colour == 3 and depth in (1, 2, 4, 8)), (colour, depth)
+        elif kind == b"PLTE":
+            palette = body
+        elif kind == b"tRNS":
+            alpha = body
         elif kind == b"IDAT":
             idat += body
         at += 12 + n
-    raw, stride, rows, prev = zlib.decompress(idat), w * 4, [], bytearray(w * 4)
+    bpp = {2: 3, 3: 1, 6: 4}[colour]
+    stride = (w * depth + 7) // 8 if colour == 3 else w * bpp
+    raw, rows, prev = zlib.decompress(idat), [], bytearray(stride)
     for y in range(h):
         f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
         for i in range(stride):
-            a = line[i - 4] if i >= 4 else 0
+            a = line[i - bpp] if i >= bpp else 0
             b = prev[i]
-            c = prev[i - 4] if i >= 4 else 0
+            c = prev[i - bpp] if i >= bpp else 0
             if f == 1: line[i] = (line[i] + a) & 255
             elif f == 2: line[i] = (line[i] + b) & 255
             elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
@@ -118,8 +125,18 @@ def png_rgba(path):
                 p = a + b - c
                 pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
                 line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(bytes(line))
         prev = line
+        if colour == 6:
+            rows.append(bytes(line))
+        elif colour == 2:
+            rows.append(b"".join(bytes(line[3 * x:3 * x + 3]) + b"\xff" for x in range(w)))
+        else:
+            out = bytearray()
+            for x in range(w):
+                bit = x * depth
+                k = (line[bit // 8] >> (8 - depth - bit % 8)) & ((1 << depth) - 1)
+                out += palette[3 * k:3 * k + 3] + bytes([alpha[k] if k < len(alpha) else 255])
+            rows.append(bytes(out))
     return w, h, b"".join(rows)
 w, h, pixels = png_rgba(sys.argv[2])
 capsule = open(sys.argv[1], "rb").read()

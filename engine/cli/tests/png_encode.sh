@@ -18,7 +18,10 @@ while at < len(data):
 raw = zlib.decompress(idat)
 print(raw.hex(), "stored" if (idat[2] >> 1) & 3 == 0 else "deflated")' "$1"
 }
-expect_out "1x1 file decodes back, deflated" "0010203000 deflated" png_stream "$dir/one.png"
+# One colour is a one-entry palette of 1-bit indices: the scanline is its
+# filter byte and one byte of index 0.
+expect_out "1x1 file decodes back, deflated" "0000 deflated" png_stream "$dir/one.png"
+expect_out "1x1 pixel" "10203000" sh -c "\"$CLI\" image --rgba '$dir/one.out' '$dir/one.png' >/dev/null && od -An -tx1 '$dir/one.out' | tr -d ' \n'"
 # An 800 x 600 page of one colour is a few kilobytes, not 1.9 MB.
 head -c $(( 800 * 600 * 4 )) /dev/zero | tr '\0' '\377' > "$dir/white.rgba"
 "$CLI" png-encode --width 800 --height 600 "$dir/white.rgba" > "$dir/white.png"

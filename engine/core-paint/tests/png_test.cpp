@@ -183,6 +183,57 @@ TEST(PngCompressed, DecodesBackAndIsSmall) {
   EXPECT_FALSE(encode_png_compressed(0, 5, {}));
 }
 
+// The file takes the smallest colour type that holds the pixels exactly:
+// a palette of 1, 2, 4 or 8 bits (translucent entries first, with a tRNS as
+// long as they are), RGB for opaque pictures of more colours, else RGBA.
+// Each decodes back to the same pixels through libpng and our reader,
+// also where the rows are deflated in several runs.
+TEST(PngCompressed, SmallestColourTypeDecodesBack) {
+  struct Case {
+    const char* name;
+    uint32_t w, h, colours;
+    bool translucent;
+    uint8_t want_type, want_depth;
+    size_t want_trns;
+  };
+  const Case cases[] = {
+      {"one colour", 7, 3, 1, false, 3, 1, 0},
+      {"two", 9, 5, 2, false, 3, 1, 0},
+      {"four", 33, 4, 4, false, 3, 2, 0},
+      {"five", 17, 9, 5, false, 3, 4, 0},
+      {"two hundred", 65, 40, 200, false, 3, 8, 0},
+      {"256", 64, 64, 256, false, 3, 8, 0},
+      {"translucent palette", 31, 7, 12, true, 3, 4, 6},
+      {"257 opaque", 64, 64, 257, false, 2, 8, 0},
+      {"257 translucent", 64, 64, 257, true, 6, 8, 0},
+      {"opaque in runs", 2048, 1100, 100000, false, 2, 8, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> pixels(size_t{c.w} * c.h * 4);
+    for (size_t i = 0; i < size_t{c.w} * c.h; ++i) {
+      const uint32_t k = static_cast<uint32_t>((i * 7919 + i / c.w) % c.colours);
+      pixels[4 * i] = static_cast<uint8_t>(k * 37);
+      pixels[4 * i + 1] = static_cast<uint8_t>(k >> 3);
+      pixels[4 * i + 2] = static_cast<uint8_t>(k >> 11);
+      // Half the colours translucent where the case has them.
+      pixels[4 * i + 3] = c.translucent && k % 2 == 1 ? static_cast<uint8_t>(k * 9) : 255;
+    }
+    auto png = encode_png_compressed(c.w, c.h, pixels);
+    ASSERT_TRUE(png) << png.error();
+    EXPECT_EQ((*png)[24], c.want_depth) << c.name;
+    EXPECT_EQ((*png)[25], c.want_type) << c.name;
+    const std::string file(png->begin(), png->end());
+    const size_t trns = file.find("tRNS");
+    EXPECT_EQ(trns == std::string::npos ? 0 : static_cast<size_t>(static_cast<uint8_t>(file[trns - 1])), c.want_trns)
+        << c.name;
+    uint32_t dw = 0, dh = 0;
+    EXPECT_EQ(libpng_decode(*png, dw, dh), pixels) << c.name;
+    auto ours = media::decode_png(*png);
+    ASSERT_TRUE(ours) << c.name << ": " << ours.error();
+    EXPECT_EQ(ours->rgba, pixels) << c.name;
+  }
+}
+
 // A small IDAT limit spreads the zlib stream over many chunks, each with its own CRC.
 TEST(PngEncoder, StreamSplitOverIdatChunks) {
   auto pixels = random_bytes(37 * 11 * 4, 5);

@@ -70,7 +70,28 @@ unsigned bytes_per_pixel(uint8_t color_type) {
   }
 }
 
-// PNG §10-11 colour types 0, 2, 3 and 4 to RGBA8, where the unfiltered
+// The depths each colour type allows that we decode (PNG §11.2.2): 8 bits for
+// every type, 1, 2 and 4 for greyscale and palette images; 16-bit samples are
+// refused.
+bool supported_bit_depth(uint8_t color_type, uint8_t bit_depth) {
+  if (bit_depth == 8) return true;
+  return (color_type == 0 || color_type == 3) && (bit_depth == 1 || bit_depth == 2 || bit_depth == 4);
+}
+
+// The bytes of one unfiltered scanline (sub-byte pixels packed, PNG §7.2).
+uint64_t scanline_bytes(const PngChunks& c) {
+  if (c.bit_depth < 8) return (uint64_t{c.width} * c.bit_depth + 7) / 8;
+  return uint64_t{bytes_per_pixel(c.color_type)} * c.width;
+}
+
+// Pixel x of a packed row: pixels fill each byte from its most significant bits.
+uint8_t packed_sample(const uint8_t* row, size_t x, uint8_t depth) {
+  const size_t bit = x * depth;
+  return static_cast<uint8_t>((row[bit / 8] >> (8 - depth - bit % 8)) & ((1u << depth) - 1));
+}
+
+// PNG §10-11 colour types 0, 2, 3 and 4 (greyscale and palette also packed
+// 1, 2 or 4 bits a pixel) to RGBA8, where the unfiltered
 // rows stand (a filter byte before each): the image is written over them
 // from its last pixel back. A pixel's four bytes never reach below the
 // source bytes of the pixels before it, and its own sources are read before
@@ -86,9 +107,22 @@ void expand_to_rgba_in_place(const PngChunks& c, uint8_t* buffer, size_t row_ste
       palette_rgba[4 * i + 3] = i < alphas ? c.transparency[i] : 255;
     }
   }
+  // Sub-byte greyscale levels scale to the full range (PNG §13.12).
+  const uint8_t depth = c.bit_depth, grey_scale = depth < 8 ? static_cast<uint8_t>(255 / ((1u << depth) - 1)) : 1;
   for (size_t y = c.height; y-- > 0;) {
     const uint8_t* s = buffer + y * row_step + 1;
     uint8_t* out = buffer + y * w * 4;
+    if (depth < 8) {
+      for (size_t x = w; x-- > 0;) {
+        const uint8_t v = packed_sample(s, x, depth);
+        if (c.color_type == 3) {
+          std::memcpy(out + 4 * x, palette_rgba + 4 * v, 4);
+        } else {
+          out[4 * x] = out[4 * x + 1] = out[4 * x + 2] = static_cast<uint8_t>(v * grey_scale), out[4 * x + 3] = 255;
+        }
+      }
+      continue;
+    }
     switch (c.color_type) {
       case 0:
         for (size_t x = w; x-- > 0;) {
@@ -117,7 +151,8 @@ void expand_to_rgba_in_place(const PngChunks& c, uint8_t* buffer, size_t row_ste
 
 base::Result<DecodedImage> decode_png_chunks(PngChunks& c) {
   if (c.width == 0 || c.height == 0) return base::fail("missing/zero IHDR");
-  if (c.bit_depth != 8) return base::fail("unsupported bit depth " + std::to_string(c.bit_depth));
+  if (!supported_bit_depth(c.color_type, c.bit_depth))
+    return base::fail("unsupported bit depth " + std::to_string(c.bit_depth));
   if (c.interlace != 0) return base::fail("interlaced PNG not supported");
   if (c.color_type > 6 || c.color_type == 1 || c.color_type == 5)
     return base::fail("unsupported color type " + std::to_string(c.color_type));
@@ -125,7 +160,7 @@ base::Result<DecodedImage> decode_png_chunks(PngChunks& c) {
 
   // Fits in 64 bits: stride < 2^34, height < 2^32, and their product is
   // bounded by the pixel cap above.
-  const uint64_t stride = uint64_t{bytes_per_pixel(c.color_type)} * c.width;
+  const uint64_t stride = scanline_bytes(c);
   const uint64_t required = (stride + 1) * c.height;
   // The exact size needed is the inflater's limit: nothing past it is
   // decoded. The rows are inflated into the buffer that becomes the image.
