@@ -52,18 +52,27 @@ BENCHMARK(BM_RenderArticle)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The file `ombrix-cli render -o` keeps for the same page, against the render
 // above: the compressed writer's time and size on the rendered pixels, and
-// the stored form's for comparison (arg 1 compressed, 0 stored).
+// the stored form's for comparison (arg 1 compressed, 0 stored); the second
+// argument 1 renders samples/default.html at width 800 instead, a page the
+// size of a window.
+std::string read_page(bool sample) {
+  if (!sample) return read_article();
+  std::ifstream in(std::string(OMBRIX_SOURCE_DIR) + "/samples/default.html", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 void BM_EncodeArticlePng(benchmark::State& state) {
-  const std::string page = read_article();
+  const bool sample = state.range(1) != 0;
+  const std::string page = read_page(sample);
   if (page.empty()) {
-    state.SkipWithError("bench/pages/article.html is missing");
+    state.SkipWithError("the page is missing");
     return;
   }
   const shot::FontSet fonts = shot::load_render_font_set();
   shot::RenderHtmlOptions options;
   options.system_fonts = true;
   paint::Canvas canvas;
-  layout::run_on_layout_thread([&] { canvas = shot::render_html(page, "", 1280, fonts, options); });
+  layout::run_on_layout_thread([&] { canvas = shot::render_html(page, "", sample ? 800 : 1280, fonts, options); });
   size_t bytes = 0;
   for (auto _ : state) {
     auto png = state.range(0) ? paint::encode_png_compressed(canvas.width, canvas.height, canvas.pixels)
@@ -74,7 +83,12 @@ void BM_EncodeArticlePng(benchmark::State& state) {
   state.counters["height"] = canvas.height;
   state.counters["file_bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_EncodeArticlePng)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EncodeArticlePng)
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // A render's fixed cost: an empty page as the loader, the app and the
 // DevTools server render it again and again, with the same options.

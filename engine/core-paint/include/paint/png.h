@@ -19,7 +19,7 @@ base::Result<std::vector<uint8_t>> encode_png(uint32_t width, uint32_t height, s
 // palette of 1 to 8 bits for up to 256 colours, RGB when all are opaque,
 // else RGBA), each row's filter chosen by the smallest sum of absolute
 // differences (palettes unfiltered), the rows through zlib's deflate at its
-// default level, at level 3 past 4 MiB of scanlines.
+// default level, at level 3 past 1 MiB of scanlines.
 // Errors: "png: empty image", "png: deflate failed".
 base::Result<std::vector<uint8_t>> encode_png_compressed(uint32_t width, uint32_t height,
                                                          std::span<const uint8_t> pixels);

@@ -318,11 +318,13 @@ void deflate_png_rows(const PngRows& rows, size_t first, size_t end, bool last, 
 constexpr size_t kPngRunBytes = size_t{4} << 20;
 constexpr unsigned kMaxPngThreads = 8;
 
-// zlib's default level for images of up to a few mebibytes of scanlines,
-// where it costs little; past that level 3, the fastest level that still
-// finds the long matches a page's repeated rows give (about a tenth larger
-// at under half the time on a 1280 x 20000 page).
-int deflate_level_for(size_t scanline_bytes) { return scanline_bytes <= kPngRunBytes ? Z_DEFAULT_COMPRESSION : 3; }
+// zlib's default level for images of up to a mebibyte of scanlines (a
+// palette page of a few colours), where it costs a millisecond or two and
+// matters most to the size; past that level 3, the fastest level that still
+// finds the long matches a page's repeated rows give: within a few percent of
+// the default's size on pages, at half the time.
+constexpr size_t kDefaultLevelBytes = size_t{1} << 20;
+int deflate_level_for(size_t scanline_bytes) { return scanline_bytes <= kDefaultLevelBytes ? Z_DEFAULT_COMPRESSION : 3; }
 
 }  // namespace
 
