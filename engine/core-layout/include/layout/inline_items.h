@@ -61,6 +61,11 @@ struct InlineItem {
   // The nearest enclosing inline element with a background, when it is not
   // the item's own node: its background is painted behind the item too.
   std::optional<NodeId> backdrop;
+  // The product of the opacities of the inline elements enclosing the item's
+  // own element (`fade`) and enclosing the backdrop element (`backdrop_fade`):
+  // their fragments are siblings in the line, so paint cannot nest them.
+  float fade = 1;
+  float backdrop_fade = 1;
 
   bool is_text() const { return !replaced && !inline_box; }
   bool is_content() const { return !text.empty() || replaced || inline_box; }

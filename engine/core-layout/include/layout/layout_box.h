@@ -78,6 +78,10 @@ struct LayoutBox {
   BoxSlot<std::vector<LayoutBox>> extra_children;  // generated children parked by inline layout
   BoxSlot<std::pair<float, float>> intrinsic_size;  // natural (width, height) of replaced content
   float font_size = 0;  // used font size; not positive means 16
+  // Inline fragments: the product of the opacities of the inline elements
+  // around the fragment's own element, which line layout flattened away (the
+  // element's own opacity is its style's).
+  float inline_fade = 1;
   std::uint32_t box_id = 0;  // pre-order number in the finished tree, root 1; 0 before numbering
   std::uint32_t replaced = 0;  // non-zero for images and widgets
   std::uint8_t flex_sized = 0;

@@ -13,6 +13,7 @@
 #include "base/utf8.h"
 #include "block/used_sizes.h"
 #include "css/computed_style.h"
+#include "css/length.h"
 #include "layout/block_layout.h"
 #include "layout/driver.h"
 #include "layout/font_faces.h"
@@ -156,6 +157,32 @@ bool paints_background(const css::ComputedStyle* style) {
   }
   auto image = style->get("background-image");
   return image && !base::trim_white_space(*image).empty() && base::trim_white_space(*image) != "none";
+}
+
+// An element's opacity as a plain number clamped to [0, 1], 1 otherwise (the
+// painter reads it the same way for the element's own fragments).
+float element_opacity(const css::ComputedStyle* style) {
+  if (!style) return 1;
+  auto value = style->get("opacity");
+  if (!value) return 1;
+  const std::optional<float> number = css::parse_number(base::trim_white_space(*value));
+  if (!number || std::isnan(*number)) return 1;
+  return std::clamp(*number, 0.0f, 1.0f);
+}
+
+// CSS Color 4 §4 "opacity": an element's opacity applies to all of its
+// content as a group. Line layout flattens nested inline elements into
+// sibling fragments, so the opacity of an inline element goes onto the items
+// of the elements inside it; its own items take it from its style when
+// painted. A backdrop (the background of an enclosing inline element drawn
+// behind an item) fades only when its element is inside this one.
+void fade_nested_items(std::vector<InlineItem>& items, size_t first, NodeId element,
+                       const std::optional<NodeId>& outer_backdrop, float opacity) {
+  for (size_t i = first; i < items.size(); ++i) {
+    InlineItem& item = items[i];
+    if (item.node != element) item.fade *= opacity;
+    if (item.backdrop && *item.backdrop != element && item.backdrop != outer_backdrop) item.backdrop_fade *= opacity;
+  }
 }
 
 // Settles the pending space on an item: a non-tight item follows it, and a
@@ -528,6 +555,7 @@ void collect_box(const WalkContext& ctx, const LayoutBox& box, std::optional<Nod
       }
   }
   const std::vector<LayoutBox>& kids = box.extra_children ? *box.extra_children : box.children;
+  const size_t first_item = ctx.out.size();
   const std::optional<NodeId> outer_backdrop = ctx.backdrop;
   if (!top && box.tag && box.node && kind != BoxKind::Block && paints_background(style)) ctx.backdrop = box.node;
   for (const LayoutBox& child : kids) {
@@ -542,6 +570,9 @@ void collect_box(const WalkContext& ctx, const LayoutBox& box, std::optional<Nod
   }
   ctx.backdrop = outer_backdrop;
   if (end_edge > 0) emit_spacer(ctx, node, box, end_edge, true, font);
+  if (!top && box.tag && box.node && kind != BoxKind::Block)
+    if (const float opacity = element_opacity(style); opacity < 1)
+      fade_nested_items(ctx.out, first_item, *box.node, outer_backdrop, opacity);
 }
 
 }  // namespace

@@ -464,6 +464,7 @@ void mark_fragment(LayoutBox& f, const InlineItem& item, const LayoutBox& block)
   f.kind = BoxKind::Inline;
   f.node = item.node;
   f.inline_containing_block = item.owner;
+  f.inline_fade = item.fade;
   f.no_probe_memo = 1;
   f.own_block_fragment = item.node && block.node && *item.node == *block.node;
 }
@@ -600,6 +601,7 @@ Placement place_lines(const LineContext& lc, const std::vector<Line>& lines, con
           LayoutBox& back = out.fragments.emplace_back();
           mark_fragment(back, it, block);
           back.node = *it.backdrop;
+          back.inline_fade = it.backdrop_fade;
           back.own_block_fragment = false;
           back.x = x;
           back.y = line.baseline + text_shift(lc, it, line.largest) - ai;

@@ -74,6 +74,7 @@ LayoutBox& LayoutBox::operator=(LayoutBox&& other) noexcept {
   extra_children = std::move(other_fields.extra_children);
   intrinsic_size = other_fields.intrinsic_size;
   font_size = other_fields.font_size;
+  inline_fade = other_fields.inline_fade;
   box_id = other_fields.box_id;
   flex_sized = other_fields.flex_sized;
   image_missing = other_fields.image_missing;

@@ -98,11 +98,18 @@ void paint_subtree_styled(const layout::LayoutBox& box, const css::StyleTable& s
     }
     return;
   }
+  // An inline fragment also fades with the inline elements around its own
+  // element, which line layout flattened into its siblings.
+  const float inline_fade = box.inline_fade < 1 ? std::fmax(box.inline_fade, 0.0f) : 1.0f;
   if (!style || continues_painted_element(box)) {
+    const std::size_t first = out.items.size();
     run_box_chain(box, styles, style, color, font_size, underline, out);
+    if (inline_fade < 1)
+      for (std::size_t i = first; i < out.items.size(); ++i) multiply_opacity(out.items[i], inline_fade);
     return;
   }
-  const std::optional<float> opacity = walk_box_opacity(*style);
+  std::optional<float> opacity = walk_box_opacity(*style);
+  if (inline_fade < 1) opacity = opacity.value_or(1.0f) * inline_fade;
   const bool fades = opacity && *opacity < 1;
   if (const std::optional<BlendMode> mode = walk_box_blend_mode(*style)) {
     PaintSink group;
