@@ -45,7 +45,8 @@ first_video=$(probe "$tmp/video.png" 32 24) second_video=$(probe "$tmp/video.png
 expect_out "a broken video keeps its placeholder" "differs" sh -c "[ '$first_video' != '$second_video' ] && echo differs"
 expect_out "a local page's video" "100x96" "$CLI" render "$tmp/www/video.html" --width 100 --height 96 -o "$tmp/video-local.png"
 expect_out "the video's first frame from a file" "fe" red_pixel "$tmp/video-local.png" 32 24
-expect_out "an empty 404 renders the error page" "300x210" "$CLI" render "$base/empty404" --width 300 -o "$tmp/404.png"
+# The error page has no DOCTYPE: quirks mode drops the heading's top margin.
+expect_out "an empty 404 renders the error page" "300x189" "$CLI" render "$base/empty404" --width 300 -o "$tmp/404.png"
 expect_out "bad url" "bad url http://[oops" sh -c "\"$CLI\" render 'http://[oops' --width 100 -o \"$tmp/x.png\" 2>&1; true"
 expect_fail "bad url status" "$CLI" render "http://[oops" --width 100 -o "$tmp/x.png"
 closed=$(free_port)

@@ -139,6 +139,37 @@ TEST(BlockLayout, ReplacedBoxesFollowTheirNaturalRatio) {
   }
 }
 
+// Quirks-mode documents drop the default margins of the first and last
+// blocks in body and table cells; author margins and standards-mode
+// documents keep theirs.
+TEST(BlockLayout, QuirksModeDropsTheDefaultEdgeMarginsOfBodyAndCells) {
+  struct Case {
+    const char* name;
+    const char* html;
+    const char* id;
+    float y;
+    float height;
+  };
+  const Case cases[] = {
+      {"quirks: the first p starts at the top", "<p id=a>x</p><p id=b>y</p>", "a", 0, 10},
+      {"quirks: later margins stay", "<p id=a>x</p><p id=b>y</p>", "b", 26, 10},
+      {"standards mode keeps the margin", "<!DOCTYPE html><p id=a>x</p>", "a", 16, 10},
+      {"an author margin stays", "<p id=a style=margin-top:5px>x</p>", "a", 5, 10},
+      {"text before keeps the margin", "text<p id=a>x</p>", "a", 32, 10},
+      {"white space before does not", " \n <!-- c --> <p id=a>x</p>", "a", 0, 10},
+      {"a heading at the top of a cell and its last p", "<table><tr><td id=c><h1>x</h1><p>y</p></td></tr></table>",
+       "c", 0, 10 + 16 + 10},
+  };
+  for (const Case& c : cases) {
+    Laid laid = lay_out(c.html, "p,h1{height:10px;font-size:16px}td{padding:0}table{border-spacing:0}",
+                        400);
+    const layout::LayoutBox* box = find_id(laid.doc, laid.result.root, c.id);
+    ASSERT_TRUE(box) << c.name;
+    EXPECT_FLOAT_EQ(box->y, c.y) << c.name;
+    EXPECT_FLOAT_EQ(box->height, c.height) << c.name;
+  }
+}
+
 TEST(BlockLayout, OneShotCellsAreConsumedByTheNextCall) {
   dom::Document doc = html::parse_document("<div id=a><div id=b></div></div>");
   css::StyleTable styles = css::style_document(doc, "#a{width:300px;min-width:400px}", 800);

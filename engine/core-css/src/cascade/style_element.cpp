@@ -307,6 +307,7 @@ class Cascade {
     // user-agent declaration and before every author rule.
     PropertyMap hints;
     presentational_hints(doc_, node, tag, hints);
+    margin_collapsing_quirks(doc_, node, lower_tag, hints);
 
     // One buffer serves every element: the walk styles one element at a time.
     std::vector<MatchedDeclaration>& matched = matched_;
