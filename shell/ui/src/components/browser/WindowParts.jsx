@@ -2,7 +2,7 @@
 // the content area where tab web views are placed.
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { motion } from 'motion/react';
-import { browserStore, useBrowserStore } from '../../state/browser-store.js';
+import { browserStore, useBrowserStore } from '../../state/browserStore/index.js';
 import { uiStore, useUiStore } from '../../state/ui-store.js';
 import { useEscapeToClose } from '../../lib/escape.js';
 import { rectOf } from '../../lib/layout.js';
@@ -31,7 +31,7 @@ export function TabStrip() {
         return (
           <button
             key={id}
-            onClick={() => browserStore.getState().activate(id)}
+            onClick={() => browserStore.getState().activateTab(id)}
             data-role="tab"
             data-active={active ? 'true' : 'false'}
             className="relative h-[32px] max-w-[220px] truncate rounded-t-md px-3 text-left text-sm transition-colors"
@@ -51,7 +51,7 @@ export function TabStrip() {
         );
       })}
       <button
-        onClick={() => browserStore.getState().newTab()}
+        onClick={() => browserStore.getState().openTab()}
         className="mb-[4px] h-[24px] w-[24px] rounded"
         style={{ color: 'var(--t2)' }}
         aria-label="New Tab"
