@@ -46,7 +46,9 @@ function Entry({ item, onPick, onHover, owner }) {
           {item.dot ? <GroupColorDot color={item.dot} /> : item.icon}
         </span>
       )}
-      <span className="min-w-0 flex-1 truncate">{item.label}</span>
+      <span data-role="menu-label" className="min-w-0 flex-1 truncate">
+        {item.label}
+      </span>
       {item.checked && <Check />}
       {item.submenu && (
         <span aria-hidden="true" style={{ color: 'var(--t3)' }}>
