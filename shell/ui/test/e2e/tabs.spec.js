@@ -60,7 +60,15 @@ const indicator = () => {
 };
 const callsOf = (cmd) => window.__mockShell.callsOf(cmd);
 const titles = async () => (await d.evaluate(strip)).map((t) => t.title);
-const tabNamed = async (title) => (await d.evaluate(strip)).find((t) => t.title === title);
+// A tab's box once the springs are at rest.
+const tabNamed = async (title) => {
+  await settle();
+  return (await d.evaluate(strip)).find((t) => t.title === title);
+};
+const chipBox = async () => {
+  await settle();
+  return d.evaluate(boxOf, '[data-role="group-chip"]');
+};
 
 // Positions stop changing once the strip's springs have come to rest.
 async function settle() {
@@ -179,7 +187,7 @@ describe(`the tab strip in ${ENGINE}`, () => {
     assert.deepEqual(tabs.map((x) => [x.title, x.group !== null]), [['New Tab', false], ['T1', false], ['T2', true], ['T3', true]]);
 
     // T1 released over the chip joins the group at its end.
-    const chip = await d.evaluate(boxOf, '[data-role="group-chip"]');
+    const chip = await chipBox();
     await d.pointer([...dragPath(await tabNamed('T1'), chip), ['pause', 50]]);
     assert.equal((await d.waitFor(indicator)).kind, 'group');
     await d.pointer([['up', 'left']]);
@@ -189,7 +197,7 @@ describe(`the tab strip in ${ENGINE}`, () => {
 
     // The group over its own middle tab: the only target left is the new-tab page.
     const home = await tabNamed('New Tab');
-    const chip2 = await d.evaluate(boxOf, '[data-role="group-chip"]');
+    const chip2 = await chipBox();
     const t3 = await tabNamed('T3');
     await d.pointer([...dragPath(chip2, t3), ['pause', 50]]);
     const bar = await d.waitFor(indicator);
@@ -200,17 +208,17 @@ describe(`the tab strip in ${ENGINE}`, () => {
     assert.deepEqual(await titles(), ['New Tab', 'T2', 'T3', 'T1']);
 
     // Rename to "Work", then to nothing, which names it "Group".
-    await menu(await d.evaluate(boxOf, '[data-role="group-chip"]'), 'Rename group');
+    await menu(await chipBox(), 'Rename group');
     await d.waitFor(() => document.activeElement?.dataset.role === 'group-name-field');
     await d.type('Work\n');
     await d.waitFor(() => document.querySelector('[data-role="group-label"]')?.textContent === 'Work');
-    await menu(await d.evaluate(boxOf, '[data-role="group-chip"]'), 'Rename group');
+    await menu(await chipBox(), 'Rename group');
     await d.waitFor(() => document.activeElement?.dataset.role === 'group-name-field');
     await d.type('\b\n');
     await d.waitFor(() => document.querySelector('[data-role="group-label"]')?.textContent === 'Group');
 
     // A click on the chip collapses the group and counts its tabs.
-    await click(await d.evaluate(boxOf, '[data-role="group-chip"]'));
+    await click(await chipBox());
     await d.waitFor(() => document.querySelector('[data-role="group-label"]')?.textContent === 'Group (3)');
     assert.deepEqual(await titles(), ['New Tab']);
     assert.equal((await tabNamed('New Tab')).active, true, 'the active tab left the collapsed group');

@@ -1,9 +1,12 @@
 // Where a drop would land: a 2 px bar beside the target tab (across the axis
 // of the layout), or a ring around a group chip. Never hit-tested.
 import { createPortal } from 'react-dom';
+import { useDropTarget } from './drag.js';
 
-export default function DropIndicator({ target, axis }) {
-  if (!target) return null;
+// `drag` is the layout's useDragReorder; nothing shows outside a drag.
+export default function DropIndicator({ drag, axis }) {
+  const target = useDropTarget(drag);
+  if (!target || !drag.drag) return null;
   const r = target.rect;
   let style;
   if (target.type === 'group') {

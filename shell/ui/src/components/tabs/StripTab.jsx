@@ -1,11 +1,9 @@
 // One tab of the horizontal strip, in one of three shapes: a pinned square,
 // an icon-only square (fluid widths) or a full tab with its title.
 import { memo } from 'react';
-import { motion } from 'motion/react';
 import { isInternalUrl } from '../../state/browserStore/index.js';
 import { CloseTabButton, MuteButton, MutedIcon, PRIVATE_COLOR, PrivateIcon, TabFavicon } from './TabGlyphs.jsx';
 import { fullTabSizing } from './tab-widths.js';
-import { POSITION_SPRING } from './use-tab-layout.js';
 
 function fullTabColours(tab, active) {
   if (tab.incognito) {
@@ -52,10 +50,9 @@ function StripTab({ tab, active, dragging, register, handlers, weight, iconOnly 
   }
   const brighten = shape === 'icon' || !active ? ' tab-brighten' : '';
   return (
-    <motion.div
+    <div
       ref={register}
-      layout={dragging ? false : 'position'}
-      transition={{ layout: POSITION_SPRING }}
+      data-flip-id={tab.id}
       data-role="tab"
       data-tab-id={tab.id}
       data-shape={shape}
@@ -81,7 +78,7 @@ function StripTab({ tab, active, dragging, register, handlers, weight, iconOnly 
           <CloseTabButton onClose={() => handlers.close(tab.id)} />
         </>
       )}
-    </motion.div>
+    </div>
   );
 }
 

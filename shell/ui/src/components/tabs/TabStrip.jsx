@@ -2,7 +2,6 @@
 // and the New-tab button, and the window buttons. Its empty areas drag the
 // window.
 import { useEffect, useMemo, useRef, useState } from 'react';
-import { motion } from 'motion/react';
 import { browserStore, NEWTAB_URL } from '../../state/browserStore/index.js';
 import { settingsStore, useSettingsStore } from '../../state/settings-store.js';
 import ContextMenu from '../menus/ContextMenu.jsx';
@@ -13,7 +12,8 @@ import WindowControls from './WindowControls.jsx';
 import { PlusGlyph } from './TabGlyphs.jsx';
 import { IS_MAC } from './platform.js';
 import { groupRunSizing, tabWidths } from './tab-widths.js';
-import { POSITION_SPRING, useTabLayout } from './use-tab-layout.js';
+import { useTabLayout } from './use-tab-layout.js';
+import { useReorderSpring } from './use-reorder-spring.js';
 
 // Home: the first tab already on the home page, else a new one.
 export function goHome() {
@@ -49,9 +49,8 @@ const SquareButton = ({ label, role, onClick, children }) => (
 function GroupRun({ group, tabIds, tabs, activeTabId, dragId, fluid, register, handlers, renamingGroupId }) {
   const dragging = dragId === group.id;
   return (
-    <motion.div
-      layout={dragging ? false : 'position'}
-      transition={{ layout: POSITION_SPRING }}
+    <div
+      data-flip-id={group.id}
       data-role="group-run"
       data-group-id={group.id}
       className={`accent-${group.color} flex min-w-0 items-end gap-[4px]`}
@@ -82,7 +81,7 @@ function GroupRun({ group, tabIds, tabs, activeTabId, dragId, fluid, register, h
             iconOnly={fluid?.iconOnly.has(id) ?? false}
           />
         ))}
-    </motion.div>
+    </div>
   );
 }
 
@@ -106,6 +105,7 @@ export default function TabStrip() {
     [tabs, tabOrder, activeTabId, rowWidth, fluidTabs],
   );
   const dragId = drag.drag?.id ?? null;
+  useReorderSpring(row, dragId);
 
   return (
     <div
@@ -161,7 +161,7 @@ export default function TabStrip() {
       </div>
       {!IS_MAC && <WindowControls />}
       {menu && <ContextMenu x={menu.x} y={menu.y} items={menu.items} onClose={closeMenu} />}
-      <DropIndicator target={dragId ? drag.target : null} axis="x" />
+      <DropIndicator drag={drag} axis="x" />
     </div>
   );
 }

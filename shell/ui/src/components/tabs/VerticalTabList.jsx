@@ -1,7 +1,6 @@
 // The tab sidebar that replaces the strip with vertical tabs: the same
 // segments as rows, each tab indented by its chain of openers.
-import { memo } from 'react';
-import { motion } from 'motion/react';
+import { memo, useRef } from 'react';
 import { browserStore, isInternalUrl } from '../../state/browserStore/index.js';
 import ContextMenu from '../menus/ContextMenu.jsx';
 import DropIndicator from './DropIndicator.jsx';
@@ -17,7 +16,8 @@ import {
   TabFavicon,
 } from './TabGlyphs.jsx';
 import { openerDepth } from './tab-tree.js';
-import { POSITION_SPRING, useTabLayout } from './use-tab-layout.js';
+import { useTabLayout } from './use-tab-layout.js';
+import { useReorderSpring } from './use-reorder-spring.js';
 
 export const INDENT_PER_LEVEL_PX = 14;
 export const GROUP_INDENT_PX = 10;
@@ -46,10 +46,9 @@ function Elbow() {
 const ListTab = memo(function ListTab({ tab, active, dragging, depth, inGroup, register, handlers }) {
   const colours = rowColours(tab, active);
   return (
-    <motion.div
+    <div
       ref={register}
-      layout={dragging ? false : 'position'}
-      transition={{ layout: POSITION_SPRING }}
+      data-flip-id={tab.id}
       data-role="tab"
       data-tab-id={tab.id}
       data-active={active ? 'true' : 'false'}
@@ -79,13 +78,15 @@ const ListTab = memo(function ListTab({ tab, active, dragging, depth, inGroup, r
         {tab.title || 'Untitled'}
       </span>
       <CloseTabButton onClose={() => handlers.close(tab.id)} />
-    </motion.div>
+    </div>
   );
 });
 
 export default function VerticalTabList() {
   const { tabs, activeTabId, segments, drag, menu, closeMenu, renamingGroupId, handlers } = useTabLayout('y');
   const dragId = drag.drag?.id ?? null;
+  const list = useRef(null);
+  useReorderSpring(list, dragId);
   const row = (id, inGroup) => (
     <ListTab
       key={id}
@@ -104,15 +105,14 @@ export default function VerticalTabList() {
       className="flex w-[240px] shrink-0 flex-col select-none"
       style={{ background: 'var(--b1)', borderRight: '1px solid var(--bd)' }}
     >
-      <div data-role="tab-list" className="flex min-h-0 flex-1 flex-col gap-[2px] overflow-y-auto p-[8px]">
+      <div ref={list} data-role="tab-list" className="flex min-h-0 flex-1 flex-col gap-[2px] overflow-y-auto p-[8px]">
         {segments.map((seg) =>
           seg.tab ? (
             row(seg.tab.id, false)
           ) : (
-            <motion.div
+            <div
               key={seg.group.id}
-              layout={dragId === seg.group.id ? false : 'position'}
-              transition={{ layout: POSITION_SPRING }}
+              data-flip-id={seg.group.id}
               data-role="group-run"
               data-group-id={seg.group.id}
               className={`accent-${seg.group.color} flex flex-col gap-[2px] rounded-[2px]`}
@@ -127,7 +127,7 @@ export default function VerticalTabList() {
                 variant="list"
               />
               {!seg.group.collapsed && seg.tabIds.map((id) => row(id, true))}
-            </motion.div>
+            </div>
           ),
         )}
         <button
@@ -142,7 +142,7 @@ export default function VerticalTabList() {
         </button>
       </div>
       {menu && <ContextMenu x={menu.x} y={menu.y} items={menu.items} onClose={closeMenu} />}
-      <DropIndicator target={dragId ? drag.target : null} axis="y" />
+      <DropIndicator drag={drag} axis="y" />
     </div>
   );
 }

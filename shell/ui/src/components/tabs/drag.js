@@ -1,6 +1,8 @@
 // Dragging tabs and groups with plain pointer events along one axis ("x" in
 // the strip, "y" in the vertical list), and applying a drop to the store.
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { createStore } from 'zustand/vanilla';
+import { useStore } from 'zustand';
 import { browserStore } from '../../state/browserStore/index.js';
 
 export const DRAG_THRESHOLD_PX = 5;
@@ -73,8 +75,14 @@ function rectOf(el) {
   return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height };
 }
 
+// The current drop target of a layout's drag, for the indicator alone.
+export function useDropTarget(drag) {
+  return useStore(drag.targetStore, (s) => s.target);
+}
+
 // The pointer machinery shared by both tab layouts. The layout re-renders only
-// when a drag starts or ends or its target changes, not on every move.
+// when a drag starts or ends; a new target re-renders the indicator alone.
+// Item boxes are read once per drag, and again after any scroll or resize.
 export function useDragReorder(axis, onDrop, exclude) {
   const registry = useRef(new Map());
   const refCallbacks = useRef(new Map());
@@ -85,7 +93,9 @@ export function useDragReorder(axis, onDrop, exclude) {
   const handlers = useRef({ onDrop, exclude });
   handlers.current = { onDrop, exclude };
   const [drag, setDrag] = useState(null);
-  const [target, setTarget] = useState(null);
+  const [targetStore] = useState(() => createStore(() => ({ target: null })));
+  const boxes = useRef(null);
+  const setTarget = (target) => targetStore.setState({ target });
 
   const register = useCallback((id, kind) => {
     const key = `${kind}:${id}`;
@@ -116,8 +126,17 @@ export function useDragReorder(axis, onDrop, exclude) {
       pending.current = null;
       dragRef.current = null;
       targetRef.current = null;
+      boxes.current = null;
       setDrag(null);
       setTarget(null);
+    };
+    const measure = () => {
+      const entries = [];
+      for (const [id, { element, kind }] of registry.current) entries.push({ id, kind, rect: rectOf(element) });
+      return entries;
+    };
+    const forgetBoxes = () => {
+      boxes.current = null;
     };
     const onMove = (e) => {
       const press = pending.current;
@@ -132,8 +151,8 @@ export function useDragReorder(axis, onDrop, exclude) {
       dragRef.current.pointerX = e.clientX;
       dragRef.current.pointerY = e.clientY;
       e.preventDefault();
-      const entries = [];
-      for (const [id, { element, kind }] of registry.current) entries.push({ id, kind, rect: rectOf(element) });
+      boxes.current ??= measure();
+      const entries = boxes.current;
       const excluded = handlers.current.exclude?.(dragRef.current.id) ?? null;
       const next = hitTest(entries, e.clientX, e.clientY, axis, dragRef.current.id, excluded);
       if (!sameTarget(next, targetRef.current)) {
@@ -156,7 +175,11 @@ export function useDragReorder(axis, onDrop, exclude) {
     window.addEventListener('pointermove', onMove);
     window.addEventListener('pointerup', onUp);
     window.addEventListener('pointercancel', onCancel);
+    window.addEventListener('scroll', forgetBoxes, true);
+    window.addEventListener('resize', forgetBoxes);
     return () => {
+      window.removeEventListener('scroll', forgetBoxes, true);
+      window.removeEventListener('resize', forgetBoxes);
       window.removeEventListener('pointermove', onMove);
       window.removeEventListener('pointerup', onUp);
       window.removeEventListener('pointercancel', onCancel);
@@ -164,5 +187,5 @@ export function useDragReorder(axis, onDrop, exclude) {
   }, [axis]);
 
   const wasDrag = useCallback(() => justDragged.current, []);
-  return { register, onPointerDown, drag, target, wasDrag };
+  return { register, onPointerDown, drag, targetStore, wasDrag };
 }
