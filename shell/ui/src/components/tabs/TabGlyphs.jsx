@@ -87,7 +87,7 @@ export function PrivateIcon({ color = PRIVATE_COLOR }) {
 
 export function PinGlyph({ size = 10, color = 'var(--t4)', label }) {
   return (
-    <svg width={size} height={size} viewBox="0 0 16 16" fill={color} aria-label={label} role={label ? 'img' : undefined} aria-hidden={label ? undefined : 'true'} className="shrink-0">
+    <svg data-role="pin-glyph" width={size} height={size} viewBox="0 0 16 16" fill={color} aria-label={label} role={label ? 'img' : undefined} aria-hidden={label ? undefined : 'true'} className="shrink-0">
       <path d="M10 1.5l4.5 4.5-2 .8-2.6 2.6.4 3.1-1.3 1.3L6 10.8 2.6 14.2 1.8 13.4 5.2 10 2.2 7l1.3-1.3 3.1.4L9.2 3.5z" />
     </svg>
   );
