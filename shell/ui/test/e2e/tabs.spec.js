@@ -2,27 +2,13 @@
 // drops on groups and between tabs, the group menu's rename, pinned tabs, and
 // the tab commands the strip's actions send.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
-import { startPreview } from './server.js';
-import { chromiumDriver, webkitDriver } from './drivers.js';
+import { describe, it } from 'node:test';
+import { ENGINE, useEngine } from './harness.js';
 
-const ENGINE = process.env.OMBRIX_ENGINE || 'chromium';
-let server;
 let d;
-
-before(async () => {
-  server = await startPreview();
-  d = ENGINE === 'webkit' ? await webkitDriver(server.url) : await chromiumDriver(server.url);
+const skipUnlessEngine = useEngine((driver) => {
+  d = driver;
 });
-after(async () => {
-  await d?.quit();
-  await server?.close();
-});
-
-const skipUnlessEngine = (t) => {
-  if (!d) t.skip(`${ENGINE} is not installed`);
-  return !d;
-};
 
 // The strip as the user sees it: each tab's title, box and state, in order.
 const strip = () =>

@@ -4,6 +4,7 @@ import { memo } from 'react';
 import { isInternalUrl } from '../../state/browserStore/index.js';
 import { CloseTabButton, MuteButton, MutedIcon, PRIVATE_COLOR, PrivateIcon, TabFavicon } from './TabGlyphs.jsx';
 import { fullTabSizing } from './tab-widths.js';
+import { tabRowProps } from './use-tab-layout.js';
 
 function fullTabColours(tab, active) {
   if (tab.incognito) {
@@ -51,20 +52,10 @@ function StripTab({ tab, active, dragging, register, handlers, weight, iconOnly 
   const brighten = shape === 'icon' || !active ? ' tab-brighten' : '';
   return (
     <div
-      ref={register}
-      data-flip-id={tab.id}
-      data-role="tab"
-      data-tab-id={tab.id}
+      {...tabRowProps(tab, active, register, handlers)}
       data-shape={shape}
-      data-active={active ? 'true' : 'false'}
-      title={tab.title}
       className={`tab-item relative cursor-default${brighten} ${className}`}
       style={{ ...style, opacity: dragging ? 0.4 : 1 }}
-      onPointerDown={(e) => handlers.pointerDownTab(e, tab)}
-      onMouseDown={handlers.mouseDown}
-      onClick={() => handlers.activate(tab.id)}
-      onAuxClick={(e) => handlers.auxClick(e, tab.id)}
-      onContextMenu={(e) => handlers.tabMenu(e, tab.id)}
     >
       {favicon}
       {shape === 'full' && (

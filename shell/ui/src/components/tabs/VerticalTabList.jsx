@@ -16,7 +16,7 @@ import {
   TabFavicon,
 } from './TabGlyphs.jsx';
 import { openerDepth } from './tab-tree.js';
-import { useTabLayout } from './use-tab-layout.js';
+import { tabRowProps, useTabLayout } from './use-tab-layout.js';
 import { useReorderSpring } from './use-reorder-spring.js';
 
 export const INDENT_PER_LEVEL_PX = 14;
@@ -47,13 +47,8 @@ const ListTab = memo(function ListTab({ tab, active, dragging, depth, inGroup, r
   const colours = rowColours(tab, active);
   return (
     <div
-      ref={register}
-      data-flip-id={tab.id}
-      data-role="tab"
-      data-tab-id={tab.id}
-      data-active={active ? 'true' : 'false'}
+      {...tabRowProps(tab, active, register, handlers)}
       data-depth={depth}
-      title={tab.title}
       className="tab-item flex h-[32px] shrink-0 cursor-default items-center gap-[8px] rounded-[8px] px-[10px]"
       style={{
         marginLeft: rowIndent(depth, inGroup),
@@ -62,11 +57,6 @@ const ListTab = memo(function ListTab({ tab, active, dragging, depth, inGroup, r
         color: active ? 'var(--t1)' : 'var(--t2)',
         opacity: dragging ? 0.4 : 1,
       }}
-      onPointerDown={(e) => handlers.pointerDownTab(e, tab)}
-      onMouseDown={handlers.mouseDown}
-      onClick={() => handlers.activate(tab.id)}
-      onAuxClick={(e) => handlers.auxClick(e, tab.id)}
-      onContextMenu={(e) => handlers.tabMenu(e, tab.id)}
     >
       {depth > 0 && <Elbow />}
       <TabFavicon favicon={tab.favicon} loading={tab.loading} internal={isInternalUrl(tab.url)} />

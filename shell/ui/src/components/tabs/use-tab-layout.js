@@ -11,6 +11,23 @@ import { tabSegments } from './tab-segments.js';
 export const DEFAULT_GROUP_NAME = 'Group';
 export const POSITION_SPRING = { type: 'spring', stiffness: 650, damping: 45 };
 
+// The attributes and handlers every tab row carries, in both layouts.
+export function tabRowProps(tab, active, register, handlers) {
+  return {
+    ref: register,
+    'data-flip-id': tab.id,
+    'data-role': 'tab',
+    'data-tab-id': tab.id,
+    'data-active': active ? 'true' : 'false',
+    title: tab.title,
+    onPointerDown: (e) => handlers.pointerDownTab(e, tab),
+    onMouseDown: handlers.mouseDown,
+    onClick: () => handlers.activate(tab.id),
+    onAuxClick: (e) => handlers.auxClick(e, tab.id),
+    onContextMenu: (e) => handlers.tabMenu(e, tab.id),
+  };
+}
+
 export function useTabLayout(axis) {
   const tabs = useBrowserStore((s) => s.tabs);
   const tabOrder = useBrowserStore((s) => s.tabOrder);
