@@ -94,8 +94,8 @@ async function menu(target, label, sub) {
 }
 
 // Opens three pages beside the new-tab page and names them T1, T2, T3.
-async function openThree() {
-  await d.open('tabs');
+async function openThree(fixture = 'tabs') {
+  await d.open(fixture);
   await d.waitFor(() => window.__mockShell?.commands().includes('db_key_is_fallback'));
   for (const n of [1, 2, 3]) await d.evaluate((u) => window.__mockShell.dispatch('open-url', u), `https://t${n}.example/`);
   const created = await d.waitFor(() => (window.__mockShell.callsOf('create_tab').length === 3 ? window.__mockShell.callsOf('create_tab') : null));
@@ -107,6 +107,14 @@ async function openThree() {
   await d.waitFor(() => document.querySelectorAll('[data-role="tab"][title="T3"]').length === 1);
   await settle();
   return created;
+}
+
+// The vertical list's rows: title, indentation and centre.
+function listRows() {
+  return [...document.querySelectorAll('[data-role="tab-list"] [data-role="tab"]')].map((el) => {
+    const r = el.getBoundingClientRect();
+    return { title: el.getAttribute('title'), indent: el.style.marginLeft, x: r.left + r.width / 2, y: r.top + r.height / 2, top: r.top, height: r.height };
+  });
 }
 
 describe(`the tab strip in ${ENGINE}`, () => {
@@ -238,5 +246,33 @@ describe(`the tab strip in ${ENGINE}`, () => {
     await d.waitFor(() => !document.querySelector('[data-role="tab"][title="T1"]'));
     assert.deepEqual((await d.evaluate(callsOf, 'close_tab')).at(-1), { tabId: created[0].tabId });
     assert.deepEqual(await titles(), ['New Tab', 'T3']);
+  });
+
+  it('in the vertical list drags along the height and indents a tab under its opener', async (t) => {
+    if (skipUnlessEngine(t)) return;
+    const created = await openThree('tabs-vertical');
+    assert.equal(await d.evaluate(() => document.querySelector('[data-role="tab-strip"]')), null);
+    let rows = await d.evaluate(listRows);
+    assert.deepEqual(rows.map((r) => r.title), ['New Tab', 'T1', 'T2', 'T3']);
+
+    // Far to the right of the list, the nearest centre in height still wins.
+    const from = rows[3];
+    const to = rows[1];
+    await d.pointer([...dragPath(from, { x: to.x + 300, y: to.top + to.height * 0.25 }), ['pause', 50]]);
+    const bar = await d.waitFor(indicator);
+    assert.ok(bar.height === 2 && Math.abs(bar.top - (to.top - 1)) <= 1.5, `the bar above T1: ${JSON.stringify(bar)}`);
+    await d.pointer([['up', 'left']]);
+    await d.waitFor(() => [...document.querySelectorAll('[data-role="tab-list"] [data-role="tab"]')].map((e) => e.title).join() === 'New Tab,T3,T1,T2');
+
+    await d.evaluate((id) => window.__mockShell.dispatch('tab-event', { kind: 'newWindowRequested', openerTabId: id, url: 'https://child.example/' }), created[0].tabId);
+    await d.waitFor(() => document.querySelector('[data-role="tab"][title="https://child.example/"]'));
+    rows = await d.evaluate(listRows);
+    assert.deepEqual(rows.map((r) => [r.title, r.indent]), [
+      ['New Tab', '0px'],
+      ['T3', '0px'],
+      ['T1', '0px'],
+      ['https://child.example/', '14px'],
+      ['T2', '0px'],
+    ]);
   });
 });

@@ -82,7 +82,8 @@ export function useDropTarget(drag) {
 
 // The pointer machinery shared by both tab layouts. The layout re-renders only
 // when a drag starts or ends; a new target re-renders the indicator alone.
-// Item boxes are read once per drag, and again after any scroll or resize.
+// Item boxes are read once per drag, and again after any scroll, resize or
+// change of the store.
 export function useDragReorder(axis, onDrop, exclude) {
   const registry = useRef(new Map());
   const refCallbacks = useRef(new Map());
@@ -177,7 +178,10 @@ export function useDragReorder(axis, onDrop, exclude) {
     window.addEventListener('pointercancel', onCancel);
     window.addEventListener('scroll', forgetBoxes, true);
     window.addEventListener('resize', forgetBoxes);
+    // A tab that changes while dragging (a title, a new tab) may move the others.
+    const stopWatching = browserStore.subscribe(forgetBoxes);
     return () => {
+      stopWatching();
       window.removeEventListener('scroll', forgetBoxes, true);
       window.removeEventListener('resize', forgetBoxes);
       window.removeEventListener('pointermove', onMove);
