@@ -1,7 +1,7 @@
 // The window's parts as they stand: the address field and the content area
 // where tab web views are placed.
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
-import { browserStore, useBrowserStore } from '../../state/browserStore/index.js';
+import { browserStore, isEngineViewUrl, isInternalUrl, useBrowserStore } from '../../state/browserStore/index.js';
 import { uiStore, useUiStore } from '../../state/ui-store.js';
 import { useEscapeToClose } from '../../lib/escape.js';
 import { rectOf } from '../../lib/layout.js';
@@ -71,7 +71,11 @@ function ToolbarMenu() {
 export function NavigationToolbar() {
   const input = useRef(null);
   const activeTabId = useBrowserStore((s) => s.activeTabId);
-  const url = useBrowserStore((s) => s.tabs[s.activeTabId]?.url ?? '');
+  // Internal pages other than the engine view show an empty address.
+  const url = useBrowserStore((s) => {
+    const u = s.tabs[s.activeTabId]?.url ?? '';
+    return isInternalUrl(u) && !isEngineViewUrl(u) ? '' : u;
+  });
 
   useEffect(() => {
     if (input.current) input.current.value = url;
