@@ -11,10 +11,10 @@ const st = () => store.getState();
 
 // A window's tabs from a short description: "a" a tab, "a*" pinned,
 // "a@g" in group g ("g!" in the group list pins the group, "g-" collapses it).
-function seedTabs(spec, { groups = [], active, extra = {} } = {}) {
+function seedTabs(desc, { groups = [], active, extra = {} } = {}) {
   const tabs = {};
   const order = [];
-  for (const item of spec) {
+  for (const item of desc) {
     const [name, groupId = null] = item.replace('*', '').split('@');
     tabs[name] = {
       id: name,
@@ -125,8 +125,8 @@ describe('closing and reopening', () => {
     ['the active last tab activates its left neighbour', ['a', 'b', 'c'], 'c', 'c', ['a', 'b'], 'b'],
     ['the active middle tab activates its right neighbour', ['a', 'b', 'c'], 'b', 'b', ['a', 'c'], 'c'],
     ['a background tab keeps the active one', ['a', 'b', 'c'], 'a', 'c', ['a', 'b'], 'a'],
-  ])('closing %s', (_, spec, active, close, order, nowActive) => {
-    seedTabs(spec, { active });
+  ])('closing %s', (_, desc, active, close, order, nowActive) => {
+    seedTabs(desc, { active });
     st().closeTab(close);
     expect(st().tabOrder).toEqual(order);
     expect(st().activeTabId).toBe(nowActive);
@@ -252,8 +252,8 @@ describe('order and groups', () => {
     ['next to its own group stays in it', ['a@g', 'b@g', 'c', 'd'], ['g'], 'a', 1, ['b@g', 'a@g', 'c', 'd']],
     ['away from its group leaves it', ['a@g', 'b@g', 'c', 'd'], ['g'], 'a', 3, ['b@g', 'c', 'd', 'a']],
     ['an index past the end is clamped', ['a', 'b'], [], 'a', 99, ['b', 'a']],
-  ])('reordering %s', (_, spec, groups, id, index, want) => {
-    seedTabs(spec, { groups });
+  ])('reordering %s', (_, desc, groups, id, index, want) => {
+    seedTabs(desc, { groups });
     st().reorderTab(id, index);
     expect(describeOrder()).toEqual(want);
   });
@@ -291,8 +291,8 @@ describe('order and groups', () => {
   it.each([
     ['with the active tab inside activates the first tab outside', ['a@g', 'b@g', 'c'], 'b', 'c'],
     ['holding every tab keeps the active one', ['a@g', 'b@g'], 'b', 'b'],
-  ])('collapsing a group %s', (_, spec, active, want) => {
-    seedTabs(spec, { groups: ['g'], active });
+  ])('collapsing a group %s', (_, desc, active, want) => {
+    seedTabs(desc, { groups: ['g'], active });
     st().toggleGroupCollapsed('g');
     expect(st().groups.g.collapsed).toBe(true);
     expect(st().activeTabId).toBe(want);

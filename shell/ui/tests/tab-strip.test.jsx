@@ -27,9 +27,9 @@ async function mount(component, userAgent = LINUX_UA) {
 }
 
 // Tabs straight into the store: "a*" pinned, "a@g" in group g, "a<b" opened from b.
-function seed(spec, groups = {}, active) {
+function seed(desc, groups = {}, active) {
   const tabs = {};
-  for (const item of spec) {
+  for (const item of desc) {
     const [body, opener] = item.replace('*', '').split('<');
     const [id, groupId = null] = body.split('@');
     tabs[id] = {
