@@ -20,7 +20,7 @@ describe('initBrowser', () => {
     const { initBrowser } = await import('../src/main/init-browser.js');
     await expect(initBrowser()).rejects.toThrow('not allowed');
     expect(calls.map((c) => c.cmd).filter((c) => c !== 'plugin:event|listen')).toEqual([]);
-    const { browserStore } = await import('../src/state/browser-store.js');
+    const { browserStore } = await import('../src/state/browserStore/index.js');
     window.__ombrixBridge.dispatch('new-tab', null);
     expect(browserStore.getState().tabOrder).toEqual([]);
   });
@@ -30,7 +30,7 @@ describe('initBrowser', () => {
     window.__ombrixMetadata = { windowLabel: 'win-17' };
     const calls = installFakeShell({ session_claim_orphan: null, setting_get: null });
     const { initBrowser } = await import('../src/main/init-browser.js');
-    const { browserStore } = await import('../src/state/browser-store.js');
+    const { browserStore } = await import('../src/state/browserStore/index.js');
     await Promise.all([initBrowser(), initBrowser()]);
     expect(calls.filter((c) => c.cmd === 'plugin:event|emit')).toEqual([
       { cmd: 'plugin:event|emit', args: { event: 'chrome-ready', payload: { window: 'win-17' } } },
@@ -49,7 +49,7 @@ describe('initBrowser', () => {
     window.__ombrixMetadata = { windowLabel: 'win-18' };
     installFakeShell({ session_claim_orphan: null, setting_get: null });
     const { initBrowser } = await import('../src/main/init-browser.js');
-    const { browserStore } = await import('../src/state/browser-store.js');
+    const { browserStore } = await import('../src/state/browserStore/index.js');
     await initBrowser();
     await vi.advanceTimersByTimeAsync(1999);
     expect(browserStore.getState().tabOrder).toHaveLength(0);
@@ -65,7 +65,7 @@ describe('initBrowser', () => {
     const stored = JSON.stringify({ closeToTray: toTray });
     const calls = installFakeShell({ setting_get: (a) => (a.key === 'browser-settings' ? stored : null) });
     const { initBrowser } = await import('../src/main/init-browser.js');
-    const { browserStore } = await import('../src/state/browser-store.js');
+    const { browserStore } = await import('../src/state/browserStore/index.js');
     await initBrowser();
     browserStore.getState().openTab();
     calls.length = 0;

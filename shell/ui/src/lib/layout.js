@@ -5,9 +5,10 @@ export function rectOf(element) {
   return { x: r.left, y: r.top, width: r.width, height: r.height };
 }
 
-// The layout_webviews list: the active tab when it has a native web view.
+// The layout_webviews list: the active tab when it has a native web view and
+// shows no internal page (those the chrome draws itself).
 export function layoutsFor(state) {
   const tab = state.tabs[state.activeTabId];
-  if (!tab || !tab.hasWebview || !state.contentRect) return [];
+  if (!tab || !tab.hasWebview || tab.url.startsWith('ombrix://') || !state.contentRect) return [];
   return [{ tabId: tab.id, rect: state.contentRect }];
 }

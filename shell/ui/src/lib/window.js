@@ -19,3 +19,8 @@ export function currentWindowLabelNow() {
 
 export const setWindowTitle = (title) => invoke('plugin:window|set_title', { value: title });
 export const destroyWindow = () => invoke('plugin:window|destroy', {});
+
+// The window buttons the chrome draws where the system draws none.
+export const minimizeWindow = () => invoke('plugin:window|minimize', {});
+export const toggleMaximizeWindow = () => invoke('plugin:window|toggle_maximize', {});
+export const closeWindow = () => invoke('plugin:window|close', {});

@@ -8,7 +8,7 @@ import { readLocal, writeLocal } from '../lib/local-store.js';
 import { reportOnce } from '../lib/fallback.js';
 import { showToast } from '../lib/toast.js';
 import { currentWindowLabel, destroyWindow, setWindowTitle } from '../lib/window.js';
-import { browserStore } from '../state/browser-store.js';
+import { browserStore } from '../state/browserStore/index.js';
 import { settingsStore } from '../state/settings-store.js';
 import { permissionsStore } from '../state/permissions-store.js';
 import { uiStore } from '../state/ui-store.js';

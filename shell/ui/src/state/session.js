@@ -2,7 +2,7 @@
 // shell's store, restored at start-up and kept up to date by a debounced save.
 import { storageCommands } from '../lib/storage.js';
 import { reportOnce } from '../lib/fallback.js';
-import { browserStore } from './browser-store.js';
+import { browserStore } from './browserStore/index.js';
 
 export const AUTOSAVE_DELAY_MS = 400;
 

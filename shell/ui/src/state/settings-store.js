@@ -6,7 +6,7 @@ import { useStore } from 'zustand';
 import { invoke, isDesktopShell } from '../lib/shell-bridge.js';
 import { storageCommands } from '../lib/storage.js';
 import { reportOnce, withFallback } from '../lib/fallback.js';
-import { browserStore } from './browser-store.js';
+import { browserStore } from './browserStore/index.js';
 
 export const SETTINGS_KEY = 'browser-settings';
 export const DEFAULT_DOH_RESOLVER = 'https://dns.quad9.net/dns-query';

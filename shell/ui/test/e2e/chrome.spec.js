@@ -2,30 +2,16 @@
 //   node --test test/e2e/chrome.spec.js   with OMBRIX_ENGINE=chromium or webkit.
 // Each engine that is not installed skips the whole file.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
-import { startPreview } from './server.js';
-import { chromiumDriver, webkitDriver } from './drivers.js';
+import { describe, it } from 'node:test';
+import { ENGINE, useEngine } from './harness.js';
 
-const ENGINE = process.env.OMBRIX_ENGINE || 'chromium';
 const KEY_NOTICE =
   'Your data key could not be stored in the system keychain; it is protected by a file only your account can read.';
 
-let server;
 let d;
-
-before(async () => {
-  server = await startPreview();
-  d = ENGINE === 'webkit' ? await webkitDriver(server.url) : await chromiumDriver(server.url);
+const skipUnlessEngine = useEngine((driver) => {
+  d = driver;
 });
-after(async () => {
-  await d?.quit();
-  await server?.close();
-});
-
-const skipUnlessEngine = (t) => {
-  if (!d) t.skip(`${ENGINE} is not installed`);
-  return !d;
-};
 
 const bootDone = () => window.__mockShell?.commands().includes('db_key_is_fallback');
 const commands = () => window.__mockShell.commands();

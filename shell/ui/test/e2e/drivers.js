@@ -3,7 +3,10 @@
 //   reload(); evaluate(fn, arg); waitFor(fn, arg, ms); click(selector);
 //   hasClock and tick(ms) (a fake clock, where the engine offers one);
 //   canReduceMotion (open(..., {reducedMotion: true}) emulates the system's
-//   reduced-motion preference); quit().
+//   reduced-motion preference); pointer(steps) plays real mouse input, each
+//   step ['move', x, y] (viewport pixels), ['down', button], ['up', button] or
+//   ['pause', ms], button 'left', 'middle' or 'right'; type(text) types into
+//   the focused element, '\n' pressing Enter and '\b' Backspace; quit().
 // Chromium runs through playwright-core (Debian's /usr/bin/chromium,
 // headless); WebKitGTK through selenium-webdriver and WebKitWebDriver with
 // Debian's MiniBrowser, under the X server the test was started in.
@@ -62,6 +65,21 @@ export async function chromiumDriver(baseUrl) {
     evaluate: (fn, arg) => page.evaluate(fn, arg),
     waitFor: (fn, arg, ms = 10_000) => poll(() => page.evaluate(fn, arg), ms, fn.toString()),
     click: (selector) => page.click(selector),
+    async pointer(steps) {
+      for (const [kind, a, b] of steps) {
+        if (kind === 'move') await page.mouse.move(a, b);
+        else if (kind === 'down') await page.mouse.down({ button: a });
+        else if (kind === 'up') await page.mouse.up({ button: a });
+        else if (kind === 'pause') await page.waitForTimeout(a);
+      }
+    },
+    async type(text) {
+      for (const part of text.split(/([\n\b])/)) {
+        if (part === '\n') await page.keyboard.press('Enter');
+        else if (part === '\b') await page.keyboard.press('Backspace');
+        else if (part !== '') await page.keyboard.type(part);
+      }
+    },
     tick: (ms) => page.clock.runFor(ms),
     quit: async () => {
       await context?.close();
@@ -77,10 +95,24 @@ function startWebKitDriverProcess(port) {
   return proc;
 }
 
+// The events of a press and release of a non-primary button at (x, y).
+function syntheticClick({ x, y, button }) {
+  const el = document.elementFromPoint(x, y);
+  if (!el) return;
+  const init = { bubbles: true, cancelable: true, composed: true, clientX: x, clientY: y, button, view: window };
+  const pointer = { ...init, pointerId: 1, pointerType: 'mouse', isPrimary: true };
+  el.dispatchEvent(new PointerEvent('pointerdown', { ...pointer, buttons: button === 1 ? 4 : 2 }));
+  el.dispatchEvent(new MouseEvent('mousedown', { ...init, buttons: button === 1 ? 4 : 2 }));
+  if (button === 2) el.dispatchEvent(new MouseEvent('contextmenu', init));
+  el.dispatchEvent(new PointerEvent('pointerup', pointer));
+  el.dispatchEvent(new MouseEvent('mouseup', init));
+  if (button === 1) el.dispatchEvent(new MouseEvent('auxclick', init));
+}
+
 export async function webkitDriver(baseUrl) {
   const binary = MINIBROWSER_CANDIDATES.find((p) => fs.existsSync(p));
   if (!fs.existsSync(WEBKIT_DRIVER) || !binary || !process.env.DISPLAY) return null;
-  const { Builder, By } = await import('selenium-webdriver');
+  const { Builder, By, Button, Key, Origin } = await import('selenium-webdriver');
   const port = await freePort();
   const proc = startWebKitDriverProcess(port);
   const server = `http://127.0.0.1:${port}`;
@@ -115,6 +147,45 @@ export async function webkitDriver(baseUrl) {
     evaluate: run,
     waitFor: (fn, arg, ms = 10_000) => poll(() => run(fn, arg), ms, fn.toString()),
     click: async (selector) => (await session.findElement(By.css(selector))).click(),
+    // WebKitWebDriver releases every button as the primary one and sends no
+    // pointer events for the others, so a middle or right click is played as
+    // the events a real one fires, at the last pointer position; moves and the
+    // primary button are real input.
+    async pointer(steps) {
+      let actions = session.actions({ async: true });
+      let pending = false;
+      let at = { x: 0, y: 0 };
+      const flush = async () => {
+        if (pending) await actions.perform();
+        actions = session.actions({ async: true });
+        pending = false;
+      };
+      for (const [kind, a, b] of steps) {
+        if ((kind === 'down' || kind === 'up') && a !== 'left') {
+          await flush();
+          if (kind === 'up') await run(syntheticClick, { x: at.x, y: at.y, button: a === 'middle' ? 1 : 2 });
+          continue;
+        }
+        pending = true;
+        if (kind === 'move') {
+          at = { x: Math.round(a), y: Math.round(b) };
+          actions = actions.move({ ...at, origin: Origin.VIEWPORT, duration: 0 });
+        } else if (kind === 'down') actions = actions.press(Button.LEFT);
+        else if (kind === 'up') actions = actions.release(Button.LEFT);
+        else if (kind === 'pause') actions = actions.pause(a);
+      }
+      await flush();
+    },
+    // Typed characters reach a page's text field only in part through this
+    // driver, so text and Backspace go in as the editing commands a keyboard
+    // would run; Enter is a real key press.
+    async type(text) {
+      for (const part of text.split(/([\n\b])/)) {
+        if (part === '\n') await session.actions({ async: true }).sendKeys(Key.ENTER).perform();
+        else if (part === '\b') await run(() => document.execCommand('delete'));
+        else if (part !== '') await run((t) => document.execCommand('insertText', false, t), part);
+      }
+    },
     tick: () => {
       throw new Error('WebKitWebDriver has no fake clock');
     },

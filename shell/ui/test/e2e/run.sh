@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the chrome's browser specs (chrome.spec.js) in one engine against the
+# Runs the chrome's browser specs (test/e2e/*.spec.js, one after another) in one engine against the
 # built chrome in dist/: `run.sh chromium` (headless, through playwright-core)
 # or `run.sh webkit` (MiniBrowser through WebKitWebDriver, in a headless X
 # server). Exits 77 when the engine is not installed (scripts/install-deps.sh
@@ -15,7 +15,7 @@ cd "$ui" || exit 1
 case $engine in
   chromium)
     command -v "${OMBRIX_CHROMIUM:-/usr/bin/chromium}" >/dev/null || { echo "skipped: chromium is missing"; exit 77; }
-    OMBRIX_ENGINE=chromium exec node --test test/e2e/chrome.spec.js
+    OMBRIX_ENGINE=chromium exec node --test --test-concurrency=1 test/e2e/*.spec.js
     ;;
   webkit)
     for tool in xvfb-run WebKitWebDriver; do
@@ -23,7 +23,7 @@ case $engine in
     done
     ls /usr/lib/x86_64-linux-gnu/webkit2gtk-4.*/MiniBrowser >/dev/null 2>&1 || { echo "skipped: MiniBrowser is missing"; exit 77; }
     export WEBKIT_DISABLE_DMABUF_RENDERER=1 LIBGL_ALWAYS_SOFTWARE=1 NO_AT_BRIDGE=1
-    OMBRIX_ENGINE=webkit exec xvfb-run -a -s "-screen 0 1280x900x24" node --test test/e2e/chrome.spec.js
+    OMBRIX_ENGINE=webkit exec xvfb-run -a -s "-screen 0 1280x900x24" node --test --test-concurrency=1 test/e2e/*.spec.js
     ;;
   *)
     echo "usage: run.sh chromium|webkit" >&2

@@ -1,66 +1,10 @@
-// The window's parts as they stand: one row of tabs, the address field and
-// the content area where tab web views are placed.
+// The window's parts as they stand: the address field and the content area
+// where tab web views are placed.
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
-import { motion } from 'motion/react';
-import { browserStore, useBrowserStore } from '../../state/browser-store.js';
+import { browserStore, isEngineViewUrl, isInternalUrl, useBrowserStore } from '../../state/browserStore/index.js';
 import { uiStore, useUiStore } from '../../state/ui-store.js';
 import { useEscapeToClose } from '../../lib/escape.js';
 import { rectOf } from '../../lib/layout.js';
-import { APP_VERSION } from '../../lib/version.js';
-
-export function TabStrip() {
-  const tabOrder = useBrowserStore((s) => s.tabOrder);
-  const tabs = useBrowserStore((s) => s.tabs);
-  const activeTabId = useBrowserStore((s) => s.activeTabId);
-  return (
-    <div
-      className="flex h-[38px] shrink-0 items-end gap-1 px-2 pt-[6px]"
-      style={{ background: 'var(--b1)' }}
-      data-role="tab-strip"
-    >
-      <span
-        className="mr-2 self-center font-display text-lg italic select-none"
-        style={{ color: 'var(--acc)' }}
-        title={`Ombrix Browser ${APP_VERSION}`}
-      >
-        o
-      </span>
-      {tabOrder.map((id) => {
-        const tab = tabs[id];
-        const active = id === activeTabId;
-        return (
-          <button
-            key={id}
-            onClick={() => browserStore.getState().activate(id)}
-            data-role="tab"
-            data-active={active ? 'true' : 'false'}
-            className="relative h-[32px] max-w-[220px] truncate rounded-t-md px-3 text-left text-sm transition-colors"
-            style={active ? { background: 'var(--b2)', color: 'var(--t1)' } : { color: 'var(--t3)' }}
-            title={tab.title}
-          >
-            {tab.loading ? '… ' : ''}
-            {tab.title}
-            {active && (
-              <motion.span
-                layoutId="active-tab"
-                className="absolute inset-x-2 bottom-0 h-[2px]"
-                style={{ background: 'var(--acc)' }}
-              />
-            )}
-          </button>
-        );
-      })}
-      <button
-        onClick={() => browserStore.getState().newTab()}
-        className="mb-[4px] h-[24px] w-[24px] rounded"
-        style={{ color: 'var(--t2)' }}
-        aria-label="New Tab"
-      >
-        +
-      </button>
-    </div>
-  );
-}
 
 const THEME_CHOICES = [
   ['light', 'Light'],
@@ -127,7 +71,11 @@ function ToolbarMenu() {
 export function NavigationToolbar() {
   const input = useRef(null);
   const activeTabId = useBrowserStore((s) => s.activeTabId);
-  const url = useBrowserStore((s) => s.tabs[s.activeTabId]?.url ?? '');
+  // Internal pages other than the engine view show an empty address.
+  const url = useBrowserStore((s) => {
+    const u = s.tabs[s.activeTabId]?.url ?? '';
+    return isInternalUrl(u) && !isEngineViewUrl(u) ? '' : u;
+  });
 
   useEffect(() => {
     if (input.current) input.current.value = url;
