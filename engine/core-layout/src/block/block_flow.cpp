@@ -80,7 +80,7 @@ void finish_block(BlockContext& ctx, float cursor) {
   const bool bfc = establishes_bfc_ignoring_root(style, box);
 
   if (box.border[kTop] == 0 && box.padding[kTop] == 0 && !(box.tag && *box.tag == "html") && !bfc) {
-    const LayoutBox* c = first_in_flow_child(box.children, styles);
+    const LayoutBox* c = first_margin_child(box.children, styles);
     if (c && c->node && c->kind == BoxKind::Block && is_normal_flow_block(style_of(styles, *c))) {
       float m = std::fmax(c->margin[kTop], 0.0f);
       if (m > box.margin[kTop]) {
@@ -184,7 +184,7 @@ bool is_normal_flow_block(const css::ComputedStyle* style) {
   return true;
 }
 
-const LayoutBox* first_in_flow_child(const std::vector<LayoutBox>& children, const StyleTable& styles) {
+const LayoutBox* first_in_flow_child(std::span<const LayoutBox> children, const StyleTable& styles) {
   if (children.empty()) return nullptr;
   if (styles.empty()) return &children.front();
   for (const LayoutBox& child : children) {
@@ -193,6 +193,36 @@ const LayoutBox* first_in_flow_child(const std::vector<LayoutBox>& children, con
     std::string_view p = trimmed_prop(s, "position", "");
     std::string_view f = trimmed_prop(s, "float", "none");
     if (p != "fixed" && p != "absolute" && f == "none") return &child;
+  }
+  return nullptr;
+}
+
+bool holds_no_line_content(const LayoutBox& box, const StyleTable& styles) {
+  std::vector<const LayoutBox*> stack;
+  for (const LayoutBox& child : box.children) stack.push_back(&child);
+  while (!stack.empty()) {
+    const LayoutBox& b = *stack.back();
+    stack.pop_back();
+    if (b.kind == BoxKind::Block || b.intrinsic_size || b.replaced) return false;
+    if (b.text && (b.preformatted ? !b.text->empty() : !base::trim_white_space(*b.text).empty())) return false;
+    if (b.tag && *b.tag == "br") return false;
+    if (const css::ComputedStyle* s = style_of(styles, b)) {
+      const float em = length_px(s->get("font-size"), b.used_font_size());
+      for (const char* side : {"left", "right"})
+        if (side_length_px(s, "margin", side, em, 0) != 0 || side_length_px(s, "padding", side, em, 0) != 0 ||
+            border_side_width(s, side, em) != 0)
+          return false;
+    }
+    for (const LayoutBox& child : b.children) stack.push_back(&child);
+  }
+  return true;
+}
+
+const LayoutBox* first_margin_child(const std::vector<LayoutBox>& children, const StyleTable& styles) {
+  for (size_t i = 0; i < children.size(); ++i) {
+    const LayoutBox* c = first_in_flow_child(std::span(children).subspan(i), styles);
+    if (!c || c->kind != BoxKind::Anonymous || !holds_no_line_content(*c, styles)) return c;
+    i = static_cast<size_t>(c - children.data());
   }
   return nullptr;
 }
@@ -208,7 +238,7 @@ float collapsed_margin_top(const LayoutBox& box, const StyleTable& styles, float
     if (side_length_px(s, "padding", "top", own_em, base) != 0) return m;
   }
   if (establishes_bfc_ignoring_root(s, box)) return m;
-  const LayoutBox* f = first_in_flow_child(box.children, styles);
+  const LayoutBox* f = first_margin_child(box.children, styles);
   if (!f || !f->node || f->kind != BoxKind::Block || !is_normal_flow_block(style_of(styles, *f))) return m;
   float child_base;
   if (!s) {
@@ -232,12 +262,16 @@ float collapsed_margin_top(const LayoutBox& box, const StyleTable& styles, float
   return max_ignoring_nan(m, std::fmax(collapsed_margin_top(*f, styles, own_em, child_base), 0.0f));
 }
 
-bool collapses_through(const LayoutBox& box, const css::ComputedStyle* style) {
-  if (!is_normal_flow_block(style) || establishes_bfc(style, box)) return false;
+bool collapses_through(const LayoutBox& box, const css::ComputedStyle* style, const StyleTable& styles) {
+  // An anonymous block takes part in its parent's formatting context.
+  const bool anonymous = box.kind == BoxKind::Anonymous;
+  if (!is_normal_flow_block(style) || (!anonymous && establishes_bfc(style, box))) return false;
   std::string_view clear = trimmed_prop(style, "clear", "none");
   if (clear == "left" || clear == "right" || clear == "both") return false;
-  return box.height == 0 && box.padding[kTop] == 0 && box.padding[kBottom] == 0 && box.border[kTop] == 0 &&
-         box.border[kBottom] == 0 && box.children.empty() && !box.text && !box.intrinsic_size;
+  if (box.height != 0 || box.padding[kTop] != 0 || box.padding[kBottom] != 0 || box.border[kTop] != 0 ||
+      box.border[kBottom] != 0 || box.text || box.intrinsic_size)
+    return false;
+  return box.children.empty() || (anonymous && holds_no_line_content(box, styles));
 }
 
 bool needs_inline_path(const LayoutBox& box, const StyleTable& styles) {
@@ -406,12 +440,20 @@ void layout_block_flow(BlockContext& ctx) {
       }
     }
     const float cursor_before = cursor;
-    const float p = previous == kInfinite ? 0.0f : previous;
+    const bool at_top_edge = previous == kInfinite;
+    const float p = at_top_edge ? 0.0f : previous;
     cursor = margin_box_bottom(child);
     previous = child.margin[kBottom];
-    if (collapses_through(child, cs)) {
-      previous = std::fmax(std::fmax(child.margin[kTop], child.margin[kBottom]), p);
-      cursor = cursor_before - p + previous;
+    if (collapses_through(child, cs, styles)) {
+      if (!at_top_edge || child.kind != BoxKind::Anonymous) {
+        previous = std::fmax(std::fmax(child.margin[kTop], child.margin[kBottom]), p);
+        cursor = cursor_before - p + previous;
+      } else {
+        // Lines that do not exist at the top edge: the next child's margin
+        // still joins this block's, as `first_margin_child` found.
+        previous = kInfinite;
+        cursor = cursor_before;
+      }
     }
     if (relative && cs) {
       auto offset = [&](std::string_view name) {

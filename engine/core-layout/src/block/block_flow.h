@@ -48,7 +48,17 @@ bool establishes_bfc_ignoring_root(const css::ComputedStyle* style, const Layout
 bool is_in_flow(const StyleTable& styles, const LayoutBox& child);
 bool is_normal_flow_block(const css::ComputedStyle* style);
 float collapsed_margin_top(const LayoutBox& box, const StyleTable& styles, float em, float base);
-bool collapses_through(const LayoutBox& box, const css::ComputedStyle* style);
-const LayoutBox* first_in_flow_child(const std::vector<LayoutBox>& children, const StyleTable& styles);
+// An empty in-flow block that its neighbours' margins collapse through
+// (CSS 2.2 §8.3.1), an anonymous block of empty inline elements included.
+bool collapses_through(const LayoutBox& box, const css::ComputedStyle* style, const StyleTable& styles);
+const LayoutBox* first_in_flow_child(std::span<const LayoutBox> children, const StyleTable& styles);
+// Whether a block's inline content makes no line box (CSS 2.2 §9.4.2): no
+// text but collapsible white space, no replaced, atomic or <br> boxes, no
+// inline element with a horizontal margin, padding or border. Such lines do
+// not exist for margin collapsing.
+bool holds_no_line_content(const LayoutBox& box, const StyleTable& styles);
+// The first in-flow child whose top margin can join its parent's: anonymous
+// blocks that hold no line content are passed over.
+const LayoutBox* first_margin_child(const std::vector<LayoutBox>& children, const StyleTable& styles);
 
 }  // namespace layout
