@@ -35,7 +35,11 @@ struct PendingProperty {
   Value object;
   uint16_t prop;
   Value value;
+  size_t at;  // the key's position when it was written, or kNoKey
 };
+constexpr size_t kNoKey = ~size_t{0};
+
+[[gnu::always_inline]] inline bool truthy(const Value& v) { return v.is_bool() ? v.as_bool() : v.to_boolean(); }
 
 // Neither an object nor anything whose conversion could run script.
 bool plain_primitive(const Value& v) { return v.is_number() || v.is_str() || v.is_bool() || v.is_nullish(); }
@@ -50,13 +54,50 @@ bool number_element_index(const Value& key, uint64_t& index) {
   return true;
 }
 
+// The operators whose number results need no conversion of their operands,
+// written over the left operand's word (a number: nothing to release).
+[[gnu::always_inline]] inline bool numeric_binop_in_place(BinOp op, double a, double b, Value& out) {
+  switch (op) {
+    case BinOp::Add: out.overwrite_plain_with_number(a + b); return true;
+    case BinOp::Sub: out.overwrite_plain_with_number(a - b); return true;
+    case BinOp::Mul: out.overwrite_plain_with_number(a * b); return true;
+    case BinOp::Div: out.overwrite_plain_with_number(a / b); return true;
+    case BinOp::Lt: out.overwrite_plain_with_bool(a < b); return true;
+    case BinOp::Gt: out.overwrite_plain_with_bool(a > b); return true;
+    case BinOp::Le: out.overwrite_plain_with_bool(a <= b); return true;
+    case BinOp::Ge: out.overwrite_plain_with_bool(a >= b); return true;
+    case BinOp::LooseEq:
+    case BinOp::StrictEq: out.overwrite_plain_with_bool(a == b); return true;
+    case BinOp::LooseNe:
+    case BinOp::StrictNe: out.overwrite_plain_with_bool(a != b); return true;
+    case BinOp::BitAnd:
+    case BinOp::BitOr:
+    case BinOp::BitXor: {
+      // Operands that are int32 already are their own ToInt32 (ECMA-262 §7.1.6).
+      if (!(a >= -2147483648.0 && a <= 2147483647.0 && b >= -2147483648.0 && b <= 2147483647.0)) return false;
+      auto ia = static_cast<int32_t>(a), ib = static_cast<int32_t>(b);
+      if (static_cast<double>(ia) != a || static_cast<double>(ib) != b) return false;
+      int32_t r = op == BinOp::BitAnd ? (ia & ib) : op == BinOp::BitOr ? (ia | ib) : (ia ^ ib);
+      out.overwrite_plain_with_number(r);
+      return true;
+    }
+    default: return false;
+  }
+}
+
 struct BaselineRun {
   const TranslatedLoop& loop;
   Vm& vm;
   Env& env;
   BoundRegisters bound;
-  std::vector<Value> regs;  // the running iteration's
+  // The registers as the running iteration has them; the first write of a
+  // register in an iteration keeps its committed value in the undo list.
+  std::vector<Value>& regs;
+  std::vector<std::pair<uint16_t, Value>> undo;
+  std::vector<uint64_t> saved_in;  // by register: the iteration that saved it
+  uint64_t iteration = 1;
   Value committed_completion, completion;
+  bool completion_written = false;
   std::vector<Value> stack;
   std::vector<PendingElement> elements;
   std::vector<PendingPush> pushes;
@@ -66,8 +107,8 @@ struct BaselineRun {
   uint64_t iterations = 0;
 
   BaselineRun(const TranslatedLoop& l, Vm& v, Env& e, BoundRegisters b, Value entry_completion)
-      : loop(l), vm(v), env(e), bound(std::move(b)), committed_completion(std::move(entry_completion)),
-        ic(l.prop_names.size(), kNoPosition) {
+      : loop(l), vm(v), env(e), bound(std::move(b)), regs(bound.values), saved_in(bound.values.size(), 0),
+        committed_completion(std::move(entry_completion)), ic(l.prop_names.size(), kNoPosition) {
     stack.reserve(8);
   }
 
@@ -83,21 +124,41 @@ struct BaselineRun {
   }
 
   BaselineOutcome finish(BaselineOutcome::Status status, Value value) {
+    roll_back_registers();
     jit_write_back_registers(loop.regs, bound.values, bound.bindings, vm.globals, env);
     return {status, std::move(value), iterations};
   }
   BaselineOutcome hand_back() { return finish(BaselineOutcome::HandedBack, std::move(committed_completion)); }
 
-  void start_iteration() {
-    regs = bound.values;
-    completion = committed_completion;
+  [[gnu::always_inline]] void write_register(uint16_t r, Value v) {
+    if (saved_in[r] != iteration) {
+      saved_in[r] = iteration;
+      undo.emplace_back(r, std::move(regs[r]));
+    }
+    regs[r] = std::move(v);
+  }
+  void roll_back_registers() {
+    for (size_t i = undo.size(); i-- > 0;) regs[undo[i].first] = std::move(undo[i].second);
+    undo.clear();
+  }
+
+  [[gnu::always_inline]] void start_iteration() {
+    ++iteration;
     stack.clear();
     elements.clear();
     pushes.clear();
     properties.clear();
   }
 
-  void commit() {
+  [[gnu::always_inline]] void commit() {
+    if (!elements.empty() || !pushes.empty() || !properties.empty()) commit_heap_writes();
+    undo.clear();
+    if (completion_written) committed_completion = completion;
+    completion_written = false;
+    ++iterations;
+  }
+
+  void commit_heap_writes() {
     for (PendingElement& w : elements) {
       ArrayData& data = *w.array.array_data();
       Value old;  // released once the borrow has ended
@@ -111,10 +172,18 @@ struct BaselineRun {
       WriteBorrow writing(data.borrow);
       data.items.push_back(std::move(w.value));
     }
-    for (PendingProperty& w : properties) set_property(w.object, loop.prop_names[w.prop], std::move(w.value));
-    bound.values.swap(regs);
-    committed_completion = std::move(completion);
-    ++iterations;
+    for (PendingProperty& w : properties) {
+      PropList& list = *w.object.props();
+      const std::string& name = loop.prop_names[w.prop];
+      if (w.at < list.entries.size() && list.entries[w.at].first == name) {
+        Value old;  // released once the borrow has ended
+        WriteBorrow writing(list.borrow);
+        old = std::move(list.entries[w.at].second);
+        list.entries[w.at].second = std::move(w.value);
+      } else {
+        set_property(w.object, name, std::move(w.value));
+      }
+    }
   }
 
   // The position of an own key (its value may be undefined), through the
@@ -151,12 +220,13 @@ struct BaselineRun {
 
   // A plain own write: no proxy, accessor or write mark on the object, and
   // no prototype whose setter a new key could meet.
-  bool write_property(const Value& object, uint16_t prop, Value v) {
+  bool write_property(Value&& object, uint16_t prop, Value v) {
     PropList& list = *object.props();
     if (list.write_marks || (accessor_flag() && in_accessor_set(&list))) return false;
     if (properties.size() >= kMaxPending) return false;
-    if (!own_position(list, prop) && !pending_property(&list, prop) && get_prototype(object)) return false;
-    properties.push_back({object, prop, std::move(v)});
+    std::optional<size_t> at = own_position(list, prop);
+    if (!at && !pending_property(&list, prop) && get_prototype(object)) return false;
+    properties.push_back({std::move(object), prop, std::move(v), at.value_or(kNoKey)});
     return true;
   }
 
@@ -245,206 +315,307 @@ struct BaselineRun {
   BaselineOutcome run();
 };
 
+// The ops in tag order, each with its handler label; the dispatch table
+// follows this order.
+#define JIT_OP_LABELS(X)                                                                                          \
+  X(PushNum) X(PushBool) X(PushStrVal) X(TypeOf) X(LoadReg) X(StoreReg) X(DeclareReg) X(DeclareLetReg) X(Bin)     \
+  X(Neg) X(BitNot) X(Not) X(IterArr) X(GetIndex) X(SetIndex) X(ArrayPush) X(SetProp) X(GetProp) X(MakeObject)    \
+  X(ArrayLen) X(JumpIfFalseExit) X(JumpIfFalseInner) X(JumpInner) X(Back) X(Pop) X(PopCompletion)                \
+  X(ClearCompletion) X(Dup) X(StrCharCodeAt) X(MathCall) X(LoadArg) X(LoadLocal) X(StoreLocal) X(DeclareLocal)   \
+  X(PushUndef) X(PopVal) X(CallInline) X(CallInlineRecv) X(SelfCall) X(LoadUpvalue) X(LoadThisProp) X(Nop)       \
+  X(ToNumeric) X(Dup2) X(Swap)
+
 BaselineOutcome BaselineRun::run() {
-  const std::vector<JitOp>& ops = loop.ops;
-  const size_t count = ops.size();
-  const uint64_t limit = vm.step_limit;
+  const JitOp* ops = loop.ops.data();
+  const size_t count = loop.ops.size();
+  if (count == 0 || ops[count - 1].tag != JitOpTag::Back) std::abort();  // a translated loop ends with Back
+  // Steps are counted in a local and handed to the Vm whenever the run ends.
+  const uint64_t limit = vm.step_limit ? vm.step_limit : ~uint64_t{0};
+  uint64_t steps = vm.steps;
+  struct StepSync {
+    Vm& vm;
+    uint64_t& steps;
+    ~StepSync() { vm.steps = steps; }
+  } sync{vm, steps};
+  const JitOp* op = ops;
+
+#define JIT_LABEL_ADDRESS(name) &&L_##name,
+  static const void* const kHandlers[kJitOpTagCount] = {JIT_OP_LABELS(JIT_LABEL_ADDRESS)};
+#undef JIT_LABEL_ADDRESS
+  // Handlers that hold no owning local go on with a replicated dispatch; the
+  // others with an ordinary goto to `next`, so their locals are released.
+#define JIT_DISPATCH()                              \
+  do {                                              \
+    if (++steps > limit) [[unlikely]]               \
+      goto out_of_steps;                            \
+    goto* kHandlers[static_cast<uint8_t>(op->tag)]; \
+  } while (0)
+#define JIT_NEXT() \
+  do {             \
+    ++op;          \
+    JIT_DISPATCH(); \
+  } while (0)
+#define JIT_HAND_BACK() return hand_back()
+
   start_iteration();
-  size_t pc = 0;
-  while (true) {
-    if (pc >= count) std::abort();  // a translated loop ends with Back
-    if (++vm.steps > limit && limit != 0)
-      return finish(BaselineOutcome::Threw, error_from_message("execution step limit exceeded"));
-    const JitOp& op = ops[pc];
-    switch (op.tag) {
-      case JitOpTag::PushNum: stack.push_back(Value::number(op.num)); break;
-      case JitOpTag::PushBool: stack.push_back(Value::boolean(op.flag != 0)); break;
-      case JitOpTag::PushStrVal: stack.push_back(Value::from_rc_str(op.text)); break;
-      case JitOpTag::PushUndef: stack.emplace_back(); break;
-      case JitOpTag::TypeOf: {
-        Value v = pop();
-        stack.push_back(intern_str(type_of(v)));
-        break;
-      }
-      case JitOpTag::LoadReg: stack.push_back(regs.at(op.a)); break;
-      case JitOpTag::StoreReg:
-        if (stack.empty()) stack.emplace_back();
-        regs.at(op.a) = stack.back();
-        break;
-      case JitOpTag::DeclareReg:
-      case JitOpTag::DeclareLetReg: regs.at(op.a) = pop(); break;
-      case JitOpTag::Bin: {
-        if (stack.size() >= 2 && stack[stack.size() - 2].is_number() && stack.back().is_number()) {
-          double b = stack.back().as_number();
-          stack.pop_back();
-          stack.back() = number_op(static_cast<BinOp>(op.flag), stack.back().as_number(), b);
-          break;
-        }
-        Value right = pop();
-        Value left = pop();
-        std::optional<Value> out = binary(static_cast<BinOp>(op.flag), std::move(left), std::move(right));
-        if (!out) return hand_back();
-        stack.push_back(std::move(*out));
-        break;
-      }
-      case JitOpTag::Neg:
-        if (stack.empty() || !stack.back().is_number()) return hand_back();
-        stack.back() = Value::number(-stack.back().as_number());
-        break;
-      case JitOpTag::BitNot:
-        if (stack.empty() || !stack.back().is_number()) return hand_back();
-        stack.back() = Value::number(~base::to_int32(stack.back().as_number()));
-        break;
-      case JitOpTag::Not:
-        if (stack.empty()) stack.emplace_back();
-        stack.back() = Value::boolean(!stack.back().to_boolean());
-        break;
-      case JitOpTag::ToNumeric: {
-        if (stack.empty()) stack.emplace_back();
-        Value& v = stack.back();
-        if (!v.is_number()) return hand_back();
-        if (op.flag == kIncrement) v.overwrite_plain_with_number(v.as_number() + 1);
-        else if (op.flag == kDecrement) v.overwrite_plain_with_number(v.as_number() - 1);
-        break;
-      }
-      case JitOpTag::IterArr: {
-        const Value& v = top();
-        if (!(v.is_nullish() || v.is_str() || v.is_array())) return hand_back();
-        if (stack.empty()) stack.emplace_back();
-        break;
-      }
-      case JitOpTag::GetIndex: {
-        Value key = pop();
-        Value receiver = pop();
-        uint64_t index = 0;
-        if (receiver.is_array() && number_element_index(key, index)) {
-          std::optional<Value> v = read_element(receiver, index);
-          stack.push_back(std::move(*v));
-          break;
-        }
-        if (receiver.is_str() && number_element_index(key, index)) {
-          stack.push_back(get_index(receiver, key));
-          break;
-        }
-        return hand_back();
-      }
-      case JitOpTag::SetIndex: {
-        Value v = pop();
-        Value key = pop();
-        Value receiver = pop();
-        uint64_t index = 0;
-        if (!receiver.is_array() || !number_element_index(key, index)) return hand_back();
-        // Past the element cap the interpreter raises its RangeError.
-        if (index >= kMaxArrayLength) return hand_back();
-        if (elements.size() >= kMaxPending || pushes_pending_to(receiver.array_data())) return hand_back();
-        elements.push_back({std::move(receiver), index, v});
-        stack.push_back(std::move(v));
-        break;
-      }
-      case JitOpTag::ArrayPush: {
-        size_t n = op.a;
-        if (stack.size() < n + 1) return hand_back();
-        const Value& receiver = stack[stack.size() - n - 1];
-        if (!receiver.is_array()) return hand_back();
-        const ArrayData* data = receiver.array_data();
-        // Named properties might hold an own "push".
-        if (data->named.is_object() || elements_pending_to(data)) return hand_back();
-        if (pushes.size() + n > kMaxPending) return hand_back();
-        Value array = receiver;
-        for (size_t i = stack.size() - n; i < stack.size(); ++i) pushes.push_back({array, std::move(stack[i])});
-        stack.resize(stack.size() - n - 1);
-        stack.push_back(Value::number(array_length(array)));
-        break;
-      }
-      case JitOpTag::SetProp: {
-        Value v = pop();
-        Value object = pop();
-        if (!object.is_object() || !write_property(object, op.a, v)) return hand_back();
-        stack.push_back(std::move(v));
-        break;
-      }
-      case JitOpTag::GetProp: {
-        Value object = pop();
-        if (!object.is_object()) return hand_back();
-        std::optional<Value> v = read_property(object, op.a);
-        if (!v) return hand_back();
-        stack.push_back(std::move(*v));
-        break;
-      }
-      case JitOpTag::ArrayLen: {
-        Value v = pop();
-        if (v.is_array()) {
-          stack.push_back(Value::number(array_length(v)));
-        } else if (v.is_str()) {
-          stack.push_back(Value::number(static_cast<double>(v.str_record()->chars)));
-        } else if (v.is_object()) {
-          std::optional<Value> length = read_property(v, op.a);
-          if (!length) return hand_back();
-          stack.push_back(std::move(*length));
-        } else {
-          return hand_back();
-        }
-        break;
-      }
-      case JitOpTag::MakeObject:
-        if (stack.size() < op.keys->size()) return hand_back();
-        stack.push_back(object_literal(op));
-        break;
-      case JitOpTag::JumpIfFalseExit:
-        if (!top().to_boolean()) return finish(BaselineOutcome::Exit, std::move(committed_completion));
-        break;
-      case JitOpTag::JumpIfFalseInner:
-        if (!top().to_boolean()) {
-          pc = op.target;
-          continue;
-        }
-        break;
-      case JitOpTag::JumpInner: pc = op.target; continue;
-      case JitOpTag::Back:
-        // A body that leaves values behind is not one the tier keeps in step.
-        if (!stack.empty()) return hand_back();
-        commit();
-        start_iteration();
-        pc = 0;
-        continue;
-      case JitOpTag::Pop:
-        if (!stack.empty()) stack.pop_back();
-        break;
-      case JitOpTag::PopCompletion: completion = pop(); break;
-      case JitOpTag::ClearCompletion: completion = Value(); break;
-      case JitOpTag::Dup: stack.push_back(top()); break;
-      case JitOpTag::Dup2:
-        if (stack.size() < 2) stack.insert(stack.begin(), 2 - stack.size(), Value());
-        stack.push_back(stack[stack.size() - 2]);
-        stack.push_back(stack[stack.size() - 2]);
-        break;
-      case JitOpTag::Swap: {
-        size_t sink = op.a;
-        if (stack.size() >= sink + 2) {
-          if (sink == 0) std::swap(stack[stack.size() - 1], stack[stack.size() - 2]);
-          else std::rotate(stack.end() - 2 - static_cast<ptrdiff_t>(sink), stack.end() - 2, stack.end() - 1);
-        }
-        break;
-      }
-      case JitOpTag::StrCharCodeAt: {
-        Value position = pop();
-        Value text = pop();
-        std::optional<Value> code = char_code(text, position);
-        if (!code) return hand_back();
-        stack.push_back(std::move(*code));
-        break;
-      }
-      case JitOpTag::Nop: break;
-      // Calls run inline once their callees are resolved before the run;
-      // until then they are the interpreter's.
-      case JitOpTag::MathCall:
-      case JitOpTag::CallInline:
-      case JitOpTag::CallInlineRecv:
-      default: return hand_back();
+  JIT_DISPATCH();
+
+next:
+  JIT_NEXT();
+out_of_steps:
+  return finish(BaselineOutcome::Threw, error_from_message("execution step limit exceeded"));
+
+L_PushNum:
+  // A number met by a numeric operator takes both steps at once (counted
+  // as two), as long as the second is within the budget.
+  if (op[1].tag == JitOpTag::Bin && !stack.empty() && stack.back().is_number() && steps < limit) {
+    Value& left = stack.back();
+    auto bop = static_cast<BinOp>(op[1].flag);
+    if (numeric_binop_in_place(bop, left.as_number(), op->num, left)) {
+      ++steps;
+      op += 2;
+      JIT_DISPATCH();
     }
-    ++pc;
   }
+  stack.push_back(Value::number(op->num));
+  JIT_NEXT();
+L_PushBool:
+  stack.push_back(Value::boolean(op->flag != 0));
+  JIT_NEXT();
+L_PushStrVal:
+  stack.push_back(Value::from_rc_str(op->text));
+  JIT_NEXT();
+L_PushUndef:
+  stack.emplace_back();
+  JIT_NEXT();
+L_TypeOf: {
+  Value v = pop();
+  stack.push_back(intern_str(type_of(v)));
+  goto next;
 }
+L_LoadReg:
+  stack.push_back(regs[op->a]);
+  JIT_NEXT();
+L_StoreReg:
+  if (stack.empty()) stack.emplace_back();
+  write_register(op->a, stack.back());
+  JIT_NEXT();
+L_DeclareReg:
+L_DeclareLetReg:
+  if (stack.empty()) stack.emplace_back();
+  write_register(op->a, std::move(stack.back()));
+  stack.pop_back();
+  JIT_NEXT();
+L_Bin: {
+  auto bop = static_cast<BinOp>(op->flag);
+  if (stack.size() >= 2 && stack[stack.size() - 2].is_number() && stack.back().is_number()) {
+    double b = stack.back().as_number();
+    stack.pop_back();
+    Value& left = stack.back();
+    if (!numeric_binop_in_place(bop, left.as_number(), b, left)) left = number_op(bop, left.as_number(), b);
+    JIT_NEXT();
+  }
+  goto bin_general;
+}
+bin_general: {
+  Value right = pop();
+  Value left = pop();
+  std::optional<Value> out = binary(static_cast<BinOp>(op->flag), std::move(left), std::move(right));
+  if (!out) JIT_HAND_BACK();
+  stack.push_back(std::move(*out));
+  goto next;
+}
+L_Neg:
+  if (stack.empty() || !stack.back().is_number()) JIT_HAND_BACK();
+  stack.back().overwrite_plain_with_number(-stack.back().as_number());
+  JIT_NEXT();
+L_BitNot:
+  if (stack.empty() || !stack.back().is_number()) JIT_HAND_BACK();
+  stack.back().overwrite_plain_with_number(~base::to_int32(stack.back().as_number()));
+  JIT_NEXT();
+L_Not:
+  if (stack.empty()) stack.emplace_back();
+  stack.back() = Value::boolean(!truthy(stack.back()));
+  JIT_NEXT();
+L_ToNumeric: {
+  if (stack.empty()) stack.emplace_back();
+  Value& v = stack.back();
+  if (!v.is_number()) JIT_HAND_BACK();
+  if (op->flag == kIncrement) v.overwrite_plain_with_number(v.as_number() + 1);
+  else if (op->flag == kDecrement) v.overwrite_plain_with_number(v.as_number() - 1);
+  JIT_NEXT();
+}
+L_IterArr: {
+  const Value& v = top();
+  if (!(v.is_nullish() || v.is_str() || v.is_array())) JIT_HAND_BACK();
+  if (stack.empty()) stack.emplace_back();
+  JIT_NEXT();
+}
+L_GetIndex: {
+  uint64_t index = 0;
+  if (stack.size() >= 2) {
+    // An element of an Array read in place over the receiver's slot.
+    Value& receiver = stack[stack.size() - 2];
+    if (receiver.is_array() && number_element_index(stack.back(), index)) {
+      Value element = *read_element(receiver, index);
+      stack.pop_back();
+      stack.back() = std::move(element);
+      goto next;
+    }
+  }
+  Value key = pop();
+  Value receiver = pop();
+  if (receiver.is_str() && number_element_index(key, index)) {
+    stack.push_back(get_index(receiver, key));
+    goto next;
+  }
+  JIT_HAND_BACK();
+}
+L_SetIndex: {
+  Value v = pop();
+  Value key = pop();
+  Value receiver = pop();
+  uint64_t index = 0;
+  if (!receiver.is_array() || !number_element_index(key, index)) JIT_HAND_BACK();
+  // Past the element cap the interpreter raises its RangeError.
+  if (index >= kMaxArrayLength) JIT_HAND_BACK();
+  if (elements.size() >= kMaxPending || pushes_pending_to(receiver.array_data())) JIT_HAND_BACK();
+  elements.push_back({std::move(receiver), index, v});
+  stack.push_back(std::move(v));
+  goto next;
+}
+L_ArrayPush: {
+  size_t n = op->a;
+  if (stack.size() < n + 1) JIT_HAND_BACK();
+  const Value& receiver = stack[stack.size() - n - 1];
+  if (!receiver.is_array()) JIT_HAND_BACK();
+  const ArrayData* data = receiver.array_data();
+  // Named properties might hold an own "push".
+  if (data->named.is_object() || elements_pending_to(data)) JIT_HAND_BACK();
+  if (pushes.size() + n > kMaxPending) JIT_HAND_BACK();
+  Value array = receiver;
+  for (size_t i = stack.size() - n; i < stack.size(); ++i) pushes.push_back({array, std::move(stack[i])});
+  stack.resize(stack.size() - n - 1);
+  stack.push_back(Value::number(array_length(array)));
+  goto next;
+}
+L_SetProp: {
+  Value v = pop();
+  Value object = pop();
+  if (!object.is_object() || !write_property(std::move(object), op->a, v)) JIT_HAND_BACK();
+  stack.push_back(std::move(v));
+  goto next;
+}
+L_GetProp: {
+  if (stack.empty() || !stack.back().is_object()) JIT_HAND_BACK();
+  std::optional<Value> v = read_property(stack.back(), op->a);
+  if (!v) JIT_HAND_BACK();
+  stack.back() = std::move(*v);
+  goto next;
+}
+L_ArrayLen: {
+  Value v = pop();
+  if (v.is_array()) {
+    stack.push_back(Value::number(array_length(v)));
+  } else if (v.is_str()) {
+    stack.push_back(Value::number(static_cast<double>(v.str_record()->chars)));
+  } else if (v.is_object()) {
+    std::optional<Value> length = read_property(v, op->a);
+    if (!length) JIT_HAND_BACK();
+    stack.push_back(std::move(*length));
+  } else {
+    JIT_HAND_BACK();
+  }
+  goto next;
+}
+L_MakeObject:
+  if (stack.size() < op->keys->size()) JIT_HAND_BACK();
+  stack.push_back(object_literal(*op));
+  goto next;
+L_JumpIfFalseExit:
+  if (!truthy(top())) return finish(BaselineOutcome::Exit, std::move(committed_completion));
+  // The Pop that follows goes with it (its own step).
+  if (op[1].tag == JitOpTag::Pop && !stack.empty() && steps < limit) {
+    ++steps;
+    stack.pop_back();
+    op += 2;
+    JIT_DISPATCH();
+  }
+  JIT_NEXT();
+L_JumpIfFalseInner:
+  if (!truthy(top())) {
+    op = ops + op->target;
+    JIT_DISPATCH();
+  }
+  JIT_NEXT();
+L_JumpInner:
+  op = ops + op->target;
+  JIT_DISPATCH();
+L_Back:
+  // A body that leaves values behind is not one the tier keeps in step.
+  if (!stack.empty()) JIT_HAND_BACK();
+  commit();
+  start_iteration();
+  op = ops;
+  JIT_DISPATCH();
+L_Pop:
+  if (!stack.empty()) stack.pop_back();
+  JIT_NEXT();
+L_PopCompletion:
+  completion = pop();
+  completion_written = true;
+  JIT_NEXT();
+L_ClearCompletion:
+  completion = Value();
+  completion_written = true;
+  JIT_NEXT();
+L_Dup:
+  stack.push_back(top());
+  JIT_NEXT();
+L_Dup2:
+  if (stack.size() < 2) stack.insert(stack.begin(), 2 - stack.size(), Value());
+  stack.push_back(stack[stack.size() - 2]);
+  stack.push_back(stack[stack.size() - 2]);
+  JIT_NEXT();
+L_Swap: {
+  size_t sink = op->a;
+  if (stack.size() >= sink + 2) {
+    if (sink == 0) std::swap(stack[stack.size() - 1], stack[stack.size() - 2]);
+    else std::rotate(stack.end() - 2 - static_cast<ptrdiff_t>(sink), stack.end() - 2, stack.end() - 1);
+  }
+  JIT_NEXT();
+}
+L_StrCharCodeAt: {
+  Value position = pop();
+  Value text = pop();
+  std::optional<Value> code = char_code(text, position);
+  if (!code) JIT_HAND_BACK();
+  stack.push_back(std::move(*code));
+  goto next;
+}
+L_Nop:
+  JIT_NEXT();
+  // Calls run inline once their callees are resolved before the run; until
+  // then they are the interpreter's, as are the function-body ops.
+L_MathCall:
+L_CallInline:
+L_CallInlineRecv:
+L_LoadArg:
+L_LoadLocal:
+L_StoreLocal:
+L_DeclareLocal:
+L_PopVal:
+L_SelfCall:
+L_LoadUpvalue:
+L_LoadThisProp:
+  JIT_HAND_BACK();
+
+#undef JIT_HAND_BACK
+#undef JIT_NEXT
+#undef JIT_DISPATCH
+}
+
+#undef JIT_OP_LABELS
 
 }  // namespace
 
