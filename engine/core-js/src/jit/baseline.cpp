@@ -1,7 +1,11 @@
-// The baseline tier's run of one loop. Each iteration works on copies of the
-// registers and holds its heap writes in small buffers; the back edge
-// commits them. A value or a situation the tier does not handle abandons the
-// iteration: nothing it did is applied, and the interpreter runs it again.
+// The baseline tier's run of one loop, one iteration at a time. An iteration
+// writes registers, arrays and objects in place and keeps what each first
+// write replaced in undo lists; its back edge commits by forgetting them. A
+// value or a situation the tier does not handle abandons the iteration: the
+// undo lists put back what it changed, so the interpreter resumes at the
+// header with the state after the last completed iteration and runs that
+// iteration itself. No script runs inside the tier, so nothing else can see
+// an iteration's writes before they are committed or undone.
 #include "jit/baseline.h"
 
 #include <cmath>
@@ -22,22 +26,15 @@ constexpr uint32_t kNoPosition = 0xFFFFFFFFu;
 // The longest string a concatenation may make (the interpreter's limit).
 constexpr size_t kMaxConcatBytes = size_t{1} << 30;
 
-struct PendingElement {
-  Value array;
-  uint64_t index;
-  Value value;
+// What one heap write of the running iteration replaced: an element (its old
+// value), an array's length before it grew, one appended element, a
+// property's old value, or an object's key count before a key was added.
+struct HeapUndo {
+  enum Kind : uint8_t { Element, Grown, Pushed, Property, Added } kind;
+  Value target;  // the Array or the Object
+  size_t at;
+  Value old;
 };
-struct PendingPush {
-  Value array;
-  Value value;
-};
-struct PendingProperty {
-  Value object;
-  uint16_t prop;
-  Value value;
-  size_t at;  // the key's position when it was written, or kNoKey
-};
-constexpr size_t kNoKey = ~size_t{0};
 
 [[gnu::always_inline]] inline bool truthy(const Value& v) { return v.is_bool() ? v.as_bool() : v.to_boolean(); }
 
@@ -99,9 +96,9 @@ struct BaselineRun {
   Value committed_completion, completion;
   bool completion_written = false;
   std::vector<Value> stack;
-  std::vector<PendingElement> elements;
-  std::vector<PendingPush> pushes;
-  std::vector<PendingProperty> properties;
+  std::vector<HeapUndo> heap_undo;
+  // The running iteration's writes by kind, each kind at most kMaxPending.
+  size_t element_writes = 0, pushed_values = 0, property_writes = 0;
   std::vector<uint32_t> ic;
   NativeFn char_code_at = nullptr;
   uint64_t iterations = 0;
@@ -124,6 +121,7 @@ struct BaselineRun {
   }
 
   BaselineOutcome finish(BaselineOutcome::Status status, Value value) {
+    roll_back_heap();
     roll_back_registers();
     jit_write_back_registers(loop.regs, bound.values, bound.bindings, vm.globals, env);
     return {status, std::move(value), iterations};
@@ -145,45 +143,57 @@ struct BaselineRun {
   [[gnu::always_inline]] void start_iteration() {
     ++iteration;
     stack.clear();
-    elements.clear();
-    pushes.clear();
-    properties.clear();
   }
 
   [[gnu::always_inline]] void commit() {
-    if (!elements.empty() || !pushes.empty() || !properties.empty()) commit_heap_writes();
+    if (!heap_undo.empty()) {
+      heap_undo.clear();
+      element_writes = pushed_values = property_writes = 0;
+    }
     undo.clear();
     if (completion_written) committed_completion = completion;
     completion_written = false;
     ++iterations;
   }
 
-  void commit_heap_writes() {
-    for (PendingElement& w : elements) {
-      ArrayData& data = *w.array.array_data();
-      Value old;  // released once the borrow has ended
-      WriteBorrow writing(data.borrow);
-      if (w.index >= data.items.size()) data.items.resize(w.index + 1);
-      old = std::move(data.items[w.index]);
-      data.items[w.index] = std::move(w.value);
-    }
-    for (PendingPush& w : pushes) {
-      ArrayData& data = *w.array.array_data();
-      WriteBorrow writing(data.borrow);
-      data.items.push_back(std::move(w.value));
-    }
-    for (PendingProperty& w : properties) {
-      PropList& list = *w.object.props();
-      const std::string& name = loop.prop_names[w.prop];
-      if (w.at < list.entries.size() && list.entries[w.at].first == name) {
-        Value old;  // released once the borrow has ended
+  // Puts back what the running iteration wrote, newest first.
+  void roll_back_heap() {
+    for (size_t i = heap_undo.size(); i-- > 0;) {
+      HeapUndo& u = heap_undo[i];
+      Value displaced;  // released once the borrow has ended
+      if (u.kind == HeapUndo::Property || u.kind == HeapUndo::Added) {
+        PropList& list = *u.target.props();
         WriteBorrow writing(list.borrow);
-        old = std::move(list.entries[w.at].second);
-        list.entries[w.at].second = std::move(w.value);
-      } else {
-        set_property(w.object, name, std::move(w.value));
+        if (u.kind == HeapUndo::Property) {
+          displaced = std::move(list.entries[u.at].second);
+          list.entries[u.at].second = std::move(u.old);
+        } else {
+          displaced = std::move(list.entries.back().second);
+          list.entries.resize(u.at);
+        }
+        continue;
+      }
+      ArrayData& data = *u.target.array_data();
+      std::vector<Value> dropped;
+      WriteBorrow writing(data.borrow);
+      switch (u.kind) {
+        case HeapUndo::Element:
+          displaced = std::move(data.items[u.at]);
+          data.items[u.at] = std::move(u.old);
+          break;
+        case HeapUndo::Grown:
+          dropped.assign(std::make_move_iterator(data.items.begin() + static_cast<ptrdiff_t>(u.at)),
+                         std::make_move_iterator(data.items.end()));
+          data.items.resize(u.at);
+          break;
+        default:
+          displaced = std::move(data.items.back());
+          data.items.pop_back();
+          break;
       }
     }
+    heap_undo.clear();
+    element_writes = pushed_values = property_writes = 0;
   }
 
   // The position of an own key (its value may be undefined), through the
@@ -201,17 +211,10 @@ struct BaselineRun {
     return std::nullopt;
   }
 
-  const PendingProperty* pending_property(const PropList* list, uint16_t prop) const {
-    for (size_t i = properties.size(); i-- > 0;)
-      if (properties[i].object.props() == list && properties[i].prop == prop) return &properties[i];
-    return nullptr;
-  }
-
   // An own data property that is not undefined, as the interpreter's member
   // read finds it when the object has no proxy and no getter; none refuses.
   std::optional<Value> read_property(const Value& object, uint16_t prop) {
     const PropList* list = object.props();
-    if (const PendingProperty* w = pending_property(list, prop)) return w->value;
     if (accessor_flag() && in_accessor_set(list)) return std::nullopt;
     std::optional<size_t> at = own_position(*list, prop);
     if (!at || list->entries[*at].second.is_undefined()) return std::nullopt;
@@ -220,51 +223,48 @@ struct BaselineRun {
 
   // A plain own write: no proxy, accessor or write mark on the object, and
   // no prototype whose setter a new key could meet.
-  bool write_property(Value&& object, uint16_t prop, Value v) {
+  bool write_property(Value&& object, uint16_t prop, const Value& v) {
     PropList& list = *object.props();
     if (list.write_marks || (accessor_flag() && in_accessor_set(&list))) return false;
-    if (properties.size() >= kMaxPending) return false;
+    if (property_writes >= kMaxPending) return false;
     std::optional<size_t> at = own_position(list, prop);
-    if (!at && !pending_property(&list, prop) && get_prototype(object)) return false;
-    properties.push_back({std::move(object), prop, std::move(v), at.value_or(kNoKey)});
+    if (at) {
+      ++property_writes;
+      Value old;
+      {
+        WriteBorrow writing(list.borrow);
+        old = std::move(list.entries[*at].second);
+        list.entries[*at].second = v;
+      }
+      heap_undo.push_back({HeapUndo::Property, std::move(object), *at, std::move(old)});
+      return true;
+    }
+    if (get_prototype(object)) return false;
+    ++property_writes;
+    size_t before = list.entries.size();
+    set_property(object, loop.prop_names[prop], v);
+    if (list.entries.size() != before + 1) std::abort();  // a plain new key appends
+    heap_undo.push_back({HeapUndo::Added, std::move(object), before, Value()});
     return true;
   }
 
-  bool pushes_pending_to(const ArrayData* data) const {
-    for (const PendingPush& w : pushes)
-      if (w.array.array_data() == data) return true;
-    return false;
-  }
-  bool elements_pending_to(const ArrayData* data) const {
-    for (const PendingElement& w : elements)
-      if (w.array.array_data() == data) return true;
-    return false;
-  }
-
-  std::optional<Value> read_element(const Value& array, uint64_t index) const {
-    const ArrayData* data = array.array_data();
-    for (size_t i = elements.size(); i-- > 0;)
-      if (elements[i].array.array_data() == data && elements[i].index == index) return elements[i].value;
-    size_t length = data->items.size();
-    if (index >= length) {
-      uint64_t k = index - length, seen = 0;
-      for (const PendingPush& w : pushes) {
-        if (w.array.array_data() != data) continue;
-        if (seen++ == k) return w.value;
-      }
-      return Value();
+  bool write_element(Value&& array, uint64_t index, const Value& v) {
+    // Past the element cap the interpreter raises its RangeError.
+    if (index >= kMaxArrayLength || element_writes >= kMaxPending) return false;
+    ++element_writes;
+    ArrayData& data = *array.array_data();
+    size_t length = data.items.size();
+    Value old;
+    {
+      WriteBorrow writing(data.borrow);
+      // Arrays are dense: a write past the end fills the gap with undefined.
+      if (index >= length) data.items.resize(index + 1);
+      else old = std::move(data.items[index]);
+      data.items[index] = v;
     }
-    return data->items[index];
-  }
-
-  double array_length(const Value& array) const {
-    const ArrayData* data = array.array_data();
-    uint64_t length = data->items.size();
-    for (const PendingElement& w : elements)
-      if (w.array.array_data() == data && w.index + 1 > length) length = w.index + 1;
-    for (const PendingPush& w : pushes)
-      if (w.array.array_data() == data) ++length;
-    return static_cast<double>(length);
+    if (index >= length) heap_undo.push_back({HeapUndo::Grown, std::move(array), length, Value()});
+    else heap_undo.push_back({HeapUndo::Element, std::move(array), index, std::move(old)});
+    return true;
   }
 
   // The binary operators on values that need no conversion that could run
@@ -457,7 +457,8 @@ L_GetIndex: {
     // An element of an Array read in place over the receiver's slot.
     Value& receiver = stack[stack.size() - 2];
     if (receiver.is_array() && number_element_index(stack.back(), index)) {
-      Value element = *read_element(receiver, index);
+      const std::vector<Value>& items = receiver.array_data()->items;
+      Value element = index < items.size() ? items[index] : Value();
       stack.pop_back();
       stack.back() = std::move(element);
       goto next;
@@ -477,10 +478,7 @@ L_SetIndex: {
   Value receiver = pop();
   uint64_t index = 0;
   if (!receiver.is_array() || !number_element_index(key, index)) JIT_HAND_BACK();
-  // Past the element cap the interpreter raises its RangeError.
-  if (index >= kMaxArrayLength) JIT_HAND_BACK();
-  if (elements.size() >= kMaxPending || pushes_pending_to(receiver.array_data())) JIT_HAND_BACK();
-  elements.push_back({std::move(receiver), index, v});
+  if (!write_element(std::move(receiver), index, v)) JIT_HAND_BACK();
   stack.push_back(std::move(v));
   goto next;
 }
@@ -489,14 +487,20 @@ L_ArrayPush: {
   if (stack.size() < n + 1) JIT_HAND_BACK();
   const Value& receiver = stack[stack.size() - n - 1];
   if (!receiver.is_array()) JIT_HAND_BACK();
-  const ArrayData* data = receiver.array_data();
+  ArrayData& data = *receiver.array_data();
   // Named properties might hold an own "push".
-  if (data->named.is_object() || elements_pending_to(data)) JIT_HAND_BACK();
-  if (pushes.size() + n > kMaxPending) JIT_HAND_BACK();
+  if (data.named.is_object() || pushed_values + n > kMaxPending) JIT_HAND_BACK();
+  pushed_values += n;
   Value array = receiver;
-  for (size_t i = stack.size() - n; i < stack.size(); ++i) pushes.push_back({array, std::move(stack[i])});
+  for (size_t i = stack.size() - n; i < stack.size(); ++i) {
+    {
+      WriteBorrow writing(data.borrow);
+      data.items.push_back(std::move(stack[i]));
+    }
+    heap_undo.push_back({HeapUndo::Pushed, array, 0, Value()});
+  }
   stack.resize(stack.size() - n - 1);
-  stack.push_back(Value::number(array_length(array)));
+  stack.push_back(Value::number(static_cast<double>(data.items.size())));
   goto next;
 }
 L_SetProp: {
@@ -516,7 +520,7 @@ L_GetProp: {
 L_ArrayLen: {
   Value v = pop();
   if (v.is_array()) {
-    stack.push_back(Value::number(array_length(v)));
+    stack.push_back(Value::number(static_cast<double>(v.array_data()->items.size())));
   } else if (v.is_str()) {
     stack.push_back(Value::number(static_cast<double>(v.str_record()->chars)));
   } else if (v.is_object()) {

@@ -19,7 +19,7 @@ struct BaselineOutcome {
   uint64_t iterations = 0;  // completed (committed) in this run
 };
 
-// An iteration's writes to arrays and objects are held back and applied at
+// An iteration's writes to arrays and objects are undone unless it reaches
 // its back edge; whatever the tier does not handle abandons the iteration and
 // hands the loop back with the variables, the completion value and the heap
 // as after the last completed iteration. The registers are written back
