@@ -12,6 +12,7 @@
 
 #include "base/numeric.h"
 #include "js/builtins.h"
+#include "js/cycles.h"
 #include "js/interp_ops.h"
 #include "js/object.h"
 #include "js/vm.h"
@@ -338,6 +339,7 @@ BaselineOutcome BaselineRun::run() {
     ~StepSync() { vm.steps = steps; }
   } sync{vm, steps};
   const JitOp* op = ops;
+  uint64_t next_collection = steps + 1024;
 
 #define JIT_LABEL_ADDRESS(name) &&L_##name,
   static const void* const kHandlers[kJitOpTagCount] = {JIT_OP_LABELS(JIT_LABEL_ADDRESS)};
@@ -559,6 +561,12 @@ L_Back:
   // A body that leaves values behind is not one the tier keeps in step.
   if (!stack.empty()) JIT_HAND_BACK();
   commit();
+  // Between iterations, as the interpreter does every 1024 steps, the cycle
+  // collector may run: nothing is borrowed and no undo is pending.
+  if (steps >= next_collection) {
+    collect_cycles_if_due();
+    next_collection = steps + 1024;
+  }
   start_iteration();
   op = ops;
   JIT_DISPATCH();
