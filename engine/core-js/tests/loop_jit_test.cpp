@@ -150,6 +150,35 @@ const std::vector<LoopCase> kLoopCases = {
      "var s = 0, v = '3', w = {valueOf() { return 2; }}; for (var i = 0; i < 50; i++) { s += v * 1; v = i > 40 ? w : v; }"
      " console.log(s);",
      Tier::HandsBack},
+    // Each op that meets a value it does not handle hands back; `w` turns
+    // into the awkward value late in the loop.
+    {"BitNot of a string", "var s = 0, w = 1; for (var i = 0; i < 50; i++) { s += ~w; if (i == 40) w = '3'; } console.log(s);",
+     Tier::HandsBack},
+    {"an update of a string", "var s = 0, w = 1; for (var i = 0; i < 50; i++) { w++; if (i == 40) w = '3'; s += w; } console.log(s, w);",
+     Tier::HandsBack},
+    {"an index into an object",
+     "var s = 0, w = [1, 2]; for (var i = 0; i < 50; i++) { s += w[1]; if (i == 40) w = {1: 5}; } console.log(s);", Tier::HandsBack},
+    {"an indexed write to an object",
+     "var w = [1, 2]; for (var i = 0; i < 50; i++) { w[1] = i; if (i == 40) w = {}; } console.log(w[1]);", Tier::HandsBack},
+    {"a push to an object",
+     "var w = [], n = 0, alt = {push() { return 100; }}; for (var i = 0; i < 50; i++) { n += w.push(i); if (i == 40) w = alt; }"
+     " console.log(n);",
+     Tier::HandsBack},
+    {"a property of a number",
+     "var s = 0, w = {k: 1}; for (var i = 0; i < 50; i++) { s += w.k; if (i == 40) w = 7; } console.log(s);", Tier::HandsBack},
+    {"a property write to an array",
+     "var w = {k: 1}, alt = [0]; for (var i = 0; i < 50; i++) { w.k = i; if (i == 40) w = alt; } console.log(w.k);", Tier::HandsBack},
+    {"the length of a number",
+     "var s = 0, w = 'abc'; for (var i = 0; i < 50; i++) { s += w.length; if (i == 40) w = 12; } console.log(s);", Tier::HandsBack},
+    {"a character code of a number",
+     "var s = 0, w = 'abc'; for (var i = 0; i < 50; i++) { s += w.charCodeAt(1); if (i == 40) w = 12; } console.log(s);",
+     Tier::HandsBack},
+    {"an object operand",
+     "var s = 0, w = 2, alt = {valueOf() { return 9; }}; for (var i = 0; i < 50; i++) { s += w * 2; if (i == 40) w = alt; }"
+     " console.log(s);",
+     Tier::HandsBack},
+    {"a method call", "var o = {f() { return 2; }}, s = 0; for (var i = 0; i < 50; i++) s += o.f(); console.log(s);",
+     Tier::HandsBack},
     // Refusals: the loop stays in the interpreter.
     {"a handler", "var s = 0; for (var i = 0; i < 50; i++) { try { s += i; } catch (e) {} } console.log(s);", Tier::Refused},
     {"a break", "var s = 0; for (var i = 0; i < 50; i++) { if (i == 45) break; s += i; } console.log(s);", Tier::Refused},
