@@ -185,6 +185,14 @@ const std::vector<LoopCase> kLoopCases = {
     {"a closure", "var fs = []; for (var i = 0; i < 50; i++) fs.push(function () { return i; }); console.log(fs[3]());",
      Tier::Refused},
     {"a compound member update", "var o = {n: 0}; for (var i = 0; i < 50; i++) o.n += i; console.log(o.n);", Tier::Runs},
+    {"a method of an array literal's element",
+     "var st = {items: [], n: {k: 1}}, s = 'abc', t = 0; for (var i = 0; i < 50; i++) { st.items.push(i * 2);"
+     " t += st.n.k + [s][0].charCodeAt(i % 3); st.n.k = st.items.length; } console.log(st.items.length, t, st.n.k);",
+     Tier::Refused},
+    {"pushes through a member receiver",
+     "var st = {items: []}, t = 0; for (var i = 0; i < 50; i++) { t += st.items.push(i * 2, i); st.items[0] = t; }"
+     " console.log(st.items.length, t, st.items[0]);",
+     Tier::Runs},
 };
 
 // With OMBRIX_NO_JIT set for the process no tier runs: the tests that count

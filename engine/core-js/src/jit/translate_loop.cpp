@@ -363,8 +363,11 @@ struct LoopTranslator {
           out.ops.emplace_back(JitOpTag::Nop);
           return true;
         }
-        if (has_next && at(i + 1).op == OpCode::GetMember &&
-            (at(i + 1).name() == "charCodeAt" || (i > 0 && at(i - 1).op == OpCode::Load))) {
+        // A receiver and its method, the pair a method call takes: the
+        // tiers keep only the receiver, so the pair is dropped only when the
+        // walk finds the CallMethod that consumes it (a compound member
+        // update such as `o.x += 1` duplicates its object the same way).
+        if (has_next && at(i + 1).op == OpCode::GetMember) {
           if (std::optional<uint64_t> c = method_consumer(h + i + 1)) {
             drop[i + 1] = 1;
             method_of[*c - h] = static_cast<int64_t>(h + i + 1);
