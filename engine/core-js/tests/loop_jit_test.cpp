@@ -184,6 +184,10 @@ const std::vector<LoopCase> kLoopCases = {
     {"a break", "var s = 0; for (var i = 0; i < 50; i++) { if (i == 45) break; s += i; } console.log(s);", Tier::Refused},
     {"a closure", "var fs = []; for (var i = 0; i < 50; i++) fs.push(function () { return i; }); console.log(fs[3]());",
      Tier::Refused},
+    {"engine slot names from script are plain keys",
+     "var o = {x: 0}; for (var i = 0; i < 50; i++) { o.__frozen__ = true; o.x = i; o['__proto__'] = i; o.__get_y = 5;"
+     " o['__sealed__'] = 1; } o.y = 2; console.log(o.x, o.y, o.__get_y, o.__frozen__, Object.keys(o).join());",
+     Tier::Runs},
     {"a compound member update", "var o = {n: 0}; for (var i = 0; i < 50; i++) o.n += i; console.log(o.n);", Tier::Runs},
     {"a method of an array literal's element",
      "var st = {items: [], n: {k: 1}}, s = 'abc', t = 0; for (var i = 0; i < 50; i++) { st.items.push(i * 2);"
