@@ -63,7 +63,7 @@ row() {
 }
 
 printf '%-14s %10s %10s %10s %10s %10s %8s %8s\n' kernel ombrix duk mujs jitless node "/duk" "/mujs"
-for script in fib loop props strings relational coerce typed_arrays; do
+for script in fib loop props array_sum strings relational coerce typed_arrays; do
   file=$here/scripts/$script.js
   expected=$("$cli" js --step-limit 0 "$file" 2>/dev/null | head -n 1) || expected=""
   row "$script" "$file" "" "$expected"

@@ -165,9 +165,19 @@ struct LineEntry {
   uint32_t line;
 };
 
+// The loop JIT's translated loops of one code vector (src/jit).
+struct LoopCache;
+struct LoopCacheDeleter {
+  void operator()(LoopCache* cache) const;
+};
+
 struct CodeVec final : Record {
   std::vector<Op> ops;
   std::vector<LineEntry> lines;
+  // The loop JIT's state of this vector: the arrival counter of each backward
+  // jump by instruction index (grown on demand) and its translated loops.
+  std::vector<int32_t> loop_counters;
+  std::unique_ptr<LoopCache, LoopCacheDeleter> loop_cache;
 };
 
 // One enclosing breakable statement during compilation.
@@ -241,5 +251,7 @@ bool is_identifier(std::string_view text);
 // The listing of a code vector: one `INDEX OPNAME OPERANDS` line per
 // instruction, then one `line L @INDEX` line per line-table entry.
 std::string code_listing(const CodeVec& code);
+// One instruction's text: its opcode name, then its operands after a blank.
+std::string instruction_text(const Op& op);
 
 }  // namespace js

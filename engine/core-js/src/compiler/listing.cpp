@@ -85,15 +85,16 @@ std::string FnDef::debug_listing() const {
   return out;
 }
 
+std::string instruction_text(const Op& op) {
+  std::string out = opcode_name(op.op);
+  std::string args = operands(op);
+  if (!args.empty()) out += " " + args;
+  return out;
+}
+
 std::string code_listing(const CodeVec& code) {
   std::string out;
-  for (size_t i = 0; i < code.ops.size(); ++i) {
-    const Op& op = code.ops[i];
-    out += std::to_string(i) + " " + opcode_name(op.op);
-    std::string args = operands(op);
-    if (!args.empty()) out += " " + args;
-    out += "\n";
-  }
+  for (size_t i = 0; i < code.ops.size(); ++i) out += std::to_string(i) + " " + instruction_text(code.ops[i]) + "\n";
   for (const LineEntry& l : code.lines) out += "line " + std::to_string(l.line) + " @" + std::to_string(l.index) + "\n";
   return out;
 }

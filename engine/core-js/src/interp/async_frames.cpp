@@ -10,6 +10,7 @@
 #include "js/builtins.h"
 #include "js/conversions.h"
 #include "js/event_loop.h"
+#include "js/jit.h"
 #include "js/object.h"
 #include "js/vm.h"
 #include "js/wait_host.h"
@@ -20,13 +21,7 @@ namespace js {
 namespace {
 
 // OMBRIX_NO_RESUMABLE_AWAIT=1 makes every await wait in place (read once).
-bool resumable_awaits_enabled() {
-  static const bool enabled = [] {
-    const char* v = std::getenv("OMBRIX_NO_RESUMABLE_AWAIT");
-    return !(v && std::string_view(v) == "1");
-  }();
-  return enabled;
-}
+bool resumable_awaits_enabled() { return resumable_await_switch_on(); }
 
 struct ProcessWaitHost final : WaitHost {
   uint64_t now_ms() override {

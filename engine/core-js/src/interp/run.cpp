@@ -12,6 +12,7 @@
 #include "js/debugger.h"
 #include "js/interp_ops.h"
 #include "js/iteration.h"
+#include "js/jit.h"
 #include "js/object.h"
 #include "js/typed_array_access.h"
 #include "js/vm.h"
@@ -73,6 +74,9 @@ struct Run {
     while (!ctl.pending.empty() && ctl.pending.back().frame_count > frame_count) ctl.pending.pop_back();
   }
 };
+
+// Where this frame's operand stack begins: its values sit above the caller's.
+uint64_t frame_stack_base(const Run& r) { return r.frames.empty() ? 0 : r.frames.back().caller_stack_height; }
 
 // The result of an instruction that may end the run.
 using Exit = std::optional<Completion>;
@@ -609,6 +613,8 @@ Completion Vm::run(const Rc<CodeVec>& code_vec, uint64_t start, std::vector<Call
   const bool member_ic = member_caches_enabled();
   // Fixed for the run: while armed, every instruction passes the step check.
   const bool debug_hook = debugger_hook_armed();
+  // The loop JIT stays out of runs the debugger watches.
+  const bool offer_loops = !debug_hook && jit_enabled();
   std::optional<Value> pending_return = std::exchange(r.ctl.return_at_entry, std::nullopt);
   // Steps are counted in a local: the steps left before the next look at the
   // limit, the periodic cycle collection or the debugger hook (the count is
@@ -992,6 +998,18 @@ L_JumpIfNotNullish:
   if (!r.stack.empty() && !r.stack.back().is_nullish()) FAST_JUMP(ops[pc].n);
   FAST_NEXT();
 L_Jump:
+  // A backward jump with nothing on this frame's operand stack is offered to
+  // the loop JIT, which may run the loop and answer at its header.
+  if (ops[pc].n < pc && offer_loops && r.stack.size() == frame_stack_base(r) &&
+      loop_offer_wanted(r.code->loop_counters, pc)) {
+    SYNC_STEPS();
+    uint64_t header = ops[pc].n;
+    LoopOffer offer = jit_on_backward_jump(*this, *r.code, header, pc, *r.env, std::move(r.completion));
+    if (offer.status == LoopOffer::Threw) THROW(std::move(offer.value));
+    r.completion = std::move(offer.value);
+    pc = header;
+    goto reload_dispatch;
+  }
   FAST_JUMP(ops[pc].n);
 L_MakeFunction: {
   const FnDef* tmpl = ops[pc].fn();

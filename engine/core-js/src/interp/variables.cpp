@@ -7,6 +7,7 @@
 #include "base/utf8.h"
 #include "interp_steps.h"
 #include "member_access.h"
+#include "js/jit.h"
 #include "js/vm.h"
 
 namespace js {
@@ -38,21 +39,9 @@ std::optional<Value> resolve_name(Vm& vm, Env* env, Op& op) {
 
 }  // namespace
 
-bool scope_caches_enabled() {
-  static const bool enabled = [] {
-    const char* v = std::getenv("OMBRIX_NO_SCOPE_IC");
-    return v == nullptr || !base::utf8_valid(v);
-  }();
-  return enabled;
-}
+bool scope_caches_enabled() { return scope_cache_switch_on(); }
 
-bool member_caches_enabled() {
-  static const bool enabled = [] {
-    const char* v = std::getenv("OMBRIX_NO_IC");
-    return v == nullptr || !base::utf8_valid(v);
-  }();
-  return enabled;
-}
+bool member_caches_enabled() { return member_cache_switch_on(); }
 
 std::optional<Value> read_name(Vm& vm, Env* env, Op& op, bool caches) {
   uint32_t slot = op.slot;

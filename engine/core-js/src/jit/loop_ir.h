@@ -1,0 +1,97 @@
+#pragma once
+// The JIT's intermediate form: a small stack machine made from the bytecode,
+// one op per bytecode instruction of a loop, and the records that carry a
+// translated loop.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "js/bytecode.h"
+#include "js/value.h"
+
+namespace js {
+
+// In declaration order; the order is the tag number.
+enum class JitOpTag : uint8_t {
+  PushNum, PushBool, PushStrVal, TypeOf, LoadReg, StoreReg, DeclareReg, DeclareLetReg, Bin, Neg, BitNot, Not,
+  IterArr, GetIndex, SetIndex, ArrayPush, SetProp, GetProp, MakeObject, ArrayLen, JumpIfFalseExit,
+  JumpIfFalseInner, JumpInner, Back, Pop, PopCompletion, ClearCompletion, Dup, StrCharCodeAt, MathCall, LoadArg,
+  LoadLocal, StoreLocal, DeclareLocal, PushUndef, PopVal, CallInline, CallInlineRecv, SelfCall, LoadUpvalue,
+  LoadThisProp, Nop,
+  // The bytecode's conversions and stack shuffles: ToNumeric(mode) with the
+  // four numeric modes of ToNum, the two-value Dup and Swap(k).
+  ToNumeric, Dup2, Swap
+};
+inline constexpr int kJitOpTagCount = 45;
+const char* jit_op_name(JitOpTag tag);
+
+// The keys of an object literal, shared by the op and its copies.
+using LiteralKeys = std::vector<Rc<StrData>>;
+
+// One op. Fields by tag:
+//   PushNum num; PushBool flag; PushStrVal text; Bin flag (a BinOp);
+//   ToNumeric flag (kToNumber .. kDecrement); Swap a (the sink count);
+//   LoadReg/StoreReg/DeclareReg/DeclareLetReg a (register);
+//   GetProp/SetProp/ArrayLen a (property name); ArrayPush a (argument count);
+//   MathCall a (Math name), b (argument count); CallInline a (call name),
+//   b (argument count); CallInlineRecv a (call name), b (property), c (count);
+//   MakeObject keys, flag (simple); JumpIfFalseInner/JumpInner target.
+struct JitOp {
+  JitOpTag tag = JitOpTag::Nop;
+  uint8_t flag = 0;
+  uint16_t a = 0, b = 0, c = 0;
+  uint64_t target = 0;
+  double num = 0;
+  Rc<StrData> text;
+  std::shared_ptr<const LiteralKeys> keys;
+
+  JitOp() = default;
+  explicit JitOp(JitOpTag t) : tag(t) {}
+  JitOp(JitOpTag t, uint16_t operand) : tag(t), a(operand) {}
+};
+
+// The text form of an op: its name, then the unnamed fields in parentheses
+// ("PushNum(1.0)", "LoadReg(3)", "Bin(Add)"), or for the calls the named
+// fields in braces ("MathCall { method: 0, argc: 1 }").
+std::string jit_op_text(const JitOp& op);
+
+// The translation of one loop, header h to backward jump p: op i stands for
+// instruction h + i, the last op is Back.
+struct TranslatedLoop {
+  std::vector<JitOp> ops;
+  std::vector<std::string> regs;
+  std::vector<bool> var_regs, let_regs;
+  std::vector<std::string> math_names, prop_names, call_names;
+  std::set<std::string> written_names;
+};
+
+// The listing of a translated loop: one "<i> text" line per op, then its
+// name tables (used by the region dump and by tests).
+std::string translated_loop_listing(const TranslatedLoop& loop);
+
+// A name table: dense u16 indices in order of first use; full at 65,536.
+class NameTable {
+ public:
+  std::optional<uint16_t> intern(std::string_view name);
+  std::vector<std::string> take() { return std::move(names_); }
+  const std::vector<std::string>& names() const { return names_; }
+
+ private:
+  std::unordered_map<std::string, uint16_t> index_;
+  std::vector<std::string> names_;
+};
+
+// The translation of instructions `header` to `jump` of `ops`; none when
+// the loop holds anything the tiers do not run. The caller guarantees that
+// header < jump, jump is inside the vector and ops[jump] is a Jump to header.
+std::optional<TranslatedLoop> jit_translate_loop(const std::vector<Op>& ops, uint64_t header, uint64_t jump);
+
+// Whether a dotted callee text splits into a receiver and a method, both
+// plain names.
+std::optional<std::pair<std::string, std::string>> jit_split_member_path(std::string_view name);
+
+}  // namespace js

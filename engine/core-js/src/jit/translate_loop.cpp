@@ -1,0 +1,494 @@
+// Bytecode to the JIT's ops, one hot loop at a time. Anything the tiers do
+// not run refuses the whole loop; a refusal leaves nothing behind.
+#include <climits>
+
+#include "js/object.h"
+#include "jit/loop_ir.h"
+
+namespace js {
+
+std::optional<uint16_t> NameTable::intern(std::string_view name) {
+  auto it = index_.find(std::string(name));
+  if (it != index_.end()) return it->second;
+  if (names_.size() >= 65536) return std::nullopt;
+  auto at = static_cast<uint16_t>(names_.size());
+  index_.emplace(std::string(name), at);
+  names_.emplace_back(name);
+  return at;
+}
+
+std::optional<std::pair<std::string, std::string>> jit_split_member_path(std::string_view name) {
+  size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return std::nullopt;
+  std::string_view receiver = name.substr(0, dot), method = name.substr(dot + 1);
+  auto plain = [](std::string_view part) {
+    if (part.empty() || (part[0] >= '0' && part[0] <= '9')) return false;
+    return part.find_first_of(" .[]()") == std::string_view::npos;
+  };
+  if (!plain(receiver) || !plain(method)) return std::nullopt;
+  return std::make_pair(std::string(receiver), std::string(method));
+}
+
+namespace {
+
+// The Math functions a loop may call as MathCall (random excluded: its
+// result is not a function of its arguments).
+bool math_name_inlinable(std::string_view name) {
+  for (std::string_view known : {"floor", "ceil", "abs", "sqrt", "trunc", "round", "sign", "log", "exp", "sin", "cos",
+                                 "tan", "max", "min", "pow"})
+    if (name == known) return true;
+  return false;
+}
+
+constexpr int32_t kUnknownDepth = INT_MIN;
+// How far the operand-stack walks of a key or a method call look ahead: a
+// bound on the translation's work for a loop of any size.
+constexpr uint64_t kMaxStackWalk = 4096;
+
+struct LoopTranslator {
+  const std::vector<Op>& code;
+  uint64_t h, p, n;
+  TranslatedLoop out;
+  NameTable regs, math, props, calls;
+  std::vector<uint8_t> drop;
+  std::vector<int32_t> read_key, write_key;
+  // For a CallMethod: the GetMember of its dropped receiver pair (the
+  // method's name), and whether the pair was the Math pattern's.
+  std::vector<int64_t> method_of;
+  std::vector<uint8_t> math_call;
+  std::vector<int32_t> depth;  // scope depth before each instruction
+  std::vector<uint16_t> declared_vars;
+  std::vector<uint8_t> let_seen;  // by register
+  bool inner_branch = false;
+
+  LoopTranslator(const std::vector<Op>& c, uint64_t header, uint64_t jump)
+      : code(c), h(header), p(jump), n(jump - header + 1), drop(n, 0), read_key(n, -1), write_key(n, -1),
+        method_of(n, -1), math_call(n, 0), depth(n, kUnknownDepth) {}
+
+  const Op& at(uint64_t i) const { return code[h + i]; }
+
+  // The scope depth before every reachable instruction, along the jumps;
+  // refuses when two paths disagree, a path leaves scopes it did not enter,
+  // or the back edge is not at the header's depth.
+  bool compute_scope_depths() {
+    std::vector<uint64_t> work{0};
+    depth[0] = 0;
+    auto reach = [&](uint64_t i, int32_t d) {
+      if (i >= n) return false;
+      if (depth[i] == kUnknownDepth) {
+        depth[i] = d;
+        work.push_back(i);
+        return true;
+      }
+      return depth[i] == d;
+    };
+    while (!work.empty()) {
+      uint64_t i = work.back();
+      work.pop_back();
+      const Op& op = at(i);
+      int32_t d = depth[i];
+      if (op.op == OpCode::PushScope) ++d;
+      if (op.op == OpCode::PopScope) --d;
+      if (d < 0) return false;
+      switch (op.op) {
+        case OpCode::Jump:
+          if (op.n == h && i == n - 1) {
+            if (d != 0) return false;
+          } else if (op.n >= h && op.n <= p && !reach(op.n - h, d)) {
+            return false;
+          }
+          break;
+        case OpCode::JumpIfFalse:
+          if (op.n >= h && op.n <= p && !reach(op.n - h, d)) return false;
+          if (!reach(i + 1, d)) return false;
+          break;
+        case OpCode::Return:
+        case OpCode::Throw: break;
+        default:
+          if (!reach(i + 1, d)) return false;
+      }
+    }
+    return true;
+  }
+
+  // The CallMethod that takes the receiver and method left by the
+  // instruction at `g` (absolute), found by following the operand stack
+  // through plain instructions; none when anything else comes first.
+  std::optional<uint64_t> method_consumer(uint64_t g) const {
+    int64_t d = 0;
+    for (uint64_t j = g + 1; j <= p && j <= g + kMaxStackWalk; ++j) {
+      const Op& op = code[j];
+      switch (op.op) {
+        case OpCode::CallMethod:
+          if (d == static_cast<int64_t>(op.n)) return j;
+          d -= static_cast<int64_t>(op.n) + 1;
+          break;
+        case OpCode::PushNum:
+        case OpCode::PushStr:
+        case OpCode::PushBool:
+        case OpCode::PushUndef:
+        case OpCode::PushNull:
+        case OpCode::Load:
+        case OpCode::LoadOrUndefined: ++d; break;
+        case OpCode::Dup: d += op.small == kDupTwo ? 2 : 1; break;
+        case OpCode::Store:
+        case OpCode::GetMember:
+        case OpCode::Neg:
+        case OpCode::Not:
+        case OpCode::BitNot:
+        case OpCode::ToNum:
+        case OpCode::Typeof:
+        case OpCode::IterArr:
+          break;
+        case OpCode::Swap:
+          if (d < static_cast<int64_t>(op.small) + 2) return std::nullopt;
+          break;
+        case OpCode::Bin:
+        case OpCode::GetIndex:
+        case OpCode::SetMember: --d; break;
+        case OpCode::SetIndex: d -= 2; break;
+        case OpCode::Call: d -= static_cast<int64_t>(op.n); break;
+        case OpCode::MakeObject: d += 1 - static_cast<int64_t>(op.list()->keys.size()); break;
+        default: return std::nullopt;
+      }
+      if (d < 0) return std::nullopt;
+    }
+    return std::nullopt;
+  }
+
+  // The SetIndex that consumes a key pushed at `k` (absolute) when one
+  // plain value expression lies between them.
+  std::optional<uint64_t> store_key_target(uint64_t k) const {
+    int64_t d = 0;
+    for (uint64_t j = k + 1; j <= p && j <= k + kMaxStackWalk; ++j) {
+      switch (code[j].op) {
+        case OpCode::SetIndex:
+          if (d == 1) return j;
+          return std::nullopt;
+        case OpCode::PushNum:
+        case OpCode::PushStr:
+        case OpCode::PushBool:
+        case OpCode::PushUndef:
+        case OpCode::Load: ++d; break;
+        case OpCode::Store:
+        case OpCode::Neg:
+        case OpCode::Not:
+        case OpCode::IterArr:
+        case OpCode::BitNot:
+        case OpCode::GetMember: break;
+        case OpCode::Declare:
+        case OpCode::DeclareLet:
+        case OpCode::Bin:
+        case OpCode::SetMember:
+        case OpCode::GetIndex: --d; break;
+        default: return std::nullopt;
+      }
+      if (d < 0) return std::nullopt;
+    }
+    return std::nullopt;
+  }
+
+  bool emit_named(JitOpTag tag, NameTable& table, std::string_view name) {
+    std::optional<uint16_t> index = table.intern(name);
+    if (!index) return false;
+    out.ops.emplace_back(tag, *index);
+    return true;
+  }
+
+  bool translate_method_call(uint64_t i, const Op& op) {
+    if (method_of[i] < 0 || !op.text() || op.n >= 65536) return false;
+    auto argc = static_cast<uint16_t>(op.n);
+    std::string_view method = code[static_cast<uint64_t>(method_of[i])].name();
+    std::string_view callee = op.name();
+    if (math_call[i]) {
+      if (callee != "Math." + std::string(method)) return false;
+      std::optional<uint16_t> m = math.intern(method);
+      if (!m) return false;
+      JitOp call(JitOpTag::MathCall, *m);
+      call.b = argc;
+      out.ops.push_back(std::move(call));
+      return true;
+    }
+    if (argc == 1 && method == "charCodeAt") {
+      out.ops.emplace_back(JitOpTag::StrCharCodeAt);
+      return true;
+    }
+    if (argc >= 1 && method == "push") {
+      out.ops.emplace_back(JitOpTag::ArrayPush, argc);
+      return true;
+    }
+    auto split = jit_split_member_path(callee);
+    if (!split || split->second != method) return false;
+    std::optional<uint16_t> c = calls.intern(callee), prop = props.intern(method);
+    if (!c || !prop) return false;
+    JitOp call(JitOpTag::CallInlineRecv, *c);
+    call.b = *prop;
+    call.c = argc;
+    out.ops.push_back(std::move(call));
+    return true;
+  }
+
+  bool translate_one(uint64_t i) {
+    const Op& op = at(i);
+    bool has_next = i + 1 < n;
+    switch (op.op) {
+      case OpCode::PushNum: {
+        JitOp push(JitOpTag::PushNum);
+        push.num = op.num();
+        out.ops.push_back(std::move(push));
+        return true;
+      }
+      case OpCode::PushStr: {
+        std::string_view s = op.name();
+        if (is_identifier(s) && has_next && at(i + 1).op == OpCode::GetIndex) {
+          std::optional<uint16_t> k = props.intern(script_key(s));
+          if (!k) return false;
+          read_key[i + 1] = *k;
+          out.ops.emplace_back(JitOpTag::Nop);
+          return true;
+        }
+        if (is_identifier(s)) {
+          if (std::optional<uint64_t> target = store_key_target(h + i)) {
+            std::optional<uint16_t> k = props.intern(script_key(s));
+            if (!k) return false;
+            write_key[*target - h] = *k;
+            out.ops.emplace_back(JitOpTag::Nop);
+            return true;
+          }
+        }
+        JitOp push(JitOpTag::PushStrVal);
+        push.text = Rc<StrData>::share(op.text());
+        if (!push.text) push.text = make_str("");
+        out.ops.push_back(std::move(push));
+        return true;
+      }
+      case OpCode::PushBool: {
+        JitOp push(JitOpTag::PushBool);
+        push.flag = op.small ? 1 : 0;
+        out.ops.push_back(std::move(push));
+        return true;
+      }
+      case OpCode::PushUndef: out.ops.emplace_back(JitOpTag::PushUndef); return true;
+      case OpCode::Load: {
+        std::string_view name = op.name();
+        if (name == "Math" && i + 2 < n && at(i + 1).op == OpCode::Dup && at(i + 1).small == 0 &&
+            at(i + 2).op == OpCode::GetMember && math_name_inlinable(at(i + 2).name())) {
+          if (std::optional<uint64_t> c = method_consumer(h + i + 2)) {
+            drop[i + 1] = drop[i + 2] = 1;
+            method_of[*c - h] = static_cast<int64_t>(h + i + 2);
+            math_call[*c - h] = 1;
+            out.ops.emplace_back(JitOpTag::Nop);
+            return true;
+          }
+        }
+        return emit_named(JitOpTag::LoadReg, regs, name);
+      }
+      case OpCode::Store: return emit_named(JitOpTag::StoreReg, regs, op.name());
+      case OpCode::Declare: {
+        // A hoisting declaration creates bindings: the interpreter's work.
+        if (op.small == kDeclareIfMissing) return false;
+        if (!emit_named(JitOpTag::DeclareReg, regs, op.name())) return false;
+        declared_vars.push_back(out.ops.back().a);
+        return true;
+      }
+      case OpCode::DeclareLet: {
+        if (!emit_named(JitOpTag::DeclareLetReg, regs, op.name())) return false;
+        uint16_t r = out.ops.back().a;
+        if (let_seen.size() <= r) let_seen.resize(r + 1, 0);
+        if (!let_seen[r] && (depth[i] == kUnknownDepth || depth[i] >= 2 || inner_branch)) return false;
+        let_seen[r] = 1;
+        return true;
+      }
+      case OpCode::PushScope:
+      case OpCode::PopScope: out.ops.emplace_back(JitOpTag::Nop); return true;
+      case OpCode::Pop: out.ops.emplace_back(JitOpTag::Pop); return true;
+      case OpCode::PopCompletion: out.ops.emplace_back(JitOpTag::PopCompletion); return true;
+      case OpCode::ClearCompletion: out.ops.emplace_back(JitOpTag::ClearCompletion); return true;
+      case OpCode::Neg: out.ops.emplace_back(JitOpTag::Neg); return true;
+      case OpCode::Not: out.ops.emplace_back(JitOpTag::Not); return true;
+      case OpCode::IterArr: out.ops.emplace_back(JitOpTag::IterArr); return true;
+      case OpCode::BitNot: out.ops.emplace_back(JitOpTag::BitNot); return true;
+      case OpCode::Typeof: out.ops.emplace_back(JitOpTag::TypeOf); return true;
+      case OpCode::Bin: {
+        JitOp bin(JitOpTag::Bin);
+        bin.flag = op.small;
+        out.ops.push_back(std::move(bin));
+        return true;
+      }
+      case OpCode::ToNum: {
+        if (op.small > kDecrement) return false;
+        JitOp conv(JitOpTag::ToNumeric);
+        conv.flag = op.small;
+        out.ops.push_back(std::move(conv));
+        return true;
+      }
+      case OpCode::Swap: out.ops.emplace_back(JitOpTag::Swap, op.small); return true;
+      case OpCode::JumpIfFalse: {
+        if (op.n > p) {
+          out.ops.emplace_back(JitOpTag::JumpIfFalseExit);
+          return true;
+        }
+        if (op.n < h) return false;
+        JitOp jump(JitOpTag::JumpIfFalseInner);
+        jump.target = op.n - h;
+        out.ops.push_back(std::move(jump));
+        inner_branch = true;
+        return true;
+      }
+      case OpCode::Jump: {
+        if (op.n == h && i == n - 1) {
+          out.ops.emplace_back(JitOpTag::Back);
+          return true;
+        }
+        if (op.n < h || op.n > p) return false;
+        JitOp jump(JitOpTag::JumpInner);
+        jump.target = op.n - h;
+        out.ops.push_back(std::move(jump));
+        inner_branch = true;
+        return true;
+      }
+      case OpCode::Call: {
+        if (!op.text() || op.n >= 65536) return false;
+        if (!emit_named(JitOpTag::CallInline, calls, op.name())) return false;
+        out.ops.back().b = static_cast<uint16_t>(op.n);
+        return true;
+      }
+      case OpCode::CallMethod: return translate_method_call(i, op);
+      case OpCode::Dup: {
+        if (op.small == kDupTwo) {
+          out.ops.emplace_back(JitOpTag::Dup2);
+          return true;
+        }
+        if (drop[i]) {
+          out.ops.emplace_back(JitOpTag::Nop);
+          return true;
+        }
+        // A receiver and its method, the pair a method call takes: the
+        // tiers keep only the receiver, so the pair is dropped only when the
+        // walk finds the CallMethod that consumes it (a compound member
+        // update such as `o.x += 1` duplicates its object the same way).
+        if (has_next && at(i + 1).op == OpCode::GetMember) {
+          if (std::optional<uint64_t> c = method_consumer(h + i + 1)) {
+            drop[i + 1] = 1;
+            method_of[*c - h] = static_cast<int64_t>(h + i + 1);
+            out.ops.emplace_back(JitOpTag::Nop);
+            return true;
+          }
+        }
+        out.ops.emplace_back(JitOpTag::Dup);
+        return true;
+      }
+      case OpCode::GetMember: {
+        if (drop[i]) {
+          out.ops.emplace_back(JitOpTag::Nop);
+          return true;
+        }
+        // The prototype alias is no own property.
+        if (op.name() == "__proto__") return false;
+        return emit_named(op.name() == "length" ? JitOpTag::ArrayLen : JitOpTag::GetProp, props, op.name());
+      }
+      case OpCode::SetMember:
+        if (op.name() == "__proto__") return false;
+        return emit_named(JitOpTag::SetProp, props, op.name());
+      case OpCode::GetIndex:
+        if (read_key[i] >= 0) {
+          out.ops.emplace_back(JitOpTag::GetProp, static_cast<uint16_t>(read_key[i]));
+          return true;
+        }
+        out.ops.emplace_back(JitOpTag::GetIndex);
+        return true;
+      case OpCode::SetIndex:
+        // An accessor-key write (a class's computed getter) is no plain store.
+        if (op.small) return false;
+        if (write_key[i] >= 0) {
+          out.ops.emplace_back(JitOpTag::SetProp, static_cast<uint16_t>(write_key[i]));
+          return true;
+        }
+        out.ops.emplace_back(JitOpTag::SetIndex);
+        return true;
+      case OpCode::MakeObject: return translate_object_literal(*op.list());
+      default: return false;
+    }
+  }
+
+  bool translate_object_literal(const OpList& list) {
+    auto keys = std::make_shared<LiteralKeys>();
+    bool simple = true;
+    for (size_t k = 0; k < list.keys.size(); ++k) {
+      if (k >= list.kinds.size() || list.kinds[k] != PropKind::Named || !list.keys[k]) return false;
+      if (k < list.flags.size() && list.flags[k]) return false;
+      std::string_view key = list.keys[k]->text;
+      if (key == "__proto__" || is_accessor_or_proxy_key(key) || is_write_mark_key(key)) simple = false;
+      for (const Rc<StrData>& earlier : *keys)
+        if (earlier->text == key) simple = false;
+      keys->push_back(list.keys[k]);
+    }
+    if (list.kinds.size() != list.keys.size()) return false;
+    JitOp make(JitOpTag::MakeObject);
+    make.keys = std::move(keys);
+    make.flag = simple ? 1 : 0;
+    out.ops.push_back(std::move(make));
+    return true;
+  }
+
+  // Every use of a let register lies inside the block of its latest
+  // declaration: from that DeclareLet to the PopScope that closes the block.
+  // One pass: the end of each instruction's block comes from a backward
+  // walk that keeps the nearest PopScope by depth.
+  bool let_uses_stay_in_their_blocks() const {
+    std::vector<uint64_t> block_end(n, n);
+    std::vector<uint64_t> nearest_pop;  // by depth
+    for (uint64_t j = n; j-- > 0;) {
+      int32_t d = depth[j];
+      if (d == kUnknownDepth) continue;
+      auto du = static_cast<size_t>(d);
+      if (nearest_pop.size() <= du) nearest_pop.resize(du + 1, n);
+      block_end[j] = nearest_pop[du];
+      if (at(j).op == OpCode::PopScope) nearest_pop[du] = j;
+    }
+    std::vector<uint64_t> open_until(out.regs.size(), 0);
+    for (uint64_t u = 0; u < n; ++u) {
+      const JitOp& op = out.ops[u];
+      bool reg_op = op.tag == JitOpTag::LoadReg || op.tag == JitOpTag::StoreReg || op.tag == JitOpTag::DeclareReg ||
+                    op.tag == JitOpTag::DeclareLetReg;
+      if (!reg_op || !out.let_regs[op.a]) continue;
+      if (op.tag == JitOpTag::DeclareLetReg) open_until[op.a] = depth[u] == kUnknownDepth ? 0 : block_end[u];
+      if (u >= open_until[op.a]) return false;
+    }
+    return true;
+  }
+
+  std::optional<TranslatedLoop> run() {
+    if (!compute_scope_depths()) return std::nullopt;
+    out.ops.reserve(n);
+    for (uint64_t i = 0; i < n; ++i)
+      if (!translate_one(i)) return std::nullopt;
+    out.regs = regs.take();
+    out.var_regs.assign(out.regs.size(), false);
+    out.let_regs.assign(out.regs.size(), false);
+    for (uint16_t r : declared_vars) out.var_regs[r] = true;
+    for (const JitOp& op : out.ops)
+      if (op.tag == JitOpTag::DeclareLetReg) out.let_regs[op.a] = true;
+    for (size_t r = 0; r < out.regs.size(); ++r)
+      if (out.let_regs[r] && out.var_regs[r]) return std::nullopt;
+    if (!let_uses_stay_in_their_blocks()) return std::nullopt;
+    out.math_names = math.take();
+    out.prop_names = props.take();
+    out.call_names = calls.take();
+    for (uint64_t i = 0; i < n; ++i) {
+      OpCode c = at(i).op;
+      if (c == OpCode::Store || c == OpCode::Declare || c == OpCode::DeclareLet) out.written_names.emplace(at(i).name());
+    }
+    return std::move(out);
+  }
+};
+
+}  // namespace
+
+std::optional<TranslatedLoop> jit_translate_loop(const std::vector<Op>& ops, uint64_t header, uint64_t jump) {
+  if (header >= jump || jump >= ops.size()) return std::nullopt;
+  LoopTranslator t(ops, header, jump);
+  return t.run();
+}
+
+}  // namespace js
