@@ -18,8 +18,11 @@ struct FamilyAlias {
 };
 
 // Liberation's three families are metric-compatible with the fonts they stand
-// for; the others take DejaVu's nearest design.
-constexpr std::array<FamilyAlias, 26> kFamilyAliases = {{
+// for and take their names. A name whose only stand-in here is a different
+// design (Verdana, Georgia, Consolas and the like) is not taken: the list
+// goes on to its next family, as browsers on Linux accept a substitute only
+// when it keeps the metrics. The system-ui keywords take DejaVu's designs.
+constexpr std::array<FamilyAlias, 17> kFamilyAliases = {{
     {"arial", "Liberation Sans"},
     {"helvetica", "Liberation Sans"},
     {"helvetica neue", "Liberation Sans"},
@@ -28,18 +31,9 @@ constexpr std::array<FamilyAlias, 26> kFamilyAliases = {{
     {"ui-serif", "Liberation Serif"},
     {"courier", "Liberation Mono"},
     {"courier new", "Liberation Mono"},
-    {"segoe ui", "DejaVu Sans"},
     {"system-ui", "DejaVu Sans"},
     {"ui-sans-serif", "DejaVu Sans"},
-    {"verdana", "DejaVu Sans"},
-    {"tahoma", "DejaVu Sans"},
-    {"trebuchet ms", "DejaVu Sans"},
-    {"consolas", "DejaVu Sans Mono"},
     {"ui-monospace", "DejaVu Sans Mono"},
-    {"georgia", "DejaVu Serif"},
-    {"palatino", "DejaVu Serif"},
-    {"palatino linotype", "DejaVu Serif"},
-    {"book antiqua", "DejaVu Serif"},
     {"liberation sans", "Liberation Sans"},
     {"liberation serif", "Liberation Serif"},
     {"liberation mono", "Liberation Mono"},
