@@ -1,0 +1,120 @@
+// The thread's context table: records made per canvas of a document, the
+// id counter, the reset at a page's start, the painter's copies and the
+// pending-error slot.
+#include <algorithm>
+#include <new>
+
+#include "js/gl.h"
+#include "js/webgl_constants.h"
+
+namespace js {
+
+thread_local base::ThreadCell<GlContextTable> GL_CONTEXTS;
+thread_local base::ThreadCell<uint32_t> NEXT_GL_ID(std::in_place, 1u);
+
+namespace {
+
+uint64_t clamp_drawing_buffer_side(uint64_t side) { return std::clamp<uint64_t>(side, 1, kGlMaxDrawingBufferSide); }
+
+// Colour and depth bytes of one drawing buffer.
+uint64_t drawing_buffer_bytes(uint64_t width, uint64_t height) { return width * height * 8; }
+
+uint64_t live_drawing_buffer_bytes(const GlContextTable& table) {
+  uint64_t total = 0;
+  for (const auto& [id, ctx] : table) total += drawing_buffer_bytes(ctx.width, ctx.height);
+  return total;
+}
+
+GlCanvasImage canvas_image_of(const GlContext& ctx) {
+  return GlCanvasImage{ctx.document, ctx.canvas, static_cast<uint32_t>(ctx.width), static_cast<uint32_t>(ctx.height),
+                       ctx.color};
+}
+
+}  // namespace
+
+GlContext GlContext::make(uint64_t width, uint64_t height, uint64_t document, uint64_t canvas) {
+  GlContext ctx;
+  ctx.document = document;
+  ctx.canvas = canvas;
+  ctx.width = clamp_drawing_buffer_side(width);
+  ctx.height = clamp_drawing_buffer_side(height);
+  try {
+    ctx.color.assign(ctx.width * ctx.height * 4, 0);
+    ctx.depth.assign(ctx.width * ctx.height, 1.0f);
+  } catch (const std::bad_alloc&) {
+    // The memory is not there: the context still works, on one pixel.
+    ctx.width = ctx.height = 1;
+    ctx.color.assign(4, 0);
+    ctx.depth.assign(1, 1.0f);
+  }
+  ctx.viewport[2] = static_cast<int32_t>(ctx.width);
+  ctx.viewport[3] = static_cast<int32_t>(ctx.height);
+  return ctx;
+}
+
+void gl_insert_context(uint32_t id, uint64_t width, uint64_t height, uint64_t document, uint64_t canvas) {
+  auto table = GL_CONTEXTS.borrow_mut();
+  table->erase(id);
+  uint64_t w = clamp_drawing_buffer_side(width), h = clamp_drawing_buffer_side(height);
+  if (live_drawing_buffer_bytes(*table) + drawing_buffer_bytes(w, h) > kGlMaxLiveDrawingBufferBytes) w = h = 1;
+  table->insert_or_assign(id, GlContext::make(w, h, document, canvas));
+}
+
+uint32_t gl_context_for_canvas(uint64_t width, uint64_t height, uint64_t document, uint64_t canvas) {
+  {
+    auto table = GL_CONTEXTS.borrow();
+    for (const auto& [id, ctx] : *table)
+      if (ctx.document == document && ctx.canvas == canvas) return id;
+  }
+  uint32_t id = 0;
+  {
+    auto next = NEXT_GL_ID.borrow_mut();
+    id = (*next)++;
+  }
+  gl_insert_context(id, width, height, document, canvas);
+  return id;
+}
+
+void gl_reset_contexts() {
+  GlContextTable gone;
+  {
+    auto table = GL_CONTEXTS.borrow_mut();
+    gone.swap(*table);
+  }
+}
+
+std::vector<GlCanvasImage> webgl_canvas_list() {
+  std::vector<GlCanvasImage> out;
+  auto table = GL_CONTEXTS.borrow();
+  out.reserve(table->size());
+  for (const auto& [id, ctx] : *table) out.push_back(canvas_image_of(ctx));
+  return out;
+}
+
+std::vector<GlCanvasImage> webgl_canvas_list(uint64_t document) {
+  std::vector<GlCanvasImage> out;
+  auto table = GL_CONTEXTS.borrow();
+  for (const auto& [id, ctx] : *table)
+    if (ctx.document == document) out.push_back(canvas_image_of(ctx));
+  return out;
+}
+
+void gl_note_error(GlContext& ctx, uint32_t code) {
+  if (ctx.error == kGlNoError) ctx.error = code;
+}
+
+void gl_record_error_code(uint32_t id, uint32_t code) {
+  gl_with_context(id, [&](GlContext& ctx) { gl_note_error(ctx, code); });
+}
+
+bool gl_record_error(uint32_t id) {
+  return gl_with_context(id, [](GlContext& ctx) { gl_note_error(ctx, kGlInvalidOperation); });
+}
+
+uint32_t gl_get_error(uint32_t id) {
+  uint32_t code = kGlNoError;
+  gl_with_context(id, [&](GlContext& ctx) { code = std::exchange(ctx.error, kGlNoError); });
+  return code;
+}
+
+}  // namespace js
