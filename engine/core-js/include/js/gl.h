@@ -27,9 +27,6 @@ inline constexpr uint64_t kGlMaxTextureSide = 4096;
 // No buffer store, texture image or readback is larger; a larger one is
 // OUT_OF_MEMORY and nothing is allocated.
 inline constexpr uint64_t kGlMaxAllocationBytes = uint64_t{256} << 20;
-// The drawing buffers (colour and depth) of one thread stay within this; a
-// context that would pass it gets a 1 x 1 buffer.
-inline constexpr uint64_t kGlMaxLiveDrawingBufferBytes = uint64_t{1} << 30;
 
 struct GlTexture {
   std::vector<uint8_t> pixels;  // RGBA8, rows in upload order (row 0 first)

@@ -16,15 +16,6 @@ namespace {
 
 uint64_t clamp_drawing_buffer_side(uint64_t side) { return std::clamp<uint64_t>(side, 1, kGlMaxDrawingBufferSide); }
 
-// Colour and depth bytes of one drawing buffer.
-uint64_t drawing_buffer_bytes(uint64_t width, uint64_t height) { return width * height * 8; }
-
-uint64_t live_drawing_buffer_bytes(const GlContextTable& table) {
-  uint64_t total = 0;
-  for (const auto& [id, ctx] : table) total += drawing_buffer_bytes(ctx.width, ctx.height);
-  return total;
-}
-
 GlCanvasImage canvas_image_of(const GlContext& ctx) {
   return GlCanvasImage{ctx.document, ctx.canvas, static_cast<uint32_t>(ctx.width), static_cast<uint32_t>(ctx.height),
                        ctx.color};
@@ -54,10 +45,7 @@ GlContext GlContext::make(uint64_t width, uint64_t height, uint64_t document, ui
 
 void gl_insert_context(uint32_t id, uint64_t width, uint64_t height, uint64_t document, uint64_t canvas) {
   auto table = GL_CONTEXTS.borrow_mut();
-  table->erase(id);
-  uint64_t w = clamp_drawing_buffer_side(width), h = clamp_drawing_buffer_side(height);
-  if (live_drawing_buffer_bytes(*table) + drawing_buffer_bytes(w, h) > kGlMaxLiveDrawingBufferBytes) w = h = 1;
-  table->insert_or_assign(id, GlContext::make(w, h, document, canvas));
+  table->insert_or_assign(id, GlContext::make(width, height, document, canvas));
 }
 
 uint32_t gl_context_for_canvas(uint64_t width, uint64_t height, uint64_t document, uint64_t canvas) {
