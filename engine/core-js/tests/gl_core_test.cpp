@@ -55,8 +55,15 @@ TEST(GlContexts, ResetEmptiesTheTableAndIdsKeepCounting) {
     const uint32_t old = js::gl_context_for_canvas(2, 2, 1, 5);
     js::gl_clear_color(old, 1, 1, 1, 1);
     js::gl_clear(old, js::kGlColorBufferBit);
+    // The painter's kept list is refilled with copies, and emptied with the table.
+    std::vector<js::GlCanvasImage> kept(3);
+    js::webgl_canvas_list_into(kept);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].pixels, std::vector<uint8_t>(16, 255));
     js::gl_reset_contexts();
     EXPECT_TRUE(js::webgl_canvas_list().empty());
+    js::webgl_canvas_list_into(kept);
+    EXPECT_TRUE(kept.empty());
     // Operations on the old id do nothing and give their "none" results.
     EXPECT_FALSE(js::gl_create_buffer(old));
     EXPECT_FALSE(js::gl_read_pixels(old, 0, 0, 1, 1));

@@ -121,6 +121,9 @@ struct GlCanvasImage {
 // Every context of the thread, in no fixed order, each with a fresh copy;
 // the table is released before it returns.
 std::vector<GlCanvasImage> webgl_canvas_list();
+// The same into a list the painter keeps between paints: its entries' pixel
+// vectors are reused, so a repaint copies into memory already there.
+void webgl_canvas_list_into(std::vector<GlCanvasImage>& images);
 // Only the contexts of one document.
 std::vector<GlCanvasImage> webgl_canvas_list(uint64_t document);
 

@@ -16,9 +16,12 @@ namespace {
 
 uint64_t clamp_drawing_buffer_side(uint64_t side) { return std::clamp<uint64_t>(side, 1, kGlMaxDrawingBufferSide); }
 
-GlCanvasImage canvas_image_of(const GlContext& ctx) {
-  return GlCanvasImage{ctx.document, ctx.canvas, static_cast<uint32_t>(ctx.width), static_cast<uint32_t>(ctx.height),
-                       ctx.color};
+void copy_canvas_image(const GlContext& ctx, GlCanvasImage& image) {
+  image.document = ctx.document;
+  image.canvas = ctx.canvas;
+  image.width = static_cast<uint32_t>(ctx.width);
+  image.height = static_cast<uint32_t>(ctx.height);
+  image.pixels.assign(ctx.color.begin(), ctx.color.end());
 }
 
 }  // namespace
@@ -73,17 +76,22 @@ void gl_reset_contexts() {
 
 std::vector<GlCanvasImage> webgl_canvas_list() {
   std::vector<GlCanvasImage> out;
-  auto table = GL_CONTEXTS.borrow();
-  out.reserve(table->size());
-  for (const auto& [id, ctx] : *table) out.push_back(canvas_image_of(ctx));
+  webgl_canvas_list_into(out);
   return out;
+}
+
+void webgl_canvas_list_into(std::vector<GlCanvasImage>& images) {
+  auto table = GL_CONTEXTS.borrow();
+  images.resize(table->size());
+  size_t i = 0;
+  for (const auto& [id, ctx] : *table) copy_canvas_image(ctx, images[i++]);
 }
 
 std::vector<GlCanvasImage> webgl_canvas_list(uint64_t document) {
   std::vector<GlCanvasImage> out;
   auto table = GL_CONTEXTS.borrow();
   for (const auto& [id, ctx] : *table)
-    if (ctx.document == document) out.push_back(canvas_image_of(ctx));
+    if (ctx.document == document) copy_canvas_image(ctx, out.emplace_back());
   return out;
 }
 
