@@ -10,11 +10,19 @@ namespace js {
 
 namespace {
 
-// The next id of one kind; none once the counter would wrap (ids are never
-// reused, so the kind is spent).
-std::optional<uint32_t> take_object_id(uint32_t& next) {
-  if (next == 0) return std::nullopt;
-  return next++;
+// A new object of one kind under the kind's next id; none without a
+// context or once the counter would wrap (ids are never reused, so the kind
+// is spent).
+template <class Table>
+std::optional<uint32_t> create_object(uint32_t id, uint32_t GlContext::*next, Table GlContext::*table) {
+  std::optional<uint32_t> made;
+  gl_with_context(id, [&](GlContext& ctx) {
+    uint32_t& counter = ctx.*next;
+    if (counter == 0) return;
+    made = counter++;
+    (ctx.*table).try_emplace(*made);
+  });
+  return made;
 }
 
 uint32_t bound_buffer_id(const GlContext& ctx, uint32_t target) {
@@ -31,12 +39,7 @@ GlTexture* active_unit_texture(GlContext& ctx) {
 }  // namespace
 
 std::optional<uint32_t> gl_create_buffer(uint32_t id) {
-  std::optional<uint32_t> made;
-  gl_with_context(id, [&](GlContext& ctx) {
-    made = take_object_id(ctx.next_buffer_id);
-    if (made) ctx.buffers.try_emplace(*made);
-  });
-  return made;
+  return create_object(id, &GlContext::next_buffer_id, &GlContext::buffers);
 }
 
 void gl_bind_buffer(uint32_t id, uint32_t target, uint32_t buffer) {
@@ -70,12 +73,7 @@ void gl_buffer_data_zeroed(uint32_t id, uint32_t target, uint64_t size) {
 }
 
 std::optional<uint32_t> gl_create_texture(uint32_t id) {
-  std::optional<uint32_t> made;
-  gl_with_context(id, [&](GlContext& ctx) {
-    made = take_object_id(ctx.next_texture_id);
-    if (made) ctx.textures.try_emplace(*made);
-  });
-  return made;
+  return create_object(id, &GlContext::next_texture_id, &GlContext::textures);
 }
 
 void gl_active_texture(uint32_t id, uint32_t texture) {
@@ -123,12 +121,7 @@ void gl_tex_image_2d(uint32_t id, std::vector<uint8_t> bytes, uint64_t width, ui
 }
 
 std::optional<uint32_t> gl_create_framebuffer(uint32_t id) {
-  std::optional<uint32_t> made;
-  gl_with_context(id, [&](GlContext& ctx) {
-    made = take_object_id(ctx.next_framebuffer_id);
-    if (made) ctx.framebuffers.try_emplace(*made);
-  });
-  return made;
+  return create_object(id, &GlContext::next_framebuffer_id, &GlContext::framebuffers);
 }
 
 void gl_bind_framebuffer(uint32_t id, uint32_t framebuffer) {

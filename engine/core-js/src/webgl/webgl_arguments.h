@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "js/buffers.h"
@@ -53,6 +54,27 @@ struct WebglByteSource {
   std::vector<uint8_t> copy() const { return std::vector<uint8_t>(data, data + size); }
 };
 std::optional<WebglByteSource> webgl_byte_source(const Value& v);
+
+// Natives that convert arguments by the u32 rule and run one operation on
+// the context of `this`: one argument (at position I), two (at I and J), or
+// none with the new handle as the answer (0 without a context).
+template <void (*Op)(uint32_t, uint32_t), size_t I = 0>
+Completion webgl_u32_native(const Value& self, const Value* args, size_t argc) {
+  const uint32_t id = webgl_context_id(self);
+  Op(id, webgl_u32(webgl_arg(args, argc, I)));
+  return Completion::normal(Value());
+}
+template <void (*Op)(uint32_t, uint32_t, uint32_t), size_t I = 0, size_t J = 1>
+Completion webgl_u32_pair_native(const Value& self, const Value* args, size_t argc) {
+  const uint32_t id = webgl_context_id(self);
+  const uint32_t a = webgl_u32(webgl_arg(args, argc, I)), b = webgl_u32(webgl_arg(args, argc, J));
+  Op(id, a, b);
+  return Completion::normal(Value());
+}
+template <std::optional<uint32_t> (*Create)(uint32_t)>
+Completion webgl_create_native(const Value& self, const Value*, size_t) {
+  return Completion::normal(Value::number(Create(webgl_context_id(self)).value_or(0)));
+}
 
 // The picture the thread's element-image lookup gives for an element, if any.
 std::optional<WebglElementImage> webgl_element_image(const Value& element);

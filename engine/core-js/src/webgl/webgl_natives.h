@@ -1,6 +1,7 @@
 #pragma once
 // The natives of the WebGL context object, one per method (some shared by
-// several methods), for the object's method table.
+// several methods), for the object's method table; those that only convert
+// u32 arguments are the templates of webgl/webgl_arguments.h.
 #include <cstddef>
 
 #include "js/value.h"
@@ -12,10 +13,6 @@ namespace js {
 // Fixed-function state and errors.
 OMBRIX_WEBGL_NATIVE(webgl_viewport);
 OMBRIX_WEBGL_NATIVE(webgl_clear_color);
-OMBRIX_WEBGL_NATIVE(webgl_clear);
-OMBRIX_WEBGL_NATIVE(webgl_enable);
-OMBRIX_WEBGL_NATIVE(webgl_disable);
-OMBRIX_WEBGL_NATIVE(webgl_depth_func);
 OMBRIX_WEBGL_NATIVE(webgl_depth_mask);
 OMBRIX_WEBGL_NATIVE(webgl_clear_depth);
 OMBRIX_WEBGL_NATIVE(webgl_get_error);
@@ -25,24 +22,13 @@ OMBRIX_WEBGL_NATIVE(webgl_answer_zero);
 OMBRIX_WEBGL_NATIVE(webgl_answer_false);
 OMBRIX_WEBGL_NATIVE(webgl_answer_empty_string);
 OMBRIX_WEBGL_NATIVE(webgl_answer_minus_one);
-OMBRIX_WEBGL_NATIVE(webgl_use_program);
 OMBRIX_WEBGL_NATIVE(webgl_get_uniform_location);
 OMBRIX_WEBGL_NATIVE(webgl_draw_arrays);
 OMBRIX_WEBGL_NATIVE(webgl_draw_elements);
 
 // Buffers, textures and framebuffers.
-OMBRIX_WEBGL_NATIVE(webgl_create_buffer);
-OMBRIX_WEBGL_NATIVE(webgl_bind_buffer);
 OMBRIX_WEBGL_NATIVE(webgl_buffer_data);
-OMBRIX_WEBGL_NATIVE(webgl_create_texture);
-OMBRIX_WEBGL_NATIVE(webgl_active_texture);
-OMBRIX_WEBGL_NATIVE(webgl_bind_texture);
-OMBRIX_WEBGL_NATIVE(webgl_tex_parameteri);
 OMBRIX_WEBGL_NATIVE(webgl_tex_image_2d);
-OMBRIX_WEBGL_NATIVE(webgl_create_framebuffer);
-OMBRIX_WEBGL_NATIVE(webgl_bind_framebuffer);
-OMBRIX_WEBGL_NATIVE(webgl_framebuffer_texture_2d);
-OMBRIX_WEBGL_NATIVE(webgl_delete_framebuffer);
 
 // Identity, capabilities, readback and the methods that need no context.
 OMBRIX_WEBGL_NATIVE(webgl_read_pixels);

@@ -15,8 +15,6 @@ namespace js {
 
 namespace {
 
-Completion webgl_handle(std::optional<uint32_t> made) { return Completion::normal(Value::number(made.value_or(0))); }
-
 // One source byte, or `missing` past the end.
 uint8_t texel_byte(const WebglByteSource* s, uint64_t i, uint8_t missing) {
   return s && i < s->size ? s->data[i] : missing;
@@ -66,17 +64,6 @@ void upload_texture(uint32_t id, uint32_t format, const WebglByteSource* source,
 
 }  // namespace
 
-Completion webgl_create_buffer(const Value& self, const Value*, size_t) {
-  return webgl_handle(gl_create_buffer(webgl_context_id(self)));
-}
-
-Completion webgl_bind_buffer(const Value& self, const Value* args, size_t argc) {
-  const uint32_t id = webgl_context_id(self);
-  const uint32_t target = webgl_u32(webgl_arg(args, argc, 0)), buffer = webgl_u32(webgl_arg(args, argc, 1));
-  gl_bind_buffer(id, target, buffer);
-  return Completion::normal(Value());
-}
-
 Completion webgl_buffer_data(const Value& self, const Value* args, size_t argc) {
   const uint32_t id = webgl_context_id(self);
   const uint32_t target = webgl_u32(webgl_arg(args, argc, 0));
@@ -90,30 +77,6 @@ Completion webgl_buffer_data(const Value& self, const Value* args, size_t argc) 
   const double size = data.to_number();
   if (size > 0 && std::isfinite(size)) gl_buffer_data_zeroed(id, target, number_to_size(size));
   else gl_buffer_data(id, target, {});
-  return Completion::normal(Value());
-}
-
-Completion webgl_create_texture(const Value& self, const Value*, size_t) {
-  return webgl_handle(gl_create_texture(webgl_context_id(self)));
-}
-
-Completion webgl_active_texture(const Value& self, const Value* args, size_t argc) {
-  const uint32_t id = webgl_context_id(self);
-  gl_active_texture(id, webgl_u32(webgl_arg(args, argc, 0)));
-  return Completion::normal(Value());
-}
-
-Completion webgl_bind_texture(const Value& self, const Value* args, size_t argc) {
-  const uint32_t id = webgl_context_id(self);
-  const uint32_t target = webgl_u32(webgl_arg(args, argc, 0)), texture = webgl_u32(webgl_arg(args, argc, 1));
-  gl_bind_texture(id, target, texture);
-  return Completion::normal(Value());
-}
-
-Completion webgl_tex_parameteri(const Value& self, const Value* args, size_t argc) {
-  const uint32_t id = webgl_context_id(self);
-  const uint32_t pname = webgl_u32(webgl_arg(args, argc, 1)), param = webgl_u32(webgl_arg(args, argc, 2));
-  gl_tex_parameter(id, pname, param);
   return Completion::normal(Value());
 }
 
@@ -142,28 +105,6 @@ Completion webgl_tex_image_2d(const Value& self, const Value* args, size_t argc)
   const uint64_t width = webgl_u64(get_member(source, "width")), height = webgl_u64(get_member(source, "height"));
   std::optional<WebglByteSource> data = webgl_byte_source(get_member(source, "data"));
   upload_texture(id, kGlRgba, data ? &*data : nullptr, width, height);
-  return Completion::normal(Value());
-}
-
-Completion webgl_create_framebuffer(const Value& self, const Value*, size_t) {
-  return webgl_handle(gl_create_framebuffer(webgl_context_id(self)));
-}
-
-Completion webgl_bind_framebuffer(const Value& self, const Value* args, size_t argc) {
-  const uint32_t id = webgl_context_id(self);
-  gl_bind_framebuffer(id, webgl_u32(webgl_arg(args, argc, 1)));
-  return Completion::normal(Value());
-}
-
-Completion webgl_framebuffer_texture_2d(const Value& self, const Value* args, size_t argc) {
-  const uint32_t id = webgl_context_id(self);
-  gl_framebuffer_texture_2d(id, webgl_u32(webgl_arg(args, argc, 3)));
-  return Completion::normal(Value());
-}
-
-Completion webgl_delete_framebuffer(const Value& self, const Value* args, size_t argc) {
-  const uint32_t id = webgl_context_id(self);
-  gl_delete_framebuffer(id, webgl_u32(webgl_arg(args, argc, 0)));
   return Completion::normal(Value());
 }
 

@@ -29,30 +29,6 @@ Completion webgl_clear_color(const Value& self, const Value* args, size_t argc) 
   return webgl_undefined();
 }
 
-Completion webgl_clear(const Value& self, const Value* args, size_t argc) {
-  const uint32_t id = webgl_context_id(self);
-  gl_clear(id, webgl_u32(webgl_arg(args, argc, 0)));
-  return webgl_undefined();
-}
-
-Completion webgl_enable(const Value& self, const Value* args, size_t argc) {
-  const uint32_t id = webgl_context_id(self);
-  gl_enable(id, webgl_u32(webgl_arg(args, argc, 0)));
-  return webgl_undefined();
-}
-
-Completion webgl_disable(const Value& self, const Value* args, size_t argc) {
-  const uint32_t id = webgl_context_id(self);
-  gl_disable(id, webgl_u32(webgl_arg(args, argc, 0)));
-  return webgl_undefined();
-}
-
-Completion webgl_depth_func(const Value& self, const Value* args, size_t argc) {
-  const uint32_t id = webgl_context_id(self);
-  gl_depth_func(id, webgl_u32(webgl_arg(args, argc, 0)));
-  return webgl_undefined();
-}
-
 Completion webgl_depth_mask(const Value& self, const Value* args, size_t argc) {
   const uint32_t id = webgl_context_id(self);
   gl_depth_mask(id, webgl_arg(args, argc, 0).to_boolean());
@@ -75,12 +51,6 @@ Completion webgl_answer_empty_string(const Value&, const Value*, size_t) {
   return Completion::normal(Value::from_str(""));
 }
 Completion webgl_answer_minus_one(const Value&, const Value*, size_t) { return Completion::normal(Value::number(-1)); }
-
-Completion webgl_use_program(const Value& self, const Value* args, size_t argc) {
-  const uint32_t id = webgl_context_id(self);
-  gl_use_program(id, webgl_u32(webgl_arg(args, argc, 0)));
-  return webgl_undefined();
-}
 
 // Uniform locations are the uniforms' names.
 Completion webgl_get_uniform_location(const Value&, const Value* args, size_t argc) {
