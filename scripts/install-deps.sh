@@ -90,7 +90,7 @@ if [ ${#missing[@]} -ne 0 ]; then
 fi
 
 # npm packages pinned in package.json / package-lock.json (the SQLCipher
-# amalgamation, the built-in font faces; as dev dependencies the DOM libraries
+# amalgamation, the built-in font faces, the WebGL Web IDL; as dev dependencies the DOM libraries
 # the script benchmarks compare with). The build checks the tarball and sources by sha256, so the
 # registry's tarball is kept beside the unpacked package (not for dev dependencies, which the
 # build does not read).

@@ -13,6 +13,7 @@
 #include "dom/query_natives.h"
 #include "js/builtins.h"
 #include "js/document_state.h"
+#include "js/webgl.h"
 #include "url/url.h"
 
 namespace js {
@@ -176,6 +177,8 @@ Value read_second_table(const ReadContext& r, std::string_view name) {
       if (name == "firstChild") return end_child(r, true);
       if (name == "childNodes") return child_list(r, false);
       if (name == "offsetLeft") return geometry_member(r.node, name);
+      if (name == "getContext" && r.is_element() && r.doc.tag(r.node) == "canvas")
+        return shared_native(native_canvas_get_context);
       break;
     case 11:
       if (name == "textContent") return Value::from_string(text_content_of(r.doc, r.node));

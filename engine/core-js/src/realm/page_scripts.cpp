@@ -15,6 +15,7 @@
 #include "js/debugger.h"
 #include "js/document_state.h"
 #include "js/event_loop.h"
+#include "js/gl.h"
 #include "js/dom_bindings.h"
 #include "js/parser.h"
 #include "js/realm.h"
@@ -32,6 +33,7 @@ void reset_page_state() {
   clear_listeners();
   array_extra_props_reset();
   bytes_table_reset();
+  gl_reset_contexts();
   ce_definitions_clear();
   (void)take_console_lines();
   reset_host_queues();

@@ -17,7 +17,7 @@ using Pairs = std::vector<std::pair<std::string, Value>>;
 constexpr std::array<std::string_view, 5> kClockFields = {"domLoading", "domInteractive", "domContentLoadedEventStart",
                                                           "domContentLoadedEventEnd", "domComplete"};
 
-Value noop() { return Value::new_native(noop_native); }
+Value performance_noop() { return Value::new_native(noop_native); }
 Value empty_array() { return Value::new_native(empty_array_native); }
 
 bool is_function_value(const Value& v) {
@@ -57,7 +57,7 @@ Completion performance_to_json(const Value& self, const Value*, size_t) {
 
 Completion performance_observer_construct(const Value&, const Value*, size_t) {
   return Completion::normal(
-      Value::object_from_pairs({{"observe", noop()}, {"disconnect", noop()}, {"takeRecords", empty_array()}}));
+      Value::object_from_pairs({{"observe", performance_noop()}, {"disconnect", performance_noop()}, {"takeRecords", empty_array()}}));
 }
 
 Value make_timing_object() {
@@ -97,15 +97,15 @@ Value make_performance_object(const GlobalBindings&) {
       {"timeOrigin", Value::number(0)},
       {"timing", std::move(timing)},
       {"navigation", std::move(navigation)},
-      {"mark", noop()},
-      {"measure", noop()},
+      {"mark", performance_noop()},
+      {"measure", performance_noop()},
       {"getEntriesByType", empty_array()},
       {"getEntriesByName", empty_array()},
       {"getEntries", empty_array()},
-      {"clearMarks", noop()},
-      {"clearMeasures", noop()},
-      {"clearResourceTimings", noop()},
-      {"setResourceTimingBufferSize", noop()},
+      {"clearMarks", performance_noop()},
+      {"clearMeasures", performance_noop()},
+      {"clearResourceTimings", performance_noop()},
+      {"setResourceTimingBufferSize", performance_noop()},
       {"memory", std::move(memory)},
       {"eventCounts", std::move(event_counts)},
       {"toJSON", Value::new_native(performance_to_json)},

@@ -8,21 +8,21 @@ namespace js {
 
 namespace {
 
-Value noop() { return Value::new_native(noop_native); }
+Value platform_noop() { return Value::new_native(noop_native); }
 
 }  // namespace
 
 Value make_abort_signal_object(const GlobalBindings&) {
   return Value::object_from_pairs(
-      {{"__dom_iface__", Value::from_str("AbortSignal")}, {"abort", noop()}, {"timeout", noop()}});
+      {{"__dom_iface__", Value::from_str("AbortSignal")}, {"abort", platform_noop()}, {"timeout", platform_noop()}});
 }
 
 Value make_indexed_db_object(const GlobalBindings&) {
-  return Value::object_from_pairs({{"open", noop()}, {"deleteDatabase", noop()}});
+  return Value::object_from_pairs({{"open", platform_noop()}, {"deleteDatabase", platform_noop()}});
 }
 
 Value make_websocket_constructor(const GlobalBindings&) {
-  return Value::object_from_pairs({{"__construct__", noop()},
+  return Value::object_from_pairs({{"__construct__", platform_noop()},
                                    {"CONNECTING", Value::number(0)},
                                    {"OPEN", Value::number(1)},
                                    {"CLOSING", Value::number(2)},
@@ -30,14 +30,14 @@ Value make_websocket_constructor(const GlobalBindings&) {
 }
 
 Value make_custom_elements_object(const GlobalBindings&) {
-  return Value::object_from_pairs({{"define", Value::new_intrinsic(IntrinsicId::DefineElement)}, {"get", noop()}});
+  return Value::object_from_pairs({{"define", Value::new_intrinsic(IntrinsicId::DefineElement)}, {"get", platform_noop()}});
 }
 
 Value make_crypto_object(const GlobalBindings&) { return Value::new_object(); }
 
 Value make_import_meta_object(const GlobalBindings&) { return Value::object_from_pairs({{"url", Value::from_str("")}}); }
 
-Value make_css_object(const GlobalBindings&) { return Value::object_from_pairs({{"supports", noop()}, {"escape", noop()}}); }
+Value make_css_object(const GlobalBindings&) { return Value::object_from_pairs({{"supports", platform_noop()}, {"escape", platform_noop()}}); }
 
 Value make_local_storage_object(const GlobalBindings&) { return Value::new_object(); }
 Value make_session_storage_object(const GlobalBindings&) { return Value::new_object(); }

@@ -126,9 +126,10 @@ int64_t element_index_of_text(const Value& key) {
 
 bool is_public_key(std::string_view key) {
   if (key.size() >= 5 && key.starts_with("__") && key.ends_with("__")) return false;
-  // The slots of binary data (a buffer's counted handle, a view's kind) are
-  // named without the closing "__" and stay out of listings and copies too.
-  for (std::string_view slot : {"__bytes_id", "__ta", "__dv"})
+  // The slots of binary data (a buffer's counted handle, a view's kind) and
+  // a WebGL context's id are named without the closing "__" and stay out of
+  // listings and copies too.
+  for (std::string_view slot : {"__bytes_id", "__ta", "__dv", "__glid"})
     if (key == slot) return false;
   for (std::string_view prefix : {"__get_", "__set_", "__enum_", "__nonenum_", "__nonwritable_", "__proxy_", "@@"})
     if (key.starts_with(prefix)) return false;

@@ -1,0 +1,64 @@
+# The webgl command from the outside: a corpus of canvas scripts (clears,
+# viewport changes, readback printed as text) must print their expected
+# lines, and their pictures and lines must agree with Debian's chromium
+# (SwiftShader WebGL) running the same scripts on a page, within 2 per
+# channel; then the command's own errors.
+. "$(dirname "$0")/lib.sh"
+here=$(dirname "$0")
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+browser=$(command -v chromium || true)
+if [ -z "$browser" ]; then
+  echo "FAIL chromium is needed for the comparison (scripts/install-deps.sh installs it)"; fails=$((fails+1))
+fi
+for script in "$here"/webgl/*.js; do
+  name=$(basename "$script" .js)
+  read -r _ _ width height < <(head -1 "$script")
+  expect_out "$name lines" "$(cat "$here/webgl/$name.expected")" \
+    "$CLI" webgl --width "$width" --height "$height" --out "$tmp/$name.png" "$script"
+  [ -n "$browser" ] || continue
+  "$CLI" webgl --width "$width" --height "$height" "$script" >"$tmp/$name.txt" 2>/dev/null
+  {
+    echo '<!doctype html><html><head><style>html,body{margin:0;padding:0;background:#fff;overflow:hidden}'
+    echo 'canvas{display:block}</style></head><body>'
+    echo "<canvas id=c width=$width height=$height></canvas><pre id=log></pre>"
+    echo '<script>const ombrixLines = []; console.log = (...a) => ombrixLines.push(a.join(" "));</script>'
+    echo '<script>const canvas = document.getElementById("c");'
+    cat "$script"
+    echo '</script><script>document.getElementById("log").textContent = ombrixLines.join("\n");</script>'
+    echo '</body></html>'
+  } >"$tmp/$name.html"
+  flags=(--headless --no-sandbox --use-angle=swiftshader --enable-unsafe-swiftshader --hide-scrollbars
+         --no-first-run --user-data-dir="$tmp/profile")
+  timeout 120 "$browser" "${flags[@]}" --window-size="$width,$height" --screenshot="$tmp/$name.browser.png" \
+    "file://$tmp/$name.html" >/dev/null 2>&1
+  timeout 120 "$browser" "${flags[@]}" --dump-dom "file://$tmp/$name.html" 2>/dev/null |
+    python3 -c 'import html, re, sys
+m = re.search(r"<pre id=\"log\">(.*?)</pre>", sys.stdin.read(), re.S)
+print(html.unescape(m.group(1)) if m else "no log")' >"$tmp/$name.browser.txt"
+  if ! out=$(python3 "$here/webgl_compare.py" pixels "$tmp/$name.png" "$tmp/$name.browser.png" 2>&1); then
+    echo "FAIL $name pixels: $out"; fails=$((fails+1))
+  fi
+  if ! out=$(python3 "$here/webgl_compare.py" text "$tmp/$name.txt" "$tmp/$name.browser.txt" 2>&1); then
+    echo "FAIL $name lines against the browser: $out"; fails=$((fails+1))
+  fi
+done
+# Without --out nothing is written; a script without a context still gives
+# a clear picture of the asked size.
+echo 'console.log("no context")' >"$tmp/plain.js"
+expect_out "no context" "no context" "$CLI" webgl --width 3 --height 2 --out "$tmp/plain.png" "$tmp/plain.js"
+expect_out "no context picture" "3x2 0" python3 -c '
+import sys; sys.path.insert(0, sys.argv[1]); import webgl_compare as w
+width, height, rows = w.read_png(sys.argv[2]); print("%dx%d %s" % (width, height, " ".join(str(v) for v in sorted(set(b"".join(rows))))) )' \
+  "$here" "$tmp/plain.png"
+echo 'console.log("before"); throw new Error("boom")' >"$tmp/throws.js"
+out=$("$CLI" webgl "$tmp/throws.js" 2>"$tmp/err"); rc=$?
+if [ $rc -ne 1 ] || [ "$out" != "before" ] || ! grep -q "Uncaught Error: boom" "$tmp/err"; then
+  echo "FAIL uncaught exception: status $rc, stdout $out, stderr $(cat "$tmp/err")"; fails=$((fails+1))
+fi
+expect_fail "width not a number" "$CLI" webgl --width ten "$tmp/plain.js"
+expect_fail "width zero" "$CLI" webgl --width 0 "$tmp/plain.js"
+expect_fail "height past the limit" "$CLI" webgl --height 4097 "$tmp/plain.js"
+expect_fail "no script" "$CLI" webgl --width 2
+expect_fail "missing script" "$CLI" webgl "$tmp/none.js"
+finish
