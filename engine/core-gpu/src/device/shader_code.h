@@ -15,5 +15,15 @@ ShaderCode composite_shader();
 ShaderCode blur_shader();
 ShaderCode present_vertex_shader();
 ShaderCode present_fragment_shader();
+ShaderCode box_vertex_shader();
+ShaderCode box_fragment_shader();
+ShaderCode grad_vertex_shader();
+ShaderCode grad_fragment_shader();
+ShaderCode img_vertex_shader();
+ShaderCode img_fragment_shader();
+ShaderCode shadow_vertex_shader();
+ShaderCode shadow_fragment_shader();
+ShaderCode poly_vertex_shader();
+ShaderCode poly_fragment_shader();
 
 }  // namespace gpu
