@@ -154,9 +154,20 @@ void render_display_list(GpuCompositor& compositor, std::span<const paint::Displ
   const RasterTarget t{&d, target, TextureFormat::Rgba8Unorm, width, height};
   ShapeBatch batch({&set_of(s, RasterKind::Box), &set_of(s, RasterKind::Shadow), &set_of(s, RasterKind::Gradient)},
                    t);
-  for (const paint::DisplayItem& item : items) {
+  // A stretch of consecutive fallback items is drawn into one CPU canvas and
+  // composited once: source-over is associative, so this is the items drawn
+  // one by one, within the 8-bit rounding of one blend.
+  size_t cpu_first = 0, cpu_count = 0;
+  auto flush_cpu = [&] {
+    if (cpu_count == 0) return;
+    composite_canvas(s, t, paint::rasterize_transparent(items.subspan(cpu_first, cpu_count), width, height, faces));
+    cpu_count = 0;
+  };
+  for (size_t i = 0; i < items.size(); ++i) {
+    const paint::DisplayItem& item = items[i];
     const RasterRoute route = raster_route(item);
     if (stats) ++stats->items[static_cast<size_t>(route)];
+    if (route != RasterRoute::Fallback) flush_cpu();
     switch (route) {
       case RasterRoute::Box:
       case RasterRoute::Gradient:
@@ -167,16 +178,19 @@ void render_display_list(GpuCompositor& compositor, std::span<const paint::Displ
         batch.flush(false, false);
         draw_images(set_of(s, RasterKind::Image), t, {&item, 1}, false);
         break;
-      case RasterRoute::Fallback: {
+      case RasterRoute::Fallback:
         batch.flush(false, false);
-        if (reads_backdrop(item))
+        if (reads_backdrop(item)) {
+          flush_cpu();
           draw_over_backdrop(t, item, faces);
-        else
-          composite_canvas(s, t, paint::rasterize_transparent({&item, 1}, width, height, faces));
+        } else {
+          if (cpu_count == 0) cpu_first = i;
+          ++cpu_count;
+        }
         break;
-      }
     }
   }
+  flush_cpu();
   batch.flush(false, false);
   if (stats) stats->submissions += d.submissions() - submitted_before;
 }
