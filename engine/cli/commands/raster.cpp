@@ -43,10 +43,11 @@ std::string_view as_text(std::span<const uint8_t> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-// The frame of the GPU driver; prints the route line after the output line
-// with --gpu-stats.
+// The frame of the GPU driver; with --gpu-stats `stats_line` gets the route
+// line printed after the output line.
 base::Result<paint::Canvas> gpu_frame(const cli::ParsedArgs& parsed, const paint::DisplayList& list, uint32_t width,
-                                      uint32_t height, std::span<const paint::FontFace> faces, std::string& stats_line) {
+                                      uint32_t height, std::span<const paint::FontFace> faces,
+                                      std::string& stats_line) {
 #if __has_include("gpu/display_list_raster.h")
   gpu::GpuCompositor* compositor = cli::open_gpu_compositor();
   if (!compositor) return base::fail("dl2png: no GPU");

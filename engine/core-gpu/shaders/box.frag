@@ -19,8 +19,7 @@ void main() {
   float alpha_byte = round(color.a * 255.0);
   float coverage = 0.0;
   float times = 1.0;  // how often the CPU blends the pixel
-  bool square = radius == vec4(0.0);
-  if (params.x > 0.5 && square) {
+  if (params.x > 0.5 && radius == vec4(0.0)) {
     // A border: four whole-pixel bands, the corner squares blended twice.
     float bw = params.y;
     float n = float(in_fill(vec4(rect.x, rect.y, rect.z, bw), pix)) +
@@ -46,7 +45,8 @@ void main() {
     }
   } else {
     bool uniform_radii = radii_uniform(radius);
-    if ((uniform_radii && uniform_radius(rect, radius) <= 0.5) || (!uniform_radii && all(lessThanEqual(radius, vec4(0.0))))) {
+    bool square_corners = uniform_radii ? uniform_radius(rect, radius) <= 0.5 : all(lessThanEqual(radius, vec4(0.0)));
+    if (square_corners) {
       coverage = in_fill(rect, pix) ? 1.0 : 0.0;
     } else if (in_span(rect, pix, true)) {
       coverage = box_coverage(p, rect, radius);

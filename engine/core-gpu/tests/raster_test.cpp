@@ -46,8 +46,7 @@ TEST(RasterInstances, BoxRecordsLayOutRectRadiiColourAndRing) {
   };
   auto k = [](int c) { return static_cast<float>(c) / 255.0f; };
   const Case cases[] = {
-      {paint::SolidRect{{1, 2, 30, 40}, {255, 0, 51, 255}},
-       {1, 2, 30, 40, 0, 0, 0, 0, 1, 0, k(51), 1, 0, 0, 0, 0}},
+      {paint::SolidRect{{1, 2, 30, 40}, {255, 0, 51, 255}}, {1, 2, 30, 40, 0, 0, 0, 0, 1, 0, k(51), 1, 0, 0, 0, 0}},
       {paint::RoundRect{{1.5f, 2, 3, 4}, {0, 255, 0, 128}, radii},
        {1.5f, 2, 3, 4, 3, 4, 5, 6, 0, 1, 0, k(128), 0, 0, 0, 0}},
       {paint::RoundRing{{0, 0, 10, 20}, radii, 2.5f, {0, 0, 255, 255}},
@@ -68,8 +67,8 @@ TEST(RasterInstances, ShadowRecordsClampTheBlurAndCarryTheKnockout) {
   paint::BoxShadow plain{{10, 20, 30, 40}, {0, 0, 0, 255}, circular(4), 0, false, std::nullopt};
   const std::optional<ShadowInstance> a = shadow_instance(plain);
   ASSERT_TRUE(a);
-  EXPECT_EQ(floats_of(&*a, sizeof *a), (std::vector<float>{10, 20, 30, 40, 4, 4, 4, 4, 0, 0, 0, 1, 0.5f, 0, 0, 0,
-                                                           0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(floats_of(&*a, sizeof *a),
+            (std::vector<float>{10, 20, 30, 40, 4, 4, 4, 4, 0, 0, 0, 1, 0.5f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
   paint::BoxShadow knocked = plain;
   knocked.blur = NAN;
   knocked.knockout = paint::Knockout{{1, 2, 3, 4}, circular(2)};
@@ -198,7 +197,9 @@ TEST_F(RasterGpuTest, BoxesMatchTheCpu) {
       {"solid fractional", paint::SolidRect{{10.4f, 12.7f, 50.2f, 30.5f}, {20, 130, 60, 255}}, {{30, 25}}},
       {"solid translucent", paint::SolidRect{{5, 5, 60, 60}, {0, 0, 255, 100}}, {}},
       {"round", paint::RoundRect{{8, 9, 70, 50}, {10, 90, 200, 255}, circular(14)}, {{40, 30}, {20, 12}}},
-      {"round fractional", paint::RoundRect{{8.3f, 9.6f, 70.5f, 50.25f}, {10, 90, 200, 255}, circular(9.5f)}, {{40, 30}}},
+      {"round fractional",
+       paint::RoundRect{{8.3f, 9.6f, 70.5f, 50.25f}, {10, 90, 200, 255}, circular(9.5f)},
+       {{40, 30}}},
       {"round mixed radii", paint::RoundRect{{4, 4, 80, 60}, {250, 200, 0, 255}, mixed}, {{40, 30}}},
       {"round huge radius", paint::RoundRect{{4, 4, 80, 30}, {0, 0, 0, 255}, circular(400)}, {{40, 18}}},
       {"ring", paint::RoundRing{{6, 7, 80, 60}, circular(18), 6, {120, 0, 120, 255}}, {{9, 40}}},
@@ -243,7 +244,8 @@ TEST_F(RasterGpuTest, OuterShadowsMatchTheCpu) {
       {"square", {{20, 20, 60, 40}, {0, 0, 0, 255}, {}, 8, false, std::nullopt}, {{50, 40}}},
       {"rounded", {{20, 20, 60, 40}, {30, 0, 90, 200}, circular(10), 12, false, std::nullopt}, {}},
       {"hard", {{20.5f, 20, 60, 40.5f}, {0, 0, 0, 255}, circular(6), 0, false, std::nullopt}, {{50, 40}}},
-      {"knockout", {{20, 20, 60, 40}, {0, 0, 0, 180}, circular(5), 10, false, paint::Knockout{{24, 24, 52, 32}, circular(5)}},
+      {"knockout",
+       {{20, 20, 60, 40}, {0, 0, 0, 180}, circular(5), 10, false, paint::Knockout{{24, 24, 52, 32}, circular(5)}},
        {{50, 40}}},
   };
   for (const Case& c : cases) expect_matches_cpu({c.item}, 110, 90, c.interior, c.name);
@@ -331,7 +333,8 @@ TEST_F(RasterGpuTest, ConsecutiveShapesShareOneSubmission) {
   for (int i = 0; i < 40; ++i) {
     const float x = static_cast<float>(i % 8) * 12, y = static_cast<float>(i / 8) * 12;
     if (i % 3 == 0) list.push_back(paint::SolidRect{{x, y, 10, 10}, {uint8_t(i * 6), 0, 0, 255}});
-    if (i % 3 == 1) list.push_back(paint::LinearGradient{{x, y, 10, 10}, 90, {{0, {0, 0, 0, 255}}, {1, {255, 255, 255, 255}}}, {}});
+    if (i % 3 == 1)
+      list.push_back(paint::LinearGradient{{x, y, 10, 10}, 90, {{0, {0, 0, 0, 255}}, {1, {255, 255, 255, 255}}}, {}});
     if (i % 3 == 2) list.push_back(paint::BoxShadow{{x, y, 10, 10}, {0, 0, 0, 90}, {}, 3, false, std::nullopt});
   }
   RasterStats stats;
@@ -381,8 +384,8 @@ TEST_F(RasterGpuTest, LayersHoldStraightAlphaOverTransparency) {
 TEST_F(RasterGpuTest, PassesFollowTheProtocol) {
   CompositorState& s = compositor_state(compositor());
   Device& d = device();
-  const std::shared_ptr<Texture> texture = d.create_texture(
-      "pass-target", 8, 8, TextureFormat::Rgba8Unorm, texture_usage::RenderAttachment | texture_usage::CopySrc);
+  const std::shared_ptr<Texture> texture = d.create_texture("pass-target", 8, 8, TextureFormat::Rgba8Unorm,
+                                                            texture_usage::RenderAttachment | texture_usage::CopySrc);
   ASSERT_TRUE(texture);
   const RasterTarget target{&d, d.create_view(texture), TextureFormat::Rgba8Unorm, 8, 8};
   const RasterPipelineSet& box = s.raster[static_cast<size_t>(RasterKind::Box)];

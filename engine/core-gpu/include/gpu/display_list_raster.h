@@ -47,7 +47,8 @@ inline constexpr uint32_t kMaxRasterSide = 2048;
 // back. None when a side is 0 or above kMaxRasterSide, the compositor is not
 // usable, or the GPU work or the readback failed: callers then rasterise
 // on the CPU.
-std::optional<paint::Canvas> rasterize_display_list(GpuCompositor& compositor, std::span<const paint::DisplayItem> items,
+std::optional<paint::Canvas> rasterize_display_list(GpuCompositor& compositor,
+                                                    std::span<const paint::DisplayItem> items,
                                                     std::span<const paint::FontFace> faces, uint32_t width,
                                                     uint32_t height, RasterStats* stats = nullptr);
 

@@ -152,8 +152,7 @@ void render_display_list(GpuCompositor& compositor, std::span<const paint::Displ
   Device& d = *s.device;
   const uint64_t submitted_before = d.submissions();
   const RasterTarget t{&d, target, TextureFormat::Rgba8Unorm, width, height};
-  ShapeBatch batch({&set_of(s, RasterKind::Box), &set_of(s, RasterKind::Shadow), &set_of(s, RasterKind::Gradient)},
-                   t);
+  ShapeBatch batch({&set_of(s, RasterKind::Box), &set_of(s, RasterKind::Shadow), &set_of(s, RasterKind::Gradient)}, t);
   // A stretch of consecutive fallback items is drawn into one CPU canvas and
   // composited once: source-over is associative, so this is the items drawn
   // one by one, within the 8-bit rounding of one blend.
@@ -195,7 +194,8 @@ void render_display_list(GpuCompositor& compositor, std::span<const paint::Displ
   if (stats) stats->submissions += d.submissions() - submitted_before;
 }
 
-std::optional<paint::Canvas> rasterize_display_list(GpuCompositor& compositor, std::span<const paint::DisplayItem> items,
+std::optional<paint::Canvas> rasterize_display_list(GpuCompositor& compositor,
+                                                    std::span<const paint::DisplayItem> items,
                                                     std::span<const paint::FontFace> faces, uint32_t width,
                                                     uint32_t height, RasterStats* stats) {
   CompositorState& s = compositor_state(compositor);

@@ -17,7 +17,8 @@ std::shared_ptr<TextureView> upload_image(Device& d, Encoder& encoder, const pai
   const std::span<const uint8_t> bytes = image.rgba.bytes();
   std::vector<uint8_t> staged(size_t{row} * image.height);
   const size_t tight = size_t{image.width} * 4;
-  for (uint32_t y = 0; y < image.height; ++y) std::memcpy(staged.data() + size_t{y} * row, bytes.data() + y * tight, tight);
+  for (uint32_t y = 0; y < image.height; ++y)
+    std::memcpy(staged.data() + size_t{y} * row, bytes.data() + y * tight, tight);
   const std::shared_ptr<Buffer> staging = d.create_buffer_init("img-staging", staged, buffer_usage::CopySrc);
   const std::shared_ptr<Texture> texture =
       d.create_texture("img-src", image.width, image.height, TextureFormat::Rgba8Uint,
@@ -34,8 +35,7 @@ std::shared_ptr<TextureView> upload_image(Device& d, Encoder& encoder, const pai
 
 bool image_fits_device(const paint::Image& image) {
   const uint32_t side = kDeviceLimits.max_texture_side;
-  return image.width <= side && image.height <= side &&
-         image.rgba.size() == size_t{image.width} * image.height * 4;
+  return image.width <= side && image.height <= side && image.rgba.size() == size_t{image.width} * image.height * 4;
 }
 
 bool draw_images(const RasterPipelineSet& set, const RasterTarget& target, std::span<const paint::DisplayItem> items,
@@ -44,8 +44,8 @@ bool draw_images(const RasterPipelineSet& set, const RasterTarget& target, std::
   if (!pipeline) return false;
   Device& d = *target.device;
   const ViewportUniform vp = viewport_uniform(target.width, target.height);
-  const std::shared_ptr<Buffer> vp_buffer = d.create_buffer_init(
-      "img-vp", {reinterpret_cast<const uint8_t*>(&vp), sizeof vp}, buffer_usage::Uniform);
+  const std::shared_ptr<Buffer> vp_buffer =
+      d.create_buffer_init("img-vp", {reinterpret_cast<const uint8_t*>(&vp), sizeof vp}, buffer_usage::Uniform);
   if (!vp_buffer) return false;
   bool drew = false;
   for (const paint::DisplayItem& item : items) {

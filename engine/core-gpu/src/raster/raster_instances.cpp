@@ -36,7 +36,8 @@ ViewportUniform viewport_uniform(uint32_t width, uint32_t height) {
 }
 
 std::optional<BoxInstance> box_instance(const paint::DisplayItem& item) {
-  if (const auto* v = std::get_if<paint::SolidRect>(&item)) return BoxInstance{rect_of(clip_far(v->rect)), {}, color_of(v->color), {}};
+  if (const auto* v = std::get_if<paint::SolidRect>(&item))
+    return BoxInstance{rect_of(clip_far(v->rect)), {}, color_of(v->color), {}};
   if (const auto* v = std::get_if<paint::RoundRect>(&item))
     return BoxInstance{rect_of(v->rect), radius_of(v->radius), color_of(v->color), {}};
   if (const auto* v = std::get_if<paint::RoundRing>(&item))
@@ -63,18 +64,20 @@ std::optional<GradientInstance> gradient_instance(const paint::DisplayItem& item
   const auto first = static_cast<float>(stops.size());
   if (const auto* v = std::get_if<paint::LinearGradient>(&item)) {
     add_stops(v->stops, stops);
-    return GradientInstance{rect_of(v->rect), radius_of(v->radius),
-                            {0, v->angle, first, static_cast<float>(v->stops.size())}, {}};
+    return GradientInstance{
+        rect_of(v->rect), radius_of(v->radius), {0, v->angle, first, static_cast<float>(v->stops.size())}, {}};
   }
   if (const auto* v = std::get_if<paint::RadialGradient>(&item)) {
     add_stops(v->stops, stops);
-    return GradientInstance{rect_of(v->rect), radius_of(v->radius),
+    return GradientInstance{rect_of(v->rect),
+                            radius_of(v->radius),
                             {1, 0, first, static_cast<float>(v->stops.size())},
                             {v->center.x, v->center.y, v->extent.x, v->extent.y}};
   }
   if (const auto* v = std::get_if<paint::ConicGradient>(&item)) {
     add_stops(v->stops, stops);
-    return GradientInstance{rect_of(v->rect), radius_of(v->radius),
+    return GradientInstance{rect_of(v->rect),
+                            radius_of(v->radius),
                             {2, v->from_deg, first, static_cast<float>(v->stops.size())},
                             {v->center.x, v->center.y, 0, 0}};
   }

@@ -60,8 +60,8 @@ bool draw_boxes(const RasterPipelineSet& set, const RasterTarget& target, std::s
                 bool clear);
 bool draw_box_shadows(const RasterPipelineSet& set, const RasterTarget& target,
                       std::span<const paint::DisplayItem> items, bool clear);
-bool draw_gradients(const RasterPipelineSet& set, const RasterTarget& target,
-                    std::span<const paint::DisplayItem> items, bool clear);
+bool draw_gradients(const RasterPipelineSet& set, const RasterTarget& target, std::span<const paint::DisplayItem> items,
+                    bool clear);
 
 // Whether the image pass can draw this image on the device: its texture
 // within the device's texture side and its pixels the size they claim.

@@ -47,8 +47,8 @@ const std::shared_ptr<RenderPipeline>* RasterPipelineSet::pipeline_for(TextureFo
 }
 
 std::optional<RasterPipelineSet> create_box_pipelines(Device& device) {
-  return make_set(device, {"box-raster-vp", kUniformOnly, "box-raster-pipeline", box_vertex_shader,
-                           box_fragment_shader, 4});
+  return make_set(device,
+                  {"box-raster-vp", kUniformOnly, "box-raster-pipeline", box_vertex_shader, box_fragment_shader, 4});
 }
 
 std::optional<RasterPipelineSet> create_grad_pipelines(Device& device) {
@@ -60,8 +60,8 @@ std::optional<RasterPipelineSet> create_img_pipelines(Device& device) {
 }
 
 std::optional<RasterPipelineSet> create_shadow_pipelines(Device& device) {
-  return make_set(device, {"shadow-vp", kUniformOnly, "shadow-pipeline", shadow_vertex_shader,
-                           shadow_fragment_shader, 6});
+  return make_set(device,
+                  {"shadow-vp", kUniformOnly, "shadow-pipeline", shadow_vertex_shader, shadow_fragment_shader, 6});
 }
 
 std::optional<RasterPipelineSet> create_poly_pipelines(Device& device) {

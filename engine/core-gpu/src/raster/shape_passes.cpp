@@ -24,9 +24,12 @@ struct KindLabels {
 
 KindLabels labels_of(RasterKind kind) {
   switch (kind) {
-    case RasterKind::Shadow: return {"shadow-insts", "shadow-bind", nullptr};
-    case RasterKind::Gradient: return {"grad-insts", "grad-bind", "grad-stops"};
-    default: return {"box-raster-insts", "box-raster-bind", nullptr};
+    case RasterKind::Shadow:
+      return {"shadow-insts", "shadow-bind", nullptr};
+    case RasterKind::Gradient:
+      return {"grad-insts", "grad-bind", "grad-stops"};
+    default:
+      return {"box-raster-insts", "box-raster-bind", nullptr};
   }
 }
 
@@ -96,9 +99,8 @@ bool ShapeBatch::flush(bool clear, bool pass_when_empty) {
     if (run.kind == RasterKind::Gradient) {
       // With no stop at all the buffer holds one zero stop: a binding is never empty.
       const GradientStopRecord none{};
-      const std::span<const uint8_t> stops = run.stops.empty()
-                                                 ? bytes_of(&none, sizeof none)
-                                                 : bytes_of(run.stops.data(), run.stops.size() * sizeof none);
+      const std::span<const uint8_t> stops =
+          run.stops.empty() ? bytes_of(&none, sizeof none) : bytes_of(run.stops.data(), run.stops.size() * sizeof none);
       const std::shared_ptr<Buffer> stop_buffer = d.create_buffer_init(labels.stops, stops, buffer_usage::Storage);
       if (!stop_buffer) return false;
       const BindingResource resources[] = {{0, vp_buffer}, {1, stop_buffer}};
@@ -142,8 +144,8 @@ bool draw_box_shadows(const RasterPipelineSet& set, const RasterTarget& target,
   return draw_one_kind({nullptr, &set, nullptr}, target, items, clear, false);
 }
 
-bool draw_gradients(const RasterPipelineSet& set, const RasterTarget& target,
-                    std::span<const paint::DisplayItem> items, bool clear) {
+bool draw_gradients(const RasterPipelineSet& set, const RasterTarget& target, std::span<const paint::DisplayItem> items,
+                    bool clear) {
   return draw_one_kind({nullptr, nullptr, &set}, target, items, clear, false);
 }
 
