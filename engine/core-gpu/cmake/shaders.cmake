@@ -14,6 +14,16 @@ set(gpu_shader_table
   grad_fragment_shader    fs        grad.frag
   img_vertex_shader       vs        img.vert
   img_fragment_shader     fs        img.frag
+  text_vertex_shader      vs        text.vert
+  text_fragment_shader    fs        text.frag
+  clip_vertex_shader      vs        clip.vert
+  clip_fragment_shader    fs        clip.frag
+  xform_vertex_shader     vs        xform.vert
+  xform_fragment_shader   fs        xform.frag
+  filter_vertex_shader    vs        filter.vert
+  filter_fragment_shader  fs        filter.frag
+  x3d_vertex_shader       vs        x3d.vert
+  x3d_fragment_shader     fs        x3d.frag
   shadow_vertex_shader    vs        shadow.vert
   shadow_fragment_shader  fs        shadow.frag
   poly_vertex_shader      vs        poly.vert

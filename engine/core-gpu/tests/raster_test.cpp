@@ -381,6 +381,18 @@ TEST_F(RasterGpuTest, LayersHoldStraightAlphaOverTransparency) {
 
 // ---- the pass protocol ------------------------------------------------------
 
+TEST_F(RasterGpuTest, TheCompositorKeepsTenPipelineSets) {
+  const CompositorState& s = compositor_state(compositor());
+  for (size_t kind = 0; kind < kRasterKinds; ++kind) {
+    const RasterPipelineSet& set = s.raster[kind];
+    ASSERT_TRUE(set.rgba_pipeline && set.bgra_pipeline && set.bind_layout) << "kind " << kind;
+    EXPECT_EQ(set.rgba_pipeline->target(), TextureFormat::Rgba8Unorm);
+    EXPECT_EQ(set.bgra_pipeline->target(), TextureFormat::Bgra8Unorm);
+    EXPECT_EQ(set.pipeline_for(TextureFormat::Bgra8Unorm), &set.bgra_pipeline);
+    EXPECT_EQ(set.pipeline_for(TextureFormat::R8Uint), nullptr);
+  }
+}
+
 TEST_F(RasterGpuTest, PassesFollowTheProtocol) {
   CompositorState& s = compositor_state(compositor());
   Device& d = device();

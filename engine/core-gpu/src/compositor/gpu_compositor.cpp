@@ -85,9 +85,10 @@ std::unique_ptr<GpuCompositor> GpuCompositor::build_pipelines(std::shared_ptr<De
   s.present_bgra = make_present_pipeline(s, TextureFormat::Bgra8Unorm);
   if (!s.present_rgba || !s.present_bgra) return nullptr;
   using Builder = std::optional<RasterPipelineSet> (*)(Device&);
-  constexpr Builder kRasterBuilders[kRasterKinds] = {create_box_pipelines, create_grad_pipelines,
-                                                     create_img_pipelines, create_shadow_pipelines,
-                                                     create_poly_pipelines};
+  constexpr Builder kRasterBuilders[kRasterKinds] = {
+      create_box_pipelines,   create_grad_pipelines,  create_img_pipelines,    create_text_pipelines,
+      create_shadow_pipelines, create_clip_pipelines, create_xform_pipelines, create_filter_pipelines,
+      create_x3d_pipelines,   create_poly_pipelines};
   for (size_t i = 0; i < kRasterKinds; ++i) {
     std::optional<RasterPipelineSet> set = kRasterBuilders[i](d);
     if (!set) return nullptr;

@@ -59,6 +59,28 @@ std::optional<RasterPipelineSet> create_img_pipelines(Device& device) {
   return make_set(device, {"img-binds", kWithTexture, "img-pipeline", img_vertex_shader, img_fragment_shader, 4});
 }
 
+std::optional<RasterPipelineSet> create_text_pipelines(Device& device) {
+  return make_set(device, {"text-binds", kWithTexture, "text-pipeline", text_vertex_shader, text_fragment_shader, 2});
+}
+
+std::optional<RasterPipelineSet> create_clip_pipelines(Device& device) {
+  return make_set(device, {"clip-binds", kWithTexture, "clip-pipeline", clip_vertex_shader, clip_fragment_shader, 3});
+}
+
+std::optional<RasterPipelineSet> create_xform_pipelines(Device& device) {
+  return make_set(device,
+                  {"xform-binds", kWithTexture, "xform-pipeline", xform_vertex_shader, xform_fragment_shader, 3});
+}
+
+std::optional<RasterPipelineSet> create_filter_pipelines(Device& device) {
+  return make_set(device,
+                  {"filter-binds", kWithTexture, "filter-pipeline", filter_vertex_shader, filter_fragment_shader, 2});
+}
+
+std::optional<RasterPipelineSet> create_x3d_pipelines(Device& device) {
+  return make_set(device, {"x3d-binds", kWithTexture, "x3d-pipeline", x3d_vertex_shader, x3d_fragment_shader, 7});
+}
+
 std::optional<RasterPipelineSet> create_shadow_pipelines(Device& device) {
   return make_set(device,
                   {"shadow-vp", kUniformOnly, "shadow-pipeline", shadow_vertex_shader, shadow_fragment_shader, 6});

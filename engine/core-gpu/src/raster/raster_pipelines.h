@@ -20,13 +20,20 @@ struct RasterPipelineSet {
 };
 
 // The kinds whose pipelines the compositor keeps, in the order it builds them.
-enum class RasterKind : uint8_t { Box, Gradient, Image, Shadow, Polygon };
-inline constexpr size_t kRasterKinds = 5;
+// The glyph, clip, transform, filter and homography kinds have no pass yet:
+// the driver leaves their items to the CPU.
+enum class RasterKind : uint8_t { Box, Gradient, Image, Glyph, Shadow, Clip, Xform, Filter, X3d, Polygon };
+inline constexpr size_t kRasterKinds = 10;
 
 std::optional<RasterPipelineSet> create_box_pipelines(Device& device);
 std::optional<RasterPipelineSet> create_grad_pipelines(Device& device);
 std::optional<RasterPipelineSet> create_img_pipelines(Device& device);
+std::optional<RasterPipelineSet> create_text_pipelines(Device& device);
 std::optional<RasterPipelineSet> create_shadow_pipelines(Device& device);
+std::optional<RasterPipelineSet> create_clip_pipelines(Device& device);
+std::optional<RasterPipelineSet> create_xform_pipelines(Device& device);
+std::optional<RasterPipelineSet> create_filter_pipelines(Device& device);
+std::optional<RasterPipelineSet> create_x3d_pipelines(Device& device);
 std::optional<RasterPipelineSet> create_poly_pipelines(Device& device);
 
 }  // namespace gpu
