@@ -27,20 +27,20 @@ void main() {
               float(in_fill(vec4(rect.x, rect.y, bw, rect.w), pix)) +
               float(in_fill(vec4((rect.x + rect.z) - bw, rect.y, bw, rect.w), pix));
     coverage = n > 0.0 ? 1.0 : 0.0;
-    times = max(n, 1.0);
+    times = cmax(n, 1.0);
   } else if (params.x > 0.5) {
     // A ring: the outer box less the inner one, both with fitted radii.
-    float t = max(params.y, 0.0);
+    float t = cmax(params.y, 0.0);
     if (t > 0.0 && in_span(rect, pix, true)) {
       float g = general_coverage(p, rect, fit_radii(rect.z, rect.w, radius));
       if (g > 0.0) {
-        float iw = max(rect.z - 2.0 * t, 0.0), ih = max(rect.w - 2.0 * t, 0.0);
+        float iw = cmax(rect.z - 2.0 * t, 0.0), ih = cmax(rect.w - 2.0 * t, 0.0);
         vec4 inner = vec4(rect.x + t, rect.y + t, iw, ih);
         float m = 0.0;
         if (iw > 0.0 && ih > 0.0 && p.x >= inner.x && p.x <= inner.x + inner.z && p.y >= inner.y &&
             p.y <= inner.y + inner.w)
-          m = general_coverage(p, inner, fit_radii(iw, ih, max(radius - t, vec4(0.0))));
-        coverage = clamp(g - m, 0.0, 1.0);
+          m = general_coverage(p, inner, fit_radii(iw, ih, cmax(radius - t, vec4(0.0))));
+        coverage = cclamp(g - m, 0.0, 1.0);
       }
     }
   } else {

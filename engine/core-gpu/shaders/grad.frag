@@ -17,7 +17,7 @@ layout(location = 2) flat in vec4 g0;
 layout(location = 3) flat in vec4 g1;
 layout(location = 0) out vec4 out_color;
 
-float channel(float v) { return v > 0.0 ? floor(min(v, 255.0)) : 0.0; }
+float channel(float v) { return v > 0.0 ? floor(cmin(v, 255.0)) : 0.0; }
 
 // The colour (bytes, straight alpha) of the stops at t.
 vec4 color_at(uint first, uint n, float t) {
@@ -53,19 +53,19 @@ float linear_t(vec2 p) {
     for (int i = 0; i < 2; ++i) {
       float cx = i == 0 ? rect.x : rect.x + rect.z;
       float q = s * cx - c * cy;
-      lo = min(lo, q);
-      hi = max(hi, q);
+      lo = cmin(lo, q);
+      hi = cmax(hi, q);
     }
   }
-  float range = max(hi - lo, 0.001);
-  return clamp(((p.x * s) - (c * p.y) - lo) / range, 0.0, 1.0);
+  float range = cmax(hi - lo, 0.001);
+  return cclamp(((p.x * s) - (c * p.y) - lo) / range, 0.0, 1.0);
 }
 
 float radial_t(vec2 p) {
   float cx = rect.x + g1.x * rect.z, cy = g1.y * rect.w + rect.y;
-  float rx = max(g1.z * rect.z, 0.001), ry = max(g1.w * rect.w, 0.001);
+  float rx = cmax(g1.z * rect.z, 0.001), ry = cmax(g1.w * rect.w, 0.001);
   float qx = (p.x - cx) / rx, qy = (p.y - cy) / ry;
-  return min(sqrt(qx * qx + qy * qy), 1.0);
+  return cmin(sqrt(qx * qx + qy * qy), 1.0);
 }
 
 // C's fmod: the remainder with the dividend's sign.

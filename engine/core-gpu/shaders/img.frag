@@ -26,8 +26,8 @@ void main() {
   float a = float(texel.a);
   if (any(greaterThan(radius, vec4(0.0))) && texel.a != 0u) {
     vec2 centre = vec2((float(dx) + rect.x) + 0.5, (float(dy) + rect.y) + 0.5);
-    float coverage = clamp(0.5 - box_distance(centre, rect, radius), 0.0, 1.0);
-    float v = clamp(a * coverage, 0.0, 255.0);
+    float coverage = cclamp(0.5 - box_distance(centre, rect, radius), 0.0, 1.0);
+    float v = cclamp(a * coverage, 0.0, 255.0);
     a = v > 0.0 ? floor(v) : 0.0;
   }
   if (a == 0.0) discard;

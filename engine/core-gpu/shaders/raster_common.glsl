@@ -7,39 +7,49 @@ const vec2 QUAD[6] = vec2[6](vec2(0, 0), vec2(1, 0), vec2(0, 1), vec2(0, 1), vec
 
 #ifdef RASTER_VERTEX_STAGE
 // Page pixels to clip space: page (0, 0) is the target's top-left corner.
+// Corners beyond ±1e7 px are cut there: no target reaches that far, and the
+// fragments read the item's own record, so the pixels are the same.
 vec4 quad_position(vec2 lo, vec2 hi) {
   vec2 q = QUAD[gl_VertexIndex % 6];
-  vec2 world = mix(lo, hi, q);
+  vec2 world = clamp(mix(lo, hi, bvec2(q)), vec2(-1.0e7), vec2(1.0e7));
   return vec4(world.x / vp.dims.x * 2.0 - 1.0, world.y / vp.dims.y * 2.0 - 1.0, 0.0, 1.0);
 }
 #endif
 
-// Truncation toward zero of a value already limited to the target's range.
-int trunc_to_int(float v) { return int(clamp(v, -1.0, 1.0e9)); }
+// C++'s std::min, std::max and their clamp, NaN included: each gives its
+// first argument unless the comparison holds, as the CPU kernels' do.
+float cmin(float a, float b) { return b < a ? b : a; }
+float cmax(float a, float b) { return a < b ? b : a; }
+float cclamp(float v, float lo, float hi) { return cmin(cmax(v, lo), hi); }
+vec4 cmax(vec4 a, vec4 b) { return vec4(cmax(a.x, b.x), cmax(a.y, b.y), cmax(a.z, b.z), cmax(a.w, b.w)); }
+
+// Truncation toward zero of a value that only matters within the target's
+// range; NaN gives 0.
+int trunc_to_int(float v) { return isnan(v) ? 0 : int(cclamp(v, -1.0, 1.0e9)); }
 
 // The columns [c0, c1) and rows [r0, r1) a kernel walks for rect r: near
 // edges truncate, far edges round up (ceil_far) or truncate.
 bool in_span(vec4 r, ivec2 pix, bool ceil_far) {
-  float x1 = min(r.x + r.z, vp.dims.x), y1 = min(r.y + r.w, vp.dims.y);
+  float x1 = cmin(r.x + r.z, vp.dims.x), y1 = cmin(r.y + r.w, vp.dims.y);
   if (ceil_far) {
     x1 = ceil(x1);
     y1 = ceil(y1);
   }
-  return pix.x >= trunc_to_int(max(r.x, 0.0)) && pix.x < trunc_to_int(x1) && pix.y >= trunc_to_int(max(r.y, 0.0)) &&
+  return pix.x >= trunc_to_int(cmax(r.x, 0.0)) && pix.x < trunc_to_int(x1) && pix.y >= trunc_to_int(cmax(r.y, 0.0)) &&
          pix.y < trunc_to_int(y1);
 }
 
 // Corner radii reduced to fit the box, as CSS Backgrounds §5.5 scales them;
 // the radii are circular (the horizontal components).
 vec4 fit_radii(float w, float h, vec4 r) {
-  r = max(r, vec4(0.0));
+  r = cmax(r, vec4(0.0));
   const float inf = 1.0 / 0.0;
   float a = r.x + r.y > 0.0 ? w / (r.x + r.y) : inf;
   float b = r.w + r.z > 0.0 ? w / (r.w + r.z) : inf;
   float c = r.x + r.w > 0.0 ? h / (r.x + r.w) : inf;
   float d = r.y + r.z > 0.0 ? h / (r.y + r.z) : inf;
-  float f = min(min(a, b), min(c, d));
-  if (!isinf(f) && f < 1.0) r = r * max(f, 0.0);
+  float f = cmin(cmin(a, b), cmin(c, d));
+  if (!isinf(f) && f < 1.0) r = r * cmax(f, 0.0);
   return r;
 }
 
@@ -51,7 +61,7 @@ float corner_coverage(float px, float py, float cx, float cy, float rh) {
   float gx = (px - cx) / (rh * rh), gy = (py - cy) / (rh * rh);
   float g = sqrt(gx * gx + gy * gy) / l;
   if (g < 1e-9) return l < 1.0 ? 1.0 : 0.0;
-  return clamp(0.5 - (l - 1.0) / g, 0.0, 1.0);
+  return cclamp(0.5 - (l - 1.0) / g, 0.0, 1.0);
 }
 
 // Coverage of a pixel centre by a box with per-corner (fitted) radii:
@@ -65,7 +75,7 @@ float general_coverage(vec2 p, vec4 b, vec4 c) {
   return 1.0;
 }
 
-float uniform_radius(vec4 rect, vec4 radius) { return max(min(min(radius.x, rect.z * 0.5), rect.w * 0.5), 0.0); }
+float uniform_radius(vec4 rect, vec4 radius) { return cmax(cmin(cmin(radius.x, rect.z * 0.5), rect.w * 0.5), 0.0); }
 
 bool radii_uniform(vec4 radius) { return radius.x == radius.y && radius.x == radius.z && radius.x == radius.w; }
 
@@ -77,7 +87,7 @@ float uniform_coverage(vec2 p, vec4 b, float r) {
   float cx = p.x < x + r ? x + r : (x + w) - r;
   float cy = p.y < y + r ? y + r : (y + h) - r;
   float dx = p.x - cx, dy = p.y - cy;
-  return clamp((r + 0.5) - sqrt(dx * dx + dy * dy), 0.0, 1.0);
+  return cclamp((r + 0.5) - sqrt(dx * dx + dy * dy), 0.0, 1.0);
 }
 
 // The coverage of a rounded box as the CPU's box takes it: the uniform
@@ -96,8 +106,8 @@ vec2 box_distance_parts(vec2 p, vec4 b, vec4 radius) {
   float r = bottom ? (left ? c.w : c.z) : (left ? c.x : c.y);
   float qx = r + (abs(ox) - b.z * 0.5);
   float qy = r + (abs(oy) - b.w * 0.5);
-  float mx = max(qx, 0.0), my = max(qy, 0.0);
-  return vec2(min(max(qx, qy), 0.0) + sqrt(mx * mx + my * my), r);
+  float mx = cmax(qx, 0.0), my = cmax(qy, 0.0);
+  return vec2(cmin(cmax(qx, qy), 0.0) + sqrt(mx * mx + my * my), r);
 }
 
 float box_distance(vec2 p, vec4 b, vec4 radius) {
@@ -109,7 +119,7 @@ float box_distance(vec2 p, vec4 b, vec4 radius) {
 // trunc(coverage × 255) × alpha / 255, in integers; 0 below one step.
 float store_alpha(float coverage, float alpha_byte) {
   float cov = coverage * 255.0;
-  uint c = cov > 0.0 ? uint(min(cov, 255.0)) : 0u;
+  uint c = cov > 0.0 ? uint(cmin(cov, 255.0)) : 0u;
   uint p = c * uint(alpha_byte);
   return p < 255u ? 0.0 : float(p / 255u) / 255.0;
 }

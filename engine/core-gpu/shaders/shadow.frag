@@ -16,17 +16,17 @@ layout(location = 0) out vec4 out_color;
 void main() {
   vec2 p = gl_FragCoord.xy;
   float r = uniform_radius(rect, radius);
-  float ex = max((rect.x + r) - p.x, (r - (rect.x + rect.z)) + p.x);
-  float ey = max((rect.y + r) - p.y, (r - (rect.y + rect.w)) + p.y);
-  float dx = max(ex, 0.0), dy = max(ey, 0.0);
+  float ex = cmax((rect.x + r) - p.x, (r - (rect.x + rect.z)) + p.x);
+  float ey = cmax((rect.y + r) - p.y, (r - (rect.y + rect.w)) + p.y);
+  float dx = cmax(ex, 0.0), dy = cmax(ey, 0.0);
   // Inside the box less its radius the distance is the nearer edge's.
-  float d = (ex <= 0.0 && ey <= 0.0) ? max(ex, ey) - r : sqrt(dx * dx + dy * dy) - r;
-  float s = clamp(d / s0.x, -1.0, 1.0);
+  float d = (ex <= 0.0 && ey <= 0.0) ? cmax(ex, ey) - r : sqrt(dx * dx + dy * dy) - r;
+  float s = cclamp(d / s0.x, -1.0, 1.0);
   float u = (s + 1.0) * 0.5;
   float a = 1.0 - (3.0 - (u + u)) * (u * u);
   if (s0.y > 0.5) {
     vec2 k = box_distance_parts(p, krect, kradius);
-    float inside = clamp((k.y - k.x) + 0.5, 0.0, 1.0);
+    float inside = cclamp((k.y - k.x) + 0.5, 0.0, 1.0);
     a = a * (1.0 - inside);
   }
   out_color = vec4(color.rgb, store_alpha(a, round(color.a * 255.0)));

@@ -328,6 +328,33 @@ TEST_F(RasterGpuTest, OneItemOfEveryKindTakesItsRouteAndMatchesTheCpu) {
   EXPECT_LE(d.mean, 0.05);
 }
 
+TEST_F(RasterGpuTest, HostileGeometryDrawsWhatTheCpuDraws) {
+  const float nan = NAN, inf = INFINITY, huge = 3e38f;
+  const std::vector<paint::GradientStop> stops = {{0, {255, 0, 0, 255}}, {1, {0, 0, 255, 255}}};
+  const DisplayList list = {
+      paint::SolidRect{{-huge, 10, inf, 5}, {0, 200, 0, 255}},
+      paint::SolidRect{{nan, 0, 10, 10}, {255, 0, 0, 255}},
+      paint::RoundRect{{-1e9f, -1e9f, 2e9f, 1e9f + 20}, {0, 0, 200, 255}, circular(30)},
+      paint::RoundRect{{5, 30, 20, 20}, {200, 0, 0, 255}, circular(nan)},
+      paint::RoundRing{{5, 30, 40, 20}, circular(4), nan, {0, 0, 0, 255}},
+      paint::Border{{40, 30, huge, huge}, {90, 90, 0, 255}, 2},
+      paint::BoxShadow{{50, 5, 20, 20}, {0, 0, 0, 255}, circular(2), inf, false, std::nullopt},
+      paint::BoxShadow{{50, 40, nan, 20}, {0, 0, 0, 255}, {}, 3, false, std::nullopt},
+      paint::LinearGradient{{0, 50, 64, 14}, nan, stops, {}},
+      paint::RadialGradient{{0, 50, 64, 14}, stops, {}, {nan, 0.5f}, {inf, 0}},
+      paint::ConicGradient{{-huge, -huge, huge, huge}, 10, stops, {}, {0.5f, 0.5f}},
+  };
+  for (size_t i = 0; i < list.size(); ++i) {
+    const std::optional<paint::Canvas> g = rasterize_display_list(compositor(), {&list[i], 1}, {}, 64, 64);
+    const Difference e = compare(*g, paint::rasterize({&list[i], 1}, 64, 64, {}));
+    EXPECT_LE(e.max, 2) << "item " << i << " at " << e.where;
+  }
+  const std::optional<paint::Canvas> gpu = rasterize_display_list(compositor(), list, {}, 64, 64);
+  ASSERT_TRUE(gpu);
+  const Difference d = compare(*gpu, paint::rasterize(list, 64, 64, {}));
+  EXPECT_LE(d.max, 2) << d.where;
+}
+
 TEST_F(RasterGpuTest, ConsecutiveShapesShareOneSubmission) {
   DisplayList list;
   for (int i = 0; i < 40; ++i) {

@@ -14,17 +14,6 @@ Vec4 rect_of(const paint::Rect& r) { return {r.x, r.y, r.width, r.height}; }
 Vec4 radius_of(const paint::Radii& r) { return {r.c[0].x, r.c[1].x, r.c[2].x, r.c[3].x}; }
 Vec4 color_of(paint::Color c) { return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f}; }
 
-// A square rect reaching far beyond the target draws the same pixels cut to
-// a margin around it, and keeps the quad's coordinates exact in f32.
-constexpr float kFarEdge = 1.0e6f;
-paint::Rect clip_far(paint::Rect r) {
-  const float x0 = std::max(r.x, -kFarEdge), y0 = std::max(r.y, -kFarEdge);
-  const float x1 = std::min(r.x + r.width, kFarEdge), y1 = std::min(r.y + r.height, kFarEdge);
-  if (x0 != r.x || x1 != r.x + r.width) r.x = x0, r.width = std::max(x1 - x0, 0.0f);
-  if (y0 != r.y || y1 != r.y + r.height) r.y = y0, r.height = std::max(y1 - y0, 0.0f);
-  return r;
-}
-
 void add_stops(const std::vector<paint::GradientStop>& from, std::vector<GradientStopRecord>& stops) {
   for (const paint::GradientStop& s : from) stops.push_back({{s.position, 0, 0, 0}, color_of(s.color)});
 }
@@ -37,7 +26,7 @@ ViewportUniform viewport_uniform(uint32_t width, uint32_t height) {
 
 std::optional<BoxInstance> box_instance(const paint::DisplayItem& item) {
   if (const auto* v = std::get_if<paint::SolidRect>(&item))
-    return BoxInstance{rect_of(clip_far(v->rect)), {}, color_of(v->color), {}};
+    return BoxInstance{rect_of(v->rect), {}, color_of(v->color), {}};
   if (const auto* v = std::get_if<paint::RoundRect>(&item))
     return BoxInstance{rect_of(v->rect), radius_of(v->radius), color_of(v->color), {}};
   if (const auto* v = std::get_if<paint::RoundRing>(&item))
