@@ -112,7 +112,7 @@ TEST(RasterInstances, ImagePolygonAndViewportRecords) {
   image.rgba = paint::PixelBuffer(std::vector<uint8_t>(24, 9));
   const std::optional<ImageInstance> r = image_instance(image);
   ASSERT_TRUE(r);
-  EXPECT_EQ(floats_of(&r->dims, 32), (std::vector<float>{3, 2, 2, -4, 10, 4, 0, 0}));
+  EXPECT_EQ(floats_of(&r->dims, 32), (std::vector<float>{3, 2, 2, -3, 10, 4, 0, 0}));
   image.rect.width = 0.5f;
   EXPECT_FALSE(image_instance(image));
 

@@ -73,6 +73,9 @@ std::optional<GradientInstance> gradient_instance(const paint::DisplayItem& item
   return std::nullopt;
 }
 
+// The destination span starts at the rect's corner truncated toward zero,
+// as the CPU image loop places it (left of the page too), and is the
+// truncated size wide and tall.
 std::optional<ImageInstance> image_instance(const paint::DisplayItem& item) {
   const auto* v = std::get_if<paint::Image>(&item);
   // Written as !(v >= 1) so that NaN sizes draw nothing.
@@ -80,8 +83,8 @@ std::optional<ImageInstance> image_instance(const paint::DisplayItem& item) {
   const paint::Rect& r = v->rect;
   return ImageInstance{rect_of(r),
                        radius_of(v->radius),
-                       {static_cast<float>(v->width), static_cast<float>(v->height), std::floor(r.x), std::floor(r.y)},
-                       {std::floor(r.width), std::floor(r.height), 0, 0}};
+                       {static_cast<float>(v->width), static_cast<float>(v->height), std::trunc(r.x), std::trunc(r.y)},
+                       {std::trunc(r.width), std::trunc(r.height), 0, 0}};
 }
 
 PolygonInstance polygon_instance(const paint::Polygon& polygon, std::vector<PointRecord>& points) {

@@ -40,7 +40,7 @@ struct GradientStopRecord {
 static_assert(sizeof(GradientStopRecord) == 32);
 
 struct ImageInstance {
-  Vec4 rect, radius, dims, dst;  // dims: (image w, image h, floor x, floor y); dst: (floor w, floor h, 0, 0)
+  Vec4 rect, radius, dims, dst;  // dims: (image w, image h, trunc x, trunc y); dst: (trunc w, trunc h, 0, 0)
 };
 static_assert(sizeof(ImageInstance) == 64);
 
