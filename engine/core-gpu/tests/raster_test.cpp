@@ -206,6 +206,8 @@ TEST_F(RasterGpuTest, BoxesMatchTheCpu) {
       {"ring square", paint::RoundRing{{6, 7, 80, 60}, {}, 4, {120, 0, 120, 255}}, {{8, 40}}},
       {"border", paint::Border{{3, 4, 70, 50}, {0, 80, 0, 255}, 5}, {{5, 30}}},
       {"border translucent", paint::Border{{3, 4, 70, 50}, {0, 80, 0, 120}, 5}, {}},
+      // Bands wider than the rect reach past it on the far sides.
+      {"border wider than its rect", paint::Border{{20, 10, 6, 30}, {0, 0, 90, 255}, 9}, {{14, 12}}},
   };
   for (const Case& c : cases) expect_matches_cpu({c.item}, 96, 80, c.interior, c.name);
 }
@@ -267,6 +269,9 @@ TEST_F(RasterGpuTest, ImagesMatchTheCpu) {
   expect_matches_cpu({image}, 64, 48, {{27, 18}}, "rounded");
   image.rect = {-10, -6, 30, 20};
   expect_matches_cpu({image}, 64, 48, {{5, 5}}, "cut by the target");
+  // Left of and above the page the corner truncates toward zero.
+  image.rect = {-10.5f, -6.7f, 30.2f, 20.9f};
+  expect_matches_cpu({image}, 64, 48, {{5, 5}}, "fractional corner off the page");
 }
 
 TEST_F(RasterGpuTest, OneItemOfEveryKindTakesItsRouteAndMatchesTheCpu) {
