@@ -67,6 +67,9 @@ struct CompositorState {
   std::shared_ptr<BindGroupLayout> present_layout;
   // The raster family, by RasterKind.
   std::array<RasterPipelineSet, kRasterKinds> raster;
+  // The raster driver's readback of a target and the staging of its write-back.
+  std::shared_ptr<Buffer> backdrop_readback;
+  std::shared_ptr<Buffer> backdrop_staging;
   CompositeFrame frame;
   BlurFrame blur;
 };

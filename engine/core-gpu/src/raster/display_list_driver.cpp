@@ -94,23 +94,35 @@ void premultiply(paint::Canvas& c) {
   }
 }
 
-void draw_over_backdrop(const RasterTarget& target, const paint::DisplayItem& item,
-                        std::span<const paint::FontFace> faces) {
+void draw_over_backdrop(CompositorState& s, const RasterTarget& target, std::span<const paint::DisplayItem> items,
+                        std::span<const paint::FontFace> faces, bool over_page) {
   Device& d = *target.device;
   const std::shared_ptr<Texture>& texture = target.view->texture();
   if (!(texture->usage() & texture_usage::CopyDst)) return;
-  std::optional<paint::Canvas> canvas = read_back_texture(d, texture, target.width, target.height);
-  if (!canvas) return;
-  unpremultiply(*canvas);
-  canvas->draw_items({&item, 1}, faces);
-  premultiply(*canvas);
   const uint64_t row = padded_row_bytes(target.width);
-  std::vector<uint8_t> staged(row * target.height);
+  const uint64_t bytes = row * target.height;
+  const std::shared_ptr<Buffer> readback = reuse_or_create_buffer(d, s.backdrop_readback, "backdrop-readback", bytes,
+                                                                  buffer_usage::MapRead | buffer_usage::CopyDst);
+  const std::shared_ptr<Buffer> staging =
+      reuse_or_create_buffer(d, s.backdrop_staging, "backdrop-staging", bytes, buffer_usage::CopySrc);
+  std::optional<Encoder> copy = d.create_encoder("backdrop-read");
+  if (!readback || !staging || !copy ||
+      !copy->copy_texture_to_buffer(texture, readback, static_cast<uint32_t>(row), target.width, target.height) ||
+      !d.submit(std::move(*copy)))
+    return;
+  // The map waits for all submitted work, so the staging buffer is free too.
+  const std::optional<std::span<const uint8_t>> mapped = d.map_read(readback);
+  if (!mapped) return;
+  paint::Canvas canvas = unpad_rows(*mapped, row, target.width, target.height);
+  // An opaque page needs no conversion: every pixel keeps alpha 255.
+  if (!over_page) unpremultiply(canvas);
+  canvas.draw_items(items, faces);
+  if (!over_page) premultiply(canvas);
+  const size_t tight = size_t{target.width} * 4;
   for (uint32_t y = 0; y < target.height; ++y)
-    std::copy_n(canvas->pixels.data() + canvas->byte_offset(0, y), size_t{target.width} * 4, staged.data() + y * row);
-  const std::shared_ptr<Buffer> staging = d.create_buffer_init("backdrop-staging", staged, buffer_usage::CopySrc);
+    if (!staging->write(y * row, {canvas.pixels.data() + y * tight, tight})) return;
   std::optional<Encoder> encoder = d.create_encoder("backdrop-enc");
-  if (!staging || !encoder ||
+  if (!encoder ||
       !encoder->copy_buffer_to_texture(staging, static_cast<uint32_t>(row), texture, target.width, target.height))
     return;
   d.submit(std::move(*encoder));
@@ -144,22 +156,31 @@ RasterRoute raster_route(const paint::DisplayItem& item) {
   return RasterRoute::Fallback;
 }
 
-void render_display_list(GpuCompositor& compositor, std::span<const paint::DisplayItem> items,
-                         std::span<const paint::FontFace> faces, const std::shared_ptr<TextureView>& target,
-                         uint32_t width, uint32_t height, RasterStats* stats) {
+namespace {
+
+// The driver. Over an opaque page (`over_page`) a stretch of consecutive
+// CPU items is drawn over a readback of the target and written back whole:
+// the CPU's own pixels, whatever the items blend. Over a transparent layer
+// the stretch is drawn into one transparent canvas and composited once
+// (source-over is associative: the same within the 8-bit rounding of one
+// blend), and only blend modes and backdrop filters take the readback.
+void draw_list(GpuCompositor& compositor, std::span<const paint::DisplayItem> items,
+               std::span<const paint::FontFace> faces, const std::shared_ptr<TextureView>& target, uint32_t width,
+               uint32_t height, RasterStats* stats, bool over_page) {
   CompositorState& s = compositor_state(compositor);
   if (!compositor.usable() || !target || !fits_raster_side(width, height)) return;
   Device& d = *s.device;
   const uint64_t submitted_before = d.submissions();
   const RasterTarget t{&d, target, TextureFormat::Rgba8Unorm, width, height};
   ShapeBatch batch({&set_of(s, RasterKind::Box), &set_of(s, RasterKind::Shadow), &set_of(s, RasterKind::Gradient)}, t);
-  // A stretch of consecutive fallback items is drawn into one CPU canvas and
-  // composited once: source-over is associative, so this is the items drawn
-  // one by one, within the 8-bit rounding of one blend.
   size_t cpu_first = 0, cpu_count = 0;
   auto flush_cpu = [&] {
     if (cpu_count == 0) return;
-    composite_canvas(s, t, paint::rasterize_transparent(items.subspan(cpu_first, cpu_count), width, height, faces));
+    const std::span<const paint::DisplayItem> run = items.subspan(cpu_first, cpu_count);
+    if (over_page)
+      draw_over_backdrop(s, t, run, faces, true);
+    else
+      composite_canvas(s, t, paint::rasterize_transparent(run, width, height, faces));
     cpu_count = 0;
   };
   for (size_t i = 0; i < items.size(); ++i) {
@@ -179,9 +200,9 @@ void render_display_list(GpuCompositor& compositor, std::span<const paint::Displ
         break;
       case RasterRoute::Fallback:
         batch.flush(false, false);
-        if (reads_backdrop(item)) {
+        if (!over_page && reads_backdrop(item)) {
           flush_cpu();
-          draw_over_backdrop(t, item, faces);
+          draw_over_backdrop(s, t, {&item, 1}, faces, false);
         } else {
           if (cpu_count == 0) cpu_first = i;
           ++cpu_count;
@@ -192,6 +213,14 @@ void render_display_list(GpuCompositor& compositor, std::span<const paint::Displ
   flush_cpu();
   batch.flush(false, false);
   if (stats) stats->submissions += d.submissions() - submitted_before;
+}
+
+}  // namespace
+
+void render_display_list(GpuCompositor& compositor, std::span<const paint::DisplayItem> items,
+                         std::span<const paint::FontFace> faces, const std::shared_ptr<TextureView>& target,
+                         uint32_t width, uint32_t height, RasterStats* stats) {
+  draw_list(compositor, items, faces, target, width, height, stats, false);
 }
 
 std::optional<paint::Canvas> rasterize_display_list(GpuCompositor& compositor,
@@ -207,7 +236,7 @@ std::optional<paint::Canvas> rasterize_display_list(GpuCompositor& compositor,
   const uint64_t counted_before = stats ? stats->submissions : 0;
   const RasterTarget t{&d, view, TextureFormat::Rgba8Unorm, width, height};
   draw_boxes(set_of(s, RasterKind::Box), t, {}, true);
-  render_display_list(compositor, items, faces, view, width, height, stats);
+  draw_list(compositor, items, faces, view, width, height, stats, true);
   std::optional<paint::Canvas> frame = read_back_texture(d, texture, width, height);
   // The clear and the readback count too.
   if (stats) stats->submissions = counted_before + (d.submissions() - submitted_before);
