@@ -377,6 +377,26 @@ TEST_F(RasterGpuTest, ConsecutiveShapesShareOneSubmission) {
   EXPECT_LE(compare(*gpu, paint::rasterize(list, 100, 64, {})).max, 2);
 }
 
+TEST_F(RasterGpuTest, CpuItemsOverThePageGetTheCpuBytes) {
+  // Translucent CPU-only items stacked over GPU ones: blended one by one on
+  // the page, as the CPU blends them, not composited from a layer.
+  const paint::Polygon tri{{{2, 2}, {60, 8}, {20, 44}}, {200, 0, 90, 130}};
+  const DisplayList list = {paint::SolidRect{{0, 0, 30, 30}, {0, 90, 200, 255}},
+                            tri,
+                            tri,
+                            tri,
+                            paint::RoundRect{{10, 10, 30, 20}, {0, 0, 0, 100}, circular(5)},
+                            tri};
+  // Up to the last GPU item: whole-pixel opaque box, then the CPU's own stores.
+  const std::span<const DisplayItem> head(list.data(), 4);
+  const std::optional<paint::Canvas> exact = rasterize_display_list(compositor(), head, {}, 64, 48);
+  ASSERT_TRUE(exact);
+  EXPECT_EQ(exact->pixels, paint::rasterize(head, 64, 48, {}).pixels);
+  const std::optional<paint::Canvas> gpu = rasterize_display_list(compositor(), list, {}, 64, 48);
+  ASSERT_TRUE(gpu);
+  EXPECT_LE(compare(*gpu, paint::rasterize(list, 64, 48, {})).max, 2);
+}
+
 TEST_F(RasterGpuTest, SizesBeyondTheDeviceAreDeclined) {
   EXPECT_FALSE(rasterize_display_list(compositor(), {}, {}, 2049, 10));
   EXPECT_FALSE(rasterize_display_list(compositor(), {}, {}, 10, 0));
