@@ -3,7 +3,9 @@
 // same list over the same opaque white page giving the CPU's pixels (exactly
 // in opaque interiors, within 2 per channel at antialiased edges). Each item
 // goes to the raster pass that draws its kind; what no pass draws is
-// rasterised on the CPU and composited as an image.
+// rasterised on the CPU: over the page of rasterize_display_list it is drawn
+// onto a readback of the target and written back, into a layer it is drawn
+// on a transparent canvas and composited as an image.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -25,7 +27,7 @@ enum class RasterRoute : uint8_t {
   Gradient,  // the three gradients
   Shadow,    // an outer BoxShadow of uniform radii
   Image,     // an Image the device can hold
-  Fallback,  // everything else: the CPU rasteriser, composited as an image
+  Fallback,  // everything else: the CPU rasteriser
 };
 inline constexpr size_t kRasterRoutes = 5;
 
@@ -54,7 +56,8 @@ std::optional<paint::Canvas> rasterize_display_list(GpuCompositor& compositor,
 
 // Draws the items, in painting order, over what the rgba8unorm target of
 // width × height holds. Queue order is painting order: consecutive shape
-// items share one render pass and submission.
+// items share one render pass and submission, consecutive CPU items one
+// canvas.
 void render_display_list(GpuCompositor& compositor, std::span<const paint::DisplayItem> items,
                          std::span<const paint::FontFace> faces, const std::shared_ptr<TextureView>& target,
                          uint32_t width, uint32_t height, RasterStats* stats = nullptr);

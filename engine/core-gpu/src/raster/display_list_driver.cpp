@@ -1,6 +1,7 @@
-// The display-list driver: items in list order, each to its route, the
-// shape items of a stretch batched into one render pass, the rest flushed
-// around so that the queue runs in painting order.
+// The display-list driver: items in list order, each to its route; a
+// stretch of shape items is batched into one render pass and a stretch of
+// CPU items into one canvas, each flushed before the next route's work so
+// that the queue runs in painting order.
 #include <algorithm>
 
 #include "compositor/compositor_state.h"
