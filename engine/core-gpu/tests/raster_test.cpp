@@ -360,6 +360,13 @@ TEST_F(RasterGpuTest, HostileGeometryDrawsWhatTheCpuDraws) {
   EXPECT_LE(d.max, 2) << d.where;
 }
 
+TEST(RasterRoutes, LongStopListsAreTheCpus) {
+  std::vector<paint::GradientStop> stops(kMaxGpuGradientStops, {0.5f, {1, 2, 3, 255}});
+  EXPECT_EQ(raster_route(paint::LinearGradient{{0, 0, 9, 9}, 0, stops, {}}), RasterRoute::Gradient);
+  stops.push_back({1, {0, 0, 0, 255}});
+  EXPECT_EQ(raster_route(paint::ConicGradient{{0, 0, 9, 9}, 0, stops, {}, {}}), RasterRoute::Fallback);
+}
+
 TEST_F(RasterGpuTest, ConsecutiveShapesShareOneSubmission) {
   DisplayList list;
   for (int i = 0; i < 40; ++i) {

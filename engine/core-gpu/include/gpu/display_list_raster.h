@@ -44,6 +44,8 @@ RasterRoute raster_route(const paint::DisplayItem& item);
 
 // Targets and layers beyond this many pixels a side are not drawn on the GPU.
 inline constexpr uint32_t kMaxRasterSide = 2048;
+// Gradients with more stops than this are drawn on the CPU.
+inline constexpr size_t kMaxGpuGradientStops = 4096;
 
 // The list drawn over opaque white into a new width × height target and read
 // back. None when a side is 0 or above kMaxRasterSide, the compositor is not

@@ -149,9 +149,12 @@ RasterRoute raster_route(const paint::DisplayItem& item) {
   if (std::holds_alternative<paint::SolidRect>(item) || std::holds_alternative<paint::RoundRect>(item) ||
       std::holds_alternative<paint::RoundRing>(item) || std::holds_alternative<paint::Border>(item))
     return RasterRoute::Box;
-  if (std::holds_alternative<paint::LinearGradient>(item) || std::holds_alternative<paint::RadialGradient>(item) ||
-      std::holds_alternative<paint::ConicGradient>(item))
-    return RasterRoute::Gradient;
+  const std::vector<paint::GradientStop>* stops = nullptr;
+  if (const auto* v = std::get_if<paint::LinearGradient>(&item)) stops = &v->stops;
+  if (const auto* v = std::get_if<paint::RadialGradient>(&item)) stops = &v->stops;
+  if (const auto* v = std::get_if<paint::ConicGradient>(&item)) stops = &v->stops;
+  // The shader walks the stops per pixel: very long stop lists are the CPU's.
+  if (stops) return stops->size() <= kMaxGpuGradientStops ? RasterRoute::Gradient : RasterRoute::Fallback;
   if (const auto* v = std::get_if<paint::Image>(&item))
     return image_fits_device(*v) && image_rect_exact(v->rect) ? RasterRoute::Image : RasterRoute::Fallback;
   return RasterRoute::Fallback;

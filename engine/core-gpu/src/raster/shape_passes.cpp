@@ -35,8 +35,15 @@ KindLabels labels_of(RasterKind kind) {
 
 }  // namespace
 
+// A run's instance and stop buffers stay far below the device's buffer and
+// binding limits however long a page's list is: a full run is followed by a
+// new one of the same kind, drawn next in the same pass.
+constexpr size_t kMaxRunBytes = size_t{8} << 20;
+
 ShapeBatch::Run& ShapeBatch::run_of(RasterKind kind) {
-  if (runs_.empty() || runs_.back().kind != kind) runs_.push_back(Run{kind, {}, 0, {}});
+  const bool full = !runs_.empty() && (runs_.back().records.size() >= kMaxRunBytes ||
+                                       runs_.back().stops.size() * sizeof(GradientStopRecord) >= kMaxRunBytes);
+  if (runs_.empty() || runs_.back().kind != kind || full) runs_.push_back(Run{kind, {}, 0, {}});
   return runs_.back();
 }
 
