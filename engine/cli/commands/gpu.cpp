@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "base/env.h"
 #include "base/file.h"
 #include "base/json.h"
 #include "command.h"
+#include "commands/gpu_open.h"
 #include "commands/pixel_output.h"
 #include "gpu/gpu_compositor.h"
 #include "media/png.h"
@@ -26,16 +26,7 @@ constexpr uint32_t kMaxGpuCommandSide = 16384;
 // All layer rasters of one stack together: the pixels of one largest image.
 constexpr uint64_t kMaxStackLayerPixels = uint64_t{1} << 28;
 
-// The GPU compositor, unless OMBRIX_NO_GPU turns the GPU off or there is none.
-// Like the engine threads' compositors it is kept until the process ends:
-// tearing the device down unloads the driver, which leaves its global state
-// behind, and gains nothing in a process about to exit.
-gpu::GpuCompositor* open_gpu_compositor() {
-  const std::optional<std::string> no_gpu = base::env_value_now("OMBRIX_NO_GPU");
-  if (no_gpu && *no_gpu != "0") return nullptr;
-  static gpu::GpuCompositor* kept = gpu::GpuCompositor::create().release();
-  return kept;
-}
+using cli::open_gpu_compositor;
 
 base::Result<paint::Canvas> read_png_canvas(const std::string& path) {
   auto bytes = base::read_file(path);

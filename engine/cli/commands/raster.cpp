@@ -1,4 +1,5 @@
-// dl2png: rasterise a display list in its text form into a PNG.
+// dl2png: rasterise a display list in its text form into a PNG, on the CPU or,
+// with --gpu, by the GPU raster driver (or fail: never a silent CPU run).
 // text-glyphs: lay a text run out over given font files and print its glyphs.
 #include <charconv>
 #include <cstdio>
@@ -9,10 +10,14 @@
 #include "base/float_text.h"
 #include "base/md5.h"
 #include "command.h"
+#include "commands/gpu_open.h"
 #include "paint/display_list_text.h"
 #include "paint/png.h"
 #include "paint/rasterize.h"
 #include "paint/text_raster.h"
+#if __has_include("gpu/display_list_raster.h")
+#include "gpu/display_list_raster.h"
+#endif
 
 namespace {
 
@@ -38,15 +43,39 @@ std::string_view as_text(std::span<const uint8_t> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
+// The frame of the GPU driver; with --gpu-stats `stats_line` gets the route
+// line printed after the output line.
+base::Result<paint::Canvas> gpu_frame(const cli::ParsedArgs& parsed, const paint::DisplayList& list, uint32_t width,
+                                      uint32_t height, std::span<const paint::FontFace> faces,
+                                      std::string& stats_line) {
+#if __has_include("gpu/display_list_raster.h")
+  gpu::GpuCompositor* compositor = cli::open_gpu_compositor();
+  if (!compositor) return base::fail("dl2png: no GPU");
+  // Bands and transparent pages are the CPU's alone.
+  if (parsed.option("band") || parsed.has_flag("transparent")) return base::fail("dl2png: gpu declined");
+  gpu::RasterStats stats;
+  std::optional<paint::Canvas> frame = gpu::rasterize_display_list(*compositor, list, faces, width, height, &stats);
+  if (!frame) return base::fail("dl2png: gpu declined");
+  if (parsed.has_flag("gpu-stats"))
+    stats_line = "gpu " + std::to_string(stats.gpu_items()) + " cpu " + std::to_string(stats.cpu_items()) +
+                 " submissions " + std::to_string(stats.submissions) + "\n";
+  return std::move(*frame);
+#else
+  (void)parsed, (void)list, (void)width, (void)height, (void)faces, (void)stats_line;
+  return base::fail("dl2png: no GPU");
+#endif
+}
+
 int run_dl2png(cli::Args raw) {
   // The output option is spelled -o, as compilers spell it.
   std::vector<std::string> args(raw.begin(), raw.end());
   for (std::string& a : args)
     if (a == "-o") a = "--o";
-  auto parsed = cli::parse_args(args, {"width", "height", "o", "band", "font"}, {"transparent"});
+  auto parsed = cli::parse_args(args, {"width", "height", "o", "band", "font"}, {"transparent", "gpu", "gpu-stats"});
   if (!parsed) return cli::fail(parsed.error());
   constexpr const char* usage =
-      "usage: dl2png FILE.dl --width W --height H -o OUT.png [--transparent] [--band Y0] [--font FILE ...]";
+      "usage: dl2png FILE.dl --width W --height H -o OUT.png [--transparent] [--band Y0] [--font FILE ...] "
+      "[--gpu [--gpu-stats]]";
   uint32_t width = 0, height = 0;
   const std::string* out = parsed->option("o");
   if (parsed->positional.size() != 1 || !out || !read_number(parsed->option("width"), width) ||
@@ -61,14 +90,24 @@ int run_dl2png(cli::Args raw) {
   if (!list) return cli::fail(list.error());
   auto faces = load_faces(*parsed);
   if (!faces) return cli::fail(faces.error());
-  paint::Canvas canvas = band ? paint::rasterize_band(*list, width, band_top, height, *faces)
-                         : parsed->has_flag("transparent") ? paint::rasterize_transparent(*list, width, height, *faces)
-                                                           : paint::rasterize(*list, width, height, *faces);
+  if (parsed->has_flag("gpu-stats") && !parsed->has_flag("gpu")) return cli::fail(usage);
+  std::string stats_line;
+  paint::Canvas canvas;
+  if (parsed->has_flag("gpu")) {
+    auto frame = gpu_frame(*parsed, *list, width, height, *faces, stats_line);
+    if (!frame) return cli::fail(frame.error());
+    canvas = std::move(*frame);
+  } else {
+    canvas = band ? paint::rasterize_band(*list, width, band_top, height, *faces)
+             : parsed->has_flag("transparent") ? paint::rasterize_transparent(*list, width, height, *faces)
+                                               : paint::rasterize(*list, width, height, *faces);
+  }
   if (canvas.empty()) return cli::fail("dl2png: canvas size refused");
   auto png = paint::encode_png_compressed(canvas.width, canvas.height, canvas.pixels);
   if (!png) return cli::fail(png.error());
   if (auto ok = base::write_file(*out, as_text(*png)); !ok) return cli::fail(ok.error());
-  std::printf("%ux%u %s\n", canvas.width, canvas.height, base::md5_hex(as_text(canvas.pixels)).c_str());
+  std::printf("%ux%u %s\n%s", canvas.width, canvas.height, base::md5_hex(as_text(canvas.pixels)).c_str(),
+              stats_line.c_str());
   return 0;
 }
 
@@ -126,8 +165,10 @@ int run_text_glyphs(cli::Args args) {
 }  // namespace
 
 OMBRIX_CLI_COMMAND("dl2png",
-                   "dl2png FILE.dl --width W --height H -o OUT.png [--transparent] [--band Y0] [--font FILE ...]",
-                   "rasterise a display list into a PNG; print WIDTHxHEIGHT and the MD5 of its RGBA8 pixels",
+                   "dl2png FILE.dl --width W --height H -o OUT.png [--transparent] [--band Y0] [--font FILE ...] "
+                   "[--gpu [--gpu-stats]]",
+                   "rasterise a display list into a PNG (CPU, or the GPU driver with --gpu); print WIDTHxHEIGHT and "
+                   "the MD5 of its RGBA8 pixels, and with --gpu-stats the items per route",
                    run_dl2png);
 OMBRIX_CLI_COMMAND("text-glyphs",
                    "text-glyphs --font FILE [--font FILE ...] --size S [--family sans|serif|mono|custom:N] "

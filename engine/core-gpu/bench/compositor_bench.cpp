@@ -8,15 +8,11 @@
 #include <random>
 #include <vector>
 
+#include "bench_compositor.h"
 #include "gpu/gpu_compositor.h"
 #include "paint/layers.h"
 
 namespace {
-
-gpu::GpuCompositor* bench_compositor() {
-  static std::unique_ptr<gpu::GpuCompositor> compositor = gpu::GpuCompositor::create();
-  return compositor.get();
-}
 
 paint::Canvas translucent_canvas(uint32_t w, uint32_t h, uint32_t seed) {
   std::mt19937 random(seed);

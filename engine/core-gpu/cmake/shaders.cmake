@@ -7,7 +7,27 @@ set(gpu_shader_table
   composite_shader        blend     composite.comp
   blur_shader             blur      blur.comp
   present_vertex_shader   vs        present.vert
-  present_fragment_shader fs        present.frag)
+  present_fragment_shader fs        present.frag
+  box_vertex_shader       vs        box.vert
+  box_fragment_shader     fs        box.frag
+  grad_vertex_shader      vs        grad.vert
+  grad_fragment_shader    fs        grad.frag
+  img_vertex_shader       vs        img.vert
+  img_fragment_shader     fs        img.frag
+  text_vertex_shader      vs        text.vert
+  text_fragment_shader    fs        text.frag
+  clip_vertex_shader      vs        clip.vert
+  clip_fragment_shader    fs        clip.frag
+  xform_vertex_shader     vs        xform.vert
+  xform_fragment_shader   fs        xform.frag
+  filter_vertex_shader    vs        filter.vert
+  filter_fragment_shader  fs        filter.frag
+  x3d_vertex_shader       vs        x3d.vert
+  x3d_fragment_shader     fs        x3d.frag
+  shadow_vertex_shader    vs        shadow.vert
+  shadow_fragment_shader  fs        shadow.frag
+  poly_vertex_shader      vs        poly.vert
+  poly_fragment_shader    fs        poly.frag)
 set(gpu_embed_args)
 set(gpu_spirv_files)
 list(LENGTH gpu_shader_table gpu_shader_words)
@@ -23,7 +43,7 @@ foreach(i RANGE 0 ${gpu_shader_last} 3)
     OUTPUT ${spv}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/shaders
     COMMAND ${OMBRIX_GLSLC} --target-env=vulkan1.1 -O -Werror ${CMAKE_CURRENT_SOURCE_DIR}/shaders/${source} -o ${spv}
-    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/shaders/${source}
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/shaders/${source} ${CMAKE_CURRENT_SOURCE_DIR}/shaders/raster_common.glsl
     COMMENT "Compiling shader ${source}"
     VERBATIM)
   list(APPEND gpu_embed_args ${fn} ${entry} ${spv})

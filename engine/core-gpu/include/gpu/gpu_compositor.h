@@ -56,7 +56,7 @@ class GpuCompositor {
   // adapter or device can be had.
   static std::unique_ptr<GpuCompositor> create();
   // A compositor over a device made elsewhere: makes every pipeline of the
-  // catalogue except the blur's. None when a pipeline cannot be made.
+  // catalogue except the blur's, the raster family's included. None when a pipeline cannot be made.
   static std::unique_ptr<GpuCompositor> build_pipelines(std::shared_ptr<Device> device, std::string adapter_name,
                                                         std::string backend_name);
   ~GpuCompositor();
@@ -93,6 +93,7 @@ class GpuCompositor {
   GpuCompositor();
   std::unique_ptr<CompositorState> state_;
   friend std::optional<BlurPipeline> create_blur_pipeline(GpuCompositor& compositor);
+  friend CompositorState& compositor_state(GpuCompositor& compositor);
 };
 
 // The blur pipeline on the compositor's device, or none.

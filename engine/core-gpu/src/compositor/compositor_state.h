@@ -2,6 +2,7 @@
 // The inside of a GpuCompositor: its device, its pipelines (made once), and
 // the buffers, textures and bind groups of the last frame and the last blur,
 // reused while the next one fits.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 
 #include "device/device.h"
 #include "gpu/gpu_compositor.h"
+#include "raster/raster_pipelines.h"
 
 namespace gpu {
 
@@ -50,6 +52,10 @@ struct BlurFrame {
   std::vector<std::shared_ptr<BindGroup>> groups;  // "blur-bind" by pass
 };
 
+struct CompositorState;
+// The inside of a compositor, for the raster driver.
+CompositorState& compositor_state(GpuCompositor& compositor);
+
 struct CompositorState {
   std::shared_ptr<Device> device;
   std::string adapter_name;
@@ -59,6 +65,11 @@ struct CompositorState {
   std::shared_ptr<RenderPipeline> present_rgba;
   std::shared_ptr<RenderPipeline> present_bgra;
   std::shared_ptr<BindGroupLayout> present_layout;
+  // The raster family, by RasterKind.
+  std::array<RasterPipelineSet, kRasterKinds> raster;
+  // The raster driver's readback of a target and the staging of its write-back.
+  std::shared_ptr<Buffer> backdrop_readback;
+  std::shared_ptr<Buffer> backdrop_staging;
   CompositeFrame frame;
   BlurFrame blur;
 };

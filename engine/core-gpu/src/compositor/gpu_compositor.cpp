@@ -84,6 +84,16 @@ std::unique_ptr<GpuCompositor> GpuCompositor::build_pipelines(std::shared_ptr<De
   s.present_rgba = make_present_pipeline(s, TextureFormat::Rgba8Unorm);
   s.present_bgra = make_present_pipeline(s, TextureFormat::Bgra8Unorm);
   if (!s.present_rgba || !s.present_bgra) return nullptr;
+  using Builder = std::optional<RasterPipelineSet> (*)(Device&);
+  constexpr Builder kRasterBuilders[kRasterKinds] = {
+      create_box_pipelines,   create_grad_pipelines,  create_img_pipelines,    create_text_pipelines,
+      create_shadow_pipelines, create_clip_pipelines, create_xform_pipelines, create_filter_pipelines,
+      create_x3d_pipelines,   create_poly_pipelines};
+  for (size_t i = 0; i < kRasterKinds; ++i) {
+    std::optional<RasterPipelineSet> set = kRasterBuilders[i](d);
+    if (!set) return nullptr;
+    s.raster[i] = std::move(*set);
+  }
   return compositor;
 }
 
@@ -91,6 +101,8 @@ const std::string& GpuCompositor::adapter_name() const { return state_->adapter_
 const std::string& GpuCompositor::backend_name() const { return state_->backend_name; }
 bool GpuCompositor::usable() const { return !state_->device->lost(); }
 Device& GpuCompositor::device() const { return *state_->device; }
+
+CompositorState& compositor_state(GpuCompositor& compositor) { return *compositor.state_; }
 
 std::optional<BlurPipeline> create_blur_pipeline(GpuCompositor& compositor) {
   Device& d = *compositor.state_->device;

@@ -318,6 +318,8 @@ class Device {
   // Submits a finished recording to the queue; false (and nothing runs) for
   // a failed encoder or a failed submission.
   bool submit(Encoder encoder);
+  // How many recordings have been submitted so far.
+  uint64_t submissions() const { return submissions_; }
   // Blocks until all submitted work has finished; false on device loss.
   bool wait_idle();
   // Waits for all submitted work, then gives the mapped bytes of a MapRead
@@ -333,6 +335,7 @@ class Device {
   std::shared_ptr<DeviceHandles> handles_;
   std::string adapter_name_;
   std::vector<Submission> in_flight_;
+  uint64_t submissions_ = 0;
 };
 
 // Bytes per texel of a format.

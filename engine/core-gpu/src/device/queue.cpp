@@ -87,6 +87,7 @@ bool Device::submit(Encoder encoder) {
   info.pCommandBuffers = &submission.commands;
   if (!h.check(vkQueueSubmit(h.queue, 1, &info, submission.fence))) return false;
   in_flight_.push_back(std::move(submission));
+  ++submissions_;
   reclaim(false);
   return true;
 }

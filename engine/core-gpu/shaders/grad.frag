@@ -1,0 +1,92 @@
+#version 450
+#extension GL_GOOGLE_include_directive : require
+// Linear, radial and conic gradients over a rounded rect: the parameter t
+// and the stop lookup of the CPU kernels, channel values truncated as the
+// CPU truncates them.
+#include "raster_common.glsl"
+
+struct Stop {
+  vec4 pos;
+  vec4 col;
+};
+layout(std430, set = 0, binding = 1) readonly buffer Stops { Stop stops[]; };
+
+layout(location = 0) flat in vec4 rect;
+layout(location = 1) flat in vec4 radius;
+layout(location = 2) flat in vec4 g0;
+layout(location = 3) flat in vec4 g1;
+layout(location = 0) out vec4 out_color;
+
+float channel(float v) { return v > 0.0 ? floor(cmin(v, 255.0)) : 0.0; }
+
+// The colour (bytes, straight alpha) of the stops at t.
+vec4 color_at(uint first, uint n, float t) {
+  Stop a = stops[first];
+  Stop z = stops[first + n - 1u];
+  if (t <= a.pos.x) return round(a.col * 255.0);
+  if (t >= z.pos.x) return round(z.col * 255.0);
+  for (uint i = 1u; i < n; ++i) {
+    Stop prev = stops[first + i - 1u];
+    Stop cur = stops[first + i];
+    if (!(prev.pos.x <= t && t <= cur.pos.x)) continue;
+    float span = cur.pos.x - prev.pos.x;
+    float f = abs(span) < 1e-6 ? 0.0 : (t - prev.pos.x) / span;
+    vec4 c0 = round(prev.col * 255.0), c1 = round(cur.col * 255.0);
+    if (c0.a == 255.0 && c1.a == 255.0)
+      return vec4(channel(c0.r + f * (c1.r - c0.r)), channel(c0.g + f * (c1.g - c0.g)),
+                  channel(c0.b + f * (c1.b - c0.b)), 255.0);
+    float alpha = c0.a + f * (c1.a - c0.a);
+    if (alpha <= 0.5) return vec4(0.0, 0.0, 0.0, channel(alpha));
+    vec3 p0 = c0.rgb * c0.a / 255.0, p1 = c1.rgb * c1.a / 255.0;
+    vec3 v = (p0 + f * (p1 - p0)) * 255.0 / alpha;
+    return vec4(channel(v.r), channel(v.g), channel(v.b), channel(alpha));
+  }
+  return round(z.col * 255.0);
+}
+
+float linear_t(vec2 p) {
+  float rad = g0.y * 0.017453292;
+  float s = sin(rad), c = cos(rad);
+  float lo = 1.0 / 0.0, hi = -lo;
+  for (int j = 0; j < 2; ++j) {
+    float cy = j == 0 ? rect.y : rect.y + rect.w;
+    for (int i = 0; i < 2; ++i) {
+      float cx = i == 0 ? rect.x : rect.x + rect.z;
+      float q = s * cx - c * cy;
+      lo = cmin(lo, q);
+      hi = cmax(hi, q);
+    }
+  }
+  float range = cmax(hi - lo, 0.001);
+  return cclamp(((p.x * s) - (c * p.y) - lo) / range, 0.0, 1.0);
+}
+
+float radial_t(vec2 p) {
+  float cx = rect.x + g1.x * rect.z, cy = g1.y * rect.w + rect.y;
+  float rx = cmax(g1.z * rect.z, 0.001), ry = cmax(g1.w * rect.w, 0.001);
+  float qx = (p.x - cx) / rx, qy = (p.y - cy) / ry;
+  return cmin(sqrt(qx * qx + qy * qy), 1.0);
+}
+
+// C's fmod: the remainder with the dividend's sign.
+float fmod_c(float x, float y) { return x - y * trunc(x / y); }
+
+float conic_t(vec2 p) {
+  float cx = rect.z * g1.x + rect.x, cy = rect.w * g1.y + rect.y;
+  float dx = p.x - cx, dy = p.y - cy;
+  float angle = atan(dx, -dy) * 57.29578 - g0.y;
+  float t = fmod_c(fmod_c(angle, 360.0) + 360.0, 360.0) / 360.0;
+  if (t >= 1.0) t = t - 1.0;
+  return t;
+}
+
+void main() {
+  vec2 p = gl_FragCoord.xy;
+  ivec2 pix = ivec2(floor(p));
+  uint n = uint(g0.w);
+  if (n == 0u || !in_span(rect, pix, true)) discard;
+  float coverage = box_coverage(p, rect, radius);
+  float t = g0.x < 0.5 ? linear_t(p) : g0.x < 1.5 ? radial_t(p) : conic_t(p);
+  vec4 c = color_at(uint(g0.z), n, t);
+  out_color = vec4(c.rgb / 255.0, store_alpha(coverage, c.a));
+}

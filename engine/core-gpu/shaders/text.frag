@@ -1,0 +1,19 @@
+#version 450
+#extension GL_GOOGLE_include_directive : require
+#extension GL_EXT_samplerless_texture_functions : require
+// Glyphs: the coverage byte of the bitmap scales the run colour's alpha.
+#include "raster_common.glsl"
+
+layout(set = 0, binding = 1) uniform utexture2D glyph;
+
+layout(location = 0) flat in vec4 rect;
+layout(location = 1) flat in vec4 color;
+layout(location = 0) out vec4 out_color;
+
+void main() {
+  ivec2 pix = ivec2(floor(gl_FragCoord.xy));
+  int cx = pix.x - int(rect.x), cy = pix.y - int(rect.y);
+  if (cx < 0 || cy < 0 || cx >= int(rect.z) || cy >= int(rect.w)) discard;
+  float c = float(texelFetch(glyph, ivec2(cx, cy), 0).r);
+  out_color = vec4(color.rgb, color.a * c / 255.0);
+}

@@ -1,0 +1,104 @@
+// Instance records from display items.
+#include "raster/raster_instances.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace gpu {
+
+namespace {
+
+Vec4 rect_of(const paint::Rect& r) { return {r.x, r.y, r.width, r.height}; }
+// The horizontal component of each corner: the shaders draw circular corners.
+Vec4 radius_of(const paint::Radii& r) { return {r.c[0].x, r.c[1].x, r.c[2].x, r.c[3].x}; }
+Vec4 color_of(paint::Color c) { return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f}; }
+
+void add_stops(const std::vector<paint::GradientStop>& from, std::vector<GradientStopRecord>& stops) {
+  for (const paint::GradientStop& s : from) stops.push_back({{s.position, 0, 0, 0}, color_of(s.color)});
+}
+
+}  // namespace
+
+ViewportUniform viewport_uniform(uint32_t width, uint32_t height) {
+  return {{static_cast<float>(width), static_cast<float>(height), 0, 0}};
+}
+
+std::optional<BoxInstance> box_instance(const paint::DisplayItem& item) {
+  if (const auto* v = std::get_if<paint::SolidRect>(&item))
+    return BoxInstance{rect_of(v->rect), {}, color_of(v->color), {}};
+  if (const auto* v = std::get_if<paint::RoundRect>(&item))
+    return BoxInstance{rect_of(v->rect), radius_of(v->radius), color_of(v->color), {}};
+  if (const auto* v = std::get_if<paint::RoundRing>(&item))
+    return BoxInstance{rect_of(v->rect), radius_of(v->radius), color_of(v->color), {1, v->inset, 0, 0}};
+  if (const auto* v = std::get_if<paint::Border>(&item))
+    return BoxInstance{rect_of(v->rect), {}, color_of(v->color), {1, v->width, 0, 0}};
+  return std::nullopt;
+}
+
+std::optional<ShadowInstance> shadow_instance(const paint::DisplayItem& item) {
+  const auto* v = std::get_if<paint::BoxShadow>(&item);
+  if (!v || v->inset) return std::nullopt;
+  ShadowInstance s{rect_of(v->rect), radius_of(v->radius), color_of(v->color), {}, {}, {}};
+  s.s0 = {std::isnan(v->blur) ? 0.5f : std::max(v->blur, 0.5f), v->knockout ? 1.0f : 0.0f, 0, 0};
+  if (v->knockout) {
+    s.krect = rect_of(v->knockout->rect);
+    s.kradius = radius_of(v->knockout->radius);
+  }
+  return s;
+}
+
+std::optional<GradientInstance> gradient_instance(const paint::DisplayItem& item,
+                                                  std::vector<GradientStopRecord>& stops) {
+  const auto first = static_cast<float>(stops.size());
+  if (const auto* v = std::get_if<paint::LinearGradient>(&item)) {
+    add_stops(v->stops, stops);
+    return GradientInstance{
+        rect_of(v->rect), radius_of(v->radius), {0, v->angle, first, static_cast<float>(v->stops.size())}, {}};
+  }
+  if (const auto* v = std::get_if<paint::RadialGradient>(&item)) {
+    add_stops(v->stops, stops);
+    return GradientInstance{rect_of(v->rect),
+                            radius_of(v->radius),
+                            {1, 0, first, static_cast<float>(v->stops.size())},
+                            {v->center.x, v->center.y, v->extent.x, v->extent.y}};
+  }
+  if (const auto* v = std::get_if<paint::ConicGradient>(&item)) {
+    add_stops(v->stops, stops);
+    return GradientInstance{rect_of(v->rect),
+                            radius_of(v->radius),
+                            {2, v->from_deg, first, static_cast<float>(v->stops.size())},
+                            {v->center.x, v->center.y, 0, 0}};
+  }
+  return std::nullopt;
+}
+
+// The destination span starts at the rect's corner truncated toward zero,
+// as the CPU image loop places it (left of the page too), and is the
+// truncated size wide and tall.
+std::optional<ImageInstance> image_instance(const paint::DisplayItem& item) {
+  const auto* v = std::get_if<paint::Image>(&item);
+  // Written as !(v >= 1) so that NaN sizes draw nothing.
+  if (!v || v->width == 0 || v->height == 0 || !(v->rect.width >= 1) || !(v->rect.height >= 1)) return std::nullopt;
+  const paint::Rect& r = v->rect;
+  return ImageInstance{rect_of(r),
+                       radius_of(v->radius),
+                       {static_cast<float>(v->width), static_cast<float>(v->height), std::trunc(r.x), std::trunc(r.y)},
+                       {std::trunc(r.width), std::trunc(r.height), 0, 0}};
+}
+
+PolygonInstance polygon_instance(const paint::Polygon& polygon, std::vector<PointRecord>& points) {
+  const float inf = std::numeric_limits<float>::infinity();
+  Vec4 bbox{inf, inf, -inf, -inf};
+  const auto first = static_cast<float>(points.size());
+  for (const paint::Point& p : polygon.points) {
+    points.push_back({{p.x, p.y, 0, 0}});
+    if (p.x < bbox[0]) bbox[0] = p.x;
+    if (p.y < bbox[1]) bbox[1] = p.y;
+    if (p.x > bbox[2]) bbox[2] = p.x;
+    if (p.y > bbox[3]) bbox[3] = p.y;
+  }
+  return {{first, static_cast<float>(polygon.points.size()), 0, 0}, color_of(polygon.color), bbox};
+}
+
+}  // namespace gpu
