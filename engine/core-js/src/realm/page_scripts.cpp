@@ -21,6 +21,7 @@
 #include "js/runtime_helpers.h"
 #include "js/thread_lookups.h"
 #include "js/vm.h"
+#include "js/wasm_api.h"
 
 namespace js {
 
@@ -32,6 +33,7 @@ void reset_page_state() {
   clear_listeners();
   array_extra_props_reset();
   bytes_table_reset();
+  wasm_tables_reset();
   ce_definitions_clear();
   (void)take_console_lines();
   reset_host_queues();
@@ -107,23 +109,16 @@ void fire_load_events(Vm& vm, const dom::SharedDocument& doc) {
   }
 }
 
-// The prelude runs on the realm's code vector without being noted as a
-// script of the page, so the debugger neither stops in it nor lists it.
-void run_prelude(Vm& vm, const PageRunOptions& options) {
-  auto program = parse_program(options.prelude);
-  if (!program) {
-    push_console_line(4, "SyntaxError: " + program.error());
-    return;
-  }
-  const uint64_t start = vm.compiler.size();
-  (void)vm.compiler.compile_program(*program, true, true);
-  vm.steps = 0;
-  Completion c = enter_interpreter(vm, vm.compiler.code, start, {}, Env::new_root());
+// The preludes run on the realm's code vector without being noted as
+// scripts of the page, so the debugger neither stops in them nor lists them.
+bool run_prelude(Vm& vm, std::string_view text, Value* completion = nullptr) {
+  Completion c = run_prelude_text(vm, text);
   if (c.thrown) {
     push_console_line(4, uncaught_error_line(c.value, std::nullopt));
-    return;
+    return false;
   }
-  if (options.after_prelude) options.after_prelude(vm, std::move(c.value));
+  if (completion) *completion = std::move(c.value);
+  return true;
 }
 
 }  // namespace
@@ -138,7 +133,10 @@ std::unique_ptr<Vm> run_page_scripts(dom::SharedDocument doc, std::span<const Pa
   debugger_begin_realm();
   install_globals(*vm);
   bind_window_names(*vm, doc);
-  if (!options.prelude.empty()) run_prelude(*vm, options);
+  run_prelude(*vm, wasm_prelude_text());
+  Value completion;
+  if (!options.prelude.empty() && run_prelude(*vm, options.prelude, &completion) && options.after_prelude)
+    options.after_prelude(*vm, std::move(completion));
   for (const PageScript& script : scripts) run_one_page_script(*vm, script);
   fire_load_events(*vm, doc);
   // The page's timers, jobs and host events run before it is handed back,
