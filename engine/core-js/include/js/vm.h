@@ -235,10 +235,6 @@ uint64_t store_suspended_frame(Vm& vm, SuspendedFrame frame);
 std::optional<SuspendedFrame> take_suspended_frame(Vm& vm, uint64_t frame_id);
 // Compiles a text with its own code vector and runs it in `env`.
 Completion compile_and_run(Vm& vm, std::string_view text, Rc<Env> env);
-// A prelude of the realm: the text compiled onto the realm's own code (so
-// the functions it defines live as long as the realm) and run at top level;
-// a syntax error is thrown as a SyntaxError.
-Completion run_prelude_text(Vm& vm, std::string_view text);
 // Runs one queued job; false when the queue is empty.
 bool run_one_job(Vm& vm);
 // The drain: runs queued jobs until the queue is empty, at most 100,000 per

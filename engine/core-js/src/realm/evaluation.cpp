@@ -46,15 +46,6 @@ EvalResult eval_in_fresh_realm(std::string_view text, const EvalOptions& options
   return result;
 }
 
-Completion run_prelude_text(Vm& vm, std::string_view text) {
-  auto program = parse_program(text);
-  if (!program) return Completion::thrown_value(error_from_string("SyntaxError: " + program.error()));
-  const uint64_t start = vm.compiler.size();
-  (void)vm.compiler.compile_program(*program, true, true);
-  vm.steps = 0;
-  return enter_interpreter(vm, vm.compiler.code, start, {}, Env::new_root());
-}
-
 ConsoleEvalResult eval_with_console(std::string_view text, const EvalOptions& options) {
   (void)take_console_lines();
   ConsoleEvalResult out;

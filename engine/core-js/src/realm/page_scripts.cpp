@@ -109,16 +109,23 @@ void fire_load_events(Vm& vm, const dom::SharedDocument& doc) {
   }
 }
 
-// The preludes run on the realm's code vector without being noted as
-// scripts of the page, so the debugger neither stops in them nor lists them.
-bool run_prelude(Vm& vm, std::string_view text, Value* completion = nullptr) {
-  Completion c = run_prelude_text(vm, text);
+// The prelude runs on the realm's code vector without being noted as a
+// script of the page, so the debugger neither stops in it nor lists it.
+void run_prelude(Vm& vm, const PageRunOptions& options) {
+  auto program = parse_program(options.prelude);
+  if (!program) {
+    push_console_line(4, "SyntaxError: " + program.error());
+    return;
+  }
+  const uint64_t start = vm.compiler.size();
+  (void)vm.compiler.compile_program(*program, true, true);
+  vm.steps = 0;
+  Completion c = enter_interpreter(vm, vm.compiler.code, start, {}, Env::new_root());
   if (c.thrown) {
     push_console_line(4, uncaught_error_line(c.value, std::nullopt));
-    return false;
+    return;
   }
-  if (completion) *completion = std::move(c.value);
-  return true;
+  if (options.after_prelude) options.after_prelude(vm, std::move(c.value));
 }
 
 }  // namespace
@@ -133,10 +140,9 @@ std::unique_ptr<Vm> run_page_scripts(dom::SharedDocument doc, std::span<const Pa
   debugger_begin_realm();
   install_globals(*vm);
   bind_window_names(*vm, doc);
-  run_prelude(*vm, wasm_prelude_text());
-  Value completion;
-  if (!options.prelude.empty() && run_prelude(*vm, options.prelude, &completion) && options.after_prelude)
-    options.after_prelude(*vm, std::move(completion));
+  // WebAssembly's prelude comes first: a throw in it is the page's console line.
+  if (Completion c = run_wasm_prelude(*vm); c.thrown) push_console_line(4, uncaught_error_line(c.value, std::nullopt));
+  if (!options.prelude.empty()) run_prelude(*vm, options);
   for (const PageScript& script : scripts) run_one_page_script(*vm, script);
   fire_load_events(*vm, doc);
   // The page's timers, jobs and host events run before it is handed back,

@@ -5,6 +5,9 @@
 
 namespace js {
 
-Completion run_wasm_prelude(Vm& vm) { return run_prelude_text(vm, wasm_prelude_text()); }
+// The prelude runs on a code vector of its own, which the functions it makes
+// keep alive, so the realm's code (a script compiled before it) is left as
+// it is.
+Completion run_wasm_prelude(Vm& vm) { return compile_and_run(vm, wasm_prelude_text(), Env::new_root()); }
 
 }  // namespace js

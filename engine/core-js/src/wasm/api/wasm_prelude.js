@@ -1,8 +1,9 @@
 // The realm's WebAssembly object, after the WebAssembly JavaScript Interface
 // (validate, compile, instantiate, Module, Instance, Memory, Global), over
 // the "__wasm_*" natives. A realm that has a WebAssembly object keeps it.
-(function () {
-  if (typeof globalThis.WebAssembly === "object") return;
+// The name is bound by assignment, so it is a global of page realms too
+// (whose globalThis is the window).
+if (typeof WebAssembly !== "object") WebAssembly = (function () {
   var PAGE = 65536;
   var MAX_PAGES = 65536;
 
@@ -128,7 +129,7 @@
     this.exports = makeExports(id);
   }
 
-  globalThis.WebAssembly = {
+  return {
     validate: function (b) {
       return __wasm_validate(b);
     },
