@@ -25,3 +25,9 @@ ombrix_generated_source(ombrix_js ${CMAKE_CURRENT_SOURCE_DIR}/gen/embed_script_t
   ${CMAKE_CURRENT_BINARY_DIR}/wasm_prelude_text.cpp "Embedding the WebAssembly prelude"
   ARGS ${CMAKE_CURRENT_SOURCE_DIR}/src/wasm/api/wasm_prelude.js wasm_prelude_text
   DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/wasm/api/wasm_prelude.js)
+# The crossing benchmark's scripts, which inline the bytes of
+# bench/wasm_api/crossing.wat.
+if(TARGET ombrix_js_bench)
+  target_compile_definitions(ombrix_js_bench PRIVATE
+    OMBRIX_JS_WASM_API_BENCH_DIR="${CMAKE_CURRENT_SOURCE_DIR}/bench/wasm_api")
+endif()

@@ -96,7 +96,9 @@ Value wasm_value_to_script(const WasmValue& value);
 // when the conversion throws or the type cannot take the value.
 Completion script_to_wasm_value(const Value& v, uint8_t type, WasmValue& out);
 
-// The `__wasm_call` intrinsic: (id, export name, argument array). Runs the
+// The `__wasm_call` intrinsic: (id, export name, argument array), or
+// (id, export name, null, arguments...), the form an exported function of
+// the prelude calls it in (the intrinsic bound over (id, name, null)). Runs the
 // export with the id's bound imports answering its imported calls; a trap
 // becomes a "RuntimeError" with the trap text, a throw from an import
 // passes through unchanged.

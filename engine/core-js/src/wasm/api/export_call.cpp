@@ -1,6 +1,7 @@
 // Calls across the script boundary: an exported function run for script
 // (the `__wasm_call` intrinsic) and the imported script functions it calls.
 #include <algorithm>
+#include <array>
 
 #include "js/buffers.h"
 #include "js/builtins.h"
@@ -49,10 +50,18 @@ base::Result<std::vector<WasmValue>> wasm_call_js_import(WasmScriptImports& cont
   if (!functions || index >= functions->size() || !is_callable((*functions)[index]))
     return base::fail("wasm: JS-imported function is not callable");
   const Value callee = (*functions)[index];  // the list may be rebound while it runs
-  std::vector<Value> script_args;
-  script_args.reserve(args.size());
-  wasm_values_to_script(args, script_args);
-  Completion c = context.caller().call(callee, script_args.data(), script_args.size());
+  constexpr size_t kInlineArgs = 8;
+  Completion c;
+  if (args.size() <= kInlineArgs) {
+    std::array<Value, kInlineArgs> script_args;
+    for (size_t i = 0; i < args.size(); ++i) script_args[i] = wasm_value_to_script(args[i]);
+    c = context.caller().call(callee, script_args.data(), args.size());
+  } else {
+    std::vector<Value> script_args;
+    script_args.reserve(args.size());
+    wasm_values_to_script(args, script_args);
+    c = context.caller().call(callee, script_args.data(), script_args.size());
+  }
   if (c.thrown) {
     context.pending_exception = std::move(c.value);
     return base::fail("wasm: JS import threw");
@@ -100,17 +109,39 @@ Completion wasm_call_export(const Value* args, size_t argc, const ScriptCaller& 
   const uint32_t function_index = e->index;
   const WasmFuncType& type = instance->module.types[instance->callees[function_index].type_index];
 
-  // The arguments are taken first: converting one may run script (valueOf)
-  // that changes the list.
+  // Converting an object argument may run script (valueOf) that changes the
+  // list, so with one among them the arguments are copied first.
   const Value& list = arg_at(args, argc, 2);
-  std::vector<Value> given;
-  if (list.is_array()) {
+  const size_t nparams = type.params.size();
+  const Value* given = nullptr;
+  size_t given_count = 0;
+  std::vector<Value> copied;
+  if (list.is_null() && argc > 3) {
+    // The spread form (id, name, null, ...arguments) of an exported function
+    // bound over this intrinsic: the call's own list, which no script holds.
+    given = args + 3;
+    given_count = std::min(argc - 3, nparams);
+  } else if (list.is_array()) {
     const std::vector<Value>& items = list.array_data()->items;
-    given.assign(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(std::min(items.size(), type.params.size())));
+    given_count = std::min(items.size(), nparams);
+    given = items.data();
+    for (size_t i = 0; i < given_count; ++i) {
+      if (!items[i].is_object()) continue;
+      copied.assign(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(given_count));
+      given = copied.data();
+      break;
+    }
   }
-  std::vector<WasmValue> wasm_args(type.params.size());
-  for (size_t i = 0; i < type.params.size(); ++i) {
-    Completion c = script_to_wasm_value(i < given.size() ? given[i] : Value(), type.params[i], wasm_args[i]);
+  constexpr size_t kInlineArgs = 8;
+  WasmValue inline_args[kInlineArgs];
+  std::vector<WasmValue> many_args;
+  std::span<WasmValue> wasm_args(inline_args, nparams);
+  if (nparams > kInlineArgs) {
+    many_args.resize(nparams);
+    wasm_args = many_args;
+  }
+  for (size_t i = 0; i < nparams; ++i) {
+    Completion c = script_to_wasm_value(i < given_count ? given[i] : Value(), type.params[i], wasm_args[i]);
     if (c.thrown) return c;
   }
 

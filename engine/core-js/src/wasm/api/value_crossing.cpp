@@ -16,6 +16,7 @@ constexpr uint64_t kCanonicalNaN = 0x7ff8000000000000ull;
 // ECMA-262 §7.1.6 ToInt32 of a number already converted: NaN and the
 // infinities give 0, otherwise the value truncated modulo 2^32.
 uint32_t number_to_int32_bits(double d) {
+  if (d > -2147483649.0 && d < 2147483648.0) return static_cast<uint32_t>(static_cast<int32_t>(d));
   if (!std::isfinite(d)) return 0;
   double t = std::trunc(d);
   double m = std::fmod(t, 4294967296.0);

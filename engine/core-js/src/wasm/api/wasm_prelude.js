@@ -4,6 +4,7 @@
 // The name is bound by assignment, so it is a global of page realms too
 // (whose globalThis is the window).
 if (typeof WebAssembly !== "object") WebAssembly = (function () {
+  var call = __wasm_call;
   var PAGE = 65536;
   var MAX_PAGES = 65536;
 
@@ -16,12 +17,10 @@ if (typeof WebAssembly !== "object") WebAssembly = (function () {
     return b;
   }
 
+  // An exported function: the call intrinsic bound over the export, which
+  // passes the call's arguments after a null.
   function exportFunction(id, name) {
-    return function () {
-      var args = [];
-      for (var i = 0; i < arguments.length; i++) args.push(arguments[i]);
-      return __wasm_call(id, name, args);
-    };
+    return call.bind(null, id, name, null);
   }
 
   // An instance's memory: its buffer is an ArrayBuffer over the instance's
