@@ -80,6 +80,11 @@ TEST(WasmApiNatives, AnswerForGoodBadAndAbsent) {
       {kNoMemory, "var id = __wasm_instantiate(bytes); try { __wasm_call(id, 'g', []) } catch (e) { e.message }",
        "wasm: no export g"},
       {kNoMemory, "__wasm_call(__wasm_instantiate(bytes), 'f', 'not an array')", "1"},
+      // A binding for an id not issued yet is dropped: the instance that
+      // later gets the id starts unbound.
+      {kRecurse, "var next = __wasm_instantiate(bytes) + 1; __wasm_bind_imports(next, [function () { return 5 }]);"
+                 "var id = __wasm_instantiate(bytes); try { id - next + __wasm_call(id, 'go', [1]) } catch (e) { id - next + e.message }",
+       "0wasm: JS-imported function is not callable"},
   });
 }
 
