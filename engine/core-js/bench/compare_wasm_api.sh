@@ -12,7 +12,7 @@ set -eu
 bench=${1:-build/bench/ombrix_js_bench}
 dir=$(dirname "$0")/wasm_api
 "$bench" --benchmark_filter='BM_Wasm(Export|Import)Calls' --benchmark_repetitions=3 \
-  --benchmark_report_aggregates_only=true | grep -E '_(min|median) ' ||
+  --benchmark_report_aggregates_only=true | grep -E '_median ' ||
   "$bench" --benchmark_filter='BM_Wasm(Export|Import)Calls'
 command -v node >/dev/null || exit 0
 best='function best(name, src) {
