@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes a script that runs one wasm-spec command list (wast2json's NAME.json)
-through the WebAssembly script API: wasm_api_spec.py NAME.json > NAME.js.
+through the WebAssembly script API: wasm_api_testsuite.py NAME.json > NAME.js.
 
 Each module is made with WebAssembly.Module and WebAssembly.Instance (the
 spectest host module as an import object), and each assertion of the kinds
