@@ -105,15 +105,19 @@ function(ombrix_module name)
   endforeach()
 endfunction()
 
-# ombrix_sublibrary(MODULE SUB DEPS <libs...>): the files of MODULE's src/SUB/
-# as the static library ombrix_MODULE_SUB (a large part that needs little of
-# its module, so that changing it rebuilds only itself), with the module's
-# public headers; tests/SUB/*.cpp and bench/SUB/*.cpp become its own test and
+# ombrix_sublibrary(MODULE SUB DEPS <libs...> [LEAVE <dirs...>]): the files of
+# MODULE's src/SUB/ as the static library ombrix_MODULE_SUB (a large part that
+# needs little of its module, so that changing it rebuilds only itself), with
+# the module's public headers; LEAVE names sub-folders of src/SUB/ that need
+# the whole module and are built into its library instead; tests/SUB/*.cpp and bench/SUB/*.cpp become its own test and
 # benchmark executables.
 function(ombrix_sublibrary module sub)
-  cmake_parse_arguments(S "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(S "" "" "DEPS;LEAVE" ${ARGN})
   set(lib ombrix_${module}_${sub})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/${sub}/*.cpp)
+  foreach(left IN LISTS S_LEAVE)
+    list(FILTER srcs EXCLUDE REGEX "/src/${sub}/${left}/")
+  endforeach()
   add_library(${lib} STATIC ${srcs})
   ombrix_batch_sources(${lib})
   target_include_directories(${lib}

@@ -10,6 +10,7 @@
 #include "js/realm.h"
 #include "js/test_host.h"
 #include "js/vm.h"
+#include "js/wasm_api.h"
 
 namespace {
 
@@ -56,6 +57,12 @@ js::Completion native_print(const js::Value&, const js::Value* args, size_t argc
   line += '\n';
   cli::write_stdout(line);
   return js::Completion::normal(js::Value());
+}
+
+// The realm's WebAssembly prelude is built in; should it ever throw, the
+// script still runs and the throw is on stderr.
+void report_prelude_throw(const js::Completion& c) {
+  if (c.thrown) std::fprintf(stderr, "WebAssembly prelude: Uncaught %s\n", c.value.to_string().c_str());
 }
 
 // Every global name of a fresh realm, one a line, in install order.
@@ -131,9 +138,15 @@ int run_js(cli::Args args) {
     std::optional<js::TestHost> host;
     if (test_mode) {
       host.emplace(native_print, true);
-      options.extra_globals = [&host](js::Vm& vm) { host->install(vm); };
+      options.extra_globals = [&host](js::Vm& vm) {
+        host->install(vm);
+        report_prelude_throw(js::run_wasm_prelude(vm));
+      };
     } else {
-      options.extra_globals = [](js::Vm& vm) { vm.globals["print"] = js::Value::new_native(native_print); };
+      options.extra_globals = [](js::Vm& vm) {
+        vm.globals["print"] = js::Value::new_native(native_print);
+        report_prelude_throw(js::run_wasm_prelude(vm));
+      };
     }
     // Console lines go out as they are written, so none is lost to the log's cap.
     js::set_console_sink([](uint8_t, std::string_view line) {

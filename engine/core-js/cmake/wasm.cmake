@@ -18,3 +18,16 @@ if(TARGET ombrix_js_wasm_bench)
   add_dependencies(ombrix_js_wasm_bench ombrix_js_wasm_bench_modules)
   target_compile_definitions(ombrix_js_wasm_bench PRIVATE OMBRIX_WASM_BENCH_DIR="${wasm_bench_dir}")
 endif()
+# The script API of WebAssembly (src/wasm/api) needs the interpreter and the
+# byte buffers, so it is built into the script engine's library rather than
+# the WebAssembly library; its prelude is embedded as text at build time.
+ombrix_generated_source(ombrix_js ${CMAKE_CURRENT_SOURCE_DIR}/gen/embed_script_text.py
+  ${CMAKE_CURRENT_BINARY_DIR}/wasm_prelude_text.cpp "Embedding the WebAssembly prelude"
+  ARGS ${CMAKE_CURRENT_SOURCE_DIR}/src/wasm/api/wasm_prelude.js wasm_prelude_text
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/wasm/api/wasm_prelude.js)
+# The crossing benchmark's scripts, which inline the bytes of
+# bench/wasm_api/crossing.wat.
+if(TARGET ombrix_js_bench)
+  target_compile_definitions(ombrix_js_bench PRIVATE
+    OMBRIX_JS_WASM_API_BENCH_DIR="${CMAKE_CURRENT_SOURCE_DIR}/bench/wasm_api")
+endif()

@@ -1,14 +1,21 @@
 // Decodes any bytes as a WebAssembly module, instantiates it with stub
 // imports (functions answer zeros of their result types, globals are zero,
 // an imported memory or table is fresh) and calls every exported function
-// with zero arguments under a small budget. Nothing may crash, leak or
-// allocate without a bound. Seed modules: fuzz/seeds/wasm_fuzz/*.wasm (built
-// from the .wat files beside them).
+// with zero arguments under a small budget. Then the same bytes go through
+// the script API in a fresh realm: WebAssembly.Module and Instance with
+// imports that throw or call the exports again, and every export called.
+// Nothing may crash, leak or allocate without a bound. Seed modules:
+// fuzz/seeds/wasm_fuzz/*.wasm (built from the .wat files beside them).
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
+#include "base/thread.h"
+#include "js/buffers.h"
+#include "js/vm.h"
 #include "js/wasm.h"
+#include "js/wasm_api.h"
 
 namespace {
 
@@ -24,9 +31,59 @@ struct WasmFuzzHost final : js::WasmHostHandler {
   }
 };
 
+// Every import of the module answers: odd ones throw, even ones call every
+// export again (three levels at most) and return 0; imported globals are 1
+// and an imported memory is a page made by script.
+constexpr std::string_view kThroughScript = R"(
+var m = null;
+try { m = new WebAssembly.Module(bytes); } catch (e) {}
+if (m) {
+  var ex = {}, depth = 0, imp = {};
+  var holder = function (name) { return imp[name] || (imp[name] = {}); };
+  var callAll = function () {
+    for (var n in ex) if (typeof ex[n] === "function") try { ex[n](1, 2n, 0.5) } catch (e) {}
+  };
+  var id = __wasm_instantiate(bytes);
+  __wasm_import_names(id).forEach(function (p, k) {
+    holder(p[0])[p[1]] = function () {
+      if (k % 2) throw new Error("import " + k);
+      if (depth < 3) { depth++; callAll(); depth--; }
+      return 0;
+    };
+  });
+  __wasm_global_imports(id).forEach(function (p) { holder(p[0])[p[1]] = 1; });
+  var mi = __wasm_memory_import(id);
+  if (mi.length) holder(mi[0])[mi[1]] = new WebAssembly.Memory({initial: 1});
+  try {
+    ex = new WebAssembly.Instance(m, imp).exports;
+    callAll();
+    if (ex.memory) { new Uint8Array(ex.memory.buffer)[0] = 1; ex.memory.grow(1); }
+  } catch (e) {}
+}
+)";
+
+void run_through_script(const uint8_t* data, size_t size) {
+  base::run_with_stack(base::kEngineThreadStack, [&] {
+    js::EvalOptions options;
+    options.step_limit = 200'000;
+    options.extra_globals = [&](js::Vm& vm) {
+      (void)js::run_wasm_prelude(vm);
+      vm.globals.insert_or_assign(js::BindingKey("bytes"),
+                                  js::array_buffer_from_bytes(std::vector<uint8_t>(data, data + size)));
+    };
+    js::EvalResult r = js::eval_in_fresh_realm(kThroughScript, options);
+    if (!r.ok && r.error.empty()) __builtin_trap();
+    (void)js::take_console_lines();
+    // What the realm left in the thread's tables goes with it.
+    js::wasm_tables_reset();
+    js::bytes_table_reset();
+  });
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  run_through_script(data, size);
   auto module = js::wasm_decode_module(std::span<const uint8_t>(data, size));
   if (!module) return 0;
   WasmFuzzHost host;

@@ -13,6 +13,7 @@
 // the hot path goes through js/typed_array_access.h.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,9 @@ inline constexpr std::string_view kBufferAllocationFailed = "RangeError: Array b
 struct ByteBuffer final : Record {
   ByteBuffer(uint64_t id, std::vector<uint8_t> bytes);
   ByteBuffer(uint64_t id, uint8_t* zeroed, size_t size);  // takes a calloc'd block
+  // Views bytes another store owns (a WebAssembly memory); `keeper` keeps
+  // that store alive for as long as this buffer lives.
+  ByteBuffer(uint64_t id, uint8_t* external, size_t size, std::shared_ptr<const void> keeper);
   ~ByteBuffer() override;
   uint8_t* data() { return data_; }
   const uint8_t* data() const { return data_; }
@@ -51,9 +55,11 @@ struct ByteBuffer final : Record {
   uint64_t id_;
   uint64_t generation_;
   std::vector<uint8_t> owned_;
+  std::shared_ptr<const void> keeper_;
   uint8_t* data_ = nullptr;
   size_t size_ = 0;
   bool calloced_ = false;
+  bool external_ = false;
 };
 
 // Appends a buffer holding `bytes`; its id. The table holds it until an
@@ -63,6 +69,9 @@ uint64_t bytes_table_insert(std::vector<uint8_t> bytes);
 inline uint64_t new_array_buffer(std::vector<uint8_t> bytes) { return bytes_table_insert(std::move(bytes)); }
 // The live buffer of an id, or none.
 Rc<ByteBuffer> bytes_table_get(uint64_t id);
+// A buffer over `size` bytes at `external`, which `keeper` owns; its id
+// comes from the table like any other.
+Rc<ByteBuffer> byte_buffer_over(uint8_t* external, size_t size, std::shared_ptr<const void> keeper);
 // Forgets every id and the buffers no object holds; the next id is 0.
 void bytes_table_reset();
 // Bytes of all live buffers of this thread, and how many there are.

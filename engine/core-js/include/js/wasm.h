@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "base/result.h"
-#include "base/thread_cell.h"
 
 namespace js {
 
@@ -313,17 +312,6 @@ class WasmRefusingHost final : public WasmHostHandler {
  private:
   std::string text_;
 };
-
-// The instances of this thread by id (the index): ids are given by
-// appending and never reused; an entry is empty only while a call has taken
-// its instance out (wasm_take_instance), so a re-entrant call finds nothing.
-using WasmInstanceTable = std::vector<std::unique_ptr<WasmInstance>>;
-extern thread_local base::ThreadCell<WasmInstanceTable> WASM_INSTANCES;
-uint32_t wasm_register_instance(std::unique_ptr<WasmInstance> instance);
-// Takes the instance out for the length of a call; null when the id is
-// unknown or the instance is out already.
-std::unique_ptr<WasmInstance> wasm_take_instance(uint32_t id);
-void wasm_restore_instance(uint32_t id, std::unique_ptr<WasmInstance> instance);
 
 // Values in wasm-interp's notation: "i32:4294967295", "f64:1.500000".
 std::string wasm_value_text(const WasmValue& value);

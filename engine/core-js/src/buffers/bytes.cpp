@@ -51,8 +51,9 @@ ByteBufferTable& bytes_table() {
   return *t_bytes_table;
 }
 
-void note_live(ByteBuffer* buffer) {
-  t_live_bytes += buffer->size();
+// Bytes another store owns are that store's to bound, so they do not count.
+void note_live(ByteBuffer* buffer, bool counted = true) {
+  if (counted) t_live_bytes += buffer->size();
   ++t_live_buffers;
   if (!t_bytes_table_gone) bytes_table().live[buffer->id()] = buffer;
 }
@@ -90,8 +91,15 @@ ByteBuffer::ByteBuffer(uint64_t id, uint8_t* zeroed, size_t size)
   note_live(this);
 }
 
+ByteBuffer::ByteBuffer(uint64_t id, uint8_t* external, size_t size, std::shared_ptr<const void> keeper)
+    : id_(id), generation_(t_bytes_generation), keeper_(std::move(keeper)), data_(external), size_(size), external_(true) {
+  static uint8_t empty_store = 0;
+  if (!data_) data_ = &empty_store;
+  note_live(this, false);
+}
+
 ByteBuffer::~ByteBuffer() {
-  t_live_bytes -= size_;
+  if (!external_) t_live_bytes -= size_;
   --t_live_buffers;
   if (calloced_) std::free(data_);
   if (t_bytes_table && generation_ == t_bytes_generation) {
@@ -133,6 +141,11 @@ Rc<ByteBuffer> allocate_byte_buffer(uint64_t n) {
   if (!block) return {};
   ByteBufferTable& table = bytes_table();
   return make_rc<ByteBuffer>(table.next_id++, block, static_cast<size_t>(n));
+}
+
+Rc<ByteBuffer> byte_buffer_over(uint8_t* external, size_t size, std::shared_ptr<const void> keeper) {
+  ByteBufferTable& table = bytes_table();
+  return make_rc<ByteBuffer>(table.next_id++, external, size, std::move(keeper));
 }
 
 Value make_bytes_handle(Rc<ByteBuffer> buffer, uint64_t id) {

@@ -10,6 +10,7 @@
 #include "js/interp_ops.h"
 #include "js/object.h"
 #include "js/vm.h"
+#include "js/wasm_api.h"
 
 namespace js {
 
@@ -411,6 +412,7 @@ Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value
       }
       return Completion::normal(Value::new_array(std::move(items)));
     }
+    case IntrinsicId::WasmCall: return wasm_call_export(args, argc, ScriptCaller{vm});
     case IntrinsicId::GenNext: return generator_resume(vm, self, ResumeMode::Next, arg_at(args, argc, 0));
     case IntrinsicId::GenReturn: return generator_resume(vm, self, ResumeMode::Return, arg_at(args, argc, 0));
     case IntrinsicId::GenThrow: return generator_resume(vm, self, ResumeMode::Throw, arg_at(args, argc, 0));

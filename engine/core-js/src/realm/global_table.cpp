@@ -7,6 +7,7 @@
 #include "js/buffers.h"
 #include "js/debugger_engine.h"
 #include "js/event_loop.h"
+#include "js/wasm_api.h"
 #include "realm/global_natives.h"
 #include "realm/global_table.h"
 
@@ -134,19 +135,19 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     made_row("history", make_history_global),
     made_row("this", make_this_global),
     made_row("Iterator", make_iterator_global),
-    native_row("__wasm_validate", noop_native),
-    native_row("__wasm_instantiate", noop_native),
-    native_row("__wasm_export_names", noop_native),
-    native_row("__wasm_has_memory", noop_native),
-    native_row("__wasm_memory", noop_native),
+    native_row("__wasm_validate", wasm_validate_native),
+    native_row("__wasm_instantiate", wasm_instantiate_native),
+    native_row("__wasm_export_names", wasm_export_names_native),
+    native_row("__wasm_has_memory", wasm_has_memory_native),
+    native_row("__wasm_memory", wasm_memory_native),
     intrinsic_row("__wasm_call", IntrinsicId::WasmCall),
-    native_row("__wasm_import_names", noop_native),
-    native_row("__wasm_bind_imports", noop_native),
-    native_row("__wasm_global_imports", noop_native),
-    native_row("__wasm_set_import_globals", noop_native),
-    native_row("__wasm_memory_import", noop_native),
-    native_row("__wasm_seed_memory", noop_native),
-    native_row("__wasm_grow", noop_native),
+    native_row("__wasm_import_names", wasm_import_names_native),
+    native_row("__wasm_bind_imports", wasm_bind_imports_native),
+    native_row("__wasm_global_imports", wasm_global_imports_native),
+    native_row("__wasm_set_import_globals", wasm_set_import_globals_native),
+    native_row("__wasm_memory_import", wasm_memory_import_native),
+    native_row("__wasm_seed_memory", wasm_seed_memory_native),
+    native_row("__wasm_grow", wasm_grow_native),
     made_row("Reflect", make_reflect_object),
     made_row("Proxy", make_proxy_constructor),
     made_row("BigInt", make_bigint_constructor),

@@ -22,6 +22,7 @@
 #include "js/runtime_helpers.h"
 #include "js/thread_lookups.h"
 #include "js/vm.h"
+#include "js/wasm_api.h"
 
 namespace js {
 
@@ -34,6 +35,7 @@ void reset_page_state() {
   array_extra_props_reset();
   bytes_table_reset();
   gl_reset_contexts();
+  wasm_tables_reset();
   ce_definitions_clear();
   (void)take_console_lines();
   reset_host_queues();
@@ -140,6 +142,8 @@ std::unique_ptr<Vm> run_page_scripts(dom::SharedDocument doc, std::span<const Pa
   debugger_begin_realm();
   install_globals(*vm);
   bind_window_names(*vm, doc);
+  // WebAssembly's prelude comes first: a throw in it is the page's console line.
+  if (Completion c = run_wasm_prelude(*vm); c.thrown) push_console_line(4, uncaught_error_line(c.value, std::nullopt));
   if (!options.prelude.empty()) run_prelude(*vm, options);
   for (const PageScript& script : scripts) run_one_page_script(*vm, script);
   fire_load_events(*vm, doc);

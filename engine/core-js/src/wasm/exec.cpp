@@ -50,7 +50,9 @@ struct WasmValueStack {
   bool reserve(uint64_t used, uint64_t need) {
     if (used + need <= capacity) return true;
     if (used + need > kWasmMaxStackSlots) return false;
-    uint64_t grown = std::max<uint64_t>(used + need, std::max<uint32_t>(capacity * 2, 1024));
+    // A small first block: every call from script starts a run, and a large
+    // one would be cleared each time; deep runs double it as they go.
+    uint64_t grown = std::max<uint64_t>(used + need, std::max<uint32_t>(capacity * 2, 64));
     grown = std::min<uint64_t>(grown, kWasmMaxStackSlots);
     auto fresh = std::make_unique<WasmValue[]>(grown);
     if (used) std::memcpy(fresh.get(), slots.get(), used * sizeof(WasmValue));
@@ -58,6 +60,44 @@ struct WasmValueStack {
     capacity = static_cast<uint32_t>(grown);
     return true;
   }
+};
+
+// The stacks of one run. Each thread keeps one set aside between runs, so a
+// run started from script (one per exported call) allocates nothing for
+// them; a run nested inside another's host call makes its own.
+struct WasmRunScratch {
+  WasmValueStack stack;
+  std::vector<WasmFrame> frames;
+  std::vector<WasmLabel> labels;
+};
+
+struct WasmSpareScratch {
+  WasmRunScratch scratch;
+  bool lent = false;
+};
+thread_local WasmSpareScratch t_spare_scratch;
+
+class WasmScratchLease {
+ public:
+  WasmScratchLease() : lent_(!t_spare_scratch.lent) {
+    if (!lent_) return;
+    own_ = std::move(t_spare_scratch.scratch);
+    t_spare_scratch.lent = true;
+  }
+  ~WasmScratchLease() {
+    if (!lent_) return;
+    own_.frames.clear();
+    own_.labels.clear();
+    t_spare_scratch.scratch = std::move(own_);
+    t_spare_scratch.lent = false;
+  }
+  WasmScratchLease(const WasmScratchLease&) = delete;
+  WasmScratchLease& operator=(const WasmScratchLease&) = delete;
+  WasmRunScratch& get() { return own_; }
+
+ private:
+  bool lent_;
+  WasmRunScratch own_;
 };
 
 template <class T>
@@ -92,9 +132,10 @@ base::Result<std::vector<WasmValue>> wasm_run_function(WasmInstance& inst, uint3
     return base::fail("wasm: call arity mismatch");
   if (limits.depth >= WasmRunLimits::kMaxFrames) return base::fail("wasm: call stack exhausted");
 
-  WasmValueStack stack;
-  std::vector<WasmFrame> frames;
-  std::vector<WasmLabel> labels;
+  WasmScratchLease lease;
+  WasmValueStack& stack = lease.get().stack;
+  std::vector<WasmFrame>& frames = lease.get().frames;
+  std::vector<WasmLabel>& labels = lease.get().labels;
   const char* trap = nullptr;
   std::string trap_owned;
   uint64_t steps = limits.steps_left;

@@ -84,25 +84,6 @@ std::optional<WasmFuncType> wasm_export_signature(const WasmInstance& instance, 
   return *type;
 }
 
-thread_local base::ThreadCell<WasmInstanceTable> WASM_INSTANCES;
-
-uint32_t wasm_register_instance(std::unique_ptr<WasmInstance> instance) {
-  auto table = WASM_INSTANCES.borrow_mut();
-  table->push_back(std::move(instance));
-  return static_cast<uint32_t>(table->size() - 1);
-}
-
-std::unique_ptr<WasmInstance> wasm_take_instance(uint32_t id) {
-  auto table = WASM_INSTANCES.borrow_mut();
-  if (id >= table->size()) return nullptr;
-  return std::move((*table)[id]);
-}
-
-void wasm_restore_instance(uint32_t id, std::unique_ptr<WasmInstance> instance) {
-  auto table = WASM_INSTANCES.borrow_mut();
-  if (id < table->size() && !(*table)[id]) (*table)[id] = std::move(instance);
-}
-
 const char* wasm_type_name(uint8_t type) {
   static constexpr const char* kNames[6] = {"i32", "i64", "f32", "f64", "funcref", "externref"};
   return type < 6 ? kNames[type] : "?";

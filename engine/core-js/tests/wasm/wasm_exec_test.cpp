@@ -368,20 +368,6 @@ TEST(WasmExec, OperandsOfAnotherTypeAreCoerced) {
   EXPECT_TRUE(std::isnan(std::bit_cast<double>((*nan)[0].wide)));
 }
 
-TEST(WasmExec, InstanceTableTakesOutAndRestores) {
-  ModuleBuilder b;
-  b.func(b.type({}, {}), {0x0B});
-  Loaded l = load(b);
-  uint32_t id = js::wasm_register_instance(std::move(l.inst));
-  auto taken = js::wasm_take_instance(id);
-  ASSERT_TRUE(taken);
-  EXPECT_FALSE(js::wasm_take_instance(id));  // out while a call holds it
-  EXPECT_FALSE(js::wasm_take_instance(id + 1));
-  js::wasm_restore_instance(id, std::move(taken));
-  EXPECT_TRUE(js::wasm_take_instance(id));
-  EXPECT_EQ(js::wasm_register_instance(nullptr), id + 1);  // ids are never reused
-}
-
 TEST(WasmExec, TextsOfValues) {
   EXPECT_EQ(js::wasm_value_text(WasmValue::i32(0xFFFFFFFB)), "i32:4294967291");
   EXPECT_EQ(js::wasm_value_text(WasmValue::f64_bits(std::bit_cast<uint64_t>(1.5))), "f64:1.500000");

@@ -1,0 +1,159 @@
+#pragma once
+// WebAssembly for scripts: the per-thread tables of instances and of the
+// script functions bound to their imports, the value crossings between
+// script and WebAssembly, the export call with its import host, the
+// "__wasm_*" natives and the script prelude that builds `WebAssembly` on
+// them. Instances are named from script by a numeric id only.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/result.h"
+#include "js/value.h"
+#include "js/wasm.h"
+
+namespace js {
+
+struct Vm;
+struct ScriptCaller;
+
+// ---- the tables ----
+
+// The instances of this thread. An id is handed out once, in insertion
+// order; the table is emptied when a page's scripts start but its ids keep
+// counting, so an id of an earlier page names nothing. An instance is held
+// shared: a call running in it keeps it alive and it stays in its slot, so
+// script running inside one of its imports still reaches its memory.
+class WasmInstanceTable {
+ public:
+  uint64_t store(std::shared_ptr<WasmInstance> instance);
+  // Null when the id names nothing (never issued, or of an earlier page).
+  std::shared_ptr<WasmInstance> get(uint64_t id) const;
+  // The ArrayBuffer over an instance's memory, made again when the memory
+  // has changed length since the last one (undefined for an absent id).
+  Value memory_buffer(uint64_t id);
+  void clear();
+  uint64_t next_id() const { return first_id_ + slots_.size(); }
+
+ private:
+  struct Slot {
+    std::shared_ptr<WasmInstance> instance;
+    Value buffer;  // the last ArrayBuffer over the memory
+    uint64_t buffer_bytes = 0;
+  };
+  Slot* slot(uint64_t id);
+  uint64_t first_id_ = 0;
+  std::vector<Slot> slots_;
+};
+
+// What each id's function imports are bound to, in import order; a call
+// takes the list as it is when it starts and a later binding replaces it.
+using WasmBoundImports = std::shared_ptr<const std::vector<Value>>;
+
+uint64_t wasm_store_instance(std::shared_ptr<WasmInstance> instance);
+std::shared_ptr<WasmInstance> wasm_instance_by_id(uint64_t id);
+void wasm_bind_import_functions(uint64_t id, std::vector<Value> functions);
+WasmBoundImports wasm_bound_imports(uint64_t id);
+// The ArrayBuffer over the id's memory (WasmInstanceTable::memory_buffer).
+Value wasm_memory_buffer(uint64_t id);
+// Empties both tables (the page runner, before a page's scripts).
+void wasm_tables_reset();
+
+using WasmNamePair = std::pair<std::string, std::string>;
+// Function export names in export order; (module, field) of the function
+// imports, of the global imports and of the memory import. Empty or none
+// for an absent id.
+std::vector<std::string> wasm_export_function_names(uint64_t id);
+std::vector<WasmNamePair> wasm_import_function_names(uint64_t id);
+std::vector<WasmNamePair> wasm_global_import_names(uint64_t id);
+std::optional<WasmNamePair> wasm_memory_import_name(uint64_t id);
+// Whether script sees a memory: a nonzero minimum or a data segment.
+bool wasm_instance_has_memory(uint64_t id);
+// Sets the imported globals, in order, from numbers converted by each
+// global's type; extra numbers are ignored, globals past the numbers keep
+// their values.
+void wasm_set_imported_globals(uint64_t id, std::span<const double> numbers);
+// Grows the memory by `delta` pages: the old page count, or none for an
+// absent id, an instance without memory, or growth beyond the declared
+// maximum or 65,536 pages.
+std::optional<uint32_t> wasm_grow_memory(uint64_t id, uint32_t delta);
+// A copy of the whole memory (empty for an absent id).
+std::vector<uint8_t> wasm_memory_snapshot(uint64_t id);
+
+// ---- crossings ----
+
+// WebAssembly values as script values: i32 and f32/f64 as Numbers (NaN
+// canonical), i64 as a BigInt, a null reference as null; appended to `out`.
+void wasm_values_to_script(std::span<const WasmValue> values, std::vector<Value>& out);
+Value wasm_value_to_script(const WasmValue& value);
+// A script value as a WebAssembly value of `type`: i32 by ToInt32, i64 from
+// a BigInt's low 64 bits only, f32 and f64 by ToNumber. A thrown completion
+// when the conversion throws or the type cannot take the value.
+Completion script_to_wasm_value(const Value& v, uint8_t type, WasmValue& out);
+
+// The `__wasm_call` intrinsic: (id, export name, argument array), or
+// (id, export name, null, arguments...), the form an exported function of
+// the prelude calls it in (the intrinsic bound over (id, name, null)). Runs the
+// export with the id's bound imports answering its imported calls; a trap
+// becomes a "RuntimeError" with the trap text, a throw from an import
+// passes through unchanged.
+Completion wasm_call_export(const Value* args, size_t argc, const ScriptCaller& caller);
+
+// The import host of one export call: the bound functions, the caller's
+// means of calling script, and the value the last throwing import threw.
+class WasmScriptImports final : public WasmHostHandler {
+ public:
+  WasmScriptImports(const WasmInstance& instance, WasmBoundImports functions, const ScriptCaller& caller)
+      : instance_(instance), functions_(std::move(functions)), caller_(caller) {}
+  base::Result<std::vector<WasmValue>> call(uint32_t import_index, std::span<const WasmValue> args,
+                                            WasmRunLimits& limits) override;
+  const WasmInstance& instance() const { return instance_; }
+  const std::vector<Value>* functions() const { return functions_.get(); }
+  const ScriptCaller& caller() const { return caller_; }
+  // Kept until the export call rethrows it.
+  std::optional<Value> pending_exception;
+
+ private:
+  const WasmInstance& instance_;
+  WasmBoundImports functions_;
+  const ScriptCaller& caller_;
+};
+
+// Calls the script function bound to import `index` with the converted
+// arguments; its result converted by the import's result type.
+base::Result<std::vector<WasmValue>> wasm_call_js_import(WasmScriptImports& context, uint32_t index,
+                                                         std::span<const WasmValue> args);
+
+// ---- the natives ----
+
+// Answers imported calls made before the imports are bound (a start
+// function's): every one fails as not callable.
+WasmHostHandler& wasm_unbound_import_host();
+
+Completion wasm_validate_native(const Value& self, const Value* args, size_t argc);
+Completion wasm_instantiate_native(const Value& self, const Value* args, size_t argc);
+Completion wasm_export_names_native(const Value& self, const Value* args, size_t argc);
+Completion wasm_has_memory_native(const Value& self, const Value* args, size_t argc);
+Completion wasm_memory_native(const Value& self, const Value* args, size_t argc);
+Completion wasm_import_names_native(const Value& self, const Value* args, size_t argc);
+Completion wasm_bind_imports_native(const Value& self, const Value* args, size_t argc);
+Completion wasm_global_imports_native(const Value& self, const Value* args, size_t argc);
+Completion wasm_set_import_globals_native(const Value& self, const Value* args, size_t argc);
+Completion wasm_memory_import_native(const Value& self, const Value* args, size_t argc);
+Completion wasm_seed_memory_native(const Value& self, const Value* args, size_t argc);
+Completion wasm_grow_native(const Value& self, const Value* args, size_t argc);
+
+// ---- the prelude ----
+
+// The script text that defines `WebAssembly` over the natives (it does
+// nothing when the realm already has a `WebAssembly` object).
+std::string_view wasm_prelude_text();
+// Runs the prelude in `vm`'s realm; a throw is its completion.
+Completion run_wasm_prelude(Vm& vm);
+
+}  // namespace js

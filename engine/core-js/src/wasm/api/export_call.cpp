@@ -1,0 +1,160 @@
+// Calls across the script boundary: an exported function run for script
+// (the `__wasm_call` intrinsic) and the imported script functions it calls.
+#include <algorithm>
+#include <array>
+
+#include "js/buffers.h"
+#include "js/builtins.h"
+#include "js/vm.h"
+#include "js/wasm_api.h"
+
+namespace js {
+
+namespace {
+
+// Instantiation and start functions run before any import is bound.
+WasmRefusingHost& unbound_import_host() {
+  static WasmRefusingHost host("wasm: JS-imported function is not callable");
+  return host;
+}
+
+// The limits of the outermost export call on this thread: a call made by
+// script running inside an import shares them, so frames, steps and the
+// nesting through imports are bounded across the whole chain.
+thread_local WasmRunLimits* t_active_limits = nullptr;
+
+Completion runtime_error(std::string message) {
+  Value m = Value::from_string(std::move(message));
+  return Completion::thrown_value(new_error_object("RuntimeError", &m, 1));
+}
+
+struct ActiveLimits {
+  WasmRunLimits* saved;
+  explicit ActiveLimits(WasmRunLimits* limits) : saved(std::exchange(t_active_limits, limits)) {}
+  ~ActiveLimits() { t_active_limits = saved; }
+};
+
+}  // namespace
+
+WasmHostHandler& wasm_unbound_import_host() { return unbound_import_host(); }
+
+base::Result<std::vector<WasmValue>> WasmScriptImports::call(uint32_t import_index, std::span<const WasmValue> args,
+                                                             WasmRunLimits& limits) {
+  ActiveLimits active(&limits);
+  return wasm_call_js_import(*this, import_index, args);
+}
+
+base::Result<std::vector<WasmValue>> wasm_call_js_import(WasmScriptImports& context, uint32_t index,
+                                                         std::span<const WasmValue> args) {
+  const std::vector<Value>* functions = context.functions();
+  if (!functions || index >= functions->size() || !is_callable((*functions)[index]))
+    return base::fail("wasm: JS-imported function is not callable");
+  const Value callee = (*functions)[index];  // the list may be rebound while it runs
+  constexpr size_t kInlineArgs = 8;
+  Completion c;
+  if (args.size() <= kInlineArgs) {
+    std::array<Value, kInlineArgs> script_args;
+    for (size_t i = 0; i < args.size(); ++i) script_args[i] = wasm_value_to_script(args[i]);
+    c = context.caller().call(callee, script_args.data(), args.size());
+  } else {
+    std::vector<Value> script_args;
+    script_args.reserve(args.size());
+    wasm_values_to_script(args, script_args);
+    c = context.caller().call(callee, script_args.data(), script_args.size());
+  }
+  if (c.thrown) {
+    context.pending_exception = std::move(c.value);
+    return base::fail("wasm: JS import threw");
+  }
+  const WasmModule& module = context.instance().module;
+  const std::vector<uint8_t>* results = nullptr;
+  if (index < module.function_imports.size()) {
+    uint32_t type = module.function_imports[index].type_index;
+    if (type < module.types.size()) results = &module.types[type].results;
+  }
+  if (!results || results->empty()) return std::vector<WasmValue>{};
+  // A multi-value result would come back as an iterable; only the first
+  // result type is taken, so a single value answers it.
+  uint8_t type = (*results)[0];
+  WasmValue out = WasmValue::zero(type);
+  if (type == kWasmI64 && !c.value.is_heap_kind(HeapKind::BigInt))
+    return base::fail("wasm: JS import must return a BigInt for an i64 result");
+  Completion converted = script_to_wasm_value(c.value, type, out);
+  if (converted.thrown) {
+    context.pending_exception = std::move(converted.value);
+    return base::fail("wasm: JS import threw");
+  }
+  std::vector<WasmValue> answer(results->size());
+  for (size_t i = 0; i < results->size(); ++i) answer[i] = WasmValue::zero((*results)[i]);
+  answer[0] = out;
+  return answer;
+}
+
+Completion wasm_call_export(const Value* args, size_t argc, const ScriptCaller& caller) {
+  const uint64_t id = value_to_size(arg_at(args, argc, 0));
+  const Value& name_value = arg_at(args, argc, 1);
+  std::shared_ptr<WasmInstance> instance = wasm_instance_by_id(id);
+  if (!instance) return runtime_error("wasm: no such instance");
+  std::string name_text;
+  std::string_view name;
+  if (name_value.is_str()) {
+    name = name_value.str();
+  } else {
+    name_text = name_value.to_string();
+    name = name_text;
+  }
+  const WasmExport* e = wasm_find_export(instance->module, name, kWasmExternFunc);
+  if (!e || e->index >= instance->callees.size() || !instance->callees[e->index].type_ok)
+    return runtime_error("wasm: no export " + std::string(name));
+  const uint32_t function_index = e->index;
+  const WasmFuncType& type = instance->module.types[instance->callees[function_index].type_index];
+
+  // Converting an object argument may run script (valueOf) that changes the
+  // list, so with one among them the arguments are copied first.
+  const Value& list = arg_at(args, argc, 2);
+  const size_t nparams = type.params.size();
+  const Value* given = nullptr;
+  size_t given_count = 0;
+  std::vector<Value> copied;
+  if (list.is_null() && argc > 3) {
+    // The spread form (id, name, null, ...arguments) of an exported function
+    // bound over this intrinsic: the call's own list, which no script holds.
+    given = args + 3;
+    given_count = std::min(argc - 3, nparams);
+  } else if (list.is_array()) {
+    const std::vector<Value>& items = list.array_data()->items;
+    given_count = std::min(items.size(), nparams);
+    given = items.data();
+    for (size_t i = 0; i < given_count; ++i) {
+      if (!items[i].is_object()) continue;
+      copied.assign(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(given_count));
+      given = copied.data();
+      break;
+    }
+  }
+  constexpr size_t kInlineArgs = 8;
+  WasmValue inline_args[kInlineArgs];
+  std::vector<WasmValue> many_args;
+  std::span<WasmValue> wasm_args(inline_args, nparams);
+  if (nparams > kInlineArgs) {
+    many_args.resize(nparams);
+    wasm_args = many_args;
+  }
+  for (size_t i = 0; i < nparams; ++i) {
+    Completion c = script_to_wasm_value(i < given_count ? given[i] : Value(), type.params[i], wasm_args[i]);
+    if (c.thrown) return c;
+  }
+
+  WasmScriptImports imports(*instance, wasm_bound_imports(id), caller);
+  WasmRunLimits fresh;
+  WasmRunLimits& limits = t_active_limits ? *t_active_limits : fresh;
+  auto ran = wasm_run_function(*instance, function_index, wasm_args, imports, limits);
+  if (!ran) {
+    if (imports.pending_exception) return Completion::thrown_value(std::move(*imports.pending_exception));
+    return runtime_error(ran.error());
+  }
+  if (ran->empty()) return Completion::normal(Value());
+  return Completion::normal(wasm_value_to_script((*ran)[0]));
+}
+
+}  // namespace js

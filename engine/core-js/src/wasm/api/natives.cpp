@@ -1,0 +1,144 @@
+// The "__wasm_*" natives the WebAssembly prelude is written on. Ids arrive
+// as script values and go through ToNumber to an unsigned 64-bit integer
+// (NaN and negatives 0); an id that names no instance gives the native's
+// empty answer.
+#include <algorithm>
+#include <cmath>
+
+#include "js/buffers.h"
+#include "js/builtins.h"
+#include "js/wasm_api.h"
+
+namespace js {
+
+namespace {
+
+uint64_t id_arg(const Value* args, size_t argc) { return value_to_size(arg_at(args, argc, 0)); }
+
+std::vector<uint8_t> bytes_arg(const Value* args, size_t argc, size_t i) {
+  std::optional<std::vector<uint8_t>> bytes = buffer_source_bytes(arg_at(args, argc, i));
+  return bytes ? std::move(*bytes) : std::vector<uint8_t>{};
+}
+
+Value name_pair(const WasmNamePair& pair) {
+  return Value::new_array({Value::from_str(pair.first), Value::from_str(pair.second)});
+}
+
+Value name_pairs(const std::vector<WasmNamePair>& pairs) {
+  std::vector<Value> items;
+  items.reserve(pairs.size());
+  for (const WasmNamePair& p : pairs) items.push_back(name_pair(p));
+  return Value::new_array(std::move(items));
+}
+
+// The elements of an Array argument, or none for anything else.
+std::vector<Value> array_items(const Value& v) {
+  if (!v.is_array()) return {};
+  return v.array_data()->items;
+}
+
+Completion done(Value v = Value()) { return Completion::normal(std::move(v)); }
+
+// Script binds imports after instantiation, so what the module imports is
+// made here in its place: zero globals (set later from script), a memory of
+// the declared limits (seeded later from a script memory) and empty tables.
+base::Result<WasmImports> placeholder_imports(const WasmModule& module, const WasmInstantiateOptions& options) {
+  WasmImports imports;
+  // The imported globals come first among the module's globals.
+  for (size_t j = 0; j < module.global_imports.size(); ++j)
+    imports.globals.push_back(WasmValue::zero(j < module.globals.size() ? module.globals[j].type : uint8_t{kWasmI32}));
+  if (module.has_memory && module.memory_import) {
+    const WasmLimits& lim = module.memory_limits;
+    uint32_t max_pages = std::min(lim.max.value_or(WasmMemory::kMaxPages), options.max_memory_pages);
+    auto memory = WasmMemory::create(lim.min, max_pages);
+    if (!memory) return std::unexpected(memory.error());
+    imports.memory = std::move(*memory);
+  }
+  for (const WasmTableDef& t : module.tables) {
+    if (!t.import) continue;
+    if (t.limits.min > options.max_table_size) return base::fail("wasm: table too large");
+    auto table = std::make_shared<WasmTable>();
+    table->elem_type = t.elem_type;
+    table->limit = std::min(t.limits.max.value_or(UINT32_MAX), options.max_table_size);
+    table->slots.resize(t.limits.min);
+    imports.tables.push_back(std::move(table));
+  }
+  return imports;
+}
+
+}  // namespace
+
+Completion wasm_validate_native(const Value&, const Value* args, size_t argc) {
+  std::vector<uint8_t> bytes = bytes_arg(args, argc, 0);
+  return done(Value::boolean(wasm_decode_module(bytes).has_value()));
+}
+
+Completion wasm_instantiate_native(const Value&, const Value* args, size_t argc) {
+  std::optional<std::vector<uint8_t>> bytes = buffer_source_bytes(arg_at(args, argc, 0));
+  if (!bytes) return done(Value::number(-1));
+  auto module = wasm_decode_module(*bytes);
+  if (!module) return done(Value::number(-1));
+  const WasmInstantiateOptions options;
+  auto imports = placeholder_imports(*module, options);
+  if (!imports) return done(Value::number(-1));
+  WasmRunLimits limits;
+  auto instance = wasm_instantiate(std::move(*module), *imports, wasm_unbound_import_host(), limits, options);
+  if (!instance) return done(Value::number(-1));
+  uint64_t id = wasm_store_instance(std::shared_ptr<WasmInstance>(std::move(*instance)));
+  return done(Value::number(static_cast<double>(id)));
+}
+
+Completion wasm_export_names_native(const Value&, const Value* args, size_t argc) {
+  std::vector<Value> names;
+  for (const std::string& name : wasm_export_function_names(id_arg(args, argc))) names.push_back(Value::from_str(name));
+  return done(Value::new_array(std::move(names)));
+}
+
+Completion wasm_has_memory_native(const Value&, const Value* args, size_t argc) {
+  return done(Value::boolean(wasm_instance_has_memory(id_arg(args, argc))));
+}
+
+Completion wasm_memory_native(const Value&, const Value* args, size_t argc) {
+  Value buffer = wasm_memory_buffer(id_arg(args, argc));
+  return done(buffer.is_undefined() ? array_buffer_from_bytes({}) : std::move(buffer));
+}
+
+Completion wasm_import_names_native(const Value&, const Value* args, size_t argc) {
+  return done(name_pairs(wasm_import_function_names(id_arg(args, argc))));
+}
+
+Completion wasm_global_imports_native(const Value&, const Value* args, size_t argc) {
+  return done(name_pairs(wasm_global_import_names(id_arg(args, argc))));
+}
+
+Completion wasm_memory_import_native(const Value&, const Value* args, size_t argc) {
+  std::optional<WasmNamePair> pair = wasm_memory_import_name(id_arg(args, argc));
+  return done(pair ? name_pair(*pair) : Value::new_array({}));
+}
+
+Completion wasm_bind_imports_native(const Value&, const Value* args, size_t argc) {
+  wasm_bind_import_functions(id_arg(args, argc), array_items(arg_at(args, argc, 1)));
+  return done();
+}
+
+Completion wasm_set_import_globals_native(const Value&, const Value* args, size_t argc) {
+  std::vector<double> numbers;
+  for (const Value& v : array_items(arg_at(args, argc, 1))) numbers.push_back(v.to_number());
+  wasm_set_imported_globals(id_arg(args, argc), numbers);
+  return done();
+}
+
+Completion wasm_seed_memory_native(const Value&, const Value* args, size_t argc) {
+  std::vector<uint8_t> bytes = bytes_arg(args, argc, 1);
+  if (auto instance = wasm_instance_by_id(id_arg(args, argc))) instance->seed_memory(bytes);
+  return done();
+}
+
+Completion wasm_grow_native(const Value&, const Value* args, size_t argc) {
+  double d = arg_at(args, argc, 1).to_number();
+  uint32_t delta = !(d > 0) ? 0 : d >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<uint32_t>(d);
+  std::optional<uint32_t> old = wasm_grow_memory(id_arg(args, argc), delta);
+  return done(Value::number(old ? static_cast<double>(*old) : -1.0));
+}
+
+}  // namespace js

@@ -1,0 +1,81 @@
+// Values crossing between script and WebAssembly, after the WebAssembly
+// JavaScript Interface's ToJSValue and ToWebAssemblyValue.
+#include <bit>
+#include <cmath>
+
+#include "js/builtins.h"
+#include "js/wasm_api.h"
+#include "realm/global_natives.h"
+
+namespace js {
+
+namespace {
+
+constexpr uint64_t kCanonicalNaN = 0x7ff8000000000000ull;
+
+// ECMA-262 §7.1.6 ToInt32 of a number already converted: NaN and the
+// infinities give 0, otherwise the value truncated modulo 2^32.
+uint32_t number_to_int32_bits(double d) {
+  if (d > -2147483649.0 && d < 2147483648.0) return static_cast<uint32_t>(static_cast<int32_t>(d));
+  if (!std::isfinite(d)) return 0;
+  double t = std::trunc(d);
+  double m = std::fmod(t, 4294967296.0);
+  if (m < 0) m += 4294967296.0;
+  return static_cast<uint32_t>(m);
+}
+
+}  // namespace
+
+Value wasm_value_to_script(const WasmValue& value) {
+  switch (value.tag) {
+    case kWasmI64: return Value::new_bigint(static_cast<i128>(static_cast<int64_t>(value.wide)));
+    case kWasmF32: {
+      float f = std::bit_cast<float>(value.narrow);
+      if (std::isnan(f)) return Value::number(std::bit_cast<double>(kCanonicalNaN));
+      return Value::number(static_cast<double>(f));
+    }
+    case kWasmF64: {
+      double d = std::bit_cast<double>(value.wide);
+      return Value::number(std::isnan(d) ? std::bit_cast<double>(kCanonicalNaN) : d);
+    }
+    case kWasmFuncRef:
+    case kWasmExternRef:
+      if (value.narrow == kWasmNullRef) return Value::null();
+      return Value::number(static_cast<double>(value.narrow));
+    default: return Value::number(static_cast<double>(static_cast<int32_t>(value.narrow)));
+  }
+}
+
+void wasm_values_to_script(std::span<const WasmValue> values, std::vector<Value>& out) {
+  for (const WasmValue& v : values) out.push_back(wasm_value_to_script(v));
+}
+
+Completion script_to_wasm_value(const Value& v, uint8_t type, WasmValue& out) {
+  if (type == kWasmI64) {
+    if (!v.is_heap_kind(HeapKind::BigInt)) return throw_error("TypeError: wasm: i64 argument requires a BigInt");
+    out = WasmValue::i64(static_cast<uint64_t>(v.bigint()));
+    return Completion::normal(Value());
+  }
+  if (type == kWasmFuncRef || type == kWasmExternRef) {
+    // Only the null reference crosses: script has no handles into tables.
+    if (!v.is_nullish()) return throw_error("TypeError: wasm: only null crosses as a reference");
+    out = WasmValue::zero(type);
+    return Completion::normal(Value());
+  }
+  double d;
+  if (v.is_number()) {
+    d = v.as_number();
+  } else {
+    Completion n = to_number_value(v);
+    if (n.thrown) return n;
+    d = n.value.as_number();
+  }
+  switch (type) {
+    case kWasmF32: out = WasmValue::f32_bits(std::bit_cast<uint32_t>(static_cast<float>(d))); break;
+    case kWasmF64: out = WasmValue::f64_bits(std::bit_cast<uint64_t>(d)); break;
+    default: out = WasmValue::i32(number_to_int32_bits(d)); break;
+  }
+  return Completion::normal(Value());
+}
+
+}  // namespace js

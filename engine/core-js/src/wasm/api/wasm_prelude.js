@@ -1,0 +1,168 @@
+// The realm's WebAssembly object, after the WebAssembly JavaScript Interface
+// (validate, compile, instantiate, Module, Instance, Memory, Global), over
+// the "__wasm_*" natives. A realm that has a WebAssembly object keeps it.
+// The name is bound by assignment, so it is a global of page realms too
+// (whose globalThis is the window).
+if (typeof WebAssembly !== "object") WebAssembly = (function () {
+  var call = __wasm_call;
+  var PAGE = 65536;
+  var MAX_PAGES = 65536;
+
+  // The bytes a Module was made from, kept apart from the caller's buffer
+  // so that every Instance of it instantiates the same module.
+  function keepBytes(b) {
+    if (b instanceof ArrayBuffer) return b.slice(0);
+    if (ArrayBuffer.isView(b)) return b.buffer.slice(b.byteOffset, b.byteOffset + b.byteLength);
+    if (Array.isArray(b)) return b.slice();
+    return b;
+  }
+
+  // An exported function: the call intrinsic bound over the export, which
+  // passes the call's arguments after a null.
+  function exportFunction(id, name) {
+    return call.bind(null, id, name, null);
+  }
+
+  // An instance's memory: its buffer is an ArrayBuffer over the instance's
+  // bytes, a new one after each growth.
+  function instanceMemory(id) {
+    var memory = Object.create(Memory.prototype);
+    memory.__wid = id;
+    return memory;
+  }
+
+  function makeExports(id) {
+    var exports = {};
+    var names = __wasm_export_names(id);
+    for (var i = 0; i < names.length; i++) exports[names[i]] = exportFunction(id, names[i]);
+    if (__wasm_has_memory(id)) exports.memory = instanceMemory(id);
+    return exports;
+  }
+
+  function importObject(imp, m) {
+    return imp && imp[m];
+  }
+
+  function bindImports(id, imp) {
+    var pairs = __wasm_import_names(id);
+    if (pairs.length) {
+      var fns = [];
+      for (var i = 0; i < pairs.length; i++) {
+        var from = importObject(imp, pairs[i][0]);
+        fns.push(from ? from[pairs[i][1]] : undefined);
+      }
+      __wasm_bind_imports(id, fns);
+    }
+    pairs = __wasm_global_imports(id);
+    if (pairs.length) {
+      var values = [];
+      for (var j = 0; j < pairs.length; j++) {
+        var holder = importObject(imp, pairs[j][0]);
+        var v = holder ? holder[pairs[j][1]] : 0;
+        values.push(v && typeof v === "object" ? Number(v.value) : Number(v));
+      }
+      __wasm_set_import_globals(id, values);
+    }
+    var mi = __wasm_memory_import(id);
+    if (mi.length === 2) {
+      var memHolder = importObject(imp, mi[0]);
+      var mem = memHolder ? memHolder[mi[1]] : undefined;
+      if (mem && mem.buffer) {
+        __wasm_seed_memory(id, mem.buffer);
+        mem.__wid = id;
+      }
+    }
+  }
+
+  function Memory(desc) {
+    var pages = desc && desc.initial ? desc.initial >>> 0 : 0;
+    this.__max = desc && desc.maximum !== undefined ? Math.min(desc.maximum >>> 0, MAX_PAGES) : MAX_PAGES;
+    this.__buf = new ArrayBuffer(pages * PAGE);
+    this.__wid = undefined;
+  }
+  Object.defineProperty(Memory.prototype, "buffer", {
+    get: function () {
+      return this.__wid === undefined ? this.__buf : __wasm_memory(this.__wid);
+    }
+  });
+  // The old size in pages, or -1 when the memory cannot grow that far.
+  Memory.prototype.grow = function (delta) {
+    delta = delta >>> 0;
+    if (this.__wid !== undefined) return __wasm_grow(this.__wid, delta);
+    var oldPages = (this.__buf.byteLength / PAGE) | 0;
+    if (oldPages + delta > this.__max) return -1;
+    var grown = new ArrayBuffer((oldPages + delta) * PAGE);
+    new Uint8Array(grown).set(new Uint8Array(this.__buf));
+    this.__buf = grown;
+    return oldPages;
+  };
+
+  function Global(desc, v) {
+    this.value = v === undefined ? 0 : v;
+  }
+
+  // Compiling checks the bytes by instantiating them once; the first
+  // Instance takes that instance, every later one instantiates afresh.
+  function Module(b) {
+    var id = __wasm_instantiate(b);
+    if (id < 0) throw new Error("WebAssembly.Module(): invalid module");
+    this.__wid = id;
+    this.__fresh = true;
+    this.__bytes = keepBytes(b);
+  }
+
+  function instanceOf(m) {
+    if (!(m instanceof Module)) throw new TypeError("WebAssembly.Instance(): Argument 0 must be a WebAssembly.Module");
+    if (m.__fresh) {
+      m.__fresh = false;
+      return m.__wid;
+    }
+    var id = __wasm_instantiate(m.__bytes);
+    if (id < 0) throw new Error("WebAssembly.Instance(): invalid module");
+    return id;
+  }
+
+  function Instance(m, imp) {
+    var id = instanceOf(m);
+    bindImports(id, imp);
+    this.exports = makeExports(id);
+  }
+
+  return {
+    validate: function (b) {
+      return __wasm_validate(b);
+    },
+    compile: function (b) {
+      return new Promise(function (resolve, reject) {
+        var m;
+        try {
+          m = new Module(b);
+        } catch (e) {
+          reject(new Error("invalid module"));
+          return;
+        }
+        resolve(m);
+      });
+    },
+    instantiate: function (b, imp) {
+      return new Promise(function (resolve, reject) {
+        if (b instanceof Module) {
+          resolve(new Instance(b, imp));
+          return;
+        }
+        var m;
+        try {
+          m = new Module(b);
+        } catch (e) {
+          reject(new Error("invalid module"));
+          return;
+        }
+        resolve({ module: m, instance: new Instance(m, imp) });
+      });
+    },
+    Module: Module,
+    Instance: Instance,
+    Memory: Memory,
+    Global: Global
+  };
+})();

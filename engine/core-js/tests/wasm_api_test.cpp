@@ -1,0 +1,207 @@
+// WebAssembly for scripts: the natives on their own, the instance tables
+// across pages, calls that nest through imports, the prelude's guard, and a
+// page realm that sees WebAssembly. The modules are wat2wasm's bytes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/thread.h"
+#include "dom/shared_document.h"
+#include "html/parser.h"
+#include "js/page_scripts.h"
+#include "js/vm.h"
+#include "js/wasm_api.h"
+#include "script_outcome.h"
+
+namespace wasm_api_test {
+
+// (module (memory (export "memory") 0) (global (export "g") i32 (i32.const 1))
+//   (table (export "t") 1 funcref) (func (export "f") (result i32) i32.const 1))
+constexpr const char* kNoMemory =
+    "[0,97,115,109,1,0,0,0,1,5,1,96,0,1,127,3,2,1,0,4,4,1,112,0,1,5,3,1,0,0,6,6,1,127,0,65,1,11,7,22,4,6,109,"
+    "101,109,111,114,121,2,0,1,103,3,0,1,116,1,0,1,102,0,0,10,6,1,4,0,65,1,11]";
+// Imported globals a: i32, b: f64, c: f32, d: i64 of module "m", each read
+// back by the export of its name.
+constexpr const char* kGlobals =
+    "[0,97,115,109,1,0,0,0,1,17,4,96,0,1,127,96,0,1,124,96,0,1,125,96,0,1,126,2,29,4,1,109,1,97,3,127,0,1,109,"
+    "1,98,3,124,0,1,109,1,99,3,125,0,1,109,1,100,3,126,0,3,5,4,0,1,2,3,7,17,4,1,97,0,0,1,98,0,1,1,99,0,2,1,100,"
+    "0,3,10,21,4,4,0,35,0,11,4,0,35,1,11,4,0,35,2,11,4,0,35,3,11]";
+// (import "env" "back" (func (param i32) (result i32))) (memory (import "env" "mem") 1)
+// "go": calls back with its argument; "peek": load8_u.
+constexpr const char* kRecurse =
+    "[0,97,115,109,1,0,0,0,1,6,1,96,1,127,1,127,2,23,2,3,101,110,118,4,98,97,99,107,0,0,3,101,110,118,3,109,101,"
+    "109,2,0,1,3,3,2,0,0,7,13,2,2,103,111,0,1,4,112,101,101,107,0,2,10,16,2,6,0,32,0,16,0,11,7,0,32,0,45,0,0,"
+    "11]";
+// (memory 1) with a start function storing 9 at address 3.
+constexpr const char* kStartStore =
+    "[0,97,115,109,1,0,0,0,1,4,1,96,0,0,3,2,1,0,5,3,1,0,1,8,1,0,10,11,1,9,0,65,3,65,9,58,0,0,11]";
+// A start function that traps.
+constexpr const char* kStartTrap = "[0,97,115,109,1,0,0,0,1,4,1,96,0,0,3,2,1,0,8,1,0,10,5,1,3,0,0,11]";
+
+// The script with `bytes` bound to the module first, run in a realm that
+// has evaluated the prelude.
+std::string run(const char* module, const std::string& body) {
+  std::string source = std::string("var bytes = ") + (module ? module : "[]") + ";\n" + body;
+  return js_test::script_outcome(source, js::kDefaultStepLimit, [](js::Vm& vm) { (void)js::run_wasm_prelude(vm); });
+}
+
+struct ModuleCase {
+  const char* module;
+  const char* body;
+  const char* want;
+};
+
+void expect_module_outcomes(const std::vector<ModuleCase>& cases) {
+  for (const ModuleCase& c : cases) EXPECT_EQ(run(c.module, c.body), c.want) << c.body;
+}
+
+TEST(WasmApiNatives, AnswerForGoodBadAndAbsent) {
+  expect_module_outcomes({
+      {nullptr, "[__wasm_validate(new Uint8Array([0,97,115,109,1,0,0,0])), __wasm_validate([0,97,115,109,2,0,0,0]),"
+                " __wasm_validate(42), __wasm_validate()].join()",
+       "true,false,false,false"},
+      {nullptr, "[__wasm_instantiate([0,97,115,109,2,0,0,0]), __wasm_instantiate(42)].join()", "-1,-1"},
+      {kStartTrap, "__wasm_instantiate(bytes)", "-1"},
+      // Only function exports are listed; a memory of 0 pages without data
+      // is no memory to script.
+      {kNoMemory, "var id = __wasm_instantiate(bytes); __wasm_export_names(id).join() + ' ' + __wasm_has_memory(id)",
+       "f false"},
+      {kNoMemory, "'memory' in new WebAssembly.Instance(new WebAssembly.Module(bytes)).exports", "false"},
+      {kGlobals, "__wasm_global_imports(__wasm_instantiate(bytes)).map(p => p.join(':')).join(' ')", "m:a m:b m:c m:d"},
+      {kRecurse, "var id = __wasm_instantiate(bytes);"
+                 "__wasm_import_names(id).map(p => p.join(':')).join(' ') + ' ' + __wasm_memory_import(id).join(':')",
+       "env:back env:mem"},
+      {nullptr, "var id = 1e9; [__wasm_export_names(id).length, __wasm_has_memory(id), __wasm_memory(id).byteLength,"
+                " __wasm_grow(id, 1), __wasm_memory_import(id).length].join()",
+       "0,false,0,-1,0"},
+      {nullptr, "try { __wasm_call(1e9, 'f', []) } catch (e) { e.name + ': ' + e.message }",
+       "RuntimeError: wasm: no such instance"},
+      {kNoMemory, "var id = __wasm_instantiate(bytes); try { __wasm_call(id, 'g', []) } catch (e) { e.message }",
+       "wasm: no export g"},
+      {kNoMemory, "__wasm_call(__wasm_instantiate(bytes), 'f', 'not an array')", "1"},
+      // A binding for an id not issued yet is dropped: the instance that
+      // later gets the id starts unbound.
+      {kRecurse, "var next = __wasm_instantiate(bytes) + 1; __wasm_bind_imports(next, [function () { return 5 }]);"
+                 "var id = __wasm_instantiate(bytes); try { id - next + __wasm_call(id, 'go', [1]) } catch (e) { id - next + e.message }",
+       "0wasm: JS-imported function is not callable"},
+  });
+}
+
+TEST(WasmApiNatives, GrowAndTheBufferOverMemory) {
+  expect_module_outcomes({
+      // A start function's store is in the memory as soon as it exists.
+      {kStartStore, "new Uint8Array(__wasm_memory(__wasm_instantiate(bytes)))[3]", "9"},
+      // NaN and negative deltas grow by nothing; the buffer is the same
+      // object until the length changes, and a new one covers the growth
+      // while the old keeps its length.
+      {kStartStore,
+       "var id = __wasm_instantiate(bytes); var a = __wasm_memory(id);"
+       "[__wasm_grow(id, NaN), __wasm_grow(id, -5), a === __wasm_memory(id), __wasm_grow(id, 2),"
+       " a === __wasm_memory(id), a.byteLength, __wasm_memory(id).byteLength].join()",
+       "1,1,true,1,false,65536,196608"},
+      // Growth stops at 65,536 pages when no maximum is declared.
+      {kStartStore, "var id = __wasm_instantiate(bytes); [__wasm_grow(id, 65536), __wasm_grow(id, 65535)].join()",
+       "-1,1"},
+      // Bytes written by script are the module's bytes.
+      {kStartStore, "var id = __wasm_instantiate(bytes); var v = new Uint8Array(__wasm_memory(id)); v[3] = 200;"
+                    "new Uint8Array(__wasm_memory(id))[3]",
+       "200"},
+      // Seeding lays a script buffer under the memory.
+      {kStartStore, "var id = __wasm_instantiate(bytes); __wasm_seed_memory(id, [1, 2]);"
+                    "Array.from(new Uint8Array(__wasm_memory(id)).slice(0, 4)).join()",
+       "1,2,0,9"},
+  });
+}
+
+TEST(WasmApiNatives, ImportedGlobalsTakeNumbersByTheirType) {
+  const char* read = "; var e = new WebAssembly.Instance(m, imp).exports; [e.a(), e.b(), e.c(), e.d()].join()";
+  auto with = [&](const std::string& imports) {
+    return run(kGlobals, "var m = new WebAssembly.Module(bytes); var imp = " + imports + read);
+  };
+  EXPECT_EQ(with("{m: {a: 2 ** 32 + 7, b: 0.5, c: 0.1, d: 5n}}"), "7,0.5,0.10000000149011612,5");
+  EXPECT_EQ(with("{m: {a: NaN, b: new WebAssembly.Global({}, 3), c: -0, d: -1e300}}"),
+            "0,3,0,-9223372036854775808");
+  EXPECT_EQ(with("{}"), "0,0,0,0");
+  // Numbers past the imported globals are ignored; globals past the numbers
+  // keep their values.
+  EXPECT_EQ(run(kGlobals, "var id = __wasm_instantiate(bytes); __wasm_set_import_globals(id, [1, 2, 3, 4, 5]);"
+                          "__wasm_set_import_globals(id, [9]);"
+                          "[__wasm_call(id, 'a'), __wasm_call(id, 'b'), __wasm_call(id, 'd')].join()"),
+            "9,2,4");
+}
+
+TEST(WasmApiCalls, NestingThroughImportsIsBoundedAndThrowsPassThrough) {
+  expect_module_outcomes({
+      // An import calling back into its own instance without end stops with
+      // the interpreter's text, not a crash.
+      {kRecurse, "var e; e = new WebAssembly.Instance(new WebAssembly.Module(bytes),"
+                 " {env: {back: function (n) { return e.go(n + 1); }, mem: new WebAssembly.Memory({initial: 1})}})"
+                 ".exports; try { e.go(0) } catch (x) { x.name + ': ' + x.message }",
+       "RuntimeError: wasm: call stack exhausted"},
+      // A value thrown three levels down reaches the outermost caller as is.
+      {kRecurse, "var thrown = {}; var e; e = new WebAssembly.Instance(new WebAssembly.Module(bytes),"
+                 " {env: {back: function (n) { if (n == 3) throw thrown; return e.go(n + 1); }}}).exports;"
+                 "try { e.go(0) } catch (x) { x === thrown }",
+       "true"},
+      // Script inside the import sees the instance's memory and may call it.
+      {kRecurse, "var mem = new WebAssembly.Memory({initial: 1}); new Uint8Array(mem.buffer)[7] = 42; var e;"
+                 "e = new WebAssembly.Instance(new WebAssembly.Module(bytes),"
+                 " {env: {back: function (p) { return new Uint8Array(mem.buffer)[p] + e.peek(p); }, mem: mem}})"
+                 ".exports; e.go(7)",
+       "84"},
+      // A caught trap from a nested call leaves the outer call running.
+      {kRecurse, "var e; var inner = new WebAssembly.Instance(new WebAssembly.Module(bytes),"
+                 " {env: {back: function () { throw new Error('x') }}}).exports;"
+                 "e = new WebAssembly.Instance(new WebAssembly.Module(bytes), {env: {back: function (n) {"
+                 " try { inner.go(1) } catch (x) { return n + 100 } }}}).exports; e.go(1)",
+       "101"},
+  });
+}
+
+TEST(WasmApiCalls, EveryInstanceHasItsOwnState) {
+  expect_module_outcomes({
+      {kStartStore, "var m = new WebAssembly.Module(bytes); var a = new WebAssembly.Instance(m, {}).exports;"
+                    "var b = new WebAssembly.Instance(m, {}).exports; new Uint8Array(a.memory.buffer)[3] = 1;"
+                    "[new Uint8Array(a.memory.buffer)[3], new Uint8Array(b.memory.buffer)[3]].join()",
+       "1,9"},
+      {kStartStore, "try { new WebAssembly.Instance({}) } catch (e) { e.name }", "TypeError"},
+      // The Module keeps its bytes: changing the caller's array afterwards
+      // changes no later Instance.
+      {kStartStore, "var b = new Uint8Array(bytes); var m = new WebAssembly.Module(b); b[0] = 1;"
+                    "new WebAssembly.Instance(m); new Uint8Array(new WebAssembly.Instance(m).exports.memory.buffer)[3]",
+       "9"},
+  });
+}
+
+TEST(WasmApiPrelude, KeepsAWebAssemblyObjectTheRealmHas) {
+  std::string out = js_test::script_outcome("WebAssembly.mine + ' ' + typeof WebAssembly.Module", js::kDefaultStepLimit,
+                                            [](js::Vm& vm) {
+                                              vm.globals.insert_or_assign(
+                                                  js::BindingKey("WebAssembly"),
+                                                  js::Value::object_from_pairs({{"mine", js::Value::number(1)}}));
+                                              (void)js::run_wasm_prelude(vm);
+                                            });
+  EXPECT_EQ(out, "1 undefined");
+}
+
+// Each page's scripts start with empty instance tables whose ids go on
+// counting: an id of the page before names nothing.
+TEST(WasmApiPrelude, PagesSeeWebAssemblyAndStartWithEmptyTables) {
+  std::vector<std::string> lines;
+  base::run_with_stack(base::kEngineThreadStack, [&] {
+    js::set_console_sink([&](uint8_t, std::string_view line) { lines.emplace_back(line); });
+    std::string make = std::string("var bytes = ") + kStartStore + "; ";
+    for (const char* script : {"console.log(typeof WebAssembly, __wasm_instantiate(bytes), __wasm_instantiate(bytes))",
+                               "console.log(__wasm_instantiate(bytes), __wasm_has_memory(0), __wasm_has_memory(2))"}) {
+      dom::SharedDocument doc = dom::make_shared_document(html::parse_document(""));
+      std::vector<js::PageScript> scripts{{std::nullopt, make + script}};
+      std::unique_ptr<js::Vm> vm = js::run_page_scripts(doc, scripts);
+      vm.reset();
+    }
+    js::set_console_sink(nullptr);
+  });
+  EXPECT_EQ(lines, (std::vector<std::string>{"object 0 1", "2 false true"}));
+}
+
+}  // namespace wasm_api_test
