@@ -7,12 +7,13 @@
 #include "shell/command_args.h"
 #include "shell/log.h"
 #include "tabs/tab_commands.h"
+#include "tabs/tab_event.h"
 
 namespace app {
 
 namespace {
 
-constexpr std::string_view kTabsLogTarget = "browser_lib::tabs";
+using tabs::kTabsLogTarget;
 
 void reply_with(const host::Reply& reply, const base::Result<void>& r) {
   if (r) {
@@ -56,7 +57,7 @@ void on_engine_paint(const host::Invocation& inv, const base::JsonValue& args) {
   std::thread([reply = inv.reply, html = std::move(*html), css = std::move(*css), width = *width] {
     auto frame = engine_bridge::engine_paint(html, css, width);
     if (frame) {
-      reply.ok(frame->to_json());
+      reply.ok(frame->serialize());
     } else {
       reply.error(frame.error());
     }

@@ -3,23 +3,13 @@
 #include "base/json.h"
 #include "paint/png.h"
 #include "security/digest.h"
+#include "shell/json_record.h"
 
 namespace engine_bridge {
 
-namespace {
-
-void append_frame_number(std::string& out, double v) {
-  if (v == static_cast<double>(static_cast<int64_t>(v))) {
-    out += std::to_string(static_cast<int64_t>(v));
-  } else {
-    base::JsonValue n;
-    n.kind = base::JsonValue::Kind::Number;
-    n.number = v;
-    out += base::write_json(n);
-  }
+std::string_view engine_kind_text(EngineKind kind) {
+  return kind == EngineKind::Ombrix ? "Ombrix" : "SystemWebview";
 }
-
-}  // namespace
 
 base::Result<EngineFrame> EngineFrame::make(std::span<const uint8_t> rgba, uint32_t width, uint32_t height,
                                             std::string_view engine) {
@@ -34,8 +24,17 @@ base::Result<EngineFrame> EngineFrame::make(std::span<const uint8_t> rgba, uint3
   return f;
 }
 
-std::string EngineFrame::to_json() const {
-  std::string out = "{\"pngBase64\":";
+EngineFrame EngineFrame::bare() {
+  EngineFrame f;
+  f.engine = std::string(kEngineName);
+  f.unchanged = true;
+  return f;
+}
+
+std::string EngineFrame::serialize() const {
+  std::string out;
+  out.reserve(png_base64.size() + 160 + links.size() * 96);
+  out += "{\"pngBase64\":";
   base::append_json_string(out, png_base64);
   out += ",\"width\":" + std::to_string(width);
   out += ",\"height\":" + std::to_string(height);
@@ -43,29 +42,30 @@ std::string EngineFrame::to_json() const {
   base::append_json_string(out, engine);
   out += ",\"links\":[";
   for (size_t i = 0; i < links.size(); ++i) {
+    const PageLink& l = links[i];
     if (i) out += ',';
     out += "{\"x\":";
-    append_frame_number(out, links[i].x);
+    shell::append_json_f32(out, l.x);
     out += ",\"y\":";
-    append_frame_number(out, links[i].y);
+    shell::append_json_f32(out, l.y);
     out += ",\"width\":";
-    append_frame_number(out, links[i].width);
+    shell::append_json_f32(out, l.width);
     out += ",\"height\":";
-    append_frame_number(out, links[i].height);
+    shell::append_json_f32(out, l.height);
     out += ",\"href\":";
-    base::append_json_string(out, links[i].href);
+    base::append_json_string(out, l.href);
     out += '}';
   }
-  out += "],\"navHref\":";
+  out += ']';
   if (nav_href) {
+    out += ",\"navHref\":";
     base::append_json_string(out, *nav_href);
-  } else {
-    out += "null";
   }
   out += ",\"videoMs\":";
-  append_frame_number(out, video_ms);
+  shell::append_json_f64(out, video_ms);
   out += ",\"pageHeight\":" + std::to_string(page_height);
-  out += ",\"bandY\":" + std::to_string(band_y);
+  out += ",\"bandY\":";
+  shell::append_json_f32(out, band_y);
   out += ",\"unchanged\":";
   out += unchanged ? "true" : "false";
   out += '}';

@@ -8,8 +8,6 @@
 
 namespace engine_bridge {
 
-inline constexpr std::string_view kEngineName = "Ombrix";
-
 // Loads the default font set, paints `html` with `css` at `width` (0 taken as
 // 1) on a layout thread and frames the pixels. Blocks; call it off the UI thread.
 base::Result<EngineFrame> engine_paint(std::string_view html, std::string_view css, uint32_t width);
