@@ -16,7 +16,8 @@ base::Result<EngineFrame> EngineFrame::make(std::span<const uint8_t> rgba, uint3
   auto png = paint::encode_png(width, height, rgba);
   if (!png) return std::unexpected(png.error());
   EngineFrame f;
-  f.png_base64 = security::base64_encode(security::ByteView(png->data(), png->size()));
+  f.png_base64.reserve((png->size() + 2) / 3 * 4 + kFrameJsonRoom);
+  security::base64_append(f.png_base64, security::ByteView(png->data(), png->size()));
   f.width = width;
   f.height = height;
   f.engine = std::string(engine);
@@ -31,12 +32,31 @@ EngineFrame EngineFrame::bare() {
   return f;
 }
 
+namespace {
+
+// Base64 text is letters, digits, "+", "/" and "=": nothing to escape.
+constexpr std::string_view kJsonHead = "{\"pngBase64\":\"";
+
+}  // namespace
+
 std::string EngineFrame::serialize() const {
   std::string out;
-  out.reserve(png_base64.size() + 160 + links.size() * 96);
-  out += "{\"pngBase64\":";
-  base::append_json_string(out, png_base64);
-  out += ",\"width\":" + std::to_string(width);
+  out.reserve(kJsonHead.size() + png_base64.size() + 160 + links.size() * 96);
+  out += kJsonHead;
+  out += png_base64;
+  append_json_after_png(out);
+  return out;
+}
+
+std::string EngineFrame::into_json() && {
+  std::string out = std::move(png_base64);
+  out.insert(0, kJsonHead);
+  append_json_after_png(out);
+  return out;
+}
+
+void EngineFrame::append_json_after_png(std::string& out) const {
+  out += "\",\"width\":" + std::to_string(width);
   out += ",\"height\":" + std::to_string(height);
   out += ",\"engine\":";
   base::append_json_string(out, engine);
@@ -69,7 +89,6 @@ std::string EngineFrame::serialize() const {
   out += ",\"unchanged\":";
   out += unchanged ? "true" : "false";
   out += '}';
-  return out;
 }
 
 }  // namespace engine_bridge

@@ -12,7 +12,7 @@ namespace {
 std::function<void(base::Result<EngineFrame>)> frame_result(CommandDone done) {
   return [done = std::move(done)](base::Result<EngineFrame> r) {
     if (!r) return done(std::unexpected(std::move(r.error())));
-    done(r->serialize());
+    done(std::move(*r).into_json());
   };
 }
 

@@ -46,6 +46,11 @@ TEST(EngineFrame, MakesAStandardBase64Png) {
             std::string::npos);
   EXPECT_EQ(f->page_height, 1u);
   EXPECT_FALSE(f->unchanged);
+  // Built in place or copied, the JSON is the same.
+  f->links.push_back({1, 2, 3, 4, "h"});
+  f->nav_href = "n";
+  const std::string copied = f->serialize();
+  EXPECT_EQ(std::move(*f).into_json(), copied);
 }
 
 TEST(FrameLinks, KeepsTheLinksThatMeetTheBandVertically) {

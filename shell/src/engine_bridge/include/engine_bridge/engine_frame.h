@@ -48,6 +48,16 @@ struct EngineFrame {
   // "navHref" (only when present),"videoMs","pageHeight","bandY","unchanged"}: reals in
   // the shortest form that reads back, a real that is not finite as null.
   std::string serialize() const;
+  // The same JSON, built inside pngBase64's own buffer (the frame's text is
+  // moved, not copied, into the answer).
+  std::string into_json() &&;
+
+ private:
+  // Everything after the pngBase64 string's closing quote.
+  void append_json_after_png(std::string& out) const;
 };
+
+// Spare room kept behind a frame's base64 text for the rest of its JSON.
+inline constexpr size_t kFrameJsonRoom = 16 * 1024;
 
 }  // namespace engine_bridge
