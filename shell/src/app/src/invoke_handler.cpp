@@ -4,6 +4,7 @@
 #include "app/app.h"
 #include "base/json.h"
 #include "engine_bridge/engine_paint.h"
+#include "engine_bridge/session_commands.h"
 #include "shell/command_args.h"
 #include "shell/log.h"
 #include "tabs/tab_commands.h"
@@ -62,6 +63,27 @@ void on_engine_paint(const host::Invocation& inv, const base::JsonValue& args) {
       reply.error(frame.error());
     }
   }).detach();
+}
+
+// The body sends its request and returns; the answer comes from the blocking pool.
+void on_engine_session_command(AppState& state, const host::Invocation& inv, const base::JsonValue& args) {
+  auto command = engine_bridge::decode_engine_command(inv.command, shell::CommandArgs(&args));
+  if (!command) {
+    inv.reply.error(command.error() == "unknown command " + inv.command ? "command " + inv.command + " not found"
+                                                                         : command.error());
+    return;
+  }
+  if (!state.engine) {
+    inv.reply.error("engine thread gone");
+    return;
+  }
+  (*command)(*state.engine, [reply = inv.reply](base::Result<std::string> r) {
+    if (r) {
+      reply.ok(std::move(*r));
+    } else {
+      reply.error(std::move(r.error()));
+    }
+  });
 }
 
 void log_layouts(std::string_view window, const std::vector<tabs::WebviewLayout>& layouts) {
@@ -126,6 +148,8 @@ void invoke_handler(AppState& state, host::Invocation inv) {
     reply_with(inv.reply, tabs::navigate_tab(state.platform, inv.window_label, *id, *url));
   } else if (inv.command == "engine_paint") {
     on_engine_paint(inv, args);
+  } else if (inv.command.starts_with("engine_session_")) {
+    on_engine_session_command(state, inv, args);
   } else {
     inv.reply.error("command " + inv.command + " not found");
   }
