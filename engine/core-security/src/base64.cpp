@@ -37,28 +37,31 @@ std::string base64_encode(ByteView bytes) {
 
 void base64_append(std::string& out, ByteView bytes) {
   const size_t start = out.size();
+  // (Not resize_and_overwrite: GCC 12's library sets a wrong length with it.)
   out.resize(start + (bytes.size() + 2) / 3 * 4);
-  char* p = out.data() + start;
-  size_t i = 0;
-  // Three bytes at a time, as two 12-bit halves looked up in the pair table.
-  for (; i + 3 <= bytes.size(); i += 3) {
-    const uint32_t v = uint32_t{bytes[i]} << 16 | uint32_t{bytes[i + 1]} << 8 | bytes[i + 2];
-    std::memcpy(p, kPairs[v >> 12].data(), 2);
-    std::memcpy(p + 2, kPairs[v & 4095].data(), 2);
-    p += 4;
-  }
-  const size_t rest = bytes.size() - i;
-  if (rest == 1) {
-    const uint32_t v = uint32_t{bytes[i]} << 16;
-    p[0] = kAlphabet[v >> 18];
-    p[1] = kAlphabet[(v >> 12) & 63];
-    p[2] = p[3] = '=';
-  } else if (rest == 2) {
-    const uint32_t v = uint32_t{bytes[i]} << 16 | uint32_t{bytes[i + 1]} << 8;
-    p[0] = kAlphabet[v >> 18];
-    p[1] = kAlphabet[(v >> 12) & 63];
-    p[2] = kAlphabet[(v >> 6) & 63];
-    p[3] = '=';
+  {
+    char* p = out.data() + start;
+    size_t i = 0;
+    // Three bytes at a time, as two 12-bit halves looked up in the pair table.
+    for (; i + 3 <= bytes.size(); i += 3) {
+      const uint32_t v = uint32_t{bytes[i]} << 16 | uint32_t{bytes[i + 1]} << 8 | bytes[i + 2];
+      std::memcpy(p, kPairs[v >> 12].data(), 2);
+      std::memcpy(p + 2, kPairs[v & 4095].data(), 2);
+      p += 4;
+    }
+    const size_t rest = bytes.size() - i;
+    if (rest == 1) {
+      const uint32_t v = uint32_t{bytes[i]} << 16;
+      p[0] = kAlphabet[v >> 18];
+      p[1] = kAlphabet[(v >> 12) & 63];
+      p[2] = p[3] = '=';
+    } else if (rest == 2) {
+      const uint32_t v = uint32_t{bytes[i]} << 16 | uint32_t{bytes[i + 1]} << 8;
+      p[0] = kAlphabet[v >> 18];
+      p[1] = kAlphabet[(v >> 12) & 63];
+      p[2] = kAlphabet[(v >> 6) & 63];
+      p[3] = '=';
+    }
   }
 }
 

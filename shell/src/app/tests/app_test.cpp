@@ -176,6 +176,8 @@ TEST_F(AppFixture, EngineSessionCommandsReachTheEngineThread) {
   EXPECT_EQ(call("engine_session_resize", R"({"width":5.0,"height":1})").error(),
             "invalid argument width: expected an unsigned 32-bit integer");
   EXPECT_EQ(call("engine_session_fly", "{}").error(), "command engine_session_fly not found");
+  EXPECT_EQ(call("engine_session_debugger_step_state", "{}"),
+            base::Result<std::string>(R"("{\"parked\":false,\"line\":0,\"paused\":null}")"));
 }
 
 TEST_F(AppFixture, ClosingTheLastWindowEndsTheLoop) {

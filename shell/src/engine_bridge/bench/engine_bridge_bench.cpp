@@ -3,7 +3,10 @@
 // (sent, answered with the bare frame, written as JSON).
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "engine_bridge/engine_frame.h"
@@ -11,6 +14,7 @@
 #include "engine_bridge/session_commands.h"
 #include "layout/driver.h"
 #include "shot/font_set.h"
+#include "shot/render_shot.h"
 #include "shot/session.h"
 
 namespace {
@@ -64,5 +68,40 @@ void BM_NoOpRequestRoundTrip(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_NoOpRequestRoundTrip)->Unit(benchmark::kMicrosecond);
+
+// A page rendered once from its URL: the engine_paint_url command (render,
+// PNG, base64, JSON, on the blocking pool) against the bare render it adds to.
+std::string article_url() {
+  static const std::string url = [] {
+    const std::string path = "/tmp/ombrix-bridge-bench-article-" + std::to_string(getpid()) + ".html";
+    std::ofstream(path) << article_html();
+    return "file://" + path;
+  }();
+  return url;
+}
+
+void BM_PaintUrlCommand(benchmark::State& state) {
+  auto command = engine_bridge::decode_batch_line(R"({"cmd":"engine_paint_url","args":{"url":")" + article_url() +
+                                                  R"(","width":1280}})");
+  auto [tx, rx] = engine_bridge::make_channel<engine_bridge::EngineRequest>();
+  engine_bridge::EngineBridge unused(std::move(tx));
+  for (auto _ : state) {
+    auto answer = engine_bridge::run_engine_command(unused, *command);
+    if (!answer) state.SkipWithError(answer.error().c_str());
+    benchmark::DoNotOptimize(answer);
+  }
+}
+BENCHMARK(BM_PaintUrlCommand)->Unit(benchmark::kMillisecond);
+
+void BM_RenderShotOnly(benchmark::State& state) {
+  const std::string url = article_url();
+  for (auto _ : state) {
+    layout::run_on_layout_thread([&] {
+      auto shot = shot::render_shot(url, 1280, shot::load_font_set());
+      benchmark::DoNotOptimize(shot);
+    });
+  }
+}
+BENCHMARK(BM_RenderShotOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace

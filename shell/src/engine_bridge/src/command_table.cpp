@@ -1,8 +1,12 @@
-// The engine commands by name: each entry decodes its arguments and binds
+// The engine commands by name (the session commands, the debugger
+// commands, the one-shot paints, the static render and the evaluation): each entry decodes its arguments and binds
 // them to the command body.
 #include <array>
 
+#include "engine_bridge/debugger_commands.h"
+#include "engine_bridge/engine_paint.h"
 #include "engine_bridge/session_commands.h"
+#include "engine_bridge/static_render.h"
 
 namespace engine_bridge {
 
@@ -13,6 +17,7 @@ using Decoder = base::Result<BoundCommand> (*)(const shell::CommandArgs& a);
 struct CommandEntry {
   std::string_view name;
   Decoder decode;
+  bool engine_thread = true;  // sends to the engine thread
 };
 
 // The first argument error of several decoded values, if any.
@@ -149,6 +154,92 @@ base::Result<BoundCommand> decode_console_eval(const shell::CommandArgs& a) {
   });
 }
 
+base::Result<BoundCommand> decode_debugger_step(const shell::CommandArgs& a) {
+  auto cmd = a.string("cmd");
+  OMBRIX_ARGS_OR_FAIL(cmd);
+  return BoundCommand(
+      [cmd = *cmd](EngineBridge&, CommandDone done) { engine_session_debugger_step(cmd, std::move(done)); });
+}
+
+base::Result<BoundCommand> decode_debugger_step_to(const shell::CommandArgs& a) {
+  auto k = a.u32("k");
+  OMBRIX_ARGS_OR_FAIL(k);
+  return BoundCommand([k = *k](EngineBridge&, CommandDone done) { engine_session_debugger_step_to(k, std::move(done)); });
+}
+
+base::Result<BoundCommand> decode_debugger_step_back(const shell::CommandArgs&) {
+  return BoundCommand([](EngineBridge&, CommandDone done) { engine_session_debugger_step_back(std::move(done)); });
+}
+
+base::Result<BoundCommand> decode_debugger_step_state(const shell::CommandArgs&) {
+  return BoundCommand([](EngineBridge&, CommandDone done) { engine_session_debugger_step_state(std::move(done)); });
+}
+
+base::Result<BoundCommand> decode_debugger_timeline(const shell::CommandArgs&) {
+  return BoundCommand([](EngineBridge&, CommandDone done) { engine_session_debugger_timeline(std::move(done)); });
+}
+
+base::Result<BoundCommand> decode_debugger_state(const shell::CommandArgs&) {
+  return BoundCommand([](EngineBridge& b, CommandDone done) { engine_session_debugger_state(b, std::move(done)); });
+}
+
+base::Result<BoundCommand> decode_debugger_sources(const shell::CommandArgs&) {
+  return BoundCommand([](EngineBridge& b, CommandDone done) { engine_session_debugger_sources(b, std::move(done)); });
+}
+
+base::Result<BoundCommand> decode_debugger_control(const shell::CommandArgs& a) {
+  auto enable = a.optional_boolean("enable");
+  auto resume = a.boolean("resume");
+  auto pause_exceptions = a.optional_string("pauseExceptions");
+  auto set_breakpoint = a.optional_u32("setBreakpoint");
+  auto clear_breakpoint = a.optional_u32("clearBreakpoint");
+  auto clear_breakpoints = a.boolean("clearBreakpoints");
+  auto interactive = a.optional_boolean("interactive");
+  OMBRIX_ARGS_OR_FAIL(enable, resume, pause_exceptions, set_breakpoint, clear_breakpoint, clear_breakpoints,
+                      interactive);
+  DebuggerControl args{*enable,           *resume,           *pause_exceptions, *set_breakpoint,
+                           *clear_breakpoint, *clear_breakpoints, *interactive};
+  return BoundCommand([args](EngineBridge& b, CommandDone done) {
+    engine_session_debugger_control(b, args, std::move(done));
+  });
+}
+
+base::Result<BoundCommand> decode_paint(const shell::CommandArgs& a) {
+  auto html = a.string("html");
+  auto css = a.string("css");
+  auto width = a.u32("width");
+  OMBRIX_ARGS_OR_FAIL(html, css, width);
+  return BoundCommand([html = *html, css = *css, width = *width](EngineBridge&, CommandDone done) {
+    engine_paint_command(html, css, width, std::move(done));
+  });
+}
+
+base::Result<BoundCommand> decode_paint_url(const shell::CommandArgs& a) {
+  auto url = a.string("url");
+  auto width = a.u32("width");
+  OMBRIX_ARGS_OR_FAIL(url, width);
+  return BoundCommand([url = *url, width = *width](EngineBridge&, CommandDone done) {
+    engine_paint_url_command(url, width, std::move(done));
+  });
+}
+
+base::Result<BoundCommand> decode_render(const shell::CommandArgs& a) {
+  auto html = a.string("html");
+  auto css = a.string("css");
+  auto width = a.real("width");
+  OMBRIX_ARGS_OR_FAIL(html, css, width);
+  return BoundCommand([html = *html, css = *css, width = static_cast<float>(*width)](EngineBridge&, CommandDone done) {
+    done(engine_render(html, css, width).serialize());
+  });
+}
+
+base::Result<BoundCommand> decode_eval_js(const shell::CommandArgs& a) {
+  auto source = a.string("source");
+  OMBRIX_ARGS_OR_FAIL(source);
+  return BoundCommand(
+      [source = *source](EngineBridge&, CommandDone done) { done(engine_eval_js(source).serialize()); });
+}
+
 #undef OMBRIX_ARGS_OR_FAIL
 
 constexpr std::array kCommands{
@@ -167,6 +258,18 @@ constexpr std::array kCommands{
     CommandEntry{"engine_session_devtools", decode_devtools},
     CommandEntry{"engine_session_devtools_record", decode_devtools_record},
     CommandEntry{"engine_session_console_eval", decode_console_eval},
+    CommandEntry{"engine_session_debugger_step", decode_debugger_step, false},
+    CommandEntry{"engine_session_debugger_step_back", decode_debugger_step_back, false},
+    CommandEntry{"engine_session_debugger_step_to", decode_debugger_step_to, false},
+    CommandEntry{"engine_session_debugger_timeline", decode_debugger_timeline, false},
+    CommandEntry{"engine_session_debugger_step_state", decode_debugger_step_state, false},
+    CommandEntry{"engine_session_debugger_control", decode_debugger_control},
+    CommandEntry{"engine_session_debugger_state", decode_debugger_state},
+    CommandEntry{"engine_session_debugger_sources", decode_debugger_sources},
+    CommandEntry{"engine_paint", decode_paint, false},
+    CommandEntry{"engine_paint_url", decode_paint_url, false},
+    CommandEntry{"engine_render", decode_render, false},
+    CommandEntry{"engine_eval_js", decode_eval_js, false},
 };
 
 }  // namespace
@@ -191,6 +294,22 @@ std::vector<std::string_view> engine_command_names() {
   std::vector<std::string_view> names;
   for (const CommandEntry& c : kCommands) names.push_back(c.name);
   return names;
+}
+
+}  // namespace engine_bridge
+
+namespace engine_bridge {
+
+bool is_engine_command(std::string_view name) {
+  for (const CommandEntry& c : kCommands)
+    if (c.name == name) return true;
+  return false;
+}
+
+bool uses_engine_thread(std::string_view name) {
+  for (const CommandEntry& c : kCommands)
+    if (c.name == name) return c.engine_thread;
+  return false;
 }
 
 }  // namespace engine_bridge

@@ -137,7 +137,7 @@ std::string console_eval(EngineThreadState& st, std::string_view source) {
 
 }  // namespace
 
-void apply_debugger_control(const DebuggerControlRequest& r) {
+void apply_debugger_control(const DebuggerControl& r) {
   if (r.enable) js::debugger_set_armed(*r.enable);
   if (r.interactive) js::debugger_set_enabled(*r.interactive);
   if (r.pause_exceptions) js::set_pause_on_exceptions(*r.pause_exceptions);
@@ -272,7 +272,7 @@ void serve(EngineThreadState& st, EngineRequest& request) {
             answer(r.reply, base::Result<std::string>(console_eval(st, r.source)));
           },
           [&](DebuggerControlRequest& r) {
-            apply_debugger_control(r);
+            apply_debugger_control(r.control);
             answer(r.reply, base::Result<std::monostate>(std::monostate{}));
           },
           [&](DebuggerStateRequest& r) { answer(r.reply, base::Result<std::string>(debugger_state_text())); },

@@ -3,41 +3,10 @@
 #include <future>
 
 #include "engine_bridge/call_engine.h"
+#include "reply_kinds.h"
 
 namespace engine_bridge {
 
-namespace {
-
-// The reply kinds, each turned into the command's JSON result.
-std::function<void(base::Result<EngineFrame>)> frame_result(CommandDone done) {
-  return [done = std::move(done)](base::Result<EngineFrame> r) {
-    if (!r) return done(std::unexpected(std::move(r.error())));
-    done(std::move(*r).into_json());
-  };
-}
-
-std::function<void(base::Result<SelectionReply>)> selection_result(CommandDone done) {
-  return [done = std::move(done)](base::Result<SelectionReply> r) {
-    if (!r) return done(std::unexpected(std::move(r.error())));
-    done(r->serialize());
-  };
-}
-
-std::function<void(base::Result<std::string>)> text_result(CommandDone done) {
-  return [done = std::move(done)](base::Result<std::string> r) {
-    if (!r) return done(std::unexpected(std::move(r.error())));
-    done(base::json_string(*r));
-  };
-}
-
-std::function<void(base::Result<std::monostate>)> empty_result(CommandDone done) {
-  return [done = std::move(done)](base::Result<std::monostate> r) {
-    if (!r) return done(std::unexpected(std::move(r.error())));
-    done(std::string("null"));
-  };
-}
-
-}  // namespace
 
 void engine_session_load(EngineBridge& bridge, std::string html, std::string css, uint32_t width, CommandDone done) {
   call_engine<EngineFrame>(

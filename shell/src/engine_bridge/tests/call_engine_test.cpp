@@ -173,7 +173,7 @@ TEST(EngineCommandArgs, DecodeToTheRequestOrRefuseBeforeSending) {
   }
   EXPECT_FALSE(engine_bridge::decode_batch_line("{\"cmd\":").has_value());
   EXPECT_FALSE(rx.recv_for(std::chrono::milliseconds(1)).has_value());
-  EXPECT_EQ(engine_bridge::engine_command_names().size(), 15u);
+  EXPECT_EQ(engine_bridge::engine_command_names().size(), 27u);
 }
 
 }  // namespace

@@ -275,11 +275,11 @@ TEST_F(EngineThreadTest, CdpCallWaitsForAPendingPromiseAtMostFiftyRounds) {
 TEST(DebuggerControl, StepsRunInTheirOrder) {
   struct Case {
     const char* what;
-    engine_bridge::DebuggerControlRequest request;
+    engine_bridge::DebuggerControl request;
     std::vector<uint32_t> lines;
   };
   auto request = [](std::optional<uint32_t> set, std::optional<uint32_t> clear, bool clear_all) {
-    engine_bridge::DebuggerControlRequest r;
+    engine_bridge::DebuggerControl r;
     r.set_breakpoint = set;
     r.clear_breakpoint = clear;
     r.clear_breakpoints = clear_all;

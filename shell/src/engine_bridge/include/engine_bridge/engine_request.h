@@ -90,7 +90,8 @@ struct ConsoleEvalRequest {
   std::string source;
   ReplyTo<std::string> reply;
 };
-struct DebuggerControlRequest {
+// The debugger switches and breakpoint changes of one control request.
+struct DebuggerControl {
   std::optional<bool> enable;
   bool resume = false;
   std::optional<std::string> pause_exceptions;
@@ -98,6 +99,9 @@ struct DebuggerControlRequest {
   std::optional<uint32_t> clear_breakpoint;
   bool clear_breakpoints = false;
   std::optional<bool> interactive;
+};
+struct DebuggerControlRequest {
+  DebuggerControl control;
   ReplyTo<std::monostate> reply;
 };
 struct DebuggerStateRequest {

@@ -57,7 +57,7 @@ void engine_thread_main(Receiver<EngineRequest> receiver, std::optional<EngineSt
 // The steps of a DebuggerControl request on the calling thread's debugger,
 // in this order: step flag, interactive switch, pause on exceptions, clear
 // all, remove one, add one, release the recorded stop's values.
-void apply_debugger_control(const DebuggerControlRequest& request);
+void apply_debugger_control(const DebuggerControl& control);
 
 // True when the text holds "cdpAwaitId" anywhere.
 bool find_cdp_await_marker(std::string_view text);

@@ -48,6 +48,10 @@ base::Result<BoundCommand> decode_engine_command(std::string_view name, const sh
 base::Result<BoundCommand> decode_batch_line(std::string_view line);
 // The names decode_engine_command knows, in table order.
 std::vector<std::string_view> engine_command_names();
+bool is_engine_command(std::string_view name);
+// Whether the named command sends a request to the engine thread (the
+// direct debugger commands, the paints, the render and the evaluation do not).
+bool uses_engine_thread(std::string_view name);
 
 // Runs the command and waits for its answer (for tools and tests, never on
 // a run-time worker).
