@@ -19,10 +19,11 @@
 
 namespace {
 
-// A text page, so the band compresses as real pages do.
+// A text article about 2600 px tall at 1280 px, so the band compresses as
+// real pages do.
 std::string article_html() {
   std::string html = "<body style='margin:24px;font:16px sans-serif'>";
-  for (int i = 0; i < 120; ++i)
+  for (int i = 0; i < 30; ++i)
     html += "<h2>Section " + std::to_string(i) +
             "</h2><p>The quick brown fox jumps over the lazy dog, and <a href='#a'>a link</a> goes somewhere "
             "else; numbers 0123456789 and <b>bold words</b> fill the line.</p>";

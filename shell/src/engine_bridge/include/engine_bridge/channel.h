@@ -166,7 +166,8 @@ class OneshotSender {
   // True when the receiver took it in; a receiver that has gone drops it.
   bool send(T value) && {
     Sender<T> s = std::move(s_);
-    return !s.send(std::move(value)).has_value();
+    const std::optional<T> refused = s.send(std::move(value));
+    return !refused;
   }
 
  private:
