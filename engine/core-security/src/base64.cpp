@@ -1,5 +1,8 @@
 // Base64 (RFC 4648 §4): padded encoding; lenient decoding that skips white
 // space, stops at the first "=" and drops leftover bits.
+#include <array>
+#include <cstring>
+
 #include "security/digest.h"
 
 namespace security {
@@ -7,6 +10,13 @@ namespace security {
 namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// The two characters of every 12-bit value.
+constexpr auto kPairs = [] {
+  std::array<std::array<char, 2>, 4096> t{};
+  for (size_t v = 0; v < t.size(); ++v) t[v] = {kAlphabet[v >> 6], kAlphabet[v & 63]};
+  return t;
+}();
 
 int sextet(char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A';
@@ -21,29 +31,38 @@ int sextet(char c) {
 
 std::string base64_encode(ByteView bytes) {
   std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  size_t i = 0;
-  for (; i + 3 <= bytes.size(); i += 3) {
-    uint32_t v = uint32_t{bytes[i]} << 16 | uint32_t{bytes[i + 1]} << 8 | bytes[i + 2];
-    out.push_back(kAlphabet[v >> 18]);
-    out.push_back(kAlphabet[(v >> 12) & 63]);
-    out.push_back(kAlphabet[(v >> 6) & 63]);
-    out.push_back(kAlphabet[v & 63]);
-  }
-  const size_t rest = bytes.size() - i;
-  if (rest == 1) {
-    uint32_t v = uint32_t{bytes[i]} << 16;
-    out.push_back(kAlphabet[v >> 18]);
-    out.push_back(kAlphabet[(v >> 12) & 63]);
-    out += "==";
-  } else if (rest == 2) {
-    uint32_t v = uint32_t{bytes[i]} << 16 | uint32_t{bytes[i + 1]} << 8;
-    out.push_back(kAlphabet[v >> 18]);
-    out.push_back(kAlphabet[(v >> 12) & 63]);
-    out.push_back(kAlphabet[(v >> 6) & 63]);
-    out.push_back('=');
-  }
+  base64_append(out, bytes);
   return out;
+}
+
+void base64_append(std::string& out, ByteView bytes) {
+  const size_t start = out.size();
+  // (Not resize_and_overwrite: GCC 12's library sets a wrong length with it.)
+  out.resize(start + (bytes.size() + 2) / 3 * 4);
+  {
+    char* p = out.data() + start;
+    size_t i = 0;
+    // Three bytes at a time, as two 12-bit halves looked up in the pair table.
+    for (; i + 3 <= bytes.size(); i += 3) {
+      const uint32_t v = uint32_t{bytes[i]} << 16 | uint32_t{bytes[i + 1]} << 8 | bytes[i + 2];
+      std::memcpy(p, kPairs[v >> 12].data(), 2);
+      std::memcpy(p + 2, kPairs[v & 4095].data(), 2);
+      p += 4;
+    }
+    const size_t rest = bytes.size() - i;
+    if (rest == 1) {
+      const uint32_t v = uint32_t{bytes[i]} << 16;
+      p[0] = kAlphabet[v >> 18];
+      p[1] = kAlphabet[(v >> 12) & 63];
+      p[2] = p[3] = '=';
+    } else if (rest == 2) {
+      const uint32_t v = uint32_t{bytes[i]} << 16 | uint32_t{bytes[i + 1]} << 8;
+      p[0] = kAlphabet[v >> 18];
+      p[1] = kAlphabet[(v >> 12) & 63];
+      p[2] = kAlphabet[(v >> 6) & 63];
+      p[3] = '=';
+    }
+  }
 }
 
 std::optional<Bytes> base64_decode(std::string_view text) {

@@ -105,6 +105,24 @@ TEST(Base64, EncodesWithPadding) {
   EXPECT_EQ(security::base64_encode(std::string_view("\xff\xfe", 2)), "//4=");
 }
 
+// Every length from 0 to 300 of random bytes, encoded alone and appended
+// after a prefix, against OpenSSL's encoder (the lengths cross the small
+// string buffer and several growths of the output).
+TEST(Base64, EncodesEveryLengthAsOpenSslDoes) {
+  std::mt19937 rng(7);
+  std::vector<uint8_t> bytes(300);
+  for (auto& b : bytes) b = static_cast<uint8_t>(rng());
+  for (size_t n = 0; n <= bytes.size(); ++n) {
+    std::string want(4 * ((n + 2) / 3) + 1, '\0');
+    want.resize(static_cast<size_t>(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(want.data()), bytes.data(),
+                                                    static_cast<int>(n))));
+    EXPECT_EQ(security::base64_encode(security::ByteView(bytes.data(), n)), want) << n;
+    std::string appended = "prefix:";
+    security::base64_append(appended, security::ByteView(bytes.data(), n));
+    EXPECT_EQ(appended, "prefix:" + want) << n;
+  }
+}
+
 TEST(Base64, DecodesLeniently) {
   EXPECT_EQ(decoded("Zg=="), "f");
   EXPECT_EQ(decoded("Zg="), "f");

@@ -11,5 +11,8 @@ inline constexpr size_t kEngineThreadStack = size_t{256} << 20;
 
 // Runs `body` on a new thread with `stack_bytes` of stack and waits for it.
 void run_with_stack(size_t stack_bytes, const std::function<void()>& body);
+// Starts `body` on a new detached thread with `stack_bytes` of stack; false
+// when no thread could be started (nothing runs then).
+bool spawn_detached_with_stack(size_t stack_bytes, std::function<void()> body);
 
 }  // namespace base

@@ -34,6 +34,8 @@ inline Bytes digest(HashAlgorithm algorithm, std::string_view message) {
 size_t digest_size(HashAlgorithm algorithm);
 
 std::string base64_encode(ByteView bytes);
+// Appends the encoding to `out` (its spare capacity is used first).
+void base64_append(std::string& out, ByteView bytes);
 inline std::string base64_encode(std::string_view bytes) { return base64_encode(as_bytes(bytes)); }
 // None when a character outside the alphabet (and not tab, LF, CR or space)
 // stands before the first "="; decoding ends at the first "=".

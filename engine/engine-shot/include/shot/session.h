@@ -166,6 +166,9 @@ class Session {
   bool tick(double time_ms);
   void pump();
   base::Result<std::string> eval(std::string_view source);
+  // Evaluates in the scope of the script debugger's recorded stop, in the
+  // page's realm: the result text, the exception's text, or "<not paused>".
+  std::string eval_in_paused_frame(std::string_view source);
 
   // Pixels. A band is clamped to the page (height 1 to min(page height,
   // kMaxBandHeight), top 0 to page height − band height); repaint draws the

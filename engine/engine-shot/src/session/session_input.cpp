@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "css/pseudo_class.h"
+#include "js/debugger_engine.h"
 #include "layout/hit_test.h"
 #include "layout/links.h"
 #include "session/script_calls.h"
@@ -183,6 +184,10 @@ void Session::pump() {
 
 base::Result<std::string> Session::eval(std::string_view source) {
   return script_calls::evaluate_to_string(*s_->vm, source);
+}
+
+std::string Session::eval_in_paused_frame(std::string_view source) {
+  return js::debugger_eval_in_frame(*s_->vm, source).text;
 }
 
 }  // namespace shot

@@ -1,18 +1,19 @@
 #include <cstdio>
-#include <thread>
 
 #include "app/app.h"
 #include "base/json.h"
-#include "engine_bridge/engine_paint.h"
+#include "engine_bridge/runtime.h"
+#include "engine_bridge/session_commands.h"
 #include "shell/command_args.h"
 #include "shell/log.h"
 #include "tabs/tab_commands.h"
+#include "tabs/tab_event.h"
 
 namespace app {
 
 namespace {
 
-constexpr std::string_view kTabsLogTarget = "browser_lib::tabs";
+using tabs::kTabsLogTarget;
 
 void reply_with(const host::Reply& reply, const base::Result<void>& r) {
   if (r) {
@@ -42,25 +43,31 @@ void on_chrome_event(AppState& state, const host::Invocation& inv, const base::J
   inv.reply.ok("null");
 }
 
-void on_engine_paint(const host::Invocation& inv, const base::JsonValue& args) {
-  shell::CommandArgs a(&args);
-  auto html = a.string("html");
-  auto css = a.string("css");
-  auto width = a.u32("width");
-  if (!html || !css || !width) {
-    inv.reply.error(!html ? html.error() : !css ? css.error() : width.error());
+// The engine commands: arguments decoded here, the body run on a worker of
+// the command run time; a body that waits does so on the blocking pool.
+void on_engine_command(AppState& state, const host::Invocation& inv, const base::JsonValue& args) {
+  auto command = engine_bridge::decode_engine_command(inv.command, shell::CommandArgs(&args));
+  if (!command) {
+    inv.reply.error(command.error());
     return;
   }
-  shell::log(shell::LogLevel::Debug, kTabsLogTarget, "engine_paint width " + std::to_string(*width));
-  // Painting blocks for as long as the page takes: off the UI thread.
-  std::thread([reply = inv.reply, html = std::move(*html), css = std::move(*css), width = *width] {
-    auto frame = engine_bridge::engine_paint(html, css, width);
-    if (frame) {
-      reply.ok(frame->to_json());
-    } else {
-      reply.error(frame.error());
-    }
-  }).detach();
+  if (!state.engine) {
+    inv.reply.error("engine thread gone");
+    return;
+  }
+  if (inv.command == "engine_paint")
+    shell::log(shell::LogLevel::Debug, kTabsLogTarget,
+               "engine_paint width " + std::to_string(shell::CommandArgs(&args).u32("width").value_or(0)));
+  engine_bridge::Runtime::global().spawn(
+      [engine = state.engine.get(), command = std::move(*command), reply = inv.reply] {
+        command(*engine, [reply](base::Result<std::string> r) {
+          if (r) {
+            reply.ok(std::move(*r));
+          } else {
+            reply.error(std::move(r.error()));
+          }
+        });
+      });
 }
 
 void log_layouts(std::string_view window, const std::vector<tabs::WebviewLayout>& layouts) {
@@ -123,8 +130,8 @@ void invoke_handler(AppState& state, host::Invocation inv) {
       return;
     }
     reply_with(inv.reply, tabs::navigate_tab(state.platform, inv.window_label, *id, *url));
-  } else if (inv.command == "engine_paint") {
-    on_engine_paint(inv, args);
+  } else if (engine_bridge::is_engine_command(inv.command)) {
+    on_engine_command(state, inv, args);
   } else {
     inv.reply.error("command " + inv.command + " not found");
   }

@@ -1,8 +1,10 @@
 #include <thread>
 
 #include "app/app.h"
+#include "engine_bridge/engine_thread.h"
 #include "shell/log.h"
 #include "shot/face_registry.h"
+#include "storage/key.h"
 #include "storage/storage.h"
 
 namespace app {
@@ -25,6 +27,13 @@ base::Result<void> setup(AppState& state) {
   auto db = storage::Storage::open(std::move(options));
   if (!db) return std::unexpected(db.error());
   state.storage = std::move(*db);
+
+  // The engine thread opens its site storage beside browser.db, under the
+  // key that opened it.
+  std::optional<engine_bridge::EngineStorageConfig> sites;
+  if (std::optional<storage::KeyText> key = storage::DB_KEY.get())
+    sites = engine_bridge::EngineStorageConfig{state.storage->dir() + "/engine-sites.db", std::move(*key)};
+  state.engine = engine_bridge::spawn_engine_thread(std::move(sites));
 
   return create_main_window(state, "main");
 }

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "base/json.h"
+#include "engine_bridge/session_commands.h"
 #include "host/fake_host.h"
 #include "shell/fake_credential_store.h"
 #include "shell/log.h"
@@ -39,6 +40,15 @@ struct AppFixture : ::testing::Test {
     app::install_handlers(*state);
     auto r = app::setup(*state);
     ASSERT_TRUE(r.has_value()) << r.error();
+    settle_engine(*state);
+  }
+  // The engine thread opens its site storage in the data directory before it
+  // serves its first request: one answer means it is done with the folder.
+  static void settle_engine(app::AppState& s) {
+    auto record = engine_bridge::decode_batch_line(
+        R"({"cmd":"engine_session_devtools_record","args":{"on":false,"clear":false}})");
+    ASSERT_TRUE(record.has_value());
+    ASSERT_EQ(engine_bridge::run_engine_command(*s.engine, *record), base::Result<std::string>("null"));
   }
 
   // Sends an invocation from the main chrome and waits for its answer.
@@ -86,6 +96,7 @@ TEST_F(AppFixture, MainWindowOpensAtTheSavedSizeRaisedToTheMinimum) {
   app::AppState again(second, context, app::LaunchOptions{dir.string(), std::nullopt},
                       std::make_shared<shell::FakeCredentialStore>(shell::FakeCredentialStore::Mode::Empty));
   ASSERT_TRUE(app::setup(again).has_value());
+  settle_engine(again);
   EXPECT_EQ(second.windows.at("main").options.width, 1000);
   EXPECT_EQ(second.windows.at("main").options.height, 1500);
 }
@@ -153,6 +164,20 @@ TEST_F(AppFixture, EnginePaintAnswersWithAFrameFromAnotherThread) {
   EXPECT_FALSE(json->find("pngBase64")->string.empty());
   EXPECT_FALSE(call("engine_paint", R"({"html":"x","css":"","width":-1})").has_value());
   EXPECT_FALSE(call("engine_paint", R"({"html":"x","width":10})").has_value());
+}
+
+TEST_F(AppFixture, EngineSessionCommandsReachTheEngineThread) {
+  start();
+  EXPECT_EQ(call("engine_session_pump", "{}").error(), "no interactive page loaded");
+  auto frame = call("engine_session_load", R"({"html":"<p>x</p>","css":"","width":0})");
+  ASSERT_TRUE(frame.has_value()) << frame.error();
+  EXPECT_EQ(base::parse_json(*frame)->find("width")->number, 1);
+  EXPECT_EQ(call("engine_session_console_eval", R"({"source":"6*7"})"), base::Result<std::string>(R"("42")"));
+  EXPECT_EQ(call("engine_session_resize", R"({"width":5.0,"height":1})").error(),
+            "invalid argument width: expected an unsigned 32-bit integer");
+  EXPECT_EQ(call("engine_session_fly", "{}").error(), "command engine_session_fly not found");
+  EXPECT_EQ(call("engine_session_debugger_step_state", "{}"),
+            base::Result<std::string>(R"("{\"parked\":false,\"line\":0,\"paused\":null}")"));
 }
 
 TEST_F(AppFixture, ClosingTheLastWindowEndsTheLoop) {

@@ -3,30 +3,21 @@
 #include "base/json.h"
 #include "paint/png.h"
 #include "security/digest.h"
+#include "shell/json_record.h"
 
 namespace engine_bridge {
 
-namespace {
-
-void append_frame_number(std::string& out, double v) {
-  if (v == static_cast<double>(static_cast<int64_t>(v))) {
-    out += std::to_string(static_cast<int64_t>(v));
-  } else {
-    base::JsonValue n;
-    n.kind = base::JsonValue::Kind::Number;
-    n.number = v;
-    out += base::write_json(n);
-  }
+std::string_view engine_kind_text(EngineKind kind) {
+  return kind == EngineKind::Ombrix ? "Ombrix" : "SystemWebview";
 }
-
-}  // namespace
 
 base::Result<EngineFrame> EngineFrame::make(std::span<const uint8_t> rgba, uint32_t width, uint32_t height,
                                             std::string_view engine) {
   auto png = paint::encode_png(width, height, rgba);
   if (!png) return std::unexpected(png.error());
   EngineFrame f;
-  f.png_base64 = security::base64_encode(security::ByteView(png->data(), png->size()));
+  f.png_base64.reserve((png->size() + 2) / 3 * 4 + kFrameJsonRoom);
+  security::base64_append(f.png_base64, security::ByteView(png->data(), png->size()));
   f.width = width;
   f.height = height;
   f.engine = std::string(engine);
@@ -34,42 +25,70 @@ base::Result<EngineFrame> EngineFrame::make(std::span<const uint8_t> rgba, uint3
   return f;
 }
 
-std::string EngineFrame::to_json() const {
-  std::string out = "{\"pngBase64\":";
-  base::append_json_string(out, png_base64);
-  out += ",\"width\":" + std::to_string(width);
+EngineFrame EngineFrame::bare() {
+  EngineFrame f;
+  f.engine = std::string(kEngineName);
+  f.unchanged = true;
+  return f;
+}
+
+namespace {
+
+// Base64 text is letters, digits, "+", "/" and "=": nothing to escape.
+constexpr std::string_view kJsonHead = "{\"pngBase64\":\"";
+
+}  // namespace
+
+std::string EngineFrame::serialize() const {
+  std::string out;
+  out.reserve(kJsonHead.size() + png_base64.size() + 160 + links.size() * 96);
+  out += kJsonHead;
+  out += png_base64;
+  append_json_after_png(out);
+  return out;
+}
+
+std::string EngineFrame::into_json() && {
+  std::string out = std::move(png_base64);
+  out.insert(0, kJsonHead);
+  append_json_after_png(out);
+  return out;
+}
+
+void EngineFrame::append_json_after_png(std::string& out) const {
+  out += "\",\"width\":" + std::to_string(width);
   out += ",\"height\":" + std::to_string(height);
   out += ",\"engine\":";
   base::append_json_string(out, engine);
   out += ",\"links\":[";
   for (size_t i = 0; i < links.size(); ++i) {
+    const PageLink& l = links[i];
     if (i) out += ',';
     out += "{\"x\":";
-    append_frame_number(out, links[i].x);
+    shell::append_json_f32(out, l.x);
     out += ",\"y\":";
-    append_frame_number(out, links[i].y);
+    shell::append_json_f32(out, l.y);
     out += ",\"width\":";
-    append_frame_number(out, links[i].width);
+    shell::append_json_f32(out, l.width);
     out += ",\"height\":";
-    append_frame_number(out, links[i].height);
+    shell::append_json_f32(out, l.height);
     out += ",\"href\":";
-    base::append_json_string(out, links[i].href);
+    base::append_json_string(out, l.href);
     out += '}';
   }
-  out += "],\"navHref\":";
+  out += ']';
   if (nav_href) {
+    out += ",\"navHref\":";
     base::append_json_string(out, *nav_href);
-  } else {
-    out += "null";
   }
   out += ",\"videoMs\":";
-  append_frame_number(out, video_ms);
+  shell::append_json_f64(out, video_ms);
   out += ",\"pageHeight\":" + std::to_string(page_height);
-  out += ",\"bandY\":" + std::to_string(band_y);
+  out += ",\"bandY\":";
+  shell::append_json_f32(out, band_y);
   out += ",\"unchanged\":";
   out += unchanged ? "true" : "false";
   out += '}';
-  return out;
 }
 
 }  // namespace engine_bridge

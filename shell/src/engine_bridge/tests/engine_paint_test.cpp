@@ -15,13 +15,13 @@ TEST(EnginePaint, FramesThePaintedPageAsAPngOfItsSize) {
   EXPECT_EQ(frame->width, 200u);
   EXPECT_GE(frame->height, 120u);
   EXPECT_EQ(frame->engine, "Ombrix");
-  auto json = base::parse_json(frame->to_json());
+  auto json = base::parse_json(frame->serialize());
   ASSERT_TRUE(json.has_value());
   std::vector<std::string> keys;
   for (const auto& m : json->object) keys.push_back(m.first);
-  EXPECT_EQ(keys, (std::vector<std::string>{"pngBase64", "width", "height", "engine", "links", "navHref", "videoMs",
+  EXPECT_EQ(keys, (std::vector<std::string>{"pngBase64", "width", "height", "engine", "links", "videoMs",
                                             "pageHeight", "bandY", "unchanged"}));
-  EXPECT_TRUE(json->find("navHref")->is_null());
+  EXPECT_EQ(json->find("navHref"), nullptr);
   EXPECT_EQ(json->find("pageHeight")->number, frame->height);
   EXPECT_EQ(json->find("unchanged")->kind, base::JsonValue::Kind::Bool);
   auto png = security::base64_decode(json->find("pngBase64")->string);

@@ -91,11 +91,18 @@ base::Result<uint32_t> CommandArgs::u32(std::string_view key) const {
   return **v;
 }
 
-base::Result<double> CommandArgs::real(std::string_view key) const {
+base::Result<std::optional<double>> CommandArgs::optional_real(std::string_view key) const {
   const base::JsonValue* v = value(key);
-  if (!v) return missing_argument(key);
+  if (!v) return std::optional<double>();
   if (v->kind != base::JsonValue::Kind::Number) return invalid_argument(key, "expected a number");
-  return v->number;
+  return std::optional<double>(v->number);
+}
+
+base::Result<double> CommandArgs::real(std::string_view key) const {
+  auto v = optional_real(key);
+  if (!v) return std::unexpected(v.error());
+  if (!*v) return missing_argument(key);
+  return **v;
 }
 
 }  // namespace shell

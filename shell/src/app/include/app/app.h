@@ -18,6 +18,10 @@ namespace storage {
 class Storage;
 }
 
+namespace engine_bridge {
+class EngineBridge;
+}
+
 namespace app {
 
 // The target of the application's own log records.
@@ -40,6 +44,8 @@ struct AppState {
   LaunchOptions launch;
   std::shared_ptr<shell::CredentialStore> credentials;
   std::unique_ptr<storage::Storage> storage;
+  // The engine thread's request channel, made by set-up once the store is open.
+  std::unique_ptr<engine_bridge::EngineBridge> engine;
   // A first launch's URL, sent to the main chrome as "open-url" once it is ready.
   std::optional<std::string> pending_open_url;
 };

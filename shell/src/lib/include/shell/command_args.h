@@ -27,6 +27,7 @@ class CommandArgs {
   base::Result<std::optional<uint32_t>> optional_u32(std::string_view key) const;
   // Any JSON number.
   base::Result<double> real(std::string_view key) const;
+  base::Result<std::optional<double>> optional_real(std::string_view key) const;
   // The raw value, or nullptr when absent.
   const base::JsonValue* value(std::string_view key) const;
 
