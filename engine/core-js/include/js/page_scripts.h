@@ -19,6 +19,10 @@ struct Vm;
 struct PageScript {
   std::optional<std::string> url;
   std::string text;
+  // An external script whose source did not load: its element (when known)
+  // gets an "error" event in the script's turn and nothing runs.
+  std::optional<std::string> load_error;
+  std::optional<size_t> node;
 };
 
 struct PageRunOptions {
@@ -30,6 +34,9 @@ struct PageRunOptions {
   // and what is done with its completion value before the page's scripts run.
   std::string_view prelude;
   std::function<void(Vm&, Value)> after_prelude;
+  // Called once the window names are bound, before any script runs (an
+  // embedder adds its own natives here).
+  std::function<void(Vm&)> extra_globals;
 };
 
 // Builds the page's realm with document, window and self bound to the

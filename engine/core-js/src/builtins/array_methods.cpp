@@ -417,6 +417,8 @@ Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value
     case IntrinsicId::RemoveNode:
     case IntrinsicId::AppendChild:
     case IntrinsicId::CreateElement:
+    case IntrinsicId::DispatchEvent:
+    case IntrinsicId::ElementClick:
       if (const DomHooks* hooks = dom_hooks()) return hooks->call(vm, id, self, args, argc);
       return throw_error(std::string(intrinsic_name(id)) + " is not supported yet");
     default: return throw_error(std::string(intrinsic_name(id)) + " is not supported yet");

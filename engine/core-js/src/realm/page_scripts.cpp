@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "dom/event_dispatch.h"
 #include "dom/listener_registry.h"
 #include "js/buffers.h"
 #include "js/builtins.h"
@@ -15,6 +16,7 @@
 #include "js/debugger.h"
 #include "js/document_state.h"
 #include "js/event_loop.h"
+#include "js/event_objects.h"
 #include "js/dom_bindings.h"
 #include "js/parser.h"
 #include "js/realm.h"
@@ -38,6 +40,8 @@ void reset_page_state() {
   history_reset(document_url());
   reset_performance_time_origin();
   renew_shared_iterator_prototype();
+  reset_script_source_count();
+  set_current_script(std::nullopt, std::nullopt);
 }
 
 void bind_window_names(Vm& vm, const dom::SharedDocument& doc) {
@@ -61,10 +65,25 @@ std::string uncaught_error_line(const Value& thrown, const std::optional<std::st
   return line;
 }
 
-void run_one_page_script(Vm& vm, const PageScript& script) {
+void fire_script_error(Vm& vm, const dom::SharedDocument& doc, const PageScript& script) {
+  push_console_line(4, *script.load_error + (script.url ? " (in " + *script.url + ")" : std::string()));
+  if (!script.node) return;
+  vm.steps = 0;
+  Completion c = dispatch_event_at(vm, doc, *script.node, make_event_object("error", {}));
+  if (c.thrown) push_console_line(4, uncaught_error_line(c.value, std::nullopt));
+  run_host_events_and_jobs(vm);
+}
+
+void run_one_page_script(Vm& vm, const dom::SharedDocument& doc, const PageScript& script) {
+  if (script.load_error) {
+    fire_script_error(vm, doc, script);
+    return;
+  }
+  set_current_script(script.url ? std::nullopt : std::optional<std::string>(script.text), script.url);
   auto program = parse_program(script.text);
   if (!program) {
     push_console_line(4, "SyntaxError: " + program.error());
+    set_current_script(std::nullopt, std::nullopt);
     return;
   }
   const uint64_t start = vm.compiler.size();
@@ -76,6 +95,7 @@ void run_one_page_script(Vm& vm, const PageScript& script) {
   debugger_start_run();
   Completion c = enter_interpreter(vm, vm.compiler.code, start, {}, Env::new_root());
   if (c.thrown) push_console_line(4, uncaught_error_line(c.value, script.url));
+  set_current_script(std::nullopt, std::nullopt);
   run_host_events_and_jobs(vm);
 }
 
@@ -95,7 +115,7 @@ void fire_load_events(Vm& vm, const dom::SharedDocument& doc) {
     for (const ListenerRegistration& entry : snapshot) {
       if (entry.type != type || !is_load_target(doc, entry.node)) continue;
       Value target = Value::new_dom_node(doc, entry.node);
-      Value event = Value::object_from_pairs({{"type", Value::from_str(entry.type)}, {"target", target}});
+      Value event = make_event_object(entry.type, {{"target", target}, {"currentTarget", target}});
       vm.steps = 0;
       debugger_start_run();
       // A listener that throws is reported as the page's own error line and
@@ -138,8 +158,9 @@ std::unique_ptr<Vm> run_page_scripts(dom::SharedDocument doc, std::span<const Pa
   debugger_begin_realm();
   install_globals(*vm);
   bind_window_names(*vm, doc);
+  if (options.extra_globals) options.extra_globals(*vm);
   if (!options.prelude.empty()) run_prelude(*vm, options);
-  for (const PageScript& script : scripts) run_one_page_script(*vm, script);
+  for (const PageScript& script : scripts) run_one_page_script(*vm, doc, script);
   fire_load_events(*vm, doc);
   // The page's timers, jobs and host events run before it is handed back,
   // within the settle loop's bounds.
