@@ -4,6 +4,7 @@
 // placeholder name below; an installer not written yet is `pending_installer`.
 #include <array>
 
+#include "builtins/regex_methods.h"
 #include "js/buffers.h"
 #include "js/debugger_engine.h"
 #include "js/event_loop.h"
@@ -153,7 +154,7 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     made_row("performance", make_performance_object),
     made_row("PerformanceObserver", make_performance_observer_constructor),
     made_row("Function", make_function_constructor),
-    constructor_row("RegExp", noop_native, noop_native),
+    constructor_row("RegExp", regexp_construct, regexp_construct),
 
     made_row("Symbol", make_symbol_object),
     made_row("console", make_console_global),
