@@ -231,10 +231,10 @@ int run_wpt(const WptRun& run) {
     js::set_layout_callback(shot::relayout_for_script);
     js::set_script_fetcher(fetch_over_network);
     js::reset_script_source_count();
-    std::vector<js::PageScript> scripts;
+    shot::ScriptsWithSources collected;
     {
       auto d = doc->borrow();
-      scripts = shot::collect_scripts_with_sources(*d);
+      collected = shot::collect_scripts_with_sources(*d);
     }
     js::set_console_sink([](uint8_t level, std::string_view line) {
       if (level >= 4) std::fprintf(stderr, "# console: %s\n", one_line(line).c_str());
@@ -243,7 +243,8 @@ int run_wpt(const WptRun& run) {
     options.extra_globals = [](js::Vm& vm) {
       vm.globals.insert_or_assign(js::BindingKey("__wpt_report__"), js::Value::new_native(wpt_report_native));
     };
-    std::unique_ptr<js::Vm> vm = js::run_page_scripts(doc, scripts, options);
+    options.load_failures = std::move(collected.failures);
+    std::unique_ptr<js::Vm> vm = js::run_page_scripts(doc, collected.scripts, options);
     js::set_console_sink(nullptr);
     js::set_layout_callback(nullptr);
     js::set_script_fetcher(nullptr);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "dom/shared_document.h"
 #include "js/value.h"
@@ -19,9 +20,14 @@ struct Vm;
 struct PageScript {
   std::optional<std::string> url;
   std::string text;
-  // An external script whose source did not load: its element (when known)
-  // gets an "error" event in the script's turn and nothing runs.
-  std::optional<std::string> load_error;
+};
+
+// An external script whose source did not load, at its place in the run
+// order: its element (when known) gets an "error" event in the script's
+// turn and nothing runs.
+struct ScriptLoadFailure {
+  size_t index = 0;  // the position in the script list
+  std::string error;
   std::optional<size_t> node;
 };
 
@@ -37,6 +43,8 @@ struct PageRunOptions {
   // Called once the window names are bound, before any script runs (an
   // embedder adds its own natives here).
   std::function<void(Vm&)> extra_globals;
+  // The scripts of the list that failed to load, in list order.
+  std::vector<ScriptLoadFailure> load_failures;
 };
 
 // Builds the page's realm with document, window and self bound to the

@@ -65,20 +65,17 @@ std::string uncaught_error_line(const Value& thrown, const std::optional<std::st
   return line;
 }
 
-void fire_script_error(Vm& vm, const dom::SharedDocument& doc, const PageScript& script) {
-  push_console_line(4, *script.load_error + (script.url ? " (in " + *script.url + ")" : std::string()));
-  if (!script.node) return;
+void fire_script_error(Vm& vm, const dom::SharedDocument& doc, const PageScript& script,
+                       const ScriptLoadFailure& failure) {
+  push_console_line(4, failure.error + (script.url ? " (in " + *script.url + ")" : std::string()));
+  if (!failure.node) return;
   vm.steps = 0;
-  Completion c = dispatch_event_at(vm, doc, *script.node, make_event_object("error", {}));
+  Completion c = dispatch_event_at(vm, doc, *failure.node, make_event_object("error", {}));
   if (c.thrown) push_console_line(4, uncaught_error_line(c.value, std::nullopt));
   run_host_events_and_jobs(vm);
 }
 
-void run_one_page_script(Vm& vm, const dom::SharedDocument& doc, const PageScript& script) {
-  if (script.load_error) {
-    fire_script_error(vm, doc, script);
-    return;
-  }
+void run_one_page_script(Vm& vm, const PageScript& script) {
   set_current_script(script.url ? std::nullopt : std::optional<std::string>(script.text), script.url);
   auto program = parse_program(script.text);
   if (!program) {
@@ -160,7 +157,15 @@ std::unique_ptr<Vm> run_page_scripts(dom::SharedDocument doc, std::span<const Pa
   bind_window_names(*vm, doc);
   if (options.extra_globals) options.extra_globals(*vm);
   if (!options.prelude.empty()) run_prelude(*vm, options);
-  for (const PageScript& script : scripts) run_one_page_script(*vm, doc, script);
+  size_t next_failure = 0;
+  for (size_t i = 0; i < scripts.size(); ++i) {
+    while (next_failure < options.load_failures.size() && options.load_failures[next_failure].index < i)
+      ++next_failure;
+    if (next_failure < options.load_failures.size() && options.load_failures[next_failure].index == i)
+      fire_script_error(*vm, doc, scripts[i], options.load_failures[next_failure]);
+    else
+      run_one_page_script(*vm, scripts[i]);
+  }
   fire_load_events(*vm, doc);
   // The page's timers, jobs and host events run before it is handed back,
   // within the settle loop's bounds.

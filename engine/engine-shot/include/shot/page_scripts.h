@@ -21,9 +21,13 @@ namespace shot {
 std::vector<js::PageScript> collect_scripts(const dom::Document& doc, const std::optional<url::Url>& page_url);
 
 // The same list with external classic scripts in their places: each source
-// loaded through `js::fetch_script_source` in document order (a source that
-// fails keeps its place with its load error and element, and runs nothing).
-std::vector<js::PageScript> collect_scripts_with_sources(const dom::Document& doc);
+// loaded through `js::fetch_script_source` in document order. A source that
+// fails keeps its place (empty text) with a failure record for the page run.
+struct ScriptsWithSources {
+  std::vector<js::PageScript> scripts;
+  std::vector<js::ScriptLoadFailure> failures;
+};
+ScriptsWithSources collect_scripts_with_sources(const dom::Document& doc);
 
 // The geometry of a layout as the script engine's box map.
 js::NodeBoxMap script_boxes(const layout::GeometryMap& geometry);

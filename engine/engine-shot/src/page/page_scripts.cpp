@@ -91,21 +91,21 @@ void size_new_data_images(const dom::Document& doc) {
 
 namespace {
 
-std::vector<js::PageScript> ordered_scripts(const dom::Document& doc, bool with_sources) {
+ScriptsWithSources ordered_scripts(const dom::Document& doc, bool with_sources) {
   if (base::env_value_now("OMBRIX_NO_JS")) return {};
   std::vector<ScriptCandidate> candidates;
   collect_script_elements(doc, candidates, with_sources);
-  std::vector<js::PageScript> scripts;
+  ScriptsWithSources out;
+  std::vector<js::PageScript>& scripts = out.scripts;
   for (bool deferred_pass : {false, true}) {
     for (ScriptCandidate& c : candidates) {
       if (c.deferred != deferred_pass) continue;
       js::PageScript& script = scripts.emplace_back();
-      script.node = c.node;
       if (c.src) {
         script.url = c.src;
         base::Result<std::string> text = js::fetch_script_source(*c.src);
         if (text) script.text = std::move(*text);
-        else script.load_error = text.error();
+        else out.failures.push_back({scripts.size() - 1, text.error(), c.node});
         continue;
       }
       if (auto parsed = js::parse_program(c.inline_text); !parsed) {
@@ -116,16 +116,16 @@ std::vector<js::PageScript> ordered_scripts(const dom::Document& doc, bool with_
       script.text = std::move(c.inline_text);
     }
   }
-  return scripts;
+  return out;
 }
 
 }  // namespace
 
 std::vector<js::PageScript> collect_scripts(const dom::Document& doc, const std::optional<url::Url>&) {
-  return ordered_scripts(doc, false);
+  return ordered_scripts(doc, false).scripts;
 }
 
-std::vector<js::PageScript> collect_scripts_with_sources(const dom::Document& doc) {
+ScriptsWithSources collect_scripts_with_sources(const dom::Document& doc) {
   return ordered_scripts(doc, true);
 }
 
