@@ -167,14 +167,6 @@ std::string reporter_script(double multiplier) {
          "})();\n";
 }
 
-base::Result<js::ScriptResponse> fetch_over_network(std::string_view absolute_url) {
-  std::optional<url::Url> u = url::parse(absolute_url);
-  if (!u) return std::unexpected("cannot resolve script url " + std::string(absolute_url));
-  base::Result<net::FetchResponse> r = net::fetch(*u);
-  if (!r) return std::unexpected(r.error());
-  return js::ScriptResponse{r->status, r->text()};
-}
-
 bool has_long_timeout_meta(const dom::Document& doc) {
   std::vector<size_t> nodes;
   doc.descendants(doc.root(), nodes);
@@ -229,7 +221,7 @@ int run_wpt(const WptRun& run) {
     js::store_page_string(page_url);
     shot::set_current_page(doc, "", 800);
     js::set_layout_callback(shot::relayout_for_script);
-    js::set_script_fetcher(fetch_over_network);
+    js::set_script_fetcher(shot::fetch_script_response);
     js::reset_script_source_count();
     shot::ScriptsWithSources collected;
     {

@@ -87,7 +87,11 @@ Completion dispatch_event_at(Vm& vm, const dom::SharedDocument& doc, size_t targ
   return Completion::normal(Value::boolean(!slot_is_true(event, "defaultPrevented")));
 }
 
-Completion dispatch_event_arm(Vm& vm, const Value& self, const Value* args, size_t argc) {
+Completion dispatch_event_arm(Vm& vm, const Value& given_self, const Value* args, size_t argc) {
+  Value self = given_self;
+  // A bare dispatchEvent(...) call is the window's.
+  if (self.is_undefined())
+    if (auto it = vm.globals.find("window"); it != vm.globals.end()) self = it->second;
   if (!is_node_wrapper(self)) return Completion::normal(Value::boolean(true));
   return dispatch_event_at(vm, self.dom_document(), self.dom_node(), arg_at(args, argc, 0));
 }

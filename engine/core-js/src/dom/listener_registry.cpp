@@ -11,6 +11,7 @@
 #include "js/buffers.h"
 #include "js/builtins.h"
 #include "js/cycles.h"
+#include "js/vm.h"
 
 namespace js {
 
@@ -70,9 +71,20 @@ void remove_matching(size_t node, std::string_view type, const Value* listener, 
   (void)remove_listener_records(*list, ListenerFilter{node, type, listener, capture});
 }
 
+// A bare call (`addEventListener(...)` in a page script) has no receiver:
+// it is the window's, as a sloppy-mode call's this is the global object.
+Value receiver_or_window(const Value& self) {
+  if (!self.is_undefined()) return self;
+  Vm* vm = current_vm();
+  if (!vm) return self;
+  auto it = vm->globals.find("window");
+  return it == vm->globals.end() ? self : it->second;
+}
+
 }  // namespace
 
-Completion native_add_event_listener(const Value& self, const Value* args, size_t argc) {
+Completion native_add_event_listener(const Value& given_self, const Value* args, size_t argc) {
+  const Value self = receiver_or_window(given_self);
   if (!is_node_wrapper(self) || argc < 2) return Completion::normal(Value());
   std::string type = args[0].to_string();
   // A null listener registers nothing (DOM Standard "add an event listener").
@@ -92,7 +104,8 @@ Completion native_add_event_listener(const Value& self, const Value* args, size_
   return Completion::normal(Value());
 }
 
-Completion native_remove_event_listener(const Value& self, const Value* args, size_t argc) {
+Completion native_remove_event_listener(const Value& given_self, const Value* args, size_t argc) {
+  const Value self = receiver_or_window(given_self);
   if (!is_node_wrapper(self)) return Completion::normal(Value());
   const std::string type = argc ? args[0].to_string() : std::string();
   const size_t node = self.dom_node();

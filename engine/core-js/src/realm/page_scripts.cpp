@@ -75,7 +75,23 @@ void fire_script_error(Vm& vm, const dom::SharedDocument& doc, const PageScript&
   run_host_events_and_jobs(vm);
 }
 
-void run_one_page_script(Vm& vm, const PageScript& script) {
+// HTML §8.1.4.6 "report an exception": an ErrorEvent at the window, which
+// listeners may cancel; an error inside one of them is only a console line.
+void report_exception(Vm& vm, const dom::SharedDocument& doc, const Value& thrown,
+                      const std::optional<std::string>& url) {
+  std::string text = uncaught_summary(thrown);
+  Value event = make_event_object("error", {{"cancelable", Value::boolean(true)},
+                                            {"message", Value::from_string(std::move(text))},
+                                            {"filename", Value::from_string(url.value_or(document_url()))},
+                                            {"lineno", Value::number(0)},
+                                            {"colno", Value::number(0)},
+                                            {"error", thrown}});
+  vm.steps = 0;
+  Completion c = dispatch_event_at(vm, doc, doc->borrow()->root(), event);
+  if (c.thrown) push_console_line(4, uncaught_error_line(c.value, std::nullopt));
+}
+
+void run_one_page_script(Vm& vm, const dom::SharedDocument& doc, const PageScript& script) {
   set_current_script(script.url ? std::nullopt : std::optional<std::string>(script.text), script.url);
   auto program = parse_program(script.text);
   if (!program) {
@@ -91,8 +107,11 @@ void run_one_page_script(Vm& vm, const PageScript& script) {
   vm.steps = 0;
   debugger_start_run();
   Completion c = enter_interpreter(vm, vm.compiler.code, start, {}, Env::new_root());
-  if (c.thrown) push_console_line(4, uncaught_error_line(c.value, script.url));
   set_current_script(std::nullopt, std::nullopt);
+  if (c.thrown) {
+    push_console_line(4, uncaught_error_line(c.value, script.url));
+    report_exception(vm, doc, c.value, script.url);
+  }
   run_host_events_and_jobs(vm);
 }
 
@@ -164,7 +183,7 @@ std::unique_ptr<Vm> run_page_scripts(dom::SharedDocument doc, std::span<const Pa
     if (next_failure < options.load_failures.size() && options.load_failures[next_failure].index == i)
       fire_script_error(*vm, doc, scripts[i], options.load_failures[next_failure]);
     else
-      run_one_page_script(*vm, scripts[i]);
+      run_one_page_script(*vm, doc, scripts[i]);
   }
   fire_load_events(*vm, doc);
   // The page's timers, jobs and host events run before it is handed back,

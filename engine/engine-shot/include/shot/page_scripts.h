@@ -6,6 +6,7 @@
 
 #include "dom/document.h"
 #include "js/dom_bindings.h"
+#include "js/event_objects.h"
 #include "js/page_scripts.h"
 #include "layout/geometry.h"
 #include "url/url.h"
@@ -28,6 +29,10 @@ struct ScriptsWithSources {
   std::vector<js::ScriptLoadFailure> failures;
 };
 ScriptsWithSources collect_scripts_with_sources(const dom::Document& doc);
+
+// The script fetcher over the network stack (GET, redirects followed, a
+// fresh cookie jar), for `js::set_script_fetcher`.
+base::Result<js::ScriptResponse> fetch_script_response(std::string_view absolute_url);
 
 // The geometry of a layout as the script engine's box map.
 js::NodeBoxMap script_boxes(const layout::GeometryMap& geometry);

@@ -15,6 +15,7 @@
 #include "layout/geometry.h"
 #include "layout/text_measure.h"
 #include "media/image_decode.h"
+#include "net/fetch_pipeline.h"
 #include "shot/box_images.h"
 #include "shot/fetch_image.h"
 #include "shot/html_prepass.h"
@@ -120,6 +121,14 @@ ScriptsWithSources ordered_scripts(const dom::Document& doc, bool with_sources) 
 }
 
 }  // namespace
+
+base::Result<js::ScriptResponse> fetch_script_response(std::string_view absolute_url) {
+  std::optional<url::Url> u = url::parse(absolute_url);
+  if (!u) return std::unexpected("cannot resolve script url " + std::string(absolute_url));
+  base::Result<net::FetchResponse> r = net::fetch(*u);
+  if (!r) return std::unexpected(r.error());
+  return js::ScriptResponse{r->status, r->text()};
+}
 
 std::vector<js::PageScript> collect_scripts(const dom::Document& doc, const std::optional<url::Url>&) {
   return ordered_scripts(doc, false).scripts;
