@@ -137,6 +137,12 @@ TEST(DomEvents, DispatchWalksCaptureTargetAndBubblePhases) {
                 "inner.addEventListener('e', log('next'));"
                 "out.push(inner.dispatchEvent(new Event('e', {cancelable: true})));").c_str(),
        "Uncaught Error: boom | next2 false"},
+      // A listener's exception is reported to the window's error listeners,
+      // once: an error listener that throws is only a console line.
+      {with_log("addEventListener('error', function (e) { out.push('reported ' + e.message, e.error.name);"
+                " throw new Error('again') }); inner.addEventListener('e', function () { throw new TypeError('bad') });"
+                "inner.dispatchEvent(new Event('e'));").c_str(),
+       "Uncaught TypeError: bad | Uncaught Error: again | reported Uncaught TypeError: bad TypeError"},
       {"try { document.dispatchEvent(42) } catch (e) { console.log(e.name) }", "TypeError"},
   });
 }
@@ -228,6 +234,7 @@ base::Result<js::ScriptResponse> answering_fetcher(std::string_view url) {
   g_fetched_url = std::string(url);
   if (url.ends_with("/gone.js")) return js::ScriptResponse{404, "<h1>not here</h1>"};
   if (url.ends_with("/down.js")) return std::unexpected("connection refused");
+  if (url.ends_with("/run.js")) return js::ScriptResponse{200, "console.log('external ran')"};
   return js::ScriptResponse{200, "ok()"};
 }
 
@@ -310,6 +317,26 @@ TEST(DomEvents, AScriptThatFailedToLoadFiresErrorAndRunsNothing) {
     js::reset_page_bindings();
   });
   EXPECT_EQ(joined(lines), "script load failed: status 404 (in gone.js) | error event error s");
+}
+
+TEST(DomEvents, InsertedScriptsRunAfterTheScriptThatInsertedThem) {
+  const std::string script =
+      "function add(src) { var s = document.createElement('script'); s.src = src;"
+      " s.addEventListener('load', function () { console.log('load ' + src) });"
+      " s.addEventListener('error', function () { console.log('error ' + src) });"
+      " document.body.appendChild(s) }"
+      "add('run.js'); add('gone.js');"
+      "var inline = document.createElement('script'); inline.textContent = 'console.log(\"inline ran\")';"
+      "document.body.insertBefore(inline, document.body.firstChild); console.log('inserted')";
+  auto with_fetcher = [] {
+    js::store_page_string("http://127.0.0.1:9/page.html");
+    js::set_script_fetcher(answering_fetcher);
+  };
+  const std::string lines = joined(run_page("<body>", script, 50'000'000, with_fetcher));
+  js::set_script_fetcher(nullptr);
+  EXPECT_EQ(lines,
+            "inserted | external ran | load run.js | script load failed: status 404 (in gone.js) | error gone.js"
+            " | inline ran");
 }
 
 }  // namespace dom_events_test

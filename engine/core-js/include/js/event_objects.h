@@ -60,6 +60,7 @@ using ScriptFetcher = base::Result<ScriptResponse> (*)(std::string_view absolute
 // The fetcher of this thread (null: every non-data source fails with "no
 // network for script sources").
 void set_script_fetcher(ScriptFetcher fetcher);
+bool script_fetcher_installed();
 
 // The most external sources one page run may load, and the largest source.
 inline constexpr size_t kMaxScriptSourcesPerRun = 1000;

@@ -219,6 +219,7 @@ Value read_document_member(const dom::SharedDocument& handle, const dom::Documen
                                      {"createDocument", Value::new_native(noop_native)},
                                      {"hasFeature", Value::new_native(answer_true)}});
   }
+  if (name == "getSelection") return read_window_member(name);
   if (name == "fullscreenElement" || name == "pointerLockElement" || name == "pictureInPictureElement")
     return Value::null();
   if (name == "fullscreenEnabled") return Value::boolean(false);
@@ -232,7 +233,9 @@ Value read_window_member(std::string_view name) {
   static constexpr std::string_view kWindowMembers[] = {
       "localStorage", "sessionStorage", "location", "history", "navigator", "matchMedia", "Intl", "Blob", "File",
       "FileReader", "WeakMap", "WeakSet", "TextEncoder", "TextDecoder", "MessageChannel", "structuredClone",
-      "ArrayBuffer", "DataView", "MediaSource"};
+      "ArrayBuffer", "DataView", "MediaSource", "getSelection", "Int8Array", "Uint8Array", "Uint8ClampedArray",
+      "Int16Array", "Uint16Array", "Int32Array", "Uint32Array", "Float32Array", "Float64Array", "BigInt64Array",
+      "BigUint64Array"};
   if (name == "cookie") return cookie_text();
   if (std::find(std::begin(kWindowMembers), std::end(kWindowMembers), name) == std::end(kWindowMembers))
     return Value();

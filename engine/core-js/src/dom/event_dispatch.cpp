@@ -13,6 +13,7 @@
 #include "dom/query_natives.h"
 #include "js/builtins.h"
 #include "js/conversions.h"
+#include "js/document_state.h"
 #include "js/dom_bindings.h"
 #include "js/event_objects.h"
 #include "js/object.h"
@@ -23,6 +24,10 @@ namespace js {
 namespace {
 
 enum class Phase : uint8_t { None = 0, Capturing = 1, AtTarget = 2, Bubbling = 3 };
+
+// Set while an exception is being reported, so an error listener that
+// throws is only a console line.
+thread_local bool t_reporting_exception = false;
 
 bool slot_is_true(const Value& event, std::string_view key) {
   std::optional<Value> v = get_own(event, key);
@@ -53,6 +58,7 @@ bool invoke_node_listeners(Vm& vm, const dom::SharedDocument& doc, size_t node, 
     if (c.thrown) {
       if (vm.step_limit && vm.steps > vm.step_limit) return false;
       push_console_line(4, "Uncaught " + c.value.to_string());
+      report_exception_to_window(vm, doc, c.value);
     }
     if (slot_is_true(event, "__stopped_now__")) return false;
   }
@@ -60,6 +66,20 @@ bool invoke_node_listeners(Vm& vm, const dom::SharedDocument& doc, size_t node, 
 }
 
 }  // namespace
+
+void report_exception_to_window(Vm& vm, const dom::SharedDocument& doc, const Value& thrown) {
+  if (t_reporting_exception) return;
+  t_reporting_exception = true;
+  Value event = make_event_object("error", {{"cancelable", Value::boolean(true)},
+                                            {"message", Value::from_string(uncaught_summary(thrown))},
+                                            {"filename", Value::from_string(document_url())},
+                                            {"lineno", Value::number(0)},
+                                            {"colno", Value::number(0)},
+                                            {"error", thrown}});
+  Completion c = dispatch_event_at(vm, doc, 0, event);
+  t_reporting_exception = false;
+  if (c.thrown) push_console_line(4, "Uncaught " + c.value.to_string());
+}
 
 Completion dispatch_event_at(Vm& vm, const dom::SharedDocument& doc, size_t target, const Value& event) {
   if (!event.is_object()) return throw_error("TypeError: dispatchEvent: the argument is not an Event");

@@ -39,6 +39,8 @@ base::Result<std::string> decode_data_url(std::string_view text) {
 
 void set_script_fetcher(ScriptFetcher fetcher) { t_script_fetcher = fetcher; }
 
+bool script_fetcher_installed() { return t_script_fetcher != nullptr; }
+
 void reset_script_source_count() { t_sources_loaded = 0; }
 
 base::Result<std::string> fetch_script_source(std::string_view text) {

@@ -75,22 +75,6 @@ void fire_script_error(Vm& vm, const dom::SharedDocument& doc, const PageScript&
   run_host_events_and_jobs(vm);
 }
 
-// HTML §8.1.4.6 "report an exception": an ErrorEvent at the window, which
-// listeners may cancel; an error inside one of them is only a console line.
-void report_exception(Vm& vm, const dom::SharedDocument& doc, const Value& thrown,
-                      const std::optional<std::string>& url) {
-  std::string text = uncaught_summary(thrown);
-  Value event = make_event_object("error", {{"cancelable", Value::boolean(true)},
-                                            {"message", Value::from_string(std::move(text))},
-                                            {"filename", Value::from_string(url.value_or(document_url()))},
-                                            {"lineno", Value::number(0)},
-                                            {"colno", Value::number(0)},
-                                            {"error", thrown}});
-  vm.steps = 0;
-  Completion c = dispatch_event_at(vm, doc, doc->borrow()->root(), event);
-  if (c.thrown) push_console_line(4, uncaught_error_line(c.value, std::nullopt));
-}
-
 void run_one_page_script(Vm& vm, const dom::SharedDocument& doc, const PageScript& script) {
   set_current_script(script.url ? std::nullopt : std::optional<std::string>(script.text), script.url);
   auto program = parse_program(script.text);
@@ -110,9 +94,55 @@ void run_one_page_script(Vm& vm, const dom::SharedDocument& doc, const PageScrip
   set_current_script(std::nullopt, std::nullopt);
   if (c.thrown) {
     push_console_line(4, uncaught_error_line(c.value, script.url));
-    report_exception(vm, doc, c.value, script.url);
+    vm.steps = 0;
+    report_exception_to_window(vm, doc, c.value);
   }
   run_host_events_and_jobs(vm);
+}
+
+// Script elements that script inserted and that have not run yet, in
+// insertion order, after the script that inserted them: an inline one runs
+// its text, an external one loads through `fetch_script_source` and gets
+// "load" after it ran, or "error" (and runs nothing). Without a script
+// fetcher (an embedder with no network) external ones stay queued. Rounds
+// are bounded as a script may insert scripts without end.
+void run_queued_inserted_scripts(Vm& vm, const dom::SharedDocument& doc) {
+  std::vector<size_t> kept;
+  for (int round = 0; round < 1000; ++round) {
+    const std::vector<size_t> queued = take_inserted_scripts_after(0);
+    if (queued.empty()) break;
+    for (size_t node : queued) {
+      std::optional<std::string> src;
+      PageScript script;
+      {
+        auto d = doc->borrow();
+        if (auto a = d->get_attribute(node, "src")) src = std::string(*a);
+        else script.text = script_text_of(*d, node);
+      }
+      if (src && !script_fetcher_installed()) {
+        kept.push_back(node);
+        continue;
+      }
+      note_started_script(node);
+      if (!src) {
+        run_one_page_script(vm, doc, script);
+        continue;
+      }
+      script.url = src;
+      base::Result<std::string> text = fetch_script_source(*src);
+      if (!text) {
+        fire_script_error(vm, doc, script, {0, text.error(), node});
+        continue;
+      }
+      script.text = std::move(*text);
+      run_one_page_script(vm, doc, script);
+      vm.steps = 0;
+      Completion c = dispatch_event_at(vm, doc, node, make_event_object("load", {}));
+      if (c.thrown) push_console_line(4, uncaught_error_line(c.value, std::nullopt));
+      run_host_events_and_jobs(vm);
+    }
+  }
+  for (size_t node : kept) queue_inserted_script(node);
 }
 
 bool is_load_target(const dom::SharedDocument& doc, size_t node) {
@@ -184,6 +214,7 @@ std::unique_ptr<Vm> run_page_scripts(dom::SharedDocument doc, std::span<const Pa
       fire_script_error(*vm, doc, scripts[i], options.load_failures[next_failure]);
     else
       run_one_page_script(*vm, doc, scripts[i]);
+    run_queued_inserted_scripts(*vm, doc);
   }
   fire_load_events(*vm, doc);
   // The page's timers, jobs and host events run before it is handed back,
