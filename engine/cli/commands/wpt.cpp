@@ -47,7 +47,8 @@ struct WptResults {
   };
   std::mutex lock;
   std::vector<std::string> started;  // names in the harness's order, as tests were made
-  std::vector<Subtest> finished;
+  std::vector<Subtest> finished;     // from the completion callback, in the harness's order
+  std::vector<Subtest> provisional;  // results as each test finished, for a run stopped early
   std::optional<int> harness;  // 0 OK, 1 ERROR, 2 TIMEOUT, 3 PRECONDITION_FAILED
   std::string harness_message;
   bool printed = false;
@@ -70,10 +71,9 @@ std::string escape_name(std::string_view name) {
   return out;
 }
 
-std::string one_line(std::string_view text) { return escape_name(text); }
-
 // report(0, name): a test was made; report(1, name, status, message): its
-// result at completion; report(2, "", status, message): the harness status.
+// result at completion; report(2, "", status, message): the harness status;
+// report(3, name, status, message): a result as its test finished.
 js::Completion wpt_report_native(const js::Value&, const js::Value* args, size_t argc) {
   const int kind = static_cast<int>(js::arg_at(args, argc, 0).to_number());
   std::string name = js::arg_at(args, argc, 1).to_string();
@@ -85,6 +85,8 @@ js::Completion wpt_report_native(const js::Value&, const js::Value* args, size_t
   if (kind == 0) r.started.push_back(std::move(name));
   else if (kind == 1)
     r.finished.push_back({std::move(name), static_cast<int>(status.to_number()), std::move(message_text)});
+  else if (kind == 3)
+    r.provisional.push_back({std::move(name), static_cast<int>(status.to_number()), std::move(message_text)});
   else if (kind == 2 && !r.harness) {
     r.harness = static_cast<int>(status.to_number());
     r.harness_message = std::move(message_text);
@@ -92,17 +94,26 @@ js::Completion wpt_report_native(const js::Value&, const js::Value* args, size_t
   return js::Completion::normal(js::Value());
 }
 
-// Prints the lines once: each finished subtest, then the started ones that
-// never finished as TIMEOUT, the summary, the messages on stderr.
+// Prints the lines once: each finished subtest, then, when the harness did
+// not complete, the started ones that never finished as TIMEOUT; the
+// summary; the messages on stderr.
 void print_results(WptResults& r, bool stopped) {
   if (r.printed) return;
   r.printed = true;
   std::vector<WptResults::Subtest> all = r.finished;
-  if (!r.harness || stopped) {
+  if (!r.harness) {
+    // The tests in the order they were made, each with the first result of
+    // its name not taken yet; the others are unfinished.
+    std::vector<bool> taken(r.provisional.size(), false);
     for (const std::string& name : r.started) {
-      bool known = false;
-      for (const WptResults::Subtest& s : all) known = known || s.name == name;
-      if (!known) all.push_back({name, 2, ""});
+      size_t i = 0;
+      while (i < r.provisional.size() && (taken[i] || r.provisional[i].name != name)) ++i;
+      if (i < r.provisional.size()) {
+        taken[i] = true;
+        all.push_back(r.provisional[i]);
+      } else {
+        all.push_back({name, 2, ""});
+      }
     }
   }
   size_t passed = 0, failed = 0, timed_out = 0;
@@ -113,12 +124,15 @@ void print_results(WptResults& r, bool stopped) {
     else if (s.status == 1 || s.status == 4) word = "FAIL", ++failed;
     else ++timed_out;
     out += std::string(word) + " " + escape_name(s.name) + "\n";
-    if (s.status != 0 && !s.message.empty()) err += "# " + escape_name(s.name) + ": " + one_line(s.message) + "\n";
+    if (s.status != 0 && !s.message.empty()) err += "# " + escape_name(s.name) + ": " + escape_name(s.message) + "\n";
   }
   std::string harness = "TIMEOUT";
-  if (r.harness && !stopped) harness = *r.harness == 0 ? "OK" : *r.harness == 2 ? "TIMEOUT" : "ERROR";
-  if (r.harness && !r.harness_message.empty()) err += "# harness: " + one_line(r.harness_message) + "\n";
-  if (!r.harness || stopped) err += "# harness: the run was stopped before the harness completed\n";
+  if (r.harness) harness = *r.harness == 0 ? "OK" : *r.harness == 2 ? "TIMEOUT" : "ERROR";
+  if (r.harness && !r.harness_message.empty()) err += "# harness: " + escape_name(r.harness_message) + "\n";
+  if (!r.harness) {
+    err += stopped ? "# harness: the run was stopped at its time limit\n"
+                   : "# harness: the page ended before the harness completed\n";
+  }
   out += "summary: " + std::to_string(passed) + " passed, " + std::to_string(failed) + " failed, " +
          std::to_string(timed_out) + " timed out, harness " + harness + "\n";
   std::fputs(err.c_str(), stderr);
@@ -160,6 +174,7 @@ std::string reporter_script(double multiplier) {
          "  var report = __wpt_report__;\n"
          "  setup({output: false, timeout_multiplier: " + std::to_string(multiplier) + "});\n"
          "  add_test_state_callback(function (t) { if (t.phase === t.phases.INITIAL) report(0, t.name); });\n"
+         "  add_result_callback(function (t) { report(3, t.name, t.status, t.message); });\n"
          "  add_completion_callback(function (tests, status) {\n"
          "    for (var i = 0; i < tests.length; i++) report(1, tests[i].name, tests[i].status, tests[i].message);\n"
          "    report(2, '', status.status, status.message);\n"
@@ -229,7 +244,7 @@ int run_wpt(const WptRun& run) {
       collected = shot::collect_scripts_with_sources(*d);
     }
     js::set_console_sink([](uint8_t level, std::string_view line) {
-      if (level >= 4) std::fprintf(stderr, "# console: %s\n", one_line(line).c_str());
+      if (level >= 4) std::fprintf(stderr, "# console: %s\n", escape_name(line).c_str());
     });
     js::PageRunOptions options;
     options.extra_globals = [](js::Vm& vm) {

@@ -28,6 +28,11 @@ esac
 expect_out "a test that never finishes" 'PASS done at once
 TIMEOUT never done
 summary: 1 passed, 0 failed, 1 timed out, harness TIMEOUT' bounded "$CLI" wpt --timeout 50 "$d/timeout.html"
+# A page that never settles: 5 s past its time the runner stops, with the
+# result that came in and TIMEOUT for the rest.
+expect_out "a page stopped at its time limit" 'PASS finished before the page hangs
+TIMEOUT unfinished when the runner stops
+summary: 1 passed, 0 failed, 1 timed out, harness TIMEOUT' bounded "$CLI" wpt --timeout 100 "$d/hang.html"
 expect_out "an error outside the tests" 'PASS before the error
 summary: 1 passed, 0 failed, 0 timed out, harness ERROR' bounded "$CLI" wpt "$d/error.html"
 err=$(bounded "$CLI" wpt "$d/error.html" 2>&1 >/dev/null)
