@@ -16,6 +16,7 @@
 #include "js/document_state.h"
 #include "js/dom_bindings.h"
 #include "js/event_objects.h"
+#include "js/object.h"
 #include "url/url.h"
 
 namespace js {
