@@ -227,7 +227,15 @@ TEST(DomEvents, DocumentMembersAndCollections) {
   });
 }
 
-js::ScriptFetcher g_fetcher_seen = nullptr;
+TEST(DomEvents, TheWindowsLocationAndURLMembers) {
+  auto at_page = [] { js::store_page_string("http://a.test:81/x/y.html?q=1#h"); };
+  EXPECT_EQ(joined(run_page("<body>",
+                            "console.log(location.pathname, location.search, location.hash, location.host,"
+                            " location.origin, document.URL, document.body.location.pathname)",
+                            50'000'000, at_page)),
+            "/x/y.html ?q=1 #h a.test:81 http://a.test:81 http://a.test:81/x/y.html?q=1#h /x/y.html");
+}
+
 std::string g_fetched_url;
 
 base::Result<js::ScriptResponse> answering_fetcher(std::string_view url) {
