@@ -221,6 +221,9 @@ TEST(DomEvents, DocumentMembersAndCollections) {
       {"var a = document.getElementById('a1'); a.setAttribute('Data-K', 'v'); console.log(a.getAttribute('data-k'),"
        " a.hasAttribute('DATA-K'), a.getAttribute('none')); a.removeAttribute('data-k'); console.log(a.hasAttribute('data-k'))",
        "v true null | false"},
+      {"console.log(document.getElementsByName('n').map(function (e) { return e.id }).join(','),"
+       " document.getElementsByName('none').length, document.body.getElementsByName)",
+       "a1 0 undefined"},
       {"console.log(document.getElementsByTagName('A').length, document.getElementsByTagName('*').length > 10,"
        " document.body.contains(document.getElementById('a2')), document.getElementById('a2').contains(document.body))",
        "3 true true false"},

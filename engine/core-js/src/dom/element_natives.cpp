@@ -129,6 +129,15 @@ Completion get_elements_by_class_name_native(const Value& self, const Value* arg
   }));
 }
 
+// HTML §3.1.5: the elements whose name attribute is the argument, in tree order.
+Completion get_elements_by_name_native(const Value& self, const Value* args, size_t argc) {
+  const std::string wanted = name_argument(args, argc);
+  return Completion::normal(descendants_where(self, [&](const dom::Document& doc, size_t n) {
+    const dom::ElementData* e = doc.node(n).element();
+    return e->ns == dom::kHtmlNamespace && doc.get_attribute(n, "name") == std::optional<std::string_view>(wanted);
+  }));
+}
+
 Completion insert_before_native(const Value& self, const Value* args, size_t argc) {
   if (!is_node_wrapper(self) || argc == 0 || !is_node_wrapper(args[0])) return throw_error("TypeError: insertBefore: the node is not a Node");
   const Value& child = args[0];
@@ -283,6 +292,7 @@ Value read_node_member(const dom::SharedDocument& handle, const dom::Document& d
     if (name == "createComment") return shared_native(create_comment_native);
     if (name == "createDocumentFragment") return shared_native(create_fragment_native);
     if (name == "createEvent") return shared_native(create_event_native);
+    if (name == "getElementsByName") return shared_native(get_elements_by_name_native);
   }
   return reflected_attribute(doc, node, name);
 }
