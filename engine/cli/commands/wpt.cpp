@@ -169,10 +169,14 @@ class Watchdog {
   std::thread thread_;
 };
 
-std::string reporter_script(double multiplier) {
+// The reporter: the runner keeps the harness's timeout itself (testharness.js
+// "explicit_timeout", ended through its exposed timeout()), and hands every
+// test, result and the completion to __wpt_report__.
+std::string reporter_script(uint64_t timeout_ms) {
   return "(function () {\n"
          "  var report = __wpt_report__;\n"
-         "  setup({output: false, timeout_multiplier: " + std::to_string(multiplier) + "});\n"
+         "  setup({output: false, explicit_timeout: true});\n"
+         "  setTimeout(function () { timeout(); }, " + std::to_string(timeout_ms) + ");\n"
          "  add_test_state_callback(function (t) { if (t.phase === t.phases.INITIAL) report(0, t.name); });\n"
          "  add_result_callback(function (t) { report(3, t.name, t.status, t.message); });\n"
          "  add_completion_callback(function (tests, status) {\n"
@@ -198,37 +202,21 @@ struct WptRun {
 };
 
 int run_wpt(const WptRun& run) {
-  // The page itself is fetched first, to read its timeout; the reporter
-  // then scales the harness timeout to the one this run uses.
-  std::optional<uint64_t> timeout = run.timeout_ms;
-  const bool script_test = run.page_path.find(".any.html") != std::string::npos ||
-                           run.page_path.find(".window.html") != std::string::npos;
-  std::unique_ptr<cli::WptServer> server;
-  std::string page_text;
-  std::string page_url;
-  for (int pass = 0; pass < 2; ++pass) {
-    const uint64_t ms = timeout.value_or(kNormalTimeoutMs);
-    server = std::make_unique<cli::WptServer>(run.root, reporter_script(static_cast<double>(ms) / kNormalTimeoutMs));
-    if (server->port() == 0) return cli::fail("wpt: cannot open a loopback port");
-    page_url = "http://127.0.0.1:" + std::to_string(server->port()) + run.page_path;
-    std::optional<url::Url> u = url::parse(page_url);
-    if (!u) return cli::fail("wpt: bad test path: " + run.page_path);
-    base::Result<net::FetchResponse> page = net::fetch(*u);
-    if (!page) return cli::fail("wpt: " + page.error());
-    if (page->status != 200) return cli::fail("wpt: the test page answered status " + std::to_string(page->status));
-    page_text = page->text();
-    if (timeout) break;
-    dom::Document probe = html::parse_document(page_text);
-    timeout = has_long_timeout_meta(probe) ? kLongTimeoutMs : kNormalTimeoutMs;
-    if (*timeout == kNormalTimeoutMs) break;
-    // The reporter of the long page scales against the long default.
-    server = std::make_unique<cli::WptServer>(run.root, reporter_script(1.0));
-    if (server->port() == 0) return cli::fail("wpt: cannot open a loopback port");
-    page_url = "http://127.0.0.1:" + std::to_string(server->port()) + run.page_path;
-    break;
-  }
-  (void)script_test;
-  Watchdog watchdog(*timeout + kStopGraceMs);
+  cli::WptServer server(run.root);
+  if (server.port() == 0) return cli::fail("wpt: cannot open a loopback port");
+  const std::string page_url = "http://127.0.0.1:" + std::to_string(server.port()) + run.page_path;
+  std::optional<url::Url> u = url::parse(page_url);
+  if (!u) return cli::fail("wpt: bad test path: " + run.page_path);
+  // The page is read first for its timeout (10 s, 60 s for a long page,
+  // unless --timeout says otherwise), which the reporter then keeps.
+  base::Result<net::FetchResponse> page = net::fetch(*u);
+  if (!page) return cli::fail("wpt: " + page.error());
+  if (page->status != 200) return cli::fail("wpt: the test page answered status " + std::to_string(page->status));
+  const std::string page_text = page->text();
+  const uint64_t timeout = run.timeout_ms.value_or(
+      has_long_timeout_meta(html::parse_document(page_text)) ? kLongTimeoutMs : kNormalTimeoutMs);
+  server.set_reporter(reporter_script(timeout));
+  Watchdog watchdog(timeout + kStopGraceMs);
   layout::run_on_layout_thread([&] {
     dom::Document parsed = html::parse_document(page_text);
     const dom::SharedDocument doc = dom::make_shared_document(std::move(parsed));

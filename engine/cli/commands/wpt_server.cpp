@@ -153,8 +153,7 @@ ServedFile serve_wpt_path(const std::filesystem::path& root, std::string_view pa
   return {200, std::string(content_type_of(*file)), std::move(*body)};
 }
 
-WptServer::WptServer(std::filesystem::path root, std::string reporter)
-    : root_(std::move(root)), reporter_(std::move(reporter)) {
+WptServer::WptServer(std::filesystem::path root) : root_(std::move(root)) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return;
   listener_ = net::sys::Socket(fd);
@@ -170,6 +169,11 @@ WptServer::WptServer(std::filesystem::path root, std::string reporter)
   }
   port_ = ntohs(addr.sin_port);
   acceptor_ = std::thread([this] { accept_loop(); });
+}
+
+void WptServer::set_reporter(std::string reporter) {
+  std::lock_guard hold(reporter_lock_);
+  reporter_ = std::move(reporter);
 }
 
 WptServer::~WptServer() {
@@ -211,7 +215,12 @@ void WptServer::answer(net::sys::Socket socket) {
   } else {
     std::string_view target = line.substr(sp1 + 1, sp2 - sp1 - 1);
     target = target.substr(0, target.find_first_of("?#"));
-    file = serve_wpt_path(root_, target, reporter_);
+    std::string reporter;
+    {
+      std::lock_guard hold(reporter_lock_);
+      reporter = reporter_;
+    }
+    file = serve_wpt_path(root_, target, reporter);
   }
   std::string reply = "HTTP/1.1 " + std::to_string(file.status) + (file.status == 200 ? " OK" : " Error") +
                       "\r\nContent-Type: " + file.content_type +

@@ -6,10 +6,12 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "net/sys.h"
 
@@ -39,17 +41,20 @@ ServedFile serve_wpt_path(const std::filesystem::path& root, std::string_view pa
 
 class WptServer {
  public:
-  WptServer(std::filesystem::path root, std::string reporter);
+  explicit WptServer(std::filesystem::path root);
   ~WptServer();
   WptServer(const WptServer&) = delete;
   WptServer& operator=(const WptServer&) = delete;
   // 0 when the listening socket could not be opened.
   uint16_t port() const { return port_; }
+  // What /resources/testharnessreport.js answers from now on.
+  void set_reporter(std::string reporter);
 
  private:
   void accept_loop();
   void answer(net::sys::Socket socket);
   std::filesystem::path root_;
+  std::mutex reporter_lock_;
   std::string reporter_;
   net::sys::Socket listener_;
   uint16_t port_ = 0;

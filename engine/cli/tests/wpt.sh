@@ -28,6 +28,15 @@ esac
 expect_out "a test that never finishes" 'PASS done at once
 TIMEOUT never done
 summary: 1 passed, 0 failed, 1 timed out, harness TIMEOUT' bounded "$CLI" wpt --timeout 50 "$d/timeout.html"
+# The harness timeout: 60 s on a long page, whatever --timeout gives.
+expect_out "a long page" 'PASS done after 30 s
+summary: 1 passed, 0 failed, 0 timed out, harness OK' bounded "$CLI" wpt "$d/long.html"
+expect_out "a long page with a shorter timeout" 'TIMEOUT done after 30 s
+summary: 0 passed, 0 failed, 1 timed out, harness TIMEOUT' bounded "$CLI" wpt --timeout 20000 "$d/long.html"
+sed '/name=timeout/d' "$d/long.html" > "$d/normal.html"
+expect_out "the same page without its long timeout" 'TIMEOUT done after 30 s
+summary: 0 passed, 0 failed, 1 timed out, harness TIMEOUT' bounded "$CLI" wpt "$d/normal.html"
+
 # A page that never settles: 5 s past its time the runner stops, with the
 # result that came in and TIMEOUT for the rest.
 expect_out "a page stopped at its time limit" 'PASS finished before the page hangs
