@@ -54,6 +54,8 @@ PASS the META title
 summary: 2 passed, 0 failed, 0 timed out, harness OK' bounded "$CLI" wpt "$d/script.any.js"
 expect_out "a test for other scopes only" 'summary: 0 passed, 0 failed, 0 timed out, harness OK' \
   bounded "$CLI" wpt "$d/worker-only.any.js"
+printf 'test(function () {}, "in a worker");\n' > "$d/scope.worker.js"
+expect_out "a worker test" 'summary: 0 passed, 0 failed, 0 timed out, harness OK' bounded "$CLI" wpt "$d/scope.worker.js"
 
 expect_fail "no file" "$CLI" wpt
 expect_fail "a missing file" "$CLI" wpt "$d/none.html"
