@@ -7,12 +7,14 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "command.h"
@@ -104,13 +106,13 @@ void print_results(WptResults& r, bool stopped) {
   if (!r.harness) {
     // The tests in the order they were made, each with the first result of
     // its name not taken yet; the others are unfinished.
-    std::vector<bool> taken(r.provisional.size(), false);
+    std::unordered_map<std::string_view, std::deque<size_t>> by_name;
+    for (size_t i = 0; i < r.provisional.size(); ++i) by_name[r.provisional[i].name].push_back(i);
     for (const std::string& name : r.started) {
-      size_t i = 0;
-      while (i < r.provisional.size() && (taken[i] || r.provisional[i].name != name)) ++i;
-      if (i < r.provisional.size()) {
-        taken[i] = true;
-        all.push_back(r.provisional[i]);
+      auto it = by_name.find(name);
+      if (it != by_name.end() && !it->second.empty()) {
+        all.push_back(r.provisional[it->second.front()]);
+        it->second.pop_front();
       } else {
         all.push_back({name, 2, ""});
       }
