@@ -18,6 +18,9 @@ namespace js {
 
 namespace {
 
+// The longest text a replacement builds, as for concatenation.
+constexpr size_t kMaxReplacedBytes = size_t{1} << 30;
+
 const Regex& compiled_of(const Value& re) { return *static_cast<const Regex*>(re.regex()->compiled.get()); }
 
 Completion new_regex_value(std::string pattern, std::string flags) {
@@ -266,6 +269,7 @@ Completion string_replace(Vm& vm, const Value& self, const Value* args, size_t a
     } else {
       out += substitution(replacement_text, m, subject);
     }
+    if (out.size() > kMaxReplacedBytes) return throw_error("RangeError: Invalid string length");
     done = m.end;
   }
   out += text_of(subject, done, subject.size());
