@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -18,16 +17,12 @@
 #include <vector>
 
 #include "command.h"
-#include "dom/shared_document.h"
+#include "page_road.h"
 #include "html/parser.h"
 #include "js/builtins.h"
-#include "js/dom_bindings.h"
-#include "js/event_objects.h"
-#include "js/page_scripts.h"
 #include "js/vm.h"
 #include "layout/driver.h"
 #include "net/fetch_pipeline.h"
-#include "shot/engine_thread_state.h"
 #include "shot/page_scripts.h"
 #include "url/url.h"
 #include "wpt_server.h"
@@ -219,35 +214,18 @@ int run_wpt(const WptRun& run) {
       has_long_timeout_meta(html::parse_document(page_text)) ? kLongTimeoutMs : kNormalTimeoutMs);
   server.set_reporter(reporter_script(timeout));
   Watchdog watchdog(timeout + kStopGraceMs);
-  layout::run_on_layout_thread([&] {
-    dom::Document parsed = html::parse_document(page_text);
-    const dom::SharedDocument doc = dom::make_shared_document(std::move(parsed));
-    js::set_viewport_size(800.0f, 600.0f);
-    js::store_page_string(page_url);
-    shot::set_current_page(doc, "", 800);
-    js::set_layout_callback(shot::relayout_for_script);
-    js::set_script_fetcher(shot::fetch_script_response);
-    js::reset_script_source_count();
-    shot::ScriptsWithSources collected;
-    {
-      auto d = doc->borrow();
-      collected = shot::collect_scripts_with_sources(*d);
-    }
-    js::set_console_sink([](uint8_t level, std::string_view line) {
-      if (level >= 4) std::fprintf(stderr, "# console: %s\n", escape_name(line).c_str());
-    });
-    js::PageRunOptions options;
-    options.extra_globals = [](js::Vm& vm) {
-      vm.globals.insert_or_assign(js::BindingKey("__wpt_report__"), js::Value::new_native(wpt_report_native));
-    };
-    options.load_failures = std::move(collected.failures);
-    std::unique_ptr<js::Vm> vm = js::run_page_scripts(doc, collected.scripts, options);
-    js::set_console_sink(nullptr);
-    js::set_layout_callback(nullptr);
-    js::set_script_fetcher(nullptr);
-    vm.reset();
-    js::reset_page_bindings();
-  });
+  cli::PageRoad road;
+  road.url = page_url;
+  road.width = 800;
+  road.height = 600.0f;
+  road.external_scripts = true;
+  road.console = [](uint8_t level, std::string_view line) {
+    if (level >= 4) std::fprintf(stderr, "# console: %s\n", escape_name(line).c_str());
+  };
+  road.options.extra_globals = [](js::Vm& vm) {
+    vm.globals.insert_or_assign(js::BindingKey("__wpt_report__"), js::Value::new_native(wpt_report_native));
+  };
+  layout::run_on_layout_thread([&] { cli::run_page_road(page_text, std::move(road)); });
   WptResults& r = results();
   std::lock_guard hold(r.lock);
   print_results(r, false);
