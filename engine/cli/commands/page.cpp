@@ -2,19 +2,14 @@
 // document printed as a headless browser's DOM dump shows it.
 #if __has_include("shot/page_scripts.h")
 #include <charconv>
-#include <memory>
 #include <string>
 
 #include "command.h"
-#include "dom/shared_document.h"
+#include "page_road.h"
 #include "html/parser.h"
 #include "html/tree_dump.h"
-#include "js/document_state.h"
 #include "js/dom_bindings.h"
-#include "js/page_scripts.h"
-#include "js/vm.h"
 #include "layout/driver.h"
-#include "shot/engine_thread_state.h"
 #include "shot/page_scripts.h"
 
 namespace {
@@ -47,35 +42,21 @@ std::string dom_dump_text(const dom::Document& doc) {
 }
 
 void run_page(const std::string& html_text, const std::string& page_url, uint32_t width, PageDump dump) {
-  dom::Document parsed = html::parse_document(html_text);
-  parsed.attach_declarative_shadow_roots();
-  parsed.apply_autofocus();
-  const dom::SharedDocument doc = dom::make_shared_document(std::move(parsed));
-  js::set_viewport_size(static_cast<float>(width), kPageViewportHeight);
-  js::store_page_string(page_url);
-  shot::set_current_page(doc, "", width);
-  js::set_layout_callback(shot::relayout_for_script);
-  std::vector<js::PageScript> scripts;
-  {
-    auto d = doc->borrow();
-    scripts = shot::collect_scripts(*d, std::nullopt);
-  }
+  cli::PageRoad road;
+  road.url = page_url;
+  road.width = width;
+  road.height = kPageViewportHeight;
   // Console lines go out as they are written, so none is lost to the log's cap.
-  js::set_console_sink([](uint8_t, std::string_view line) {
+  road.console = [](uint8_t, std::string_view line) {
     std::string out(line);
     out += '\n';
     cli::write_stdout(out);
-  });
-  std::unique_ptr<js::Vm> vm = js::run_page_scripts(doc, scripts);
-  js::set_console_sink(nullptr);
-  js::set_layout_callback(nullptr);
-  {
-    auto d = doc->borrow();
-    if (dump == PageDump::Html) cli::write_stdout(dom_dump_text(*d));
-    else if (dump == PageDump::Tree) cli::write_stdout(html::dump_tree(*d, d->root()));
-  }
-  vm.reset();
-  js::reset_page_bindings();
+  };
+  road.done = [dump](const dom::Document& d) {
+    if (dump == PageDump::Html) cli::write_stdout(dom_dump_text(d));
+    else if (dump == PageDump::Tree) cli::write_stdout(html::dump_tree(d, d.root()));
+  };
+  cli::run_page_road(html_text, std::move(road));
 }
 
 int run_page_command(cli::Args args) {

@@ -123,9 +123,12 @@ TEST(RealmGlobals, SharedAndDistinctCells) {
   EXPECT_EQ(global(g, "this").bits(), global_object.bits());
   EXPECT_TRUE(global_object.props()->entries.empty());
   // One native under several names, each name its own cell.
+  // The event interfaces are constructors (pages use `new`): their shared
+  // native is the "__construct__" of each.
+  auto native_of = [](Value v) { return v.is_object() ? js::get_own(v, "__construct__").value_or(Value()) : v; };
   for (auto [a, b] : {std::pair{"UIEvent", "MouseEvent"}, {"clearTimeout", "clearInterval"},
                       {"decodeURI", "decodeURIComponent"}, {"requestIdleCallback", "requestAnimationFrame"}}) {
-    Value x = global(g, a), y = global(g, b);
+    Value x = native_of(global(g, a)), y = native_of(global(g, b));
     ASSERT_TRUE(x.is_heap_kind(js::HeapKind::Native)) << a;
     EXPECT_EQ(x.native_fn(), y.native_fn()) << a;
     EXPECT_NE(x.bits(), y.bits()) << a;

@@ -53,6 +53,10 @@ bool layout_fresh();
 // when it has none).
 NodeBox ensure_layout(size_t node);
 
+// The script that runs now, for document.currentScript: the text of an
+// inline script or the URL of an external one (both none between scripts).
+void set_current_script(std::optional<std::string> inline_text, std::optional<std::string> url);
+
 // ---- member access on a node wrapper ----
 
 // The member `name` of the node's wrapper; undefined when nothing answers.

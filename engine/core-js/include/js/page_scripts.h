@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "dom/shared_document.h"
 #include "js/value.h"
@@ -21,6 +22,15 @@ struct PageScript {
   std::string text;
 };
 
+// An external script whose source did not load, at its place in the run
+// order: its element (when known) gets an "error" event in the script's
+// turn and nothing runs.
+struct ScriptLoadFailure {
+  size_t index = 0;  // the position in the script list
+  std::string error;
+  std::optional<size_t> node;
+};
+
 struct PageRunOptions {
   // The interpreter's step limit for each script and each drain.
   uint64_t step_limit = 50'000'000;
@@ -30,6 +40,11 @@ struct PageRunOptions {
   // and what is done with its completion value before the page's scripts run.
   std::string_view prelude;
   std::function<void(Vm&, Value)> after_prelude;
+  // Called once the window names are bound, before any script runs (an
+  // embedder adds its own natives here).
+  std::function<void(Vm&)> extra_globals;
+  // The scripts of the list that failed to load, in list order.
+  std::vector<ScriptLoadFailure> load_failures;
 };
 
 // Builds the page's realm with document, window and self bound to the

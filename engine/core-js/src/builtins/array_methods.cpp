@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "builtins/dom_hooks.h"
+#include "builtins/regex_methods.h"
 #include "js/buffers.h"
 #include "js/builtins.h"
 #include "method_table.h"
@@ -416,9 +417,13 @@ Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value
     case IntrinsicId::GenNext: return generator_resume(vm, self, ResumeMode::Next, arg_at(args, argc, 0));
     case IntrinsicId::GenReturn: return generator_resume(vm, self, ResumeMode::Return, arg_at(args, argc, 0));
     case IntrinsicId::GenThrow: return generator_resume(vm, self, ResumeMode::Throw, arg_at(args, argc, 0));
+    case IntrinsicId::StrReplace: return string_replace(vm, self, args, argc, false);
+    case IntrinsicId::StrReplaceAll: return string_replace(vm, self, args, argc, true);
     case IntrinsicId::RemoveNode:
     case IntrinsicId::AppendChild:
     case IntrinsicId::CreateElement:
+    case IntrinsicId::DispatchEvent:
+    case IntrinsicId::ElementClick:
       if (const DomHooks* hooks = dom_hooks()) return hooks->call(vm, id, self, args, argc);
       return throw_error(std::string(intrinsic_name(id)) + " is not supported yet");
     default: return throw_error(std::string(intrinsic_name(id)) + " is not supported yet");

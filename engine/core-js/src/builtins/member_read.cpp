@@ -3,6 +3,7 @@
 
 #include "base/utf8.h"
 #include "builtins/dom_hooks.h"
+#include "builtins/regex_methods.h"
 #include "js/builtins.h"
 #include "js/bytecode.h"
 #include "js/object.h"
@@ -90,6 +91,7 @@ Value get_member(const Value& v, std::string_view name) {
       if (name == "replace") return shared_intrinsic(IntrinsicId::StrReplace);
       if (name == "replaceAll") return shared_intrinsic(IntrinsicId::StrReplaceAll);
       if (name == "toString" || name == "valueOf") return shared_native(native_this_to_string);
+      if (Value m = string_regex_method_native(name); !m.is_undefined()) return m;
       return or_universal(string_method_native(name), name);
     case HeapKind::Symbol: {
       if (name == "description") {
@@ -122,6 +124,7 @@ Value get_member(const Value& v, std::string_view name) {
       if (name == "hasIndices") return Value::boolean(false);
       if (name == "lastIndex") return Value::number(static_cast<double>(re.last_index));
       if (name == "toString") return shared_native(native_this_to_string);
+      if (Value m = regex_method_native(name); !m.is_undefined()) return m;
       return universal_method(name);
     }
     case HeapKind::Function: {

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "base/utf8.h"
+#include "builtins/regex_methods.h"
 #include "js/builtins.h"
 #include "method_table.h"
 
@@ -176,6 +177,7 @@ Completion str_split(const Value& self, const Value* args, size_t argc) {
     out.push_back(Value::from_string(std::move(s)));
     return Completion::normal(Value::new_array(std::move(out)));
   }
+  if (args[0].is_heap_kind(HeapKind::Regex)) return string_regex_split(self, args[0], arg_at(args, argc, 1));
   std::string sep = args[0].to_string();
   if (sep.empty()) {
     for (char32_t c : base::utf8_to_utf32(s)) out.push_back(Value::from_char(c));

@@ -183,11 +183,11 @@
   function axProperties(el) {
     var out = [];
     if (el.hasAttribute("aria-disabled"))
-      out.push({ name: "disabled", value: { value: el.getAttribute("aria-disabled") === "true" } });
+      out.push({ name: "disabled", value: { type: "boolean", value: el.getAttribute("aria-disabled") === "true" } });
     if (el.hasAttribute("aria-checked"))
-      out.push({ name: "checked", value: { value: el.getAttribute("aria-checked") } });
+      out.push({ name: "checked", value: { type: "tristate", value: el.getAttribute("aria-checked") } });
     if (el.hasAttribute("aria-expanded"))
-      out.push({ name: "expanded", value: { value: el.getAttribute("aria-expanded") === "true" } });
+      out.push({ name: "expanded", value: { type: "booleanOrUndefined", value: el.getAttribute("aria-expanded") === "true" } });
     return out;
   }
   function countElements(el) {

@@ -1,46 +1,169 @@
-// The per-thread registry of event listeners that addEventListener fills:
-// (target node, event type, listener) in registration order.
+// The per-thread listener list that addEventListener fills, in registration
+// order, and the abort-signal bindings of registrations made with a signal
+// option. Both lists are scanned linearly; dispatchers copy what they call
+// out of the list before calling it.
 #include <string>
 #include <vector>
 
 #include "base/thread_cell.h"
 #include "dom/listener_registry.h"
+#include "dom/query_natives.h"
+#include "js/buffers.h"
 #include "js/builtins.h"
 #include "js/cycles.h"
+#include "js/vm.h"
 
 namespace js {
 
 namespace {
 
-// The registry holds values: the collector's thread tables are touched
-// first so that they outlive it when the thread ends.
+struct AbortBinding {
+  std::string type;
+  const HeapCell* signal;  // identity only, never dereferenced
+  size_t node;
+  Value listener;
+  bool capture;
+};
+
+// The lists hold values: the collector's thread tables are touched first so
+// that they outlive them when the thread ends.
 base::ThreadCell<std::vector<ListenerRegistration>>& listener_cell() {
   (void)possible_root_count();
   thread_local base::ThreadCell<std::vector<ListenerRegistration>> registry;
   return registry;
 }
 
-thread_local base::ThreadCell<std::vector<ListenerRegistration>>& NODE_LISTENERS = listener_cell();
+base::ThreadCell<std::vector<AbortBinding>>& binding_cell() {
+  (void)possible_root_count();
+  thread_local base::ThreadCell<std::vector<AbortBinding>> bindings;
+  return bindings;
+}
+
+thread_local base::ThreadCell<std::vector<ListenerRegistration>>& EVENT_LISTENERS = listener_cell();
+thread_local base::ThreadCell<std::vector<AbortBinding>>& ABORT_BINDINGS = binding_cell();
+
+struct ListenerOptions {
+  bool once = false;
+  bool capture = false;
+  Value signal;
+};
+
+// DOM Standard "flatten more": an options object gives once, capture and
+// signal (read in that order); any other value is the capture flag.
+ListenerOptions read_listener_options(const Value* args, size_t argc, bool with_once_and_signal) {
+  ListenerOptions o;
+  if (argc < 3) return o;
+  const Value& v = args[2];
+  if (!v.is_object()) {
+    o.capture = v.to_boolean();
+    return o;
+  }
+  if (with_once_and_signal) o.once = get_member(v, "once").to_boolean();
+  o.capture = get_member(v, "capture").to_boolean();
+  if (with_once_and_signal) o.signal = get_member(v, "signal");
+  return o;
+}
+
+// Removes every record of (node, type), or with a listener only those of
+// that listener and capture flag.
+void remove_matching(size_t node, std::string_view type, const Value* listener, bool capture) {
+  auto list = EVENT_LISTENERS.borrow_mut();
+  (void)remove_listener_records(*list, ListenerFilter{node, type, listener, capture});
+}
+
+// A bare call (`addEventListener(...)` in a page script) has no receiver:
+// it is the window's, as a sloppy-mode call's this is the global object.
+Value receiver_or_window(const Value& self) {
+  if (!self.is_undefined()) return self;
+  Vm* vm = current_vm();
+  if (!vm) return self;
+  auto it = vm->globals.find("window");
+  return it == vm->globals.end() ? self : it->second;
+}
 
 }  // namespace
 
-Completion native_add_event_listener(const Value& self, const Value* args, size_t argc) {
-  if (!self.is_heap_kind(HeapKind::Dom) || argc < 2 || !is_callable(args[1])) return Completion::normal(Value());
-  ListenerRegistration entry{self.dom_node(), args[0].to_string(), args[1]};
-  auto list = NODE_LISTENERS.borrow_mut();
+Completion native_add_event_listener(const Value& given_self, const Value* args, size_t argc) {
+  const Value self = receiver_or_window(given_self);
+  if (!is_node_wrapper(self) || argc < 2) return Completion::normal(Value());
+  std::string type = args[0].to_string();
+  // A null listener registers nothing (DOM Standard "add an event listener").
+  if (args[1].is_nullish()) return Completion::normal(Value());
+  ListenerOptions o = read_listener_options(args, argc, true);
+  const size_t node = self.dom_node();
+  if (o.signal.is_object()) {
+    if (get_member(o.signal, "aborted").to_boolean()) return Completion::normal(Value());
+    ABORT_BINDINGS.borrow_mut()->push_back({type, o.signal.cell(), node, args[1], o.capture});
+  }
+  auto list = EVENT_LISTENERS.borrow_mut();
   for (const ListenerRegistration& known : *list)
-    if (known.node == entry.node && known.type == entry.type && strict_equals(known.listener, entry.listener))
+    if (known.node == node && known.type == type && known.capture == o.capture &&
+        strict_equals(known.listener, args[1]))
       return Completion::normal(Value());
-  list->push_back(std::move(entry));
+  list->push_back({node, std::move(type), args[1], o.once, o.capture});
   return Completion::normal(Value());
 }
 
-std::vector<ListenerRegistration> listener_snapshot() { return *NODE_LISTENERS.borrow(); }
+Completion native_remove_event_listener(const Value& given_self, const Value* args, size_t argc) {
+  const Value self = receiver_or_window(given_self);
+  if (!is_node_wrapper(self)) return Completion::normal(Value());
+  const std::string type = argc ? args[0].to_string() : std::string();
+  const size_t node = self.dom_node();
+  if (argc <= 1) {
+    remove_matching(node, type, nullptr, false);
+    return Completion::normal(Value());
+  }
+  remove_matching(node, type, &args[1], read_listener_options(args, argc, false).capture);
+  return Completion::normal(Value());
+}
+
+std::vector<ListenerRegistration> listener_snapshot() { return *EVENT_LISTENERS.borrow(); }
+
+std::vector<ListenerRegistration> listeners_of(size_t node, std::string_view type) {
+  std::vector<ListenerRegistration> out;
+  auto list = EVENT_LISTENERS.borrow();
+  for (const ListenerRegistration& r : *list)
+    if (r.node == node && r.type == type) out.push_back(r);
+  return out;
+}
+
+bool take_once_listener(size_t node, std::string_view type, const Value& listener, bool capture) {
+  Value gone;
+  auto list = EVENT_LISTENERS.borrow_mut();
+  for (auto it = list->begin(); it != list->end(); ++it) {
+    if (it->once && it->node == node && it->type == type && it->capture == capture &&
+        strict_equals(it->listener, listener)) {
+      gone = std::move(it->listener);
+      list->erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+void remove_listeners_bound_to(const Value& signal) {
+  if (!signal.is_heap()) return;
+  std::vector<AbortBinding> taken;
+  {
+    auto bindings = ABORT_BINDINGS.borrow_mut();
+    std::erase_if(*bindings, [&](AbortBinding& b) {
+      if (b.signal != signal.cell()) return false;
+      taken.push_back(std::move(b));
+      return true;
+    });
+  }
+  for (const AbortBinding& b : taken) remove_matching(b.node, b.type, &b.listener, b.capture);
+}
 
 void clear_listeners() {
-  std::vector<ListenerRegistration> old;  // released once the borrow has ended
-  auto list = NODE_LISTENERS.borrow_mut();
-  old.swap(*list);
+  std::vector<ListenerRegistration> old;  // released once the borrows have ended
+  std::vector<AbortBinding> old_bindings;
+  {
+    auto list = EVENT_LISTENERS.borrow_mut();
+    old.swap(*list);
+  }
+  auto bindings = ABORT_BINDINGS.borrow_mut();
+  old_bindings.swap(*bindings);
 }
 
 }  // namespace js

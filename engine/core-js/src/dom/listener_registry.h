@@ -1,7 +1,10 @@
 #pragma once
-// Event listeners registered by script.
+// Event listeners registered by script on nodes (the window and the document
+// are the document node's wrapper), and the records that tie a registration
+// to an abort signal.
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "js/value.h"
@@ -12,10 +15,24 @@ struct ListenerRegistration {
   size_t node;
   std::string type;
   Value listener;
+  bool once = false;
+  bool capture = false;
 };
 
 // A copy of the registrations, in registration order.
 std::vector<ListenerRegistration> listener_snapshot();
+// The listeners of a node and type in registration order; `capture` picks
+// the records of one flag, `any_phase` takes both.
+std::vector<ListenerRegistration> listeners_of(size_t node, std::string_view type);
+// Removes the first once-record of (node, type, listener, capture); whether
+// one was there.
+bool take_once_listener(size_t node, std::string_view type, const Value& listener, bool capture);
 void clear_listeners();
+
+// Takes every signal binding of `signal` and removes the registrations they
+// made (DOM Standard "signal abort": the listeners added with that signal).
+void remove_listeners_bound_to(const Value& signal);
+
+Completion native_remove_event_listener(const Value& self, const Value* args, size_t argc);
 
 }  // namespace js

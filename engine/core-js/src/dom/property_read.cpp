@@ -9,11 +9,14 @@
 #include "base/ascii.h"
 #include "dom/binding_records.h"
 #include "dom/text_walk.h"
+#include "dom/document_members.h"
+#include "dom/element_natives.h"
 #include "dom/element_queries.h"
 #include "dom/query_natives.h"
 #include "js/builtins.h"
 #include "js/document_state.h"
 #include "js/webgl.h"
+#include "js/vm.h"
 #include "url/url.h"
 
 namespace js {
@@ -231,9 +234,18 @@ Value get_dom_property(const dom::SharedDocument& doc, size_t node, std::string_
     const ReadContext r{doc, *d, node};
     if (Value v = read_first_table(r, name); !v.is_undefined()) return v;
     if (Value v = read_second_table(r, name); !v.is_undefined()) return v;
+    if (Value v = read_document_member(doc, *d, node, name); !v.is_undefined()) return v;
+    if (Value v = read_node_member(doc, *d, node, name); !v.is_undefined()) return v;
     if (Value v = form_named_control(r, name); !v.is_undefined()) return v;
   }
-  return node_expando(node, name).value_or(Value());
+  if (std::optional<Value> own = node_expando(node, name)) return std::move(*own);
+  if (Value v = read_window_member(name); !v.is_undefined()) return v;
+  // The document wrapper is also the window: the realm's globals answer last.
+  if (node == 0)
+    if (Vm* vm = current_vm()) {
+      if (auto it = vm->globals.find(name); it != vm->globals.end()) return it->second;
+    }
+  return Value();
 }
 
 }  // namespace js

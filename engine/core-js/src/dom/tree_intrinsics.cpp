@@ -7,6 +7,7 @@
 
 #include "base/unicode.h"
 #include "dom/binding_records.h"
+#include "dom/event_dispatch.h"
 #include "dom/node_limits.h"
 #include "dom/query_natives.h"
 #include "dom/tree_intrinsics.h"
@@ -132,6 +133,8 @@ Completion call_dom_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const V
     case IntrinsicId::AppendChild: return append_child_arm(vm, self, args, argc);
     case IntrinsicId::RemoveNode: return remove_node_arm(self, args, argc);
     case IntrinsicId::CreateElement: return create_element_arm(self, args, argc);
+    case IntrinsicId::DispatchEvent: return dispatch_event_arm(vm, self, args, argc);
+    case IntrinsicId::ElementClick: return element_click_arm(vm, self);
     default: return throw_error(std::string(intrinsic_name(id)) + " is not supported yet");
   }
 }

@@ -113,12 +113,9 @@ bool loose_equals(const Value& a, const Value& b) {
   if (a.is_nullish()) return b.is_nullish();
   if (b.is_nullish()) return false;
   ValueKind ka = a.kind(), kb = b.kind();
-  if (ka == ValueKind::Str && kb == ValueKind::Str) return a.str() == b.str();
-  if (ka == ValueKind::BigInt && kb == ValueKind::BigInt) return a.bigint() == b.bigint();
-  if (ka == ValueKind::Bool && kb == ValueKind::Bool) return a.bits() == b.bits();
-  if (ka == ValueKind::Function && kb == ValueKind::Function) return strict_equals(a, b);
-  if (ka == ValueKind::Array && kb == ValueKind::Array) return strict_equals(a, b);
-  if (ka == ValueKind::Object && kb == ValueKind::Object) return strict_equals(a, b);
+  // ECMA-262 §7.2.14 step 1: values of one type compare strictly (two
+  // wrappers of one node are the same object).
+  if (ka == kb) return strict_equals(a, b);
   if (ka == ValueKind::Object) {
     if (auto p = get_own(a, "__primitive__")) return loose_equals(*p, b);
   } else if (kb == ValueKind::Object) {

@@ -2,6 +2,7 @@
 // members in the order scripts see them, and the natives behind the calls.
 #include <cmath>
 
+#include "base/utf8.h"
 #include "js/buffers.h"
 #include "js/builtins.h"
 #include "js/conversions.h"
@@ -18,6 +19,38 @@ using Pairs = std::vector<std::pair<std::string, Value>>;
 
 Value native(NativeFn fn) { return Value::new_native(fn); }
 Value proto_of_kind(const char* kind) { return Value::object_from_pairs({{"__proto_kind__", Value::from_str(kind)}}); }
+
+// ECMA-262 §22.1.2.1: each argument is a UTF-16 code unit; a surrogate
+// pair makes one scalar value and a lone surrogate (which a UTF-8 text
+// cannot hold) becomes U+FFFD.
+Completion string_from_char_code(const Value&, const Value* args, size_t argc) {
+  std::string out;
+  for (size_t i = 0; i < argc; ++i) {
+    const auto unit = static_cast<char32_t>(static_cast<uint16_t>(static_cast<int64_t>(args[i].to_number())));
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < argc) {
+      const auto low = static_cast<char32_t>(static_cast<uint16_t>(static_cast<int64_t>(args[i + 1].to_number())));
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        base::utf8_append(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+        ++i;
+        continue;
+      }
+    }
+    base::utf8_append(out, unit >= 0xD800 && unit <= 0xDFFF ? char32_t{0xFFFD} : unit);
+  }
+  return Completion::normal(Value::from_string(std::move(out)));
+}
+
+Completion string_from_code_point(const Value&, const Value* args, size_t argc) {
+  std::string out;
+  for (size_t i = 0; i < argc; ++i) {
+    const double n = args[i].to_number();
+    if (!(n >= 0 && n <= 0x10FFFF) || n != std::floor(n))
+      return throw_error("RangeError: Invalid code point " + args[i].to_string());
+    const auto cp = static_cast<char32_t>(n);
+    base::utf8_append(out, cp >= 0xD800 && cp <= 0xDFFF ? char32_t{0xFFFD} : cp);
+  }
+  return Completion::normal(Value::from_string(std::move(out)));
+}
 
 Completion string_call(const Value&, const Value* args, size_t argc) {
   if (!argc) return Completion::normal(Value::from_str(""));
@@ -131,8 +164,8 @@ Value make_symbol_object(const GlobalBindings&) {
 Value make_string_constructor(const GlobalBindings&) {
   return Value::object_from_pairs({
       {"prototype", proto_of_kind("string")},
-      {"fromCharCode", native(noop_native)},
-      {"fromCodePoint", native(noop_native)},
+      {"fromCharCode", native(string_from_char_code)},
+      {"fromCodePoint", native(string_from_code_point)},
       {"raw", native(noop_native)},
       {"__strctor__", Value::boolean(true)},
       {"__call__", native(string_call)},

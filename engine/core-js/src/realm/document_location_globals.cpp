@@ -27,8 +27,21 @@ bool is_secure_context_url(std::string_view url_text) {
   return host.size() >= 10 && host.ends_with(".localhost");
 }
 
+// The URL's components as the Location interface names them (HTML
+// §7.10.4); a URL that does not parse gives its text as href only.
 Value make_location_global(const GlobalBindings&) {
-  return Value::object_from_pairs({{"href", Value::from_string(document_url())}});
+  const std::string text = document_url();
+  std::optional<url::Url> parsed = url::parse(text);
+  if (!parsed) return Value::object_from_pairs({{"href", Value::from_string(text)}});
+  return Value::object_from_pairs({{"href", Value::from_string(parsed->serialize())},
+                                   {"origin", Value::from_string(parsed->origin())},
+                                   {"protocol", Value::from_string(parsed->protocol())},
+                                   {"host", Value::from_string(parsed->host_and_port())},
+                                   {"hostname", Value::from_string(parsed->host_str())},
+                                   {"port", Value::from_string(parsed->port_str())},
+                                   {"pathname", Value::from_string(parsed->path_str())},
+                                   {"search", Value::from_string(parsed->search())},
+                                   {"hash", Value::from_string(parsed->hash())}});
 }
 
 Value make_origin_global(const GlobalBindings&) {

@@ -3,6 +3,7 @@
 // is read through copies, so a getter may change it freely.
 #include "js/builtins.h"
 #include "js/conversions.h"
+#include "js/dom_bindings.h"
 #include "js/object.h"
 #include "js/vm.h"
 
@@ -11,7 +12,17 @@ namespace js {
 std::optional<Completion> lookup_global_property(Vm& vm, std::string_view name) {
   if (vm.globals.empty()) return std::nullopt;
   auto it = vm.globals.find("globalThis");
-  if (it == vm.globals.end() || !it->second.is_object()) return std::nullopt;
+  if (it == vm.globals.end()) return std::nullopt;
+  // A page's global object is its document wrapper: what script set on it
+  // (testharness.js exposes its functions so) reads as a global name.
+  if (it->second.is_heap_kind(HeapKind::Dom) && it->second.dom_node() == 0) {
+    if (std::optional<Value> v = node_expando(0, name)) return Completion::normal(std::move(*v));
+    // The window's own EventTarget methods are bare names too.
+    if (name == "addEventListener" || name == "removeEventListener" || name == "dispatchEvent")
+      return Completion::normal(get_member(it->second, name));
+    return std::nullopt;
+  }
+  if (!it->second.is_object()) return std::nullopt;
   Value global_object = it->second;
   std::string key = script_key(name);
   if (std::optional<Value> getter = get_own(global_object, "__get_" + key);

@@ -4,10 +4,12 @@
 // placeholder name below; an installer not written yet is `pending_installer`.
 #include <array>
 
+#include "builtins/regex_methods.h"
 #include "js/buffers.h"
 #include "js/debugger_engine.h"
 #include "js/event_loop.h"
 #include "js/wasm_api.h"
+#include "js/event_objects.h"
 #include "realm/global_natives.h"
 #include "realm/global_table.h"
 
@@ -17,8 +19,6 @@ namespace {
 
 // Natives still to come, named by the role their rows give them: each alias
 // gives way to the real function when it lands, in every row that uses it.
-constexpr NativeFn pending_event_constructor = noop_native;
-constexpr NativeFn pending_custom_event_constructor = noop_native;
 constexpr NativeFn pending_fetch = noop_native;
 constexpr NativeFn pending_xhr_constructor = noop_native;
 constexpr NativeFn pending_dynamic_import = noop_native;
@@ -28,7 +28,7 @@ constexpr void pending_installer(GlobalBindings&) {}
 
 constexpr auto kRows = std::to_array<GlobalRow>({
     intrinsic_row("eval", IntrinsicId::Eval),
-    constructor_row("AbortController", noop_native),
+    constructor_row("AbortController", abort_controller_construct),
     made_row("AbortSignal", make_abort_signal_object),
     made_row("indexedDB", make_indexed_db_object),
     installer_row("install_web_audio", pending_installer, ""),
@@ -43,26 +43,26 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     constructor_row("Worker", noop_native),
     made_row("customElements", make_custom_elements_object),
     native_row("fetch", pending_fetch),
-    native_row("Event", pending_event_constructor),
-    native_row("CustomEvent", pending_custom_event_constructor),
-    native_row("UIEvent", pending_event_constructor),
-    native_row("MouseEvent", pending_event_constructor),
-    native_row("PointerEvent", pending_event_constructor),
-    native_row("KeyboardEvent", pending_event_constructor),
-    native_row("FocusEvent", pending_event_constructor),
-    native_row("InputEvent", pending_event_constructor),
-    native_row("WheelEvent", pending_event_constructor),
-    native_row("TouchEvent", pending_event_constructor),
-    native_row("DragEvent", pending_event_constructor),
-    native_row("ClipboardEvent", pending_event_constructor),
-    native_row("CompositionEvent", pending_event_constructor),
-    native_row("ProgressEvent", pending_event_constructor),
-    native_row("MessageEvent", pending_event_constructor),
-    native_row("PopStateEvent", pending_event_constructor),
-    native_row("HashChangeEvent", pending_event_constructor),
-    native_row("AnimationEvent", pending_event_constructor),
-    native_row("TransitionEvent", pending_event_constructor),
-    native_row("ErrorEvent", pending_event_constructor),
+    constructor_row("Event", event_construct, event_construct),
+    constructor_row("CustomEvent", custom_event_construct, custom_event_construct),
+    constructor_row("UIEvent", event_construct, event_construct),
+    constructor_row("MouseEvent", event_construct, event_construct),
+    constructor_row("PointerEvent", event_construct, event_construct),
+    constructor_row("KeyboardEvent", event_construct, event_construct),
+    constructor_row("FocusEvent", event_construct, event_construct),
+    constructor_row("InputEvent", event_construct, event_construct),
+    constructor_row("WheelEvent", event_construct, event_construct),
+    constructor_row("TouchEvent", event_construct, event_construct),
+    constructor_row("DragEvent", event_construct, event_construct),
+    constructor_row("ClipboardEvent", event_construct, event_construct),
+    constructor_row("CompositionEvent", event_construct, event_construct),
+    constructor_row("ProgressEvent", event_construct, event_construct),
+    constructor_row("MessageEvent", event_construct, event_construct),
+    constructor_row("PopStateEvent", event_construct, event_construct),
+    constructor_row("HashChangeEvent", event_construct, event_construct),
+    constructor_row("AnimationEvent", event_construct, event_construct),
+    constructor_row("TransitionEvent", event_construct, event_construct),
+    constructor_row("ErrorEvent", event_construct, event_construct),
     native_row("setTimeout", native_set_timeout),
     native_row("setInterval", native_set_interval),
     native_row("requestAnimationFrame", native_animation_frame),
@@ -155,7 +155,7 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     made_row("performance", make_performance_object),
     made_row("PerformanceObserver", make_performance_observer_constructor),
     made_row("Function", make_function_constructor),
-    constructor_row("RegExp", noop_native, noop_native),
+    constructor_row("RegExp", regexp_construct, regexp_construct),
 
     made_row("Symbol", make_symbol_object),
     made_row("console", make_console_global),

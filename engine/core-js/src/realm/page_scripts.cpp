@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "dom/event_dispatch.h"
 #include "dom/listener_registry.h"
 #include "js/buffers.h"
 #include "js/builtins.h"
@@ -16,6 +17,7 @@
 #include "js/document_state.h"
 #include "js/event_loop.h"
 #include "js/gl.h"
+#include "js/event_objects.h"
 #include "js/dom_bindings.h"
 #include "js/parser.h"
 #include "js/realm.h"
@@ -42,6 +44,8 @@ void reset_page_state() {
   history_reset(document_url());
   reset_performance_time_origin();
   renew_shared_iterator_prototype();
+  reset_script_source_count();
+  set_current_script(std::nullopt, std::nullopt);
 }
 
 void bind_window_names(Vm& vm, const dom::SharedDocument& doc) {
@@ -65,10 +69,22 @@ std::string uncaught_error_line(const Value& thrown, const std::optional<std::st
   return line;
 }
 
-void run_one_page_script(Vm& vm, const PageScript& script) {
+void fire_script_error(Vm& vm, const dom::SharedDocument& doc, const PageScript& script,
+                       const ScriptLoadFailure& failure) {
+  push_console_line(4, failure.error + (script.url ? " (in " + *script.url + ")" : std::string()));
+  if (!failure.node) return;
+  vm.steps = 0;
+  Completion c = dispatch_event_at(vm, doc, *failure.node, make_event_object("error", {}));
+  if (c.thrown) push_console_line(4, uncaught_error_line(c.value, std::nullopt));
+  run_host_events_and_jobs(vm);
+}
+
+void run_one_page_script(Vm& vm, const dom::SharedDocument& doc, const PageScript& script) {
+  set_current_script(script.url ? std::nullopt : std::optional<std::string>(script.text), script.url);
   auto program = parse_program(script.text);
   if (!program) {
     push_console_line(4, "SyntaxError: " + program.error());
+    set_current_script(std::nullopt, std::nullopt);
     return;
   }
   const uint64_t start = vm.compiler.size();
@@ -79,8 +95,58 @@ void run_one_page_script(Vm& vm, const PageScript& script) {
   vm.steps = 0;
   debugger_start_run();
   Completion c = enter_interpreter(vm, vm.compiler.code, start, {}, Env::new_root());
-  if (c.thrown) push_console_line(4, uncaught_error_line(c.value, script.url));
+  set_current_script(std::nullopt, std::nullopt);
+  if (c.thrown) {
+    push_console_line(4, uncaught_error_line(c.value, script.url));
+    vm.steps = 0;
+    report_exception_to_window(vm, doc, c.value);
+  }
   run_host_events_and_jobs(vm);
+}
+
+// Script elements that script inserted and that have not run yet, in
+// insertion order, after the script that inserted them: an inline one runs
+// its text, an external one loads through `fetch_script_source` and gets
+// "load" after it ran, or "error" (and runs nothing). Without a script
+// fetcher (an embedder with no network) external ones stay queued. Rounds
+// are bounded as a script may insert scripts without end.
+void run_queued_inserted_scripts(Vm& vm, const dom::SharedDocument& doc) {
+  std::vector<size_t> kept;
+  for (int round = 0; round < 1000; ++round) {
+    const std::vector<size_t> queued = take_inserted_scripts_after(0);
+    if (queued.empty()) break;
+    for (size_t node : queued) {
+      std::optional<std::string> src;
+      PageScript script;
+      {
+        auto d = doc->borrow();
+        if (auto a = d->get_attribute(node, "src")) src = std::string(*a);
+        else script.text = script_text_of(*d, node);
+      }
+      if (src && !script_fetcher_installed()) {
+        kept.push_back(node);
+        continue;
+      }
+      note_started_script(node);
+      if (!src) {
+        run_one_page_script(vm, doc, script);
+        continue;
+      }
+      script.url = src;
+      base::Result<std::string> text = fetch_script_source(*src);
+      if (!text) {
+        fire_script_error(vm, doc, script, {0, text.error(), node});
+        continue;
+      }
+      script.text = std::move(*text);
+      run_one_page_script(vm, doc, script);
+      vm.steps = 0;
+      Completion c = dispatch_event_at(vm, doc, node, make_event_object("load", {}));
+      if (c.thrown) push_console_line(4, uncaught_error_line(c.value, std::nullopt));
+      run_host_events_and_jobs(vm);
+    }
+  }
+  for (size_t node : kept) queue_inserted_script(node);
 }
 
 bool is_load_target(const dom::SharedDocument& doc, size_t node) {
@@ -99,7 +165,7 @@ void fire_load_events(Vm& vm, const dom::SharedDocument& doc) {
     for (const ListenerRegistration& entry : snapshot) {
       if (entry.type != type || !is_load_target(doc, entry.node)) continue;
       Value target = Value::new_dom_node(doc, entry.node);
-      Value event = Value::object_from_pairs({{"type", Value::from_str(entry.type)}, {"target", target}});
+      Value event = make_event_object(entry.type, {{"target", target}, {"currentTarget", target}});
       vm.steps = 0;
       debugger_start_run();
       // A listener that throws is reported as the page's own error line and
@@ -144,8 +210,18 @@ std::unique_ptr<Vm> run_page_scripts(dom::SharedDocument doc, std::span<const Pa
   bind_window_names(*vm, doc);
   // WebAssembly's prelude comes first: a throw in it is the page's console line.
   if (Completion c = run_wasm_prelude(*vm); c.thrown) push_console_line(4, uncaught_error_line(c.value, std::nullopt));
+  if (options.extra_globals) options.extra_globals(*vm);
   if (!options.prelude.empty()) run_prelude(*vm, options);
-  for (const PageScript& script : scripts) run_one_page_script(*vm, script);
+  size_t next_failure = 0;
+  for (size_t i = 0; i < scripts.size(); ++i) {
+    while (next_failure < options.load_failures.size() && options.load_failures[next_failure].index < i)
+      ++next_failure;
+    if (next_failure < options.load_failures.size() && options.load_failures[next_failure].index == i)
+      fire_script_error(*vm, doc, scripts[i], options.load_failures[next_failure]);
+    else
+      run_one_page_script(*vm, doc, scripts[i]);
+    run_queued_inserted_scripts(*vm, doc);
+  }
   fire_load_events(*vm, doc);
   // The page's timers, jobs and host events run before it is handed back,
   // within the settle loop's bounds.

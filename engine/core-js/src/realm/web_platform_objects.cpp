@@ -2,6 +2,7 @@
 // by member; the natives behind most of them belong to their own subsystems
 // and answer undefined until they are written.
 #include "js/builtins.h"
+#include "js/event_objects.h"
 #include "realm/global_natives.h"
 
 namespace js {
@@ -13,8 +14,9 @@ Value platform_noop() { return Value::new_native(noop_native); }
 }  // namespace
 
 Value make_abort_signal_object(const GlobalBindings&) {
-  return Value::object_from_pairs(
-      {{"__dom_iface__", Value::from_str("AbortSignal")}, {"abort", platform_noop()}, {"timeout", platform_noop()}});
+  return Value::object_from_pairs({{"__dom_iface__", Value::from_str("AbortSignal")},
+                                   {"abort", Value::new_native(abort_signal_abort)},
+                                   {"timeout", Value::new_native(abort_signal_timeout)}});
 }
 
 Value make_indexed_db_object(const GlobalBindings&) {

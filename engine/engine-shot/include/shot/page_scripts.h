@@ -6,6 +6,7 @@
 
 #include "dom/document.h"
 #include "js/dom_bindings.h"
+#include "js/event_objects.h"
 #include "js/page_scripts.h"
 #include "layout/geometry.h"
 #include "url/url.h"
@@ -19,6 +20,19 @@ namespace shot {
 // (read on every call). Inline scripts only: external and module scripts are
 // not loaded here.
 std::vector<js::PageScript> collect_scripts(const dom::Document& doc, const std::optional<url::Url>& page_url);
+
+// The same list with external classic scripts in their places: each source
+// loaded through `js::fetch_script_source` in document order. A source that
+// fails keeps its place (empty text) with a failure record for the page run.
+struct ScriptsWithSources {
+  std::vector<js::PageScript> scripts;
+  std::vector<js::ScriptLoadFailure> failures;
+};
+ScriptsWithSources collect_scripts_with_sources(const dom::Document& doc);
+
+// The script fetcher over the network stack (GET, redirects followed, a
+// fresh cookie jar), for `js::set_script_fetcher`.
+base::Result<js::ScriptResponse> fetch_script_response(std::string_view absolute_url);
 
 // The geometry of a layout as the script engine's box map.
 js::NodeBoxMap script_boxes(const layout::GeometryMap& geometry);

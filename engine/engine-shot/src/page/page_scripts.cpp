@@ -9,11 +9,13 @@
 #include "base/env.h"
 #include "base/unicode.h"
 #include "js/dom_bindings.h"
+#include "js/event_objects.h"
 #include "js/parser.h"
 #include "layout/driver.h"
 #include "layout/geometry.h"
 #include "layout/text_measure.h"
 #include "media/image_decode.h"
+#include "net/fetch_pipeline.h"
 #include "shot/box_images.h"
 #include "shot/fetch_image.h"
 #include "shot/html_prepass.h"
@@ -27,6 +29,8 @@ namespace {
 struct ScriptCandidate {
   std::string inline_text;
   bool deferred = false;
+  std::optional<std::string> src;  // an external script's source URL text
+  dom::NodeId node = 0;
 };
 
 enum class ScriptKind { Classic, Module, Ignored };
@@ -43,7 +47,8 @@ ScriptKind script_kind(const dom::Document& doc, dom::NodeId node) {
 }
 
 // Script elements in document order; the walk does not enter a script.
-void collect_script_elements(const dom::Document& doc, std::vector<ScriptCandidate>& out) {
+// External ones are kept only when `with_sources` is set.
+void collect_script_elements(const dom::Document& doc, std::vector<ScriptCandidate>& out, bool with_sources) {
   std::vector<dom::NodeId> stack{doc.root()};
   while (!stack.empty()) {
     const dom::NodeId n = stack.back();
@@ -51,10 +56,14 @@ void collect_script_elements(const dom::Document& doc, std::vector<ScriptCandida
     if (doc.tag(n) == "script") {
       if (script_kind(doc, n) != ScriptKind::Classic) continue;
       auto src = doc.get_attribute(n, "src");
-      if (src && !base::trim_white_space(*src).empty()) continue;  // external: not loaded here
+      if (src && !base::trim_white_space(*src).empty()) {
+        if (with_sources)
+          out.push_back({"", doc.has_attribute(n, "defer"), std::string(base::trim_white_space(*src)), n});
+        continue;
+      }
       std::string text = js::script_text_of(doc, n);
       if (base::trim_white_space(text).empty()) continue;
-      out.push_back({std::move(text), doc.has_attribute(n, "defer")});
+      out.push_back({std::move(text), doc.has_attribute(n, "defer"), std::nullopt, n});
       continue;
     }
     const std::vector<dom::NodeId>& kids = doc.node(n).children;
@@ -81,22 +90,52 @@ void size_new_data_images(const dom::Document& doc) {
 
 }  // namespace
 
-std::vector<js::PageScript> collect_scripts(const dom::Document& doc, const std::optional<url::Url>&) {
+namespace {
+
+ScriptsWithSources ordered_scripts(const dom::Document& doc, bool with_sources) {
   if (base::env_value_now("OMBRIX_NO_JS")) return {};
   std::vector<ScriptCandidate> candidates;
-  collect_script_elements(doc, candidates);
-  std::vector<js::PageScript> scripts;
+  collect_script_elements(doc, candidates, with_sources);
+  ScriptsWithSources out;
+  std::vector<js::PageScript>& scripts = out.scripts;
   for (bool deferred_pass : {false, true}) {
     for (ScriptCandidate& c : candidates) {
       if (c.deferred != deferred_pass) continue;
-      if (auto parsed = js::parse_program(c.inline_text); !parsed) {
-        std::fprintf(stderr, "engine: skipping unparseable script inline script: %s\n", parsed.error().c_str());
+      js::PageScript& script = scripts.emplace_back();
+      if (c.src) {
+        script.url = c.src;
+        base::Result<std::string> text = js::fetch_script_source(*c.src);
+        if (text) script.text = std::move(*text);
+        else out.failures.push_back({scripts.size() - 1, text.error(), c.node});
         continue;
       }
-      scripts.push_back({std::nullopt, std::move(c.inline_text)});
+      if (auto parsed = js::parse_program(c.inline_text); !parsed) {
+        std::fprintf(stderr, "engine: skipping unparseable script inline script: %s\n", parsed.error().c_str());
+        scripts.pop_back();
+        continue;
+      }
+      script.text = std::move(c.inline_text);
     }
   }
-  return scripts;
+  return out;
+}
+
+}  // namespace
+
+base::Result<js::ScriptResponse> fetch_script_response(std::string_view absolute_url) {
+  std::optional<url::Url> u = url::parse(absolute_url);
+  if (!u) return std::unexpected("cannot resolve script url " + std::string(absolute_url));
+  base::Result<net::FetchResponse> r = net::fetch(*u);
+  if (!r) return std::unexpected(r.error());
+  return js::ScriptResponse{r->status, r->text()};
+}
+
+std::vector<js::PageScript> collect_scripts(const dom::Document& doc, const std::optional<url::Url>&) {
+  return ordered_scripts(doc, false).scripts;
+}
+
+ScriptsWithSources collect_scripts_with_sources(const dom::Document& doc) {
+  return ordered_scripts(doc, true);
 }
 
 js::NodeBoxMap script_boxes(const layout::GeometryMap& geometry) {

@@ -1,0 +1,57 @@
+// The page road shared by `page` and `wpt`.
+#if __has_include("shot/page_scripts.h")
+#include "page_road.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "dom/shared_document.h"
+#include "html/parser.h"
+#include "js/dom_bindings.h"
+#include "js/event_objects.h"
+#include "js/vm.h"
+#include "shot/engine_thread_state.h"
+#include "shot/page_scripts.h"
+
+namespace cli {
+
+void run_page_road(const std::string& html_text, PageRoad road) {
+  dom::Document parsed = html::parse_document(html_text);
+  parsed.attach_declarative_shadow_roots();
+  parsed.apply_autofocus();
+  const dom::SharedDocument doc = dom::make_shared_document(std::move(parsed));
+  js::set_viewport_size(static_cast<float>(road.width), road.height);
+  js::store_page_string(road.url);
+  shot::set_current_page(doc, "", road.width);
+  js::set_layout_callback(shot::relayout_for_script);
+  std::vector<js::PageScript> scripts;
+  if (road.external_scripts) {
+    js::set_script_fetcher(shot::fetch_script_response);
+    js::reset_script_source_count();
+    shot::ScriptsWithSources collected;
+    {
+      auto d = doc->borrow();
+      collected = shot::collect_scripts_with_sources(*d);
+    }
+    scripts = std::move(collected.scripts);
+    road.options.load_failures = std::move(collected.failures);
+  } else {
+    auto d = doc->borrow();
+    scripts = shot::collect_scripts(*d, std::nullopt);
+  }
+  js::set_console_sink(std::move(road.console));
+  std::unique_ptr<js::Vm> vm = js::run_page_scripts(doc, scripts, road.options);
+  js::set_console_sink(nullptr);
+  js::set_layout_callback(nullptr);
+  js::set_script_fetcher(nullptr);
+  if (road.done) {
+    auto d = doc->borrow();
+    road.done(*d);
+  }
+  vm.reset();
+  js::reset_page_bindings();
+}
+
+}  // namespace cli
+#endif

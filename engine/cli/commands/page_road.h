@@ -1,0 +1,31 @@
+#pragma once
+// The page road of `page` and `wpt`: an HTML text parsed as the page at a
+// URL, its scripts run against its document through the DOM bindings, and
+// the document handed to the caller before the realm goes.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "dom/document.h"
+#include "js/page_scripts.h"
+
+namespace cli {
+
+struct PageRoad {
+  std::string url;
+  uint32_t width = 1280;
+  float height = 800.0f;
+  // External classic scripts loaded through the network stack in document
+  // order; otherwise inline scripts only.
+  bool external_scripts = false;
+  // Each console line as it is written (level, text).
+  std::function<void(uint8_t, std::string_view)> console;
+  js::PageRunOptions options;
+  // The document once the page settled, before the realm is released.
+  std::function<void(const dom::Document&)> done;
+};
+
+// Runs the page; call it on the layout thread (large stack).
+void run_page_road(const std::string& html_text, PageRoad road);
+
+}  // namespace cli

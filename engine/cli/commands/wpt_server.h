@@ -1,0 +1,65 @@
+#pragma once
+// The web-platform-tests file server of `wpt`: a folder served over
+// HTTP/1.1 GET on a free 127.0.0.1 port for one run, with the window
+// wrappers the suite's own server builds for `.any.js` and `.window.js`
+// files and the runner's own testharnessreport.js.
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "net/sys.h"
+
+namespace cli {
+
+// What a script test file asks of its wrapper (`// META:` lines).
+struct ScriptTestMeta {
+  std::string title;
+  std::vector<std::string> scripts;
+  bool long_timeout = false;
+  bool runs_in_window = true;  // false when `global=` names no window scope
+};
+ScriptTestMeta read_script_test_meta(std::string_view source);
+// The window page for a script test at `script_path` (site-absolute).
+std::string script_test_wrapper(const ScriptTestMeta& meta, std::string_view script_path);
+
+struct ServedFile {
+  uint16_t status = 200;
+  std::string content_type;
+  std::string body;
+};
+// The answer for a request path (query and fragment already removed):
+// `reporter` for /resources/testharnessreport.js, a wrapper for
+// X.any.html / X.window.html when X.any.js / X.window.js exists, the file
+// under `root`, else 404; a path that leaves `root` is refused (403).
+ServedFile serve_wpt_path(const std::filesystem::path& root, std::string_view path, const std::string& reporter);
+
+class WptServer {
+ public:
+  explicit WptServer(std::filesystem::path root);
+  ~WptServer();
+  WptServer(const WptServer&) = delete;
+  WptServer& operator=(const WptServer&) = delete;
+  // 0 when the listening socket could not be opened.
+  uint16_t port() const { return port_; }
+  // What /resources/testharnessreport.js answers from now on.
+  void set_reporter(std::string reporter);
+
+ private:
+  void accept_loop();
+  void answer(net::sys::Socket socket);
+  std::filesystem::path root_;
+  std::mutex reporter_lock_;
+  std::string reporter_;
+  net::sys::Socket listener_;
+  uint16_t port_ = 0;
+  std::atomic<bool> stopping_{false};
+  std::thread acceptor_;
+};
+
+}  // namespace cli

@@ -1,0 +1,1 @@
+function helper() { return 42; }

@@ -1,0 +1,2 @@
+// META: global=worker
+test(function () {}, "not in a window");

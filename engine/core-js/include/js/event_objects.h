@@ -1,0 +1,76 @@
+#pragma once
+// Event objects, abort signals and external script sources as the DOM
+// bindings make them: events and signals are ordinary objects whose members
+// are plain data properties and natives.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/result.h"
+#include "js/value.h"
+
+namespace js {
+
+// The current time in whole milliseconds since the Unix epoch: the thread's
+// fixed clock when one is set, else the system clock.
+uint64_t now_ms();
+// Sets (or, with nullopt, clears) this thread's fixed clock.
+void set_fixed_clock_ms(std::optional<uint64_t> ms);
+
+// A new event: "type", "bubbles", "cancelable", "defaultPrevented",
+// "isTrusted", "timeStamp", "eventPhase", "composedPath", "preventDefault",
+// "stopPropagation", "stopImmediatePropagation" in this order, then `extra`
+// (an entry whose key is already there replaces that value in place).
+Value make_event_object(std::string_view type, std::vector<std::pair<std::string, Value>> extra);
+
+Completion event_prevent_default(const Value& self, const Value* args, size_t argc);
+Completion event_stop_propagation(const Value& self, const Value* args, size_t argc);
+Completion event_stop_immediate_propagation(const Value& self, const Value* args, size_t argc);
+Completion event_composed_path(const Value& self, const Value* args, size_t argc);
+// new Event(type, init) and the event interfaces that share it; `this` is
+// ignored, so it answers the same with and without `new`.
+Completion event_construct(const Value& self, const Value* args, size_t argc);
+// new CustomEvent(type, init): an Event with "detail" (null when absent).
+Completion custom_event_construct(const Value& self, const Value* args, size_t argc);
+
+// A new AbortSignal: "aborted" false, "reason" undefined, "onabort" null,
+// then "throwIfAborted", "addEventListener", "removeEventListener".
+Value make_abort_signal();
+Completion abort_controller_construct(const Value& self, const Value* args, size_t argc);
+Completion abort_controller_abort(const Value& self, const Value* args, size_t argc);
+Completion abort_signal_abort(const Value& self, const Value* args, size_t argc);
+Completion abort_signal_timeout(const Value& self, const Value* args, size_t argc);
+Completion abort_signal_throw_if_aborted(const Value& self, const Value* args, size_t argc);
+Completion abort_signal_add_listener(const Value& self, const Value* args, size_t argc);
+Completion abort_signal_remove_listener(const Value& self, const Value* args, size_t argc);
+
+// ---- external script sources ----
+
+// What the embedder's network stack answers for one script URL.
+struct ScriptResponse {
+  uint16_t status = 0;
+  std::string text;  // the body as UTF-8, ill-formed sequences replaced
+};
+// Loads an absolute URL (GET, redirects followed) or gives the network
+// stack's error text.
+using ScriptFetcher = base::Result<ScriptResponse> (*)(std::string_view absolute_url);
+// The fetcher of this thread (null: every non-data source fails with "no
+// network for script sources").
+void set_script_fetcher(ScriptFetcher fetcher);
+bool script_fetcher_installed();
+
+// The most external sources one page run may load, and the largest source.
+inline constexpr size_t kMaxScriptSourcesPerRun = 1000;
+inline constexpr size_t kMaxScriptSourceBytes = size_t{32} << 20;
+
+// The text of the script at `url`: a data URL decoded in place, any other
+// URL resolved against the page URL and fetched. A status outside 200-299
+// is "script load failed: status N": an error page is not a script.
+base::Result<std::string> fetch_script_source(std::string_view url);
+// Forgets how many sources this run loaded (a page's scripts start).
+void reset_script_source_count();
+
+}  // namespace js

@@ -1,0 +1,279 @@
+// The regular-expression methods scripts reach: RegExp (the constructor),
+// test and exec on regex values, and match, search and replace on strings
+// (ECMA-262 §22.2.6 and §22.1.3). Positions count the scalar values of the
+// text, as string lengths and indexes do in this engine.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/utf8.h"
+#include "js/builtins.h"
+#include "js/bytecode.h"
+#include "js/object.h"
+#include "js/regex.h"
+#include "js/vm.h"
+
+namespace js {
+
+namespace {
+
+// The longest text a replacement builds, as for concatenation.
+constexpr size_t kMaxReplacedBytes = size_t{1} << 30;
+
+const Regex& compiled_of(const Value& re) { return *static_cast<const Regex*>(re.regex()->compiled.get()); }
+
+Completion new_regex_value(std::string pattern, std::string flags) {
+  base::Result<Regex> compiled = Regex::compile(pattern, flags);
+  if (!compiled) return throw_error("SyntaxError: Invalid regular expression: /" + pattern + "/: " + compiled.error());
+  auto rec = make_rc<RegexRecord>();
+  rec->source = std::move(pattern);
+  rec->flags = std::move(flags);
+  rec->compiled = std::make_shared<const Regex>(std::move(*compiled));
+  return Completion::normal(Value::new_regex(std::move(rec)));
+}
+
+std::string text_of(std::u32string_view s, size_t from, size_t to) { return base::utf32_to_utf8(s.substr(from, to - from)); }
+
+// One search from `start`; a search that gave up throws.
+base::Result<std::optional<RegexMatch>> search_from(const Regex& re, std::u32string_view subject, size_t start) {
+  if (start > subject.size()) return std::optional<RegexMatch>();
+  return re.exec_at(std::span<const char32_t>(subject.data(), subject.size()), start);
+}
+
+// ECMA-262 §22.2.7.2 RegExpBuiltinExec: lastIndex is read and written for
+// global and sticky expressions only.
+base::Result<std::optional<RegexMatch>> builtin_exec(const Value& re_value, std::u32string_view subject) {
+  const Regex& re = compiled_of(re_value);
+  RegexRecord& rec = *re_value.regex();
+  const bool uses_last_index = re.global || re.sticky;
+  const size_t start = uses_last_index ? rec.last_index : 0;
+  base::Result<std::optional<RegexMatch>> m = search_from(re, subject, start);
+  if (!m) return m;
+  if (uses_last_index) rec.last_index = *m ? (*m)->end : 0;
+  return m;
+}
+
+Value match_array(const RegexMatch& m, std::u32string_view subject, const std::string& input) {
+  std::vector<Value> items{Value::from_string(text_of(subject, m.start, m.end))};
+  for (const auto& capture : m.captures)
+    items.push_back(capture ? Value::from_string(text_of(subject, capture->first, capture->second)) : Value());
+  Value array = Value::new_array(std::move(items));
+  array_extra_prop_set(array, "index", Value::number(static_cast<double>(m.start)));
+  array_extra_prop_set(array, "input", Value::from_string(input));
+  return array;
+}
+
+Completion regex_test(const Value& self, const Value* args, size_t argc) {
+  if (!self.is_heap_kind(HeapKind::Regex)) return throw_error("TypeError: RegExp.prototype.test called on a non-RegExp");
+  const std::u32string subject = base::utf8_to_utf32(arg_at(args, argc, 0).to_string());
+  base::Result<std::optional<RegexMatch>> m = builtin_exec(self, subject);
+  if (!m) return throw_error("RangeError: " + m.error());
+  return Completion::normal(Value::boolean(m->has_value()));
+}
+
+Completion regex_exec(const Value& self, const Value* args, size_t argc) {
+  if (!self.is_heap_kind(HeapKind::Regex)) return throw_error("TypeError: RegExp.prototype.exec called on a non-RegExp");
+  const std::string input = arg_at(args, argc, 0).to_string();
+  const std::u32string subject = base::utf8_to_utf32(input);
+  base::Result<std::optional<RegexMatch>> m = builtin_exec(self, subject);
+  if (!m) return throw_error("RangeError: " + m.error());
+  if (!*m) return Completion::normal(Value::null());
+  return Completion::normal(match_array(**m, subject, input));
+}
+
+// A string pattern as the expression that matches it literally.
+Completion pattern_of(const Value& v, std::string_view flags) {
+  if (v.is_heap_kind(HeapKind::Regex)) return Completion::normal(v);
+  std::string text = v.is_undefined() ? std::string() : v.to_string(), escaped;
+  for (char c : text) {
+    if (std::string_view("\\^$.*+?()[]{}|/").find(c) != std::string_view::npos) escaped += '\\';
+    escaped += c;
+  }
+  return new_regex_value(std::move(escaped), std::string(flags));
+}
+
+// Every match of a global search from 0, an empty match stepping one on.
+base::Result<std::vector<RegexMatch>> all_matches(const Regex& re, std::u32string_view subject) {
+  std::vector<RegexMatch> out;
+  size_t at = 0;
+  while (at <= subject.size()) {
+    base::Result<std::optional<RegexMatch>> m = search_from(re, subject, at);
+    if (!m) return std::unexpected(m.error());
+    if (!*m) break;
+    at = (*m)->end == (*m)->start ? (*m)->end + 1 : (*m)->end;
+    out.push_back(std::move(**m));
+  }
+  return out;
+}
+
+Completion str_match(const Value& self, const Value* args, size_t argc) {
+  Completion pattern = pattern_of(arg_at(args, argc, 0), "");
+  if (pattern.thrown) return pattern;
+  const std::string input = self.to_string();
+  const std::u32string subject = base::utf8_to_utf32(input);
+  const Regex& re = compiled_of(pattern.value);
+  if (!re.global) return regex_exec(pattern.value, &self, 1);
+  base::Result<std::vector<RegexMatch>> all = all_matches(re, subject);
+  if (!all) return throw_error("RangeError: " + all.error());
+  pattern.value.regex()->last_index = 0;
+  if (all->empty()) return Completion::normal(Value::null());
+  std::vector<Value> items;
+  for (const RegexMatch& m : *all) items.push_back(Value::from_string(text_of(subject, m.start, m.end)));
+  return Completion::normal(Value::new_array(std::move(items)));
+}
+
+Completion str_search(const Value& self, const Value* args, size_t argc) {
+  Completion pattern = pattern_of(arg_at(args, argc, 0), "");
+  if (pattern.thrown) return pattern;
+  const std::u32string subject = base::utf8_to_utf32(self.to_string());
+  base::Result<std::optional<RegexMatch>> m = search_from(compiled_of(pattern.value), subject, 0);
+  if (!m) return throw_error("RangeError: " + m.error());
+  return Completion::normal(Value::number(*m ? static_cast<double>((*m)->start) : -1.0));
+}
+
+// ECMA-262 §22.1.3.19.1 GetSubstitution: $$, $&, $`, $' and $n / $nn.
+std::string substitution(std::string_view replacement, const RegexMatch& m, std::u32string_view subject) {
+  std::string out;
+  const size_t groups = m.captures.size();
+  for (size_t i = 0; i < replacement.size(); ++i) {
+    const char c = replacement[i];
+    if (c != '$' || i + 1 == replacement.size()) {
+      out += c;
+      continue;
+    }
+    const char n = replacement[i + 1];
+    if (n == '$') out += '$', ++i;
+    else if (n == '&') out += text_of(subject, m.start, m.end), ++i;
+    else if (n == '`') out += text_of(subject, 0, m.start), ++i;
+    else if (n == '\'') out += text_of(subject, m.end, subject.size()), ++i;
+    else if (n >= '0' && n <= '9') {
+      size_t index = static_cast<size_t>(n - '0');
+      size_t used = 1;
+      if (i + 2 < replacement.size() && replacement[i + 2] >= '0' && replacement[i + 2] <= '9') {
+        const size_t two = index * 10 + static_cast<size_t>(replacement[i + 2] - '0');
+        if (two >= 1 && two <= groups) index = two, used = 2;
+      }
+      if (index >= 1 && index <= groups) {
+        if (const auto& capture = m.captures[index - 1]) out += text_of(subject, capture->first, capture->second);
+        i += used;
+      } else {
+        out += c;
+      }
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+Completion regexp_construct(const Value&, const Value* args, size_t argc) {
+  const Value& pattern = arg_at(args, argc, 0);
+  const Value& flags = arg_at(args, argc, 1);
+  if (pattern.is_heap_kind(HeapKind::Regex))
+    return new_regex_value(pattern.regex()->source, flags.is_undefined() ? pattern.regex()->flags : flags.to_string());
+  return new_regex_value(pattern.is_undefined() ? std::string("(?:)") : pattern.to_string(),
+                         flags.is_undefined() ? std::string() : flags.to_string());
+}
+
+Value regex_method_native(std::string_view name) {
+  if (name == "test") return shared_native(regex_test);
+  if (name == "exec") return shared_native(regex_exec);
+  return Value();
+}
+
+Value string_regex_method_native(std::string_view name) {
+  if (name == "match") return shared_native(str_match);
+  if (name == "search") return shared_native(str_search);
+  return Value();
+}
+
+// ECMA-262 §22.2.6.14 RegExp.prototype[@@split]: the pieces between
+// matches, each match's captures spliced in after its piece; an empty match
+// at the end of the text or where the last one ended splits nothing.
+Completion string_regex_split(const Value& self, const Value& separator, const Value& limit) {
+  const std::u32string subject = base::utf8_to_utf32(self.to_string());
+  const uint32_t lim = limit.is_undefined() ? 0xffffffffu : static_cast<uint32_t>(static_cast<int64_t>(limit.to_number()));
+  std::vector<Value> out;
+  if (lim == 0) return Completion::normal(Value::new_array({}));
+  const Regex& re = compiled_of(separator);
+  if (subject.empty()) {
+    base::Result<std::optional<RegexMatch>> m = search_from(re, subject, 0);
+    if (!m) return throw_error("RangeError: " + m.error());
+    if (!*m) out.push_back(Value::from_str(""));
+    return Completion::normal(Value::new_array(std::move(out)));
+  }
+  size_t piece_start = 0, at = 0;
+  while (at < subject.size()) {
+    base::Result<std::optional<RegexMatch>> m = search_from(re, subject, at);
+    if (!m) return throw_error("RangeError: " + m.error());
+    if (!*m || (*m)->start >= subject.size()) break;
+    const RegexMatch& found = **m;
+    if (found.end == piece_start || found.end == found.start && found.start == piece_start) {
+      at = found.start + 1;
+      continue;
+    }
+    out.push_back(Value::from_string(text_of(subject, piece_start, found.start)));
+    if (out.size() == lim) return Completion::normal(Value::new_array(std::move(out)));
+    for (const auto& capture : found.captures) {
+      out.push_back(capture ? Value::from_string(text_of(subject, capture->first, capture->second)) : Value());
+      if (out.size() == lim) return Completion::normal(Value::new_array(std::move(out)));
+    }
+    piece_start = found.end;
+    at = found.end == found.start ? found.end + 1 : found.end;
+  }
+  out.push_back(Value::from_string(text_of(subject, piece_start, subject.size())));
+  return Completion::normal(Value::new_array(std::move(out)));
+}
+
+Completion string_replace(Vm& vm, const Value& self, const Value* args, size_t argc, bool all) {
+  const Value& search = arg_at(args, argc, 0);
+  const Value& replacement = arg_at(args, argc, 1);
+  const bool search_is_regex = search.is_heap_kind(HeapKind::Regex);
+  if (all && search_is_regex && search.regex()->flags.find('g') == std::string::npos)
+    return throw_error("TypeError: replaceAll must be called with a global RegExp");
+  Completion pattern = pattern_of(search, all ? "g" : "");
+  if (pattern.thrown) return pattern;
+  const std::string input = self.to_string();
+  const std::u32string subject = base::utf8_to_utf32(input);
+  const Regex& re = compiled_of(pattern.value);
+  std::vector<RegexMatch> matches;
+  if (re.global) {
+    base::Result<std::vector<RegexMatch>> found = all_matches(re, subject);
+    if (!found) return throw_error("RangeError: " + found.error());
+    matches = std::move(*found);
+    pattern.value.regex()->last_index = 0;
+  } else {
+    base::Result<std::optional<RegexMatch>> m = search_is_regex ? builtin_exec(pattern.value, subject)
+                                                                 : search_from(re, subject, 0);
+    if (!m) return throw_error("RangeError: " + m.error());
+    if (*m) matches.push_back(std::move(**m));
+  }
+  const bool functional = is_callable(replacement);
+  const std::string replacement_text = functional ? std::string() : replacement.to_string();
+  std::string out;
+  size_t done = 0;
+  for (const RegexMatch& m : matches) {
+    out += text_of(subject, done, m.start);
+    if (functional) {
+      std::vector<Value> call_args{Value::from_string(text_of(subject, m.start, m.end))};
+      for (const auto& capture : m.captures)
+        call_args.push_back(capture ? Value::from_string(text_of(subject, capture->first, capture->second)) : Value());
+      call_args.push_back(Value::number(static_cast<double>(m.start)));
+      call_args.push_back(Value::from_string(input));
+      Completion r = call_function(vm, replacement, Value(), call_args.data(), call_args.size());
+      if (r.thrown) return r;
+      out += r.value.to_string();
+    } else {
+      out += substitution(replacement_text, m, subject);
+    }
+    if (out.size() > kMaxReplacedBytes) return throw_error("RangeError: Invalid string length");
+    done = m.end;
+  }
+  out += text_of(subject, done, subject.size());
+  return Completion::normal(Value::from_string(std::move(out)));
+}
+
+}  // namespace js

@@ -1,0 +1,248 @@
+// Document members answer the document wrapper only (readyState also the
+// html element); window members answer every wrapper alike, with the value
+// the realm's global of that name holds. Collections are snapshots in node
+// creation order; style sheets are visited in tree order.
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/ascii.h"
+#include "base/unicode.h"
+#include "dom/element_queries.h"
+#include "dom/document_members.h"
+#include "dom/text_walk.h"
+#include "js/builtins.h"
+#include "js/document_state.h"
+#include "js/dom_bindings.h"
+#include "js/vm.h"
+#include "url/url.h"
+
+namespace js {
+
+namespace {
+
+thread_local std::optional<std::string> t_current_inline_script;
+thread_local std::optional<std::string> t_current_script_url;
+
+Completion answer_true(const Value&, const Value*, size_t) { return Completion::normal(Value::boolean(true)); }
+
+struct CollectionRule {
+  std::string_view name;
+  std::string_view tags[2];
+  std::string_view needs_attribute;  // empty: every element is kept
+};
+
+constexpr CollectionRule kCollections[] = {
+    {"forms", {"form", ""}, ""},        {"images", {"img", ""}, ""},    {"embeds", {"embed", ""}, ""},
+    {"plugins", {"embed", ""}, ""},     {"scripts", {"script", ""}, ""}, {"links", {"a", "area"}, "href"},
+    {"anchors", {"a", "area"}, "name"},
+};
+
+// Elements below the root whose tag is one of the rule's, sorted by node id
+// (creation order): script-inserted elements come after parsed ones.
+Value collection_of(const dom::SharedDocument& handle, const dom::Document& doc, const CollectionRule& rule) {
+  std::vector<size_t> below;
+  doc.descendants(doc.root(), below);
+  std::vector<size_t> kept;
+  for (size_t n : below) {
+    if (!doc.node(n).is_element()) continue;
+    const std::string_view tag = doc.tag(n);
+    if (tag != rule.tags[0] && (rule.tags[1].empty() || tag != rule.tags[1])) continue;
+    if (!rule.needs_attribute.empty() && !doc.has_attribute(n, rule.needs_attribute)) continue;
+    kept.push_back(n);
+  }
+  std::sort(kept.begin(), kept.end());
+  std::vector<Value> items;
+  items.reserve(kept.size());
+  for (size_t n : kept) items.push_back(Value::new_dom_node(handle, n));
+  return Value::new_array(std::move(items));
+}
+
+bool rel_has_stylesheet(std::string_view rel) {
+  size_t at = 0;
+  while (at < rel.size()) {
+    const size_t end = rel.find_first_of(" \t\n\f\r", at);
+    const std::string_view token = rel.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+    if (base::to_ascii_lower(token) == "stylesheet") return true;
+    if (end == std::string_view::npos) break;
+    at = end + 1;
+  }
+  return false;
+}
+
+Value attribute_text(const dom::Document& doc, size_t n, std::string_view name) {
+  return Value::from_str(doc.get_attribute(n, name).value_or(std::string_view()));
+}
+
+// Pre-order through child lists (template contents included), with a stack.
+Value style_sheets_of(const dom::SharedDocument& handle, const dom::Document& doc) {
+  std::vector<Value> sheets;
+  std::vector<size_t> stack{doc.root()};
+  while (!stack.empty()) {
+    const size_t n = stack.back();
+    stack.pop_back();
+    const std::string_view tag = doc.node(n).is_element() ? doc.tag(n) : std::string_view();
+    if (tag == "link" && rel_has_stylesheet(doc.get_attribute(n, "rel").value_or(""))) {
+      sheets.push_back(Value::object_from_pairs({{"ownerNode", Value::new_dom_node(handle, n)},
+                                                 {"href", attribute_text(doc, n, "href")},
+                                                 {"type", Value::from_str("text/css")},
+                                                 {"disabled", Value::boolean(doc.has_attribute(n, "disabled"))},
+                                                 {"title", Value::null()},
+                                                 {"media", attribute_text(doc, n, "media")},
+                                                 {"cssText", Value::from_str("")}}));
+    } else if (tag == "style") {
+      sheets.push_back(Value::object_from_pairs({{"ownerNode", Value::new_dom_node(handle, n)},
+                                                 {"href", Value::null()},
+                                                 {"type", Value::from_str("text/css")},
+                                                 {"disabled", Value::boolean(false)},
+                                                 {"title", Value::null()},
+                                                 {"media", attribute_text(doc, n, "media")},
+                                                 {"cssText", Value::from_string(text_content_of(doc, n))}}));
+    }
+    const std::vector<size_t>& kids = doc.node(n).children;
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(*it);
+  }
+  return Value::new_array(std::move(sheets));
+}
+
+// Script elements in tree order.
+std::vector<size_t> script_elements(const dom::Document& doc) {
+  std::vector<size_t> below, out;
+  doc.descendants(doc.root(), below);
+  for (size_t n : below)
+    if (doc.node(n).is_element() && doc.tag(n) == "script") out.push_back(n);
+  return out;
+}
+
+Value current_script_of(const dom::SharedDocument& handle, const dom::Document& doc) {
+  if (t_current_inline_script) {
+    const std::string_view wanted = base::trim_white_space(*t_current_inline_script);
+    for (size_t n : script_elements(doc))
+      if (!doc.has_attribute(n, "src") && base::trim_white_space(text_content_of(doc, n)) == wanted)
+        return Value::new_dom_node(handle, n);
+  }
+  if (!t_current_script_url) return Value::null();
+  const std::string& url = *t_current_script_url;
+  for (size_t n : script_elements(doc)) {
+    std::optional<std::string_view> src = doc.get_attribute(n, "src");
+    if (src && (*src == url || (src->size() >= 2 && std::string_view(url).ends_with(*src))))
+      return Value::new_dom_node(handle, n);
+  }
+  return Value::object_from_pairs({{"src", Value::from_string(url)},
+                                   {"tagName", Value::from_str("SCRIPT")},
+                                   {"getAttribute", Value::new_native(null_answer_native)}});
+}
+
+Value first_doctype(const dom::SharedDocument& handle, const dom::Document& doc) {
+  for (size_t child : doc.node(doc.root()).children)
+    if (doc.node(child).doctype()) return Value::new_dom_node(handle, child);
+  return Value::null();
+}
+
+Value by_tag_or_null(const dom::SharedDocument& handle, const dom::Document& doc, std::string_view tag) {
+  std::optional<size_t> n = first_element_by_tag(doc, doc.root(), tag);
+  return n ? Value::new_dom_node(handle, *n) : Value::null();
+}
+
+Value document_title(const dom::Document& doc) {
+  std::optional<size_t> n = first_element_by_tag(doc, doc.root(), "title");
+  if (!n) return Value::from_str("");
+  // HTML §3.1.3: the title's text with ASCII white space stripped and collapsed.
+  std::string text = text_content_of(doc, *n), out;
+  bool space = false;
+  for (char c : text) {
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r') {
+      space = !out.empty();
+      continue;
+    }
+    if (space) out += ' ';
+    space = false;
+    out += c;
+  }
+  return Value::from_string(std::move(out));
+}
+
+Value cookie_text() {
+  std::string out;
+  for (const auto& [name, value] : document_cookies()) {
+    if (!out.empty()) out += "; ";
+    out += name + "=" + value;
+  }
+  return Value::from_string(std::move(out));
+}
+
+Value page_href() {
+  std::string text = document_url();
+  if (auto parsed = url::parse(text)) return Value::from_string(parsed->serialize());
+  return Value::from_string(std::move(text));
+}
+
+}  // namespace
+
+Completion null_answer_native(const Value&, const Value*, size_t) { return Completion::normal(Value::null()); }
+
+void set_current_script(std::optional<std::string> inline_text, std::optional<std::string> url) {
+  t_current_inline_script = std::move(inline_text);
+  t_current_script_url = std::move(url);
+}
+
+Value read_document_member(const dom::SharedDocument& handle, const dom::Document& doc, size_t node,
+                           std::string_view name) {
+  if (name == "readyState" && (node == doc.root() || doc.tag(node) == "html") &&
+      (node == doc.root() || doc.node(node).is_element()))
+    return Value::from_str("complete");
+  if (node != doc.root()) return Value();
+  for (const CollectionRule& rule : kCollections)
+    if (rule.name == name) return collection_of(handle, doc, rule);
+  if (name == "documentElement") return by_tag_or_null(handle, doc, "html");
+  if (name == "head") return by_tag_or_null(handle, doc, "head");
+  if (name == "body") return by_tag_or_null(handle, doc, "body");
+  if (name == "title") return document_title(doc);
+  if (name == "URL" || name == "documentURI") return page_href();
+  if (name == "contentType") return Value::from_str("text/html");
+  if (name == "characterSet" || name == "charset" || name == "inputEncoding") return Value::from_str("UTF-8");
+  if (name == "referrer") return Value::from_str("");
+  if (name == "visibilityState") return Value::from_str("visible");
+  if (name == "compatMode") return Value::from_str(doc.quirks_mode() ? "BackCompat" : "CSS1Compat");
+  if (name == "activeElement") {
+    std::optional<size_t> active = doc.active_element();
+    if (!active) active = first_element_by_tag(doc, doc.root(), "body");
+    return active ? Value::new_dom_node(handle, *active) : Value::null();
+  }
+  if (name == "currentScript") return current_script_of(handle, doc);
+  if (name == "doctype") return first_doctype(handle, doc);
+  if (name == "styleSheets") return style_sheets_of(handle, doc);
+  if (name == "implementation") {
+    return Value::object_from_pairs({{"createHTMLDocument", Value::new_native(noop_native)},
+                                     {"createDocument", Value::new_native(noop_native)},
+                                     {"hasFeature", Value::new_native(answer_true)}});
+  }
+  if (name == "getSelection") return read_window_member(name);
+  if (name == "fullscreenElement" || name == "pointerLockElement" || name == "pictureInPictureElement")
+    return Value::null();
+  if (name == "fullscreenEnabled") return Value::boolean(false);
+  if (name == "defaultView" || name == "parentWindow" || name == "window" || name == "self" || name == "document")
+    return Value::new_dom_node(handle, doc.root());
+  if (name == "cookie") return cookie_text();
+  return Value();
+}
+
+Value read_window_member(std::string_view name) {
+  static constexpr std::string_view kWindowMembers[] = {
+      "localStorage", "sessionStorage", "location", "history", "navigator", "matchMedia", "Intl", "Blob", "File",
+      "FileReader", "WeakMap", "WeakSet", "TextEncoder", "TextDecoder", "MessageChannel", "structuredClone",
+      "ArrayBuffer", "DataView", "MediaSource", "getSelection", "Int8Array", "Uint8Array", "Uint8ClampedArray",
+      "Int16Array", "Uint16Array", "Int32Array", "Uint32Array", "Float32Array", "Float64Array", "BigInt64Array",
+      "BigUint64Array"};
+  if (name == "cookie") return cookie_text();
+  if (std::find(std::begin(kWindowMembers), std::end(kWindowMembers), name) == std::end(kWindowMembers))
+    return Value();
+  Vm* vm = current_vm();
+  if (!vm) return Value();
+  auto it = vm->globals.find(name);
+  return it == vm->globals.end() ? Value() : it->second;
+}
+
+}  // namespace js

@@ -1,0 +1,22 @@
+#pragma once
+// The members that describe the document (its root element, title, URL,
+// state, collections, style sheets, current script) and the members every
+// wrapper answers as the window does.
+#include <cstddef>
+#include <string_view>
+
+#include "dom/document.h"
+#include "js/value.h"
+
+namespace js {
+
+// A document member; undefined when the name is not one or the receiver is
+// not the one the member answers (then the read falls through).
+Value read_document_member(const dom::SharedDocument& handle, const dom::Document& doc, size_t node,
+                           std::string_view name);
+// The native answering null.
+Completion null_answer_native(const Value& self, const Value* args, size_t argc);
+// A window member (the same value on every receiver); undefined otherwise.
+Value read_window_member(std::string_view name);
+
+}  // namespace js

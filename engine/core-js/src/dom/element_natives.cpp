@@ -1,0 +1,300 @@
+// Attribute natives (getAttribute and the rest), the tree searches by tag
+// and class name, insertBefore and contains, sibling links, character data,
+// the node factories and the event members of node wrappers.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/ascii.h"
+#include "dom/element_natives.h"
+#include "dom/element_queries.h"
+#include "dom/listener_registry.h"
+#include "dom/node_limits.h"
+#include "dom/query_natives.h"
+#include "dom/text_walk.h"
+#include "js/builtins.h"
+#include "js/document_state.h"
+#include "js/dom_bindings.h"
+#include "js/event_objects.h"
+#include "js/object.h"
+#include "url/url.h"
+
+namespace js {
+
+namespace {
+
+std::string name_argument(const Value* args, size_t argc) {
+  return argc ? args[0].to_string() : std::string("undefined");
+}
+
+// HTML elements of an HTML document match attribute names ASCII
+// case-insensitively (DOM Standard "get an attribute by name").
+std::string attribute_name(const dom::Document& doc, size_t node, std::string name) {
+  const dom::ElementData* e = doc.node(node).element();
+  if (e && e->ns == dom::kHtmlNamespace) return base::to_ascii_lower(name);
+  return name;
+}
+
+bool is_element_wrapper(const Value& self) {
+  if (!is_node_wrapper(self)) return false;
+  auto d = self.dom_document()->borrow();
+  return d->node(self.dom_node()).is_element();
+}
+
+Completion get_attribute_native(const Value& self, const Value* args, size_t argc) {
+  if (!is_element_wrapper(self)) return Completion::normal(Value::null());
+  auto d = self.dom_document()->borrow();
+  std::optional<std::string_view> v = d->get_attribute(self.dom_node(), attribute_name(*d, self.dom_node(), name_argument(args, argc)));
+  return Completion::normal(v ? Value::from_str(*v) : Value::null());
+}
+
+Completion has_attribute_native(const Value& self, const Value* args, size_t argc) {
+  if (!is_element_wrapper(self)) return Completion::normal(Value::boolean(false));
+  auto d = self.dom_document()->borrow();
+  return Completion::normal(
+      Value::boolean(d->has_attribute(self.dom_node(), attribute_name(*d, self.dom_node(), name_argument(args, argc)))));
+}
+
+Completion set_attribute_native(const Value& self, const Value* args, size_t argc) {
+  if (!is_element_wrapper(self)) return Completion::normal(Value());
+  std::string name;
+  {
+    auto d = self.dom_document()->borrow_mut();
+    name = attribute_name(*d, self.dom_node(), name_argument(args, argc));
+    d->set_attribute(self.dom_node(), name, argc > 1 ? args[1].to_string() : std::string("undefined"));
+  }
+  note_attribute_change(self.dom_document(), self.dom_node(), name);
+  return Completion::normal(Value());
+}
+
+Completion remove_attribute_native(const Value& self, const Value* args, size_t argc) {
+  if (!is_element_wrapper(self)) return Completion::normal(Value());
+  std::string name;
+  {
+    auto d = self.dom_document()->borrow_mut();
+    name = attribute_name(*d, self.dom_node(), name_argument(args, argc));
+    if (!d->has_attribute(self.dom_node(), name)) return Completion::normal(Value());
+    d->remove_attribute(self.dom_node(), name);
+  }
+  note_attribute_change(self.dom_document(), self.dom_node(), name);
+  return Completion::normal(Value());
+}
+
+// The elements below the receiver (itself excluded) in tree order that
+// `keep` accepts, as a new array.
+template <class Keep>
+Value descendants_where(const Value& self, Keep keep) {
+  if (!is_node_wrapper(self)) return Value::new_array({});
+  const dom::SharedDocument& doc = self.dom_document();
+  std::vector<Value> items;
+  auto d = doc->borrow();
+  std::vector<size_t> below;
+  d->descendants(self.dom_node(), below);
+  for (size_t n : below)
+    if (n != self.dom_node() && d->node(n).is_element() && keep(*d, n)) items.push_back(Value::new_dom_node(doc, n));
+  return Value::new_array(std::move(items));
+}
+
+Completion get_elements_by_tag_name_native(const Value& self, const Value* args, size_t argc) {
+  const std::string wanted = name_argument(args, argc);
+  const std::string lower = base::to_ascii_lower(wanted);
+  return Completion::normal(descendants_where(self, [&](const dom::Document& doc, size_t n) {
+    if (wanted == "*") return true;
+    const dom::ElementData* e = doc.node(n).element();
+    return e->tag == (e->ns == dom::kHtmlNamespace ? lower : wanted);
+  }));
+}
+
+Completion get_elements_by_class_name_native(const Value& self, const Value* args, size_t argc) {
+  std::vector<std::string> wanted;
+  const std::string text = name_argument(args, argc);
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = std::min(text.find_first_of(" \t\n\f\r", at), text.size());
+    if (end > at) wanted.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return Completion::normal(descendants_where(self, [&](const dom::Document& doc, size_t n) {
+    if (wanted.empty()) return false;
+    const std::string classes = std::string(doc.get_attribute(n, "class").value_or(""));
+    for (const std::string& w : wanted) {
+      bool found = false;
+      for (size_t at = 0; at < classes.size() && !found;) {
+        const size_t end = std::min(classes.find_first_of(" \t\n\f\r", at), classes.size());
+        found = classes.compare(at, end - at, w) == 0 && end - at == w.size();
+        at = end + 1;
+      }
+      if (!found) return false;
+    }
+    return true;
+  }));
+}
+
+// HTML §3.1.5: the elements whose name attribute is the argument, in tree order.
+Completion get_elements_by_name_native(const Value& self, const Value* args, size_t argc) {
+  const std::string wanted = name_argument(args, argc);
+  return Completion::normal(descendants_where(self, [&](const dom::Document& doc, size_t n) {
+    const dom::ElementData* e = doc.node(n).element();
+    return e->ns == dom::kHtmlNamespace && doc.get_attribute(n, "name") == std::optional<std::string_view>(wanted);
+  }));
+}
+
+Completion insert_before_native(const Value& self, const Value* args, size_t argc) {
+  if (!is_node_wrapper(self) || argc == 0 || !is_node_wrapper(args[0])) return throw_error("TypeError: insertBefore: the node is not a Node");
+  const Value& child = args[0];
+  const dom::SharedDocument& doc = self.dom_document();
+  if (child.dom_document() != doc) return throw_error("HierarchyRequestError: the node belongs to another document");
+  const size_t parent = self.dom_node();
+  std::vector<Value> added;
+  {
+    auto d = doc->borrow_mut();
+    std::optional<size_t> reference;
+    if (argc > 1 && is_node_wrapper(args[1])) {
+      if (args[1].dom_document() != doc || d->parent(args[1].dom_node()) != std::optional<size_t>(parent))
+        return throw_error("NotFoundError: the reference node is not a child of this node");
+      reference = args[1].dom_node();
+    }
+    std::vector<size_t> moving{child.dom_node()};
+    if (d->node(child.dom_node()).kind() == dom::NodeKind::Fragment && !d->is_shadow_root(child.dom_node()))
+      moving = d->children(child.dom_node());
+    for (size_t m : moving) {
+      if (reference == m) continue;
+      auto ok = reference ? d->insert_before(parent, m, *reference) : d->append_child(parent, m);
+      if (!ok) return throw_error("HierarchyRequestError: " + ok.error());
+      added.push_back(Value::new_dom_node(doc, m));
+    }
+  }
+  run_node_insertion_steps(doc, parent, std::move(added), {});
+  return Completion::normal(child);
+}
+
+Completion contains_native(const Value& self, const Value* args, size_t argc) {
+  if (!is_node_wrapper(self) || argc == 0 || !is_node_wrapper(args[0]) || args[0].dom_document() != self.dom_document())
+    return Completion::normal(Value::boolean(false));
+  auto d = self.dom_document()->borrow();
+  std::optional<size_t> n = args[0].dom_node();
+  for (size_t steps = 0; n && steps <= kMaxDocumentNodes; ++steps, n = d->parent(*n))
+    if (*n == self.dom_node()) return Completion::normal(Value::boolean(true));
+  return Completion::normal(Value::boolean(false));
+}
+
+Completion has_child_nodes_native(const Value& self, const Value*, size_t) {
+  if (!is_node_wrapper(self)) return Completion::normal(Value::boolean(false));
+  auto d = self.dom_document()->borrow();
+  return Completion::normal(Value::boolean(!d->node(self.dom_node()).children.empty()));
+}
+
+template <class Make>
+Completion create_node(const Value& self, Make make) {
+  if (!is_node_wrapper(self)) return Completion::normal(Value::null());
+  const dom::SharedDocument& doc = self.dom_document();
+  size_t node = 0;
+  {
+    auto d = doc->borrow_mut();
+    if (node_limit_reached(*d)) return node_limit_error();
+    node = make(*d);
+  }
+  return Completion::normal(Value::new_dom_node(doc, node));
+}
+
+Completion create_comment_native(const Value& self, const Value* args, size_t argc) {
+  const std::string text = name_argument(args, argc);
+  return create_node(self, [&](dom::Document& d) { return d.create_comment(text); });
+}
+
+Completion create_fragment_native(const Value& self, const Value*, size_t) {
+  return create_node(self, [](dom::Document& d) { return d.create_fragment(); });
+}
+
+// document.createEvent("Event") and its legacy aliases: an uninitialised
+// event whose initEvent sets type, bubbles and cancelable.
+Completion init_event_native(const Value& self, const Value* args, size_t argc) {
+  if (!self.is_object()) return Completion::normal(Value());
+  set_property(self, "type", Value::from_string(name_argument(args, argc)));
+  set_property(self, "bubbles", Value::boolean(arg_at(args, argc, 1).to_boolean()));
+  set_property(self, "cancelable", Value::boolean(arg_at(args, argc, 2).to_boolean()));
+  set_property(self, "defaultPrevented", Value::boolean(false));
+  return Completion::normal(Value());
+}
+
+Completion create_event_native(const Value&, const Value*, size_t) {
+  return Completion::normal(make_event_object("", {{"initEvent", Value::new_native(init_event_native)}}));
+}
+
+// A sibling in the parent's child list, skipping template contents.
+Value sibling_of(const dom::SharedDocument& handle, const dom::Document& doc, size_t node, bool next) {
+  std::optional<size_t> parent = doc.parent(node);
+  if (!parent) return Value::null();
+  const std::vector<size_t>& kids = doc.node(*parent).children;
+  for (size_t i = 0; i < kids.size(); ++i) {
+    if (kids[i] != node) continue;
+    if (next) return i + 1 < kids.size() ? Value::new_dom_node(handle, kids[i + 1]) : Value::null();
+    return i > 0 ? Value::new_dom_node(handle, kids[i - 1]) : Value::null();
+  }
+  return Value::null();
+}
+
+Value character_data(const dom::Document& doc, size_t node) {
+  const dom::Node& n = doc.node(node);
+  if (n.kind() != dom::NodeKind::Text && n.kind() != dom::NodeKind::Comment) return Value::null();
+  return Value::from_string(text_content_of(doc, node));
+}
+
+// Attribute reflections: the attribute's text; src and href resolved against
+// the page URL (HTML §2.6.1 "reflect" for URL attributes).
+Value reflected_attribute(const dom::Document& doc, size_t node, std::string_view name) {
+  static constexpr std::string_view kText[] = {"name", "content", "type", "rel", "lang", "dir", "alt", "placeholder", "httpEquiv"};
+  if (!doc.node(node).is_element()) return Value();
+  if (name == "src" || name == "href") {
+    std::optional<std::string_view> v = doc.get_attribute(node, name);
+    if (!v) return Value::from_str("");
+    const std::optional<url::Url> base = url::parse(document_url());
+    if (auto resolved = url::parse(*v, base)) return Value::from_string(resolved->serialize());
+    return Value::from_str(*v);
+  }
+  for (std::string_view t : kText) {
+    if (t != name) continue;
+    const std::string attribute = name == "httpEquiv" ? "http-equiv" : std::string(name);
+    return Value::from_str(doc.get_attribute(node, attribute).value_or(std::string_view()));
+  }
+  return Value();
+}
+
+}  // namespace
+
+Value read_node_member(const dom::SharedDocument& handle, const dom::Document& doc, size_t node,
+                       std::string_view name) {
+  if (name == "getAttribute") return shared_native(get_attribute_native);
+  if (name == "setAttribute") return shared_native(set_attribute_native);
+  if (name == "hasAttribute") return shared_native(has_attribute_native);
+  if (name == "removeAttribute") return shared_native(remove_attribute_native);
+  if (name == "getElementsByTagName") return shared_native(get_elements_by_tag_name_native);
+  if (name == "getElementsByClassName") return shared_native(get_elements_by_class_name_native);
+  if (name == "insertBefore") return shared_native(insert_before_native);
+  if (name == "contains") return shared_native(contains_native);
+  if (name == "hasChildNodes") return shared_native(has_child_nodes_native);
+  if (name == "removeEventListener") return shared_native(native_remove_event_listener);
+  if (name == "dispatchEvent") return shared_intrinsic(IntrinsicId::DispatchEvent);
+  if (name == "click" && doc.node(node).is_element()) return shared_intrinsic(IntrinsicId::ElementClick);
+  if (name == "nextSibling") return sibling_of(handle, doc, node, true);
+  if (name == "previousSibling") return sibling_of(handle, doc, node, false);
+  if (name == "data" || name == "nodeValue") return character_data(doc, node);
+  if (name == "ownerDocument")
+    return node == doc.root() ? Value::null() : Value::new_dom_node(handle, doc.root());
+  if (name == "isConnected") {
+    std::optional<size_t> n = node;
+    for (size_t steps = 0; n && steps <= kMaxDocumentNodes; ++steps) {
+      if (*n == doc.root()) return Value::boolean(true);
+      n = doc.parent(*n);
+    }
+    return Value::boolean(false);
+  }
+  if (node == doc.root()) {
+    if (name == "createComment") return shared_native(create_comment_native);
+    if (name == "createDocumentFragment") return shared_native(create_fragment_native);
+    if (name == "createEvent") return shared_native(create_event_native);
+    if (name == "getElementsByName") return shared_native(get_elements_by_name_native);
+  }
+  return reflected_attribute(doc, node, name);
+}
+
+}  // namespace js

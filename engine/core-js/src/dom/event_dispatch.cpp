@@ -1,0 +1,127 @@
+// Script dispatch of an event through the tree (DOM Standard §2.9
+// "dispatch"): capture from the root down to the target's parent, the
+// target itself, then, when the event bubbles, back up to the root. The
+// listeners of a node are copied out of the list before any of them runs,
+// so a listener that adds or removes listeners changes the next node on;
+// the step limit bounds a dispatch storm started from inside listeners.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dom/event_dispatch.h"
+#include "dom/listener_registry.h"
+#include "dom/query_natives.h"
+#include "js/builtins.h"
+#include "js/conversions.h"
+#include "js/document_state.h"
+#include "js/dom_bindings.h"
+#include "js/event_objects.h"
+#include "js/object.h"
+#include "js/vm.h"
+
+namespace js {
+
+namespace {
+
+enum class Phase : uint8_t { None = 0, Capturing = 1, AtTarget = 2, Bubbling = 3 };
+
+// Set while an exception is being reported, so an error listener that
+// throws is only a console line.
+thread_local bool t_reporting_exception = false;
+
+bool slot_is_true(const Value& event, std::string_view key) {
+  std::optional<Value> v = get_own(event, key);
+  return v && v->is_bool() && v->as_bool();
+}
+
+// The target first, then each ancestor up to the top of its tree.
+std::vector<size_t> propagation_path(const dom::SharedDocument& doc, size_t target) {
+  std::vector<size_t> path{target};
+  auto d = doc->borrow();
+  for (std::optional<size_t> p = d->parent(target); p && path.size() <= kMaxDocumentNodes; p = d->parent(*p))
+    path.push_back(*p);
+  return path;
+}
+
+// Calls the listeners of one node that the phase takes; false once the
+// event's immediate propagation was stopped.
+bool invoke_node_listeners(Vm& vm, const dom::SharedDocument& doc, size_t node, const Value& event, Phase phase) {
+  Value current = Value::new_dom_node(doc, node);
+  set_property(event, "currentTarget", current);
+  set_property(event, "eventPhase", Value::number(static_cast<double>(phase)));
+  const std::string type = get_member(event, "type").to_string();
+  for (const ListenerRegistration& r : listeners_of(node, type)) {
+    if (phase == Phase::Capturing && !r.capture) continue;
+    if (phase == Phase::Bubbling && r.capture) continue;
+    if (r.once && !take_once_listener(node, type, r.listener, r.capture)) continue;
+    Completion c = call_event_listener(vm, r.listener, current, event);
+    if (c.thrown) {
+      if (vm.step_limit && vm.steps > vm.step_limit) return false;
+      push_console_line(4, "Uncaught " + c.value.to_string());
+      report_exception_to_window(vm, doc, c.value);
+    }
+    if (slot_is_true(event, "__stopped_now__")) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void report_exception_to_window(Vm& vm, const dom::SharedDocument& doc, const Value& thrown) {
+  if (t_reporting_exception) return;
+  t_reporting_exception = true;
+  Value event = make_event_object("error", {{"cancelable", Value::boolean(true)},
+                                            {"message", Value::from_string(uncaught_summary(thrown))},
+                                            {"filename", Value::from_string(document_url())},
+                                            {"lineno", Value::number(0)},
+                                            {"colno", Value::number(0)},
+                                            {"error", thrown}});
+  Completion c = dispatch_event_at(vm, doc, 0, event);
+  t_reporting_exception = false;
+  if (c.thrown) push_console_line(4, "Uncaught " + c.value.to_string());
+}
+
+Completion dispatch_event_at(Vm& vm, const dom::SharedDocument& doc, size_t target, const Value& event) {
+  if (!event.is_object()) return throw_error("TypeError: dispatchEvent: the argument is not an Event");
+  if (slot_is_true(event, "__dispatching__"))
+    return throw_error("InvalidStateError: the event is already being dispatched");
+  set_property(event, "__dispatching__", Value::boolean(true));
+  set_property(event, "target", Value::new_dom_node(doc, target));
+  const std::vector<size_t> path = propagation_path(doc, target);
+  const bool bubbles = slot_is_true(event, "bubbles");
+  bool going = !slot_is_true(event, "__stopped__");
+  for (size_t i = path.size(); going && i-- > 1;) {
+    going = invoke_node_listeners(vm, doc, path[i], event, Phase::Capturing) && !slot_is_true(event, "__stopped__");
+  }
+  if (going) going = invoke_node_listeners(vm, doc, target, event, Phase::AtTarget) && !slot_is_true(event, "__stopped__");
+  for (size_t i = 1; going && bubbles && i < path.size(); ++i)
+    going = invoke_node_listeners(vm, doc, path[i], event, Phase::Bubbling) && !slot_is_true(event, "__stopped__");
+  // DOM Standard "dispatch", the last steps: the phase, current target and
+  // flags are cleared, so the same event can be dispatched again.
+  set_property(event, "eventPhase", Value::number(0));
+  set_property(event, "currentTarget", Value::null());
+  (void)delete_property(event, "__dispatching__");
+  (void)delete_property(event, "__stopped__");
+  (void)delete_property(event, "__stopped_now__");
+  if (vm.step_limit && vm.steps > vm.step_limit) return throw_error("RangeError: step limit exceeded");
+  return Completion::normal(Value::boolean(!slot_is_true(event, "defaultPrevented")));
+}
+
+Completion dispatch_event_arm(Vm& vm, const Value& given_self, const Value* args, size_t argc) {
+  Value self = given_self;
+  // A bare dispatchEvent(...) call is the window's.
+  if (self.is_undefined())
+    if (auto it = vm.globals.find("window"); it != vm.globals.end()) self = it->second;
+  if (!is_node_wrapper(self)) return Completion::normal(Value::boolean(true));
+  return dispatch_event_at(vm, self.dom_document(), self.dom_node(), arg_at(args, argc, 0));
+}
+
+Completion element_click_arm(Vm& vm, const Value& self) {
+  if (!is_node_wrapper(self)) return Completion::normal(Value());
+  Value event = make_event_object("click", {{"bubbles", Value::boolean(true)}, {"cancelable", Value::boolean(true)}});
+  Completion c = dispatch_event_at(vm, self.dom_document(), self.dom_node(), event);
+  if (c.thrown) return c;
+  return Completion::normal(Value());
+}
+
+}  // namespace js

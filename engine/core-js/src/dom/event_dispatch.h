@@ -1,0 +1,23 @@
+#pragma once
+// Script dispatch of events through the node tree.
+#include <cstddef>
+
+#include "js/value.h"
+
+namespace js {
+
+struct Vm;
+
+// Dispatches `event` (an Object) at the node; true unless a listener
+// cancelled it. Throws TypeError for a non-object and InvalidStateError for
+// an event already being dispatched.
+Completion dispatch_event_at(Vm& vm, const dom::SharedDocument& doc, size_t target, const Value& event);
+// HTML §8.1.4.6 "report an exception": an ErrorEvent (cancelable, with
+// message, filename, lineno, colno and error) dispatched at the window; an
+// exception while one is reported is not reported again.
+void report_exception_to_window(Vm& vm, const dom::SharedDocument& doc, const Value& thrown);
+// The intrinsic arms of `node.dispatchEvent(event)` and `element.click()`.
+Completion dispatch_event_arm(Vm& vm, const Value& self, const Value* args, size_t argc);
+Completion element_click_arm(Vm& vm, const Value& self);
+
+}  // namespace js

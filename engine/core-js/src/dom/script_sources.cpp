@@ -1,0 +1,62 @@
+// External script sources: data URLs decoded in place (the media type and
+// charset are not read), every other URL resolved against the page URL and
+// loaded through the embedder's fetcher on the calling thread. A load that
+// ends in a status outside 200-299 is an error, not a script: the body of a
+// 404 page never runs.
+#include <string>
+
+#include "base/utf8.h"
+#include "js/document_state.h"
+#include "js/event_objects.h"
+#include "security/digest.h"
+#include "url/host.h"
+#include "url/url.h"
+
+namespace js {
+
+namespace {
+
+thread_local ScriptFetcher t_script_fetcher = nullptr;
+thread_local size_t t_sources_loaded = 0;
+
+base::Result<std::string> decode_data_url(std::string_view text) {
+  std::string_view rest = text.substr(5);
+  const size_t comma = rest.find(',');
+  if (comma == std::string_view::npos) return std::unexpected("malformed data url");
+  const std::string_view meta = rest.substr(0, comma);
+  const std::string_view payload = rest.substr(comma + 1);
+  if (meta.find("base64") != std::string_view::npos) {
+    std::optional<security::Bytes> bytes = security::base64_decode(payload);
+    if (!bytes) return std::unexpected("bad base64 in data url");
+    std::string decoded(bytes->begin(), bytes->end());
+    if (!base::utf8_valid(decoded)) return std::unexpected("data url is not utf-8");
+    return decoded;
+  }
+  return base::utf8_lossy(url::percent_decode(payload));
+}
+
+}  // namespace
+
+void set_script_fetcher(ScriptFetcher fetcher) { t_script_fetcher = fetcher; }
+
+bool script_fetcher_installed() { return t_script_fetcher != nullptr; }
+
+void reset_script_source_count() { t_sources_loaded = 0; }
+
+base::Result<std::string> fetch_script_source(std::string_view text) {
+  if (text.size() >= 5 && text.starts_with("data:")) return decode_data_url(text);
+  const std::optional<url::Url> base = url::parse(document_url());
+  const std::optional<url::Url> target = url::parse(text, base);
+  if (!target) return std::unexpected("cannot resolve script url " + std::string(text));
+  if (t_sources_loaded >= kMaxScriptSourcesPerRun) return std::unexpected("too many script sources");
+  if (!t_script_fetcher) return std::unexpected("no network for script sources");
+  ++t_sources_loaded;
+  base::Result<ScriptResponse> response = t_script_fetcher(target->serialize());
+  if (!response) return std::unexpected(response.error());
+  if (response->status < 200 || response->status > 299)
+    return std::unexpected("script load failed: status " + std::to_string(response->status));
+  if (response->text.size() > kMaxScriptSourceBytes) return std::unexpected("script source too large");
+  return std::move(response->text);
+}
+
+}  // namespace js

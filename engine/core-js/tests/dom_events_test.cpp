@@ -1,0 +1,353 @@
+// Events as page scripts see them: event objects and their natives, script
+// dispatch through the tree with listener options and abort signals, the
+// AbortController texts, the document members and script sources.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/thread.h"
+#include "dom/shared_document.h"
+#include "html/parser.h"
+#include "js/dom_bindings.h"
+#include "js/event_objects.h"
+#include "js/page_scripts.h"
+#include "js/vm.h"
+
+namespace dom_events_test {
+
+// Runs one script on an engine-sized stack against the page; its console
+// lines in order.
+std::vector<std::string> run_page(std::string_view html, const std::string& text, uint64_t step_limit = 50'000'000,
+                                  const std::function<void()>& before = {}) {
+  std::vector<std::string> lines;
+  base::run_with_stack(base::kEngineThreadStack, [&] {
+    dom::SharedDocument doc = dom::make_shared_document(html::parse_document(html));
+    std::vector<js::PageScript> scripts(1);
+    scripts[0].text = text;
+    if (before) before();
+    js::set_console_sink([&](uint8_t, std::string_view line) { lines.emplace_back(line); });
+    js::PageRunOptions options;
+    options.step_limit = step_limit;
+    std::unique_ptr<js::Vm> vm = js::run_page_scripts(doc, scripts, options);
+    js::set_console_sink(nullptr);
+    vm.reset();
+    js::reset_page_bindings();
+  });
+  return lines;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& l : lines) out += (out.empty() ? "" : " | ") + l;
+  return out;
+}
+
+struct Case {
+  const char* script;
+  const char* want;
+};
+
+void expect_cases(std::string_view html, const std::vector<Case>& cases) {
+  for (const Case& c : cases) EXPECT_EQ(joined(run_page(html, c.script)), c.want) << c.script;
+}
+
+TEST(DomEvents, EventObjectsHaveTheElevenKeysInOrderAndMergeExtras) {
+  base::run_with_stack(base::kEngineThreadStack, [] {
+    js::set_fixed_clock_ms(1234);
+    js::Value plain = js::make_event_object("x", {});
+    js::Value merged = js::make_event_object(
+        "y", {{"bubbles", js::Value::boolean(true)}, {"detail", js::Value::number(7)}, {"type", js::Value::from_str("z")}});
+    js::set_fixed_clock_ms(std::nullopt);
+    const std::vector<std::string> base = {"type", "bubbles", "cancelable", "defaultPrevented", "isTrusted", "timeStamp",
+                                           "eventPhase", "composedPath", "preventDefault", "stopPropagation",
+                                           "stopImmediatePropagation"};
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : plain.props()->entries) keys.push_back(k);
+    EXPECT_EQ(keys, base);
+    std::vector<std::string> merged_keys;
+    for (const auto& [k, v] : merged.props()->entries) merged_keys.push_back(k);
+    std::vector<std::string> want = base;
+    want.push_back("detail");
+    EXPECT_EQ(merged_keys, want);
+    // A repeated base key keeps its place and takes the new value.
+    EXPECT_EQ(merged.props()->entries[0].second.to_string(), "z");
+    EXPECT_TRUE(merged.props()->entries[1].second.as_bool());
+    EXPECT_EQ(plain.props()->entries[5].second.to_number(), 1234);
+  });
+}
+
+TEST(DomEvents, ConstructorsAndTheEventNatives) {
+  expect_cases("<body>", {
+      {"var e = new Event('go', {bubbles: true, __x: 1, detail: 2}); console.log(e.type, e.bubbles, e.cancelable,"
+       " e.eventPhase, e.detail, '__x' in e, Object.keys(e).length)",
+       "go true false 0 2 false 12"},
+      // Without `new` the same shape; the aliases share the constructor.
+      {"var e = MouseEvent('m'); console.log(e.type, Object.keys(e).length, typeof new KeyboardEvent('k').preventDefault)",
+       "m 11 function"},
+      {"var c = new CustomEvent('c'); var d = new CustomEvent('c', {detail: 5}); console.log(c.detail, d.detail)",
+       "null 5"},
+      {"var e = new Event('a'); e.preventDefault(); var f = new Event('a', {cancelable: true}); f.preventDefault();"
+       " f.preventDefault(); var g = new Event('a'); g.cancelable = true; g.preventDefault();"
+       " console.log(e.defaultPrevented, f.defaultPrevented, g.defaultPrevented)",
+       "false true true"},
+      {"var e = new Event('a'); console.log(e.composedPath().length); var d = document.createElement('div');"
+       " var s = document.createElement('span'); d.appendChild(s); s.addEventListener('p', function (ev) {"
+       " console.log(ev.composedPath().length, ev.composedPath()[1] === d) }); s.dispatchEvent(new Event('p'))",
+       "0 | 2 true"},
+  });
+}
+
+TEST(DomEvents, DispatchWalksCaptureTargetAndBubblePhases) {
+  const char* page = "<body><div id=outer><p id=inner></p></div>";
+  const char* log_fn =
+      "var out = []; function log(tag) { return function (e) { out.push(tag + e.eventPhase) } }"
+      "var outer = document.getElementById('outer'), inner = document.getElementById('inner');";
+  auto with_log = [&](const std::string& body) { return std::string(log_fn) + body + " console.log(out.join(' '))"; };
+  expect_cases(page, {
+      {with_log("outer.addEventListener('e', log('oc'), true); outer.addEventListener('e', log('ob'));"
+                "inner.addEventListener('e', log('t')); document.addEventListener('e', log('d'));"
+                "out.push(inner.dispatchEvent(new Event('e', {bubbles: true})));").c_str(),
+       "oc1 t2 ob3 d3 true"},
+      // Without bubbles only capture and target listeners run.
+      {with_log("outer.addEventListener('e', log('oc'), {capture: true}); outer.addEventListener('e', log('ob'));"
+                "inner.addEventListener('e', log('t')); inner.dispatchEvent(new Event('e'));").c_str(),
+       "oc1 t2"},
+      // stopPropagation lets the node's other listeners run; the immediate
+      // form ends at once.
+      {with_log("inner.addEventListener('e', function (e) { out.push('a'); e.stopPropagation() });"
+                "inner.addEventListener('e', log('b')); outer.addEventListener('e', log('o'));"
+                "inner.dispatchEvent(new Event('e', {bubbles: true}));"
+                "inner.addEventListener('f', function (e) { out.push('x'); e.stopImmediatePropagation() });"
+                "inner.addEventListener('f', log('y')); inner.dispatchEvent(new Event('f'));").c_str(),
+       "a b2 x"},
+      // once, the duplicate check, removal and a listener added during dispatch.
+      {with_log("var f = log('f'); inner.addEventListener('e', f, {once: true}); inner.addEventListener('e', f);"
+                "inner.addEventListener('e', function () { inner.addEventListener('e', log('late')) });"
+                "inner.dispatchEvent(new Event('e')); inner.dispatchEvent(new Event('e'));").c_str(),
+       "f2 late2"},
+      {with_log("var f = log('f'); inner.addEventListener('e', f, true); inner.removeEventListener('e', f);"
+                "inner.dispatchEvent(new Event('e')); inner.removeEventListener('e', f, true);"
+                "inner.dispatchEvent(new Event('e')); inner.addEventListener('e', f); inner.addEventListener('e', f, true);"
+                "inner.removeEventListener('e'); inner.dispatchEvent(new Event('e'));").c_str(),
+       "f2"},
+      // A cancelled event dispatches false; one listener's error does not stop the next.
+      {with_log("inner.addEventListener('e', function (e) { e.preventDefault(); throw new Error('boom') });"
+                "inner.addEventListener('e', log('next'));"
+                "out.push(inner.dispatchEvent(new Event('e', {cancelable: true})));").c_str(),
+       "Uncaught Error: boom | next2 false"},
+      // A listener's exception is reported to the window's error listeners,
+      // once: an error listener that throws is only a console line.
+      {with_log("addEventListener('error', function (e) { out.push('reported ' + e.message, e.error.name);"
+                " throw new Error('again') }); inner.addEventListener('e', function () { throw new TypeError('bad') });"
+                "inner.dispatchEvent(new Event('e'));").c_str(),
+       "Uncaught TypeError: bad | Uncaught Error: again | reported Uncaught TypeError: bad TypeError"},
+      {"try { document.dispatchEvent(42) } catch (e) { console.log(e.name) }", "TypeError"},
+  });
+}
+
+TEST(DomEvents, AbortSignalsTheirTextsAndListenerRemoval) {
+  expect_cases("<body>", {
+      {"var c = new AbortController(); var s = c.signal; console.log(s.aborted, s.reason, s.onabort, s.throwIfAborted());"
+       " c.abort(); console.log(s.aborted, s.reason.name, s.reason.message);"
+       " try { s.throwIfAborted() } catch (e) { console.log(e === s.reason, e.name) }",
+       "false undefined null undefined | true AbortError signal is aborted without reason | true AbortError"},
+      {"var c = new AbortController(); var r = {}; c.abort(r); try { c.signal.throwIfAborted() } catch (e) {"
+       " console.log(e === r) }",
+       "true"},
+      {"var a = AbortSignal.abort(42), b = AbortSignal.timeout(0); console.log(a.aborted, a.reason, b.aborted);"
+       " console.log(AbortSignal.abort().reason.name)",
+       "true 42 false | AbortError"},
+      // addEventListener sets onabort; abort does not call it;
+      // removeEventListener makes it null whatever function is given.
+      {"var c = new AbortController(); var called = 0; function f() { called++ }"
+       " c.signal.addEventListener('abort', f); var same = c.signal.onabort === f; c.abort();"
+       " c.signal.removeEventListener('abort', function () {});"
+       " console.log(same, called, c.signal.onabort, c.signal.removeEventListener('abort'))",
+       "true 0 null undefined"},
+      // Listeners added with a signal go at its abort; an already aborted
+      // signal registers nothing.
+      {"var c = new AbortController(), n = 0; function f() { n++ } document.addEventListener('e', f);"
+       " document.addEventListener('e', f, {signal: c.signal}); document.dispatchEvent(new Event('e')); c.abort();"
+       " document.dispatchEvent(new Event('e')); document.addEventListener('e', f, {signal: c.signal});"
+       " document.dispatchEvent(new Event('e')); console.log(n)",
+       "1"},
+  });
+}
+
+TEST(DomEvents, DispatchStormsAreBounded) {
+  struct Storm {
+    const char* script;
+    const char* stop;  // a text of the line that ends it
+  };
+  const std::vector<Storm> storms = {
+      // Nested dispatch from a listener ends at the call depth bound.
+      {"document.addEventListener('e', function () { document.dispatchEvent(new Event('e')) });"
+       "document.dispatchEvent(new Event('e')); console.log('after')",
+       "maximum call stack"},
+      // A listener dispatching without end runs out of steps.
+      {"document.addEventListener('e', function () { for (;;) document.dispatchEvent(new Event('f')) });"
+       "document.dispatchEvent(new Event('e')); console.log('after')",
+       "step limit"},
+  };
+  for (const Storm& s : storms) {
+    const std::string lines = joined(run_page("<body>", s.script, 2'000'000));
+    EXPECT_NE(lines.find(s.stop), std::string::npos) << lines;
+  }
+}
+
+TEST(DomEvents, DocumentMembersAndCollections) {
+  const char* page =
+      "<!doctype html><title>  A \n title </title><body><form id=f1></form><img id=i1>"
+      "<a id=a1 href=x name=n>1</a><a id=a2>2</a><area id=r1 href=y><a id=a3 name=m>3</a>"
+      "<link rel='alternate  Stylesheet' href=s.css><style>p{}</style><template><style>q{}</style></template>"
+      "<script id=s1>0</script>";
+  expect_cases(page, {
+      {"function ids(list) { return list.map(function (e) { return e.id }).join(',') }"
+       " console.log(ids(document.forms), ids(document.links), ids(document.anchors), ids(document.scripts))",
+       "f1 a1,r1 a1,a3 s1"},
+      // Collections are in creation order: a script-made image comes last.
+      {"var i = document.createElement('img'); i.id = 'new'; document.body.insertBefore(i, document.body.firstChild);"
+       " console.log(document.images.map(function (e) { return e.id }).join(','), document.body.firstChild.id)",
+       "i1,new new"},
+      {"console.log(document.styleSheets.length, document.styleSheets[0].href, document.styleSheets[2].cssText)",
+       "3 s.css q{}"},
+      {"console.log(document.title, document.characterSet, document.body.characterSet, document.readyState,"
+       " document.documentElement.readyState, document.contentType, document.doctype.nodeName)",
+       "A title UTF-8 undefined complete complete text/html html"},
+      {"console.log(document.currentScript === null, document.body.body, document.defaultView === window)",
+       "true undefined true"},
+      {"var a = document.getElementById('a1'); a.setAttribute('Data-K', 'v'); console.log(a.getAttribute('data-k'),"
+       " a.hasAttribute('DATA-K'), a.getAttribute('none')); a.removeAttribute('data-k'); console.log(a.hasAttribute('data-k'))",
+       "v true null | false"},
+      {"console.log(document.getElementsByName('n').map(function (e) { return e.id }).join(','),"
+       " document.getElementsByName('none').length, document.body.getElementsByName)",
+       "a1 0 undefined"},
+      {"console.log(document.getElementsByTagName('A').length, document.getElementsByTagName('*').length > 10,"
+       " document.body.contains(document.getElementById('a2')), document.getElementById('a2').contains(document.body))",
+       "3 true true false"},
+  });
+}
+
+TEST(DomEvents, TheWindowsLocationAndURLMembers) {
+  auto at_page = [] { js::store_page_string("http://a.test:81/x/y.html?q=1#h"); };
+  EXPECT_EQ(joined(run_page("<body>",
+                            "console.log(location.pathname, location.search, location.hash, location.host,"
+                            " location.origin, document.URL, document.body.location.pathname)",
+                            50'000'000, at_page)),
+            "/x/y.html ?q=1 #h a.test:81 http://a.test:81 http://a.test:81/x/y.html?q=1#h /x/y.html");
+}
+
+std::string g_fetched_url;
+
+base::Result<js::ScriptResponse> answering_fetcher(std::string_view url) {
+  g_fetched_url = std::string(url);
+  if (url.ends_with("/gone.js")) return js::ScriptResponse{404, "<h1>not here</h1>"};
+  if (url.ends_with("/down.js")) return std::unexpected("connection refused");
+  if (url.ends_with("/run.js")) return js::ScriptResponse{200, "console.log('external ran')"};
+  return js::ScriptResponse{200, "ok()"};
+}
+
+TEST(DomEvents, ScriptSourcesFromDataUrlsAndTheFetcher) {
+  struct SourceCase {
+    const char* url;
+    const char* text;   // expected text, or
+    const char* error;  // the expected error
+  };
+  const std::vector<SourceCase> cases = {
+      {"data:,a%20b%3D1", "a b=1", nullptr},
+      {"data:text/javascript;charset=x-base64ish,YQ==", "a", nullptr},
+      {"data:;base64,/w==", nullptr, "data url is not utf-8"},
+      {"data:,%FF", "\xEF\xBF\xBD", nullptr},
+      {"data:;base64,@@", nullptr, "bad base64 in data url"},
+      {"data:nocomma", nullptr, "malformed data url"},
+      {"http://[bad", nullptr, "cannot resolve script url http://[bad"},
+      {"/a/ok.js", "ok()", nullptr},
+      {"gone.js", nullptr, "script load failed: status 404"},
+      {"down.js", nullptr, "connection refused"},
+  };
+  base::run_with_stack(base::kEngineThreadStack, [&] {
+    js::store_page_string("http://127.0.0.1:9/dir/page.html");
+    js::set_script_fetcher(answering_fetcher);
+    js::reset_script_source_count();
+    for (const SourceCase& c : cases) {
+      base::Result<std::string> got = js::fetch_script_source(c.url);
+      if (c.text) {
+        EXPECT_TRUE(got.has_value()) << c.url << ": " << (got ? "" : got.error());
+        if (got) {
+          EXPECT_EQ(*got, c.text) << c.url;
+        }
+      } else {
+        EXPECT_FALSE(got.has_value()) << c.url;
+        if (!got) {
+          EXPECT_EQ(got.error(), c.error) << c.url;
+        }
+      }
+    }
+    // Relative sources resolve against the page URL; upper-case DATA: is
+    // not decoded here but goes to the fetcher like any other URL.
+    (void)js::fetch_script_source("sub/x.js");
+    EXPECT_EQ(g_fetched_url, "http://127.0.0.1:9/dir/sub/x.js");
+    (void)js::fetch_script_source("DATA:,x");
+    EXPECT_EQ(g_fetched_url, "data:,x");
+    // A run loads at most so many external sources; data URLs do not count.
+    js::reset_script_source_count();
+    size_t loaded = 0;
+    for (size_t i = 0; i < js::kMaxScriptSourcesPerRun + 5; ++i) loaded += js::fetch_script_source("x.js").has_value();
+    EXPECT_EQ(loaded, js::kMaxScriptSourcesPerRun);
+    EXPECT_EQ(js::fetch_script_source("x.js").error(), "too many script sources");
+    EXPECT_TRUE(js::fetch_script_source("data:,1").has_value());
+    js::set_script_fetcher(nullptr);
+    js::reset_script_source_count();
+  });
+}
+
+TEST(DomEvents, AScriptThatFailedToLoadFiresErrorAndRunsNothing) {
+  std::vector<std::string> lines;
+  base::run_with_stack(base::kEngineThreadStack, [&] {
+    dom::SharedDocument doc = dom::make_shared_document(html::parse_document("<script id=s src=gone.js></script>"));
+    std::vector<js::PageScript> scripts(2);
+    scripts[0].text = "document.getElementById('s').addEventListener('error', function (e) {"
+                      " console.log('error event', e.type, e.target.id) })";
+    scripts[1].url = "gone.js";
+    scripts[1].text = "console.log('must not run')";
+    js::PageRunOptions options;
+    options.load_failures.push_back({1, "script load failed: status 404", std::nullopt});
+    {
+      auto d = doc->borrow();
+      std::vector<size_t> all;
+      d->descendants(d->root(), all);
+      for (size_t n : all)
+        if (d->get_attribute(n, "id") == "s") options.load_failures[0].node = n;
+    }
+    js::set_console_sink([&](uint8_t, std::string_view line) { lines.emplace_back(line); });
+    std::unique_ptr<js::Vm> vm = js::run_page_scripts(doc, scripts, options);
+    js::set_console_sink(nullptr);
+    vm.reset();
+    js::reset_page_bindings();
+  });
+  EXPECT_EQ(joined(lines), "script load failed: status 404 (in gone.js) | error event error s");
+}
+
+TEST(DomEvents, InsertedScriptsRunAfterTheScriptThatInsertedThem) {
+  const std::string script =
+      "function add(src) { var s = document.createElement('script'); s.src = src;"
+      " s.addEventListener('load', function () { console.log('load ' + src) });"
+      " s.addEventListener('error', function () { console.log('error ' + src) });"
+      " document.body.appendChild(s) }"
+      "add('run.js'); add('gone.js');"
+      "var inline = document.createElement('script'); inline.textContent = 'console.log(\"inline ran\")';"
+      "document.body.insertBefore(inline, document.body.firstChild); console.log('inserted')";
+  auto with_fetcher = [] {
+    js::store_page_string("http://127.0.0.1:9/page.html");
+    js::set_script_fetcher(answering_fetcher);
+  };
+  const std::string lines = joined(run_page("<body>", script, 50'000'000, with_fetcher));
+  js::set_script_fetcher(nullptr);
+  EXPECT_EQ(lines,
+            "inserted | external ran | load run.js | script load failed: status 404 (in gone.js) | error gone.js"
+            " | inline ran");
+}
+
+}  // namespace dom_events_test

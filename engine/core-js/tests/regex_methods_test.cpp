@@ -1,0 +1,64 @@
+// The regular-expression methods as scripts call them: RegExp, test and exec
+// with lastIndex, match, search, replace with substitutions and functions,
+// split by a pattern, and String.fromCharCode / fromCodePoint.
+#include <gtest/gtest.h>
+
+#include "script_outcome.h"
+
+namespace {
+
+TEST(RegexMethods, ConstructTestAndExec) {
+  js_test::expect_outcomes({
+      {"new RegExp('a+', 'g').source + ' ' + RegExp('x').flags.length + ' ' + new RegExp(/b/i).flags", "a+ 0 i"},
+      {"new RegExp(/b/i, 'g').flags + ' ' + String(new RegExp().test(''))", "g true"},
+      {"try { new RegExp('(') } catch (e) { e.name }", "SyntaxError"},
+      {"[/a/.test('cat'), /^a/.test('cat'), /A/i.test('cat')].join()", "true,false,true"},
+      {"var m = /(\\d+)-(x)?/.exec('id 12-'); [m[0], m[1], m[2], m.index, m.input, m.length].join('|')",
+       "12-|12||3|id 12-|3"},
+      {"String(/z/.exec('abc'))", "null"},
+      // Global expressions read and move lastIndex; a failed search resets it.
+      {"var re = /o/g, s = 'foo', out = []; while (re.exec(s)) out.push(re.lastIndex); out.push(re.lastIndex);"
+       " out.join()",
+       "2,3,0"},
+      {"var re = /a/; re.test('aa'); re.test('aa'); String(re.lastIndex)", "0"},
+  });
+}
+
+TEST(RegexMethods, MatchSearchReplaceAndSplit) {
+  js_test::expect_outcomes({
+      {"'x1y22z333'.match(/\\d+/g).join()", "1,22,333"},
+      {"var m = 'key=val'.match(/(\\w+)=(\\w+)/); m[2] + m.index", "val0"},
+      {"String('abc'.match(/z/g)) + ' ' + 'a.c'.match('.').index", "null 1"},
+      {"'abcabc'.search(/c/) + ' ' + 'abc'.search('z')", "2 -1"},
+      {"'a-b-c'.replace('-', '+') + ' ' + 'a-b-c'.replace(/-/g, '+') + ' ' + 'a.b'.replace('.', '!')", "a+b-c a+b+c a!b"},
+      {"'John Smith'.replace(/(\\w+)\\s(\\w+)/, '$2, $1 [$&] $$ $3')", "Smith, John [John Smith] $ $3"},
+      {"'abc'.replace('b', \"[$`|$']\")", "a[a|c]c"},
+      {"'a1b2'.replace(/\\d/g, function (d, offset, s) { return '<' + d * 2 + '@' + offset + '>' })",
+       "a<2@1>b<4@3>"},
+      {"'aaa'.replaceAll('a', 'b') + ' ' + 'x'.replace(/(?:)/g, '-')", "bbb -x-"},
+      {"try { 'a'.replaceAll(/a/, 'b') } catch (e) { e.name }", "TypeError"},
+      {"'a${b}c${d}'.split(/\\$\\{([^ }]*)\\}/g).join('|')", "a|b|c|d|"},
+      {"'a, b,c'.split(/,\\s*/).join('|') + ' ' + 'abc'.split(/(?:)/).join('-') + ' ' + ''.split(/x/).length",
+       "a|b|c a-b-c 1"},
+      {"'a1b2c3'.split(/\\d/, 2).join('|') + ' ' + ''.split(/(?:)/).length", "a|b 0"},
+  });
+}
+
+TEST(RegexMethods, CharCodesAndCodePoints) {
+  js_test::expect_outcomes({
+      {"String.fromCharCode(72, 105) + String.fromCharCode() + String.fromCharCode(0x10041)", "HiA"},
+      {"String.fromCharCode(0xD83D, 0xDE00) === '\\u{1F600}'", "true"},
+      {"String.fromCharCode(0xD800) === '\\uFFFD'", "true"},
+      {"String.fromCodePoint(0x1F600, 97) === '\\u{1F600}a'", "true"},
+      {"try { String.fromCodePoint(-1) } catch (e) { e.name }", "RangeError"},
+      {"try { String.fromCodePoint(1.5) } catch (e) { e.name }", "RangeError"},
+  });
+}
+
+TEST(RegexMethods, AReplacementPastTheStringBoundThrows) {
+  EXPECT_EQ(js_test::script_outcome("var s = 'x'.repeat(1 << 20), r = 'y'.repeat(1 << 11);"
+                                    " try { s.replace(/(?:)/g, r); 'no' } catch (e) { e.name }"),
+            "RangeError");
+}
+
+}  // namespace
