@@ -54,6 +54,8 @@ struct PenLog final : GlyphReceiver {
 
 struct Rows final : GlyphRowReceiver {
   std::vector<std::tuple<int32_t, int32_t, std::vector<uint8_t>>> rows;
+  GlyphRowWindow limits;
+  GlyphRowWindow window() const override { return limits; }
   void row(int32_t y, int32_t x, std::span<const uint8_t> b) override { rows.emplace_back(y, x, std::vector(b.begin(), b.end())); }
 };
 
@@ -199,6 +201,26 @@ TEST(GlyphRows, RowJustAboveTheCanvasStaysAboveIt) {
   ASSERT_EQ(rows.rows.size(), 2u);
   EXPECT_EQ(std::get<0>(rows.rows[0]), -1);
   EXPECT_EQ(std::get<0>(rows.rows[1]), 0);
+}
+
+TEST(GlyphRows, RowsOutsideTheWindowAreNotBuilt) {
+  // A 2000-row glyph over a 64-row window: only the rows that can show arrive,
+  // and a glyph wholly beside the window sends none.
+  const GlyphBitmap tall = bitmap(3, 2000, std::vector<uint8_t>(6000, 255));
+  Rows rows;
+  rows.limits = {0, 64, -1, 64};
+  place_glyph_rows(tall, 10, 1000, false, false, 1.0f, rows);
+  ASSERT_EQ(rows.rows.size(), 64u);
+  EXPECT_EQ(std::get<0>(rows.rows.front()), 0);
+  EXPECT_EQ(std::get<0>(rows.rows.back()), 63);
+  Rows beside;
+  beside.limits = {0, 64, -1, 64};
+  place_glyph_rows(tall, 70, 1000, false, true, 1.0f, beside);
+  place_glyph_rows(tall, -5, 1000, false, true, 1.0f, beside);
+  EXPECT_TRUE(beside.rows.empty());
+  // A row whose last byte (the subpixel's spill) reaches column -1 still arrives.
+  place_glyph_rows(tall, -3.5f, 1000, false, true, 1.0f, beside);
+  EXPECT_EQ(beside.rows.size(), 64u);
 }
 
 TEST(GlyphRecords, SpaceAdvancesWithoutARecord) {

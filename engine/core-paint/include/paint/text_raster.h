@@ -85,10 +85,18 @@ float face_ascent(const FontFace& face, float size);
 
 // Receives the coverage of one glyph row as the CPU path places it: the bytes
 // (after the gain; 0 means not drawn) of canvas row y from column x on.
+// The rows and columns a receiver can use: a row wholly outside them is not
+// built at all, so a huge glyph over a small canvas costs only what shows.
+struct GlyphRowWindow {
+  int32_t y0 = INT32_MIN, y1 = INT32_MAX;  // rows [y0, y1)
+  int32_t x0 = INT32_MIN, x1 = INT32_MAX;  // columns [x0, x1)
+};
+
 class GlyphRowReceiver {
  public:
   virtual ~GlyphRowReceiver() = default;
   virtual void row(int32_t y, int32_t x, std::span<const uint8_t> bytes) = 0;
+  virtual GlyphRowWindow window() const { return {}; }
 };
 
 // Places the rows of a glyph drawn at `pen` on `baseline`: slanted 0.21 px

@@ -72,6 +72,11 @@ class TextPainter final : public GlyphReceiver, public GlyphRowReceiver {
     place_glyph_rows(bitmap, pen, baseline_, item_.italic, settings_.subpixel, settings_.gain, *this);
   }
 
+  // The bold's second strike reaches one column left of the canvas's edge.
+  GlyphRowWindow window() const override {
+    return {0, static_cast<int32_t>(canvas_.height), -1, static_cast<int32_t>(canvas_.width)};
+  }
+
   void row(int32_t y, int32_t x, std::span<const uint8_t> bytes) override {
     if (y < 0 || static_cast<uint32_t>(y) >= canvas_.height) return;
     // Columns whose store (or the bold's second strike) can reach the canvas.

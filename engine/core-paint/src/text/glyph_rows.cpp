@@ -12,13 +12,20 @@ void place_glyph_rows(const GlyphBitmap& g, float pen, float baseline, bool ital
   const float slant = italic ? 0.21f : 0.0f;
   const float top = baseline - (static_cast<float>(g.ymin) + static_cast<float>(g.height));
   const float left = static_cast<float>(g.xmin) + pen;
-  std::vector<uint8_t> out(size_t{g.width} + 1);
+  const GlyphRowWindow window = receiver.window();
+  std::vector<uint8_t> out;
   for (uint32_t k = 0; k < g.height; ++k) {
     const float row_y = static_cast<float>(k) + top;
     // floor, not trunc: a row just above the canvas (−1 < row_y < 0) must not
     // land on row 0, or a band's first row would show the glyph row above it.
     const int32_t y = base::saturating_cast<int32_t>(std::floor(row_y));
+    if (y < window.y0 || y >= window.y1) continue;
     const float ox = left + (baseline - row_y) * slant;
+    // Whole or split, the row's bytes land on columns floor(ox) … ox + width.
+    if (!(ox + static_cast<float>(g.width) >= static_cast<float>(window.x0)) ||
+        !(ox < static_cast<float>(window.x1)))
+      continue;
+    if (out.empty()) out.resize(size_t{g.width} + 1);
     const uint8_t* src = g.coverage.data() + size_t{k} * g.width;
     if (!subpixel) {
       for (uint32_t j = 0; j < g.width; ++j) out[j] = gain_byte(src[j], gain);
