@@ -13,6 +13,7 @@
 #include "engine_bridge/engine_thread.h"
 #include "engine_bridge/session_commands.h"
 #include "layout/driver.h"
+#include "paint/png.h"
 #include "shot/font_set.h"
 #include "shot/render_shot.h"
 #include "shot/session.h"
@@ -71,7 +72,8 @@ void BM_NoOpRequestRoundTrip(benchmark::State& state) {
 BENCHMARK(BM_NoOpRequestRoundTrip)->Unit(benchmark::kMicrosecond);
 
 // A page rendered once from its URL: the engine_paint_url command (render,
-// PNG, base64, JSON, on the blocking pool) against the bare render it adds to.
+// PNG, base64, JSON, on the blocking pool) against what `ombrix-cli render`
+// does with the same URL (render, the same compressed PNG) and the bare render.
 std::string article_url() {
   static const std::string url = [] {
     const std::string path = "/tmp/ombrix-bridge-bench-article-" + std::to_string(getpid()) + ".html";
@@ -104,5 +106,18 @@ void BM_RenderShotOnly(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RenderShotOnly)->Unit(benchmark::kMillisecond);
+
+void BM_RenderCommandWork(benchmark::State& state) {
+  const std::string url = article_url();
+  for (auto _ : state) {
+    layout::run_on_layout_thread([&] {
+      auto shot = shot::render_shot(url, 1280, shot::load_font_set());
+      if (!shot) return state.SkipWithError(shot.error().c_str());
+      auto png = paint::encode_png_compressed(shot->canvas.width, shot->canvas.height, shot->canvas.pixels);
+      benchmark::DoNotOptimize(png);
+    });
+  }
+}
+BENCHMARK(BM_RenderCommandWork)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -12,8 +12,9 @@ std::string_view engine_kind_text(EngineKind kind) {
 }
 
 base::Result<EngineFrame> EngineFrame::make(std::span<const uint8_t> rgba, uint32_t width, uint32_t height,
-                                            std::string_view engine) {
-  auto png = paint::encode_png(width, height, rgba);
+                                            std::string_view engine, PngForm form) {
+  auto png = form == PngForm::Compressed ? paint::encode_png_compressed(width, height, rgba)
+                                         : paint::encode_png(width, height, rgba);
   if (!png) return std::unexpected(png.error());
   EngineFrame f;
   f.png_base64.reserve((png->size() + 2) / 3 * 4 + kFrameJsonRoom);

@@ -47,14 +47,15 @@ base::Result<EngineFrame> engine_paint(std::string_view html, std::string_view c
   paint::Canvas canvas;
   layout::run_on_layout_thread([&] { canvas = shot::paint_html(html, css, paint_width(width), fonts); });
   if (canvas.empty()) return base::fail("engine paint: canvas size refused");
-  return EngineFrame::make(canvas.pixels, canvas.width, canvas.height, kEngineName);
+  return EngineFrame::make(canvas.pixels, canvas.width, canvas.height, kEngineName, EngineFrame::PngForm::Compressed);
 }
 
 base::Result<EngineFrame> engine_paint_url(std::string_view url, uint32_t width) {
   base::Result<shot::ShotFrame> shot = base::fail("engine paint: not rendered");
   layout::run_on_layout_thread([&] { shot = shot::render_shot(url, paint_width(width), shot::load_font_set()); });
   if (!shot) return std::unexpected(std::move(shot.error()));
-  auto frame = EngineFrame::make(shot->canvas.pixels, shot->canvas.width, shot->canvas.height, kEngineName);
+  auto frame = EngineFrame::make(shot->canvas.pixels, shot->canvas.width, shot->canvas.height, kEngineName,
+                                 EngineFrame::PngForm::Compressed);
   if (!frame) return frame;
   frame->links = frame_links(shot->links, std::nullopt);
   return frame;

@@ -37,10 +37,15 @@ struct EngineFrame {
   float band_y = 0;
   bool unchanged = false;
 
+  // How the PNG is written: stored rows for the live frames, which go to the
+  // chrome in this process at interaction rate; deflated in the smallest colour
+  // type for the one-shot paints, which are kept or sent on as files are.
+  enum class PngForm { Stored, Compressed };
+
   // The frame of RGBA pixels (width x height, rows from the top) as a PNG in
   // base64, no links, no navigation target, the page as tall as the pixels.
   static base::Result<EngineFrame> make(std::span<const uint8_t> rgba, uint32_t width, uint32_t height,
-                                        std::string_view engine);
+                                        std::string_view engine, PngForm form = PngForm::Stored);
   // Nothing painted, engine "Ombrix", unchanged.
   static EngineFrame bare();
 
