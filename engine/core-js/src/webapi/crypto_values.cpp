@@ -1,0 +1,60 @@
+#include "webapi/crypto_values.h"
+
+#include <array>
+#include <utility>
+
+#include "js/buffers.h"
+#include "js/builtins.h"
+#include "js/object.h"
+
+namespace js {
+
+namespace {
+
+struct LegacyCode {
+  std::string_view name;
+  int code;
+};
+
+// The names crypto throws that carry a legacy code (DOM §2.8, the error names table).
+constexpr std::array<LegacyCode, 4> kLegacyCodes{{
+    {"NotSupportedError", 9},
+    {"InvalidAccessError", 15},
+    {"TypeMismatchError", 17},
+    {"QuotaExceededError", 22},
+}};
+
+int legacy_code(std::string_view name) {
+  for (const LegacyCode& c : kLegacyCodes)
+    if (c.name == name) return c.code;
+  return 0;
+}
+
+}  // namespace
+
+CryptoBytes crypto_bytes_or_empty(const Value& v) {
+  std::optional<std::vector<uint8_t>> bytes = typed_array_bytes(v);
+  return bytes ? std::move(*bytes) : CryptoBytes();
+}
+
+Value new_dom_exception(std::string_view name, std::string_view message) {
+  Value text = Value::from_str(message);
+  Value error = new_error_object(name, &text, 1);
+  set_property(error, "code", Value::number(legacy_code(name)));
+  return error;
+}
+
+Completion crypto_fulfilled(Value v) { return Completion::normal(new_promise(1, std::move(v))); }
+
+Completion crypto_rejected(std::string_view name, std::string_view message) {
+  return Completion::normal(new_promise(2, new_dom_exception(name, message)));
+}
+
+Completion crypto_fulfilled_with_bytes(CryptoBytes bytes) {
+  const uint64_t live = live_buffer_bytes();
+  if (bytes.size() > kMaxBufferBytes || live > kMaxLiveBufferBytes || bytes.size() > kMaxLiveBufferBytes - live)
+    return Completion::normal(new_promise(2, error_from_message(kBufferAllocationFailed)));
+  return crypto_fulfilled(array_buffer_from_bytes(std::move(bytes)));
+}
+
+}  // namespace js

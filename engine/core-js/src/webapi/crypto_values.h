@@ -1,0 +1,26 @@
+#pragma once
+// What the crypto natives share: reading byte arguments, DOMException-named
+// error objects, already-settled promises and ArrayBuffer results.
+#include <string>
+#include <string_view>
+
+#include "js/crypto.h"
+
+namespace js {
+
+// The bytes of a typed array's window, or of an ArrayBuffer's or DataView's
+// whole buffer; empty for any other value.
+CryptoBytes crypto_bytes_or_empty(const Value& v);
+inline CryptoBytesView view_of(const CryptoBytes& bytes) { return {bytes.data(), bytes.size()}; }
+
+// An error object named `name` with `message` and the name's legacy DOMException
+// "code" (0 for names without one), as thrown by the Web IDL of DOM §2.8.
+Value new_dom_exception(std::string_view name, std::string_view message);
+
+Completion crypto_fulfilled(Value v);
+Completion crypto_rejected(std::string_view name, std::string_view message);
+// A promise of a new ArrayBuffer holding `bytes`, or rejected with the
+// ArrayBuffer allocation RangeError when the buffers may not grow by that much.
+Completion crypto_fulfilled_with_bytes(CryptoBytes bytes);
+
+}  // namespace js
