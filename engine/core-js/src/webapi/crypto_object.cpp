@@ -60,13 +60,8 @@ Completion crypto_get_random_values(const Value&, const Value* args, size_t argc
     return throw_dom_exception("QuotaExceededError", "crypto.getRandomValues: more than " +
                                                          std::to_string(kMaxRandomValuesBytes) +
                                                          " bytes asked for");
-  const TypedArrayBuffer view = typed_array_view_buffer(array);
-  // The window as it stands, cut at the buffer's end.
-  if (view.buffer && view.byte_offset < view.buffer->size()) {
-    const uint64_t room = view.buffer->size() - view.byte_offset;
-    const uint64_t want = info.length << shift;
-    security::random_bytes(std::span(view.buffer->data() + view.byte_offset, want < room ? want : room));
-  }
+  const CryptoInput window = crypto_input(array);
+  security::random_bytes(std::span(window.data, window.size));
   return Completion::normal(array);
 }
 

@@ -32,9 +32,31 @@ int legacy_code(std::string_view name) {
 
 }  // namespace
 
-CryptoBytes crypto_bytes_or_empty(const Value& v) {
-  std::optional<std::vector<uint8_t>> bytes = typed_array_bytes(v);
-  return bytes ? std::move(*bytes) : CryptoBytes();
+CryptoInput crypto_input(const Value& v) {
+  CryptoInput in;
+  const TypedArrayInfo info = typed_array_info(v);
+  if (info.kind != TypedArrayKind::None) {
+    TypedArrayBuffer view = typed_array_view_buffer(v);
+    if (!view.buffer) return in;
+    in.present = true;
+    const uint64_t total = view.buffer->size();
+    if (view.byte_offset < total) {
+      const uint64_t shift = kTypedArrayShift[static_cast<uint8_t>(info.kind)];
+      const uint64_t want = info.length > (~uint64_t{0} >> shift) ? ~uint64_t{0} : info.length << shift;
+      in.data = view.buffer->data() + view.byte_offset;
+      in.size = static_cast<size_t>(want < total - view.byte_offset ? want : total - view.byte_offset);
+    }
+    in.holder = std::move(view.buffer);
+    return in;
+  }
+  if (!array_buffer_id(v)) return in;
+  ByteBuffer* buffer = buffer_of(v);
+  if (!buffer) return in;
+  in.holder = Rc<ByteBuffer>::share(buffer);
+  in.data = buffer->data();
+  in.size = buffer->size();
+  in.present = true;
+  return in;
 }
 
 Value new_dom_exception(std::string_view name, std::string_view message) {

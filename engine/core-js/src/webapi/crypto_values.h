@@ -4,13 +4,23 @@
 #include <string>
 #include <string_view>
 
+#include "js/buffers.h"
 #include "js/crypto.h"
 
 namespace js {
 
-// The bytes of a typed array's window, or of an ArrayBuffer's or DataView's
-// whole buffer; empty for any other value.
-CryptoBytes crypto_bytes_or_empty(const Value& v);
+// A byte argument read in place: a typed array's window (from its byte
+// offset, length x element size bytes, cut at the buffer's end), or an
+// ArrayBuffer's or DataView's whole buffer. `holder` keeps the buffer alive
+// while the bytes are used; no script runs inside a native to change them.
+struct CryptoInput {
+  Rc<ByteBuffer> holder;
+  uint8_t* data = nullptr;
+  size_t size = 0;
+  bool present = false;  // false for every other value: no bytes
+  CryptoBytesView view() const { return {data, size}; }
+};
+CryptoInput crypto_input(const Value& v);
 inline CryptoBytesView view_of(const CryptoBytes& bytes) { return {bytes.data(), bytes.size()}; }
 
 // An error object named `name` with `message` and the name's legacy DOMException

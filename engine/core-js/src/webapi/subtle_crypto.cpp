@@ -32,7 +32,9 @@ Value hidden_slot(const Value& key, std::string_view name) {
   return v ? std::move(*v) : Value();
 }
 
-CryptoBytes key_bytes(const Value& key) { return crypto_bytes_or_empty(hidden_slot(key, "__key_bytes__")); }
+CryptoInput key_bytes(const Value& key) { return crypto_input(hidden_slot(key, "__key_bytes__")); }
+
+CryptoBytes copy_of(const CryptoInput& in) { return CryptoBytes(in.data, in.data + in.size); }
 
 Value uint8_array_of(CryptoBytes bytes) {
   const uint64_t n = bytes.size();
@@ -84,29 +86,28 @@ std::optional<uint64_t> gcm_tag_bits(const Value& tag_length) {
   return whole;
 }
 
-std::optional<CryptoBytes> aes_gcm_crypt(const Value& algorithm, CryptoBytesView key, const CryptoBytes& data,
+std::optional<CryptoBytes> aes_gcm_crypt(const Value& algorithm, CryptoBytesView key, CryptoBytesView data,
                                          bool encrypt) {
-  const CryptoBytes iv = crypto_bytes_or_empty(get_member(algorithm, "iv"));
-  const CryptoBytes aad = crypto_bytes_or_empty(get_member(algorithm, "additionalData"));
+  const CryptoInput iv = crypto_input(get_member(algorithm, "iv"));
+  const CryptoInput aad = crypto_input(get_member(algorithm, "additionalData"));
   const std::optional<uint64_t> tag_bits = gcm_tag_bits(get_member(algorithm, "tagLength"));
-  if (iv.empty() || !tag_bits) return std::nullopt;
+  if (iv.size == 0 || !tag_bits) return std::nullopt;
   const uint64_t tag_bytes = *tag_bits / 8;
   if (encrypt) {
-    auto sealed = aes_gcm_encrypt(key, view_of(iv), view_of(data), view_of(aad), tag_bytes);
+    auto sealed = aes_gcm_encrypt(key, iv.view(), data, aad.view(), tag_bytes);
     if (!sealed) return std::nullopt;
     sealed->first.insert(sealed->first.end(), sealed->second.begin(), sealed->second.end());
     return std::move(sealed->first);
   }
   if (data.size() < tag_bytes) return std::nullopt;
-  const CryptoBytesView all(data.data(), data.size());
   const size_t text_size = data.size() - tag_bytes;
-  return aes_gcm_decrypt(key, view_of(iv), all.substr(0, text_size), view_of(aad), all.substr(text_size));
+  return aes_gcm_decrypt(key, iv.view(), data.substr(0, text_size), aad.view(), data.substr(text_size));
 }
 
 // W3C Web Cryptography API §30.4.2 and §28.4.2: a counter or IV of exactly one block.
-std::optional<CryptoBytes> block_parameter(const Value& algorithm, std::string_view name) {
-  std::optional<std::vector<uint8_t>> bytes = typed_array_bytes(get_member(algorithm, name));
-  if (!bytes || bytes->size() != 16) return std::nullopt;
+std::optional<CryptoInput> block_parameter(const Value& algorithm, std::string_view name) {
+  CryptoInput bytes = crypto_input(get_member(algorithm, name));
+  if (!bytes.present || bytes.size != 16) return std::nullopt;
   return bytes;
 }
 
@@ -118,27 +119,27 @@ uint64_t ctr_counter_bits(const Value& algorithm) {
 }
 
 std::optional<CryptoBytes> aes_crypt(std::string_view name, const Value& algorithm, CryptoBytesView key,
-                                     const CryptoBytes& data, bool encrypt) {
+                                     CryptoBytesView data, bool encrypt) {
   if (name == "AES-CBC") {
-    std::optional<CryptoBytes> iv = block_parameter(algorithm, "iv");
+    std::optional<CryptoInput> iv = block_parameter(algorithm, "iv");
     if (!iv) return std::nullopt;
-    return encrypt ? aes_cbc_encrypt(key, view_of(*iv), view_of(data)) : aes_cbc_decrypt(key, view_of(*iv), view_of(data));
+    return encrypt ? aes_cbc_encrypt(key, iv->view(), data) : aes_cbc_decrypt(key, iv->view(), data);
   }
   if (name == "AES-GCM") return aes_gcm_crypt(algorithm, key, data, encrypt);
   if (name == "AES-CTR") {
-    std::optional<CryptoBytes> counter = block_parameter(algorithm, "counter");
+    std::optional<CryptoInput> counter = block_parameter(algorithm, "counter");
     if (!counter) return std::nullopt;
-    return aes_ctr_apply(key, view_of(*counter), ctr_counter_bits(algorithm), view_of(data));
+    return aes_ctr_apply(key, counter->view(), ctr_counter_bits(algorithm), data);
   }
   return std::nullopt;
 }
 
 Completion subtle_aes_crypt(const Value* args, size_t argc, bool encrypt) {
   const Value& algorithm = arg_at(args, argc, 0);
-  const CryptoBytes data = crypto_bytes_or_empty(arg_at(args, argc, 2));
-  const CryptoBytes key = key_bytes(arg_at(args, argc, 1));
+  const CryptoInput data = crypto_input(arg_at(args, argc, 2));
+  const CryptoInput key = key_bytes(arg_at(args, argc, 1));
   const std::string name = crypto_algorithm_name(algorithm);
-  std::optional<CryptoBytes> out = aes_crypt(name, algorithm, view_of(key), data, encrypt);
+  std::optional<CryptoBytes> out = aes_crypt(name, algorithm, key.view(), data.view(), encrypt);
   if (!out)
     return crypto_rejected("OperationError",
                            std::string("AES ") + (encrypt ? "encrypt" : "decrypt") + " failed for " + name);
@@ -153,11 +154,11 @@ std::string crypto_algorithm_name(const Value& algorithm) {
 
 Completion subtle_digest(const Value&, const Value* args, size_t argc) {
   const std::string name = crypto_algorithm_name(arg_at(args, argc, 0));
-  std::optional<std::vector<uint8_t>> data = typed_array_bytes(arg_at(args, argc, 1));
-  if (!data) return crypto_rejected("OperationError", "digest: data must be a BufferSource");
+  const CryptoInput data = crypto_input(arg_at(args, argc, 1));
+  if (!data.present) return crypto_rejected("OperationError", "digest: data must be a BufferSource");
   std::optional<DigestFn> hash = digest_for_name(name);
   if (!hash) return crypto_rejected("NotSupportedError", "Unrecognized algorithm name: " + name);
-  return crypto_fulfilled_with_bytes(hash->digest(view_of(*data)));
+  return crypto_fulfilled_with_bytes(hash->digest(data.view()));
 }
 
 // importKey(format, keyData, algorithm, extractable, usages): raw bytes
@@ -170,7 +171,7 @@ Completion subtle_import_key(const Value&, const Value* args, size_t argc) {
   Value name = Value::from_string((algorithm.is_object() ? get_member(algorithm, "name") : algorithm).to_string());
   Value key_algorithm = Value::object_from_pairs({{"name", std::move(name)}, {"hash", Value::from_string(hash_name)}});
   return crypto_fulfilled(make_key_object(arg_at(args, argc, 3).to_boolean(), std::move(key_algorithm),
-                                          arg_at(args, argc, 4), crypto_bytes_or_empty(arg_at(args, argc, 1)),
+                                          arg_at(args, argc, 4), copy_of(crypto_input(arg_at(args, argc, 1))),
                                           std::move(hash_name)));
 }
 
@@ -179,7 +180,7 @@ Completion subtle_export_key(const Value&, const Value* args, size_t argc) {
   const Value& key = arg_at(args, argc, 1);
   if (!hidden_slot(key, "__extractable__").to_boolean())
     return crypto_rejected("InvalidAccessError", "exportKey: key is not extractable");
-  return crypto_fulfilled_with_bytes(key_bytes(key));
+  return crypto_fulfilled_with_bytes(copy_of(key_bytes(key)));
 }
 
 // sign(algorithm, key, data): HMAC with the key's own hash.
@@ -187,7 +188,7 @@ Completion subtle_sign(const Value&, const Value* args, size_t argc) {
   const Value& key = arg_at(args, argc, 1);
   const KeyHmac k = key_hmac(key);
   if (!k.hash) return hmac_unsupported(k);
-  return crypto_fulfilled_with_bytes(js::hmac(*k.hash, view_of(key_bytes(key)), view_of(crypto_bytes_or_empty(arg_at(args, argc, 2)))));
+  return crypto_fulfilled_with_bytes(js::hmac(*k.hash, key_bytes(key).view(), crypto_input(arg_at(args, argc, 2)).view()));
 }
 
 // verify(algorithm, key, signature, data): the MAC compared in constant time.
@@ -195,9 +196,9 @@ Completion subtle_verify(const Value&, const Value* args, size_t argc) {
   const Value& key = arg_at(args, argc, 1);
   const KeyHmac k = key_hmac(key);
   if (!k.hash) return hmac_unsupported(k);
-  const CryptoBytes signature = crypto_bytes_or_empty(arg_at(args, argc, 2));
-  const CryptoBytes mac = js::hmac(*k.hash, view_of(key_bytes(key)), view_of(crypto_bytes_or_empty(arg_at(args, argc, 3))));
-  return crypto_fulfilled(Value::boolean(security::equal_in_constant_time(view_of(signature), view_of(mac))));
+  const CryptoInput signature = crypto_input(arg_at(args, argc, 2));
+  const CryptoBytes mac = js::hmac(*k.hash, key_bytes(key).view(), crypto_input(arg_at(args, argc, 3)).view());
+  return crypto_fulfilled(Value::boolean(security::equal_in_constant_time(signature.view(), view_of(mac))));
 }
 
 // generateKey(algorithm, extractable, usages): random AES keys only.
