@@ -273,6 +273,17 @@ windowed("window", new Uint8Array(16).subarray(4, 12));
 windowed("Uint32 window", new Uint32Array(new ArrayBuffer(16), 4, 2));
 JS
 
+# Data at the buffer bound: an encryption whose output could not be an
+# ArrayBuffer is refused with the allocation error before any byte is read.
+expect_out "outputs past the buffer bound" "cbc: RangeError undefined Array buffer allocation failed
+gcm: RangeError undefined Array buffer allocation failed" run_js <<'JS'
+var big = new Uint8Array(2147483648), k16 = new Uint8Array(16);
+report([
+  ["cbc", function () { return raw(k16, "AES-CBC").then(function (k) { return subtle.encrypt({name: "AES-CBC", iv: new Uint8Array(16)}, k, big); }); }],
+  ["gcm", function () { return raw(k16, "AES-GCM").then(function (k) { return subtle.encrypt({name: "AES-GCM", iv: new Uint8Array(12)}, k, big); }); }],
+]);
+JS
+
 # randomUUID: version 4 and the RFC 9562 variant, lower case, 8-4-4-4-12, no repeats.
 expect_out "randomUUID" "500 well-formed, 500 distinct" run_js <<'JS'
 // xxxxxxxx-xxxx-4xxx-Vxxx-xxxxxxxxxxxx with V one of 8, 9, a, b.

@@ -72,10 +72,17 @@ Completion crypto_rejected(std::string_view name, std::string_view message) {
   return Completion::normal(new_promise(2, new_dom_exception(name, message)));
 }
 
-Completion crypto_fulfilled_with_bytes(CryptoBytes bytes) {
+bool crypto_buffer_room(uint64_t n) {
   const uint64_t live = live_buffer_bytes();
-  if (bytes.size() > kMaxBufferBytes || live > kMaxLiveBufferBytes || bytes.size() > kMaxLiveBufferBytes - live)
-    return Completion::normal(new_promise(2, error_from_message(kBufferAllocationFailed)));
+  return n <= kMaxBufferBytes && live <= kMaxLiveBufferBytes && n <= kMaxLiveBufferBytes - live;
+}
+
+Completion crypto_rejected_allocation() {
+  return Completion::normal(new_promise(2, error_from_message(kBufferAllocationFailed)));
+}
+
+Completion crypto_fulfilled_with_bytes(CryptoBytes bytes) {
+  if (!crypto_buffer_room(bytes.size())) return crypto_rejected_allocation();
   return crypto_fulfilled(array_buffer_from_bytes(std::move(bytes)));
 }
 

@@ -27,6 +27,10 @@ inline CryptoBytesView view_of(const CryptoBytes& bytes) { return {bytes.data(),
 // "code" (0 for names without one), as thrown by the Web IDL of DOM §2.8.
 Value new_dom_exception(std::string_view name, std::string_view message);
 
+// Whether a new ArrayBuffer of `n` bytes stays within the buffer bounds.
+bool crypto_buffer_room(uint64_t n);
+// A promise rejected with the ArrayBuffer allocation RangeError.
+Completion crypto_rejected_allocation();
 Completion crypto_fulfilled(Value v);
 Completion crypto_rejected(std::string_view name, std::string_view message);
 // A promise of a new ArrayBuffer holding `bytes`, or rejected with the

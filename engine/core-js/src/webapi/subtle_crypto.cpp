@@ -139,6 +139,10 @@ Completion subtle_aes_crypt(const Value* args, size_t argc, bool encrypt) {
   const CryptoInput data = crypto_input(arg_at(args, argc, 2));
   const CryptoInput key = key_bytes(arg_at(args, argc, 1));
   const std::string name = crypto_algorithm_name(algorithm);
+  // CBC padding or a GCM tag adds at most 16 bytes: refuse an output that
+  // could not become an ArrayBuffer before computing it.
+  const uint64_t most = uint64_t{data.size} + (encrypt && name != "AES-CTR" ? 16 : 0);
+  if (!crypto_buffer_room(most)) return crypto_rejected_allocation();
   std::optional<CryptoBytes> out = aes_crypt(name, algorithm, key.view(), data.view(), encrypt);
   if (!out)
     return crypto_rejected("OperationError",
