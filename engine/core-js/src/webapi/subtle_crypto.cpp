@@ -169,13 +169,15 @@ Completion subtle_digest(const Value&, const Value* args, size_t argc) {
 // whatever the format, nothing validated.
 Completion subtle_import_key(const Value&, const Value* args, size_t argc) {
   const Value& algorithm = arg_at(args, argc, 2);
+  const CryptoInput key_data = crypto_input(arg_at(args, argc, 1));
+  if (!crypto_buffer_room(key_data.size)) return crypto_rejected_allocation();
   Value hash = algorithm.is_object() ? get_member(algorithm, "hash") : algorithm;
   if (hash.is_object()) hash = get_member(hash, "name");
   std::string hash_name = normalised_text(hash);
   Value name = Value::from_string((algorithm.is_object() ? get_member(algorithm, "name") : algorithm).to_string());
   Value key_algorithm = Value::object_from_pairs({{"name", std::move(name)}, {"hash", Value::from_string(hash_name)}});
   return crypto_fulfilled(make_key_object(arg_at(args, argc, 3).to_boolean(), std::move(key_algorithm),
-                                          arg_at(args, argc, 4), copy_of(crypto_input(arg_at(args, argc, 1))),
+                                          arg_at(args, argc, 4), copy_of(key_data),
                                           std::move(hash_name)));
 }
 
