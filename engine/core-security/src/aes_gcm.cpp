@@ -96,6 +96,8 @@ base::Result<GcmSealed> aes_gcm_encrypt(ByteView key, ByteView iv, ByteView plai
   auto k = gcm_key(key, iv, plaintext.size());
   if (!k) return std::unexpected(k.error());
   GcmSealed sealed;
+  // Room for the tag too: callers that send ciphertext || tag append it in place.
+  sealed.ciphertext.reserve(plaintext.size() + 16);
   AesBlock s{};
   ghash_update(s, k->h, additional_data.data(), additional_data.size());
   gcm_gctr(*k, plaintext.data(), sealed.ciphertext, plaintext.size(), &s);

@@ -2,6 +2,7 @@
 // by member; the natives behind most of them belong to their own subsystems
 // and answer undefined until they are written.
 #include "js/builtins.h"
+#include "js/crypto.h"
 #include "js/event_objects.h"
 #include "realm/global_natives.h"
 
@@ -35,7 +36,7 @@ Value make_custom_elements_object(const GlobalBindings&) {
   return Value::object_from_pairs({{"define", Value::new_intrinsic(IntrinsicId::DefineElement)}, {"get", platform_noop()}});
 }
 
-Value make_crypto_object(const GlobalBindings&) { return Value::new_object(); }
+Value make_crypto_object(const GlobalBindings&) { return install_crypto(); }
 
 Value make_import_meta_object(const GlobalBindings&) { return Value::object_from_pairs({{"url", Value::from_str("")}}); }
 

@@ -1,22 +1,9 @@
 #include "net/random.h"
 
-#include <sys/random.h>
-
-#include <cerrno>
-#include <cstdlib>
+#include "security/random.h"
 
 namespace net {
 
-void random_bytes(std::span<uint8_t> out) {
-  size_t done = 0;
-  while (done < out.size()) {
-    const ssize_t n = getrandom(out.data() + done, out.size() - done, 0);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      std::abort();
-    }
-    done += static_cast<size_t>(n);
-  }
-}
+void random_bytes(std::span<uint8_t> out) { security::random_bytes(out); }
 
 }  // namespace net
