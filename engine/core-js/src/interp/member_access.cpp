@@ -5,6 +5,7 @@
 
 #include "base/utf8.h"
 #include "builtins/dom_hooks.h"
+#include "builtins/property_attributes.h"
 #include "js/buffers.h"
 #include "js/builtins.h"
 #include "js/bytecode.h"
@@ -181,6 +182,7 @@ Completion read_member(Vm& vm, const Value& object, std::string_view name, std::
     // Proxy, then getter, then the own data property (which fills the cache).
     OwnScan own = scan_own(*object.props(), name, "__get_");
     if (own.proxy) {
+      if (Completion revoked; is_revoked_proxy(object, "get", revoked)) return revoked;
       Value handler;
       Value trap = proxy_trap(object, "get", handler);
       if (trap.is_undefined()) return Completion::normal(get_member(own.proxy_target, name));
@@ -269,6 +271,7 @@ Completion write_object_member(Vm& vm, const Value& object, std::string_view nam
                                std::optional<uint64_t> ic_at) {
   OwnScan own = scan_own(*object.props(), name, "__set_");
   if (own.proxy) {
+    if (Completion revoked; is_revoked_proxy(object, "set", revoked)) return revoked;
     Value handler;
     Value trap = proxy_trap(object, "set", handler);
     if (trap.is_undefined()) {
@@ -320,6 +323,11 @@ Completion write_member(Vm& vm, const Value& object, std::string_view name, cons
   }
   if (object.is_array()) {
     if (name == "length") return write_array_length(object, v);
+    // Named properties defined read-only, or a frozen array's, keep their value.
+    if (const Value& named = object.array_data()->named; named.is_object() && named.props()->write_marks) {
+      PropertyScan s = scan_property(*named.props(), name);
+      if (s.exists() ? !s.accessor() && !s.writable() : !s.extensible()) return Completion::normal(v);
+    }
     array_extra_prop_set(object, name, v);
     return Completion::normal(v);
   }
@@ -394,18 +402,12 @@ Completion write_index(Vm& vm, const Value& object, const Value& key, const Valu
 
 Completion delete_member(const Value& object, std::string_view name) {
   if (object.is_nullish()) return nullish_property_error(object, "read", name);
-  if (object.is_object()) {
-    if (auto frozen = get_own(object, "__frozen__"); frozen && frozen->is_bool() && frozen->as_bool())
-      return Completion::normal(Value::boolean(false));
-    if (has_own(object, "__noconf_" + std::string(name) + "__")) return Completion::normal(Value::boolean(false));
-  }
   if (object.is_array()) {
     const Value& named = object.array_data()->named;
-    if (named.is_object()) delete_property(named, name);
+    if (named.is_object()) return Completion::normal(Value::boolean(delete_own_property(named, name)));
     return Completion::normal(Value::boolean(true));
   }
-  delete_property(object, name);
-  return Completion::normal(Value::boolean(true));
+  return Completion::normal(Value::boolean(delete_own_property(object, name)));
 }
 
 }  // namespace js

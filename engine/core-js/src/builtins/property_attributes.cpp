@@ -1,0 +1,487 @@
+// Property attributes over the marker entries: reading a property's
+// attributes in one pass, defining from a descriptor, the integrity levels
+// and the own-key listings.
+#include "builtins/property_attributes.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "interp/member_access.h"
+#include "js/builtins.h"
+#include "js/conversions.h"
+#include "js/object.h"
+#include "js/vm.h"
+
+namespace js {
+
+namespace {
+
+constexpr std::string_view kGet = "__get_", kSet = "__set_", kEnum = "__enum_", kNonEnum = "__nonenum_",
+                           kNonWritable = "__nonwritable_", kNoConf = "__noconf_";
+
+std::string attr_marker(std::string_view prefix, std::string_view key) {
+  std::string k(prefix);
+  k += key;
+  if (prefix == kNoConf) k += "__";  // keeps it an engine key of the "__...__" form
+  return k;
+}
+
+bool attr_names(std::string_view entry, std::string_view prefix, std::string_view key, std::string_view suffix = {}) {
+  return entry.size() == prefix.size() + key.size() + suffix.size() && entry.starts_with(prefix) &&
+         entry.substr(prefix.size(), key.size()) == key && entry.ends_with(suffix);
+}
+
+bool is_true(const Value& v) { return v.is_bool() && v.as_bool(); }
+
+void write_mark(const Value& o, std::string_view prefix, std::string_view key, bool on, bool present) {
+  if (on == present) return;
+  if (on) set_property(o, attr_marker(prefix, key), Value::boolean(true));
+  else delete_property(o, attr_marker(prefix, key));
+}
+
+Completion attr_refuse(bool throws, std::string message) {
+  if (!throws) return Completion::normal(Value::boolean(false));
+  return throw_error("TypeError: " + message);
+}
+
+Completion redefine_refused(bool throws, std::string_view key) {
+  return attr_refuse(throws, "Cannot redefine property: " + std::string(shown_key(key)));
+}
+
+// The index text of an element or string character, or -1.
+int64_t index_of_key(std::string_view key) { return element_index_of_text(Value::from_str(key)); }
+
+OwnDescriptor data_descriptor(Value v, bool writable, bool enumerable, bool configurable) {
+  OwnDescriptor d;
+  d.value = std::move(v);
+  d.writable = writable;
+  d.enumerable = enumerable;
+  d.configurable = configurable;
+  return d;
+}
+
+std::optional<OwnDescriptor> object_descriptor(const Value& o, std::string_view key) {
+  PropertyScan s = scan_property(*o.props(), key);
+  if (!s.exists()) return std::nullopt;
+  const PropList& p = *o.props();
+  ReadBorrow reading(p.borrow);
+  OwnDescriptor d;
+  d.enumerable = s.enumerable();
+  d.configurable = s.configurable();
+  if (s.accessor()) {
+    d.accessor = true;
+    if (s.get_at) d.get = p.entries[*s.get_at].second;
+    if (s.set_at) d.set = p.entries[*s.set_at].second;
+    return d;
+  }
+  d.value = p.entries[*s.data_at].second;
+  d.writable = s.writable();
+  return d;
+}
+
+// The keys an own list names a property under, in order of first mention.
+void collect_list_keys(const PropList& p, std::vector<std::string>& out) {
+  ReadBorrow reading(p.borrow);
+  size_t first = out.size();
+  auto add = [&](std::string_view k) {
+    for (size_t i = first; i < out.size(); ++i)
+      if (out[i] == k) return;
+    out.emplace_back(k);
+  };
+  for (const auto& [k, _] : p.entries) {
+    std::string_view key = k;
+    if ((key.starts_with(kGet) || key.starts_with(kSet)) && key.size() > 6) add(key.substr(6));
+    else if (is_public_key(key)) add(key);
+  }
+}
+
+}  // namespace
+
+PropertyScan scan_property(const PropList& p, std::string_view key) {
+  PropertyScan s;
+  std::string_view data_key = key == "__proto__" ? std::string_view("__proto_override__") : key;
+  ReadBorrow reading(p.borrow);
+  for (size_t i = 0; i < p.entries.size(); ++i) {
+    std::string_view k = p.entries[i].first;
+    const Value& v = p.entries[i].second;
+    if (k == data_key) {
+      if (!s.data_at) s.data_at = i;
+      continue;
+    }
+    if (k.size() < 2 || k[0] != '_' || k[1] != '_') continue;
+    if (k == "__frozen__") s.frozen = s.frozen || is_true(v);
+    else if (k == "__sealed__") s.sealed = s.sealed || is_true(v);
+    else if (!s.get_at && attr_names(k, kGet, key)) s.get_at = i;
+    else if (!s.set_at && attr_names(k, kSet, key)) s.set_at = i;
+    else if (attr_names(k, kEnum, key)) s.enum_mark = true;
+    else if (attr_names(k, kNonEnum, key)) s.nonenum = is_true(v);
+    else if (attr_names(k, kNonWritable, key)) s.nonwritable = is_true(v);
+    else if (attr_names(k, kNoConf, key, "__")) s.noconf = is_true(v);
+  }
+  return s;
+}
+
+void define_data_property(const Value& o, std::string_view key, Value v, bool enumerable, bool read_only) {
+  set_property(o, key, std::move(v));
+  if (enumerable) delete_property(o, attr_marker(kNonEnum, key));
+  else set_property(o, attr_marker(kNonEnum, key), Value::boolean(true));
+  if (read_only) set_property(o, attr_marker(kNonWritable, key), Value::boolean(true));
+  else delete_property(o, attr_marker(kNonWritable, key));
+}
+
+Completion property_key_from(const Value& key, std::string& out) {
+  if (key.is_heap() && !key.is_str() && !key.is_heap_kind(HeapKind::Symbol) && !key.is_heap_kind(HeapKind::BigInt)) {
+    Vm* vm = current_vm();
+    if (!vm) return throw_error("no script is running");
+    Completion p = to_primitive(*vm, key, "string");
+    if (p.thrown) return p;
+    out = script_property_key(p.value);
+    return Completion::normal(Value());
+  }
+  out = script_property_key(key);
+  return Completion::normal(Value());
+}
+
+std::optional<Value> attribute_holder(const Value& v) {
+  if (v.is_object()) return v;
+  if (v.is_array()) {
+    ArrayData& data = *v.array_data();
+    if (!data.named.is_object()) {
+      data.named = Value::new_object();
+      list_array_with_named_props(data);
+    }
+    return data.named;
+  }
+  if (v.is_function()) {
+    FnDef* def = v.fn_def();
+    if (!def->props.is_object()) def->props = Value::new_object();
+    return def->props;
+  }
+  return std::nullopt;
+}
+
+std::optional<OwnDescriptor> own_descriptor_of(const Value& v, std::string_view key) {
+  if (v.is_object()) {
+    if (auto d = object_descriptor(v, key)) return d;
+    // The global object's properties are the realm's bindings.
+    Vm* vm = current_vm();
+    if (!vm) return std::nullopt;
+    auto global = vm->globals.find("globalThis");
+    if (global == vm->globals.end() || !global->second.is_object() || global->second.props() != v.props())
+      return std::nullopt;
+    auto binding = vm->globals.find(shown_key(key));
+    if (binding == vm->globals.end()) return std::nullopt;
+    return data_descriptor(binding->second, true, false, true);
+  }
+  if (v.is_array()) {
+    const auto& items = v.array_data()->items;
+    if (key == "length") return data_descriptor(Value::number(static_cast<double>(items.size())), true, false, false);
+    if (int64_t i = index_of_key(key); i >= 0) {
+      if (static_cast<size_t>(i) >= items.size()) return std::nullopt;
+      return data_descriptor(items[static_cast<size_t>(i)], true, true, true);
+    }
+    const Value& named = v.array_data()->named;
+    return named.is_object() ? object_descriptor(named, key) : std::nullopt;
+  }
+  if (v.is_str()) {
+    if (key == "length") return data_descriptor(Value::number(static_cast<double>(v.str_data()->chars)), false, false, false);
+    if (int64_t i = index_of_key(key); i >= 0 && static_cast<size_t>(i) < v.str_data()->chars)
+      return data_descriptor(get_index(v, Value::number(static_cast<double>(i))), false, true, false);
+    return std::nullopt;
+  }
+  if (v.is_function()) {
+    const Value& props = v.fn_def()->props;
+    if (props.is_object())
+      if (auto d = object_descriptor(props, key)) return d;
+    if (key == "name" || key == "length") return data_descriptor(get_member(v, key), false, false, true);
+    if (key == "prototype" && !v.fn_def()->is_arrow) return data_descriptor(function_prototype(v), true, false, false);
+  }
+  return std::nullopt;
+}
+
+Value descriptor_object(const OwnDescriptor& d) {
+  std::vector<std::pair<std::string, Value>> pairs;
+  if (d.accessor) {
+    pairs.emplace_back("get", d.get);
+    pairs.emplace_back("set", d.set);
+  } else {
+    pairs.emplace_back("value", d.value);
+    pairs.emplace_back("writable", Value::boolean(d.writable));
+  }
+  pairs.emplace_back("enumerable", Value::boolean(d.enumerable));
+  pairs.emplace_back("configurable", Value::boolean(d.configurable));
+  return Value::object_from_pairs(std::move(pairs));
+}
+
+Completion read_given_descriptor(Vm& vm, const Value& desc, GivenDescriptor& out) {
+  if (!(desc.is_object() || desc.is_function() || desc.is_array() || desc.is_heap_kind(HeapKind::Regex) ||
+        desc.is_heap_kind(HeapKind::Native) || desc.is_heap_kind(HeapKind::Intrinsic)))
+    return throw_error("TypeError: Property description must be an object: " + desc.to_string());
+  // A field is there when the descriptor or its chain names it; its value
+  // is read as script reads it, getters included.
+  auto field = [&](std::string_view name, std::optional<Value>& slot) -> Completion {
+    bool named = get_own_slot(desc, name).has_value() || get_own_slot(desc, attr_marker(kGet, name)).has_value();
+    Completion r = read_member(vm, desc, name);
+    if (r.thrown) return r;
+    if (named || !r.value.is_undefined()) slot = r.value;
+    return Completion::normal(Value());
+  };
+  std::optional<Value> enumerable, configurable, writable;
+  for (auto [name, slot] : {std::pair<std::string_view, std::optional<Value>*>{"enumerable", &enumerable},
+                            {"configurable", &configurable},
+                            {"value", &out.value},
+                            {"writable", &writable},
+                            {"get", &out.get},
+                            {"set", &out.set}}) {
+    Completion r = field(name, *slot);
+    if (r.thrown) return r;
+  }
+  if (enumerable) out.enumerable = enumerable->to_boolean();
+  if (configurable) out.configurable = configurable->to_boolean();
+  if (writable) out.writable = writable->to_boolean();
+  if (out.get && !out.get->is_undefined() && !is_callable(*out.get))
+    return throw_error("TypeError: Getter must be a function: " + out.get->to_string());
+  if (out.set && !out.set->is_undefined() && !is_callable(*out.set))
+    return throw_error("TypeError: Setter must be a function: " + out.set->to_string());
+  if (out.is_accessor() && out.is_data())
+    return throw_error(
+        "TypeError: Invalid property descriptor. Cannot both specify accessors and a value or writable attribute");
+  return Completion::normal(Value());
+}
+
+namespace {
+
+// SameValue (ECMA-262 §7.2.10).
+bool same_value(const Value& a, const Value& b) {
+  if (a.is_number() && b.is_number()) {
+    double x = a.as_number(), y = b.as_number();
+    if (x != x) return y != y;
+    return x == y && std::signbit(x) == std::signbit(y);
+  }
+  return strict_equals(a, b);
+}
+
+// Elements and "length" of an Array; other keys are its named properties.
+Completion define_on_array(const Value& a, std::string_view key, const GivenDescriptor& d, bool throws) {
+  ArrayData& data = *a.array_data();
+  if (key == "length") {
+    if (d.is_accessor() || d.configurable.value_or(false) || d.enumerable.value_or(false))
+      return redefine_refused(throws, key);
+    if (d.value) {
+      double n = d.value->to_number();
+      if (!(n >= 0 && n <= static_cast<double>(kMaxArrayLength) && std::trunc(n) == n))
+        return throw_error("RangeError: Invalid array length");
+      std::vector<Value> removed;  // released once the borrow has ended
+      WriteBorrow writing(data.borrow);
+      auto len = static_cast<size_t>(n);
+      if (len < data.items.size())
+        removed.assign(std::make_move_iterator(data.items.begin() + static_cast<std::ptrdiff_t>(len)),
+                       std::make_move_iterator(data.items.end()));
+      data.items.resize(len);
+    }
+    return Completion::normal(Value::boolean(true));
+  }
+  if (int64_t i = index_of_key(key); i >= 0) {
+    auto at = static_cast<size_t>(i);
+    if (at >= kMaxArrayLength) return throw_error("RangeError: Invalid array length");
+    Value old;  // released once the borrow has ended
+    WriteBorrow writing(data.borrow);
+    if (at >= data.items.size()) data.items.resize(at + 1);
+    if (d.value) {
+      old = std::move(data.items[at]);
+      data.items[at] = *d.value;
+    }
+    return Completion::normal(Value::boolean(true));
+  }
+  return define_own_property(*attribute_holder(a), key, d, throws);
+}
+
+}  // namespace
+
+Completion define_own_property(const Value& target, std::string_view key, const GivenDescriptor& d, bool throws) {
+  if (target.is_array()) return define_on_array(target, key, d, throws);
+  std::optional<Value> holder = attribute_holder(target);
+  if (!holder) return attr_refuse(throws, "Object.defineProperty called on non-object");
+  const Value& o = *holder;
+  PropertyScan s = scan_property(*o.props(), key);
+  if (!s.exists()) {
+    if (!s.extensible()) return attr_refuse(throws, "#<Object> is not extensible");
+    if (d.is_accessor()) {
+      if (d.get) set_property(o, attr_marker(kGet, key), *d.get);
+      if (d.set) set_property(o, attr_marker(kSet, key), *d.set);
+      if (d.enumerable.value_or(false)) set_property(o, attr_marker(kEnum, key), Value::boolean(true));
+      else set_property(o, attr_marker(kNonEnum, key), Value::boolean(true));
+    } else {
+      define_data_property(o, key, d.value.value_or(Value()), d.enumerable.value_or(false),
+                           !d.writable.value_or(false));
+    }
+    if (!d.configurable.value_or(false)) set_property(o, attr_marker(kNoConf, key), Value::boolean(true));
+    return Completion::normal(Value::boolean(true));
+  }
+  std::optional<OwnDescriptor> current = object_descriptor(o, key);
+  bool generic = !d.is_accessor() && !d.is_data();
+  bool kind_changes = !generic && d.is_accessor() != current->accessor;
+  if (!current->configurable) {
+    if (d.configurable.value_or(false)) return redefine_refused(throws, key);
+    if (d.enumerable && *d.enumerable != current->enumerable) return redefine_refused(throws, key);
+    if (kind_changes) return redefine_refused(throws, key);
+    if (!generic && !current->accessor && !current->writable) {
+      if (d.writable.value_or(false)) return redefine_refused(throws, key);
+      if (d.value && !same_value(*d.value, current->value)) return redefine_refused(throws, key);
+    }
+    if (current->accessor) {
+      if (d.get && !same_value(*d.get, current->get)) return redefine_refused(throws, key);
+      if (d.set && !same_value(*d.set, current->set)) return redefine_refused(throws, key);
+    }
+  }
+  // A frozen object's properties cannot change; what passed the checks
+  // above changes nothing.
+  if (s.frozen) return Completion::normal(Value::boolean(true));
+  bool enumerable = d.enumerable.value_or(current->enumerable);
+  if (kind_changes && d.is_accessor()) {
+    delete_property(o, key);
+    delete_property(o, attr_marker(kNonWritable, key));
+  } else if (kind_changes) {
+    delete_property(o, attr_marker(kGet, key));
+    delete_property(o, attr_marker(kSet, key));
+    delete_property(o, attr_marker(kEnum, key));
+    define_data_property(o, key, d.value.value_or(Value()), enumerable, !d.writable.value_or(false));
+  }
+  if (d.is_accessor()) {
+    if (d.get) set_property(o, attr_marker(kGet, key), *d.get);
+    if (d.set) set_property(o, attr_marker(kSet, key), *d.set);
+  } else if (!current->accessor && !kind_changes) {
+    if (d.value) set_property(o, key, *d.value);
+    if (d.writable) write_mark(o, kNonWritable, key, !*d.writable, s.nonwritable);
+  }
+  bool accessor_now = kind_changes ? d.is_accessor() : current->accessor;
+  if (accessor_now) {
+    write_mark(o, kEnum, key, enumerable, s.enum_mark);
+    write_mark(o, kNonEnum, key, !enumerable, s.nonenum);
+  } else if (!kind_changes) {
+    write_mark(o, kNonEnum, key, !enumerable, s.nonenum);
+  }
+  if (d.configurable) write_mark(o, kNoConf, key, !*d.configurable, s.noconf);
+  return Completion::normal(Value::boolean(true));
+}
+
+bool delete_own_property(const Value& v, std::string_view key) {
+  if (!v.is_object() && !(v.is_function() && v.fn_def()->props.is_object())) return true;
+  const Value& o = v.is_object() ? v : v.fn_def()->props;
+  PropertyScan s = scan_property(*o.props(), key);
+  if (!s.exists()) return true;
+  if (!s.configurable()) return false;
+  // Only the entries the scan met are searched for again.
+  if (s.data_at) delete_property(o, key);
+  if (s.get_at) delete_property(o, attr_marker(kGet, key));
+  if (s.set_at) delete_property(o, attr_marker(kSet, key));
+  if (s.enum_mark) delete_property(o, attr_marker(kEnum, key));
+  if (s.nonenum) delete_property(o, attr_marker(kNonEnum, key));
+  if (s.nonwritable) delete_property(o, attr_marker(kNonWritable, key));
+  return true;
+}
+
+bool is_extensible_value(const Value& v) {
+  if (v.is_array()) return true;
+  if (v.is_function() && !v.fn_def()->props.is_object()) return true;
+  std::optional<Value> holder = attribute_holder(v);
+  if (!holder) return false;
+  return scan_property(*holder->props(), {}).extensible();
+}
+
+void prevent_extensions(const Value& v) {
+  if (std::optional<Value> holder = attribute_holder(v)) set_property(*holder, "__sealed__", Value::boolean(true));
+}
+
+void set_integrity_level(const Value& v, bool frozen) {
+  std::optional<Value> holder = attribute_holder(v);
+  if (!holder) return;
+  if (frozen) {
+    set_property(*holder, "__frozen__", Value::boolean(true));
+    return;
+  }
+  std::vector<std::string> keys;
+  collect_list_keys(*holder->props(), keys);
+  for (const std::string& k : keys) set_property(*holder, attr_marker(kNoConf, k), Value::boolean(true));
+  set_property(*holder, "__sealed__", Value::boolean(true));
+}
+
+bool test_integrity_level(const Value& v, bool frozen) {
+  if (v.is_array()) return false;
+  if (v.is_function() && !v.fn_def()->props.is_object()) return false;
+  std::optional<Value> holder = attribute_holder(v);
+  // Primitives are frozen and sealed (ECMA-262 §20.1.2.12); other kinds
+  // hold no markers and stay as they were made.
+  if (!holder) return !v.is_heap() || v.is_str() || v.is_heap_kind(HeapKind::Symbol) || v.is_heap_kind(HeapKind::BigInt);
+  const PropList& p = *holder->props();
+  PropertyScan whole = scan_property(p, {});
+  if (whole.frozen) return true;
+  if (whole.extensible()) return false;
+  std::vector<std::string> keys;
+  collect_list_keys(p, keys);
+  for (const std::string& k : keys) {
+    PropertyScan s = scan_property(p, k);
+    if (s.configurable()) return false;
+    if (frozen && !s.accessor() && s.writable()) return false;
+  }
+  return true;
+}
+
+std::vector<std::string> own_string_keys(const Value& v) {
+  std::vector<std::string> out;
+  if (v.is_array()) {
+    size_t n = v.array_data()->items.size();
+    for (size_t i = 0; i < n; ++i) out.push_back(std::to_string(i));
+    out.emplace_back("length");
+    const Value& named = v.array_data()->named;
+    if (named.is_object()) collect_list_keys(*named.props(), out);
+    return out;
+  }
+  if (v.is_str()) {
+    for (size_t i = 0; i < v.str_data()->chars; ++i) out.push_back(std::to_string(i));
+    out.emplace_back("length");
+    return out;
+  }
+  if (v.is_function()) {
+    const Value& props = v.fn_def()->props;
+    if (props.is_object()) collect_list_keys(*props.props(), out);
+    for (const char* k : {"length", "name"})
+      if (std::find(out.begin(), out.end(), k) == out.end()) out.emplace_back(k);
+    return out;
+  }
+  if (!v.is_object()) return out;
+  collect_list_keys(*v.props(), out);
+  // Integer-like keys come first, in ascending order (ECMA-262 §10.1.11.1).
+  std::stable_partition(out.begin(), out.end(), [](const std::string& k) { return index_of_key(k) >= 0; });
+  auto end_of_indexes = std::find_if(out.begin(), out.end(), [](const std::string& k) { return index_of_key(k) < 0; });
+  std::stable_sort(out.begin(), end_of_indexes,
+                   [](const std::string& a, const std::string& b) { return index_of_key(a) < index_of_key(b); });
+  return out;
+}
+
+std::vector<std::string> own_symbol_keys(const Value& v) {
+  std::vector<std::string> out;
+  std::optional<Value> holder = v.is_object() || v.is_function() ? attribute_holder(v) : std::nullopt;
+  if (!holder) return out;
+  const PropList& p = *holder->props();
+  ReadBorrow reading(p.borrow);
+  for (const auto& [k, _] : p.entries) {
+    std::string_view key = k;
+    if ((key.starts_with(kGet) || key.starts_with(kSet)) && key.size() > 6) key = key.substr(6);
+    if (key.starts_with("@@") && std::find(out.begin(), out.end(), key) == out.end()) out.emplace_back(key);
+  }
+  return out;
+}
+
+Value box_primitive(const Value& v) {
+  const char* tag = nullptr;
+  if (v.is_number()) tag = "Number";
+  else if (v.is_bool()) tag = "Boolean";
+  else if (v.is_str()) tag = "String";
+  else if (v.is_heap_kind(HeapKind::Symbol)) tag = "Symbol";
+  else if (v.is_heap_kind(HeapKind::BigInt)) tag = "BigInt";
+  if (!tag) return v;
+  return Value::object_from_pairs({{"__primitive__", v}, {"__class__", Value::from_str(tag)}});
+}
+
+}  // namespace js
