@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "builtins/dom_hooks.h"
+#include "interp/member_access.h"
 #include "js/buffers.h"
 #include "js/builtins.h"
 #include "method_table.h"
@@ -391,7 +392,10 @@ Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value
           out.push_back(std::move(key));
           continue;
         }
-        Value value = get_index(o, Value::from_str(k));
+        // Values are read as script reads them, getters included.
+        Completion read = o.is_object() || o.is_function() ? read_member(vm, o, k) : read_index(vm, o, key);
+        if (read.thrown) return read;
+        Value value = std::move(read.value);
         if (id == IntrinsicId::ObjectValues) out.push_back(std::move(value));
         else out.push_back(Value::new_array({std::move(key), std::move(value)}));
       }

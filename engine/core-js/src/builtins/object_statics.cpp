@@ -35,6 +35,12 @@ Value key_value(std::string_view stored) {
   return Value::from_str(shown_key(stored));
 }
 
+// A property read as script reads it; strings and arrays by index.
+Completion read_key(Vm& vm, const Value& o, std::string_view stored) {
+  if (o.is_str() || o.is_array()) return read_index(vm, o, key_value(stored));
+  return read_member(vm, o, stored);
+}
+
 // The global `name`'s "prototype" object, when the realm has one.
 std::optional<Value> builtin_prototype(std::string_view name) {
   Vm* vm = running_vm();
@@ -77,7 +83,7 @@ Completion define_properties_from(Vm& vm, const Value& o, const Value& map) {
   for (const std::string& k : keys) {
     std::optional<OwnDescriptor> own = own_descriptor_of(map, k);
     if (!own || !own->enumerable) continue;
-    Completion field = read_member(vm, map, k);
+    Completion field = read_key(vm, map, k);
     if (field.thrown) return field;
     GivenDescriptor d;
     Completion r = read_given_descriptor(vm, field.value, d);
@@ -153,7 +159,7 @@ Completion object_assign(const Value&, const Value* args, size_t argc) {
     for (const std::string& k : keys) {
       std::optional<OwnDescriptor> own = own_descriptor_of(source, k);
       if (!own || !own->enumerable) continue;
-      Completion got = read_member(*vm, source, k);
+      Completion got = read_key(*vm, source, k);
       if (got.thrown) return got;
       if (std::optional<Value> holder = attribute_holder(target)) {
         PropertyScan s = scan_property(*holder->props(), k);

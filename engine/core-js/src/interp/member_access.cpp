@@ -295,6 +295,11 @@ Completion write_object_member(Vm& vm, const Value& object, std::string_view nam
         Completion r = call_function(vm, setter, object, &v, 1);
         return r.thrown ? r : Completion::normal(v);
       }
+      // An inherited read-only data property (or a frozen prototype's)
+      // refuses the write (ECMA-262 §10.1.9.2 OrdinarySetWithOwnDescriptor).
+      if (cur.is_object() && cur.props()->write_marks) {
+        if (PropertyScan s = scan_property(*cur.props(), name); s.data_at && !s.writable()) return Completion::normal(v);
+      }
       if (has_own(cur, name)) break;
       next = get_prototype(cur);
     }
