@@ -213,6 +213,39 @@ Value descriptor_object(const OwnDescriptor& d) {
   return Value::object_from_pairs(std::move(pairs));
 }
 
+namespace {
+
+constexpr std::string_view kDescriptorFields[] = {"enumerable", "configurable", "value", "writable", "get", "set"};
+
+// The common descriptor, an object literal of plain data entries: its
+// fields in one pass over its list, and what it would inherit from
+// Object.prototype. None when it has accessors, a proxy or a prototype link
+// of its own (then every field is read as script reads it).
+bool read_plain_descriptor(Vm& vm, const Value& desc, std::optional<Value> (&fields)[6]) {
+  if (!desc.is_object()) return false;
+  const PropList& p = *desc.props();
+  {
+    ReadBorrow reading(p.borrow);
+    for (const auto& [k, v] : p.entries) {
+      std::string_view key = k;
+      if (key.starts_with("__")) return false;
+      for (size_t i = 0; i < 6; ++i)
+        if (!fields[i] && key == kDescriptorFields[i]) fields[i] = v;
+    }
+  }
+  auto object_ctor = vm.globals.find("Object");
+  if (object_ctor == vm.globals.end()) return true;
+  std::optional<Value> root = get_own(object_ctor->second, "prototype");
+  if (!root || !root->is_object()) return true;
+  for (size_t i = 0; i < 6; ++i)
+    if (!fields[i])
+      if (std::optional<Value> inherited = get_own(*root, kDescriptorFields[i]); inherited && !inherited->is_undefined())
+        fields[i] = inherited;
+  return true;
+}
+
+}  // namespace
+
 Completion read_given_descriptor(Vm& vm, const Value& desc, GivenDescriptor& out) {
   if (!(desc.is_object() || desc.is_function() || desc.is_array() || desc.is_heap_kind(HeapKind::Regex) ||
         desc.is_heap_kind(HeapKind::Native) || desc.is_heap_kind(HeapKind::Intrinsic)))
@@ -227,14 +260,15 @@ Completion read_given_descriptor(Vm& vm, const Value& desc, GivenDescriptor& out
     return Completion::normal(Value());
   };
   std::optional<Value> enumerable, configurable, writable;
-  for (auto [name, slot] : {std::pair<std::string_view, std::optional<Value>*>{"enumerable", &enumerable},
-                            {"configurable", &configurable},
-                            {"value", &out.value},
-                            {"writable", &writable},
-                            {"get", &out.get},
-                            {"set", &out.set}}) {
-    Completion r = field(name, *slot);
-    if (r.thrown) return r;
+  std::optional<Value>* slots[6] = {&enumerable, &configurable, &out.value, &writable, &out.get, &out.set};
+  std::optional<Value> plain[6];
+  if (read_plain_descriptor(vm, desc, plain)) {
+    for (size_t i = 0; i < 6; ++i) *slots[i] = std::move(plain[i]);
+  } else {
+    for (size_t i = 0; i < 6; ++i) {
+      Completion r = field(kDescriptorFields[i], *slots[i]);
+      if (r.thrown) return r;
+    }
   }
   if (enumerable) out.enumerable = enumerable->to_boolean();
   if (configurable) out.configurable = configurable->to_boolean();
@@ -306,16 +340,18 @@ Completion define_own_property(const Value& target, std::string_view key, const 
   PropertyScan s = scan_property(*o.props(), key);
   if (!s.exists()) {
     if (!s.extensible()) return attr_refuse(throws, "#<Object> is not extensible");
+    // The scan found none of the key's entries: each is appended unsearched.
+    Value yes = Value::boolean(true);
     if (d.is_accessor()) {
-      if (d.get) set_property(o, attr_marker(kGet, key), *d.get);
-      if (d.set) set_property(o, attr_marker(kSet, key), *d.set);
-      if (d.enumerable.value_or(false)) set_property(o, attr_marker(kEnum, key), Value::boolean(true));
-      else set_property(o, attr_marker(kNonEnum, key), Value::boolean(true));
+      if (d.get) append_property(o, attr_marker(kGet, key), *d.get);
+      if (d.set) append_property(o, attr_marker(kSet, key), *d.set);
+      append_property(o, attr_marker(d.enumerable.value_or(false) ? kEnum : kNonEnum, key), yes);
     } else {
-      define_data_property(o, key, d.value.value_or(Value()), d.enumerable.value_or(false),
-                           !d.writable.value_or(false));
+      append_property(o, key, d.value.value_or(Value()));
+      if (!d.enumerable.value_or(false)) append_property(o, attr_marker(kNonEnum, key), yes);
+      if (!d.writable.value_or(false)) append_property(o, attr_marker(kNonWritable, key), yes);
     }
-    if (!d.configurable.value_or(false)) set_property(o, attr_marker(kNoConf, key), Value::boolean(true));
+    if (!d.configurable.value_or(false)) append_property(o, attr_marker(kNoConf, key), yes);
     return Completion::normal(Value::boolean(true));
   }
   std::optional<OwnDescriptor> current = object_descriptor(o, key);
