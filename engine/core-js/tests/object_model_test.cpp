@@ -163,6 +163,36 @@ TEST(ObjectModel, FrozenObjectsStayFrozen) {
   });
 }
 
+// Elements stay in the element list; their attributes and those of
+// "length" are markers beside them, honoured by every write path.
+TEST(ObjectModel, ArrayElementAndLengthAttributes) {
+  expect_outcomes({
+      {"var a = [1, 2, 3]; Object.defineProperty(a, '1', {value: 9, writable: false}); a[1] = 5;"
+       "for (var i = 0; i < 3; i++) a[1] = i; var d = Object.getOwnPropertyDescriptor(a, '1');"
+       "[a[1], d.writable, d.enumerable, d.configurable].join()",
+       "9,false,true,true"},
+      {"var a = []; Object.defineProperty(a, '0', {value: 1}); var d = Object.getOwnPropertyDescriptor(a, '0');"
+       "[a.length, d.writable, d.enumerable, d.configurable].join()",
+       "1,false,false,false"},
+      {"var f = Object.freeze([1, 2]); f[0] = 7; f[5] = 1; f.length = 0; f.x = 1;"
+       "[f.join(''), f.length, f.x, Object.isFrozen(f), Object.isExtensible(f)].join()",
+       "12,2,,true,false"},
+      {"[Object.isFrozen([]), Object.isFrozen(Object.preventExtensions([])), Object.isSealed(Object.seal([1]))].join()",
+       "false,false,true"},
+      // Shrinking stops above an element that is not configurable.
+      {"var b = [0, 1, 2]; Object.defineProperty(b, '1', {configurable: false});"
+       "try { Object.defineProperty(b, 'length', {value: 0}) } catch (e) { e.name + ' ' + b.length }",
+       "TypeError 2"},
+      {"var c = []; Object.defineProperty(c, 'length', {writable: false}); c[0] = 1; var e = '';"
+       "try { Object.defineProperty(c, '0', {value: 1}) } catch (x) { e = x.name }"
+       "[c.length, Object.getOwnPropertyDescriptor(c, 'length').writable, e].join()",
+       "0,false,TypeError"},
+      {"var n = [1]; Object.defineProperty(n, 'tag', {value: 't'}); n.tag = 'u';"
+       "[n.tag, Object.getOwnPropertyDescriptor(n, 'tag').writable, Object.getOwnPropertyNames(n).join('')].join()",
+       "t,false,0lengthtag"},
+  });
+}
+
 TEST(ObjectModel, StaticsConvertCopyAndList) {
   expect_outcomes({
       {"try { Object.getPrototypeOf(null) } catch (e) { e.name + ': ' + e.message }",

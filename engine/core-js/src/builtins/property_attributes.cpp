@@ -60,6 +60,13 @@ OwnDescriptor data_descriptor(Value v, bool writable, bool enumerable, bool conf
   return d;
 }
 
+// The attributes of an Array's elements and of its "length" are markers in
+// the Array's named-property object under the index text (and "length");
+// the elements stay in the element list, which holds data values only.
+OwnDescriptor element_descriptor(const PropertyScan& s, Value v) {
+  return data_descriptor(std::move(v), s.writable(), !s.nonenum, s.configurable());
+}
+
 std::optional<OwnDescriptor> object_descriptor(const Value& o, std::string_view key) {
   PropertyScan s = scan_property(*o.props(), key);
   if (!s.exists()) return std::nullopt;
@@ -175,12 +182,14 @@ std::optional<OwnDescriptor> own_descriptor_of(const Value& v, std::string_view 
   }
   if (v.is_array()) {
     const auto& items = v.array_data()->items;
-    if (key == "length") return data_descriptor(Value::number(static_cast<double>(items.size())), true, false, false);
+    const Value& named = v.array_data()->named;
+    PropertyScan marks = named.is_object() ? scan_property(*named.props(), key) : PropertyScan{};
+    if (key == "length")
+      return data_descriptor(Value::number(static_cast<double>(items.size())), marks.writable(), false, false);
     if (int64_t i = index_of_key(key); i >= 0) {
       if (static_cast<size_t>(i) >= items.size()) return std::nullopt;
-      return data_descriptor(items[static_cast<size_t>(i)], true, true, true);
+      return element_descriptor(marks, items[static_cast<size_t>(i)]);
     }
-    const Value& named = v.array_data()->named;
     return named.is_object() ? object_descriptor(named, key) : std::nullopt;
   }
   if (v.is_str()) {
@@ -295,39 +304,104 @@ bool same_value(const Value& a, const Value& b) {
   return strict_equals(a, b);
 }
 
-// Elements and "length" of an Array; other keys are its named properties.
-Completion define_on_array(const Value& a, std::string_view key, const GivenDescriptor& d, bool throws) {
+// ValidateAndApplyPropertyDescriptor's refusals (ECMA-262 §10.1.6.3,
+// steps 4 to 6) for an existing property.
+bool change_allowed(const OwnDescriptor& current, const GivenDescriptor& d) {
+  if (current.configurable) return true;
+  bool generic = !d.is_accessor() && !d.is_data();
+  if (d.configurable.value_or(false)) return false;
+  if (d.enumerable && *d.enumerable != current.enumerable) return false;
+  if (generic) return true;
+  if (d.is_accessor() != current.accessor) return false;
+  if (!current.accessor && !current.writable) {
+    if (d.writable.value_or(false)) return false;
+    if (d.value && !same_value(*d.value, current.value)) return false;
+  }
+  if (current.accessor) {
+    if (d.get && !same_value(*d.get, current.get)) return false;
+    if (d.set && !same_value(*d.set, current.set)) return false;
+  }
+  return true;
+}
+
+void write_attribute_marks(const Value& holder, std::string_view key, const GivenDescriptor& d, const PropertyScan& s,
+                           bool fresh) {
+  auto want = [&](const std::optional<bool>& given, bool current) { return given.value_or(fresh ? false : current); };
+  write_mark(holder, kNonWritable, key, !want(d.writable, !s.nonwritable), s.nonwritable);
+  write_mark(holder, kNonEnum, key, !want(d.enumerable, !s.nonenum), s.nonenum);
+  write_mark(holder, kNoConf, key, !want(d.configurable, !s.noconf), s.noconf);
+}
+
+Completion define_array_length(const Value& a, const Value& holder, const GivenDescriptor& d, bool throws) {
   ArrayData& data = *a.array_data();
-  if (key == "length") {
-    if (d.is_accessor() || d.configurable.value_or(false) || d.enumerable.value_or(false))
-      return redefine_refused(throws, key);
-    if (d.value) {
-      double n = d.value->to_number();
-      if (!(n >= 0 && n <= static_cast<double>(kMaxArrayLength) && std::trunc(n) == n))
-        return throw_error("RangeError: Invalid array length");
-      std::vector<Value> removed;  // released once the borrow has ended
+  PropertyScan s = scan_property(*holder.props(), "length");
+  OwnDescriptor current = data_descriptor(Value::number(static_cast<double>(data.items.size())), s.writable(), false, false);
+  if (d.is_accessor() || !change_allowed(current, d)) return redefine_refused(throws, "length");
+  if (d.value) {
+    double n = d.value->to_number();
+    if (!(n >= 0 && n <= static_cast<double>(kMaxArrayLength) && std::trunc(n) == n))
+      return throw_error("RangeError: Invalid array length");
+    auto len = static_cast<size_t>(n);
+    // Shrinking stops above the last element that is not configurable
+    // (ECMA-262 §10.4.2.4 ArraySetLength, step 17).
+    bool stopped = false;
+    if (len < data.items.size() && holder.props()->entries.size() > 0) {
+      for (size_t i = data.items.size(); i > len; --i) {
+        if (!scan_property(*holder.props(), std::to_string(i - 1)).configurable()) {
+          len = i;
+          stopped = true;
+          break;
+        }
+      }
+    }
+    std::vector<Value> removed;  // released once the borrow has ended
+    {
       WriteBorrow writing(data.borrow);
-      auto len = static_cast<size_t>(n);
       if (len < data.items.size())
         removed.assign(std::make_move_iterator(data.items.begin() + static_cast<std::ptrdiff_t>(len)),
                        std::make_move_iterator(data.items.end()));
       data.items.resize(len);
     }
-    return Completion::normal(Value::boolean(true));
+    if (stopped) {
+      if (d.writable == false) write_mark(holder, kNonWritable, "length", true, s.nonwritable);
+      return redefine_refused(throws, std::to_string(len - 1));
+    }
   }
-  if (int64_t i = index_of_key(key); i >= 0) {
-    auto at = static_cast<size_t>(i);
-    if (at >= kMaxArrayLength) return throw_error("RangeError: Invalid array length");
+  if (d.writable) write_mark(holder, kNonWritable, "length", !*d.writable, s.nonwritable);
+  return Completion::normal(Value::boolean(true));
+}
+
+// Elements and "length" of an Array; other keys are its named properties.
+Completion define_on_array(const Value& a, std::string_view key, const GivenDescriptor& d, bool throws) {
+  ArrayData& data = *a.array_data();
+  Value holder = *attribute_holder(a);
+  if (key == "length") return define_array_length(a, holder, d, throws);
+  int64_t i = index_of_key(key);
+  if (i < 0) return define_own_property(holder, key, d, throws);
+  auto at = static_cast<size_t>(i);
+  if (at >= kMaxArrayLength) return throw_error("RangeError: Invalid array length");
+  // Elements hold data only: an accessor for one is not kept.
+  if (d.is_accessor()) return Completion::normal(Value::boolean(true));
+  PropertyScan s = scan_property(*holder.props(), key);
+  bool fresh = at >= data.items.size();
+  if (fresh) {
+    if (!s.extensible()) return attr_refuse(throws, "#<Object> is not extensible");
+    if (!scan_property(*holder.props(), "length").writable()) return redefine_refused(throws, key);
+  } else {
+    if (!change_allowed(element_descriptor(s, data.items[at]), d)) return redefine_refused(throws, key);
+    if (s.frozen) return Completion::normal(Value::boolean(true));
+  }
+  {
     Value old;  // released once the borrow has ended
     WriteBorrow writing(data.borrow);
-    if (at >= data.items.size()) data.items.resize(at + 1);
+    if (fresh) data.items.resize(at + 1);
     if (d.value) {
       old = std::move(data.items[at]);
       data.items[at] = *d.value;
     }
-    return Completion::normal(Value::boolean(true));
   }
-  return define_own_property(*attribute_holder(a), key, d, throws);
+  write_attribute_marks(holder, key, d, s, fresh);
+  return Completion::normal(Value::boolean(true));
 }
 
 }  // namespace
@@ -357,19 +431,7 @@ Completion define_own_property(const Value& target, std::string_view key, const 
   std::optional<OwnDescriptor> current = object_descriptor(o, key);
   bool generic = !d.is_accessor() && !d.is_data();
   bool kind_changes = !generic && d.is_accessor() != current->accessor;
-  if (!current->configurable) {
-    if (d.configurable.value_or(false)) return redefine_refused(throws, key);
-    if (d.enumerable && *d.enumerable != current->enumerable) return redefine_refused(throws, key);
-    if (kind_changes) return redefine_refused(throws, key);
-    if (!generic && !current->accessor && !current->writable) {
-      if (d.writable.value_or(false)) return redefine_refused(throws, key);
-      if (d.value && !same_value(*d.value, current->value)) return redefine_refused(throws, key);
-    }
-    if (current->accessor) {
-      if (d.get && !same_value(*d.get, current->get)) return redefine_refused(throws, key);
-      if (d.set && !same_value(*d.set, current->set)) return redefine_refused(throws, key);
-    }
-  }
+  if (!change_allowed(*current, d)) return redefine_refused(throws, key);
   // A frozen object's properties cannot change; what passed the checks
   // above changes nothing.
   if (s.frozen) return Completion::normal(Value::boolean(true));
@@ -417,8 +479,16 @@ bool delete_own_property(const Value& v, std::string_view key) {
   return true;
 }
 
+bool array_write_refused(const ArrayData& data, size_t at, bool length) {
+  if (!data.named.is_object() || !data.named.props()->write_marks) return false;
+  const PropList& marks = *data.named.props();
+  if (length) return !scan_property(marks, "length").writable();
+  if (at < data.items.size()) return !scan_property(marks, std::to_string(at)).writable();
+  return !scan_property(marks, "length").writable() || !scan_property(marks, {}).extensible();
+}
+
 bool is_extensible_value(const Value& v) {
-  if (v.is_array()) return true;
+  if (v.is_array() && !v.array_data()->named.is_object()) return true;
   if (v.is_function() && !v.fn_def()->props.is_object()) return true;
   std::optional<Value> holder = attribute_holder(v);
   if (!holder) return false;
@@ -436,14 +506,14 @@ void set_integrity_level(const Value& v, bool frozen) {
     set_property(*holder, "__frozen__", Value::boolean(true));
     return;
   }
-  std::vector<std::string> keys;
-  collect_list_keys(*holder->props(), keys);
-  for (const std::string& k : keys) set_property(*holder, attr_marker(kNoConf, k), Value::boolean(true));
+  std::vector<std::string> keys = own_string_keys(v);
+  for (const std::string& k : keys)
+    if (!(v.is_array() && k == "length")) set_property(*holder, attr_marker(kNoConf, k), Value::boolean(true));
   set_property(*holder, "__sealed__", Value::boolean(true));
 }
 
 bool test_integrity_level(const Value& v, bool frozen) {
-  if (v.is_array()) return false;
+  if (v.is_array() && !v.array_data()->named.is_object()) return false;
   if (v.is_function() && !v.fn_def()->props.is_object()) return false;
   std::optional<Value> holder = attribute_holder(v);
   // Primitives are frozen and sealed (ECMA-262 §20.1.2.12); other kinds
@@ -453,12 +523,15 @@ bool test_integrity_level(const Value& v, bool frozen) {
   PropertyScan whole = scan_property(p, {});
   if (whole.frozen) return true;
   if (whole.extensible()) return false;
-  std::vector<std::string> keys;
-  collect_list_keys(p, keys);
-  for (const std::string& k : keys) {
+  for (const std::string& k : own_string_keys(v)) {
     PropertyScan s = scan_property(p, k);
+    bool element = v.is_array();  // elements and "length" keep their markers only
+    if (element && k == "length") {
+      if (frozen && s.writable()) return false;
+      continue;
+    }
     if (s.configurable()) return false;
-    if (frozen && !s.accessor() && s.writable()) return false;
+    if (frozen && (element || !s.accessor()) && s.writable()) return false;
   }
   return true;
 }

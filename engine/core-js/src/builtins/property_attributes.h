@@ -68,6 +68,10 @@ Completion define_own_property(const Value& o, std::string_view key, const Given
 // own-property object, made on first use), or none for other values.
 std::optional<Value> attribute_holder(const Value& v);
 bool is_extensible_value(const Value& v);
+// Whether an assignment to element `at` (or, with `length`, to "length") of
+// an Array is refused by its markers: read-only, frozen, or past the end of
+// an array that takes no new elements.
+bool array_write_refused(const ArrayData& data, size_t at, bool length = false);
 // [[Delete]]: removes the property with all its markers; false (and
 // nothing removed) when it is not configurable.
 bool delete_own_property(const Value& v, std::string_view key);

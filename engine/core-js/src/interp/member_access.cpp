@@ -241,6 +241,7 @@ namespace {
 // An array's "length" write: a whole number from 0 resizes the element
 // list; any other value is refused (ECMA-262 ArraySetLength).
 Completion write_array_length(const Value& array, const Value& v) {
+  if (array_write_refused(*array.array_data(), 0, true)) return Completion::normal(v);
   double n = v.to_number();
   if (!(n >= 0 && std::isfinite(n) && std::trunc(n) == n)) return throw_error("RangeError: Invalid array length");
   if (n > static_cast<double>(kMaxArrayLength)) return throw_error("RangeError: Invalid array length");
@@ -392,6 +393,7 @@ Completion write_index(Vm& vm, const Value& object, const Value& key, const Valu
       ArrayData& list = *object.array_data();
       auto at = static_cast<size_t>(i);
       if (at >= list.items.size() && at >= kMaxArrayLength) return throw_error("RangeError: Invalid array length");
+      if (array_write_refused(list, at)) return Completion::normal(v);
       Value old;  // released once the borrow has ended
       WriteBorrow writing(list.borrow);
       // Arrays are dense: a write past the end fills the gap with undefined.
