@@ -337,8 +337,8 @@ TEST(ObjectModel, ProxiesTrapReadsWritesAndInAndRevoke) {
        "true,false"},
       // Without a trap the operation goes to the target.
       {"var t = {a: 1}; var p = new Proxy(t, {}); p.b = 2; [p.a, t.b, 'a' in p].join()", "1,2,true"},
-      // The hidden entries do not show.
-      {"var p = new Proxy({a: 1}, {}); [Object.keys(p).length, Object.getOwnPropertyNames(p).length].join()", "0,0"},
+      // The listings show the target's keys, never the proxy's own hidden entries.
+      {"var p = new Proxy({a: 1}, {}); Object.keys(p).join() + ' ' + Object.getOwnPropertyNames(p).join()", "a a"},
       // A trap that answers the proxy itself is run once per access.
       {"var n = 0; var p = new Proxy({}, {get: function () { n++; return p; }}); p.a.b.c; n", "3"},
       {"var r = Proxy.revocable({a: 1}, {}); var before = r.proxy.a; r.revoke(); r.revoke();"
@@ -353,6 +353,46 @@ TEST(ObjectModel, ProxiesTrapReadsWritesAndInAndRevoke) {
        " n.join()",
        "TypeError,TypeError,TypeError,TypeError,TypeError,TypeError"},
       {"typeof new Proxy([], {})", "object"},
+  });
+}
+
+// The object operations a proxy hands to its handler, each with the
+// target's answer when the handler has no trap.
+TEST(ObjectModel, ProxiesTrapTheObjectOperations) {
+  expect_outcomes({
+      {"var log = []; var h = {}; ['getOwnPropertyDescriptor', 'defineProperty', 'ownKeys', 'deleteProperty',"
+       " 'getPrototypeOf', 'setPrototypeOf', 'isExtensible', 'preventExtensions'].forEach(function (n) {"
+       " h[n] = function (t) { log.push(n); return Reflect[n].apply(null, arguments); }; });"
+       "var p = new Proxy({a: 1}, h); Object.getOwnPropertyDescriptor(p, 'a'); Object.defineProperty(p, 'b', {value: 2});"
+       "Object.getOwnPropertyNames(p); delete p.a; Object.getPrototypeOf(p); Object.setPrototypeOf(p, {});"
+       "Object.isExtensible(p); Object.preventExtensions(p); log.join(' ')",
+       "getOwnPropertyDescriptor defineProperty ownKeys deleteProperty getPrototypeOf setPrototypeOf isExtensible"
+       " preventExtensions"},
+      {"var t = {a: 1}; var p = new Proxy(new Proxy(t, {}), {}); Object.defineProperty(p, 'b', {value: 2,"
+       " enumerable: true}); delete p.a; [Object.keys(t).join(), Object.getOwnPropertyDescriptor(p, 'b').value,"
+       " Object.isExtensible(p), Object.getPrototypeOf(p) === Object.prototype].join()",
+       "b,2,true,true"},
+      {"var p = new Proxy({}, {ownKeys: function () { return ['x', 'y']; }, getOwnPropertyDescriptor: function (t, k) {"
+       " return k === 'x' ? {value: 1, enumerable: true, configurable: true} : undefined; }});"
+       "Reflect.ownKeys(p).join() + ' ' + Object.keys(p).join()",
+       "x,y x"},
+      {"var p = new Proxy({}, {defineProperty: function () { return false; }});"
+       "var r = Reflect.defineProperty(p, 'x', {value: 1}); try { Object.defineProperty(p, 'x', {value: 1}) } catch (e) {"
+       " r += ' ' + e.name } r",
+       "false TypeError"},
+      {"var p = new Proxy({}, {ownKeys: function () { return [1]; }}); try { Reflect.ownKeys(p) } catch (e) { e.name }",
+       "TypeError"},
+      {"var p = new Proxy({}, {getPrototypeOf: function () { return 5; }}); try { Object.getPrototypeOf(p) } catch (e) {"
+       " e.name }",
+       "TypeError"},
+      {"var p = new Proxy({}, {deleteProperty: function () { throw new RangeError('no'); }}); try { delete p.x } catch (e)"
+       " { e.name }",
+       "RangeError"},
+      {"var r = Proxy.revocable({}, {}); r.revoke(); var n = []; [function () { Object.keys(r.proxy) },"
+       " function () { Object.getOwnPropertyDescriptor(r.proxy, 'x') }, function () { delete r.proxy.x },"
+       " function () { Object.isExtensible(r.proxy) }].forEach(function (f) { try { f() } catch (e) { n.push(e.name) } });"
+       " n.join()",
+       "TypeError,TypeError,TypeError,TypeError"},
   });
 }
 

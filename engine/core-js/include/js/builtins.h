@@ -101,6 +101,17 @@ Completion make_proxy(const Value* args, size_t argc);
 Completion proxy_construct_native(const Value& self, const Value* args, size_t argc);
 // {proxy, revoke}: revoke cuts the proxy from its target and handler.
 Completion proxy_revocable_native(const Value& self, const Value* args, size_t argc);
+bool is_proxy(const Value& v);
+// A proxy's handler asked for `trap` with (target, rest...): `trapped` when
+// the handler has the trap (or the proxy was revoked, or reading the trap
+// threw), with its outcome in `result`; otherwise the caller runs the
+// operation on `target`.
+struct ProxyTrapCall {
+  bool trapped = false;
+  Completion result;
+  Value target;
+};
+ProxyTrapCall call_proxy_trap(const Value& proxy, std::string_view trap, std::vector<Value> rest);
 // True (with the TypeError in `error`) when `proxy` was revoked.
 bool is_revoked_proxy(const Value& proxy, std::string_view trap, Completion& error);
 

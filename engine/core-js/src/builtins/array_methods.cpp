@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "builtins/dom_hooks.h"
+#include "builtins/property_attributes.h"
 #include "interp/member_access.h"
 #include "js/buffers.h"
 #include "js/builtins.h"
@@ -386,7 +387,21 @@ Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value
       const Value& o = arg_at(args, argc, 0);
       if (o.is_nullish()) return throw_error("TypeError: Cannot convert undefined or null to object");
       std::vector<Value> out;
-      for (const std::string& k : public_keys(o)) {
+      std::vector<std::string> keys;
+      if (is_proxy(o)) {
+        // A proxy's own keys and descriptors come through its traps.
+        std::vector<std::string> all;
+        if (Completion c = own_property_keys(o, all); c.thrown) return c;
+        for (std::string& k : all) {
+          std::optional<OwnDescriptor> d;
+          if (k.starts_with("@@")) continue;
+          if (Completion c = get_own_property(o, k, d); c.thrown) return c;
+          if (d && d->enumerable) keys.push_back(std::move(k));
+        }
+      } else {
+        keys = public_keys(o);
+      }
+      for (const std::string& k : keys) {
         Value key = Value::from_str(shown_key(k));
         if (id == IntrinsicId::ObjectKeys) {
           out.push_back(std::move(key));

@@ -110,7 +110,8 @@ Completion object_get_own_property_descriptor(const Value&, const Value* args, s
   if (o.is_nullish()) return nullish_error();
   std::string key;
   if (Completion k = property_key_from(arg_at(args, argc, 1), key); k.thrown) return k;
-  std::optional<OwnDescriptor> d = own_descriptor_of(o, key);
+  std::optional<OwnDescriptor> d;
+  if (Completion c = get_own_property(o, key, d); c.thrown) return c;
   return static_result(d ? descriptor_object(*d) : Value());
 }
 
@@ -128,16 +129,22 @@ Completion object_get_own_property_descriptors(const Value&, const Value* args, 
 Completion object_get_own_property_names(const Value&, const Value* args, size_t argc) {
   const Value& o = arg_at(args, argc, 0);
   if (o.is_nullish()) return nullish_error();
+  std::vector<std::string> keys;
+  if (Completion c = own_property_keys(o, keys); c.thrown) return c;
   std::vector<Value> out;
-  for (const std::string& k : own_string_keys(o)) out.push_back(Value::from_str(shown_key(k)));
+  for (const std::string& k : keys)
+    if (!k.starts_with("@@")) out.push_back(Value::from_str(shown_key(k)));
   return static_result(Value::new_array(std::move(out)));
 }
 
 Completion object_get_own_property_symbols(const Value&, const Value* args, size_t argc) {
   const Value& o = arg_at(args, argc, 0);
   if (o.is_nullish()) return nullish_error();
+  std::vector<std::string> keys;
+  if (Completion c = own_property_keys(o, keys); c.thrown) return c;
   std::vector<Value> out;
-  for (const std::string& k : own_symbol_keys(o)) out.push_back(Value::new_symbol_from_str(k));
+  for (const std::string& k : keys)
+    if (k.starts_with("@@")) out.push_back(Value::new_symbol_from_str(k));
   return static_result(Value::new_array(std::move(out)));
 }
 
@@ -180,8 +187,17 @@ Completion object_assign(const Value&, const Value* args, size_t argc) {
 // "__proto_override__" (null included), the "prototype" of the constructor
 // that made it, else the prototype object of its kind's constructor.
 Completion object_get_prototype_of(const Value& self, const Value* args, size_t argc) {
-  const Value& v = arg_at(args, argc, 0);
+  Value v = arg_at(args, argc, 0);
   if (v.is_nullish()) return nullish_error();
+  while (is_proxy(v)) {
+    ProxyTrapCall call = call_proxy_trap(v, "getPrototypeOf", {});
+    if (!call.trapped) {
+      v = call.target;
+      continue;
+    }
+    if (call.result.thrown || call.result.value.is_null() || is_object_value(call.result.value)) return call.result;
+    return throw_error("TypeError: 'getPrototypeOf' on proxy: trap returned neither object nor null");
+  }
   if (v.is_object()) {
     if (auto p = get_own(v, "__proto_override__")) return static_result(p->is_object() ? *p : Value::null());
     if (auto p = get_prototype(v)) return static_result(*p);
@@ -213,6 +229,22 @@ Completion object_set_prototype_of(const Value&, const Value* args, size_t argc)
   if (!prototype_ok(proto))
     return throw_error("TypeError: Object prototype may only be an Object or null: " + proto.to_string());
   if (!o.is_object()) return static_result(o);
+  if (is_proxy(o)) {
+    Value cur = o;
+    while (is_proxy(cur)) {
+      ProxyTrapCall call = call_proxy_trap(cur, "setPrototypeOf", {proto});
+      if (!call.trapped) {
+        cur = call.target;
+        continue;
+      }
+      if (call.result.thrown) return call.result;
+      if (!call.result.value.to_boolean()) return throw_error("TypeError: 'setPrototypeOf' on proxy: trap returned falsish");
+      return static_result(o);
+    }
+    Value forwarded[2] = {cur, proto};
+    Completion r = object_set_prototype_of(Value(), forwarded, 2);
+    return r.thrown ? r : static_result(o);
+  }
   std::optional<Value> current = get_own(o, "__proto_override__");
   bool same = current && (current->is_object() && proto.is_object() ? current->props() == proto.props()
                                                                       : current->is_null() && proto.is_null());
@@ -280,7 +312,13 @@ Completion object_seal(const Value&, const Value* args, size_t argc) {
 }
 Completion object_prevent_extensions(const Value&, const Value* args, size_t argc) {
   const Value& o = arg_at(args, argc, 0);
-  prevent_extensions(o);
+  if (!is_proxy(o)) {
+    prevent_extensions(o);
+    return static_result(o);
+  }
+  Completion r = extensibility_of(o, true);
+  if (r.thrown) return r;
+  if (!r.value.as_bool()) return throw_error("TypeError: 'preventExtensions' on proxy: trap returned falsish");
   return static_result(o);
 }
 Completion object_is_frozen(const Value&, const Value* args, size_t argc) {
@@ -290,7 +328,7 @@ Completion object_is_sealed(const Value&, const Value* args, size_t argc) {
   return static_bool(test_integrity_level(arg_at(args, argc, 0), false));
 }
 Completion object_is_extensible(const Value&, const Value* args, size_t argc) {
-  return static_bool(is_extensible_value(arg_at(args, argc, 0)));
+  return extensibility_of(arg_at(args, argc, 0), false);
 }
 
 Completion object_has_own(const Value&, const Value* args, size_t argc) {
@@ -298,7 +336,9 @@ Completion object_has_own(const Value&, const Value* args, size_t argc) {
   if (o.is_nullish()) return nullish_error();
   std::string key;
   if (Completion k = property_key_from(arg_at(args, argc, 1), key); k.thrown) return k;
-  return static_bool(own_descriptor_of(o, key).has_value());
+  std::optional<OwnDescriptor> d;
+  if (Completion c = get_own_property(o, key, d); c.thrown) return c;
+  return static_bool(d.has_value());
 }
 
 // SameValue (ECMA-262 §7.2.10): NaN is itself, +0 and -0 differ.

@@ -406,7 +406,114 @@ Completion define_on_array(const Value& a, std::string_view key, const GivenDesc
 
 }  // namespace
 
-Completion define_own_property(const Value& target, std::string_view key, const GivenDescriptor& d, bool throws) {
+Value key_as_value(std::string_view stored) {
+  if (stored.starts_with("@@")) return Value::new_symbol_from_str(stored);
+  return Value::from_str(shown_key(stored));
+}
+
+Value given_descriptor_object(const GivenDescriptor& d) {
+  std::vector<std::pair<std::string, Value>> pairs;
+  if (d.value) pairs.emplace_back("value", *d.value);
+  if (d.writable) pairs.emplace_back("writable", Value::boolean(*d.writable));
+  if (d.get) pairs.emplace_back("get", *d.get);
+  if (d.set) pairs.emplace_back("set", *d.set);
+  if (d.enumerable) pairs.emplace_back("enumerable", Value::boolean(*d.enumerable));
+  if (d.configurable) pairs.emplace_back("configurable", Value::boolean(*d.configurable));
+  return Value::object_from_pairs(std::move(pairs));
+}
+
+Completion get_own_property(const Value& o, std::string_view key, std::optional<OwnDescriptor>& out) {
+  Value cur = o;
+  while (is_proxy(cur)) {
+    ProxyTrapCall call = call_proxy_trap(cur, "getOwnPropertyDescriptor", {key_as_value(key)});
+    if (!call.trapped) {
+      cur = call.target;
+      continue;
+    }
+    if (call.result.thrown) return call.result;
+    const Value& r = call.result.value;
+    out.reset();
+    if (r.is_undefined()) return Completion::normal(Value());
+    if (!(r.is_object() || r.is_function() || r.is_array()))
+      return throw_error("TypeError: 'getOwnPropertyDescriptor' on proxy: trap returned neither object nor undefined"
+                         " for property '" + std::string(shown_key(key)) + "'");
+    Vm* vm = current_vm();
+    if (!vm) return throw_error("no script is running");
+    GivenDescriptor given;
+    if (Completion c = read_given_descriptor(*vm, r, given); c.thrown) return c;
+    OwnDescriptor d;
+    d.accessor = given.is_accessor();
+    d.value = given.value.value_or(Value());
+    d.get = given.get.value_or(Value());
+    d.set = given.set.value_or(Value());
+    d.writable = given.writable.value_or(false);
+    d.enumerable = given.enumerable.value_or(false);
+    d.configurable = given.configurable.value_or(false);
+    out = std::move(d);
+    return Completion::normal(Value());
+  }
+  out = own_descriptor_of(cur, key);
+  return Completion::normal(Value());
+}
+
+Completion extensibility_of(const Value& o, bool prevent) {
+  Value cur = o;
+  while (is_proxy(cur)) {
+    ProxyTrapCall call = call_proxy_trap(cur, prevent ? "preventExtensions" : "isExtensible", {});
+    if (!call.trapped) {
+      cur = call.target;
+      continue;
+    }
+    if (call.result.thrown) return call.result;
+    return Completion::normal(Value::boolean(call.result.value.to_boolean()));
+  }
+  if (!prevent) return Completion::normal(Value::boolean(is_extensible_value(cur)));
+  prevent_extensions(cur);
+  return Completion::normal(Value::boolean(true));
+}
+
+Completion own_property_keys(const Value& o, std::vector<std::string>& out) {
+  Value cur = o;
+  while (is_proxy(cur)) {
+    ProxyTrapCall call = call_proxy_trap(cur, "ownKeys", {});
+    if (!call.trapped) {
+      cur = call.target;
+      continue;
+    }
+    if (call.result.thrown) return call.result;
+    const Value& list = call.result.value;
+    std::vector<Value> items;
+    if (!(list.is_object() || list.is_array()) || array_like_to_vec(list, items) == ArrayLike::TooLong)
+      return throw_error("TypeError: CreateListFromArrayLike called on non-object");
+    for (const Value& k : items) {
+      if (!k.is_str() && !k.is_heap_kind(HeapKind::Symbol))
+        return throw_error("TypeError: " + k.to_string() + " is not a valid property name");
+      std::string stored = script_property_key(k);
+      if (std::find(out.begin(), out.end(), stored) != out.end())
+        return throw_error("TypeError: 'ownKeys' on proxy: trap returned duplicate entries");
+      out.push_back(std::move(stored));
+    }
+    return Completion::normal(Value());
+  }
+  out = own_string_keys(cur);
+  for (std::string& k : own_symbol_keys(cur)) out.push_back(std::move(k));
+  return Completion::normal(Value());
+}
+
+Completion define_own_property(const Value& proxied, std::string_view key, const GivenDescriptor& d, bool throws) {
+  // A chain of proxies is walked, not recursed into.
+  Value target = proxied;
+  while (is_proxy(target)) {
+    ProxyTrapCall call = call_proxy_trap(target, "defineProperty", {key_as_value(key), given_descriptor_object(d)});
+    if (!call.trapped) {
+      target = call.target;
+      continue;
+    }
+    if (call.result.thrown) return call.result;
+    if (call.result.value.to_boolean()) return Completion::normal(Value::boolean(true));
+    return attr_refuse(throws, "'defineProperty' on proxy: trap returned falsish for property '" +
+                                   std::string(shown_key(key)) + "'");
+  }
   if (target.is_array()) return define_on_array(target, key, d, throws);
   std::optional<Value> holder = attribute_holder(target);
   if (!holder) return attr_refuse(throws, "Object.defineProperty called on non-object");

@@ -90,6 +90,18 @@ std::vector<std::string> own_symbol_keys(const Value& v);
 // toString/valueOf (script runs); the result is the stored key text.
 Completion property_key_from(const Value& key, std::string& out);
 
+// The operations as a proxy answers them: through its handler's trap, else
+// on its target (ECMA-262 §10.5). Plain values answer as above.
+Completion get_own_property(const Value& o, std::string_view key, std::optional<OwnDescriptor>& out);
+// [[IsExtensible]] (`prevent` false) or [[PreventExtensions]] as a boolean.
+Completion extensibility_of(const Value& o, bool prevent);
+// Own keys, strings then symbols, as stored.
+Completion own_property_keys(const Value& o, std::vector<std::string>& out);
+// The key as a script value: a symbol for an "@@" key, else its shown text.
+Value key_as_value(std::string_view stored);
+// A descriptor object holding only the fields given.
+Value given_descriptor_object(const GivenDescriptor& d);
+
 // The wrapper object of a primitive (ToObject): "__primitive__" and "__class__".
 Value box_primitive(const Value& v);
 

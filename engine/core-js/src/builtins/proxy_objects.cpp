@@ -2,8 +2,11 @@
 // target and the handler; the interpreter's reads, writes and `in` consult
 // the handler's traps. Revoking clears the handler (ECMA-262 §28.2.2.1.1),
 // after which every trapped operation throws.
+#include "builtins/property_attributes.h"
+#include "interp/member_access.h"
 #include "js/builtins.h"
 #include "js/object.h"
+#include "js/vm.h"
 
 namespace js {
 
@@ -44,6 +47,35 @@ Completion make_proxy(const Value* args, size_t argc) {
   if (!proxy_operand_ok(target) || !proxy_operand_ok(handler))
     return throw_error("TypeError: Cannot create proxy with a non-object as target or handler");
   return Completion::normal(Value::object_from_pairs({{"__proxy_target__", target}, {"__proxy_handler__", handler}}));
+}
+
+bool is_proxy(const Value& v) { return v.is_object() && has_own(v, "__proxy_target__"); }
+
+ProxyTrapCall call_proxy_trap(const Value& proxy, std::string_view trap, std::vector<Value> rest) {
+  ProxyTrapCall call;
+  if (is_revoked_proxy(proxy, trap, call.result)) {
+    call.trapped = true;
+    return call;
+  }
+  call.target = get_own(proxy, "__proxy_target__").value_or(Value());
+  Value handler = get_own(proxy, "__proxy_handler__").value_or(Value());
+  Vm* vm = current_vm();
+  if (!vm) return call;
+  // The trap is read as script reads it (ECMA-262 §7.3.11 GetMethod).
+  Completion fn = read_member(*vm, handler, trap);
+  if (fn.thrown || !fn.value.is_nullish()) call.trapped = true;
+  if (fn.thrown) {
+    call.result = std::move(fn);
+    return call;
+  }
+  if (!call.trapped) return call;
+  if (!is_callable(fn.value)) {
+    call.result = throw_error("TypeError: " + fn.value.to_string() + " is not a function");
+    return call;
+  }
+  rest.insert(rest.begin(), call.target);
+  call.result = call_function(*vm, fn.value, handler, rest.data(), rest.size());
+  return call;
 }
 
 bool is_revoked_proxy(const Value& proxy, std::string_view trap, Completion& error) {

@@ -59,9 +59,10 @@ Completion reflect_own_keys(const Value&, const Value* args, size_t argc) {
   Vm* vm;
   const Value& target = arg_at(args, argc, 0);
   if (Completion c = reflect_checked("ownKeys", target, vm); c.thrown) return c;
+  std::vector<std::string> keys;
+  if (Completion c = own_property_keys(target, keys); c.thrown) return c;
   std::vector<Value> out;
-  for (const std::string& k : own_string_keys(target)) out.push_back(Value::from_str(shown_key(k)));
-  for (const std::string& k : own_symbol_keys(target)) out.push_back(Value::new_symbol_from_str(k));
+  for (const std::string& k : keys) out.push_back(key_as_value(k));
   return Completion::normal(Value::new_array(std::move(out)));
 }
 
@@ -92,7 +93,8 @@ Completion reflect_get_own_property_descriptor(const Value&, const Value* args, 
   Vm* vm;
   const Value& target = arg_at(args, argc, 0);
   if (Completion c = reflect_checked("getOwnPropertyDescriptor", target, vm); c.thrown) return c;
-  std::optional<OwnDescriptor> d = own_descriptor_of(target, key_at(args, argc, 1));
+  std::optional<OwnDescriptor> d;
+  if (Completion c = get_own_property(target, key_at(args, argc, 1), d); c.thrown) return c;
   return Completion::normal(d ? descriptor_object(*d) : Value());
 }
 
@@ -107,15 +109,14 @@ Completion reflect_is_extensible(const Value&, const Value* args, size_t argc) {
   Vm* vm;
   const Value& target = arg_at(args, argc, 0);
   if (Completion c = reflect_checked("isExtensible", target, vm); c.thrown) return c;
-  return Completion::normal(Value::boolean(is_extensible_value(target)));
+  return extensibility_of(target, false);
 }
 
 Completion reflect_prevent_extensions(const Value&, const Value* args, size_t argc) {
   Vm* vm;
   const Value& target = arg_at(args, argc, 0);
   if (Completion c = reflect_checked("preventExtensions", target, vm); c.thrown) return c;
-  prevent_extensions(target);
-  return Completion::normal(Value::boolean(true));
+  return extensibility_of(target, true);
 }
 
 // Reflect.getPrototypeOf and setPrototypeOf answer as the Object natives,

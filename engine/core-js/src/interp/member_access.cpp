@@ -407,8 +407,18 @@ Completion write_index(Vm& vm, const Value& object, const Value& key, const Valu
   return write_member(vm, object, script_property_key(key), v);
 }
 
-Completion delete_member(const Value& object, std::string_view name) {
-  if (object.is_nullish()) return nullish_property_error(object, "read", name);
+Completion delete_member(const Value& proxied, std::string_view name) {
+  if (proxied.is_nullish()) return nullish_property_error(proxied, "read", name);
+  Value object = proxied;
+  while (is_proxy(object)) {
+    ProxyTrapCall call = call_proxy_trap(object, "deleteProperty", {key_as_value(name)});
+    if (!call.trapped) {
+      object = call.target;
+      continue;
+    }
+    if (call.result.thrown) return call.result;
+    return Completion::normal(Value::boolean(call.result.value.to_boolean()));
+  }
   if (object.is_array()) {
     const Value& named = object.array_data()->named;
     if (named.is_object()) return Completion::normal(Value::boolean(delete_own_property(named, name)));
