@@ -380,6 +380,12 @@ TEST(ObjectModel, ProxiesTrapTheObjectOperations) {
        "var r = Reflect.defineProperty(p, 'x', {value: 1}); try { Object.defineProperty(p, 'x', {value: 1}) } catch (e) {"
        " r += ' ' + e.name } r",
        "false TypeError"},
+      // Freezing a proxy goes through its traps to the target.
+      {"var t = {a: 1}; var p = new Proxy(t, {}); Object.freeze(p); [Object.isFrozen(t), Object.isFrozen(p)].join()",
+       "true,true"},
+      {"var p = new Proxy({}, {preventExtensions: function () { return false; }});"
+       "try { Object.freeze(p) } catch (e) { e.name }",
+       "TypeError"},
       {"var p = new Proxy({}, {ownKeys: function () { return [1]; }}); try { Reflect.ownKeys(p) } catch (e) { e.name }",
        "TypeError"},
       {"var p = new Proxy({}, {getPrototypeOf: function () { return 5; }}); try { Object.getPrototypeOf(p) } catch (e) {"

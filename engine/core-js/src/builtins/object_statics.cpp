@@ -300,13 +300,50 @@ Completion object_from_entries(const Value&, const Value* args, size_t argc) {
   return static_result(out);
 }
 
+// SetIntegrityLevel and TestIntegrityLevel (ECMA-262 §7.3.15, §7.3.16) of
+// a proxy, through its traps; other values keep their markers.
+Completion proxy_set_integrity(const Value& o, bool frozen) {
+  Completion prevented = extensibility_of(o, true);
+  if (prevented.thrown) return prevented;
+  if (!prevented.value.as_bool()) return throw_error("TypeError: 'preventExtensions' on proxy: trap returned falsish");
+  std::vector<std::string> keys;
+  if (Completion c = own_property_keys(o, keys); c.thrown) return c;
+  for (const std::string& k : keys) {
+    GivenDescriptor d;
+    d.configurable = false;
+    if (frozen) {
+      std::optional<OwnDescriptor> current;
+      if (Completion c = get_own_property(o, k, current); c.thrown) return c;
+      if (!current) continue;
+      if (!current->accessor) d.writable = false;
+    }
+    if (Completion c = define_own_property(o, k, d); c.thrown) return c;
+  }
+  return static_result(o);
+}
+
+Completion proxy_test_integrity(const Value& o, bool frozen) {
+  Completion extensible = extensibility_of(o, false);
+  if (extensible.thrown || extensible.value.as_bool()) return extensible.thrown ? extensible : static_bool(false);
+  std::vector<std::string> keys;
+  if (Completion c = own_property_keys(o, keys); c.thrown) return c;
+  for (const std::string& k : keys) {
+    std::optional<OwnDescriptor> d;
+    if (Completion c = get_own_property(o, k, d); c.thrown) return c;
+    if (d && (d->configurable || (frozen && !d->accessor && d->writable))) return static_bool(false);
+  }
+  return static_bool(true);
+}
+
 Completion object_freeze(const Value&, const Value* args, size_t argc) {
   const Value& o = arg_at(args, argc, 0);
+  if (is_proxy(o)) return proxy_set_integrity(o, true);
   set_integrity_level(o, true);
   return static_result(o);
 }
 Completion object_seal(const Value&, const Value* args, size_t argc) {
   const Value& o = arg_at(args, argc, 0);
+  if (is_proxy(o)) return proxy_set_integrity(o, false);
   set_integrity_level(o, false);
   return static_result(o);
 }
@@ -322,10 +359,12 @@ Completion object_prevent_extensions(const Value&, const Value* args, size_t arg
   return static_result(o);
 }
 Completion object_is_frozen(const Value&, const Value* args, size_t argc) {
-  return static_bool(test_integrity_level(arg_at(args, argc, 0), true));
+  const Value& o = arg_at(args, argc, 0);
+  return is_proxy(o) ? proxy_test_integrity(o, true) : static_bool(test_integrity_level(o, true));
 }
 Completion object_is_sealed(const Value&, const Value* args, size_t argc) {
-  return static_bool(test_integrity_level(arg_at(args, argc, 0), false));
+  const Value& o = arg_at(args, argc, 0);
+  return is_proxy(o) ? proxy_test_integrity(o, false) : static_bool(test_integrity_level(o, false));
 }
 Completion object_is_extensible(const Value&, const Value* args, size_t argc) {
   return extensibility_of(arg_at(args, argc, 0), false);
