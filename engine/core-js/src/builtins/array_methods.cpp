@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <unordered_set>
 
 #include "builtins/dom_hooks.h"
 #include "builtins/property_attributes.h"
@@ -347,13 +348,21 @@ std::vector<std::string> public_keys(const Value& v) {
   }
   Value props = v.is_function() ? v.fn_def()->props : v;
   if (!props.is_object()) return keys;
-  for (const auto& [k, _] : props.props()->entries) {
-    std::string name = k;
-    if (k.starts_with("__get_") || k.starts_with("__set_")) name = k.substr(6);
-    else if (!is_public_key(k)) continue;
-    if (has_own(props, "__nonenum_" + name) || std::find(keys.begin(), keys.end(), name) != keys.end()) continue;
-    keys.push_back(std::move(name));
+  // Two passes over the list: the names marked not enumerable, then each
+  // other name once, in order of first mention.
+  const PropList& list = *props.props();
+  ReadBorrow reading(list.borrow);
+  std::unordered_set<std::string_view> hidden, seen;
+  for (const auto& [k, mark] : list.entries)
+    if (std::string_view(k).starts_with("__nonenum_") && mark.to_boolean()) hidden.insert(std::string_view(k).substr(10));
+  for (const auto& [k, _] : list.entries) {
+    std::string_view name = k;
+    if ((name.starts_with("__get_") || name.starts_with("__set_")) && name.size() > 6) name = name.substr(6);
+    else if (!is_public_key(name)) continue;
+    if (hidden.contains(name) || !seen.insert(name).second) continue;
+    keys.emplace_back(name);
   }
+  order_index_keys_first(keys);
   return keys;
 }
 

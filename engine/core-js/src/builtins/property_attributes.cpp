@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <unordered_set>
 
 #include "interp/member_access.h"
 #include "js/builtins.h"
@@ -26,10 +28,6 @@ std::string attr_marker(std::string_view prefix, std::string_view key) {
   return k;
 }
 
-bool attr_names(std::string_view entry, std::string_view prefix, std::string_view key, std::string_view suffix = {}) {
-  return entry.size() == prefix.size() + key.size() + suffix.size() && entry.starts_with(prefix) &&
-         entry.substr(prefix.size(), key.size()) == key && entry.ends_with(suffix);
-}
 
 bool is_true(const Value& v) { return v.is_bool() && v.as_bool(); }
 
@@ -48,8 +46,7 @@ Completion redefine_refused(bool throws, std::string_view key) {
   return attr_refuse(throws, "Cannot redefine property: " + std::string(shown_key(key)));
 }
 
-// The index text of an element or string character, or -1.
-int64_t index_of_key(std::string_view key) { return element_index_of_text(Value::from_str(key)); }
+int64_t index_of_key(std::string_view key) { return array_index_of_key(key); }
 
 OwnDescriptor data_descriptor(Value v, bool writable, bool enumerable, bool configurable) {
   OwnDescriptor d;
@@ -89,11 +86,10 @@ std::optional<OwnDescriptor> object_descriptor(const Value& o, std::string_view 
 // The keys an own list names a property under, in order of first mention.
 void collect_list_keys(const PropList& p, std::vector<std::string>& out) {
   ReadBorrow reading(p.borrow);
-  size_t first = out.size();
+  // A name met before (an accessor's getter and setter) is listed once.
+  std::unordered_set<std::string_view> seen;
   auto add = [&](std::string_view k) {
-    for (size_t i = first; i < out.size(); ++i)
-      if (out[i] == k) return;
-    out.emplace_back(k);
+    if (seen.insert(k).second) out.emplace_back(k);
   };
   for (const auto& [k, _] : p.entries) {
     std::string_view key = k;
@@ -104,26 +100,62 @@ void collect_list_keys(const PropList& p, std::vector<std::string>& out) {
 
 }  // namespace
 
+int64_t array_index_of_key(std::string_view key) {
+  if (key.empty() || key.size() > 10 || (key.size() > 1 && key[0] == '0')) return -1;
+  int64_t n = 0;
+  for (char c : key) {
+    if (c < '0' || c > '9') return -1;
+    n = n * 10 + (c - '0');
+  }
+  return n < 4294967295LL ? n : -1;
+}
+
 PropertyScan scan_property(const PropList& p, std::string_view key) {
   PropertyScan s;
   std::string_view data_key = key == "__proto__" ? std::string_view("__proto_override__") : key;
+  // Each entry is told apart by its length first: a marker of the key is
+  // its prefix's length longer than the key and ends with it, so most
+  // entries are passed over without comparing a byte (the list is searched
+  // once per call, whatever its markers).
+  auto ends_with_key = [&](std::string_view k, size_t at) {
+    return std::memcmp(k.data() + at, key.data(), key.size()) == 0;
+  };
   ReadBorrow reading(p.borrow);
   for (size_t i = 0; i < p.entries.size(); ++i) {
     std::string_view k = p.entries[i].first;
     const Value& v = p.entries[i].second;
-    if (k == data_key) {
+    if (k.size() == data_key.size() && k == data_key) {
       if (!s.data_at) s.data_at = i;
       continue;
     }
     if (k.size() < 2 || k[0] != '_' || k[1] != '_') continue;
-    if (k == "__frozen__") s.frozen = s.frozen || is_true(v);
-    else if (k == "__sealed__") s.sealed = s.sealed || is_true(v);
-    else if (!s.get_at && attr_names(k, kGet, key)) s.get_at = i;
-    else if (!s.set_at && attr_names(k, kSet, key)) s.set_at = i;
-    else if (attr_names(k, kEnum, key)) s.enum_mark = true;
-    else if (attr_names(k, kNonEnum, key)) s.nonenum = is_true(v);
-    else if (attr_names(k, kNonWritable, key)) s.nonwritable = is_true(v);
-    else if (attr_names(k, kNoConf, key, "__")) s.noconf = is_true(v);
+    if (k.size() == 10) {
+      if (k == "__frozen__") s.frozen = s.frozen || is_true(v);
+      else if (k == "__sealed__") s.sealed = s.sealed || is_true(v);
+    } else if (k.size() == 16 && k == "__proxy_target__") {
+      s.proxy = true;
+    }
+    if (k.size() <= key.size()) continue;
+    switch (k.size() - key.size()) {
+      case 6:
+        if (!ends_with_key(k, 6)) break;
+        if (!s.get_at && k.starts_with(kGet)) s.get_at = i;
+        else if (!s.set_at && k.starts_with(kSet)) s.set_at = i;
+        break;
+      case 7:
+        if (ends_with_key(k, 7) && k.starts_with(kEnum)) s.enum_mark = true;
+        break;
+      case 10:
+        if (ends_with_key(k, 10) && k.starts_with(kNonEnum)) s.nonenum = is_true(v);
+        break;
+      case 11:  // "__noconf_" + key + "__"
+        if (ends_with_key(k, 9) && k.starts_with(kNoConf) && k.ends_with("__")) s.noconf = is_true(v);
+        break;
+      case 14:
+        if (ends_with_key(k, 14) && k.starts_with(kNonWritable)) s.nonwritable = is_true(v);
+        break;
+      default: break;
+    }
   }
   return s;
 }
@@ -501,9 +533,13 @@ Completion own_property_keys(const Value& o, std::vector<std::string>& out) {
 }
 
 Completion define_own_property(const Value& proxied, std::string_view key, const GivenDescriptor& d, bool throws) {
-  // A chain of proxies is walked, not recursed into.
+  // A chain of proxies is walked, not recursed into. An ordinary object's
+  // list is searched once: the scan below also tells a proxy.
   Value target = proxied;
-  while (is_proxy(target)) {
+  std::optional<PropertyScan> scanned;
+  while (target.is_object()) {
+    scanned = scan_property(*target.props(), key);
+    if (!scanned->proxy) break;
     ProxyTrapCall call = call_proxy_trap(target, "defineProperty", {key_as_value(key), given_descriptor_object(d)});
     if (!call.trapped) {
       target = call.target;
@@ -518,7 +554,7 @@ Completion define_own_property(const Value& proxied, std::string_view key, const
   std::optional<Value> holder = attribute_holder(target);
   if (!holder) return attr_refuse(throws, "Object.defineProperty called on non-object");
   const Value& o = *holder;
-  PropertyScan s = scan_property(*o.props(), key);
+  PropertyScan s = scanned && target.is_object() ? *scanned : scan_property(*o.props(), key);
   if (!s.exists()) {
     if (!s.extensible()) return attr_refuse(throws, "#<Object> is not extensible");
     // The scan found none of the key's entries: each is appended unsearched.
@@ -643,6 +679,14 @@ bool test_integrity_level(const Value& v, bool frozen) {
   return true;
 }
 
+void order_index_keys_first(std::vector<std::string>& keys) {
+  auto end_of_indexes = std::stable_partition(keys.begin(), keys.end(),
+                                              [](const std::string& k) { return array_index_of_key(k) >= 0; });
+  std::stable_sort(keys.begin(), end_of_indexes, [](const std::string& a, const std::string& b) {
+    return array_index_of_key(a) < array_index_of_key(b);
+  });
+}
+
 std::vector<std::string> own_string_keys(const Value& v) {
   std::vector<std::string> out;
   if (v.is_array()) {
@@ -668,10 +712,7 @@ std::vector<std::string> own_string_keys(const Value& v) {
   if (!v.is_object()) return out;
   collect_list_keys(*v.props(), out);
   // Integer-like keys come first, in ascending order (ECMA-262 §10.1.11.1).
-  std::stable_partition(out.begin(), out.end(), [](const std::string& k) { return index_of_key(k) >= 0; });
-  auto end_of_indexes = std::find_if(out.begin(), out.end(), [](const std::string& k) { return index_of_key(k) < 0; });
-  std::stable_sort(out.begin(), end_of_indexes,
-                   [](const std::string& a, const std::string& b) { return index_of_key(a) < index_of_key(b); });
+  order_index_keys_first(out);
   return out;
 }
 
@@ -681,10 +722,11 @@ std::vector<std::string> own_symbol_keys(const Value& v) {
   if (!holder) return out;
   const PropList& p = *holder->props();
   ReadBorrow reading(p.borrow);
+  std::unordered_set<std::string_view> seen;
   for (const auto& [k, _] : p.entries) {
     std::string_view key = k;
     if ((key.starts_with(kGet) || key.starts_with(kSet)) && key.size() > 6) key = key.substr(6);
-    if (key.starts_with("@@") && std::find(out.begin(), out.end(), key) == out.end()) out.emplace_back(key);
+    if (key.starts_with("@@") && seen.insert(key).second) out.emplace_back(key);
   }
   return out;
 }

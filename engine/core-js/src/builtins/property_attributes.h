@@ -26,7 +26,7 @@ struct Vm;
 struct PropertyScan {
   std::optional<size_t> data_at, get_at, set_at;
   bool enum_mark = false, nonenum = false, nonwritable = false, noconf = false;
-  bool frozen = false, sealed = false;
+  bool frozen = false, sealed = false, proxy = false;
   bool exists() const { return data_at || get_at || set_at; }
   bool accessor() const { return get_at || set_at; }
   bool writable() const { return !nonwritable && !frozen; }
@@ -80,6 +80,12 @@ void set_integrity_level(const Value& v, bool frozen);
 bool test_integrity_level(const Value& v, bool frozen);
 void prevent_extensions(const Value& v);
 
+// The element index a stored key names (its canonical decimal text below
+// 2^32 - 1), or -1.
+int64_t array_index_of_key(std::string_view key);
+// Integer-like keys first, ascending, the others after them in their order
+// (ECMA-262 §10.1.11.1 OrdinaryOwnPropertyKeys).
+void order_index_keys_first(std::vector<std::string>& keys);
 // The own string keys of a value in order (element indexes first), each
 // once, non-enumerable ones included, as stored.
 std::vector<std::string> own_string_keys(const Value& v);
