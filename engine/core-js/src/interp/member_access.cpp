@@ -324,6 +324,11 @@ Completion write_member(Vm& vm, const Value& object, std::string_view name, cons
   if (object.is_nullish()) return nullish_property_error(object, "set", name);
   if (object.is_object()) return write_object_member(vm, object, name, v, ic_at);
   if (object.is_function()) {
+    // A function's own properties obey the same markers as an object's.
+    if (const Value& props = object.fn_def()->props; props.is_object() && props.props()->write_marks) {
+      PropertyScan s = scan_property(*props.props(), name);
+      if (s.exists() ? !s.accessor() && !s.writable() : !s.extensible()) return Completion::normal(v);
+    }
     set_property(object, name, v);
     return Completion::normal(v);
   }

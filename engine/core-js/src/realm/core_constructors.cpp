@@ -170,6 +170,9 @@ Value make_object_constructor(const GlobalBindings&) {
   // parent `Object` through `Object.call`, which "__call__" answers.
   pairs.emplace_back("__call__", statik("__construct__"));
   pairs.emplace_back("__construct__", statik("__construct__"));
+  // The constructor's members are not enumerable (ECMA-262 §20.1.2).
+  size_t members = pairs.size() - 2;
+  for (size_t i = 0; i < members; ++i) pairs.emplace_back("__nonenum_" + pairs[i].first, Value::boolean(true));
   return Value::object_from_pairs(std::move(pairs));
 }
 
