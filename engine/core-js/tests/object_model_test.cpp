@@ -151,6 +151,10 @@ TEST(ObjectModel, FrozenObjectsStayFrozen) {
       {"const p = {}; const o = Object.preventExtensions(Object.create(p)); Object.setPrototypeOf(o, p) === o", "true"},
       // Assignment and delete by script.
       {"'use strict'; const o = Object.freeze({a: 1}); o.a = 2; o.b = 3; delete o.a; [o.a, o.b].join()", "1,"},
+      {"var f = function () {}; f.a = 1; Object.preventExtensions(f); f.x = 1; f.a = 2;"
+       "[f.x, f.a, Object.isExtensible(f)].join()",
+       ",2,false"},
+      {"var f = function () {}; f.a = 1; Object.freeze(f); f.a = 2; [f.a, Object.isFrozen(f)].join()", "1,true"},
       // The integrity tests.
       {"var o = Object.seal({a: 1}); o.a = 2; [o.a, Object.isSealed(o), Object.isFrozen(o), Object.isExtensible(o)].join()",
        "2,true,false,false"},
@@ -233,6 +237,7 @@ TEST(ObjectModel, StaticsConvertCopyAndList) {
        " Object.hasOwn('abc', 'length'), Object.hasOwn({x: undefined}, 'x'), Object.hasOwn({}, 'toString')].join()",
        "true,true,false,true,true,true,false"},
       {"try { Object.hasOwn(null, 'x') } catch (e) { e.name }", "TypeError"},
+      {"[Object.keys(Object).length, Object.getOwnPropertyDescriptor(Object, 'freeze').enumerable].join()", "0,false"},
       {"[Object.is(NaN, NaN), Object.is(0, -0), Object.is(-0, -0), Object.is('a', 'a'), Object.is({}, {})].join()",
        "true,false,true,true,false"},
       {"var o = {}; Object.defineProperty(o, 'x', {value: 1}); o.y = 2;"

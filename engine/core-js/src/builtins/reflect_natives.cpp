@@ -23,21 +23,27 @@ Completion reflect_checked(const char* name, const Value& target, Vm*& vm) {
   return Completion::normal(Value());
 }
 
-std::string key_at(const Value* args, size_t argc, size_t i) { return script_property_key(arg_at(args, argc, i)); }
+// Argument 1 as a property key (ToPropertyKey: an object key's toString runs).
+Completion key_argument(const Value* args, size_t argc, std::string& out) {
+  return property_key_from(arg_at(args, argc, 1), out);
+}
 
 Completion reflect_get(const Value&, const Value* args, size_t argc) {
   Vm* vm;
   const Value& target = arg_at(args, argc, 0);
   if (Completion c = reflect_checked("get", target, vm); c.thrown) return c;
   if (target.is_array() || target.is_str()) return read_index(*vm, target, arg_at(args, argc, 1));
-  return read_member(*vm, target, key_at(args, argc, 1));
+  std::string key;
+  if (Completion k = key_argument(args, argc, key); k.thrown) return k;
+  return read_member(*vm, target, key);
 }
 
 Completion reflect_set(const Value&, const Value* args, size_t argc) {
   Vm* vm;
   const Value& target = arg_at(args, argc, 0);
   if (Completion c = reflect_checked("set", target, vm); c.thrown) return c;
-  std::string key = key_at(args, argc, 1);
+  std::string key;
+  if (Completion k = key_argument(args, argc, key); k.thrown) return k;
   if (std::optional<Value> holder = attribute_holder(target)) {
     PropertyScan s = scan_property(*holder->props(), key);
     if (s.exists() && !s.accessor() && !s.writable()) return Completion::normal(Value::boolean(false));
@@ -70,7 +76,8 @@ Completion reflect_define_property(const Value&, const Value* args, size_t argc)
   Vm* vm;
   const Value& target = arg_at(args, argc, 0);
   if (Completion c = reflect_checked("defineProperty", target, vm); c.thrown) return c;
-  std::string key = key_at(args, argc, 1);
+  std::string key;
+  if (Completion k = key_argument(args, argc, key); k.thrown) return k;
   GivenDescriptor d;
   if (Completion r = read_given_descriptor(*vm, arg_at(args, argc, 2), d); r.thrown) return r;
   return define_own_property(target, key, d, false);
@@ -93,8 +100,10 @@ Completion reflect_get_own_property_descriptor(const Value&, const Value* args, 
   Vm* vm;
   const Value& target = arg_at(args, argc, 0);
   if (Completion c = reflect_checked("getOwnPropertyDescriptor", target, vm); c.thrown) return c;
+  std::string key;
+  if (Completion k = key_argument(args, argc, key); k.thrown) return k;
   std::optional<OwnDescriptor> d;
-  if (Completion c = get_own_property(target, key_at(args, argc, 1), d); c.thrown) return c;
+  if (Completion c = get_own_property(target, key, d); c.thrown) return c;
   return Completion::normal(d ? descriptor_object(*d) : Value());
 }
 
@@ -102,7 +111,9 @@ Completion reflect_delete_property(const Value&, const Value* args, size_t argc)
   Vm* vm;
   const Value& target = arg_at(args, argc, 0);
   if (Completion c = reflect_checked("deleteProperty", target, vm); c.thrown) return c;
-  return delete_member(target, key_at(args, argc, 1));
+  std::string key;
+  if (Completion k = key_argument(args, argc, key); k.thrown) return k;
+  return delete_member(target, key);
 }
 
 Completion reflect_is_extensible(const Value&, const Value* args, size_t argc) {
