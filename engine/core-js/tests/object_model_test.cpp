@@ -358,6 +358,7 @@ TEST(ObjectModel, ProxiesTrapReadsWritesAndInAndRevoke) {
        " n.join()",
        "TypeError,TypeError,TypeError,TypeError,TypeError,TypeError"},
       {"typeof new Proxy([], {})", "object"},
+      {"try { Proxy({}, {}) } catch (e) { typeof Proxy + ' ' + e.message }", "function Constructor Proxy requires 'new'"},
   });
 }
 

@@ -99,6 +99,8 @@ NativeFn reflect_native(std::string_view name);
 // "Cannot create proxy with a non-object as target or handler".
 Completion make_proxy(const Value* args, size_t argc);
 Completion proxy_construct_native(const Value& self, const Value* args, size_t argc);
+// Proxy called without new: the TypeError "Constructor Proxy requires 'new'".
+Completion proxy_call_native(const Value& self, const Value* args, size_t argc);
 // {proxy, revoke}: revoke cuts the proxy from its target and handler.
 Completion proxy_revocable_native(const Value& self, const Value* args, size_t argc);
 bool is_proxy(const Value& v);

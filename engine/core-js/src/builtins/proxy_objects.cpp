@@ -32,6 +32,10 @@ Completion proxy_revoke(const Value& self, const Value*, size_t) {
 
 Completion proxy_construct_native(const Value&, const Value* args, size_t argc) { return make_proxy(args, argc); }
 
+Completion proxy_call_native(const Value&, const Value*, size_t) {
+  return throw_error("TypeError: Constructor Proxy requires 'new'");
+}
+
 Completion proxy_revocable_native(const Value&, const Value* args, size_t argc) {
   Completion made = make_proxy(args, argc);
   if (made.thrown) return made;

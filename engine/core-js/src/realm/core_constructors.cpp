@@ -209,7 +209,8 @@ Value make_reflect_object(const GlobalBindings&) {
 
 Value make_proxy_constructor(const GlobalBindings&) {
   return Value::object_from_pairs(
-      {{"__construct__", native(proxy_construct_native)}, {"revocable", native(proxy_revocable_native)}});
+      {{"__construct__", native(proxy_construct_native)}, {"revocable", native(proxy_revocable_native)},
+       {"__call__", native(proxy_call_native)}});
 }
 
 Value make_bigint_constructor(const GlobalBindings&) { return Value::object_from_pairs({{"__call__", native(noop_native)}}); }
