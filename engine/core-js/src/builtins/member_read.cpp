@@ -40,7 +40,9 @@ Completion native_property_is_enumerable(const Value& self, const Value* args, s
 // receiver of `Object.prototype` reads, which has no link either.
 Completion native_is_prototype_of(const Value& self, const Value* args, size_t argc) {
   const Value& v = arg_at(args, argc, 0);
-  if (!self.is_object() || !v.is_object()) return Completion::normal(Value::boolean(false));
+  if (!v.is_object()) return Completion::normal(Value::boolean(false));
+  if (self.is_nullish()) return throw_error("TypeError: Cannot convert undefined or null to object");
+  if (!self.is_object()) return Completion::normal(Value::boolean(false));
   Value last = v;
   std::optional<Value> p = get_prototype(v);
   for (int depth = 0; p && depth < 64; ++depth) {
