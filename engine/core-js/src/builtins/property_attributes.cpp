@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <unordered_set>
 
 #include "interp/member_access.h"
@@ -117,14 +116,18 @@ PropertyScan scan_property(const PropList& p, std::string_view key) {
   // its prefix's length longer than the key and ends with it, so most
   // entries are passed over without comparing a byte (the list is searched
   // once per call, whatever its markers).
-  auto ends_with_key = [&](std::string_view k, size_t at) {
-    return std::memcmp(k.data() + at, key.data(), key.size()) == 0;
+  // Keys are short: a byte loop beats a call to memcmp here.
+  auto same_bytes = [](const char* a, const char* b, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+      if (a[i] != b[i]) return false;
+    return true;
   };
+  auto ends_with_key = [&](std::string_view k, size_t at) { return same_bytes(k.data() + at, key.data(), key.size()); };
   ReadBorrow reading(p.borrow);
   for (size_t i = 0; i < p.entries.size(); ++i) {
     std::string_view k = p.entries[i].first;
     const Value& v = p.entries[i].second;
-    if (k.size() == data_key.size() && k == data_key) {
+    if (k.size() == data_key.size() && same_bytes(k.data(), data_key.data(), k.size())) {
       if (!s.data_at) s.data_at = i;
       continue;
     }

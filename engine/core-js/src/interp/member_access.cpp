@@ -65,41 +65,35 @@ bool lookup_along_chain(Vm& vm, const Value& object, std::string_view name, Comp
 // functions.
 bool is_accessor_callable(const Value& v) { return v.is_function() || v.is_heap_kind(HeapKind::Native); }
 
-// One pass over an Object's own list: the entry of the name, its accessor
-// ("__get_" or "__set_" + name), the proxy target and the write marks. The
-// values are copies, so script may run once the pass is over.
+// One pass over an Object's own list (the attribute scan every object
+// native uses): the entry of the name, its accessor ("__get_" or "__set_"
+// + name), the proxy target and the write marks. The values are copies, so
+// script may run once the pass is over.
 struct OwnScan {
   std::optional<size_t> at;
   Value value, accessor, proxy_target;
   bool has_accessor = false, proxy = false, frozen = false, sealed = false, nonwritable = false;
 };
 
-OwnScan scan_own(const PropList& p, std::string_view name, std::string_view accessor_prefix) {
+OwnScan scan_own(const PropList& p, std::string_view name, bool setter) {
+  PropertyScan found = scan_property(p, name);
   OwnScan s;
-  std::string_view data_key = name == "__proto__" ? std::string_view("__proto_override__") : name;
   ReadBorrow reading(p.borrow);
-  for (size_t i = 0; i < p.entries.size(); ++i) {
-    std::string_view k = p.entries[i].first;
-    const Value& v = p.entries[i].second;
-    if (!s.at && k == data_key) {
-      s.at = i;
-      s.value = v;
-    } else if (k.size() > 2 && k[0] == '_' && k[1] == '_') {
-      if (!s.has_accessor && k.size() == accessor_prefix.size() + name.size() && k.starts_with(accessor_prefix) &&
-          k.substr(accessor_prefix.size()) == name) {
-        s.has_accessor = true;
-        s.accessor = v;
-      } else if (!s.proxy && k == "__proxy_target__") {
-        s.proxy = true;
-        s.proxy_target = v;
-      } else if (p.write_marks) {
-        if (k == "__frozen__") s.frozen = s.frozen || (v.is_bool() && v.as_bool());
-        else if (k == "__sealed__") s.sealed = s.sealed || (v.is_bool() && v.as_bool());
-        else if (k.size() == 14 + name.size() && k.starts_with("__nonwritable_") && k.substr(14) == name)
-          s.nonwritable = true;
-      }
-    }
+  if (found.data_at) {
+    s.at = found.data_at;
+    s.value = p.entries[*found.data_at].second;
   }
+  if (std::optional<size_t> accessor = setter ? found.set_at : found.get_at) {
+    s.has_accessor = true;
+    s.accessor = p.entries[*accessor].second;
+  }
+  if (found.proxy) {
+    s.proxy = true;
+    if (auto at = find_own_property(p, "__proxy_target__")) s.proxy_target = p.entries[*at].second;
+  }
+  s.frozen = found.frozen;
+  s.sealed = found.sealed;
+  s.nonwritable = found.nonwritable;
   return s;
 }
 
@@ -180,7 +174,7 @@ Completion read_member(Vm& vm, const Value& object, std::string_view name, std::
   if (object.is_nullish()) return nullish_property_error(object, "read", name);
   if (object.is_object()) {
     // Proxy, then getter, then the own data property (which fills the cache).
-    OwnScan own = scan_own(*object.props(), name, "__get_");
+    OwnScan own = scan_own(*object.props(), name, false);
     if (own.proxy) {
       if (Completion revoked; is_revoked_proxy(object, "get", revoked)) return revoked;
       Value handler;
@@ -270,7 +264,7 @@ void replace_own_value(const Value& object, size_t at, const Value& v) {
 // and read-only marks, then the plain write (which fills the cache).
 Completion write_object_member(Vm& vm, const Value& object, std::string_view name, const Value& v,
                                std::optional<uint64_t> ic_at) {
-  OwnScan own = scan_own(*object.props(), name, "__set_");
+  OwnScan own = scan_own(*object.props(), name, true);
   if (own.proxy) {
     if (Completion revoked; is_revoked_proxy(object, "set", revoked)) return revoked;
     Value handler;
