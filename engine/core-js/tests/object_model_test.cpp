@@ -118,6 +118,10 @@ TEST(ObjectModel, DefineDefaultsRedefinitionAndConversions) {
       {"var o = {}; Object.defineProperty(o, 'x', {get: function () { return 1; }, configurable: true});"
        "[delete o.x, o.hasOwnProperty('x'), o.x].join()",
        "true,false,"},
+      // Half an accessor still hides the chain and refuses what it lacks.
+      {"var p = {get x() { return 1; }}; var c = Object.create(p); Object.defineProperty(c, 'x', {set: function (v) {}});"
+       "var o = {get y() { return 2; }}; o.y = 5; [c.x, o.y, Object.keys(o).join()].join()",
+       ",2,y"},
       // Read-only properties keep their value, also when inherited.
       {"var o = {}; Object.defineProperty(o, 'x', {value: 1}); o.x = 2; o.x", "1"},
       {"var p = {}; Object.defineProperty(p, 'x', {value: 1}); var c = Object.create(p); c.x = 2;"

@@ -238,7 +238,6 @@ std::optional<OwnDescriptor> own_descriptor_of(const Value& v, std::string_view 
     if (props.is_object())
       if (auto d = object_descriptor(props, key)) return d;
     if (key == "name" || key == "length") return data_descriptor(get_member(v, key), false, false, true);
-    if (key == "prototype" && !v.fn_def()->is_arrow) return data_descriptor(function_prototype(v), true, false, false);
   }
   return std::nullopt;
 }

@@ -73,6 +73,9 @@ struct OwnScan {
   std::optional<size_t> at;
   Value value, accessor, proxy_target;
   bool has_accessor = false, proxy = false, frozen = false, sealed = false, nonwritable = false;
+  // The accessor has only the other half (a setter when reading, a getter
+  // when writing): the name is an accessor all the same.
+  bool other_half_only = false;
 };
 
 OwnScan scan_own(const PropList& p, std::string_view name, bool setter) {
@@ -86,6 +89,8 @@ OwnScan scan_own(const PropList& p, std::string_view name, bool setter) {
   if (std::optional<size_t> accessor = setter ? found.set_at : found.get_at) {
     s.has_accessor = true;
     s.accessor = p.entries[*accessor].second;
+  } else if (setter ? found.get_at : found.set_at) {
+    s.other_half_only = true;
   }
   if (found.proxy) {
     s.proxy = true;
@@ -184,6 +189,9 @@ Completion read_member(Vm& vm, const Value& object, std::string_view name, std::
       return call_function(vm, trap, handler, args, 3);
     }
     if (own.has_accessor && is_accessor_callable(own.accessor)) return call_function(vm, own.accessor, object, nullptr, 0);
+    // An accessor without a getter reads undefined; it hides what the
+    // prototype chain holds under the name (ECMA-262 §10.1.8.1).
+    if (own.other_half_only || (own.has_accessor && own.accessor.is_undefined())) return Completion::normal(Value());
     if (own.at && !own.value.is_undefined()) {
       fill_member_cache(vm, ic_at, *own.at);
       return Completion::normal(std::move(own.value));
@@ -281,6 +289,8 @@ Completion write_object_member(Vm& vm, const Value& object, std::string_view nam
     Completion r = call_function(vm, own.accessor, object, &v, 1);
     return r.thrown ? r : Completion::normal(v);
   }
+  // An accessor without a setter refuses the write.
+  if (own.other_half_only || (own.has_accessor && own.accessor.is_undefined())) return Completion::normal(v);
   if (!own.at) {
     auto next = get_prototype(object);
     for (int depth = 0; next && depth < 64; ++depth) {
