@@ -67,6 +67,11 @@ BENCHMARK(BM_KernelLoop)->Unit(benchmark::kMillisecond);
 void BM_KernelProps(benchmark::State& state) { run_kernel(state, "props"); }
 BENCHMARK(BM_KernelProps)->Unit(benchmark::kMillisecond);
 
+// Objects given attributes by Object.defineProperty, then read; its goal is
+// to be no slower than duk on the same script (compare_interpreters.sh).
+void BM_KernelDefineProps(benchmark::State& state) { run_kernel(state, "define_props"); }
+BENCHMARK(BM_KernelDefineProps)->Unit(benchmark::kMillisecond);
+
 void BM_KernelStrings(benchmark::State& state) { run_kernel(state, "strings"); }
 BENCHMARK(BM_KernelStrings)->Unit(benchmark::kMillisecond);
 

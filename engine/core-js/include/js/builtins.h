@@ -85,6 +85,38 @@ Value settle_promise_combinator(std::vector<Value> items, std::string_view mode)
 // record; nothing once the record is done.
 void promise_combinator_step(const Value& record, uint64_t index, bool fulfilled, const Value& value);
 
+// ---- objects: attributes, the Object natives, class tags, proxies ----
+// Stores a data property with its enumerable and read-only markers (the
+// configurable marker is left as it is).
+void define_data_property(const Value& object, std::string_view key, Value v, bool enumerable, bool read_only);
+// The Object constructor's native by member name ("__construct__" included), or null.
+NativeFn object_static_native(std::string_view name);
+// Object.prototype.toString: "[object " + the class tag + "]".
+Completion object_prototype_to_string(const Value& self, const Value* args, size_t argc);
+// The Reflect namespace's native by member name, or null.
+NativeFn reflect_native(std::string_view name);
+// A proxy over arguments 0 (target) and 1 (handler), or the TypeError
+// "Cannot create proxy with a non-object as target or handler".
+Completion make_proxy(const Value* args, size_t argc);
+Completion proxy_construct_native(const Value& self, const Value* args, size_t argc);
+// Proxy called without new: the TypeError "Constructor Proxy requires 'new'".
+Completion proxy_call_native(const Value& self, const Value* args, size_t argc);
+// {proxy, revoke}: revoke cuts the proxy from its target and handler.
+Completion proxy_revocable_native(const Value& self, const Value* args, size_t argc);
+bool is_proxy(const Value& v);
+// A proxy's handler asked for `trap` with (target, rest...): `trapped` when
+// the handler has the trap (or the proxy was revoked, or reading the trap
+// threw), with its outcome in `result`; otherwise the caller runs the
+// operation on `target`.
+struct ProxyTrapCall {
+  bool trapped = false;
+  Completion result;
+  Value target;
+};
+ProxyTrapCall call_proxy_trap(const Value& proxy, std::string_view trap, std::vector<Value> rest);
+// True (with the TypeError in `error`) when `proxy` was revoked.
+bool is_revoked_proxy(const Value& proxy, std::string_view trap, Completion& error);
+
 // Argument i of a native's argument list (undefined past the count).
 inline const Value& arg_at(const Value* args, size_t argc, size_t i) {
   static const Value kUndefined;

@@ -15,6 +15,9 @@ namespace js {
 std::optional<std::string_view> html_interface_name(std::string_view tag);
 // The element's class attribute split at ASCII whitespace, in order.
 std::vector<std::string> class_tokens(const dom::Document& doc, size_t node);
+// The class tag of a node wrapper: "HTMLDocument" for the root, an
+// element's interface name (else "HTMLElement"), else by the node's kind.
+std::string_view dom_node_class_name(const dom::Document& doc, size_t node);
 // The text form of a node wrapper: an anchor's or area's href, else
 // "[object " interface "]" by the node's tag or kind.
 void dom_node_text(const dom::SharedDocument& doc, size_t node, std::string& out);

@@ -20,6 +20,9 @@ void set_property(const Value& object, std::string_view key, Value v);
 void set_property_str(const Value& object, std::string_view key, Value v);
 void set_property_rc(const Value& object, Rc<StrData> key, Value v);
 bool delete_property(const Value& object, std::string_view key);
+// Appends an entry without searching: the caller knows the list has no
+// entry of that key (a stored key, "__proto__" not rewritten).
+void append_property(const Value& object, std::string_view key, Value v);
 // Keys that enumeration, JSON and reflection show.
 bool is_public_key(std::string_view key);
 // The Object natives' simpler listing test on a key value: its text is

@@ -2,8 +2,11 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <unordered_set>
 
 #include "builtins/dom_hooks.h"
+#include "builtins/property_attributes.h"
+#include "interp/member_access.h"
 #include "builtins/regex_methods.h"
 #include "js/buffers.h"
 #include "js/builtins.h"
@@ -347,13 +350,21 @@ std::vector<std::string> public_keys(const Value& v) {
   }
   Value props = v.is_function() ? v.fn_def()->props : v;
   if (!props.is_object()) return keys;
-  for (const auto& [k, _] : props.props()->entries) {
-    std::string name = k;
-    if (k.starts_with("__get_") || k.starts_with("__set_")) name = k.substr(6);
-    else if (!is_public_key(k)) continue;
-    if (has_own(props, "__nonenum_" + name) || std::find(keys.begin(), keys.end(), name) != keys.end()) continue;
-    keys.push_back(std::move(name));
+  // Two passes over the list: the names marked not enumerable, then each
+  // other name once, in order of first mention.
+  const PropList& list = *props.props();
+  ReadBorrow reading(list.borrow);
+  std::unordered_set<std::string_view> hidden, seen;
+  for (const auto& [k, mark] : list.entries)
+    if (std::string_view(k).starts_with("__nonenum_") && mark.to_boolean()) hidden.insert(std::string_view(k).substr(10));
+  for (const auto& [k, _] : list.entries) {
+    std::string_view name = k;
+    if ((name.starts_with("__get_") || name.starts_with("__set_")) && name.size() > 6) name = name.substr(6);
+    else if (!is_public_key(name)) continue;
+    if (hidden.contains(name) || !seen.insert(name).second) continue;
+    keys.emplace_back(name);
   }
+  order_index_keys_first(keys);
   return keys;
 }
 
@@ -387,13 +398,30 @@ Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value
       const Value& o = arg_at(args, argc, 0);
       if (o.is_nullish()) return throw_error("TypeError: Cannot convert undefined or null to object");
       std::vector<Value> out;
-      for (const std::string& k : public_keys(o)) {
+      std::vector<std::string> keys;
+      if (is_proxy(o)) {
+        // A proxy's own keys and descriptors come through its traps.
+        std::vector<std::string> all;
+        if (Completion c = own_property_keys(o, all); c.thrown) return c;
+        for (std::string& k : all) {
+          std::optional<OwnDescriptor> d;
+          if (k.starts_with("@@")) continue;
+          if (Completion c = get_own_property(o, k, d); c.thrown) return c;
+          if (d && d->enumerable) keys.push_back(std::move(k));
+        }
+      } else {
+        keys = public_keys(o);
+      }
+      for (const std::string& k : keys) {
         Value key = Value::from_str(shown_key(k));
         if (id == IntrinsicId::ObjectKeys) {
           out.push_back(std::move(key));
           continue;
         }
-        Value value = get_index(o, Value::from_str(k));
+        // Values are read as script reads them, getters included.
+        Completion read = o.is_object() || o.is_function() ? read_member(vm, o, k) : read_index(vm, o, key);
+        if (read.thrown) return read;
+        Value value = std::move(read.value);
         if (id == IntrinsicId::ObjectValues) out.push_back(std::move(value));
         else out.push_back(Value::new_array({std::move(key), std::move(value)}));
       }

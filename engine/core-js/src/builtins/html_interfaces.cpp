@@ -31,29 +31,28 @@ std::vector<std::string> class_tokens(const dom::Document& doc, size_t node) {
   return tokens;
 }
 
+std::string_view dom_node_class_name(const dom::Document& d, size_t node) {
+  if (node == d.root()) return "HTMLDocument";
+  const dom::Node& n = d.node(node);
+  if (d.contains(node) && n.is_element()) return html_interface_name(n.element()->tag).value_or("HTMLElement");
+  static constexpr std::string_view kByKind[] = {"HTMLDocument", "DocumentType", "HTMLElement",
+                                                 "Text",         "Comment",      "DocumentFragment"};
+  return kByKind[static_cast<size_t>(n.kind())];
+}
+
 void dom_node_text(const dom::SharedDocument& doc, size_t node, std::string& out) {
   auto reading = doc->borrow();
   const dom::Document& d = *reading;
-  const dom::Node& n = d.node(node);
-  if (d.contains(node) && n.is_element()) {
-    const std::string& tag = n.element()->tag;
+  if (d.contains(node) && node != d.root() && d.node(node).is_element()) {
+    const std::string& tag = d.node(node).element()->tag;
     if (tag == "a" || tag == "area") {
       out += d.get_attribute(node, "href").value_or(std::string_view());
       return;
     }
-    out += "[object ";
-    out += html_interface_name(tag).value_or("HTMLElement");
-    out += "]";
-    return;
   }
-  if (node == d.root()) {
-    out += "[object HTMLDocument]";
-    return;
-  }
-  static constexpr const char* kByKind[] = {"[object HTMLDocument]", "[object DocumentType]",
-                                            "[object HTMLElement]",  "[object Text]",
-                                            "[object Comment]",      "[object DocumentFragment]"};
-  out += kByKind[static_cast<size_t>(n.kind())];
+  out += "[object ";
+  out += dom_node_class_name(d, node);
+  out += "]";
 }
 
 }  // namespace js

@@ -3,10 +3,12 @@
 
 #include "base/utf8.h"
 #include "builtins/dom_hooks.h"
+#include "builtins/property_attributes.h"
 #include "builtins/regex_methods.h"
 #include "js/builtins.h"
 #include "js/bytecode.h"
 #include "js/object.h"
+#include "js/vm.h"
 
 namespace js {
 
@@ -16,36 +18,57 @@ Value function_to_string_native();
 Value promise_method(std::string_view name);
 
 Completion native_has_own_property(const Value& self, const Value* args, size_t argc) {
-  std::string key = argc ? script_property_key(args[0]) : "undefined";
-  if (self.is_array()) {
-    if (key == "length") return Completion::normal(Value::boolean(true));
-    const auto& items = self.array_data()->items;
-    for (size_t i = 0; i < items.size(); ++i)
-      if (std::to_string(i) == key) return Completion::normal(Value::boolean(true));
-    return Completion::normal(Value::boolean(false));
-  }
-  if (self.is_str()) {
-    if (key == "length") return Completion::normal(Value::boolean(true));
-  }
-  return Completion::normal(Value::boolean(is_public_key(key) && has_own(self, key)));
+  if (self.is_nullish()) return throw_error("TypeError: Cannot convert undefined or null to object");
+  std::string key = "undefined";
+  if (argc)
+    if (Completion k = property_key_from(args[0], key); k.thrown) return k;
+  return Completion::normal(Value::boolean(own_descriptor_of(self, key).has_value()));
 }
 
 namespace {
 
 Completion native_property_is_enumerable(const Value& self, const Value* args, size_t argc) {
-  std::string key = argc ? script_property_key(args[0]) : "undefined";
-  if (self.is_array()) return native_has_own_property(self, args, argc);
-  return Completion::normal(
-      Value::boolean(is_public_key(key) && has_own(self, key) && !has_own(self, "__nonenum_" + key)));
+  if (self.is_nullish()) return throw_error("TypeError: Cannot convert undefined or null to object");
+  std::string key = "undefined";
+  if (argc)
+    if (Completion k = property_key_from(args[0], key); k.thrown) return k;
+  std::optional<OwnDescriptor> d = own_descriptor_of(self, key);
+  return Completion::normal(Value::boolean(d && d->enumerable));
 }
 
-Completion native_false(const Value&, const Value*, size_t) { return Completion::normal(Value::boolean(false)); }
+// Whether `self` is on the prototype chain of the argument (ECMA-262
+// §20.1.3.3); an object without a link of its own inherits from the
+// receiver of `Object.prototype` reads, which has no link either.
+Completion native_is_prototype_of(const Value& self, const Value* args, size_t argc) {
+  const Value& v = arg_at(args, argc, 0);
+  if (!v.is_object()) return Completion::normal(Value::boolean(false));
+  if (self.is_nullish()) return throw_error("TypeError: Cannot convert undefined or null to object");
+  if (!self.is_object()) return Completion::normal(Value::boolean(false));
+  Value last = v;
+  std::optional<Value> p = get_prototype(v);
+  for (int depth = 0; p && depth < 64; ++depth) {
+    if (p->props() == self.props()) return Completion::normal(Value::boolean(true));
+    last = *p;
+    p = get_prototype(*p);
+  }
+  // The chain's end without a link of its own (not one set to null) goes on
+  // to Object.prototype.
+  if (has_own(last, "__proto_override__")) return Completion::normal(Value::boolean(false));
+  Vm* vm = current_vm();
+  if (!vm) return Completion::normal(Value::boolean(false));
+  auto object_ctor = vm->globals.find("Object");
+  if (object_ctor == vm->globals.end()) return Completion::normal(Value::boolean(false));
+  auto root = get_own(object_ctor->second, "prototype");
+  return Completion::normal(Value::boolean(root && root->is_object() && root->props() == self.props() &&
+                                           last.props() != self.props()));
+}
+
 Completion native_return_this(const Value& self, const Value*, size_t) { return Completion::normal(self); }
 
 Value universal_method(std::string_view name) {
   if (name == "hasOwnProperty") return shared_native(native_has_own_property);
   if (name == "propertyIsEnumerable") return shared_native(native_property_is_enumerable);
-  if (name == "isPrototypeOf") return shared_native(native_false);
+  if (name == "isPrototypeOf") return shared_native(native_is_prototype_of);
   if (name == "toLocaleString") return shared_native(native_this_to_string);
   return Value();
 }
@@ -66,17 +89,10 @@ Completion native_this_to_string(const Value& self, const Value*, size_t) {
 }
 
 Completion native_object_to_string(const Value& self, const Value*, size_t) {
+  // Wrappers, errors and dates read through this name answer with their own text.
   if (self.is_object() && (has_own(self, "__primitive__") || has_own(self, "__errname__") || has_own(self, "__time__")))
     return Completion::normal(Value::from_string(self.to_string()));
-  if (self.is_undefined()) return Completion::normal(Value::from_str("[object Undefined]"));
-  if (self.is_null()) return Completion::normal(Value::from_str("[object Null]"));
-  if (self.is_array()) return Completion::normal(Value::from_str("[object Array]"));
-  if (is_callable(self)) return Completion::normal(Value::from_str("[object Function]"));
-  if (self.is_str()) return Completion::normal(Value::from_str("[object String]"));
-  if (self.is_number()) return Completion::normal(Value::from_str("[object Number]"));
-  if (self.is_bool()) return Completion::normal(Value::from_str("[object Boolean]"));
-  if (self.is_object() && has_own(self, "__errname__")) return Completion::normal(Value::from_str("[object Error]"));
-  return Completion::normal(Value::from_str("[object Object]"));
+  return Completion::normal(Value::from_string("[object " + class_name_of(self) + "]"));
 }
 
 Value get_member(const Value& v, std::string_view name) {

@@ -51,6 +51,7 @@ bool inherits_key(const Value& object, std::string_view key) {
 }
 
 Completion in_proxy(Vm& vm, const Value& proxy, const Value& handler, std::string_view key) {
+  if (Completion revoked; is_revoked_proxy(proxy, "has", revoked)) return revoked;
   Value target = get_own(proxy, "__proxy_target__").value_or(Value());
   Value trap = get_member(handler, "has");
   if (is_callable(trap)) {

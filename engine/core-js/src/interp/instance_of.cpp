@@ -59,6 +59,19 @@ bool is_custom_element_instance(const Value& v, const Value& ctor) {
 }
 
 // Rule for a bytecode constructor: the object's own constructor slots.
+// An object given the constructor's prototype object (Object.create, a
+// "__proto__" literal) along its chain of at most 64 prototypes.
+bool has_prototype_of(const Value& v, const Value& ctor) {
+  std::optional<Value> proto = get_own(ctor, "prototype");
+  if (!proto || !proto->is_object()) return false;
+  std::optional<Value> next = get_prototype(v);
+  for (int depth = 0; next && depth < 64; ++depth) {
+    if (next->props() == proto->props()) return true;
+    next = get_prototype(*next);
+  }
+  return false;
+}
+
 bool constructed_by(const Value& v, const Value& ctor) {
   if (!v.is_object()) return false;
   const FnDef* def = ctor.fn_def();
@@ -68,16 +81,7 @@ bool constructed_by(const Value& v, const Value& ctor) {
     if (is_function_of(p.entries[*at].second, def)) return true;
   }
   if (chain_lists(v, def)) return true;
-  // An object given the function's prototype object (Object.create, a
-  // "__proto__" literal) along its chain of at most 64 prototypes.
-  std::optional<Value> proto = get_own(ctor, "prototype");
-  if (!proto || !proto->is_object()) return false;
-  std::optional<Value> next = get_prototype(v);
-  for (int depth = 0; next && depth < 64; ++depth) {
-    if (next->props() == proto->props()) return true;
-    next = get_prototype(*next);
-  }
-  return false;
+  return has_prototype_of(v, ctor);
 }
 
 // The interface names of a node, most specific first, by its kind.
@@ -180,7 +184,8 @@ bool instance_of_constructor_object(const Value& v, const Value& ctor) {
       case 1: {
         if (!v.is_object()) return false;
         std::optional<Value> err = get_own(v, "__errname__");
-        return err && err->is_str() && (text == "Error" || err->str() == text);
+        if (err && err->is_str()) return text == "Error" || err->str() == text;
+        return has_prototype_of(v, ctor);
       }
       default: return has_brand(v, text);
     }

@@ -5,6 +5,7 @@
 
 #include "base/utf8.h"
 #include "builtins/dom_hooks.h"
+#include "builtins/property_attributes.h"
 #include "js/buffers.h"
 #include "js/builtins.h"
 #include "js/bytecode.h"
@@ -64,41 +65,40 @@ bool lookup_along_chain(Vm& vm, const Value& object, std::string_view name, Comp
 // functions.
 bool is_accessor_callable(const Value& v) { return v.is_function() || v.is_heap_kind(HeapKind::Native); }
 
-// One pass over an Object's own list: the entry of the name, its accessor
-// ("__get_" or "__set_" + name), the proxy target and the write marks. The
-// values are copies, so script may run once the pass is over.
+// One pass over an Object's own list (the attribute scan every object
+// native uses): the entry of the name, its accessor ("__get_" or "__set_"
+// + name), the proxy target and the write marks. The values are copies, so
+// script may run once the pass is over.
 struct OwnScan {
   std::optional<size_t> at;
   Value value, accessor, proxy_target;
   bool has_accessor = false, proxy = false, frozen = false, sealed = false, nonwritable = false;
+  // The accessor has only the other half (a setter when reading, a getter
+  // when writing): the name is an accessor all the same.
+  bool other_half_only = false;
 };
 
-OwnScan scan_own(const PropList& p, std::string_view name, std::string_view accessor_prefix) {
+OwnScan scan_own(const PropList& p, std::string_view name, bool setter) {
+  PropertyScan found = scan_property(p, name);
   OwnScan s;
-  std::string_view data_key = name == "__proto__" ? std::string_view("__proto_override__") : name;
   ReadBorrow reading(p.borrow);
-  for (size_t i = 0; i < p.entries.size(); ++i) {
-    std::string_view k = p.entries[i].first;
-    const Value& v = p.entries[i].second;
-    if (!s.at && k == data_key) {
-      s.at = i;
-      s.value = v;
-    } else if (k.size() > 2 && k[0] == '_' && k[1] == '_') {
-      if (!s.has_accessor && k.size() == accessor_prefix.size() + name.size() && k.starts_with(accessor_prefix) &&
-          k.substr(accessor_prefix.size()) == name) {
-        s.has_accessor = true;
-        s.accessor = v;
-      } else if (!s.proxy && k == "__proxy_target__") {
-        s.proxy = true;
-        s.proxy_target = v;
-      } else if (p.write_marks) {
-        if (k == "__frozen__") s.frozen = s.frozen || (v.is_bool() && v.as_bool());
-        else if (k == "__sealed__") s.sealed = s.sealed || (v.is_bool() && v.as_bool());
-        else if (k.size() == 14 + name.size() && k.starts_with("__nonwritable_") && k.substr(14) == name)
-          s.nonwritable = true;
-      }
-    }
+  if (found.data_at) {
+    s.at = found.data_at;
+    s.value = p.entries[*found.data_at].second;
   }
+  if (std::optional<size_t> accessor = setter ? found.set_at : found.get_at) {
+    s.has_accessor = true;
+    s.accessor = p.entries[*accessor].second;
+  } else if (setter ? found.get_at : found.set_at) {
+    s.other_half_only = true;
+  }
+  if (found.proxy) {
+    s.proxy = true;
+    if (auto at = find_own_property(p, "__proxy_target__")) s.proxy_target = p.entries[*at].second;
+  }
+  s.frozen = found.frozen;
+  s.sealed = found.sealed;
+  s.nonwritable = found.nonwritable;
   return s;
 }
 
@@ -179,8 +179,9 @@ Completion read_member(Vm& vm, const Value& object, std::string_view name, std::
   if (object.is_nullish()) return nullish_property_error(object, "read", name);
   if (object.is_object()) {
     // Proxy, then getter, then the own data property (which fills the cache).
-    OwnScan own = scan_own(*object.props(), name, "__get_");
+    OwnScan own = scan_own(*object.props(), name, false);
     if (own.proxy) {
+      if (Completion revoked; is_revoked_proxy(object, "get", revoked)) return revoked;
       Value handler;
       Value trap = proxy_trap(object, "get", handler);
       if (trap.is_undefined()) return Completion::normal(get_member(own.proxy_target, name));
@@ -188,6 +189,9 @@ Completion read_member(Vm& vm, const Value& object, std::string_view name, std::
       return call_function(vm, trap, handler, args, 3);
     }
     if (own.has_accessor && is_accessor_callable(own.accessor)) return call_function(vm, own.accessor, object, nullptr, 0);
+    // An accessor without a getter reads undefined; it hides what the
+    // prototype chain holds under the name (ECMA-262 §10.1.8.1).
+    if (own.other_half_only || (own.has_accessor && own.accessor.is_undefined())) return Completion::normal(Value());
     if (own.at && !own.value.is_undefined()) {
       fill_member_cache(vm, ic_at, *own.at);
       return Completion::normal(std::move(own.value));
@@ -239,6 +243,7 @@ namespace {
 // An array's "length" write: a whole number from 0 resizes the element
 // list; any other value is refused (ECMA-262 ArraySetLength).
 Completion write_array_length(const Value& array, const Value& v) {
+  if (array_write_refused(*array.array_data(), 0, true)) return Completion::normal(v);
   double n = v.to_number();
   if (!(n >= 0 && std::isfinite(n) && std::trunc(n) == n)) return throw_error("RangeError: Invalid array length");
   if (n > static_cast<double>(kMaxArrayLength)) return throw_error("RangeError: Invalid array length");
@@ -267,8 +272,9 @@ void replace_own_value(const Value& object, size_t at, const Value& v) {
 // and read-only marks, then the plain write (which fills the cache).
 Completion write_object_member(Vm& vm, const Value& object, std::string_view name, const Value& v,
                                std::optional<uint64_t> ic_at) {
-  OwnScan own = scan_own(*object.props(), name, "__set_");
+  OwnScan own = scan_own(*object.props(), name, true);
   if (own.proxy) {
+    if (Completion revoked; is_revoked_proxy(object, "set", revoked)) return revoked;
     Value handler;
     Value trap = proxy_trap(object, "set", handler);
     if (trap.is_undefined()) {
@@ -283,6 +289,8 @@ Completion write_object_member(Vm& vm, const Value& object, std::string_view nam
     Completion r = call_function(vm, own.accessor, object, &v, 1);
     return r.thrown ? r : Completion::normal(v);
   }
+  // An accessor without a setter refuses the write.
+  if (own.other_half_only || (own.has_accessor && own.accessor.is_undefined())) return Completion::normal(v);
   if (!own.at) {
     auto next = get_prototype(object);
     for (int depth = 0; next && depth < 64; ++depth) {
@@ -291,6 +299,11 @@ Completion write_object_member(Vm& vm, const Value& object, std::string_view nam
         Value setter = *s;
         Completion r = call_function(vm, setter, object, &v, 1);
         return r.thrown ? r : Completion::normal(v);
+      }
+      // An inherited read-only data property (or a frozen prototype's)
+      // refuses the write (ECMA-262 §10.1.9.2 OrdinarySetWithOwnDescriptor).
+      if (cur.is_object() && cur.props()->write_marks) {
+        if (PropertyScan s = scan_property(*cur.props(), name); s.data_at && !s.writable()) return Completion::normal(v);
       }
       if (has_own(cur, name)) break;
       next = get_prototype(cur);
@@ -315,11 +328,21 @@ Completion write_member(Vm& vm, const Value& object, std::string_view name, cons
   if (object.is_nullish()) return nullish_property_error(object, "set", name);
   if (object.is_object()) return write_object_member(vm, object, name, v, ic_at);
   if (object.is_function()) {
+    // A function's own properties obey the same markers as an object's.
+    if (const Value& props = object.fn_def()->props; props.is_object() && props.props()->write_marks) {
+      PropertyScan s = scan_property(*props.props(), name);
+      if (s.exists() ? !s.accessor() && !s.writable() : !s.extensible()) return Completion::normal(v);
+    }
     set_property(object, name, v);
     return Completion::normal(v);
   }
   if (object.is_array()) {
     if (name == "length") return write_array_length(object, v);
+    // Named properties defined read-only, or a frozen array's, keep their value.
+    if (const Value& named = object.array_data()->named; named.is_object() && named.props()->write_marks) {
+      PropertyScan s = scan_property(*named.props(), name);
+      if (s.exists() ? !s.accessor() && !s.writable() : !s.extensible()) return Completion::normal(v);
+    }
     array_extra_prop_set(object, name, v);
     return Completion::normal(v);
   }
@@ -379,6 +402,7 @@ Completion write_index(Vm& vm, const Value& object, const Value& key, const Valu
       ArrayData& list = *object.array_data();
       auto at = static_cast<size_t>(i);
       if (at >= list.items.size() && at >= kMaxArrayLength) return throw_error("RangeError: Invalid array length");
+      if (array_write_refused(list, at)) return Completion::normal(v);
       Value old;  // released once the borrow has ended
       WriteBorrow writing(list.borrow);
       // Arrays are dense: a write past the end fills the gap with undefined.
@@ -392,20 +416,24 @@ Completion write_index(Vm& vm, const Value& object, const Value& key, const Valu
   return write_member(vm, object, script_property_key(key), v);
 }
 
-Completion delete_member(const Value& object, std::string_view name) {
-  if (object.is_nullish()) return nullish_property_error(object, "read", name);
-  if (object.is_object()) {
-    if (auto frozen = get_own(object, "__frozen__"); frozen && frozen->is_bool() && frozen->as_bool())
-      return Completion::normal(Value::boolean(false));
-    if (has_own(object, "__noconf_" + std::string(name) + "__")) return Completion::normal(Value::boolean(false));
+Completion delete_member(const Value& proxied, std::string_view name) {
+  if (proxied.is_nullish()) return nullish_property_error(proxied, "read", name);
+  Value object = proxied;
+  while (is_proxy(object)) {
+    ProxyTrapCall call = call_proxy_trap(object, "deleteProperty", {key_as_value(name)});
+    if (!call.trapped) {
+      object = call.target;
+      continue;
+    }
+    if (call.result.thrown) return call.result;
+    return Completion::normal(Value::boolean(call.result.value.to_boolean()));
   }
   if (object.is_array()) {
     const Value& named = object.array_data()->named;
-    if (named.is_object()) delete_property(named, name);
+    if (named.is_object()) return Completion::normal(Value::boolean(delete_own_property(named, name)));
     return Completion::normal(Value::boolean(true));
   }
-  delete_property(object, name);
-  return Completion::normal(Value::boolean(true));
+  return Completion::normal(Value::boolean(delete_own_property(object, name)));
 }
 
 }  // namespace js

@@ -449,6 +449,8 @@ Completion make_object_literal(Run& r, const OpList& list, bool with_spread) {
   Value& object_slot = stack[stack.size() - 3];
   auto* element = const_cast<Value*>(element_at(object_slot, stack[stack.size() - 2].as_number()));
   if (!element || object_slot.array_data()->borrow.n != 0) return false;
+  // Elements made read-only (or a frozen array's) take the full write.
+  if (const Value& named = object_slot.array_data()->named; named.is_object() && named.props()->write_marks) return false;
   *element = stack.back();
   object_slot = stack.take_back();
   stack.pop_back();

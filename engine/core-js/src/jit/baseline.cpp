@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "base/numeric.h"
+#include "builtins/property_attributes.h"
 #include "js/builtins.h"
 #include "js/cycles.h"
 #include "js/interp_ops.h"
@@ -252,8 +253,11 @@ struct BaselineRun {
   bool write_element(Value&& array, uint64_t index, const Value& v) {
     // Past the element cap the interpreter raises its RangeError.
     if (index >= kMaxArrayLength || element_writes >= kMaxPending) return false;
-    ++element_writes;
     ArrayData& data = *array.array_data();
+    // A read-only element, a frozen array or one that takes no new elements
+    // is the interpreter's to refuse.
+    if (array_write_refused(data, static_cast<size_t>(index))) return false;
+    ++element_writes;
     size_t length = data.items.size();
     Value old;
     {

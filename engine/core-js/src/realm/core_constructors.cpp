@@ -87,39 +87,6 @@ Completion array_construct(const Value&, const Value* args, size_t argc) {
   }
   return Completion::normal(Value::new_array(std::vector<Value>(args, args + argc)));
 }
-Completion object_construct(const Value&, const Value* args, size_t argc) {
-  if (argc && (args[0].is_object() || args[0].is_array() || args[0].is_function())) return Completion::normal(args[0]);
-  if (argc && !args[0].is_nullish()) return Completion::normal(Value::object_from_pairs({{"__primitive__", args[0]}}));
-  return Completion::normal(Value::new_object());
-}
-Completion object_assign(const Value&, const Value* args, size_t argc) {
-  const Value& target = arg_at(args, argc, 0);
-  for (size_t i = 1; i < argc; ++i) {
-    if (!args[i].is_object()) continue;
-    auto entries = args[i].props()->entries;
-    for (auto& [k, v] : entries)
-      if (is_public_key(k)) set_property(target, k, v);
-  }
-  return Completion::normal(target);
-}
-Completion object_get_prototype_of(const Value&, const Value* args, size_t argc) {
-  auto p = get_prototype(arg_at(args, argc, 0));
-  return Completion::normal(p ? *p : Value::null());
-}
-Completion object_create(const Value&, const Value* args, size_t argc) {
-  Value o = Value::new_object();
-  if (arg_at(args, argc, 0).is_object()) set_property(o, "__proto_override__", args[0]);
-  return Completion::normal(o);
-}
-Completion object_is(const Value&, const Value* args, size_t argc) {
-  const Value &a = arg_at(args, argc, 0), &b = arg_at(args, argc, 1);
-  if (a.is_number() && b.is_number()) {
-    double x = a.as_number(), y = b.as_number();
-    if (x != x && y != y) return Completion::normal(Value::boolean(true));
-    return Completion::normal(Value::boolean(x == y && std::signbit(x) == std::signbit(y)));
-  }
-  return Completion::normal(Value::boolean(strict_equals(a, b)));
-}
 // The Function constructor: the arguments' texts become a function source
 // run in a fresh root scope.
 Completion function_construct(const Value&, const Value* args, size_t argc) {
@@ -213,26 +180,18 @@ Value make_array_constructor(const GlobalBindings&) {
 }
 
 Value make_object_constructor(const GlobalBindings&) {
-  // The statics with a body here or among the descriptor natives; the rest
-  // answer undefined until they are written.
-  auto statik = [](std::string_view name) -> Value {
-    static constexpr std::pair<std::string_view, NativeFn> kHere[] = {{"assign", object_assign},
-                                                                     {"getPrototypeOf", object_get_prototype_of},
-                                                                     {"create", object_create},
-                                                                     {"is", object_is}};
-    for (const auto& [n, fn] : kHere)
-      if (n == name) return native(fn);
-    if (NativeFn fn = object_reflection_native(name)) return native(fn);
-    return native(noop_native);
-  };
+  auto statik = [](const char* name) { return native(object_static_native(name)); };
   Pairs pairs;
   pairs.emplace_back("keys", Value::new_intrinsic(IntrinsicId::ObjectKeys));
   pairs.emplace_back("values", Value::new_intrinsic(IntrinsicId::ObjectValues));
   pairs.emplace_back("entries", Value::new_intrinsic(IntrinsicId::ObjectEntries));
   for (const char* name : {"getOwnPropertyNames", "assign", "getPrototypeOf", "setPrototypeOf"})
     pairs.emplace_back(name, statik(name));
-  pairs.emplace_back("prototype", Value::object_from_pairs({{"toString", native(native_object_to_string)},
-                                                            {"hasOwnProperty", native(native_has_own_property)}}));
+  // Object.prototype's methods are not enumerable (ECMA-262 §20.1.3).
+  pairs.emplace_back("prototype", Value::object_from_pairs({{"toString", native(object_prototype_to_string)},
+                                                            {"hasOwnProperty", native(native_has_own_property)},
+                                                            {"__nonenum_toString", Value::boolean(true)},
+                                                            {"__nonenum_hasOwnProperty", Value::boolean(true)}}));
   for (const char* name : {"fromEntries", "create", "freeze", "isFrozen", "seal", "isSealed", "isExtensible",
                            "preventExtensions"})
     pairs.emplace_back(name, statik(name));
@@ -242,8 +201,11 @@ Value make_object_constructor(const GlobalBindings&) {
     pairs.emplace_back(name, statik(name));
   // Called as a function it converts as `new` does; class lowerings reach a
   // parent `Object` through `Object.call`, which "__call__" answers.
-  pairs.emplace_back("__call__", native(object_construct));
-  pairs.emplace_back("__construct__", native(object_construct));
+  pairs.emplace_back("__call__", statik("__construct__"));
+  pairs.emplace_back("__construct__", statik("__construct__"));
+  // The constructor's members are not enumerable (ECMA-262 §20.1.2).
+  size_t members = pairs.size() - 2;
+  for (size_t i = 0; i < members; ++i) pairs.emplace_back("__nonenum_" + pairs[i].first, Value::boolean(true));
   return Value::object_from_pairs(std::move(pairs));
 }
 
@@ -269,19 +231,19 @@ Value make_iterator_global(const GlobalBindings&) {
 }
 
 Value make_reflect_object(const GlobalBindings&) {
-  return Value::object_from_pairs({
-      {"get", native(noop_native)},
-      {"has", native(noop_native)},
-      {"ownKeys", native(noop_native)},
-      {"construct", Value::new_intrinsic(IntrinsicId::ReflectConstruct)},
-      {"apply", native(noop_native)},
-      {"set", native(noop_native)},
-      {"defineProperty", native(noop_native)},
-  });
+  Pairs pairs;
+  for (const char* name : {"get", "has", "ownKeys"}) pairs.emplace_back(name, native(reflect_native(name)));
+  pairs.emplace_back("construct", Value::new_intrinsic(IntrinsicId::ReflectConstruct));
+  for (const char* name : {"apply", "set", "defineProperty", "getOwnPropertyDescriptor", "deleteProperty",
+                           "getPrototypeOf", "setPrototypeOf", "isExtensible", "preventExtensions"})
+    pairs.emplace_back(name, native(reflect_native(name)));
+  return Value::object_from_pairs(std::move(pairs));
 }
 
 Value make_proxy_constructor(const GlobalBindings&) {
-  return Value::object_from_pairs({{"__construct__", native(noop_native)}, {"revocable", native(noop_native)}});
+  return Value::object_from_pairs(
+      {{"__construct__", native(proxy_construct_native)}, {"revocable", native(proxy_revocable_native)},
+       {"__call__", native(proxy_call_native)}});
 }
 
 Value make_bigint_constructor(const GlobalBindings&) { return Value::object_from_pairs({{"__call__", native(noop_native)}}); }

@@ -37,9 +37,6 @@ Completion date_now_native(const Value& self, const Value* args, size_t argc);
 // Milliseconds since the thread's performance time origin.
 Completion performance_now_native(const Value& self, const Value* args, size_t argc);
 
-// Object's descriptor statics by name (defineProperty and its relatives), or null.
-NativeFn object_reflection_native(std::string_view name);
-
 // ---- Math ----
 // The native of a Math method by name, or null.
 NativeFn math_function_by_name(std::string_view name);

@@ -44,8 +44,15 @@ Value make_row_value(const GlobalRow& row, const GlobalBindings& g) {
       if (row.call) pairs.emplace_back("__call__", Value::new_native(row.call));
       return Value::object_from_pairs(std::move(pairs));
     }
-    case GlobalKind::ErrorClass:
-      return Value::object_from_pairs({{"name", Value::from_str(row.name)}, {"__errctor__", Value::from_str(row.name)}});
+    case GlobalKind::ErrorClass: {
+      // ECMA-262 §20.5.3: the prototype carries the class's name and an empty
+      // message; library code builds its own error classes with
+      // Object.create(Error.prototype).
+      Value prototype = Value::object_from_pairs({{"name", Value::from_str(row.name)}, {"message", Value::from_str("")}});
+      return Value::object_from_pairs({{"name", Value::from_str(row.name)},
+                                       {"__errctor__", Value::from_str(row.name)},
+                                       {"prototype", std::move(prototype)}});
+    }
     case GlobalKind::Interface: return make_interface_object(row.name);
     case GlobalKind::Made: return row.make(g);
     case GlobalKind::Installer: break;

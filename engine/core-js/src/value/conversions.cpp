@@ -233,18 +233,33 @@ std::string class_name_of(const Value& v) {
     case ValueKind::Native:
     case ValueKind::Intrinsic: return "Function";
     case ValueKind::Array: return "Array";
+    case ValueKind::Dom: {
+      auto reading = v.dom_document()->borrow();
+      return std::string(dom_node_class_name(*reading, v.dom_node()));
+    }
+    case ValueKind::DomStyle: return "CSSStyleDeclaration";
+    case ValueKind::DomClassList: return "DOMTokenList";
+    case ValueKind::DomDataset: return "DOMStringMap";
+    case ValueKind::CanvasCtx: return "CanvasRenderingContext2D";
     case ValueKind::Object: break;
-    default: return "Object";
   }
+  // An ordinary object: an explicit tag (Symbol.toStringTag), the class
+  // its constructor stored, then what its engine slots say it is.
   const PropList& p = *v.props();
   ReadBorrow borrow(p.borrow);
-  for (const char* slot : {"__ta", "__class__"}) {
-    if (auto at = find_own_property(p, slot); at && p.entries[*at].second.is_str())
-      return std::string(p.entries[*at].second.str());
-  }
-  if (find_own_property(p, "__promise")) return "Promise";
+  auto text_of = [&](std::string_view key) -> std::optional<std::string> {
+    auto at = find_own_property(p, key);
+    if (!at || !p.entries[*at].second.is_str()) return std::nullopt;
+    return std::string(p.entries[*at].second.str());
+  };
+  if (auto tag = text_of("@@toStringTag")) return *tag;
+  if (auto tag = text_of("__class__")) return *tag;
   if (find_own_property(p, "__mapdata__")) return "Map";
   if (find_own_property(p, "__setdata__")) return "Set";
+  if (find_own_property(p, "__promise")) return "Promise";
+  if (auto tag = text_of("__ta")) return *tag;
+  // Dates and errors keep their state in slots of their own (ECMA-262
+  // §20.1.3.6 gives them the builtin tags "Date" and "Error").
   if (find_own_property(p, "__time__")) return "Date";
   if (find_own_property(p, "__errname__")) return "Error";
   return "Object";

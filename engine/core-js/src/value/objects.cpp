@@ -18,6 +18,16 @@ const Value& function_props(const Value& fn) {
   return def->props;
 }
 
+// A new entry at the end, with the bookkeeping its key asks for.
+void append_entry(PropList& p, std::string_view key, Value v) {
+  if (is_accessor_or_proxy_key(key)) {
+    bump_ic_epoch();
+    register_accessor_list(&p);
+  }
+  if (is_write_mark_key(key)) p.write_marks = true;
+  p.entries.emplace_back(std::string(key), std::move(v));
+}
+
 }  // namespace
 
 std::optional<size_t> find_own_property(const PropList& props, std::string_view key) {
@@ -61,12 +71,14 @@ void set_property(const Value& object, std::string_view key, Value v) {
     p.entries[*at].second = std::move(v);
     return;
   }
-  if (is_accessor_or_proxy_key(key)) {
-    bump_ic_epoch();
-    register_accessor_list(&p);
-  }
-  if (is_write_mark_key(key)) p.write_marks = true;
-  p.entries.emplace_back(std::string(key), std::move(v));
+  append_entry(p, key, std::move(v));
+}
+
+void append_property(const Value& object, std::string_view key, Value v) {
+  if (!object.is_object()) return;
+  PropList& p = *object.props();
+  WriteBorrow writing(p.borrow);
+  append_entry(p, key, std::move(v));
 }
 
 void set_property_str(const Value& object, std::string_view key, Value v) { set_property(object, key, std::move(v)); }

@@ -1,6 +1,7 @@
 // The per-thread tables of WebAssembly instances and of the script functions
 // bound to their imports, with the operations the natives perform on them.
 #include <bit>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 

@@ -1,0 +1,429 @@
+// The Object constructor's natives: construction, descriptors, the
+// prototype link, copying, entries, the integrity levels, own-key tests and
+// SameValue, all over the marker entries of property_attributes.h.
+#include <cmath>
+
+#include "builtins/property_attributes.h"
+#include "interp/member_access.h"
+#include "js/builtins.h"
+#include "js/conversions.h"
+#include "js/iteration.h"
+#include "js/object.h"
+#include "js/vm.h"
+
+namespace js {
+
+namespace {
+
+using StaticPairs = std::vector<std::pair<std::string, Value>>;
+
+Completion static_result(Value v) { return Completion::normal(std::move(v)); }
+Completion static_bool(bool b) { return Completion::normal(Value::boolean(b)); }
+
+Completion nullish_error() { return throw_error("TypeError: Cannot convert undefined or null to object"); }
+
+// A value that keeps properties of its own (everything but primitives).
+bool is_object_value(const Value& v) {
+  return v.is_heap() && !v.is_str() && !v.is_heap_kind(HeapKind::Symbol) && !v.is_heap_kind(HeapKind::BigInt);
+}
+
+Vm* running_vm() { return current_vm(); }
+
+
+Value key_value(std::string_view stored) {
+  if (stored.starts_with("@@")) return Value::new_symbol_from_str(stored);
+  return Value::from_str(shown_key(stored));
+}
+
+// A property read as script reads it; strings and arrays by index.
+Completion read_key(Vm& vm, const Value& o, std::string_view stored) {
+  if (o.is_str() || o.is_array()) return read_index(vm, o, key_value(stored));
+  return read_member(vm, o, stored);
+}
+
+// The global `name`'s "prototype" object, when the realm has one.
+std::optional<Value> builtin_prototype(std::string_view name) {
+  Vm* vm = running_vm();
+  if (!vm) return std::nullopt;
+  auto it = vm->globals.find(name);
+  if (it == vm->globals.end()) return std::nullopt;
+  auto p = get_own(it->second, "prototype");
+  if (!p || !p->is_object()) return std::nullopt;
+  return p;
+}
+
+Completion object_construct(const Value&, const Value* args, size_t argc) {
+  const Value& v = arg_at(args, argc, 0);
+  if (v.is_nullish()) return static_result(Value::new_object());
+  if (is_object_value(v)) return static_result(v);
+  return static_result(box_primitive(v));
+}
+
+Completion object_define_property(const Value&, const Value* args, size_t argc) {
+  const Value& o = arg_at(args, argc, 0);
+  if (!is_object_value(o)) return throw_error("TypeError: Object.defineProperty called on non-object");
+  std::string key;
+  if (Completion k = property_key_from(arg_at(args, argc, 1), key); k.thrown) return k;
+  Vm* vm = running_vm();
+  if (!vm) return throw_error("no script is running");
+  GivenDescriptor d;
+  Completion r = read_given_descriptor(*vm, arg_at(args, argc, 2), d);
+  if (r.thrown) return r;
+  r = define_own_property(o, key, d);
+  return r.thrown ? r : static_result(o);
+}
+
+// ObjectDefineProperties (ECMA-262 §20.1.2.3.1): every descriptor is read
+// before the first is applied.
+Completion define_properties_from(Vm& vm, const Value& o, const Value& map) {
+  if (map.is_nullish()) return nullish_error();
+  std::vector<std::pair<std::string, GivenDescriptor>> descriptors;
+  std::vector<std::string> keys = own_string_keys(map);
+  for (const std::string& k : own_symbol_keys(map)) keys.push_back(k);
+  for (const std::string& k : keys) {
+    std::optional<OwnDescriptor> own = own_descriptor_of(map, k);
+    if (!own || !own->enumerable) continue;
+    Completion field = read_key(vm, map, k);
+    if (field.thrown) return field;
+    GivenDescriptor d;
+    Completion r = read_given_descriptor(vm, field.value, d);
+    if (r.thrown) return r;
+    descriptors.emplace_back(k, std::move(d));
+  }
+  for (const auto& [k, d] : descriptors) {
+    Completion r = define_own_property(o, k, d);
+    if (r.thrown) return r;
+  }
+  return static_result(o);
+}
+
+Completion object_define_properties(const Value&, const Value* args, size_t argc) {
+  const Value& o = arg_at(args, argc, 0);
+  if (!is_object_value(o)) return throw_error("TypeError: Object.defineProperties called on non-object");
+  Vm* vm = running_vm();
+  if (!vm) return throw_error("no script is running");
+  return define_properties_from(*vm, o, arg_at(args, argc, 1));
+}
+
+Completion object_get_own_property_descriptor(const Value&, const Value* args, size_t argc) {
+  const Value& o = arg_at(args, argc, 0);
+  if (o.is_nullish()) return nullish_error();
+  std::string key;
+  if (Completion k = property_key_from(arg_at(args, argc, 1), key); k.thrown) return k;
+  std::optional<OwnDescriptor> d;
+  if (Completion c = get_own_property(o, key, d); c.thrown) return c;
+  return static_result(d ? descriptor_object(*d) : Value());
+}
+
+Completion object_get_own_property_descriptors(const Value&, const Value* args, size_t argc) {
+  const Value& o = arg_at(args, argc, 0);
+  if (o.is_nullish()) return nullish_error();
+  StaticPairs out;
+  std::vector<std::string> keys = own_string_keys(o);
+  for (const std::string& k : own_symbol_keys(o)) keys.push_back(k);
+  for (const std::string& k : keys)
+    if (std::optional<OwnDescriptor> d = own_descriptor_of(o, k)) out.emplace_back(k, descriptor_object(*d));
+  return static_result(Value::object_from_pairs(std::move(out)));
+}
+
+Completion object_get_own_property_names(const Value&, const Value* args, size_t argc) {
+  const Value& o = arg_at(args, argc, 0);
+  if (o.is_nullish()) return nullish_error();
+  std::vector<std::string> keys;
+  if (Completion c = own_property_keys(o, keys); c.thrown) return c;
+  std::vector<Value> out;
+  for (const std::string& k : keys)
+    if (!k.starts_with("@@")) out.push_back(Value::from_str(shown_key(k)));
+  return static_result(Value::new_array(std::move(out)));
+}
+
+Completion object_get_own_property_symbols(const Value&, const Value* args, size_t argc) {
+  const Value& o = arg_at(args, argc, 0);
+  if (o.is_nullish()) return nullish_error();
+  std::vector<std::string> keys;
+  if (Completion c = own_property_keys(o, keys); c.thrown) return c;
+  std::vector<Value> out;
+  for (const std::string& k : keys)
+    if (k.starts_with("@@")) out.push_back(Value::new_symbol_from_str(k));
+  return static_result(Value::new_array(std::move(out)));
+}
+
+// Object.assign (ECMA-262 §20.1.2.1): each source's own enumerable keys,
+// read as script reads them and written as assignment writes them. A
+// read-only or frozen target property, or a new key on a target that takes
+// none, throws instead of being skipped.
+Completion object_assign(const Value&, const Value* args, size_t argc) {
+  const Value& target_arg = arg_at(args, argc, 0);
+  if (target_arg.is_nullish()) return nullish_error();
+  Value target = is_object_value(target_arg) ? target_arg : box_primitive(target_arg);
+  Vm* vm = running_vm();
+  if (!vm) return throw_error("no script is running");
+  for (size_t i = 1; i < argc; ++i) {
+    const Value& source = args[i];
+    if (source.is_nullish()) continue;
+    std::vector<std::string> keys = own_string_keys(source);
+    for (const std::string& k : own_symbol_keys(source)) keys.push_back(k);
+    for (const std::string& k : keys) {
+      std::optional<OwnDescriptor> own = own_descriptor_of(source, k);
+      if (!own || !own->enumerable) continue;
+      Completion got = read_key(*vm, source, k);
+      if (got.thrown) return got;
+      if (std::optional<Value> holder = attribute_holder(target)) {
+        PropertyScan s = scan_property(*holder->props(), k);
+        if (s.exists() && !s.accessor() && !s.writable())
+          return throw_error("TypeError: Cannot assign to read only property '" + std::string(shown_key(k)) +
+                             "' of object");
+        if (!s.exists() && !s.extensible()) return throw_error("TypeError: #<Object> is not extensible");
+      }
+      Completion put = target.is_array() ? write_index(*vm, target, key_value(k), got.value)
+                                         : write_member(*vm, target, k, got.value);
+      if (put.thrown) return put;
+    }
+  }
+  return static_result(target);
+}
+
+// The prototype of a value as the engine keeps it: an own
+// "__proto_override__" (null included), the "prototype" of the constructor
+// that made it, else the prototype object of its kind's constructor.
+Completion object_get_prototype_of(const Value& self, const Value* args, size_t argc) {
+  Value v = arg_at(args, argc, 0);
+  if (v.is_nullish()) return nullish_error();
+  while (is_proxy(v)) {
+    ProxyTrapCall call = call_proxy_trap(v, "getPrototypeOf", {});
+    if (!call.trapped) {
+      v = call.target;
+      continue;
+    }
+    if (call.result.thrown || call.result.value.is_null() || is_object_value(call.result.value)) return call.result;
+    return throw_error("TypeError: 'getPrototypeOf' on proxy: trap returned neither object nor null");
+  }
+  if (v.is_object()) {
+    if (auto p = get_own(v, "__proto_override__")) return static_result(p->is_object() ? *p : Value::null());
+    if (auto p = get_prototype(v)) return static_result(*p);
+  }
+  const char* kind = "Object";
+  if (v.is_array()) kind = "Array";
+  else if (is_callable(v)) kind = "Function";
+  else if (v.is_str()) kind = "String";
+  else if (v.is_number()) kind = "Number";
+  else if (v.is_bool()) kind = "Boolean";
+  std::optional<Value> proto = builtin_prototype(kind);
+  if (!proto) proto = builtin_prototype("Object");
+  if (!proto) {
+    auto own = get_own(self, "prototype");
+    proto = own && own->is_object() ? own : std::nullopt;
+  }
+  if (!proto) return static_result(Value::null());
+  // Object.prototype itself ends the chain.
+  if (v.is_object() && proto->props() == v.props()) return static_result(Value::null());
+  return static_result(*proto);
+}
+
+bool prototype_ok(const Value& p) { return p.is_null() || is_object_value(p); }
+
+Completion object_set_prototype_of(const Value&, const Value* args, size_t argc) {
+  const Value& o = arg_at(args, argc, 0);
+  const Value& proto = arg_at(args, argc, 1);
+  if (o.is_nullish()) return throw_error("TypeError: Object.setPrototypeOf called on null or undefined");
+  if (!prototype_ok(proto))
+    return throw_error("TypeError: Object prototype may only be an Object or null: " + proto.to_string());
+  if (!o.is_object()) return static_result(o);
+  if (is_proxy(o)) {
+    Value cur = o;
+    while (is_proxy(cur)) {
+      ProxyTrapCall call = call_proxy_trap(cur, "setPrototypeOf", {proto});
+      if (!call.trapped) {
+        cur = call.target;
+        continue;
+      }
+      if (call.result.thrown) return call.result;
+      if (!call.result.value.to_boolean()) return throw_error("TypeError: 'setPrototypeOf' on proxy: trap returned falsish");
+      return static_result(o);
+    }
+    Value forwarded[2] = {cur, proto};
+    Completion r = object_set_prototype_of(Value(), forwarded, 2);
+    return r.thrown ? r : static_result(o);
+  }
+  std::optional<Value> current = get_own(o, "__proto_override__");
+  bool same = current && (current->is_object() && proto.is_object() ? current->props() == proto.props()
+                                                                      : current->is_null() && proto.is_null());
+  if (same) return static_result(o);
+  if (!is_extensible_value(o)) return throw_error("TypeError: #<Object> is not extensible");
+  // A link that leads back to the object would make the chain a loop.
+  if (proto.is_object()) {
+    std::optional<Value> p = proto;
+    for (int depth = 0; p && p->is_object() && depth < 64; ++depth) {
+      if (p->props() == o.props()) return throw_error("TypeError: Cyclic __proto__ value");
+      p = get_prototype(*p);
+    }
+  }
+  set_property(o, "__proto_override__", proto);
+  return static_result(o);
+}
+
+Completion object_create(const Value&, const Value* args, size_t argc) {
+  const Value& proto = arg_at(args, argc, 0);
+  if (!prototype_ok(proto))
+    return throw_error("TypeError: Object prototype may only be an Object or null: " + proto.to_string());
+  Value o = Value::object_from_pairs({{"__proto_override__", proto}});
+  const Value& props = arg_at(args, argc, 1);
+  if (props.is_undefined()) return static_result(o);
+  Vm* vm = running_vm();
+  if (!vm) return throw_error("no script is running");
+  return define_properties_from(*vm, o, props);
+}
+
+Completion object_from_entries(const Value&, const Value* args, size_t argc) {
+  const Value& iterable = arg_at(args, argc, 0);
+  if (iterable.is_nullish()) return throw_error("TypeError: " + iterable.to_string() + " is not iterable");
+  Vm* vm = running_vm();
+  if (!vm) return throw_error("no script is running");
+  CollectedValues items = collect_iterable(*vm, iterable);
+  if (items.thrown) return Completion::thrown_value(std::move(items.error));
+  Value out = Value::new_object();
+  for (const Value& e : items.values) {
+    if (!is_object_value(e))
+      return throw_error("TypeError: Iterator value " + e.to_string() + " is not an entry object");
+    Completion k = read_index(*vm, e, Value::number(0));
+    if (k.thrown) return k;
+    Completion v = read_index(*vm, e, Value::number(1));
+    if (v.thrown) return v;
+    Value key = k.value;
+    if (key.is_object()) {
+      Completion p = to_primitive(*vm, key, "string");
+      if (p.thrown) return p;
+      key = p.value;
+    }
+    set_property(out, script_property_key(key), v.value);
+  }
+  return static_result(out);
+}
+
+// SetIntegrityLevel and TestIntegrityLevel (ECMA-262 §7.3.15, §7.3.16) of
+// a proxy, through its traps; other values keep their markers.
+Completion proxy_set_integrity(const Value& o, bool frozen) {
+  Completion prevented = extensibility_of(o, true);
+  if (prevented.thrown) return prevented;
+  if (!prevented.value.as_bool()) return throw_error("TypeError: 'preventExtensions' on proxy: trap returned falsish");
+  std::vector<std::string> keys;
+  if (Completion c = own_property_keys(o, keys); c.thrown) return c;
+  for (const std::string& k : keys) {
+    GivenDescriptor d;
+    d.configurable = false;
+    if (frozen) {
+      std::optional<OwnDescriptor> current;
+      if (Completion c = get_own_property(o, k, current); c.thrown) return c;
+      if (!current) continue;
+      if (!current->accessor) d.writable = false;
+    }
+    if (Completion c = define_own_property(o, k, d); c.thrown) return c;
+  }
+  return static_result(o);
+}
+
+Completion proxy_test_integrity(const Value& o, bool frozen) {
+  Completion extensible = extensibility_of(o, false);
+  if (extensible.thrown || extensible.value.as_bool()) return extensible.thrown ? extensible : static_bool(false);
+  std::vector<std::string> keys;
+  if (Completion c = own_property_keys(o, keys); c.thrown) return c;
+  for (const std::string& k : keys) {
+    std::optional<OwnDescriptor> d;
+    if (Completion c = get_own_property(o, k, d); c.thrown) return c;
+    if (d && (d->configurable || (frozen && !d->accessor && d->writable))) return static_bool(false);
+  }
+  return static_bool(true);
+}
+
+Completion object_freeze(const Value&, const Value* args, size_t argc) {
+  const Value& o = arg_at(args, argc, 0);
+  if (is_proxy(o)) return proxy_set_integrity(o, true);
+  set_integrity_level(o, true);
+  return static_result(o);
+}
+Completion object_seal(const Value&, const Value* args, size_t argc) {
+  const Value& o = arg_at(args, argc, 0);
+  if (is_proxy(o)) return proxy_set_integrity(o, false);
+  set_integrity_level(o, false);
+  return static_result(o);
+}
+Completion object_prevent_extensions(const Value&, const Value* args, size_t argc) {
+  const Value& o = arg_at(args, argc, 0);
+  if (!is_proxy(o)) {
+    prevent_extensions(o);
+    return static_result(o);
+  }
+  Completion r = extensibility_of(o, true);
+  if (r.thrown) return r;
+  if (!r.value.as_bool()) return throw_error("TypeError: 'preventExtensions' on proxy: trap returned falsish");
+  return static_result(o);
+}
+Completion object_is_frozen(const Value&, const Value* args, size_t argc) {
+  const Value& o = arg_at(args, argc, 0);
+  return is_proxy(o) ? proxy_test_integrity(o, true) : static_bool(test_integrity_level(o, true));
+}
+Completion object_is_sealed(const Value&, const Value* args, size_t argc) {
+  const Value& o = arg_at(args, argc, 0);
+  return is_proxy(o) ? proxy_test_integrity(o, false) : static_bool(test_integrity_level(o, false));
+}
+Completion object_is_extensible(const Value&, const Value* args, size_t argc) {
+  return extensibility_of(arg_at(args, argc, 0), false);
+}
+
+Completion object_has_own(const Value&, const Value* args, size_t argc) {
+  const Value& o = arg_at(args, argc, 0);
+  if (o.is_nullish()) return nullish_error();
+  std::string key;
+  if (Completion k = property_key_from(arg_at(args, argc, 1), key); k.thrown) return k;
+  std::optional<OwnDescriptor> d;
+  if (Completion c = get_own_property(o, key, d); c.thrown) return c;
+  return static_bool(d.has_value());
+}
+
+// SameValue (ECMA-262 §7.2.10): NaN is itself, +0 and -0 differ.
+Completion object_is(const Value&, const Value* args, size_t argc) {
+  const Value &a = arg_at(args, argc, 0), &b = arg_at(args, argc, 1);
+  if (a.is_number() && b.is_number()) {
+    double x = a.as_number(), y = b.as_number();
+    if (x != x && y != y) return static_bool(true);
+    return static_bool(x == y && std::signbit(x) == std::signbit(y));
+  }
+  return static_bool(strict_equals(a, b));
+}
+
+constexpr std::pair<std::string_view, NativeFn> kObjectStatics[] = {
+    {"getOwnPropertyNames", object_get_own_property_names},
+    {"assign", object_assign},
+    {"getPrototypeOf", object_get_prototype_of},
+    {"setPrototypeOf", object_set_prototype_of},
+    {"fromEntries", object_from_entries},
+    {"create", object_create},
+    {"freeze", object_freeze},
+    {"isFrozen", object_is_frozen},
+    {"seal", object_seal},
+    {"isSealed", object_is_sealed},
+    {"isExtensible", object_is_extensible},
+    {"preventExtensions", object_prevent_extensions},
+    {"hasOwn", object_has_own},
+    {"is", object_is},
+    {"getOwnPropertySymbols", object_get_own_property_symbols},
+    {"getOwnPropertyDescriptor", object_get_own_property_descriptor},
+    {"getOwnPropertyDescriptors", object_get_own_property_descriptors},
+    {"defineProperties", object_define_properties},
+    {"defineProperty", object_define_property},
+    {"__construct__", object_construct},
+};
+
+}  // namespace
+
+NativeFn object_static_native(std::string_view name) {
+  for (const auto& [n, fn] : kObjectStatics)
+    if (n == name) return fn;
+  return nullptr;
+}
+
+Completion object_prototype_to_string(const Value& self, const Value*, size_t) {
+  return static_result(Value::from_string("[object " + class_name_of(self) + "]"));
+}
+
+}  // namespace js

@@ -1,0 +1,747 @@
+// Property attributes over the marker entries: reading a property's
+// attributes in one pass, defining from a descriptor, the integrity levels
+// and the own-key listings.
+#include "builtins/property_attributes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+#include "interp/member_access.h"
+#include "js/builtins.h"
+#include "js/conversions.h"
+#include "js/object.h"
+#include "js/vm.h"
+
+namespace js {
+
+namespace {
+
+constexpr std::string_view kGet = "__get_", kSet = "__set_", kEnum = "__enum_", kNonEnum = "__nonenum_",
+                           kNonWritable = "__nonwritable_", kNoConf = "__noconf_";
+
+std::string attr_marker(std::string_view prefix, std::string_view key) {
+  std::string k(prefix);
+  k += key;
+  if (prefix == kNoConf) k += "__";  // keeps it an engine key of the "__...__" form
+  return k;
+}
+
+
+bool is_true(const Value& v) { return v.is_bool() && v.as_bool(); }
+
+void write_mark(const Value& o, std::string_view prefix, std::string_view key, bool on, bool present) {
+  if (on == present) return;
+  if (on) set_property(o, attr_marker(prefix, key), Value::boolean(true));
+  else delete_property(o, attr_marker(prefix, key));
+}
+
+Completion attr_refuse(bool throws, std::string message) {
+  if (!throws) return Completion::normal(Value::boolean(false));
+  return throw_error("TypeError: " + message);
+}
+
+Completion redefine_refused(bool throws, std::string_view key) {
+  return attr_refuse(throws, "Cannot redefine property: " + std::string(shown_key(key)));
+}
+
+int64_t index_of_key(std::string_view key) { return array_index_of_key(key); }
+
+OwnDescriptor data_descriptor(Value v, bool writable, bool enumerable, bool configurable) {
+  OwnDescriptor d;
+  d.value = std::move(v);
+  d.writable = writable;
+  d.enumerable = enumerable;
+  d.configurable = configurable;
+  return d;
+}
+
+// The attributes of an Array's elements and of its "length" are markers in
+// the Array's named-property object under the index text (and "length");
+// the elements stay in the element list, which holds data values only.
+OwnDescriptor element_descriptor(const PropertyScan& s, Value v) {
+  return data_descriptor(std::move(v), s.writable(), !s.nonenum, s.configurable());
+}
+
+std::optional<OwnDescriptor> object_descriptor(const Value& o, std::string_view key) {
+  PropertyScan s = scan_property(*o.props(), key);
+  if (!s.exists()) return std::nullopt;
+  const PropList& p = *o.props();
+  ReadBorrow reading(p.borrow);
+  OwnDescriptor d;
+  d.enumerable = s.enumerable();
+  d.configurable = s.configurable();
+  if (s.accessor()) {
+    d.accessor = true;
+    if (s.get_at) d.get = p.entries[*s.get_at].second;
+    if (s.set_at) d.set = p.entries[*s.set_at].second;
+    return d;
+  }
+  d.value = p.entries[*s.data_at].second;
+  d.writable = s.writable();
+  return d;
+}
+
+// The keys an own list names a property under, in order of first mention.
+void collect_list_keys(const PropList& p, std::vector<std::string>& out) {
+  ReadBorrow reading(p.borrow);
+  // A name met before (an accessor's getter and setter) is listed once.
+  std::unordered_set<std::string_view> seen;
+  auto add = [&](std::string_view k) {
+    if (seen.insert(k).second) out.emplace_back(k);
+  };
+  for (const auto& [k, _] : p.entries) {
+    std::string_view key = k;
+    if ((key.starts_with(kGet) || key.starts_with(kSet)) && key.size() > 6) add(key.substr(6));
+    else if (is_public_key(key)) add(key);
+  }
+}
+
+}  // namespace
+
+int64_t array_index_of_key(std::string_view key) {
+  if (key.empty() || key.size() > 10 || (key.size() > 1 && key[0] == '0')) return -1;
+  int64_t n = 0;
+  for (char c : key) {
+    if (c < '0' || c > '9') return -1;
+    n = n * 10 + (c - '0');
+  }
+  return n < 4294967295LL ? n : -1;
+}
+
+PropertyScan scan_property(const PropList& p, std::string_view key) {
+  PropertyScan s;
+  std::string_view data_key = key == "__proto__" ? std::string_view("__proto_override__") : key;
+  // Each entry is told apart by its length first: a marker of the key is
+  // its prefix's length longer than the key and ends with it, so most
+  // entries are passed over without comparing a byte (the list is searched
+  // once per call, whatever its markers).
+  // Keys are short: a byte loop beats a call to memcmp here.
+  auto same_bytes = [](const char* a, const char* b, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  };
+  auto ends_with_key = [&](std::string_view k, size_t at) { return same_bytes(k.data() + at, key.data(), key.size()); };
+  ReadBorrow reading(p.borrow);
+  for (size_t i = 0; i < p.entries.size(); ++i) {
+    std::string_view k = p.entries[i].first;
+    const Value& v = p.entries[i].second;
+    if (k.size() == data_key.size() && same_bytes(k.data(), data_key.data(), k.size())) {
+      if (!s.data_at) s.data_at = i;
+      continue;
+    }
+    if (k.size() < 2 || k[0] != '_' || k[1] != '_') continue;
+    if (k.size() == 10) {
+      if (k == "__frozen__") s.frozen = s.frozen || is_true(v);
+      else if (k == "__sealed__") s.sealed = s.sealed || is_true(v);
+    } else if (k.size() == 16 && k == "__proxy_target__") {
+      s.proxy = true;
+    }
+    if (k.size() <= key.size()) continue;
+    switch (k.size() - key.size()) {
+      case 6:
+        if (!ends_with_key(k, 6)) break;
+        if (!s.get_at && k.starts_with(kGet)) s.get_at = i;
+        else if (!s.set_at && k.starts_with(kSet)) s.set_at = i;
+        break;
+      case 7:
+        if (ends_with_key(k, 7) && k.starts_with(kEnum)) s.enum_mark = true;
+        break;
+      case 10:
+        if (ends_with_key(k, 10) && k.starts_with(kNonEnum)) s.nonenum = is_true(v);
+        break;
+      case 11:  // "__noconf_" + key + "__"
+        if (ends_with_key(k, 9) && k.starts_with(kNoConf) && k.ends_with("__")) s.noconf = is_true(v);
+        break;
+      case 14:
+        if (ends_with_key(k, 14) && k.starts_with(kNonWritable)) s.nonwritable = is_true(v);
+        break;
+      default: break;
+    }
+  }
+  return s;
+}
+
+void define_data_property(const Value& o, std::string_view key, Value v, bool enumerable, bool read_only) {
+  set_property(o, key, std::move(v));
+  if (enumerable) delete_property(o, attr_marker(kNonEnum, key));
+  else set_property(o, attr_marker(kNonEnum, key), Value::boolean(true));
+  if (read_only) set_property(o, attr_marker(kNonWritable, key), Value::boolean(true));
+  else delete_property(o, attr_marker(kNonWritable, key));
+}
+
+Completion property_key_from(const Value& key, std::string& out) {
+  if (key.is_heap() && !key.is_str() && !key.is_heap_kind(HeapKind::Symbol) && !key.is_heap_kind(HeapKind::BigInt)) {
+    Vm* vm = current_vm();
+    if (!vm) return throw_error("no script is running");
+    Completion p = to_primitive(*vm, key, "string");
+    if (p.thrown) return p;
+    out = script_property_key(p.value);
+    return Completion::normal(Value());
+  }
+  out = script_property_key(key);
+  return Completion::normal(Value());
+}
+
+std::optional<Value> attribute_holder(const Value& v) {
+  if (v.is_object()) return v;
+  if (v.is_array()) {
+    ArrayData& data = *v.array_data();
+    if (!data.named.is_object()) {
+      data.named = Value::new_object();
+      list_array_with_named_props(data);
+    }
+    return data.named;
+  }
+  if (v.is_function()) {
+    FnDef* def = v.fn_def();
+    if (!def->props.is_object()) def->props = Value::new_object();
+    return def->props;
+  }
+  return std::nullopt;
+}
+
+std::optional<OwnDescriptor> own_descriptor_of(const Value& v, std::string_view key) {
+  if (v.is_object()) {
+    if (auto d = object_descriptor(v, key)) return d;
+    // The global object's properties are the realm's bindings.
+    Vm* vm = current_vm();
+    if (!vm) return std::nullopt;
+    auto global = vm->globals.find("globalThis");
+    if (global == vm->globals.end() || !global->second.is_object() || global->second.props() != v.props())
+      return std::nullopt;
+    auto binding = vm->globals.find(shown_key(key));
+    if (binding == vm->globals.end()) return std::nullopt;
+    return data_descriptor(binding->second, true, false, true);
+  }
+  if (v.is_array()) {
+    const auto& items = v.array_data()->items;
+    const Value& named = v.array_data()->named;
+    PropertyScan marks = named.is_object() ? scan_property(*named.props(), key) : PropertyScan{};
+    if (key == "length")
+      return data_descriptor(Value::number(static_cast<double>(items.size())), marks.writable(), false, false);
+    if (int64_t i = index_of_key(key); i >= 0) {
+      if (static_cast<size_t>(i) >= items.size()) return std::nullopt;
+      return element_descriptor(marks, items[static_cast<size_t>(i)]);
+    }
+    return named.is_object() ? object_descriptor(named, key) : std::nullopt;
+  }
+  if (v.is_str()) {
+    if (key == "length") return data_descriptor(Value::number(static_cast<double>(v.str_data()->chars)), false, false, false);
+    if (int64_t i = index_of_key(key); i >= 0 && static_cast<size_t>(i) < v.str_data()->chars)
+      return data_descriptor(get_index(v, Value::number(static_cast<double>(i))), false, true, false);
+    return std::nullopt;
+  }
+  if (v.is_function()) {
+    const Value& props = v.fn_def()->props;
+    if (props.is_object())
+      if (auto d = object_descriptor(props, key)) return d;
+    if (key == "name" || key == "length") return data_descriptor(get_member(v, key), false, false, true);
+  }
+  return std::nullopt;
+}
+
+Value descriptor_object(const OwnDescriptor& d) {
+  std::vector<std::pair<std::string, Value>> pairs;
+  if (d.accessor) {
+    pairs.emplace_back("get", d.get);
+    pairs.emplace_back("set", d.set);
+  } else {
+    pairs.emplace_back("value", d.value);
+    pairs.emplace_back("writable", Value::boolean(d.writable));
+  }
+  pairs.emplace_back("enumerable", Value::boolean(d.enumerable));
+  pairs.emplace_back("configurable", Value::boolean(d.configurable));
+  return Value::object_from_pairs(std::move(pairs));
+}
+
+namespace {
+
+constexpr std::string_view kDescriptorFields[] = {"enumerable", "configurable", "value", "writable", "get", "set"};
+
+// The common descriptor, an object literal of plain data entries: its
+// fields in one pass over its list, and what it would inherit from
+// Object.prototype. None when it has accessors, a proxy or a prototype link
+// of its own (then every field is read as script reads it).
+bool read_plain_descriptor(Vm& vm, const Value& desc, std::optional<Value> (&fields)[6]) {
+  if (!desc.is_object()) return false;
+  const PropList& p = *desc.props();
+  {
+    ReadBorrow reading(p.borrow);
+    for (const auto& [k, v] : p.entries) {
+      std::string_view key = k;
+      if (key.starts_with("__")) return false;
+      for (size_t i = 0; i < 6; ++i)
+        if (!fields[i] && key == kDescriptorFields[i]) fields[i] = v;
+    }
+  }
+  auto object_ctor = vm.globals.find("Object");
+  if (object_ctor == vm.globals.end()) return true;
+  std::optional<Value> root = get_own(object_ctor->second, "prototype");
+  if (!root || !root->is_object()) return true;
+  for (size_t i = 0; i < 6; ++i)
+    if (!fields[i])
+      if (std::optional<Value> inherited = get_own(*root, kDescriptorFields[i]); inherited && !inherited->is_undefined())
+        fields[i] = inherited;
+  return true;
+}
+
+}  // namespace
+
+Completion read_given_descriptor(Vm& vm, const Value& desc, GivenDescriptor& out) {
+  if (!(desc.is_object() || desc.is_function() || desc.is_array() || desc.is_heap_kind(HeapKind::Regex) ||
+        desc.is_heap_kind(HeapKind::Native) || desc.is_heap_kind(HeapKind::Intrinsic)))
+    return throw_error("TypeError: Property description must be an object: " + desc.to_string());
+  // A field is there when the descriptor or its chain names it; its value
+  // is read as script reads it, getters included.
+  auto field = [&](std::string_view name, std::optional<Value>& slot) -> Completion {
+    bool named = get_own_slot(desc, name).has_value() || get_own_slot(desc, attr_marker(kGet, name)).has_value();
+    Completion r = read_member(vm, desc, name);
+    if (r.thrown) return r;
+    if (named || !r.value.is_undefined()) slot = r.value;
+    return Completion::normal(Value());
+  };
+  std::optional<Value> enumerable, configurable, writable;
+  std::optional<Value>* slots[6] = {&enumerable, &configurable, &out.value, &writable, &out.get, &out.set};
+  std::optional<Value> plain[6];
+  if (read_plain_descriptor(vm, desc, plain)) {
+    for (size_t i = 0; i < 6; ++i) *slots[i] = std::move(plain[i]);
+  } else {
+    for (size_t i = 0; i < 6; ++i) {
+      Completion r = field(kDescriptorFields[i], *slots[i]);
+      if (r.thrown) return r;
+    }
+  }
+  if (enumerable) out.enumerable = enumerable->to_boolean();
+  if (configurable) out.configurable = configurable->to_boolean();
+  if (writable) out.writable = writable->to_boolean();
+  if (out.get && !out.get->is_undefined() && !is_callable(*out.get))
+    return throw_error("TypeError: Getter must be a function: " + out.get->to_string());
+  if (out.set && !out.set->is_undefined() && !is_callable(*out.set))
+    return throw_error("TypeError: Setter must be a function: " + out.set->to_string());
+  if (out.is_accessor() && out.is_data())
+    return throw_error(
+        "TypeError: Invalid property descriptor. Cannot both specify accessors and a value or writable attribute");
+  return Completion::normal(Value());
+}
+
+namespace {
+
+// SameValue (ECMA-262 §7.2.10).
+bool same_value(const Value& a, const Value& b) {
+  if (a.is_number() && b.is_number()) {
+    double x = a.as_number(), y = b.as_number();
+    if (x != x) return y != y;
+    return x == y && std::signbit(x) == std::signbit(y);
+  }
+  return strict_equals(a, b);
+}
+
+// ValidateAndApplyPropertyDescriptor's refusals (ECMA-262 §10.1.6.3,
+// steps 4 to 6) for an existing property.
+bool change_allowed(const OwnDescriptor& current, const GivenDescriptor& d) {
+  if (current.configurable) return true;
+  bool generic = !d.is_accessor() && !d.is_data();
+  if (d.configurable.value_or(false)) return false;
+  if (d.enumerable && *d.enumerable != current.enumerable) return false;
+  if (generic) return true;
+  if (d.is_accessor() != current.accessor) return false;
+  if (!current.accessor && !current.writable) {
+    if (d.writable.value_or(false)) return false;
+    if (d.value && !same_value(*d.value, current.value)) return false;
+  }
+  if (current.accessor) {
+    if (d.get && !same_value(*d.get, current.get)) return false;
+    if (d.set && !same_value(*d.set, current.set)) return false;
+  }
+  return true;
+}
+
+void write_attribute_marks(const Value& holder, std::string_view key, const GivenDescriptor& d, const PropertyScan& s,
+                           bool fresh) {
+  auto want = [&](const std::optional<bool>& given, bool current) { return given.value_or(fresh ? false : current); };
+  write_mark(holder, kNonWritable, key, !want(d.writable, !s.nonwritable), s.nonwritable);
+  write_mark(holder, kNonEnum, key, !want(d.enumerable, !s.nonenum), s.nonenum);
+  write_mark(holder, kNoConf, key, !want(d.configurable, !s.noconf), s.noconf);
+}
+
+Completion define_array_length(const Value& a, const Value& holder, const GivenDescriptor& d, bool throws) {
+  ArrayData& data = *a.array_data();
+  PropertyScan s = scan_property(*holder.props(), "length");
+  OwnDescriptor current = data_descriptor(Value::number(static_cast<double>(data.items.size())), s.writable(), false, false);
+  if (d.is_accessor() || !change_allowed(current, d)) return redefine_refused(throws, "length");
+  if (d.value) {
+    double n = d.value->to_number();
+    if (!(n >= 0 && n <= static_cast<double>(kMaxArrayLength) && std::trunc(n) == n))
+      return throw_error("RangeError: Invalid array length");
+    auto len = static_cast<size_t>(n);
+    // Shrinking stops above the last element that is not configurable
+    // (ECMA-262 §10.4.2.4 ArraySetLength, step 17).
+    bool stopped = false;
+    if (len < data.items.size() && holder.props()->entries.size() > 0) {
+      for (size_t i = data.items.size(); i > len; --i) {
+        if (!scan_property(*holder.props(), std::to_string(i - 1)).configurable()) {
+          len = i;
+          stopped = true;
+          break;
+        }
+      }
+    }
+    std::vector<Value> removed;  // released once the borrow has ended
+    {
+      WriteBorrow writing(data.borrow);
+      if (len < data.items.size())
+        removed.assign(std::make_move_iterator(data.items.begin() + static_cast<std::ptrdiff_t>(len)),
+                       std::make_move_iterator(data.items.end()));
+      data.items.resize(len);
+    }
+    if (stopped) {
+      if (d.writable == false) write_mark(holder, kNonWritable, "length", true, s.nonwritable);
+      return redefine_refused(throws, std::to_string(len - 1));
+    }
+  }
+  if (d.writable) write_mark(holder, kNonWritable, "length", !*d.writable, s.nonwritable);
+  return Completion::normal(Value::boolean(true));
+}
+
+// Elements and "length" of an Array; other keys are its named properties.
+Completion define_on_array(const Value& a, std::string_view key, const GivenDescriptor& d, bool throws) {
+  ArrayData& data = *a.array_data();
+  Value holder = *attribute_holder(a);
+  if (key == "length") return define_array_length(a, holder, d, throws);
+  int64_t i = index_of_key(key);
+  if (i < 0) return define_own_property(holder, key, d, throws);
+  auto at = static_cast<size_t>(i);
+  if (at >= kMaxArrayLength) return throw_error("RangeError: Invalid array length");
+  // Elements hold data only: an accessor for one is not kept.
+  if (d.is_accessor()) return Completion::normal(Value::boolean(true));
+  PropertyScan s = scan_property(*holder.props(), key);
+  bool fresh = at >= data.items.size();
+  if (fresh) {
+    if (!s.extensible()) return attr_refuse(throws, "#<Object> is not extensible");
+    if (!scan_property(*holder.props(), "length").writable()) return redefine_refused(throws, key);
+  } else {
+    if (!change_allowed(element_descriptor(s, data.items[at]), d)) return redefine_refused(throws, key);
+    if (s.frozen) return Completion::normal(Value::boolean(true));
+  }
+  {
+    Value old;  // released once the borrow has ended
+    WriteBorrow writing(data.borrow);
+    if (fresh) data.items.resize(at + 1);
+    if (d.value) {
+      old = std::move(data.items[at]);
+      data.items[at] = *d.value;
+    }
+  }
+  write_attribute_marks(holder, key, d, s, fresh);
+  return Completion::normal(Value::boolean(true));
+}
+
+}  // namespace
+
+Value key_as_value(std::string_view stored) {
+  if (stored.starts_with("@@")) return Value::new_symbol_from_str(stored);
+  return Value::from_str(shown_key(stored));
+}
+
+Value given_descriptor_object(const GivenDescriptor& d) {
+  std::vector<std::pair<std::string, Value>> pairs;
+  if (d.value) pairs.emplace_back("value", *d.value);
+  if (d.writable) pairs.emplace_back("writable", Value::boolean(*d.writable));
+  if (d.get) pairs.emplace_back("get", *d.get);
+  if (d.set) pairs.emplace_back("set", *d.set);
+  if (d.enumerable) pairs.emplace_back("enumerable", Value::boolean(*d.enumerable));
+  if (d.configurable) pairs.emplace_back("configurable", Value::boolean(*d.configurable));
+  return Value::object_from_pairs(std::move(pairs));
+}
+
+Completion get_own_property(const Value& o, std::string_view key, std::optional<OwnDescriptor>& out) {
+  Value cur = o;
+  while (is_proxy(cur)) {
+    ProxyTrapCall call = call_proxy_trap(cur, "getOwnPropertyDescriptor", {key_as_value(key)});
+    if (!call.trapped) {
+      cur = call.target;
+      continue;
+    }
+    if (call.result.thrown) return call.result;
+    const Value& r = call.result.value;
+    out.reset();
+    if (r.is_undefined()) return Completion::normal(Value());
+    if (!(r.is_object() || r.is_function() || r.is_array()))
+      return throw_error("TypeError: 'getOwnPropertyDescriptor' on proxy: trap returned neither object nor undefined"
+                         " for property '" + std::string(shown_key(key)) + "'");
+    Vm* vm = current_vm();
+    if (!vm) return throw_error("no script is running");
+    GivenDescriptor given;
+    if (Completion c = read_given_descriptor(*vm, r, given); c.thrown) return c;
+    OwnDescriptor d;
+    d.accessor = given.is_accessor();
+    d.value = given.value.value_or(Value());
+    d.get = given.get.value_or(Value());
+    d.set = given.set.value_or(Value());
+    d.writable = given.writable.value_or(false);
+    d.enumerable = given.enumerable.value_or(false);
+    d.configurable = given.configurable.value_or(false);
+    out = std::move(d);
+    return Completion::normal(Value());
+  }
+  out = own_descriptor_of(cur, key);
+  return Completion::normal(Value());
+}
+
+Completion extensibility_of(const Value& o, bool prevent) {
+  Value cur = o;
+  while (is_proxy(cur)) {
+    ProxyTrapCall call = call_proxy_trap(cur, prevent ? "preventExtensions" : "isExtensible", {});
+    if (!call.trapped) {
+      cur = call.target;
+      continue;
+    }
+    if (call.result.thrown) return call.result;
+    return Completion::normal(Value::boolean(call.result.value.to_boolean()));
+  }
+  if (!prevent) return Completion::normal(Value::boolean(is_extensible_value(cur)));
+  prevent_extensions(cur);
+  return Completion::normal(Value::boolean(true));
+}
+
+Completion own_property_keys(const Value& o, std::vector<std::string>& out) {
+  Value cur = o;
+  while (is_proxy(cur)) {
+    ProxyTrapCall call = call_proxy_trap(cur, "ownKeys", {});
+    if (!call.trapped) {
+      cur = call.target;
+      continue;
+    }
+    if (call.result.thrown) return call.result;
+    const Value& list = call.result.value;
+    std::vector<Value> items;
+    if (!(list.is_object() || list.is_array()) || array_like_to_vec(list, items) == ArrayLike::TooLong)
+      return throw_error("TypeError: CreateListFromArrayLike called on non-object");
+    for (const Value& k : items) {
+      if (!k.is_str() && !k.is_heap_kind(HeapKind::Symbol))
+        return throw_error("TypeError: " + k.to_string() + " is not a valid property name");
+      std::string stored = script_property_key(k);
+      if (std::find(out.begin(), out.end(), stored) != out.end())
+        return throw_error("TypeError: 'ownKeys' on proxy: trap returned duplicate entries");
+      out.push_back(std::move(stored));
+    }
+    return Completion::normal(Value());
+  }
+  out = own_string_keys(cur);
+  for (std::string& k : own_symbol_keys(cur)) out.push_back(std::move(k));
+  return Completion::normal(Value());
+}
+
+Completion define_own_property(const Value& proxied, std::string_view key, const GivenDescriptor& d, bool throws) {
+  // A chain of proxies is walked, not recursed into. An ordinary object's
+  // list is searched once: the scan below also tells a proxy.
+  Value target = proxied;
+  std::optional<PropertyScan> scanned;
+  while (target.is_object()) {
+    scanned = scan_property(*target.props(), key);
+    if (!scanned->proxy) break;
+    ProxyTrapCall call = call_proxy_trap(target, "defineProperty", {key_as_value(key), given_descriptor_object(d)});
+    if (!call.trapped) {
+      target = call.target;
+      continue;
+    }
+    if (call.result.thrown) return call.result;
+    if (call.result.value.to_boolean()) return Completion::normal(Value::boolean(true));
+    return attr_refuse(throws, "'defineProperty' on proxy: trap returned falsish for property '" +
+                                   std::string(shown_key(key)) + "'");
+  }
+  if (target.is_array()) return define_on_array(target, key, d, throws);
+  std::optional<Value> holder = attribute_holder(target);
+  if (!holder) return attr_refuse(throws, "Object.defineProperty called on non-object");
+  const Value& o = *holder;
+  PropertyScan s = scanned && target.is_object() ? *scanned : scan_property(*o.props(), key);
+  if (!s.exists()) {
+    if (!s.extensible()) return attr_refuse(throws, "#<Object> is not extensible");
+    // The scan found none of the key's entries: each is appended unsearched.
+    Value yes = Value::boolean(true);
+    if (d.is_accessor()) {
+      if (d.get) append_property(o, attr_marker(kGet, key), *d.get);
+      if (d.set) append_property(o, attr_marker(kSet, key), *d.set);
+      append_property(o, attr_marker(d.enumerable.value_or(false) ? kEnum : kNonEnum, key), yes);
+    } else {
+      append_property(o, key, d.value.value_or(Value()));
+      if (!d.enumerable.value_or(false)) append_property(o, attr_marker(kNonEnum, key), yes);
+      if (!d.writable.value_or(false)) append_property(o, attr_marker(kNonWritable, key), yes);
+    }
+    if (!d.configurable.value_or(false)) append_property(o, attr_marker(kNoConf, key), yes);
+    return Completion::normal(Value::boolean(true));
+  }
+  std::optional<OwnDescriptor> current = object_descriptor(o, key);
+  bool generic = !d.is_accessor() && !d.is_data();
+  bool kind_changes = !generic && d.is_accessor() != current->accessor;
+  if (!change_allowed(*current, d)) return redefine_refused(throws, key);
+  // A frozen object's properties cannot change; what passed the checks
+  // above changes nothing.
+  if (s.frozen) return Completion::normal(Value::boolean(true));
+  bool enumerable = d.enumerable.value_or(current->enumerable);
+  if (kind_changes && d.is_accessor()) {
+    delete_property(o, key);
+    delete_property(o, attr_marker(kNonWritable, key));
+  } else if (kind_changes) {
+    delete_property(o, attr_marker(kGet, key));
+    delete_property(o, attr_marker(kSet, key));
+    delete_property(o, attr_marker(kEnum, key));
+    define_data_property(o, key, d.value.value_or(Value()), enumerable, !d.writable.value_or(false));
+  }
+  if (d.is_accessor()) {
+    if (d.get) set_property(o, attr_marker(kGet, key), *d.get);
+    if (d.set) set_property(o, attr_marker(kSet, key), *d.set);
+  } else if (!current->accessor && !kind_changes) {
+    if (d.value) set_property(o, key, *d.value);
+    if (d.writable) write_mark(o, kNonWritable, key, !*d.writable, s.nonwritable);
+  }
+  bool accessor_now = kind_changes ? d.is_accessor() : current->accessor;
+  if (accessor_now) {
+    write_mark(o, kEnum, key, enumerable, s.enum_mark);
+    write_mark(o, kNonEnum, key, !enumerable, s.nonenum);
+  } else if (!kind_changes) {
+    write_mark(o, kNonEnum, key, !enumerable, s.nonenum);
+  }
+  if (d.configurable) write_mark(o, kNoConf, key, !*d.configurable, s.noconf);
+  return Completion::normal(Value::boolean(true));
+}
+
+bool delete_own_property(const Value& v, std::string_view key) {
+  if (!v.is_object() && !(v.is_function() && v.fn_def()->props.is_object())) return true;
+  const Value& o = v.is_object() ? v : v.fn_def()->props;
+  PropertyScan s = scan_property(*o.props(), key);
+  if (!s.exists()) return true;
+  if (!s.configurable()) return false;
+  // Only the entries the scan met are searched for again.
+  if (s.data_at) delete_property(o, key);
+  if (s.get_at) delete_property(o, attr_marker(kGet, key));
+  if (s.set_at) delete_property(o, attr_marker(kSet, key));
+  if (s.enum_mark) delete_property(o, attr_marker(kEnum, key));
+  if (s.nonenum) delete_property(o, attr_marker(kNonEnum, key));
+  if (s.nonwritable) delete_property(o, attr_marker(kNonWritable, key));
+  return true;
+}
+
+bool array_write_refused(const ArrayData& data, size_t at, bool length) {
+  if (!data.named.is_object() || !data.named.props()->write_marks) return false;
+  const PropList& marks = *data.named.props();
+  if (length) return !scan_property(marks, "length").writable();
+  if (at < data.items.size()) return !scan_property(marks, std::to_string(at)).writable();
+  return !scan_property(marks, "length").writable() || !scan_property(marks, {}).extensible();
+}
+
+bool is_extensible_value(const Value& v) {
+  if (v.is_array() && !v.array_data()->named.is_object()) return true;
+  if (v.is_function() && !v.fn_def()->props.is_object()) return true;
+  std::optional<Value> holder = attribute_holder(v);
+  if (!holder) return false;
+  return scan_property(*holder->props(), {}).extensible();
+}
+
+void prevent_extensions(const Value& v) {
+  if (std::optional<Value> holder = attribute_holder(v)) set_property(*holder, "__sealed__", Value::boolean(true));
+}
+
+void set_integrity_level(const Value& v, bool frozen) {
+  std::optional<Value> holder = attribute_holder(v);
+  if (!holder) return;
+  if (frozen) {
+    set_property(*holder, "__frozen__", Value::boolean(true));
+    return;
+  }
+  std::vector<std::string> keys = own_string_keys(v);
+  for (const std::string& k : keys)
+    if (!(v.is_array() && k == "length")) set_property(*holder, attr_marker(kNoConf, k), Value::boolean(true));
+  set_property(*holder, "__sealed__", Value::boolean(true));
+}
+
+bool test_integrity_level(const Value& v, bool frozen) {
+  if (v.is_array() && !v.array_data()->named.is_object()) return false;
+  if (v.is_function() && !v.fn_def()->props.is_object()) return false;
+  std::optional<Value> holder = attribute_holder(v);
+  // Primitives are frozen and sealed (ECMA-262 §20.1.2.12); other kinds
+  // hold no markers and stay as they were made.
+  if (!holder) return !v.is_heap() || v.is_str() || v.is_heap_kind(HeapKind::Symbol) || v.is_heap_kind(HeapKind::BigInt);
+  const PropList& p = *holder->props();
+  PropertyScan whole = scan_property(p, {});
+  if (whole.frozen) return true;
+  if (whole.extensible()) return false;
+  for (const std::string& k : own_string_keys(v)) {
+    PropertyScan s = scan_property(p, k);
+    bool element = v.is_array();  // elements and "length" keep their markers only
+    if (element && k == "length") {
+      if (frozen && s.writable()) return false;
+      continue;
+    }
+    if (s.configurable()) return false;
+    if (frozen && (element || !s.accessor()) && s.writable()) return false;
+  }
+  return true;
+}
+
+void order_index_keys_first(std::vector<std::string>& keys) {
+  auto end_of_indexes = std::stable_partition(keys.begin(), keys.end(),
+                                              [](const std::string& k) { return array_index_of_key(k) >= 0; });
+  std::stable_sort(keys.begin(), end_of_indexes, [](const std::string& a, const std::string& b) {
+    return array_index_of_key(a) < array_index_of_key(b);
+  });
+}
+
+std::vector<std::string> own_string_keys(const Value& v) {
+  std::vector<std::string> out;
+  if (v.is_array()) {
+    size_t n = v.array_data()->items.size();
+    for (size_t i = 0; i < n; ++i) out.push_back(std::to_string(i));
+    out.emplace_back("length");
+    const Value& named = v.array_data()->named;
+    if (named.is_object()) collect_list_keys(*named.props(), out);
+    return out;
+  }
+  if (v.is_str()) {
+    for (size_t i = 0; i < v.str_data()->chars; ++i) out.push_back(std::to_string(i));
+    out.emplace_back("length");
+    return out;
+  }
+  if (v.is_function()) {
+    const Value& props = v.fn_def()->props;
+    if (props.is_object()) collect_list_keys(*props.props(), out);
+    for (const char* k : {"length", "name"})
+      if (std::find(out.begin(), out.end(), k) == out.end()) out.emplace_back(k);
+    return out;
+  }
+  if (!v.is_object()) return out;
+  collect_list_keys(*v.props(), out);
+  // Integer-like keys come first, in ascending order (ECMA-262 §10.1.11.1).
+  order_index_keys_first(out);
+  return out;
+}
+
+std::vector<std::string> own_symbol_keys(const Value& v) {
+  std::vector<std::string> out;
+  std::optional<Value> holder = v.is_object() || v.is_function() ? attribute_holder(v) : std::nullopt;
+  if (!holder) return out;
+  const PropList& p = *holder->props();
+  ReadBorrow reading(p.borrow);
+  std::unordered_set<std::string_view> seen;
+  for (const auto& [k, _] : p.entries) {
+    std::string_view key = k;
+    if ((key.starts_with(kGet) || key.starts_with(kSet)) && key.size() > 6) key = key.substr(6);
+    if (key.starts_with("@@") && seen.insert(key).second) out.emplace_back(key);
+  }
+  return out;
+}
+
+Value box_primitive(const Value& v) {
+  const char* tag = nullptr;
+  if (v.is_number()) tag = "Number";
+  else if (v.is_bool()) tag = "Boolean";
+  else if (v.is_str()) tag = "String";
+  else if (v.is_heap_kind(HeapKind::Symbol)) tag = "Symbol";
+  else if (v.is_heap_kind(HeapKind::BigInt)) tag = "BigInt";
+  if (!tag) return v;
+  return Value::object_from_pairs({{"__primitive__", v}, {"__class__", Value::from_str(tag)}});
+}
+
+}  // namespace js

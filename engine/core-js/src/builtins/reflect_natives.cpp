@@ -1,0 +1,174 @@
+// The Reflect namespace (ECMA-262 §28.1): the object operations as
+// functions that answer true or false where the Object natives throw.
+#include "builtins/property_attributes.h"
+#include "interp/member_access.h"
+#include "interp/relational_ops.h"
+#include "js/builtins.h"
+#include "js/object.h"
+#include "js/vm.h"
+
+namespace js {
+
+namespace {
+
+bool is_target(const Value& v) {
+  return v.is_heap() && !v.is_str() && !v.is_heap_kind(HeapKind::Symbol) && !v.is_heap_kind(HeapKind::BigInt);
+}
+
+// The running Vm and a checked target, or the thrown TypeError.
+Completion reflect_checked(const char* name, const Value& target, Vm*& vm) {
+  vm = current_vm();
+  if (!vm) return throw_error("no script is running");
+  if (!is_target(target)) return throw_error(std::string("TypeError: Reflect.") + name + " called on non-object");
+  return Completion::normal(Value());
+}
+
+// Argument 1 as a property key (ToPropertyKey: an object key's toString runs).
+Completion key_argument(const Value* args, size_t argc, std::string& out) {
+  return property_key_from(arg_at(args, argc, 1), out);
+}
+
+Completion reflect_get(const Value&, const Value* args, size_t argc) {
+  Vm* vm;
+  const Value& target = arg_at(args, argc, 0);
+  if (Completion c = reflect_checked("get", target, vm); c.thrown) return c;
+  if (target.is_array() || target.is_str()) return read_index(*vm, target, arg_at(args, argc, 1));
+  std::string key;
+  if (Completion k = key_argument(args, argc, key); k.thrown) return k;
+  return read_member(*vm, target, key);
+}
+
+Completion reflect_set(const Value&, const Value* args, size_t argc) {
+  Vm* vm;
+  const Value& target = arg_at(args, argc, 0);
+  if (Completion c = reflect_checked("set", target, vm); c.thrown) return c;
+  std::string key;
+  if (Completion k = key_argument(args, argc, key); k.thrown) return k;
+  if (std::optional<Value> holder = attribute_holder(target)) {
+    PropertyScan s = scan_property(*holder->props(), key);
+    if (s.exists() && !s.accessor() && !s.writable()) return Completion::normal(Value::boolean(false));
+    if (!s.exists() && !s.extensible()) return Completion::normal(Value::boolean(false));
+  }
+  Completion r = target.is_array() ? write_index(*vm, target, arg_at(args, argc, 1), arg_at(args, argc, 2))
+                                   : write_member(*vm, target, key, arg_at(args, argc, 2));
+  return r.thrown ? r : Completion::normal(Value::boolean(true));
+}
+
+Completion reflect_has(const Value&, const Value* args, size_t argc) {
+  Vm* vm;
+  const Value& target = arg_at(args, argc, 0);
+  if (Completion c = reflect_checked("has", target, vm); c.thrown) return c;
+  return in_operator(*vm, arg_at(args, argc, 1), target);
+}
+
+Completion reflect_own_keys(const Value&, const Value* args, size_t argc) {
+  Vm* vm;
+  const Value& target = arg_at(args, argc, 0);
+  if (Completion c = reflect_checked("ownKeys", target, vm); c.thrown) return c;
+  std::vector<std::string> keys;
+  if (Completion c = own_property_keys(target, keys); c.thrown) return c;
+  std::vector<Value> out;
+  for (const std::string& k : keys) out.push_back(key_as_value(k));
+  return Completion::normal(Value::new_array(std::move(out)));
+}
+
+Completion reflect_define_property(const Value&, const Value* args, size_t argc) {
+  Vm* vm;
+  const Value& target = arg_at(args, argc, 0);
+  if (Completion c = reflect_checked("defineProperty", target, vm); c.thrown) return c;
+  std::string key;
+  if (Completion k = key_argument(args, argc, key); k.thrown) return k;
+  GivenDescriptor d;
+  if (Completion r = read_given_descriptor(*vm, arg_at(args, argc, 2), d); r.thrown) return r;
+  return define_own_property(target, key, d, false);
+}
+
+Completion reflect_apply(const Value&, const Value* args, size_t argc) {
+  Vm* vm = current_vm();
+  if (!vm) return throw_error("no script is running");
+  const Value& fn = arg_at(args, argc, 0);
+  if (!is_callable(fn)) return throw_error("TypeError: Function.prototype.apply was called on " + fn.to_string() +
+                                           ", which is not a function");
+  const Value& list = arg_at(args, argc, 2);
+  std::vector<Value> values;
+  if (!is_target(list)) return throw_error("TypeError: CreateListFromArrayLike called on non-object");
+  if (array_like_to_vec(list, values) == ArrayLike::TooLong) return throw_error("RangeError: Invalid array length");
+  return call_function(*vm, fn, arg_at(args, argc, 1), values.data(), values.size());
+}
+
+Completion reflect_get_own_property_descriptor(const Value&, const Value* args, size_t argc) {
+  Vm* vm;
+  const Value& target = arg_at(args, argc, 0);
+  if (Completion c = reflect_checked("getOwnPropertyDescriptor", target, vm); c.thrown) return c;
+  std::string key;
+  if (Completion k = key_argument(args, argc, key); k.thrown) return k;
+  std::optional<OwnDescriptor> d;
+  if (Completion c = get_own_property(target, key, d); c.thrown) return c;
+  return Completion::normal(d ? descriptor_object(*d) : Value());
+}
+
+Completion reflect_delete_property(const Value&, const Value* args, size_t argc) {
+  Vm* vm;
+  const Value& target = arg_at(args, argc, 0);
+  if (Completion c = reflect_checked("deleteProperty", target, vm); c.thrown) return c;
+  std::string key;
+  if (Completion k = key_argument(args, argc, key); k.thrown) return k;
+  return delete_member(target, key);
+}
+
+Completion reflect_is_extensible(const Value&, const Value* args, size_t argc) {
+  Vm* vm;
+  const Value& target = arg_at(args, argc, 0);
+  if (Completion c = reflect_checked("isExtensible", target, vm); c.thrown) return c;
+  return extensibility_of(target, false);
+}
+
+Completion reflect_prevent_extensions(const Value&, const Value* args, size_t argc) {
+  Vm* vm;
+  const Value& target = arg_at(args, argc, 0);
+  if (Completion c = reflect_checked("preventExtensions", target, vm); c.thrown) return c;
+  return extensibility_of(target, true);
+}
+
+// Reflect.getPrototypeOf and setPrototypeOf answer as the Object natives,
+// the latter with false where they throw.
+Completion reflect_get_prototype_of(const Value& self, const Value* args, size_t argc) {
+  Vm* vm;
+  if (Completion c = reflect_checked("getPrototypeOf", arg_at(args, argc, 0), vm); c.thrown) return c;
+  return object_static_native("getPrototypeOf")(self, args, argc);
+}
+
+Completion reflect_set_prototype_of(const Value& self, const Value* args, size_t argc) {
+  Vm* vm;
+  if (Completion c = reflect_checked("setPrototypeOf", arg_at(args, argc, 0), vm); c.thrown) return c;
+  const Value& proto = arg_at(args, argc, 1);
+  if (!(proto.is_null() || is_target(proto)))
+    return throw_error("TypeError: Object prototype may only be an Object or null: " + proto.to_string());
+  Completion r = object_static_native("setPrototypeOf")(self, args, argc);
+  return Completion::normal(Value::boolean(!r.thrown));
+}
+
+constexpr std::pair<std::string_view, NativeFn> kReflectNatives[] = {
+    {"get", reflect_get},
+    {"has", reflect_has},
+    {"ownKeys", reflect_own_keys},
+    {"apply", reflect_apply},
+    {"set", reflect_set},
+    {"defineProperty", reflect_define_property},
+    {"getOwnPropertyDescriptor", reflect_get_own_property_descriptor},
+    {"deleteProperty", reflect_delete_property},
+    {"getPrototypeOf", reflect_get_prototype_of},
+    {"setPrototypeOf", reflect_set_prototype_of},
+    {"isExtensible", reflect_is_extensible},
+    {"preventExtensions", reflect_prevent_extensions},
+};
+
+}  // namespace
+
+NativeFn reflect_native(std::string_view name) {
+  for (const auto& [n, fn] : kReflectNatives)
+    if (n == name) return fn;
+  return nullptr;
+}
+
+}  // namespace js

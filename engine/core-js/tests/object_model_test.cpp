@@ -1,0 +1,442 @@
+// Property attributes and the Object natives over them: every descriptor
+// combination defined and read back (and seen by keys and for-in), frozen
+// objects that stay frozen, the statics' conversions and errors, class tags
+// by Object.prototype.toString, and proxies with their traps and revocation.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/thread.h"
+#include "dom/shared_document.h"
+#include "html/parser.h"
+#include "js/page_scripts.h"
+#include "js/vm.h"
+#include "script_outcome.h"
+
+namespace object_model_test {
+
+using js_test::expect_outcomes;
+using js_test::script_outcome;
+
+// A descriptor and where the property shows, as one line of text.
+constexpr const char* kShow = R"(
+function show(o, k) {
+  var d = Object.getOwnPropertyDescriptor(o, k);
+  if (d === undefined) return "none";
+  var parts = [];
+  for (var n in d) parts.push(n + "=" + (typeof d[n] === "function" ? "fn" : String(d[n])));
+  var forin = [];
+  for (var f in o) forin.push(f);
+  return parts.join(",") + " keys:" + Object.keys(o).join("") + " forin:" + forin.join("") +
+      " names:" + Object.getOwnPropertyNames(o).join("");
+}
+)";
+
+std::string shown(const std::string& script) { return script_outcome(std::string(kShow) + script); }
+
+std::string flag(bool b) { return b ? "true" : "false"; }
+
+TEST(ObjectModel, DataDescriptorsRoundTripInEveryCombination) {
+  for (int bits = 0; bits < 8; ++bits) {
+    bool w = bits & 1, e = bits & 2, c = bits & 4;
+    std::string desc = "{value: 7, writable: " + flag(w) + ", enumerable: " + flag(e) + ", configurable: " + flag(c) + "}";
+    std::string want = "value=7,writable=" + flag(w) + ",enumerable=" + flag(e) + ",configurable=" + flag(c) +
+                       " keys:" + (e ? "x" : "") + " forin:" + (e ? "x" : "") + " names:x";
+    EXPECT_EQ(shown("var o = {}; Object.defineProperty(o, 'x', " + desc + "); show(o, 'x')"), want) << desc;
+  }
+}
+
+TEST(ObjectModel, AccessorDescriptorsRoundTripInEveryCombination) {
+  for (int bits = 0; bits < 12; ++bits) {
+    int halves = bits % 3;  // 0: get, 1: set, 2: both
+    bool e = (bits / 3) & 1, c = (bits / 3) & 2;
+    std::string fields = halves == 0 ? "get: function () { return 1; }"
+                         : halves == 1 ? "set: function (v) {}"
+                                       : "get: function () { return 1; }, set: function (v) {}";
+    std::string desc = "{" + fields + ", enumerable: " + flag(e) + ", configurable: " + flag(c) + "}";
+    std::string want = std::string("get=") + (halves == 1 ? "undefined" : "fn") + ",set=" +
+                       (halves == 0 ? "undefined" : "fn") + ",enumerable=" + flag(e) + ",configurable=" + flag(c) +
+                       " keys:" + (e ? "x" : "") + " forin:" + (e ? "x" : "") + " names:x";
+    EXPECT_EQ(shown("var o = {}; Object.defineProperty(o, 'x', " + desc + "); show(o, 'x')"), want) << desc;
+  }
+}
+
+TEST(ObjectModel, DefineDefaultsRedefinitionAndConversions) {
+  expect_outcomes({
+      // Absent fields of a new property are false; of an existing one, kept.
+      {"var o = {}; Object.defineProperty(o, 'x', {value: 1}); var d = Object.getOwnPropertyDescriptor(o, 'x');"
+       "[d.writable, d.enumerable, d.configurable].join()",
+       "false,false,false"},
+      {"var o = {x: 1}; Object.defineProperty(o, 'x', {value: 2}); var d = Object.getOwnPropertyDescriptor(o, 'x');"
+       "[d.value, d.writable, d.enumerable, d.configurable].join()",
+       "2,true,true,true"},
+      // A data property turned accessor keeps its enumerable and configurable flags.
+      {"var o = {x: 1}; Object.defineProperty(o, 'x', {get: function () { return 9; }}); var d ="
+       " Object.getOwnPropertyDescriptor(o, 'x'); [o.x, 'value' in d, d.enumerable, d.configurable].join()",
+       "9,false,true,true"},
+      {"var o = {}; Object.defineProperty(o, 'x', {get: function () { return 1; }, configurable: true});"
+       "Object.defineProperty(o, 'x', {value: 5}); [o.x, Object.getOwnPropertyDescriptor(o, 'x').writable].join()",
+       "5,false"},
+      // A non-configurable property refuses changes, but not a no-op or a writable value.
+      {"var o = {}; Object.defineProperty(o, 'x', {value: 1});"
+       "try { Object.defineProperty(o, 'x', {value: 2}); } catch (e) { e.name + ': ' + e.message }",
+       "TypeError: Cannot redefine property: x"},
+      {"var o = {}; Object.defineProperty(o, 'x', {value: 1}); Object.defineProperty(o, 'x', {value: 1}); o.x", "1"},
+      {"var o = {}; Object.defineProperty(o, 'x', {value: 1, writable: true}); Object.defineProperty(o, 'x', {value: 3});"
+       "o.x",
+       "3"},
+      {"var o = {}; Object.defineProperty(o, 'x', {value: 1});"
+       "try { Object.defineProperty(o, 'x', {enumerable: true}); } catch (e) { e.name }",
+       "TypeError"},
+      // Descriptor errors.
+      {"try { Object.defineProperty({}, 'x', 5); } catch (e) { e.name }", "TypeError"},
+      {"try { Object.defineProperty({}, 'x', {get: 5}); } catch (e) { e.message }", "Getter must be a function: 5"},
+      {"try { Object.defineProperty({}, 'x', {get: function () {}, value: 1}); } catch (e) { e.name }", "TypeError"},
+      {"try { Object.defineProperty(1, 'x', {}); } catch (e) { e.name }", "TypeError"},
+      // Descriptor fields are read as script reads them: inherited and through getters.
+      {"var d = Object.create({value: 4}); var o = Object.defineProperty({}, 'x', d); o.x", "4"},
+      {"var d = {}; Object.defineProperty(d, 'value', {get: function () { return 6; }});"
+       "Object.defineProperty({}, 'x', d).x",
+       "6"},
+      // Keys convert through toString; symbols stay symbols.
+      {"var k = {toString: function () { return 'kk'; }}; var o = {}; Object.defineProperty(o, k, {value: 1,"
+       " enumerable: true}); Object.keys(o).join() + Object.getOwnPropertyDescriptor(o, k).value",
+       "kk1"},
+      {"var s = Symbol('s'); var o = {}; Object.defineProperty(o, s, {value: 2}); [o[s], Object.keys(o).length,"
+       " Object.getOwnPropertySymbols(o).length, Object.getOwnPropertySymbols(o)[0] === s].join()",
+       "2,0,1,true"},
+      // defineProperties reads every descriptor before it defines any.
+      {"var o = {}; try { Object.defineProperties(o, {a: {value: 1}, b: 5}); } catch (e) {}"
+       "Object.getOwnPropertyNames(o).length",
+       "0"},
+      {"var o = Object.defineProperties({}, {a: {value: 1, enumerable: true}, b: {value: 2}});"
+       "Object.keys(o).join() + Object.getOwnPropertyNames(o).join()",
+       "aa,b"},
+      // delete honours configurable and removes an accessor whole.
+      {"var o = {}; Object.defineProperty(o, 'x', {value: 1}); [delete o.x, o.x].join()", "false,1"},
+      {"var o = {}; Object.defineProperty(o, 'x', {get: function () { return 1; }, configurable: true});"
+       "[delete o.x, o.hasOwnProperty('x'), o.x].join()",
+       "true,false,"},
+      // Half an accessor still hides the chain and refuses what it lacks.
+      {"var p = {get x() { return 1; }}; var c = Object.create(p); Object.defineProperty(c, 'x', {set: function (v) {}});"
+       "var o = {get y() { return 2; }}; o.y = 5; [c.x, o.y, Object.keys(o).join()].join()",
+       ",2,y"},
+      // Read-only properties keep their value, also when inherited.
+      {"var o = {}; Object.defineProperty(o, 'x', {value: 1}); o.x = 2; o.x", "1"},
+      {"var p = {}; Object.defineProperty(p, 'x', {value: 1}); var c = Object.create(p); c.x = 2;"
+       "[c.x, c.hasOwnProperty('x')].join()",
+       "1,false"},
+      {"var p = Object.freeze({x: 1}); var c = Object.create(p); c.x = 2; c.y = 3; [c.x, c.y, Object.isFrozen(c)].join()",
+       "1,3,false"},
+  });
+}
+
+TEST(ObjectModel, FrozenObjectsStayFrozen) {
+  expect_outcomes({
+      {"const o = Object.freeze({a: 1}); try { Object.defineProperty(o, 'a', {value: 2}) } catch (e) { e.name }",
+       "TypeError"},
+      {"const o = Object.freeze({a: 1}); try { Object.defineProperty(o, 'a', {value: 2}) } catch (e) {}"
+       "[o.a, Object.isFrozen(o)].join()",
+       "1,true"},
+      // A define that changes nothing succeeds.
+      {"const o = Object.freeze({a: 1}); Object.defineProperty(o, 'a', {value: 1, writable: false}) === o", "true"},
+      {"const o = Object.freeze({a: 1}); try { Object.defineProperty(o, 'b', {value: 2}) } catch (e) { e.message }",
+       "#<Object> is not extensible"},
+      {"const o = Object.seal({a: 1}); try { Object.defineProperty(o, 'b', {value: 2}) } catch (e) { e.message }",
+       "#<Object> is not extensible"},
+      {"const o = Object.freeze({a: 1}); try { Object.assign(o, {a: 2}) } catch (e) { e.name + ': ' + e.message }",
+       "TypeError: Cannot assign to read only property 'a' of object"},
+      {"const o = Object.preventExtensions({a: 1}); try { Object.assign(o, {b: 2}) } catch (e) { e.message }",
+       "#<Object> is not extensible"},
+      {"const o = Object.preventExtensions({a: 1}); Object.assign(o, {a: 5}).a", "5"},
+      {"const o = Object.freeze({}); try { Object.setPrototypeOf(o, {}) } catch (e) { e.name + ': ' + e.message }",
+       "TypeError: #<Object> is not extensible"},
+      {"const p = {}; const o = Object.preventExtensions(Object.create(p)); Object.setPrototypeOf(o, p) === o", "true"},
+      // Assignment and delete by script.
+      {"'use strict'; const o = Object.freeze({a: 1}); o.a = 2; o.b = 3; delete o.a; [o.a, o.b].join()", "1,"},
+      {"var f = function () {}; f.a = 1; Object.preventExtensions(f); f.x = 1; f.a = 2;"
+       "[f.x, f.a, Object.isExtensible(f)].join()",
+       ",2,false"},
+      {"var f = function () {}; f.a = 1; Object.freeze(f); f.a = 2; [f.a, Object.isFrozen(f)].join()", "1,true"},
+      // The integrity tests.
+      {"var o = Object.seal({a: 1}); o.a = 2; [o.a, Object.isSealed(o), Object.isFrozen(o), Object.isExtensible(o)].join()",
+       "2,true,false,false"},
+      {"var o = Object.preventExtensions({}); [Object.isSealed(o), Object.isFrozen(o)].join()", "true,true"},
+      {"var o = {}; Object.defineProperty(o, 'a', {value: 1}); Object.preventExtensions(o); Object.isFrozen(o)", "true"},
+      {"[Object.isFrozen(5), Object.isSealed('s'), Object.isExtensible(5), Object.isExtensible({})].join()",
+       "true,true,false,true"},
+      {"var o = Object.freeze({a: 1}); var d = Object.getOwnPropertyDescriptor(o, 'a'); [d.writable, d.configurable].join()",
+       "false,false"},
+  });
+}
+
+// Elements stay in the element list; their attributes and those of
+// "length" are markers beside them, honoured by every write path.
+TEST(ObjectModel, ArrayElementAndLengthAttributes) {
+  expect_outcomes({
+      {"var a = [1, 2, 3]; Object.defineProperty(a, '1', {value: 9, writable: false}); a[1] = 5;"
+       "for (var i = 0; i < 3; i++) a[1] = i; var d = Object.getOwnPropertyDescriptor(a, '1');"
+       "[a[1], d.writable, d.enumerable, d.configurable].join()",
+       "9,false,true,true"},
+      {"var a = []; Object.defineProperty(a, '0', {value: 1}); var d = Object.getOwnPropertyDescriptor(a, '0');"
+       "[a.length, d.writable, d.enumerable, d.configurable].join()",
+       "1,false,false,false"},
+      {"var f = Object.freeze([1, 2]); f[0] = 7; f[5] = 1; f.length = 0; f.x = 1;"
+       "[f.join(''), f.length, f.x, Object.isFrozen(f), Object.isExtensible(f)].join()",
+       "12,2,,true,false"},
+      {"[Object.isFrozen([]), Object.isFrozen(Object.preventExtensions([])), Object.isSealed(Object.seal([1]))].join()",
+       "false,false,true"},
+      // Shrinking stops above an element that is not configurable.
+      {"var b = [0, 1, 2]; Object.defineProperty(b, '1', {configurable: false});"
+       "try { Object.defineProperty(b, 'length', {value: 0}) } catch (e) { e.name + ' ' + b.length }",
+       "TypeError 2"},
+      {"var c = []; Object.defineProperty(c, 'length', {writable: false}); c[0] = 1; var e = '';"
+       "try { Object.defineProperty(c, '0', {value: 1}) } catch (x) { e = x.name }"
+       "[c.length, Object.getOwnPropertyDescriptor(c, 'length').writable, e].join()",
+       "0,false,TypeError"},
+      {"var n = [1]; Object.defineProperty(n, 'tag', {value: 't'}); n.tag = 'u';"
+       "[n.tag, Object.getOwnPropertyDescriptor(n, 'tag').writable, Object.getOwnPropertyNames(n).join('')].join()",
+       "t,false,0lengthtag"},
+  });
+}
+
+TEST(ObjectModel, StaticsConvertCopyAndList) {
+  expect_outcomes({
+      {"try { Object.getPrototypeOf(null) } catch (e) { e.name + ': ' + e.message }",
+       "TypeError: Cannot convert undefined or null to object"},
+      {"try { Object.getPrototypeOf() } catch (e) { e.name }", "TypeError"},
+      {"Object.getPrototypeOf(5) === Number.prototype", "true"},
+      {"Object.getPrototypeOf('s') === String.prototype", "true"},
+      {"[Object.getPrototypeOf({}) === Object.prototype, Object.getPrototypeOf(Object.prototype),"
+       " Object.getPrototypeOf([]) === Array.prototype, Object.getPrototypeOf(Object.create(null))].join()",
+       "true,,true,"},
+      {"var p = {}; Object.getPrototypeOf(Object.create(p)) === p", "true"},
+      {"var o = {}; Object.setPrototypeOf(o, null); Object.getPrototypeOf(o)", "null"},
+      {"try { Object.setPrototypeOf({}, 5) } catch (e) { e.name }", "TypeError"},
+      {"var a = {}; var b = Object.create(a); try { Object.setPrototypeOf(a, b) } catch (e) { e.message }",
+       "Cyclic __proto__ value"},
+      {"try { Object.create(5) } catch (e) { e.name }", "TypeError"},
+      {"var o = Object.create({}, {a: {value: 1, enumerable: true}, b: {get: function () { return 2; }}});"
+       "[o.a, o.b, Object.keys(o).join()].join()",
+       "1,2,a"},
+      // Object() boxes primitives and passes objects through.
+      {"var a = []; [Object(a) === a, typeof Object(5), Object.prototype.toString.call(Object('s')),"
+       " typeof Object(null)].join()",
+       "true,object,[object String],object"},
+      // assign copies own enumerable properties through getters and setters.
+      {"var log = []; var t = {set x(v) { log.push('set ' + v); }};"
+       "Object.assign(t, {get x() { return 3; }}, null, 'ab'); log.join() + t[0] + t[1]",
+       "set 3ab"},
+      {"var s = {}; Object.defineProperty(s, 'h', {value: 1}); Object.keys(Object.assign({}, s)).length", "0"},
+      {"try { Object.assign(null, {}) } catch (e) { e.name }", "TypeError"},
+      {"var o = Object.fromEntries([['a', 1], ['b', 2], ['a', 3]]); Object.keys(o).join() + o.a + o.b", "a,b32"},
+      {"try { Object.fromEntries([1]) } catch (e) { e.name }", "TypeError"},
+      {"var o = {b: 1, 2: 'x', a: 2, 1: 'y'}; Object.getOwnPropertyNames(o).join()", "1,2,b,a"},
+      {"var o = {}; Object.defineProperty(o, 'g', {get: function () { return 4; }, enumerable: true});"
+       "Object.values(o).join() + Object.entries(o).join()",
+       "4g,4"},
+      {"Object.getOwnPropertyNames('ab').join() + Object.getOwnPropertyNames([5]).join()", "0,1,length0,length"},
+      {"var a = [1, 2]; [Object.hasOwn(a, 1), Object.hasOwn(a, '1'), Object.hasOwn(a, 2), Object.hasOwn(a, 'length'),"
+       " Object.hasOwn('abc', 'length'), Object.hasOwn({x: undefined}, 'x'), Object.hasOwn({}, 'toString')].join()",
+       "true,true,false,true,true,true,false"},
+      {"try { Object.hasOwn(null, 'x') } catch (e) { e.name }", "TypeError"},
+      {"[Object.keys(Object).length, Object.getOwnPropertyDescriptor(Object, 'freeze').enumerable].join()", "0,false"},
+      {"[Object.is(NaN, NaN), Object.is(0, -0), Object.is(-0, -0), Object.is('a', 'a'), Object.is({}, {})].join()",
+       "true,false,true,true,false"},
+      {"var o = {}; Object.defineProperty(o, 'x', {value: 1}); o.y = 2;"
+       "[o.propertyIsEnumerable('x'), o.propertyIsEnumerable('y'), o.propertyIsEnumerable('__proto__')].join()",
+       "false,true,false"},
+      {"var d = Object.getOwnPropertyDescriptors({a: 1, get b() { return 2; }}); [d.a.value, typeof d.b.get].join()",
+       "1,function"},
+      {"var p = {}; [p.isPrototypeOf(Object.create(p)), Object.prototype.isPrototypeOf({}),"
+       " Object.prototype.isPrototypeOf(Object.create(null)), p.isPrototypeOf({})].join()",
+       "true,true,false,false"},
+      // Keys that name engine slots stay the script's own properties.
+      {"var o = {}; Object.defineProperty(o, '__frozen__', {value: true, enumerable: true}); o.z = 1;"
+       "[o.z, Object.isFrozen(o), Object.keys(o).join()].join()",
+       "1,false,__frozen__,z"},
+      {"var o = Object.fromEntries([['__proto__', 1]]); [Object.keys(o).join(), Object.getPrototypeOf(o) ==="
+       " Object.prototype].join()",
+       "__proto__,true"},
+  });
+}
+
+TEST(ObjectModel, ClassTagsOfLanguageValues) {
+  expect_outcomes({
+      {"var t = function (v) { return Object.prototype.toString.call(v); };"
+       "[t(undefined), t(null), t(1), t(true), t('s'), t(Symbol()), t(10n), t([]), t(function () {}), t(/x/),"
+       " t(parseInt), t({})].join(' ')",
+       "[object Undefined] [object Null] [object Number] [object Boolean] [object String] [object Symbol]"
+       " [object BigInt] [object Array] [object Function] [object RegExp] [object Function] [object Object]"},
+      {"var t = function (v) { return Object.prototype.toString.call(v); };"
+       "[t({[Symbol.toStringTag]: 'Foo'}), t({[Symbol.toStringTag]: 5}), t(Promise.resolve(1)),"
+       " t(new Uint8Array(2)), t(Object(5)), t(new Error('x')), t(new Proxy([], {})), t(Object.create(null))].join(' ')",
+       "[object Foo] [object Object] [object Promise] [object Uint8Array] [object Number] [object Error]"
+       " [object Object] [object Object]"},
+  });
+}
+
+// The class tags of the DOM's wrappers, read by a page script.
+TEST(ObjectModel, ClassTagsOfDomWrappers) {
+  std::vector<std::string> lines;
+  base::run_with_stack(base::kEngineThreadStack, [&] {
+    dom::SharedDocument doc = dom::make_shared_document(
+        html::parse_document("<!DOCTYPE html><div id=d class=c data-x=1>t<!--c--></div><x-foo id=f></x-foo>"
+                             "<canvas id=k></canvas>"));
+    std::vector<js::PageScript> scripts;
+    scripts.push_back({std::nullopt, R"(
+var t = function (v) { return Object.prototype.toString.call(v); };
+var d = document.getElementById('d');
+console.log([t(document), t(window), t(d), t(document.getElementById('f')), t(d.firstChild),
+             t(d.lastChild)].join(' '));
+)"});
+    js::set_console_sink([&](uint8_t, std::string_view line) { lines.emplace_back(line); });
+    std::unique_ptr<js::Vm> vm = js::run_page_scripts(doc, scripts, js::PageRunOptions{});
+    js::set_console_sink(nullptr);
+    vm.reset();
+  });
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0],
+            "[object HTMLDocument] [object HTMLDocument] [object HTMLDivElement] [object HTMLElement] [object Text]"
+            " [object Comment]");
+}
+
+// Every wrapper kind and node kind, the spare record of an id beyond the
+// node list and a fragment included.
+TEST(ObjectModel, ClassNamesOfEveryWrapperKind) {
+  dom::SharedDocument doc = dom::make_shared_document(html::parse_document("<!DOCTYPE html><p>t</p><template>x</template>"));
+  size_t p = 0, text = 0, fragment = 0, doctype = 0;
+  {
+    auto reading = doc->borrow();
+    for (size_t i = 0; reading->contains(i); ++i) {
+      const dom::Node& n = reading->node(i);
+      if (n.is_element() && n.element()->tag == "p") p = i;
+      if (n.kind() == dom::NodeKind::Text && !text) text = i;
+      if (n.kind() == dom::NodeKind::Fragment) fragment = i;
+      if (n.kind() == dom::NodeKind::Doctype) doctype = i;
+    }
+  }
+  ASSERT_TRUE(p && text && fragment && doctype);
+  struct Row {
+    js::Value v;
+    const char* want;
+  } rows[] = {
+      {js::Value::new_dom_node(doc, 0), "HTMLDocument"},
+      {js::Value::new_dom_node(doc, p), "HTMLParagraphElement"},
+      {js::Value::new_dom_node(doc, text), "Text"},
+      {js::Value::new_dom_node(doc, fragment), "DocumentFragment"},
+      {js::Value::new_dom_node(doc, doctype), "DocumentType"},
+      {js::Value::new_dom_node(doc, 1u << 30), "DocumentFragment"},  // the spare record
+      {js::Value::new_dom_style(doc, p), "CSSStyleDeclaration"},
+      {js::Value::new_dom_class_list(doc, p), "DOMTokenList"},
+      {js::Value::new_dom_dataset(doc, p), "DOMStringMap"},
+      {js::Value::new_canvas_ctx(doc, p), "CanvasRenderingContext2D"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(js::class_name_of(r.v), r.want) << r.want;
+}
+
+TEST(ObjectModel, ProxiesTrapReadsWritesAndInAndRevoke) {
+  expect_outcomes({
+      {"var log = []; var p = new Proxy({a: 1}, {get: function (t, k, r) { log.push(k); return t[k] * 10; }});"
+       "[p.a, p['a'], log.join()].join()",
+       "10,10,a,a"},
+      {"var t = {}; var p = new Proxy(t, {set: function (o, k, v) { o[k] = v + 1; return true; }}); p.x = 1; t.x", "2"},
+      {"var p = new Proxy({}, {has: function (t, k) { return k === 'yes'; }}); ['yes' in p, 'no' in p].join()",
+       "true,false"},
+      // Without a trap the operation goes to the target.
+      {"var t = {a: 1}; var p = new Proxy(t, {}); p.b = 2; [p.a, t.b, 'a' in p].join()", "1,2,true"},
+      // The listings show the target's keys, never the proxy's own hidden entries.
+      {"var p = new Proxy({a: 1}, {}); Object.keys(p).join() + ' ' + Object.getOwnPropertyNames(p).join()", "a a"},
+      // A trap that answers the proxy itself is run once per access.
+      {"var n = 0; var p = new Proxy({}, {get: function () { n++; return p; }}); p.a.b.c; n", "3"},
+      {"var r = Proxy.revocable({a: 1}, {}); var before = r.proxy.a; r.revoke(); r.revoke();"
+       "var errs = []; try { r.proxy.a } catch (e) { errs.push(e.message) } try { r.proxy.a = 1 } catch (e) {"
+       " errs.push(e.name) } try { 'a' in r.proxy } catch (e) { errs.push(e.name) } before + ' ' + errs.join(' | ')",
+       "1 Cannot perform 'get' on a proxy that has been revoked | TypeError | TypeError"},
+      {"Object.keys(Proxy.revocable({}, {})).join()", "proxy,revoke"},
+      {"try { new Proxy({}, 1) } catch (e) { e.name + ': ' + e.message }",
+       "TypeError: Cannot create proxy with a non-object as target or handler"},
+      {"var n = []; [null, undefined, 'x', 3].forEach(function (v) { try { new Proxy(v, {}) } catch (e) { n.push(e.name) }"
+       " }); try { new Proxy() } catch (e) { n.push(e.name) } try { new Proxy({}, null) } catch (e) { n.push(e.name) }"
+       " n.join()",
+       "TypeError,TypeError,TypeError,TypeError,TypeError,TypeError"},
+      {"typeof new Proxy([], {})", "object"},
+      {"try { Proxy({}, {}) } catch (e) { typeof Proxy + ' ' + e.message }", "function Constructor Proxy requires 'new'"},
+  });
+}
+
+// The object operations a proxy hands to its handler, each with the
+// target's answer when the handler has no trap.
+TEST(ObjectModel, ProxiesTrapTheObjectOperations) {
+  expect_outcomes({
+      {"var log = []; var h = {}; ['getOwnPropertyDescriptor', 'defineProperty', 'ownKeys', 'deleteProperty',"
+       " 'getPrototypeOf', 'setPrototypeOf', 'isExtensible', 'preventExtensions'].forEach(function (n) {"
+       " h[n] = function (t) { log.push(n); return Reflect[n].apply(null, arguments); }; });"
+       "var p = new Proxy({a: 1}, h); Object.getOwnPropertyDescriptor(p, 'a'); Object.defineProperty(p, 'b', {value: 2});"
+       "Object.getOwnPropertyNames(p); delete p.a; Object.getPrototypeOf(p); Object.setPrototypeOf(p, {});"
+       "Object.isExtensible(p); Object.preventExtensions(p); log.join(' ')",
+       "getOwnPropertyDescriptor defineProperty ownKeys deleteProperty getPrototypeOf setPrototypeOf isExtensible"
+       " preventExtensions"},
+      {"var t = {a: 1}; var p = new Proxy(new Proxy(t, {}), {}); Object.defineProperty(p, 'b', {value: 2,"
+       " enumerable: true}); delete p.a; [Object.keys(t).join(), Object.getOwnPropertyDescriptor(p, 'b').value,"
+       " Object.isExtensible(p), Object.getPrototypeOf(p) === Object.prototype].join()",
+       "b,2,true,true"},
+      {"var p = new Proxy({}, {ownKeys: function () { return ['x', 'y']; }, getOwnPropertyDescriptor: function (t, k) {"
+       " return k === 'x' ? {value: 1, enumerable: true, configurable: true} : undefined; }});"
+       "Reflect.ownKeys(p).join() + ' ' + Object.keys(p).join()",
+       "x,y x"},
+      {"var p = new Proxy({}, {defineProperty: function () { return false; }});"
+       "var r = Reflect.defineProperty(p, 'x', {value: 1}); try { Object.defineProperty(p, 'x', {value: 1}) } catch (e) {"
+       " r += ' ' + e.name } r",
+       "false TypeError"},
+      // Freezing a proxy goes through its traps to the target.
+      {"var t = {a: 1}; var p = new Proxy(t, {}); Object.freeze(p); [Object.isFrozen(t), Object.isFrozen(p)].join()",
+       "true,true"},
+      {"var p = new Proxy({}, {preventExtensions: function () { return false; }});"
+       "try { Object.freeze(p) } catch (e) { e.name }",
+       "TypeError"},
+      {"var p = new Proxy({}, {ownKeys: function () { return [1]; }}); try { Reflect.ownKeys(p) } catch (e) { e.name }",
+       "TypeError"},
+      {"var p = new Proxy({}, {getPrototypeOf: function () { return 5; }}); try { Object.getPrototypeOf(p) } catch (e) {"
+       " e.name }",
+       "TypeError"},
+      {"var p = new Proxy({}, {deleteProperty: function () { throw new RangeError('no'); }}); try { delete p.x } catch (e)"
+       " { e.name }",
+       "RangeError"},
+      {"var r = Proxy.revocable({}, {}); r.revoke(); var n = []; [function () { Object.keys(r.proxy) },"
+       " function () { Object.getOwnPropertyDescriptor(r.proxy, 'x') }, function () { delete r.proxy.x },"
+       " function () { Object.isExtensible(r.proxy) }].forEach(function (f) { try { f() } catch (e) { n.push(e.name) } });"
+       " n.join()",
+       "TypeError,TypeError,TypeError,TypeError"},
+  });
+}
+
+TEST(ObjectModel, ReflectAnswersWithBooleans) {
+  expect_outcomes({
+      {"var o = Object.freeze({a: 1}); [Reflect.set(o, 'a', 2), Reflect.defineProperty(o, 'b', {value: 1}),"
+       " Reflect.set({}, 'x', 1), Reflect.defineProperty({}, 'x', {value: 1})].join()",
+       "false,false,true,true"},
+      {"var o = {b: 1, a: 2}; Object.defineProperty(o, 'h', {value: 3}); Reflect.ownKeys(o).join()", "b,a,h"},
+      {"[Reflect.get({a: 5}, 'a'), Reflect.has({a: 1}, 'a'), Reflect.has({}, 'a')].join()", "5,true,false"},
+      {"Reflect.apply(function (a, b) { return this.k + a + b; }, {k: 1}, [2, 3])", "6"},
+      {"try { Reflect.get(1, 'a') } catch (e) { e.name }", "TypeError"},
+      {"var o = {}; Object.defineProperty(o, 'x', {value: 1}); [Reflect.deleteProperty(o, 'x'),"
+       " Reflect.deleteProperty({y: 1}, 'y')].join()",
+       "false,true"},
+      {"var o = Object.preventExtensions({}); [Reflect.isExtensible(o), Reflect.setPrototypeOf(o, {}),"
+       " Reflect.getPrototypeOf({}) === Object.prototype].join()",
+       "false,false,true"},
+  });
+}
+
+// Many accessors on one object: each define searches the list a bounded
+// number of times, and the result reads back whole.
+TEST(ObjectModel, ManyAccessorsOnOneObject) {
+  EXPECT_EQ(script_outcome("var o = {}; for (var i = 0; i < 5000; i++) Object.defineProperty(o, 'k' + i,"
+                           " {get: function () { return 1; }, enumerable: i % 2 === 0});"
+                           "[Object.keys(o).length, Object.getOwnPropertyNames(o).length, o.k4999, o.k0].join()"),
+            "2500,5000,1,1");
+}
+
+}  // namespace object_model_test
