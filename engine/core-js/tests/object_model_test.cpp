@@ -277,6 +277,16 @@ TEST(ObjectModel, ClassTagsOfLanguageValues) {
   });
 }
 
+// Library error classes built on the error constructors' prototype objects.
+TEST(ObjectModel, ErrorClassesOnTheErrorPrototype) {
+  expect_outcomes({
+      {"function AE(m) { this.message = m; } AE.prototype = Object.create(Error.prototype);"
+       "var x = new AE('q'); [x.name, x.message, x instanceof Error, x instanceof TypeError, ({}) instanceof Error,"
+       " TypeError.prototype.name, new RangeError('r') instanceof Error].join()",
+       "Error,q,true,false,false,TypeError,true"},
+  });
+}
+
 // The class tags of the DOM's wrappers, read by a page script.
 TEST(ObjectModel, ClassTagsOfDomWrappers) {
   std::vector<std::string> lines;
