@@ -5,6 +5,7 @@
 // graph deeper than any native stack would allow.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -331,6 +332,17 @@ TEST(OfflineRender, OscillatorWaveformsAtAQuarterOfTheRate) {
   }
 }
 
+TEST(OfflineRender, LongSineFollowsTheLibrarySine) {
+  // A second of 997 Hz at 48 kHz: the accumulated phase and the sine both stay within a float's step.
+  Channels out = rendered("var ctx = new OfflineAudioContext(1, 48000, 48000); var o = ctx.createOscillator(); "
+                          "o.frequency.value = 997; o.connect(ctx.destination); ctx.startRendering()");
+  ASSERT_EQ(out[0].size(), 48000u);
+  double worst = 0;
+  for (size_t m = 0; m < out[0].size(); ++m)
+    worst = std::max(worst, std::fabs(out[0][m] - std::sin(6.283185307179586 * 997.0 * static_cast<double>(m) / 48000)));
+  EXPECT_LT(worst, 2e-6);
+}
+
 TEST(OfflineRender, SourcesGainsAndTheirWindows) {
   struct Case {
     const char* what;
@@ -368,7 +380,7 @@ TEST(OfflineRender, SourcesGainsAndTheirWindows) {
                                         "d[1] = 0.2; d[2] = 0.3; var s = ctx.createBufferSource(); s.buffer = b; "
                                         "s.playbackRate.value = 0.5; s.playbackRate.setValueAtTime(4, 0); "
                                         "s.playbackRate.value = 0.5; s.connect(ctx.destination);",
-       {0.1, 0.15, 0.2, 0.25, 0.3, 0.15, 0, 0}},
+       {0.1, 0.15, 0.2, 0.25, 0.3, 0.35, 0, 0}},
       {"looping at rate 0.5 interpolates across the wrap", "var b = ctx.createBuffer(1, 2, 44100); var d = b.getChannelData(0); "
                                                           "d[0] = 0; d[1] = 1; var s = ctx.createBufferSource(); s.buffer = b; "
                                                           "s.loop = true; s.playbackRate.value = 0.5; s.connect(ctx.destination);",
@@ -463,10 +475,10 @@ TEST(OfflineRender, BufferAtHalfTheContextRateLastsTwiceAsLong) {
   size_t last = 0;
   for (size_t i = 0; i < out[0].size(); ++i)
     if (out[0][i] != 0) last = i;
-  // 22050 frames at 22.05 kHz: one second of 44.1 kHz frames (the last one interpolated towards silence).
+  // 22050 frames at 22.05 kHz: one second of 44.1 kHz frames.
   EXPECT_EQ(last, 44099u);
   EXPECT_EQ(out[0][44097], 1.0f);
-  EXPECT_NEAR(out[0][44099], 0.5, 1e-7);
+  EXPECT_EQ(out[0][44099], 1.0f);
 }
 
 TEST(OfflineRender, AnalyserTimeDomainAndRenderingsAreFresh) {

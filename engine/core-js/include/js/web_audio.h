@@ -82,6 +82,9 @@ ParamTrack audio_param_track(const Value& param);
 // The value at time t (seconds): the first recorded event after t and the
 // record before it decide it (the base value stands before the first).
 double audio_param_value_at(ParamTrack& track, double t);
+// The values at frames first_frame ... first_frame + n - 1 of a rendering
+// (frame m at time m x inverse_rate) into out[0 ... n - 1].
+void audio_param_values(ParamTrack& track, uint64_t first_frame, size_t n, double inverse_rate, double* out);
 
 // ---- nodes ----
 

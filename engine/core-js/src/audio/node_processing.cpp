@@ -38,6 +38,28 @@ double buffer_step(const Value& object, const Value& buffer, double context_rate
   return rates_known ? rate * (buffer_rate / context_rate) : rate;
 }
 
+// sin(2π × frac) for frac in [0, 1): the quarter-wave reduction to
+// θ in [−π/2, π/2] and the Taylor polynomial through θ^15, within 1e-11 of
+// the library sine (far below a 32-bit float's step) at a fraction of its
+// cost, which dominated the render of an oscillator.
+double sine_of_cycle(double frac) {
+  constexpr double kPi = 3.141592653589793;
+  double theta;
+  if (frac < 0.25) theta = frac * kTwoPi;
+  else if (frac < 0.75) theta = kPi - frac * kTwoPi;
+  else theta = frac * kTwoPi - kTwoPi;
+  double x2 = theta * theta;
+  double p = -1.0 / 1307674368000.0;
+  p = p * x2 + 1.0 / 6227020800.0;
+  p = p * x2 - 1.0 / 39916800.0;
+  p = p * x2 + 1.0 / 362880.0;
+  p = p * x2 - 1.0 / 5040.0;
+  p = p * x2 + 1.0 / 120.0;
+  p = p * x2 - 1.0 / 6.0;
+  p = p * x2 + 1.0;
+  return theta * p;
+}
+
 double oscillator_sample(Waveform w, double phase) {
   double frac = phase - std::floor(phase);
   switch (w) {
@@ -46,11 +68,14 @@ double oscillator_sample(Waveform w, double phase) {
     case Waveform::Triangle: return frac < 0.5 ? 4 * frac - 1 : 3 - 4 * frac;
     case Waveform::Sine: break;
   }
-  return std::sin(frac * kTwoPi);
+  return sine_of_cycle(frac);
 }
 
 // The sample at playhead p of one channel, linearly interpolated with the
-// next frame (the first again when looping; silence after the end).
+// next frame: the first again when looping; past the last frame of a buffer
+// that does not loop, the line through its last two frames carried on until
+// the playhead leaves the buffer (as node-web-audio-api, our outside
+// reference, renders it; a one-frame buffer holds its frame).
 double buffer_sample(const std::vector<float>& c, double p, bool loop) {
   double len = static_cast<double>(c.size());
   if (loop) {
@@ -64,11 +89,9 @@ double buffer_sample(const std::vector<float>& c, double p, bool loop) {
   double a = c[i];
   if (frac == 0) return a;
   size_t j = i + 1;
-  double b = j < c.size() ? c[j] : (loop ? c[0] : 0.0);
+  double b = j < c.size() ? c[j] : loop ? c[0] : i > 0 ? 2 * a - c[i - 1] : a;
   return a + (b - a) * frac;
 }
-
-void write_mono(OutputSlot* out, double v) { *out = {v, v, true}; }
 
 }  // namespace
 
@@ -116,38 +139,79 @@ void set_up_render_node(RenderNode& node, const Value& object, double sample_rat
   }
 }
 
-void process_render_node(RenderNode& node, const MixedInput& in, double t, double inverse_rate, double& phase,
-                         OutputSlot* out) {
+namespace {
+
+void write_silence(const BlockOutput& out, size_t k) {
+  out.left[k] = 0;
+  out.right[k] = 0;
+  out.mono[k] = 1;
+}
+
+bool playing(const RenderNode& node, double t) { return node.start <= t && t < node.stop; }
+
+}  // namespace
+
+void process_render_block(RenderNode& node, const BlockInput& in, uint64_t first_frame, size_t n,
+                          double inverse_rate, double& phase, const BlockOutput& out) {
+  double values[kRenderBlock];
   switch (node.kind) {
     case RenderKind::Oscillator: {
-      if (!(node.start <= t && t < node.stop)) return write_mono(out, 0);
-      double f = audio_param_value_at(node.frequency, t);
-      double detune = audio_param_value_at(node.detune, t);
-      double k = detune == 0 ? 1.0 : std::exp2(detune / 1200);
-      write_mono(out, oscillator_sample(node.waveform, phase));
-      phase += f * k * inverse_rate;
+      double detune[kRenderBlock];
+      audio_param_values(node.frequency, first_frame, n, inverse_rate, values);
+      audio_param_values(node.detune, first_frame, n, inverse_rate, detune);
+      for (size_t k = 0; k < n; ++k) {
+        if (!playing(node, static_cast<double>(first_frame + k) * inverse_rate)) {
+          write_silence(out, k);
+          continue;
+        }
+        double ratio = detune[k] == 0 ? 1.0 : std::exp2(detune[k] / 1200);
+        double v = oscillator_sample(node.waveform, phase);
+        out.left[k] = v;
+        out.right[k] = v;
+        out.mono[k] = 1;
+        phase += values[k] * ratio * inverse_rate;
+      }
       return;
     }
-    case RenderKind::Gain: {
-      double g = audio_param_value_at(node.gain, t);
-      *out = {in.left * g, in.right * g, !in.stereo};
+    case RenderKind::Gain:
+      audio_param_values(node.gain, first_frame, n, inverse_rate, values);
+      for (size_t k = 0; k < n; ++k) {
+        out.left[k] = in.left[k] * values[k];
+        out.right[k] = in.right[k] * values[k];
+        out.mono[k] = !in.stereo[k];
+      }
       return;
-    }
     case RenderKind::ConstantSource:
-      if (!(node.start <= t && t < node.stop)) return write_mono(out, 0);
-      return write_mono(out, audio_param_value_at(node.gain, t));
-    case RenderKind::BufferSource: {
-      if (!(node.start <= t && t < node.stop) || node.left.empty()) return write_mono(out, 0);
-      double left = buffer_sample(node.left, phase, node.loop);
-      double right = node.right.empty() ? left : buffer_sample(node.right, phase, node.loop);
-      phase += node.step;
-      *out = {left, right, node.right.empty()};
+      audio_param_values(node.gain, first_frame, n, inverse_rate, values);
+      for (size_t k = 0; k < n; ++k) {
+        bool on = playing(node, static_cast<double>(first_frame + k) * inverse_rate);
+        out.left[k] = on ? values[k] : 0;
+        out.right[k] = out.left[k];
+        out.mono[k] = 1;
+      }
       return;
-    }
+    case RenderKind::BufferSource:
+      for (size_t k = 0; k < n; ++k) {
+        if (!playing(node, static_cast<double>(first_frame + k) * inverse_rate) || node.left.empty()) {
+          write_silence(out, k);
+          continue;
+        }
+        double left = buffer_sample(node.left, phase, node.loop);
+        double right = node.right.empty() ? left : buffer_sample(node.right, phase, node.loop);
+        phase += node.step;
+        out.left[k] = left;
+        out.right[k] = right;
+        out.mono[k] = node.right.empty();
+      }
+      return;
     default:
       // Pass-through, the destination, analysers and the kinds not processed
       // yet: the mixed input unchanged.
-      *out = {in.left, in.right, !in.stereo};
+      for (size_t k = 0; k < n; ++k) {
+        out.left[k] = in.left[k];
+        out.right[k] = in.right[k];
+        out.mono[k] = !in.stereo[k];
+      }
       return;
   }
 }

@@ -24,17 +24,50 @@ struct LastRenderingViews {
 };
 thread_local LastRenderingViews t_last_rendering;
 
-audio::MixedInput render_mix_input(const RenderNode& node, uint64_t which, const std::vector<audio::OutputSlot>& slots,
-                            const std::vector<uint64_t>& slot_base, const std::vector<RenderNode>& nodes) {
-  audio::MixedInput in;
+// The output slots of every node over one block: slot s holds frames
+// [s * block, (s + 1) * block) of each array.
+struct SlotBlocks {
+  size_t block = audio::kRenderBlock;
+  std::vector<double> left, right;
+  std::vector<uint8_t> mono;
+  SlotBlocks(uint64_t slots, size_t block_size)
+      : block(block_size), left(slots * block_size, 0.0), right(slots * block_size, 0.0), mono(slots * block_size, 1) {}
+  audio::BlockOutput output(uint64_t slot) {
+    return {&left[slot * block], &right[slot * block], &mono[slot * block]};
+  }
+};
+
+// Mixes input `which` of a node over a block: the sum of every slot that
+// feeds it, stereo where any of them is.
+void render_mix_block(const RenderNode& node, uint64_t which, const SlotBlocks& slots,
+                      const std::vector<uint64_t>& slot_base, const std::vector<RenderNode>& nodes, size_t n,
+                      double* left, double* right, uint8_t* stereo) {
+  std::fill(left, left + n, 0.0);
+  std::fill(right, right + n, 0.0);
+  std::fill(stereo, stereo + n, uint8_t{0});
   for (const RenderInput& r : node.inputs) {
     if (r.input != which || r.output >= nodes[r.source].outputs) continue;
-    const audio::OutputSlot& s = slots[slot_base[r.source] + r.output];
-    in.left += s.left;
-    in.right += s.right;
-    if (!s.mono) in.stereo = true;
+    size_t at = (slot_base[r.source] + r.output) * slots.block;
+    const double* l = &slots.left[at];
+    const double* rr = &slots.right[at];
+    const uint8_t* mono = &slots.mono[at];
+    for (size_t k = 0; k < n; ++k) {
+      left[k] += l[k];
+      right[k] += rr[k];
+      stereo[k] |= static_cast<uint8_t>(!mono[k]);
+    }
   }
-  return in;
+}
+
+// Whether some node reads a source that the order puts at or after it (a
+// cycle, closed one frame late).
+bool order_has_back_edge(const RenderGraph& graph, const std::vector<uint64_t>& order) {
+  std::vector<uint64_t> position(graph.nodes.size(), 0);
+  for (size_t p = 0; p < order.size(); ++p) position[order[p]] = p;
+  for (uint64_t i : order)
+    for (const RenderInput& r : graph.nodes[i].inputs)
+      if (position[r.source] >= position[i]) return true;
+  return false;
 }
 
 // The analyser's ring, oldest sample first, as an Array of Numbers.
@@ -81,7 +114,8 @@ RenderedAudio audio_render_context(const Value& context) {
     slot_base[i] = slot_count;
     slot_count += graph.nodes[i].outputs;
   }
-  std::vector<audio::OutputSlot> slots(slot_count);
+  const size_t block = order_has_back_edge(graph, order) ? 1 : audio::kRenderBlock;
+  SlotBlocks slots(slot_count, block);
   std::vector<double> phases(graph.nodes.size(), 0.0);
   struct Ring {
     uint64_t node;
@@ -90,28 +124,43 @@ RenderedAudio audio_render_context(const Value& context) {
   };
   std::vector<Ring> rings;
   for (uint64_t i = 0; i < graph.nodes.size(); ++i)
-    if (graph.nodes[i].kind == RenderKind::Analyser) rings.push_back({i, std::vector<double>(graph.nodes[i].fft_size, 0.0)});
+    if (graph.nodes[i].kind == RenderKind::Analyser)
+      rings.push_back({i, std::vector<double>(graph.nodes[i].fft_size, 0.0)});
   out.channels.assign(channels, std::vector<float>(frames, 0.0f));
 
   const double inverse_rate = 1 / rate;
-  const audio::OutputSlot& final_slot = slots[slot_base[destination]];
-  for (uint64_t m = 0; m < frames; ++m) {
-    double t = static_cast<double>(m) * inverse_rate;
+  double mix_left[audio::kRenderBlock], mix_right[audio::kRenderBlock];
+  uint8_t mix_stereo[audio::kRenderBlock];
+  const size_t final_at = slot_base[destination] * block;
+  for (uint64_t first = 0; first < frames; first += block) {
+    size_t n = static_cast<size_t>(std::min<uint64_t>(block, frames - first));
     for (uint64_t i : order) {
       RenderNode& node = graph.nodes[i];
-      audio::MixedInput in = node.inputs.empty() ? audio::MixedInput{} : render_mix_input(node, 0, slots, slot_base, graph.nodes);
-      audio::process_render_node(node, in, t, inverse_rate, phases[i], &slots[slot_base[i]]);
+      render_mix_block(node, 0, slots, slot_base, graph.nodes, n, mix_left, mix_right, mix_stereo);
+      audio::process_render_block(node, {mix_left, mix_right, mix_stereo}, first, n, inverse_rate, phases[i],
+                                  slots.output(slot_base[i]));
     }
     for (Ring& ring : rings) {
-      const audio::OutputSlot& s = slots[slot_base[ring.node]];
-      ring.samples[ring.write] = s.mono ? s.left : (s.left + s.right) * 0.5;
-      if (++ring.write == ring.samples.size()) ring.write = 0;
+      size_t at = slot_base[ring.node] * block;
+      for (size_t k = 0; k < n; ++k) {
+        double l = slots.left[at + k], r = slots.right[at + k];
+        ring.samples[ring.write] = slots.mono[at + k] ? l : (l + r) * 0.5;
+        if (++ring.write == ring.samples.size()) ring.write = 0;
+      }
     }
+    const double* l = &slots.left[final_at];
+    const double* r = &slots.right[final_at];
+    const uint8_t* mono = &slots.mono[final_at];
     if (channels == 1) {
-      out.channels[0][m] = static_cast<float>(final_slot.mono ? final_slot.left : (final_slot.left + final_slot.right) * 0.5);
+      float* c0 = out.channels[0].data() + first;
+      for (size_t k = 0; k < n; ++k) c0[k] = static_cast<float>(mono[k] ? l[k] : (l[k] + r[k]) * 0.5);
     } else {
-      out.channels[0][m] = static_cast<float>(final_slot.left);
-      out.channels[1][m] = static_cast<float>(final_slot.right);
+      float* c0 = out.channels[0].data() + first;
+      float* c1 = out.channels[1].data() + first;
+      for (size_t k = 0; k < n; ++k) {
+        c0[k] = static_cast<float>(l[k]);
+        c1[k] = static_cast<float>(r[k]);
+      }
     }
   }
   for (const Ring& ring : rings) {

@@ -121,4 +121,13 @@ double audio_param_value_at(ParamTrack& track, double t) {
   return last.value;
 }
 
+void audio_param_values(ParamTrack& track, uint64_t first_frame, size_t n, double inverse_rate, double* out) {
+  if (track.events.empty()) {
+    for (size_t k = 0; k < n; ++k) out[k] = track.base;
+    return;
+  }
+  for (size_t k = 0; k < n; ++k)
+    out[k] = audio_param_value_at(track, static_cast<double>(first_frame + k) * inverse_rate);
+}
+
 }  // namespace js
