@@ -99,11 +99,12 @@ int run_audio_render(cli::Args args) {
       row += '\n';
       cli::write_stdout(row);
     });
-    js::forget_last_audio_rendering();
+    js::keep_last_audio_rendering(true);
     js::EvalResult r = js::eval_in_fresh_realm(*text, options);
     js::set_console_sink(nullptr);
     (void)js::take_console_lines();
     rendering = js::take_last_audio_rendering();
+    js::keep_last_audio_rendering(false);
     if (r.parse_failed) status = cli::fail("SyntaxError: " + r.error);
     else if (!r.ok) status = cli::fail(r.error);
     else if (!r.settled) status = cli::fail("Uncaught RangeError: event loop did not settle");

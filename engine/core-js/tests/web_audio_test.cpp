@@ -432,6 +432,26 @@ TEST(OfflineRender, ChannelLayoutsAtTheDestination) {
   EXPECT_EQ(error, "");
 }
 
+TEST(OfflineRender, LastRenderingIsKeptOnlyWhenAsked) {
+  const std::string two = "var a = new OfflineAudioContext(1, 2, 8000); a.startRendering(); "
+                          "var b = new OfflineAudioContext(2, 2, 22050); var s = b.createConstantSource(); "
+                          "s.offset.value = 0.5; s.connect(b.destination); b.startRendering()";
+  base::run_with_stack(base::kEngineThreadStack, [&] {
+    (void)js::eval_in_fresh_realm(two);
+    EXPECT_FALSE(js::take_last_audio_rendering().present);
+    js::keep_last_audio_rendering(true);
+    (void)js::eval_in_fresh_realm(two);
+    js::LastRendering last = js::take_last_audio_rendering();
+    js::keep_last_audio_rendering(false);
+    ASSERT_TRUE(last.present);
+    EXPECT_EQ(last.channels, 2u);
+    EXPECT_EQ(last.frames, 2u);
+    EXPECT_EQ(last.sample_rate, 22050);
+    EXPECT_EQ(last.interleaved, (std::vector<float>{0.5f, 0.5f, 0.5f, 0.5f}));
+    EXPECT_FALSE(js::take_last_audio_rendering().present);
+  });
+}
+
 TEST(OfflineRender, DisconnectRemovesEdges) {
   struct Case {
     const char* what;

@@ -199,8 +199,12 @@ RenderedAudio audio_render_context(const Value& context);
 // "startRendering": a fulfilled promise of the rendered buffer.
 Completion audio_start_rendering(const Value& self, const Value* args, size_t argc);
 Completion rendered_buffer_get_channel_data(const Value& self, const Value* args, size_t argc);
-// The rendered buffer of the thread's last completed "startRendering" (its
-// Float32Array views as they stand now), taken out; empty when none.
+// Tools that write renderings out (ombrix-cli audio-render) ask the thread
+// to keep its last completed "startRendering"; pages never do, so no page's
+// samples outlive its objects. Off by default.
+void keep_last_audio_rendering(bool keep);
+// That rendering's buffer (its Float32Array views as they stand now), taken
+// out; empty when none.
 struct LastRendering {
   bool present = false;
   uint64_t channels = 0;

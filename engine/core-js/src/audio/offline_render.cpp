@@ -23,6 +23,7 @@ struct LastRenderingViews {
   bool present = false;
 };
 thread_local LastRenderingViews t_last_rendering;
+thread_local bool t_keep_last_rendering = false;
 
 // The output slots of every node over one block: slot s holds frames
 // [s * block, (s + 1) * block) of each array.
@@ -178,7 +179,7 @@ Completion audio_start_rendering(const Value& self, const Value*, size_t) {
     views.push_back(new_float32_array(channel));
     std::vector<float>().swap(channel);
   }
-  t_last_rendering = {views, rendered.frames, rendered.sample_rate, true};
+  if (t_keep_last_rendering) t_last_rendering = {views, rendered.frames, rendered.sample_rate, true};
   auto channels = static_cast<double>(views.size());
   auto frames = static_cast<double>(rendered.frames);
   Value buffer = Value::object_from_pairs({
@@ -225,5 +226,10 @@ LastRendering take_last_audio_rendering() {
 }
 
 void forget_last_audio_rendering() { t_last_rendering = {}; }
+
+void keep_last_audio_rendering(bool keep) {
+  t_keep_last_rendering = keep;
+  if (!keep) forget_last_audio_rendering();
+}
 
 }  // namespace js
