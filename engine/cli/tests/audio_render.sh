@@ -1,7 +1,7 @@
 # ombrix-cli audio-render: a script's last startRendering() as a float WAV or
 # raw samples, its size line, the failures; and js --bytes handing a file to
-# a script. Where Debian's sox is installed, a 440 Hz sine at half gain is
-# compared with sox's own rendering of it.
+# a script. A 440 Hz sine at half gain is compared with Debian's sox, and a
+# few graphs with node-web-audio-api, where they are installed.
 . "$(dirname "$0")/lib.sh"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -66,5 +66,59 @@ print('length' if len(x) != len(y) else ('ok' if max(abs(p - q) for p, q in zip(
 PY
 )
   [ "$worst" = ok ] || { echo "FAIL sine against sox: $worst"; fails=$((fails+1)); }
+fi
+# Against node-web-audio-api (pinned in package.json): the same scripts in its
+# OfflineAudioContext, every sample within 1e-4. The graphs keep to what both
+# define alike: sources started at 0, automation whose first event is at 0,
+# buffers at their own rates, looping and the end of a buffer that does not
+# loop.
+if command -v node >/dev/null && [ -d "$SOURCE_DIR/node_modules/node-web-audio-api" ]; then
+  mkdir -p "$tmp/graphs"
+  cat > "$tmp/graphs/ramps.js" <<'JS'
+var ctx = new OfflineAudioContext(2, 24000, 48000);
+var o = ctx.createOscillator(), g = ctx.createGain();
+o.frequency.setValueAtTime(300, 0); o.frequency.linearRampToValueAtTime(900, 0.4);
+g.gain.setValueAtTime(0.2, 0); g.gain.linearRampToValueAtTime(0.8, 0.2); g.gain.exponentialRampToValueAtTime(0.1, 0.45);
+o.connect(g); g.connect(ctx.destination); o.start();
+ctx.startRendering();
+JS
+  cat > "$tmp/graphs/buffers.js" <<'JS'
+var ctx = new OfflineAudioContext(2, 3000, 44100);
+var b = ctx.createBuffer(2, 1000, 22050);
+for (var c = 0; c < 2; c++) { var d = b.getChannelData(c); for (var i = 0; i < 1000; i++) d[i] = Math.sin(i / (7 + c)); }
+var s = ctx.createBufferSource(); s.buffer = b; s.playbackRate.value = 0.75; s.connect(ctx.destination); s.start();
+var l = ctx.createBuffer(1, 5, 44100); var e = l.getChannelData(0); for (var i = 0; i < 5; i++) e[i] = i / 4;
+var t = ctx.createBufferSource(); t.buffer = l; t.loop = true; t.playbackRate.value = 0.5;
+var g = ctx.createGain(); g.gain.value = 0.5; t.connect(g); g.connect(ctx.destination); t.start();
+ctx.startRendering();
+JS
+  cat > "$tmp/graphs/targets.js" <<'JS'
+var ctx = new OfflineAudioContext(1, 4410, 44100);
+var c = ctx.createConstantSource(); c.offset.setValueAtTime(1, 0); c.offset.setTargetAtTime(0.2, 0, 0.005);
+var o = ctx.createOscillator(); o.frequency.value = 1000; o.detune.value = -1200;
+var g = ctx.createGain(); g.gain.setValueAtTime(0, 0); g.gain.linearRampToValueAtTime(1, 0.1);
+c.connect(ctx.destination); o.connect(g); g.connect(ctx.destination); c.start(); o.start();
+ctx.startRendering();
+JS
+  for js in "$tmp"/graphs/*.js; do
+    "$CLI" audio-render "$js" --f32le -o "${js%.js}.raw" >/dev/null
+    verdict=$(cd "$SOURCE_DIR" && node --input-type=module - "$js" "${js%.js}.raw" <<'NODE'
+import { OfflineAudioContext } from 'node-web-audio-api';
+import fs from 'fs';
+const [script, rawPath] = process.argv.slice(2);
+const make = new Function('OfflineAudioContext', fs.readFileSync(script, 'utf8').replace('ctx.startRendering();', 'return ctx;'));
+const buffer = await make(OfflineAudioContext).startRendering();
+const raw = fs.readFileSync(rawPath);
+const ours = new Float32Array(raw.buffer.slice(raw.byteOffset, raw.byteOffset + raw.length));
+let worst = ours.length === buffer.length * buffer.numberOfChannels ? 0 : Infinity;
+for (let c = 0; c < buffer.numberOfChannels && worst !== Infinity; c++) {
+  const theirs = buffer.getChannelData(c);
+  for (let m = 0; m < buffer.length; m++) worst = Math.max(worst, Math.abs(theirs[m] - ours[m * buffer.numberOfChannels + c]));
+}
+console.log(worst <= 1e-4 ? 'ok' : 'off by ' + worst);
+NODE
+)
+    [ "$verdict" = ok ] || { echo "FAIL $(basename "$js") against node-web-audio-api: $verdict"; fails=$((fails+1)); }
+  done
 fi
 finish

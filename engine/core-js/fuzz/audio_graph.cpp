@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "js/builtins.h"
+#include "js/cycles.h"
 #include "js/object.h"
 #include "js/web_audio.h"
 
@@ -46,7 +47,9 @@ js::Value call(js::NativeFn fn, const js::Value& self, std::vector<js::Value> ar
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace {
+
+void build_and_render(const std::uint8_t* data, std::size_t size) {
   Bytes in{data, size};
   uint64_t channels = in.byte() % 4 + 1;
   uint64_t frames = (uint64_t{in.byte()} << 4 | in.byte()) % 4097;
@@ -101,6 +104,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   js::Completion done = js::audio_start_rendering(ctx, nullptr, 0);
   if (done.thrown || !js::is_promise(done.value)) __builtin_trap();
-  js::forget_last_audio_rendering();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  build_and_render(data, size);
+  // Connections link nodes both ways: the cycles go with a collection.
+  js::collect_cycles(js::Collection::Full);
   return 0;
 }
