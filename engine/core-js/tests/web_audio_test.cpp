@@ -521,6 +521,22 @@ TEST(OfflineRender, AnalyserTimeDomainAndRenderingsAreFresh) {
   EXPECT_EQ(error, "");
 }
 
+TEST(OfflineRender, WideGraphsShareSamplesAndShortenBlocks) {
+  // 2000 sources playing one buffer of 2^20 frames convert it once (each copy would be 4 MiB).
+  Channels shared = rendered("var ctx = new OfflineAudioContext(1, 3, 44100); var b = ctx.createBuffer(1, 1 << 20, 44100); "
+                             "var d = b.getChannelData(0); d[0] = 0.5; d[1] = 0.25; "
+                             "for (var i = 0; i < 2000; i++) { var s = ctx.createBufferSource(); s.buffer = b; "
+                             "s.connect(ctx.destination); } ctx.startRendering()");
+  expect_samples(shared[0], {1000, 500, 0}, 0, "shared buffer");
+  // 5000 splitters of 32 outputs hold more slots than full blocks allow: shorter blocks, the same samples.
+  Channels wide = rendered("var ctx = new OfflineAudioContext(1, 300, 44100); var s = ctx.createConstantSource(); "
+                           "s.offset.setValueAtTime(0, 0); s.offset.linearRampToValueAtTime(1, 299 / 44100); "
+                           "for (var i = 0; i < 5000; i++) { var p = ctx.createChannelSplitter(32); s.connect(p); "
+                           "p.connect(ctx.destination); } ctx.startRendering()");
+  ASSERT_EQ(wide[0].size(), 300u);
+  for (size_t m = 0; m < 300; ++m) EXPECT_NEAR(wide[0][m], 5000.0 * static_cast<double>(m) / 299, 1e-3) << m;
+}
+
 TEST(OfflineRender, DeepChainsAndCyclesCompileWithoutRecursion) {
   // 50000 gains in a chain: the walks keep their own stacks.
   Channels out = rendered("var ctx = new OfflineAudioContext(1, 2, 44100); var s = ctx.createConstantSource(); "

@@ -12,6 +12,7 @@
 // the moment it is read.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -160,7 +161,9 @@ struct RenderNode {
   ParamTrack frequency;    // oscillator
   ParamTrack detune;       // oscillator
   ParamTrack gain;         // gain; the constant source's offset
-  std::vector<float> left, right;  // buffer source channels 0 and 1
+  // Buffer source channels 0 and 1, shared by every node of the rendering
+  // that plays the same channel Array.
+  std::shared_ptr<const std::vector<float>> left, right;
   double step = 1;         // buffer source: frames of the buffer per output frame
   bool loop = false;
   uint64_t fft_size = 32;  // analyser ring size
@@ -171,6 +174,9 @@ struct RenderGraph {
   std::vector<Value> objects;      // node i was compiled from objects[i]
   std::vector<uintptr_t> identities;
   std::unordered_map<uintptr_t, uint64_t> index_of;  // identity -> node index
+  // Channel Arrays converted to samples, by the Array's cell: a buffer that
+  // many sources play is converted once.
+  std::unordered_map<uintptr_t, std::shared_ptr<const std::vector<float>>> samples_of;
 };
 
 // Compiles a node and everything upstream of it, depth first, with an

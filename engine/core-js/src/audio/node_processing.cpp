@@ -4,6 +4,7 @@
 // yet pass their mixed input through.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "audio/render_steps.h"
 #include "js/object.h"
@@ -95,7 +96,23 @@ double buffer_sample(const std::vector<float>& c, double p, bool loop) {
 
 }  // namespace
 
-void set_up_render_node(RenderNode& node, const Value& object, double sample_rate) {
+// Channel k of a buffer as samples, converted once per rendering for each
+// channel Array however many sources play it.
+std::shared_ptr<const std::vector<float>> shared_channel(const Value& buffer, uint64_t k, RenderGraph& graph) {
+  static const auto kEmpty = std::make_shared<const std::vector<float>>();
+  Value pcm = get_own_property_value(buffer, "__pcm");
+  if (!pcm.is_array() || k >= pcm.array_data()->items.size()) return kEmpty;
+  const Value& channel = pcm.array_data()->items[k];
+  if (!channel.is_array()) return kEmpty;
+  auto id = reinterpret_cast<uintptr_t>(channel.cell());
+  auto found = graph.samples_of.find(id);
+  if (found != graph.samples_of.end()) return found->second;
+  auto samples = std::make_shared<const std::vector<float>>(audio_buffer_channel_samples(buffer, k));
+  graph.samples_of.emplace(id, samples);
+  return samples;
+}
+
+void set_up_render_node(RenderNode& node, const Value& object, double sample_rate, RenderGraph& graph) {
   switch (node.kind) {
     case RenderKind::Oscillator:
       node.waveform = waveform_of(get_own_property_value(object, "type"));
@@ -112,9 +129,10 @@ void set_up_render_node(RenderNode& node, const Value& object, double sample_rat
       break;
     case RenderKind::BufferSource: {
       Value buffer = get_own_property_value(object, "buffer");
-      node.left = audio_buffer_channel_samples(buffer, 0);
-      if (audio_count_of(get_number_property(buffer, "numberOfChannels", 1)) >= 2)
-        node.right = audio_buffer_channel_samples(buffer, 1);
+      node.left = shared_channel(buffer, 0, graph);
+      node.right = audio_count_of(get_number_property(buffer, "numberOfChannels", 1)) >= 2
+                       ? shared_channel(buffer, 1, graph)
+                       : shared_channel(Value(), 0, graph);
       node.step = buffer_step(object, buffer, sample_rate);
       Value loop = get_own_property_value(object, "loop");
       node.loop = loop.to_boolean();
@@ -191,19 +209,23 @@ void process_render_block(RenderNode& node, const BlockInput& in, uint64_t first
       }
       return;
     case RenderKind::BufferSource:
+    {
+      const std::vector<float>& c0 = *node.left;
+      const std::vector<float>& c1 = *node.right;
       for (size_t k = 0; k < n; ++k) {
-        if (!playing(node, static_cast<double>(first_frame + k) * inverse_rate) || node.left.empty()) {
+        if (!playing(node, static_cast<double>(first_frame + k) * inverse_rate) || c0.empty()) {
           write_silence(out, k);
           continue;
         }
-        double left = buffer_sample(node.left, phase, node.loop);
-        double right = node.right.empty() ? left : buffer_sample(node.right, phase, node.loop);
+        double left = buffer_sample(c0, phase, node.loop);
+        double right = c1.empty() ? left : buffer_sample(c1, phase, node.loop);
         phase += node.step;
         out.left[k] = left;
         out.right[k] = right;
-        out.mono[k] = node.right.empty();
+        out.mono[k] = c1.empty();
       }
       return;
+    }
     default:
       // Pass-through, the destination, analysers and the kinds not processed
       // yet: the mixed input unchanged.

@@ -15,6 +15,13 @@ namespace js {
 
 namespace {
 
+// Frames of output slots a rendering holds at once (slots x block length),
+// and the analyser samples it captures in all: beyond the first, blocks get
+// shorter; beyond the second, further analysers pass their input on without
+// capturing it (their "__timedomain" stays as it was).
+constexpr uint64_t kMaxSlotFrames = uint64_t{1} << 22;
+constexpr uint64_t kMaxRingSamples = uint64_t{1} << 24;
+
 // The thread's last completed rendering: its Float32Array views.
 struct LastRenderingViews {
   std::vector<Value> views;
@@ -115,7 +122,10 @@ RenderedAudio audio_render_context(const Value& context) {
     slot_base[i] = slot_count;
     slot_count += graph.nodes[i].outputs;
   }
-  const size_t block = order_has_back_edge(graph, order) ? 1 : audio::kRenderBlock;
+  // Blocks of one frame along a cycle; elsewhere blocks as long as the slot
+  // memory bound allows (a graph of many splitters renders in shorter ones).
+  size_t block = order_has_back_edge(graph, order) ? 1 : audio::kRenderBlock;
+  while (block > 1 && slot_count * block > kMaxSlotFrames) block /= 2;
   SlotBlocks slots(slot_count, block);
   std::vector<double> phases(graph.nodes.size(), 0.0);
   struct Ring {
@@ -124,9 +134,13 @@ RenderedAudio audio_render_context(const Value& context) {
     size_t write = 0;
   };
   std::vector<Ring> rings;
-  for (uint64_t i = 0; i < graph.nodes.size(); ++i)
-    if (graph.nodes[i].kind == RenderKind::Analyser)
-      rings.push_back({i, std::vector<double>(graph.nodes[i].fft_size, 0.0)});
+  uint64_t ring_samples = 0;
+  for (uint64_t i = 0; i < graph.nodes.size(); ++i) {
+    if (graph.nodes[i].kind != RenderKind::Analyser) continue;
+    ring_samples += graph.nodes[i].fft_size;
+    if (ring_samples > kMaxRingSamples) break;
+    rings.push_back({i, std::vector<double>(graph.nodes[i].fft_size, 0.0)});
+  }
   out.channels.assign(channels, std::vector<float>(frames, 0.0f));
 
   const double inverse_rate = 1 / rate;

@@ -76,10 +76,10 @@ uint64_t audio_compile_node(const Value& node, RenderGraph& graph, double sample
     uint64_t index = top.index;
     stack.pop_back();
     RenderNode& done = graph.nodes[index];
-    const Value& object = graph.objects[index];
+    Value object = graph.objects[index];
     Value tag = get_own_property_value(object, "__anode");
     done.kind = tag.is_str() ? render_kind_of_tag(tag.str()) : RenderKind::PassThrough;
-    audio::set_up_render_node(done, object, sample_rate);
+    audio::set_up_render_node(done, object, sample_rate, graph);
   }
   return root;
 }

@@ -35,7 +35,7 @@ struct BlockOutput {
 };
 
 // Reads the kind's configuration from the node object.
-void set_up_render_node(RenderNode& node, const Value& object, double sample_rate);
+void set_up_render_node(RenderNode& node, const Value& object, double sample_rate, RenderGraph& graph);
 
 // Frames first_frame ... first_frame + n - 1 of one node into its first
 // output slot. `phase` is the node's oscillator phase or buffer playhead.
