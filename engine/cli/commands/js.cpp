@@ -5,6 +5,7 @@
 
 #include "base/thread.h"
 #include "command.h"
+#include "commands/script_bytes.h"
 #include "js/ast.h"
 #include "js/parser.h"
 #include "js/realm.h"
@@ -90,7 +91,7 @@ int run_js(cli::Args args) {
       rest.push_back(args[i]);
     }
   }
-  auto parsed = cli::parse_args(rest, {"step-limit"},
+  auto parsed = cli::parse_args(rest, {"step-limit", "bytes"},
                                 {"dump-bytecode", "print-completion", "test262", "strict", "list-globals", "debugger"});
   if (!parsed) return cli::fail(parsed.error());
   if (parsed->has_flag("list-globals")) {
@@ -104,6 +105,8 @@ int run_js(cli::Args args) {
     return cli::fail(
         "usage: js [--dump-bytecode] [--print-completion] [--test262 [--strict]] [--debugger] [--step-limit N] (-e CODE | FILE | -) | "
         "js --list-globals [--debugger]");
+  auto files = cli::read_script_bytes(*parsed);
+  if (!files) return cli::fail(files.error());
   js::EvalOptions options;
   // A debugger session's realm also binds the debugger's script-side natives.
   options.realm.debugger_session = parsed->has_flag("debugger");
@@ -138,13 +141,15 @@ int run_js(cli::Args args) {
     std::optional<js::TestHost> host;
     if (test_mode) {
       host.emplace(native_print, true);
-      options.extra_globals = [&host](js::Vm& vm) {
+      options.extra_globals = [&host, &files](js::Vm& vm) {
         host->install(vm);
+        cli::bind_script_bytes(vm, *files);
         report_prelude_throw(js::run_wasm_prelude(vm));
       };
     } else {
-      options.extra_globals = [](js::Vm& vm) {
+      options.extra_globals = [&files](js::Vm& vm) {
         vm.globals["print"] = js::Value::new_native(native_print);
+        cli::bind_script_bytes(vm, *files);
         report_prelude_throw(js::run_wasm_prelude(vm));
       };
     }
@@ -176,8 +181,9 @@ int run_js(cli::Args args) {
 
 OMBRIX_CLI_COMMAND("js",
                    "js [--dump-bytecode] [--print-completion] [--test262 [--strict]] [--debugger] [--step-limit N] "
-                   "(-e CODE | FILE | -) | js --list-globals [--debugger]",
+                   "[--bytes NAME=PATH]... (-e CODE | FILE | -) | js --list-globals [--debugger]",
                    "run a script in a fresh realm and print its console output ($262 host with --test262; "
+                   "--bytes: the file as a global ArrayBuffer NAME; "
                    "--debugger: a debugger session's realm; --list-globals: the realm's global names in install order)",
                    run_js);
 OMBRIX_CLI_COMMAND("js-parse", "js-parse [--module] FILE", "parse a script: print ok, or the syntax error",

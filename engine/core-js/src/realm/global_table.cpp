@@ -10,6 +10,7 @@
 #include "js/event_loop.h"
 #include "js/wasm_api.h"
 #include "js/event_objects.h"
+#include "js/web_audio.h"
 #include "realm/global_natives.h"
 #include "realm/global_table.h"
 
@@ -31,7 +32,8 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     constructor_row("AbortController", abort_controller_construct),
     made_row("AbortSignal", make_abort_signal_object),
     made_row("indexedDB", make_indexed_db_object),
-    installer_row("install_web_audio", pending_installer, ""),
+    installer_row("install_web_audio", install_web_audio,
+                  "OfflineAudioContext webkitOfflineAudioContext AudioContext webkitAudioContext"),
     installer_row("install_web_codecs", pending_installer, ""),
     installer_row("install_vtt_cue", pending_installer, "VTTCue"),
     debugger_installer_row("install_debugger_natives", install_debugger_natives,
