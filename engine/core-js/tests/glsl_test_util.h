@@ -3,6 +3,8 @@
 // evaluate one expression as the value a fragment shader writes.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -64,7 +66,8 @@ inline std::string describe(const js::GlslValue& v) {
     for (size_t i = 0; i < n; ++i) {
       if (i) s += ", ";
       char buf[32];
-      std::snprintf(buf, sizeof buf, "%g", v.f[i]);
+      if (std::isnan(v.f[i])) std::snprintf(buf, sizeof buf, "nan");
+      else std::snprintf(buf, sizeof buf, "%g", v.f[i]);
       s += buf;
     }
     return s;
