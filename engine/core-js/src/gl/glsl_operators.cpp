@@ -12,7 +12,36 @@ namespace {
 
 constexpr float kEqualityTolerance = 1e-9f;
 
+float lane_op(GlslBinOp op, float a, float b) {
+  switch (op) {
+    case GlslBinOp::Add: return a + b;
+    case GlslBinOp::Sub: return a - b;
+    case GlslBinOp::Mul: return a * b;
+    default: return a / b;
+  }
+}
+
 GlslValue arithmetic(GlslBinOp op, const GlslValue& lhs, const GlslValue& rhs) {
+  // The common shapes first: two floats, and vectors with vectors of their
+  // count or with floats; they give what the general rule below gives.
+  if (lhs.kind == GlslKind::Float && rhs.kind == GlslKind::Float)
+    return GlslValue::of_float(lane_op(op, lhs.f[0], rhs.f[0]));
+  if (lhs.kind == GlslKind::Vec && lhs.count >= 2 && lhs.count <= 4 &&
+      ((rhs.kind == GlslKind::Vec && rhs.count == lhs.count) || rhs.kind == GlslKind::Float)) {
+    GlslValue r;
+    r.kind = GlslKind::Vec;
+    r.count = lhs.count;
+    bool scalar = rhs.kind == GlslKind::Float;
+    for (uint32_t i = 0; i < lhs.count; ++i) r.f[i] = lane_op(op, lhs.f[i], scalar ? rhs.f[0] : rhs.f[i]);
+    return r;
+  }
+  if (lhs.kind == GlslKind::Float && rhs.kind == GlslKind::Vec && rhs.count >= 2 && rhs.count <= 4) {
+    GlslValue r;
+    r.kind = GlslKind::Vec;
+    r.count = rhs.count;
+    for (uint32_t i = 0; i < rhs.count; ++i) r.f[i] = lane_op(op, lhs.f[0], rhs.f[i]);
+    return r;
+  }
   uint32_t cl = glsl_component_count(lhs), cr = glsl_component_count(rhs);
   uint32_t n = std::max(cl, cr);
   if (n == 0) return GlslValue::vec({0, 0, 0, 0}, 0);
@@ -21,14 +50,7 @@ GlslValue arithmetic(GlslBinOp op, const GlslValue& lhs, const GlslValue& rhs) {
   uint32_t lanes = std::min<uint32_t>(n, 4);
   std::array<float, 4> out{};
   for (uint32_t i = 0; i < lanes; ++i) {
-    float a = cl == 1 ? l[0] : l[i];
-    float b = cr == 1 ? r[0] : r[i];
-    switch (op) {
-      case GlslBinOp::Add: out[i] = a + b; break;
-      case GlslBinOp::Sub: out[i] = a - b; break;
-      case GlslBinOp::Mul: out[i] = a * b; break;
-      default: out[i] = a / b; break;
-    }
+    out[i] = lane_op(op, cl == 1 ? l[0] : l[i], cr == 1 ? r[0] : r[i]);
   }
   if (n == 1) {
     if (lhs.kind == GlslKind::Int && rhs.kind == GlslKind::Int) return GlslValue::of_int(glsl_float_to_int(out[0]));
