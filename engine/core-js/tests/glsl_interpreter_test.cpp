@@ -88,9 +88,11 @@ TEST(GlslInterpreter, SwizzleAndElementReadsAndWrites) {
       {"gl_FragColor = vec4(2.0).y;", "Float(2)"},
       {"float f = 3.0; gl_FragColor = f.xxx;", "Vec3(3, 3, 3, 0)"},
       {"vec4 v = vec4(0.0); v.xz = vec2(1.0, 2.0); gl_FragColor = v;", "Vec4(1, 0, 2, 0)"},
-      // A repeated letter keeps the later write (GLSL refuses it; this subset
-      // is defined to take the last).
-      {"vec4 v = vec4(0.0); v.xx = vec2(1.0, 2.0); gl_FragColor = v;", "Vec4(2, 0, 0, 0)"},
+      // A repeated component is refused when the shader links.
+      {"vec4 v = vec4(0.0); v.xx = vec2(1.0, 2.0); gl_FragColor = v;", "error: swizzle write .xx repeats a component"},
+      {"vec4 v = vec4(0.0); v.xyzwx = vec4(1.0);", "error: swizzle write .xyzwx repeats a component"},
+      {"vec4 v = vec4(0.0); v.rgs = vec3(1.0);", "error: swizzle write .rgs repeats a component"},
+      {"vec4 v = vec4(0.0); if (false) { v.yy = vec2(1.0); }", "error: swizzle write .yy repeats a component"},
       {"vec4 v = vec4(0.0); v.xy = 5.0; gl_FragColor = v;", "Vec4(5, 5, 0, 0)"},
       {"vec4 v = vec4(0.0); v.xq = vec2(1.0, 2.0); gl_FragColor = v;", "Vec4(1, 0, 0, 2)"},
       {"vec4 v = vec4(0.0); v.xk = vec2(1.0); gl_FragColor = v;", "error: bad swizzle component 'k'"},

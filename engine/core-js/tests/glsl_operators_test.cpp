@@ -182,11 +182,46 @@ TEST(GlslBuiltins, Constructors) {
       {"mat4()", "error: cannot construct mat4 from given args"},
       {"bvec2(true, false)", "error: unsupported GLSL function 'bvec2'"},
   });
+  check({
+      {"textureCube(0, vec3(0.5))", "Vec4(1, 1, 1, 1)"},
+      {"texture2D()", "Vec4(1, 1, 1, 1)"},
+  });
   // An array gives its length in components, all read from its first element.
   EXPECT_EQ(value_of("vec3(a)", "float a[3]; a[0] = 4.0; a[1] = 5.0;"), "Vec3(4, 4, 4, 0)");
   EXPECT_EQ(value_of("a * 2.0", "float a[6]; a[0] = 1.0;"), "Vec4(2, 2, 2, 2)");
   EXPECT_EQ(value_of("length(a) + dot(a, a) + clamp(a, 0.0, 1.0).x", "float a[6]; a[0] = 1.0;"),
             "Float(7)");
+}
+
+TEST(GlslBuiltins, LookupsReachTheTexelSource) {
+  struct Texels : js::GlslTextureSource {
+    std::array<float, 4> sample_texture(int32_t unit, float s, float t) const override {
+      return {static_cast<float>(unit), s, t, 0.5f};
+    }
+  } texels;
+  js::GlslValue coord = js::GlslValue::vec({0.25f, 0.75f, 0.125f, 0.0f}, 3);
+  auto p = js::glsl_parse("void main() {}");
+  auto linked = js::glsl_link(*p, js::GlslStage::Fragment);
+  js::GlslInvocation inv(**linked);
+  inv.sampler = &texels;
+  struct Case {
+    const char* name;
+    std::vector<js::GlslValue> args;
+    const char* result;
+  };
+  const Case cases[] = {
+      // textureCube reads x and y of the direction; a bias is ignored.
+      {"textureCube", {js::GlslValue::of_int(2), coord}, "Vec4(2, 0.25, 0.75, 0.5)"},
+      {"texture2D", {js::GlslValue::of_float(1.9f), coord, js::GlslValue::of_float(3.0f)}, "Vec4(1, 0.25, 0.75, 0.5)"},
+      {"texture2D", {js::GlslValue::of_int(-4)}, "Vec4(-4, 0, 0, 0.5)"},
+  };
+  for (const Case& c : cases) {
+    auto r = js::glsl_call_builtin(c.name, c.args, inv);
+    ASSERT_TRUE(r) << c.name;
+    EXPECT_EQ(glsl_test::describe(*r), c.result) << c.name;
+  }
+  EXPECT_EQ(js::glsl_call_builtin("atan", {}, inv).error(), "unsupported GLSL function 'atan'");
+  EXPECT_EQ(js::glsl_call_builtin("Sin", {}, inv).error(), "unsupported GLSL function 'Sin'");
 }
 
 }  // namespace glsl_operators_test

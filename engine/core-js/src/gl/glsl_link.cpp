@@ -2,7 +2,8 @@
 // bound to the first function of their name or to a built-in index, global
 // consts evaluated, and what GLSL ES forbids refused with a log line:
 // recursion (§6.1: no function may call itself, directly or indirectly),
-// discard outside fragment shaders (§6.4), and call chains whose nesting
+// discard outside fragment shaders (§6.4), swizzle writes that repeat a
+// component (§5.8), and call chains whose nesting
 // would exceed the interpreter's bound.
 #include <unordered_map>
 
@@ -388,9 +389,11 @@ class Linker {
       if (auto err = selector_lanes(t.text, lanes)) {
         l.werror = add_error(*err);
       } else {
-        // The later of two writes to one lane wins; letters past the fourth
-        // write the value's fourth lane.
-        for (size_t i = 0; i < lanes.size(); ++i) l.wsrc[lanes[i]] = static_cast<uint8_t>(std::min<size_t>(i, 3));
+        // GLSL ES 1.0 §5.8: a swizzle written to names each component once.
+        for (size_t i = 0; i < lanes.size(); ++i) {
+          if (l.wsrc[lanes[i]] != 0xFF && error_.empty()) error_ = "swizzle write ." + t.text + " repeats a component";
+          l.wsrc[lanes[i]] = static_cast<uint8_t>(std::min<size_t>(i, 3));
+        }
       }
     } else if (t.kind == GlslExprKind::Index) {
       if (t.kids[0]->kind != GlslExprKind::Var) {
