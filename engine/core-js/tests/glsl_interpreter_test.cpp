@@ -266,6 +266,12 @@ TEST(GlslLink, RecursionAndNestingAreRefused) {
   for (int i = 1; i < 5; ++i) cycle += "float f" + std::to_string(i) + "() { return f" + std::to_string(i + 1) + "(); } ";
   cycle += "float f5() { return f0(); } void main() {}";
   EXPECT_EQ(run_shader(cycle).error, "function 'f0' calls itself (recursion is not allowed)");
+  // Arrays of all functions together are bounded, since each may be live.
+  std::string arrays;
+  for (int i = 0; i < 16; ++i) arrays += "void f" + std::to_string(i) + "() { float a[4096]; } ";
+  EXPECT_EQ(run_shader(arrays + "void main() {}").error, "");
+  EXPECT_EQ(run_shader(arrays + "void main() { vec2 b[1]; }").error,
+            "the shader's arrays hold more than 65536 elements");
   // A chain of 3,000 functions each nesting a little passes the parser but
   // not the linker's bound on the run's depth.
   base::run_with_stack(size_t{64} << 20, [] {

@@ -16,6 +16,9 @@ namespace {
 // Native recursion levels one run may take: statement nesting plus
 // expression height, summed along the deepest call chain.
 constexpr uint32_t kMaxRunDepth = 2000;
+// Elements of all local arrays of a program together. Without recursion each
+// function has at most one frame alive, so this bounds a run's arrays.
+constexpr uint64_t kMaxArrayElements = 65536;
 
 struct CallSite {
   uint32_t callee;
@@ -311,6 +314,9 @@ class Linker {
         l.op = LStmtOp::ArrayDecl;
         l.slot = local_slot(s.name);
         l.size = s.size;
+        array_elements_ += s.size;
+        if (array_elements_ > kMaxArrayElements && error_.empty())
+          error_ = "the shader's arrays hold more than " + std::to_string(kMaxArrayElements) + " elements";
         break;
       case GlslStmtKind::Assign: lower_assign(s, l, depth); break;
       case GlslStmtKind::ExprStmt:
@@ -453,6 +459,7 @@ class Linker {
   std::vector<uint32_t> own_depth_;
   LFunction* fn_ = nullptr;
   uint32_t fn_index_ = 0;
+  uint64_t array_elements_ = 0;
   std::string error_;
 };
 
