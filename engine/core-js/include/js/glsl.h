@@ -133,13 +133,35 @@ std::string glsl_dump(const GlslProgram& program);
 
 enum class GlslKind : uint8_t { Float, Vec, Mat, Int, Bool, Array };
 
+struct GlslValue;
+// The elements of an Array value: absent until an array is made and deep
+// copied with their value, so values of the other kinds carry no container.
+class GlslElements {
+ public:
+  GlslElements() = default;
+  GlslElements(const GlslElements& other);
+  GlslElements(GlslElements&&) noexcept = default;
+  GlslElements& operator=(const GlslElements& other);
+  GlslElements& operator=(GlslElements&&) noexcept = default;
+  ~GlslElements();
+  size_t size() const { return list_ ? list_->size() : 0; }
+  bool empty() const { return size() == 0; }
+  GlslValue& operator[](size_t i) { return (*list_)[i]; }
+  const GlslValue& operator[](size_t i) const { return (*list_)[i]; }
+  // n copies of a value, in the storage already there when there is some.
+  void assign(size_t n, const GlslValue& v);
+
+ private:
+  std::unique_ptr<std::vector<GlslValue>> list_;
+};
+
 struct GlslValue {
   GlslKind kind = GlslKind::Float;
   uint8_t count = 1;      // Vec: the component count; Mat: the dimension
   bool b = false;         // Bool
   int32_t i = 0;          // Int
   std::array<float, 16> f{};  // Float: f[0]; Vec: four lanes; Mat: column-major, dim x dim
-  std::vector<GlslValue> elems;  // Array
+  GlslElements elems;     // Array
 
   static GlslValue of_float(float v);
   static GlslValue of_int(int32_t v);
@@ -150,6 +172,18 @@ struct GlslValue {
   // a zero Mat of its dimension; a sampler is Int 0 (unit 0).
   static GlslValue zero_of(GlslType type);
 };
+
+inline GlslElements::GlslElements(const GlslElements& other)
+    : list_(other.list_ ? std::make_unique<std::vector<GlslValue>>(*other.list_) : nullptr) {}
+inline GlslElements& GlslElements::operator=(const GlslElements& other) {
+  if (this != &other) list_ = other.list_ ? std::make_unique<std::vector<GlslValue>>(*other.list_) : nullptr;
+  return *this;
+}
+inline GlslElements::~GlslElements() = default;
+inline void GlslElements::assign(size_t n, const GlslValue& v) {
+  if (!list_) list_ = std::make_unique<std::vector<GlslValue>>();
+  list_->assign(n, v);
+}
 
 uint32_t glsl_component_count(const GlslValue& v);
 std::array<float, 4> glsl_value_to_vec4(const GlslValue& v);

@@ -30,6 +30,7 @@ enum class LOp : uint8_t {
 struct LExpr {
   LOp op = LOp::Const;
   GlslBinOp binop = GlslBinOp::Add;
+  bool pure = true;  // no user-function call inside: evaluating it writes nothing
   uint8_t nlanes = 0;
   uint8_t lanes[4] = {0, 0, 0, 0};
   uint32_t a = 0, b = 0, c = 0;

@@ -70,43 +70,49 @@ class Runner {
   // An expression that failed: an error, or a discard inside a call.
   Flow aborted() const { return discarded ? Discard : Error; }
 
-  bool read_var(const LVar& v, GlslValue& out) {
+  // Where a name's value is now, or null with the error set.
+  const GlslValue* find_var(const LVar& v) {
     switch (v.special) {
       case LSpecial::Position:
-        if (!inv.position) return fail("gl_Position read before write");
-        out = *inv.position;
-        return true;
+        if (!inv.position) return fail("gl_Position read before write"), nullptr;
+        return &*inv.position;
       case LSpecial::FragColor:
-        if (!inv.frag_color) return fail("gl_FragColor read before write");
-        out = *inv.frag_color;
-        return true;
+        if (!inv.frag_color) return fail("gl_FragColor read before write"), nullptr;
+        return &*inv.frag_color;
       case LSpecial::FragCoord:
-        if (!inv.frag_coord) return fail("gl_FragCoord unavailable");
-        out = *inv.frag_coord;
-        return true;
+        if (!inv.frag_coord) return fail("gl_FragCoord unavailable"), nullptr;
+        return &*inv.frag_coord;
       default: break;
     }
-    if (v.local >= 0 && inv.slot_bound[base + v.local]) {
-      out = inv.slots[base + v.local];
-      return true;
-    }
-    if (v.konst >= 0) {
-      out = L.consts[v.konst];
-      return true;
-    }
-    if (v.input >= 0 && inv.input_present[v.input]) {
-      out = inv.inputs[v.input];
-      return true;
-    }
-    if (v.uniform >= 0) {
-      out = inv.uniforms[v.uniform];
-      return true;
-    }
-    if (v.varying >= 0 && inv.varying_written[v.varying]) {
-      out = inv.varyings_out[v.varying];
-      return true;
-    }
-    return fail("undefined variable '" + v.name + "'");
+    if (v.local >= 0 && inv.slot_bound[base + v.local]) return &inv.slots[base + v.local];
+    if (v.konst >= 0) return &L.consts[v.konst];
+    if (v.input >= 0 && inv.input_present[v.input]) return &inv.inputs[v.input];
+    if (v.uniform >= 0) return &inv.uniforms[v.uniform];
+    if (v.varying >= 0 && inv.varying_written[v.varying]) return &inv.varyings_out[v.varying];
+    return fail("undefined variable '" + v.name + "'"), nullptr;
+  }
+
+  bool read_var(const LVar& v, GlslValue& out) {
+    const GlslValue* p = find_var(v);
+    if (!p) return false;
+    out = *p;
+    return true;
+  }
+
+  // An operand without a copy where it is a literal or a name: the pointer
+  // stays valid until the next evaluation that may run a user function.
+  const GlslValue* operand(uint32_t index, GlslValue& tmp) {
+    const LExpr& e = L.exprs[index];
+    if (e.op == LOp::Const) return &L.consts[e.ref];
+    if (e.op == LOp::Var) return find_var(L.vars[e.ref]);
+    if (!eval(index, tmp)) return nullptr;
+    return &tmp;
+  }
+  // The left operand of two: copied when the right one may run a function.
+  const GlslValue* left_operand(uint32_t index, bool right_pure, GlslValue& tmp) {
+    if (right_pure) return operand(index, tmp);
+    if (!eval(index, tmp)) return nullptr;
+    return &tmp;
   }
 
   // Evaluates a call's arguments onto the argument stack; the first index.
@@ -198,10 +204,11 @@ class Runner {
       case LOp::Const: out = L.consts[e.ref]; return true;
       case LOp::Var: return read_var(L.vars[e.ref], out);
       case LOp::Swizzle: {
-        GlslValue b;
-        if (!eval(e.a, b)) return false;
+        GlslValue tmp;
+        const GlslValue* b = operand(e.a, tmp);
+        if (!b) return false;
         if (e.ref) return fail(L.errors[e.ref - 1]);
-        std::array<float, 4> l = glsl_value_to_vec4(b);
+        std::array<float, 4> l = glsl_value_to_vec4(*b);
         if (e.nlanes == 1) {
           out = GlslValue::of_float(l[e.lanes[0]]);
           return true;
@@ -220,21 +227,26 @@ class Runner {
         return fail(L.errors[e.ref]);
       }
       case LOp::Negate: {
-        GlslValue v;
-        if (!eval(e.a, v)) return false;
-        out = glsl_negate(v);
+        GlslValue tmp;
+        const GlslValue* v = operand(e.a, tmp);
+        if (!v) return false;
+        out = glsl_negate(*v);
         return true;
       }
       case LOp::Binary: {
-        GlslValue a, b;
-        if (!eval(e.a, a) || !eval(e.b, b)) return false;
-        out = glsl_apply_binop(e.binop, a, b);
+        GlslValue ta, tb;
+        const GlslValue* a = left_operand(e.a, L.exprs[e.b].pure, ta);
+        if (!a) return false;
+        const GlslValue* b = operand(e.b, tb);
+        if (!b) return false;
+        out = glsl_apply_binop(e.binop, *a, *b);
         return true;
       }
       case LOp::Ternary: {
-        GlslValue c;
-        if (!eval(e.a, c)) return false;
-        return eval(glsl_truthy(c) ? e.b : e.c, out);
+        GlslValue tmp;
+        const GlslValue* c = operand(e.a, tmp);
+        if (!c) return false;
+        return eval(glsl_truthy(*c) ? e.b : e.c, out);
       }
       case LOp::Index: {
         // A local array is indexed in place rather than copied whole.
@@ -249,9 +261,12 @@ class Runner {
             return index_value(inv.slots[slot], glsl_float_to_int(glsl_value_to_vec4(iv)[0]), out);
           }
         }
-        GlslValue b, iv;
-        if (!eval(e.a, b) || !eval(e.b, iv)) return false;
-        return index_value(b, glsl_float_to_int(glsl_value_to_vec4(iv)[0]), out);
+        GlslValue tb, ti;
+        const GlslValue* b = left_operand(e.a, L.exprs[e.b].pure, tb);
+        if (!b) return false;
+        const GlslValue* iv = operand(e.b, ti);
+        if (!iv) return false;
+        return index_value(*b, glsl_float_to_int(glsl_value_to_vec4(*iv)[0]), out);
       }
     }
     return fail("invalid expression");
@@ -305,7 +320,7 @@ class Runner {
         int32_t i = glsl_float_to_int(glsl_value_to_vec4(iv)[0]);
         if (var.local < 0 || !inv.slot_bound[base + var.local] || inv.slots[base + var.local].kind != GlslKind::Array)
           return fail_flow("'" + var.name + "' is not a local array");
-        std::vector<GlslValue>& elems = inv.slots[base + var.local].elems;
+        GlslElements& elems = inv.slots[base + var.local].elems;
         if (i < 0 || static_cast<size_t>(i) >= elems.size())
           return fail_flow("array index " + std::to_string(i) + " out of bounds (len " + std::to_string(elems.size()) +
                            ")");
@@ -360,9 +375,10 @@ class Runner {
         return Normal;
       }
       case LStmtOp::If: {
-        GlslValue c;
-        if (!eval(s.value, c)) return aborted();
-        return glsl_truthy(c) ? exec_list(s.body, s.body_len) : exec_list(s.else_body, s.else_len);
+        GlslValue tmp;
+        const GlslValue* c = operand(s.value, tmp);
+        if (!c) return aborted();
+        return glsl_truthy(*c) ? exec_list(s.body, s.body_len) : exec_list(s.else_body, s.else_len);
       }
       case LStmtOp::For: {
         Flow init = exec(s.init);

@@ -190,6 +190,17 @@ class Linker {
   }
 
   uint32_t add_expr(LExpr e) {
+    auto kid_pure = [&](uint32_t k) { return out_.exprs[k].pure; };
+    switch (e.op) {
+      case LOp::Swizzle: case LOp::Negate: e.pure = kid_pure(e.a); break;
+      case LOp::Binary: case LOp::Index: e.pure = kid_pure(e.a) && kid_pure(e.b); break;
+      case LOp::Ternary: e.pure = kid_pure(e.a) && kid_pure(e.b) && kid_pure(e.c); break;
+      case LOp::CallUser: e.pure = false; break;
+      case LOp::CallBuiltin: case LOp::CallUnknown:
+        for (uint32_t i = 0; i < e.list_len; ++i) e.pure = e.pure && kid_pure(out_.expr_lists[e.list + i]);
+        break;
+      default: break;
+    }
     out_.exprs.push_back(e);
     return static_cast<uint32_t>(out_.exprs.size() - 1);
   }
