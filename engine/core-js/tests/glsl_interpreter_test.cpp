@@ -312,6 +312,9 @@ TEST(GlslInvocationRecord, ReuseGivesTheSameResults) {
   }
   inv.clear_input(inv.input_slot("v"));
   EXPECT_EQ(js::glsl_run_main(**linked, inv).error(), "undefined variable 'v'");
+  // A record made for another program is refused, not indexed out of range.
+  auto other = js::glsl_link(*js::glsl_parse("void main() { float a; float b; float c; }"), js::GlslStage::Fragment);
+  EXPECT_EQ(js::glsl_run_main(**other, inv).error(), "invocation record of another program");
 }
 
 }  // namespace glsl_interpreter_test

@@ -269,7 +269,7 @@ enum class GlslRunEnd : uint8_t { Completed, Discarded };
 
 // Runs main: resets the record's outputs and budget, then executes. A
 // discard ends the run as Discarded (the fragment writes nothing); an error
-// text ends the draw.
+// text ends the draw. The record must have been made for `linked`.
 base::Result<GlslRunEnd> glsl_run_main(const GlslLinked& linked, GlslInvocation& inv);
 
 // ---- built-ins ----

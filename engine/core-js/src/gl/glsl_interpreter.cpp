@@ -481,6 +481,8 @@ base::Result<GlslValue> glsl_eval_linked(const GlslLinked& linked, uint32_t e, G
 }
 
 base::Result<GlslRunEnd> glsl_run_main(const GlslLinked& linked, GlslInvocation& inv) {
+  // The record's slots are sized for its own program.
+  if (inv.linked != &linked) return base::fail("invocation record of another program");
   inv.position.reset();
   inv.frag_color.reset();
   std::fill(inv.varying_written.begin(), inv.varying_written.end(), 0);
