@@ -139,20 +139,37 @@ struct GlslValue;
 class GlslElements {
  public:
   GlslElements() = default;
-  GlslElements(const GlslElements& other);
-  GlslElements(GlslElements&&) noexcept = default;
-  GlslElements& operator=(const GlslElements& other);
-  GlslElements& operator=(GlslElements&&) noexcept = default;
-  ~GlslElements();
-  size_t size() const { return list_ ? list_->size() : 0; }
+  GlslElements(const GlslElements& other) : list_(other.list_ ? clone(*other.list_) : nullptr) {}
+  GlslElements(GlslElements&& other) noexcept : list_(other.list_) { other.list_ = nullptr; }
+  GlslElements& operator=(const GlslElements& other) {
+    if (this != &other && (list_ || other.list_)) copy_from(other);
+    return *this;
+  }
+  GlslElements& operator=(GlslElements&& other) noexcept {
+    if (this != &other) {
+      if (list_) release(list_);
+      list_ = other.list_;
+      other.list_ = nullptr;
+    }
+    return *this;
+  }
+  ~GlslElements() {
+    if (list_) release(list_);
+  }
+  size_t size() const;
   bool empty() const { return size() == 0; }
-  GlslValue& operator[](size_t i) { return (*list_)[i]; }
-  const GlslValue& operator[](size_t i) const { return (*list_)[i]; }
+  GlslValue& operator[](size_t i);
+  const GlslValue& operator[](size_t i) const;
   // n copies of a value, in the storage already there when there is some.
   void assign(size_t n, const GlslValue& v);
 
  private:
-  std::unique_ptr<std::vector<GlslValue>> list_;
+  // Out of line: only arrays reach them, so the other kinds pay one test.
+  static std::vector<GlslValue>* clone(const std::vector<GlslValue>& list);
+  static void release(std::vector<GlslValue>* list);
+  void copy_from(const GlslElements& other);
+
+  std::vector<GlslValue>* list_ = nullptr;
 };
 
 struct GlslValue {
@@ -160,8 +177,32 @@ struct GlslValue {
   uint8_t count = 1;      // Vec: the component count; Mat: the dimension
   bool b = false;         // Bool
   int32_t i = 0;          // Int
-  std::array<float, 16> f{};  // Float: f[0]; Vec: four lanes; Mat: column-major, dim x dim
+  // Float: f[0]; Vec: four lanes; Mat: column-major, dim x dim. A new value
+  // has all sixteen at 0.0; copies of kinds other than Mat carry the first
+  // four, the only ones those kinds have.
+  std::array<float, 16> f;
   GlslElements elems;     // Array
+
+  GlslValue() : f{} {}
+  GlslValue(const GlslValue& o) : kind(o.kind), count(o.count), b(o.b), i(o.i), elems(o.elems) { copy_lanes(o); }
+  GlslValue(GlslValue&& o) noexcept
+      : kind(o.kind), count(o.count), b(o.b), i(o.i), elems(std::move(o.elems)) {
+    copy_lanes(o);
+  }
+  GlslValue& operator=(const GlslValue& o) {
+    if (this == &o) return *this;
+    kind = o.kind, count = o.count, b = o.b, i = o.i;
+    copy_lanes(o);
+    elems = o.elems;
+    return *this;
+  }
+  GlslValue& operator=(GlslValue&& o) noexcept {
+    if (this == &o) return *this;
+    kind = o.kind, count = o.count, b = o.b, i = o.i;
+    copy_lanes(o);
+    elems = std::move(o.elems);
+    return *this;
+  }
 
   static GlslValue of_float(float v);
   static GlslValue of_int(int32_t v);
@@ -171,19 +212,17 @@ struct GlslValue {
   // The zero of a type: Float, Int or Bool zero, a zero Vec of its count,
   // a zero Mat of its dimension; a sampler is Int 0 (unit 0).
   static GlslValue zero_of(GlslType type);
+
+ private:
+  void copy_lanes(const GlslValue& o) {
+    if (o.kind == GlslKind::Mat) f = o.f;
+    else for (size_t k = 0; k < 4; ++k) f[k] = o.f[k];
+  }
 };
 
-inline GlslElements::GlslElements(const GlslElements& other)
-    : list_(other.list_ ? std::make_unique<std::vector<GlslValue>>(*other.list_) : nullptr) {}
-inline GlslElements& GlslElements::operator=(const GlslElements& other) {
-  if (this != &other) list_ = other.list_ ? std::make_unique<std::vector<GlslValue>>(*other.list_) : nullptr;
-  return *this;
-}
-inline GlslElements::~GlslElements() = default;
-inline void GlslElements::assign(size_t n, const GlslValue& v) {
-  if (!list_) list_ = std::make_unique<std::vector<GlslValue>>();
-  list_->assign(n, v);
-}
+inline size_t GlslElements::size() const { return list_ ? list_->size() : 0; }
+inline GlslValue& GlslElements::operator[](size_t i) { return (*list_)[i]; }
+inline const GlslValue& GlslElements::operator[](size_t i) const { return (*list_)[i]; }
 
 uint32_t glsl_component_count(const GlslValue& v);
 std::array<float, 4> glsl_value_to_vec4(const GlslValue& v);

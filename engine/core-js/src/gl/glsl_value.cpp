@@ -7,6 +7,28 @@
 
 namespace js {
 
+std::vector<GlslValue>* GlslElements::clone(const std::vector<GlslValue>& list) {
+  return new std::vector<GlslValue>(list);
+}
+
+void GlslElements::release(std::vector<GlslValue>* list) { delete list; }
+
+void GlslElements::copy_from(const GlslElements& other) {
+  if (!other.list_) {
+    release(list_);
+    list_ = nullptr;
+  } else if (list_) {
+    *list_ = *other.list_;
+  } else {
+    list_ = clone(*other.list_);
+  }
+}
+
+void GlslElements::assign(size_t n, const GlslValue& v) {
+  if (!list_) list_ = new std::vector<GlslValue>();
+  list_->assign(n, v);
+}
+
 GlslValue GlslValue::of_float(float v) {
   GlslValue r;
   r.f[0] = v;
