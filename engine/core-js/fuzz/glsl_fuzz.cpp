@@ -38,8 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Twice through one record, as a draw reuses it.
   for (int round = 0; round < 2; ++round) {
     auto r = js::glsl_run_main(**linked, inv);
-    if (r && *r == js::GlslRunEnd::Completed && inv.frag_color && inv.frag_color->kind == js::GlslKind::Vec &&
-        inv.frag_color->count > 255)
+    // Matrices are only ever 2 x 2 to 4 x 4 here (no uniforms are set).
+    if (r && inv.frag_color && inv.frag_color->kind == js::GlslKind::Mat &&
+        (inv.frag_color->count < 2 || inv.frag_color->count > 4))
       __builtin_trap();
   }
   return 0;
