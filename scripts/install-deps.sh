@@ -69,6 +69,7 @@ packages=(
   libvulkan-dev             # the GPU compositor's device layer (Vulkan 1.1 loader and headers)
   mesa-vulkan-drivers       # lavapipe, the Vulkan driver the GPU tests run on where there is no GPU
   glslc                     # compiles the compositor's GLSL shaders to SPIR-V at build time
+  glslang-tools             # glslangValidator, the reference judge of the WebGL GLSL corpus (glsl-parse test)
   vulkan-validationlayers   # the Khronos validation layer every GPU test runs under
 )
 

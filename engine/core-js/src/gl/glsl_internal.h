@@ -1,0 +1,103 @@
+#pragma once
+// The linked form of a GLSL program, shared by the linker and the
+// interpreter: flat node vectors with child indices, names resolved to
+// slots, calls to function or built-in indices, operators to codes.
+#include <string>
+#include <vector>
+
+#include "js/glsl.h"
+
+namespace js {
+
+enum class GlslBinOp : uint8_t { Or, And, Eq, Ne, Lt, Gt, Le, Ge, Add, Sub, Mul, Div };
+std::optional<GlslBinOp> glsl_binop_from_text(std::string_view op);
+// The operator on evaluated operands; never fails.
+GlslValue glsl_apply_binop(GlslBinOp op, const GlslValue& lhs, const GlslValue& rhs);
+
+enum class LOp : uint8_t {
+  Const,       // consts[ref]
+  Var,         // vars[ref]
+  Swizzle,     // a: base; lanes, nlanes (error when ref != 0: errors[ref - 1])
+  CallUser,    // ref: function index; args list
+  CallBuiltin, // ref: built-in index; args list
+  CallUnknown, // errors[ref]: the unsupported-function text
+  Negate,      // a
+  Binary,      // a, b; binop
+  Ternary,     // a, b, c
+  Index,       // a, b
+};
+
+struct LExpr {
+  LOp op = LOp::Const;
+  GlslBinOp binop = GlslBinOp::Add;
+  bool pure = true;  // no user-function call inside: evaluating it writes nothing
+  uint8_t nlanes = 0;
+  uint8_t lanes[4] = {0, 0, 0, 0};
+  uint32_t a = 0, b = 0, c = 0;
+  uint32_t list = 0, list_len = 0;  // into LinkedExprLists
+  uint32_t ref = 0;
+};
+
+// How a name reads: the special slot, or the local slot (when bound), the
+// input, the uniform and the written varying, in that order.
+enum class LSpecial : uint8_t { None, Position, FragColor, FragCoord, PointSize };
+struct LVar {
+  LSpecial special = LSpecial::None;
+  int32_t local = -1, konst = -1, input = -1, uniform = -1, varying = -1;
+  std::string name;
+  uint8_t swizzle_count = 4;  // the count a swizzle write gives when no local is bound
+};
+
+enum class LStmtOp : uint8_t {
+  DeclInit, Decl, ArrayDecl, Assign, ExprStmt, If, For, While, Return, Discard, Block, Break, Continue,
+};
+enum class LTarget : uint8_t { Var, Swizzle, Index, Invalid, SwizzleNotVar, IndexNotVar };
+
+struct LStmt {
+  LStmtOp op = LStmtOp::Break;
+  GlslType type = GlslType::Float;
+  bool has_value = false;
+  bool compound = false;       // Assign: op is not "="
+  GlslBinOp binop = GlslBinOp::Add;
+  LTarget target = LTarget::Var;
+  uint32_t slot = 0;           // DeclInit, Decl, ArrayDecl: the local slot
+  uint32_t var = 0;            // Assign: vars[var] of the target's name
+  uint32_t value = 0;          // expression
+  uint32_t target_expr = 0;    // Assign: the target as an expression (compound reads)
+  uint32_t aux = 0;            // Assign Swizzle: the swizzle expression; Index: the index expression
+  uint8_t wsrc[4] = {0xFF, 0xFF, 0xFF, 0xFF};  // Assign Swizzle: the value lane each base lane takes
+  uint32_t werror = 0;         // Assign Swizzle: errors[werror - 1] when the selector is bad
+  // Assign: where a plain write goes.
+  LSpecial wspecial = LSpecial::None;
+  int32_t wlocal = -1, wvarying = -1;
+  uint32_t body = 0, body_len = 0;      // into stmt_lists
+  uint32_t else_body = 0, else_len = 0;
+  uint32_t init = 0, step = 0;          // For
+  uint64_t size = 0;                    // ArrayDecl
+};
+
+struct LFunction {
+  uint32_t body = 0, body_len = 0;
+  uint32_t nparams = 0;
+  uint32_t nlocals = 0;
+  std::vector<GlslType> param_types;
+};
+
+struct GlslLinked {
+  GlslStage stage = GlslStage::Vertex;
+  std::vector<LExpr> exprs;
+  std::vector<uint32_t> expr_lists;
+  std::vector<LStmt> stmts;
+  std::vector<uint32_t> stmt_lists;
+  std::vector<LVar> vars;
+  std::vector<GlslValue> consts;
+  std::vector<std::string> errors;
+  std::vector<LFunction> functions;  // [0] is main
+  std::vector<GlslGlobal> inputs, uniforms, varyings;
+};
+
+// Evaluates a linked expression outside any function (the linker's const
+// evaluation).
+base::Result<GlslValue> glsl_eval_linked(const GlslLinked& linked, uint32_t e, GlslInvocation& inv);
+
+}  // namespace js
