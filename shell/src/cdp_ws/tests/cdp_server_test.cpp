@@ -1,0 +1,111 @@
+// The server over in-memory callbacks, with websocket clients of Boost.Beast.
+#include "cdp_ws/cdp_server.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+
+struct Client {
+  asio::io_context io;
+  websocket::stream<beast::tcp_stream> ws{io};
+
+  explicit Client(uint16_t port) {
+    beast::get_lowest_layer(ws).connect(tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), port));
+    ws.handshake("127.0.0.1:" + std::to_string(port), "/devtools/page/ombrix");
+  }
+  // The next text message, or nothing when none comes within the limit (a
+  // read still waiting is kept for the next call).
+  std::optional<std::string> next(std::chrono::milliseconds limit) {
+    if (!pending) {
+      pending = true;
+      ws.async_read(buffer, [this](beast::error_code ec, size_t) {
+        pending = false;
+        if (ec) return;
+        got = beast::buffers_to_string(buffer.data());
+        buffer.consume(buffer.size());
+      });
+    }
+    io.restart();
+    io.run_for(limit);
+    std::optional<std::string> out = std::move(got);
+    got.reset();
+    return out;
+  }
+
+  beast::flat_buffer buffer;
+  bool pending = false;
+  std::optional<std::string> got;
+};
+
+// The probe's answer, switched by the test.
+struct FakeDebugger {
+  std::mutex mutex;
+  std::optional<std::pair<bool, std::string>> state;
+  void set(std::optional<std::pair<bool, std::string>> s) {
+    std::lock_guard lock(mutex);
+    state = std::move(s);
+  }
+  std::optional<std::pair<bool, std::string>> get() {
+    std::lock_guard lock(mutex);
+    return state;
+  }
+};
+
+TEST(CdpServer, EveryClientSeesOnePauseAndOneResume) {
+  auto debugger = std::make_shared<FakeDebugger>();
+  cdp_ws::CdpCallbacks callbacks;
+  callbacks.forward = [](std::string_view, std::string_view) { return std::string(R"({"result":{}})"); };
+  callbacks.navigate = [](std::string_view) -> base::Result<std::monostate> { return std::monostate{}; };
+  callbacks.probe = [debugger] { return debugger->get(); };
+  std::unique_ptr<cdp_ws::CdpServer> server = cdp_ws::cdp_listen(0, callbacks, {});
+  ASSERT_TRUE(server);
+  ASSERT_NE(server->port(), 0);
+
+  Client a(server->port()), b(server->port());
+  a.ws.write(asio::buffer(std::string(R"({"id":1,"method":"Page.enable"})")));
+  EXPECT_EQ(a.next(std::chrono::seconds(5)), R"({"id":1,"result":{}})");
+  // Recorded but not parked: no event.
+  debugger->set(std::make_pair(false, std::string(R"({"reason":"other"})")));
+  EXPECT_EQ(b.next(std::chrono::milliseconds(400)), std::nullopt);
+  debugger->set(std::make_pair(true, std::string(R"({"reason":"other","callFrames":[]})")));
+  const std::string paused = R"({"method":"Debugger.paused","params":{"reason":"other","callFrames":[]}})";
+  for (Client* c : {&a, &b}) {
+    EXPECT_EQ(c->next(std::chrono::seconds(5)), paused);
+    EXPECT_EQ(c->next(std::chrono::milliseconds(400)), std::nullopt) << "one pause, one event";
+  }
+  // A client that connects while parked hears of it too.
+  Client late(server->port());
+  EXPECT_EQ(late.next(std::chrono::seconds(5)), paused);
+  debugger->set(std::nullopt);
+  for (Client* c : {&a, &b, &late}) {
+    EXPECT_EQ(c->next(std::chrono::seconds(5)), R"({"method":"Debugger.resumed","params":{}})");
+    EXPECT_EQ(c->next(std::chrono::milliseconds(400)), std::nullopt);
+  }
+}
+
+TEST(CdpServer, BindFailureAndThePortInUse) {
+  cdp_ws::CdpCallbacks callbacks;
+  std::unique_ptr<cdp_ws::CdpServer> first = cdp_ws::cdp_listen(0, callbacks, {});
+  ASSERT_TRUE(first);
+  testing::internal::CaptureStderr();
+  std::unique_ptr<cdp_ws::CdpServer> second = cdp_ws::cdp_listen(first->port(), callbacks, {});
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(second);
+  EXPECT_TRUE(err.starts_with("engine: CDP ws bind failed on port " + std::to_string(first->port()) + ": ")) << err;
+}
+
+}  // namespace
