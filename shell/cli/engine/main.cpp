@@ -18,11 +18,9 @@
 #include <string_view>
 #include <vector>
 
-#include "base/env.h"
 #include "base/file.h"
 #include "cdp_ws/cdp_http.h"
 #include "cdp_ws/cdp_server.h"
-#include "engine_bridge/cdp_callbacks.h"
 #include "engine_bridge/engine_thread.h"
 #include "engine_bridge/session_commands.h"
 #include "shell/credential_store.h"
@@ -128,10 +126,7 @@ void wait_for_stop(const sigset_t& term) {
 }
 
 int serve_devtools(engine_bridge::EngineBridge& bridge, uint16_t port, const sigset_t& term) {
-  cdp_ws::CdpCallbacks callbacks{engine_bridge::cdp_forwarder(bridge), engine_bridge::cdp_navigator(bridge),
-                                 engine_bridge::debugger_probe};
-  std::unique_ptr<cdp_ws::CdpServer> server = cdp_ws::cdp_listen(
-      port, std::move(callbacks), cdp_ws::allowed_origins_from(base::env_value("OMBRIX_CDP_ALLOW_ORIGINS").value_or("")));
+  std::unique_ptr<cdp_ws::CdpServer> server = cdp_ws::start_cdp_server(bridge, port);
   if (!server) return 1;
   wait_for_stop(term);
   return 0;

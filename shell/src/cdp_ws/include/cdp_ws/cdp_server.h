@@ -44,3 +44,14 @@ std::unique_ptr<CdpServer> cdp_listen(uint16_t port, CdpCallbacks callbacks, std
 std::optional<RequestHead> parse_request_head(std::string_view bytes);
 
 }  // namespace cdp_ws
+
+namespace cdp_ws {
+
+// The server over the engine thread behind `bridge`: its three callbacks
+// made now, the allowed origins from OMBRIX_CDP_ALLOW_ORIGINS.
+std::unique_ptr<CdpServer> start_cdp_server(engine_bridge::EngineBridge& bridge, uint16_t port);
+
+// OMBRIX_CDP_PORT as a port (parse_cdp_port); nothing when unset or not one.
+std::optional<uint16_t> cdp_port_from_env();
+
+}  // namespace cdp_ws
