@@ -34,7 +34,10 @@ struct Client {
       pending = true;
       ws.async_read(buffer, [this](beast::error_code ec, size_t) {
         pending = false;
-        if (ec) return;
+        if (ec) {
+          closed = true;
+          return;
+        }
         got = beast::buffers_to_string(buffer.data());
         buffer.consume(buffer.size());
       });
@@ -48,6 +51,7 @@ struct Client {
 
   beast::flat_buffer buffer;
   bool pending = false;
+  bool closed = false;
   std::optional<std::string> got;
 };
 
@@ -95,6 +99,25 @@ TEST(CdpServer, EveryClientSeesOnePauseAndOneResume) {
     EXPECT_EQ(c->next(std::chrono::seconds(5)), R"({"method":"Debugger.resumed","params":{}})");
     EXPECT_EQ(c->next(std::chrono::milliseconds(400)), std::nullopt);
   }
+}
+
+// A client that sends and never reads: once its session holds more than
+// 64 MiB of replies, the session is closed as a policy breach (1008).
+TEST(CdpServer, AnOutboxPastItsCapClosesTheSession) {
+  cdp_ws::CdpCallbacks callbacks;
+  const std::string big = R"({"value":")" + std::string(1 << 20, 'x') + "\"}";
+  callbacks.forward = [&big](std::string_view, std::string_view) { return big; };
+  std::unique_ptr<cdp_ws::CdpServer> server = cdp_ws::cdp_listen(0, callbacks, {});
+  ASSERT_TRUE(server);
+  Client c(server->port());
+  for (int i = 0; i < 100; ++i) c.ws.write(asio::buffer(std::string(R"({"id":1,"method":"X.y"})")));
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  int replies = 0;
+  while (!c.closed && replies < 200)
+    if (c.next(std::chrono::seconds(5))) ++replies;
+  EXPECT_TRUE(c.closed);
+  EXPECT_LT(replies, 100);
+  EXPECT_EQ(c.ws.reason().code, websocket::close_code::policy_error);
 }
 
 TEST(CdpServer, BindFailureAndThePortInUse) {
