@@ -91,6 +91,12 @@ paint::Canvas columns_of(const paint::Canvas& in, uint32_t x, uint32_t width) {
   return out;
 }
 
+// The rows a screenshot of this width may have.
+uint32_t max_rows_for(uint32_t width) {
+  const uint64_t by_pixels = kMaxShotPixels / std::max<uint32_t>(width, 1);
+  return static_cast<uint32_t>(std::clamp<uint64_t>(by_pixels, 1, shot::kMaxShotPageHeight));
+}
+
 std::string png_data_reply(const paint::Canvas& canvas) {
   auto frame = EngineFrame::make(canvas.pixels, canvas.width, canvas.height, kEngineName);
   if (!frame) return R"({"error":{"code":-32000,"message":"screenshot failed"}})";
@@ -114,13 +120,15 @@ std::string capture_screenshot(const CdpPageState& state, shot::Session& session
     const int64_t x = int_member(clip->find("x"), 0, width - 1).value_or(0);
     const int64_t y = int_member(clip->find("y"), 0, max_side - 1).value_or(0);
     const int64_t w = int_member(clip->find("width"), 1, width).value_or(width);
-    const int64_t h = int_member(clip->find("height"), 1, max_side).value_or(viewport);
+    const int64_t h = int_member(clip->find("height"), 1, max_rows_for(width)).value_or(std::min(viewport, max_rows_for(width)));
     return png_data_reply(columns_of(session.paint_rows(static_cast<float>(y), static_cast<uint32_t>(h)),
                                      static_cast<uint32_t>(x), static_cast<uint32_t>(w)));
   }
   const base::JsonValue* beyond = params.find("captureBeyondViewport");
-  if (beyond && beyond->kind == base::JsonValue::Kind::Bool && beyond->boolean) return png_data_reply(session.repaint());
-  return png_data_reply(session.paint_rows(0, viewport));
+  const uint32_t rows = beyond && beyond->kind == base::JsonValue::Kind::Bool && beyond->boolean
+                            ? std::max<uint32_t>(session.page_height(), 1)
+                            : viewport;
+  return png_data_reply(session.paint_rows(0, std::min(rows, max_rows_for(width))));
 }
 
 // The three boxes under their names: "layoutViewport", "visualViewport",

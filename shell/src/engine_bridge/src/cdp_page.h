@@ -29,7 +29,10 @@ struct CdpPageState {
 };
 
 // Largest emulated width or height a client may ask for.
-inline constexpr uint32_t kMaxEmulatedSide = 16384;
+inline constexpr uint32_t kMaxEmulatedSide = 8192;
+// A screenshot holds at most this many pixels (128 MiB of RGBA): a wide page
+// gets fewer rows.
+inline constexpr uint64_t kMaxShotPixels = uint64_t{32} << 20;
 
 // The answer of a method the engine thread serves itself, or nothing when
 // the page's __cdp is to answer it. `session` is null without a page.
