@@ -159,6 +159,10 @@ std::string serve_cdp_call(EngineThreadState& st, const CdpCallRequest& r) {
   }
   if (find_cdp_await_marker(current))
     current = R"j({"exceptionDetails":{"text":"awaitPromise: promise did not settle (timer-bound)"}})j";
+  // The writer runs in the page, whose scripts may have replaced what it
+  // calls: an answer that is not one JSON object never goes out as one.
+  if (auto parsed = base::parse_json(current); !parsed || !parsed->is_object())
+    return R"({"error":{"code":-32603,"message":"page answer is not JSON"}})";
   return current;
 }
 

@@ -273,6 +273,9 @@ TEST_F(EngineThreadTest, CdpCallWaitsForAPendingPromiseAtMostFiftyRounds) {
                 R"({"expression":"[document.title, 'q\\x22\\\\\\n\\u2028', {a: undefined, b: null}]","returnByValue":true})"),
             R"({"result":{"type":"object","value":["T","q\"\\\u000a\u2028",{"b":null}],"description":"T,q\"\\\u000a\u2028,[object Object]"}})");
   EXPECT_EQ(cdp("No.such", "{}"), R"({"error":{"code":-32601,"message":"method not found","data":"No.such"}})");
+  // A page that breaks what the writer calls gets an error, never broken JSON.
+  EXPECT_EQ(cdp("Runtime.evaluate", R"({"expression":"String = function () { return '1,}'; }; 1"})"),
+            R"({"error":{"code":-32603,"message":"page answer is not JSON"}})");
 }
 
 TEST(DebuggerControl, StepsRunInTheirOrder) {
