@@ -10,7 +10,11 @@
 #include <boost/beast/websocket.hpp>
 #include <chrono>
 #include <mutex>
+#include <future>
 #include <thread>
+
+#include "engine_bridge/engine_thread.h"
+#include "engine_bridge/session_commands.h"
 
 namespace {
 
@@ -118,6 +122,41 @@ TEST(CdpServer, AnOutboxPastItsCapClosesTheSession) {
   EXPECT_TRUE(c.closed);
   EXPECT_LT(replies, 100);
   EXPECT_EQ(c.ws.reason().code, websocket::close_code::policy_error);
+}
+
+// The real engine thread parked at a breakpoint: both clients hear of the
+// pause with its record and of the resume; time travel answers meanwhile.
+TEST(CdpServer, APauseOfTheEngineThreadReachesEveryClient) {
+  setenv("OMBRIX_NO_GPU", "1", 1);
+  std::unique_ptr<engine_bridge::EngineBridge> bridge = engine_bridge::spawn_engine_thread(std::nullopt);
+  auto run = [&](std::string_view line) {
+    auto command = engine_bridge::decode_batch_line(line);
+    return command ? engine_bridge::run_engine_command(*bridge, *command) : base::Result<std::string>(base::fail(command.error()));
+  };
+  std::unique_ptr<cdp_ws::CdpServer> server = cdp_ws::start_cdp_server(*bridge, 0);
+  ASSERT_TRUE(server);
+  Client a(server->port()), b(server->port());
+  ASSERT_TRUE(run(R"({"cmd":"engine_session_debugger_control","args":{"interactive":true,"enable":true,)"
+                  R"("resume":false,"clearBreakpoints":false,"setBreakpoint":3}})"));
+  auto load = std::async(std::launch::async, [&] {
+    return run(R"({"cmd":"engine_session_load","args":{"css":"","width":100,"html":"<script>\nvar a = 1;\nvar b = a + 1;\nvar c = b + 1;\n</script>"}})");
+  });
+  std::optional<std::string> paused_a = a.next(std::chrono::seconds(10));
+  std::optional<std::string> paused_b = b.next(std::chrono::seconds(10));
+  std::optional<std::pair<bool, std::string>> probe = engine_bridge::debugger_probe();
+  ASSERT_TRUE(probe && probe->first);
+  const std::string paused = R"({"method":"Debugger.paused","params":)" + probe->second + "}";
+  EXPECT_EQ(paused_a, paused);
+  EXPECT_EQ(paused_b, paused);
+  a.ws.write(asio::buffer(std::string(R"({"id":5,"method":"Debugger.getTimeline"})")));
+  std::optional<std::string> timeline = a.next(std::chrono::seconds(5));
+  ASSERT_TRUE(timeline);
+  EXPECT_TRUE(timeline->starts_with(R"({"id":5,"result":{"timeline":[{"reason":"breakpoint","line":3,)")) << *timeline;
+  ASSERT_TRUE(run(R"({"cmd":"engine_session_debugger_step","args":{"cmd":"continue"}})"));
+  ASSERT_TRUE(load.get().has_value());
+  for (Client* c : {&a, &b}) EXPECT_EQ(c->next(std::chrono::seconds(5)), R"({"method":"Debugger.resumed","params":{}})");
+  (void)run(R"({"cmd":"engine_session_debugger_control","args":{"resume":true,"clearBreakpoints":true,)"
+            R"("interactive":false,"enable":false}})");
 }
 
 TEST(CdpServer, BindFailureAndThePortInUse) {
