@@ -7,6 +7,7 @@
 #include "base/json.h"
 #include "base/thread.h"
 #include "cdp_page.h"
+#include "css/style_settings.h"
 #include "engine_bridge/frame_reply.h"
 #include "engine_storage/engine_storage.h"
 #include "js/debugger_engine.h"
@@ -166,6 +167,19 @@ std::string serve_cdp_call(EngineThreadState& st, const CdpCallRequest& r) {
   return current;
 }
 
+// The width a load lays out at. A DevTools client's navigation takes its
+// emulated width; any other load ends the emulation (the chrome's pages see
+// no DevTools client's window).
+uint32_t load_width(EngineThreadState& st, bool devtools, uint32_t asked) {
+  if (devtools) return st.cdp.width.value_or(asked);
+  if (st.cdp.width || st.cdp.viewport_height) {
+    st.cdp.width.reset();
+    st.cdp.viewport_height.reset();
+    css::set_window_height(0);
+  }
+  return asked;
+}
+
 std::string console_eval(EngineThreadState& st, std::string_view source) {
   if (js::debug_record_text()) {
     if (st.session) return st.session->eval_in_paused_frame(source);
@@ -230,14 +244,14 @@ void serve(EngineThreadState& st, EngineRequest& request) {
       Overload{
           [&](LoadRequest& r) {
             st.band.reset();
-            const uint32_t width = r.devtools && st.cdp.width ? *st.cdp.width : r.width;
+            const uint32_t width = load_width(st, r.devtools, r.width);
             load_session(st, r.reply, [&](shot::FontSet fonts) {
               return shot::Session::open_html(r.html, r.css, std::max<uint32_t>(width, 1), std::move(fonts));
             });
           },
           [&](LoadUrlRequest& r) {
             st.band = r.viewport_h ? std::optional<BandState>(BandState{0, r.viewport_h}) : std::nullopt;
-            const uint32_t width = r.devtools && st.cdp.width ? *st.cdp.width : r.width;
+            const uint32_t width = load_width(st, r.devtools, r.width);
             load_session(st, r.reply, [&](shot::FontSet fonts) {
               return shot::Session::open_url(r.url, std::max<uint32_t>(width, 1), std::move(fonts));
             });

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <future>
 #include <thread>
 
 #include "base/json.h"
+#include "engine_bridge/call_engine.h"
 #include "engine_bridge/engine_thread.h"
 #include "security/digest.h"
 
@@ -133,6 +135,14 @@ TEST_F(CdpEngineTest, ScreenshotsMetricsAndTheEmulatedSize) {
   EXPECT_EQ(png_size(forward("Page.captureScreenshot", "{}")), std::make_pair(200u, 100u));
   // A page loaded without the network logs no request.
   EXPECT_EQ(forward("Ombrix.networkLog", "{}"), R"({"requests":[]})");
+  // The chrome's own load ends the emulation; the next navigation is 1024 wide again.
+  std::promise<base::Result<engine_bridge::EngineFrame>> chrome;
+  engine_bridge::call_engine<engine_bridge::EngineFrame>(
+      *bridge, [](auto reply) { return engine_bridge::LoadRequest{"<p>chrome</p>", "", 500, std::move(reply)}; },
+      [&](base::Result<engine_bridge::EngineFrame> r) { chrome.set_value(std::move(r)); });
+  ASSERT_TRUE(chrome.get_future().get().has_value());
+  ASSERT_TRUE(navigate("about:blank"));
+  EXPECT_EQ(png_size(forward("Page.captureScreenshot", "{}")), std::make_pair(1024u, 640u));
 }
 
 TEST_F(CdpEngineTest, ViewportHeightDefaultsToFiveEighthsOfTheWidth) {
