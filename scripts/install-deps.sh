@@ -51,7 +51,7 @@ packages=(
   python3-h2 python3-websockets python3-dnslib  # scripted loopback peers of the network tests
   libcurl4-openssl-dev      # libcurl, the connection pool benchmark's speed reference
   libspdlog-dev             # the shell's logging facade
-  libboost1.74-dev          # Boost.Asio: the shell's command run time and its blocking pool
+  libboost1.74-dev          # Boost.Asio: the shell's command run time and its blocking pool; Boost.Beast: the DevTools server
   libsecret-1-dev           # the shell's credential store (Secret Service)
   gnome-keyring libsecret-tools  # a real Secret Service for the store's optional keyring test
   wabt                      # wast2json, wat2wasm and wasm-interp: the WebAssembly testsuite, kernels and speed reference

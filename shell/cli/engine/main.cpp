@@ -2,13 +2,25 @@
 //   Starts the engine thread (with its site storage when a data directory is
 //   given) and runs one {"cmd":NAME,"args":{…}} engine command per line, in
 //   order, printing {"ok":RESULT} or {"error":TEXT} for each.
+// ombrix-engine [--data-dir DIR] [--credentials none|secret] --cdp-port N serve
+//   Serves the DevTools protocol for the engine thread's page on
+//   127.0.0.1:N (0: the system picks; the transport line on standard error
+//   names it) until standard input closes or SIGTERM arrives.
+#include <pthread.h>
+#include <signal.h>
+
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/file.h"
+#include "cdp_ws/cdp_http.h"
+#include "cdp_ws/cdp_server.h"
 #include "engine_bridge/engine_thread.h"
 #include "engine_bridge/session_commands.h"
 #include "shell/credential_store.h"
@@ -19,7 +31,9 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: ombrix-engine [--data-dir DIR] [--credentials none|secret] batch [FILE|-]\n";
+constexpr const char* kUsage =
+    "usage: ombrix-engine [--data-dir DIR] [--credentials none|secret] batch [FILE|-]\n"
+    "       ombrix-engine [--data-dir DIR] [--credentials none|secret] --cdp-port N serve\n";
 
 int fail_with(std::string_view text) {
   std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
@@ -29,6 +43,7 @@ int fail_with(std::string_view text) {
 struct EngineToolOptions {
   std::optional<std::string> data_dir;
   std::string credentials = "secret";
+  std::optional<uint16_t> cdp_port;
   std::vector<std::string> rest;
 };
 
@@ -37,12 +52,20 @@ base::Result<EngineToolOptions> parse_engine_tool_args(int argc, char** argv) {
   int i = 1;
   for (; i < argc; ++i) {
     std::string_view a = argv[i];
-    if (a != "--data-dir" && a != "--credentials") break;
+    if (a != "--data-dir" && a != "--credentials" && a != "--cdp-port") break;
     if (i + 1 >= argc) return base::fail(std::string(a) + " needs a value");
-    (a == "--data-dir" ? o.data_dir : o.credentials) = std::string(argv[++i]);
+    const std::string value = argv[++i];
+    if (a == "--cdp-port") {
+      o.cdp_port = cdp_ws::parse_cdp_port(value);
+      if (!o.cdp_port) return base::fail("bad port " + value);
+      continue;
+    }
+    (a == "--data-dir" ? o.data_dir : o.credentials) = value;
   }
   for (; i < argc; ++i) o.rest.emplace_back(argv[i]);
-  if (o.rest.empty() || o.rest[0] != "batch" || o.rest.size() > 2) return base::fail(kUsage);
+  const bool batch = !o.rest.empty() && o.rest[0] == "batch" && o.rest.size() <= 2 && !o.cdp_port;
+  const bool serve = o.rest.size() == 1 && o.rest[0] == "serve" && o.cdp_port;
+  if (!batch && !serve) return base::fail(kUsage);
   if (o.credentials != "none" && o.credentials != "secret") return base::fail("unknown credentials " + o.credentials);
   return o;
 }
@@ -76,11 +99,57 @@ std::string batch_line_answer(engine_bridge::EngineBridge& bridge, std::string_v
   return shell::JsonRecord().string("error", answer.error()).finish();
 }
 
+// Waits until standard input ends or SIGTERM arrives (blocked in every
+// thread beforehand, taken here by sigwait).
+void wait_for_stop(const sigset_t& term) {
+  std::mutex m;
+  std::condition_variable cv;
+  bool stop = false;
+  auto stop_now = [&] {
+    std::lock_guard lock(m);
+    stop = true;
+    cv.notify_all();
+  };
+  std::thread([&] {
+    char buf[4096];
+    while (std::fread(buf, 1, sizeof buf, stdin) > 0) {
+    }
+    stop_now();
+  }).detach();
+  std::thread([&] {
+    int sig = 0;
+    sigwait(&term, &sig);
+    stop_now();
+  }).detach();
+  std::unique_lock lock(m);
+  cv.wait(lock, [&] { return stop; });
+}
+
+int serve_devtools(engine_bridge::EngineBridge& bridge, uint16_t port, const sigset_t& term) {
+  std::unique_ptr<cdp_ws::CdpServer> server = cdp_ws::start_cdp_server(bridge, port);
+  if (!server) return 1;
+  wait_for_stop(term);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   auto o = parse_engine_tool_args(argc, argv);
   if (!o) return fail_with(o.error());
+  if (o->rest[0] == "serve") {
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &term, nullptr);
+    auto config = engine_storage_config(*o);
+    if (!config) return fail_with(config.error());
+    std::unique_ptr<engine_bridge::EngineBridge> bridge = engine_bridge::spawn_engine_thread(std::move(*config));
+    const int rc = serve_devtools(*bridge, *o->cdp_port, term);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(rc);
+  }
   auto input = base::read_file(o->rest.size() > 1 ? o->rest[1] : std::string("-"));
   if (!input) return fail_with(input.error());
   auto config = engine_storage_config(*o);

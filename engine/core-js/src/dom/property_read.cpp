@@ -113,6 +113,28 @@ Value document_member_by_tag(const ReadContext& r, std::string_view tag) {
   return r.wrap_or_null(first_element_by_tag(r.doc, r.doc.root(), tag));
 }
 
+// document.title (HTML §3.1.3): the first title element's text with ASCII
+// white space stripped and collapsed; the empty text without one. On an
+// element the name is its attribute's, answered elsewhere.
+Value document_title_member(const ReadContext& r) {
+  if (!r.is_document()) return Value();
+  std::optional<size_t> title = first_element_by_tag(r.doc, r.doc.root(), "title");
+  if (!title) return Value::from_str("");
+  const std::string text = text_content_of(r.doc, *title);
+  std::string out;
+  bool gap = false;
+  for (char c : text) {
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r') {
+      gap = !out.empty();
+      continue;
+    }
+    if (gap) out += ' ';
+    gap = false;
+    out += c;
+  }
+  return Value::from_string(std::move(out));
+}
+
 // The first member table. Undefined: not answered here.
 Value read_first_table(const ReadContext& r, std::string_view name) {
   switch (name.size()) {
@@ -126,6 +148,9 @@ Value read_first_table(const ReadContext& r, std::string_view name) {
       if (name == "self") return root_wrapper_for_document(r);
       if (name == "body") return document_member_by_tag(r, "body");
       if (name == "head") return document_member_by_tag(r, "head");
+      break;
+    case 5:
+      if (name == "title" && r.is_document()) return document_title_member(r);
       break;
     case 6:
       if (name == "window") return root_wrapper_for_document(r);

@@ -45,6 +45,10 @@ void record_cached(std::string_view method, std::string_view url, uint64_t body_
 
 // Switching on or off also empties the log and restarts `seq` at 0.
 void set_enabled(bool enabled);
+bool enabled();
+// Appends an event another thread logged (a worker fetching for this one),
+// with this log's next `seq`; nothing while the log is off.
+void record(NetlogEvent event);
 // Empties the log; `seq` keeps counting.
 void clear();
 uint64_t dropped();

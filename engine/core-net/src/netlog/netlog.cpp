@@ -66,6 +66,10 @@ void set_enabled(bool enabled) {
   state->next_seq = 0;
 }
 
+bool enabled() { return netlog_state.borrow()->enabled; }
+
+void record(NetlogEvent event) { push(std::move(event)); }
+
 void clear() {
   auto state = netlog_state.borrow_mut();
   state->events.clear();

@@ -175,6 +175,10 @@ class Session {
   // whole page, at most kMaxShotPageHeight rows, and leaves the paint state alone.
   BandImage render_band(float top, uint32_t band_height);
   paint::Canvas repaint();
+  // Rows [top, top + rows) of the page (rows at most kMaxShotPageHeight) as
+  // one fresh raster, whatever the page's own height: the canvas background
+  // fills what lies past its end, as in a window that tall.
+  paint::Canvas paint_rows(float top, uint32_t rows);
   std::vector<PageLink> links();
   FrameStamp frame_stamp() const;
   // The last frame's time of the longest video, 0 without videos.

@@ -13,6 +13,7 @@
 #include "net/capsule.h"
 #include "net/cookie.h"
 #include "net/http_cache.h"
+#include "net/netlog.h"
 
 namespace shot {
 
@@ -124,17 +125,28 @@ std::vector<FetchResult> fetch_all(std::vector<IndexedUrl> urls, Deadline deadli
     it->second.push_back(index);
     if (first) state.queue.emplace_back(std::move(text), std::move(u));
   }
+  // The workers' requests go into the calling thread's network log when it is on.
+  const bool logging = net::netlog::enabled();
+  std::mutex logged_lock;
+  std::vector<net::netlog::NetlogEvent> logged;
   {
     std::vector<std::jthread> workers;
     workers.reserve(kFetchWorkers);
     // The workers fetch for the calling thread's capsule scope, if any.
     const net::CapsuleToken& token = net::current_capsule_token();
     for (size_t i = 0; i < kFetchWorkers; ++i)
-      workers.emplace_back([&state, token] {
+      workers.emplace_back([&state, &logged_lock, &logged, logging, token] {
         net::CapsuleTokenInstall carried(token);
+        if (logging) net::netlog::set_enabled(true);
         fetch_worker(state);
+        if (!logging) return;
+        std::vector<net::netlog::NetlogEvent> mine = net::netlog::events();
+        net::netlog::set_enabled(false);
+        std::lock_guard guard(logged_lock);
+        for (net::netlog::NetlogEvent& e : mine) logged.push_back(std::move(e));
       });
   }
+  for (net::netlog::NetlogEvent& e : logged) net::netlog::record(std::move(e));
   return std::move(state.results);
 }
 

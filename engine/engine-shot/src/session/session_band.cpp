@@ -62,6 +62,17 @@ paint::Canvas Session::repaint() {
   return paint::rasterize(list, s.width, height, measurer.get().faces());
 }
 
+paint::Canvas Session::paint_rows(float top, uint32_t rows) {
+  SessionState& s = *s_;
+  rows = std::clamp<uint32_t>(rows, 1, kMaxShotPageHeight);
+  const std::string style_text = session_style_text(s);
+  LentMeasurer measurer(s);
+  base::Result<layout::StyledLayout> laid = lay_out_session_page(s, measurer.get(), style_text, true);
+  if (!laid) return paint::Canvas::new_white(s.width, rows);
+  const paint::DisplayList list = paint::build_display_list(laid->root, laid->styles);
+  return paint::rasterize_band(list, s.width, std::max(0.0f, top), rows, measurer.get().faces());
+}
+
 std::vector<PageLink> Session::links() {
   refresh();
   return s_->paint ? s_->paint->links : std::vector<PageLink>();

@@ -1,4 +1,4 @@
-"""Decodes a PNG (8-bit RGBA or RGB, not interlaced) to its size and RGBA
+"""Decodes a PNG (any colour type, not interlaced) to its size and RGBA
 bytes with the standard library only: zlib for the data, the five filters
 of ISO/IEC 15948 undone row by row. Prints WIDTHxHEIGHT and the SHA-256 of
 the pixels, for `python3 png_rgba.py FILE|-` (with --base64: the input is
@@ -10,21 +10,40 @@ import sys
 import zlib
 
 
+CHANNELS = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}
+
+
+def samples(row, width, channels, depth):
+    """The row's samples, unpacked from `depth`-bit fields."""
+    if depth == 8:
+        return row[:width * channels]
+    per_byte, mask, out = 8 // depth, (1 << depth) - 1, []
+    for i in range(width * channels):
+        out.append((row[i // per_byte] >> (8 - depth * (i % per_byte + 1))) & mask)
+    return out
+
+
 def rgba(png):
     assert png[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
-    pos, idat, width, height, ctype = 8, b"", 0, 0, 0
+    pos, idat, width, height, ctype, depth, palette, trns = 8, b"", 0, 0, 0, 8, b"", b""
     while pos < len(png):
         (length,) = struct.unpack(">I", png[pos:pos + 4])
         kind, data = png[pos + 4:pos + 8], png[pos + 8:pos + 8 + length]
         pos += 12 + length
         if kind == b"IHDR":
             width, height, depth, ctype, _, _, interlace = struct.unpack(">IIBBBBB", data)
-            assert depth == 8 and ctype in (2, 6) and interlace == 0, "unsupported PNG"
+            assert ctype in CHANNELS and interlace == 0, "unsupported PNG"
+            assert depth == 8 or (ctype in (0, 3) and depth in (1, 2, 4)), "unsupported PNG"
+        elif kind == b"PLTE":
+            palette = data
+        elif kind == b"tRNS":
+            trns = data
         elif kind == b"IDAT":
             idat += data
     raw = zlib.decompress(idat)
-    bpp = 4 if ctype == 6 else 3
-    stride = width * bpp
+    channels = CHANNELS[ctype]
+    bpp = max(1, channels * depth // 8)
+    stride = (width * channels * depth + 7) // 8
     out, prev, at = bytearray(), bytearray(stride), 0
     for _ in range(height):
         f, row = raw[at], bytearray(raw[at + 1:at + 1 + stride])
@@ -43,11 +62,23 @@ def rgba(png):
                 p = a + b - c
                 pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
                 row[i] = (row[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        if bpp == 3:
+        s = samples(row, width, channels, depth)
+        if ctype == 6:
+            out += bytes(s)
+        elif ctype == 2:
             for i in range(width):
-                out += row[i * 3:i * 3 + 3] + b"\xff"
+                out += bytes(s[i * 3:i * 3 + 3]) + b"\xff"
+        elif ctype == 3:
+            for i in range(width):
+                k = s[i]
+                out += palette[k * 3:k * 3 + 3] + bytes([trns[k] if k < len(trns) else 255])
+        elif ctype == 4:
+            for i in range(width):
+                out += bytes([s[i * 2]] * 3 + [s[i * 2 + 1]])
         else:
-            out += row
+            scale = 255 // ((1 << depth) - 1)
+            for i in range(width):
+                out += bytes([s[i] * scale] * 3) + b"\xff"
         prev = row
     return width, height, bytes(out)
 

@@ -1,6 +1,7 @@
 #include <thread>
 
 #include "app/app.h"
+#include "cdp_ws/cdp_server.h"
 #include "engine_bridge/engine_thread.h"
 #include "shell/log.h"
 #include "shot/face_registry.h"
@@ -34,6 +35,10 @@ base::Result<void> setup(AppState& state) {
   if (std::optional<storage::KeyText> key = storage::DB_KEY.get())
     sites = engine_bridge::EngineStorageConfig{state.storage->dir() + "/engine-sites.db", std::move(*key)};
   state.engine = engine_bridge::spawn_engine_thread(std::move(sites));
+  // The DevTools-protocol server, only when OMBRIX_CDP_PORT names a port; a
+  // failed bind leaves it off, the browser runs on.
+  if (std::optional<uint16_t> port = cdp_ws::cdp_port_from_env())
+    state.cdp_server = cdp_ws::start_cdp_server(*state.engine, *port);
 
   return create_main_window(state, "main");
 }

@@ -6,6 +6,8 @@
 
 #include "base/json.h"
 #include "base/thread.h"
+#include "cdp_page.h"
+#include "css/style_settings.h"
 #include "engine_bridge/frame_reply.h"
 #include "engine_storage/engine_storage.h"
 #include "js/debugger_engine.h"
@@ -31,6 +33,9 @@ struct EngineThreadState {
   // storage-host slot to install it in yet, so it stays open, unused, for
   // the thread's life.
   std::unique_ptr<engine_storage::EngineStorage> site_storage;
+  // The chrome's network recording switch (DevtoolsRecord).
+  bool recording = false;
+  CdpPageState cdp;
 };
 
 template <class T>
@@ -49,9 +54,26 @@ bool refuse_without_page(EngineThreadState& st, ReplyTo<T>& reply, std::string_v
 EngineFrame full_frame(EngineThreadState& st) { return frame_reply(*st.session, st.band); }
 
 // A fresh session from `open` replaces the live one only once it is painted.
+// The requests one load makes, kept whatever the recording switch says;
+// with the switch on, the chrome's own log keeps its earlier events.
+template <class Load>
+std::vector<net::netlog::NetlogEvent> logged_requests(bool recording, Load load) {
+  if (!recording) net::netlog::set_enabled(true);
+  uint64_t before = 0;
+  for (const net::netlog::NetlogEvent& e : net::netlog::events()) before = std::max(before, e.seq + 1);
+  load();
+  std::vector<net::netlog::NetlogEvent> out;
+  for (net::netlog::NetlogEvent& e : net::netlog::events())
+    if (e.seq >= before) out.push_back(std::move(e));
+  if (!recording) net::netlog::set_enabled(false);
+  return out;
+}
+
 template <class Open>
 void load_session(EngineThreadState& st, ReplyTo<EngineFrame>& reply, Open open) {
-  base::Result<shot::Session> opened = open(shot::load_font_set());
+  base::Result<shot::Session> opened(base::fail(std::string()));
+  std::vector<net::netlog::NetlogEvent> log =
+      logged_requests(st.recording, [&] { opened = open(shot::load_font_set()); });
   if (!opened) {
     answer(reply, base::Result<EngineFrame>(std::unexpected(std::move(opened.error()))));
     return;
@@ -59,6 +81,8 @@ void load_session(EngineThreadState& st, ReplyTo<EngineFrame>& reply, Open open)
   EngineFrame frame = frame_reply(*opened, st.band);
   st.session.reset();
   st.session.emplace(std::move(*opened));
+  st.cdp.page_ready = false;
+  st.cdp.load_log = std::move(log);
   answer(reply, base::Result<EngineFrame>(std::move(frame)));
 }
 
@@ -105,24 +129,55 @@ std::optional<uint64_t> cdp_await_id(std::string_view answer) {
   return std::stoull(t);
 }
 
+// Params the transport did not write as JSON.
+constexpr std::string_view kParamsNotJson = R"({"error":{"code":-32602,"message":"params are not JSON"}})";
+
 std::string serve_cdp_call(EngineThreadState& st, const CdpCallRequest& r) {
+  base::Result<base::JsonValue> params = base::parse_json(r.params);
+  if (!params) return std::string(kParamsNotJson);
+  shot::Session* session = st.session ? &*st.session : nullptr;
+  if (std::optional<std::string> own = serve_engine_cdp_method(st.cdp, session, r.method, *params))
+    return std::move(*own);
   if (!st.session) return R"({"error":{"code":-32000,"message":"no page loaded"}})";
-  std::string script = "JSON.stringify((typeof __cdp!=='undefined'&&__cdp)?__cdp.send(";
-  base::append_json_string(script, r.method);
-  script += ",JSON.parse(";
-  base::append_json_string(script, r.params);
-  script += ")):{error:{code:-32000,message:'no __cdp on this page'}})";
-  std::string current = cdp_answer(st.session->eval(script));
+  if (!st.cdp.page_ready) {
+    // A prelude that throws leaves the page without __cdp; the call says so.
+    (void)st.session->eval(cdp_page_install_script());
+    st.cdp.page_ready = true;
+  }
+  std::string current = cdp_answer(st.session->eval(cdp_send_script(r.method, *params)));
   for (int round = 0; round < kCdpAwaitRounds && find_cdp_await_marker(current); ++round) {
     std::optional<uint64_t> id = cdp_await_id(current);
     if (!id) break;
     st.session->pump();
-    current = cdp_answer(
-        st.session->eval("JSON.stringify(__cdp.send('Ombrix.takeAwait',{id:" + std::to_string(*id) + "}))"));
+    base::JsonValue take;
+    take.kind = base::JsonValue::Kind::Object;
+    base::JsonValue id_value;
+    id_value.kind = base::JsonValue::Kind::Number;
+    id_value.number = static_cast<double>(*id);
+    id_value.number_text = std::to_string(*id);
+    take.object.push_back({"id", std::move(id_value)});
+    current = cdp_answer(st.session->eval(cdp_send_script("Ombrix.takeAwait", take)));
   }
   if (find_cdp_await_marker(current))
     current = R"j({"exceptionDetails":{"text":"awaitPromise: promise did not settle (timer-bound)"}})j";
+  // The writer runs in the page, whose scripts may have replaced what it
+  // calls: an answer that is not one JSON object never goes out as one.
+  if (auto parsed = base::parse_json(current); !parsed || !parsed->is_object())
+    return R"({"error":{"code":-32603,"message":"page answer is not JSON"}})";
   return current;
+}
+
+// The width a load lays out at. A DevTools client's navigation takes its
+// emulated width; any other load ends the emulation (the chrome's pages see
+// no DevTools client's window).
+uint32_t load_width(EngineThreadState& st, bool devtools, uint32_t asked) {
+  if (devtools) return st.cdp.width.value_or(asked);
+  if (st.cdp.width || st.cdp.viewport_height) {
+    st.cdp.width.reset();
+    st.cdp.viewport_height.reset();
+    css::set_window_height(0);
+  }
+  return asked;
 }
 
 std::string console_eval(EngineThreadState& st, std::string_view source) {
@@ -189,14 +244,16 @@ void serve(EngineThreadState& st, EngineRequest& request) {
       Overload{
           [&](LoadRequest& r) {
             st.band.reset();
+            const uint32_t width = load_width(st, r.devtools, r.width);
             load_session(st, r.reply, [&](shot::FontSet fonts) {
-              return shot::Session::open_html(r.html, r.css, std::max<uint32_t>(r.width, 1), std::move(fonts));
+              return shot::Session::open_html(r.html, r.css, std::max<uint32_t>(width, 1), std::move(fonts));
             });
           },
           [&](LoadUrlRequest& r) {
             st.band = r.viewport_h ? std::optional<BandState>(BandState{0, r.viewport_h}) : std::nullopt;
+            const uint32_t width = load_width(st, r.devtools, r.width);
             load_session(st, r.reply, [&](shot::FontSet fonts) {
-              return shot::Session::open_url(r.url, std::max<uint32_t>(r.width, 1), std::move(fonts));
+              return shot::Session::open_url(r.url, std::max<uint32_t>(width, 1), std::move(fonts));
             });
           },
           [&](ClickRequest& r) {
@@ -265,6 +322,7 @@ void serve(EngineThreadState& st, EngineRequest& request) {
               js::clear_console_entries();
             }
             net::netlog::set_enabled(r.on);
+            st.recording = r.on;
             answer(r.reply, base::Result<std::monostate>(std::monostate{}));
           },
           [&](ConsoleEvalRequest& r) {

@@ -261,15 +261,21 @@ TEST_F(EngineThreadTest, CdpCallWaitsForAPendingPromiseAtMostFiftyRounds) {
             R"j({"exceptionDetails":{"text":"awaitPromise: promise did not settle (timer-bound)"}})j");
   EXPECT_EQ(run(R"({"cmd":"engine_session_console_eval","args":{"source":"takes"}})"), R"("50")");
 
-  // Params that are not JSON throw in the page: the internal error with its text.
-  const std::string bad = cdp("Echo", "{not json");
-  auto parsed = base::parse_json(bad);
-  ASSERT_TRUE(parsed.has_value()) << bad;
-  EXPECT_EQ(parsed->find("error")->find("code")->number, -32603);
-  EXPECT_TRUE(parsed->find("error")->find("message")->string.starts_with("Uncaught")) << bad;
+  // Params that are not JSON never reach the page.
+  EXPECT_EQ(cdp("Echo", "{not json"), R"({"error":{"code":-32602,"message":"params are not JSON"}})");
 
-  ASSERT_TRUE(run(load_html(std::string(kJsonShim) + "<p>plain</p>")));
-  EXPECT_EQ(cdp("Runtime.evaluate", "{}"), R"({"error":{"code":-32000,"message":"no __cdp on this page"}})");
+  // A page without its own __cdp gets the DevTools prelude on the first call;
+  // the answer is written by the transport's own JSON writer.
+  ASSERT_TRUE(run(load_html("<title>T</title><p>plain</p>")));
+  EXPECT_EQ(cdp("Runtime.evaluate", R"({"expression":"1+2"})"),
+            R"({"result":{"type":"number","value":3,"description":"3"}})");
+  EXPECT_EQ(cdp("Runtime.evaluate",
+                R"({"expression":"[document.title, 'q\\x22\\\\\\n\\u2028', {a: undefined, b: null}]","returnByValue":true})"),
+            R"({"result":{"type":"object","value":["T","q\"\\\u000a\u2028",{"b":null}],"description":"T,q\"\\\u000a\u2028,[object Object]"}})");
+  EXPECT_EQ(cdp("No.such", "{}"), R"({"error":{"code":-32601,"message":"method not found","data":"No.such"}})");
+  // A page that breaks what the writer calls gets an error, never broken JSON.
+  EXPECT_EQ(cdp("Runtime.evaluate", R"({"expression":"String = function () { return '1,}'; }; 1"})"),
+            R"({"error":{"code":-32603,"message":"page answer is not JSON"}})");
 }
 
 TEST(DebuggerControl, StepsRunInTheirOrder) {

@@ -18,6 +18,9 @@ namespace storage {
 class Storage;
 }
 
+namespace cdp_ws {
+class CdpServer;
+}
 namespace engine_bridge {
 class EngineBridge;
 }
@@ -46,6 +49,8 @@ struct AppState {
   std::unique_ptr<storage::Storage> storage;
   // The engine thread's request channel, made by set-up once the store is open.
   std::unique_ptr<engine_bridge::EngineBridge> engine;
+  // The DevTools-protocol server over that engine thread, when OMBRIX_CDP_PORT asked for one.
+  std::unique_ptr<cdp_ws::CdpServer> cdp_server;
   // A first launch's URL, sent to the main chrome as "open-url" once it is ready.
   std::optional<std::string> pending_open_url;
 };

@@ -31,12 +31,15 @@ struct LoadRequest {
   std::string html, css;
   uint32_t width = 0;
   ReplyTo<EngineFrame> reply;
+  // A DevTools client's navigation: its emulated width, when it set one, replaces `width`.
+  bool devtools = false;
 };
 struct LoadUrlRequest {
   std::string url;
   uint32_t width = 0;
   uint32_t viewport_h = 0;  // 0: no band
   ReplyTo<EngineFrame> reply;
+  bool devtools = false;
 };
 struct ClickRequest {
   float x = 0, y = 0;
