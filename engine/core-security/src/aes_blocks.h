@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/memory_advice.h"
 #include "security/aes.h"
 
 namespace security {
@@ -28,5 +29,12 @@ void aes_cbc_encrypt_blocks_portable(const AesKeySchedule& schedule, uint8_t cha
                                      uint8_t* out, size_t blocks);
 void aes_cbc_encrypt_blocks_hardware(const AesKeySchedule& schedule, uint8_t chain[16], const uint8_t* in,
                                      uint8_t* out, size_t blocks);
+
+// Room for `size` output bytes, large pages advised before the first write
+// (a fresh 64 MiB result otherwise spends most of its time in page faults).
+inline void reserve_cipher_output(Bytes& out, size_t size) {
+  out.reserve(size);
+  base::advise_huge_pages(out.data(), out.capacity());
+}
 
 }  // namespace security

@@ -97,7 +97,7 @@ base::Result<GcmSealed> aes_gcm_encrypt(ByteView key, ByteView iv, ByteView plai
   if (!k) return std::unexpected(k.error());
   GcmSealed sealed;
   // Room for the tag too: callers that send ciphertext || tag append it in place.
-  sealed.ciphertext.reserve(plaintext.size() + 16);
+  reserve_cipher_output(sealed.ciphertext, plaintext.size() + 16);
   AesBlock s{};
   ghash_update(s, k->h, additional_data.data(), additional_data.size());
   gcm_gctr(*k, plaintext.data(), sealed.ciphertext, plaintext.size(), &s);
@@ -120,6 +120,7 @@ base::Result<Bytes> aes_gcm_decrypt(ByteView key, ByteView iv, ByteView cipherte
   if (!equal_in_constant_time(ByteView(expected.data(), compared), tag.substr(0, compared)))
     return base::fail("aes-gcm tag does not match");
   Bytes plaintext;
+  reserve_cipher_output(plaintext, ciphertext.size());
   gcm_gctr(*k, ciphertext.data(), plaintext, ciphertext.size(), nullptr);
   return plaintext;
 }

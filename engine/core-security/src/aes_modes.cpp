@@ -38,7 +38,9 @@ base::Result<Bytes> aes_cbc_encrypt(ByteView key, ByteView iv, ByteView plaintex
   auto schedule = aes_expand_key(key);
   if (!schedule) return std::unexpected(schedule.error());
   const size_t whole = plaintext.size() / 16, rest = plaintext.size() % 16;
-  Bytes out((whole + 1) * 16);
+  Bytes out;
+  reserve_cipher_output(out, (whole + 1) * 16);
+  out.resize((whole + 1) * 16);
   uint8_t chain[16];
   std::memcpy(chain, iv.data(), 16);
   aes_cbc_encrypt_blocks(*schedule, chain, plaintext.data(), out.data(), whole);
@@ -56,7 +58,9 @@ base::Result<Bytes> aes_cbc_decrypt(ByteView key, ByteView iv, ByteView cipherte
   if (auto ok = check_block_sized(iv, "aes-cbc iv"); !ok) return std::unexpected(ok.error());
   auto schedule = aes_expand_key(key);
   if (!schedule) return std::unexpected(schedule.error());
-  Bytes out(ciphertext.size());
+  Bytes out;
+  reserve_cipher_output(out, ciphertext.size());
+  out.resize(ciphertext.size());
   aes_decrypt_blocks(*schedule, ciphertext.data(), out.data(), ciphertext.size() / 16);
   for (size_t i = 0; i < 16; ++i) out[i] ^= iv[i];
   for (size_t i = 16; i < out.size(); ++i) out[i] ^= ciphertext[i - 16];
@@ -77,7 +81,7 @@ base::Result<Bytes> aes_ctr_apply(ByteView key, ByteView counter, uint64_t count
                                               : (static_cast<unsigned __int128>(1) << width) - 1;
   unsigned __int128 value = counter_from_bytes(counter.data());
   Bytes out;
-  out.reserve(data.size());  // filled chunk by chunk, never zeroed first
+  reserve_cipher_output(out, data.size());  // filled chunk by chunk, never zeroed first
   uint8_t counters[16 * kAesChunkBlocks], stream[16 * kAesChunkBlocks];
   for (size_t at = 0; at < data.size();) {
     const size_t blocks = std::min(kAesChunkBlocks, (data.size() - at + 15) / 16);
