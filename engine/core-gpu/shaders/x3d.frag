@@ -24,10 +24,11 @@ void main() {
     for (int sx = 0; sx < 2; ++sx) {
       vec3 q = vec3(px.x + 0.25 + 0.5 * float(sx), px.y + 0.25 + 0.5 * float(sy), 1.0);
       float z = dot(hi2.xyz, q);
-      if (abs(z) < 1e-9) continue;
+      // Each test written so that NaN skips the sample, as the CPU's do.
+      if (!(abs(z) >= 1e-9)) continue;
       float lx = dot(hi0.xyz, q) / z, ly = dot(hi1.xyz, q) / z;
-      if (dot(hf2.xyz, vec3(lx, ly, 1.0)) <= 0.0) continue;
-      if (lx < 0.0 || ly < 0.0 || lx >= dims.x || ly >= dims.y) continue;
+      if (!(dot(hf2.xyz, vec3(lx, ly, 1.0)) > 0.0)) continue;
+      if (!(lx >= 0.0 && lx < dims.x && ly >= 0.0 && ly < dims.y)) continue;
       uvec4 t = texelFetch(layer, ivec2(int(lx), int(ly)), 0);
       if (t.a == 0u) continue;
       sa += t.a;

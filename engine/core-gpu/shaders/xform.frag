@@ -15,7 +15,8 @@ layout(location = 0) out vec4 out_color;
 void main() {
   float u = gl_FragCoord.x - tr.x, v = gl_FragCoord.y - tr.y;
   float lx = inv.x * u + inv.y * v, ly = inv.z * u + inv.w * v;
-  if (lx < 0.0 || ly < 0.0 || lx >= tr.z || ly >= tr.w) discard;
+  // Written so that NaN positions are off the layer too.
+  if (!(lx >= 0.0 && lx < tr.z && ly >= 0.0 && ly < tr.w)) discard;
   uvec4 texel = texelFetch(layer, ivec2(floor(vec2(lx, ly))), 0);
   if (texel.a == 0u) discard;
   out_color = vec4(texel) / 255.0;

@@ -1,0 +1,333 @@
+// Text and wrapper items on the GPU. Each layer route draws the children
+// into a layer placed as the CPU's own layer is, so that both sample the same
+// pixels: the CPU's layers start at the content's fractional position, the
+// GPU's at the page origin, so the children are first moved by the
+// fraction and the pass's mapping by its inverse. A layer is the target's
+// size, so the transform routes take only content the target holds.
+#include <algorithm>
+#include <cmath>
+
+#include "compositor/compositor_state.h"
+#include "paint/filters.h"
+#include "paint/item_bounds.h"
+#include "paint/rasterize.h"
+#include "raster/wrapper_routes.h"
+
+namespace gpu {
+
+namespace {
+
+// The colour filters' op codes of the filter pass; none for the others.
+std::optional<uint32_t> filter_op_code(paint::FilterKind kind) {
+  switch (kind) {
+    case paint::FilterKind::Grayscale: return 0;
+    case paint::FilterKind::Brightness: return 1;
+    case paint::FilterKind::Contrast: return 2;
+    case paint::FilterKind::Invert: return 3;
+    case paint::FilterKind::Saturate: return 4;
+    case paint::FilterKind::Sepia: return 5;
+    case paint::FilterKind::HueRotate: return 6;
+    case paint::FilterKind::Opacity: return 7;
+    default: return std::nullopt;
+  }
+}
+
+paint::RectBounds children_paint_bounds(std::span<const paint::DisplayItem> items) {
+  paint::RectBounds b = paint::RectBounds::empty();
+  for (const paint::DisplayItem& item : items) b.add(paint::item_paint_bounds(item));
+  return b;
+}
+
+bool has_area(const paint::RectBounds& b) { return b.max_x > b.min_x && b.max_y > b.min_y; }
+
+// Children that paint nothing, or only inside the target (NaN fails).
+bool within_target(const paint::RectBounds& b, uint32_t width, uint32_t height) {
+  if (!has_area(b)) return true;
+  return b.min_x >= 0 && b.min_y >= 0 && b.max_x <= static_cast<float>(width) &&
+         b.max_y <= static_cast<float>(height);
+}
+
+// The CPU filters a layer of the children's geometric bounds grown by
+// 2 px; the GPU's layer takes the route only when nothing painted lies
+// beyond that.
+bool within_filter_layer(std::span<const paint::DisplayItem> children) {
+  const paint::RectBounds g = paint::items_bounds(children), p = children_paint_bounds(children);
+  if (!has_area(g)) return true;
+  return p.min_x >= g.min_x - 2 && p.min_y >= g.min_y - 2 && p.max_x <= g.max_x + 2 && p.max_y <= g.max_y + 2;
+}
+
+// The fractional part of where the CPU's layer starts: floor-based, so a
+// layer starting at −0.25 starts 0.75 into its pixel.
+struct Fraction {
+  float x = 0, y = 0;
+  bool zero() const { return x == 0 && y == 0; }
+};
+Fraction fraction_of(const paint::RectBounds& b) {
+  if (!has_area(b)) return {};
+  return {b.min_x - std::floor(b.min_x), b.min_y - std::floor(b.min_y)};
+}
+
+// The homography's inverse by the adjugate, as the CPU computes it; none
+// when |det| < 1e-12 (or NaN).
+std::optional<std::array<float, 9>> homography_inverse(const std::array<float, 9>& h) {
+  const float det = h[0] * (h[4] * h[8] - h[5] * h[7]) - h[1] * (h[3] * h[8] - h[5] * h[6]) +
+                    h[2] * (h[3] * h[7] - h[4] * h[6]);
+  if (!(std::fabs(det) >= 1e-12f)) return std::nullopt;
+  const float k = 1 / det;
+  return std::array<float, 9>{(h[4] * h[8] - h[5] * h[7]) * k, (h[2] * h[7] - h[1] * h[8]) * k,
+                              (h[1] * h[5] - h[2] * h[4]) * k, (h[5] * h[6] - h[3] * h[8]) * k,
+                              (h[0] * h[8] - h[2] * h[6]) * k, (h[2] * h[3] - h[0] * h[5]) * k,
+                              (h[3] * h[7] - h[4] * h[6]) * k, (h[1] * h[6] - h[0] * h[7]) * k,
+                              (h[0] * h[4] - h[1] * h[3]) * k};
+}
+
+// The layer of the children, moved by −fraction first.
+std::optional<paint::Canvas> layer_of(GpuCompositor& compositor, const RasterTarget& target,
+                                      std::span<const paint::DisplayItem> children, Fraction f,
+                                      std::span<const paint::FontFace> faces) {
+  if (f.zero()) return render_layer(compositor, children, faces, target.width, target.height);
+  paint::DisplayList moved;
+  moved.reserve(children.size());
+  for (const paint::DisplayItem& child : children) moved.push_back(paint::translate_item(child, -f.x, -f.y));
+  return render_layer(compositor, moved, faces, target.width, target.height);
+}
+
+bool draw_text(CompositorState& s, const RasterTarget& target, const paint::Text& text,
+               std::span<const paint::FontFace> faces) {
+  if (faces.empty()) return true;
+  paint::TextRunStyle style;
+  style.text = text.text;
+  style.x = text.rect.x;
+  style.y = text.rect.y;
+  style.size = text.size;
+  style.family = text.family;
+  style.letter_spacing = text.letter_spacing;
+  const paint::Color c = text.color;
+  const uint32_t color = uint32_t{c.r} | uint32_t{c.g} << 8 | uint32_t{c.b} << 16 | uint32_t{c.a} << 24;
+  const std::vector<paint::GlyphPlacement> glyphs = paint::rasterize_text_item(faces, style, color);
+  for (const paint::GlyphPlacement& g : glyphs)
+    if (!glyph_fits_device(g)) return false;
+  draw_glyphs(raster_set(s, RasterKind::Glyph), target, glyphs, false);
+  return true;
+}
+
+// The group of a blur or drop shadow: its canvas's page corner and size,
+// as the CPU's filter lays it out.
+struct FilterGroup {
+  float x = 0, y = 0;
+  float pad = 0;
+  uint32_t width = 0, height = 0;
+};
+
+uint32_t side_u32(float v) {
+  if (!(v > 0)) return 0;
+  if (v >= 4294967040.0f) return 0xFFFFFFFFu;
+  return static_cast<uint32_t>(v);
+}
+
+// The group's layout; a side of 0 (NaN bounds) draws nothing, as on the CPU.
+std::optional<FilterGroup> filter_group(std::span<const paint::DisplayItem> children, float reach) {
+  const paint::RectBounds b = paint::items_bounds(children);
+  if (!has_area(b)) return std::nullopt;
+  FilterGroup g;
+  g.pad = std::max(std::ceil(reach) + 2, 2.0f);
+  g.width = side_u32(std::ceil((b.max_x - b.min_x) + (g.pad + g.pad)));
+  g.height = side_u32(std::ceil((b.max_y - b.min_y) + (g.pad + g.pad)));
+  if (g.width == 0 || g.height == 0) return std::nullopt;
+  g.x = b.min_x - g.pad;
+  g.y = b.min_y - g.pad;
+  return g;
+}
+
+// The compositor that the blur hook of the running filter route blurs with.
+thread_local GpuCompositor* blurring_compositor = nullptr;
+
+bool blur_on_compositor(paint::Canvas& canvas, float radius) {
+  return blurring_compositor && blurring_compositor->blur_with_new_pipeline(canvas, radius);
+}
+
+// Routes the canvas blurs of one filter to the compositor while it lives;
+// a blur the compositor declines runs on the CPU.
+class ScopedGpuBlur {
+ public:
+  explicit ScopedGpuBlur(GpuCompositor& compositor)
+      : previous_hook_(paint::gpu_blur_hook()), previous_(blurring_compositor) {
+    blurring_compositor = &compositor;
+    paint::set_gpu_blur_hook(blur_on_compositor);
+  }
+  ~ScopedGpuBlur() {
+    paint::set_gpu_blur_hook(previous_hook_);
+    blurring_compositor = previous_;
+  }
+  ScopedGpuBlur(const ScopedGpuBlur&) = delete;
+  ScopedGpuBlur& operator=(const ScopedGpuBlur&) = delete;
+
+ private:
+  paint::GpuBlurHook previous_hook_;
+  GpuCompositor* previous_;
+};
+
+// A single blur or drop shadow: the group drawn on a canvas of its own,
+// filtered by the CPU's filter with its blurs on the GPU, and composited.
+bool draw_blurred(GpuCompositor& compositor, const RasterTarget& target, const paint::Filtered& f,
+                  std::span<const paint::FontFace> faces) {
+  const paint::FilterOp& op = f.ops.front();
+  float reach = op.amount;
+  if (op.kind == paint::FilterKind::DropShadow) {
+    float m = std::fmax(std::fabs(op.dx), std::fabs(op.dy));
+    reach = m + op.blur;
+  }
+  const std::optional<FilterGroup> g = filter_group(f.list, reach);
+  if (!g) return true;
+  // Larger groups are the CPU's, which cuts them to what reaches the page.
+  const uint32_t side = kDeviceLimits.max_texture_side;
+  if (g->width > side || g->height > side) return false;
+  paint::Canvas canvas = paint::rasterize_subset(f.list, -g->x, -g->y, g->width, g->height, faces);
+  if (canvas.empty()) return false;
+  {
+    ScopedGpuBlur blur(compositor);
+    paint::apply_filter_list(canvas, {&op, 1}, false);
+  }
+  composite_canvas(compositor_state(compositor), target, canvas, g->x, g->y);
+  return true;
+}
+
+// The smallest rectangle of a canvas holding every pixel with alpha; empty
+// when there is none. Drawing only it gives the same pixels: a transparent
+// texel leaves the target exactly as it was.
+struct PixelBox {
+  uint32_t x0, y0, x1, y1;
+  bool empty() const { return x0 >= x1 || y0 >= y1; }
+};
+
+PixelBox painted_box(const paint::Canvas& c) {
+  PixelBox b{c.width, c.height, 0, 0};
+  for (uint32_t y = 0; y < c.height; ++y) {
+    const uint8_t* row = c.pixels.data() + c.byte_offset(0, y);
+    uint32_t first = c.width, last = 0;
+    for (uint32_t x = 0; x < c.width; ++x)
+      if (row[x * 4 + 3] != 0) {
+        first = std::min(first, x);
+        last = x + 1;
+      }
+    if (first >= last) continue;
+    b.x0 = std::min(b.x0, first), b.x1 = std::max(b.x1, last);
+    b.y0 = std::min(b.y0, y), b.y1 = y + 1;
+  }
+  return b;
+}
+
+}  // namespace
+
+void composite_canvas(CompositorState& s, const RasterTarget& target, const paint::Canvas& canvas, float x,
+                      float y) {
+  const PixelBox b = painted_box(canvas);
+  if (b.empty()) return;
+  const uint32_t w = b.x1 - b.x0, h = b.y1 - b.y0;
+  std::vector<uint8_t> pixels(size_t{w} * h * 4);
+  for (uint32_t row = 0; row < h; ++row)
+    std::copy_n(canvas.pixels.data() + canvas.byte_offset(b.x0, b.y0 + row), size_t{w} * 4,
+                pixels.data() + size_t{row} * w * 4);
+  paint::Image image;
+  image.rect = {x + static_cast<float>(b.x0), y + static_cast<float>(b.y0), static_cast<float>(w),
+                static_cast<float>(h)};
+  image.width = w;
+  image.height = h;
+  image.rgba = paint::PixelBuffer(std::move(pixels));
+  const paint::DisplayItem item(std::move(image));
+  draw_images(raster_set(s, RasterKind::Image), target, {&item, 1}, false);
+}
+
+std::optional<RasterRoute> wrapper_route(const paint::DisplayItem& item, uint32_t width, uint32_t height) {
+  if (const auto* v = std::get_if<paint::Text>(&item)) {
+    const bool eligible =
+        paint::text_gpu_eligible(v->bold, v->italic, v->fill.has_value(), v->underline, v->overline, v->strike);
+    return eligible ? RasterRoute::Text : RasterRoute::Fallback;
+  }
+  if (const auto* v = std::get_if<paint::Clipped>(&item))
+    return !v->contour && paint::radii_uniform(v->radius) ? RasterRoute::Clip : RasterRoute::Fallback;
+  if (const auto* v = std::get_if<paint::Transformed>(&item))
+    return within_target(children_paint_bounds(v->list), width, height) ? RasterRoute::Transform
+                                                                         : RasterRoute::Fallback;
+  if (const auto* v = std::get_if<paint::Transformed3D>(&item))
+    return within_target(children_paint_bounds(v->list), width, height) ? RasterRoute::Transform3D
+                                                                         : RasterRoute::Fallback;
+  if (const auto* v = std::get_if<paint::Filtered>(&item)) {
+    if (v->ops.size() != 1) return RasterRoute::Fallback;
+    const paint::FilterOp& op = v->ops.front();
+    if (filter_op_code(op.kind))
+      return within_filter_layer(v->list) ? RasterRoute::Filter : RasterRoute::Fallback;
+    if (op.kind == paint::FilterKind::Blur) return op.amount > 0 ? RasterRoute::Blur : RasterRoute::Fallback;
+    // The CPU lays out a shadow with NaN offsets or blur its own way.
+    if (op.kind == paint::FilterKind::DropShadow)
+      return std::isfinite(op.dx) && std::isfinite(op.dy) && std::isfinite(op.blur) ? RasterRoute::DropShadow
+                                                                                     : RasterRoute::Fallback;
+    return RasterRoute::Fallback;
+  }
+  return std::nullopt;
+}
+
+bool draw_wrapper(GpuCompositor& compositor, const RasterTarget& target, const paint::DisplayItem& item,
+                  RasterRoute route, std::span<const paint::FontFace> faces) {
+  CompositorState& s = compositor_state(compositor);
+  switch (route) {
+    case RasterRoute::Text:
+      return draw_text(s, target, std::get<paint::Text>(item), faces);
+    case RasterRoute::Clip: {
+      const auto& v = std::get<paint::Clipped>(item);
+      // The CPU's clip draws nothing for a rect under a pixel on a side.
+      if (!(v.rect.width >= 1) || !(v.rect.height >= 1)) return true;
+      const std::optional<paint::Canvas> layer = layer_of(compositor, target, v.list, {}, faces);
+      if (!layer) return false;
+      draw_clip_layer(raster_set(s, RasterKind::Clip), target, *layer, v.rect, v.radius);
+      return true;
+    }
+    case RasterRoute::Transform: {
+      const auto& v = std::get<paint::Transformed>(item);
+      if (v.list.empty() || !xform_instance(v.m, target.width, target.height)) return true;
+      const Fraction f = fraction_of(children_paint_bounds(v.list));
+      const std::optional<paint::Canvas> layer = layer_of(compositor, target, v.list, f, faces);
+      if (!layer) return false;
+      // m composed with the move by +fraction: the layer's pixel i shows page i + fraction.
+      std::array<float, 6> m = v.m;
+      m[4] += v.m[0] * f.x + v.m[2] * f.y;
+      m[5] += v.m[1] * f.x + v.m[3] * f.y;
+      draw_xform_layer(raster_set(s, RasterKind::Xform), target, *layer, m);
+      return true;
+    }
+    case RasterRoute::Transform3D: {
+      const auto& v = std::get<paint::Transformed3D>(item);
+      const std::optional<std::array<float, 9>> inverse = homography_inverse(v.h);
+      if (v.list.empty() || !inverse) return true;
+      const Fraction f = fraction_of(children_paint_bounds(v.list));
+      const std::optional<paint::Canvas> layer = layer_of(compositor, target, v.list, f, faces);
+      if (!layer) return false;
+      // h·T(f) and T(−f)·inverse, T the move by the fraction.
+      std::array<float, 9> h = v.h, inv = *inverse;
+      for (int r = 0; r < 3; ++r) h[r * 3 + 2] += v.h[r * 3] * f.x + v.h[r * 3 + 1] * f.y;
+      for (int c = 0; c < 3; ++c) {
+        inv[c] -= f.x * (*inverse)[6 + c];
+        inv[3 + c] -= f.y * (*inverse)[6 + c];
+      }
+      draw_x3d_layer(raster_set(s, RasterKind::X3d), target, *layer, h, inv);
+      return true;
+    }
+    case RasterRoute::Filter: {
+      const auto& v = std::get<paint::Filtered>(item);
+      if (v.list.empty()) return true;
+      const paint::FilterOp& op = v.ops.front();
+      const std::optional<paint::Canvas> layer =
+          layer_of(compositor, target, v.list, fraction_of(paint::items_bounds(v.list)), faces);
+      if (!layer) return false;
+      draw_filter_layer(raster_set(s, RasterKind::Filter), target, *layer, *filter_op_code(op.kind), op.amount);
+      return true;
+    }
+    case RasterRoute::Blur:
+    case RasterRoute::DropShadow:
+      return draw_blurred(compositor, target, std::get<paint::Filtered>(item), faces);
+    default:
+      return false;
+  }
+}
+
+}  // namespace gpu

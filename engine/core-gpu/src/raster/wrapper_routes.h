@@ -1,0 +1,31 @@
+#pragma once
+// The routes of text and of the wrapper items: glyphs through the glyph
+// pass, the children of clips, transforms, single colour filters and
+// homographies drawn into a target-size layer and through its layer pass,
+// and single blurs and drop shadows on a group-size canvas blurred on the GPU.
+#include <optional>
+#include <span>
+
+#include "gpu/display_list_raster.h"
+#include "raster/raster_passes.h"
+
+namespace gpu {
+
+struct CompositorState;
+
+// The route of a Text or wrapper item drawn into a width × height target;
+// none for other items.
+std::optional<RasterRoute> wrapper_route(const paint::DisplayItem& item, uint32_t width, uint32_t height);
+
+// Draws the item by its route over the target. False when the item turned
+// out to be the CPU's after all (a glyph or a blur canvas beyond the
+// device, a failed layer): the caller then rasterises it.
+bool draw_wrapper(GpuCompositor& compositor, const RasterTarget& target, const paint::DisplayItem& item,
+                  RasterRoute route, std::span<const paint::FontFace> faces);
+
+// Composites a straight-alpha CPU canvas whose top-left pixel lies at page
+// (x, y) as an image item: only the part that has alpha is uploaded.
+void composite_canvas(CompositorState& state, const RasterTarget& target, const paint::Canvas& canvas, float x,
+                      float y);
+
+}  // namespace gpu
