@@ -10,7 +10,6 @@
 layout(set = 0, binding = 1) uniform utexture2D layer;
 
 layout(location = 0) flat in vec4 op;
-layout(location = 1) flat in vec4 dims;
 layout(location = 0) out vec4 out_color;
 
 // trunc(min(max(v, 0), 255)), NaN giving 0.

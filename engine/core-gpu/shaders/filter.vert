@@ -7,10 +7,8 @@
 layout(location = 0) in vec4 op;
 layout(location = 1) in vec4 dims;
 layout(location = 0) flat out vec4 v_op;
-layout(location = 1) flat out vec4 v_dims;
 
 void main() {
   gl_Position = quad_position(vec2(0.0), dims.xy);
   v_op = op;
-  v_dims = dims;
 }

@@ -11,10 +11,8 @@ layout(set = 0, binding = 1) uniform utexture2D layer;
 layout(location = 0) flat in vec4 hi0;
 layout(location = 1) flat in vec4 hi1;
 layout(location = 2) flat in vec4 hi2;
-layout(location = 3) flat in vec4 hf0;
-layout(location = 4) flat in vec4 hf1;
-layout(location = 5) flat in vec4 hf2;
-layout(location = 6) flat in vec4 dims;
+layout(location = 3) flat in vec4 hf2;
+layout(location = 4) flat in vec4 dims;
 layout(location = 0) out vec4 out_color;
 
 void main() {

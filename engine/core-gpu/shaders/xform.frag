@@ -9,7 +9,6 @@ layout(set = 0, binding = 1) uniform utexture2D layer;
 
 layout(location = 0) flat in vec4 inv;
 layout(location = 1) flat in vec4 tr;
-layout(location = 2) flat in vec4 bbox;
 layout(location = 0) out vec4 out_color;
 
 void main() {

@@ -9,11 +9,9 @@ layout(location = 1) in vec4 tr;
 layout(location = 2) in vec4 bbox;
 layout(location = 0) flat out vec4 v_inv;
 layout(location = 1) flat out vec4 v_tr;
-layout(location = 2) flat out vec4 v_bbox;
 
 void main() {
   gl_Position = quad_position(bbox.xy - 1.0, bbox.zw + 1.0);
   v_inv = inv;
   v_tr = tr;
-  v_bbox = bbox;
 }

@@ -63,8 +63,7 @@ TEST(TextureInstances, RecordsLayOutTheirFields) {
   for (int i = 0; i < 9; ++i) h[i] = float(i + 1), inv[i] = float(-i - 1);
   const X3dInstance x = x3d_instance(h, inv, 10, 20);
   EXPECT_EQ(record_floats(&x, sizeof x),
-            (std::vector<float>{-1, -2, -3, 0, -4, -5, -6, 0, -7, -8, -9, 0, 1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0,
-                                10, 20, 0, 0}));
+            (std::vector<float>{-1, -2, -3, 0, -4, -5, -6, 0, -7, -8, -9, 0, 7, 8, 9, 0, 10, 20, 0, 0}));
 }
 
 TEST(TextureInstances, TransformRecordsInvertAndBoundTheLayer) {

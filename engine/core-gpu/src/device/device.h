@@ -107,6 +107,8 @@ class Buffer {
 class Texture {
  public:
   ~Texture();
+  // Whether the texture is a window surface's image, which the swap chain owns.
+  bool surface_image() const { return !owns_image_; }
   uint32_t width() const { return width_; }
   uint32_t height() const { return height_; }
   TextureFormat format() const { return format_; }
@@ -115,9 +117,11 @@ class Texture {
  private:
   friend class Device;
   friend class Encoder;
+  friend class SwapchainSource;
   std::shared_ptr<DeviceHandles> handles_;
   VkImage image_ = VK_NULL_HANDLE;
   VkDeviceMemory memory_ = VK_NULL_HANDLE;
+  bool owns_image_ = true;
   uint32_t width_ = 0, height_ = 0;
   TextureFormat format_ = TextureFormat::Rgba8Unorm;
   uint32_t usage_ = 0;
@@ -238,6 +242,8 @@ class Encoder {
   bool end_render_pass();
   // Readies a texture for reading in the render passes that follow.
   bool ready_for_sampling(const std::shared_ptr<TextureView>& view);
+  // Readies a window surface's image for presentation.
+  bool ready_for_present(const std::shared_ptr<Texture>& texture);
 
  private:
   friend class Device;
@@ -268,6 +274,7 @@ class Surface {
 
  private:
   friend class Device;
+  friend class SwapchainSource;
   std::shared_ptr<DeviceHandles> handles_;
   VkSurfaceKHR surface_ = VK_NULL_HANDLE;
   bool presentable_ = false;
@@ -282,6 +289,8 @@ struct DeviceOptions {
   // the debug-utils messenger (and object labels) when set.
   void (*on_message)(void* context, const char* text) = nullptr;
   void* message_context = nullptr;
+  // The device's debug label.
+  std::string label = "ombrix-compositor";
 };
 
 class Device {
@@ -316,8 +325,9 @@ class Device {
   std::shared_ptr<Surface> create_xlib_surface(void* display, unsigned long window);
 
   // Submits a finished recording to the queue; false (and nothing runs) for
-  // a failed encoder or a failed submission.
-  bool submit(Encoder encoder);
+  // a failed encoder or a failed submission. `signal`, when given, is
+  // signalled once the recording has run (a presentation waits on it).
+  bool submit(Encoder encoder, VkSemaphore signal = VK_NULL_HANDLE);
   // How many recordings have been submitted so far.
   uint64_t submissions() const { return submissions_; }
   // Blocks until all submitted work has finished; false on device loss.
@@ -329,6 +339,7 @@ class Device {
 
  private:
   Device();
+  friend class SwapchainSource;
   struct Submission;
   void reclaim(bool wait_all);
 

@@ -157,7 +157,7 @@ std::shared_ptr<Buffer> Device::create_buffer_init(const char* label, std::span<
 
 Texture::~Texture() {
   if (!handles_) return;
-  if (image_) vkDestroyImage(handles_->device, image_, nullptr);
+  if (image_ && owns_image_) vkDestroyImage(handles_->device, image_, nullptr);
   if (memory_) vkFreeMemory(handles_->device, memory_, nullptr);
 }
 

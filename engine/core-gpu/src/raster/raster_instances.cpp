@@ -128,8 +128,6 @@ X3dInstance x3d_instance(const std::array<float, 9>& h, const std::array<float, 
   return {{i[0], i[1], i[2], 0},
           {i[3], i[4], i[5], 0},
           {i[6], i[7], i[8], 0},
-          {h[0], h[1], h[2], 0},
-          {h[3], h[4], h[5], 0},
           {h[6], h[7], h[8], 0},
           {static_cast<float>(width), static_cast<float>(height), 0, 0}};
 }

@@ -71,11 +71,13 @@ struct FilterInstance {
 };
 static_assert(sizeof(FilterInstance) == 32);
 
-// A layer through a homography: the inverse's rows, the forward rows, the target size.
+// A layer through a homography: the inverse's rows, the forward matrix's
+// third row (the stage tests which side of the viewer a point lies on with
+// it and needs no other forward row), the target size.
 struct X3dInstance {
-  Vec4 hi0, hi1, hi2, hf0, hf1, hf2, dims;
+  Vec4 hi0, hi1, hi2, hf2, dims;
 };
-static_assert(sizeof(X3dInstance) == 112);
+static_assert(sizeof(X3dInstance) == 80);
 
 struct PolygonInstance {
   Vec4 pinfo, color, bbox;  // pinfo: (first point, point count, 0, 0)

@@ -78,7 +78,7 @@ std::optional<RasterPipelineSet> create_filter_pipelines(Device& device) {
 }
 
 std::optional<RasterPipelineSet> create_x3d_pipelines(Device& device) {
-  return make_set(device, {"x3d-binds", kWithTexture, "x3d-pipeline", x3d_vertex_shader, x3d_fragment_shader, 7});
+  return make_set(device, {"x3d-binds", kWithTexture, "x3d-pipeline", x3d_vertex_shader, x3d_fragment_shader, 5});
 }
 
 std::optional<RasterPipelineSet> create_shadow_pipelines(Device& device) {
