@@ -21,7 +21,8 @@ void main() {
   float y0 = cmax(floor(rect.y), 0.0), y1 = cmin(ceil(rect.y + rect.w), dims.y);
   vec2 p = vec2(pix);
   if (!(p.x >= x0 && p.x < x1 && p.y >= y0 && p.y < y1)) discard;
-  uvec4 texel = texelFetch(layer, pix, 0);
+  // The layer holds the rect's whole pixels from (x0, y0) on.
+  uvec4 texel = texelFetch(layer, pix - ivec2(x0, y0), 0);
   if (texel.a == 0u) discard;
   float ru = uniform_radius(rect, radius);
   float k = 1.0;

@@ -10,14 +10,16 @@
 layout(set = 0, binding = 1) uniform utexture2D layer;
 
 layout(location = 0) flat in vec4 op;
+layout(location = 1) flat in vec4 place;
 layout(location = 0) out vec4 out_color;
 
 // trunc(min(max(v, 0), 255)), NaN giving 0.
 float byte_of(float v) { return v > 0.0 ? floor(cmin(v, 255.0)) : 0.0; }
 
 void main() {
-  ivec2 pix = ivec2(floor(gl_FragCoord.xy));
-  vec4 t = vec4(texelFetch(layer, pix, 0));
+  ivec2 at = ivec2(floor(gl_FragCoord.xy)) - ivec2(place.xy);
+  if (at.x < 0 || at.y < 0 || at.x >= int(place.z) || at.y >= int(place.w)) discard;
+  vec4 t = vec4(texelFetch(layer, at, 0));
   vec3 c = t.rgb;
   float a = t.a, p = op.y;
   uint code = uint(op.x);

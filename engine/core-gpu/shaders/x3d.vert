@@ -1,6 +1,7 @@
 #version 450
 #extension GL_GOOGLE_include_directive : require
 // The homography kind's vertex stage: the whole target, which a projected layer may cover.
+// `dims` is the layer's size.
 #define RASTER_VERTEX_STAGE
 #include "raster_common.glsl"
 
@@ -16,7 +17,7 @@ layout(location = 3) flat out vec4 v_hf2;
 layout(location = 4) flat out vec4 v_dims;
 
 void main() {
-  gl_Position = quad_position(vec2(0.0), dims.xy);
+  gl_Position = quad_position(vec2(0.0), vp.dims.xy);
   v_hi0 = hi0;
   v_hi1 = hi1;
   v_hi2 = hi2;

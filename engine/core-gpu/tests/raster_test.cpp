@@ -337,9 +337,9 @@ TEST_F(RasterGpuTest, HostileGeometryDrawsWhatTheCpuDraws) {
 
 TEST(RasterRoutes, LongStopListsAreTheCpus) {
   std::vector<paint::GradientStop> stops(kMaxGpuGradientStops, {0.5f, {1, 2, 3, 255}});
-  EXPECT_EQ(raster_route(paint::LinearGradient{{0, 0, 9, 9}, 0, stops, {}}, 64, 64), RasterRoute::Gradient);
+  EXPECT_EQ(raster_route(paint::LinearGradient{{0, 0, 9, 9}, 0, stops, {}}), RasterRoute::Gradient);
   stops.push_back({1, {0, 0, 0, 255}});
-  EXPECT_EQ(raster_route(paint::ConicGradient{{0, 0, 9, 9}, 0, stops, {}, {}}, 64, 64), RasterRoute::Fallback);
+  EXPECT_EQ(raster_route(paint::ConicGradient{{0, 0, 9, 9}, 0, stops, {}, {}}), RasterRoute::Fallback);
 }
 
 TEST_F(RasterGpuTest, ConsecutiveShapesShareOneSubmission) {

@@ -45,9 +45,9 @@ TEST(TextureInstances, RecordsLayOutTheirFields) {
   paint::GlyphPlacement glyph;
   glyph.x = -3, glyph.y = 7, glyph.width = 5, glyph.height = 2;
   glyph.color = 255u | 51u << 8 | 0u << 16 | 102u << 24;
-  const std::optional<GlyphInstance> g = glyph_instance(glyph);
+  const std::optional<GlyphInstance> g = glyph_instance(glyph, 300, 16);
   ASSERT_TRUE(g);
-  EXPECT_EQ(record_floats(&*g, sizeof *g), (std::vector<float>{-3, 7, 5, 2, 1, 0.2f, 0, 0.4f}));
+  EXPECT_EQ(record_floats(&*g, sizeof *g), (std::vector<float>{-3, 7, 5, 2, 1, 0.2f, 0, 0.4f, 300, 16, 0, 0}));
   glyph.width = 0;
   EXPECT_FALSE(glyph_instance(glyph));
 
@@ -56,8 +56,8 @@ TEST(TextureInstances, RecordsLayOutTheirFields) {
   const ClipInstance c = clip_instance({5, 6, 7, 8}, radii, 640, 480);
   EXPECT_EQ(record_floats(&c, sizeof c), (std::vector<float>{5, 6, 7, 8, 1, 2, 3, 4, 640, 480, 0, 0}));
 
-  const FilterInstance f = filter_instance(6, 90, 32, 16);
-  EXPECT_EQ(record_floats(&f, sizeof f), (std::vector<float>{6, 90, 0, 0, 32, 16, 0, 0}));
+  const FilterInstance f = filter_instance(6, 90, -3, 5, 32, 16);
+  EXPECT_EQ(record_floats(&f, sizeof f), (std::vector<float>{6, 90, 0, 0, -3, 5, 32, 16}));
 
   std::array<float, 9> h{}, inv{};
   for (int i = 0; i < 9; ++i) h[i] = float(i + 1), inv[i] = float(-i - 1);
@@ -158,11 +158,11 @@ TEST_F(TexturePassTest, GlyphRunsMatchTheCpu) {
   bold.text = "bold";
   bold.size = 12;
   bold.bold = true;
-  EXPECT_EQ(raster_route(bold, 64, 64), RasterRoute::Fallback);
+  EXPECT_EQ(raster_route(bold), RasterRoute::Fallback);
   bold.bold = false;
-  EXPECT_EQ(raster_route(bold, 64, 64), RasterRoute::Text);
+  EXPECT_EQ(raster_route(bold), RasterRoute::Text);
   bold.underline = true;
-  EXPECT_EQ(raster_route(bold, 64, 64), RasterRoute::Fallback);
+  EXPECT_EQ(raster_route(bold), RasterRoute::Fallback);
 }
 
 TEST_F(TexturePassTest, GlyphRowsWiderThanTheCopyPitchArriveWhole) {
@@ -211,10 +211,9 @@ TEST_F(TexturePassTest, ClipsMatchTheCpu) {
                      RasterRoute::Clip, "thin", {}, 0);
   Radii mixed = round_corners(4);
   mixed.c[2] = {9, 9};
-  EXPECT_EQ(raster_route(paint::Clipped{layer_children(), {0, 0, 9, 9}, mixed, std::nullopt}, 96, 72),
+  EXPECT_EQ(raster_route(paint::Clipped{layer_children(), {0, 0, 9, 9}, mixed, std::nullopt}),
             RasterRoute::Fallback);
-  EXPECT_EQ(raster_route(paint::Clipped{layer_children(), {0, 0, 9, 9}, {}, std::vector<Point>{{0, 0}, {9, 0}, {0, 9}}},
-                         96, 72),
+  EXPECT_EQ(raster_route(paint::Clipped{layer_children(), {0, 0, 9, 9}, {}, std::vector<Point>{{0, 0}, {9, 0}, {0, 9}}}),
             RasterRoute::Fallback);
 }
 
@@ -229,7 +228,7 @@ TEST_F(TexturePassTest, TransformsMatchTheCpu) {
       {"translate", {1, 0, 0, 1, 12, 7}, 0},
       {"scale by 2", {2, 0, 0, 2, 0, 0}, 0},
       {"rotate 30 degrees", {c30, s30, -s30, c30, 40, 0}, 0},
-      {"skew", {1, 0.2f, 0.4f, 1, 0, 0}, 0},
+      {"skew", {1, 0.21f, 0.43f, 1, 0.3f, 0.2f}, 0},
       {"mirror", {-1, 0, 0, 1, 120, 0}, 0},
       {"fractional content", {1.5f, 0, 0, 1.5f, 3, 2}, 0.375f},
   };
@@ -239,9 +238,19 @@ TEST_F(TexturePassTest, TransformsMatchTheCpu) {
   // A singular matrix draws nothing, and content beyond the target is the CPU's.
   expect_matches_cpu({paint::Transformed{layer_children(), {0, 0, 0, 0, 5, 5}}}, 128, 100, RasterRoute::Transform,
                      "singular", {}, 0);
-  EXPECT_EQ(raster_route(paint::Transformed{layer_children(200), {1, 0, 0, 1, -200, 0}}, 128, 100),
-            RasterRoute::Fallback);
-  EXPECT_EQ(raster_route(paint::Transformed3D{layer_children(0, -20), {}}, 128, 100), RasterRoute::Fallback);
+  // Content off the page is drawn where the transform brings it.
+  expect_matches_cpu({paint::Transformed{layer_children(200, -40), {1, 0, 0, 1, -200, 50}}}, 128, 100,
+                     RasterRoute::Transform, "brought onto the page");
+  expect_matches_cpu({paint::Transformed3D{layer_children(-30, 0), {1, 0, 40, 0, 1, 0, 0, 0.001f, 1}}}, 128, 100,
+                     RasterRoute::Transform3D, "brought onto the page in 3D");
+  // A layer beyond the device is the CPU's, which cuts it to the page.
+  const DisplayList tall = {
+      paint::Transformed{{paint::SolidRect{{0, 0, 40, 5000}, {0, 0, 0, 255}}}, {1, 0, 0, 1, 10, -2000}}};
+  RasterStats stats;
+  const std::optional<paint::Canvas> gpu = rasterize_display_list(compositor(), tall, {}, 128, 100, &stats);
+  ASSERT_TRUE(gpu);
+  EXPECT_EQ(stats.cpu_items(), 1u);
+  EXPECT_LE(compare(*gpu, paint::rasterize(tall, 128, 100, {})).max, 2);
 }
 
 TEST_F(TexturePassTest, TheTransformPassDoublesTheLayer) {
@@ -257,7 +266,7 @@ TEST_F(TexturePassTest, TheTransformPassDoublesTheLayer) {
   const uint64_t before = device().submissions();
   EXPECT_FALSE(draw_xform_layer(set(RasterKind::Xform), t, layer, {0, 0, 0, 0, 5, 5}));
   const RasterTarget wrong{t.device, t.view, TextureFormat::R8Uint, 16, 16};
-  EXPECT_FALSE(draw_filter_layer(set(RasterKind::Filter), wrong, layer, 0, 1));
+  EXPECT_FALSE(draw_filter_layer(set(RasterKind::Filter), wrong, layer, 0, 0, 0, 1));
   EXPECT_FALSE(draw_clip_layer(set(RasterKind::Clip), wrong, layer, {0, 0, 4, 4}, {}));
   EXPECT_FALSE(draw_x3d_layer(set(RasterKind::X3d), wrong, layer, {}, {}));
   EXPECT_FALSE(draw_glyphs(set(RasterKind::Glyph), wrong, {}, true));
@@ -292,7 +301,7 @@ TEST_F(TexturePassTest, ContrastZeroTurnsTheLayerMidGrey) {
     p[0] = static_cast<uint8_t>(x * 30), p[1] = 200, p[2] = 5, p[3] = 255;
   }
   const RasterTarget t = transparent_target(8, 4);
-  EXPECT_TRUE(draw_filter_layer(set(RasterKind::Filter), t, layer, 2, 0));
+  EXPECT_TRUE(draw_filter_layer(set(RasterKind::Filter), t, layer, 0, 0, 2, 0));
   const paint::Canvas c = read(t);
   for (uint32_t x = 0; x < 8; ++x) {
     EXPECT_EQ(pixel(c, x, 1), (std::vector<uint8_t>{128, 128, 128, 255}));
@@ -362,11 +371,10 @@ TEST_F(TexturePassTest, BlursAndDropShadowsMatchTheCpu) {
   // An empty group draws nothing.
   expect_matches_cpu({paint::Filtered{{}, {FilterOp::make(FilterKind::Blur, 4)}}}, 100, 80, RasterRoute::Blur,
                      "empty", {}, 0);
-  EXPECT_EQ(raster_route(paint::Filtered{layer_children(), {FilterOp::make(FilterKind::Blur, 0)}}, 100, 80),
+  EXPECT_EQ(raster_route(paint::Filtered{layer_children(), {FilterOp::make(FilterKind::Blur, 0)}}),
             RasterRoute::Fallback);
   EXPECT_EQ(raster_route(paint::Filtered{layer_children(),
-                                         {FilterOp::make(FilterKind::Invert, 1), FilterOp::make(FilterKind::Sepia, 1)}},
-                         100, 80),
+                                         {FilterOp::make(FilterKind::Invert, 1), FilterOp::make(FilterKind::Sepia, 1)}}),
             RasterRoute::Fallback);
   // A blur canvas beyond the device is drawn by the CPU, which cuts it to
   // what reaches the page (30000 px wide too), and counted so.

@@ -3,8 +3,8 @@
 // same list over the same opaque white page giving the CPU's pixels (exactly
 // in opaque interiors, within 2 per channel at antialiased edges). Each item
 // goes to the raster pass that draws its kind (text through the glyph pass,
-// the children of clips, transforms and single filters through a layer of
-// the target's size and its layer pass); what no pass draws is
+// the children of clips, transforms and single filters through a layer the
+// size of the CPU's and its layer pass); what no pass draws is
 // rasterised on the CPU: over the page of rasterize_display_list it is drawn
 // onto a readback of the target and written back, into a layer it is drawn
 // on a transparent canvas and composited as an image.
@@ -31,8 +31,8 @@ enum class RasterRoute : uint8_t {
   Image,        // an Image the device can hold
   Text,         // Text without synthetic bold or oblique, gradient fill or decorations: the glyph pass
   Clip,         // a Clipped of uniform radii and no contour: a layer through the clip pass
-  Transform,    // a Transformed whose children paint inside the target: a layer through the transform pass
-  Transform3D,  // the same for a Transformed3D: the homography pass
+  Transform,    // a Transformed: a layer of its children through the transform pass
+  Transform3D,  // a Transformed3D: a layer through the homography pass
   Filter,       // a Filtered of one colour filter: a layer through the filter pass
   Blur,         // a Filtered of one blur: the group's canvas blurred on the GPU
   DropShadow,   // a Filtered of one drop shadow: the same with the shadow's blur
@@ -52,10 +52,10 @@ struct RasterStats {
   uint64_t cpu_items() const { return items[static_cast<size_t>(RasterRoute::Fallback)]; }
 };
 
-// The route the driver gives one item of a list drawn into a width × height
-// target. An item that turns out beyond the device (a glyph or a blur canvas
-// above kMaxRasterSide) is drawn, and counted, by the fallback.
-RasterRoute raster_route(const paint::DisplayItem& item, uint32_t width, uint32_t height);
+// The route the driver gives one item. An item that turns out beyond the
+// device (a glyph, a layer or a blur canvas above kMaxRasterSide a side) is
+// drawn, and counted, by the fallback.
+RasterRoute raster_route(const paint::DisplayItem& item);
 
 // Targets and layers beyond this many pixels a side are not drawn on the GPU.
 inline constexpr uint32_t kMaxRasterSide = 2048;

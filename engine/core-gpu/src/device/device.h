@@ -330,6 +330,8 @@ class Device {
   bool submit(Encoder encoder, VkSemaphore signal = VK_NULL_HANDLE);
   // How many recordings have been submitted so far.
   uint64_t submissions() const { return submissions_; }
+  // How many map-reads (readbacks to the host) have been made so far.
+  uint64_t map_reads() const { return map_reads_; }
   // Blocks until all submitted work has finished; false on device loss.
   bool wait_idle();
   // Waits for all submitted work, then gives the mapped bytes of a MapRead
@@ -347,6 +349,7 @@ class Device {
   std::string adapter_name_;
   std::vector<Submission> in_flight_;
   uint64_t submissions_ = 0;
+  uint64_t map_reads_ = 0;
 };
 
 // Bytes per texel of a format.

@@ -120,6 +120,7 @@ bool Device::wait_idle() {
 
 std::optional<std::span<const uint8_t>> Device::map_read(const std::shared_ptr<Buffer>& buffer) {
   if (!buffer || !(buffer->usage_ & buffer_usage::MapRead) || !buffer->mapped_) return std::nullopt;
+  ++map_reads_;
   if (!wait_idle()) return std::nullopt;
   DeviceHandles& h = *handles_;
   if (!buffer->coherent_) {

@@ -1,7 +1,8 @@
 // The display-list driver: items in list order, each to its route; a
-// stretch of shape items is batched into one render pass and a stretch of
-// CPU items into one canvas, each flushed before the next route's work so
-// that the queue runs in painting order.
+// stretch of shape items is batched into one render pass, a stretch of text
+// items into one glyph pass and a stretch of CPU items into one canvas, each
+// flushed before the next route's work so that the queue runs in painting
+// order.
 #include <algorithm>
 
 #include "compositor/compositor_state.h"
@@ -99,7 +100,7 @@ std::shared_ptr<TextureView> make_target(GpuCompositor& compositor, const char* 
 
 }  // namespace
 
-RasterRoute raster_route(const paint::DisplayItem& item, uint32_t width, uint32_t height) {
+RasterRoute raster_route(const paint::DisplayItem& item) {
   if (const auto* v = std::get_if<paint::BoxShadow>(&item))
     return !v->inset && paint::radii_uniform(v->radius) ? RasterRoute::Shadow : RasterRoute::Fallback;
   if (std::holds_alternative<paint::SolidRect>(item) || std::holds_alternative<paint::RoundRect>(item) ||
@@ -113,7 +114,7 @@ RasterRoute raster_route(const paint::DisplayItem& item, uint32_t width, uint32_
   if (stops) return stops->size() <= kMaxGpuGradientStops ? RasterRoute::Gradient : RasterRoute::Fallback;
   if (const auto* v = std::get_if<paint::Image>(&item))
     return image_fits_device(*v) && image_rect_exact(v->rect) ? RasterRoute::Image : RasterRoute::Fallback;
-  return wrapper_route(item, width, height).value_or(RasterRoute::Fallback);
+  return wrapper_route(item).value_or(RasterRoute::Fallback);
 }
 
 namespace {
@@ -143,10 +144,18 @@ void draw_list(GpuCompositor& compositor, std::span<const paint::DisplayItem> it
       composite_canvas(s, t, paint::rasterize_transparent(run, width, height, faces), 0, 0);
     cpu_count = 0;
   };
+  // Consecutive text items' glyphs, drawn by one glyph pass.
+  std::vector<paint::GlyphPlacement> glyphs;
+  auto flush_glyphs = [&] {
+    if (glyphs.empty()) return;
+    draw_glyphs(raster_set(s, RasterKind::Glyph), t, glyphs, false);
+    glyphs.clear();
+  };
   for (size_t i = 0; i < items.size(); ++i) {
     const paint::DisplayItem& item = items[i];
-    RasterRoute route = raster_route(item, width, height);
+    RasterRoute route = raster_route(item);
     if (route != RasterRoute::Fallback) flush_cpu();
+    if (route != RasterRoute::Text) flush_glyphs();
     switch (route) {
       case RasterRoute::Box:
       case RasterRoute::Gradient:
@@ -156,6 +165,14 @@ void draw_list(GpuCompositor& compositor, std::span<const paint::DisplayItem> it
       case RasterRoute::Image:
         batch.flush(false, false);
         draw_images(raster_set(s, RasterKind::Image), t, {&item, 1}, false);
+        break;
+      case RasterRoute::Text:
+        batch.flush(false, false);
+        // A glyph beyond the device leaves the whole run to the CPU.
+        if (!append_text_glyphs(std::get<paint::Text>(item), faces, glyphs)) {
+          flush_glyphs();
+          route = RasterRoute::Fallback;
+        }
         break;
       case RasterRoute::Fallback:
         break;
@@ -176,6 +193,7 @@ void draw_list(GpuCompositor& compositor, std::span<const paint::DisplayItem> it
       ++cpu_count;
     }
   }
+  flush_glyphs();
   flush_cpu();
   batch.flush(false, false);
   if (stats) stats->submissions += d.submissions() - submitted_before;

@@ -88,13 +88,15 @@ std::optional<ImageInstance> image_instance(const paint::DisplayItem& item) {
                        {std::trunc(r.width), std::trunc(r.height), 0, 0}};
 }
 
-std::optional<GlyphInstance> glyph_instance(const paint::GlyphPlacement& glyph) {
+std::optional<GlyphInstance> glyph_instance(const paint::GlyphPlacement& glyph, uint32_t atlas_x,
+                                           uint32_t atlas_y) {
   if (glyph.width == 0 || glyph.height == 0) return std::nullopt;
   const uint32_t c = glyph.color;
   return GlyphInstance{{static_cast<float>(glyph.x), static_cast<float>(glyph.y), static_cast<float>(glyph.width),
                         static_cast<float>(glyph.height)},
                        {static_cast<float>(c & 0xFF) / 255.0f, static_cast<float>((c >> 8) & 0xFF) / 255.0f,
-                        static_cast<float>((c >> 16) & 0xFF) / 255.0f, static_cast<float>(c >> 24) / 255.0f}};
+                        static_cast<float>((c >> 16) & 0xFF) / 255.0f, static_cast<float>(c >> 24) / 255.0f},
+                       {static_cast<float>(atlas_x), static_cast<float>(atlas_y), 0, 0}};
 }
 
 ClipInstance clip_instance(const paint::Rect& rect, const paint::Radii& radius, uint32_t width, uint32_t height) {
@@ -119,8 +121,9 @@ std::optional<XformInstance> xform_instance(const std::array<float, 6>& m, uint3
   return XformInstance{{d / det, -c / det, -b / det, a / det}, {e, f, w, h}, bbox};
 }
 
-FilterInstance filter_instance(uint32_t op_code, float value, uint32_t width, uint32_t height) {
-  return {{static_cast<float>(op_code), value, 0, 0}, {static_cast<float>(width), static_cast<float>(height), 0, 0}};
+FilterInstance filter_instance(uint32_t op_code, float value, float x, float y, uint32_t width, uint32_t height) {
+  return {{static_cast<float>(op_code), value, 0, 0},
+          {x, y, static_cast<float>(width), static_cast<float>(height)}};
 }
 
 X3dInstance x3d_instance(const std::array<float, 9>& h, const std::array<float, 9>& i, uint32_t width,

@@ -69,9 +69,10 @@ bool draw_box_shadows(const RasterPipelineSet& set, const RasterTarget& target,
 bool draw_gradients(const RasterPipelineSet& set, const RasterTarget& target, std::span<const paint::DisplayItem> items,
                     bool clear);
 
-// The texture passes give each drawn thing its own source texture, render
-// pass and submission, the target cleared to opaque white before the first
-// one when `clear`. Each is true when it drew something.
+// The texture passes give each drawn thing (an image, a layer, a glyph
+// atlas) its own source texture, render pass and submission, the target
+// cleared to opaque white before the first one when `clear`. Each is true
+// when it drew something.
 
 // Whether the image pass can draw this image on the device: its texture
 // within the device's texture side and its pixels the size they claim.
@@ -83,26 +84,32 @@ bool draw_images(const RasterPipelineSet& set, const RasterTarget& target, std::
 // The same for a glyph's coverage bitmap.
 bool glyph_fits_device(const paint::GlyphPlacement& glyph);
 // Draws every non-empty glyph that fits the device in its colour, the
-// coverage byte scaling the colour's alpha as the CPU's store does.
+// coverage byte scaling the colour's alpha as the CPU's store does. The
+// bitmaps are packed in order into atlas textures, each drawn by one pass
+// whose instances blend in glyph order.
 bool draw_glyphs(const RasterPipelineSet& set, const RasterTarget& target,
                  std::span<const paint::GlyphPlacement> glyphs, bool clear);
 
-// The layer passes draw a straight-alpha layer canvas of the target's size
-// (page pixel (x, y) at layer pixel (x, y)) over the target; they never clear.
+// The layer passes draw a straight-alpha layer canvas (at most the device's
+// texture side) over the target; they never clear.
 
-// The layer inside a uniformly rounded clip rect, as the CPU's clip draws it.
+// The layer of the clip rect's whole pixels on the target (its top-left
+// pixel at the rect's floored corner, cut at 0) inside the uniformly
+// rounded rect, as the CPU's clip draws it.
 bool draw_clip_layer(const RasterPipelineSet& set, const RasterTarget& target, const paint::Canvas& layer,
                      const paint::Rect& rect, const paint::Radii& radius);
-// The layer mapped by m = [a, b, c, d, e, f], each pixel centre's pre-image
-// point-sampled. False, with nothing made, when |ad − bc| < 1e-6.
+// The layer mapped to the page by m = [a, b, c, d, e, f], each pixel
+// centre's pre-image point-sampled. False, with nothing made, when
+// |ad − bc| < 1e-6.
 bool draw_xform_layer(const RasterPipelineSet& set, const RasterTarget& target, const paint::Canvas& layer,
                       const std::array<float, 6>& m);
-// The layer through one colour filter; op codes 0 to 7: grayscale,
-// brightness, contrast, invert, saturate, sepia, hue-rotate, opacity.
-bool draw_filter_layer(const RasterPipelineSet& set, const RasterTarget& target, const paint::Canvas& layer,
-                       uint32_t op_code, float value);
-// The layer through the homography h (row-major) whose inverse is given:
-// four samples per pixel, alpha-weighted.
+// The layer, its top-left pixel at the whole page pixel (x, y), through
+// one colour filter; op codes 0 to 7: grayscale, brightness, contrast,
+// invert, saturate, sepia, hue-rotate, opacity.
+bool draw_filter_layer(const RasterPipelineSet& set, const RasterTarget& target, const paint::Canvas& layer, float x,
+                       float y, uint32_t op_code, float value);
+// The layer mapped to the page by the homography h (row-major) whose
+// inverse is given: four samples per pixel, alpha-weighted.
 bool draw_x3d_layer(const RasterPipelineSet& set, const RasterTarget& target, const paint::Canvas& layer,
                     const std::array<float, 9>& h, const std::array<float, 9>& inverse);
 

@@ -60,7 +60,7 @@ std::optional<RasterPipelineSet> create_img_pipelines(Device& device) {
 }
 
 std::optional<RasterPipelineSet> create_text_pipelines(Device& device) {
-  return make_set(device, {"text-binds", kWithTexture, "text-pipeline", text_vertex_shader, text_fragment_shader, 2});
+  return make_set(device, {"text-binds", kWithTexture, "text-pipeline", text_vertex_shader, text_fragment_shader, 3});
 }
 
 std::optional<RasterPipelineSet> create_clip_pipelines(Device& device) {

@@ -1,7 +1,8 @@
-// The texture passes: per drawn thing (an image, a glyph, a layer canvas) a
-// source texture uploaded through a staging buffer, a one-record instance
-// buffer, a bind group, and one render pass and submission of its own, so
-// that queue order is drawing order.
+// The texture passes: per drawn thing (an image, a layer canvas, an atlas
+// of glyph bitmaps) a source texture uploaded through a staging buffer, an
+// instance buffer, a bind group, and one render pass and submission of its
+// own, so that queue order is drawing order.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -55,21 +56,21 @@ class TexturePass {
   }
   bool ready() const { return pipeline_ && vp_; }
 
-  // Uploads the source, draws the one record over it and submits; false when
-  // any step failed (nothing is then drawn).
-  bool draw(const SourceRows& source, std::span<const uint8_t> record) {
+  // Uploads the source, draws the records (instances in order) over it and
+  // submits; false when any step failed (nothing is then drawn).
+  bool draw(const SourceRows& source, std::span<const uint8_t> records, uint32_t count = 1) {
     Device& d = *target_.device;
     std::optional<Encoder> encoder = d.create_encoder(labels_.encoder);
     if (!encoder) return false;
     const std::shared_ptr<TextureView> view = upload(*encoder, source);
-    const std::shared_ptr<Buffer> instances = d.create_buffer_init(labels_.instances, record, buffer_usage::Vertex);
+    const std::shared_ptr<Buffer> instances = d.create_buffer_init(labels_.instances, records, buffer_usage::Vertex);
     if (!view || !instances) return false;
     const BindingResource resources[] = {{0, vp_}, {1, nullptr, 0, 0, view}};
     const std::shared_ptr<BindGroup> group = d.create_bind_group(labels_.bind, set_.bind_layout, resources);
     const float white[4] = {1, 1, 1, 1};
     const LoadOp load = clear_pending_ ? LoadOp::Clear : LoadOp::Load;
     if (!group || !encoder->begin_render_pass(labels_.pass, target_.view, load, white) ||
-        !encoder->draw(*pipeline_, group, instances, 6, 1) || !encoder->end_render_pass() ||
+        !encoder->draw(*pipeline_, group, instances, 6, count) || !encoder->end_render_pass() ||
         !d.submit(std::move(*encoder)))
       return false;
     clear_pending_ = false;
@@ -111,9 +112,10 @@ class TexturePass {
   bool clear_pending_;
 };
 
-// A layer canvas is the target's size, straight alpha.
-bool layer_fits(const paint::Canvas& layer, const RasterTarget& target) {
-  return layer.width == target.width && layer.height == target.height &&
+// A layer canvas holds its pixels, within the device's texture side.
+bool layer_fits(const paint::Canvas& layer) {
+  const uint32_t side = kDeviceLimits.max_texture_side;
+  return layer.width > 0 && layer.height > 0 && layer.width <= side && layer.height <= side &&
          layer.pixels.size() == size_t{layer.width} * layer.height * 4;
 }
 
@@ -122,7 +124,7 @@ bool draw_layer(const RasterPipelineSet& set, const RasterTarget& target, const 
                 const paint::Canvas& layer, const Record& record) {
   TexturePass pass(set, target, labels, false);
   if (!pass.ready()) return false;
-  if (!layer_fits(layer, target)) return false;
+  if (!layer_fits(layer)) return false;
   return pass.draw({layer.pixels, layer.width, layer.height, layer.width * 4, TextureFormat::Rgba8Uint},
                    bytes_of(&record, sizeof record));
 }
@@ -157,16 +159,63 @@ bool draw_images(const RasterPipelineSet& set, const RasterTarget& target, std::
   return drew;
 }
 
+namespace {
+
+// Glyph bitmaps packed into atlas rows of at most this width, and atlases
+// of at most the device's side: a longer batch takes several atlases.
+constexpr uint32_t kAtlasRowWidth = 1024;
+
+// The bitmaps of consecutive glyphs, packed row by row in order, and their records.
+struct GlyphAtlas {
+  uint32_t width = 0, height = 0;
+  std::vector<std::pair<const paint::GlyphPlacement*, std::pair<uint32_t, uint32_t>>> placed;
+};
+
+// Packs glyphs from `next` on until the atlas is full; advances `next`.
+GlyphAtlas pack_glyphs(std::span<const paint::GlyphPlacement> glyphs, size_t& next) {
+  GlyphAtlas atlas;
+  const uint32_t side = kDeviceLimits.max_texture_side;
+  uint32_t x = 0, row_y = 0, row_h = 0;
+  for (; next < glyphs.size(); ++next) {
+    const paint::GlyphPlacement& g = glyphs[next];
+    if (!glyph_instance(g) || !glyph_fits_device(g)) continue;
+    if (x > 0 && x + g.width > std::max(kAtlasRowWidth, g.width)) {
+      row_y += row_h;
+      x = 0, row_h = 0;
+    }
+    if (row_y + g.height > side) break;
+    atlas.placed.push_back({&g, {x, row_y}});
+    x += g.width;
+    row_h = std::max(row_h, g.height);
+    atlas.width = std::max(atlas.width, x);
+    atlas.height = std::max(atlas.height, row_y + row_h);
+  }
+  return atlas;
+}
+
+}  // namespace
+
 bool draw_glyphs(const RasterPipelineSet& set, const RasterTarget& target,
                  std::span<const paint::GlyphPlacement> glyphs, bool clear) {
   TexturePass pass(set, target, kGlyphLabels, clear);
   if (!pass.ready()) return false;
   bool drew = false;
-  for (const paint::GlyphPlacement& glyph : glyphs) {
-    const std::optional<GlyphInstance> record = glyph_instance(glyph);
-    if (!record || !glyph_fits_device(glyph)) continue;
-    if (!pass.draw({glyph.coverage, glyph.width, glyph.height, glyph.width, TextureFormat::R8Uint},
-                   bytes_of(&*record, sizeof *record)))
+  size_t next = 0;
+  while (next < glyphs.size()) {
+    const GlyphAtlas atlas = pack_glyphs(glyphs, next);
+    if (atlas.placed.empty()) break;
+    // Rows of the atlas width; zero between the bitmaps.
+    std::vector<uint8_t> texels(size_t{atlas.width} * atlas.height, 0);
+    std::vector<GlyphInstance> records;
+    records.reserve(atlas.placed.size());
+    for (const auto& [g, at] : atlas.placed) {
+      for (uint32_t row = 0; row < g->height; ++row)
+        std::memcpy(texels.data() + size_t{at.second + row} * atlas.width + at.first,
+                    g->coverage.data() + size_t{row} * g->width, g->width);
+      records.push_back(*glyph_instance(*g, at.first, at.second));
+    }
+    if (!pass.draw({texels, atlas.width, atlas.height, atlas.width, TextureFormat::R8Uint},
+                   bytes_of(records.data(), records.size() * sizeof(GlyphInstance)), records.size()))
       return drew;
     drew = true;
   }
@@ -180,19 +229,19 @@ bool draw_clip_layer(const RasterPipelineSet& set, const RasterTarget& target, c
 
 bool draw_xform_layer(const RasterPipelineSet& set, const RasterTarget& target, const paint::Canvas& layer,
                       const std::array<float, 6>& m) {
-  const std::optional<XformInstance> record = xform_instance(m, target.width, target.height);
+  const std::optional<XformInstance> record = xform_instance(m, layer.width, layer.height);
   if (!record) return false;
   return draw_layer(set, target, kXformLabels, layer, *record);
 }
 
-bool draw_filter_layer(const RasterPipelineSet& set, const RasterTarget& target, const paint::Canvas& layer,
-                       uint32_t op_code, float value) {
-  return draw_layer(set, target, kFilterLabels, layer, filter_instance(op_code, value, target.width, target.height));
+bool draw_filter_layer(const RasterPipelineSet& set, const RasterTarget& target, const paint::Canvas& layer, float x,
+                       float y, uint32_t op_code, float value) {
+  return draw_layer(set, target, kFilterLabels, layer, filter_instance(op_code, value, x, y, layer.width, layer.height));
 }
 
 bool draw_x3d_layer(const RasterPipelineSet& set, const RasterTarget& target, const paint::Canvas& layer,
                     const std::array<float, 9>& h, const std::array<float, 9>& inverse) {
-  return draw_layer(set, target, kX3dLabels, layer, x3d_instance(h, inverse, target.width, target.height));
+  return draw_layer(set, target, kX3dLabels, layer, x3d_instance(h, inverse, layer.width, layer.height));
 }
 
 }  // namespace gpu

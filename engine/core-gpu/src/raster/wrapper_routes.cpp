@@ -1,9 +1,9 @@
 // Text and wrapper items on the GPU. Each layer route draws the children
-// into a layer placed as the CPU's own layer is, so that both sample the same
-// pixels: the CPU's layers start at the content's fractional position, the
-// GPU's at the page origin, so the children are first moved by the
-// fraction and the pass's mapping by its inverse. A layer is the target's
-// size, so the transform routes take only content the target holds.
+// into a layer of the box the CPU's own layer has, at the same (possibly
+// fractional) page position, so that both hold and sample the same pixels:
+// the children are moved by minus the layer's origin, and the pass maps the
+// layer back to the page. Layers beyond the device's side are the CPU's,
+// which cuts them to what reaches the page.
 #include <algorithm>
 #include <cmath>
 
@@ -40,31 +40,41 @@ paint::RectBounds children_paint_bounds(std::span<const paint::DisplayItem> item
 
 bool has_area(const paint::RectBounds& b) { return b.max_x > b.min_x && b.max_y > b.min_y; }
 
-// Children that paint nothing, or only inside the target (NaN fails).
-bool within_target(const paint::RectBounds& b, uint32_t width, uint32_t height) {
-  if (!has_area(b)) return true;
-  return b.min_x >= 0 && b.min_y >= 0 && b.max_x <= static_cast<float>(width) &&
-         b.max_y <= static_cast<float>(height);
-}
-
-// The CPU filters a layer of the children's geometric bounds grown by
-// 2 px; the GPU's layer takes the route only when nothing painted lies
-// beyond that.
-bool within_filter_layer(std::span<const paint::DisplayItem> children) {
-  const paint::RectBounds g = paint::items_bounds(children), p = children_paint_bounds(children);
-  if (!has_area(g)) return true;
-  return p.min_x >= g.min_x - 2 && p.min_y >= g.min_y - 2 && p.max_x <= g.max_x + 2 && p.max_y <= g.max_y + 2;
-}
-
-// The fractional part of where the CPU's layer starts: floor-based, so a
-// layer starting at −0.25 starts 0.75 into its pixel.
-struct Fraction {
+// A layer's box: page position of its top-left pixel and its size.
+struct LayerBox {
   float x = 0, y = 0;
-  bool zero() const { return x == 0 && y == 0; }
+  uint32_t width = 0, height = 0;
 };
-Fraction fraction_of(const paint::RectBounds& b) {
-  if (!has_area(b)) return {};
-  return {b.min_x - std::floor(b.min_x), b.min_y - std::floor(b.min_y)};
+
+uint32_t side_u32(float v) {
+  if (!(v > 0)) return 0;
+  if (v >= 4294967040.0f) return 0xFFFFFFFFu;
+  return static_cast<uint32_t>(v);
+}
+
+// The CPU's layer of a transform or filter: the bounds grown by 2 px on
+// every side. None when nothing is drawn (no area, or a side of 0).
+std::optional<LayerBox> padded_layer_box(const paint::RectBounds& b) {
+  if (!has_area(b)) return std::nullopt;
+  LayerBox box{b.min_x - 2, b.min_y - 2, side_u32(std::ceil(b.max_x - b.min_x + 4)),
+               side_u32(std::ceil(b.max_y - b.min_y + 4))};
+  if (box.width == 0 || box.height == 0) return std::nullopt;
+  return box;
+}
+
+bool fits_device(const LayerBox& box) {
+  const uint32_t side = kDeviceLimits.max_texture_side;
+  return box.width <= side && box.height <= side;
+}
+
+// The children drawn into the box's layer: moved by minus its origin.
+std::optional<paint::Canvas> layer_of(GpuCompositor& compositor, std::span<const paint::DisplayItem> children,
+                                      const LayerBox& box, std::span<const paint::FontFace> faces) {
+  if (box.x == 0 && box.y == 0) return render_layer(compositor, children, faces, box.width, box.height);
+  paint::DisplayList moved;
+  moved.reserve(children.size());
+  for (const paint::DisplayItem& child : children) moved.push_back(paint::translate_item(child, -box.x, -box.y));
+  return render_layer(compositor, moved, faces, box.width, box.height);
 }
 
 // The homography's inverse by the adjugate, as the CPU computes it; none
@@ -81,36 +91,6 @@ std::optional<std::array<float, 9>> homography_inverse(const std::array<float, 9
                               (h[0] * h[4] - h[1] * h[3]) * k};
 }
 
-// The layer of the children, moved by −fraction first.
-std::optional<paint::Canvas> layer_of(GpuCompositor& compositor, const RasterTarget& target,
-                                      std::span<const paint::DisplayItem> children, Fraction f,
-                                      std::span<const paint::FontFace> faces) {
-  if (f.zero()) return render_layer(compositor, children, faces, target.width, target.height);
-  paint::DisplayList moved;
-  moved.reserve(children.size());
-  for (const paint::DisplayItem& child : children) moved.push_back(paint::translate_item(child, -f.x, -f.y));
-  return render_layer(compositor, moved, faces, target.width, target.height);
-}
-
-bool draw_text(CompositorState& s, const RasterTarget& target, const paint::Text& text,
-               std::span<const paint::FontFace> faces) {
-  if (faces.empty()) return true;
-  paint::TextRunStyle style;
-  style.text = text.text;
-  style.x = text.rect.x;
-  style.y = text.rect.y;
-  style.size = text.size;
-  style.family = text.family;
-  style.letter_spacing = text.letter_spacing;
-  const paint::Color c = text.color;
-  const uint32_t color = uint32_t{c.r} | uint32_t{c.g} << 8 | uint32_t{c.b} << 16 | uint32_t{c.a} << 24;
-  const std::vector<paint::GlyphPlacement> glyphs = paint::rasterize_text_item(faces, style, color);
-  for (const paint::GlyphPlacement& g : glyphs)
-    if (!glyph_fits_device(g)) return false;
-  draw_glyphs(raster_set(s, RasterKind::Glyph), target, glyphs, false);
-  return true;
-}
-
 // The group of a blur or drop shadow: its canvas's page corner and size,
 // as the CPU's filter lays it out.
 struct FilterGroup {
@@ -118,12 +98,6 @@ struct FilterGroup {
   float pad = 0;
   uint32_t width = 0, height = 0;
 };
-
-uint32_t side_u32(float v) {
-  if (!(v > 0)) return 0;
-  if (v >= 4294967040.0f) return 0xFFFFFFFFu;
-  return static_cast<uint32_t>(v);
-}
 
 // The group's layout; a side of 0 (NaN bounds) draws nothing, as on the CPU.
 std::optional<FilterGroup> filter_group(std::span<const paint::DisplayItem> children, float reach) {
@@ -238,7 +212,26 @@ void composite_canvas(CompositorState& s, const RasterTarget& target, const pain
   draw_images(raster_set(s, RasterKind::Image), target, {&item, 1}, false);
 }
 
-std::optional<RasterRoute> wrapper_route(const paint::DisplayItem& item, uint32_t width, uint32_t height) {
+bool append_text_glyphs(const paint::Text& text, std::span<const paint::FontFace> faces,
+                        std::vector<paint::GlyphPlacement>& glyphs) {
+  if (faces.empty()) return true;
+  paint::TextRunStyle style;
+  style.text = text.text;
+  style.x = text.rect.x;
+  style.y = text.rect.y;
+  style.size = text.size;
+  style.family = text.family;
+  style.letter_spacing = text.letter_spacing;
+  const paint::Color c = text.color;
+  const uint32_t color = uint32_t{c.r} | uint32_t{c.g} << 8 | uint32_t{c.b} << 16 | uint32_t{c.a} << 24;
+  std::vector<paint::GlyphPlacement> run = paint::rasterize_text_item(faces, style, color);
+  for (const paint::GlyphPlacement& g : run)
+    if (!glyph_fits_device(g)) return false;
+  glyphs.insert(glyphs.end(), std::make_move_iterator(run.begin()), std::make_move_iterator(run.end()));
+  return true;
+}
+
+std::optional<RasterRoute> wrapper_route(const paint::DisplayItem& item) {
   if (const auto* v = std::get_if<paint::Text>(&item)) {
     const bool eligible =
         paint::text_gpu_eligible(v->bold, v->italic, v->fill.has_value(), v->underline, v->overline, v->strike);
@@ -246,17 +239,12 @@ std::optional<RasterRoute> wrapper_route(const paint::DisplayItem& item, uint32_
   }
   if (const auto* v = std::get_if<paint::Clipped>(&item))
     return !v->contour && paint::radii_uniform(v->radius) ? RasterRoute::Clip : RasterRoute::Fallback;
-  if (const auto* v = std::get_if<paint::Transformed>(&item))
-    return within_target(children_paint_bounds(v->list), width, height) ? RasterRoute::Transform
-                                                                         : RasterRoute::Fallback;
-  if (const auto* v = std::get_if<paint::Transformed3D>(&item))
-    return within_target(children_paint_bounds(v->list), width, height) ? RasterRoute::Transform3D
-                                                                         : RasterRoute::Fallback;
+  if (std::holds_alternative<paint::Transformed>(item)) return RasterRoute::Transform;
+  if (std::holds_alternative<paint::Transformed3D>(item)) return RasterRoute::Transform3D;
   if (const auto* v = std::get_if<paint::Filtered>(&item)) {
     if (v->ops.size() != 1) return RasterRoute::Fallback;
     const paint::FilterOp& op = v->ops.front();
-    if (filter_op_code(op.kind))
-      return within_filter_layer(v->list) ? RasterRoute::Filter : RasterRoute::Fallback;
+    if (filter_op_code(op.kind)) return RasterRoute::Filter;
     if (op.kind == paint::FilterKind::Blur) return op.amount > 0 ? RasterRoute::Blur : RasterRoute::Fallback;
     // The CPU lays out a shadow with NaN offsets or blur its own way.
     if (op.kind == paint::FilterKind::DropShadow)
@@ -271,27 +259,34 @@ bool draw_wrapper(GpuCompositor& compositor, const RasterTarget& target, const p
                   RasterRoute route, std::span<const paint::FontFace> faces) {
   CompositorState& s = compositor_state(compositor);
   switch (route) {
-    case RasterRoute::Text:
-      return draw_text(s, target, std::get<paint::Text>(item), faces);
     case RasterRoute::Clip: {
       const auto& v = std::get<paint::Clipped>(item);
-      // The CPU's clip draws nothing for a rect under a pixel on a side.
-      if (!(v.rect.width >= 1) || !(v.rect.height >= 1)) return true;
-      const std::optional<paint::Canvas> layer = layer_of(compositor, target, v.list, {}, faces);
+      // The CPU's clip draws nothing for a rect under a pixel on a side,
+      // and its layer is the rect's whole pixels on the target.
+      const paint::Rect& r = v.rect;
+      if (!(r.width >= 1) || !(r.height >= 1)) return true;
+      const float x0 = std::max(std::floor(r.x), 0.0f), x1 = std::min(std::ceil(r.x + r.width), float(target.width));
+      const float y0 = std::max(std::floor(r.y), 0.0f), y1 = std::min(std::ceil(r.y + r.height), float(target.height));
+      if (!(x0 < x1) || !(y0 < y1)) return true;
+      const LayerBox box{x0, y0, static_cast<uint32_t>(x1 - x0), static_cast<uint32_t>(y1 - y0)};
+      const std::optional<paint::Canvas> layer = layer_of(compositor, v.list, box, faces);
       if (!layer) return false;
       draw_clip_layer(raster_set(s, RasterKind::Clip), target, *layer, v.rect, v.radius);
       return true;
     }
     case RasterRoute::Transform: {
       const auto& v = std::get<paint::Transformed>(item);
-      if (v.list.empty() || !xform_instance(v.m, target.width, target.height)) return true;
-      const Fraction f = fraction_of(children_paint_bounds(v.list));
-      const std::optional<paint::Canvas> layer = layer_of(compositor, target, v.list, f, faces);
+      // A near-singular matrix draws nothing: no layer is made.
+      if (v.list.empty() || !xform_instance(v.m, 1, 1)) return true;
+      const std::optional<LayerBox> box = padded_layer_box(children_paint_bounds(v.list));
+      if (!box) return true;
+      if (!fits_device(*box)) return false;
+      const std::optional<paint::Canvas> layer = layer_of(compositor, v.list, *box, faces);
       if (!layer) return false;
-      // m composed with the move by +fraction: the layer's pixel i shows page i + fraction.
+      // m after the move from the layer to its page position.
       std::array<float, 6> m = v.m;
-      m[4] += v.m[0] * f.x + v.m[2] * f.y;
-      m[5] += v.m[1] * f.x + v.m[3] * f.y;
+      m[4] += v.m[0] * box->x + v.m[2] * box->y;
+      m[5] += v.m[1] * box->x + v.m[3] * box->y;
       draw_xform_layer(raster_set(s, RasterKind::Xform), target, *layer, m);
       return true;
     }
@@ -299,15 +294,17 @@ bool draw_wrapper(GpuCompositor& compositor, const RasterTarget& target, const p
       const auto& v = std::get<paint::Transformed3D>(item);
       const std::optional<std::array<float, 9>> inverse = homography_inverse(v.h);
       if (v.list.empty() || !inverse) return true;
-      const Fraction f = fraction_of(children_paint_bounds(v.list));
-      const std::optional<paint::Canvas> layer = layer_of(compositor, target, v.list, f, faces);
+      const std::optional<LayerBox> box = padded_layer_box(children_paint_bounds(v.list));
+      if (!box) return true;
+      if (!fits_device(*box)) return false;
+      const std::optional<paint::Canvas> layer = layer_of(compositor, v.list, *box, faces);
       if (!layer) return false;
-      // h·T(f) and T(−f)·inverse, T the move by the fraction.
+      // h·T and T⁻¹·inverse, T the move from the layer to its page position.
       std::array<float, 9> h = v.h, inv = *inverse;
-      for (int r = 0; r < 3; ++r) h[r * 3 + 2] += v.h[r * 3] * f.x + v.h[r * 3 + 1] * f.y;
+      for (int r = 0; r < 3; ++r) h[r * 3 + 2] += v.h[r * 3] * box->x + v.h[r * 3 + 1] * box->y;
       for (int c = 0; c < 3; ++c) {
-        inv[c] -= f.x * (*inverse)[6 + c];
-        inv[3 + c] -= f.y * (*inverse)[6 + c];
+        inv[c] -= box->x * (*inverse)[6 + c];
+        inv[3 + c] -= box->y * (*inverse)[6 + c];
       }
       draw_x3d_layer(raster_set(s, RasterKind::X3d), target, *layer, h, inv);
       return true;
@@ -316,10 +313,15 @@ bool draw_wrapper(GpuCompositor& compositor, const RasterTarget& target, const p
       const auto& v = std::get<paint::Filtered>(item);
       if (v.list.empty()) return true;
       const paint::FilterOp& op = v.ops.front();
-      const std::optional<paint::Canvas> layer =
-          layer_of(compositor, target, v.list, fraction_of(paint::items_bounds(v.list)), faces);
+      // The CPU filters a layer of the geometric bounds, whole pixels placed
+      // from the floor of its corner.
+      const std::optional<LayerBox> box = padded_layer_box(paint::items_bounds(v.list));
+      if (!box) return true;
+      if (!fits_device(*box)) return false;
+      const std::optional<paint::Canvas> layer = layer_of(compositor, v.list, *box, faces);
       if (!layer) return false;
-      draw_filter_layer(raster_set(s, RasterKind::Filter), target, *layer, *filter_op_code(op.kind), op.amount);
+      draw_filter_layer(raster_set(s, RasterKind::Filter), target, *layer, std::floor(box->x), std::floor(box->y),
+                        *filter_op_code(op.kind), op.amount);
       return true;
     }
     case RasterRoute::Blur:

@@ -1,10 +1,11 @@
 #pragma once
 // The routes of text and of the wrapper items: glyphs through the glyph
 // pass, the children of clips, transforms, single colour filters and
-// homographies drawn into a target-size layer and through its layer pass,
+// homographies drawn into a layer and through its layer pass,
 // and single blurs and drop shadows on a group-size canvas blurred on the GPU.
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "gpu/display_list_raster.h"
 #include "raster/raster_passes.h"
@@ -13,11 +14,15 @@ namespace gpu {
 
 struct CompositorState;
 
-// The route of a Text or wrapper item drawn into a width × height target;
-// none for other items.
-std::optional<RasterRoute> wrapper_route(const paint::DisplayItem& item, uint32_t width, uint32_t height);
+// The route of a Text or wrapper item; none for other items.
+std::optional<RasterRoute> wrapper_route(const paint::DisplayItem& item);
 
-// Draws the item by its route over the target. False when the item turned
+// Appends the glyphs of a Text item (its route is Text) for the glyph pass;
+// false, with nothing appended, when a glyph is beyond the device.
+bool append_text_glyphs(const paint::Text& text, std::span<const paint::FontFace> faces,
+                        std::vector<paint::GlyphPlacement>& glyphs);
+
+// Draws a wrapper item by its route over the target. False when the item turned
 // out to be the CPU's after all (a glyph or a blur canvas beyond the
 // device, a failed layer): the caller then rasterises it.
 bool draw_wrapper(GpuCompositor& compositor, const RasterTarget& target, const paint::DisplayItem& item,
