@@ -11,7 +11,6 @@
 #include <random>
 
 #include "device/frame_source.h"
-#include "gpu/display_list_raster.h"
 #include "gpu/gpu_surface.h"
 #include "paint/rasterize.h"
 
@@ -142,23 +141,3 @@ void BM_Rasterize300ItemsCpu(benchmark::State& state) {
 BENCHMARK(BM_Rasterize300ItemsCpu)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
-namespace {
-template <int Kind>
-void BM_Part(benchmark::State& state) {
-  BenchSurface* s = bench_surface();
-  paint::DisplayList sub;
-  for (const auto& item : page()) {
-    const bool text = std::holds_alternative<paint::Text>(item);
-    const bool wrap = std::holds_alternative<paint::Clipped>(item) || std::holds_alternative<paint::Filtered>(item) || std::holds_alternative<paint::Transformed>(item);
-    if ((Kind == 0 && text) || (Kind == 1 && wrap) || (Kind == 2 && !text && !wrap)) sub.push_back(item);
-  }
-  for (auto _ : state) {
-    auto r = gpu::rasterize_display_list(s->surface->compositor(), sub, faces(), kPageWidth, kPageHeight);
-    benchmark::DoNotOptimize(r);
-  }
-  state.counters["items"] = sub.size();
-}
-BENCHMARK(BM_Part<0>)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Part<1>)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Part<2>)->Unit(benchmark::kMillisecond)->UseRealTime();
-}

@@ -1,7 +1,7 @@
 #version 450
 #extension GL_GOOGLE_include_directive : require
 // The homography kind's vertex stage: the whole target, which a projected layer may cover.
-// `dims` is the layer's size.
+// `dims` is the layer's size and page position.
 #define RASTER_VERTEX_STAGE
 #include "raster_common.glsl"
 

@@ -61,16 +61,21 @@ TEST(TextureInstances, RecordsLayOutTheirFields) {
 
   std::array<float, 9> h{}, inv{};
   for (int i = 0; i < 9; ++i) h[i] = float(i + 1), inv[i] = float(-i - 1);
-  const X3dInstance x = x3d_instance(h, inv, 10, 20);
+  const X3dInstance x = x3d_instance(h, inv, 10, 20, 1.5f, -2);
   EXPECT_EQ(record_floats(&x, sizeof x),
-            (std::vector<float>{-1, -2, -3, 0, -4, -5, -6, 0, -7, -8, -9, 0, 7, 8, 9, 0, 10, 20, 0, 0}));
+            (std::vector<float>{-1, -2, -3, 0, -4, -5, -6, 0, -7, -8, -9, 0, 7, 8, 9, 0, 10, 20, 1.5f, -2}));
 }
 
 TEST(TextureInstances, TransformRecordsInvertAndBoundTheLayer) {
   // x' = 2x + 10, y' = 4y − 2 over a 100 × 50 layer.
   const std::optional<XformInstance> r = xform_instance({2, 0, 0, 4, 10, -2}, 100, 50);
   ASSERT_TRUE(r);
-  EXPECT_EQ(record_floats(&*r, sizeof *r), (std::vector<float>{0.5f, 0, 0, 0.25f, 10, -2, 100, 50, 10, -2, 210, 198}));
+  EXPECT_EQ(record_floats(&*r, sizeof *r),
+            (std::vector<float>{0.5f, 0, 0, 0.25f, 10, -2, 100, 50, 10, -2, 210, 198, 0, 0, 0, 0}));
+  // A layer placed at (3, 1): its corners are mapped from there.
+  const std::optional<XformInstance> placed = xform_instance({2, 0, 0, 4, 10, -2}, 100, 50, 3, 1);
+  ASSERT_TRUE(placed);
+  EXPECT_EQ(record_floats(&placed->bbox, 32), (std::vector<float>{16, 2, 216, 202, 3, 1, 0, 0}));
   // NaN corners leave the running bounds as they were.
   const std::optional<XformInstance> n = xform_instance({1, 0, 0, 1, NAN, 0}, 8, 8);
   ASSERT_TRUE(n);
@@ -261,14 +266,14 @@ TEST_F(TexturePassTest, TheTransformPassDoublesTheLayer) {
       p[0] = static_cast<uint8_t>(x * 10), p[1] = static_cast<uint8_t>(y * 10), p[2] = 0, p[3] = 255;
     }
   const RasterTarget t = transparent_target(16, 16);
-  EXPECT_TRUE(draw_xform_layer(set(RasterKind::Xform), t, layer, {2, 0, 0, 2, 0, 0}));
+  EXPECT_TRUE(draw_xform_layer(set(RasterKind::Xform), t, layer, 0, 0, {2, 0, 0, 2, 0, 0}));
   EXPECT_EQ(pixel(read(t), 5, 5), (std::vector<uint8_t>{20, 20, 0, 255}));
   const uint64_t before = device().submissions();
-  EXPECT_FALSE(draw_xform_layer(set(RasterKind::Xform), t, layer, {0, 0, 0, 0, 5, 5}));
+  EXPECT_FALSE(draw_xform_layer(set(RasterKind::Xform), t, layer, 0, 0, {0, 0, 0, 0, 5, 5}));
   const RasterTarget wrong{t.device, t.view, TextureFormat::R8Uint, 16, 16};
   EXPECT_FALSE(draw_filter_layer(set(RasterKind::Filter), wrong, layer, 0, 0, 0, 1));
   EXPECT_FALSE(draw_clip_layer(set(RasterKind::Clip), wrong, layer, {0, 0, 4, 4}, {}));
-  EXPECT_FALSE(draw_x3d_layer(set(RasterKind::X3d), wrong, layer, {}, {}));
+  EXPECT_FALSE(draw_x3d_layer(set(RasterKind::X3d), wrong, layer, 0, 0, {}, {}));
   EXPECT_FALSE(draw_glyphs(set(RasterKind::Glyph), wrong, {}, true));
   EXPECT_EQ(device().submissions(), before);
 }
@@ -342,7 +347,7 @@ TEST_F(TexturePassTest, HalfCoveredSamplesAverageWithIntegerDivision) {
       p[0] = 200, p[1] = 100, p[2] = 50, p[3] = 255;
     }
   const RasterTarget t = transparent_target(16, 16);
-  EXPECT_TRUE(draw_x3d_layer(set(RasterKind::X3d), t, layer, {0.5f, 0, 0, 0, 0.5f, 0, 0, 0, 1},
+  EXPECT_TRUE(draw_x3d_layer(set(RasterKind::X3d), t, layer, 0, 0, {0.5f, 0, 0, 0, 0.5f, 0, 0, 0, 1},
                              {2, 0, 0, 0, 2, 0, 0, 0, 1}));
   // (255 + 255) / 4 = 127; the target holds the colour premultiplied.
   const std::vector<uint8_t> got = pixel(read(t), 3, 3);

@@ -58,13 +58,13 @@ struct ClipInstance {
 };
 static_assert(sizeof(ClipInstance) == 48);
 
-// A layer through m = [a, b, c, d, e, f]: the linear part's inverse
-// (d, −c, −b, a) / det, (e, f, layer width, layer height), and the box of
-// the layer's corners mapped by m.
+// A layer whose top-left pixel lies at page (x, y) through m = [a, b, c, d,
+// e, f]: the linear part's inverse (d, −c, −b, a) / det, (e, f, layer width,
+// layer height), the box of the layer's corners mapped by m, and (x, y, 0, 0).
 struct XformInstance {
-  Vec4 inv, tr, bbox;
+  Vec4 inv, tr, bbox, origin;
 };
-static_assert(sizeof(XformInstance) == 48);
+static_assert(sizeof(XformInstance) == 64);
 
 // A layer through one colour filter: (op code, value, 0, 0) and the layer's
 // place, (x, y, width, height) in whole page pixels.
@@ -73,9 +73,10 @@ struct FilterInstance {
 };
 static_assert(sizeof(FilterInstance) == 32);
 
-// A layer through a homography: the inverse's rows, the forward matrix's
-// third row (the stage tests which side of the viewer a point lies on with
-// it and needs no other forward row), the layer's size.
+// A layer whose top-left pixel lies at page (x, y) through a homography:
+// the inverse's rows, the forward matrix's third row (the stage tests which
+// side of the viewer a point lies on with it and needs no other forward
+// row), and (layer width, layer height, x, y).
 struct X3dInstance {
   Vec4 hi0, hi1, hi2, hf2, dims;
 };
@@ -105,10 +106,11 @@ std::optional<GlyphInstance> glyph_instance(const paint::GlyphPlacement& glyph, 
                                            uint32_t atlas_y = 0);
 ClipInstance clip_instance(const paint::Rect& rect, const paint::Radii& radius, uint32_t width, uint32_t height);
 // None when the matrix is near singular (|det| < 1e-6): nothing can be drawn.
-std::optional<XformInstance> xform_instance(const std::array<float, 6>& m, uint32_t width, uint32_t height);
+std::optional<XformInstance> xform_instance(const std::array<float, 6>& m, uint32_t width, uint32_t height,
+                                           float x = 0, float y = 0);
 FilterInstance filter_instance(uint32_t op_code, float value, float x, float y, uint32_t width, uint32_t height);
 X3dInstance x3d_instance(const std::array<float, 9>& h, const std::array<float, 9>& inverse, uint32_t width,
-                         uint32_t height);
+                         uint32_t height, float x = 0, float y = 0);
 
 // The record of a polygon, its points appended to `points`.
 PolygonInstance polygon_instance(const paint::Polygon& polygon, std::vector<PointRecord>& points);

@@ -69,7 +69,7 @@ std::optional<RasterPipelineSet> create_clip_pipelines(Device& device) {
 
 std::optional<RasterPipelineSet> create_xform_pipelines(Device& device) {
   return make_set(device,
-                  {"xform-binds", kWithTexture, "xform-pipeline", xform_vertex_shader, xform_fragment_shader, 3});
+                  {"xform-binds", kWithTexture, "xform-pipeline", xform_vertex_shader, xform_fragment_shader, 4});
 }
 
 std::optional<RasterPipelineSet> create_filter_pipelines(Device& device) {

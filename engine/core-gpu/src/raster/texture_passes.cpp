@@ -227,9 +227,9 @@ bool draw_clip_layer(const RasterPipelineSet& set, const RasterTarget& target, c
   return draw_layer(set, target, kClipLabels, layer, clip_instance(rect, radius, target.width, target.height));
 }
 
-bool draw_xform_layer(const RasterPipelineSet& set, const RasterTarget& target, const paint::Canvas& layer,
-                      const std::array<float, 6>& m) {
-  const std::optional<XformInstance> record = xform_instance(m, layer.width, layer.height);
+bool draw_xform_layer(const RasterPipelineSet& set, const RasterTarget& target, const paint::Canvas& layer, float x,
+                      float y, const std::array<float, 6>& m) {
+  const std::optional<XformInstance> record = xform_instance(m, layer.width, layer.height, x, y);
   if (!record) return false;
   return draw_layer(set, target, kXformLabels, layer, *record);
 }
@@ -239,9 +239,9 @@ bool draw_filter_layer(const RasterPipelineSet& set, const RasterTarget& target,
   return draw_layer(set, target, kFilterLabels, layer, filter_instance(op_code, value, x, y, layer.width, layer.height));
 }
 
-bool draw_x3d_layer(const RasterPipelineSet& set, const RasterTarget& target, const paint::Canvas& layer,
-                    const std::array<float, 9>& h, const std::array<float, 9>& inverse) {
-  return draw_layer(set, target, kX3dLabels, layer, x3d_instance(h, inverse, layer.width, layer.height));
+bool draw_x3d_layer(const RasterPipelineSet& set, const RasterTarget& target, const paint::Canvas& layer, float x,
+                    float y, const std::array<float, 9>& h, const std::array<float, 9>& inverse) {
+  return draw_layer(set, target, kX3dLabels, layer, x3d_instance(h, inverse, layer.width, layer.height, x, y));
 }
 
 }  // namespace gpu

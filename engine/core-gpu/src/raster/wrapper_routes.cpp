@@ -1,8 +1,8 @@
 // Text and wrapper items on the GPU. Each layer route draws the children
 // into a layer of the box the CPU's own layer has, at the same (possibly
 // fractional) page position, so that both hold and sample the same pixels:
-// the children are moved by minus the layer's origin, and the pass maps the
-// layer back to the page. Layers beyond the device's side are the CPU's,
+// the children are moved by minus the layer's origin, and the pass samples
+// the layer at the page position less that origin. Layers beyond the device's side are the CPU's,
 // which cuts them to what reaches the page.
 #include <algorithm>
 #include <cmath>
@@ -283,11 +283,7 @@ bool draw_wrapper(GpuCompositor& compositor, const RasterTarget& target, const p
       if (!fits_device(*box)) return false;
       const std::optional<paint::Canvas> layer = layer_of(compositor, v.list, *box, faces);
       if (!layer) return false;
-      // m after the move from the layer to its page position.
-      std::array<float, 6> m = v.m;
-      m[4] += v.m[0] * box->x + v.m[2] * box->y;
-      m[5] += v.m[1] * box->x + v.m[3] * box->y;
-      draw_xform_layer(raster_set(s, RasterKind::Xform), target, *layer, m);
+      draw_xform_layer(raster_set(s, RasterKind::Xform), target, *layer, box->x, box->y, v.m);
       return true;
     }
     case RasterRoute::Transform3D: {
@@ -299,14 +295,7 @@ bool draw_wrapper(GpuCompositor& compositor, const RasterTarget& target, const p
       if (!fits_device(*box)) return false;
       const std::optional<paint::Canvas> layer = layer_of(compositor, v.list, *box, faces);
       if (!layer) return false;
-      // h·T and T⁻¹·inverse, T the move from the layer to its page position.
-      std::array<float, 9> h = v.h, inv = *inverse;
-      for (int r = 0; r < 3; ++r) h[r * 3 + 2] += v.h[r * 3] * box->x + v.h[r * 3 + 1] * box->y;
-      for (int c = 0; c < 3; ++c) {
-        inv[c] -= box->x * (*inverse)[6 + c];
-        inv[3 + c] -= box->y * (*inverse)[6 + c];
-      }
-      draw_x3d_layer(raster_set(s, RasterKind::X3d), target, *layer, h, inv);
+      draw_x3d_layer(raster_set(s, RasterKind::X3d), target, *layer, box->x, box->y, v.h, *inverse);
       return true;
     }
     case RasterRoute::Filter: {
