@@ -5,9 +5,8 @@
 // the whole pixels from the rect's floored near edges to its ceiled far
 // edges, the corner arcs' ramp when the radius is above half a pixel, and
 // the layer alpha scaled by the coverage and truncated to a byte.
+#define RASTER_LAYER_STAGE
 #include "raster_common.glsl"
-
-layout(set = 0, binding = 1) uniform utexture2D layer;
 
 layout(location = 0) flat in vec4 rect;
 layout(location = 1) flat in vec4 radius;
@@ -22,7 +21,7 @@ void main() {
   vec2 p = vec2(pix);
   if (!(p.x >= x0 && p.x < x1 && p.y >= y0 && p.y < y1)) discard;
   // The layer holds the rect's whole pixels from (x0, y0) on.
-  uvec4 texel = texelFetch(layer, pix - ivec2(x0, y0), 0);
+  uvec4 texel = layer_texel(pix - ivec2(x0, y0));
   if (texel.a == 0u) discard;
   float ru = uniform_radius(rect, radius);
   float k = 1.0;

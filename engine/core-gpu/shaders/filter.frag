@@ -5,9 +5,8 @@
 // the grayscale, brightness, contrast, invert, saturate, sepia, hue-rotate
 // and opacity matrices), in f32 on the straight-alpha texel; each channel is
 // truncated to a byte as the CPU's filter stores it.
+#define RASTER_LAYER_STAGE
 #include "raster_common.glsl"
-
-layout(set = 0, binding = 1) uniform utexture2D layer;
 
 layout(location = 0) flat in vec4 op;
 layout(location = 1) flat in vec4 place;
@@ -19,7 +18,7 @@ float byte_of(float v) { return v > 0.0 ? floor(cmin(v, 255.0)) : 0.0; }
 void main() {
   ivec2 at = ivec2(floor(gl_FragCoord.xy)) - ivec2(place.xy);
   if (at.x < 0 || at.y < 0 || at.x >= int(place.z) || at.y >= int(place.w)) discard;
-  vec4 t = vec4(texelFetch(layer, at, 0));
+  vec4 t = vec4(layer_texel(at));
   vec3 c = t.rgb;
   float a = t.a, p = op.y;
   uint code = uint(op.x);

@@ -6,9 +6,8 @@
 // starts at dims.zw and is dims.xy large) skipped, and the alpha-weighted
 // mean of the rest in integers. Computed as the CPU's homography computes
 // it, without fused operations, so both pick the same texels.
+#define RASTER_LAYER_STAGE
 #include "raster_common.glsl"
-
-layout(set = 0, binding = 1) uniform utexture2D layer;
 
 layout(location = 0) flat in vec4 hi0;
 layout(location = 1) flat in vec4 hi1;
@@ -31,7 +30,7 @@ void main() {
       if (!(w > 0.0)) continue;
       precise float lx = u - dims.z, ly = v - dims.w;
       if (!(lx >= 0.0 && lx < dims.x && ly >= 0.0 && ly < dims.y)) continue;
-      uvec4 t = texelFetch(layer, ivec2(int(lx), int(ly)), 0);
+      uvec4 t = layer_texel(ivec2(int(lx), int(ly)));
       if (t.a == 0u) continue;
       sa += t.a;
       sr += t.r * t.a;

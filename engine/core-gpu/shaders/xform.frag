@@ -5,9 +5,8 @@
 // page, point-sampled in the layer that starts at `origin`. Computed as the
 // CPU's transform computes it, without fused operations, so both pick the
 // same texels.
+#define RASTER_LAYER_STAGE
 #include "raster_common.glsl"
-
-layout(set = 0, binding = 1) uniform utexture2D layer;
 
 layout(location = 0) flat in vec4 inv;
 layout(location = 1) flat in vec4 tr;
@@ -19,7 +18,7 @@ void main() {
   precise float lx = (u * inv.x + v * inv.y) - origin.x, ly = (u * inv.z + v * inv.w) - origin.y;
   // Written so that NaN positions are off the layer too.
   if (!(lx >= 0.0 && lx < tr.z && ly >= 0.0 && ly < tr.w)) discard;
-  uvec4 texel = texelFetch(layer, ivec2(floor(vec2(lx, ly))), 0);
+  uvec4 texel = layer_texel(ivec2(floor(vec2(lx, ly))));
   if (texel.a == 0u) discard;
   out_color = vec4(texel) / 255.0;
 }

@@ -125,6 +125,28 @@ class TexturePassTest : public GpuTest {
                 encoder->end_render_pass() && d.submit(std::move(*encoder)));
     return {&d, view, TextureFormat::Rgba8Unorm, w, h};
   }
+  // A layer target holding the canvas, whose pixels are opaque or
+  // transparent (premultiplied, they keep their bytes).
+  std::shared_ptr<TextureView> layer_view(const paint::Canvas& c) {
+    Device& d = *compositor_state(compositor()).device;
+    const std::shared_ptr<Texture> texture =
+        d.create_texture("test-layer", c.width, c.height, TextureFormat::Rgba8Unorm,
+                         texture_usage::RenderAttachment | texture_usage::CopyDst | texture_usage::TextureBinding);
+    const uint32_t row = (c.width * 4 + 255) & ~255u;
+    std::vector<uint8_t> rows(size_t{row} * c.height, 0);
+    for (uint32_t y = 0; y < c.height; ++y)
+      for (uint32_t x = 0; x < c.width; ++x) {
+        const uint8_t* p = c.pixels.data() + c.byte_offset(x, y);
+        EXPECT_TRUE(p[3] == 0 || p[3] == 255);
+        if (p[3] == 255) std::memcpy(rows.data() + size_t{y} * row + x * 4, p, 4);
+      }
+    const std::shared_ptr<Buffer> staging = d.create_buffer_init("test-layer-rows", rows, buffer_usage::CopySrc);
+    std::optional<Encoder> encoder = d.create_encoder("test-layer-upload");
+    EXPECT_TRUE(texture && staging && encoder &&
+                encoder->copy_buffer_to_texture(staging, row, texture, c.width, c.height) &&
+                d.submit(std::move(*encoder)));
+    return d.create_view(texture);
+  }
   paint::Canvas read(const RasterTarget& t) {
     std::optional<paint::Canvas> c = read_back_texture(device(), t.view->texture(), t.width, t.height);
     EXPECT_TRUE(c);
@@ -266,14 +288,17 @@ TEST_F(TexturePassTest, TheTransformPassDoublesTheLayer) {
       p[0] = static_cast<uint8_t>(x * 10), p[1] = static_cast<uint8_t>(y * 10), p[2] = 0, p[3] = 255;
     }
   const RasterTarget t = transparent_target(16, 16);
-  EXPECT_TRUE(draw_xform_layer(set(RasterKind::Xform), t, layer, 0, 0, {2, 0, 0, 2, 0, 0}));
+  const std::shared_ptr<TextureView> view = layer_view(layer);
+  EXPECT_TRUE(draw_xform_layer(set(RasterKind::Xform), t, view, 0, 0, {2, 0, 0, 2, 0, 0}));
   EXPECT_EQ(pixel(read(t), 5, 5), (std::vector<uint8_t>{20, 20, 0, 255}));
   const uint64_t before = device().submissions();
-  EXPECT_FALSE(draw_xform_layer(set(RasterKind::Xform), t, layer, 0, 0, {0, 0, 0, 0, 5, 5}));
+  EXPECT_FALSE(draw_xform_layer(set(RasterKind::Xform), t, view, 0, 0, {0, 0, 0, 0, 5, 5}));
   const RasterTarget wrong{t.device, t.view, TextureFormat::R8Uint, 16, 16};
-  EXPECT_FALSE(draw_filter_layer(set(RasterKind::Filter), wrong, layer, 0, 0, 0, 1));
-  EXPECT_FALSE(draw_clip_layer(set(RasterKind::Clip), wrong, layer, {0, 0, 4, 4}, {}));
-  EXPECT_FALSE(draw_x3d_layer(set(RasterKind::X3d), wrong, layer, 0, 0, {}, {}));
+  EXPECT_FALSE(draw_filter_layer(set(RasterKind::Filter), wrong, view, 0, 0, 0, 1));
+  EXPECT_FALSE(draw_clip_layer(set(RasterKind::Clip), wrong, view, {0, 0, 4, 4}, {}));
+  EXPECT_FALSE(draw_x3d_layer(set(RasterKind::X3d), wrong, view, 0, 0, {}, {}));
+  // A layer the passes cannot read (no texture binding) is refused too.
+  EXPECT_FALSE(draw_filter_layer(set(RasterKind::Filter), t, t.view, 0, 0, 0, 1));
   EXPECT_FALSE(draw_glyphs(set(RasterKind::Glyph), wrong, {}, true));
   EXPECT_EQ(device().submissions(), before);
 }
@@ -306,7 +331,7 @@ TEST_F(TexturePassTest, ContrastZeroTurnsTheLayerMidGrey) {
     p[0] = static_cast<uint8_t>(x * 30), p[1] = 200, p[2] = 5, p[3] = 255;
   }
   const RasterTarget t = transparent_target(8, 4);
-  EXPECT_TRUE(draw_filter_layer(set(RasterKind::Filter), t, layer, 0, 0, 2, 0));
+  EXPECT_TRUE(draw_filter_layer(set(RasterKind::Filter), t, layer_view(layer), 0, 0, 2, 0));
   const paint::Canvas c = read(t);
   for (uint32_t x = 0; x < 8; ++x) {
     EXPECT_EQ(pixel(c, x, 1), (std::vector<uint8_t>{128, 128, 128, 255}));
@@ -347,7 +372,7 @@ TEST_F(TexturePassTest, HalfCoveredSamplesAverageWithIntegerDivision) {
       p[0] = 200, p[1] = 100, p[2] = 50, p[3] = 255;
     }
   const RasterTarget t = transparent_target(16, 16);
-  EXPECT_TRUE(draw_x3d_layer(set(RasterKind::X3d), t, layer, 0, 0, {0.5f, 0, 0, 0, 0.5f, 0, 0, 0, 1},
+  EXPECT_TRUE(draw_x3d_layer(set(RasterKind::X3d), t, layer_view(layer), 0, 0, {0.5f, 0, 0, 0, 0.5f, 0, 0, 0, 1},
                              {2, 0, 0, 0, 2, 0, 0, 0, 1}));
   // (255 + 255) / 4 = 127; the target holds the colour premultiplied.
   const std::vector<uint8_t> got = pixel(read(t), 3, 3);

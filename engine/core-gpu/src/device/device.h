@@ -57,7 +57,9 @@ namespace shader_stage {
 enum : uint32_t { Vertex = 1, Fragment = 2, Compute = 4 };
 }
 
-enum class BindingKind : uint8_t { ReadOnlyStorage, Storage, Uniform, UintTexture };
+// UintTexture: a texture of an unsigned-integer format read texel by texel;
+// UnormTexture: an rgba8unorm texture (a render target) read as floats.
+enum class BindingKind : uint8_t { ReadOnlyStorage, Storage, Uniform, UintTexture, UnormTexture };
 
 struct BindingSlot {
   uint32_t binding;

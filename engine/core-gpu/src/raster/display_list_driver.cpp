@@ -89,12 +89,12 @@ void draw_over_backdrop(CompositorState& s, const RasterTarget& target, std::spa
 // A view of a new rgba8unorm target the driver draws into, reads back and,
 // for backdrops, writes; none beyond the raster side or on failure.
 std::shared_ptr<TextureView> make_target(GpuCompositor& compositor, const char* label, uint32_t width,
-                                         uint32_t height) {
+                                         uint32_t height, uint32_t extra_usage = 0) {
   if (!compositor.usable() || !fits_raster_side(width, height)) return nullptr;
   Device& d = *compositor_state(compositor).device;
-  const std::shared_ptr<Texture> texture =
-      d.create_texture(label, width, height, TextureFormat::Rgba8Unorm,
-                       texture_usage::RenderAttachment | texture_usage::CopySrc | texture_usage::CopyDst);
+  const std::shared_ptr<Texture> texture = d.create_texture(
+      label, width, height, TextureFormat::Rgba8Unorm,
+      texture_usage::RenderAttachment | texture_usage::CopySrc | texture_usage::CopyDst | extra_usage);
   return texture ? d.create_view(texture) : nullptr;
 }
 
@@ -228,20 +228,29 @@ std::optional<paint::Canvas> rasterize_display_list(GpuCompositor& compositor,
   return frame;
 }
 
-std::optional<paint::Canvas> render_layer(GpuCompositor& compositor, std::span<const paint::DisplayItem> items,
-                                          std::span<const paint::FontFace> faces, uint32_t width, uint32_t height,
-                                          RasterStats* stats) {
-  const std::shared_ptr<TextureView> view = make_target(compositor, "layer-target", width, height);
-  if (!view) return std::nullopt;
+std::shared_ptr<TextureView> render_layer_target(GpuCompositor& compositor, std::span<const paint::DisplayItem> items,
+                                                 std::span<const paint::FontFace> faces, uint32_t width,
+                                                 uint32_t height, RasterStats* stats) {
+  const std::shared_ptr<TextureView> view =
+      make_target(compositor, "layer-target", width, height, texture_usage::TextureBinding);
+  if (!view) return nullptr;
   Device& d = *compositor_state(compositor).device;
-  const std::shared_ptr<Texture>& texture = view->texture();
   std::optional<Encoder> encoder = d.create_encoder("layer-clear");
   const float transparent[4] = {0, 0, 0, 0};
   if (!encoder || !encoder->begin_render_pass("layer-clear-pass", view, LoadOp::Clear, transparent) ||
       !encoder->end_render_pass() || !d.submit(std::move(*encoder)))
-    return std::nullopt;
+    return nullptr;
   render_display_list(compositor, items, faces, view, width, height, stats);
-  std::optional<paint::Canvas> layer = read_back_texture(d, texture, width, height);
+  return compositor.usable() ? view : nullptr;
+}
+
+std::optional<paint::Canvas> render_layer(GpuCompositor& compositor, std::span<const paint::DisplayItem> items,
+                                          std::span<const paint::FontFace> faces, uint32_t width, uint32_t height,
+                                          RasterStats* stats) {
+  const std::shared_ptr<TextureView> view = render_layer_target(compositor, items, faces, width, height, stats);
+  if (!view) return std::nullopt;
+  std::optional<paint::Canvas> layer =
+      read_back_texture(*compositor_state(compositor).device, view->texture(), width, height);
   if (!layer) return std::nullopt;
   // The blend left premultiplied colour: back to straight alpha.
   unpremultiply(*layer);

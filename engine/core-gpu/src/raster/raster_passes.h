@@ -90,28 +90,30 @@ bool glyph_fits_device(const paint::GlyphPlacement& glyph);
 bool draw_glyphs(const RasterPipelineSet& set, const RasterTarget& target,
                  std::span<const paint::GlyphPlacement> glyphs, bool clear);
 
-// The layer passes draw a straight-alpha layer canvas (at most the device's
-// texture side) over the target; they never clear.
+// The layer passes draw a layer over the target, read where it was drawn:
+// an rgba8unorm target with TEXTURE_BINDING holding premultiplied colour
+// (the driver's layer targets), taken back to straight alpha with the
+// CPU's rounding. They never clear.
 
 // The layer of the clip rect's whole pixels on the target (its top-left
 // pixel at the rect's floored corner, cut at 0) inside the uniformly
 // rounded rect, as the CPU's clip draws it.
-bool draw_clip_layer(const RasterPipelineSet& set, const RasterTarget& target, const paint::Canvas& layer,
+bool draw_clip_layer(const RasterPipelineSet& set, const RasterTarget& target, const std::shared_ptr<TextureView>& layer,
                      const paint::Rect& rect, const paint::Radii& radius);
 // The layer, its top-left pixel at page (x, y), transformed by m = [a, b,
 // c, d, e, f]: each pixel centre's pre-image point-sampled. False, with
 // nothing made, when |ad − bc| < 1e-6.
-bool draw_xform_layer(const RasterPipelineSet& set, const RasterTarget& target, const paint::Canvas& layer, float x,
+bool draw_xform_layer(const RasterPipelineSet& set, const RasterTarget& target, const std::shared_ptr<TextureView>& layer, float x,
                       float y, const std::array<float, 6>& m);
 // The layer, its top-left pixel at the whole page pixel (x, y), through
 // one colour filter; op codes 0 to 7: grayscale, brightness, contrast,
 // invert, saturate, sepia, hue-rotate, opacity.
-bool draw_filter_layer(const RasterPipelineSet& set, const RasterTarget& target, const paint::Canvas& layer, float x,
+bool draw_filter_layer(const RasterPipelineSet& set, const RasterTarget& target, const std::shared_ptr<TextureView>& layer, float x,
                        float y, uint32_t op_code, float value);
 // The layer, its top-left pixel at page (x, y), projected by the
 // homography h (row-major) whose inverse is given: four samples per pixel,
 // alpha-weighted.
-bool draw_x3d_layer(const RasterPipelineSet& set, const RasterTarget& target, const paint::Canvas& layer, float x,
+bool draw_x3d_layer(const RasterPipelineSet& set, const RasterTarget& target, const std::shared_ptr<TextureView>& layer, float x,
                     float y, const std::array<float, 9>& h, const std::array<float, 9>& inverse);
 
 }  // namespace gpu

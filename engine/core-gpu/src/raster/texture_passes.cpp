@@ -1,7 +1,8 @@
-// The texture passes: per drawn thing (an image, a layer canvas, an atlas
-// of glyph bitmaps) a source texture uploaded through a staging buffer, an
-// instance buffer, a bind group, and one render pass and submission of its
-// own, so that queue order is drawing order.
+// The texture passes: per drawn thing (an image, an atlas of glyph
+// bitmaps) a source texture uploaded through a staging buffer, or a layer
+// target read where it was drawn, an instance buffer, a bind group, and one
+// render pass and submission of its own, so that queue order is drawing
+// order.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -59,25 +60,36 @@ class TexturePass {
   // Uploads the source, draws the records (instances in order) over it and
   // submits; false when any step failed (nothing is then drawn).
   bool draw(const SourceRows& source, std::span<const uint8_t> records, uint32_t count = 1) {
-    Device& d = *target_.device;
-    std::optional<Encoder> encoder = d.create_encoder(labels_.encoder);
+    std::optional<Encoder> encoder = target_.device->create_encoder(labels_.encoder);
     if (!encoder) return false;
     const std::shared_ptr<TextureView> view = upload(*encoder, source);
+    return view && record_and_submit(std::move(*encoder), view, records, count);
+  }
+  // The same over a texture already on the device (a layer target).
+  bool draw(const std::shared_ptr<TextureView>& source, std::span<const uint8_t> records, uint32_t count = 1) {
+    std::optional<Encoder> encoder = target_.device->create_encoder(labels_.encoder);
+    if (!encoder || !source || !encoder->ready_for_sampling(source)) return false;
+    return record_and_submit(std::move(*encoder), source, records, count);
+  }
+
+ private:
+  bool record_and_submit(Encoder encoder, const std::shared_ptr<TextureView>& view, std::span<const uint8_t> records,
+                         uint32_t count) {
+    Device& d = *target_.device;
     const std::shared_ptr<Buffer> instances = d.create_buffer_init(labels_.instances, records, buffer_usage::Vertex);
-    if (!view || !instances) return false;
+    if (!instances) return false;
     const BindingResource resources[] = {{0, vp_}, {1, nullptr, 0, 0, view}};
     const std::shared_ptr<BindGroup> group = d.create_bind_group(labels_.bind, set_.bind_layout, resources);
     const float white[4] = {1, 1, 1, 1};
     const LoadOp load = clear_pending_ ? LoadOp::Clear : LoadOp::Load;
-    if (!group || !encoder->begin_render_pass(labels_.pass, target_.view, load, white) ||
-        !encoder->draw(*pipeline_, group, instances, 6, count) || !encoder->end_render_pass() ||
-        !d.submit(std::move(*encoder)))
+    if (!group || !encoder.begin_render_pass(labels_.pass, target_.view, load, white) ||
+        !encoder.draw(*pipeline_, group, instances, 6, count) || !encoder.end_render_pass() ||
+        !d.submit(std::move(encoder)))
       return false;
     clear_pending_ = false;
     return true;
   }
 
- private:
   // Records the copy of the rows into a new source texture and readies it
   // for the pass. Rows already 256-byte aligned are staged as they are;
   // others are copied into a zero-filled buffer of padded rows.
@@ -112,21 +124,19 @@ class TexturePass {
   bool clear_pending_;
 };
 
-// A layer canvas holds its pixels, within the device's texture side.
-bool layer_fits(const paint::Canvas& layer) {
-  const uint32_t side = kDeviceLimits.max_texture_side;
-  return layer.width > 0 && layer.height > 0 && layer.width <= side && layer.height <= side &&
-         layer.pixels.size() == size_t{layer.width} * layer.height * 4;
+// A layer is a premultiplied rgba8unorm target the passes may read.
+bool layer_readable(const std::shared_ptr<TextureView>& layer) {
+  if (!layer) return false;
+  const Texture& t = *layer->texture();
+  return t.format() == TextureFormat::Rgba8Unorm && (t.usage() & texture_usage::TextureBinding);
 }
 
 template <class Record>
 bool draw_layer(const RasterPipelineSet& set, const RasterTarget& target, const PassLabels& labels,
-                const paint::Canvas& layer, const Record& record) {
+                const std::shared_ptr<TextureView>& layer, const Record& record) {
   TexturePass pass(set, target, labels, false);
-  if (!pass.ready()) return false;
-  if (!layer_fits(layer)) return false;
-  return pass.draw({layer.pixels, layer.width, layer.height, layer.width * 4, TextureFormat::Rgba8Uint},
-                   bytes_of(&record, sizeof record));
+  if (!pass.ready() || !layer_readable(layer)) return false;
+  return pass.draw(layer, bytes_of(&record, sizeof record));
 }
 
 }  // namespace
@@ -222,26 +232,32 @@ bool draw_glyphs(const RasterPipelineSet& set, const RasterTarget& target,
   return drew;
 }
 
-bool draw_clip_layer(const RasterPipelineSet& set, const RasterTarget& target, const paint::Canvas& layer,
+bool draw_clip_layer(const RasterPipelineSet& set, const RasterTarget& target, const std::shared_ptr<TextureView>& layer,
                      const paint::Rect& rect, const paint::Radii& radius) {
   return draw_layer(set, target, kClipLabels, layer, clip_instance(rect, radius, target.width, target.height));
 }
 
-bool draw_xform_layer(const RasterPipelineSet& set, const RasterTarget& target, const paint::Canvas& layer, float x,
-                      float y, const std::array<float, 6>& m) {
-  const std::optional<XformInstance> record = xform_instance(m, layer.width, layer.height, x, y);
+bool draw_xform_layer(const RasterPipelineSet& set, const RasterTarget& target,
+                      const std::shared_ptr<TextureView>& layer, float x, float y, const std::array<float, 6>& m) {
+  if (!layer) return false;
+  const Texture& t = *layer->texture();
+  const std::optional<XformInstance> record = xform_instance(m, t.width(), t.height(), x, y);
   if (!record) return false;
   return draw_layer(set, target, kXformLabels, layer, *record);
 }
 
-bool draw_filter_layer(const RasterPipelineSet& set, const RasterTarget& target, const paint::Canvas& layer, float x,
-                       float y, uint32_t op_code, float value) {
-  return draw_layer(set, target, kFilterLabels, layer, filter_instance(op_code, value, x, y, layer.width, layer.height));
+bool draw_filter_layer(const RasterPipelineSet& set, const RasterTarget& target,
+                       const std::shared_ptr<TextureView>& layer, float x, float y, uint32_t op_code, float value) {
+  if (!layer) return false;
+  const Texture& t = *layer->texture();
+  return draw_layer(set, target, kFilterLabels, layer, filter_instance(op_code, value, x, y, t.width(), t.height()));
 }
 
-bool draw_x3d_layer(const RasterPipelineSet& set, const RasterTarget& target, const paint::Canvas& layer, float x,
-                    float y, const std::array<float, 9>& h, const std::array<float, 9>& inverse) {
-  return draw_layer(set, target, kX3dLabels, layer, x3d_instance(h, inverse, layer.width, layer.height, x, y));
+bool draw_x3d_layer(const RasterPipelineSet& set, const RasterTarget& target, const std::shared_ptr<TextureView>& layer,
+                    float x, float y, const std::array<float, 9>& h, const std::array<float, 9>& inverse) {
+  if (!layer) return false;
+  const Texture& t = *layer->texture();
+  return draw_layer(set, target, kX3dLabels, layer, x3d_instance(h, inverse, t.width(), t.height(), x, y));
 }
 
 }  // namespace gpu

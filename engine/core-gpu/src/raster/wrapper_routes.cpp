@@ -68,13 +68,13 @@ bool fits_device(const LayerBox& box) {
 }
 
 // The children drawn into the box's layer: moved by minus its origin.
-std::optional<paint::Canvas> layer_of(GpuCompositor& compositor, std::span<const paint::DisplayItem> children,
+std::shared_ptr<TextureView> layer_of(GpuCompositor& compositor, std::span<const paint::DisplayItem> children,
                                       const LayerBox& box, std::span<const paint::FontFace> faces) {
-  if (box.x == 0 && box.y == 0) return render_layer(compositor, children, faces, box.width, box.height);
+  if (box.x == 0 && box.y == 0) return render_layer_target(compositor, children, faces, box.width, box.height);
   paint::DisplayList moved;
   moved.reserve(children.size());
   for (const paint::DisplayItem& child : children) moved.push_back(paint::translate_item(child, -box.x, -box.y));
-  return render_layer(compositor, moved, faces, box.width, box.height);
+  return render_layer_target(compositor, moved, faces, box.width, box.height);
 }
 
 // The homography's inverse by the adjugate, as the CPU computes it; none
@@ -269,9 +269,9 @@ bool draw_wrapper(GpuCompositor& compositor, const RasterTarget& target, const p
       const float y0 = std::max(std::floor(r.y), 0.0f), y1 = std::min(std::ceil(r.y + r.height), float(target.height));
       if (!(x0 < x1) || !(y0 < y1)) return true;
       const LayerBox box{x0, y0, static_cast<uint32_t>(x1 - x0), static_cast<uint32_t>(y1 - y0)};
-      const std::optional<paint::Canvas> layer = layer_of(compositor, v.list, box, faces);
+      const std::shared_ptr<TextureView> layer = layer_of(compositor, v.list, box, faces);
       if (!layer) return false;
-      draw_clip_layer(raster_set(s, RasterKind::Clip), target, *layer, v.rect, v.radius);
+      draw_clip_layer(raster_set(s, RasterKind::Clip), target, layer, v.rect, v.radius);
       return true;
     }
     case RasterRoute::Transform: {
@@ -281,9 +281,9 @@ bool draw_wrapper(GpuCompositor& compositor, const RasterTarget& target, const p
       const std::optional<LayerBox> box = padded_layer_box(children_paint_bounds(v.list));
       if (!box) return true;
       if (!fits_device(*box)) return false;
-      const std::optional<paint::Canvas> layer = layer_of(compositor, v.list, *box, faces);
+      const std::shared_ptr<TextureView> layer = layer_of(compositor, v.list, *box, faces);
       if (!layer) return false;
-      draw_xform_layer(raster_set(s, RasterKind::Xform), target, *layer, box->x, box->y, v.m);
+      draw_xform_layer(raster_set(s, RasterKind::Xform), target, layer, box->x, box->y, v.m);
       return true;
     }
     case RasterRoute::Transform3D: {
@@ -293,9 +293,9 @@ bool draw_wrapper(GpuCompositor& compositor, const RasterTarget& target, const p
       const std::optional<LayerBox> box = padded_layer_box(children_paint_bounds(v.list));
       if (!box) return true;
       if (!fits_device(*box)) return false;
-      const std::optional<paint::Canvas> layer = layer_of(compositor, v.list, *box, faces);
+      const std::shared_ptr<TextureView> layer = layer_of(compositor, v.list, *box, faces);
       if (!layer) return false;
-      draw_x3d_layer(raster_set(s, RasterKind::X3d), target, *layer, box->x, box->y, v.h, *inverse);
+      draw_x3d_layer(raster_set(s, RasterKind::X3d), target, layer, box->x, box->y, v.h, *inverse);
       return true;
     }
     case RasterRoute::Filter: {
@@ -307,9 +307,9 @@ bool draw_wrapper(GpuCompositor& compositor, const RasterTarget& target, const p
       const std::optional<LayerBox> box = padded_layer_box(paint::items_bounds(v.list));
       if (!box) return true;
       if (!fits_device(*box)) return false;
-      const std::optional<paint::Canvas> layer = layer_of(compositor, v.list, *box, faces);
+      const std::shared_ptr<TextureView> layer = layer_of(compositor, v.list, *box, faces);
       if (!layer) return false;
-      draw_filter_layer(raster_set(s, RasterKind::Filter), target, *layer, std::floor(box->x), std::floor(box->y),
+      draw_filter_layer(raster_set(s, RasterKind::Filter), target, layer, std::floor(box->x), std::floor(box->y),
                         *filter_op_code(op.kind), op.amount);
       return true;
     }

@@ -3,6 +3,7 @@
 // pass, the children of clips, transforms, single colour filters and
 // homographies drawn into a layer and through its layer pass,
 // and single blurs and drop shadows on a group-size canvas blurred on the GPU.
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -27,6 +28,13 @@ bool append_text_glyphs(const paint::Text& text, std::span<const paint::FontFace
 // device, a failed layer): the caller then rasterises it.
 bool draw_wrapper(GpuCompositor& compositor, const RasterTarget& target, const paint::DisplayItem& item,
                   RasterRoute route, std::span<const paint::FontFace> faces);
+
+// The items drawn into a new transparent width × height layer target that
+// the layer passes read (premultiplied, as blending leaves it); none beyond
+// kMaxRasterSide or on failure.
+std::shared_ptr<TextureView> render_layer_target(GpuCompositor& compositor, std::span<const paint::DisplayItem> items,
+                                                 std::span<const paint::FontFace> faces, uint32_t width,
+                                                 uint32_t height, RasterStats* stats = nullptr);
 
 // Composites a straight-alpha CPU canvas whose top-left pixel lies at page
 // (x, y) as an image item: only the part that has alpha is uploaded.
