@@ -60,7 +60,8 @@ BenchSurface* bench_surface() {
 const std::vector<paint::FontFace>& faces() {
   static const std::vector<paint::FontFace> made = [] {
     std::vector<paint::FontFace> v;
-    if (auto f = paint::FontFace::from_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")) v.push_back(std::move(*f));
+    if (auto f = paint::FontFace::from_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"))
+      v.push_back(std::move(*f));
     return v;
   }();
   return made;
@@ -108,7 +109,8 @@ const paint::DisplayList& page() {
         const paint::DisplayList children = {paint::SolidRect{r, c},
                                              paint::RoundRect{{r.x + 20, r.y + 20, 80, 50}, {0, 0, 200, 200}, {}}};
         if (i % 60 == 18) made.push_back(paint::Clipped{children, {r.x + 10, r.y + 10, 150, 90}, round_radii(12), {}});
-        else if (i % 60 == 19) made.push_back(paint::Filtered{children, {paint::FilterOp::make(paint::FilterKind::Sepia, 1)}});
+        else if (i % 60 == 19)
+          made.push_back(paint::Filtered{children, {paint::FilterOp::make(paint::FilterKind::Sepia, 1)}});
         else if (i % 60 == 38) made.push_back(paint::Transformed{children, {0.9f, 0.1f, -0.1f, 0.9f, 30, 10}});
         else made.push_back(paint::Clipped{children, r, {}, {}});
       }

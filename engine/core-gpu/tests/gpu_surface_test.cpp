@@ -180,7 +180,8 @@ TEST_F(GpuSurfaceTest, EveryAcquisitionOutcome) {
         EXPECT_EQ(*r, row.presented) << name;
       } else {
         ASSERT_FALSE(r) << name;
-        const char* a = op == Layers ? "surface: could not reacquire after reconfigure" : "surface: could not reacquire";
+        const char* a =
+            op == Layers ? "surface: could not reacquire after reconfigure" : "surface: could not reacquire";
         const char* b = op == Layers ? "surface: validation error acquiring frame" : "surface: validation error";
         EXPECT_EQ(r.error(), row.error == 1 ? a : b) << name;
       }

@@ -240,8 +240,9 @@ TEST_F(TexturePassTest, ClipsMatchTheCpu) {
   mixed.c[2] = {9, 9};
   EXPECT_EQ(raster_route(paint::Clipped{layer_children(), {0, 0, 9, 9}, mixed, std::nullopt}),
             RasterRoute::Fallback);
-  EXPECT_EQ(raster_route(paint::Clipped{layer_children(), {0, 0, 9, 9}, {}, std::vector<Point>{{0, 0}, {9, 0}, {0, 9}}}),
-            RasterRoute::Fallback);
+  EXPECT_EQ(
+      raster_route(paint::Clipped{layer_children(), {0, 0, 9, 9}, {}, std::vector<Point>{{0, 0}, {9, 0}, {0, 9}}}),
+      RasterRoute::Fallback);
 }
 
 TEST_F(TexturePassTest, TransformsMatchTheCpu) {
@@ -403,8 +404,8 @@ TEST_F(TexturePassTest, BlursAndDropShadowsMatchTheCpu) {
                      "empty", {}, 0);
   EXPECT_EQ(raster_route(paint::Filtered{layer_children(), {FilterOp::make(FilterKind::Blur, 0)}}),
             RasterRoute::Fallback);
-  EXPECT_EQ(raster_route(paint::Filtered{layer_children(),
-                                         {FilterOp::make(FilterKind::Invert, 1), FilterOp::make(FilterKind::Sepia, 1)}}),
+  EXPECT_EQ(raster_route(paint::Filtered{
+                layer_children(), {FilterOp::make(FilterKind::Invert, 1), FilterOp::make(FilterKind::Sepia, 1)}}),
             RasterRoute::Fallback);
   // A blur canvas beyond the device is drawn by the CPU, which cuts it to
   // what reaches the page (30000 px wide too), and counted so.

@@ -133,7 +133,8 @@ void draw_list(GpuCompositor& compositor, std::span<const paint::DisplayItem> it
   Device& d = *s.device;
   const uint64_t submitted_before = d.submissions();
   const RasterTarget t{&d, target, TextureFormat::Rgba8Unorm, width, height};
-  ShapeBatch batch({&raster_set(s, RasterKind::Box), &raster_set(s, RasterKind::Shadow), &raster_set(s, RasterKind::Gradient)}, t);
+  ShapeBatch batch(
+      {&raster_set(s, RasterKind::Box), &raster_set(s, RasterKind::Shadow), &raster_set(s, RasterKind::Gradient)}, t);
   size_t cpu_first = 0, cpu_count = 0;
   auto flush_cpu = [&] {
     if (cpu_count == 0) return;

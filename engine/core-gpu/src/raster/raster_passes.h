@@ -98,22 +98,22 @@ bool draw_glyphs(const RasterPipelineSet& set, const RasterTarget& target,
 // The layer of the clip rect's whole pixels on the target (its top-left
 // pixel at the rect's floored corner, cut at 0) inside the uniformly
 // rounded rect, as the CPU's clip draws it.
-bool draw_clip_layer(const RasterPipelineSet& set, const RasterTarget& target, const std::shared_ptr<TextureView>& layer,
-                     const paint::Rect& rect, const paint::Radii& radius);
+bool draw_clip_layer(const RasterPipelineSet& set, const RasterTarget& target,
+                     const std::shared_ptr<TextureView>& layer, const paint::Rect& rect, const paint::Radii& radius);
 // The layer, its top-left pixel at page (x, y), transformed by m = [a, b,
 // c, d, e, f]: each pixel centre's pre-image point-sampled. False, with
 // nothing made, when |ad − bc| < 1e-6.
-bool draw_xform_layer(const RasterPipelineSet& set, const RasterTarget& target, const std::shared_ptr<TextureView>& layer, float x,
-                      float y, const std::array<float, 6>& m);
+bool draw_xform_layer(const RasterPipelineSet& set, const RasterTarget& target,
+                      const std::shared_ptr<TextureView>& layer, float x, float y, const std::array<float, 6>& m);
 // The layer, its top-left pixel at the whole page pixel (x, y), through
 // one colour filter; op codes 0 to 7: grayscale, brightness, contrast,
 // invert, saturate, sepia, hue-rotate, opacity.
-bool draw_filter_layer(const RasterPipelineSet& set, const RasterTarget& target, const std::shared_ptr<TextureView>& layer, float x,
-                       float y, uint32_t op_code, float value);
+bool draw_filter_layer(const RasterPipelineSet& set, const RasterTarget& target,
+                       const std::shared_ptr<TextureView>& layer, float x, float y, uint32_t op_code, float value);
 // The layer, its top-left pixel at page (x, y), projected by the
 // homography h (row-major) whose inverse is given: four samples per pixel,
 // alpha-weighted.
-bool draw_x3d_layer(const RasterPipelineSet& set, const RasterTarget& target, const std::shared_ptr<TextureView>& layer, float x,
-                    float y, const std::array<float, 9>& h, const std::array<float, 9>& inverse);
+bool draw_x3d_layer(const RasterPipelineSet& set, const RasterTarget& target, const std::shared_ptr<TextureView>& layer,
+                    float x, float y, const std::array<float, 9>& h, const std::array<float, 9>& inverse);
 
 }  // namespace gpu

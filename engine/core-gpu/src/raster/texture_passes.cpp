@@ -232,8 +232,8 @@ bool draw_glyphs(const RasterPipelineSet& set, const RasterTarget& target,
   return drew;
 }
 
-bool draw_clip_layer(const RasterPipelineSet& set, const RasterTarget& target, const std::shared_ptr<TextureView>& layer,
-                     const paint::Rect& rect, const paint::Radii& radius) {
+bool draw_clip_layer(const RasterPipelineSet& set, const RasterTarget& target,
+                     const std::shared_ptr<TextureView>& layer, const paint::Rect& rect, const paint::Radii& radius) {
   return draw_layer(set, target, kClipLabels, layer, clip_instance(rect, radius, target.width, target.height));
 }
 
