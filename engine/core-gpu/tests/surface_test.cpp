@@ -159,6 +159,15 @@ TEST(GpuSurface, PresentsFramesToAWindow) {
       r = surface->present_boxes({&wide, 1}, 96, 72);
       EXPECT_TRUE(r && *r) << (r ? "not drawn" : r.error());
       EXPECT_EQ(window_pixel(x, window, 90, 70, 0xFF00FF), 0xFF00FFu);
+      // Beyond the size limit the swap chain is dropped and frames are
+      // declined, without a validation message; a size within it comes back.
+      surface->resize(4096, 72);
+      r = surface->present_boxes({&wide, 1}, 4096, 72);
+      EXPECT_TRUE(r && !*r);
+      surface->resize(96, 72);
+      r = surface->present_boxes({&red, 1}, 96, 72);
+      EXPECT_TRUE(r && *r) << (r ? "not drawn" : r.error());
+      EXPECT_EQ(window_pixel(x, window, 10, 10, 0xFF0000), 0xFF0000u);
     }
     XDestroyWindow(x, window);
     XCloseDisplay(x);
