@@ -3,18 +3,22 @@
 #extension GL_EXT_samplerless_texture_functions : require
 // A layer through one colour filter (Filter Effects Module Level 1 §13:
 // the grayscale, brightness, contrast, invert, saturate, sepia, hue-rotate
-// and opacity matrices), in f32 on the straight-alpha texel.
+// and opacity matrices), in f32 on the straight-alpha texel; each channel is
+// truncated to a byte as the CPU's filter stores it.
+#define RASTER_LAYER_STAGE
 #include "raster_common.glsl"
 
-layout(set = 0, binding = 1) uniform utexture2D layer;
-
 layout(location = 0) flat in vec4 op;
-layout(location = 1) flat in vec4 dims;
+layout(location = 1) flat in vec4 place;
 layout(location = 0) out vec4 out_color;
 
+// trunc(min(max(v, 0), 255)), NaN giving 0.
+float byte_of(float v) { return v > 0.0 ? floor(cmin(v, 255.0)) : 0.0; }
+
 void main() {
-  ivec2 pix = ivec2(floor(gl_FragCoord.xy));
-  vec4 t = vec4(texelFetch(layer, pix, 0));
+  ivec2 at = ivec2(floor(gl_FragCoord.xy)) - ivec2(place.xy);
+  if (at.x < 0 || at.y < 0 || at.x >= int(place.z) || at.y >= int(place.w)) discard;
+  vec4 t = vec4(layer_texel(at));
   vec3 c = t.rgb;
   float a = t.a, p = op.y;
   uint code = uint(op.x);
@@ -42,9 +46,9 @@ void main() {
              (0.213 - 0.213 * k - 0.787 * s) * c.r + (0.715 - 0.715 * k + 0.715 * s) * c.g +
                  (0.072 + 0.928 * k + 0.072 * s) * c.b);
   } else if (code == 7u) {
-    a *= p;
+    a = byte_of(a * p);
   }
-  c = clamp(c, 0.0, 255.0);
+  c = vec3(byte_of(c.r), byte_of(c.g), byte_of(c.b));
   if (a <= 0.0) discard;
   out_color = vec4(c / 255.0, a / 255.0);
 }

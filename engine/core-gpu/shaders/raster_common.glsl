@@ -123,3 +123,16 @@ float store_alpha(float coverage, float alpha_byte) {
   uint p = c * uint(alpha_byte);
   return p < 255u ? 0.0 : float(p / 255u) / 255.0;
 }
+
+#ifdef RASTER_LAYER_STAGE
+// A texel of a layer target, which holds premultiplied colour, back in
+// straight alpha with the integer rounding of the CPU's unpremultiply:
+// (255 × c + a / 2) / a, capped at 255, for 0 < a < 255.
+layout(set = 0, binding = 1) uniform texture2D layer;
+
+uvec4 layer_texel(ivec2 at) {
+  uvec4 t = uvec4(texelFetch(layer, at, 0) * 255.0 + 0.5);
+  if (t.a == 0u || t.a == 255u) return t;
+  return uvec4(min(uvec3(255u), (255u * t.rgb + t.a / 2u) / t.a), t.a);
+}
+#endif

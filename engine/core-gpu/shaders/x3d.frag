@@ -2,19 +2,18 @@
 #extension GL_GOOGLE_include_directive : require
 #extension GL_EXT_samplerless_texture_functions : require
 // A layer through a 3 × 3 homography: four samples per pixel mapped back by
-// the inverse, those behind the viewer or off the layer skipped, and the
-// alpha-weighted mean of the rest in integers.
+// the inverse onto the page, those behind the viewer or off the layer (which
+// starts at dims.zw and is dims.xy large) skipped, and the alpha-weighted
+// mean of the rest in integers. Computed as the CPU's homography computes
+// it, without fused operations, so both pick the same texels.
+#define RASTER_LAYER_STAGE
 #include "raster_common.glsl"
-
-layout(set = 0, binding = 1) uniform utexture2D layer;
 
 layout(location = 0) flat in vec4 hi0;
 layout(location = 1) flat in vec4 hi1;
 layout(location = 2) flat in vec4 hi2;
-layout(location = 3) flat in vec4 hf0;
-layout(location = 4) flat in vec4 hf1;
-layout(location = 5) flat in vec4 hf2;
-layout(location = 6) flat in vec4 dims;
+layout(location = 3) flat in vec4 hf2;
+layout(location = 4) flat in vec4 dims;
 layout(location = 0) out vec4 out_color;
 
 void main() {
@@ -22,13 +21,16 @@ void main() {
   uint sa = 0u, sr = 0u, sg = 0u, sb = 0u;
   for (int sy = 0; sy < 2; ++sy) {
     for (int sx = 0; sx < 2; ++sx) {
-      vec3 q = vec3(px.x + 0.25 + 0.5 * float(sx), px.y + 0.25 + 0.5 * float(sy), 1.0);
-      float z = dot(hi2.xyz, q);
-      if (abs(z) < 1e-9) continue;
-      float lx = dot(hi0.xyz, q) / z, ly = dot(hi1.xyz, q) / z;
-      if (dot(hf2.xyz, vec3(lx, ly, 1.0)) <= 0.0) continue;
-      if (lx < 0.0 || ly < 0.0 || lx >= dims.x || ly >= dims.y) continue;
-      uvec4 t = texelFetch(layer, ivec2(int(lx), int(ly)), 0);
+      precise float x = px.x + (0.25 + 0.5 * float(sx)), y = px.y + (0.25 + 0.5 * float(sy));
+      precise float z = (hi2.x * x + hi2.y * y) + hi2.z;
+      // Each test written so that NaN skips the sample, as the CPU's do.
+      if (!(abs(z) >= 1e-9)) continue;
+      precise float u = ((hi0.x * x + hi0.y * y) + hi0.z) / z, v = ((hi1.x * x + hi1.y * y) + hi1.z) / z;
+      precise float w = (hf2.x * u + hf2.y * v) + hf2.z;
+      if (!(w > 0.0)) continue;
+      precise float lx = u - dims.z, ly = v - dims.w;
+      if (!(lx >= 0.0 && lx < dims.x && ly >= 0.0 && ly < dims.y)) continue;
+      uvec4 t = layer_texel(ivec2(int(lx), int(ly)));
       if (t.a == 0u) continue;
       sa += t.a;
       sr += t.r * t.a;

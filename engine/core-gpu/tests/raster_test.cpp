@@ -9,6 +9,7 @@
 
 #include "compositor/compositor_state.h"
 #include "gpu/display_list_raster.h"
+#include "canvas_compare.h"
 #include "gpu_test_device.h"
 #include "paint/rasterize.h"
 #include "raster/raster_passes.h"
@@ -127,38 +128,6 @@ TEST(RasterInstances, ImagePolygonAndViewportRecords) {
 }
 
 // ---- pixels ----------------------------------------------------------------
-
-struct Difference {
-  int max = 0;
-  double mean = 0;
-  std::string where;
-};
-
-Difference compare(const paint::Canvas& a, const paint::Canvas& b) {
-  Difference d;
-  if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size()) {
-    d.max = 256;
-    return d;
-  }
-  uint64_t sum = 0;
-  for (size_t i = 0; i < a.pixels.size(); ++i) {
-    const int diff = std::abs(int{a.pixels[i]} - int{b.pixels[i]});
-    sum += diff;
-    if (diff > d.max) {
-      d.max = diff;
-      const size_t px = i / 4;
-      d.where = "(" + std::to_string(px % a.width) + ", " + std::to_string(px / a.width) + ") channel " +
-                std::to_string(i % 4) + ": " + std::to_string(a.pixels[i]) + " vs " + std::to_string(b.pixels[i]);
-    }
-  }
-  d.mean = static_cast<double>(sum) / static_cast<double>(a.pixels.size());
-  return d;
-}
-
-std::vector<uint8_t> pixel(const paint::Canvas& c, uint32_t x, uint32_t y) {
-  const size_t at = c.byte_offset(x, y);
-  return {c.pixels.begin() + at, c.pixels.begin() + at + 4};
-}
 
 class RasterGpuTest : public GpuTest {
  protected:
@@ -325,7 +294,13 @@ TEST_F(RasterGpuTest, OneItemOfEveryKindTakesItsRouteAndMatchesTheCpu) {
   EXPECT_EQ(count(RasterRoute::Gradient), 3u);
   EXPECT_EQ(count(RasterRoute::Shadow), 1u);
   EXPECT_EQ(count(RasterRoute::Image), 1u);
-  EXPECT_EQ(count(RasterRoute::Fallback), 11u);
+  EXPECT_EQ(count(RasterRoute::Text), 1u);
+  EXPECT_EQ(count(RasterRoute::Clip), 1u);
+  EXPECT_EQ(count(RasterRoute::Transform), 1u);
+  EXPECT_EQ(count(RasterRoute::Transform3D), 1u);
+  EXPECT_EQ(count(RasterRoute::Filter), 1u);
+  // Inset shadow, background image, backdrop filter, blend, polygon, mask.
+  EXPECT_EQ(count(RasterRoute::Fallback), 6u);
   EXPECT_EQ(stats.gpu_items() + stats.cpu_items(), list.size());
   EXPECT_GT(stats.submissions, 0u);
   const Difference d = compare(*gpu, paint::rasterize(list, 180, 150, {}));

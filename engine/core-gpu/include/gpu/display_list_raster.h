@@ -2,7 +2,9 @@
 // Display lists drawn on the GPU: the counterpart of paint::rasterize, the
 // same list over the same opaque white page giving the CPU's pixels (exactly
 // in opaque interiors, within 2 per channel at antialiased edges). Each item
-// goes to the raster pass that draws its kind; what no pass draws is
+// goes to the raster pass that draws its kind (text through the glyph pass,
+// the children of clips, transforms and single filters through a layer the
+// size of the CPU's and its layer pass); what no pass draws is
 // rasterised on the CPU: over the page of rasterize_display_list it is drawn
 // onto a readback of the target and written back, into a layer it is drawn
 // on a transparent canvas and composited as an image.
@@ -23,23 +25,36 @@ class TextureView;
 
 // How an item is drawn.
 enum class RasterRoute : uint8_t {
-  Box,       // SolidRect, RoundRect, RoundRing, Border
-  Gradient,  // the three gradients
-  Shadow,    // an outer BoxShadow of uniform radii
-  Image,     // an Image the device can hold
-  Fallback,  // everything else: the CPU rasteriser
+  Box,          // SolidRect, RoundRect, RoundRing, Border
+  Gradient,     // the three gradients
+  Shadow,       // an outer BoxShadow of uniform radii
+  Image,        // an Image the device can hold
+  Text,         // Text without synthetic bold or oblique, gradient fill or decorations: the glyph pass
+  Clip,         // a Clipped of uniform radii and no contour: a layer through the clip pass
+  Transform,    // a Transformed: a layer of its children through the transform pass
+  Transform3D,  // a Transformed3D: a layer through the homography pass
+  Filter,       // a Filtered of one colour filter: a layer through the filter pass
+  Blur,         // a Filtered of one blur: the group's canvas blurred on the GPU
+  DropShadow,   // a Filtered of one drop shadow: the same with the shadow's blur
+  Fallback,     // everything else: the CPU rasteriser
 };
-inline constexpr size_t kRasterRoutes = 5;
+inline constexpr size_t kRasterRoutes = 12;
 
 // Items per route and the queue submissions of the calls that counted them.
 struct RasterStats {
   std::array<uint64_t, kRasterRoutes> items{};
   uint64_t submissions = 0;
-  uint64_t gpu_items() const { return items[0] + items[1] + items[2] + items[3]; }
+  uint64_t gpu_items() const {
+    uint64_t n = 0;
+    for (size_t i = 0; i + 1 < kRasterRoutes; ++i) n += items[i];
+    return n;
+  }
   uint64_t cpu_items() const { return items[static_cast<size_t>(RasterRoute::Fallback)]; }
 };
 
-// The route the driver gives one item.
+// The route the driver gives one item. An item that turns out beyond the
+// device (a glyph, a layer or a blur canvas above kMaxRasterSide a side) is
+// drawn, and counted, by the fallback.
 RasterRoute raster_route(const paint::DisplayItem& item);
 
 // Targets and layers beyond this many pixels a side are not drawn on the GPU.

@@ -74,6 +74,10 @@ struct CompositorState {
   BlurFrame blur;
 };
 
+inline const RasterPipelineSet& raster_set(CompositorState& state, RasterKind kind) {
+  return state.raster[static_cast<size_t>(kind)];
+}
+
 // Records one compute pass per drawable layer into the encoder, blending the
 // layers over a white page. None (and nothing usable recorded) for an empty
 // page, no drawable layer, a malformed raster, or work beyond the limits.

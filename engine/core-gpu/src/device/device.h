@@ -57,7 +57,9 @@ namespace shader_stage {
 enum : uint32_t { Vertex = 1, Fragment = 2, Compute = 4 };
 }
 
-enum class BindingKind : uint8_t { ReadOnlyStorage, Storage, Uniform, UintTexture };
+// UintTexture: a texture of an unsigned-integer format read texel by texel;
+// UnormTexture: an rgba8unorm texture (a render target) read as floats.
+enum class BindingKind : uint8_t { ReadOnlyStorage, Storage, Uniform, UintTexture, UnormTexture };
 
 struct BindingSlot {
   uint32_t binding;
@@ -107,6 +109,8 @@ class Buffer {
 class Texture {
  public:
   ~Texture();
+  // Whether the texture is a window surface's image, which the swap chain owns.
+  bool surface_image() const { return !owns_image_; }
   uint32_t width() const { return width_; }
   uint32_t height() const { return height_; }
   TextureFormat format() const { return format_; }
@@ -115,9 +119,11 @@ class Texture {
  private:
   friend class Device;
   friend class Encoder;
+  friend class SwapchainSource;
   std::shared_ptr<DeviceHandles> handles_;
   VkImage image_ = VK_NULL_HANDLE;
   VkDeviceMemory memory_ = VK_NULL_HANDLE;
+  bool owns_image_ = true;
   uint32_t width_ = 0, height_ = 0;
   TextureFormat format_ = TextureFormat::Rgba8Unorm;
   uint32_t usage_ = 0;
@@ -238,6 +244,8 @@ class Encoder {
   bool end_render_pass();
   // Readies a texture for reading in the render passes that follow.
   bool ready_for_sampling(const std::shared_ptr<TextureView>& view);
+  // Readies a window surface's image for presentation.
+  bool ready_for_present(const std::shared_ptr<Texture>& texture);
 
  private:
   friend class Device;
@@ -268,6 +276,7 @@ class Surface {
 
  private:
   friend class Device;
+  friend class SwapchainSource;
   std::shared_ptr<DeviceHandles> handles_;
   VkSurfaceKHR surface_ = VK_NULL_HANDLE;
   bool presentable_ = false;
@@ -282,6 +291,8 @@ struct DeviceOptions {
   // the debug-utils messenger (and object labels) when set.
   void (*on_message)(void* context, const char* text) = nullptr;
   void* message_context = nullptr;
+  // The device's debug label.
+  std::string label = "ombrix-compositor";
 };
 
 class Device {
@@ -316,10 +327,13 @@ class Device {
   std::shared_ptr<Surface> create_xlib_surface(void* display, unsigned long window);
 
   // Submits a finished recording to the queue; false (and nothing runs) for
-  // a failed encoder or a failed submission.
-  bool submit(Encoder encoder);
+  // a failed encoder or a failed submission. `signal`, when given, is
+  // signalled once the recording has run (a presentation waits on it).
+  bool submit(Encoder encoder, VkSemaphore signal = VK_NULL_HANDLE);
   // How many recordings have been submitted so far.
   uint64_t submissions() const { return submissions_; }
+  // How many map-reads (readbacks to the host) have been made so far.
+  uint64_t map_reads() const { return map_reads_; }
   // Blocks until all submitted work has finished; false on device loss.
   bool wait_idle();
   // Waits for all submitted work, then gives the mapped bytes of a MapRead
@@ -329,6 +343,7 @@ class Device {
 
  private:
   Device();
+  friend class SwapchainSource;
   struct Submission;
   void reclaim(bool wait_all);
 
@@ -336,6 +351,7 @@ class Device {
   std::string adapter_name_;
   std::vector<Submission> in_flight_;
   uint64_t submissions_ = 0;
+  uint64_t map_reads_ = 0;
 };
 
 // Bytes per texel of a format.

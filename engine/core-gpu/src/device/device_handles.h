@@ -29,6 +29,7 @@ struct DeviceHandles {
   std::array<std::array<VkRenderPass, 2>, 4> render_passes{};
   bool lost = false;
   bool xlib_surfaces = false;  // the instance has VK_KHR_xlib_surface enabled
+  bool swapchains = false;     // the device has VK_KHR_swapchain enabled
 
   ~DeviceHandles();
 

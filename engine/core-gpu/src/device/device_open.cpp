@@ -28,6 +28,14 @@ bool instance_has_extension(const char* name) {
   return std::any_of(all.begin(), all.end(), [&](const auto& e) { return std::strcmp(e.extensionName, name) == 0; });
 }
 
+bool device_has_extension(VkPhysicalDevice physical, const char* name) {
+  uint32_t count = 0;
+  if (vkEnumerateDeviceExtensionProperties(physical, nullptr, &count, nullptr) != VK_SUCCESS) return false;
+  std::vector<VkExtensionProperties> all(count);
+  if (vkEnumerateDeviceExtensionProperties(physical, nullptr, &count, all.data()) != VK_SUCCESS) return false;
+  return std::any_of(all.begin(), all.end(), [&](const auto& e) { return std::strcmp(e.extensionName, name) == 0; });
+}
+
 // The adapter meets every limit the device is requested with.
 bool meets_device_limits(const VkPhysicalDeviceLimits& l) {
   const DeviceLimits& want = kDeviceLimits;
@@ -160,11 +168,18 @@ std::shared_ptr<Device> Device::open(const DeviceOptions& options) {
   VkDeviceCreateInfo device_info{VK_STRUCTURE_TYPE_DEVICE_CREATE_INFO};
   device_info.queueCreateInfoCount = 1;
   device_info.pQueueCreateInfos = &queue_info;
+  // Window surfaces present through swap chains.
+  const char* const swapchain_extension = VK_KHR_SWAPCHAIN_EXTENSION_NAME;
+  handles->swapchains = handles->xlib_surfaces && device_has_extension(handles->physical, swapchain_extension);
+  if (handles->swapchains) {
+    device_info.enabledExtensionCount = 1;
+    device_info.ppEnabledExtensionNames = &swapchain_extension;
+  }
   if (!handles->check(vkCreateDevice(handles->physical, &device_info, nullptr, &handles->device))) {
     handles->device = VK_NULL_HANDLE;
     return nullptr;
   }
-  handles->label(VK_OBJECT_TYPE_DEVICE, reinterpret_cast<uint64_t>(handles->device), "ombrix-compositor");
+  handles->label(VK_OBJECT_TYPE_DEVICE, reinterpret_cast<uint64_t>(handles->device), options.label.c_str());
   vkGetDeviceQueue(handles->device, handles->queue_family, 0, &handles->queue);
 
   VkCommandPoolCreateInfo pool_info{VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO};

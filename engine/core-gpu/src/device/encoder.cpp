@@ -105,6 +105,12 @@ bool Encoder::ready_for_sampling(const std::shared_ptr<TextureView>& view) {
   return true;
 }
 
+bool Encoder::ready_for_present(const std::shared_ptr<Texture>& texture) {
+  if (!ok_ || in_pass_ || !texture || texture->owns_image_) return fail();
+  transition(texture, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR);
+  return true;
+}
+
 bool Encoder::dispatch(const char* label, const std::shared_ptr<ComputePipeline>& pipeline,
                        const std::shared_ptr<BindGroup>& group, uint32_t x, uint32_t y, uint32_t z) {
   const uint32_t max = kDeviceLimits.max_workgroups_per_dimension;

@@ -63,7 +63,7 @@ std::optional<Encoder> Device::create_encoder(const char* label) {
   return encoder;
 }
 
-bool Device::submit(Encoder encoder) {
+bool Device::submit(Encoder encoder, VkSemaphore signal) {
   if (lost() || !encoder.ok_ || encoder.in_pass_ || !encoder.commands_) return false;
   DeviceHandles& h = *handles_;
   // What the GPU wrote becomes visible to host reads once the fence signals.
@@ -85,6 +85,10 @@ bool Device::submit(Encoder encoder) {
   VkSubmitInfo info{VK_STRUCTURE_TYPE_SUBMIT_INFO};
   info.commandBufferCount = 1;
   info.pCommandBuffers = &submission.commands;
+  if (signal) {
+    info.signalSemaphoreCount = 1;
+    info.pSignalSemaphores = &signal;
+  }
   if (!h.check(vkQueueSubmit(h.queue, 1, &info, submission.fence))) return false;
   in_flight_.push_back(std::move(submission));
   ++submissions_;
@@ -116,6 +120,7 @@ bool Device::wait_idle() {
 
 std::optional<std::span<const uint8_t>> Device::map_read(const std::shared_ptr<Buffer>& buffer) {
   if (!buffer || !(buffer->usage_ & buffer_usage::MapRead) || !buffer->mapped_) return std::nullopt;
+  ++map_reads_;
   if (!wait_idle()) return std::nullopt;
   DeviceHandles& h = *handles_;
   if (!buffer->coherent_) {

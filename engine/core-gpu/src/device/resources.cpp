@@ -33,7 +33,8 @@ VkDescriptorType vk_descriptor_type(BindingKind kind) {
     case BindingKind::ReadOnlyStorage:
     case BindingKind::Storage: return VK_DESCRIPTOR_TYPE_STORAGE_BUFFER;
     case BindingKind::Uniform: return VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
-    case BindingKind::UintTexture: return VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE;
+    case BindingKind::UintTexture:
+    case BindingKind::UnormTexture: return VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE;
   }
   return VK_DESCRIPTOR_TYPE_STORAGE_BUFFER;
 }
@@ -55,7 +56,7 @@ bool layout_within_limits(std::span<const BindingSlot> slots) {
     for (const BindingSlot& s : slots) {
       if (!(s.stages & stage)) continue;
       if (s.kind == BindingKind::Uniform) ++uniform;
-      else if (s.kind == BindingKind::UintTexture) ++textures;
+      else if (s.kind == BindingKind::UintTexture || s.kind == BindingKind::UnormTexture) ++textures;
       else ++storage;
     }
     if (storage > l.max_storage_buffers_per_stage || uniform > l.max_uniform_buffers_per_stage ||
@@ -157,7 +158,7 @@ std::shared_ptr<Buffer> Device::create_buffer_init(const char* label, std::span<
 
 Texture::~Texture() {
   if (!handles_) return;
-  if (image_) vkDestroyImage(handles_->device, image_, nullptr);
+  if (image_ && owns_image_) vkDestroyImage(handles_->device, image_, nullptr);
   if (memory_) vkFreeMemory(handles_->device, memory_, nullptr);
 }
 
@@ -287,10 +288,11 @@ std::shared_ptr<BindGroup> Device::create_bind_group(const char* label,
     write.dstBinding = r.binding;
     write.descriptorCount = 1;
     write.descriptorType = vk_descriptor_type(slot->kind);
-    if (slot->kind == BindingKind::UintTexture) {
+    if (slot->kind == BindingKind::UintTexture || slot->kind == BindingKind::UnormTexture) {
       if (!r.view || !(r.view->texture_->usage_ & texture_usage::TextureBinding)) return nullptr;
       const TextureFormat f = r.view->texture_->format_;
-      if (f != TextureFormat::Rgba8Uint && f != TextureFormat::R8Uint) return nullptr;
+      const bool uint_format = f == TextureFormat::Rgba8Uint || f == TextureFormat::R8Uint;
+      if (uint_format != (slot->kind == BindingKind::UintTexture) || f == TextureFormat::Bgra8Unorm) return nullptr;
       image_infos[i] = {VK_NULL_HANDLE, r.view->view_, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
       write.pImageInfo = &image_infos[i];
     } else {

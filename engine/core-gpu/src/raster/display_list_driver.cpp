@@ -1,65 +1,22 @@
 // The display-list driver: items in list order, each to its route; a
-// stretch of shape items is batched into one render pass and a stretch of
-// CPU items into one canvas, each flushed before the next route's work so
-// that the queue runs in painting order.
+// stretch of shape items is batched into one render pass, a stretch of text
+// items into one glyph pass and a stretch of CPU items into one canvas, each
+// flushed before the next route's work so that the queue runs in painting
+// order.
 #include <algorithm>
 
 #include "compositor/compositor_state.h"
 #include "gpu/display_list_raster.h"
 #include "paint/rasterize.h"
 #include "raster/raster_passes.h"
+#include "raster/wrapper_routes.h"
 
 namespace gpu {
 
 namespace {
 
-const RasterPipelineSet& set_of(CompositorState& s, RasterKind kind) { return s.raster[static_cast<size_t>(kind)]; }
-
 bool fits_raster_side(uint32_t width, uint32_t height) {
   return width > 0 && height > 0 && width <= kMaxRasterSide && height <= kMaxRasterSide;
-}
-
-// The smallest rectangle of a canvas holding every pixel with alpha; empty
-// when there is none. Drawing only it gives the same pixels: a transparent
-// texel leaves the target exactly as it was.
-struct PixelBox {
-  uint32_t x0, y0, x1, y1;
-  bool empty() const { return x0 >= x1 || y0 >= y1; }
-};
-
-PixelBox painted_box(const paint::Canvas& c) {
-  PixelBox b{c.width, c.height, 0, 0};
-  for (uint32_t y = 0; y < c.height; ++y) {
-    const uint8_t* row = c.pixels.data() + c.byte_offset(0, y);
-    uint32_t first = c.width, last = 0;
-    for (uint32_t x = 0; x < c.width; ++x)
-      if (row[x * 4 + 3] != 0) {
-        first = std::min(first, x);
-        last = x + 1;
-      }
-    if (first >= last) continue;
-    b.x0 = std::min(b.x0, first), b.x1 = std::max(b.x1, last);
-    b.y0 = std::min(b.y0, y), b.y1 = y + 1;
-  }
-  return b;
-}
-
-// Composites a CPU canvas, placed at the target's origin, as an image item.
-void composite_canvas(CompositorState& s, const RasterTarget& target, const paint::Canvas& canvas) {
-  const PixelBox b = painted_box(canvas);
-  if (b.empty()) return;
-  const uint32_t w = b.x1 - b.x0, h = b.y1 - b.y0;
-  std::vector<uint8_t> pixels(size_t{w} * h * 4);
-  for (uint32_t y = 0; y < h; ++y)
-    std::copy_n(canvas.pixels.data() + canvas.byte_offset(b.x0, b.y0 + y), size_t{w} * 4,
-                pixels.data() + size_t{y} * w * 4);
-  paint::Image image;
-  image.rect = {static_cast<float>(b.x0), static_cast<float>(b.y0), static_cast<float>(w), static_cast<float>(h)};
-  image.width = w;
-  image.height = h;
-  image.rgba = paint::PixelBuffer(std::move(pixels));
-  const paint::DisplayItem item(std::move(image));
-  draw_images(set_of(s, RasterKind::Image), target, {&item, 1}, false);
 }
 
 // An image rect whose whole-pixel edges f32 and the shader's integers hold
@@ -132,12 +89,12 @@ void draw_over_backdrop(CompositorState& s, const RasterTarget& target, std::spa
 // A view of a new rgba8unorm target the driver draws into, reads back and,
 // for backdrops, writes; none beyond the raster side or on failure.
 std::shared_ptr<TextureView> make_target(GpuCompositor& compositor, const char* label, uint32_t width,
-                                         uint32_t height) {
+                                         uint32_t height, uint32_t extra_usage = 0) {
   if (!compositor.usable() || !fits_raster_side(width, height)) return nullptr;
   Device& d = *compositor_state(compositor).device;
-  const std::shared_ptr<Texture> texture =
-      d.create_texture(label, width, height, TextureFormat::Rgba8Unorm,
-                       texture_usage::RenderAttachment | texture_usage::CopySrc | texture_usage::CopyDst);
+  const std::shared_ptr<Texture> texture = d.create_texture(
+      label, width, height, TextureFormat::Rgba8Unorm,
+      texture_usage::RenderAttachment | texture_usage::CopySrc | texture_usage::CopyDst | extra_usage);
   return texture ? d.create_view(texture) : nullptr;
 }
 
@@ -157,7 +114,7 @@ RasterRoute raster_route(const paint::DisplayItem& item) {
   if (stops) return stops->size() <= kMaxGpuGradientStops ? RasterRoute::Gradient : RasterRoute::Fallback;
   if (const auto* v = std::get_if<paint::Image>(&item))
     return image_fits_device(*v) && image_rect_exact(v->rect) ? RasterRoute::Image : RasterRoute::Fallback;
-  return RasterRoute::Fallback;
+  return wrapper_route(item).value_or(RasterRoute::Fallback);
 }
 
 namespace {
@@ -176,7 +133,8 @@ void draw_list(GpuCompositor& compositor, std::span<const paint::DisplayItem> it
   Device& d = *s.device;
   const uint64_t submitted_before = d.submissions();
   const RasterTarget t{&d, target, TextureFormat::Rgba8Unorm, width, height};
-  ShapeBatch batch({&set_of(s, RasterKind::Box), &set_of(s, RasterKind::Shadow), &set_of(s, RasterKind::Gradient)}, t);
+  ShapeBatch batch(
+      {&raster_set(s, RasterKind::Box), &raster_set(s, RasterKind::Shadow), &raster_set(s, RasterKind::Gradient)}, t);
   size_t cpu_first = 0, cpu_count = 0;
   auto flush_cpu = [&] {
     if (cpu_count == 0) return;
@@ -184,14 +142,21 @@ void draw_list(GpuCompositor& compositor, std::span<const paint::DisplayItem> it
     if (over_page)
       draw_over_backdrop(s, t, run, faces, true);
     else
-      composite_canvas(s, t, paint::rasterize_transparent(run, width, height, faces));
+      composite_canvas(s, t, paint::rasterize_transparent(run, width, height, faces), 0, 0);
     cpu_count = 0;
+  };
+  // Consecutive text items' glyphs, drawn by one glyph pass.
+  std::vector<paint::GlyphPlacement> glyphs;
+  auto flush_glyphs = [&] {
+    if (glyphs.empty()) return;
+    draw_glyphs(raster_set(s, RasterKind::Glyph), t, glyphs, false);
+    glyphs.clear();
   };
   for (size_t i = 0; i < items.size(); ++i) {
     const paint::DisplayItem& item = items[i];
-    const RasterRoute route = raster_route(item);
-    if (stats) ++stats->items[static_cast<size_t>(route)];
+    RasterRoute route = raster_route(item);
     if (route != RasterRoute::Fallback) flush_cpu();
+    if (route != RasterRoute::Text) flush_glyphs();
     switch (route) {
       case RasterRoute::Box:
       case RasterRoute::Gradient:
@@ -200,20 +165,36 @@ void draw_list(GpuCompositor& compositor, std::span<const paint::DisplayItem> it
         break;
       case RasterRoute::Image:
         batch.flush(false, false);
-        draw_images(set_of(s, RasterKind::Image), t, {&item, 1}, false);
+        draw_images(raster_set(s, RasterKind::Image), t, {&item, 1}, false);
         break;
-      case RasterRoute::Fallback:
+      case RasterRoute::Text:
         batch.flush(false, false);
-        if (!over_page && reads_backdrop(item)) {
-          flush_cpu();
-          draw_over_backdrop(s, t, {&item, 1}, faces, false);
-        } else {
-          if (cpu_count == 0) cpu_first = i;
-          ++cpu_count;
+        // A glyph beyond the device leaves the whole run to the CPU.
+        if (!append_text_glyphs(std::get<paint::Text>(item), faces, glyphs)) {
+          flush_glyphs();
+          route = RasterRoute::Fallback;
         }
         break;
+      case RasterRoute::Fallback:
+        break;
+      default:
+        batch.flush(false, false);
+        // What the route finds beyond the device is the CPU's after all.
+        if (!draw_wrapper(compositor, t, item, route, faces)) route = RasterRoute::Fallback;
+        break;
+    }
+    if (stats) ++stats->items[static_cast<size_t>(route)];
+    if (route != RasterRoute::Fallback) continue;
+    batch.flush(false, false);
+    if (!over_page && reads_backdrop(item)) {
+      flush_cpu();
+      draw_over_backdrop(s, t, {&item, 1}, faces, false);
+    } else {
+      if (cpu_count == 0) cpu_first = i;
+      ++cpu_count;
     }
   }
+  flush_glyphs();
   flush_cpu();
   batch.flush(false, false);
   if (stats) stats->submissions += d.submissions() - submitted_before;
@@ -239,7 +220,7 @@ std::optional<paint::Canvas> rasterize_display_list(GpuCompositor& compositor,
   const uint64_t submitted_before = d.submissions();
   const uint64_t counted_before = stats ? stats->submissions : 0;
   const RasterTarget t{&d, view, TextureFormat::Rgba8Unorm, width, height};
-  draw_boxes(set_of(s, RasterKind::Box), t, {}, true);
+  draw_boxes(raster_set(s, RasterKind::Box), t, {}, true);
   draw_list(compositor, items, faces, view, width, height, stats, true);
   std::optional<paint::Canvas> frame = read_back_texture(d, texture, width, height);
   // The clear and the readback count too.
@@ -248,20 +229,29 @@ std::optional<paint::Canvas> rasterize_display_list(GpuCompositor& compositor,
   return frame;
 }
 
-std::optional<paint::Canvas> render_layer(GpuCompositor& compositor, std::span<const paint::DisplayItem> items,
-                                          std::span<const paint::FontFace> faces, uint32_t width, uint32_t height,
-                                          RasterStats* stats) {
-  const std::shared_ptr<TextureView> view = make_target(compositor, "layer-target", width, height);
-  if (!view) return std::nullopt;
+std::shared_ptr<TextureView> render_layer_target(GpuCompositor& compositor, std::span<const paint::DisplayItem> items,
+                                                 std::span<const paint::FontFace> faces, uint32_t width,
+                                                 uint32_t height, RasterStats* stats) {
+  const std::shared_ptr<TextureView> view =
+      make_target(compositor, "layer-target", width, height, texture_usage::TextureBinding);
+  if (!view) return nullptr;
   Device& d = *compositor_state(compositor).device;
-  const std::shared_ptr<Texture>& texture = view->texture();
   std::optional<Encoder> encoder = d.create_encoder("layer-clear");
   const float transparent[4] = {0, 0, 0, 0};
   if (!encoder || !encoder->begin_render_pass("layer-clear-pass", view, LoadOp::Clear, transparent) ||
       !encoder->end_render_pass() || !d.submit(std::move(*encoder)))
-    return std::nullopt;
+    return nullptr;
   render_display_list(compositor, items, faces, view, width, height, stats);
-  std::optional<paint::Canvas> layer = read_back_texture(d, texture, width, height);
+  return compositor.usable() ? view : nullptr;
+}
+
+std::optional<paint::Canvas> render_layer(GpuCompositor& compositor, std::span<const paint::DisplayItem> items,
+                                          std::span<const paint::FontFace> faces, uint32_t width, uint32_t height,
+                                          RasterStats* stats) {
+  const std::shared_ptr<TextureView> view = render_layer_target(compositor, items, faces, width, height, stats);
+  if (!view) return std::nullopt;
+  std::optional<paint::Canvas> layer =
+      read_back_texture(*compositor_state(compositor).device, view->texture(), width, height);
   if (!layer) return std::nullopt;
   // The blend left premultiplied colour: back to straight alpha.
   unpremultiply(*layer);

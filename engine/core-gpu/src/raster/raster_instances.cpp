@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace gpu {
 
@@ -85,6 +86,54 @@ std::optional<ImageInstance> image_instance(const paint::DisplayItem& item) {
                        radius_of(v->radius),
                        {static_cast<float>(v->width), static_cast<float>(v->height), std::trunc(r.x), std::trunc(r.y)},
                        {std::trunc(r.width), std::trunc(r.height), 0, 0}};
+}
+
+std::optional<GlyphInstance> glyph_instance(const paint::GlyphPlacement& glyph, uint32_t atlas_x,
+                                           uint32_t atlas_y) {
+  if (glyph.width == 0 || glyph.height == 0) return std::nullopt;
+  const uint32_t c = glyph.color;
+  return GlyphInstance{{static_cast<float>(glyph.x), static_cast<float>(glyph.y), static_cast<float>(glyph.width),
+                        static_cast<float>(glyph.height)},
+                       {static_cast<float>(c & 0xFF) / 255.0f, static_cast<float>((c >> 8) & 0xFF) / 255.0f,
+                        static_cast<float>((c >> 16) & 0xFF) / 255.0f, static_cast<float>(c >> 24) / 255.0f},
+                       {static_cast<float>(atlas_x), static_cast<float>(atlas_y), 0, 0}};
+}
+
+ClipInstance clip_instance(const paint::Rect& rect, const paint::Radii& radius, uint32_t width, uint32_t height) {
+  return {rect_of(rect), radius_of(radius), {static_cast<float>(width), static_cast<float>(height), 0, 0}};
+}
+
+std::optional<XformInstance> xform_instance(const std::array<float, 6>& m, uint32_t width, uint32_t height, float x0,
+                                           float y0) {
+  const auto [a, b, c, d, e, f] = m;
+  const float det = a * d - b * c;
+  // Written so that a NaN determinant is refused too.
+  if (!(std::fabs(det) >= 1e-6f)) return std::nullopt;
+  const auto w = static_cast<float>(width), h = static_cast<float>(height);
+  // Folded by component-wise min and max, where a NaN corner keeps the running value.
+  Vec4 bbox{3.4028235e38f, 3.4028235e38f, -3.4028235e38f, -3.4028235e38f};
+  for (const auto& [x, y] : {std::pair{x0, y0}, {x0 + w, y0}, {x0, y0 + h}, {x0 + w, y0 + h}}) {
+    const float X = a * x + c * y + e, Y = b * x + d * y + f;
+    if (X < bbox[0]) bbox[0] = X;
+    if (Y < bbox[1]) bbox[1] = Y;
+    if (X > bbox[2]) bbox[2] = X;
+    if (Y > bbox[3]) bbox[3] = Y;
+  }
+  return XformInstance{{d / det, -c / det, -b / det, a / det}, {e, f, w, h}, bbox, {x0, y0, 0, 0}};
+}
+
+FilterInstance filter_instance(uint32_t op_code, float value, float x, float y, uint32_t width, uint32_t height) {
+  return {{static_cast<float>(op_code), value, 0, 0},
+          {x, y, static_cast<float>(width), static_cast<float>(height)}};
+}
+
+X3dInstance x3d_instance(const std::array<float, 9>& h, const std::array<float, 9>& i, uint32_t width,
+                         uint32_t height, float x, float y) {
+  return {{i[0], i[1], i[2], 0},
+          {i[3], i[4], i[5], 0},
+          {i[6], i[7], i[8], 0},
+          {h[6], h[7], h[8], 0},
+          {static_cast<float>(width), static_cast<float>(height), x, y}};
 }
 
 PolygonInstance polygon_instance(const paint::Polygon& polygon, std::vector<PointRecord>& points) {

@@ -13,6 +13,9 @@ constexpr BindingSlot kWithStorage[] = {{0, BindingKind::Uniform, shader_stage::
                                         {1, BindingKind::ReadOnlyStorage, shader_stage::Fragment}};
 constexpr BindingSlot kWithTexture[] = {{0, BindingKind::Uniform, shader_stage::Vertex | shader_stage::Fragment},
                                         {1, BindingKind::UintTexture, shader_stage::Fragment}};
+// The layer kinds read a layer target as it was drawn: premultiplied rgba8unorm.
+constexpr BindingSlot kWithLayer[] = {{0, BindingKind::Uniform, shader_stage::Vertex | shader_stage::Fragment},
+                                      {1, BindingKind::UnormTexture, shader_stage::Fragment}};
 
 struct KindTable {
   const char* layout_label;
@@ -60,25 +63,25 @@ std::optional<RasterPipelineSet> create_img_pipelines(Device& device) {
 }
 
 std::optional<RasterPipelineSet> create_text_pipelines(Device& device) {
-  return make_set(device, {"text-binds", kWithTexture, "text-pipeline", text_vertex_shader, text_fragment_shader, 2});
+  return make_set(device, {"text-binds", kWithTexture, "text-pipeline", text_vertex_shader, text_fragment_shader, 3});
 }
 
 std::optional<RasterPipelineSet> create_clip_pipelines(Device& device) {
-  return make_set(device, {"clip-binds", kWithTexture, "clip-pipeline", clip_vertex_shader, clip_fragment_shader, 3});
+  return make_set(device, {"clip-binds", kWithLayer, "clip-pipeline", clip_vertex_shader, clip_fragment_shader, 3});
 }
 
 std::optional<RasterPipelineSet> create_xform_pipelines(Device& device) {
   return make_set(device,
-                  {"xform-binds", kWithTexture, "xform-pipeline", xform_vertex_shader, xform_fragment_shader, 3});
+                  {"xform-binds", kWithLayer, "xform-pipeline", xform_vertex_shader, xform_fragment_shader, 4});
 }
 
 std::optional<RasterPipelineSet> create_filter_pipelines(Device& device) {
   return make_set(device,
-                  {"filter-binds", kWithTexture, "filter-pipeline", filter_vertex_shader, filter_fragment_shader, 2});
+                  {"filter-binds", kWithLayer, "filter-pipeline", filter_vertex_shader, filter_fragment_shader, 2});
 }
 
 std::optional<RasterPipelineSet> create_x3d_pipelines(Device& device) {
-  return make_set(device, {"x3d-binds", kWithTexture, "x3d-pipeline", x3d_vertex_shader, x3d_fragment_shader, 7});
+  return make_set(device, {"x3d-binds", kWithLayer, "x3d-pipeline", x3d_vertex_shader, x3d_fragment_shader, 5});
 }
 
 std::optional<RasterPipelineSet> create_shadow_pipelines(Device& device) {

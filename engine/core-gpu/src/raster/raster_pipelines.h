@@ -20,8 +20,7 @@ struct RasterPipelineSet {
 };
 
 // The kinds whose pipelines the compositor keeps, in the order it builds them.
-// The glyph, clip, transform, filter and homography kinds have no pass yet:
-// the driver leaves their items to the CPU.
+// The polygon kind has no pass: the driver leaves polygons to the CPU.
 enum class RasterKind : uint8_t { Box, Gradient, Image, Glyph, Shadow, Clip, Xform, Filter, X3d, Polygon };
 inline constexpr size_t kRasterKinds = 10;
 

@@ -14,8 +14,6 @@ void append_record(std::vector<uint8_t>& bytes, const Record& r) {
   std::memcpy(bytes.data() + at, &r, sizeof r);
 }
 
-std::span<const uint8_t> bytes_of(const void* p, size_t n) { return {static_cast<const uint8_t*>(p), n}; }
-
 struct KindLabels {
   const char* instances;
   const char* bind;
