@@ -8,6 +8,7 @@
 #include "js/builtins.h"
 #include "method_table.h"
 #include "js/interp_ops.h"
+#include "js/json.h"
 #include "js/object.h"
 #include "js/vm.h"
 #include "js/wasm_api.h"
@@ -334,28 +335,6 @@ Completion array_arm(Vm& vm, IntrinsicId id, const Value& self, const Value* arg
   }
 }
 
-std::vector<std::string> public_keys(const Value& v) {
-  std::vector<std::string> keys;
-  if (v.is_array()) {
-    for (size_t i = 0; i < v.array_data()->items.size(); ++i) keys.push_back(std::to_string(i));
-    return keys;
-  }
-  if (v.is_str()) {
-    for (size_t i = 0; i < v.str_data()->chars; ++i) keys.push_back(std::to_string(i));
-    return keys;
-  }
-  Value props = v.is_function() ? v.fn_def()->props : v;
-  if (!props.is_object()) return keys;
-  for (const auto& [k, _] : props.props()->entries) {
-    std::string name = k;
-    if (k.starts_with("__get_") || k.starts_with("__set_")) name = k.substr(6);
-    else if (!is_public_key(k)) continue;
-    if (has_own(props, "__nonenum_" + name) || std::find(keys.begin(), keys.end(), name) != keys.end()) continue;
-    keys.push_back(std::move(name));
-  }
-  return keys;
-}
-
 }  // namespace
 
 Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value* args, size_t argc) {
@@ -386,7 +365,7 @@ Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value
       const Value& o = arg_at(args, argc, 0);
       if (o.is_nullish()) return throw_error("TypeError: Cannot convert undefined or null to object");
       std::vector<Value> out;
-      for (const std::string& k : public_keys(o)) {
+      for (const std::string& k : own_enumerable_keys(o)) {
         Value key = Value::from_str(shown_key(k));
         if (id == IntrinsicId::ObjectKeys) {
           out.push_back(std::move(key));
@@ -412,6 +391,8 @@ Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value
       }
       return Completion::normal(Value::new_array(std::move(items)));
     }
+    case IntrinsicId::JsonParse: return json_parse_intrinsic(vm, args, argc);
+    case IntrinsicId::JsonStringify: return json_stringify_intrinsic(vm, args, argc);
     case IntrinsicId::WasmCall: return wasm_call_export(args, argc, ScriptCaller{vm});
     case IntrinsicId::GenNext: return generator_resume(vm, self, ResumeMode::Next, arg_at(args, argc, 0));
     case IntrinsicId::GenReturn: return generator_resume(vm, self, ResumeMode::Return, arg_at(args, argc, 0));

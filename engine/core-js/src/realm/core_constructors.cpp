@@ -225,11 +225,6 @@ Value make_function_constructor(const GlobalBindings&) {
   });
 }
 
-Value make_json_object(const GlobalBindings&) {
-  return Value::object_from_pairs({{"stringify", Value::new_intrinsic(IntrinsicId::JsonStringify)},
-                                   {"parse", Value::new_intrinsic(IntrinsicId::JsonParse)}});
-}
-
 Value make_iterator_global(const GlobalBindings&) {
   return Value::object_from_pairs(
       {{"from", Value::new_intrinsic(IntrinsicId::IterFrom)}, {"prototype", shared_iterator_prototype()}});
