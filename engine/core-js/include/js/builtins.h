@@ -42,6 +42,10 @@ void bind_parameters(Env& env, const std::vector<std::string>& params, const Val
 // "(function anonymous(" params "\n) {\n" body "\n})".
 std::string join_values(const Value* args, size_t argc);
 Completion noop_native(const Value& self, const Value* args, size_t argc);
+// BigInt.prototype.toString(radix), toLocaleString and valueOf.
+Completion bigint_to_string_native(const Value& self, const Value* args, size_t argc);
+Completion bigint_to_locale_string_native(const Value& self, const Value* args, size_t argc);
+Completion bigint_value_of_native(const Value& self, const Value* args, size_t argc);
 Completion native_this_to_string(const Value& self, const Value* args, size_t argc);
 Completion native_object_to_string(const Value& self, const Value* args, size_t argc);
 // hasOwnProperty: whether the receiver has the key as an own, visible property.

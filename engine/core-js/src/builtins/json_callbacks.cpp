@@ -1,6 +1,7 @@
 // JSON.parse and JSON.stringify as intrinsics: the argument rules, the
 // reviver walk, the replacer's allow-list and the indentation text
 // (ECMA-262 §25.5.1, §25.5.2).
+#include <algorithm>
 #include <cmath>
 
 #include "base/utf8.h"

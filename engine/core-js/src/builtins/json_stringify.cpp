@@ -2,6 +2,7 @@
 // for every member with an explicit stack of the open arrays and objects,
 // written into one growing buffer. With a Vm the member reads, "toJSON" and
 // the replacer run script; without one nothing does.
+#include <cmath>
 #include <unordered_set>
 
 #include "base/utf8.h"
@@ -134,7 +135,7 @@ class JsonWriter {
       case ValueKind::Bool: out_ += v.as_bool() ? "true" : "false"; return true;
       case ValueKind::Number: {
         double d = v.as_number();
-        if (d != d || d == INFINITY || d == -INFINITY) {
+        if (d != d || std::isinf(d)) {
           out_ += "null";
         } else {
           char buf[kNumberTextMax];

@@ -246,8 +246,6 @@ Value make_proxy_constructor(const GlobalBindings&) {
   return Value::object_from_pairs({{"__construct__", native(noop_native)}, {"revocable", native(noop_native)}});
 }
 
-Value make_bigint_constructor(const GlobalBindings&) { return Value::object_from_pairs({{"__call__", native(noop_native)}}); }
-
 Value make_date_constructor(const GlobalBindings&) {
   return Value::object_from_pairs({
       {"now", native(date_now_native)},
