@@ -20,6 +20,10 @@ Value get_index(const Value& v, const Value& key);
 // Whether the text form of value[index] is `text` (sort and search natives).
 bool index_value_text_eq(const Value& v, const Value& index, std::string_view text);
 Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value* args, size_t argc);
+// The arms of Reflect.construct(target, argumentsList, newTarget) and
+// Reflect.apply(target, thisArgument, argumentsList).
+Completion reflect_construct(Vm& vm, const Value* args, size_t argc);
+Completion reflect_apply(Vm& vm, const Value* args, size_t argc);
 uint8_t array_method_intrinsic_id(std::string_view name);  // 255: none
 // A native array method by name, or undefined.
 Value array_method_native(std::string_view name);
