@@ -111,6 +111,7 @@ TEST(JsonNesting, BoundedInBothDirectionsWithoutRecursion) {
       {"try { JSON.parse('['.repeat(1000000)) } catch (e) { e.name + ': ' + e.message }",
        "SyntaxError: JSON nesting too deep"},
       {"try { JSON.parse('{\"a\":'.repeat(20000)) } catch (e) { e.message }", "JSON nesting too deep"},
+      {"var n = 0; JSON.parse('['.repeat(10000) + ']'.repeat(10000), (k, v) => (n++, v)); n", "10000"},
       {"var a = []; for (var i = 0; i < 10001; i++) a = [a];"
        "try { JSON.stringify(a) } catch (e) { e.name + ': ' + e.message }",
        "RangeError: JSON nesting too deep"},
@@ -211,6 +212,29 @@ TEST(JsonParse, ReviverOrderDeletionAndThis) {
       {"JSON.stringify(JSON.parse('{\"__proto__\": 1}', (k, v) => k === '__proto__' ? v + 1 : v))", "{\"__proto__\":2}"},
       {"try { JSON.parse() } catch (e) { e.name }", "SyntaxError"},
       {"JSON.parse({toString() { return '[7]'; }})[0]", "7"},
+  });
+}
+
+TEST(JsonText, RawJsonAndSourceText) {
+  expect_outcomes({
+      {"JSON.stringify({a: JSON.rawJSON('1e1000'), b: [JSON.rawJSON('\"x\"'), JSON.rawJSON(true)]})",
+       "{\"a\":1e1000,\"b\":[\"x\",true]}"},
+      {"[JSON.isRawJSON(JSON.rawJSON(1)), JSON.isRawJSON({rawJSON: '1'}), JSON.isRawJSON(1)].join()", "true,false,false"},
+      {"try { JSON.rawJSON('{}') } catch (e) { e.name }", "SyntaxError"},
+      {"try { JSON.rawJSON(' 1') } catch (e) { e.name }", "SyntaxError"},
+      {"try { JSON.rawJSON('[1') } catch (e) { e.message }", "Expected ',' or ']' in JSON array"},
+      // Parsed engine-looking keys cannot make a raw JSON object.
+      {"JSON.stringify(JSON.parse('{\"__raw_json__\": true, \"rawJSON\": \"1\"}'))",
+       "{\"__raw_json__\":true,\"rawJSON\":\"1\"}"},
+      // The reviver's context carries the source of a primitive still as parsed.
+      {"var log = []; JSON.parse('{\"a\":1.50,\"b\":[\"x\",true],\"c\":{}}', function (k, v, c) {"
+       " log.push(k + '=' + c.source); return v; }); log.join(' ')",
+       "a=1.50 0=\"x\" 1=true b=undefined c=undefined =undefined"},
+      {"var log = []; JSON.parse('[1, 2]', function (k, v, c) { if (k === '0') this[1] = 3; log.push(k + '=' + c.source); return v; });"
+       "log.join(' ')",
+       "0=1 1=undefined =undefined"},
+      {"BigInt.prototype.toJSON = function () { return this.toString() + 'n'; }; JSON.stringify([5n, {a: -2n}])",
+       "[\"5n\",{\"a\":\"-2n\"}]"},
   });
 }
 

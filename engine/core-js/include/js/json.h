@@ -25,7 +25,15 @@ inline constexpr size_t kJsonMaxDepth = 10'000;
 // JSON input", ...; no positions). Keys go through the script-key rule, so a
 // parsed "__proto__" is an own property and no key names an engine slot.
 // Dialect: integer parts may have leading zeros ("01" reads as 1).
-Completion json_parse(std::string_view text);
+// With `sources`, the parse also records each value's source text there
+// (TC39 "JSON.parse source text access": a reviver's context.source).
+struct JsonSourceNode {
+  Value value;                          // the value as parsed
+  std::string source;                   // a primitive's text in the JSON text
+  std::vector<std::string> keys;        // an object's member keys (stored form), beside `children`
+  std::vector<JsonSourceNode> children; // an array's elements or an object's members
+};
+Completion json_parse(std::string_view text, JsonSourceNode* sources = nullptr);
 
 // Appends the JSON string literal of a UTF-8 text (ECMA-262 QuoteJSONString):
 // the short escapes \b \t \n \f \r \" \\, other controls as \u00xx; a lone
@@ -43,6 +51,11 @@ std::vector<std::string> own_enumerable_keys(const Value& v);
 // The same keys with their own values, read without running script (an
 // accessor's value is undefined).
 std::vector<std::pair<std::string, Value>> value_own_keys(const Value& v);
+
+// The engine slot of a JSON.rawJSON object, whose "rawJSON" text the writer
+// puts out as it is.
+inline constexpr std::string_view kRawJsonSlot = "__raw_json__";
+bool is_raw_json(const Value& v);
 
 // What the JSON.stringify callbacks pass to the writer.
 struct StringifyOptions {
@@ -65,8 +78,12 @@ std::optional<std::string> json_stringify_value(const Value& value, std::string_
 
 // The reviver walk of JSON.parse (ECMA-262 InternalizeJSONProperty) from the
 // root `value` held under the empty key: children before their holder, the
-// holder as `this`, (key, value) as arguments; undefined deletes the key.
-Completion json_parse_revive(Vm& vm, const Value& value, const Value& reviver);
+// holder as `this`, (key, value, context) as arguments; undefined deletes
+// the key.
+// With the parse's source records, the reviver's third argument, a context
+// object, carries "source" for a primitive that is still the parsed value.
+Completion json_parse_revive(Vm& vm, const Value& value, const Value& reviver,
+                             const JsonSourceNode* sources = nullptr);
 
 // The JSON intrinsics' arms: JSON.parse(text, reviver) and
 // JSON.stringify(value, replacer, space).

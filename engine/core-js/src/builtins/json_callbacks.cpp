@@ -2,6 +2,7 @@
 // reviver walk, the replacer's allow-list and the indentation text
 // (ECMA-262 §25.5.1, §25.5.2).
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "base/utf8.h"
@@ -91,19 +92,55 @@ Completion replacer_keys(Vm& vm, const Value& list, std::vector<std::string>& ke
 
 }  // namespace
 
-Completion json_parse_revive(Vm& vm, const Value& value, const Value& reviver) {
+namespace {
+
+// SameValue of a value and the one its source record was made for.
+bool same_as_parsed(const Value& v, const Value& parsed) {
+  if (v.is_number() && parsed.is_number())
+    return std::bit_cast<uint64_t>(v.as_number()) == std::bit_cast<uint64_t>(parsed.as_number());
+  return strict_equals(v, parsed);
+}
+
+// The record of a member of a container record, or none.
+const JsonSourceNode* member_source(const JsonSourceNode* node, bool is_array, const std::string& key) {
+  if (!node) return nullptr;
+  if (is_array) {
+    int64_t i = array_index_of_key(key);
+    return i >= 0 && static_cast<size_t>(i) < node->children.size() ? &node->children[static_cast<size_t>(i)] : nullptr;
+  }
+  for (size_t i = 0; i < node->keys.size() && i < node->children.size(); ++i)
+    if (node->keys[i] == key) return &node->children[i];
+  return nullptr;
+}
+
+// Lets go of a record tree level by level, without recursion.
+void release_sources(JsonSourceNode& root) {
+  std::vector<JsonSourceNode> work = std::move(root.children);
+  while (!work.empty()) {
+    JsonSourceNode node = std::move(work.back());
+    work.pop_back();
+    for (JsonSourceNode& child : node.children) work.push_back(std::move(child));
+  }
+}
+
+}  // namespace
+
+Completion json_parse_revive(Vm& vm, const Value& value, const Value& reviver, const JsonSourceNode* sources) {
   // One frame per walked value still open: its holder and key, the value,
-  // and the keys of its members that are still to be revived.
+  // its source record while it is still the parsed value, and the keys of
+  // its members that are still to be revived.
   struct Frame {
     Value holder;
     std::string key;
     Value value;
+    const JsonSourceNode* source = nullptr;
     std::vector<std::string> keys;
     size_t next = 0;
     bool expanded = false;
   };
   std::vector<Frame> stack;
-  stack.push_back({Value::object_from_plain_pairs({{"", value}}), "", value, {}, 0, false});
+  if (sources && !same_as_parsed(value, sources->value)) sources = nullptr;
+  stack.push_back({Value::object_from_plain_pairs({{"", value}}), "", value, sources, {}, 0, false});
   for (;;) {
     Frame& f = stack.back();
     if (!f.expanded && is_walked(f.value)) {
@@ -113,14 +150,18 @@ Completion json_parse_revive(Vm& vm, const Value& value, const Value& reviver) {
     if (f.next < f.keys.size()) {
       std::string key = f.keys[f.next];
       Value holder = f.value;
+      const JsonSourceNode* source = member_source(f.source, holder.is_array(), key);
       Completion child = read_child(vm, holder, key);
       if (child.thrown) return child;
+      if (source && !same_as_parsed(child.value, source->value)) source = nullptr;
       if (stack.size() > kJsonMaxDepth) return throw_error("RangeError: JSON nesting too deep");
-      stack.push_back({std::move(holder), std::move(key), std::move(child.value), {}, 0, false});
+      stack.push_back({std::move(holder), std::move(key), std::move(child.value), source, {}, 0, false});
       continue;
     }
-    Value args[2] = {Value::from_str(shown_key(f.key)), f.value};
-    Completion r = call_function(vm, reviver, f.holder, args, 2);
+    Value context = Value::new_object();
+    if (f.source && !is_walked(f.value)) set_property(context, "source", Value::from_str(f.source->source));
+    Value args[3] = {Value::from_str(shown_key(f.key)), f.value, std::move(context)};
+    Completion r = call_function(vm, reviver, f.holder, args, 3);
     if (r.thrown || stack.size() == 1) return r;
     std::string key = std::move(f.key);
     stack.pop_back();
@@ -135,9 +176,13 @@ Completion json_parse_intrinsic(Vm& vm, const Value* args, size_t argc) {
     return throw_error("TypeError: Cannot convert a Symbol value to a string");
   Completion text = coerce_to_string(vm, arg_at(args, argc, 0));
   if (text.thrown) return text;
-  Completion parsed = json_parse(text.value.str());
-  if (parsed.thrown || argc < 2 || !is_callable(args[1])) return parsed;
-  return json_parse_revive(vm, parsed.value, args[1]);
+  bool revive = argc > 1 && is_callable(args[1]);
+  JsonSourceNode sources;
+  Completion parsed = json_parse(text.value.str(), revive ? &sources : nullptr);
+  if (parsed.thrown || !revive) return parsed;
+  Completion r = json_parse_revive(vm, parsed.value, args[1], &sources);
+  release_sources(sources);
+  return r;
 }
 
 Completion json_stringify_intrinsic(Vm& vm, const Value* args, size_t argc) {

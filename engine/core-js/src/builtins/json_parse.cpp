@@ -46,13 +46,16 @@ struct OpenContainer {
   std::string key;  // the member whose value is being read (stored form)
   std::unordered_map<std::string, size_t> positions;  // filled past kLinearKeyScan members
 
-  // A repeated key keeps its first place and takes the later value.
-  void add_member(Value v) {
+  std::vector<JsonSourceNode> nodes;  // the members' source records, when recorded
+
+  // A repeated key keeps its first place and takes the later value; answers
+  // the member's position.
+  size_t add_member(Value v) {
     if (members.size() < kLinearKeyScan) {
-      for (auto& m : members) {
-        if (m.first == key) {
-          m.second = std::move(v);
-          return;
+      for (size_t i = 0; i < members.size(); ++i) {
+        if (members[i].first == key) {
+          members[i].second = std::move(v);
+          return i;
         }
       }
     } else {
@@ -61,23 +64,26 @@ struct OpenContainer {
       auto [it, fresh] = positions.emplace(key, members.size());
       if (!fresh) {
         members[it->second].second = std::move(v);
-        return;
+        return it->second;
       }
     }
     members.emplace_back(std::move(key), std::move(v));
+    return members.size() - 1;
   }
 };
 
 class JsonParser {
  public:
-  explicit JsonParser(std::string_view text) : s_(text) {}
+  JsonParser(std::string_view text, JsonSourceNode* sources) : s_(text), sources_(sources) {}
 
   Completion parse() {
     std::vector<OpenContainer> open;
     for (;;) {
       // One value: a leaf, or the start of a container.
       Value v;
+      JsonSourceNode node;
       skip_space();
+      size_t start = pos_;
       if (at_end()) return fail(kEndOfInput);
       char c = s_[pos_];
       if (c == '[' || c == '{') {
@@ -102,17 +108,29 @@ class JsonParser {
         }
       } else if (!read_leaf(c, v)) {
         return failure();
+      } else if (sources_) {
+        node.source.assign(s_.substr(start, pos_ - start));
       }
       // Hand the value to the containers it completes.
       for (;;) {
         if (open.empty()) {
           skip_space();
           if (!at_end()) return fail(kTrailing);
+          if (sources_) {
+            node.value = v;
+            *sources_ = std::move(node);
+          }
           return Completion::normal(std::move(v));
         }
         OpenContainer& top = open.back();
+        if (sources_) node.value = v;
+        size_t at = top.items.size();
         if (top.is_array) top.items.push_back(std::move(v));
-        else top.add_member(std::move(v));
+        else at = top.add_member(std::move(v));
+        if (sources_) {
+          if (at < top.nodes.size()) top.nodes[at] = std::move(node);
+          else top.nodes.push_back(std::move(node));
+        }
         skip_space();
         char sep = at_end() ? '\0' : s_[pos_];
         char close = top.is_array ? ']' : '}';
@@ -124,6 +142,12 @@ class JsonParser {
             if (!read_key(top.key)) return failure();
           }
           break;
+        }
+        if (sources_) {
+          node = JsonSourceNode();
+          node.children = std::move(top.nodes);
+          if (!top.is_array)
+            for (const auto& m : top.members) node.keys.push_back(m.first);
         }
         v = top.is_array ? Value::new_array(std::move(top.items)) : Value::object_from_plain_pairs(std::move(top.members));
         open.pop_back();
@@ -297,12 +321,13 @@ class JsonParser {
   }
 
   std::string_view s_;
+  JsonSourceNode* sources_;
   size_t pos_ = 0;
   std::string_view error_;
 };
 
 }  // namespace
 
-Completion json_parse(std::string_view text) { return JsonParser(text).parse(); }
+Completion json_parse(std::string_view text, JsonSourceNode* sources) { return JsonParser(text, sources).parse(); }
 
 }  // namespace js

@@ -47,6 +47,15 @@ Completion unwrapped(Vm* vm, Value v) {
   return Completion::normal(Value::number(prim.value.to_number()));
 }
 
+// A method a script put on BigInt.prototype, or undefined.
+Value bigint_prototype_method(Vm& vm, std::string_view name) {
+  auto ctor = vm.globals.find("BigInt");
+  if (ctor == vm.globals.end() || !ctor->second.is_object()) return Value();
+  auto proto = get_own(ctor->second, "prototype");
+  if (!proto || !proto->is_object()) return Value();
+  return get_own(*proto, name).value_or(Value());
+}
+
 class JsonWriter {
  public:
   JsonWriter(Vm* vm, const StringifyOptions& options) : vm_(vm), options_(options) {}
@@ -97,7 +106,10 @@ class JsonWriter {
     if (value.is_heap() && (value.is_object() || value.is_array() || value.is_function() ||
                             value.is_heap_kind(HeapKind::BigInt))) {
       Value to_json;
-      if (vm_) {
+      if (vm_ && value.is_heap_kind(HeapKind::BigInt)) {
+        // A BigInt's methods are its prototype's: BigInt.prototype.toJSON.
+        to_json = bigint_prototype_method(*vm_, "toJSON");
+      } else if (vm_) {
         Completion m = read_member(*vm_, value, "toJSON");
         if (m.thrown) return fail_with(std::move(m.value));
         to_json = std::move(m.value);
@@ -153,6 +165,10 @@ class JsonWriter {
       case ValueKind::CanvasCtx: out_ += "{}"; return true;
       case ValueKind::Array:
       case ValueKind::Object:
+        if (is_raw_json(v)) {
+          out_ += get_own(v, "rawJSON").value_or(Value()).to_string();
+          return true;
+        }
         if (is_container(v)) return open(v);
         return false;
       default: return false;
@@ -266,6 +282,8 @@ class JsonWriter {
 };
 
 }  // namespace
+
+bool is_raw_json(const Value& v) { return v.is_object() && has_own(v, kRawJsonSlot); }
 
 void json_quote(std::string_view text, std::string& out) {
   out.reserve(out.size() + text.size() + 2);
