@@ -215,6 +215,21 @@ TEST(JsonParse, ReviverOrderDeletionAndThis) {
   });
 }
 
+TEST(OwnKeys, ValuesAndEntriesReadThroughGetters) {
+  expect_outcomes({
+      {"JSON.stringify(Object.entries({b: 1, 2: 'x', get g() { return 7; }, 1: 'y'}))",
+       "[[\"1\",\"y\"],[\"2\",\"x\"],[\"b\",1],[\"g\",7]]"},
+      {"var o = {get a() { delete this.b; return 1; }, b: 2, c: 3}; JSON.stringify(Object.values(o))", "[1,3]"},
+      {"var o = {get a() { Object.defineProperty(this, 'b', {enumerable: false}); return 1; }, b: 2, c: 3};"
+       "JSON.stringify(Object.entries(o))",
+       "[[\"a\",1],[\"c\",3]]"},
+      {"var o = {get a() { this.z = 9; return 1; }}; Object.values(o).length + ' ' + Object.keys(o).length", "1 2"},
+      {"Object.values({get a() { throw new RangeError('g'); }})", "Uncaught RangeError: g"},
+      {"Object.keys(null)", "Uncaught TypeError: Cannot convert undefined or null to object"},
+      {"Object.keys('ab').join() + ' ' + Object.values([5, 6]).join()", "0,1 5,6"},
+  });
+}
+
 TEST(JsonText, RawJsonAndSourceText) {
   expect_outcomes({
       {"JSON.stringify({a: JSON.rawJSON('1e1000'), b: [JSON.rawJSON('\"x\"'), JSON.rawJSON(true)]})",

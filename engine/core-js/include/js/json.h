@@ -48,6 +48,10 @@ std::string json_quote(std::string_view text);
 // function's public own properties in insertion order. Keys marked
 // "__nonenum_" are left out.
 std::vector<std::string> own_enumerable_keys(const Value& v);
+// Object.keys, Object.values and Object.entries (the ObjectKeys,
+// ObjectValues and ObjectEntries arms): values are read as property reads,
+// getters included, skipping keys a getter removed or hid meanwhile.
+Completion object_keys_intrinsic(Vm& vm, IntrinsicId id, const Value& o);
 // The same keys with their own values, read without running script (an
 // accessor's value is undefined).
 std::vector<std::pair<std::string, Value>> value_own_keys(const Value& v);

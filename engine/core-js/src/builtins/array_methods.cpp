@@ -361,22 +361,7 @@ Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value
     }
     case IntrinsicId::ObjectKeys:
     case IntrinsicId::ObjectValues:
-    case IntrinsicId::ObjectEntries: {
-      const Value& o = arg_at(args, argc, 0);
-      if (o.is_nullish()) return throw_error("TypeError: Cannot convert undefined or null to object");
-      std::vector<Value> out;
-      for (const std::string& k : own_enumerable_keys(o)) {
-        Value key = Value::from_str(shown_key(k));
-        if (id == IntrinsicId::ObjectKeys) {
-          out.push_back(std::move(key));
-          continue;
-        }
-        Value value = get_index(o, Value::from_str(k));
-        if (id == IntrinsicId::ObjectValues) out.push_back(std::move(value));
-        else out.push_back(Value::new_array({std::move(key), std::move(value)}));
-      }
-      return Completion::normal(Value::new_array(std::move(out)));
-    }
+    case IntrinsicId::ObjectEntries: return object_keys_intrinsic(vm, id, arg_at(args, argc, 0));
     case IntrinsicId::ArrayFrom: {
       std::vector<Value> items;
       if (array_like_to_vec(arg_at(args, argc, 0), items) == ArrayLike::TooLong)

@@ -3,8 +3,11 @@
 // the order they were made.
 #include <algorithm>
 
+#include "interp/member_access.h"
+#include "js/builtins.h"
 #include "js/json.h"
 #include "js/object.h"
+#include "js/vm.h"
 
 namespace js {
 
@@ -84,6 +87,35 @@ std::vector<std::pair<std::string, Value>> value_own_keys(const Value& v) {
     out.emplace_back(std::move(k), std::move(value));
   }
   return out;
+}
+
+Completion object_keys_intrinsic(Vm& vm, IntrinsicId id, const Value& o) {
+  if (o.is_nullish()) return throw_error("TypeError: Cannot convert undefined or null to object");
+  std::vector<Value> out;
+  std::vector<std::string> keys = own_enumerable_keys(o);
+  for (const std::string& k : keys) {
+    Value key = Value::from_str(shown_key(k));
+    if (id == IntrinsicId::ObjectKeys) {
+      out.push_back(std::move(key));
+      continue;
+    }
+    // ECMA-262 EnumerableOwnProperties: a getter met earlier may have
+    // removed a later key or made it non-enumerable.
+    Value value;
+    if (o.is_object()) {
+      bool accessor = has_own(o, "__get_" + k) || has_own(o, "__set_" + k);
+      if (!accessor && !has_own(o, k)) continue;
+      if (marked_hidden_from_listing(o, k) && !(accessor && has_own(o, "__enum_" + k))) continue;
+      Completion read = read_member(vm, o, k);
+      if (read.thrown) return read;
+      value = std::move(read.value);
+    } else {
+      value = get_index(o, Value::from_str(k));
+    }
+    if (id == IntrinsicId::ObjectValues) out.push_back(std::move(value));
+    else out.push_back(Value::new_array({std::move(key), std::move(value)}));
+  }
+  return Completion::normal(Value::new_array(std::move(out)));
 }
 
 }  // namespace js
