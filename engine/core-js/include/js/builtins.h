@@ -24,6 +24,12 @@ Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value
 // Reflect.apply(target, thisArgument, argumentsList).
 Completion reflect_construct(Vm& vm, const Value* args, size_t argc);
 Completion reflect_apply(Vm& vm, const Value* args, size_t argc);
+// f.bind(thisArg, ...args): a TypeError for a target that is not callable.
+Completion bind_function(Vm& vm, const Value& target, const Value* args, size_t argc);
+// ECMA-262 §7.3.19 CreateListFromArrayLike: an Array's elements, or the
+// elements an object's "length" names, read as property reads (getters run);
+// a primitive is a TypeError.
+Completion create_list_from_array_like(Vm& vm, const Value& v, std::vector<Value>& out);
 uint8_t array_method_intrinsic_id(std::string_view name);  // 255: none
 // A native array method by name, or undefined.
 Value array_method_native(std::string_view name);

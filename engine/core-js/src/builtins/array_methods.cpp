@@ -348,17 +348,12 @@ Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value
     }
     case IntrinsicId::FnApply: {
       std::vector<Value> list;
-      if (argc > 1 && !args[1].is_nullish() && array_like_to_vec(args[1], list) == ArrayLike::TooLong)
-        return throw_error("RangeError: Invalid array length");
+      if (argc > 1 && !args[1].is_nullish()) {
+        if (Completion c = create_list_from_array_like(vm, args[1], list); c.thrown) return c;
+      }
       return call_function(vm, self, arg_at(args, argc, 0), list.data(), list.size());
     }
-    case IntrinsicId::FnBind: {
-      std::vector<Value> bound;
-      if (argc > 1) bound.assign(args + 1, args + argc);
-      return Completion::normal(Value::object_from_pairs({{"__bound_target__", self},
-                                                          {"__bound_this__", arg_at(args, argc, 0)},
-                                                          {"__bound_args__", Value::new_array(std::move(bound))}}));
-    }
+    case IntrinsicId::FnBind: return bind_function(vm, self, args, argc);
     case IntrinsicId::ObjectKeys:
     case IntrinsicId::ObjectValues:
     case IntrinsicId::ObjectEntries: return object_keys_intrinsic(vm, id, arg_at(args, argc, 0));

@@ -21,48 +21,43 @@ bool is_constructor(const Value& v) {
     return !def->is_arrow && !def->is_generator && !def->is_async;
   }
   if (!v.is_object()) return false;
+  if (auto target = get_own(v, "__bound_target__")) {
+    Value inner = *target;  // a chain of bound functions ends in its target
+    for (int depth = 0; depth < 10000 && inner.is_object(); ++depth) {
+      auto next = get_own(inner, "__bound_target__");
+      if (!next) break;
+      inner = *next;
+    }
+    return !(inner.is_object() && has_own(inner, "__bound_target__")) && is_constructor(inner);
+  }
   if (has_own(v, "__errctor__")) return true;
   for (std::string_view slot : {"__construct__", "__call__"})
     if (auto fn = get_own(v, slot); fn && fn->is_heap_kind(HeapKind::Native)) return true;
   return false;
 }
 
-// ECMA-262 §7.3.19 CreateListFromArrayLike: an Array's elements, or the
-// elements an object's "length" names, read as property reads (getters run).
-bool argument_list(Vm& vm, const Value& v, std::vector<Value>& out, Completion& error) {
+}  // namespace
+
+Completion create_list_from_array_like(Vm& vm, const Value& v, std::vector<Value>& out) {
   if (v.is_array()) {
     out = v.array_data()->items;
-    return true;
+    return Completion::normal(Value());
   }
-  if (!(v.is_object() || v.is_function())) {
-    error = throw_error("TypeError: CreateListFromArrayLike called on non-object");
-    return false;
-  }
+  if (!(v.is_object() || v.is_function())) return throw_error("TypeError: CreateListFromArrayLike called on non-object");
   Completion length = read_member(vm, v, "length");
-  if (length.thrown) {
-    error = std::move(length);
-    return false;
-  }
+  if (length.thrown) return length;
   double n = length.value.to_number();
   n = n != n || n < 0 ? 0 : std::trunc(n);
-  if (n > static_cast<double>(kMaxArrayLength)) {
-    error = throw_error("RangeError: Invalid array length");
-    return false;
-  }
+  if (n > static_cast<double>(kMaxArrayLength)) return throw_error("RangeError: Invalid array length");
   auto count = static_cast<size_t>(n);
   out.reserve(count);
   for (size_t i = 0; i < count; ++i) {
     Completion item = read_member(vm, v, std::to_string(i));
-    if (item.thrown) {
-      error = std::move(item);
-      return false;
-    }
+    if (item.thrown) return item;
     out.push_back(std::move(item.value));
   }
-  return true;
+  return Completion::normal(Value());
 }
-
-}  // namespace
 
 Completion reflect_construct(Vm& vm, const Value* args, size_t argc) {
   const Value& target = arg_at(args, argc, 0);
@@ -70,8 +65,7 @@ Completion reflect_construct(Vm& vm, const Value* args, size_t argc) {
   const Value& new_target = argc > 2 ? args[2] : target;
   if (!is_constructor(new_target)) return throw_error("TypeError: Reflect.construct newTarget is not a constructor");
   std::vector<Value> list;
-  Completion error;
-  if (!argument_list(vm, arg_at(args, argc, 1), list, error)) return error;
+  if (Completion c = create_list_from_array_like(vm, arg_at(args, argc, 1), list); c.thrown) return c;
   // A script constructor builds its receiver from newTarget's prototype.
   if (target.is_function() && !strict_equals(target, new_target)) {
     Value receiver;
@@ -94,8 +88,7 @@ Completion reflect_apply(Vm& vm, const Value* args, size_t argc) {
   const Value& target = arg_at(args, argc, 0);
   if (!is_callable(target)) return throw_error("TypeError: Reflect.apply target is not a function");
   std::vector<Value> list;
-  Completion error;
-  if (!argument_list(vm, arg_at(args, argc, 2), list, error)) return error;
+  if (Completion c = create_list_from_array_like(vm, arg_at(args, argc, 2), list); c.thrown) return c;
   return call_function(vm, target, arg_at(args, argc, 1), list.data(), list.size());
 }
 
