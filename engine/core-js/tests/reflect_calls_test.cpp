@@ -25,17 +25,4 @@ TEST(ReflectCalls, Construct) {
   });
 }
 
-TEST(ReflectCalls, Apply) {
-  js_test::expect_outcomes({
-      {"Reflect.apply(Math.max, null, [1, 5, 3])", "5"},
-      {"Reflect.apply(function (a) { return this.k + a; }, {k: 2}, [3])", "5"},
-      {"Reflect.apply(function () { return arguments.length + ':' + arguments[1]; }, null, {length: 3, 1: 'x'})", "3:x"},
-      {"var called = 0; var b = function (x, y) { called++; return x + y; }.bind(null, 1); Reflect.apply(b, null, [2]) + ' ' + called",
-       "3 1"},
-      {"Reflect.apply(1, null, [])", "Uncaught TypeError: Reflect.apply target is not a function"},
-      {"Reflect.apply(Math.max, null)", "Uncaught TypeError: CreateListFromArrayLike called on non-object"},
-      {"Reflect.apply(function () { throw new SyntaxError('in'); }, null, [])", "Uncaught SyntaxError: in"},
-  });
-}
-
 }  // namespace

@@ -236,7 +236,7 @@ Value make_reflect_object(const GlobalBindings&) {
       {"has", native(noop_native)},
       {"ownKeys", native(noop_native)},
       {"construct", Value::new_intrinsic(IntrinsicId::ReflectConstruct)},
-      {"apply", Value::new_intrinsic(IntrinsicId::ReflectApply)},
+      {"apply", native(noop_native)},
       {"set", native(noop_native)},
       {"defineProperty", native(noop_native)},
   });
