@@ -1,6 +1,6 @@
-// Reflect.construct and Reflect.apply: construction as `new` performs it,
-// newTarget's prototype, the argument list of an array-like object with its
-// getters, and the errors of a target that cannot be constructed or called.
+// Reflect.construct: construction as `new` performs it, newTarget's
+// prototype, the argument list of an array-like object with its getters,
+// and the errors of a target that cannot be constructed.
 #include <gtest/gtest.h>
 
 #include "script_outcome.h"

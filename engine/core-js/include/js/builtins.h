@@ -20,10 +20,8 @@ Value get_index(const Value& v, const Value& key);
 // Whether the text form of value[index] is `text` (sort and search natives).
 bool index_value_text_eq(const Value& v, const Value& index, std::string_view text);
 Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value* args, size_t argc);
-// The arms of Reflect.construct(target, argumentsList, newTarget) and
-// Reflect.apply(target, thisArgument, argumentsList).
+// The arm of Reflect.construct(target, argumentsList, newTarget).
 Completion reflect_construct(Vm& vm, const Value* args, size_t argc);
-Completion reflect_apply(Vm& vm, const Value* args, size_t argc);
 // f.bind(thisArg, ...args): a TypeError for a target that is not callable.
 Completion bind_function(Vm& vm, const Value& target, const Value* args, size_t argc);
 // ECMA-262 §7.3.19 CreateListFromArrayLike: an Array's elements, or the

@@ -142,9 +142,9 @@ enum class IntrinsicId : uint8_t {
   JsonStringify, JsonParse, ReflectConstruct, WasmCall, FnCall, FnApply, FnBind, Eval, DispatchEvent,
   PostMessage, ElementClick, HeadersForEach, StreamRead, DefineElement, RemoveNode, AppendChild, CreateElement,
   ArrayJoin, GenNext, GenReturn, GenThrow, IterMap, IterFilter, IterTake, IterDrop, IterFlatMap, IterReduce,
-  IterToArray, IterForEach, IterSome, IterEvery, IterFind, HIterNext, IterFrom, ReflectApply
+  IterToArray, IterForEach, IterSome, IterEvery, IterFind, HIterNext, IterFrom
 };
-inline constexpr int kIntrinsicCount = 56;
+inline constexpr int kIntrinsicCount = 55;
 const char* intrinsic_name(IntrinsicId id);
 
 // A normal result or a thrown value.

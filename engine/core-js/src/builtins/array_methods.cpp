@@ -373,7 +373,6 @@ Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value
     }
     case IntrinsicId::JsonParse: return json_parse_intrinsic(vm, args, argc);
     case IntrinsicId::ReflectConstruct: return reflect_construct(vm, args, argc);
-    case IntrinsicId::ReflectApply: return reflect_apply(vm, args, argc);
     case IntrinsicId::JsonStringify: return json_stringify_intrinsic(vm, args, argc);
     case IntrinsicId::WasmCall: return wasm_call_export(args, argc, ScriptCaller{vm});
     case IntrinsicId::GenNext: return generator_resume(vm, self, ResumeMode::Next, arg_at(args, argc, 0));

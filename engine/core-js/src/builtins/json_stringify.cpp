@@ -25,6 +25,8 @@ constexpr std::string_view kWriteTooDeep = "RangeError: JSON nesting too deep";
 constexpr size_t kLinearCycleScan = 64;
 
 constexpr char kHex[] = "0123456789abcdef";
+// The writer's one buffer starts this large and grows by doubling.
+constexpr size_t kInitialReserve = 1024;
 
 void append_unit_escape(std::string& out, uint32_t unit) {
   out += "\\u";
@@ -61,6 +63,7 @@ class JsonWriter {
   JsonWriter(Vm* vm, const StringifyOptions& options) : vm_(vm), options_(options) {}
 
   Completion run(const Value& root) {
+    out_.reserve(kInitialReserve);
     Value holder;
     if (vm_ && !options_.replacer.is_undefined()) holder = Value::object_from_plain_pairs({{"", root}});
     Value v;

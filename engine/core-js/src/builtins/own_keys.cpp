@@ -19,7 +19,7 @@ bool marked_hidden_from_listing(const Value& props, std::string_view key) {
 }
 
 // Array-index keys first in ascending order; the rest keep their places.
-void order_index_keys_first(std::vector<std::string>& keys) {
+void sort_index_keys_first(std::vector<std::string>& keys) {
   bool any = false;
   for (const std::string& k : keys) any = any || array_index_of_key(k) >= 0;
   if (!any) return;
@@ -68,7 +68,7 @@ std::vector<std::string> own_enumerable_keys(const Value& v) {
     seen.push_back(name);
   }
   keys.assign(seen.begin(), seen.end());
-  if (!v.is_function()) order_index_keys_first(keys);
+  if (!v.is_function()) sort_index_keys_first(keys);
   return keys;
 }
 

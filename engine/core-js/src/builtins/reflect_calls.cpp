@@ -1,6 +1,6 @@
-// Reflect.construct and Reflect.apply (ECMA-262 §28.1.2, §28.1.1): the
-// construction and the call of a target with an argument list read from an
-// array-like object, as `new` and a call perform them.
+// Reflect.construct (ECMA-262 §28.1.2): the construction of a target with
+// an argument list read from an array-like object, as `new` performs it,
+// and CreateListFromArrayLike, which f.apply shares.
 #include <cmath>
 
 #include "interp/member_access.h"
@@ -82,14 +82,6 @@ Completion reflect_construct(Vm& vm, const Value* args, size_t argc) {
     return Completion::normal(c.value.is_object() ? c.value : receiver);
   }
   return construct(vm, target, list.data(), list.size(), "Reflect.construct target");
-}
-
-Completion reflect_apply(Vm& vm, const Value* args, size_t argc) {
-  const Value& target = arg_at(args, argc, 0);
-  if (!is_callable(target)) return throw_error("TypeError: Reflect.apply target is not a function");
-  std::vector<Value> list;
-  if (Completion c = create_list_from_array_like(vm, arg_at(args, argc, 2), list); c.thrown) return c;
-  return call_function(vm, target, arg_at(args, argc, 1), list.data(), list.size());
 }
 
 }  // namespace js

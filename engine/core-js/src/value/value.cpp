@@ -267,7 +267,7 @@ const char* intrinsic_name(IntrinsicId id) {
       "FnCall", "FnApply", "FnBind", "Eval", "DispatchEvent", "PostMessage", "ElementClick", "HeadersForEach",
       "StreamRead", "DefineElement", "RemoveNode", "AppendChild", "CreateElement", "ArrayJoin", "GenNext",
       "GenReturn", "GenThrow", "IterMap", "IterFilter", "IterTake", "IterDrop", "IterFlatMap", "IterReduce",
-      "IterToArray", "IterForEach", "IterSome", "IterEvery", "IterFind", "HIterNext", "IterFrom", "ReflectApply"};
+      "IterToArray", "IterForEach", "IterSome", "IterEvery", "IterFind", "HIterNext", "IterFrom"};
   auto i = static_cast<size_t>(id);
   return i < kIntrinsicCount ? kNames[i] : "?";
 }
