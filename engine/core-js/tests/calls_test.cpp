@@ -132,7 +132,7 @@ TEST(Calls, FailureMessages) {
       {"var n = 1; new n()", "Uncaught TypeError: n is not a constructor"},
       {"var t = true; new t(1)", "Uncaught TypeError: t is not a constructor"},
       {"new undefined(...[])", "Uncaught TypeError: undefined is not a constructor"},
-      {"var b = function () {}.bind(null); new b()", "Uncaught TypeError: b is not a constructor"},
+      {"var b = Math.max.bind(null); new b()", "Uncaught TypeError: b is not a constructor"},
       {"var m = [].map; new m()", "Uncaught TypeError: m is not a constructor"},
       {"var o = {}; new o.x()", "Uncaught TypeError: o.x is not a constructor"},
   });

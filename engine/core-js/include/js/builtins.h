@@ -20,6 +20,14 @@ Value get_index(const Value& v, const Value& key);
 // Whether the text form of value[index] is `text` (sort and search natives).
 bool index_value_text_eq(const Value& v, const Value& index, std::string_view text);
 Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value* args, size_t argc);
+// The arm of Reflect.construct(target, argumentsList, newTarget).
+Completion reflect_construct(Vm& vm, const Value* args, size_t argc);
+// f.bind(thisArg, ...args): a TypeError for a target that is not callable.
+Completion bind_function(Vm& vm, const Value& target, const Value* args, size_t argc);
+// ECMA-262 §7.3.19 CreateListFromArrayLike: an Array's elements, or the
+// elements an object's "length" names, read as property reads (getters run);
+// a primitive is a TypeError.
+Completion create_list_from_array_like(Vm& vm, const Value& v, std::vector<Value>& out);
 uint8_t array_method_intrinsic_id(std::string_view name);  // 255: none
 // A native array method by name, or undefined.
 Value array_method_native(std::string_view name);
@@ -42,6 +50,10 @@ void bind_parameters(Env& env, const std::vector<std::string>& params, const Val
 // "(function anonymous(" params "\n) {\n" body "\n})".
 std::string join_values(const Value* args, size_t argc);
 Completion noop_native(const Value& self, const Value* args, size_t argc);
+// BigInt.prototype.toString(radix), toLocaleString and valueOf.
+Completion bigint_to_string_native(const Value& self, const Value* args, size_t argc);
+Completion bigint_to_locale_string_native(const Value& self, const Value* args, size_t argc);
+Completion bigint_value_of_native(const Value& self, const Value* args, size_t argc);
 Completion native_this_to_string(const Value& self, const Value* args, size_t argc);
 Completion native_object_to_string(const Value& self, const Value* args, size_t argc);
 // hasOwnProperty: whether the receiver has the key as an own, visible property.

@@ -82,6 +82,8 @@ void register_accessor_list(const PropList* props);
 // Numbers, the common key, are told apart inline: a value in range is whole
 // when its truncation converts back to it (-0 names element 0).
 int64_t element_index_of_text(const Value& key);
+// The same for a key text: the canonical decimal text of such a number, or -1.
+int64_t array_index_of_key(std::string_view key);
 inline int64_t element_index_of(const Value& key) {
   if (!key.is_number()) return element_index_of_text(key);
   double d = key.as_number();

@@ -411,6 +411,8 @@ std::string number_to_string(double d);
 std::string class_name_of(const Value& v);
 // The decimal grammar only (no radix prefixes); none for an empty text.
 bool parse_number_text(std::string_view text, double& out);
+// The text without the white space and line terminators around it.
+std::string_view trim_string_space(std::string_view s);
 // The typeof text of a value (own slots only; nothing is called).
 const char* type_of(const Value& v);
 bool is_callable(const Value& v);

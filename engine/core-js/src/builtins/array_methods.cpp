@@ -12,6 +12,7 @@
 #include "js/builtins.h"
 #include "method_table.h"
 #include "js/interp_ops.h"
+#include "js/json.h"
 #include "js/object.h"
 #include "js/vm.h"
 #include "js/wasm_api.h"
@@ -338,36 +339,6 @@ Completion array_arm(Vm& vm, IntrinsicId id, const Value& self, const Value* arg
   }
 }
 
-std::vector<std::string> public_keys(const Value& v) {
-  std::vector<std::string> keys;
-  if (v.is_array()) {
-    for (size_t i = 0; i < v.array_data()->items.size(); ++i) keys.push_back(std::to_string(i));
-    return keys;
-  }
-  if (v.is_str()) {
-    for (size_t i = 0; i < v.str_data()->chars; ++i) keys.push_back(std::to_string(i));
-    return keys;
-  }
-  Value props = v.is_function() ? v.fn_def()->props : v;
-  if (!props.is_object()) return keys;
-  // Two passes over the list: the names marked not enumerable, then each
-  // other name once, in order of first mention.
-  const PropList& list = *props.props();
-  ReadBorrow reading(list.borrow);
-  std::unordered_set<std::string_view> hidden, seen;
-  for (const auto& [k, mark] : list.entries)
-    if (std::string_view(k).starts_with("__nonenum_") && mark.to_boolean()) hidden.insert(std::string_view(k).substr(10));
-  for (const auto& [k, _] : list.entries) {
-    std::string_view name = k;
-    if ((name.starts_with("__get_") || name.starts_with("__set_")) && name.size() > 6) name = name.substr(6);
-    else if (!is_public_key(name)) continue;
-    if (hidden.contains(name) || !seen.insert(name).second) continue;
-    keys.emplace_back(name);
-  }
-  order_index_keys_first(keys);
-  return keys;
-}
-
 }  // namespace
 
 Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value* args, size_t argc) {
@@ -381,17 +352,12 @@ Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value
     }
     case IntrinsicId::FnApply: {
       std::vector<Value> list;
-      if (argc > 1 && !args[1].is_nullish() && array_like_to_vec(args[1], list) == ArrayLike::TooLong)
-        return throw_error("RangeError: Invalid array length");
+      if (argc > 1 && !args[1].is_nullish()) {
+        if (Completion c = create_list_from_array_like(vm, args[1], list); c.thrown) return c;
+      }
       return call_function(vm, self, arg_at(args, argc, 0), list.data(), list.size());
     }
-    case IntrinsicId::FnBind: {
-      std::vector<Value> bound;
-      if (argc > 1) bound.assign(args + 1, args + argc);
-      return Completion::normal(Value::object_from_pairs({{"__bound_target__", self},
-                                                          {"__bound_this__", arg_at(args, argc, 0)},
-                                                          {"__bound_args__", Value::new_array(std::move(bound))}}));
-    }
+    case IntrinsicId::FnBind: return bind_function(vm, self, args, argc);
     case IntrinsicId::ObjectKeys:
     case IntrinsicId::ObjectValues:
     case IntrinsicId::ObjectEntries: {
@@ -410,13 +376,19 @@ Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value
           if (d && d->enumerable) keys.push_back(std::move(k));
         }
       } else {
-        keys = public_keys(o);
+        keys = own_enumerable_keys(o);
       }
       for (const std::string& k : keys) {
         Value key = Value::from_str(shown_key(k));
         if (id == IntrinsicId::ObjectKeys) {
           out.push_back(std::move(key));
           continue;
+        }
+        // ECMA-262 §7.3.23 EnumerableOwnProperties: a getter read earlier may
+        // have removed a later key or made it non-enumerable.
+        if (o.is_object() && !is_proxy(o)) {
+          std::optional<OwnDescriptor> d = own_descriptor_of(o, k);
+          if (!d || !d->enumerable) continue;
         }
         // Values are read as script reads them, getters included.
         Completion read = o.is_object() || o.is_function() ? read_member(vm, o, k) : read_index(vm, o, key);
@@ -441,6 +413,9 @@ Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value
       }
       return Completion::normal(Value::new_array(std::move(items)));
     }
+    case IntrinsicId::JsonParse: return json_parse_intrinsic(vm, args, argc);
+    case IntrinsicId::ReflectConstruct: return reflect_construct(vm, args, argc);
+    case IntrinsicId::JsonStringify: return json_stringify_intrinsic(vm, args, argc);
     case IntrinsicId::WasmCall: return wasm_call_export(args, argc, ScriptCaller{vm});
     case IntrinsicId::GenNext: return generator_resume(vm, self, ResumeMode::Next, arg_at(args, argc, 0));
     case IntrinsicId::GenReturn: return generator_resume(vm, self, ResumeMode::Return, arg_at(args, argc, 0));

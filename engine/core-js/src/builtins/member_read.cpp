@@ -123,8 +123,9 @@ Value get_member(const Value& v, std::string_view name) {
       return universal_method(name);
     }
     case HeapKind::BigInt:
-      if (name == "valueOf") return shared_native(native_return_this);
-      if (name == "toString" || name == "toLocaleString") return shared_native(native_this_to_string);
+      if (name == "valueOf") return shared_native(bigint_value_of_native);
+      if (name == "toString") return shared_native(bigint_to_string_native);
+      if (name == "toLocaleString") return shared_native(bigint_to_locale_string_native);
       return universal_method(name);
     case HeapKind::Regex: {
       const RegexRecord& re = *v.regex();

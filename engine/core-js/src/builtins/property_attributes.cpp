@@ -99,16 +99,6 @@ void collect_list_keys(const PropList& p, std::vector<std::string>& out) {
 
 }  // namespace
 
-int64_t array_index_of_key(std::string_view key) {
-  if (key.empty() || key.size() > 10 || (key.size() > 1 && key[0] == '0')) return -1;
-  int64_t n = 0;
-  for (char c : key) {
-    if (c < '0' || c > '9') return -1;
-    n = n * 10 + (c - '0');
-  }
-  return n < 4294967295LL ? n : -1;
-}
-
 PropertyScan scan_property(const PropList& p, std::string_view key) {
   PropertyScan s;
   std::string_view data_key = key == "__proto__" ? std::string_view("__proto_override__") : key;

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "js/object.h"
 #include "js/value.h"
 
 namespace js {
@@ -80,9 +81,6 @@ void set_integrity_level(const Value& v, bool frozen);
 bool test_integrity_level(const Value& v, bool frozen);
 void prevent_extensions(const Value& v);
 
-// The element index a stored key names (its canonical decimal text below
-// 2^32 - 1), or -1.
-int64_t array_index_of_key(std::string_view key);
 // Integer-like keys first, ascending, the others after them in their order
 // (ECMA-262 §10.1.11.1 OrdinaryOwnPropertyKeys).
 void order_index_keys_first(std::vector<std::string>& keys);

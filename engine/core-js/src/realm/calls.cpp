@@ -119,6 +119,24 @@ Completion construct(Vm& vm, const Value& callee, const Value* args, size_t argc
     if (c.thrown) return c;
     return Completion::normal(c.value.is_object() ? c.value : receiver);
   }
+  if (callee.is_object() && has_own(callee, "__bound_target__")) {
+    // `new` of a bound function constructs its final target with every
+    // level's bound arguments in front (ECMA-262 §10.4.1.2); the bound this
+    // is not used. The chain unwinds without native recursion.
+    std::vector<Value> all(args, args + argc);
+    Value level = callee;
+    for (;;) {
+      if (auto bound = get_own(level, "__bound_args__"); bound && bound->is_array()) {
+        const std::vector<Value>& front = bound->array_data()->items;
+        all.insert(all.begin(), front.begin(), front.end());
+      }
+      Value target = get_own(level, "__bound_target__").value_or(Value());
+      if (!target.is_object() || !has_own(target, "__bound_target__")) {
+        return construct(vm, target, all.data(), all.size(), text);
+      }
+      level = std::move(target);
+    }
+  }
   if (callee.is_object()) {
     if (auto cls = get_own(callee, "__errctor__")) return Completion::normal(new_error_object(cls->to_string(), args, argc));
     if (auto fn = get_own(callee, "__construct__"); fn && fn->is_heap_kind(HeapKind::Native))

@@ -220,11 +220,6 @@ Value make_function_constructor(const GlobalBindings&) {
   });
 }
 
-Value make_json_object(const GlobalBindings&) {
-  return Value::object_from_pairs({{"stringify", Value::new_intrinsic(IntrinsicId::JsonStringify)},
-                                   {"parse", Value::new_intrinsic(IntrinsicId::JsonParse)}});
-}
-
 Value make_iterator_global(const GlobalBindings&) {
   return Value::object_from_pairs(
       {{"from", Value::new_intrinsic(IntrinsicId::IterFrom)}, {"prototype", shared_iterator_prototype()}});
@@ -245,8 +240,6 @@ Value make_proxy_constructor(const GlobalBindings&) {
       {{"__construct__", native(proxy_construct_native)}, {"revocable", native(proxy_revocable_native)},
        {"__call__", native(proxy_call_native)}});
 }
-
-Value make_bigint_constructor(const GlobalBindings&) { return Value::object_from_pairs({{"__call__", native(noop_native)}}); }
 
 Value make_date_constructor(const GlobalBindings&) {
   return Value::object_from_pairs({

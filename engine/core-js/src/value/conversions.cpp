@@ -37,26 +37,6 @@ bool is_unicode_space(char32_t c) {
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
-std::string_view trim_unicode_space(std::string_view s) {
-  size_t start = 0;
-  while (start < s.size()) {
-    size_t p = start;
-    char32_t c = base::utf8_next(s, p);
-    if (!is_unicode_space(c)) break;
-    start = p;
-  }
-  size_t end = s.size();
-  while (end > start) {
-    size_t back = end - 1;
-    while (back > start && (static_cast<unsigned char>(s[back]) & 0xC0) == 0x80) --back;
-    size_t p = back;
-    char32_t c = base::utf8_next(s, p);
-    if (!is_unicode_space(c)) break;
-    end = back;
-  }
-  return s.substr(start, end - start);
-}
-
 // The decimal grammar of string-to-number conversion on a trimmed text.
 bool parse_decimal_text(std::string_view t, double& out) {
   std::string_view body = t;
@@ -101,7 +81,7 @@ bool parse_decimal_text(std::string_view t, double& out) {
 }
 
 double string_to_number(std::string_view s) {
-  std::string_view t = trim_unicode_space(s);
+  std::string_view t = trim_string_space(s);
   if (t.empty()) return 0;
   if (t.size() >= 2 && t[0] == '0') {
     int radix = 0;
@@ -219,6 +199,26 @@ struct ArrayInProgress {
 
 }  // namespace
 
+std::string_view trim_string_space(std::string_view s) {
+  size_t start = 0;
+  while (start < s.size()) {
+    size_t p = start;
+    char32_t c = base::utf8_next(s, p);
+    if (!is_unicode_space(c)) break;
+    start = p;
+  }
+  size_t end = s.size();
+  while (end > start) {
+    size_t back = end - 1;
+    while (back > start && (static_cast<unsigned char>(s[back]) & 0xC0) == 0x80) --back;
+    size_t p = back;
+    char32_t c = base::utf8_next(s, p);
+    if (!is_unicode_space(c)) break;
+    end = back;
+  }
+  return s.substr(start, end - start);
+}
+
 std::string class_name_of(const Value& v) {
   switch (v.kind()) {
     case ValueKind::Undefined: return "Undefined";
@@ -266,7 +266,7 @@ std::string class_name_of(const Value& v) {
 }
 
 bool parse_number_text(std::string_view text, double& out) {
-  std::string_view t = trim_unicode_space(text);
+  std::string_view t = trim_string_space(text);
   if (t.empty()) return false;
   return parse_decimal_text(t, out);
 }

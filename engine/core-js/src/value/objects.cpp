@@ -122,19 +122,17 @@ void array_extra_prop_set(const Value& array, std::string_view name, Value v) {
   set_property(named, name, std::move(v));
 }
 
-int64_t element_index_of_text(const Value& key) {
-  if (key.is_str()) {
-    std::string_view s = key.str();
-    if (s.empty() || s.size() > 10 || (s.size() > 1 && s[0] == '0')) return -1;
-    int64_t n = 0;
-    for (char c : s) {
-      if (c < '0' || c > '9') return -1;
-      n = n * 10 + (c - '0');
-    }
-    return n < 4294967295LL ? n : -1;
+int64_t array_index_of_key(std::string_view s) {
+  if (s.empty() || s.size() > 10 || (s.size() > 1 && s[0] == '0')) return -1;
+  int64_t n = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return -1;
+    n = n * 10 + (c - '0');
   }
-  return -1;
+  return n < 4294967295LL ? n : -1;
 }
+
+int64_t element_index_of_text(const Value& key) { return key.is_str() ? array_index_of_key(key.str()) : -1; }
 
 bool is_public_key(std::string_view key) {
   if (key.size() >= 5 && key.starts_with("__") && key.ends_with("__")) return false;

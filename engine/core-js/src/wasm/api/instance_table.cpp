@@ -1,5 +1,6 @@
 // The per-thread tables of WebAssembly instances and of the script functions
 // bound to their imports, with the operations the natives perform on them.
+#include <algorithm>
 #include <bit>
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,74 @@
+// The own keys listings show, in the order of ECMA-262 §10.1.11.1
+// OrdinaryOwnPropertyKeys: array indexes ascending, then the other keys in
+// the order they were made.
+#include <algorithm>
+
+#include "builtins/property_attributes.h"
+#include "js/builtins.h"
+#include "js/json.h"
+#include "js/object.h"
+#include "js/vm.h"
+
+namespace js {
+
+namespace {
+
+bool marked_hidden_from_listing(const Value& props, std::string_view key) {
+  auto mark = get_own(props, "__nonenum_" + std::string(key));
+  return mark && mark->to_boolean();
+}
+
+}  // namespace
+
+std::vector<std::string> own_enumerable_keys(const Value& v) {
+  std::vector<std::string> keys;
+  if (v.is_array()) {
+    size_t n = v.array_data()->items.size();
+    keys.reserve(n);
+    for (size_t i = 0; i < n; ++i) keys.push_back(std::to_string(i));
+    return keys;
+  }
+  if (v.is_str()) {
+    for (size_t i = 0; i < v.str_data()->chars; ++i) keys.push_back(std::to_string(i));
+    return keys;
+  }
+  Value props = v.is_function() ? v.fn_def()->props : v;
+  if (!props.is_object()) return keys;
+  bool any_marks = false;
+  for (const auto& [k, _] : props.props()->entries) any_marks = any_marks || std::string_view(k).starts_with("__nonenum_");
+  std::vector<std::string_view> seen;
+  bool accessors = false;  // only an accessor's name can come twice (getter, setter, data)
+  for (const auto& [k, _] : props.props()->entries) {
+    std::string_view name = k;
+    bool accessor = name.starts_with("__get_") || name.starts_with("__set_");
+    if (accessor) name.remove_prefix(6);
+    else if (!is_public_key(name)) continue;
+    if (any_marks && marked_hidden_from_listing(props, name) && !(accessor && has_own(props, "__enum_" + std::string(name))))
+      continue;
+    accessors = accessors || accessor;
+    if (accessors && std::find(seen.begin(), seen.end(), name) != seen.end()) continue;
+    seen.push_back(name);
+  }
+  keys.assign(seen.begin(), seen.end());
+  if (!v.is_function()) order_index_keys_first(keys);
+  return keys;
+}
+
+std::vector<std::pair<std::string, Value>> value_own_keys(const Value& v) {
+  std::vector<std::pair<std::string, Value>> out;
+  if (v.is_array()) {
+    const std::vector<Value>& items = v.array_data()->items;
+    out.reserve(items.size());
+    for (size_t i = 0; i < items.size(); ++i) out.emplace_back(std::to_string(i), items[i]);
+    return out;
+  }
+  Value props = v.is_function() ? v.fn_def()->props : v;
+  if (!props.is_object()) return out;
+  for (std::string& k : own_enumerable_keys(v)) {
+    Value value = get_own(props, k).value_or(Value());
+    out.emplace_back(std::move(k), std::move(value));
+  }
+  return out;
+}
+
+}  // namespace js

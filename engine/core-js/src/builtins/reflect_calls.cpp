@@ -1,0 +1,87 @@
+// Reflect.construct (ECMA-262 §28.1.2): the construction of a target with
+// an argument list read from an array-like object, as `new` performs it,
+// and CreateListFromArrayLike, which f.apply shares.
+#include <cmath>
+
+#include "interp/member_access.h"
+#include "js/builtins.h"
+#include "js/bytecode.h"
+#include "js/object.h"
+#include "js/vm.h"
+
+namespace js {
+
+namespace {
+
+// What `new` accepts: script functions other than arrows, generators and
+// async functions, and objects that construct through their slots.
+bool is_constructor(const Value& v) {
+  if (v.is_function()) {
+    const FnDef* def = v.fn_def();
+    return !def->is_arrow && !def->is_generator && !def->is_async;
+  }
+  if (!v.is_object()) return false;
+  if (auto target = get_own(v, "__bound_target__")) {
+    Value inner = *target;  // a chain of bound functions ends in its target
+    for (int depth = 0; depth < 10000 && inner.is_object(); ++depth) {
+      auto next = get_own(inner, "__bound_target__");
+      if (!next) break;
+      inner = *next;
+    }
+    return !(inner.is_object() && has_own(inner, "__bound_target__")) && is_constructor(inner);
+  }
+  if (has_own(v, "__errctor__")) return true;
+  for (std::string_view slot : {"__construct__", "__call__"})
+    if (auto fn = get_own(v, slot); fn && fn->is_heap_kind(HeapKind::Native)) return true;
+  return false;
+}
+
+}  // namespace
+
+Completion create_list_from_array_like(Vm& vm, const Value& v, std::vector<Value>& out) {
+  if (v.is_array()) {
+    out = v.array_data()->items;
+    return Completion::normal(Value());
+  }
+  if (!(v.is_object() || v.is_function())) return throw_error("TypeError: CreateListFromArrayLike called on non-object");
+  Completion length = read_member(vm, v, "length");
+  if (length.thrown) return length;
+  double n = length.value.to_number();
+  n = n != n || n < 0 ? 0 : std::trunc(n);
+  if (n > static_cast<double>(kMaxArrayLength)) return throw_error("RangeError: Invalid array length");
+  auto count = static_cast<size_t>(n);
+  out.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    Completion item = read_member(vm, v, std::to_string(i));
+    if (item.thrown) return item;
+    out.push_back(std::move(item.value));
+  }
+  return Completion::normal(Value());
+}
+
+Completion reflect_construct(Vm& vm, const Value* args, size_t argc) {
+  const Value& target = arg_at(args, argc, 0);
+  if (!is_constructor(target)) return throw_error("TypeError: Reflect.construct target is not a constructor");
+  const Value& new_target = argc > 2 ? args[2] : target;
+  if (!is_constructor(new_target)) return throw_error("TypeError: Reflect.construct newTarget is not a constructor");
+  std::vector<Value> list;
+  if (Completion c = create_list_from_array_like(vm, arg_at(args, argc, 1), list); c.thrown) return c;
+  // A script constructor builds its receiver from newTarget's prototype.
+  if (target.is_function() && !strict_equals(target, new_target)) {
+    Value receiver;
+    if (new_target.is_function()) {
+      function_prototype(new_target);
+      receiver = Value::object_from_pairs({{"__ctor__", new_target}});
+    } else if (auto proto = get_own(new_target, "prototype"); proto && proto->is_object()) {
+      receiver = Value::object_from_pairs({{"__proto_override__", *proto}});
+    } else {
+      receiver = Value::new_object();
+    }
+    Completion c = call_function(vm, target, receiver, list.data(), list.size());
+    if (c.thrown) return c;
+    return Completion::normal(c.value.is_object() ? c.value : receiver);
+  }
+  return construct(vm, target, list.data(), list.size(), "Reflect.construct target");
+}
+
+}  // namespace js
