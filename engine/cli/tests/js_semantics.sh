@@ -1,5 +1,5 @@
 # ombrix-cli js: small programs with the console output node gives for them,
-# kept in js_semantics.cases (record_js_semantics.sh writes the outputs).
+# kept in js_semantics.cases (scripts/record-js-semantics.sh writes the outputs).
 . "$(dirname "$0")/lib.sh"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Rewrites the outputs in js_semantics.cases with what node prints for each
-# program (run by hand after adding a case; the test itself needs no node).
+# program (run by hand after adding a case; the test itself needs no node, and
+# this script is kept out of the tests folder so that no test run rewrites it).
 set -euo pipefail
-cases="$(dirname "$0")/js_semantics.cases"
+cases="$(dirname "$0")/../engine/cli/tests/js_semantics.cases"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 out="$tmp/cases"
