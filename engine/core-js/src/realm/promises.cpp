@@ -45,16 +45,18 @@ Value make_bound_function(const Value& promise, bool fulfil) {
 namespace {
 
 Completion promise_resolve(const Value&, const Value* args, size_t argc) {
+  // `Promise.resolve()` has no argument: nothing past argc is read.
+  const Value& value = arg_at(args, argc, 0);
   // Any other value makes a promise fulfilled from the start: it has no
   // reactions yet, so nothing needs settling.
-  if (is_promise(arg_at(args, argc, 0))) return Completion::normal(args[0]);
+  if (is_promise(value)) return Completion::normal(value);
   // A thenable is adopted through the job queue like any resolution.
-  if (args[0].is_object()) {
+  if (value.is_object()) {
     Value p = new_promise(0, Value());
-    resolve_promise(p, args[0]);
+    resolve_promise(p, value);
     return Completion::normal(p);
   }
-  return Completion::normal(new_promise(1, arg_at(args, argc, 0)));
+  return Completion::normal(new_promise(1, value));
 }
 Completion promise_reject(const Value&, const Value* args, size_t argc) {
   return Completion::normal(new_promise(2, arg_at(args, argc, 0)));
