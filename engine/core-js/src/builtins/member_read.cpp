@@ -6,7 +6,9 @@
 #include "builtins/regex_methods.h"
 #include "js/builtins.h"
 #include "js/bytecode.h"
+#include "js/buffers.h"
 #include "js/object.h"
+#include "js/runtime_helpers.h"
 
 namespace js {
 
@@ -26,6 +28,12 @@ Completion native_has_own_property(const Value& self, const Value* args, size_t 
   }
   if (self.is_str()) {
     if (key == "length") return Completion::normal(Value::boolean(true));
+  }
+  // A live collection owns the indices of its members now.
+  if (self.is_object() && is_html_collection(*self.props())) {
+    uint64_t index = 0;
+    if (index_property_name(key, index) && std::to_string(index) == key && live_collection_has_index(self, index))
+      return Completion::normal(Value::boolean(true));
   }
   return Completion::normal(Value::boolean(is_public_key(key) && has_own(self, key)));
 }
