@@ -244,9 +244,10 @@ TEST(HtmlCollection, LiveMembersItemAndNamedItem) {
        "console.log(document.getElementsByTagName('p').length, document.querySelectorAll('p').length, "
        "document.querySelector('template').content.querySelectorAll('p').length)",
        "3 3 1"},
-      {"document.body.firstChild.className = 'q:1 2x'; console.log(document.getElementsByClassName('q:1').length, "
-       "document.getElementsByClassName('2x').length, document.getElementsByTagName('*').length)",
-       "1 1 8"},
+      {"document.body.firstChild.className = 'q:1 2x a,b \"q\" (x] -'; const n = (s) => document.getElementsByClassName(s).length;"
+       "console.log(n('q:1'), n('2x'), n('a,b'), n('a'), n('\"q\"'), n('(x]'), n('-'), n(['a', 'b']), "
+       "document.getElementsByTagName('*').length)",
+       "1 1 1 3 1 1 1 1 8"},
   });
 }
 

@@ -56,8 +56,9 @@ Completion collection_iterator_native(const Value& self, const Value*, size_t) {
 
 size_t collection_member_count(const Value& collection) { return live_collection_nodes(collection).size(); }
 
-// CSSOM "serialize an identifier" (hex escapes always six digits long): a
-// class name or tag of any text becomes a selector that names exactly it.
+// CSSOM "serialize an identifier", with every escape in hex and six digits
+// long: a class name or tag of any text becomes a selector that names
+// exactly it, holding no comma, quote or bracket for the list split to see.
 void append_css_identifier(std::string_view text, std::string& out) {
   // Six hex digits need no terminating space, which the selector
   // tokenizer would read as a combinator.
@@ -73,12 +74,9 @@ void append_css_identifier(std::string_view text, std::string& out) {
     if (c == 0) out += "\xEF\xBF\xBD";
     else if (c < 0x20 || c == 0x7F) hex_escape(c);
     else if (digit && (i == 0 || (i == 1 && text[0] == '-'))) hex_escape(c);
-    else if (i == 0 && c == '-' && text.size() == 1) out += "\\-";
+    else if (i == 0 && c == '-' && text.size() == 1) hex_escape(c);
     else if (c >= 0x80 || c == '-' || c == '_' || digit || static_cast<unsigned>((c | 0x20) - 'a') < 26u) out += static_cast<char>(c);
-    else {
-      out += '\\';
-      out += static_cast<char>(c);
-    }
+    else hex_escape(c);  // the selector-list split knows no escapes
   }
 }
 
