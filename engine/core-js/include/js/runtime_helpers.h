@@ -32,7 +32,9 @@ LiveCollectionCounter set_live_collection_counter(LiveCollectionCounter counter)
 // each time; the document bindings install theirs (the default has none).
 using LiveCollectionMembers = std::vector<Value> (*)(const Value& collection);
 LiveCollectionMembers set_live_collection_members(LiveCollectionMembers members);
-// The member at `index` now; undefined at or past the member count.
+// The members now, or the member at `index` now (undefined at or past the
+// member count).
+std::vector<Value> live_collection_members(const Value& collection);
 Value live_collection_member(const Value& collection, uint64_t index);
 
 // ---- value filters (the given value is taken over) ----

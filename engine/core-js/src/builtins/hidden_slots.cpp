@@ -46,8 +46,12 @@ LiveCollectionMembers set_live_collection_members(LiveCollectionMembers members)
   return g_live_collection_members.exchange(members ? members : no_members);
 }
 
+std::vector<Value> live_collection_members(const Value& collection) {
+  return g_live_collection_members.load(std::memory_order_relaxed)(collection);
+}
+
 Value live_collection_member(const Value& collection, uint64_t index) {
-  std::vector<Value> members = g_live_collection_members.load(std::memory_order_relaxed)(collection);
+  std::vector<Value> members = live_collection_members(collection);
   return index < members.size() ? members[static_cast<size_t>(index)] : Value();
 }
 
