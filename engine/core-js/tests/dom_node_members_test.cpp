@@ -97,6 +97,9 @@ TEST(NodeMembers, ShadowRootLinks) {
       {"const h = document.getElementById('h'), s = h.shadowRoot; console.log(s.nodeType, s.host === h, "
        "s.parentNode, s.firstChild.nodeName, h.firstChild.nodeName, h.childNodes.length, h.host)",
        "11 true null B I 1 undefined"},
+      {"const h = document.getElementById('h'), s = h.shadowRoot; s.innerHTML = '<em>n</em>';"
+       "console.log(s.innerHTML, s.firstChild.parentNode === s, h.innerHTML)",
+       "<em>n</em> true <i>light</i>"},
       // The hidden entry attachShadow({mode: 'closed'}) writes, set by hand.
       {"const c = document.getElementById('c'); const open = c.shadowRoot.nodeType; c.__shadow_closed = true;"
        "console.log(open, c.shadowRoot, document.body.shadowRoot)",
@@ -215,6 +218,10 @@ TEST(InnerHtml, AssignmentReplacesChildrenInContext) {
        "d.innerHTML = '<script>window.ran = 1<\\/script><div><script>window.ran = 2<\\/script></div>';"
        "console.log(window.ran, d.getElementsByTagName('script').length)",
        "0 2"},
+      {"const t = document.getElementById('p').firstChild; t.innerHTML = '<b>x</b>'; document.innerHTML = '<i>y</i>';"
+       "const f = document.createDocumentFragment(); f.innerHTML = '<td>c</td><u>u</u>';"
+       "console.log(t.data, document.childNodes.length, document.body.getElementsByTagName('i').length, f.innerHTML)",
+       "t 1 1 c<u>u</u>"},
       {"try { document.body.innerHTML = 'x'.repeat(64 * 1024 * 1024) } catch (e) { console.log(String(e)) }",
        "RangeError: markup too large"},
   });

@@ -102,10 +102,11 @@ std::string serialize_html(const dom::Document& doc, size_t node);
 // The markup of each child of the node in turn (innerHTML).
 std::string serialize_children(const dom::Document& doc, size_t node);
 
-// innerHTML assignment: parses `markup` as a fragment in the receiver's
-// context (its tag and namespace; "div" for other nodes), replaces the
-// receiver's children (a template's contents) with the parsed nodes and runs
-// the insertion steps. Scripts among them are never run. Throws
+// innerHTML assignment on an element or fragment (other nodes are left
+// alone): parses `markup` as a fragment in the receiver's context (its tag
+// and namespace, a shadow root's host, else "div"), replaces the receiver's
+// children (a template's contents) with the parsed nodes and runs the
+// insertion steps. Scripts among them are never run. Throws
 // "RangeError: markup too large" at kMaxInnerHtmlBytes or more, and the node
 // limit's error when the document would pass it.
 Completion set_inner_html(const dom::SharedDocument& doc, size_t node, std::string_view markup);

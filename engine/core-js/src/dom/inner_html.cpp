@@ -28,10 +28,22 @@ bool is_html_template(const dom::Document& doc, size_t node) {
   return e && e->ns == dom::kHtmlNamespace && base::to_ascii_lower(e->tag) == "template";
 }
 
+// The element whose tag and namespace the parse starts from: the receiver,
+// a shadow root's host, else a div.
 ParseContext parse_context_of(const dom::Document& doc, size_t node) {
-  const dom::ElementData* e = doc.node(node).element();
+  size_t context = node;
+  if (doc.is_shadow_root(node)) context = *doc.node(node).parent;
+  const dom::ElementData* e = doc.node(context).element();
   if (!e) return {};
   return {e->tag, e->ns};
+}
+
+// Elements and fragments (shadow roots, template contents, made fragments)
+// hold children; a Text, Comment, Doctype or the document node takes none
+// from markup (innerHTML is an Element and ShadowRoot member in DOM).
+bool takes_markup_children(const dom::Document& doc, size_t node) {
+  const dom::NodeKind kind = doc.node(node).kind();
+  return doc.contains(node) && (kind == dom::NodeKind::Element || kind == dom::NodeKind::Fragment);
 }
 
 // Where the new children go: a template's contents (made when missing),
@@ -93,7 +105,7 @@ Completion set_inner_html(const dom::SharedDocument& doc, size_t node, std::stri
   ParseContext context;
   {
     auto d = doc->borrow();
-    if (!d->contains(node)) return Completion::normal(Value());
+    if (!takes_markup_children(*d, node)) return Completion::normal(Value());
     context = parse_context_of(*d, node);
   }
   const dom::Document fragment = html::parse_fragment(markup, context.tag, context.ns);
