@@ -228,7 +228,8 @@ Completion answer_resolved_promise(const Value&, const Value*, size_t) {
   return Completion::normal(new_promise(1, Value()));
 }
 
-// The table: switch on the name's length, then compare.
+// The table: switch on the name's length, then compare. style, classList
+// and dataset are not handed out until their wrappers answer members.
 Value read_member(const MemberContext& m, std::string_view name) {
   switch (name.size()) {
     case 4:
@@ -242,7 +243,6 @@ Value read_member(const MemberContext& m, std::string_view name) {
       if (name == "async") return boolean_reflection(m, "async");
       if (name == "defer") return boolean_reflection(m, "defer");
       if (name == "nonce") return nonce_of(m);
-      if (name == "style") return Value::new_dom_style(m.handle, m.node);
       if (name == "title") return text_reflection(m, "title");
       break;
     case 6:
@@ -253,7 +253,6 @@ Value read_member(const MemberContext& m, std::string_view name) {
     case 7:
       if (name == "content") return content_of(m);
       if (name == "popover") return nullable_reflection(m, "popover");
-      if (name == "dataset") return Value::new_dom_dataset(m.handle, m.node);
       break;
     case 8:
       if (name == "tabIndex") return number_reflection(m, "tabindex", -1);
@@ -265,7 +264,6 @@ Value read_member(const MemberContext& m, std::string_view name) {
       if (name == "accessKey") return text_reflection(m, "accesskey");
       if (name == "ariaLabel") return nullable_reflection(m, "aria-label");
       if (name == "autofocus") return boolean_reflection(m, "autofocus");
-      if (name == "classList") return Value::new_dom_class_list(m.handle, m.node);
       break;
     case 10:
       if (name == "shadowRoot") return shadow_root_member(m);
