@@ -4,13 +4,18 @@
 // input crashes either the parse or the walk. Trees that HTML itself cannot
 // write back faithfully (HTML §13.3 warns of them) are parsed and written
 // but not compared: a plaintext element (its end tag is text when read
-// again), an a element inside another or a form inside another (the parser
-// closes or drops them),
+// again), an element inside another of its group that a start tag of the
+// group closes or drops (a, form, select, button, nobr, p, li, dd and dt,
+// headings, options: table foster-parenting can nest them; read again, the
+// parser does not),
 // raw text holding "</" or "<!--" (it ends or escapes the element when read
-// again), and a pre, textarea or listing whose text starts with a line feed
-// (the parser drops one).
+// again), a pre, textarea or listing whose text starts with a line feed
+// (the parser drops one), and a carriage return in text, a comment or an
+// attribute value (a character reference can make one; read again, it is a
+// line feed).
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,21 +37,47 @@ bool text_starts_with_line_feed(const dom::Document& doc, size_t node) {
   return !kids.empty() && doc.node(kids.front()).is_text() && doc.node(kids.front()).text()->starts_with('\n');
 }
 
+// The groups whose start tags close or drop an open element of the group:
+// the parser never nests them from markup (bit i of a walk step: inside an
+// element of group i).
+struct UnnestedTag {
+  std::string_view tag;
+  uint32_t group;
+};
+constexpr UnnestedTag kUnnested[] = {{"a", 0},  {"form", 1},   {"select", 2}, {"button", 3},
+                                     {"nobr", 4}, {"p", 5},     {"li", 6},     {"dd", 7},
+                                     {"dt", 7},   {"h1", 8},    {"h2", 8},     {"h3", 8},
+                                     {"h4", 8},   {"h5", 8},    {"h6", 8},     {"option", 9}};
+
+bool holds_carriage_return(const dom::Node& n) {
+  if (const std::string* t = n.text(); t && t->find('\r') != std::string::npos) return true;
+  if (const dom::ElementData* e = n.element())
+    for (const dom::Attribute& a : e->attrs)
+      if (a.value.find('\r') != std::string::npos) return true;
+  return false;
+}
+
 // Whether the subtree holds one of the trees markup cannot carry back.
 bool holds_unwritable_tree(const dom::Document& doc, size_t top) {
   struct Step {
     size_t node;
-    bool inside_a, inside_form;
+    uint32_t open_kinds;  // bit i: inside a kUnnested[i] element
   };
-  std::vector<Step> stack{{top, false, false}};
+  std::vector<Step> stack{{top, 0}};
   while (!stack.empty()) {
     const Step step = stack.back();
     stack.pop_back();
-    const dom::Node& n = doc.node(step.node);
     const size_t node = step.node;
-    bool in_a = step.inside_a, in_form = step.inside_form;
+    const dom::Node& n = doc.node(node);
+    if (holds_carriage_return(n)) return true;
+    uint32_t open_kinds = step.open_kinds;
     if (const dom::ElementData* e = n.element(); e && e->ns == dom::kHtmlNamespace) {
-      if (e->tag == "plaintext" || (e->tag == "a" && in_a) || (e->tag == "form" && in_form)) return true;
+      if (e->tag == "plaintext") return true;
+      for (const UnnestedTag& u : kUnnested) {
+        if (e->tag != u.tag) continue;
+        if (open_kinds & (1u << u.group)) return true;
+        open_kinds |= 1u << u.group;
+      }
       if ((e->tag == "pre" || e->tag == "textarea" || e->tag == "listing") && text_starts_with_line_feed(doc, node))
         return true;
       if (is_raw_text_tag(e->tag))
@@ -54,10 +85,8 @@ bool holds_unwritable_tree(const dom::Document& doc, size_t top) {
           if (const std::string* t = doc.node(kid).text(); t && (t->find("</") != std::string::npos ||
                                                                  t->find("<!--") != std::string::npos))
             return true;
-      in_a = in_a || e->tag == "a";
-      in_form = in_form || e->tag == "form";
     }
-    for (size_t kid : n.children) stack.push_back({kid, in_a, in_form});
+    for (size_t kid : n.children) stack.push_back({kid, open_kinds});
   }
   return false;
 }
@@ -87,7 +116,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   base::run_with_stack(base::kEngineThreadStack, [&] {
     const Reading first = assign_and_read(input);
     const Reading second = assign_and_read(first.markup);
-    if (first.comparable && first.markup != second.markup) __builtin_trap();
+    if (first.comparable && first.markup != second.markup) {
+      std::fprintf(stderr, "first reading:\n%s\nsecond reading:\n%s\n", first.markup.c_str(), second.markup.c_str());
+      __builtin_trap();
+    }
     js::reset_page_bindings();
   });
   return 0;
