@@ -2,17 +2,20 @@
 // the body's markup is read back, assigned again and read again; the two
 // readings must be equal (serialise, re-parse, serialise is stable), and no
 // input crashes either the parse or the walk. Trees that HTML itself cannot
-// write back faithfully (HTML §13.3 warns of them) are parsed and written
-// but not compared: a plaintext element (its end tag is text when read
-// again), an element inside another of its group that a start tag of the
-// group closes or drops (a, form, select, button, nobr, p, li, dd and dt,
-// headings, options: table foster-parenting can nest them; read again, the
-// parser does not),
-// raw text holding "</" or "<!--" (it ends or escapes the element when read
-// again), a pre, textarea or listing whose text starts with a line feed
-// (the parser drops one), and a carriage return in text, a comment or an
-// attribute value (a character reference can make one; read again, it is a
-// line feed).
+// write back faithfully (HTML §13.3 warns that serialising and re-parsing
+// need not give the same tree) are parsed and written but not compared:
+// - a plaintext element: its end tag is text when read again;
+// - an element inside another of its group whose start tag closes or drops
+//   it (a, form, select, button, nobr, p, li, dd and dt, headings, options),
+//   or an input, keygen or textarea inside a select: table foster-parenting
+//   and the adoption agency can nest them, the parser reading markup cannot;
+// - content a table, table section or row does not hold (text other than
+//   white space, other elements): read again, it is foster-parented out;
+// - raw text holding "</" or "<!--": it ends or escapes the element;
+// - a pre, textarea or listing whose text starts with a line feed: the
+//   parser drops one;
+// - a carriage return in text, a comment or an attribute value (a character
+//   reference makes one): read again, it is a line feed.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -48,6 +51,7 @@ constexpr UnnestedTag kUnnested[] = {{"a", 0},  {"form", 1},   {"select", 2}, {"
                                      {"nobr", 4}, {"p", 5},     {"li", 6},     {"dd", 7},
                                      {"dt", 7},   {"h1", 8},    {"h2", 8},     {"h3", 8},
                                      {"h4", 8},   {"h5", 8},    {"h6", 8},     {"option", 9}};
+constexpr uint32_t kSelectGroup = 2;
 
 bool holds_carriage_return(const dom::Node& n) {
   if (const std::string* t = n.text(); t && t->find('\r') != std::string::npos) return true;
@@ -55,6 +59,26 @@ bool holds_carriage_return(const dom::Node& n) {
     for (const dom::Attribute& a : e->attrs)
       if (a.value.find('\r') != std::string::npos) return true;
   return false;
+}
+
+bool is_table_part(std::string_view tag) {
+  return tag == "table" || tag == "tbody" || tag == "thead" || tag == "tfoot" || tag == "tr";
+}
+
+// Whether the parser keeps this child where it is when read inside the
+// table part `parent`.
+bool table_part_holds(const dom::Document& doc, std::string_view parent, size_t child) {
+  const dom::Node& c = doc.node(child);
+  if (const std::string* t = c.text())
+    return !c.is_text() || t->find_first_not_of(" \t\n\f\r") == std::string::npos;
+  const dom::ElementData* e = c.element();
+  if (!e) return true;
+  if (e->ns != dom::kHtmlNamespace) return false;
+  const std::string& tag = e->tag;
+  if (tag == "script" || tag == "template" || tag == "style" || tag == "input" || tag == "form") return true;
+  if (parent == "table") return tag == "caption" || tag == "colgroup" || tag == "tbody" || tag == "thead" || tag == "tfoot";
+  if (parent == "tr") return tag == "td" || tag == "th";
+  return tag == "tr";
 }
 
 // Whether the subtree holds one of the trees markup cannot carry back.
@@ -73,6 +97,11 @@ bool holds_unwritable_tree(const dom::Document& doc, size_t top) {
     uint32_t open_kinds = step.open_kinds;
     if (const dom::ElementData* e = n.element(); e && e->ns == dom::kHtmlNamespace) {
       if (e->tag == "plaintext") return true;
+      if (is_table_part(e->tag))
+        for (size_t kid : n.children)
+          if (!table_part_holds(doc, e->tag, kid)) return true;
+      if ((open_kinds & (1u << kSelectGroup)) && (e->tag == "input" || e->tag == "keygen" || e->tag == "textarea"))
+        return true;
       for (const UnnestedTag& u : kUnnested) {
         if (e->tag != u.tag) continue;
         if (open_kinds & (1u << u.group)) return true;
