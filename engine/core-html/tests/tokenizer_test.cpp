@@ -50,6 +50,10 @@ TEST(Tokenizer, TracksRawTextAndForeignContent) {
       {"</p class=\"x\"/>", "</p>EOF"},
       {"<title>a</b></title>", "<title>\"a</b>\"</title>EOF"},
       {"<script/>x</script>", "<script/>\"x\"</script>EOF"},
+      // A self-closing flag does not stop raw text on an HTML element.
+      {"<script src=x /><i>a</script>", "<script src=\"x\"/>\"<i>a\"</script>EOF"},
+      {"<textarea x=y /><b>", "<textarea x=\"y\"/>\"<b>\"EOF"},
+      {"<svg><script/><b>", "<svg><script/><b>EOF"},
       {"<noscript><p></noscript>", "<noscript>\"<p>\"</noscript>EOF"},
       {"<svg><![CDATA[a<b]]></svg>", "<svg>\"a<b\"</svg>EOF"},
       {"<![CDATA[x]]>", "<!--[CDATA[x]]-->EOF"},

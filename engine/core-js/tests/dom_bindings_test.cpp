@@ -56,7 +56,7 @@ TEST(DomBindings, MemberReadsAndTheirPrecedence) {
        "9 #document BODY BODY"},
       {"console.log(document.body.firstChild.nodeType, document.body.firstChild.nodeName)", "3 #text"},
       {"console.log(document.documentElement.parentNode, document.getElementById('p').parentNode.tagName)",
-       "null DIV"},
+       "[object HTMLDocument] DIV"},
       {"console.log(document.getElementById('d').children.length, document.getElementById('d').childNodes.length)",
        "2 3"},
       {"console.log(document.getElementById('p').id, document.getElementById('p').className)", "p x y"},

@@ -70,9 +70,11 @@ void HtmlTokenizer::track_start_tag(const StartTagToken& tag) {
                                         foreign_frames_.back().kind == FrameKind::Math))
       foreign_frames_.pop_back();
   }
-  if (tag.self_closing) return;  // foreign elements close at once; HTML ones get no raw text
   const bool html_rules = raw_text_allowed(name);
+  // HTML ignores the self-closing flag of a non-void HTML element (§13.2.5.40:
+  // "<script/>" still opens script data); foreign elements close at once.
   if (html_rules) switch_to_raw_text(name);
+  if (tag.self_closing) return;
   // The tree builder's stack stops growing at its cap by closing the current
   // node; the frames follow, which also bounds the end tag search below.
   auto push = [&](FrameKind kind) {

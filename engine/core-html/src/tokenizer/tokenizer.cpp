@@ -614,8 +614,7 @@ void HtmlTokenizer::step(char32_t c) {
         self_closing_ = true;
         state_ = S::Data;
         ++position_;
-        emit_current_tag();
-        state_ = S::Data;
+        emit_current_tag();  // a raw-text element still switches the state
       } else if (c == kEof) {
         emit_eof();
       } else {

@@ -102,6 +102,16 @@ std::string serialize_html(const dom::Document& doc, size_t node);
 // The markup of each child of the node in turn (innerHTML).
 std::string serialize_children(const dom::Document& doc, size_t node);
 
+// innerHTML assignment on an element or fragment (other nodes are left
+// alone): parses `markup` as a fragment in the receiver's context (its tag
+// and namespace, a shadow root's host, else "div"), replaces the receiver's
+// children (a template's contents) with the parsed nodes and runs the
+// insertion steps. Scripts among them are never run. Throws
+// "RangeError: markup too large" at kMaxInnerHtmlBytes or more, and the node
+// limit's error when the document would pass it.
+Completion set_inner_html(const dom::SharedDocument& doc, size_t node, std::string_view markup);
+inline constexpr size_t kMaxInnerHtmlBytes = size_t{64} << 20;
+
 // The text of a script element: its Text children's data joined in order.
 std::string script_text_of(const dom::Document& doc, size_t node);
 
@@ -112,6 +122,20 @@ std::string script_text_of(const dom::Document& doc, size_t node);
 bool element_matches_selector(const dom::Document& doc, size_t node, std::string_view selector);
 // The first matching element in tree order from `start` (start included).
 std::optional<size_t> query_selector_first_in(const dom::Document& doc, size_t start, std::string_view selector);
+
+// ---- collections and image data ----
+
+// A live HTMLCollection: the elements below `root` (root excluded) that
+// match `selector`, in tree order, worked out afresh on every access.
+Value make_html_collection(const dom::SharedDocument& doc, size_t root, std::string selector);
+// A collection's members now; none for values that are not collections.
+std::vector<Value> live_collection_nodes(const Value& collection);
+
+// An ImageData object {width, height, colorSpace "srgb", data}: data a
+// Uint8ClampedArray of width × height × 4 zero bytes. Throws a RangeError
+// when that byte count passes kMaxImageDataBytes.
+Completion make_image_data(uint64_t width, uint64_t height);
+inline constexpr uint64_t kMaxImageDataBytes = uint64_t{256} << 20;
 
 // Makes the interpreter hand member reads, writes and the DOM intrinsics of
 // node wrappers to these bindings (idempotent).

@@ -28,6 +28,14 @@ bool live_collection_has_index(const Value& collection, uint64_t index);
 // document bindings install theirs (the default counts none).
 using LiveCollectionCounter = size_t (*)(const Value& collection);
 LiveCollectionCounter set_live_collection_counter(LiveCollectionCounter counter);
+// The current members of a live collection, in order, worked out afresh
+// each time; the document bindings install theirs (the default has none).
+using LiveCollectionMembers = std::vector<Value> (*)(const Value& collection);
+LiveCollectionMembers set_live_collection_members(LiveCollectionMembers members);
+// The members now, or the member at `index` now (undefined at or past the
+// member count).
+std::vector<Value> live_collection_members(const Value& collection);
+Value live_collection_member(const Value& collection, uint64_t index);
 
 // ---- value filters (the given value is taken over) ----
 std::optional<Value> take_callable(std::optional<Value> v);

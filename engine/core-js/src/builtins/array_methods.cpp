@@ -14,6 +14,7 @@
 #include "js/interp_ops.h"
 #include "js/json.h"
 #include "js/object.h"
+#include "js/runtime_helpers.h"
 #include "js/vm.h"
 #include "js/wasm_api.h"
 
@@ -165,6 +166,11 @@ ArrayLike array_like_to_vec(const Value& v, std::vector<Value>& out) {
     return ArrayLike::Yes;
   }
   if (!v.is_object()) return ArrayLike::No;
+  // A live collection's length is a getter: its members now, taken once.
+  if (is_html_collection(*v.props())) {
+    out = live_collection_members(v);
+    return ArrayLike::Yes;
+  }
   auto len = get_own_slot(v, "length");
   if (!len) return ArrayLike::No;
   double n = len->to_number();

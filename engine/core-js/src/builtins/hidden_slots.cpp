@@ -18,8 +18,11 @@ std::optional<Value> first_entry(const PropList& props, std::string_view key) {
 
 size_t no_live_members(const Value&) { return 0; }
 
+std::vector<Value> no_members(const Value&) { return {}; }
+
 // One for the process: the document bindings install theirs at start-up.
 std::atomic<LiveCollectionCounter> g_live_collection_counter{no_live_members};
+std::atomic<LiveCollectionMembers> g_live_collection_members{no_members};
 
 }  // namespace
 
@@ -37,6 +40,19 @@ bool live_collection_has_index(const Value& collection, uint64_t index) {
 
 LiveCollectionCounter set_live_collection_counter(LiveCollectionCounter counter) {
   return g_live_collection_counter.exchange(counter ? counter : no_live_members);
+}
+
+LiveCollectionMembers set_live_collection_members(LiveCollectionMembers members) {
+  return g_live_collection_members.exchange(members ? members : no_members);
+}
+
+std::vector<Value> live_collection_members(const Value& collection) {
+  return g_live_collection_members.load(std::memory_order_relaxed)(collection);
+}
+
+Value live_collection_member(const Value& collection, uint64_t index) {
+  std::vector<Value> members = live_collection_members(collection);
+  return index < members.size() ? members[static_cast<size_t>(index)] : Value();
 }
 
 std::optional<Value> take_callable(std::optional<Value> v) {

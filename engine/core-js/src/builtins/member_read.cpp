@@ -7,8 +7,10 @@
 #include "builtins/regex_methods.h"
 #include "js/builtins.h"
 #include "js/bytecode.h"
+#include "js/buffers.h"
 #include "js/object.h"
 #include "js/vm.h"
+#include "js/runtime_helpers.h"
 
 namespace js {
 
@@ -22,6 +24,12 @@ Completion native_has_own_property(const Value& self, const Value* args, size_t 
   std::string key = "undefined";
   if (argc)
     if (Completion k = property_key_from(args[0], key); k.thrown) return k;
+  // A live collection owns the indices of its members now.
+  if (self.is_object() && is_html_collection(*self.props())) {
+    uint64_t index = 0;
+    if (index_property_name(key, index) && std::to_string(index) == key && live_collection_has_index(self, index))
+      return Completion::normal(Value::boolean(true));
+  }
   return Completion::normal(Value::boolean(own_descriptor_of(self, key).has_value()));
 }
 

@@ -1,5 +1,6 @@
 // Hands the interpreter's DOM seam to these bindings.
 #include "builtins/dom_hooks.h"
+#include "dom/html_collection.h"
 #include "dom/tree_intrinsics.h"
 #include "js/dom_bindings.h"
 
@@ -11,6 +12,7 @@ void install_dom_bindings() {
   hooks.write = set_dom_property;
   hooks.call = call_dom_intrinsic;
   set_dom_hooks(hooks);
+  install_live_collections();
 }
 
 }  // namespace js

@@ -1,6 +1,7 @@
 // Attribute natives (getAttribute and the rest), the tree searches by tag
 // and class name, insertBefore and contains, sibling links, character data,
 // the node factories and the event members of node wrappers.
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,8 +9,10 @@
 #include "base/ascii.h"
 #include "dom/element_natives.h"
 #include "dom/element_queries.h"
+#include "dom/html_collection.h"
 #include "dom/listener_registry.h"
 #include "dom/node_limits.h"
+#include "dom/node_members.h"
 #include "dom/query_natives.h"
 #include "dom/text_walk.h"
 #include "js/builtins.h"
@@ -95,38 +98,18 @@ Value descendants_where(const Value& self, Keep keep) {
   return Value::new_array(std::move(items));
 }
 
+// DOM getElementsByTagName and getElementsByClassName: live collections
+// rooted at the receiver.
 Completion get_elements_by_tag_name_native(const Value& self, const Value* args, size_t argc) {
-  const std::string wanted = name_argument(args, argc);
-  const std::string lower = base::to_ascii_lower(wanted);
-  return Completion::normal(descendants_where(self, [&](const dom::Document& doc, size_t n) {
-    if (wanted == "*") return true;
-    const dom::ElementData* e = doc.node(n).element();
-    return e->tag == (e->ns == dom::kHtmlNamespace ? lower : wanted);
-  }));
+  if (!is_node_wrapper(self)) return Completion::normal(Value::new_array({}));
+  return Completion::normal(
+      make_html_collection(self.dom_document(), self.dom_node(), tag_name_selector(name_argument(args, argc))));
 }
 
 Completion get_elements_by_class_name_native(const Value& self, const Value* args, size_t argc) {
-  std::vector<std::string> wanted;
-  const std::string text = name_argument(args, argc);
-  for (size_t at = 0; at < text.size();) {
-    const size_t end = std::min(text.find_first_of(" \t\n\f\r", at), text.size());
-    if (end > at) wanted.push_back(text.substr(at, end - at));
-    at = end + 1;
-  }
-  return Completion::normal(descendants_where(self, [&](const dom::Document& doc, size_t n) {
-    if (wanted.empty()) return false;
-    const std::string classes = std::string(doc.get_attribute(n, "class").value_or(""));
-    for (const std::string& w : wanted) {
-      bool found = false;
-      for (size_t at = 0; at < classes.size() && !found;) {
-        const size_t end = std::min(classes.find_first_of(" \t\n\f\r", at), classes.size());
-        found = classes.compare(at, end - at, w) == 0 && end - at == w.size();
-        at = end + 1;
-      }
-      if (!found) return false;
-    }
-    return true;
-  }));
+  if (!is_node_wrapper(self)) return Completion::normal(Value::new_array({}));
+  return Completion::normal(
+      make_html_collection(self.dom_document(), self.dom_node(), class_names_selector(name_argument(args, argc))));
 }
 
 // HTML §3.1.5: the elements whose name attribute is the argument, in tree order.
@@ -222,27 +205,27 @@ Completion create_event_native(const Value&, const Value*, size_t) {
 
 // A sibling in the parent's child list, skipping template contents.
 Value sibling_of(const dom::SharedDocument& handle, const dom::Document& doc, size_t node, bool next) {
-  std::optional<size_t> parent = doc.parent(node);
+  std::optional<size_t> parent = parent_node_of(doc, node);
   if (!parent) return Value::null();
-  const std::vector<size_t>& kids = doc.node(*parent).children;
-  for (size_t i = 0; i < kids.size(); ++i) {
-    if (kids[i] != node) continue;
-    if (next) return i + 1 < kids.size() ? Value::new_dom_node(handle, kids[i + 1]) : Value::null();
-    return i > 0 ? Value::new_dom_node(handle, kids[i - 1]) : Value::null();
-  }
-  return Value::null();
+  const std::vector<size_t> kids = listed_children(doc, *parent);
+  auto at = std::find(kids.begin(), kids.end(), node);
+  if (at == kids.end()) return Value::null();
+  if (next) return at + 1 != kids.end() ? Value::new_dom_node(handle, *(at + 1)) : Value::null();
+  return at != kids.begin() ? Value::new_dom_node(handle, *(at - 1)) : Value::null();
 }
 
-Value character_data(const dom::Document& doc, size_t node) {
+// data falls through for other nodes; nodeValue is null there.
+Value character_data(const dom::Document& doc, size_t node, bool null_otherwise) {
   const dom::Node& n = doc.node(node);
-  if (n.kind() != dom::NodeKind::Text && n.kind() != dom::NodeKind::Comment) return Value::null();
-  return Value::from_string(text_content_of(doc, node));
+  if (n.kind() != dom::NodeKind::Text && n.kind() != dom::NodeKind::Comment)
+    return null_otherwise ? Value::null() : Value();
+  return Value::from_str(*n.text());
 }
 
 // Attribute reflections: the attribute's text; src and href resolved against
 // the page URL (HTML §2.6.1 "reflect" for URL attributes).
 Value reflected_attribute(const dom::Document& doc, size_t node, std::string_view name) {
-  static constexpr std::string_view kText[] = {"name", "content", "type", "rel", "lang", "dir", "alt", "placeholder", "httpEquiv"};
+  static constexpr std::string_view kText[] = {"name", "type", "rel", "lang", "dir", "alt", "placeholder", "httpEquiv"};
   if (!doc.node(node).is_element()) return Value();
   if (name == "src" || name == "href") {
     std::optional<std::string_view> v = doc.get_attribute(node, name);
@@ -277,7 +260,8 @@ Value read_node_member(const dom::SharedDocument& handle, const dom::Document& d
   if (name == "click" && doc.node(node).is_element()) return shared_intrinsic(IntrinsicId::ElementClick);
   if (name == "nextSibling") return sibling_of(handle, doc, node, true);
   if (name == "previousSibling") return sibling_of(handle, doc, node, false);
-  if (name == "data" || name == "nodeValue") return character_data(doc, node);
+  if (name == "data") return character_data(doc, node, false);
+  if (name == "nodeValue") return character_data(doc, node, true);
   if (name == "ownerDocument")
     return node == doc.root() ? Value::null() : Value::new_dom_node(handle, doc.root());
   if (name == "isConnected") {

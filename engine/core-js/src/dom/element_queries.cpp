@@ -46,16 +46,20 @@ std::vector<std::string> split_selector_list(std::string_view text) {
 }
 
 // Visits the subtree of `start` in tree order (start first) until `visit`
-// answers true.
+// answers true. A template's contents (a Fragment child) are not its
+// descendants (DOM §4.2.1, HTML §4.12.3), so the walk does not enter them.
 template <class Visit>
 void walk_tree_order(const dom::Document& doc, size_t start, Visit&& visit) {
+  auto is_contents = [&](size_t n) { return doc.node(n).kind() == dom::NodeKind::Fragment && doc.node(n).parent; };
+  if (is_contents(start)) return;
   std::vector<size_t> stack{start};
   while (!stack.empty()) {
     size_t n = stack.back();
     stack.pop_back();
     if (visit(n)) return;
     const std::vector<size_t>& kids = doc.node(n).children;
-    for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(*it);
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+      if (!is_contents(*it)) stack.push_back(*it);
   }
 }
 

@@ -1,7 +1,10 @@
 // Nodes back to markup, as the HTML fragment serialisation algorithm writes
 // them (WHATWG HTML §13.3): start tags with attributes in order, escaped
-// text except inside raw-text elements, comments, end tags except for void
-// elements. An explicit stack: script can build trees of any depth.
+// text except inside raw-text elements, comments, doctypes, a template's
+// contents in place of its children, end tags except for void elements. No
+// line feed is added after pre, textarea or listing: the parser drops one,
+// and browsers no longer write it back. An explicit stack: script can build
+// trees of any depth.
 #include <string>
 #include <vector>
 
@@ -30,6 +33,9 @@ bool serializes_as_void(const dom::ElementData& e) {
          e.tag == "keygen";
 }
 
+// HTML §13.3 "escaping a string": "&", U+00A0, "<" and ">" always (the
+// standard escapes "<" and ">" in attribute values too since 2025, as
+// browsers do); '"' in attribute mode only.
 void append_escaped(std::string_view text, bool attribute_mode, std::string& out) {
   for (size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
@@ -37,10 +43,7 @@ void append_escaped(std::string_view text, bool attribute_mode, std::string& out
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
-      case '"':
-        if (attribute_mode) out += "&quot;";
-        else out += c;
-        break;
+      case '"': out += attribute_mode ? "&quot;" : "\""; break;
       case '\xC2':
         // U+00A0 NO-BREAK SPACE is C2 A0 in UTF-8.
         if (i + 1 < text.size() && text[i + 1] == '\xA0') {
@@ -88,8 +91,19 @@ struct SerializeStep {
   bool end_tag;
 };
 
+// The children markup stands for: a template's contents (its Fragment
+// child) when it has them, otherwise the child list.
+const std::vector<size_t>& serialized_children(const dom::Document& doc, size_t node) {
+  const dom::Node& n = doc.node(node);
+  const dom::ElementData* e = n.element();
+  if (e && e->ns == dom::kHtmlNamespace && e->tag == "template")
+    for (size_t child : n.children)
+      if (doc.node(child).kind() == dom::NodeKind::Fragment) return doc.node(child).children;
+  return n.children;
+}
+
 void push_children_reversed(const dom::Document& doc, size_t node, std::vector<SerializeStep>& stack) {
-  const std::vector<size_t>& kids = doc.node(node).children;
+  const std::vector<size_t>& kids = serialized_children(doc, node);
   for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back({*it, false});
 }
 
@@ -129,8 +143,12 @@ void serialize_from_stack(const dom::Document& doc, std::vector<SerializeStep>& 
         // A template's contents stand for its children.
         push_children_reversed(doc, step.node, stack);
         break;
-      case dom::NodeKind::Document:
-      case dom::NodeKind::Doctype: break;
+      case dom::NodeKind::Doctype:
+        out += "<!DOCTYPE ";
+        out += n.doctype()->name;
+        out += '>';
+        break;
+      case dom::NodeKind::Document: break;
     }
   }
 }
@@ -155,6 +173,8 @@ std::string script_text_of(const dom::Document& doc, size_t node) {
 
 std::string serialize_children(const dom::Document& doc, size_t node) {
   std::string out;
+  // HTML §13.3 step 1: an element that serialises as void has no inner markup.
+  if (const dom::ElementData* e = doc.node(node).element(); e && serializes_as_void(*e)) return out;
   std::vector<SerializeStep> stack;
   push_children_reversed(doc, node, stack);
   serialize_from_stack(doc, stack, out);

@@ -12,6 +12,7 @@
 #include "dom/document_members.h"
 #include "dom/element_natives.h"
 #include "dom/element_queries.h"
+#include "dom/node_members.h"
 #include "dom/query_natives.h"
 #include "js/builtins.h"
 #include "js/document_state.h"
@@ -51,19 +52,8 @@ double node_type_of(dom::NodeKind kind) {
   return 11;
 }
 
-Value node_name_of(const ReadContext& r) {
-  const dom::Node& n = r.record();
-  switch (n.kind()) {
-    case dom::NodeKind::Document: return Value::from_str("#document");
-    case dom::NodeKind::Doctype: return Value::from_str(n.doctype()->name);
-    case dom::NodeKind::Element: return Value::from_string(base::to_ascii_upper(n.element()->tag));
-    case dom::NodeKind::Text: return Value::from_str("#text");
-    case dom::NodeKind::Comment: return Value::from_str("#comment");
-    case dom::NodeKind::Fragment: return Value::from_str("#document-fragment");
-  }
-  return Value();
-}
-
+// HTML elements in upper case; SVG and MathML tags as stored
+// ("foreignObject"), for tagName and nodeName alike.
 Value tag_name_of(const ReadContext& r) {
   const dom::ElementData* e = r.record().element();
   if (!e) return Value();
@@ -71,26 +61,39 @@ Value tag_name_of(const ReadContext& r) {
   return Value::from_str(e->tag);
 }
 
+Value node_name_of(const ReadContext& r) {
+  const dom::Node& n = r.record();
+  switch (n.kind()) {
+    case dom::NodeKind::Document: return Value::from_str("#document");
+    case dom::NodeKind::Doctype: return Value::from_str(n.doctype()->name);
+    case dom::NodeKind::Element: return tag_name_of(r);
+    case dom::NodeKind::Text: return Value::from_str("#text");
+    case dom::NodeKind::Comment: return Value::from_str("#comment");
+    case dom::NodeKind::Fragment: return Value::from_str("#document-fragment");
+  }
+  return Value();
+}
+
 // Children as script lists them: template contents (Fragment children) left out.
 Value child_list(const ReadContext& r, bool elements_only) {
   std::vector<Value> items;
-  for (size_t child : r.record().children) {
-    const dom::Node& c = r.doc.node(child);
-    if (c.kind() == dom::NodeKind::Fragment) continue;
-    if (elements_only && !c.is_element()) continue;
-    items.push_back(r.wrap(child));
-  }
+  for (size_t child : listed_children(r.doc, r.node))
+    if (!elements_only || r.doc.node(child).is_element()) items.push_back(r.wrap(child));
   return Value::new_array(std::move(items));
 }
 
+// DOM parentNode: the document and fragments are parents too; the parent
+// of a fragment (template contents, a shadow root) is none.
+Value parent_node_member(const ReadContext& r) { return r.wrap_or_null(parent_node_of(r.doc, r.node)); }
+
 Value parent_element_of(const ReadContext& r) {
-  std::optional<size_t> parent = r.record().parent;
+  std::optional<size_t> parent = parent_node_of(r.doc, r.node);
   if (!parent || !r.doc.node(*parent).is_element()) return Value::null();
   return r.wrap(*parent);
 }
 
 Value end_child(const ReadContext& r, bool first) {
-  const std::vector<size_t>& kids = r.record().children;
+  const std::vector<size_t> kids = listed_children(r.doc, r.node);
   if (kids.empty()) return Value::null();
   return r.wrap(first ? kids.front() : kids.back());
 }
@@ -201,7 +204,7 @@ Value read_second_table(const ReadContext& r, std::string_view name) {
       if (name == "innerHTML") return Value::from_string(serialize_children(r.doc, r.node));
       break;
     case 10:
-      if (name == "parentNode") return parent_element_of(r);
+      if (name == "parentNode") return parent_node_member(r);
       if (name == "firstChild") return end_child(r, true);
       if (name == "childNodes") return child_list(r, false);
       if (name == "offsetLeft") return geometry_member(r.node, name);
@@ -261,6 +264,7 @@ Value get_dom_property(const dom::SharedDocument& doc, size_t node, std::string_
     if (Value v = read_second_table(r, name); !v.is_undefined()) return v;
     if (Value v = read_document_member(doc, *d, node, name); !v.is_undefined()) return v;
     if (Value v = read_node_member(doc, *d, node, name); !v.is_undefined()) return v;
+    if (Value v = read_tree_member(doc, *d, node, name); !v.is_undefined()) return v;
     if (Value v = form_named_control(r, name); !v.is_undefined()) return v;
   }
   if (std::optional<Value> own = node_expando(node, name)) return std::move(*own);

@@ -7,6 +7,8 @@
 #include "dom/binding_records.h"
 #include "dom/node_limits.h"
 #include "js/builtins.h"
+#include "js/conversions.h"
+#include "js/vm.h"
 
 namespace js {
 
@@ -38,6 +40,18 @@ Completion replace_children_with_text(const dom::SharedDocument& doc, size_t nod
   return Completion::normal(Value());
 }
 
+// innerHTML takes null as the empty text (HTML's LegacyNullToEmptyString)
+// and an object through its own toString or valueOf.
+Completion assign_inner_html(const dom::SharedDocument& doc, size_t node, const Value& v) {
+  if (v.is_null()) return set_inner_html(doc, node, "");
+  if (Vm* vm = current_vm(); vm && (v.is_object() || v.is_array() || v.is_function())) {
+    Completion text = coerce_to_string(*vm, v);
+    if (text.thrown) return text;
+    return set_inner_html(doc, node, text.value.to_string());
+  }
+  return set_inner_html(doc, node, v.to_string());
+}
+
 }  // namespace
 
 Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::string_view name, const Value& v) {
@@ -56,6 +70,7 @@ Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::st
         name == "src" || name == "value" || (name == "title" && !is_document))
       return write_attribute(doc, node, name, text);
     if (name == "textContent" || name == "innerText") return replace_children_with_text(doc, node, text);
+    if (name == "innerHTML") return assign_inner_html(doc, node, v);
   }
   set_node_expando(node, name, v);
   return Completion::normal(Value());

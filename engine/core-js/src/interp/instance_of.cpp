@@ -180,7 +180,11 @@ bool instance_of_constructor_object(const Value& v, const Value& ctor) {
     if (!name || !name->is_str()) continue;
     std::string_view text = name->str();
     switch (slot) {
-      case 0: return v.is_heap_kind(HeapKind::Dom) && node_has_interface(v, text);
+      case 0:
+        // Node wrappers by their kind and tag; the collection objects the
+        // bindings make (HTMLCollection) by their class tag.
+        if (v.is_object()) return is_html_collection(*v.props()) && text == "HTMLCollection";
+        return v.is_heap_kind(HeapKind::Dom) && node_has_interface(v, text);
       case 1: {
         if (!v.is_object()) return false;
         std::optional<Value> err = get_own(v, "__errname__");

@@ -11,6 +11,7 @@
 #include "js/bytecode.h"
 #include "js/conversions.h"
 #include "js/object.h"
+#include "js/runtime_helpers.h"
 #include "js/vm.h"
 
 namespace js {
@@ -382,6 +383,13 @@ Completion read_index(Vm& vm, const Value& object, const Value& key) {
   if (object.is_str()) {
     int64_t i = element_index_of(key);
     if (i >= 0) return Completion::normal(get_index(object, key));
+  }
+  // A live collection's index names its member now (an own property of
+  // that name, set by script, still wins).
+  if (object.is_object() && is_html_collection(*object.props())) {
+    int64_t i = element_index_of(key);
+    if (i >= 0 && !has_own(object, script_property_key(key)))
+      return Completion::normal(live_collection_member(object, static_cast<uint64_t>(i)));
   }
   return read_member(vm, object, script_property_key(key));
 }

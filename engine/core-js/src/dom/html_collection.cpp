@@ -1,0 +1,143 @@
+// Live HTMLCollection objects (DOM §4.2.10): a plain object holding only its
+// root wrapper and a selector; every access (length, an index, item,
+// namedItem, iteration) runs the selector under the root again, so the
+// members follow the tree. getElementsByTagName and getElementsByClassName
+// hand them out.
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/ascii.h"
+#include "dom/element_queries.h"
+#include "dom/query_natives.h"
+#include "js/builtins.h"
+#include "js/dom_bindings.h"
+#include "js/iteration.h"
+#include "js/object.h"
+#include "js/runtime_helpers.h"
+
+namespace js {
+
+namespace {
+
+Completion collection_length_native(const Value& self, const Value*, size_t) {
+  return Completion::normal(Value::number(static_cast<double>(live_collection_nodes(self).size())));
+}
+
+// The index converted with ToNumber; from 0 (−0 too), truncated and
+// saturating; NaN, negative and too large indices give null.
+Completion collection_item_native(const Value& self, const Value* args, size_t argc) {
+  const double n = arg_at(args, argc, 0).to_number();
+  if (!(n >= 0)) return Completion::normal(Value::null());
+  std::vector<Value> members = live_collection_nodes(self);
+  const double at = std::trunc(n);
+  if (at >= static_cast<double>(members.size())) return Completion::normal(Value::null());
+  return Completion::normal(members[static_cast<size_t>(at)]);
+}
+
+// Member by member, the first whose id or else whose name attribute is the key.
+Completion collection_named_item_native(const Value& self, const Value* args, size_t argc) {
+  const std::string key = argc ? args[0].to_string() : std::string("undefined");
+  for (const Value& member : live_collection_nodes(self)) {
+    if (!is_node_wrapper(member)) continue;
+    auto d = member.dom_document()->borrow();
+    const size_t n = member.dom_node();
+    if (d->get_attribute(n, "id") == std::optional<std::string_view>(key) ||
+        d->get_attribute(n, "name") == std::optional<std::string_view>(key))
+      return Completion::normal(member);
+  }
+  return Completion::normal(Value::null());
+}
+
+Completion collection_iterator_native(const Value& self, const Value*, size_t) {
+  return Completion::normal(make_list_iterator(live_collection_nodes(self)));
+}
+
+size_t collection_member_count(const Value& collection) { return live_collection_nodes(collection).size(); }
+
+// CSSOM "serialize an identifier", with every escape in hex and six digits
+// long: a class name or tag of any text becomes a selector that names
+// exactly it, holding no comma, quote or bracket for the list split to see.
+void append_css_identifier(std::string_view text, std::string& out) {
+  // Six hex digits need no terminating space, which the selector
+  // tokenizer would read as a combinator.
+  auto hex_escape = [&](unsigned char c) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += "\\0000";
+    out += kHex[c >> 4];
+    out += kHex[c & 15];
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const bool digit = c >= '0' && c <= '9';
+    if (c == 0) out += "\xEF\xBF\xBD";
+    else if (c < 0x20 || c == 0x7F) hex_escape(c);
+    else if (digit && (i == 0 || (i == 1 && text[0] == '-'))) hex_escape(c);
+    else if (i == 0 && c == '-' && text.size() == 1) hex_escape(c);
+    else if (c >= 0x80 || c == '-' || c == '_' || digit || static_cast<unsigned>((c | 0x20) - 'a') < 26u) out += static_cast<char>(c);
+    else hex_escape(c);  // the selector-list split knows no escapes
+  }
+}
+
+}  // namespace
+
+Value make_html_collection(const dom::SharedDocument& doc, size_t root, std::string selector) {
+  return Value::object_from_pairs({{"__htmlcollection__", Value::boolean(true)},
+                                   {"__coll_root__", Value::new_dom_node(doc, root)},
+                                   {"__coll_sel__", Value::from_string(std::move(selector))},
+                                   {"__class__", Value::from_str("HTMLCollection")},
+                                   {"__nonenum_item", Value::boolean(true)},
+                                   {"__nonenum_namedItem", Value::boolean(true)},
+                                   {"__get_length", shared_native(collection_length_native)},
+                                   {"item", shared_native(collection_item_native)},
+                                   {"namedItem", shared_native(collection_named_item_native)},
+                                   {"@@iterator", shared_native(collection_iterator_native)}});
+}
+
+std::vector<Value> live_collection_nodes(const Value& collection) {
+  if (!collection.is_object()) return {};
+  std::optional<Value> root = get_own(collection, "__coll_root__");
+  if (!root || !is_node_wrapper(*root)) return {};
+  const std::string selector = get_own(collection, "__coll_sel__").value_or(Value::from_str("")).to_string();
+  const dom::SharedDocument& doc = root->dom_document();
+  std::vector<size_t> nodes;
+  {
+    auto d = doc->borrow();
+    for (size_t child : d->node(root->dom_node()).children) query_selector_all_in(*d, child, selector, nodes);
+  }
+  std::vector<Value> members;
+  members.reserve(nodes.size());
+  for (size_t n : nodes) members.push_back(Value::new_dom_node(doc, n));
+  return members;
+}
+
+std::string tag_name_selector(std::string_view name) {
+  if (name == "*") return "*";
+  std::string out;
+  append_css_identifier(base::to_ascii_lower(name), out);
+  return out;
+}
+
+// "." and each name split at ASCII white space (DOM "ordered set parser"),
+// concatenated: the names a and b give .a.b; no names give no selector.
+std::string class_names_selector(std::string_view names) {
+  std::string out;
+  size_t at = 0;
+  while (at < names.size()) {
+    const size_t end = std::min(names.find_first_of(" \t\n\f\r", at), names.size());
+    if (end > at) {
+      out += '.';
+      append_css_identifier(names.substr(at, end - at), out);
+    }
+    at = end + 1;
+  }
+  return out;
+}
+
+void install_live_collections() {
+  set_live_collection_counter(collection_member_count);
+  set_live_collection_members(live_collection_nodes);
+}
+
+}  // namespace js

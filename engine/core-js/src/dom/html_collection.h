@@ -1,0 +1,16 @@
+#pragma once
+// The selectors behind the live collections of getElementsByTagName and
+// getElementsByClassName, and the interpreter's view of those collections.
+#include <string>
+#include <string_view>
+
+namespace js {
+
+// "*" as it is; otherwise the name ASCII-lower-cased as a CSS type selector.
+std::string tag_name_selector(std::string_view name);
+// A compound class selector of each white-space-separated name, escaped.
+std::string class_names_selector(std::string_view names);
+// Hands the interpreter the member count and members of live collections.
+void install_live_collections();
+
+}  // namespace js

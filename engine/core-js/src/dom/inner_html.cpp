@@ -1,0 +1,130 @@
+// innerHTML assignment (DOM Parsing "innerHTML" setter, HTML §13.4): the
+// text is parsed as a fragment in the receiver's context, the receiver's
+// children are replaced by copies of the parsed nodes, and the insertion
+// steps run once. Scripts that come in this way are marked already started,
+// so they never run (HTML §13.4 step "mark the script already started").
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/ascii.h"
+#include "dom/binding_records.h"
+#include "dom/node_limits.h"
+#include "html/parser.h"
+#include "js/builtins.h"
+#include "js/dom_bindings.h"
+
+namespace js {
+
+namespace {
+
+struct ParseContext {
+  std::string tag = "div";
+  dom::Namespace ns = dom::kHtmlNamespace;
+};
+
+bool is_html_template(const dom::Document& doc, size_t node) {
+  const dom::ElementData* e = doc.node(node).element();
+  return e && e->ns == dom::kHtmlNamespace && base::to_ascii_lower(e->tag) == "template";
+}
+
+// The element whose tag and namespace the parse starts from: the receiver,
+// a shadow root's host, else a div.
+ParseContext parse_context_of(const dom::Document& doc, size_t node) {
+  size_t context = node;
+  if (doc.is_shadow_root(node)) context = *doc.node(node).parent;
+  const dom::ElementData* e = doc.node(context).element();
+  if (!e) return {};
+  return {e->tag, e->ns};
+}
+
+// Elements and fragments (shadow roots, template contents, made fragments)
+// hold children; a Text, Comment, Doctype or the document node takes none
+// from markup (innerHTML is an Element and ShadowRoot member in DOM).
+bool takes_markup_children(const dom::Document& doc, size_t node) {
+  const dom::NodeKind kind = doc.node(node).kind();
+  return doc.contains(node) && (kind == dom::NodeKind::Element || kind == dom::NodeKind::Fragment);
+}
+
+// Where the new children go: a template's contents (made when missing),
+// otherwise the receiver.
+size_t children_target(dom::Document& doc, size_t node) {
+  if (!is_html_template(doc, node)) return node;
+  for (size_t child : doc.node(node).children)
+    if (doc.node(child).kind() == dom::NodeKind::Fragment) return child;
+  const size_t contents = doc.create_fragment();
+  (void)doc.append_child(node, contents);
+  return contents;
+}
+
+// One node of `from` made again in `to`, without its children.
+size_t copy_node(const dom::Document& from, size_t node, dom::Document& to) {
+  const dom::Node& n = from.node(node);
+  switch (n.kind()) {
+    case dom::NodeKind::Element: {
+      const dom::ElementData& e = *n.element();
+      const size_t copy = to.create_element_ns(e.tag, e.ns);
+      for (const dom::Attribute& a : e.attrs) to.set_attribute_exact(copy, a.name, a.value);
+      return copy;
+    }
+    case dom::NodeKind::Text: return to.create_text(*n.text());
+    case dom::NodeKind::Comment: return to.create_comment(*n.text());
+    default: return to.create_fragment();
+  }
+}
+
+// Copies the subtree of `top` from the fragment document and appends it to
+// `parent`, with an explicit stack of (source, copied parent) pairs. Script
+// elements are noted as started.
+size_t import_subtree(const dom::Document& from, size_t top, dom::Document& to, size_t parent,
+                      std::vector<size_t>& scripts) {
+  const size_t top_copy = copy_node(from, top, to);
+  (void)to.append_child(parent, top_copy);
+  std::vector<std::pair<size_t, size_t>> stack{{top, top_copy}};
+  while (!stack.empty()) {
+    auto [source, copy] = stack.back();
+    stack.pop_back();
+    if (from.node(source).is_element() && from.tag(source) == "script") scripts.push_back(copy);
+    const std::vector<size_t>& kids = from.node(source).children;
+    std::vector<std::pair<size_t, size_t>> made;
+    made.reserve(kids.size());
+    for (size_t kid : kids) {
+      const size_t kid_copy = copy_node(from, kid, to);
+      (void)to.append_child(copy, kid_copy);
+      made.emplace_back(kid, kid_copy);
+    }
+    stack.insert(stack.end(), made.rbegin(), made.rend());
+  }
+  return top_copy;
+}
+
+}  // namespace
+
+Completion set_inner_html(const dom::SharedDocument& doc, size_t node, std::string_view markup) {
+  if (markup.size() >= kMaxInnerHtmlBytes) return throw_error("RangeError: markup too large");
+  ParseContext context;
+  {
+    auto d = doc->borrow();
+    if (!takes_markup_children(*d, node)) return Completion::normal(Value());
+    context = parse_context_of(*d, node);
+  }
+  const dom::Document fragment = html::parse_fragment(markup, context.tag, context.ns);
+  const std::optional<size_t> html = html::document_element(fragment);
+  if (!html) return Completion::normal(Value());
+  std::vector<Value> added;
+  std::vector<size_t> scripts;
+  size_t target = node;
+  {
+    auto d = doc->borrow_mut();
+    if (d->size() + fragment.size() > kMaxDocumentNodes) return node_limit_error();
+    target = children_target(*d, node);
+    for (size_t child : d->children(target)) d->detach(child);
+    for (size_t child : fragment.node(*html).children)
+      added.push_back(Value::new_dom_node(doc, import_subtree(fragment, child, *d, target, scripts)));
+  }
+  for (size_t script : scripts) note_started_script(script);
+  run_node_insertion_steps(doc, target, std::move(added), {});
+  return Completion::normal(Value());
+}
+
+}  // namespace js

@@ -1,0 +1,330 @@
+// Node members answered from the node's record: each table entry reads the
+// document under the caller's shared borrow and makes fresh wrappers.
+#include "dom/node_members.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/ascii.h"
+#include "base/unicode.h"
+#include "js/builtins.h"
+#include "js/dom_bindings.h"
+#include "js/object.h"
+
+namespace js {
+
+namespace {
+
+struct MemberContext {
+  const dom::SharedDocument& handle;
+  const dom::Document& doc;
+  size_t node;
+  const dom::Node& record() const { return doc.node(node); }
+  Value wrap(size_t n) const { return Value::new_dom_node(handle, n); }
+  Value wrap_or_null(std::optional<size_t> n) const { return n ? wrap(*n) : Value::null(); }
+  bool is_character_data() const {
+    const dom::NodeKind k = record().kind();
+    return k == dom::NodeKind::Text || k == dom::NodeKind::Comment;
+  }
+};
+
+// ---- names ----
+
+std::string_view namespace_uri(dom::Namespace ns) {
+  if (ns == dom::kSvgNamespace) return "http://www.w3.org/2000/svg";
+  if (ns == dom::kMathmlNamespace) return "http://www.w3.org/1998/Math/MathML";
+  return "http://www.w3.org/1999/xhtml";
+}
+
+// The tag as stored: lower case for HTML, the SVG and MathML spelling
+// ("foreignObject") for foreign elements (DOM §4.9 localName).
+Value local_name_of(const MemberContext& m) {
+  const dom::ElementData* e = m.record().element();
+  return e ? Value::from_str(e->tag) : Value();
+}
+
+Value namespace_uri_of(const MemberContext& m) {
+  const dom::ElementData* e = m.record().element();
+  return e ? Value::from_str(namespace_uri(e->ns)) : Value::null();
+}
+
+// ---- character data ----
+
+// The number of Unicode scalar values of stored (valid UTF-8) text: every
+// byte that does not continue a sequence starts one.
+double scalar_count(std::string_view text) {
+  return static_cast<double>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+Value own_text(const MemberContext& m) {
+  if (!m.is_character_data()) return Value();
+  return Value::from_str(*m.record().text());
+}
+
+Value text_length(const MemberContext& m) {
+  if (!m.is_character_data()) return Value();
+  return Value::number(scalar_count(*m.record().text()));
+}
+
+// ---- element-only navigation ----
+
+Value end_element_child(const MemberContext& m, bool first) {
+  const std::vector<size_t>& kids = m.record().children;
+  auto is_element = [&](size_t k) { return m.doc.contains(k) && m.doc.node(k).is_element(); };
+  if (first) {
+    auto it = std::find_if(kids.begin(), kids.end(), is_element);
+    return it == kids.end() ? Value::null() : m.wrap(*it);
+  }
+  auto it = std::find_if(kids.rbegin(), kids.rend(), is_element);
+  return it == kids.rend() ? Value::null() : m.wrap(*it);
+}
+
+// DOM nextElementSibling / previousElementSibling: among the parent's
+// element children; a receiver that is not one of them has none.
+Value element_sibling(const MemberContext& m, bool next) {
+  std::optional<size_t> parent = parent_node_of(m.doc, m.node);
+  if (!parent || !m.record().is_element()) return Value::null();
+  const std::vector<size_t>& kids = m.doc.node(*parent).children;
+  auto at = std::find(kids.begin(), kids.end(), m.node);
+  if (at == kids.end()) return Value::null();
+  if (next) {
+    for (auto it = at + 1; it != kids.end(); ++it)
+      if (m.doc.node(*it).is_element()) return m.wrap(*it);
+  } else {
+    for (auto it = at; it != kids.begin();)
+      if (m.doc.node(*--it).is_element()) return m.wrap(*it);
+  }
+  return Value::null();
+}
+
+Value child_element_count(const MemberContext& m) {
+  const std::vector<size_t>& kids = m.record().children;
+  return Value::number(static_cast<double>(
+      std::count_if(kids.begin(), kids.end(), [&](size_t k) { return m.doc.node(k).is_element(); })));
+}
+
+// ---- template contents and shadow links ----
+
+bool is_template(const MemberContext& m) {
+  const dom::ElementData* e = m.record().element();
+  return e && base::to_ascii_lower(e->tag) == "template";
+}
+
+// A template's contents (its first Fragment child; the template itself
+// when it has none). A meta element's content attribute keeps its HTML
+// reflection; every other receiver: undefined.
+Value content_of(const MemberContext& m) {
+  if (is_template(m)) {
+    for (size_t child : m.record().children)
+      if (m.doc.node(child).kind() == dom::NodeKind::Fragment) return m.wrap(child);
+    return m.wrap(m.node);
+  }
+  if (m.record().is_element() && m.doc.tag(m.node) == "meta")
+    return Value::from_str(m.doc.get_attribute(m.node, "content").value_or(std::string_view()));
+  return Value();
+}
+
+Value shadow_root_member(const MemberContext& m) {
+  std::optional<size_t> root = m.doc.shadow_root_of(m.node);
+  if (!root) return Value::null();
+  if (std::optional<Value> closed = node_expando(m.node, "__shadow_closed"); closed && closed->to_boolean())
+    return Value::null();
+  return m.wrap(*root);
+}
+
+Value host_member(const MemberContext& m) {
+  if (!m.doc.is_shadow_root(m.node)) return Value();
+  return m.wrap_or_null(m.record().parent);
+}
+
+// ---- the attribute list ----
+
+Value attribute_object(const Value& self, size_t index) {
+  return self.is_object() ? get_own(self, std::to_string(index)).value_or(Value::null()) : Value::null();
+}
+
+Completion attributes_item_native(const Value& self, const Value* args, size_t argc) {
+  const double n = arg_at(args, argc, 0).to_number();
+  const double length = self.is_object() ? get_own(self, "length").value_or(Value()).to_number() : 0;
+  if (!(n >= 0) || !(n < length)) return Completion::normal(Value::null());
+  return Completion::normal(attribute_object(self, static_cast<size_t>(n)));
+}
+
+Completion attributes_named_item_native(const Value& self, const Value* args, size_t argc) {
+  const std::string wanted = argc ? args[0].to_string() : std::string("undefined");
+  const double length = self.is_object() ? get_own(self, "length").value_or(Value()).to_number() : 0;
+  for (size_t i = 0; static_cast<double>(i) < length; ++i) {
+    Value entry = attribute_object(self, i);
+    if (entry.is_object() && get_own(entry, "name").value_or(Value()).to_string() == wanted)
+      return Completion::normal(entry);
+  }
+  return Completion::normal(Value::null());
+}
+
+// The element's attributes in their order (DOM §4.9.1: a NamedNodeMap
+// lists the attribute list in order), each as {name, localName, value,
+// specified}, then length, item and getNamedItem. Foreign prefixed names
+// are stored "xlink href" and shown "xlink:href".
+Value attributes_of(const MemberContext& m) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  if (const dom::ElementData* e = m.record().element())
+    for (const dom::Attribute& a : e->attrs) {
+      std::string name = a.name;
+      std::replace(name.begin(), name.end(), ' ', ':');
+      pairs.emplace_back(std::move(name), a.value);
+    }
+  std::vector<std::pair<std::string, Value>> entries;
+  entries.reserve(pairs.size() + 3);
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    entries.emplace_back(std::to_string(i), Value::object_from_pairs({{"name", Value::from_str(pairs[i].first)},
+                                                                      {"localName", Value::from_str(pairs[i].first)},
+                                                                      {"value", Value::from_str(pairs[i].second)},
+                                                                      {"specified", Value::boolean(true)}}));
+  }
+  entries.emplace_back("length", Value::number(static_cast<double>(pairs.size())));
+  entries.emplace_back("item", shared_native(attributes_item_native));
+  entries.emplace_back("getNamedItem", shared_native(attributes_named_item_native));
+  return Value::object_from_pairs(std::move(entries));
+}
+
+// ---- reflections (HTML §2.6.1) ----
+
+Value text_reflection(const MemberContext& m, std::string_view attribute) {
+  return Value::from_str(m.doc.get_attribute(m.node, attribute).value_or(std::string_view()));
+}
+
+Value nullable_reflection(const MemberContext& m, std::string_view attribute) {
+  std::optional<std::string_view> v = m.doc.get_attribute(m.node, attribute);
+  return v ? Value::from_str(*v) : Value::null();
+}
+
+Value boolean_reflection(const MemberContext& m, std::string_view attribute) {
+  return Value::boolean(m.doc.has_attribute(m.node, attribute));
+}
+
+Value number_reflection(const MemberContext& m, std::string_view attribute, double fallback) {
+  std::optional<std::string_view> v = m.doc.get_attribute(m.node, attribute);
+  double parsed = 0;
+  if (v && parse_number_text(base::trim_white_space(*v), parsed)) return Value::number(parsed);
+  return Value::number(fallback);
+}
+
+Value nonce_of(const MemberContext& m) {
+  if (!m.record().is_element()) return Value();
+  const std::string_view tag = m.doc.tag(m.node);
+  if (tag != "link" && tag != "style" && tag != "script") return Value();
+  return text_reflection(m, "nonce");
+}
+
+// ---- trivial methods ----
+
+Completion answer_true(const Value&, const Value*, size_t) { return Completion::normal(Value::boolean(true)); }
+Completion answer_false(const Value&, const Value*, size_t) { return Completion::normal(Value::boolean(false)); }
+Completion answer_empty_text(const Value&, const Value*, size_t) { return Completion::normal(Value::from_str("")); }
+Completion answer_resolved_promise(const Value&, const Value*, size_t) {
+  return Completion::normal(new_promise(1, Value()));
+}
+
+// The table: switch on the name's length, then compare. style, classList
+// and dataset are not handed out until their wrappers answer members.
+Value read_member(const MemberContext& m, std::string_view name) {
+  switch (name.size()) {
+    case 4:
+      if (name == "host") return host_member(m);
+      if (name == "slot") return text_reflection(m, "slot");
+      if (name == "part") return text_reflection(m, "part");
+      if (name == "role") return nullable_reflection(m, "role");
+      break;
+    case 5:
+      if (name == "inert") return boolean_reflection(m, "inert");
+      if (name == "async") return boolean_reflection(m, "async");
+      if (name == "defer") return boolean_reflection(m, "defer");
+      if (name == "nonce") return nonce_of(m);
+      if (name == "title") return text_reflection(m, "title");
+      break;
+    case 6:
+      if (name == "length") return text_length(m);
+      if (name == "hidden") return m.node == m.doc.root() ? Value::boolean(false) : boolean_reflection(m, "hidden");
+      if (name == "select") return shared_native(noop_native);
+      break;
+    case 7:
+      if (name == "content") return content_of(m);
+      if (name == "popover") return nullable_reflection(m, "popover");
+      break;
+    case 8:
+      if (name == "tabIndex") return number_reflection(m, "tabindex", -1);
+      if (name == "hasFocus") return shared_native(answer_true);
+      break;
+    case 9:
+      if (name == "localName") return local_name_of(m);
+      if (name == "wholeText") return own_text(m);
+      if (name == "accessKey") return text_reflection(m, "accesskey");
+      if (name == "ariaLabel") return nullable_reflection(m, "aria-label");
+      if (name == "autofocus") return boolean_reflection(m, "autofocus");
+      break;
+    case 10:
+      if (name == "shadowRoot") return shadow_root_member(m);
+      if (name == "attributes") return attributes_of(m);
+      if (name == "ariaHidden") return nullable_reflection(m, "aria-hidden");
+      break;
+    case 12:
+      if (name == "namespaceURI") return namespace_uri_of(m);
+      break;
+    case 14:
+      if (name == "scrollIntoView") return shared_native(noop_native);
+      break;
+    case 17:
+      if (name == "firstElementChild") return end_element_child(m, true);
+      if (name == "childElementCount") return child_element_count(m);
+      if (name == "queryCommandState") return shared_native(answer_false);
+      if (name == "queryCommandValue") return shared_native(answer_empty_text);
+      if (name == "setCustomValidity") return shared_native(noop_native);
+      if (name == "setPointerCapture") return shared_native(noop_native);
+      if (name == "hasPointerCapture") return shared_native(answer_false);
+      if (name == "requestFullscreen") return shared_native(answer_resolved_promise);
+      break;
+    case 16:
+      if (name == "lastElementChild") return end_element_child(m, false);
+      break;
+    case 18:
+      if (name == "nextElementSibling") return element_sibling(m, true);
+      if (name == "requestPointerLock") return shared_native(answer_resolved_promise);
+      break;
+    case 19:
+      if (name == "queryCommandEnabled") return shared_native(answer_false);
+      break;
+    case 21:
+      if (name == "releasePointerCapture") return shared_native(noop_native);
+      break;
+    case 22:
+      if (name == "previousElementSibling") return element_sibling(m, false);
+      if (name == "scrollIntoViewIfNeeded") return shared_native(noop_native);
+      break;
+    default: break;
+  }
+  return Value();
+}
+
+}  // namespace
+
+std::optional<size_t> parent_node_of(const dom::Document& doc, size_t node) {
+  if (doc.node(node).kind() == dom::NodeKind::Fragment) return std::nullopt;
+  return doc.node(node).parent;
+}
+
+std::vector<size_t> listed_children(const dom::Document& doc, size_t node) {
+  std::vector<size_t> out;
+  for (size_t child : doc.node(node).children)
+    if (doc.node(child).kind() != dom::NodeKind::Fragment) out.push_back(child);
+  return out;
+}
+
+Value read_tree_member(const dom::SharedDocument& handle, const dom::Document& doc, size_t node,
+                       std::string_view name) {
+  return read_member(MemberContext{handle, doc, node}, name);
+}
+
+}  // namespace js

@@ -1,0 +1,296 @@
+// Node members as page scripts read them (navigation over every node kind,
+// names, the attribute list, reflections), the HTML serialiser, innerHTML
+// assignment, live HTMLCollections and ImageData.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/thread.h"
+#include "dom/shared_document.h"
+#include "html/parser.h"
+#include "js/buffers.h"
+#include "js/builtins.h"
+#include "js/dom_bindings.h"
+#include "js/page_scripts.h"
+#include "js/vm.h"
+
+namespace dom_node_members_test {
+
+dom::SharedDocument parse_page(std::string_view html) {
+  return dom::make_shared_document(html::parse_document(html));
+}
+
+// The console lines of one script run on an engine-sized stack.
+std::vector<std::string> run_script(const dom::SharedDocument& doc, const std::string& text) {
+  std::vector<std::string> lines;
+  base::run_with_stack(base::kEngineThreadStack, [&] {
+    js::set_console_sink([&](uint8_t, std::string_view line) { lines.emplace_back(line); });
+    const std::vector<js::PageScript> scripts = {{std::nullopt, text}};
+    std::unique_ptr<js::Vm> vm = js::run_page_scripts(doc, scripts);
+    js::set_console_sink(nullptr);
+    vm.reset();
+  });
+  return lines;
+}
+
+std::string first_line(std::string_view page, const std::string& text) {
+  dom::SharedDocument doc = parse_page(page);
+  doc->borrow_mut()->attach_declarative_shadow_roots();
+  std::vector<std::string> lines = run_script(doc, text);
+  return lines.empty() ? std::string("(no line)") : lines.front();
+}
+
+struct Case {
+  const char* script;
+  const char* want;
+};
+
+void expect_cases(std::string_view page, const std::vector<Case>& cases) {
+  for (const Case& c : cases) EXPECT_EQ(first_line(page, c.script), c.want) << c.script;
+}
+
+// Every navigation member on each node kind: a node without the relation
+// reads null, element-only forms skip text and comments, template contents
+// and shadow roots are nobody's children.
+TEST(NodeMembers, NavigationOverEveryNodeKind) {
+  const std::string_view page =
+      "<!DOCTYPE html><body><div id=d>a<!--c--><p id=p>x</p><i id=i></i>z</div>"
+      "<template id=t><b>1</b><u>2</u></template></body>";
+  const std::string pre =
+      "const d = document.getElementById('d'), p = document.getElementById('p'), t = document.getElementById('t');"
+      "const text = d.firstChild, comment = text.nextSibling, last = d.lastChild, doctype = document.doctype;"
+      "const n = (v) => v === null ? 'null' : v === undefined ? 'undef' : v === document ? 'doc' : (v.id || v.nodeName);";
+  expect_cases(page, {
+      {"const d = document.getElementById('d'); console.log(d.firstChild.nodeName, d.lastChild.data, "
+       "d.firstElementChild.id, d.lastElementChild.id, d.childElementCount, d.childNodes.length, d.children.length)",
+       "#text z p i 2 5 2"},
+      {(pre + "console.log(n(text.nextElementSibling), n(comment.previousSibling), n(p.previousSibling), "
+              "n(p.previousElementSibling), n(p.nextElementSibling), n(last.nextSibling), n(text.previousSibling))")
+           .c_str(),
+       "null #text #comment null i null null"},
+      {(pre + "console.log(n(document.documentElement.parentNode), n(document.documentElement.parentElement), "
+              "n(document.parentNode), n(doctype.parentNode), n(doctype.nextSibling), n(p.firstChild.parentNode))")
+           .c_str(),
+       "doc null null doc HTML p"},
+      {(pre + "const c = t.content; console.log(t.childNodes.length, n(t.firstChild), c.nodeType, n(c.parentNode), "
+              "n(c.firstChild), n(c.lastElementChild), c.childElementCount, n(c.firstChild.parentNode), "
+              "n(c.firstChild.nextElementSibling))")
+           .c_str(),
+       "0 null 11 null B U 2 #document-fragment U"},
+      {(pre + "const f = document.createDocumentFragment(); console.log(n(f.firstChild), n(f.firstElementChild), "
+              "f.childElementCount, n(f.parentNode), n(f.nextSibling), f.nodeName)")
+           .c_str(),
+       "null null 0 null null #document-fragment"},
+      {(pre + "console.log(n(comment.firstChild), n(comment.firstElementChild), comment.childElementCount, "
+              "n(doctype.firstChild), doctype.nodeType, doctype.nodeName, n(document.firstElementChild))")
+           .c_str(),
+       "null null 0 null 10 html HTML"},
+  });
+}
+
+TEST(NodeMembers, ShadowRootLinks) {
+  const std::string_view page =
+      "<body><div id=h><template shadowrootmode=open><b>in</b></template><i>light</i></div>"
+      "<div id=c><template shadowrootmode=closed><b>x</b></template></div>";
+  expect_cases(page, {
+      {"const h = document.getElementById('h'), s = h.shadowRoot; console.log(s.nodeType, s.host === h, "
+       "s.parentNode, s.firstChild.nodeName, h.firstChild.nodeName, h.childNodes.length, h.host)",
+       "11 true null B I 1 undefined"},
+      {"const h = document.getElementById('h'), s = h.shadowRoot; s.innerHTML = '<em>n</em>';"
+       "console.log(s.innerHTML, s.firstChild.parentNode === s, h.innerHTML)",
+       "<em>n</em> true <i>light</i>"},
+      // The hidden entry attachShadow({mode: 'closed'}) writes, set by hand.
+      {"const c = document.getElementById('c'); const open = c.shadowRoot.nodeType; c.__shadow_closed = true;"
+       "console.log(open, c.shadowRoot, document.body.shadowRoot)",
+       "11 null null"},
+  });
+}
+
+TEST(NodeMembers, NamesTextAndReflections) {
+  const std::string_view page =
+      "<body><a id=a href='/x' class=k title=T tabindex=' 3 ' hidden accesskey=q>t\xC3\xA9xt</a>"
+      "<svg id=s><foreignObject id=f></foreignObject></svg><meta id=m content=c><script id=sc nonce=n></script>";
+  expect_cases(page, {
+      {"const s = document.getElementById('s'), f = document.getElementById('f');"
+       "console.log(s.tagName, s.nodeName, f.tagName, f.localName, s.namespaceURI)",
+       "svg svg foreignObject foreignObject http://www.w3.org/2000/svg"},
+      {"const a = document.getElementById('a'); console.log(a.tagName, a.localName, a.namespaceURI, "
+       "document.namespaceURI, document.localName)",
+       "A a http://www.w3.org/1999/xhtml null undefined"},
+      {"const t = document.getElementById('a').firstChild; console.log(t.data, t.length, t.wholeText, t.nodeValue, "
+       "document.body.nodeValue, document.body.data, document.body.wholeText)",
+       "t\xC3\xA9xt 4 t\xC3\xA9xt t\xC3\xA9xt null undefined undefined"},
+      {"const a = document.getElementById('a'); console.log(a.title, a.tabIndex, a.hidden, document.hidden, "
+       "a.accessKey, a.role, a.inert, document.body.tabIndex, a.slot === '')",
+       "T 3 true false q null false -1 true"},
+      {"console.log(document.getElementById('m').content, document.body.content, "
+       "document.getElementById('sc').nonce, document.getElementById('a').nonce)",
+       "c undefined n undefined"},
+      {"const at = document.getElementById('a').attributes; console.log(at.length, at[0].name, at[1].name, "
+       "at[6].name, at.item(1).value, at.getNamedItem('title').value, at.getNamedItem('x'), at.item(9), at[2].specified)",
+       "7 id href accesskey /x T null null true"},
+      {"console.log(document.querySelector('svg').innerHTML, document.querySelector('svg').firstChild.attributes.length)",
+       "<foreignObject id=\"f\"></foreignObject> 1"},
+      {"console.log(document.body.attributes.length, document.getElementById('a').firstChild.attributes.length)",
+       "0 0"},
+      {"console.log(document.hasFocus(), document.body.queryCommandState(), document.body.queryCommandValue() === '', "
+       "document.body.scrollIntoView(), typeof document.body.requestFullscreen().then, document.body.getRootNode)",
+       "true false true undefined function undefined"},
+  });
+}
+
+// The serialiser on parsed documents: the escape tables, raw-text parents,
+// void elements, template contents, foreign elements and doctypes.
+TEST(HtmlSerializer, EscapesRawTextVoidsAndTemplates) {
+  struct SerializeCase {
+    const char* body;
+    const char* want;
+  };
+  const std::vector<SerializeCase> cases = {
+      {"<p title='a&amp;b \"q\" <x> &nbsp;'>1 &lt; 2 &gt; 0 &amp; \"q\" &nbsp;</p>",
+       "<p title=\"a&amp;b &quot;q&quot; &lt;x&gt; &nbsp;\">1 &lt; 2 &gt; 0 &amp; \"q\" &nbsp;</p>"},
+      {"<style>a>b{x:'&amp;'}</style><script>if (a<b && c) {}</script><xmp><&></xmp><noscript><&></noscript>",
+       "<style>a>b{x:'&amp;'}</style><script>if (a<b && c) {}</script><xmp><&></xmp><noscript><&></noscript>"},
+      {"<img src='a&b'><br><input><hr><wbr>x", "<img src=\"a&amp;b\"><br><input><hr><wbr>x"},
+      {"<template><i>t</i>&amp;</template>", "<template><i>t</i>&amp;</template>"},
+      {"<pre>\n\nx</pre><textarea>\ny</textarea><listing>\n\nz</listing>",
+       "<pre>\nx</pre><textarea>y</textarea><listing>\nz</listing>"},
+      {"<svg viewBox='0 0 1 1'><a xlink:href='#u'/><br/></svg><math><mi>x</mi></math>",
+       "<svg viewBox=\"0 0 1 1\"><a xlink:href=\"#u\"></a></svg><br><math><mi>x</mi></math>"},
+      {"<!--a&b<c>--><p>x</p>", "<!--a&b<c>--><p>x</p>"},
+  };
+  for (const SerializeCase& c : cases) {
+    dom::Document doc = html::parse_document(std::string("<body>") + c.body);
+    const std::optional<size_t> body = doc.node(*html::document_element(doc)).children.size() > 1
+                                           ? std::optional<size_t>(doc.node(*html::document_element(doc)).children[1])
+                                           : std::nullopt;
+    ASSERT_TRUE(body);
+    EXPECT_EQ(js::serialize_children(doc, *body), c.want) << c.body;
+  }
+  dom::Document doc = html::parse_document("<!DOCTYPE html><title>t</title>");
+  EXPECT_EQ(js::serialize_html(doc, doc.root()), "<!DOCTYPE html><html><head><title>t</title></head><body></body></html>");
+  const size_t text = doc.create_text("a<b");
+  EXPECT_EQ(js::serialize_html(doc, text), "");
+  EXPECT_EQ(js::serialize_html(doc, doc.size() + 10), "");
+}
+
+TEST(HtmlSerializer, AMillionDeepChainSerialises) {
+  constexpr size_t kDepth = 1'000'000;
+  dom::Document doc;
+  size_t leaf = doc.create_element("div");
+  const size_t top = leaf;
+  for (size_t i = 1; i < kDepth; ++i) {
+    const size_t child = doc.create_element("b");
+    ASSERT_TRUE(doc.append_child(leaf, child));
+    leaf = child;
+  }
+  const std::string out = js::serialize_html(doc, top);
+  EXPECT_EQ(out.size(), 5 + 6 + (kDepth - 1) * 7);
+  EXPECT_TRUE(out.starts_with("<div><b><b>"));
+  EXPECT_TRUE(out.ends_with("</b></b></div>"));
+}
+
+TEST(InnerHtml, AssignmentReplacesChildrenInContext) {
+  const std::string_view page = "<body><div id=d>old<i>x</i></div><table><tbody id=tb></tbody></table>"
+                                "<template id=t><s>old</s></template><p id=p>t</p>";
+  expect_cases(page, {
+      {"const d = document.getElementById('d'); const old = d.firstChild;"
+       "d.innerHTML = `<p title='a\"b'>x &amp; y<br></p><template><i>t</i></template>`;"
+       "console.log(d.children.length, d.firstElementChild.nextSibling.tagName, "
+       "d.lastElementChild.content.childNodes.length, old.parentNode, d.innerHTML)",
+       "2 TEMPLATE 1 null <p title=\"a&quot;b\">x &amp; y<br></p><template><i>t</i></template>"},
+      {"const b = document.getElementById('tb'); b.innerHTML = '<tr><td>1</td></tr>';"
+       "console.log(b.firstChild.tagName, b.rows, b.innerHTML)",
+       "TR undefined <tr><td>1</td></tr>"},
+      {"const t = document.getElementById('t'); t.innerHTML = '<tr><td>n</td></tr>';"
+       "console.log(t.childNodes.length, t.content.childNodes.length, t.content.firstChild.tagName, t.innerHTML, "
+       "t.outerHTML)",
+       "0 1 TR <tr><td>n</td></tr> <template id=\"t\"><tr><td>n</td></tr></template>"},
+      {"const d = document.getElementById('d'); const before = d.childNodes.length; d.innerHTML = '';"
+       "console.log(before, d.childNodes.length, d.innerHTML === '')",
+       "2 0 true"},
+      {"const p = document.getElementById('p'); p.innerHTML = { toString() { return '<b>o</b>' } };"
+       "p.firstChild.innerHTML = '<i>1</i>'; p.firstChild.firstChild.innerHTML = 1; const one = p.innerHTML;"
+       "p.innerHTML = null; console.log(one, p.childNodes.length, document.createElement('br').innerHTML === '')",
+       "<b><i>1</i></b> 0 true"},
+      {"window.ran = 0; const d = document.getElementById('d');"
+       "d.innerHTML = '<script>window.ran = 1<\\/script><div><script>window.ran = 2<\\/script></div>';"
+       "console.log(window.ran, d.getElementsByTagName('script').length)",
+       "0 2"},
+      {"const t = document.getElementById('p').firstChild; t.innerHTML = '<b>x</b>'; document.innerHTML = '<i>y</i>';"
+       "const f = document.createDocumentFragment(); f.innerHTML = '<td>c</td><u>u</u>';"
+       "console.log(t.data, document.childNodes.length, document.body.getElementsByTagName('i').length, f.innerHTML)",
+       "t 1 1 c<u>u</u>"},
+      {"try { document.body.innerHTML = 'x'.repeat(64 * 1024 * 1024) } catch (e) { console.log(String(e)) }",
+       "RangeError: markup too large"},
+  });
+}
+
+TEST(HtmlCollection, LiveMembersItemAndNamedItem) {
+  const std::string_view page =
+      "<body><div id=r><p class='a b' name=x id=p1></p><p class=a id=x></p><span class='b a'></span>"
+      "<p id=p3 name=x></p></div>";
+  expect_cases(page, {
+      {"const r = document.getElementById('r'); const c = r.getElementsByTagName('p');"
+       "const before = c.length; r.removeChild(c[0]); const during = c.length; r.appendChild(document.createElement('P'));"
+       "console.log(before, during, c.length, c[0].id, c[5], 0 in c, 3 in c, c === c)",
+       "3 2 3 x undefined true false true"},
+      {"const c = document.getElementsByTagName('p');"
+       "console.log(c.item(1.7).id, c.item('1').id, c.item(-1), c.item(NaN), c.item(), c.item(-0).id, c.item(1e300))",
+       "x x null null null p1 null"},
+      {"const c = document.getElementsByTagName('p');"
+       "console.log(c.namedItem('x').id, c.namedItem('p3').id, c.namedItem('none'), c.namedItem(), "
+       "Object.keys(c).includes('item'))",
+       "p1 p3 null null false"},
+      {"const c = document.getElementById('r').getElementsByClassName('  a   b '); const it = c[Symbol.iterator]();"
+       "document.getElementById('x').className = 'b a'; const ids = []; for (const e of it) ids.push(e.tagName);"
+       "console.log(ids.join(), c.length, document.getElementsByClassName('').length, [...c].length)",
+       "P,SPAN 3 0 3"},
+      {"document.body.innerHTML += '<template><p class=a></p></template>'; "
+       "console.log(document.getElementsByTagName('p').length, document.querySelectorAll('p').length, "
+       "document.querySelector('template').content.querySelectorAll('p').length)",
+       "3 3 1"},
+      {"document.body.firstChild.className = 'q:1 2x a,b \"q\" (x] -'; const n = (s) => document.getElementsByClassName(s).length;"
+       "console.log(n('q:1'), n('2x'), n('a,b'), n('a'), n('\"q\"'), n('(x]'), n('-'), n(['a', 'b']), "
+       "document.getElementsByTagName('*').length)",
+       "1 1 1 3 1 1 1 1 8"},
+  });
+}
+
+// A collection without its root slot has no members.
+TEST(HtmlCollection, MissingSlotsGiveNoMembers) {
+  base::run_with_stack(base::kEngineThreadStack, [] {
+    const js::Value bare = js::Value::object_from_pairs({{"__htmlcollection__", js::Value::boolean(true)}});
+    EXPECT_TRUE(js::live_collection_nodes(bare).empty());
+    EXPECT_TRUE(js::live_collection_nodes(js::Value::number(1)).empty());
+    dom::SharedDocument doc = parse_page("<p>");
+    const js::Value all = js::make_html_collection(doc, 0, "*");
+    EXPECT_EQ(js::live_collection_nodes(all).size(), 4u);
+    EXPECT_TRUE(js::live_collection_nodes(js::make_html_collection(doc, 0, "")).empty());
+  });
+}
+
+TEST(ImageData, ZeroedPixelsAndTheCheckedSize) {
+  base::run_with_stack(base::kEngineThreadStack, [] {
+    js::Completion made = js::make_image_data(2, 3);
+    ASSERT_FALSE(made.thrown);
+    EXPECT_EQ(js::get_member(made.value, "width").to_number(), 2);
+    EXPECT_EQ(js::get_member(made.value, "colorSpace").to_string(), "srgb");
+    js::Value data = js::get_member(made.value, "data");
+    EXPECT_EQ(js::get_member(data, "length").to_number(), 24);
+    EXPECT_EQ(js::typed_array_get_index(data, js::Value::number(23))->to_number(), 0);
+    for (auto [w, h] : {std::pair<uint64_t, uint64_t>{0, 5}, {7, 0}, {0, ~uint64_t{0}}}) {
+      js::Completion empty = js::make_image_data(w, h);
+      ASSERT_FALSE(empty.thrown) << w << "x" << h;
+      EXPECT_EQ(js::get_member(js::get_member(empty.value, "data"), "length").to_number(), 0);
+    }
+    for (auto [w, h] : {std::pair<uint64_t, uint64_t>{8193, 8192}, {~uint64_t{0}, 2}, {uint64_t{1} << 32, uint64_t{1} << 32}}) {
+      js::Completion refused = js::make_image_data(w, h);
+      EXPECT_TRUE(refused.thrown) << w << "x" << h;
+      EXPECT_EQ(refused.value.to_string(), "RangeError: image data too large");
+    }
+  });
+}
+
+}  // namespace dom_node_members_test
