@@ -110,17 +110,34 @@ TEST(CdpServer, EveryClientSeesOnePauseAndOneResume) {
 TEST(CdpServer, AnOutboxPastItsCapClosesTheSession) {
   cdp_ws::CdpCallbacks callbacks;
   const std::string big = R"({"value":")" + std::string(1 << 20, 'x') + "\"}";
-  callbacks.forward = [&big](std::string_view, std::string_view) { return big; };
+  std::atomic<int> answered{0};
+  callbacks.forward = [&big, &answered](std::string_view, std::string_view) {
+    answered.fetch_add(1);
+    return big;
+  };
   std::unique_ptr<cdp_ws::CdpServer> server = cdp_ws::cdp_listen(0, callbacks, {});
   ASSERT_TRUE(server);
   Client c(server->port());
-  for (int i = 0; i < 100; ++i) c.ws.write(asio::buffer(std::string(R"({"id":1,"method":"X.y"})")));
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  constexpr int kRequests = 100;
+  for (int i = 0; i < kRequests; ++i) c.ws.write(asio::buffer(std::string(R"({"id":1,"method":"X.y"})")));
+  // Nothing is read until the server has stopped answering: on a slow build
+  // the replies come slowly, and a client reading early would drain the queue
+  // before it ever reached its cap.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  int seen = -1;
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const int now = answered.load();
+    if (now == seen || now == kRequests) break;
+    seen = now;
+  }
   int replies = 0;
-  while (!c.closed && replies < 200)
-    if (c.next(std::chrono::seconds(5))) ++replies;
+  while (!c.closed && replies <= kRequests) {
+    if (!c.next(std::chrono::seconds(10))) break;
+    ++replies;
+  }
   EXPECT_TRUE(c.closed);
-  EXPECT_LT(replies, 100);
+  EXPECT_LT(replies, kRequests);
   EXPECT_EQ(c.ws.reason().code, websocket::close_code::policy_error);
 }
 
