@@ -3,6 +3,8 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer. The sanitizer pass doubles
 # the build, so it is skipped on machines with fewer than 4 cores unless
 # OMBRIX_SANITIZE_PASS=1; OMBRIX_NO_SANITIZE=1 always skips it.
+# A test that runs past its limit (15 minutes, 30 under the sanitizers) fails
+# under its own name rather than holding the whole run.
 # The last line printed gives the wall time of each phase, also when one fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -28,7 +30,7 @@ begin_phase build
 OMBRIX_BUILD_DIR=$root/build "$root/scripts/build.sh" -DOMBRIX_TESTS=ON -DOMBRIX_BENCHMARKS=ON
 end_phase
 begin_phase tests
-ctest --test-dir "$root/build" --output-on-failure --parallel "$jobs"
+ctest --test-dir "$root/build" --output-on-failure --parallel "$jobs" --timeout 900
 end_phase
 
 sanitize=1
@@ -42,7 +44,7 @@ if [ "$sanitize" = "1" ]; then
   end_phase
   begin_phase "sanitizer tests"
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir "$root/build-asan" --output-on-failure --parallel "$jobs"
+    ctest --test-dir "$root/build-asan" --output-on-failure --parallel "$jobs" --timeout 1800
   end_phase
 else
   phase_times+=("sanitizer build skipped" "sanitizer tests skipped")
