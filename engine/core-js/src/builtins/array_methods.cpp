@@ -10,6 +10,7 @@
 #include "builtins/regex_methods.h"
 #include "js/buffers.h"
 #include "js/builtins.h"
+#include "js/iteration.h"
 #include "method_table.h"
 #include "js/interp_ops.h"
 #include "js/object.h"
@@ -428,9 +429,19 @@ Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value
       return Completion::normal(Value::new_array(std::move(out)));
     }
     case IntrinsicId::ArrayFrom: {
+      // ECMA-262 §23.1.2.1: an iterable is iterated (Map, Set, generators,
+      // iterators); anything else is read as an array-like.
       std::vector<Value> items;
-      if (array_like_to_vec(arg_at(args, argc, 0), items) == ArrayLike::TooLong)
+      const Value& source = arg_at(args, argc, 0);
+      Completion method = source.is_object() ? read_member(vm, source, "@@iterator") : Completion::normal(Value());
+      if (method.thrown) return method;
+      if (is_callable(method.value)) {
+        CollectedValues collected = collect_iterable(vm, source);
+        if (collected.thrown) return Completion::thrown_value(std::move(collected.error));
+        items = std::move(collected.values);
+      } else if (array_like_to_vec(source, items) == ArrayLike::TooLong) {
         return throw_error("RangeError: Invalid array length");
+      }
       const Value& fn = arg_at(args, argc, 1);
       if (fn.is_undefined()) return Completion::normal(Value::new_array(std::move(items)));
       if (!is_callable(fn)) return throw_error("TypeError: Array.from: when provided, the second argument must be a function");

@@ -6,6 +6,7 @@
 #include "builtins/property_attributes.h"
 #include "builtins/regex_methods.h"
 #include "js/builtins.h"
+#include "js/runtime_helpers.h"
 #include "js/bytecode.h"
 #include "js/object.h"
 #include "js/vm.h"
@@ -98,7 +99,8 @@ Completion native_object_to_string(const Value& self, const Value*, size_t) {
 Value get_member(const Value& v, std::string_view name) {
   if (v.is_nullish()) return Value();
   if (v.is_number() || v.is_bool()) {
-    if (name == "valueOf") return shared_native(native_return_this);
+    // One valueOf for the primitive and its wrapper object (`new Number(1)`).
+    if (name == "valueOf") return shared_native(primitive_value_of);
     return or_universal(number_method_native(name), name);
   }
   switch (v.cell()->kind) {
@@ -123,7 +125,7 @@ Value get_member(const Value& v, std::string_view name) {
       return universal_method(name);
     }
     case HeapKind::BigInt:
-      if (name == "valueOf") return shared_native(native_return_this);
+      if (name == "valueOf") return shared_native(primitive_value_of);
       if (name == "toString" || name == "toLocaleString") return shared_native(native_this_to_string);
       return universal_method(name);
     case HeapKind::Regex: {
@@ -176,6 +178,12 @@ Value get_member(const Value& v, std::string_view name) {
       if (auto own = get_own(v, name)) {
         if (!own->is_undefined()) return *own;
         return universal_method(name);
+      }
+      // A primitive's wrapper object (`new String("ab")`, ToObject) reads the
+      // primitive's length, characters and methods; valueOf gives the primitive.
+      if (auto prim = get_own(v, "__primitive__"); prim && !prim->is_object()) {
+        Value r = prim->is_str() ? get_index(*prim, Value::from_str(name)) : get_member(*prim, name);
+        if (!r.is_undefined()) return r;
       }
       if (auto kind = get_own(v, "__proto_kind__"); kind && kind->is_str()) {
         Value probe;

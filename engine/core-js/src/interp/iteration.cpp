@@ -97,13 +97,21 @@ std::vector<Value> iterate_to_vec(const Value& v) {
   }
   if (v.is_array()) return v.array_data()->items;
   if (!v.is_object()) return out;
-  if (auto items = get_own(v, "__genarr__")) {
-    if (items->is_array()) {
-      const std::vector<Value>& values = items->array_data()->items;
-      size_t at = std::min(list_position(v), values.size());
-      out.assign(values.begin() + static_cast<ptrdiff_t>(at), values.end());
-    }
+  if (auto items = get_own(v, "__genarr__"); items && items->is_array()) {
+    const std::vector<Value>& values = items->array_data()->items;
+    size_t at = std::min(list_position(v), values.size());
+    out.assign(values.begin() + static_cast<ptrdiff_t>(at), values.end());
+    // Left exhausted, as its own "next" would leave it.
+    set_property(v, "__gi__", Value::number(static_cast<double>(values.size())));
     return out;
+  }
+  // The stored lists of Set, Map (its own pair arrays) and URLSearchParams.
+  for (std::string_view slot : {"__setdata__", "__mapdata__", "__spdata__"}) {
+    if (auto items = get_own(v, slot); items && items->is_array()) {
+      const ArrayData& store = *items->array_data();
+      ReadBorrow reading(store.borrow);
+      return store.items;
+    }
   }
   if (Value next = get_member(v, "next"); next.is_heap_kind(HeapKind::Native)) {
     drain_native_next(v, next, out);
