@@ -41,6 +41,9 @@ TEST(KeyedCollections, MapKeysCompareWithSameValueZero) {
        "[object Map]true0"},
       {"Map.prototype.get.call({}, 1) + ' ' + typeof Map.prototype.set + ' ' + (new Map().constructor === Map)",
        "undefined function true"},
+      {"var g = Map.groupBy([1, 2, 3, 4, -0], x => x % 2 ? 'odd' : x === 0 ? 0 : 'even');"
+       "[...g.keys()].join() + ' ' + g.get('odd').join() + ' ' + g.get('even').join() + ' ' + g.get(0).length",
+       "odd,even,0 1,3 2,4 1"},
   });
 }
 
@@ -152,6 +155,44 @@ TEST(KeyedCollections, IterateToVecDrivesNativeNext) {
     EXPECT_EQ(js::iterate_to_vec(throwing).size(), 2u);
     Value endless = Value::object_from_pairs({{"next", Value::new_native(endless_next)}});
     EXPECT_EQ(js::iterate_to_vec(endless).size(), js::kNativeNextLimit);
+  });
+}
+
+// Array iterators are list iterators with the Iterator prototype's helpers;
+// the lazy helpers pull only what a value needs.
+TEST(IteratorObjects, ArrayIteratorsAndHelpers) {
+  expect_outcomes({
+      {"[[...[5, 6].keys()].join(), [...[5, 6].values()].join(), [...[5, 6].entries()].join('|'),"
+       " [7, 8][Symbol.iterator]().next().value].join(' ')",
+       "0,1 5,6 0,5|1,6 7"},
+      {"function* g() { for (let i = 0; ; i++) yield i; }"
+       "g().filter(x => x % 2).map(x => x * 10).drop(1).take(3).toArray().join()",
+       "30,50,70"},
+      // Nothing runs until "next" is called.
+      {"var n = 0; var h = [1, 2, 3].values().map(x => { n++; return x; }); var before = n; h.next(); before + ',' + n",
+       "0,1"},
+      {"function* g() { for (let i = 0; ; i++) yield i; }"
+       "[g().take(5).reduce((a, b) => a + b), g().some(x => x > 3), g().take(3).every(x => x < 3), g().find(x => x > 4)].join()",
+       "10,true,true,5"},
+      {"[1, 2].values().flatMap(x => [x, x]).toArray().join() + ' ' + Iterator.from(new Set([3, 4])).toArray().join()",
+       "1,1,2,2 3,4"},
+      {"var closed = 0; var src = {next() { return {value: 1, done: false}; }, return() { closed++; return {}; }};"
+       "var t = Iterator.prototype.take.call(src, 1); t.next(); var mid = closed; t.next(); mid + ',' + closed + ',' + t.next().done",
+       "0,1,true"},
+      {"[].values().take(-1)", "Uncaught RangeError: take/drop count must be a non-negative number"},
+      {"[].values().reduce((a, b) => a)", "Uncaught TypeError: Reduce of empty iterator with no initial value"},
+      {"var out = []; new Map([[1, 2]]).keys().forEach(k => out.push(k)); for (const x of [1, 2].values().map(x => x + 1)) out.push(x); out.join()",
+       "1,2,3"},
+  });
+  base::run_with_stack(base::kEngineThreadStack, [] {
+    // The items iterator: no helper methods, a fresh done result every time.
+    Value it = js::make_items_iterator({Value::from_str("a")});
+    EXPECT_TRUE(js::get_member(it, "map").is_undefined());
+    js::NativeFn next = js::get_member(it, "next").native_fn();
+    EXPECT_EQ(js::get_member(next(it, nullptr, 0).value, "value").to_string(), "a");
+    Value done1 = next(it, nullptr, 0).value, done2 = next(it, nullptr, 0).value;
+    EXPECT_EQ(js::get_member(done1, "done").to_string(), "true");
+    EXPECT_FALSE(js::strict_equals(done1, done2));
   });
 }
 

@@ -437,6 +437,36 @@ Completion set_construct(const Value&, const Value* args, size_t argc) {
   return Completion::normal(collection_object(kSetSlot, std::move(store), "Set", false));
 }
 
+// Map.groupBy (ECMA-262 §24.1.2.1): each value of the iterable under the
+// key the callback gives it, keys compared as the map compares them.
+Completion map_group_by(const Value&, const Value* args, size_t argc) {
+  const Value& items = arg_at(args, argc, 0);
+  const Value& fn = arg_at(args, argc, 1);
+  Vm* vm = current_vm();
+  if (items.is_nullish()) return throw_error("TypeError: Map.groupBy called on null or undefined");
+  if (!vm || !is_callable(fn)) return throw_error("TypeError: " + fn.to_string() + " is not a function");
+  CollectedValues values = collect_iterable(*vm, items);
+  if (values.thrown) return Completion::thrown_value(std::move(values.error));
+  Value store = Value::new_array({});
+  ArrayData& data = *store.array_data();
+  for (size_t i = 0; i < values.values.size(); ++i) {
+    Value call_args[2] = {values.values[i], Value::number(static_cast<double>(i))};
+    Completion key = call_function(*vm, fn, Value(), call_args, 2);
+    if (key.thrown) return key;
+    if (std::optional<size_t> at = find_key(data, key.value, true)) {
+      Value group = pair_element(data.items[*at], 1);
+      if (group.is_array()) {
+        WriteBorrow writing(group.array_data()->borrow);
+        group.array_data()->items.push_back(values.values[i]);
+      }
+      continue;
+    }
+    Value k = normalized_key(key.value);
+    append_item(data, Value::new_array({k, Value::new_array({values.values[i]})}), k, true);
+  }
+  return Completion::normal(collection_object(kMapSlot, std::move(store), "Map", true));
+}
+
 Value collection_constructor(NativeFn construct, Value prototype, std::string_view name) {
   Value ctor = Value::object_from_pairs({{"prototype", prototype},
                                          {"name", Value::from_str(name)},
@@ -476,7 +506,10 @@ Value make_map_object(const Value* iterable) {
 }
 
 Value make_map_constructor(const GlobalBindings&) {
-  return collection_constructor(map_construct, make_map_prototype(), "Map");
+  Value ctor = collection_constructor(map_construct, make_map_prototype(), "Map");
+  set_property(ctor, "groupBy", Value::new_native(map_group_by));
+  set_property(ctor, "__nonenum_groupBy", Value::boolean(true));
+  return ctor;
 }
 
 Value make_set_constructor(const GlobalBindings&) {

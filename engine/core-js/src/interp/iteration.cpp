@@ -133,6 +133,29 @@ Value make_list_iterator(std::vector<Value> values) {
                                    {"@@iterator", Value::new_native(return_this)}});
 }
 
+namespace {
+
+// The items iterator's step: the position stays a double; past the end
+// every call reports done with a fresh result.
+Completion items_iterator_next(const Value& self, const Value*, size_t) {
+  const double at = get_member(self, "__it_i").to_number();
+  Value items = get_member(self, "__it_items");
+  const double length = items.is_array() ? static_cast<double>(items.array_data()->items.size()) : 0;
+  if (!(at < length)) return Completion::normal(iter_result_of(Value(), true));
+  Value v = get_index(items, Value::number(at));
+  if (self.is_object()) set_property(self, "__it_i", Value::number(at + 1));
+  return Completion::normal(iter_result_of(std::move(v), false));
+}
+
+}  // namespace
+
+Value make_items_iterator(std::vector<Value> values) {
+  return Value::object_from_pairs({{"__it_items", Value::new_array(std::move(values))},
+                                   {"__it_i", Value::number(0)},
+                                   {"next", Value::new_native(items_iterator_next)},
+                                   {"@@iterator", Value::new_native(return_this)}});
+}
+
 CollectedValues collect_iterable(Vm& vm, const Value& v) {
   CollectedValues out;
   if (!v.is_object() || owns_native_collection(v)) {
