@@ -36,6 +36,20 @@ Completion call_with_counter(Vm& vm, const Value& fn, const Value& v, double cou
   return call_function(vm, fn, Value(), args, 2);
 }
 
+// filter's and flatMap's pull: a source value `v`, the counter moved past it
+// (before the call, so values whose callback throws count too), then the
+// callback's completion in `out`. False when the source is done; a throw
+// of the source or the callback is in `out`.
+bool pull_and_call(Vm& vm, const Value& self, const Value& source, const Value& fn, Value& v, Completion& out) {
+  out = step_of(vm, source, v);
+  if (out.thrown) return true;
+  if (out.value.to_boolean()) return false;
+  const double i = number_slot(self, "__hi__");
+  set_property(self, "__hi__", Value::number(i + 1));
+  out = call_with_counter(vm, fn, v, i);
+  return true;
+}
+
 Completion helper_next(Vm& vm, const Value& self) {
   if (get_member(self, "__hdone__").to_boolean()) return Completion::normal(iter_result_done());
   const std::string op = get_member(self, "__hop__").to_string();
@@ -54,12 +68,8 @@ Completion helper_next(Vm& vm, const Value& self) {
   }
   if (op == "filter") {
     for (;;) {
-      Completion s = step_of(vm, source, v);
-      if (s.thrown) return s;
-      if (s.value.to_boolean()) return finish(self);
-      const double i = number_slot(self, "__hi__");
-      set_property(self, "__hi__", Value::number(i + 1));
-      Completion r = call_with_counter(vm, fn, v, i);
+      Completion r;
+      if (!pull_and_call(vm, self, source, fn, v, r)) return finish(self);
       if (r.thrown) return r;
       if (r.value.to_boolean()) return give(std::move(v));
     }
@@ -98,12 +108,8 @@ Completion helper_next(Vm& vm, const Value& self) {
         if (!s.value.to_boolean()) return give(std::move(v));
         set_property(self, "__hinner__", Value());
       }
-      Completion s = step_of(vm, source, v);
-      if (s.thrown) return s;
-      if (s.value.to_boolean()) return finish(self);
-      const double i = number_slot(self, "__hi__");
-      set_property(self, "__hi__", Value::number(i + 1));
-      Completion r = call_with_counter(vm, fn, v, i);
+      Completion r;
+      if (!pull_and_call(vm, self, source, fn, v, r)) return finish(self);
       if (r.thrown) return r;
       Completion opened = open_iterator(vm, r.value);
       if (opened.thrown) return opened;
