@@ -179,6 +179,10 @@ TEST(IteratorObjects, ArrayIteratorsAndHelpers) {
       {"var closed = 0; var src = {next() { return {value: 1, done: false}; }, return() { closed++; return {}; }};"
        "var t = Iterator.prototype.take.call(src, 1); t.next(); var mid = closed; t.next(); mid + ',' + closed + ',' + t.next().done",
        "0,1,true"},
+      {"class C extends Iterator { next() { this.n = (this.n || 0) + 1; return {done: this.n > 3, value: this.n}; } }"
+       "new C().map(x => x * 2).toArray().join()",
+       "2,4,6"},
+      {"new Iterator()", "Uncaught TypeError: Abstract class Iterator not directly constructable"},
       {"[].values().take(-1)", "Uncaught RangeError: take/drop count must be a non-negative number"},
       {"[].values().reduce((a, b) => a)", "Uncaught TypeError: Reduce of empty iterator with no initial value"},
       {"var out = []; new Map([[1, 2]]).keys().forEach(k => out.push(k)); for (const x of [1, 2].values().map(x => x + 1)) out.push(x); out.join()",

@@ -264,9 +264,19 @@ Value make_json_object(const GlobalBindings&) {
                                    {"parse", Value::new_intrinsic(IntrinsicId::JsonParse)}});
 }
 
+// Iterator is abstract (ECMA-262 §27.1.3.1): `new Iterator()` is refused,
+// while a subclass's constructor reaches it through Iterator.call/apply,
+// which "__call__" answers without doing anything.
+Completion iterator_call(const Value&, const Value*, size_t) { return Completion::normal(Value()); }
+Completion iterator_construct(const Value&, const Value*, size_t) {
+  return throw_error("TypeError: Abstract class Iterator not directly constructable");
+}
+
 Value make_iterator_global(const GlobalBindings&) {
-  return Value::object_from_pairs(
-      {{"from", Value::new_intrinsic(IntrinsicId::IterFrom)}, {"prototype", shared_iterator_prototype()}});
+  return Value::object_from_pairs({{"from", Value::new_intrinsic(IntrinsicId::IterFrom)},
+                                   {"prototype", shared_iterator_prototype()},
+                                   {"__call__", native(iterator_call)},
+                                   {"__construct__", native(iterator_construct)}});
 }
 
 Value make_reflect_object(const GlobalBindings&) {
