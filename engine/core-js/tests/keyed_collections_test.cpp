@@ -188,6 +188,12 @@ TEST(IteratorObjects, ArrayIteratorsAndHelpers) {
       {"var out = []; new Map([[1, 2]]).keys().forEach(k => out.push(k)); for (const x of [1, 2].values().map(x => x + 1)) out.push(x); out.join()",
        "1,2,3"},
   });
+  expect_outcomes({
+      {"var it = 'a\\u00e9\\ud83d\\ude00'[Symbol.iterator](); [it.next().value, it.next().value, it.next().value.length,"
+       " it.next().done, typeof it.map, it[Symbol.iterator]() === it].join()",
+       "a,\xC3\xA9,1,true,undefined,true"},
+      {"var out = []; for (const c of new String('xy')) out.push(c); out.join() + [...'ab'].length", "x,y2"},
+  });
   base::run_with_stack(base::kEngineThreadStack, [] {
     // The items iterator: no helper methods, a fresh done result every time.
     Value it = js::make_items_iterator({Value::from_str("a")});
