@@ -212,6 +212,9 @@ TEST(PrimitiveWrappers, ConstructingMakesObjectsThatReadAsTheirPrimitive) {
        "object,2,b,AB,abc,true,false"},
       {"var n = new Number(2.5); [typeof n, n * 2, n.toFixed(2), n.valueOf() === 2.5, n instanceof Number].join()",
        "object,5,2.50,true,true"},
+      {"var s = new String('ab'); [s.hasOwnProperty('length'), s.hasOwnProperty('1'), s.hasOwnProperty('2'),"
+       " Object.getOwnPropertyDescriptor(s, '0').enumerable].join()",
+       "true,true,false,true"},
       {"var b = new Boolean(false); [typeof b, b ? 't' : 'f', b.valueOf()].join()", "object,t,false"},
       {"[Object.prototype.toString.call(new Number(1)), Object.prototype.toString.call(new String(''))].join()",
        "[object Number],[object String]"},
