@@ -224,8 +224,9 @@ TEST(NativeIteration, CollectsByTheProtocolAndItsFallbacks) {
       // A "next" that is not a function ends the values quietly.
       {"collect({[Symbol.iterator]() { return {next: 1}; }}).length", "0"},
       {"var r; try { collect({[Symbol.iterator]() { return {next() { throw 'n'; }}; }}); } catch (e) { r = e; } r", "n"},
-      // A list iterator gives what remains of it, without running script.
-      {"var it = listIterator(1, 2, 3); it.next(); collect(it).join() + ' ' + it.next().value", "2,3 2"},
+      // A list iterator gives what remains of it, without running script, and
+      // is left exhausted as stepping it to its end would leave it.
+      {"var it = listIterator(1, 2, 3); it.next(); collect(it).join() + ' ' + it.next().value", "2,3 undefined"},
       {"var it = listIterator('a'); [it[Symbol.iterator]() === it, it.next().value, it.next().done].join()", "true,a,true"},
       {"function* g() { yield 1; yield 2; } var a = generatorsToArrays(0, g(), 'x'); [a[0], a[1].join('+'), a[2]].join()",
        "0,1+2,x"},

@@ -38,6 +38,23 @@ Value number_format_native(std::string_view name);
 enum class ArrayLike : uint8_t { No, Yes, TooLong };
 ArrayLike array_like_to_vec(const Value& v, std::vector<Value>& out);
 
+// SameValueZero (ECMA-262 §7.2.11): NaN equals NaN, +0 equals −0, other
+// values as strict equality compares them.
+bool same_value_zero(const Value& a, const Value& b);
+// A Map over the collected items: element 0 of each is a key, element 1 its
+// value (read as index reads; a later equal key replaces the value).
+Value make_map_from_items(const std::vector<Value>& items);
+// A Map over what `iterate_to_vec` gives for `iterable` (none: empty).
+Value make_map_object(const Value* iterable = nullptr);
+
+// escape's and unescape's text forms (ECMA-262 §B.2.1; a character beyond
+// U+FFFF escapes as its two %u code units, and such a pair unescapes to it).
+std::string escape_text(std::string_view text);
+std::string unescape_text(std::string_view text);
+// application/x-www-form-urlencoded text of a name or value: component-mode
+// URI encoding with each space written "+".
+std::string form_urlencode(std::string_view text);
+
 Value new_error_object(std::string_view class_name, const Value* args, size_t argc);
 // Classifies an engine message into an error class and makes the object.
 Value error_from_message(std::string_view message);

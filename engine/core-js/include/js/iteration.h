@@ -3,6 +3,7 @@
 // value, and the enumerable entries of an object, running script where the
 // protocol asks for it.
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,15 @@ std::vector<Value> iterate_to_vec(const Value& v);
 // An iterator over `values`: "__genarr__" and "__gi__", a native "next" and
 // "@@iterator", the Iterator prototype.
 Value make_list_iterator(std::vector<Value> values);
+// A plainer iterator over `values` ("__it_items", "__it_i", a native
+// "next" and "@@iterator"), without the Iterator prototype's methods.
+Value make_items_iterator(std::vector<Value> values);
+// A lazy iterator-helper object over `source` for the operation `op`
+// ("map", "filter", "take", "drop", "flatMap") with its callback `arg`;
+// its "next" is the HIterNext intrinsic.
+Value make_iterator_helper(Value source, std::string_view op, Value arg);
+// The Iterator prototype's methods, a helper's "next" and Iterator.from.
+Completion call_iterator_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value* args, size_t argc);
 
 // The iteration protocol run to its end (at most kScriptIterationLimit values).
 CollectedValues collect_iterable(Vm& vm, const Value& v);

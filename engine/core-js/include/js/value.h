@@ -119,6 +119,7 @@ Rc<StrData> make_str(std::string_view text);
 
 class Value;
 struct ArrayData;
+struct KeyIndex;
 struct PropList;
 struct FnDef;
 struct Env;
@@ -381,7 +382,12 @@ struct ArrayData final : Record {
   ArrayData* named_prev = nullptr;
   ArrayData* named_next = nullptr;
   bool named_listed = false;
+  // The hash index of a Map's or Set's store (keyed_collections.cpp), made
+  // once the store is large enough for scans to cost; freed with the store.
+  KeyIndex* key_index = nullptr;
 };
+// Frees an index `ArrayData::key_index` holds.
+void release_key_index(KeyIndex* index);
 // No element list grows past this many elements: a longer one fails with
 // RangeError "Invalid array length" and nothing changes.
 inline constexpr size_t kMaxArrayLength = size_t{1} << 27;

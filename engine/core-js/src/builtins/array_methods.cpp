@@ -10,6 +10,7 @@
 #include "builtins/regex_methods.h"
 #include "js/buffers.h"
 #include "js/builtins.h"
+#include "js/iteration.h"
 #include "method_table.h"
 #include "js/interp_ops.h"
 #include "js/json.h"
@@ -152,6 +153,27 @@ Completion array_to_string(const Value& self, const Value*, size_t) {
   return Completion::normal(Value::from_string(self.to_string()));
 }
 
+// keys, values, entries and "@@iterator" (ECMA-262 §23.1.3.4, .19, .36,
+// .40): list iterators over the elements as they are at the call.
+enum class ArrayIteration : uint8_t { Keys, Values, Entries };
+Completion array_iterator(const Value& self, ArrayIteration kind) {
+  JS_ARRAY_SELF();
+  std::vector<Value> out;
+  out.reserve(items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    Value index = Value::number(static_cast<double>(i));
+    if (kind == ArrayIteration::Keys) out.push_back(std::move(index));
+    else if (kind == ArrayIteration::Values) out.push_back(items[i]);
+    else out.push_back(Value::new_array({std::move(index), items[i]}));
+  }
+  return Completion::normal(make_list_iterator(std::move(out)));
+}
+Completion array_keys(const Value& self, const Value*, size_t) { return array_iterator(self, ArrayIteration::Keys); }
+Completion array_values(const Value& self, const Value*, size_t) { return array_iterator(self, ArrayIteration::Values); }
+Completion array_entries(const Value& self, const Value*, size_t) {
+  return array_iterator(self, ArrayIteration::Entries);
+}
+
 #undef JS_ARRAY_SELF
 
 }  // namespace
@@ -212,7 +234,8 @@ Value array_method_native(std::string_view name) {
       {"unshift", array_unshift}, {"slice", array_slice},     {"splice", array_splice},
       {"indexOf", array_index_of}, {"lastIndexOf", array_last_index_of}, {"includes", array_includes},
       {"concat", array_concat},   {"reverse", array_reverse}, {"at", array_at},
-      {"fill", array_fill},       {"toString", array_to_string}};
+      {"fill", array_fill},       {"toString", array_to_string}, {"keys", array_keys},
+      {"values", array_values},   {"entries", array_entries}, {"@@iterator", array_values}};
   if (const NativeFn* fn = find_method_entry(kTable, name)) return shared_native(*fn);
   return Value();
 }
@@ -406,9 +429,19 @@ Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value
       return Completion::normal(Value::new_array(std::move(out)));
     }
     case IntrinsicId::ArrayFrom: {
+      // ECMA-262 §23.1.2.1: an iterable is iterated (Map, Set, generators,
+      // iterators); anything else is read as an array-like.
       std::vector<Value> items;
-      if (array_like_to_vec(arg_at(args, argc, 0), items) == ArrayLike::TooLong)
+      const Value& source = arg_at(args, argc, 0);
+      Completion method = source.is_object() ? read_member(vm, source, "@@iterator") : Completion::normal(Value());
+      if (method.thrown) return method;
+      if (is_callable(method.value)) {
+        CollectedValues collected = collect_iterable(vm, source);
+        if (collected.thrown) return Completion::thrown_value(std::move(collected.error));
+        items = std::move(collected.values);
+      } else if (array_like_to_vec(source, items) == ArrayLike::TooLong) {
         return throw_error("RangeError: Invalid array length");
+      }
       const Value& fn = arg_at(args, argc, 1);
       if (fn.is_undefined()) return Completion::normal(Value::new_array(std::move(items)));
       if (!is_callable(fn)) return throw_error("TypeError: Array.from: when provided, the second argument must be a function");
@@ -422,6 +455,19 @@ Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value
     case IntrinsicId::JsonParse: return json_parse_intrinsic(vm, args, argc);
     case IntrinsicId::ReflectConstruct: return reflect_construct(vm, args, argc);
     case IntrinsicId::JsonStringify: return json_stringify_intrinsic(vm, args, argc);
+    case IntrinsicId::IterMap:
+    case IntrinsicId::IterFilter:
+    case IntrinsicId::IterTake:
+    case IntrinsicId::IterDrop:
+    case IntrinsicId::IterFlatMap:
+    case IntrinsicId::IterReduce:
+    case IntrinsicId::IterToArray:
+    case IntrinsicId::IterForEach:
+    case IntrinsicId::IterSome:
+    case IntrinsicId::IterEvery:
+    case IntrinsicId::IterFind:
+    case IntrinsicId::HIterNext:
+    case IntrinsicId::IterFrom: return call_iterator_intrinsic(vm, id, self, args, argc);
     case IntrinsicId::WasmCall: return wasm_call_export(args, argc, ScriptCaller{vm});
     case IntrinsicId::GenNext: return generator_resume(vm, self, ResumeMode::Next, arg_at(args, argc, 0));
     case IntrinsicId::GenReturn: return generator_resume(vm, self, ResumeMode::Return, arg_at(args, argc, 0));

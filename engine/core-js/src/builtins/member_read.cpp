@@ -6,11 +6,12 @@
 #include "builtins/property_attributes.h"
 #include "builtins/regex_methods.h"
 #include "js/builtins.h"
+#include "js/iteration.h"
+#include "js/runtime_helpers.h"
 #include "js/bytecode.h"
 #include "js/buffers.h"
 #include "js/object.h"
 #include "js/vm.h"
-#include "js/runtime_helpers.h"
 
 namespace js {
 
@@ -103,10 +104,21 @@ Completion native_object_to_string(const Value& self, const Value*, size_t) {
   return Completion::normal(Value::from_string("[object " + class_name_of(self) + "]"));
 }
 
+namespace {
+
+// String.prototype[@@iterator] (ECMA-262 §22.1.3.36): the text's
+// characters, one per Unicode scalar value, in an items iterator.
+Completion string_iterator(const Value& self, const Value*, size_t) {
+  return Completion::normal(make_items_iterator(iterate_to_vec(Value::from_string(self.to_string()))));
+}
+
+}  // namespace
+
 Value get_member(const Value& v, std::string_view name) {
   if (v.is_nullish()) return Value();
   if (v.is_number() || v.is_bool()) {
-    if (name == "valueOf") return shared_native(native_return_this);
+    // One valueOf for the primitive and its wrapper object (`new Number(1)`).
+    if (name == "valueOf") return shared_native(primitive_value_of);
     return or_universal(number_method_native(name), name);
   }
   switch (v.cell()->kind) {
@@ -115,6 +127,7 @@ Value get_member(const Value& v, std::string_view name) {
       if (name == "replace") return shared_intrinsic(IntrinsicId::StrReplace);
       if (name == "replaceAll") return shared_intrinsic(IntrinsicId::StrReplaceAll);
       if (name == "toString" || name == "valueOf") return shared_native(native_this_to_string);
+      if (name == "@@iterator") return shared_native(string_iterator);
       if (Value m = string_regex_method_native(name); !m.is_undefined()) return m;
       return or_universal(string_method_native(name), name);
     case HeapKind::Symbol: {
@@ -185,6 +198,12 @@ Value get_member(const Value& v, std::string_view name) {
       if (auto own = get_own(v, name)) {
         if (!own->is_undefined()) return *own;
         return universal_method(name);
+      }
+      // A primitive's wrapper object (`new String("ab")`, ToObject) reads the
+      // primitive's length, characters and methods; valueOf gives the primitive.
+      if (auto prim = get_own(v, "__primitive__"); prim && !prim->is_object()) {
+        Value r = prim->is_str() ? get_index(*prim, Value::from_str(name)) : get_member(*prim, name);
+        if (!r.is_undefined()) return r;
       }
       if (auto kind = get_own(v, "__proto_kind__"); kind && kind->is_str()) {
         Value probe;

@@ -202,6 +202,9 @@ Completion object_get_prototype_of(const Value& self, const Value* args, size_t 
     if (auto p = get_own(v, "__proto_override__")) return static_result(p->is_object() ? *p : Value::null());
     if (auto p = get_prototype(v)) return static_result(*p);
   }
+  // A primitive's wrapper object has its primitive's prototype.
+  if (v.is_object())
+    if (auto p = get_own(v, "__primitive__"); p && !p->is_object()) v = *p;
   const char* kind = "Object";
   if (v.is_array()) kind = "Array";
   else if (is_callable(v)) kind = "Function";

@@ -195,6 +195,8 @@ std::optional<Value> attribute_holder(const Value& v) {
 std::optional<OwnDescriptor> own_descriptor_of(const Value& v, std::string_view key) {
   if (v.is_object()) {
     if (auto d = object_descriptor(v, key)) return d;
+    // A String wrapper's length and characters are its own (ECMA-262 §10.4.3).
+    if (auto p = get_own(v, "__primitive__"); p && p->is_str()) return own_descriptor_of(*p, key);
     // The global object's properties are the realm's bindings.
     Vm* vm = current_vm();
     if (!vm) return std::nullopt;

@@ -97,13 +97,21 @@ std::vector<Value> iterate_to_vec(const Value& v) {
   }
   if (v.is_array()) return v.array_data()->items;
   if (!v.is_object()) return out;
-  if (auto items = get_own(v, "__genarr__")) {
-    if (items->is_array()) {
-      const std::vector<Value>& values = items->array_data()->items;
-      size_t at = std::min(list_position(v), values.size());
-      out.assign(values.begin() + static_cast<ptrdiff_t>(at), values.end());
-    }
+  if (auto items = get_own(v, "__genarr__"); items && items->is_array()) {
+    const std::vector<Value>& values = items->array_data()->items;
+    size_t at = std::min(list_position(v), values.size());
+    out.assign(values.begin() + static_cast<ptrdiff_t>(at), values.end());
+    // Left exhausted, as its own "next" would leave it.
+    set_property(v, "__gi__", Value::number(static_cast<double>(values.size())));
     return out;
+  }
+  // The stored lists of Set, Map (its own pair arrays) and URLSearchParams.
+  for (std::string_view slot : {"__setdata__", "__mapdata__", "__spdata__"}) {
+    if (auto items = get_own(v, slot); items && items->is_array()) {
+      const ArrayData& store = *items->array_data();
+      ReadBorrow reading(store.borrow);
+      return store.items;
+    }
   }
   if (Value next = get_member(v, "next"); next.is_heap_kind(HeapKind::Native)) {
     drain_native_next(v, next, out);
@@ -122,6 +130,29 @@ Value make_list_iterator(std::vector<Value> values) {
                                    {"__gi__", Value::number(0)},
                                    {"__proto_override__", iterator_prototype()},
                                    {"next", Value::new_native(list_iterator_next)},
+                                   {"@@iterator", Value::new_native(return_this)}});
+}
+
+namespace {
+
+// The items iterator's step: the position stays a double; past the end
+// every call reports done with a fresh result.
+Completion items_iterator_next(const Value& self, const Value*, size_t) {
+  const double at = get_member(self, "__it_i").to_number();
+  Value items = get_member(self, "__it_items");
+  const double length = items.is_array() ? static_cast<double>(items.array_data()->items.size()) : 0;
+  if (!(at < length)) return Completion::normal(iter_result_of(Value(), true));
+  Value v = get_index(items, Value::number(at));
+  if (self.is_object()) set_property(self, "__it_i", Value::number(at + 1));
+  return Completion::normal(iter_result_of(std::move(v), false));
+}
+
+}  // namespace
+
+Value make_items_iterator(std::vector<Value> values) {
+  return Value::object_from_pairs({{"__it_items", Value::new_array(std::move(values))},
+                                   {"__it_i", Value::number(0)},
+                                   {"next", Value::new_native(items_iterator_next)},
                                    {"@@iterator", Value::new_native(return_this)}});
 }
 

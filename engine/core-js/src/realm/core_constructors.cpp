@@ -9,6 +9,7 @@
 #include "js/object.h"
 #include "js/runtime_helpers.h"
 #include "js/vm.h"
+#include "builtins/property_attributes.h"
 #include "realm/global_natives.h"
 
 namespace js {
@@ -62,10 +63,45 @@ Completion number_call(const Value&, const Value* args, size_t argc) {
   if (!argc) return Completion::normal(Value::number(0));
   // A BigInt converts by its value here (ECMA-262 §21.1.1.1), not through ToNumber.
   if (args[0].is_heap_kind(HeapKind::BigInt)) return Completion::normal(Value::number(args[0].to_number()));
-  return to_number_value(args[0]);
+  Completion c = to_number_value(args[0]);
+  // Every NaN is the one canonical NaN.
+  if (!c.thrown && c.value.is_number() && std::isnan(c.value.as_number())) c.value = Value::number(NAN);
+  return c;
 }
 Completion boolean_call(const Value&, const Value* args, size_t argc) {
   return Completion::normal(Value::boolean(argc && args[0].to_boolean()));
+}
+// `new Number(v)`, `new String(v)`, `new Boolean(v)`: the converted value in
+// a wrapper object (ECMA-262 §21.1.1.1 step 4, §22.1.1.1, §20.3.1.1).
+Completion boxed(Completion converted) {
+  if (converted.thrown) return converted;
+  return Completion::normal(box_primitive(converted.value));
+}
+Completion number_construct(const Value& self, const Value* args, size_t argc) {
+  return boxed(number_call(self, args, argc));
+}
+Completion string_construct(const Value& self, const Value* args, size_t argc) {
+  // A symbol has no implicit text (ECMA-262 §22.1.1.1 step 2 applies to calls only).
+  if (argc && args[0].is_heap_kind(HeapKind::Symbol))
+    return throw_error("TypeError: Cannot convert a Symbol value to a string");
+  return boxed(string_call(self, args, argc));
+}
+Completion boolean_construct(const Value& self, const Value* args, size_t argc) {
+  return boxed(boolean_call(self, args, argc));
+}
+// String.raw (ECMA-262 §22.1.2.4): the template's raw pieces with the
+// substitutions between them; what the pieces give is read as an array-like.
+Completion string_raw(const Value&, const Value* args, size_t argc) {
+  if (!argc) return Completion::normal(Value::from_str(""));
+  std::vector<Value> pieces;
+  if (array_like_to_vec(get_member(args[0], "raw"), pieces) == ArrayLike::TooLong)
+    return throw_error("RangeError: Invalid string length");
+  std::string out;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    pieces[i].to_string(out);
+    if (i + 1 < pieces.size() && i + 1 < argc) args[i + 1].to_string(out);
+  }
+  return Completion::normal(Value::from_string(std::move(out)));
 }
 Completion symbol_call(const Value&, const Value* args, size_t argc) {
   thread_local uint64_t counter = 0;
@@ -82,7 +118,10 @@ Completion array_of(const Value&, const Value* args, size_t argc) {
 Completion array_construct(const Value&, const Value* args, size_t argc) {
   if (argc == 1 && args[0].is_number()) {
     double n = args[0].as_number();
-    if (n < 0 || n > (1 << 24) || std::trunc(n) != n) return throw_error("Invalid array length");
+    // ECMA-262 §23.1.1.1 step 5: a length that is not a uint32 is refused,
+    // and so is one past the engine's element limit, before anything is made.
+    if (!(n >= 0 && n <= static_cast<double>(kMaxArrayLength)) || std::trunc(n) != n)
+      return throw_error("RangeError: Invalid array length");
     return Completion::normal(Value::new_array(std::vector<Value>(static_cast<size_t>(n))));
   }
   return Completion::normal(Value::new_array(std::vector<Value>(args, args + argc)));
@@ -133,10 +172,10 @@ Value make_string_constructor(const GlobalBindings&) {
       {"prototype", proto_of_kind("string")},
       {"fromCharCode", native(string_from_char_code)},
       {"fromCodePoint", native(string_from_code_point)},
-      {"raw", native(noop_native)},
+      {"raw", native(string_raw)},
       {"__strctor__", Value::boolean(true)},
       {"__call__", native(string_call)},
-      {"__construct__", native(string_call)},
+      {"__construct__", native(string_construct)},
   });
 }
 
@@ -158,12 +197,12 @@ Value make_number_constructor(const GlobalBindings& built) {
       {"parseFloat", shared_or_fresh(built, "parseFloat", parse_float_native)},
       {"parseInt", shared_or_fresh(built, "parseInt", parse_int_native)},
       {"__call__", native(number_call)},
-      {"__construct__", native(number_call)},
+      {"__construct__", native(number_construct)},
   });
 }
 
 Value make_boolean_constructor(const GlobalBindings&) {
-  return Value::object_from_pairs({{"__call__", native(boolean_call)}, {"__construct__", native(boolean_call)}});
+  return Value::object_from_pairs({{"__call__", native(boolean_call)}, {"__construct__", native(boolean_construct)}});
 }
 
 Value make_array_constructor(const GlobalBindings&) {
@@ -220,9 +259,19 @@ Value make_function_constructor(const GlobalBindings&) {
   });
 }
 
+// Iterator is abstract (ECMA-262 §27.1.3.1): `new Iterator()` is refused,
+// while a subclass's constructor reaches it through Iterator.call/apply,
+// which "__call__" answers without doing anything.
+Completion iterator_call(const Value&, const Value*, size_t) { return Completion::normal(Value()); }
+Completion iterator_construct(const Value&, const Value*, size_t) {
+  return throw_error("TypeError: Abstract class Iterator not directly constructable");
+}
+
 Value make_iterator_global(const GlobalBindings&) {
-  return Value::object_from_pairs(
-      {{"from", Value::new_intrinsic(IntrinsicId::IterFrom)}, {"prototype", shared_iterator_prototype()}});
+  return Value::object_from_pairs({{"from", Value::new_intrinsic(IntrinsicId::IterFrom)},
+                                   {"prototype", shared_iterator_prototype()},
+                                   {"__call__", native(iterator_call)},
+                                   {"__construct__", native(iterator_construct)}});
 }
 
 Value make_reflect_object(const GlobalBindings&) {

@@ -23,6 +23,9 @@ Completion number_is_nan_native(const Value& self, const Value* args, size_t arg
 Completion number_is_finite_native(const Value& self, const Value* args, size_t argc);
 Completion number_is_integer_native(const Value& self, const Value* args, size_t argc);
 Completion number_is_safe_integer_native(const Value& self, const Value* args, size_t argc);
+// escape and unescape (ECMA-262 §B.2.1).
+Completion escape_native(const Value& self, const Value* args, size_t argc);
+Completion unescape_native(const Value& self, const Value* args, size_t argc);
 
 // ---- small natives shared by several rows ----
 // The rest element of an object pattern: (source, the keys named before it).
@@ -41,6 +44,9 @@ Completion performance_now_native(const Value& self, const Value* args, size_t a
 // The native of a Math method by name, or null.
 NativeFn math_function_by_name(std::string_view name);
 Value make_math_object(const GlobalBindings& built);
+// Map and Set: constructor objects with their realm's prototypes.
+Value make_map_constructor(const GlobalBindings& built);
+Value make_set_constructor(const GlobalBindings& built);
 
 // ---- the language's constructors and values ----
 Value make_global_object(const GlobalBindings& built);

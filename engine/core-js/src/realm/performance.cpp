@@ -84,14 +84,17 @@ Value make_navigation_object() {
 
 }  // namespace
 
-Value make_performance_object(const GlobalBindings&) {
+Value make_performance_object(const GlobalBindings& built) {
   Value timing = make_timing_object();
   Value navigation = make_navigation_object();
   Value memory = Value::object_from_pairs({{"jsHeapSizeLimit", Value::number(2190000000.0)},
                                            {"totalJSHeapSize", Value::number(20000000)},
                                            {"usedJSHeapSize", Value::number(10000000)}});
-  // An empty Map once the Map natives are in; an empty object until then.
-  Value event_counts = Value::new_object();
+  // An empty Map, on the prototype of the realm's Map.
+  Value event_counts = make_map_object();
+  if (auto map = built.find("Map"); map != built.end())
+    if (auto proto = get_own(map->second, "prototype"); proto && proto->is_object())
+      set_property(event_counts, "__proto_override__", *proto);
   return Value::object_from_pairs({
       {"now", Value::new_native(performance_now_native)},
       {"timeOrigin", Value::number(0)},

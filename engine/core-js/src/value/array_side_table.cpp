@@ -24,6 +24,7 @@ void unlist(ArrayData& data) {
 
 ArrayData::~ArrayData() {
   if (named_listed) unlist(*this);
+  if (key_index) release_key_index(key_index);
 }
 
 void list_array_with_named_props(ArrayData& data) {

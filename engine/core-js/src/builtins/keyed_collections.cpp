@@ -1,0 +1,519 @@
+// Map and Set (ECMA-262 §24.1, §24.2). A collection is an ordinary object
+// whose contents live in one hidden Array ("__mapdata__": [key, value] pair
+// arrays; "__setdata__": the elements) in insertion order, and whose methods
+// are on the realm's Map.prototype / Set.prototype, reached through the
+// instance's "__proto_override__". Keys compare with SameValueZero; −0 is
+// stored as +0. Iteration natives (`iterate_to_vec`) read the stores
+// directly, and a store large enough for scans to cost gets a hash index of
+// positions beside it (`ArrayData::key_index`).
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+#include "js/builtins.h"
+#include "js/cycles.h"
+#include "js/iteration.h"
+#include "js/object.h"
+#include "js/runtime_helpers.h"
+#include "js/vm.h"
+#include "realm/global_natives.h"
+
+namespace js {
+
+// Stored position of each key by its hash. `synced` is the store length the
+// index describes: a store changed behind the natives' backs (a script
+// pushing into the hidden Array) no longer matches it and is indexed afresh.
+// Every hit is checked against the store, so a stale position never answers.
+struct KeyIndex {
+  std::unordered_multimap<uint64_t, uint32_t> positions;
+  size_t synced = 0;
+  bool pairs = false;
+};
+
+void release_key_index(KeyIndex* index) { delete index; }
+
+namespace {
+
+// Stores shorter than this are scanned; the index pays from here on.
+constexpr size_t kIndexFrom = 12;
+
+uint64_t mix(uint64_t h) {
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdull;
+  h ^= h >> 33;
+  return h;
+}
+
+// A hash that agrees with SameValueZero: equal keys hash alike.
+uint64_t key_hash(const Value& v) {
+  const auto kind = static_cast<uint64_t>(v.kind());
+  switch (v.kind()) {
+    case ValueKind::Number: {
+      double d = v.as_number();
+      if (d != d) return 0x7ff8'0000'0000'0001ull;
+      if (d == 0) d = 0;
+      uint64_t bits;
+      std::memcpy(&bits, &d, sizeof bits);
+      return mix(bits);
+    }
+    case ValueKind::Str:
+    case ValueKind::Symbol: return std::hash<std::string_view>{}(v.str()) ^ kind;
+    case ValueKind::BigInt: {
+      const i128 n = v.bigint();
+      return mix(static_cast<uint64_t>(n) ^ mix(static_cast<uint64_t>(n >> 64))) ^ kind;
+    }
+    case ValueKind::Undefined:
+    case ValueKind::Null:
+    case ValueKind::Bool: return mix(v.bits());
+    case ValueKind::Function:
+      return mix(reinterpret_cast<uintptr_t>(v.fn_def()) ^ mix(reinterpret_cast<uintptr_t>(v.fn_env())));
+    case ValueKind::Intrinsic: return mix(static_cast<uint64_t>(v.intrinsic_id()) + 1) ^ kind;
+    default: return mix(reinterpret_cast<uintptr_t>(v.cell()->a)) ^ kind;
+  }
+}
+
+// The key of a stored item: element 0 of a pair, or the element itself.
+Value stored_key(const Value& item, bool pairs) {
+  if (!pairs) return item;
+  if (!item.is_array()) return Value();
+  const ArrayData& pair = *item.array_data();
+  ReadBorrow reading(pair.borrow);
+  return pair.items.empty() ? Value() : pair.items[0];
+}
+
+// −0 is kept as +0 (ECMA-262 §24.1.3.9 step 5, §24.2.3.1 step 4).
+Value normalized_key(const Value& key) {
+  if (key.is_number() && key.as_number() == 0) return Value::number(0);
+  return key;
+}
+
+void index_all(ArrayData& store, bool pairs) {
+  if (!store.key_index) store.key_index = new KeyIndex();
+  KeyIndex& index = *store.key_index;
+  index.positions.clear();
+  index.positions.reserve(store.items.size());
+  index.pairs = pairs;
+  for (size_t i = 0; i < store.items.size(); ++i)
+    index.positions.emplace(key_hash(stored_key(store.items[i], pairs)), static_cast<uint32_t>(i));
+  index.synced = store.items.size();
+}
+
+// The index of a store when it should have one, brought up to date.
+KeyIndex* ready_index(ArrayData& store, bool pairs) {
+  if (store.items.size() < kIndexFrom) return nullptr;
+  KeyIndex* index = store.key_index;
+  if (!index || index->synced != store.items.size() || index->pairs != pairs) index_all(store, pairs);
+  return store.key_index;
+}
+
+// The position of the item whose key is SameValueZero-equal to `key`.
+std::optional<size_t> find_key(ArrayData& store, const Value& key, bool pairs) {
+  ReadBorrow reading(store.borrow);
+  if (KeyIndex* index = ready_index(store, pairs)) {
+    auto [from, to] = index->positions.equal_range(key_hash(key));
+    for (auto it = from; it != to; ++it)
+      if (it->second < store.items.size() && same_value_zero(stored_key(store.items[it->second], pairs), key))
+        return it->second;
+    return std::nullopt;
+  }
+  for (size_t i = 0; i < store.items.size(); ++i)
+    if (same_value_zero(stored_key(store.items[i], pairs), key)) return i;
+  return std::nullopt;
+}
+
+void append_item(ArrayData& store, Value item, const Value& key, bool pairs) {
+  // A store that fails the length bound keeps what it has.
+  if (store.items.size() >= kMaxArrayLength) return;
+  {
+    WriteBorrow writing(store.borrow);
+    store.items.push_back(std::move(item));
+  }
+  KeyIndex* index = store.key_index;
+  if (index && index->synced + 1 == store.items.size() && index->pairs == pairs) {
+    index->positions.emplace(key_hash(key), static_cast<uint32_t>(store.items.size() - 1));
+    index->synced = store.items.size();
+  }
+}
+
+// Removes the item at `at`, closing the gap; the index's later positions move down.
+void remove_item(ArrayData& store, size_t at) {
+  Value removed;  // released once the list is whole again
+  {
+    WriteBorrow writing(store.borrow);
+    removed = std::move(store.items[at]);
+    store.items.erase(store.items.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+  KeyIndex* index = store.key_index;
+  if (!index) return;
+  if (index->synced != store.items.size() + 1) {
+    index->synced = ~size_t{0};
+    return;
+  }
+  for (auto it = index->positions.begin(); it != index->positions.end();) {
+    if (it->second == at) it = index->positions.erase(it);
+    else {
+      if (it->second > at) --it->second;
+      ++it;
+    }
+  }
+  index->synced = store.items.size();
+}
+
+void clear_items(ArrayData& store) {
+  std::vector<Value> removed;
+  {
+    WriteBorrow writing(store.borrow);
+    removed.swap(store.items);
+  }
+  if (store.key_index) {
+    store.key_index->positions.clear();
+    store.key_index->synced = 0;
+  }
+}
+
+// The store `self` reaches under `slot`, when it is an Array.
+std::optional<Value> store_of(const Value& self, std::string_view slot) {
+  Value store = get_member(self, slot);
+  if (!store.is_array()) return std::nullopt;
+  return store;
+}
+
+std::vector<Value> items_of(const Value& self, std::string_view slot) {
+  std::optional<Value> store = store_of(self, slot);
+  if (!store) return {};
+  const ArrayData& data = *store->array_data();
+  ReadBorrow reading(data.borrow);
+  return data.items;
+}
+
+Value pair_element(const Value& pair, size_t at) {
+  if (!pair.is_array()) return Value();
+  const ArrayData& data = *pair.array_data();
+  ReadBorrow reading(data.borrow);
+  return at < data.items.size() ? data.items[at] : Value();
+}
+
+constexpr std::string_view kMapSlot = "__mapdata__";
+constexpr std::string_view kSetSlot = "__setdata__";
+
+// ---- Map.prototype ----
+
+Completion map_size(const Value& self, const Value*, size_t) {
+  std::optional<Value> store = store_of(self, kMapSlot);
+  return Completion::normal(Value::number(store ? static_cast<double>(store->array_data()->items.size()) : 0));
+}
+
+Completion map_get(const Value& self, const Value* args, size_t argc) {
+  std::optional<Value> store = store_of(self, kMapSlot);
+  if (!store) return Completion::normal(Value());
+  ArrayData& data = *store->array_data();
+  std::optional<size_t> at = find_key(data, arg_at(args, argc, 0), true);
+  if (!at) return Completion::normal(Value());
+  Value pair = data.items[*at];
+  return Completion::normal(pair_element(pair, 1));
+}
+
+// The value of the entry for `key` replaced, or a new [key, value] pair.
+void map_put(ArrayData& data, const Value& key, const Value& value) {
+  if (std::optional<size_t> at = find_key(data, key, true)) {
+    Value pair = data.items[*at];
+    if (!pair.is_array()) return;
+    ArrayData& entry = *pair.array_data();
+    Value old;  // released once the borrow has ended
+    WriteBorrow writing(entry.borrow);
+    // A pair a script shortened through `entries` gets its slots back.
+    if (entry.items.size() < 2) entry.items.resize(2);
+    old = std::exchange(entry.items[1], value);
+    return;
+  }
+  Value k = normalized_key(key);
+  append_item(data, Value::new_array({k, value}), k, true);
+}
+
+Completion map_set(const Value& self, const Value* args, size_t argc) {
+  if (std::optional<Value> store = store_of(self, kMapSlot))
+    map_put(*store->array_data(), arg_at(args, argc, 0), arg_at(args, argc, 1));
+  return Completion::normal(self);
+}
+
+Completion collection_has(const Value& self, const Value* args, size_t argc, std::string_view slot) {
+  std::optional<Value> store = store_of(self, slot);
+  bool found = store && find_key(*store->array_data(), arg_at(args, argc, 0), slot == kMapSlot);
+  return Completion::normal(Value::boolean(found));
+}
+
+Completion collection_delete(const Value& self, const Value* args, size_t argc, std::string_view slot) {
+  std::optional<Value> store = store_of(self, slot);
+  if (!store) return Completion::normal(Value::boolean(false));
+  ArrayData& data = *store->array_data();
+  std::optional<size_t> at = find_key(data, arg_at(args, argc, 0), slot == kMapSlot);
+  if (!at) return Completion::normal(Value::boolean(false));
+  remove_item(data, *at);
+  return Completion::normal(Value::boolean(true));
+}
+
+Completion collection_clear(const Value& self, std::string_view slot) {
+  if (std::optional<Value> store = store_of(self, slot)) clear_items(*store->array_data());
+  return Completion::normal(Value());
+}
+
+Completion map_has(const Value& self, const Value* args, size_t argc) { return collection_has(self, args, argc, kMapSlot); }
+Completion map_delete(const Value& self, const Value* args, size_t argc) {
+  return collection_delete(self, args, argc, kMapSlot);
+}
+Completion map_clear(const Value& self, const Value*, size_t) { return collection_clear(self, kMapSlot); }
+
+std::vector<Value> pair_elements(const std::vector<Value>& pairs, size_t at) {
+  std::vector<Value> out;
+  out.reserve(pairs.size());
+  for (const Value& p : pairs) out.push_back(pair_element(p, at));
+  return out;
+}
+
+Completion map_keys(const Value& self, const Value*, size_t) {
+  return Completion::normal(make_list_iterator(pair_elements(items_of(self, kMapSlot), 0)));
+}
+Completion map_values(const Value& self, const Value*, size_t) {
+  return Completion::normal(make_list_iterator(pair_elements(items_of(self, kMapSlot), 1)));
+}
+// The map's own pair arrays: a script changing one changes the entry.
+Completion map_entries(const Value& self, const Value*, size_t) {
+  return Completion::normal(make_list_iterator(items_of(self, kMapSlot)));
+}
+
+// forEach (ECMA-262 §24.1.3.5) over a snapshot taken at the call: entries
+// added meanwhile are not visited; a throw ends the walk and propagates.
+Completion collection_for_each(const Value& self, const Value* args, size_t argc, std::string_view slot) {
+  std::vector<Value> items = items_of(self, slot);
+  if (items.empty()) return Completion::normal(Value());
+  const Value& fn = arg_at(args, argc, 0);
+  Vm* vm = current_vm();
+  if (!vm || !is_callable(fn)) return throw_error("TypeError: " + fn.to_string() + " is not a function");
+  const Value this_arg = arg_at(args, argc, 1);
+  for (const Value& item : items) {
+    Value call_args[3];
+    if (slot == kMapSlot) {
+      call_args[0] = pair_element(item, 1);
+      call_args[1] = pair_element(item, 0);
+    } else {
+      call_args[0] = item;
+      call_args[1] = item;
+    }
+    call_args[2] = self;
+    Completion r = call_function(*vm, fn, this_arg, call_args, 3);
+    if (r.thrown) return r;
+  }
+  return Completion::normal(Value());
+}
+
+Completion map_for_each(const Value& self, const Value* args, size_t argc) {
+  return collection_for_each(self, args, argc, kMapSlot);
+}
+
+// ---- Set.prototype ----
+
+Completion set_size(const Value& self, const Value*, size_t) {
+  std::optional<Value> store = store_of(self, kSetSlot);
+  return Completion::normal(Value::number(store ? static_cast<double>(store->array_data()->items.size()) : 0));
+}
+
+void set_put(ArrayData& data, const Value& value) {
+  if (find_key(data, value, false)) return;
+  Value v = normalized_key(value);
+  append_item(data, v, v, false);
+}
+
+Completion set_add(const Value& self, const Value* args, size_t argc) {
+  if (std::optional<Value> store = store_of(self, kSetSlot)) set_put(*store->array_data(), arg_at(args, argc, 0));
+  return Completion::normal(self);
+}
+Completion set_has(const Value& self, const Value* args, size_t argc) { return collection_has(self, args, argc, kSetSlot); }
+Completion set_delete(const Value& self, const Value* args, size_t argc) {
+  return collection_delete(self, args, argc, kSetSlot);
+}
+Completion set_clear(const Value& self, const Value*, size_t) { return collection_clear(self, kSetSlot); }
+Completion set_values(const Value& self, const Value*, size_t) {
+  return Completion::normal(make_list_iterator(items_of(self, kSetSlot)));
+}
+Completion set_entries(const Value& self, const Value*, size_t) {
+  std::vector<Value> items = items_of(self, kSetSlot);
+  std::vector<Value> pairs;
+  pairs.reserve(items.size());
+  for (Value& v : items) pairs.push_back(Value::new_array({v, v}));
+  return Completion::normal(make_list_iterator(std::move(pairs)));
+}
+Completion set_for_each(const Value& self, const Value* args, size_t argc) {
+  return collection_for_each(self, args, argc, kSetSlot);
+}
+
+// Methods are not enumerable (ECMA-262 §24.1.3: ordinary built-in methods).
+Value prototype_object(std::vector<std::pair<std::string, Value>> members, std::string_view tag) {
+  const size_t n = members.size();
+  for (size_t i = 0; i < n; ++i) {
+    std::string_view key = members[i].first;
+    if (key.starts_with("__get_")) key.remove_prefix(6);
+    if (!key.starts_with("@@")) members.emplace_back("__nonenum_" + std::string(key), Value::boolean(true));
+  }
+  members.emplace_back("@@toStringTag", Value::from_str(tag));
+  members.emplace_back("__nonenum_@@toStringTag", Value::boolean(true));
+  return Value::object_from_pairs(std::move(members));
+}
+
+Value make_map_prototype() {
+  Value values = Value::new_native(map_values);
+  Value entries = Value::new_native(map_entries);
+  return prototype_object({{"__get_size", Value::new_native(map_size)},
+                           {"get", Value::new_native(map_get)},
+                           {"set", Value::new_native(map_set)},
+                           {"has", Value::new_native(map_has)},
+                           {"delete", Value::new_native(map_delete)},
+                           {"clear", Value::new_native(map_clear)},
+                           {"keys", Value::new_native(map_keys)},
+                           {"values", values},
+                           {"entries", entries},
+                           {"@@iterator", entries},
+                           {"forEach", Value::new_native(map_for_each)}},
+                          "Map");
+}
+
+Value make_set_prototype() {
+  Value values = Value::new_native(set_values);
+  return prototype_object({{"__get_size", Value::new_native(set_size)},
+                           {"add", Value::new_native(set_add)},
+                           {"has", Value::new_native(set_has)},
+                           {"delete", Value::new_native(set_delete)},
+                           {"clear", Value::new_native(set_clear)},
+                           {"entries", Value::new_native(set_entries)},
+                           {"forEach", Value::new_native(set_for_each)},
+                           {"keys", values},
+                           {"values", values},
+                           {"@@iterator", values}},
+                          "Set");
+}
+
+// The prototype of the realm's Map or Set global; outside a realm (or when a
+// script replaced the global) one per thread.
+Value collection_prototype(std::string_view global, bool map) {
+  if (Vm* vm = current_vm()) {
+    if (auto it = vm->globals.find(global); it != vm->globals.end() && it->second.is_object())
+      if (auto proto = get_own(it->second, "prototype"); proto && proto->is_object()) return *proto;
+  }
+  // The collector's thread tables are touched first, so that they outlive
+  // these values when the thread ends.
+  (void)possible_root_count();
+  thread_local Value map_proto = make_map_prototype();
+  thread_local Value set_proto = make_set_prototype();
+  return map ? map_proto : set_proto;
+}
+
+// The values of the constructor's argument: the iteration protocol in a
+// running script (so generators and user iterators give their values), the
+// engine's own collector elsewhere; undefined and null give nothing.
+CollectedValues initial_items(const Value& iterable) {
+  if (iterable.is_nullish()) return {};
+  if (Vm* vm = current_vm()) return collect_iterable(*vm, iterable);
+  CollectedValues out;
+  out.values = iterate_to_vec(iterable);
+  return out;
+}
+
+Value collection_object(std::string_view slot, Value store, std::string_view global, bool map) {
+  return Value::object_from_plain_pairs(
+      {{std::string(slot), std::move(store)}, {"__proto_override__", collection_prototype(global, map)}});
+}
+
+Completion map_construct(const Value&, const Value* args, size_t argc) {
+  CollectedValues items = initial_items(arg_at(args, argc, 0));
+  if (items.thrown) return Completion::thrown_value(std::move(items.error));
+  return Completion::normal(make_map_from_items(items.values));
+}
+
+Completion set_construct(const Value&, const Value* args, size_t argc) {
+  CollectedValues items = initial_items(arg_at(args, argc, 0));
+  if (items.thrown) return Completion::thrown_value(std::move(items.error));
+  Value store = Value::new_array({});
+  ArrayData& data = *store.array_data();
+  for (const Value& v : items.values) set_put(data, v);
+  return Completion::normal(collection_object(kSetSlot, std::move(store), "Set", false));
+}
+
+// Map.groupBy (ECMA-262 §24.1.2.1): each value of the iterable under the
+// key the callback gives it, keys compared as the map compares them.
+Completion map_group_by(const Value&, const Value* args, size_t argc) {
+  const Value& items = arg_at(args, argc, 0);
+  const Value& fn = arg_at(args, argc, 1);
+  Vm* vm = current_vm();
+  if (items.is_nullish()) return throw_error("TypeError: Map.groupBy called on null or undefined");
+  if (!vm || !is_callable(fn)) return throw_error("TypeError: " + fn.to_string() + " is not a function");
+  CollectedValues values = collect_iterable(*vm, items);
+  if (values.thrown) return Completion::thrown_value(std::move(values.error));
+  Value store = Value::new_array({});
+  ArrayData& data = *store.array_data();
+  for (size_t i = 0; i < values.values.size(); ++i) {
+    Value call_args[2] = {values.values[i], Value::number(static_cast<double>(i))};
+    Completion key = call_function(*vm, fn, Value(), call_args, 2);
+    if (key.thrown) return key;
+    if (std::optional<size_t> at = find_key(data, key.value, true)) {
+      Value group = pair_element(data.items[*at], 1);
+      if (group.is_array()) {
+        WriteBorrow writing(group.array_data()->borrow);
+        group.array_data()->items.push_back(values.values[i]);
+      }
+      continue;
+    }
+    Value k = normalized_key(key.value);
+    append_item(data, Value::new_array({k, Value::new_array({values.values[i]})}), k, true);
+  }
+  return Completion::normal(collection_object(kMapSlot, std::move(store), "Map", true));
+}
+
+Value collection_constructor(NativeFn construct, Value prototype, std::string_view name) {
+  Value ctor = Value::object_from_pairs({{"prototype", prototype},
+                                         {"name", Value::from_str(name)},
+                                         {"length", Value::number(0)},
+                                         {"__nonenum_prototype", Value::boolean(true)},
+                                         {"__nonenum_name", Value::boolean(true)},
+                                         {"__nonenum_length", Value::boolean(true)},
+                                         {"__construct__", Value::new_native(construct)}});
+  set_property(prototype, "constructor", ctor);
+  set_property(prototype, "__nonenum_constructor", Value::boolean(true));
+  return ctor;
+}
+
+}  // namespace
+
+bool same_value_zero(const Value& a, const Value& b) {
+  if (a.is_number() && b.is_number()) {
+    const double x = a.as_number(), y = b.as_number();
+    return x == y || (x != x && y != y);
+  }
+  return strict_equals(a, b);
+}
+
+Value make_map_from_items(const std::vector<Value>& items) {
+  Value store = Value::new_array({});
+  ArrayData& data = *store.array_data();
+  // Each item's elements 0 and 1 are read as an index read reads them, so
+  // a non-array item gives what those reads give ("ab": key "a", value "b").
+  for (const Value& item : items)
+    map_put(data, get_index(item, Value::number(0)), get_index(item, Value::number(1)));
+  return collection_object(kMapSlot, std::move(store), "Map", true);
+}
+
+Value make_map_object(const Value* iterable) {
+  if (!iterable || iterable->is_nullish()) return make_map_from_items({});
+  return make_map_from_items(iterate_to_vec(*iterable));
+}
+
+Value make_map_constructor(const GlobalBindings&) {
+  Value ctor = collection_constructor(map_construct, make_map_prototype(), "Map");
+  set_property(ctor, "groupBy", Value::new_native(map_group_by));
+  set_property(ctor, "__nonenum_groupBy", Value::boolean(true));
+  return ctor;
+}
+
+Value make_set_constructor(const GlobalBindings&) {
+  return collection_constructor(set_construct, make_set_prototype(), "Set");
+}
+
+}  // namespace js

@@ -1,0 +1,263 @@
+// Map and Set, the native collector of iterables, the primitive wrappers,
+// the Array and String statics and the escape/form codings, each against
+// what node gives for the same script (BMP-only where lengths show).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/thread.h"
+#include "js/builtins.h"
+#include "js/iteration.h"
+#include "js/object.h"
+#include "js/runtime_helpers.h"
+#include "js/vm.h"
+#include "script_outcome.h"
+
+namespace {
+
+using js::Value;
+using js_test::expect_outcomes;
+using js_test::script_outcome;
+
+TEST(KeyedCollections, MapKeysCompareWithSameValueZero) {
+  expect_outcomes({
+      {"var m = new Map([[NaN, 1], [0, 2]]); m.get(NaN) + ' ' + m.get(-0) + ' ' + m.size", "1 2 2"},
+      {"var m = new Map([[1, 'a'], [1, 'b']]); m.size + m.get(1)", "1b"},
+      // −0 is stored as +0, and a later −0 key finds it.
+      {"var m = new Map([[-0, 'a']]); m.set(0, 'x'); 1 / [...m.keys()][0] + m.get(-0) + m.size", "Infinityx1"},
+      {"var m = new Map(); var a = {}, b = {}; m.set(a, 1).set(b, 2).set('s', 3).set('s', 4); m.size + ' ' + m.get(a) + m.get(b) + m.get('s') + m.get({})",
+       "3 124undefined"},
+      {"var m = new Map([[1n, 'big'], [true, 't'], [null, 'n'], [undefined, 'u']]); m.get(1n) + m.get(true) + m.get(null) + m.get()",
+       "bigtnu"},
+      {"var m = new Map([['a', 1], ['b', 2], ['c', 3]]); [m.delete('b'), m.delete('zz'), [...m.keys()].join()].join(' ')",
+       "true false a,c"},
+      {"var m = new Map([[1, 2]]); [m.clear(), m.size, m.has(1)].join(' ')", " 0 false"},
+      // An item that is not an array gives its index reads: "ab" maps a to b.
+      {"var m = new Map(['ab']); m.get('a')", "b"},
+      {"[new Map(5).size, new Map(undefined).size, new Map().size].join()", "0,0,0"},
+      {"function* g() { yield [1, 'a']; yield [2, 'b']; } var m = new Map(g()); m.size + m.get(2)", "2b"},
+      {"Object.prototype.toString.call(new Map()) + (new Map() instanceof Map) + Object.keys(new Map([[1, 2]])).length",
+       "[object Map]true0"},
+      {"Map.prototype.get.call({}, 1) + ' ' + typeof Map.prototype.set + ' ' + (new Map().constructor === Map)",
+       "undefined function true"},
+      {"var g = Map.groupBy([1, 2, 3, 4, -0], x => x % 2 ? 'odd' : x === 0 ? 0 : 'even');"
+       "[...g.keys()].join() + ' ' + g.get('odd').join() + ' ' + g.get('even').join() + ' ' + g.get(0).length",
+       "odd,even,0 1,3 2,4 1"},
+  });
+}
+
+TEST(KeyedCollections, SetKeepsInsertionOrderAndOneOfEachValue) {
+  expect_outcomes({
+      {"[...new Set('hello')].join()", "h,e,l,o"},
+      {"var s = new Set([NaN, NaN, 0, -0]); s.size + ' ' + s.has(NaN) + ' ' + s.has(-0)", "2 true true"},
+      {"var s = new Set([1, 2]); s.add(3).add(1); [s.size, [...s].join(), s.delete(2), s.delete(2), [...s].join()].join(' ')",
+       "3 1,2,3 true false 1,3"},
+      {"[...new Set(['x', 'y']).entries()].join('|')", "x,x|y,y"},
+      {"var s = new Set([1]); s.add.call({}, 5) instanceof Set", "false"},
+      {"var s = new Set(['a']); var t = []; s.forEach(function (v, k, c) { t.push(v + k + (c === s)); }); t.join()",
+       "aatrue"},
+  });
+}
+
+// Stores past the size where the hash index starts keep the same answers
+// through deletes (positions move down), clears and re-adds.
+TEST(KeyedCollections, LargeStoresAnswerThroughTheIndex) {
+  expect_outcomes({
+      {"var m = new Map(); for (var i = 0; i < 2000; i++) m.set('k' + i, i);"
+       "for (var i = 0; i < 2000; i += 3) m.delete('k' + i);"
+       "var ok = true; for (var i = 0; i < 2000; i++) ok = ok && m.get('k' + i) === (i % 3 ? i : undefined);"
+       "ok + ' ' + m.size + ' ' + [...m.values()].slice(0, 4).join()",
+       "true 1333 1,2,4,5"},
+      {"var s = new Set(); for (var i = 0; i < 500; i++) s.add(i % 2 ? i : 'n' + i); s.delete(1); s.clear();"
+       "s.add(3); s.add(3); s.size + ' ' + s.has(3) + s.has(5)",
+       "1 truefalse"},
+      {"var m = new Map(); for (var i = 0; i < 100; i++) m.set(i, i); m.set(-0, 'z'); m.size + m.get(0)", "100z"},
+  });
+}
+
+TEST(KeyedCollections, IteratorsAndForEachWorkOnSnapshots) {
+  expect_outcomes({
+      // A keys iterator made before a set does not deliver the new key.
+      {"var m = new Map([[1, 'a']]); var it = m.keys(); m.set(2, 'b'); [...it].join() + ' ' + m.size", "1 2"},
+      // The pairs handed out are the map's own: a changed value shows in get.
+      {"var m = new Map([[1, 'a']]); [...m.entries()][0][1] = 'z'; m.get(1)", "z"},
+      {"var m = new Map([[1, 'a'], [2, 'b']]); var it = m.entries(); it.next(); m.set(2, 'B'); it.next().value.join()",
+       "2,B"},
+      {"var m = new Map([[1, 1], [2, 2], [3, 3]]); var seen = [];"
+       "m.forEach(function (v, k) { seen.push(k); if (k === 1) { m.delete(2); m.set(4, 4); } }); seen.join()",
+       "1,2,3"},
+      {"var m = new Map([[1, 1], [2, 2]]); var n = 0;"
+       "try { m.forEach(function (v) { n++; if (v === 1) throw new Error('stop'); }); } catch (e) { n + e.message }",
+       "1stop"},
+      {"new Map([[1, 1]]).forEach(5)", "Uncaught TypeError: 5 is not a function"},
+      {"new Map().forEach()", "undefined"},
+      {"var it = new Set([1]).values(); it[Symbol.iterator]() === it", "true"},
+  });
+}
+
+// The native collector: each input and what it yields, without running script.
+TEST(KeyedCollections, IterateToVecCollectsEachKindOfInput) {
+  base::run_with_stack(base::kEngineThreadStack, [] {
+    auto texts = [](const std::vector<Value>& values) {
+      std::string out;
+      for (const Value& v : values) out += (out.empty() ? "" : ",") + v.to_string();
+      return out;
+    };
+    auto object = [](std::vector<std::pair<std::string, Value>> pairs) {
+      return Value::object_from_pairs(std::move(pairs));
+    };
+    struct Case {
+      const char* name;
+      Value input;
+      const char* want;
+    };
+    Value list = js::make_list_iterator({Value::number(1), Value::number(2), Value::number(3)});
+    js::Completion first = js::get_member(list, "next").native_fn()(list, nullptr, 0);
+    ASSERT_FALSE(first.thrown);
+    const Case cases[] = {
+        {"non-BMP string", Value::from_str("a\xF0\x9F\x98\x80z"), "a,\xF0\x9F\x98\x80,z"},
+        {"array", Value::new_array({Value::number(1), Value::from_str("b")}), "1,b"},
+        {"list iterator resumed mid-way", list, "2,3"},
+        {"fractional length", object({{"length", Value::number(2.7)}, {"0", Value::from_str("a")},
+                                      {"1", Value::from_str("b")}, {"2", Value::from_str("c")}}),
+         "a,b"},
+        {"negative length", object({{"length", Value::number(-1)}, {"0", Value::from_str("a")}}), ""},
+        {"NaN length", object({{"length", Value::number(NAN)}, {"0", Value::from_str("a")}}), ""},
+        {"string length", object({{"length", Value::from_str("2")}, {"0", Value::from_str("a")}}), "a,undefined"},
+        {"length past the element limit", object({{"length", Value::number(1e15)}}), ""},
+        {"Map", js::make_map_from_items({Value::new_array({Value::number(1), Value::from_str("x")})}), "1,x"},
+        {"number", Value::number(42), ""},
+        {"undefined", Value(), ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(texts(js::iterate_to_vec(c.input)), c.want) << c.name;
+    // The list iterator collected above is left exhausted.
+    js::Completion after = js::get_member(list, "next").native_fn()(list, nullptr, 0);
+    EXPECT_EQ(js::get_member(after.value, "done").to_string(), "true");
+  });
+}
+
+// A native "next" is driven directly: a throw ends the list with what came
+// before it, and an endless one stops at the cap.
+thread_local int t_calls = 0;
+js::Completion throwing_next(const Value&, const Value*, size_t) {
+  if (++t_calls == 3) return js::throw_error("TypeError: third");
+  return js::Completion::normal(js::iter_result_of(Value::number(t_calls), false));
+}
+js::Completion endless_next(const Value&, const Value*, size_t) {
+  return js::Completion::normal(js::iter_result_of(Value::number(1), false));
+}
+
+TEST(KeyedCollections, IterateToVecDrivesNativeNext) {
+  base::run_with_stack(base::kEngineThreadStack, [] {
+    t_calls = 0;
+    Value throwing = Value::object_from_pairs({{"next", Value::new_native(throwing_next)}});
+    EXPECT_EQ(js::iterate_to_vec(throwing).size(), 2u);
+    Value endless = Value::object_from_pairs({{"next", Value::new_native(endless_next)}});
+    EXPECT_EQ(js::iterate_to_vec(endless).size(), js::kNativeNextLimit);
+  });
+}
+
+// Array iterators are list iterators with the Iterator prototype's helpers;
+// the lazy helpers pull only what a value needs.
+TEST(IteratorObjects, ArrayIteratorsAndHelpers) {
+  expect_outcomes({
+      {"[[...[5, 6].keys()].join(), [...[5, 6].values()].join(), [...[5, 6].entries()].join('|'),"
+       " [7, 8][Symbol.iterator]().next().value].join(' ')",
+       "0,1 5,6 0,5|1,6 7"},
+      {"function* g() { for (let i = 0; ; i++) yield i; }"
+       "g().filter(x => x % 2).map(x => x * 10).drop(1).take(3).toArray().join()",
+       "30,50,70"},
+      // Nothing runs until "next" is called.
+      {"var n = 0; var h = [1, 2, 3].values().map(x => { n++; return x; }); var before = n; h.next(); before + ',' + n",
+       "0,1"},
+      {"function* g() { for (let i = 0; ; i++) yield i; }"
+       "[g().take(5).reduce((a, b) => a + b), g().some(x => x > 3), g().take(3).every(x => x < 3), g().find(x => x > 4)].join()",
+       "10,true,true,5"},
+      {"[1, 2].values().flatMap(x => [x, x]).toArray().join() + ' ' + Iterator.from(new Set([3, 4])).toArray().join()",
+       "1,1,2,2 3,4"},
+      {"var closed = 0; var src = {next() { return {value: 1, done: false}; }, return() { closed++; return {}; }};"
+       "var t = Iterator.prototype.take.call(src, 1); t.next(); var mid = closed; t.next(); mid + ',' + closed + ',' + t.next().done",
+       "0,1,true"},
+      {"class C extends Iterator { next() { this.n = (this.n || 0) + 1; return {done: this.n > 3, value: this.n}; } }"
+       "new C().map(x => x * 2).toArray().join()",
+       "2,4,6"},
+      {"new Iterator()", "Uncaught TypeError: Abstract class Iterator not directly constructable"},
+      {"[].values().take(-1)", "Uncaught RangeError: take/drop count must be a non-negative number"},
+      {"[].values().reduce((a, b) => a)", "Uncaught TypeError: Reduce of empty iterator with no initial value"},
+      {"var out = []; new Map([[1, 2]]).keys().forEach(k => out.push(k)); for (const x of [1, 2].values().map(x => x + 1)) out.push(x); out.join()",
+       "1,2,3"},
+  });
+  expect_outcomes({
+      {"var it = 'a\\u00e9\\ud83d\\ude00'[Symbol.iterator](); [it.next().value, it.next().value, it.next().value.length,"
+       " it.next().done, typeof it.map, it[Symbol.iterator]() === it].join()",
+       "a,\xC3\xA9,1,true,undefined,true"},
+      {"var out = []; for (const c of new String('xy')) out.push(c); out.join() + [...'ab'].length", "x,y2"},
+  });
+  base::run_with_stack(base::kEngineThreadStack, [] {
+    // The items iterator: no helper methods, a fresh done result every time.
+    Value it = js::make_items_iterator({Value::from_str("a")});
+    EXPECT_TRUE(js::get_member(it, "map").is_undefined());
+    js::NativeFn next = js::get_member(it, "next").native_fn();
+    EXPECT_EQ(js::get_member(next(it, nullptr, 0).value, "value").to_string(), "a");
+    Value done1 = next(it, nullptr, 0).value, done2 = next(it, nullptr, 0).value;
+    EXPECT_EQ(js::get_member(done1, "done").to_string(), "true");
+    EXPECT_FALSE(js::strict_equals(done1, done2));
+  });
+}
+
+TEST(PrimitiveWrappers, ConstructingMakesObjectsThatReadAsTheirPrimitive) {
+  expect_outcomes({
+      {"var s = new String('ab'); [typeof s, s.length, s[1], s.toUpperCase(), s + 'c', s == 'ab', s === 'ab'].join()",
+       "object,2,b,AB,abc,true,false"},
+      {"var n = new Number(2.5); [typeof n, n * 2, n.toFixed(2), n.valueOf() === 2.5, n instanceof Number].join()",
+       "object,5,2.50,true,true"},
+      {"var s = new String('ab'); [s.hasOwnProperty('length'), s.hasOwnProperty('1'), s.hasOwnProperty('2'),"
+       " Object.getOwnPropertyDescriptor(s, '0').enumerable].join()",
+       "true,true,false,true"},
+      {"var b = new Boolean(false); [typeof b, b ? 't' : 'f', b.valueOf()].join()", "object,t,false"},
+      {"[Object.prototype.toString.call(new Number(1)), Object.prototype.toString.call(new String(''))].join()",
+       "[object Number],[object String]"},
+      {"[Number(' 12 '), Number(), Number({}), String(), Boolean(''), Boolean([])].join()", "12,0,NaN,,false,true"},
+      {"new String(Symbol('x'))", "Uncaught TypeError: Cannot convert a Symbol value to a string"},
+      {"[Number.isInteger(5.0), Number.isInteger(5.5), Number.isInteger(Infinity), Number.isSafeInteger(2 ** 53),"
+       " Number.isSafeInteger(-(2 ** 53 - 1)), Number.isNaN('NaN'), Number.isFinite('1')].join()",
+       "true,false,false,false,true,false,false"},
+  });
+}
+
+TEST(ArrayAndStringStatics, ConstructionFromIsArrayAndRaw) {
+  expect_outcomes({
+      {"[Array(3).length, new Array(1, 2).join(), new Array('3').length, Array.of(7, 8).join()].join(' ')",
+       "3 1,2 1 7,8"},
+      {"new Array(4294967295)", "Uncaught RangeError: Invalid array length"},
+      {"Array(2 ** 28)", "Uncaught RangeError: Invalid array length"},
+      {"new Array(-1)", "Uncaught RangeError: Invalid array length"},
+      {"Array.from({length: 1e15})", "Uncaught RangeError: Invalid array length"},
+      {"[Array.isArray([]), Array.isArray({length: 0})].join()", "true,false"},
+      {"Array.from(new Set([1, 2, 2])).join() + ' ' + Array.from(new Map([[1, 'a']]).values()).join()", "1,2 a"},
+      {"function* g() { yield 1; yield 2; } Array.from(g(), function (x, i) { return x * 10 + i; }).join()", "10,21"},
+      {"Array.from({length: 2.7, 0: 'a', 1: 'b'}).join()", "a,b"},
+      {"[String.raw({raw: ['a', 'b', 'c']}, 1, 2), String.raw({raw: ['a', 'b', 'c']}, 1),"
+       " String.raw({raw: ['a', 'b', 'c']}, 1, 2, 3), String.raw`x\\n${1}`].join(' ')",
+       "a1b2c a1bc a1b2c x\\n1"},
+  });
+}
+
+TEST(EscapeCoding, EscapeAndUnescape) {
+  expect_outcomes({
+      {"escape('a b\\u00e9\\u20ac@*_+-./')", "a%20b%E9%u20AC@*_+-./"},
+      {"escape('\\ud83d\\ude00')", "%uD83D%uDE00"},
+      {"unescape('%u20AC%E9%41')", "\xE2\x82\xAC\xC3\xA9" "A"},
+      // A %u surrogate pair is one character; a lone surrogate and
+      // ill-formed sequences stay as they are written.
+      {"unescape('%uD83D%uDE00') === '\\ud83d\\ude00'", "true"},
+      {"unescape('%uD83D!%zz%u12%4%')", "%uD83D!%zz%u12%4%"},
+      {"escape()", "undefined"},
+      {"unescape(escape('x\\u00ff\\u0100y'))", "x\xC3\xBF\xC4\x80y"},
+  });
+  EXPECT_EQ(js::form_urlencode("a b+c"), "a+b%2Bc");
+  EXPECT_EQ(js::form_urlencode("~!*'()#%20\xC3\xA9"), "~!*'()%23%2520%C3%A9");
+}
+
+}  // namespace
