@@ -74,6 +74,9 @@ Value promise_slot(const Value& promise, std::string_view key);
 Completion return_this(const Value& self, const Value* args, size_t argc);
 // The native throwing its first argument.
 Completion rethrow_native(const Value& self, const Value* args, size_t argc);
+// The rejection handler of a reaction whose own is missing or not callable
+// (ECMA-262 §27.2.5.4 step 4, "Thrower"): the reason passes on unchanged.
+inline constexpr NativeFn default_reject_handler = rethrow_native;
 // The resolve (`fulfil`) or reject function of a promise: a bound function
 // over the settling native with the promise as its this.
 Value make_bound_function(const Value& promise, bool fulfil);

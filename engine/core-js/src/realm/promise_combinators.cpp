@@ -7,14 +7,23 @@
 
 #include "js/builtins.h"
 #include "js/conversions.h"
+#include "js/iteration.h"
 #include "js/object.h"
 #include "js/vm.h"
+#include "realm/global_natives.h"
 
 namespace js {
 
 namespace {
 
 constexpr std::string_view kAllRejectedText = "All promises were rejected";
+
+// ECMA-262 §27.2.4.3.1: Promise.any rejects with an AggregateError whose
+// "errors" are the inputs' reasons in input order.
+Value all_rejected_error(const Value& reasons) {
+  Value args[2] = {reasons, Value::from_str(kAllRejectedText)};
+  return new_error_object("AggregateError", args, 2);
+}
 
 bool combinator_done(const Value& record) { return get_own(record, "done").value_or(Value()).to_boolean(); }
 
@@ -68,7 +77,7 @@ void promise_combinator_step(const Value& record, uint64_t index, bool fulfilled
   double remaining = get_own(record, "remaining").value_or(Value()).to_number() - 1;
   set_property(record, "remaining", Value::number(remaining));
   if (remaining > 0) return;
-  if (mode == "any") finish_combinator(record, false, Value::from_str(kAllRejectedText));
+  if (mode == "any") finish_combinator(record, false, all_rejected_error(slots));
   else finish_combinator(record, true, slots);
 }
 
@@ -83,12 +92,48 @@ Value settle_promise_combinator(std::vector<Value> items, std::string_view mode)
                                            {"done", Value::boolean(false)}});
   if (n == 0) {
     // An empty race never settles.
-    if (mode == "any") finish_combinator(record, false, Value::from_str(kAllRejectedText));
+    if (mode == "any") finish_combinator(record, false, all_rejected_error(slots));
     else if (mode != "race") finish_combinator(record, true, slots);
     return result;
   }
   for (size_t i = 0; i < n; ++i) watch_combinator_input(record, i, std::move(items[i]));
   return result;
+}
+
+namespace {
+
+// A combinator static: its argument's values by the iteration protocol
+// (ECMA-262 §27.2.4.1.1 GetPromiseResolve and the iterator steps), so a Set
+// or a generator is waited on element by element. A value that cannot be
+// iterated, or an iteration that throws, gives a rejected promise: the
+// statics never throw themselves.
+Completion run_combinator_static(const Value* args, size_t argc, std::string_view mode) {
+  const Value& iterable = arg_at(args, argc, 0);
+  if (iterable.is_nullish() || iterable.is_number() || iterable.is_bool() || iterable.is_heap_kind(HeapKind::Symbol) ||
+      iterable.is_heap_kind(HeapKind::BigInt))
+    return Completion::normal(new_promise(2, error_from_message("TypeError: " + iterable.to_string() + " is not iterable")));
+  Vm* vm = current_vm();
+  if (!vm) return Completion::normal(settle_promise_combinator(iterate_to_vec(iterable), mode));
+  CollectedValues items = collect_iterable(*vm, iterable);
+  if (items.thrown) return Completion::normal(new_promise(2, std::move(items.error)));
+  return Completion::normal(settle_promise_combinator(std::move(items.values), mode));
+}
+
+Completion promise_all(const Value&, const Value* args, size_t argc) { return run_combinator_static(args, argc, "all"); }
+Completion promise_all_settled(const Value&, const Value* args, size_t argc) {
+  return run_combinator_static(args, argc, "allSettled");
+}
+Completion promise_race(const Value&, const Value* args, size_t argc) { return run_combinator_static(args, argc, "race"); }
+Completion promise_any(const Value&, const Value* args, size_t argc) { return run_combinator_static(args, argc, "any"); }
+
+}  // namespace
+
+NativeFn promise_combinator_static(std::string_view name) {
+  if (name == "all") return promise_all;
+  if (name == "allSettled") return promise_all_settled;
+  if (name == "race") return promise_race;
+  if (name == "any") return promise_any;
+  return nullptr;
 }
 
 }  // namespace js

@@ -60,6 +60,16 @@ Completion promise_reject(const Value&, const Value* args, size_t argc) {
   return Completion::normal(new_promise(2, arg_at(args, argc, 0)));
 }
 
+// ECMA-262 §27.2.4.8 (Promise.withResolvers): a pending promise with its two
+// resolving functions.
+Completion promise_with_resolvers(const Value&, const Value*, size_t) {
+  Value p = new_promise(0, Value());
+  Value resolve = make_bound_function(p, true);
+  Value reject = make_bound_function(p, false);
+  return Completion::normal(
+      Value::object_from_pairs({{"promise", std::move(p)}, {"resolve", std::move(resolve)}, {"reject", std::move(reject)}}));
+}
+
 Completion method_then(const Value& self, const Value* args, size_t argc) {
   if (!is_promise(self)) return throw_error("TypeError: Method Promise.prototype.then called on incompatible receiver");
   return Completion::normal(promise_then(self, arg_at(args, argc, 0), arg_at(args, argc, 1)));
@@ -117,11 +127,11 @@ Value make_promise_constructor(const GlobalBindings&) {
       {"__promise_ctor__", Value::boolean(true)},
       {"resolve", Value::new_native(promise_resolve)},
       {"reject", Value::new_native(promise_reject)},
-      {"all", Value::new_native(noop_native)},
-      {"allSettled", Value::new_native(noop_native)},
-      {"race", Value::new_native(noop_native)},
-      {"any", Value::new_native(noop_native)},
-      {"withResolvers", Value::new_native(noop_native)},
+      {"all", Value::new_native(promise_combinator_static("all"))},
+      {"allSettled", Value::new_native(promise_combinator_static("allSettled"))},
+      {"race", Value::new_native(promise_combinator_static("race"))},
+      {"any", Value::new_native(promise_combinator_static("any"))},
+      {"withResolvers", Value::new_native(promise_with_resolvers)},
       {"prototype", Value::object_from_pairs(
                         {{"then", self_answering()}, {"catch", self_answering()}, {"finally", self_answering()}})},
       {"__construct__", Value::new_native(promise_construct)},
