@@ -60,8 +60,21 @@ TEST(PromiseStatics, CombinatorOutcomes) {
         {"Promise.all()", "r TypeError: undefined is not iterable"},
         {"Promise.race(5)", "r TypeError: 5 is not iterable"},
         {"Promise.all({ [Symbol.iterator]() { throw 'iter'; } })", "r iter"},
+        {"Promise.any({ [Symbol.iterator]: null })", "r TypeError: object is not iterable"},
     };
     for (const Case& c : cases) EXPECT_EQ(outcome_of(c.call), c.want) << c.call;
+  });
+}
+
+TEST(PromiseStatics, ARunOnNoObjectThrows) {
+  js_test::on_engine_stack([] {
+    Realm r;
+    EXPECT_EQ(r.eval("var out = [];"
+                     "for (const f of [Promise.all, Promise.race, Promise.resolve, Promise.reject, Promise.withResolvers])"
+                     "  try { f.call(undefined, []); out.push('no throw'); } catch (e) { out.push(e.name); }"
+                     "out.join()"),
+              "TypeError,TypeError,TypeError,TypeError,TypeError");
+    EXPECT_EQ(r.eval("var all = Promise.all; typeof all.call(Promise, [])"), "object");
   });
 }
 

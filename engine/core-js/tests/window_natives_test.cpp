@@ -5,6 +5,7 @@
 // without a module loader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,63 @@ TEST(WindowNatives, DynamicImportWithoutALoaderRejects) {
            "p.catch(e => log(e instanceof TypeError, e.message));");
     EXPECT_TRUE(r.settle());
     EXPECT_EQ(r.joined(), "true,true dynamic import not supported: ./m.js");
+  });
+}
+
+}  // namespace window_natives_test
+
+namespace window_natives_test {
+
+// A copy's shape as text: objects as {k:v}, Arrays as [..], a part seen
+// before on the way down as "^".
+std::string shape_of(const js::Value& v, std::vector<const void*>& path) {
+  if (!v.is_array() && !v.is_object()) return v.to_string();
+  if (std::find(path.begin(), path.end(), v.cell()) != path.end()) return "^";
+  path.push_back(v.cell());
+  std::string out;
+  if (v.is_array()) {
+    for (const js::Value& item : v.array_data()->items) out += (out.empty() ? "" : ",") + shape_of(item, path);
+    out = "[" + out + "]";
+  } else {
+    for (const auto& [key, item] : v.props()->entries) out += (out.empty() ? "" : ",") + key + ":" + shape_of(item, path);
+    out = "{" + out + "}";
+  }
+  path.pop_back();
+  return out;
+}
+
+TEST(ValueCopies, DeepCopyKeepsAllowedKeysSharesLeavesAndGuardsCycles) {
+  js_test::on_engine_stack([] {
+    Realm r;
+    r.eval("var nested = {a: 1, b: {a: 2, c: 3}, arr: [{a: 4, z: 5}, 'x']};"
+           "var shared = {a: 1}; var twice = {a: shared, b: shared};"
+           "var cyclic = {a: 1}; cyclic.b = cyclic; var deep = {}; var at = deep;"
+           "for (var i = 0; i < 200000; i++) { at.a = {}; at = at.a; }");
+    auto global = [&](const char* name) { return r.vm.globals[name]; };
+    const std::vector<std::string> ab = {"a", "b"};
+    const std::vector<std::string> ab_arr = {"a", "b", "arr"};
+    std::vector<const void*> path;
+    js::Completion c = js::deep_copy_value(global("nested"), ab_arr, js::CopyCycles::Refuse);
+    ASSERT_FALSE(c.thrown);
+    EXPECT_EQ(shape_of(c.value, path), "{a:1,b:{a:2},arr:[{a:4},x]}");
+    EXPECT_FALSE(js::strict_equals(c.value, global("nested")));
+    c = js::deep_copy_value(global("nested"), {}, js::CopyCycles::Refuse);
+    EXPECT_EQ(shape_of(c.value, path), "{}");
+    // A part reached twice is one copy.
+    c = js::deep_copy_value(global("twice"), ab, js::CopyCycles::Refuse);
+    EXPECT_TRUE(js::strict_equals(js::get_member(c.value, "a"), js::get_member(c.value, "b")));
+    // A cycle: refused for JSON, the same cycle for structured data.
+    c = js::deep_copy_value(global("cyclic"), ab, js::CopyCycles::Refuse);
+    ASSERT_TRUE(c.thrown);
+    EXPECT_EQ(js::get_member(c.value, "message").to_string(), "Converting circular structure to JSON");
+    c = js::deep_copy_value(global("cyclic"), ab, js::CopyCycles::Keep);
+    ASSERT_FALSE(c.thrown);
+    EXPECT_TRUE(js::strict_equals(js::get_member(c.value, "b"), c.value));
+    EXPECT_FALSE(js::strict_equals(c.value, global("cyclic")));
+    // Depth is the walk's own stack, not the native one.
+    c = js::deep_copy_value(global("deep"), ab, js::CopyCycles::Refuse);
+    EXPECT_FALSE(c.thrown);
+    r.vm.globals["deep"] = js::Value();
   });
 }
 

@@ -1,6 +1,7 @@
-// The bookkeeping behind Promise.all, allSettled, any and race: one record per
-// call with a slot per input, the count of inputs not yet settled and a done
-// flag, so the result settles once whatever the inputs do afterwards.
+// Promise.all, allSettled, any and race: the statics that collect their
+// input, and the bookkeeping behind them: one record per call with a slot
+// per input, the count of inputs not yet settled and a done flag, so the
+// result settles once whatever the inputs do afterwards.
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,13 @@
 #include "realm/global_natives.h"
 
 namespace js {
+
+// An object of any kind (functions included): what ECMA-262 lets a
+// promise static run on as its constructor, and what it can iterate besides
+// strings.
+bool is_object_like(const Value& v) {
+  return v.is_heap() && !v.is_str() && !v.is_heap_kind(HeapKind::Symbol) && !v.is_heap_kind(HeapKind::BigInt);
+}
 
 namespace {
 
@@ -105,13 +113,18 @@ namespace {
 // A combinator static: its argument's values by the iteration protocol
 // (ECMA-262 §27.2.4.1.1 GetPromiseResolve and the iterator steps), so a Set
 // or a generator is waited on element by element. A value that cannot be
-// iterated, or an iteration that throws, gives a rejected promise: the
-// statics never throw themselves.
-Completion run_combinator_static(const Value* args, size_t argc, std::string_view mode) {
+// iterated, or an iteration that throws, gives a rejected promise; only a
+// receiver that is no object throws (ECMA-262 §27.2.4.1 step 2).
+Completion run_combinator_static(const Value& self, const Value* args, size_t argc, std::string_view mode) {
+  if (!is_object_like(self)) return throw_error("TypeError: Promise." + std::string(mode) + " called on non-object");
   const Value& iterable = arg_at(args, argc, 0);
-  if (iterable.is_nullish() || iterable.is_number() || iterable.is_bool() || iterable.is_heap_kind(HeapKind::Symbol) ||
-      iterable.is_heap_kind(HeapKind::BigInt))
-    return Completion::normal(new_promise(2, error_from_message("TypeError: " + iterable.to_string() + " is not iterable")));
+  // An own "@@iterator" that cannot be called makes no iterator either.
+  std::optional<Value> own_iterator = iterable.is_object() ? get_own(iterable, "@@iterator") : std::nullopt;
+  if (!is_object_like(iterable) && !iterable.is_str())
+    return Completion::normal(
+        new_promise(2, error_from_message("TypeError: " + iterable.to_string() + " is not iterable")));
+  if (own_iterator && !is_callable(*own_iterator))
+    return Completion::normal(new_promise(2, error_from_message("TypeError: object is not iterable")));
   Vm* vm = current_vm();
   if (!vm) return Completion::normal(settle_promise_combinator(iterate_to_vec(iterable), mode));
   CollectedValues items = collect_iterable(*vm, iterable);
@@ -119,12 +132,18 @@ Completion run_combinator_static(const Value* args, size_t argc, std::string_vie
   return Completion::normal(settle_promise_combinator(std::move(items.values), mode));
 }
 
-Completion promise_all(const Value&, const Value* args, size_t argc) { return run_combinator_static(args, argc, "all"); }
-Completion promise_all_settled(const Value&, const Value* args, size_t argc) {
-  return run_combinator_static(args, argc, "allSettled");
+Completion promise_all(const Value& self, const Value* args, size_t argc) {
+  return run_combinator_static(self, args, argc, "all");
 }
-Completion promise_race(const Value&, const Value* args, size_t argc) { return run_combinator_static(args, argc, "race"); }
-Completion promise_any(const Value&, const Value* args, size_t argc) { return run_combinator_static(args, argc, "any"); }
+Completion promise_all_settled(const Value& self, const Value* args, size_t argc) {
+  return run_combinator_static(self, args, argc, "allSettled");
+}
+Completion promise_race(const Value& self, const Value* args, size_t argc) {
+  return run_combinator_static(self, args, argc, "race");
+}
+Completion promise_any(const Value& self, const Value* args, size_t argc) {
+  return run_combinator_static(self, args, argc, "any");
+}
 
 }  // namespace
 

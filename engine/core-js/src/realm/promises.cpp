@@ -44,7 +44,9 @@ Value make_bound_function(const Value& promise, bool fulfil) {
 
 namespace {
 
-Completion promise_resolve(const Value&, const Value* args, size_t argc) {
+// ECMA-262 §27.2.4.6 and §27.2.4.7 step 2: a static run on no object throws.
+Completion promise_resolve(const Value& self, const Value* args, size_t argc) {
+  if (!is_object_like(self)) return throw_error("TypeError: PromiseResolve called on non-object");
   // Any other value makes a promise fulfilled from the start: it has no
   // reactions yet, so nothing needs settling.
   if (is_promise(arg_at(args, argc, 0))) return Completion::normal(args[0]);
@@ -56,13 +58,15 @@ Completion promise_resolve(const Value&, const Value* args, size_t argc) {
   }
   return Completion::normal(new_promise(1, arg_at(args, argc, 0)));
 }
-Completion promise_reject(const Value&, const Value* args, size_t argc) {
+Completion promise_reject(const Value& self, const Value* args, size_t argc) {
+  if (!is_object_like(self)) return throw_error("TypeError: PromiseReject called on non-object");
   return Completion::normal(new_promise(2, arg_at(args, argc, 0)));
 }
 
 // ECMA-262 §27.2.4.8 (Promise.withResolvers): a pending promise with its two
 // resolving functions.
-Completion promise_with_resolvers(const Value&, const Value*, size_t) {
+Completion promise_with_resolvers(const Value& self, const Value*, size_t) {
+  if (!is_object_like(self)) return throw_error("TypeError: Promise.withResolvers called on non-object");
   Value p = new_promise(0, Value());
   Value resolve = make_bound_function(p, true);
   Value reject = make_bound_function(p, false);
