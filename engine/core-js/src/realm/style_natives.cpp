@@ -2,6 +2,8 @@
 // matchMedia and getComputedStyle. Each converts its arguments and hands
 // over to the CSS engine; the objects they answer are snapshots.
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -127,6 +129,30 @@ Completion computed_property_value(const Value& self, const Value* args, size_t 
   return Completion::normal(v && v->is_str() ? *v : Value::from_str(""));
 }
 
+// The page's style table, styled again only when the document, its
+// mutation count or the author style text changed since the last call, so a
+// script asking for many elements' styles styles the page once.
+const css::StyleTable& page_style_table(const dom::SharedDocument& shared, const dom::Document& doc) {
+  struct Cached {
+    std::weak_ptr<base::ThreadCell<dom::Document>> document;
+    uint64_t mutations = ~uint64_t{0};
+    std::string author;
+    css::StyleTable table;
+  };
+  thread_local Cached cached;
+  std::string author = author_css();
+  if (cached.document.lock() != shared || cached.mutations != dom_mutation_count() || cached.author != author) {
+    std::string sheet = author;
+    sheet += '\n';
+    css::style_text_under(doc, doc.root(), sheet);
+    cached.table = css::style_document_unbounded(doc, sheet);
+    cached.document = shared;
+    cached.mutations = dom_mutation_count();
+    cached.author = std::move(author);
+  }
+  return cached.table;
+}
+
 // A snapshot of the element's computed style: every property under its CSS
 // name and its camel-case name, in name order, with getPropertyValue.
 Value computed_style_snapshot(const dom::SharedDocument& shared, size_t node) {
@@ -135,10 +161,7 @@ Value computed_style_snapshot(const dom::SharedDocument& shared, size_t node) {
     auto reading = shared->borrow();
     const dom::Document& doc = *reading;
     if (doc.contains(node) && doc.node(node).is_element()) {
-      std::string sheet = author_css();
-      sheet += '\n';
-      css::style_text_under(doc, doc.root(), sheet);
-      css::StyleTable table = css::style_document_unbounded(doc, sheet);
+      const css::StyleTable& table = page_style_table(shared, doc);
       if (auto it = table.find(node); it != table.end()) {
         std::vector<std::pair<std::string_view, std::string_view>> props = it->second.iter();
         std::sort(props.begin(), props.end());
