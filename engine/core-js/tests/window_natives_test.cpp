@@ -122,6 +122,8 @@ TEST(WindowNatives, EngineHelpersCallableByName) {
       {"var a = [1]; __ystar(a, a); __ystar(a, 'xy'); a.join()", "1,1,x,y"},
       {"var a = [0]; function* g() { yield 1; yield 2; } __ystar(a, g()); a.join()", "0,1,2"},
       {"var o = {}; [__ystar(o, [1]), Object.keys(o).length].join()", ",0"},
+      // A generator-array gives its values from where it stands, never its return value.
+      {"var a = [], g = __make_generator([1, 2, 3], 9); g.next(); __ystar(a, g); a.join()", "2,3"},
       {"var a = [1]; var s = 'ab'; [__iterarr(a) === a, __iterarr(s) === s, __iterarr(null), __iterarr(5).length].join()",
        "true,true,,0"},
       {"function* g() { yield 3; } __iterarr(g()).join()", "3"},
