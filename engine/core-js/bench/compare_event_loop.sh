@@ -1,7 +1,8 @@
 #!/bin/bash
 # Sets the event-loop benchmarks of event_loop_bench.cpp (10^6 promise
 # reactions each queuing the next, a 10^5-iteration await loop, 10^5 timers
-# with random delays of which 10^4 are cleared) beside the same work under
+# with random delays of which 10^4 are cleared, a 10^5-link then chain, 10^4
+# timeouts) beside the same work under
 # node --jitless, timed inside node (best of five; node's timers wait on the
 # wall clock, so their delays are kept within 10 ms there), and a
 # callback-only variant (the same callbacks from a queue written in script)
@@ -9,9 +10,9 @@
 #   engine/core-js/bench/compare_event_loop.sh [build/bench/ombrix_js_bench]
 set -eu
 bench=${1:-build/bench/ombrix_js_bench}
-"$bench" --benchmark_filter='BM_ThenPingPong|BM_AwaitLoop|BM_TimersWithClears' --benchmark_repetitions=3 \
+"$bench" --benchmark_filter='BM_ThenPingPong|BM_AwaitLoop|BM_TimersWithClears|BM_ChainedThen|BM_TenThousandTimers' --benchmark_repetitions=3 \
   --benchmark_report_aggregates_only=true | grep -E '_(min|median) ' ||
-  "$bench" --benchmark_filter='BM_ThenPingPong|BM_AwaitLoop|BM_TimersWithClears'
+  "$bench" --benchmark_filter='BM_ThenPingPong|BM_AwaitLoop|BM_TimersWithClears|BM_ChainedThen|BM_TenThousandTimers'
 if command -v node >/dev/null; then
   node --jitless - <<'JS' 2>/dev/null
 async function best(name, run) {
@@ -35,6 +36,16 @@ async function best(name, run) {
     for (let i = 0; i < 1e5; i++) ids.push(setTimeout(() => fired++, Math.random() * 10));
     for (let j = 0; j < 1e4; j++) clearTimeout(ids[j * 10]);
     setTimeout(done, 20);
+  }));
+  await best("BM_ChainedThen", () => {
+    let head; let p = new Promise(r => { head = r; });
+    for (let i = 0; i < 1e5; i++) p = p.then(v => v + 1);
+    head(0);
+    return p;
+  });
+  await best("BM_TenThousandTimers", () => new Promise(done => {
+    let fired = 0;
+    for (let i = 0; i < 1e4; i++) setTimeout(() => { if (++fired === 1e4) done(); }, (1e4 - i) / 1e3);
   }));
 })();
 JS
@@ -60,6 +71,21 @@ best("BM_TimersWithClears", function () {
   for (var j = 0; j < 1e4; j++) cleared[j * 10] = true;
   timers.sort(function (a, b) { return a.due - b.due || a.id - b.id; });
   for (var k = 0; k < timers.length; k++) if (!cleared[timers[k].id]) timers[k].fn();
+});
+best("BM_ChainedThen", function () {
+  var links = [], queue = [], head = 0, last;
+  for (var i = 0; i < 1e5; i++) links.push(function (v) { return v + 1; });
+  queue.push([0, 0]);
+  while (head < queue.length) {
+    var job = queue[head++], v = links[job[0]](job[1]);
+    if (job[0] + 1 < links.length) queue.push([job[0] + 1, v]); else last = v;
+  }
+});
+best("BM_TenThousandTimers", function () {
+  var timers = [], fired = 0;
+  for (var i = 0; i < 1e4; i++) timers.push({ id: i, due: 1e4 - i, fn: function () { fired++; } });
+  timers.sort(function (a, b) { return a.due - b.due || a.id - b.id; });
+  for (var k = 0; k < timers.length; k++) timers[k].fn();
 });
 JS
   duk "$script"

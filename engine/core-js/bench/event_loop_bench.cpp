@@ -2,7 +2,8 @@
 // loop settles: 10^6 promise reactions that each queue the next (ping-pong
 // between script and the job queue, in rounds of one drain's share handed on
 // by a timer), a 10^5-iteration await loop, and 10^5 timers with random
-// delays of which 10^4 are cleared. bench/compare_event_loop.sh times the
+// delays of which 10^4 are cleared, a 10^5-link then chain and 10^4 timeouts.
+// bench/compare_event_loop.sh times the
 // same work under node --jitless and a callback-only variant under duk.
 #include <benchmark/benchmark.h>
 
@@ -55,5 +56,25 @@ void BM_TimersWithClears(benchmark::State& state) {
                       "90000");
 }
 BENCHMARK(BM_TimersWithClears)->Unit(benchmark::kMillisecond);
+
+// A chain of 10^5 then reactions built before the head settles, so each
+// link's settlement runs the next one's reaction.
+void BM_ChainedThen(benchmark::State& state) {
+  run_settling_script(state,
+                      "let head; let p = new Promise(r => { head = r; });"
+                      "for (let i = 0; i < 1e5; i++) p = p.then(v => v + 1);"
+                      "p.then(v => console.log(v)); head(0);",
+                      "100000");
+}
+BENCHMARK(BM_ChainedThen)->Unit(benchmark::kMillisecond);
+
+// 10^4 timeouts with delays in reverse order of scheduling.
+void BM_TenThousandTimers(benchmark::State& state) {
+  run_settling_script(state,
+                      "let fired = 0;"
+                      "for (let i = 0; i < 1e4; i++) setTimeout(() => { if (++fired === 1e4) console.log(fired); }, 1e4 - i);",
+                      "10000");
+}
+BENCHMARK(BM_TenThousandTimers)->Unit(benchmark::kMillisecond);
 
 }  // namespace

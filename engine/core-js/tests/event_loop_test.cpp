@@ -19,64 +19,17 @@
 #include "js/page_scripts.h"
 #include "js/vm.h"
 #include "js/wait_host.h"
+#include "logging_realm.h"
 
 namespace event_loop_test {
 
 using js::Value;
 
-// What script hands to log(...), one text per call.
-thread_local std::vector<std::string>* t_log = nullptr;
-
-// keep(name, value): binds a global of the realm (a page's globalThis is its
-// document, whose properties are no global names).
-js::Completion native_keep(const Value&, const Value* args, size_t argc) {
-  if (js::Vm* vm = js::current_vm(); vm && argc >= 2)
-    vm->globals.insert_or_assign(js::BindingKey(args[0].to_string()), args[1]);
-  return js::Completion::normal(js::arg_at(args, argc, 1));
-}
-
-js::Completion native_log(const Value&, const Value* args, size_t argc) {
-  std::string line;
-  for (size_t i = 0; i < argc; ++i) {
-    if (i) line += ' ';
-    args[i].to_string(line);
-  }
-  if (t_log) t_log->push_back(std::move(line));
-  return js::Completion::normal(Value());
-}
-
-// A realm of its own with log(...) bound; script runs on an engine-sized
-// stack through `run`.
-struct Realm {
-  js::Vm vm;
-  std::vector<std::string> log;
-  Realm() {
-    js::install_globals(vm);
-    vm.globals["log"] = Value::new_native(native_log);
-  }
-  std::string eval(const std::string& text) {
-    std::vector<std::string>* saved = std::exchange(t_log, &log);
-    js::Completion c = js::compile_and_run(vm, text, js::Env::new_root());
-    t_log = saved;
-    return (c.thrown ? "threw " : "") + c.value.to_string();
-  }
-  template <class F>
-  void with_log(F f) {
-    std::vector<std::string>* saved = std::exchange(t_log, &log);
-    f();
-    t_log = saved;
-  }
-  std::string joined() const {
-    std::string out;
-    for (const std::string& l : log) out += (out.empty() ? "" : ",") + l;
-    return out;
-  }
-};
-
-template <class F>
-void on_engine_stack(F f) {
-  base::run_with_stack(base::kEngineThreadStack, f);
-}
+using js_test::native_keep;
+using js_test::native_log;
+using js_test::t_log;
+using js_test::on_engine_stack;
+using js_test::Realm;
 
 TEST(Timers, OneRunTakesAtMostAThousandCallbacks) {
   on_engine_stack([] {
@@ -196,7 +149,7 @@ TEST(Combinators, EmptyInputsAndSettledInputs) {
     std::vector<Case> cases = {
         {"all", {}, "fulfilled []"},
         {"allSettled", {}, "fulfilled []"},
-        {"any", {}, "rejected All promises were rejected"},
+        {"any", {}, "rejected AggregateError: All promises were rejected"},
         {"race", {}, "pending"},
         {"all", {Value::number(1), js::new_promise(1, Value::number(2)), Value::from_str("x")}, "fulfilled [1,2,x]"},
         {"all", {Value::number(1), js::new_promise(2, Value::from_str("no")), js::new_promise(2, Value::from_str("later"))},
@@ -204,7 +157,7 @@ TEST(Combinators, EmptyInputsAndSettledInputs) {
         {"allSettled", {js::new_promise(1, Value::number(1)), js::new_promise(2, Value::number(2))},
          "fulfilled [fulfilled:1,rejected:2]"},
         {"any", {js::new_promise(2, Value::number(1)), js::new_promise(2, Value::number(2))},
-         "rejected All promises were rejected"},
+         "rejected AggregateError: All promises were rejected"},
         {"any", {js::new_promise(2, Value::number(1)), js::new_promise(1, Value::number(2))}, "fulfilled 2"},
         {"race", {js::new_promise(0, Value()), js::new_promise(2, Value::from_str("r"))}, "rejected r"},
     };

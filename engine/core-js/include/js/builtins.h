@@ -1,6 +1,8 @@
 #pragma once
 // The built-in library the interpreter reaches: property reads on any value,
 // the intrinsic executor, error objects and a few shared helpers.
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -103,6 +105,9 @@ Value promise_slot(const Value& promise, std::string_view key);
 Completion return_this(const Value& self, const Value* args, size_t argc);
 // The native throwing its first argument.
 Completion rethrow_native(const Value& self, const Value* args, size_t argc);
+// The rejection handler of a reaction whose own is missing or not callable
+// (ECMA-262 §27.2.5.4 step 4, "Thrower"): the reason passes on unchanged.
+inline constexpr NativeFn default_reject_handler = rethrow_native;
 // The resolve (`fulfil`) or reject function of a promise: a bound function
 // over the settling native with the promise as its this.
 Value make_bound_function(const Value& promise, bool fulfil);
@@ -113,6 +118,16 @@ Value settle_promise_combinator(std::vector<Value> items, std::string_view mode)
 // One input's outcome (`index` in the input order) handed to its combinator
 // record; nothing once the record is done.
 void promise_combinator_step(const Value& record, uint64_t index, bool fulfilled, const Value& value);
+
+// ---- value copies ----
+// What a deep copy does with a value that contains itself: the copy holds
+// the same cycle (structured data), or the copy is refused with
+// "TypeError: Converting circular structure to JSON" (JSON).
+enum class CopyCycles : uint8_t { Keep, Refuse };
+// A copy of Arrays (every element) and ordinary objects (only their visible
+// own properties named in `allowed_keys`, in their order); every other value
+// is shared. A part reached twice is copied once.
+Completion deep_copy_value(const Value& value, std::span<const std::string> allowed_keys, CopyCycles cycles);
 
 // ---- objects: attributes, the Object natives, class tags, proxies ----
 // Stores a data property with its enumerable and read-only markers (the

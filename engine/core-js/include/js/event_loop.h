@@ -25,6 +25,10 @@ inline constexpr size_t kTimerCallbacksPerRun = 1000;
 // callbacks with "event loop did not settle".
 inline constexpr size_t kSettleTimerCallbackLimit = 100'000;
 
+// A realm holds at most this many timers at once; scheduling one more throws
+// "RangeError: too many timers".
+inline constexpr size_t kMaxPendingTimers = 100'000;
+
 // The core of setTimeout (repeat false) and setInterval (repeat true): the
 // callback, the delay and the callback's arguments as script passed them;
 // the new timer's id. Placed at the running timer's position plus the delay.

@@ -1,6 +1,7 @@
 // Error objects: made from a class and a message, classified from engine
 // messages, and given their stack text when thrown.
 #include "js/builtins.h"
+#include "js/iteration.h"
 #include "js/object.h"
 #include "js/vm.h"
 
@@ -31,6 +32,17 @@ std::string_view classify_message(std::string_view m) {
 }  // namespace
 
 Value new_error_object(std::string_view class_name, const Value* args, size_t argc) {
+  // ECMA-262 §20.5.7.1: AggregateError(errors, message, options) keeps the
+  // errors' values as an Array after the message.
+  if (class_name == "AggregateError") {
+    Value errors = Value::new_array(argc > 0 ? iterate_to_vec(args[0]) : std::vector<Value>());
+    Value object = new_error_object("Error", argc > 1 ? args + 1 : nullptr, argc > 1 ? argc - 1 : 0);
+    Value name = Value::from_str(class_name);
+    set_property(object, "name", name);
+    set_property(object, "__errname__", name);
+    set_property(object, "errors", std::move(errors));
+    return object;
+  }
   Value name = Value::from_str(class_name);
   Value message = argc > 0 && !args[0].is_undefined() ? Value::from_string(args[0].to_string()) : Value::from_str("");
   std::vector<std::pair<std::string, Value>> entries{

@@ -165,19 +165,31 @@ size_t run_due_timers(Vm& vm, size_t limit) {
   return ran;
 }
 
-Completion native_set_timeout(const Value&, const Value* args, size_t argc) {
+namespace {
+
+// A page cannot queue timers without bound: past the cap the scheduling
+// native throws and nothing is queued.
+bool timer_queue_full(const Vm& vm) { return vm.timer_queue.live.size() >= kMaxPendingTimers; }
+
+Completion schedule_timer_native(const Value* args, size_t argc, bool repeat) {
   Vm* vm = current_vm();
   if (!vm) return Completion::normal(Value::number(0));
-  return Completion::normal(Value::number(static_cast<double>(schedule_timer(*vm, args, argc, false))));
+  if (timer_queue_full(*vm)) return throw_error("RangeError: too many timers");
+  return Completion::normal(Value::number(static_cast<double>(schedule_timer(*vm, args, argc, repeat))));
+}
+
+}  // namespace
+
+Completion native_set_timeout(const Value&, const Value* args, size_t argc) {
+  return schedule_timer_native(args, argc, false);
 }
 Completion native_set_interval(const Value&, const Value* args, size_t argc) {
-  Vm* vm = current_vm();
-  if (!vm) return Completion::normal(Value::number(0));
-  return Completion::normal(Value::number(static_cast<double>(schedule_timer(*vm, args, argc, true))));
+  return schedule_timer_native(args, argc, true);
 }
 Completion native_animation_frame(const Value&, const Value* args, size_t argc) {
   Vm* vm = current_vm();
   if (!vm) return Completion::normal(Value::number(0));
+  if (timer_queue_full(*vm)) return throw_error("RangeError: too many timers");
   return Completion::normal(Value::number(static_cast<double>(schedule_animation_frame(*vm, arg_at(args, argc, 0)))));
 }
 Completion native_clear_timer(const Value&, const Value* args, size_t argc) {

@@ -27,6 +27,12 @@ Completion number_is_safe_integer_native(const Value& self, const Value* args, s
 Completion escape_native(const Value& self, const Value* args, size_t argc);
 Completion unescape_native(const Value& self, const Value* args, size_t argc);
 
+// ---- the engine's own helpers callable by name ----
+Completion ystar_native(const Value& self, const Value* args, size_t argc);
+Completion iterarr_native(const Value& self, const Value* args, size_t argc);
+Completion make_generator_native(const Value& self, const Value* args, size_t argc);
+Completion dynamic_import_native(const Value& self, const Value* args, size_t argc);
+
 // ---- small natives shared by several rows ----
 // The rest element of an object pattern: (source, the keys named before it).
 Completion object_rest_native(const Value& self, const Value* args, size_t argc);
@@ -52,6 +58,11 @@ Value make_set_constructor(const GlobalBindings& built);
 Value make_global_object(const GlobalBindings& built);
 Value make_this_global(const GlobalBindings& built);
 Value make_promise_constructor(const GlobalBindings& built);
+// An object of any kind (functions included), as a promise static's
+// receiver must be.
+bool is_object_like(const Value& v);
+// Promise.all, allSettled, race and any by name, or null.
+NativeFn promise_combinator_static(std::string_view name);
 Value make_symbol_object(const GlobalBindings& built);
 Value make_console_global(const GlobalBindings& built);
 Value make_string_constructor(const GlobalBindings& built);
@@ -89,6 +100,11 @@ Value make_origin_global(const GlobalBindings& built);
 Value make_secure_context_global(const GlobalBindings& built);
 Value make_performance_object(const GlobalBindings& built);
 Value make_performance_observer_constructor(const GlobalBindings& built);
+
+// The window's style queries: matchMedia's media-query list and
+// getComputedStyle's snapshot (an empty object for anything but an element).
+Completion match_media_native(const Value& self, const Value* args, size_t argc);
+Completion get_computed_style_native(const Value& self, const Value* args, size_t argc);
 
 // ---- DOM interface objects ----
 Value make_interface_object(std::string_view name);

@@ -22,7 +22,6 @@ namespace {
 // gives way to the real function when it lands, in every row that uses it.
 constexpr NativeFn pending_fetch = noop_native;
 constexpr NativeFn pending_xhr_constructor = noop_native;
-constexpr NativeFn pending_dynamic_import = noop_native;
 constexpr NativeFn pending_decode_uri_component = noop_native;
 
 constexpr void pending_installer(GlobalBindings&) {}
@@ -74,7 +73,7 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     made_row("crypto", make_crypto_object),
     native_row("clearTimeout", native_clear_timer),
     native_row("clearInterval", native_clear_timer),
-    native_row("__dynamic_import__", pending_dynamic_import),
+    native_row("__dynamic_import__", dynamic_import_native),
     made_row("__import_meta__", make_import_meta_object),
     native_row("queueMicrotask", native_queue_microtask),
     native_row("reportError", native_report_error),
@@ -87,18 +86,19 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     error_row("ReferenceError"),
     error_row("EvalError"),
     error_row("URIError"),
+    error_row("AggregateError"),
     made_row("Math", make_math_object),
     made_row("globalThis", make_global_object),
     native_row("getSelection", noop_native),
     native_row("ReadableStream", noop_native),
-    native_row("getComputedStyle", noop_native),
+    native_row("getComputedStyle", get_computed_style_native),
     made_row("CSS", make_css_object),
-    native_row("matchMedia", noop_native),
+    native_row("matchMedia", match_media_native),
     made_row("localStorage", make_local_storage_object),
     made_row("sessionStorage", make_session_storage_object),
-    native_row("__ystar", noop_native),
-    native_row("__iterarr", noop_native),
-    native_row("__make_generator", noop_native),
+    native_row("__ystar", ystar_native),
+    native_row("__iterarr", iterarr_native),
+    native_row("__make_generator", make_generator_native),
     native_row("__object_rest", object_rest_native),
     made_row("Map", make_map_constructor),
     made_row("Set", make_set_constructor),

@@ -1,20 +1,37 @@
-// The bookkeeping behind Promise.all, allSettled, any and race: one record per
-// call with a slot per input, the count of inputs not yet settled and a done
-// flag, so the result settles once whatever the inputs do afterwards.
+// Promise.all, allSettled, any and race: the statics that collect their
+// input, and the bookkeeping behind them: one record per call with a slot
+// per input, the count of inputs not yet settled and a done flag, so the
+// result settles once whatever the inputs do afterwards.
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "js/builtins.h"
 #include "js/conversions.h"
+#include "js/iteration.h"
 #include "js/object.h"
 #include "js/vm.h"
+#include "realm/global_natives.h"
 
 namespace js {
+
+// An object of any kind (functions included): what ECMA-262 lets a
+// promise static run on as its constructor, and what it can iterate besides
+// strings.
+bool is_object_like(const Value& v) {
+  return v.is_heap() && !v.is_str() && !v.is_heap_kind(HeapKind::Symbol) && !v.is_heap_kind(HeapKind::BigInt);
+}
 
 namespace {
 
 constexpr std::string_view kAllRejectedText = "All promises were rejected";
+
+// ECMA-262 §27.2.4.3.1: Promise.any rejects with an AggregateError whose
+// "errors" are the inputs' reasons in input order.
+Value all_rejected_error(const Value& reasons) {
+  Value args[2] = {reasons, Value::from_str(kAllRejectedText)};
+  return new_error_object("AggregateError", args, 2);
+}
 
 bool combinator_done(const Value& record) { return get_own(record, "done").value_or(Value()).to_boolean(); }
 
@@ -68,7 +85,7 @@ void promise_combinator_step(const Value& record, uint64_t index, bool fulfilled
   double remaining = get_own(record, "remaining").value_or(Value()).to_number() - 1;
   set_property(record, "remaining", Value::number(remaining));
   if (remaining > 0) return;
-  if (mode == "any") finish_combinator(record, false, Value::from_str(kAllRejectedText));
+  if (mode == "any") finish_combinator(record, false, all_rejected_error(slots));
   else finish_combinator(record, true, slots);
 }
 
@@ -83,12 +100,59 @@ Value settle_promise_combinator(std::vector<Value> items, std::string_view mode)
                                            {"done", Value::boolean(false)}});
   if (n == 0) {
     // An empty race never settles.
-    if (mode == "any") finish_combinator(record, false, Value::from_str(kAllRejectedText));
+    if (mode == "any") finish_combinator(record, false, all_rejected_error(slots));
     else if (mode != "race") finish_combinator(record, true, slots);
     return result;
   }
   for (size_t i = 0; i < n; ++i) watch_combinator_input(record, i, std::move(items[i]));
   return result;
+}
+
+namespace {
+
+// A combinator static: its argument's values by the iteration protocol
+// (ECMA-262 §27.2.4.1.1 GetPromiseResolve and the iterator steps), so a Set
+// or a generator is waited on element by element. A value that cannot be
+// iterated, or an iteration that throws, gives a rejected promise; only a
+// receiver that is no object throws (ECMA-262 §27.2.4.1 step 2).
+Completion run_combinator_static(const Value& self, const Value* args, size_t argc, std::string_view mode) {
+  if (!is_object_like(self)) return throw_error("TypeError: Promise." + std::string(mode) + " called on non-object");
+  const Value& iterable = arg_at(args, argc, 0);
+  // An own "@@iterator" that cannot be called makes no iterator either.
+  std::optional<Value> own_iterator = iterable.is_object() ? get_own(iterable, "@@iterator") : std::nullopt;
+  if (!is_object_like(iterable) && !iterable.is_str())
+    return Completion::normal(
+        new_promise(2, error_from_message("TypeError: " + iterable.to_string() + " is not iterable")));
+  if (own_iterator && !is_callable(*own_iterator))
+    return Completion::normal(new_promise(2, error_from_message("TypeError: object is not iterable")));
+  Vm* vm = current_vm();
+  if (!vm) return Completion::normal(settle_promise_combinator(iterate_to_vec(iterable), mode));
+  CollectedValues items = collect_iterable(*vm, iterable);
+  if (items.thrown) return Completion::normal(new_promise(2, std::move(items.error)));
+  return Completion::normal(settle_promise_combinator(std::move(items.values), mode));
+}
+
+Completion promise_all(const Value& self, const Value* args, size_t argc) {
+  return run_combinator_static(self, args, argc, "all");
+}
+Completion promise_all_settled(const Value& self, const Value* args, size_t argc) {
+  return run_combinator_static(self, args, argc, "allSettled");
+}
+Completion promise_race(const Value& self, const Value* args, size_t argc) {
+  return run_combinator_static(self, args, argc, "race");
+}
+Completion promise_any(const Value& self, const Value* args, size_t argc) {
+  return run_combinator_static(self, args, argc, "any");
+}
+
+}  // namespace
+
+NativeFn promise_combinator_static(std::string_view name) {
+  if (name == "all") return promise_all;
+  if (name == "allSettled") return promise_all_settled;
+  if (name == "race") return promise_race;
+  if (name == "any") return promise_any;
+  return nullptr;
 }
 
 }  // namespace js

@@ -145,7 +145,7 @@ class Settler {
       return;
     }
     Value callee = own_or_undefined(record, fulfil ? "onF" : "onR");
-    if (!fulfil && !is_callable(callee)) callee = Value::new_native(rethrow_native);
+    if (!fulfil && !is_callable(callee)) callee = Value::new_native(default_reject_handler);
     if (vm) queue_reaction_job(*vm, std::move(callee), std::move(value), own_or_undefined(record, "result"));
   }
 
@@ -253,7 +253,7 @@ Value promise_then(const Value& promise, const Value& on_fulfilled, const Value&
   if (state == 1) {
     if (vm) queue_reaction_job(*vm, on_fulfilled, own_or_undefined(promise, "_value"), next);
   } else if (state == 2) {
-    Value handler = is_callable(on_rejected) ? on_rejected : Value::new_native(rethrow_native);
+    Value handler = is_callable(on_rejected) ? on_rejected : Value::new_native(default_reject_handler);
     if (vm) queue_reaction_job(*vm, std::move(handler), own_or_undefined(promise, "_value"), next);
   } else if (Value cbs = promise_slot(promise, "_cbs"); cbs.is_array()) {
     cbs.array_data()->items.push_back(

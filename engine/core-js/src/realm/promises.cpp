@@ -44,7 +44,9 @@ Value make_bound_function(const Value& promise, bool fulfil) {
 
 namespace {
 
-Completion promise_resolve(const Value&, const Value* args, size_t argc) {
+// ECMA-262 §27.2.4.6 and §27.2.4.7 step 2: a static run on no object throws.
+Completion promise_resolve(const Value& self, const Value* args, size_t argc) {
+  if (!is_object_like(self)) return throw_error("TypeError: PromiseResolve called on non-object");
   // `Promise.resolve()` has no argument: nothing past argc is read.
   const Value& value = arg_at(args, argc, 0);
   // Any other value makes a promise fulfilled from the start: it has no
@@ -58,8 +60,20 @@ Completion promise_resolve(const Value&, const Value* args, size_t argc) {
   }
   return Completion::normal(new_promise(1, value));
 }
-Completion promise_reject(const Value&, const Value* args, size_t argc) {
+Completion promise_reject(const Value& self, const Value* args, size_t argc) {
+  if (!is_object_like(self)) return throw_error("TypeError: PromiseReject called on non-object");
   return Completion::normal(new_promise(2, arg_at(args, argc, 0)));
+}
+
+// ECMA-262 §27.2.4.8 (Promise.withResolvers): a pending promise with its two
+// resolving functions.
+Completion promise_with_resolvers(const Value& self, const Value*, size_t) {
+  if (!is_object_like(self)) return throw_error("TypeError: Promise.withResolvers called on non-object");
+  Value p = new_promise(0, Value());
+  Value resolve = make_bound_function(p, true);
+  Value reject = make_bound_function(p, false);
+  return Completion::normal(
+      Value::object_from_pairs({{"promise", std::move(p)}, {"resolve", std::move(resolve)}, {"reject", std::move(reject)}}));
 }
 
 Completion method_then(const Value& self, const Value* args, size_t argc) {
@@ -119,11 +133,11 @@ Value make_promise_constructor(const GlobalBindings&) {
       {"__promise_ctor__", Value::boolean(true)},
       {"resolve", Value::new_native(promise_resolve)},
       {"reject", Value::new_native(promise_reject)},
-      {"all", Value::new_native(noop_native)},
-      {"allSettled", Value::new_native(noop_native)},
-      {"race", Value::new_native(noop_native)},
-      {"any", Value::new_native(noop_native)},
-      {"withResolvers", Value::new_native(noop_native)},
+      {"all", Value::new_native(promise_combinator_static("all"))},
+      {"allSettled", Value::new_native(promise_combinator_static("allSettled"))},
+      {"race", Value::new_native(promise_combinator_static("race"))},
+      {"any", Value::new_native(promise_combinator_static("any"))},
+      {"withResolvers", Value::new_native(promise_with_resolvers)},
       {"prototype", Value::object_from_pairs(
                         {{"then", self_answering()}, {"catch", self_answering()}, {"finally", self_answering()}})},
       {"__construct__", Value::new_native(promise_construct)},

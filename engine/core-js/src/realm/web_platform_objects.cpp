@@ -4,6 +4,7 @@
 #include "js/builtins.h"
 #include "js/crypto.h"
 #include "js/event_objects.h"
+#include "js/thread_lookups.h"
 #include "realm/global_natives.h"
 
 namespace js {
@@ -11,6 +12,15 @@ namespace js {
 namespace {
 
 Value platform_noop() { return Value::new_native(noop_native); }
+
+// customElements.get: the constructor registered under the name (ASCII
+// lower-cased, as define stores it), or undefined.
+Completion custom_element_get(const Value&, const Value* args, size_t argc) {
+  std::string name = argc ? args[0].to_string() : std::string();
+  for (char& c : name)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return Completion::normal(ce_definition_lookup(name).value_or(Value()));
+}
 
 }  // namespace
 
@@ -33,14 +43,12 @@ Value make_websocket_constructor(const GlobalBindings&) {
 }
 
 Value make_custom_elements_object(const GlobalBindings&) {
-  return Value::object_from_pairs({{"define", Value::new_intrinsic(IntrinsicId::DefineElement)}, {"get", platform_noop()}});
+  return Value::object_from_pairs({{"define", Value::new_intrinsic(IntrinsicId::DefineElement)}, {"get", Value::new_native(custom_element_get)}});
 }
 
 Value make_crypto_object(const GlobalBindings&) { return install_crypto(); }
 
 Value make_import_meta_object(const GlobalBindings&) { return Value::object_from_pairs({{"url", Value::from_str("")}}); }
-
-Value make_css_object(const GlobalBindings&) { return Value::object_from_pairs({{"supports", platform_noop()}, {"escape", platform_noop()}}); }
 
 Value make_local_storage_object(const GlobalBindings&) { return Value::new_object(); }
 Value make_session_storage_object(const GlobalBindings&) { return Value::new_object(); }

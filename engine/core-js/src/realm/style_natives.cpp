@@ -1,0 +1,193 @@
+// The page's style as script asks for it: CSS.escape, CSS.supports,
+// matchMedia and getComputedStyle. Each converts its arguments and hands
+// over to the CSS engine; the objects they answer are snapshots.
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/unicode.h"
+#include "css/media_query.h"
+#include "css/style_document.h"
+#include "css/supports.h"
+#include "js/builtins.h"
+#include "js/dom_bindings.h"
+#include "js/object.h"
+#include "realm/global_natives.h"
+
+namespace js {
+
+namespace {
+
+void append_code_point_escape(std::string& out, unsigned char c) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '\\';
+  if (c >= 16) out += kHex[c >> 4];
+  out += kHex[c & 15];
+  out += ' ';
+}
+
+bool is_ascii_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+// CSSOM §2.1 "serialize an identifier". Bytes of 0x80 and above (every
+// non-ASCII character) are copied as they are, so the walk needs no decoding.
+std::string css_escape_identifier(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 4);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == 0) {
+      out += "\xEF\xBF\xBD";  // U+FFFD REPLACEMENT CHARACTER
+    } else if (c < 0x20 || c == 0x7F || (i == 0 && is_ascii_digit(c)) ||
+               (i == 1 && is_ascii_digit(c) && text[0] == '-')) {
+      append_code_point_escape(out, c);
+    } else if (i == 0 && c == '-' && text.size() == 1) {
+      out += "\\-";
+    } else if (c >= 0x80 || c == '-' || c == '_' || is_ascii_digit(c) || (c >= 'a' && c <= 'z') ||
+               (c >= 'A' && c <= 'Z')) {
+      out += static_cast<char>(c);
+    } else {
+      out += '\\';
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+// The condition CSS.supports tests: one argument is a condition (wrapped in
+// parentheses unless it starts with one), two are a property and a value.
+std::string css_supports_condition(const Value* args, size_t argc) {
+  if (argc >= 2) {
+    std::string property = args[0].to_string();
+    std::string value = args[1].to_string();
+    return "(" + std::string(base::trim_white_space(property)) + ": " + std::string(base::trim_white_space(value)) +
+           ")";
+  }
+  std::string text = args[0].to_string();
+  std::string_view trimmed = base::trim_white_space(text);
+  if (trimmed.starts_with('(')) return std::string(trimmed);
+  return "(" + std::string(trimmed) + ")";
+}
+
+Completion css_escape_native(const Value&, const Value* args, size_t argc) {
+  return Completion::normal(Value::from_string(css_escape_identifier(arg_at(args, argc, 0).to_string())));
+}
+
+Completion css_supports_native(const Value&, const Value* args, size_t argc) {
+  if (argc == 0) return Completion::normal(Value::boolean(false));
+  return Completion::normal(Value::boolean(css::supports(css_supports_condition(args, argc))));
+}
+
+Completion false_native(const Value&, const Value*, size_t) { return Completion::normal(Value::boolean(false)); }
+
+}  // namespace
+
+// The media-query list: "matches" as the query evaluates now, never updated,
+// and listener methods that accept and ignore their callbacks.
+Completion match_media_native(const Value&, const Value* args, size_t argc) {
+  std::string query = arg_at(args, argc, 0).to_string();
+  bool matches = css::media_query_matches(query, viewport_size().width);
+  Value ignore = Value::new_native(noop_native);
+  return Completion::normal(Value::object_from_pairs({{"matches", Value::boolean(matches)},
+                                                      {"media", Value::from_string(std::move(query))},
+                                                      {"addListener", ignore},
+                                                      {"removeListener", ignore},
+                                                      {"addEventListener", ignore},
+                                                      {"removeEventListener", ignore},
+                                                      {"dispatchEvent", Value::new_native(false_native)}}));
+}
+
+namespace {
+
+// "background-color" as "backgroundColor"; a custom property keeps its name.
+std::string camel_case_of(std::string_view name) {
+  if (name.starts_with("--")) return std::string(name);
+  std::string out;
+  out.reserve(name.size());
+  bool upper = false;
+  for (char c : name) {
+    if (c == '-') {
+      upper = !out.empty();
+      continue;
+    }
+    out += upper && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    upper = false;
+  }
+  return out;
+}
+
+// getPropertyValue on the snapshot: the value under the CSS name, or "".
+Completion computed_property_value(const Value& self, const Value* args, size_t argc) {
+  std::string name = arg_at(args, argc, 0).to_string();
+  if (!name.starts_with("--"))
+    for (char& c : name)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  std::optional<Value> v = self.is_object() ? get_own(self, name) : std::nullopt;
+  return Completion::normal(v && v->is_str() ? *v : Value::from_str(""));
+}
+
+// The page's style table, styled again only when the document, its
+// mutation count or the author style text changed since the last call, so a
+// script asking for many elements' styles styles the page once.
+const css::StyleTable& page_style_table(const dom::SharedDocument& shared, const dom::Document& doc) {
+  struct Cached {
+    std::weak_ptr<base::ThreadCell<dom::Document>> document;
+    uint64_t mutations = ~uint64_t{0};
+    std::string author;
+    css::StyleTable table;
+  };
+  thread_local Cached cached;
+  std::string author = author_css();
+  if (cached.document.lock() != shared || cached.mutations != dom_mutation_count() || cached.author != author) {
+    std::string sheet = author;
+    sheet += '\n';
+    css::style_text_under(doc, doc.root(), sheet);
+    cached.table = css::style_document_unbounded(doc, sheet);
+    cached.document = shared;
+    cached.mutations = dom_mutation_count();
+    cached.author = std::move(author);
+  }
+  return cached.table;
+}
+
+// A snapshot of the element's computed style: every property under its CSS
+// name and its camel-case name, in name order, with getPropertyValue.
+Value computed_style_snapshot(const dom::SharedDocument& shared, size_t node) {
+  std::vector<std::pair<std::string, Value>> entries;
+  {
+    auto reading = shared->borrow();
+    const dom::Document& doc = *reading;
+    if (doc.contains(node) && doc.node(node).is_element()) {
+      const css::StyleTable& table = page_style_table(shared, doc);
+      if (auto it = table.find(node); it != table.end()) {
+        std::vector<std::pair<std::string_view, std::string_view>> props = it->second.iter();
+        std::sort(props.begin(), props.end());
+        for (const auto& [name, value] : props) {
+          entries.emplace_back(std::string(name), Value::from_string(std::string(value)));
+          if (std::string camel = camel_case_of(name); camel != name)
+            entries.emplace_back(std::move(camel), Value::from_string(std::string(value)));
+        }
+      }
+    }
+  }
+  entries.emplace_back("getPropertyValue", Value::new_native(computed_property_value));
+  return Value::object_from_pairs(std::move(entries));
+}
+
+}  // namespace
+
+Completion get_computed_style_native(const Value&, const Value* args, size_t argc) {
+  const Value& element = arg_at(args, argc, 0);
+  if (!element.is_heap_kind(HeapKind::Dom) || !element.dom_document()) return Completion::normal(Value::new_object());
+  return Completion::normal(computed_style_snapshot(element.dom_document(), element.dom_node()));
+}
+
+Value make_css_object(const GlobalBindings&) {
+  return Value::object_from_pairs(
+      {{"supports", Value::new_native(css_supports_native)}, {"escape", Value::new_native(css_escape_native)}});
+}
+
+}  // namespace js

@@ -1,0 +1,138 @@
+// The Promise constructor's statics as script calls them: the combinators
+// over every kind of input, the rejection texts, resolve's adoption,
+// withResolvers, the default rejection handler and a long chain.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "logging_realm.h"
+
+namespace promise_statics_test {
+
+using js_test::Realm;
+
+// Each case logs its outcome from a reaction: "f <value>" or "r <reason>".
+struct Case {
+  const char* call;
+  const char* want;
+};
+
+std::string outcome_of(const std::string& call) {
+  Realm r;
+  r.eval("function show(v) { return Array.isArray(v) ? '[' + v.map(show).join() + ']' :"
+         " v && typeof v == 'object' && 'status' in v ? v.status + ':' + ('value' in v ? v.value : v.reason) :"
+         " v && typeof v == 'object' && v.name == 'AggregateError' ? v.name + '(' + v.message + ';' + v.errors.join() + ')' :"
+         " String(v); }"
+         "function pending(v, ms) { return new Promise(res => setTimeout(() => res(v), ms)); }"
+         "function* gen() { yield 1; yield Promise.resolve(2); }"
+         "var thenable = { then(res) { res('t'); } };"
+         "var iterable = { [Symbol.iterator]() { var i = 0; return { next() { return { done: i > 1, value: i++ }; } }; } };"
+         "(" + call + ").then(v => log('f ' + show(v)), e => log('r ' + show(e)));");
+  EXPECT_TRUE(r.settle()) << call;
+  return r.joined();
+}
+
+TEST(PromiseStatics, CombinatorOutcomes) {
+  js_test::on_engine_stack([] {
+    const std::vector<Case> cases = {
+        // Fulfilled, rejected and plain inputs.
+        {"Promise.all([1, Promise.resolve(2), 3])", "f [1,2,3]"},
+        {"Promise.all([pending(1, 20), Promise.reject('no'), pending(3, 5)])", "r no"},
+        {"Promise.allSettled([Promise.resolve(1), Promise.reject('e')])", "f [fulfilled:1,rejected:e]"},
+        {"Promise.race([pending(1, 20), pending(2, 10)])", "f 2"},
+        {"Promise.race([pending(1, 20), Promise.reject('first')])", "r first"},
+        {"Promise.any([Promise.reject(1), pending(5, 10)])", "f 5"},
+        {"Promise.any([Promise.reject(1), Promise.reject(2)])", "r AggregateError(All promises were rejected;1,2)"},
+        // Thenables are adopted, not taken as values.
+        {"Promise.all([thenable, 1])", "f [t,1]"},
+        {"Promise.resolve(thenable)", "f t"},
+        // Empty iterables.
+        {"Promise.all([])", "f []"},
+        {"Promise.allSettled('')", "f []"},
+        {"Promise.any([])", "r AggregateError(All promises were rejected;)"},
+        // Iterables that are not Arrays: their values are waited on.
+        {"Promise.all(gen())", "f [1,2]"},
+        {"Promise.all(iterable)", "f [0,1]"},
+        {"Promise.all('ab')", "f [a,b]"},
+        {"Promise.allSettled(gen())", "f [fulfilled:1,fulfilled:2]"},
+        // What cannot be iterated rejects; the static itself never throws.
+        {"Promise.all()", "r TypeError: undefined is not iterable"},
+        {"Promise.race(5)", "r TypeError: 5 is not iterable"},
+        {"Promise.all({ [Symbol.iterator]() { throw 'iter'; } })", "r iter"},
+        {"Promise.any({ [Symbol.iterator]: null })", "r TypeError: object is not iterable"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(outcome_of(c.call), c.want) << c.call;
+  });
+}
+
+TEST(PromiseStatics, ARunOnNoObjectThrows) {
+  js_test::on_engine_stack([] {
+    Realm r;
+    EXPECT_EQ(r.eval("var out = [];"
+                     "for (const f of [Promise.all, Promise.race, Promise.resolve, Promise.reject, Promise.withResolvers])"
+                     "  try { f.call(undefined, []); out.push('no throw'); } catch (e) { out.push(e.name); }"
+                     "out.join()"),
+              "TypeError,TypeError,TypeError,TypeError,TypeError");
+    EXPECT_EQ(r.eval("var all = Promise.all; typeof all.call(Promise, [])"), "object");
+  });
+}
+
+TEST(PromiseStatics, AnEmptyRaceNeverSettles) {
+  js_test::on_engine_stack([] {
+    Realm r;
+    r.eval("Promise.race([]).then(() => log('settled'), () => log('settled'));");
+    EXPECT_TRUE(r.settle());
+    EXPECT_EQ(r.joined(), "");
+  });
+}
+
+TEST(PromiseStatics, ResolveKeepsAnEnginePromiseAndRejectWrapsAnything) {
+  js_test::on_engine_stack([] {
+    Realm r;
+    EXPECT_EQ(r.eval("var p = Promise.resolve(1); Promise.resolve(p) === p"), "true");
+    EXPECT_EQ(r.eval("var q = Promise.reject(p); q === p"), "false");
+    r.eval("q.catch(e => log(e === p));");
+    EXPECT_TRUE(r.settle());
+    EXPECT_EQ(r.joined(), "true");
+  });
+}
+
+TEST(PromiseStatics, WithResolversKeysAndOrder) {
+  js_test::on_engine_stack([] {
+    Realm r;
+    EXPECT_EQ(r.eval("Object.keys(Promise.withResolvers()).join()"), "promise,resolve,reject");
+    r.eval("var a = Promise.withResolvers(), b = Promise.withResolvers();"
+           "a.promise.then(v => log('a ' + v)); b.promise.catch(e => log('b ' + e));"
+           "b.reject('no'); a.resolve(5); a.reject('ignored');");
+    EXPECT_TRUE(r.settle());
+    EXPECT_EQ(r.joined(), "b no,a 5");
+  });
+}
+
+TEST(PromiseStatics, TheDefaultRejectionHandlerPassesTheReasonOn) {
+  js_test::on_engine_stack([] {
+    Realm r;
+    r.eval("var reason = { why: 1 };"
+           "for (const h of [undefined, 3, 'x', {}])"
+           "  Promise.reject(reason).then(v => log('fulfilled'), h).catch(e => log(e === reason));");
+    EXPECT_TRUE(r.settle());
+    EXPECT_EQ(r.joined(), "true,true,true,true");
+    js::Completion c = js::default_reject_handler(js::Value(), nullptr, 0);
+    EXPECT_TRUE(c.thrown);
+    EXPECT_TRUE(c.value.is_undefined());
+  });
+}
+
+TEST(PromiseStatics, ALongChainSettlesWithoutNativeRecursion) {
+  js_test::on_engine_stack([] {
+    Realm r;
+    r.eval("var head, p = new Promise(res => { head = res; }), last = p;"
+           "for (var i = 0; i < 300000; i++) last = last.then(v => v + 1);"
+           "last.then(v => log(v)); head(0);");
+    EXPECT_TRUE(r.settle());
+    EXPECT_EQ(r.joined(), "300000");
+  });
+}
+
+}  // namespace promise_statics_test
