@@ -28,7 +28,7 @@ TEST(RegexMethods, MatchSearchReplaceAndSplit) {
   js_test::expect_outcomes({
       {"'x1y22z333'.match(/\\d+/g).join()", "1,22,333"},
       {"var m = 'key=val'.match(/(\\w+)=(\\w+)/); m[2] + m.index", "val0"},
-      {"String('abc'.match(/z/g)) + ' ' + 'a.c'.match('.').index", "null 1"},
+      {"String('abc'.match(/z/g)) + ' ' + 'xa.c'.match('.').index + ' ' + 'a.c'.match('[.]').index", "null 0 1"},
       {"'abcabc'.search(/c/) + ' ' + 'abc'.search('z')", "2 -1"},
       {"'a-b-c'.replace('-', '+') + ' ' + 'a-b-c'.replace(/-/g, '+') + ' ' + 'a.b'.replace('.', '!')", "a+b-c a+b+c a!b"},
       {"'John Smith'.replace(/(\\w+)\\s(\\w+)/, '$2, $1 [$&] $$ $3')", "Smith, John [John Smith] $ $3"},

@@ -2,6 +2,7 @@
 // test and exec on regex values, and match, search and replace on strings
 // (ECMA-262 §22.2.6 and §22.1.3). Positions count the scalar values of the
 // text, as string lengths and indexes do in this engine.
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "base/utf8.h"
 #include "js/builtins.h"
 #include "js/bytecode.h"
+#include "js/iteration.h"
 #include "js/object.h"
 #include "js/regex.h"
 #include "js/vm.h"
@@ -54,13 +56,33 @@ base::Result<std::optional<RegexMatch>> builtin_exec(const Value& re_value, std:
   return m;
 }
 
-Value match_array(const RegexMatch& m, std::u32string_view subject, const std::string& input) {
+// The groups object of a match (ECMA-262 §22.2.7.2 step 33): one member
+// per group name in the order of the pattern, holding the text of the group
+// of that name that took part, else undefined; undefined without names.
+Value named_groups_of(const Regex& re, const RegexMatch& m, std::u32string_view subject) {
+  if (re.named_groups.empty()) return Value();
+  std::vector<std::pair<std::string, Value>> members;
+  for (const auto& [name, group] : re.named_groups) {
+    Value text;
+    if (group >= 1 && group <= m.captures.size())
+      if (const auto& capture = m.captures[group - 1]) text = Value::from_string(text_of(subject, capture->first, capture->second));
+    auto same = std::find_if(members.begin(), members.end(), [&](const auto& p) { return p.first == name; });
+    if (same == members.end()) members.emplace_back(name, std::move(text));
+    else if (!text.is_undefined()) same->second = std::move(text);
+  }
+  return Value::object_from_plain_pairs(std::move(members));
+}
+
+// The match array of ECMA-262 §22.2.7.2: the match, each capture (undefined
+// when it took no part), then index, input and groups.
+Value match_array(const Regex& re, const RegexMatch& m, std::u32string_view subject, const std::string& input) {
   std::vector<Value> items{Value::from_string(text_of(subject, m.start, m.end))};
   for (const auto& capture : m.captures)
     items.push_back(capture ? Value::from_string(text_of(subject, capture->first, capture->second)) : Value());
   Value array = Value::new_array(std::move(items));
   array_extra_prop_set(array, "index", Value::number(static_cast<double>(m.start)));
   array_extra_prop_set(array, "input", Value::from_string(input));
+  array_extra_prop_set(array, "groups", named_groups_of(re, m, subject));
   return array;
 }
 
@@ -79,13 +101,16 @@ Completion regex_exec(const Value& self, const Value* args, size_t argc) {
   base::Result<std::optional<RegexMatch>> m = builtin_exec(self, subject);
   if (!m) return throw_error("RangeError: " + m.error());
   if (!*m) return Completion::normal(Value::null());
-  return Completion::normal(match_array(**m, subject, input));
+  return Completion::normal(match_array(compiled_of(self), **m, subject, input));
 }
 
-// A string pattern as the expression that matches it literally.
-Completion pattern_of(const Value& v, std::string_view flags) {
+// The expression a non-regex argument names: for replace its text matched
+// literally, for match, matchAll and search its text as a pattern
+// (ECMA-262 §22.1.3.13: RegExpCreate(string, flags); undefined as "(?:)").
+Completion pattern_of(const Value& v, std::string_view flags, bool literal) {
   if (v.is_heap_kind(HeapKind::Regex)) return Completion::normal(v);
   std::string text = v.is_undefined() ? std::string() : v.to_string(), escaped;
+  if (!literal) return new_regex_value(text.empty() ? std::string("(?:)") : std::move(text), std::string(flags));
   for (char c : text) {
     if (std::string_view("\\^$.*+?()[]{}|/").find(c) != std::string_view::npos) escaped += '\\';
     escaped += c;
@@ -108,7 +133,7 @@ base::Result<std::vector<RegexMatch>> all_matches(const Regex& re, std::u32strin
 }
 
 Completion str_match(const Value& self, const Value* args, size_t argc) {
-  Completion pattern = pattern_of(arg_at(args, argc, 0), "");
+  Completion pattern = pattern_of(arg_at(args, argc, 0), "", false);
   if (pattern.thrown) return pattern;
   const std::string input = self.to_string();
   const std::u32string subject = base::utf8_to_utf32(input);
@@ -123,8 +148,34 @@ Completion str_match(const Value& self, const Value* args, size_t argc) {
   return Completion::normal(Value::new_array(std::move(items)));
 }
 
+// ECMA-262 §22.1.3.14 String.prototype.matchAll: a RegExp must be global;
+// other values are compiled as a pattern with "g". The matches are found
+// from the expression's lastIndex at the call (each step bounded by the
+// matcher's budget) and handed out by a list iterator.
+Completion str_match_all(const Value& self, const Value* args, size_t argc) {
+  const Value& arg = arg_at(args, argc, 0);
+  if (arg.is_heap_kind(HeapKind::Regex) && arg.regex()->flags.find('g') == std::string::npos)
+    return throw_error("TypeError: String.prototype.matchAll called with a non-global RegExp argument");
+  Completion pattern = pattern_of(arg, "g", false);
+  if (pattern.thrown) return pattern;
+  const std::string input = self.to_string();
+  const std::u32string subject = base::utf8_to_utf32(input);
+  const Regex& re = compiled_of(pattern.value);
+  std::vector<Value> found;
+  size_t at = static_cast<size_t>(std::min<uint64_t>(pattern.value.regex()->last_index, subject.size() + 1));
+  while (at <= subject.size()) {
+    base::Result<std::optional<RegexMatch>> m = search_from(re, subject, at);
+    if (!m) return throw_error("RangeError: " + m.error());
+    if (!*m) break;
+    at = (*m)->end == (*m)->start ? (*m)->end + 1 : (*m)->end;
+    found.push_back(match_array(re, **m, subject, input));
+    if (re.sticky) break;
+  }
+  return Completion::normal(make_list_iterator(std::move(found)));
+}
+
 Completion str_search(const Value& self, const Value* args, size_t argc) {
-  Completion pattern = pattern_of(arg_at(args, argc, 0), "");
+  Completion pattern = pattern_of(arg_at(args, argc, 0), "", false);
   if (pattern.thrown) return pattern;
   const std::u32string subject = base::utf8_to_utf32(self.to_string());
   base::Result<std::optional<RegexMatch>> m = search_from(compiled_of(pattern.value), subject, 0);
@@ -132,8 +183,10 @@ Completion str_search(const Value& self, const Value* args, size_t argc) {
   return Completion::normal(Value::number(*m ? static_cast<double>((*m)->start) : -1.0));
 }
 
-// ECMA-262 §22.1.3.19.1 GetSubstitution: $$, $&, $`, $' and $n / $nn.
-std::string substitution(std::string_view replacement, const RegexMatch& m, std::u32string_view subject) {
+// ECMA-262 §22.1.3.19.1 GetSubstitution: $$, $&, $`, $', $n / $nn and,
+// when the expression names groups, $<name>.
+std::string substitution(std::string_view replacement, const Regex& re, const RegexMatch& m,
+                         std::u32string_view subject) {
   std::string out;
   const size_t groups = m.captures.size();
   for (size_t i = 0; i < replacement.size(); ++i) {
@@ -146,7 +199,20 @@ std::string substitution(std::string_view replacement, const RegexMatch& m, std:
     if (n == '$') out += '$', ++i;
     else if (n == '&') out += text_of(subject, m.start, m.end), ++i;
     else if (n == '`') out += text_of(subject, 0, m.start), ++i;
-    else if (n == '\'') out += text_of(subject, m.end, subject.size()), ++i;
+    else if (n == '\'') out += text_of(subject, m.end, std::max(m.end, subject.size())), ++i;
+    else if (n == '<' && !re.named_groups.empty()) {
+      const size_t close = replacement.find('>', i + 2);
+      if (close == std::string_view::npos) {
+        out += "$<", ++i;
+        continue;
+      }
+      const std::string_view name = replacement.substr(i + 2, close - i - 2);
+      const RegexMatch::Capture* taken = nullptr;
+      for (const auto& [group_name, group] : re.named_groups)
+        if (group_name == name && group >= 1 && group <= groups && m.captures[group - 1]) taken = &m.captures[group - 1];
+      if (taken) out += text_of(subject, (*taken)->first, (*taken)->second);
+      i = close;
+    }
     else if (n >= '0' && n <= '9') {
       size_t index = static_cast<size_t>(n - '0');
       size_t used = 1;
@@ -187,6 +253,7 @@ Value regex_method_native(std::string_view name) {
 Value string_regex_method_native(std::string_view name) {
   if (name == "match") return shared_native(str_match);
   if (name == "search") return shared_native(str_search);
+  if (name == "matchAll") return shared_native(str_match_all);
   return Value();
 }
 
@@ -234,7 +301,7 @@ Completion string_replace(Vm& vm, const Value& self, const Value* args, size_t a
   const bool search_is_regex = search.is_heap_kind(HeapKind::Regex);
   if (all && search_is_regex && search.regex()->flags.find('g') == std::string::npos)
     return throw_error("TypeError: replaceAll must be called with a global RegExp");
-  Completion pattern = pattern_of(search, all ? "g" : "");
+  Completion pattern = pattern_of(search, all ? "g" : "", true);
   if (pattern.thrown) return pattern;
   const std::string input = self.to_string();
   const std::u32string subject = base::utf8_to_utf32(input);
@@ -263,11 +330,12 @@ Completion string_replace(Vm& vm, const Value& self, const Value* args, size_t a
         call_args.push_back(capture ? Value::from_string(text_of(subject, capture->first, capture->second)) : Value());
       call_args.push_back(Value::number(static_cast<double>(m.start)));
       call_args.push_back(Value::from_string(input));
+      if (!re.named_groups.empty()) call_args.push_back(named_groups_of(re, m, subject));
       Completion r = call_function(vm, replacement, Value(), call_args.data(), call_args.size());
       if (r.thrown) return r;
       out += r.value.to_string();
     } else {
-      out += substitution(replacement_text, m, subject);
+      out += substitution(replacement_text, re, m, subject);
     }
     if (out.size() > kMaxReplacedBytes) return throw_error("RangeError: Invalid string length");
     done = m.end;

@@ -6,6 +6,7 @@
 #include "js/buffers.h"
 #include "js/builtins.h"
 #include "js/conversions.h"
+#include "js/date.h"
 #include "js/object.h"
 #include "js/runtime_helpers.h"
 #include "js/vm.h"
@@ -249,13 +250,21 @@ Value make_proxy_constructor(const GlobalBindings&) {
 Value make_bigint_constructor(const GlobalBindings&) { return Value::object_from_pairs({{"__call__", native(noop_native)}}); }
 
 Value make_date_constructor(const GlobalBindings&) {
-  return Value::object_from_pairs({
+  Value proto = make_date_prototype();
+  Value ctor = Value::object_from_pairs({
       {"now", native(date_now_native)},
-      {"UTC", native(noop_native)},
-      {"parse", native(noop_native)},
-      {"__call__", native(noop_native)},
-      {"__construct__", native(noop_native)},
+      {"UTC", native(date_utc_native)},
+      {"parse", native(date_parse_native)},
+      {"prototype", proto},
+      {"__call__", native(date_call_native)},
+      {"__construct__", native(date_construct_native)},
+      {"__nonenum_now", Value::boolean(true)},
+      {"__nonenum_UTC", Value::boolean(true)},
+      {"__nonenum_parse", Value::boolean(true)},
+      {"__nonenum_prototype", Value::boolean(true)},
   });
+  define_data_property(proto, "constructor", ctor, false, false);
+  return ctor;
 }
 
 }  // namespace js

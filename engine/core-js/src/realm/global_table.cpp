@@ -22,7 +22,6 @@ namespace {
 constexpr NativeFn pending_fetch = noop_native;
 constexpr NativeFn pending_xhr_constructor = noop_native;
 constexpr NativeFn pending_dynamic_import = noop_native;
-constexpr NativeFn pending_decode_uri_component = noop_native;
 
 constexpr void pending_installer(GlobalBindings&) {}
 
@@ -163,12 +162,12 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     native_row("parseFloat", parse_float_native),
     native_row("isNaN", global_is_nan_native),
     native_row("isFinite", global_is_finite_native),
-    native_row("encodeURIComponent", noop_native),
-    native_row("encodeURI", noop_native),
-    native_row("decodeURIComponent", pending_decode_uri_component),
+    native_row("encodeURIComponent", encode_uri_component_native),
+    native_row("encodeURI", encode_uri_native),
+    native_row("decodeURIComponent", decode_uri_component_native),
     native_row("escape", noop_native),
     native_row("unescape", noop_native),
-    native_row("decodeURI", pending_decode_uri_component),
+    native_row("decodeURI", decode_uri_native),
     made_row("String", make_string_constructor),
     made_row("Number", make_number_constructor),
     made_row("Boolean", make_boolean_constructor),
