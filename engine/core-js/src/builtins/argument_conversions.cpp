@@ -27,6 +27,12 @@ std::optional<Completion> text_of_arg(const Value& v, std::string& out) {
   return std::nullopt;
 }
 
+std::optional<Completion> receiver_text(const Value& self, std::string_view method, std::string& out) {
+  if (self.is_nullish())
+    return throw_error("TypeError: String.prototype." + std::string(method) + " called on null or undefined");
+  return text_of_arg(self, out);
+}
+
 // ToNumber of `v` into `out`.
 std::optional<Completion> number_of_arg(const Value& v, double& out) {
   if (v.is_number()) {

@@ -107,17 +107,19 @@ double compose(int64_t y, int64_t mon, int64_t d, int64_t h, int64_t mi, int64_t
   return time_clip(t);
 }
 
-int days_in_month(int64_t y, int64_t m) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  return m == 2 && leap ? 29 : kDays[m - 1];
-}
-
 // ECMA-262 §21.4.1.32 Date Time String Format: YYYY[-MM[-DD]] or ±YYYYYY…,
 // then optionally THH:mm[:ss[.sss]] and Z or ±HH:mm. A date alone is UTC;
 // a date-time without an offset is local time, which is UTC here.
-std::optional<double> parse_iso(std::string_view text) {
+std::optional<double> parse_iso(std::string_view text, bool lenient) {
   DateScanner sc{text};
+  // The lenient reading browsers also take: one-digit fields and a space
+  // before the clock ("2024-1-5 7:30"), local time, which is UTC here.
+  auto field = [&]() -> std::optional<int64_t> {
+    if (!lenient) return sc.digits(2);
+    const size_t start = sc.pos;
+    std::optional<int64_t> v = sc.number();
+    return v && sc.pos - start <= 2 ? v : std::nullopt;
+  };
   int64_t year = 0;
   if (sc.peek() == '+' || sc.peek() == '-') {
     const bool negative = sc.peek() == '-';
@@ -132,17 +134,18 @@ std::optional<double> parse_iso(std::string_view text) {
   }
   int64_t month = 1, day = 1, h = 0, mi = 0, s = 0, ms = 0, offset = 0;
   if (sc.eat('-')) {
-    std::optional<int64_t> m = sc.digits(2);
+    std::optional<int64_t> m = field();
     if (!m || !in_range(*m, 1, 12)) return std::nullopt;
     month = *m;
     if (sc.eat('-')) {
-      std::optional<int64_t> d = sc.digits(2);
-      if (!d || !in_range(*d, 1, days_in_month(year, month))) return std::nullopt;
+      std::optional<int64_t> d = field();
+      // Days past the month's end roll over, as browsers read them (2024-02-30 is 1 March).
+      if (!d || !in_range(*d, 1, 31)) return std::nullopt;
       day = *d;
     }
   }
-  if (sc.eat('T') || sc.eat('t')) {
-    std::optional<int64_t> hh = sc.digits(2);
+  if (sc.eat('T') || sc.eat('t') || (lenient && sc.eat(' '))) {
+    std::optional<int64_t> hh = field();
     if (!hh || !sc.eat(':')) return std::nullopt;
     std::optional<int64_t> mm = sc.digits(2);
     if (!mm) return std::nullopt;
@@ -380,7 +383,8 @@ std::string date_to_locale_time_string(double t) {
 double parse_date_string(std::string_view text) {
   std::string_view trimmed = base::trim_white_space(text);
   if (trimmed.empty() || trimmed.size() > 256) return NAN;
-  if (std::optional<double> t = parse_iso(trimmed)) return *t;
+  if (std::optional<double> t = parse_iso(trimmed, false)) return *t;
+  if (std::optional<double> t = parse_iso(trimmed, true)) return *t;
   if (std::optional<double> t = parse_textual(trimmed)) return *t;
   return NAN;
 }

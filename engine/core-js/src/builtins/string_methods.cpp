@@ -90,15 +90,13 @@ struct StringReceiver {
 };
 StringReceiver string_receiver(const Value& self, std::string_view method) {
   StringReceiver r;
-  if (self.is_nullish()) {
-    r.thrown = throw_error("TypeError: String.prototype." + std::string(method) + " called on null or undefined");
-  } else if (self.is_object() || self.is_heap_kind(HeapKind::Symbol)) {
-    std::string text;
-    if (auto t = text_of_arg(self, text)) r.thrown = std::move(*t);
-    else r.text.emplace(Value::from_string(std::move(text)));
-  } else {
+  if (self.is_str()) {
     r.text.emplace(self);
+    return r;
   }
+  std::string text;
+  if (auto t = receiver_text(self, method, text)) r.thrown = std::move(*t);
+  else r.text.emplace(Value::from_string(std::move(text)));
   return r;
 }
 
@@ -369,6 +367,9 @@ Completion str_iterator(const Value& self, const Value*, size_t) {
 // ECMA-262 §22.1.3.23 String.prototype.split; a regex separator goes to
 // the regex split.
 Completion str_split(const Value& self, const Value* args, size_t argc) {
+  if (self.is_nullish()) return throw_error("TypeError: String.prototype.split called on null or undefined");
+  if (auto done = delegate_to_method(arg_at(args, argc, 0), "@@split", self, arg_at(args, argc, 1), 2))
+    return std::move(*done);
   STRING_RECEIVER("split");
   if (arg_at(args, argc, 0).is_heap_kind(HeapKind::Regex))
     return string_regex_split(Value::from_str(s.bytes()), args[0], arg_at(args, argc, 1));

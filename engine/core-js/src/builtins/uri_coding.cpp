@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/utf8.h"
+#include "builtins/argument_conversions.h"
 #include "js/builtins.h"
 
 namespace js {
@@ -35,7 +36,6 @@ int uri_escape_at(std::string_view text, size_t i) {
   return hi < 0 || lo < 0 ? -1 : hi * 16 + lo;
 }
 
-const Value& uri_subject(const Value* args, size_t argc) { return arg_at(args, argc, 0); }
 
 Completion uri_malformed() { return throw_error("URIError: URI malformed"); }
 
@@ -115,16 +115,24 @@ std::string uri_decode(std::string_view text) {
 }
 
 Completion encode_uri_component_native(const Value&, const Value* args, size_t argc) {
-  return Completion::normal(Value::from_string(uri_encode(uri_subject(args, argc).to_string(), false)));
+  std::string text;
+  if (auto thrown = text_of_arg(arg_at(args, argc, 0), text)) return std::move(*thrown);
+  return Completion::normal(Value::from_string(uri_encode(text, false)));
 }
 Completion encode_uri_native(const Value&, const Value* args, size_t argc) {
-  return Completion::normal(Value::from_string(uri_encode(uri_subject(args, argc).to_string(), true)));
+  std::string text;
+  if (auto thrown = text_of_arg(arg_at(args, argc, 0), text)) return std::move(*thrown);
+  return Completion::normal(Value::from_string(uri_encode(text, true)));
 }
 Completion decode_uri_component_native(const Value&, const Value* args, size_t argc) {
-  return uri_decode_strict(uri_subject(args, argc).to_string(), "");
+  std::string text;
+  if (auto thrown = text_of_arg(arg_at(args, argc, 0), text)) return std::move(*thrown);
+  return uri_decode_strict(text, "");
 }
 Completion decode_uri_native(const Value&, const Value* args, size_t argc) {
-  return uri_decode_strict(uri_subject(args, argc).to_string(), kUriReserved);
+  std::string text;
+  if (auto thrown = text_of_arg(arg_at(args, argc, 0), text)) return std::move(*thrown);
+  return uri_decode_strict(text, kUriReserved);
 }
 
 

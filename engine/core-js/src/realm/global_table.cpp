@@ -154,7 +154,7 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     made_row("performance", make_performance_object),
     made_row("PerformanceObserver", make_performance_observer_constructor),
     made_row("Function", make_function_constructor),
-    constructor_row("RegExp", regexp_construct, regexp_construct),
+    made_row("RegExp", make_regexp_constructor),
 
     made_row("Symbol", make_symbol_object),
     made_row("console", make_console_global),
