@@ -53,6 +53,9 @@ TEST(StringMethods, PaddingRepeatTrimCaseAndSplit) {
       {R"js(['charAt', 'slice', 'padStart', 'trim', 'at', 'split', 'match', 'search', 'matchAll'].map(m => { try { String.prototype[m].call(undefined); return 'ran' } catch (e) { return e.name } }).join())js", "TypeError,TypeError,TypeError,TypeError,TypeError,TypeError,TypeError,TypeError,TypeError"},
       {R"js([String.prototype.slice.call(12345, 1, 3), String.prototype.at.call(true, 0), ''.indexOf.call({toString() { return 'xyz' }}, 'z')].join('|'))js", "23|t|2"},
       {R"js([/x/, /y/g].map(r => { try { 'x'.includes(r) } catch (e) { return e.name } }).join() + ' ' + (() => { try { 'x'.startsWith(/x/) } catch (e) { return e.name } })())js", "TypeError,TypeError TypeError"},
+      // String.raw over a template, an array and an array-like
+      {R"js([String.raw`a\n${1}b${2}`, String.raw({raw: ['x', 'y', 'z']}, 1), String.raw({raw: {length: 2, 0: 'p', 1: 'q'}}, '-', '!'), String.raw({raw: {length: -1}})].join('|'))js",
+       "a\\n1b2|x1yz|p-q|"},
   });
 }
 

@@ -123,6 +123,9 @@ bool is_revoked_proxy(const Value& proxy, std::string_view trap, Completion& err
 // shorter or the fill is empty (ECMA-262 §22.1.3.17.1).
 std::string string_pad(std::string_view text, uint64_t target, std::string_view fill, bool at_start);
 
+// String.raw(template, ...substitutions).
+Completion string_raw_native(const Value& self, const Value* args, size_t argc);
+
 // ---- percent-encoding ----
 // The text's UTF-8 bytes, each outside the unreserved set as "%" and two
 // upper-case hex digits; `keep_reserved` also keeps ";/?:@&=+$,#" (encodeURI).

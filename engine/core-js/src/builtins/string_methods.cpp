@@ -410,6 +410,32 @@ Completion str_split(const Value& self, const Value* args, size_t argc) {
 
 }  // namespace
 
+// ECMA-262 §22.1.2.4 String.raw: the template's raw pieces joined by the
+// substitutions' texts; a length past the array limit is refused unread.
+Completion string_raw_native(const Value&, const Value* args, size_t argc) {
+  const Value& cooked = arg_at(args, argc, 0);
+  if (cooked.is_nullish()) return throw_error("TypeError: Cannot convert undefined or null to object");
+  const Value raw = get_index(cooked, Value::from_str("raw"));
+  if (raw.is_nullish()) return throw_error("TypeError: Cannot convert undefined or null to object");
+  double length = 0;
+  if (auto thrown = number_of_arg(get_index(raw, Value::from_str("length")), length)) return std::move(*thrown);
+  length = length != length || length < 0 ? 0 : std::trunc(length);
+  if (length > static_cast<double>(size_t{1} << 24)) return invalid_string_length();
+  std::string out;
+  for (size_t i = 0; i < static_cast<size_t>(length); ++i) {
+    std::string piece;
+    if (auto thrown = text_of_arg(get_index(raw, Value::number(static_cast<double>(i))), piece))
+      return std::move(*thrown);
+    out += piece;
+    if (i + 1 < static_cast<size_t>(length) && i + 1 < argc) {
+      if (auto thrown = text_of_arg(args[i + 1], piece)) return std::move(*thrown);
+      out += piece;
+    }
+    if (static_cast<double>(out.size()) > kMaxBuiltStringBytes) return invalid_string_length();
+  }
+  return Completion::normal(Value::from_string(std::move(out)));
+}
+
 std::string string_pad(std::string_view text, uint64_t target, std::string_view fill, bool at_start) {
   const size_t n = base::utf8_length(text);
   if (n >= target || fill.empty()) return std::string(text);

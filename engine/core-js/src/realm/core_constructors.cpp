@@ -139,7 +139,7 @@ Value make_string_constructor(const GlobalBindings&) {
       {"prototype", proto_of_kind("string")},
       {"fromCharCode", native(string_from_char_code)},
       {"fromCodePoint", native(string_from_code_point)},
-      {"raw", native(noop_native)},
+      {"raw", native(string_raw_native)},
       {"__strctor__", Value::boolean(true)},
       {"__call__", native(string_call)},
       {"__construct__", native(string_call)},
