@@ -39,8 +39,8 @@ expect_out "Number" "prototype,POSITIVE_INFINITY,NEGATIVE_INFINITY,MAX_VALUE,MIN
 MIN_SAFE_INTEGER,isNaN,isFinite,isInteger,isSafeInteger,parseFloat,parseInt true -9007199254740991 false true" \
   "$CLI" js -e 'print(Object.keys(Number).join(), Number.MIN_VALUE === 5e-324, Number.MIN_SAFE_INTEGER, Number.isNaN("x"),
                       Number.isSafeInteger(2 ** 53 - 1))'
-expect_out "Math" "PI,E,LN2,LN10,LOG2E,LOG10E,SQRT2,SQRT1_2,abs 40 expm1 -8 3 1 5 32 -0" "$CLI" js -e \
-  'var k = Object.keys(Math); print(k.slice(0, 9).join(), k.length, k[39], Math.imul(-2, 4), Math.hypot(3, 4) - 2,
+expect_out "Math" "PI,E,LN2,LN10,LOG2E,LOG10E,SQRT2,SQRT1_2,abs 43 expm1 0 -8 3 1 5 32 -0" "$CLI" js -e \
+  'var k = Object.getOwnPropertyNames(Math); print(k.slice(0, 9).join(), k.length, k[39], Object.keys(Math).length, Math.imul(-2, 4), Math.hypot(3, 4) - 2,
    Math.sign(9), Math.round(4.5), Math.clz32(0), 1 / Math.round(-0.4) < 0 ? "-0" : "+0")'
 expect_out "NodeFilter and Node" "SHOW_ALL 4294967295 1 11 undefined undefined undefined undefined" "$CLI" js -e \
   'print(Object.keys(NodeFilter)[0], NodeFilter.SHOW_ALL, Node.ELEMENT_NODE, Node.DOCUMENT_FRAGMENT_NODE,
@@ -58,8 +58,8 @@ expect_out "performance" "0 0 true 0 true" "$CLI" js -e \
    performance.getEntries().length, performance.getEntries() !== performance.getEntries())'
 expect_out "PerformanceObserver" "mark,measure,navigation,resource 0" "$CLI" js -e \
   'var o = new PerformanceObserver(() => print("called")); o.observe({}); print(PerformanceObserver.supportedEntryTypes.join(), o.takeRecords().length)'
-expect_out "placeholders answer undefined" "undefined undefined undefined undefined" "$CLI" js -e \
-  'print(fetch("x"), getSelection(), ReadableStream(), encodeURI("a"))'
+expect_out "placeholders answer undefined" "undefined undefined undefined" "$CLI" js -e \
+  'print(fetch("x"), getSelection(), ReadableStream())'
 expect_out "rows bound to the subsystems' natives" "$(printf 'number true k\nmicrotask\nran')" "$CLI" js -e \
   'print(typeof setTimeout(() => print("ran"), 0), Symbol.for("k") === Symbol.for("k"), Symbol.keyFor(Symbol.for("k")));
    queueMicrotask(() => print("microtask"))'

@@ -15,6 +15,6 @@ astral scalars#5|97|128512|98|99|NaN|😀|😀|2|3|3|0|😀b|😀c|b😀|true|tr
 surrogate escapes#1|128512|NaN|0|2|65533|x|1|65533|�|true#var p = "\uD83D\uDE00", l = "\uD800x", t = "x\uDC00"; [p.length, p.charCodeAt(0), p.charCodeAt(1), p.indexOf("\u{1F600}"), l.length, l.charCodeAt(0), l.charAt(1), l.indexOf("x"), t.charCodeAt(1), t.slice(1), t.endsWith("\uFFFD")].join("|")
 walks forward and back in non-ASCII text#26085,122,128512,233,é,😀,z,日#var s = "\u00e9\u{1F600}z\u65e5", out = []; for (var i = 3; i >= 0; i--) out.push(s.charCodeAt(i)); for (var j = 0; j < 4; j++) out.push(s.charAt(j)); out.join(",")
 positions in a long non-ASCII text#300|7|294|233|97|aaéa|104#var s = ""; for (var i = 0; i < 300; i++) s += (i % 7 ? "a" : "\u00e9"); [s.length, s.indexOf("\u00e9", 1), s.lastIndexOf("\u00e9"), s.charCodeAt(294), s.charCodeAt(299), s.slice(292, 296), s.indexOf("a\u00e9a", 100)].join("|")
-other receivers#50|2|rue|u|4#var f = "".charCodeAt; [f.call(1234, 1), "".indexOf.call(12345, "3"), "".slice.call(true, 1), "".charAt.call(undefined, 0), "".lastIndexOf.call([1, "\u00e9", 3], 3)].join("|")
+other receivers#50|2|rue|TypeError|4#var f = "".charCodeAt; [f.call(1234, 1), "".indexOf.call(12345, "3"), "".slice.call(true, 1), (() => { try { "".charAt.call(undefined, 0) } catch (e) { return e.name } })(), "".lastIndexOf.call([1, "\u00e9", 3], 3)].join("|")
 CASES
 finish

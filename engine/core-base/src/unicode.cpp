@@ -3,6 +3,7 @@
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
 #include <unicode/locid.h>
+#include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 #include <unicode/ustring.h>
 
@@ -40,6 +41,24 @@ std::string to_upper_full(std::string_view utf8) {
   std::string out;
   s.toUTF8String(out);
   return out;
+}
+
+std::string normalize(std::string_view utf8, NormalForm form) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* n = nullptr;
+  switch (form) {
+    case NormalForm::Nfc: n = icu::Normalizer2::getNFCInstance(status); break;
+    case NormalForm::Nfd: n = icu::Normalizer2::getNFDInstance(status); break;
+    case NormalForm::Nfkc: n = icu::Normalizer2::getNFKCInstance(status); break;
+    case NormalForm::Nfkd: n = icu::Normalizer2::getNFKDInstance(status); break;
+  }
+  if (!n || U_FAILURE(status)) return std::string(utf8);
+  icu::UnicodeString s = icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), utf8.size()));
+  icu::UnicodeString out = n->normalize(s, status);
+  if (U_FAILURE(status)) return std::string(utf8);
+  std::string text;
+  out.toUTF8String(text);
+  return text;
 }
 
 bool has_property(std::string_view name, std::string_view value, char32_t cp, bool& known) {

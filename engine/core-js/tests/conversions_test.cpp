@@ -115,9 +115,8 @@ TEST(Conversions, ToPrimitiveOrder) {
       {"class A { valueOf() { log.push('v'); return 7; } } hints(new A())", "7(v) | 7(v) | [object Object]"},
       {"hints(Object.create({toString() { log.push('t'); return 'inherited'; }}))",
        "inherited(t) | inherited(t) | inherited(t)"},
-      // @@toPrimitive only counts as an own property here.
-      {"hints(Object.create({[Symbol.toPrimitive]() { return 'p'; }}))",
-       "[object Object] | [object Object] | [object Object]"},
+      // @@toPrimitive is read along the prototype chain (ECMA-262 §7.1.1).
+      {"hints(Object.create({[Symbol.toPrimitive]() { return 'p'; }}))", "p | p | p"},
       // A built-in of intrinsic kind is not a conversion method.
       {"hints({valueOf: [].map, toString() { return 's'; }})", "s | s | s"},
       // Functions: own methods only, else their source text.

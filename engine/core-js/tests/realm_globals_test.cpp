@@ -127,7 +127,7 @@ TEST(RealmGlobals, SharedAndDistinctCells) {
   // native is the "__construct__" of each.
   auto native_of = [](Value v) { return v.is_object() ? js::get_own(v, "__construct__").value_or(Value()) : v; };
   for (auto [a, b] : {std::pair{"UIEvent", "MouseEvent"}, {"clearTimeout", "clearInterval"},
-                      {"decodeURI", "decodeURIComponent"}, {"requestIdleCallback", "requestAnimationFrame"}}) {
+                      {"cancelAnimationFrame", "cancelIdleCallback"}, {"requestIdleCallback", "requestAnimationFrame"}}) {
     Value x = native_of(global(g, a)), y = native_of(global(g, b));
     ASSERT_TRUE(x.is_heap_kind(js::HeapKind::Native)) << a;
     EXPECT_EQ(x.native_fn(), y.native_fn()) << a;

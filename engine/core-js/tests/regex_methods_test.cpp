@@ -28,7 +28,7 @@ TEST(RegexMethods, MatchSearchReplaceAndSplit) {
   js_test::expect_outcomes({
       {"'x1y22z333'.match(/\\d+/g).join()", "1,22,333"},
       {"var m = 'key=val'.match(/(\\w+)=(\\w+)/); m[2] + m.index", "val0"},
-      {"String('abc'.match(/z/g)) + ' ' + 'a.c'.match('.').index", "null 1"},
+      {"String('abc'.match(/z/g)) + ' ' + 'xa.c'.match('.').index + ' ' + 'a.c'.match('[.]').index", "null 0 1"},
       {"'abcabc'.search(/c/) + ' ' + 'abc'.search('z')", "2 -1"},
       {"'a-b-c'.replace('-', '+') + ' ' + 'a-b-c'.replace(/-/g, '+') + ' ' + 'a.b'.replace('.', '!')", "a+b-c a+b+c a!b"},
       {"'John Smith'.replace(/(\\w+)\\s(\\w+)/, '$2, $1 [$&] $$ $3')", "Smith, John [John Smith] $ $3"},
@@ -59,6 +59,29 @@ TEST(RegexMethods, AReplacementPastTheStringBoundThrows) {
   EXPECT_EQ(js_test::script_outcome("var s = 'x'.repeat(1 << 20), r = 'y'.repeat(1 << 11);"
                                     " try { s.replace(/(?:)/g, r); 'no' } catch (e) { e.name }"),
             "RangeError");
+}
+
+// exec's match arrays with index, input and groups; lastIndex of global
+// and sticky expressions; match, matchAll, search and split by a pattern
+// by the language's rules; objects with their own Symbol.replace and kin.
+// Expected texts are node's on the same scripts.
+TEST(RegexMethods, MatchArraysAndStringMethodsAgainstNode) {
+  js_test::expect_outcomes({
+      {R"js((() => { const m = /a(b)?/.exec('ac'); return [m.length, m[0], String(m[1]), m.index, m.input, String(m.groups)].join('|') })())js", "2|a|undefined|0|ac|undefined"},
+      {R"js((() => { const m = /(?<x>b)(?<y>z)?/.exec('éb'); return [m.index, m.groups.x, String(m.groups.y), Object.keys(m.groups)].join('|') })())js", "1|b|undefined|x,y"},
+      {R"js((() => { const re = /o/g, out = []; let m; while ((m = re.exec('foo'))) out.push(m.index + ':' + re.lastIndex); return out.join() + ' ' + re.lastIndex })())js", "1:2,2:3 0"},
+      {R"js((() => { const re = /o/; re.lastIndex = 2; re.test('foo'); return re.lastIndex })())js", "2"},
+      {R"js((() => { const re = /o/y; return [re.test('oo'), re.lastIndex, re.test('oo'), re.lastIndex, re.test('oo'), re.lastIndex].join() })())js", "true,1,true,2,false,0"},
+      {R"js([RegExp.prototype.exec.call(/b/, 'abc').index, RegExp.prototype.test.call(/z/, 'abc'), typeof RegExp.prototype].join())js", "1,false,object"},
+      {R"js(['a1b22c333'.match(/\d+/).index, 'a1b22c333'.match(/\d+/g), String('abc'.match(/z/)), String('abc'.match(/z/g)), 'abc'.match(/x*/g).length, 'abc'.match().length, 'xa.c'.match('a.c').index].join('|'))js", "1|1,22,333|null|null|4|1|1"},
+      {R"js([...'a1b22c333'.matchAll(/\d+/g)].map(m => m[0] + '@' + m.index).join())js", "1@1,22@3,333@6"},
+      {R"js([...'a1b2'.matchAll('\\d')].map(m => m.index).join() + ' ' + [...'abc'.matchAll(/z/g)].length)js", "1,3 0"},
+      {R"js((() => { try { 'a'.matchAll(/a/) } catch (e) { return e.name } })())js", "TypeError"},
+      {R"js(['abcabc'.search(/c/), 'abc'.search('z'), 'a.c'.search('.'), 'éb'.search(/b/)].join())js", "2,-1,0,1"},
+      // split by a pattern, the language's rules for captures and empty matches
+      {R"js(['a1b2c'.split(/\d/), 'a1b2c'.split(/(\d)/), 'a1b2c'.split(/(\d)|(x)/).map(String), 'abc'.split(/(b)/), 'abc'.split(/x*/), 'abc'.split(/(?:)/), 'a,'.split(/,/).length, ''.split(/x/).length, ''.split(/(?:)/).length, 'test'.split(/(?:)/, 2), 'a1b2c3'.split(/\d/, 2), 'A<B>bold</B>and<CODE>coded</CODE>'.split(/<(\/)?([^<>]+)>/).map(String)].join('|'))js", "a,b,c|a,1,b,2,c|a,1,undefined,b,2,undefined,c|a,b,c|a,b,c|a,b,c|2|1|0|t,e|a,b|A,undefined,B,bold,/,B,and,undefined,CODE,coded,/,CODE,"},
+      {R"js((() => { const o = {[Symbol.replace](s, r) { return 'R:' + s + r }, [Symbol.split](s, l) { return 'S' + l }, [Symbol.match](s) { return 'M' + s }, [Symbol.search]() { return 7 }}; return ['abc'.replace(o, 1), 'abc'.split(o, 3), 'abc'.match(o), 'abc'.search(o)].join() })())js", "R:abc1,S3,Mabc,7"},
+  });
 }
 
 }  // namespace

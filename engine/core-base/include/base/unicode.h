@@ -23,6 +23,11 @@ char32_t simple_fold(char32_t cp);
 std::string to_lower_full(std::string_view utf8);
 std::string to_upper_full(std::string_view utf8);
 
+// The Unicode normalization forms (UAX #15).
+enum class NormalForm : unsigned char { Nfc, Nfd, Nfkc, Nfkd };
+// The UTF-8 text in that form.
+std::string normalize(std::string_view utf8, NormalForm form);
+
 // Whether the code point has the named binary property or general category /
 // script value, as used by \p{...} in regular expressions. Returns false for
 // names ICU does not know; `known` is set accordingly.

@@ -161,6 +161,30 @@ ProxyTrapCall call_proxy_trap(const Value& proxy, std::string_view trap, std::ve
 // True (with the TypeError in `error`) when `proxy` was revoked.
 bool is_revoked_proxy(const Value& proxy, std::string_view trap, Completion& error);
 
+// ---- string helpers ----
+// The text padded to `target` characters (scalar values) with `fill`
+// repeated and cut, at the start or the end; unchanged when it is not
+// shorter or the fill is empty (ECMA-262 §22.1.3.17.1).
+std::string string_pad(std::string_view text, uint64_t target, std::string_view fill, bool at_start);
+
+// String.raw(template, ...substitutions).
+Completion string_raw_native(const Value& self, const Value* args, size_t argc);
+
+// ---- percent-encoding ----
+// The text's UTF-8 bytes, each outside the unreserved set as "%" and two
+// upper-case hex digits; `keep_reserved` also keeps ";/?:@&=+$,#" (encodeURI).
+std::string uri_encode(std::string_view text, bool keep_reserved);
+// Escapes "%XX" as their bytes, anything else (a "%" starting no escape
+// included) as it is; the bytes read as UTF-8 with each ill-formed part
+// U+FFFD. Never fails (URL parameters and script URLs).
+std::string uri_decode(std::string_view text);
+// The four URI globals; the decoders throw URIError "URI malformed" on an
+// escape that is cut short or spells no well-formed UTF-8 character.
+Completion encode_uri_component_native(const Value& self, const Value* args, size_t argc);
+Completion encode_uri_native(const Value& self, const Value* args, size_t argc);
+Completion decode_uri_component_native(const Value& self, const Value* args, size_t argc);
+Completion decode_uri_native(const Value& self, const Value* args, size_t argc);
+
 // Argument i of a native's argument list (undefined past the count).
 inline const Value& arg_at(const Value* args, size_t argc, size_t i) {
   static const Value kUndefined;

@@ -48,4 +48,17 @@ void set_performance_clock(MonotonicClockNs clock);
 // starts counting from 0 again (a page run begins).
 void reset_performance_time_origin();
 
+// Math.random draws from a per-thread xorshift128+ state seeded from
+// getrandom(2), so users do not share one sequence. While a replay scope
+// is open (capsule capture and replay), every thread restarts from one fixed
+// seed instead, so a replayed page draws the numbers its capture drew.
+void set_math_random_replay(bool fixed_seed);
+class MathRandomReplayScope {
+ public:
+  MathRandomReplayScope() { set_math_random_replay(true); }
+  ~MathRandomReplayScope() { set_math_random_replay(false); }
+  MathRandomReplayScope(const MathRandomReplayScope&) = delete;
+  MathRandomReplayScope& operator=(const MathRandomReplayScope&) = delete;
+};
+
 }  // namespace js

@@ -91,7 +91,8 @@ struct RegexMatch {
   size_t start = 0;
   size_t end = 0;
   // One entry per capturing group, in group order; none when the group did not take part.
-  std::vector<std::optional<std::pair<size_t, size_t>>> captures;
+  using Capture = std::optional<std::pair<size_t, size_t>>;
+  std::vector<Capture> captures;
 };
 
 // The error texts of a search that gave up (as opposed to finding no match).

@@ -2,6 +2,7 @@
 // test and exec on regex values, and match, search and replace on strings
 // (ECMA-262 §22.2.6 and §22.1.3). Positions count the scalar values of the
 // text, as string lengths and indexes do in this engine.
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,7 +10,10 @@
 
 #include "base/utf8.h"
 #include "js/builtins.h"
+#include "builtins/argument_conversions.h"
 #include "js/bytecode.h"
+#include "js/conversions.h"
+#include "js/iteration.h"
 #include "js/object.h"
 #include "js/regex.h"
 #include "js/vm.h"
@@ -54,13 +58,33 @@ base::Result<std::optional<RegexMatch>> builtin_exec(const Value& re_value, std:
   return m;
 }
 
-Value match_array(const RegexMatch& m, std::u32string_view subject, const std::string& input) {
+// The groups object of a match (ECMA-262 §22.2.7.2 step 33): one member
+// per group name in the order of the pattern, holding the text of the group
+// of that name that took part, else undefined; undefined without names.
+Value named_groups_of(const Regex& re, const RegexMatch& m, std::u32string_view subject) {
+  if (re.named_groups.empty()) return Value();
+  std::vector<std::pair<std::string, Value>> members;
+  for (const auto& [name, group] : re.named_groups) {
+    Value text;
+    if (group >= 1 && group <= m.captures.size())
+      if (const auto& capture = m.captures[group - 1]) text = Value::from_string(text_of(subject, capture->first, capture->second));
+    auto same = std::find_if(members.begin(), members.end(), [&](const auto& p) { return p.first == name; });
+    if (same == members.end()) members.emplace_back(name, std::move(text));
+    else if (!text.is_undefined()) same->second = std::move(text);
+  }
+  return Value::object_from_plain_pairs(std::move(members));
+}
+
+// The match array of ECMA-262 §22.2.7.2: the match, each capture (undefined
+// when it took no part), then index, input and groups.
+Value match_array(const Regex& re, const RegexMatch& m, std::u32string_view subject, const std::string& input) {
   std::vector<Value> items{Value::from_string(text_of(subject, m.start, m.end))};
   for (const auto& capture : m.captures)
     items.push_back(capture ? Value::from_string(text_of(subject, capture->first, capture->second)) : Value());
   Value array = Value::new_array(std::move(items));
   array_extra_prop_set(array, "index", Value::number(static_cast<double>(m.start)));
   array_extra_prop_set(array, "input", Value::from_string(input));
+  array_extra_prop_set(array, "groups", named_groups_of(re, m, subject));
   return array;
 }
 
@@ -79,19 +103,35 @@ Completion regex_exec(const Value& self, const Value* args, size_t argc) {
   base::Result<std::optional<RegexMatch>> m = builtin_exec(self, subject);
   if (!m) return throw_error("RangeError: " + m.error());
   if (!*m) return Completion::normal(Value::null());
-  return Completion::normal(match_array(**m, subject, input));
+  return Completion::normal(match_array(compiled_of(self), **m, subject, input));
 }
 
-// A string pattern as the expression that matches it literally.
+// The expression a non-regex argument names: its text as a pattern
+// (ECMA-262 §22.1.3.13: RegExpCreate(string, flags); undefined as "(?:)").
 Completion pattern_of(const Value& v, std::string_view flags) {
   if (v.is_heap_kind(HeapKind::Regex)) return Completion::normal(v);
-  std::string text = v.is_undefined() ? std::string() : v.to_string(), escaped;
-  for (char c : text) {
-    if (std::string_view("\\^$.*+?()[]{}|/").find(c) != std::string_view::npos) escaped += '\\';
-    escaped += c;
-  }
-  return new_regex_value(std::move(escaped), std::string(flags));
+  std::string text;
+  if (!v.is_undefined())
+    if (auto thrown = text_of_arg(v, text)) return std::move(*thrown);
+  return new_regex_value(text.empty() ? std::string("(?:)") : std::move(text), std::string(flags));
 }
+
+}  // namespace
+
+// ECMA-262 §22.1.3.13 step 2 (and match's kin): a non-nullish object
+// argument with a method under `key` ("@@match", "@@search", "@@split",
+// "@@matchAll") is called with the receiver and the rest instead.
+std::optional<Completion> delegate_to_method(const Value& arg, std::string_view key, const Value& self,
+                                             const Value& extra, size_t nargs) {
+  if (!arg.is_object()) return std::nullopt;
+  std::optional<Value> method = get_method(arg, key);
+  Vm* vm = current_vm();
+  if (!method || !vm) return std::nullopt;
+  Value call_args[2] = {self, extra};
+  return call_function(*vm, *method, arg, call_args, nargs);
+}
+
+namespace {
 
 // Every match of a global search from 0, an empty match stepping one on.
 base::Result<std::vector<RegexMatch>> all_matches(const Regex& re, std::u32string_view subject) {
@@ -108,12 +148,18 @@ base::Result<std::vector<RegexMatch>> all_matches(const Regex& re, std::u32strin
 }
 
 Completion str_match(const Value& self, const Value* args, size_t argc) {
+  if (self.is_nullish()) return throw_error("TypeError: String.prototype.match called on null or undefined");
+  if (auto done = delegate_to_method(arg_at(args, argc, 0), "@@match", self, Value(), 1)) return std::move(*done);
+  std::string input;
+  if (auto thrown = receiver_text(self, "match", input)) return std::move(*thrown);
   Completion pattern = pattern_of(arg_at(args, argc, 0), "");
   if (pattern.thrown) return pattern;
-  const std::string input = self.to_string();
   const std::u32string subject = base::utf8_to_utf32(input);
   const Regex& re = compiled_of(pattern.value);
-  if (!re.global) return regex_exec(pattern.value, &self, 1);
+  if (!re.global) {
+    const Value subject_value = Value::from_string(input);
+    return regex_exec(pattern.value, &subject_value, 1);
+  }
   base::Result<std::vector<RegexMatch>> all = all_matches(re, subject);
   if (!all) return throw_error("RangeError: " + all.error());
   pattern.value.regex()->last_index = 0;
@@ -123,19 +169,55 @@ Completion str_match(const Value& self, const Value* args, size_t argc) {
   return Completion::normal(Value::new_array(std::move(items)));
 }
 
+// ECMA-262 §22.1.3.14 String.prototype.matchAll: a RegExp must be global;
+// other values are compiled as a pattern with "g". The matches are found
+// from the expression's lastIndex at the call (each step bounded by the
+// matcher's budget) and handed out by a list iterator.
+Completion str_match_all(const Value& self, const Value* args, size_t argc) {
+  const Value& arg = arg_at(args, argc, 0);
+  if (self.is_nullish()) return throw_error("TypeError: String.prototype.matchAll called on null or undefined");
+  if (arg.is_heap_kind(HeapKind::Regex) && arg.regex()->flags.find('g') == std::string::npos)
+    return throw_error("TypeError: String.prototype.matchAll called with a non-global RegExp argument");
+  if (auto done = delegate_to_method(arg, "@@matchAll", self, Value(), 1)) return std::move(*done);
+  std::string input;
+  if (auto thrown = receiver_text(self, "matchAll", input)) return std::move(*thrown);
+  Completion pattern = pattern_of(arg, "g");
+  if (pattern.thrown) return pattern;
+  const std::u32string subject = base::utf8_to_utf32(input);
+  const Regex& re = compiled_of(pattern.value);
+  std::vector<Value> found;
+  size_t at = static_cast<size_t>(std::min<uint64_t>(pattern.value.regex()->last_index, subject.size() + 1));
+  while (at <= subject.size()) {
+    base::Result<std::optional<RegexMatch>> m = search_from(re, subject, at);
+    if (!m) return throw_error("RangeError: " + m.error());
+    if (!*m) break;
+    at = (*m)->end == (*m)->start ? (*m)->end + 1 : (*m)->end;
+    found.push_back(match_array(re, **m, subject, input));
+    if (re.sticky) break;
+  }
+  return Completion::normal(make_list_iterator(std::move(found)));
+}
+
 Completion str_search(const Value& self, const Value* args, size_t argc) {
+  if (self.is_nullish()) return throw_error("TypeError: String.prototype.search called on null or undefined");
+  if (auto done = delegate_to_method(arg_at(args, argc, 0), "@@search", self, Value(), 1)) return std::move(*done);
+  std::string input;
+  if (auto thrown = receiver_text(self, "search", input)) return std::move(*thrown);
   Completion pattern = pattern_of(arg_at(args, argc, 0), "");
   if (pattern.thrown) return pattern;
-  const std::u32string subject = base::utf8_to_utf32(self.to_string());
+  const std::u32string subject = base::utf8_to_utf32(input);
   base::Result<std::optional<RegexMatch>> m = search_from(compiled_of(pattern.value), subject, 0);
   if (!m) return throw_error("RangeError: " + m.error());
   return Completion::normal(Value::number(*m ? static_cast<double>((*m)->start) : -1.0));
 }
 
-// ECMA-262 §22.1.3.19.1 GetSubstitution: $$, $&, $`, $' and $n / $nn.
-std::string substitution(std::string_view replacement, const RegexMatch& m, std::u32string_view subject) {
-  std::string out;
-  const size_t groups = m.captures.size();
+// ECMA-262 §22.1.3.19.1 GetSubstitution: $$, $&, $`, $', $n / $nn and,
+// when the pattern names groups, $<name>. `Src` appends the pieces of one
+// match: matched, before, after, capture(i) (false when group i took no
+// part), named(name) and reports groups() and has_names().
+template <class Src>
+void substitute(std::string& out, std::string_view replacement, const Src& src) {
+  const size_t groups = src.groups();
   for (size_t i = 0; i < replacement.size(); ++i) {
     const char c = replacement[i];
     if (c != '$' || i + 1 == replacement.size()) {
@@ -143,11 +225,23 @@ std::string substitution(std::string_view replacement, const RegexMatch& m, std:
       continue;
     }
     const char n = replacement[i + 1];
-    if (n == '$') out += '$', ++i;
-    else if (n == '&') out += text_of(subject, m.start, m.end), ++i;
-    else if (n == '`') out += text_of(subject, 0, m.start), ++i;
-    else if (n == '\'') out += text_of(subject, m.end, subject.size()), ++i;
-    else if (n >= '0' && n <= '9') {
+    if (n == '$') {
+      out += '$', ++i;
+    } else if (n == '&') {
+      src.matched(out), ++i;
+    } else if (n == '`') {
+      src.before(out), ++i;
+    } else if (n == '\'') {
+      src.after(out), ++i;
+    } else if (n == '<' && src.has_names()) {
+      const size_t close = replacement.find('>', i + 2);
+      if (close == std::string_view::npos) {
+        out += "$<", ++i;
+        continue;
+      }
+      src.named(replacement.substr(i + 2, close - i - 2), out);
+      i = close;
+    } else if (n >= '0' && n <= '9') {
       size_t index = static_cast<size_t>(n - '0');
       size_t used = 1;
       if (i + 2 < replacement.size() && replacement[i + 2] >= '0' && replacement[i + 2] <= '9') {
@@ -155,7 +249,7 @@ std::string substitution(std::string_view replacement, const RegexMatch& m, std:
         if (two >= 1 && two <= groups) index = two, used = 2;
       }
       if (index >= 1 && index <= groups) {
-        if (const auto& capture = m.captures[index - 1]) out += text_of(subject, capture->first, capture->second);
+        src.capture(index, out);
         i += used;
       } else {
         out += c;
@@ -164,8 +258,42 @@ std::string substitution(std::string_view replacement, const RegexMatch& m, std:
       out += c;
     }
   }
-  return out;
 }
+
+// The pieces of a regex match for substitute.
+struct RegexMatchPieces {
+  const Regex& re;
+  const RegexMatch& m;
+  std::u32string_view subject;
+  size_t groups() const { return m.captures.size(); }
+  bool has_names() const { return !re.named_groups.empty(); }
+  void matched(std::string& out) const { out += text_of(subject, m.start, m.end); }
+  void before(std::string& out) const { out += text_of(subject, 0, m.start); }
+  void after(std::string& out) const { out += text_of(subject, m.end, std::max(m.end, subject.size())); }
+  void capture(size_t i, std::string& out) const {
+    if (const auto& c = m.captures[i - 1]) out += text_of(subject, c->first, c->second);
+  }
+  void named(std::string_view name, std::string& out) const {
+    for (const auto& [group_name, group] : re.named_groups)
+      if (group_name == name && group >= 1 && group <= m.captures.size() && m.captures[group - 1]) {
+        capture(group, out);
+        return;
+      }
+  }
+};
+
+// The pieces of an occurrence of a search text (byte offsets into UTF-8).
+struct TextMatchPieces {
+  std::string_view text;
+  size_t at, size;
+  size_t groups() const { return 0; }
+  bool has_names() const { return false; }
+  void matched(std::string& out) const { out.append(text.substr(at, size)); }
+  void before(std::string& out) const { out.append(text.substr(0, at)); }
+  void after(std::string& out) const { out.append(text.substr(at + size)); }
+  void capture(size_t, std::string&) const {}
+  void named(std::string_view, std::string&) const {}
+};
 
 }  // namespace
 
@@ -178,6 +306,20 @@ Completion regexp_construct(const Value&, const Value* args, size_t argc) {
                          flags.is_undefined() ? std::string() : flags.to_string());
 }
 
+Value make_regexp_constructor(const GlobalBindings&) {
+  // RegExp.prototype's methods, not enumerable (ECMA-262 §22.2.6).
+  Value prototype = Value::object_from_pairs({{"exec", Value::new_native(regex_exec)},
+                                              {"test", Value::new_native(regex_test)},
+                                              {"toString", Value::new_native(native_this_to_string)},
+                                              {"__nonenum_exec", Value::boolean(true)},
+                                              {"__nonenum_test", Value::boolean(true)},
+                                              {"__nonenum_toString", Value::boolean(true)}});
+  return Value::object_from_pairs({{"__construct__", Value::new_native(regexp_construct)},
+                                   {"__call__", Value::new_native(regexp_construct)},
+                                   {"prototype", std::move(prototype)},
+                                   {"__nonenum_prototype", Value::boolean(true)}});
+}
+
 Value regex_method_native(std::string_view name) {
   if (name == "test") return shared_native(regex_test);
   if (name == "exec") return shared_native(regex_exec);
@@ -187,6 +329,7 @@ Value regex_method_native(std::string_view name) {
 Value string_regex_method_native(std::string_view name) {
   if (name == "match") return shared_native(str_match);
   if (name == "search") return shared_native(str_search);
+  if (name == "matchAll") return shared_native(str_match_all);
   return Value();
 }
 
@@ -228,32 +371,100 @@ Completion string_regex_split(const Value& self, const Value& separator, const V
   return Completion::normal(Value::new_array(std::move(out)));
 }
 
+namespace {
+
+// The replacement for one match: the function's result as text, or the
+// expanded replacement text.
+std::optional<Completion> append_replacement(Vm& vm, std::string& out, const Value& fn, std::vector<Value> call_args) {
+  Completion r = call_function(vm, fn, Value(), call_args.data(), call_args.size());
+  if (r.thrown) return r;
+  std::string text;
+  if (auto thrown = text_of_arg(r.value, text)) return thrown;
+  out += text;
+  return std::nullopt;
+}
+
+// ECMA-262 §22.1.3.19 steps 5-14 (and §22.1.3.20 for replaceAll): a search
+// text, found byte-wise in stored UTF-8 without overlap; positions handed
+// to a replacement function count scalar values.
+Completion replace_text_pattern(Vm& vm, const std::string& input, const std::string& search, const Value& replacement,
+                                const std::string& replacement_text, bool functional, bool all) {
+  std::vector<size_t> found;
+  const size_t advance = std::max<size_t>(search.size(), 1);
+  for (size_t at = input.find(search); at != std::string::npos;) {
+    found.push_back(at);
+    if (!all) break;
+    // An empty search text occurs before every character and at the end.
+    size_t next = at + advance;
+    if (search.empty())
+      while (next < input.size() && (static_cast<unsigned char>(input[next]) & 0xC0) == 0x80) ++next;
+    at = next > input.size() ? std::string::npos : input.find(search, next);
+  }
+  if (found.empty()) return Completion::normal(Value::from_string(input));
+  std::string out;
+  out.reserve(input.size());
+  size_t done = 0, counted = 0, scalars = 0;
+  for (size_t at : found) {
+    for (; counted < at; ++counted) scalars += (static_cast<unsigned char>(input[counted]) & 0xC0) != 0x80;
+    out.append(input, done, at - done);
+    if (functional) {
+      if (auto thrown = append_replacement(vm, out, replacement,
+                                           {Value::from_string(search), Value::number(static_cast<double>(scalars)),
+                                            Value::from_string(input)}))
+        return std::move(*thrown);
+    } else {
+      substitute(out, replacement_text, TextMatchPieces{input, at, search.size()});
+    }
+    if (out.size() > kMaxReplacedBytes) return throw_error("RangeError: Invalid string length");
+    done = at + search.size();
+  }
+  out.append(input, done);
+  return Completion::normal(Value::from_string(std::move(out)));
+}
+
+}  // namespace
+
 Completion string_replace(Vm& vm, const Value& self, const Value* args, size_t argc, bool all) {
   const Value& search = arg_at(args, argc, 0);
   const Value& replacement = arg_at(args, argc, 1);
+  const char* method = all ? "replaceAll" : "replace";
+  if (self.is_nullish())
+    return throw_error(std::string("TypeError: String.prototype.") + method + " called on null or undefined");
   const bool search_is_regex = search.is_heap_kind(HeapKind::Regex);
   if (all && search_is_regex && search.regex()->flags.find('g') == std::string::npos)
     return throw_error("TypeError: replaceAll must be called with a global RegExp");
-  Completion pattern = pattern_of(search, all ? "g" : "");
-  if (pattern.thrown) return pattern;
-  const std::string input = self.to_string();
+  // ECMA-262 §22.1.3.19 step 2: an object's own @@replace method does the work.
+  if (search.is_object())
+    if (std::optional<Value> replacer = get_method(search, "@@replace")) {
+      Value call_args[2] = {self, replacement};
+      return call_function(vm, *replacer, search, call_args, 2);
+    }
+  std::string input;
+  if (auto thrown = text_of_arg(self, input)) return std::move(*thrown);
+  std::string search_text;
+  if (!search_is_regex)
+    if (auto thrown = text_of_arg(search, search_text)) return std::move(*thrown);
+  const bool functional = is_callable(replacement);
+  std::string replacement_text;
+  if (!functional)
+    if (auto thrown = text_of_arg(replacement, replacement_text)) return std::move(*thrown);
+  if (!search_is_regex) return replace_text_pattern(vm, input, search_text, replacement, replacement_text, functional, all);
+
   const std::u32string subject = base::utf8_to_utf32(input);
-  const Regex& re = compiled_of(pattern.value);
+  const Regex& re = compiled_of(search);
   std::vector<RegexMatch> matches;
-  if (re.global) {
+  if (re.global || all) {
     base::Result<std::vector<RegexMatch>> found = all_matches(re, subject);
     if (!found) return throw_error("RangeError: " + found.error());
     matches = std::move(*found);
-    pattern.value.regex()->last_index = 0;
+    search.regex()->last_index = 0;
   } else {
-    base::Result<std::optional<RegexMatch>> m = search_is_regex ? builtin_exec(pattern.value, subject)
-                                                                 : search_from(re, subject, 0);
+    base::Result<std::optional<RegexMatch>> m = builtin_exec(search, subject);
     if (!m) return throw_error("RangeError: " + m.error());
     if (*m) matches.push_back(std::move(**m));
   }
-  const bool functional = is_callable(replacement);
-  const std::string replacement_text = functional ? std::string() : replacement.to_string();
   std::string out;
+  out.reserve(input.size());
   size_t done = 0;
   for (const RegexMatch& m : matches) {
     out += text_of(subject, done, m.start);
@@ -263,11 +474,10 @@ Completion string_replace(Vm& vm, const Value& self, const Value* args, size_t a
         call_args.push_back(capture ? Value::from_string(text_of(subject, capture->first, capture->second)) : Value());
       call_args.push_back(Value::number(static_cast<double>(m.start)));
       call_args.push_back(Value::from_string(input));
-      Completion r = call_function(vm, replacement, Value(), call_args.data(), call_args.size());
-      if (r.thrown) return r;
-      out += r.value.to_string();
+      if (!re.named_groups.empty()) call_args.push_back(named_groups_of(re, m, subject));
+      if (auto thrown = append_replacement(vm, out, replacement, std::move(call_args))) return std::move(*thrown);
     } else {
-      out += substitution(replacement_text, m, subject);
+      substitute(out, replacement_text, RegexMatchPieces{re, m, subject});
     }
     if (out.size() > kMaxReplacedBytes) return throw_error("RangeError: Invalid string length");
     done = m.end;

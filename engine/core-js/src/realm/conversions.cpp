@@ -145,6 +145,8 @@ Completion object_to_primitive(Vm& vm, const Value& o, std::string_view hint) {
     if (got.thrown) return got;
     if (conversion_callable(got.value)) return exotic_to_primitive(vm, got.value, o, hint);
   }
+  // GetMethod(input, @@toPrimitive) reads along the prototype chain (ECMA-262 §7.1.1), as Date.prototype's.
+  if (!own.exotic && !own.exotic_getter) own.exotic = proto_chain_lookup(o, kToPrimitiveKey);
   if (own.exotic && !own.exotic->is_nullish()) {
     if (!conversion_callable(*own.exotic)) return conversion_type_error("Symbol.toPrimitive is not a function");
     return exotic_to_primitive(vm, *own.exotic, o, hint);

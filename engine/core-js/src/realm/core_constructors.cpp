@@ -6,6 +6,7 @@
 #include "js/buffers.h"
 #include "js/builtins.h"
 #include "js/conversions.h"
+#include "js/date.h"
 #include "js/object.h"
 #include "js/runtime_helpers.h"
 #include "js/vm.h"
@@ -89,20 +90,6 @@ Completion string_construct(const Value& self, const Value* args, size_t argc) {
 Completion boolean_construct(const Value& self, const Value* args, size_t argc) {
   return boxed(boolean_call(self, args, argc));
 }
-// String.raw (ECMA-262 §22.1.2.4): the template's raw pieces with the
-// substitutions between them; what the pieces give is read as an array-like.
-Completion string_raw(const Value&, const Value* args, size_t argc) {
-  if (!argc) return Completion::normal(Value::from_str(""));
-  std::vector<Value> pieces;
-  if (array_like_to_vec(get_member(args[0], "raw"), pieces) == ArrayLike::TooLong)
-    return throw_error("RangeError: Invalid string length");
-  std::string out;
-  for (size_t i = 0; i < pieces.size(); ++i) {
-    pieces[i].to_string(out);
-    if (i + 1 < pieces.size() && i + 1 < argc) args[i + 1].to_string(out);
-  }
-  return Completion::normal(Value::from_string(std::move(out)));
-}
 Completion symbol_call(const Value&, const Value* args, size_t argc) {
   thread_local uint64_t counter = 0;
   std::string key = "@@sym:" + std::to_string(++counter) + ":";
@@ -161,6 +148,11 @@ Value make_symbol_object(const GlobalBindings&) {
       {"asyncIterator", Value::new_symbol_from_str("@@asyncIterator")},
       {"hasInstance", Value::new_symbol_from_str("@@hasInstance")},
       {"toStringTag", Value::new_symbol_from_str("@@toStringTag")},
+      {"match", Value::new_symbol_from_str("@@match")},
+      {"matchAll", Value::new_symbol_from_str("@@matchAll")},
+      {"replace", Value::new_symbol_from_str("@@replace")},
+      {"search", Value::new_symbol_from_str("@@search")},
+      {"split", Value::new_symbol_from_str("@@split")},
       {"for", native(symbol_for)},
       {"keyFor", native(symbol_key_for)},
       {"__call__", native(symbol_call)},
@@ -172,7 +164,7 @@ Value make_string_constructor(const GlobalBindings&) {
       {"prototype", proto_of_kind("string")},
       {"fromCharCode", native(string_from_char_code)},
       {"fromCodePoint", native(string_from_code_point)},
-      {"raw", native(string_raw)},
+      {"raw", native(string_raw_native)},
       {"__strctor__", Value::boolean(true)},
       {"__call__", native(string_call)},
       {"__construct__", native(string_construct)},
@@ -291,13 +283,21 @@ Value make_proxy_constructor(const GlobalBindings&) {
 }
 
 Value make_date_constructor(const GlobalBindings&) {
-  return Value::object_from_pairs({
+  Value proto = make_date_prototype();
+  Value ctor = Value::object_from_pairs({
       {"now", native(date_now_native)},
-      {"UTC", native(noop_native)},
-      {"parse", native(noop_native)},
-      {"__call__", native(noop_native)},
-      {"__construct__", native(noop_native)},
+      {"UTC", native(date_utc_native)},
+      {"parse", native(date_parse_native)},
+      {"prototype", proto},
+      {"__call__", native(date_call_native)},
+      {"__construct__", native(date_construct_native)},
+      {"__nonenum_now", Value::boolean(true)},
+      {"__nonenum_UTC", Value::boolean(true)},
+      {"__nonenum_parse", Value::boolean(true)},
+      {"__nonenum_prototype", Value::boolean(true)},
   });
+  define_data_property(proto, "constructor", ctor, false, false);
+  return ctor;
 }
 
 }  // namespace js

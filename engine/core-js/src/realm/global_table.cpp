@@ -22,7 +22,6 @@ namespace {
 // gives way to the real function when it lands, in every row that uses it.
 constexpr NativeFn pending_fetch = noop_native;
 constexpr NativeFn pending_xhr_constructor = noop_native;
-constexpr NativeFn pending_decode_uri_component = noop_native;
 
 constexpr void pending_installer(GlobalBindings&) {}
 
@@ -157,7 +156,7 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     made_row("performance", make_performance_object),
     made_row("PerformanceObserver", make_performance_observer_constructor),
     made_row("Function", make_function_constructor),
-    constructor_row("RegExp", regexp_construct, regexp_construct),
+    made_row("RegExp", make_regexp_constructor),
 
     made_row("Symbol", make_symbol_object),
     made_row("console", make_console_global),
@@ -165,12 +164,12 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     native_row("parseFloat", parse_float_native),
     native_row("isNaN", global_is_nan_native),
     native_row("isFinite", global_is_finite_native),
-    native_row("encodeURIComponent", noop_native),
-    native_row("encodeURI", noop_native),
-    native_row("decodeURIComponent", pending_decode_uri_component),
+    native_row("encodeURIComponent", encode_uri_component_native),
+    native_row("encodeURI", encode_uri_native),
+    native_row("decodeURIComponent", decode_uri_component_native),
     native_row("escape", escape_native),
     native_row("unescape", unescape_native),
-    native_row("decodeURI", pending_decode_uri_component),
+    native_row("decodeURI", decode_uri_native),
     made_row("String", make_string_constructor),
     made_row("Number", make_number_constructor),
     made_row("Boolean", make_boolean_constructor),

@@ -1,26 +1,38 @@
 // The Math namespace: its constants and its 32 methods, looked up by name.
+#include <sys/random.h>
+
+#include <atomic>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 
+#include "builtins/argument_conversions.h"
 #include "js/builtins.h"
 #include "js/conversions.h"
 #include "js/interp_ops.h"
+#include "js/realm.h"
 #include "realm/global_natives.h"
 
 namespace js {
 
 namespace {
 
-double math_arg(const Value* args, size_t argc, size_t i) { return primitive_of(arg_at(args, argc, i)).to_number(); }
+// ToNumber of argument i (an object's valueOf runs); a number is read as it is.
+#define MATH_ARG(var, i) \
+  double var = 0;        \
+  if (auto thrown_ = number_of_arg(arg_at(args, argc, i), var)) return std::move(*thrown_)
 
 template <double (*F)(double)>
 Completion math_unary(const Value&, const Value* args, size_t argc) {
-  return Completion::normal(Value::number(F(math_arg(args, argc, 0))));
+  MATH_ARG(x, 0);
+  return Completion::normal(Value::number(F(x)));
 }
 template <double (*F)(double, double)>
 Completion math_binary(const Value&, const Value* args, size_t argc) {
-  return Completion::normal(Value::number(F(math_arg(args, argc, 0), math_arg(args, argc, 1))));
+  MATH_ARG(x, 0);
+  MATH_ARG(y, 1);
+  return Completion::normal(Value::number(F(x, y)));
 }
 
 // ECMA-262 §21.3.2.28: halves round up, and -0.5 to -0 gives -0.
@@ -55,7 +67,7 @@ Completion math_max(const Value&, const Value* args, size_t argc) {
   double r = -INFINITY;
   bool nan = false;
   for (size_t i = 0; i < argc; ++i) {
-    double d = math_arg(args, argc, i);
+    MATH_ARG(d, i);
     if (d != d) nan = true;
     else if (d > r || (d == 0 && r == 0 && !std::signbit(d))) r = d;
   }
@@ -65,7 +77,7 @@ Completion math_min(const Value&, const Value* args, size_t argc) {
   double r = INFINITY;
   bool nan = false;
   for (size_t i = 0; i < argc; ++i) {
-    double d = math_arg(args, argc, i);
+    MATH_ARG(d, i);
     if (d != d) nan = true;
     else if (d < r || (d == 0 && r == 0 && std::signbit(d))) r = d;
   }
@@ -77,7 +89,7 @@ Completion math_hypot(const Value&, const Value* args, size_t argc) {
   std::vector<double> values;
   values.reserve(argc);
   for (size_t i = 0; i < argc; ++i) {
-    double d = math_arg(args, argc, i);
+    MATH_ARG(d, i);
     if (std::isinf(d)) inf = true;
     if (d != d) nan = true;
     largest = std::fmax(largest, std::fabs(d));
@@ -90,19 +102,56 @@ Completion math_hypot(const Value&, const Value* args, size_t argc) {
   for (double d : values) sum += (d / largest) * (d / largest);
   return Completion::normal(Value::number(largest * std::sqrt(sum)));
 }
+// The replay switch: 0 while off; each switch-on takes a new odd value so
+// that every thread notices it and restarts from the fixed seed.
+std::atomic<uint64_t> g_random_epoch{0};
+
+struct RandomState {
+  uint64_t s0 = 0, s1 = 0;
+  uint64_t epoch = ~uint64_t{0};
+};
+
+uint64_t splitmix64(uint64_t& x) {
+  uint64_t z = (x += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+void seed_random(RandomState& st, uint64_t epoch) {
+  uint64_t seed = 0x2545F4914F6CDD1Dull;  // the replay seed
+  if (epoch == 0) {
+    uint64_t drawn = 0;
+    if (getrandom(&drawn, sizeof drawn, 0) == static_cast<ssize_t>(sizeof drawn)) seed = drawn;
+    else seed ^= static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  }
+  st.s0 = splitmix64(seed);
+  st.s1 = splitmix64(seed);
+  if ((st.s0 | st.s1) == 0) st.s1 = 1;
+  st.epoch = epoch;
+}
+
+// xorshift128+ (Vigna): the top 53 bits of the sum, scaled into [0, 1).
 Completion math_random(const Value&, const Value*, size_t) {
-  thread_local uint64_t state = 0x9E3779B97F4A7C15ull;  // fixed seed: runs are reproducible
-  state ^= state << 13;
-  state ^= state >> 7;
-  state ^= state << 17;
-  return Completion::normal(Value::number(static_cast<double>(state >> 11) / 9007199254740992.0));
+  thread_local RandomState st;
+  const uint64_t epoch = g_random_epoch.load(std::memory_order_relaxed);
+  if (st.epoch != epoch) seed_random(st, epoch);
+  uint64_t x = st.s0;
+  const uint64_t y = st.s1;
+  st.s0 = y;
+  x ^= x << 23;
+  st.s1 = x ^ y ^ (x >> 17) ^ (y >> 26);
+  return Completion::normal(Value::number(static_cast<double>((st.s1 + y) >> 11) / 9007199254740992.0));
 }
 Completion math_imul(const Value&, const Value* args, size_t argc) {
-  uint32_t a = to_uint32(math_arg(args, argc, 0)), b = to_uint32(math_arg(args, argc, 1));
+  MATH_ARG(x, 0);
+  MATH_ARG(y, 1);
+  uint32_t a = to_uint32(x), b = to_uint32(y);
   return Completion::normal(Value::number(static_cast<double>(static_cast<int32_t>(a * b))));
 }
 Completion math_clz32(const Value&, const Value* args, size_t argc) {
-  return Completion::normal(Value::number(std::countl_zero(to_uint32(math_arg(args, argc, 0)))));
+  MATH_ARG(x, 0);
+  return Completion::normal(Value::number(std::countl_zero(to_uint32(x))));
 }
 
 struct MathMethod {
@@ -123,9 +172,18 @@ constexpr MathMethod kMathMethods[] = {
     {"asin", math_unary<std::asin>},   {"acos", math_unary<std::acos>},   {"atan", math_unary<std::atan>},
     {"sinh", math_unary<std::sinh>},   {"cosh", math_unary<std::cosh>},   {"tanh", math_unary<std::tanh>},
     {"log1p", math_unary<std::log1p>}, {"expm1", math_unary<std::expm1>},
+    // ECMA-262 §21.3.2.3, §21.3.2.5, §21.3.2.7.
+    {"asinh", math_unary<std::asinh>}, {"acosh", math_unary<std::acosh>}, {"atanh", math_unary<std::atanh>},
 };
 
+#undef MATH_ARG
+
 }  // namespace
+
+void set_math_random_replay(bool fixed_seed) {
+  static std::atomic<uint64_t> switches{0};
+  g_random_epoch.store(fixed_seed ? 2 * switches.fetch_add(1) + 1 : 0, std::memory_order_relaxed);
+}
 
 NativeFn math_function_by_name(std::string_view name) {
   for (const MathMethod& m : kMathMethods)
@@ -143,6 +201,9 @@ Value make_math_object(const GlobalBindings&) {
       {"SQRT2", 1.4142135623730951}, {"SQRT1_2", 0.7071067811865476}};
   for (const auto& [name, value] : kConstants) pairs.emplace_back(name, Value::number(value));
   for (const MathMethod& m : kMathMethods) pairs.emplace_back(std::string(m.name), Value::new_native(m.fn));
+  // Math's members are not enumerable (ECMA-262 §21.3).
+  const size_t members = pairs.size();
+  for (size_t i = 0; i < members; ++i) pairs.emplace_back("__nonenum_" + pairs[i].first, Value::boolean(true));
   return Value::object_from_pairs(std::move(pairs));
 }
 

@@ -6,6 +6,7 @@
 #include <thread>
 #include <utility>
 
+#include "js/realm.h"
 #include "net/capsule.h"
 #include "shot/capsule.h"
 #include "shot/render_shot.h"
@@ -54,6 +55,7 @@ base::Result<CaptureResult> capture_capsule(std::string_view url, uint32_t width
   base::Result<ShotFrame> frame = base::fail("capture: not run");
   {
     net::CapsuleTokenInstall installed(token);
+    const js::MathRandomReplayScope fixed_random;
     frame = render_shot(url, width, std::move(fonts));
   }
   net::CapsuleMap recorded = net::capsule_scope_record_take(token);
@@ -81,6 +83,7 @@ base::Result<ReplayResult> replay_capsule(std::span<const uint8_t> capsule_bytes
   base::Result<ShotFrame> frame = base::fail("replay: not run");
   {
     net::CapsuleTokenInstall installed(token);
+    const js::MathRandomReplayScope fixed_random;
     frame = render_shot(capsule->entry_url, capsule->width, std::move(fonts));
   }
   std::vector<std::string> misses = net::capsule_scope_replay_misses(token);
