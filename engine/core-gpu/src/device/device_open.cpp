@@ -1,5 +1,8 @@
 // Opening the device: the instance, the high-performance adapter that meets
 // the limits table, the logical device with one queue, and the command pool.
+#include <dlfcn.h>
+#include <link.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -35,6 +38,25 @@ bool device_has_extension(VkPhysicalDevice physical, const char* name) {
   if (vkEnumerateDeviceExtensionProperties(physical, nullptr, &count, all.data()) != VK_SUCCESS) return false;
   return std::any_of(all.begin(), all.end(), [&](const auto& e) { return std::strcmp(e.extensionName, name) == 0; });
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// The Vulkan loader unloads its drivers when the instance is destroyed, and a
+// leak a driver keeps is then reported at exit from an unknown module, which
+// no suppression can name. Under the sanitizer the drivers stay mapped, so
+// their frames keep their library's name.
+void keep_drivers_mapped() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        const char* name = info->dlpi_name;
+        if (name && std::strstr(name, "libvulkan_") && !std::strstr(name, "libvulkan.so"))
+          dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
+#else
+void keep_drivers_mapped() {}
+#endif
 
 // The adapter meets every limit the device is requested with.
 bool meets_device_limits(const VkPhysicalDeviceLimits& l) {
@@ -127,6 +149,7 @@ std::shared_ptr<Device> Device::open(const DeviceOptions& options) {
     handles->instance = VK_NULL_HANDLE;
     return nullptr;
   }
+  keep_drivers_mapped();
   if (debug) {
     auto create_messenger = reinterpret_cast<PFN_vkCreateDebugUtilsMessengerEXT>(
         vkGetInstanceProcAddr(handles->instance, "vkCreateDebugUtilsMessengerEXT"));
