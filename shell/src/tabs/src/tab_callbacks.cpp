@@ -1,6 +1,7 @@
 #include "tabs/tab_callbacks.h"
 
 #include "base/json.h"
+#include "shell/log.h"
 #include "tabs/tab_event.h"
 #include "url/url.h"
 
@@ -42,6 +43,7 @@ void on_tab_title_changed(host::Platform& app, const std::string& tab_id, std::s
 
 bool on_tab_navigation(host::Platform& app, const std::string& tab_id, bool https_only, std::string_view url) {
   if (https_only && needs_upgrade(url)) {
+    shell::log(shell::LogLevel::Debug, kTabsLogTarget, "https-only refused a plain-http navigation in " + tab_id);
     emit_tab_event(app, {HttpsUpgrade{tab_id, std::string(url)}});
     return false;
   }
@@ -102,7 +104,10 @@ std::string TabCallbacks::download_requested(std::string_view url, std::string_v
 void TabCallbacks::download_finished(std::string_view url, const std::optional<std::string>& path, bool success) {
   on_tab_download_finished(app_, tab_id_, url, path, success);
 }
-void TabCallbacks::tracker_blocked(std::string_view url) { on_tab_web_resource_request(url); }
+void TabCallbacks::tracker_blocked(std::string_view url) {
+  on_tab_web_resource_request(url);
+  shell::log(shell::LogLevel::Debug, kTabsLogTarget, "tracker request blocked in " + tab_id_);
+}
 bool TabCallbacks::permission_blocked(std::string_view origin, std::string_view key) {
   return privacy_.blocks(origin, key);
 }
