@@ -39,6 +39,15 @@ cat >"$work/site/t.html" <<'HTML'
   const gl = document.createElement('canvas').getContext('webgl');
   if (gl && gl.getParameter(37445) !== 'Ombrix') fails.push('webgl');
   document.title = fails.length ? 'FAIL ' + fails.join(',') : String(r.status);
+  // Two downloads of one name: the second gets a numbered name of its own.
+  for (let i = 0; i < 2; i++) {
+    const a = document.createElement('a');
+    a.href = '/report.pdf';
+    a.download = 'report.pdf';
+    document.body.appendChild(a);
+    a.click();
+    await pause(1000);
+  }
   // A plain-http address outside the local hosts is refused by https-only.
   await pause(6000);
   location.href = 'http://127.0.0.2:' + location.port + '/up.html';
@@ -46,6 +55,10 @@ cat >"$work/site/t.html" <<'HTML'
 </script></body></html>
 HTML
 printf 'up' >"$work/site/up.html"
+printf '%%PDF-1.4 report' >"$work/site/report.pdf"
+# Downloads go to the Downloads folder the user's directories name.
+mkdir -p "$XDG_CONFIG_HOME" "$work/dl"
+printf 'XDG_DOWNLOAD_DIR="%s"\n' "$work/dl" >"$XDG_CONFIG_HOME/user-dirs.dirs"
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()')
 # The server ends by itself after at most five minutes.
 timeout 300 python3 -m http.server "$port" --bind 127.0.0.1 --directory "$work/site" >"$work/server.log" 2>&1 &
@@ -70,6 +83,12 @@ done
 echo "found the window titled 204 - Ombrix Browser"
 wait_for_log "DEBUG browser_lib::tabs: tracker request blocked in " 20
 wait_for_log "DEBUG browser_lib::tabs: https-only refused a plain-http navigation in " 20
+end=$((SECONDS + 20))
+until [ -s "$work/dl/report.pdf" ] && [ -s "$work/dl/report (1).pdf" ]; do
+  [ $SECONDS -lt $end ] || { ls -la "$work/dl"; fail "the two downloads are not report.pdf and report (1).pdf"; }
+  sleep 0.3
+done
+[ "$(cat "$work/dl/report (1).pdf")" = "%PDF-1.4 report" ] || fail "the second download's content differs"
 grep -q "GET /t.html" "$work/server.log" || fail "the page was not fetched over plain http from the loopback host"
 if grep -q "/facebook.com/tr" "$work/server.log"; then
   fail "a tracker request reached the server: $(grep /facebook.com/tr "$work/server.log" | head -3)"

@@ -182,3 +182,18 @@ TEST_F(TabsFixture, LayoutStopsAtTheFirstFailureKeepingEarlierBounds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TabsFixture, NavigateFindsOnlyTheInvokingWindowsTabs) {
+  ASSERT_TRUE(create("main", create_args("tab-1", "https://a.test/", R"({"x":0,"y":0,"width":9,"height":9})")));
+  ASSERT_TRUE(create("win-1", create_args("tab-2", "https://a.test/", R"({"x":0,"y":0,"width":9,"height":9})")));
+  ASSERT_TRUE(tabs::navigate_tab(fake, "main", "tab-1", "HTTPS://B.test/x"));
+  EXPECT_EQ(fake.view("tab-1")->uri, "https://b.test/x");
+  EXPECT_EQ(tabs::navigate_tab(fake, "main", "tab-2", "https://b.test/").error(), "no webview tab-2");
+  EXPECT_EQ(tabs::navigate_tab(fake, "main", "chrome", "https://b.test/").error(), "no webview chrome");
+  EXPECT_EQ(tabs::navigate_tab(fake, "main", "tab-1", "example.com").error(),
+            "invalid url example.com: relative URL without a base");
+}
+
+}  // namespace

@@ -64,7 +64,7 @@ base::Result<void> layout_webviews(host::WebViewHost& views, std::string_view wi
                                    const std::vector<WebviewLayout>& layouts);
 
 // Loads the parsed URL's serialisation in the window's tab `tab_id`.
-base::Result<void> navigate_tab(host::WebViewHost& views, std::string_view window, std::string_view tab_id,
+base::Result<void> navigate_tab(host::Platform& app, std::string_view window, std::string_view tab_id,
                                 std::string_view url);
 
 }  // namespace tabs
