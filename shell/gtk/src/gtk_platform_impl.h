@@ -25,6 +25,9 @@ struct ChromeViewTag {
 // record lives (the handlers are disconnected before it goes).
 struct TabViewTag {
   std::shared_ptr<host::TabObserver> observer;
+  // Told again to the page at each load: a navigation may move the view to a
+  // new web process, whose page starts out filtering.
+  bool block_trackers = false;
 };
 
 class GtkPlatform final : public host::Platform {

@@ -102,7 +102,7 @@ WebKitWebView* GtkPlatform::make_tab_view(const host::WebViewOptions& options, V
   webkit_settings_set_enable_media_stream(settings, TRUE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
   if (options.observer) {
-    rec.tab_tag = new TabViewTag{options.observer};
+    rec.tab_tag = new TabViewTag{options.observer, options.block_trackers};
     connect_tab_signals(view, rec.tab_tag);
   }
   return view;
@@ -313,6 +313,7 @@ base::Result<void> GtkPlatform::set_block_trackers(std::string_view label, bool 
   auto v = find_view(label);
   if (!v) return std::unexpected(v.error());
   if ((*v)->chrome) return base::fail("the chrome view has no tracker filter");
+  if ((*v)->tab_tag) (*v)->tab_tag->block_trackers = block;
   send_block_trackers((*v)->view, block);
   return {};
 }

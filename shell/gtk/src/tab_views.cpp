@@ -39,6 +39,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 }
 
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_COMMITTED)
+    send_block_trackers(view, static_cast<TabViewTag*>(data)->block_trackers);
   if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_FINISHED) return;
   observer(data)->load_changed(text_or_empty(webkit_web_view_get_uri(view)), event == WEBKIT_LOAD_FINISHED);
 }
