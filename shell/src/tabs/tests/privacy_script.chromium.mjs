@@ -28,10 +28,17 @@ const tool = process.env.OMBRIX_PRINT_PRIVACY_SCRIPT;
 const scriptFor = (config) => execFileSync(tool, [JSON.stringify(config)], { encoding: 'utf8' });
 
 const seen = [];
+// Pages with icon links for the favicon probe, by path; any other path is a plain page.
+const iconPages = {
+  '/apple-then-icon.html': '<link rel="apple-touch-icon" href="/apple.png"><link rel="icon" href="/icon.png">',
+  '/apple-only.html': '<link rel="apple-touch-icon" href="/apple.png">',
+  '/shortcut.html': '<link rel="stylesheet" href="/s.css"><link rel="Shortcut Icon" href="/sc.ico"><link rel="icon" href="">',
+  '/none.html': '<link rel="stylesheet" href="/s.css">',
+};
 const server = http.createServer((req, res) => {
   seen.push(req.url);
   res.writeHead(200, { 'content-type': 'text/html' });
-  res.end('<!doctype html><title>t</title><body><p>page</p></body>');
+  res.end(`<!doctype html><title>t</title>${iconPages[req.url] ?? ''}<body><p>page</p></body>`);
 });
 await new Promise((r) => server.listen(0, '127.0.0.1', r));
 const origin = `http://127.0.0.1:${server.address().port}`;
@@ -225,6 +232,24 @@ try {
       return [ctx.getImageData(0, 0, 1, 1).data[0], (await fetch('/facebook.com/tr')).status];
     });
     assert.deepEqual(r, [99, 204]);
+    await context.close();
+  });
+
+  await check('the favicon probe takes the first plain icon, else the last icon-like link, else /favicon.ico', async () => {
+    const probe = execFileSync(tool, ['--favicon-probe'], { encoding: 'utf8' });
+    const context = await browser.newContext();
+    await context.route((url) => !url.href.startsWith(origin + '/'), (route) => route.abort());
+    const page = await context.newPage();
+    const expected = {
+      '/apple-then-icon.html': '/icon.png',
+      '/apple-only.html': '/apple.png',
+      '/shortcut.html': '/sc.ico',
+      '/none.html': '/favicon.ico',
+    };
+    for (const [path, icon] of Object.entries(expected)) {
+      await page.goto(origin + path);
+      assert.equal(await page.evaluate(probe), origin + icon, path);
+    }
     await context.close();
   });
 

@@ -1,13 +1,20 @@
 // Prints the privacy script for the PrivacyConfig JSON given as the one
-// argument; the browser tests of the script run what it prints.
+// argument, or with --favicon-probe the favicon probe; the browser tests of
+// the scripts run what it prints.
 #include <cstdio>
+#include <string_view>
 
 #include "tabs/privacy.h"
+#include "tabs/tab_callbacks.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fputs("usage: print_privacy_script PRIVACY_JSON\n", stderr);
+    std::fputs("usage: print_privacy_script PRIVACY_JSON | --favicon-probe\n", stderr);
     return 2;
+  }
+  if (std::string_view(argv[1]) == "--favicon-probe") {
+    std::fwrite(tabs::kFaviconProbeScript.data(), 1, tabs::kFaviconProbeScript.size(), stdout);
+    return 0;
   }
   auto json = base::parse_json(argv[1]);
   if (!json) {
