@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "host/fake_host.h"
 
 namespace {
@@ -194,6 +196,20 @@ TEST_F(TabsFixture, NavigateFindsOnlyTheInvokingWindowsTabs) {
   EXPECT_EQ(tabs::navigate_tab(fake, "main", "chrome", "https://b.test/").error(), "no webview chrome");
   EXPECT_EQ(tabs::navigate_tab(fake, "main", "tab-1", "example.com").error(),
             "invalid url example.com: relative URL without a base");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TabsFixture, ARectThatIsNotANumberBecomesOnePixel) {
+  auto args = tabs::read_create_tab_args(json(create_args("tab-n", "https://a.test/", R"({"x":3,"y":4,"width":0,"height":1})")));
+  ASSERT_TRUE(args.has_value());
+  args->rect.height = std::numeric_limits<double>::quiet_NaN();
+  args->incognito = true;
+  ASSERT_TRUE(tabs::create_tab(fake, "main", *args));
+  EXPECT_EQ(fake.view("tab-n")->options.rect, (host::Rect{3, 4, 1, 1}));
+  EXPECT_TRUE(fake.view("tab-n")->options.incognito);
 }
 
 }  // namespace
