@@ -30,10 +30,15 @@ int hex_digit(char c) {
   return -1;
 }
 
-std::optional<Host> parse_opaque_host(std::string_view text) {
+std::optional<Host> fail(ParseError* why, ParseError e) {
+  if (why) *why = e;
+  return std::nullopt;
+}
+
+std::optional<Host> parse_opaque_host(std::string_view text, ParseError* why) {
   // Forbidden host code points are all ASCII, so a byte test suffices.
   for (unsigned char c : text)
-    if (is_forbidden_host_byte(c)) return std::nullopt;
+    if (is_forbidden_host_byte(c)) return fail(why, ParseError::InvalidDomainCharacter);
   return Host::opaque(percent_encode_c0(text));
 }
 
@@ -62,15 +67,17 @@ std::string percent_encode_c0(std::string_view text) {
   return out;
 }
 
-std::optional<Host> parse_host(std::string_view text, bool not_special) {
+std::optional<Host> parse_host(std::string_view text, bool not_special) { return parse_host(text, not_special, nullptr); }
+
+std::optional<Host> parse_host(std::string_view text, bool not_special, ParseError* why) {
   if (!text.empty() && text.front() == '[') {
-    if (text.size() < 2 || text.back() != ']') return std::nullopt;
+    if (text.size() < 2 || text.back() != ']') return fail(why, ParseError::InvalidIpv6Address);
     std::optional<std::array<uint16_t, 8>> pieces = parse_ipv6(text.substr(1, text.size() - 2));
-    if (!pieces) return std::nullopt;
+    if (!pieces) return fail(why, ParseError::InvalidIpv6Address);
     return Host::address_v6(*pieces);
   }
-  if (not_special) return parse_opaque_host(text);
-  if (text.empty()) return std::nullopt;
+  if (not_special) return parse_opaque_host(text, why);
+  if (text.empty()) return fail(why, ParseError::EmptyHost);
 
   // Only a text with "%" or ill-formed UTF-8 needs a decoded copy.
   std::string decoded;
@@ -84,12 +91,12 @@ std::optional<Host> parse_host(std::string_view text, bool not_special) {
     domain = decoded;
   }
   std::optional<std::string> ascii = domain_to_ascii(domain);
-  if (!ascii || ascii->empty()) return std::nullopt;
+  if (!ascii || ascii->empty()) return fail(why, ParseError::IdnaError);
   for (unsigned char c : *ascii)
-    if (is_forbidden_domain_byte(c)) return std::nullopt;
+    if (is_forbidden_domain_byte(c)) return fail(why, ParseError::InvalidDomainCharacter);
   if (ends_in_a_number(*ascii)) {
     std::optional<uint32_t> address = parse_ipv4(*ascii);
-    if (!address) return std::nullopt;
+    if (!address) return fail(why, ParseError::InvalidIpv4Address);
     return Host::address_v4(*address);
   }
   return Host::domain(std::move(*ascii));

@@ -82,7 +82,8 @@ void decode_without_tab_newline(std::string_view input, std::u32string& out) {
 
 class Parser {
  public:
-  Parser(const std::u32string& input, const Url* base) : in_(input), base_(base) {}
+  Parser(const std::u32string& input, const Url* base, ParseError* why = nullptr)
+      : in_(input), base_(base), why_(why) {}
 
   std::optional<Url> run() {
     const ptrdiff_t n = static_cast<ptrdiff_t>(in_.size());
@@ -223,9 +224,9 @@ class Parser {
   }
 
   bool no_scheme_state(char32_t c) {
-    if (!base_) return false;
+    if (!base_) return fail(ParseError::RelativeUrlWithoutBase);
     if (base_->path.opaque) {
-      if (c != '#') return false;
+      if (c != '#') return fail(ParseError::RelativeUrlWithoutBase);
       set_scheme(base_->scheme);
       url_.path = base_->path;
       url_.query = base_->query;
@@ -321,7 +322,7 @@ class Parser {
       }
       clear_buffer();
     } else if (ends_authority(c)) {
-      if (at_sign_seen_ && buffer_.empty()) return false;
+      if (at_sign_seen_ && buffer_.empty()) return fail(ParseError::EmptyHost);
       pointer_ -= static_cast<ptrdiff_t>(buffer_code_points_) + 1;
       clear_buffer();
       state_ = State::Host;
@@ -336,8 +337,9 @@ class Parser {
   }
 
   bool set_host_from_buffer() {
-    std::optional<url::Host> host = parse_host(buffer_, !special_);
-    if (!host) return false;
+    ParseError why = ParseError::EmptyHost;
+    std::optional<url::Host> host = parse_host(buffer_, !special_, &why);
+    if (!host) return fail(why);
     url_.host = std::move(*host);
     clear_buffer();
     return true;
@@ -345,11 +347,12 @@ class Parser {
 
   bool host_state(char32_t c) {
     if (c == ':' && !inside_brackets_) {
-      if (buffer_.empty() || !set_host_from_buffer()) return false;
+      if (buffer_.empty()) return fail(ParseError::EmptyHost);
+      if (!set_host_from_buffer()) return false;
       state_ = State::Port;
     } else if (ends_authority(c)) {
       reprocess_in(State::PathStart);
-      if (special_ && buffer_.empty()) return false;
+      if (special_ && buffer_.empty()) return fail(ParseError::EmptyHost);
       return set_host_from_buffer();
     } else {
       if (c == '[') inside_brackets_ = true;
@@ -368,7 +371,7 @@ class Parser {
       buffer_.push_back(static_cast<char>(c));
       return true;
     }
-    if (!ends_authority(c) || !parse_port(url_, buffer_)) return false;
+    if (!ends_authority(c) || !parse_port(url_, buffer_)) return fail(ParseError::InvalidPort);
     reprocess_in(State::PathStart);
     return true;
   }
@@ -503,6 +506,12 @@ class Parser {
 
   const std::u32string& in_;
   const Url* base_;
+  ParseError* why_;  // where a failure's reason goes, when asked for
+
+  bool fail(ParseError e) {
+    if (why_) *why_ = e;
+    return false;
+  }
   Url url_;
   State state_ = State::SchemeStart;
   ptrdiff_t pointer_ = 0;
@@ -568,6 +577,32 @@ std::optional<Url> parse(std::string_view input, const Url* base) {
   std::optional<Url> url(std::in_place);
   if (!parse_common_shape(input, *url)) url = parse_with_state_machine(input, base);
   return url;
+}
+
+std::string_view reason_text(ParseError error) {
+  switch (error) {
+    case ParseError::EmptyHost: return "empty host";
+    case ParseError::IdnaError: return "invalid international domain name";
+    case ParseError::InvalidPort: return "invalid port number";
+    case ParseError::InvalidIpv4Address: return "invalid IPv4 address";
+    case ParseError::InvalidIpv6Address: return "invalid IPv6 address";
+    case ParseError::InvalidDomainCharacter: return "invalid domain character";
+    case ParseError::RelativeUrlWithoutBase: return "relative URL without a base";
+    case ParseError::Overflow: return "URLs more than 4 GB are not supported";
+  }
+  return "invalid URL";
+}
+
+std::expected<Url, ParseError> parse_with_reason(std::string_view input, const Url* base) {
+  // Offsets inside a parsed URL are 32-bit in the URL Standard's reference parsers.
+  if (input.size() > std::numeric_limits<uint32_t>::max()) return std::unexpected(ParseError::Overflow);
+  if (std::optional<Url> url = parse(input, base)) return std::move(*url);
+  // The failed parse again, through the state machine alone, recording where it stopped.
+  std::u32string code_points;
+  decode_without_tab_newline(trim_c0_space(input), code_points);
+  ParseError why = ParseError::RelativeUrlWithoutBase;
+  if (std::optional<Url> url = Parser(code_points, base, &why).run()) return std::move(*url);
+  return std::unexpected(why);
 }
 
 std::optional<Url> parse_with_state_machine(std::string_view input, const Url* base) {

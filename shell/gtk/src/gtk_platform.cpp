@@ -53,12 +53,11 @@ GtkPlatform::GtkPlatform(const ui_assets::AppContext& context, const std::string
     g_object_unref(data);
   }
   register_chrome_scheme(web_context_, this);
-  private_context_ = webkit_web_context_new_ephemeral();
+  prepare_tab_context(web_context_, this);
 }
 
 GtkPlatform::~GtkPlatform() {
   while (!views_.empty()) forget_view(std::string(views_.begin()->first));
-  g_clear_object(&private_context_);
   g_clear_object(&web_context_);
 }
 

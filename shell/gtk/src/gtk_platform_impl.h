@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,15 @@ class GtkPlatform;
 struct ChromeViewTag {
   GtkPlatform* platform;
   std::string label;
+};
+
+// What a tab view's signal handlers reach: its observer, for as long as the
+// record lives (the handlers are disconnected before it goes).
+struct TabViewTag {
+  std::shared_ptr<host::TabObserver> observer;
+  // Told again to the page at each load: a navigation may move the view to a
+  // new web process, whose page starts out filtering.
+  bool block_trackers = false;
 };
 
 class GtkPlatform final : public host::Platform {
@@ -68,6 +78,10 @@ class GtkPlatform final : public host::Platform {
   base::Result<void> evaluate_script_with_result(std::string_view label, std::string_view script,
                                                  std::function<void(base::Result<std::string>)> done) override;
   base::Result<void> add_user_script(std::string_view label, std::string_view script) override;
+  base::Result<void> set_user_script(std::string_view label, std::string_view script) override;
+  base::Result<void> set_block_trackers(std::string_view label, bool block) override;
+  bool is_tab_view(std::string_view label) const override;
+  host::TabObserver* tab_observer(std::string_view label) const override;
 
   // Bridge and EventSink
   void set_invoke_handler(std::function<void(host::Invocation)> handler) override;
@@ -79,6 +93,8 @@ class GtkPlatform final : public host::Platform {
   void on_window_event(GtkWidget* widget, host::WindowEventKind kind, double width, double height);
   void deliver_invocation(host::Invocation invocation);
   bool is_chrome_view(WebKitWebView* view) const;
+  // The observer of a tab view, or none (chrome views, views already forgotten).
+  std::shared_ptr<host::TabObserver> observer_of(WebKitWebView* view) const;
   const ui_assets::AppContext& context() const { return context_; }
 
  private:
@@ -92,7 +108,10 @@ class GtkPlatform final : public host::Platform {
     WebKitWebView* view = nullptr;
     WebKitUserContentManager* content = nullptr;
     bool chrome = false;
+    bool tab = false;
     ChromeViewTag* tag = nullptr;
+    TabViewTag* tab_tag = nullptr;
+    WebKitWebContext* own_context = nullptr;  // an incognito tab's ephemeral context
   };
 
   base::Result<WindowRec*> find_window(std::string_view label);
@@ -105,7 +124,6 @@ class GtkPlatform final : public host::Platform {
 
   const ui_assets::AppContext& context_;
   WebKitWebContext* web_context_ = nullptr;
-  WebKitWebContext* private_context_ = nullptr;
   std::map<std::string, WindowRec, std::less<>> windows_;
   std::map<std::string, ViewRec, std::less<>> views_;
   std::vector<std::string> view_order_;
@@ -117,6 +135,17 @@ class GtkPlatform final : public host::Platform {
 // Registers the chrome's scheme on a web context: served from the embedded
 // assets to chrome views only, secure and CORS-enabled.
 void register_chrome_scheme(WebKitWebContext* context, GtkPlatform* platform);
+
+// Prepares a context for tab views: the request filter extension, the
+// "ombrix-blocked" scheme that answers filtered requests with 204, downloads.
+void prepare_tab_context(WebKitWebContext* context, GtkPlatform* platform);
+
+// Connects a tab view's signals to its observer.
+void connect_tab_signals(WebKitWebView* view, TabViewTag* tag);
+void disconnect_tab_signals(WebKitWebView* view, TabViewTag* tag);
+
+// Tells the view's web process whether to filter tracker requests.
+void send_block_trackers(WebKitWebView* view, bool block);
 
 // Gives a chrome view's content manager the "ombrix" message handler with replies.
 void attach_script_bridge(WebKitUserContentManager* content, ChromeViewTag* tag);

@@ -71,15 +71,40 @@ WebKitWebView* GtkPlatform::make_chrome_view(std::string_view label, ViewRec& re
   return view;
 }
 
+std::shared_ptr<host::TabObserver> GtkPlatform::observer_of(WebKitWebView* view) const {
+  for (const auto& [label, rec] : views_)
+    if (rec.view == view) return rec.tab_tag ? rec.tab_tag->observer : nullptr;
+  return nullptr;
+}
+
 WebKitWebView* GtkPlatform::make_tab_view(const host::WebViewOptions& options, ViewRec& rec) {
   // Tabs get a content manager of their own, without the command channel.
   rec.content = webkit_user_content_manager_new();
-  WebKitWebContext* context = options.incognito ? private_context_ : web_context_;
+  WebKitWebContext* context = web_context_;
+  if (options.incognito) {
+    // Kept in memory only, and gone with the view.
+    rec.own_context = webkit_web_context_new_ephemeral();
+    prepare_tab_context(rec.own_context, this);
+    context = rec.own_context;
+  }
+  if (!options.user_script.empty()) {
+    WebKitUserScript* script =
+        webkit_user_script_new(options.user_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(rec.content, script);
+    webkit_user_script_unref(script);
+  }
   auto* view = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", rec.content, nullptr));
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   if (!options.user_agent.empty()) webkit_settings_set_user_agent(settings, options.user_agent.c_str());
   webkit_settings_set_enable_developer_extras(settings, TRUE);
+  webkit_settings_set_enable_media_stream(settings, TRUE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
+  if (options.observer) {
+    rec.tab_tag = new TabViewTag{options.observer, options.block_trackers};
+    connect_tab_signals(view, rec.tab_tag);
+  }
   return view;
 }
 
@@ -91,6 +116,7 @@ base::Result<void> GtkPlatform::create_webview(std::string_view window, std::str
   ViewRec rec;
   rec.window = std::string(window);
   rec.chrome = options.chrome;
+  rec.tab = options.tab && !options.chrome;
   WebKitWebView* view = options.chrome ? make_chrome_view(label, rec) : make_tab_view(options, rec);
   rec.view = view;
   GtkWidget* widget = GTK_WIDGET(view);
@@ -104,6 +130,8 @@ base::Result<void> GtkPlatform::create_webview(std::string_view window, std::str
   views_.emplace(std::string(label), rec);
   view_order_.emplace_back(label);
   webkit_web_view_load_uri(view, options.url.c_str());
+  // After the load, so the page exists in its web process to receive it.
+  if (!options.chrome) send_block_trackers(view, options.block_trackers);
   return {};
 }
 
@@ -126,7 +154,12 @@ void GtkPlatform::forget_view(const std::string& label) {
   // The content manager may outlive this record inside its view: it must not reach the tag any more.
   if (it->second.tag && it->second.content) g_signal_handlers_disconnect_by_data(it->second.content, it->second.tag);
   delete it->second.tag;
+  if (it->second.tab_tag) {
+    disconnect_tab_signals(it->second.view, it->second.tab_tag);
+    delete it->second.tab_tag;
+  }
   g_clear_object(&it->second.content);
+  g_clear_object(&it->second.own_context);  // the view keeps its own reference while it lives
   views_.erase(it);
   std::erase(view_order_, label);
 }
@@ -234,8 +267,11 @@ base::Result<void> GtkPlatform::reparent_webview(std::string_view label, std::st
 base::Result<void> GtkPlatform::close_webview(std::string_view label) {
   auto v = find_view(label);
   if (!v) return std::unexpected(v.error());
-  gtk_widget_destroy(GTK_WIDGET((*v)->view));
+  // Its handlers go before the view may be finalised by the destroy.
+  GtkWidget* widget = GTK_WIDGET(g_object_ref((*v)->view));
   forget_view(std::string(label));
+  gtk_widget_destroy(widget);
+  g_object_unref(widget);
   return {};
 }
 
@@ -264,6 +300,32 @@ base::Result<void> GtkPlatform::add_user_script(std::string_view label, std::str
   webkit_user_content_manager_add_script((*v)->content, s);
   webkit_user_script_unref(s);
   return {};
+}
+
+base::Result<void> GtkPlatform::set_user_script(std::string_view label, std::string_view script) {
+  auto v = find_view(label);
+  if (!v) return std::unexpected(v.error());
+  webkit_user_content_manager_remove_all_scripts((*v)->content);
+  return add_user_script(label, script);
+}
+
+base::Result<void> GtkPlatform::set_block_trackers(std::string_view label, bool block) {
+  auto v = find_view(label);
+  if (!v) return std::unexpected(v.error());
+  if ((*v)->chrome) return base::fail("the chrome view has no tracker filter");
+  if ((*v)->tab_tag) (*v)->tab_tag->block_trackers = block;
+  send_block_trackers((*v)->view, block);
+  return {};
+}
+
+bool GtkPlatform::is_tab_view(std::string_view label) const {
+  const ViewRec* v = find_view_const(label);
+  return v && v->tab;
+}
+
+host::TabObserver* GtkPlatform::tab_observer(std::string_view label) const {
+  const ViewRec* v = find_view_const(label);
+  return v && v->tab_tag ? v->tab_tag->observer.get() : nullptr;
 }
 
 base::Result<void> GtkPlatform::emit_to(std::string_view webview_label, std::string_view event,

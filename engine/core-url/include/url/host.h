@@ -35,6 +35,9 @@ struct Host {
 // parser). `not_special` selects the opaque-host parser of non-special schemes.
 // Failure carries no reason.
 std::optional<Host> parse_host(std::string_view text, bool not_special);
+// The same, telling why a host failed: one of the host reasons of ParseError.
+enum class ParseError : unsigned char;
+std::optional<Host> parse_host(std::string_view text, bool not_special, ParseError* why);
 
 // Every "%" followed by two hexadecimal digits becomes that byte; all else is copied.
 std::string percent_decode(std::string_view text);

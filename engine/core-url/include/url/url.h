@@ -2,6 +2,7 @@
 // The engine's parsed URL and the basic URL parser of the WHATWG URL Standard
 // (§4.4), always UTF-8, without a state override and without validation errors.
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,11 +50,29 @@ struct Url {
   bool operator==(const Url&) const = default;
 };
 
+// Why a parse failed, at the point where it failed.
+enum class ParseError : unsigned char {
+  EmptyHost,
+  IdnaError,
+  InvalidPort,
+  InvalidIpv4Address,
+  InvalidIpv6Address,
+  InvalidDomainCharacter,
+  RelativeUrlWithoutBase,
+  Overflow,
+};
+// "empty host", "invalid international domain name", "invalid port number",
+// "invalid IPv4 address", "invalid IPv6 address", "invalid domain character",
+// "relative URL without a base", "URLs more than 4 GB are not supported".
+std::string_view reason_text(ParseError error);
+
 // Parses `input` against an optional base (only read). Failure carries no reason.
 std::optional<Url> parse(std::string_view input, const Url* base = nullptr);
 inline std::optional<Url> parse(std::string_view input, const std::optional<Url>& base) {
   return parse(input, base ? &*base : nullptr);
 }
+// The same parse, and on failure the reason it failed. Succeeds exactly when `parse` does.
+std::expected<Url, ParseError> parse_with_reason(std::string_view input, const Url* base = nullptr);
 
 // Steps of the parser, exposed for the host parser and for tests.
 std::string_view trim_c0_space(std::string_view input);

@@ -113,6 +113,13 @@ void invoke_handler(AppState& state, host::Invocation inv) {
       return;
     }
     reply_with(inv.reply, tabs::create_tab(state.platform, inv.window_label, *a));
+  } else if (inv.command == "update_tab_privacy") {
+    auto a = tabs::read_update_privacy_args(args);
+    if (!a) {
+      inv.reply.error(a.error());
+      return;
+    }
+    reply_with(inv.reply, tabs::update_tab_privacy(state.platform, inv.window_label, *a));
   } else if (inv.command == "layout_webviews") {
     auto layouts = tabs::read_layouts(args);
     if (!layouts) {

@@ -152,7 +152,10 @@ base::Result<void> FakeHost::create_webview(std::string_view window, std::string
     return r;
   if (!windows.contains(window)) return base::fail("no window " + std::string(window));
   if (views.contains(label)) return base::fail("a webview labelled " + std::string(label) + " already exists");
-  views.emplace(std::string(label), View{std::string(window), options, options.rect, true, options.url, 1, {}});
+  View view{std::string(window), options, options.rect, true, options.url, 1, {}};
+  if (!options.user_script.empty()) view.user_scripts.push_back(options.user_script);
+  view.block_trackers = options.block_trackers;
+  views.emplace(std::string(label), std::move(view));
   view_order.emplace_back(label);
   return {};
 }
@@ -214,8 +217,25 @@ base::Result<void> FakeHost::evaluate_script(std::string_view label, std::string
     OMBRIX_FAKE_VIEW_OP(evaluate_script, "evaluate_script " + std::string(label),
                         view.scripts.emplace_back(script))
 base::Result<void> FakeHost::add_user_script(std::string_view label, std::string_view script)
-    OMBRIX_FAKE_VIEW_OP(add_user_script, "add_user_script " + std::string(label), (void)view)
+    OMBRIX_FAKE_VIEW_OP(add_user_script, "add_user_script " + std::string(label), view.user_scripts.emplace_back(script))
+base::Result<void> FakeHost::set_user_script(std::string_view label, std::string_view script)
+    OMBRIX_FAKE_VIEW_OP(set_user_script, "set_user_script " + std::string(label),
+                        view.user_scripts.assign(1, std::string(script)))
+base::Result<void> FakeHost::set_block_trackers(std::string_view label, bool block)
+    OMBRIX_FAKE_VIEW_OP(set_block_trackers,
+                        "set_block_trackers " + std::string(label) + (block ? " true" : " false"),
+                        view.block_trackers = block)
 #undef OMBRIX_FAKE_VIEW_OP
+
+bool FakeHost::is_tab_view(std::string_view label) const {
+  const View* v = view(label);
+  return v && v->options.tab;
+}
+
+TabObserver* FakeHost::tab_observer(std::string_view label) const {
+  const View* v = view(label);
+  return v ? v->options.observer.get() : nullptr;
+}
 
 base::Result<std::string> FakeHost::current_uri(std::string_view label) const {
   auto it = views.find(label);
@@ -239,7 +259,12 @@ base::Result<void> FakeHost::evaluate_script_with_result(std::string_view label,
   auto v = find_view(label);
   if (!v) return std::unexpected(v.error());
   (*v)->scripts.emplace_back(script);
-  post([done = std::move(done)] { done(std::string("null")); });
+  base::Result<std::string> result = std::string("null");
+  if (!script_results.empty()) {
+    result = std::move(script_results.front());
+    script_results.pop_front();
+  }
+  post([done = std::move(done), result = std::move(result)] { done(result); });
   return {};
 }
 

@@ -1,18 +1,18 @@
-#include <algorithm>
-
 #include "tabs/tab_commands.h"
+#include "tabs/tab_event.h"
 #include "url/url.h"
 
 namespace tabs {
 
-base::Result<void> navigate_tab(host::WebViewHost& views, std::string_view window, std::string_view tab_id,
+base::Result<void> navigate_tab(host::Platform& app, std::string_view window, std::string_view tab_id,
                                 std::string_view url) {
-  auto parsed = url::parse(url);
-  if (!parsed) return base::fail("invalid url " + std::string(url) + ": not an absolute URL");
-  const std::vector<std::string> labels = views.webview_labels(window);
-  if (tab_id == chrome_label(window) || std::ranges::find(labels, tab_id) == labels.end())
-    return base::fail("no webview " + std::string(tab_id));
-  return views.load_uri(tab_id, parsed->serialize());
+  auto parsed = url::parse_with_reason(url);
+  if (!parsed)
+    return base::fail("invalid url " + std::string(url) + ": " + std::string(url::reason_text(parsed.error())));
+  // Only a tab view of the invoking window.
+  auto label = tab_webview(app, tab_id);
+  if (!label || app.webview_window(*label) != window) return base::fail("no webview " + std::string(tab_id));
+  return app.load_uri(*label, parsed->serialize());
 }
 
 }  // namespace tabs

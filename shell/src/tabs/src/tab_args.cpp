@@ -1,5 +1,4 @@
-#include <set>
-
+#include "record_reader.h"
 #include "shell/command_args.h"
 #include "tabs/tab_commands.h"
 
@@ -7,57 +6,61 @@ namespace tabs {
 
 namespace {
 
-// The object's members must not repeat a key among `keys`.
-base::Result<void> refuse_repeated_keys(const base::JsonValue& object, std::initializer_list<std::string_view> keys,
-                                        std::string_view what) {
-  std::set<std::string_view> seen;
-  for (const base::JsonMember& m : object.object) {
-    bool known = false;
-    for (std::string_view k : keys) known |= m.first == k;
-    if (known && !seen.insert(m.first).second) return base::fail("invalid " + std::string(what) + ": duplicate field `" + m.first + "`");
-  }
-  return {};
+constexpr RecordField kRectFields[] = {{"x", true}, {"y", true}, {"width", true}, {"height", true}};
+constexpr RecordField kLayoutFields[] = {{"tabId", true}, {"rect", true}};
+constexpr RecordField kPrivacyFields[] = {{"blockTrackers", true}, {"fingerprintResistance", true},
+                                          {"httpsOnly", true},     {"permissions", false},
+                                          {"seed", true},          {"testHooks", false}};
+
+// The command surface's wrapping of a failed argument read.
+std::unexpected<std::string> invalid_args(std::string_view arg, std::string_view command, std::string_view why) {
+  return base::fail("invalid args `" + std::string(arg) + "` for command `" + std::string(command) +
+                    "`: " + std::string(why));
+}
+
+base::Result<WebviewLayout> read_layout(const base::JsonValue& value) {
+  auto f = read_record(value, "WebviewLayout", kLayoutFields);
+  if (!f) return std::unexpected(f.error());
+  auto id = read_string(*(*f)[0]);
+  if (!id) return std::unexpected(id.error());
+  auto rect = read_webview_rect(*(*f)[1]);
+  if (!rect) return std::unexpected(rect.error());
+  return WebviewLayout{std::move(*id), *rect};
 }
 
 }  // namespace
 
 base::Result<host::Rect> read_webview_rect(const base::JsonValue& value) {
-  if (!value.is_object()) return base::fail("invalid rect: expected an object");
-  if (auto r = refuse_repeated_keys(value, {"x", "y", "width", "height"}, "rect"); !r) return std::unexpected(r.error());
-  shell::CommandArgs a(&value);
-  auto x = a.real("x");
-  if (!x) return std::unexpected(x.error());
-  auto y = a.real("y");
-  if (!y) return std::unexpected(y.error());
-  auto w = a.real("width");
-  if (!w) return std::unexpected(w.error());
-  auto h = a.real("height");
-  if (!h) return std::unexpected(h.error());
-  return host::Rect{*x, *y, *w, *h};
+  auto f = read_record(value, "WebviewRect", kRectFields);
+  if (!f) return std::unexpected(f.error());
+  double n[4];
+  for (size_t i = 0; i < 4; ++i) {
+    auto v = read_f64(*(*f)[i]);
+    if (!v) return std::unexpected(v.error());
+    n[i] = *v;
+  }
+  return host::Rect{n[0], n[1], n[2], n[3]};
 }
 
 base::Result<PrivacyConfig> read_privacy_config(const base::JsonValue& value) {
-  if (!value.is_object()) return base::fail("invalid privacy: expected an object");
-  if (auto r = refuse_repeated_keys(value, {"blockTrackers", "fingerprintResistance", "httpsOnly", "permissions", "seed", "testHooks"}, "privacy"); !r)
-    return std::unexpected(r.error());
-  shell::CommandArgs a(&value);
+  auto f = read_record(value, "PrivacyConfig", kPrivacyFields);
+  if (!f) return std::unexpected(f.error());
   PrivacyConfig p;
-  auto block = a.boolean("blockTrackers");
-  if (!block) return std::unexpected(block.error());
-  auto fingerprint = a.boolean("fingerprintResistance");
-  if (!fingerprint) return std::unexpected(fingerprint.error());
-  auto https = a.boolean("httpsOnly");
-  if (!https) return std::unexpected(https.error());
-  auto seed = a.real("seed");
+  bool* flags[] = {&p.block_trackers, &p.fingerprint_resistance, &p.https_only};
+  for (size_t i = 0; i < 3; ++i) {
+    auto b = read_bool(*(*f)[i]);
+    if (!b) return std::unexpected(b.error());
+    *flags[i] = *b;
+  }
+  if ((*f)[3]) p.permissions = *(*f)[3];
+  auto seed = read_f64(*(*f)[4]);
   if (!seed) return std::unexpected(seed.error());
-  auto hooks = a.optional_boolean("testHooks");
-  if (!hooks) return std::unexpected(hooks.error());
-  p.block_trackers = *block;
-  p.fingerprint_resistance = *fingerprint;
-  p.https_only = *https;
   p.seed = *seed;
-  p.test_hooks = hooks->value_or(false);
-  if (const base::JsonValue* perms = a.value("permissions")) p.permissions = *perms;
+  if (const base::JsonValue* hooks = (*f)[5]; hooks && !hooks->is_null()) {
+    auto b = read_bool(*hooks);
+    if (!b) return std::unexpected(b.error());
+    p.test_hooks = *b;
+  }
   return p;
 }
 
@@ -71,7 +74,7 @@ base::Result<CreateTabArgs> read_create_tab_args(const base::JsonValue& args) {
   const base::JsonValue* rect = a.value("rect");
   if (!rect) return base::fail("missing argument rect");
   auto r = read_webview_rect(*rect);
-  if (!r) return std::unexpected(r.error());
+  if (!r) return invalid_args("rect", "create_tab", r.error());
   auto visible = a.boolean("visible");
   if (!visible) return std::unexpected(visible.error());
   auto incognito = a.boolean("incognito");
@@ -79,7 +82,7 @@ base::Result<CreateTabArgs> read_create_tab_args(const base::JsonValue& args) {
   const base::JsonValue* privacy = a.value("privacy");
   if (!privacy) return base::fail("missing argument privacy");
   auto p = read_privacy_config(*privacy);
-  if (!p) return std::unexpected(p.error());
+  if (!p) return invalid_args("privacy", "create_tab", p.error());
   out.tab_id = std::move(*id);
   out.url = std::move(*url);
   out.rect = *r;
@@ -89,23 +92,28 @@ base::Result<CreateTabArgs> read_create_tab_args(const base::JsonValue& args) {
   return out;
 }
 
+base::Result<UpdatePrivacyArgs> read_update_privacy_args(const base::JsonValue& args) {
+  shell::CommandArgs a(&args);
+  auto id = a.string("tabId");
+  if (!id) return std::unexpected(id.error());
+  const base::JsonValue* privacy = a.value("privacy");
+  if (!privacy) return base::fail("missing argument privacy");
+  auto p = read_privacy_config(*privacy);
+  if (!p) return invalid_args("privacy", "update_tab_privacy", p.error());
+  return UpdatePrivacyArgs{std::move(*id), std::move(*p)};
+}
+
 base::Result<std::vector<WebviewLayout>> read_layouts(const base::JsonValue& args) {
   shell::CommandArgs a(&args);
   const base::JsonValue* list = a.value("layouts");
   if (!list) return base::fail("missing argument layouts");
-  if (!list->is_array()) return base::fail("invalid argument layouts: expected an array");
+  if (!list->is_array()) return invalid_args("layouts", "layout_webviews", invalid_type(*list, "a sequence"));
   std::vector<WebviewLayout> out;
+  out.reserve(list->array.size());
   for (const base::JsonValue& item : list->array) {
-    if (!item.is_object()) return base::fail("invalid argument layouts: expected objects");
-    if (auto r = refuse_repeated_keys(item, {"tabId", "rect"}, "layout"); !r) return std::unexpected(r.error());
-    shell::CommandArgs ia(&item);
-    auto id = ia.string("tabId");
-    if (!id) return std::unexpected(id.error());
-    const base::JsonValue* rect = ia.value("rect");
-    if (!rect) return base::fail("missing argument rect");
-    auto r = read_webview_rect(*rect);
-    if (!r) return std::unexpected(r.error());
-    out.push_back(WebviewLayout{std::move(*id), *r});
+    auto l = read_layout(item);
+    if (!l) return invalid_args("layouts", "layout_webviews", l.error());
+    out.push_back(std::move(*l));
   }
   return out;
 }

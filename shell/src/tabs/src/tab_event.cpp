@@ -85,7 +85,7 @@ void emit_tab_event(host::Platform& app, TabEvent event) {
 std::optional<std::string> tab_webview(const host::Platform& app, std::string_view id) {
   std::optional<std::string> found;
   each_webview(app, [&](const std::string& label) {
-    if (label != id) return true;
+    if (label != id || !app.is_tab_view(label)) return true;
     found = label;
     return false;
   });

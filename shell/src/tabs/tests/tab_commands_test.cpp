@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "host/fake_host.h"
 
 namespace {
@@ -61,11 +63,17 @@ TEST_F(TabsFixture, RefusesTakenLabelsAndRelativeUrlsCreatingNothing) {
   for (const Case& c : {Case{"main", "tab-1", "https://b.test/", "webview tab-1 already exists"},
                         Case{"main", "chrome", "https://b.test/", "webview chrome already exists"},
                         Case{"win-1", "chrome-win-1", "https://b.test/", "webview chrome-win-1 already exists"},
-                        Case{"main", "tab-3", "plain words", "invalid url plain words: "},
-                        Case{"main", "tab-3", "/just/a/path", "invalid url /just/a/path: "}}) {
+                        Case{"main", "main", "https://b.test/", "invalid tab id main"},
+                        Case{"main", "gpu-view", "https://b.test/", "invalid tab id gpu-view"},
+                        Case{"main", "chrome-win-1", "https://b.test/", "invalid tab id chrome-win-1"},
+                        Case{"main", "chromeX", "https://b.test/", "invalid tab id chromeX"},
+                        Case{"main", "tab-3", "plain words", "invalid url plain words: relative URL without a base"},
+                        Case{"main", "tab-3", "/just/a/path", "invalid url /just/a/path: relative URL without a base"},
+                        Case{"main", "tab-3", "http://a.test:99999/", "invalid url http://a.test:99999/: invalid port number"},
+                        Case{"main", "tab-3", "https://", "invalid url https://: empty host"}}) {
     auto r = create(c.window, create_args(c.id, c.url, R"({"x":0,"y":0,"width":9,"height":9})"));
     ASSERT_FALSE(r.has_value()) << c.id << " " << c.url;
-    EXPECT_TRUE(r.error().starts_with(c.error)) << r.error();
+    EXPECT_EQ(r.error(), c.error);
   }
   EXPECT_EQ(fake.views.size(), views_before);
   // The platform's refusal is reported with its reason.
@@ -74,21 +82,68 @@ TEST_F(TabsFixture, RefusesTakenLabelsAndRelativeUrlsCreatingNothing) {
             "failed to create tab webview: no display");
 }
 
-TEST(TabArgs, RectAndPrivacyReadersRefuseMissingAndRepeatedKeys) {
-  EXPECT_FALSE(tabs::read_webview_rect(json(R"({"x":0,"y":0,"width":1})")).has_value());
-  EXPECT_FALSE(tabs::read_webview_rect(json(R"({"x":0,"x":1,"y":0,"width":1,"height":1})")).has_value());
-  EXPECT_FALSE(tabs::read_webview_rect(json(R"({"x":"0","y":0,"width":1,"height":1})")).has_value());
+TEST(TabArgs, RecordReadersGiveTheJsonReadersMessages) {
+  struct Case {
+    std::string_view text, error;
+  };
+  const Case rects[] = {
+      {R"({"x":0,"y":0,"width":1})", "missing field `height`"},
+      {R"({"x":0,"x":1,"y":0,"width":1,"height":1})", "duplicate field `x`"},
+      {R"({"x":"0","y":0,"width":1,"height":1})", "invalid type: string \"0\", expected f64"},
+      {R"([1,2,3])", "invalid length 3, expected struct WebviewRect with 4 elements"},
+      {R"(7)", "invalid type: integer `7`, expected struct WebviewRect"},
+  };
+  for (const Case& c : rects) EXPECT_EQ(tabs::read_webview_rect(json(c.text)).error(), c.error) << c.text;
+  const Case privacy[] = {
+      {R"({"blockTrackers":true,"fingerprintResistance":false,"httpsOnly":false})", "missing field `seed`"},
+      {R"({"blockTrackers":true,"fingerprintResistance":false,"httpsOnly":false,"seed":1,"seed":2})",
+       "duplicate field `seed`"},
+      {R"({"blockTrackers":1,"fingerprintResistance":false,"httpsOnly":false,"seed":1})",
+       "invalid type: integer `1`, expected a boolean"},
+      {R"([true,false,false,null,1])", "invalid length 5, expected struct PrivacyConfig with 6 elements"},
+      {R"("x")", "invalid type: string \"x\", expected struct PrivacyConfig"},
+  };
+  for (const Case& c : privacy) EXPECT_EQ(tabs::read_privacy_config(json(c.text)).error(), c.error) << c.text;
+  // Extra keys are skipped, even repeated; the array forms read like the objects.
   EXPECT_EQ(*tabs::read_webview_rect(json(R"({"x":1,"y":2.5,"width":3e2,"height":4,"z":9,"z":9})")),
             (host::Rect{1, 2.5, 300, 4}));
+  EXPECT_EQ(*tabs::read_webview_rect(json("[1,2.5,300,4]")), (host::Rect{1, 2.5, 300, 4}));
+  auto layouts = tabs::read_layouts(json(
+      R"({"layouts":[{"tabId":"a","rect":[0,1,2,3],"pinned":true,"pinned":false},["b",{"x":4,"y":5,"width":6,"height":7}]]})"));
+  ASSERT_TRUE(layouts.has_value()) << layouts.error();
+  ASSERT_EQ(layouts->size(), 2u);
+  EXPECT_EQ((*layouts)[0].tab_id, "a");
+  EXPECT_EQ((*layouts)[0].rect, (host::Rect{0, 1, 2, 3}));
+  EXPECT_EQ((*layouts)[1].rect, (host::Rect{4, 5, 6, 7}));
+  EXPECT_EQ(tabs::read_layouts(json(R"({"layouts":[{"tabId":"a"}]})")).error(),
+            "invalid args `layouts` for command `layout_webviews`: missing field `rect`");
+  EXPECT_EQ(tabs::read_layouts(json(R"({"layouts":[["a"]]})")).error(),
+            "invalid args `layouts` for command `layout_webviews`: invalid length 1, expected struct WebviewLayout with 2 elements");
+  EXPECT_FALSE(tabs::read_layouts(json(R"({"layouts":{}})")).has_value());
+  // The command surface names the argument and the command.
+  std::string args = create_args("t", "https://a.test/", R"({"x":0,"y":0,"width":1})");
+  EXPECT_EQ(tabs::read_create_tab_args(json(args)).error(),
+            "invalid args `rect` for command `create_tab`: missing field `height`");
+}
+
+TEST(TabArgs, PrivacyReadsBothFormsAndWritesItsKeysInOrder) {
   auto p = tabs::read_privacy_config(json(kPrivacy));
   ASSERT_TRUE(p.has_value());
   EXPECT_TRUE(p->permissions.is_null());
   EXPECT_FALSE(p->test_hooks);
-  EXPECT_EQ(p->seed, 7);
-  EXPECT_FALSE(tabs::read_privacy_config(json(R"({"blockTrackers":true,"fingerprintResistance":false,"httpsOnly":false})")));
-  EXPECT_FALSE(tabs::read_privacy_config(json(R"({"blockTrackers":1,"fingerprintResistance":false,"httpsOnly":false,"seed":1})")));
-  EXPECT_FALSE(tabs::read_layouts(json(R"({"layouts":{}})")).has_value());
-  EXPECT_FALSE(tabs::read_layouts(json(R"({"layouts":[{"tabId":"a"}]})")).has_value());
+  EXPECT_EQ(p->serialize(),
+            R"({"blockTrackers":true,"fingerprintResistance":false,"httpsOnly":false,"permissions":null,"seed":7.0,"testHooks":false})");
+  auto a = tabs::read_privacy_config(
+      json(R"([false,true,true,{"https://b.test":{"mic":"block","camera":"ask"},"https://a.test":[1,2.50,-0,1e3]},0.25,true])"));
+  ASSERT_TRUE(a.has_value()) << a.error();
+  EXPECT_EQ(a->serialize(),
+            R"({"blockTrackers":false,"fingerprintResistance":true,"httpsOnly":true,)"
+            R"("permissions":{"https://a.test":[1,2.5,-0,1000],"https://b.test":{"camera":"ask","mic":"block"}},)"
+            R"("seed":0.25,"testHooks":true})");
+  EXPECT_TRUE(a->blocks("https://b.test", "mic"));
+  EXPECT_FALSE(a->blocks("https://b.test", "camera"));
+  EXPECT_FALSE(a->blocks("https://a.test", "mic"));
+  EXPECT_FALSE(a->blocks("https://c.test", "mic"));
 }
 
 TEST_F(TabsFixture, LayoutPlacesListedTabsAndHidesTheRest) {
@@ -126,6 +181,35 @@ TEST_F(TabsFixture, LayoutStopsAtTheFirstFailureKeepingEarlierBounds) {
   fake.fail_next("hide_webview", "hide refused");
   EXPECT_TRUE(tabs::layout_webviews(fake, "main", {{"tab-2", {2, 2, 60, 60}}}).has_value());
   EXPECT_TRUE(fake.view("tab-2")->visible);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TabsFixture, NavigateFindsOnlyTheInvokingWindowsTabs) {
+  ASSERT_TRUE(create("main", create_args("tab-1", "https://a.test/", R"({"x":0,"y":0,"width":9,"height":9})")));
+  ASSERT_TRUE(create("win-1", create_args("tab-2", "https://a.test/", R"({"x":0,"y":0,"width":9,"height":9})")));
+  ASSERT_TRUE(tabs::navigate_tab(fake, "main", "tab-1", "HTTPS://B.test/x"));
+  EXPECT_EQ(fake.view("tab-1")->uri, "https://b.test/x");
+  EXPECT_EQ(tabs::navigate_tab(fake, "main", "tab-2", "https://b.test/").error(), "no webview tab-2");
+  EXPECT_EQ(tabs::navigate_tab(fake, "main", "chrome", "https://b.test/").error(), "no webview chrome");
+  EXPECT_EQ(tabs::navigate_tab(fake, "main", "tab-1", "example.com").error(),
+            "invalid url example.com: relative URL without a base");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TabsFixture, ARectThatIsNotANumberBecomesOnePixel) {
+  auto args = tabs::read_create_tab_args(json(create_args("tab-n", "https://a.test/", R"({"x":3,"y":4,"width":0,"height":1})")));
+  ASSERT_TRUE(args.has_value());
+  args->rect.height = std::numeric_limits<double>::quiet_NaN();
+  args->incognito = true;
+  ASSERT_TRUE(tabs::create_tab(fake, "main", *args));
+  EXPECT_EQ(fake.view("tab-n")->options.rect, (host::Rect{3, 4, 1, 1}));
+  EXPECT_TRUE(fake.view("tab-n")->options.incognito);
 }
 
 }  // namespace

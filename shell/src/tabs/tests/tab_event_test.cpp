@@ -38,8 +38,11 @@ struct TabEventHost : ::testing::Test {
     ASSERT_TRUE(fake.create_window("main", {"Ombrix Browser", 1280, 820, 1000, 680}).has_value());
     ASSERT_TRUE(fake.create_window("win-2", {"Ombrix Browser", 1280, 820, 1000, 680}).has_value());
     for (auto [window, label] : {std::pair{"main", "chrome"}, {"main", "chrom"}, {"main", "tab-1"},
-                                 {"win-2", "chrome-win-2"}, {"win-2", "xchrome"}, {"win-2", "Tab-2"}})
-      ASSERT_TRUE(fake.create_webview(window, label, {"about:blank", {0, 0, 10, 10}, false, "", false}).has_value());
+                                 {"win-2", "chrome-win-2"}, {"win-2", "xchrome"}, {"win-2", "Tab-2"}}) {
+      host::WebViewOptions options{"about:blank", {0, 0, 10, 10}, false, "", false};
+      options.tab = std::string_view(label).starts_with("Tab") || std::string_view(label).starts_with("tab");
+      ASSERT_TRUE(fake.create_webview(window, label, options).has_value());
+    }
   }
   std::vector<std::string> receivers() const {
     std::vector<std::string> out;
@@ -72,6 +75,9 @@ TEST_F(TabEventHost, FindsATabViewByItsExactLabel) {
   EXPECT_EQ(tabs::tab_webview(fake, "Tab-2"), std::optional<std::string>("Tab-2"));
   EXPECT_EQ(tabs::tab_webview(fake, "TAB-1"), std::nullopt);
   EXPECT_EQ(tabs::tab_webview(fake, "tab-2"), std::nullopt);
+  // Views the tab commands did not make are never found, whatever their label.
+  EXPECT_EQ(tabs::tab_webview(fake, "chrome"), std::nullopt);
+  EXPECT_EQ(tabs::tab_webview(fake, "xchrome"), std::nullopt);
   ASSERT_TRUE(fake.close_webview("tab-1").has_value());
   EXPECT_EQ(tabs::tab_webview(fake, "tab-1"), std::nullopt);
 }

@@ -22,6 +22,8 @@ class FakeHost final : public Platform {
     std::string uri;
     double zoom = 1;
     std::vector<std::string> scripts;  // evaluated, in order
+    std::vector<std::string> user_scripts;  // run at each document start
+    bool block_trackers = false;
   };
   struct Window {
     WindowOptions options;
@@ -39,6 +41,8 @@ class FakeHost final : public Platform {
   std::map<std::string, Window, std::less<>> windows;
   std::map<std::string, View, std::less<>> views;
   std::vector<std::string> view_order;  // creation order of live views
+  // The answers of the next evaluate_script_with_result calls; "null" once empty.
+  std::deque<base::Result<std::string>> script_results;
 
   // The next call of `operation` (e.g. "hide_webview") fails with `text`.
   void fail_next(std::string operation, std::string text);
@@ -93,6 +97,10 @@ class FakeHost final : public Platform {
   base::Result<void> evaluate_script_with_result(std::string_view label, std::string_view script,
                                                  std::function<void(base::Result<std::string>)> done) override;
   base::Result<void> add_user_script(std::string_view label, std::string_view script) override;
+  base::Result<void> set_user_script(std::string_view label, std::string_view script) override;
+  base::Result<void> set_block_trackers(std::string_view label, bool block) override;
+  bool is_tab_view(std::string_view label) const override;
+  TabObserver* tab_observer(std::string_view label) const override;
 
   // Bridge and EventSink
   void set_invoke_handler(std::function<void(Invocation)> handler) override;

@@ -1,6 +1,7 @@
 #pragma once
 // Web views by label inside windows. Called on the UI thread.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,30 @@
 
 namespace host {
 
+// What a tab view reports, on the UI thread, to the one observer its creator
+// gave it. The observer lives as long as the view.
+class TabObserver {
+ public:
+  virtual ~TabObserver() = default;
+  virtual void title_changed(std::string_view title) = 0;
+  // Before a navigation of the top-level document: true lets it go on.
+  virtual bool navigation(std::string_view url) = 0;
+  virtual void load_changed(std::string_view url, bool finished) = 0;
+  // The page asked for a new window; the runtime opens none.
+  virtual void new_window(std::string_view url) = 0;
+  // A download asks where to go: `suggested_name` is the runtime's file name
+  // (may be empty), `downloads_dir` the user's Downloads folder (empty when
+  // unknown). Answers the path to write, empty for the runtime's own choice.
+  virtual std::string download_requested(std::string_view url, std::string_view suggested_name,
+                                         std::string_view downloads_dir) = 0;
+  virtual void download_finished(std::string_view url, const std::optional<std::string>& path, bool success) = 0;
+  // The request filter answered a tracker request with an empty response.
+  virtual void tracker_blocked(std::string_view url) = 0;
+  // Whether the page's request for `key` ("camera", "mic", "geo", "notif")
+  // from `origin` is refused at once; otherwise the runtime decides.
+  virtual bool permission_blocked(std::string_view origin, std::string_view key) = 0;
+};
+
 struct WebViewOptions {
   std::string url;
   Rect rect;
@@ -19,6 +44,13 @@ struct WebViewOptions {
   bool chrome = false;
   std::string user_agent;  // empty: the runtime's own
   bool incognito = false;
+  // A tab view made by the tab commands: the only views tab look-ups find.
+  bool tab = false;
+  // Run at the start of every top-level document, before the page's scripts.
+  std::string user_script;
+  // Whether the request filter answers tracker requests empty.
+  bool block_trackers = false;
+  std::shared_ptr<TabObserver> observer;
 };
 
 class WebViewHost {
@@ -50,6 +82,14 @@ class WebViewHost {
                                                          std::function<void(base::Result<std::string>)> done) = 0;
   // Adds a script run at the start of every top-level document of the view.
   virtual base::Result<void> add_user_script(std::string_view label, std::string_view script) = 0;
+  // Replaces the view's start-of-document scripts by `script`, from its next document on.
+  virtual base::Result<void> set_user_script(std::string_view label, std::string_view script) = 0;
+  // Switches the view's tracker filter, at once.
+  virtual base::Result<void> set_block_trackers(std::string_view label, bool block) = 0;
+  // True for a view made as a tab (`WebViewOptions::tab`).
+  virtual bool is_tab_view(std::string_view label) const = 0;
+  // The observer given at creation, or nullptr.
+  virtual TabObserver* tab_observer(std::string_view label) const = 0;
 };
 
 }  // namespace host

@@ -7,8 +7,9 @@
 
 #include "base/json.h"
 #include "base/result.h"
+#include "host/platform.h"
 #include "host/rect.h"
-#include "host/webview_host.h"
+#include "tabs/privacy.h"
 
 namespace tabs {
 
@@ -20,14 +21,6 @@ inline constexpr std::string_view kTabUserAgent =
 // "chrome" for the window "main", otherwise "chrome-" followed by the window label.
 std::string chrome_label(std::string_view window);
 
-struct PrivacyConfig {
-  bool block_trackers = false;
-  bool fingerprint_resistance = false;
-  bool https_only = false;
-  base::JsonValue permissions;  // null when absent
-  double seed = 0;
-  bool test_hooks = false;
-};
 
 struct CreateTabArgs {
   std::string tab_id;
@@ -35,6 +28,11 @@ struct CreateTabArgs {
   host::Rect rect;
   bool visible = true;
   bool incognito = false;
+  PrivacyConfig privacy;
+};
+
+struct UpdatePrivacyArgs {
+  std::string tab_id;
   PrivacyConfig privacy;
 };
 
@@ -46,19 +44,27 @@ struct WebviewLayout {
 // Readers of the commands' JSON arguments. A rect needs all four numbers and
 // refuses a key given twice; other keys are ignored.
 base::Result<host::Rect> read_webview_rect(const base::JsonValue& value);
-base::Result<PrivacyConfig> read_privacy_config(const base::JsonValue& value);
 base::Result<CreateTabArgs> read_create_tab_args(const base::JsonValue& args);
+base::Result<UpdatePrivacyArgs> read_update_privacy_args(const base::JsonValue& args);
 base::Result<std::vector<WebviewLayout>> read_layouts(const base::JsonValue& args);
 
-// Makes the tab's web view in `window` at its rect, hidden unless visible.
-base::Result<void> create_tab(host::WebViewHost& views, std::string_view window, const CreateTabArgs& args);
+// Makes the tab's web view in `window` at its rect, hidden unless visible,
+// with the privacy script, the tracker filter and the tab's callbacks. Refuses
+// an id taken in the window and the ids of the shell's own views ("main",
+// "gpu-view", any beginning "chrome").
+base::Result<void> create_tab(host::Platform& app, std::string_view window, const CreateTabArgs& args);
+
+// Replaces the shell's copy of the tab's settings (permission decisions and the
+// tracker filter follow at once) and the script of its next documents; the
+// current document keeps the measures it was created with.
+base::Result<void> update_tab_privacy(host::Platform& app, std::string_view window, const UpdatePrivacyArgs& args);
 
 // Hides the window's tab views not listed, then places and shows the listed ones in order.
 base::Result<void> layout_webviews(host::WebViewHost& views, std::string_view window,
                                    const std::vector<WebviewLayout>& layouts);
 
 // Loads the parsed URL's serialisation in the window's tab `tab_id`.
-base::Result<void> navigate_tab(host::WebViewHost& views, std::string_view window, std::string_view tab_id,
+base::Result<void> navigate_tab(host::Platform& app, std::string_view window, std::string_view tab_id,
                                 std::string_view url);
 
 }  // namespace tabs

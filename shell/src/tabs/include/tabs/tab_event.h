@@ -55,7 +55,8 @@ struct TabEvent {
 // failed emit is logged and the others still get it.
 void emit_tab_event(host::Platform& app, TabEvent event);
 
-// The web view labelled exactly `id` (case counts) in any window, by its label.
+// The tab view (made by the tab commands) labelled exactly `id` (case counts)
+// in any window, by its label; chrome and other shell views are never found.
 std::optional<std::string> tab_webview(const host::Platform& app, std::string_view id);
 
 }  // namespace tabs
