@@ -41,7 +41,7 @@ struct SlotBlocks {
   SlotBlocks(uint64_t slots, size_t block_size)
       : block(block_size), left(slots * block_size, 0.0), right(slots * block_size, 0.0), mono(slots * block_size, 1) {}
   audio::BlockOutput output(uint64_t slot) {
-    return {&left[slot * block], &right[slot * block], &mono[slot * block]};
+    return {&left[slot * block], &right[slot * block], &mono[slot * block], block};
   }
 };
 
@@ -146,14 +146,21 @@ RenderedAudio audio_render_context(const Value& context) {
   const double inverse_rate = 1 / rate;
   double mix_left[audio::kRenderBlock], mix_right[audio::kRenderBlock];
   uint8_t mix_stereo[audio::kRenderBlock];
+  double mix1_left[audio::kRenderBlock], mix1_right[audio::kRenderBlock];
+  uint8_t mix1_stereo[audio::kRenderBlock];
   const size_t final_at = slot_base[destination] * block;
   for (uint64_t first = 0; first < frames; first += block) {
     size_t n = static_cast<size_t>(std::min<uint64_t>(block, frames - first));
     for (uint64_t i : order) {
       RenderNode& node = graph.nodes[i];
       render_mix_block(node, 0, slots, slot_base, graph.nodes, n, mix_left, mix_right, mix_stereo);
-      audio::process_render_block(node, {mix_left, mix_right, mix_stereo}, first, n, inverse_rate, phases[i],
-                                  slots.output(slot_base[i]));
+      audio::BlockInput in0{mix_left, mix_right, mix_stereo};
+      audio::BlockInput in1 = in0;
+      if (node.kind == RenderKind::Merger) {
+        render_mix_block(node, 1, slots, slot_base, graph.nodes, n, mix1_left, mix1_right, mix1_stereo);
+        in1 = {mix1_left, mix1_right, mix1_stereo};
+      }
+      audio::process_render_block(node, in0, in1, first, n, inverse_rate, phases[i], slots.output(slot_base[i]));
     }
     for (Ring& ring : rings) {
       size_t at = slot_base[ring.node] * block;

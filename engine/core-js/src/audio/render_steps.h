@@ -28,18 +28,22 @@ struct BlockInput {
 };
 
 // One output slot over a block: mono frames carry one signal (left == right).
+// A node with several slots (a splitter) finds slot j `stride` entries on.
 struct BlockOutput {
   double* left;
   double* right;
   uint8_t* mono;
+  size_t stride = 0;
 };
 
 // Reads the kind's configuration from the node object.
 void set_up_render_node(RenderNode& node, const Value& object, double sample_rate, RenderGraph& graph);
 
 // Frames first_frame ... first_frame + n - 1 of one node into its first
-// output slot. `phase` is the node's oscillator phase or buffer playhead.
-void process_render_block(RenderNode& node, const BlockInput& in, uint64_t first_frame, size_t n,
+// output slot (a splitter: into all of them). `phase` is the node's
+// oscillator phase or buffer playhead; `in1` the mixed input 1 (a merger's
+// second input; the same as `in` for every other kind).
+void process_render_block(RenderNode& node, const BlockInput& in, const BlockInput& in1, uint64_t first_frame, size_t n,
                           double inverse_rate, double& phase, const BlockOutput& out);
 
 }  // namespace js::audio

@@ -1,0 +1,86 @@
+#pragma once
+// The signal kernels behind the processing nodes: the radix-2 transform,
+// the partitioned convolver and the per-node state of the DSP kinds.
+// Internal to the Web Audio module.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "js/web_audio.h"
+
+namespace js::audio {
+
+// In-place radix-2 decimation-in-time transform of n (a power of two)
+// points; `inverse` conjugates the twiddles (no 1/n scaling).
+void fft_in_place(double* re, double* im, size_t n, bool inverse);
+
+// Convolution with a fixed impulse, frame by frame, equal to the direct sum
+// y[t] = sum_k h[k] x[t - k] within float rounding: the first kPartition
+// taps directly, the rest as uniformly partitioned overlap-save transforms
+// of 2 x kPartition points, computed once per kPartition frames from input
+// that is already complete (so there is no latency).
+class PartitionedConvolver {
+ public:
+  static constexpr size_t kPartition = 128;
+  explicit PartitionedConvolver(const std::vector<double>& impulse);
+  double step(double x);
+  bool empty() const { return taps_ == 0; }
+
+ private:
+  void finish_block();
+  size_t taps_ = 0;
+  std::vector<double> head_;          // taps 0 ... kPartition - 1
+  size_t at_ = 0;                     // frames into the current block
+  std::vector<double> block_prev_, block_cur_;
+  // Spectra (kPartition + 1 bins) of tail partitions j = 1 ... and of the
+  // input blocks, newest first through a ring.
+  // (re, im) pairs, partition after partition.
+  std::vector<double> tail_spectra_;
+  std::vector<double> input_spectra_;
+  size_t partitions_ = 0;  // tail partitions
+  size_t newest_ = 0;
+  std::vector<double> tail_out_;  // this block's tail contribution
+  std::vector<double> re_, im_, acc_;
+};
+
+struct BiquadCoefficients {
+  double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;  // divided by a0
+};
+enum class BiquadType : uint8_t { Lowpass, Highpass, Bandpass, Notch, Peaking, Lowshelf, Highshelf, Allpass };
+
+// The coefficients for one frame: frequency (Hz, detune applied), Q, gain
+// (dB) at sample rate `rate`.
+BiquadCoefficients biquad_coefficients(BiquadType type, double frequency, double q, double gain_db, double rate);
+
+struct NodeDsp {
+  // Biquad.
+  BiquadType filter = BiquadType::Lowpass;
+  ParamTrack q, gain_db, detune;
+  double state[2][4] = {};  // per channel x1, x2, y1, y2
+  // Delay rings.
+  std::vector<double> ring_l, ring_r;
+  size_t ring_at = 0;
+  // Wave shaper curve.
+  std::vector<float> curve;
+  // Stereo panner / panner.
+  double pan = 0, distance_gain = 1;
+  // Merger inputs.
+  uint64_t inputs = 6;
+  // Compressor.
+  double threshold = -24, knee = 30, ratio = 12, envelope = 0;
+  double attack_coef = 1, release_coef = 1;  // per-frame smoothing factors
+  // The biquad's last parameters and their coefficients: recomputed only
+  // when a parameter moves.
+  double last_params[4] = {NAN, NAN, NAN, NAN};
+  BiquadCoefficients coef;
+  // Convolver: the left impulse, the right one (a copy for a mono impulse)
+  // and whether the impulse is stereo; the right runs only once a frame
+  // differs from the left.
+  std::vector<PartitionedConvolver> convolvers;
+  std::vector<double> impulse_right;
+  bool impulse_stereo = false;
+  bool right_split = false;
+};
+
+}  // namespace js::audio
