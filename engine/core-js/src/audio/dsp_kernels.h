@@ -60,6 +60,7 @@ struct NodeDsp {
   double state[2][4] = {};  // per channel x1, x2, y1, y2
   // Delay rings.
   std::vector<double> ring_l, ring_r;
+  std::vector<uint8_t> ring_stereo;
   size_t ring_at = 0;
   // Wave shaper curve.
   std::vector<float> curve;

@@ -199,6 +199,7 @@ void set_up_dsp_node(RenderNode& node, NodeDsp& dsp, const Value& object, double
       frames = std::clamp<uint64_t>(frames, 1, kMaxDelayFrames);
       dsp.ring_l.assign(frames, 0.0);
       dsp.ring_r.assign(frames, 0.0);
+      dsp.ring_stereo.assign(frames, 0);
       break;
     }
     case RenderKind::WaveShaper: {
@@ -531,6 +532,19 @@ void process_dsp_block(RenderNode& node, NodeDsp& d, const BlockInput& in, const
 }
 
 }  // namespace
+
+void delay_read_frame(RenderNode& node, const BlockOutput& out) {
+  NodeDsp& d = *node.dsp;
+  write_frame(out, 0, d.ring_l[d.ring_at], d.ring_r[d.ring_at], d.ring_stereo[d.ring_at]);
+}
+
+void delay_write_frame(RenderNode& node, const BlockInput& in) {
+  NodeDsp& d = *node.dsp;
+  d.ring_l[d.ring_at] = in.left[0];
+  d.ring_r[d.ring_at] = in.right[0];
+  d.ring_stereo[d.ring_at] = in.stereo[0];
+  if (++d.ring_at == d.ring_l.size()) d.ring_at = 0;
+}
 
 void process_render_block(RenderNode& node, const BlockInput& in, const BlockInput& in1, uint64_t first_frame,
                           size_t n, double inverse_rate, double& phase, const BlockOutput& out) {

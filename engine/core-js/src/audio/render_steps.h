@@ -46,4 +46,11 @@ void set_up_render_node(RenderNode& node, const Value& object, double sample_rat
 void process_render_block(RenderNode& node, const BlockInput& in, const BlockInput& in1, uint64_t first_frame, size_t n,
                           double inverse_rate, double& phase, const BlockOutput& out);
 
+// A delay inside a cycle, frame by frame: its output (the input of D frames
+// earlier) is written before any node of the frame runs, and its input is
+// stored after all of them, so the loop through it is exactly D frames
+// long whatever the order puts first.
+void delay_read_frame(RenderNode& node, const BlockOutput& out);
+void delay_write_frame(RenderNode& node, const BlockInput& in);
+
 }  // namespace js::audio
