@@ -162,6 +162,29 @@ TEST(FilterNodes, LongImpulseEqualsTheDirectSum) {
   }
 }
 
+TEST(FilterNodes, SparseImpulseAcrossEveryStage) {
+  // Taps in the direct head, in each transformed stage and at the block
+  // edges between them, over 40000 frames of a chirp.
+  const std::vector<std::pair<int, double>> taps = {{0, 0.5},     {127, -0.25}, {128, 0.125}, {2047, 0.3},
+                                                    {2048, -0.2}, {9000, 0.1},  {16383, 0.05}, {16384, -0.4},
+                                                    {25000, 0.2}, {29999, 0.7}};
+  std::string set;
+  for (const auto& [k, v] : taps) set += "e[" + std::to_string(k) + "] = " + std::to_string(v) + "; ";
+  Channels out = render("var ctx = new OfflineAudioContext(1, 40000, 44100); var b = ctx.createBuffer(1, 40000, 44100); "
+                        "var d = b.getChannelData(0); for (var i = 0; i < 40000; i++) d[i] = Math.sin(i * i * 1e-5); "
+                        "var src = ctx.createBufferSource(); src.buffer = b; var h = ctx.createBuffer(1, 30000, 44100); "
+                        "var e = h.getChannelData(0); " + set +
+                        "var v = ctx.createConvolver(); v.normalize = false; v.buffer = h; src.connect(v); "
+                        "v.connect(ctx.destination); src.start(); ctx.startRendering()");
+  ASSERT_EQ(out[0].size(), 40000u);
+  for (int t = 0; t < 40000; t += 13) {
+    double want = 0;
+    for (const auto& [k, v] : taps)
+      if (k <= t) want += static_cast<float>(v) * static_cast<double>(static_cast<float>(std::sin(double(t - k) * (t - k) * 1e-5)));
+    ASSERT_NEAR(out[0][t], want, 1e-4) << "frame " << t;
+  }
+}
+
 TEST(FilterNodes, CompressorEnvelopeApproachesItsTarget) {
   // A constant 1 (0 dB) against the defaults: a 22 dB target, reached by
   // 1 - exp(-1 / (0.003 x 44100)) of the way per frame.

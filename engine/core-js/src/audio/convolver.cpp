@@ -1,8 +1,10 @@
 // Partitioned convolution without latency: the head of the impulse by the
-// direct sum, its tail by uniformly partitioned overlap-save (each input
-// block's spectrum kept in a frequency-domain delay line, multiplied by
-// each tail partition's spectrum and summed, one inverse transform per
-// block).
+// direct sum, the rest by uniformly partitioned overlap-save stages whose
+// blocks grow with their distance into the impulse (each input block's
+// spectrum kept in a frequency-domain delay line, multiplied by each
+// partition's spectrum and summed, one inverse transform per block), so a
+// long impulse costs a few multiplications per tap and block rather than
+// one per tap and frame.
 #include <algorithm>
 
 #include "audio/dsp_kernels.h"
@@ -10,89 +12,126 @@
 namespace js::audio {
 
 namespace {
-constexpr size_t kConvBlock = PartitionedConvolver::kPartition;
-constexpr size_t kConvBins = kConvBlock + 1;
+
+// Where each stage starts and its block: [128, 2048) in blocks of 128,
+// [2048, 16384) in blocks of 1024, the rest in blocks of 8192.
+struct StagePlan {
+  size_t from, block;
+};
+constexpr StagePlan kStages[] = {{128, 128}, {2048, 1024}, {16384, 8192}};
+
 }  // namespace
 
-PartitionedConvolver::PartitionedConvolver(const std::vector<double>& impulse)
-    : taps_(impulse.size()), block_prev_(kConvBlock, 0.0), block_cur_(kConvBlock, 0.0), tail_out_(kConvBlock, 0.0), re_(2 * kConvBlock), im_(2 * kConvBlock) {
-  head_.assign(impulse.begin(), impulse.begin() + static_cast<std::ptrdiff_t>(std::min(kConvBlock, taps_)));
-  if (taps_ <= kConvBlock) return;
-  partitions_ = (taps_ - kConvBlock + kConvBlock - 1) / kConvBlock;
-  tail_spectra_.assign(partitions_ * kConvBins * 2, 0.0);
-  input_spectra_.assign(partitions_ * kConvBins * 2, 0.0);
-  acc_.assign(kConvBins * 2, 0.0);
+ConvolverStage::ConvolverStage(const std::vector<double>& impulse, size_t offset, size_t length, size_t block)
+    : block_(block),
+      delay_blocks_(offset / block),
+      partitions_((length + block - 1) / block),
+      ring_(delay_blocks_ + partitions_ - 1),
+      prev_(block, 0.0),
+      cur_(block, 0.0),
+      out_(block, 0.0),
+      re_(2 * block),
+      im_(2 * block),
+      tail_re_(partitions_ * block),
+      tail_im_(partitions_ * block),
+      tail_top_(partitions_),
+      input_re_(ring_ * block, 0.0),
+      input_im_(ring_ * block, 0.0),
+      input_top_(ring_, 0.0),
+      acc_re_(block),
+      acc_im_(block) {
   for (size_t j = 0; j < partitions_; ++j) {
     std::fill(re_.begin(), re_.end(), 0.0);
     std::fill(im_.begin(), im_.end(), 0.0);
-    size_t from = (j + 1) * kConvBlock;
-    size_t count = std::min(kConvBlock, taps_ - from);
+    size_t from = offset + j * block;
+    size_t count = std::min(block, offset + length - from);
     std::copy_n(impulse.begin() + static_cast<std::ptrdiff_t>(from), count, re_.begin());
-    fft_in_place(re_.data(), im_.data(), 2 * kConvBlock, false);
-    double* out = &tail_spectra_[j * kConvBins * 2];
-    for (size_t k = 0; k < kConvBins; ++k) {
-      out[2 * k] = re_[k];
-      out[2 * k + 1] = im_[k];
-    }
+    fft_in_place(re_.data(), im_.data(), 2 * block, false);
+    std::copy_n(re_.begin(), block, tail_re_.begin() + static_cast<std::ptrdiff_t>(j * block));
+    std::copy_n(im_.begin(), block, tail_im_.begin() + static_cast<std::ptrdiff_t>(j * block));
+    tail_top_[j] = re_[block];
   }
 }
 
-double PartitionedConvolver::step(double x) {
-  block_cur_[at_] = x;
-  double y = 0;
-  const size_t n = head_.size();
-  // x[t - k]: the current block for k <= at_, the previous one before it.
-  size_t near = std::min(n, at_ + 1);
-  for (size_t k = 0; k < near; ++k) y += head_[k] * block_cur_[at_ - k];
-  for (size_t k = near; k < n; ++k) y += head_[k] * block_prev_[kConvBlock + at_ - k];
-  y += tail_out_[at_];
-  if (++at_ == kConvBlock) {
+double ConvolverStage::step(double x) {
+  cur_[at_] = x;
+  double y = out_[at_];
+  if (++at_ == block_) {
     finish_block();
     at_ = 0;
   }
   return y;
 }
 
-void PartitionedConvolver::finish_block() {
-  if (partitions_ == 0) {
-    block_prev_.swap(block_cur_);
-    return;
-  }
-  std::copy(block_prev_.begin(), block_prev_.end(), re_.begin());
-  std::copy(block_cur_.begin(), block_cur_.end(), re_.begin() + kConvBlock);
+void ConvolverStage::finish_block() {
+  const size_t b = block_;
+  std::copy(prev_.begin(), prev_.end(), re_.begin());
+  std::copy(cur_.begin(), cur_.end(), re_.begin() + static_cast<std::ptrdiff_t>(b));
   std::fill(im_.begin(), im_.end(), 0.0);
-  fft_in_place(re_.data(), im_.data(), 2 * kConvBlock, false);
-  newest_ = newest_ == 0 ? partitions_ - 1 : newest_ - 1;
-  double* x = &input_spectra_[newest_ * kConvBins * 2];
-  for (size_t k = 0; k < kConvBins; ++k) {
-    x[2 * k] = re_[k];
-    x[2 * k + 1] = im_[k];
-  }
-  // Output block c + 1 = sum over tail partitions j >= 1 of H_j X_{c+1-j}:
-  // partition j - 1 of the table against the spectrum j - 1 blocks old.
-  std::fill(acc_.begin(), acc_.end(), 0.0);
-  double* acc = acc_.data();
+  fft_in_place(re_.data(), im_.data(), 2 * b, false);
+  newest_ = newest_ == 0 ? ring_ - 1 : newest_ - 1;
+  std::copy_n(re_.begin(), b, input_re_.begin() + static_cast<std::ptrdiff_t>(newest_ * b));
+  std::copy_n(im_.begin(), b, input_im_.begin() + static_cast<std::ptrdiff_t>(newest_ * b));
+  input_top_[newest_] = re_[b];
+  // The block after the one just completed (index c + 1) receives, from
+  // partition j, the spectrum of input block c + 1 - delay - j: that is
+  // delay - 1 + j blocks older than the newest.
+  double* __restrict acc_re = acc_re_.data();
+  double* __restrict acc_im = acc_im_.data();
+  std::fill(acc_re_.begin(), acc_re_.end(), 0.0);
+  std::fill(acc_im_.begin(), acc_im_.end(), 0.0);
+  double top = 0;
   for (size_t j = 0; j < partitions_; ++j) {
-    const double* h = &tail_spectra_[j * kConvBins * 2];
-    const double* s = &input_spectra_[((newest_ + j) % partitions_) * kConvBins * 2];
-    for (size_t k = 0; k < kConvBins; ++k) {
-      double hr = h[2 * k], hi = h[2 * k + 1], sr = s[2 * k], si = s[2 * k + 1];
-      acc[2 * k] += hr * sr - hi * si;
-      acc[2 * k + 1] += hr * si + hi * sr;
+    size_t age = (newest_ + delay_blocks_ - 1 + j) % ring_;
+    const double* __restrict hr = &tail_re_[j * b];
+    const double* __restrict hi = &tail_im_[j * b];
+    const double* __restrict xr = &input_re_[age * b];
+    const double* __restrict xi = &input_im_[age * b];
+    for (size_t k = 0; k < b; ++k) {
+      acc_re[k] += hr[k] * xr[k] - hi[k] * xi[k];
+      acc_im[k] += hr[k] * xi[k] + hi[k] * xr[k];
     }
+    top += tail_top_[j] * input_top_[age];
   }
-  for (size_t k = 0; k < kConvBins; ++k) {
-    re_[k] = acc[2 * k];
-    im_[k] = acc[2 * k + 1];
+  std::copy_n(acc_re, b, re_.begin());
+  std::copy_n(acc_im, b, im_.begin());
+  re_[b] = top;
+  im_[b] = 0;
+  for (size_t k = 1; k < b; ++k) {
+    re_[2 * b - k] = acc_re[k];
+    im_[2 * b - k] = -acc_im[k];
   }
-  for (size_t k = 1; k < kConvBlock; ++k) {
-    re_[2 * kConvBlock - k] = acc[2 * k];
-    im_[2 * kConvBlock - k] = -acc[2 * k + 1];
+  fft_in_place(re_.data(), im_.data(), 2 * b, true);
+  const double scale = 1.0 / static_cast<double>(2 * b);
+  for (size_t i = 0; i < b; ++i) out_[i] = re_[b + i] * scale;
+  prev_.swap(cur_);
+}
+
+PartitionedConvolver::PartitionedConvolver(const std::vector<double>& impulse)
+    : prev_(kHead, 0.0), cur_(kHead, 0.0) {
+  head_.assign(impulse.begin(), impulse.begin() + static_cast<std::ptrdiff_t>(std::min(kHead, impulse.size())));
+  for (size_t s = 0; s < std::size(kStages); ++s) {
+    size_t from = kStages[s].from;
+    if (impulse.size() <= from) break;
+    size_t to = s + 1 < std::size(kStages) ? std::min(impulse.size(), kStages[s + 1].from) : impulse.size();
+    stages_.emplace_back(impulse, from, to - from, kStages[s].block);
   }
-  fft_in_place(re_.data(), im_.data(), 2 * kConvBlock, true);
-  const double scale = 1.0 / static_cast<double>(2 * kConvBlock);
-  for (size_t i = 0; i < kConvBlock; ++i) tail_out_[i] = re_[kConvBlock + i] * scale;
-  block_prev_.swap(block_cur_);
+}
+
+double PartitionedConvolver::step(double x) {
+  cur_[at_] = x;
+  double y = 0;
+  const size_t n = head_.size();
+  // x[t - k]: the current block for k <= at_, the previous one before it.
+  size_t near = std::min(n, at_ + 1);
+  for (size_t k = 0; k < near; ++k) y += head_[k] * cur_[at_ - k];
+  for (size_t k = near; k < n; ++k) y += head_[k] * prev_[kHead + at_ - k];
+  for (ConvolverStage& stage : stages_) y += stage.step(x);
+  if (++at_ == kHead) {
+    prev_.swap(cur_);
+    at_ = 0;
+  }
+  return y;
 }
 
 }  // namespace js::audio

@@ -15,33 +15,47 @@ namespace js::audio {
 // points; `inverse` conjugates the twiddles (no 1/n scaling).
 void fft_in_place(double* re, double* im, size_t n, bool inverse);
 
-// Convolution with a fixed impulse, frame by frame, equal to the direct sum
-// y[t] = sum_k h[k] x[t - k] within float rounding: the first kPartition
-// taps directly, the rest as uniformly partitioned overlap-save transforms
-// of 2 x kPartition points, computed once per kPartition frames from input
-// that is already complete (so there is no latency).
-class PartitionedConvolver {
+// One stage of a partitioned convolver: taps [offset, offset + length) of
+// an impulse as uniformly partitioned overlap-save with blocks of P frames
+// (transforms of 2P points), offset a multiple of P and at least P, so the
+// contribution to each block depends only on input blocks already complete.
+class ConvolverStage {
  public:
-  static constexpr size_t kPartition = 128;
-  explicit PartitionedConvolver(const std::vector<double>& impulse);
+  ConvolverStage(const std::vector<double>& impulse, size_t offset, size_t length, size_t block);
+  // The contribution to the current frame, given its input.
   double step(double x);
-  bool empty() const { return taps_ == 0; }
 
  private:
   void finish_block();
-  size_t taps_ = 0;
-  std::vector<double> head_;          // taps 0 ... kPartition - 1
-  size_t at_ = 0;                     // frames into the current block
-  std::vector<double> block_prev_, block_cur_;
-  // Spectra (kPartition + 1 bins) of tail partitions j = 1 ... and of the
-  // input blocks, newest first through a ring.
-  // (re, im) pairs, partition after partition.
-  std::vector<double> tail_spectra_;
-  std::vector<double> input_spectra_;
-  size_t partitions_ = 0;  // tail partitions
+  size_t block_;
+  size_t delay_blocks_;  // offset / block
+  size_t partitions_;
+  size_t ring_;          // input spectra kept: delay_blocks_ + partitions_ - 1
   size_t newest_ = 0;
-  std::vector<double> tail_out_;  // this block's tail contribution
-  std::vector<double> re_, im_, acc_;
+  size_t at_ = 0;
+  std::vector<double> prev_, cur_, out_, re_, im_;
+  // Bins 0 ... block - 1 as separate real and imaginary rows (fixed-length
+  // loops the compiler vectorizes), and the real bin `block` apart.
+  std::vector<double> tail_re_, tail_im_, tail_top_;
+  std::vector<double> input_re_, input_im_, input_top_;
+  std::vector<double> acc_re_, acc_im_;
+};
+
+// Convolution with a fixed impulse, frame by frame, equal to the direct sum
+// y[t] = sum_k h[k] x[t - k] within float rounding and without latency: the
+// first kHead taps directly, then stages of growing blocks (128, 1024,
+// 8192 frames), each starting where its block is no longer than its offset.
+class PartitionedConvolver {
+ public:
+  static constexpr size_t kHead = 128;
+  explicit PartitionedConvolver(const std::vector<double>& impulse);
+  double step(double x);
+
+ private:
+  std::vector<double> head_;
+  std::vector<double> prev_, cur_;  // the last two blocks of kHead inputs
+  size_t at_ = 0;
+  std::vector<ConvolverStage> stages_;
 };
 
 struct BiquadCoefficients {
