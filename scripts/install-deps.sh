@@ -33,6 +33,7 @@ packages=(
   libvpx-dev                # libvpx, the VP8 benchmark's speed reference
   ffmpeg                    # makes the WebM and MP4 test clips; ffprobe checks the demuxers; the video decode benchmark's peer
   sox                       # the Web Audio command test's outside reference for sine and gain renders
+  flac                      # the FLAC decoder test's fixtures (flac -0 ... -8, --ogg) and its decode reference
   mkvtoolnix                # mkvmerge writes BlockGroups and laced blocks; mkvinfo checks the WebM reader
   libxxhash-dev             # XXH3: the digest kept with shared image pixels
   libpixman-1-dev           # the raster kernels' speed reference (benchmarks and tests only)

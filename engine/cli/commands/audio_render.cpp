@@ -9,6 +9,7 @@
 #include "base/file.h"
 #include "base/thread.h"
 #include "command.h"
+#include "commands/audio_wav.h"
 #include "commands/script_bytes.h"
 #include "js/realm.h"
 #include "js/vm.h"
@@ -18,58 +19,6 @@ namespace {
 
 constexpr std::string_view kAudioRenderUsage =
     "usage: audio-render FILE.js [--bytes NAME=PATH]... [--f32le] -o OUT";
-
-void put_u16(std::string& out, uint16_t v) {
-  out += static_cast<char>(v & 0xff);
-  out += static_cast<char>(v >> 8);
-}
-void put_u32(std::string& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xff);
-}
-
-// WAVE_FORMAT_IEEE_FLOAT (3) with the extended fmt chunk and a fact chunk,
-// as non-PCM WAV files carry them.
-std::string float_wav(const js::LastRendering& r) {
-  auto channels = static_cast<uint16_t>(r.channels);
-  double rate_d = std::isfinite(r.sample_rate) && r.sample_rate > 0 && r.sample_rate < 4294967295.0
-                      ? std::round(r.sample_rate)
-                      : 0;
-  auto rate = static_cast<uint32_t>(rate_d);
-  auto data_bytes = static_cast<uint32_t>(r.interleaved.size() * 4);
-  std::string out;
-  out.reserve(58 + data_bytes);
-  out += "RIFF";
-  put_u32(out, 50 + data_bytes);
-  out += "WAVEfmt ";
-  put_u32(out, 18);
-  put_u16(out, 3);
-  put_u16(out, channels);
-  put_u32(out, rate);
-  put_u32(out, rate * channels * 4);
-  put_u16(out, static_cast<uint16_t>(channels * 4));
-  put_u16(out, 32);
-  put_u16(out, 0);
-  out += "fact";
-  put_u32(out, 4);
-  put_u32(out, static_cast<uint32_t>(r.frames));
-  out += "data";
-  put_u32(out, data_bytes);
-  size_t at = out.size();
-  out.resize(at + data_bytes);
-  if (data_bytes) std::memcpy(out.data() + at, r.interleaved.data(), data_bytes);
-  return out;
-}
-
-std::string raw_floats(const js::LastRendering& r) {
-  std::string out(r.interleaved.size() * 4, '\0');
-  if (!out.empty()) std::memcpy(out.data(), r.interleaved.data(), out.size());
-  return out;
-}
-
-std::string rate_text(double rate) {
-  if (rate == std::floor(rate) && std::fabs(rate) < 1e15) return std::to_string(static_cast<long long>(rate));
-  return std::to_string(rate);
-}
 
 int run_audio_render(cli::Args args) {
   std::string out_path;
@@ -111,11 +60,12 @@ int run_audio_render(cli::Args args) {
   });
   if (status) return status;
   if (!rendering.present) return cli::fail("no rendering");
-  std::string bytes = parsed->has_flag("f32le") ? raw_floats(rendering) : float_wav(rendering);
+  std::string bytes = parsed->has_flag("f32le") ? cli::raw_floats(rendering.interleaved)
+                                                  : cli::float_wav(rendering.channels, rendering.frames, rendering.sample_rate, rendering.interleaved);
   auto written = base::write_file(out_path, bytes);
   if (!written) return cli::fail(written.error());
   cli::write_stdout(std::to_string(rendering.channels) + "x" + std::to_string(rendering.frames) + "@" +
-                    rate_text(rendering.sample_rate) + "\n");
+                    cli::rate_text(rendering.sample_rate) + "\n");
   return 0;
 }
 

@@ -67,6 +67,43 @@ PY
 )
   [ "$worst" = ok ] || { echo "FAIL sine against sox: $worst"; fails=$((fails+1)); }
 fi
+# Biquad kernels against sox's direct-form filter: a lowpass and a peaking
+# filter at fixed settings over our own 440 Hz sine at half gain, sox given the
+# coefficients of the Web Audio API's formulas (printed by the same script),
+# within 1e-4 per sample.
+if command -v sox >/dev/null; then
+  printf 'var ctx = new OfflineAudioContext(1, 22050, 44100); var o = ctx.createOscillator(); o.frequency.value = 440;\n%s\n' \
+    'var g = ctx.createGain(); g.gain.value = 0.5; o.connect(g); g.connect(ctx.destination); o.start(); ctx.startRendering();' \
+    > "$tmp/osc.js"
+  "$CLI" audio-render "$tmp/osc.js" --f32le -o "$tmp/sine.raw" >/dev/null
+  for spec in "lowpass 1000 0.7 0" "peaking 3000 2 -6"; do
+    set -- $spec
+    cat > "$tmp/bq.js" <<JS
+var ctx = new OfflineAudioContext(1, 22050, 44100);
+var o = ctx.createOscillator(); o.frequency.value = 440;
+var f = ctx.createBiquadFilter(); f.type = '$1'; f.frequency.value = $2; f.Q.value = $3; f.gain.value = $4;
+var g = ctx.createGain(); g.gain.value = 0.5; o.connect(g); g.connect(f); f.connect(ctx.destination); o.start();
+var w = 2 * Math.PI * $2 / 44100, sn = Math.sin(w), cs = Math.cos(w), A = Math.pow(10, $4 / 40);
+var al = '$1' == 'lowpass' ? sn / (2 * Math.pow(10, $3 / 20)) : sn / (2 * $3);
+var k = '$1' == 'lowpass' ? [(1 - cs) / 2, 1 - cs, (1 - cs) / 2, 1 + al, -2 * cs, 1 - al]
+                         : [1 + al * A, -2 * cs, 1 - al * A, 1 + al / A, -2 * cs, 1 - al / A];
+console.log(k.join(' '));
+ctx.startRendering();
+JS
+    coefs=$("$CLI" audio-render "$tmp/bq.js" --f32le -o "$tmp/bq.raw" | head -1)
+    # shellcheck disable=SC2086
+    sox -r 44100 -c 1 -t f32 "$tmp/sine.raw" -t f32 "$tmp/bq_ref.raw" biquad $coefs 2>/dev/null
+    verdict=$(python3 - "$tmp/bq_ref.raw" "$tmp/bq.raw" <<'PY'
+import struct, sys
+a = open(sys.argv[1], 'rb').read(); b = open(sys.argv[2], 'rb').read()
+x = struct.unpack('<%df' % (len(a) // 4), a); y = struct.unpack('<%df' % (len(b) // 4), b)
+n = min(len(x), len(y))
+print('ok' if n == 22050 and max(abs(p - q) for p, q in zip(x, y)) <= 1e-4 else 'off')
+PY
+)
+    [ "$verdict" = ok ] || { echo "FAIL biquad $1 against sox: $verdict"; fails=$((fails+1)); }
+  done
+fi
 # Against node-web-audio-api (pinned in package.json): the same scripts in its
 # OfflineAudioContext, every sample within 1e-4. The graphs keep to what both
 # define alike: sources started at 0, automation whose first event is at 0,
@@ -98,6 +135,65 @@ var c = ctx.createConstantSource(); c.offset.setValueAtTime(1, 0); c.offset.setT
 var o = ctx.createOscillator(); o.frequency.value = 1000; o.detune.value = -1200;
 var g = ctx.createGain(); g.gain.setValueAtTime(0, 0); g.gain.linearRampToValueAtTime(1, 0.1);
 c.connect(ctx.destination); o.connect(g); g.connect(ctx.destination); c.start(); o.start();
+ctx.startRendering();
+JS
+  # The filtering nodes: every biquad type (Q and gain set; two sines in),
+  # stereo panning and merging, the equal-power panner's three distance
+  # models, a two-channel convolver longer than one transform block, a wave
+  # shaper and a delay.
+  for type in lowpass highpass bandpass notch peaking lowshelf highshelf allpass; do
+    cat > "$tmp/graphs/biquad_$type.js" <<JS
+var ctx = new OfflineAudioContext(2, 8000, 44100);
+var f = ctx.createBiquadFilter(); f.type = '$type'; f.frequency.value = 1200; f.Q.value = 3; f.gain.value = 6;
+var a = ctx.createOscillator(); a.frequency.value = 220; var b = ctx.createOscillator(); b.frequency.value = 2500;
+a.connect(f); b.connect(f); f.connect(ctx.destination); a.start(); b.start();
+ctx.startRendering();
+JS
+  done
+  cat > "$tmp/graphs/biquad_sweep.js" <<'JS'
+var ctx = new OfflineAudioContext(1, 8000, 44100);
+var f = ctx.createBiquadFilter(); f.frequency.setValueAtTime(200, 0); f.frequency.linearRampToValueAtTime(5000, 0.18);
+f.Q.value = 8; f.detune.value = 100;
+var a = ctx.createOscillator(); a.frequency.value = 700; a.connect(f); f.connect(ctx.destination); a.start();
+ctx.startRendering();
+JS
+  cat > "$tmp/graphs/panning.js" <<'JS'
+var ctx = new OfflineAudioContext(2, 4000, 44100);
+var o = ctx.createOscillator(); o.frequency.value = 300;
+var p = ctx.createStereoPanner(); p.pan.setValueAtTime(-0.6, 0); p.pan.linearRampToValueAtTime(0.8, 0.05);
+var m = ctx.createChannelMerger(2); var c = ctx.createConstantSource(); c.offset.value = 0.3;
+o.connect(m, 0, 0); c.connect(m, 0, 1);
+var q = ctx.createStereoPanner(); q.pan.value = 0.4; m.connect(q);
+o.connect(p); p.connect(ctx.destination); q.connect(ctx.destination); o.start(); c.start();
+ctx.startRendering();
+JS
+  cat > "$tmp/graphs/panner.js" <<'JS'
+var ctx = new OfflineAudioContext(2, 4000, 44100);
+var o = ctx.createOscillator(); o.frequency.value = 500;
+var p = ctx.createPanner(); p.panningModel = 'equalpower'; p.positionX.value = 2; p.positionZ.value = -1;
+var q = ctx.createPanner(); q.panningModel = 'equalpower'; q.distanceModel = 'linear'; q.positionX.value = -3;
+q.positionZ.value = -4; q.maxDistance = 20;
+var r = ctx.createPanner(); r.panningModel = 'equalpower'; r.distanceModel = 'exponential'; r.positionX.value = -0.5;
+r.positionZ.value = -6;
+o.connect(p); o.connect(q); o.connect(r); p.connect(ctx.destination); q.connect(ctx.destination); r.connect(ctx.destination);
+o.start();
+ctx.startRendering();
+JS
+  cat > "$tmp/graphs/convolver.js" <<'JS'
+var ctx = new OfflineAudioContext(2, 6000, 44100);
+var o = ctx.createOscillator(); o.frequency.value = 330;
+var b = ctx.createBuffer(2, 1000, 44100);
+for (var c = 0; c < 2; c++) { var d = b.getChannelData(c); for (var i = 0; i < 1000; i++) d[i] = Math.exp(-i / (100 + 50 * c)) * Math.sin(i * (c + 1)) * 0.1; }
+var v = ctx.createConvolver(); v.normalize = false; v.buffer = b;
+o.connect(v); v.connect(ctx.destination); o.start();
+ctx.startRendering();
+JS
+  cat > "$tmp/graphs/shaper_delay.js" <<'JS'
+var ctx = new OfflineAudioContext(1, 3000, 44100);
+var o = ctx.createOscillator(); o.frequency.value = 200;
+var w = ctx.createWaveShaper(); w.curve = new Float32Array([-0.5, 0, 0.2, 0.9]);
+var d = ctx.createDelay(); d.delayTime.value = 37 / 44100;
+o.connect(w); w.connect(ctx.destination); o.connect(d); d.connect(ctx.destination); o.start();
 ctx.startRendering();
 JS
   for js in "$tmp"/graphs/*.js; do

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -24,6 +25,9 @@
 namespace js {
 
 class GlobalBindings;
+namespace audio {
+struct NodeDsp;
+}
 
 // ---- sizes page script may choose ----
 
@@ -31,6 +35,11 @@ class GlobalBindings;
 // a context's or buffer's channels x length stays within kMaxAudioSamples.
 inline constexpr uint64_t kMaxAudioChannels = 32;
 inline constexpr uint64_t kMaxAudioSamples = uint64_t{1} << 27;
+// A delay node's maxDelayTime lies below this many seconds; a convolver's
+// impulse holds at most kMaxImpulseFrames frames (beyond: the convolver
+// passes its input through).
+inline constexpr double kMaxDelaySeconds = 180;
+inline constexpr uint64_t kMaxImpulseFrames = uint64_t{1} << 22;
 
 // ---- member access (own members only) ----
 
@@ -134,6 +143,45 @@ Completion audio_buffer_copy_to_channel(const Value& self, const Value* args, si
 std::vector<float> audio_buffer_channel_samples(const Value& buffer, uint64_t channel);
 std::vector<float> audio_curve_samples(const Value& array);
 
+// ---- decoding (FLAC, WAV) ----
+
+// A bit reader over a borrowed byte slice, most significant bit first.
+struct FlacBitReader {
+  const uint8_t* data = nullptr;
+  uint64_t size = 0;  // bytes
+  uint64_t bit = 0;   // position in bits from data[0]
+};
+struct FlacStreamInfo {
+  uint32_t sample_rate = 0;
+  unsigned channels = 1;         // 1 ... 8
+  unsigned bits_per_sample = 16;  // 1 ... 32
+  uint64_t total_samples = 0;    // per channel; 0 when not stated
+};
+// n (1 ... 64) bits unsigned; false when the bytes run out.
+bool flac_read_bits(FlacBitReader& r, unsigned n, uint64_t& value);
+// n bits sign-extended from bit n - 1; n = 0 reads nothing and gives 0.
+bool flac_read_signed(FlacBitReader& r, unsigned n, int64_t& value);
+bool flac_skip_coded_number(FlacBitReader& r);
+// block_size - order residuals into residual[0 ...].
+bool flac_read_residual(FlacBitReader& r, uint32_t block_size, unsigned order, int32_t* residual);
+bool flac_decode_fixed_subframe(FlacBitReader& r, uint32_t block_size, unsigned width, unsigned order,
+                                std::vector<int32_t>& samples);
+bool flac_decode_lpc_subframe(FlacBitReader& r, uint32_t block_size, unsigned width, unsigned order,
+                              std::vector<int32_t>& samples);
+// Interleaved integers to planar floats, sample / 2^(bits - 1).
+std::vector<std::vector<float>> flac_to_float_channels(const std::vector<int32_t>& interleaved, unsigned channels,
+                                                       unsigned bits_per_sample);
+// A native FLAC stream ("fLaC" ...) in memory; nothing on any damage.
+std::optional<DecodedPcm> flac_decode(const uint8_t* data, size_t size);
+// A RIFF/WAVE file: integer PCM 8/16/24/32, IEEE float 32, extensible.
+std::optional<DecodedPcm> decode_wav(const uint8_t* data, size_t size);
+// Sniffs the container (RIFF, fLaC; OggS is refused until the Ogg reader is
+// available) and decodes; at most kMaxAudioSamples in all.
+std::optional<DecodedPcm> decode_audio_bytes(const uint8_t* data, size_t size);
+// Linear interpolation to `rate`, the length scaled by the rate ratio
+// (rounded); the same PCM when the rates are equal or either is unusable.
+DecodedPcm resample_pcm(DecodedPcm pcm, double rate);
+
 // ---- the render graph ----
 
 enum class RenderKind : uint8_t {
@@ -167,6 +215,9 @@ struct RenderNode {
   double step = 1;         // buffer source: frames of the buffer per output frame
   bool loop = false;
   uint64_t fft_size = 32;  // analyser ring size
+  // The state of the filtering kinds (biquad, delay, shaper, panners,
+  // merger, compressor, convolver); empty for the others.
+  std::shared_ptr<audio::NodeDsp> dsp;
 };
 
 struct RenderGraph {
@@ -220,6 +271,36 @@ struct LastRendering {
 };
 LastRendering take_last_audio_rendering();
 void forget_last_audio_rendering();
+
+// ---- panner and analyser ----
+
+struct Vec3 {
+  double x = 0, y = 0, z = 0;
+};
+// The "value" of each named AudioParam member, else its default.
+Vec3 read_param_vec3(const Value& object, std::string_view x, std::string_view y, std::string_view z, Vec3 fallback);
+struct PannerPosition {
+  double pan = 0;   // -1 (left) ... 1 (right)
+  double gain = 1;  // the distance model's attenuation
+};
+// The equal-power position and distance gain of a panner relative to its
+// listener, from the parameters' current values.
+PannerPosition panner_spatialize(const Value& panner);
+
+// The analyser's captured samples ("__timedomain"), oldest first.
+std::vector<float> analyser_time_domain_samples(const Value& analyser);
+// Decibels of size / 2 bins: Blackman window, radix-2 transform, |X| / size,
+// then the recursive average over `previous` (the analyser's last smoothed
+// magnitudes, updated in place; resized to the bin count):
+// m = tau * previous + (1 - tau) * |X| / size.
+std::vector<double> analyser_spectrum(const std::vector<float>& samples, uint64_t size, double smoothing,
+                                      std::vector<double>& previous);
+Completion analyser_get_float_time_domain_data(const Value& self, const Value* args, size_t argc);
+Completion analyser_get_byte_time_domain_data(const Value& self, const Value* args, size_t argc);
+Completion analyser_get_float_frequency_data(const Value& self, const Value* args, size_t argc);
+Completion analyser_get_byte_frequency_data(const Value& self, const Value* args, size_t argc);
+// An analyser's transform size: at least 32, at most 32768, a power of two.
+uint64_t analyser_fft_size(double fft_size);
 
 // ---- contexts ----
 

@@ -13,8 +13,6 @@ namespace js {
 
 namespace {
 
-constexpr std::string_view kDecodeFailure = "decodeAudioData: unsupported or malformed audio data";
-
 bool audio_within_sample_bound(uint64_t channels, uint64_t length) {
   return channels >= 1 && channels <= kMaxAudioChannels && length <= kMaxAudioSamples / channels;
 }
@@ -99,14 +97,6 @@ Completion audio_create_buffer(const Value&, const Value* args, size_t argc) {
     return throw_error(channels > kMaxAudioChannels ? "RangeError: createBuffer: more than 32 channels"
                                                     : "RangeError: createBuffer: more than 2^27 samples in all");
   return Completion::normal(make_audio_buffer(channels, length, rate));
-}
-
-// Decoding arrives with the audio decoders; until then every call fails the
-// way a stream that cannot be decoded does: a promise rejected with an
-// EncodingError.
-Completion audio_decode_audio_data(const Value&, const Value*, size_t) {
-  Value m = Value::from_str(kDecodeFailure);
-  return Completion::normal(new_promise(2, new_error_object("EncodingError", &m, 1)));
 }
 
 void install_web_audio(GlobalBindings& globals) {

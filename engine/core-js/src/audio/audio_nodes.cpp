@@ -270,10 +270,10 @@ Completion audio_create_analyser(const Value& self, const Value*, size_t) {
                                                {"minDecibels", Value::number(-100)},
                                                {"maxDecibels", Value::number(-30)},
                                                {"smoothingTimeConstant", Value::number(0.8)},
-                                               {"getFloatTimeDomainData", Value::new_native(noop_native)},
-                                               {"getByteTimeDomainData", Value::new_native(noop_native)},
-                                               {"getFloatFrequencyData", Value::new_native(noop_native)},
-                                               {"getByteFrequencyData", Value::new_native(noop_native)},
+                                               {"getFloatTimeDomainData", Value::new_native(analyser_get_float_time_domain_data)},
+                                               {"getByteTimeDomainData", Value::new_native(analyser_get_byte_time_domain_data)},
+                                               {"getFloatFrequencyData", Value::new_native(analyser_get_float_frequency_data)},
+                                               {"getByteFrequencyData", Value::new_native(analyser_get_byte_frequency_data)},
                                            });
   Value analysers = get_own_property_value(self, "__analysers");
   if (analysers.is_array() && analysers.array_data()->items.size() < kMaxArrayLength) {
@@ -291,9 +291,18 @@ Completion audio_create_biquad_filter(const Value&, const Value*, size_t) {
                                          {"detune", make_audio_param(0)}}));
 }
 
-Completion audio_create_delay(const Value& self, const Value*, size_t) {
+// maxDelayTime (default 1 s) must lie strictly between 0 and 180 s (the Web
+// Audio API's bound, which also bounds the delay line rendering allocates).
+Completion audio_create_delay(const Value& self, const Value* args, size_t argc) {
+  const Value& a0 = arg_at(args, argc, 0);
+  double max_delay = a0.is_undefined() ? 1.0 : a0.is_number() ? a0.as_number() : NAN;
+  if (!(max_delay > 0 && max_delay < kMaxDelaySeconds)) {
+    Value m = Value::from_str("createDelay: maxDelayTime must be above 0 and below 180 seconds");
+    return Completion::thrown_value(new_error_object("NotSupportedError", &m, 1));
+  }
   return node_made(make_audio_node("delay", {{"delayTime", make_audio_param(0)},
-                                        {"__sr", Value::number(get_number_property(self, "sampleRate", 44100))}}));
+                                        {"__sr", Value::number(get_number_property(self, "sampleRate", 44100))},
+                                        {"__maxdelay", Value::number(max_delay)}}));
 }
 
 Completion audio_create_wave_shaper(const Value&, const Value*, size_t) {

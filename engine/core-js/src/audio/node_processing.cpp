@@ -1,12 +1,16 @@
 // Per-kind set-up and processing of the render graph's nodes. Set-up turns a
 // node object into plain numbers, vectors and parameter tracks once; the
-// frame step then reads only those. Kinds without processing of their own
-// yet pass their mixed input through.
+// frame step then reads only those. The filters follow the Web Audio API's
+// processing models (§1.13 BiquadFilterNode with the Audio EQ Cookbook
+// coefficients, §1.26 StereoPannerNode, §1.24 equal-power PannerNode).
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
+#include "audio/dsp_kernels.h"
 #include "audio/render_steps.h"
+#include "js/buffers.h"
 #include "js/object.h"
 
 namespace js::audio {
@@ -112,6 +116,131 @@ std::shared_ptr<const std::vector<float>> shared_channel(const Value& buffer, ui
   return samples;
 }
 
+namespace {
+
+BiquadType biquad_type_of(const Value& type) {
+  static constexpr std::pair<std::string_view, BiquadType> kTypes[] = {
+      {"highpass", BiquadType::Highpass},   {"bandpass", BiquadType::Bandpass}, {"notch", BiquadType::Notch},
+      {"peaking", BiquadType::Peaking},     {"lowshelf", BiquadType::Lowshelf}, {"highshelf", BiquadType::Highshelf},
+      {"allpass", BiquadType::Allpass},
+  };
+  if (type.is_str())
+    for (const auto& [name, t] : kTypes)
+      if (name == type.str()) return t;
+  return BiquadType::Lowpass;
+}
+
+// A static parameter: the "value" of the node's AudioParam member.
+double static_param(const Value& object, std::string_view name, double fallback) {
+  return get_number_property(get_own_property_value(object, name), "value", fallback);
+}
+
+// max(v, lo) with NaN giving lo.
+double at_least(double v, double lo) { return v >= lo ? v : lo; }
+
+// Delay lines are bounded by the node's maxDelayTime and, whatever the
+// context's rate, by this many frames.
+constexpr uint64_t kMaxDelayFrames = uint64_t{1} << 24;
+
+// One frame's share of the way to a target with time constant tau seconds.
+double smoothing_coefficient(double tau, double rate) { return tau <= 0 ? 1 : 1 - std::exp(-1 / (tau * rate)); }
+
+// A Float32Array's elements as they stand; empty for any other value.
+std::vector<float> float32_array_samples(const Value& v) {
+  TypedArrayBuffer view = typed_array_view_buffer(v);
+  if (!view.buffer || view.kind != TypedArrayKind::Float32) return {};
+  uint64_t size = view.buffer->size();
+  if (view.byte_offset > size || view.length > (size - view.byte_offset) / 4) return {};
+  std::vector<float> out(view.length);
+  if (view.length) std::memcpy(out.data(), view.buffer->data() + view.byte_offset, view.length * 4);
+  return out;
+}
+
+std::vector<double> widened(const std::vector<float>& s) { return {s.begin(), s.end()}; }
+
+void set_up_convolver(NodeDsp& dsp, const Value& object) {
+  Value buffer = get_own_property_value(object, "buffer");
+  std::vector<double> left = widened(audio_buffer_channel_samples(buffer, 0));
+  uint64_t channels = audio_count_of(get_number_property(buffer, "numberOfChannels", 1));
+  dsp.impulse_stereo = channels >= 2;
+  std::vector<double> right = dsp.impulse_stereo ? widened(audio_buffer_channel_samples(buffer, 1)) : left;
+  if (left.size() > kMaxImpulseFrames) return;  // passes its input through
+  right.resize(std::min(right.size(), left.size()));
+  if (get_own_property_value(object, "normalize").to_boolean()) {
+    double sum = 0;
+    for (double v : left) sum += v * v;
+    if (dsp.impulse_stereo)
+      for (double v : right) sum += v * v;
+    if (sum > 0) {
+      double scale = 1 / std::sqrt(sum);
+      for (double& v : left) v *= scale;
+      for (double& v : right) v *= scale;
+    }
+  }
+  if (left.empty()) return;
+  dsp.convolvers.emplace_back(left);
+  dsp.convolvers.emplace_back(right);
+}
+
+void set_up_dsp_node(RenderNode& node, NodeDsp& dsp, const Value& object, double sample_rate, RenderGraph&) {
+  switch (node.kind) {
+    case RenderKind::Biquad:
+      dsp.filter = biquad_type_of(get_own_property_value(object, "type"));
+      node.frequency = audio_param_track(get_own_property_value(object, "frequency"));
+      dsp.q = audio_param_track(get_own_property_value(object, "Q"));
+      dsp.gain_db = audio_param_track(get_own_property_value(object, "gain"));
+      dsp.detune = audio_param_track(get_own_property_value(object, "detune"));
+      break;
+    case RenderKind::Delay: {
+      double rate = get_number_property(object, "__sr", 44100);
+      double max_delay = std::min(get_number_property(object, "__maxdelay", 1), kMaxDelaySeconds);
+      double seconds = std::min(at_least(static_param(object, "delayTime", 0), 0), max_delay);
+      uint64_t frames = audio_count_of(std::round(seconds * rate));
+      frames = std::clamp<uint64_t>(frames, 1, kMaxDelayFrames);
+      dsp.ring_l.assign(frames, 0.0);
+      dsp.ring_r.assign(frames, 0.0);
+      dsp.ring_stereo.assign(frames, 0);
+      break;
+    }
+    case RenderKind::WaveShaper: {
+      // The standard's curve is a Float32Array; a plain Array of Numbers is
+      // taken too.
+      Value curve = get_own_property_value(object, "curve");
+      if (curve.is_array()) dsp.curve = audio_curve_samples(curve);
+      else dsp.curve = float32_array_samples(curve);
+      break;
+    }
+    case RenderKind::StereoPanner:
+      node.gain = audio_param_track(get_own_property_value(object, "pan"));
+      break;
+    case RenderKind::Merger: {
+      uint64_t n = audio_count_of(get_number_property(object, "numberOfInputs", 6));
+      dsp.inputs = std::clamp<uint64_t>(n, 1, kMaxAudioChannels);
+      break;
+    }
+    case RenderKind::Compressor:
+      dsp.threshold = static_param(object, "threshold", -24);
+      dsp.knee = at_least(static_param(object, "knee", 30), 0);
+      dsp.ratio = at_least(static_param(object, "ratio", 12), 1);
+      dsp.attack_coef = smoothing_coefficient(at_least(static_param(object, "attack", 0.003), 0), sample_rate);
+      dsp.release_coef = smoothing_coefficient(at_least(static_param(object, "release", 0.25), 0), sample_rate);
+      break;
+    case RenderKind::Panner: {
+      PannerPosition at = panner_spatialize(object);
+      dsp.pan = at.pan;
+      dsp.distance_gain = at.gain;
+      break;
+    }
+    case RenderKind::Convolver:
+      set_up_convolver(dsp, object);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
 void set_up_render_node(RenderNode& node, const Value& object, double sample_rate, RenderGraph& graph) {
   switch (node.kind) {
     case RenderKind::Oscillator:
@@ -152,6 +281,17 @@ void set_up_render_node(RenderNode& node, const Value& object, double sample_rat
       node.outputs = std::clamp<uint64_t>(n, 1, kMaxAudioChannels);
       break;
     }
+    case RenderKind::Biquad:
+    case RenderKind::Delay:
+    case RenderKind::WaveShaper:
+    case RenderKind::StereoPanner:
+    case RenderKind::Merger:
+    case RenderKind::Compressor:
+    case RenderKind::Panner:
+    case RenderKind::Convolver:
+      node.dsp = std::make_shared<NodeDsp>();
+      set_up_dsp_node(node, *node.dsp, object, sample_rate, graph);
+      break;
     default:
       break;
   }
@@ -169,9 +309,247 @@ bool playing(const RenderNode& node, double t) { return node.start <= t && t < n
 
 }  // namespace
 
-void process_render_block(RenderNode& node, const BlockInput& in, uint64_t first_frame, size_t n,
-                          double inverse_rate, double& phase, const BlockOutput& out) {
+BiquadCoefficients biquad_coefficients(BiquadType type, double frequency, double q, double gain_db, double rate) {
+  const double fmax = 0.5 * rate - 1;
+  // Frequencies limited to 1e-6 ... fmax (NaN stays NaN); a rate too low to
+  // have that range passes the signal through.
+  if (!(fmax >= 1e-6)) return {};
+  double f = frequency < 1e-6 ? 1e-6 : frequency > fmax ? fmax : frequency;
+  double w0 = f * kTwoPi / rate;
+  double sn = std::sin(w0), cs = std::cos(w0);
+  double a = std::pow(10.0, gain_db / 40);
+  double sa = std::sqrt(a);
+  double alpha;
+  switch (type) {
+    case BiquadType::Lowpass:
+    case BiquadType::Highpass:
+      // Q in decibels for the resonant filters.
+      alpha = sn / (2 * std::pow(10.0, q / 20));
+      break;
+    case BiquadType::Lowshelf:
+    case BiquadType::Highshelf:
+      // Shelf slope S = 1: alpha = sin(w0) / 2 * sqrt(2).
+      alpha = sn / 2 * 1.4142135623730951;
+      break;
+    default:
+      alpha = sn / (2 * at_least(q, 1e-4));
+      break;
+  }
+  double b0, b1, b2, a0, a1, a2;
+  switch (type) {
+    case BiquadType::Lowpass:
+      b0 = (1 - cs) * 0.5, b1 = 1 - cs, b2 = (1 - cs) * 0.5, a0 = 1 + alpha, a1 = cs * -2, a2 = 1 - alpha;
+      break;
+    case BiquadType::Highpass:
+      b0 = (1 + cs) * 0.5, b1 = -(1 + cs), b2 = (1 + cs) * 0.5, a0 = 1 + alpha, a1 = cs * -2, a2 = 1 - alpha;
+      break;
+    case BiquadType::Bandpass:
+      b0 = alpha, b1 = 0, b2 = -alpha, a0 = 1 + alpha, a1 = cs * -2, a2 = 1 - alpha;
+      break;
+    case BiquadType::Notch:
+      b0 = 1, b1 = cs * -2, b2 = 1, a0 = 1 + alpha, a1 = cs * -2, a2 = 1 - alpha;
+      break;
+    case BiquadType::Peaking:
+      b0 = 1 + a * alpha, b1 = cs * -2, b2 = 1 - a * alpha, a0 = 1 + alpha / a, a1 = cs * -2, a2 = 1 - alpha / a;
+      break;
+    case BiquadType::Lowshelf:
+      b0 = a * ((a + 1) - (a - 1) * cs + 2 * sa * alpha);
+      b1 = 2 * a * ((a - 1) - (a + 1) * cs);
+      b2 = a * ((a + 1) - (a - 1) * cs - 2 * sa * alpha);
+      a0 = (a + 1) + (a - 1) * cs + 2 * sa * alpha;
+      a1 = -2 * ((a - 1) + (a + 1) * cs);
+      a2 = (a + 1) + (a - 1) * cs - 2 * sa * alpha;
+      break;
+    case BiquadType::Highshelf:
+      b0 = a * ((a + 1) + (a - 1) * cs + 2 * sa * alpha);
+      b1 = -2 * a * ((a - 1) + (a + 1) * cs);
+      b2 = a * ((a + 1) + (a - 1) * cs - 2 * sa * alpha);
+      a0 = (a + 1) - (a - 1) * cs + 2 * sa * alpha;
+      a1 = 2 * ((a - 1) - (a + 1) * cs);
+      a2 = (a + 1) - (a - 1) * cs - 2 * sa * alpha;
+      break;
+    case BiquadType::Allpass:
+    default:
+      b0 = 1 - alpha, b1 = cs * -2, b2 = 1 + alpha, a0 = 1 + alpha, a1 = cs * -2, a2 = 1 - alpha;
+      break;
+  }
+  return {b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0};
+}
+
+namespace {
+
+inline double biquad_step(const BiquadCoefficients& c, double* st, double x) {
+  double y = ((c.b0 * x + c.b1 * st[0]) + c.b2 * st[1]) - c.a1 * st[2] - c.a2 * st[3];
+  st[1] = st[0];
+  st[0] = x;
+  st[3] = st[2];
+  st[2] = y;
+  return y;
+}
+
+double shape(const std::vector<float>& curve, double v) {
+  size_t n = curve.size();
+  if (n == 1) return curve[0];
+  double x = std::min(std::max((v + 1) * 0.5, 0.0), 1.0) * static_cast<double>(n - 1);
+  if (std::isnan(x)) x = 0;
+  auto i = static_cast<size_t>(std::floor(x));
+  double lo = curve[i];
+  return lo + (curve[std::min(i + 1, n - 1)] - lo) * (x - static_cast<double>(i));
+}
+
+// Equal-power panning by p in -1 ... 1, each channel then times `gain`.
+inline void pan_frame(double p, double gain, double l, double r, bool stereo, double& out_l, double& out_r) {
+  constexpr double kQuarterTurn = 1.5707963267948966;
+  if (!stereo) {
+    double x = (p + 1) * 0.5 * kQuarterTurn;
+    out_l = std::cos(x) * l * gain;
+    out_r = std::sin(x) * l * gain;
+  } else if (p <= 0) {
+    double x = (p + 1) * kQuarterTurn;
+    out_l = (l + std::cos(x) * r) * gain;
+    out_r = std::sin(x) * r * gain;
+  } else {
+    double x = p * kQuarterTurn;
+    out_l = std::cos(x) * l * gain;
+    out_r = (r + std::sin(x) * l) * gain;
+  }
+}
+
+inline void write_frame(const BlockOutput& out, size_t k, double l, double r, bool stereo) {
+  out.left[k] = l;
+  out.right[k] = stereo ? r : l;
+  out.mono[k] = !stereo;
+}
+
+void pass_through(const BlockInput& in, size_t n, const BlockOutput& out) {
+  for (size_t k = 0; k < n; ++k) write_frame(out, k, in.left[k], in.right[k], in.stereo[k]);
+}
+
+void process_dsp_block(RenderNode& node, NodeDsp& d, const BlockInput& in, const BlockInput& in1,
+                       uint64_t first_frame, size_t n, double inverse_rate, const BlockOutput& out) {
   double values[kRenderBlock];
+  switch (node.kind) {
+    case RenderKind::Biquad: {
+      double q[kRenderBlock], g[kRenderBlock], dt[kRenderBlock];
+      audio_param_values(node.frequency, first_frame, n, inverse_rate, values);
+      audio_param_values(d.q, first_frame, n, inverse_rate, q);
+      audio_param_values(d.gain_db, first_frame, n, inverse_rate, g);
+      audio_param_values(d.detune, first_frame, n, inverse_rate, dt);
+      for (size_t k = 0; k < n; ++k) {
+        double* last = d.last_params;
+        if (!(values[k] == last[0] && q[k] == last[1] && g[k] == last[2] && dt[k] == last[3])) {
+          double f = dt[k] == 0 ? values[k] : values[k] * std::exp2(dt[k] / 1200);
+          d.coef = biquad_coefficients(d.filter, f, q[k], g[k], 1 / inverse_rate);
+          last[0] = values[k], last[1] = q[k], last[2] = g[k], last[3] = dt[k];
+        }
+        double l = biquad_step(d.coef, d.state[0], in.left[k]);
+        double r = in.stereo[k] ? biquad_step(d.coef, d.state[1], in.right[k]) : l;
+        write_frame(out, k, l, r, in.stereo[k]);
+      }
+      return;
+    }
+    case RenderKind::Delay: {
+      const size_t len = d.ring_l.size();
+      for (size_t k = 0; k < n; ++k) {
+        double l = d.ring_l[d.ring_at], r = d.ring_r[d.ring_at];
+        d.ring_l[d.ring_at] = in.left[k];
+        d.ring_r[d.ring_at] = in.right[k];
+        if (++d.ring_at == len) d.ring_at = 0;
+        write_frame(out, k, l, r, in.stereo[k]);
+      }
+      return;
+    }
+    case RenderKind::WaveShaper:
+      if (d.curve.empty()) return pass_through(in, n, out);
+      for (size_t k = 0; k < n; ++k) {
+        double l = shape(d.curve, in.left[k]);
+        write_frame(out, k, l, in.stereo[k] ? shape(d.curve, in.right[k]) : l, in.stereo[k]);
+      }
+      return;
+    case RenderKind::StereoPanner:
+      audio_param_values(node.gain, first_frame, n, inverse_rate, values);
+      for (size_t k = 0; k < n; ++k) {
+        double p = values[k] < -1 ? -1 : values[k] > 1 ? 1 : values[k];
+        double l, r;
+        pan_frame(p, 1, in.left[k], in.right[k], in.stereo[k], l, r);
+        write_frame(out, k, l, r, true);
+      }
+      return;
+    case RenderKind::Panner:
+      for (size_t k = 0; k < n; ++k) {
+        double l, r;
+        pan_frame(d.pan, d.distance_gain, in.left[k], in.right[k], in.stereo[k], l, r);
+        write_frame(out, k, l, r, true);
+      }
+      return;
+    case RenderKind::Merger:
+      for (size_t k = 0; k < n; ++k) {
+        double v0 = in.stereo[k] ? (in.left[k] + in.right[k]) * 0.5 : in.left[k];
+        double v1 = in1.stereo[k] ? (in1.left[k] + in1.right[k]) * 0.5 : in1.left[k];
+        write_frame(out, k, v0, v1, d.inputs >= 2);
+      }
+      return;
+    case RenderKind::Compressor:
+      for (size_t k = 0; k < n; ++k) {
+        double l = in.left[k], r = in.right[k];
+        double level = std::isnan(l) ? std::fabs(r) : std::isnan(r) ? std::fabs(l) : std::max(std::fabs(l), std::fabs(r));
+        double level_db = level > 1e-9 ? 20 * std::log10(level) : -200;
+        double over = level_db - d.threshold;
+        double half = d.knee * 0.5;
+        double target;
+        if (d.knee > 0 && -half < over && over < half)
+          target = ((1 - 1 / d.ratio) * (over + half)) * (over + half) / (d.knee + d.knee);
+        else
+          target = over <= 0 ? 0 : over * (1 - 1 / d.ratio);
+        double c = target > d.envelope ? d.attack_coef : d.release_coef;
+        d.envelope = (target - d.envelope) * c + d.envelope;
+        double gain = std::pow(10.0, d.envelope / -20);
+        write_frame(out, k, l * gain, r * gain, in.stereo[k]);
+      }
+      return;
+    case RenderKind::Convolver: {
+      if (d.convolvers.empty()) return pass_through(in, n, out);
+      PartitionedConvolver& left = d.convolvers[0];
+      PartitionedConvolver& right = d.convolvers[1];
+      for (size_t k = 0; k < n; ++k) {
+        // With a mono impulse the right side equals the left until a frame
+        // brings a right input of its own: it runs from a copy of the left
+        // state from then on.
+        if (!d.right_split && in.stereo[k] && in.right[k] != in.left[k]) {
+          if (!d.impulse_stereo) right = left;
+          d.right_split = true;
+        }
+        double l = left.step(in.left[k]);
+        double r = d.right_split || d.impulse_stereo ? right.step(in.right[k]) : l;
+        bool stereo = in.stereo[k] || d.impulse_stereo;
+        write_frame(out, k, l, r, stereo);
+      }
+      return;
+    }
+    default:
+      return pass_through(in, n, out);
+  }
+}
+
+}  // namespace
+
+void delay_read_frame(RenderNode& node, const BlockOutput& out) {
+  NodeDsp& d = *node.dsp;
+  write_frame(out, 0, d.ring_l[d.ring_at], d.ring_r[d.ring_at], d.ring_stereo[d.ring_at]);
+}
+
+void delay_write_frame(RenderNode& node, const BlockInput& in) {
+  NodeDsp& d = *node.dsp;
+  d.ring_l[d.ring_at] = in.left[0];
+  d.ring_r[d.ring_at] = in.right[0];
+  d.ring_stereo[d.ring_at] = in.stereo[0];
+  if (++d.ring_at == d.ring_l.size()) d.ring_at = 0;
+}
+
+void process_render_block(RenderNode& node, const BlockInput& in, const BlockInput& in1, uint64_t first_frame,
+                          size_t n, double inverse_rate, double& phase, const BlockOutput& out) {
+  double values[kRenderBlock];
+  if (node.dsp) return process_dsp_block(node, *node.dsp, in, in1, first_frame, n, inverse_rate, out);
   switch (node.kind) {
     case RenderKind::Oscillator: {
       double detune[kRenderBlock];
@@ -226,15 +604,20 @@ void process_render_block(RenderNode& node, const BlockInput& in, uint64_t first
       }
       return;
     }
-    default:
-      // Pass-through, the destination, analysers and the kinds not processed
-      // yet: the mixed input unchanged.
-      for (size_t k = 0; k < n; ++k) {
-        out.left[k] = in.left[k];
-        out.right[k] = in.right[k];
-        out.mono[k] = !in.stereo[k];
+    case RenderKind::Splitter:
+      // Output j carries channel j of the input: left, right when the input
+      // is stereo, silence otherwise.
+      for (uint64_t j = 0; j < node.outputs; ++j) {
+        BlockOutput slot{out.left + j * out.stride, out.right + j * out.stride, out.mono + j * out.stride, 0};
+        for (size_t k = 0; k < n; ++k) {
+          double v = j == 0 ? in.left[k] : j == 1 && in.stereo[k] ? in.right[k] : 0;
+          write_frame(slot, k, v, v, false);
+        }
       }
       return;
+    default:
+      // Pass-through, the destination and analysers: the mixed input.
+      return pass_through(in, n, out);
   }
 }
 

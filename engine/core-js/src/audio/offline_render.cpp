@@ -41,7 +41,7 @@ struct SlotBlocks {
   SlotBlocks(uint64_t slots, size_t block_size)
       : block(block_size), left(slots * block_size, 0.0), right(slots * block_size, 0.0), mono(slots * block_size, 1) {}
   audio::BlockOutput output(uint64_t slot) {
-    return {&left[slot * block], &right[slot * block], &mono[slot * block]};
+    return {&left[slot * block], &right[slot * block], &mono[slot * block], block};
   }
 };
 
@@ -127,6 +127,11 @@ RenderedAudio audio_render_context(const Value& context) {
   size_t block = order_has_back_edge(graph, order) ? 1 : audio::kRenderBlock;
   while (block > 1 && slot_count * block > kMaxSlotFrames) block /= 2;
   SlotBlocks slots(slot_count, block);
+  // Frame-by-frame renderings run their delays in two halves.
+  std::vector<uint64_t> cycle_delays;
+  if (block == 1)
+    for (uint64_t i : order)
+      if (graph.nodes[i].kind == RenderKind::Delay && graph.nodes[i].dsp) cycle_delays.push_back(i);
   std::vector<double> phases(graph.nodes.size(), 0.0);
   struct Ring {
     uint64_t node;
@@ -146,14 +151,27 @@ RenderedAudio audio_render_context(const Value& context) {
   const double inverse_rate = 1 / rate;
   double mix_left[audio::kRenderBlock], mix_right[audio::kRenderBlock];
   uint8_t mix_stereo[audio::kRenderBlock];
+  double mix1_left[audio::kRenderBlock], mix1_right[audio::kRenderBlock];
+  uint8_t mix1_stereo[audio::kRenderBlock];
   const size_t final_at = slot_base[destination] * block;
   for (uint64_t first = 0; first < frames; first += block) {
     size_t n = static_cast<size_t>(std::min<uint64_t>(block, frames - first));
+    for (uint64_t i : cycle_delays) audio::delay_read_frame(graph.nodes[i], slots.output(slot_base[i]));
     for (uint64_t i : order) {
       RenderNode& node = graph.nodes[i];
+      if (block == 1 && node.kind == RenderKind::Delay && node.dsp) continue;
       render_mix_block(node, 0, slots, slot_base, graph.nodes, n, mix_left, mix_right, mix_stereo);
-      audio::process_render_block(node, {mix_left, mix_right, mix_stereo}, first, n, inverse_rate, phases[i],
-                                  slots.output(slot_base[i]));
+      audio::BlockInput in0{mix_left, mix_right, mix_stereo};
+      audio::BlockInput in1 = in0;
+      if (node.kind == RenderKind::Merger) {
+        render_mix_block(node, 1, slots, slot_base, graph.nodes, n, mix1_left, mix1_right, mix1_stereo);
+        in1 = {mix1_left, mix1_right, mix1_stereo};
+      }
+      audio::process_render_block(node, in0, in1, first, n, inverse_rate, phases[i], slots.output(slot_base[i]));
+    }
+    for (uint64_t i : cycle_delays) {
+      render_mix_block(graph.nodes[i], 0, slots, slot_base, graph.nodes, n, mix_left, mix_right, mix_stereo);
+      audio::delay_write_frame(graph.nodes[i], {mix_left, mix_right, mix_stereo});
     }
     for (Ring& ring : rings) {
       size_t at = slot_base[ring.node] * block;

@@ -28,18 +28,29 @@ struct BlockInput {
 };
 
 // One output slot over a block: mono frames carry one signal (left == right).
+// A node with several slots (a splitter) finds slot j `stride` entries on.
 struct BlockOutput {
   double* left;
   double* right;
   uint8_t* mono;
+  size_t stride = 0;
 };
 
 // Reads the kind's configuration from the node object.
 void set_up_render_node(RenderNode& node, const Value& object, double sample_rate, RenderGraph& graph);
 
 // Frames first_frame ... first_frame + n - 1 of one node into its first
-// output slot. `phase` is the node's oscillator phase or buffer playhead.
-void process_render_block(RenderNode& node, const BlockInput& in, uint64_t first_frame, size_t n,
+// output slot (a splitter: into all of them). `phase` is the node's
+// oscillator phase or buffer playhead; `in1` the mixed input 1 (a merger's
+// second input; the same as `in` for every other kind).
+void process_render_block(RenderNode& node, const BlockInput& in, const BlockInput& in1, uint64_t first_frame, size_t n,
                           double inverse_rate, double& phase, const BlockOutput& out);
+
+// A delay inside a cycle, frame by frame: its output (the input of D frames
+// earlier) is written before any node of the frame runs, and its input is
+// stored after all of them, so the loop through it is exactly D frames
+// long whatever the order puts first.
+void delay_read_frame(RenderNode& node, const BlockOutput& out);
+void delay_write_frame(RenderNode& node, const BlockInput& in);
 
 }  // namespace js::audio
