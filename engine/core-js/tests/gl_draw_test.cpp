@@ -392,6 +392,11 @@ TEST(GlSampling, WrapModesAndFilters) {
       {js::kGlLinear, js::kGlClampToEdge, 0.5f, 0.5f, 135},  // the average of the four
       {js::kGlLinear, js::kGlClampToEdge, 0.0f, 0.0f, 0},    // the edge texel repeats
       {js::kGlLinear, js::kGlRepeat, 0.5f, 0.25f, 50},
+      // Past an edge the filter reads across it for REPEAT (texel 1 beside
+      // texel 0) and the mirror texel for MIRRORED_REPEAT.
+      {js::kGlLinear, js::kGlRepeat, 0.0f, 0.25f, 50},
+      {js::kGlLinear, js::kGlMirroredRepeat, 0.0f, 0.25f, 0},
+      {js::kGlLinear, js::kGlClampToEdge, 1.0f, 0.25f, 100},
   };
   for (const Case& c : cases) {
     t.mag_filter = c.filter, t.wrap_s = t.wrap_t = c.wrap;

@@ -1,5 +1,5 @@
 // Texture lookups of fragment shaders: the unit's texture, its wrap modes
-// (GL ES 2.0 §3.7.6) and its magnification filter, nearest or bilinear,
+// and its magnification filter, nearest or bilinear (GL ES 2.0 §3.7.7),
 // over RGBA8 texels. A unit without a usable texture reads (1, 1, 1, 1).
 #include <algorithm>
 #include <cmath>
@@ -11,15 +11,26 @@ namespace js {
 
 namespace {
 
+// The coordinate brought into one period of its wrap mode: [0, 1) for
+// REPEAT, [0, 2) for MIRRORED_REPEAT (the mirrored half is the second),
+// [0, 1] clamped for CLAMP_TO_EDGE and any other value.
 float wrap_coordinate(float s, uint32_t mode) {
   if (mode == kGlRepeat) return s - std::floor(s);
-  if (mode == kGlMirroredRepeat) {
-    float m = std::fmod(s * 0.5f, 1.0f);
-    if (m < 0) m += 1.0f;
-    const float u = 2.0f * m;
-    return u > 1.0f ? 2.0f - u : u;
-  }
+  if (mode == kGlMirroredRepeat) return s - 2.0f * std::floor(s * 0.5f);
   return std::min(std::max(s, 0.0f), 1.0f);
+}
+
+// A texel index of the wrapped coordinate's period brought into the image,
+// as GL ES 2.0 §3.7.7 wraps the indices themselves: the neighbour a linear
+// filter reads past an edge is the texel across that edge for REPEAT and
+// MIRRORED_REPEAT, and the edge texel for CLAMP_TO_EDGE.
+int64_t wrap_index(int64_t i, int64_t n, uint32_t mode) {
+  if (mode == kGlRepeat) return ((i % n) + n) % n;
+  if (mode == kGlMirroredRepeat) {
+    const int64_t m = ((i % (2 * n)) + 2 * n) % (2 * n);
+    return m < n ? m : 2 * n - 1 - m;
+  }
+  return std::clamp<int64_t>(i, 0, n - 1);
 }
 
 int64_t saturate_i64(float v) {
@@ -43,15 +54,20 @@ std::array<float, 4> fetch_texel(const GlTexture& texture, int64_t x, int64_t y)
 }
 
 std::array<float, 4> sample_texture_image(const GlTexture& texture, float s, float t) {
-  const float x = wrap_coordinate(s, texture.wrap_s) * static_cast<float>(texture.width) - 0.5f;
-  const float y = wrap_coordinate(t, texture.wrap_t) * static_cast<float>(texture.height) - 0.5f;
+  const int64_t w = static_cast<int64_t>(texture.width), h = static_cast<int64_t>(texture.height);
+  const float u = wrap_coordinate(s, texture.wrap_s) * static_cast<float>(texture.width);
+  const float v = wrap_coordinate(t, texture.wrap_t) * static_cast<float>(texture.height);
   if (texture.mag_filter != kGlLinear)
-    return fetch_texel(texture, saturate_i64(std::round(x)), saturate_i64(std::round(y)));
+    return fetch_texel(texture, wrap_index(saturate_i64(std::floor(u)), w, texture.wrap_s),
+                       wrap_index(saturate_i64(std::floor(v)), h, texture.wrap_t));
+  const float x = u - 0.5f, y = v - 0.5f;
   const float fx0 = std::floor(x), fy0 = std::floor(y);
   const int64_t x0 = saturate_i64(fx0), y0 = saturate_i64(fy0);
   const float fx = x - fx0, fy = y - fy0;
-  const auto a = fetch_texel(texture, x0, y0), b = fetch_texel(texture, x0 + 1, y0);
-  const auto c = fetch_texel(texture, x0, y0 + 1), d = fetch_texel(texture, x0 + 1, y0 + 1);
+  const int64_t xa = wrap_index(x0, w, texture.wrap_s), xb = wrap_index(x0 + 1, w, texture.wrap_s);
+  const int64_t ya = wrap_index(y0, h, texture.wrap_t), yb = wrap_index(y0 + 1, h, texture.wrap_t);
+  const auto a = fetch_texel(texture, xa, ya), b = fetch_texel(texture, xb, ya);
+  const auto c = fetch_texel(texture, xa, yb), d = fetch_texel(texture, xb, yb);
   std::array<float, 4> out;
   for (size_t k = 0; k < 4; ++k)
     out[k] = (a[k] * (1 - fx) + b[k] * fx) * (1 - fy) + (c[k] * (1 - fx) + d[k] * fx) * fy;

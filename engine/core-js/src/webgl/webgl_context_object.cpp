@@ -35,7 +35,7 @@ const WebglMethod kWebglMethods[] = {
     {"bindBuffer", webgl_u32_pair_native<gl_bind_buffer>},
     {"bufferData", webgl_buffer_data},
     {"createShader", webgl_create_shader},
-    {"shaderSource", noop_native},
+    {"shaderSource", webgl_shader_source},
     {"compileShader", webgl_u32_native<gl_compile_shader>},
     {"getShaderParameter", webgl_get_shader_parameter},
     {"getShaderInfoLog", webgl_get_shader_info_log},
