@@ -1,8 +1,12 @@
 # The webgl command from the outside: a corpus of canvas scripts (clears,
-# viewport changes, readback printed as text) must print their expected
-# lines, and their pictures and lines must agree with Debian's chromium
-# (SwiftShader WebGL) running the same scripts on a page, within 2 per
-# channel; then the command's own errors.
+# viewport changes, readback printed as text, and draws: modes, indices,
+# varyings, depth, blending, textures, render to texture, discard) must
+# print their expected lines, and their pictures and lines must agree with
+# Debian's chromium (SwiftShader WebGL) running the same scripts on a page:
+# within 2 per channel for clears; for draws at most 0.5 % of the pixels,
+# all on primitive edges, may differ by more than 3. Some draws must also
+# give exactly the golden pictures this renderer made; then the command's
+# own errors.
 . "$(dirname "$0")/lib.sh"
 here=$(dirname "$0")
 tmp=$(mktemp -d)
@@ -16,6 +20,10 @@ for script in "$here"/webgl/*.js; do
   read -r _ _ width height < <(head -1 "$script")
   expect_out "$name lines" "$(cat "$here/webgl/$name.expected")" \
     "$CLI" webgl --width "$width" --height "$height" --out "$tmp/$name.png" "$script"
+  if [ -f "$here/webgl/$name.png" ] &&
+     ! out=$(python3 "$here/webgl_compare.py" same "$tmp/$name.png" "$here/webgl/$name.png" 2>&1); then
+    echo "FAIL $name against its golden picture: $out"; fails=$((fails+1))
+  fi
   [ -n "$browser" ] || continue
   "$CLI" webgl --width "$width" --height "$height" "$script" >"$tmp/$name.txt" 2>/dev/null
   {
@@ -36,7 +44,9 @@ for script in "$here"/webgl/*.js; do
     python3 -c 'import html, re, sys
 m = re.search(r"<pre id=\"log\">(.*?)</pre>", sys.stdin.read(), re.S)
 print(html.unescape(m.group(1)) if m else "no log")' >"$tmp/$name.browser.txt"
-  if ! out=$(python3 "$here/webgl_compare.py" pixels "$tmp/$name.png" "$tmp/$name.browser.png" 2>&1); then
+  mode=pixels
+  case "$name" in draw_*) mode=draws ;; esac
+  if ! out=$(python3 "$here/webgl_compare.py" $mode "$tmp/$name.png" "$tmp/$name.browser.png" 2>&1); then
     echo "FAIL $name pixels: $out"; fails=$((fails+1))
   fi
   if ! out=$(python3 "$here/webgl_compare.py" text "$tmp/$name.txt" "$tmp/$name.browser.txt" 2>&1); then

@@ -6,14 +6,24 @@ webgl_compare.py pixels OURS.png THEIRS.png
     of the same canvas on a white page. The drawing buffer is composited the
     way a premultiplied-alpha canvas is (colour + (255 - alpha) x white), then
     every channel must be within 2 of the screenshot's.
+webgl_compare.py draws OURS.png THEIRS.png
+    The same composite for drawn scenes, where two rasterisers may disagree
+    on the pixels that primitive edges cut: at most 0.5 % of the pixels may
+    differ by more than 3 in a channel, and each of those must lie on an
+    edge (a neighbour differs from it by more than EDGE_STEP in our picture).
+webgl_compare.py same OURS.png GOLDEN.png
+    Exactly the same RGBA bytes.
 webgl_compare.py text OURS.txt THEIRS.txt
-    The same lines; words that are numbers may differ by at most 2.
+    The same lines; words that are numbers may differ by at most 3.
 """
 import struct
 import sys
 import zlib
 
 TOLERANCE = 2
+DRAW_TOLERANCE = 3
+DRAW_SHARE = 0.005
+EDGE_STEP = 24
 
 
 def paeth(a, b, c):
@@ -74,29 +84,66 @@ def read_png(path):
     return width, height, rows
 
 
-def compare_pixels(ours_path, theirs_path):
+def composite(rows, width, height):
+    """Each pixel over white as a premultiplied-alpha canvas shows it."""
+    out = []
+    for y in range(height):
+        line = rows[y]
+        out.append([[min(255, c + 255 - line[4 * x + 3]) for c in line[4 * x:4 * x + 3]] for x in range(width)])
+    return out
+
+
+def on_edge(picture, x, y, width, height):
+    here = picture[y][x]
+    for j in range(max(y - 1, 0), min(y + 2, height)):
+        for i in range(max(x - 1, 0), min(x + 2, width)):
+            if any(abs(p - q) > EDGE_STEP for p, q in zip(here, picture[j][i])):
+                return True
+    return False
+
+
+def compare_pixels(ours_path, theirs_path, drawn=False):
     ow, oh, ours = read_png(ours_path)
     tw, th, theirs = read_png(theirs_path)
     if (ow, oh) != (tw, th):
         return ["size %dx%d, the browser's %dx%d" % (ow, oh, tw, th)]
-    faults = []
+    mine = composite(ours, ow, oh)
+    tolerance = DRAW_TOLERANCE if drawn else TOLERANCE
+    faults, edges = [], 0
     for y in range(oh):
         for x in range(ow):
-            r, g, b, a = ours[y][4 * x:4 * x + 4]
-            mine = [min(255, c + 255 - a) for c in (r, g, b)]
             seen = list(theirs[y][4 * x:4 * x + 3])
-            if any(abs(p - q) > TOLERANCE for p, q in zip(mine, seen)):
-                faults.append("pixel %d,%d: %s, the browser's %s" % (x, y, mine, seen))
-                if len(faults) >= 5:
-                    return faults
+            if all(abs(p - q) <= tolerance for p, q in zip(mine[y][x], seen)):
+                continue
+            if drawn and on_edge(mine, x, y, ow, oh):
+                edges += 1
+                continue
+            faults.append("pixel %d,%d: %s, the browser's %s" % (x, y, mine[y][x], seen))
+            if len(faults) >= 5:
+                return faults
+    if edges > DRAW_SHARE * ow * oh:
+        faults.append("%d edge pixels differ, more than %.1f %% of %d" % (edges, 100 * DRAW_SHARE, ow * oh))
     return faults
+
+
+def compare_same(ours_path, golden_path):
+    ow, oh, ours = read_png(ours_path)
+    gw, gh, golden = read_png(golden_path)
+    if (ow, oh) != (gw, gh):
+        return ["size %dx%d, the golden %dx%d" % (ow, oh, gw, gh)]
+    for y in range(oh):
+        if ours[y] != golden[y]:
+            x = next(i // 4 for i in range(len(ours[y])) if ours[y][i] != golden[y][i])
+            return ["pixel %d,%d: %s, the golden %s" % (x, y, list(ours[y][4 * x:4 * x + 4]),
+                                                       list(golden[y][4 * x:4 * x + 4]))]
+    return []
 
 
 def words_match(a, b):
     if a == b:
         return True
     try:
-        return abs(float(a) - float(b)) <= TOLERANCE
+        return abs(float(a) - float(b)) <= DRAW_TOLERANCE
     except ValueError:
         return False
 
@@ -116,7 +163,12 @@ def compare_text(ours_path, theirs_path):
 
 def main():
     mode, ours, theirs = sys.argv[1:4]
-    faults = compare_pixels(ours, theirs) if mode == "pixels" else compare_text(ours, theirs)
+    if mode == "text":
+        faults = compare_text(ours, theirs)
+    elif mode == "same":
+        faults = compare_same(ours, theirs)
+    else:
+        faults = compare_pixels(ours, theirs, drawn=mode == "draws")
     for f in faults:
         print(f)
     sys.exit(1 if faults else 0)

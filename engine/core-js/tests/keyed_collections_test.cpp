@@ -3,6 +3,7 @@
 // what node gives for the same script (BMP-only where lengths show).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 

@@ -11,11 +11,15 @@
 // to one pending slot that getError reads and clears.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "base/thread_cell.h"
+#include "js/glsl.h"
 
 namespace js {
 
@@ -43,6 +47,45 @@ struct GlFramebuffer {
   uint32_t color_texture = 0;  // 0: none
 };
 
+// One shader object: its source, and the program of its last successful
+// compile (shared, never changed, so a link takes it without a copy).
+struct GlShader {
+  std::string source;
+  std::string info_log;
+  std::shared_ptr<const GlslProgram> compiled;
+  uint32_t shader_type = 0;  // as given to createShader
+};
+
+// A stage linked for drawing: the parsed program and its slot-resolved form.
+struct GlLinkedStage {
+  std::shared_ptr<const GlslProgram> program;
+  std::shared_ptr<const GlslLinked> linked;
+};
+
+// One program object. Its uniform values belong to it: two programs that
+// declare the same name keep their own values, as in GL.
+struct GlProgram {
+  std::vector<std::string> attribute_names;  // location i is the i-th name
+  std::string info_log;
+  std::optional<GlLinkedStage> vertex;    // from the last successful link
+  std::optional<GlLinkedStage> fragment;
+  std::optional<uint32_t> vertex_shader;  // attached shader ids
+  std::optional<uint32_t> fragment_shader;
+  bool linked = false;
+  std::unordered_map<std::string, GlslValue> uniform_values;  // by location text
+};
+
+// The state of one vertex attribute index.
+struct GlVertexAttrib {
+  uint32_t buffer = 0;  // the array buffer bound when the pointer was set
+  int32_t size = 0;     // components per vertex
+  uint32_t type = 0;    // FLOAT, or BYTE .. UNSIGNED_SHORT (GL ES 2.0 §2.8)
+  int32_t stride = 0;   // 0: tightly packed
+  int32_t offset = 0;
+  bool enabled = false;
+  bool normalized = false;
+};
+
 // One canvas's context. The colour buffer is RGBA8, rows from the top of the
 // picture down (GL window row 0 is the last row); depth has one value per
 // pixel in the same order. Size, document and canvas never change.
@@ -63,6 +106,9 @@ struct GlContext {
   std::unordered_map<uint32_t, GlTexture> textures;
   std::unordered_map<uint32_t, uint32_t> texture_units;  // unit index -> texture id
   std::unordered_map<uint32_t, GlFramebuffer> framebuffers;
+  std::unordered_map<uint32_t, GlShader> shaders;
+  std::unordered_map<uint32_t, GlProgram> programs;
+  std::unordered_map<uint32_t, GlVertexAttrib> vertex_attribs;
 
   float clear_color[4] = {0, 0, 0, 0};
   int32_t viewport[4] = {0, 0, 1, 1};
@@ -75,6 +121,8 @@ struct GlContext {
   uint32_t depth_func = 0x0201;  // LESS
   float clear_depth = 1.0f;
   uint32_t next_framebuffer_id = 1;
+  uint32_t next_shader_id = 1;
+  uint32_t next_program_id = 1;
   uint32_t framebuffer = 0;  // 0: the drawing buffer
   uint32_t error = 0;        // the pending error, 0 for none
   bool blend = false;
@@ -185,9 +233,44 @@ bool gl_record_error(uint32_t id);
 // Records `code` when no error is pending (in a context already held, or by id).
 void gl_note_error(GlContext& ctx, uint32_t code);
 void gl_record_error_code(uint32_t id, uint32_t code);
-// Draws. No program can be linked yet, so every draw fails ("no program in
-// use") and records INVALID_OPERATION.
+// Draws through the program in use into the bound target. A failed draw
+// records INVALID_OPERATION (its text is dropped); the text is what the
+// draw_* entries below answer.
 void gl_draw_arrays(uint32_t id, uint32_t mode, int32_t first, int32_t count);
 void gl_draw_elements(uint32_t id, uint32_t mode, int32_t count, uint32_t type, int32_t offset);
+// The same on a context already held: success or the failure text.
+base::Result<void> draw_arrays(GlContext& ctx, uint32_t mode, int32_t first, int32_t count);
+base::Result<void> draw_elements(GlContext& ctx, uint32_t mode, int32_t count, uint32_t type, int32_t offset);
+
+// ---- shaders, programs, attributes and uniforms ----
+
+inline constexpr std::string_view kGlLinkFailedText =
+    "link failed: both a compiled vertex and fragment shader are required";
+
+std::optional<uint32_t> gl_create_shader(uint32_t id, uint32_t type);
+void gl_shader_source(uint32_t id, uint32_t shader, std::string source);
+// Parses the source: the program on success, else the parser's text as the log.
+void gl_compile_shader(uint32_t id, uint32_t shader);
+bool gl_shader_compiled(uint32_t id, uint32_t shader);
+std::string gl_shader_info_log(uint32_t id, uint32_t shader);
+std::optional<uint32_t> gl_create_program(uint32_t id);
+void gl_attach_shader(uint32_t id, uint32_t program, uint32_t shader);
+// Links the attached compiled shaders; a failed link keeps the program's
+// earlier stages and attribute names.
+void gl_link_program(uint32_t id, uint32_t program);
+bool gl_program_linked(uint32_t id, uint32_t program);
+std::string gl_program_info_log(uint32_t id, uint32_t program);
+int32_t gl_attrib_location(uint32_t id, uint32_t program, std::string_view name);
+void gl_enable_vertex_attrib(uint32_t id, uint32_t index);
+void gl_disable_vertex_attrib(uint32_t id, uint32_t index);
+void gl_vertex_attrib_pointer(uint32_t id, uint32_t index, int32_t size, uint32_t type, bool normalized,
+                              int32_t stride, int32_t offset);
+// Sets a uniform of the program in use (nothing without one): 0 floats a
+// Float 0, 2 to 4 a Vec, 9 and 16 a Mat3 and Mat4, any other count a Float
+// of the first.
+void gl_set_uniform(uint32_t id, std::string_view location, std::vector<float> values);
+void gl_set_uniform_int(uint32_t id, std::string_view location, int32_t value);
+// The value the uniform map of a program holds (for tests and tools).
+std::optional<GlslValue> gl_uniform_value(uint32_t id, uint32_t program, std::string_view location);
 
 }  // namespace js

@@ -25,11 +25,13 @@ void fill_pixels(uint8_t* dst, uint64_t count, const uint8_t pixel[4]) {
 }
 
 // What a readback reads: the colour bytes of a picture of W x H pixels,
-// rows from the top down.
+// rows from the top down for the drawing buffer, in GL row order (window
+// row 0 first) for a framebuffer's texture.
 struct ReadSource {
   const std::vector<uint8_t>* pixels;
   uint64_t width;
   uint64_t height;
+  bool top_row_first = true;
 };
 
 ReadSource read_source_of(const GlContext& ctx) {
@@ -38,10 +40,10 @@ ReadSource read_source_of(const GlContext& ctx) {
     if (fb != ctx.framebuffers.end()) {
       auto t = ctx.textures.find(fb->second.color_texture);
       if (t != ctx.textures.end() && !t->second.pixels.empty())
-        return {&t->second.pixels, t->second.width, t->second.height};
+        return {&t->second.pixels, t->second.width, t->second.height, false};
     }
   }
-  return {&ctx.color, ctx.width, ctx.height};
+  return {&ctx.color, ctx.width, ctx.height, true};
 }
 
 // Writes the first `size` bytes of the readback of the rectangle into `out`.
@@ -55,7 +57,7 @@ void read_rows(const ReadSource& src, int64_t x, int64_t y, int64_t w, int64_t h
     if (start >= size) break;
     const uint64_t end = std::min(start + row_bytes, size);
     uint64_t copy_from = end, copy_to = end;  // output bytes taken from the source
-    const int64_t r = H - 1 - (y + i);
+    const int64_t r = src.top_row_first ? H - 1 - (y + i) : y + i;
     const int64_t c0 = std::max<int64_t>(x, 0), c1 = std::min<int64_t>(x + w, W);
     if (r >= 0 && r < H && c0 < c1) {
       uint64_t src_at = (static_cast<uint64_t>(r) * src.width + static_cast<uint64_t>(c0)) * 4;

@@ -57,12 +57,4 @@ void gl_use_program(uint32_t id, uint32_t program) {
   gl_with_context(id, [&](GlContext& ctx) { ctx.current_program = program; });
 }
 
-void gl_draw_arrays(uint32_t id, uint32_t, int32_t, int32_t) {
-  // Without a linked program in use a draw fails; the failure text is dropped
-  // and the context records INVALID_OPERATION.
-  gl_record_error(id);
-}
-
-void gl_draw_elements(uint32_t id, uint32_t, int32_t, uint32_t, int32_t) { gl_record_error(id); }
-
 }  // namespace js

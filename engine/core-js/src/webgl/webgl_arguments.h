@@ -19,6 +19,8 @@ inline const Value& webgl_arg(const Value* args, size_t argc, size_t i) {
   return i < argc ? args[i] : kUndefinedArgument;
 }
 
+inline Completion webgl_undefined() { return Completion::normal(Value()); }
+
 // ToNumber; NaN gives 0; clamped to [lo, hi]; truncated toward zero.
 inline double webgl_saturate(double d, double lo, double hi) {
   if (d != d) return 0;

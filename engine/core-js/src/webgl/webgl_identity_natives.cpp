@@ -54,6 +54,7 @@ Completion webgl_answer_null(const Value&, const Value*, size_t) { return Comple
 Completion webgl_answer_empty_array(const Value&, const Value*, size_t) {
   return Completion::normal(Value::new_array({}));
 }
+Completion webgl_answer_false(const Value&, const Value*, size_t) { return Completion::normal(Value::boolean(false)); }
 Completion webgl_answer_one(const Value&, const Value*, size_t) { return Completion::normal(Value::number(1)); }
 Completion webgl_check_framebuffer_status(const Value&, const Value*, size_t) {
   return Completion::normal(Value::number(kGlFramebufferComplete));

@@ -18,11 +18,22 @@ OMBRIX_WEBGL_NATIVE(webgl_clear_depth);
 OMBRIX_WEBGL_NATIVE(webgl_get_error);
 
 // Shaders, programs, attributes, uniforms and draws.
-OMBRIX_WEBGL_NATIVE(webgl_answer_zero);
-OMBRIX_WEBGL_NATIVE(webgl_answer_false);
-OMBRIX_WEBGL_NATIVE(webgl_answer_empty_string);
-OMBRIX_WEBGL_NATIVE(webgl_answer_minus_one);
+OMBRIX_WEBGL_NATIVE(webgl_create_shader);
+OMBRIX_WEBGL_NATIVE(webgl_shader_source);
+OMBRIX_WEBGL_NATIVE(webgl_get_shader_parameter);
+OMBRIX_WEBGL_NATIVE(webgl_get_shader_info_log);
+OMBRIX_WEBGL_NATIVE(webgl_get_program_parameter);
+OMBRIX_WEBGL_NATIVE(webgl_get_program_info_log);
+OMBRIX_WEBGL_NATIVE(webgl_get_attrib_location);
 OMBRIX_WEBGL_NATIVE(webgl_get_uniform_location);
+OMBRIX_WEBGL_NATIVE(webgl_vertex_attrib_pointer);
+OMBRIX_WEBGL_NATIVE(webgl_uniform1f);
+OMBRIX_WEBGL_NATIVE(webgl_uniform2f);
+OMBRIX_WEBGL_NATIVE(webgl_uniform3f);
+OMBRIX_WEBGL_NATIVE(webgl_uniform4f);
+OMBRIX_WEBGL_NATIVE(webgl_uniform1i);
+OMBRIX_WEBGL_NATIVE(webgl_uniform_fv);
+OMBRIX_WEBGL_NATIVE(webgl_uniform_matrix_fv);
 OMBRIX_WEBGL_NATIVE(webgl_draw_arrays);
 OMBRIX_WEBGL_NATIVE(webgl_draw_elements);
 
@@ -37,6 +48,7 @@ OMBRIX_WEBGL_NATIVE(webgl_get_context_attributes);
 OMBRIX_WEBGL_NATIVE(webgl_answer_null);
 OMBRIX_WEBGL_NATIVE(webgl_answer_empty_array);
 OMBRIX_WEBGL_NATIVE(webgl_answer_one);
+OMBRIX_WEBGL_NATIVE(webgl_answer_false);
 OMBRIX_WEBGL_NATIVE(webgl_check_framebuffer_status);
 
 #undef OMBRIX_WEBGL_NATIVE

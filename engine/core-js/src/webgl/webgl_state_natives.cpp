@@ -7,12 +7,6 @@
 
 namespace js {
 
-namespace {
-
-Completion webgl_undefined() { return Completion::normal(Value()); }
-
-}  // namespace
-
 Completion webgl_viewport(const Value& self, const Value* args, size_t argc) {
   const uint32_t id = webgl_context_id(self);
   const int32_t x = webgl_i32(webgl_arg(args, argc, 0)), y = webgl_i32(webgl_arg(args, argc, 1));
@@ -44,13 +38,6 @@ Completion webgl_clear_depth(const Value& self, const Value* args, size_t argc) 
 Completion webgl_get_error(const Value& self, const Value*, size_t) {
   return Completion::normal(Value::number(gl_get_error(webgl_context_id(self))));
 }
-
-Completion webgl_answer_zero(const Value&, const Value*, size_t) { return Completion::normal(Value::number(0)); }
-Completion webgl_answer_false(const Value&, const Value*, size_t) { return Completion::normal(Value::boolean(false)); }
-Completion webgl_answer_empty_string(const Value&, const Value*, size_t) {
-  return Completion::normal(Value::from_str(""));
-}
-Completion webgl_answer_minus_one(const Value&, const Value*, size_t) { return Completion::normal(Value::number(-1)); }
 
 // Uniform locations are the uniforms' names.
 Completion webgl_get_uniform_location(const Value&, const Value* args, size_t argc) {
