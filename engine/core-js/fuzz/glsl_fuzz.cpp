@@ -1,7 +1,7 @@
 // Compiles, links and runs arbitrary shader text: the first byte picks the
 // stage, the rest is the source. Parsing, linking and running (with a
-// reduced step budget left to the interpreter's own bound) must never
-// crash, leak or recurse without a bound, whatever the bytes.
+// reduced step budget) must never crash, leak or recurse without a bound,
+// whatever the bytes.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -29,6 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!linked) return 0;
   FixedTexels texels;
   js::GlslInvocation inv(**linked);
+  // A runaway loop meets a smaller bound here, so each input stays quick.
+  inv.step_budget = 100'000;
   if (stage == js::GlslStage::Fragment) {
     inv.sampler = &texels;
     inv.frag_coord = js::GlslValue::vec({0.5f, 0.5f, 0.5f, 1.0f}, 4);

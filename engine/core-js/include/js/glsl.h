@@ -260,6 +260,10 @@ using GlslLinkedPtr = std::unique_ptr<GlslLinked, GlslLinkedDeleter>;
 // chains nested past the bound, each with a log line.
 base::Result<GlslLinkedPtr> glsl_link(const GlslProgram& program, GlslStage stage);
 
+// The statements one run of main may execute before it is stopped as a
+// runaway.
+inline constexpr uint64_t kGlslStepBudget = 2'000'000;
+
 // The record of one run, reused for every vertex or fragment of a draw:
 // after the first run nothing in it allocates again for shaders without
 // arrays. Inputs are the stage's attributes (vertex) or varyings
@@ -291,6 +295,7 @@ struct GlslInvocation {
   std::vector<uint8_t> varying_written;
   const GlslTextureSource* sampler = nullptr;  // none in vertex runs
   uint64_t steps_left = 0;
+  uint64_t step_budget = kGlslStepBudget;  // what each run starts with
   float point_size = 1.0f;
 
   // Run state, kept for reuse between runs.
@@ -301,8 +306,6 @@ struct GlslInvocation {
   GlslValue ret;
   std::string error;
 };
-
-inline constexpr uint64_t kGlslStepBudget = 2'000'000;
 
 enum class GlslRunEnd : uint8_t { Completed, Discarded };
 

@@ -473,7 +473,7 @@ void GlslInvocation::clear_input(int32_t slot) {
 }
 
 base::Result<GlslValue> glsl_eval_linked(const GlslLinked& linked, uint32_t e, GlslInvocation& inv) {
-  inv.steps_left = kGlslStepBudget;
+  inv.steps_left = inv.step_budget;
   Runner r(linked, inv);
   GlslValue out;
   if (!r.eval(e, out)) return base::fail(inv.error);
@@ -486,7 +486,7 @@ base::Result<GlslRunEnd> glsl_run_main(const GlslLinked& linked, GlslInvocation&
   inv.position.reset();
   inv.frag_color.reset();
   std::fill(inv.varying_written.begin(), inv.varying_written.end(), 0);
-  inv.steps_left = kGlslStepBudget;
+  inv.steps_left = inv.step_budget;
   inv.point_size = 1.0f;
   inv.arg_stack.clear();
   Runner r(linked, inv);
