@@ -17,6 +17,7 @@
 #include "js/devtools_session.h"
 #include "js/document_state.h"
 #include "js/dom_bindings.h"
+#include "js/page_scripts.h"
 #include "js/vm.h"
 #include "layout/driver.h"
 #include "shot/engine_thread_state.h"
@@ -142,8 +143,7 @@ void run_cdp_page(const std::string& html_text, const std::filesystem::path& fol
   // realm, whose collection then finds the prelude's cycles unheld.
   session.release();
   js::set_layout_callback(nullptr);
-  js::reset_page_bindings();
-  vm.reset();
+  js::end_page(std::move(vm));
 }
 
 int run_js_cdp(cli::Args args) {

@@ -49,8 +49,7 @@ void run_page_road(const std::string& html_text, PageRoad road) {
     auto d = doc->borrow();
     road.done(*d);
   }
-  vm.reset();
-  js::reset_page_bindings();
+  js::end_page(std::move(vm));
 }
 
 }  // namespace cli

@@ -15,6 +15,25 @@ browser=$(command -v chromium || true)
 if [ -z "$browser" ]; then
   echo "FAIL chromium is needed for the comparison (scripts/install-deps.sh installs it)"; fails=$((fails+1))
 fi
+# browser_run NAME WANT ARGS...: the reference browser on a fresh profile,
+# its output in $tmp/browser.out and $tmp/browser.err; the run must end well
+# and leave the file WANT non-empty. The browser is not what is tested: a run
+# that fails so (a crash, or its time limit on a loaded machine) is noted with
+# the end of what it printed and run once more before the comparison is
+# given up.
+browser_run() {
+  local name=$1 want=$2 attempt rc; shift 2
+  for attempt in 1 2; do
+    rm -rf "$tmp/profile" "$want"
+    timeout 120 "$browser" --headless --no-sandbox --use-angle=swiftshader --enable-unsafe-swiftshader \
+      --hide-scrollbars --no-first-run --user-data-dir="$tmp/profile" "$@" >"$tmp/browser.out" 2>"$tmp/browser.err"
+    rc=$?
+    [ $rc -eq 0 ] && [ -s "$want" ] && return 0
+    echo "note: the browser's run for $name (attempt $attempt) ended with status $rc and no output:"
+    grep -v -e 'dbus' -e 'unexpected operator' "$tmp/browser.err" | tail -3
+  done
+  return 1
+}
 for script in "$here"/webgl/*.js; do
   name=$(basename "$script" .js)
   read -r _ _ width height < <(head -1 "$script")
@@ -36,21 +55,25 @@ for script in "$here"/webgl/*.js; do
     echo '</script><script>document.getElementById("log").textContent = ombrixLines.join("\n");</script>'
     echo '</body></html>'
   } >"$tmp/$name.html"
-  flags=(--headless --no-sandbox --use-angle=swiftshader --enable-unsafe-swiftshader --hide-scrollbars
-         --no-first-run --user-data-dir="$tmp/profile")
-  timeout 120 "$browser" "${flags[@]}" --window-size="$width,$height" --screenshot="$tmp/$name.browser.png" \
-    "file://$tmp/$name.html" >/dev/null 2>&1
-  timeout 120 "$browser" "${flags[@]}" --dump-dom "file://$tmp/$name.html" 2>/dev/null |
+  if browser_run "$name" "$tmp/$name.browser.png" --window-size="$width,$height" \
+       --screenshot="$tmp/$name.browser.png" "file://$tmp/$name.html"; then
+    mode=pixels
+    case "$name" in draw_*) mode=draws ;; esac
+    if ! out=$(python3 "$here/webgl_compare.py" $mode "$tmp/$name.png" "$tmp/$name.browser.png" 2>&1); then
+      echo "FAIL $name pixels: $out"; fails=$((fails+1))
+    fi
+  else
+    echo "FAIL $name pixels: the browser wrote no screenshot"; fails=$((fails+1))
+  fi
+  if browser_run "$name" "$tmp/browser.out" --dump-dom "file://$tmp/$name.html"; then
     python3 -c 'import html, re, sys
 m = re.search(r"<pre id=\"log\">(.*?)</pre>", sys.stdin.read(), re.S)
-print(html.unescape(m.group(1)) if m else "no log")' >"$tmp/$name.browser.txt"
-  mode=pixels
-  case "$name" in draw_*) mode=draws ;; esac
-  if ! out=$(python3 "$here/webgl_compare.py" $mode "$tmp/$name.png" "$tmp/$name.browser.png" 2>&1); then
-    echo "FAIL $name pixels: $out"; fails=$((fails+1))
-  fi
-  if ! out=$(python3 "$here/webgl_compare.py" text "$tmp/$name.txt" "$tmp/$name.browser.txt" 2>&1); then
-    echo "FAIL $name lines against the browser: $out"; fails=$((fails+1))
+print(html.unescape(m.group(1)) if m else "no log")' <"$tmp/browser.out" >"$tmp/$name.browser.txt"
+    if ! out=$(python3 "$here/webgl_compare.py" text "$tmp/$name.txt" "$tmp/$name.browser.txt" 2>&1); then
+      echo "FAIL $name lines against the browser: $out"; fails=$((fails+1))
+    fi
+  else
+    echo "FAIL $name lines against the browser: the browser printed no document"; fails=$((fails+1))
   fi
 done
 # Without --out nothing is written; a script without a context still gives

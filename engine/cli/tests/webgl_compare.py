@@ -37,7 +37,10 @@ def paeth(a, b, c):
 def read_png(path):
     """RGB or RGBA of 8 bits, or a palette of 1 to 8 bits with its tRNS, not
     interlaced (PNG, ISO/IEC 15948): width, height, RGBA rows."""
-    data = open(path, "rb").read()
+    try:
+        data = open(path, "rb").read()
+    except OSError as e:
+        raise SystemExit("%s: cannot read: %s" % (path, e.strerror))
     if data[:8] != b"\x89PNG\r\n\x1a\n":
         raise SystemExit("%s: not a PNG" % path)
     pos, idat, header, palette, alpha = 8, b"", None, b"", b""

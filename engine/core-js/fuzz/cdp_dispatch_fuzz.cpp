@@ -60,8 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The page's own bindings (globalThis.__cdp among them) go before the
     // realm, whose collection then finds the prelude's cycles unheld.
     session.release();
-    js::reset_page_bindings();
-    vm.reset();
+    js::end_page(std::move(vm));
     (void)js::take_console_lines();
     js::debugger_clear_breakpoints();
     js::debugger_set_enabled(false);

@@ -36,8 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       auto d = doc->borrow();
       if (js::serialize_html(*d, d->root()).empty()) __builtin_trap();
     }
-    vm.reset();
-    js::reset_page_bindings();
+    js::end_page(std::move(vm));
     (void)js::take_console_lines();
   });
   return 0;

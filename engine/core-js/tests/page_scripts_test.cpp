@@ -89,4 +89,34 @@ TEST(PageScripts, TheConsoleCopyKeepsTheLastTwoThousandLines) {
   EXPECT_EQ(run.kept.back().text, "m2500");
 }
 
+// A page's listeners, handlers and expandos are held by the thread's tables,
+// not by its realm: a cycle through them must still be freed when the page
+// ends, so nothing the page made outlives it.
+TEST(PageScripts, EndingAPageFreesCyclesHeldByItsTables) {
+  const std::string cycles =
+      "function f() {} f.self = f; window.addEventListener('foo', f);"
+      "document.getElementById('d').addEventListener('click', function g() { g.again = g; }, {once: true});"
+      "function h() {} h.self = h; window.onload = h;"
+      "const e = {}; e.self = e; document.body.expando = e;";
+  size_t before = 0, after = 0;
+  std::vector<js::ConsoleLine> errors;
+  base::run_with_stack(base::kEngineThreadStack, [&] {
+    auto run = [&](const std::string& text) {
+      dom::SharedDocument doc = dom::make_shared_document(html::parse_document("<div id=d></div>"));
+      const std::vector<js::PageScript> scripts = {{std::nullopt, text}};
+      js::end_page(js::run_page_scripts(doc, scripts));
+      errors = js::take_console_lines();
+    };
+    // The same page and an empty one first: what the thread keeps between
+    // pages (its shared prototypes and caches) is made before the count.
+    run(cycles);
+    run("");
+    before = js::live_heap_cells();
+    run(cycles);
+    after = js::live_heap_cells();
+  });
+  EXPECT_TRUE(errors.empty()) << errors.front().text;
+  EXPECT_EQ(after, before);
+}
+
 }  // namespace page_scripts_test

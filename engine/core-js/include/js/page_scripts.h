@@ -56,4 +56,10 @@ struct PageRunOptions {
 std::unique_ptr<Vm> run_page_scripts(dom::SharedDocument doc, std::span<const PageScript> scripts,
                                      const PageRunOptions& options = {});
 
+// Ends a page run_page_scripts handed back: what the page left in the
+// thread's tables (listeners, node expandos, custom element definitions,
+// host objects, buffers) is dropped, then its realm, so nothing the page made
+// outlives it. Console lines stay for the caller to take.
+void end_page(std::unique_ptr<Vm> vm);
+
 }  // namespace js

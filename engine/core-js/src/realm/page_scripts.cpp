@@ -30,8 +30,10 @@ namespace js {
 
 namespace {
 
-// What a previous page on this thread left behind goes.
-void reset_page_state() {
+// The thread's tables that hold a page's values: listeners, node expandos,
+// array side tables, buffers, GL contexts, wasm tables, custom element
+// definitions, host objects and history states.
+void release_page_values() {
   reset_page_bindings();
   clear_listeners();
   array_extra_props_reset();
@@ -39,9 +41,14 @@ void reset_page_state() {
   gl_reset_contexts();
   wasm_tables_reset();
   ce_definitions_clear();
-  (void)take_console_lines();
   reset_host_queues();
   history_reset(document_url());
+}
+
+// What a previous page on this thread left behind goes.
+void reset_page_state() {
+  release_page_values();
+  (void)take_console_lines();
   reset_performance_time_origin();
   renew_shared_iterator_prototype();
   reset_script_source_count();
@@ -227,6 +234,14 @@ std::unique_ptr<Vm> run_page_scripts(dom::SharedDocument doc, std::span<const Pa
   // within the settle loop's bounds.
   run_until_idle(*vm);
   return vm;
+}
+
+void end_page(std::unique_ptr<Vm> vm) {
+  // The tables go first: a listener or expando in a cycle with the realm's
+  // objects is then held by nothing outside it, and the realm's last
+  // collection frees the cycle with the rest.
+  release_page_values();
+  vm.reset();
 }
 
 }  // namespace js
