@@ -28,10 +28,11 @@ class ReceiverText {
       data_ = self.str_data();
       return;
     }
-    std::string text = self.to_string();
-    own_ = make_rc<StrData>(base::utf8_valid(text) ? std::move(text) : base::utf8_lossy(text));
-    data_ = own_.get();
+    own_text(self.to_string());
   }
+  // Text converted from another receiver: held here, since nothing else
+  // keeps it.
+  explicit ReceiverText(std::string text) { own_text(std::move(text)); }
   std::string_view bytes() const { return data_->text; }
   size_t length() const { return data_->chars; }
   // The byte offset of scalar `index` (<= length()).
@@ -54,6 +55,11 @@ class ReceiverText {
   }
 
  private:
+  void own_text(std::string text) {
+    own_ = make_rc<StrData>(base::utf8_valid(text) ? std::move(text) : base::utf8_lossy(text));
+    data_ = own_.get();
+  }
+
   const StrData* data_ = nullptr;
   Rc<StrData> own_;
 };
@@ -96,7 +102,7 @@ StringReceiver string_receiver(const Value& self, std::string_view method) {
   }
   std::string text;
   if (auto t = receiver_text(self, method, text)) r.thrown = std::move(*t);
-  else r.text.emplace(Value::from_string(std::move(text)));
+  else r.text.emplace(std::move(text));
   return r;
 }
 

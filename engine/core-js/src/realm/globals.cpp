@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "js/cycles.h"
 #include "js/object.h"
 #include "js/realm.h"
 #include "js/runtime_helpers.h"
@@ -128,6 +129,10 @@ void install_globals(Vm& vm) { install_globals(vm, RealmOptions{.debugger_sessio
 std::vector<std::string> global_install_order(const RealmOptions& options) {
   std::vector<std::string> order;
   (void)install_globals(options, &order);
+  // Bindings made only for their order have no realm to end them: the
+  // cycles among them (a constructor and its prototype's "constructor") go
+  // here.
+  collect_cycles();
   return order;
 }
 
