@@ -2,10 +2,12 @@
 // with an outside holder stay whole.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/thread.h"
+#include "dom/shared_document.h"
 #include "js/builtins.h"
 #include "js/cycles.h"
 #include "js/env.h"
@@ -221,6 +223,29 @@ TEST(Cycles, SuspendedGeneratorsAreTraced) {
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.value.to_number(), 84);
   });
+}
+
+TEST(Cycles, AThreadsEndFreesTheCyclesItsRealmsHandedOut) {
+  // A realm's completion value in a cycle (an object holding itself, two
+  // audio nodes feeding each other), dropped after the realm has ended on a
+  // thread that runs no realm again: the thread's end collects it. The
+  // document hung on the cycle shows from outside whether it went.
+  const char* scripts[] = {
+      "var o = {}; o.self = o; o",
+      "var ctx = new OfflineAudioContext(1, 2, 44100); var a = ctx.createGain(), b = ctx.createGain();"
+      " a.connect(b); b.connect(a); a",
+  };
+  for (const char* s : scripts) {
+    std::weak_ptr<dom::SharedDocument::element_type> watched;
+    base::run_with_stack(base::kEngineThreadStack, [&] {
+      dom::SharedDocument doc = dom::make_shared_document();
+      watched = doc;
+      js::EvalResult r = js::eval_in_fresh_realm(s);
+      ASSERT_TRUE(r.ok) << s << " " << r.error;
+      js::set_property(r.value, "doc", js::Value::new_dom_node(doc, doc->borrow()->root()));
+    });
+    EXPECT_TRUE(watched.expired()) << s;
+  }
 }
 
 TEST(Cycles, LongChainsReleaseWithoutRecursion) {

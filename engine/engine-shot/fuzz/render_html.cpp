@@ -37,6 +37,18 @@ class RenderThread {
     pthread_attr_destroy(&attr);
   }
 
+  // The thread ends before the program does, so that its thread values (the
+  // script engine's per-thread tables, the last page's realm leftovers) are
+  // freed as a render thread's are when it ends.
+  ~RenderThread() {
+    {
+      std::lock_guard held(lock_);
+      stop_ = true;
+      changed_.notify_all();
+    }
+    pthread_join(thread_, nullptr);
+  }
+
   void run(const std::function<void()>& job) {
     std::unique_lock held(lock_);
     job_ = &job;
@@ -49,7 +61,8 @@ class RenderThread {
     auto* t = static_cast<RenderThread*>(self);
     std::unique_lock held(t->lock_);
     for (;;) {
-      t->changed_.wait(held, [&] { return t->job_ != nullptr; });
+      t->changed_.wait(held, [&] { return t->job_ != nullptr || t->stop_; });
+      if (!t->job_) break;
       (*t->job_)();
       t->job_ = nullptr;
       t->changed_.notify_all();
@@ -61,6 +74,7 @@ class RenderThread {
   std::mutex lock_;
   std::condition_variable changed_;
   const std::function<void()>* job_ = nullptr;
+  bool stop_ = false;
 };
 
 constexpr size_t kMaxFuzzActions = 16;
@@ -152,7 +166,7 @@ void run_actions(std::string_view html, std::string_view css, std::string_view t
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static RenderThread* const worker = new RenderThread();  // never joined: it lives as long as the fuzzer
+  static RenderThread worker;  // one for every input, joined when the program ends
   static const shot::FontSet fonts = {shot::builtin_text_font(), shot::builtin_mono_font()};
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const size_t nul = input.find('\0');
@@ -164,7 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     css = css.substr(0, second);
   }
   paint::Canvas canvas;
-  worker->run([&] {
+  worker.run([&] {
     canvas = shot::render_html(html, css, 320, fonts);
     if (actions) run_actions(html, css, *actions, fonts);
   });

@@ -16,7 +16,8 @@
 // live heap. Old roots wait for a full collection, which walks everything
 // and runs when they reach a quarter of the old population (so old garbage
 // stays a bounded share of the heap), in place of every 256th due young
-// collection while old roots wait, and when a realm's Vm ends.
+// collection while old roots wait, and when a realm's Vm ends. A last one
+// runs when the thread ends, for what was dropped after its realms had gone.
 #include <cstddef>
 
 namespace js {

@@ -23,7 +23,12 @@ Vm* current_vm() { return t_current_vm; }
 
 Vm* exchange_current_vm(Vm* vm) { return std::exchange(t_current_vm, vm); }
 
-Vm::Vm() = default;
+Vm::Vm() {
+  // The collector's buffers are made before any realm's thread tables, so
+  // that they end after them when the thread ends (thread values go in
+  // reverse order) and their last collection frees the cycles those held.
+  (void)possible_root_count();
+}
 
 Vm::~Vm() {
   // What the realm holds goes first; the cycles among what it made (closures

@@ -40,8 +40,16 @@ bool is_container_cell(const HeapCell* c) {
 // Possible roots, young and old by the node's age when it was buffered (a
 // buffered node does not age: only the collection's survivors do, and the
 // roots it works on are out of the buffers by then).
-thread_local std::vector<GcNode> t_young_roots;
-thread_local std::vector<GcNode> t_old_roots;
+// The buffers end with the thread, after a last full collection (see
+// `RootBuffers::~RootBuffers`); `t_roots_gone` is raised then, so a release
+// after that frees what it can and buffers nothing.
+thread_local bool t_roots_gone = false;
+struct RootBuffers {
+  std::vector<GcNode> young;
+  std::vector<GcNode> old;
+  ~RootBuffers();
+};
+thread_local RootBuffers t_roots;
 thread_local size_t t_old_nodes = 0;
 thread_local bool t_collecting = false;
 // Whether the collection under way walks old nodes too.
@@ -54,7 +62,7 @@ thread_local size_t t_due_at = kCycleRootThreshold;
 constexpr size_t kYoungCollectionsPerFull = 256;
 thread_local size_t t_young_since_full = 0;
 
-std::vector<GcNode>& buffer_of(GcNode n) { return old_of(n) ? t_old_roots : t_young_roots; }
+std::vector<GcNode>& buffer_of(GcNode n) { return old_of(n) ? t_roots.old : t_roots.young; }
 
 void buffer_node(GcNode n) {
   std::vector<GcNode>& buffer = buffer_of(n);
@@ -74,7 +82,7 @@ void unbuffer_node(GcNode n) {
 }
 
 void forget_node(GcNode n) {
-  if (slot_of(n)) unbuffer_node(n);
+  if (slot_of(n) && !t_roots_gone) unbuffer_node(n);
   if (old_of(n)) {
     old_of(n) = 0;
     --t_old_nodes;
@@ -332,11 +340,11 @@ void free_white(const std::vector<GcNode>& white) {
 }  // namespace
 
 void note_possible_root(HeapCell* cell) {
-  if (cell->root_slot == 0 && is_container_cell(cell)) buffer_node(node_of(cell));
+  if (cell->root_slot == 0 && is_container_cell(cell) && !t_roots_gone) buffer_node(node_of(cell));
 }
 
 void note_possible_root(Record* record) {
-  if (record->root_slot == 0 && record->trace != TraceKind::Leaf) buffer_node(node_of(record));
+  if (record->root_slot == 0 && record->trace != TraceKind::Leaf && !t_roots_gone) buffer_node(node_of(record));
 }
 
 void forget_possible_root(HeapCell* cell) { forget_node(node_of(cell)); }
@@ -346,15 +354,15 @@ void forget_possible_root(Record* record) { forget_node(node_of(record)); }
 void collect_cycles(Collection which) {
   bool full = which == Collection::Full;
   if (t_collecting || heap_release_in_progress()) return;
-  if (t_young_roots.empty() && (!full || t_old_roots.empty())) return;
+  if (t_roots.young.empty() && (!full || t_roots.old.empty())) return;
   t_collecting = true;
   t_full_walk = full;
   if (full) t_young_since_full = 0;
-  std::vector<GcNode> roots = std::move(t_young_roots);
-  t_young_roots.clear();
+  std::vector<GcNode> roots = std::move(t_roots.young);
+  t_roots.young.clear();
   if (full) {
-    roots.insert(roots.end(), t_old_roots.begin(), t_old_roots.end());
-    t_old_roots = {};
+    roots.insert(roots.end(), t_roots.old.begin(), t_roots.old.end());
+    t_roots.old = {};
   }
   for (GcNode n : roots) slot_of(n) = 0;
   std::vector<GcNode> work, black_work, survivors;
@@ -374,18 +382,35 @@ void collect_cycles(Collection which) {
 }
 
 void collect_cycles_if_due() {
-  if (t_old_roots.size() >= std::max(kCycleRootThreshold, t_old_nodes / 4)) {
+  if (t_roots.old.size() >= std::max(kCycleRootThreshold, t_old_nodes / 4)) {
     collect_cycles(Collection::Full);
-  } else if (t_young_roots.size() >= t_due_at) {
+  } else if (t_roots.young.size() >= t_due_at) {
     // Every so often a due collection is a full one, so that old garbage
     // behind few roots (one dropped cyclic structure) does not wait for the
     // realm's end.
-    bool full = ++t_young_since_full >= kYoungCollectionsPerFull && !t_old_roots.empty();
+    bool full = ++t_young_since_full >= kYoungCollectionsPerFull && !t_roots.old.empty();
     collect_cycles(full ? Collection::Full : Collection::Young);
   }
 }
 
-size_t possible_root_count() { return t_young_roots.size() + t_old_roots.size(); }
+namespace {
+
+// A thread's last collection: the cycles whose last outside holder went
+// after the thread's last realm had ended (a value a realm handed out, the
+// thread's own tables of values, ended before these buffers) would otherwise
+// never be freed. Freeing garbage can buffer what it referred to, which may
+// be garbage in turn: the collections go on until nothing is buffered.
+RootBuffers::~RootBuffers() {
+  while (!young.empty() || !old.empty()) {
+    if (t_collecting || heap_release_in_progress()) break;
+    collect_cycles(Collection::Full);
+  }
+  t_roots_gone = true;
+}
+
+}  // namespace
+
+size_t possible_root_count() { return t_roots.young.size() + t_roots.old.size(); }
 
 size_t old_node_count() { return t_old_nodes; }
 

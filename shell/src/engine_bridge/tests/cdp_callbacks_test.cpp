@@ -9,6 +9,7 @@
 #include "base/json.h"
 #include "engine_bridge/call_engine.h"
 #include "engine_bridge/engine_thread.h"
+#include "joined_engine.h"
 #include "security/digest.h"
 
 namespace {
@@ -75,12 +76,13 @@ TEST(CdpCallbacks, ErrorTextsWhenTheEngineIsGoneOrSilent) {
 }
 
 struct CdpEngineTest : ::testing::Test {
-  std::unique_ptr<engine_bridge::EngineBridge> bridge;
+  std::optional<engine_bridge_test::JoinedEngine> engine;
+  engine_bridge::EngineBridge* bridge = nullptr;
   engine_bridge::CdpForwarder forward;
   engine_bridge::CdpNavigator navigate;
   void SetUp() override {
     setenv("OMBRIX_NO_GPU", "1", 1);
-    bridge = engine_bridge::spawn_engine_thread(std::nullopt);
+    bridge = engine.emplace().bridge();
     forward = engine_bridge::cdp_forwarder(*bridge);
     navigate = engine_bridge::cdp_navigator(*bridge);
   }

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "base/json.h"
+#include "joined_engine.h"
 
 namespace {
 
@@ -36,7 +37,8 @@ TEST(DebuggerTexts, TimelineEscapesItsTextsAndStaysJson) {
 // One live engine thread whose page is parked at a breakpoint: the direct
 // commands answer meanwhile and release it; the engine-road ones wait.
 struct ParkedEngine : ::testing::Test {
-  std::unique_ptr<EngineBridge> bridge = engine_bridge::spawn_engine_thread(std::nullopt);
+  engine_bridge_test::JoinedEngine engine;
+  EngineBridge* bridge = engine.bridge();
 
   base::Result<std::string> run(std::string_view line) {
     auto command = engine_bridge::decode_batch_line(line);

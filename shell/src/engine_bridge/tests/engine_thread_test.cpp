@@ -13,6 +13,7 @@
 #include "engine_bridge/call_engine.h"
 #include "engine_bridge/session_commands.h"
 #include "js/debugger_engine.h"
+#include "joined_engine.h"
 #include "layout/driver.h"
 
 namespace {
@@ -26,7 +27,8 @@ constexpr std::string_view kTallPage =
     "<a href='https://bottom.test/' style='display:block;height:40px'>bottom</a></body>";
 
 struct EngineThreadTest : ::testing::Test {
-  std::unique_ptr<EngineBridge> bridge = engine_bridge::spawn_engine_thread(std::nullopt);
+  engine_bridge_test::JoinedEngine engine;
+  EngineBridge* bridge = engine.bridge();
   std::filesystem::path dir;
 
   void SetUp() override {
