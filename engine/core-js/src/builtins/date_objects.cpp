@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "builtins/argument_conversions.h"
+#include "builtins/native_names.h"
 #include "js/builtins.h"
 #include "js/conversions.h"
 #include "js/date.h"
@@ -244,54 +245,59 @@ Completion date_parse_native(const Value&, const Value* args, size_t argc) {
 
 Value make_date_prototype() {
   DatePairs p;
-  auto add = [&](const char* name, NativeFn fn) { p.emplace_back(name, Value::new_native(fn)); };
-  add("getTime", date_get_time);
-  add("valueOf", date_get_time);
-  add("getFullYear", date_get_field<DateField::Year>);
-  add("getUTCFullYear", date_get_field<DateField::Year>);
-  add("getMonth", date_get_field<DateField::Month>);
-  add("getUTCMonth", date_get_field<DateField::Month>);
-  add("getDate", date_get_field<DateField::Day>);
-  add("getUTCDate", date_get_field<DateField::Day>);
-  add("getDay", date_get_field<DateField::Weekday>);
-  add("getUTCDay", date_get_field<DateField::Weekday>);
-  add("getHours", date_get_field<DateField::Hours>);
-  add("getUTCHours", date_get_field<DateField::Hours>);
-  add("getMinutes", date_get_field<DateField::Minutes>);
-  add("getUTCMinutes", date_get_field<DateField::Minutes>);
-  add("getSeconds", date_get_field<DateField::Seconds>);
-  add("getUTCSeconds", date_get_field<DateField::Seconds>);
-  add("getMilliseconds", date_get_field<DateField::Milliseconds>);
-  add("getUTCMilliseconds", date_get_field<DateField::Milliseconds>);
-  add("getTimezoneOffset", date_get_timezone_offset);
-  add("getYear", date_get_year);
-  add("setTime", date_set_time);
-  add("setYear", date_set_year);
-  add("setFullYear", date_set_fields<DateSetter::FullYear>);
-  add("setUTCFullYear", date_set_fields<DateSetter::FullYear>);
-  add("setMonth", date_set_fields<DateSetter::Month>);
-  add("setUTCMonth", date_set_fields<DateSetter::Month>);
-  add("setDate", date_set_fields<DateSetter::Date>);
-  add("setUTCDate", date_set_fields<DateSetter::Date>);
-  add("setHours", date_set_fields<DateSetter::Hours>);
-  add("setUTCHours", date_set_fields<DateSetter::Hours>);
-  add("setMinutes", date_set_fields<DateSetter::Minutes>);
-  add("setUTCMinutes", date_set_fields<DateSetter::Minutes>);
-  add("setSeconds", date_set_fields<DateSetter::Seconds>);
-  add("setUTCSeconds", date_set_fields<DateSetter::Seconds>);
-  add("setMilliseconds", date_set_fields<DateSetter::Milliseconds>);
-  add("setUTCMilliseconds", date_set_fields<DateSetter::Milliseconds>);
-  add("toISOString", date_to_iso);
-  add("toJSON", date_to_json);
-  add("toString", date_text<date_to_gmt_string>);
-  add("toUTCString", date_text<date_to_utc_string>);
-  add("toGMTString", date_text<date_to_utc_string>);
-  add("toDateString", date_text<date_to_date_string>);
-  add("toTimeString", date_text<date_to_time_string>);
-  add("toLocaleString", date_text<date_to_gmt_string>);
-  add("toLocaleDateString", date_text<date_to_locale_date_string>);
-  add("toLocaleTimeString", date_text<date_to_locale_time_string>);
-  add("@@toPrimitive", date_to_primitive);
+  // A method's "name" is its key; a symbol-keyed one shows as "[Symbol.x]" (ECMA-262 §10.2.9).
+  auto add = [&](std::string_view key, NativeFn fn, uint8_t length) {
+    std::string shown = key.starts_with("@@") ? "[Symbol." + std::string(key.substr(2)) + "]" : std::string(key);
+    p.emplace_back(std::string(key), named_native(fn, shown, length));
+  };
+  add("getTime", date_get_time, 0);
+  add("valueOf", date_get_time, 0);
+  add("getFullYear", date_get_field<DateField::Year>, 0);
+  add("getUTCFullYear", date_get_field<DateField::Year>, 0);
+  add("getMonth", date_get_field<DateField::Month>, 0);
+  add("getUTCMonth", date_get_field<DateField::Month>, 0);
+  add("getDate", date_get_field<DateField::Day>, 0);
+  add("getUTCDate", date_get_field<DateField::Day>, 0);
+  add("getDay", date_get_field<DateField::Weekday>, 0);
+  add("getUTCDay", date_get_field<DateField::Weekday>, 0);
+  add("getHours", date_get_field<DateField::Hours>, 0);
+  add("getUTCHours", date_get_field<DateField::Hours>, 0);
+  add("getMinutes", date_get_field<DateField::Minutes>, 0);
+  add("getUTCMinutes", date_get_field<DateField::Minutes>, 0);
+  add("getSeconds", date_get_field<DateField::Seconds>, 0);
+  add("getUTCSeconds", date_get_field<DateField::Seconds>, 0);
+  add("getMilliseconds", date_get_field<DateField::Milliseconds>, 0);
+  add("getUTCMilliseconds", date_get_field<DateField::Milliseconds>, 0);
+  add("getTimezoneOffset", date_get_timezone_offset, 0);
+  add("getYear", date_get_year, 0);
+  add("setTime", date_set_time, 1);
+  add("setYear", date_set_year, 1);
+  add("setFullYear", date_set_fields<DateSetter::FullYear>, 3);
+  add("setUTCFullYear", date_set_fields<DateSetter::FullYear>, 3);
+  add("setMonth", date_set_fields<DateSetter::Month>, 2);
+  add("setUTCMonth", date_set_fields<DateSetter::Month>, 2);
+  add("setDate", date_set_fields<DateSetter::Date>, 1);
+  add("setUTCDate", date_set_fields<DateSetter::Date>, 1);
+  add("setHours", date_set_fields<DateSetter::Hours>, 4);
+  add("setUTCHours", date_set_fields<DateSetter::Hours>, 4);
+  add("setMinutes", date_set_fields<DateSetter::Minutes>, 3);
+  add("setUTCMinutes", date_set_fields<DateSetter::Minutes>, 3);
+  add("setSeconds", date_set_fields<DateSetter::Seconds>, 2);
+  add("setUTCSeconds", date_set_fields<DateSetter::Seconds>, 2);
+  add("setMilliseconds", date_set_fields<DateSetter::Milliseconds>, 1);
+  add("setUTCMilliseconds", date_set_fields<DateSetter::Milliseconds>, 1);
+  add("toISOString", date_to_iso, 0);
+  add("toJSON", date_to_json, 1);
+  add("toString", date_text<date_to_gmt_string>, 0);
+  add("toUTCString", date_text<date_to_utc_string>, 0);
+  // ECMA-262 §B.2.3.1: the same function object as toUTCString.
+  p.emplace_back("toGMTString", p.back().second);
+  add("toDateString", date_text<date_to_date_string>, 0);
+  add("toTimeString", date_text<date_to_time_string>, 0);
+  add("toLocaleString", date_text<date_to_gmt_string>, 0);
+  add("toLocaleDateString", date_text<date_to_locale_date_string>, 0);
+  add("toLocaleTimeString", date_text<date_to_locale_time_string>, 0);
+  add("@@toPrimitive", date_to_primitive, 1);
   // The prototype's methods are not enumerable (ECMA-262 §21.4.4).
   const size_t methods = p.size();
   for (size_t i = 0; i < methods; ++i) p.emplace_back("__nonenum_" + p[i].first, Value::boolean(true));

@@ -3,6 +3,7 @@
 
 #include "base/utf8.h"
 #include "builtins/dom_hooks.h"
+#include "builtins/native_names.h"
 #include "builtins/property_attributes.h"
 #include "builtins/regex_methods.h"
 #include "js/builtins.h"
@@ -127,7 +128,7 @@ Value get_member(const Value& v, std::string_view name) {
       if (name == "replace") return shared_intrinsic(IntrinsicId::StrReplace);
       if (name == "replaceAll") return shared_intrinsic(IntrinsicId::StrReplaceAll);
       if (name == "toString" || name == "valueOf") return shared_native(native_this_to_string);
-      if (name == "@@iterator") return shared_native(string_iterator);
+      if (name == "@@iterator") return shared_named_native(string_iterator, "[Symbol.iterator]", 0);
       if (Value m = string_regex_method_native(name); !m.is_undefined()) return m;
       return or_universal(string_method_native(name), name);
     case HeapKind::Symbol: {
@@ -183,8 +184,10 @@ Value get_member(const Value& v, std::string_view name) {
       if (name == "call") return shared_intrinsic(IntrinsicId::FnCall);
       if (name == "apply") return shared_intrinsic(IntrinsicId::FnApply);
       if (name == "bind") return shared_intrinsic(IntrinsicId::FnBind);
-      if (name == "name") return Value::from_str("");
-      if (name == "length") return Value::number(0);
+      if (name == "name" || name == "length") {
+        if (auto own = native_own_property(v, name)) return *own;
+        return name == "name" ? Value::from_str("") : Value::number(0);
+      }
       if (name == "toString") return function_to_string_native();
       return universal_method(name);
     case HeapKind::Array: {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "builtins/native_names.h"
 #include "interp/member_access.h"
 #include "js/builtins.h"
 #include "js/conversions.h"
@@ -231,6 +232,7 @@ std::optional<OwnDescriptor> own_descriptor_of(const Value& v, std::string_view 
       if (auto d = object_descriptor(props, key)) return d;
     if (key == "name" || key == "length") return data_descriptor(get_member(v, key), false, false, true);
   }
+  if (auto own = native_own_property(v, key)) return data_descriptor(*own, false, false, true);
   return std::nullopt;
 }
 
@@ -601,6 +603,10 @@ Completion define_own_property(const Value& proxied, std::string_view key, const
 }
 
 bool delete_own_property(const Value& v, std::string_view key) {
+  if (v.is_heap_kind(HeapKind::Native)) {
+    delete_native_own_property(v, key);
+    return true;
+  }
   if (!v.is_object() && !(v.is_function() && v.fn_def()->props.is_object())) return true;
   const Value& o = v.is_object() ? v : v.fn_def()->props;
   PropertyScan s = scan_property(*o.props(), key);

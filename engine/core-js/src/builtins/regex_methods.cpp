@@ -11,6 +11,8 @@
 #include "base/utf8.h"
 #include "js/builtins.h"
 #include "builtins/argument_conversions.h"
+#include "builtins/native_names.h"
+#include "builtins/regex_methods.h"
 #include "js/bytecode.h"
 #include "js/conversions.h"
 #include "js/iteration.h"
@@ -308,9 +310,9 @@ Completion regexp_construct(const Value&, const Value* args, size_t argc) {
 
 Value make_regexp_constructor(const GlobalBindings&) {
   // RegExp.prototype's methods, not enumerable (ECMA-262 §22.2.6).
-  Value prototype = Value::object_from_pairs({{"exec", Value::new_native(regex_exec)},
-                                              {"test", Value::new_native(regex_test)},
-                                              {"toString", Value::new_native(native_this_to_string)},
+  Value prototype = Value::object_from_pairs({{"exec", regex_method_native("exec")},
+                                              {"test", regex_method_native("test")},
+                                              {"toString", named_native(native_this_to_string, "toString", 0)},
                                               {"__nonenum_exec", Value::boolean(true)},
                                               {"__nonenum_test", Value::boolean(true)},
                                               {"__nonenum_toString", Value::boolean(true)}});
@@ -321,15 +323,15 @@ Value make_regexp_constructor(const GlobalBindings&) {
 }
 
 Value regex_method_native(std::string_view name) {
-  if (name == "test") return shared_native(regex_test);
-  if (name == "exec") return shared_native(regex_exec);
+  if (name == "test") return shared_named_native(regex_test, "test", 1);
+  if (name == "exec") return shared_named_native(regex_exec, "exec", 1);
   return Value();
 }
 
 Value string_regex_method_native(std::string_view name) {
-  if (name == "match") return shared_native(str_match);
-  if (name == "search") return shared_native(str_search);
-  if (name == "matchAll") return shared_native(str_match_all);
+  if (name == "match") return shared_named_native(str_match, "match", 1);
+  if (name == "search") return shared_named_native(str_search, "search", 1);
+  if (name == "matchAll") return shared_named_native(str_match_all, "matchAll", 1);
   return Value();
 }
 

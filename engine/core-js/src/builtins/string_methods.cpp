@@ -7,6 +7,7 @@
 #include "base/unicode.h"
 #include "base/utf8.h"
 #include "builtins/argument_conversions.h"
+#include "builtins/native_names.h"
 #include "builtins/regex_methods.h"
 #include "js/builtins.h"
 #include "js/iteration.h"
@@ -460,36 +461,41 @@ std::string string_pad(std::string_view text, uint64_t target, std::string_view 
 }
 
 Value string_method_native(std::string_view name) {
-  static constexpr std::pair<std::string_view, NativeFn> kTable[] = {
-      {"indexOf", str_index_of},
-      {"lastIndexOf", str_last_index_of},
-      {"includes", str_includes},
-      {"startsWith", str_starts_with},
-      {"endsWith", str_ends_with},
-      {"slice", str_slice},
-      {"substring", str_substring},
-      {"substr", str_substr},
-      {"at", str_at},
-      {"charAt", str_char_at},
-      {"charCodeAt", str_char_code_at},
-      {"codePointAt", str_code_point_at},
-      {"toUpperCase", str_case_map<true>},
-      {"toLowerCase", str_case_map<false>},
-      {"trim", str_trim_side<TrimSide::Both>},
-      {"trimStart", str_trim_side<TrimSide::Start>},
-      {"trimLeft", str_trim_side<TrimSide::Start>},
-      {"trimEnd", str_trim_side<TrimSide::End>},
-      {"trimRight", str_trim_side<TrimSide::End>},
-      {"padStart", str_pad<true>},
-      {"padEnd", str_pad<false>},
-      {"repeat", str_repeat},
-      {"concat", str_concat},
-      {"normalize", str_normalize},
-      {"isWellFormed", str_is_well_formed},
-      {"toWellFormed", str_to_well_formed},
-      {"@@iterator", str_iterator},
-      {"split", str_split}};
-  if (const NativeFn* fn = find_method_entry(kTable, name)) return shared_native(*fn);
+  struct Method {
+    NativeFn fn;
+    std::string_view shown;  // its "name": an alias shows the name of the method it is
+    uint8_t length;
+  };
+  static constexpr std::pair<std::string_view, Method> kTable[] = {
+      {"indexOf", {str_index_of, "indexOf", 1}},
+      {"lastIndexOf", {str_last_index_of, "lastIndexOf", 1}},
+      {"includes", {str_includes, "includes", 1}},
+      {"startsWith", {str_starts_with, "startsWith", 1}},
+      {"endsWith", {str_ends_with, "endsWith", 1}},
+      {"slice", {str_slice, "slice", 2}},
+      {"substring", {str_substring, "substring", 2}},
+      {"substr", {str_substr, "substr", 2}},
+      {"at", {str_at, "at", 1}},
+      {"charAt", {str_char_at, "charAt", 1}},
+      {"charCodeAt", {str_char_code_at, "charCodeAt", 1}},
+      {"codePointAt", {str_code_point_at, "codePointAt", 1}},
+      {"toUpperCase", {str_case_map<true>, "toUpperCase", 0}},
+      {"toLowerCase", {str_case_map<false>, "toLowerCase", 0}},
+      {"trim", {str_trim_side<TrimSide::Both>, "trim", 0}},
+      {"trimStart", {str_trim_side<TrimSide::Start>, "trimStart", 0}},
+      {"trimLeft", {str_trim_side<TrimSide::Start>, "trimStart", 0}},
+      {"trimEnd", {str_trim_side<TrimSide::End>, "trimEnd", 0}},
+      {"trimRight", {str_trim_side<TrimSide::End>, "trimEnd", 0}},
+      {"padStart", {str_pad<true>, "padStart", 1}},
+      {"padEnd", {str_pad<false>, "padEnd", 1}},
+      {"repeat", {str_repeat, "repeat", 1}},
+      {"concat", {str_concat, "concat", 1}},
+      {"normalize", {str_normalize, "normalize", 0}},
+      {"isWellFormed", {str_is_well_formed, "isWellFormed", 0}},
+      {"toWellFormed", {str_to_well_formed, "toWellFormed", 0}},
+      {"@@iterator", {str_iterator, "[Symbol.iterator]", 0}},
+      {"split", {str_split, "split", 2}}};
+  if (const Method* m = find_method_entry(kTable, name)) return shared_named_native(m->fn, m->shown, m->length);
   return Value();
 }
 

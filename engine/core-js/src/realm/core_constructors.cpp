@@ -10,6 +10,7 @@
 #include "js/object.h"
 #include "js/runtime_helpers.h"
 #include "js/vm.h"
+#include "builtins/native_names.h"
 #include "builtins/property_attributes.h"
 #include "realm/global_natives.h"
 
@@ -285,9 +286,9 @@ Value make_proxy_constructor(const GlobalBindings&) {
 Value make_date_constructor(const GlobalBindings&) {
   Value proto = make_date_prototype();
   Value ctor = Value::object_from_pairs({
-      {"now", native(date_now_native)},
-      {"UTC", native(date_utc_native)},
-      {"parse", native(date_parse_native)},
+      {"now", named_native(date_now_native, "now", 0)},
+      {"UTC", named_native(date_utc_native, "UTC", 7)},
+      {"parse", named_native(date_parse_native, "parse", 1)},
       {"prototype", proto},
       {"__call__", native(date_call_native)},
       {"__construct__", native(date_construct_native)},

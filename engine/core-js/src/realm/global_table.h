@@ -39,13 +39,15 @@ struct GlobalRow {
   std::string_view adds = {};
   // Bound only in a realm built for a debugger session.
   bool debugger_only = false;
+  // Native rows: the function's "length" (its "name" is the row's).
+  uint8_t length = 0;
 };
 
 constexpr GlobalRow intrinsic_row(std::string_view name, IntrinsicId id) {
   return {.name = name, .kind = GlobalKind::Intrinsic, .intrinsic = id};
 }
-constexpr GlobalRow native_row(std::string_view name, NativeFn fn) {
-  return {.name = name, .kind = GlobalKind::Native, .native = fn};
+constexpr GlobalRow native_row(std::string_view name, NativeFn fn, uint8_t length = 0) {
+  return {.name = name, .kind = GlobalKind::Native, .native = fn, .length = length};
 }
 constexpr GlobalRow debugger_row(std::string_view name, NativeFn fn) {
   return {.name = name, .kind = GlobalKind::Native, .native = fn, .debugger_only = true};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "builtins/native_names.h"
 #include "js/cycles.h"
 #include "js/object.h"
 #include "js/realm.h"
@@ -38,7 +39,7 @@ void bind(GlobalBindings& g, std::string_view name, Value v, OrderLog& log) {
 Value make_row_value(const GlobalRow& row, const GlobalBindings& g) {
   switch (row.kind) {
     case GlobalKind::Intrinsic: return Value::new_intrinsic(row.intrinsic);
-    case GlobalKind::Native: return Value::new_native(row.native);
+    case GlobalKind::Native: return named_native(row.native, row.name, row.length);
     case GlobalKind::Constructor: {
       std::vector<std::pair<std::string, Value>> pairs;
       pairs.emplace_back("__construct__", Value::new_native(row.native));

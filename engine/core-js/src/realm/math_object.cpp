@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "builtins/argument_conversions.h"
+#include "builtins/native_names.h"
 #include "js/builtins.h"
 #include "js/conversions.h"
 #include "js/interp_ops.h"
@@ -157,23 +158,24 @@ Completion math_clz32(const Value&, const Value* args, size_t argc) {
 struct MathMethod {
   std::string_view name;
   NativeFn fn;
+  uint8_t length;  // the count of its declared parameters
 };
 
 // In the order the Math object lists them.
 constexpr MathMethod kMathMethods[] = {
-    {"abs", math_unary<std::fabs>},    {"floor", math_unary<std::floor>}, {"ceil", math_unary<std::ceil>},
-    {"round", math_unary<js_round>},   {"trunc", math_unary<std::trunc>}, {"sign", math_unary<js_sign>},
-    {"sqrt", math_unary<std::sqrt>},   {"cbrt", math_unary<js_cbrt>},   {"pow", math_binary<js_pow>},
-    {"max", math_max},                 {"min", math_min},                 {"log", math_unary<std::log>},
-    {"log2", math_unary<std::log2>},   {"log10", math_unary<std::log10>}, {"exp", math_unary<std::exp>},
-    {"hypot", math_hypot},             {"sin", math_unary<std::sin>},     {"cos", math_unary<std::cos>},
-    {"tan", math_unary<std::tan>},     {"atan2", math_binary<std::atan2>}, {"random", math_random},
-    {"imul", math_imul},               {"clz32", math_clz32},             {"fround", math_unary<js_fround>},
-    {"asin", math_unary<std::asin>},   {"acos", math_unary<std::acos>},   {"atan", math_unary<std::atan>},
-    {"sinh", math_unary<std::sinh>},   {"cosh", math_unary<std::cosh>},   {"tanh", math_unary<std::tanh>},
-    {"log1p", math_unary<std::log1p>}, {"expm1", math_unary<std::expm1>},
+    {"abs", math_unary<std::fabs>, 1},    {"floor", math_unary<std::floor>, 1}, {"ceil", math_unary<std::ceil>, 1},
+    {"round", math_unary<js_round>, 1},   {"trunc", math_unary<std::trunc>, 1}, {"sign", math_unary<js_sign>, 1},
+    {"sqrt", math_unary<std::sqrt>, 1},   {"cbrt", math_unary<js_cbrt>, 1},   {"pow", math_binary<js_pow>, 2},
+    {"max", math_max, 2},                 {"min", math_min, 2},                 {"log", math_unary<std::log>, 1},
+    {"log2", math_unary<std::log2>, 1},   {"log10", math_unary<std::log10>, 1}, {"exp", math_unary<std::exp>, 1},
+    {"hypot", math_hypot, 2},             {"sin", math_unary<std::sin>, 1},     {"cos", math_unary<std::cos>, 1},
+    {"tan", math_unary<std::tan>, 1},     {"atan2", math_binary<std::atan2>, 2}, {"random", math_random, 0},
+    {"imul", math_imul, 2},               {"clz32", math_clz32, 1},             {"fround", math_unary<js_fround>, 1},
+    {"asin", math_unary<std::asin>, 1},   {"acos", math_unary<std::acos>, 1},   {"atan", math_unary<std::atan>, 1},
+    {"sinh", math_unary<std::sinh>, 1},   {"cosh", math_unary<std::cosh>, 1},   {"tanh", math_unary<std::tanh>, 1},
+    {"log1p", math_unary<std::log1p>, 1}, {"expm1", math_unary<std::expm1>, 1},
     // ECMA-262 §21.3.2.3, §21.3.2.5, §21.3.2.7.
-    {"asinh", math_unary<std::asinh>}, {"acosh", math_unary<std::acosh>}, {"atanh", math_unary<std::atanh>},
+    {"asinh", math_unary<std::asinh>, 1}, {"acosh", math_unary<std::acosh>, 1}, {"atanh", math_unary<std::atanh>, 1},
 };
 
 #undef MATH_ARG
@@ -200,7 +202,7 @@ Value make_math_object(const GlobalBindings&) {
       {"LN10", 2.302585092994046},  {"LOG2E", 1.4426950408889634}, {"LOG10E", 0.4342944819032518},
       {"SQRT2", 1.4142135623730951}, {"SQRT1_2", 0.7071067811865476}};
   for (const auto& [name, value] : kConstants) pairs.emplace_back(name, Value::number(value));
-  for (const MathMethod& m : kMathMethods) pairs.emplace_back(std::string(m.name), Value::new_native(m.fn));
+  for (const MathMethod& m : kMathMethods) pairs.emplace_back(std::string(m.name), named_native(m.fn, m.name, m.length));
   // Math's members are not enumerable (ECMA-262 §21.3).
   const size_t members = pairs.size();
   for (size_t i = 0; i < members; ++i) pairs.emplace_back("__nonenum_" + pairs[i].first, Value::boolean(true));

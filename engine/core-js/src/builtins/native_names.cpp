@@ -1,0 +1,88 @@
+// Names and lengths of native cells. The cell's spare byte (the one an
+// intrinsic cell uses for its id) holds which of its function's names it
+// carries, plus one bit per deleted own property; the names themselves are
+// kept per function in a table shared by every thread.
+#include "builtins/native_names.h"
+
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace js {
+
+namespace {
+
+constexpr uint8_t kVariantMask = 0x3f;  // 0: no name; else index + 1
+constexpr uint8_t kNameDeleted = 0x40;
+constexpr uint8_t kLengthDeleted = 0x80;
+
+struct Identity {
+  std::string name;
+  uint8_t length = 0;
+};
+
+struct NameTable {
+  std::mutex lock;
+  std::unordered_map<NativeFn, std::vector<Identity>> by_fn;
+};
+
+NameTable& name_table() {
+  static NameTable* table = new NameTable;  // lives as long as the cells that point into it
+  return *table;
+}
+
+// The cell byte of `fn` carrying this name and length, added when new; 0
+// once a function has used every index the byte can hold.
+uint8_t variant_of(NativeFn fn, std::string_view name, uint8_t length) {
+  NameTable& t = name_table();
+  std::lock_guard<std::mutex> held(t.lock);
+  std::vector<Identity>& names = t.by_fn[fn];
+  for (size_t i = 0; i < names.size(); ++i)
+    if (names[i].name == name && names[i].length == length) return static_cast<uint8_t>(i + 1);
+  if (names.size() >= kVariantMask) return 0;
+  names.push_back({std::string(name), length});
+  return static_cast<uint8_t>(names.size());
+}
+
+uint8_t mark_of(std::string_view key) {
+  if (key == "name") return kNameDeleted;
+  if (key == "length") return kLengthDeleted;
+  return 0;
+}
+
+}  // namespace
+
+Value named_native(NativeFn fn, std::string_view name, uint8_t length) {
+  Value cell = Value::new_native(fn);
+  cell.cell()->intrinsic = variant_of(fn, name, length);
+  return cell;
+}
+
+Value shared_named_native(NativeFn fn, std::string_view name, uint8_t length) {
+  thread_local std::unordered_map<NativeFn, Value> cells;
+  auto it = cells.find(fn);
+  if (it == cells.end()) it = cells.emplace(fn, named_native(fn, name, length)).first;
+  return it->second;
+}
+
+std::optional<Value> native_own_property(const Value& native, std::string_view key) {
+  const uint8_t mark = mark_of(key);
+  if (!mark || !native.is_heap_kind(HeapKind::Native)) return std::nullopt;
+  const uint8_t byte = native.cell()->intrinsic;
+  const uint8_t variant = byte & kVariantMask;
+  if (!variant || (byte & mark)) return std::nullopt;
+  NameTable& t = name_table();
+  std::lock_guard<std::mutex> held(t.lock);
+  auto it = t.by_fn.find(native.native_fn());
+  if (it == t.by_fn.end() || variant > it->second.size()) return std::nullopt;
+  const Identity& id = it->second[variant - 1];
+  if (mark == kNameDeleted) return Value::from_str(id.name);
+  return Value::number(id.length);
+}
+
+void delete_native_own_property(const Value& native, std::string_view key) {
+  if (native.is_heap_kind(HeapKind::Native)) native.cell()->intrinsic |= mark_of(key);
+}
+
+}  // namespace js
