@@ -159,7 +159,11 @@ TEST(Conversions, ToStringOfObjects) {
   expect_table({
       {"String({valueOf() { return 1; }, toString() { return 't'; }})", "t"},
       {"toStr({valueOf() { return 1; }})", "[object Object]"},
-      {"toStr({toString() { return {}; }})", "[object Object]"},
+      // ECMA-262 §7.1.1.1: a toString giving an object, or one that is not
+      // callable, passes to valueOf; Object.prototype.valueOf gives the object.
+      {"toStr({toString() { return {}; }})", "Uncaught TypeError: Cannot convert object to primitive value"},
+      {"toStr({toString() { return {}; }, valueOf() { return 'v'; }})", "v"},
+      {"`${{toString: undefined, valueOf() { return 'u'; }}}` + String({toString: null, valueOf() { return 2; }})", "u2"},
       {"try { toStr({toString() { throw 'thrown'; }}); } catch (e) { 'caught ' + e }", "caught thrown"},
       // ToString finds an inherited @@toPrimitive and hands it "string".
       {"toStr(Object.create({[Symbol.toPrimitive](h) { return 'via ' + h; }}))", "via string"},

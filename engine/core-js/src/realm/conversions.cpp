@@ -192,24 +192,12 @@ Completion proxy_to_primitive(Vm& vm, const Value& proxy, const Value& target, c
 
 Completion coerce_to_string(Vm& vm, const Value& v) {
   if (v.is_str()) return Completion::normal(v);
-  if (!v.is_object() || has_own(v, "__primitive__")) return Completion::normal(as_str(primitive_of(v)));
-  if (std::optional<Value> target = get_own(v, "__proxy_target__")) {
-    Value handler = get_own(v, "__proxy_handler__").value_or(Value());
-    Completion c = proxy_to_primitive(vm, v, *target, handler, "string");
-    if (!c.thrown) c.value = as_str(std::move(c.value));
-    return c;
-  }
-  if (std::optional<Value> exotic = get_method(v, kToPrimitiveKey)) {
-    Completion c = call_with_hint(vm, *exotic, v, "string");
-    if (c.thrown) return c;
-    if (!object_like_result(c.value)) return Completion::normal(as_str(std::move(c.value)));
-  }
-  if (std::optional<Value> to_string = get_method(v, "toString")) {
-    Completion c = call_function(vm, *to_string, v, nullptr, 0);
-    if (c.thrown) return c;
-    if (!object_like_result(c.value)) return Completion::normal(as_str(std::move(c.value)));
-  }
-  return Completion::normal(display_text(v));
+  if (!v.is_object()) return Completion::normal(as_str(primitive_of(v)));
+  // ToPrimitive with hint string (ECMA-262 §7.1.17 step 10): an own toString
+  // that is not callable, or one giving an object, leaves the turn to valueOf.
+  Completion c = object_to_primitive(vm, v, "string");
+  if (!c.thrown) c.value = as_str(std::move(c.value));
+  return c;
 }
 
 }  // namespace js
