@@ -23,6 +23,11 @@ TEST(NativeNames, NamesAndLengthsOfBuiltins) {
        "true,toUTCString,[Symbol.toPrimitive],7,parse"},
       {R"js([encodeURI, decodeURIComponent, parseInt, isNaN].map(f => f.name + '/' + f.length).join())js",
        "encodeURI/1,decodeURIComponent/1,parseInt/2,isNaN/1"},
+      // Methods the interpreter runs itself.
+      {R"js([''.replace, ''.replaceAll, [].map, [].join, JSON.stringify].map(f => f.name + '/' + f.length).join())js",
+       "replace/2,replaceAll/2,map/1,join/1,stringify/3"},
+      {R"js(const r = ''.replace; delete r.length; [r.hasOwnProperty('length'), r.hasOwnProperty('name'), r.length].join())js",
+       "false,true,0"},
   });
 }
 

@@ -33,4 +33,19 @@ TEST(StringReplace, PatternsFunctionsAndLastIndex) {
   });
 }
 
+// ECMA-262 §22.1.3.19-20 step 2: a pattern object's @@replace, replaceAll's flags check of anything IsRegExp calls a pattern, and
+// ToString of a replacement function's result.
+TEST(StringReplace, PatternObjectsAndConversions) {
+  js_test::expect_outcomes({
+      {R"js('aXa'.replaceAll({[Symbol.match]: true, flags: 'g', [Symbol.replace](s, v) { return s + v }}, 'b'))js", "aXab"},
+      {R"js(const out = []; for (const flags of [undefined, null, 'i', 'y']) { try { 'a'.replaceAll({[Symbol.match]: true, get flags() { return flags }}, 'b'); out.push('ok') } catch (e) { out.push(e.name) } } out.join())js",
+       "TypeError,TypeError,TypeError,TypeError"},
+      // A falsy @@match makes it a plain search text, its flags unread.
+      {R"js('[object Object]'.replaceAll({[Symbol.match]: false, get flags() { throw 'read' }}, 'x'))js", "x"},
+      {R"js(try { 'a'.replace({[Symbol.replace]: 1}, 'b') } catch (e) { e.name })js", "TypeError"},
+      {R"js(try { 'a'.replaceAll('a', () => ({toString() { return Symbol() }})) } catch (e) { e.name })js", "TypeError"},
+      {R"js(try { 'a'.replaceAll('a', () => ({toString() { throw new RangeError('r') }})) } catch (e) { e.name })js", "RangeError"},
+  });
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 // kept per function in a table shared by every thread.
 #include "builtins/native_names.h"
 
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -51,6 +52,31 @@ uint8_t mark_of(std::string_view key) {
   return 0;
 }
 
+// The methods the interpreter runs itself, in IntrinsicId order: the name
+// and length each has where scripts reach it.
+constexpr std::pair<std::string_view, uint8_t> kIntrinsicNames[kIntrinsicCount] = {
+    {"map", 1},         {"filter", 1},        {"forEach", 1},      {"reduce", 1},        {"some", 1},
+    {"every", 1},       {"find", 1},          {"findIndex", 1},    {"sort", 1},          {"toSorted", 1},
+    {"flatMap", 1},     {"reduceRight", 1},   {"findLast", 1},     {"findLastIndex", 1}, {"groupBy", 2},
+    {"from", 1},        {"replace", 2},       {"replaceAll", 2},   {"keys", 1},          {"values", 1},
+    {"entries", 1},     {"stringify", 3},     {"parse", 2},        {"construct", 2},     {"", 0},
+    {"call", 1},        {"apply", 2},         {"bind", 1},         {"eval", 1},          {"dispatchEvent", 1},
+    {"postMessage", 1}, {"click", 0},         {"forEach", 1},      {"read", 0},          {"define", 2},
+    {"remove", 0},      {"appendChild", 1},   {"createElement", 1}, {"join", 1},         {"next", 1},
+    {"return", 1},      {"throw", 1},         {"map", 1},          {"filter", 1},        {"take", 1},
+    {"drop", 1},        {"flatMap", 1},       {"reduce", 1},       {"toArray", 0},       {"forEach", 1},
+    {"some", 1},        {"every", 1},         {"find", 1},         {"next", 0},          {"from", 1},
+};
+
+// An intrinsic cell keeps its deleted marks in its spare word.
+std::optional<Value> intrinsic_own_property(const Value& cell, uint8_t mark) {
+  const auto id = static_cast<size_t>(cell.intrinsic_id());
+  if (id >= std::size(kIntrinsicNames) || (cell.cell()->c & mark)) return std::nullopt;
+  const auto& [name, length] = kIntrinsicNames[id];
+  if (name.empty()) return std::nullopt;
+  return mark == kNameDeleted ? Value::from_str(name) : Value::number(length);
+}
+
 }  // namespace
 
 Value named_native(NativeFn fn, std::string_view name, uint8_t length) {
@@ -68,7 +94,9 @@ Value shared_named_native(NativeFn fn, std::string_view name, uint8_t length) {
 
 std::optional<Value> native_own_property(const Value& native, std::string_view key) {
   const uint8_t mark = mark_of(key);
-  if (!mark || !native.is_heap_kind(HeapKind::Native)) return std::nullopt;
+  if (!mark) return std::nullopt;
+  if (native.is_heap_kind(HeapKind::Intrinsic)) return intrinsic_own_property(native, mark);
+  if (!native.is_heap_kind(HeapKind::Native)) return std::nullopt;
   const uint8_t byte = native.cell()->intrinsic;
   const uint8_t variant = byte & kVariantMask;
   if (!variant || (byte & mark)) return std::nullopt;
@@ -83,6 +111,7 @@ std::optional<Value> native_own_property(const Value& native, std::string_view k
 
 void delete_native_own_property(const Value& native, std::string_view key) {
   if (native.is_heap_kind(HeapKind::Native)) native.cell()->intrinsic |= mark_of(key);
+  else if (native.is_heap_kind(HeapKind::Intrinsic)) native.cell()->c |= mark_of(key);
 }
 
 }  // namespace js

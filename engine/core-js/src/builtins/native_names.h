@@ -18,10 +18,11 @@ Value named_native(NativeFn fn, std::string_view name, uint8_t length);
 // time, so `"".at === "".at`); the first name given for a function stays.
 Value shared_named_native(NativeFn fn, std::string_view name, uint8_t length);
 
-// A native cell's own "name" or "length" while it has one; none for other
-// keys, for cells made without a name, and once a script deleted it.
+// A native or intrinsic cell's own "name" or "length" while it has one;
+// none for other keys, for cells made without a name, and once a script
+// deleted it.
 std::optional<Value> native_own_property(const Value& native, std::string_view key);
-// Deletes the own "name" or "length" of a native cell (both configurable).
+// Deletes the own "name" or "length" of such a cell (both configurable).
 void delete_native_own_property(const Value& native, std::string_view key);
 
 }  // namespace js

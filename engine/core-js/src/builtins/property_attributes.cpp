@@ -603,7 +603,7 @@ Completion define_own_property(const Value& proxied, std::string_view key, const
 }
 
 bool delete_own_property(const Value& v, std::string_view key) {
-  if (v.is_heap_kind(HeapKind::Native)) {
+  if (v.is_heap_kind(HeapKind::Native) || v.is_heap_kind(HeapKind::Intrinsic)) {
     delete_native_own_property(v, key);
     return true;
   }

@@ -13,6 +13,7 @@
 #include "builtins/argument_conversions.h"
 #include "builtins/native_names.h"
 #include "builtins/regex_methods.h"
+#include "interp/member_access.h"
 #include "js/bytecode.h"
 #include "js/conversions.h"
 #include "js/iteration.h"
@@ -424,6 +425,29 @@ Completion replace_text_pattern(Vm& vm, const std::string& input, const std::str
   return Completion::normal(Value::from_string(std::move(out)));
 }
 
+// ECMA-262 §22.1.3.20 step 2.a-b: replaceAll asks a regular expression
+// (IsRegExp, §7.2.8: a truthy @@match, else a RegExp value) for its flags,
+// and refuses one without "g".
+std::optional<Completion> refuse_non_global_pattern(Vm& vm, const Value& search) {
+  std::string flags;
+  if (search.is_heap_kind(HeapKind::Regex)) {
+    flags = search.regex()->flags;
+  } else {
+    if (!search.is_object()) return std::nullopt;
+    Completion matcher = read_member(vm, search, "@@match");
+    if (matcher.thrown) return matcher;
+    if (!matcher.value.to_boolean()) return std::nullopt;
+    Completion got = read_member(vm, search, "flags");
+    if (got.thrown) return got;
+    if (got.value.is_nullish()) return throw_error("TypeError: replaceAll called with a RegExp whose flags are " +
+                                                   std::string(got.value.is_null() ? "null" : "undefined"));
+    if (auto thrown = text_of_arg(got.value, flags)) return thrown;
+  }
+  if (flags.find('g') == std::string::npos)
+    return throw_error("TypeError: replaceAll must be called with a global RegExp");
+  return std::nullopt;
+}
+
 }  // namespace
 
 Completion string_replace(Vm& vm, const Value& self, const Value* args, size_t argc, bool all) {
@@ -433,14 +457,20 @@ Completion string_replace(Vm& vm, const Value& self, const Value* args, size_t a
   if (self.is_nullish())
     return throw_error(std::string("TypeError: String.prototype.") + method + " called on null or undefined");
   const bool search_is_regex = search.is_heap_kind(HeapKind::Regex);
-  if (all && search_is_regex && search.regex()->flags.find('g') == std::string::npos)
-    return throw_error("TypeError: replaceAll must be called with a global RegExp");
-  // ECMA-262 §22.1.3.19 step 2: an object's own @@replace method does the work.
-  if (search.is_object())
-    if (std::optional<Value> replacer = get_method(search, "@@replace")) {
+  if (all) {
+    if (std::optional<Completion> refused = refuse_non_global_pattern(vm, search)) return std::move(*refused);
+  }
+  // ECMA-262 §22.1.3.19 step 2: a pattern object's @@replace method (read
+  // once, getters run) does the work; one that is not callable is a TypeError.
+  if (search.is_object()) {
+    Completion replacer = read_member(vm, search, "@@replace");
+    if (replacer.thrown) return replacer;
+    if (!replacer.value.is_nullish()) {
+      if (!is_callable(replacer.value)) return throw_error("TypeError: Symbol.replace is not a function");
       Value call_args[2] = {self, replacement};
-      return call_function(vm, *replacer, search, call_args, 2);
+      return call_function(vm, replacer.value, search, call_args, 2);
     }
+  }
   std::string input;
   if (auto thrown = text_of_arg(self, input)) return std::move(*thrown);
   std::string search_text;

@@ -196,7 +196,9 @@ Completion coerce_to_string(Vm& vm, const Value& v) {
   // ToPrimitive with hint string (ECMA-262 §7.1.17 step 10): an own toString
   // that is not callable, or one giving an object, leaves the turn to valueOf.
   Completion c = object_to_primitive(vm, v, "string");
-  if (!c.thrown) c.value = as_str(std::move(c.value));
+  if (c.thrown) return c;
+  if (c.value.is_heap_kind(HeapKind::Symbol)) return conversion_type_error("Cannot convert a Symbol value to a string");
+  c.value = as_str(std::move(c.value));
   return c;
 }
 
