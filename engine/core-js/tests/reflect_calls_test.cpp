@@ -25,4 +25,25 @@ TEST(ReflectCalls, Construct) {
   });
 }
 
+// A receiver other than the target is `this` for accessors and takes the
+// data property a set creates; the namespace's members are not enumerable.
+TEST(ReflectCalls, ReceiversAndTheNamespaceObject) {
+  js_test::expect_outcomes({
+      {"var o = {}; Object.defineProperty(o, 'x', {get() { return this.y; }}); var r = {y: 42};"
+       "Reflect.get(o, 'x', r) + ' ' + Reflect.get(Object.create(o), 'x', r)",
+       "42 42"},
+      {"var t = {p: 43}, r = {p: 44}; Reflect.set(t, 'p', 42, r) + ' ' + t.p + ' ' + r.p", "true 43 42"},
+      {"var t = {}, r = {}; Reflect.set(t, 'p', 1, r) + ' ' + t.hasOwnProperty('p') + ' ' +"
+       " JSON.stringify(Object.getOwnPropertyDescriptor(r, 'p'))",
+       "true false {\"value\":1,\"writable\":true,\"enumerable\":true,\"configurable\":true}"},
+      {"var seen; var t = {set p(v) { seen = this; }}, r = {}; Reflect.set(t, 'p', 1, r) + ' ' + (seen === r)", "true true"},
+      {"var t = {get p() { return 1; }}; Reflect.set(t, 'p', 2, {})", "false"},
+      {"var r = {}; Object.defineProperty(r, 'p', {value: 0}); Reflect.set({}, 'p', 1, r) + ' ' + r.p", "false 0"},
+      {"Reflect.set({}, 'p', 1, 5)", "false"},
+      {"Object.keys(Reflect).length + ' ' + Object.getOwnPropertyNames(Reflect).length", "0 13"},
+      {"Object.prototype.toString.call(Reflect) + ' ' + Object.prototype.toString.call(JSON)", "[object Reflect] [object JSON]"},
+      {"var d = Object.getOwnPropertyDescriptor(Reflect, Symbol.toStringTag); d.writable + ' ' + d.enumerable", "false false"},
+  });
+}
+
 }  // namespace

@@ -11,6 +11,9 @@ namespace js {
 
 namespace {
 
+// Prototype chains a receiver walk follows, as the member paths do.
+constexpr int kReceiverChainLimit = 64;
+
 bool is_target(const Value& v) {
   return v.is_heap() && !v.is_str() && !v.is_heap_kind(HeapKind::Symbol) && !v.is_heap_kind(HeapKind::BigInt);
 }
@@ -28,13 +31,71 @@ Completion key_argument(const Value* args, size_t argc, std::string& out) {
   return property_key_from(arg_at(args, argc, 1), out);
 }
 
+// A receiver other than the target matters only to accessors, which run
+// with it as `this` (ECMA-262 §10.1.8.1 OrdinaryGet, §10.1.9.2
+// OrdinarySetWithOwnDescriptor). A proxy along the chain keeps the plain
+// member paths, which run its traps.
+bool has_distinct_receiver(const Value& target, const Value* args, size_t argc, size_t at) {
+  return argc > at && args[at].bits() != target.bits();
+}
+bool chain_has_proxy(const Value& target) {
+  std::optional<Value> cur = target;
+  for (int depth = 0; cur && depth < kReceiverChainLimit; ++depth) {
+    if (cur->is_object() && has_own(*cur, "__proxy_target__")) return true;
+    cur = get_prototype(*cur);
+  }
+  return false;
+}
+
+// The descriptor `key` resolves to along the chain of `target`, or none.
+std::optional<OwnDescriptor> inherited_descriptor(const Value& target, std::string_view key) {
+  std::optional<Value> cur = target;
+  for (int depth = 0; cur && depth < kReceiverChainLimit; ++depth) {
+    if (std::optional<OwnDescriptor> d = own_descriptor_of(*cur, key)) return d;
+    cur = get_prototype(*cur);
+  }
+  return std::nullopt;
+}
+
+Completion get_with_receiver(Vm& vm, const Value& target, std::string_view key, const Value& receiver) {
+  std::optional<OwnDescriptor> d = inherited_descriptor(target, key);
+  if (!d) return read_member(vm, target, key);
+  if (!d->accessor) return Completion::normal(std::move(d->value));
+  if (!is_callable(d->get)) return Completion::normal(Value());
+  return call_function(vm, d->get, receiver, nullptr, 0);
+}
+
+Completion set_with_receiver(Vm& vm, const Value& target, std::string_view key, const Value& v,
+                             const Value& receiver) {
+  std::optional<OwnDescriptor> d = inherited_descriptor(target, key);
+  if (d && d->accessor) {
+    if (!is_callable(d->set)) return Completion::normal(Value::boolean(false));
+    Completion r = call_function(vm, d->set, receiver, &v, 1);
+    return r.thrown ? r : Completion::normal(Value::boolean(true));
+  }
+  if (d && !d->writable) return Completion::normal(Value::boolean(false));
+  if (!is_target(receiver)) return Completion::normal(Value::boolean(false));
+  if (std::optional<OwnDescriptor> mine = own_descriptor_of(receiver, key)) {
+    if (mine->accessor || !mine->writable) return Completion::normal(Value::boolean(false));
+    GivenDescriptor only_value;
+    only_value.value = v;
+    return define_own_property(receiver, key, only_value, false);
+  }
+  GivenDescriptor fresh;
+  fresh.value = v;
+  fresh.writable = fresh.enumerable = fresh.configurable = true;
+  return define_own_property(receiver, key, fresh, false);
+}
+
 Completion reflect_get(const Value&, const Value* args, size_t argc) {
   Vm* vm;
   const Value& target = arg_at(args, argc, 0);
   if (Completion c = reflect_checked("get", target, vm); c.thrown) return c;
-  if (target.is_array() || target.is_str()) return read_index(*vm, target, arg_at(args, argc, 1));
+  bool receiver = has_distinct_receiver(target, args, argc, 2) && !chain_has_proxy(target);
+  if (!receiver && (target.is_array() || target.is_str())) return read_index(*vm, target, arg_at(args, argc, 1));
   std::string key;
   if (Completion k = key_argument(args, argc, key); k.thrown) return k;
+  if (receiver) return get_with_receiver(*vm, target, key, args[2]);
   return read_member(*vm, target, key);
 }
 
@@ -44,6 +105,8 @@ Completion reflect_set(const Value&, const Value* args, size_t argc) {
   if (Completion c = reflect_checked("set", target, vm); c.thrown) return c;
   std::string key;
   if (Completion k = key_argument(args, argc, key); k.thrown) return k;
+  if (has_distinct_receiver(target, args, argc, 3) && !chain_has_proxy(target))
+    return set_with_receiver(*vm, target, key, arg_at(args, argc, 2), args[3]);
   if (std::optional<Value> holder = attribute_holder(target)) {
     PropertyScan s = scan_property(*holder->props(), key);
     if (s.exists() && !s.accessor() && !s.writable()) return Completion::normal(Value::boolean(false));

@@ -49,7 +49,9 @@ Value make_json_object(const GlobalBindings&) {
                                    {"__nonenum_stringify", Value::boolean(true)},
                                    {"__nonenum_rawJSON", Value::boolean(true)},
                                    {"__nonenum_isRawJSON", Value::boolean(true)},
-                                   {"@@toStringTag", Value::from_str("JSON")}});
+                                   {"@@toStringTag", Value::from_str("JSON")},
+                                   {"__nonenum_@@toStringTag", Value::boolean(true)},
+                                   {"__nonwritable_@@toStringTag", Value::boolean(true)}});
 }
 
 }  // namespace js
