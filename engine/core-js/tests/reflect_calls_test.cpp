@@ -1,6 +1,7 @@
 // Reflect.construct: construction as `new` performs it, newTarget's
 // prototype, the argument list of an array-like object with its getters,
-// and the errors of a target that cannot be constructed.
+// and the errors of a target that cannot be constructed; Reflect.get/set
+// with a receiver; the built-ins' own name and length.
 #include <gtest/gtest.h>
 
 #include "script_outcome.h"
@@ -43,6 +44,29 @@ TEST(ReflectCalls, ReceiversAndTheNamespaceObject) {
       {"Object.keys(Reflect).length + ' ' + Object.getOwnPropertyNames(Reflect).length", "0 13"},
       {"Object.prototype.toString.call(Reflect) + ' ' + Object.prototype.toString.call(JSON)", "[object Reflect] [object JSON]"},
       {"var d = Object.getOwnPropertyDescriptor(Reflect, Symbol.toStringTag); d.writable + ' ' + d.enumerable", "false false"},
+  });
+}
+
+// Built-ins carry "name" and "length" as own, non-writable, non-enumerable,
+// configurable properties; once deleted they read Function.prototype's.
+TEST(BuiltinSignatures, NameAndLengthAreOwnAndDeletable) {
+  js_test::expect_outcomes({
+      {"[JSON.parse, JSON.stringify, JSON.rawJSON, JSON.isRawJSON, Reflect.apply, Reflect.construct,"
+       " Reflect.getOwnPropertyDescriptor, Object.keys, Object.values, Object.entries, Function.prototype.call,"
+       " Function.prototype.apply, Function.prototype.bind].map(f => f.name + '/' + f.length).join(' ')",
+       "parse/2 stringify/3 rawJSON/1 isRawJSON/1 apply/3 construct/2 getOwnPropertyDescriptor/2 keys/1 values/1"
+       " entries/1 call/1 apply/2 bind/1"},
+      {"JSON.stringify(Object.getOwnPropertyDescriptor(Reflect.set, 'length'))",
+       "{\"value\":3,\"writable\":false,\"enumerable\":false,\"configurable\":true}"},
+      {"Object.getOwnPropertyNames(JSON.parse).join() + ' ' + Object.keys(JSON.parse).length", "length,name 0"},
+      {"var f = Reflect.has; f.name = 'x'; f.length = 9; f.name + f.length", "has2"},
+      {"var f = Reflect.ownKeys; [delete f.name, f.hasOwnProperty('name'), JSON.stringify(f.name),"
+       " Object.getOwnPropertyNames(f).join(), Reflect.ownKeys.length].join(' ')",
+       "true false \"\" length 1"},
+      {"var c = Object.entries; delete c.length; c.length + ' ' + c.hasOwnProperty('length') + ' ' + c.name", "0 false entries"},
+      // Function.prototype's additions reach built-ins and bound functions.
+      {"Function.prototype.extra = 12; [JSON.parse.extra, Reflect.get.extra, (function () {}).bind(null).extra].join()",
+       "12,12,12"},
   });
 }
 

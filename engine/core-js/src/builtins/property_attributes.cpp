@@ -231,6 +231,9 @@ std::optional<OwnDescriptor> own_descriptor_of(const Value& v, std::string_view 
       if (auto d = object_descriptor(props, key)) return d;
     if (key == "name" || key == "length") return data_descriptor(get_member(v, key), false, false, true);
   }
+  if (v.is_heap_kind(HeapKind::Native) || v.is_heap_kind(HeapKind::Intrinsic)) {
+    if (std::optional<Value> own = builtin_signature_property(v, key)) return data_descriptor(*own, false, false, true);
+  }
   return std::nullopt;
 }
 
@@ -644,6 +647,10 @@ Completion define_own_property(const Value& proxied, std::string_view key, const
 }
 
 bool delete_own_property(const Value& v, std::string_view key) {
+  if (v.is_heap_kind(HeapKind::Native) || v.is_heap_kind(HeapKind::Intrinsic)) {
+    drop_builtin_signature_property(v, key);
+    return true;
+  }
   if (!v.is_object() && !(v.is_function() && v.fn_def()->props.is_object())) return true;
   const Value& o = v.is_object() ? v : v.fn_def()->props;
   PropertyScan s = scan_property(*o.props(), key);
@@ -744,6 +751,10 @@ std::vector<std::string> own_string_keys(const Value& v) {
     if (props.is_object()) collect_list_keys(*props.props(), out);
     for (const char* k : {"length", "name"})
       if (std::find(out.begin(), out.end(), k) == out.end()) out.emplace_back(k);
+    return out;
+  }
+  if (v.is_heap_kind(HeapKind::Native) || v.is_heap_kind(HeapKind::Intrinsic)) {
+    builtin_signature_keys(v, out);
     return out;
   }
   if (!v.is_object()) return out;

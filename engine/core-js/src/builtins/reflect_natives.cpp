@@ -211,27 +211,38 @@ Completion reflect_set_prototype_of(const Value& self, const Value* args, size_t
   return Completion::normal(Value::boolean(!r.thrown));
 }
 
-constexpr std::pair<std::string_view, NativeFn> kReflectNatives[] = {
-    {"get", reflect_get},
-    {"has", reflect_has},
-    {"ownKeys", reflect_own_keys},
-    {"apply", reflect_apply},
-    {"set", reflect_set},
-    {"defineProperty", reflect_define_property},
-    {"getOwnPropertyDescriptor", reflect_get_own_property_descriptor},
-    {"deleteProperty", reflect_delete_property},
-    {"getPrototypeOf", reflect_get_prototype_of},
-    {"setPrototypeOf", reflect_set_prototype_of},
-    {"isExtensible", reflect_is_extensible},
-    {"preventExtensions", reflect_prevent_extensions},
+struct ReflectNative {
+  std::string_view name;
+  NativeFn fn;
+  uint8_t length;
+};
+constexpr ReflectNative kReflectNatives[] = {
+    {"get", reflect_get, 2},
+    {"has", reflect_has, 2},
+    {"ownKeys", reflect_own_keys, 1},
+    {"apply", reflect_apply, 3},
+    {"set", reflect_set, 3},
+    {"defineProperty", reflect_define_property, 3},
+    {"getOwnPropertyDescriptor", reflect_get_own_property_descriptor, 2},
+    {"deleteProperty", reflect_delete_property, 2},
+    {"getPrototypeOf", reflect_get_prototype_of, 1},
+    {"setPrototypeOf", reflect_set_prototype_of, 2},
+    {"isExtensible", reflect_is_extensible, 1},
+    {"preventExtensions", reflect_prevent_extensions, 1},
 };
 
 }  // namespace
 
 NativeFn reflect_native(std::string_view name) {
-  for (const auto& [n, fn] : kReflectNatives)
-    if (n == name) return fn;
+  for (const ReflectNative& r : kReflectNatives)
+    if (r.name == name) return r.fn;
   return nullptr;
+}
+
+Value reflect_member(std::string_view name) {
+  for (const ReflectNative& r : kReflectNatives)
+    if (r.name == name) return signed_native(r.fn, {r.name, r.length});
+  return Value();
 }
 
 }  // namespace js

@@ -167,7 +167,9 @@ Value builtin_prototype_addition(Vm& vm, const Value& object, std::string_view n
     if (!proto || !proto->is_object()) return std::nullopt;
     return get_own(*proto, name);
   };
-  if (object.is_array() || object.is_function()) {
+  // Every callable (built-ins, bound functions and constructors included)
+  // inherits from Function.prototype.
+  if (object.is_array() || is_callable(object)) {
     if (auto v = own_of_prototype(object.is_array() ? "Array" : "Function"); v && !v->is_undefined()) return *v;
   }
   if (object.is_object() && get_own(object, "__proto_override__")) return Value();
@@ -246,7 +248,7 @@ Completion read_member(Vm& vm, const Value& object, std::string_view name, std::
         r = global_binding(vm, name).value_or(Value());
     }
   }
-  if (r.is_undefined() && (object.is_object() || object.is_array() || object.is_function()) && name != "__proto__")
+  if (r.is_undefined() && (object.is_object() || object.is_array() || is_callable(object)) && name != "__proto__")
     r = builtin_prototype_addition(vm, object, name);
   return Completion::normal(std::move(r));
 }
