@@ -42,6 +42,16 @@ TEST(ReflectCalls, ReceiversAndTheNamespaceObject) {
       {"var r = {}; Object.defineProperty(r, 'p', {value: 0}); Reflect.set({}, 'p', 1, r) + ' ' + r.p", "false 0"},
       {"Reflect.set({}, 'p', 1, 5)", "false"},
       {"Object.keys(Reflect).length + ' ' + Object.getOwnPropertyNames(Reflect).length", "0 13"},
+      // The argument list is read as script reads it; a key converts before the lookup;
+      // a proxy's setPrototypeOf trap answers, and its throw is heard.
+      {"var l = {}; Object.defineProperty(l, 'length', {get() { return 2; }}); l[0] = 'a';"
+       "Reflect.apply(function () { return arguments.length + ':' + arguments[0] + arguments[1]; }, null, l)",
+       "2:aundefined"},
+      {"Reflect.has({}, {toString() { throw new RangeError('key'); }})", "Uncaught RangeError: key"},
+      {"Reflect.has({a: undefined}, {toString() { return 'a'; }})", "true"},
+      {"Reflect.setPrototypeOf(new Proxy({}, {setPrototypeOf() { throw new RangeError('trap'); }}), {})",
+       "Uncaught RangeError: trap"},
+      {"Reflect.setPrototypeOf(new Proxy({}, {setPrototypeOf: () => false}), {})", "false"},
       {"Object.prototype.toString.call(Reflect) + ' ' + Object.prototype.toString.call(JSON)", "[object Reflect] [object JSON]"},
       {"var d = Object.getOwnPropertyDescriptor(Reflect, Symbol.toStringTag); d.writable + ' ' + d.enumerable", "false false"},
   });

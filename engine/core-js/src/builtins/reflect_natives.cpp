@@ -121,7 +121,10 @@ Completion reflect_has(const Value&, const Value* args, size_t argc) {
   Vm* vm;
   const Value& target = arg_at(args, argc, 0);
   if (Completion c = reflect_checked("has", target, vm); c.thrown) return c;
-  return in_operator(*vm, arg_at(args, argc, 1), target);
+  // The key converts before the lookup (ToPropertyKey may run script).
+  std::string key;
+  if (Completion k = key_argument(args, argc, key); k.thrown) return k;
+  return in_operator(*vm, key_as_value(key), target);
 }
 
 Completion reflect_own_keys(const Value&, const Value* args, size_t argc) {
@@ -155,7 +158,7 @@ Completion reflect_apply(const Value&, const Value* args, size_t argc) {
   const Value& list = arg_at(args, argc, 2);
   std::vector<Value> values;
   if (!is_target(list)) return throw_error("TypeError: CreateListFromArrayLike called on non-object");
-  if (array_like_to_vec(list, values) == ArrayLike::TooLong) return throw_error("RangeError: Invalid array length");
+  if (Completion c = create_list_from_array_like(*vm, list, values); c.thrown) return c;
   return call_function(*vm, fn, arg_at(args, argc, 1), values.data(), values.size());
 }
 
@@ -207,6 +210,14 @@ Completion reflect_set_prototype_of(const Value& self, const Value* args, size_t
   const Value& proto = arg_at(args, argc, 1);
   if (!(proto.is_null() || is_target(proto)))
     return throw_error("TypeError: Object prototype may only be an Object or null: " + proto.to_string());
+  // A proxy answers through its trap, whose throw is heard.
+  if (is_proxy(args[0])) {
+    ProxyTrapCall call = call_proxy_trap(args[0], "setPrototypeOf", {proto});
+    if (call.trapped) {
+      if (call.result.thrown) return call.result;
+      return Completion::normal(Value::boolean(call.result.value.to_boolean()));
+    }
+  }
   Completion r = object_static_native("setPrototypeOf")(self, args, argc);
   return Completion::normal(Value::boolean(!r.thrown));
 }
