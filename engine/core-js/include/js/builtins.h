@@ -2,6 +2,7 @@
 // The built-in library the interpreter reaches: property reads on any value,
 // the intrinsic executor, error objects and a few shared helpers.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -129,6 +130,21 @@ enum class CopyCycles : uint8_t { Keep, Refuse };
 // is shared. A part reached twice is copied once.
 Completion deep_copy_value(const Value& value, std::span<const std::string> allowed_keys, CopyCycles cycles);
 
+// ---- the name and length of built-in functions ----
+// A built-in's own "name" (a text that lives as long as the program: a
+// literal) and "length".
+struct BuiltinSignature {
+  std::string_view name;
+  uint8_t length = 0;
+};
+// A native function that carries its signature as own properties.
+Value signed_native(NativeFn fn, BuiltinSignature signature);
+// A built-in's own "name" or "length" while it has not been deleted.
+std::optional<Value> builtin_signature_property(const Value& fn, std::string_view key);
+void drop_builtin_signature_property(const Value& fn, std::string_view key);
+// The keys of the above still own, in their order ("length", "name").
+void builtin_signature_keys(const Value& fn, std::vector<std::string>& out);
+
 // ---- objects: attributes, the Object natives, class tags, proxies ----
 // Stores a data property with its enumerable and read-only markers (the
 // configurable marker is left as it is).
@@ -139,6 +155,8 @@ NativeFn object_static_native(std::string_view name);
 Completion object_prototype_to_string(const Value& self, const Value* args, size_t argc);
 // The Reflect namespace's native by member name, or null.
 NativeFn reflect_native(std::string_view name);
+// The namespace's member by name: its native with its name and length.
+Value reflect_member(std::string_view name);
 // A proxy over arguments 0 (target) and 1 (handler), or the TypeError
 // "Cannot create proxy with a non-object as target or handler".
 Completion make_proxy(const Value* args, size_t argc);

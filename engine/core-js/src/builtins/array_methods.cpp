@@ -394,19 +394,7 @@ Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value
       if (o.is_nullish()) return throw_error("TypeError: Cannot convert undefined or null to object");
       std::vector<Value> out;
       std::vector<std::string> keys;
-      if (is_proxy(o)) {
-        // A proxy's own keys and descriptors come through its traps.
-        std::vector<std::string> all;
-        if (Completion c = own_property_keys(o, all); c.thrown) return c;
-        for (std::string& k : all) {
-          std::optional<OwnDescriptor> d;
-          if (k.starts_with("@@")) continue;
-          if (Completion c = get_own_property(o, k, d); c.thrown) return c;
-          if (d && d->enumerable) keys.push_back(std::move(k));
-        }
-      } else {
-        keys = own_enumerable_keys(o);
-      }
+      if (Completion c = enumerable_own_keys_of(o, keys); c.thrown) return c;
       for (const std::string& k : keys) {
         Value key = Value::from_str(shown_key(k));
         if (id == IntrinsicId::ObjectKeys) {

@@ -180,6 +180,8 @@ Value get_member(const Value& v, std::string_view name) {
     }
     case HeapKind::Native:
     case HeapKind::Intrinsic:
+      if (name == "name" || name == "length")
+        if (std::optional<Value> own = builtin_signature_property(v, name)) return std::move(*own);
       if (name == "call") return shared_intrinsic(IntrinsicId::FnCall);
       if (name == "apply") return shared_intrinsic(IntrinsicId::FnApply);
       if (name == "bind") return shared_intrinsic(IntrinsicId::FnBind);

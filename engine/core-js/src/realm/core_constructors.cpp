@@ -268,11 +268,17 @@ Value make_iterator_global(const GlobalBindings&) {
 
 Value make_reflect_object(const GlobalBindings&) {
   Pairs pairs;
-  for (const char* name : {"get", "has", "ownKeys"}) pairs.emplace_back(name, native(reflect_native(name)));
+  for (const char* name : {"get", "has", "ownKeys"}) pairs.emplace_back(name, reflect_member(name));
   pairs.emplace_back("construct", Value::new_intrinsic(IntrinsicId::ReflectConstruct));
   for (const char* name : {"apply", "set", "defineProperty", "getOwnPropertyDescriptor", "deleteProperty",
                            "getPrototypeOf", "setPrototypeOf", "isExtensible", "preventExtensions"})
-    pairs.emplace_back(name, native(reflect_native(name)));
+    pairs.emplace_back(name, reflect_member(name));
+  // Its methods are not enumerable and it carries its tag (ECMA-262 §28.1).
+  size_t members = pairs.size();
+  for (size_t i = 0; i < members; ++i) pairs.emplace_back("__nonenum_" + pairs[i].first, Value::boolean(true));
+  pairs.emplace_back("@@toStringTag", Value::from_str("Reflect"));
+  pairs.emplace_back("__nonenum_@@toStringTag", Value::boolean(true));
+  pairs.emplace_back("__nonwritable_@@toStringTag", Value::boolean(true));
   return Value::object_from_pairs(std::move(pairs));
 }
 

@@ -43,13 +43,15 @@ Completion is_raw_json_native(const Value&, const Value* args, size_t argc) {
 Value make_json_object(const GlobalBindings&) {
   return Value::object_from_pairs({{"parse", Value::new_intrinsic(IntrinsicId::JsonParse)},
                                    {"stringify", Value::new_intrinsic(IntrinsicId::JsonStringify)},
-                                   {"rawJSON", Value::new_native(raw_json_native)},
-                                   {"isRawJSON", Value::new_native(is_raw_json_native)},
+                                   {"rawJSON", signed_native(raw_json_native, {"rawJSON", 1})},
+                                   {"isRawJSON", signed_native(is_raw_json_native, {"isRawJSON", 1})},
                                    {"__nonenum_parse", Value::boolean(true)},
                                    {"__nonenum_stringify", Value::boolean(true)},
                                    {"__nonenum_rawJSON", Value::boolean(true)},
                                    {"__nonenum_isRawJSON", Value::boolean(true)},
-                                   {"@@toStringTag", Value::from_str("JSON")}});
+                                   {"@@toStringTag", Value::from_str("JSON")},
+                                   {"__nonenum_@@toStringTag", Value::boolean(true)},
+                                   {"__nonwritable_@@toStringTag", Value::boolean(true)}});
 }
 
 }  // namespace js
