@@ -45,6 +45,18 @@ std::vector<Value>& items_of(const Value& self) { return self.array_data()->item
   if (!self.is_array()) return throw_error("array method called on non-array"); \
   auto& items = items_of(self)
 
+// The elements a method that only reads takes: an array's own list, or a
+// snapshot of an array-like's (a live collection's members as they are
+// now), since those algorithms are generic (ECMA-262 §23.1.3).
+#define JS_ARRAY_LIKE_SELF()                                                                         \
+  std::vector<Value> like_items;                                                                     \
+  if (!self.is_array()) {                                                                            \
+    const ArrayLike shape = array_like_to_vec(self, like_items);                                     \
+    if (shape == ArrayLike::No || self.is_str()) return throw_error("array method called on non-array"); \
+    if (shape == ArrayLike::TooLong) return throw_error("RangeError: Invalid array length");         \
+  }                                                                                                  \
+  const std::vector<Value>& items = self.is_array() ? items_of(self) : like_items
+
 Completion array_push(const Value& self, const Value* args, size_t argc) {
   JS_ARRAY_SELF();
   for (size_t i = 0; i < argc; ++i) items.push_back(args[i]);
@@ -70,7 +82,7 @@ Completion array_unshift(const Value& self, const Value* args, size_t argc) {
   return Completion::normal(Value::number(static_cast<double>(items.size())));
 }
 Completion array_slice(const Value& self, const Value* args, size_t argc) {
-  JS_ARRAY_SELF();
+  JS_ARRAY_LIKE_SELF();
   size_t start = relative_index(arg_at(args, argc, 0), items.size(), 0);
   size_t end = relative_index(arg_at(args, argc, 1), items.size(), items.size());
   std::vector<Value> out;
@@ -95,19 +107,19 @@ Completion array_splice(const Value& self, const Value* args, size_t argc) {
   return Completion::normal(Value::new_array(std::move(removed)));
 }
 Completion array_index_of(const Value& self, const Value* args, size_t argc) {
-  JS_ARRAY_SELF();
+  JS_ARRAY_LIKE_SELF();
   for (size_t i = relative_index(arg_at(args, argc, 1), items.size(), 0); i < items.size(); ++i)
     if (strict_equals(items[i], arg_at(args, argc, 0))) return Completion::normal(Value::number(static_cast<double>(i)));
   return Completion::normal(Value::number(-1));
 }
 Completion array_last_index_of(const Value& self, const Value* args, size_t argc) {
-  JS_ARRAY_SELF();
+  JS_ARRAY_LIKE_SELF();
   for (size_t i = items.size(); i-- > 0;)
     if (strict_equals(items[i], arg_at(args, argc, 0))) return Completion::normal(Value::number(static_cast<double>(i)));
   return Completion::normal(Value::number(-1));
 }
 Completion array_includes(const Value& self, const Value* args, size_t argc) {
-  JS_ARRAY_SELF();
+  JS_ARRAY_LIKE_SELF();
   const Value& want = arg_at(args, argc, 0);
   for (const Value& v : items) {
     if (strict_equals(v, want)) return Completion::normal(Value::boolean(true));
@@ -135,7 +147,7 @@ Completion array_reverse(const Value& self, const Value*, size_t) {
   return Completion::normal(self);
 }
 Completion array_at(const Value& self, const Value* args, size_t argc) {
-  JS_ARRAY_SELF();
+  JS_ARRAY_LIKE_SELF();
   double d = std::trunc(arg_at(args, argc, 0).to_number());
   if (d != d) d = 0;
   if (d < 0) d += static_cast<double>(items.size());
@@ -157,7 +169,7 @@ Completion array_to_string(const Value& self, const Value*, size_t) {
 // .40): list iterators over the elements as they are at the call.
 enum class ArrayIteration : uint8_t { Keys, Values, Entries };
 Completion array_iterator(const Value& self, ArrayIteration kind) {
-  JS_ARRAY_SELF();
+  JS_ARRAY_LIKE_SELF();
   std::vector<Value> out;
   out.reserve(items.size());
   for (size_t i = 0; i < items.size(); ++i) {
@@ -175,6 +187,7 @@ Completion array_entries(const Value& self, const Value*, size_t) {
 }
 
 #undef JS_ARRAY_SELF
+#undef JS_ARRAY_LIKE_SELF
 
 }  // namespace
 

@@ -1,8 +1,9 @@
-// Live HTMLCollection objects (DOM §4.2.10): a plain object holding only its
-// root wrapper and a selector; every access (length, an index, item,
-// namedItem, iteration) runs the selector under the root again, so the
-// members follow the tree. getElementsByTagName and getElementsByClassName
-// hand them out.
+// Live HTMLCollection and NodeList objects (DOM §4.2.10, §4.2.10.1): a
+// plain object holding only its root wrapper and a selector, or the note
+// that it lists the root's children; every access (length, an index, item,
+// namedItem, iteration) asks the tree again, so the members follow it.
+// getElementsByTagName and getElementsByClassName hand out the selector
+// kind, childNodes (a NodeList) and children the child-list kind.
 #include <cmath>
 #include <string>
 #include <utility>
@@ -10,6 +11,7 @@
 
 #include "base/ascii.h"
 #include "dom/element_queries.h"
+#include "dom/node_members.h"
 #include "dom/query_natives.h"
 #include "js/builtins.h"
 #include "js/dom_bindings.h"
@@ -95,14 +97,62 @@ Value make_html_collection(const dom::SharedDocument& doc, size_t root, std::str
                                    {"@@iterator", shared_native(collection_iterator_native)}});
 }
 
+namespace {
+
+// The child-list kind's members: every listed child, or the elements only.
+constexpr std::string_view kChildListSlot = "__coll_kids__";
+
+Value make_child_collection(const dom::SharedDocument& doc, size_t node, bool elements_only) {
+  std::vector<std::pair<std::string, Value>> slots = {
+      {"__htmlcollection__", Value::boolean(true)},
+      {"__coll_root__", Value::new_dom_node(doc, node)},
+      {std::string(kChildListSlot), Value::from_str(elements_only ? "elements" : "all")},
+      {"__class__", Value::from_str(elements_only ? "HTMLCollection" : "NodeList")},
+      {"__nonenum_item", Value::boolean(true)},
+      {"__get_length", shared_native(collection_length_native)},
+      {"item", shared_native(collection_item_native)},
+      {"@@iterator", elements_only ? shared_native(collection_iterator_native) : array_method_native("@@iterator")}};
+  if (elements_only) {
+    slots.emplace_back("__nonenum_namedItem", Value::boolean(true));
+    slots.emplace_back("namedItem", shared_native(collection_named_item_native));
+  } else {
+    // WebIDL §3.7.9: an iterable with indexed properties takes these four
+    // from Array.prototype.
+    for (const char* name : {"keys", "values", "entries"}) {
+      slots.emplace_back(std::string("__nonenum_") + name, Value::boolean(true));
+      slots.emplace_back(name, array_method_native(name));
+    }
+    slots.emplace_back("__nonenum_forEach", Value::boolean(true));
+    slots.emplace_back("forEach", shared_intrinsic(IntrinsicId::ForEach));
+  }
+  return Value::object_from_pairs(std::move(slots));
+}
+
+}  // namespace
+
+// DOM childNodes and children are [SameObject]: the first read makes the
+// collection and the node keeps it under a hidden entry.
+Value child_collection(const dom::SharedDocument& doc, size_t node, bool elements_only) {
+  const std::string_view slot = elements_only ? "__children_collection" : "__child_nodes_collection";
+  if (std::optional<Value> kept = node_expando(node, slot); kept && kept->is_object()) return *kept;
+  Value made = make_child_collection(doc, node, elements_only);
+  set_node_expando(node, slot, made);
+  return made;
+}
+
 std::vector<Value> live_collection_nodes(const Value& collection) {
   if (!collection.is_object()) return {};
   std::optional<Value> root = get_own(collection, "__coll_root__");
   if (!root || !is_node_wrapper(*root)) return {};
-  const std::string selector = get_own(collection, "__coll_sel__").value_or(Value::from_str("")).to_string();
   const dom::SharedDocument& doc = root->dom_document();
   std::vector<size_t> nodes;
-  {
+  if (std::optional<Value> kids = get_own(collection, kChildListSlot)) {
+    const bool elements_only = kids->to_string() == "elements";
+    auto d = doc->borrow();
+    for (size_t child : listed_children(*d, root->dom_node()))
+      if (!elements_only || d->node(child).is_element()) nodes.push_back(child);
+  } else {
+    const std::string selector = get_own(collection, "__coll_sel__").value_or(Value::from_str("")).to_string();
     auto d = doc->borrow();
     for (size_t child : d->node(root->dom_node()).children) query_selector_all_in(*d, child, selector, nodes);
   }

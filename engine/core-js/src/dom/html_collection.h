@@ -1,8 +1,11 @@
 #pragma once
 // The selectors behind the live collections of getElementsByTagName and
 // getElementsByClassName, and the interpreter's view of those collections.
+#include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "js/value.h"
 
 namespace js {
 
@@ -10,6 +13,10 @@ namespace js {
 std::string tag_name_selector(std::string_view name);
 // A compound class selector of each white-space-separated name, escaped.
 std::string class_names_selector(std::string_view names);
+// The node's live child list: a NodeList of every child (childNodes) or an
+// HTMLCollection of the element children (children); the same object on
+// every read.
+Value child_collection(const dom::SharedDocument& doc, size_t node, bool elements_only);
 // Hands the interpreter the member count and members of live collections.
 void install_live_collections();
 

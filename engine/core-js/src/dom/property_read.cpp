@@ -12,6 +12,7 @@
 #include "dom/document_members.h"
 #include "dom/element_natives.h"
 #include "dom/element_queries.h"
+#include "dom/html_collection.h"
 #include "dom/node_members.h"
 #include "dom/query_natives.h"
 #include "js/builtins.h"
@@ -72,14 +73,6 @@ Value node_name_of(const ReadContext& r) {
     case dom::NodeKind::Fragment: return Value::from_str("#document-fragment");
   }
   return Value();
-}
-
-// Children as script lists them: template contents (Fragment children) left out.
-Value child_list(const ReadContext& r, bool elements_only) {
-  std::vector<Value> items;
-  for (size_t child : listed_children(r.doc, r.node))
-    if (!elements_only || r.doc.node(child).is_element()) items.push_back(r.wrap(child));
-  return Value::new_array(std::move(items));
 }
 
 // DOM parentNode: the document and fragments are parents too; the parent
@@ -191,14 +184,21 @@ Value geometry_member(size_t node, std::string_view name) {
 // The second member table.
 Value read_second_table(const ReadContext& r, std::string_view name) {
   switch (name.size()) {
+    case 5:
+      if (name == "style") return Value::new_dom_style(r.handle, r.node);
+      break;
     case 6:
       if (name == "remove") return shared_intrinsic(IntrinsicId::RemoveNode);
       break;
+    case 7:
+      if (name == "dataset") return Value::new_dom_dataset(r.handle, r.node);
+      break;
     case 8:
-      if (name == "children") return child_list(r, true);
+      if (name == "children") return child_collection(r.handle, r.node, true);
       break;
     case 9:
       if (name == "lastChild") return end_child(r, false);
+      if (name == "classList") return Value::new_dom_class_list(r.handle, r.node);
       if (name == "offsetTop") return geometry_member(r.node, name);
       if (name == "outerHTML") return Value::from_string(serialize_html(r.doc, r.node));
       if (name == "innerHTML") return Value::from_string(serialize_children(r.doc, r.node));
@@ -206,7 +206,7 @@ Value read_second_table(const ReadContext& r, std::string_view name) {
     case 10:
       if (name == "parentNode") return parent_node_member(r);
       if (name == "firstChild") return end_child(r, true);
-      if (name == "childNodes") return child_list(r, false);
+      if (name == "childNodes") return child_collection(r.handle, r.node, false);
       if (name == "offsetLeft") return geometry_member(r.node, name);
       if (name == "getContext" && r.is_element() && r.doc.tag(r.node) == "canvas")
         return shared_native(native_canvas_get_context);
