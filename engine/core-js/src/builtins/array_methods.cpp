@@ -25,8 +25,8 @@ namespace {
 
 // The arguments of one callback call sit in the caller's frame: no list is
 // allocated per element.
-Completion call_back(Vm& vm, const Value& fn, std::initializer_list<Value> args) {
-  return call_function(vm, fn, Value(), args.begin(), args.size());
+Completion call_back(Vm& vm, const Value& fn, std::initializer_list<Value> args, const Value& this_arg = Value()) {
+  return call_function(vm, fn, this_arg, args.begin(), args.size());
 }
 
 // Relative index as the array methods read it (negative counts from the end).
@@ -295,6 +295,9 @@ Completion array_arm(Vm& vm, IntrinsicId id, const Value& self, const Value* arg
   if (shape == ArrayLike::TooLong) return throw_error("RangeError: Invalid array length");
   if (shape == ArrayLike::No || self.is_str()) return throw_error("array method called on non-array");
   const Value& fn = arg_at(args, argc, 0);
+  // map, filter, flatMap, forEach, some, every and the find family call
+  // their callback with the second argument as this (ECMA-262 §23.1.3).
+  const Value& this_arg = arg_at(args, argc, 1);
   auto num = [](size_t i) { return Value::number(static_cast<double>(i)); };
   switch (id) {
     case IntrinsicId::Map:
@@ -302,7 +305,7 @@ Completion array_arm(Vm& vm, IntrinsicId id, const Value& self, const Value* arg
     case IntrinsicId::FlatMap: {
       std::vector<Value> out;
       for (size_t i = 0; i < snap.size(); ++i) {
-        Completion r = call_back(vm, fn, {snap[i], num(i), self});
+        Completion r = call_back(vm, fn, {snap[i], num(i), self}, this_arg);
         if (r.thrown) return r;
         if (id == IntrinsicId::Map) out.push_back(std::move(r.value));
         else if (id == IntrinsicId::Filter) {
@@ -326,7 +329,7 @@ Completion array_arm(Vm& vm, IntrinsicId id, const Value& self, const Value* arg
       bool backwards = id == IntrinsicId::FindLast || id == IntrinsicId::FindLastIndex;
       for (size_t k = 0; k < snap.size(); ++k) {
         size_t i = backwards ? snap.size() - 1 - k : k;
-        Completion r = call_back(vm, fn, {snap[i], num(i), self});
+        Completion r = call_back(vm, fn, {snap[i], num(i), self}, this_arg);
         if (r.thrown) return r;
         bool t = r.value.to_boolean();
         if (id == IntrinsicId::Some && t) return Completion::normal(Value::boolean(true));
@@ -459,7 +462,7 @@ Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value
       if (fn.is_undefined()) return Completion::normal(Value::new_array(std::move(items)));
       if (!is_callable(fn)) return throw_error("TypeError: Array.from: when provided, the second argument must be a function");
       for (size_t i = 0; i < items.size(); ++i) {
-        Completion r = call_back(vm, fn, {items[i], Value::number(static_cast<double>(i))});
+        Completion r = call_back(vm, fn, {items[i], Value::number(static_cast<double>(i))}, arg_at(args, argc, 2));
         if (r.thrown) return r;
         items[i] = std::move(r.value);
       }
