@@ -252,7 +252,9 @@ TEST(OuterHtml, AssignmentReplacesTheNodeInItsParentsContext) {
       {"window.ran = 0; const c = document.getElementById('c');"
        "c.firstChild.outerHTML = '<script>window.ran = 1<\\/script>'; console.log(window.ran, c.innerHTML)",
        "0 <script>window.ran = 1</script>"},
-      {"const c = document.getElementById('c'); c.firstChild.outerHTML = ''; console.log(c.childNodes.length)", "0"},
+      {"const c = document.getElementById('c'); c.firstChild.outerHTML = ''; const t = document.createTextNode('t');"
+       "c.appendChild(t); t.outerHTML = '<b></b>'; console.log(c.childNodes.length, c.firstChild.nodeName)",
+       "1 #text"},
       {"try { document.getElementById('s').outerHTML = 'x'.repeat(64 * 1024 * 1024) } catch (e) { console.log(String(e)) }",
        "RangeError: markup too large"},
   });

@@ -166,7 +166,8 @@ Completion set_outer_html(const dom::SharedDocument& doc, size_t node, std::stri
   size_t parent = 0;
   {
     auto d = doc->borrow();
-    if (!d->contains(node) || node == d->root()) return Completion::normal(Value());
+    // outerHTML is an Element member (DOM Parsing §3.2): other nodes keep their place.
+    if (!d->contains(node) || !d->node(node).is_element()) return Completion::normal(Value());
     const std::optional<size_t> p = d->node(node).parent;
     if (!p) return Completion::normal(Value());
     parent = *p;
