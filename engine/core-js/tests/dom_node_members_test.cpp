@@ -137,9 +137,6 @@ TEST(NodeMembers, NamesTextAndReflections) {
       {"console.log(document.hasFocus(), document.body.queryCommandState(), document.body.queryCommandValue() === '', "
        "document.body.scrollIntoView(), typeof document.body.requestFullscreen().then, document.body.getRootNode)",
        "true false true undefined function undefined"},
-      {"const a = document.getElementById('a'); a.style.color = 'red';"
-       "console.log(String(a.style), String(a.dataset), String(a.classList), typeof document.body.style)",
-       "[object CSSStyleDeclaration] [object DOMStringMap] k object"},
   });
 }
 

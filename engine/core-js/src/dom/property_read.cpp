@@ -184,21 +184,14 @@ Value geometry_member(size_t node, std::string_view name) {
 // The second member table.
 Value read_second_table(const ReadContext& r, std::string_view name) {
   switch (name.size()) {
-    case 5:
-      if (name == "style") return Value::new_dom_style(r.handle, r.node);
-      break;
     case 6:
       if (name == "remove") return shared_intrinsic(IntrinsicId::RemoveNode);
-      break;
-    case 7:
-      if (name == "dataset") return Value::new_dom_dataset(r.handle, r.node);
       break;
     case 8:
       if (name == "children") return child_collection(r.handle, r.node, true);
       break;
     case 9:
       if (name == "lastChild") return end_child(r, false);
-      if (name == "classList") return Value::new_dom_class_list(r.handle, r.node);
       if (name == "offsetTop") return geometry_member(r.node, name);
       if (name == "outerHTML") return Value::from_string(serialize_html(r.doc, r.node));
       if (name == "innerHTML") return Value::from_string(serialize_children(r.doc, r.node));
