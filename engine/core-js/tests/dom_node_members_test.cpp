@@ -335,6 +335,18 @@ TEST(HtmlCollection, ChildListsAreLiveAndKept) {
   });
 }
 
+// Class names compare exactly in standards mode and ASCII case-insensitively
+// in quirks mode, where other letters (the Kelvin sign) still differ.
+TEST(HtmlCollection, ClassNamesFollowTheDocumentMode) {
+  const std::string script =
+      "const c = document.getElementsByClassName('A a'); const k = document.getElementsByClassName('\u212a');"
+      "console.log(document.compatMode, c.length, k.length, document.getElementsByClassName('k').length,"
+      "document.body.getElementsByClassName(' \t').length)";
+  const std::string body = "<body class='a a'><div class=k></div><div class=K></div><div class='\xE2\x84\xAA'></div>";
+  expect_cases("<!DOCTYPE html><html class='a A'>" + body, {{script.c_str(), "CSS1Compat 1 1 1 0"}});
+  expect_cases("<html class='a A'>" + body, {{script.c_str(), "BackCompat 2 1 2 0"}});
+}
+
 TEST(HtmlCollection, MissingSlotsGiveNoMembers) {
   base::run_with_stack(base::kEngineThreadStack, [] {
     const js::Value bare = js::Value::object_from_pairs({{"__htmlcollection__", js::Value::boolean(true)}});

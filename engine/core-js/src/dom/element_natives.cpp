@@ -109,7 +109,7 @@ Completion get_elements_by_tag_name_native(const Value& self, const Value* args,
 Completion get_elements_by_class_name_native(const Value& self, const Value* args, size_t argc) {
   if (!is_node_wrapper(self)) return Completion::normal(Value::new_array({}));
   return Completion::normal(
-      make_html_collection(self.dom_document(), self.dom_node(), class_names_selector(name_argument(args, argc))));
+      make_class_collection(self.dom_document(), self.dom_node(), name_argument(args, argc)));
 }
 
 // HTML §3.1.5: the elements whose name attribute is the argument, in tree order.

@@ -4,6 +4,7 @@
 // namedItem, iteration) asks the tree again, so the members follow it.
 // getElementsByTagName and getElementsByClassName hand out the selector
 // kind, childNodes (a NodeList) and children the child-list kind.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -140,6 +141,58 @@ Value child_collection(const dom::SharedDocument& doc, size_t node, bool element
   return made;
 }
 
+namespace {
+
+constexpr std::string_view kClassNamesSlot = "__coll_classes__";
+
+// The names of an ordered set (DOM "ordered set parser"): split at ASCII
+// white space, empty pieces dropped.
+std::vector<std::string_view> ascii_white_space_names(std::string_view text) {
+  std::vector<std::string_view> names;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = std::min(text.find_first_of(" \t\n\f\r", at), text.size());
+    if (end > at) names.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return names;
+}
+
+// DOM §4.4 "list of elements with class names": an element whose classes
+// hold every wanted name; in quirks mode the names compare ASCII
+// case-insensitively (other letters stay case-sensitive).
+bool has_every_class(const dom::Document& doc, size_t node, const std::vector<std::string_view>& wanted, bool fold) {
+  const std::vector<std::string_view> classes =
+      ascii_white_space_names(doc.get_attribute(node, "class").value_or(std::string_view()));
+  for (std::string_view want : wanted) {
+    bool found = false;
+    for (std::string_view c : classes)
+      if (fold ? base::equals_ignore_ascii_case(c, want) : c == want) {
+        found = true;
+        break;
+      }
+    if (!found) return false;
+  }
+  return true;
+}
+
+void elements_with_classes(const dom::Document& doc, size_t root, std::string_view names, std::vector<size_t>& out) {
+  const std::vector<std::string_view> wanted = ascii_white_space_names(names);
+  if (wanted.empty()) return;
+  std::vector<size_t> elements;
+  for (size_t child : doc.node(root).children) elements_in_tree_order(doc, child, elements);
+  for (size_t n : elements)
+    if (has_every_class(doc, n, wanted, doc.quirks_mode())) out.push_back(n);
+}
+
+}  // namespace
+
+Value make_class_collection(const dom::SharedDocument& doc, size_t root, std::string names) {
+  Value collection = make_html_collection(doc, root, class_names_selector(names));
+  set_property(collection, kClassNamesSlot, Value::from_string(std::move(names)));
+  return collection;
+}
+
 std::vector<Value> live_collection_nodes(const Value& collection) {
   if (!collection.is_object()) return {};
   std::optional<Value> root = get_own(collection, "__coll_root__");
@@ -151,6 +204,10 @@ std::vector<Value> live_collection_nodes(const Value& collection) {
     auto d = doc->borrow();
     for (size_t child : listed_children(*d, root->dom_node()))
       if (!elements_only || d->node(child).is_element()) nodes.push_back(child);
+  } else if (std::optional<Value> classes = get_own(collection, kClassNamesSlot)) {
+    const std::string names = classes->to_string();
+    auto d = doc->borrow();
+    elements_with_classes(*d, root->dom_node(), names, nodes);
   } else {
     const std::string selector = get_own(collection, "__coll_sel__").value_or(Value::from_str("")).to_string();
     auto d = doc->borrow();
@@ -173,14 +230,9 @@ std::string tag_name_selector(std::string_view name) {
 // concatenated: the names a and b give .a.b; no names give no selector.
 std::string class_names_selector(std::string_view names) {
   std::string out;
-  size_t at = 0;
-  while (at < names.size()) {
-    const size_t end = std::min(names.find_first_of(" \t\n\f\r", at), names.size());
-    if (end > at) {
-      out += '.';
-      append_css_identifier(names.substr(at, end - at), out);
-    }
-    at = end + 1;
+  for (std::string_view name : ascii_white_space_names(names)) {
+    out += '.';
+    append_css_identifier(name, out);
   }
   return out;
 }

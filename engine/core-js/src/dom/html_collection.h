@@ -13,6 +13,10 @@ namespace js {
 std::string tag_name_selector(std::string_view name);
 // A compound class selector of each white-space-separated name, escaped.
 std::string class_names_selector(std::string_view names);
+// getElementsByClassName's collection: the selector of class_names_selector,
+// and the names themselves, which the members are matched against (in
+// quirks mode without regard to ASCII case).
+Value make_class_collection(const dom::SharedDocument& doc, size_t root, std::string names);
 // The node's live child list: a NodeList of every child (childNodes) or an
 // HTMLCollection of the element children (children); the same object on
 // every read.
