@@ -347,6 +347,16 @@ TEST(HtmlCollection, ClassNamesFollowTheDocumentMode) {
   expect_cases("<html class='a A'>" + body, {{script.c_str(), "BackCompat 2 1 2 0"}});
 }
 
+// Tag names: HTML elements by the name in lower case, SVG and MathML
+// elements by the name exactly as given; template contents stay out.
+TEST(HtmlCollection, TagNamesFollowTheElementsNamespace) {
+  expect_cases("<!DOCTYPE html><body><svg><foreignObject></foreignObject></svg><DIV></DIV>"
+               "<template><div></div></template>",
+               {{"const n = ['foreignObject', 'foreignobject', 'FOREIGNOBJECT', 'DIV', 'div', 'svg', 'SVG', '*'];"
+                 "console.log(n.map(t => document.getElementsByTagName(t).length).join())",
+                 "1,0,0,1,1,1,0,7"}});
+}
+
 TEST(HtmlCollection, MissingSlotsGiveNoMembers) {
   base::run_with_stack(base::kEngineThreadStack, [] {
     const js::Value bare = js::Value::object_from_pairs({{"__htmlcollection__", js::Value::boolean(true)}});

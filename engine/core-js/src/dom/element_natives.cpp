@@ -103,7 +103,7 @@ Value descendants_where(const Value& self, Keep keep) {
 Completion get_elements_by_tag_name_native(const Value& self, const Value* args, size_t argc) {
   if (!is_node_wrapper(self)) return Completion::normal(Value::new_array({}));
   return Completion::normal(
-      make_html_collection(self.dom_document(), self.dom_node(), tag_name_selector(name_argument(args, argc))));
+      make_tag_collection(self.dom_document(), self.dom_node(), name_argument(args, argc)));
 }
 
 Completion get_elements_by_class_name_native(const Value& self, const Value* args, size_t argc) {

@@ -6,6 +6,7 @@
 // kind, childNodes (a NodeList) and children the child-list kind.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,8 +25,11 @@ namespace js {
 
 namespace {
 
+size_t collection_member_count(const Value& collection);
+std::vector<size_t> live_collection_ids(const Value& collection, std::optional<Value>& root);
+
 Completion collection_length_native(const Value& self, const Value*, size_t) {
-  return Completion::normal(Value::number(static_cast<double>(live_collection_nodes(self).size())));
+  return Completion::normal(Value::number(static_cast<double>(collection_member_count(self))));
 }
 
 // The index converted with ToNumber; from 0 (−0 too), truncated and
@@ -33,10 +37,11 @@ Completion collection_length_native(const Value& self, const Value*, size_t) {
 Completion collection_item_native(const Value& self, const Value* args, size_t argc) {
   const double n = arg_at(args, argc, 0).to_number();
   if (!(n >= 0)) return Completion::normal(Value::null());
-  std::vector<Value> members = live_collection_nodes(self);
+  std::optional<Value> root;
+  const std::vector<size_t> members = live_collection_ids(self, root);
   const double at = std::trunc(n);
   if (at >= static_cast<double>(members.size())) return Completion::normal(Value::null());
-  return Completion::normal(members[static_cast<size_t>(at)]);
+  return Completion::normal(Value::new_dom_node(root->dom_document(), members[static_cast<size_t>(at)]));
 }
 
 // Member by member, the first whose id or else whose name attribute is the key.
@@ -57,7 +62,10 @@ Completion collection_iterator_native(const Value& self, const Value*, size_t) {
   return Completion::normal(make_list_iterator(live_collection_nodes(self)));
 }
 
-size_t collection_member_count(const Value& collection) { return live_collection_nodes(collection).size(); }
+size_t collection_member_count(const Value& collection) {
+  std::optional<Value> root;
+  return live_collection_ids(collection, root).size();
+}
 
 // CSSOM "serialize an identifier", with every escape in hex and six digits
 // long: a class name or tag of any text becomes a selector that names
@@ -185,7 +193,33 @@ void elements_with_classes(const dom::Document& doc, size_t root, std::string_vi
     if (has_every_class(doc, n, wanted, doc.quirks_mode())) out.push_back(n);
 }
 
+constexpr std::string_view kQualifiedNameSlot = "__coll_tag__";
+
+// DOM §4.4 "list of elements with qualified name": "*" takes every element;
+// otherwise an HTML element whose tag is the name in ASCII lower case, or
+// another element whose tag is the name as given ("foreignObject").
+void elements_with_qualified_name(const dom::Document& doc, size_t root, std::string_view name,
+                                  std::vector<size_t>& out) {
+  std::vector<size_t> elements;
+  for (size_t child : doc.node(root).children) elements_in_tree_order(doc, child, elements);
+  if (name == "*") {
+    out.insert(out.end(), elements.begin(), elements.end());
+    return;
+  }
+  const std::string lower = base::to_ascii_lower(name);
+  for (size_t n : elements) {
+    const dom::ElementData& e = *doc.node(n).element();
+    if (e.ns == dom::kHtmlNamespace ? e.tag == lower : e.tag == name) out.push_back(n);
+  }
+}
+
 }  // namespace
+
+Value make_tag_collection(const dom::SharedDocument& doc, size_t root, std::string name) {
+  Value collection = make_html_collection(doc, root, tag_name_selector(name));
+  set_property(collection, kQualifiedNameSlot, Value::from_string(std::move(name)));
+  return collection;
+}
 
 Value make_class_collection(const dom::SharedDocument& doc, size_t root, std::string names) {
   Value collection = make_html_collection(doc, root, class_names_selector(names));
@@ -193,29 +227,43 @@ Value make_class_collection(const dom::SharedDocument& doc, size_t root, std::st
   return collection;
 }
 
-std::vector<Value> live_collection_nodes(const Value& collection) {
+namespace {
+
+// The members' node ids now, and the root wrapper that names their
+// document (none when the hidden entries are missing).
+std::vector<size_t> live_collection_ids(const Value& collection, std::optional<Value>& root) {
   if (!collection.is_object()) return {};
-  std::optional<Value> root = get_own(collection, "__coll_root__");
-  if (!root || !is_node_wrapper(*root)) return {};
-  const dom::SharedDocument& doc = root->dom_document();
+  root = get_own(collection, "__coll_root__");
+  if (!root || !is_node_wrapper(*root)) {
+    root.reset();
+    return {};
+  }
+  auto d = root->dom_document()->borrow();
+  const size_t top = root->dom_node();
   std::vector<size_t> nodes;
   if (std::optional<Value> kids = get_own(collection, kChildListSlot)) {
     const bool elements_only = kids->to_string() == "elements";
-    auto d = doc->borrow();
-    for (size_t child : listed_children(*d, root->dom_node()))
+    for (size_t child : listed_children(*d, top))
       if (!elements_only || d->node(child).is_element()) nodes.push_back(child);
+  } else if (std::optional<Value> tag = get_own(collection, kQualifiedNameSlot)) {
+    elements_with_qualified_name(*d, top, tag->to_string(), nodes);
   } else if (std::optional<Value> classes = get_own(collection, kClassNamesSlot)) {
-    const std::string names = classes->to_string();
-    auto d = doc->borrow();
-    elements_with_classes(*d, root->dom_node(), names, nodes);
+    elements_with_classes(*d, top, classes->to_string(), nodes);
   } else {
     const std::string selector = get_own(collection, "__coll_sel__").value_or(Value::from_str("")).to_string();
-    auto d = doc->borrow();
-    for (size_t child : d->node(root->dom_node()).children) query_selector_all_in(*d, child, selector, nodes);
+    for (size_t child : d->node(top).children) query_selector_all_in(*d, child, selector, nodes);
   }
+  return nodes;
+}
+
+}  // namespace
+
+std::vector<Value> live_collection_nodes(const Value& collection) {
+  std::optional<Value> root;
+  const std::vector<size_t> nodes = live_collection_ids(collection, root);
   std::vector<Value> members;
   members.reserve(nodes.size());
-  for (size_t n : nodes) members.push_back(Value::new_dom_node(doc, n));
+  for (size_t n : nodes) members.push_back(Value::new_dom_node(root->dom_document(), n));
   return members;
 }
 

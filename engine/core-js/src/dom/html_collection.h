@@ -13,6 +13,10 @@ namespace js {
 std::string tag_name_selector(std::string_view name);
 // A compound class selector of each white-space-separated name, escaped.
 std::string class_names_selector(std::string_view names);
+// getElementsByTagName's collection: the selector of tag_name_selector, and
+// the name itself, which the members are matched against (HTML elements by
+// the name in lower case, other elements by the name as given).
+Value make_tag_collection(const dom::SharedDocument& doc, size_t root, std::string name);
 // getElementsByClassName's collection: the selector of class_names_selector,
 // and the names themselves, which the members are matched against (in
 // quirks mode without regard to ASCII case).
