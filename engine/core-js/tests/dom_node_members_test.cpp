@@ -140,6 +140,19 @@ TEST(NodeMembers, NamesTextAndReflections) {
   });
 }
 
+// Refused tree changes throw DOMExceptions carrying their name and legacy code.
+TEST(NodeMembers, RefusedTreeChangesThrowDomExceptions) {
+  expect_cases("<body><div id=d><p id=p></p></div>", {
+      {"const d = document.getElementById('d'); const r = [];"
+       "for (const f of [() => d.removeChild(document.body), () => d.appendChild(document.documentElement),"
+       "                 () => d.insertBefore(document.createElement('i'), document.body),"
+       "                 () => document.documentElement.outerHTML = '']) {"
+       "  try { f(); r.push('none') } catch (e) { r.push(e.name + ' ' + e.code) } }"
+       "console.log(r.join())",
+       "NotFoundError 8,HierarchyRequestError 3,NotFoundError 8,NoModificationAllowedError 7"},
+  });
+}
+
 // The serialiser on parsed documents: the escape tables, raw-text parents,
 // void elements, template contents, foreign elements and doctypes.
 TEST(HtmlSerializer, EscapesRawTextVoidsAndTemplates) {

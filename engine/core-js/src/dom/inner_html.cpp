@@ -15,7 +15,6 @@
 #include "html/parser.h"
 #include "js/builtins.h"
 #include "js/dom_bindings.h"
-#include "js/object.h"
 
 namespace js {
 
@@ -123,13 +122,6 @@ void import_parsed(const dom::SharedDocument& doc, dom::Document& d, const Parse
     added.push_back(Value::new_dom_node(doc, import_subtree(parsed.fragment, child, d, parent, reference, scripts)));
 }
 
-Value no_modification_allowed(std::string_view message) {
-  Value text = Value::from_str(message);
-  Value error = new_error_object("NoModificationAllowedError", &text, 1);
-  set_property(error, "code", Value::number(7));  // DOM §2.8, the legacy code of this name
-  return error;
-}
-
 }  // namespace
 
 Completion set_inner_html(const dom::SharedDocument& doc, size_t node, std::string_view markup) {
@@ -173,7 +165,7 @@ Completion set_outer_html(const dom::SharedDocument& doc, size_t node, std::stri
     parent = *p;
     const dom::NodeKind kind = d->node(parent).kind();
     if (kind == dom::NodeKind::Document)
-      return Completion::thrown_value(no_modification_allowed("the node's parent is the document"));
+      return Completion::thrown_value(new_dom_exception("NoModificationAllowedError", "the node's parent is the document"));
     if (kind == dom::NodeKind::Fragment) context.tag = "body";
     else context = parse_context_of(*d, parent);
   }
