@@ -59,6 +59,10 @@ std::string unescape_text(std::string_view text);
 std::string form_urlencode(std::string_view text);
 
 Value new_error_object(std::string_view class_name, const Value* args, size_t argc);
+// A DOMException: an error object named `name` with `message` and the
+// name's legacy "code" (WebIDL §3.14.1, the error names table; 0 for names
+// without one).
+Value new_dom_exception(std::string_view name, std::string_view message);
 // Classifies an engine message into an error class and makes the object.
 Value error_from_message(std::string_view message);
 Value error_from_string(std::string message);
