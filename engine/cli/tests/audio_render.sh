@@ -104,6 +104,55 @@ PY
     [ "$verdict" = ok ] || { echo "FAIL biquad $1 against sox: $verdict"; fails=$((fails+1)); }
   done
 fi
+# Analyser readings against numpy: the Web Audio API's Blackman window over
+# the last fftSize rendered frames, the transform, magnitudes over the size
+# and the recursive average over successive reader calls, within 0.1 dB in
+# every bin above -120 dB; the tone's own bin reads its level once the
+# average has settled.
+if python3 -c 'import numpy' 2>/dev/null; then
+  for spec in "1000 0.5 2048 0.8" "3150 0.25 512 0.5" "440 0.9 32768 0" "6000 0.1 32 0.95"; do
+    set -- $spec
+    cat > "$tmp/an.js" <<JS
+var ctx = new OfflineAudioContext(1, 44100, 44100);
+var o = ctx.createOscillator(); o.frequency.value = $1;
+var g = ctx.createGain(); g.gain.value = $2;
+var a = ctx.createAnalyser(); a.fftSize = $3; a.smoothingTimeConstant = $4;
+o.connect(g); g.connect(a); a.connect(ctx.destination); o.start();
+ctx.startRendering().then(function () {
+  var f = new Float32Array(a.frequencyBinCount);
+  for (var i = 0; i < 30; i++) { a.getFloatFrequencyData(f); if (i == 0 || i == 29) console.log(Array.prototype.join.call(f, ' ')); }
+});
+JS
+    "$CLI" audio-render "$tmp/an.js" --f32le -o "$tmp/an.raw" > "$tmp/an.txt"
+    verdict=$(python3 - "$tmp/an.raw" "$tmp/an.txt" "$3" "$4" "$1" "$2" <<'PY'
+import sys, numpy as np
+raw, txt, n, tau, freq, amp = sys.argv[1], sys.argv[2], int(sys.argv[3]), float(sys.argv[4]), float(sys.argv[5]), float(sys.argv[6])
+x = np.fromfile(raw, dtype='<f4').astype(np.float64)[-n:]
+i = np.arange(n)
+w = 0.42 - 0.5 * np.cos(2 * np.pi * i / n) + 0.08 * np.cos(4 * np.pi * i / n)
+mag = np.abs(np.fft.fft(x * w))[: n // 2] / n
+lines = open(txt).read().split('\n')
+first = np.array([float(v) for v in lines[0].split()]); last = np.array([float(v) for v in lines[1].split()])
+smooth = np.zeros(n // 2); refs = []
+for k in range(30):
+    smooth = tau * smooth + (1 - tau) * mag
+    refs.append(20 * np.log10(np.maximum(smooth, 1e-300)))
+bad = []
+for got, ref, name in ((first, refs[0], 'first'), (last, refs[29], 'last')):
+    keep = ref > -120
+    if len(got) != n // 2: bad.append(name + ' length'); continue
+    err = np.max(np.abs(got[keep] - ref[keep]))
+    if err > 0.1: bad.append('%s off by %.3f dB' % (name, err))
+# A steady tone near a bin centre: the peak of the settled reading is within
+# 1.5 dB of amp * 0.42 / 2 (the Blackman window's coherent gain), whatever tau.
+level = 20 * np.log10(amp * 0.42 / 2)
+if tau < 0.9 and abs(np.max(last) - level) > 1.5: bad.append('peak %.2f dB, level %.2f dB' % (np.max(last), level))
+print(' '.join(bad) if bad else 'ok')
+PY
+)
+    [ "$verdict" = ok ] || { echo "FAIL analyser $spec against numpy: $verdict"; fails=$((fails+1)); }
+  done
+fi
 # Against node-web-audio-api (pinned in package.json): the same scripts in its
 # OfflineAudioContext, every sample within 1e-4. The graphs keep to what both
 # define alike: sources started at 0, automation whose first event is at 0,
@@ -194,6 +243,23 @@ var o = ctx.createOscillator(); o.frequency.value = 200;
 var w = ctx.createWaveShaper(); w.curve = new Float32Array([-0.5, 0, 0.2, 0.9]);
 var d = ctx.createDelay(); d.delayTime.value = 37 / 44100;
 o.connect(w); w.connect(ctx.destination); o.connect(d); d.connect(ctx.destination); o.start();
+ctx.startRendering();
+JS
+  cat > "$tmp/graphs/compressor.js" <<'JS'
+var ctx = new OfflineAudioContext(2, 12000, 44100);
+var o = ctx.createOscillator(); o.frequency.value = 220;
+var g = ctx.createGain(); g.gain.setValueAtTime(0.05, 0); g.gain.setValueAtTime(1, 0.06); g.gain.setValueAtTime(0.2, 0.17);
+var c = ctx.createDynamicsCompressor();
+o.connect(g); g.connect(c); c.connect(ctx.destination); o.start();
+ctx.startRendering();
+JS
+  cat > "$tmp/graphs/compressor_settings.js" <<'JS'
+var ctx = new OfflineAudioContext(2, 12000, 48000);
+var a = ctx.createOscillator(); a.frequency.value = 150; var b = ctx.createOscillator(); b.type = 'square'; b.frequency.value = 1100;
+var m = ctx.createChannelMerger(2); a.connect(m, 0, 0); b.connect(m, 0, 1);
+var c = ctx.createDynamicsCompressor(); c.threshold.value = -40; c.knee.value = 6; c.ratio.value = 4;
+c.attack.value = 0.01; c.release.value = 0.1;
+m.connect(c); c.connect(ctx.destination); a.start(); b.start();
 ctx.startRendering();
 JS
   for js in "$tmp"/graphs/*.js; do

@@ -175,8 +175,12 @@ std::vector<std::vector<float>> flac_to_float_channels(const std::vector<int32_t
 std::optional<DecodedPcm> flac_decode(const uint8_t* data, size_t size);
 // A RIFF/WAVE file: integer PCM 8/16/24/32, IEEE float 32, extensible.
 std::optional<DecodedPcm> decode_wav(const uint8_t* data, size_t size);
-// Sniffs the container (RIFF, fLaC; OggS is refused until the Ogg reader is
-// available) and decodes; at most kMaxAudioSamples in all.
+// The native FLAC stream inside an Ogg FLAC file: the first logical
+// stream's page payloads joined, from its "fLaC" on; nothing when a page is
+// cut or misplaced or the stream is not the FLAC mapping.
+std::optional<std::vector<uint8_t>> ogg_read_packets(const uint8_t* data, size_t size);
+// Sniffs the container (RIFF, fLaC, OggS holding FLAC) and decodes; at most
+// kMaxAudioSamples in all.
 std::optional<DecodedPcm> decode_audio_bytes(const uint8_t* data, size_t size);
 // Linear interpolation to `rate`, the length scaled by the rate ratio
 // (rounded); the same PCM when the rates are equal or either is unusable.
