@@ -189,7 +189,8 @@ JS
   # The filtering nodes: every biquad type (Q and gain set; two sines in),
   # stereo panning and merging, the equal-power panner's three distance
   # models, a two-channel convolver longer than one transform block, a wave
-  # shaper and a delay.
+  # shaper and a delay, and compressors with soft and hard knees (their
+  # look-ahead and make-up gain) on signals that cross their thresholds.
   for type in lowpass highpass bandpass notch peaking lowshelf highshelf allpass; do
     cat > "$tmp/graphs/biquad_$type.js" <<JS
 var ctx = new OfflineAudioContext(2, 8000, 44100);
@@ -255,11 +256,20 @@ ctx.startRendering();
 JS
   cat > "$tmp/graphs/compressor_settings.js" <<'JS'
 var ctx = new OfflineAudioContext(2, 12000, 48000);
-var a = ctx.createOscillator(); a.frequency.value = 150; var b = ctx.createOscillator(); b.type = 'square'; b.frequency.value = 1100;
+var a = ctx.createOscillator(); a.frequency.value = 150; var b = ctx.createOscillator(); b.frequency.value = 1100;
 var m = ctx.createChannelMerger(2); a.connect(m, 0, 0); b.connect(m, 0, 1);
 var c = ctx.createDynamicsCompressor(); c.threshold.value = -40; c.knee.value = 6; c.ratio.value = 4;
 c.attack.value = 0.01; c.release.value = 0.1;
 m.connect(c); c.connect(ctx.destination); a.start(); b.start();
+ctx.startRendering();
+JS
+  cat > "$tmp/graphs/compressor_hard_knee.js" <<'JS'
+var ctx = new OfflineAudioContext(1, 6000, 22050);
+var o = ctx.createOscillator(); o.frequency.value = 90;
+var g = ctx.createGain(); g.gain.setValueAtTime(0.9, 0); g.gain.linearRampToValueAtTime(0.05, 0.2);
+var c = ctx.createDynamicsCompressor(); c.threshold.value = -12; c.knee.value = 0; c.ratio.value = 20;
+c.attack.value = 0; c.release.value = 0.5;
+o.connect(g); g.connect(c); c.connect(ctx.destination); o.start();
 ctx.startRendering();
 JS
   for js in "$tmp"/graphs/*.js; do

@@ -82,8 +82,9 @@ struct NodeDsp {
   double pan = 0, distance_gain = 1;
   // Merger inputs.
   uint64_t inputs = 6;
-  // Compressor.
-  double threshold = -24, knee = 30, ratio = 12, envelope = 0;
+  // Compressor (its look-ahead in the delay rings): the curve's threshold,
+  // knee, ratio and make-up gain in dB, the detector's attenuation in dB.
+  double threshold = -24, knee = 30, ratio = 12, makeup_db = 0, envelope = 0;
   double attack_coef = 1, release_coef = 1;  // per-frame smoothing factors
   // The biquad's last parameters and their coefficients: recomputed only
   // when a parameter moves.
