@@ -104,12 +104,14 @@ PY
     [ "$verdict" = ok ] || { echo "FAIL biquad $1 against sox: $verdict"; fails=$((fails+1)); }
   done
 fi
-# Analyser readings against numpy: the Web Audio API's Blackman window over
-# the last fftSize rendered frames, the transform, magnitudes over the size
-# and the recursive average over successive reader calls, within 0.1 dB in
-# every bin above -120 dB; the tone's own bin reads its level once the
-# average has settled.
-if python3 -c 'import numpy' 2>/dev/null; then
+# Analyser readings against numpy: its Blackman window over the last
+# fftSize rendered frames, the transform, magnitudes over the size and the
+# recursive average over successive reader calls, within 0.1 dB in every
+# bin; the tone's own bin reads its level once the average has settled.
+# (The python3 first on PATH may lack numpy where Debian's has it.)
+py=
+for p in python3 /usr/bin/python3; do "$p" -c 'import numpy' 2>/dev/null && { py=$p; break; }; done
+if [ -n "$py" ]; then
   for spec in "1000 0.5 2048 0.8" "3150 0.25 512 0.5" "440 0.9 32768 0" "6000 0.1 32 0.95"; do
     set -- $spec
     cat > "$tmp/an.js" <<JS
@@ -124,13 +126,11 @@ ctx.startRendering().then(function () {
 });
 JS
     "$CLI" audio-render "$tmp/an.js" --f32le -o "$tmp/an.raw" > "$tmp/an.txt"
-    verdict=$(python3 - "$tmp/an.raw" "$tmp/an.txt" "$3" "$4" "$1" "$2" <<'PY'
+    verdict=$("$py" - "$tmp/an.raw" "$tmp/an.txt" "$3" "$4" "$1" "$2" <<'PY'
 import sys, numpy as np
 raw, txt, n, tau, freq, amp = sys.argv[1], sys.argv[2], int(sys.argv[3]), float(sys.argv[4]), float(sys.argv[5]), float(sys.argv[6])
 x = np.fromfile(raw, dtype='<f4').astype(np.float64)[-n:]
-i = np.arange(n)
-w = 0.42 - 0.5 * np.cos(2 * np.pi * i / n) + 0.08 * np.cos(4 * np.pi * i / n)
-mag = np.abs(np.fft.fft(x * w))[: n // 2] / n
+mag = np.abs(np.fft.fft(x * np.blackman(n)))[: n // 2] / n
 lines = open(txt).read().split('\n')
 first = np.array([float(v) for v in lines[0].split()]); last = np.array([float(v) for v in lines[1].split()])
 smooth = np.zeros(n // 2); refs = []
@@ -139,9 +139,8 @@ for k in range(30):
     refs.append(20 * np.log10(np.maximum(smooth, 1e-300)))
 bad = []
 for got, ref, name in ((first, refs[0], 'first'), (last, refs[29], 'last')):
-    keep = ref > -120
     if len(got) != n // 2: bad.append(name + ' length'); continue
-    err = np.max(np.abs(got[keep] - ref[keep]))
+    err = np.max(np.abs(got - ref))
     if err > 0.1: bad.append('%s off by %.3f dB' % (name, err))
 # A steady tone near a bin centre: the peak of the settled reading is within
 # 1.5 dB of amp * 0.42 / 2 (the Blackman window's coherent gain), whatever tau.

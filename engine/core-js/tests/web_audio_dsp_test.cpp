@@ -254,14 +254,18 @@ TEST(AnalyserReaders, TimeDomainBytesAndDestinations) {
                     "var f = new Float32Array(2048).fill(7); a.getFloatTimeDomainData(f); var u = new Uint8Array(4); "
                     "a.getByteTimeDomainData(u); [f[0], f[2047], [u[0], u[1], u[2], u[3]].join(' ')].join()"),
             "0,0,128 128 128 128");
-  // Samples -1, 0, 0.99, 1 through a buffer, read back as bytes; fftSize 32 writes 32 elements only.
+  // Samples -1, 0, 0.99, 1 through a buffer, read back as bytes; fftSize 32 writes 32 elements only,
+  // and frequencyBinCount follows it.
   EXPECT_EQ(text_of("var ctx = new OfflineAudioContext(1, 32, 44100); var b = ctx.createBuffer(1, 32, 44100); "
                     "b.copyToChannel(new Float32Array([-1, 0, 0.99, 1]), 0); var s = ctx.createBufferSource(); "
                     "s.buffer = b; var a = ctx.createAnalyser(); a.fftSize = 32; s.connect(a); s.start(); "
                     "ctx.startRendering(); var u = new Uint8Array(40).fill(9); a.getByteTimeDomainData(u); "
                     "var f = new Float32Array(2); a.getFloatTimeDomainData(f); "
                     "[u[0], u[1], u[2], u[3], u[4], u[31], u[32], f[1], a.frequencyBinCount].join()"),
-            "0,128,255,255,128,128,9,0,1024");
+            "0,128,255,255,128,128,9,0,16");
+  EXPECT_EQ(text_of("var a = new OfflineAudioContext(1, 1, 44100).createAnalyser(); var n = [a.frequencyBinCount]; "
+                    "a.fftSize = 32768; n.push(a.frequencyBinCount); a.fftSize = 1000; n.push(a.frequencyBinCount); n.join()"),
+            "1024,16384,512");
   EXPECT_EQ(text_of("var ctx = new OfflineAudioContext(1, 1, 44100); var a = ctx.createAnalyser(); var arr = [5]; "
                     "[a.getFloatTimeDomainData(arr), a.getByteFrequencyData(3), a.getFloatFrequencyData(), arr[0]].join()"),
             ",,,5");

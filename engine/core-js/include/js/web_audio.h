@@ -299,6 +299,7 @@ std::vector<float> analyser_time_domain_samples(const Value& analyser);
 // m = tau * previous + (1 - tau) * |X| / size.
 std::vector<double> analyser_spectrum(const std::vector<float>& samples, uint64_t size, double smoothing,
                                       std::vector<double>& previous);
+Completion analyser_frequency_bin_count(const Value& self, const Value* args, size_t argc);
 Completion analyser_get_float_time_domain_data(const Value& self, const Value* args, size_t argc);
 Completion analyser_get_byte_time_domain_data(const Value& self, const Value* args, size_t argc);
 Completion analyser_get_float_frequency_data(const Value& self, const Value* args, size_t argc);
