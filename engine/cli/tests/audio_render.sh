@@ -76,8 +76,8 @@ if command -v sox >/dev/null; then
     'var g = ctx.createGain(); g.gain.value = 0.5; o.connect(g); g.connect(ctx.destination); o.start(); ctx.startRendering();' \
     > "$tmp/osc.js"
   "$CLI" audio-render "$tmp/osc.js" --f32le -o "$tmp/sine.raw" >/dev/null
-  for spec in "lowpass 1000 0.7 0" "peaking 3000 2 -6"; do
-    set -- $spec
+  for setting in "lowpass 1000 0.7 0" "peaking 3000 2 -6"; do
+    set -- $setting
     cat > "$tmp/bq.js" <<JS
 var ctx = new OfflineAudioContext(1, 22050, 44100);
 var o = ctx.createOscillator(); o.frequency.value = 440;
@@ -112,8 +112,8 @@ fi
 py=
 for p in python3 /usr/bin/python3; do "$p" -c 'import numpy' 2>/dev/null && { py=$p; break; }; done
 if [ -n "$py" ]; then
-  for spec in "1000 0.5 2048 0.8" "3150 0.25 512 0.5" "440 0.9 32768 0" "6000 0.1 32 0.95"; do
-    set -- $spec
+  for setting in "1000 0.5 2048 0.8" "3150 0.25 512 0.5" "440 0.9 32768 0" "6000 0.1 32 0.95"; do
+    set -- $setting
     cat > "$tmp/an.js" <<JS
 var ctx = new OfflineAudioContext(1, 44100, 44100);
 var o = ctx.createOscillator(); o.frequency.value = $1;
@@ -149,7 +149,7 @@ if tau < 0.9 and abs(np.max(last) - level) > 1.5: bad.append('peak %.2f dB, leve
 print(' '.join(bad) if bad else 'ok')
 PY
 )
-    [ "$verdict" = ok ] || { echo "FAIL analyser $spec against numpy: $verdict"; fails=$((fails+1)); }
+    [ "$verdict" = ok ] || { echo "FAIL analyser $setting against numpy: $verdict"; fails=$((fails+1)); }
   done
 fi
 # Against node-web-audio-api (pinned in package.json): the same scripts in its
