@@ -189,7 +189,10 @@ JS
   # stereo panning and merging, the equal-power panner's three distance
   # models, a two-channel convolver longer than one transform block, a wave
   # shaper and a delay, and compressors with soft and hard knees (their
-  # look-ahead and make-up gain) on signals that cross their thresholds.
+  # look-ahead and make-up gain) on signals that cross their thresholds, one
+  # with automated parameters read once a render quantum (node-web-audio-api
+  # applies a parameter's events from its second quantum on, so this graph
+  # starts each at its default value).
   for type in lowpass highpass bandpass notch peaking lowshelf highshelf allpass; do
     cat > "$tmp/graphs/biquad_$type.js" <<JS
 var ctx = new OfflineAudioContext(2, 8000, 44100);
@@ -260,6 +263,15 @@ var m = ctx.createChannelMerger(2); a.connect(m, 0, 0); b.connect(m, 0, 1);
 var c = ctx.createDynamicsCompressor(); c.threshold.value = -40; c.knee.value = 6; c.ratio.value = 4;
 c.attack.value = 0.01; c.release.value = 0.1;
 m.connect(c); c.connect(ctx.destination); a.start(); b.start();
+ctx.startRendering();
+JS
+  cat > "$tmp/graphs/compressor_automated.js" <<'JS'
+var ctx = new OfflineAudioContext(1, 9000, 44100);
+var o = ctx.createOscillator(); o.frequency.value = 330;
+var c = ctx.createDynamicsCompressor(); c.threshold.setValueAtTime(-24, 0); c.threshold.linearRampToValueAtTime(-50, 0.1);
+c.ratio.setValueAtTime(12, 0); c.ratio.setValueAtTime(3, 0.15); c.knee.setValueAtTime(30, 0); c.knee.setValueAtTime(5, 0.12);
+c.release.value = 0.05;
+o.connect(c); c.connect(ctx.destination); o.start();
 ctx.startRendering();
 JS
   cat > "$tmp/graphs/compressor_hard_knee.js" <<'JS'

@@ -213,6 +213,14 @@ TEST(FilterNodes, CompressorCurveLookAheadAndMakeUp) {
   EXPECT_NEAR(out[0][383], 0, 1e-9);
   EXPECT_NEAR(out[0][384], std::pow(10, (0.6 * 19 - 19) / 20), 1e-6);
   EXPECT_NEAR(out[0][999], std::pow(10, (0.6 * 19 - 19) / 20), 1e-6);
+  // The parameters are k-rate: a threshold set for frame 500 takes effect at
+  // the next render quantum, frame 512.
+  out = render("var ctx = new OfflineAudioContext(1, 1000, 44100); var s = ctx.createConstantSource(); "
+               "var k = ctx.createDynamicsCompressor(); k.knee.value = 0; k.ratio.value = 20; k.attack.value = 0; "
+               "k.threshold.setValueAtTime(0, 0); k.threshold.setValueAtTime(-20, 500 / 44100); "
+               "s.connect(k); k.connect(ctx.destination); s.start(); ctx.startRendering()");
+  EXPECT_NEAR(out[0][511], 1, 1e-6);
+  EXPECT_NEAR(out[0][512], std::pow(10, (0.6 * 19 - 19) / 20), 1e-6);
 }
 
 TEST(Panner, PositionsAndDistanceModels) {

@@ -145,26 +145,39 @@ constexpr uint64_t kMaxDelayFrames = uint64_t{1} << 24;
 // One frame's share of the way to a target with time constant tau seconds.
 double smoothing_coefficient(double tau, double rate) { return tau <= 0 ? 1 : 1 - std::exp(-1 / (tau * rate)); }
 
-// Web Audio API §1.20 (DynamicsCompressorNode): the parameters limited to
-// their nominal ranges (threshold -100 ... 0 dB, knee 0 ... 40 dB, ratio
-// 1 ... 20, attack and release 0 ... 1 s; NaN takes the lower end), the
-// make-up gain, and the look-ahead: the gain found from each frame's input
-// applies to the input of 6 ms earlier, rounded up to whole render blocks.
-void set_up_compressor(NodeDsp& dsp, const Value& object, double sample_rate) {
-  auto nominal = [&](std::string_view name, double fallback, double lo, double hi) {
-    return std::min(at_least(static_param(object, name, fallback), lo), hi);
-  };
-  double threshold = nominal("threshold", -24, -100, 0);
-  dsp.knee = nominal("knee", 30, 0, 40);
-  dsp.ratio = nominal("ratio", 12, 1, 20);
-  dsp.attack_coef = smoothing_coefficient(nominal("attack", 0.003, 0, 1), sample_rate);
-  dsp.release_coef = smoothing_coefficient(nominal("release", 0.25, 0, 1), sample_rate);
+// Web Audio API §1.20 (DynamicsCompressorNode): the parameters are k-rate,
+// read at the start of each render quantum and limited to their nominal
+// ranges (threshold -100 ... 0 dB, knee 0 ... 40 dB, ratio 1 ... 20, attack
+// and release 0 ... 1 s; NaN takes the lower end).
+void set_compressor_curve(NodeDsp& d, const double (&raw)[5], double sample_rate) {
+  auto nominal = [](double v, double lo, double hi) { return std::min(at_least(v, lo), hi); };
+  double threshold = nominal(raw[0], -100, 0);
+  d.knee = nominal(raw[1], 0, 40);
+  d.ratio = nominal(raw[2], 1, 20);
+  d.attack_coef = smoothing_coefficient(nominal(raw[3], 0, 1), sample_rate);
+  d.release_coef = smoothing_coefficient(nominal(raw[4], 0, 1), sample_rate);
   // The knee is centred on the curve's threshold, which a soft knee puts
   // half a knee above the node's "threshold" (Giannoulis, Massberg and
   // Reiss, "Digital Dynamic Range Compressor Design", JAES 2012, eq. 4).
-  dsp.threshold = dsp.knee > 0 ? threshold + dsp.knee * 0.5 : threshold;
+  d.threshold = d.knee > 0 ? threshold + d.knee * 0.5 : threshold;
   // Make-up gain: the 0.6 power of the inverse of the curve's gain at 0 dB.
-  dsp.makeup_db = -0.6 * (dsp.threshold - dsp.threshold / dsp.ratio);
+  d.makeup_db = -0.6 * (d.threshold - d.threshold / d.ratio);
+}
+
+constexpr std::string_view kCompressorParams[5] = {"threshold", "knee", "ratio", "attack", "release"};
+
+// The parameters' tracks, and the look-ahead: the gain found from each
+// frame's input applies to the input of 6 ms earlier, rounded up to whole
+// render quanta.
+void set_up_compressor(NodeDsp& dsp, const Value& object, double sample_rate) {
+  double raw[5];
+  dsp.compressor_automated = false;
+  for (size_t i = 0; i < 5; ++i) {
+    dsp.compressor_params[i] = audio_param_track(get_own_property_value(object, kCompressorParams[i]));
+    raw[i] = dsp.compressor_params[i].base;
+    dsp.compressor_automated |= !dsp.compressor_params[i].events.empty();
+  }
+  set_compressor_curve(dsp, raw, sample_rate);
   double blocks = sample_rate > 0 && std::isfinite(sample_rate) ? std::ceil(sample_rate * 0.006 / kRenderBlock) : 1;
   auto frames = static_cast<size_t>(std::clamp(blocks, 1.0, 64.0)) * kRenderBlock;
   dsp.ring_l.assign(frames, 0.0);
@@ -514,6 +527,13 @@ void process_dsp_block(RenderNode& node, NodeDsp& d, const BlockInput& in, const
       return;
     case RenderKind::Compressor:
       for (size_t k = 0; k < n; ++k) {
+        const uint64_t frame = first_frame + k;
+        if (d.compressor_automated && (k == 0 || frame % kRenderBlock == 0)) {
+          double raw[5];
+          for (size_t i = 0; i < 5; ++i)
+            audio_param_values(d.compressor_params[i], frame - frame % kRenderBlock, 1, inverse_rate, &raw[i]);
+          set_compressor_curve(d, raw, 1 / inverse_rate);
+        }
         double l = in.left[k], r = in.right[k];
         double level = std::isnan(l) ? std::fabs(r) : std::isnan(r) ? std::fabs(l) : std::max(std::fabs(l), std::fabs(r));
         double level_db = level > 0 ? 20 * std::log10(level) : -1000;
