@@ -40,8 +40,7 @@ TEST(KeyedCollections, MapKeysCompareWithSameValueZero) {
       {"function* g() { yield [1, 'a']; yield [2, 'b']; } var m = new Map(g()); m.size + m.get(2)", "2b"},
       {"Object.prototype.toString.call(new Map()) + (new Map() instanceof Map) + Object.keys(new Map([[1, 2]])).length",
        "[object Map]true0"},
-      {"Map.prototype.get.call({}, 1) + ' ' + typeof Map.prototype.set + ' ' + (new Map().constructor === Map)",
-       "undefined function true"},
+      {"typeof Map.prototype.set + ' ' + (new Map().constructor === Map)", "function true"},
       {"var g = Map.groupBy([1, 2, 3, 4, -0], x => x % 2 ? 'odd' : x === 0 ? 0 : 'even');"
        "[...g.keys()].join() + ' ' + g.get('odd').join() + ' ' + g.get('even').join() + ' ' + g.get(0).length",
        "odd,even,0 1,3 2,4 1"},
@@ -55,7 +54,6 @@ TEST(KeyedCollections, SetKeepsInsertionOrderAndOneOfEachValue) {
       {"var s = new Set([1, 2]); s.add(3).add(1); [s.size, [...s].join(), s.delete(2), s.delete(2), [...s].join()].join(' ')",
        "3 1,2,3 true false 1,3"},
       {"[...new Set(['x', 'y']).entries()].join('|')", "x,x|y,y"},
-      {"var s = new Set([1]); s.add.call({}, 5) instanceof Set", "false"},
       {"var s = new Set(['a']); var t = []; s.forEach(function (v, k, c) { t.push(v + k + (c === s)); }); t.join()",
        "aatrue"},
   });
@@ -92,8 +90,87 @@ TEST(KeyedCollections, IteratorsAndForEachWorkOnSnapshots) {
        "try { m.forEach(function (v) { n++; if (v === 1) throw new Error('stop'); }); } catch (e) { n + e.message }",
        "1stop"},
       {"new Map([[1, 1]]).forEach(5)", "Uncaught TypeError: 5 is not a function"},
-      {"new Map().forEach()", "undefined"},
+      {"new Map().forEach()", "Uncaught TypeError: undefined is not a function"},
       {"var it = new Set([1]).values(); it[Symbol.iterator]() === it", "true"},
+  });
+}
+
+// A method reaches only its own kind of collection (ECMA-262 §24.1.3, §24.2.3):
+// a plain object, the prototype itself, the other kind or a primitive is a TypeError.
+TEST(KeyedCollections, MethodsRefuseForeignReceivers) {
+  const char* const kCalls[] = {
+      "Map.prototype.get.call({}, 1)",        "Map.prototype.set.call(new Set(), 1, 2)",
+      "Map.prototype.has.call(Map.prototype)", "Object.getOwnPropertyDescriptor(Map.prototype, 'size').get.call(1)",
+      "Map.prototype.keys.call(null)",        "Map.prototype.forEach.call(new WeakMap(), function () {})",
+      "Set.prototype.add.call({}, 5)",        "Set.prototype.values.call(new Map())",
+      "Set.prototype.union.call([], new Set())", "Set.prototype.clear.call('ab')",
+      "Map.prototype.getOrInsert.call({}, 1, 2)",
+  };
+  for (const char* call : kCalls) {
+    SCOPED_TRACE(call);
+    EXPECT_EQ(script_outcome(std::string("try { ") + call + "; 'no error' } catch (e) { e.constructor.name }"),
+              "TypeError");
+  }
+  expect_outcomes({
+      {"Map()", "Uncaught TypeError: Constructor Map requires 'new'"},
+      {"Set([])", "Uncaught TypeError: Constructor Set requires 'new'"},
+  });
+}
+
+// The ES2025 set algebra over Sets and set-like operands: results keep the
+// receiver's order then the operand's, compare with SameValueZero, and the
+// operand's size, has and keys are checked before any element is read.
+TEST(KeyedCollections, SetAlgebraReadsSetLikeOperands) {
+  expect_outcomes({
+      {"var s = new Set([1, 2, 3]); [...s.union(new Set([4, 1]))].join()", "1,2,3,4"},
+      {"[...new Set([1, 2, 3]).intersection(new Set([3, 2, 9]))].join()", "2,3"},
+      // The receiver is no larger: its own order; else the operand's keys are walked, in their order.
+      {"[...new Set([3, 2]).intersection(new Set([2, 3, 9]))].join()", "3,2"},
+      {"[...new Set([3, 2, 1]).intersection(new Set([2, 3]))].join()", "2,3"},
+      {"[...new Set([1, 2, 3]).difference(new Set([2]))].join()", "1,3"},
+      {"[...new Set([1, 2]).symmetricDifference(new Set([2, 3]))].join()", "1,3"},
+      {"var s = new Set([1, 2]); [s.isSubsetOf(new Set([1, 2, 3])), s.isSubsetOf(new Set([1])),"
+       " s.isSupersetOf(new Set([2])), s.isSupersetOf(new Set([2, 5])), s.isDisjointFrom(new Set([7])),"
+       " s.isDisjointFrom(new Set([2, 7, 8]))].join()",
+       "true,false,true,false,true,false"},
+      {"1 / [...new Set([-0]).union(new Set())][0] + ' ' + new Set([NaN]).isSubsetOf(new Set([NaN]))", "Infinity true"},
+      // A Map is set-like: its keys are the members.
+      {"[...new Set([1, 2]).intersection(new Map([[2, 'x']]))].join()", "2"},
+      {"var like = {size: 2, has: function (v) { return v === 1; }, keys: function () { return [1, 5].values(); }};"
+       "[...new Set([1, 2, 3]).difference(like)].join() + ' ' + [...new Set([9]).union(like)].join()",
+       "2,3 9,1,5"},
+      // An early end closes the operand's keys iterator.
+      {"var closed = 0; var like = {size: 1, has: function () { return false; }, keys: function () {"
+       " return {next: function () { return {done: false, value: 9}; }, return: function () { closed++; return {}; }}; }};"
+       "new Set([1, 2]).isSupersetOf(like) + ' ' + closed",
+       "false 1"},
+      {"new Set().union({size: NaN, has: function () {}, keys: function () {}})",
+       "Uncaught TypeError: The 'size' property must be a number"},
+      {"new Set().union({size: -1, has: function () {}, keys: function () {}})",
+       "Uncaught RangeError: The 'size' property must not be negative"},
+      {"new Set().union({size: 0, has: 1, keys: function () {}})",
+       "Uncaught TypeError: The 'has' property must be a function"},
+      {"new Set().union([1])", "Uncaught TypeError: The 'size' property must be a number"},
+      {"new Set().union(5)", "Uncaught TypeError: 5 is not an object"},
+      {"var s = new Set([1]); var u = s.union(s); (u !== s) + ' ' + (u instanceof Set) + ' ' + u.size", "true true 1"},
+  });
+}
+
+// getOrInsert and getOrInsertComputed: the callback runs only for a missing
+// key, gets the key with −0 made +0, and what it returns is stored even when
+// it changed the map meanwhile.
+TEST(KeyedCollections, GetOrInsertStoresOnlyMissingKeys) {
+  expect_outcomes({
+      {"var m = new Map([[1, 'a']]); [m.getOrInsert(1, 'b'), m.getOrInsert(2, 'c'), m.get(2), m.size].join()",
+       "a,c,c,2"},
+      {"var m = new Map(), n = 0; var f = function (k) { n++; return k * 2; };"
+       "[m.getOrInsertComputed(3, f), m.getOrInsertComputed(3, f), n].join()",
+       "6,6,1"},
+      {"var m = new Map(); m.getOrInsertComputed(-0, function (k) { return 1 / k; })", "Infinity"},
+      {"var m = new Map(); m.getOrInsertComputed(1, function () { m.set(1, 'inner'); return 'outer'; });"
+       "m.get(1) + m.size",
+       "outer1"},
+      {"new Map([[1, 1]]).getOrInsertComputed(1, 5)", "Uncaught TypeError: 5 is not a function"},
   });
 }
 
