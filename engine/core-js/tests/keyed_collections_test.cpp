@@ -34,9 +34,24 @@ TEST(KeyedCollections, MapKeysCompareWithSameValueZero) {
       {"var m = new Map([['a', 1], ['b', 2], ['c', 3]]); [m.delete('b'), m.delete('zz'), [...m.keys()].join()].join(' ')",
        "true false a,c"},
       {"var m = new Map([[1, 2]]); [m.clear(), m.size, m.has(1)].join(' ')", " 0 false"},
-      // An item that is not an array gives its index reads: "ab" maps a to b.
-      {"var m = new Map(['ab']); m.get('a')", "b"},
-      {"[new Map(5).size, new Map(undefined).size, new Map().size].join()", "0,0,0"},
+      // An item must be an object, read by its indexes; the argument must be iterable.
+      {"var m = new Map([{0: 'a', 1: 'b'}]); m.get('a')", "b"},
+      {"new Map(['ab'])", "Uncaught TypeError: Iterator value ab is not an entry object"},
+      {"new Map(5)", "Uncaught TypeError: 5 is not iterable"},
+      {"new Set({})", "Uncaught TypeError: [object Object] is not iterable"},
+      {"[new Map(undefined).size, new Map(null).size, new Map().size].join()", "0,0,0"},
+      // The adder the collection inherits is what the constructor calls.
+      {"var add = Set.prototype.add, n = 0; Set.prototype.add = function (v) { n++; return add.call(this, v * 2); };"
+       "var s = new Set([1, 2]); Set.prototype.add = add; n + ' ' + [...s].join()",
+       "2 2,4"},
+      {"var set = Map.prototype.set; Map.prototype.set = 1; var r; try { new Map([]); } catch (e) { r = e.name; }"
+       "Map.prototype.set = set; r + ' ' + new Map().size",
+       "TypeError 0"},
+      // A failing item closes the script iterator it came from.
+      {"var closed = 0; var it = {[Symbol.iterator]() { return {next() { return {done: false, value: 7}; },"
+       " return() { closed++; return {}; }}; }};"
+       "try { new Map(it); } catch (e) { closed + e.name }",
+       "1TypeError"},
       {"function* g() { yield [1, 'a']; yield [2, 'b']; } var m = new Map(g()); m.size + m.get(2)", "2b"},
       {"Object.prototype.toString.call(new Map()) + (new Map() instanceof Map) + Object.keys(new Map([[1, 2]])).length",
        "[object Map]true0"},

@@ -30,6 +30,9 @@ inline constexpr size_t kNativeNextLimit = 100'000;
 // remaining values, what a native "next" gives, an array-like's elements;
 // nothing for anything else. Never fails.
 std::vector<Value> iterate_to_vec(const Value& v);
+// Whether `v` is a list iterator, Map, Set or spread list whose values the
+// engine reads from its hidden store (no script runs to iterate it).
+bool owns_native_collection(const Value& v);
 // An iterator over `values`: "__genarr__" and "__gi__", a native "next" and
 // "@@iterator", the Iterator prototype.
 Value make_list_iterator(std::vector<Value> values);

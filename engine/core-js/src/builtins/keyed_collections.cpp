@@ -447,8 +447,7 @@ std::optional<Completion> get_set_record(Vm& vm, const Value& other, SetRecord& 
   return std::nullopt;
 }
 
-// The iterator record of the other operand's keys (§7.4.2 GetIteratorFromMethod
-// with "next" read once), stepped by `step`.
+// An iterator record (§7.4.1: the iterator and its "next", read once).
 struct KeysIterator {
   Value iterator;
   Value next;
@@ -464,7 +463,7 @@ struct KeysIterator {
     if (!more) return std::nullopt;
     Completion read = read_member(vm, result.value, "value");
     if (read.thrown) return read;
-    value = normalized_key(read.value);
+    value = std::move(read.value);
     return std::nullopt;
   }
 
@@ -553,7 +552,7 @@ std::optional<Completion> each_other_key(Vm& vm, const SetRecord& other, Visit v
     Value value;
     JS_TRY(keys.step(vm, more, value));
     if (!more) return std::nullopt;
-    if (!visit(value)) {
+    if (!visit(normalized_key(value))) {
       if (stopped) *stopped = true;
       return keys.close(vm);
     }
@@ -754,17 +753,6 @@ Value collection_prototype(std::string_view global, bool map) {
   return map ? map_proto : set_proto;
 }
 
-// The values of the constructor's argument: the iteration protocol in a
-// running script (so generators and user iterators give their values), the
-// engine's own collector elsewhere; undefined and null give nothing.
-CollectedValues initial_items(const Value& iterable) {
-  if (iterable.is_nullish()) return {};
-  if (Vm* vm = current_vm()) return collect_iterable(*vm, iterable);
-  CollectedValues out;
-  out.values = iterate_to_vec(iterable);
-  return out;
-}
-
 Value collection_object(std::string_view slot, Value store, std::string_view global, bool map) {
   return Value::object_from_plain_pairs(
       {{std::string(slot), std::move(store)}, {"__proto_override__", collection_prototype(global, map)}});
@@ -787,17 +775,84 @@ Value set_store_of(const std::vector<Value>& items) {
   return store;
 }
 
-Completion map_construct(const Value&, const Value* args, size_t argc) {
-  CollectedValues items = initial_items(arg_at(args, argc, 0));
-  if (items.thrown) return Completion::thrown_value(std::move(items.error));
-  return Completion::normal(make_map_from_items(items.values));
+// ECMA-262 §24.1.1.2 AddEntriesFromIterable and the loop of §24.2.2.1: the
+// adder the new collection inherits ("set" or "add") is read first and must
+// be callable; each item goes through it, or straight into the store while it
+// is the built-in one. An item of a Map that is not an object is a TypeError.
+// A failure closes a script iterator before it propagates.
+Completion fill_collection(Vm& vm, const Value& target, const Value& iterable, std::string_view slot) {
+  const bool map = slot == kMapSlot;
+  Completion adder = read_member(vm, target, map ? "set" : "add");
+  if (adder.thrown) return adder;
+  if (!is_callable(adder.value)) return throw_error("TypeError: " + adder.value.to_string() + " is not a function");
+  const bool builtin =
+      adder.value.is_heap_kind(HeapKind::Native) && adder.value.native_fn() == (map ? map_set : set_add);
+  const Value store = *get_own(target, slot);
+  auto add = [&](const Value& item) -> std::optional<Completion> {
+    Value call_args[2] = {item, Value()};
+    if (map) {
+      if (!is_object_type(item)) return throw_error("TypeError: Iterator value " + item.to_string() + " is not an entry object");
+      for (int i = 0; i < 2; ++i) {
+        Completion read = read_index(vm, item, Value::number(i));
+        if (read.thrown) return read;
+        call_args[i] = std::move(read.value);
+      }
+    }
+    if (builtin) {
+      if (map) map_put(*store.array_data(), call_args[0], call_args[1]);
+      else set_put(*store.array_data(), item);
+      return std::nullopt;
+    }
+    Completion r = call_function(vm, adder.value, target, call_args, map ? 2 : 1);
+    if (r.thrown) return r;
+    return std::nullopt;
+  };
+  if (!iterable.is_object() || owns_native_collection(iterable)) {
+    // Arrays, strings, Maps, Sets and list iterators: read without script.
+    if (!iterable.is_array() && !iterable.is_str() && !iterable.is_object())
+      return throw_error("TypeError: " + iterable.to_string() + " is not iterable");
+    for (const Value& item : iterate_to_vec(iterable))
+      if (std::optional<Completion> failed = add(item)) return *failed;
+    return Completion::normal(target);
+  }
+  Completion method = read_member(vm, iterable, "@@iterator");
+  if (method.thrown) return method;
+  if (!is_callable(method.value)) return throw_error("TypeError: " + iterable.to_string() + " is not iterable");
+  Completion it = call_function(vm, method.value, iterable, nullptr, 0);
+  if (it.thrown) return it;
+  if (!is_object_type(it.value)) return throw_error("TypeError: Result of the Symbol.iterator method is not an object");
+  Completion next = read_member(vm, it.value, "next");
+  if (next.thrown) return next;
+  const KeysIterator items{it.value, next.value};
+  for (size_t n = 0; n < kScriptIterationLimit; ++n) {
+    bool more = false;
+    Value item;
+    if (std::optional<Completion> failed = items.step(vm, more, item)) return *failed;
+    if (!more) return Completion::normal(target);
+    if (std::optional<Completion> failed = add(item)) {
+      (void)items.close(vm);  // the failure wins over what closing gives
+      return *failed;
+    }
+  }
+  return throw_error("RangeError: too many values from the iterable");
 }
 
-Completion set_construct(const Value&, const Value* args, size_t argc) {
-  CollectedValues items = initial_items(arg_at(args, argc, 0));
-  if (items.thrown) return Completion::thrown_value(std::move(items.error));
-  return Completion::normal(collection_object(kSetSlot, set_store_of(items.values), "Set", false));
+Completion construct_collection(const Value* args, size_t argc, std::string_view slot) {
+  const bool map = slot == kMapSlot;
+  const Value& iterable = arg_at(args, argc, 0);
+  Value target = collection_object(slot, Value::new_array({}), map ? "Map" : "Set", map);
+  if (iterable.is_nullish()) return Completion::normal(std::move(target));
+  Vm* vm = current_vm();
+  if (!vm) {
+    std::vector<Value> items = iterate_to_vec(iterable);
+    return Completion::normal(map ? make_map_from_items(items)
+                                  : collection_object(kSetSlot, set_store_of(items), "Set", false));
+  }
+  return fill_collection(*vm, target, iterable, slot);
 }
+
+Completion map_construct(const Value&, const Value* args, size_t argc) { return construct_collection(args, argc, kMapSlot); }
+Completion set_construct(const Value&, const Value* args, size_t argc) { return construct_collection(args, argc, kSetSlot); }
 
 // A call without `new` is refused (ECMA-262 §24.1.1.1 step 1, §24.2.2.1 step 1).
 Completion collection_call(std::string_view slot) {

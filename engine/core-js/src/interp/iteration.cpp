@@ -53,11 +53,15 @@ void drain_native_next(const Value& object, const Value& next, std::vector<Value
   }
 }
 
+}  // namespace
+
 bool owns_native_collection(const Value& v) {
   for (std::string_view slot : {"__genarr__", "__setdata__", "__mapdata__", "__spdata__"})
     if (has_own(v, slot)) return true;
   return false;
 }
+
+namespace {
 
 bool has_own_generator_next(const Value& v) {
   if (!v.is_object() || !v.props()->generator_linked) return false;
