@@ -90,23 +90,45 @@ TEST(KeyedCollections, LargeStoresAnswerThroughTheIndex) {
   });
 }
 
-TEST(KeyedCollections, IteratorsAndForEachWorkOnSnapshots) {
+// Iterators and forEach walk the live collection (ECMA-262 §24.1.5.2,
+// §24.1.3.5): what is added before the walk gets there is visited, what is
+// removed first is not, and a walk keeps its place when earlier entries go.
+TEST(KeyedCollections, IteratorsAndForEachWalkTheLiveCollection) {
   expect_outcomes({
-      // A keys iterator made before a set does not deliver the new key.
-      {"var m = new Map([[1, 'a']]); var it = m.keys(); m.set(2, 'b'); [...it].join() + ' ' + m.size", "1 2"},
-      // The pairs handed out are the map's own: a changed value shows in get.
-      {"var m = new Map([[1, 'a']]); [...m.entries()][0][1] = 'z'; m.get(1)", "z"},
+      {"var m = new Map([[1, 'a']]); var it = m.keys(); m.set(2, 'b'); [...it].join() + ' ' + m.size", "1,2 2"},
+      // An entry is a new [key, value] array: changing it leaves the map alone.
+      {"var m = new Map([[1, 'a']]); [...m.entries()][0][1] = 'z'; m.get(1)", "a"},
       {"var m = new Map([[1, 'a'], [2, 'b']]); var it = m.entries(); it.next(); m.set(2, 'B'); it.next().value.join()",
        "2,B"},
       {"var m = new Map([[1, 1], [2, 2], [3, 3]]); var seen = [];"
        "m.forEach(function (v, k) { seen.push(k); if (k === 1) { m.delete(2); m.set(4, 4); } }); seen.join()",
-       "1,2,3"},
+       "1,3,4"},
+      // Deleting the entry just visited and those before does not skip the next.
+      {"var s = new Set([1, 2, 3, 4]); var seen = []; s.forEach(function (v) { seen.push(v); s.delete(v); if (v === 2) s.delete(1); });"
+       "seen.join() + ' ' + s.size",
+       "1,2,3,4 0"},
+      {"var s = new Set([1, 2, 3]); var it = s.values(); it.next(); s.delete(1); s.add(4); [...it].join()", "2,3,4"},
+      // After a clear the walk goes on with what is added next; once done it stays done.
+      {"var s = new Set([1, 2, 3]); var it = s.values(); it.next(); s.clear(); s.add(9);"
+       "var a = it.next().value; var d = it.next().done; s.add(10); a + ' ' + d + ' ' + it.next().done",
+       "9 true true"},
+      // Deleted then added again: visited once more, at the end.
+      {"var m = new Map([[1, 1], [2, 2]]); var seen = [];"
+       "for (var [k] of m) { seen.push(k); if (seen.length === 1) { m.delete(1); m.set(1, 1); } } seen.join()",
+       "1,2,1"},
       {"var m = new Map([[1, 1], [2, 2]]); var n = 0;"
        "try { m.forEach(function (v) { n++; if (v === 1) throw new Error('stop'); }); } catch (e) { n + e.message }",
        "1stop"},
       {"new Map([[1, 1]]).forEach(5)", "Uncaught TypeError: 5 is not a function"},
       {"new Map().forEach()", "Uncaught TypeError: undefined is not a function"},
       {"var it = new Set([1]).values(); it[Symbol.iterator]() === it", "true"},
+      // One prototype per kind, whose next refuses the other kind's iterators.
+      {"var mp = Object.getPrototypeOf(new Map().keys()); (mp === Object.getPrototypeOf(new Map().entries())) + ' ' +"
+       "mp[Symbol.toStringTag] + ' ' + Object.getPrototypeOf(new Set().values())[Symbol.toStringTag]",
+       "true Map Iterator Set Iterator"},
+      {"try { new Map().keys().next.call(new Set().values()); } catch (e) { e.name }", "TypeError"},
+      {"Array.from(new Set(['a', 'b']).entries()).join('|') + ' ' + new Set(new Map([[1, 2]]).keys()).has(1)",
+       "a,a|b,b true"},
   });
 }
 

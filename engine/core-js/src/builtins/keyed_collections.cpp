@@ -26,10 +26,19 @@ namespace js {
 // index describes: a store changed behind the natives' backs (a script
 // pushing into the hidden Array) no longer matches it and is indexed afresh.
 // Every hit is checked against the store, so a stale position never answers.
+//
+// Live walks (iterators and forEach, ECMA-262 §24.1.5.1, §24.1.3.5) keep
+// their place across removals through `removed`: once a walk has begun, each
+// removal logs the position it emptied (kClearedAll for a clear), and a walk
+// moves its position down by every logged removal before it. The log keeps
+// the last kRemovalLogCap removals; a walk idle for longer keeps its place.
 struct KeyIndex {
   std::unordered_multimap<uint64_t, uint32_t> positions;
   size_t synced = 0;
   bool pairs = false;
+  bool logging = false;
+  std::vector<uint32_t> removed;
+  uint64_t removed_before = 0;  // removals dropped from the front of `removed`
 };
 
 void release_key_index(KeyIndex* index) { delete index; }
@@ -72,6 +81,44 @@ uint64_t key_hash(const Value& v) {
     case ValueKind::Intrinsic: return mix(static_cast<uint64_t>(v.intrinsic_id()) + 1) ^ kind;
     default: return mix(reinterpret_cast<uintptr_t>(v.cell()->a)) ^ kind;
   }
+}
+
+constexpr uint32_t kClearedAll = UINT32_MAX;
+constexpr size_t kRemovalLogCap = size_t{1} << 16;
+
+// The store's index with removals logged from now on.
+KeyIndex& walk_index(ArrayData& store) {
+  if (!store.key_index) store.key_index = new KeyIndex();
+  store.key_index->logging = true;
+  return *store.key_index;
+}
+
+uint64_t removal_count(const ArrayData& store) {
+  const KeyIndex* index = store.key_index;
+  return index ? index->removed_before + index->removed.size() : 0;
+}
+
+void log_removal(KeyIndex& index, uint32_t at) {
+  if (!index.logging) return;
+  if (index.removed.size() >= kRemovalLogCap) {
+    const size_t drop = index.removed.size() / 2;
+    index.removed.erase(index.removed.begin(), index.removed.begin() + static_cast<std::ptrdiff_t>(drop));
+    index.removed_before += drop;
+  }
+  index.removed.push_back(at);
+}
+
+// A walk's position `at`, last placed when `seen` removals had been logged,
+// moved down past every removal logged since.
+size_t walk_position(const ArrayData& store, size_t at, uint64_t seen) {
+  const KeyIndex* index = store.key_index;
+  if (!index || seen < index->removed_before) return at;
+  for (uint64_t i = seen - index->removed_before; i < index->removed.size(); ++i) {
+    const uint32_t r = index->removed[i];
+    if (r == kClearedAll) at = 0;
+    else if (r < at) --at;
+  }
+  return at;
 }
 
 // The key of a stored item: element 0 of a pair, or the element itself.
@@ -147,6 +194,7 @@ void remove_item(ArrayData& store, size_t at) {
   }
   KeyIndex* index = store.key_index;
   if (!index) return;
+  log_removal(*index, static_cast<uint32_t>(at));
   if (index->synced != store.items.size() + 1) {
     index->synced = ~size_t{0};
     return;
@@ -170,6 +218,7 @@ void clear_items(ArrayData& store) {
   if (store.key_index) {
     store.key_index->positions.clear();
     store.key_index->synced = 0;
+    log_removal(*store.key_index, kClearedAll);
   }
 }
 
@@ -183,6 +232,13 @@ std::optional<Value> store_of(const Value& self, std::string_view slot) {
   return store;
 }
 
+// The element at `at` of a live store, when the store still reaches that far.
+std::optional<Value> element_at(const ArrayData& data, size_t at) {
+  ReadBorrow reading(data.borrow);
+  if (at >= data.items.size()) return std::nullopt;
+  return data.items[at];
+}
+
 constexpr std::string_view kMapSlot = "__mapdata__";
 constexpr std::string_view kSetSlot = "__setdata__";
 
@@ -190,14 +246,6 @@ constexpr std::string_view kSetSlot = "__setdata__";
 Completion incompatible(std::string_view slot, std::string_view method) {
   return throw_error(std::string("TypeError: Method ") + (slot == kMapSlot ? "Map" : "Set") + ".prototype." +
                      std::string(method) + " called on incompatible receiver");
-}
-
-std::vector<Value> items_of(const Value& self, std::string_view slot) {
-  std::optional<Value> store = store_of(self, slot);
-  if (!store) return {};
-  const ArrayData& data = *store->array_data();
-  ReadBorrow reading(data.borrow);
-  return data.items;
 }
 
 Value pair_element(const Value& pair, size_t at) {
@@ -307,45 +355,130 @@ Completion map_delete(const Value& self, const Value* args, size_t argc) {
 }
 Completion map_clear(const Value& self, const Value*, size_t) { return collection_clear(self, kMapSlot); }
 
-std::vector<Value> pair_elements(const std::vector<Value>& pairs, size_t at) {
-  std::vector<Value> out;
-  out.reserve(pairs.size());
-  for (const Value& p : pairs) out.push_back(pair_element(p, at));
-  return out;
+// ---- Map and Set iterators (ECMA-262 §24.1.5, §24.2.5) ----
+// An iterator holds the collection's store itself ("__mapit__" or
+// "__setit__"; undefined once done), its position and what it gives
+// (keys, values or entries), so entries added before it reaches them are
+// seen and removed ones are not.
+
+enum class IterGives : uint8_t { Keys = 0, Values = 1, Entries = 2 };
+constexpr std::string_view kMapIterSlot = "__mapit__";
+constexpr std::string_view kSetIterSlot = "__setit__";
+
+Completion map_iterator_next(const Value& self, const Value*, size_t);
+Completion set_iterator_next(const Value& self, const Value*, size_t);
+Value collection_prototype(std::string_view global, bool map);
+
+// %MapIteratorPrototype% / %SetIteratorPrototype%: one per realm, kept on
+// the realm's Map.prototype or Set.prototype.
+Value collection_iterator_prototype(bool map) {
+  Value owner = collection_prototype(map ? "Map" : "Set", map);
+  if (std::optional<Value> proto = get_own(owner, "__iterproto__"); proto && proto->is_object()) return *proto;
+  Value proto = Value::object_from_pairs({{"next", Value::new_native(map ? map_iterator_next : set_iterator_next)},
+                                          {"__nonenum_next", Value::boolean(true)},
+                                          {"@@toStringTag", Value::from_str(map ? "Map Iterator" : "Set Iterator")},
+                                          {"__nonenum_@@toStringTag", Value::boolean(true)},
+                                          {"__proto_override__", iterator_prototype()}});
+  set_property(owner, "__iterproto__", proto);
+  return proto;
 }
 
-// A snapshot of the receiver's items, or the TypeError of `method`.
-Completion snapshot_iterator(const Value& self, std::string_view slot, std::string_view method, int element) {
+Completion collection_iterator(const Value& self, std::string_view slot, std::string_view method, IterGives gives) {
   JS_COLLECTION_STORE(store, self, slot, method);
-  std::vector<Value> items = items_of(self, slot);
-  if (element >= 0) items = pair_elements(items, static_cast<size_t>(element));
-  return Completion::normal(make_list_iterator(std::move(items)));
+  const bool map = slot == kMapSlot;
+  ArrayData& data = *store->array_data();
+  walk_index(data);
+  return Completion::normal(Value::object_from_plain_pairs(
+      {{std::string(map ? kMapIterSlot : kSetIterSlot), *store},
+       {"__coll_at__", Value::number(0)},
+       {"__coll_seen__", Value::number(static_cast<double>(removal_count(data)))},
+       {"__coll_kind__", Value::number(static_cast<double>(gives))},
+       {"__proto_override__", collection_iterator_prototype(map)}}));
 }
 
-Completion map_keys(const Value& self, const Value*, size_t) { return snapshot_iterator(self, kMapSlot, "keys", 0); }
-Completion map_values(const Value& self, const Value*, size_t) { return snapshot_iterator(self, kMapSlot, "values", 1); }
-// The map's own pair arrays: a script changing one changes the entry.
+enum class IterStep : uint8_t { NotIterator, Done, Gave };
+
+// One step of a Map or Set iterator (`map`: which kind is asked for; none: either).
+IterStep step_iterator(const Value& it, std::optional<bool> map, Value& out) {
+  if (!it.is_object()) return IterStep::NotIterator;
+  bool is_map = true;
+  std::optional<Value> store = get_own(it, kMapIterSlot);
+  if (!store) {
+    store = get_own(it, kSetIterSlot);
+    is_map = false;
+  }
+  if (!store || (map && *map != is_map)) return IterStep::NotIterator;
+  if (!store->is_array()) return IterStep::Done;
+  const ArrayData& data = *store->array_data();
+  const double at_number = get_own(it, "__coll_at__").value_or(Value::number(0)).to_number();
+  const double seen_number = get_own(it, "__coll_seen__").value_or(Value::number(0)).to_number();
+  size_t at = at_number > 0 ? static_cast<size_t>(at_number) : 0;
+  at = walk_position(data, at, seen_number > 0 ? static_cast<uint64_t>(seen_number) : 0);
+  std::optional<Value> item = element_at(data, at);
+  if (!item) {
+    set_property(it, is_map ? kMapIterSlot : kSetIterSlot, Value());  // done for good
+    return IterStep::Done;
+  }
+  set_property(it, "__coll_at__", Value::number(static_cast<double>(at + 1)));
+  set_property(it, "__coll_seen__", Value::number(static_cast<double>(removal_count(data))));
+  const auto gives = static_cast<IterGives>(get_own(it, "__coll_kind__").value_or(Value::number(0)).to_number());
+  Value key = is_map ? pair_element(*item, 0) : *item;
+  Value value = is_map ? pair_element(*item, 1) : *item;
+  out = gives == IterGives::Keys ? std::move(key) : gives == IterGives::Values ? std::move(value)
+                                                                               : Value::new_array({key, value});
+  return IterStep::Gave;
+}
+
+Completion iterator_next(const Value& self, bool map) {
+  Value value;
+  switch (step_iterator(self, map, value)) {
+    case IterStep::NotIterator:
+      return throw_error(std::string("TypeError: Method ") + (map ? "Map" : "Set") +
+                         " Iterator.prototype.next called on incompatible receiver");
+    case IterStep::Done: return Completion::normal(iter_result_of(Value(), true));
+    case IterStep::Gave: break;
+  }
+  return Completion::normal(iter_result_of(std::move(value), false));
+}
+
+Completion map_iterator_next(const Value& self, const Value*, size_t) { return iterator_next(self, true); }
+Completion set_iterator_next(const Value& self, const Value*, size_t) { return iterator_next(self, false); }
+
+Completion map_keys(const Value& self, const Value*, size_t) {
+  return collection_iterator(self, kMapSlot, "keys", IterGives::Keys);
+}
+Completion map_values(const Value& self, const Value*, size_t) {
+  return collection_iterator(self, kMapSlot, "values", IterGives::Values);
+}
 Completion map_entries(const Value& self, const Value*, size_t) {
-  return snapshot_iterator(self, kMapSlot, "entries", -1);
+  return collection_iterator(self, kMapSlot, "entries", IterGives::Entries);
 }
 
-// forEach (ECMA-262 §24.1.3.5) over a snapshot taken at the call: entries
-// added meanwhile are not visited; a throw ends the walk and propagates.
+// forEach (ECMA-262 §24.1.3.5, §24.2.3.6) walks the live store: entries
+// added before the walk reaches them are visited, removed ones are not; a
+// throw ends the walk and propagates.
 Completion collection_for_each(const Value& self, const Value* args, size_t argc, std::string_view slot) {
   JS_COLLECTION_STORE(store, self, slot, "forEach");
   const Value& fn = arg_at(args, argc, 0);
   Vm* vm = current_vm();
   if (!vm || !is_callable(fn)) return throw_error("TypeError: " + fn.to_string() + " is not a function");
-  std::vector<Value> items = items_of(self, slot);
   const Value this_arg = arg_at(args, argc, 1);
-  for (const Value& item : items) {
+  ArrayData& data = *store->array_data();
+  walk_index(data);
+  size_t at = 0;
+  uint64_t seen = removal_count(data);
+  for (;;) {
+    at = walk_position(data, at, seen);
+    seen = removal_count(data);
+    std::optional<Value> item = element_at(data, at++);
+    if (!item) break;
     Value call_args[3];
     if (slot == kMapSlot) {
-      call_args[0] = pair_element(item, 1);
-      call_args[1] = pair_element(item, 0);
+      call_args[0] = pair_element(*item, 1);
+      call_args[1] = pair_element(*item, 0);
     } else {
-      call_args[0] = item;
-      call_args[1] = item;
+      call_args[0] = *item;
+      call_args[1] = *item;
     }
     call_args[2] = self;
     Completion r = call_function(*vm, fn, this_arg, call_args, 3);
@@ -381,14 +514,11 @@ Completion set_delete(const Value& self, const Value* args, size_t argc) {
   return collection_delete(self, args, argc, kSetSlot);
 }
 Completion set_clear(const Value& self, const Value*, size_t) { return collection_clear(self, kSetSlot); }
-Completion set_values(const Value& self, const Value*, size_t) { return snapshot_iterator(self, kSetSlot, "values", -1); }
+Completion set_values(const Value& self, const Value*, size_t) {
+  return collection_iterator(self, kSetSlot, "values", IterGives::Values);
+}
 Completion set_entries(const Value& self, const Value*, size_t) {
-  JS_COLLECTION_STORE(store, self, kSetSlot, "entries");
-  std::vector<Value> items = items_of(self, kSetSlot);
-  std::vector<Value> pairs;
-  pairs.reserve(items.size());
-  for (Value& v : items) pairs.push_back(Value::new_array({v, v}));
-  return Completion::normal(make_list_iterator(std::move(pairs)));
+  return collection_iterator(self, kSetSlot, "entries", IterGives::Entries);
 }
 Completion set_for_each(const Value& self, const Value* args, size_t argc) {
   return collection_for_each(self, args, argc, kSetSlot);
@@ -496,13 +626,6 @@ std::optional<Completion> other_has(Vm& vm, const SetRecord& other, const Value&
   if (r.thrown) return r;
   found = r.value.to_boolean();
   return std::nullopt;
-}
-
-// The element at `at` of a live store, when the store still reaches that far.
-std::optional<Value> element_at(const ArrayData& data, size_t at) {
-  ReadBorrow reading(data.borrow);
-  if (at >= data.items.size()) return std::nullopt;
-  return data.items[at];
 }
 
 double store_size(const Value& store) { return static_cast<double>(store.array_data()->items.size()); }
@@ -907,6 +1030,23 @@ Value collection_constructor(NativeFn construct, NativeFn call, Value prototype,
 }
 
 }  // namespace
+
+bool builtin_collection_next(const Value& it) {
+  std::optional<Value> proto = get_prototype(it);
+  if (!proto) return false;
+  std::optional<Value> next = get_own(*proto, "next");
+  return next && next->is_heap_kind(HeapKind::Native) &&
+         (next->native_fn() == map_iterator_next || next->native_fn() == set_iterator_next);
+}
+
+bool step_collection_iterator(const Value& it, Value& value, bool& done) {
+  switch (step_iterator(it, std::nullopt, value)) {
+    case IterStep::NotIterator: return false;
+    case IterStep::Done: done = true; return true;
+    case IterStep::Gave: done = false; return true;
+  }
+  return false;
+}
 
 bool same_value_zero(const Value& a, const Value& b) {
   if (a.is_number() && b.is_number()) {

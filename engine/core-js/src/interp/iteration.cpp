@@ -117,6 +117,13 @@ std::vector<Value> iterate_to_vec(const Value& v) {
       return store.items;
     }
   }
+  // A Map or Set iterator gives what its steps give until it is done.
+  for (bool done = false; out.size() < kMaxArrayLength;) {
+    Value value;
+    if (!step_collection_iterator(v, value, done) || done) break;
+    out.push_back(std::move(value));
+  }
+  if (!out.empty() || has_own(v, "__mapit__") || has_own(v, "__setit__")) return out;
   if (Value next = get_member(v, "next"); next.is_heap_kind(HeapKind::Native)) {
     drain_native_next(v, next, out);
     return out;
@@ -322,6 +329,12 @@ Completion iter_step(Vm& vm, const Value& iterator, Value& value) {
       value = values[at];
       entries[kListPosition].second = Value::number(static_cast<double>(at + 1));
       return Completion::normal(Value::boolean(false));
+    }
+    // A Map or Set iterator whose "next" is still the built-in one.
+    if (bool done = false; (has_own(iterator, "__mapit__") || has_own(iterator, "__setit__")) &&
+                           !has_own(iterator, "next") && builtin_collection_next(iterator)) {
+      if (!step_collection_iterator(iterator, value, done)) done = true;
+      return Completion::normal(Value::boolean(done));
     }
     auto next = get_own(iterator, "next");
     if (next && next->is_heap_kind(HeapKind::Native) && next->native_fn() == list_iterator_next) {
