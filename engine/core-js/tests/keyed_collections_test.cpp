@@ -98,6 +98,7 @@ TEST(KeyedCollections, IteratorsAndForEachWalkTheLiveCollection) {
       {"var m = new Map([[1, 'a']]); var it = m.keys(); m.set(2, 'b'); [...it].join() + ' ' + m.size", "1,2 2"},
       // An entry is a new [key, value] array: changing it leaves the map alone.
       {"var m = new Map([[1, 'a']]); [...m.entries()][0][1] = 'z'; m.get(1)", "a"},
+      {"var m = new Map([[1, 'a']]); var p = [...m][0]; p[0] = 2; p[1] = 'z'; m.get(1) + m.has(2)", "afalse"},
       {"var m = new Map([[1, 'a'], [2, 'b']]); var it = m.entries(); it.next(); m.set(2, 'B'); it.next().value.join()",
        "2,B"},
       {"var m = new Map([[1, 1], [2, 2], [3, 3]]); var seen = [];"

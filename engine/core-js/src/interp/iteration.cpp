@@ -109,12 +109,23 @@ std::vector<Value> iterate_to_vec(const Value& v) {
     set_property(v, "__gi__", Value::number(static_cast<double>(values.size())));
     return out;
   }
-  // The stored lists of Set, Map (its own pair arrays) and URLSearchParams.
+  // The stored lists of Set, Map and URLSearchParams. A Map gives each entry
+  // as a new [key, value] array (ECMA-262 §24.1.5.2 step 2.b.iii), so that a
+  // script changing one leaves the map's keys as they are.
   for (std::string_view slot : {"__setdata__", "__mapdata__", "__spdata__"}) {
     if (auto items = get_own(v, slot); items && items->is_array()) {
       const ArrayData& store = *items->array_data();
       ReadBorrow reading(store.borrow);
-      return store.items;
+      if (slot != "__mapdata__") return store.items;
+      out.reserve(store.items.size());
+      for (const Value& pair : store.items) {
+        if (!pair.is_array()) continue;
+        const ArrayData& entry = *pair.array_data();
+        ReadBorrow reading_entry(entry.borrow);
+        out.push_back(Value::new_array({entry.items.size() > 0 ? entry.items[0] : Value(),
+                                        entry.items.size() > 1 ? entry.items[1] : Value()}));
+      }
+      return out;
     }
   }
   // A Map or Set iterator gives what its steps give until it is done.
