@@ -59,6 +59,8 @@ TEST(KeyedCollections, MapKeysCompareWithSameValueZero) {
       {"var g = Map.groupBy([1, 2, 3, 4, -0], x => x % 2 ? 'odd' : x === 0 ? 0 : 'even');"
        "[...g.keys()].join() + ' ' + g.get('odd').join() + ' ' + g.get('even').join() + ' ' + g.get(0).length",
        "odd,even,0 1,3 2,4 1"},
+      {"Map.groupBy({length: 1, 0: 'a'}, function (x) { return x; })", "Uncaught TypeError: [object Object] is not iterable"},
+      {"Map.groupBy(5, function (x) { return x; })", "Uncaught TypeError: 5 is not iterable"},
   });
 }
 

@@ -993,6 +993,12 @@ Completion map_group_by(const Value&, const Value* args, size_t argc) {
   Vm* vm = current_vm();
   if (items.is_nullish()) return throw_error("TypeError: Map.groupBy called on null or undefined");
   if (!vm || !is_callable(fn)) return throw_error("TypeError: " + fn.to_string() + " is not a function");
+  // GetIterator (§7.4.3): a value with no iterator method is refused, not read as an array-like.
+  if (!items.is_array() && !items.is_str() && !owns_native_collection(items)) {
+    Completion method = is_object_type(items) ? read_member(*vm, items, "@@iterator") : Completion::normal(Value());
+    if (method.thrown) return method;
+    if (!is_callable(method.value)) return throw_error("TypeError: " + items.to_string() + " is not iterable");
+  }
   CollectedValues values = collect_iterable(*vm, items);
   if (values.thrown) return Completion::thrown_value(std::move(values.error));
   Value store = Value::new_array({});
