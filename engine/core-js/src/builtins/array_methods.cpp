@@ -435,8 +435,14 @@ Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value
     case IntrinsicId::ArrayFrom: {
       // ECMA-262 §23.1.2.1: an iterable is iterated (Map, Set, generators,
       // iterators); anything else is read as an array-like.
+      // The mapping function is checked before the source is touched (step 3),
+      // and a source that is neither iterable nor an object is refused (ToObject).
       std::vector<Value> items;
       const Value& source = arg_at(args, argc, 0);
+      const Value& fn = arg_at(args, argc, 1);
+      if (!fn.is_undefined() && !is_callable(fn))
+        return throw_error("TypeError: Array.from: when provided, the second argument must be a function");
+      if (source.is_nullish()) return throw_error("TypeError: " + source.to_string() + " is not iterable");
       Completion method = source.is_object() ? read_member(vm, source, "@@iterator") : Completion::normal(Value());
       if (method.thrown) return method;
       if (is_callable(method.value)) {
@@ -446,11 +452,10 @@ Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value
       } else if (array_like_to_vec(source, items) == ArrayLike::TooLong) {
         return throw_error("RangeError: Invalid array length");
       }
-      const Value& fn = arg_at(args, argc, 1);
       if (fn.is_undefined()) return Completion::normal(Value::new_array(std::move(items)));
-      if (!is_callable(fn)) return throw_error("TypeError: Array.from: when provided, the second argument must be a function");
+      const Value& this_arg = arg_at(args, argc, 2);
       for (size_t i = 0; i < items.size(); ++i) {
-        Completion r = call_back(vm, fn, {items[i], Value::number(static_cast<double>(i))}, arg_at(args, argc, 2));
+        Completion r = call_back(vm, fn, {items[i], Value::number(static_cast<double>(i))}, this_arg);
         if (r.thrown) return r;
         items[i] = std::move(r.value);
       }
