@@ -1,4 +1,4 @@
-// decode-audio: a WAV or FLAC file through the engine's decodeAudioData
+// decode-audio: a WAV, FLAC or Ogg FLAC file through the engine's decodeAudioData
 // decoder (optionally resampled as a context of --rate would), written as a
 // 32-bit float WAV or raw floats, channels interleaved.
 #include <cmath>
@@ -57,7 +57,8 @@ int run_decode_audio(cli::Args args) {
 }  // namespace
 
 OMBRIX_CLI_COMMAND("decode-audio", "decode-audio FILE [--rate R] [--f32le] -o OUT.wav",
-                   "decode a WAV or FLAC file as decodeAudioData does (--rate: resampled to that rate) and write it "
-                   "as a 32-bit float WAV, channels interleaved (--f32le: raw samples); prints CHANNELSxFRAMES@RATE, "
+                   "decode a WAV, FLAC or Ogg FLAC file as decodeAudioData does (--rate: resampled to that rate) "
+                   "and write it as a 32-bit float WAV, channels interleaved (--f32le: raw samples); prints "
+                   "CHANNELSxFRAMES@RATE, "
                    "exits 1 with decodeAudioData's error text when the file cannot be decoded",
                    run_decode_audio);

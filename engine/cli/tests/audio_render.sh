@@ -76,8 +76,8 @@ if command -v sox >/dev/null; then
     'var g = ctx.createGain(); g.gain.value = 0.5; o.connect(g); g.connect(ctx.destination); o.start(); ctx.startRendering();' \
     > "$tmp/osc.js"
   "$CLI" audio-render "$tmp/osc.js" --f32le -o "$tmp/sine.raw" >/dev/null
-  for spec in "lowpass 1000 0.7 0" "peaking 3000 2 -6"; do
-    set -- $spec
+  for setting in "lowpass 1000 0.7 0" "peaking 3000 2 -6"; do
+    set -- $setting
     cat > "$tmp/bq.js" <<JS
 var ctx = new OfflineAudioContext(1, 22050, 44100);
 var o = ctx.createOscillator(); o.frequency.value = 440;
@@ -102,6 +102,54 @@ print('ok' if n == 22050 and max(abs(p - q) for p, q in zip(x, y)) <= 1e-4 else 
 PY
 )
     [ "$verdict" = ok ] || { echo "FAIL biquad $1 against sox: $verdict"; fails=$((fails+1)); }
+  done
+fi
+# Analyser readings against numpy: its Blackman window over the last
+# fftSize rendered frames, the transform, magnitudes over the size and the
+# recursive average over successive reader calls, within 0.1 dB in every
+# bin; the tone's own bin reads its level once the average has settled.
+# (The python3 first on PATH may lack numpy where Debian's has it.)
+py=
+for p in python3 /usr/bin/python3; do "$p" -c 'import numpy' 2>/dev/null && { py=$p; break; }; done
+if [ -n "$py" ]; then
+  for setting in "1000 0.5 2048 0.8" "3150 0.25 512 0.5" "440 0.9 32768 0" "6000 0.1 32 0.95"; do
+    set -- $setting
+    cat > "$tmp/an.js" <<JS
+var ctx = new OfflineAudioContext(1, 44100, 44100);
+var o = ctx.createOscillator(); o.frequency.value = $1;
+var g = ctx.createGain(); g.gain.value = $2;
+var a = ctx.createAnalyser(); a.fftSize = $3; a.smoothingTimeConstant = $4;
+o.connect(g); g.connect(a); a.connect(ctx.destination); o.start();
+ctx.startRendering().then(function () {
+  var f = new Float32Array(a.frequencyBinCount);
+  for (var i = 0; i < 30; i++) { a.getFloatFrequencyData(f); if (i == 0 || i == 29) console.log(Array.prototype.join.call(f, ' ')); }
+});
+JS
+    "$CLI" audio-render "$tmp/an.js" --f32le -o "$tmp/an.raw" > "$tmp/an.txt"
+    verdict=$("$py" - "$tmp/an.raw" "$tmp/an.txt" "$3" "$4" "$1" "$2" <<'PY'
+import sys, numpy as np
+raw, txt, n, tau, freq, amp = sys.argv[1], sys.argv[2], int(sys.argv[3]), float(sys.argv[4]), float(sys.argv[5]), float(sys.argv[6])
+x = np.fromfile(raw, dtype='<f4').astype(np.float64)[-n:]
+mag = np.abs(np.fft.fft(x * np.blackman(n)))[: n // 2] / n
+lines = open(txt).read().split('\n')
+first = np.array([float(v) for v in lines[0].split()]); last = np.array([float(v) for v in lines[1].split()])
+smooth = np.zeros(n // 2); refs = []
+for k in range(30):
+    smooth = tau * smooth + (1 - tau) * mag
+    refs.append(20 * np.log10(np.maximum(smooth, 1e-300)))
+bad = []
+for got, ref, name in ((first, refs[0], 'first'), (last, refs[29], 'last')):
+    if len(got) != n // 2: bad.append(name + ' length'); continue
+    err = np.max(np.abs(got - ref))
+    if err > 0.1: bad.append('%s off by %.3f dB' % (name, err))
+# A steady tone near a bin centre: the peak of the settled reading is within
+# 1.5 dB of amp * 0.42 / 2 (the Blackman window's coherent gain), whatever tau.
+level = 20 * np.log10(amp * 0.42 / 2)
+if tau < 0.9 and abs(np.max(last) - level) > 1.5: bad.append('peak %.2f dB, level %.2f dB' % (np.max(last), level))
+print(' '.join(bad) if bad else 'ok')
+PY
+)
+    [ "$verdict" = ok ] || { echo "FAIL analyser $setting against numpy: $verdict"; fails=$((fails+1)); }
   done
 fi
 # Against node-web-audio-api (pinned in package.json): the same scripts in its
@@ -140,7 +188,11 @@ JS
   # The filtering nodes: every biquad type (Q and gain set; two sines in),
   # stereo panning and merging, the equal-power panner's three distance
   # models, a two-channel convolver longer than one transform block, a wave
-  # shaper and a delay.
+  # shaper and a delay, and compressors with soft and hard knees (their
+  # look-ahead and make-up gain) on signals that cross their thresholds, one
+  # with automated parameters read once a render quantum (node-web-audio-api
+  # applies a parameter's events from its second quantum on, so this graph
+  # starts each at its default value).
   for type in lowpass highpass bandpass notch peaking lowshelf highshelf allpass; do
     cat > "$tmp/graphs/biquad_$type.js" <<JS
 var ctx = new OfflineAudioContext(2, 8000, 44100);
@@ -194,6 +246,41 @@ var o = ctx.createOscillator(); o.frequency.value = 200;
 var w = ctx.createWaveShaper(); w.curve = new Float32Array([-0.5, 0, 0.2, 0.9]);
 var d = ctx.createDelay(); d.delayTime.value = 37 / 44100;
 o.connect(w); w.connect(ctx.destination); o.connect(d); d.connect(ctx.destination); o.start();
+ctx.startRendering();
+JS
+  cat > "$tmp/graphs/compressor.js" <<'JS'
+var ctx = new OfflineAudioContext(2, 12000, 44100);
+var o = ctx.createOscillator(); o.frequency.value = 220;
+var g = ctx.createGain(); g.gain.setValueAtTime(0.05, 0); g.gain.setValueAtTime(1, 0.06); g.gain.setValueAtTime(0.2, 0.17);
+var c = ctx.createDynamicsCompressor();
+o.connect(g); g.connect(c); c.connect(ctx.destination); o.start();
+ctx.startRendering();
+JS
+  cat > "$tmp/graphs/compressor_settings.js" <<'JS'
+var ctx = new OfflineAudioContext(2, 12000, 48000);
+var a = ctx.createOscillator(); a.frequency.value = 150; var b = ctx.createOscillator(); b.frequency.value = 1100;
+var m = ctx.createChannelMerger(2); a.connect(m, 0, 0); b.connect(m, 0, 1);
+var c = ctx.createDynamicsCompressor(); c.threshold.value = -40; c.knee.value = 6; c.ratio.value = 4;
+c.attack.value = 0.01; c.release.value = 0.1;
+m.connect(c); c.connect(ctx.destination); a.start(); b.start();
+ctx.startRendering();
+JS
+  cat > "$tmp/graphs/compressor_automated.js" <<'JS'
+var ctx = new OfflineAudioContext(1, 9000, 44100);
+var o = ctx.createOscillator(); o.frequency.value = 330;
+var c = ctx.createDynamicsCompressor(); c.threshold.setValueAtTime(-24, 0); c.threshold.linearRampToValueAtTime(-50, 0.1);
+c.ratio.setValueAtTime(12, 0); c.ratio.setValueAtTime(3, 0.15); c.knee.setValueAtTime(30, 0); c.knee.setValueAtTime(5, 0.12);
+c.release.value = 0.05;
+o.connect(c); c.connect(ctx.destination); o.start();
+ctx.startRendering();
+JS
+  cat > "$tmp/graphs/compressor_hard_knee.js" <<'JS'
+var ctx = new OfflineAudioContext(1, 6000, 22050);
+var o = ctx.createOscillator(); o.frequency.value = 90;
+var g = ctx.createGain(); g.gain.setValueAtTime(0.9, 0); g.gain.linearRampToValueAtTime(0.05, 0.2);
+var c = ctx.createDynamicsCompressor(); c.threshold.value = -12; c.knee.value = 0; c.ratio.value = 20;
+c.attack.value = 0; c.release.value = 0.5;
+o.connect(g); g.connect(c); c.connect(ctx.destination); o.start();
 ctx.startRendering();
 JS
   for js in "$tmp"/graphs/*.js; do

@@ -23,6 +23,7 @@ if command -v sox >/dev/null; then
   # Exactly equal floats: the tool's reading against ours.
   same() {
     cmp -s "$1" "$2" || { echo "FAIL $3: samples differ"; fails=$((fails+1)); }
+    rm -f "$1" "$2"  # a failed decode must not compare the last run's output
   }
   sox -n -r 44100 -c 2 -b 16 "$tmp/s16.wav" synth 1.5 sine 440 pinknoise vol 0.6
   sox -n -r 48000 -c 1 -b 24 "$tmp/m24.wav" synth 1 sine 1000 whitenoise vol 0.5
@@ -57,6 +58,15 @@ if command -v sox >/dev/null; then
       flac -s -d -f "$tmp/t.flac" -o "$tmp/ref.wav"; sox "$tmp/ref.wav" -t f32 "$tmp/ref.raw"
       "$CLI" decode-audio "$tmp/t.flac" --f32le -o "$tmp/ours.raw" >/dev/null
       same "$tmp/ref.raw" "$tmp/ours.raw" "flac $mode"
+    done
+    # FLAC in Ogg: the same samples as the tool's own decode of the Ogg file.
+    for src in s16 m24 s8; do
+      for level in 0 5 8; do
+        flac -s -f --ogg -"$level" "$tmp/$src.wav" -o "$tmp/t.oga" 2>/dev/null || continue
+        flac -s -d -f "$tmp/t.oga" -o "$tmp/ref.wav"; sox "$tmp/ref.wav" -t f32 "$tmp/ref.raw"
+        "$CLI" decode-audio "$tmp/t.oga" --f32le -o "$tmp/ours.raw" >/dev/null
+        same "$tmp/ref.raw" "$tmp/ours.raw" "ogg flac $src -$level"
+      done
     done
     head -c 20000 "$tmp/t.flac" > "$tmp/cut.flac"
     flac -s -f -5 --no-seektable "$tmp/s16.wav" -o "$tmp/t.flac"

@@ -119,6 +119,19 @@ TEST(Calls, ThisAndArguments) {
       {"function f() { return [this.n].concat([].slice.call(arguments)).join(); }"
        "var g = f.bind({n: 'in'}, 1).bind({n: 'out'}, 2); g.call({n: 'call'}, 3)",
        "in,1,2,3"},
+      // The array methods' callbacks see the thisArg they were given; the
+      // reading methods and iterators take any array-like.
+      {"var o = {n: 2}, r = []; [1].forEach(function () { r.push(this === o) }, o);"
+       "r.push([1, 2].map(function (x) { return x * this.n }, o).join('-'),"
+       "[1, 2].filter(function () { return this === o }, o).length, [1].some(function () { return this === o }, o),"
+       "[1].every(function () { return this === o }, o), [5].find(function () { return this === o }, o),"
+       "[5].findLastIndex(function () { return this === o }, o),"
+       "Array.from([1, 2], function (x) { return x * this.n }, o).join('-')); r.join()",
+       "true,2-4,2,true,true,5,0,2-4"},
+      {"var a = {length: 3, 0: 'x', 1: 'y', 2: 'x'}, p = Array.prototype;"
+       "[p.slice.call(a, 1).join(), p.indexOf.call(a, 'x', 1), p.lastIndexOf.call(a, 'y'), p.includes.call(a, 'y'),"
+       " p.at.call(a, -1), [...p.keys.call(a)].join(), [...p.entries.call(a)][1].join()].join(' ')",
+       "y,x 2 1 true x 0,1,2 1,y"},
   });
 }
 

@@ -108,8 +108,12 @@ TEST(Conversions, ToPrimitiveOrder) {
       {"var o = {valueOf() { return 1; }}; Object.defineProperty(o, Symbol.toPrimitive, {get() { log.push('g');"
        " return 7; }}); hints(o)",
        "1(g) | 1(g) | [object Object](g)"},
-      // Wrappers answer with their primitive and call nothing.
-      {"var w = Object(5); w.valueOf = function () { log.push('v'); return 9; }; hints(w)", "5 | 5 | 5"},
+      // Wrappers answer with their primitive, unless a method of the hint's
+      // order is their own: it runs as on any object (the string hint still
+      // finds the prototype's toString first).
+      {"var w = Object(5); w.valueOf = function () { log.push('v'); return 9; }; hints(w)", "9(v) | 9(v) | 5"},
+      {"var u = Object(5); u.toString = function () { log.push('t'); return 't'; }; hints(u)", "5 | 5 | t(t)"},
+      {"var n = new Number(1); n.valueOf = 1; n.toString = function () { return 'x'; }; hints(n)", "x | x | x"},
       {"hints(Object('txt'))", "txt | txt | txt"},
       // Methods found along the prototype chain, class instances included.
       {"class A { valueOf() { log.push('v'); return 7; } } hints(new A())", "7(v) | 7(v) | [object Object]"},

@@ -140,6 +140,19 @@ TEST(NodeMembers, NamesTextAndReflections) {
   });
 }
 
+// Refused tree changes throw DOMExceptions carrying their name and legacy code.
+TEST(NodeMembers, RefusedTreeChangesThrowDomExceptions) {
+  expect_cases("<body><div id=d><p id=p></p></div>", {
+      {"const d = document.getElementById('d'); const r = [];"
+       "for (const f of [() => d.removeChild(document.body), () => d.appendChild(document.documentElement),"
+       "                 () => d.insertBefore(document.createElement('i'), document.body),"
+       "                 () => document.documentElement.outerHTML = '']) {"
+       "  try { f(); r.push('none') } catch (e) { r.push(e.name + ' ' + e.code) } }"
+       "console.log(r.join())",
+       "NotFoundError 8,HierarchyRequestError 3,NotFoundError 8,NoModificationAllowedError 7"},
+  });
+}
+
 // The serialiser on parsed documents: the escape tables, raw-text parents,
 // void elements, template contents, foreign elements and doctypes.
 TEST(HtmlSerializer, EscapesRawTextVoidsAndTemplates) {
@@ -227,6 +240,52 @@ TEST(InnerHtml, AssignmentReplacesChildrenInContext) {
   });
 }
 
+// outerHTML assignment: the node gives way to the nodes parsed in its
+// parent's context; no parent, nothing; the document's child refuses.
+TEST(OuterHtml, AssignmentReplacesTheNodeInItsParentsContext) {
+  const std::string_view page = "<body><div id=a><span id=s>old</span></div><table><tbody id=tb><tr><td>1</td></tr>"
+                                "</tbody></table><div id=c><i></i></div>";
+  expect_cases(page, {
+      {"const s = document.getElementById('s'); s.outerHTML = '<b>1</b>text<i>2</i>';"
+       "console.log(s.parentNode, document.getElementById('a').innerHTML)",
+       "null <b>1</b>text<i>2</i>"},
+      {"const tb = document.getElementById('tb'); tb.firstChild.outerHTML = '<tr><td>z</td></tr><td>y</td>';"
+       "console.log(tb.innerHTML)",
+       "<tr><td>z</td></tr><tr><td>y</td></tr>"},
+      {"const e = document.createElement('em'); e.outerHTML = '<q></q>'; console.log(e.outerHTML)", "<em></em>"},
+      {"try { document.documentElement.outerHTML = '<p>'; console.log('no throw') }"
+       "catch (e) { console.log(e.name, e.code, document.body !== null) }",
+       "NoModificationAllowedError 7 true"},
+      {"const f = document.createDocumentFragment(); const d = document.createElement('div'); f.appendChild(d);"
+       "d.outerHTML = '<td>x</td><u>u</u>'; console.log(f.childNodes.length, f.firstChild.nodeName, f.lastChild.nodeName)",
+       "2 #text U"},
+      {"window.ran = 0; const c = document.getElementById('c');"
+       "c.firstChild.outerHTML = '<script>window.ran = 1<\\/script>'; console.log(window.ran, c.innerHTML)",
+       "0 <script>window.ran = 1</script>"},
+      {"const c = document.getElementById('c'); c.firstChild.outerHTML = ''; const t = document.createTextNode('t');"
+       "c.appendChild(t); t.outerHTML = '<b></b>'; console.log(c.childNodes.length, c.firstChild.nodeName)",
+       "1 #text"},
+      {"try { document.getElementById('s').outerHTML = 'x'.repeat(64 * 1024 * 1024) } catch (e) { console.log(String(e)) }",
+       "RangeError: markup too large"},
+  });
+}
+
+// Markup assignment converts an object as ToString does: toString first,
+// valueOf when toString is not callable.
+TEST(InnerHtml, ObjectsConvertThroughToPrimitive) {
+  expect_cases("<body><p id=p></p>", {
+      {"const p = document.getElementById('p'); p.innerHTML = { toString: undefined, valueOf() { return '<b>v</b>' } };"
+       "console.log(p.innerHTML)",
+       "<b>v</b>"},
+      {"const p = document.getElementById('p'); p.innerHTML = { toString() { return 'pass' }, valueOf() { return 'fail' } };"
+       "console.log(p.innerHTML)",
+       "pass"},
+      {"const p = document.getElementById('p');"
+       "try { p.innerHTML = { toString() { return {} }, valueOf() { return {} } } } catch (e) { console.log(e.name) }",
+       "TypeError"},
+  });
+}
+
 TEST(HtmlCollection, LiveMembersItemAndNamedItem) {
   const std::string_view page =
       "<body><div id=r><p class='a b' name=x id=p1></p><p class=a id=x></p><span class='b a'></span>"
@@ -259,6 +318,58 @@ TEST(HtmlCollection, LiveMembersItemAndNamedItem) {
 }
 
 // A collection without its root slot has no members.
+// childNodes is a live NodeList and children a live HTMLCollection, each
+// the same object on every read; array methods that only read take them.
+TEST(HtmlCollection, ChildListsAreLiveAndKept) {
+  const std::string_view page = "<body><ul id=u><li id=a>1</li>t<li id=b name=n>2</li></ul>"
+                                "<template id=t><i></i></template>";
+  expect_cases(page, {
+      {"const u = document.getElementById('u'); const c = u.childNodes, k = u.children;"
+       "console.log(c === u.childNodes, k === u.children, String(c), String(k), c instanceof NodeList, "
+       "k instanceof HTMLCollection, c instanceof HTMLCollection, k instanceof NodeList)",
+       "true true [object NodeList] [object HTMLCollection] true true false false"},
+      {"const u = document.getElementById('u'); const c = u.childNodes, k = u.children;"
+       "u.appendChild(document.createComment('x')); const grown = [c.length, k.length].join();"
+       "u.removeChild(u.firstChild);"
+       "console.log(grown, c.length, k.length, c[0].nodeName, c.item(2).nodeName, c.item(3), 2 in c, 3 in c, k[0].id)",
+       "4,2 3 1 #text #comment null true false b"},
+      {"const c = document.getElementById('u').childNodes; const seen = []; let self = null;"
+       "c.forEach(function (v, i, list) { seen.push(i + v.nodeName); self = list; });"
+       "console.log(seen.join(), self === c, [...c.keys()].join(), [...c.entries()][1][1].nodeName, [...c].length, "
+       "c.keys === Array.prototype.keys, c[Symbol.iterator] === Array.prototype[Symbol.iterator], typeof c.namedItem)",
+       "0LI,1#text,2LI true 0,1,2 #text 3 true true undefined"},
+      {"const u = document.getElementById('u'); const k = u.children;"
+       "console.log(k.namedItem('n').id, Object.keys(u.childNodes).join(), Array.prototype.slice.call(k).length, "
+       "Array.prototype.indexOf.call(u.childNodes, k[1]), Array.from(k).map(e => e.id).join())",
+       "b 0,1,2 2 2 a,b"},
+      {"const t = document.getElementById('t'); console.log(t.childNodes.length, t.children.length, "
+       "t.content.childNodes.length, document.createTextNode('x').childNodes.length, document.childNodes.length)",
+       "0 0 1 0 1"},
+  });
+}
+
+// Class names compare exactly in standards mode and ASCII case-insensitively
+// in quirks mode, where other letters (the Kelvin sign) still differ.
+TEST(HtmlCollection, ClassNamesFollowTheDocumentMode) {
+  const std::string script =
+      "const c = document.getElementsByClassName('A a'); const k = document.getElementsByClassName('\u212a');"
+      "console.log(document.compatMode, c.length, k.length, document.getElementsByClassName('k').length,"
+      "document.body.getElementsByClassName(' \t').length)";
+  const std::string body = "<body class='a a'><div class=k></div><div class=K></div><div class='\xE2\x84\xAA'></div>";
+  expect_cases("<!DOCTYPE html><html class='a A'>" + body, {{script.c_str(), "CSS1Compat 1 1 1 0"}});
+  expect_cases("<html class='a A'>" + body, {{script.c_str(), "BackCompat 2 1 2 0"}});
+}
+
+// Tag names: HTML elements by the name in lower case, SVG and MathML
+// elements by the name exactly as given; template contents stay out.
+TEST(HtmlCollection, TagNamesFollowTheElementsNamespace) {
+  expect_cases("<!DOCTYPE html><body><svg><foreignObject></foreignObject></svg><DIV></DIV>"
+               "<template><div></div></template>",
+               {{"const n = ['foreignObject', 'foreignobject', 'FOREIGNOBJECT', 'DIV', 'div', 'svg', 'SVG', '*'];"
+                 "console.log(n.map(t => document.getElementsByTagName(t).length).join())",
+                 "1,0,0,1,1,1,0,7"}});
+}
+
 TEST(HtmlCollection, MissingSlotsGiveNoMembers) {
   base::run_with_stack(base::kEngineThreadStack, [] {
     const js::Value bare = js::Value::object_from_pairs({{"__htmlcollection__", js::Value::boolean(true)}});

@@ -5,6 +5,7 @@
 // itself are compared in the decode-audio command test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -331,6 +332,72 @@ TEST(WavDecoder, SampleFormatsAndChunkWalk) {
     EXPECT_FALSE(js::decode_wav(bad.data(), bad.size()));
   std::vector<uint8_t> riff_only = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
   EXPECT_FALSE(js::decode_audio_bytes(riff_only.data(), riff_only.size()));
+}
+
+// One Ogg page (RFC 3533) of logical stream `serial` carrying `payload`
+// (at most 255 * 255 bytes) as lacing values of 255 and a remainder.
+std::vector<uint8_t> ogg_page(uint32_t serial, const std::vector<uint8_t>& payload) {
+  std::vector<uint8_t> page = {'O', 'g', 'g', 'S', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  for (int i = 0; i < 4; ++i) page.push_back(static_cast<uint8_t>(serial >> (8 * i)));
+  page.resize(26, 0);  // sequence number and checksum, never read
+  std::vector<uint8_t> lacing;
+  for (size_t left = payload.size();; left -= 255) {
+    lacing.push_back(static_cast<uint8_t>(std::min<size_t>(left, 255)));
+    if (left < 255) break;
+  }
+  page.push_back(static_cast<uint8_t>(lacing.size()));
+  page.insert(page.end(), lacing.begin(), lacing.end());
+  page.insert(page.end(), payload.begin(), payload.end());
+  return page;
+}
+
+TEST(OggFlac, FirstStreamPayloadsJoined) {
+  BitWriter w;
+  frame_header(w, 4, 0, 4);
+  w.put(1 << 1, 8);
+  for (int v : {100, -200, 300, -400}) w.put_signed(v, 16);
+  frame_footer(w);
+  const std::vector<uint8_t> native = joined(stream_header(1, 16, 4, 8000), w);
+  std::vector<uint8_t> first = {0x7F, 'F', 'L', 'A', 'C', 1, 0, 0, 1};
+  first.insert(first.end(), native.begin(), native.begin() + 42);  // "fLaC" and STREAMINFO
+  const std::vector<uint8_t> frames(native.begin() + 42, native.end());
+  auto cat = [](std::vector<std::vector<uint8_t>> parts) {
+    std::vector<uint8_t> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+  };
+  const std::vector<uint8_t> other = ogg_page(9, {1, 'v', 'o', 'r', 'b', 'i', 's', 0, 0, 0, 0, 0, 0, 0});
+  const std::vector<uint8_t> file = cat({ogg_page(5, first), other, ogg_page(5, frames)});
+  std::optional<std::vector<uint8_t>> unwrapped = js::ogg_read_packets(file.data(), file.size());
+  ASSERT_TRUE(unwrapped);
+  EXPECT_EQ(*unwrapped, native);  // the other stream's page is left out
+  auto pcm = js::decode_audio_bytes(file.data(), file.size());
+  ASSERT_TRUE(pcm);
+  EXPECT_EQ(as_ints(pcm->channels[0], 16), (std::vector<int32_t>{100, -200, 300, -400}));
+  EXPECT_EQ(pcm->sample_rate, 8000);
+
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    bool decodes;
+  };
+  std::vector<uint8_t> cut = file;
+  cut.resize(cut.size() - 3);
+  std::vector<uint8_t> tail = file;
+  tail.resize(tail.size() + 26, 0xEE);  // less than a page header: the scan ends there
+  std::vector<uint8_t> junk = cat({ogg_page(5, first), {0}, ogg_page(5, frames)});
+  std::vector<uint8_t> bare = {0x7F, 'F', 'L', 'A', 'C', 1, 0, 0, 1, 'f', 'L', 'a', 'C'};
+  const std::vector<Case> cases = {
+      {"a page cut short", cut, false},
+      {"fewer than a header's bytes at the end", tail, true},
+      {"a byte between pages", junk, false},
+      {"another codec first", cat({other, ogg_page(9, frames)}), false},
+      {"the mapping header and a bare marker", ogg_page(5, bare), false},
+      {"a lacing table past the end", {'O', 'g', 'g', 'S', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                       0, 0, 0, 0, 0, 0, 0, 0, 200, 1}, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(js::decode_audio_bytes(c.bytes.data(), c.bytes.size()).has_value(), c.decodes) << c.what;
 }
 
 TEST(DecodeAudio, ResamplingKeepsDurationAndPitch) {

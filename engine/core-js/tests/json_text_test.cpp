@@ -215,6 +215,73 @@ TEST(JsonParse, ReviverOrderDeletionAndThis) {
   });
 }
 
+// Proxies are seen through their traps: IsArray looks at the target, the
+// members and keys come from get/ownKeys/getOwnPropertyDescriptor, and a
+// trap that throws (or a revoked proxy) stops the call.
+TEST(JsonProxies, WriterReviverAndReplacer) {
+  expect_outcomes({
+      {"JSON.stringify(new Proxy([], {get: (t, k) => k === 'length' ? 2 : Number(k)}))", "[0,1]"},
+      {"var p = new Proxy({}, {ownKeys: () => ['a', 'b'], get: () => 1,"
+       " getOwnPropertyDescriptor: () => ({value: 1, writable: true, enumerable: true, configurable: true})});"
+       "JSON.stringify({l: new Proxy(p, {})})",
+       "{\"l\":{\"a\":1,\"b\":1}}"},
+      {"JSON.stringify({a: 1, b: 2}, new Proxy(['b'], {}))", "{\"b\":2}"},
+      {"var h = Proxy.revocable([], {}); h.revoke(); JSON.stringify({}, h.proxy)",
+       "Uncaught TypeError: Cannot perform 'IsArray' on a proxy that has been revoked"},
+      {"JSON.stringify(null, new Proxy([], {get(t, k) { if (k === 'length') throw new RangeError('len'); }}))",
+       "Uncaught RangeError: len"},
+      {"JSON.stringify([new Proxy([1], {get(t, k) { return k === 'length' ? {valueOf() { throw new Error('v'); }} : 0; }})])",
+       "Uncaught Error: v"},
+      // The reviver walks a proxy of an array as an array, of an object as an object.
+      {"var seen = []; var ap = new Proxy([], {}); ap.other = 0;"
+       "JSON.parse('[null, null]', function (k, v) { seen.push(k); if (k === '0') this[1] = ap; return v; }); seen.join()",
+       "0,1,"},
+      {"var seen = []; var op = new Proxy({length: 0, other: 0}, {});"
+       "JSON.parse('[null, null]', function (k, v) { seen.push(k); if (k === '0') this[1] = op; return v; }); seen.join()",
+       "0,length,other,1,"},
+      {"JSON.parse('[0,0]', function () { this[1] = new Proxy([0], {deleteProperty() { throw new Error('del'); }}); })",
+       "Uncaught Error: del"},
+      {"JSON.parse('{\"a\":0,\"b\":0}', function (k, v) {"
+       " if (k === 'a') this.b = new Proxy({x: 1}, {defineProperty() { throw new Error('def'); }}); return k === 'x' ? 2 : v; })",
+       "Uncaught Error: def"},
+  });
+}
+
+// A revived member is stored by CreateDataProperty: a non-configurable
+// member keeps its value and stays when deletion is refused.
+TEST(JsonParse, RevivedMembersRespectAttributes) {
+  expect_outcomes({
+      {"var a = JSON.parse('[1, 2]', function (k, v) {"
+       " if (k === '0') Object.defineProperty(this, '1', {configurable: false}); return k === '1' ? 22 : v; }); a[1]",
+       "2"},
+      {"var o = JSON.parse('{\"a\": 1, \"b\": 2}', function (k, v) {"
+       " if (k === 'a') Object.defineProperty(this, 'b', {configurable: false}); return k === 'b' ? 22 : v; }); o.b",
+       "2"},
+      {"var o = JSON.parse('{\"a\": 1, \"b\": 2}', function (k, v) {"
+       " if (k === 'a') Object.defineProperty(this, 'b', {configurable: false}); return k === 'b' ? undefined : v; });"
+       "Object.prototype.hasOwnProperty.call(o, 'b')",
+       "true"},
+  });
+}
+
+// Wrapper objects write as their primitive through the methods a script
+// put on them (SerializeJSONProperty: ToNumber / ToString).
+TEST(JsonStringify, WrappersConvertThroughTheirOwnMethods) {
+  expect_outcomes({
+      {"JSON.stringify([new Number(8.5), new String('s'), Object(true)])", "[8.5,\"s\",true]"},
+      {"var n = new Number(42); n.valueOf = () => 2; n.toString = () => { throw new Error('no'); }; JSON.stringify([n])",
+       "[2]"},
+      {"var s = new String('str'); s.toString = () => 'mine'; s.valueOf = () => { throw new Error('no'); };"
+       "JSON.stringify({k: s})",
+       "{\"k\":\"mine\"}"},
+      {"var s = new String('str'); s.toString = () => 'toString'; JSON.stringify({str: 1, toString: 2}, [s])",
+       "{\"toString\":2}"},
+      {"var n = new Number(3.14); n.valueOf = () => { throw new RangeError('v'); }; JSON.stringify({toJSON: () => n})",
+       "Uncaught RangeError: v"},
+      {"var sp = new Number(1); sp.valueOf = () => 2; JSON.stringify([1], null, sp)", "[\n  1\n]"},
+  });
+}
+
 TEST(OwnKeys, ValuesAndEntriesReadThroughGetters) {
   expect_outcomes({
       {"JSON.stringify(Object.entries({b: 1, 2: 'x', get g() { return 7; }, 1: 'y'}))",

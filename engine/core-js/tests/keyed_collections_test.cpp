@@ -34,17 +34,33 @@ TEST(KeyedCollections, MapKeysCompareWithSameValueZero) {
       {"var m = new Map([['a', 1], ['b', 2], ['c', 3]]); [m.delete('b'), m.delete('zz'), [...m.keys()].join()].join(' ')",
        "true false a,c"},
       {"var m = new Map([[1, 2]]); [m.clear(), m.size, m.has(1)].join(' ')", " 0 false"},
-      // An item that is not an array gives its index reads: "ab" maps a to b.
-      {"var m = new Map(['ab']); m.get('a')", "b"},
-      {"[new Map(5).size, new Map(undefined).size, new Map().size].join()", "0,0,0"},
+      // An item must be an object, read by its indexes; the argument must be iterable.
+      {"var m = new Map([{0: 'a', 1: 'b'}]); m.get('a')", "b"},
+      {"new Map(['ab'])", "Uncaught TypeError: Iterator value ab is not an entry object"},
+      {"new Map(5)", "Uncaught TypeError: 5 is not iterable"},
+      {"new Set({})", "Uncaught TypeError: [object Object] is not iterable"},
+      {"[new Map(undefined).size, new Map(null).size, new Map().size].join()", "0,0,0"},
+      // The adder the collection inherits is what the constructor calls.
+      {"var add = Set.prototype.add, n = 0; Set.prototype.add = function (v) { n++; return add.call(this, v * 2); };"
+       "var s = new Set([1, 2]); Set.prototype.add = add; n + ' ' + [...s].join()",
+       "2 2,4"},
+      {"var set = Map.prototype.set; Map.prototype.set = 1; var r; try { new Map([]); } catch (e) { r = e.name; }"
+       "Map.prototype.set = set; r + ' ' + new Map().size",
+       "TypeError 0"},
+      // A failing item closes the script iterator it came from.
+      {"var closed = 0; var it = {[Symbol.iterator]() { return {next() { return {done: false, value: 7}; },"
+       " return() { closed++; return {}; }}; }};"
+       "try { new Map(it); } catch (e) { closed + e.name }",
+       "1TypeError"},
       {"function* g() { yield [1, 'a']; yield [2, 'b']; } var m = new Map(g()); m.size + m.get(2)", "2b"},
       {"Object.prototype.toString.call(new Map()) + (new Map() instanceof Map) + Object.keys(new Map([[1, 2]])).length",
        "[object Map]true0"},
-      {"Map.prototype.get.call({}, 1) + ' ' + typeof Map.prototype.set + ' ' + (new Map().constructor === Map)",
-       "undefined function true"},
+      {"typeof Map.prototype.set + ' ' + (new Map().constructor === Map)", "function true"},
       {"var g = Map.groupBy([1, 2, 3, 4, -0], x => x % 2 ? 'odd' : x === 0 ? 0 : 'even');"
        "[...g.keys()].join() + ' ' + g.get('odd').join() + ' ' + g.get('even').join() + ' ' + g.get(0).length",
        "odd,even,0 1,3 2,4 1"},
+      {"Map.groupBy({length: 1, 0: 'a'}, function (x) { return x; })", "Uncaught TypeError: [object Object] is not iterable"},
+      {"Map.groupBy(5, function (x) { return x; })", "Uncaught TypeError: 5 is not iterable"},
   });
 }
 
@@ -55,7 +71,6 @@ TEST(KeyedCollections, SetKeepsInsertionOrderAndOneOfEachValue) {
       {"var s = new Set([1, 2]); s.add(3).add(1); [s.size, [...s].join(), s.delete(2), s.delete(2), [...s].join()].join(' ')",
        "3 1,2,3 true false 1,3"},
       {"[...new Set(['x', 'y']).entries()].join('|')", "x,x|y,y"},
-      {"var s = new Set([1]); s.add.call({}, 5) instanceof Set", "false"},
       {"var s = new Set(['a']); var t = []; s.forEach(function (v, k, c) { t.push(v + k + (c === s)); }); t.join()",
        "aatrue"},
   });
@@ -77,23 +92,125 @@ TEST(KeyedCollections, LargeStoresAnswerThroughTheIndex) {
   });
 }
 
-TEST(KeyedCollections, IteratorsAndForEachWorkOnSnapshots) {
+// Iterators and forEach walk the live collection (ECMA-262 §24.1.5.2,
+// §24.1.3.5): what is added before the walk gets there is visited, what is
+// removed first is not, and a walk keeps its place when earlier entries go.
+TEST(KeyedCollections, IteratorsAndForEachWalkTheLiveCollection) {
   expect_outcomes({
-      // A keys iterator made before a set does not deliver the new key.
-      {"var m = new Map([[1, 'a']]); var it = m.keys(); m.set(2, 'b'); [...it].join() + ' ' + m.size", "1 2"},
-      // The pairs handed out are the map's own: a changed value shows in get.
-      {"var m = new Map([[1, 'a']]); [...m.entries()][0][1] = 'z'; m.get(1)", "z"},
+      {"var m = new Map([[1, 'a']]); var it = m.keys(); m.set(2, 'b'); [...it].join() + ' ' + m.size", "1,2 2"},
+      // An entry is a new [key, value] array: changing it leaves the map alone.
+      {"var m = new Map([[1, 'a']]); [...m.entries()][0][1] = 'z'; m.get(1)", "a"},
+      {"var m = new Map([[1, 'a']]); var p = [...m][0]; p[0] = 2; p[1] = 'z'; m.get(1) + m.has(2)", "afalse"},
       {"var m = new Map([[1, 'a'], [2, 'b']]); var it = m.entries(); it.next(); m.set(2, 'B'); it.next().value.join()",
        "2,B"},
       {"var m = new Map([[1, 1], [2, 2], [3, 3]]); var seen = [];"
        "m.forEach(function (v, k) { seen.push(k); if (k === 1) { m.delete(2); m.set(4, 4); } }); seen.join()",
-       "1,2,3"},
+       "1,3,4"},
+      // Deleting the entry just visited and those before does not skip the next.
+      {"var s = new Set([1, 2, 3, 4]); var seen = []; s.forEach(function (v) { seen.push(v); s.delete(v); if (v === 2) s.delete(1); });"
+       "seen.join() + ' ' + s.size",
+       "1,2,3,4 0"},
+      {"var s = new Set([1, 2, 3]); var it = s.values(); it.next(); s.delete(1); s.add(4); [...it].join()", "2,3,4"},
+      // After a clear the walk goes on with what is added next; once done it stays done.
+      {"var s = new Set([1, 2, 3]); var it = s.values(); it.next(); s.clear(); s.add(9);"
+       "var a = it.next().value; var d = it.next().done; s.add(10); a + ' ' + d + ' ' + it.next().done",
+       "9 true true"},
+      // Deleted then added again: visited once more, at the end.
+      {"var m = new Map([[1, 1], [2, 2]]); var seen = [];"
+       "for (var [k] of m) { seen.push(k); if (seen.length === 1) { m.delete(1); m.set(1, 1); } } seen.join()",
+       "1,2,1"},
       {"var m = new Map([[1, 1], [2, 2]]); var n = 0;"
        "try { m.forEach(function (v) { n++; if (v === 1) throw new Error('stop'); }); } catch (e) { n + e.message }",
        "1stop"},
       {"new Map([[1, 1]]).forEach(5)", "Uncaught TypeError: 5 is not a function"},
-      {"new Map().forEach()", "undefined"},
+      {"new Map().forEach()", "Uncaught TypeError: undefined is not a function"},
       {"var it = new Set([1]).values(); it[Symbol.iterator]() === it", "true"},
+      // One prototype per kind, whose next refuses the other kind's iterators.
+      {"var mp = Object.getPrototypeOf(new Map().keys()); (mp === Object.getPrototypeOf(new Map().entries())) + ' ' +"
+       "mp[Symbol.toStringTag] + ' ' + Object.getPrototypeOf(new Set().values())[Symbol.toStringTag]",
+       "true Map Iterator Set Iterator"},
+      {"try { new Map().keys().next.call(new Set().values()); } catch (e) { e.name }", "TypeError"},
+      {"Array.from(new Set(['a', 'b']).entries()).join('|') + ' ' + new Set(new Map([[1, 2]]).keys()).has(1)",
+       "a,a|b,b true"},
+  });
+}
+
+// A method reaches only its own kind of collection (ECMA-262 §24.1.3, §24.2.3):
+// a plain object, the prototype itself, the other kind or a primitive is a TypeError.
+TEST(KeyedCollections, MethodsRefuseForeignReceivers) {
+  const char* const kCalls[] = {
+      "Map.prototype.get.call({}, 1)",        "Map.prototype.set.call(new Set(), 1, 2)",
+      "Map.prototype.has.call(Map.prototype)", "Object.getOwnPropertyDescriptor(Map.prototype, 'size').get.call(1)",
+      "Map.prototype.keys.call(null)",        "Map.prototype.forEach.call(new WeakMap(), function () {})",
+      "Set.prototype.add.call({}, 5)",        "Set.prototype.values.call(new Map())",
+      "Set.prototype.union.call([], new Set())", "Set.prototype.clear.call('ab')",
+      "Map.prototype.getOrInsert.call({}, 1, 2)",
+  };
+  for (const char* call : kCalls) {
+    SCOPED_TRACE(call);
+    EXPECT_EQ(script_outcome(std::string("try { ") + call + "; 'no error' } catch (e) { e.constructor.name }"),
+              "TypeError");
+  }
+  expect_outcomes({
+      {"Map()", "Uncaught TypeError: Constructor Map requires 'new'"},
+      {"Set([])", "Uncaught TypeError: Constructor Set requires 'new'"},
+  });
+}
+
+// The ES2025 set algebra over Sets and set-like operands: results keep the
+// receiver's order then the operand's, compare with SameValueZero, and the
+// operand's size, has and keys are checked before any element is read.
+TEST(KeyedCollections, SetAlgebraReadsSetLikeOperands) {
+  expect_outcomes({
+      {"var s = new Set([1, 2, 3]); [...s.union(new Set([4, 1]))].join()", "1,2,3,4"},
+      {"[...new Set([1, 2, 3]).intersection(new Set([3, 2, 9]))].join()", "2,3"},
+      // The receiver is no larger: its own order; else the operand's keys are walked, in their order.
+      {"[...new Set([3, 2]).intersection(new Set([2, 3, 9]))].join()", "3,2"},
+      {"[...new Set([3, 2, 1]).intersection(new Set([2, 3]))].join()", "2,3"},
+      {"[...new Set([1, 2, 3]).difference(new Set([2]))].join()", "1,3"},
+      {"[...new Set([1, 2]).symmetricDifference(new Set([2, 3]))].join()", "1,3"},
+      {"var s = new Set([1, 2]); [s.isSubsetOf(new Set([1, 2, 3])), s.isSubsetOf(new Set([1])),"
+       " s.isSupersetOf(new Set([2])), s.isSupersetOf(new Set([2, 5])), s.isDisjointFrom(new Set([7])),"
+       " s.isDisjointFrom(new Set([2, 7, 8]))].join()",
+       "true,false,true,false,true,false"},
+      {"1 / [...new Set([-0]).union(new Set())][0] + ' ' + new Set([NaN]).isSubsetOf(new Set([NaN]))", "Infinity true"},
+      // A Map is set-like: its keys are the members.
+      {"[...new Set([1, 2]).intersection(new Map([[2, 'x']]))].join()", "2"},
+      {"var like = {size: 2, has: function (v) { return v === 1; }, keys: function () { return [1, 5].values(); }};"
+       "[...new Set([1, 2, 3]).difference(like)].join() + ' ' + [...new Set([9]).union(like)].join()",
+       "2,3 9,1,5"},
+      // An early end closes the operand's keys iterator.
+      {"var closed = 0; var like = {size: 1, has: function () { return false; }, keys: function () {"
+       " return {next: function () { return {done: false, value: 9}; }, return: function () { closed++; return {}; }}; }};"
+       "new Set([1, 2]).isSupersetOf(like) + ' ' + closed",
+       "false 1"},
+      {"new Set().union({size: NaN, has: function () {}, keys: function () {}})",
+       "Uncaught TypeError: The 'size' property must be a number"},
+      {"new Set().union({size: -1, has: function () {}, keys: function () {}})",
+       "Uncaught RangeError: The 'size' property must not be negative"},
+      {"new Set().union({size: 0, has: 1, keys: function () {}})",
+       "Uncaught TypeError: The 'has' property must be a function"},
+      {"new Set().union([1])", "Uncaught TypeError: The 'size' property must be a number"},
+      {"new Set().union(5)", "Uncaught TypeError: 5 is not an object"},
+      {"var s = new Set([1]); var u = s.union(s); (u !== s) + ' ' + (u instanceof Set) + ' ' + u.size", "true true 1"},
+  });
+}
+
+// getOrInsert and getOrInsertComputed: the callback runs only for a missing
+// key, gets the key with −0 made +0, and what it returns is stored even when
+// it changed the map meanwhile.
+TEST(KeyedCollections, GetOrInsertStoresOnlyMissingKeys) {
+  expect_outcomes({
+      {"var m = new Map([[1, 'a']]); [m.getOrInsert(1, 'b'), m.getOrInsert(2, 'c'), m.get(2), m.size].join()",
+       "a,c,c,2"},
+      {"var m = new Map(), n = 0; var f = function (k) { n++; return k * 2; };"
+       "[m.getOrInsertComputed(3, f), m.getOrInsertComputed(3, f), n].join()",
+       "6,6,1"},
+      {"var m = new Map(); m.getOrInsertComputed(-0, function (k) { return 1 / k; })", "Infinity"},
+      {"var m = new Map(); m.getOrInsertComputed(1, function () { m.set(1, 'inner'); return 'outer'; });"
+       "m.get(1) + m.size",
+       "outer1"},
+      {"new Map([[1, 1]]).getOrInsertComputed(1, 5)", "Uncaught TypeError: 5 is not a function"},
   });
 }
 

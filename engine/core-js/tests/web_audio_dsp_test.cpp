@@ -185,19 +185,42 @@ TEST(FilterNodes, SparseImpulseAcrossEveryStage) {
   }
 }
 
-TEST(FilterNodes, CompressorEnvelopeApproachesItsTarget) {
-  // A constant 1 (0 dB) against the defaults: a 22 dB target, reached by
-  // 1 - exp(-1 / (0.003 x 44100)) of the way per frame.
+TEST(FilterNodes, CompressorCurveLookAheadAndMakeUp) {
+  // A constant 1 (0 dB) against the defaults: the soft knee (30 dB, centred
+  // 15 dB above the -24 dB threshold) attenuates by 24^2 x (11/12) / 60 dB,
+  // the detector reaches for it by 1 - exp(-1 / (0.003 x 44100)) a frame,
+  // the make-up gain is 0.6 x 9 x (11/12) dB, and the gain of each frame
+  // applies to the input of three render blocks (384 frames, 6 ms rounded
+  // up) earlier, so the output starts silent.
   Channels out = render("var ctx = new OfflineAudioContext(1, 44100, 44100); var s = ctx.createConstantSource(); "
                         "var k = ctx.createDynamicsCompressor(); s.connect(k); k.connect(ctx.destination); s.start(); "
                         "ctx.startRendering()");
+  const double target = 24.0 * 24 * (11.0 / 12) / 60, makeup = 0.6 * 9 * (11.0 / 12);
   double c = 1 - std::exp(-1 / (0.003 * 44100));
   double e = 0;
-  for (int m = 0; m < 5; ++m) {
-    e += (22 - e) * c;
-    EXPECT_NEAR(out[0][m], std::pow(10, e / -20), 1e-6) << m;
+  for (int m = 0; m < 390; ++m) {
+    e += (target - e) * c;
+    EXPECT_NEAR(out[0][m], m < 384 ? 0 : std::pow(10, (makeup - e) / 20), 1e-6) << m;
   }
-  EXPECT_NEAR(out[0][44099], std::pow(10, 22 / -20.0), 1e-6);
+  EXPECT_NEAR(out[0][44099], std::pow(10, (makeup - target) / 20), 1e-6);
+  // A hard knee (a negative knee is limited to 0) with a ratio of 50
+  // limited to 20 and no attack time: 0 dB against -20 dB is attenuated by
+  // 19 dB at once, with 0.6 x 19 dB of make-up gain.
+  out = render("var ctx = new OfflineAudioContext(1, 1000, 44100); var s = ctx.createConstantSource(); "
+               "var k = ctx.createDynamicsCompressor(); k.threshold.value = -20; "
+               "k.knee.value = -3; k.ratio.value = 50; k.attack.value = 0; s.connect(k); k.connect(ctx.destination); "
+               "s.start(); ctx.startRendering()");
+  EXPECT_NEAR(out[0][383], 0, 1e-9);
+  EXPECT_NEAR(out[0][384], std::pow(10, (0.6 * 19 - 19) / 20), 1e-6);
+  EXPECT_NEAR(out[0][999], std::pow(10, (0.6 * 19 - 19) / 20), 1e-6);
+  // The parameters are k-rate: a threshold set for frame 500 takes effect at
+  // the next render quantum, frame 512.
+  out = render("var ctx = new OfflineAudioContext(1, 1000, 44100); var s = ctx.createConstantSource(); "
+               "var k = ctx.createDynamicsCompressor(); k.knee.value = 0; k.ratio.value = 20; k.attack.value = 0; "
+               "k.threshold.setValueAtTime(0, 0); k.threshold.setValueAtTime(-20, 500 / 44100); "
+               "s.connect(k); k.connect(ctx.destination); s.start(); ctx.startRendering()");
+  EXPECT_NEAR(out[0][511], 1, 1e-6);
+  EXPECT_NEAR(out[0][512], std::pow(10, (0.6 * 19 - 19) / 20), 1e-6);
 }
 
 TEST(Panner, PositionsAndDistanceModels) {
@@ -239,14 +262,18 @@ TEST(AnalyserReaders, TimeDomainBytesAndDestinations) {
                     "var f = new Float32Array(2048).fill(7); a.getFloatTimeDomainData(f); var u = new Uint8Array(4); "
                     "a.getByteTimeDomainData(u); [f[0], f[2047], [u[0], u[1], u[2], u[3]].join(' ')].join()"),
             "0,0,128 128 128 128");
-  // Samples -1, 0, 0.99, 1 through a buffer, read back as bytes; fftSize 32 writes 32 elements only.
+  // Samples -1, 0, 0.99, 1 through a buffer, read back as bytes; fftSize 32 writes 32 elements only,
+  // and frequencyBinCount follows it.
   EXPECT_EQ(text_of("var ctx = new OfflineAudioContext(1, 32, 44100); var b = ctx.createBuffer(1, 32, 44100); "
                     "b.copyToChannel(new Float32Array([-1, 0, 0.99, 1]), 0); var s = ctx.createBufferSource(); "
                     "s.buffer = b; var a = ctx.createAnalyser(); a.fftSize = 32; s.connect(a); s.start(); "
                     "ctx.startRendering(); var u = new Uint8Array(40).fill(9); a.getByteTimeDomainData(u); "
                     "var f = new Float32Array(2); a.getFloatTimeDomainData(f); "
                     "[u[0], u[1], u[2], u[3], u[4], u[31], u[32], f[1], a.frequencyBinCount].join()"),
-            "0,128,255,255,128,128,9,0,1024");
+            "0,128,255,255,128,128,9,0,16");
+  EXPECT_EQ(text_of("var a = new OfflineAudioContext(1, 1, 44100).createAnalyser(); var n = [a.frequencyBinCount]; "
+                    "a.fftSize = 32768; n.push(a.frequencyBinCount); a.fftSize = 1000; n.push(a.frequencyBinCount); n.join()"),
+            "1024,16384,512");
   EXPECT_EQ(text_of("var ctx = new OfflineAudioContext(1, 1, 44100); var a = ctx.createAnalyser(); var arr = [5]; "
                     "[a.getFloatTimeDomainData(arr), a.getByteFrequencyData(3), a.getFloatFrequencyData(), arr[0]].join()"),
             ",,,5");

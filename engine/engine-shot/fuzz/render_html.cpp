@@ -3,17 +3,14 @@
 // 20000 rows high, within the page, image, SVG and decoder caps. Bytes after
 // a second NUL are a short action list run on the page opened as a live
 // session (pointer moves, clicks, selections, keys, resizes, bands), whose
-// bands always lie within the page. Every input renders on one long-lived
-// thread with layout's stack, as the shell's render threads do, so that a
-// thread start per input does not slow the search.
-#include <pthread.h>
-
-#include <condition_variable>
+// bands always lie within the page. Every input renders on a thread of its
+// own with layout's stack, as the shell's render threads do; the thread's end
+// frees what its script engine kept for the thread (shared prototypes, the
+// last page's leftovers), so the per-input leak check sees only real leaks.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <cstring>
@@ -26,56 +23,6 @@
 #include "shot/session.h"
 
 namespace {
-
-class RenderThread {
- public:
-  RenderThread() {
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, layout::kLayoutThreadStack);
-    if (pthread_create(&thread_, &attr, &RenderThread::main, this) != 0) std::abort();
-    pthread_attr_destroy(&attr);
-  }
-
-  // The thread ends before the program does, so that its thread values (the
-  // script engine's per-thread tables, the last page's realm leftovers) are
-  // freed as a render thread's are when it ends.
-  ~RenderThread() {
-    {
-      std::lock_guard held(lock_);
-      stop_ = true;
-      changed_.notify_all();
-    }
-    pthread_join(thread_, nullptr);
-  }
-
-  void run(const std::function<void()>& job) {
-    std::unique_lock held(lock_);
-    job_ = &job;
-    changed_.notify_all();
-    changed_.wait(held, [&] { return job_ == nullptr; });
-  }
-
- private:
-  static void* main(void* self) {
-    auto* t = static_cast<RenderThread*>(self);
-    std::unique_lock held(t->lock_);
-    for (;;) {
-      t->changed_.wait(held, [&] { return t->job_ != nullptr || t->stop_; });
-      if (!t->job_) break;
-      (*t->job_)();
-      t->job_ = nullptr;
-      t->changed_.notify_all();
-    }
-    return nullptr;
-  }
-
-  pthread_t thread_{};
-  std::mutex lock_;
-  std::condition_variable changed_;
-  const std::function<void()>* job_ = nullptr;
-  bool stop_ = false;
-};
 
 constexpr size_t kMaxFuzzActions = 16;
 
@@ -166,7 +113,6 @@ void run_actions(std::string_view html, std::string_view css, std::string_view t
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static RenderThread worker;  // one for every input, joined when the program ends
   static const shot::FontSet fonts = {shot::builtin_text_font(), shot::builtin_mono_font()};
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const size_t nul = input.find('\0');
@@ -178,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     css = css.substr(0, second);
   }
   paint::Canvas canvas;
-  worker.run([&] {
+  layout::run_on_layout_thread([&] {
     canvas = shot::render_html(html, css, 320, fonts);
     if (actions) run_actions(html, css, *actions, fonts);
   });

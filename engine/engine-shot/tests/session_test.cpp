@@ -17,6 +17,7 @@
 #include "../../core-demux/tests/clip_fixtures.h"
 #include "base/json.h"
 #include "css/pseudo_class.h"
+#include "js/value.h"
 #include "layout/driver.h"
 #include "loader_sites.h"
 #include "paint/rasterize.h"
@@ -620,6 +621,28 @@ TEST_F(SessionCanvasImages, OnlyImagesThePageMayReadAreReadable) {
     Session s = open_location(site->url("/plain.html"));
     EXPECT_TRUE(s.canvas_images().empty());
     EXPECT_EQ(s.images().size(), 1u);
+  });
+}
+
+// A session's page goes with the session: listeners and expandos in a cycle
+// with the page's objects are freed when it closes, not kept for the
+// thread's next page.
+TEST(SessionEnd, ThePagesCyclesGoWhenTheSessionCloses) {
+  on_engine_thread([] {
+    auto cells_after = [](std::string_view html) {
+      { Session s = open_page(html); }
+      return js::live_heap_cells();
+    };
+    // The same names without the cycles: names stay interned for the thread.
+    const size_t plain = cells_after(
+        "<p id=p>x</p><script>var o = {}, self = 'foo', held; function f() {}"
+        " addEventListener('foo', function () {}); document.getElementById('p').held = 1;</script>");
+    for (std::string_view page : {
+             "<p id=p>x</p><script>var o = {}; o.self = o;</script>",
+             "<p id=p>x</p><script>function f() {} f.f = f; addEventListener('foo', f);</script>",
+             "<p id=p>x</p><script>var o = {}; o.self = o; document.getElementById('p').held = o;</script>",
+         })
+      EXPECT_EQ(cells_after(page), plain) << page;
   });
 }
 

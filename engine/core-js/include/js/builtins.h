@@ -2,6 +2,7 @@
 // The built-in library the interpreter reaches: property reads on any value,
 // the intrinsic executor, error objects and a few shared helpers.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -58,6 +59,10 @@ std::string unescape_text(std::string_view text);
 std::string form_urlencode(std::string_view text);
 
 Value new_error_object(std::string_view class_name, const Value* args, size_t argc);
+// A DOMException: an error object named `name` with `message` and the
+// name's legacy "code" (WebIDL §3.14.1, the error names table; 0 for names
+// without one).
+Value new_dom_exception(std::string_view name, std::string_view message);
 // Classifies an engine message into an error class and makes the object.
 Value error_from_message(std::string_view message);
 Value error_from_string(std::string message);
@@ -139,6 +144,8 @@ NativeFn object_static_native(std::string_view name);
 Completion object_prototype_to_string(const Value& self, const Value* args, size_t argc);
 // The Reflect namespace's native by member name, or null.
 NativeFn reflect_native(std::string_view name);
+// The namespace's member by name: its native with its name and length.
+Value reflect_member(std::string_view name);
 // A proxy over arguments 0 (target) and 1 (handler), or the TypeError
 // "Cannot create proxy with a non-object as target or handler".
 Completion make_proxy(const Value* args, size_t argc);

@@ -111,6 +111,11 @@ std::string serialize_children(const dom::Document& doc, size_t node);
 // limit's error when the document would pass it.
 Completion set_inner_html(const dom::SharedDocument& doc, size_t node, std::string_view markup);
 inline constexpr size_t kMaxInnerHtmlBytes = size_t{64} << 20;
+// outerHTML assignment on an element: replaces it by the nodes parsed in its
+// parent's context (a fragment parent: "body"); no parent: nothing happens;
+// a child of the document throws NoModificationAllowedError. The same
+// limits as set_inner_html.
+Completion set_outer_html(const dom::SharedDocument& doc, size_t node, std::string_view markup);
 
 // The text of a script element: its Text children's data joined in order.
 std::string script_text_of(const dom::Document& doc, size_t node);

@@ -30,6 +30,14 @@ inline constexpr size_t kNativeNextLimit = 100'000;
 // remaining values, what a native "next" gives, an array-like's elements;
 // nothing for anything else. Never fails.
 std::vector<Value> iterate_to_vec(const Value& v);
+// Whether `v` is a list iterator, Map, Set or spread list whose values the
+// engine reads from its hidden store (no script runs to iterate it).
+bool owns_native_collection(const Value& v);
+// One step of a Map or Set iterator, without a result object: false when
+// `it` is not one; else `done`, or the value given in `value`.
+bool step_collection_iterator(const Value& it, Value& value, bool& done);
+// Whether the "next" a Map or Set iterator inherits is still the built-in one.
+bool builtin_collection_next(const Value& it);
 // An iterator over `values`: "__genarr__" and "__gi__", a native "next" and
 // "@@iterator", the Iterator prototype.
 Value make_list_iterator(std::vector<Value> values);

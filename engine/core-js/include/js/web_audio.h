@@ -175,8 +175,12 @@ std::vector<std::vector<float>> flac_to_float_channels(const std::vector<int32_t
 std::optional<DecodedPcm> flac_decode(const uint8_t* data, size_t size);
 // A RIFF/WAVE file: integer PCM 8/16/24/32, IEEE float 32, extensible.
 std::optional<DecodedPcm> decode_wav(const uint8_t* data, size_t size);
-// Sniffs the container (RIFF, fLaC; OggS is refused until the Ogg reader is
-// available) and decodes; at most kMaxAudioSamples in all.
+// The native FLAC stream inside an Ogg FLAC file: the first logical
+// stream's page payloads joined, from its "fLaC" on; nothing when a page is
+// cut or misplaced or the stream is not the FLAC mapping.
+std::optional<std::vector<uint8_t>> ogg_read_packets(const uint8_t* data, size_t size);
+// Sniffs the container (RIFF, fLaC, OggS holding FLAC) and decodes; at most
+// kMaxAudioSamples in all.
 std::optional<DecodedPcm> decode_audio_bytes(const uint8_t* data, size_t size);
 // Linear interpolation to `rate`, the length scaled by the rate ratio
 // (rounded); the same PCM when the rates are equal or either is unusable.
@@ -295,6 +299,7 @@ std::vector<float> analyser_time_domain_samples(const Value& analyser);
 // m = tau * previous + (1 - tau) * |X| / size.
 std::vector<double> analyser_spectrum(const std::vector<float>& samples, uint64_t size, double smoothing,
                                       std::vector<double>& previous);
+Completion analyser_frequency_bin_count(const Value& self, const Value* args, size_t argc);
 Completion analyser_get_float_time_domain_data(const Value& self, const Value* args, size_t argc);
 Completion analyser_get_byte_time_domain_data(const Value& self, const Value* args, size_t argc);
 Completion analyser_get_float_frequency_data(const Value& self, const Value* args, size_t argc);

@@ -96,6 +96,13 @@ std::vector<double> analyser_spectrum(const std::vector<float>& samples, uint64_
   return db;
 }
 
+// Web Audio API §1.8.4: half the FFT size, following "fftSize" (the size
+// rendering and the frequency readers use).
+Completion analyser_frequency_bin_count(const Value& self, const Value*, size_t) {
+  uint64_t size = analyser_fft_size(get_number_property(self, "fftSize", 2048));
+  return Completion::normal(Value::number(static_cast<double>(size / 2)));
+}
+
 Completion analyser_get_float_time_domain_data(const Value& self, const Value* args, size_t argc) {
   std::vector<float> s = analyser_time_domain_samples(self);
   uint64_t n = audio_count_of(get_number_property(self, "fftSize", 2048));

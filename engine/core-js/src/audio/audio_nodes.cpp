@@ -266,7 +266,7 @@ Completion audio_create_buffer_source(const Value&, const Value*, size_t) {
 Completion audio_create_analyser(const Value& self, const Value*, size_t) {
   Value node = make_audio_node("analyser", {
                                                {"fftSize", Value::number(2048)},
-                                               {"frequencyBinCount", Value::number(1024)},
+                                               {"__get_frequencyBinCount", Value::new_native(analyser_frequency_bin_count)},
                                                {"minDecibels", Value::number(-100)},
                                                {"maxDecibels", Value::number(-30)},
                                                {"smoothingTimeConstant", Value::number(0.8)},

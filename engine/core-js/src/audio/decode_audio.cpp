@@ -1,7 +1,8 @@
 // decodeAudioData: sniff the container, decode it synchronously (WAV here,
-// FLAC in flac_decoder.cpp), resample to the context's rate and deliver the
-// buffer through an already-settled promise and a queued callback. Every
-// failure is one EncodingError with one message.
+// FLAC in flac_decoder.cpp, Ogg FLAC unwrapped in ogg_packets.cpp), resample
+// to the context's rate and deliver the buffer through an already-settled
+// promise and a queued callback. Every failure is one EncodingError with one
+// message.
 #include <cmath>
 #include <cstring>
 
@@ -84,6 +85,11 @@ std::optional<DecodedPcm> decode_audio_bytes(const uint8_t* data, size_t size) {
   if (size < 4) return std::nullopt;
   if (std::memcmp(data, "RIFF", 4) == 0) return decode_wav(data, size);
   if (std::memcmp(data, "fLaC", 4) == 0 && size > 4) return flac_decode(data, size);
+  if (std::memcmp(data, "OggS", 4) == 0) {
+    std::optional<std::vector<uint8_t>> flac = ogg_read_packets(data, size);
+    if (!flac || flac->size() <= 4) return std::nullopt;
+    return flac_decode(flac->data(), flac->size());
+  }
   return std::nullopt;
 }
 

@@ -82,9 +82,12 @@ struct NodeDsp {
   double pan = 0, distance_gain = 1;
   // Merger inputs.
   uint64_t inputs = 6;
-  // Compressor.
-  double threshold = -24, knee = 30, ratio = 12, envelope = 0;
+  // Compressor (its look-ahead in the delay rings): the curve's threshold,
+  // knee, ratio and make-up gain in dB, the detector's attenuation in dB.
+  double threshold = -24, knee = 30, ratio = 12, makeup_db = 0, envelope = 0;
   double attack_coef = 1, release_coef = 1;  // per-frame smoothing factors
+  ParamTrack compressor_params[5];  // threshold, knee, ratio, attack, release
+  bool compressor_automated = false;
   // The biquad's last parameters and their coefficients: recomputed only
   // when a parameter moves.
   double last_params[4] = {NAN, NAN, NAN, NAN};

@@ -7,7 +7,9 @@
 // header codes that defer to STREAMINFO count as equal): a stream whose
 // frames disagree with it has no single layout to hand back, and fails.
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <utility>
 
 #include "js/web_audio.h"
 
@@ -197,6 +199,31 @@ bool flac_decode_fixed_subframe(FlacBitReader& r, uint32_t block_size, unsigned 
   return true;
 }
 
+namespace {
+
+// The prediction added to the residual read into place, for an order fixed
+// at compile time so the inner sum unrolls: the sum in 64 bits, shifted,
+// its low 32 bits added with wrapping.
+template <unsigned Order>
+void lpc_restore(int32_t* x, uint32_t block_size, const int64_t* coef, unsigned shift) {
+  for (uint32_t n = Order; n < block_size; ++n) {
+    int64_t sum = 0;
+    for (unsigned j = 0; j < Order; ++j) sum += coef[j] * int64_t{x[n - 1 - j]};
+    x[n] = static_cast<int32_t>(static_cast<uint32_t>(sum >> shift) + static_cast<uint32_t>(x[n]));
+  }
+}
+
+using LpcRestore = void (*)(int32_t*, uint32_t, const int64_t*, unsigned);
+
+template <size_t... I>
+constexpr std::array<LpcRestore, sizeof...(I)> lpc_restore_table(std::index_sequence<I...>) {
+  return {&lpc_restore<I + 1>...};
+}
+
+constexpr std::array<LpcRestore, 32> kLpcRestore = lpc_restore_table(std::make_index_sequence<32>());
+
+}  // namespace
+
 bool flac_decode_lpc_subframe(FlacBitReader& r, uint32_t block_size, unsigned width, unsigned order,
                               std::vector<int32_t>& s) {
   if (order < 1 || order > 32 || order > block_size) return false;
@@ -210,12 +237,7 @@ bool flac_decode_lpc_subframe(FlacBitReader& r, uint32_t block_size, unsigned wi
   for (unsigned j = 0; j < order; ++j)
     if (!flac_read_signed(r, static_cast<unsigned>(precision_code + 1), coef[j])) return false;
   if (!flac_read_residual(r, block_size, order, s.data() + order)) return false;
-  int32_t* x = s.data();
-  for (uint32_t n = order; n < block_size; ++n) {
-    int64_t sum = 0;
-    for (unsigned j = 0; j < order; ++j) sum += coef[j] * int64_t{x[n - 1 - j]};
-    x[n] = static_cast<int32_t>(static_cast<uint32_t>(sum >> shift) + static_cast<uint32_t>(x[n]));
-  }
+  kLpcRestore[order - 1](s.data(), block_size, coef, static_cast<unsigned>(shift));
   return true;
 }
 

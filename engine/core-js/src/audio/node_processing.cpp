@@ -145,6 +145,46 @@ constexpr uint64_t kMaxDelayFrames = uint64_t{1} << 24;
 // One frame's share of the way to a target with time constant tau seconds.
 double smoothing_coefficient(double tau, double rate) { return tau <= 0 ? 1 : 1 - std::exp(-1 / (tau * rate)); }
 
+// Web Audio API §1.20 (DynamicsCompressorNode): the parameters are k-rate,
+// read at the start of each render quantum and limited to their nominal
+// ranges (threshold -100 ... 0 dB, knee 0 ... 40 dB, ratio 1 ... 20, attack
+// and release 0 ... 1 s; NaN takes the lower end).
+void set_compressor_curve(NodeDsp& d, const double (&raw)[5], double sample_rate) {
+  auto nominal = [](double v, double lo, double hi) { return std::min(at_least(v, lo), hi); };
+  double threshold = nominal(raw[0], -100, 0);
+  d.knee = nominal(raw[1], 0, 40);
+  d.ratio = nominal(raw[2], 1, 20);
+  d.attack_coef = smoothing_coefficient(nominal(raw[3], 0, 1), sample_rate);
+  d.release_coef = smoothing_coefficient(nominal(raw[4], 0, 1), sample_rate);
+  // The knee is centred on the curve's threshold, which a soft knee puts
+  // half a knee above the node's "threshold" (Giannoulis, Massberg and
+  // Reiss, "Digital Dynamic Range Compressor Design", JAES 2012, eq. 4).
+  d.threshold = d.knee > 0 ? threshold + d.knee * 0.5 : threshold;
+  // Make-up gain: the 0.6 power of the inverse of the curve's gain at 0 dB.
+  d.makeup_db = -0.6 * (d.threshold - d.threshold / d.ratio);
+}
+
+constexpr std::string_view kCompressorParams[5] = {"threshold", "knee", "ratio", "attack", "release"};
+
+// The parameters' tracks, and the look-ahead: the gain found from each
+// frame's input applies to the input of 6 ms earlier, rounded up to whole
+// render quanta.
+void set_up_compressor(NodeDsp& dsp, const Value& object, double sample_rate) {
+  double raw[5];
+  dsp.compressor_automated = false;
+  for (size_t i = 0; i < 5; ++i) {
+    dsp.compressor_params[i] = audio_param_track(get_own_property_value(object, kCompressorParams[i]));
+    raw[i] = dsp.compressor_params[i].base;
+    dsp.compressor_automated |= !dsp.compressor_params[i].events.empty();
+  }
+  set_compressor_curve(dsp, raw, sample_rate);
+  double blocks = sample_rate > 0 && std::isfinite(sample_rate) ? std::ceil(sample_rate * 0.006 / kRenderBlock) : 1;
+  auto frames = static_cast<size_t>(std::clamp(blocks, 1.0, 64.0)) * kRenderBlock;
+  dsp.ring_l.assign(frames, 0.0);
+  dsp.ring_r.assign(frames, 0.0);
+  dsp.ring_stereo.assign(frames, 0);
+}
+
 // A Float32Array's elements as they stand; empty for any other value.
 std::vector<float> float32_array_samples(const Value& v) {
   TypedArrayBuffer view = typed_array_view_buffer(v);
@@ -219,11 +259,7 @@ void set_up_dsp_node(RenderNode& node, NodeDsp& dsp, const Value& object, double
       break;
     }
     case RenderKind::Compressor:
-      dsp.threshold = static_param(object, "threshold", -24);
-      dsp.knee = at_least(static_param(object, "knee", 30), 0);
-      dsp.ratio = at_least(static_param(object, "ratio", 12), 1);
-      dsp.attack_coef = smoothing_coefficient(at_least(static_param(object, "attack", 0.003), 0), sample_rate);
-      dsp.release_coef = smoothing_coefficient(at_least(static_param(object, "release", 0.25), 0), sample_rate);
+      set_up_compressor(dsp, object, sample_rate);
       break;
     case RenderKind::Panner: {
       PannerPosition at = panner_spatialize(object);
@@ -491,20 +527,35 @@ void process_dsp_block(RenderNode& node, NodeDsp& d, const BlockInput& in, const
       return;
     case RenderKind::Compressor:
       for (size_t k = 0; k < n; ++k) {
+        const uint64_t frame = first_frame + k;
+        if (d.compressor_automated && (k == 0 || frame % kRenderBlock == 0)) {
+          double raw[5];
+          for (size_t i = 0; i < 5; ++i)
+            audio_param_values(d.compressor_params[i], frame - frame % kRenderBlock, 1, inverse_rate, &raw[i]);
+          set_compressor_curve(d, raw, 1 / inverse_rate);
+        }
         double l = in.left[k], r = in.right[k];
         double level = std::isnan(l) ? std::fabs(r) : std::isnan(r) ? std::fabs(l) : std::max(std::fabs(l), std::fabs(r));
-        double level_db = level > 1e-9 ? 20 * std::log10(level) : -200;
-        double over = level_db - d.threshold;
-        double half = d.knee * 0.5;
-        double target;
-        if (d.knee > 0 && -half < over && over < half)
-          target = ((1 - 1 / d.ratio) * (over + half)) * (over + half) / (d.knee + d.knee);
-        else
-          target = over <= 0 ? 0 : over * (1 - 1 / d.ratio);
+        double level_db = level > 0 ? 20 * std::log10(level) : -1000;
+        // The gain computer's attenuation in dB (hard knee when knee is 0).
+        double half = d.knee * 0.5, curve;
+        if (level_db <= d.threshold - half) curve = level_db;
+        else if (level_db <= d.threshold + half)
+          curve = level_db + (level_db - d.threshold + half) * (level_db - d.threshold + half) *
+                                 ((1 / d.ratio - 1) / (2 * d.knee));
+        else curve = d.threshold + (level_db - d.threshold) / d.ratio;
+        double target = level_db - curve;
+        // The branching peak detector of the attenuation.
         double c = target > d.envelope ? d.attack_coef : d.release_coef;
         d.envelope = (target - d.envelope) * c + d.envelope;
-        double gain = std::pow(10.0, d.envelope / -20);
-        write_frame(out, k, l * gain, r * gain, in.stereo[k]);
+        double gain = std::pow(10.0, (d.makeup_db - d.envelope) / 20);
+        double dl = d.ring_l[d.ring_at], dr = d.ring_r[d.ring_at];
+        bool stereo = d.ring_stereo[d.ring_at] != 0;
+        d.ring_l[d.ring_at] = l;
+        d.ring_r[d.ring_at] = r;
+        d.ring_stereo[d.ring_at] = in.stereo[k] ? 1 : 0;
+        if (++d.ring_at == d.ring_l.size()) d.ring_at = 0;
+        write_frame(out, k, dl * gain, dr * gain, stereo);
       }
       return;
     case RenderKind::Convolver: {

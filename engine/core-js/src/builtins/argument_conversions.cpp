@@ -14,8 +14,12 @@ std::optional<Completion> text_of_arg(const Value& v, std::string& out) {
   if (v.is_heap_kind(HeapKind::Symbol)) return throw_error("TypeError: Cannot convert a Symbol value to a string");
   if (v.is_object()) {
     if (Vm* vm = current_vm()) {
-      Completion c = coerce_to_string(*vm, v);
+      // ToPrimitive with hint string (§7.1.1): toString first, then valueOf
+      // when toString gives an object.
+      Completion c = to_primitive(*vm, v, "string");
       if (c.thrown) return c;
+      if (c.value.is_heap_kind(HeapKind::Symbol))
+        return throw_error("TypeError: Cannot convert a Symbol value to a string");
       out = c.value.to_string();
     } else {
       out = v.to_string();

@@ -25,8 +25,8 @@ namespace {
 
 // The arguments of one callback call sit in the caller's frame: no list is
 // allocated per element.
-Completion call_back(Vm& vm, const Value& fn, std::initializer_list<Value> args) {
-  return call_function(vm, fn, Value(), args.begin(), args.size());
+Completion call_back(Vm& vm, const Value& fn, std::initializer_list<Value> args, const Value& this_arg = Value()) {
+  return call_function(vm, fn, this_arg, args.begin(), args.size());
 }
 
 // Relative index as the array methods read it (negative counts from the end).
@@ -44,6 +44,18 @@ std::vector<Value>& items_of(const Value& self) { return self.array_data()->item
 #define JS_ARRAY_SELF()                                                   \
   if (!self.is_array()) return throw_error("array method called on non-array"); \
   auto& items = items_of(self)
+
+// The elements a method that only reads takes: an array's own list, or a
+// snapshot of an array-like's (a live collection's members as they are
+// now), since those algorithms are generic (ECMA-262 §23.1.3).
+#define JS_ARRAY_LIKE_SELF()                                                                         \
+  std::vector<Value> like_items;                                                                     \
+  if (!self.is_array()) {                                                                            \
+    const ArrayLike shape = array_like_to_vec(self, like_items);                                     \
+    if (shape == ArrayLike::No || self.is_str()) return throw_error("array method called on non-array"); \
+    if (shape == ArrayLike::TooLong) return throw_error("RangeError: Invalid array length");         \
+  }                                                                                                  \
+  const std::vector<Value>& items = self.is_array() ? items_of(self) : like_items
 
 Completion array_push(const Value& self, const Value* args, size_t argc) {
   JS_ARRAY_SELF();
@@ -70,7 +82,7 @@ Completion array_unshift(const Value& self, const Value* args, size_t argc) {
   return Completion::normal(Value::number(static_cast<double>(items.size())));
 }
 Completion array_slice(const Value& self, const Value* args, size_t argc) {
-  JS_ARRAY_SELF();
+  JS_ARRAY_LIKE_SELF();
   size_t start = relative_index(arg_at(args, argc, 0), items.size(), 0);
   size_t end = relative_index(arg_at(args, argc, 1), items.size(), items.size());
   std::vector<Value> out;
@@ -95,19 +107,19 @@ Completion array_splice(const Value& self, const Value* args, size_t argc) {
   return Completion::normal(Value::new_array(std::move(removed)));
 }
 Completion array_index_of(const Value& self, const Value* args, size_t argc) {
-  JS_ARRAY_SELF();
+  JS_ARRAY_LIKE_SELF();
   for (size_t i = relative_index(arg_at(args, argc, 1), items.size(), 0); i < items.size(); ++i)
     if (strict_equals(items[i], arg_at(args, argc, 0))) return Completion::normal(Value::number(static_cast<double>(i)));
   return Completion::normal(Value::number(-1));
 }
 Completion array_last_index_of(const Value& self, const Value* args, size_t argc) {
-  JS_ARRAY_SELF();
+  JS_ARRAY_LIKE_SELF();
   for (size_t i = items.size(); i-- > 0;)
     if (strict_equals(items[i], arg_at(args, argc, 0))) return Completion::normal(Value::number(static_cast<double>(i)));
   return Completion::normal(Value::number(-1));
 }
 Completion array_includes(const Value& self, const Value* args, size_t argc) {
-  JS_ARRAY_SELF();
+  JS_ARRAY_LIKE_SELF();
   const Value& want = arg_at(args, argc, 0);
   for (const Value& v : items) {
     if (strict_equals(v, want)) return Completion::normal(Value::boolean(true));
@@ -135,7 +147,7 @@ Completion array_reverse(const Value& self, const Value*, size_t) {
   return Completion::normal(self);
 }
 Completion array_at(const Value& self, const Value* args, size_t argc) {
-  JS_ARRAY_SELF();
+  JS_ARRAY_LIKE_SELF();
   double d = std::trunc(arg_at(args, argc, 0).to_number());
   if (d != d) d = 0;
   if (d < 0) d += static_cast<double>(items.size());
@@ -157,7 +169,7 @@ Completion array_to_string(const Value& self, const Value*, size_t) {
 // .40): list iterators over the elements as they are at the call.
 enum class ArrayIteration : uint8_t { Keys, Values, Entries };
 Completion array_iterator(const Value& self, ArrayIteration kind) {
-  JS_ARRAY_SELF();
+  JS_ARRAY_LIKE_SELF();
   std::vector<Value> out;
   out.reserve(items.size());
   for (size_t i = 0; i < items.size(); ++i) {
@@ -175,6 +187,7 @@ Completion array_entries(const Value& self, const Value*, size_t) {
 }
 
 #undef JS_ARRAY_SELF
+#undef JS_ARRAY_LIKE_SELF
 
 }  // namespace
 
@@ -282,6 +295,9 @@ Completion array_arm(Vm& vm, IntrinsicId id, const Value& self, const Value* arg
   if (shape == ArrayLike::TooLong) return throw_error("RangeError: Invalid array length");
   if (shape == ArrayLike::No || self.is_str()) return throw_error("array method called on non-array");
   const Value& fn = arg_at(args, argc, 0);
+  // map, filter, flatMap, forEach, some, every and the find family call
+  // their callback with the second argument as this (ECMA-262 §23.1.3).
+  const Value& this_arg = arg_at(args, argc, 1);
   auto num = [](size_t i) { return Value::number(static_cast<double>(i)); };
   switch (id) {
     case IntrinsicId::Map:
@@ -289,7 +305,7 @@ Completion array_arm(Vm& vm, IntrinsicId id, const Value& self, const Value* arg
     case IntrinsicId::FlatMap: {
       std::vector<Value> out;
       for (size_t i = 0; i < snap.size(); ++i) {
-        Completion r = call_back(vm, fn, {snap[i], num(i), self});
+        Completion r = call_back(vm, fn, {snap[i], num(i), self}, this_arg);
         if (r.thrown) return r;
         if (id == IntrinsicId::Map) out.push_back(std::move(r.value));
         else if (id == IntrinsicId::Filter) {
@@ -313,7 +329,7 @@ Completion array_arm(Vm& vm, IntrinsicId id, const Value& self, const Value* arg
       bool backwards = id == IntrinsicId::FindLast || id == IntrinsicId::FindLastIndex;
       for (size_t k = 0; k < snap.size(); ++k) {
         size_t i = backwards ? snap.size() - 1 - k : k;
-        Completion r = call_back(vm, fn, {snap[i], num(i), self});
+        Completion r = call_back(vm, fn, {snap[i], num(i), self}, this_arg);
         if (r.thrown) return r;
         bool t = r.value.to_boolean();
         if (id == IntrinsicId::Some && t) return Completion::normal(Value::boolean(true));
@@ -394,19 +410,7 @@ Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value
       if (o.is_nullish()) return throw_error("TypeError: Cannot convert undefined or null to object");
       std::vector<Value> out;
       std::vector<std::string> keys;
-      if (is_proxy(o)) {
-        // A proxy's own keys and descriptors come through its traps.
-        std::vector<std::string> all;
-        if (Completion c = own_property_keys(o, all); c.thrown) return c;
-        for (std::string& k : all) {
-          std::optional<OwnDescriptor> d;
-          if (k.starts_with("@@")) continue;
-          if (Completion c = get_own_property(o, k, d); c.thrown) return c;
-          if (d && d->enumerable) keys.push_back(std::move(k));
-        }
-      } else {
-        keys = own_enumerable_keys(o);
-      }
+      if (Completion c = enumerable_own_keys_of(o, keys); c.thrown) return c;
       for (const std::string& k : keys) {
         Value key = Value::from_str(shown_key(k));
         if (id == IntrinsicId::ObjectKeys) {
@@ -431,8 +435,14 @@ Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value
     case IntrinsicId::ArrayFrom: {
       // ECMA-262 §23.1.2.1: an iterable is iterated (Map, Set, generators,
       // iterators); anything else is read as an array-like.
+      // The mapping function is checked before the source is touched (step 3),
+      // and a source that is neither iterable nor an object is refused (ToObject).
       std::vector<Value> items;
       const Value& source = arg_at(args, argc, 0);
+      const Value& fn = arg_at(args, argc, 1);
+      if (!fn.is_undefined() && !is_callable(fn))
+        return throw_error("TypeError: Array.from: when provided, the second argument must be a function");
+      if (source.is_nullish()) return throw_error("TypeError: " + source.to_string() + " is not iterable");
       Completion method = source.is_object() ? read_member(vm, source, "@@iterator") : Completion::normal(Value());
       if (method.thrown) return method;
       if (is_callable(method.value)) {
@@ -442,11 +452,10 @@ Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value
       } else if (array_like_to_vec(source, items) == ArrayLike::TooLong) {
         return throw_error("RangeError: Invalid array length");
       }
-      const Value& fn = arg_at(args, argc, 1);
       if (fn.is_undefined()) return Completion::normal(Value::new_array(std::move(items)));
-      if (!is_callable(fn)) return throw_error("TypeError: Array.from: when provided, the second argument must be a function");
+      const Value& this_arg = arg_at(args, argc, 2);
       for (size_t i = 0; i < items.size(); ++i) {
-        Completion r = call_back(vm, fn, {items[i], Value::number(static_cast<double>(i))});
+        Completion r = call_back(vm, fn, {items[i], Value::number(static_cast<double>(i))}, this_arg);
         if (r.thrown) return r;
         items[i] = std::move(r.value);
       }

@@ -1,5 +1,7 @@
 // Error objects: made from a class and a message, classified from engine
 // messages, and given their stack text when thrown.
+#include <utility>
+
 #include "js/builtins.h"
 #include "js/iteration.h"
 #include "js/object.h"
@@ -29,7 +31,31 @@ std::string_view classify_message(std::string_view m) {
   return "Error";
 }
 
+// The error names that carry a legacy code (WebIDL §3.14.1).
+constexpr std::pair<std::string_view, int> kLegacyCodes[] = {
+    {"IndexSizeError", 1},           {"HierarchyRequestError", 3}, {"WrongDocumentError", 4},
+    {"InvalidCharacterError", 5},    {"NoModificationAllowedError", 7}, {"NotFoundError", 8},
+    {"NotSupportedError", 9},        {"InUseAttributeError", 10},  {"InvalidStateError", 11},
+    {"SyntaxError", 12},             {"InvalidModificationError", 13}, {"NamespaceError", 14},
+    {"InvalidAccessError", 15},      {"TypeMismatchError", 17},    {"SecurityError", 18},
+    {"NetworkError", 19},            {"AbortError", 20},           {"URLMismatchError", 21},
+    {"QuotaExceededError", 22},      {"TimeoutError", 23},         {"InvalidNodeTypeError", 24},
+    {"DataCloneError", 25}};
+
+int legacy_code(std::string_view name) {
+  for (const auto& [known, code] : kLegacyCodes)
+    if (known == name) return code;
+  return 0;
+}
+
 }  // namespace
+
+Value new_dom_exception(std::string_view name, std::string_view message) {
+  Value text = Value::from_str(message);
+  Value error = new_error_object(name, &text, 1);
+  set_property(error, "code", Value::number(legacy_code(name)));
+  return error;
+}
 
 Value new_error_object(std::string_view class_name, const Value* args, size_t argc) {
   // ECMA-262 §20.5.7.1: AggregateError(errors, message, options) keeps the

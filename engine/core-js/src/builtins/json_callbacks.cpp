@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "base/utf8.h"
+#include "builtins/property_attributes.h"
 #include "interp/member_access.h"
 #include "js/builtins.h"
 #include "js/conversions.h"
@@ -23,28 +24,36 @@ constexpr size_t kMaxIndent = 10;
 // A value the reviver walks into (an Array, or an Object that is not callable).
 bool is_walked(const Value& v) { return v.is_array() || (v.is_object() && !is_callable(v)); }
 
-// CreateDataProperty on a walked value, or the deletion of the key.
-void store_revived(const Value& holder, const std::string& key, Value v) {
-  if (holder.is_array()) {
+// A revived member goes back as CreateDataProperty; undefined deletes it
+// (ECMA-262 §25.5.1.1 InternalizeJSONProperty). A refused definition or
+// deletion is passed over; a trap that throws is heard.
+Completion store_revived(const Value& holder, const std::string& key, Value v) {
+  if (holder.is_array() && v.is_undefined()) {
     ArrayData& list = *holder.array_data();
     int64_t i = array_index_of_key(key);
-    if (i < 0 || static_cast<size_t>(i) >= list.items.size()) return;
+    if (i < 0 || static_cast<size_t>(i) >= list.items.size()) return Completion::normal(Value());
     Value old;  // released once the borrow has ended
     WriteBorrow writing(list.borrow);
     old = std::move(list.items[static_cast<size_t>(i)]);
-    list.items[static_cast<size_t>(i)] = std::move(v);
-    return;
+    list.items[static_cast<size_t>(i)] = Value();
+    return Completion::normal(Value());
   }
-  if (v.is_undefined()) delete_property(holder, key);
-  else set_property(holder, key, std::move(v));
+  if (v.is_undefined()) return delete_member(holder, key);
+  GivenDescriptor d;
+  d.value = std::move(v);
+  d.writable = d.enumerable = d.configurable = true;
+  return define_own_property(holder, key, d, false);
 }
 
-// holder[key] for a key as stored (an element of an Array by its index).
+// holder[key] for a key as stored, as script reads it (a hole of an Array
+// reads along its prototype chain).
 Completion read_child(Vm& vm, const Value& holder, const std::string& key) {
   if (holder.is_array()) {
     const std::vector<Value>& items = holder.array_data()->items;
     int64_t i = array_index_of_key(key);
-    return Completion::normal(i >= 0 && static_cast<size_t>(i) < items.size() ? items[static_cast<size_t>(i)] : Value());
+    if (i >= 0 && static_cast<size_t>(i) < items.size() && !items[static_cast<size_t>(i)].is_undefined())
+      return Completion::normal(items[static_cast<size_t>(i)]);
+    return read_index(vm, holder, Value::from_str(key));
   }
   return read_member(vm, holder, key);
 }
@@ -74,7 +83,14 @@ Completion indent_of(Vm& vm, const Value& space_arg, std::string& indent) {
 // The allow-list of an Array replacer: strings, numbers and their wrappers,
 // in order, without repeats.
 Completion replacer_keys(Vm& vm, const Value& list, std::vector<std::string>& keys) {
-  std::vector<Value> items = list.array_data()->items;
+  size_t length = 0;
+  if (Completion c = length_of_array_like(vm, list, length); c.thrown) return c;
+  std::vector<Value> items;
+  for (size_t i = 0; i < length; ++i) {
+    Completion item = read_index(vm, list, Value::number(static_cast<double>(i)));
+    if (item.thrown) return item;
+    items.push_back(std::move(item.value));
+  }
   for (Value item : items) {
     if (item.is_object()) {
       auto p = get_own(item, "__primitive__");
@@ -129,33 +145,41 @@ Completion json_parse_revive(Vm& vm, const Value& value, const Value& reviver, c
   // One frame per walked value still open: its holder and key, the value,
   // its source record while it is still the parsed value, and the keys of
   // its members that are still to be revived.
+  // An array's members are its indexes below the length read when it was
+  // entered; an object's, its enumerable own keys at that moment.
   struct Frame {
     Value holder;
     std::string key;
     Value value;
     const JsonSourceNode* source = nullptr;
     std::vector<std::string> keys;
-    size_t next = 0;
-    bool expanded = false;
+    size_t next = 0, length = 0;
+    bool expanded = false, is_array = false;
   };
   std::vector<Frame> stack;
   if (sources && !same_as_parsed(value, sources->value)) sources = nullptr;
-  stack.push_back({Value::object_from_plain_pairs({{"", value}}), "", value, sources, {}, 0, false});
+  stack.push_back({Value::object_from_plain_pairs({{"", value}}), "", value, sources, {}, 0, 0, false, false});
   for (;;) {
     Frame& f = stack.back();
     if (!f.expanded && is_walked(f.value)) {
       f.expanded = true;
-      f.keys = own_enumerable_keys(f.value);
+      if (Completion c = is_array_seen_through(f.value, f.is_array); c.thrown) return c;
+      if (f.is_array) {
+        if (Completion c = length_of_array_like(vm, f.value, f.length); c.thrown) return c;
+      } else {
+        if (Completion c = enumerable_own_keys_of(f.value, f.keys); c.thrown) return c;
+        f.length = f.keys.size();
+      }
     }
-    if (f.next < f.keys.size()) {
-      std::string key = f.keys[f.next];
+    if (f.next < f.length) {
+      std::string key = f.is_array ? std::to_string(f.next) : f.keys[f.next];
       Value holder = f.value;
-      const JsonSourceNode* source = member_source(f.source, holder.is_array(), key);
+      const JsonSourceNode* source = member_source(f.source, f.is_array, key);
       Completion child = read_child(vm, holder, key);
       if (child.thrown) return child;
       if (source && !same_as_parsed(child.value, source->value)) source = nullptr;
       if (stack.size() > kJsonMaxDepth) return throw_error("RangeError: JSON nesting too deep");
-      stack.push_back({std::move(holder), std::move(key), std::move(child.value), source, {}, 0, false});
+      stack.push_back({std::move(holder), std::move(key), std::move(child.value), source, {}, 0, 0, false, false});
       continue;
     }
     Value context = Value::new_object();
@@ -166,8 +190,9 @@ Completion json_parse_revive(Vm& vm, const Value& value, const Value& reviver, c
     std::string key = std::move(f.key);
     stack.pop_back();
     Frame& parent = stack.back();
-    store_revived(parent.value, key, std::move(r.value));
+    Value holder = parent.value;
     ++parent.next;
+    if (Completion c = store_revived(holder, key, std::move(r.value)); c.thrown) return c;
   }
 }
 
@@ -189,9 +214,13 @@ Completion json_stringify_intrinsic(Vm& vm, const Value* args, size_t argc) {
   StringifyOptions options;
   const Value& replacer = arg_at(args, argc, 1);
   if (is_callable(replacer)) options.replacer = replacer;
-  else if (replacer.is_array()) {
-    Completion c = replacer_keys(vm, replacer, options.keys.emplace());
-    if (c.thrown) return c;
+  else if (replacer.is_object() || replacer.is_array()) {
+    bool is_array = false;
+    if (Completion c = is_array_seen_through(replacer, is_array); c.thrown) return c;
+    if (is_array) {
+      Completion c = replacer_keys(vm, replacer, options.keys.emplace());
+      if (c.thrown) return c;
+    }
   }
   if (argc > 2) {
     Completion c = indent_of(vm, args[2], options.indent);

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "base/utf8.h"
+#include "builtins/property_attributes.h"
 #include "interp/member_access.h"
 #include "js/builtins.h"
 #include "js/conversions.h"
@@ -191,21 +192,39 @@ class JsonWriter {
     Frame f;
     f.container = v;
     f.source = v;
-    if (v.is_object()) {
-      if (auto target = get_own(v, "__proxy_target__")) f.source = *target;
-    }
-    f.is_array = f.source.is_array();
-    if (f.is_array) {
-      f.length = f.source.array_data()->items.size();
-      out_ += '[';
+    if (vm_ && is_proxy(v)) {
+      if (!open_proxy(f)) return false;
     } else {
-      f.keys = options_.keys ? *options_.keys : own_enumerable_keys(f.source);
-      f.length = f.keys.size();
-      out_ += '{';
+      if (v.is_object()) {
+        if (auto target = get_own(v, "__proxy_target__")) f.source = *target;
+      }
+      f.is_array = f.source.is_array();
+      if (f.is_array) f.length = f.source.array_data()->items.size();
+      else f.keys = options_.keys ? *options_.keys : own_enumerable_keys(f.source);
     }
+    if (!f.is_array) f.length = f.keys.size();
+    out_ += f.is_array ? '[' : '{';
     if (open_.size() >= kLinearCycleScan) deep_.insert(v.cell());
     open_.push_back(std::move(f));
     return true;
+  }
+
+  // A proxy is an array when its target is one (IsArray); its length,
+  // elements, keys and members are asked of its traps (ECMA-262 §25.5.2.5
+  // SerializeJSONObject, §25.5.2.6 SerializeJSONArray).
+  bool open_proxy(Frame& f) {
+    const Value& v = f.container;
+    if (Completion c = is_array_seen_through(v, f.is_array); c.thrown) return fail_with(std::move(c.value));
+    if (!f.is_array) {
+      if (options_.keys) {
+        f.keys = *options_.keys;
+        return true;
+      }
+      Completion c = enumerable_own_keys_of(v, f.keys);
+      return c.thrown ? fail_with(std::move(c.value)) : true;
+    }
+    Completion c = length_of_array_like(*vm_, v, f.length);
+    return c.thrown ? fail_with(std::move(c.value)) : true;
   }
 
   void close() {

@@ -114,4 +114,9 @@ void delete_native_own_property(const Value& native, std::string_view key) {
   else if (native.is_heap_kind(HeapKind::Intrinsic)) native.cell()->c |= mark_of(key);
 }
 
+void native_own_keys(const Value& native, std::vector<std::string>& out) {
+  for (const char* key : {"length", "name"})
+    if (native_own_property(native, key)) out.emplace_back(key);
+}
+
 }  // namespace js

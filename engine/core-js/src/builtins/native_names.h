@@ -4,7 +4,9 @@
 // property, not writable, not enumerable, configurable.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "js/value.h"
 
@@ -24,5 +26,7 @@ Value shared_named_native(NativeFn fn, std::string_view name, uint8_t length);
 std::optional<Value> native_own_property(const Value& native, std::string_view key);
 // Deletes the own "name" or "length" of such a cell (both configurable).
 void delete_native_own_property(const Value& native, std::string_view key);
+// Appends the keys of those still own, in their order ("length", "name").
+void native_own_keys(const Value& native, std::vector<std::string>& out);
 
 }  // namespace js

@@ -7,6 +7,7 @@
 #include "js/builtins.h"
 #include "js/json.h"
 #include "js/object.h"
+#include "js/runtime_helpers.h"
 #include "js/vm.h"
 
 namespace js {
@@ -30,6 +31,13 @@ std::vector<std::string> own_enumerable_keys(const Value& v) {
   }
   if (v.is_str()) {
     for (size_t i = 0; i < v.str_data()->chars; ++i) keys.push_back(std::to_string(i));
+    return keys;
+  }
+  // A live collection's own properties are its indices (its length and
+  // methods belong to its interface, WebIDL §3.9).
+  if (v.is_object() && is_html_collection(*v.props())) {
+    const size_t n = live_collection_members(v).size();
+    for (size_t i = 0; i < n; ++i) keys.push_back(std::to_string(i));
     return keys;
   }
   Value props = v.is_function() ? v.fn_def()->props : v;

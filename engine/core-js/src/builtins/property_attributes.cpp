@@ -500,6 +500,49 @@ Completion extensibility_of(const Value& o, bool prevent) {
   return Completion::normal(Value::boolean(true));
 }
 
+Completion enumerable_own_keys_of(const Value& o, std::vector<std::string>& out) {
+  if (!is_proxy(o)) {
+    out = own_enumerable_keys(o);
+    return Completion::normal(Value());
+  }
+  std::vector<std::string> all;
+  if (Completion c = own_property_keys(o, all); c.thrown) return c;
+  for (std::string& k : all) {
+    if (k.starts_with("@@")) continue;
+    std::optional<OwnDescriptor> d;
+    if (Completion c = get_own_property(o, k, d); c.thrown) return c;
+    if (d && d->enumerable) out.push_back(std::move(k));
+  }
+  return Completion::normal(Value());
+}
+
+Completion length_of_array_like(Vm& vm, const Value& o, size_t& out) {
+  if (o.is_array()) {
+    out = o.array_data()->items.size();
+    return Completion::normal(Value());
+  }
+  Completion length = read_member(vm, o, "length");
+  if (length.thrown) return length;
+  Completion n = to_primitive(vm, length.value, "number");
+  if (n.thrown) return n;
+  double d = n.value.to_number();
+  d = d != d || d < 0 ? 0 : std::trunc(d);
+  if (d > static_cast<double>(kMaxArrayLength)) return throw_error("RangeError: Invalid array length");
+  out = static_cast<size_t>(d);
+  return Completion::normal(Value());
+}
+
+Completion is_array_seen_through(const Value& v, bool& out) {
+  Value cur = v;
+  // Each proxy holds its target, made before it: the walk ends.
+  while (is_proxy(cur)) {
+    if (Completion revoked; is_revoked_proxy(cur, "IsArray", revoked)) return revoked;
+    cur = get_own(cur, "__proxy_target__").value_or(Value());
+  }
+  out = cur.is_array();
+  return Completion::normal(Value());
+}
+
 Completion own_property_keys(const Value& o, std::vector<std::string>& out) {
   Value cur = o;
   while (is_proxy(cur)) {
@@ -707,6 +750,10 @@ std::vector<std::string> own_string_keys(const Value& v) {
     if (props.is_object()) collect_list_keys(*props.props(), out);
     for (const char* k : {"length", "name"})
       if (std::find(out.begin(), out.end(), k) == out.end()) out.emplace_back(k);
+    return out;
+  }
+  if (v.is_heap_kind(HeapKind::Native) || v.is_heap_kind(HeapKind::Intrinsic)) {
+    native_own_keys(v, out);
     return out;
   }
   if (!v.is_object()) return out;

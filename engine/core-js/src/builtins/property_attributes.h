@@ -101,6 +101,16 @@ Completion get_own_property(const Value& o, std::string_view key, std::optional<
 Completion extensibility_of(const Value& o, bool prevent);
 // Own keys, strings then symbols, as stored.
 Completion own_property_keys(const Value& o, std::vector<std::string>& out);
+// EnumerableOwnProperties' keys (ECMA-262 §7.3.23): the own enumerable
+// string keys in order, a proxy's through its ownKeys and
+// getOwnPropertyDescriptor traps.
+Completion enumerable_own_keys_of(const Value& o, std::vector<std::string>& out);
+// IsArray (ECMA-262 §7.2.2): an Array, or a proxy whose target is one; a
+// revoked proxy on the way throws TypeError.
+Completion is_array_seen_through(const Value& v, bool& out);
+// LengthOfArrayLike (ECMA-262 §7.3.18): ToLength of "length" as script reads
+// it; past the engine's array limit a RangeError.
+Completion length_of_array_like(Vm& vm, const Value& o, size_t& out);
 // The key as a script value: a symbol for an "@@" key, else its shown text.
 Value key_as_value(std::string_view stored);
 // A descriptor object holding only the fields given.

@@ -1,5 +1,6 @@
 // The Reflect namespace (ECMA-262 §28.1): the object operations as
 // functions that answer true or false where the Object natives throw.
+#include "builtins/native_names.h"
 #include "builtins/property_attributes.h"
 #include "interp/member_access.h"
 #include "interp/relational_ops.h"
@@ -10,6 +11,9 @@
 namespace js {
 
 namespace {
+
+// Prototype chains a receiver walk follows, as the member paths do.
+constexpr int kReceiverChainLimit = 64;
 
 bool is_target(const Value& v) {
   return v.is_heap() && !v.is_str() && !v.is_heap_kind(HeapKind::Symbol) && !v.is_heap_kind(HeapKind::BigInt);
@@ -28,13 +32,71 @@ Completion key_argument(const Value* args, size_t argc, std::string& out) {
   return property_key_from(arg_at(args, argc, 1), out);
 }
 
+// A receiver other than the target matters only to accessors, which run
+// with it as `this` (ECMA-262 §10.1.8.1 OrdinaryGet, §10.1.9.2
+// OrdinarySetWithOwnDescriptor). A proxy along the chain keeps the plain
+// member paths, which run its traps.
+bool has_distinct_receiver(const Value& target, const Value* args, size_t argc, size_t at) {
+  return argc > at && args[at].bits() != target.bits();
+}
+bool chain_has_proxy(const Value& target) {
+  std::optional<Value> cur = target;
+  for (int depth = 0; cur && depth < kReceiverChainLimit; ++depth) {
+    if (cur->is_object() && has_own(*cur, "__proxy_target__")) return true;
+    cur = get_prototype(*cur);
+  }
+  return false;
+}
+
+// The descriptor `key` resolves to along the chain of `target`, or none.
+std::optional<OwnDescriptor> inherited_descriptor(const Value& target, std::string_view key) {
+  std::optional<Value> cur = target;
+  for (int depth = 0; cur && depth < kReceiverChainLimit; ++depth) {
+    if (std::optional<OwnDescriptor> d = own_descriptor_of(*cur, key)) return d;
+    cur = get_prototype(*cur);
+  }
+  return std::nullopt;
+}
+
+Completion get_with_receiver(Vm& vm, const Value& target, std::string_view key, const Value& receiver) {
+  std::optional<OwnDescriptor> d = inherited_descriptor(target, key);
+  if (!d) return read_member(vm, target, key);
+  if (!d->accessor) return Completion::normal(std::move(d->value));
+  if (!is_callable(d->get)) return Completion::normal(Value());
+  return call_function(vm, d->get, receiver, nullptr, 0);
+}
+
+Completion set_with_receiver(Vm& vm, const Value& target, std::string_view key, const Value& v,
+                             const Value& receiver) {
+  std::optional<OwnDescriptor> d = inherited_descriptor(target, key);
+  if (d && d->accessor) {
+    if (!is_callable(d->set)) return Completion::normal(Value::boolean(false));
+    Completion r = call_function(vm, d->set, receiver, &v, 1);
+    return r.thrown ? r : Completion::normal(Value::boolean(true));
+  }
+  if (d && !d->writable) return Completion::normal(Value::boolean(false));
+  if (!is_target(receiver)) return Completion::normal(Value::boolean(false));
+  if (std::optional<OwnDescriptor> mine = own_descriptor_of(receiver, key)) {
+    if (mine->accessor || !mine->writable) return Completion::normal(Value::boolean(false));
+    GivenDescriptor only_value;
+    only_value.value = v;
+    return define_own_property(receiver, key, only_value, false);
+  }
+  GivenDescriptor fresh;
+  fresh.value = v;
+  fresh.writable = fresh.enumerable = fresh.configurable = true;
+  return define_own_property(receiver, key, fresh, false);
+}
+
 Completion reflect_get(const Value&, const Value* args, size_t argc) {
   Vm* vm;
   const Value& target = arg_at(args, argc, 0);
   if (Completion c = reflect_checked("get", target, vm); c.thrown) return c;
-  if (target.is_array() || target.is_str()) return read_index(*vm, target, arg_at(args, argc, 1));
+  bool receiver = has_distinct_receiver(target, args, argc, 2) && !chain_has_proxy(target);
+  if (!receiver && (target.is_array() || target.is_str())) return read_index(*vm, target, arg_at(args, argc, 1));
   std::string key;
   if (Completion k = key_argument(args, argc, key); k.thrown) return k;
+  if (receiver) return get_with_receiver(*vm, target, key, args[2]);
   return read_member(*vm, target, key);
 }
 
@@ -44,6 +106,8 @@ Completion reflect_set(const Value&, const Value* args, size_t argc) {
   if (Completion c = reflect_checked("set", target, vm); c.thrown) return c;
   std::string key;
   if (Completion k = key_argument(args, argc, key); k.thrown) return k;
+  if (has_distinct_receiver(target, args, argc, 3) && !chain_has_proxy(target))
+    return set_with_receiver(*vm, target, key, arg_at(args, argc, 2), args[3]);
   if (std::optional<Value> holder = attribute_holder(target)) {
     PropertyScan s = scan_property(*holder->props(), key);
     if (s.exists() && !s.accessor() && !s.writable()) return Completion::normal(Value::boolean(false));
@@ -58,7 +122,10 @@ Completion reflect_has(const Value&, const Value* args, size_t argc) {
   Vm* vm;
   const Value& target = arg_at(args, argc, 0);
   if (Completion c = reflect_checked("has", target, vm); c.thrown) return c;
-  return in_operator(*vm, arg_at(args, argc, 1), target);
+  // The key converts before the lookup (ToPropertyKey may run script).
+  std::string key;
+  if (Completion k = key_argument(args, argc, key); k.thrown) return k;
+  return in_operator(*vm, key_as_value(key), target);
 }
 
 Completion reflect_own_keys(const Value&, const Value* args, size_t argc) {
@@ -92,7 +159,7 @@ Completion reflect_apply(const Value&, const Value* args, size_t argc) {
   const Value& list = arg_at(args, argc, 2);
   std::vector<Value> values;
   if (!is_target(list)) return throw_error("TypeError: CreateListFromArrayLike called on non-object");
-  if (array_like_to_vec(list, values) == ArrayLike::TooLong) return throw_error("RangeError: Invalid array length");
+  if (Completion c = create_list_from_array_like(*vm, list, values); c.thrown) return c;
   return call_function(*vm, fn, arg_at(args, argc, 1), values.data(), values.size());
 }
 
@@ -144,31 +211,50 @@ Completion reflect_set_prototype_of(const Value& self, const Value* args, size_t
   const Value& proto = arg_at(args, argc, 1);
   if (!(proto.is_null() || is_target(proto)))
     return throw_error("TypeError: Object prototype may only be an Object or null: " + proto.to_string());
+  // A proxy answers through its trap, whose throw is heard.
+  if (is_proxy(args[0])) {
+    ProxyTrapCall call = call_proxy_trap(args[0], "setPrototypeOf", {proto});
+    if (call.trapped) {
+      if (call.result.thrown) return call.result;
+      return Completion::normal(Value::boolean(call.result.value.to_boolean()));
+    }
+  }
   Completion r = object_static_native("setPrototypeOf")(self, args, argc);
   return Completion::normal(Value::boolean(!r.thrown));
 }
 
-constexpr std::pair<std::string_view, NativeFn> kReflectNatives[] = {
-    {"get", reflect_get},
-    {"has", reflect_has},
-    {"ownKeys", reflect_own_keys},
-    {"apply", reflect_apply},
-    {"set", reflect_set},
-    {"defineProperty", reflect_define_property},
-    {"getOwnPropertyDescriptor", reflect_get_own_property_descriptor},
-    {"deleteProperty", reflect_delete_property},
-    {"getPrototypeOf", reflect_get_prototype_of},
-    {"setPrototypeOf", reflect_set_prototype_of},
-    {"isExtensible", reflect_is_extensible},
-    {"preventExtensions", reflect_prevent_extensions},
+struct ReflectNative {
+  std::string_view name;
+  NativeFn fn;
+  uint8_t length;
+};
+constexpr ReflectNative kReflectNatives[] = {
+    {"get", reflect_get, 2},
+    {"has", reflect_has, 2},
+    {"ownKeys", reflect_own_keys, 1},
+    {"apply", reflect_apply, 3},
+    {"set", reflect_set, 3},
+    {"defineProperty", reflect_define_property, 3},
+    {"getOwnPropertyDescriptor", reflect_get_own_property_descriptor, 2},
+    {"deleteProperty", reflect_delete_property, 2},
+    {"getPrototypeOf", reflect_get_prototype_of, 1},
+    {"setPrototypeOf", reflect_set_prototype_of, 2},
+    {"isExtensible", reflect_is_extensible, 1},
+    {"preventExtensions", reflect_prevent_extensions, 1},
 };
 
 }  // namespace
 
 NativeFn reflect_native(std::string_view name) {
-  for (const auto& [n, fn] : kReflectNatives)
-    if (n == name) return fn;
+  for (const ReflectNative& r : kReflectNatives)
+    if (r.name == name) return r.fn;
   return nullptr;
+}
+
+Value reflect_member(std::string_view name) {
+  for (const ReflectNative& r : kReflectNatives)
+    if (r.name == name) return named_native(r.fn, r.name, r.length);
+  return Value();
 }
 
 }  // namespace js

@@ -9,6 +9,7 @@
 #include "builtins/argument_conversions.h"
 #include "builtins/native_names.h"
 #include "builtins/regex_methods.h"
+#include "interp/member_access.h"
 #include "js/builtins.h"
 #include "js/iteration.h"
 #include "method_table.h"
@@ -420,19 +421,34 @@ Completion str_split(const Value& self, const Value* args, size_t argc) {
 // ECMA-262 §22.1.2.4 String.raw: the template's raw pieces joined by the
 // substitutions' texts; a length past the array limit is refused unread.
 Completion string_raw_native(const Value&, const Value* args, size_t argc) {
+  // Property reads as a script's reads (getters run and may throw).
+  Vm* vm = current_vm();
+  auto read = [&](const Value& object, const Value& key, Value& out) -> std::optional<Completion> {
+    if (!vm) {
+      out = get_index(object, key);
+      return std::nullopt;
+    }
+    Completion r = read_index(*vm, object, key);
+    if (r.thrown) return r;
+    out = std::move(r.value);
+    return std::nullopt;
+  };
   const Value& cooked = arg_at(args, argc, 0);
   if (cooked.is_nullish()) return throw_error("TypeError: Cannot convert undefined or null to object");
-  const Value raw = get_index(cooked, Value::from_str("raw"));
+  Value raw, length_value;
+  if (auto thrown = read(cooked, Value::from_str("raw"), raw)) return std::move(*thrown);
   if (raw.is_nullish()) return throw_error("TypeError: Cannot convert undefined or null to object");
+  if (auto thrown = read(raw, Value::from_str("length"), length_value)) return std::move(*thrown);
   double length = 0;
-  if (auto thrown = number_of_arg(get_index(raw, Value::from_str("length")), length)) return std::move(*thrown);
+  if (auto thrown = number_of_arg(length_value, length)) return std::move(*thrown);
   length = length != length || length < 0 ? 0 : std::trunc(length);
   if (length > static_cast<double>(size_t{1} << 24)) return invalid_string_length();
   std::string out;
   for (size_t i = 0; i < static_cast<size_t>(length); ++i) {
     std::string piece;
-    if (auto thrown = text_of_arg(get_index(raw, Value::number(static_cast<double>(i))), piece))
-      return std::move(*thrown);
+    Value element;
+    if (auto thrown = read(raw, Value::number(static_cast<double>(i)), element)) return std::move(*thrown);
+    if (auto thrown = text_of_arg(element, piece)) return std::move(*thrown);
     out += piece;
     if (i + 1 < static_cast<size_t>(length) && i + 1 < argc) {
       if (auto thrown = text_of_arg(args[i + 1], piece)) return std::move(*thrown);

@@ -103,13 +103,13 @@ Value descendants_where(const Value& self, Keep keep) {
 Completion get_elements_by_tag_name_native(const Value& self, const Value* args, size_t argc) {
   if (!is_node_wrapper(self)) return Completion::normal(Value::new_array({}));
   return Completion::normal(
-      make_html_collection(self.dom_document(), self.dom_node(), tag_name_selector(name_argument(args, argc))));
+      make_tag_collection(self.dom_document(), self.dom_node(), name_argument(args, argc)));
 }
 
 Completion get_elements_by_class_name_native(const Value& self, const Value* args, size_t argc) {
   if (!is_node_wrapper(self)) return Completion::normal(Value::new_array({}));
   return Completion::normal(
-      make_html_collection(self.dom_document(), self.dom_node(), class_names_selector(name_argument(args, argc))));
+      make_class_collection(self.dom_document(), self.dom_node(), name_argument(args, argc)));
 }
 
 // HTML §3.1.5: the elements whose name attribute is the argument, in tree order.
@@ -125,7 +125,7 @@ Completion insert_before_native(const Value& self, const Value* args, size_t arg
   if (!is_node_wrapper(self) || argc == 0 || !is_node_wrapper(args[0])) return throw_error("TypeError: insertBefore: the node is not a Node");
   const Value& child = args[0];
   const dom::SharedDocument& doc = self.dom_document();
-  if (child.dom_document() != doc) return throw_error("HierarchyRequestError: the node belongs to another document");
+  if (child.dom_document() != doc) return Completion::thrown_value(new_dom_exception("HierarchyRequestError", "the node belongs to another document"));
   const size_t parent = self.dom_node();
   std::vector<Value> added;
   {
@@ -133,7 +133,7 @@ Completion insert_before_native(const Value& self, const Value* args, size_t arg
     std::optional<size_t> reference;
     if (argc > 1 && is_node_wrapper(args[1])) {
       if (args[1].dom_document() != doc || d->parent(args[1].dom_node()) != std::optional<size_t>(parent))
-        return throw_error("NotFoundError: the reference node is not a child of this node");
+        return Completion::thrown_value(new_dom_exception("NotFoundError", "the reference node is not a child of this node"));
       reference = args[1].dom_node();
     }
     std::vector<size_t> moving{child.dom_node()};
@@ -142,7 +142,7 @@ Completion insert_before_native(const Value& self, const Value* args, size_t arg
     for (size_t m : moving) {
       if (reference == m) continue;
       auto ok = reference ? d->insert_before(parent, m, *reference) : d->append_child(parent, m);
-      if (!ok) return throw_error("HierarchyRequestError: " + ok.error());
+      if (!ok) return Completion::thrown_value(new_dom_exception("HierarchyRequestError", ok.error()));
       added.push_back(Value::new_dom_node(doc, m));
     }
   }

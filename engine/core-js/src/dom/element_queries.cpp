@@ -75,6 +75,13 @@ bool element_matches_selector(const dom::Document& doc, size_t node, std::string
   return false;
 }
 
+void elements_in_tree_order(const dom::Document& doc, size_t start, std::vector<size_t>& out) {
+  walk_tree_order(doc, start, [&](size_t n) {
+    if (doc.node(n).is_element()) out.push_back(n);
+    return false;
+  });
+}
+
 std::optional<size_t> query_selector_first_in(const dom::Document& doc, size_t start, std::string_view selector) {
   std::optional<size_t> found;
   walk_tree_order(doc, start, [&](size_t n) {

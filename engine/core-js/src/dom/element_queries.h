@@ -14,6 +14,9 @@ namespace js {
 // Appends every matching element of the subtree of `start` (start included).
 void query_selector_all_in(const dom::Document& doc, size_t start, std::string_view selector,
                            std::vector<size_t>& out);
+// Appends every element of the subtree of `start` (start included) in tree
+// order; template contents are not entered.
+void elements_in_tree_order(const dom::Document& doc, size_t start, std::vector<size_t>& out);
 // The first element below `root` (root excluded) whose id attribute is `id`.
 std::optional<size_t> first_descendant_with_id(const dom::Document& doc, size_t root, std::string_view id);
 // The first element from `start` (included) whose tag is `tag` byte for byte.

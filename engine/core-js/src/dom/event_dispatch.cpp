@@ -84,7 +84,7 @@ void report_exception_to_window(Vm& vm, const dom::SharedDocument& doc, const Va
 Completion dispatch_event_at(Vm& vm, const dom::SharedDocument& doc, size_t target, const Value& event) {
   if (!event.is_object()) return throw_error("TypeError: dispatchEvent: the argument is not an Event");
   if (slot_is_true(event, "__dispatching__"))
-    return throw_error("InvalidStateError: the event is already being dispatched");
+    return Completion::thrown_value(new_dom_exception("InvalidStateError", "the event is already being dispatched"));
   set_property(event, "__dispatching__", Value::boolean(true));
   set_property(event, "target", Value::new_dom_node(doc, target));
   const std::vector<size_t> path = propagation_path(doc, target);

@@ -1,15 +1,19 @@
-// Live HTMLCollection objects (DOM §4.2.10): a plain object holding only its
-// root wrapper and a selector; every access (length, an index, item,
-// namedItem, iteration) runs the selector under the root again, so the
-// members follow the tree. getElementsByTagName and getElementsByClassName
-// hand them out.
+// Live HTMLCollection and NodeList objects (DOM §4.2.10, §4.2.10.1): a
+// plain object holding only its root wrapper and a selector, or the note
+// that it lists the root's children; every access (length, an index, item,
+// namedItem, iteration) asks the tree again, so the members follow it.
+// getElementsByTagName and getElementsByClassName hand out the selector
+// kind, childNodes (a NodeList) and children the child-list kind.
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/ascii.h"
 #include "dom/element_queries.h"
+#include "dom/node_members.h"
 #include "dom/query_natives.h"
 #include "js/builtins.h"
 #include "js/dom_bindings.h"
@@ -21,8 +25,11 @@ namespace js {
 
 namespace {
 
+size_t collection_member_count(const Value& collection);
+std::vector<size_t> live_collection_ids(const Value& collection, std::optional<Value>& root);
+
 Completion collection_length_native(const Value& self, const Value*, size_t) {
-  return Completion::normal(Value::number(static_cast<double>(live_collection_nodes(self).size())));
+  return Completion::normal(Value::number(static_cast<double>(collection_member_count(self))));
 }
 
 // The index converted with ToNumber; from 0 (−0 too), truncated and
@@ -30,10 +37,11 @@ Completion collection_length_native(const Value& self, const Value*, size_t) {
 Completion collection_item_native(const Value& self, const Value* args, size_t argc) {
   const double n = arg_at(args, argc, 0).to_number();
   if (!(n >= 0)) return Completion::normal(Value::null());
-  std::vector<Value> members = live_collection_nodes(self);
+  std::optional<Value> root;
+  const std::vector<size_t> members = live_collection_ids(self, root);
   const double at = std::trunc(n);
   if (at >= static_cast<double>(members.size())) return Completion::normal(Value::null());
-  return Completion::normal(members[static_cast<size_t>(at)]);
+  return Completion::normal(Value::new_dom_node(root->dom_document(), members[static_cast<size_t>(at)]));
 }
 
 // Member by member, the first whose id or else whose name attribute is the key.
@@ -54,7 +62,10 @@ Completion collection_iterator_native(const Value& self, const Value*, size_t) {
   return Completion::normal(make_list_iterator(live_collection_nodes(self)));
 }
 
-size_t collection_member_count(const Value& collection) { return live_collection_nodes(collection).size(); }
+size_t collection_member_count(const Value& collection) {
+  std::optional<Value> root;
+  return live_collection_ids(collection, root).size();
+}
 
 // CSSOM "serialize an identifier", with every escape in hex and six digits
 // long: a class name or tag of any text becomes a selector that names
@@ -95,20 +106,164 @@ Value make_html_collection(const dom::SharedDocument& doc, size_t root, std::str
                                    {"@@iterator", shared_native(collection_iterator_native)}});
 }
 
-std::vector<Value> live_collection_nodes(const Value& collection) {
-  if (!collection.is_object()) return {};
-  std::optional<Value> root = get_own(collection, "__coll_root__");
-  if (!root || !is_node_wrapper(*root)) return {};
-  const std::string selector = get_own(collection, "__coll_sel__").value_or(Value::from_str("")).to_string();
-  const dom::SharedDocument& doc = root->dom_document();
-  std::vector<size_t> nodes;
-  {
-    auto d = doc->borrow();
-    for (size_t child : d->node(root->dom_node()).children) query_selector_all_in(*d, child, selector, nodes);
+namespace {
+
+// The child-list kind's members: every listed child, or the elements only.
+constexpr std::string_view kChildListSlot = "__coll_kids__";
+
+Value make_child_collection(const dom::SharedDocument& doc, size_t node, bool elements_only) {
+  std::vector<std::pair<std::string, Value>> slots = {
+      {"__htmlcollection__", Value::boolean(true)},
+      {"__coll_root__", Value::new_dom_node(doc, node)},
+      {std::string(kChildListSlot), Value::from_str(elements_only ? "elements" : "all")},
+      {"__class__", Value::from_str(elements_only ? "HTMLCollection" : "NodeList")},
+      {"__nonenum_item", Value::boolean(true)},
+      {"__get_length", shared_native(collection_length_native)},
+      {"item", shared_native(collection_item_native)},
+      {"@@iterator", elements_only ? shared_native(collection_iterator_native) : array_method_native("@@iterator")}};
+  if (elements_only) {
+    slots.emplace_back("__nonenum_namedItem", Value::boolean(true));
+    slots.emplace_back("namedItem", shared_native(collection_named_item_native));
+  } else {
+    // WebIDL §3.7.9: an iterable with indexed properties takes these four
+    // from Array.prototype.
+    for (const char* name : {"keys", "values", "entries"}) {
+      slots.emplace_back(std::string("__nonenum_") + name, Value::boolean(true));
+      slots.emplace_back(name, array_method_native(name));
+    }
+    slots.emplace_back("__nonenum_forEach", Value::boolean(true));
+    slots.emplace_back("forEach", shared_intrinsic(IntrinsicId::ForEach));
   }
+  return Value::object_from_pairs(std::move(slots));
+}
+
+}  // namespace
+
+// DOM childNodes and children are [SameObject]: the first read makes the
+// collection and the node keeps it under a hidden entry.
+Value child_collection(const dom::SharedDocument& doc, size_t node, bool elements_only) {
+  const std::string_view slot = elements_only ? "__children_collection" : "__child_nodes_collection";
+  if (std::optional<Value> kept = node_expando(node, slot); kept && kept->is_object()) return *kept;
+  Value made = make_child_collection(doc, node, elements_only);
+  set_node_expando(node, slot, made);
+  return made;
+}
+
+namespace {
+
+constexpr std::string_view kClassNamesSlot = "__coll_classes__";
+
+// The names of an ordered set (DOM "ordered set parser"): split at ASCII
+// white space, empty pieces dropped.
+std::vector<std::string_view> ascii_white_space_names(std::string_view text) {
+  std::vector<std::string_view> names;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = std::min(text.find_first_of(" \t\n\f\r", at), text.size());
+    if (end > at) names.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return names;
+}
+
+// DOM §4.4 "list of elements with class names": an element whose classes
+// hold every wanted name; in quirks mode the names compare ASCII
+// case-insensitively (other letters stay case-sensitive).
+bool has_every_class(const dom::Document& doc, size_t node, const std::vector<std::string_view>& wanted, bool fold) {
+  const std::vector<std::string_view> classes =
+      ascii_white_space_names(doc.get_attribute(node, "class").value_or(std::string_view()));
+  for (std::string_view want : wanted) {
+    bool found = false;
+    for (std::string_view c : classes)
+      if (fold ? base::equals_ignore_ascii_case(c, want) : c == want) {
+        found = true;
+        break;
+      }
+    if (!found) return false;
+  }
+  return true;
+}
+
+void elements_with_classes(const dom::Document& doc, size_t root, std::string_view names, std::vector<size_t>& out) {
+  const std::vector<std::string_view> wanted = ascii_white_space_names(names);
+  if (wanted.empty()) return;
+  std::vector<size_t> elements;
+  for (size_t child : doc.node(root).children) elements_in_tree_order(doc, child, elements);
+  for (size_t n : elements)
+    if (has_every_class(doc, n, wanted, doc.quirks_mode())) out.push_back(n);
+}
+
+constexpr std::string_view kQualifiedNameSlot = "__coll_tag__";
+
+// DOM §4.4 "list of elements with qualified name": "*" takes every element;
+// otherwise an HTML element whose tag is the name in ASCII lower case, or
+// another element whose tag is the name as given ("foreignObject").
+void elements_with_qualified_name(const dom::Document& doc, size_t root, std::string_view name,
+                                  std::vector<size_t>& out) {
+  std::vector<size_t> elements;
+  for (size_t child : doc.node(root).children) elements_in_tree_order(doc, child, elements);
+  if (name == "*") {
+    out.insert(out.end(), elements.begin(), elements.end());
+    return;
+  }
+  const std::string lower = base::to_ascii_lower(name);
+  for (size_t n : elements) {
+    const dom::ElementData& e = *doc.node(n).element();
+    if (e.ns == dom::kHtmlNamespace ? e.tag == lower : e.tag == name) out.push_back(n);
+  }
+}
+
+}  // namespace
+
+Value make_tag_collection(const dom::SharedDocument& doc, size_t root, std::string name) {
+  Value collection = make_html_collection(doc, root, tag_name_selector(name));
+  set_property(collection, kQualifiedNameSlot, Value::from_string(std::move(name)));
+  return collection;
+}
+
+Value make_class_collection(const dom::SharedDocument& doc, size_t root, std::string names) {
+  Value collection = make_html_collection(doc, root, class_names_selector(names));
+  set_property(collection, kClassNamesSlot, Value::from_string(std::move(names)));
+  return collection;
+}
+
+namespace {
+
+// The members' node ids now, and the root wrapper that names their
+// document (none when the hidden entries are missing).
+std::vector<size_t> live_collection_ids(const Value& collection, std::optional<Value>& root) {
+  if (!collection.is_object()) return {};
+  root = get_own(collection, "__coll_root__");
+  if (!root || !is_node_wrapper(*root)) {
+    root.reset();
+    return {};
+  }
+  auto d = root->dom_document()->borrow();
+  const size_t top = root->dom_node();
+  std::vector<size_t> nodes;
+  if (std::optional<Value> kids = get_own(collection, kChildListSlot)) {
+    const bool elements_only = kids->to_string() == "elements";
+    for (size_t child : listed_children(*d, top))
+      if (!elements_only || d->node(child).is_element()) nodes.push_back(child);
+  } else if (std::optional<Value> tag = get_own(collection, kQualifiedNameSlot)) {
+    elements_with_qualified_name(*d, top, tag->to_string(), nodes);
+  } else if (std::optional<Value> classes = get_own(collection, kClassNamesSlot)) {
+    elements_with_classes(*d, top, classes->to_string(), nodes);
+  } else {
+    const std::string selector = get_own(collection, "__coll_sel__").value_or(Value::from_str("")).to_string();
+    for (size_t child : d->node(top).children) query_selector_all_in(*d, child, selector, nodes);
+  }
+  return nodes;
+}
+
+}  // namespace
+
+std::vector<Value> live_collection_nodes(const Value& collection) {
+  std::optional<Value> root;
+  const std::vector<size_t> nodes = live_collection_ids(collection, root);
   std::vector<Value> members;
   members.reserve(nodes.size());
-  for (size_t n : nodes) members.push_back(Value::new_dom_node(doc, n));
+  for (size_t n : nodes) members.push_back(Value::new_dom_node(root->dom_document(), n));
   return members;
 }
 
@@ -123,14 +278,9 @@ std::string tag_name_selector(std::string_view name) {
 // concatenated: the names a and b give .a.b; no names give no selector.
 std::string class_names_selector(std::string_view names) {
   std::string out;
-  size_t at = 0;
-  while (at < names.size()) {
-    const size_t end = std::min(names.find_first_of(" \t\n\f\r", at), names.size());
-    if (end > at) {
-      out += '.';
-      append_css_identifier(names.substr(at, end - at), out);
-    }
-    at = end + 1;
+  for (std::string_view name : ascii_white_space_names(names)) {
+    out += '.';
+    append_css_identifier(name, out);
   }
   return out;
 }

@@ -1,8 +1,11 @@
 #pragma once
 // The selectors behind the live collections of getElementsByTagName and
 // getElementsByClassName, and the interpreter's view of those collections.
+#include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "js/value.h"
 
 namespace js {
 
@@ -10,6 +13,18 @@ namespace js {
 std::string tag_name_selector(std::string_view name);
 // A compound class selector of each white-space-separated name, escaped.
 std::string class_names_selector(std::string_view names);
+// getElementsByTagName's collection: the selector of tag_name_selector, and
+// the name itself, which the members are matched against (HTML elements by
+// the name in lower case, other elements by the name as given).
+Value make_tag_collection(const dom::SharedDocument& doc, size_t root, std::string name);
+// getElementsByClassName's collection: the selector of class_names_selector,
+// and the names themselves, which the members are matched against (in
+// quirks mode without regard to ASCII case).
+Value make_class_collection(const dom::SharedDocument& doc, size_t root, std::string names);
+// The node's live child list: a NodeList of every child (childNodes) or an
+// HTMLCollection of the element children (children); the same object on
+// every read.
+Value child_collection(const dom::SharedDocument& doc, size_t node, bool elements_only);
 // Hands the interpreter the member count and members of live collections.
 void install_live_collections();
 

@@ -1,8 +1,10 @@
-// innerHTML assignment (DOM Parsing "innerHTML" setter, HTML §13.4): the
-// text is parsed as a fragment in the receiver's context, the receiver's
-// children are replaced by copies of the parsed nodes, and the insertion
-// steps run once. Scripts that come in this way are marked already started,
-// so they never run (HTML §13.4 step "mark the script already started").
+// innerHTML and outerHTML assignment (DOM Parsing, HTML §13.4): the text is
+// parsed as a fragment in the context of the receiver (outerHTML: of its
+// parent), the receiver's children (outerHTML: the receiver itself) are
+// replaced by copies of the parsed nodes, and the insertion steps run once.
+// Scripts that come in this way are marked already started, so they never
+// run (HTML §13.4 step "mark the script already started").
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,13 +75,15 @@ size_t copy_node(const dom::Document& from, size_t node, dom::Document& to) {
   }
 }
 
-// Copies the subtree of `top` from the fragment document and appends it to
-// `parent`, with an explicit stack of (source, copied parent) pairs. Script
-// elements are noted as started.
+// Copies the subtree of `top` from the fragment document and puts it among
+// `parent`'s children (before `reference`, at the end when that is none),
+// with an explicit stack of (source, copied parent) pairs. Script elements
+// are noted as started.
 size_t import_subtree(const dom::Document& from, size_t top, dom::Document& to, size_t parent,
-                      std::vector<size_t>& scripts) {
+                      std::optional<size_t> reference, std::vector<size_t>& scripts) {
   const size_t top_copy = copy_node(from, top, to);
-  (void)to.append_child(parent, top_copy);
+  if (reference) (void)to.insert_before(parent, top_copy, *reference);
+  else (void)to.append_child(parent, top_copy);
   std::vector<std::pair<size_t, size_t>> stack{{top, top_copy}};
   while (!stack.empty()) {
     auto [source, copy] = stack.back();
@@ -98,6 +102,26 @@ size_t import_subtree(const dom::Document& from, size_t top, dom::Document& to, 
   return top_copy;
 }
 
+// The parsed nodes on their way into the page document.
+struct ParsedMarkup {
+  dom::Document fragment;
+  std::optional<size_t> html;  // the fragment's html element: its children are the nodes
+};
+
+ParsedMarkup parse_markup(std::string_view markup, const ParseContext& context) {
+  ParsedMarkup parsed{html::parse_fragment(markup, context.tag, context.ns), std::nullopt};
+  parsed.html = html::document_element(parsed.fragment);
+  return parsed;
+}
+
+// Copies every parsed node into `parent` (before `reference` when given),
+// collecting wrappers of the copies in order.
+void import_parsed(const dom::SharedDocument& doc, dom::Document& d, const ParsedMarkup& parsed, size_t parent,
+                   std::optional<size_t> reference, std::vector<Value>& added, std::vector<size_t>& scripts) {
+  for (size_t child : parsed.fragment.node(*parsed.html).children)
+    added.push_back(Value::new_dom_node(doc, import_subtree(parsed.fragment, child, d, parent, reference, scripts)));
+}
+
 }  // namespace
 
 Completion set_inner_html(const dom::SharedDocument& doc, size_t node, std::string_view markup) {
@@ -108,22 +132,56 @@ Completion set_inner_html(const dom::SharedDocument& doc, size_t node, std::stri
     if (!takes_markup_children(*d, node)) return Completion::normal(Value());
     context = parse_context_of(*d, node);
   }
-  const dom::Document fragment = html::parse_fragment(markup, context.tag, context.ns);
-  const std::optional<size_t> html = html::document_element(fragment);
-  if (!html) return Completion::normal(Value());
+  const ParsedMarkup parsed = parse_markup(markup, context);
+  if (!parsed.html) return Completion::normal(Value());
   std::vector<Value> added;
   std::vector<size_t> scripts;
   size_t target = node;
   {
     auto d = doc->borrow_mut();
-    if (d->size() + fragment.size() > kMaxDocumentNodes) return node_limit_error();
+    if (d->size() + parsed.fragment.size() > kMaxDocumentNodes) return node_limit_error();
     target = children_target(*d, node);
     for (size_t child : d->children(target)) d->detach(child);
-    for (size_t child : fragment.node(*html).children)
-      added.push_back(Value::new_dom_node(doc, import_subtree(fragment, child, *d, target, scripts)));
+    import_parsed(doc, *d, parsed, target, std::nullopt, added, scripts);
   }
   for (size_t script : scripts) note_started_script(script);
   run_node_insertion_steps(doc, target, std::move(added), {});
+  return Completion::normal(Value());
+}
+
+// DOM Parsing "outerHTML" setter: a node without parent is left alone, a
+// child of the document refuses, a fragment's child parses in the context
+// of a body element; the node is replaced by the parsed nodes.
+Completion set_outer_html(const dom::SharedDocument& doc, size_t node, std::string_view markup) {
+  if (markup.size() >= kMaxInnerHtmlBytes) return throw_error("RangeError: markup too large");
+  ParseContext context;
+  size_t parent = 0;
+  {
+    auto d = doc->borrow();
+    // outerHTML is an Element member (DOM Parsing §3.2): other nodes keep their place.
+    if (!d->contains(node) || !d->node(node).is_element()) return Completion::normal(Value());
+    const std::optional<size_t> p = d->node(node).parent;
+    if (!p) return Completion::normal(Value());
+    parent = *p;
+    const dom::NodeKind kind = d->node(parent).kind();
+    if (kind == dom::NodeKind::Document)
+      return Completion::thrown_value(new_dom_exception("NoModificationAllowedError", "the node's parent is the document"));
+    if (kind == dom::NodeKind::Fragment) context.tag = "body";
+    else context = parse_context_of(*d, parent);
+  }
+  const ParsedMarkup parsed = parse_markup(markup, context);
+  std::vector<Value> added;
+  std::vector<size_t> scripts;
+  {
+    auto d = doc->borrow_mut();
+    if (parsed.html) {
+      if (d->size() + parsed.fragment.size() > kMaxDocumentNodes) return node_limit_error();
+      import_parsed(doc, *d, parsed, parent, node, added, scripts);
+    }
+    d->detach(node);
+  }
+  for (size_t script : scripts) note_started_script(script);
+  run_node_insertion_steps(doc, parent, std::move(added), {Value::new_dom_node(doc, node)});
   return Completion::normal(Value());
 }
 

@@ -12,6 +12,7 @@
 #include "dom/document_members.h"
 #include "dom/element_natives.h"
 #include "dom/element_queries.h"
+#include "dom/html_collection.h"
 #include "dom/node_members.h"
 #include "dom/query_natives.h"
 #include "js/builtins.h"
@@ -72,14 +73,6 @@ Value node_name_of(const ReadContext& r) {
     case dom::NodeKind::Fragment: return Value::from_str("#document-fragment");
   }
   return Value();
-}
-
-// Children as script lists them: template contents (Fragment children) left out.
-Value child_list(const ReadContext& r, bool elements_only) {
-  std::vector<Value> items;
-  for (size_t child : listed_children(r.doc, r.node))
-    if (!elements_only || r.doc.node(child).is_element()) items.push_back(r.wrap(child));
-  return Value::new_array(std::move(items));
 }
 
 // DOM parentNode: the document and fragments are parents too; the parent
@@ -195,7 +188,7 @@ Value read_second_table(const ReadContext& r, std::string_view name) {
       if (name == "remove") return shared_intrinsic(IntrinsicId::RemoveNode);
       break;
     case 8:
-      if (name == "children") return child_list(r, true);
+      if (name == "children") return child_collection(r.handle, r.node, true);
       break;
     case 9:
       if (name == "lastChild") return end_child(r, false);
@@ -206,7 +199,7 @@ Value read_second_table(const ReadContext& r, std::string_view name) {
     case 10:
       if (name == "parentNode") return parent_node_member(r);
       if (name == "firstChild") return end_child(r, true);
-      if (name == "childNodes") return child_list(r, false);
+      if (name == "childNodes") return child_collection(r.handle, r.node, false);
       if (name == "offsetLeft") return geometry_member(r.node, name);
       if (name == "getContext" && r.is_element() && r.doc.tag(r.node) == "canvas")
         return shared_native(native_canvas_get_context);

@@ -40,22 +40,27 @@ Completion replace_children_with_text(const dom::SharedDocument& doc, size_t nod
   return Completion::normal(Value());
 }
 
-// innerHTML takes null as the empty text (HTML's LegacyNullToEmptyString)
-// and an object through its own toString or valueOf.
-Completion assign_inner_html(const dom::SharedDocument& doc, size_t node, const Value& v) {
-  if (v.is_null()) return set_inner_html(doc, node, "");
+using MarkupSetter = Completion (*)(const dom::SharedDocument&, size_t, std::string_view);
+
+// innerHTML and outerHTML take null as the empty text (HTML's
+// LegacyNullToEmptyString) and an object through its own toString or valueOf.
+Completion assign_markup(MarkupSetter setter, const dom::SharedDocument& doc, size_t node, const Value& v) {
+  if (v.is_null()) return setter(doc, node, "");
+  if (v.is_str()) return setter(doc, node, v.str());
+  // ToString of an object (ECMA-262 §7.1.17): ToPrimitive with the hint
+  // string, so toString first and valueOf when toString is not callable.
   if (Vm* vm = current_vm(); vm && (v.is_object() || v.is_array() || v.is_function())) {
-    Completion text = coerce_to_string(*vm, v);
-    if (text.thrown) return text;
-    return set_inner_html(doc, node, text.value.to_string());
+    Completion primitive = to_primitive(*vm, v, "string");
+    if (primitive.thrown) return primitive;
+    if (primitive.value.is_heap_kind(HeapKind::Symbol)) return throw_error("TypeError: Cannot convert a Symbol value to a string");
+    return setter(doc, node, primitive.value.to_string());
   }
-  return set_inner_html(doc, node, v.to_string());
+  return setter(doc, node, v.to_string());
 }
 
 }  // namespace
 
 Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::string_view name, const Value& v) {
-  const std::string text = v.to_string();
   bool in_range = false, is_document = false;
   {
     auto d = doc->borrow();
@@ -63,6 +68,9 @@ Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::st
     is_document = node == d->root();
   }
   if (in_range) {
+    if (name == "innerHTML") return assign_markup(set_inner_html, doc, node, v);
+    if (name == "outerHTML") return assign_markup(set_outer_html, doc, node, v);
+    const std::string text = v.to_string();
     if (name == "id") return write_attribute(doc, node, "id", text);
     if (name == "className") return write_attribute(doc, node, "class", text);
     // Attributes of the same name (a document's title is its own member).
@@ -70,7 +78,6 @@ Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::st
         name == "src" || name == "value" || (name == "title" && !is_document))
       return write_attribute(doc, node, name, text);
     if (name == "textContent" || name == "innerText") return replace_children_with_text(doc, node, text);
-    if (name == "innerHTML") return assign_inner_html(doc, node, v);
   }
   set_node_expando(node, name, v);
   return Completion::normal(Value());

@@ -19,11 +19,6 @@ namespace js {
 
 namespace {
 
-Value dom_exception(std::string_view name, std::string_view message) {
-  Value text = Value::from_str(message);
-  return new_error_object(name, &text, 1);
-}
-
 // Runs the inline scripts an insertion queued, in order, each followed by a
 // drain; external ones go back to the queue for the event loop.
 void run_scripts_inserted_since(Vm& vm, const dom::SharedDocument& doc, size_t mark) {
@@ -53,7 +48,7 @@ Completion append_child_arm(Vm& vm, const Value& self, const Value* args, size_t
   const dom::SharedDocument& doc = self.dom_document();
   if (child.dom_document() != doc)
     return Completion::thrown_value(
-        dom_exception("HierarchyRequestError", "the node belongs to another document"));
+        new_dom_exception("HierarchyRequestError", "the node belongs to another document"));
   const size_t parent = self.dom_node();
   const size_t mark = pending_inserted_scripts().size();
   std::vector<Value> added;
@@ -63,12 +58,12 @@ Completion append_child_arm(Vm& vm, const Value& self, const Value* args, size_t
     if (d->node(node).kind() == dom::NodeKind::Fragment && !d->is_shadow_root(node)) {
       for (size_t moved : d->children(node)) {
         if (auto ok = d->append_child(parent, moved); !ok)
-          return Completion::thrown_value(dom_exception("HierarchyRequestError", ok.error()));
+          return Completion::thrown_value(new_dom_exception("HierarchyRequestError", ok.error()));
         added.push_back(Value::new_dom_node(doc, moved));
       }
     } else {
       if (auto ok = d->append_child(parent, node); !ok)
-        return Completion::thrown_value(dom_exception("HierarchyRequestError", ok.error()));
+        return Completion::thrown_value(new_dom_exception("HierarchyRequestError", ok.error()));
       added.push_back(child);
     }
   }
@@ -100,7 +95,7 @@ Completion remove_node_arm(const Value& self, const Value* args, size_t argc) {
                             !d->is_shadow_root(node);
       if (!is_child)
         return Completion::thrown_value(
-            dom_exception("NotFoundError", "the node to be removed is not a child of this node"));
+            new_dom_exception("NotFoundError", "the node to be removed is not a child of this node"));
     }
     old_parent = d->parent(node);
     d->detach(node);

@@ -182,8 +182,12 @@ bool instance_of_constructor_object(const Value& v, const Value& ctor) {
     switch (slot) {
       case 0:
         // Node wrappers by their kind and tag; the collection objects the
-        // bindings make (HTMLCollection) by their class tag.
-        if (v.is_object()) return is_html_collection(*v.props()) && text == "HTMLCollection";
+        // bindings make (HTMLCollection, NodeList) by their class tag.
+        if (v.is_object()) {
+          if (!is_html_collection(*v.props())) return false;
+          const std::optional<Value> tag = get_own(v, "__class__");
+          return tag && tag->is_str() ? tag->str() == text : text == "HTMLCollection";
+        }
         return v.is_heap_kind(HeapKind::Dom) && node_has_interface(v, text);
       case 1: {
         if (!v.is_object()) return false;

@@ -53,11 +53,15 @@ void drain_native_next(const Value& object, const Value& next, std::vector<Value
   }
 }
 
+}  // namespace
+
 bool owns_native_collection(const Value& v) {
   for (std::string_view slot : {"__genarr__", "__setdata__", "__mapdata__", "__spdata__"})
     if (has_own(v, slot)) return true;
   return false;
 }
+
+namespace {
 
 bool has_own_generator_next(const Value& v) {
   if (!v.is_object() || !v.props()->generator_linked) return false;
@@ -105,14 +109,32 @@ std::vector<Value> iterate_to_vec(const Value& v) {
     set_property(v, "__gi__", Value::number(static_cast<double>(values.size())));
     return out;
   }
-  // The stored lists of Set, Map (its own pair arrays) and URLSearchParams.
+  // The stored lists of Set, Map and URLSearchParams. A Map gives each entry
+  // as a new [key, value] array (ECMA-262 §24.1.5.2 step 2.b.iii), so that a
+  // script changing one leaves the map's keys as they are.
   for (std::string_view slot : {"__setdata__", "__mapdata__", "__spdata__"}) {
     if (auto items = get_own(v, slot); items && items->is_array()) {
       const ArrayData& store = *items->array_data();
       ReadBorrow reading(store.borrow);
-      return store.items;
+      if (slot != "__mapdata__") return store.items;
+      out.reserve(store.items.size());
+      for (const Value& pair : store.items) {
+        if (!pair.is_array()) continue;
+        const ArrayData& entry = *pair.array_data();
+        ReadBorrow reading_entry(entry.borrow);
+        out.push_back(Value::new_array({entry.items.size() > 0 ? entry.items[0] : Value(),
+                                        entry.items.size() > 1 ? entry.items[1] : Value()}));
+      }
+      return out;
     }
   }
+  // A Map or Set iterator gives what its steps give until it is done.
+  for (bool done = false; out.size() < kMaxArrayLength;) {
+    Value value;
+    if (!step_collection_iterator(v, value, done) || done) break;
+    out.push_back(std::move(value));
+  }
+  if (!out.empty() || has_own(v, "__mapit__") || has_own(v, "__setit__")) return out;
   if (Value next = get_member(v, "next"); next.is_heap_kind(HeapKind::Native)) {
     drain_native_next(v, next, out);
     return out;
@@ -318,6 +340,12 @@ Completion iter_step(Vm& vm, const Value& iterator, Value& value) {
       value = values[at];
       entries[kListPosition].second = Value::number(static_cast<double>(at + 1));
       return Completion::normal(Value::boolean(false));
+    }
+    // A Map or Set iterator whose "next" is still the built-in one.
+    if (bool done = false; (has_own(iterator, "__mapit__") || has_own(iterator, "__setit__")) &&
+                           !has_own(iterator, "next") && builtin_collection_next(iterator)) {
+      if (!step_collection_iterator(iterator, value, done)) done = true;
+      return Completion::normal(Value::boolean(done));
     }
     auto next = get_own(iterator, "next");
     if (next && next->is_heap_kind(HeapKind::Native) && next->native_fn() == list_iterator_next) {

@@ -167,7 +167,9 @@ Value builtin_prototype_addition(Vm& vm, const Value& object, std::string_view n
     if (!proto || !proto->is_object()) return std::nullopt;
     return get_own(*proto, name);
   };
-  if (object.is_array() || object.is_function()) {
+  // Every callable (built-ins, bound functions and constructors included)
+  // inherits from Function.prototype.
+  if (object.is_array() || is_callable(object)) {
     if (auto v = own_of_prototype(object.is_array() ? "Array" : "Function"); v && !v->is_undefined()) return *v;
   }
   if (object.is_object() && get_own(object, "__proto_override__")) return Value();
@@ -182,12 +184,24 @@ Completion read_member(Vm& vm, const Value& object, std::string_view name, std::
     // Proxy, then getter, then the own data property (which fills the cache).
     OwnScan own = scan_own(*object.props(), name, false);
     if (own.proxy) {
-      if (Completion revoked; is_revoked_proxy(object, "get", revoked)) return revoked;
-      Value handler;
-      Value trap = proxy_trap(object, "get", handler);
-      if (trap.is_undefined()) return Completion::normal(get_member(own.proxy_target, name));
-      Value args[3] = {own.proxy_target, Value::from_str(shown_key(name)), object};
-      return call_function(vm, trap, handler, args, 3);
+      // A proxy without a get trap reads from its target, which may be a
+      // proxy in turn: the chain is walked, the receiver stays the first.
+      Value proxy = object, target = own.proxy_target;
+      for (;;) {
+        if (Completion revoked; is_revoked_proxy(proxy, "get", revoked)) return revoked;
+        Value handler;
+        Value trap = proxy_trap(proxy, "get", handler);
+        if (!trap.is_undefined()) {
+          Value args[3] = {target, Value::from_str(shown_key(name)), object};
+          return call_function(vm, trap, handler, args, 3);
+        }
+        if (!is_proxy(target)) break;
+        proxy = target;
+        target = get_own(proxy, "__proxy_target__").value_or(Value());
+      }
+      if (target.is_array() && array_index_of_key(name) >= 0) return read_index(vm, target, Value::from_str(name));
+      if (target.is_object() || target.is_array() || target.is_function()) return read_member(vm, target, name);
+      return Completion::normal(get_member(target, name));
     }
     if (own.has_accessor && is_accessor_callable(own.accessor)) return call_function(vm, own.accessor, object, nullptr, 0);
     // An accessor without a getter reads undefined; it hides what the
@@ -234,7 +248,7 @@ Completion read_member(Vm& vm, const Value& object, std::string_view name, std::
         r = global_binding(vm, name).value_or(Value());
     }
   }
-  if (r.is_undefined() && (object.is_object() || object.is_array() || object.is_function()) && name != "__proto__")
+  if (r.is_undefined() && (object.is_object() || object.is_array() || is_callable(object)) && name != "__proto__")
     r = builtin_prototype_addition(vm, object, name);
   return Completion::normal(std::move(r));
 }

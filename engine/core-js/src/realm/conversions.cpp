@@ -134,10 +134,23 @@ Completion exotic_to_primitive(Vm& vm, const Value& method, const Value& o, std:
   return c;
 }
 
+// A primitive's wrapper: its prototype's valueOf and toString answer the
+// primitive, so only methods a script put on the wrapper itself run, in the
+// hint's order (OrdinaryToPrimitive, ECMA-262 §7.1.1.1).
+Completion wrapper_to_primitive(Vm& vm, const Value& o, OwnConversionSlots& own) {
+  for (std::optional<Value>& m : own.methods) {
+    if (!m) return Completion::normal(primitive_of(o));
+    if (!conversion_callable(*m)) continue;
+    Completion c = call_function(vm, *m, o, nullptr, 0);
+    if (c.thrown || !object_like_result(c.value)) return c;
+  }
+  return conversion_type_error("Cannot convert object to primitive value");
+}
+
 Completion object_to_primitive(Vm& vm, const Value& o, std::string_view hint) {
   MethodOrder order = method_order(hint);
   OwnConversionSlots own = scan_conversion_slots(o, order);
-  if (own.wrapper) return Completion::normal(primitive_of(o));
+  if (own.wrapper && !own.exotic && !own.exotic_getter) return wrapper_to_primitive(vm, o, own);
   if (own.proxy_target)
     return proxy_to_primitive(vm, o, *own.proxy_target, own.proxy_handler.value_or(Value()), hint);
   if (own.exotic_getter && conversion_callable(*own.exotic_getter)) {

@@ -1,6 +1,8 @@
 // The language's constructor and namespace objects of a realm: their
 // members in the order scripts see them, and the natives behind the calls.
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "base/utf8.h"
 #include "js/buffers.h"
@@ -10,6 +12,7 @@
 #include "js/object.h"
 #include "js/runtime_helpers.h"
 #include "js/vm.h"
+#include "builtins/argument_conversions.h"
 #include "builtins/native_names.h"
 #include "builtins/property_attributes.h"
 #include "realm/global_natives.h"
@@ -27,11 +30,19 @@ Value proto_of_kind(const char* kind) { return Value::object_from_pairs({{"__pro
 // pair makes one scalar value and a lone surrogate (which a UTF-8 text
 // cannot hold) becomes U+FFFD.
 Completion string_from_char_code(const Value&, const Value* args, size_t argc) {
+  // ToUint16 of every argument first, in order (§7.1.9): valueOf may throw.
+  std::vector<char32_t> units(argc);
+  for (size_t i = 0; i < argc; ++i) {
+    double d = 0;
+    if (std::optional<Completion> failed = number_of_arg(args[i], d)) return *failed;
+    units[i] = std::isfinite(d) ? static_cast<char32_t>(std::fmod(std::trunc(d), 65536.0) + (d < 0 ? 65536.0 : 0.0)) & 0xFFFF
+                                : 0;
+  }
   std::string out;
   for (size_t i = 0; i < argc; ++i) {
-    const auto unit = static_cast<char32_t>(static_cast<uint16_t>(static_cast<int64_t>(args[i].to_number())));
+    const char32_t unit = units[i];
     if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < argc) {
-      const auto low = static_cast<char32_t>(static_cast<uint16_t>(static_cast<int64_t>(args[i + 1].to_number())));
+      const char32_t low = units[i + 1];
       if (low >= 0xDC00 && low <= 0xDFFF) {
         base::utf8_append(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
         ++i;
@@ -269,11 +280,17 @@ Value make_iterator_global(const GlobalBindings&) {
 
 Value make_reflect_object(const GlobalBindings&) {
   Pairs pairs;
-  for (const char* name : {"get", "has", "ownKeys"}) pairs.emplace_back(name, native(reflect_native(name)));
+  for (const char* name : {"get", "has", "ownKeys"}) pairs.emplace_back(name, reflect_member(name));
   pairs.emplace_back("construct", Value::new_intrinsic(IntrinsicId::ReflectConstruct));
   for (const char* name : {"apply", "set", "defineProperty", "getOwnPropertyDescriptor", "deleteProperty",
                            "getPrototypeOf", "setPrototypeOf", "isExtensible", "preventExtensions"})
-    pairs.emplace_back(name, native(reflect_native(name)));
+    pairs.emplace_back(name, reflect_member(name));
+  // Its methods are not enumerable and it carries its tag (ECMA-262 §28.1).
+  size_t members = pairs.size();
+  for (size_t i = 0; i < members; ++i) pairs.emplace_back("__nonenum_" + pairs[i].first, Value::boolean(true));
+  pairs.emplace_back("@@toStringTag", Value::from_str("Reflect"));
+  pairs.emplace_back("__nonenum_@@toStringTag", Value::boolean(true));
+  pairs.emplace_back("__nonwritable_@@toStringTag", Value::boolean(true));
   return Value::object_from_pairs(std::move(pairs));
 }
 

@@ -7,6 +7,7 @@
 #include "js/json.h"
 #include "js/object.h"
 #include "js/vm.h"
+#include "builtins/native_names.h"
 #include "realm/global_natives.h"
 
 namespace js {
@@ -43,13 +44,15 @@ Completion is_raw_json_native(const Value&, const Value* args, size_t argc) {
 Value make_json_object(const GlobalBindings&) {
   return Value::object_from_pairs({{"parse", Value::new_intrinsic(IntrinsicId::JsonParse)},
                                    {"stringify", Value::new_intrinsic(IntrinsicId::JsonStringify)},
-                                   {"rawJSON", Value::new_native(raw_json_native)},
-                                   {"isRawJSON", Value::new_native(is_raw_json_native)},
+                                   {"rawJSON", named_native(raw_json_native, "rawJSON", 1)},
+                                   {"isRawJSON", named_native(is_raw_json_native, "isRawJSON", 1)},
                                    {"__nonenum_parse", Value::boolean(true)},
                                    {"__nonenum_stringify", Value::boolean(true)},
                                    {"__nonenum_rawJSON", Value::boolean(true)},
                                    {"__nonenum_isRawJSON", Value::boolean(true)},
-                                   {"@@toStringTag", Value::from_str("JSON")}});
+                                   {"@@toStringTag", Value::from_str("JSON")},
+                                   {"__nonenum_@@toStringTag", Value::boolean(true)},
+                                   {"__nonwritable_@@toStringTag", Value::boolean(true)}});
 }
 
 }  // namespace js

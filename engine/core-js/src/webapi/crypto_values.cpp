@@ -1,6 +1,5 @@
 #include "webapi/crypto_values.h"
 
-#include <array>
 #include <utility>
 
 #include "js/buffers.h"
@@ -8,29 +7,6 @@
 #include "js/object.h"
 
 namespace js {
-
-namespace {
-
-struct LegacyCode {
-  std::string_view name;
-  int code;
-};
-
-// The names crypto throws that carry a legacy code (DOM §2.8, the error names table).
-constexpr std::array<LegacyCode, 4> kLegacyCodes{{
-    {"NotSupportedError", 9},
-    {"InvalidAccessError", 15},
-    {"TypeMismatchError", 17},
-    {"QuotaExceededError", 22},
-}};
-
-int legacy_code(std::string_view name) {
-  for (const LegacyCode& c : kLegacyCodes)
-    if (c.name == name) return c.code;
-  return 0;
-}
-
-}  // namespace
 
 CryptoInput crypto_input(const Value& v) {
   CryptoInput in;
@@ -59,12 +35,6 @@ CryptoInput crypto_input(const Value& v) {
   return in;
 }
 
-Value new_dom_exception(std::string_view name, std::string_view message) {
-  Value text = Value::from_str(message);
-  Value error = new_error_object(name, &text, 1);
-  set_property(error, "code", Value::number(legacy_code(name)));
-  return error;
-}
 
 Completion crypto_fulfilled(Value v) { return Completion::normal(new_promise(1, std::move(v))); }
 

@@ -23,10 +23,6 @@ struct CryptoInput {
 CryptoInput crypto_input(const Value& v);
 inline CryptoBytesView view_of(const CryptoBytes& bytes) { return {bytes.data(), bytes.size()}; }
 
-// An error object named `name` with `message` and the name's legacy DOMException
-// "code" (0 for names without one), as thrown by the Web IDL of DOM §2.8.
-Value new_dom_exception(std::string_view name, std::string_view message);
-
 // Whether a new ArrayBuffer of `n` bytes stays within the buffer bounds.
 bool crypto_buffer_room(uint64_t n);
 // A promise rejected with the ArrayBuffer allocation RangeError.

@@ -18,6 +18,7 @@
 #include "js/vm.h"
 #include "layout/driver.h"
 #include "media/image_decode.h"
+#include "page/page_realm.h"
 #include "paint/build_display_list.h"
 #include "paint/rasterize.h"
 #include "shot/box_images.h"
@@ -161,7 +162,7 @@ paint::Canvas render_html(std::string_view html, std::string_view css, uint32_t 
   js::set_viewport_size(static_cast<float>(width), 0.0f);
   set_current_page(shared, css, width);
   js::set_layout_callback(relayout_for_script);
-  std::unique_ptr<js::Vm> page_vm;
+  PageRealm page_vm;
   if (options.run_scripts) {
     std::vector<js::PageScript> scripts;
     {

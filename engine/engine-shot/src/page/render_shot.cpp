@@ -17,6 +17,7 @@
 #include "js/vm.h"
 #include "layout/driver.h"
 #include "layout/links.h"
+#include "page/page_realm.h"
 #include "paint/build_display_list.h"
 #include "paint/rasterize.h"
 #include "shot/box_images.h"
@@ -155,7 +156,7 @@ base::Result<ShotFrame> render_shot(std::string_view url_text, uint32_t width, F
   set_current_page(page.document, page.external_css, width);
   // The page's inline classic scripts run against its document; geometry they
   // read is laid out on demand through the relayout callback.
-  std::unique_ptr<js::Vm> page_vm;
+  PageRealm page_vm;
   if (options.run_scripts) page_vm = run_loaded_page_scripts(page, width);
   marks.mark("scripts");
   dump_requested_elements(page);

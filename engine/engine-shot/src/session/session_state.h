@@ -12,6 +12,7 @@
 #include "base/result.h"
 #include "dom/shared_document.h"
 #include "js/vm.h"
+#include "page/page_realm.h"
 #include "layout/driver.h"
 #include "paint/layers.h"
 #include "shot/face_registry.h"
@@ -23,7 +24,7 @@
 namespace shot {
 
 struct SessionState {
-  std::unique_ptr<js::Vm> vm;
+  PageRealm vm;
   dom::SharedDocument document;
   std::optional<url::Url> page_url;  // a URL session's base URL
   bool local_page = false;           // a file: page, whose sheets may be local files
