@@ -77,14 +77,33 @@ TEST(BlockingAwait, WithNothingInFlightOnePassSuffices) {
   EXPECT_EQ(script_outcome("var n = 0; Promise.resolve().then(() => n++); await new Promise(() => {}); n"), "1");
 }
 
-TEST(Promises, NewPromiseHasItsSevenKeysInOrder) {
+TEST(Promises, NewPromiseHasItsKeysInOrder) {
   Value p = js::new_promise(1, Value::number(5));
   std::vector<std::string> keys;
   for (const auto& [k, v] : p.props()->entries) keys.push_back(k);
-  EXPECT_EQ(keys, (std::vector<std::string>{"__promise", "_state", "_value", "_cbs", "then", "catch", "finally"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"__promise", "_state", "_value", "_cbs", "then", "catch", "finally",
+                                            "__react_f__", "__react_r__", "__react_p__"}));
+  // Its methods are the prototype's, and they check their receiver.
+  EXPECT_EQ(script_outcome("var p = Promise.resolve(1); [p.then === Promise.prototype.then,"
+                           " p.catch === Promise.prototype.catch, p.finally === Promise.prototype.finally].join()"),
+            "true,true,true");
+  EXPECT_EQ(script_outcome("try { Promise.prototype.then.call({}, x => x); 'no' } catch (e) { e.constructor.name }"),
+            "TypeError");
   EXPECT_EQ(js::promise_state(p), 1);
   EXPECT_EQ(js::get_own(p, "_value")->to_number(), 5);
-  EXPECT_TRUE(js::get_own(p, "_cbs")->is_array());
+  // A settled promise has no reaction list; a pending one keeps its first
+  // reaction in its own slots, makes the list for the second and drops both
+  // when it settles.
+  EXPECT_TRUE(js::get_own(p, "_cbs")->is_undefined());
+  Value pending = js::new_promise(0, Value());
+  Value first = js::promise_then(pending, Value(), Value());
+  EXPECT_TRUE(js::get_own(pending, "_cbs")->is_undefined());
+  EXPECT_TRUE(js::strict_equals(*js::get_own(pending, "__react_p__"), first));
+  (void)js::promise_then(pending, Value(), Value());
+  EXPECT_EQ(js::get_own(pending, "_cbs")->array_data()->items.size(), 3u);
+  js::settle_promise(pending, true, Value::number(1));
+  EXPECT_TRUE(js::get_own(pending, "_cbs")->is_undefined());
+  EXPECT_TRUE(js::get_own(pending, "__react_p__")->is_undefined());
 }
 
 // A top-level await waits in place and drains the whole job queue, so the

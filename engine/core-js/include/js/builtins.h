@@ -89,8 +89,9 @@ Value shared_native(NativeFn fn);
 Value shared_intrinsic(IntrinsicId id);
 
 // Promise objects: "__promise", "_state" (0 pending, 1 fulfilled, 2 rejected),
-// "_value", "_cbs" (the reaction records) and their own "then", "catch" and
-// "finally".
+// "_value", "_cbs" (the reactions after the first, made when needed), their
+// own "then", "catch" and "finally" (Promise.prototype's) and the hidden
+// slots of the first reaction.
 Value new_promise(int state, Value v);
 // Settles a pending promise once (fulfilling with a promise adopts it) and
 // turns its reactions into jobs; any later settlement is ignored.
@@ -101,6 +102,10 @@ bool is_promise(const Value& v);
 // own "_value" or "_cbs" (undefined when absent).
 double promise_state(const Value& promise);
 Value promise_slot(const Value& promise, std::string_view key);
+// Adds an engine reaction record to a pending promise's list: one with
+// "__resume__" (an awaiting frame's id), "adopt" (a promise that follows this
+// one) or "combine" and "idx" (a combinator's input).
+void add_promise_reaction(const Value& promise, Value record);
 // The native answering its own receiver.
 Completion return_this(const Value& self, const Value* args, size_t argc);
 // The native throwing its first argument.

@@ -58,9 +58,8 @@ void watch_combinator_input(const Value& record, uint64_t index, Value item) {
     promise_combinator_step(record, index, state == 1, promise_slot(item, "_value"));
     return;
   }
-  if (Value cbs = promise_slot(item, "_cbs"); cbs.is_array())
-    cbs.array_data()->items.push_back(Value::object_from_pairs(
-        {{"combine", record}, {"idx", Value::number(static_cast<double>(index))}}));
+  add_promise_reaction(item, Value::object_from_pairs(
+                                 {{"combine", record}, {"idx", Value::number(static_cast<double>(index))}}));
 }
 
 }  // namespace

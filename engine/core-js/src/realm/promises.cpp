@@ -119,16 +119,15 @@ Completion method_finally(const Value& self, const Value* args, size_t argc) {
 }  // namespace
 
 Value promise_method(std::string_view name) {
-  if (name == "then") return Value::new_native(method_then);
-  if (name == "catch") return Value::new_native(method_catch);
-  if (name == "finally") return Value::new_native(method_finally);
+  if (name == "then") return shared_native(method_then);
+  if (name == "catch") return shared_native(method_catch);
+  if (name == "finally") return shared_native(method_finally);
   return Value();
 }
 
 Value make_promise_constructor(const GlobalBindings&) {
-  // The interpreter's `new` runs "__construct__"; the prototype's members
-  // answer their receiver, for scripts that test for them.
-  auto self_answering = [] { return Value::new_native(return_this); };
+  // The interpreter's `new` runs "__construct__". A promise reads the same
+  // methods the prototype holds (member_read.cpp); they check their receiver.
   return Value::object_from_pairs({
       {"__promise_ctor__", Value::boolean(true)},
       {"resolve", Value::new_native(promise_resolve)},
@@ -138,8 +137,12 @@ Value make_promise_constructor(const GlobalBindings&) {
       {"race", Value::new_native(promise_combinator_static("race"))},
       {"any", Value::new_native(promise_combinator_static("any"))},
       {"withResolvers", Value::new_native(promise_with_resolvers)},
-      {"prototype", Value::object_from_pairs(
-                        {{"then", self_answering()}, {"catch", self_answering()}, {"finally", self_answering()}})},
+      {"prototype", Value::object_from_pairs({{"then", promise_method("then")},
+                                              {"catch", promise_method("catch")},
+                                              {"finally", promise_method("finally")},
+                                              {"__nonenum_then", Value::boolean(true)},
+                                              {"__nonenum_catch", Value::boolean(true)},
+                                              {"__nonenum_finally", Value::boolean(true)}})},
       {"__construct__", Value::new_native(promise_construct)},
   });
 }
