@@ -146,6 +146,28 @@ TEST(Promises, SettlementOrderAndAdoption) {
        "p.then(v => log.push(v)); await Promise.resolve(); log.push('before'); later('after');"
        "await Promise.resolve(); log.join()",
        "before,after"},
+      // Many reactions on one pending promise: the first kept on the promise,
+      // the rest in its list, all in order, whatever their kinds.
+      {"var log = [], res; var p = new Promise(r => res = r);"
+       "for (let i = 0; i < 5; i++) p.then(v => log.push(v + i));"
+       "(async () => log.push('await' + await p))(); Promise.all([p]).then(v => log.push('all' + v));"
+       "res(1); await Promise.resolve(); await Promise.resolve(); log.join()",
+       "1,2,3,4,5,await1,all1"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(script_outcome(c.source), c.want) << c.source;
+}
+
+TEST(Promises, PrototypesOfPromisesAndTheirErrors) {
+  const js_test::ScriptCase cases[] = {
+      {"Object.getPrototypeOf(Promise.resolve(1)) === Promise.prototype", "true"},
+      {"Object.getPrototypeOf(new Promise(() => {})) === Promise.prototype", "true"},
+      // The errors the engine rejects with have their classes' prototypes.
+      {"var e; Promise.all(false).catch(x => e = x); await Promise.resolve();"
+       "[Object.getPrototypeOf(e) === TypeError.prototype, e instanceof TypeError].join()",
+       "true,true"},
+      {"try { null.x } catch (e) { Object.getPrototypeOf(e) === TypeError.prototype }", "true"},
+      {"Object.getPrototypeOf(new RangeError('r')) === RangeError.prototype", "true"},
+      {"Object.getPrototypeOf(Error.prototype) === Object.prototype", "true"},
   };
   for (const auto& c : cases) EXPECT_EQ(script_outcome(c.source), c.want) << c.source;
 }
