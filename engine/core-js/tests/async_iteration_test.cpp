@@ -157,6 +157,41 @@ TEST(Promises, SettlementOrderAndAdoption) {
   for (const auto& c : cases) EXPECT_EQ(script_outcome(c.source), c.want) << c.source;
 }
 
+// Each combinator reads the constructor's "resolve" once, passes every value
+// through it and calls the "then" of what it returns; a step that throws
+// rejects the result.
+TEST(Promises, CombinatorsGoThroughResolveAndThen) {
+  const js_test::ScriptCase cases[] = {
+      {"var n = 0; var orig = Promise.resolve; Promise.resolve = function(v) { n++; return orig.call(this, v); };"
+       "Promise[M]([1, Promise.resolve(2), 3]); Promise.resolve = orig; n",
+       "4"},
+      {"var calls = 0; var p = Promise.resolve(1); p.then = function(a, b) { calls++;"
+       " return Promise.prototype.then.call(this, a, b); }; Promise[M]([p, p]); calls",
+       "2"},
+      {"var got; var d = Object.getOwnPropertyDescriptor(Promise, 'resolve');"
+       "Object.defineProperty(Promise, 'resolve', {configurable: true, get() { throw 'no resolve'; }});"
+       "var r = Promise[M]([1]); Object.defineProperty(Promise, 'resolve', d); r.catch(e => got = e);"
+       "await Promise.resolve(); got",
+       "no resolve"},
+      {"var got; var t = Promise.resolve(1); t.then = function() { throw 'bad then'; };"
+       "Promise[M]([t]).catch(e => got = e); await Promise.resolve(); got",
+       "bad then"},
+  };
+  for (const char* mode : {"all", "allSettled", "any", "race"})
+    for (const auto& c : cases) {
+      std::string source = std::string("var M = '") + mode + "';" + c.source;
+      EXPECT_EQ(script_outcome(source), c.want) << source;
+    }
+  // An input that settles at once does not finish the result before the
+  // values after it are counted.
+  EXPECT_EQ(script_outcome("var v; var sync = {then(ok) { ok('a'); }};"
+                           "Promise.all([sync, Promise.resolve('b')]).then(x => v = x.join()); await Promise.resolve(); v"),
+            "a,b");
+  EXPECT_EQ(script_outcome("var log = []; Promise.race([]).then(() => log.push('settled'));"
+                           "await Promise.resolve(); log.length"),
+            "0");
+}
+
 TEST(Promises, PrototypesOfPromisesAndTheirErrors) {
   const js_test::ScriptCase cases[] = {
       {"Object.getPrototypeOf(Promise.resolve(1)) === Promise.prototype", "true"},

@@ -123,6 +123,8 @@ Value settle_promise_combinator(std::vector<Value> items, std::string_view mode)
 // One input's outcome (`index` in the input order) handed to its combinator
 // record; nothing once the record is done.
 void promise_combinator_step(const Value& record, uint64_t index, bool fulfilled, const Value& value);
+// One fewer input left to count; the last settles the result.
+void count_down_combinator(const Value& record);
 
 // ---- value copies ----
 // What a deep copy does with a value that contains itself: the copy holds

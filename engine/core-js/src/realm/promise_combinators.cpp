@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "interp/member_access.h"
 #include "js/builtins.h"
 #include "js/conversions.h"
 #include "js/iteration.h"
@@ -81,9 +82,18 @@ void promise_combinator_step(const Value& record, uint64_t index, bool fulfilled
     }
     slots.array_data()->items[index] = std::move(stored);
   }
+  count_down_combinator(record);
+}
+
+void count_down_combinator(const Value& record) {
+  if (!record.is_object() || combinator_done(record)) return;
   double remaining = get_own(record, "remaining").value_or(Value()).to_number() - 1;
   set_property(record, "remaining", Value::number(remaining));
   if (remaining > 0) return;
+  // A race settles only with an input: an empty one never does.
+  const std::string mode = get_own(record, "mode").value_or(Value()).to_string();
+  if (mode == "race") return;
+  Value slots = get_own(record, "slots").value_or(Value());
   if (mode == "any") finish_combinator(record, false, all_rejected_error(slots));
   else finish_combinator(record, true, slots);
 }
@@ -109,6 +119,79 @@ Value settle_promise_combinator(std::vector<Value> items, std::string_view mode)
 
 namespace {
 
+// The resolve and reject element functions of one input (ECMA-262
+// §27.2.4.1.3, §27.2.4.2.2, §27.2.4.3.2): the first call of a function counts,
+// and allSettled's pair shares one record, so only the first of the two does.
+Completion element_settled(const Value& self, const Value* args, size_t argc, bool fulfilled) {
+  if (!self.is_object() || get_own(self, "called").value_or(Value()).to_boolean()) return Completion::normal(Value());
+  set_property(self, "called", Value::boolean(true));
+  double idx = get_own(self, "idx").value_or(Value()).to_number();
+  promise_combinator_step(get_own(self, "combine").value_or(Value()), frame_id_of(idx), fulfilled, arg_at(args, argc, 0));
+  return Completion::normal(Value());
+}
+Completion resolve_element(const Value& self, const Value* args, size_t argc) {
+  return element_settled(self, args, argc, true);
+}
+Completion reject_element(const Value& self, const Value* args, size_t argc) {
+  return element_settled(self, args, argc, false);
+}
+
+Value element_record(const Value& record, uint64_t index) {
+  return Value::object_from_pairs({{"combine", record},
+                                   {"idx", Value::number(static_cast<double>(index))},
+                                   {"called", Value::boolean(false)}});
+}
+Value element_function(NativeFn fn, const Value& element) {
+  return Value::object_from_pairs({{"__bound_target__", Value::new_native(fn)},
+                                   {"__bound_this__", element},
+                                   {"__bound_args__", Value::new_array({})}});
+}
+
+// ECMA-262 §27.2.4.1.2 and its siblings: every value goes through the
+// constructor's own "resolve" (read once, before the values are) and gets
+// the element functions through the "then" of what that returns, so a
+// replaced resolve or then is seen; an abrupt step rejects the result. The
+// count starts at one and drops once more after the last value, so an input
+// that settles at once cannot finish the result early.
+Value perform_combinator(Vm& vm, const Value& self, const Value& resolve_fn, std::vector<Value> items,
+                         std::string_view mode) {
+  Value result = new_promise(0, Value());
+  Value slots = Value::new_array(std::vector<Value>(items.size()));
+  Value record = Value::object_from_pairs({{"result", result},
+                                           {"slots", slots},
+                                           {"remaining", Value::number(1)},
+                                           {"mode", Value::from_str(mode)},
+                                           {"done", Value::boolean(false)}});
+  for (size_t i = 0; i < items.size(); ++i) {
+    Completion next = call_function(vm, resolve_fn, self, &items[i], 1);
+    Completion then = next.thrown ? next : read_member(vm, next.value, "then");
+    if (!then.thrown && !is_callable(then.value))
+      then = throw_error("TypeError: " + then.value.to_string() + " is not a function");
+    if (then.thrown) {
+      finish_combinator(record, false, then.value);
+      return result;
+    }
+    set_property(record, "remaining", Value::number(get_own(record, "remaining").value_or(Value()).to_number() + 1));
+    Value on_resolve, on_reject;
+    Value element = element_record(record, i);
+    if (mode == "allSettled") {
+      on_resolve = element_function(resolve_element, element);
+      on_reject = element_function(reject_element, element);
+    } else {
+      on_resolve = element_function(resolve_element, element);
+      on_reject = element_function(reject_element, element_record(record, i));
+    }
+    Value fns[2] = {std::move(on_resolve), std::move(on_reject)};
+    Completion invoked = call_function(vm, then.value, next.value, fns, 2);
+    if (invoked.thrown) {
+      finish_combinator(record, false, invoked.value);
+      return result;
+    }
+  }
+  count_down_combinator(record);
+  return result;
+}
+
 // A combinator static: its argument's values by the iteration protocol
 // (ECMA-262 §27.2.4.1.1 GetPromiseResolve and the iterator steps), so a Set
 // or a generator is waited on element by element. A value that cannot be
@@ -126,9 +209,14 @@ Completion run_combinator_static(const Value& self, const Value* args, size_t ar
     return Completion::normal(new_promise(2, error_from_message("TypeError: object is not iterable")));
   Vm* vm = current_vm();
   if (!vm) return Completion::normal(settle_promise_combinator(iterate_to_vec(iterable), mode));
+  // ECMA-262 §27.2.4.1 steps 3-4 (GetPromiseResolve): read before iterating.
+  Completion resolve_fn = read_member(*vm, self, "resolve");
+  if (!resolve_fn.thrown && !is_callable(resolve_fn.value))
+    resolve_fn = throw_error("TypeError: Promise resolve or reject function is not callable");
+  if (resolve_fn.thrown) return Completion::normal(new_promise(2, std::move(resolve_fn.value)));
   CollectedValues items = collect_iterable(*vm, iterable);
   if (items.thrown) return Completion::normal(new_promise(2, std::move(items.error)));
-  return Completion::normal(settle_promise_combinator(std::move(items.values), mode));
+  return Completion::normal(perform_combinator(*vm, self, resolve_fn.value, std::move(items.values), mode));
 }
 
 Completion promise_all(const Value& self, const Value* args, size_t argc) {
