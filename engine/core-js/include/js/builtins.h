@@ -116,6 +116,9 @@ inline constexpr NativeFn default_reject_handler = rethrow_native;
 // The resolve (`fulfil`) or reject function of a promise: a bound function
 // over the settling native with the promise as its this.
 Value make_bound_function(const Value& promise, bool fulfil);
+// A bound function over a native: `fn` called with `self` as its this and
+// `args` before the call's own.
+Value bind_promise_native(NativeFn fn, Value self, std::vector<Value> args = {});
 Value promise_then(const Value& promise, const Value& on_fulfilled, const Value& on_rejected);
 // The result promise of a combinator ("all", "allSettled", "any" or "race")
 // over `items`; inputs already settled are counted before it returns.

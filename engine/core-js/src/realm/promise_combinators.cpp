@@ -141,11 +141,6 @@ Value element_record(const Value& record, uint64_t index) {
                                    {"idx", Value::number(static_cast<double>(index))},
                                    {"called", Value::boolean(false)}});
 }
-Value element_function(NativeFn fn, const Value& element) {
-  return Value::object_from_pairs({{"__bound_target__", Value::new_native(fn)},
-                                   {"__bound_this__", element},
-                                   {"__bound_args__", Value::new_array({})}});
-}
 
 // ECMA-262 §27.2.4.1.2 and its siblings: every value goes through the
 // constructor's own "resolve" (read once, before the values are) and gets
@@ -172,16 +167,9 @@ Value perform_combinator(Vm& vm, const Value& self, const Value& resolve_fn, std
       return result;
     }
     set_property(record, "remaining", Value::number(get_own(record, "remaining").value_or(Value()).to_number() + 1));
-    Value on_resolve, on_reject;
     Value element = element_record(record, i);
-    if (mode == "allSettled") {
-      on_resolve = element_function(resolve_element, element);
-      on_reject = element_function(reject_element, element);
-    } else {
-      on_resolve = element_function(resolve_element, element);
-      on_reject = element_function(reject_element, element_record(record, i));
-    }
-    Value fns[2] = {std::move(on_resolve), std::move(on_reject)};
+    Value fns[2] = {bind_promise_native(resolve_element, element),
+                    bind_promise_native(reject_element, mode == "allSettled" ? element : element_record(record, i))};
     Completion invoked = call_function(vm, then.value, next.value, fns, 2);
     if (invoked.thrown) {
       finish_combinator(record, false, invoked.value);

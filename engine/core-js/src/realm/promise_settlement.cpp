@@ -279,11 +279,6 @@ Completion adopted_reject(const Value& self, const Value* args, size_t argc) {
   return settle_adopted(self, args, argc, false);
 }
 
-Value adopted_resolving_function(const Value& record, NativeFn fn) {
-  return Value::object_from_pairs({{"__bound_target__", Value::new_native(fn)},
-                                   {"__bound_this__", record},
-                                   {"__bound_args__", Value::new_array({})}});
-}
 
 // The adoption job: this is the adopting promise, the arguments the thenable
 // and its "then". A "then" that throws before resolving rejects the promise.
@@ -292,8 +287,7 @@ Completion run_thenable_job(const Value& self, const Value* args, size_t argc) {
   if (!vm) return Completion::normal(Value());
   Value record = Value::object_from_pairs({{std::string(kResolvingTarget), self},
                                            {std::string(kResolvingDone), Value::boolean(false)}});
-  Value fns[2] = {adopted_resolving_function(record, adopted_resolve),
-                  adopted_resolving_function(record, adopted_reject)};
+  Value fns[2] = {bind_promise_native(adopted_resolve, record), bind_promise_native(adopted_reject, record)};
   Completion c = call_function(*vm, arg_at(args, argc, 1), arg_at(args, argc, 0), fns, 2);
   if (c.thrown) (void)settle_adopted(record, &c.value, 1, false);
   return Completion::normal(Value());

@@ -6,15 +6,13 @@
 
 namespace js {
 
-namespace {
-
-// A bound function over a native: `fn` called with `self` as its this and
-// `args` before the call's own.
 Value bind_promise_native(NativeFn fn, Value self, std::vector<Value> args) {
   return Value::object_from_pairs({{"__bound_target__", Value::new_native(fn)},
                                    {"__bound_this__", std::move(self)},
                                    {"__bound_args__", Value::new_array(std::move(args))}});
 }
+
+namespace {
 
 Completion resolve_this(const Value& self, const Value* args, size_t argc) {
   resolve_promise(self, arg_at(args, argc, 0));
