@@ -187,6 +187,16 @@ TEST(Promises, CombinatorsGoThroughResolveAndThen) {
   EXPECT_EQ(script_outcome("var v; var sync = {then(ok) { ok('a'); }};"
                            "Promise.all([sync, Promise.resolve('b')]).then(x => v = x.join()); await Promise.resolve(); v"),
             "a,b");
+  // Another constructor makes the result (NewPromiseCapability) and settles
+  // it through the functions its executor received; no constructor throws.
+  EXPECT_EQ(script_outcome("var out = []; function C(executor) { executor(v => out.push('ok:' + v), e => out.push('no:' + e)); }"
+                           "C.resolve = v => Promise.resolve(v); var r = Promise.all.call(C, [1, 2]);"
+                           "Promise.race.call(C, [Promise.reject('x')]); await Promise.resolve(); await Promise.resolve();"
+                           "[r instanceof C, out.join()].join()"),
+            "true,ok:1,2,no:x");
+  EXPECT_EQ(script_outcome("try { Promise.all.call(() => {}, []); 'no' } catch (e) { e.constructor === TypeError }"), "true");
+  EXPECT_EQ(script_outcome("try { Promise.all.call(function(ex) { ex(1, 2); }, []); 'no' } catch (e) { e.constructor === TypeError }"),
+            "true");
   EXPECT_EQ(script_outcome("var log = []; Promise.race([]).then(() => log.push('settled'));"
                            "await Promise.resolve(); log.length"),
             "0");

@@ -126,6 +126,18 @@ Value settle_promise_combinator(std::vector<Value> items, std::string_view mode)
 // One input's outcome (`index` in the input order) handed to its combinator
 // record; nothing once the record is done.
 void promise_combinator_step(const Value& record, uint64_t index, bool fulfilled, const Value& value);
+// What `new` accepts (reflect_calls.cpp).
+bool is_constructor(const Value& v);
+// ECMA-262 §27.2.1.5 NewPromiseCapability: a promise of the engine's own
+// (no functions) for the engine's Promise, else what `new C(executor)` makes
+// with the two functions the executor received; `thrown` with the error
+// when C is no constructor or gives no callable functions.
+struct PromiseCapability {
+  Value promise, resolve, reject;
+  bool thrown = false;
+  Value error;
+};
+PromiseCapability new_promise_capability(Vm& vm, const Value& constructor);
 // One fewer input left to count; the last settles the result.
 void count_down_combinator(const Value& record);
 

@@ -36,8 +36,14 @@ Value all_rejected_error(const Value& reasons) {
 
 bool combinator_done(const Value& record) { return get_own(record, "done").value_or(Value()).to_boolean(); }
 
+// The result settles through the capability's functions when the
+// constructor was not the engine's own Promise.
 void finish_combinator(const Value& record, bool fulfil, const Value& value) {
   set_property(record, "done", Value::boolean(true));
+  if (auto fn = get_own(record, fulfil ? "capResolve" : "capReject"); fn && is_callable(*fn)) {
+    if (Vm* vm = current_vm()) (void)call_function(*vm, *fn, Value(), &value, 1);
+    return;
+  }
   settle_promise(get_own(record, "result").value_or(Value()), fulfil, value);
 }
 
@@ -142,6 +148,17 @@ Value element_record(const Value& record, uint64_t index) {
                                    {"called", Value::boolean(false)}});
 }
 
+// The executor NewPromiseCapability passes (ECMA-262 §27.2.1.5.1): it takes
+// the two functions once.
+Completion capability_executor(const Value& self, const Value* args, size_t argc) {
+  if (!get_own(self, "resolve").value_or(Value()).is_undefined() ||
+      !get_own(self, "reject").value_or(Value()).is_undefined())
+    return throw_error("TypeError: Promise executor has already been invoked with non-undefined arguments");
+  set_property(self, "resolve", arg_at(args, argc, 0));
+  set_property(self, "reject", arg_at(args, argc, 1));
+  return Completion::normal(Value());
+}
+
 // ECMA-262 §27.2.4.1.2 and its siblings: every value goes through the
 // constructor's own "resolve" (read once, before the values are) and gets
 // the element functions through the "then" of what that returns, so a
@@ -149,14 +166,10 @@ Value element_record(const Value& record, uint64_t index) {
 // count starts at one and drops once more after the last value, so an input
 // that settles at once cannot finish the result early.
 Value perform_combinator(Vm& vm, const Value& self, const Value& resolve_fn, std::vector<Value> items,
-                         std::string_view mode) {
-  Value result = new_promise(0, Value());
-  Value slots = Value::new_array(std::vector<Value>(items.size()));
-  Value record = Value::object_from_pairs({{"result", result},
-                                           {"slots", slots},
-                                           {"remaining", Value::number(1)},
-                                           {"mode", Value::from_str(mode)},
-                                           {"done", Value::boolean(false)}});
+                         std::string_view mode, const Value& record) {
+  Value result = get_own(record, "result").value_or(Value());
+  set_property(record, "slots", Value::new_array(std::vector<Value>(items.size())));
+  set_property(record, "remaining", Value::number(1));
   for (size_t i = 0; i < items.size(); ++i) {
     Completion next = call_function(vm, resolve_fn, self, &items[i], 1);
     Completion then = next.thrown ? next : read_member(vm, next.value, "then");
@@ -197,14 +210,27 @@ Completion run_combinator_static(const Value& self, const Value* args, size_t ar
     return Completion::normal(new_promise(2, error_from_message("TypeError: object is not iterable")));
   Vm* vm = current_vm();
   if (!vm) return Completion::normal(settle_promise_combinator(iterate_to_vec(iterable), mode));
+  // ECMA-262 §27.2.1.5: the result comes from the receiver as a constructor.
+  PromiseCapability cap = new_promise_capability(*vm, self);
+  if (cap.thrown) return Completion::thrown_value(std::move(cap.error));
+  Value record = Value::object_from_pairs({{"result", cap.promise},
+                                           {"mode", Value::from_str(mode)},
+                                           {"done", Value::boolean(false)},
+                                           {"capResolve", cap.resolve},
+                                           {"capReject", cap.reject}});
+  auto rejected = [&](Value reason) {
+    finish_combinator(record, false, reason);
+    return Completion::normal(cap.promise);
+  };
   // ECMA-262 §27.2.4.1 steps 3-4 (GetPromiseResolve): read before iterating.
   Completion resolve_fn = read_member(*vm, self, "resolve");
   if (!resolve_fn.thrown && !is_callable(resolve_fn.value))
     resolve_fn = throw_error("TypeError: Promise resolve or reject function is not callable");
-  if (resolve_fn.thrown) return Completion::normal(new_promise(2, std::move(resolve_fn.value)));
+  if (resolve_fn.thrown) return rejected(std::move(resolve_fn.value));
   CollectedValues items = collect_iterable(*vm, iterable);
-  if (items.thrown) return Completion::normal(new_promise(2, std::move(items.error)));
-  return Completion::normal(perform_combinator(*vm, self, resolve_fn.value, std::move(items.values), mode));
+  if (items.thrown) return rejected(std::move(items.error));
+  (void)perform_combinator(*vm, self, resolve_fn.value, std::move(items.values), mode, record);
+  return Completion::normal(cap.promise);
 }
 
 Completion promise_all(const Value& self, const Value* args, size_t argc) {
@@ -221,6 +247,37 @@ Completion promise_any(const Value& self, const Value* args, size_t argc) {
 }
 
 }  // namespace
+
+PromiseCapability new_promise_capability(Vm& vm, const Value& constructor) {
+  PromiseCapability cap;
+  // The engine's own Promise: a promise of the engine's, settled directly.
+  if (constructor.is_object() && has_own(constructor, "__promise_ctor__")) {
+    cap.promise = new_promise(0, Value());
+    return cap;
+  }
+  if (!is_constructor(constructor)) {
+    cap.thrown = true;
+    cap.error = error_from_message("TypeError: " + constructor.to_string() + " is not a constructor");
+    return cap;
+  }
+  Value record = Value::object_from_pairs({{"resolve", Value()}, {"reject", Value()}});
+  Value executor = bind_promise_native(capability_executor, record);
+  Completion made = construct(vm, constructor, &executor, 1, "");
+  if (made.thrown) {
+    cap.thrown = true;
+    cap.error = std::move(made.value);
+    return cap;
+  }
+  cap.resolve = get_own(record, "resolve").value_or(Value());
+  cap.reject = get_own(record, "reject").value_or(Value());
+  if (!is_callable(cap.resolve) || !is_callable(cap.reject)) {
+    cap.thrown = true;
+    cap.error = error_from_message("TypeError: Promise resolve or reject function is not callable");
+    return cap;
+  }
+  cap.promise = std::move(made.value);
+  return cap;
+}
 
 NativeFn promise_combinator_static(std::string_view name) {
   if (name == "all") return promise_all;
