@@ -202,6 +202,22 @@ TEST(Promises, CombinatorsGoThroughResolveAndThen) {
             "0");
 }
 
+// Promise.resolve, reject and withResolvers on another constructor use its
+// capability; on Promise itself they stay the engine's promises.
+TEST(Promises, StaticsOnOtherConstructors) {
+  const js_test::ScriptCase cases[] = {
+      {"var out = []; function C(ex) { ex(v => out.push('res' + v), e => out.push('rej' + e)); }"
+       "var a = Promise.resolve.call(C, 1), b = Promise.reject.call(C, 2), w = Promise.withResolvers.call(C);"
+       "[a instanceof C, b instanceof C, w.promise instanceof C, out.join()].join()",
+       "true,true,true,res1,rej2"},
+      {"var p = Promise.resolve(1); Promise.resolve(p) === p", "true"},
+      {"try { Promise.reject.call(() => {}, 1); 'no' } catch (e) { e.constructor === TypeError }", "true"},
+      {"try { Promise.withResolvers.call({}); 'no' } catch (e) { e.constructor === TypeError }", "true"},
+      {"Object.keys(Promise).length", "0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(script_outcome(c.source), c.want) << c.source;
+}
+
 TEST(Promises, PrototypesOfPromisesAndTheirErrors) {
   const js_test::ScriptCase cases[] = {
       {"Object.getPrototypeOf(Promise.resolve(1)) === Promise.prototype", "true"},
