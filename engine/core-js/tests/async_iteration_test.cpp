@@ -77,14 +77,33 @@ TEST(BlockingAwait, WithNothingInFlightOnePassSuffices) {
   EXPECT_EQ(script_outcome("var n = 0; Promise.resolve().then(() => n++); await new Promise(() => {}); n"), "1");
 }
 
-TEST(Promises, NewPromiseHasItsSevenKeysInOrder) {
+TEST(Promises, NewPromiseHasItsKeysInOrder) {
   Value p = js::new_promise(1, Value::number(5));
   std::vector<std::string> keys;
   for (const auto& [k, v] : p.props()->entries) keys.push_back(k);
-  EXPECT_EQ(keys, (std::vector<std::string>{"__promise", "_state", "_value", "_cbs", "then", "catch", "finally"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"__promise", "_state", "_value", "_cbs", "then", "catch", "finally",
+                                            "__react_f__", "__react_r__", "__react_p__"}));
+  // Its methods are the prototype's, and they check their receiver.
+  EXPECT_EQ(script_outcome("var p = Promise.resolve(1); [p.then === Promise.prototype.then,"
+                           " p.catch === Promise.prototype.catch, p.finally === Promise.prototype.finally].join()"),
+            "true,true,true");
+  EXPECT_EQ(script_outcome("try { Promise.prototype.then.call({}, x => x); 'no' } catch (e) { e.constructor.name }"),
+            "TypeError");
   EXPECT_EQ(js::promise_state(p), 1);
   EXPECT_EQ(js::get_own(p, "_value")->to_number(), 5);
-  EXPECT_TRUE(js::get_own(p, "_cbs")->is_array());
+  // A settled promise has no reaction list; a pending one keeps its first
+  // reaction in its own slots, makes the list for the second and drops both
+  // when it settles.
+  EXPECT_TRUE(js::get_own(p, "_cbs")->is_undefined());
+  Value pending = js::new_promise(0, Value());
+  Value first = js::promise_then(pending, Value(), Value());
+  EXPECT_TRUE(js::get_own(pending, "_cbs")->is_undefined());
+  EXPECT_TRUE(js::strict_equals(*js::get_own(pending, "__react_p__"), first));
+  (void)js::promise_then(pending, Value(), Value());
+  EXPECT_EQ(js::get_own(pending, "_cbs")->array_data()->items.size(), 3u);
+  js::settle_promise(pending, true, Value::number(1));
+  EXPECT_TRUE(js::get_own(pending, "_cbs")->is_undefined());
+  EXPECT_TRUE(js::get_own(pending, "__react_p__")->is_undefined());
 }
 
 // A top-level await waits in place and drains the whole job queue, so the
@@ -127,6 +146,89 @@ TEST(Promises, SettlementOrderAndAdoption) {
        "p.then(v => log.push(v)); await Promise.resolve(); log.push('before'); later('after');"
        "await Promise.resolve(); log.join()",
        "before,after"},
+      // Many reactions on one pending promise: the first kept on the promise,
+      // the rest in its list, all in order, whatever their kinds.
+      {"var log = [], res; var p = new Promise(r => res = r);"
+       "for (let i = 0; i < 5; i++) p.then(v => log.push(v + i));"
+       "(async () => log.push('await' + await p))(); Promise.all([p]).then(v => log.push('all' + v));"
+       "res(1); await Promise.resolve(); await Promise.resolve(); log.join()",
+       "1,2,3,4,5,await1,all1"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(script_outcome(c.source), c.want) << c.source;
+}
+
+// Each combinator reads the constructor's "resolve" once, passes every value
+// through it and calls the "then" of what it returns; a step that throws
+// rejects the result.
+TEST(Promises, CombinatorsGoThroughResolveAndThen) {
+  const js_test::ScriptCase cases[] = {
+      {"var n = 0; var orig = Promise.resolve; Promise.resolve = function(v) { n++; return orig.call(this, v); };"
+       "Promise[M]([1, Promise.resolve(2), 3]); Promise.resolve = orig; n",
+       "4"},
+      {"var calls = 0; var p = Promise.resolve(1); p.then = function(a, b) { calls++;"
+       " return Promise.prototype.then.call(this, a, b); }; Promise[M]([p, p]); calls",
+       "2"},
+      {"var got; var d = Object.getOwnPropertyDescriptor(Promise, 'resolve');"
+       "Object.defineProperty(Promise, 'resolve', {configurable: true, get() { throw 'no resolve'; }});"
+       "var r = Promise[M]([1]); Object.defineProperty(Promise, 'resolve', d); r.catch(e => got = e);"
+       "await Promise.resolve(); got",
+       "no resolve"},
+      {"var got; var t = Promise.resolve(1); t.then = function() { throw 'bad then'; };"
+       "Promise[M]([t]).catch(e => got = e); await Promise.resolve(); got",
+       "bad then"},
+  };
+  for (const char* mode : {"all", "allSettled", "any", "race"})
+    for (const auto& c : cases) {
+      std::string source = std::string("var M = '") + mode + "';" + c.source;
+      EXPECT_EQ(script_outcome(source), c.want) << source;
+    }
+  // An input that settles at once does not finish the result before the
+  // values after it are counted.
+  EXPECT_EQ(script_outcome("var v; var sync = {then(ok) { ok('a'); }};"
+                           "Promise.all([sync, Promise.resolve('b')]).then(x => v = x.join()); await Promise.resolve(); v"),
+            "a,b");
+  // Another constructor makes the result (NewPromiseCapability) and settles
+  // it through the functions its executor received; no constructor throws.
+  EXPECT_EQ(script_outcome("var out = []; function C(executor) { executor(v => out.push('ok:' + v), e => out.push('no:' + e)); }"
+                           "C.resolve = v => Promise.resolve(v); var r = Promise.all.call(C, [1, 2]);"
+                           "Promise.race.call(C, [Promise.reject('x')]); await Promise.resolve(); await Promise.resolve();"
+                           "[r instanceof C, out.join()].join()"),
+            "true,ok:1,2,no:x");
+  EXPECT_EQ(script_outcome("try { Promise.all.call(() => {}, []); 'no' } catch (e) { e.constructor === TypeError }"), "true");
+  EXPECT_EQ(script_outcome("try { Promise.all.call(function(ex) { ex(1, 2); }, []); 'no' } catch (e) { e.constructor === TypeError }"),
+            "true");
+  EXPECT_EQ(script_outcome("var log = []; Promise.race([]).then(() => log.push('settled'));"
+                           "await Promise.resolve(); log.length"),
+            "0");
+}
+
+// Promise.resolve, reject and withResolvers on another constructor use its
+// capability; on Promise itself they stay the engine's promises.
+TEST(Promises, StaticsOnOtherConstructors) {
+  const js_test::ScriptCase cases[] = {
+      {"var out = []; function C(ex) { ex(v => out.push('res' + v), e => out.push('rej' + e)); }"
+       "var a = Promise.resolve.call(C, 1), b = Promise.reject.call(C, 2), w = Promise.withResolvers.call(C);"
+       "[a instanceof C, b instanceof C, w.promise instanceof C, out.join()].join()",
+       "true,true,true,res1,rej2"},
+      {"var p = Promise.resolve(1); Promise.resolve(p) === p", "true"},
+      {"try { Promise.reject.call(() => {}, 1); 'no' } catch (e) { e.constructor === TypeError }", "true"},
+      {"try { Promise.withResolvers.call({}); 'no' } catch (e) { e.constructor === TypeError }", "true"},
+      {"Object.keys(Promise).length", "0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(script_outcome(c.source), c.want) << c.source;
+}
+
+TEST(Promises, PrototypesOfPromisesAndTheirErrors) {
+  const js_test::ScriptCase cases[] = {
+      {"Object.getPrototypeOf(Promise.resolve(1)) === Promise.prototype", "true"},
+      {"Object.getPrototypeOf(new Promise(() => {})) === Promise.prototype", "true"},
+      // The errors the engine rejects with have their classes' prototypes.
+      {"var e; Promise.all(false).catch(x => e = x); await Promise.resolve();"
+       "[Object.getPrototypeOf(e) === TypeError.prototype, e instanceof TypeError].join()",
+       "true,true"},
+      {"try { null.x } catch (e) { Object.getPrototypeOf(e) === TypeError.prototype }", "true"},
+      {"Object.getPrototypeOf(new RangeError('r')) === RangeError.prototype", "true"},
+      {"Object.getPrototypeOf(Error.prototype) === Object.prototype", "true"},
   };
   for (const auto& c : cases) EXPECT_EQ(script_outcome(c.source), c.want) << c.source;
 }

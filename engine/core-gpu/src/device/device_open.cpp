@@ -48,8 +48,11 @@ void keep_drivers_mapped() {
   dl_iterate_phdr(
       [](dl_phdr_info* info, size_t, void*) {
         const char* name = info->dlpi_name;
-        if (name && std::strstr(name, "libvulkan_") && !std::strstr(name, "libvulkan.so"))
-          dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        // A failed open leaves an error record for this thread; reading it
+        // frees it.
+        if (name && std::strstr(name, "libvulkan_") && !std::strstr(name, "libvulkan.so") &&
+            !dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE))
+          (void)dlerror();
         return 0;
       },
       nullptr);

@@ -94,8 +94,9 @@ Value shared_native(NativeFn fn);
 Value shared_intrinsic(IntrinsicId id);
 
 // Promise objects: "__promise", "_state" (0 pending, 1 fulfilled, 2 rejected),
-// "_value", "_cbs" (the reaction records) and their own "then", "catch" and
-// "finally".
+// "_value", "_cbs" (the reactions after the first, made when needed), their
+// own "then", "catch" and "finally" (Promise.prototype's) and the hidden
+// slots of the first reaction.
 Value new_promise(int state, Value v);
 // Settles a pending promise once (fulfilling with a promise adopts it) and
 // turns its reactions into jobs; any later settlement is ignored.
@@ -106,6 +107,10 @@ bool is_promise(const Value& v);
 // own "_value" or "_cbs" (undefined when absent).
 double promise_state(const Value& promise);
 Value promise_slot(const Value& promise, std::string_view key);
+// Adds an engine reaction record to a pending promise's list: one with
+// "__resume__" (an awaiting frame's id), "adopt" (a promise that follows this
+// one) or "combine" and "idx" (a combinator's input).
+void add_promise_reaction(const Value& promise, Value record);
 // The native answering its own receiver.
 Completion return_this(const Value& self, const Value* args, size_t argc);
 // The native throwing its first argument.
@@ -116,6 +121,9 @@ inline constexpr NativeFn default_reject_handler = rethrow_native;
 // The resolve (`fulfil`) or reject function of a promise: a bound function
 // over the settling native with the promise as its this.
 Value make_bound_function(const Value& promise, bool fulfil);
+// A bound function over a native: `fn` called with `self` as its this and
+// `args` before the call's own.
+Value bind_promise_native(NativeFn fn, Value self, std::vector<Value> args = {});
 Value promise_then(const Value& promise, const Value& on_fulfilled, const Value& on_rejected);
 // The result promise of a combinator ("all", "allSettled", "any" or "race")
 // over `items`; inputs already settled are counted before it returns.
@@ -123,6 +131,20 @@ Value settle_promise_combinator(std::vector<Value> items, std::string_view mode)
 // One input's outcome (`index` in the input order) handed to its combinator
 // record; nothing once the record is done.
 void promise_combinator_step(const Value& record, uint64_t index, bool fulfilled, const Value& value);
+// What `new` accepts (reflect_calls.cpp).
+bool is_constructor(const Value& v);
+// ECMA-262 §27.2.1.5 NewPromiseCapability: a promise of the engine's own
+// (no functions) for the engine's Promise, else what `new C(executor)` makes
+// with the two functions the executor received; `thrown` with the error
+// when C is no constructor or gives no callable functions.
+struct PromiseCapability {
+  Value promise, resolve, reject;
+  bool thrown = false;
+  Value error;
+};
+PromiseCapability new_promise_capability(Vm& vm, const Value& constructor);
+// One fewer input left to count; the last settles the result.
+void count_down_combinator(const Value& record);
 
 // ---- value copies ----
 // What a deep copy does with a value that contains itself: the copy holds

@@ -205,13 +205,20 @@ Completion object_get_prototype_of(const Value& self, const Value* args, size_t 
   // A primitive's wrapper object has its primitive's prototype.
   if (v.is_object())
     if (auto p = get_own(v, "__primitive__"); p && !p->is_object()) v = *p;
-  const char* kind = "Object";
+  std::string kind = "Object";
   if (v.is_array()) kind = "Array";
   else if (is_callable(v)) kind = "Function";
   else if (v.is_str()) kind = "String";
   else if (v.is_number()) kind = "Number";
   else if (v.is_bool()) kind = "Boolean";
+  else if (is_promise(v)) kind = "Promise";
+  else if (auto name = v.is_object() ? get_own(v, "__errname__") : std::nullopt; name && name->is_str())
+    kind = name->to_string();  // an error the engine made has its class's prototype
   std::optional<Value> proto = builtin_prototype(kind);
+  // A class's own prototype carries its brand too: its prototype is Error's,
+  // or Object's for Error.prototype itself.
+  if (proto && v.is_object() && proto->props() == v.props() && kind != "Object")
+    proto = builtin_prototype(kind == "Error" ? "Object" : "Error");
   if (!proto) proto = builtin_prototype("Object");
   if (!proto) {
     auto own = get_own(self, "prototype");

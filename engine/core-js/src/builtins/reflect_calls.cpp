@@ -11,8 +11,6 @@
 
 namespace js {
 
-namespace {
-
 // What `new` accepts: script functions other than arrows, generators and
 // async functions, and objects that construct through their slots.
 bool is_constructor(const Value& v) {
@@ -36,7 +34,6 @@ bool is_constructor(const Value& v) {
   return false;
 }
 
-}  // namespace
 
 Completion create_list_from_array_like(Vm& vm, const Value& v, std::vector<Value>& out) {
   if (v.is_array()) {

@@ -112,9 +112,8 @@ AwaitOutcome suspend_async_frame(Vm& vm, RunView r, Value awaited) {
   double state = promise_state(awaited);
   if (state == 1 || state == 2) {
     make_async_resume_handlers(vm, id, promise_slot(awaited, "_value"), state == 2);
-  } else if (Value cbs = promise_slot(awaited, "_cbs"); cbs.is_array()) {
-    cbs.array_data()->items.push_back(
-        Value::object_from_pairs({{"__resume__", Value::number(static_cast<double>(id))}}));
+  } else {
+    add_promise_reaction(awaited, Value::object_from_pairs({{"__resume__", Value::number(static_cast<double>(id))}}));
   }
   Value promise = std::move(*frame.async_promise);
   if (frame.return_index == kNoReturnIndex) return {AwaitOutcome::End, std::move(promise)};

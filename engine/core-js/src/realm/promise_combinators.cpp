@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "interp/member_access.h"
 #include "js/builtins.h"
 #include "js/conversions.h"
 #include "js/iteration.h"
@@ -35,8 +36,14 @@ Value all_rejected_error(const Value& reasons) {
 
 bool combinator_done(const Value& record) { return get_own(record, "done").value_or(Value()).to_boolean(); }
 
+// The result settles through the capability's functions when the
+// constructor was not the engine's own Promise.
 void finish_combinator(const Value& record, bool fulfil, const Value& value) {
   set_property(record, "done", Value::boolean(true));
+  if (auto fn = get_own(record, fulfil ? "capResolve" : "capReject"); fn && is_callable(*fn)) {
+    if (Vm* vm = current_vm()) (void)call_function(*vm, *fn, Value(), &value, 1);
+    return;
+  }
   settle_promise(get_own(record, "result").value_or(Value()), fulfil, value);
 }
 
@@ -58,9 +65,8 @@ void watch_combinator_input(const Value& record, uint64_t index, Value item) {
     promise_combinator_step(record, index, state == 1, promise_slot(item, "_value"));
     return;
   }
-  if (Value cbs = promise_slot(item, "_cbs"); cbs.is_array())
-    cbs.array_data()->items.push_back(Value::object_from_pairs(
-        {{"combine", record}, {"idx", Value::number(static_cast<double>(index))}}));
+  add_promise_reaction(item, Value::object_from_pairs(
+                                 {{"combine", record}, {"idx", Value::number(static_cast<double>(index))}}));
 }
 
 }  // namespace
@@ -82,9 +88,18 @@ void promise_combinator_step(const Value& record, uint64_t index, bool fulfilled
     }
     slots.array_data()->items[index] = std::move(stored);
   }
+  count_down_combinator(record);
+}
+
+void count_down_combinator(const Value& record) {
+  if (!record.is_object() || combinator_done(record)) return;
   double remaining = get_own(record, "remaining").value_or(Value()).to_number() - 1;
   set_property(record, "remaining", Value::number(remaining));
   if (remaining > 0) return;
+  // A race settles only with an input: an empty one never does.
+  const std::string mode = get_own(record, "mode").value_or(Value()).to_string();
+  if (mode == "race") return;
+  Value slots = get_own(record, "slots").value_or(Value());
   if (mode == "any") finish_combinator(record, false, all_rejected_error(slots));
   else finish_combinator(record, true, slots);
 }
@@ -110,6 +125,74 @@ Value settle_promise_combinator(std::vector<Value> items, std::string_view mode)
 
 namespace {
 
+// The resolve and reject element functions of one input (ECMA-262
+// §27.2.4.1.3, §27.2.4.2.2, §27.2.4.3.2): the first call of a function counts,
+// and allSettled's pair shares one record, so only the first of the two does.
+Completion element_settled(const Value& self, const Value* args, size_t argc, bool fulfilled) {
+  if (!self.is_object() || get_own(self, "called").value_or(Value()).to_boolean()) return Completion::normal(Value());
+  set_property(self, "called", Value::boolean(true));
+  double idx = get_own(self, "idx").value_or(Value()).to_number();
+  promise_combinator_step(get_own(self, "combine").value_or(Value()), frame_id_of(idx), fulfilled, arg_at(args, argc, 0));
+  return Completion::normal(Value());
+}
+Completion resolve_element(const Value& self, const Value* args, size_t argc) {
+  return element_settled(self, args, argc, true);
+}
+Completion reject_element(const Value& self, const Value* args, size_t argc) {
+  return element_settled(self, args, argc, false);
+}
+
+Value element_record(const Value& record, uint64_t index) {
+  return Value::object_from_pairs({{"combine", record},
+                                   {"idx", Value::number(static_cast<double>(index))},
+                                   {"called", Value::boolean(false)}});
+}
+
+// The executor NewPromiseCapability passes (ECMA-262 §27.2.1.5.1): it takes
+// the two functions once.
+Completion capability_executor(const Value& self, const Value* args, size_t argc) {
+  if (!get_own(self, "resolve").value_or(Value()).is_undefined() ||
+      !get_own(self, "reject").value_or(Value()).is_undefined())
+    return throw_error("TypeError: Promise executor has already been invoked with non-undefined arguments");
+  set_property(self, "resolve", arg_at(args, argc, 0));
+  set_property(self, "reject", arg_at(args, argc, 1));
+  return Completion::normal(Value());
+}
+
+// ECMA-262 §27.2.4.1.2 and its siblings: every value goes through the
+// constructor's own "resolve" (read once, before the values are) and gets
+// the element functions through the "then" of what that returns, so a
+// replaced resolve or then is seen; an abrupt step rejects the result. The
+// count starts at one and drops once more after the last value, so an input
+// that settles at once cannot finish the result early.
+Value perform_combinator(Vm& vm, const Value& self, const Value& resolve_fn, std::vector<Value> items,
+                         std::string_view mode, const Value& record) {
+  Value result = get_own(record, "result").value_or(Value());
+  set_property(record, "slots", Value::new_array(std::vector<Value>(items.size())));
+  set_property(record, "remaining", Value::number(1));
+  for (size_t i = 0; i < items.size(); ++i) {
+    Completion next = call_function(vm, resolve_fn, self, &items[i], 1);
+    Completion then = next.thrown ? next : read_member(vm, next.value, "then");
+    if (!then.thrown && !is_callable(then.value))
+      then = throw_error("TypeError: " + then.value.to_string() + " is not a function");
+    if (then.thrown) {
+      finish_combinator(record, false, then.value);
+      return result;
+    }
+    set_property(record, "remaining", Value::number(get_own(record, "remaining").value_or(Value()).to_number() + 1));
+    Value element = element_record(record, i);
+    Value fns[2] = {bind_promise_native(resolve_element, element),
+                    bind_promise_native(reject_element, mode == "allSettled" ? element : element_record(record, i))};
+    Completion invoked = call_function(vm, then.value, next.value, fns, 2);
+    if (invoked.thrown) {
+      finish_combinator(record, false, invoked.value);
+      return result;
+    }
+  }
+  count_down_combinator(record);
+  return result;
+}
+
 // A combinator static: its argument's values by the iteration protocol
 // (ECMA-262 §27.2.4.1.1 GetPromiseResolve and the iterator steps), so a Set
 // or a generator is waited on element by element. A value that cannot be
@@ -127,9 +210,27 @@ Completion run_combinator_static(const Value& self, const Value* args, size_t ar
     return Completion::normal(new_promise(2, error_from_message("TypeError: object is not iterable")));
   Vm* vm = current_vm();
   if (!vm) return Completion::normal(settle_promise_combinator(iterate_to_vec(iterable), mode));
+  // ECMA-262 §27.2.1.5: the result comes from the receiver as a constructor.
+  PromiseCapability cap = new_promise_capability(*vm, self);
+  if (cap.thrown) return Completion::thrown_value(std::move(cap.error));
+  Value record = Value::object_from_pairs({{"result", cap.promise},
+                                           {"mode", Value::from_str(mode)},
+                                           {"done", Value::boolean(false)},
+                                           {"capResolve", cap.resolve},
+                                           {"capReject", cap.reject}});
+  auto rejected = [&](Value reason) {
+    finish_combinator(record, false, reason);
+    return Completion::normal(cap.promise);
+  };
+  // ECMA-262 §27.2.4.1 steps 3-4 (GetPromiseResolve): read before iterating.
+  Completion resolve_fn = read_member(*vm, self, "resolve");
+  if (!resolve_fn.thrown && !is_callable(resolve_fn.value))
+    resolve_fn = throw_error("TypeError: Promise resolve or reject function is not callable");
+  if (resolve_fn.thrown) return rejected(std::move(resolve_fn.value));
   CollectedValues items = collect_iterable(*vm, iterable);
-  if (items.thrown) return Completion::normal(new_promise(2, std::move(items.error)));
-  return Completion::normal(settle_promise_combinator(std::move(items.values), mode));
+  if (items.thrown) return rejected(std::move(items.error));
+  (void)perform_combinator(*vm, self, resolve_fn.value, std::move(items.values), mode, record);
+  return Completion::normal(cap.promise);
 }
 
 Completion promise_all(const Value& self, const Value* args, size_t argc) {
@@ -146,6 +247,37 @@ Completion promise_any(const Value& self, const Value* args, size_t argc) {
 }
 
 }  // namespace
+
+PromiseCapability new_promise_capability(Vm& vm, const Value& constructor) {
+  PromiseCapability cap;
+  // The engine's own Promise: a promise of the engine's, settled directly.
+  if (constructor.is_object() && has_own(constructor, "__promise_ctor__")) {
+    cap.promise = new_promise(0, Value());
+    return cap;
+  }
+  if (!is_constructor(constructor)) {
+    cap.thrown = true;
+    cap.error = error_from_message("TypeError: " + constructor.to_string() + " is not a constructor");
+    return cap;
+  }
+  Value record = Value::object_from_pairs({{"resolve", Value()}, {"reject", Value()}});
+  Value executor = bind_promise_native(capability_executor, record);
+  Completion made = construct(vm, constructor, &executor, 1, "");
+  if (made.thrown) {
+    cap.thrown = true;
+    cap.error = std::move(made.value);
+    return cap;
+  }
+  cap.resolve = get_own(record, "resolve").value_or(Value());
+  cap.reject = get_own(record, "reject").value_or(Value());
+  if (!is_callable(cap.resolve) || !is_callable(cap.reject)) {
+    cap.thrown = true;
+    cap.error = error_from_message("TypeError: Promise resolve or reject function is not callable");
+    return cap;
+  }
+  cap.promise = std::move(made.value);
+  return cap;
+}
 
 NativeFn promise_combinator_static(std::string_view name) {
   if (name == "all") return promise_all;

@@ -18,9 +18,9 @@ namespace {
 // Marks a pending promise that has adopted another: only that promise's
 // settlement settles it.
 constexpr std::string_view kAdoptingSlot = "__adopting__";
-// A promise has seven slots of its own from the start; the marker is always
+// A promise has ten slots of its own from the start; the marker is always
 // added after them, so a promise with no more keys than that has none.
-constexpr size_t kFreshPromiseSlots = 7;
+constexpr size_t kFreshPromiseSlots = 10;
 
 bool has_adopting_marker(const Value& promise) {
   return promise.props()->entries.size() > kFreshPromiseSlots && has_own(promise, kAdoptingSlot);
@@ -38,8 +38,20 @@ Value own_or_undefined(const Value& object, std::string_view key) {
   return promise_slot(object, key);
 }
 
+// A reaction is three values, so a then reaction costs no object of its own:
+// its two handlers (undefined where not callable) and its result promise, or
+// an engine record (an adopter, a combinator's input, an async resumption)
+// followed by `true` and undefined. A pending promise keeps its first
+// reaction in three hidden slots of its own and any later ones in the
+// "_cbs" list, made on the second reaction; the first slot's middle value is
+// `false` while it is free. No handler is a boolean: a then keeps only
+// callable ones.
+constexpr size_t kReactionItems = 3;
+constexpr std::string_view kFirstReaction[kReactionItems] = {"__react_f__", "__react_r__", "__react_p__"};
+constexpr size_t kFirstReactionAt = 7;
+
 // The position new_promise gives a slot, or an impossible one (told apart
-// by length and second letter before the one comparison that decides).
+// by length and one letter before the one comparison that decides).
 size_t slot_position(std::string_view key) {
   switch (key.size()) {
     case 9: return key == "__promise" ? 0 : ~size_t{0};
@@ -47,25 +59,86 @@ size_t slot_position(std::string_view key) {
       if (key[1] == 's') return key == "_state" ? 1 : ~size_t{0};
       return key == "_value" ? 2 : ~size_t{0};
     case 4: return key == "_cbs" ? 3 : ~size_t{0};
+    case 11:
+      if (key[8] == 'f') return key == kFirstReaction[0] ? kFirstReactionAt : ~size_t{0};
+      if (key[8] == 'r') return key == kFirstReaction[1] ? kFirstReactionAt + 1 : ~size_t{0};
+      return key == kFirstReaction[2] ? kFirstReactionAt + 2 : ~size_t{0};
     default: return ~size_t{0};
   }
 }
 
-const Value* slot_in_place(const Value& object, std::string_view key) {
+// The slot at its own position, or none when a script's changes moved it.
+Value* slot_at(const Value& object, size_t at, std::string_view key) {
   if (!object.is_object()) return nullptr;
-  const auto& entries = object.props()->entries;
-  size_t at = slot_position(key);
+  auto& entries = object.props()->entries;
   if (at >= entries.size()) return nullptr;
   const std::string& k = entries[at].first;
   return k.size() == key.size() && std::memcmp(k.data(), key.data(), key.size()) == 0 ? &entries[at].second : nullptr;
 }
 
-// The reactions of one settled promise, walked in registration order.
+Value* slot_in_place(const Value& object, std::string_view key) { return slot_at(object, slot_position(key), key); }
+
+// Writes one of a promise's state slots. They are the engine's record of the
+// promise, not script properties, so a frozen promise still settles; a slot
+// a script moved is written where it is.
+void write_slot(const Value& promise, std::string_view key, Value v) {
+  if (Value* slot = slot_in_place(promise, key)) *slot = std::move(v);
+  else set_property(promise, key, std::move(v));
+}
+
+// The three slots of a promise's first reaction, or none when the promise
+// has lost them (an object that only carries the brand).
+bool first_reaction_slots(const Value& promise, Value* (&slots)[kReactionItems]) {
+  for (size_t i = 0; i < kReactionItems; ++i)
+    if (!(slots[i] = slot_at(promise, kFirstReactionAt + i, kFirstReaction[i]))) return false;
+  return true;
+}
+
+bool is_free_first_reaction(const Value& middle) { return middle.is_bool() && !middle.to_boolean(); }
+
+// Adds one reaction to a pending promise.
+void push_reaction(const Value& promise, Value a, Value b, Value c) {
+  Value* first[kReactionItems];
+  if (first_reaction_slots(promise, first) && is_free_first_reaction(*first[1])) {
+    *first[0] = std::move(a);
+    *first[1] = std::move(b);
+    *first[2] = std::move(c);
+    return;
+  }
+  std::vector<Value>* items = nullptr;
+  if (Value* slot = slot_in_place(promise, "_cbs")) {
+    if (slot->is_undefined()) *slot = Value::new_array({});
+    if (slot->is_array()) items = &slot->array_data()->items;
+  } else if (Value cbs = promise_slot(promise, "_cbs"); cbs.is_array()) {
+    items = &cbs.array_data()->items;
+  }
+  if (!items) return;
+  items->push_back(std::move(a));
+  items->push_back(std::move(b));
+  items->push_back(std::move(c));
+}
+
+bool is_record_reaction(const Value* items) { return items[1].is_bool() && items[1].to_boolean(); }
+
+// The reactions of one settled promise, walked in registration order: the
+// first from the promise's own slots, the rest from its list.
 struct ReactionWalk {
-  std::vector<Value> records;
+  Value first[kReactionItems];
+  bool first_left = false;
+  std::vector<Value> rest;
   size_t next = 0;
   bool fulfil;
   Value value;
+
+  bool done() const { return !first_left && next + kReactionItems > rest.size(); }
+  void take(Value (&reaction)[kReactionItems]) {
+    if (first_left) {
+      first_left = false;
+      for (size_t i = 0; i < kReactionItems; ++i) reaction[i] = std::move(first[i]);
+      return;
+    }
+    for (Value& item : reaction) item = std::move(rest[next++]);
+  }
 };
 
 Completion run_thenable_job(const Value& self, const Value* args, size_t argc);
@@ -80,21 +153,34 @@ Completion run_thenable_job(const Value& self, const Value* args, size_t argc);
 // stack, so a long chain needs no native recursion.
 class Settler {
  public:
+  // The walk list of the thread's last settlement is kept for the next one,
+  // so settling one promise after another allocates no list; a settlement
+  // nested in another (a combinator finishing) makes its own.
+  Settler() : walks_(std::move(spare_walks())) {}
+  ~Settler() {
+    walks_.clear();
+    if (spare_walks().capacity() < walks_.capacity()) spare_walks() = std::move(walks_);
+  }
+  Settler(const Settler&) = delete;
+  Settler& operator=(const Settler&) = delete;
+
   void settle(Value promise, bool fulfil, Value value) {
     store(std::move(promise), fulfil, std::move(value));
     while (!walks_.empty()) {
       ReactionWalk& walk = walks_.back();
-      if (walk.next == walk.records.size()) {
+      if (walk.done()) {
         walks_.pop_back();
         continue;
       }
-      Value record = walk.records[walk.next++];
+      Value reaction[kReactionItems];
+      walk.take(reaction);
       bool fulfilled = walk.fulfil;
-      Value settled = walk.value;
-      // A finished walk goes before its last record runs, so a chain keeps
+      // A finished walk goes before its last reaction runs, so a chain keeps
       // one walk, not one per link.
-      if (walk.next == walk.records.size()) walks_.pop_back();
-      react(record, fulfilled, std::move(settled));
+      bool last = walk.done();
+      Value settled = last ? std::move(walk.value) : walk.value;
+      if (last) walks_.pop_back();
+      react(reaction, fulfilled, std::move(settled));
     }
   }
 
@@ -117,19 +203,37 @@ class Settler {
       }
     }
     clear_adopting_marker(promise);
-    set_property(promise, "_state", Value::number(fulfil ? 1 : 2));
-    set_property(promise, "_value", value);
-    Value cbs = promise_slot(promise, "_cbs");
-    if (!cbs.is_array()) return;
-    std::vector<Value> records = std::move(cbs.array_data()->items);
-    cbs.array_data()->items.clear();
-    if (records.empty()) return;
-    walks_.push_back({std::move(records), 0, fulfil, std::move(value)});
+    write_slot(promise, "_state", Value::number(fulfil ? 1 : 2));
+    write_slot(promise, "_value", value);
+    ReactionWalk walk;
+    Value* first[kReactionItems];
+    if (first_reaction_slots(promise, first) && !is_free_first_reaction(*first[1])) {
+      for (size_t i = 0; i < kReactionItems; ++i) walk.first[i] = std::move(*first[i]);
+      *first[1] = Value::boolean(false);
+      walk.first_left = true;
+    }
+    if (Value cbs = promise_slot(promise, "_cbs"); cbs.is_array()) {
+      walk.rest = std::move(cbs.array_data()->items);
+      cbs.array_data()->items.clear();
+      // A settled promise keeps no list.
+      write_slot(promise, "_cbs", Value());
+    }
+    if (walk.done()) return;
+    walk.fulfil = fulfil;
+    walk.value = std::move(value);
+    walks_.push_back(std::move(walk));
   }
 
-  void react(const Value& record, bool fulfil, Value value) {
-    if (!record.is_object()) return;
+  void react(Value* reaction, bool fulfil, Value value) {
     Vm* vm = current_vm();
+    if (!is_record_reaction(reaction)) {
+      Value& callee = reaction[fulfil ? 0 : 1];
+      if (!fulfil && callee.is_undefined()) callee = shared_native(default_reject_handler);
+      if (vm) queue_reaction_job(*vm, std::move(callee), std::move(value), std::move(reaction[2]));
+      return;
+    }
+    const Value& record = reaction[0];
+    if (!record.is_object()) return;
     if (auto id = get_own(record, "__resume__"); id && id->is_number()) {
       if (!vm) return;
       make_async_resume_handlers(*vm, frame_id_of(id->as_number()), std::move(value), !fulfil);
@@ -142,11 +246,12 @@ class Settler {
     if (auto combine = get_own(record, "combine"); combine && combine->is_object()) {
       double idx = get_own(record, "idx").value_or(Value()).to_number();
       promise_combinator_step(*combine, frame_id_of(idx), fulfil, value);
-      return;
     }
-    Value callee = own_or_undefined(record, fulfil ? "onF" : "onR");
-    if (!fulfil && !is_callable(callee)) callee = Value::new_native(default_reject_handler);
-    if (vm) queue_reaction_job(*vm, std::move(callee), std::move(value), own_or_undefined(record, "result"));
+  }
+
+  static std::vector<ReactionWalk>& spare_walks() {
+    thread_local std::vector<ReactionWalk> spare;
+    return spare;
   }
 
   std::vector<ReactionWalk> walks_;
@@ -174,11 +279,6 @@ Completion adopted_reject(const Value& self, const Value* args, size_t argc) {
   return settle_adopted(self, args, argc, false);
 }
 
-Value adopted_resolving_function(const Value& record, NativeFn fn) {
-  return Value::object_from_pairs({{"__bound_target__", Value::new_native(fn)},
-                                   {"__bound_this__", record},
-                                   {"__bound_args__", Value::new_array({})}});
-}
 
 // The adoption job: this is the adopting promise, the arguments the thenable
 // and its "then". A "then" that throws before resolving rejects the promise.
@@ -187,8 +287,7 @@ Completion run_thenable_job(const Value& self, const Value* args, size_t argc) {
   if (!vm) return Completion::normal(Value());
   Value record = Value::object_from_pairs({{std::string(kResolvingTarget), self},
                                            {std::string(kResolvingDone), Value::boolean(false)}});
-  Value fns[2] = {adopted_resolving_function(record, adopted_resolve),
-                  adopted_resolving_function(record, adopted_reject)};
+  Value fns[2] = {bind_promise_native(adopted_resolve, record), bind_promise_native(adopted_reject, record)};
   Completion c = call_function(*vm, arg_at(args, argc, 1), arg_at(args, argc, 0), fns, 2);
   if (c.thrown) (void)settle_adopted(record, &c.value, 1, false);
   return Completion::normal(Value());
@@ -204,11 +303,11 @@ Completion rethrow_native(const Value&, const Value* args, size_t argc) {
 
 Value new_promise(int state, Value v) {
   // Every promise starts from one list of keys and shared methods; copying it
-  // costs less than building seven keys from their texts.
+  // costs less than building its keys from their texts.
   using Slots = std::vector<std::pair<std::string, Value>>;
   thread_local const Slots fresh_slots = [] {
     Slots slots;
-    slots.reserve(7);
+    slots.reserve(kFreshPromiseSlots);
     slots.emplace_back("__promise", Value::boolean(true));
     slots.emplace_back("_state", Value());
     slots.emplace_back("_value", Value());
@@ -216,12 +315,14 @@ Value new_promise(int state, Value v) {
     slots.emplace_back("then", promise_method("then"));
     slots.emplace_back("catch", promise_method("catch"));
     slots.emplace_back("finally", promise_method("finally"));
+    slots.emplace_back(kFirstReaction[0], Value());
+    slots.emplace_back(kFirstReaction[1], Value::boolean(false));
+    slots.emplace_back(kFirstReaction[2], Value());
     return slots;
   }();
   Slots slots = fresh_slots;
   slots[1].second = Value::number(state);
   slots[2].second = std::move(v);
-  slots[3].second = Value::new_array({});
   return Value::object_from_plain_pairs(std::move(slots));
 }
 
@@ -253,13 +354,19 @@ Value promise_then(const Value& promise, const Value& on_fulfilled, const Value&
   if (state == 1) {
     if (vm) queue_reaction_job(*vm, on_fulfilled, own_or_undefined(promise, "_value"), next);
   } else if (state == 2) {
-    Value handler = is_callable(on_rejected) ? on_rejected : Value::new_native(default_reject_handler);
+    Value handler = is_callable(on_rejected) ? on_rejected : shared_native(default_reject_handler);
     if (vm) queue_reaction_job(*vm, std::move(handler), own_or_undefined(promise, "_value"), next);
-  } else if (Value cbs = promise_slot(promise, "_cbs"); cbs.is_array()) {
-    cbs.array_data()->items.push_back(
-        Value::object_from_pairs({{"onF", on_fulfilled}, {"onR", on_rejected}, {"result", next}}));
+  } else {
+    // ECMA-262 §27.2.5.4.1 steps 3-4: a handler that is not callable is kept
+    // as undefined.
+    push_reaction(promise, is_callable(on_fulfilled) ? on_fulfilled : Value(),
+                  is_callable(on_rejected) ? on_rejected : Value(), next);
   }
   return next;
+}
+
+void add_promise_reaction(const Value& promise, Value record) {
+  if (is_pending(promise)) push_reaction(promise, std::move(record), Value::boolean(true), Value());
 }
 
 }  // namespace js

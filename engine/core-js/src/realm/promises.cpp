@@ -6,15 +6,13 @@
 
 namespace js {
 
-namespace {
-
-// A bound function over a native: `fn` called with `self` as its this and
-// `args` before the call's own.
 Value bind_promise_native(NativeFn fn, Value self, std::vector<Value> args) {
   return Value::object_from_pairs({{"__bound_target__", Value::new_native(fn)},
                                    {"__bound_this__", std::move(self)},
                                    {"__bound_args__", Value::new_array(std::move(args))}});
 }
+
+namespace {
 
 Completion resolve_this(const Value& self, const Value* args, size_t argc) {
   resolve_promise(self, arg_at(args, argc, 0));
@@ -51,6 +49,14 @@ Completion promise_resolve(const Value& self, const Value* args, size_t argc) {
   const Value& value = arg_at(args, argc, 0);
   // Any other value makes a promise fulfilled from the start: it has no
   // reactions yet, so nothing needs settling.
+  if (Vm* vm = current_vm(); vm && !has_own(self, "__promise_ctor__")) {
+    // ECMA-262 §27.2.4.7.1 PromiseResolve for another constructor: its own
+    // capability, resolved with the value.
+    PromiseCapability cap = new_promise_capability(*vm, self);
+    if (cap.thrown) return Completion::thrown_value(std::move(cap.error));
+    Completion c = call_function(*vm, cap.resolve, Value(), &value, 1);
+    return c.thrown ? c : Completion::normal(cap.promise);
+  }
   if (is_promise(value)) return Completion::normal(value);
   // A thenable is adopted through the job queue like any resolution.
   if (value.is_object()) {
@@ -62,6 +68,12 @@ Completion promise_resolve(const Value& self, const Value* args, size_t argc) {
 }
 Completion promise_reject(const Value& self, const Value* args, size_t argc) {
   if (!is_object_like(self)) return throw_error("TypeError: PromiseReject called on non-object");
+  if (Vm* vm = current_vm(); vm && !has_own(self, "__promise_ctor__")) {
+    PromiseCapability cap = new_promise_capability(*vm, self);
+    if (cap.thrown) return Completion::thrown_value(std::move(cap.error));
+    Completion c = call_function(*vm, cap.reject, Value(), args, argc > 0 ? 1 : 0);
+    return c.thrown ? c : Completion::normal(cap.promise);
+  }
   return Completion::normal(new_promise(2, arg_at(args, argc, 0)));
 }
 
@@ -69,9 +81,18 @@ Completion promise_reject(const Value& self, const Value* args, size_t argc) {
 // resolving functions.
 Completion promise_with_resolvers(const Value& self, const Value*, size_t) {
   if (!is_object_like(self)) return throw_error("TypeError: Promise.withResolvers called on non-object");
-  Value p = new_promise(0, Value());
-  Value resolve = make_bound_function(p, true);
-  Value reject = make_bound_function(p, false);
+  Value p, resolve, reject;
+  if (Vm* vm = current_vm(); vm && !has_own(self, "__promise_ctor__")) {
+    PromiseCapability cap = new_promise_capability(*vm, self);
+    if (cap.thrown) return Completion::thrown_value(std::move(cap.error));
+    p = std::move(cap.promise);
+    resolve = std::move(cap.resolve);
+    reject = std::move(cap.reject);
+  } else {
+    p = new_promise(0, Value());
+    resolve = make_bound_function(p, true);
+    reject = make_bound_function(p, false);
+  }
   return Completion::normal(
       Value::object_from_pairs({{"promise", std::move(p)}, {"resolve", std::move(resolve)}, {"reject", std::move(reject)}}));
 }
@@ -119,16 +140,15 @@ Completion method_finally(const Value& self, const Value* args, size_t argc) {
 }  // namespace
 
 Value promise_method(std::string_view name) {
-  if (name == "then") return Value::new_native(method_then);
-  if (name == "catch") return Value::new_native(method_catch);
-  if (name == "finally") return Value::new_native(method_finally);
+  if (name == "then") return shared_native(method_then);
+  if (name == "catch") return shared_native(method_catch);
+  if (name == "finally") return shared_native(method_finally);
   return Value();
 }
 
 Value make_promise_constructor(const GlobalBindings&) {
-  // The interpreter's `new` runs "__construct__"; the prototype's members
-  // answer their receiver, for scripts that test for them.
-  auto self_answering = [] { return Value::new_native(return_this); };
+  // The interpreter's `new` runs "__construct__". A promise reads the same
+  // methods the prototype holds (member_read.cpp); they check their receiver.
   return Value::object_from_pairs({
       {"__promise_ctor__", Value::boolean(true)},
       {"resolve", Value::new_native(promise_resolve)},
@@ -138,9 +158,22 @@ Value make_promise_constructor(const GlobalBindings&) {
       {"race", Value::new_native(promise_combinator_static("race"))},
       {"any", Value::new_native(promise_combinator_static("any"))},
       {"withResolvers", Value::new_native(promise_with_resolvers)},
-      {"prototype", Value::object_from_pairs(
-                        {{"then", self_answering()}, {"catch", self_answering()}, {"finally", self_answering()}})},
+      {"prototype", Value::object_from_pairs({{"then", promise_method("then")},
+                                              {"catch", promise_method("catch")},
+                                              {"finally", promise_method("finally")},
+                                              {"__nonenum_then", Value::boolean(true)},
+                                              {"__nonenum_catch", Value::boolean(true)},
+                                              {"__nonenum_finally", Value::boolean(true)}})},
       {"__construct__", Value::new_native(promise_construct)},
+      // ECMA-262 §18: the statics and the prototype are not enumerable.
+      {"__nonenum_resolve", Value::boolean(true)},
+      {"__nonenum_reject", Value::boolean(true)},
+      {"__nonenum_all", Value::boolean(true)},
+      {"__nonenum_allSettled", Value::boolean(true)},
+      {"__nonenum_race", Value::boolean(true)},
+      {"__nonenum_any", Value::boolean(true)},
+      {"__nonenum_withResolvers", Value::boolean(true)},
+      {"__nonenum_prototype", Value::boolean(true)},
   });
 }
 
