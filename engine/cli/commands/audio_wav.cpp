@@ -17,6 +17,19 @@ void put_u32(std::string& out, uint32_t v) {
 
 }  // namespace
 
+base::Result<std::vector<std::string>> take_output_path(Args args, std::string& out_path) {
+  std::vector<std::string> rest;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "-o") {
+      if (i + 1 >= args.size()) return base::fail("missing value for -o");
+      out_path = args[++i];
+    } else {
+      rest.push_back(args[i]);
+    }
+  }
+  return rest;
+}
+
 std::string float_wav(uint64_t channel_count, uint64_t frames, double sample_rate,
                       const std::vector<float>& interleaved) {
   auto channels = static_cast<uint16_t>(channel_count);

@@ -1,12 +1,18 @@
 #pragma once
-// Writing audio out for the audio commands: 32-bit float WAV or raw
-// little-endian floats, channels interleaved, and the CHANNELSxFRAMES@RATE
-// size line's rate.
+// Writing audio out for the audio commands: the -o path they take,
+// 32-bit float WAV or raw little-endian floats, channels interleaved, and
+// the CHANNELSxFRAMES@RATE size line's rate.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "command.h"
+
 namespace cli {
+
+// The arguments without "-o PATH"; the path goes to `out_path`. Error:
+// "missing value for -o".
+base::Result<std::vector<std::string>> take_output_path(Args args, std::string& out_path);
 
 // WAVE_FORMAT_IEEE_FLOAT (3) with the extended fmt chunk and a fact chunk,
 // as non-PCM WAV files carry them.

@@ -16,16 +16,9 @@ constexpr std::string_view kDecodeAudioUsage = "usage: decode-audio FILE [--rate
 
 int run_decode_audio(cli::Args args) {
   std::string out_path;
-  std::vector<std::string> rest;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "-o") {
-      if (i + 1 >= args.size()) return cli::fail("missing value for -o");
-      out_path = args[++i];
-    } else {
-      rest.push_back(args[i]);
-    }
-  }
-  auto parsed = cli::parse_args(rest, {"rate"}, {"f32le"});
+  auto rest = cli::take_output_path(args, out_path);
+  if (!rest) return cli::fail(rest.error());
+  auto parsed = cli::parse_args(*rest, {"rate"}, {"f32le"});
   if (!parsed) return cli::fail(parsed.error());
   if (parsed->positional.size() != 1 || out_path.empty()) return cli::fail(kDecodeAudioUsage);
   double rate = 0;
