@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <openssl/crypto.h>
+
 #include "base/json.h"
 #include "base/thread.h"
 #include "cdp_page.h"
@@ -359,17 +361,41 @@ void engine_thread_main(Receiver<EngineRequest> receiver, std::optional<EngineSt
   st.session.reset();
 }
 
+void EngineThreadEnd::mark() {
+  {
+    std::lock_guard lock(mutex_);
+    ended_ = true;
+  }
+  cv_.notify_all();
+}
+
+bool EngineThreadEnd::wait_for(std::chrono::milliseconds wait) {
+  std::unique_lock lock(mutex_);
+  return cv_.wait_for(lock, wait, [&] { return ended_; });
+}
+
+EngineBridge::~EngineBridge() {
+  drop_sender();
+  if (end_) end_->wait_for(kEngineEndWait);
+}
+
 std::unique_ptr<EngineBridge> spawn_engine_thread(std::optional<EngineStorageConfig> storage) {
   auto [sender, receiver] = make_channel<EngineRequest>();
+  auto end = std::make_shared<EngineThreadEnd>();
   auto body = [receiver = std::make_shared<Receiver<EngineRequest>>(std::move(receiver)),
-               storage = std::make_shared<std::optional<EngineStorageConfig>>(std::move(storage))]() mutable {
+               storage = std::make_shared<std::optional<EngineStorageConfig>>(std::move(storage)), end]() mutable {
     engine_thread_main(std::move(*receiver), std::move(*storage));
+    // The crypto library frees a thread's own state when the thread exits,
+    // but its exit-time clean-up, once run, no longer reaches other threads:
+    // the state goes now, before the bridge learns the thread has ended.
+    OPENSSL_thread_stop();
+    end->mark();
   };
   if (!base::spawn_detached_with_stack(layout::kLayoutThreadStack, std::move(body))) {
     std::fputs("failed to spawn thread\n", stderr);
     std::abort();
   }
-  return std::make_unique<EngineBridge>(std::move(sender));
+  return std::make_unique<EngineBridge>(std::move(sender), std::move(end));
 }
 
 }  // namespace engine_bridge

@@ -2,6 +2,8 @@
 // The engine thread: the one thread that owns the live engine session and
 // serves the requests of the engine commands and the DevTools bridge, one at
 // a time in arrival order, each answered on its own reply channel.
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,12 +22,35 @@ struct EngineStorageConfig {
   storage::KeyText key;
 };
 
+// Set once by the engine thread as the last thing it does; the bridge waits
+// on it so the process does not exit under a thread still closing its storage.
+class EngineThreadEnd {
+ public:
+  void mark();
+  // True once marked; false when `wait` passed first.
+  bool wait_for(std::chrono::milliseconds wait);
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool ended_ = false;
+};
+
+// How long dropping the bridge waits for the engine thread to end: a page
+// script that never yields must not hold the program's exit for long.
+inline constexpr std::chrono::milliseconds kEngineEndWait{5000};
+
 // The sending end of the engine channel behind one lock, held only for one
 // send (or one clone). A holder that failed while holding it marks it broken
-// for good.
+// for good. Dropping it drops its sender and waits, at most kEngineEndWait,
+// for the engine thread to end (when every other sender is gone first).
 class EngineBridge {
  public:
-  explicit EngineBridge(Sender<EngineRequest> sender) : sender_(std::move(sender)) {}
+  explicit EngineBridge(Sender<EngineRequest> sender, std::shared_ptr<EngineThreadEnd> end = nullptr)
+      : sender_(std::move(sender)), end_(std::move(end)) {}
+  ~EngineBridge();
+  EngineBridge(const EngineBridge&) = delete;
+  EngineBridge& operator=(const EngineBridge&) = delete;
 
   std::mutex& mutex() { return mutex_; }
   // Only with the mutex held.
@@ -41,6 +66,7 @@ class EngineBridge {
  private:
   std::mutex mutex_;
   Sender<EngineRequest> sender_;
+  std::shared_ptr<EngineThreadEnd> end_;
   bool poisoned_ = false;
 };
 
