@@ -15,6 +15,10 @@ namespace {
 
 constexpr const char* kBlockedScheme = "ombrix-blocked";
 constexpr const char* kBlockMessage = "ombrix-block-trackers";
+// To the page: a navigation the https-only rule refuses is about to be sent.
+constexpr const char* kHttpsJudgeMessage = "ombrix-https-only-judge";
+// From the page: it refused that navigation of its top-level document.
+constexpr const char* kHttpsRefusedMessage = "ombrix-https-refused";
 constexpr const char* kExtensionFolder = "ombrix-webext";
 constexpr std::string_view kLogTarget = "browser_lib::tabs";
 
@@ -26,15 +30,51 @@ void on_title(GObject* object, GParamSpec*, gpointer data) {
   observer(data)->title_changed(text_or_empty(webkit_web_view_get_title(WEBKIT_WEB_VIEW(object))));
 }
 
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+void on_uri(GObject* object, GParamSpec*, gpointer data) {
+  const char* uri = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(object));
+  if (uri && *uri) observer(data)->url_changed(uri);
+}
+
+// A response the request filter let through although the rule refuses its
+// address (a web process that had not heard of it): the document does not
+// load, and the top-level one is reported as refused.
+gboolean decide_response(WebKitResponsePolicyDecision* decision, gpointer data) {
+  WebKitURIRequest* request = webkit_response_policy_decision_get_request(decision);
+  const std::string uri = text_or_empty(request ? webkit_uri_request_get_uri(request) : nullptr);
+  if (!observer(data)->https_only_refuses(uri)) return FALSE;
+  if (webkit_response_policy_decision_is_main_frame_main_resource(decision)) observer(data)->https_refused(uri);
+  webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+  return TRUE;
+}
+
+// WebKitGTK's navigation action names no frame, so the https-only rule cannot
+// be applied here: refusing would refuse a sub-frame's navigation as if it were
+// the tab's. The page's request filter sees the frame kind (Fetch Metadata's
+// Sec-Fetch-Dest) when the request is about to be sent; it is told of the
+// address first, on the page's connection, ahead of this decision. It refuses
+// the top-level document (and says so) and moves a sub-frame to https.
+gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                           gpointer data) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
+    return decide_response(WEBKIT_RESPONSE_POLICY_DECISION(decision), data);
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-  const std::string uri = text_or_empty(webkit_uri_request_get_uri(request));
-  if (observer(data)->navigation(uri)) return FALSE;  // the runtime goes on as usual
-  webkit_policy_decision_ignore(decision);
+  const std::string uri = text_or_empty(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+  if (observer(data)->https_only_refuses(uri)) {
+    WebKitUserMessage* message = webkit_user_message_new(kHttpsJudgeMessage, g_variant_new_string(uri.c_str()));
+    webkit_web_view_send_message_to_page(view, message, nullptr, nullptr, nullptr);
+  }
+  return FALSE;  // the runtime goes on as usual
+}
+
+gboolean on_page_message(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
+  if (g_strcmp0(webkit_user_message_get_name(message), kHttpsRefusedMessage) != 0) return FALSE;
+  GVariant* params = webkit_user_message_get_parameters(message);
+  if (!params || !g_variant_is_of_type(params, G_VARIANT_TYPE_STRING)) return TRUE;
+  // The web process runs the page: it is believed only for an address the rule refuses.
+  const std::string uri = g_variant_get_string(params, nullptr);
+  if (observer(data)->https_only_refuses(uri)) observer(data)->https_refused(uri);
   return TRUE;
 }
 
@@ -180,7 +220,9 @@ void prepare_tab_context(WebKitWebContext* context, GtkPlatform* platform) {
 
 void connect_tab_signals(WebKitWebView* view, TabViewTag* tag) {
   g_signal_connect(view, "notify::title", G_CALLBACK(on_title), tag);
+  g_signal_connect(view, "notify::uri", G_CALLBACK(on_uri), tag);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), tag);
+  g_signal_connect(view, "user-message-received", G_CALLBACK(on_page_message), tag);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), tag);
   g_signal_connect(view, "create", G_CALLBACK(on_create), tag);
   g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), tag);

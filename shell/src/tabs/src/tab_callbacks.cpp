@@ -41,14 +41,16 @@ void on_tab_title_changed(host::Platform& app, const std::string& tab_id, std::s
   emit_tab_event(app, {TitleChanged{tab_id, std::string(title)}});
 }
 
-bool on_tab_navigation(host::Platform& app, const std::string& tab_id, bool https_only, std::string_view url) {
-  if (https_only && needs_upgrade(url)) {
-    shell::log(shell::LogLevel::Debug, kTabsLogTarget, "https-only refused a plain-http navigation in " + tab_id);
-    emit_tab_event(app, {HttpsUpgrade{tab_id, std::string(url)}});
-    return false;
-  }
+bool https_only_refuses(bool https_only, std::string_view url) { return https_only && needs_upgrade(url); }
+
+void on_tab_url_changed(host::Platform& app, const std::string& tab_id, bool https_only, std::string_view url) {
+  if (https_only_refuses(https_only, url)) return;
   emit_tab_event(app, {UrlChanged{tab_id, std::string(url)}});
-  return true;
+}
+
+void on_tab_https_refused(host::Platform& app, const std::string& tab_id, std::string_view url) {
+  shell::log(shell::LogLevel::Debug, kTabsLogTarget, "https-only refused a plain-http navigation in " + tab_id);
+  emit_tab_event(app, {HttpsUpgrade{tab_id, std::string(url)}});
 }
 
 void on_tab_page_load(host::Platform& app, const std::string& tab_id, std::string_view url, bool finished) {
@@ -92,7 +94,9 @@ void on_tab_download_finished(host::Platform& app, const std::string& tab_id, st
 void on_tab_web_resource_request(std::string_view) { BLOCKED_TRACKERS.fetch_add(1, std::memory_order_relaxed); }
 
 void TabCallbacks::title_changed(std::string_view title) { on_tab_title_changed(app_, tab_id_, title); }
-bool TabCallbacks::navigation(std::string_view url) { return on_tab_navigation(app_, tab_id_, https_only_, url); }
+void TabCallbacks::url_changed(std::string_view url) { on_tab_url_changed(app_, tab_id_, https_only_, url); }
+bool TabCallbacks::https_only_refuses(std::string_view url) { return tabs::https_only_refuses(https_only_, url); }
+void TabCallbacks::https_refused(std::string_view url) { on_tab_https_refused(app_, tab_id_, url); }
 void TabCallbacks::load_changed(std::string_view url, bool finished) {
   on_tab_page_load(app_, tab_id_, url, finished);
 }

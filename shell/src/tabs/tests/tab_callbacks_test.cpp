@@ -54,14 +54,17 @@ TEST_F(CallbackHost, HttpsOnlyRefusesPlainHttpOutsideLocalHosts) {
       {"http://notlocalhost/", false},       {"HTTP://EXAMPLE.com/", false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(tabs::on_tab_navigation(fake, "t1", true, c.url), c.allowed) << c.url;
+    EXPECT_EQ(tabs::https_only_refuses(true, c.url), !c.allowed) << c.url;
+    EXPECT_FALSE(tabs::https_only_refuses(false, c.url)) << "with the rule off everything goes: " << c.url;
+    // An address the rule refuses never becomes the tab's: its refusal reports it instead.
+    tabs::on_tab_url_changed(fake, "t1", true, c.url);
+    if (!c.allowed) tabs::on_tab_https_refused(fake, "t1", c.url);
     const std::string kind = c.allowed ? "urlChanged" : "httpsUpgrade";
     EXPECT_EQ(events(), (std::vector<std::string>{R"({"kind":")" + kind + R"(","tabId":"t1","url":")" +
                                                   std::string(c.url) + R"("})"}))
         << c.url;
   }
-  // With the rule off everything goes.
-  EXPECT_TRUE(tabs::on_tab_navigation(fake, "t1", false, "http://example.com/"));
+  tabs::on_tab_url_changed(fake, "t1", false, "http://example.com/");
   EXPECT_EQ(events(), (std::vector<std::string>{R"({"kind":"urlChanged","tabId":"t1","url":"http://example.com/"})"}));
 }
 
@@ -107,8 +110,12 @@ TEST_F(CallbackHost, CreateTabGivesTheViewItsScriptFilterAndCallbacks) {
   ASSERT_NE(o, nullptr);
   EXPECT_TRUE(o->permission_blocked("https://a.test", "camera"));
   EXPECT_FALSE(o->permission_blocked("https://a.test", "mic"));
-  EXPECT_FALSE(o->navigation("http://example.com/"));
-  EXPECT_EQ(events(), (std::vector<std::string>{R"({"kind":"httpsUpgrade","tabId":"t1","url":"http://example.com/"})"}));
+  EXPECT_TRUE(o->https_only_refuses("http://example.com/"));
+  o->url_changed("http://example.com/");
+  o->https_refused("http://example.com/");
+  o->url_changed("https://example.com/");
+  EXPECT_EQ(events(), (std::vector<std::string>{R"({"kind":"httpsUpgrade","tabId":"t1","url":"http://example.com/"})",
+                                                R"({"kind":"urlChanged","tabId":"t1","url":"https://example.com/"})"}));
   const uint64_t before = tabs::BLOCKED_TRACKERS.load();
   o->tracker_blocked("https://doubleclick.net/x");
   EXPECT_EQ(tabs::BLOCKED_TRACKERS.load(), before + 1);
@@ -129,7 +136,8 @@ TEST_F(CallbackHost, UpdatePrivacyTakesEffectNativelyAndForTheNextDocument) {
   EXPECT_NE(v->user_scripts[0].find(R"("blockTrackers":false)"), std::string::npos);
   EXPECT_TRUE(v->scripts.empty()) << "nothing is evaluated in the current document";
   EXPECT_FALSE(fake.tab_observer("t1")->permission_blocked("https://a.test", "camera"));
-  EXPECT_FALSE(fake.tab_observer("t1")->navigation("http://example.com/")) << "https-only keeps its creation value";
+  EXPECT_TRUE(fake.tab_observer("t1")->https_only_refuses("http://example.com/"))
+      << "https-only keeps its creation value";
   // Another window's tab, the chrome and unknown ids are not found.
   for (std::string_view window_and_id : {"win-2 t1", "main chrome", "main nope"}) {
     const std::string text(window_and_id);

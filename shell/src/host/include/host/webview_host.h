@@ -18,8 +18,15 @@ class TabObserver {
  public:
   virtual ~TabObserver() = default;
   virtual void title_changed(std::string_view title) = 0;
-  // Before a navigation of the top-level document: true lets it go on.
-  virtual bool navigation(std::string_view url) = 0;
+  // The top-level document's address changed: a navigation started, was
+  // redirected or moved within the document. A sub-frame's never reports here.
+  virtual void url_changed(std::string_view url) = 0;
+  // Whether the https-only rule refuses a navigation to `url`, asked before
+  // any navigation of any frame: the runtime cannot tell the frame yet.
+  virtual bool https_only_refuses(std::string_view url) = 0;
+  // A navigation of the top-level document that the https-only rule refused
+  // before it was sent. (A sub-frame's goes on over https in place.)
+  virtual void https_refused(std::string_view url) = 0;
   virtual void load_changed(std::string_view url, bool finished) = 0;
   // The page asked for a new window; the runtime opens none.
   virtual void new_window(std::string_view url) = 0;

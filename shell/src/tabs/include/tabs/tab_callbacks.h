@@ -14,9 +14,17 @@ namespace tabs {
 
 void on_tab_title_changed(host::Platform& app, const std::string& tab_id, std::string_view title);
 
-// Refuses a plain-http navigation to a host outside the local ones when
-// `https_only` is on ("httpsUpgrade"); else reports "urlChanged" and allows it.
-bool on_tab_navigation(host::Platform& app, const std::string& tab_id, bool https_only, std::string_view url);
+// The https-only rule: with `https_only` on, a URL of scheme "http" whose host
+// is not a local one ("localhost", "127.0.0.1", "*.localhost", "*.onion") is
+// refused.
+bool https_only_refuses(bool https_only, std::string_view url);
+
+// "urlChanged" for the tab's new address, except for one the https-only rule
+// refuses: that document never loads in the tab, and its refusal reports it.
+void on_tab_url_changed(host::Platform& app, const std::string& tab_id, bool https_only, std::string_view url);
+
+// A top-level navigation refused by the https-only rule: "httpsUpgrade".
+void on_tab_https_refused(host::Platform& app, const std::string& tab_id, std::string_view url);
 
 // "loadStarted", or "loadFinished" followed by the favicon probe.
 void on_tab_page_load(host::Platform& app, const std::string& tab_id, std::string_view url, bool finished);
@@ -67,7 +75,9 @@ class TabCallbacks final : public host::TabObserver {
   void set_privacy(PrivacyConfig privacy) { privacy_ = std::move(privacy); }
 
   void title_changed(std::string_view title) override;
-  bool navigation(std::string_view url) override;
+  void url_changed(std::string_view url) override;
+  bool https_only_refuses(std::string_view url) override;
+  void https_refused(std::string_view url) override;
   void load_changed(std::string_view url, bool finished) override;
   void new_window(std::string_view url) override;
   std::string download_requested(std::string_view url, std::string_view suggested_name,
