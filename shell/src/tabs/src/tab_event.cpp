@@ -1,5 +1,6 @@
 #include "tabs/tab_event.h"
 
+#include "base/env.h"
 #include "shell/json_record.h"
 #include "shell/log.h"
 
@@ -71,6 +72,9 @@ std::string TabEvent::serialize() const {
 
 void emit_tab_event(host::Platform& app, TabEvent event) {
   const std::string payload = event.serialize();
+  // OMBRIX_LOG_TAB_EVENTS writes every event to the log, for tests that watch
+  // a tab from outside; off by default, as the events carry the tabs' addresses.
+  if (base::env_flag("OMBRIX_LOG_TAB_EVENTS")) shell::log(shell::LogLevel::Debug, kTabsLogTarget, "tab event " + payload);
   std::vector<std::string> chrome_views;
   each_webview(app, [&](const std::string& label) {
     if (is_chrome_view(label)) chrome_views.push_back(label);
