@@ -81,14 +81,16 @@ BENCHMARK(BM_RenderWithoutCapture)->Unit(benchmark::kMillisecond)->UseRealTime()
 void BM_Capture(benchmark::State& state) {
   CaptureSite& site = capture_site();
   if (!site.ready) return state.SkipWithError("nginx did not start");
-  size_t resources = 0;
+  std::vector<uint8_t> last;
   for (auto _ : state) {
     base::Result<shot::CaptureResult> captured = base::fail("not run");
     layout::run_on_layout_thread([&] { captured = shot::capture_capsule(site.url(), 800, capture_bench_fonts(), {}); });
     if (!captured) return state.SkipWithError(captured.error().c_str());
-    resources = shot::decode_capsule(captured->capsule_bytes)->resources.size();
+    last = std::move(captured->capsule_bytes);
   }
-  state.counters["resources"] = static_cast<double>(resources);
+  // Counted outside the timed loop: reading a capsule back is no part of capturing it.
+  auto decoded = shot::decode_capsule(last);
+  state.counters["resources"] = decoded ? static_cast<double>(decoded->resources.size()) : 0;
 }
 BENCHMARK(BM_Capture)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -25,27 +25,34 @@ uint64_t capsule_seal_time() {
   return seconds < 0 ? 0 : static_cast<uint64_t>(seconds);
 }
 
-struct RenderSeal {
-  uint64_t fingerprint = 0;
-  Receipt receipt;
-};
-
-// The pixels' fingerprint and a receipt over them. The fingerprint is one
-// byte at a time by its definition, so it runs on a helper thread while this
-// one computes the receipt's digests.
-RenderSeal seal_render(std::string_view url, uint32_t width, const paint::Canvas& canvas, const Digest& content,
-                       uint64_t sealed_at, uint64_t seq, const Digest& prev) {
-  RenderSeal out;
-  std::thread fingerprinter;
-  try {
-    fingerprinter = std::thread([&] { out.fingerprint = capsule_fingerprint(canvas.pixels); });
-  } catch (const std::system_error&) {
-    out.fingerprint = capsule_fingerprint(canvas.pixels);
+// The pixels' fingerprint, worked out on a helper thread from construction
+// while the caller goes on with the receipt: FNV-1a is one byte at a time by
+// its definition, so it is the longest step of a seal and runs beside the rest.
+class PixelFingerprint {
+ public:
+  explicit PixelFingerprint(const paint::Canvas& canvas) : canvas_(canvas) {
+    try {
+      worker_ = std::thread([this] { value_ = capsule_fingerprint(canvas_.pixels); });
+    } catch (const std::system_error&) {
+      value_ = capsule_fingerprint(canvas_.pixels);
+    }
   }
-  out.receipt = seal_receipt(url, width, canvas.height, content, canvas.pixels, sealed_at, seq, prev);
-  if (fingerprinter.joinable()) fingerprinter.join();
-  return out;
-}
+  ~PixelFingerprint() {
+    if (worker_.joinable()) worker_.join();
+  }
+  PixelFingerprint(const PixelFingerprint&) = delete;
+  PixelFingerprint& operator=(const PixelFingerprint&) = delete;
+
+  uint64_t take() {
+    if (worker_.joinable()) worker_.join();
+    return value_;
+  }
+
+ private:
+  const paint::Canvas& canvas_;
+  std::thread worker_;
+  uint64_t value_ = 0;
+};
 
 }  // namespace
 
@@ -61,14 +68,15 @@ base::Result<CaptureResult> capture_capsule(std::string_view url, uint32_t width
   net::CapsuleMap recorded = net::capsule_scope_record_take(token);
   if (!frame) return base::fail(frame.error());
 
+  PixelFingerprint fingerprint(frame->canvas);
   const Digest content = receipt_content_digest(recorded);
-  RenderSeal seal = seal_render(url, width, frame->canvas, content, capsule_seal_time(), chain.seq, chain.prev);
   Capsule capsule;
+  capsule.receipt = seal_receipt(url, width, frame->canvas.height, content, frame->canvas.pixels, capsule_seal_time(),
+                                 chain.seq, chain.prev);
   capsule.entry_url = std::string(url);
   capsule.width = width;
-  capsule.fingerprint = seal.fingerprint;
   capsule.resources = std::move(recorded);
-  capsule.receipt = std::move(seal.receipt);
+  capsule.fingerprint = fingerprint.take();
   auto bytes = encode_capsule(capsule);
   if (!bytes) return base::fail(bytes.error());
   return CaptureResult{std::move(frame->canvas), std::move(*bytes)};
@@ -92,12 +100,13 @@ base::Result<ReplayResult> replay_capsule(std::span<const uint8_t> capsule_bytes
 
   ReplayResult result;
   const std::optional<Receipt>& stored = capsule->receipt;
+  PixelFingerprint fingerprint(frame->canvas);
   // Without a stored receipt the new one is sealed all the same, and dropped.
-  const RenderSeal again = seal_render(capsule->entry_url, capsule->width, frame->canvas, content,
-                                       stored ? stored->sealed_at : 0, stored ? stored->seq : 0,
-                                       stored ? stored->prev : Digest{});
-  result.fingerprint_ok = again.fingerprint == capsule->fingerprint;
-  if (stored) result.receipt_ok = again.receipt.id == stored->id;
+  const Receipt again = seal_receipt(capsule->entry_url, capsule->width, frame->canvas.height, content,
+                                     frame->canvas.pixels, stored ? stored->sealed_at : 0, stored ? stored->seq : 0,
+                                     stored ? stored->prev : Digest{});
+  result.fingerprint_ok = fingerprint.take() == capsule->fingerprint;
+  if (stored) result.receipt_ok = again.id == stored->id;
   result.misses = std::move(misses);
   result.canvas = std::move(frame->canvas);
   return result;
