@@ -2,6 +2,8 @@
 // document under the caller's shared borrow and makes fresh wrappers.
 #include "dom/node_members.h"
 
+#include "dom/event_dispatch.h"
+
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -252,6 +254,8 @@ Value read_member(const MemberContext& m, std::string_view name) {
       break;
     case 7:
       if (name == "content") return content_of(m);
+      if (name == "checked" && m.record().is_element() && m.doc.tag(m.node) == "input")
+        return Value::boolean(input_checkedness(m.doc, m.node));
       if (name == "popover") return nullable_reflection(m, "popover");
       break;
     case 8:

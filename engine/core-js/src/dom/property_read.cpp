@@ -11,6 +11,7 @@
 #include "dom/text_walk.h"
 #include "dom/document_members.h"
 #include "dom/element_natives.h"
+#include "dom/event_handlers.h"
 #include "dom/element_queries.h"
 #include "dom/html_collection.h"
 #include "dom/node_members.h"
@@ -249,6 +250,14 @@ Value form_named_control(const ReadContext& r, std::string_view name) {
 }  // namespace
 
 Value get_dom_property(const dom::SharedDocument& doc, size_t node, std::string_view name) {
+  if (name.starts_with("on")) {
+    bool handler = false;
+    {
+      auto d = doc->borrow();
+      handler = is_event_handler_of(*d, node, name);
+    }
+    if (handler) return event_handler_idl_get(doc, node, name);
+  }
   if (std::optional<Value> own = node_expando(node, name); own && is_callable(*own)) return std::move(*own);
   {
     auto d = doc->borrow();
