@@ -56,11 +56,15 @@ double node_type_of(dom::NodeKind kind) {
 
 // HTML elements in upper case; SVG and MathML tags as stored
 // ("foreignObject"), for tagName and nodeName alike.
+// DOM §4.9: the qualified name (prefix, colon, local name), upper case
+// for the HTML namespace in an HTML document.
 Value tag_name_of(const ReadContext& r) {
   const dom::ElementData* e = r.record().element();
   if (!e) return Value();
-  if (e->ns == dom::kHtmlNamespace) return Value::from_string(base::to_ascii_upper(e->tag));
-  return Value::from_str(e->tag);
+  std::optional<std::string_view> prefix = r.doc.element_prefix(r.node);
+  std::string qualified = prefix ? std::string(*prefix) + ':' + e->tag : e->tag;
+  if (e->ns == dom::kHtmlNamespace) return Value::from_string(base::to_ascii_upper(qualified));
+  return Value::from_string(std::move(qualified));
 }
 
 Value node_name_of(const ReadContext& r) {

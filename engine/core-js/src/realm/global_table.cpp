@@ -51,7 +51,7 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     constructor_row("KeyboardEvent", event_construct, event_construct),
     constructor_row("FocusEvent", event_construct, event_construct),
     constructor_row("InputEvent", event_construct, event_construct),
-    constructor_row("WheelEvent", event_construct, event_construct),
+    constructor_row("WheelEvent", mouse_event_construct, mouse_event_construct),
     constructor_row("TouchEvent", event_construct, event_construct),
     constructor_row("DragEvent", event_construct, event_construct),
     constructor_row("ClipboardEvent", event_construct, event_construct),
