@@ -186,6 +186,30 @@ TEST(NodeMembers, NamespacedElementsAndAttributes) {
   });
 }
 
+// normalize() drops empty Text nodes and merges runs, below the receiver
+// only and not into template contents; style reads and writes the style
+// attribute's declarations.
+TEST(NodeMembers, NormalizeAndTheStyleDeclaration) {
+  const std::string_view page =
+      "<body><p id=p>a</p><template id=t>x</template><div id=d style=\"color: red; background: url('a;b')\">";
+  expect_cases(page, {
+      {"var p = document.getElementById('p'), t = document.getElementById('t');"
+       "[['', 'b'], ['c', '']].forEach(function (pair, i) { pair.forEach(function (x) {"
+       " p.appendChild(document.createTextNode(x)) }); if (!i) p.appendChild(document.createElement('i')) });"
+       "t.content.appendChild(document.createTextNode('y')); var before = p.childNodes.length; document.body.normalize();"
+       "console.log(before, p.childNodes.length, p.firstChild.data, p.lastChild.data, t.content.childNodes.length)",
+       "6 3 ab c 2"},
+      {"var d = document.getElementById('d'); var s = d.style;"
+       "var out = [s === d.style, s.color, s.background, s.display === ''];"
+       "s.display = 'none'; s.color = ''; out.push(d.getAttribute('style'));"
+       "s.setProperty('Margin-Top', '3px'); out.push(s.marginTop, s.removeProperty('margin-top'), s.getPropertyValue('margin-top') === '');"
+       "s.cssText = 'width:1px;;HEIGHT: 2px ; bad'; out.push(d.getAttribute('style'), typeof document.createTextNode('').style);"
+       "console.log(out.join(' | '))",
+       "true | red | url('a;b') | true | background: url('a;b'); display: none; | 3px | 3px | true | "
+       "width: 1px; height: 2px; | undefined"},
+  });
+}
+
 TEST(NodeMembers, RefusedTreeChangesThrowDomExceptions) {
   expect_cases("<body><div id=d><p id=p></p></div>", {
       {"const d = document.getElementById('d'); const r = [];"

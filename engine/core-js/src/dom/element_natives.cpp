@@ -179,6 +179,42 @@ Completion get_attribute_node_ns_native(const Value& self, const Value* args, si
   return Completion::normal(key ? attribute_object_of(self.dom_document(), *d, self.dom_node(), *key) : Value::null());
 }
 
+// DOM §4.4 normalize(): below the receiver (template contents are not
+// children), empty Text nodes go and each run of adjacent Text nodes
+// becomes its first, holding the run's text. An explicit stack walks the
+// tree.
+Completion normalize_native(const Value& self, const Value*, size_t) {
+  if (!is_node_wrapper(self)) return Completion::normal(Value());
+  const dom::SharedDocument& doc = self.dom_document();
+  bool changed = false;
+  {
+    auto d = doc->borrow_mut();
+    std::vector<size_t> stack{self.dom_node()};
+    while (!stack.empty()) {
+      const size_t parent = stack.back();
+      stack.pop_back();
+      std::optional<size_t> run;
+      for (size_t child : d->children(parent)) {
+        const dom::Node& c = d->node(child);
+        if (!c.is_text()) {
+          run.reset();
+          if (c.kind() != dom::NodeKind::Fragment) stack.push_back(child);
+          continue;
+        }
+        if (c.text()->empty() || run) {
+          if (run) d->append_text(*run, std::string(*c.text()));
+          d->detach(child);
+          changed = true;
+          continue;
+        }
+        run = child;
+      }
+    }
+  }
+  if (changed) run_node_insertion_steps(doc, self.dom_node(), {}, {});
+  return Completion::normal(Value());
+}
+
 // DOM createElementNS: validate and extract; the element keeps its local
 // name as given and its prefix.
 Completion create_element_ns_native(const Value& self, const Value* args, size_t argc) {
@@ -376,6 +412,7 @@ Value read_node_member(const dom::SharedDocument& handle, const dom::Document& d
   if (name == "insertBefore") return shared_native(insert_before_native);
   if (name == "contains") return shared_native(contains_native);
   if (name == "hasChildNodes") return shared_native(has_child_nodes_native);
+  if (name == "normalize") return shared_native(normalize_native);
   if (name == "removeEventListener") return shared_native(native_remove_event_listener);
   if (name == "dispatchEvent") return shared_intrinsic(IntrinsicId::DispatchEvent);
   if (name == "click" && doc.node(node).is_element()) return shared_intrinsic(IntrinsicId::ElementClick);

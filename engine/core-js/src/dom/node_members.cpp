@@ -3,6 +3,7 @@
 #include "dom/node_members.h"
 
 #include "dom/event_dispatch.h"
+#include "dom/style_declaration.h"
 
 #include <algorithm>
 #include <string>
@@ -229,8 +230,8 @@ Value node_type_constant(std::string_view name) {
   return Value();
 }
 
-// The table: switch on the name's length, then compare. style, classList
-// and dataset are not handed out until their wrappers answer members.
+// The table: switch on the name's length, then compare. classList and
+// dataset are not handed out until their wrappers answer members.
 Value read_member(const MemberContext& m, std::string_view name) {
   if (name.ends_with("_NODE")) return node_type_constant(name);
   switch (name.size()) {
@@ -242,6 +243,7 @@ Value read_member(const MemberContext& m, std::string_view name) {
       break;
     case 5:
       if (name == "inert") return boolean_reflection(m, "inert");
+      if (name == "style") return style_declaration_of(m.handle, m.node);
       if (name == "async") return boolean_reflection(m, "async");
       if (name == "defer") return boolean_reflection(m, "defer");
       if (name == "nonce") return nonce_of(m);
