@@ -14,13 +14,12 @@
 
 namespace js {
 
-// DOM §4.4: the node type constants, on Node and on every node (5, 6 and
-// 12 are the legacy ones).
+// DOM §4.4: the node type constants, on Node and on every node (the legacy
+// 5, 6 and 12 are left out).
 inline constexpr std::pair<std::string_view, int> kNodeTypeConstants[] = {
-    {"ELEMENT_NODE", 1},        {"ATTRIBUTE_NODE", 2},         {"TEXT_NODE", 3},
-    {"CDATA_SECTION_NODE", 4},  {"ENTITY_REFERENCE_NODE", 5},  {"ENTITY_NODE", 6},
-    {"PROCESSING_INSTRUCTION_NODE", 7}, {"COMMENT_NODE", 8},   {"DOCUMENT_NODE", 9},
-    {"DOCUMENT_TYPE_NODE", 10}, {"DOCUMENT_FRAGMENT_NODE", 11}, {"NOTATION_NODE", 12}};
+    {"ELEMENT_NODE", 1},        {"ATTRIBUTE_NODE", 2}, {"TEXT_NODE", 3},         {"CDATA_SECTION_NODE", 4},
+    {"PROCESSING_INSTRUCTION_NODE", 7}, {"COMMENT_NODE", 8}, {"DOCUMENT_NODE", 9},
+    {"DOCUMENT_TYPE_NODE", 10}, {"DOCUMENT_FRAGMENT_NODE", 11}};
 
 // A member of this group; undefined when the name is not one of them or the
 // receiver is not one the member answers (the read falls through).
