@@ -283,3 +283,38 @@ TEST(SharedDocument, BorrowsTheSameDocument) {
 }
 
 }  // namespace
+
+namespace {
+
+// Namespace bytes: the built-in URIs keep theirs, new ones are interned
+// once each until the byte runs out; attributes are found by namespace and
+// local name whatever their prefix.
+TEST(DocumentNamespaces, InternedUrisAndNamespacedAttributes) {
+  dom::Document d;
+  EXPECT_EQ(d.intern_namespace("http://www.w3.org/2000/svg"), dom::kSvgNamespace);
+  EXPECT_EQ(d.namespace_uri(dom::kNoNamespace), std::nullopt);
+  const std::optional<dom::Namespace> a = d.intern_namespace("urn:a");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(d.intern_namespace("urn:a"), a);
+  EXPECT_EQ(d.namespace_uri(*a), "urn:a");
+  EXPECT_EQ(d.find_namespace("urn:none"), std::nullopt);
+  size_t interned = 1;
+  while (d.intern_namespace("urn:n" + std::to_string(interned))) ++interned;
+  EXPECT_EQ(interned, 256u - dom::kFirstInternedNamespace);
+  EXPECT_EQ(d.intern_namespace("urn:a"), a);
+
+  const dom::NodeId e = d.create_element_ns("g", dom::kSvgNamespace);
+  d.set_attribute_exact(e, "xlink href", "#x");
+  d.set_attribute_ns(e, *a, "p", "x", "1");
+  d.set_attribute_ns(e, *a, "q", "x", "2");  // same attribute: the prefix stays
+  d.set_attribute_ns(e, dom::kNoNamespace, std::nullopt, "x", "3");
+  EXPECT_EQ(d.attribute_names(e), (std::vector<std::string>{"xlink href", "p x", "x"}));
+  EXPECT_EQ(d.find_attribute_ns(e, dom::kXlinkNamespace, "href"), "xlink href");
+  EXPECT_EQ(d.get_attribute_exact(e, "p x"), "2");
+  EXPECT_EQ(d.find_attribute_ns(e, dom::kXmlNamespace, "href"), std::nullopt);
+  d.set_element_prefix(e, "svg");
+  EXPECT_EQ(d.element_prefix(e), "svg");
+  EXPECT_EQ(d.element_prefix(0), std::nullopt);
+}
+
+}  // namespace

@@ -147,6 +147,85 @@ TEST(DomEvents, DispatchWalksCaptureTargetAndBubblePhases) {
   });
 }
 
+TEST(DomEvents, EventHandlerAttributesAndTheirPlaceAmongListeners) {
+  const char* page =
+      "<body><p id=p onclick=\"out.push('attr ' + this.id + ' ' + event.type)\"></p>"
+      "<i id=bad onclick=\"out.push(\"></i>";
+  const char* prefix = "var out = []; var p = document.getElementById('p');";
+  auto run = [&](const std::string& body) { return std::string(prefix) + body + " console.log(out.join(' '))"; };
+  expect_cases(page, {
+      // A parsed attribute was set before any script listener.
+      {run("p.addEventListener('click', function () { out.push('listener') }); p.click();").c_str(),
+       "attr p click listener"},
+      // The IDL attribute reads the compiled handler; a new value keeps the
+      // record's place, null removes it and a primitive reads as null.
+      {run("out.push(typeof p.onclick, p.onclick === p.onclick);"
+           "p.addEventListener('click', function () { out.push('listener') });"
+           "p.onclick = function (e) { out.push('idl ' + (this === p)) }; p.click();"
+           "p.onclick = null; out.push(String(p.onclick)); p.click(); p.onclick = 5; out.push(String(p.onclick));").c_str(),
+       "function true idl true listener null listener null"},
+      // Set again after null, the handler runs after the listeners added meanwhile.
+      {run("p.onclick = null; p.addEventListener('click', function () { out.push('l') });"
+           "p.setAttribute('onclick', 'out.push(\"set\")'); p.click(); p.removeAttribute('onclick');"
+           "out.push(String(p.onclick)); p.click();").c_str(),
+       "l set null l"},
+      // removeEventListener of every listener of a type leaves the handler.
+      {run("p.addEventListener('click', function () { out.push('l') }); p.removeEventListener('click'); p.click();").c_str(),
+       "attr p click"},
+      // false cancels a cancelable event.
+      {run("var d = document.createElement('div'); d.onfoo = 1; d.setAttribute('onclick', 'return false');"
+           "out.push(d.dispatchEvent(new Event('click', {cancelable: true})), d.dispatchEvent(new Event('click')));"
+           "out.push(typeof d.onfoo);").c_str(),
+       "false true number"},
+      // A body that does not parse is reported and reads as null.
+      {run("out.push(String(document.getElementById('bad').onclick));").c_str(),
+       "Uncaught SyntaxError: unexpected '}' in expression (near: ( function onclick ( event ) { out . push ( } >>> ) "
+       "Eof) | null"},
+      // Text nodes have no handlers.
+      {"console.log(typeof document.createTextNode('t').onclick)", "undefined"},
+  });
+}
+
+TEST(DomEvents, WindowHandlersTheBodyForwardsAndTheErrorForm) {
+  expect_cases("<body onload=\"console.log('body load ' + event.type)\">", {
+      {"console.log(typeof window.onload, window.onload === onload, document.body.onload === onload)",
+       "function true true | body load load"},
+      // A bare assignment is the window's handler and replaces the body's.
+      {"onload = function () { console.log('bare') }; console.log(window.onload === onload)", "true | bare"},
+  });
+  expect_cases("<body>", {
+      // The window's error handler takes the error's fields; true cancels.
+      {"var seen; onerror = function (message, source, line, col, error) { seen = [message, error.message]; return true };"
+       "var p = document.body; p.addEventListener('e', function () { throw new Error('x') });"
+       "p.dispatchEvent(new Event('e')); console.log(seen.join(','), typeof onclick, onclick)",
+       "Uncaught Error: x | Uncaught Error: x,x object null"},
+  });
+}
+
+TEST(DomEvents, ClicksToggleCheckboxesUnlessCancelled) {
+  const char* page = "<body><input id=c type=checkbox><input id=r type=radio checked>";
+  const char* prefix =
+      "var out = []; var c = document.getElementById('c'), r = document.getElementById('r');"
+      "c.oninput = function () { out.push('input') }; c.onchange = function () { out.push('change') };";
+  auto run = [&](const std::string& body) { return std::string(prefix) + body + " console.log(out.join(' '))"; };
+  expect_cases(page, {
+      {run("out.push(c.checked, r.checked); c.onclick = function () { out.push('in ' + c.checked) }; c.click();"
+           "out.push(c.checked);").c_str(),
+       "false true in true input change true"},
+      // Cancelled: the toggle is undone and no change fires.
+      {run("c.onclick = function () { return false }; c.click(); out.push(c.checked);").c_str(), "false"},
+      // Only a MouseEvent activates; one at a child activates when it bubbles.
+      {run("c.dispatchEvent(new Event('click')); out.push(c.checked);"
+           "var s = document.createElement('span'); var l = document.createElement('label'); l.appendChild(s);"
+           "c.appendChild(s); s.dispatchEvent(new MouseEvent('click')); out.push(c.checked);"
+           "s.dispatchEvent(new MouseEvent('click', {bubbles: true})); out.push(c.checked);").c_str(),
+       "false false input change true"},
+      // A disabled control ignores click(); script sets checked directly.
+      {run("c.setAttribute('disabled', ''); c.click(); out.push(c.checked); c.checked = 1; out.push(c.checked);").c_str(),
+       "false true"},
+  });
+}
+
 TEST(DomEvents, AbortSignalsTheirTextsAndListenerRemoval) {
   expect_cases("<body>", {
       {"var c = new AbortController(); var s = c.signal; console.log(s.aborted, s.reason, s.onabort, s.throwIfAborted());"

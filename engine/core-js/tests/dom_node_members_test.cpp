@@ -141,6 +141,75 @@ TEST(NodeMembers, NamesTextAndReflections) {
 }
 
 // Refused tree changes throw DOMExceptions carrying their name and legacy code.
+// createElementNS and the attribute natives with namespaces: names split at
+// the first colon, the DOM exceptions of "validate and extract", attributes
+// found by namespace and local name or by qualified name, and markup.
+TEST(NodeMembers, NamespacedElementsAndAttributes) {
+  const std::string_view page = "<body><svg id=s xlink:href=#a viewBox='0 0 1 1'></svg>";
+  const std::string names = "function names(e) { return [e.prefix, e.localName, e.tagName, e.namespaceURI].join('|') }";
+  const std::string err = "function err(f) { try { f(); return 'none' } catch (e) { return e.name + ' ' + e.code } }";
+  expect_cases(page, {
+      {(names + "; console.log(names(document.createElementNS('http://www.w3.org/1999/xhtml', 'h:SPAN')))").c_str(),
+       "h|SPAN|H:SPAN|http://www.w3.org/1999/xhtml"},
+      {(names + "; console.log(names(document.createElementNS('urn:x', 'p:q')), names(document.createElementNS('', 'q')))").c_str(),
+       "p|q|p:q|urn:x |q|q|"},
+      {(names + "; var e = document.createElementNS('urn:x', 'q');"
+                "console.log(e instanceof HTMLElement, e instanceof Element, e.ELEMENT_NODE, e.nodeValue)").c_str(),
+       "false true 1 null"},
+      // InvalidCharacterError (5) for what is not a QName, NamespaceError (14)
+      // for prefixes without their namespace.
+      {(err + "; console.log(['1a', 'a:', ':a', 'a:b:c', '\\u037Ea'].map(n => err(() => document.createElementNS('urn:x', n))).join())").c_str(),
+       "InvalidCharacterError 5,InvalidCharacterError 5,InvalidCharacterError 5,InvalidCharacterError 5,InvalidCharacterError 5"},
+      {(err + "; var X = 'http://www.w3.org/2000/xmlns/'; console.log([[null, 'a:b'], ['urn:x', 'xml:a'], ['urn:x', 'xmlns'],"
+              "[X, 'a'], [X, 'xmlns:a'], ['http://www.w3.org/XML/1998/namespace', 'xml:a'], [null, '\\u0BC6a']]"
+              ".map(a => err(() => document.createElementNS(a[0], a[1]))).join())").c_str(),
+       "NamespaceError 14,NamespaceError 14,NamespaceError 14,NamespaceError 14,none,none,none"},
+      {(err + "; console.log(err(() => document.createElement('a b')), err(() => document.body.setAttribute('1', '')))").c_str(),
+       "InvalidCharacterError 5 InvalidCharacterError 5"},
+      // The parser's xlink attribute answers both ways; SVG names keep their case.
+      {"var s = document.getElementById('s'); var a = s.getAttributeNode('xlink:href');"
+       "console.log(s.getAttribute('xlink:href'), s.getAttributeNS('http://www.w3.org/1999/xlink', 'href'),"
+       "s.getAttribute('viewBox'), a.prefix, a.localName, a.namespaceURI, a.ownerElement === s)",
+       "#a #a 0 0 1 1 xlink href http://www.w3.org/1999/xlink true"},
+      // One local name in three namespaces; the first by qualified name wins
+      // for getAttribute and setAttribute.
+      {"var d = document.createElement('div'); d.setAttributeNS('urn:a', 'p:x', '1'); d.setAttributeNS('urn:b', 'x', '2');"
+       "d.setAttributeNS('urn:a', 'o:x', '4'); d.setAttribute('x', '3');"
+       "var out = [d.getAttributeNS('urn:a', 'x'), d.getAttributeNS('urn:b', 'x'), d.getAttribute('p:x'), d.attributes.length,"
+       "d.attributes[0].name, d.outerHTML]; d.removeAttributeNS('urn:a', 'x');"
+       "out.push(d.hasAttributeNS('urn:a', 'x'), d.hasAttributeNS('urn:b', 'x'), String(d.getAttributeNS('urn:c', 'x')));"
+       "console.log(out.join(' '))",
+       "4 3 4 2 p:x <div p:x=\"4\" x=\"3\"></div> false true null"},
+      {"var n = document.createElementNS('urn:q', 'q:r'); n.setAttributeNS('http://www.w3.org/XML/1998/namespace', 'xml:lang', 'en');"
+       "n.appendChild(document.createElementNS('urn:q', 's')); console.log(n.outerHTML)",
+       "<q:r xml:lang=\"en\"><s></s></q:r>"},
+  });
+}
+
+// normalize() drops empty Text nodes and merges runs, below the receiver
+// only and not into template contents; style reads and writes the style
+// attribute's declarations.
+TEST(NodeMembers, NormalizeAndTheStyleDeclaration) {
+  const std::string_view page =
+      "<body><p id=p>a</p><template id=t>x</template><div id=d style=\"color: red; background: url('a;b')\">";
+  expect_cases(page, {
+      {"var p = document.getElementById('p'), t = document.getElementById('t');"
+       "[['', 'b'], ['c', '']].forEach(function (pair, i) { pair.forEach(function (x) {"
+       " p.appendChild(document.createTextNode(x)) }); if (!i) p.appendChild(document.createElement('i')) });"
+       "t.content.appendChild(document.createTextNode('y')); var before = p.childNodes.length; document.body.normalize();"
+       "console.log(before, p.childNodes.length, p.firstChild.data, p.lastChild.data, t.content.childNodes.length)",
+       "6 3 ab c 2"},
+      {"var d = document.getElementById('d'); var s = d.style;"
+       "var out = [s === d.style, s.color, s.background, s.display === ''];"
+       "s.display = 'none'; s.color = ''; out.push(d.getAttribute('style'));"
+       "s.setProperty('Margin-Top', '3px'); out.push(s.marginTop, s.removeProperty('margin-top'), s.getPropertyValue('margin-top') === '');"
+       "s.cssText = 'width:1px;;HEIGHT: 2px ; bad'; out.push(d.getAttribute('style'), typeof document.createTextNode('').style);"
+       "console.log(out.join(' | '))",
+       "true | red | url('a;b') | true | background: url('a;b'); display: none; | 3px | 3px | true | "
+       "width: 1px; height: 2px; | undefined"},
+  });
+}
+
 TEST(NodeMembers, RefusedTreeChangesThrowDomExceptions) {
   expect_cases("<body><div id=d><p id=p></p></div>", {
       {"const d = document.getElementById('d'); const r = [];"

@@ -126,7 +126,7 @@ TEST(RealmGlobals, SharedAndDistinctCells) {
   // The event interfaces are constructors (pages use `new`): their shared
   // native is the "__construct__" of each.
   auto native_of = [](Value v) { return v.is_object() ? js::get_own(v, "__construct__").value_or(Value()) : v; };
-  for (auto [a, b] : {std::pair{"UIEvent", "MouseEvent"}, {"clearTimeout", "clearInterval"},
+  for (auto [a, b] : {std::pair{"UIEvent", "KeyboardEvent"}, {"MouseEvent", "WheelEvent"}, {"clearTimeout", "clearInterval"},
                       {"cancelAnimationFrame", "cancelIdleCallback"}, {"requestIdleCallback", "requestAnimationFrame"}}) {
     Value x = native_of(global(g, a)), y = native_of(global(g, b));
     ASSERT_TRUE(x.is_heap_kind(js::HeapKind::Native)) << a;

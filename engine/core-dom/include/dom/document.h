@@ -78,6 +78,31 @@ class Document {
   // The names in the order they were first set.
   std::vector<std::string> attribute_names(NodeId id) const;
 
+  // --- Namespaces (DOM §4.9). An attribute's namespace: its own, else the
+  // one its key's prefix gives (xlink, xml, xmlns), else for the key "xmlns"
+  // of a foreign element the XMLNS namespace, else none.
+  static Namespace attribute_namespace(const ElementData& e, const Attribute& a);
+  // The part of a key after its prefix, and the prefix (none without one).
+  static std::string_view attribute_local_name(const Attribute& a);
+  static std::optional<std::string_view> attribute_prefix(const Attribute& a);
+  // The byte of a namespace URI, interned on first use; none once 248
+  // URIs beyond the built-in ones are known.
+  std::optional<Namespace> intern_namespace(std::string_view uri);
+  // The byte of a URI already known, without interning it.
+  std::optional<Namespace> find_namespace(std::string_view uri) const;
+  // The URI of a byte; none for kNoNamespace and unknown bytes.
+  std::optional<std::string_view> namespace_uri(Namespace ns) const;
+  // The key of the attribute in namespace `ns` named `local`, if any.
+  std::optional<std::string> find_attribute_ns(NodeId id, Namespace ns, std::string_view local) const;
+  // Sets the value of the attribute (ns, local), keeping its prefix when it
+  // is there; else appends one keyed by the prefix and local name.
+  void set_attribute_ns(NodeId id, Namespace ns, std::optional<std::string_view> prefix, std::string_view local,
+                        std::string_view value);
+  void remove_attribute_exact(NodeId id, std::string_view key) { remove_attribute_key(id, key); }
+  // An element's namespace prefix (createElementNS); none for most.
+  void set_element_prefix(NodeId id, std::string_view prefix);
+  std::optional<std::string_view> element_prefix(NodeId id) const;
+
   // --- Shadow roots. A shadow root is a Fragment whose parent is its host but
   // which is not among the host's children.
   //
@@ -122,6 +147,8 @@ class Document {
   std::optional<NodeId> focused_;
   NodeStore nodes_;
   std::unordered_map<NodeId, NodeId, base::RandomHash> shadow_map_;
+  std::unordered_map<NodeId, std::string, base::RandomHash> element_prefixes_;
+  std::vector<std::string> interned_namespaces_;
   bool quirks_mode_ = false;
 };
 

@@ -20,6 +20,14 @@ using Namespace = uint8_t;
 inline constexpr Namespace kHtmlNamespace = 0;
 inline constexpr Namespace kSvgNamespace = 1;
 inline constexpr Namespace kMathmlNamespace = 2;
+// The null namespace (an attribute's usual one), then the namespaces of
+// attributes the parser adjusts; bytes past these name URIs a document
+// interned for script (Document::intern_namespace).
+inline constexpr Namespace kNoNamespace = 3;
+inline constexpr Namespace kXlinkNamespace = 4;
+inline constexpr Namespace kXmlNamespace = 5;
+inline constexpr Namespace kXmlnsNamespace = 6;
+inline constexpr Namespace kFirstInternedNamespace = 7;
 
 struct DocumentData {};
 
@@ -35,8 +43,14 @@ struct DoctypeRef {
   std::shared_ptr<const DoctypeData> fields;
 };
 
+// `name` is the key: the local name, or a prefix, a space and the local
+// name ("xlink href"); a namespaced attribute without a prefix is keyed by a
+// space and its local name. `ns` is set for attributes script made with a
+// namespace; kNoNamespace otherwise (the parser's prefixed keys give theirs,
+// see Document::attribute_namespace).
 struct Attribute {
   std::string name, value;
+  Namespace ns = kNoNamespace;
   bool operator==(const Attribute&) const = default;
 };
 

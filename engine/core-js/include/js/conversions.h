@@ -30,6 +30,10 @@ std::optional<Value> get_method(const Value& v, std::string_view name);
 // own property (or getter) of the global object, or a property set on the
 // window wrapper. None: not found.
 std::optional<Completion> lookup_global_property(Vm& vm, std::string_view name);
+// A bare assignment to a name no scope or global binding holds: the page
+// window's event handlers (`onload = f`) take it as window.onload would.
+// False: the name becomes a global binding.
+bool assign_global_property(Vm& vm, std::string_view name, const Value& v);
 
 // One listener's call for an event: an Object's own callable "handleEvent"
 // with the listener as this, else the listener itself with `self`.

@@ -35,6 +35,11 @@ Completion event_composed_path(const Value& self, const Value* args, size_t argc
 Completion event_construct(const Value& self, const Value* args, size_t argc);
 // new CustomEvent(type, init): an Event with "detail" (null when absent).
 Completion custom_event_construct(const Value& self, const Value* args, size_t argc);
+// new MouseEvent(type, init) (UI Events §3.5): an event with the hidden
+// mark that makes a click an activation event (DOM §2.9).
+Completion mouse_event_construct(const Value& self, const Value* args, size_t argc);
+// The mark, for the mouse events the engine makes.
+std::vector<std::pair<std::string, Value>> mouse_event_fields();
 
 // A new AbortSignal: "aborted" false, "reason" undefined, "onabort" null,
 // then "throwIfAborted", "addEventListener", "removeEventListener".

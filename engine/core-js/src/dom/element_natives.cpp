@@ -13,6 +13,7 @@
 #include "dom/listener_registry.h"
 #include "dom/node_limits.h"
 #include "dom/node_members.h"
+#include "dom/qualified_names.h"
 #include "dom/query_natives.h"
 #include "dom/text_walk.h"
 #include "js/builtins.h"
@@ -44,43 +45,193 @@ bool is_element_wrapper(const Value& self) {
   return d->node(self.dom_node()).is_element();
 }
 
+// DOM "get an attribute by name": the key of the first attribute whose
+// qualified name is `name` ("xlink:href" is keyed "xlink href", an
+// unprefixed namespaced one " name").
+std::optional<std::string> attribute_key(const dom::Document& doc, size_t node, const std::string& name) {
+  if (doc.get_attribute_exact(node, name)) return name;
+  std::string spaced = name;
+  if (const size_t colon = name.find(':'); colon != std::string::npos) spaced[colon] = ' ';
+  else spaced = ' ' + name;
+  if (doc.get_attribute_exact(node, spaced)) return spaced;
+  return std::nullopt;
+}
+
 Completion get_attribute_native(const Value& self, const Value* args, size_t argc) {
   if (!is_element_wrapper(self)) return Completion::normal(Value::null());
   auto d = self.dom_document()->borrow();
-  std::optional<std::string_view> v = d->get_attribute(self.dom_node(), attribute_name(*d, self.dom_node(), name_argument(args, argc)));
-  return Completion::normal(v ? Value::from_str(*v) : Value::null());
+  std::optional<std::string> key = attribute_key(*d, self.dom_node(), attribute_name(*d, self.dom_node(), name_argument(args, argc)));
+  if (!key) return Completion::normal(Value::null());
+  return Completion::normal(Value::from_str(*d->get_attribute_exact(self.dom_node(), *key)));
 }
 
 Completion has_attribute_native(const Value& self, const Value* args, size_t argc) {
   if (!is_element_wrapper(self)) return Completion::normal(Value::boolean(false));
   auto d = self.dom_document()->borrow();
-  return Completion::normal(
-      Value::boolean(d->has_attribute(self.dom_node(), attribute_name(*d, self.dom_node(), name_argument(args, argc)))));
+  return Completion::normal(Value::boolean(
+      attribute_key(*d, self.dom_node(), attribute_name(*d, self.dom_node(), name_argument(args, argc))).has_value()));
+}
+
+Completion invalid_name_error() {
+  return Completion::thrown_value(new_dom_exception("InvalidCharacterError", "the name is not a valid XML name"));
 }
 
 Completion set_attribute_native(const Value& self, const Value* args, size_t argc) {
   if (!is_element_wrapper(self)) return Completion::normal(Value());
-  std::string name;
+  const std::string given = name_argument(args, argc);
+  // DOM setAttribute: the name must match XML's Name production.
+  if (!is_xml_name(given)) return invalid_name_error();
+  const std::string value = argc > 1 ? args[1].to_string() : std::string("undefined");
+  std::string key;
   {
     auto d = self.dom_document()->borrow_mut();
-    name = attribute_name(*d, self.dom_node(), name_argument(args, argc));
-    d->set_attribute(self.dom_node(), name, argc > 1 ? args[1].to_string() : std::string("undefined"));
+    const std::string name = attribute_name(*d, self.dom_node(), given);
+    key = attribute_key(*d, self.dom_node(), name).value_or(name);
+    d->set_attribute_exact(self.dom_node(), key, value);
   }
-  note_attribute_change(self.dom_document(), self.dom_node(), name);
+  note_attribute_change(self.dom_document(), self.dom_node(), key);
   return Completion::normal(Value());
 }
 
 Completion remove_attribute_native(const Value& self, const Value* args, size_t argc) {
   if (!is_element_wrapper(self)) return Completion::normal(Value());
-  std::string name;
+  std::string key;
   {
     auto d = self.dom_document()->borrow_mut();
-    name = attribute_name(*d, self.dom_node(), name_argument(args, argc));
-    if (!d->has_attribute(self.dom_node(), name)) return Completion::normal(Value());
-    d->remove_attribute(self.dom_node(), name);
+    std::optional<std::string> found =
+        attribute_key(*d, self.dom_node(), attribute_name(*d, self.dom_node(), name_argument(args, argc)));
+    if (!found) return Completion::normal(Value());
+    key = std::move(*found);
+    d->remove_attribute_exact(self.dom_node(), key);
   }
-  note_attribute_change(self.dom_document(), self.dom_node(), name);
+  note_attribute_change(self.dom_document(), self.dom_node(), key);
   return Completion::normal(Value());
+}
+
+// The key of the attribute (namespace, local name) of the receiver; none
+// when the namespace was never seen (no attribute can have it).
+std::optional<std::string> attribute_key_ns(const dom::Document& doc, size_t node, const Value& ns, const Value& local) {
+  const std::optional<std::string> uri = namespace_argument(ns);
+  std::optional<dom::Namespace> byte = uri ? doc.find_namespace(*uri) : std::optional<dom::Namespace>(dom::kNoNamespace);
+  if (!byte) return std::nullopt;
+  return doc.find_attribute_ns(node, *byte, local.is_undefined() ? "undefined" : local.to_string());
+}
+
+Completion get_attribute_ns_native(const Value& self, const Value* args, size_t argc) {
+  if (!is_element_wrapper(self)) return Completion::normal(Value::null());
+  auto d = self.dom_document()->borrow();
+  std::optional<std::string> key = attribute_key_ns(*d, self.dom_node(), arg_at(args, argc, 0), arg_at(args, argc, 1));
+  if (!key) return Completion::normal(Value::null());
+  return Completion::normal(Value::from_str(*d->get_attribute_exact(self.dom_node(), *key)));
+}
+
+Completion has_attribute_ns_native(const Value& self, const Value* args, size_t argc) {
+  if (!is_element_wrapper(self)) return Completion::normal(Value::boolean(false));
+  auto d = self.dom_document()->borrow();
+  return Completion::normal(
+      Value::boolean(attribute_key_ns(*d, self.dom_node(), arg_at(args, argc, 0), arg_at(args, argc, 1)).has_value()));
+}
+
+Completion remove_attribute_ns_native(const Value& self, const Value* args, size_t argc) {
+  if (!is_element_wrapper(self)) return Completion::normal(Value());
+  std::string key;
+  {
+    auto d = self.dom_document()->borrow_mut();
+    std::optional<std::string> found = attribute_key_ns(*d, self.dom_node(), arg_at(args, argc, 0), arg_at(args, argc, 1));
+    if (!found) return Completion::normal(Value());
+    key = std::move(*found);
+    d->remove_attribute_exact(self.dom_node(), key);
+  }
+  note_attribute_change(self.dom_document(), self.dom_node(), key);
+  return Completion::normal(Value());
+}
+
+// DOM setAttributeNS: validate and extract, then set the attribute of that
+// namespace and local name (an existing one keeps its prefix).
+Completion set_attribute_ns_native(const Value& self, const Value* args, size_t argc) {
+  if (!is_element_wrapper(self)) return Completion::normal(Value());
+  const std::optional<std::string> ns = namespace_argument(arg_at(args, argc, 0));
+  const std::string qualified = argc > 1 ? args[1].to_string() : std::string("undefined");
+  const std::string value = argc > 2 ? args[2].to_string() : std::string("undefined");
+  std::optional<std::string> key;
+  {
+    auto d = self.dom_document()->borrow_mut();
+    ExtractedName name;
+    if (Completion c = validate_and_extract(*d, ns, qualified, name); c.thrown) return c;
+    d->set_attribute_ns(self.dom_node(), name.ns, name.prefix, name.local, value);
+    key = d->find_attribute_ns(self.dom_node(), name.ns, name.local);
+  }
+  if (key) note_attribute_change(self.dom_document(), self.dom_node(), *key);
+  return Completion::normal(Value());
+}
+
+Completion get_attribute_node_native(const Value& self, const Value* args, size_t argc) {
+  if (!is_element_wrapper(self)) return Completion::normal(Value::null());
+  auto d = self.dom_document()->borrow();
+  std::optional<std::string> key = attribute_key(*d, self.dom_node(), attribute_name(*d, self.dom_node(), name_argument(args, argc)));
+  return Completion::normal(key ? attribute_object_of(self.dom_document(), *d, self.dom_node(), *key) : Value::null());
+}
+
+Completion get_attribute_node_ns_native(const Value& self, const Value* args, size_t argc) {
+  if (!is_element_wrapper(self)) return Completion::normal(Value::null());
+  auto d = self.dom_document()->borrow();
+  std::optional<std::string> key = attribute_key_ns(*d, self.dom_node(), arg_at(args, argc, 0), arg_at(args, argc, 1));
+  return Completion::normal(key ? attribute_object_of(self.dom_document(), *d, self.dom_node(), *key) : Value::null());
+}
+
+// DOM §4.4 normalize(): below the receiver (template contents are not
+// children), empty Text nodes go and each run of adjacent Text nodes
+// becomes its first, holding the run's text. An explicit stack walks the
+// tree.
+Completion normalize_native(const Value& self, const Value*, size_t) {
+  if (!is_node_wrapper(self)) return Completion::normal(Value());
+  const dom::SharedDocument& doc = self.dom_document();
+  bool changed = false;
+  {
+    auto d = doc->borrow_mut();
+    std::vector<size_t> stack{self.dom_node()};
+    while (!stack.empty()) {
+      const size_t parent = stack.back();
+      stack.pop_back();
+      std::optional<size_t> run;
+      for (size_t child : d->children(parent)) {
+        const dom::Node& c = d->node(child);
+        if (!c.is_text()) {
+          run.reset();
+          if (c.kind() != dom::NodeKind::Fragment) stack.push_back(child);
+          continue;
+        }
+        if (c.text()->empty() || run) {
+          if (run) d->append_text(*run, std::string(*c.text()));
+          d->detach(child);
+          changed = true;
+          continue;
+        }
+        run = child;
+      }
+    }
+  }
+  if (changed) run_node_insertion_steps(doc, self.dom_node(), {}, {});
+  return Completion::normal(Value());
+}
+
+// DOM createElementNS: validate and extract; the element keeps its local
+// name as given and its prefix.
+Completion create_element_ns_native(const Value& self, const Value* args, size_t argc) {
+  if (!is_node_wrapper(self)) return Completion::normal(Value::null());
+  const std::optional<std::string> ns = namespace_argument(arg_at(args, argc, 0));
+  const std::string qualified = argc > 1 ? args[1].to_string() : std::string("undefined");
+  const dom::SharedDocument& doc = self.dom_document();
+  size_t node = 0;
+  {
+    auto d = doc->borrow_mut();
+    ExtractedName name;
+    if (Completion c = validate_and_extract(*d, ns, qualified, name); c.thrown) return c;
+    if (node_limit_reached(*d)) return node_limit_error();
+    node = d->create_element_ns(name.local, name.ns);
+    if (name.prefix) d->set_element_prefix(node, *name.prefix);
+  }
+  return Completion::normal(Value::new_dom_node(doc, node));
 }
 
 // The elements below the receiver (itself excluded) in tree order that
@@ -250,11 +401,18 @@ Value read_node_member(const dom::SharedDocument& handle, const dom::Document& d
   if (name == "setAttribute") return shared_native(set_attribute_native);
   if (name == "hasAttribute") return shared_native(has_attribute_native);
   if (name == "removeAttribute") return shared_native(remove_attribute_native);
+  if (name == "getAttributeNS") return shared_native(get_attribute_ns_native);
+  if (name == "setAttributeNS") return shared_native(set_attribute_ns_native);
+  if (name == "hasAttributeNS") return shared_native(has_attribute_ns_native);
+  if (name == "removeAttributeNS") return shared_native(remove_attribute_ns_native);
+  if (name == "getAttributeNode") return shared_native(get_attribute_node_native);
+  if (name == "getAttributeNodeNS") return shared_native(get_attribute_node_ns_native);
   if (name == "getElementsByTagName") return shared_native(get_elements_by_tag_name_native);
   if (name == "getElementsByClassName") return shared_native(get_elements_by_class_name_native);
   if (name == "insertBefore") return shared_native(insert_before_native);
   if (name == "contains") return shared_native(contains_native);
   if (name == "hasChildNodes") return shared_native(has_child_nodes_native);
+  if (name == "normalize") return shared_native(normalize_native);
   if (name == "removeEventListener") return shared_native(native_remove_event_listener);
   if (name == "dispatchEvent") return shared_intrinsic(IntrinsicId::DispatchEvent);
   if (name == "click" && doc.node(node).is_element()) return shared_intrinsic(IntrinsicId::ElementClick);
@@ -274,6 +432,7 @@ Value read_node_member(const dom::SharedDocument& handle, const dom::Document& d
   }
   if (node == doc.root()) {
     if (name == "createComment") return shared_native(create_comment_native);
+    if (name == "createElementNS") return shared_native(create_element_ns_native);
     if (name == "createDocumentFragment") return shared_native(create_fragment_native);
     if (name == "createEvent") return shared_native(create_event_native);
     if (name == "getElementsByName") return shared_native(get_elements_by_name_native);

@@ -4,11 +4,14 @@
 // listeners of a node are copied out of the list before any of them runs,
 // so a listener that adds or removes listeners changes the next node on;
 // the step limit bounds a dispatch storm started from inside listeners.
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/ascii.h"
 #include "dom/event_dispatch.h"
+#include "dom/event_handlers.h"
 #include "dom/listener_registry.h"
 #include "dom/query_natives.h"
 #include "js/builtins.h"
@@ -50,11 +53,12 @@ bool invoke_node_listeners(Vm& vm, const dom::SharedDocument& doc, size_t node, 
   set_property(event, "currentTarget", current);
   set_property(event, "eventPhase", Value::number(static_cast<double>(phase)));
   const std::string type = get_member(event, "type").to_string();
+  prepare_handler_for_dispatch(doc, node, type);
   for (const ListenerRegistration& r : listeners_of(node, type)) {
     if (phase == Phase::Capturing && !r.capture) continue;
     if (phase == Phase::Bubbling && r.capture) continue;
     if (r.once && !take_once_listener(node, type, r.listener, r.capture)) continue;
-    Completion c = call_event_listener(vm, r.listener, current, event);
+    Completion c = invoke_registration(vm, doc, r, current, event);
     if (c.thrown) {
       if (vm.step_limit && vm.steps > vm.step_limit) return false;
       push_console_line(4, "Uncaught " + c.value.to_string());
@@ -65,7 +69,92 @@ bool invoke_node_listeners(Vm& vm, const dom::SharedDocument& doc, size_t node, 
   return true;
 }
 
+std::string input_type(const dom::Document& doc, size_t node) {
+  const dom::ElementData* e = doc.node(node).element();
+  if (!e || e->ns != dom::kHtmlNamespace || e->tag != "input") return std::string();
+  return base::to_ascii_lower(doc.get_attribute(node, "type").value_or("text"));
+}
+
+// HTML §4.10.5.1 and the elements' sections: the elements whose click has
+// an activation behavior (links, buttons, labels, summaries and the inputs
+// that act on a click).
+bool has_activation_behavior(const dom::Document& doc, size_t node) {
+  const dom::ElementData* e = doc.node(node).element();
+  if (!e || e->ns != dom::kHtmlNamespace) return false;
+  if (e->tag == "a" || e->tag == "area") return doc.has_attribute(node, "href");
+  if (e->tag == "button" || e->tag == "label" || e->tag == "summary") return true;
+  if (e->tag != "input") return false;
+  static constexpr std::string_view kActing[] = {"checkbox", "radio", "submit", "reset", "button", "image", "file", "color"};
+  const std::string type = input_type(doc, node);
+  return std::find(std::begin(kActing), std::end(kActing), type) != std::end(kActing);
+}
+
+// DOM §2.9 "dispatch": a MouseEvent named click activates the target, or
+// for a bubbling one the nearest ancestor with an activation behavior.
+std::optional<size_t> activation_target(const dom::SharedDocument& handle, const std::vector<size_t>& path,
+                                        const Value& event) {
+  if (get_member(event, "type").to_string() != "click" || !slot_is_true(event, "__mouse_event__")) return std::nullopt;
+  auto d = handle->borrow();
+  if (has_activation_behavior(*d, path[0])) return path[0];
+  if (!slot_is_true(event, "bubbles")) return std::nullopt;
+  for (size_t i = 1; i < path.size(); ++i)
+    if (has_activation_behavior(*d, path[i])) return path[i];
+  return std::nullopt;
+}
+
+struct PreActivation {
+  size_t node = 0;
+  std::string type;  // "checkbox" or "radio"; empty: nothing was changed
+  bool was_checked = false;
+};
+
+// The legacy-pre-activation behavior of checkboxes (toggle) and radio
+// buttons (check), kept so a cancelled click can be undone.
+PreActivation run_pre_activation(const dom::SharedDocument& handle, size_t node) {
+  PreActivation pre{node, std::string(), false};
+  auto d = handle->borrow();
+  std::string type = input_type(*d, node);
+  if (type != "checkbox" && type != "radio") return pre;
+  pre.type = std::move(type);
+  pre.was_checked = input_checkedness(*d, node);
+  set_input_checkedness(node, pre.type == "checkbox" ? !pre.was_checked : true);
+  return pre;
+}
+
+bool is_connected(const dom::SharedDocument& handle, size_t node) {
+  auto d = handle->borrow();
+  std::optional<size_t> n = node;
+  for (size_t steps = 0; n && steps <= kMaxDocumentNodes; ++steps, n = d->parent(*n))
+    if (*n == d->root()) return true;
+  return false;
+}
+
+// After the click: a cancelled one restores the checkedness (the legacy-
+// canceled-activation behavior); otherwise a connected checkbox or radio
+// button fires input and change, both bubbling.
+void finish_activation(Vm& vm, const dom::SharedDocument& handle, const PreActivation& pre, bool cancelled) {
+  if (pre.type.empty()) return;
+  if (cancelled) {
+    set_input_checkedness(pre.node, pre.was_checked);
+    return;
+  }
+  if (!is_connected(handle, pre.node)) return;
+  for (const char* type : {"input", "change"}) {
+    Value event = make_event_object(type, {{"bubbles", Value::boolean(true)}});
+    if (Completion c = dispatch_event_at(vm, handle, pre.node, event); c.thrown) return;
+  }
+}
+
 }  // namespace
+
+bool input_checkedness(const dom::Document& doc, size_t node) {
+  if (std::optional<Value> set = node_expando(node, "__checkedness")) return set->to_boolean();
+  return doc.has_attribute(node, "checked");
+}
+
+void set_input_checkedness(size_t node, bool checked) {
+  set_node_expando(node, "__checkedness", Value::boolean(checked));
+}
 
 void report_exception_to_window(Vm& vm, const dom::SharedDocument& doc, const Value& thrown) {
   if (t_reporting_exception) return;
@@ -75,7 +164,8 @@ void report_exception_to_window(Vm& vm, const dom::SharedDocument& doc, const Va
                                             {"filename", Value::from_string(document_url())},
                                             {"lineno", Value::number(0)},
                                             {"colno", Value::number(0)},
-                                            {"error", thrown}});
+                                            {"error", thrown},
+                                            {"__error_event__", Value::boolean(true)}});
   Completion c = dispatch_event_at(vm, doc, 0, event);
   t_reporting_exception = false;
   if (c.thrown) push_console_line(4, "Uncaught " + c.value.to_string());
@@ -89,6 +179,8 @@ Completion dispatch_event_at(Vm& vm, const dom::SharedDocument& doc, size_t targ
   set_property(event, "target", Value::new_dom_node(doc, target));
   const std::vector<size_t> path = propagation_path(doc, target);
   const bool bubbles = slot_is_true(event, "bubbles");
+  std::optional<PreActivation> pre;
+  if (std::optional<size_t> activated = activation_target(doc, path, event)) pre = run_pre_activation(doc, *activated);
   bool going = !slot_is_true(event, "__stopped__");
   for (size_t i = path.size(); going && i-- > 1;) {
     going = invoke_node_listeners(vm, doc, path[i], event, Phase::Capturing) && !slot_is_true(event, "__stopped__");
@@ -104,7 +196,9 @@ Completion dispatch_event_at(Vm& vm, const dom::SharedDocument& doc, size_t targ
   (void)delete_property(event, "__stopped__");
   (void)delete_property(event, "__stopped_now__");
   if (vm.step_limit && vm.steps > vm.step_limit) return throw_error("RangeError: step limit exceeded");
-  return Completion::normal(Value::boolean(!slot_is_true(event, "defaultPrevented")));
+  const bool cancelled = slot_is_true(event, "defaultPrevented");
+  if (pre) finish_activation(vm, doc, *pre, cancelled);
+  return Completion::normal(Value::boolean(!cancelled));
 }
 
 Completion dispatch_event_arm(Vm& vm, const Value& given_self, const Value* args, size_t argc) {
@@ -118,7 +212,19 @@ Completion dispatch_event_arm(Vm& vm, const Value& given_self, const Value* args
 
 Completion element_click_arm(Vm& vm, const Value& self) {
   if (!is_node_wrapper(self)) return Completion::normal(Value());
-  Value event = make_event_object("click", {{"bubbles", Value::boolean(true)}, {"cancelable", Value::boolean(true)}});
+  {
+    // HTML §6.4 click(): a disabled form control does nothing.
+    auto d = self.dom_document()->borrow();
+    const std::string_view tag = d->tag(self.dom_node());
+    if ((tag == "input" || tag == "button" || tag == "select" || tag == "textarea") &&
+        d->has_attribute(self.dom_node(), "disabled"))
+      return Completion::normal(Value());
+  }
+  std::vector<std::pair<std::string, Value>> fields = mouse_event_fields();
+  fields.emplace_back("bubbles", Value::boolean(true));
+  fields.emplace_back("cancelable", Value::boolean(true));
+  fields.emplace_back("composed", Value::boolean(true));
+  Value event = make_event_object("click", std::move(fields));
   Completion c = dispatch_event_at(vm, self.dom_document(), self.dom_node(), event);
   if (c.thrown) return c;
   return Completion::normal(Value());

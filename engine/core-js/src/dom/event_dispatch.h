@@ -16,6 +16,11 @@ Completion dispatch_event_at(Vm& vm, const dom::SharedDocument& doc, size_t targ
 // message, filename, lineno, colno and error) dispatched at the window; an
 // exception while one is reported is not reported again.
 void report_exception_to_window(Vm& vm, const dom::SharedDocument& doc, const Value& thrown);
+// An input element's checkedness (HTML §4.10.5): what script or a click
+// set, else whether it has the checked attribute.
+bool input_checkedness(const dom::Document& doc, size_t node);
+void set_input_checkedness(size_t node, bool checked);
+
 // The intrinsic arms of `node.dispatchEvent(event)` and `element.click()`.
 Completion dispatch_event_arm(Vm& vm, const Value& self, const Value* args, size_t argc);
 Completion element_click_arm(Vm& vm, const Value& self);

@@ -121,4 +121,15 @@ Completion custom_event_construct(const Value&, const Value* args, size_t argc) 
   return Completion::normal(make_event_object(type, std::move(extra)));
 }
 
+std::vector<std::pair<std::string, Value>> mouse_event_fields() {
+  return {{"__mouse_event__", Value::boolean(true)}};
+}
+
+Completion mouse_event_construct(const Value&, const Value* args, size_t argc) {
+  const std::string type = argc ? args[0].to_string() : std::string();
+  std::vector<std::pair<std::string, Value>> extra = mouse_event_fields();
+  for (auto& entry : init_entries(arg_at(args, argc, 1))) extra.push_back(std::move(entry));
+  return Completion::normal(make_event_object(type, std::move(extra)));
+}
+
 }  // namespace js

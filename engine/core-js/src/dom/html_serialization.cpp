@@ -58,25 +58,44 @@ void append_escaped(std::string_view text, bool attribute_mode, std::string& out
   }
 }
 
-// Attribute names are stored with a space between a foreign prefix and the
-// local name ("xlink href"); markup writes the prefix with a colon.
-void append_attribute_name(std::string_view name, std::string& out) {
-  size_t space = name.find(' ');
-  if (space == std::string_view::npos) {
-    out += name;
-    return;
-  }
-  out += name.substr(0, space);
-  out += ':';
-  out += name.substr(space + 1);
+// HTML §13.3 "serializing HTML fragments": an element of the HTML, SVG or
+// MathML namespace by its local name, any other by its qualified name.
+void append_tag_name(const dom::Document& doc, size_t node, const dom::ElementData& e, std::string& out) {
+  if (e.ns != dom::kHtmlNamespace && e.ns != dom::kSvgNamespace && e.ns != dom::kMathmlNamespace)
+    if (std::optional<std::string_view> prefix = doc.element_prefix(node)) {
+      out += *prefix;
+      out += ':';
+    }
+  out += e.tag;
 }
 
-void append_start_tag(const dom::ElementData& e, std::string& out) {
+// The attribute's serialized name: the local name in no namespace; xml:,
+// xmlns: and xlink: before it in theirs (xmlns alone for the xmlns
+// attribute); otherwise the qualified name.
+void append_attribute_name(const dom::ElementData& e, const dom::Attribute& a, std::string& out) {
+  const std::string_view local = dom::Document::attribute_local_name(a);
+  switch (dom::Document::attribute_namespace(e, a)) {
+    case dom::kNoNamespace: break;
+    case dom::kXmlNamespace: out += "xml:"; break;
+    case dom::kXmlnsNamespace:
+      if (local != "xmlns") out += "xmlns:";
+      break;
+    case dom::kXlinkNamespace: out += "xlink:"; break;
+    default:
+      if (std::optional<std::string_view> prefix = dom::Document::attribute_prefix(a)) {
+        out += *prefix;
+        out += ':';
+      }
+  }
+  out += local;
+}
+
+void append_start_tag(const dom::Document& doc, size_t node, const dom::ElementData& e, std::string& out) {
   out += '<';
-  out += e.tag;
+  append_tag_name(doc, node, e, out);
   for (const dom::Attribute& a : e.attrs) {
     out += ' ';
-    append_attribute_name(a.name, out);
+    append_attribute_name(e, a, out);
     out += "=\"";
     append_escaped(a.value, true, out);
     out += '"';
@@ -115,14 +134,14 @@ void serialize_from_stack(const dom::Document& doc, std::vector<SerializeStep>& 
     const dom::Node& n = doc.node(step.node);
     if (step.end_tag) {
       out += "</";
-      out += n.element()->tag;
+      append_tag_name(doc, step.node, *n.element(), out);
       out += '>';
       continue;
     }
     switch (n.kind()) {
       case dom::NodeKind::Element: {
         const dom::ElementData& e = *n.element();
-        append_start_tag(e, out);
+        append_start_tag(doc, step.node, e, out);
         if (serializes_as_void(e)) break;
         stack.push_back({step.node, true});
         push_children_reversed(doc, step.node, stack);

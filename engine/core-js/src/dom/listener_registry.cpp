@@ -2,10 +2,12 @@
 // order, and the abort-signal bindings of registrations made with a signal
 // option. Both lists are scanned linearly; dispatchers copy what they call
 // out of the list before calling it.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "base/thread_cell.h"
+#include "dom/event_handlers.h"
 #include "dom/listener_registry.h"
 #include "dom/query_natives.h"
 #include "js/buffers.h"
@@ -68,7 +70,17 @@ ListenerOptions read_listener_options(const Value* args, size_t argc, bool with_
 // that listener and capture flag.
 void remove_matching(size_t node, std::string_view type, const Value* listener, bool capture) {
   auto list = EVENT_LISTENERS.borrow_mut();
-  (void)remove_listener_records(*list, ListenerFilter{node, type, listener, capture});
+  if (listener) {
+    (void)remove_listener_records(*list, ListenerFilter{node, type, listener, capture});
+    return;
+  }
+  // Every listener of the type; event handler records stay.
+  std::vector<ListenerRegistration> removed;  // released after the list is whole again
+  std::erase_if(*list, [&](ListenerRegistration& r) {
+    if (r.handler || r.node != node || r.type != type) return false;
+    removed.push_back(std::move(r));
+    return true;
+  });
 }
 
 // A bare call (`addEventListener(...)` in a page script) has no receiver:
@@ -155,7 +167,23 @@ void remove_listeners_bound_to(const Value& signal) {
   for (const AbortBinding& b : taken) remove_matching(b.node, b.type, &b.listener, b.capture);
 }
 
+void insert_handler_record(size_t node, std::string_view type, bool first) {
+  auto list = EVENT_LISTENERS.borrow_mut();
+  ListenerRegistration record{node, std::string(type), Value(), false, false, true};
+  auto at = list->end();
+  if (first)
+    at = std::find_if(list->begin(), list->end(),
+                      [&](const ListenerRegistration& r) { return r.node == node && r.type == type; });
+  list->insert(at, std::move(record));
+}
+
+void remove_handler_record(size_t node, std::string_view type) {
+  auto list = EVENT_LISTENERS.borrow_mut();
+  std::erase_if(*list, [&](const ListenerRegistration& r) { return r.handler && r.node == node && r.type == type; });
+}
+
 void clear_listeners() {
+  clear_event_handlers();
   std::vector<ListenerRegistration> old;  // released once the borrows have ended
   std::vector<AbortBinding> old_bindings;
   {

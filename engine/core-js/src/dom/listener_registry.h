@@ -17,6 +17,9 @@ struct ListenerRegistration {
   Value listener;
   bool once = false;
   bool capture = false;
+  // An event handler's record (its listener is unset; event_handlers.h
+  // holds the handler).
+  bool handler = false;
 };
 
 // A copy of the registrations, in registration order.

@@ -6,6 +6,7 @@
 #include "base/ascii.h"
 #include "base/unicode.h"
 #include "dom/binding_records.h"
+#include "dom/event_handlers.h"
 #include "js/builtins.h"
 
 namespace js {
@@ -78,9 +79,10 @@ void queue_added_scripts(const dom::SharedDocument& doc, const std::vector<Value
 
 }  // namespace
 
-void note_attribute_change(const dom::SharedDocument&, size_t node, std::string_view name) {
+void note_attribute_change(const dom::SharedDocument& doc, size_t node, std::string_view name) {
   count_document_change();
   ATTRIBUTE_CHANGES.borrow_mut()->emplace_back(node, std::string(name));
+  if (name.starts_with("on")) note_handler_attribute(doc, node, name);
 }
 
 void run_node_insertion_steps(const dom::SharedDocument& doc, size_t, std::vector<Value> added,

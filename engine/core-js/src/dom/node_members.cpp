@@ -2,6 +2,9 @@
 // document under the caller's shared borrow and makes fresh wrappers.
 #include "dom/node_members.h"
 
+#include "dom/event_dispatch.h"
+#include "dom/style_declaration.h"
+
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -32,22 +35,25 @@ struct MemberContext {
 
 // ---- names ----
 
-std::string_view namespace_uri(dom::Namespace ns) {
-  if (ns == dom::kSvgNamespace) return "http://www.w3.org/2000/svg";
-  if (ns == dom::kMathmlNamespace) return "http://www.w3.org/1998/Math/MathML";
-  return "http://www.w3.org/1999/xhtml";
+Value namespace_uri_of(const MemberContext& m) {
+  const dom::ElementData* e = m.record().element();
+  if (!e) return Value::null();
+  std::optional<std::string_view> uri = m.doc.namespace_uri(e->ns);
+  return uri ? Value::from_str(*uri) : Value::null();
 }
 
-// The tag as stored: lower case for HTML, the SVG and MathML spelling
-// ("foreignObject") for foreign elements (DOM §4.9 localName).
+// The tag as stored: lower case for parsed HTML, the SVG and MathML
+// spelling ("foreignObject") for foreign elements, the local name given to
+// createElementNS (DOM §4.9 localName).
 Value local_name_of(const MemberContext& m) {
   const dom::ElementData* e = m.record().element();
   return e ? Value::from_str(e->tag) : Value();
 }
 
-Value namespace_uri_of(const MemberContext& m) {
-  const dom::ElementData* e = m.record().element();
-  return e ? Value::from_str(namespace_uri(e->ns)) : Value::null();
+Value prefix_of(const MemberContext& m) {
+  if (!m.record().is_element()) return Value();
+  std::optional<std::string_view> prefix = m.doc.element_prefix(m.node);
+  return prefix ? Value::from_str(*prefix) : Value::null();
 }
 
 // ---- character data ----
@@ -165,26 +171,16 @@ Completion attributes_named_item_native(const Value& self, const Value* args, si
 }
 
 // The element's attributes in their order (DOM §4.9.1: a NamedNodeMap
-// lists the attribute list in order), each as {name, localName, value,
-// specified}, then length, item and getNamedItem. Foreign prefixed names
-// are stored "xlink href" and shown "xlink:href".
+// lists the attribute list in order), each as attribute_object_of gives
+// it, then length, item and getNamedItem.
 Value attributes_of(const MemberContext& m) {
-  std::vector<std::pair<std::string, std::string>> pairs;
-  if (const dom::ElementData* e = m.record().element())
-    for (const dom::Attribute& a : e->attrs) {
-      std::string name = a.name;
-      std::replace(name.begin(), name.end(), ' ', ':');
-      pairs.emplace_back(std::move(name), a.value);
-    }
   std::vector<std::pair<std::string, Value>> entries;
-  entries.reserve(pairs.size() + 3);
-  for (size_t i = 0; i < pairs.size(); ++i) {
-    entries.emplace_back(std::to_string(i), Value::object_from_pairs({{"name", Value::from_str(pairs[i].first)},
-                                                                      {"localName", Value::from_str(pairs[i].first)},
-                                                                      {"value", Value::from_str(pairs[i].second)},
-                                                                      {"specified", Value::boolean(true)}}));
-  }
-  entries.emplace_back("length", Value::number(static_cast<double>(pairs.size())));
+  const dom::ElementData* e = m.record().element();
+  const size_t count = e ? e->attrs.size() : 0;
+  entries.reserve(count + 3);
+  for (size_t i = 0; i < count; ++i)
+    entries.emplace_back(std::to_string(i), attribute_object_of(m.handle, m.doc, m.node, e->attrs[i].name));
+  entries.emplace_back("length", Value::number(static_cast<double>(count)));
   entries.emplace_back("item", shared_native(attributes_item_native));
   entries.emplace_back("getNamedItem", shared_native(attributes_named_item_native));
   return Value::object_from_pairs(std::move(entries));
@@ -228,9 +224,16 @@ Completion answer_resolved_promise(const Value&, const Value*, size_t) {
   return Completion::normal(new_promise(1, Value()));
 }
 
-// The table: switch on the name's length, then compare. style, classList
-// and dataset are not handed out until their wrappers answer members.
+Value node_type_constant(std::string_view name) {
+  for (const auto& [key, number] : kNodeTypeConstants)
+    if (key == name) return Value::number(number);
+  return Value();
+}
+
+// The table: switch on the name's length, then compare. classList and
+// dataset are not handed out until their wrappers answer members.
 Value read_member(const MemberContext& m, std::string_view name) {
+  if (name.ends_with("_NODE")) return node_type_constant(name);
   switch (name.size()) {
     case 4:
       if (name == "host") return host_member(m);
@@ -240,6 +243,7 @@ Value read_member(const MemberContext& m, std::string_view name) {
       break;
     case 5:
       if (name == "inert") return boolean_reflection(m, "inert");
+      if (name == "style") return style_declaration_of(m.handle, m.node);
       if (name == "async") return boolean_reflection(m, "async");
       if (name == "defer") return boolean_reflection(m, "defer");
       if (name == "nonce") return nonce_of(m);
@@ -247,11 +251,14 @@ Value read_member(const MemberContext& m, std::string_view name) {
       break;
     case 6:
       if (name == "length") return text_length(m);
+      if (name == "prefix") return prefix_of(m);
       if (name == "hidden") return m.node == m.doc.root() ? Value::boolean(false) : boolean_reflection(m, "hidden");
       if (name == "select") return shared_native(noop_native);
       break;
     case 7:
       if (name == "content") return content_of(m);
+      if (name == "checked" && m.record().is_element() && m.doc.tag(m.node) == "input")
+        return Value::boolean(input_checkedness(m.doc, m.node));
       if (name == "popover") return nullable_reflection(m, "popover");
       break;
     case 8:
@@ -309,6 +316,27 @@ Value read_member(const MemberContext& m, std::string_view name) {
 }
 
 }  // namespace
+
+Value attribute_object_of(const dom::SharedDocument& handle, const dom::Document& doc, size_t node,
+                          std::string_view key) {
+  const dom::ElementData* e = doc.node(node).element();
+  if (!e) return Value::null();
+  for (const dom::Attribute& a : e->attrs) {
+    if (a.name != key) continue;
+    const std::string_view local = dom::Document::attribute_local_name(a);
+    const std::optional<std::string_view> prefix = dom::Document::attribute_prefix(a);
+    const std::optional<std::string_view> uri = doc.namespace_uri(dom::Document::attribute_namespace(*e, a));
+    const std::string qualified = prefix ? std::string(*prefix) + ':' + std::string(local) : std::string(local);
+    return Value::object_from_pairs({{"name", Value::from_string(qualified)},
+                                     {"localName", Value::from_str(local)},
+                                     {"prefix", prefix ? Value::from_str(*prefix) : Value::null()},
+                                     {"namespaceURI", uri ? Value::from_str(*uri) : Value::null()},
+                                     {"value", Value::from_str(a.value)},
+                                     {"specified", Value::boolean(true)},
+                                     {"ownerElement", Value::new_dom_node(handle, node)}});
+  }
+  return Value::null();
+}
 
 std::optional<size_t> parent_node_of(const dom::Document& doc, size_t node) {
   if (doc.node(node).kind() == dom::NodeKind::Fragment) return std::nullopt;

@@ -6,16 +6,31 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "dom/document.h"
 #include "js/value.h"
 
 namespace js {
 
+// DOM §4.4: the node type constants, on Node and on every node (the legacy
+// 5, 6 and 12 are left out).
+inline constexpr std::pair<std::string_view, int> kNodeTypeConstants[] = {
+    {"ELEMENT_NODE", 1},        {"ATTRIBUTE_NODE", 2}, {"TEXT_NODE", 3},         {"CDATA_SECTION_NODE", 4},
+    {"PROCESSING_INSTRUCTION_NODE", 7}, {"COMMENT_NODE", 8}, {"DOCUMENT_NODE", 9},
+    {"DOCUMENT_TYPE_NODE", 10}, {"DOCUMENT_FRAGMENT_NODE", 11}};
+
 // A member of this group; undefined when the name is not one of them or the
 // receiver is not one the member answers (the read falls through).
 Value read_tree_member(const dom::SharedDocument& handle, const dom::Document& doc, size_t node,
                        std::string_view name);
+
+// The attribute keyed `key` as an Attr-like snapshot: name (qualified),
+// localName, prefix, namespaceURI, value, specified and ownerElement; null
+// when the element has none.
+Value attribute_object_of(const dom::SharedDocument& handle, const dom::Document& doc, size_t node,
+                          std::string_view key);
 
 // The node's parent as DOM's parentNode gives it: none for fragments
 // (template contents and shadow roots have no parent node).

@@ -11,6 +11,7 @@
 #include "dom/text_walk.h"
 #include "dom/document_members.h"
 #include "dom/element_natives.h"
+#include "dom/event_handlers.h"
 #include "dom/element_queries.h"
 #include "dom/html_collection.h"
 #include "dom/node_members.h"
@@ -55,11 +56,15 @@ double node_type_of(dom::NodeKind kind) {
 
 // HTML elements in upper case; SVG and MathML tags as stored
 // ("foreignObject"), for tagName and nodeName alike.
+// DOM §4.9: the qualified name (prefix, colon, local name), upper case
+// for the HTML namespace in an HTML document.
 Value tag_name_of(const ReadContext& r) {
   const dom::ElementData* e = r.record().element();
   if (!e) return Value();
-  if (e->ns == dom::kHtmlNamespace) return Value::from_string(base::to_ascii_upper(e->tag));
-  return Value::from_str(e->tag);
+  std::optional<std::string_view> prefix = r.doc.element_prefix(r.node);
+  std::string qualified = prefix ? std::string(*prefix) + ':' + e->tag : e->tag;
+  if (e->ns == dom::kHtmlNamespace) return Value::from_string(base::to_ascii_upper(qualified));
+  return Value::from_string(std::move(qualified));
 }
 
 Value node_name_of(const ReadContext& r) {
@@ -249,6 +254,14 @@ Value form_named_control(const ReadContext& r, std::string_view name) {
 }  // namespace
 
 Value get_dom_property(const dom::SharedDocument& doc, size_t node, std::string_view name) {
+  if (name.starts_with("on")) {
+    bool handler = false;
+    {
+      auto d = doc->borrow();
+      handler = is_event_handler_of(*d, node, name);
+    }
+    if (handler) return event_handler_idl_get(doc, node, name);
+  }
   if (std::optional<Value> own = node_expando(node, name); own && is_callable(*own)) return std::move(*own);
   {
     auto d = doc->borrow();

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "dom/binding_records.h"
+#include "dom/event_dispatch.h"
+#include "dom/event_handlers.h"
 #include "dom/node_limits.h"
 #include "js/builtins.h"
 #include "js/conversions.h"
@@ -67,6 +69,17 @@ Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::st
     in_range = d->contains(node);
     is_document = node == d->root();
   }
+  if (in_range && name.starts_with("on")) {
+    bool handler = false;
+    {
+      auto d = doc->borrow();
+      handler = is_event_handler_of(*d, node, name);
+    }
+    if (handler) {
+      event_handler_idl_set(doc, node, name, v);
+      return Completion::normal(Value());
+    }
+  }
   if (in_range) {
     if (name == "innerHTML") return assign_markup(set_inner_html, doc, node, v);
     if (name == "outerHTML") return assign_markup(set_outer_html, doc, node, v);
@@ -77,6 +90,17 @@ Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::st
     if (name == "alt" || name == "name" || name == "type" || name == "href" || name == "placeholder" ||
         name == "src" || name == "value" || (name == "title" && !is_document))
       return write_attribute(doc, node, name, text);
+    if (name == "checked") {
+      bool is_input = false;
+      {
+        auto d = doc->borrow();
+        is_input = d->tag(node) == "input";
+      }
+      if (is_input) {
+        set_input_checkedness(node, v.to_boolean());
+        return Completion::normal(Value());
+      }
+    }
     if (name == "textContent" || name == "innerText") return replace_children_with_text(doc, node, text);
   }
   set_node_expando(node, name, v);

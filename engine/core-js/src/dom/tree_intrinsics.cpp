@@ -11,6 +11,8 @@
 #include "dom/node_limits.h"
 #include "dom/query_natives.h"
 #include "dom/tree_intrinsics.h"
+
+#include "dom/qualified_names.h"
 #include "js/builtins.h"
 #include "js/env.h"
 #include "js/vm.h"
@@ -106,7 +108,10 @@ Completion remove_node_arm(const Value& self, const Value* args, size_t argc) {
 
 Completion create_element_arm(const Value& self, const Value* args, size_t argc) {
   if (!is_node_wrapper(self)) return Completion::normal(Value::null());
-  const std::string name = argc ? args[0].to_string() : std::string();
+  const std::string name = argc ? args[0].to_string() : std::string("undefined");
+  // DOM createElement: the name must match XML's Name production.
+  if (!is_xml_name(name))
+    return Completion::thrown_value(new_dom_exception("InvalidCharacterError", "the name is not a valid XML name"));
   const dom::SharedDocument& doc = self.dom_document();
   size_t node = 0;
   {

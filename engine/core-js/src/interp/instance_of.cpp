@@ -109,6 +109,7 @@ bool node_has_interface(const Value& v, std::string_view name) {
         if (own && *own == name) return true;
         return among({"SVGElement", "Element", "Node", "EventTarget"});
       }
+      if (e.ns != dom::kHtmlNamespace) return among({"Element", "Node", "EventTarget"});
       if (own.value_or("HTMLUnknownElement") == name) return true;
       return among({"HTMLElement", "Element", "Node", "EventTarget"});
     }

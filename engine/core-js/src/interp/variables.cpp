@@ -7,6 +7,7 @@
 #include "base/utf8.h"
 #include "interp_steps.h"
 #include "member_access.h"
+#include "js/conversions.h"
 #include "js/jit.h"
 #include "js/vm.h"
 
@@ -60,13 +61,14 @@ std::optional<Value> read_name(Vm& vm, Env* env, Op& op, bool caches) {
 void write_name(Vm& vm, Env* env, Op& op, const Value& v, bool caches) {
   uint32_t slot = op.slot;
   if (slot == kSlotNeverCache) {
-    if (!env_assign(env, op.name(), v)) vm.globals.insert_or_assign(BindingKey(op.name()), v);
+    if (!env_assign(env, op.name(), v) && !assign_global_property(vm, op.name(), v))
+      vm.globals.insert_or_assign(BindingKey(op.name()), v);
     return;
   }
   if (caches && slot == kSlotGlobal) {
     auto it = vm.globals.find(BindingName(op.name(), op.n));
     if (it != vm.globals.end()) it->second = v;
-    else vm.globals.insert_or_assign(BindingKey(op.name()), v);
+    else if (!assign_global_property(vm, op.name(), v)) vm.globals.insert_or_assign(BindingKey(op.name()), v);
     return;
   }
   if (caches && slot != kSlotUnresolved && env_assign_at_depth(env, slot - 1, op.name(), v)) return;
@@ -76,7 +78,7 @@ void write_name(Vm& vm, Env* env, Op& op, const Value& v, bool caches) {
     return;
   }
   op.slot = kSlotGlobal;
-  vm.globals.insert_or_assign(BindingKey(op.name()), v);
+  if (!assign_global_property(vm, op.name(), v)) vm.globals.insert_or_assign(BindingKey(op.name()), v);
 }
 
 }  // namespace js

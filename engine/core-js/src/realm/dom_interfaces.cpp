@@ -1,20 +1,13 @@
 // The DOM interface objects of a realm: named, compared and read by
 // scripts (instanceof, feature tests, Node's node-type constants), never
 // making nodes themselves. Also NodeFilter's constants and DOMParser.
+#include "dom/node_members.h"
 #include "js/builtins.h"
 #include "realm/global_natives.h"
 
 namespace js {
 
 namespace {
-
-// DOM §4.4: the node types that have a constant (5, 6 and 12 are historical
-// and have none).
-constexpr std::pair<const char*, double> kNodeTypes[] = {
-    {"ELEMENT_NODE", 1}, {"ATTRIBUTE_NODE", 2},    {"TEXT_NODE", 3},
-    {"CDATA_SECTION_NODE", 4}, {"PROCESSING_INSTRUCTION_NODE", 7}, {"COMMENT_NODE", 8},
-    {"DOCUMENT_NODE", 9}, {"DOCUMENT_TYPE_NODE", 10}, {"DOCUMENT_FRAGMENT_NODE", 11},
-};
 
 // DOM §6.3: the whatToShow bits and the filter answers.
 constexpr std::pair<const char*, double> kNodeFilter[] = {
@@ -32,14 +25,14 @@ Completion dom_parser_construct(const Value&, const Value*, size_t) {
 
 Value make_interface_object(std::string_view name) {
   std::vector<std::pair<std::string, Value>> pairs;
-  pairs.reserve(name == "Node" ? 5 + std::size(kNodeTypes) : 5);
+  pairs.reserve(name == "Node" ? 5 + std::size(kNodeTypeConstants) : 5);
   pairs.emplace_back("prototype", Value::new_object());
   pairs.emplace_back("__dom_iface__", Value::from_str(name));
   pairs.emplace_back("name", Value::from_str(name));
   pairs.emplace_back("__call__", Value::new_native(return_this));
   pairs.emplace_back("__construct__", Value::new_native(noop_native));
   if (name == "Node")
-    for (const auto& [key, value] : kNodeTypes) pairs.emplace_back(key, Value::number(value));
+    for (const auto& [key, value] : kNodeTypeConstants) pairs.emplace_back(std::string(key), Value::number(value));
   return Value::object_from_pairs(std::move(pairs));
 }
 

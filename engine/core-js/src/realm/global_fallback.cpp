@@ -1,6 +1,7 @@
 // The last resort of a bare name: what script put on the global object
 // (plain properties, getters) reads as a global name. The object's own list
 // is read through copies, so a getter may change it freely.
+#include "dom/event_handlers.h"
 #include "js/builtins.h"
 #include "js/conversions.h"
 #include "js/dom_bindings.h"
@@ -17,6 +18,16 @@ std::optional<Completion> lookup_global_property(Vm& vm, std::string_view name) 
   // (testharness.js exposes its functions so) reads as a global name.
   if (it->second.is_heap_kind(HeapKind::Dom) && it->second.dom_node() == 0) {
     if (std::optional<Value> v = node_expando(0, name)) return Completion::normal(std::move(*v));
+    // The window's event handlers (`onload`) are bare names too.
+    if (name.starts_with("on")) {
+      const dom::SharedDocument& doc = it->second.dom_document();
+      bool handler = false;
+      {
+        auto d = doc->borrow();
+        handler = is_event_handler_of(*d, 0, name);
+      }
+      if (handler) return Completion::normal(event_handler_idl_get(doc, 0, name));
+    }
     // The window's own EventTarget methods are bare names too.
     if (name == "addEventListener" || name == "removeEventListener" || name == "dispatchEvent")
       return Completion::normal(get_member(it->second, name));
@@ -30,6 +41,19 @@ std::optional<Completion> lookup_global_property(Vm& vm, std::string_view name) 
     return call_function(vm, *getter, global_object, nullptr, 0);
   if (std::optional<Value> v = get_own(global_object, key)) return Completion::normal(std::move(*v));
   return std::nullopt;
+}
+
+bool assign_global_property(Vm& vm, std::string_view name, const Value& v) {
+  if (!name.starts_with("on")) return false;
+  auto it = vm.globals.find("globalThis");
+  if (it == vm.globals.end() || !it->second.is_heap_kind(HeapKind::Dom) || it->second.dom_node() != 0) return false;
+  const dom::SharedDocument& doc = it->second.dom_document();
+  {
+    auto d = doc->borrow();
+    if (!is_event_handler_of(*d, 0, name)) return false;
+  }
+  event_handler_idl_set(doc, 0, name, v);
+  return true;
 }
 
 }  // namespace js

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "dom/event_dispatch.h"
+#include "dom/event_handlers.h"
 #include "dom/listener_registry.h"
 #include "js/buffers.h"
 #include "js/builtins.h"
@@ -167,6 +168,7 @@ bool is_load_target(const dom::SharedDocument& doc, size_t node) {
 // Listeners registered before the first one runs, on the document (or
 // window), the body or the html element.
 void fire_load_events(Vm& vm, const dom::SharedDocument& doc) {
+  for (std::string_view type : {"DOMContentLoaded", "load"}) prepare_handler_for_dispatch(doc, 0, type);
   const std::vector<ListenerRegistration> snapshot = listener_snapshot();
   for (std::string_view type : {"DOMContentLoaded", "load"}) {
     for (const ListenerRegistration& entry : snapshot) {
@@ -177,7 +179,7 @@ void fire_load_events(Vm& vm, const dom::SharedDocument& doc) {
       debugger_start_run();
       // A listener that throws is reported as the page's own error line and
       // the next listener still runs.
-      if (Completion c = call_event_listener(vm, entry.listener, target, event); c.thrown)
+      if (Completion c = invoke_registration(vm, doc, entry, target, event); c.thrown)
         push_console_line(4, uncaught_error_line(c.value, std::nullopt));
       run_host_events_and_jobs(vm);
     }
