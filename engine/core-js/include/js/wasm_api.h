@@ -103,6 +103,12 @@ Completion script_to_wasm_value(const Value& v, uint8_t type, WasmValue& out);
 // becomes a "RuntimeError" with the trap text, a throw from an import
 // passes through unchanged.
 Completion wasm_call_export(const Value* args, size_t argc, const ScriptCaller& caller);
+// An exported function as a script value: a built-in that carries the id
+// and the function index, so a call finds its export with no lookup by
+// name (undefined when the id names nothing or exports no such function).
+Value wasm_export_function(uint64_t id, std::string_view name);
+// The call of such a value: the arguments as `__wasm_call`'s spread form.
+Completion wasm_call_export_function(const Value& callee, const Value* args, size_t argc, const ScriptCaller& caller);
 
 // The import host of one export call: the bound functions, the caller's
 // means of calling script, and the value the last throwing import threw.
@@ -147,6 +153,7 @@ Completion wasm_set_import_globals_native(const Value& self, const Value* args, 
 Completion wasm_memory_import_native(const Value& self, const Value* args, size_t argc);
 Completion wasm_seed_memory_native(const Value& self, const Value* args, size_t argc);
 Completion wasm_grow_native(const Value& self, const Value* args, size_t argc);
+Completion wasm_export_function_native(const Value& self, const Value* args, size_t argc);
 
 // ---- the prelude ----
 

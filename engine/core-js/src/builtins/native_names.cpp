@@ -66,6 +66,7 @@ constexpr std::pair<std::string_view, uint8_t> kIntrinsicNames[kIntrinsicCount] 
     {"return", 1},      {"throw", 1},         {"map", 1},          {"filter", 1},        {"take", 1},
     {"drop", 1},        {"flatMap", 1},       {"reduce", 1},       {"toArray", 0},       {"forEach", 1},
     {"some", 1},        {"every", 1},         {"find", 1},         {"next", 0},          {"from", 1},
+    {"", 0},
 };
 
 // An intrinsic cell keeps its deleted marks in its spare word.

@@ -244,7 +244,7 @@ CallOutcome call_value(Run& r, const Value& callee, const Value& self, std::vect
     case ValueKind::Native: return outcome_of(callee.native_fn()(self, args.data(), args.size()));
     case ValueKind::Intrinsic:
       if (callee.intrinsic_id() == IntrinsicId::Eval) return outcome_of(indirect_eval(r.vm, args.data(), args.size()));
-      return outcome_of(call_intrinsic(r.vm, callee.intrinsic_id(), self, args.data(), args.size()));
+      return outcome_of(call_intrinsic(r.vm, callee, self, args.data(), args.size()));
     case ValueKind::Object: {
       std::vector<std::string> names = r.frame_names();
       if (auto c = call_callable_object(r.vm, callee, args.data(), args.size(), &names)) return outcome_of(std::move(*c));
@@ -283,7 +283,7 @@ CallOutcome construct_value(Run& r, const Value& callee, std::vector<Value>& arg
   Completion c = native ? callee.native_fn()(self, args, argc)
                  : callee.intrinsic_id() == IntrinsicId::Eval
                      ? indirect_eval(r.vm, args, argc)
-                     : call_intrinsic(r.vm, callee.intrinsic_id(), self, args, argc);
+                     : call_intrinsic(r.vm, callee, self, args, argc);
   r.cut_stack(base);
   return c;
 }

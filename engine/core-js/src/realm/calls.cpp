@@ -82,7 +82,7 @@ Completion call_function(Vm& vm, const Value& callee, const Value& self, const V
     case ValueKind::Native: return callee.native_fn()(self, args, argc);
     case ValueKind::Intrinsic:
       if (callee.intrinsic_id() == IntrinsicId::Eval) return indirect_eval(vm, args, argc);
-      return call_intrinsic(vm, callee.intrinsic_id(), self, args, argc);
+      return call_intrinsic(vm, callee, self, args, argc);
     case ValueKind::Object:
       if (auto c = call_callable_object(vm, callee, args, argc)) return std::move(*c);
       break;

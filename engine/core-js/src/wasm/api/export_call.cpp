@@ -90,6 +90,47 @@ base::Result<std::vector<WasmValue>> wasm_call_js_import(WasmScriptImports& cont
   return answer;
 }
 
+namespace {
+
+// Runs export `function_index` of instance `id` (held by the caller) with
+// the given script values converted by its parameter types; missing ones
+// are undefined, extra ones ignored. `given` is a list no script can change
+// while an argument's conversion (valueOf) runs.
+Completion run_export(uint64_t id, WasmInstance& instance, uint32_t function_index, const Value* given,
+                      size_t given_count, const ScriptCaller& caller) {
+  const WasmFuncType& type = instance.module.types[instance.callees[function_index].type_index];
+  const size_t nparams = type.params.size();
+  constexpr size_t kInlineArgs = 8;
+  WasmValue inline_args[kInlineArgs];
+  std::vector<WasmValue> many_args;
+  std::span<WasmValue> wasm_args(inline_args, nparams);
+  if (nparams > kInlineArgs) {
+    many_args.resize(nparams);
+    wasm_args = many_args;
+  }
+  for (size_t i = 0; i < nparams; ++i) {
+    Completion c = script_to_wasm_value(i < given_count ? given[i] : Value(), type.params[i], wasm_args[i]);
+    if (c.thrown) return c;
+  }
+
+  WasmScriptImports imports(instance, wasm_bound_imports(id), caller);
+  WasmRunLimits fresh;
+  WasmRunLimits& limits = t_active_limits ? *t_active_limits : fresh;
+  auto ran = wasm_run_function(instance, function_index, wasm_args, imports, limits);
+  if (!ran) {
+    if (imports.pending_exception) return Completion::thrown_value(std::move(*imports.pending_exception));
+    return runtime_error(ran.error());
+  }
+  if (ran->empty()) return Completion::normal(Value());
+  return Completion::normal(wasm_value_to_script((*ran)[0]));
+}
+
+bool is_callable_export(const WasmInstance& instance, uint32_t function_index) {
+  return function_index < instance.callees.size() && instance.callees[function_index].type_ok;
+}
+
+}  // namespace
+
 Completion wasm_call_export(const Value* args, size_t argc, const ScriptCaller& caller) {
   const uint64_t id = value_to_size(arg_at(args, argc, 0));
   const Value& name_value = arg_at(args, argc, 1);
@@ -104,21 +145,17 @@ Completion wasm_call_export(const Value* args, size_t argc, const ScriptCaller& 
     name = name_text;
   }
   const WasmExport* e = wasm_find_export(instance->module, name, kWasmExternFunc);
-  if (!e || e->index >= instance->callees.size() || !instance->callees[e->index].type_ok)
-    return runtime_error("wasm: no export " + std::string(name));
-  const uint32_t function_index = e->index;
-  const WasmFuncType& type = instance->module.types[instance->callees[function_index].type_index];
+  if (!e || !is_callable_export(*instance, e->index)) return runtime_error("wasm: no export " + std::string(name));
+  const size_t nparams = instance->module.types[instance->callees[e->index].type_index].params.size();
 
   // Converting an object argument may run script (valueOf) that changes the
   // list, so with one among them the arguments are copied first.
   const Value& list = arg_at(args, argc, 2);
-  const size_t nparams = type.params.size();
   const Value* given = nullptr;
   size_t given_count = 0;
   std::vector<Value> copied;
   if (list.is_null() && argc > 3) {
-    // The spread form (id, name, null, ...arguments) of an exported function
-    // bound over this intrinsic: the call's own list, which no script holds.
+    // The spread form (id, name, null, ...arguments): the call's own list.
     given = args + 3;
     given_count = std::min(argc - 3, nparams);
   } else if (list.is_array()) {
@@ -132,29 +169,28 @@ Completion wasm_call_export(const Value* args, size_t argc, const ScriptCaller& 
       break;
     }
   }
-  constexpr size_t kInlineArgs = 8;
-  WasmValue inline_args[kInlineArgs];
-  std::vector<WasmValue> many_args;
-  std::span<WasmValue> wasm_args(inline_args, nparams);
-  if (nparams > kInlineArgs) {
-    many_args.resize(nparams);
-    wasm_args = many_args;
-  }
-  for (size_t i = 0; i < nparams; ++i) {
-    Completion c = script_to_wasm_value(i < given_count ? given[i] : Value(), type.params[i], wasm_args[i]);
-    if (c.thrown) return c;
-  }
+  return run_export(id, *instance, e->index, given, given_count, caller);
+}
 
-  WasmScriptImports imports(*instance, wasm_bound_imports(id), caller);
-  WasmRunLimits fresh;
-  WasmRunLimits& limits = t_active_limits ? *t_active_limits : fresh;
-  auto ran = wasm_run_function(*instance, function_index, wasm_args, imports, limits);
-  if (!ran) {
-    if (imports.pending_exception) return Completion::thrown_value(std::move(*imports.pending_exception));
-    return runtime_error(ran.error());
-  }
-  if (ran->empty()) return Completion::normal(Value());
-  return Completion::normal(wasm_value_to_script((*ran)[0]));
+Value wasm_export_function(uint64_t id, std::string_view name) {
+  std::shared_ptr<WasmInstance> instance = wasm_instance_by_id(id);
+  if (!instance) return Value();
+  const WasmExport* e = wasm_find_export(instance->module, name, kWasmExternFunc);
+  if (!e || !is_callable_export(*instance, e->index)) return Value();
+  return Value::new_intrinsic_with_words(IntrinsicId::WasmExport, id, e->index);
+}
+
+Completion wasm_call_export_function(const Value& callee, const Value* args, size_t argc, const ScriptCaller& caller) {
+  const uint64_t id = callee.intrinsic_first_word();
+  std::shared_ptr<WasmInstance> instance = wasm_instance_by_id(id);
+  if (!instance) return runtime_error("wasm: no such instance");
+  const uint64_t index = callee.intrinsic_second_word();
+  if (index > UINT32_MAX || !is_callable_export(*instance, static_cast<uint32_t>(index)))
+    return runtime_error("wasm: no such export");
+  const auto function_index = static_cast<uint32_t>(index);
+  const size_t nparams = instance->module.types[instance->callees[function_index].type_index].params.size();
+  // The arguments are the call's own list, which no script holds.
+  return run_export(id, *instance, function_index, args, std::min(argc, nparams), caller);
 }
 
 }  // namespace js
