@@ -77,27 +77,28 @@ struct WasmSpareScratch {
 };
 thread_local WasmSpareScratch t_spare_scratch;
 
+// Lends the thread's spare stacks in place (nothing moves), or stacks of its
+// own to a run nested inside another; the spare ones are emptied, their
+// room kept, when the run ends.
 class WasmScratchLease {
  public:
-  WasmScratchLease() : lent_(!t_spare_scratch.lent) {
-    if (!lent_) return;
-    own_ = std::move(t_spare_scratch.scratch);
-    t_spare_scratch.lent = true;
+  WasmScratchLease() : lent_(!t_spare_scratch.lent), scratch_(lent_ ? &t_spare_scratch.scratch : &own_) {
+    if (lent_) t_spare_scratch.lent = true;
   }
   ~WasmScratchLease() {
     if (!lent_) return;
-    own_.frames.clear();
-    own_.labels.clear();
-    t_spare_scratch.scratch = std::move(own_);
+    scratch_->frames.clear();
+    scratch_->labels.clear();
     t_spare_scratch.lent = false;
   }
   WasmScratchLease(const WasmScratchLease&) = delete;
   WasmScratchLease& operator=(const WasmScratchLease&) = delete;
-  WasmRunScratch& get() { return own_; }
+  WasmRunScratch& get() { return *scratch_; }
 
  private:
   bool lent_;
-  WasmRunScratch own_;
+  WasmRunScratch own_;  // empty, and unused, when the spare ones are lent
+  WasmRunScratch* scratch_;
 };
 
 template <class T>
