@@ -40,6 +40,8 @@ struct Run {
   // into it, so a generator's resumptions do not allocate a stack each.
   std::vector<Value> kept_words;
 
+  ~Run() { give_spare_frames(std::move(frames)); }
+
   [[gnu::always_inline]] Value pop() {
     if (stack.empty()) return Value();
     return stack.take_back();
@@ -211,7 +213,7 @@ CallOutcome enter_function(Run& r, const Value& callee, const Value& self, std::
     // A body in another code vector runs in a nested run of its own.
     if (r.vm.nested_runs >= kMaxNestedRuns) return outcome_of(throw_error("RangeError: maximum call stack size exceeded"));
     frame.caller_env = env;
-    std::vector<CallFrame> frames;
+    std::vector<CallFrame> frames = take_spare_frames();
     frames.push_back(std::move(frame));
     Rc<CodeVec> saved = std::exchange(r.vm.nested_program, def->code);
     ++r.vm.nested_runs;
