@@ -118,6 +118,8 @@ class WasmScriptImports final : public WasmHostHandler {
       : instance_(instance), functions_(std::move(functions)), caller_(caller) {}
   base::Result<std::vector<WasmValue>> call(uint32_t import_index, std::span<const WasmValue> args,
                                             WasmRunLimits& limits) override;
+  base::Result<size_t> call_into(uint32_t import_index, std::span<const WasmValue> args, std::span<WasmValue> results,
+                                 WasmRunLimits& limits) override;
   const WasmInstance& instance() const { return instance_; }
   const std::vector<Value>* functions() const { return functions_.get(); }
   const ScriptCaller& caller() const { return caller_; }
@@ -134,6 +136,10 @@ class WasmScriptImports final : public WasmHostHandler {
 // arguments; its result converted by the import's result type.
 base::Result<std::vector<WasmValue>> wasm_call_js_import(WasmScriptImports& context, uint32_t index,
                                                          std::span<const WasmValue> args);
+// The same with the results written to `results` (as many as fit): how many
+// were written.
+base::Result<size_t> wasm_call_js_import_into(WasmScriptImports& context, uint32_t index,
+                                              std::span<const WasmValue> args, std::span<WasmValue> results);
 
 // ---- the natives ----
 

@@ -44,8 +44,36 @@ base::Result<std::vector<WasmValue>> WasmScriptImports::call(uint32_t import_ind
   return wasm_call_js_import(*this, import_index, args);
 }
 
+base::Result<size_t> WasmScriptImports::call_into(uint32_t import_index, std::span<const WasmValue> args,
+                                                  std::span<WasmValue> results, WasmRunLimits& limits) {
+  ActiveLimits active(&limits);
+  return wasm_call_js_import_into(*this, import_index, args, results);
+}
+
+namespace {
+
+// The result types of function import `index` (none when it has none or
+// names nothing).
+std::span<const uint8_t> import_result_types(const WasmModule& module, uint32_t index) {
+  if (index >= module.function_imports.size()) return {};
+  uint32_t type = module.function_imports[index].type_index;
+  if (type >= module.types.size()) return {};
+  return module.types[type].results;
+}
+
+}  // namespace
+
 base::Result<std::vector<WasmValue>> wasm_call_js_import(WasmScriptImports& context, uint32_t index,
                                                          std::span<const WasmValue> args) {
+  std::vector<WasmValue> answer(import_result_types(context.instance().module, index).size());
+  auto written = wasm_call_js_import_into(context, index, args, answer);
+  if (!written) return std::unexpected(std::move(written.error()));
+  answer.resize(*written);
+  return answer;
+}
+
+base::Result<size_t> wasm_call_js_import_into(WasmScriptImports& context, uint32_t index,
+                                              std::span<const WasmValue> args, std::span<WasmValue> results) {
   const std::vector<Value>* functions = context.functions();
   if (!functions || index >= functions->size() || !is_callable((*functions)[index]))
     return base::fail("wasm: JS-imported function is not callable");
@@ -66,16 +94,12 @@ base::Result<std::vector<WasmValue>> wasm_call_js_import(WasmScriptImports& cont
     context.pending_exception = std::move(c.value);
     return base::fail("wasm: JS import threw");
   }
-  const WasmModule& module = context.instance().module;
-  const std::vector<uint8_t>* results = nullptr;
-  if (index < module.function_imports.size()) {
-    uint32_t type = module.function_imports[index].type_index;
-    if (type < module.types.size()) results = &module.types[type].results;
-  }
-  if (!results || results->empty()) return std::vector<WasmValue>{};
+  const std::span<const uint8_t> types = import_result_types(context.instance().module, index);
+  if (types.empty()) return size_t{0};
   // A multi-value result would come back as an iterable; only the first
-  // result type is taken, so a single value answers it.
-  uint8_t type = (*results)[0];
+  // result type is taken, so a single value answers it and the others are
+  // zero.
+  const uint8_t type = types[0];
   WasmValue out = WasmValue::zero(type);
   if (type == kWasmI64 && !c.value.is_heap_kind(HeapKind::BigInt))
     return base::fail("wasm: JS import must return a BigInt for an i64 result");
@@ -84,10 +108,10 @@ base::Result<std::vector<WasmValue>> wasm_call_js_import(WasmScriptImports& cont
     context.pending_exception = std::move(converted.value);
     return base::fail("wasm: JS import threw");
   }
-  std::vector<WasmValue> answer(results->size());
-  for (size_t i = 0; i < results->size(); ++i) answer[i] = WasmValue::zero((*results)[i]);
-  answer[0] = out;
-  return answer;
+  const size_t written = std::min(results.size(), types.size());
+  for (size_t i = 0; i < written; ++i) results[i] = WasmValue::zero(types[i]);
+  if (written) results[0] = out;
+  return written;
 }
 
 namespace {
@@ -116,13 +140,16 @@ Completion run_export(uint64_t id, WasmInstance& instance, uint32_t function_ind
   WasmScriptImports imports(instance, wasm_bound_imports(id), caller);
   WasmRunLimits fresh;
   WasmRunLimits& limits = t_active_limits ? *t_active_limits : fresh;
-  auto ran = wasm_run_function(instance, function_index, wasm_args, imports, limits);
+  // Only the first result crosses (a multi-value result is not an array).
+  WasmValue result;
+  auto ran = wasm_run_function_into(instance, function_index, wasm_args, std::span<WasmValue>(&result, 1), imports,
+                                    limits);
   if (!ran) {
     if (imports.pending_exception) return Completion::thrown_value(std::move(*imports.pending_exception));
     return runtime_error(ran.error());
   }
-  if (ran->empty()) return Completion::normal(Value());
-  return Completion::normal(wasm_value_to_script((*ran)[0]));
+  if (*ran == 0) return Completion::normal(Value());
+  return Completion::normal(wasm_value_to_script(result));
 }
 
 bool is_callable_export(const WasmInstance& instance, uint32_t function_index) {
