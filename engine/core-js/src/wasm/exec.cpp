@@ -189,7 +189,7 @@ base::Result<size_t> wasm_run_function_into(WasmInstance& inst, uint32_t functio
   uint32_t result_count = 0;
   uint32_t code_len = 0;
 
-  auto rebase = [&](WasmValue* old_base) {
+  auto rebase = [&] [[gnu::always_inline]] (WasmValue* old_base) {
     WasmValue* nb = stack.slots.get();
     locals = nb + (locals - old_base);
     floor = nb + (floor - old_base);
@@ -197,7 +197,7 @@ base::Result<size_t> wasm_run_function_into(WasmInstance& inst, uint32_t functio
     base = nb;
   };
   // Makes room above the top for `need` more values.
-  auto ensure = [&](uint64_t need) -> bool {
+  auto ensure = [&] [[gnu::always_inline]] (uint64_t need) -> bool {
     uint64_t used = static_cast<uint64_t>(sp - base);
     if (used + need <= stack.capacity) return true;
     WasmValue* old = base;
@@ -207,7 +207,7 @@ base::Result<size_t> wasm_run_function_into(WasmInstance& inst, uint32_t functio
   };
 
   // Enters a defined function whose arguments are the top values.
-  auto enter = [&](const WasmFunction& fn, uint32_t nparams, uint32_t nresults) -> bool {
+  auto enter = [&] [[gnu::always_inline]] (const WasmFunction& fn, uint32_t nparams, uint32_t nresults) -> bool {
     if (outer_depth + frames.size() >= WasmRunLimits::kMaxFrames) return false;
     uint32_t nlocals = static_cast<uint32_t>(fn.locals.size());
     const WasmBody& body = *fn.body;
