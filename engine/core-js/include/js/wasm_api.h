@@ -97,17 +97,17 @@ Value wasm_value_to_script(const WasmValue& value);
 Completion script_to_wasm_value(const Value& v, uint8_t type, WasmValue& out);
 
 // The `__wasm_call` intrinsic: (id, export name, argument array), or
-// (id, export name, null, arguments...), the form an exported function of
-// the prelude calls it in (the intrinsic bound over (id, name, null)). Runs the
-// export with the id's bound imports answering its imported calls; a trap
-// becomes a "RuntimeError" with the trap text, a throw from an import
-// passes through unchanged.
+// (id, export name, null, arguments...). Runs the export with the id's
+// bound imports answering its imported calls; a trap becomes a
+// "RuntimeError" with the trap text, a throw from an import passes through
+// unchanged.
 Completion wasm_call_export(const Value* args, size_t argc, const ScriptCaller& caller);
-// An exported function as a script value: a built-in that carries the id
-// and the function index, so a call finds its export with no lookup by
-// name (undefined when the id names nothing or exports no such function).
+// An exported function as a script value (the prelude's, through the
+// `__wasm_export_function` native): a built-in that carries the id and the
+// function index, so a call finds its export with no lookup by name
+// (undefined when the id names nothing or exports no such function).
 Value wasm_export_function(uint64_t id, std::string_view name);
-// The call of such a value: the arguments as `__wasm_call`'s spread form.
+// The call of such a value, as `__wasm_call` with the arguments spread.
 Completion wasm_call_export_function(const Value& callee, const Value* args, size_t argc, const ScriptCaller& caller);
 
 // The import host of one export call: the bound functions, the caller's
