@@ -181,6 +181,8 @@ TEST(WasmApiCalls, ExportedFunctionsAreCallableValues) {
   const std::vector<std::pair<const char*, const char*>> cases = {
       {"[typeof e.add, e.add === e.add, e.add(2, 3), e.add(2), e.add(), e.add(1, 2, 3)].join()",
        "function,true,5,2,0,3"},
+      // Named by the function index, its length the parameter count.
+      {"[e.add.name, e.add.length, e.run.name, e.run.length, e.add instanceof Function].join()", "1,2,2,1,true"},
       {"[e.add.call(null, 2, 3), e.add.apply(null, [4, 5]), e.add.bind(null, 6)(7), [1, 2].map(e.add)].join()",
        "5,9,13,1,3"},
       {"var seen = []; var arg = n => ({valueOf() { seen.push(n); return n } });"

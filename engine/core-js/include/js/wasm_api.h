@@ -104,8 +104,9 @@ Completion script_to_wasm_value(const Value& v, uint8_t type, WasmValue& out);
 Completion wasm_call_export(const Value* args, size_t argc, const ScriptCaller& caller);
 // An exported function as a script value (the prelude's, through the
 // `__wasm_export_function` native): a built-in that carries the id and the
-// function index, so a call finds its export with no lookup by name
-// (undefined when the id names nothing or exports no such function).
+// function index (with the parameter count, its length, above it), so a
+// call finds its export with no lookup by name (undefined when the id names
+// nothing or exports no such function).
 Value wasm_export_function(uint64_t id, std::string_view name);
 // The call of such a value, as `__wasm_call` with the arguments spread.
 Completion wasm_call_export_function(const Value& callee, const Value* args, size_t argc, const ScriptCaller& caller);

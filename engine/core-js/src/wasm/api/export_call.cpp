@@ -204,17 +204,17 @@ Value wasm_export_function(uint64_t id, std::string_view name) {
   if (!instance) return Value();
   const WasmExport* e = wasm_find_export(instance->module, name, kWasmExternFunc);
   if (!e || !is_callable_export(*instance, e->index)) return Value();
-  return Value::new_intrinsic_with_words(IntrinsicId::WasmExport, id, e->index);
+  const uint64_t nparams = instance->module.types[instance->callees[e->index].type_index].params.size();
+  return Value::new_intrinsic_with_words(IntrinsicId::WasmExport, id, e->index | nparams << 32);
 }
 
 Completion wasm_call_export_function(const Value& callee, const Value* args, size_t argc, const ScriptCaller& caller) {
   const uint64_t id = callee.intrinsic_first_word();
   std::shared_ptr<WasmInstance> instance = wasm_instance_by_id(id);
   if (!instance) return runtime_error("wasm: no such instance");
-  const uint64_t index = callee.intrinsic_second_word();
-  if (index > UINT32_MAX || !is_callable_export(*instance, static_cast<uint32_t>(index)))
-    return runtime_error("wasm: no such export");
-  const auto function_index = static_cast<uint32_t>(index);
+  // The second word: the function index, with the parameter count above it.
+  const auto function_index = static_cast<uint32_t>(callee.intrinsic_second_word());
+  if (!is_callable_export(*instance, function_index)) return runtime_error("wasm: no such export");
   const size_t nparams = instance->module.types[instance->callees[function_index].type_index].params.size();
   // The arguments are the call's own list, which no script holds.
   return run_export(id, *instance, function_index, args, std::min(argc, nparams), caller);
