@@ -1,7 +1,8 @@
 // Calls across the script boundary: an exported function run for script
 // (the `__wasm_call` intrinsic) and the imported script functions it calls.
 #include <algorithm>
-#include <array>
+#include <memory>
+#include <new>
 
 #include "js/buffers.h"
 #include "js/builtins.h"
@@ -52,6 +53,24 @@ base::Result<size_t> WasmScriptImports::call_into(uint32_t import_index, std::sp
 
 namespace {
 
+// The script values of a few arguments, made in place: only as many as
+// there are arguments are made and released.
+class ScriptArgs {
+ public:
+  static constexpr size_t kInline = 8;
+  explicit ScriptArgs(std::span<const WasmValue> args) : count_(args.size()) {
+    for (size_t i = 0; i < count_; ++i) new (data() + i) Value(wasm_value_to_script(args[i]));
+  }
+  ~ScriptArgs() { std::destroy_n(data(), count_); }
+  ScriptArgs(const ScriptArgs&) = delete;
+  ScriptArgs& operator=(const ScriptArgs&) = delete;
+  Value* data() { return reinterpret_cast<Value*>(room_); }
+
+ private:
+  alignas(Value) unsigned char room_[kInline * sizeof(Value)];
+  size_t count_;
+};
+
 // The result types of function import `index` (none when it has none or
 // names nothing).
 std::span<const uint8_t> import_result_types(const WasmModule& module, uint32_t index) {
@@ -78,11 +97,9 @@ base::Result<size_t> wasm_call_js_import_into(WasmScriptImports& context, uint32
   if (!functions || index >= functions->size() || !is_callable((*functions)[index]))
     return base::fail("wasm: JS-imported function is not callable");
   const Value callee = (*functions)[index];  // the list may be rebound while it runs
-  constexpr size_t kInlineArgs = 8;
   Completion c;
-  if (args.size() <= kInlineArgs) {
-    std::array<Value, kInlineArgs> script_args;
-    for (size_t i = 0; i < args.size(); ++i) script_args[i] = wasm_value_to_script(args[i]);
+  if (args.size() <= ScriptArgs::kInline) {
+    ScriptArgs script_args(args);
     c = context.caller().call(callee, script_args.data(), args.size());
   } else {
     std::vector<Value> script_args;
