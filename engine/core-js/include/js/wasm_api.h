@@ -113,22 +113,33 @@ Completion wasm_call_export_function(const Value& callee, const Value* args, siz
 
 // The import host of one export call: the bound functions, the caller's
 // means of calling script, and the value the last throwing import threw.
+// The bound functions of instance `id` are taken at the first imported
+// call (no script runs in the call before it), so a call that makes none
+// never looks them up.
 class WasmScriptImports final : public WasmHostHandler {
  public:
-  WasmScriptImports(const WasmInstance& instance, WasmBoundImports functions, const ScriptCaller& caller)
-      : instance_(instance), functions_(std::move(functions)), caller_(caller) {}
+  WasmScriptImports(const WasmInstance& instance, uint64_t id, const ScriptCaller& caller)
+      : instance_(instance), id_(id), caller_(caller) {}
   base::Result<std::vector<WasmValue>> call(uint32_t import_index, std::span<const WasmValue> args,
                                             WasmRunLimits& limits) override;
   base::Result<size_t> call_into(uint32_t import_index, std::span<const WasmValue> args, std::span<WasmValue> results,
                                  WasmRunLimits& limits) override;
   const WasmInstance& instance() const { return instance_; }
-  const std::vector<Value>* functions() const { return functions_.get(); }
+  const std::vector<Value>* functions() {
+    if (!fetched_) {
+      functions_ = wasm_bound_imports(id_);
+      fetched_ = true;
+    }
+    return functions_.get();
+  }
   const ScriptCaller& caller() const { return caller_; }
   // Kept until the export call rethrows it.
   std::optional<Value> pending_exception;
 
  private:
   const WasmInstance& instance_;
+  uint64_t id_;
+  bool fetched_ = false;
   WasmBoundImports functions_;
   const ScriptCaller& caller_;
 };

@@ -154,7 +154,7 @@ Completion run_export(uint64_t id, WasmInstance& instance, uint32_t function_ind
     if (c.thrown) return c;
   }
 
-  WasmScriptImports imports(instance, wasm_bound_imports(id), caller);
+  WasmScriptImports imports(instance, id, caller);
   WasmRunLimits fresh;
   WasmRunLimits& limits = t_active_limits ? *t_active_limits : fresh;
   // Only the first result crosses (a multi-value result is not an array).
