@@ -36,6 +36,19 @@ constexpr const char* kRecurse =
 // (memory 1) with a start function storing 9 at address 3.
 constexpr const char* kStartStore =
     "[0,97,115,109,1,0,0,0,1,4,1,96,0,0,3,2,1,0,5,3,1,0,1,8,1,0,10,11,1,9,0,65,3,65,9,58,0,0,11]";
+// (import "env" "tick" (func (param i32) (result i32)))
+// "add": i32.add of its two parameters; "run": calls tick n times.
+constexpr const char* kCrossing =
+    "[0,97,115,109,1,0,0,0,1,12,2,96,1,127,1,127,96,2,127,127,1,127,2,12,1,3,101,110,118,4,116,105,99,107,0,0,3,"
+    "3,2,1,0,7,13,2,3,97,100,100,0,1,3,114,117,110,0,2,10,42,2,7,0,32,0,32,1,106,11,32,1,1,127,2,64,3,64,32,0,"
+    "69,13,1,32,1,16,0,33,1,32,0,65,1,107,33,0,12,0,11,11,32,1,11]";
+// (import "env" "tick" (func (param i32) (result i32))) re-exported as "t",
+// (import "env" "two" (func (result i32 i32))); "pair" returns (i32 7, i64 8)
+// and "sum2" adds its parameter to both results of two.
+constexpr const char* kResults =
+    "[0,97,115,109,1,0,0,0,1,16,3,96,1,127,1,127,96,0,2,127,127,96,0,2,127,126,2,22,2,3,101,110,118,4,116,105,99,"
+    "107,0,0,3,101,110,118,3,116,119,111,0,1,3,3,2,2,0,7,19,3,1,116,0,0,4,112,97,105,114,0,2,4,115,117,109,50,0,3,"
+    "10,17,2,6,0,65,7,66,8,11,8,0,32,0,16,1,106,106,11]";
 // A start function that traps.
 constexpr const char* kStartTrap = "[0,97,115,109,1,0,0,0,1,4,1,96,0,0,3,2,1,0,8,1,0,10,5,1,3,0,0,11]";
 
@@ -157,6 +170,42 @@ TEST(WasmApiCalls, NestingThroughImportsIsBoundedAndThrowsPassThrough) {
                  " try { inner.go(1) } catch (x) { return n + 100 } }}}).exports; e.go(1)",
        "101"},
   });
+}
+
+// An exported function is a value like any built-in: called plainly, through
+// call/apply/bind and by natives that take callbacks, with missing arguments
+// undefined, extra ones ignored and each argument converted once, in order.
+TEST(WasmApiCalls, ExportedFunctionsAreCallableValues) {
+  const std::string make =
+      "var e = new WebAssembly.Instance(new WebAssembly.Module(bytes), {env: {tick: x => x + 1}}).exports; ";
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"[typeof e.add, e.add === e.add, e.add(2, 3), e.add(2), e.add(), e.add(1, 2, 3)].join()",
+       "function,true,5,2,0,3"},
+      // Named by the function index, its length the parameter count.
+      {"[e.add.name, e.add.length, e.run.name, e.run.length, e.add instanceof Function].join()", "1,2,2,1,true"},
+      {"[e.add.call(null, 2, 3), e.add.apply(null, [4, 5]), e.add.bind(null, 6)(7), [1, 2].map(e.add)].join()",
+       "5,9,13,1,3"},
+      {"var seen = []; var arg = n => ({valueOf() { seen.push(n); return n } });"
+       "e.add(arg(1), arg(2)) + ' ' + seen.join()",
+       "3 1,2"},
+      {"try { e.add({valueOf() { throw 'no' } }) } catch (x) { x }", "no"},
+      // The export runs its import through the script function bound to it.
+      {"e.run(5)", "5"},
+      {"var id = __wasm_instantiate(bytes); [typeof __wasm_export_function(id, 'add'),"
+       " typeof __wasm_export_function(id, 'tick'), typeof __wasm_export_function(1e9, 'add')].join()",
+       "function,undefined,undefined"},
+  };
+  for (const auto& [body, want] : cases) EXPECT_EQ(run(kCrossing, make + body), want) << body;
+}
+
+// Only the first of several results crosses either way: an export gives it
+// alone, and a script import's value fills the first result with the others
+// zero. A re-exported import calls the script function bound to it.
+TEST(WasmApiCalls, ResultsCrossFirstOnly) {
+  const std::string make =
+      "var e = new WebAssembly.Instance(new WebAssembly.Module(bytes), {env: {tick: x => x + 1, two: () => 5}})"
+      ".exports; ";
+  EXPECT_EQ(run(kResults, make + "[e.t(4), e.pair(), e.sum2(1), e.sum2(-5)].join()"), "5,7,6,0");
 }
 
 TEST(WasmApiCalls, EveryInstanceHasItsOwnState) {

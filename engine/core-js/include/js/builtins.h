@@ -23,6 +23,9 @@ Value get_index(const Value& v, const Value& key);
 // Whether the text form of value[index] is `text` (sort and search natives).
 bool index_value_text_eq(const Value& v, const Value& index, std::string_view text);
 Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value* args, size_t argc);
+// The same for a built-in called as a value: one that carries words of its
+// own (Value::new_intrinsic_with_words) reads them from `callee`.
+Completion call_intrinsic(Vm& vm, const Value& callee, const Value& self, const Value* args, size_t argc);
 // The arm of Reflect.construct(target, argumentsList, newTarget).
 Completion reflect_construct(Vm& vm, const Value* args, size_t argc);
 // f.bind(thisArg, ...args): a TypeError for a target that is not callable.

@@ -143,9 +143,9 @@ enum class IntrinsicId : uint8_t {
   JsonStringify, JsonParse, ReflectConstruct, WasmCall, FnCall, FnApply, FnBind, Eval, DispatchEvent,
   PostMessage, ElementClick, HeadersForEach, StreamRead, DefineElement, RemoveNode, AppendChild, CreateElement,
   ArrayJoin, GenNext, GenReturn, GenThrow, IterMap, IterFilter, IterTake, IterDrop, IterFlatMap, IterReduce,
-  IterToArray, IterForEach, IterSome, IterEvery, IterFind, HIterNext, IterFrom
+  IterToArray, IterForEach, IterSome, IterEvery, IterFind, HIterNext, IterFrom, WasmExport
 };
-inline constexpr int kIntrinsicCount = 55;
+inline constexpr int kIntrinsicCount = 56;
 const char* intrinsic_name(IntrinsicId id);
 
 // A normal result or a thrown value.
@@ -238,6 +238,9 @@ class Value {
   // The record, when given, is released with the cell.
   static Value new_native_with_record(NativeFn fn, Record* owned, uint64_t word);
   static Value new_intrinsic(IntrinsicId id);
+  // A built-in that carries two words of its own, read back by its call (a
+  // WebAssembly export names its instance and function this way).
+  static Value new_intrinsic_with_words(IntrinsicId id, uint64_t first, uint64_t second);
   static Value new_array(std::vector<Value> items);
   static Value from_array_rc(Rc<ArrayData> items);
   static Value new_object();
@@ -296,6 +299,9 @@ class Value {
   Record* native_record() const { return reinterpret_cast<Record*>(cell()->b); }
   uint64_t native_word() const { return cell()->c; }
   IntrinsicId intrinsic_id() const { return static_cast<IntrinsicId>(cell()->intrinsic); }
+  // The words of `new_intrinsic_with_words` (0 for other built-ins).
+  uint64_t intrinsic_first_word() const { return reinterpret_cast<uintptr_t>(cell()->a); }
+  uint64_t intrinsic_second_word() const { return cell()->b; }
   RegexRecord* regex() const { return static_cast<RegexRecord*>(cell()->a); }
   i128 bigint() const;
   // The node id and document of a DOM wrapper or canvas context.

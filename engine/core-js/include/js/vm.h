@@ -188,6 +188,11 @@ struct Vm {
                  ControlStacks&& control);
 };
 
+// A frame list for a nested run: the thread's spare one, emptied with its
+// room kept, while no other run holds it. A run hands its list back when it
+// ends, so a native calling script again and again allocates none.
+std::vector<CallFrame> take_spare_frames();
+void give_spare_frames(std::vector<CallFrame>&& frames);
 // Marks the Vm running (when it was not) and runs.
 Completion enter_interpreter(Vm& vm, const Rc<CodeVec>& code, uint64_t start, std::vector<CallFrame> frames,
                              Rc<Env> env);

@@ -238,6 +238,11 @@ class WasmHostHandler {
   virtual ~WasmHostHandler() = default;
   virtual base::Result<std::vector<WasmValue>> call(uint32_t import_index, std::span<const WasmValue> args,
                                                     WasmRunLimits& limits) = 0;
+  // The same with the results written to `results` (as many as fit): how
+  // many were written. The interpreter calls this one; a host that answers
+  // without a list of its own overrides it.
+  virtual base::Result<size_t> call_into(uint32_t import_index, std::span<const WasmValue> args,
+                                         std::span<WasmValue> results, WasmRunLimits& limits);
 };
 
 // What instantiation takes from outside: the values of the imported globals,
@@ -290,6 +295,11 @@ base::Result<std::unique_ptr<WasmInstance>> wasm_instantiate(WasmModule module, 
 base::Result<std::vector<WasmValue>> wasm_run_function(WasmInstance& instance, uint32_t function_index,
                                                        std::span<const WasmValue> args, WasmHostHandler& host,
                                                        WasmRunLimits& limits);
+// The same with the first results written to `results` (as many as fit):
+// how many were written, or a trap text.
+base::Result<size_t> wasm_run_function_into(WasmInstance& instance, uint32_t function_index,
+                                            std::span<const WasmValue> args, std::span<WasmValue> results,
+                                            WasmHostHandler& host, WasmRunLimits& limits);
 
 // The type of a function index, or "wasm: bad func index".
 base::Result<WasmFuncType> wasm_func_type(const WasmInstance& instance, uint32_t function_index);

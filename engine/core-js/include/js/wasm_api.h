@@ -97,29 +97,49 @@ Value wasm_value_to_script(const WasmValue& value);
 Completion script_to_wasm_value(const Value& v, uint8_t type, WasmValue& out);
 
 // The `__wasm_call` intrinsic: (id, export name, argument array), or
-// (id, export name, null, arguments...), the form an exported function of
-// the prelude calls it in (the intrinsic bound over (id, name, null)). Runs the
-// export with the id's bound imports answering its imported calls; a trap
-// becomes a "RuntimeError" with the trap text, a throw from an import
-// passes through unchanged.
+// (id, export name, null, arguments...). Runs the export with the id's
+// bound imports answering its imported calls; a trap becomes a
+// "RuntimeError" with the trap text, a throw from an import passes through
+// unchanged.
 Completion wasm_call_export(const Value* args, size_t argc, const ScriptCaller& caller);
+// An exported function as a script value (the prelude's, through the
+// `__wasm_export_function` native): a built-in that carries the id and the
+// function index (with the parameter count, its length, above it), so a
+// call finds its export with no lookup by name (undefined when the id names
+// nothing or exports no such function).
+Value wasm_export_function(uint64_t id, std::string_view name);
+// The call of such a value, as `__wasm_call` with the arguments spread.
+Completion wasm_call_export_function(const Value& callee, const Value* args, size_t argc, const ScriptCaller& caller);
 
 // The import host of one export call: the bound functions, the caller's
 // means of calling script, and the value the last throwing import threw.
+// The bound functions of instance `id` are taken at the first imported
+// call (no script runs in the call before it), so a call that makes none
+// never looks them up.
 class WasmScriptImports final : public WasmHostHandler {
  public:
-  WasmScriptImports(const WasmInstance& instance, WasmBoundImports functions, const ScriptCaller& caller)
-      : instance_(instance), functions_(std::move(functions)), caller_(caller) {}
+  WasmScriptImports(const WasmInstance& instance, uint64_t id, const ScriptCaller& caller)
+      : instance_(instance), id_(id), caller_(caller) {}
   base::Result<std::vector<WasmValue>> call(uint32_t import_index, std::span<const WasmValue> args,
                                             WasmRunLimits& limits) override;
+  base::Result<size_t> call_into(uint32_t import_index, std::span<const WasmValue> args, std::span<WasmValue> results,
+                                 WasmRunLimits& limits) override;
   const WasmInstance& instance() const { return instance_; }
-  const std::vector<Value>* functions() const { return functions_.get(); }
+  const std::vector<Value>* functions() {
+    if (!fetched_) {
+      functions_ = wasm_bound_imports(id_);
+      fetched_ = true;
+    }
+    return functions_.get();
+  }
   const ScriptCaller& caller() const { return caller_; }
   // Kept until the export call rethrows it.
   std::optional<Value> pending_exception;
 
  private:
   const WasmInstance& instance_;
+  uint64_t id_;
+  bool fetched_ = false;
   WasmBoundImports functions_;
   const ScriptCaller& caller_;
 };
@@ -128,6 +148,10 @@ class WasmScriptImports final : public WasmHostHandler {
 // arguments; its result converted by the import's result type.
 base::Result<std::vector<WasmValue>> wasm_call_js_import(WasmScriptImports& context, uint32_t index,
                                                          std::span<const WasmValue> args);
+// The same with the results written to `results` (as many as fit): how many
+// were written.
+base::Result<size_t> wasm_call_js_import_into(WasmScriptImports& context, uint32_t index,
+                                              std::span<const WasmValue> args, std::span<WasmValue> results);
 
 // ---- the natives ----
 
@@ -147,6 +171,7 @@ Completion wasm_set_import_globals_native(const Value& self, const Value* args, 
 Completion wasm_memory_import_native(const Value& self, const Value* args, size_t argc);
 Completion wasm_seed_memory_native(const Value& self, const Value* args, size_t argc);
 Completion wasm_grow_native(const Value& self, const Value* args, size_t argc);
+Completion wasm_export_function_native(const Value& self, const Value* args, size_t argc);
 
 // ---- the prelude ----
 

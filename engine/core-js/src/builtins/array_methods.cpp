@@ -494,4 +494,9 @@ Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value
   }
 }
 
+Completion call_intrinsic(Vm& vm, const Value& callee, const Value& self, const Value* args, size_t argc) {
+  if (callee.intrinsic_id() == IntrinsicId::WasmExport) return wasm_call_export_function(callee, args, argc, ScriptCaller{vm});
+  return call_intrinsic(vm, callee.intrinsic_id(), self, args, argc);
+}
+
 }  // namespace js

@@ -66,12 +66,21 @@ constexpr std::pair<std::string_view, uint8_t> kIntrinsicNames[kIntrinsicCount] 
     {"return", 1},      {"throw", 1},         {"map", 1},          {"filter", 1},        {"take", 1},
     {"drop", 1},        {"flatMap", 1},       {"reduce", 1},       {"toArray", 0},       {"forEach", 1},
     {"some", 1},        {"every", 1},         {"find", 1},         {"next", 0},          {"from", 1},
+    {"", 0},
 };
 
 // An intrinsic cell keeps its deleted marks in its spare word.
 std::optional<Value> intrinsic_own_property(const Value& cell, uint8_t mark) {
   const auto id = static_cast<size_t>(cell.intrinsic_id());
   if (id >= std::size(kIntrinsicNames) || (cell.cell()->c & mark)) return std::nullopt;
+  if (cell.intrinsic_id() == IntrinsicId::WasmExport) {
+    // An exported WebAssembly function is named by its function index and
+    // its length is its parameter count (WebAssembly JavaScript Interface,
+    // "create a new Exported Function"); its second word holds both.
+    const uint64_t word = cell.intrinsic_second_word();
+    if (mark == kNameDeleted) return Value::from_string(std::to_string(word & 0xFFFFFFFFu));
+    return Value::number(static_cast<double>(word >> 32));
+  }
   const auto& [name, length] = kIntrinsicNames[id];
   if (name.empty()) return std::nullopt;
   return mark == kNameDeleted ? Value::from_str(name) : Value::number(length);

@@ -40,6 +40,8 @@ struct Run {
   // into it, so a generator's resumptions do not allocate a stack each.
   std::vector<Value> kept_words;
 
+  ~Run() { give_spare_frames(std::move(frames)); }
+
   [[gnu::always_inline]] Value pop() {
     if (stack.empty()) return Value();
     return stack.take_back();
@@ -211,7 +213,7 @@ CallOutcome enter_function(Run& r, const Value& callee, const Value& self, std::
     // A body in another code vector runs in a nested run of its own.
     if (r.vm.nested_runs >= kMaxNestedRuns) return outcome_of(throw_error("RangeError: maximum call stack size exceeded"));
     frame.caller_env = env;
-    std::vector<CallFrame> frames;
+    std::vector<CallFrame> frames = take_spare_frames();
     frames.push_back(std::move(frame));
     Rc<CodeVec> saved = std::exchange(r.vm.nested_program, def->code);
     ++r.vm.nested_runs;
@@ -244,7 +246,7 @@ CallOutcome call_value(Run& r, const Value& callee, const Value& self, std::vect
     case ValueKind::Native: return outcome_of(callee.native_fn()(self, args.data(), args.size()));
     case ValueKind::Intrinsic:
       if (callee.intrinsic_id() == IntrinsicId::Eval) return outcome_of(indirect_eval(r.vm, args.data(), args.size()));
-      return outcome_of(call_intrinsic(r.vm, callee.intrinsic_id(), self, args.data(), args.size()));
+      return outcome_of(call_intrinsic(r.vm, callee, self, args.data(), args.size()));
     case ValueKind::Object: {
       std::vector<std::string> names = r.frame_names();
       if (auto c = call_callable_object(r.vm, callee, args.data(), args.size(), &names)) return outcome_of(std::move(*c));
@@ -283,7 +285,7 @@ CallOutcome construct_value(Run& r, const Value& callee, std::vector<Value>& arg
   Completion c = native ? callee.native_fn()(self, args, argc)
                  : callee.intrinsic_id() == IntrinsicId::Eval
                      ? indirect_eval(r.vm, args, argc)
-                     : call_intrinsic(r.vm, callee.intrinsic_id(), self, args, argc);
+                     : call_intrinsic(r.vm, callee, self, args, argc);
   r.cut_stack(base);
   return c;
 }

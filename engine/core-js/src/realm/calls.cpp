@@ -52,6 +52,20 @@ Vm::~Vm() {
   collect_cycles();
 }
 
+namespace {
+
+thread_local std::vector<CallFrame> t_spare_frames;
+
+}  // namespace
+
+std::vector<CallFrame> take_spare_frames() { return std::move(t_spare_frames); }
+
+void give_spare_frames(std::vector<CallFrame>&& frames) {
+  if (frames.capacity() <= t_spare_frames.capacity()) return;
+  frames.clear();
+  t_spare_frames = std::move(frames);
+}
+
 Completion run_frame(Vm& vm, const Rc<CodeVec>& code, uint64_t start, std::vector<CallFrame> frames, Rc<Env> env) {
   CurrentVmScope scope(vm);
   return vm.run(code, start, std::move(frames), std::move(env), {}, Value(), std::nullopt, {});
@@ -82,7 +96,7 @@ Completion call_function(Vm& vm, const Value& callee, const Value& self, const V
     case ValueKind::Native: return callee.native_fn()(self, args, argc);
     case ValueKind::Intrinsic:
       if (callee.intrinsic_id() == IntrinsicId::Eval) return indirect_eval(vm, args, argc);
-      return call_intrinsic(vm, callee.intrinsic_id(), self, args, argc);
+      return call_intrinsic(vm, callee, self, args, argc);
     case ValueKind::Object:
       if (auto c = call_callable_object(vm, callee, args, argc)) return std::move(*c);
       break;
@@ -100,7 +114,7 @@ Completion call_function(Vm& vm, const Value& callee, const Value& self, const V
         frame.async_promise = new_promise(0, Value());
         frame.async_boundary = 1;
       }
-      std::vector<CallFrame> frames;
+      std::vector<CallFrame> frames = take_spare_frames();
       frames.push_back(std::move(frame));
       Rc<CodeVec> code = def->code ? def->code : vm.main_code;
       if (!code) return throw_error("function called outside a run");

@@ -142,6 +142,7 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     native_row("__wasm_has_memory", wasm_has_memory_native),
     native_row("__wasm_memory", wasm_memory_native),
     intrinsic_row("__wasm_call", IntrinsicId::WasmCall),
+    native_row("__wasm_export_function", wasm_export_function_native),
     native_row("__wasm_import_names", wasm_import_names_native),
     native_row("__wasm_bind_imports", wasm_bind_imports_native),
     native_row("__wasm_global_imports", wasm_global_imports_native),

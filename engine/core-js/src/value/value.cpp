@@ -267,7 +267,7 @@ const char* intrinsic_name(IntrinsicId id) {
       "FnCall", "FnApply", "FnBind", "Eval", "DispatchEvent", "PostMessage", "ElementClick", "HeadersForEach",
       "StreamRead", "DefineElement", "RemoveNode", "AppendChild", "CreateElement", "ArrayJoin", "GenNext",
       "GenReturn", "GenThrow", "IterMap", "IterFilter", "IterTake", "IterDrop", "IterFlatMap", "IterReduce",
-      "IterToArray", "IterForEach", "IterSome", "IterEvery", "IterFind", "HIterNext", "IterFrom"};
+      "IterToArray", "IterForEach", "IterSome", "IterEvery", "IterFind", "HIterNext", "IterFrom", "WasmExport"};
   auto i = static_cast<size_t>(id);
   return i < kIntrinsicCount ? kNames[i] : "?";
 }
@@ -331,6 +331,16 @@ Value Value::new_native_with_record(NativeFn fn, Record* owned, uint64_t word) {
 Value Value::new_intrinsic(IntrinsicId id) {
   HeapCell* c = allocate_cell(HeapKind::Intrinsic);
   c->intrinsic = static_cast<uint8_t>(id);
+  return box_cell(c);
+}
+
+// The words are plain numbers, released with nothing; C stays the cell's
+// deleted-name marks.
+Value Value::new_intrinsic_with_words(IntrinsicId id, uint64_t first, uint64_t second) {
+  HeapCell* c = allocate_cell(HeapKind::Intrinsic);
+  c->intrinsic = static_cast<uint8_t>(id);
+  c->a = reinterpret_cast<void*>(static_cast<uintptr_t>(first));
+  c->b = second;
   return box_cell(c);
 }
 

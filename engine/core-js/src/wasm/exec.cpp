@@ -77,27 +77,28 @@ struct WasmSpareScratch {
 };
 thread_local WasmSpareScratch t_spare_scratch;
 
+// Lends the thread's spare stacks in place (nothing moves), or stacks of its
+// own to a run nested inside another; the spare ones are emptied, their
+// room kept, when the run ends.
 class WasmScratchLease {
  public:
-  WasmScratchLease() : lent_(!t_spare_scratch.lent) {
-    if (!lent_) return;
-    own_ = std::move(t_spare_scratch.scratch);
-    t_spare_scratch.lent = true;
+  WasmScratchLease() : lent_(!t_spare_scratch.lent), scratch_(lent_ ? &t_spare_scratch.scratch : &own_) {
+    if (lent_) t_spare_scratch.lent = true;
   }
   ~WasmScratchLease() {
     if (!lent_) return;
-    own_.frames.clear();
-    own_.labels.clear();
-    t_spare_scratch.scratch = std::move(own_);
+    scratch_->frames.clear();
+    scratch_->labels.clear();
     t_spare_scratch.lent = false;
   }
   WasmScratchLease(const WasmScratchLease&) = delete;
   WasmScratchLease& operator=(const WasmScratchLease&) = delete;
-  WasmRunScratch& get() { return own_; }
+  WasmRunScratch& get() { return *scratch_; }
 
  private:
   bool lent_;
-  WasmRunScratch own_;
+  WasmRunScratch own_;  // empty, and unused, when the spare ones are lent
+  WasmRunScratch* scratch_;
 };
 
 template <class T>
@@ -114,6 +115,15 @@ void wasm_store_bytes(uint8_t* p, T v) {
 
 }  // namespace
 
+base::Result<size_t> WasmHostHandler::call_into(uint32_t import_index, std::span<const WasmValue> args,
+                                                std::span<WasmValue> results, WasmRunLimits& limits) {
+  auto answer = call(import_index, args, limits);
+  if (!answer) return std::unexpected(std::move(answer.error()));
+  const size_t written = std::min(results.size(), answer->size());
+  std::copy(answer->begin(), answer->begin() + static_cast<std::ptrdiff_t>(written), results.begin());
+  return written;
+}
+
 base::Result<std::vector<WasmValue>> wasm_run_function(WasmInstance& inst, uint32_t function_index,
                                                        std::span<const WasmValue> args, WasmHostHandler& host,
                                                        WasmRunLimits& limits) {
@@ -122,6 +132,27 @@ base::Result<std::vector<WasmValue>> wasm_run_function(WasmInstance& inst, uint3
     if (limits.host_depth >= kWasmMaxHostNesting) return base::fail("wasm: call stack exhausted");
     ++limits.host_depth;
     auto answer = host.call(function_index, args, limits);
+    --limits.host_depth;
+    return answer;
+  }
+  size_t count = 0;
+  if (function_index < inst.callees.size() && inst.callees[function_index].type_ok)
+    count = mod.types[inst.callees[function_index].type_index].results.size();
+  std::vector<WasmValue> results(count);
+  auto ran = wasm_run_function_into(inst, function_index, args, results, host, limits);
+  if (!ran) return std::unexpected(std::move(ran.error()));
+  results.resize(*ran);
+  return results;
+}
+
+base::Result<size_t> wasm_run_function_into(WasmInstance& inst, uint32_t function_index,
+                                            std::span<const WasmValue> args, std::span<WasmValue> results,
+                                            WasmHostHandler& host, WasmRunLimits& limits) {
+  const WasmModule& mod = inst.module;
+  if (function_index < mod.imported_function_count) {
+    if (limits.host_depth >= kWasmMaxHostNesting) return base::fail("wasm: call stack exhausted");
+    ++limits.host_depth;
+    auto answer = host.call_into(function_index, args, results, limits);
     --limits.host_depth;
     return answer;
   }
@@ -158,7 +189,7 @@ base::Result<std::vector<WasmValue>> wasm_run_function(WasmInstance& inst, uint3
   uint32_t result_count = 0;
   uint32_t code_len = 0;
 
-  auto rebase = [&](WasmValue* old_base) {
+  auto rebase = [&] [[gnu::always_inline]] (WasmValue* old_base) {
     WasmValue* nb = stack.slots.get();
     locals = nb + (locals - old_base);
     floor = nb + (floor - old_base);
@@ -166,7 +197,7 @@ base::Result<std::vector<WasmValue>> wasm_run_function(WasmInstance& inst, uint3
     base = nb;
   };
   // Makes room above the top for `need` more values.
-  auto ensure = [&](uint64_t need) -> bool {
+  auto ensure = [&] [[gnu::always_inline]] (uint64_t need) -> bool {
     uint64_t used = static_cast<uint64_t>(sp - base);
     if (used + need <= stack.capacity) return true;
     WasmValue* old = base;
@@ -176,7 +207,7 @@ base::Result<std::vector<WasmValue>> wasm_run_function(WasmInstance& inst, uint3
   };
 
   // Enters a defined function whose arguments are the top values.
-  auto enter = [&](const WasmFunction& fn, uint32_t nparams, uint32_t nresults) -> bool {
+  auto enter = [&] [[gnu::always_inline]] (const WasmFunction& fn, uint32_t nparams, uint32_t nresults) -> bool {
     if (outer_depth + frames.size() >= WasmRunLimits::kMaxFrames) return false;
     uint32_t nlocals = static_cast<uint32_t>(fn.locals.size());
     const WasmBody& body = *fn.body;
@@ -353,13 +384,19 @@ base::Result<std::vector<WasmValue>> wasm_run_function(WasmInstance& inst, uint3
         }
         // An import, or a function of another instance: the host or that
         // instance answers, with what is left of the budget.
+        // The results are written above the arguments (no run but this one
+        // uses this stack), then moved down over them.
         limits.steps_left = steps;
         limits.depth = outer_depth + static_cast<uint32_t>(frames.size());
         if (limits.host_depth >= kWasmMaxHostNesting) WASM_TRAP("wasm: call stack exhausted");
+        const uint32_t nresults = static_cast<uint32_t>(type.results.size());
+        if (!ensure(static_cast<uint64_t>(nresults) + code_len + 1)) WASM_TRAP("wasm: call stack exhausted");
         ++limits.host_depth;
         std::span<const WasmValue> call_args(sp - nparams, nparams);
-        auto answer = other ? wasm_run_function(*other, callee_index, call_args, other->host ? *other->host : host, limits)
-                            : host.call(callee_index, call_args, limits);
+        std::span<WasmValue> call_results(sp, nresults);
+        auto answer = other ? wasm_run_function_into(*other, callee_index, call_args, call_results,
+                                                     other->host ? *other->host : host, limits)
+                            : host.call_into(callee_index, call_args, call_results, limits);
         --limits.host_depth;
         limits.depth = outer_depth;
         steps = limits.steps_left;
@@ -369,8 +406,8 @@ base::Result<std::vector<WasmValue>> wasm_run_function(WasmInstance& inst, uint3
           goto wasm_trapped;
         }
         sp -= nparams;
-        if (!ensure(answer->size() + code_len + 1)) WASM_TRAP("wasm: call stack exhausted");
-        for (const WasmValue& v : *answer) *sp++ = v;
+        if (*answer) std::memmove(sp, sp + nparams, *answer * sizeof(WasmValue));
+        sp += *answer;
         if (memory) mem_size = memory->size();
         break;
       }
@@ -769,7 +806,11 @@ base::Result<std::vector<WasmValue>> wasm_run_function(WasmInstance& inst, uint3
 #undef WASM_STORE
 
   limits.steps_left = steps;
-  return std::vector<WasmValue>(base, sp);
+  {
+    const size_t written = std::min(results.size(), static_cast<size_t>(sp - base));
+    std::copy(base, base + written, results.begin());
+    return written;
+  }
 
 wasm_trapped:
   limits.steps_left = steps;

@@ -1,7 +1,8 @@
 // Calls across the script boundary: an exported function run for script
 // (the `__wasm_call` intrinsic) and the imported script functions it calls.
 #include <algorithm>
-#include <array>
+#include <memory>
+#include <new>
 
 #include "js/buffers.h"
 #include "js/builtins.h"
@@ -44,17 +45,61 @@ base::Result<std::vector<WasmValue>> WasmScriptImports::call(uint32_t import_ind
   return wasm_call_js_import(*this, import_index, args);
 }
 
+base::Result<size_t> WasmScriptImports::call_into(uint32_t import_index, std::span<const WasmValue> args,
+                                                  std::span<WasmValue> results, WasmRunLimits& limits) {
+  ActiveLimits active(&limits);
+  return wasm_call_js_import_into(*this, import_index, args, results);
+}
+
+namespace {
+
+// The script values of a few arguments, made in place: only as many as
+// there are arguments are made and released.
+class ScriptArgs {
+ public:
+  static constexpr size_t kInline = 8;
+  explicit ScriptArgs(std::span<const WasmValue> args) : count_(args.size()) {
+    for (size_t i = 0; i < count_; ++i) new (data() + i) Value(wasm_value_to_script(args[i]));
+  }
+  ~ScriptArgs() { std::destroy_n(data(), count_); }
+  ScriptArgs(const ScriptArgs&) = delete;
+  ScriptArgs& operator=(const ScriptArgs&) = delete;
+  Value* data() { return reinterpret_cast<Value*>(room_); }
+
+ private:
+  alignas(Value) unsigned char room_[kInline * sizeof(Value)];
+  size_t count_;
+};
+
+// The result types of function import `index` (none when it has none or
+// names nothing).
+std::span<const uint8_t> import_result_types(const WasmModule& module, uint32_t index) {
+  if (index >= module.function_imports.size()) return {};
+  uint32_t type = module.function_imports[index].type_index;
+  if (type >= module.types.size()) return {};
+  return module.types[type].results;
+}
+
+}  // namespace
+
 base::Result<std::vector<WasmValue>> wasm_call_js_import(WasmScriptImports& context, uint32_t index,
                                                          std::span<const WasmValue> args) {
+  std::vector<WasmValue> answer(import_result_types(context.instance().module, index).size());
+  auto written = wasm_call_js_import_into(context, index, args, answer);
+  if (!written) return std::unexpected(std::move(written.error()));
+  answer.resize(*written);
+  return answer;
+}
+
+base::Result<size_t> wasm_call_js_import_into(WasmScriptImports& context, uint32_t index,
+                                              std::span<const WasmValue> args, std::span<WasmValue> results) {
   const std::vector<Value>* functions = context.functions();
   if (!functions || index >= functions->size() || !is_callable((*functions)[index]))
     return base::fail("wasm: JS-imported function is not callable");
   const Value callee = (*functions)[index];  // the list may be rebound while it runs
-  constexpr size_t kInlineArgs = 8;
   Completion c;
-  if (args.size() <= kInlineArgs) {
-    std::array<Value, kInlineArgs> script_args;
-    for (size_t i = 0; i < args.size(); ++i) script_args[i] = wasm_value_to_script(args[i]);
+  if (args.size() <= ScriptArgs::kInline) {
+    ScriptArgs script_args(args);
     c = context.caller().call(callee, script_args.data(), args.size());
   } else {
     std::vector<Value> script_args;
@@ -66,16 +111,12 @@ base::Result<std::vector<WasmValue>> wasm_call_js_import(WasmScriptImports& cont
     context.pending_exception = std::move(c.value);
     return base::fail("wasm: JS import threw");
   }
-  const WasmModule& module = context.instance().module;
-  const std::vector<uint8_t>* results = nullptr;
-  if (index < module.function_imports.size()) {
-    uint32_t type = module.function_imports[index].type_index;
-    if (type < module.types.size()) results = &module.types[type].results;
-  }
-  if (!results || results->empty()) return std::vector<WasmValue>{};
+  const std::span<const uint8_t> types = import_result_types(context.instance().module, index);
+  if (types.empty()) return size_t{0};
   // A multi-value result would come back as an iterable; only the first
-  // result type is taken, so a single value answers it.
-  uint8_t type = (*results)[0];
+  // result type is taken, so a single value answers it and the others are
+  // zero.
+  const uint8_t type = types[0];
   WasmValue out = WasmValue::zero(type);
   if (type == kWasmI64 && !c.value.is_heap_kind(HeapKind::BigInt))
     return base::fail("wasm: JS import must return a BigInt for an i64 result");
@@ -84,11 +125,55 @@ base::Result<std::vector<WasmValue>> wasm_call_js_import(WasmScriptImports& cont
     context.pending_exception = std::move(converted.value);
     return base::fail("wasm: JS import threw");
   }
-  std::vector<WasmValue> answer(results->size());
-  for (size_t i = 0; i < results->size(); ++i) answer[i] = WasmValue::zero((*results)[i]);
-  answer[0] = out;
-  return answer;
+  const size_t written = std::min(results.size(), types.size());
+  for (size_t i = 0; i < written; ++i) results[i] = WasmValue::zero(types[i]);
+  if (written) results[0] = out;
+  return written;
 }
+
+namespace {
+
+// Runs export `function_index` of instance `id` (held by the caller) with
+// the given script values converted by its parameter types; missing ones
+// are undefined, extra ones ignored. `given` is a list no script can change
+// while an argument's conversion (valueOf) runs.
+Completion run_export(uint64_t id, WasmInstance& instance, uint32_t function_index, const Value* given,
+                      size_t given_count, const ScriptCaller& caller) {
+  const WasmFuncType& type = instance.module.types[instance.callees[function_index].type_index];
+  const size_t nparams = type.params.size();
+  constexpr size_t kInlineArgs = 8;
+  WasmValue inline_args[kInlineArgs];
+  std::vector<WasmValue> many_args;
+  std::span<WasmValue> wasm_args(inline_args, nparams);
+  if (nparams > kInlineArgs) {
+    many_args.resize(nparams);
+    wasm_args = many_args;
+  }
+  for (size_t i = 0; i < nparams; ++i) {
+    Completion c = script_to_wasm_value(i < given_count ? given[i] : Value(), type.params[i], wasm_args[i]);
+    if (c.thrown) return c;
+  }
+
+  WasmScriptImports imports(instance, id, caller);
+  WasmRunLimits fresh;
+  WasmRunLimits& limits = t_active_limits ? *t_active_limits : fresh;
+  // Only the first result crosses (a multi-value result is not an array).
+  WasmValue result;
+  auto ran = wasm_run_function_into(instance, function_index, wasm_args, std::span<WasmValue>(&result, 1), imports,
+                                    limits);
+  if (!ran) {
+    if (imports.pending_exception) return Completion::thrown_value(std::move(*imports.pending_exception));
+    return runtime_error(ran.error());
+  }
+  if (*ran == 0) return Completion::normal(Value());
+  return Completion::normal(wasm_value_to_script(result));
+}
+
+bool is_callable_export(const WasmInstance& instance, uint32_t function_index) {
+  return function_index < instance.callees.size() && instance.callees[function_index].type_ok;
+}
+
+}  // namespace
 
 Completion wasm_call_export(const Value* args, size_t argc, const ScriptCaller& caller) {
   const uint64_t id = value_to_size(arg_at(args, argc, 0));
@@ -104,21 +189,17 @@ Completion wasm_call_export(const Value* args, size_t argc, const ScriptCaller& 
     name = name_text;
   }
   const WasmExport* e = wasm_find_export(instance->module, name, kWasmExternFunc);
-  if (!e || e->index >= instance->callees.size() || !instance->callees[e->index].type_ok)
-    return runtime_error("wasm: no export " + std::string(name));
-  const uint32_t function_index = e->index;
-  const WasmFuncType& type = instance->module.types[instance->callees[function_index].type_index];
+  if (!e || !is_callable_export(*instance, e->index)) return runtime_error("wasm: no export " + std::string(name));
+  const size_t nparams = instance->module.types[instance->callees[e->index].type_index].params.size();
 
   // Converting an object argument may run script (valueOf) that changes the
   // list, so with one among them the arguments are copied first.
   const Value& list = arg_at(args, argc, 2);
-  const size_t nparams = type.params.size();
   const Value* given = nullptr;
   size_t given_count = 0;
   std::vector<Value> copied;
   if (list.is_null() && argc > 3) {
-    // The spread form (id, name, null, ...arguments) of an exported function
-    // bound over this intrinsic: the call's own list, which no script holds.
+    // The spread form (id, name, null, ...arguments): the call's own list.
     given = args + 3;
     given_count = std::min(argc - 3, nparams);
   } else if (list.is_array()) {
@@ -132,29 +213,28 @@ Completion wasm_call_export(const Value* args, size_t argc, const ScriptCaller& 
       break;
     }
   }
-  constexpr size_t kInlineArgs = 8;
-  WasmValue inline_args[kInlineArgs];
-  std::vector<WasmValue> many_args;
-  std::span<WasmValue> wasm_args(inline_args, nparams);
-  if (nparams > kInlineArgs) {
-    many_args.resize(nparams);
-    wasm_args = many_args;
-  }
-  for (size_t i = 0; i < nparams; ++i) {
-    Completion c = script_to_wasm_value(i < given_count ? given[i] : Value(), type.params[i], wasm_args[i]);
-    if (c.thrown) return c;
-  }
+  return run_export(id, *instance, e->index, given, given_count, caller);
+}
 
-  WasmScriptImports imports(*instance, wasm_bound_imports(id), caller);
-  WasmRunLimits fresh;
-  WasmRunLimits& limits = t_active_limits ? *t_active_limits : fresh;
-  auto ran = wasm_run_function(*instance, function_index, wasm_args, imports, limits);
-  if (!ran) {
-    if (imports.pending_exception) return Completion::thrown_value(std::move(*imports.pending_exception));
-    return runtime_error(ran.error());
-  }
-  if (ran->empty()) return Completion::normal(Value());
-  return Completion::normal(wasm_value_to_script((*ran)[0]));
+Value wasm_export_function(uint64_t id, std::string_view name) {
+  std::shared_ptr<WasmInstance> instance = wasm_instance_by_id(id);
+  if (!instance) return Value();
+  const WasmExport* e = wasm_find_export(instance->module, name, kWasmExternFunc);
+  if (!e || !is_callable_export(*instance, e->index)) return Value();
+  const uint64_t nparams = instance->module.types[instance->callees[e->index].type_index].params.size();
+  return Value::new_intrinsic_with_words(IntrinsicId::WasmExport, id, e->index | nparams << 32);
+}
+
+Completion wasm_call_export_function(const Value& callee, const Value* args, size_t argc, const ScriptCaller& caller) {
+  const uint64_t id = callee.intrinsic_first_word();
+  std::shared_ptr<WasmInstance> instance = wasm_instance_by_id(id);
+  if (!instance) return runtime_error("wasm: no such instance");
+  // The second word: the function index, with the parameter count above it.
+  const auto function_index = static_cast<uint32_t>(callee.intrinsic_second_word());
+  if (!is_callable_export(*instance, function_index)) return runtime_error("wasm: no such export");
+  const size_t nparams = instance->module.types[instance->callees[function_index].type_index].params.size();
+  // The arguments are the call's own list, which no script holds.
+  return run_export(id, *instance, function_index, args, std::min(argc, nparams), caller);
 }
 
 }  // namespace js

@@ -141,4 +141,9 @@ Completion wasm_grow_native(const Value&, const Value* args, size_t argc) {
   return done(Value::number(old ? static_cast<double>(*old) : -1.0));
 }
 
+Completion wasm_export_function_native(const Value&, const Value* args, size_t argc) {
+  const Value& name = arg_at(args, argc, 1);
+  return done(wasm_export_function(id_arg(args, argc), name.is_str() ? std::string(name.str()) : name.to_string()));
+}
+
 }  // namespace js

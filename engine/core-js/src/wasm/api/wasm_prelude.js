@@ -4,7 +4,6 @@
 // The name is bound by assignment, so it is a global of page realms too
 // (whose globalThis is the window).
 if (typeof WebAssembly !== "object") WebAssembly = (function () {
-  var call = __wasm_call;
   var PAGE = 65536;
   var MAX_PAGES = 65536;
 
@@ -17,10 +16,9 @@ if (typeof WebAssembly !== "object") WebAssembly = (function () {
     return b;
   }
 
-  // An exported function: the call intrinsic bound over the export, which
-  // passes the call's arguments after a null.
+  // An exported function: a built-in that names its instance and function.
   function exportFunction(id, name) {
-    return call.bind(null, id, name, null);
+    return __wasm_export_function(id, name);
   }
 
   // An instance's memory: its buffer is an ArrayBuffer over the instance's
