@@ -217,6 +217,35 @@ TEST(GlslInterpreter, CallsCopyArgumentsAndShareTheRecord) {
   }
 }
 
+// Built-in arguments are read in place where no later argument can run a
+// user function; a user function that writes a value an earlier argument
+// names must not change what the built-in sees.
+TEST(GlslInterpreter, BuiltinArgumentsKeepTheirValues) {
+  struct Case {
+    const char* source;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"float f() { gl_FragColor = vec4(3.0); return 0.0; } void main() { gl_FragColor = vec4(1.0); "
+       "gl_FragColor = max(gl_FragColor, f()); }",
+       "Vec4(1, 1, 1, 1)"},
+      {"float f() { gl_FragColor = vec4(3.0); return 0.0; } void main() { gl_FragColor = vec4(1.0); "
+       "gl_FragColor = max(vec4(f()), gl_FragColor); }",
+       "Vec4(3, 3, 3, 3)"},
+      {"void main() { float a = 4.0; vec2 b = vec2(0.25, 2.0); "
+       "gl_FragColor = vec4(max(min(a, 2.0), clamp(b.y, 0.0, mix(1.0, 3.0, 0.5))), min(b, vec2(a)), sin(0.0)); }",
+       "Vec4(2, 0.25, 2, 0)"},
+      {"float g(float x) { return x * 2.0; } void main() { "
+       "gl_FragColor = vec4(clamp(g(0.25), min(g(0.0), 0.1), g(g(1.0))), cos(0.0), abs(-2.0), 1.0); }",
+       "Vec4(0.5, 1, 2, 1)"},
+  };
+  for (const Case& c : cases) {
+    auto o = run_shader(c.source);
+    std::string got = o.error.empty() ? (o.color ? glsl_test::describe(*o.color) : "none") : "error: " + o.error;
+    EXPECT_EQ(got, c.result) << c.source;
+  }
+}
+
 TEST(GlslInterpreter, VaryingsInBothStages) {
   const char* decl = "varying vec4 vColor; ";
   auto v = run_shader(std::string(decl) + "void main() { vColor = vec4(0.25); gl_Position = vColor; }",

@@ -7,6 +7,7 @@
 // linker's bound.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "glsl_internal.h"
 
@@ -27,6 +28,49 @@ void coerce(uint8_t type, GlslValue& v) {
     v = GlslValue::of_float(glsl_value_to_vec4(v)[0]);
   else if (type == static_cast<uint8_t>(GlslType::Bool) && (v.kind == GlslKind::Int || v.kind == GlslKind::Float))
     v = GlslValue::of_bool(glsl_truthy(v));
+}
+
+// Four float lanes as one SIMD value (GCC vector extension).
+typedef float Lanes __attribute__((vector_size(16)));
+
+Lanes lanes_of(const GlslValue& v, bool broadcast) {
+  if (broadcast) return Lanes{v.f[0], v.f[0], v.f[0], v.f[0]};
+  Lanes l;
+  std::memcpy(&l, v.f.data(), sizeof l);
+  return l;
+}
+
+// The arithmetic of floats and vectors (a vector with a vector of its count
+// or with a float) written straight into `out`, as glsl_apply_binop computes
+// it: all four lanes at once, those past the count cleared. False for every
+// other shape, operator or target.
+bool lanes_in_place(GlslBinOp op, const GlslValue& a, const GlslValue& b, GlslValue& out) {
+  if (op < GlslBinOp::Add || out.kind == GlslKind::Array) return false;
+  const bool af = a.kind == GlslKind::Float, bf = b.kind == GlslKind::Float;
+  uint8_t n = 0;
+  if (af && bf) n = 1;
+  else if (a.kind == GlslKind::Vec && a.count >= 2 && a.count <= 4 && (bf || (b.kind == GlslKind::Vec && b.count == a.count)))
+    n = a.count;
+  else if (af && b.kind == GlslKind::Vec && b.count >= 2 && b.count <= 4) n = b.count;
+  else return false;
+  const Lanes x = lanes_of(a, af), y = lanes_of(b, bf);
+  Lanes r;
+  switch (op) {
+    case GlslBinOp::Add: r = x + y; break;
+    case GlslBinOp::Sub: r = x - y; break;
+    case GlslBinOp::Mul: r = x * y; break;
+    default: r = x / y; break;
+  }
+  static constexpr float kKeep[5][4] = {{0, 0, 0, 0}, {1, 0, 0, 0}, {1, 1, 0, 0}, {1, 1, 1, 0}, {1, 1, 1, 1}};
+  Lanes keep;
+  std::memcpy(&keep, kKeep[n], sizeof keep);
+  r = keep != 0 ? r : Lanes{0, 0, 0, 0};
+  out.kind = n == 1 ? GlslKind::Float : GlslKind::Vec;
+  out.count = n;
+  out.b = false;
+  out.i = 0;
+  std::memcpy(out.f.data(), &r, sizeof r);
+  return true;
 }
 
 class Runner {
@@ -168,14 +212,34 @@ class Runner {
   }
 
   bool call_builtin(const LExpr& e, GlslValue& out) {
+    // Up to four arguments that run no user function after the first are
+    // read in place (literals and names) or into temporaries here: nothing
+    // can move a slot before the call. Others go through the stack.
+    constexpr uint32_t kInPlace = 4;
+    bool in_place = e.list_len <= kInPlace;
+    for (uint32_t i = 1; i < e.list_len && in_place; ++i) in_place = L.exprs[L.expr_lists[e.list + i]].pure;
+    if (in_place) {
+      // Temporaries come from the record's scratch, kept between runs.
+      const size_t first = scratch_top;
+      while (inv.arg_scratch.size() < first + e.list_len) inv.arg_scratch.emplace_back();
+      scratch_top += e.list_len;
+      const GlslValue* args[kInPlace];
+      bool ok = true;
+      for (uint32_t i = 0; i < e.list_len && ok; ++i)
+        ok = (args[i] = operand(L.expr_lists[e.list + i], inv.arg_scratch[first + i])) != nullptr;
+      scratch_top = first;
+      if (!ok) return false;
+      if (auto r = glsl_call_builtin_args(static_cast<int32_t>(e.ref), GlslArgs(args, e.list_len), inv, out); !r)
+        return fail(r.error());
+      return true;
+    }
     size_t first = 0;
     if (!push_args(e, first)) return false;
-    auto r = glsl_call_builtin_at(static_cast<int32_t>(e.ref),
-                                  std::span<const GlslValue>(inv.arg_stack.data() + first, inv.arg_stack.size() - first),
-                                  inv);
+    std::vector<const GlslValue*> args;
+    for (size_t i = first; i < inv.arg_stack.size(); ++i) args.push_back(&inv.arg_stack[i]);
+    auto r = glsl_call_builtin_args(static_cast<int32_t>(e.ref), GlslArgs(args.data(), args.size()), inv, out);
     inv.arg_stack.resize(first);
     if (!r) return fail(r.error());
-    out = std::move(*r);
     return true;
   }
 
@@ -239,7 +303,7 @@ class Runner {
         if (!a) return false;
         const GlslValue* b = operand(e.b, tb);
         if (!b) return false;
-        out = glsl_apply_binop(e.binop, *a, *b);
+        if (!lanes_in_place(e.binop, *a, *b, out)) out = glsl_apply_binop(e.binop, *a, *b);
         return true;
       }
       case LOp::Ternary: {
@@ -431,6 +495,7 @@ class Runner {
   GlslInvocation& inv;
   uint32_t base = 0;
   uint32_t top = 0;
+  size_t scratch_top = 0;  // the first free entry of inv.arg_scratch
 };
 
 int32_t find_slot(const std::vector<GlslGlobal>& list, std::string_view name) {
