@@ -246,6 +246,37 @@ TEST(GlslInterpreter, BuiltinArgumentsKeepTheirValues) {
   }
 }
 
+// Operators and built-ins on literals are computed once when linking; one
+// that fails still fails only when it runs.
+TEST(GlslInterpreter, LiteralExpressionsFoldAsTheyRun) {
+  struct Case {
+    const char* source;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"void main() { gl_FragColor = vec4(-vec2(1.0, 2.0).yx * 2.0 + vec2(0.5), sin(0.0), clamp(3.0, 0.0, 1.0)); }",
+       "Vec4(-3.5, -1.5, 0, 1)"},
+      {"const float k = 2.0; void main() { gl_FragColor = vec4(k * 0.25 + max(k, 3.0), -k, 1 + 1, 0.0); }",
+       "Vec4(3.5, -2, 2, 0)"},
+      {"void main() { if (false) gl_FragColor = mat2(1.0, 2.0, 3.0)[0].xyxy; else gl_FragColor = vec4(1.0); }",
+       "Vec4(1, 1, 1, 1)"},
+      {"void main() { gl_FragColor = mat2(1.0, 2.0, 3.0)[0].xyxy; }", "error: cannot construct mat2 from given args"},
+  };
+  for (const Case& c : cases) {
+    auto o = run_shader(c.source);
+    std::string got = o.error.empty() ? (o.color ? glsl_test::describe(*o.color) : "none") : "error: " + o.error;
+    EXPECT_EQ(got, c.result) << c.source;
+  }
+  // A lookup on literal coordinates reads the run's sampler.
+  struct Source : js::GlslTextureSource {
+    std::array<float, 4> sample_texture(int32_t, float s, float t) const override { return {s, t, 0.25f, 1}; }
+  } source;
+  auto o = run_shader("void main() { gl_FragColor = texture2D(0, vec2(0.5, 0.75)); }", js::GlslStage::Fragment, {}, {},
+                      &source);
+  ASSERT_TRUE(o.color) << o.error;
+  EXPECT_EQ(glsl_test::describe(*o.color), "Vec4(0.5, 0.75, 0.25, 1)");
+}
+
 TEST(GlslInterpreter, VaryingsInBothStages) {
   const char* decl = "varying vec4 vColor; ";
   auto v = run_shader(std::string(decl) + "void main() { vColor = vec4(0.25); gl_Position = vColor; }",

@@ -242,7 +242,7 @@ inline GlslValue GlslValue::vec(std::array<float, 4> lanes, uint8_t count) {
 uint32_t glsl_component_count(const GlslValue& v);
 // The kinds other than Float and Vec (out of line: they are rare).
 std::array<float, 4> glsl_other_value_to_vec4(const GlslValue& v);
-inline std::array<float, 4> glsl_value_to_vec4(const GlslValue& v) {
+[[gnu::always_inline]] inline std::array<float, 4> glsl_value_to_vec4(const GlslValue& v) {
   if (v.kind == GlslKind::Vec) return {v.f[0], v.f[1], v.f[2], v.f[3]};
   if (v.kind == GlslKind::Float) return {v.f[0], v.f[0], v.f[0], v.f[0]};
   return glsl_other_value_to_vec4(v);
