@@ -246,6 +246,32 @@ TEST(GlslInterpreter, BuiltinArgumentsKeepTheirValues) {
   }
 }
 
+// A local stored to reads its own old value on the right-hand side, and
+// keeps its declared scalar type.
+TEST(GlslInterpreter, StoresReadTheOldValue) {
+  struct Case {
+    const char* source;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"void main() { vec2 p = vec2(1.0, 2.0); p = p.yx * p.x + vec2(p.y); gl_FragColor = vec4(p, 0.0, 1.0); }",
+       "Vec4(4, 3, 0, 1)"},
+      {"void main() { float x = 2.0; x = max(x, 1.0) * x; vec3 c = vec3(x); c = -c.zyx; gl_FragColor = vec4(c, x); }",
+       "Vec4(-4, -4, -4, 4)"},
+      {"void main() { float r = 0.0; for (int i = 0; i < 2; i++) { float y = i == 0 ? 1.0 : y * 3.0; r = y; } "
+       "gl_FragColor = vec4(r); }",
+       "Vec4(3, 3, 3, 3)"},
+      {"void main() { int k = 1; k = 2.7 + 0.0; float f = 1.0; f = k; gl_FragColor = vec4(float(k), f, 0.0, 0.0); }",
+       "Vec4(2, 2, 0, 0)"},
+      {"uniform float u; void main() { float u = u + 1.0; gl_FragColor = vec4(u); }", "Vec4(1, 1, 1, 1)"},
+  };
+  for (const Case& c : cases) {
+    auto o = run_shader(c.source);
+    std::string got = o.error.empty() ? (o.color ? glsl_test::describe(*o.color) : "none") : "error: " + o.error;
+    EXPECT_EQ(got, c.result) << c.source;
+  }
+}
+
 // Operators and built-ins on literals are computed once when linking; one
 // that fails still fails only when it runs.
 TEST(GlslInterpreter, LiteralExpressionsFoldAsTheyRun) {

@@ -74,7 +74,7 @@ std::array<float, 4> sample_with(const GlTexture& texture, float s, float t, Tex
   const float v = wrap_coordinate(t, texture.wrap_t) * static_cast<float>(texture.height);
   if (texture.mag_filter != kGlLinear)
     return texel(texture, wrap_index(saturate_i64(std::floor(u)), w, texture.wrap_s),
-                       wrap_index(saturate_i64(std::floor(v)), h, texture.wrap_t));
+                 wrap_index(saturate_i64(std::floor(v)), h, texture.wrap_t));
   const float x = u - 0.5f, y = v - 0.5f;
   const float fx0 = std::floor(x), fy0 = std::floor(y);
   const int64_t x0 = saturate_i64(fx0), y0 = saturate_i64(fy0);
@@ -96,8 +96,8 @@ std::array<float, 4> sample_texture_image(const GlTexture& texture, float s, flo
   // checked fetch, its missing texels as 0.
   if (texture.width != 0 && texture.height != 0 &&
       texture.pixels.size() / 4 >= uint64_t{texture.width} * texture.height)
-    return sample_with(texture, s, t, texel_in_image);
-  return sample_with(texture, s, t, fetch_texel);
+    return sample_with(texture, s, t, [](const GlTexture& tx, int64_t x, int64_t y) { return texel_in_image(tx, x, y); });
+  return sample_with(texture, s, t, [](const GlTexture& tx, int64_t x, int64_t y) { return fetch_texel(tx, x, y); });
 }
 
 const GlTexture* TextureSampler::texture_of_unit(int32_t unit) const {

@@ -354,7 +354,20 @@ class Runner {
     inv.slot_bound[slot] = 1;
   }
 
+  // A value that runs no user function evaluated straight into the local
+  // slot it is stored in: every operator reads its operands whole before it
+  // writes its result, so the expression still sees the slot's old value.
+  Flow store_local(uint32_t slot, uint32_t value) {
+    if (!eval(value, inv.slots[slot])) return aborted();
+    coerce(inv.slot_type[slot], inv.slots[slot]);
+    inv.slot_bound[slot] = 1;
+    return Normal;
+  }
+
   Flow assign(const LStmt& s) {
+    if (s.target == LTarget::Var && !s.compound && s.wspecial == LSpecial::None && s.wvarying < 0 && s.wlocal >= 0 &&
+        L.exprs[s.value].pure)
+      return store_local(base + static_cast<uint32_t>(s.wlocal), s.value);
     GlslValue v;
     if (!eval(s.value, v)) return aborted();
     if (s.compound) {
@@ -406,6 +419,10 @@ class Runner {
     const LStmt& s = L.stmts[index];
     switch (s.op) {
       case LStmtOp::DeclInit: {
+        if (L.exprs[s.value].pure) {
+          inv.slot_type[base + s.slot] = static_cast<uint8_t>(s.type);
+          return store_local(base + s.slot, s.value);
+        }
         GlslValue v;
         if (!eval(s.value, v)) return aborted();
         uint32_t slot = base + s.slot;
