@@ -15,5 +15,6 @@ echo "$peer" | grep '^"BM_'
 time_of() { echo "$1" | awk -F, -v n="\"$2\"" '$1 == n { print $4 }'; }
 for scene in ProceduralFragment512 TexturedQuad1024x768; do
   a=$(time_of "$ours" "BM_Draw$scene") b=$(time_of "$peer" "BM_Softpipe$scene")
-  awk -v s="$scene" -v a="$a" -v b="$b" 'BEGIN { printf "%s: %.1f ms against softpipe %.1f ms, ratio %.2f\n", s, a, b, a / b }'
+  awk -v s="$scene" -v a="$a" -v b="$b" \
+    'BEGIN { printf "%s: %.1f ms against softpipe %.1f ms, ratio %.2f\n", s, a, b, a / b }'
 done

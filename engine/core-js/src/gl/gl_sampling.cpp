@@ -96,7 +96,8 @@ std::array<float, 4> sample_texture_image(const GlTexture& texture, float s, flo
   // checked fetch, its missing texels as 0.
   if (texture.width != 0 && texture.height != 0 &&
       texture.pixels.size() / 4 >= uint64_t{texture.width} * texture.height)
-    return sample_with(texture, s, t, [](const GlTexture& tx, int64_t x, int64_t y) { return texel_in_image(tx, x, y); });
+    return sample_with(texture, s, t,
+                       [](const GlTexture& tx, int64_t x, int64_t y) { return texel_in_image(tx, x, y); });
   return sample_with(texture, s, t, [](const GlTexture& tx, int64_t x, int64_t y) { return fetch_texel(tx, x, y); });
 }
 

@@ -212,7 +212,8 @@ base::Result<void> glsl_call_builtin_args(int32_t fn, GlslArgs args, const GlslI
       if (args.empty()) return base::fail("missing arg");
       return put(result, map_unary(fn, args[0]));
     case kFloat: return put(result, GlslValue::of_float(args.empty() ? 0.0f : glsl_value_to_vec4(args[0])[0]));
-    case kInt: return put(result, GlslValue::of_int(args.empty() ? 0 : glsl_float_to_int(glsl_value_to_vec4(args[0])[0])));
+    case kInt:
+      return put(result, GlslValue::of_int(args.empty() ? 0 : glsl_float_to_int(glsl_value_to_vec4(args[0])[0])));
     case kLength: {
       if (args.empty()) return base::fail("length needs an arg");
       uint32_t n = glsl_component_count(args[0]);
@@ -239,7 +240,8 @@ base::Result<void> glsl_call_builtin_args(int32_t fn, GlslArgs args, const GlslI
     case kCross: {
       if (auto r = need(2); !r) return std::unexpected(r.error());
       std::array<float, 4> a = glsl_value_to_vec4(args[0]), b = glsl_value_to_vec4(args[1]);
-      return put(result, GlslValue::vec({a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0], 0}, 3));
+      const std::array<float, 4> c = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0], 0};
+      return put(result, GlslValue::vec(c, 3));
     }
     case kReflect: {
       if (auto r = need(2); !r) return std::unexpected(r.error());

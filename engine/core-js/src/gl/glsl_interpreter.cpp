@@ -49,7 +49,8 @@ bool lanes_in_place(GlslBinOp op, const GlslValue& a, const GlslValue& b, GlslVa
   const bool af = a.kind == GlslKind::Float, bf = b.kind == GlslKind::Float;
   uint8_t n = 0;
   if (af && bf) n = 1;
-  else if (a.kind == GlslKind::Vec && a.count >= 2 && a.count <= 4 && (bf || (b.kind == GlslKind::Vec && b.count == a.count)))
+  else if (a.kind == GlslKind::Vec && a.count >= 2 && a.count <= 4 &&
+           (bf || (b.kind == GlslKind::Vec && b.count == a.count)))
     n = a.count;
   else if (af && b.kind == GlslKind::Vec && b.count >= 2 && b.count <= 4) n = b.count;
   else return false;
