@@ -238,6 +238,9 @@ TEST(GlslInterpreter, BuiltinArgumentsKeepTheirValues) {
       {"float g(float x) { return x * 2.0; } void main() { "
        "gl_FragColor = vec4(clamp(g(0.25), min(g(0.0), 0.1), g(g(1.0))), cos(0.0), abs(-2.0), 1.0); }",
        "Vec4(0.5, 1, 2, 1)"},
+      {"float g(float x) { return x * 2.0; } void main() { float a = 1.0; "
+       "gl_FragColor = vec4(a, g(a), g(1.5), a, g(4.0)); }",
+       "Vec4(1, 2, 3, 1)"},
   };
   for (const Case& c : cases) {
     auto o = run_shader(c.source);

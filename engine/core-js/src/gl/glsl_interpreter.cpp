@@ -212,6 +212,8 @@ class Runner {
     return ok;
   }
 
+  static bool is_leaf(const LExpr& e) { return e.op == LOp::Const || e.op == LOp::Var; }
+
   bool call_builtin(const LExpr& e, GlslValue& out) {
     // Up to four arguments that run no user function after the first are
     // read in place (literals and names) or into temporaries here: nothing
@@ -220,14 +222,23 @@ class Runner {
     bool in_place = e.list_len <= kInPlace;
     for (uint32_t i = 1; i < e.list_len && in_place; ++i) in_place = L.exprs[L.expr_lists[e.list + i]].pure;
     if (in_place) {
-      // Temporaries come from the record's scratch, kept between runs.
+      // Literals and names are read where they are; the other arguments
+      // take temporaries from the record's scratch, kept between runs.
+      uint32_t temps = 0;
+      for (uint32_t i = 0; i < e.list_len; ++i) temps += !is_leaf(L.exprs[L.expr_lists[e.list + i]]);
       const size_t first = scratch_top;
-      while (inv.arg_scratch.size() < first + e.list_len) inv.arg_scratch.emplace_back();
-      scratch_top += e.list_len;
+      while (inv.arg_scratch.size() < first + temps) inv.arg_scratch.emplace_back();
+      scratch_top += temps;
       const GlslValue* args[kInPlace];
       bool ok = true;
-      for (uint32_t i = 0; i < e.list_len && ok; ++i)
-        ok = (args[i] = operand(L.expr_lists[e.list + i], inv.arg_scratch[first + i])) != nullptr;
+      for (uint32_t i = 0, t = 0; i < e.list_len && ok; ++i) {
+        const uint32_t arg = L.expr_lists[e.list + i];
+        const LExpr& a = L.exprs[arg];
+        args[i] = a.op == LOp::Const ? &L.consts[a.ref]
+                  : a.op == LOp::Var ? find_var(L.vars[a.ref])
+                                     : operand(arg, inv.arg_scratch[first + t++]);
+        ok = args[i] != nullptr;
+      }
       scratch_top = first;
       if (!ok) return false;
       if (auto r = glsl_call_builtin_args(static_cast<int32_t>(e.ref), GlslArgs(args, e.list_len), inv, out); !r)
@@ -236,9 +247,14 @@ class Runner {
     }
     size_t first = 0;
     if (!push_args(e, first)) return false;
-    std::vector<const GlslValue*> args;
-    for (size_t i = first; i < inv.arg_stack.size(); ++i) args.push_back(&inv.arg_stack[i]);
-    auto r = glsl_call_builtin_args(static_cast<int32_t>(e.ref), GlslArgs(args.data(), args.size()), inv, out);
+    // Pointers to the stacked values: on the C++ stack for the usual counts,
+    // so a run allocates nothing.
+    const size_t n = inv.arg_stack.size() - first;
+    const GlslValue* small[kInPlace];
+    std::vector<const GlslValue*> many(n > kInPlace ? n : 0);
+    const GlslValue** args = n > kInPlace ? many.data() : small;
+    for (size_t i = 0; i < n; ++i) args[i] = &inv.arg_stack[first + i];
+    auto r = glsl_call_builtin_args(static_cast<int32_t>(e.ref), GlslArgs(args, n), inv, out);
     inv.arg_stack.resize(first);
     if (!r) return fail(r.error());
     return true;
