@@ -11,3 +11,14 @@ ombrix_generated_source(ombrix_js ${CMAKE_CURRENT_SOURCE_DIR}/gen/webgl_constant
   ARGS ${OMBRIX_WEBGL_IDL_DIR}
   DEPENDS ${OMBRIX_WEBGL_IDL_DIR}/webgl1.idl ${OMBRIX_WEBGL_IDL_DIR}/WEBGL_debug_renderer_info.idl)
 target_include_directories(ombrix_js PUBLIC ${OMBRIX_WEBGL_GENERATED})
+
+# The draw benchmarks' speed reference: the same scenes through Mesa's
+# off-screen GL on its softpipe driver. A binary of its own, as it links
+# Debian's libOSMesa (benchmark only, never the engine).
+if(OMBRIX_BENCHMARKS)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(OMBRIX_OSMESA REQUIRED IMPORTED_TARGET osmesa)
+  add_executable(ombrix_js_softpipe_bench ${CMAKE_CURRENT_SOURCE_DIR}/bench/webgl_softpipe/softpipe_bench.cpp)
+  set_target_properties(ombrix_js_softpipe_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  target_link_libraries(ombrix_js_softpipe_bench PRIVATE PkgConfig::OMBRIX_OSMESA benchmark::benchmark)
+endif()

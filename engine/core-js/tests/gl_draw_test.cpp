@@ -495,4 +495,45 @@ TEST(GlDraw, HostileCountsAndStrides) {
   });
 }
 
+// The statement budget spans the whole draw: every run still has its own
+// bound, and the runs of one draw together stop at the context's figure.
+TEST(GlDraw, StepBudgetSpansTheDraw) {
+  on_thread([] {
+    constexpr const char* kLoopingFragment =
+        "void main() { float s = 0.0; for (int i = 0; i < 50; i++) { s += 0.01; } "
+        "gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0); }";
+    constexpr const char* kLoopingVertex =
+        "attribute vec4 a_pos; void main() { float s = 0.0; for (int i = 0; i < 50; i++) { s += 0.01; } "
+        "gl_Position = a_pos; }";
+    constexpr const char* kRunaway = "shader step budget exceeded (runaway loop?)";
+    struct Case {
+      const char* vertex;
+      const char* fragment;
+      uint64_t budget;
+      const char* result;
+      bool all_red;  // every pixel drawn, else some but not all (fragments) or none (vertices)
+    };
+    // 256 fragments of about 100 statements each; 6 vertices likewise.
+    const Case cases[] = {
+        {kPassThrough, kLoopingFragment, js::kGlDrawStepBudget, "ok", true},
+        {kPassThrough, kLoopingFragment, 30'000, "ok", true},
+        {kPassThrough, kLoopingFragment, 10'000, kRunaway, false},
+        {kLoopingVertex, kRed, 300, kRunaway, false},
+        {kLoopingVertex, kRed, 2'000, "ok", true},
+    };
+    for (const Case& c : cases) {
+      const uint32_t id = new_context(16, 16);
+      js::gl_viewport(id, 0, 0, 16, 16);
+      program(id, c.vertex, c.fragment);
+      positions(id, {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1});
+      js::gl_with_context(id, [&](js::GlContext& ctx) { ctx.draw_step_budget = c.budget; });
+      EXPECT_EQ(draw_text(id, js::kGlTriangles, 0, 6), c.result) << c.budget;
+      const int red = red_count(id, 16, 16);
+      if (c.all_red) EXPECT_EQ(red, 256) << c.budget;
+      else if (c.vertex == kLoopingVertex) EXPECT_EQ(red, 0) << c.budget;
+      else EXPECT_TRUE(red > 0 && red < 256) << c.budget << " " << red;
+    }
+  });
+}
+
 }  // namespace gl_draw_test

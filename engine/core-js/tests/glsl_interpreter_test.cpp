@@ -217,6 +217,95 @@ TEST(GlslInterpreter, CallsCopyArgumentsAndShareTheRecord) {
   }
 }
 
+// Built-in arguments are read in place where no later argument can run a
+// user function; a user function that writes a value an earlier argument
+// names must not change what the built-in sees.
+TEST(GlslInterpreter, BuiltinArgumentsKeepTheirValues) {
+  struct Case {
+    const char* source;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"float f() { gl_FragColor = vec4(3.0); return 0.0; } void main() { gl_FragColor = vec4(1.0); "
+       "gl_FragColor = max(gl_FragColor, f()); }",
+       "Vec4(1, 1, 1, 1)"},
+      {"float f() { gl_FragColor = vec4(3.0); return 0.0; } void main() { gl_FragColor = vec4(1.0); "
+       "gl_FragColor = max(vec4(f()), gl_FragColor); }",
+       "Vec4(3, 3, 3, 3)"},
+      {"void main() { float a = 4.0; vec2 b = vec2(0.25, 2.0); "
+       "gl_FragColor = vec4(max(min(a, 2.0), clamp(b.y, 0.0, mix(1.0, 3.0, 0.5))), min(b, vec2(a)), sin(0.0)); }",
+       "Vec4(2, 0.25, 2, 0)"},
+      {"float g(float x) { return x * 2.0; } void main() { "
+       "gl_FragColor = vec4(clamp(g(0.25), min(g(0.0), 0.1), g(g(1.0))), cos(0.0), abs(-2.0), 1.0); }",
+       "Vec4(0.5, 1, 2, 1)"},
+      {"float g(float x) { return x * 2.0; } void main() { float a = 1.0; "
+       "gl_FragColor = vec4(a, g(a), g(1.5), a, g(4.0)); }",
+       "Vec4(1, 2, 3, 1)"},
+  };
+  for (const Case& c : cases) {
+    auto o = run_shader(c.source);
+    std::string got = o.error.empty() ? (o.color ? glsl_test::describe(*o.color) : "none") : "error: " + o.error;
+    EXPECT_EQ(got, c.result) << c.source;
+  }
+}
+
+// A local stored to reads its own old value on the right-hand side, and
+// keeps its declared scalar type.
+TEST(GlslInterpreter, StoresReadTheOldValue) {
+  struct Case {
+    const char* source;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"void main() { vec2 p = vec2(1.0, 2.0); p = p.yx * p.x + vec2(p.y); gl_FragColor = vec4(p, 0.0, 1.0); }",
+       "Vec4(4, 3, 0, 1)"},
+      {"void main() { float x = 2.0; x = max(x, 1.0) * x; vec3 c = vec3(x); c = -c.zyx; gl_FragColor = vec4(c, x); }",
+       "Vec4(-4, -4, -4, 4)"},
+      {"void main() { float r = 0.0; for (int i = 0; i < 2; i++) { float y = i == 0 ? 1.0 : y * 3.0; r = y; } "
+       "gl_FragColor = vec4(r); }",
+       "Vec4(3, 3, 3, 3)"},
+      {"void main() { int k = 1; k = 2.7 + 0.0; float f = 1.0; f = k; gl_FragColor = vec4(float(k), f, 0.0, 0.0); }",
+       "Vec4(2, 2, 0, 0)"},
+      {"uniform float u; void main() { float u = u + 1.0; gl_FragColor = vec4(u); }", "Vec4(1, 1, 1, 1)"},
+  };
+  for (const Case& c : cases) {
+    auto o = run_shader(c.source);
+    std::string got = o.error.empty() ? (o.color ? glsl_test::describe(*o.color) : "none") : "error: " + o.error;
+    EXPECT_EQ(got, c.result) << c.source;
+  }
+}
+
+// Operators and built-ins on literals are computed once when linking; one
+// that fails still fails only when it runs.
+TEST(GlslInterpreter, LiteralExpressionsFoldAsTheyRun) {
+  struct Case {
+    const char* source;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"void main() { gl_FragColor = vec4(-vec2(1.0, 2.0).yx * 2.0 + vec2(0.5), sin(0.0), clamp(3.0, 0.0, 1.0)); }",
+       "Vec4(-3.5, -1.5, 0, 1)"},
+      {"const float k = 2.0; void main() { gl_FragColor = vec4(k * 0.25 + max(k, 3.0), -k, 1 + 1, 0.0); }",
+       "Vec4(3.5, -2, 2, 0)"},
+      {"void main() { if (false) gl_FragColor = mat2(1.0, 2.0, 3.0)[0].xyxy; else gl_FragColor = vec4(1.0); }",
+       "Vec4(1, 1, 1, 1)"},
+      {"void main() { gl_FragColor = mat2(1.0, 2.0, 3.0)[0].xyxy; }", "error: cannot construct mat2 from given args"},
+  };
+  for (const Case& c : cases) {
+    auto o = run_shader(c.source);
+    std::string got = o.error.empty() ? (o.color ? glsl_test::describe(*o.color) : "none") : "error: " + o.error;
+    EXPECT_EQ(got, c.result) << c.source;
+  }
+  // A lookup on literal coordinates reads the run's sampler.
+  struct Source : js::GlslTextureSource {
+    std::array<float, 4> sample_texture(int32_t, float s, float t) const override { return {s, t, 0.25f, 1}; }
+  } source;
+  auto o = run_shader("void main() { gl_FragColor = texture2D(0, vec2(0.5, 0.75)); }", js::GlslStage::Fragment, {}, {},
+                      &source);
+  ASSERT_TRUE(o.color) << o.error;
+  EXPECT_EQ(glsl_test::describe(*o.color), "Vec4(0.5, 0.75, 0.25, 1)");
+}
+
 TEST(GlslInterpreter, VaryingsInBothStages) {
   const char* decl = "varying vec4 vColor; ";
   auto v = run_shader(std::string(decl) + "void main() { vColor = vec4(0.25); gl_Position = vColor; }",

@@ -86,6 +86,12 @@ struct GlVertexAttrib {
   bool normalized = false;
 };
 
+// The statements every shader run of one draw may execute together (each
+// run keeps its own bound, kGlslStepBudget, within it): a shader that loops
+// close to the run bound on every fragment stops the draw instead of
+// running for hours.
+inline constexpr uint64_t kGlDrawStepBudget = 500'000'000;
+
 // One canvas's context. The colour buffer is RGBA8, rows from the top of the
 // picture down (GL window row 0 is the last row); depth has one value per
 // pixel in the same order. Size, document and canvas never change.
@@ -128,6 +134,7 @@ struct GlContext {
   bool blend = false;
   bool depth_test = false;
   bool depth_mask = true;
+  uint64_t draw_step_budget = kGlDrawStepBudget;  // per draw, over its vertex and fragment runs
 };
 
 using GlContextTable = std::unordered_map<uint32_t, GlContext>;

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <span>
@@ -224,8 +225,28 @@ inline size_t GlslElements::size() const { return list_ ? list_->size() : 0; }
 inline GlslValue& GlslElements::operator[](size_t i) { return (*list_)[i]; }
 inline const GlslValue& GlslElements::operator[](size_t i) const { return (*list_)[i]; }
 
+inline GlslValue GlslValue::of_float(float v) {
+  GlslValue r;
+  r.f[0] = v;
+  return r;
+}
+
+inline GlslValue GlslValue::vec(std::array<float, 4> lanes, uint8_t count) {
+  GlslValue r;
+  r.kind = GlslKind::Vec;
+  r.count = count;
+  for (size_t i = 0; i < 4; ++i) r.f[i] = lanes[i];
+  return r;
+}
+
 uint32_t glsl_component_count(const GlslValue& v);
-std::array<float, 4> glsl_value_to_vec4(const GlslValue& v);
+// The kinds other than Float and Vec (out of line: they are rare).
+std::array<float, 4> glsl_other_value_to_vec4(const GlslValue& v);
+[[gnu::always_inline]] inline std::array<float, 4> glsl_value_to_vec4(const GlslValue& v) {
+  if (v.kind == GlslKind::Vec) return {v.f[0], v.f[1], v.f[2], v.f[3]};
+  if (v.kind == GlslKind::Float) return {v.f[0], v.f[0], v.f[0], v.f[0]};
+  return glsl_other_value_to_vec4(v);
+}
 bool glsl_truthy(const GlslValue& v);
 // Truncation toward zero, saturated to int32; NaN gives 0.
 int32_t glsl_float_to_int(float f);
@@ -303,6 +324,7 @@ struct GlslInvocation {
   std::vector<uint8_t> slot_bound;
   std::vector<uint8_t> slot_type;    // GlslType of the slot's last declaration, 0xFF untyped
   std::vector<GlslValue> arg_stack;  // evaluated call arguments
+  std::deque<GlslValue> arg_scratch; // built-in arguments evaluated in place (stable while it grows)
   GlslValue ret;
   std::string error;
 };

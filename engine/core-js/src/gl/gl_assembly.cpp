@@ -61,7 +61,8 @@ base::Result<void> assemble_primitives(DrawContext& dc, RenderTarget& target, co
 }
 
 base::Result<void> draw_to_target(GlContext& ctx, uint32_t mode, const GlLinkedStage& fragment,
-                                  const VertexList& vertices, const GlslInvocation& vertex_record) {
+                                  const VertexList& vertices, const GlslInvocation& vertex_record,
+                                  uint64_t steps_left) {
   GlslInvocation inv(*fragment.linked);
   auto program = ctx.programs.find(ctx.current_program);
   if (program != ctx.programs.end()) inv.bind_uniforms(program->second.uniform_values);
@@ -75,6 +76,7 @@ base::Result<void> draw_to_target(GlContext& ctx, uint32_t mode, const GlLinkedS
   dc.invocation = &inv;
   dc.varyings = vertices.varyings;
   dc.inputs = fragment_inputs(vertex_record, inv, vertices);
+  dc.steps_left = steps_left;
 
   if (ctx.framebuffer == 0) {
     TextureSampler sampler(ctx, 0, nullptr);

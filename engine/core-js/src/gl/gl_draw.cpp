@@ -132,12 +132,13 @@ VertexStage make_vertex_stage(const GlContext& ctx, const DrawProgram& dp) {
 }
 
 // Runs the vertex shader for one vertex and appends its outputs.
-base::Result<void> run_vertex_stage(const GlContext& ctx, VertexStage& st, uint64_t vertex, VertexList& out) {
+base::Result<void> run_vertex_stage(const GlContext& ctx, VertexStage& st, uint64_t vertex, VertexList& out,
+                                    uint64_t& steps_left) {
   for (const VertexStage::Input& in : st.attributes) {
     if (in.entry) st.inv.set_input(in.slot, fetch_attribute(ctx, *in.entry, vertex, in.declared));
     else st.inv.clear_input(in.slot);
   }
-  auto r = glsl_run_main(*st.linked, st.inv);
+  auto r = run_within_draw(*st.linked, st.inv, steps_left);
   if (!r) return base::fail(r.error());
   if (!st.inv.position) return base::fail("vertex shader did not write gl_Position");
   const std::array<float, 4> pos = glsl_value_to_vec4(*st.inv.position);
@@ -170,14 +171,22 @@ base::Result<void> draw_vertices(GlContext& ctx, uint32_t mode, uint64_t n, Inde
   list.data.reserve(n * list.varyings_stride());
   list.written.reserve(n * list.varyings);
   list.counts.reserve(n * list.varyings);
+  uint64_t steps_left = ctx.draw_step_budget;
   for (uint64_t j = 0; j < n; ++j) {
-    auto r = run_vertex_stage(ctx, st, index_of(j), list);
+    auto r = run_vertex_stage(ctx, st, index_of(j), list, steps_left);
     if (!r) return r;
   }
-  return draw_to_target(ctx, mode, dp->fragment, list, st.inv);
+  return draw_to_target(ctx, mode, dp->fragment, list, st.inv, steps_left);
 }
 
 }  // namespace
+
+base::Result<GlslRunEnd> run_within_draw(const GlslLinked& linked, GlslInvocation& inv, uint64_t& draw_steps_left) {
+  inv.step_budget = std::min(kGlslStepBudget, draw_steps_left);
+  auto r = glsl_run_main(linked, inv);
+  draw_steps_left -= std::min(draw_steps_left, inv.step_budget - inv.steps_left);
+  return r;
+}
 
 base::Result<void> draw_arrays(GlContext& ctx, uint32_t mode, int32_t first, int32_t count) {
   const uint64_t base = static_cast<uint64_t>(std::max(first, 0));

@@ -77,7 +77,12 @@ struct DrawContext {
   std::vector<FragmentInput> inputs;
   size_t varyings = 0;  // vertex varying slots
   std::vector<float> clip_scratch;  // the vertices near-plane clipping makes
+  uint64_t steps_left = 0;          // of the draw's statement budget
 };
+
+// One shader run within a draw's budget: the run's own bound, or what is
+// left of the draw's when that is less; the statements it ran are taken off.
+base::Result<GlslRunEnd> run_within_draw(const GlslLinked& linked, GlslInvocation& inv, uint64_t& draw_steps_left);
 
 // Groups the vertices by the draw mode and rasterises each triangle.
 base::Result<void> assemble_primitives(DrawContext& dc, RenderTarget& target, const VertexList& vertices,
@@ -85,7 +90,8 @@ base::Result<void> assemble_primitives(DrawContext& dc, RenderTarget& target, co
 // Draws the vertex list into the bound target; the vertex record names
 // the varying slots of the list.
 base::Result<void> draw_to_target(GlContext& ctx, uint32_t mode, const GlLinkedStage& fragment,
-                                  const VertexList& vertices, const GlslInvocation& vertex_record);
+                                  const VertexList& vertices, const GlslInvocation& vertex_record,
+                                  uint64_t steps_left);
 // One attribute of one vertex from its buffer (0 where the bytes are not
 // there), widened to `declared` components when given (not 0).
 GlslValue fetch_attribute(const GlContext& ctx, const GlVertexAttrib& attrib, uint64_t vertex, uint8_t declared = 0);

@@ -144,7 +144,7 @@ base::Result<void> raster_one(RenderTarget& target, DrawContext& dc, const ClipV
       }
       GlslValue& coord = *inv.frag_coord;
       coord.f[0] = static_cast<float>(x + 0.5), coord.f[1] = static_cast<float>(py), coord.f[2] = d;
-      auto r = glsl_run_main(*dc.fragment, inv);
+      auto r = run_within_draw(*dc.fragment, inv, dc.steps_left);
       if (!r) return base::fail(r.error());
       if (*r == GlslRunEnd::Discarded) continue;
       if (!inv.frag_color) return base::fail("fragment shader did not write gl_FragColor");

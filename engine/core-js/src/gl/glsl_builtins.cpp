@@ -56,10 +56,10 @@ GlslValue reshape_like(const GlslValue& tpl, const std::array<float, 4>& r) {
   }
 }
 
-base::Result<GlslValue> map_unary(int32_t fn, std::span<const GlslValue> args) {
-  if (args.empty()) return base::fail("missing arg");
-  const GlslValue& x = args[0];
+GlslValue map_unary(int32_t fn, const GlslValue& x) {
   if (x.kind == GlslKind::Mat || x.kind == GlslKind::Array) return x;
+  // A scalar keeps its first lane only; a vector keeps all four.
+  if (x.kind != GlslKind::Vec) return reshape_like(x, {unary_lane(fn, glsl_value_to_vec4(x)[0]), 0, 0, 0});
   std::array<float, 4> l = glsl_value_to_vec4(x);
   for (float& v : l) v = unary_lane(fn, v);
   return reshape_like(x, l);
@@ -106,7 +106,7 @@ GlslValue binary_family(int32_t fn, const GlslValue& x, const GlslValue& y) {
   return reshape_like(cy > cx ? y : x, out);
 }
 
-GlslValue vector_constructor(int32_t fn, std::span<const GlslValue> args) {
+GlslValue vector_constructor(int32_t fn, GlslArgs args) {
   uint8_t n = static_cast<uint8_t>(fn == kVec2 || fn == kIVec2 ? 2 : fn == kVec3 || fn == kIVec3 ? 3 : 4);
   std::array<float, 4> lanes{};
   if (args.size() == 1 && glsl_component_count(args[0]) == 1) {
@@ -133,7 +133,7 @@ GlslValue vector_constructor(int32_t fn, std::span<const GlslValue> args) {
   return GlslValue::vec(lanes, n);
 }
 
-base::Result<GlslValue> matrix_constructor(int32_t fn, std::span<const GlslValue> args) {
+base::Result<GlslValue> matrix_constructor(int32_t fn, GlslArgs args) {
   uint8_t n = static_cast<uint8_t>(fn == kMat2 ? 2 : fn == kMat3 ? 3 : 4);
   GlslValue m;
   m.kind = GlslKind::Mat;
@@ -159,14 +159,49 @@ int32_t glsl_builtin_index(std::string_view name) {
   return -1;
 }
 
-GlslValue glsl_texture_lookup(std::span<const GlslValue> args, const GlslInvocation& inv) {
+namespace {
+
+// Pointers to each value of a list, for the entries that take values.
+std::vector<const GlslValue*> pointers_to(std::span<const GlslValue> values) {
+  std::vector<const GlslValue*> out;
+  out.reserve(values.size());
+  for (const GlslValue& v : values) out.push_back(&v);
+  return out;
+}
+
+// The result of a built-in stored in the caller's value.
+base::Result<void> put(GlslValue& result, GlslValue v) {
+  result = std::move(v);
+  return {};
+}
+base::Result<void> put(GlslValue& result, base::Result<GlslValue> v) {
+  if (!v) return base::fail(v.error());
+  result = std::move(*v);
+  return {};
+}
+
+GlslValue texture_lookup(GlslArgs args, const GlslInvocation& inv) {
   int32_t unit = args.empty() ? 0 : glsl_float_to_int(glsl_value_to_vec4(args[0])[0]);
   std::array<float, 4> st = args.size() > 1 ? glsl_value_to_vec4(args[1]) : std::array<float, 4>{};
   if (!inv.sampler) return GlslValue::vec({1, 1, 1, 1}, 4);
   return GlslValue::vec(inv.sampler->sample_texture(unit, st[0], st[1]), 4);
 }
 
+}  // namespace
+
+GlslValue glsl_texture_lookup(std::span<const GlslValue> args, const GlslInvocation& inv) {
+  const std::vector<const GlslValue*> p = pointers_to(args);
+  return texture_lookup(GlslArgs(p.data(), p.size()), inv);
+}
+
 base::Result<GlslValue> glsl_call_builtin_at(int32_t fn, std::span<const GlslValue> args, const GlslInvocation& inv) {
+  const std::vector<const GlslValue*> p = pointers_to(args);
+  GlslValue result;
+  if (auto r = glsl_call_builtin_args(fn, GlslArgs(p.data(), p.size()), inv, result); !r) return base::fail(r.error());
+  return result;
+}
+
+base::Result<void> glsl_call_builtin_args(int32_t fn, GlslArgs args, const GlslInvocation& inv, GlslValue& result) {
   auto need = [&](size_t count) -> base::Result<void> {
     if (args.size() < count) return base::fail(kNames[fn]);
     return {};
@@ -174,14 +209,16 @@ base::Result<GlslValue> glsl_call_builtin_at(int32_t fn, std::span<const GlslVal
   switch (fn) {
     case kSin: case kCos: case kTan: case kExp: case kLog: case kSqrt: case kAbs: case kSign: case kFloor:
     case kCeil: case kFract: case kRadians: case kDegrees:
-      return map_unary(fn, args);
-    case kFloat: return GlslValue::of_float(args.empty() ? 0.0f : glsl_value_to_vec4(args[0])[0]);
-    case kInt: return GlslValue::of_int(args.empty() ? 0 : glsl_float_to_int(glsl_value_to_vec4(args[0])[0]));
+      if (args.empty()) return base::fail("missing arg");
+      return put(result, map_unary(fn, args[0]));
+    case kFloat: return put(result, GlslValue::of_float(args.empty() ? 0.0f : glsl_value_to_vec4(args[0])[0]));
+    case kInt:
+      return put(result, GlslValue::of_int(args.empty() ? 0 : glsl_float_to_int(glsl_value_to_vec4(args[0])[0])));
     case kLength: {
       if (args.empty()) return base::fail("length needs an arg");
       uint32_t n = glsl_component_count(args[0]);
-      if (n == 0) return GlslValue::of_float(-0.0f);
-      return GlslValue::of_float(std::sqrt(sum_of_squares(args[0], n)));
+      if (n == 0) return put(result, GlslValue::of_float(-0.0f));
+      return put(result, GlslValue::of_float(std::sqrt(sum_of_squares(args[0], n))));
     }
     case kNormalize: {
       if (args.empty()) return base::fail("normalize needs an arg");
@@ -192,18 +229,19 @@ base::Result<GlslValue> glsl_call_builtin_at(int32_t fn, std::span<const GlslVal
         float len = std::sqrt(s);
         for (float& v : l) v /= len;
       }
-      return reshape_like(x, l);
+      return put(result, reshape_like(x, l));
     }
     case kDot: {
       if (auto r = need(2); !r) return std::unexpected(r.error());
       uint32_t n = std::max(glsl_component_count(args[0]), glsl_component_count(args[1]));
-      if (n == 0) return GlslValue::of_float(-0.0f);
-      return GlslValue::of_float(dot_n(n, glsl_value_to_vec4(args[0]), glsl_value_to_vec4(args[1])));
+      if (n == 0) return put(result, GlslValue::of_float(-0.0f));
+      return put(result, GlslValue::of_float(dot_n(n, glsl_value_to_vec4(args[0]), glsl_value_to_vec4(args[1]))));
     }
     case kCross: {
       if (auto r = need(2); !r) return std::unexpected(r.error());
       std::array<float, 4> a = glsl_value_to_vec4(args[0]), b = glsl_value_to_vec4(args[1]);
-      return GlslValue::vec({a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0], 0}, 3);
+      const std::array<float, 4> c = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0], 0};
+      return put(result, GlslValue::vec(c, 3));
     }
     case kReflect: {
       if (auto r = need(2); !r) return std::unexpected(r.error());
@@ -211,11 +249,11 @@ base::Result<GlslValue> glsl_call_builtin_at(int32_t fn, std::span<const GlslVal
       std::array<float, 4> x = glsl_value_to_vec4(args[0]), y = glsl_value_to_vec4(args[1]), out{};
       float d = dot_n(n, x, y);
       for (uint32_t i = 0; i < lanes_of(n); ++i) out[i] = x[i] - y[i] * (d + d);
-      return reshape_like(args[0], out);
+      return put(result, reshape_like(args[0], out));
     }
     case kPow: case kMin: case kMax: case kMod: case kStep:
       if (auto r = need(2); !r) return std::unexpected(r.error());
-      return binary_family(fn, args[0], args[1]);
+      return put(result, binary_family(fn, args[0], args[1]));
     case kClamp: {
       if (auto r = need(3); !r) return std::unexpected(r.error());
       uint32_t n = glsl_component_count(args[0]);
@@ -228,7 +266,7 @@ base::Result<GlslValue> glsl_call_builtin_at(int32_t fn, std::span<const GlslVal
         out[i] = x[i] < l ? l : x[i];
         out[i] = out[i] > h ? h : out[i];
       }
-      return reshape_like(args[0], out);
+      return put(result, reshape_like(args[0], out));
     }
     case kMix: {
       if (auto r = need(3); !r) return std::unexpected(r.error());
@@ -240,12 +278,12 @@ base::Result<GlslValue> glsl_call_builtin_at(int32_t fn, std::span<const GlslVal
         float t = a1 ? a[0] : a[i];
         out[i] = y[i] * t + x[i] * (1 - t);
       }
-      return reshape_like(args[0], out);
+      return put(result, reshape_like(args[0], out));
     }
     case kVec2: case kVec3: case kVec4: case kIVec2: case kIVec3: case kIVec4:
-      return vector_constructor(fn, args);
-    case kMat2: case kMat3: case kMat4: return matrix_constructor(fn, args);
-    case kTexture2D: case kTextureCube: return glsl_texture_lookup(args, inv);
+      return put(result, vector_constructor(fn, args));
+    case kMat2: case kMat3: case kMat4: return put(result, matrix_constructor(fn, args));
+    case kTexture2D: case kTextureCube: return put(result, texture_lookup(args, inv));
     default: break;
   }
   return base::fail("unsupported GLSL function '?'");

@@ -96,6 +96,32 @@ struct GlslLinked {
   std::vector<GlslGlobal> inputs, uniforms, varyings;
 };
 
+// The evaluated arguments of a built-in call, each by pointer: the
+// interpreter hands literals and names over in place, without copies.
+class GlslArgs {
+ public:
+  GlslArgs(const GlslValue* const* values, size_t n) : values_(values), n_(n) {}
+  size_t size() const { return n_; }
+  bool empty() const { return n_ == 0; }
+  const GlslValue& operator[](size_t i) const { return *values_[i]; }
+
+  struct Iterator {
+    const GlslValue* const* at;
+    const GlslValue& operator*() const { return **at; }
+    Iterator& operator++() { return ++at, *this; }
+    bool operator!=(const Iterator& o) const { return at != o.at; }
+  };
+  Iterator begin() const { return {values_}; }
+  Iterator end() const { return {values_ + n_}; }
+
+ private:
+  const GlslValue* const* values_;
+  size_t n_;
+};
+
+// A built-in by index on its arguments, its value stored in `result`.
+base::Result<void> glsl_call_builtin_args(int32_t index, GlslArgs args, const GlslInvocation& inv, GlslValue& result);
+
 // Evaluates a linked expression outside any function (the linker's const
 // evaluation).
 base::Result<GlslValue> glsl_eval_linked(const GlslLinked& linked, uint32_t e, GlslInvocation& inv);

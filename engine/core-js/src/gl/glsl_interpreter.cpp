@@ -7,6 +7,7 @@
 // linker's bound.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "glsl_internal.h"
 
@@ -27,6 +28,50 @@ void coerce(uint8_t type, GlslValue& v) {
     v = GlslValue::of_float(glsl_value_to_vec4(v)[0]);
   else if (type == static_cast<uint8_t>(GlslType::Bool) && (v.kind == GlslKind::Int || v.kind == GlslKind::Float))
     v = GlslValue::of_bool(glsl_truthy(v));
+}
+
+// Four float lanes as one SIMD value (GCC vector extension).
+typedef float Lanes __attribute__((vector_size(16)));
+
+Lanes lanes_of(const GlslValue& v, bool broadcast) {
+  if (broadcast) return Lanes{v.f[0], v.f[0], v.f[0], v.f[0]};
+  Lanes l;
+  std::memcpy(&l, v.f.data(), sizeof l);
+  return l;
+}
+
+// The arithmetic of floats and vectors (a vector with a vector of its count
+// or with a float) written straight into `out`, as glsl_apply_binop computes
+// it: all four lanes at once, those past the count cleared. False for every
+// other shape, operator or target.
+bool lanes_in_place(GlslBinOp op, const GlslValue& a, const GlslValue& b, GlslValue& out) {
+  if (op < GlslBinOp::Add || out.kind == GlslKind::Array) return false;
+  const bool af = a.kind == GlslKind::Float, bf = b.kind == GlslKind::Float;
+  uint8_t n = 0;
+  if (af && bf) n = 1;
+  else if (a.kind == GlslKind::Vec && a.count >= 2 && a.count <= 4 &&
+           (bf || (b.kind == GlslKind::Vec && b.count == a.count)))
+    n = a.count;
+  else if (af && b.kind == GlslKind::Vec && b.count >= 2 && b.count <= 4) n = b.count;
+  else return false;
+  const Lanes x = lanes_of(a, af), y = lanes_of(b, bf);
+  Lanes r;
+  switch (op) {
+    case GlslBinOp::Add: r = x + y; break;
+    case GlslBinOp::Sub: r = x - y; break;
+    case GlslBinOp::Mul: r = x * y; break;
+    default: r = x / y; break;
+  }
+  static constexpr float kKeep[5][4] = {{0, 0, 0, 0}, {1, 0, 0, 0}, {1, 1, 0, 0}, {1, 1, 1, 0}, {1, 1, 1, 1}};
+  Lanes keep;
+  std::memcpy(&keep, kKeep[n], sizeof keep);
+  r = keep != 0 ? r : Lanes{0, 0, 0, 0};
+  out.kind = n == 1 ? GlslKind::Float : GlslKind::Vec;
+  out.count = n;
+  out.b = false;
+  out.i = 0;
+  std::memcpy(out.f.data(), &r, sizeof r);
+  return true;
 }
 
 class Runner {
@@ -167,15 +212,51 @@ class Runner {
     return ok;
   }
 
+  static bool is_leaf(const LExpr& e) { return e.op == LOp::Const || e.op == LOp::Var; }
+
   bool call_builtin(const LExpr& e, GlslValue& out) {
+    // Up to four arguments that run no user function after the first are
+    // read in place (literals and names) or into temporaries here: nothing
+    // can move a slot before the call. Others go through the stack.
+    constexpr uint32_t kInPlace = 4;
+    bool in_place = e.list_len <= kInPlace;
+    for (uint32_t i = 1; i < e.list_len && in_place; ++i) in_place = L.exprs[L.expr_lists[e.list + i]].pure;
+    if (in_place) {
+      // Literals and names are read where they are; the other arguments
+      // take temporaries from the record's scratch, kept between runs.
+      uint32_t temps = 0;
+      for (uint32_t i = 0; i < e.list_len; ++i) temps += !is_leaf(L.exprs[L.expr_lists[e.list + i]]);
+      const size_t first = scratch_top;
+      while (inv.arg_scratch.size() < first + temps) inv.arg_scratch.emplace_back();
+      scratch_top += temps;
+      const GlslValue* args[kInPlace];
+      bool ok = true;
+      for (uint32_t i = 0, t = 0; i < e.list_len && ok; ++i) {
+        const uint32_t arg = L.expr_lists[e.list + i];
+        const LExpr& a = L.exprs[arg];
+        args[i] = a.op == LOp::Const ? &L.consts[a.ref]
+                  : a.op == LOp::Var ? find_var(L.vars[a.ref])
+                                     : operand(arg, inv.arg_scratch[first + t++]);
+        ok = args[i] != nullptr;
+      }
+      scratch_top = first;
+      if (!ok) return false;
+      if (auto r = glsl_call_builtin_args(static_cast<int32_t>(e.ref), GlslArgs(args, e.list_len), inv, out); !r)
+        return fail(r.error());
+      return true;
+    }
     size_t first = 0;
     if (!push_args(e, first)) return false;
-    auto r = glsl_call_builtin_at(static_cast<int32_t>(e.ref),
-                                  std::span<const GlslValue>(inv.arg_stack.data() + first, inv.arg_stack.size() - first),
-                                  inv);
+    // Pointers to the stacked values: on the C++ stack for the usual counts,
+    // so a run allocates nothing.
+    const size_t n = inv.arg_stack.size() - first;
+    const GlslValue* small[kInPlace];
+    std::vector<const GlslValue*> many(n > kInPlace ? n : 0);
+    const GlslValue** args = n > kInPlace ? many.data() : small;
+    for (size_t i = 0; i < n; ++i) args[i] = &inv.arg_stack[first + i];
+    auto r = glsl_call_builtin_args(static_cast<int32_t>(e.ref), GlslArgs(args, n), inv, out);
     inv.arg_stack.resize(first);
     if (!r) return fail(r.error());
-    out = std::move(*r);
     return true;
   }
 
@@ -239,7 +320,7 @@ class Runner {
         if (!a) return false;
         const GlslValue* b = operand(e.b, tb);
         if (!b) return false;
-        out = glsl_apply_binop(e.binop, *a, *b);
+        if (!lanes_in_place(e.binop, *a, *b, out)) out = glsl_apply_binop(e.binop, *a, *b);
         return true;
       }
       case LOp::Ternary: {
@@ -290,7 +371,20 @@ class Runner {
     inv.slot_bound[slot] = 1;
   }
 
+  // A value that runs no user function evaluated straight into the local
+  // slot it is stored in: every operator reads its operands whole before it
+  // writes its result, so the expression still sees the slot's old value.
+  Flow store_local(uint32_t slot, uint32_t value) {
+    if (!eval(value, inv.slots[slot])) return aborted();
+    coerce(inv.slot_type[slot], inv.slots[slot]);
+    inv.slot_bound[slot] = 1;
+    return Normal;
+  }
+
   Flow assign(const LStmt& s) {
+    if (s.target == LTarget::Var && !s.compound && s.wspecial == LSpecial::None && s.wvarying < 0 && s.wlocal >= 0 &&
+        L.exprs[s.value].pure)
+      return store_local(base + static_cast<uint32_t>(s.wlocal), s.value);
     GlslValue v;
     if (!eval(s.value, v)) return aborted();
     if (s.compound) {
@@ -342,6 +436,10 @@ class Runner {
     const LStmt& s = L.stmts[index];
     switch (s.op) {
       case LStmtOp::DeclInit: {
+        if (L.exprs[s.value].pure) {
+          inv.slot_type[base + s.slot] = static_cast<uint8_t>(s.type);
+          return store_local(base + s.slot, s.value);
+        }
         GlslValue v;
         if (!eval(s.value, v)) return aborted();
         uint32_t slot = base + s.slot;
@@ -431,6 +529,7 @@ class Runner {
   GlslInvocation& inv;
   uint32_t base = 0;
   uint32_t top = 0;
+  size_t scratch_top = 0;  // the first free entry of inv.arg_scratch
 };
 
 int32_t find_slot(const std::vector<GlslGlobal>& list, std::string_view name) {

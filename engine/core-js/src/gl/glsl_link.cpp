@@ -202,7 +202,35 @@ class Linker {
       default: break;
     }
     out_.exprs.push_back(e);
-    return static_cast<uint32_t>(out_.exprs.size() - 1);
+    const uint32_t index = static_cast<uint32_t>(out_.exprs.size() - 1);
+    return folds(e) ? fold(index) : index;
+  }
+
+  // Operators and built-ins (texture lookups aside) on literals and consts
+  // only: their value is the same on every run.
+  bool folds(const LExpr& e) const {
+    auto is_const = [&](uint32_t k) { return out_.exprs[k].op == LOp::Const; };
+    switch (e.op) {
+      case LOp::Swizzle: return e.ref == 0 && is_const(e.a);
+      case LOp::Negate: return is_const(e.a);
+      case LOp::Binary: return is_const(e.a) && is_const(e.b);
+      case LOp::CallBuiltin: {
+        if (static_cast<int32_t>(e.ref) == glsl_builtin_index("texture2D") ||
+            static_cast<int32_t>(e.ref) == glsl_builtin_index("textureCube"))
+          return false;
+        for (uint32_t i = 0; i < e.list_len; ++i)
+          if (!is_const(out_.expr_lists[e.list + i])) return false;
+        return true;
+      }
+      default: return false;
+    }
+  }
+  // The expression replaced by its value, computed as a run computes it;
+  // one that fails stays, to fail when it runs.
+  uint32_t fold(uint32_t index) {
+    GlslInvocation scratch(out_);
+    auto v = glsl_eval_linked(out_, index, scratch);
+    return v ? add_const(std::move(*v)) : index;
   }
   uint32_t add_const(GlslValue v) {
     out_.consts.push_back(std::move(v));

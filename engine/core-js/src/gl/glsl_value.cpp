@@ -29,12 +29,6 @@ void GlslElements::assign(size_t n, const GlslValue& v) {
   list_->assign(n, v);
 }
 
-GlslValue GlslValue::of_float(float v) {
-  GlslValue r;
-  r.f[0] = v;
-  return r;
-}
-
 GlslValue GlslValue::of_int(int32_t v) {
   GlslValue r;
   r.kind = GlslKind::Int;
@@ -46,14 +40,6 @@ GlslValue GlslValue::of_bool(bool v) {
   GlslValue r;
   r.kind = GlslKind::Bool;
   r.b = v;
-  return r;
-}
-
-GlslValue GlslValue::vec(std::array<float, 4> lanes, uint8_t count) {
-  GlslValue r;
-  r.kind = GlslKind::Vec;
-  r.count = count;
-  for (size_t i = 0; i < 4; ++i) r.f[i] = lanes[i];
   return r;
 }
 
@@ -90,7 +76,7 @@ uint32_t glsl_component_count(const GlslValue& v) {
   }
 }
 
-std::array<float, 4> glsl_value_to_vec4(const GlslValue& v) {
+std::array<float, 4> glsl_other_value_to_vec4(const GlslValue& v) {
   switch (v.kind) {
     case GlslKind::Float: return {v.f[0], v.f[0], v.f[0], v.f[0]};
     case GlslKind::Vec: return {v.f[0], v.f[1], v.f[2], v.f[3]};
