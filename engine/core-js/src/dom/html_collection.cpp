@@ -13,6 +13,7 @@
 
 #include "base/ascii.h"
 #include "dom/element_queries.h"
+#include "dom/html_collection.h"
 #include "dom/node_members.h"
 #include "dom/query_natives.h"
 #include "js/builtins.h"

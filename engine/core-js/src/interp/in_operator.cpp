@@ -50,21 +50,8 @@ bool inherits_key(const Value& object, std::string_view key) {
   return false;
 }
 
-Completion in_proxy(Vm& vm, const Value& proxy, const Value& handler, std::string_view key) {
-  if (Completion revoked; is_revoked_proxy(proxy, "has", revoked)) return revoked;
-  Value target = get_own(proxy, "__proxy_target__").value_or(Value());
-  Value trap = get_member(handler, "has");
-  if (is_callable(trap)) {
-    Value args[2] = {target, Value::from_str(shown_key(key))};
-    Completion c = call_function(vm, trap, handler, args, 2);
-    if (c.thrown) return c;
-    return found(c.value.to_boolean());
-  }
-  return found(target.is_object() && has_own(target, key));
-}
-
 Completion in_object(Vm& vm, const Value& o, std::string_view key) {
-  if (std::optional<Value> handler = get_own(o, "__proxy_handler__")) return in_proxy(vm, o, *handler, key);
+  if (has_own(o, "__proxy_handler__")) return proxy_has(vm, o, key);
   if (is_html_collection(*o.props())) {
     std::string_view shown = shown_key(key);
     if (shown == "length") return found(true);

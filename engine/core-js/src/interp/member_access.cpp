@@ -6,6 +6,7 @@
 #include "base/utf8.h"
 #include "builtins/dom_hooks.h"
 #include "builtins/property_attributes.h"
+#include "builtins/proxy_invariants.h"
 #include "js/buffers.h"
 #include "js/builtins.h"
 #include "js/bytecode.h"
@@ -68,11 +69,11 @@ bool is_accessor_callable(const Value& v) { return v.is_function() || v.is_heap_
 
 // One pass over an Object's own list (the attribute scan every object
 // native uses): the entry of the name, its accessor ("__get_" or "__set_"
-// + name), the proxy target and the write marks. The values are copies, so
+// + name), whether it is a proxy and the write marks. The values are copies, so
 // script may run once the pass is over.
 struct OwnScan {
   std::optional<size_t> at;
-  Value value, accessor, proxy_target;
+  Value value, accessor;
   bool has_accessor = false, proxy = false, frozen = false, sealed = false, nonwritable = false;
   // The accessor has only the other half (a setter when reading, a getter
   // when writing): the name is an accessor all the same.
@@ -93,21 +94,11 @@ OwnScan scan_own(const PropList& p, std::string_view name, bool setter) {
   } else if (setter ? found.get_at : found.set_at) {
     s.other_half_only = true;
   }
-  if (found.proxy) {
-    s.proxy = true;
-    if (auto at = find_own_property(p, "__proxy_target__")) s.proxy_target = p.entries[*at].second;
-  }
+  s.proxy = found.proxy;
   s.frozen = found.frozen;
   s.sealed = found.sealed;
   s.nonwritable = found.nonwritable;
   return s;
-}
-
-// The trap a proxy's handler holds for `trap`, or undefined.
-Value proxy_trap(const Value& proxy, std::string_view trap, Value& handler) {
-  handler = get_own(proxy, "__proxy_handler__").value_or(Value());
-  Value fn = get_member(handler, trap);
-  return is_accessor_callable(fn) ? fn : Value();
 }
 
 void fill_member_cache(Vm& vm, std::optional<uint64_t> ic_at, size_t index) {
@@ -183,26 +174,7 @@ Completion read_member(Vm& vm, const Value& object, std::string_view name, std::
   if (object.is_object()) {
     // Proxy, then getter, then the own data property (which fills the cache).
     OwnScan own = scan_own(*object.props(), name, false);
-    if (own.proxy) {
-      // A proxy without a get trap reads from its target, which may be a
-      // proxy in turn: the chain is walked, the receiver stays the first.
-      Value proxy = object, target = own.proxy_target;
-      for (;;) {
-        if (Completion revoked; is_revoked_proxy(proxy, "get", revoked)) return revoked;
-        Value handler;
-        Value trap = proxy_trap(proxy, "get", handler);
-        if (!trap.is_undefined()) {
-          Value args[3] = {target, Value::from_str(shown_key(name)), object};
-          return call_function(vm, trap, handler, args, 3);
-        }
-        if (!is_proxy(target)) break;
-        proxy = target;
-        target = get_own(proxy, "__proxy_target__").value_or(Value());
-      }
-      if (target.is_array() && array_index_of_key(name) >= 0) return read_index(vm, target, Value::from_str(name));
-      if (target.is_object() || target.is_array() || target.is_function()) return read_member(vm, target, name);
-      return Completion::normal(get_member(target, name));
-    }
+    if (own.proxy) return proxy_get(vm, object, name, object);
     if (own.has_accessor && is_accessor_callable(own.accessor)) return call_function(vm, own.accessor, object, nullptr, 0);
     // An accessor without a getter reads undefined; it hides what the
     // prototype chain holds under the name (ECMA-262 §10.1.8.1).
@@ -289,15 +261,7 @@ Completion write_object_member(Vm& vm, const Value& object, std::string_view nam
                                std::optional<uint64_t> ic_at) {
   OwnScan own = scan_own(*object.props(), name, true);
   if (own.proxy) {
-    if (Completion revoked; is_revoked_proxy(object, "set", revoked)) return revoked;
-    Value handler;
-    Value trap = proxy_trap(object, "set", handler);
-    if (trap.is_undefined()) {
-      if (own.proxy_target.is_object()) set_property(own.proxy_target, name, v);
-      return Completion::normal(v);
-    }
-    Value args[4] = {own.proxy_target, Value::from_str(shown_key(name)), v, object};
-    Completion r = call_function(vm, trap, handler, args, 4);
+    Completion r = proxy_set(vm, object, name, v, object);
     return r.thrown ? r : Completion::normal(v);
   }
   if (own.has_accessor && is_accessor_callable(own.accessor)) {
@@ -448,7 +412,10 @@ Completion delete_member(const Value& proxied, std::string_view name) {
       continue;
     }
     if (call.result.thrown) return call.result;
-    return Completion::normal(Value::boolean(call.result.value.to_boolean()));
+    bool answer = call.result.value.to_boolean();
+    if (answer)
+      if (Completion c = check_delete_true(call.target, name); c.thrown) return c;
+    return Completion::normal(Value::boolean(answer));
   }
   if (object.is_array()) {
     const Value& named = object.array_data()->named;

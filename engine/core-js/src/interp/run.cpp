@@ -246,6 +246,7 @@ CallOutcome call_value(Run& r, const Value& callee, const Value& self, std::vect
       if (callee.intrinsic_id() == IntrinsicId::Eval) return outcome_of(indirect_eval(r.vm, args.data(), args.size()));
       return outcome_of(call_intrinsic(r.vm, callee.intrinsic_id(), self, args.data(), args.size()));
     case ValueKind::Object: {
+      if (proxy_call_kind(callee)) return outcome_of(proxy_call(r.vm, callee, self, args.data(), args.size()));
       std::vector<std::string> names = r.frame_names();
       if (auto c = call_callable_object(r.vm, callee, args.data(), args.size(), &names)) return outcome_of(std::move(*c));
       break;
