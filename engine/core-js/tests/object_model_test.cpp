@@ -154,7 +154,11 @@ TEST(ObjectModel, FrozenObjectsStayFrozen) {
        "TypeError: #<Object> is not extensible"},
       {"const p = {}; const o = Object.preventExtensions(Object.create(p)); Object.setPrototypeOf(o, p) === o", "true"},
       // Assignment and delete by script.
-      {"'use strict'; const o = Object.freeze({a: 1}); o.a = 2; o.b = 3; delete o.a; [o.a, o.b].join()", "1,"},
+      {"const o = Object.freeze({a: 1}); o.a = 2; o.b = 3; delete o.a; [o.a, o.b].join()", "1,"},
+      // Strict code hears the refused assignments (ECMA-262 §6.2.5.6 PutValue).
+      {"'use strict'; const o = Object.freeze({a: 1}); var n = []; try { o.a = 2 } catch (e) { n.push(e.name) }"
+       " try { o.b = 3 } catch (e) { n.push(e.name) } [o.a, o.b, n.join(' ')].join()",
+       "1,,TypeError TypeError"},
       {"var f = function () {}; f.a = 1; Object.preventExtensions(f); f.x = 1; f.a = 2;"
        "[f.x, f.a, Object.isExtensible(f)].join()",
        ",2,false"},

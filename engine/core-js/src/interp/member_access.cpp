@@ -32,6 +32,25 @@ Completion nullish_property_error(const Value& object, std::string_view verb, st
   return Completion::thrown_value(error_from_string(std::move(m)));
 }
 
+// Why an assignment was refused, as a strict-mode TypeError names it.
+enum class Refusal : uint8_t { ReadOnly, GetterOnly, NotExtensible, ProxyFalse };
+
+// A refused write: the value as the assignment's result, or in strict code
+// the TypeError.
+Completion refused_write(bool strict, Refusal why, std::string_view name, const Value& v) {
+  if (!strict) return Completion::normal(v);
+  std::string key(shown_key(name));
+  switch (why) {
+    case Refusal::ReadOnly: return throw_error("TypeError: Cannot assign to read only property '" + key + "' of object");
+    case Refusal::GetterOnly:
+      return throw_error("TypeError: Cannot set property " + key + " of #<Object> which has only a getter");
+    case Refusal::NotExtensible: return throw_error("TypeError: Cannot add property " + key + ", object is not extensible");
+    case Refusal::ProxyFalse:
+      return throw_error("TypeError: 'set' on proxy: trap returned falsish for property '" + key + "'");
+  }
+  return Completion::normal(v);
+}
+
 // The entry whose key is `prefix` followed by `name`, compared in place.
 const Value* find_prefixed(const Value& object, std::string_view prefix, std::string_view name) {
   if (!object.is_object()) return nullptr;
@@ -229,8 +248,8 @@ namespace {
 
 // An array's "length" write: a whole number from 0 resizes the element
 // list; any other value is refused (ECMA-262 ArraySetLength).
-Completion write_array_length(const Value& array, const Value& v) {
-  if (array_write_refused(*array.array_data(), 0, true)) return Completion::normal(v);
+Completion write_array_length(const Value& array, const Value& v, bool strict) {
+  if (array_write_refused(*array.array_data(), 0, true)) return refused_write(strict, Refusal::ReadOnly, "length", v);
   double n = v.to_number();
   if (!(n >= 0 && std::isfinite(n) && std::trunc(n) == n)) return throw_error("RangeError: Invalid array length");
   if (n > static_cast<double>(kMaxArrayLength)) return throw_error("RangeError: Invalid array length");
@@ -258,18 +277,20 @@ void replace_own_value(const Value& object, size_t at, const Value& v) {
 // The write to an Object: proxy, setter, inherited setter, the freeze, seal
 // and read-only marks, then the plain write (which fills the cache).
 Completion write_object_member(Vm& vm, const Value& object, std::string_view name, const Value& v,
-                               std::optional<uint64_t> ic_at) {
+                               std::optional<uint64_t> ic_at, bool strict) {
   OwnScan own = scan_own(*object.props(), name, true);
   if (own.proxy) {
     Completion r = proxy_set(vm, object, name, v, object);
-    return r.thrown ? r : Completion::normal(v);
+    if (r.thrown) return r;
+    return r.value.to_boolean() ? Completion::normal(v) : refused_write(strict, Refusal::ProxyFalse, name, v);
   }
   if (own.has_accessor && is_accessor_callable(own.accessor)) {
     Completion r = call_function(vm, own.accessor, object, &v, 1);
     return r.thrown ? r : Completion::normal(v);
   }
   // An accessor without a setter refuses the write.
-  if (own.other_half_only || (own.has_accessor && own.accessor.is_undefined())) return Completion::normal(v);
+  if (own.other_half_only || (own.has_accessor && own.accessor.is_undefined()))
+    return refused_write(strict, Refusal::GetterOnly, name, v);
   if (!own.at) {
     auto next = get_prototype(object);
     for (int depth = 0; next && depth < 64; ++depth) {
@@ -280,15 +301,20 @@ Completion write_object_member(Vm& vm, const Value& object, std::string_view nam
         return r.thrown ? r : Completion::normal(v);
       }
       // An inherited read-only data property (or a frozen prototype's)
-      // refuses the write (ECMA-262 §10.1.9.2 OrdinarySetWithOwnDescriptor).
+      // refuses the write (ECMA-262 §10.1.9.2 OrdinarySetWithOwnDescriptor),
+      // as strict code hears.
       if (cur.is_object() && cur.props()->write_marks) {
-        if (PropertyScan s = scan_property(*cur.props(), name); s.data_at && !s.writable()) return Completion::normal(v);
+        if (PropertyScan s = scan_property(*cur.props(), name); s.data_at && !s.writable())
+          return refused_write(strict, Refusal::ReadOnly, name, v);
       }
+      // So does an inherited getter without a setter (step 3.e).
+      if (find_prefixed(cur, "__get_", name)) return refused_write(strict, Refusal::GetterOnly, name, v);
       if (has_own(cur, name)) break;
       next = get_prototype(cur);
     }
   }
-  if (own.frozen || (own.sealed && !own.at) || own.nonwritable) return Completion::normal(v);
+  if (own.nonwritable || (own.frozen && own.at)) return refused_write(strict, Refusal::ReadOnly, name, v);
+  if (own.frozen || (own.sealed && !own.at)) return refused_write(strict, Refusal::NotExtensible, name, v);
   if (own.at) {
     replace_own_value(object, *own.at, v);
     fill_member_cache(vm, ic_at, *own.at);
@@ -302,26 +328,32 @@ Completion write_object_member(Vm& vm, const Value& object, std::string_view nam
 
 }  // namespace
 
+// The refusal a function's or an array's marked property list gives a
+// write of `name`, if any.
+std::optional<Refusal> marked_list_refusal(const Value& list, std::string_view name) {
+  if (!list.is_object() || !list.props()->write_marks) return std::nullopt;
+  PropertyScan s = scan_property(*list.props(), name);
+  if (s.exists() && !s.accessor() && !s.writable()) return Refusal::ReadOnly;
+  if (!s.exists() && !s.extensible()) return Refusal::NotExtensible;
+  return std::nullopt;
+}
+
 Completion write_member(Vm& vm, const Value& object, std::string_view name, const Value& v,
-                        std::optional<uint64_t> ic_at) {
+                        std::optional<uint64_t> ic_at, bool strict) {
   if (object.is_nullish()) return nullish_property_error(object, "set", name);
-  if (object.is_object()) return write_object_member(vm, object, name, v, ic_at);
+  if (object.is_object()) return write_object_member(vm, object, name, v, ic_at, strict);
   if (object.is_function()) {
     // A function's own properties obey the same markers as an object's.
-    if (const Value& props = object.fn_def()->props; props.is_object() && props.props()->write_marks) {
-      PropertyScan s = scan_property(*props.props(), name);
-      if (s.exists() ? !s.accessor() && !s.writable() : !s.extensible()) return Completion::normal(v);
-    }
+    if (std::optional<Refusal> why = marked_list_refusal(object.fn_def()->props, name))
+      return refused_write(strict, *why, name, v);
     set_property(object, name, v);
     return Completion::normal(v);
   }
   if (object.is_array()) {
-    if (name == "length") return write_array_length(object, v);
+    if (name == "length") return write_array_length(object, v, strict);
     // Named properties defined read-only, or a frozen array's, keep their value.
-    if (const Value& named = object.array_data()->named; named.is_object() && named.props()->write_marks) {
-      PropertyScan s = scan_property(*named.props(), name);
-      if (s.exists() ? !s.accessor() && !s.writable() : !s.extensible()) return Completion::normal(v);
-    }
+    if (std::optional<Refusal> why = marked_list_refusal(object.array_data()->named, name))
+      return refused_write(strict, *why, name, v);
     array_extra_prop_set(object, name, v);
     return Completion::normal(v);
   }
@@ -372,13 +404,13 @@ Completion read_index(Vm& vm, const Value& object, const Value& key) {
   return read_member(vm, object, script_property_key(key));
 }
 
-Completion write_index(Vm& vm, const Value& object, const Value& key, const Value& v) {
+Completion write_index(Vm& vm, const Value& object, const Value& key, const Value& v, bool strict) {
   if (object.is_nullish()) return nullish_property_error(object, "set", to_property_key(key));
   if (typed_array_set_index(object, key, v)) return Completion::normal(v);
   if (key.is_object()) {
     Completion k = to_primitive(vm, key, "string");
     if (k.thrown) return k;
-    return write_index(vm, object, k.value, v);
+    return write_index(vm, object, k.value, v, strict);
   }
   if (object.is_array()) {
     // Only a valid index (a whole number, or its canonical decimal text)
@@ -388,7 +420,9 @@ Completion write_index(Vm& vm, const Value& object, const Value& key, const Valu
       ArrayData& list = *object.array_data();
       auto at = static_cast<size_t>(i);
       if (at >= list.items.size() && at >= kMaxArrayLength) return throw_error("RangeError: Invalid array length");
-      if (array_write_refused(list, at)) return Completion::normal(v);
+      if (array_write_refused(list, at))
+        return refused_write(strict, at < list.items.size() ? Refusal::ReadOnly : Refusal::NotExtensible,
+                             script_property_key(key), v);
       Value old;  // released once the borrow has ended
       WriteBorrow writing(list.borrow);
       // Arrays are dense: a write past the end fills the gap with undefined.
@@ -399,7 +433,7 @@ Completion write_index(Vm& vm, const Value& object, const Value& key, const Valu
     }
   }
   // Computed names obey what dot writes obey: proxies, setters, the marks.
-  return write_member(vm, object, script_property_key(key), v);
+  return write_member(vm, object, script_property_key(key), v, std::nullopt, strict);
 }
 
 Completion delete_member(const Value& proxied, std::string_view name) {

@@ -1192,7 +1192,7 @@ L_SetMember: {
   SYNC_STEPS();
   Value v = r.pop();
   Value o = r.pop();
-  Completion c = write_member(*this, o, ops[pc].name(), v, ic_slot(member_ic, pc));
+  Completion c = write_member(*this, o, ops[pc].name(), v, ic_slot(member_ic, pc), ops[pc].small & kStrictWrite);
   if (c.thrown) THROW(std::move(c.value));
   r.push(std::move(v));
   RELOAD_NEXT();
@@ -1222,13 +1222,16 @@ L_GetIndex: {
   RELOAD_NEXT();
 }
 L_SetIndex: {
-  if (!ops[pc].small && (write_element_in_place(r.stack) || write_typed_element_in_place(r.stack))) FAST_NEXT();
+  if (!(ops[pc].small & kAccessorKeyWrite) && (write_element_in_place(r.stack) || write_typed_element_in_place(r.stack)))
+    FAST_NEXT();
   SYNC_STEPS();
   Value v = r.pop();
   Value k = r.pop();
   Value o = r.pop();
-  Completion c = ops[pc].small ? write_member(*this, o, script_accessor_key(to_property_key(k)), v)
-                                 : write_index(*this, o, k, v);
+  bool strict = ops[pc].small & kStrictWrite;
+  Completion c = ops[pc].small & kAccessorKeyWrite
+                     ? write_member(*this, o, script_accessor_key(to_property_key(k)), v, std::nullopt, strict)
+                     : write_index(*this, o, k, v, strict);
   if (c.thrown) THROW(std::move(c.value));
   r.push(std::move(v));
   RELOAD_NEXT();
