@@ -542,6 +542,33 @@ TEST(ObjectModel, ProxyTrapAnswersKeepTheTargetsInvariants) {
   });
 }
 
+// A proxy on a prototype chain answers reads, writes and `in` for what lies
+// beyond it, with the inheriting object as the receiver; hasOwnProperty and
+// instanceof ask a proxy's traps too.
+TEST(ObjectModel, ProxiesOnChainsAndInOwnAndInstanceTests) {
+  expect_outcomes({
+      {"var log = []; var p = new Proxy({a: 1}, {get: function (t, k, r) { log.push('get ' + String(k) + ' '"
+       " + (r === o)); return t[k]; }, has: function (t, k) { log.push('has ' + k); return k in t; },"
+       " set: function (t, k, v, r) { log.push('set ' + k + ' ' + (r === o)); return Reflect.set(t, k, v, r); }});"
+       "var o = Object.create(p); o.own = 0; [o.a, 'a' in o, 'own' in o, 'z' in o].join() + ' ' + (o.q = 5, o.own = 1,"
+       " [o.hasOwnProperty('q'), 'q' in p, o.own].join()) + ' ' + log.join()",
+       "1,true,true,false true,false,1 set own true,get a true,has a,has z,set q true,get hasOwnProperty true,has q"},
+      {"var p = new Proxy({a: 1}, {getOwnPropertyDescriptor: function (t, k) { return k === 'b' ?"
+       " {value: 2, configurable: true, enumerable: false} : Reflect.getOwnPropertyDescriptor(t, k); }});"
+       "[p.hasOwnProperty('a'), Object.prototype.hasOwnProperty.call(p, 'b'), p.hasOwnProperty('c'),"
+       " Object.prototype.propertyIsEnumerable.call(p, 'b'), p.propertyIsEnumerable('a')].join()",
+       "true,true,false,false,true"},
+      {"function C() {} var c = new C(); var seen = 0; var q = new Proxy({}, {getPrototypeOf: function () { seen++;"
+       " return C.prototype; }}); [new Proxy(c, {}) instanceof C, new Proxy({}, {}) instanceof C,"
+       " c instanceof new Proxy(C, {}), ({}) instanceof new Proxy(C, {}), q instanceof C, seen].join()",
+       "true,false,true,false,true,1"},
+      // The getPrototypeOf invariant holds for instanceof too.
+      {"function C() {} var p = new Proxy(Object.preventExtensions({}), {getPrototypeOf: function () {"
+       " return C.prototype; }}); try { p instanceof C } catch (e) { e.name }",
+       "TypeError"},
+  });
+}
+
 // IsArray sees through proxies: Array.isArray, concat's spreading and
 // JSON text; a revoked proxy on the way throws TypeError.
 TEST(ObjectModel, IsArraySeesThroughProxies) {

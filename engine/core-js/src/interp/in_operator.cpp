@@ -4,6 +4,7 @@
 #include "js/object.h"
 #include "js/runtime_helpers.h"
 #include "js/vm.h"
+#include "member_access.h"
 #include "relational_ops.h"
 
 namespace js {
@@ -59,6 +60,14 @@ Completion in_object(Vm& vm, const Value& o, std::string_view key) {
       return found(true);
   }
   if (owns_key(o, key)) return found(true);
+  // A proxy on the prototype chain answers for what lies beyond it
+  // (ECMA-262 §10.1.7.1 OrdinaryHasProperty).
+  std::optional<Value> proto = get_prototype(o);
+  for (int depth = 0; proto && depth < 64; ++depth) {
+    if (is_proxy_prototype(*proto)) return proxy_has(vm, *proto, key);
+    if (proto->is_object() && owns_key(*proto, key)) return found(true);
+    proto = get_prototype(*proto);
+  }
   if (std::optional<Value> ctor = get_own(o, "__ctor__"); ctor && ctor->is_function()) {
     if (std::optional<Value> proto = get_own(*ctor, "prototype"); proto && proto->is_object() && has_own(*proto, key))
       return found(true);

@@ -62,8 +62,17 @@ const Value* find_prefixed(const Value& object, std::string_view prefix, std::st
   return nullptr;
 }
 
+}  // namespace
+
+bool is_proxy_prototype(const Value& v) {
+  return v.is_object() && v.props()->entries.size() <= 3 && is_proxy(v);
+}
+
+namespace {
+
 // Finds a value or a getter along the prototype chain of `object` (not
-// `object` itself); true when found.
+// `object` itself); true when found. A proxy on the chain answers through
+// its traps with `object` as the receiver (ECMA-262 §10.1.8.1 step 2.c).
 bool lookup_along_chain(Vm& vm, const Value& object, std::string_view name, Completion& out) {
   auto next = get_prototype(object);
   for (int depth = 0; next && depth < 64; ++depth) {
@@ -75,6 +84,10 @@ bool lookup_along_chain(Vm& vm, const Value& object, std::string_view name, Comp
     if (const Value* g = find_prefixed(cur, "__get_", name)) {
       Value getter = *g;
       out = call_function(vm, getter, object, nullptr, 0);
+      return true;
+    }
+    if (is_proxy_prototype(cur)) {
+      out = proxy_get(vm, cur, name, object);
       return true;
     }
     next = get_prototype(cur);
@@ -299,6 +312,13 @@ Completion write_object_member(Vm& vm, const Value& object, std::string_view nam
         Value setter = *s;
         Completion r = call_function(vm, setter, object, &v, 1);
         return r.thrown ? r : Completion::normal(v);
+      }
+      // A proxy on the chain takes the write through its traps, with the
+      // object as the receiver.
+      if (is_proxy_prototype(cur)) {
+        Completion r = proxy_set(vm, cur, name, v, object);
+        if (r.thrown) return r;
+        return r.value.to_boolean() ? Completion::normal(v) : refused_write(strict, Refusal::ProxyFalse, name, v);
       }
       // An inherited read-only data property (or a frozen prototype's)
       // refuses the write (ECMA-262 §10.1.9.2 OrdinarySetWithOwnDescriptor),

@@ -31,5 +31,8 @@ Completion write_member(Vm& vm, const Value& object, std::string_view name, cons
 Completion read_index(Vm& vm, const Value& object, const Value& key);
 Completion write_index(Vm& vm, const Value& object, const Value& key, const Value& v, bool strict = false);
 Completion delete_member(const Value& object, std::string_view name);
+// Whether a prototype met on a walk is a proxy: its two or three entries are
+// counted before its list is searched, so ordinary prototypes cost nothing.
+bool is_proxy_prototype(const Value& v);
 
 }  // namespace js
