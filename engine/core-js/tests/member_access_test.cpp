@@ -216,6 +216,24 @@ TEST(StrictWrites, RefusedAssignmentsThrowOnlyInStrictCode) {
   });
 }
 
+// A delete of what is not configurable (a frozen or sealed array's
+// elements, any array's length, a defined property) answers false and keeps
+// it; strict code hears it as a TypeError.
+TEST(StrictWrites, RefusedDeletesKeepTheProperty) {
+  expect_outcomes({
+      {"var a = Object.freeze([1, 2]), s = Object.seal([5]), b = [1, 2];"
+       "[delete a[0], a[0], delete a.length, a.length, delete s[0], s[0], delete b[1], b[1], delete [].length,"
+       " Reflect.deleteProperty(a, '1'), a[1]].join()",
+       "false,1,false,2,false,5,true,,false,false,2"},
+      {"var o = {}; Object.defineProperty(o, 'x', {value: 1}); var a = Object.freeze([1]); var n = [];"
+       "[function () { 'use strict'; delete o.x; }, function () { 'use strict'; delete a[0]; },"
+       " function () { 'use strict'; delete a['length']; }].forEach(function (f) { try { f(); n.push('none') }"
+       " catch (e) { n.push(e.message) } }); (function () { 'use strict'; n.push(delete o.y); })(); n.join(' | ')",
+       "Cannot delete property 'x' of #<Object> | Cannot delete property '0' of #<Object> | Cannot delete property"
+       " 'length' of #<Object> | true"},
+  });
+}
+
 }  // namespace
 
 // Indexed reads of text with characters of one to four bytes, in order,

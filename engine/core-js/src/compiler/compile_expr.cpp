@@ -205,12 +205,14 @@ struct Compiler::Impl {
     if (u.op == "delete") {
       if (x.is<expr::Member>()) {
         c.compile_expr(*x.as<expr::Member>().object);
-        c.emit(op_text(OpCode::DeleteMember,
-                       stored_member_key(x.as<expr::Member>().property, x.as<expr::Member>().engine_key)));
+        Op del = op_text(OpCode::DeleteMember,
+                         stored_member_key(x.as<expr::Member>().property, x.as<expr::Member>().engine_key));
+        del.small = c.strict_code ? kStrictWrite : 0;
+        c.emit(std::move(del));
       } else if (x.is<expr::Index>()) {
         c.compile_expr(*x.as<expr::Index>().object);
         c.compile_expr(*x.as<expr::Index>().index);
-        c.emit(op_of(OpCode::DeleteIndex));
+        c.emit(op_small(OpCode::DeleteIndex, c.strict_code ? kStrictWrite : 0));
       } else {
         c.compile_expr(x);
         c.emit(op_of(OpCode::Pop));

@@ -472,7 +472,19 @@ Completion delete_member(const Value& proxied, std::string_view name) {
     return Completion::normal(Value::boolean(answer));
   }
   if (object.is_array()) {
-    const Value& named = object.array_data()->named;
+    // "length" is never configurable; an element is unless its markers say
+    // otherwise, and a deleted one reads undefined (the list stays dense).
+    if (name == "length") return Completion::normal(Value::boolean(false));
+    ArrayData& data = *object.array_data();
+    const Value& named = data.named;
+    if (int64_t i = array_index_of_key(name); i >= 0 && static_cast<size_t>(i) < data.items.size()) {
+      if (named.is_object() && !scan_property(*named.props(), name).configurable())
+        return Completion::normal(Value::boolean(false));
+      Value old;  // released once the borrow has ended
+      WriteBorrow writing(data.borrow);
+      old = std::exchange(data.items[static_cast<size_t>(i)], Value());
+      return Completion::normal(Value::boolean(true));
+    }
     if (named.is_object()) return Completion::normal(Value::boolean(delete_own_property(named, name)));
     return Completion::normal(Value::boolean(true));
   }

@@ -1203,14 +1203,20 @@ L_DeleteIndex: {
   if (ops[pc].op == OpCode::DeleteIndex) key = script_property_key(r.pop());
   else key = ops[pc].name();
   Value o = r.pop();
-  if (o.is_array() && element_index_of(Value::from_str(key)) >= 0) {
+  // An array without attribute marks loses an element in place.
+  if (o.is_array() && !o.array_data()->named.is_object() && element_index_of(Value::from_str(key)) >= 0) {
     auto i = static_cast<size_t>(element_index_of(Value::from_str(key)));
     auto& items = o.array_data()->items;
     if (i < items.size()) items[i] = Value();
     r.push(Value::boolean(true));
     NEXT();
   }
-  PUSH_OR_THROW(delete_member(o, key));
+  Completion c = delete_member(o, key);
+  if (c.thrown) THROW(std::move(c.value));
+  // Strict code hears a refused delete (ECMA-262 §13.5.1.2 step 5.e).
+  if (!c.value.to_boolean() && (ops[pc].small & kStrictWrite))
+    THROW(error_from_message("TypeError: Cannot delete property '" + std::string(shown_key(key)) + "' of #<Object>"));
+  r.push(std::move(c.value));
   RELOAD_NEXT();
 }
 L_GetIndex: {
