@@ -562,6 +562,11 @@ TEST(ObjectModel, ProxiesOnChainsAndInOwnAndInstanceTests) {
        " return C.prototype; }}); [new Proxy(c, {}) instanceof C, new Proxy({}, {}) instanceof C,"
        " c instanceof new Proxy(C, {}), ({}) instanceof new Proxy(C, {}), q instanceof C, seen].join()",
        "true,false,true,false,true,1"},
+      // Proxies whose targets inherit from further proxies nest to a bound.
+      {"var o = {}; for (var i = 0; i < 20000; i++) o = Object.create(new Proxy(o, {}));"
+       "var n = []; [function () { return o.missing }, function () { return 'missing' in o }].forEach(function (f) {"
+       " try { n.push(f()) } catch (e) { n.push(e.name) } }); n.join()",
+       "RangeError,RangeError"},
       // The getPrototypeOf invariant holds for instanceof too.
       {"function C() {} var p = new Proxy(Object.preventExtensions({}), {getPrototypeOf: function () {"
        " return C.prototype; }}); try { p instanceof C } catch (e) { e.name }",

@@ -20,6 +20,20 @@ namespace {
 
 constexpr int kProxyCallable = 1, kProxyConstructor = 2;
 
+// A read or `in` that a proxy hands to its target may meet another proxy on
+// the target's prototype chain, and so on: the nesting is bounded so that
+// script cannot build a chain deep enough to exhaust the native stack.
+constexpr int kMaxProxyNesting = 256;
+thread_local int t_proxy_nesting = 0;
+
+struct ProxyNesting {
+  bool ok;
+  ProxyNesting() : ok(++t_proxy_nesting <= kMaxProxyNesting) {}
+  ~ProxyNesting() { --t_proxy_nesting; }
+};
+
+Completion nested_too_deep() { return throw_error("RangeError: Maximum call stack size exceeded"); }
+
 // Targets and handlers are objects of any kind (ECMA-262 §10.5.14
 // ProxyCreate); primitives are refused.
 bool proxy_operand_ok(const Value& v) {
@@ -139,6 +153,8 @@ ProxyTrapCall call_proxy_trap(const Value& proxy, std::string_view trap, std::ve
 // answers the proxy itself is read once: its answer is a value like any
 // other.
 Completion proxy_get(Vm& vm, const Value& proxy, std::string_view name, const Value& receiver) {
+  ProxyNesting nesting;
+  if (!nesting.ok) return nested_too_deep();
   Value cur = proxy;
   for (;;) {
     ProxyTrapCall call = call_proxy_trap(cur, "get", {key_as_value(name), receiver});
@@ -156,6 +172,8 @@ Completion proxy_get(Vm& vm, const Value& proxy, std::string_view name, const Va
 // value, receiver); without one the target's [[Set]] runs with the same
 // receiver, which defines the property on it through its own traps.
 Completion proxy_set(Vm& vm, const Value& proxy, std::string_view name, const Value& v, const Value& receiver) {
+  ProxyNesting nesting;
+  if (!nesting.ok) return nested_too_deep();
   Value cur = proxy;
   for (;;) {
     ProxyTrapCall call = call_proxy_trap(cur, "set", {key_as_value(name), v, receiver});
@@ -172,6 +190,8 @@ Completion proxy_set(Vm& vm, const Value& proxy, std::string_view name, const Va
 
 // [[HasProperty]] (ECMA-262 §10.5.7): the has trap gets (target, key).
 Completion proxy_has(Vm& vm, const Value& proxy, std::string_view name) {
+  ProxyNesting nesting;
+  if (!nesting.ok) return nested_too_deep();
   Value cur = proxy;
   for (;;) {
     ProxyTrapCall call = call_proxy_trap(cur, "has", {key_as_value(name)});
