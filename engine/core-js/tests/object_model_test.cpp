@@ -454,6 +454,10 @@ TEST(ObjectModel, ProxiesCallAndConstructThroughTheirTraps) {
        " try { c() } catch (e) { out.push(e.name) } try { new c() } catch (e) { out.push(e.name) } out.join()",
        "function,function,object,2,3,TypeError,TypeError,TypeError"},
       {"var p = new Proxy(function () {}, {apply: 1}); try { p() } catch (e) { e.name }", "TypeError"},
+      // A newTarget revoked while its prototype is read has no realm to give one.
+      {"var h = Proxy.revocable(function () {}, {get: function () { h.revoke(); }}); try { new h.proxy(); 'made' }"
+       " catch (e) { e.name }",
+       "TypeError"},
       // A revoked proxy keeps its kind; calling or constructing it throws.
       {"var r = Proxy.revocable(function () {}, {}); r.revoke(); var out = [typeof r.proxy];"
        " try { r.proxy() } catch (e) { out.push(e.message) } try { new r.proxy() } catch (e) { out.push(e.message) }"

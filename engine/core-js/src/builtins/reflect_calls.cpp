@@ -80,6 +80,11 @@ Completion construct_with_new_target(Vm& vm, const Value& target, const Value* a
     } else {
       Completion proto = read_member(vm, new_target, "prototype");
       if (proto.thrown) return proto;
+      // Without a prototype object the realm of newTarget gives one, and a
+      // revoked proxy has none (ECMA-262 §7.3.24 GetFunctionRealm).
+      if (!proto.value.is_object())
+        for (Value cur = new_target; is_proxy(cur); cur = get_own(cur, "__proxy_target__").value_or(Value()))
+          if (Completion revoked; is_revoked_proxy(cur, "construct", revoked)) return revoked;
       receiver = proto.value.is_object() ? Value::object_from_pairs({{"__proto_override__", proto.value}})
                                          : Value::new_object();
     }
