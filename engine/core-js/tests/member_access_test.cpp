@@ -163,6 +163,77 @@ TEST(IndexedWrites, HonourSettersAndMarks) {
   EXPECT_EQ(outcome_with_helpers("var s = seal({a: 1}); s['a'] = 2; s['b'] = 3; [s.a, s.b].join()"), "2,");
 }
 
+// An assignment the object refuses is silent in sloppy code and a TypeError
+// in strict code, by dot, by index and by compound or update forms; the
+// value stays as it was either way.
+TEST(StrictWrites, RefusedAssignmentsThrowOnlyInStrictCode) {
+  const std::string fixtures =
+      "var fr = Object.freeze({a: 1}), ro = Object.defineProperty({}, 'x', {value: 1}),"
+      " go = {get g() { return 1; }}, ne = Object.preventExtensions({}), arr = Object.freeze([1]),"
+      " heir = Object.create(ro), getterHeir = Object.create(go),"
+      " px = new Proxy({}, {set: function () { return false; }});";
+  struct Row {
+    const char* write;
+    const char* check;  // what stays, read after the sloppy write
+    const char* strict_error;
+  };
+  const Row rows[] = {
+      {"fr.a = 2", "fr.a", "TypeError: Cannot assign to read only property 'a' of object"},
+      {"fr.b = 2", "fr.b", "TypeError: Cannot add property b, object is not extensible"},
+      {"ro['x'] = 2", "ro.x", "TypeError: Cannot assign to read only property 'x' of object"},
+      {"ro.x += 1", "ro.x", "TypeError: Cannot assign to read only property 'x' of object"},
+      {"ro.x++", "ro.x", "TypeError: Cannot assign to read only property 'x' of object"},
+      {"go.g = 2", "go.g", "TypeError: Cannot set property g of #<Object> which has only a getter"},
+      {"ne.n = 2", "ne.n", "TypeError: Cannot add property n, object is not extensible"},
+      {"arr[0] = 2", "arr[0]", "TypeError: Cannot assign to read only property '0' of object"},
+      {"arr[3] = 2", "arr.length", "TypeError: Cannot add property 3, object is not extensible"},
+      {"arr.length = 0", "arr.length", "TypeError: Cannot assign to read only property 'length' of object"},
+      // Inherited read-only data and inherited getters refuse the write too,
+      // and no own property is made past them.
+      {"heir.x = 2", "heir.x + ',' + Object.keys(heir).length", "TypeError: Cannot assign to read only property 'x' of object"},
+      {"getterHeir.g = 2", "getterHeir.g + ',' + Object.keys(getterHeir).length",
+       "TypeError: Cannot set property g of #<Object> which has only a getter"},
+      {"px.q = 1", "'q' in px", "TypeError: 'set' on proxy: trap returned falsish for property 'q'"},
+  };
+  for (const Row& r : rows) {
+    std::string sloppy = fixtures + "function w() { " + r.write + "; } w(); String(" + r.check + ")";
+    std::string strict = fixtures + "function w() { 'use strict'; " + r.write + "; } try { w(); 'no error' } catch (e) {"
+                         " e.name + ': ' + e.message }";
+    std::string kept = js_test::script_outcome(fixtures + "String(" + r.check + ")");
+    EXPECT_EQ(js_test::script_outcome(sloppy), kept) << r.write;
+    EXPECT_EQ(js_test::script_outcome(strict), r.strict_error) << r.write;
+  }
+  expect_outcomes({
+      // Allowed writes in strict code go through; a cached write instruction
+      // meets the freeze afterwards.
+      {"'use strict'; function w(o, v) { o.a = v; } var o = {a: 0}; w(o, 1); w(o, 2); Object.freeze(o);"
+       " var r; try { w(o, 3) } catch (e) { r = e.name } [o.a, r].join()",
+       "2,TypeError"},
+      // A strict loop whose element write is refused part way stops there.
+      {"'use strict'; var a = [0]; var i = 0; try { for (; i < 100; i++) { if (i === 60) Object.freeze(a); a[0] = i; }"
+       " } catch (e) { } [i, a[0]].join()",
+       "60,59"},
+  });
+}
+
+// A delete of what is not configurable (a frozen or sealed array's
+// elements, any array's length, a defined property) answers false and keeps
+// it; strict code hears it as a TypeError.
+TEST(StrictWrites, RefusedDeletesKeepTheProperty) {
+  expect_outcomes({
+      {"var a = Object.freeze([1, 2]), s = Object.seal([5]), b = [1, 2];"
+       "[delete a[0], a[0], delete a.length, a.length, delete s[0], s[0], delete b[1], b[1], delete [].length,"
+       " Reflect.deleteProperty(a, '1'), a[1]].join()",
+       "false,1,false,2,false,5,true,,false,false,2"},
+      {"var o = {}; Object.defineProperty(o, 'x', {value: 1}); var a = Object.freeze([1]); var n = [];"
+       "[function () { 'use strict'; delete o.x; }, function () { 'use strict'; delete a[0]; },"
+       " function () { 'use strict'; delete a['length']; }].forEach(function (f) { try { f(); n.push('none') }"
+       " catch (e) { n.push(e.message) } }); (function () { 'use strict'; n.push(delete o.y); })(); n.join(' | ')",
+       "Cannot delete property 'x' of #<Object> | Cannot delete property '0' of #<Object> | Cannot delete property"
+       " 'length' of #<Object> | true"},
+  });
+}
+
 }  // namespace
 
 // Indexed reads of text with characters of one to four bytes, in order,

@@ -154,7 +154,11 @@ TEST(ObjectModel, FrozenObjectsStayFrozen) {
        "TypeError: #<Object> is not extensible"},
       {"const p = {}; const o = Object.preventExtensions(Object.create(p)); Object.setPrototypeOf(o, p) === o", "true"},
       // Assignment and delete by script.
-      {"'use strict'; const o = Object.freeze({a: 1}); o.a = 2; o.b = 3; delete o.a; [o.a, o.b].join()", "1,"},
+      {"const o = Object.freeze({a: 1}); o.a = 2; o.b = 3; delete o.a; [o.a, o.b].join()", "1,"},
+      // Strict code hears the refused assignments (ECMA-262 §6.2.5.6 PutValue).
+      {"'use strict'; const o = Object.freeze({a: 1}); var n = []; try { o.a = 2 } catch (e) { n.push(e.name) }"
+       " try { o.b = 3 } catch (e) { n.push(e.name) } [o.a, o.b, n.join(' ')].join()",
+       "1,,TypeError TypeError"},
       {"var f = function () {}; f.a = 1; Object.preventExtensions(f); f.x = 1; f.a = 2;"
        "[f.x, f.a, Object.isExtensible(f)].join()",
        ",2,false"},
@@ -419,6 +423,173 @@ TEST(ObjectModel, ProxiesTrapTheObjectOperations) {
        " function () { Object.isExtensible(r.proxy) }].forEach(function (f) { try { f() } catch (e) { n.push(e.name) } });"
        " n.join()",
        "TypeError,TypeError,TypeError,TypeError"},
+  });
+}
+
+// A proxy over a function is callable, and constructible when its target
+// is, through its apply and construct traps; a chain of proxies without
+// traps reaches the target without native recursion.
+TEST(ObjectModel, ProxiesCallAndConstructThroughTheirTraps) {
+  expect_outcomes({
+      {"function f(a, b) { return this.k + a + b; } var seen;"
+       "var p = new Proxy(f, {apply: function (t, self, args) { seen = [t === f, self.k, Array.isArray(args),"
+       " args.length]; return t.apply(self, args) * 10; }});"
+       "[typeof p, p.call({k: 1}, 2, 3), seen.join(' '), Reflect.apply(p, {k: 0}, [1, 1])].join()",
+       "function,60,true 1 true 2,20"},
+      {"var o = {k: 5, m: new Proxy(new Proxy(function (x) { return this.k + x; }, {}), {})}; o.m(1)", "6"},
+      {"function C(x) { this.x = x; } var got;"
+       "var P = new Proxy(C, {construct: function (t, args, nt) { got = [t === C, args.join(), nt === P];"
+       " return {made: args[0]}; }}); [new P(4, 5).made, got.join(' ')].join()",
+       "4,true 4,5 true"},
+      {"function C(x) { this.x = x; } C.prototype.kind = 'c'; var P = new Proxy(new Proxy(C, {}), {});"
+       "var a = new P(7); function N() {} N.prototype.kind = 'n'; var b = Reflect.construct(P, [8], N);"
+       "[a.x, a.kind, a instanceof C, b.x, b.kind].join()",
+       "7,c,true,8,n"},
+      {"var P = new Proxy(function () {}, {construct: function () { return 1; }}); try { new P() } catch (e) {"
+       " e.name + ': ' + e.message }",
+       "TypeError: proxy [[Construct]] must return an object"},
+      // Callability and constructibility follow the target's.
+      {"var a = new Proxy(function () { return 2; }.bind(null), {}), b = new Proxy(() => 3, {}), c = new Proxy({}, {});"
+       "var out = [typeof a, typeof b, typeof c, a(), b()]; try { new b() } catch (e) { out.push(e.name) }"
+       " try { c() } catch (e) { out.push(e.name) } try { new c() } catch (e) { out.push(e.name) } out.join()",
+       "function,function,object,2,3,TypeError,TypeError,TypeError"},
+      {"var p = new Proxy(function () {}, {apply: 1}); try { p() } catch (e) { e.name }", "TypeError"},
+      // A newTarget revoked while its prototype is read has no realm to give one.
+      {"var h = Proxy.revocable(function () {}, {get: function () { h.revoke(); }}); try { new h.proxy(); 'made' }"
+       " catch (e) { e.name }",
+       "TypeError"},
+      // A revoked proxy keeps its kind; calling or constructing it throws.
+      {"var r = Proxy.revocable(function () {}, {}); r.revoke(); var out = [typeof r.proxy];"
+       " try { r.proxy() } catch (e) { out.push(e.message) } try { new r.proxy() } catch (e) { out.push(e.message) }"
+       " out.join(' | ')",
+       "function | Cannot perform 'apply' on a proxy that has been revoked | Cannot perform 'construct' on a proxy"
+       " that has been revoked"},
+      {"var p = function (x) { return x + 1; }; for (var i = 0; i < 100000; i++) p = new Proxy(p, {}); [p(1), new p(1)"
+       " instanceof Object].join()",
+       "2,true"},
+  });
+}
+
+// Each trap answer the target's non-configurable properties or its
+// non-extensibility forbid throws TypeError; the answers they allow pass.
+TEST(ObjectModel, ProxyTrapAnswersKeepTheTargetsInvariants) {
+  const std::string fixed =
+      "var t = {}; Object.defineProperty(t, 'x', {value: 1}); Object.defineProperty(t, 'g', {get: function () {}});"
+      "Object.defineProperty(t, 's', {set: function () {}});"
+      "Object.defineProperty(t, 'w', {value: 1, writable: true}); t.c = 2;"
+      "var sealed = Object.preventExtensions({c: 2}); function name(f) { try { f(); return 'ok' } catch (e) {"
+      " return e.name } }";
+  struct Row {
+    const char* handler;  // over t, or over `sealed` when the row says so
+    bool over_sealed;
+    const char* operation;
+    const char* want;
+  };
+  const Row rows[] = {
+      {"getOwnPropertyDescriptor: function () {}", false, "Object.getOwnPropertyDescriptor(p, 'x')", "TypeError"},
+      {"getOwnPropertyDescriptor: function () {}", false, "Object.getOwnPropertyDescriptor(p, 'c')", "ok"},
+      {"getOwnPropertyDescriptor: function () {}", true, "Object.getOwnPropertyDescriptor(p, 'c')", "TypeError"},
+      {"getOwnPropertyDescriptor: function () { return {value: 2, configurable: false}; }", false,
+       "Object.getOwnPropertyDescriptor(p, 'c')", "TypeError"},
+      {"getOwnPropertyDescriptor: function () { return {value: 1, writable: false, configurable: false}; }", false,
+       "Object.getOwnPropertyDescriptor(p, 'w')", "TypeError"},
+      {"getOwnPropertyDescriptor: function () { return {value: 5, configurable: true}; }", true,
+       "Object.getOwnPropertyDescriptor(p, 'new')", "TypeError"},
+      {"defineProperty: function () { return true; }", true, "Object.defineProperty(p, 'new', {value: 1})",
+       "TypeError"},
+      {"defineProperty: function () { return true; }", false,
+       "Object.defineProperty(p, 'new', {value: 1, configurable: false})", "TypeError"},
+      {"defineProperty: function () { return true; }", false, "Object.defineProperty(p, 'x', {value: 2})",
+       "TypeError"},
+      {"defineProperty: function () { return true; }", false, "Object.defineProperty(p, 'c', {value: 3})", "ok"},
+      {"has: function () { return false; }", false, "'x' in p", "TypeError"},
+      {"has: function () { return false; }", true, "'c' in p", "TypeError"},
+      {"has: function () { return false; }", false, "'c' in p", "ok"},
+      {"get: function () { return 2; }", false, "p.x", "TypeError"},
+      {"get: function () { return 1; }", false, "p.x", "ok"},
+      {"get: function () { return 1; }", false, "p.s", "TypeError"},
+      {"set: function () { return true; }", false, "Reflect.set(p, 'x', 2)", "TypeError"},
+      {"set: function () { return true; }", false, "Reflect.set(p, 'g', 2)", "TypeError"},
+      {"set: function () { return true; }", false, "Reflect.set(p, 'x', 1); Reflect.set(p, 'c', 9)", "ok"},
+      {"deleteProperty: function () { return true; }", false, "delete p.x", "TypeError"},
+      {"deleteProperty: function () { return true; }", true, "delete p.c", "TypeError"},
+      {"deleteProperty: function () { return true; }", false, "delete p.c", "ok"},
+      {"ownKeys: function () { return ['c']; }", false, "Reflect.ownKeys(p)", "TypeError"},
+      {"ownKeys: function () { return ['c', 'extra']; }", true, "Reflect.ownKeys(p)", "TypeError"},
+      {"ownKeys: function () { return []; }", true, "Reflect.ownKeys(p)", "TypeError"},
+      {"ownKeys: function () { return ['x', 'g', 's', 'w', 'extra']; }", false, "Reflect.ownKeys(p)", "ok"},
+      {"getPrototypeOf: function () { return Array.prototype; }", true, "Object.getPrototypeOf(p)", "TypeError"},
+      {"getPrototypeOf: function () { return Array.prototype; }", false, "Object.getPrototypeOf(p)", "ok"},
+      {"setPrototypeOf: function () { return true; }", true, "Reflect.setPrototypeOf(p, Array.prototype)",
+       "TypeError"},
+      {"setPrototypeOf: function () { return true; }", true, "Reflect.setPrototypeOf(p, Object.prototype)", "ok"},
+      {"isExtensible: function () { return false; }", false, "Object.isExtensible(p)", "TypeError"},
+      {"isExtensible: function () { return false; }", true, "Object.isExtensible(p)", "ok"},
+      {"preventExtensions: function () { return true; }", false, "Object.preventExtensions(p)", "TypeError"},
+      {"preventExtensions: function () { return true; }", true, "Object.preventExtensions(p)", "ok"},
+  };
+  for (const Row& r : rows) {
+    std::string source = fixed + "; var p = new Proxy(" + (r.over_sealed ? "sealed" : "t") + ", {" + r.handler +
+                         "}); name(function () { " + r.operation + " })";
+    EXPECT_EQ(script_outcome(source), r.want) << r.handler << " / " << r.operation;
+  }
+  expect_outcomes({
+      {"var t = {}; Object.defineProperty(t, 'x', {value: 1}); var p = new Proxy(t, {get: function () { return 2; }});"
+       " try { p.x } catch (e) { e.message }",
+       "'get' on proxy: property 'x' is a read-only and non-configurable data property on the proxy target but the"
+       " proxy did not return its actual value"},
+      // A target that is itself a trapping proxy answers the check through its
+      // own traps, to a bounded depth.
+      {"var t = {}; for (var i = 0; i < 1000; i++) t = new Proxy(t, {getOwnPropertyDescriptor: function () {}});"
+       "var p = new Proxy(t, {deleteProperty: function () { return true; }}); try { delete p.x } catch (e) { e.name }",
+       "RangeError"},
+  });
+}
+
+// A proxy on a prototype chain answers reads, writes and `in` for what lies
+// beyond it, with the inheriting object as the receiver; hasOwnProperty and
+// instanceof ask a proxy's traps too.
+TEST(ObjectModel, ProxiesOnChainsAndInOwnAndInstanceTests) {
+  expect_outcomes({
+      {"var log = []; var p = new Proxy({a: 1}, {get: function (t, k, r) { log.push('get ' + String(k) + ' '"
+       " + (r === o)); return t[k]; }, has: function (t, k) { log.push('has ' + k); return k in t; },"
+       " set: function (t, k, v, r) { log.push('set ' + k + ' ' + (r === o)); return Reflect.set(t, k, v, r); }});"
+       "var o = Object.create(p); o.own = 0; [o.a, 'a' in o, 'own' in o, 'z' in o].join() + ' ' + (o.q = 5, o.own = 1,"
+       " [o.hasOwnProperty('q'), 'q' in p, o.own].join()) + ' ' + log.join()",
+       "1,true,true,false true,false,1 set own true,get a true,has a,has z,set q true,get hasOwnProperty true,has q"},
+      {"var p = new Proxy({a: 1}, {getOwnPropertyDescriptor: function (t, k) { return k === 'b' ?"
+       " {value: 2, configurable: true, enumerable: false} : Reflect.getOwnPropertyDescriptor(t, k); }});"
+       "[p.hasOwnProperty('a'), Object.prototype.hasOwnProperty.call(p, 'b'), p.hasOwnProperty('c'),"
+       " Object.prototype.propertyIsEnumerable.call(p, 'b'), p.propertyIsEnumerable('a')].join()",
+       "true,true,false,false,true"},
+      {"function C() {} var c = new C(); var seen = 0; var q = new Proxy({}, {getPrototypeOf: function () { seen++;"
+       " return C.prototype; }}); [new Proxy(c, {}) instanceof C, new Proxy({}, {}) instanceof C,"
+       " c instanceof new Proxy(C, {}), ({}) instanceof new Proxy(C, {}), q instanceof C, seen].join()",
+       "true,false,true,false,true,1"},
+      // Proxies whose targets inherit from further proxies nest to a bound.
+      {"var o = {}; for (var i = 0; i < 20000; i++) o = Object.create(new Proxy(o, {}));"
+       "var n = []; [function () { return o.missing }, function () { return 'missing' in o }].forEach(function (f) {"
+       " try { n.push(f()) } catch (e) { n.push(e.name) } }); n.join()",
+       "RangeError,RangeError"},
+      // The getPrototypeOf invariant holds for instanceof too.
+      {"function C() {} var p = new Proxy(Object.preventExtensions({}), {getPrototypeOf: function () {"
+       " return C.prototype; }}); try { p instanceof C } catch (e) { e.name }",
+       "TypeError"},
+  });
+}
+
+// IsArray sees through proxies: Array.isArray, concat's spreading and
+// JSON text; a revoked proxy on the way throws TypeError.
+TEST(ObjectModel, IsArraySeesThroughProxies) {
+  expect_outcomes({
+      {"var p = new Proxy(new Proxy([1, 2], {}), {get: function (t, k) { return k === 'length' ? 3 : k === '2' ? 9"
+       " : t[k]; }}); [Array.isArray(p), Array.isArray(new Proxy({}, {})), JSON.stringify([0].concat(p,"
+       " new Proxy({a: 1}, {}))), JSON.stringify({p: p})].join(' ')",
+       "true false [0,1,2,9,{\"a\":1}] {\"p\":[1,2,9]}"},
+      {"var r = Proxy.revocable([], {}); r.revoke(); var n = []; [function () { Array.isArray(r.proxy) },"
+       " function () { [].concat(r.proxy) }, function () { JSON.stringify([r.proxy]) }].forEach(function (f) {"
+       " try { f() } catch (e) { n.push(e.name) } }); n.join()",
+       "TypeError,TypeError,TypeError"},
   });
 }
 

@@ -198,8 +198,11 @@ TEST(In, ProxyHasTrap) {
        "true,object,7,string,1"},
       {"var p = slotted('__proxy_handler__', {has() { throw new Error('trap'); }}); var r; try { 'a' in p; } catch (e) { r = e.message; } r",
        "trap"},
-      {"var t = {a: 1}; var p = slotted('__proxy_handler__', {}, '__proxy_target__', t); ['a' in p, 'toString' in p].join()",
-       "true,false"},
+      // Without a trap the target answers as `in` does, its prototype chain
+      // included (ECMA-262 §10.5.7 step 6).
+      {"var t = {a: 1}; var p = slotted('__proxy_handler__', {}, '__proxy_target__', t); ['a' in p, 'toString' in p,"
+       " 'b' in p].join()",
+       "true,true,false"},
       {"'a' in slotted('__proxy_handler__', {})", "false"},
   });
 }

@@ -28,6 +28,10 @@ Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value
 Completion call_intrinsic(Vm& vm, const Value& callee, const Value& self, const Value* args, size_t argc);
 // The arm of Reflect.construct(target, argumentsList, newTarget).
 Completion reflect_construct(Vm& vm, const Value* args, size_t argc);
+// Construct(target, args, newTarget) for a target is_constructor accepts;
+// `text` names the target in a "not a constructor" error.
+Completion construct_with_new_target(Vm& vm, const Value& target, const Value* args, size_t argc,
+                                     const Value& new_target, const std::string& text);
 // f.bind(thisArg, ...args): a TypeError for a target that is not callable.
 Completion bind_function(Vm& vm, const Value& target, const Value* args, size_t argc);
 // ECMA-262 §7.3.19 CreateListFromArrayLike: an Array's elements, or the
@@ -192,6 +196,16 @@ struct ProxyTrapCall {
 ProxyTrapCall call_proxy_trap(const Value& proxy, std::string_view trap, std::vector<Value> rest);
 // True (with the TypeError in `error`) when `proxy` was revoked.
 bool is_revoked_proxy(const Value& proxy, std::string_view trap, Completion& error);
+// 0 for a proxy over a non-callable target, 1 callable, 2 also a constructor.
+int proxy_call_kind(const Value& proxy);
+// A proxy's [[Call]] and [[Construct]] through its apply and construct traps.
+Completion proxy_call(Vm& vm, const Value& proxy, const Value& self, const Value* args, size_t argc);
+Completion proxy_construct(Vm& vm, const Value& proxy, const Value* args, size_t argc, const Value& new_target);
+// A proxy's [[Get]], [[Set]] (answering whether the write was taken) and
+// [[HasProperty]] through its get, set and has traps, for a stored key.
+Completion proxy_get(Vm& vm, const Value& proxy, std::string_view name, const Value& receiver);
+Completion proxy_set(Vm& vm, const Value& proxy, std::string_view name, const Value& v, const Value& receiver);
+Completion proxy_has(Vm& vm, const Value& proxy, std::string_view name);
 
 // ---- string helpers ----
 // The text padded to `target` characters (scalar values) with `fill`

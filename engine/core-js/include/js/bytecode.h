@@ -105,7 +105,12 @@ struct OpList final : Record {
 //   Dup      0 duplicate the top value; 1 duplicate the top two values
 //   Swap     0 exchange the top two values; k >= 1 the value under the top
 //            sinks below the k values beneath it ([a b c] k=1 -> [b a c])
+//   SetMember, SetIndex, DeleteMember, DeleteIndex  bit kStrictWrite:
+//            strict code, a refused write or delete throws TypeError;
+//            SetIndex bit kAccessorKeyWrite: the key is an
+//            accessor key the front end made (a class's computed getter)
 inline constexpr uint8_t kDeclareIfMissing = 1;
+inline constexpr uint8_t kAccessorKeyWrite = 1, kStrictWrite = 2;
 inline constexpr uint8_t kToNumber = 0, kToNumeric = 1, kIncrement = 2, kDecrement = 3, kToString = 4;
 inline constexpr uint8_t kDupTwo = 1;
 

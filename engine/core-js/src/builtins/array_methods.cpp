@@ -128,6 +128,25 @@ Completion array_includes(const Value& self, const Value* args, size_t argc) {
   }
   return Completion::normal(Value::boolean(false));
 }
+Completion concat_proxy(const Value& proxy, std::vector<Value>& out) {
+  bool spreads = false;
+  if (Completion c = is_array_seen_through(proxy, spreads); c.thrown) return c;
+  if (!spreads) {
+    out.push_back(proxy);
+    return Completion::normal(Value());
+  }
+  Vm* vm = current_vm();
+  if (!vm) return throw_error("no script is running");
+  size_t length = 0;
+  if (Completion c = length_of_array_like(*vm, proxy, length); c.thrown) return c;
+  if (out.size() + length > kMaxArrayLength) return throw_error("RangeError: Invalid array length");
+  for (size_t i = 0; i < length; ++i) {
+    Completion item = read_member(*vm, proxy, std::to_string(i));
+    if (item.thrown) return item;
+    out.push_back(std::move(item.value));
+  }
+  return Completion::normal(Value());
+}
 Completion array_concat(const Value& self, const Value* args, size_t argc) {
   JS_ARRAY_SELF();
   std::vector<Value> out = items;
@@ -135,6 +154,10 @@ Completion array_concat(const Value& self, const Value* args, size_t argc) {
     if (args[i].is_array()) {
       const auto& more = args[i].array_data()->items;
       out.insert(out.end(), more.begin(), more.end());
+    } else if (is_proxy(args[i])) {
+      // A proxy over an array spreads: its length and elements are read
+      // through its traps (ECMA-262 §23.1.3.2.1 IsConcatSpreadable).
+      if (Completion c = concat_proxy(args[i], out); c.thrown) return c;
     } else {
       out.push_back(args[i]);
     }

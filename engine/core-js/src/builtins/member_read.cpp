@@ -32,7 +32,10 @@ Completion native_has_own_property(const Value& self, const Value* args, size_t 
     if (index_property_name(key, index) && std::to_string(index) == key && live_collection_has_index(self, index))
       return Completion::normal(Value::boolean(true));
   }
-  return Completion::normal(Value::boolean(own_descriptor_of(self, key).has_value()));
+  // A proxy answers through its getOwnPropertyDescriptor trap.
+  std::optional<OwnDescriptor> d;
+  if (Completion c = get_own_property(self, key, d); c.thrown) return c;
+  return Completion::normal(Value::boolean(d.has_value()));
 }
 
 namespace {
@@ -42,7 +45,8 @@ Completion native_property_is_enumerable(const Value& self, const Value* args, s
   std::string key = "undefined";
   if (argc)
     if (Completion k = property_key_from(args[0], key); k.thrown) return k;
-  std::optional<OwnDescriptor> d = own_descriptor_of(self, key);
+  std::optional<OwnDescriptor> d;
+  if (Completion c = get_own_property(self, key, d); c.thrown) return c;
   return Completion::normal(Value::boolean(d && d->enumerable));
 }
 

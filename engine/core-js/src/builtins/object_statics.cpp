@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "builtins/property_attributes.h"
+#include "builtins/proxy_invariants.h"
 #include "interp/member_access.h"
 #include "js/builtins.h"
 #include "js/conversions.h"
@@ -195,8 +196,11 @@ Completion object_get_prototype_of(const Value& self, const Value* args, size_t 
       v = call.target;
       continue;
     }
-    if (call.result.thrown || call.result.value.is_null() || is_object_value(call.result.value)) return call.result;
-    return throw_error("TypeError: 'getPrototypeOf' on proxy: trap returned neither object nor null");
+    if (call.result.thrown) return call.result;
+    if (!(call.result.value.is_null() || is_object_value(call.result.value)))
+      return throw_error("TypeError: 'getPrototypeOf' on proxy: trap returned neither object nor null");
+    if (Completion c = check_get_prototype_result(call.target, call.result.value); c.thrown) return c;
+    return call.result;
   }
   if (v.is_object()) {
     if (auto p = get_own(v, "__proto_override__")) return static_result(p->is_object() ? *p : Value::null());
@@ -249,6 +253,7 @@ Completion object_set_prototype_of(const Value&, const Value* args, size_t argc)
       }
       if (call.result.thrown) return call.result;
       if (!call.result.value.to_boolean()) return throw_error("TypeError: 'setPrototypeOf' on proxy: trap returned falsish");
+      if (Completion c = check_set_prototype_true(call.target, proto); c.thrown) return c;
       return static_result(o);
     }
     Value forwarded[2] = {cur, proto};

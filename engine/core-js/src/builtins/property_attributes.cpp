@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "builtins/native_names.h"
+#include "builtins/proxy_invariants.h"
 #include "interp/member_access.h"
 #include "js/builtins.h"
 #include "js/conversions.h"
@@ -320,8 +321,6 @@ Completion read_given_descriptor(Vm& vm, const Value& desc, GivenDescriptor& out
   return Completion::normal(Value());
 }
 
-namespace {
-
 // SameValue (ECMA-262 §7.2.10).
 bool same_value(const Value& a, const Value& b) {
   if (a.is_number() && b.is_number()) {
@@ -351,6 +350,8 @@ bool change_allowed(const OwnDescriptor& current, const GivenDescriptor& d) {
   }
   return true;
 }
+
+namespace {
 
 void write_attribute_marks(const Value& holder, std::string_view key, const GivenDescriptor& d, const PropertyScan& s,
                            bool fresh) {
@@ -461,7 +462,7 @@ Completion get_own_property(const Value& o, std::string_view key, std::optional<
     if (call.result.thrown) return call.result;
     const Value& r = call.result.value;
     out.reset();
-    if (r.is_undefined()) return Completion::normal(Value());
+    if (r.is_undefined()) return check_own_descriptor_result(call.target, key, nullptr);
     if (!(r.is_object() || r.is_function() || r.is_array()))
       return throw_error("TypeError: 'getOwnPropertyDescriptor' on proxy: trap returned neither object nor undefined"
                          " for property '" + std::string(shown_key(key)) + "'");
@@ -477,6 +478,7 @@ Completion get_own_property(const Value& o, std::string_view key, std::optional<
     d.writable = given.writable.value_or(false);
     d.enumerable = given.enumerable.value_or(false);
     d.configurable = given.configurable.value_or(false);
+    if (Completion c = check_own_descriptor_result(call.target, key, &d); c.thrown) return c;
     out = std::move(d);
     return Completion::normal(Value());
   }
@@ -493,7 +495,11 @@ Completion extensibility_of(const Value& o, bool prevent) {
       continue;
     }
     if (call.result.thrown) return call.result;
-    return Completion::normal(Value::boolean(call.result.value.to_boolean()));
+    bool answer = call.result.value.to_boolean();
+    Completion c = prevent ? (answer ? check_prevent_extensions_true(call.target) : Completion::normal(Value()))
+                           : check_is_extensible_result(call.target, answer);
+    if (c.thrown) return c;
+    return Completion::normal(Value::boolean(answer));
   }
   if (!prevent) return Completion::normal(Value::boolean(is_extensible_value(cur)));
   prevent_extensions(cur);
@@ -564,7 +570,7 @@ Completion own_property_keys(const Value& o, std::vector<std::string>& out) {
         return throw_error("TypeError: 'ownKeys' on proxy: trap returned duplicate entries");
       out.push_back(std::move(stored));
     }
-    return Completion::normal(Value());
+    return check_own_keys_result(call.target, out);
   }
   out = own_string_keys(cur);
   for (std::string& k : own_symbol_keys(cur)) out.push_back(std::move(k));
@@ -585,7 +591,10 @@ Completion define_own_property(const Value& proxied, std::string_view key, const
       continue;
     }
     if (call.result.thrown) return call.result;
-    if (call.result.value.to_boolean()) return Completion::normal(Value::boolean(true));
+    if (call.result.value.to_boolean()) {
+      if (Completion c = check_define_result(call.target, key, d); c.thrown) return c;
+      return Completion::normal(Value::boolean(true));
+    }
     return attr_refuse(throws, "'defineProperty' on proxy: trap returned falsish for property '" +
                                    std::string(shown_key(key)) + "'");
   }

@@ -56,6 +56,11 @@ struct GivenDescriptor {
   bool is_accessor() const { return get.has_value() || set.has_value(); }
   bool is_data() const { return value.has_value() || writable.has_value(); }
 };
+// SameValue (ECMA-262 §7.2.10).
+bool same_value(const Value& a, const Value& b);
+// Whether ValidateAndApplyPropertyDescriptor (ECMA-262 §10.1.6.3) lets `d`
+// change an existing property described by `current`.
+bool change_allowed(const OwnDescriptor& current, const GivenDescriptor& d);
 // ToPropertyDescriptor (ECMA-262 §6.2.6.5): the fields are read as script
 // reads them (inherited ones and getters too).
 Completion read_given_descriptor(Vm& vm, const Value& desc, GivenDescriptor& out);
@@ -111,6 +116,13 @@ Completion is_array_seen_through(const Value& v, bool& out);
 // LengthOfArrayLike (ECMA-262 §7.3.18): ToLength of "length" as script reads
 // it; past the engine's array limit a RangeError.
 Completion length_of_array_like(Vm& vm, const Value& o, size_t& out);
+// OrdinaryGet and OrdinarySet (ECMA-262 §10.1.8.1, §10.1.9.2) of `target`
+// with a receiver other than it: accessors run with the receiver as this,
+// and a data write defines the property on the receiver (through its traps
+// when it is a proxy). The set answers whether the write was taken.
+Completion ordinary_get_with_receiver(Vm& vm, const Value& target, std::string_view key, const Value& receiver);
+Completion ordinary_set_with_receiver(Vm& vm, const Value& target, std::string_view key, const Value& v,
+                                      const Value& receiver);
 // The key as a script value: a symbol for an "@@" key, else its shown text.
 Value key_as_value(std::string_view stored);
 // A descriptor object holding only the fields given.

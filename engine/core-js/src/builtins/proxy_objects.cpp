@@ -1,10 +1,16 @@
 // Proxy objects: an ordinary object whose two engine entries hold the
 // target and the handler; the interpreter's reads, writes and `in` consult
 // the handler's traps. Revoking clears the handler (ECMA-262 §28.2.2.1.1),
-// after which every trapped operation throws.
+// after which every trapped operation throws. A proxy over a callable target
+// carries a third entry, "__proxy_call__", fixed when it is made (ECMA-262
+// §10.5.14 ProxyCreate gives it [[Call]], and [[Construct]] when the target
+// has one): it stays callable, and constructible, after revocation.
 #include "builtins/property_attributes.h"
+#include "builtins/proxy_invariants.h"
 #include "interp/member_access.h"
+#include "interp/relational_ops.h"
 #include "js/builtins.h"
+#include "js/conversions.h"
 #include "js/object.h"
 #include "js/vm.h"
 
@@ -12,11 +18,26 @@ namespace js {
 
 namespace {
 
-// Targets and handlers are objects of any kind that keeps properties or can
-// be called; primitives are refused.
+constexpr int kProxyCallable = 1, kProxyConstructor = 2;
+
+// A read or `in` that a proxy hands to its target may meet another proxy on
+// the target's prototype chain, and so on: the nesting is bounded so that
+// script cannot build a chain deep enough to exhaust the native stack.
+constexpr int kMaxProxyNesting = 256;
+thread_local int t_proxy_nesting = 0;
+
+struct ProxyNesting {
+  bool ok;
+  ProxyNesting() : ok(++t_proxy_nesting <= kMaxProxyNesting) {}
+  ~ProxyNesting() { --t_proxy_nesting; }
+};
+
+Completion nested_too_deep() { return throw_error("RangeError: Maximum call stack size exceeded"); }
+
+// Targets and handlers are objects of any kind (ECMA-262 §10.5.14
+// ProxyCreate); primitives are refused.
 bool proxy_operand_ok(const Value& v) {
-  return v.is_object() || v.is_array() || v.is_function() || v.is_heap_kind(HeapKind::Native) ||
-         v.is_heap_kind(HeapKind::Intrinsic);
+  return v.is_heap() && !v.is_str() && !v.is_heap_kind(HeapKind::Symbol) && !v.is_heap_kind(HeapKind::BigInt);
 }
 
 // The revoke function's this is the proxy it was made with.
@@ -50,7 +71,52 @@ Completion make_proxy(const Value* args, size_t argc) {
   const Value& handler = arg_at(args, argc, 1);
   if (!proxy_operand_ok(target) || !proxy_operand_ok(handler))
     return throw_error("TypeError: Cannot create proxy with a non-object as target or handler");
-  return Completion::normal(Value::object_from_pairs({{"__proxy_target__", target}, {"__proxy_handler__", handler}}));
+  if (!is_callable(target))
+    return Completion::normal(Value::object_from_pairs({{"__proxy_target__", target}, {"__proxy_handler__", handler}}));
+  double kind = is_constructor(target) ? kProxyConstructor : kProxyCallable;
+  return Completion::normal(Value::object_from_pairs(
+      {{"__proxy_target__", target}, {"__proxy_handler__", handler}, {"__proxy_call__", Value::number(kind)}}));
+}
+
+int proxy_call_kind(const Value& proxy) {
+  std::optional<Value> kind = get_own(proxy, "__proxy_call__");
+  return kind && kind->is_number() ? static_cast<int>(kind->as_number()) : 0;
+}
+
+// [[Call]] (ECMA-262 §10.5.12): the apply trap gets (target, this, the
+// arguments as an array); without one the target is called. A chain of
+// proxies without apply traps is walked here, not recursed.
+Completion proxy_call(Vm& vm, const Value& proxy, const Value& self, const Value* args, size_t argc) {
+  Value cur = proxy;
+  for (;;) {
+    ProxyTrapCall call = call_proxy_trap(cur, "apply", {self, Value::new_array(std::vector<Value>(args, args + argc))});
+    if (call.trapped) return std::move(call.result);
+    if (!is_proxy(call.target)) return call_function(vm, call.target, self, args, argc);
+    cur = std::move(call.target);
+  }
+}
+
+// [[Construct]] (ECMA-262 §10.5.13): the construct trap gets (target, the
+// arguments as an array, newTarget) and must answer an object; without one
+// the target is constructed with the same newTarget.
+Completion proxy_construct(Vm& vm, const Value& proxy, const Value* args, size_t argc, const Value& new_target) {
+  Value cur = proxy;
+  for (;;) {
+    if (proxy_call_kind(cur) != kProxyConstructor)
+      return throw_error("TypeError: " + cur.to_string() + " is not a constructor");
+    ProxyTrapCall call =
+        call_proxy_trap(cur, "construct", {Value::new_array(std::vector<Value>(args, args + argc)), new_target});
+    if (call.trapped) {
+      if (call.result.thrown) return std::move(call.result);
+      const Value& made = call.result.value;
+      if (!(made.is_heap() && !made.is_str() && !made.is_heap_kind(HeapKind::Symbol) &&
+            !made.is_heap_kind(HeapKind::BigInt)))
+        return throw_error("TypeError: proxy [[Construct]] must return an object");
+      return std::move(call.result);
+    }
+    if (!is_proxy(call.target)) return construct_with_new_target(vm, call.target, args, argc, new_target, "");
+    cur = std::move(call.target);
+  }
 }
 
 bool is_proxy(const Value& v) { return v.is_object() && has_own(v, "__proxy_target__"); }
@@ -80,6 +146,65 @@ ProxyTrapCall call_proxy_trap(const Value& proxy, std::string_view trap, std::ve
   rest.insert(rest.begin(), call.target);
   call.result = call_function(*vm, fn.value, handler, rest.data(), rest.size());
   return call;
+}
+
+// [[Get]] (ECMA-262 §10.5.8): the get trap gets (target, key, receiver);
+// without one the target answers with the same receiver. A trap that
+// answers the proxy itself is read once: its answer is a value like any
+// other.
+Completion proxy_get(Vm& vm, const Value& proxy, std::string_view name, const Value& receiver) {
+  ProxyNesting nesting;
+  if (!nesting.ok) return nested_too_deep();
+  Value cur = proxy;
+  for (;;) {
+    ProxyTrapCall call = call_proxy_trap(cur, "get", {key_as_value(name), receiver});
+    if (call.trapped) {
+      if (call.result.thrown) return std::move(call.result);
+      if (Completion c = check_get_result(call.target, name, call.result.value); c.thrown) return c;
+      return std::move(call.result);
+    }
+    if (!is_proxy(call.target)) return ordinary_get_with_receiver(vm, call.target, name, receiver);
+    cur = std::move(call.target);
+  }
+}
+
+// [[Set]] (ECMA-262 §10.5.9) as a boolean: the set trap gets (target, key,
+// value, receiver); without one the target's [[Set]] runs with the same
+// receiver, which defines the property on it through its own traps.
+Completion proxy_set(Vm& vm, const Value& proxy, std::string_view name, const Value& v, const Value& receiver) {
+  ProxyNesting nesting;
+  if (!nesting.ok) return nested_too_deep();
+  Value cur = proxy;
+  for (;;) {
+    ProxyTrapCall call = call_proxy_trap(cur, "set", {key_as_value(name), v, receiver});
+    if (call.trapped) {
+      if (call.result.thrown) return std::move(call.result);
+      if (!call.result.value.to_boolean()) return Completion::normal(Value::boolean(false));
+      if (Completion c = check_set_true(call.target, name, v); c.thrown) return c;
+      return Completion::normal(Value::boolean(true));
+    }
+    if (!is_proxy(call.target)) return ordinary_set_with_receiver(vm, call.target, name, v, receiver);
+    cur = std::move(call.target);
+  }
+}
+
+// [[HasProperty]] (ECMA-262 §10.5.7): the has trap gets (target, key).
+Completion proxy_has(Vm& vm, const Value& proxy, std::string_view name) {
+  ProxyNesting nesting;
+  if (!nesting.ok) return nested_too_deep();
+  Value cur = proxy;
+  for (;;) {
+    ProxyTrapCall call = call_proxy_trap(cur, "has", {key_as_value(name)});
+    if (call.trapped) {
+      if (call.result.thrown) return std::move(call.result);
+      bool answer = call.result.value.to_boolean();
+      if (!answer)
+        if (Completion c = check_has_false(call.target, name); c.thrown) return c;
+      return Completion::normal(Value::boolean(answer));
+    }
+    if (!is_proxy(call.target)) return in_operator(vm, key_as_value(name), call.target);
+    cur = std::move(call.target);
+  }
 }
 
 bool is_revoked_proxy(const Value& proxy, std::string_view trap, Completion& error) {

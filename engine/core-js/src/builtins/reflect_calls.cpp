@@ -19,6 +19,7 @@ bool is_constructor(const Value& v) {
     return !def->is_arrow && !def->is_generator && !def->is_async;
   }
   if (!v.is_object()) return false;
+  if (is_proxy(v)) return proxy_call_kind(v) == 2;
   if (auto target = get_own(v, "__bound_target__")) {
     Value inner = *target;  // a chain of bound functions ends in its target
     for (int depth = 0; depth < 10000 && inner.is_object(); ++depth) {
@@ -63,22 +64,35 @@ Completion reflect_construct(Vm& vm, const Value* args, size_t argc) {
   if (!is_constructor(new_target)) return throw_error("TypeError: Reflect.construct newTarget is not a constructor");
   std::vector<Value> list;
   if (Completion c = create_list_from_array_like(vm, arg_at(args, argc, 1), list); c.thrown) return c;
-  // A script constructor builds its receiver from newTarget's prototype.
+  return construct_with_new_target(vm, target, list.data(), list.size(), new_target, "Reflect.construct target");
+}
+
+Completion construct_with_new_target(Vm& vm, const Value& target, const Value* args, size_t argc,
+                                     const Value& new_target, const std::string& text) {
+  if (is_proxy(target)) return proxy_construct(vm, target, args, argc, new_target);
+  // A script constructor builds its receiver from newTarget's prototype,
+  // read as script reads it (ECMA-262 §10.1.14 GetPrototypeFromConstructor).
   if (target.is_function() && !strict_equals(target, new_target)) {
     Value receiver;
     if (new_target.is_function()) {
       function_prototype(new_target);
       receiver = Value::object_from_pairs({{"__ctor__", new_target}});
-    } else if (auto proto = get_own(new_target, "prototype"); proto && proto->is_object()) {
-      receiver = Value::object_from_pairs({{"__proto_override__", *proto}});
     } else {
-      receiver = Value::new_object();
+      Completion proto = read_member(vm, new_target, "prototype");
+      if (proto.thrown) return proto;
+      // Without a prototype object the realm of newTarget gives one, and a
+      // revoked proxy has none (ECMA-262 §7.3.24 GetFunctionRealm).
+      if (!proto.value.is_object())
+        for (Value cur = new_target; is_proxy(cur); cur = get_own(cur, "__proxy_target__").value_or(Value()))
+          if (Completion revoked; is_revoked_proxy(cur, "construct", revoked)) return revoked;
+      receiver = proto.value.is_object() ? Value::object_from_pairs({{"__proto_override__", proto.value}})
+                                         : Value::new_object();
     }
-    Completion c = call_function(vm, target, receiver, list.data(), list.size());
+    Completion c = call_function(vm, target, receiver, args, argc);
     if (c.thrown) return c;
     return Completion::normal(c.value.is_object() ? c.value : receiver);
   }
-  return construct(vm, target, list.data(), list.size(), "Reflect.construct target");
+  return construct(vm, target, args, argc, text);
 }
 
 }  // namespace js

@@ -2,6 +2,7 @@
 // functions that answer true or false where the Object natives throw.
 #include "builtins/native_names.h"
 #include "builtins/property_attributes.h"
+#include "builtins/proxy_invariants.h"
 #include "interp/member_access.h"
 #include "interp/relational_ops.h"
 #include "js/builtins.h"
@@ -58,45 +59,20 @@ std::optional<OwnDescriptor> inherited_descriptor(const Value& target, std::stri
   return std::nullopt;
 }
 
-Completion get_with_receiver(Vm& vm, const Value& target, std::string_view key, const Value& receiver) {
-  std::optional<OwnDescriptor> d = inherited_descriptor(target, key);
-  if (!d) return read_member(vm, target, key);
-  if (!d->accessor) return Completion::normal(std::move(d->value));
-  if (!is_callable(d->get)) return Completion::normal(Value());
-  return call_function(vm, d->get, receiver, nullptr, 0);
-}
-
-Completion set_with_receiver(Vm& vm, const Value& target, std::string_view key, const Value& v,
-                             const Value& receiver) {
-  std::optional<OwnDescriptor> d = inherited_descriptor(target, key);
-  if (d && d->accessor) {
-    if (!is_callable(d->set)) return Completion::normal(Value::boolean(false));
-    Completion r = call_function(vm, d->set, receiver, &v, 1);
-    return r.thrown ? r : Completion::normal(Value::boolean(true));
-  }
-  if (d && !d->writable) return Completion::normal(Value::boolean(false));
-  if (!is_target(receiver)) return Completion::normal(Value::boolean(false));
-  if (std::optional<OwnDescriptor> mine = own_descriptor_of(receiver, key)) {
-    if (mine->accessor || !mine->writable) return Completion::normal(Value::boolean(false));
-    GivenDescriptor only_value;
-    only_value.value = v;
-    return define_own_property(receiver, key, only_value, false);
-  }
-  GivenDescriptor fresh;
-  fresh.value = v;
-  fresh.writable = fresh.enumerable = fresh.configurable = true;
-  return define_own_property(receiver, key, fresh, false);
-}
-
 Completion reflect_get(const Value&, const Value* args, size_t argc) {
   Vm* vm;
   const Value& target = arg_at(args, argc, 0);
   if (Completion c = reflect_checked("get", target, vm); c.thrown) return c;
+  if (is_proxy(target)) {
+    std::string key;
+    if (Completion k = key_argument(args, argc, key); k.thrown) return k;
+    return proxy_get(*vm, target, key, argc > 2 ? args[2] : target);
+  }
   bool receiver = has_distinct_receiver(target, args, argc, 2) && !chain_has_proxy(target);
   if (!receiver && (target.is_array() || target.is_str())) return read_index(*vm, target, arg_at(args, argc, 1));
   std::string key;
   if (Completion k = key_argument(args, argc, key); k.thrown) return k;
-  if (receiver) return get_with_receiver(*vm, target, key, args[2]);
+  if (receiver) return ordinary_get_with_receiver(*vm, target, key, args[2]);
   return read_member(*vm, target, key);
 }
 
@@ -106,8 +82,9 @@ Completion reflect_set(const Value&, const Value* args, size_t argc) {
   if (Completion c = reflect_checked("set", target, vm); c.thrown) return c;
   std::string key;
   if (Completion k = key_argument(args, argc, key); k.thrown) return k;
+  if (is_proxy(target)) return proxy_set(*vm, target, key, arg_at(args, argc, 2), argc > 3 ? args[3] : target);
   if (has_distinct_receiver(target, args, argc, 3) && !chain_has_proxy(target))
-    return set_with_receiver(*vm, target, key, arg_at(args, argc, 2), args[3]);
+    return ordinary_set_with_receiver(*vm, target, key, arg_at(args, argc, 2), args[3]);
   if (std::optional<Value> holder = attribute_holder(target)) {
     PropertyScan s = scan_property(*holder->props(), key);
     if (s.exists() && !s.accessor() && !s.writable()) return Completion::normal(Value::boolean(false));
@@ -216,7 +193,10 @@ Completion reflect_set_prototype_of(const Value& self, const Value* args, size_t
     ProxyTrapCall call = call_proxy_trap(args[0], "setPrototypeOf", {proto});
     if (call.trapped) {
       if (call.result.thrown) return call.result;
-      return Completion::normal(Value::boolean(call.result.value.to_boolean()));
+      bool answer = call.result.value.to_boolean();
+      if (answer)
+        if (Completion c = check_set_prototype_true(call.target, proto); c.thrown) return c;
+      return Completion::normal(Value::boolean(answer));
     }
   }
   Completion r = object_static_native("setPrototypeOf")(self, args, argc);
@@ -244,6 +224,38 @@ constexpr ReflectNative kReflectNatives[] = {
 };
 
 }  // namespace
+
+Completion ordinary_get_with_receiver(Vm& vm, const Value& target, std::string_view key, const Value& receiver) {
+  std::optional<OwnDescriptor> d = inherited_descriptor(target, key);
+  if (!d) return read_member(vm, target, key);
+  if (!d->accessor) return Completion::normal(std::move(d->value));
+  if (!is_callable(d->get)) return Completion::normal(Value());
+  return call_function(vm, d->get, receiver, nullptr, 0);
+}
+
+Completion ordinary_set_with_receiver(Vm& vm, const Value& target, std::string_view key, const Value& v,
+                                      const Value& receiver) {
+  std::optional<OwnDescriptor> d = inherited_descriptor(target, key);
+  if (d && d->accessor) {
+    if (!is_callable(d->set)) return Completion::normal(Value::boolean(false));
+    Completion r = call_function(vm, d->set, receiver, &v, 1);
+    return r.thrown ? r : Completion::normal(Value::boolean(true));
+  }
+  if (d && !d->writable) return Completion::normal(Value::boolean(false));
+  if (!is_target(receiver)) return Completion::normal(Value::boolean(false));
+  std::optional<OwnDescriptor> mine;
+  if (Completion c = get_own_property(receiver, key, mine); c.thrown) return c;
+  if (mine) {
+    if (mine->accessor || !mine->writable) return Completion::normal(Value::boolean(false));
+    GivenDescriptor only_value;
+    only_value.value = v;
+    return define_own_property(receiver, key, only_value, false);
+  }
+  GivenDescriptor fresh;
+  fresh.value = v;
+  fresh.writable = fresh.enumerable = fresh.configurable = true;
+  return define_own_property(receiver, key, fresh, false);
+}
 
 NativeFn reflect_native(std::string_view name) {
   for (const ReflectNative& r : kReflectNatives)

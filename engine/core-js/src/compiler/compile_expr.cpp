@@ -20,7 +20,17 @@ std::string stored_member_key(const std::string& name, bool engine_key) {
   return name;
 }
 
-
+// The write of a member or an element; in strict code a refused write
+// throws.
+Op member_write(const Compiler& c, const std::string& key) {
+  Op set = op_text(OpCode::SetMember, key);
+  set.small = c.strict_code ? kStrictWrite : 0;
+  return set;
+}
+Op index_write(const Compiler& c, bool accessor_key) {
+  return op_small(OpCode::SetIndex, static_cast<uint8_t>((accessor_key ? kAccessorKeyWrite : 0) |
+                                                         (c.strict_code ? kStrictWrite : 0)));
+}
 
 bool has_spread(const std::vector<Expr>& items) {
   for (const Expr& e : items)
@@ -195,12 +205,14 @@ struct Compiler::Impl {
     if (u.op == "delete") {
       if (x.is<expr::Member>()) {
         c.compile_expr(*x.as<expr::Member>().object);
-        c.emit(op_text(OpCode::DeleteMember,
-                       stored_member_key(x.as<expr::Member>().property, x.as<expr::Member>().engine_key)));
+        Op del = op_text(OpCode::DeleteMember,
+                         stored_member_key(x.as<expr::Member>().property, x.as<expr::Member>().engine_key));
+        del.small = c.strict_code ? kStrictWrite : 0;
+        c.emit(std::move(del));
       } else if (x.is<expr::Index>()) {
         c.compile_expr(*x.as<expr::Index>().object);
         c.compile_expr(*x.as<expr::Index>().index);
-        c.emit(op_of(OpCode::DeleteIndex));
+        c.emit(op_small(OpCode::DeleteIndex, c.strict_code ? kStrictWrite : 0));
       } else {
         c.compile_expr(x);
         c.emit(op_of(OpCode::Pop));
@@ -276,12 +288,10 @@ struct Compiler::Impl {
   static void write_kept_target(Compiler& c, const Expr& store) {
     if (store.is<expr::AssignMember>()) {
       const auto& a = store.as<expr::AssignMember>();
-      c.emit(op_text(OpCode::SetMember, stored_member_key(a.property, a.engine_key)));
+      c.emit(member_write(c, stored_member_key(a.property, a.engine_key)));
       return;
     }
-    Op set = op_of(OpCode::SetIndex);
-    set.small = store.as<expr::AssignIndex>().engine_key ? 1 : 0;
-    c.emit(std::move(set));
+    c.emit(index_write(c, store.as<expr::AssignIndex>().engine_key));
   }
 
   static const Expr& store_value(const Expr& store) {
@@ -361,9 +371,9 @@ struct Compiler::Impl {
       c.emit(op_text(OpCode::Store, t.as<expr::Ident>().name));
     } else if (t.is<expr::Member>()) {
       const auto& m = t.as<expr::Member>();
-      c.emit(op_text(OpCode::SetMember, stored_member_key(m.property, m.engine_key)));
+      c.emit(member_write(c, stored_member_key(m.property, m.engine_key)));
     } else {
-      c.emit(op_of(OpCode::SetIndex));
+      c.emit(index_write(c, false));
     }
     if (!u.prefix) c.emit(op_of(OpCode::Pop));
   }
@@ -630,7 +640,7 @@ void Compiler::compile_expr(const Expr& e) {
       }
       compile_expr(*a.object);
       compile_expr(*a.value);
-      emit(op_text(OpCode::SetMember, stored_member_key(a.property, a.engine_key)));
+      emit(member_write(*this, stored_member_key(a.property, a.engine_key)));
       return;
     }
     case ExprKind::AssignIndex: {
@@ -642,9 +652,7 @@ void Compiler::compile_expr(const Expr& e) {
       compile_expr(*a.object);
       compile_expr(*a.index);
       compile_expr(*a.value);
-      Op set = op_of(OpCode::SetIndex);
-      set.small = a.engine_key ? 1 : 0;  // 1: an accessor key made by the front end
-      emit(std::move(set));
+      emit(index_write(*this, a.engine_key));
       return;
     }
     case ExprKind::Array: {

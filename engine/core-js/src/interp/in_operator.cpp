@@ -4,6 +4,7 @@
 #include "js/object.h"
 #include "js/runtime_helpers.h"
 #include "js/vm.h"
+#include "member_access.h"
 #include "relational_ops.h"
 
 namespace js {
@@ -50,21 +51,8 @@ bool inherits_key(const Value& object, std::string_view key) {
   return false;
 }
 
-Completion in_proxy(Vm& vm, const Value& proxy, const Value& handler, std::string_view key) {
-  if (Completion revoked; is_revoked_proxy(proxy, "has", revoked)) return revoked;
-  Value target = get_own(proxy, "__proxy_target__").value_or(Value());
-  Value trap = get_member(handler, "has");
-  if (is_callable(trap)) {
-    Value args[2] = {target, Value::from_str(shown_key(key))};
-    Completion c = call_function(vm, trap, handler, args, 2);
-    if (c.thrown) return c;
-    return found(c.value.to_boolean());
-  }
-  return found(target.is_object() && has_own(target, key));
-}
-
 Completion in_object(Vm& vm, const Value& o, std::string_view key) {
-  if (std::optional<Value> handler = get_own(o, "__proxy_handler__")) return in_proxy(vm, o, *handler, key);
+  if (has_own(o, "__proxy_handler__")) return proxy_has(vm, o, key);
   if (is_html_collection(*o.props())) {
     std::string_view shown = shown_key(key);
     if (shown == "length") return found(true);
@@ -72,6 +60,14 @@ Completion in_object(Vm& vm, const Value& o, std::string_view key) {
       return found(true);
   }
   if (owns_key(o, key)) return found(true);
+  // A proxy on the prototype chain answers for what lies beyond it
+  // (ECMA-262 §10.1.7.1 OrdinaryHasProperty).
+  std::optional<Value> proto = get_prototype(o);
+  for (int depth = 0; proto && depth < 64; ++depth) {
+    if (is_proxy_prototype(*proto)) return proxy_has(vm, *proto, key);
+    if (proto->is_object() && owns_key(*proto, key)) return found(true);
+    proto = get_prototype(*proto);
+  }
   if (std::optional<Value> ctor = get_own(o, "__ctor__"); ctor && ctor->is_function()) {
     if (std::optional<Value> proto = get_own(*ctor, "prototype"); proto && proto->is_object() && has_own(*proto, key))
       return found(true);

@@ -11,6 +11,7 @@
 #include "js/runtime_helpers.h"
 #include "js/thread_lookups.h"
 #include "js/vm.h"
+#include "member_access.h"
 #include "relational_ops.h"
 
 namespace js {
@@ -202,6 +203,28 @@ bool instance_of_constructor_object(const Value& v, const Value& ctor) {
   return false;
 }
 
+// OrdinaryHasInstance (ECMA-262 §7.3.22) asked as script asks it, for a
+// proxy on either side: the constructor's "prototype" through its get trap,
+// the value's chain through getPrototypeOf traps, at most 64 links.
+Completion has_instance_through_traps(Vm& vm, const Value& v, const Value& ctor) {
+  if (!v.is_object()) return answer(false);
+  Completion proto = read_member(vm, ctor, "prototype");
+  if (proto.thrown) return proto;
+  if (!proto.value.is_object() && !proto.value.is_function())
+    return throw_error("TypeError: Function has non-object prototype '" + proto.value.to_string() +
+                       "' in instanceof check");
+  NativeFn get_prototype_of = object_static_native("getPrototypeOf");
+  Value cur = v;
+  for (int depth = 0; depth < 64; ++depth) {
+    Completion next = get_prototype_of(Value(), &cur, 1);
+    if (next.thrown) return next;
+    if (!next.value.is_object() && !next.value.is_function()) return answer(false);
+    if (next.value.bits() == proto.value.bits()) return answer(true);
+    cur = std::move(next.value);
+  }
+  return answer(false);
+}
+
 }  // namespace
 
 Completion instance_of(Vm& vm, const Value& v, const Value& ctor) {
@@ -214,6 +237,8 @@ Completion instance_of(Vm& vm, const Value& v, const Value& ctor) {
       return answer(c.value.to_boolean());
     }
   }
+  if ((is_proxy(v) && ctor.is_function()) || (is_proxy(ctor) && is_callable(ctor)))
+    return has_instance_through_traps(vm, v, ctor);
   if (ctor.is_function()) {
     if (v.is_heap_kind(HeapKind::Dom) && is_custom_element_instance(v, ctor)) return answer(true);
     return answer(constructed_by(v, ctor));

@@ -6,6 +6,7 @@
 #include "base/utf8.h"
 #include "builtins/dom_hooks.h"
 #include "builtins/property_attributes.h"
+#include "builtins/proxy_invariants.h"
 #include "js/buffers.h"
 #include "js/builtins.h"
 #include "js/bytecode.h"
@@ -31,6 +32,25 @@ Completion nullish_property_error(const Value& object, std::string_view verb, st
   return Completion::thrown_value(error_from_string(std::move(m)));
 }
 
+// Why an assignment was refused, as a strict-mode TypeError names it.
+enum class Refusal : uint8_t { ReadOnly, GetterOnly, NotExtensible, ProxyFalse };
+
+// A refused write: the value as the assignment's result, or in strict code
+// the TypeError.
+Completion refused_write(bool strict, Refusal why, std::string_view name, const Value& v) {
+  if (!strict) return Completion::normal(v);
+  std::string key(shown_key(name));
+  switch (why) {
+    case Refusal::ReadOnly: return throw_error("TypeError: Cannot assign to read only property '" + key + "' of object");
+    case Refusal::GetterOnly:
+      return throw_error("TypeError: Cannot set property " + key + " of #<Object> which has only a getter");
+    case Refusal::NotExtensible: return throw_error("TypeError: Cannot add property " + key + ", object is not extensible");
+    case Refusal::ProxyFalse:
+      return throw_error("TypeError: 'set' on proxy: trap returned falsish for property '" + key + "'");
+  }
+  return Completion::normal(v);
+}
+
 // The entry whose key is `prefix` followed by `name`, compared in place.
 const Value* find_prefixed(const Value& object, std::string_view prefix, std::string_view name) {
   if (!object.is_object()) return nullptr;
@@ -42,8 +62,17 @@ const Value* find_prefixed(const Value& object, std::string_view prefix, std::st
   return nullptr;
 }
 
+}  // namespace
+
+bool is_proxy_prototype(const Value& v) {
+  return v.is_object() && v.props()->entries.size() <= 3 && is_proxy(v);
+}
+
+namespace {
+
 // Finds a value or a getter along the prototype chain of `object` (not
-// `object` itself); true when found.
+// `object` itself); true when found. A proxy on the chain answers through
+// its traps with `object` as the receiver (ECMA-262 §10.1.8.1 step 2.c).
 bool lookup_along_chain(Vm& vm, const Value& object, std::string_view name, Completion& out) {
   auto next = get_prototype(object);
   for (int depth = 0; next && depth < 64; ++depth) {
@@ -57,6 +86,10 @@ bool lookup_along_chain(Vm& vm, const Value& object, std::string_view name, Comp
       out = call_function(vm, getter, object, nullptr, 0);
       return true;
     }
+    if (is_proxy_prototype(cur)) {
+      out = proxy_get(vm, cur, name, object);
+      return true;
+    }
     next = get_prototype(cur);
   }
   return false;
@@ -68,11 +101,11 @@ bool is_accessor_callable(const Value& v) { return v.is_function() || v.is_heap_
 
 // One pass over an Object's own list (the attribute scan every object
 // native uses): the entry of the name, its accessor ("__get_" or "__set_"
-// + name), the proxy target and the write marks. The values are copies, so
+// + name), whether it is a proxy and the write marks. The values are copies, so
 // script may run once the pass is over.
 struct OwnScan {
   std::optional<size_t> at;
-  Value value, accessor, proxy_target;
+  Value value, accessor;
   bool has_accessor = false, proxy = false, frozen = false, sealed = false, nonwritable = false;
   // The accessor has only the other half (a setter when reading, a getter
   // when writing): the name is an accessor all the same.
@@ -93,21 +126,11 @@ OwnScan scan_own(const PropList& p, std::string_view name, bool setter) {
   } else if (setter ? found.get_at : found.set_at) {
     s.other_half_only = true;
   }
-  if (found.proxy) {
-    s.proxy = true;
-    if (auto at = find_own_property(p, "__proxy_target__")) s.proxy_target = p.entries[*at].second;
-  }
+  s.proxy = found.proxy;
   s.frozen = found.frozen;
   s.sealed = found.sealed;
   s.nonwritable = found.nonwritable;
   return s;
-}
-
-// The trap a proxy's handler holds for `trap`, or undefined.
-Value proxy_trap(const Value& proxy, std::string_view trap, Value& handler) {
-  handler = get_own(proxy, "__proxy_handler__").value_or(Value());
-  Value fn = get_member(handler, trap);
-  return is_accessor_callable(fn) ? fn : Value();
 }
 
 void fill_member_cache(Vm& vm, std::optional<uint64_t> ic_at, size_t index) {
@@ -183,26 +206,7 @@ Completion read_member(Vm& vm, const Value& object, std::string_view name, std::
   if (object.is_object()) {
     // Proxy, then getter, then the own data property (which fills the cache).
     OwnScan own = scan_own(*object.props(), name, false);
-    if (own.proxy) {
-      // A proxy without a get trap reads from its target, which may be a
-      // proxy in turn: the chain is walked, the receiver stays the first.
-      Value proxy = object, target = own.proxy_target;
-      for (;;) {
-        if (Completion revoked; is_revoked_proxy(proxy, "get", revoked)) return revoked;
-        Value handler;
-        Value trap = proxy_trap(proxy, "get", handler);
-        if (!trap.is_undefined()) {
-          Value args[3] = {target, Value::from_str(shown_key(name)), object};
-          return call_function(vm, trap, handler, args, 3);
-        }
-        if (!is_proxy(target)) break;
-        proxy = target;
-        target = get_own(proxy, "__proxy_target__").value_or(Value());
-      }
-      if (target.is_array() && array_index_of_key(name) >= 0) return read_index(vm, target, Value::from_str(name));
-      if (target.is_object() || target.is_array() || target.is_function()) return read_member(vm, target, name);
-      return Completion::normal(get_member(target, name));
-    }
+    if (own.proxy) return proxy_get(vm, object, name, object);
     if (own.has_accessor && is_accessor_callable(own.accessor)) return call_function(vm, own.accessor, object, nullptr, 0);
     // An accessor without a getter reads undefined; it hides what the
     // prototype chain holds under the name (ECMA-262 §10.1.8.1).
@@ -257,8 +261,8 @@ namespace {
 
 // An array's "length" write: a whole number from 0 resizes the element
 // list; any other value is refused (ECMA-262 ArraySetLength).
-Completion write_array_length(const Value& array, const Value& v) {
-  if (array_write_refused(*array.array_data(), 0, true)) return Completion::normal(v);
+Completion write_array_length(const Value& array, const Value& v, bool strict) {
+  if (array_write_refused(*array.array_data(), 0, true)) return refused_write(strict, Refusal::ReadOnly, "length", v);
   double n = v.to_number();
   if (!(n >= 0 && std::isfinite(n) && std::trunc(n) == n)) return throw_error("RangeError: Invalid array length");
   if (n > static_cast<double>(kMaxArrayLength)) return throw_error("RangeError: Invalid array length");
@@ -286,26 +290,20 @@ void replace_own_value(const Value& object, size_t at, const Value& v) {
 // The write to an Object: proxy, setter, inherited setter, the freeze, seal
 // and read-only marks, then the plain write (which fills the cache).
 Completion write_object_member(Vm& vm, const Value& object, std::string_view name, const Value& v,
-                               std::optional<uint64_t> ic_at) {
+                               std::optional<uint64_t> ic_at, bool strict) {
   OwnScan own = scan_own(*object.props(), name, true);
   if (own.proxy) {
-    if (Completion revoked; is_revoked_proxy(object, "set", revoked)) return revoked;
-    Value handler;
-    Value trap = proxy_trap(object, "set", handler);
-    if (trap.is_undefined()) {
-      if (own.proxy_target.is_object()) set_property(own.proxy_target, name, v);
-      return Completion::normal(v);
-    }
-    Value args[4] = {own.proxy_target, Value::from_str(shown_key(name)), v, object};
-    Completion r = call_function(vm, trap, handler, args, 4);
-    return r.thrown ? r : Completion::normal(v);
+    Completion r = proxy_set(vm, object, name, v, object);
+    if (r.thrown) return r;
+    return r.value.to_boolean() ? Completion::normal(v) : refused_write(strict, Refusal::ProxyFalse, name, v);
   }
   if (own.has_accessor && is_accessor_callable(own.accessor)) {
     Completion r = call_function(vm, own.accessor, object, &v, 1);
     return r.thrown ? r : Completion::normal(v);
   }
   // An accessor without a setter refuses the write.
-  if (own.other_half_only || (own.has_accessor && own.accessor.is_undefined())) return Completion::normal(v);
+  if (own.other_half_only || (own.has_accessor && own.accessor.is_undefined()))
+    return refused_write(strict, Refusal::GetterOnly, name, v);
   if (!own.at) {
     auto next = get_prototype(object);
     for (int depth = 0; next && depth < 64; ++depth) {
@@ -315,16 +313,28 @@ Completion write_object_member(Vm& vm, const Value& object, std::string_view nam
         Completion r = call_function(vm, setter, object, &v, 1);
         return r.thrown ? r : Completion::normal(v);
       }
-      // An inherited read-only data property (or a frozen prototype's)
-      // refuses the write (ECMA-262 §10.1.9.2 OrdinarySetWithOwnDescriptor).
-      if (cur.is_object() && cur.props()->write_marks) {
-        if (PropertyScan s = scan_property(*cur.props(), name); s.data_at && !s.writable()) return Completion::normal(v);
+      // A proxy on the chain takes the write through its traps, with the
+      // object as the receiver.
+      if (is_proxy_prototype(cur)) {
+        Completion r = proxy_set(vm, cur, name, v, object);
+        if (r.thrown) return r;
+        return r.value.to_boolean() ? Completion::normal(v) : refused_write(strict, Refusal::ProxyFalse, name, v);
       }
+      // An inherited read-only data property (or a frozen prototype's)
+      // refuses the write (ECMA-262 §10.1.9.2 OrdinarySetWithOwnDescriptor),
+      // as strict code hears.
+      if (cur.is_object() && cur.props()->write_marks) {
+        if (PropertyScan s = scan_property(*cur.props(), name); s.data_at && !s.writable())
+          return refused_write(strict, Refusal::ReadOnly, name, v);
+      }
+      // So does an inherited getter without a setter (step 3.e).
+      if (find_prefixed(cur, "__get_", name)) return refused_write(strict, Refusal::GetterOnly, name, v);
       if (has_own(cur, name)) break;
       next = get_prototype(cur);
     }
   }
-  if (own.frozen || (own.sealed && !own.at) || own.nonwritable) return Completion::normal(v);
+  if (own.nonwritable || (own.frozen && own.at)) return refused_write(strict, Refusal::ReadOnly, name, v);
+  if (own.frozen || (own.sealed && !own.at)) return refused_write(strict, Refusal::NotExtensible, name, v);
   if (own.at) {
     replace_own_value(object, *own.at, v);
     fill_member_cache(vm, ic_at, *own.at);
@@ -338,26 +348,32 @@ Completion write_object_member(Vm& vm, const Value& object, std::string_view nam
 
 }  // namespace
 
+// The refusal a function's or an array's marked property list gives a
+// write of `name`, if any.
+std::optional<Refusal> marked_list_refusal(const Value& list, std::string_view name) {
+  if (!list.is_object() || !list.props()->write_marks) return std::nullopt;
+  PropertyScan s = scan_property(*list.props(), name);
+  if (s.exists() && !s.accessor() && !s.writable()) return Refusal::ReadOnly;
+  if (!s.exists() && !s.extensible()) return Refusal::NotExtensible;
+  return std::nullopt;
+}
+
 Completion write_member(Vm& vm, const Value& object, std::string_view name, const Value& v,
-                        std::optional<uint64_t> ic_at) {
+                        std::optional<uint64_t> ic_at, bool strict) {
   if (object.is_nullish()) return nullish_property_error(object, "set", name);
-  if (object.is_object()) return write_object_member(vm, object, name, v, ic_at);
+  if (object.is_object()) return write_object_member(vm, object, name, v, ic_at, strict);
   if (object.is_function()) {
     // A function's own properties obey the same markers as an object's.
-    if (const Value& props = object.fn_def()->props; props.is_object() && props.props()->write_marks) {
-      PropertyScan s = scan_property(*props.props(), name);
-      if (s.exists() ? !s.accessor() && !s.writable() : !s.extensible()) return Completion::normal(v);
-    }
+    if (std::optional<Refusal> why = marked_list_refusal(object.fn_def()->props, name))
+      return refused_write(strict, *why, name, v);
     set_property(object, name, v);
     return Completion::normal(v);
   }
   if (object.is_array()) {
-    if (name == "length") return write_array_length(object, v);
+    if (name == "length") return write_array_length(object, v, strict);
     // Named properties defined read-only, or a frozen array's, keep their value.
-    if (const Value& named = object.array_data()->named; named.is_object() && named.props()->write_marks) {
-      PropertyScan s = scan_property(*named.props(), name);
-      if (s.exists() ? !s.accessor() && !s.writable() : !s.extensible()) return Completion::normal(v);
-    }
+    if (std::optional<Refusal> why = marked_list_refusal(object.array_data()->named, name))
+      return refused_write(strict, *why, name, v);
     array_extra_prop_set(object, name, v);
     return Completion::normal(v);
   }
@@ -408,13 +424,13 @@ Completion read_index(Vm& vm, const Value& object, const Value& key) {
   return read_member(vm, object, script_property_key(key));
 }
 
-Completion write_index(Vm& vm, const Value& object, const Value& key, const Value& v) {
+Completion write_index(Vm& vm, const Value& object, const Value& key, const Value& v, bool strict) {
   if (object.is_nullish()) return nullish_property_error(object, "set", to_property_key(key));
   if (typed_array_set_index(object, key, v)) return Completion::normal(v);
   if (key.is_object()) {
     Completion k = to_primitive(vm, key, "string");
     if (k.thrown) return k;
-    return write_index(vm, object, k.value, v);
+    return write_index(vm, object, k.value, v, strict);
   }
   if (object.is_array()) {
     // Only a valid index (a whole number, or its canonical decimal text)
@@ -424,7 +440,9 @@ Completion write_index(Vm& vm, const Value& object, const Value& key, const Valu
       ArrayData& list = *object.array_data();
       auto at = static_cast<size_t>(i);
       if (at >= list.items.size() && at >= kMaxArrayLength) return throw_error("RangeError: Invalid array length");
-      if (array_write_refused(list, at)) return Completion::normal(v);
+      if (array_write_refused(list, at))
+        return refused_write(strict, at < list.items.size() ? Refusal::ReadOnly : Refusal::NotExtensible,
+                             script_property_key(key), v);
       Value old;  // released once the borrow has ended
       WriteBorrow writing(list.borrow);
       // Arrays are dense: a write past the end fills the gap with undefined.
@@ -435,7 +453,7 @@ Completion write_index(Vm& vm, const Value& object, const Value& key, const Valu
     }
   }
   // Computed names obey what dot writes obey: proxies, setters, the marks.
-  return write_member(vm, object, script_property_key(key), v);
+  return write_member(vm, object, script_property_key(key), v, std::nullopt, strict);
 }
 
 Completion delete_member(const Value& proxied, std::string_view name) {
@@ -448,10 +466,25 @@ Completion delete_member(const Value& proxied, std::string_view name) {
       continue;
     }
     if (call.result.thrown) return call.result;
-    return Completion::normal(Value::boolean(call.result.value.to_boolean()));
+    bool answer = call.result.value.to_boolean();
+    if (answer)
+      if (Completion c = check_delete_true(call.target, name); c.thrown) return c;
+    return Completion::normal(Value::boolean(answer));
   }
   if (object.is_array()) {
-    const Value& named = object.array_data()->named;
+    // "length" is never configurable; an element is unless its markers say
+    // otherwise, and a deleted one reads undefined (the list stays dense).
+    if (name == "length") return Completion::normal(Value::boolean(false));
+    ArrayData& data = *object.array_data();
+    const Value& named = data.named;
+    if (int64_t i = array_index_of_key(name); i >= 0 && static_cast<size_t>(i) < data.items.size()) {
+      if (named.is_object() && !scan_property(*named.props(), name).configurable())
+        return Completion::normal(Value::boolean(false));
+      Value old;  // released once the borrow has ended
+      WriteBorrow writing(data.borrow);
+      old = std::exchange(data.items[static_cast<size_t>(i)], Value());
+      return Completion::normal(Value::boolean(true));
+    }
     if (named.is_object()) return Completion::normal(Value::boolean(delete_own_property(named, name)));
     return Completion::normal(Value::boolean(true));
   }

@@ -21,11 +21,18 @@ constexpr uint64_t member_cache_word(uint32_t epoch, size_t index) {
 bool member_caches_enabled();
 
 // `ic_at`: the instruction whose cache word a plain own read or write fills.
+// A write the object refuses (read-only, a getter without a setter, a new
+// key on an object that takes none, a proxy's set trap answering false) is
+// silent, or with `strict` (an assignment in strict code) a TypeError
+// (ECMA-262 §6.2.5.6 PutValue).
 Completion read_member(Vm& vm, const Value& object, std::string_view name, std::optional<uint64_t> ic_at = {});
 Completion write_member(Vm& vm, const Value& object, std::string_view name, const Value& v,
-                        std::optional<uint64_t> ic_at = {});
+                        std::optional<uint64_t> ic_at = {}, bool strict = false);
 Completion read_index(Vm& vm, const Value& object, const Value& key);
-Completion write_index(Vm& vm, const Value& object, const Value& key, const Value& v);
+Completion write_index(Vm& vm, const Value& object, const Value& key, const Value& v, bool strict = false);
 Completion delete_member(const Value& object, std::string_view name);
+// Whether a prototype met on a walk is a proxy: its two or three entries are
+// counted before its list is searched, so ordinary prototypes cost nothing.
+bool is_proxy_prototype(const Value& v);
 
 }  // namespace js

@@ -248,6 +248,7 @@ CallOutcome call_value(Run& r, const Value& callee, const Value& self, std::vect
       if (callee.intrinsic_id() == IntrinsicId::Eval) return outcome_of(indirect_eval(r.vm, args.data(), args.size()));
       return outcome_of(call_intrinsic(r.vm, callee, self, args.data(), args.size()));
     case ValueKind::Object: {
+      if (proxy_call_kind(callee)) return outcome_of(proxy_call(r.vm, callee, self, args.data(), args.size()));
       std::vector<std::string> names = r.frame_names();
       if (auto c = call_callable_object(r.vm, callee, args.data(), args.size(), &names)) return outcome_of(std::move(*c));
       break;
@@ -1193,7 +1194,7 @@ L_SetMember: {
   SYNC_STEPS();
   Value v = r.pop();
   Value o = r.pop();
-  Completion c = write_member(*this, o, ops[pc].name(), v, ic_slot(member_ic, pc));
+  Completion c = write_member(*this, o, ops[pc].name(), v, ic_slot(member_ic, pc), ops[pc].small & kStrictWrite);
   if (c.thrown) THROW(std::move(c.value));
   r.push(std::move(v));
   RELOAD_NEXT();
@@ -1204,14 +1205,20 @@ L_DeleteIndex: {
   if (ops[pc].op == OpCode::DeleteIndex) key = script_property_key(r.pop());
   else key = ops[pc].name();
   Value o = r.pop();
-  if (o.is_array() && element_index_of(Value::from_str(key)) >= 0) {
+  // An array without attribute marks loses an element in place.
+  if (o.is_array() && !o.array_data()->named.is_object() && element_index_of(Value::from_str(key)) >= 0) {
     auto i = static_cast<size_t>(element_index_of(Value::from_str(key)));
     auto& items = o.array_data()->items;
     if (i < items.size()) items[i] = Value();
     r.push(Value::boolean(true));
     NEXT();
   }
-  PUSH_OR_THROW(delete_member(o, key));
+  Completion c = delete_member(o, key);
+  if (c.thrown) THROW(std::move(c.value));
+  // Strict code hears a refused delete (ECMA-262 §13.5.1.2 step 5.e).
+  if (!c.value.to_boolean() && (ops[pc].small & kStrictWrite))
+    THROW(error_from_message("TypeError: Cannot delete property '" + std::string(shown_key(key)) + "' of #<Object>"));
+  r.push(std::move(c.value));
   RELOAD_NEXT();
 }
 L_GetIndex: {
@@ -1223,13 +1230,16 @@ L_GetIndex: {
   RELOAD_NEXT();
 }
 L_SetIndex: {
-  if (!ops[pc].small && (write_element_in_place(r.stack) || write_typed_element_in_place(r.stack))) FAST_NEXT();
+  if (!(ops[pc].small & kAccessorKeyWrite) && (write_element_in_place(r.stack) || write_typed_element_in_place(r.stack)))
+    FAST_NEXT();
   SYNC_STEPS();
   Value v = r.pop();
   Value k = r.pop();
   Value o = r.pop();
-  Completion c = ops[pc].small ? write_member(*this, o, script_accessor_key(to_property_key(k)), v)
-                                 : write_index(*this, o, k, v);
+  bool strict = ops[pc].small & kStrictWrite;
+  Completion c = ops[pc].small & kAccessorKeyWrite
+                     ? write_member(*this, o, script_accessor_key(to_property_key(k)), v, std::nullopt, strict)
+                     : write_index(*this, o, k, v, strict);
   if (c.thrown) THROW(std::move(c.value));
   r.push(std::move(v));
   RELOAD_NEXT();

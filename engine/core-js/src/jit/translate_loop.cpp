@@ -399,7 +399,7 @@ struct LoopTranslator {
         return true;
       case OpCode::SetIndex:
         // An accessor-key write (a class's computed getter) is no plain store.
-        if (op.small) return false;
+        if (op.small & kAccessorKeyWrite) return false;
         if (write_key[i] >= 0) {
           out.ops.emplace_back(JitOpTag::SetProp, static_cast<uint16_t>(write_key[i]));
           return true;

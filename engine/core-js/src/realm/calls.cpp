@@ -98,6 +98,7 @@ Completion call_function(Vm& vm, const Value& callee, const Value& self, const V
       if (callee.intrinsic_id() == IntrinsicId::Eval) return indirect_eval(vm, args, argc);
       return call_intrinsic(vm, callee, self, args, argc);
     case ValueKind::Object:
+      if (proxy_call_kind(callee)) return proxy_call(vm, callee, self, args, argc);
       if (auto c = call_callable_object(vm, callee, args, argc)) return std::move(*c);
       break;
     case ValueKind::Function: {
@@ -138,6 +139,7 @@ Completion construct(Vm& vm, const Value& callee, const Value* args, size_t argc
     if (c.thrown) return c;
     return Completion::normal(c.value.is_object() ? c.value : receiver);
   }
+  if (is_proxy(callee)) return proxy_construct(vm, callee, args, argc, callee);
   if (callee.is_object() && has_own(callee, "__bound_target__")) {
     // `new` of a bound function constructs its final target with every
     // level's bound arguments in front (ECMA-262 §10.4.1.2); the bound this

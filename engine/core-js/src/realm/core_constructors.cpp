@@ -108,8 +108,11 @@ Completion symbol_call(const Value&, const Value* args, size_t argc) {
   if (argc) args[0].to_string(key);
   return Completion::normal(Value::new_symbol_from_str(key));
 }
+// IsArray sees through proxies (ECMA-262 §7.2.2).
 Completion array_is_array(const Value&, const Value* args, size_t argc) {
-  return Completion::normal(Value::boolean(arg_at(args, argc, 0).is_array()));
+  bool is_array = false;
+  if (Completion c = is_array_seen_through(arg_at(args, argc, 0), is_array); c.thrown) return c;
+  return Completion::normal(Value::boolean(is_array));
 }
 Completion array_of(const Value&, const Value* args, size_t argc) {
   return Completion::normal(Value::new_array(std::vector<Value>(args, args + argc)));

@@ -455,9 +455,9 @@ const char* type_of(const Value& v) {
     case ValueKind::Object: {
       ConversionDepth depth;
       if (!depth.ok) return "object";
-      if (auto target = get_own(v, "__proxy_target__")) return type_of(*target);
+      // A proxy is a function exactly when it was made over one.
       for (const char* key :
-           {"__call__", "__construct__", "__errctor__", "__promise_ctor__", "__bound_target__", "__dom_iface__"})
+           {"__proxy_call__", "__call__", "__construct__", "__errctor__", "__promise_ctor__", "__bound_target__", "__dom_iface__"})
         if (has_own(v, key)) return "function";
       return "object";
     }
@@ -473,7 +473,7 @@ bool is_callable(const Value& v) {
     case ValueKind::Object: {
       Value cur = v;
       for (int depth = 0; depth < 64; ++depth) {
-        if (has_own(cur, "__call__") || has_own(cur, "__errctor__") || has_own(cur, "__construct__") ||
+        if (has_own(cur, "__proxy_call__") || has_own(cur, "__call__") || has_own(cur, "__errctor__") || has_own(cur, "__construct__") ||
             has_own(cur, "__strctor__") || has_own(cur, "__fnctor__"))
           return true;
         auto target = get_own(cur, "__bound_target__");
