@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A page whose iframe navigates stays the tab's page: the title and the
 # addresses the tab reports to the chrome are the page's, not the frame's. The frame's navigations to a host the https-only rule refuses
-# (127.0.0.2, a loopback address outside the local-host table) go on over
-# https in place: the loopback server sees a TLS handshake on its plain-http
+# (127.0.0.2, a loopback address outside the local-host table), set by the
+# page, by the frame's own document or by a redirect, go on over https in place: the loopback server sees a TLS handshake on its plain-http
 # port and never a plain GET for them, and the tab is not sent away.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -31,6 +31,11 @@ cat >"$work/site/t.html" <<'HTML'
   f.src = 'http://127.0.0.2:' + location.port + '/d.html';
   await Promise.race([next, pause(4000)]);
   await pause(1000);
+  // A local-host address that redirects the frame to a refused host.
+  const again = loaded();
+  f.src = '/to-e';
+  await Promise.race([again, pause(4000)]);
+  await pause(1000);
   document.title = 'frames done';
 })();
 </script></body></html>
@@ -42,12 +47,21 @@ cat >"$work/site/b.html" <<'HTML'
 HTML
 printf '<!doctype html><title>frame c</title>c' >"$work/site/c.html"
 printf '<!doctype html><title>frame d</title>d' >"$work/site/d.html"
+printf '<!doctype html><title>frame e</title>e' >"$work/site/e.html"
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()')
 # One server on 127.0.0.1 and 127.0.0.2 (both loopback), same port; it ends by itself.
 timeout 300 python3 - "$port" "$work/site" >"$work/server.log" 2>&1 <<'PY' &
 import functools, http.server, sys, threading
 port, site = int(sys.argv[1]), sys.argv[2]
-handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=site)
+class Handler(http.server.SimpleHTTPRequestHandler):
+    def do_GET(self):
+        if self.path != "/to-e":
+            return super().do_GET()
+        self.send_response(302)
+        self.send_header("Location", f"http://127.0.0.2:{port}/e.html")
+        self.send_header("Content-Length", "0")
+        self.end_headers()
+handler = functools.partial(Handler, directory=site)
 servers = [http.server.ThreadingHTTPServer((host, port), handler) for host in ("127.0.0.1", "127.0.0.2")]
 for s in servers[1:]:
     threading.Thread(target=s.serve_forever, daemon=True).start()
@@ -71,17 +85,19 @@ until xdotool search --name '^frames done - Ombrix Browser$' >/dev/null 2>&1; do
   fi
   sleep 0.3
 done
-if grep -q '^frame [a-d] ' "$work/titles.txt" 2>/dev/null; then
-  fail "a frame's title became the tab's: $(grep '^frame [a-d] ' "$work/titles.txt" | sort -u | head -3)"
+if grep -q '^frame [a-e] ' "$work/titles.txt" 2>/dev/null; then
+  fail "a frame's title became the tab's: $(grep '^frame [a-e] ' "$work/titles.txt" | sort -u | head -3)"
 fi
-grep -q "GET /b.html" "$work/server.log" || fail "the frame did not navigate to b.html"
-for f in c d; do
+for f in b.html to-e; do
+  grep -q "GET /$f " "$work/server.log" || fail "the frame did not navigate to /$f"
+done
+for f in c d e; do
   grep -q "GET /$f.html" "$work/server.log" && fail "the frame's navigation to $f.html went out as plain http"
 done
 # Python's server logs each TLS ClientHello it cannot read as a bad request
 # starting with the handshake record's bytes.
 tls=$(grep -c 'x16\\x03' "$work/server.log")
-[ "$tls" -ge 2 ] || { sed 's/^/server: /' "$work/server.log"; fail "expected two https attempts on the plain port, saw $tls"; }
+[ "$tls" -ge 3 ] || { sed 's/^/server: /' "$work/server.log"; fail "expected three https attempts on the plain port, saw $tls"; }
 grep -q "https-only refused a plain-http navigation in" "$log" && fail "a frame's navigation was refused as the tab's"
 
 # Every address the tab reported is the page's own: the frame's navigations

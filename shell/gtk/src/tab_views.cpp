@@ -51,8 +51,11 @@ gboolean decide_response(WebKitResponsePolicyDecision* decision, gpointer data) 
 // be applied here: refusing would refuse a sub-frame's navigation as if it were
 // the tab's. The page's request filter sees the frame kind (Fetch Metadata's
 // Sec-Fetch-Dest) when the request is about to be sent; it is told of the
-// address first, on the page's connection, ahead of this decision. It refuses
-// the top-level document (and says so) and moves a sub-frame to https.
+// address first. The message leaves on the page's connection before this
+// handler's answer does, and the web process sends a navigation's request (a
+// redirect's too) only once it holds the answer, so the filter has the address
+// however slow either side runs. It refuses the top-level document (and says
+// so) and moves a sub-frame to https.
 gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                           gpointer data) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
