@@ -165,6 +165,7 @@ Value make_symbol_object(const GlobalBindings&) {
       {"replace", Value::new_symbol_from_str("@@replace")},
       {"search", Value::new_symbol_from_str("@@search")},
       {"split", Value::new_symbol_from_str("@@split")},
+      {"species", Value::new_symbol_from_str("@@species")},
       {"for", native(symbol_for)},
       {"keyFor", native(symbol_key_for)},
       {"__call__", native(symbol_call)},

@@ -36,6 +36,8 @@ Completion dynamic_import_native(const Value& self, const Value* args, size_t ar
 // ---- small natives shared by several rows ----
 // The rest element of an object pattern: (source, the keys named before it).
 Completion object_rest_native(const Value& self, const Value* args, size_t argc);
+// `super(args)` of a derived class: (parent, this, the arguments).
+Completion super_construct_native(const Value& self, const Value* args, size_t argc);
 Completion null_native(const Value& self, const Value* args, size_t argc);
 Completion empty_array_native(const Value& self, const Value* args, size_t argc);
 Completion alert_native(const Value& self, const Value* args, size_t argc);

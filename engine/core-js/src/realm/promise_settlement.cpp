@@ -22,11 +22,17 @@ constexpr std::string_view kAdoptingSlot = "__adopting__";
 // added after them, so a promise with no more keys than that has none.
 constexpr size_t kFreshPromiseSlots = 10;
 
+// A promise built into another object (a subclass instance) has its slots
+// elsewhere and is searched in full.
+bool may_hold_marker(const Value& promise) {
+  const auto& entries = promise.props()->entries;
+  return entries.size() > kFreshPromiseSlots || entries.empty() || entries[0].first != "__promise";
+}
 bool has_adopting_marker(const Value& promise) {
-  return promise.props()->entries.size() > kFreshPromiseSlots && has_own(promise, kAdoptingSlot);
+  return may_hold_marker(promise) && has_own(promise, kAdoptingSlot);
 }
 void clear_adopting_marker(const Value& promise) {
-  if (promise.props()->entries.size() > kFreshPromiseSlots) delete_property(promise, kAdoptingSlot);
+  if (may_hold_marker(promise)) delete_property(promise, kAdoptingSlot);
 }
 
 bool is_pending(const Value& promise) {
@@ -109,8 +115,14 @@ void push_reaction(const Value& promise, Value a, Value b, Value c) {
   if (Value* slot = slot_in_place(promise, "_cbs")) {
     if (slot->is_undefined()) *slot = Value::new_array({});
     if (slot->is_array()) items = &slot->array_data()->items;
-  } else if (Value cbs = promise_slot(promise, "_cbs"); cbs.is_array()) {
-    items = &cbs.array_data()->items;
+  } else {
+    Value cbs = promise_slot(promise, "_cbs");
+    if (cbs.is_undefined()) {
+      cbs = Value::new_array({});
+      set_property(promise, "_cbs", cbs);
+    }
+    // The list lives on in the promise's slot after `cbs` goes.
+    if (cbs.is_array()) items = &cbs.array_data()->items;
   }
   if (!items) return;
   items->push_back(std::move(a));
@@ -326,6 +338,14 @@ Value new_promise(int state, Value v) {
   return Value::object_from_plain_pairs(std::move(slots));
 }
 
+void make_promise_in(const Value& object) {
+  if (!object.is_object()) return;
+  set_property(object, "__promise", Value::boolean(true));
+  set_property(object, "_state", Value::number(0));
+  set_property(object, "_value", Value());
+  set_property(object, "_cbs", Value());
+}
+
 bool is_promise(const Value& v) { return slot_in_place(v, "__promise") || (v.is_object() && has_own(v, "__promise")); }
 
 Value promise_slot(const Value& promise, std::string_view key) {
@@ -346,9 +366,32 @@ void settle_promise(const Value& promise, bool fulfilled, const Value& v) {
   Settler().settle(promise, fulfilled, v);
 }
 
+Value capability_record(const PromiseCapability& cap) {
+  return Value::object_from_pairs({{"__cap_resolve__", cap.resolve}, {"__cap_reject__", cap.reject}, {"promise", cap.promise}});
+}
+
+void settle_reaction_result(Vm& vm, const Value& result, bool fulfilled, const Value& v) {
+  if (result.is_object()) {
+    const auto& entries = result.props()->entries;
+    if (!entries.empty() && entries[0].first == "__cap_resolve__") {
+      // ECMA-262 §27.2.2.1 steps 8-9: the capability's own function; what
+      // it throws goes nowhere.
+      Value fn = get_own(result, fulfilled ? "__cap_resolve__" : "__cap_reject__").value_or(Value());
+      (void)call_function(vm, fn, Value(), &v, 1);
+      return;
+    }
+  }
+  settle_promise(result, fulfilled, v);
+}
+
 // then: a new promise settled by the handler's outcome.
 Value promise_then(const Value& promise, const Value& on_fulfilled, const Value& on_rejected) {
   Value next = new_promise(0, Value());
+  perform_promise_then(promise, on_fulfilled, on_rejected, next);
+  return next;
+}
+
+void perform_promise_then(const Value& promise, const Value& on_fulfilled, const Value& on_rejected, const Value& next) {
   double state = promise_state(promise);
   Vm* vm = current_vm();
   if (state == 1) {
@@ -362,7 +405,6 @@ Value promise_then(const Value& promise, const Value& on_fulfilled, const Value&
     push_reaction(promise, is_callable(on_fulfilled) ? on_fulfilled : Value(),
                   is_callable(on_rejected) ? on_rejected : Value(), next);
   }
-  return next;
 }
 
 void add_promise_reaction(const Value& promise, Value record) {
