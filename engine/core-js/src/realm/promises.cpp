@@ -18,6 +18,12 @@ namespace {
 // A promise made by new_promise has ten entries; the species getter's key.
 constexpr size_t kFreshPromiseEntries = 10;
 constexpr std::string_view kSpeciesGetter = "__get_@@species";
+// Where make_promise_constructor puts the getter and the prototype, and
+// what the prototype holds as made.
+constexpr size_t kSpeciesAt = 1;
+constexpr size_t kPrototypeAt = 2;
+constexpr size_t kPrototypeEntries = 6;
+constexpr std::string_view kLastPrototypeKey = "__nonenum_finally";
 
 Completion resolve_this(const Value& self, const Value* args, size_t argc) {
   resolve_promise(self, arg_at(args, argc, 0));
@@ -151,17 +157,24 @@ Completion invoke_then(Vm& vm, const Value& promise, const Value* args, size_t a
 }
 
 // Whether a promise of the engine's own layout (no own "constructor") under
-// the realm's Promise with its prototype's constructor and its species
-// getter untouched: then's SpeciesConstructor is Promise itself.
+// the realm's Promise with its species getter in its place and its
+// prototype as made: then's SpeciesConstructor is Promise itself. Checked on
+// every then, so by position rather than by search; a changed prototype
+// only takes the full path.
 bool species_is_engine_promise(Vm& vm, const Value& promise) {
   const auto& entries = promise.props()->entries;
   if (entries.size() != kFreshPromiseEntries || entries[0].first != "__promise") return false;
   auto it = vm.globals.find(std::string_view("Promise"));
-  if (it == vm.globals.end() || !it->second.is_object() || !has_own(it->second, "__promise_ctor__")) return false;
-  std::optional<Value> species = get_own(it->second, kSpeciesGetter);
-  if (!species || !species->is_heap_kind(HeapKind::Native) || species->native_fn() != return_this) return false;
-  std::optional<Value> proto = get_own(it->second, "prototype");
-  return proto && proto->is_object() && !has_own(*proto, "constructor") && !has_own(*proto, "__get_constructor");
+  if (it == vm.globals.end() || !it->second.is_object()) return false;
+  const auto& ctor = it->second.props()->entries;
+  if (ctor.size() <= kPrototypeAt || ctor[kSpeciesAt].first != kSpeciesGetter || ctor[kPrototypeAt].first != "prototype")
+    return false;
+  const Value& species = ctor[kSpeciesAt].second;
+  if (!species.is_heap_kind(HeapKind::Native) || species.native_fn() != return_this) return false;
+  const Value& proto = ctor[kPrototypeAt].second;
+  if (!proto.is_object()) return false;
+  const auto& methods = proto.props()->entries;
+  return methods.size() == kPrototypeEntries && methods.back().first == kLastPrototypeKey;
 }
 
 // ECMA-262 §7.3.22 SpeciesConstructor(promise, %Promise%): the constructor
@@ -265,6 +278,14 @@ Value make_promise_constructor(const GlobalBindings&) {
   // methods the prototype holds (member_read.cpp); they check their receiver.
   return Value::object_from_pairs({
       {"__promise_ctor__", Value::boolean(true)},
+      // ECMA-262 §27.2.4.9 get Promise[@@species]: its this value.
+      {std::string(kSpeciesGetter), Value::new_native(return_this)},
+      {"prototype", Value::object_from_pairs({{"then", promise_method("then")},
+                                              {"catch", promise_method("catch")},
+                                              {"finally", promise_method("finally")},
+                                              {"__nonenum_then", Value::boolean(true)},
+                                              {"__nonenum_catch", Value::boolean(true)},
+                                              {"__nonenum_finally", Value::boolean(true)}})},
       {"resolve", Value::new_native(promise_resolve)},
       {"reject", Value::new_native(promise_reject)},
       {"all", Value::new_native(promise_combinator_static("all"))},
@@ -273,16 +294,8 @@ Value make_promise_constructor(const GlobalBindings&) {
       {"any", Value::new_native(promise_combinator_static("any"))},
       {"withResolvers", Value::new_native(promise_with_resolvers)},
       {"try", Value::new_native(promise_try)},
-      {"prototype", Value::object_from_pairs({{"then", promise_method("then")},
-                                              {"catch", promise_method("catch")},
-                                              {"finally", promise_method("finally")},
-                                              {"__nonenum_then", Value::boolean(true)},
-                                              {"__nonenum_catch", Value::boolean(true)},
-                                              {"__nonenum_finally", Value::boolean(true)}})},
       {"__construct__", Value::new_native(promise_construct)},
       {"__construct_into__", Value::new_native(promise_construct_into)},
-      // ECMA-262 §27.2.4.9 get Promise[@@species]: its this value.
-      {std::string(kSpeciesGetter), Value::new_native(return_this)},
       {"__nonenum_@@species", Value::boolean(true)},
       // ECMA-262 §18: the statics and the prototype are not enumerable.
       {"__nonenum_resolve", Value::boolean(true)},
