@@ -18,6 +18,19 @@ namespace js {
 
 namespace {
 
+// `get [Symbol.species]` of a built-in constructor marked "__species_self__"
+// answers its this value (ECMA-262 §27.2.4.9), also for the classes that
+// extend it. A plain slot rather than an accessor, so that reads of the
+// constructor's other members keep their inline cache.
+bool species_is_this(const Value& object) {
+  Value level = object;
+  for (int depth = 0; depth < 64 && (level.is_function() || level.is_object()); ++depth) {
+    if (has_own(level, "__species_self__")) return true;
+    level = get_own(level, "__staticbase__").value_or(Value());
+  }
+  return false;
+}
+
 Completion nullish_property_error(const Value& object, std::string_view verb, std::string_view name) {
   std::string m = "Cannot ";
   m += verb;
@@ -227,6 +240,7 @@ Completion read_member(Vm& vm, const Value& object, std::string_view name, std::
     }
   }
   // The general read: the built-in tables, then the fallbacks.
+  if (name == "@@species" && species_is_this(object)) return Completion::normal(object);
   Value r = get_member(object, name);
   if (name == "constructor") {
     if (r.is_undefined()) r = constructor_fallback(vm, object);

@@ -26,7 +26,8 @@ constexpr size_t kFreshPromiseSlots = 10;
 // elsewhere and is searched in full.
 bool may_hold_marker(const Value& promise) {
   const auto& entries = promise.props()->entries;
-  return entries.size() > kFreshPromiseSlots || entries.empty() || entries[0].first != "__promise";
+  return entries.size() > kFreshPromiseSlots || entries.empty() ||
+         std::string_view(entries[0].first) != std::string_view("__promise");
 }
 bool has_adopting_marker(const Value& promise) {
   return may_hold_marker(promise) && has_own(promise, kAdoptingSlot);
@@ -366,17 +367,22 @@ void settle_promise(const Value& promise, bool fulfilled, const Value& v) {
   Settler().settle(promise, fulfilled, v);
 }
 
+// A capability record: its resolve function first, then its reject
+// function and its promise.
+constexpr std::string_view kCapabilityResolve = "__cap_resolve__";
+
 Value capability_record(const PromiseCapability& cap) {
-  return Value::object_from_pairs({{"__cap_resolve__", cap.resolve}, {"__cap_reject__", cap.reject}, {"promise", cap.promise}});
+  return Value::object_from_plain_pairs(
+      {{std::string(kCapabilityResolve), cap.resolve}, {"__cap_reject__", cap.reject}, {"promise", cap.promise}});
 }
 
 void settle_reaction_result(Vm& vm, const Value& result, bool fulfilled, const Value& v) {
   if (result.is_object()) {
     const auto& entries = result.props()->entries;
-    if (!entries.empty() && entries[0].first == "__cap_resolve__") {
+    if (!entries.empty() && std::string_view(entries[0].first) == kCapabilityResolve) {
       // ECMA-262 §27.2.2.1 steps 8-9: the capability's own function; what
       // it throws goes nowhere.
-      Value fn = get_own(result, fulfilled ? "__cap_resolve__" : "__cap_reject__").value_or(Value());
+      Value fn = entries.size() > 1 ? entries[fulfilled ? 0 : 1].second : Value();
       (void)call_function(vm, fn, Value(), &v, 1);
       return;
     }

@@ -17,11 +17,12 @@ namespace {
 
 // A promise made by new_promise has ten entries; the species getter's key.
 constexpr size_t kFreshPromiseEntries = 10;
-constexpr std::string_view kSpeciesGetter = "__get_@@species";
-// Where make_promise_constructor puts the getter and the prototype, and
-// what the prototype holds as made.
+constexpr std::string_view kSpeciesSelf = "__species_self__";
+// Where make_promise_constructor puts the species mark and the prototype,
+// and how many entries and which last one the prototype has as made.
 constexpr size_t kSpeciesAt = 1;
 constexpr size_t kPrototypeAt = 2;
+
 constexpr size_t kPrototypeEntries = 6;
 constexpr std::string_view kLastPrototypeKey = "__nonenum_finally";
 
@@ -157,24 +158,29 @@ Completion invoke_then(Vm& vm, const Value& promise, const Value* args, size_t a
 }
 
 // Whether a promise of the engine's own layout (no own "constructor") under
-// the realm's Promise with its species getter in its place and its
-// prototype as made: then's SpeciesConstructor is Promise itself. Checked on
+// the realm's Promise and its prototype as made: then's SpeciesConstructor is Promise itself. Checked on
 // every then, so by position rather than by search; a changed prototype
 // only takes the full path.
 bool species_is_engine_promise(Vm& vm, const Value& promise) {
   const auto& entries = promise.props()->entries;
-  if (entries.size() != kFreshPromiseEntries || entries[0].first != "__promise") return false;
-  auto it = vm.globals.find(std::string_view("Promise"));
+  using std::string_view;
+  if (entries.size() != kFreshPromiseEntries || string_view(entries[0].first) != string_view("__promise")) return false;
+  static constexpr BindingName kPromise("Promise");
+  auto it = vm.globals.find(kPromise);
   if (it == vm.globals.end() || !it->second.is_object()) return false;
   const auto& ctor = it->second.props()->entries;
-  if (ctor.size() <= kPrototypeAt || ctor[kSpeciesAt].first != kSpeciesGetter || ctor[kPrototypeAt].first != "prototype")
+  if (ctor.size() <= kPrototypeAt || string_view(ctor[kSpeciesAt].first) != kSpeciesSelf ||
+      string_view(ctor[kPrototypeAt].first) != string_view("prototype"))
     return false;
-  const Value& species = ctor[kSpeciesAt].second;
-  if (!species.is_heap_kind(HeapKind::Native) || species.native_fn() != return_this) return false;
+  // A species of a script's own (data or getter) comes after the mark.
+  for (size_t i = kPrototypeAt + 1; i < ctor.size(); ++i) {
+    const std::string& k = ctor[i].first;
+    if ((k.size() == 9 || k.size() == 15) && k.ends_with("@@species")) return false;
+  }
   const Value& proto = ctor[kPrototypeAt].second;
   if (!proto.is_object()) return false;
   const auto& methods = proto.props()->entries;
-  return methods.size() == kPrototypeEntries && methods.back().first == kLastPrototypeKey;
+  return methods.size() == kPrototypeEntries && string_view(methods.back().first) == kLastPrototypeKey;
 }
 
 // ECMA-262 §7.3.22 SpeciesConstructor(promise, %Promise%): the constructor
@@ -276,10 +282,10 @@ Value promise_method(std::string_view name) {
 Value make_promise_constructor(const GlobalBindings&) {
   // The interpreter's `new` runs "__construct__". A promise reads the same
   // methods the prototype holds (member_read.cpp); they check their receiver.
-  return Value::object_from_pairs({
+  Value ctor = Value::object_from_pairs({
       {"__promise_ctor__", Value::boolean(true)},
       // ECMA-262 §27.2.4.9 get Promise[@@species]: its this value.
-      {std::string(kSpeciesGetter), Value::new_native(return_this)},
+      {std::string(kSpeciesSelf), Value::boolean(true)},
       {"prototype", Value::object_from_pairs({{"then", promise_method("then")},
                                               {"catch", promise_method("catch")},
                                               {"finally", promise_method("finally")},
@@ -296,7 +302,6 @@ Value make_promise_constructor(const GlobalBindings&) {
       {"try", Value::new_native(promise_try)},
       {"__construct__", Value::new_native(promise_construct)},
       {"__construct_into__", Value::new_native(promise_construct_into)},
-      {"__nonenum_@@species", Value::boolean(true)},
       // ECMA-262 §18: the statics and the prototype are not enumerable.
       {"__nonenum_resolve", Value::boolean(true)},
       {"__nonenum_reject", Value::boolean(true)},
@@ -308,6 +313,7 @@ Value make_promise_constructor(const GlobalBindings&) {
       {"__nonenum_try", Value::boolean(true)},
       {"__nonenum_prototype", Value::boolean(true)},
   });
+  return ctor;
 }
 
 }  // namespace js
