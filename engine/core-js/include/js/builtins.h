@@ -101,6 +101,8 @@ Value new_promise(int state, Value v);
 // Makes `object` (a derived class's new instance) a pending promise: the
 // state and reaction slots without the methods, which its prototype gives.
 void make_promise_in(const Value& object);
+// Whether a promise has the keys new_promise gave it, in place, and no more.
+bool has_fresh_promise_layout(const Value& promise);
 // Settles a pending promise once (fulfilling with a promise adopts it) and
 // turns its reactions into jobs; any later settlement is ignored.
 void settle_promise(const Value& promise, bool fulfilled, const Value& v);

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "interp/member_access.h"
 #include "js/builtins.h"
 #include "js/conversions.h"
 #include "js/object.h"
@@ -24,11 +25,7 @@ constexpr size_t kFreshPromiseSlots = 10;
 
 // A promise built into another object (a subclass instance) has its slots
 // elsewhere and is searched in full.
-bool may_hold_marker(const Value& promise) {
-  const auto& entries = promise.props()->entries;
-  return entries.size() > kFreshPromiseSlots || entries.empty() ||
-         std::string_view(entries[0].first) != std::string_view("__promise");
-}
+bool may_hold_marker(const Value& promise) { return !has_fresh_promise_layout(promise); }
 bool has_adopting_marker(const Value& promise) {
   return may_hold_marker(promise) && has_own(promise, kAdoptingSlot);
 }
@@ -156,6 +153,13 @@ struct ReactionWalk {
 
 Completion run_thenable_job(const Value& self, const Value* args, size_t argc);
 
+// A resolution's "then", read as script reads it (getters run) when a realm
+// runs.
+Completion then_of(const Value& value) {
+  if (Vm* vm = current_vm()) return read_member(*vm, value, "then");
+  return Completion::normal(get_method(value, "then").value_or(Value()));
+}
+
 // Resolution after ECMA-262 §27.2.1.3.2 (promise resolve functions): a value
 // that is an object with a callable "then" (a promise or any thenable) is
 // adopted by a job that calls its "then" with fresh resolving functions
@@ -203,13 +207,18 @@ class Settler {
       if (strict_equals(value, promise)) {
         fulfil = false;
         value = error_from_message("TypeError: Chaining cycle detected for promise #<Promise>");
-      } else if (std::optional<Value> then = get_method(value, "then")) {
+      } else if (Completion then = then_of(value); then.thrown) {
+        // ECMA-262 §27.2.1.3.2 step 10: a "then" that cannot be read
+        // rejects with what the read threw.
+        fulfil = false;
+        value = std::move(then.value);
+      } else if (is_callable(then.value)) {
         set_property(promise, kAdoptingSlot, Value::boolean(true));
         if (Vm* vm = current_vm()) {
           Value job = Value::object_from_pairs(
               {{"__bound_target__", Value::new_native(run_thenable_job)},
                {"__bound_this__", promise},
-               {"__bound_args__", Value::new_array({std::move(value), std::move(*then)})}});
+               {"__bound_args__", Value::new_array({std::move(value), std::move(then.value)})}});
           queue_reaction_job(*vm, std::move(job), Value(), Value());
         }
         return;
@@ -337,6 +346,12 @@ Value new_promise(int state, Value v) {
   slots[1].second = Value::number(state);
   slots[2].second = std::move(v);
   return Value::object_from_plain_pairs(std::move(slots));
+}
+
+bool has_fresh_promise_layout(const Value& promise) {
+  if (!promise.is_object()) return false;
+  const auto& entries = promise.props()->entries;
+  return entries.size() == kFreshPromiseSlots && std::string_view(entries[0].first) == std::string_view("__promise");
 }
 
 void make_promise_in(const Value& object) {

@@ -15,14 +15,13 @@ Value bind_promise_native(NativeFn fn, Value self, std::vector<Value> args) {
 
 namespace {
 
-// A promise made by new_promise has ten entries; the species getter's key.
-constexpr size_t kFreshPromiseEntries = 10;
+// The mark that makes Promise[@@species] answer its this value (read in
+// member_access.cpp); where make_promise_constructor puts it and the
+// prototype, and how many entries and which last one the prototype has as
+// made.
 constexpr std::string_view kSpeciesSelf = "__species_self__";
-// Where make_promise_constructor puts the species mark and the prototype,
-// and how many entries and which last one the prototype has as made.
 constexpr size_t kSpeciesAt = 1;
 constexpr size_t kPrototypeAt = 2;
-
 constexpr size_t kPrototypeEntries = 6;
 constexpr std::string_view kLastPrototypeKey = "__nonenum_finally";
 
@@ -158,13 +157,12 @@ Completion invoke_then(Vm& vm, const Value& promise, const Value* args, size_t a
 }
 
 // Whether a promise of the engine's own layout (no own "constructor") under
-// the realm's Promise and its prototype as made: then's SpeciesConstructor is Promise itself. Checked on
-// every then, so by position rather than by search; a changed prototype
-// only takes the full path.
+// the realm's Promise and its prototype as made: then's SpeciesConstructor
+// is Promise itself. Checked on every then, so by position rather than by
+// search; a changed prototype only takes the full path.
 bool species_is_engine_promise(Vm& vm, const Value& promise) {
-  const auto& entries = promise.props()->entries;
   using std::string_view;
-  if (entries.size() != kFreshPromiseEntries || string_view(entries[0].first) != string_view("__promise")) return false;
+  if (!has_fresh_promise_layout(promise)) return false;
   static constexpr BindingName kPromise("Promise");
   auto it = vm.globals.find(kPromise);
   if (it == vm.globals.end() || !it->second.is_object()) return false;
