@@ -61,6 +61,13 @@ TEST(PromiseStatics, CombinatorOutcomes) {
         {"Promise.race(5)", "r TypeError: 5 is not iterable"},
         {"Promise.all({ [Symbol.iterator]() { throw 'iter'; } })", "r iter"},
         {"Promise.any({ [Symbol.iterator]: null })", "r TypeError: object is not iterable"},
+        // An iterator or a step result that is no object rejects.
+        {"Promise.all({ [Symbol.iterator]() { return 3; } })",
+         "r TypeError: Result of the Symbol.iterator method is not an object"},
+        {"Promise.race({ [Symbol.iterator]() { return { next() { return 1; } }; } })",
+         "r TypeError: Iterator result 1 is not an object"},
+        // A resolution whose then getter throws rejects with what it threw.
+        {"Promise.resolve({ get then() { throw 'poisoned'; } })", "r poisoned"},
     };
     for (const Case& c : cases) EXPECT_EQ(outcome_of(c.call), c.want) << c.call;
   });
