@@ -73,4 +73,24 @@ TEST(BuiltinSubclass, InheritedStaticGettersSeeTheSubclass) {
   });
 }
 
+// Accessors named by a computed Symbol (a species getter, an iterator
+// getter) are stored under the symbol, apart from a text that spells it.
+TEST(BuiltinSubclass, ComputedSymbolAccessorNames) {
+  js_test::on_engine_stack([] {
+    const std::vector<Case> cases = {
+        {"class P extends Promise { static get [Symbol.species]() { return Promise; } }"
+         "[P[Symbol.species] === Promise, P.resolve(1).then() instanceof P, P.resolve(1) instanceof P].join()",
+         "true,false,true"},
+        {"var o = { get [Symbol.iterator]() { return 5; }, get ['@@iterator']() { return 'text'; },"
+         " set [Symbol.split](v) { this.s = v; }, get [{ toString() { return 'k'; } }]() { return 7; } };"
+         "o[Symbol.split] = 4; [o[Symbol.iterator], o['@@iterator'], o.s, o.k].join()",
+         "5,text,4,7"},
+    };
+    for (const Case& c : cases) {
+      Realm r;
+      EXPECT_EQ(r.eval(c.script), c.want) << c.script;
+    }
+  });
+}
+
 }  // namespace builtin_subclass_test

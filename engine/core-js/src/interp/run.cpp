@@ -320,8 +320,7 @@ Completion make_object_literal(Run& r, const OpList& list, bool with_spread) {
       case PropKind::Computed: {
         // A computed key is a script key, unless the front end built it as an accessor key.
         bool accessor = i < list.flags.size() && list.flags[i];
-        set_property(obj, accessor ? script_accessor_key(to_property_key(keys[i])) : script_property_key(keys[i]),
-                     std::move(values[i]));
+        set_property(obj, accessor ? stored_accessor_key(keys[i]) : script_property_key(keys[i]), std::move(values[i]));
         break;
       }
       case PropKind::Spread: {
@@ -1226,7 +1225,7 @@ L_SetIndex: {
   Value v = r.pop();
   Value k = r.pop();
   Value o = r.pop();
-  Completion c = ops[pc].small ? write_member(*this, o, script_accessor_key(to_property_key(k)), v)
+  Completion c = ops[pc].small ? write_member(*this, o, stored_accessor_key(k), v)
                                  : write_index(*this, o, k, v);
   if (c.thrown) THROW(std::move(c.value));
   r.push(std::move(v));

@@ -97,7 +97,7 @@ Res<void> parse_member(Parser& p, ClassBuilder& b, bool is_static) {
       if (eat_punct(p, "[")) {
         auto k = computed_key(p);
         if (!k) return base::fail(k.error());
-        key.computed = binary("+", str(prefix), std::move(*k));
+        key.computed = accessor_key_call(prefix, std::move(*k));
         name_text.clear();
       } else {
         Lexeme name = next_token(p);

@@ -29,6 +29,7 @@ Completion unescape_native(const Value& self, const Value* args, size_t argc);
 
 // ---- the engine's own helpers callable by name ----
 Completion ystar_native(const Value& self, const Value* args, size_t argc);
+Completion accessor_key_native(const Value& self, const Value* args, size_t argc);
 Completion iterarr_native(const Value& self, const Value* args, size_t argc);
 Completion make_generator_native(const Value& self, const Value* args, size_t argc);
 Completion dynamic_import_native(const Value& self, const Value* args, size_t argc);

@@ -96,6 +96,7 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     made_row("localStorage", make_local_storage_object),
     made_row("sessionStorage", make_session_storage_object),
     native_row("__ystar", ystar_native),
+    native_row("__accessor_key", accessor_key_native),
     native_row("__iterarr", iterarr_native),
     native_row("__make_generator", make_generator_native),
     native_row("__object_rest", object_rest_native),
