@@ -23,11 +23,12 @@ VarSeq
     Line 1
     ExprStmt
       Call
-        Member "call"
-          Ident "A"
+        Ident "__super_construct"
         args:
+          Ident "A"
           Ident "this"
-          Number 1
+          Array
+            Number 1
     ExprStmt
       AssignMember "__ctorchain__"
         Ident "this"
@@ -108,9 +109,9 @@ ExprStmt
         Function []
           ExprStmt
             Call
-              Member "apply"
-                Ident "A"
+              Ident "__super_construct"
               args:
+                Ident "A"
                 Ident "this"
                 Ident "arguments"
           ExprStmt
@@ -430,9 +431,9 @@ Export
     FunctionDecl "_class" []
       ExprStmt
         Call
-          Member "apply"
-            Ident "B"
+          Ident "__super_construct"
           args:
+            Ident "B"
             Ident "this"
             Ident "arguments"
       ExprStmt

@@ -191,7 +191,8 @@ TEST(JsParser, ObjectLiteralKeys) {
             "    Static \"a\"\n      Ident \"a\"\n    Static \"b\"\n      Number 1\n"
             "    Computed\n        Ident \"k\"\n      Number 2\n    Spread\n      Ident \"o\"\n"
             "    Static \"__get_x\"\n      Function []\n"
-            "    Computed\n        Binary \"+\"\n          Str \"__set_\"\n          Ident \"y\"\n      Function [\"v\"]\n"
+            "    Computed\n        Call\n          Ident \"__accessor_key\"\n          args:\n            Str \"__set_\"\n"
+            "            Ident \"y\"\n      Function [\"v\"]\n"
             "    Static \"1.5\"\n      Ident \"z\"\n    Static \"__proto__\"\n      Ident \"p\"\n");
 }
 

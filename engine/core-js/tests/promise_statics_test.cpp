@@ -61,6 +61,13 @@ TEST(PromiseStatics, CombinatorOutcomes) {
         {"Promise.race(5)", "r TypeError: 5 is not iterable"},
         {"Promise.all({ [Symbol.iterator]() { throw 'iter'; } })", "r iter"},
         {"Promise.any({ [Symbol.iterator]: null })", "r TypeError: object is not iterable"},
+        // An iterator or a step result that is no object rejects.
+        {"Promise.all({ [Symbol.iterator]() { return 3; } })",
+         "r TypeError: Result of the Symbol.iterator method is not an object"},
+        {"Promise.race({ [Symbol.iterator]() { return { next() { return 1; } }; } })",
+         "r TypeError: Iterator result 1 is not an object"},
+        // A resolution whose then getter throws rejects with what it threw.
+        {"Promise.resolve({ get then() { throw 'poisoned'; } })", "r poisoned"},
     };
     for (const Case& c : cases) EXPECT_EQ(outcome_of(c.call), c.want) << c.call;
   });
@@ -121,6 +128,43 @@ TEST(PromiseStatics, TheDefaultRejectionHandlerPassesTheReasonOn) {
     js::Completion c = js::default_reject_handler(js::Value(), nullptr, 0);
     EXPECT_TRUE(c.thrown);
     EXPECT_TRUE(c.value.is_undefined());
+  });
+}
+
+// then, catch and finally make their result through the promise's species
+// constructor (ECMA-262 §27.2.5.4 SpeciesConstructor); Promise.try runs its
+// callback at once.
+TEST(PromiseStatics, SpeciesTryAndFinally) {
+  js_test::on_engine_stack([] {
+    const std::vector<Case> cases = {
+        {"(class P extends Promise {}).resolve(1).then(v => v + 1).then(v => v instanceof Promise ? 'x' : v)", "f 2"},
+        {"Promise.try((a, b) => a + b, 2, 3)", "f 5"},
+        {"Promise.try(() => { throw 'boom'; })", "r boom"},
+        {"Promise.try(() => thenable)", "f t"},
+        {"Promise.resolve(1).finally(() => 9)", "f 1"},
+        {"Promise.reject(1).finally(() => 9)", "r 1"},
+        {"Promise.resolve(1).finally(() => Promise.reject('late'))", "r late"},
+        {"Promise.resolve(1).finally(() => { throw 'thrown'; })", "r thrown"},
+        {"Promise.resolve(1).finally(7)", "f 1"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(outcome_of(c.call), c.want) << c.call;
+    Realm r;
+    EXPECT_EQ(r.eval("class P extends Promise {} var p = P.resolve(1);"
+                     "[p.then() instanceof P, p.catch() instanceof P, p.finally() instanceof P,"
+                     " Promise.resolve(1).then() instanceof P, P.resolve(p) === p, Promise.resolve(p) === p,"
+                     " Promise[Symbol.species] === Promise, P[Symbol.species] === P].join()"),
+              "true,true,true,false,true,false,true,true");
+    // A species that is no constructor, and a constructor that is no object.
+    EXPECT_EQ(r.eval("var q = Promise.resolve(1); q.constructor = { [Symbol.species]: 3 };"
+                     "var a; try { q.then(); a = 'no throw'; } catch (e) { a = e.name; }"
+                     "var w = Promise.resolve(1); w.constructor = 5;"
+                     "var b; try { w.then(); b = 'no throw'; } catch (e) { b = e.name; } a + ',' + b"),
+              "TypeError,TypeError");
+    // A species whose capability records the calls made on it.
+    r.eval("function Rec(ex) { return new Promise((res, rej) => ex(v => { log('res ' + v); res(v); }, rej)); }"
+           "var s = Promise.resolve(3); s.constructor = { [Symbol.species]: Rec }; s.then(v => v * 2);");
+    EXPECT_TRUE(r.settle());
+    EXPECT_EQ(r.joined(), "res 6");
   });
 }
 

@@ -105,6 +105,11 @@ Value shared_intrinsic(IntrinsicId id);
 // own "then", "catch" and "finally" (Promise.prototype's) and the hidden
 // slots of the first reaction.
 Value new_promise(int state, Value v);
+// Makes `object` (a derived class's new instance) a pending promise: the
+// state and reaction slots without the methods, which its prototype gives.
+void make_promise_in(const Value& object);
+// Whether a promise has the keys new_promise gave it, in place, and no more.
+bool has_fresh_promise_layout(const Value& promise);
 // Settles a pending promise once (fulfilling with a promise adopts it) and
 // turns its reactions into jobs; any later settlement is ignored.
 void settle_promise(const Value& promise, bool fulfilled, const Value& v);
@@ -150,6 +155,16 @@ struct PromiseCapability {
   Value error;
 };
 PromiseCapability new_promise_capability(Vm& vm, const Value& constructor);
+// A reaction's result that is another constructor's capability: its resolve
+// and reject functions and its promise.
+Value capability_record(const PromiseCapability& cap);
+// Hands a reaction's outcome to its result: an engine promise settles, a
+// capability record's function is called.
+void settle_reaction_result(Vm& vm, const Value& result, bool fulfilled, const Value& v);
+// ECMA-262 §27.2.5.4.1 PerformPromiseThen with the result given (an engine
+// promise or a capability record).
+void perform_promise_then(const Value& promise, const Value& on_fulfilled, const Value& on_rejected,
+                          const Value& result);
 // One fewer input left to count; the last settles the result.
 void count_down_combinator(const Value& record);
 

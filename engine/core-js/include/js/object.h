@@ -40,6 +40,9 @@ std::string script_key(std::string_view key);
 // An accessor key built by the front end ("__get_" or "__set_" + name): the
 // prefix stays, the name is a script key.
 std::string script_accessor_key(std::string_view key);
+// The same from a computed accessor name's value: a Symbol (what
+// "__accessor_key" gives for a symbol name) is kept as it is.
+std::string stored_accessor_key(const Value& key);
 // The property key of a script value: symbols as they are, texts as script keys.
 std::string script_property_key(const Value& key);
 // A stored key as script wrote it.

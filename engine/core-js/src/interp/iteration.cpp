@@ -178,6 +178,16 @@ Value make_items_iterator(std::vector<Value> values) {
                                    {"@@iterator", Value::new_native(return_this)}});
 }
 
+namespace {
+
+// An Object in the language's sense (functions and arrays included), as an
+// iterator and its results must be.
+bool is_iterator_object(const Value& v) {
+  return v.is_heap() && !v.is_str() && !v.is_heap_kind(HeapKind::Symbol) && !v.is_heap_kind(HeapKind::BigInt);
+}
+
+}  // namespace
+
 CollectedValues collect_iterable(Vm& vm, const Value& v) {
   CollectedValues out;
   if (!v.is_object() || owns_native_collection(v)) {
@@ -195,6 +205,9 @@ CollectedValues collect_iterable(Vm& vm, const Value& v) {
   Completion iterator = call_function(vm, method.value, v, nullptr, 0);
   if (iterator.thrown) return collected_error(std::move(iterator.value));
   const Value& it = iterator.value;
+  // ECMA-262 §7.4.2 GetIteratorFromMethod step 3.
+  if (!is_iterator_object(it))
+    return collected_error(error_from_message("TypeError: Result of the Symbol.iterator method is not an object"));
   for (size_t i = 0; i < kScriptIterationLimit; ++i) {
     // A generator whose "next" is its own resumes without a result object,
     // and its yields until the last value go straight into the list.
@@ -215,6 +228,9 @@ CollectedValues collect_iterable(Vm& vm, const Value& v) {
     if (!is_callable(next.value)) break;
     Completion step = call_function(vm, next.value, it, nullptr, 0);
     if (step.thrown) return collected_error(std::move(step.value));
+    // §7.4.8 IteratorNext step 3.
+    if (!is_iterator_object(step.value))
+      return collected_error(error_from_message("TypeError: Iterator result " + step.value.to_string() + " is not an object"));
     Completion done = read_member(vm, step.value, "done");
     if (done.thrown) return collected_error(std::move(done.value));
     if (done.value.to_boolean()) break;

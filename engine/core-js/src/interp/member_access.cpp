@@ -19,6 +19,19 @@ namespace js {
 
 namespace {
 
+// `get [Symbol.species]` of a built-in constructor marked "__species_self__"
+// answers its this value (ECMA-262 §27.2.4.9), also for the classes that
+// extend it. A plain slot rather than an accessor, so that reads of the
+// constructor's other members keep their inline cache.
+bool species_is_this(const Value& object) {
+  Value level = object;
+  for (int depth = 0; depth < 64 && (level.is_function() || level.is_object()); ++depth) {
+    if (has_own(level, "__species_self__")) return true;
+    level = get_own(level, "__staticbase__").value_or(Value());
+  }
+  return false;
+}
+
 Completion nullish_property_error(const Value& object, std::string_view verb, std::string_view name) {
   std::string m = "Cannot ";
   m += verb;
@@ -170,7 +183,7 @@ Value constructor_fallback(Vm& vm, const Value& o) {
         return global_binding(vm, name->str()).value_or(Value());
       }
       if (has_own(o, "__primitive__")) return Value();
-      binding = "Object";
+      binding = has_own(o, "__promise") ? "Promise" : "Object";
       break;
     }
     default: return Value();
@@ -220,10 +233,18 @@ Completion read_member(Vm& vm, const Value& object, std::string_view name, std::
       if (lookup_along_chain(vm, object, name, found) && (found.thrown || !found.value.is_undefined())) return found;
     }
   } else if (object.is_function()) {
-    if (auto g = get_own(object, "__get_" + std::string(name)); g && is_callable(*g))
-      return call_function(vm, *g, object, nullptr, 0);
+    // A class's static getter, its own or inherited through the classes it
+    // extends, runs with the class read as its this.
+    const std::string getter = "__get_" + std::string(name);
+    Value level = object;
+    for (int depth = 0; depth < 64 && (level.is_function() || level.is_object()); ++depth) {
+      if (auto g = get_own(level, getter); g && is_callable(*g)) return call_function(vm, *g, object, nullptr, 0);
+      if (has_own(level, name)) break;
+      level = get_own(level, "__staticbase__").value_or(Value());
+    }
   }
   // The general read: the built-in tables, then the fallbacks.
+  if (name == "@@species" && species_is_this(object)) return Completion::normal(object);
   Value r = get_member(object, name);
   if (name == "constructor") {
     if (r.is_undefined()) r = constructor_fallback(vm, object);

@@ -323,8 +323,7 @@ Completion make_object_literal(Run& r, const OpList& list, bool with_spread) {
       case PropKind::Computed: {
         // A computed key is a script key, unless the front end built it as an accessor key.
         bool accessor = i < list.flags.size() && list.flags[i];
-        set_property(obj, accessor ? script_accessor_key(to_property_key(keys[i])) : script_property_key(keys[i]),
-                     std::move(values[i]));
+        set_property(obj, accessor ? stored_accessor_key(keys[i]) : script_property_key(keys[i]), std::move(values[i]));
         break;
       }
       case PropKind::Spread: {
@@ -1238,7 +1237,7 @@ L_SetIndex: {
   Value o = r.pop();
   bool strict = ops[pc].small & kStrictWrite;
   Completion c = ops[pc].small & kAccessorKeyWrite
-                     ? write_member(*this, o, script_accessor_key(to_property_key(k)), v, std::nullopt, strict)
+                     ? write_member(*this, o, stored_accessor_key(k), v, std::nullopt, strict)
                      : write_index(*this, o, k, v, strict);
   if (c.thrown) THROW(std::move(c.value));
   r.push(std::move(v));

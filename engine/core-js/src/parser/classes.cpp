@@ -97,7 +97,7 @@ Res<void> parse_member(Parser& p, ClassBuilder& b, bool is_static) {
       if (eat_punct(p, "[")) {
         auto k = computed_key(p);
         if (!k) return base::fail(k.error());
-        key.computed = binary("+", str(prefix), std::move(*k));
+        key.computed = accessor_key_call(prefix, std::move(*k));
         name_text.clear();
       } else {
         Lexeme name = next_token(p);
@@ -148,6 +148,12 @@ bool is_super_call(const Expr& e) {
          e.as<expr::Call>().callee->as<expr::Ident>().name == "super";
 }
 
+// `super(args)`: the parent constructor runs on this object; a built-in
+// parent gives it its own internal state ("__super_construct").
+Stmt super_construct_call(const Expr& heritage, Expr args) {
+  return expr_stmt(call(ident("__super_construct"), exprs_of(heritage, ident("this"), std::move(args))));
+}
+
 // The constructor body of a derived class: the parent constructor call, the
 // chain statements and the instance initialisers where `super(...)` stood.
 Stmts assemble_derived(Parser& p, ClassBuilder& b, const Expr& heritage) {
@@ -190,9 +196,7 @@ Stmts assemble_derived(Parser& p, ClassBuilder& b, const Expr& heritage) {
       continue;
     }
     replaced = true;
-    Exprs args = std::move(first->as<expr::Call>().args);
-    args.insert(args.begin(), ident("this"));
-    out.push_back(expr_stmt(call(member(heritage, "call"), std::move(args))));
+    out.push_back(super_construct_call(heritage, expr::Array{std::move(first->as<expr::Call>().args)}));
     chain(out);
     Expr& whole = st.as<stmt::ExprStmt>().expr;
     if (whole.is<expr::Seq>()) {
@@ -208,9 +212,7 @@ Stmts assemble_derived(Parser& p, ClassBuilder& b, const Expr& heritage) {
   }
   if (replaced) return out;
   Stmts prefix;
-  Exprs args = exprs_of(ident("this"));
-  if (!b.has_ctor) args.push_back(ident("arguments"));
-  prefix.push_back(expr_stmt(call(member(heritage, b.has_ctor ? "call" : "apply"), std::move(args))));
+  prefix.push_back(super_construct_call(heritage, b.has_ctor ? Expr(expr::Array{}) : ident("arguments")));
   chain(prefix);
   for (auto& st : out) prefix.push_back(std::move(st));
   return prefix;

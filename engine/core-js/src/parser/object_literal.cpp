@@ -58,7 +58,7 @@ Res<void> parse_accessor(Parser& p, const std::string& kind, std::vector<Entry>&
     if (auto r = expect_punct(p, "]"); !r) return r;
     auto fn = parse_method(p, false, false);
     if (!fn) return base::fail(fn.error());
-    entries.emplace_back(computed_key(binary("+", str(prefix), std::move(*key))), std::move(*fn));
+    entries.emplace_back(computed_key(accessor_key_call(prefix, std::move(*key))), std::move(*fn));
     entries.back().first.engine_key = true;
     return {};
   }

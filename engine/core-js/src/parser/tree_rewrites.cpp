@@ -106,6 +106,10 @@ bool object_has_super_method(const std::vector<std::pair<PropKey, Expr>>& entrie
 
 Expr ctor_chain_expr() { return engine_member(ident("this"), "__ctorchain__"); }
 
+Expr accessor_key_call(const std::string& prefix, Expr key) {
+  return call(ident("__accessor_key"), exprs_of(str(prefix), std::move(key)));
+}
+
 Stmt ctor_chain_push(Expr e) { return expr_stmt(call(member(ctor_chain_expr(), "push"), exprs_of(std::move(e)))); }
 
 bool function_refers_to_name(const Expr& fn, std::string_view name, const Parser& p, size_t start, size_t end) {

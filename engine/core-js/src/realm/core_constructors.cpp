@@ -168,6 +168,7 @@ Value make_symbol_object(const GlobalBindings&) {
       {"replace", Value::new_symbol_from_str("@@replace")},
       {"search", Value::new_symbol_from_str("@@search")},
       {"split", Value::new_symbol_from_str("@@split")},
+      {"species", Value::new_symbol_from_str("@@species")},
       {"for", native(symbol_for)},
       {"keyFor", native(symbol_key_for)},
       {"__call__", native(symbol_call)},
@@ -274,11 +275,16 @@ Completion iterator_construct(const Value&, const Value*, size_t) {
   return throw_error("TypeError: Abstract class Iterator not directly constructable");
 }
 
+// `super()` of an Iterator subclass: NewTarget is not Iterator, so the new
+// object stays an ordinary one (ECMA-262 §27.1.3.1 step 2).
+Completion iterator_construct_into(const Value&, const Value*, size_t) { return Completion::normal(Value()); }
+
 Value make_iterator_global(const GlobalBindings&) {
   return Value::object_from_pairs({{"from", Value::new_intrinsic(IntrinsicId::IterFrom)},
                                    {"prototype", shared_iterator_prototype()},
                                    {"__call__", native(iterator_call)},
-                                   {"__construct__", native(iterator_construct)}});
+                                   {"__construct__", native(iterator_construct)},
+                                   {"__construct_into__", native(iterator_construct_into)}});
 }
 
 Value make_reflect_object(const GlobalBindings&) {

@@ -29,6 +29,7 @@ Completion unescape_native(const Value& self, const Value* args, size_t argc);
 
 // ---- the engine's own helpers callable by name ----
 Completion ystar_native(const Value& self, const Value* args, size_t argc);
+Completion accessor_key_native(const Value& self, const Value* args, size_t argc);
 Completion iterarr_native(const Value& self, const Value* args, size_t argc);
 Completion make_generator_native(const Value& self, const Value* args, size_t argc);
 Completion dynamic_import_native(const Value& self, const Value* args, size_t argc);
@@ -36,6 +37,8 @@ Completion dynamic_import_native(const Value& self, const Value* args, size_t ar
 // ---- small natives shared by several rows ----
 // The rest element of an object pattern: (source, the keys named before it).
 Completion object_rest_native(const Value& self, const Value* args, size_t argc);
+// `super(args)` of a derived class: (parent, this, the arguments).
+Completion super_construct_native(const Value& self, const Value* args, size_t argc);
 Completion null_native(const Value& self, const Value* args, size_t argc);
 Completion empty_array_native(const Value& self, const Value* args, size_t argc);
 Completion alert_native(const Value& self, const Value* args, size_t argc);

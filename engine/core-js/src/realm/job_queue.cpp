@@ -67,11 +67,11 @@ bool run_one_job(Vm& vm) {
     }
   }
   if (!is_callable(job.callee)) {
-    settle_promise(job.result, true, job.argument);
+    settle_reaction_result(vm, job.result, true, job.argument);
     return true;
   }
   Completion c = call_function(vm, job.callee, Value(), &job.argument, 1);
-  settle_promise(job.result, !c.thrown, c.value);
+  settle_reaction_result(vm, job.result, !c.thrown, c.value);
   return true;
 }
 

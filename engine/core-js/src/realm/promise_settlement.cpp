@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "interp/member_access.h"
 #include "js/builtins.h"
 #include "js/conversions.h"
 #include "js/object.h"
@@ -22,11 +23,14 @@ constexpr std::string_view kAdoptingSlot = "__adopting__";
 // added after them, so a promise with no more keys than that has none.
 constexpr size_t kFreshPromiseSlots = 10;
 
+// A promise built into another object (a subclass instance) has its slots
+// elsewhere and is searched in full.
+bool may_hold_marker(const Value& promise) { return !has_fresh_promise_layout(promise); }
 bool has_adopting_marker(const Value& promise) {
-  return promise.props()->entries.size() > kFreshPromiseSlots && has_own(promise, kAdoptingSlot);
+  return may_hold_marker(promise) && has_own(promise, kAdoptingSlot);
 }
 void clear_adopting_marker(const Value& promise) {
-  if (promise.props()->entries.size() > kFreshPromiseSlots) delete_property(promise, kAdoptingSlot);
+  if (may_hold_marker(promise)) delete_property(promise, kAdoptingSlot);
 }
 
 bool is_pending(const Value& promise) {
@@ -109,8 +113,14 @@ void push_reaction(const Value& promise, Value a, Value b, Value c) {
   if (Value* slot = slot_in_place(promise, "_cbs")) {
     if (slot->is_undefined()) *slot = Value::new_array({});
     if (slot->is_array()) items = &slot->array_data()->items;
-  } else if (Value cbs = promise_slot(promise, "_cbs"); cbs.is_array()) {
-    items = &cbs.array_data()->items;
+  } else {
+    Value cbs = promise_slot(promise, "_cbs");
+    if (cbs.is_undefined()) {
+      cbs = Value::new_array({});
+      set_property(promise, "_cbs", cbs);
+    }
+    // The list lives on in the promise's slot after `cbs` goes.
+    if (cbs.is_array()) items = &cbs.array_data()->items;
   }
   if (!items) return;
   items->push_back(std::move(a));
@@ -142,6 +152,13 @@ struct ReactionWalk {
 };
 
 Completion run_thenable_job(const Value& self, const Value* args, size_t argc);
+
+// A resolution's "then", read as script reads it (getters run) when a realm
+// runs.
+Completion then_of(const Value& value) {
+  if (Vm* vm = current_vm()) return read_member(*vm, value, "then");
+  return Completion::normal(get_method(value, "then").value_or(Value()));
+}
 
 // Resolution after ECMA-262 §27.2.1.3.2 (promise resolve functions): a value
 // that is an object with a callable "then" (a promise or any thenable) is
@@ -190,13 +207,18 @@ class Settler {
       if (strict_equals(value, promise)) {
         fulfil = false;
         value = error_from_message("TypeError: Chaining cycle detected for promise #<Promise>");
-      } else if (std::optional<Value> then = get_method(value, "then")) {
+      } else if (Completion then = then_of(value); then.thrown) {
+        // ECMA-262 §27.2.1.3.2 step 10: a "then" that cannot be read
+        // rejects with what the read threw.
+        fulfil = false;
+        value = std::move(then.value);
+      } else if (is_callable(then.value)) {
         set_property(promise, kAdoptingSlot, Value::boolean(true));
         if (Vm* vm = current_vm()) {
           Value job = Value::object_from_pairs(
               {{"__bound_target__", Value::new_native(run_thenable_job)},
                {"__bound_this__", promise},
-               {"__bound_args__", Value::new_array({std::move(value), std::move(*then)})}});
+               {"__bound_args__", Value::new_array({std::move(value), std::move(then.value)})}});
           queue_reaction_job(*vm, std::move(job), Value(), Value());
         }
         return;
@@ -326,6 +348,20 @@ Value new_promise(int state, Value v) {
   return Value::object_from_plain_pairs(std::move(slots));
 }
 
+bool has_fresh_promise_layout(const Value& promise) {
+  if (!promise.is_object()) return false;
+  const auto& entries = promise.props()->entries;
+  return entries.size() == kFreshPromiseSlots && std::string_view(entries[0].first) == std::string_view("__promise");
+}
+
+void make_promise_in(const Value& object) {
+  if (!object.is_object()) return;
+  set_property(object, "__promise", Value::boolean(true));
+  set_property(object, "_state", Value::number(0));
+  set_property(object, "_value", Value());
+  set_property(object, "_cbs", Value());
+}
+
 bool is_promise(const Value& v) { return slot_in_place(v, "__promise") || (v.is_object() && has_own(v, "__promise")); }
 
 Value promise_slot(const Value& promise, std::string_view key) {
@@ -346,9 +382,37 @@ void settle_promise(const Value& promise, bool fulfilled, const Value& v) {
   Settler().settle(promise, fulfilled, v);
 }
 
+// A capability record: its resolve function first, then its reject
+// function and its promise.
+constexpr std::string_view kCapabilityResolve = "__cap_resolve__";
+
+Value capability_record(const PromiseCapability& cap) {
+  return Value::object_from_plain_pairs(
+      {{std::string(kCapabilityResolve), cap.resolve}, {"__cap_reject__", cap.reject}, {"promise", cap.promise}});
+}
+
+void settle_reaction_result(Vm& vm, const Value& result, bool fulfilled, const Value& v) {
+  if (result.is_object()) {
+    const auto& entries = result.props()->entries;
+    if (!entries.empty() && std::string_view(entries[0].first) == kCapabilityResolve) {
+      // ECMA-262 §27.2.2.1 steps 8-9: the capability's own function; what
+      // it throws goes nowhere.
+      Value fn = entries.size() > 1 ? entries[fulfilled ? 0 : 1].second : Value();
+      (void)call_function(vm, fn, Value(), &v, 1);
+      return;
+    }
+  }
+  settle_promise(result, fulfilled, v);
+}
+
 // then: a new promise settled by the handler's outcome.
 Value promise_then(const Value& promise, const Value& on_fulfilled, const Value& on_rejected) {
   Value next = new_promise(0, Value());
+  perform_promise_then(promise, on_fulfilled, on_rejected, next);
+  return next;
+}
+
+void perform_promise_then(const Value& promise, const Value& on_fulfilled, const Value& on_rejected, const Value& next) {
   double state = promise_state(promise);
   Vm* vm = current_vm();
   if (state == 1) {
@@ -362,7 +426,6 @@ Value promise_then(const Value& promise, const Value& on_fulfilled, const Value&
     push_reaction(promise, is_callable(on_fulfilled) ? on_fulfilled : Value(),
                   is_callable(on_rejected) ? on_rejected : Value(), next);
   }
-  return next;
 }
 
 void add_promise_reaction(const Value& promise, Value record) {

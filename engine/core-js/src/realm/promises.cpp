@@ -1,4 +1,5 @@
 // The Promise constructor and the promise methods.
+#include "interp/member_access.h"
 #include "js/builtins.h"
 #include "js/object.h"
 #include "js/vm.h"
@@ -14,6 +15,16 @@ Value bind_promise_native(NativeFn fn, Value self, std::vector<Value> args) {
 
 namespace {
 
+// The mark that makes Promise[@@species] answer its this value (read in
+// member_access.cpp); where make_promise_constructor puts it and the
+// prototype, and how many entries and which last one the prototype has as
+// made.
+constexpr std::string_view kSpeciesSelf = "__species_self__";
+constexpr size_t kSpeciesAt = 1;
+constexpr size_t kPrototypeAt = 2;
+constexpr size_t kPrototypeEntries = 6;
+constexpr std::string_view kLastPrototypeKey = "__nonenum_finally";
+
 Completion resolve_this(const Value& self, const Value* args, size_t argc) {
   resolve_promise(self, arg_at(args, argc, 0));
   return Completion::normal(Value());
@@ -23,15 +34,30 @@ Completion reject_this(const Value& self, const Value* args, size_t argc) {
   return Completion::normal(Value());
 }
 
+// ECMA-262 §27.2.3.1 steps 2-11: the executor runs with the promise's
+// resolving functions; its throw rejects the promise.
+Completion run_executor(Vm& vm, const Value& executor, const Value& p) {
+  Value fns[2] = {make_bound_function(p, true), make_bound_function(p, false)};
+  Completion c = call_function(vm, executor, Value(), fns, 2);
+  if (c.thrown) settle_promise(p, false, c.value);
+  return Completion::normal(p);
+}
+
 Completion promise_construct(const Value&, const Value* args, size_t argc) {
   Vm* vm = current_vm();
   const Value& executor = arg_at(args, argc, 0);
   if (!vm || !is_callable(executor)) return throw_error("TypeError: Promise resolver is not a function");
-  Value p = new_promise(0, Value());
-  Value fns[2] = {make_bound_function(p, true), make_bound_function(p, false)};
-  Completion c = call_function(*vm, executor, Value(), fns, 2);
-  if (c.thrown) settle_promise(p, false, c.value);
-  return Completion::normal(p);
+  return run_executor(*vm, executor, new_promise(0, Value()));
+}
+
+// `super(executor)` of a Promise subclass: the subclass's new object becomes
+// the promise (OrdinaryCreateFromConstructor with NewTarget's prototype).
+Completion promise_construct_into(const Value& self, const Value* args, size_t argc) {
+  Vm* vm = current_vm();
+  const Value& executor = arg_at(args, argc, 0);
+  if (!vm || !is_callable(executor)) return throw_error("TypeError: Promise resolver is not a function");
+  make_promise_in(self);
+  return run_executor(*vm, executor, self);
 }
 
 }  // namespace
@@ -47,9 +73,17 @@ Completion promise_resolve(const Value& self, const Value* args, size_t argc) {
   if (!is_object_like(self)) return throw_error("TypeError: PromiseResolve called on non-object");
   // `Promise.resolve()` has no argument: nothing past argc is read.
   const Value& value = arg_at(args, argc, 0);
+  Vm* vm = current_vm();
+  // ECMA-262 §27.2.4.7.1 step 1: a promise whose "constructor" is this one
+  // is returned as it is.
+  if (vm && is_promise(value)) {
+    Completion ctor = read_member(*vm, value, "constructor");
+    if (ctor.thrown) return ctor;
+    if (strict_equals(ctor.value, self)) return Completion::normal(value);
+  }
   // Any other value makes a promise fulfilled from the start: it has no
   // reactions yet, so nothing needs settling.
-  if (Vm* vm = current_vm(); vm && !has_own(self, "__promise_ctor__")) {
+  if (vm && !has_own(self, "__promise_ctor__")) {
     // ECMA-262 §27.2.4.7.1 PromiseResolve for another constructor: its own
     // capability, resolved with the value.
     PromiseCapability cap = new_promise_capability(*vm, self);
@@ -57,7 +91,7 @@ Completion promise_resolve(const Value& self, const Value* args, size_t argc) {
     Completion c = call_function(*vm, cap.resolve, Value(), &value, 1);
     return c.thrown ? c : Completion::normal(cap.promise);
   }
-  if (is_promise(value)) return Completion::normal(value);
+  if (!vm && is_promise(value)) return Completion::normal(value);
   // A thenable is adopted through the job queue like any resolution.
   if (value.is_object()) {
     Value p = new_promise(0, Value());
@@ -97,29 +131,115 @@ Completion promise_with_resolvers(const Value& self, const Value*, size_t) {
       Value::object_from_pairs({{"promise", std::move(p)}, {"resolve", std::move(resolve)}, {"reject", std::move(reject)}}));
 }
 
+// Promise.try (ECMA-262 §27.2.4.8): the callback runs now with the
+// arguments after it; its result or throw settles a promise of this
+// constructor.
+Completion promise_try(const Value& self, const Value* args, size_t argc) {
+  Vm* vm = current_vm();
+  if (!is_object_like(self) || !vm) return throw_error("TypeError: Promise.try called on non-object");
+  PromiseCapability cap = new_promise_capability(*vm, self);
+  if (cap.thrown) return Completion::thrown_value(std::move(cap.error));
+  Completion c = call_function(*vm, arg_at(args, argc, 0), Value(), argc > 1 ? args + 1 : nullptr, argc > 1 ? argc - 1 : 0);
+  if (cap.resolve.is_undefined()) {
+    settle_promise(cap.promise, !c.thrown, c.value);
+    return Completion::normal(cap.promise);
+  }
+  Completion settled = call_function(*vm, c.thrown ? cap.reject : cap.resolve, Value(), &c.value, 1);
+  return settled.thrown ? settled : Completion::normal(cap.promise);
+}
+
+// Invoke(promise, "then", args).
+Completion invoke_then(Vm& vm, const Value& promise, const Value* args, size_t argc) {
+  Completion then = read_member(vm, promise, "then");
+  if (then.thrown) return then;
+  if (!is_callable(then.value)) return throw_error("TypeError: " + then.value.to_string() + " is not a function");
+  return call_function(vm, then.value, promise, args, argc);
+}
+
+// Whether a promise of the engine's own layout (no own "constructor") under
+// the realm's Promise and its prototype as made: then's SpeciesConstructor
+// is Promise itself. Checked on every then, so by position rather than by
+// search; a changed prototype only takes the full path.
+bool species_is_engine_promise(Vm& vm, const Value& promise) {
+  using std::string_view;
+  if (!has_fresh_promise_layout(promise)) return false;
+  static constexpr BindingName kPromise("Promise");
+  auto it = vm.globals.find(kPromise);
+  if (it == vm.globals.end() || !it->second.is_object()) return false;
+  const auto& ctor = it->second.props()->entries;
+  if (ctor.size() <= kPrototypeAt || string_view(ctor[kSpeciesAt].first) != kSpeciesSelf ||
+      string_view(ctor[kPrototypeAt].first) != string_view("prototype"))
+    return false;
+  // A species of a script's own (data or getter) comes after the mark.
+  for (size_t i = kPrototypeAt + 1; i < ctor.size(); ++i) {
+    const std::string& k = ctor[i].first;
+    if ((k.size() == 9 || k.size() == 15) && k.ends_with("@@species")) return false;
+  }
+  const Value& proto = ctor[kPrototypeAt].second;
+  if (!proto.is_object()) return false;
+  const auto& methods = proto.props()->entries;
+  return methods.size() == kPrototypeEntries && string_view(methods.back().first) == kLastPrototypeKey;
+}
+
+// ECMA-262 §7.3.22 SpeciesConstructor(promise, %Promise%): the constructor
+// whose capability a then's result is; undefined for the engine's Promise.
+Completion species_constructor(Vm& vm, const Value& promise) {
+  if (species_is_engine_promise(vm, promise)) return Completion::normal(Value());
+  Completion c = read_member(vm, promise, "constructor");
+  if (c.thrown || c.value.is_undefined()) return c;
+  if (!is_object_like(c.value)) return throw_error("TypeError: The .constructor property is not an object");
+  Completion s = read_member(vm, c.value, "@@species");
+  if (s.thrown) return s;
+  if (s.value.is_nullish() || (s.value.is_object() && has_own(s.value, "__promise_ctor__")))
+    return Completion::normal(Value());
+  if (!is_constructor(s.value)) return throw_error("TypeError: object.constructor[Symbol.species] is not a constructor");
+  return s;
+}
+
+// ECMA-262 §27.2.5.4 then: the reactions' result is a capability of the
+// promise's species constructor.
+Completion then_with_species(const Value& self, const Value& on_fulfilled, const Value& on_rejected) {
+  Vm* vm = current_vm();
+  if (!vm) return Completion::normal(promise_then(self, on_fulfilled, on_rejected));
+  Completion ctor = species_constructor(*vm, self);
+  if (ctor.thrown) return ctor;
+  if (ctor.value.is_undefined()) return Completion::normal(promise_then(self, on_fulfilled, on_rejected));
+  PromiseCapability cap = new_promise_capability(*vm, ctor.value);
+  if (cap.thrown) return Completion::thrown_value(std::move(cap.error));
+  perform_promise_then(self, on_fulfilled, on_rejected, capability_record(cap));
+  return Completion::normal(cap.promise);
+}
+
 Completion method_then(const Value& self, const Value* args, size_t argc) {
   if (!is_promise(self)) return throw_error("TypeError: Method Promise.prototype.then called on incompatible receiver");
-  return Completion::normal(promise_then(self, arg_at(args, argc, 0), arg_at(args, argc, 1)));
+  return then_with_species(self, arg_at(args, argc, 0), arg_at(args, argc, 1));
 }
+// ECMA-262 §27.2.5.1: catch is Invoke(this, "then", undefined, onRejected)
+// on any object.
 Completion method_catch(const Value& self, const Value* args, size_t argc) {
-  if (!is_promise(self)) return throw_error("TypeError: Method Promise.prototype.catch called on incompatible receiver");
-  return Completion::normal(promise_then(self, Value(), arg_at(args, argc, 0)));
+  Vm* vm = current_vm();
+  if (!vm || (is_promise(self) && species_is_engine_promise(*vm, self))) {
+    if (!is_promise(self)) return throw_error("TypeError: Method Promise.prototype.catch called on incompatible receiver");
+    return Completion::normal(promise_then(self, Value(), arg_at(args, argc, 0)));
+  }
+  Value pair[2] = {Value(), arg_at(args, argc, 0)};
+  return invoke_then(*vm, self, pair, 2);
 }
 
 // ECMA-262 §27.2.5.3: the callback runs on either outcome and the outcome
-// passes through, after the promise the callback returns (if any) settles;
-// a callback that throws or rejects replaces the outcome.
+// passes through once `C.resolve(result)` settles (C the promise's species
+// constructor); a callback that throws or rejects replaces the outcome.
+// The bound arguments: the callback, C, then the outcome.
 Completion run_finally_callback(const Value* args, size_t argc, bool fulfilled) {
   Vm* vm = current_vm();
-  const Value& outcome = arg_at(args, argc, 1);
+  const Value& outcome = arg_at(args, argc, 2);
   if (!vm) return fulfilled ? Completion::normal(outcome) : Completion::thrown_value(outcome);
   Completion c = call_function(*vm, arg_at(args, argc, 0), Value(), nullptr, 0);
   if (c.thrown) return c;
-  if (is_promise(c.value)) {
-    Value pass_on = fulfilled ? bind_promise_native(return_this, outcome, {}) : bind_promise_native(rethrow_native, Value(), {outcome});
-    return Completion::normal(promise_then(c.value, pass_on, Value()));
-  }
-  return fulfilled ? Completion::normal(outcome) : Completion::thrown_value(outcome);
+  Completion p = promise_resolve(arg_at(args, argc, 1), &c.value, 1);
+  if (p.thrown) return p;
+  Value pass_on = fulfilled ? bind_promise_native(return_this, outcome, {}) : bind_promise_native(rethrow_native, Value(), {outcome});
+  return invoke_then(*vm, p.value, &pass_on, 1);
 }
 Completion finally_on_fulfilled(const Value&, const Value* args, size_t argc) {
   return run_finally_callback(args, argc, true);
@@ -129,12 +249,23 @@ Completion finally_on_rejected(const Value&, const Value* args, size_t argc) {
 }
 
 Completion method_finally(const Value& self, const Value* args, size_t argc) {
-  if (!is_promise(self))
+  Vm* vm = current_vm();
+  if (!self.is_object() || !vm)
     return throw_error("TypeError: Method Promise.prototype.finally called on incompatible receiver");
+  Completion ctor = species_constructor(*vm, self);
+  if (ctor.thrown) return ctor;
+  Value c = ctor.value;
+  if (c.is_undefined()) {
+    auto it = vm->globals.find(std::string_view("Promise"));
+    if (it != vm->globals.end()) c = it->second;
+  }
   const Value& callback = arg_at(args, argc, 0);
-  if (!is_callable(callback)) return Completion::normal(promise_then(self, callback, callback));
-  return Completion::normal(promise_then(self, bind_promise_native(finally_on_fulfilled, Value(), {callback}),
-                                         bind_promise_native(finally_on_rejected, Value(), {callback})));
+  Value pair[2] = {callback, callback};
+  if (is_callable(callback)) {
+    pair[0] = bind_promise_native(finally_on_fulfilled, Value(), {callback, c});
+    pair[1] = bind_promise_native(finally_on_rejected, Value(), {callback, c});
+  }
+  return invoke_then(*vm, self, pair, 2);
 }
 
 }  // namespace
@@ -149,8 +280,16 @@ Value promise_method(std::string_view name) {
 Value make_promise_constructor(const GlobalBindings&) {
   // The interpreter's `new` runs "__construct__". A promise reads the same
   // methods the prototype holds (member_read.cpp); they check their receiver.
-  return Value::object_from_pairs({
+  Value ctor = Value::object_from_pairs({
       {"__promise_ctor__", Value::boolean(true)},
+      // ECMA-262 §27.2.4.9 get Promise[@@species]: its this value.
+      {std::string(kSpeciesSelf), Value::boolean(true)},
+      {"prototype", Value::object_from_pairs({{"then", promise_method("then")},
+                                              {"catch", promise_method("catch")},
+                                              {"finally", promise_method("finally")},
+                                              {"__nonenum_then", Value::boolean(true)},
+                                              {"__nonenum_catch", Value::boolean(true)},
+                                              {"__nonenum_finally", Value::boolean(true)}})},
       {"resolve", Value::new_native(promise_resolve)},
       {"reject", Value::new_native(promise_reject)},
       {"all", Value::new_native(promise_combinator_static("all"))},
@@ -158,13 +297,9 @@ Value make_promise_constructor(const GlobalBindings&) {
       {"race", Value::new_native(promise_combinator_static("race"))},
       {"any", Value::new_native(promise_combinator_static("any"))},
       {"withResolvers", Value::new_native(promise_with_resolvers)},
-      {"prototype", Value::object_from_pairs({{"then", promise_method("then")},
-                                              {"catch", promise_method("catch")},
-                                              {"finally", promise_method("finally")},
-                                              {"__nonenum_then", Value::boolean(true)},
-                                              {"__nonenum_catch", Value::boolean(true)},
-                                              {"__nonenum_finally", Value::boolean(true)}})},
+      {"try", Value::new_native(promise_try)},
       {"__construct__", Value::new_native(promise_construct)},
+      {"__construct_into__", Value::new_native(promise_construct_into)},
       // ECMA-262 §18: the statics and the prototype are not enumerable.
       {"__nonenum_resolve", Value::boolean(true)},
       {"__nonenum_reject", Value::boolean(true)},
@@ -173,8 +308,10 @@ Value make_promise_constructor(const GlobalBindings&) {
       {"__nonenum_race", Value::boolean(true)},
       {"__nonenum_any", Value::boolean(true)},
       {"__nonenum_withResolvers", Value::boolean(true)},
+      {"__nonenum_try", Value::boolean(true)},
       {"__nonenum_prototype", Value::boolean(true)},
   });
+  return ctor;
 }
 
 }  // namespace js

@@ -2,11 +2,13 @@
 // "__ystar" (append an iterable's values to an Array), "__iterarr" (the
 // values of an iterable as an Array), "__make_generator" (an iterator over an
 // Array's values with a final return value) and "__dynamic_import__" (import()
-// where no module loader is installed).
+// where no module loader is installed) and "__accessor_key" (the key a
+// computed accessor name is stored under).
 #include <utility>
 #include <vector>
 
 #include "js/builtins.h"
+#include "js/conversions.h"
 #include "js/iteration.h"
 #include "js/object.h"
 #include "js/runtime_helpers.h"
@@ -84,6 +86,21 @@ Completion dynamic_import_native(const Value&, const Value* args, size_t argc) {
   std::string message = "TypeError: dynamic import not supported: ";
   if (argc) args[0].to_string(message);
   return Completion::normal(new_promise(2, error_from_message(message)));
+}
+
+// (prefix, key): "__get_" or "__set_" before a computed accessor name. A
+// Symbol's own key text follows the prefix, and the result stays a Symbol so
+// that the stored key is not taken for a script's text; any other name is
+// converted to a string first (ECMA-262 §7.1.19 ToPropertyKey).
+Completion accessor_key_native(const Value&, const Value* args, size_t argc) {
+  const Value& prefix = arg_at(args, argc, 0);
+  const Value& key = arg_at(args, argc, 1);
+  if (key.is_heap_kind(HeapKind::Symbol))
+    return Completion::normal(Value::new_symbol_from_str(prefix.to_string() + to_property_key(key)));
+  Vm* vm = current_vm();
+  Completion text = vm ? coerce_to_string(*vm, key) : Completion::normal(Value::from_string(key.to_string()));
+  if (text.thrown) return text;
+  return Completion::normal(Value::from_string(prefix.to_string() + text.value.to_string()));
 }
 
 }  // namespace js

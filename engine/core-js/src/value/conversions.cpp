@@ -139,7 +139,9 @@ void object_to_string(const Value& v, std::string& out) {
     return;
   }
   if (has_own(v, "__errname__") || has_own(v, "stack")) {
-    auto name = get_own(v, "name");
+    // An error of a derived class names itself through its prototype.
+    auto name = get_own_slot(v, "name");
+    if (!name || name->is_undefined()) name = get_own(v, "__errname__");
     auto message = get_own(v, "message");
     std::string n = name && !name->is_undefined() ? name->to_string() : "Error";
     std::string m = message && !message->is_undefined() ? message->to_string() : "";

@@ -171,6 +171,11 @@ std::string script_accessor_key(std::string_view key) {
   return std::string(key.substr(0, 6)) + script_key(key.substr(6));
 }
 
+std::string stored_accessor_key(const Value& key) {
+  if (key.is_heap_kind(HeapKind::Symbol)) return std::string(key.str());
+  return script_accessor_key(to_property_key(key));
+}
+
 std::string script_property_key(const Value& key) {
   std::string k = to_property_key(key);
   if (key.is_heap_kind(HeapKind::Symbol)) return k;

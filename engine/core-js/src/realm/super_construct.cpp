@@ -1,0 +1,65 @@
+// `super(args)` in a derived class constructor ("__super_construct"). The
+// class's `new` has already made the object with the derived prototype
+// (ECMA-262 §10.1.13 OrdinaryCreateFromConstructor with NewTarget); a parent
+// written in script runs on it as a call. A built-in parent must give the
+// object its internal slots instead (§10.2.2 [[Construct]], §13.3.7.1 super
+// calls): one that can build straight into a given object ("__construct_into__",
+// Promise, whose resolving functions must settle that very object) does so;
+// any other constructs its own object, whose slots the new object takes over
+// while it keeps the derived prototype.
+#include "js/builtins.h"
+#include "js/object.h"
+#include "js/vm.h"
+#include "realm/global_natives.h"
+
+namespace js {
+namespace {
+
+bool is_builtin_constructor(const Value& parent) {
+  return parent.is_object() && !has_own(parent, "__bound_target__") &&
+         (has_own(parent, "__construct__") || has_own(parent, "__errctor__") || has_own(parent, "__call__"));
+}
+
+// Keys the object made by `new` keeps as its own: its constructor link (the
+// derived prototype) and whatever it holds already.
+bool kept_by_receiver(const Value& receiver, const Value& made, const std::string& key) {
+  if (key == "__ctor__" || key == "__proto_override__") return true;
+  // An error's own "name" is its class's name; the derived class names
+  // itself through its prototype (§20.5.3.3: "name" lives on prototypes).
+  if (key == "name" && has_own(made, "__errname__")) return true;
+  return has_own(receiver, key);
+}
+
+void take_over_slots(const Value& receiver, const Value& made) {
+  std::vector<std::pair<std::string, Value>> entries = made.props()->entries;
+  for (auto& [key, value] : entries)
+    if (!kept_by_receiver(receiver, made, key)) set_property(receiver, key, std::move(value));
+}
+
+}  // namespace
+
+// (parent, this, arguments as an array or array-like).
+Completion super_construct_native(const Value&, const Value* args, size_t argc) {
+  Vm* vm = current_vm();
+  const Value& parent = arg_at(args, argc, 0);
+  const Value& receiver = arg_at(args, argc, 1);
+  std::vector<Value> list;
+  if (const Value& given = arg_at(args, argc, 2); given.is_array()) {
+    list = given.array_data()->items;
+  } else if (vm && !given.is_nullish()) {
+    if (Completion c = create_list_from_array_like(*vm, given, list); c.thrown) return c;
+  }
+  if (!vm) return Completion::normal(Value());
+  if (!is_builtin_constructor(parent) || !receiver.is_object())
+    return call_function(*vm, parent, receiver, list.data(), list.size());
+  if (auto into = get_own(parent, "__construct_into__"); into && into->is_heap_kind(HeapKind::Native))
+    return into->native_fn()(receiver, list.data(), list.size());
+  Completion made = construct(*vm, parent, list.data(), list.size(), "");
+  if (made.thrown) return made;
+  // A built-in whose instances are not property lists (Array, Function)
+  // leaves the object as it is.
+  if (made.value.is_object() && made.value.props() != receiver.props()) take_over_slots(receiver, made.value);
+  return Completion::normal(Value());
+}
+
+}  // namespace js
