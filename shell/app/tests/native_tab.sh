@@ -8,15 +8,11 @@ run_in_display "$@"
 
 mkdir -p "$work/site"
 printf '%s' '<!doctype html><body style="margin:0;background:#fff"><div style="width:300px;height:200px;background:#0000ff"></div></body>' >"$work/site/blue.html"
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()')
+port=$(free_port)
 # The server ends by itself after at most five minutes.
 timeout 300 python3 -m http.server "$port" --bind 127.0.0.1 --directory "$work/site" >"$work/server.log" 2>&1 &
 server_pid=$!
-end=$((SECONDS + 30))
-until python3 -c "import socket,sys; socket.create_connection(('127.0.0.1', $port), 1)" 2>/dev/null; do
-  [ $SECONDS -lt $end ] || fail "the loopback server did not start"
-  sleep 0.2
-done
+wait_for_port "$port"
 
 start_browser "http://127.0.0.1:$port/blue.html"
 wait_for_log "INFO browser_lib: chrome-ready main" 30

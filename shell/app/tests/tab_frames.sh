@@ -48,7 +48,7 @@ HTML
 printf '<!doctype html><title>frame c</title>c' >"$work/site/c.html"
 printf '<!doctype html><title>frame d</title>d' >"$work/site/d.html"
 printf '<!doctype html><title>frame e</title>e' >"$work/site/e.html"
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()')
+port=$(free_port)
 # One server on 127.0.0.1 and 127.0.0.2 (both loopback), same port; it ends by itself.
 timeout 300 python3 - "$port" "$work/site" >"$work/server.log" 2>&1 <<'PY' &
 import functools, http.server, sys, threading
@@ -68,23 +68,11 @@ for s in servers[1:]:
 servers[0].serve_forever()
 PY
 server_pid=$!
-end=$((SECONDS + 30))
-until python3 -c "import socket,sys; socket.create_connection(('127.0.0.1', $port), 1)" 2>/dev/null; do
-  [ $SECONDS -lt $end ] || fail "the loopback server did not start"
-  sleep 0.2
-done
+wait_for_port "$port"
 
 start_browser "http://127.0.0.1:$port/t.html"
 wait_for_log "INFO browser_lib: chrome-ready main" 30
-end=$((SECONDS + 40))
-until xdotool search --name '^frames done - Ombrix Browser$' >/dev/null 2>&1; do
-  xdotool search --name 'Ombrix Browser' getwindowname 2>/dev/null >>"$work/titles.txt"
-  if [ $SECONDS -ge $end ]; then
-    sort -u "$work/titles.txt" | sed 's/^/window title seen: /'
-    fail "no window titled \"frames done - Ombrix Browser\""
-  fi
-  sleep 0.3
-done
+wait_for_window_title "frames done - Ombrix Browser" 40
 if grep -q '^frame [a-e] ' "$work/titles.txt" 2>/dev/null; then
   fail "a frame's title became the tab's: $(grep '^frame [a-e] ' "$work/titles.txt" | sort -u | head -3)"
 fi

@@ -59,27 +59,15 @@ printf '%%PDF-1.4 report' >"$work/site/report.pdf"
 # Downloads go to the Downloads folder the user's directories name.
 mkdir -p "$XDG_CONFIG_HOME" "$work/dl"
 printf 'XDG_DOWNLOAD_DIR="%s"\n' "$work/dl" >"$XDG_CONFIG_HOME/user-dirs.dirs"
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()')
+port=$(free_port)
 # The server ends by itself after at most five minutes.
 timeout 300 python3 -m http.server "$port" --bind 127.0.0.1 --directory "$work/site" >"$work/server.log" 2>&1 &
 server_pid=$!
-end=$((SECONDS + 30))
-until python3 -c "import socket,sys; socket.create_connection(('127.0.0.1', $port), 1)" 2>/dev/null; do
-  [ $SECONDS -lt $end ] || fail "the loopback server did not start"
-  sleep 0.2
-done
+wait_for_port "$port"
 
 start_browser "http://127.0.0.1:$port/t.html"
 wait_for_log "INFO browser_lib: chrome-ready main" 30
-end=$((SECONDS + 40))
-until xdotool search --name '^204 - Ombrix Browser$' >/dev/null 2>&1; do
-  xdotool search --name 'Ombrix Browser' getwindowname 2>/dev/null >>"$work/titles.txt"
-  if [ $SECONDS -ge $end ]; then
-    sort -u "$work/titles.txt" | sed 's/^/window title seen: /'
-    fail "no window titled \"204 - Ombrix Browser\""
-  fi
-  sleep 0.3
-done
+wait_for_window_title "204 - Ombrix Browser" 40
 echo "found the window titled 204 - Ombrix Browser"
 wait_for_log "DEBUG browser_lib::tabs: tracker request blocked in " 20
 wait_for_log "DEBUG browser_lib::tabs: https-only refused a plain-http navigation in " 20

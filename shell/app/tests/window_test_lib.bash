@@ -56,6 +56,37 @@ start_browser() {
   app_pid=$!
 }
 
+# Prints a free TCP port of 127.0.0.1.
+free_port() {
+  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()'
+}
+
+# Waits until 127.0.0.1:PORT takes connections, at most 30 s.
+wait_for_port() {
+  local port=$1
+  local end=$((SECONDS + 30))
+  until python3 -c "import socket,sys; socket.create_connection(('127.0.0.1', $port), 1)" 2>/dev/null; do
+    [ $SECONDS -lt $end ] || fail "the loopback server did not start"
+    sleep 0.2
+  done
+}
+
+# Waits until a window's title is exactly TITLE, at most SECONDS; every
+# browser window title seen meanwhile goes to $work/titles.txt, and they are
+# listed when none matches.
+wait_for_window_title() {
+  local title=$1 seconds=$2
+  local end=$((SECONDS + seconds))
+  until xdotool search --name "^$title\$" >/dev/null 2>&1; do
+    xdotool search --name 'Ombrix Browser' getwindowname 2>/dev/null >>"$work/titles.txt"
+    if [ $SECONDS -ge $end ]; then
+      sort -u "$work/titles.txt" | sed 's/^/window title seen: /'
+      fail "no window titled \"$title\""
+    fi
+    sleep 0.3
+  done
+}
+
 # Waits until the log holds a line with TEXT, at most SECONDS.
 wait_for_log() {
   local text=$1 seconds=$2
