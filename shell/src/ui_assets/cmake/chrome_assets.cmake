@@ -2,6 +2,7 @@
 # packages come from shell/ui/package-lock.json through scripts/install-deps.sh),
 # then gen/embed_chrome_assets.py compresses each built file with the brotli
 # tool into a generated source. Both rerun only when the front end changes.
+# The same step writes shell/ui/dist-lib, which is not embedded.
 set(OMBRIX_UI_DIR ${CMAKE_SOURCE_DIR}/shell/ui)
 find_program(OMBRIX_NODE node REQUIRED)
 find_program(OMBRIX_BROTLI_TOOL brotli REQUIRED)
@@ -14,6 +15,8 @@ set(ui_stamp ${CMAKE_CURRENT_BINARY_DIR}/chrome_dist.stamp)
 add_custom_command(
   OUTPUT ${ui_stamp}
   COMMAND ${OMBRIX_NODE} ${OMBRIX_UI_DIR}/node_modules/vite/bin/vite.js build --logLevel warn
+  # The pure address and page-security functions as one module, dist-lib/index.js.
+  COMMAND ${OMBRIX_NODE} ${OMBRIX_UI_DIR}/node_modules/vite/bin/vite.js build --mode lib --logLevel warn
   COMMAND ${CMAKE_COMMAND} -E touch ${ui_stamp}
   WORKING_DIRECTORY ${OMBRIX_UI_DIR}
   DEPENDS ${ui_sources} ${OMBRIX_UI_DIR}/index.html ${OMBRIX_UI_DIR}/vite.config.js
