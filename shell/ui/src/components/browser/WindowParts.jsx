@@ -3,6 +3,7 @@
 import { useLayoutEffect, useRef } from 'react';
 import { browserStore, useBrowserStore } from '../../state/browserStore/index.js';
 import { rectOf } from '../../lib/layout.js';
+import { parseEngineViewUrl } from '../../lib/address.js';
 
 function EngineView({ tab }) {
   if (tab.engineError)
@@ -45,7 +46,7 @@ export function ContentArea() {
 
   return (
     <div ref={area} className="relative min-h-0 flex-1 overflow-auto" data-role="content">
-      {tab && !tab.hasWebview && <EngineView tab={tab} />}
+      {tab && (!tab.hasWebview || parseEngineViewUrl(tab.url) !== null) && <EngineView tab={tab} />}
     </div>
   );
 }
