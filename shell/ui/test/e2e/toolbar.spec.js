@@ -81,6 +81,8 @@ describe(`the address bar and toolbar in ${ENGINE}`, () => {
     assert.deepEqual(await d.evaluate(callsOf, 'history_search'), [{ query: 'docs', limit: 8 }]);
     assert.equal((await d.evaluate(field)).expanded, 'true');
     assert.equal(await d.evaluate(selectedRow), 0);
+    // The tab web views, drawn above the chrome, are put away while the list is open.
+    await d.waitFor(() => window.__mockShell.callsOf('layout_webviews').pop()?.layouts.length === 0);
 
     await d.press('ArrowUp');
     assert.equal(await d.evaluate(selectedRow), 0, 'ArrowUp at the first row stays there');
@@ -277,5 +279,38 @@ describe(`the address bar and toolbar in ${ENGINE}`, () => {
     await d.waitFor(() => document.querySelector('[data-role="address"]').value === '' && !document.querySelector('[data-role="context-menu"]'));
     const tabs = await d.evaluate(() => [...document.querySelectorAll('[data-role="tab"]')].map((el) => el.getAttribute('title')));
     assert.equal(tabs[tabs.length - 1], 'Research');
+  });
+
+  it('gives the verdict on the address in the shield and lists the checks in its popover', async (t) => {
+    if (skipUnlessEngine(t)) return;
+    await d.open('omnibox');
+    await d.waitFor(bootDone);
+    const shield = () => {
+      const el = document.querySelector('[data-role="security-button"]');
+      return { verdict: el.dataset.verdict, label: el.getAttribute('aria-label') };
+    };
+    await d.waitFor(() => document.querySelector('[data-role="security-button"]'));
+    assert.deepEqual(await d.evaluate(shield), { verdict: 'internal', label: 'Page security: Ombrix page' });
+
+    await openPage('http://plain.example/', 'Plain');
+    await d.waitFor(() => document.querySelector('[data-role="security-button"]').dataset.verdict === 'insecure');
+    assert.equal((await d.evaluate(shield)).label, 'Page security: Not secure');
+    await d.click('[data-role="security-button"]');
+    await d.waitFor(() => document.querySelectorAll('[data-role="security-check"]').length === 3);
+    const popover = await d.evaluate(() => ({
+      headline: document.querySelector('[data-role="security-headline"]').textContent,
+      checks: [...document.querySelectorAll('[data-role="security-check"]')].map((el) => [el.dataset.ok, el.textContent]),
+      width: document.querySelector('[data-role="security-popover"]').offsetWidth,
+    }));
+    assert.equal(popover.headline, 'Connection is not encrypted.');
+    assert.deepEqual(popover.checks.map((c) => c[0]), ['false', 'true', 'true']);
+    assert.match(popover.checks[0][1], /^Not encrypted/);
+    assert.match(popover.checks[2][1], /^Ads and trackers blocked12.?345 requests stopped by the built-in blocker this session\.$/);
+    assert.equal(popover.width, 330);
+    assert.equal((await d.evaluate(callsOf, 'blocked_tracker_count')).length, 1);
+    await d.waitFor(() => window.__mockShell.callsOf('layout_webviews').pop()?.layouts.length === 0);
+    await d.press('Escape');
+    await d.waitFor(() => !document.querySelector('[data-role="security-popover"]'));
+    await d.waitFor(() => window.__mockShell.callsOf('layout_webviews').pop()?.layouts.length === 1);
   });
 });

@@ -10,7 +10,8 @@ import { IS_MAC } from '../tabs/platform.js';
 import Omnibox from './Omnibox.jsx';
 import AppMenu from './AppMenu.jsx';
 import ToolbarButton from './ToolbarButton.jsx';
-import { goHome, splitCandidate, toolbarState } from './app-menu-items.js';
+import { splitCandidate, toolbarState } from './app-menu-items.js';
+import { goHome } from '../tabs/TabStrip.jsx';
 import {
   BackIcon,
   ClipIcon,

@@ -9,7 +9,6 @@ import { uiStore } from '../../state/ui-store.js';
 
 export const OPEN_REWIND_EVENT = 'ombrix:open-rewind';
 export const REWIND_DELAY_MS = 150;
-export const NEWTAB = 'ombrix://newtab';
 
 // What the toolbar shows for the active tab.
 export function toolbarState(s) {
@@ -38,20 +37,6 @@ export function splitCandidate(s) {
     if (best === null || (t.lastActiveAt ?? 0) > (best.lastActiveAt ?? 0)) best = t;
   }
   return best?.id ?? null;
-}
-
-export function homeUrl() {
-  const h = String(settingsStore.getState().homepageUrl ?? '').trim();
-  return h === '' ? NEWTAB : h;
-}
-
-// The first tab already on the home page, else a new tab on it.
-export function goHome() {
-  const url = homeUrl();
-  const s = browserStore.getState();
-  const existing = s.tabOrder.find((id) => s.tabs[id]?.url === url);
-  if (existing !== undefined) s.activateTab(existing);
-  else s.openTab({ url });
 }
 
 export function toggleEngineFirst(url) {
