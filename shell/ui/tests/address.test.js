@@ -72,6 +72,8 @@ describe('resolveOmniboxInput', () => {
     ['@wp ada', 'brave', false, '', { wp: 'https://wiki.example/find?q=%s' }, 'https://wiki.example/find?q=ada', true],
     ['@mine ada', 'brave', false, '', { mine: 'https://mine.example/s/' }, 'https://mine.example/s/ada', true],
     ['@archive example.com', 'brave', false, '', {}, 'https://web.archive.org/web/*/example.com', true],
+    ['@wp ada', 'brave', false, '', new Map([['wp', 'https://wiki.example/m?q=%s']]), 'https://wiki.example/m?q=ada', true],
+    ['@wp ada', 'brave', false, '', { wp: 42 }, 'https://en.wikipedia.org/w/index.php?search=ada', true],
     ['@nope ada', 'brave', false, '', {}, `${BRAVE}%40nope%20ada`, true],
     ['@constructor ada', 'brave', false, '', {}, `${BRAVE}%40constructor%20ada`, true],
     ['@wp', 'brave', false, '', {}, `${BRAVE}%40wp`, true],

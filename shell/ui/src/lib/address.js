@@ -265,9 +265,16 @@ function engineSearch(engine, query) {
   return base + encodeURIComponent(query);
 }
 
+// The user's keywords (keyword → template) as entries, from a plain object or a Map.
+export function keywordEntries(keywords) {
+  if (keywords instanceof Map) return [...keywords.entries()].filter(([k, t]) => typeof k === 'string' && typeof t === 'string');
+  if (keywords === null || typeof keywords !== 'object') return [];
+  return Object.entries(keywords).filter(([, t]) => typeof t === 'string');
+}
+
 function siteTemplate(keyword, keywords) {
-  if (keywords && typeof keywords === 'object' && Object.hasOwn(keywords, keyword) && typeof keywords[keyword] === 'string')
-    return keywords[keyword];
+  const own = keywordEntries(keywords).find(([k]) => k === keyword);
+  if (own) return own[1];
   return Object.hasOwn(SITE_SEARCHES, keyword) ? SITE_SEARCHES[keyword].template : null;
 }
 

@@ -2,7 +2,7 @@
 // the action for the typed text, open tabs, bookmarks, then the shell's
 // history, frequent sites and remembered pages. Pure: the shell's answers are
 // passed in.
-import { BANGS, DUCKDUCKGO_HOME, SITE_SEARCHES, isInternalUrl, resolveOmniboxInput } from '../../lib/address.js';
+import { BANGS, DUCKDUCKGO_HOME, SITE_SEARCHES, isInternalUrl, keywordEntries, resolveOmniboxInput } from '../../lib/address.js';
 
 export const MAX_SUGGESTIONS = 8;
 const MAX_TABS = 2;
@@ -13,15 +13,14 @@ const MAX_BANG_SHORTCUTS = 4;
 // "@" and "!" completions for a text that starts with one of them.
 export function shortcutSuggestions(text, keywords = {}) {
   const t = String(text);
-  const user = keywords && typeof keywords === 'object' ? keywords : {};
+  const user = keywordEntries(keywords);
   if (t.startsWith('@')) {
     const q = t.slice(1).toLowerCase();
+    const redefined = new Set(user.map(([k]) => k));
     const candidates = [
-      ...Object.entries(user)
-        .filter(([, template]) => typeof template === 'string')
-        .map(([k, template]) => [k, 'Custom', template]),
+      ...user.map(([k, template]) => [k, 'Custom', template]),
       ...Object.entries(SITE_SEARCHES)
-        .filter(([k]) => !Object.hasOwn(user, k))
+        .filter(([k]) => !redefined.has(k))
         .map(([k, s]) => [k, s.name, s.template]),
     ];
     return candidates
