@@ -66,12 +66,13 @@ describe(`the address bar and toolbar in ${ENGINE}`, () => {
     await openPage('https://docs.example/api', 'API docs');
 
     await focusAndType('docs');
-    await d.waitFor(() => document.querySelectorAll('#omnibox-suggestions [role="option"]').length === 6);
+    await d.waitFor(() => document.querySelectorAll('#omnibox-suggestions [role="option"]').length === 7);
     assert.deepEqual(
       (await d.evaluate(rows)).map((r) => [r.kind, r.title]),
       [
         ['action-search', 'Search for "docs"'],
         ['tab', 'Docs guide'],
+        ['bookmark', 'Docs bookmark'],
         ['history', 'API docs'],
         ['history', 'https://docs.example/history'],
         ['history', 'Top docs'],
@@ -86,9 +87,9 @@ describe(`the address bar and toolbar in ${ENGINE}`, () => {
 
     await d.press('ArrowUp');
     assert.equal(await d.evaluate(selectedRow), 0, 'ArrowUp at the first row stays there');
-    for (let i = 0; i < 7; i++) await d.press('ArrowDown');
-    assert.equal(await d.evaluate(selectedRow), 5, 'ArrowDown at the last row stays there');
-    for (let i = 0; i < 4; i++) await d.press('ArrowUp');
+    for (let i = 0; i < 8; i++) await d.press('ArrowDown');
+    assert.equal(await d.evaluate(selectedRow), 6, 'ArrowDown at the last row stays there');
+    for (let i = 0; i < 5; i++) await d.press('ArrowUp');
     assert.equal(await d.evaluate(selectedRow), 1);
     assert.equal((await d.evaluate(field)).value, 'docs', 'the arrows leave the text alone');
 
@@ -312,5 +313,39 @@ describe(`the address bar and toolbar in ${ENGINE}`, () => {
     await d.press('Escape');
     await d.waitFor(() => !document.querySelector('[data-role="security-popover"]'));
     await d.waitFor(() => window.__mockShell.callsOf('layout_webviews').pop()?.layouts.length === 1);
+  });
+
+  it('bookmarks the page with the star and with the window event', async (t) => {
+    if (skipUnlessEngine(t)) return;
+    await d.open('omnibox');
+    await d.waitFor(bootDone);
+    const star = () => {
+      const el = document.querySelector('[data-role="bookmark-star"]');
+      return el ? { pressed: el.getAttribute('aria-pressed'), label: el.getAttribute('aria-label') } : null;
+    };
+    await d.waitFor(() => document.querySelector('[data-role="address"]'));
+    assert.equal(await d.evaluate(star), null, 'no star on the new-tab page');
+    await openPage('https://docs.example/bookmarked', 'Bookmarked page');
+    await d.waitFor(() => document.querySelector('[data-role="bookmark-star"]'));
+    assert.deepEqual(await d.evaluate(star), { pressed: 'true', label: 'Remove bookmark' });
+
+    await d.evaluate(() => window.dispatchEvent(new CustomEvent('ombrix:toggle-bookmark')));
+    await d.waitFor(() => document.querySelector('[data-role="bookmark-star"]').getAttribute('aria-pressed') === 'false');
+    assert.deepEqual(await d.evaluate(callsOf, 'bookmark_delete'), [{ id: 'bm-1' }]);
+    assert.equal((await d.evaluate(star)).label, 'Bookmark this page');
+
+    await d.click('[data-role="bookmark-star"]');
+    await d.waitFor(() => document.querySelector('[data-role="bookmark-star"]').getAttribute('aria-pressed') === 'true');
+    const put = (await d.evaluate(callsOf, 'bookmark_put'))[0];
+    assert.match(put.id, /^bm-[0-9a-f-]{36}$/);
+    assert.deepEqual({ ...put, id: 'x' }, {
+      id: 'x',
+      parentId: null,
+      idx: 1,
+      url: 'https://docs.example/bookmarked',
+      title: 'Bookmarked page',
+      favicon: null,
+    });
+    assert.equal((await d.evaluate(field)).focused, false, 'the star leaves the focus where it was');
   });
 });

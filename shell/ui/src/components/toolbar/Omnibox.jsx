@@ -6,17 +6,21 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { createPortal } from 'react-dom';
 import { browserStore, useBrowserStore } from '../../state/browserStore/index.js';
 import { settingsStore } from '../../state/settings-store.js';
+import { bookmarksStore, useBookmarksStore } from '../../state/bookmarks-store.js';
 import { uiStore } from '../../state/ui-store.js';
-import { displayUrl, hostOf, parseEngineViewUrl, resolveOmniboxInput } from '../../lib/address.js';
+import { displayUrl, hostOf, isInternalUrl, parseEngineViewUrl, resolveOmniboxInput } from '../../lib/address.js';
+import { IS_MAC } from '../tabs/platform.js';
 import { isDesktopShell } from '../../lib/tabs.js';
 import { storageCommands } from '../../lib/storage.js';
 import { useEscapeToClose } from '../../lib/escape.js';
 import { localSuggestions, withShellRows } from './omnibox-suggestions.js';
-import { SuggestionIcon, WrenchGlyph } from './ToolbarIcons.jsx';
+import { StarIcon, SuggestionIcon, WrenchGlyph } from './ToolbarIcons.jsx';
 
 export const SUGGEST_DELAY_MS = 80;
 export const BLUR_GRACE_MS = 120;
 export const FOCUS_OMNIBOX_EVENT = 'ombrix:focus-omnibox';
+export const TOGGLE_BOOKMARK_EVENT = 'ombrix:toggle-bookmark';
+const SHORTCUT_KEY = IS_MAC ? '⌘D' : 'Ctrl+D';
 
 const idleText = () => {
   const s = browserStore.getState();
@@ -34,6 +38,16 @@ const settingsNow = () => {
 };
 
 const noRows = () => [];
+
+// The star's action: the active page's bookmark added or removed.
+export function toggleActiveBookmark() {
+  const s = browserStore.getState();
+  const tab = s.tabs[s.activeTabId];
+  if (!tab || isInternalUrl(tab.url)) return;
+  const b = bookmarksStore.getState();
+  const done = b.isBookmarked(tab.url) ? b.removeByUrl(tab.url) : b.addBookmark(tab.url, tab.title, tab.favicon);
+  done.catch((e) => console.error('bookmark change failed', e));
+}
 
 // The shell's rows for a text: history matches, frequent sites and
 // remembered pages, each empty when its command fails.
@@ -104,6 +118,9 @@ export default function Omnibox() {
   const activeTabId = useBrowserStore((s) => s.activeTabId);
   const activeTab = useBrowserStore((s) => s.tabs[s.activeTabId] ?? null);
   const activeUrl = activeTab?.url ?? '';
+  const bookmarks = useBookmarksStore((b) => b.items);
+  const bookmarked = useBookmarksStore((b) => Object.hasOwn(b.byUrl, activeUrl));
+  const starShown = activeTab !== null && !isInternalUrl(activeUrl);
   const engineBadge = parseEngineViewUrl(activeUrl) !== null && !focused;
   const open = focused && suggestions.length > 0 && rect !== null;
 
@@ -125,6 +142,7 @@ export default function Omnibox() {
         tabs: s.tabs,
         tabOrder: s.tabOrder,
         activeTabId: s.activeTabId,
+        bookmarks: bookmarksStore.getState().items,
       });
       let next = list;
       if (!final && isDesktopShell()) {
@@ -137,7 +155,11 @@ export default function Omnibox() {
       setSelected(0);
     }, SUGGEST_DELAY_MS);
     return () => clearTimeout(timer);
-  }, [text, focused, activeTabId, activeTab]);
+  }, [text, focused, activeTabId, activeTab, bookmarks]);
+
+  useEffect(() => {
+    if (!bookmarksStore.getState().loaded) bookmarksStore.getState().load().catch((e) => console.error('bookmarks load failed', e));
+  }, []);
 
   // The tab web views are drawn above the chrome: hidden while the list is open.
   useEffect(() => {
@@ -168,9 +190,11 @@ export default function Omnibox() {
     };
     window.addEventListener('keydown', onKey);
     window.addEventListener(FOCUS_OMNIBOX_EVENT, focusField);
+    window.addEventListener(TOGGLE_BOOKMARK_EVENT, toggleActiveBookmark);
     return () => {
       window.removeEventListener('keydown', onKey);
       window.removeEventListener(FOCUS_OMNIBOX_EVENT, focusField);
+      window.removeEventListener(TOGGLE_BOOKMARK_EVENT, toggleActiveBookmark);
       clearTimeout(blurTimer.current);
     };
   }, [focusField]);
@@ -276,7 +300,7 @@ export default function Omnibox() {
           background: 'var(--b3)',
           color: 'var(--t1)',
           paddingLeft: engineBadge ? 116 : 12,
-          paddingRight: 12,
+          paddingRight: starShown ? 34 : 12,
         }}
         placeholder="Search or enter address"
         spellCheck={false}
@@ -289,6 +313,21 @@ export default function Omnibox() {
         onFocus={onFocus}
         onBlur={onBlur}
       />
+      {starShown && (
+        <button
+          type="button"
+          data-role="bookmark-star"
+          aria-label={bookmarked ? 'Remove bookmark' : 'Bookmark this page'}
+          title={`${bookmarked ? 'Remove bookmark' : 'Bookmark this page'} (${SHORTCUT_KEY})`}
+          aria-pressed={bookmarked}
+          className="absolute right-[6px] top-[5px] flex h-[24px] w-[24px] items-center justify-center rounded-[7px]"
+          style={{ color: bookmarked ? 'var(--acc)' : 'var(--t4)' }}
+          onMouseDown={(e) => e.preventDefault()}
+          onClick={toggleActiveBookmark}
+        >
+          <StarIcon filled={bookmarked} />
+        </button>
+      )}
       {open &&
         createPortal(
           <div

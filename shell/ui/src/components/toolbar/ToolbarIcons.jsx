@@ -83,6 +83,11 @@ export const PrivateIcon = () => (
     <path d="M2 7h12M4 7l1-3.5h6L12 7M5.5 12a2 2 0 1 0 0-.01M10.5 12a2 2 0 1 0 0-.01M7.5 11.5h1" />
   </Icon>
 );
+export const StarIcon = ({ filled }) => (
+  <Icon size={15} fill={filled ? 'currentColor' : 'none'}>
+    <path d="M8 2l1.8 3.8 4.2.5-3.1 2.9.8 4.1L8 11.3l-3.7 2 .8-4.1L2 6.3l4.2-.5z" />
+  </Icon>
+);
 export const WrenchGlyph = () => (
   <Icon size={12}>
     <path d="M9.5 2.5a3 3 0 0 0-3.3 4L2.5 10.2a1.3 1.3 0 0 0 1.8 1.8l3.7-3.7a3 3 0 0 0 4-3.3L10 7 8.5 5.5z" />
