@@ -109,6 +109,7 @@ export default function Omnibox() {
   const container = useRef(null);
   const generation = useRef(0);
   const blurTimer = useRef(null);
+  const selectOnFocus = useRef(false);
   const [text, setText] = useState(idleText);
   const [focused, setFocused] = useState(false);
   const [suggestions, setSuggestions] = useState([]);
@@ -264,6 +265,13 @@ export default function Omnibox() {
     setRect(r ? { left: r.left, width: r.width, bottom: r.bottom } : null);
     setFocused(true);
     e.currentTarget.select();
+    selectOnFocus.current = true;
+  };
+
+  // The press that focused the field keeps the whole text selected.
+  const onMouseUp = (e) => {
+    if (selectOnFocus.current) e.preventDefault();
+    selectOnFocus.current = false;
   };
 
   const onBlur = () => {
@@ -312,6 +320,10 @@ export default function Omnibox() {
         onKeyDown={onKeyDown}
         onFocus={onFocus}
         onBlur={onBlur}
+        onMouseUp={onMouseUp}
+        onKeyUp={() => {
+          selectOnFocus.current = false;
+        }}
       />
       {starShown && (
         <button
