@@ -55,6 +55,8 @@ endif()
 if(OMBRIX_TESTS)
   add_test(NAME chrome_ui COMMAND ${OMBRIX_NODE} ${OMBRIX_UI_DIR}/node_modules/vitest/vitest.mjs run --reporter=dot
     WORKING_DIRECTORY ${OMBRIX_UI_DIR})
+  # The pure functions' module as Node imports it from dist-lib/.
+  add_test(NAME chrome_dist_lib COMMAND ${OMBRIX_NODE} ${OMBRIX_UI_DIR}/test/dist-lib-check.mjs)
   foreach(engine chromium webkit)
     add_test(NAME chrome_browser_${engine} COMMAND bash ${OMBRIX_UI_DIR}/test/e2e/run.sh ${engine})
     set_tests_properties(chrome_browser_${engine} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
