@@ -140,6 +140,14 @@ describe(`the address bar and toolbar in ${ENGINE}`, () => {
     const bang = await d.waitFor(() => window.__mockShell.callsOf('navigate_tab')[2]);
     assert.equal(bang.url, 'https://en.wikipedia.org/w/index.php?search=ada');
 
+    // Tab on any other row moves the focus on: the list closes and nothing opens.
+    await focusAndType('example.org/b');
+    await d.waitFor(() => document.querySelector('#omnibox-suggestions [role="option"]')?.textContent.includes('example.org/b'));
+    await d.press('Tab');
+    await d.waitFor(() => !document.querySelector('#omnibox-suggestions'));
+    assert.equal((await d.evaluate(field)).focused, false);
+    assert.equal((await d.evaluate(callsOf, 'navigate_tab')).length, 3);
+
     // Escape: the page's address back, the list closed, the focus out of the field.
     await d.evaluate(
       (id) => window.__mockShell.dispatch('tab-event', { kind: 'urlChanged', tabId: id, url: 'https://start.example/back' }),
