@@ -10,6 +10,7 @@
 #include "js/event_loop.h"
 #include "js/wasm_api.h"
 #include "js/event_objects.h"
+#include "js/page_location.h"
 #include "js/web_audio.h"
 #include "realm/global_natives.h"
 #include "realm/global_table.h"
@@ -103,8 +104,8 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     native_row("__super_construct", super_construct_native),
     made_row("Map", make_map_constructor),
     made_row("Set", make_set_constructor),
-    constructor_row("URL", noop_native, noop_native),
-    constructor_row("URLSearchParams", noop_native, noop_native),
+    made_row("URL", make_url_global),
+    constructor_row("URLSearchParams", search_params_construct, noop_native),
     constructor_row("FormData", noop_native),
     constructor_row("Headers", noop_native),
     constructor_row("Request", noop_native),
