@@ -12,6 +12,7 @@
 #include "html/parser.h"
 #include "js/dom_bindings.h"
 #include "js/document_state.h"
+#include "js/event_objects.h"
 #include "js/page_scripts.h"
 #include "js/page_location.h"
 #include "js/web_storage.h"
@@ -150,20 +151,41 @@ TEST(History, PushReplaceAndTheSameOriginRule) {
 }
 
 // The console lines of one page run at `url`.
-std::string page_lines(const std::string& url, const std::string& script) {
+std::string page_lines(const std::string& url, const std::string& script, js::ScriptFetcher fetcher = nullptr) {
   std::string out;
   base::run_with_stack(base::kEngineThreadStack, [&] {
     dom::SharedDocument doc = dom::make_shared_document(html::parse_document("<body>"));
     std::vector<js::PageScript> scripts(1);
     scripts[0].text = script;
     js::store_page_string(url);
+    js::set_script_fetcher(fetcher);
     js::set_console_sink([&](uint8_t, std::string_view line) { out += (out.empty() ? "" : ",") + std::string(line); });
     std::unique_ptr<js::Vm> vm = js::run_page_scripts(doc, scripts, js::PageRunOptions{});
     js::set_console_sink(nullptr);
     js::end_page(std::move(vm));
     js::reset_page_bindings();
+    js::set_script_fetcher(nullptr);
   });
   return out;
+}
+
+base::Result<js::ScriptResponse> json_fetcher(std::string_view url) {
+  if (url.ends_with("/data.json")) return js::ScriptResponse{200, "{\"a\": [1, 2]}"};
+  return js::ScriptResponse{404, "missing"};
+}
+
+TEST(PageFetch, ReadsItsOwnOriginAndRefusesOthers) {
+  const std::string lines = page_lines(
+      "http://127.0.0.1:8000/dir/page.html",
+      "fetch('data.json').then(r => { console.log(r.ok + ' ' + r.status + ' ' + r.url); return r.json(); })"
+      "  .then(j => console.log(j.a.join('+')));"
+      "fetch('http://other.example/data.json').catch(e => console.log(e.name + ' other'));"
+      "fetch('gone.json').catch(e => console.log(e.name + ' ' + e.message));"
+      "fetch('data:text/plain,hi').then(r => r.text()).then(t => console.log(t));",
+      json_fetcher);
+  EXPECT_EQ(lines,
+            "true 200 http://127.0.0.1:8000/dir/data.json,TypeError other,"
+            "TypeError Failed to fetch: script load failed: status 404,1+2,hi");
 }
 
 TEST(History, PopstateRunsAsJobsInListenerOrderAfterTheMove) {

@@ -10,6 +10,7 @@
 #include "js/event_loop.h"
 #include "js/wasm_api.h"
 #include "js/event_objects.h"
+#include "js/page_fetch.h"
 #include "js/page_location.h"
 #include "js/web_audio.h"
 #include "realm/global_natives.h"
@@ -21,7 +22,6 @@ namespace {
 
 // Natives still to come, named by the role their rows give them: each alias
 // gives way to the real function when it lands, in every row that uses it.
-constexpr NativeFn pending_fetch = noop_native;
 constexpr NativeFn pending_xhr_constructor = noop_native;
 
 constexpr void pending_installer(GlobalBindings&) {}
@@ -43,7 +43,7 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     made_row("WebSocket", make_websocket_constructor),
     constructor_row("Worker", noop_native),
     made_row("customElements", make_custom_elements_object),
-    native_row("fetch", pending_fetch),
+    native_row("fetch", page_fetch_native),
     constructor_row("Event", event_construct, event_construct),
     constructor_row("CustomEvent", custom_event_construct, custom_event_construct),
     constructor_row("UIEvent", event_construct, event_construct),
