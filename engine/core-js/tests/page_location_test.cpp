@@ -334,6 +334,8 @@ TEST(UrlObjects, ComponentsSettersAndTheLinkedSearchParams) {
         {"[URL.canParse('a', 'https://x/'), URL.canParse('a'), URL.parse('a'), URL.parse('/b', 'https://x/').href].join()",
          "true,false,,https://x/b"},
         {"JSON.stringify({u: new URL('https://x/a')})", "{\"u\":\"https://x/a\"}"},
+        {"[u instanceof URL, u.searchParams instanceof URLSearchParams, u instanceof URLSearchParams, {} instanceof URL].join()",
+         "true,true,false,false"},
     });
   });
 }
