@@ -194,6 +194,7 @@ TEST(History, PopstateRunsAsJobsInListenerOrderAfterTheMove) {
       "history.pushState('one', '', '/1'); history.pushState('two', '', '/2');"
       "addEventListener('popstate', e => console.log('first ' + e.state + ' ' + location.pathname + ' ' + e.type));"
       "document.body.addEventListener('popstate', e => console.log('second ' + e.state + ' ' + ('bubbles' in e)));"
+      "onpopstate = e => console.log('handler ' + e.state);"
       "history.back(); console.log('sync ' + location.pathname);"
       "setTimeout(() => {"
       "  console.log('moves');"
@@ -207,9 +208,10 @@ TEST(History, PopstateRunsAsJobsInListenerOrderAfterTheMove) {
       "  });"
       "});");
   EXPECT_EQ(lines,
-            "sync /1,first one /1 popstate,second one false,moves,first null /2 popstate,second null false,"
-            "first null /2 popstate,second null false,first one /2 popstate,second one false,"
-            "first two /2 popstate,second two false,3 /n,first one /n popstate,second one false");
+            "sync /1,first one /1 popstate,second one false,handler one,moves,"
+            "first null /2 popstate,second null false,handler null,first null /2 popstate,second null false,handler null,"
+            "first one /2 popstate,second one false,handler one,first two /2 popstate,second two false,handler two,"
+            "3 /n,first one /n popstate,second one false,handler one");
 }
 
 TEST(History, AtMostAThousandEntriesTheOldestDropped) {

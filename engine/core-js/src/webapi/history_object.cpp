@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "dom/event_handlers.h"
 #include "dom/listener_registry.h"
 #include "js/builtins.h"
 #include "js/document_state.h"
@@ -101,10 +102,18 @@ void fire_popstate(uint64_t index) {
   Vm* vm = current_vm();
   if (!vm) return;
   Value event = Value::object_from_pairs({{"type", Value::from_str("popstate")}, {"state", std::move(state)}});
-  // Every "popstate" registration counts, whatever node it was made on.
+  // Every "popstate" registration counts, whatever node it was made on; an
+  // onpopstate handler runs in its record's place.
+  auto document = vm->globals.find("document");
+  const bool page = document != vm->globals.end() && document->second.is_heap_kind(HeapKind::Dom);
   for (const ListenerRegistration& registration : listener_snapshot()) {
-    if (registration.handler || registration.type != "popstate") continue;
-    enqueue_microtask_call(*vm, registration.listener, event);
+    if (registration.type != "popstate") continue;
+    if (!registration.handler) {
+      enqueue_microtask_call(*vm, registration.listener, event);
+    } else if (page) {
+      Value handler = event_handler_idl_get(document->second.dom_document(), registration.node, "onpopstate");
+      enqueue_microtask_call(*vm, std::move(handler), event);
+    }
   }
 }
 
