@@ -165,6 +165,10 @@ bool has_brand(const Value& v, std::string_view brand) {
       if (brand == "Set") return own_present(v, "__setdata__");
       if (brand == "String") return class_tag(v, "String");
       break;
+    case 'U':
+      if (brand == "URL") return own_present(v, "__href__");
+      if (brand == "URLSearchParams") return own_present(v, "__spdata__");
+      break;
     case 'W':
       if (brand == "WeakMap") return own_present(v, "__weakmapdata__");
       if (brand == "WeakSet") return own_present(v, "__weaksetdata__");

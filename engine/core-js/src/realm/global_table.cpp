@@ -10,6 +10,8 @@
 #include "js/event_loop.h"
 #include "js/wasm_api.h"
 #include "js/event_objects.h"
+#include "js/page_fetch.h"
+#include "js/page_location.h"
 #include "js/web_audio.h"
 #include "realm/global_natives.h"
 #include "realm/global_table.h"
@@ -20,7 +22,6 @@ namespace {
 
 // Natives still to come, named by the role their rows give them: each alias
 // gives way to the real function when it lands, in every row that uses it.
-constexpr NativeFn pending_fetch = noop_native;
 constexpr NativeFn pending_xhr_constructor = noop_native;
 
 constexpr void pending_installer(GlobalBindings&) {}
@@ -42,7 +43,7 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     made_row("WebSocket", make_websocket_constructor),
     constructor_row("Worker", noop_native),
     made_row("customElements", make_custom_elements_object),
-    native_row("fetch", pending_fetch),
+    native_row("fetch", page_fetch_native),
     constructor_row("Event", event_construct, event_construct),
     constructor_row("CustomEvent", custom_event_construct, custom_event_construct),
     constructor_row("UIEvent", event_construct, event_construct),
@@ -103,8 +104,8 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     native_row("__super_construct", super_construct_native),
     made_row("Map", make_map_constructor),
     made_row("Set", make_set_constructor),
-    constructor_row("URL", noop_native, noop_native),
-    constructor_row("URLSearchParams", noop_native, noop_native),
+    made_row("URL", make_url_global),
+    constructor_row("URLSearchParams", search_params_construct, noop_native),
     constructor_row("FormData", noop_native),
     constructor_row("Headers", noop_native),
     constructor_row("Request", noop_native),
@@ -332,7 +333,7 @@ constexpr auto kRows = std::to_array<GlobalRow>({
 constexpr auto kBranded = std::to_array<std::string_view>({
     "Array", "Object", "Function", "Date", "RegExp", "Promise", "Map", "Set", "String", "Number", "Boolean",
     "WeakMap", "WeakSet", "ArrayBuffer", "Uint8Array", "Int8Array", "Uint8ClampedArray", "Uint16Array",
-    "Int16Array", "Uint32Array", "Int32Array", "Float32Array", "Float64Array",
+    "Int16Array", "Uint32Array", "Int32Array", "Float32Array", "Float64Array", "URL", "URLSearchParams",
 });
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "js/thread_lookups.h"
 #include "js/vm.h"
 #include "js/wasm_api.h"
+#include "js/web_storage.h"
 
 namespace js {
 
@@ -54,6 +55,7 @@ void reset_page_state() {
   renew_shared_iterator_prototype();
   reset_script_source_count();
   set_current_script(std::nullopt, std::nullopt);
+  start_page_storage();
 }
 
 void bind_window_names(Vm& vm, const dom::SharedDocument& doc) {
