@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "base/memory_advice.h"
 #include "base/thread_cell.h"
 #include "demux/ebml.h"
 #include "media/vp8.h"
@@ -40,8 +41,15 @@ void clear_cache(VideoFrameCache& cache) {
   cache.cached_bytes = 0;
 }
 
-std::shared_ptr<std::vector<std::uint8_t>> fresh_picture(VideoFrameCache& cache) {
-  if (cache.spare.empty()) return std::make_shared<std::vector<std::uint8_t>>();
+// A picture of `size` bytes: a spare one, else new memory mapped in one
+// request rather than faulted in page by page while it is written.
+std::shared_ptr<std::vector<std::uint8_t>> fresh_picture(VideoFrameCache& cache, std::size_t size) {
+  if (cache.spare.empty()) {
+    auto picture = std::make_shared<std::vector<std::uint8_t>>();
+    picture->reserve(size);
+    base::prefault_for_writing(picture->data(), size);
+    return picture;
+  }
   auto picture = std::move(cache.spare.back());
   cache.spare.pop_back();
   return picture;
@@ -164,7 +172,7 @@ std::optional<DecodedFrame> VideoDecoder::decode_cached(std::uint64_t index) con
     // converting and caching them would cost as much as decoding them, and
     // one asked for later restarts at its keyframe.
     if (e < index) continue;
-    auto picture = fresh_picture(cache);
+    auto picture = fresh_picture(cache, std::size_t{(*decoded)->width} * (*decoded)->height * 4);
     media::vp8_frame_to_rgba_into(**decoded, *picture);
     const std::uint64_t size = picture->size();
     cache.frames[e] = DecodedFrame{std::move(picture), entry.timestamp_ms, (*decoded)->width, (*decoded)->height};
