@@ -50,6 +50,25 @@ class BoolDecoder {
 
   int read_flag() { return read_bool(128); }
 
+  // `v`, negated when a flag (probability 128) is set: the same bit as
+  // read_flag, taken without a branch, since a coefficient's sign is close
+  // to a coin toss that a branch would mispredict half the time.
+  int read_signed(int v) {
+    if (count_ < 0 && !fill()) return v;
+    const std::uint32_t split = 1 + ((range_ - 1) >> 1);
+    const std::uint64_t bigsplit = static_cast<std::uint64_t>(split) << 56;
+    const std::uint64_t set = value_ >= bigsplit;
+    const std::uint64_t mask = 0 - set;
+    range_ = split + ((range_ - 2 * split) & static_cast<std::uint32_t>(mask));
+    value_ -= bigsplit & mask;
+    const int shift = __builtin_clz(range_) - 24;
+    range_ <<= shift;
+    value_ <<= shift;
+    count_ -= shift;
+    const int m = -static_cast<int>(set);
+    return (v ^ m) - m;
+  }
+
   // n bits, most significant first (RFC 6386 L(n)).
   int read_literal(int n) {
     int v = 0;

@@ -75,7 +75,7 @@ using BandProbs = std::uint8_t[8][3][11];
       v = read_large_value(b, p);
       next_context = 2;
     }
-    if (b.read_flag()) v = -v;
+    v = b.read_signed(v);
     out[kZigzag[i]] = static_cast<std::int16_t>(static_cast<std::uint16_t>(v * (i > 0 ? ac_q : dc_q)));
     if (++i == 16) return 16;
     p = probs[kBands[i]][next_context];
