@@ -27,7 +27,7 @@ class BoolDecoder {
 
   bool is_past_end() const { return past_end_; }
 
-  int read_bool(int probability) {
+  [[gnu::always_inline]] int read_bool(int probability) {
     if (count_ < 0 && !fill()) return 0;
     // The split is below_split + 1; comparing the window (the top byte)
     // with below_split keeps the increment and the shift of the split off
