@@ -1,5 +1,6 @@
 // The video track decoder: the frame index of a WebM file's VP8 track, the
 // decoding through the frame cache, and the keyframe restarts of a seek.
+#include <atomic>
 #include <cmath>
 #include <utility>
 
@@ -31,8 +32,11 @@ std::string i420_planes(const media::Vp8Frame& f) {
 // hands it out const only, so writing it again is sound once it is ours.
 void retire_picture(VideoFrameCache& cache, std::shared_ptr<const std::vector<std::uint8_t>> rgba) {
   constexpr std::size_t kMaxSpare = 1;
-  if (rgba && rgba.use_count() == 1 && cache.spare.size() < kMaxSpare)
-    cache.spare.push_back(std::const_pointer_cast<std::vector<std::uint8_t>>(std::move(rgba)));
+  if (!rgba || rgba.use_count() != 1 || cache.spare.size() >= kMaxSpare) return;
+  // The last other holder may have let go on another thread (a painter):
+  // its reads are ordered before the writes of the next conversion.
+  std::atomic_thread_fence(std::memory_order_acquire);
+  cache.spare.push_back(std::const_pointer_cast<std::vector<std::uint8_t>>(std::move(rgba)));
 }
 
 void clear_cache(VideoFrameCache& cache) {
