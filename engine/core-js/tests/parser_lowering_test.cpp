@@ -188,8 +188,9 @@ VarSeq
     Member "x"
       Ident "__destr1"
   VarDecl const "__ds6"
-    Member "y"
-      Ident "__destr1"
+    IterArr
+      Member "y"
+        Ident "__destr1"
   VarDecl const "z"
     Index
       Ident "__ds6"

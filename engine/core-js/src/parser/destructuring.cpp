@@ -161,7 +161,11 @@ Res<Stmts> parse_binding_element(Parser& p, const std::string& kind, Expr value)
   auto def = parse_initializer(p, 2);
   if (!def) return base::fail(def.error());
   Stmts out;
-  out.push_back(var_decl(kind, temp, with_default(std::move(value), std::move(*def))));
+  // A nested array pattern steps its value's iterator, as the outer one does.
+  Expr nested = with_default(std::move(value), std::move(*def));
+  // An empty one reads no element: its iterator is not stepped.
+  if (t.is_punct("[") && !inner->empty()) nested = expr::IterArr{std::move(nested)};
+  out.push_back(var_decl(kind, temp, std::move(nested)));
   for (auto& s : *inner) out.push_back(std::move(s));
   return out;
 }
@@ -169,7 +173,9 @@ Res<Stmts> parse_binding_element(Parser& p, const std::string& kind, Expr value)
 Expr with_default(Expr value, std::optional<Expr> def) {
   if (!def) return value;
   Expr test = binary("===", value, expr::Undefined{});
-  return expr::Conditional{std::move(test), std::move(*def), std::move(value)};
+  expr::Conditional out{std::move(test), std::move(*def), std::move(value)};
+  out.is_default = true;
+  return out;
 }
 
 Res<void> lower_assign_pattern(Parser& p, const Expr& pattern, const Expr& source, Exprs& out) {
