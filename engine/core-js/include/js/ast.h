@@ -212,7 +212,13 @@ struct Assign { std::string name; Box<Expr> value; bool operator==(const Assign&
 // SetFunctionName of a defaulted binding).
 struct Conditional { Box<Expr> test, cons, alt; bool is_default = false; bool operator==(const Conditional&) const; };
 struct Call { Box<Expr> callee; std::vector<Expr> args; bool operator==(const Call&) const; };
-struct IterArr { Box<Expr> value; bool operator==(const IterArr&) const; };
+// `reads`: how many values the pattern takes (kAllReads: all, for a rest
+// element); the iterator is closed after that many.
+struct IterArr {
+  static constexpr uint32_t kAllReads = ~uint32_t{0};
+  Box<Expr> value; uint32_t reads = kAllReads;
+  bool operator==(const IterArr&) const;
+};
 // `engine_key`: a key the front end's lowerings made (accessor keys, the
 // constructor chain), stored as an engine key rather than as a script key.
 struct Member { Box<Expr> object; std::string property; bool engine_key = false; bool operator==(const Member&) const; };

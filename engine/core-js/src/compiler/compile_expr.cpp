@@ -616,10 +616,15 @@ void Compiler::compile_expr(const Expr& e) {
       }
       return;
     }
-    case ExprKind::IterArr:
-      compile_expr(*e.as<expr::IterArr>().value);
-      emit(op_of(OpCode::IterArr));
+    case ExprKind::IterArr: {
+      const auto& it = e.as<expr::IterArr>();
+      compile_expr(*it.value);
+      Op op = op_of(OpCode::IterArr);
+      // The operand is the pattern's read count plus one; 0 takes every value.
+      if (it.reads != expr::IterArr::kAllReads) op.n = uint64_t{it.reads} + 1;
+      emit(op);
       return;
+    }
     case ExprKind::Member:
       if (chain_has_optional(&e)) {
         Impl::optional_chain(*this, e);

@@ -145,9 +145,10 @@ Res<Stmt> parse_try(Parser& p) {
       if (t.is_punct("[") || t.is_punct("{")) {
         bool is_object = t.is_punct("{");
         std::string hidden = "__catch" + pos_text(p);
+        const uint32_t reads = is_object ? 0 : array_pattern_reads(p);
         auto decls = parse_binding_pattern(p, "let", hidden, is_object);
         if (!decls) return fail_as(decls);
-        if (!is_object) pattern.push_back(expr_stmt(expr::Assign{hidden, expr::IterArr{ident(hidden)}}));
+        if (!is_object) pattern.push_back(expr_stmt(expr::Assign{hidden, iterator_values(ident(hidden), reads)}));
         for (auto& d : *decls) pattern.push_back(std::move(d));
         s.catch_param = std::move(hidden);
       } else {
@@ -224,10 +225,11 @@ Res<Stmt> parse_for(Parser& p) {
       if (auto r = lower_assign_target(p, std::move(*target), ident(element), stores); !r) return fail_as(r);
       for (auto& e : stores) pattern.push_back(expr_stmt(std::move(e)));
     } else {
+      const uint32_t reads = is_object ? 0 : array_pattern_reads(p);
       auto decls = parse_binding_pattern(p, kind, element, is_object);
       if (!decls) return fail_as(decls);
       // An array pattern steps the element's iterator (ECMA-262 §8.6.2).
-      if (!is_object) pattern.push_back(expr_stmt(expr::Assign{element, expr::IterArr{ident(element)}}));
+      if (!is_object) pattern.push_back(expr_stmt(expr::Assign{element, iterator_values(ident(element), reads)}));
       for (auto& d : *decls) pattern.push_back(std::move(d));
     }
     auto rest = parse_in_of_rest(p);
