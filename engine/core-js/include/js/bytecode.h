@@ -232,6 +232,9 @@ class Compiler {
   void hoist_declarations(const std::vector<Stmt>& body, const std::vector<std::string>& excluded);
   void compile_function(const std::vector<std::string>& params, const std::vector<Stmt>& body, bool is_async,
                         bool is_arrow, bool is_generator, const std::string& name);
+  // `value` bound to `name`: an anonymous function, or a defaulted binding's
+  // anonymous default, takes the name (ECMA-262 NamedEvaluation).
+  void compile_named_value(const Expr& value, const std::string& name);
   // Top-level hoisting of a script, then (when `keep_last_value`) the last
   // expression statement compiled as a bare expression.
   base::Result<void> compile_program(const std::vector<Stmt>& program, bool keep_last_value, bool push_completion);

@@ -942,7 +942,8 @@ L_Not:
   FAST_NEXT();
 L_IterArr: {
   Value v = r.pop();
-  PUSH_OR_THROW(iter_arr_step(*this, std::move(v)));
+  const uint64_t limit = ops[pc].n;
+  PUSH_OR_THROW(iter_arr_step(*this, std::move(v), limit ? limit - 1 : kAllIteratorValues));
   RELOAD_NEXT();
 }
 L_Bin: {
