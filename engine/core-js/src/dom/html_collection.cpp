@@ -208,9 +208,42 @@ void elements_with_qualified_name(const dom::Document& doc, size_t root, std::st
     return;
   }
   const std::string lower = base::to_ascii_lower(name);
+  std::string qualified;
   for (size_t n : elements) {
     const dom::ElementData& e = *doc.node(n).element();
-    if (e.ns == dom::kHtmlNamespace ? e.tag == lower : e.tag == name) out.push_back(n);
+    // The qualified name: the prefix and a colon before the local name.
+    qualified.clear();
+    if (std::optional<std::string_view> prefix = doc.element_prefix(n)) {
+      qualified += *prefix;
+      qualified += ':';
+    }
+    qualified += e.tag;
+    if (e.ns == dom::kHtmlNamespace ? qualified == lower : qualified == name) out.push_back(n);
+  }
+}
+
+constexpr std::string_view kNamespaceSlot = "__coll_ns__";
+constexpr std::string_view kLocalNameSlot = "__coll_local__";
+
+// DOM §4.4 "list of elements with namespace and local name": "*" for either
+// takes any; a namespace the document never interned names no element.
+void elements_with_namespace_and_local_name(const dom::Document& doc, size_t root, const Value& ns,
+                                            std::string_view local, std::vector<size_t>& out) {
+  const bool any_namespace = ns.is_str() && ns.str() == "*";
+  std::optional<dom::Namespace> byte;
+  if (!any_namespace) {
+    if (ns.is_str()) {
+      byte = doc.find_namespace(ns.str());
+      if (!byte) return;
+    } else {
+      byte = dom::kNoNamespace;
+    }
+  }
+  std::vector<size_t> elements;
+  for (size_t child : doc.node(root).children) elements_in_tree_order(doc, child, elements);
+  for (size_t n : elements) {
+    const dom::ElementData& e = *doc.node(n).element();
+    if ((any_namespace || e.ns == *byte) && (local == "*" || e.tag == local)) out.push_back(n);
   }
 }
 
@@ -219,6 +252,14 @@ void elements_with_qualified_name(const dom::Document& doc, size_t root, std::st
 Value make_tag_collection(const dom::SharedDocument& doc, size_t root, std::string name) {
   Value collection = make_html_collection(doc, root, tag_name_selector(name));
   set_property(collection, kQualifiedNameSlot, Value::from_string(std::move(name)));
+  return collection;
+}
+
+Value make_tag_ns_collection(const dom::SharedDocument& doc, size_t root, std::optional<std::string> ns,
+                            std::string local) {
+  Value collection = make_html_collection(doc, root, "");
+  set_property(collection, kNamespaceSlot, ns ? Value::from_string(std::move(*ns)) : Value::null());
+  set_property(collection, kLocalNameSlot, Value::from_string(std::move(local)));
   return collection;
 }
 
@@ -248,6 +289,9 @@ std::vector<size_t> live_collection_ids(const Value& collection, std::optional<V
       if (!elements_only || d->node(child).is_element()) nodes.push_back(child);
   } else if (std::optional<Value> tag = get_own(collection, kQualifiedNameSlot)) {
     elements_with_qualified_name(*d, top, tag->to_string(), nodes);
+  } else if (std::optional<Value> local = get_own(collection, kLocalNameSlot)) {
+    elements_with_namespace_and_local_name(*d, top, get_own(collection, kNamespaceSlot).value_or(Value::null()),
+                                           local->to_string(), nodes);
   } else if (std::optional<Value> classes = get_own(collection, kClassNamesSlot)) {
     elements_with_classes(*d, top, classes->to_string(), nodes);
   } else {

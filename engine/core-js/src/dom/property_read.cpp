@@ -14,6 +14,7 @@
 #include "dom/event_handlers.h"
 #include "dom/element_queries.h"
 #include "dom/html_collection.h"
+#include "dom/markup_members.h"
 #include "dom/node_members.h"
 #include "dom/query_natives.h"
 #include "js/builtins.h"
@@ -271,6 +272,7 @@ Value get_dom_property(const dom::SharedDocument& doc, size_t node, std::string_
     if (Value v = read_document_member(doc, *d, node, name); !v.is_undefined()) return v;
     if (Value v = read_node_member(doc, *d, node, name); !v.is_undefined()) return v;
     if (Value v = read_tree_member(doc, *d, node, name); !v.is_undefined()) return v;
+    if (Value v = read_markup_member(doc, *d, node, name); !v.is_undefined()) return v;
     if (Value v = form_named_control(r, name); !v.is_undefined()) return v;
   }
   if (std::optional<Value> own = node_expando(node, name)) return std::move(*own);
