@@ -404,8 +404,37 @@ Completion init_event_native(const Value& self, const Value* args, size_t argc) 
   return Completion::normal(Value());
 }
 
-Completion create_event_native(const Value&, const Value*, size_t) {
-  return Completion::normal(make_event_object("", {{"initEvent", Value::new_native(init_event_native)}}));
+// DOM §4.5 createEvent: the interface of each accepted name (ASCII
+// case-insensitive); any other name is a NotSupportedError.
+std::optional<std::string_view> created_event_interface(std::string_view name) {
+  static constexpr std::pair<std::string_view, std::string_view> kInterfaces[] = {
+      {"beforeunloadevent", "BeforeUnloadEvent"}, {"compositionevent", "CompositionEvent"},
+      {"customevent", "CustomEvent"},             {"devicemotionevent", "DeviceMotionEvent"},
+      {"deviceorientationevent", "DeviceOrientationEvent"},
+      {"dragevent", "DragEvent"},                 {"event", "Event"},
+      {"events", "Event"},                        {"focusevent", "FocusEvent"},
+      {"hashchangeevent", "HashChangeEvent"},     {"htmlevents", "Event"},
+      {"keyboardevent", "KeyboardEvent"},         {"messageevent", "MessageEvent"},
+      {"mouseevent", "MouseEvent"},               {"mouseevents", "MouseEvent"},
+      {"storageevent", "StorageEvent"},           {"svgevents", "Event"},
+      {"textevent", "CompositionEvent"},          {"touchevent", "TouchEvent"},
+      {"uievent", "UIEvent"},                     {"uievents", "UIEvent"}};
+  const std::string lower = base::to_ascii_lower(name);
+  for (const auto& [key, interface] : kInterfaces)
+    if (key == lower) return interface;
+  return std::nullopt;
+}
+
+Completion create_event_native(const Value&, const Value* args, size_t argc) {
+  const std::optional<std::string_view> interface = created_event_interface(name_argument(args, argc));
+  if (!interface)
+    return Completion::thrown_value(new_dom_exception("NotSupportedError", "the event interface is not supported"));
+  std::vector<std::pair<std::string, Value>> extra = {{"__class__", Value::from_str(*interface)},
+                                                      {"initEvent", Value::new_native(init_event_native)}};
+  if (*interface == "CustomEvent") extra.emplace_back("detail", Value::null());
+  if (*interface == "MouseEvent")
+    for (auto& field : mouse_event_fields()) extra.push_back(std::move(field));
+  return Completion::normal(make_event_object("", std::move(extra)));
 }
 
 // A sibling in the parent's child list, skipping template contents.

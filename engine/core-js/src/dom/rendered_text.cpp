@@ -31,9 +31,9 @@ namespace {
 // text-transform, with the tag-based display of the common block elements
 // when the table has no entry for it.
 struct BoxStyle {
-  std::string_view display = "inline";
-  std::string_view white_space = "normal";
-  std::string_view text_transform = "none";
+  std::string display = "inline";
+  std::string white_space = "normal";
+  std::string text_transform = "none";
   bool hidden = false;  // visibility hidden or collapse: its text is left out
 };
 
@@ -50,10 +50,12 @@ bool is_unrendered_tag(std::string_view tag) {
          tag == "noscript" || tag == "meta" || tag == "link" || tag == "base";
 }
 
-std::string_view trimmed(std::string_view v) {
+// A keyword of a computed value: trimmed and, keywords being ASCII
+// case-insensitive, in lower case.
+std::string keyword(std::string_view v) {
   while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
   while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
-  return v;
+  return base::to_ascii_lower(v);
 }
 
 BoxStyle style_of(const dom::Document& doc, const css::StyleTable& table, size_t node, const BoxStyle& parent) {
@@ -72,10 +74,10 @@ BoxStyle style_of(const dom::Document& doc, const css::StyleTable& table, size_t
   }
   if (auto it = table.find(node); it != table.end()) {
     const css::ComputedStyle& c = it->second;
-    if (auto d = c.get("display")) s.display = trimmed(*d);
-    if (auto w = c.get("white-space")) s.white_space = trimmed(*w);
-    if (auto t = c.get("text-transform")) s.text_transform = trimmed(*t);
-    if (auto v = c.get("visibility")) s.hidden = trimmed(*v) == "hidden" || trimmed(*v) == "collapse";
+    if (auto d = c.get("display")) s.display = keyword(*d);
+    if (auto w = c.get("white-space")) s.white_space = keyword(*w);
+    if (auto t = c.get("text-transform")) s.text_transform = keyword(*t);
+    if (auto v = c.get("visibility")) s.hidden = keyword(*v) == "hidden" || keyword(*v) == "collapse";
   }
   // The cascade gives table parts a block display; their tags say more.
   if (e->ns == dom::kHtmlNamespace && s.display != "none") {

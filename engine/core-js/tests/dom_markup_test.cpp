@@ -1,0 +1,338 @@
+// Markup insertion beside elements, the serialiser's escapes, rendered text,
+// the attribute and selector natives, live collections, createEvent and the
+// tree walkers, as page scripts see them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/thread.h"
+#include "dom/shared_document.h"
+#include "html/parser.h"
+#include "js/builtins.h"
+#include "js/dom_bindings.h"
+#include "js/page_scripts.h"
+#include "js/vm.h"
+
+namespace dom_markup_test {
+
+// The console lines of one script run over the page, on an engine-sized stack.
+std::vector<std::string> run_script(std::string_view page, const std::string& text) {
+  dom::SharedDocument doc = dom::make_shared_document(html::parse_document(page));
+  std::vector<std::string> lines;
+  base::run_with_stack(base::kEngineThreadStack, [&] {
+    js::set_console_sink([&](uint8_t, std::string_view line) { lines.emplace_back(line); });
+    const std::vector<js::PageScript> scripts = {{std::nullopt, text}};
+    std::unique_ptr<js::Vm> vm = js::run_page_scripts(doc, scripts);
+    js::set_console_sink(nullptr);
+    vm.reset();
+  });
+  return lines;
+}
+
+struct Case {
+  const char* script;
+  const char* want;
+};
+
+// Each script logs one line; the page is parsed afresh for each.
+void expect_cases(std::string_view page, const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    const std::vector<std::string> lines = run_script(page, c.script);
+    EXPECT_EQ(lines.empty() ? std::string("(no line)") : lines.front(), c.want) << c.script;
+  }
+}
+
+// Logs the error's name, or "no error".
+const std::string kCatch = "function nameOf(f) { try { f(); return 'no error'; } catch (e) { return e.name; } }\n";
+
+TEST(InsertAdjacentHtml, FourPositionsInMixedCaseAndTheirErrors) {
+  const std::string_view page = "<!DOCTYPE html><body><div id=o><span id=r><i id=c></i></span></div></body>";
+  const std::string pre = "var o = document.getElementById('o'), r = document.getElementById('r');\n" + kCatch;
+  expect_cases(page, {
+      {(pre + "r.insertAdjacentHTML('AfterBegin', '<p></p><q></q>'); console.log(r.innerHTML);").c_str(),
+       "<p></p><q></q><i id=\"c\"></i>"},
+      {(pre + "r.insertAdjacentHTML('beforeEnd', 'x<b>y</b>'); console.log(r.innerHTML);").c_str(),
+       "<i id=\"c\"></i>x<b>y</b>"},
+      {(pre + "r.insertAdjacentHTML('BEFOREBEGIN', '<a></a>1'); console.log(o.innerHTML);").c_str(),
+       "<a></a>1<span id=\"r\"><i id=\"c\"></i></span>"},
+      // afterend on the last child appends to the parent, in order.
+      {(pre + "r.insertAdjacentHTML('afterend', '<u></u><s></s>'); console.log(o.innerHTML);").c_str(),
+       "<span id=\"r\"><i id=\"c\"></i></span><u></u><s></s>"},
+      {(pre + "console.log(nameOf(() => r.insertAdjacentHTML('bar', 'x')), nameOf(() => "
+              "r.insertAdjacentHTML('', 'x')), nameOf(() => r.insertAdjacentHTML('beforebeg\\u0130n', 'x')));")
+           .c_str(),
+       "SyntaxError SyntaxError SyntaxError"},
+      {(pre + "var lone = document.createElement('div'); console.log(nameOf(() => "
+              "lone.insertAdjacentHTML('beforebegin', '')), nameOf(() => lone.insertAdjacentHTML('afterend', "
+              "'<b></b>')), nameOf(() => document.documentElement.insertAdjacentHTML('afterend', 'x')), "
+              "nameOf(() => lone.insertAdjacentHTML('afterbegin', 'ok')), lone.textContent);")
+           .c_str(),
+       "NoModificationAllowedError NoModificationAllowedError NoModificationAllowedError no error ok"},
+      // Beside body the context is the html element, which parses as body:
+      // no second head or body appears.
+      {(pre + "document.body.insertAdjacentHTML('afterend', '<p>'); document.head.insertAdjacentHTML("
+              "'beforebegin', '<p>'); console.log(document.getElementsByTagName('head').length, "
+              "document.getElementsByTagName('body').length, document.getElementsByTagName('p').length);")
+           .c_str(),
+       "1 1 2"},
+      // A table row parses in the context of a tbody.
+      {(pre + "var t = document.createElement('table'); t.innerHTML = '<tr id=a></tr>'; "
+              "var row = t.querySelector('tr'); row.insertAdjacentHTML('afterend', '<tr id=b><td>1</td></tr>'); "
+              "console.log(t.innerHTML);")
+           .c_str(),
+       "<tbody><tr id=\"a\"></tr><tr id=\"b\"><td>1</td></tr></tbody>"},
+  });
+}
+
+TEST(InsertAdjacentHtml, ScriptsFromMarkupNeverRun) {
+  const std::string_view page = "<!DOCTYPE html><body><div id=d></div></body>";
+  expect_cases(page, {{"var ran = 0; var d = document.getElementById('d');"
+                       "d.insertAdjacentHTML('beforeend', '<script>ran = 1<\\/script><div><script>ran = 2<\\/script></div>');"
+                       "setTimeout(() => console.log(ran, d.getElementsByTagName('script').length), 0);",
+                       "0 2"}});
+}
+
+TEST(InsertAdjacentNodes, TextAndElementAtEachPlace) {
+  const std::string_view page = "<!DOCTYPE html><body><div id=o><b id=r>m</b></div></body>";
+  const std::string pre = "var o = document.getElementById('o'), r = document.getElementById('r');\n" + kCatch;
+  expect_cases(page, {
+      {(pre + "r.insertAdjacentText('beforeend', 'a<b&c'); console.log(r.childNodes.length, r.lastChild.data);").c_str(),
+       "2 a<b&c"},
+      {(pre + "r.insertAdjacentText('beforebegin', '1'); r.insertAdjacentText('afterend', '2'); "
+              "r.insertAdjacentText('afterbegin', '0'); console.log(o.innerHTML);")
+           .c_str(),
+       "1<b id=\"r\">0m</b>2"},
+      {(pre + "var e = document.createElement('em'); console.log(r.insertAdjacentElement('afterend', e) === e, "
+              "o.lastChild === e, document.createElement('p').insertAdjacentElement('beforebegin', e));")
+           .c_str(),
+       "true true null"},
+      {(pre + "console.log(nameOf(() => r.insertAdjacentElement('x', document.createElement('i'))), "
+              "nameOf(() => r.insertAdjacentElement('afterend', 'text')), "
+              "nameOf(() => r.insertAdjacentElement('afterbegin', o)), nameOf(() => r.insertAdjacentText('nowhere', 't')));")
+           .c_str(),
+       "SyntaxError TypeError HierarchyRequestError SyntaxError"},
+  });
+}
+
+// The serialiser's escapes: "&", U+00A0, "<" and ">" in text and attribute
+// values, '"' in values only; raw-text parents write their text as it is;
+// void elements have no end tag; template contents stand for the children;
+// foreign elements keep their case.
+TEST(HtmlSerializer, EscapeTable) {
+  const std::string_view page = "<!DOCTYPE html><body><div id=d></div></body>";
+  const std::string pre = "var d = document.getElementById('d');\n";
+  expect_cases(page, {
+      {(pre + "d.innerHTML = '<p title=\"a&amp;&quot;&lt;&gt;&nbsp;\\'\">x&amp;&lt;&gt;&nbsp;\"\\'</p>'; "
+              "console.log(d.innerHTML);")
+           .c_str(),
+       "<p title=\"a&amp;&quot;&lt;&gt;&nbsp;'\">x&amp;&lt;&gt;&nbsp;\"'</p>"},
+      {(pre + "d.innerHTML = '<style>a>b&c</style><script>1<2&&3</script><xmp><&></xmp><noscript><b></noscript>';"
+              "console.log(d.innerHTML);")
+           .c_str(),
+       "<style>a>b&c</style><script>1<2&&3</script><xmp><&></xmp><noscript><b></noscript>"},
+      {(pre + "d.innerHTML = '<br><img src=x><input><hr>t<wbr>'; console.log(d.innerHTML);").c_str(),
+       "<br><img src=\"x\"><input><hr>t<wbr>"},
+      {(pre + "d.innerHTML = '<template><b>1</b>&lt;</template>'; console.log(d.innerHTML, d.firstChild.childNodes.length);")
+           .c_str(),
+       "<template><b>1</b>&lt;</template> 0"},
+      {(pre + "d.innerHTML = '<svg viewBox=\"0 0 1 1\"><foreignObject><p>x</p></foreignObject><linearGradient/></svg>';"
+              "console.log(d.innerHTML);")
+           .c_str(),
+       "<svg viewBox=\"0 0 1 1\"><foreignObject><p>x</p></foreignObject><linearGradient></linearGradient></svg>"},
+      {(pre + "d.innerHTML = '<!--a-->b<pre>\\n\\nc</pre>'; console.log(JSON.stringify(d.innerHTML), d.outerHTML.length);")
+           .c_str(),
+       "\"<!--a-->b<pre>\\nc</pre>\" 40"},
+  });
+}
+
+// innerText: block boundaries give one line break, p two, br one; runs of
+// white space collapse and vanish at line ends; hidden and display none
+// content is left out; table cells are tab-separated; text-transform
+// applies; an element that is not rendered gives its text content.
+TEST(InnerText, LinesFromTheComputedStyles) {
+  const std::string_view page = "<!DOCTYPE html><body><div id=d></div></body>";
+  const std::string pre = "var d = document.getElementById('d');\nfunction t(h) { d.innerHTML = h; return JSON.stringify(d.innerText); }\n";
+  expect_cases(page, {
+      {(pre + "console.log(t('<div>a</div><div>b</div>'), t('a<br>b'), t('<p>x</p><p>y</p>'));").c_str(),
+       "\"a\\nb\" \"a\\nb\" \"x\\n\\ny\""},
+      {(pre + "console.log(t('  a \\n  b  <span> c </span> '), t('<div> x </div> y'));").c_str(),
+       "\"a b c\" \"x\\ny\""},
+      {(pre + "console.log(t('a<span hidden>b</span><span style=\"DISPLAY : NONE\">c</span><script>d</script>"
+              "<style>e{}</style>f'));")
+           .c_str(),
+       "\"af\""},
+      {(pre + "console.log(t('<table><tr><td>1</td><td>2</td></tr><tr><td>3</td></tr></table>'));").c_str(),
+       "\"1\\t2\\n3\""},
+      {(pre + "console.log(t('<pre>a  b\\n c</pre>'), t('<span style=\"text-transform: uppercase\">ab</span>c'));").c_str(),
+       "\"a  b\\n c\" \"ABc\""},
+      {(pre + "d.innerHTML = '<i>x<b>y</b></i>'; var lone = document.createElement('div'); lone.innerHTML = '<p>q</p> r';"
+              "d.style.display = 'none'; console.log(JSON.stringify(d.innerText), JSON.stringify(lone.innerText), "
+              "JSON.stringify(lone.outerText));")
+           .c_str(),
+       "\"xy\" \"q r\" \"q r\""},
+  });
+}
+
+TEST(AttributeNatives, ToggleForceTableAndTheAttributeList) {
+  const std::string_view page = "<!DOCTYPE html><body><div id=d data-x=1></div></body>";
+  const std::string pre = "var d = document.getElementById('d');\n" + kCatch;
+  // (present before, force) -> answer and presence after.
+  expect_cases(page, {
+      {(pre + "var r = []; for (const [had, force] of [[0], [1], [0, true], [1, true], [0, false], [1, false]]) {"
+              "  if (had) d.setAttribute('hidden', 'v'); else d.removeAttribute('hidden');"
+              "  const got = force === undefined ? d.toggleAttribute('HIDDEN') : d.toggleAttribute('hidden', force);"
+              "  r.push(got + ':' + d.hasAttribute('hidden') + ':' + d.getAttribute('hidden'));"
+              "} console.log(r.join(' '));")
+           .c_str(),
+       "true:true: false:false:null true:true: true:true:v false:false:null false:false:null"},
+      {(pre + "console.log(nameOf(() => d.toggleAttribute('a b')), nameOf(() => d.toggleAttribute('')));").c_str(),
+       "InvalidCharacterError InvalidCharacterError"},
+      {(pre + "var e = document.createElement('p'); console.log(e.hasAttributes(), d.hasAttributes()); "
+              "d.setAttributeNS('http://www.w3.org/1999/xlink', 'xlink:href', 'u');"
+              "console.log(d.getAttributeNames().join());")
+           .c_str(),
+       "false true"},
+      {(pre + "d.setAttributeNS('http://www.w3.org/1999/xlink', 'xlink:href', 'u'); d.setAttributeNS('urn:x', 'k', 'v');"
+              "console.log(d.getAttributeNames().join());")
+           .c_str(),
+       "id,data-x,xlink:href,k"},
+  });
+}
+
+TEST(SelectorNatives, MatchesClosestAndTheRootOfQuerySelectorAll) {
+  const std::string_view page =
+      "<!DOCTYPE html><body><section class=s id=top><div class=s id=mid><b id=in></b></div></section></body>";
+  const std::string pre = "var b = document.getElementById('in'), mid = document.getElementById('mid');\n" + kCatch;
+  expect_cases(page, {
+      {(pre + "console.log(b.matches('i, b'), b.webkitMatchesSelector('.s b'), b.matches('p,  section b'), b.matches('i'));")
+           .c_str(),
+       "true true true false"},
+      {(pre + "console.log(b.closest('.s').id, b.closest('b').id, mid.closest('section, nav').id, b.closest('nav'));").c_str(),
+       "mid in top null"},
+      {(pre + "console.log(nameOf(() => b.matches('')), nameOf(() => b.closest('  ')));").c_str(),
+       "SyntaxError SyntaxError"},
+      {(pre + "console.log(mid.querySelectorAll('.s, div, b').length, mid.querySelectorAll('div b').length);").c_str(),
+       "1 1"},
+  });
+}
+
+TEST(LiveCollections, NamespacesQualifiedNamesLengthAndNamedItem) {
+  const std::string_view page =
+      "<!DOCTYPE html><body><div id=d><p id=a name=x></p><p name=b id=x></p><svg><g></g><foreignObject></foreignObject></svg></div></body>";
+  const std::string pre = "var d = document.getElementById('d');\n";
+  expect_cases(page, {
+      {(pre + "var ps = d.getElementsByTagName('P'); console.log(ps.length); ps[0].remove(); console.log(ps.length);").c_str(),
+       "2"},
+      {(pre + "var ps = d.getElementsByTagName('p'); ps[0].remove(); console.log(ps.length, ps.item(0).id, ps.item(1));").c_str(),
+       "1 x null"},
+      // namedItem: the first member whose id or name is the key.
+      {(pre + "console.log(d.getElementsByTagName('p').namedItem('x').id, d.getElementsByTagName('p').namedItem('b').id);").c_str(),
+       "a x"},
+      {(pre + "var svg = 'http://www.w3.org/2000/svg'; console.log(d.getElementsByTagNameNS(svg, 'g').length, "
+              "d.getElementsByTagNameNS('*', 'foreignObject').length, d.getElementsByTagNameNS(svg, 'foreignobject').length, "
+              "d.getElementsByTagNameNS(svg, '*').length, "
+              "d.getElementsByTagNameNS(null, 'p').length, d.getElementsByTagNameNS('http://www.w3.org/1999/xhtml', 'p').length, "
+              "d.getElementsByTagNameNS('urn:none', '*').length);")
+           .c_str(),
+       "1 1 0 3 0 2 0"},
+      {(pre + "var e = document.createElementNS('urn:x', 'pre:Tag'); d.appendChild(e); "
+              "var h = document.createElementNS('http://www.w3.org/1999/xhtml', 'h:aB'); d.appendChild(h);"
+              "console.log(d.getElementsByTagName('pre:Tag').length, d.getElementsByTagName('Tag').length, "
+              "d.getElementsByTagName('pre:tag').length, d.getElementsByTagName('H:AB').length, "
+              "d.getElementsByTagNameNS('urn:x', 'Tag').length);")
+           .c_str(),
+       "1 0 0 0 1"},
+  });
+}
+
+TEST(CreateEvent, InterfacesByLegacyNameAndRefusals) {
+  const std::string_view page = "<!DOCTYPE html><body></body>";
+  expect_cases(page, {
+      {(kCatch + "var r = []; for (const n of ['Event', 'events', 'HTMLEvents', 'UIEvents', 'MouseEvents', 'customevent', "
+                 "'TextEvent', 'SVGEvents']) r.push(Object.prototype.toString.call(document.createEvent(n)).slice(8, -1));"
+                 "console.log(r.join(' '));")
+           .c_str(),
+       "Event Event Event UIEvent MouseEvent CustomEvent CompositionEvent Event"},
+      {(kCatch + "console.log(nameOf(() => document.createEvent('WheelEvent')), nameOf(() => document.createEvent('')), "
+                 "nameOf(() => document.createEvent()), nameOf(() => document.createEvent('Eventsx')));")
+           .c_str(),
+       "NotSupportedError NotSupportedError NotSupportedError NotSupportedError"},
+      {"var e = document.createEvent('Event'); var before = e.type; e.initEvent('x', true, false);"
+       "console.log(JSON.stringify(before), e.type, e.bubbles, e.cancelable, e.isTrusted);",
+       "\"\" x true false false"},
+  });
+}
+
+// The tree of the walker cases: root R with children A (holding A1 and a
+// comment) and B (holding the text t), and a template whose contents are no
+// child of it.
+constexpr std::string_view kWalkPage =
+    "<!DOCTYPE html><body><div id=R><p id=A><i id=A1></i><!--c--></p><p id=B>t</p>"
+    "<template id=T><b id=inside></b></template></div></body>";
+
+const std::string kWalkPre =
+    "var R = document.getElementById('R');\n"
+    "function name(n) { return n === null ? 'null' : n.nodeType === 1 ? n.id : n.nodeType === 3 ? '#' + n.data : '!' + n.data; }\n"
+    "function walk(w, step, count) { var out = []; for (var i = 0; i < count; i++) out.push(name(w[step]())); return out.join(' '); }\n";
+
+TEST(TreeWalker, MasksFiltersAndNullEnds) {
+  expect_cases(kWalkPage, {
+      {(kWalkPre + "console.log(walk(document.createTreeWalker(R), 'nextNode', 8));").c_str(),
+       "A A1 !c B #t T null null"},
+      {(kWalkPre + "console.log(walk(document.createTreeWalker(R, NodeFilter.SHOW_ELEMENT), 'nextNode', 6));").c_str(),
+       "A A1 B T null null"},
+      {(kWalkPre + "console.log(walk(document.createTreeWalker(R, NodeFilter.SHOW_TEXT | NodeFilter.SHOW_COMMENT), "
+                   "'nextNode', 3));")
+           .c_str(),
+       "!c #t null"},
+      // A rejected node hides its subtree, a skipped one only itself.
+      {(kWalkPre + "var w = document.createTreeWalker(R, 1, n => n.id == 'A' ? 2 : 1); var s = document.createTreeWalker("
+                   "R, 1, {acceptNode: n => n.id == 'A' ? 3 : 1}); console.log(walk(w, 'nextNode', 3) + ' / ' + "
+                   "walk(s, 'nextNode', 4));")
+           .c_str(),
+       "B T null / A1 B T null"},
+      {(kWalkPre + "var w = document.createTreeWalker(R, 1); w.currentNode = document.getElementById('T');"
+                   "console.log(walk(w, 'previousNode', 4), name(w.currentNode), name(w.parentNode()), name(w.parentNode()));")
+           .c_str(),
+       "B A1 A R R null null"},
+      {(kWalkPre + "var w = document.createTreeWalker(R, 1); console.log(name(w.firstChild()), name(w.nextSibling()), "
+                   "name(w.lastChild()), name(w.previousSibling()), name(w.nextSibling()), name(w.nextSibling()), "
+                   "name(w.currentNode));")
+           .c_str(),
+       "A B null A B T T"},
+      // Outside the root, parentNode never climbs past it; the mask reads 2^32 modulo.
+      {(kWalkPre + "var w = document.createTreeWalker(R, 4294967297); w.currentNode = document.documentElement;"
+                   "console.log(name(w.parentNode()), w.whatToShow, name(document.createTreeWalker(R, undefined).root),"
+                   "document.createTreeWalker(R, undefined).whatToShow);")
+           .c_str(),
+       "null 1 R 4294967295"},
+      {(kWalkPre + kCatch + "var w = document.createTreeWalker(R, 1, {}); var z = document.createTreeWalker(R, 1, () => "
+                            "{ throw {name: 'mine'}; }); var again; var r = document.createTreeWalker(R, 1, n => { "
+                            "again = nameOf(() => r.nextNode()); return 1; });"
+                            "console.log(nameOf(() => w.firstChild()), nameOf(() => z.nextNode()), name(z.currentNode),"
+                            "name(r.nextNode()), again, nameOf(() => document.createTreeWalker(null)));")
+           .c_str(),
+       "TypeError mine R A InvalidStateError TypeError"},
+  });
+}
+
+// The iterator visits the snapshot of its creation; the filter is asked as
+// it steps; past the end the position stays on the last node.
+TEST(NodeIterator, SnapshotMasksFilterAndTail) {
+  expect_cases(kWalkPage, {
+      {(kWalkPre + "console.log(walk(document.createNodeIterator(R), 'nextNode', 8));").c_str(),
+       "R A A1 !c B #t T null"},
+      {(kWalkPre + "console.log(walk(document.createNodeIterator(R, 4), 'nextNode', 2), '/', "
+                   "walk(document.createNodeIterator(R, undefined), 'nextNode', 1));")
+           .c_str(),
+       "#t null / R"},
+      {(kWalkPre + "var it = document.createNodeIterator(R, 1, n => n.nodeName == 'P' ? 3 : 1);"
+                   "R.appendChild(document.createElement('hr')); console.log(walk(it, 'nextNode', 4), '/', "
+                   "walk(it, 'previousNode', 3), name(it.referenceNode), it.pointerBeforeReferenceNode);")
+           .c_str(),
+       "R A1 T null / A1 R null R true"},
+  });
+}
+
+}  // namespace dom_markup_test
