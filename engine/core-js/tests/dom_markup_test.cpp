@@ -226,6 +226,14 @@ TEST(LiveCollections, NamespacesQualifiedNamesLengthAndNamedItem) {
        "2"},
       {(pre + "var ps = d.getElementsByTagName('p'); ps[0].remove(); console.log(ps.length, ps.item(0).id, ps.item(1));").c_str(),
        "1 x null"},
+      // The members kept between reads follow attribute and tree changes, and
+      // two collections read in turn keep their own members.
+      {(pre + "var c = d.getElementsByClassName('k'); var a = c.length; d.firstChild.className = 'k'; var b = c.length;"
+              "var first = c[0].id; d.firstChild.removeAttribute('class'); var ps = d.getElementsByTagName('p'), "
+              "gs = d.getElementsByTagName('g'); var r = [ps.length, gs.length, ps[1].id, gs[0].tagName, ps[0].id];"
+              "ps[0].remove(); console.log(a, b, first, c.length, c[0] === undefined, r.join(), ps.length, ps[0].id, gs.length);")
+           .c_str(),
+       "0 1 a 0 true 2,1,x,g,a 1 x 1"},
       // namedItem: the first member whose id or name is the key.
       {(pre + "console.log(d.getElementsByTagName('p').namedItem('x').id, d.getElementsByTagName('p').namedItem('b').id);").c_str(),
        "a x"},

@@ -27,7 +27,27 @@ namespace js {
 namespace {
 
 size_t collection_member_count(const Value& collection);
-std::vector<size_t> live_collection_ids(const Value& collection, std::optional<Value>& root);
+const std::vector<size_t>& live_collection_ids(const Value& collection, std::optional<Value>& root);
+Value next_collection_serial();
+
+// The members of the collection read last, kept until the tree changes: a
+// loop over c[i] up to c.length walks the tree once, not once a read. Each
+// collection carries a serial of its own, so a new collection at a freed
+// address never finds another's members.
+struct KeptMembers {
+  double serial = -1;
+  uint64_t tree_version = 0;
+  std::vector<size_t> ids;
+};
+thread_local KeptMembers KEPT_MEMBERS;
+thread_local double NEXT_COLLECTION_SERIAL = 0;
+
+constexpr std::string_view kSerialSlot = "__coll_serial__";
+
+Value next_collection_serial() {
+  NEXT_COLLECTION_SERIAL += 1;
+  return Value::number(NEXT_COLLECTION_SERIAL);
+}
 
 Completion collection_length_native(const Value& self, const Value*, size_t) {
   return Completion::normal(Value::number(static_cast<double>(collection_member_count(self))));
@@ -39,7 +59,7 @@ Completion collection_item_native(const Value& self, const Value* args, size_t a
   const double n = arg_at(args, argc, 0).to_number();
   if (!(n >= 0)) return Completion::normal(Value::null());
   std::optional<Value> root;
-  const std::vector<size_t> members = live_collection_ids(self, root);
+  const std::vector<size_t>& members = live_collection_ids(self, root);
   const double at = std::trunc(n);
   if (at >= static_cast<double>(members.size())) return Completion::normal(Value::null());
   return Completion::normal(Value::new_dom_node(root->dom_document(), members[static_cast<size_t>(at)]));
@@ -96,6 +116,7 @@ void append_css_identifier(std::string_view text, std::string& out) {
 
 Value make_html_collection(const dom::SharedDocument& doc, size_t root, std::string selector) {
   return Value::object_from_pairs({{"__htmlcollection__", Value::boolean(true)},
+                                   {std::string(kSerialSlot), next_collection_serial()},
                                    {"__coll_root__", Value::new_dom_node(doc, root)},
                                    {"__coll_sel__", Value::from_string(std::move(selector))},
                                    {"__class__", Value::from_str("HTMLCollection")},
@@ -115,6 +136,7 @@ constexpr std::string_view kChildListSlot = "__coll_kids__";
 Value make_child_collection(const dom::SharedDocument& doc, size_t node, bool elements_only) {
   std::vector<std::pair<std::string, Value>> slots = {
       {"__htmlcollection__", Value::boolean(true)},
+      {std::string(kSerialSlot), next_collection_serial()},
       {"__coll_root__", Value::new_dom_node(doc, node)},
       {std::string(kChildListSlot), Value::from_str(elements_only ? "elements" : "all")},
       {"__class__", Value::from_str(elements_only ? "HTMLCollection" : "NodeList")},
@@ -271,17 +293,35 @@ Value make_class_collection(const dom::SharedDocument& doc, size_t root, std::st
 
 namespace {
 
+std::vector<size_t> compute_collection_ids(const Value& collection, const Value& root);
+
 // The members' node ids now, and the root wrapper that names their
 // document (none when the hidden entries are missing).
-std::vector<size_t> live_collection_ids(const Value& collection, std::optional<Value>& root) {
-  if (!collection.is_object()) return {};
+const std::vector<size_t>& live_collection_ids(const Value& collection, std::optional<Value>& root) {
+  static const std::vector<size_t> kNone;
+  if (!collection.is_object()) return kNone;
   root = get_own(collection, "__coll_root__");
   if (!root || !is_node_wrapper(*root)) {
     root.reset();
-    return {};
+    return kNone;
   }
-  auto d = root->dom_document()->borrow();
-  const size_t top = root->dom_node();
+  const std::optional<Value> serial = get_own(collection, kSerialSlot);
+  if (!serial || !serial->is_number()) {
+    KEPT_MEMBERS.serial = -1;
+    KEPT_MEMBERS.ids = compute_collection_ids(collection, *root);
+    return KEPT_MEMBERS.ids;
+  }
+  if (KEPT_MEMBERS.serial != serial->as_number() || KEPT_MEMBERS.tree_version != dom_tree_version()) {
+    KEPT_MEMBERS.ids = compute_collection_ids(collection, *root);
+    KEPT_MEMBERS.serial = serial->as_number();
+    KEPT_MEMBERS.tree_version = dom_tree_version();
+  }
+  return KEPT_MEMBERS.ids;
+}
+
+std::vector<size_t> compute_collection_ids(const Value& collection, const Value& root) {
+  auto d = root.dom_document()->borrow();
+  const size_t top = root.dom_node();
   std::vector<size_t> nodes;
   if (std::optional<Value> kids = get_own(collection, kChildListSlot)) {
     const bool elements_only = kids->to_string() == "elements";
@@ -305,7 +345,7 @@ std::vector<size_t> live_collection_ids(const Value& collection, std::optional<V
 
 std::vector<Value> live_collection_nodes(const Value& collection) {
   std::optional<Value> root;
-  const std::vector<size_t> nodes = live_collection_ids(collection, root);
+  const std::vector<size_t>& nodes = live_collection_ids(collection, root);
   std::vector<Value> members;
   members.reserve(nodes.size());
   for (size_t n : nodes) members.push_back(Value::new_dom_node(root->dom_document(), n));
@@ -330,9 +370,20 @@ std::string class_names_selector(std::string_view names) {
   return out;
 }
 
+namespace {
+
+Value live_collection_member_at(const Value& collection, uint64_t index) {
+  std::optional<Value> root;
+  const std::vector<size_t>& ids = live_collection_ids(collection, root);
+  return index < ids.size() ? Value::new_dom_node(root->dom_document(), ids[static_cast<size_t>(index)]) : Value();
+}
+
+}  // namespace
+
 void install_live_collections() {
   set_live_collection_counter(collection_member_count);
   set_live_collection_members(live_collection_nodes);
+  set_live_collection_member_at(live_collection_member_at);
 }
 
 }  // namespace js
