@@ -93,6 +93,38 @@ TEST(InsertAdjacentHtml, ScriptsFromMarkupNeverRun) {
                        "0 2"}});
 }
 
+// document.write appends a parsed fragment to the body, its scripts queued
+// in tree order (nested ones too); writeln adds a line feed; nothing
+// happens without text or without a body.
+TEST(DocumentWrite, AppendsToTheBodyAndQueuesItsScripts) {
+  expect_cases("<!DOCTYPE html><body><p>x</p></body>", {
+      {"var ran = []; document.write('<b>1</b><script>ran.push(1)<\\/script>', '<div><script>ran.push(2)<\\/script></div>');"
+       "document.write('<script>ran.push(3)<\\/script>'); document.writeln('w'); document.write(); document.write('');"
+       "setTimeout(() => console.log(ran.join(), document.body.children.length, JSON.stringify(document.body.lastChild.data)), 0);",
+       "1,2,3 5 \"w\\n\""},
+  });
+  expect_cases("<!DOCTYPE html><html><head></head></html>", {
+      {"document.documentElement.remove(); document.write('<p>lost</p>');"
+       "console.log(document.getElementsByTagName('p').length);",
+       "0"},
+  });
+}
+
+// The implementation object makes documents of their own.
+TEST(DomImplementation, CreateHtmlDocumentAndCreateDocument) {
+  expect_cases("<!DOCTYPE html><body></body>", {
+      {"var h = document.implementation.createHTMLDocument('T&<>'); console.log(h.title, h.documentElement.outerHTML, "
+       "document.implementation.createHTMLDocument().head.childNodes.length, h.body.parentNode === h.documentElement, "
+       "document.body.childNodes.length);",
+       "T&<> <html><head><title>T&amp;&lt;&gt;</title></head><body></body></html> 0 true 0"},
+      {(kCatch + "var x = document.implementation.createDocument('urn:x', 'p:root', null); console.log(x.documentElement.tagName, "
+                 "x.documentElement.namespaceURI, document.implementation.createDocument(null, '').documentElement, "
+                 "nameOf(() => document.implementation.createDocument(null, 'a:b')), document.implementation.hasFeature());")
+           .c_str(),
+       "p:root urn:x null NamespaceError true"},
+  });
+}
+
 TEST(InsertAdjacentNodes, TextAndElementAtEachPlace) {
   const std::string_view page = "<!DOCTYPE html><body><div id=o><b id=r>m</b></div></body>";
   const std::string pre = "var o = document.getElementById('o'), r = document.getElementById('r');\n" + kCatch;

@@ -127,6 +127,14 @@ Completion set_outer_html(const dom::SharedDocument& doc, size_t node, std::stri
 Completion insert_adjacent_html(const dom::SharedDocument& doc, size_t node, std::string_view position,
                                 std::string_view markup);
 
+// document.write: the markup parses in the context of the document's first
+// body element and its nodes are appended to it; there is no stream, so
+// every call parses a whole fragment and the document is never cleared.
+// Unlike markup set by the other setters, the scripts among the nodes join
+// the inserted-script queue in tree order. No body: nothing happens. The
+// same limits as set_inner_html.
+Completion write_markup(const dom::SharedDocument& doc, std::string_view markup);
+
 // The text of a script element: its Text children's data joined in order.
 std::string script_text_of(const dom::Document& doc, size_t node);
 

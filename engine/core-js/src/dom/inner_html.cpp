@@ -6,6 +6,7 @@
 // nodes and puts them at one of four places around the receiver. Scripts
 // that come in this way are marked already started, so they never run
 // (HTML §13.4 step "mark the script already started").
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 
 #include "base/ascii.h"
 #include "dom/binding_records.h"
+#include "dom/element_queries.h"
 #include "dom/node_limits.h"
 #include "html/parser.h"
 #include "js/builtins.h"
@@ -273,6 +275,33 @@ Completion insert_adjacent_html(const dom::SharedDocument& doc, size_t node, std
   }
   for (size_t script : scripts) note_started_script(script);
   run_node_insertion_steps(doc, place.parent, std::move(added), {});
+  return Completion::normal(Value());
+}
+
+Completion write_markup(const dom::SharedDocument& doc, std::string_view markup) {
+  if (markup.empty()) return Completion::normal(Value());
+  if (markup.size() >= kMaxInnerHtmlBytes) return throw_error("RangeError: markup too large");
+  std::optional<size_t> body;
+  {
+    auto d = doc->borrow();
+    body = first_element_by_tag(*d, d->root(), "body");
+  }
+  if (!body) return Completion::normal(Value());
+  const ParsedMarkup parsed = parse_markup(markup, {"body", dom::kHtmlNamespace});
+  if (!parsed.html) return Completion::normal(Value());
+  std::vector<Value> added;
+  std::vector<size_t> scripts;
+  {
+    auto d = doc->borrow_mut();
+    if (d->size() + parsed.fragment.size() > kMaxDocumentNodes) return node_limit_error();
+    import_parsed(doc, *d, parsed, *body, std::nullopt, added, scripts);
+  }
+  // Written scripts run, nested ones too: the insertion steps queue the
+  // script elements they are handed in the order given, so the other
+  // nodes go first and every script follows in tree order.
+  std::erase_if(added, [&](const Value& v) { return std::ranges::find(scripts, v.dom_node()) != scripts.end(); });
+  for (size_t script : scripts) added.push_back(Value::new_dom_node(doc, script));
+  run_node_insertion_steps(doc, *body, std::move(added), {});
   return Completion::normal(Value());
 }
 

@@ -1,7 +1,8 @@
 // Markup insertion beside an element (insertAdjacentHTML, insertAdjacentText,
 // insertAdjacentElement), the selector tests of an element (matches,
 // closest), getElementsByTagNameNS, the rendered text (innerText,
-// outerText) and the document's traversal factories.
+// outerText), document.write and writeln, the implementation object's
+// document factories and the document's traversal factories.
 #include "dom/markup_members.h"
 
 #include <optional>
@@ -10,6 +11,8 @@
 
 #include "base/ascii.h"
 #include "base/unicode.h"
+#include "html/parser.h"
+#include "dom/element_queries.h"
 #include "dom/html_collection.h"
 #include "dom/node_limits.h"
 #include "dom/qualified_names.h"
@@ -153,7 +156,62 @@ Completion get_elements_by_tag_name_ns_native(const Value& self, const Value* ar
                                                    text_argument(args, argc, 1)));
 }
 
+// document.write joins its arguments' texts; writeln adds a line feed.
+Completion write_joined(const Value& self, const Value* args, size_t argc, bool line) {
+  if (!is_node_wrapper(self)) return Completion::normal(Value());
+  std::string text;
+  for (size_t i = 0; i < argc; ++i) text += args[i].to_string();
+  if (line) text += '\n';
+  return write_markup(self.dom_document(), text);
+}
+
+Completion write_native(const Value& self, const Value* args, size_t argc) {
+  return write_joined(self, args, argc, false);
+}
+
+Completion writeln_native(const Value& self, const Value* args, size_t argc) {
+  return write_joined(self, args, argc, true);
+}
+
 }  // namespace
+
+// DOM createHTMLDocument(title): a new document of doctype, html, head (a
+// title holding the text when one is given) and body, sharing nothing with
+// the page.
+Completion create_html_document_native(const Value&, const Value* args, size_t argc) {
+  dom::SharedDocument made =
+      dom::make_shared_document(html::parse_document("<!DOCTYPE html><html><head></head><body></body></html>"));
+  if (argc > 0 && !args[0].is_undefined()) {
+    const std::string title = args[0].to_string();
+    auto d = made->borrow_mut();
+    if (std::optional<size_t> head = first_element_by_tag(*d, d->root(), "head")) {
+      const size_t element = d->create_element_ns("title", dom::kHtmlNamespace);
+      (void)d->append_child(*head, element);
+      (void)d->append_child(element, d->create_text(title));
+    }
+  }
+  return Completion::normal(Value::new_dom_node(made, 0));
+}
+
+// DOM createDocument(namespace, qualifiedName): a new document holding the
+// element that createElementNS makes of the two, none for an empty name
+// (null reads as empty).
+Completion create_document_native(const Value&, const Value* args, size_t argc) {
+  dom::SharedDocument made = dom::make_shared_document(dom::Document());
+  const Value& name = arg_at(args, argc, 1);
+  const std::string qualified = name.is_null() || name.is_undefined() ? std::string() : name.to_string();
+  if (!qualified.empty()) {
+    auto d = made->borrow_mut();
+    ExtractedName extracted;
+    if (Completion c = validate_and_extract(*d, namespace_argument(arg_at(args, argc, 0)), qualified, extracted);
+        c.thrown)
+      return c;
+    const size_t element = d->create_element_ns(extracted.local, extracted.ns);
+    if (extracted.prefix) d->set_element_prefix(element, *extracted.prefix);
+    (void)d->append_child(d->root(), element);
+  }
+  return Completion::normal(Value::new_dom_node(made, 0));
+}
 
 Value read_markup_member(const dom::SharedDocument& handle, const dom::Document& doc, size_t node,
                          std::string_view name) {
@@ -161,6 +219,8 @@ Value read_markup_member(const dom::SharedDocument& handle, const dom::Document&
   if (node == doc.root()) {
     if (name == "createTreeWalker") return shared_native(create_tree_walker_native);
     if (name == "createNodeIterator") return shared_native(create_node_iterator_native);
+    if (name == "write") return shared_native(write_native);
+    if (name == "writeln") return shared_native(writeln_native);
     return Value();
   }
   if (!doc.contains(node) || !doc.node(node).is_element()) return Value();

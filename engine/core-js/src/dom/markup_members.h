@@ -15,4 +15,9 @@ namespace js {
 Value read_markup_member(const dom::SharedDocument& handle, const dom::Document& doc, size_t node,
                          std::string_view name);
 
+// The implementation object's createHTMLDocument(title) and
+// createDocument(namespace, qualifiedName): wrappers of new documents' roots.
+Completion create_html_document_native(const Value& self, const Value* args, size_t argc);
+Completion create_document_native(const Value& self, const Value* args, size_t argc);
+
 }  // namespace js
