@@ -144,6 +144,11 @@ TEST(InsertAdjacentNodes, TextAndElementAtEachPlace) {
               "nameOf(() => r.insertAdjacentElement('afterbegin', o)), nameOf(() => r.insertAdjacentText('nowhere', 't')));")
            .c_str(),
        "SyntaxError TypeError HierarchyRequestError SyntaxError"},
+      // A document takes one element child.
+      {(pre + "console.log(nameOf(() => document.documentElement.insertAdjacentElement('beforebegin', "
+              "document.createElement('i'))), nameOf(() => document.documentElement.insertAdjacentText('afterend', 'x')));")
+           .c_str(),
+       "HierarchyRequestError HierarchyRequestError"},
   });
 }
 
@@ -284,6 +289,22 @@ TEST(LiveCollections, NamespacesQualifiedNamesLengthAndNamedItem) {
            .c_str(),
        "1 0 0 0 1"},
   });
+}
+
+// A table's rows: its thead's first, then its own and its tbodies' in tree
+// order, then its tfoot's, whatever the source order.
+TEST(LiveCollections, TableSectionsRowsAndCells) {
+  expect_cases("<!DOCTYPE html><body><table id=t><caption>c</caption><tfoot><tr id=f></tr></tfoot>"
+               "<tbody><tr id=b1><td>1</td><th>2</th></tr></tbody><thead><tr id=h></tr></thead>"
+               "<tbody><tr id=b2></tr></tbody></table></body>",
+               {
+                   {"var t = document.getElementById('t'); var rows = t.rows; var ids = () => Array.from(rows, r => r.id).join();"
+                    "var before = ids(); t.tBodies[1].appendChild(document.createElement('tr')).id = 'b3';"
+                    "console.log(before, '/', ids(), t.tBodies.length, t.rows === rows, t.tBodies[0].rows.length, "
+                    "document.getElementById('b1').cells.length, t.tHead.firstChild.id, t.tFoot.firstChild.id, "
+                    "t.caption.textContent);",
+                    "h,b1,b2,f / h,b1,b2,b3,f 2 true 1 2 h f c"},
+               });
 }
 
 TEST(CreateEvent, InterfacesByLegacyNameAndRefusals) {

@@ -244,6 +244,43 @@ void elements_with_qualified_name(const dom::Document& doc, size_t root, std::st
   }
 }
 
+constexpr std::string_view kTablePartSlot = "__coll_table__";
+
+bool is_html_child(const dom::Document& doc, size_t node, std::string_view tag) {
+  const dom::ElementData* e = doc.node(node).element();
+  return e && e->ns == dom::kHtmlNamespace && e->tag == tag;
+}
+
+// HTML §4.9: a table's tBodies (its tbody children) and rows (the rows of
+// its thead children, then its own tr children and those of its tbody
+// children in tree order, then the rows of its tfoot children); a table
+// section's rows (its tr children); a row's cells (its td and th children).
+void table_part_members(const dom::Document& doc, size_t root, std::string_view part, std::vector<size_t>& out) {
+  const std::vector<size_t>& kids = doc.node(root).children;
+  auto rows_of = [&](size_t section) {
+    for (size_t row : doc.node(section).children)
+      if (is_html_child(doc, row, "tr")) out.push_back(row);
+  };
+  if (part == "cells") {
+    for (size_t k : kids)
+      if (is_html_child(doc, k, "td") || is_html_child(doc, k, "th")) out.push_back(k);
+  } else if (part == "tBodies") {
+    for (size_t k : kids)
+      if (is_html_child(doc, k, "tbody")) out.push_back(k);
+  } else if (!is_html_child(doc, root, "table")) {
+    rows_of(root);
+  } else {
+    for (size_t k : kids)
+      if (is_html_child(doc, k, "thead")) rows_of(k);
+    for (size_t k : kids) {
+      if (is_html_child(doc, k, "tr")) out.push_back(k);
+      else if (is_html_child(doc, k, "tbody")) rows_of(k);
+    }
+    for (size_t k : kids)
+      if (is_html_child(doc, k, "tfoot")) rows_of(k);
+  }
+}
+
 constexpr std::string_view kNamespaceSlot = "__coll_ns__";
 constexpr std::string_view kLocalNameSlot = "__coll_local__";
 
@@ -282,6 +319,16 @@ Value make_tag_ns_collection(const dom::SharedDocument& doc, size_t root, std::o
   Value collection = make_html_collection(doc, root, "");
   set_property(collection, kNamespaceSlot, ns ? Value::from_string(std::move(*ns)) : Value::null());
   set_property(collection, kLocalNameSlot, Value::from_string(std::move(local)));
+  return collection;
+}
+
+// [SameObject]: the first read makes the collection and the node keeps it.
+Value make_table_part_collection(const dom::SharedDocument& doc, size_t root, std::string_view part) {
+  const std::string slot = "__" + std::string(part) + "_collection";
+  if (std::optional<Value> kept = node_expando(root, slot); kept && kept->is_object()) return *kept;
+  Value collection = make_html_collection(doc, root, "");
+  set_property(collection, kTablePartSlot, Value::from_str(part));
+  set_node_expando(root, slot, collection);
   return collection;
 }
 
@@ -329,6 +376,8 @@ std::vector<size_t> compute_collection_ids(const Value& collection, const Value&
       if (!elements_only || d->node(child).is_element()) nodes.push_back(child);
   } else if (std::optional<Value> tag = get_own(collection, kQualifiedNameSlot)) {
     elements_with_qualified_name(*d, top, tag->to_string(), nodes);
+  } else if (std::optional<Value> part = get_own(collection, kTablePartSlot)) {
+    table_part_members(*d, top, part->to_string(), nodes);
   } else if (std::optional<Value> local = get_own(collection, kLocalNameSlot)) {
     elements_with_namespace_and_local_name(*d, top, get_own(collection, kNamespaceSlot).value_or(Value::null()),
                                            local->to_string(), nodes);

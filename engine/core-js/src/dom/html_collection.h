@@ -22,6 +22,8 @@ Value make_tag_collection(const dom::SharedDocument& doc, size_t root, std::stri
 // no namespace; "*": any) whose local name is `local` ("*": any).
 Value make_tag_ns_collection(const dom::SharedDocument& doc, size_t root, std::optional<std::string> ns,
                             std::string local);
+// A table's "tBodies" or "rows", a table section's "rows", a row's "cells".
+Value make_table_part_collection(const dom::SharedDocument& doc, size_t root, std::string_view part);
 // getElementsByClassName's collection: the selector of class_names_selector,
 // and the names themselves, which the members are matched against (in
 // quirks mode without regard to ASCII case).

@@ -77,8 +77,16 @@ Completion insert_adjacent_node(const Value& self, const std::string& where, con
       reference = d->node(element).children.front();
     }
     if (reference == moving) return Completion::normal(node);
-    if (d->node(parent).kind() == dom::NodeKind::Document && d->node(moving).is_text())
-      return Completion::thrown_value(new_dom_exception("HierarchyRequestError", "a document takes no text children"));
+    // DOM "ensure pre-insertion validity" for a document parent: no text,
+    // and one element child at most.
+    if (d->node(parent).kind() == dom::NodeKind::Document) {
+      if (d->node(moving).is_text())
+        return Completion::thrown_value(new_dom_exception("HierarchyRequestError", "a document takes no text children"));
+      for (size_t child : d->node(parent).children)
+        if (child != moving && d->node(child).is_element())
+          return Completion::thrown_value(
+              new_dom_exception("HierarchyRequestError", "the document already has an element child"));
+    }
     auto ok = reference ? d->insert_before(parent, moving, *reference) : d->append_child(parent, moving);
     if (!ok) return Completion::thrown_value(new_dom_exception("HierarchyRequestError", ok.error()));
   }
@@ -173,6 +181,32 @@ Completion writeln_native(const Value& self, const Value* args, size_t argc) {
   return write_joined(self, args, argc, true);
 }
 
+Value first_child_tagged(const dom::SharedDocument& handle, const dom::Document& doc, size_t node,
+                         std::string_view tag) {
+  for (size_t child : doc.node(node).children)
+    if (const dom::ElementData* e = doc.node(child).element(); e && e->ns == dom::kHtmlNamespace && e->tag == tag)
+      return Value::new_dom_node(handle, child);
+  return Value::null();
+}
+
+// The table members (HTML §4.9): live collections of sections, rows and
+// cells, and a table's first caption, thead and tfoot children.
+Value read_table_member(const dom::SharedDocument& handle, const dom::Document& doc, size_t node,
+                        std::string_view name) {
+  const dom::ElementData& e = *doc.node(node).element();
+  if (e.ns != dom::kHtmlNamespace) return Value();
+  const bool table = e.tag == "table";
+  const bool section = e.tag == "tbody" || e.tag == "thead" || e.tag == "tfoot";
+  if (name == "rows" && (table || section)) return make_table_part_collection(handle, node, "rows");
+  if (name == "cells" && e.tag == "tr") return make_table_part_collection(handle, node, "cells");
+  if (!table) return Value();
+  if (name == "tBodies") return make_table_part_collection(handle, node, "tBodies");
+  if (name == "caption") return first_child_tagged(handle, doc, node, "caption");
+  if (name == "tHead") return first_child_tagged(handle, doc, node, "thead");
+  if (name == "tFoot") return first_child_tagged(handle, doc, node, "tfoot");
+  return Value();
+}
+
 }  // namespace
 
 // DOM createHTMLDocument(title): a new document of doctype, html, head (a
@@ -230,7 +264,7 @@ Value read_markup_member(const dom::SharedDocument& handle, const dom::Document&
   if (name == "matches" || name == "webkitMatchesSelector") return shared_native(matches_native);
   if (name == "closest") return shared_native(closest_native);
   if (name == "innerText" || name == "outerText") return Value::from_string(rendered_text_of(handle, doc, node));
-  return Value();
+  return read_table_member(handle, doc, node, name);
 }
 
 }  // namespace js
