@@ -21,6 +21,7 @@
 #include "dom/tree_traversal.h"
 #include "js/builtins.h"
 #include "js/dom_bindings.h"
+#include "js/object.h"
 
 namespace js {
 
@@ -245,6 +246,25 @@ Completion create_document_native(const Value&, const Value* args, size_t argc) 
     (void)d->append_child(d->root(), element);
   }
   return Completion::normal(Value::new_dom_node(made, 0));
+}
+
+// DOM createDocumentType: a name holding ASCII white space, U+0000 or ">"
+// is not a valid doctype name (InvalidCharacterError).
+Completion create_document_type_native(const Value& self, const Value* args, size_t argc) {
+  const std::optional<Value> owner = self.is_object() ? get_own(self, "__impl_doc__") : std::nullopt;
+  if (!owner || !is_node_wrapper(*owner)) return Completion::normal(Value::null());
+  const std::string name = text_argument(args, argc, 0);
+  if (name.find_first_of(std::string_view(" \t\n\f\r\0>", 7)) != std::string::npos)
+    return Completion::thrown_value(new_dom_exception("InvalidCharacterError", "the name is not a valid doctype name"));
+  const std::string public_id = text_argument(args, argc, 1), system_id = text_argument(args, argc, 2);
+  const dom::SharedDocument& doc = owner->dom_document();
+  size_t made = 0;
+  {
+    auto d = doc->borrow_mut();
+    if (node_limit_reached(*d)) return node_limit_error();
+    made = d->create_doctype(name, public_id, system_id);
+  }
+  return Completion::normal(Value::new_dom_node(doc, made));
 }
 
 Value read_markup_member(const dom::SharedDocument& handle, const dom::Document& doc, size_t node,

@@ -19,5 +19,8 @@ Value read_markup_member(const dom::SharedDocument& handle, const dom::Document&
 // createDocument(namespace, qualifiedName): wrappers of new documents' roots.
 Completion create_html_document_native(const Value& self, const Value* args, size_t argc);
 Completion create_document_native(const Value& self, const Value* args, size_t argc);
+// createDocumentType(name, publicId, systemId) of the implementation object
+// whose "__impl_doc__" names the document: a doctype node of it.
+Completion create_document_type_native(const Value& self, const Value* args, size_t argc);
 
 }  // namespace js
