@@ -122,7 +122,7 @@ TEST(DomImplementation, CreateHtmlDocumentAndCreateDocument) {
                  "nameOf(() => document.implementation.createDocument(null, 'a:b')), document.implementation.hasFeature());")
            .c_str(),
        "p:root urn:x null NamespaceError true"},
-      {(kCatch + "var t = document.implementation.createDocumentType('html', 'p', 's'); console.log(t.nodeType, t.name, "
+      {(kCatch + "var t = document.implementation.createDocumentType('html', 'p', 's'); console.log(t.nodeType, t.nodeName, "
                  "t.parentNode, nameOf(() => document.implementation.createDocumentType('a b', '', '')), "
                  "nameOf(() => document.implementation.createDocumentType('x>', '', '')));")
            .c_str(),
