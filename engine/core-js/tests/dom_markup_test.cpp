@@ -127,6 +127,12 @@ TEST(DomImplementation, CreateHtmlDocumentAndCreateDocument) {
                  "nameOf(() => document.implementation.createDocumentType('x>', '', '')));")
            .c_str(),
        "10 html null InvalidCharacterError InvalidCharacterError"},
+      {(kCatch + "var ran = 0; var p = new DOMParser(); var doc = p.parseFromString('<title>T</title><p id=x>y</p><script>ran = 1<\\/script>', "
+                 "'text/html'); setTimeout(() => console.log(doc.title, doc.getElementById('x').textContent, ran, "
+                 "document.getElementById('x'), nameOf(() => p.parseFromString('<a/>', 'text/xml')), "
+                 "nameOf(() => p.parseFromString('', 'text/foo'))), 0);")
+           .c_str(),
+       "T y 0 null NotSupportedError TypeError"},
   });
 }
 

@@ -248,6 +248,22 @@ Completion create_document_native(const Value&, const Value* args, size_t argc) 
   return Completion::normal(Value::new_dom_node(made, 0));
 }
 
+// DOMParser parseFromString(string, type) (HTML §8.5.1): "text/html" parses
+// a new document of its own, whose scripts never run; the XML types need an
+// XML parser, which this engine does not have (NotSupportedError); any
+// other type is a TypeError.
+Completion parse_from_string_native(const Value&, const Value* args, size_t argc) {
+  const std::string type = text_argument(args, argc, 1);
+  if (type == "text/html") {
+    const std::string text = text_argument(args, argc, 0);
+    if (text.size() >= kMaxInnerHtmlBytes) return throw_error("RangeError: markup too large");
+    return Completion::normal(Value::new_dom_node(dom::make_shared_document(html::parse_document(text)), 0));
+  }
+  if (type == "text/xml" || type == "application/xml" || type == "application/xhtml+xml" || type == "image/svg+xml")
+    return Completion::thrown_value(new_dom_exception("NotSupportedError", "XML documents are not parsed here"));
+  return throw_error("TypeError: parseFromString: '" + type + "' is not a supported type");
+}
+
 // DOM createDocumentType: a name holding ASCII white space, U+0000 or ">"
 // is not a valid doctype name (InvalidCharacterError).
 Completion create_document_type_native(const Value& self, const Value* args, size_t argc) {

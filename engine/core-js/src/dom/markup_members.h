@@ -22,5 +22,7 @@ Completion create_document_native(const Value& self, const Value* args, size_t a
 // createDocumentType(name, publicId, systemId) of the implementation object
 // whose "__impl_doc__" names the document: a doctype node of it.
 Completion create_document_type_native(const Value& self, const Value* args, size_t argc);
+// DOMParser's parseFromString(string, type).
+Completion parse_from_string_native(const Value& self, const Value* args, size_t argc);
 
 }  // namespace js
