@@ -318,6 +318,23 @@ TEST(LiveCollections, TableSectionsRowsAndCells) {
                });
 }
 
+// Checking a radio button unchecks the others of its group: same form
+// owner, same name (letter case counts), type radio in any letter case.
+TEST(RadioGroups, CheckingOneUnchecksTheRestOfItsGroupOnly) {
+  expect_cases("<!DOCTYPE html><body><form><input type=radio name=g id=a checked><input type=RADIO name=g id=b>"
+               "<input type=radio name=G id=c checked></form><form><input type=radio name=g id=d checked></form>"
+               "<input type=radio name=g id=e checked><input type=checkbox name=g id=f checked></body>",
+               {
+                   {"var $ = id => document.getElementById(id); $('b').checked = true;"
+                    "console.log(['a', 'b', 'c', 'd', 'e', 'f'].map(id => id + '=' + $(id).checked).join(' '));",
+                    "a=false b=true c=true d=true e=true f=true"},
+                   {"var $ = id => document.getElementById(id); var x = document.createElement('input'); x.type = 'radio';"
+                    "x.name = 'g'; document.body.appendChild(x); x.checked = true; $('a').checked = false;"
+                    "console.log($('e').checked, $('a').checked, $('d').checked, x.checked);",
+                    "false false true true"},
+               });
+}
+
 TEST(CreateEvent, InterfacesByLegacyNameAndRefusals) {
   const std::string_view page = "<!DOCTYPE html><body></body>";
   expect_cases(page, {
