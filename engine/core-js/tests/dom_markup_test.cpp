@@ -335,6 +335,29 @@ TEST(RadioGroups, CheckingOneUnchecksTheRestOfItsGroupOnly) {
                });
 }
 
+TEST(ElementState, FocusBlurAndCheckValidity) {
+  expect_cases("<!DOCTYPE html><body><input id=i><div id=d></div><form id=f>"
+               "<input id=r required><input id=rv required value=x><input id=rd required disabled>"
+               "<input id=cb type=checkbox required><input id=h type=hidden required>"
+               "<input id=ra type=radio name=g required><input id=rb type=radio name=g>"
+               "<textarea id=t required>  </textarea><textarea id=te required></textarea>"
+               "<select id=s1 required><option value=''>pick</option><option>a</option></select>"
+               "<select id=s2 required><option>a</option></select></form></body>",
+               {
+                   {"var $ = id => document.getElementById(id); $('i').focus(); var a = document.activeElement.id;"
+                    "$('d').focus(); var b = document.activeElement.id; $('d').blur(); var c = document.activeElement.id;"
+                    "$('i').blur(); console.log(a, b, c, document.activeElement.tagName);",
+                    "i i i BODY"},
+                   {"var $ = id => document.getElementById(id); console.log(['r', 'rv', 'rd', 'cb', 'h', 'ra', 't', 'te', 's1', "
+                    "'s2', 'd'].map(id => id + '=' + $(id).checkValidity()).join(' '), $('f').reportValidity());",
+                    "r=false rv=true rd=true cb=false h=true ra=false t=true te=false s1=false s2=true d=true false"},
+                   {"var $ = id => document.getElementById(id); $('rb').checked = true; $('cb').checked = true;"
+                    "$('r').value = 'v'; $('te').value = 'w'; $('s1').innerHTML = '<option>z</option>';"
+                    "console.log($('ra').checkValidity(), $('cb').checkValidity(), $('f').checkValidity());",
+                    "true true true"},
+               });
+}
+
 TEST(CreateEvent, InterfacesByLegacyNameAndRefusals) {
   const std::string_view page = "<!DOCTYPE html><body></body>";
   expect_cases(page, {

@@ -13,6 +13,7 @@
 #include "base/unicode.h"
 #include "html/parser.h"
 #include "dom/element_queries.h"
+#include "dom/element_state.h"
 #include "dom/html_collection.h"
 #include "dom/node_limits.h"
 #include "dom/qualified_names.h"
@@ -297,7 +298,12 @@ Value read_markup_member(const dom::SharedDocument& handle, const dom::Document&
   if (name == "insertAdjacentHTML") return shared_native(insert_adjacent_html_native);
   if (name == "insertAdjacentText") return shared_native(insert_adjacent_text_native);
   if (name == "insertAdjacentElement") return shared_native(insert_adjacent_element_native);
-  if (name == "matches" || name == "webkitMatchesSelector") return shared_native(matches_native);
+  if (name == "matches" || name == "webkitMatchesSelector" || name == "mozMatchesSelector" ||
+      name == "msMatchesSelector")
+    return shared_native(matches_native);
+  if (name == "focus") return shared_native(focus_native);
+  if (name == "blur") return shared_native(blur_native);
+  if (name == "checkValidity" || name == "reportValidity") return shared_native(check_validity_native);
   if (name == "closest") return shared_native(closest_native);
   if (name == "innerText" || name == "outerText") return Value::from_string(rendered_text_of(handle, doc, node));
   return read_table_member(handle, doc, node, name);
