@@ -258,8 +258,17 @@ TEST(SelectorNatives, MatchesClosestAndTheRootOfQuerySelectorAll) {
        "true true true false"},
       {(pre + "console.log(b.closest('.s').id, b.closest('b').id, mid.closest('section, nav').id, b.closest('nav'));").c_str(),
        "mid in top null"},
-      {(pre + "console.log(nameOf(() => b.matches('')), nameOf(() => b.closest('  ')));").c_str(),
-       "SyntaxError SyntaxError"},
+      {(pre + "console.log(['', '  ', '[', 'b)', 'a,', ',b', 'a,,b', '> b', 'b >', 'a + + b', '[title=\"x]', ':not(b'].map("
+              "s => nameOf(() => b.matches(s)) + '/' + nameOf(() => document.querySelector(s))).join(' '));")
+           .c_str(),
+       "SyntaxError/SyntaxError SyntaxError/SyntaxError SyntaxError/SyntaxError SyntaxError/SyntaxError "
+       "SyntaxError/SyntaxError SyntaxError/SyntaxError SyntaxError/SyntaxError SyntaxError/SyntaxError "
+       "SyntaxError/SyntaxError SyntaxError/SyntaxError SyntaxError/SyntaxError SyntaxError/SyntaxError"},
+      // Brackets, parentheses, quotes and escapes hide commas and combinators.
+      {(pre + "console.log(['b:nth-child(2n+1)', '[title~=\"x,y\"]', '.s > b, i', 'b\\\\,', ':not(i, u)', '*'].map("
+              "s => nameOf(() => b.matches(s))).join(' '), document.querySelectorAll('section  >  div > b').length);")
+           .c_str(),
+       "no error no error no error no error no error no error 1"},
       {(pre + "console.log(mid.querySelectorAll('.s, div, b').length, mid.querySelectorAll('div b').length);").c_str(),
        "1 1"},
   });

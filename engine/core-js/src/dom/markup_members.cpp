@@ -123,11 +123,11 @@ Completion insert_adjacent_text_native(const Value& self, const Value* args, siz
   return Completion::normal(Value());
 }
 
-// The selectors argument of matches and closest: an empty list is a
+// The selectors argument of matches and closest: a malformed list is a
 // SyntaxError (Selectors §4.1 "parse a selector" fails on it).
 std::optional<std::string> selectors_argument(const Value* args, size_t argc, Completion& error) {
   std::string text = text_argument(args, argc, 0);
-  if (base::trim_white_space(text).empty()) {
+  if (is_selector_syntax_error(text)) {
     error = Completion::thrown_value(new_dom_exception("SyntaxError", "'" + text + "' is not a valid selector"));
     return std::nullopt;
   }
