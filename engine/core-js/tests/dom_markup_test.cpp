@@ -360,6 +360,12 @@ TEST(ElementState, FocusBlurAndCheckValidity) {
                    {"var $ = id => document.getElementById(id); console.log(['r', 'rv', 'rd', 'cb', 'h', 'ra', 't', 'te', 's1', "
                     "'s2', 'd'].map(id => id + '=' + $(id).checkValidity()).join(' '), $('f').reportValidity());",
                     "r=false rv=true rd=true cb=false h=true ra=false t=true te=false s1=false s2=true d=true false"},
+                   // Without a layout no box holds the point: only the html element does.
+                   {"console.log(document.elementFromPoint(NaN, 1), document.elementFromPoint(1, Infinity), "
+                    "document.elementFromPoint(-1, 0), document.elementFromPoint(1, 1).tagName, "
+                    "document.elementsFromPoint(2, 2).length, document.execCommand('COPY'), document.execCommand('bold'), "
+                    "document.queryCommandSupported('SelectAll'), document.queryCommandSupported());",
+                    "null null null HTML 1 true false true false"},
                    {"var $ = id => document.getElementById(id); $('rb').checked = true; $('cb').checked = true;"
                     "$('r').value = 'v'; $('te').value = 'w'; $('s1').innerHTML = '<option>z</option>';"
                     "console.log($('ra').checkValidity(), $('cb').checkValidity(), $('f').checkValidity());",

@@ -8,17 +8,21 @@
 // checked.
 #include "dom/element_state.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/ascii.h"
+#include "dom/binding_records.h"
 #include "dom/element_queries.h"
 #include "dom/event_dispatch.h"
 #include "dom/query_natives.h"
 #include "dom/radio_groups.h"
 #include "dom/text_walk.h"
+#include "js/builtins.h"
 #include "js/dom_bindings.h"
 
 namespace js {
@@ -121,6 +125,65 @@ Completion blur_native(const Value& self, const Value*, size_t) {
   auto d = self.dom_document()->borrow_mut();
   d->blur(self.dom_node());
   return Completion::normal(Value());
+}
+
+namespace {
+
+// The elements under the point, topmost (last in tree order) first.
+std::vector<size_t> elements_at(const Value& self, const Value* args, size_t argc) {
+  std::vector<size_t> hits;
+  if (!is_node_wrapper(self)) return hits;
+  const double x = arg_at(args, argc, 0).to_number(), y = arg_at(args, argc, 1).to_number();
+  if (!std::isfinite(x) || !std::isfinite(y) || x < 0 || y < 0) return hits;
+  const ViewportSize view = viewport_size();
+  if ((view.width > 0 && x >= view.width) || (view.height > 0 && y >= view.height)) return hits;
+  // The layout runs before the document is borrowed: it reads it itself.
+  (void)ensure_layout(0);
+  auto d = self.dom_document()->borrow();
+  std::vector<size_t> elements;
+  elements_in_tree_order(*d, d->root(), elements);
+  {
+    auto boxes = NODE_BOXES.borrow();
+    for (size_t n : elements) {
+      auto it = boxes->find(n);
+      if (it == boxes->end()) continue;
+      const NodeBox& b = it->second;
+      if (x >= b.x && x < b.x + b.width && y >= b.y && y < b.y + b.height) hits.push_back(n);
+    }
+  }
+  std::reverse(hits.begin(), hits.end());
+  if (std::optional<size_t> html = first_element_by_tag(*d, d->root(), "html");
+      html && std::find(hits.begin(), hits.end(), *html) == hits.end())
+    hits.push_back(*html);
+  return hits;
+}
+
+bool is_supported_command(const Value* args, size_t argc) {
+  const std::string command = base::to_ascii_lower(argc ? args[0].to_string() : std::string("undefined"));
+  return command == "cut" || command == "copy" || command == "unselect" || command == "selectall";
+}
+
+}  // namespace
+
+Completion element_from_point_native(const Value& self, const Value* args, size_t argc) {
+  const std::vector<size_t> hits = elements_at(self, args, argc);
+  if (hits.empty()) return Completion::normal(Value::null());
+  return Completion::normal(Value::new_dom_node(self.dom_document(), hits.front()));
+}
+
+Completion elements_from_point_native(const Value& self, const Value* args, size_t argc) {
+  std::vector<Value> items;
+  for (size_t n : elements_at(self, args, argc)) items.push_back(Value::new_dom_node(self.dom_document(), n));
+  return Completion::normal(Value::new_array(std::move(items)));
+}
+
+Completion exec_command_native(const Value& self, const Value* args, size_t argc) {
+  if (!is_node_wrapper(self)) return Completion::normal(Value::boolean(false));
+  return Completion::normal(Value::boolean(is_supported_command(args, argc)));
+}
+
+Completion query_command_supported_native(const Value&, const Value* args, size_t argc) {
+  return Completion::normal(Value::boolean(is_supported_command(args, argc)));
 }
 
 }  // namespace js

@@ -1,6 +1,8 @@
 #pragma once
-// Element state natives: focus and blur, and the constraint validation of
-// form controls (HTML §4.10.20): checkValidity and reportValidity.
+// Element and document state natives: focus and blur, the constraint
+// validation of form controls (HTML §4.10.20: checkValidity and
+// reportValidity), hit tests over the layout boxes and the editing-command
+// queries.
 #include <cstddef>
 
 #include "js/value.h"
@@ -16,5 +18,16 @@ Completion check_validity_native(const Value& self, const Value* args, size_t ar
 // focusable; blur(): it stops being focused. No focus events are fired.
 Completion focus_native(const Value& self, const Value* args, size_t argc);
 Completion blur_native(const Value& self, const Value* args, size_t argc);
+
+// document.elementFromPoint(x, y) and elementsFromPoint(x, y) over the
+// boxes of a fresh layout: the elements whose box holds the point, the last
+// in tree order first, the html element last; non-finite coordinates or a
+// point outside the viewport give none.
+Completion element_from_point_native(const Value& self, const Value* args, size_t argc);
+Completion elements_from_point_native(const Value& self, const Value* args, size_t argc);
+// document.execCommand and queryCommandSupported: true for cut, copy,
+// unselect and selectall (ASCII case-insensitive); nothing is executed.
+Completion exec_command_native(const Value& self, const Value* args, size_t argc);
+Completion query_command_supported_native(const Value& self, const Value* args, size_t argc);
 
 }  // namespace js

@@ -290,6 +290,10 @@ Value read_markup_member(const dom::SharedDocument& handle, const dom::Document&
   if (node == doc.root()) {
     if (name == "createTreeWalker") return shared_native(create_tree_walker_native);
     if (name == "createNodeIterator") return shared_native(create_node_iterator_native);
+    if (name == "elementFromPoint") return shared_native(element_from_point_native);
+    if (name == "elementsFromPoint") return shared_native(elements_from_point_native);
+    if (name == "execCommand") return shared_native(exec_command_native);
+    if (name == "queryCommandSupported") return shared_native(query_command_supported_native);
     if (name == "write") return shared_native(write_native);
     if (name == "writeln") return shared_native(writeln_native);
     return Value();
