@@ -222,6 +222,15 @@ TEST(InnerText, LinesFromTheComputedStyles) {
   });
 }
 
+// The setter makes a br of each line break.
+TEST(InnerText, TheSetterWritesLineBreaksAsBr) {
+  expect_cases("<!DOCTYPE html><body><div id=d><b>old</b></div></body>", {
+      {"var d = document.getElementById('d'); d.innerText = 'a\\nb\\r\\nc\\r\\rd\\n'; var h = d.innerHTML;"
+       "d.innerText = ''; console.log(h, d.childNodes.length, JSON.stringify(d.innerText));",
+       "a<br>b<br>c<br><br>d<br> 0 \"\""},
+  });
+}
+
 TEST(AttributeNatives, ToggleForceTableAndTheAttributeList) {
   const std::string_view page = "<!DOCTYPE html><body><div id=d data-x=1></div></body>";
   const std::string pre = "var d = document.getElementById('d');\n" + kCatch;

@@ -9,6 +9,7 @@
 #include "dom/event_handlers.h"
 #include "dom/node_limits.h"
 #include "dom/radio_groups.h"
+#include "dom/rendered_text.h"
 #include "js/builtins.h"
 #include "js/conversions.h"
 #include "js/vm.h"
@@ -111,7 +112,8 @@ Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::st
         return Completion::normal(Value());
       }
     }
-    if (name == "textContent" || name == "innerText") return replace_children_with_text(doc, node, text);
+    if (name == "textContent") return replace_children_with_text(doc, node, text);
+    if (name == "innerText") return set_inner_text(doc, node, text);
   }
   set_node_expando(node, name, v);
   return Completion::normal(Value());

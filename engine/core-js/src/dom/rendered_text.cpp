@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/ascii.h"
+#include "dom/node_limits.h"
 #include "dom/node_members.h"
 #include "dom/page_styles.h"
 #include "dom/text_walk.h"
@@ -248,6 +249,27 @@ std::string rendered_text_of(const dom::SharedDocument& shared, const dom::Docum
     push_children(doc, step.node, style, stack);
   }
   return lines.take();
+}
+
+Completion set_inner_text(const dom::SharedDocument& doc, size_t node, std::string_view text) {
+  {
+    auto d = doc->borrow_mut();
+    if (!d->contains(node)) return Completion::normal(Value());
+    // At most a Text node and a br for each line break, and the last line.
+    const size_t breaks = static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }));
+    if (d->size() + 2 * breaks + 1 > kMaxDocumentNodes) return node_limit_error();
+    for (size_t child : d->children(node)) d->detach(child);
+    size_t at = 0;
+    while (at <= text.size()) {
+      const size_t end = std::min(text.find_first_of("\r\n", at), text.size());
+      if (end > at) (void)d->append_child(node, d->create_text(text.substr(at, end - at)));
+      if (end == text.size()) break;
+      (void)d->append_child(node, d->create_element_ns("br", dom::kHtmlNamespace));
+      at = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+    }
+  }
+  run_node_insertion_steps(doc, node, {}, {});
+  return Completion::normal(Value());
 }
 
 }  // namespace js
