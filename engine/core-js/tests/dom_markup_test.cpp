@@ -214,6 +214,17 @@ TEST(InnerText, LinesFromTheComputedStyles) {
        "\"1\\t2\\n3\""},
       {(pre + "console.log(t('<pre>a  b\\n c</pre>'), t('<span style=\"text-transform: uppercase\">ab</span>c'));").c_str(),
        "\"a  b\\n c\" \"ABc\""},
+      // Replaced elements hold the spaces beside them and hide their content;
+      // an inline-block starts its own line; floats and option rows break.
+      {(pre + "console.log(t('abc <img> def'), t('<canvas>x</canvas> a'), t('1<span style=\"display:inline-block\"> "
+              "b </span>2'), t('a<span style=\"float:left\">f</span>b'), t('<select><option>o1<option>o2</select>'), "
+              "t('a<optgroup>x</optgroup>b'), t('<svg><text>s</text></svg>'));")
+           .c_str(),
+       "\"abc  def\" \" a\" \"1b2\" \"a\\nf\\nb\" \"o1\\no2\" \"a\\nb\" \"s\""},
+      {(pre + "d.innerHTML = '<textarea>t</textarea><svg></svg>'; console.log(JSON.stringify(d.firstChild.innerText), "
+              "d.lastChild.innerText, JSON.stringify(document.createElement('div').innerText));")
+           .c_str(),
+       "\"\" undefined \"\""},
       {(pre + "d.innerHTML = '<i>x<b>y</b></i>'; var lone = document.createElement('div'); lone.innerHTML = '<p>q</p> r';"
               "d.style.display = 'none'; console.log(JSON.stringify(d.innerText), JSON.stringify(lone.innerText), "
               "JSON.stringify(lone.outerText));")

@@ -309,7 +309,9 @@ Value read_markup_member(const dom::SharedDocument& handle, const dom::Document&
   if (name == "blur") return shared_native(blur_native);
   if (name == "checkValidity" || name == "reportValidity") return shared_native(check_validity_native);
   if (name == "closest") return shared_native(closest_native);
-  if (name == "innerText" || name == "outerText") return Value::from_string(rendered_text_of(handle, doc, node));
+  // HTMLElement members: SVG and MathML elements have no innerText.
+  if ((name == "innerText" || name == "outerText") && doc.node(node).element()->ns == dom::kHtmlNamespace)
+    return Value::from_string(rendered_text_of(handle, doc, node));
   return read_table_member(handle, doc, node, name);
 }
 

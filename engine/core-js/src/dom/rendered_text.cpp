@@ -36,6 +36,7 @@ struct BoxStyle {
   std::string white_space = "normal";
   std::string text_transform = "none";
   bool hidden = false;  // visibility hidden or collapse: its text is left out
+  bool out_of_flow = false;  // floated or absolutely positioned: a block boundary
 };
 
 bool is_block_tag(std::string_view tag) {
@@ -46,9 +47,22 @@ bool is_block_tag(std::string_view tag) {
   return std::find(std::begin(kBlocks), std::end(kBlocks), tag) != std::end(kBlocks);
 }
 
+// Elements not rendered unless a style says otherwise.
 bool is_unrendered_tag(std::string_view tag) {
-  return tag == "head" || tag == "style" || tag == "title" || tag == "script" || tag == "template" ||
-         tag == "noscript" || tag == "meta" || tag == "link" || tag == "base";
+  return tag == "head" || tag == "style" || tag == "title" || tag == "script" || tag == "meta" ||
+         tag == "link" || tag == "base";
+}
+
+// Elements whose content is never rendered text, whatever their style
+// (noscript holds unparsed text while scripting is on).
+bool is_never_rendered_tag(std::string_view tag) { return tag == "template" || tag == "noscript" || tag == "rp"; }
+
+// Replaced elements and form controls (HTML §15.4): an atomic piece of the
+// line whose content is not the element's text.
+bool is_replaced_tag(std::string_view tag) {
+  return tag == "img" || tag == "input" || tag == "textarea" || tag == "iframe" || tag == "audio" ||
+         tag == "video" || tag == "canvas" || tag == "embed" || tag == "object" || tag == "meter" ||
+         tag == "progress";
 }
 
 // A keyword of a computed value: trimmed and, keywords being ASCII
@@ -79,7 +93,11 @@ BoxStyle style_of(const dom::Document& doc, const css::StyleTable& table, size_t
     if (auto w = c.get("white-space")) s.white_space = keyword(*w);
     if (auto t = c.get("text-transform")) s.text_transform = keyword(*t);
     if (auto v = c.get("visibility")) s.hidden = keyword(*v) == "hidden" || keyword(*v) == "collapse";
+    const std::string floating = keyword(c.get("float").value_or("none"));
+    const std::string position = keyword(c.get("position").value_or("static"));
+    s.out_of_flow = (floating != "none" && !floating.empty()) || position == "absolute" || position == "fixed";
   }
+  if (e->ns == dom::kHtmlNamespace && is_never_rendered_tag(e->tag)) s.display = "none";
   // The cascade gives table parts a block display; their tags say more.
   if (e->ns == dom::kHtmlNamespace && s.display != "none") {
     if (e->tag == "tr") s.display = "table-row";
@@ -150,6 +168,25 @@ class TextLines {
     pending_ = std::max(pending_, count);
     line_has_content_ = false;
   }
+  // A replaced element: content of the line that writes nothing; the
+  // spaces on either side stay.
+  void atomic_inline() {
+    breaks_out();
+    if (space_pending_ && line_has_content_) out_ += ' ';
+    space_pending_ = false;
+    line_has_content_ = true;
+  }
+  // An inline-block: the space before it stays, and inside it a line starts.
+  void enter_atomic_inline() {
+    breaks_out();
+    if (space_pending_ && line_has_content_) out_ += ' ';
+    space_pending_ = false;
+    line_has_content_ = false;
+  }
+  void leave_atomic_inline() {
+    space_pending_ = false;
+    line_has_content_ = true;
+  }
   std::string take() { return std::move(out_); }
 
  private:
@@ -174,15 +211,36 @@ class TextLines {
 };
 
 // Whether the element and its ancestors are rendered: connected, no
-// display none on the way up.
+// display none on the way up, no replaced element above it.
 bool is_being_rendered(const dom::Document& doc, const css::StyleTable& table, size_t node) {
   std::optional<size_t> n = node;
   for (size_t steps = 0; n && steps <= kMaxDocumentNodes; ++steps) {
     if (*n == doc.root()) return true;
-    if (doc.node(*n).is_element() && style_of(doc, table, *n, BoxStyle{}).display == "none") return false;
+    if (const dom::ElementData* e = doc.node(*n).element()) {
+      if (style_of(doc, table, *n, BoxStyle{}).display == "none") return false;
+      if (*n != node && e->ns == dom::kHtmlNamespace && is_replaced_tag(e->tag)) return false;
+    }
     n = doc.parent(*n);
   }
   return false;
+}
+
+bool is_atomic_inline(std::string_view display) {
+  return display == "inline-block" || display == "inline-flex" || display == "inline-grid" ||
+         display == "inline-table" || display == "inline flow-root";
+}
+
+// White space directly inside a table, a table section or a row is not
+// rendered (tables hold no text of their own).
+bool is_table_white_space(const dom::Document& doc, size_t text) {
+  const std::optional<size_t> parent = doc.parent(text);
+  if (!parent) return false;
+  const dom::ElementData* e = doc.node(*parent).element();
+  if (!e || e->ns != dom::kHtmlNamespace) return false;
+  // An optgroup shows its options, not its own text.
+  if (e->tag == "optgroup") return true;
+  if (e->tag != "table" && e->tag != "tbody" && e->tag != "thead" && e->tag != "tfoot" && e->tag != "tr") return false;
+  return doc.node(text).text()->find_first_not_of(" \t\n\r\f") == std::string::npos;
 }
 
 struct Step {
@@ -210,7 +268,8 @@ void push_children(const dom::Document& doc, size_t node, const BoxStyle& style,
 int breaks_around(const dom::Document& doc, size_t node, const BoxStyle& style) {
   const dom::ElementData* e = doc.node(node).element();
   if (e && e->ns == dom::kHtmlNamespace && e->tag == "p") return 2;
-  if (is_block_level(style.display) || style.display == "table-row") return 1;
+  if (e && e->ns == dom::kHtmlNamespace && (e->tag == "option" || e->tag == "optgroup")) return 1;
+  if (is_block_level(style.display) || style.display == "table-row" || style.out_of_flow) return 1;
   return 0;
 }
 
@@ -220,6 +279,9 @@ std::string rendered_text_of(const dom::SharedDocument& shared, const dom::Docum
   if (!doc.contains(node)) return {};
   const css::StyleTable& table = page_style_table(shared, doc);
   if (!doc.node(node).is_element() || !is_being_rendered(doc, table, node)) return text_content_of(doc, node);
+  // A replaced element's content is not its rendering.
+  if (const dom::ElementData* e = doc.node(node).element(); e->ns == dom::kHtmlNamespace && is_replaced_tag(e->tag))
+    return {};
   TextLines lines;
   std::vector<Step> stack;
   push_children(doc, node, style_of(doc, table, node, BoxStyle{}), stack);
@@ -228,12 +290,13 @@ std::string rendered_text_of(const dom::SharedDocument& shared, const dom::Docum
     stack.pop_back();
     const dom::Node& n = doc.node(step.node);
     if (step.leaving) {
+      if (is_atomic_inline(step.style.display)) lines.leave_atomic_inline();
       if (step.style.display == "table-cell" && has_next_element_sibling(doc, step.node)) lines.literal('\t');
       if (int count = breaks_around(doc, step.node, step.style)) lines.required_breaks(count);
       continue;
     }
     if (n.is_text()) {
-      if (!step.style.hidden) lines.text(*n.text(), step.style);
+      if (!step.style.hidden && !is_table_white_space(doc, step.node)) lines.text(*n.text(), step.style);
       continue;
     }
     if (!n.is_element()) continue;
@@ -245,6 +308,14 @@ std::string rendered_text_of(const dom::SharedDocument& shared, const dom::Docum
       continue;
     }
     if (int count = breaks_around(doc, step.node, style)) lines.required_breaks(count);
+    if (e.ns == dom::kHtmlNamespace && is_replaced_tag(e.tag)) {
+      // A block-level one is only its line breaks.
+      if (int count = breaks_around(doc, step.node, style)) lines.required_breaks(count);
+      else lines.atomic_inline();
+      continue;
+    }
+    const bool atomic = is_atomic_inline(style.display);
+    if (atomic) lines.enter_atomic_inline();
     stack.push_back({step.node, true, style});
     push_children(doc, step.node, style, stack);
   }
