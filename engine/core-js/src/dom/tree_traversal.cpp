@@ -176,14 +176,13 @@ Completion accept_as_current(const Traversal& t, size_t node) {
 
 Completion null_result() { return Completion::normal(Value::null()); }
 
-// Runs the filter; a thrown completion leaves through the caller.
-#define FILTER_OR_RETURN(result, t, node)      \
-  double result = 0;                           \
-  {                                            \
-    Completion filtered = filter_node(t, node); \
-    if (filtered.thrown) return filtered;      \
-    result = filtered.value.to_number();       \
-  }
+// Runs the filter into `result`; a thrown completion is handed back for
+// the caller to return.
+Completion filtered(const Traversal& t, size_t node, double& result) {
+  Completion c = filter_node(t, node);
+  if (!c.thrown) result = c.value.to_number();
+  return c;
+}
 
 Completion walker_parent_node(const Value& self, const Value*, size_t) {
   std::optional<Traversal> t = traversal_of(self);
@@ -192,7 +191,8 @@ Completion walker_parent_node(const Value& self, const Value*, size_t) {
   while (node && *node != t->root) {
     node = parent_of(*t, *node);
     if (!node) break;
-    FILTER_OR_RETURN(result, *t, *node);
+    double result = 0;
+    if (Completion e = filtered(*t, *node, result); e.thrown) return e;
     if (result == kFilterAccept) return accept_as_current(*t, *node);
   }
   return null_result();
@@ -206,7 +206,8 @@ Completion traverse_children(const Value& self, bool first) {
   if (!current) return null_result();
   std::optional<size_t> node = end_child_of(*t, *current, first);
   while (node) {
-    FILTER_OR_RETURN(result, *t, *node);
+    double result = 0;
+    if (Completion e = filtered(*t, *node, result); e.thrown) return e;
     if (result == kFilterAccept) return accept_as_current(*t, *node);
     if (result == kFilterSkip)
       if (std::optional<size_t> child = end_child_of(*t, *node, first)) {
@@ -236,14 +237,16 @@ Completion traverse_siblings(const Value& self, bool next) {
     std::optional<size_t> sibling = sibling_of(*t, *node, next);
     while (sibling) {
       node = sibling;
-      FILTER_OR_RETURN(result, *t, *node);
+      double result = 0;
+      if (Completion e = filtered(*t, *node, result); e.thrown) return e;
       if (result == kFilterAccept) return accept_as_current(*t, *node);
       sibling = end_child_of(*t, *node, next);
       if (result == kFilterReject || !sibling) sibling = sibling_of(*t, *node, next);
     }
     node = parent_of(*t, *node);
     if (!node || *node == t->root) return null_result();
-    FILTER_OR_RETURN(result, *t, *node);
+    double result = 0;
+    if (Completion e = filtered(*t, *node, result); e.thrown) return e;
     if (result == kFilterAccept) return null_result();
   }
   return null_result();
@@ -262,12 +265,14 @@ Completion walker_previous_node(const Value& self, const Value*, size_t) {
     std::optional<size_t> sibling = sibling_of(*t, *node, false);
     while (sibling) {
       node = sibling;
-      FILTER_OR_RETURN(result, *t, *node);
+      double result = 0;
+      if (Completion e = filtered(*t, *node, result); e.thrown) return e;
       while (result != kFilterReject) {
         const std::optional<size_t> last = end_child_of(*t, *node, false);
         if (!last) break;
         node = last;
-        FILTER_OR_RETURN(again, *t, *node);
+        double again = 0;
+        if (Completion e = filtered(*t, *node, again); e.thrown) return e;
         result = again;
       }
       if (result == kFilterAccept) return accept_as_current(*t, *node);
@@ -276,7 +281,8 @@ Completion walker_previous_node(const Value& self, const Value*, size_t) {
     if (*node == t->root) return null_result();
     node = parent_of(*t, *node);
     if (!node) return null_result();
-    FILTER_OR_RETURN(result, *t, *node);
+    double result = 0;
+    if (Completion e = filtered(*t, *node, result); e.thrown) return e;
     if (result == kFilterAccept) return accept_as_current(*t, *node);
   }
   return null_result();
@@ -293,7 +299,8 @@ Completion walker_next_node(const Value& self, const Value*, size_t) {
       const std::optional<size_t> child = end_child_of(*t, *node, true);
       if (!child) break;
       node = child;
-      FILTER_OR_RETURN(child_result, *t, *node);
+      double child_result = 0;
+      if (Completion e = filtered(*t, *node, child_result); e.thrown) return e;
       result = child_result;
       if (result == kFilterAccept) return accept_as_current(*t, *node);
     }
@@ -309,7 +316,8 @@ Completion walker_next_node(const Value& self, const Value*, size_t) {
       temporary = parent_of(*t, *temporary);
     }
     if (!sibling) return null_result();
-    FILTER_OR_RETURN(sibling_result, *t, *node);
+    double sibling_result = 0;
+    if (Completion e = filtered(*t, *node, sibling_result); e.thrown) return e;
     result = sibling_result;
     if (result == kFilterAccept) return accept_as_current(*t, *node);
   }
@@ -349,7 +357,8 @@ Completion iterator_step(const Value& self, int direction) {
   for (double at = pos + direction; at >= 0 && at < static_cast<double>(list.size()); at += direction) {
     const Value& candidate = list[static_cast<size_t>(at)];
     if (!is_node_wrapper(candidate) || candidate.dom_document() != t->doc) continue;
-    FILTER_OR_RETURN(result, *t, candidate.dom_node());
+    double result = 0;
+    if (Completion e = filtered(*t, candidate.dom_node(), result); e.thrown) return e;
     if (result != kFilterAccept) continue;
     set_property(self, "__iter_pos__", Value::number(at));
     set_property(self, "referenceNode", candidate);
@@ -357,8 +366,6 @@ Completion iterator_step(const Value& self, int direction) {
   }
   return null_result();
 }
-
-#undef FILTER_OR_RETURN
 
 Completion iterator_next_node(const Value& self, const Value*, size_t) { return iterator_step(self, 1); }
 Completion iterator_previous_node(const Value& self, const Value*, size_t) { return iterator_step(self, -1); }
