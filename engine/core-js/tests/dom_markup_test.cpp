@@ -110,6 +110,17 @@ TEST(DocumentWrite, AppendsToTheBodyAndQueuesItsScripts) {
   });
 }
 
+// A script that writes a script that writes again stops at the page's
+// bound on inserted scripts instead of running for ever.
+TEST(DocumentWrite, SelfWritingScriptsAreBounded) {
+  const std::vector<std::string> lines =
+      run_script("<!DOCTYPE html><body></body>",
+                 "var n = 0; function w() { n++; document.write('<script>w()<\\/script>'); } w();"
+                 "setTimeout(() => console.log(n > 10 && n < 100000), 0);");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "true");
+}
+
 // The implementation object makes documents of their own.
 TEST(DomImplementation, CreateHtmlDocumentAndCreateDocument) {
   expect_cases("<!DOCTYPE html><body></body>", {
