@@ -322,9 +322,11 @@ TEST(LiveCollections, NamespacesQualifiedNamesLengthAndNamedItem) {
               "ps[0].remove(); console.log(a, b, first, c.length, c[0] === undefined, r.join(), ps.length, ps[0].id, gs.length);")
            .c_str(),
        "0 1 a 0 true 2,1,x,g,a 1 x 1"},
-      // namedItem: the first member whose id or name is the key.
-      {(pre + "console.log(d.getElementsByTagName('p').namedItem('x').id, d.getElementsByTagName('p').namedItem('b').id);").c_str(),
-       "a x"},
+      // namedItem: the first member whose id is the key, before any whose name is.
+      {(pre + "var ps = d.getElementsByTagName('p'); console.log(ps.namedItem('x').id, ps.namedItem('b').id, "
+              "ps.namedItem(''), ps.namedItem('none'), d.getElementsByTagName('g').namedItem('q'));")
+           .c_str(),
+       "x x null null null"},
       {(pre + "var svg = 'http://www.w3.org/2000/svg'; console.log(d.getElementsByTagNameNS(svg, 'g').length, "
               "d.getElementsByTagNameNS('*', 'foreignObject').length, d.getElementsByTagNameNS(svg, 'foreignobject').length, "
               "d.getElementsByTagNameNS(svg, '*').length, "

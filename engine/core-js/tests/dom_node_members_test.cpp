@@ -370,7 +370,7 @@ TEST(HtmlCollection, LiveMembersItemAndNamedItem) {
       {"const c = document.getElementsByTagName('p');"
        "console.log(c.namedItem('x').id, c.namedItem('p3').id, c.namedItem('none'), c.namedItem(), "
        "Object.keys(c).includes('item'))",
-       "p1 p3 null null false"},
+       "x p3 null null false"},
       {"const c = document.getElementById('r').getElementsByClassName('  a   b '); const it = c[Symbol.iterator]();"
        "document.getElementById('x').className = 'b a'; const ids = []; for (const e of it) ids.push(e.tagName);"
        "console.log(ids.join(), c.length, document.getElementsByClassName('').length, [...c].length)",

@@ -65,18 +65,26 @@ Completion collection_item_native(const Value& self, const Value* args, size_t a
   return Completion::normal(Value::new_dom_node(root->dom_document(), members[static_cast<size_t>(at)]));
 }
 
-// Member by member, the first whose id or else whose name attribute is the key.
+// DOM §4.2.10.1 namedItem: the first member whose id is the key, else the
+// first HTML element member whose name attribute is; the empty key names
+// nothing.
 Completion collection_named_item_native(const Value& self, const Value* args, size_t argc) {
   const std::string key = argc ? args[0].to_string() : std::string("undefined");
-  for (const Value& member : live_collection_nodes(self)) {
-    if (!is_node_wrapper(member)) continue;
-    auto d = member.dom_document()->borrow();
-    const size_t n = member.dom_node();
-    if (d->get_attribute(n, "id") == std::optional<std::string_view>(key) ||
-        d->get_attribute(n, "name") == std::optional<std::string_view>(key))
-      return Completion::normal(member);
+  if (key.empty()) return Completion::normal(Value::null());
+  std::optional<Value> root;
+  const std::vector<size_t> members = live_collection_ids(self, root);
+  if (members.empty()) return Completion::normal(Value::null());
+  const std::optional<std::string_view> wanted(key);
+  std::optional<size_t> by_name;
+  {
+    auto d = root->dom_document()->borrow();
+    for (size_t n : members) {
+      if (d->get_attribute(n, "id") == wanted) return Completion::normal(Value::new_dom_node(root->dom_document(), n));
+      const dom::ElementData* e = d->node(n).element();
+      if (!by_name && e && e->ns == dom::kHtmlNamespace && d->get_attribute(n, "name") == wanted) by_name = n;
+    }
   }
-  return Completion::normal(Value::null());
+  return Completion::normal(by_name ? Value::new_dom_node(root->dom_document(), *by_name) : Value::null());
 }
 
 Completion collection_iterator_native(const Value& self, const Value*, size_t) {
