@@ -122,6 +122,8 @@ class Document {
   // Focuses a focusable node; false (focus unchanged) otherwise.
   bool focus(NodeId id);
   std::optional<NodeId> focused() const { return focused_; }
+  // Unfocuses the node when it is the focused one.
+  void blur(NodeId id);
   // Focuses the first focusable element with an autofocus attribute, unless
   // something is focused already.
   void apply_autofocus();

@@ -14,6 +14,7 @@
 #include "dom/event_handlers.h"
 #include "dom/element_queries.h"
 #include "dom/html_collection.h"
+#include "dom/markup_members.h"
 #include "dom/node_members.h"
 #include "dom/query_natives.h"
 #include "js/builtins.h"
@@ -114,6 +115,14 @@ Value document_member_by_tag(const ReadContext& r, std::string_view tag) {
   return r.wrap_or_null(first_element_by_tag(r.doc, r.doc.root(), tag));
 }
 
+// DOM documentElement: the document's element child, whatever its name.
+Value document_element_of(const ReadContext& r) {
+  if (!r.is_document()) return Value();
+  for (size_t child : r.record().children)
+    if (r.doc.node(child).is_element()) return r.wrap(child);
+  return Value::null();
+}
+
 // document.title (HTML §3.1.3): the first title element's text with ASCII
 // white space stripped and collapsed; the empty text without one. On an
 // element the name is its attribute's, answered elsewhere.
@@ -171,7 +180,7 @@ Value read_first_table(const ReadContext& r, std::string_view name) {
       if (name == "documentURI") return document_url_member(r);
       break;
     case 15:
-      if (name == "documentElement") return document_member_by_tag(r, "html");
+      if (name == "documentElement") return document_element_of(r);
       break;
     default: break;
   }
@@ -271,6 +280,7 @@ Value get_dom_property(const dom::SharedDocument& doc, size_t node, std::string_
     if (Value v = read_document_member(doc, *d, node, name); !v.is_undefined()) return v;
     if (Value v = read_node_member(doc, *d, node, name); !v.is_undefined()) return v;
     if (Value v = read_tree_member(doc, *d, node, name); !v.is_undefined()) return v;
+    if (Value v = read_markup_member(doc, *d, node, name); !v.is_undefined()) return v;
     if (Value v = form_named_control(r, name); !v.is_undefined()) return v;
   }
   if (std::optional<Value> own = node_expando(node, name)) return std::move(*own);

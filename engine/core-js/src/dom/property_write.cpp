@@ -8,6 +8,8 @@
 #include "dom/event_dispatch.h"
 #include "dom/event_handlers.h"
 #include "dom/node_limits.h"
+#include "dom/radio_groups.h"
+#include "dom/rendered_text.h"
 #include "js/builtins.h"
 #include "js/conversions.h"
 #include "js/vm.h"
@@ -98,10 +100,20 @@ Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::st
       }
       if (is_input) {
         set_input_checkedness(node, v.to_boolean());
+        // Checking a radio button unchecks the rest of its group.
+        if (v.to_boolean()) {
+          std::vector<size_t> others;
+          {
+            auto d = doc->borrow();
+            others = radio_group_others(*d, node);
+          }
+          for (size_t other : others) set_input_checkedness(other, false);
+        }
         return Completion::normal(Value());
       }
     }
-    if (name == "textContent" || name == "innerText") return replace_children_with_text(doc, node, text);
+    if (name == "textContent") return replace_children_with_text(doc, node, text);
+    if (name == "innerText") return set_inner_text(doc, node, text);
   }
   set_node_expando(node, name, v);
   return Completion::normal(Value());

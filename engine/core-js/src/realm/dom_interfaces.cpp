@@ -1,6 +1,7 @@
 // The DOM interface objects of a realm: named, compared and read by
 // scripts (instanceof, feature tests, Node's node-type constants), never
 // making nodes themselves. Also NodeFilter's constants and DOMParser.
+#include "dom/markup_members.h"
 #include "dom/node_members.h"
 #include "js/builtins.h"
 #include "realm/global_natives.h"
@@ -18,7 +19,7 @@ constexpr std::pair<const char*, double> kNodeFilter[] = {
 };
 
 Completion dom_parser_construct(const Value&, const Value*, size_t) {
-  return Completion::normal(Value::object_from_pairs({{"parseFromString", Value::new_native(noop_native)}}));
+  return Completion::normal(Value::object_from_pairs({{"parseFromString", Value::new_native(parse_from_string_native)}}));
 }
 
 }  // namespace
