@@ -199,6 +199,11 @@ CallOutcome enter_function(Run& r, const Value& callee, const Value& self, std::
   if (def->is_generator)
     return {CallOutcome::Value_, start_generator_or_async(r.vm, callee, self, args.data(), args.size())};
   if (r.frames.size() >= kMaxFrames) return outcome_of(throw_error("maximum call stack size exceeded"));
+  if (!receiver && !def->is_async && !def->is_arrow && !debugger_hook_armed()) {
+    const CodeVec& code = def->code ? *def->code : *r.vm.main_code;
+    FunctionOffer offer = jit_call_native_entry(r.vm, code, *def, callee.fn_env(), args.data(), args.size());
+    if (offer.handled) return {CallOutcome::Value_, std::move(offer.value)};
+  }
   Rc<Env> env = function_env(r, callee, receiver ? *receiver : self, args);
   CallFrame frame;
   frame.construct_receiver = std::move(receiver);
@@ -1027,8 +1032,7 @@ L_MakeFunction: {
   def->sloppy = tmpl->sloppy;
   def->reads_this = tmpl->reads_this;
   def->reads_arguments = tmpl->reads_arguments;
-  def->fast = tmpl->fast;
-  def->native_entry = tmpl->native_entry;
+  jit_share_function_cells(*ops[pc].fn(), *def);
   def->name = tmpl->name;
   if (!tmpl->call_names) ops[pc].fn()->call_names = make_call_names(*tmpl->params);
   def->call_names = tmpl->call_names;
@@ -1055,6 +1059,17 @@ L_NewSpread: {
       if (same_run && !def->is_generator && !def->is_async && r.frames.size() < kMaxFrames) {
         static const Value kNoThis;
         size_t base = r.stack.size() - taken;
+        // The hot-function tier may answer the call with no frame at all.
+        if (offer_loops && !def->is_arrow) {
+          SYNC_STEPS();
+          FunctionOffer offer =
+              jit_call_native_entry(*this, *target, *def, callee_ref.fn_env(), r.stack.data() + base + taken - argc, argc);
+          if (offer.handled) {
+            r.cut_stack(base);
+            r.push(std::move(offer.value));
+            NEXT();
+          }
+        }
         Rc<Env> env = make_function_env(*this, callee_ref, code == OpCode::CallMethod ? r.stack[base] : kNoThis,
                                         r.stack.data() + r.stack.size() - argc, argc);
         CallFrame& frame = r.frames.emplace_back();

@@ -17,6 +17,8 @@
 #include "js/interp_ops.h"
 #include "js/object.h"
 #include "js/vm.h"
+#include "jit/function_ir.h"
+#include "jit/number_ops.h"
 #include "jit/register_binding.h"
 
 namespace js {
@@ -38,7 +40,6 @@ struct HeapUndo {
   Value old;
 };
 
-[[gnu::always_inline]] inline bool truthy(const Value& v) { return v.is_bool() ? v.as_bool() : v.to_boolean(); }
 
 // Neither an object nor anything whose conversion could run script.
 bool plain_primitive(const Value& v) { return v.is_number() || v.is_str() || v.is_bool() || v.is_nullish(); }
@@ -51,37 +52,6 @@ bool number_element_index(const Value& key, uint64_t& index) {
   if (i < 0) return false;
   index = static_cast<uint64_t>(i);
   return true;
-}
-
-// The operators whose number results need no conversion of their operands,
-// written over the left operand's word (a number: nothing to release).
-[[gnu::always_inline]] inline bool numeric_binop_in_place(BinOp op, double a, double b, Value& out) {
-  switch (op) {
-    case BinOp::Add: out.overwrite_plain_with_number(a + b); return true;
-    case BinOp::Sub: out.overwrite_plain_with_number(a - b); return true;
-    case BinOp::Mul: out.overwrite_plain_with_number(a * b); return true;
-    case BinOp::Div: out.overwrite_plain_with_number(a / b); return true;
-    case BinOp::Lt: out.overwrite_plain_with_bool(a < b); return true;
-    case BinOp::Gt: out.overwrite_plain_with_bool(a > b); return true;
-    case BinOp::Le: out.overwrite_plain_with_bool(a <= b); return true;
-    case BinOp::Ge: out.overwrite_plain_with_bool(a >= b); return true;
-    case BinOp::LooseEq:
-    case BinOp::StrictEq: out.overwrite_plain_with_bool(a == b); return true;
-    case BinOp::LooseNe:
-    case BinOp::StrictNe: out.overwrite_plain_with_bool(a != b); return true;
-    case BinOp::BitAnd:
-    case BinOp::BitOr:
-    case BinOp::BitXor: {
-      // Operands that are int32 already are their own ToInt32 (ECMA-262 §7.1.6).
-      if (!(a >= -2147483648.0 && a <= 2147483647.0 && b >= -2147483648.0 && b <= 2147483647.0)) return false;
-      auto ia = static_cast<int32_t>(a), ib = static_cast<int32_t>(b);
-      if (static_cast<double>(ia) != a || static_cast<double>(ib) != b) return false;
-      int32_t r = op == BinOp::BitAnd ? (ia & ib) : op == BinOp::BitOr ? (ia | ib) : (ia ^ ib);
-      out.overwrite_plain_with_number(r);
-      return true;
-    }
-    default: return false;
-  }
 }
 
 struct BaselineRun {
@@ -104,11 +74,30 @@ struct BaselineRun {
   std::vector<uint32_t> ic;
   NativeFn char_code_at = nullptr;
   uint64_t iterations = 0;
+  // What the loop's Math names and call names stand for during this run.
+  ResolvedMath math;
+  std::vector<InlineCallee> callees;
+  std::vector<Value> call_args;  // an inline call's arguments, bound to its parameters
 
-  BaselineRun(const TranslatedLoop& l, Vm& v, Env& e, BoundRegisters b, Value entry_completion)
+  BaselineRun(const TranslatedLoop& l, Vm& v, Env& e, BoundRegisters b, Value entry_completion, ResolvedMath m,
+              std::vector<InlineCallee> c)
       : loop(l), vm(v), env(e), bound(std::move(b)), regs(bound.values), saved_in(bound.values.size(), 0),
-        committed_completion(std::move(entry_completion)), ic(l.prop_names.size(), kNoPosition) {
+        committed_completion(std::move(entry_completion)), ic(l.prop_names.size(), kNoPosition), math(std::move(m)),
+        callees(std::move(c)) {
     stack.reserve(8);
+  }
+
+  // The call target `c` run on the `argc` arguments at the top of the stack,
+  // which stay there; none refuses.
+  std::optional<Value> run_inline_call(uint16_t c, size_t argc, const Value* receiver, StepMeter meter) {
+    const InlineCallee& target = callees[c];
+    const Value* args = stack.data() + stack.size() - argc;
+    call_args.clear();
+    call_args.resize(target.params);
+    for (size_t i = 0; i < target.params && i < argc; ++i) call_args[i] = args[i];
+    FunctionReceiver self{receiver, &target.body->this_props};
+    return jit_run_function_ir(*target.body, call_args.data(), call_args.size(), target.free_values,
+                               receiver && !target.body->this_props.empty() ? &self : nullptr, meter);
   }
 
   Value pop() {
@@ -441,7 +430,7 @@ L_BitNot:
   JIT_NEXT();
 L_Not:
   if (stack.empty()) stack.emplace_back();
-  stack.back() = Value::boolean(!truthy(stack.back()));
+  stack.back() = Value::boolean(!jit_truthy(stack.back()));
   JIT_NEXT();
 L_ToNumeric: {
   if (stack.empty()) stack.emplace_back();
@@ -543,7 +532,7 @@ L_MakeObject:
   stack.push_back(object_literal(*op));
   goto next;
 L_JumpIfFalseExit:
-  if (!truthy(top())) return finish(BaselineOutcome::Exit, std::move(committed_completion));
+  if (!jit_truthy(top())) return finish(BaselineOutcome::Exit, std::move(committed_completion));
   // The Pop that follows goes with it (its own step).
   if (op[1].tag == JitOpTag::Pop && !stack.empty() && steps < limit) {
     ++steps;
@@ -553,7 +542,7 @@ L_JumpIfFalseExit:
   }
   JIT_NEXT();
 L_JumpIfFalseInner:
-  if (!truthy(top())) {
+  if (!jit_truthy(top())) {
     op = ops + op->target;
     JIT_DISPATCH();
   }
@@ -611,11 +600,44 @@ L_StrCharCodeAt: {
 }
 L_Nop:
   JIT_NEXT();
-  // Calls run inline once their callees are resolved before the run; until
-  // then they are the interpreter's, as are the function-body ops.
-L_MathCall:
-L_CallInline:
-L_CallInlineRecv:
+L_MathCall: {
+  // Number arguments only: a conversion of anything else could run script.
+  size_t n = op->b;
+  if (stack.size() < n) JIT_HAND_BACK();
+  const Value* args = stack.data() + stack.size() - n;
+  for (size_t i = 0; i < n; ++i)
+    if (!args[i].is_number()) JIT_HAND_BACK();
+  Completion c = math.natives[op->a](math.math, args, n);
+  if (c.thrown || !c.value.is_number()) JIT_HAND_BACK();
+  stack.resize(stack.size() - n);
+  stack.push_back(std::move(c.value));
+  goto next;
+}
+L_CallInline: {
+  size_t n = op->b;
+  if (stack.size() < n + 1) JIT_HAND_BACK();
+  const Value& callee = stack[stack.size() - n - 1];
+  if (!callee.is_function() || callee.fn_def() != callees[op->a].function.fn_def()) JIT_HAND_BACK();
+  std::optional<Value> result = run_inline_call(op->a, n, nullptr, StepMeter{&steps, limit});
+  if (!result) JIT_HAND_BACK();
+  stack.resize(stack.size() - n - 1);
+  stack.push_back(std::move(*result));
+  goto next;
+}
+L_CallInlineRecv: {
+  size_t n = op->c;
+  if (stack.size() < n + 1) JIT_HAND_BACK();
+  const Value& receiver = stack[stack.size() - n - 1];
+  if (!receiver.is_object()) JIT_HAND_BACK();
+  std::optional<Value> method = read_property(receiver, op->b);
+  if (!method || !method->is_function() || method->fn_def() != callees[op->a].function.fn_def()) JIT_HAND_BACK();
+  std::optional<Value> result = run_inline_call(op->a, n, &receiver, StepMeter{&steps, limit});
+  if (!result) JIT_HAND_BACK();
+  stack.resize(stack.size() - n - 1);
+  stack.push_back(std::move(*result));
+  goto next;
+}
+  // The function-body ops are not loop ops.
 L_LoadArg:
 L_LoadLocal:
 L_StoreLocal:
@@ -638,7 +660,13 @@ L_LoadThisProp:
 BaselineOutcome jit_run_baseline(const TranslatedLoop& loop, Vm& vm, Env& env, Value completion) {
   std::optional<BoundRegisters> bound = jit_bind_registers(loop, vm.globals, env);
   if (!bound) return {BaselineOutcome::HandedBack, std::move(completion)};
-  BaselineRun run(loop, vm, env, std::move(*bound), std::move(completion));
+  std::optional<ResolvedMath> math = jit_resolve_math(loop.math_names, vm.globals, &env);
+  if (!math) return {BaselineOutcome::HandedBack, std::move(completion)};
+  std::optional<std::vector<InlineCallee>> callees;
+  if (loop.call_names.empty()) callees.emplace();
+  else callees = jit_resolve_callees(loop.call_names, vm.main_code.get(), vm.globals, &env, loop.written_names);
+  if (!callees) return {BaselineOutcome::HandedBack, std::move(completion)};
+  BaselineRun run(loop, vm, env, std::move(*bound), std::move(completion), std::move(*math), std::move(*callees));
   return run.run();
 }
 
