@@ -207,7 +207,7 @@ TEST(FunctionJit, BodyRuns) {
   EXPECT_EQ(run_body("function t(a) { return a ? 1 : 2; }", "t", {})->to_string(), "2");
 }
 
-TEST(FunctionJit, TheStepMeterRefusesPastItsLimitAndLeavesTheCountAlone) {
+TEST(FunctionJit, TheStepMeterRefusesPastItsLimitAndCountsTheStepsTaken) {
   base::run_with_stack(base::kEngineThreadStack, [] {
     CompiledScript script("function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); }");
     std::optional<JitFunction> fn = jit_translate_function(script.ops(), *script.literal("fib"), true, false);
@@ -215,7 +215,7 @@ TEST(FunctionJit, TheStepMeterRefusesPastItsLimitAndLeavesTheCountAlone) {
     std::vector<Value> args{Value::number(15)}, free{Value::number(0)};
     uint64_t steps = 100;
     EXPECT_FALSE(jit_run_function_ir(*fn, args.data(), 1, free, nullptr, StepMeter{&steps, 1000}));
-    EXPECT_EQ(steps, 100u);
+    EXPECT_EQ(steps, 1001u);  // the step past the limit refuses
     EXPECT_TRUE(jit_run_function_ir(*fn, args.data(), 1, free, nullptr, StepMeter{&steps}));
     EXPECT_GT(steps, 1000u);
   });

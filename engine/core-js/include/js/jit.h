@@ -86,9 +86,9 @@ struct FunctionOffer {
 // A call of a bytecode function that is neither async, a generator nor an
 // arrow, offered before the caller builds its frame: `code` holds the body at
 // the definition's entry, `env` is the scope the Function value captured.
-// Not offered while the debugger hook is armed. A handled call ran no script
-// and changed nothing but the Vm's step count, which it counts on against its
-// step limit.
+// Not offered while the debugger hook is armed. The tier runs no script and
+// changes nothing but the Vm's step count, on which it counts its work against
+// the step limit, whether it handles the call or not.
 FunctionOffer jit_call_native_entry(Vm& vm, const CodeVec& code, FnDef& def, const Env* env, const Value* args,
                                     size_t argc);
 // MakeFunction: the closure shares its literal's JIT cells, so the literal's

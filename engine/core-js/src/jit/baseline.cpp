@@ -77,7 +77,6 @@ struct BaselineRun {
   // What the loop's Math names and call names stand for during this run.
   ResolvedMath math;
   std::vector<InlineCallee> callees;
-  std::vector<Value> call_args;  // an inline call's arguments, bound to its parameters
 
   BaselineRun(const TranslatedLoop& l, Vm& v, Env& e, BoundRegisters b, Value entry_completion, ResolvedMath m,
               std::vector<InlineCallee> c)
@@ -88,15 +87,14 @@ struct BaselineRun {
   }
 
   // The call target `c` run on the `argc` arguments at the top of the stack,
-  // which stay there; none refuses.
+  // which stay there; none refuses. The body reads its parameters by
+  // position, so arguments past them are never read and missing ones read
+  // undefined: the arguments go in as they stand.
   std::optional<Value> run_inline_call(uint16_t c, size_t argc, const Value* receiver, StepMeter meter) {
     const InlineCallee& target = callees[c];
     const Value* args = stack.data() + stack.size() - argc;
-    call_args.clear();
-    call_args.resize(target.params);
-    for (size_t i = 0; i < target.params && i < argc; ++i) call_args[i] = args[i];
     FunctionReceiver self{receiver, &target.body->this_props};
-    return jit_run_function_ir(*target.body, call_args.data(), call_args.size(), target.free_values,
+    return jit_run_function_ir(*target.body, args, std::min(argc, target.params), target.free_values,
                                receiver && !target.body->this_props.empty() ? &self : nullptr, meter);
   }
 

@@ -65,148 +65,213 @@ struct FunctionIrRun {
   bool exec(size_t base, size_t argc, uint32_t depth, Value& result);
 };
 
+// The ops in tag order with their handler labels; the ops of loops only
+// refuse.
+#define FIR_OP_LABELS(X)                                                                                          \
+  X(PushNum) X(PushBool) X(Refuse) X(Refuse) X(Refuse) X(Refuse) X(Refuse) X(Refuse) X(Bin) X(Neg) X(BitNot)      \
+  X(Not) X(IterArr) X(Refuse) X(Refuse) X(Refuse) X(Refuse) X(Refuse) X(Refuse) X(Refuse) X(Refuse)               \
+  X(JumpIfFalseInner) X(JumpInner) X(Refuse) X(Refuse) X(Refuse) X(Refuse) X(Dup) X(Refuse) X(Refuse) X(LoadArg) \
+  X(LoadLocal) X(StoreLocal) X(DeclareLocal) X(PushUndef) X(PopVal) X(Refuse) X(Refuse) X(SelfCall)             \
+  X(LoadUpvalue) X(LoadThisProp) X(Nop) X(ToNumeric) X(Dup2) X(Swap)
+
 // The frame whose `argc` arguments are the top slots. A refusal returns at
-// once, leaving its slots for the run to clear.
+// once, leaving its slots for the run to clear. The handlers hold no owning
+// local across a dispatch (a computed goto runs no destructor).
 bool FunctionIrRun::exec(size_t base, size_t argc, uint32_t depth, Value& result) {
-  const JitOp* ops = fn.ops.data();
-  const size_t count = fn.ops.size();
+  const JitOp* const ops = fn.ops.data();
+  const JitOp* const end = ops + fn.ops.size();
   const size_t local_base = base + argc;
   const uint16_t local_count = fn.locals;
   // No op pushes more than two values.
-  const size_t need = local_base + local_count + 2 * count + 2;
+  const size_t need = local_base + local_count + 2 * fn.ops.size() + 2;
   if (slots.size() < need) slots.resize(std::max(need, slots.size() * 2));
   Value* s = slots.data();
-  sp = local_base + local_count;
-  const size_t entry = sp;  // the frame's operand stack starts empty here
-  auto local = [&](uint16_t k) -> Value& {
-    if (k >= local_count) std::abort();  // a translated body names only its own slots
-    return s[local_base + k];
-  };
-  for (size_t pc = 0; pc < count; ++pc) {
-    if (++steps > limit) return false;
-    const JitOp& op = ops[pc];
-    switch (op.tag) {
-      case JitOpTag::PushNum: s[sp++].overwrite_plain_with_number(op.num); break;
-      case JitOpTag::PushBool: s[sp++].overwrite_plain_with_bool(op.flag != 0); break;
-      case JitOpTag::PushUndef: ++sp; break;
-      case JitOpTag::Bin: {
-        if (sp < entry + 2) return false;
-        Value& left = s[sp - 2];
-        const Value& right = s[sp - 1];
-        auto bop = static_cast<BinOp>(op.flag);
-        if (!left.is_number() || !right.is_number()) {
-          // Strict equality converts nothing: any two values compare.
-          if (bop != BinOp::StrictEq && bop != BinOp::StrictNe) return false;
-          bool same = strict_equals(left, right);
-          s[--sp] = Value();
-          s[sp - 1] = Value::boolean(same == (bop == BinOp::StrictEq));
-          break;
-        }
-        double a = left.as_number(), b = right.as_number();
-        if (!numeric_binop_in_place(bop, a, b, left)) left = jit_numeric_binop(bop, a, b);
-        --sp;  // the right operand was a number: nothing to release
-        s[sp] = Value();
-        break;
-      }
-      case JitOpTag::Neg:
-        if (sp <= entry || !s[sp - 1].is_number()) return false;
-        s[sp - 1].overwrite_plain_with_number(-s[sp - 1].as_number());
-        break;
-      case JitOpTag::BitNot:
-        if (sp <= entry || !s[sp - 1].is_number()) return false;
-        s[sp - 1].overwrite_plain_with_number(~base::to_int32(s[sp - 1].as_number()));
-        break;
-      case JitOpTag::Not:
-        if (sp == entry) ++sp;
-        s[sp - 1] = Value::boolean(!jit_truthy(s[sp - 1]));
-        break;
-      case JitOpTag::IterArr: {
-        if (sp <= entry) return false;  // undefined passes, but there is no value to keep
-        const Value& v = s[sp - 1];
-        if (!(v.is_nullish() || v.is_str() || v.is_array())) return false;
-        break;
-      }
-      case JitOpTag::ToNumeric: {
-        if (sp <= entry || !s[sp - 1].is_number() || op.flag > kDecrement) return false;
-        Value& v = s[sp - 1];
-        if (op.flag == kIncrement) v.overwrite_plain_with_number(v.as_number() + 1);
-        else if (op.flag == kDecrement) v.overwrite_plain_with_number(v.as_number() - 1);
-        break;
-      }
-      case JitOpTag::JumpIfFalseInner:
-        if (sp <= entry || !jit_truthy(s[sp - 1])) pc = op.target - 1;
-        break;
-      case JitOpTag::JumpInner: pc = op.target - 1; break;
-      case JitOpTag::LoadArg:
-        if (op.a < argc) s[sp] = s[base + op.a];
-        ++sp;
-        break;
-      case JitOpTag::LoadLocal: {
-        const Value& v = local(op.a);
-        s[sp++] = v;
-        break;
-      }
-      case JitOpTag::StoreLocal: local(op.a) = sp > entry ? s[sp - 1] : Value(); break;
-      case JitOpTag::DeclareLocal: local(op.a) = sp > entry ? std::move(s[--sp]) : Value(); break;
-      case JitOpTag::PopVal:
-        if (sp > entry) s[--sp] = Value();
-        break;
-      case JitOpTag::Dup:
-        if (sp <= entry) return false;
-        s[sp] = s[sp - 1];
-        ++sp;
-        break;
-      case JitOpTag::Dup2:
-        if (sp < entry + 2) return false;
-        s[sp] = s[sp - 2];
-        s[sp + 1] = s[sp - 1];
-        sp += 2;
-        break;
-      case JitOpTag::Swap: {
-        size_t sink = op.a;
-        if (sp < entry + sink + 2) return false;
-        if (sink == 0) std::swap(s[sp - 1], s[sp - 2]);
-        else std::rotate(s + sp - 2 - sink, s + sp - 2, s + sp - 1);
-        break;
-      }
-      case JitOpTag::SelfCall: {
-        if (depth >= kMaxSelfCallDepth || budget == 0) return false;
-        --budget;
-        size_t n = op.a;
-        if (sp <= entry + n) return false;
-        size_t callee_at = sp - n - 1;
-        const Value& callee = s[callee_at];
-        if (self && !(callee.is_function() && callee.fn_def() == self)) return false;
-        // The callee leaves its slot; the arguments move down over it.
-        s[callee_at] = Value();
-        std::move(s + callee_at + 1, s + sp, s + callee_at);
-        --sp;
-        Value out;
-        if (!exec(callee_at, n, depth + 1, out)) return false;
-        s = slots.data();
-        s[sp++] = std::move(out);
-        break;
-      }
-      case JitOpTag::LoadUpvalue:
-        if (op.a >= free_values.size()) return false;
-        s[sp++] = free_values[op.a];
-        break;
-      case JitOpTag::LoadThisProp: {
-        std::optional<Value> v = this_property(op.a);
-        if (!v) return false;
-        s[sp++] = std::move(*v);
-        break;
-      }
-      case JitOpTag::Nop: break;
-      default: return false;
-    }
+  Value* top = s + local_base + local_count;  // one past the frame's top value
+  Value* entry = top;                         // the frame's operand stack starts empty here
+  uint64_t st = steps;
+  const JitOp* op = ops;
+
+#define FIR_LABEL_ADDRESS(name) &&F_##name,
+  static const void* const kHandlers[kJitOpTagCount] = {FIR_OP_LABELS(FIR_LABEL_ADDRESS)};
+#undef FIR_LABEL_ADDRESS
+#define FIR_DISPATCH()                               \
+  do {                                               \
+    if (op == end) goto finish;                      \
+    if (++st > limit) [[unlikely]]                   \
+      goto F_Refuse;                                 \
+    goto* kHandlers[static_cast<uint8_t>(op->tag)];  \
+  } while (0)
+#define FIR_NEXT() \
+  do {             \
+    ++op;          \
+    FIR_DISPATCH(); \
+  } while (0)
+#define FIR_LOCAL(k) (((k) < local_count) ? s[local_base + (k)] : (std::abort(), s[0]))
+
+  FIR_DISPATCH();
+
+F_Refuse:
+  steps = st;
+  sp = static_cast<size_t>(top - s);
+  return false;
+F_PushNum:
+  (top++)->overwrite_plain_with_number(op->num);
+  FIR_NEXT();
+F_PushBool:
+  (top++)->overwrite_plain_with_bool(op->flag != 0);
+  FIR_NEXT();
+F_PushUndef:
+  ++top;
+  FIR_NEXT();
+F_Bin: {
+  if (top < entry + 2) goto F_Refuse;
+  Value& left = top[-2];
+  const Value& right = top[-1];
+  auto bop = static_cast<BinOp>(op->flag);
+  if (left.is_number() && right.is_number()) [[likely]] {
+    double a = left.as_number(), b = right.as_number();
+    if (!numeric_binop_in_place(bop, a, b, left)) left = jit_numeric_binop(bop, a, b);
+    --top;  // the right operand was a number: nothing to release
+    *top = Value();
+    FIR_NEXT();
   }
-  if (sp <= entry) return false;
-  result = std::move(s[sp - 1]);
-  for (size_t i = base; i < sp; ++i) s[i] = Value();
+  // Strict equality converts nothing: any two values compare.
+  if (bop != BinOp::StrictEq && bop != BinOp::StrictNe) goto F_Refuse;
+  {
+    bool same = strict_equals(left, right);
+    top[-1] = Value();
+    top[-2] = Value::boolean(same == (bop == BinOp::StrictEq));
+  }
+  --top;
+  FIR_NEXT();
+}
+F_Neg:
+  if (top == entry || !top[-1].is_number()) goto F_Refuse;
+  top[-1].overwrite_plain_with_number(-top[-1].as_number());
+  FIR_NEXT();
+F_BitNot:
+  if (top == entry || !top[-1].is_number()) goto F_Refuse;
+  top[-1].overwrite_plain_with_number(~base::to_int32(top[-1].as_number()));
+  FIR_NEXT();
+F_Not:
+  if (top == entry) ++top;
+  top[-1] = Value::boolean(!jit_truthy(top[-1]));
+  FIR_NEXT();
+F_IterArr:
+  // Undefined would pass, but there is no value to keep.
+  if (top == entry || !(top[-1].is_nullish() || top[-1].is_str() || top[-1].is_array())) goto F_Refuse;
+  FIR_NEXT();
+F_ToNumeric:
+  if (top == entry || !top[-1].is_number() || op->flag > kDecrement) goto F_Refuse;
+  if (op->flag == kIncrement) top[-1].overwrite_plain_with_number(top[-1].as_number() + 1);
+  else if (op->flag == kDecrement) top[-1].overwrite_plain_with_number(top[-1].as_number() - 1);
+  FIR_NEXT();
+F_JumpIfFalseInner:
+  if (top == entry || !jit_truthy(top[-1])) {
+    op = ops + op->target;
+    FIR_DISPATCH();
+  }
+  FIR_NEXT();
+F_JumpInner:
+  op = ops + op->target;
+  FIR_DISPATCH();
+F_LoadArg:
+  if (op->a < argc) *top = s[base + op->a];
+  ++top;
+  FIR_NEXT();
+F_LoadLocal:
+  *top = FIR_LOCAL(op->a);
+  ++top;
+  FIR_NEXT();
+F_StoreLocal:
+  FIR_LOCAL(op->a) = top > entry ? top[-1] : Value();
+  FIR_NEXT();
+F_DeclareLocal:
+  if (top > entry) FIR_LOCAL(op->a) = std::move(*--top);
+  else FIR_LOCAL(op->a) = Value();
+  FIR_NEXT();
+F_PopVal:
+  if (top > entry) *--top = Value();
+  FIR_NEXT();
+F_Dup:
+  if (top == entry) goto F_Refuse;
+  *top = top[-1];
+  ++top;
+  FIR_NEXT();
+F_Dup2:
+  if (top < entry + 2) goto F_Refuse;
+  top[0] = top[-2];
+  top[1] = top[-1];
+  top += 2;
+  FIR_NEXT();
+F_Swap: {
+  size_t sink = op->a;
+  if (static_cast<size_t>(top - entry) < sink + 2) goto F_Refuse;
+  if (sink == 0) std::swap(top[-1], top[-2]);
+  else std::rotate(top - 2 - sink, top - 2, top - 1);
+  FIR_NEXT();
+}
+F_SelfCall: {
+  if (depth >= kMaxSelfCallDepth || budget == 0) goto F_Refuse;
+  --budget;
+  size_t n = op->a;
+  if (static_cast<size_t>(top - entry) <= n) goto F_Refuse;
+  Value* callee = top - n - 1;
+  if (self && !(callee->is_function() && callee->fn_def() == self)) goto F_Refuse;
+  // The callee leaves its slot; the arguments move down over it.
+  *callee = Value();
+  std::move(callee + 1, top, callee);
+  --top;
+  size_t callee_at = static_cast<size_t>(callee - s), pos = static_cast<size_t>(top - s);
+  steps = st;
+  sp = pos;
+  bool done;
+  {
+    Value out;
+    done = exec(callee_at, n, depth + 1, out);
+    // The slots may have moved; the callee's frame left them undefined.
+    if (done) slots[callee_at] = std::move(out);
+  }
+  if (!done) return false;
+  st = steps;
+  s = slots.data();
+  entry = s + local_base + local_count;
+  top = s + callee_at + 1;
+  FIR_NEXT();
+}
+F_LoadUpvalue:
+  if (op->a >= free_values.size()) goto F_Refuse;
+  *top = free_values[op->a];
+  ++top;
+  FIR_NEXT();
+F_LoadThisProp: {
+  {
+    std::optional<Value> v = this_property(op->a);
+    if (!v) goto F_Refuse;
+    *top = std::move(*v);
+  }
+  ++top;
+  FIR_NEXT();
+}
+F_Nop:
+  FIR_NEXT();
+
+finish:
+  steps = st;
+  if (top == entry) {
+    sp = static_cast<size_t>(top - s);
+    return false;
+  }
+  result = std::move(top[-1]);
+  for (Value* v = s + base; v < top; ++v) *v = Value();
   sp = base;
   return true;
+#undef FIR_LOCAL
+#undef FIR_NEXT
+#undef FIR_DISPATCH
 }
+
+#undef FIR_OP_LABELS
 
 }  // namespace
 
@@ -234,8 +299,11 @@ std::optional<Value> jit_run_function_ir(const JitFunction& fn, const Value* arg
   std::copy(args, args + argc, slots.slots.begin());
   run.sp = argc;
   Value result;
-  if (!run.exec(0, argc, 0, result)) return std::nullopt;
+  bool done = run.exec(0, argc, 0, result);
+  // A refused run's steps count too: the step limit bounds the work of the
+  // tiers and the interpreter together, however often a run is retried.
   *meter.steps = run.steps;
+  if (!done) return std::nullopt;
   return result;
 }
 

@@ -14,8 +14,8 @@
 
 namespace js {
 
-// The steps a tier run may take: each op adds one to *steps; passing limit
-// refuses the run (the caller's interpreter then meets the limit itself).
+// The steps a tier run may take: each op adds one to *steps; passing the
+// limit refuses the run (the caller's interpreter then meets the limit).
 struct StepMeter {
   uint64_t* steps = nullptr;
   uint64_t limit = ~uint64_t{0};
@@ -32,8 +32,9 @@ struct FunctionReceiver {
 // only (the operators take numbers; strict equality any two values): any op
 // or operand it does not handle refuses (none), as do a
 // SelfCall 201 levels deep and the 50,000,001st SelfCall of one run. A
-// refused run leaves no trace, its steps included. `self`, when given, is
-// the definition a SelfCall's callee must have.
+// refused run leaves no trace but its steps. `self`, when given, is
+// the definition a SelfCall's callee must have. A run's steps count on the
+// meter whether it finishes or not.
 std::optional<Value> jit_run_function_ir(const JitFunction& fn, const Value* args, size_t argc,
                                          const std::vector<Value>& free_values, const FunctionReceiver* receiver,
                                          StepMeter meter, const FnDef* self = nullptr);

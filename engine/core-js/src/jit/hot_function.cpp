@@ -5,6 +5,7 @@
 // A call the tier cannot finish is not handled: the caller performs it from
 // the start, which is sound because a translated body changes nothing
 // outside its own frames.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -110,13 +111,13 @@ FunctionOffer jit_call_native_entry(Vm& vm, const CodeVec& code, FnDef& def, con
     }
     free_values.push_back(std::move(*v));
   }
-  // 6. Exactly the declared parameters: missing ones undefined, extra ones dropped.
+  // 6. The declared parameters: the body reads them by position, so missing
+  // ones read undefined and extra ones are dropped.
   const size_t params = def.params ? def.params->size() : 0;
-  std::vector<Value> bound(params);
-  for (size_t i = 0; i < params && i < argc; ++i) bound[i] = args[i];
   // 11. The function-body interpreter (the machine-code tier is not built in).
   StepMeter meter{&vm.steps, vm.step_limit ? vm.step_limit : ~uint64_t{0}};
-  std::optional<Value> result = jit_run_function_ir(*fn, bound.data(), bound.size(), free_values, nullptr, meter, &def);
+  std::optional<Value> result =
+      jit_run_function_ir(*fn, args, std::min(argc, params), free_values, nullptr, meter, &def);
   if (!result) {
     ++stats.unhandled;
     return {};
