@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/thread.h"
+#include "js/builtins.h"
 #include "js/bytecode.h"
 #include "js/jit.h"
 #include "js/parser.h"
@@ -308,6 +309,57 @@ TEST(FunctionJit, TheTranslationLinesOfDebugLevelFour) {
             "[entry] s rejected\n");
   EXPECT_EQ(stderr_with("04"), "");
   EXPECT_EQ(stderr_with("4 "), "");
+}
+
+// A realm that ran `setup` with the JIT off, for the resolutions.
+struct SetUpRealm {
+  std::unique_ptr<Vm> vm = std::make_unique<Vm>();
+  Rc<Env> env = Env::new_root();
+
+  explicit SetUpRealm(const std::string& setup) {
+    set_thread_jit_off(true);
+    auto program = parse_program(setup);
+    EXPECT_TRUE(program.has_value());
+    (void)vm->compiler.compile_program(*program, false, false);
+    install_globals(*vm);
+    EXPECT_FALSE(enter_interpreter(*vm, vm->compiler.code, 0, {}, env).thrown);
+    set_thread_jit_off(false);
+  }
+};
+
+TEST(FunctionJit, CalleeAndMathResolution) {
+  base::run_with_stack(base::kEngineThreadStack, [] {
+    SetUpRealm realm(
+        "var k = 5; function h(x, y) { return x * k + y; } var o = {w: 1, m(a) { return this.w + a; }, n: 3};"
+        " function loops(n) { while (n) n--; return n; }");
+    const CodeVec* main = realm.vm->main_code.get();
+    std::optional<std::vector<InlineCallee>> callees =
+        jit_resolve_callees({"h", "o.m"}, main, realm.vm->globals, realm.env.get(), {"s", "i"});
+    ASSERT_TRUE(callees);
+    ASSERT_EQ(callees->size(), 2u);
+    EXPECT_EQ((*callees)[0].params, 2u);
+    ASSERT_EQ((*callees)[0].free_values.size(), 1u);
+    EXPECT_EQ((*callees)[0].free_values[0].to_string(), "5");
+    EXPECT_EQ((*callees)[1].body->this_props, std::vector<std::string>{"w"});
+    // A free name the loop writes, a missing name, a non-function, a body
+    // the translation refuses: each refuses the whole list.
+    for (const char* name : {"h", "nothing", "o.n", "o.missing", "loops"}) {
+      std::set<std::string> written{"k"};
+      EXPECT_FALSE(jit_resolve_callees({"o.m", name}, main, realm.vm->globals, realm.env.get(), written)) << name;
+    }
+    std::optional<ResolvedMath> math = jit_resolve_math({"sqrt", "max"}, realm.vm->globals, realm.env.get());
+    ASSERT_TRUE(math);
+    EXPECT_EQ(math->natives.size(), 2u);
+    EXPECT_TRUE(math->math.is_object());
+    std::optional<ResolvedMath> none = jit_resolve_math({}, realm.vm->globals, realm.env.get());
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->math.is_undefined());
+    EXPECT_FALSE(jit_resolve_math({"sqrt", "nosuch"}, realm.vm->globals, realm.env.get()));
+    // Math bound in a scope is not the global one.
+    Rc<Env> inner = Env::new_child(realm.env, 1);
+    inner->declare("Math", Value::new_object());
+    EXPECT_FALSE(jit_resolve_math({"sqrt"}, realm.vm->globals, inner.get()));
+  });
 }
 
 enum class Tier { Runs, HandsBack };

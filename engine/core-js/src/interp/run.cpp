@@ -1069,6 +1069,7 @@ L_NewSpread: {
             r.push(std::move(offer.value));
             NEXT();
           }
+          budget = static_cast<int64_t>(next_check - steps);  // the tier's steps count
         }
         Rc<Env> env = make_function_env(*this, callee_ref, code == OpCode::CallMethod ? r.stack[base] : kNoThis,
                                         r.stack.data() + r.stack.size() - argc, argc);

@@ -76,10 +76,10 @@ struct BaselineRun {
   uint64_t iterations = 0;
   // What the loop's Math names and call names stand for during this run.
   ResolvedMath math;
-  std::vector<InlineCallee> callees;
+  std::vector<std::optional<InlineCallee>> callees;  // none: calls of that name hand back
 
   BaselineRun(const TranslatedLoop& l, Vm& v, Env& e, BoundRegisters b, Value entry_completion, ResolvedMath m,
-              std::vector<InlineCallee> c)
+              std::vector<std::optional<InlineCallee>> c)
       : loop(l), vm(v), env(e), bound(std::move(b)), regs(bound.values), saved_in(bound.values.size(), 0),
         committed_completion(std::move(entry_completion)), ic(l.prop_names.size(), kNoPosition), math(std::move(m)),
         callees(std::move(c)) {
@@ -91,7 +91,7 @@ struct BaselineRun {
   // position, so arguments past them are never read and missing ones read
   // undefined: the arguments go in as they stand.
   std::optional<Value> run_inline_call(uint16_t c, size_t argc, const Value* receiver, StepMeter meter) {
-    const InlineCallee& target = callees[c];
+    const InlineCallee& target = *callees[c];
     const Value* args = stack.data() + stack.size() - argc;
     FunctionReceiver self{receiver, &target.body->this_props};
     return jit_run_function_ir(*target.body, args, std::min(argc, target.params), target.free_values,
@@ -615,7 +615,8 @@ L_CallInline: {
   size_t n = op->b;
   if (stack.size() < n + 1) JIT_HAND_BACK();
   const Value& callee = stack[stack.size() - n - 1];
-  if (!callee.is_function() || callee.fn_def() != callees[op->a].function.fn_def()) JIT_HAND_BACK();
+  if (!callees[op->a] || !callee.is_function() || callee.fn_def() != callees[op->a]->function.fn_def())
+    JIT_HAND_BACK();
   std::optional<Value> result = run_inline_call(op->a, n, nullptr, StepMeter{&steps, limit});
   if (!result) JIT_HAND_BACK();
   stack.resize(stack.size() - n - 1);
@@ -626,9 +627,9 @@ L_CallInlineRecv: {
   size_t n = op->c;
   if (stack.size() < n + 1) JIT_HAND_BACK();
   const Value& receiver = stack[stack.size() - n - 1];
-  if (!receiver.is_object()) JIT_HAND_BACK();
+  if (!callees[op->a] || !receiver.is_object()) JIT_HAND_BACK();
   std::optional<Value> method = read_property(receiver, op->b);
-  if (!method || !method->is_function() || method->fn_def() != callees[op->a].function.fn_def()) JIT_HAND_BACK();
+  if (!method || !method->is_function() || method->fn_def() != callees[op->a]->function.fn_def()) JIT_HAND_BACK();
   std::optional<Value> result = run_inline_call(op->a, n, &receiver, StepMeter{&steps, limit});
   if (!result) JIT_HAND_BACK();
   stack.resize(stack.size() - n - 1);
@@ -660,11 +661,13 @@ BaselineOutcome jit_run_baseline(const TranslatedLoop& loop, Vm& vm, Env& env, V
   if (!bound) return {BaselineOutcome::HandedBack, std::move(completion)};
   std::optional<ResolvedMath> math = jit_resolve_math(loop.math_names, vm.globals, &env);
   if (!math) return {BaselineOutcome::HandedBack, std::move(completion)};
-  std::optional<std::vector<InlineCallee>> callees;
-  if (loop.call_names.empty()) callees.emplace();
-  else callees = jit_resolve_callees(loop.call_names, vm.main_code.get(), vm.globals, &env, loop.written_names);
-  if (!callees) return {BaselineOutcome::HandedBack, std::move(completion)};
-  BaselineRun run(loop, vm, env, std::move(*bound), std::move(completion), std::move(*math), std::move(*callees));
+  // A call name that does not resolve leaves its calls to the interpreter:
+  // the loop runs until it reaches one (a call on a rare path costs nothing).
+  std::vector<std::optional<InlineCallee>> callees;
+  callees.reserve(loop.call_names.size());
+  for (const std::string& name : loop.call_names)
+    callees.push_back(jit_resolve_callee(name, vm.main_code.get(), vm.globals, &env, loop.written_names));
+  BaselineRun run(loop, vm, env, std::move(*bound), std::move(completion), std::move(*math), std::move(callees));
   return run.run();
 }
 

@@ -47,6 +47,10 @@ Value jit_numeric_binop(BinOp op, double left, double right);
 // when a with scope lies on the way (its object may answer the name).
 std::optional<Value> jit_lookup_free_name(const Env* env, const GlobalBindings& globals, std::string_view name);
 
+// The call target of one call name (see below); none refuses.
+std::optional<InlineCallee> jit_resolve_callee(const std::string& call_name, const CodeVec* main_code,
+                                               const GlobalBindings& globals, const Env* env,
+                                               const std::set<std::string>& written_names);
 // The call targets of a loop's call names, in order: the Function each plain
 // name or dotted receiver-and-method name finds from `env`, its body
 // translated, and the values of its free names (none of which the loop may

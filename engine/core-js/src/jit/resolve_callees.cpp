@@ -33,9 +33,11 @@ std::optional<Value> own_data_property(const Value& object, std::string_view key
   return std::nullopt;
 }
 
-std::optional<InlineCallee> resolve_callee(const std::string& call_name, const CodeVec* main_code,
-                                           const GlobalBindings& globals, const Env* env,
-                                           const std::set<std::string>& written_names) {
+}  // namespace
+
+std::optional<InlineCallee> jit_resolve_callee(const std::string& call_name, const CodeVec* main_code,
+                                               const GlobalBindings& globals, const Env* env,
+                                               const std::set<std::string>& written_names) {
   auto split = jit_split_member_path(call_name);
   std::optional<Value> found = jit_lookup_free_name(env, globals, split ? split->first : call_name);
   if (!found) return std::nullopt;
@@ -64,8 +66,6 @@ std::optional<InlineCallee> resolve_callee(const std::string& call_name, const C
   return callee;
 }
 
-}  // namespace
-
 std::optional<std::vector<InlineCallee>> jit_resolve_callees(const std::vector<std::string>& call_names,
                                                              const CodeVec* main_code, const GlobalBindings& globals,
                                                              const Env* env,
@@ -73,7 +73,7 @@ std::optional<std::vector<InlineCallee>> jit_resolve_callees(const std::vector<s
   std::vector<InlineCallee> out;
   out.reserve(call_names.size());
   for (const std::string& name : call_names) {
-    std::optional<InlineCallee> callee = resolve_callee(name, main_code, globals, env, written_names);
+    std::optional<InlineCallee> callee = jit_resolve_callee(name, main_code, globals, env, written_names);
     if (!callee) return std::nullopt;
     out.push_back(std::move(*callee));
   }
