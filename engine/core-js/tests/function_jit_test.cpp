@@ -269,6 +269,16 @@ TEST(FunctionJit, RebindingTheOwnNameLeavesCallsToTheInterpreter) {
   EXPECT_GE(on.calls.translated, 1u);  // eagerly, the replacement too
 }
 
+// A parameter named like the function is the argument, not the function.
+TEST(FunctionJit, AParameterShadowingTheOwnNameGivesNodesAnswer) {
+  SKIP_WITHOUT_JIT();
+  JitScriptRun on = run_jit_script(
+      "function g(a, n) { return 100 + n; } function f(f, n) { return n ? f(f, n - 1) : 0; } var s = 0;"
+      " for (var i = 0; i < 60; i++) { s += f(g, 3) + f(f, 2); try {} finally {} } console.log(s, f(g, 3), f(f, 9));",
+      true);
+  EXPECT_EQ(on.out, "6120 102 0\n=> undefined");  // node's output
+}
+
 TEST(FunctionJit, ADeepRecursionLeavesItsOuterLevelsToTheInterpreter) {
   SKIP_WITHOUT_JIT();
   const char* source = "function down(n) { return n ? down(n - 1) + 1 : 0; } var t = 0;"
@@ -425,9 +435,6 @@ TEST(FunctionJit, LoopsWithInlineCalls) {
 TEST(FunctionJit, ProgramsGiveTheInterpretersOutput) {
   SKIP_WITHOUT_JIT();
   const char* sources[] = {
-      // The mend: a parameter named like the function is the argument.
-      "function g(a, n) { return 100 + n; } function f(f, n) { return n ? f(f, n - 1) : 0; } var s = 0;"
-      " for (var i = 0; i < 60; i++) { s += f(g, 3) + f(f, 2); try {} finally {} } console.log(s, f(g, 3));",
       "var h = function named(k) { return k ? named(k - 1) + 2 : 0; }; var s = 0;"
       " for (var i = 0; i < 60; i++) { s += h(i % 7); try {} finally {} } console.log(s);",
       "var base = 10; function add(x) { return x + base; } var s = 0;"

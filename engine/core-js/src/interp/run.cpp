@@ -296,6 +296,19 @@ CallOutcome construct_value(Run& r, const Value& callee, std::vector<Value>& arg
   return c;
 }
 
+// A plain call of the bytecode function under its `argc` arguments, offered
+// to the hot-function tier; when the tier answers, the callee and its
+// arguments (from `base` up) give way to the result.
+[[gnu::noinline]] bool offer_call_in_place(Run& r, const CodeVec& code, size_t base, size_t argc) {
+  const Value& callee = r.stack[r.stack.size() - argc - 1];
+  FunctionOffer offer =
+      jit_call_native_entry(r.vm, code, *callee.fn_def(), callee.fn_env(), r.stack.data() + r.stack.size() - argc, argc);
+  if (!offer.handled) return false;
+  r.cut_stack(base);
+  r.push(std::move(offer.value));
+  return true;
+}
+
 std::vector<Value> pop_args(Run& r, uint64_t argc) {
   std::vector<Value> args(argc);
   for (uint64_t i = argc; i-- > 0;) args[i] = r.pop();
@@ -1062,14 +1075,9 @@ L_NewSpread: {
         // The hot-function tier may answer the call with no frame at all.
         if (offer_loops && !def->is_arrow) {
           SYNC_STEPS();
-          FunctionOffer offer =
-              jit_call_native_entry(*this, *target, *def, callee_ref.fn_env(), r.stack.data() + base + taken - argc, argc);
-          if (offer.handled) {
-            r.cut_stack(base);
-            r.push(std::move(offer.value));
-            NEXT();
-          }
+          bool handled = offer_call_in_place(r, *target, base, argc);
           budget = static_cast<int64_t>(next_check - steps);  // the tier's steps count
+          if (handled) NEXT();
         }
         Rc<Env> env = make_function_env(*this, callee_ref, code == OpCode::CallMethod ? r.stack[base] : kNoThis,
                                         r.stack.data() + r.stack.size() - argc, argc);

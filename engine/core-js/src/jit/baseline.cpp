@@ -26,6 +26,9 @@ namespace js {
 namespace {
 
 constexpr size_t kMaxPending = 64;
+// An inline call's answer that hands the iteration back (no step count
+// reaches it: the limit is below it).
+constexpr uint64_t kHandBackSteps = ~uint64_t{0};
 constexpr uint32_t kNoPosition = 0xFFFFFFFFu;
 // The longest string a concatenation may make (the interpreter's limit).
 constexpr size_t kMaxConcatBytes = size_t{1} << 30;
@@ -74,6 +77,9 @@ struct BaselineRun {
   std::vector<uint32_t> ic;
   NativeFn char_code_at = nullptr;
   uint64_t iterations = 0;
+  // The steps of the inline calls, kept apart from the loop's own count (which
+  // then stays in a register) and added to it when the run ends.
+  uint64_t call_steps = 0;
   // What the loop's Math names and call names stand for during this run.
   ResolvedMath math;
   std::vector<std::optional<InlineCallee>> callees;  // none: calls of that name hand back
@@ -84,6 +90,55 @@ struct BaselineRun {
         committed_completion(std::move(entry_completion)), ic(l.prop_names.size(), kNoPosition), math(std::move(m)),
         callees(std::move(c)) {
     stack.reserve(8);
+  }
+
+  // A MathCall, CallInline or CallInlineRecv at the loop's step count
+  // `steps`; false hands back. An inline call's steps add to call_steps.
+  [[gnu::noinline]] bool call_op(const JitOp& op, uint64_t steps, uint64_t limit) {
+    if (op.tag == JitOpTag::MathCall) return math_call(op);
+    uint64_t at = steps + call_steps;
+    uint64_t after = inline_call(op, op.tag == JitOpTag::CallInlineRecv, at, limit);
+    if (after == kHandBackSteps) return false;
+    call_steps += after - at;
+    return true;
+  }
+
+  // MathCall: number arguments only (a conversion of anything else could run
+  // script); false hands back.
+  bool math_call(const JitOp& op) {
+    size_t n = op.b;
+    if (stack.size() < n) return false;
+    const Value* args = stack.data() + stack.size() - n;
+    for (size_t i = 0; i < n; ++i)
+      if (!args[i].is_number()) return false;
+    Completion c = math.natives[op.a](math.math, args, n);
+    if (c.thrown || !c.value.is_number()) return false;
+    stack.resize(stack.size() - n);
+    stack.push_back(std::move(c.value));
+    return true;
+  }
+
+  // CallInline (the callee under the arguments) or CallInlineRecv (the
+  // receiver under them, its method read through the property cache): the
+  // callee must be the resolved target. The step count after the call, or
+  // kHandBackSteps to hand back.
+  uint64_t inline_call(const JitOp& op, bool with_receiver, uint64_t steps, uint64_t limit) {
+    size_t n = with_receiver ? op.c : op.b;
+    if (stack.size() < n + 1 || !callees[op.a]) return kHandBackSteps;
+    const Value& under = stack[stack.size() - n - 1];
+    const FnDef* expected = callees[op.a]->function.fn_def();
+    if (with_receiver) {
+      if (!under.is_object()) return kHandBackSteps;
+      std::optional<Value> method = read_property(under, op.b);
+      if (!method || !method->is_function() || method->fn_def() != expected) return kHandBackSteps;
+    } else if (!under.is_function() || under.fn_def() != expected) {
+      return kHandBackSteps;
+    }
+    std::optional<Value> result = run_inline_call(op.a, n, with_receiver ? &under : nullptr, StepMeter{&steps, limit});
+    if (!result) return kHandBackSteps;
+    stack.resize(stack.size() - n - 1);
+    stack.push_back(std::move(*result));
+    return steps;
   }
 
   // The call target `c` run on the `argc` arguments at the top of the stack,
@@ -327,8 +382,9 @@ BaselineOutcome BaselineRun::run() {
   struct StepSync {
     Vm& vm;
     uint64_t& steps;
-    ~StepSync() { vm.steps = steps; }
-  } sync{vm, steps};
+    const uint64_t& call_steps;
+    ~StepSync() { vm.steps = steps + call_steps; }
+  } sync{vm, steps, call_steps};
   const JitOp* op = ops;
   uint64_t next_collection = steps + 1024;
 
@@ -598,44 +654,14 @@ L_StrCharCodeAt: {
 }
 L_Nop:
   JIT_NEXT();
-L_MathCall: {
-  // Number arguments only: a conversion of anything else could run script.
-  size_t n = op->b;
-  if (stack.size() < n) JIT_HAND_BACK();
-  const Value* args = stack.data() + stack.size() - n;
-  for (size_t i = 0; i < n; ++i)
-    if (!args[i].is_number()) JIT_HAND_BACK();
-  Completion c = math.natives[op->a](math.math, args, n);
-  if (c.thrown || !c.value.is_number()) JIT_HAND_BACK();
-  stack.resize(stack.size() - n);
-  stack.push_back(std::move(c.value));
-  goto next;
-}
-L_CallInline: {
-  size_t n = op->b;
-  if (stack.size() < n + 1) JIT_HAND_BACK();
-  const Value& callee = stack[stack.size() - n - 1];
-  if (!callees[op->a] || !callee.is_function() || callee.fn_def() != callees[op->a]->function.fn_def())
-    JIT_HAND_BACK();
-  std::optional<Value> result = run_inline_call(op->a, n, nullptr, StepMeter{&steps, limit});
-  if (!result) JIT_HAND_BACK();
-  stack.resize(stack.size() - n - 1);
-  stack.push_back(std::move(*result));
-  goto next;
-}
-L_CallInlineRecv: {
-  size_t n = op->c;
-  if (stack.size() < n + 1) JIT_HAND_BACK();
-  const Value& receiver = stack[stack.size() - n - 1];
-  if (!callees[op->a] || !receiver.is_object()) JIT_HAND_BACK();
-  std::optional<Value> method = read_property(receiver, op->b);
-  if (!method || !method->is_function() || method->fn_def() != callees[op->a]->function.fn_def()) JIT_HAND_BACK();
-  std::optional<Value> result = run_inline_call(op->a, n, &receiver, StepMeter{&steps, limit});
-  if (!result) JIT_HAND_BACK();
-  stack.resize(stack.size() - n - 1);
-  stack.push_back(std::move(*result));
-  goto next;
-}
+  // The calls run out of line and go on through the shared dispatch: the
+  // handlers of the other ops keep their replicated dispatch.
+L_MathCall:
+L_CallInline:
+L_CallInlineRecv:
+  __attribute__((cold));
+  if (!call_op(*op, steps, limit)) JIT_HAND_BACK();
+  JIT_NEXT();
   // The function-body ops are not loop ops.
 L_LoadArg:
 L_LoadLocal:
