@@ -199,9 +199,9 @@ CallOutcome enter_function(Run& r, const Value& callee, const Value& self, std::
   if (def->is_generator)
     return {CallOutcome::Value_, start_generator_or_async(r.vm, callee, self, args.data(), args.size())};
   if (r.frames.size() >= kMaxFrames) return outcome_of(throw_error("maximum call stack size exceeded"));
-  if (!receiver && !def->is_async && !def->is_arrow && !debugger_hook_armed()) {
-    const CodeVec& code = def->code ? *def->code : *r.vm.main_code;
-    FunctionOffer offer = jit_call_native_entry(r.vm, code, *def, callee.fn_env(), args.data(), args.size());
+  const CodeVec* body_code = def->code ? def->code.get() : r.vm.main_code.get();
+  if (!receiver && body_code && !def->is_async && !def->is_arrow && !debugger_hook_armed()) {
+    FunctionOffer offer = jit_call_native_entry(r.vm, *body_code, *def, callee.fn_env(), args.data(), args.size());
     if (offer.handled) return {CallOutcome::Value_, std::move(offer.value)};
   }
   Rc<Env> env = function_env(r, callee, receiver ? *receiver : self, args);
@@ -1073,7 +1073,7 @@ L_NewSpread: {
         static const Value kNoThis;
         size_t base = r.stack.size() - taken;
         // The hot-function tier may answer the call with no frame at all.
-        if (offer_loops && !def->is_arrow) {
+        if (offer_loops && !def->is_arrow && target) {
           SYNC_STEPS();
           bool handled = offer_call_in_place(r, *target, base, argc);
           budget = static_cast<int64_t>(next_check - steps);  // the tier's steps count
