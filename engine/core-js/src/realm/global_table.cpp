@@ -10,6 +10,7 @@
 #include "js/event_loop.h"
 #include "js/wasm_api.h"
 #include "js/event_objects.h"
+#include "js/range_globals.h"
 #include "js/web_audio.h"
 #include "realm/global_natives.h"
 #include "realm/global_table.h"
@@ -88,7 +89,7 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     error_row("AggregateError"),
     made_row("Math", make_math_object),
     made_row("globalThis", make_global_object),
-    native_row("getSelection", noop_native),
+    native_row("getSelection", get_selection_native),
     native_row("ReadableStream", noop_native),
     native_row("getComputedStyle", get_computed_style_native),
     made_row("CSS", make_css_object),
@@ -109,7 +110,7 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     constructor_row("Headers", noop_native),
     constructor_row("Request", noop_native),
     constructor_row("Response", noop_native),
-    constructor_row("DOMMatrix", noop_native),
+    made_row("DOMMatrix", make_dom_matrix_global),
     constructor_row("Image", noop_native),
     constructor_row("Option", noop_native),
     constructor_row("Audio", noop_native),
@@ -182,6 +183,7 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     interface_row("CharacterData"),
     interface_row("Text"),
     interface_row("Comment"),
+    interface_row("ProcessingInstruction"),
     interface_row("Document"),
     interface_row("HTMLDocument"),
     interface_row("DocumentType"),
@@ -277,7 +279,7 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     interface_row("DOMPoint"),
     interface_row("DOMPointReadOnly"),
     interface_row("DOMQuad"),
-    interface_row("Range"),
+    made_row("Range", make_range_global),
     interface_row("StaticRange"),
     interface_row("AbstractRange"),
     interface_row("Selection"),

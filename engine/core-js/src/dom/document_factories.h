@@ -1,0 +1,21 @@
+#pragma once
+// New documents (DOMImplementation) and the document-only node factories
+// beside them.
+#include <cstddef>
+#include <string_view>
+
+#include "dom/document.h"
+#include "dom/shared_document.h"
+#include "js/value.h"
+
+namespace js {
+
+// document.implementation for the document behind `doc`.
+Value implementation_object(const dom::SharedDocument& doc);
+Completion create_processing_instruction_native(const Value& self, const Value* args, size_t argc);
+// createRange, createProcessingInstruction and implementation on a
+// document; target on a processing instruction; undefined otherwise.
+Value read_factory_member(const dom::SharedDocument& handle, const dom::Document& doc, size_t node,
+                          std::string_view name);
+
+}  // namespace js
