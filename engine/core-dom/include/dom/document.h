@@ -20,6 +20,17 @@
 
 namespace dom {
 
+class Document;
+
+// Called around tree moves on this thread, for the script bindings' live
+// ranges (DOM §4.2.3): before a node leaves its parent, and after a node
+// arrived in one. Either may be null.
+struct TreeChangeHooks {
+  void (*before_remove)(const Document& doc, NodeId node) = nullptr;
+  void (*after_insert)(const Document& doc, NodeId node) = nullptr;
+};
+void set_tree_change_hooks(TreeChangeHooks hooks);
+
 class Document {
  public:
   // A document holding only the document node, id 0.

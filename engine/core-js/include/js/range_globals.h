@@ -12,6 +12,8 @@ namespace js {
 Value make_range_global(const GlobalBindings& built);
 // window.getSelection / document.getSelection: the thread's Selection object.
 Completion get_selection_native(const Value& self, const Value* args, size_t argc);
+// The Selection interface object (not constructible).
+Value make_selection_global(const GlobalBindings& built);
 // Empties the thread's selection.
 void reset_selection();
 

@@ -125,6 +125,10 @@ Completion matrix_transform_point(const Value& self, const Value* args, size_t a
 
 Completion matrix_to_string_native(const Value& self, const Value*, size_t) {
   const Matrix m = matrix_read_matrix(self);
+  // Geometry §6.6: a matrix with a non-finite member has no text form.
+  for (double v : m)
+    if (!std::isfinite(v))
+      return Completion::thrown_value(new_dom_exception("InvalidStateError", "a matrix with NaN or Infinity members cannot be serialized"));
   std::string out = "matrix(";
   for (size_t i = 0; i < 6; ++i) {
     if (i) out += ", ";

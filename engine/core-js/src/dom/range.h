@@ -27,12 +27,16 @@ struct BoundaryPoint {
 // (they share a root). Every live state is on the thread's range list.
 struct RangeState : Record {
   dom::SharedDocument doc;
+  // The document inside `doc`, which tree-change hooks are told about.
+  const dom::Document* arena = nullptr;
   BoundaryPoint start, end;
   RangeState* prev = nullptr;
   RangeState* next = nullptr;
   RangeState(dom::SharedDocument d, BoundaryPoint s, BoundaryPoint e);
   ~RangeState() override;
   bool collapsed() const { return start == end; }
+  // Moves the range to another document (both boundaries are set after).
+  void set_document(const dom::SharedDocument& d);
 };
 
 // ---- tree order over listed children ----
@@ -78,11 +82,9 @@ void walk_range(const dom::Document& doc, BoundaryPoint start, BoundaryPoint end
 
 // The first live range of this thread (follow `next`).
 RangeState* first_live_range();
-// DOM §4.2.3 "live range pre-remove steps": run before `node` leaves its
-// parent.
-void ranges_before_remove(const dom::SharedDocument& handle, const dom::Document& doc, size_t node);
-// DOM §4.2.3 insert, step 4: `count` nodes arrive at `index` in `parent`.
-void ranges_after_insert(const dom::SharedDocument& handle, const dom::Document& doc, size_t parent, uint64_t index, uint64_t count);
+// Tree moves keep the live ranges in step by themselves: DOM §4.2.3 "live
+// range pre-remove steps" before a node leaves its parent, and insert step
+// 4 after one arrives (hooks into the arena, installed with the first range).
 // DOM §4.10 "replace data": `count` characters at `offset` replaced by `added`.
 void ranges_after_replace_data(const dom::SharedDocument& handle, const dom::Document& doc, size_t node, uint64_t offset, uint64_t count,
                                uint64_t added);

@@ -30,8 +30,17 @@ void append_bounded(std::string& out, std::string_view piece) {
 
 }  // namespace
 
+void ranges_before_remove(const dom::Document& doc, size_t node);
+void ranges_after_insert(const dom::Document& doc, size_t node);
+
 RangeState::RangeState(dom::SharedDocument d, BoundaryPoint s, BoundaryPoint e)
-    : Record(TraceKind::Leaf), doc(std::move(d)), start(s), end(e) {
+    : Record(TraceKind::Leaf), start(s), end(e) {
+  set_document(d);
+  thread_local bool hooked = false;
+  if (!hooked) {
+    dom::set_tree_change_hooks({ranges_before_remove, ranges_after_insert});
+    hooked = true;
+  }
   next = t_first_range;
   if (next) next->prev = this;
   t_first_range = this;
@@ -41,6 +50,12 @@ RangeState::~RangeState() {
   if (prev) prev->next = next;
   else if (t_first_range == this) t_first_range = next;
   if (next) next->prev = prev;
+}
+
+void RangeState::set_document(const dom::SharedDocument& d) {
+  if (d == doc) return;
+  doc = d;
+  arena = &*d->borrow();
 }
 
 RangeState* first_live_range() { return t_first_range; }
@@ -148,12 +163,19 @@ std::string range_text(const dom::Document& doc, BoundaryPoint start, BoundaryPo
   return out;
 }
 
-void ranges_before_remove(const dom::SharedDocument& handle, const dom::Document& doc, size_t node) {
+bool has_ranges_in(const dom::Document& doc) {
+  for (RangeState* r = t_first_range; r; r = r->next)
+    if (r->arena == &doc) return true;
+  return false;
+}
+
+void ranges_before_remove(const dom::Document& doc, size_t node) {
+  if (!t_first_range || !has_ranges_in(doc)) return;
   const std::optional<size_t> parent = range_parent(doc, node);
   if (!parent) return;
   const uint64_t index = child_position(doc, node);
   for (RangeState* r = t_first_range; r; r = r->next) {
-    if (r->doc != handle) continue;
+    if (r->arena != &doc) continue;
     for (BoundaryPoint* bp : {&r->start, &r->end}) {
       if (is_inclusive_ancestor(doc, node, bp->node)) *bp = {*parent, index};
       else if (bp->node == *parent && bp->offset > index) --bp->offset;
@@ -161,11 +183,15 @@ void ranges_before_remove(const dom::SharedDocument& handle, const dom::Document
   }
 }
 
-void ranges_after_insert(const dom::SharedDocument& handle, const dom::Document& doc, size_t parent, uint64_t index, uint64_t count) {
+void ranges_after_insert(const dom::Document& doc, size_t node) {
+  if (!t_first_range || !has_ranges_in(doc)) return;
+  const std::optional<size_t> parent = range_parent(doc, node);
+  if (!parent) return;
+  const uint64_t index = child_position(doc, node);
   for (RangeState* r = t_first_range; r; r = r->next) {
-    if (r->doc != handle) continue;
+    if (r->arena != &doc) continue;
     for (BoundaryPoint* bp : {&r->start, &r->end})
-      if (bp->node == parent && bp->offset > index) bp->offset += count;
+      if (bp->node == *parent && bp->offset > index) ++bp->offset;
   }
 }
 

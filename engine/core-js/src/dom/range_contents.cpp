@@ -42,15 +42,11 @@ struct Editor {
   dom::Document& doc;
 
   void remove(size_t node) {
-    if (!range_parent(doc, node)) return;
-    ranges_before_remove(handle, doc, node);
-    doc.detach(node);
+    if (range_parent(doc, node)) doc.detach(node);
   }
   // Inserts before the listed child `reference` (none: at the end).
   void insert(size_t parent, size_t node, std::optional<size_t> reference) {
     remove(node);
-    const uint64_t index = reference ? child_position(doc, *reference) : node_length(doc, parent);
-    ranges_after_insert(handle, doc, parent, index, 1);
     if (reference) (void)doc.insert_before(parent, node, *reference);
     else (void)doc.append_child(parent, node);
   }
@@ -334,8 +330,6 @@ Completion range_insert_node_native(const Value& self, const Value* args, size_t
       const size_t tail = d->create_text(characters(text, at, length));
       const std::vector<size_t> kids = listed(*d, parent);
       const auto it = std::find(kids.begin(), kids.end(), s.node);
-      const uint64_t index = static_cast<uint64_t>(it - kids.begin());
-      ranges_after_insert(r->doc, *d, parent, index + 1, 1);
       if (it + 1 < kids.end()) (void)d->insert_before(parent, tail, *(it + 1));
       else (void)d->append_child(parent, tail);
       ranges_after_split(r->doc, *d, s.node, tail, at);

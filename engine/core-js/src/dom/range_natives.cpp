@@ -133,7 +133,7 @@ Completion select_node_native(const Value& self, const Value* args, size_t argc)
     if (parent) index = child_position(*d, node.dom_node());
   }
   if (!parent) return range_error("InvalidNodeTypeError", "the node has no parent");
-  r->doc = node.dom_document();
+  r->set_document(node.dom_document());
   r->start = {*parent, index};
   r->end = {*parent, index + 1};
   return Completion::normal(Value());
@@ -150,7 +150,7 @@ Completion select_node_contents_native(const Value& self, const Value* args, siz
       return range_error("InvalidNodeTypeError", "the node is a doctype");
     length = node_length(*d, node.dom_node());
   }
-  r->doc = node.dom_document();
+  r->set_document(node.dom_document());
   r->start = {node.dom_node(), 0};
   r->end = {node.dom_node(), length};
   return Completion::normal(Value());
@@ -292,7 +292,7 @@ Completion range_set_point(RangeState& r, const dom::SharedDocument& handle, Bou
     if (other_root || compare_boundary_points(*d, bp, r.start) < 0) r.start = bp;
     r.end = bp;
   }
-  r.doc = handle;
+  r.set_document(handle);
   return Completion::normal(Value());
 }
 

@@ -221,4 +221,13 @@ Completion get_selection_native(const Value&, const Value*, size_t) {
 
 void reset_selection() { store_range(Value()); }
 
+Value make_selection_global(const GlobalBindings&) {
+  return Value::object_from_pairs({{"prototype", selection_prototype()},
+                                   {"name", Value::from_str("Selection")},
+                                   {"__brand__", Value::from_str("Selection")},
+                                   {"__construct__", Value::new_native(+[](const Value&, const Value*, size_t) {
+                                      return throw_error("TypeError: Illegal constructor");
+                                    })}});
+}
+
 }  // namespace js

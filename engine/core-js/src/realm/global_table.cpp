@@ -282,7 +282,7 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     made_row("Range", make_range_global),
     interface_row("StaticRange"),
     interface_row("AbstractRange"),
-    interface_row("Selection"),
+    made_row("Selection", make_selection_global),
     interface_row("NodeIterator"),
     interface_row("TreeWalker"),
     interface_row("PerformanceEntry"),
