@@ -10,6 +10,7 @@
 #include "js/event_loop.h"
 #include "js/wasm_api.h"
 #include "js/event_objects.h"
+#include "js/observers.h"
 #include "js/range_globals.h"
 #include "js/web_audio.h"
 #include "realm/global_natives.h"
@@ -120,9 +121,9 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     constructor_row("ByteLengthQueuingStrategy", noop_native),
     constructor_row("BroadcastChannel", noop_native),
     constructor_row("XMLSerializer", noop_native),
-    constructor_row("IntersectionObserver", noop_native),
+    made_row("IntersectionObserver", make_intersection_observer_global),
     made_row("IntersectionObserverEntry", make_intersection_observer_entry),
-    constructor_row("ResizeObserver", noop_native),
+    made_row("ResizeObserver", make_resize_observer_global),
     constructor_row("MutationObserver", noop_native),
     made_row("location", make_location_global),
     made_row("origin", make_origin_global),
