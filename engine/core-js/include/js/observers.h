@@ -19,6 +19,9 @@ Value make_observer_entry(const Value& observer, const Value& target);
 // size (resize) or threshold band (intersection) changed since its last entry.
 void note_observer_snapshot();
 
+// Forgets every observer of this thread (a page ends).
+void reset_observers();
+
 Value make_intersection_observer_global(const GlobalBindings& built);
 Value make_resize_observer_global(const GlobalBindings& built);
 

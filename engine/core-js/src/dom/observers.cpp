@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "js/builtins.h"
 #include "js/cycles.h"
@@ -35,6 +36,7 @@ struct Reported {
 struct Registered {
   Value observer;
   std::unordered_map<size_t, Reported> reported;
+  std::unordered_set<size_t> observed;  // the node keys of "__observed"
 };
 
 // Every observer that observes something, until it disconnects.
@@ -165,22 +167,27 @@ Completion observe(const Value& self, const Value* args, size_t argc) {
   if (!self.is_object()) return throw_error("TypeError: Illegal invocation");
   const Value& target = arg_at(args, argc, 0);
   if (!target.is_heap_kind(HeapKind::Dom)) return throw_error("TypeError: parameter 1 is not of type 'Element'");
-  std::vector<Value>& observed = list_of(self, "__observed");
   const size_t key = node_key(target);
-  if (!holds(observed, key)) {
-    if (observed.size() >= kMaxObservedTargets) {
+  if (!registered(self)) registry().push_back({self, {}, {}});
+  Registered& reg = *registered(self);
+  std::vector<Value>& pending = list_of(self, "__pending");
+  // A non-empty pending list means the observer is queued already.
+  const bool queued = !pending.empty();
+  if (!reg.observed.contains(key)) {
+    if (reg.observed.size() >= kMaxObservedTargets) {
       if (!get_member(self, "__warned").to_boolean()) {
         set_property(self, "__warned", Value::boolean(true));
         push_console_line(2, "an observer watches at most 10000 targets; the rest are ignored");
       }
       return Completion::normal(Value());
     }
-    observed.push_back(target);
+    list_of(self, "__observed").push_back(target);
+    reg.observed.insert(key);
+    pending.push_back(target);
+  } else if (!holds(pending, key)) {
+    pending.push_back(target);
   }
-  std::vector<Value>& pending = list_of(self, "__pending");
-  if (!holds(pending, key)) pending.push_back(target);
-  if (!registered(self)) registry().push_back({self, {}});
-  queue_observer_due(self);
+  if (!queued && !pending.empty()) queue_observer_due(self);
   return Completion::normal(Value());
 }
 
@@ -189,7 +196,10 @@ Completion unobserve(const Value& self, const Value* args, size_t argc) {
   const size_t key = node_key(arg_at(args, argc, 0));
   remove_key(list_of(self, "__observed"), key);
   remove_key(list_of(self, "__pending"), key);
-  if (Registered* r = registered(self)) r->reported.erase(key);
+  if (Registered* r = registered(self)) {
+    r->reported.erase(key);
+    r->observed.erase(key);
+  }
   return Completion::normal(Value());
 }
 
@@ -272,12 +282,19 @@ Completion resize_observer_construct(const Value&, const Value* args, size_t arg
 
 Value make_observer_entry(const Value& observer, const Value& target) { return entry_for(observer, target); }
 
+void reset_observers() {
+  std::vector<Registered> dropped;  // released after the table is empty
+  std::swap(dropped, registry());
+}
+
 void note_observer_snapshot() {
   for (Registered& reg : registry()) {
     const Value& observer = reg.observer;
     const bool resize = is_resize(observer);
     const std::vector<double> thresholds = resize ? std::vector<double>{} : thresholds_of(observer);
-    bool queued = false;
+    // A non-empty pending list means the observer is queued already.
+    const bool queued = !list_of(observer, "__pending").empty();
+    bool fresh = false;
     std::vector<Value> observed = list_of(observer, "__observed");
     for (const Value& target : observed) {
       const size_t key = node_key(target);
@@ -289,9 +306,9 @@ void note_observer_snapshot() {
       if (!changed) continue;
       std::vector<Value>& pending = list_of(observer, "__pending");
       if (!holds(pending, key)) pending.push_back(target);
-      queued = true;
+      fresh = true;
     }
-    if (queued) queue_observer_due(observer);
+    if (fresh && !queued) queue_observer_due(observer);
   }
 }
 
