@@ -167,6 +167,22 @@ TEST(Ranges, LiveRangesFollowTreeChanges) {
                });
 }
 
+// DOM §4.10 "replace data" and §4.11 split: boundaries inside changed
+// data move with it.
+TEST(Ranges, LiveRangesFollowDataChanges) {
+  expect_cases(kPage, kPrelude + "r.setStart(txt,2); r.setEnd(txt,5);",
+               {
+                   {"txt.insertData(1,'xy'); console.log(txt.data, at(r))", "Hxyello  #text 4 #text 7 false"},
+                   {"txt.deleteData(1,3); console.log(txt.data, at(r))", "Ho  #text 1 #text 2 false"},
+                   {"txt.replaceData(3,10,'!'); console.log(txt.data, at(r))", "Hel! #text 2 #text 3 false"},
+                   {"const n=txt.splitText(3); console.log(txt.data, n.data, at(r), r.endContainer===n)",
+                    "Hel lo  #text 2 #text 2 false true"},
+                   {"txt.data='ab'; console.log(at(r), txt.length, t(()=>txt.appendData()), t(()=>txt.deleteData(9,1)))",
+                    "#text 0 #text 0 true 2 TypeError IndexSizeError"},
+                   {"console.log(txt.substringData(1,3), p.lastChild.substringData(0,9))", "ell c"},
+               });
+}
+
 TEST(Selection, SnapshotAfterTheSelectedNodeIsRemoved) {
   expect_cases(kPage, kPrelude + "const s=getSelection();",
                {

@@ -3,6 +3,7 @@
 // createDocument and createDocumentType, and createProcessingInstruction.
 // A new document is an arena of its own behind its own handle.
 #include "dom/document_factories.h"
+#include "dom/character_data.h"
 #include "dom/node_limits.h"
 #include "dom/qualified_names.h"
 #include "dom/range_natives.h"
@@ -129,6 +130,7 @@ Value read_factory_member(const dom::SharedDocument& handle, const dom::Document
     if (name == "implementation") return implementation_object(handle);
     return Value();
   }
+  if (Value v = read_character_data_member(doc, node, name); !v.is_undefined()) return v;
   if (name == "target")
     if (const auto* pi = std::get_if<dom::ProcessingInstructionData>(&doc.node(node).data))
       return Value::from_str(pi->target);
