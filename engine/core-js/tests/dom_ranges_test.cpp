@@ -270,6 +270,21 @@ TEST(Observers, OneIntersectionDeliveryPerObserve) {
   EXPECT_EQ(lines, (std::vector<std::string>{"done"}));
 }
 
+// The range's element boxes come from the layout snapshot.
+TEST(Ranges, ClientRectsAndContextualFragments) {
+  g_box = 6;  // html 1, head 2, body 3, p 4, "a" 5, b 6
+  g_width = 100;
+  std::vector<std::string> lines = run_page(
+      "<p>a<b>b</b>c</p>",
+      "const p=document.querySelector('p'), r=document.createRange(); r.selectNodeContents(p);"
+      "const b=r.getBoundingClientRect(), list=r.getClientRects();"
+      "console.log(list.length, b.x, b.y, b.width, b.height, b.right);"
+      "r.setStart(p.firstChild,0); r.setEnd(p.firstChild,1); console.log(r.getClientRects().length, r.getBoundingClientRect().width);"
+      "const f=r.createContextualFragment('<i>x</i>y'); console.log(f.nodeType, f.childNodes.length, f.firstChild.nodeName)",
+      fake_layout);
+  EXPECT_EQ(lines, (std::vector<std::string>{"1 10 20 100 50 110", "0 0", "11 2 I"}));
+}
+
 TEST(Observers, ResizeDeliveredAfterASnapshotOnly) {
   g_box = 4;
   g_width = 100;

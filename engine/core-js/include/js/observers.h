@@ -8,6 +8,9 @@
 
 namespace js {
 
+// A DOMRect-shaped object: x, y, left, top, width, height, right, bottom.
+Value make_dom_rect(double x, double y, double width, double height);
+
 // An observer watches at most this many targets; observe past it is ignored
 // with one console warning.
 inline constexpr size_t kMaxObservedTargets = 10'000;

@@ -75,7 +75,12 @@ struct Rect {
   double x = 0, y = 0, width = 0, height = 0;
 };
 
-Value rect_object(const Rect& r) {
+Value rect_object(const Rect& r) { return make_dom_rect(r.x, r.y, r.width, r.height); }
+
+}  // namespace
+
+Value make_dom_rect(double x, double y, double width, double height) {
+  const Rect r{x, y, width, height};
   auto canonical = [](double v) { return Value::number(std::isnan(v) ? std::nan("") : v); };
   return Value::object_from_pairs({{"x", canonical(r.x)},
                                    {"y", canonical(r.y)},
@@ -87,6 +92,8 @@ Value rect_object(const Rect& r) {
                                    {"bottom", canonical(r.y + r.height)},
                                    {"__class__", Value::from_str("DOMRect")}});
 }
+
+namespace {
 
 // The node's box, laid out first when the layout is stale.
 Rect box_of(size_t key) {

@@ -2,12 +2,16 @@
 // boundary members as accessors on Range.prototype and the methods that set,
 // compare and read boundaries. The content operations are in
 // range_contents.cpp.
+#include <algorithm>
 #include <cmath>
 
+#include "dom/node_limits.h"
 #include "dom/query_natives.h"
 #include "dom/range.h"
 #include "dom/range_natives.h"
 #include "js/builtins.h"
+#include "js/dom_bindings.h"
+#include "js/observers.h"
 #include "js/object.h"
 #include "js/range_globals.h"
 #include "js/vm.h"
@@ -260,6 +264,63 @@ Completion to_string_native(const Value& self, const Value*, size_t) {
   return Completion::normal(Value::from_string(range_text(*d, r->start, r->end)));
 }
 
+// DOM Parsing §7.1 createContextualFragment: the markup parsed as a
+// fragment of the range's document (its scripts are marked already started).
+Completion create_contextual_fragment(const Value& self, const Value* args, size_t argc) {
+  RANGE_SELF();
+  if (argc < 1) return throw_error("TypeError: 1 argument required");
+  const std::string markup = args[0].to_string();
+  size_t fragment = 0;
+  {
+    auto d = r->doc->borrow_mut();
+    if (node_limit_reached(*d)) return node_limit_error();
+    fragment = d->create_fragment();
+  }
+  Completion parsed = set_inner_html(r->doc, fragment, markup);
+  if (parsed.thrown) return parsed;
+  return Completion::normal(Value::new_dom_node(r->doc, fragment));
+}
+
+// CSSOM View §6.1: the border boxes of the elements the range selects whose
+// parent it does not (text boxes are not kept by layout, so Text gives none).
+// Ranges outside the page document have no boxes.
+std::vector<NodeBox> client_boxes(const RangeState& r) {
+  std::vector<size_t> elements;
+  if (Vm* vm = current_vm())
+    if (auto it = vm->globals.find("document"); it != vm->globals.end() && is_node_wrapper(it->second) &&
+                                                it->second.dom_document() == r.doc) {
+      auto d = r.doc->borrow();
+      walk_range(*d, r.start, r.end, [&](size_t node, bool partial) {
+        if (!partial && d->node(node).is_element()) elements.push_back(node);
+        return true;
+      });
+    }
+  std::vector<NodeBox> boxes;
+  for (size_t n : elements) boxes.push_back(ensure_layout(n));
+  return boxes;
+}
+
+Completion get_client_rects(const Value& self, const Value*, size_t) {
+  RANGE_SELF();
+  std::vector<Value> rects;
+  for (const NodeBox& b : client_boxes(*r)) rects.push_back(make_dom_rect(b.x, b.y, b.width, b.height));
+  return Completion::normal(Value::new_array(std::move(rects)));
+}
+
+Completion get_bounding_client_rect(const Value& self, const Value*, size_t) {
+  RANGE_SELF();
+  const std::vector<NodeBox> boxes = client_boxes(*r);
+  if (boxes.empty()) return Completion::normal(make_dom_rect(0, 0, 0, 0));
+  double left = boxes[0].x, top = boxes[0].y, right = left + boxes[0].width, bottom = top + boxes[0].height;
+  for (const NodeBox& b : boxes) {
+    left = std::min<double>(left, b.x);
+    top = std::min<double>(top, b.y);
+    right = std::max<double>(right, b.x + b.width);
+    bottom = std::max<double>(bottom, b.y + b.height);
+  }
+  return Completion::normal(make_dom_rect(left, top, right - left, bottom - top));
+}
+
 Completion range_construct(const Value&, const Value*, size_t) {
   Vm* vm = current_vm();
   if (!vm) return throw_error("TypeError: Illegal constructor");
@@ -363,6 +424,9 @@ Value make_range_constructor() {
       {"deleteContents", Value::new_native(range_delete_contents_native)},
       {"insertNode", Value::new_native(range_insert_node_native)},
       {"surroundContents", Value::new_native(range_surround_contents_native)},
+      {"createContextualFragment", Value::new_native(create_contextual_fragment)},
+      {"getClientRects", Value::new_native(get_client_rects)},
+      {"getBoundingClientRect", Value::new_native(get_bounding_client_rect)},
       {"@@toStringTag", Value::from_str("Range")},
   };
   for (const auto& [name, value] : kHowConstants) members.emplace_back(std::string(name), Value::number(value));

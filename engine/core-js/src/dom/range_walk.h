@@ -35,6 +35,8 @@ inline size_t raw_position(const dom::Document& doc, size_t node, uint64_t index
 template <class Visit>
 void walk_range(const dom::Document& doc, BoundaryPoint start, BoundaryPoint end, Visit&& visit) {
   using range_detail::WalkFrame;
+  // Within one character data node nothing is contained.
+  if (start.node == end.node && is_character_data(doc, start.node)) return;
   const std::vector<size_t> end_chain = ancestor_chain(doc, end.node);
   const std::unordered_set<size_t> end_ancestors(end_chain.begin(), end_chain.end());
   const bool end_is_data = is_character_data(doc, end.node);
