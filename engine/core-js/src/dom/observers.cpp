@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "dom/range.h"
 #include "js/builtins.h"
 #include "js/cycles.h"
 #include "js/dom_bindings.h"
@@ -42,6 +43,7 @@ struct Registered {
 // Every observer that observes something, until it disconnects.
 std::vector<Registered>& registry() {
   (void)possible_root_count();
+  touch_range_tables();
   thread_local std::vector<Registered> observers;
   return observers;
 }

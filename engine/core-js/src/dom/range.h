@@ -80,6 +80,9 @@ void walk_range(const dom::Document& doc, BoundaryPoint start, BoundaryPoint end
 
 // ---- the thread's live ranges ----
 
+// Makes the thread's range tables: a per-thread holder of Range objects
+// calls it before it is made itself, so that the tables outlive it.
+void touch_range_tables();
 // The first live range of this thread (follow `next`).
 RangeState* first_live_range();
 // Tree moves keep the live ranges in step by themselves: DOM §4.2.3 "live

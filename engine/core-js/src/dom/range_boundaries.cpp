@@ -2,6 +2,7 @@
 // DOM §4.2.3 / §4.10 / §4.11 upkeep tree changes call, the range text
 // (DOM §5.5 stringifier) and the deep copy the content operations use.
 #include <algorithm>
+#include <unordered_map>
 
 #include "base/utf8.h"
 #include "js/builtins.h"
@@ -13,6 +14,19 @@ namespace js {
 namespace {
 
 thread_local RangeState* t_first_range = nullptr;
+// How many live ranges each document holds, so that a tree change in a
+// document without ranges costs one lookup.
+std::unordered_map<const dom::Document*, size_t>& range_counts() {
+  thread_local std::unordered_map<const dom::Document*, size_t> counts;
+  return counts;
+}
+
+void count_range(const dom::Document* arena, int delta) {
+  if (!arena) return;
+  auto& counts = range_counts();
+  if (delta > 0) ++counts[arena];
+  else if (auto it = counts.find(arena); it != counts.end() && --it->second == 0) counts.erase(it);
+}
 
 // The characters of `text` from `from` (a character count), at most `count` of them.
 std::string_view character_slice(std::string_view text, uint64_t from, uint64_t count) {
@@ -47,6 +61,7 @@ RangeState::RangeState(dom::SharedDocument d, BoundaryPoint s, BoundaryPoint e)
 }
 
 RangeState::~RangeState() {
+  count_range(arena, -1);
   if (prev) prev->next = next;
   else if (t_first_range == this) t_first_range = next;
   if (next) next->prev = prev;
@@ -55,10 +70,14 @@ RangeState::~RangeState() {
 void RangeState::set_document(const dom::SharedDocument& d) {
   if (d == doc) return;
   doc = d;
+  count_range(arena, -1);
   arena = &*d->borrow();
+  count_range(arena, 1);
 }
 
 RangeState* first_live_range() { return t_first_range; }
+
+void touch_range_tables() { (void)range_counts(); }
 
 std::optional<size_t> range_parent(const dom::Document& doc, size_t node) {
   if (doc.node(node).kind() == dom::NodeKind::Fragment) return std::nullopt;
@@ -164,9 +183,7 @@ std::string range_text(const dom::Document& doc, BoundaryPoint start, BoundaryPo
 }
 
 bool has_ranges_in(const dom::Document& doc) {
-  for (RangeState* r = t_first_range; r; r = r->next)
-    if (r->arena == &doc) return true;
-  return false;
+  return range_counts().contains(&doc);
 }
 
 void ranges_before_remove(const dom::Document& doc, size_t node) {

@@ -20,6 +20,7 @@ namespace {
 // collector's thread tables are touched first, so that they outlive it.
 Value& selection_slot() {
   (void)possible_root_count();
+  touch_range_tables();
   thread_local Value range;
   return range;
 }
