@@ -285,6 +285,31 @@ TEST(Ranges, ClientRectsAndContextualFragments) {
   EXPECT_EQ(lines, (std::vector<std::string>{"1 10 20 100 50 110", "0 0", "11 2 I"}));
 }
 
+namespace {
+
+// Root 4 at (0,0) 100×100; target 5 starts half outside it and slides in
+// with the second layout.
+void sliding_layout() {
+  ++g_layouts;
+  const float x = g_layouts > 1 ? 0 : 50;
+  js::set_layout_snapshot({{4, js::NodeBox{0, 0, 100, 100}}, {5, js::NodeBox{x, 0, 100, 100}}});
+}
+
+}  // namespace
+
+TEST(Observers, IntersectionAgainstARootAcrossThresholds) {
+  g_layouts = 0;
+  std::vector<std::string> lines = run_page(
+      "<div><p></p></div>",
+      "const root=document.querySelector('div'), p=document.querySelector('p');"
+      "const io=new IntersectionObserver(es=>console.log(es[0].intersectionRatio, es[0].isIntersecting,"
+      " es[0].intersectionRect.x, es[0].rootBounds.width), {root, threshold:[0.75,0.25], rootMargin:'0px'});"
+      "console.log(io.thresholds.join(), io.rootMargin, io.root===root);"
+      "io.observe(p); setTimeout(()=>{p.id='moved'; p.offsetWidth}, 0)",
+      sliding_layout);
+  EXPECT_EQ(lines, (std::vector<std::string>{"0.25,0.75 0px 0px 0px 0px true", "0.5 true 50 100", "1 true 0 100"}));
+}
+
 TEST(Observers, ResizeDeliveredAfterASnapshotOnly) {
   g_box = 4;
   g_width = 100;

@@ -6,9 +6,11 @@
 // whose box size changed since their last entry; a target is queued at most
 // once per snapshot and observer. Delivery is always a later host event,
 // never inside the read that caused the layout. Boxes come from the layout
-// snapshot; the root of intersection is the viewport.
+// snapshot; the root of intersection is the observer's root element or the
+// viewport.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -103,19 +105,43 @@ Rect box_of(size_t key) {
   return {b.x, b.y, b.width, b.height};
 }
 
-// W3C Intersection Observer §3.2.8: the target's part inside the viewport
-// and its share of the target's area (an empty target inside counts whole).
+// W3C Intersection Observer §3.2.8: the target's part inside the root and
+// its share of the target's area (an empty target inside counts whole).
 struct Intersection {
   Rect rect;
   double ratio = 0;
   bool intersecting = false;
 };
 
-Intersection intersect_viewport(const Rect& box) {
-  const ViewportSize vp = viewport_size();
-  const double left = std::max(box.x, 0.0), top = std::max(box.y, 0.0);
-  const double right = std::min(box.x + box.width, static_cast<double>(vp.width));
-  const double bottom = std::min(box.y + box.height, static_cast<double>(vp.height));
+// The root of intersection: the root element's box when the observer has
+// one, else the viewport, grown by the pixel lengths of rootMargin (top,
+// right, bottom, left; other units count as 0).
+Rect root_rect(const Value& observer) {
+  Value root = get_member(observer, "root");
+  Rect out;
+  if (root.is_heap_kind(HeapKind::Dom)) {
+    out = box_of(node_key(root));
+  } else {
+    const ViewportSize vp = viewport_size();
+    out = {0, 0, vp.width, vp.height};
+  }
+  const std::string margin = get_member(observer, "rootMargin").to_string();
+  double m[4] = {0, 0, 0, 0};
+  size_t at = 0;
+  for (double& side : m) {
+    while (at < margin.size() && margin[at] == ' ') ++at;
+    const size_t end = std::min(margin.find(' ', at), margin.size());
+    const std::string part = margin.substr(at, end - at);
+    if (part.size() > 2 && part.ends_with("px")) side = std::strtod(part.c_str(), nullptr);
+    at = end;
+  }
+  return {out.x - m[3], out.y - m[0], out.width + m[1] + m[3], out.height + m[0] + m[2]};
+}
+
+Intersection intersect_root(const Rect& box, const Rect& root) {
+  const double left = std::max(box.x, root.x), top = std::max(box.y, root.y);
+  const double right = std::min(box.x + box.width, root.x + root.width);
+  const double bottom = std::min(box.y + box.height, root.y + root.height);
   Intersection out;
   out.intersecting = right >= left && bottom >= top;
   if (!out.intersecting) return out;
@@ -159,15 +185,15 @@ Value entry_for(const Value& observer, const Value& target) {
                                      {"contentBoxSize", sizes()},
                                      {"__class__", Value::from_str("ResizeObserverEntry")}});
   }
-  const Intersection hit = intersect_viewport(box);
+  const Rect root = root_rect(observer);
+  const Intersection hit = intersect_root(box, root);
   if (reg) reg->reported[node_key(target)] = {box.width, box.height, band_of(thresholds_of(observer), hit)};
-  const ViewportSize vp = viewport_size();
   return Value::object_from_pairs({{"target", target},
                                    {"isIntersecting", Value::boolean(hit.intersecting)},
                                    {"intersectionRatio", Value::number(hit.ratio)},
                                    {"boundingClientRect", rect_object(box)},
                                    {"intersectionRect", rect_object(hit.rect)},
-                                   {"rootBounds", rect_object({0, 0, vp.width, vp.height})},
+                                   {"rootBounds", rect_object(root)},
                                    {"time", Value::number(0)},
                                    {"__class__", Value::from_str("IntersectionObserverEntry")}});
 }
@@ -311,7 +337,7 @@ void note_observer_snapshot() {
       if (last == reg.reported.end()) continue;  // its first entry is still owed
       const Rect box = box_of(key);
       const bool changed = resize ? box.width != last->second.width || box.height != last->second.height
-                                  : band_of(thresholds, intersect_viewport(box)) != last->second.band;
+                                  : band_of(thresholds, intersect_root(box, root_rect(observer))) != last->second.band;
       if (!changed) continue;
       std::vector<Value>& pending = list_of(observer, "__pending");
       if (!holds(pending, key)) pending.push_back(target);
