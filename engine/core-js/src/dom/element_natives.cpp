@@ -451,8 +451,7 @@ Value sibling_of(const dom::SharedDocument& handle, const dom::Document& doc, si
 // data falls through for other nodes; nodeValue is null there.
 Value character_data(const dom::Document& doc, size_t node, bool null_otherwise) {
   const dom::Node& n = doc.node(node);
-  if (n.kind() != dom::NodeKind::Text && n.kind() != dom::NodeKind::Comment)
-    return null_otherwise ? Value::null() : Value();
+  if (!n.text()) return null_otherwise ? Value::null() : Value();
   return Value::from_str(*n.text());
 }
 

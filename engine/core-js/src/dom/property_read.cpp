@@ -9,6 +9,7 @@
 #include "base/ascii.h"
 #include "dom/binding_records.h"
 #include "dom/text_walk.h"
+#include "dom/document_factories.h"
 #include "dom/document_members.h"
 #include "dom/element_natives.h"
 #include "dom/event_handlers.h"
@@ -51,6 +52,7 @@ double node_type_of(dom::NodeKind kind) {
     case dom::NodeKind::Text: return 3;
     case dom::NodeKind::Comment: return 8;
     case dom::NodeKind::Fragment: return 11;
+    case dom::NodeKind::ProcessingInstruction: return 7;
   }
   return 11;
 }
@@ -77,6 +79,8 @@ Value node_name_of(const ReadContext& r) {
     case dom::NodeKind::Text: return Value::from_str("#text");
     case dom::NodeKind::Comment: return Value::from_str("#comment");
     case dom::NodeKind::Fragment: return Value::from_str("#document-fragment");
+    case dom::NodeKind::ProcessingInstruction:
+      return Value::from_str(std::get<dom::ProcessingInstructionData>(n.data).target);
   }
   return Value();
 }
@@ -277,6 +281,7 @@ Value get_dom_property(const dom::SharedDocument& doc, size_t node, std::string_
     const ReadContext r{doc, *d, node};
     if (Value v = read_first_table(r, name); !v.is_undefined()) return v;
     if (Value v = read_second_table(r, name); !v.is_undefined()) return v;
+    if (Value v = read_factory_member(doc, *d, node, name); !v.is_undefined()) return v;
     if (Value v = read_document_member(doc, *d, node, name); !v.is_undefined()) return v;
     if (Value v = read_node_member(doc, *d, node, name); !v.is_undefined()) return v;
     if (Value v = read_tree_member(doc, *d, node, name); !v.is_undefined()) return v;

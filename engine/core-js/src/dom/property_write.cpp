@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "dom/character_data.h"
 #include "dom/binding_records.h"
 #include "dom/event_dispatch.h"
 #include "dom/event_handlers.h"
@@ -112,6 +113,8 @@ Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::st
         return Completion::normal(Value());
       }
     }
+    if (name == "data" || name == "nodeValue" || name == "textContent")
+      if (std::optional<Completion> done = set_character_data(doc, node, v)) return *done;
     if (name == "textContent") return replace_children_with_text(doc, node, text);
     if (name == "innerText") return set_inner_text(doc, node, text);
   }

@@ -10,8 +10,10 @@
 #include "js/event_loop.h"
 #include "js/wasm_api.h"
 #include "js/event_objects.h"
+#include "js/observers.h"
 #include "js/page_fetch.h"
 #include "js/page_location.h"
+#include "js/range_globals.h"
 #include "js/web_audio.h"
 #include "realm/global_natives.h"
 #include "realm/global_table.h"
@@ -89,7 +91,7 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     error_row("AggregateError"),
     made_row("Math", make_math_object),
     made_row("globalThis", make_global_object),
-    native_row("getSelection", noop_native),
+    native_row("getSelection", get_selection_native),
     native_row("ReadableStream", noop_native),
     native_row("getComputedStyle", get_computed_style_native),
     made_row("CSS", make_css_object),
@@ -110,7 +112,7 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     constructor_row("Headers", noop_native),
     constructor_row("Request", noop_native),
     constructor_row("Response", noop_native),
-    constructor_row("DOMMatrix", noop_native),
+    made_row("DOMMatrix", make_dom_matrix_global),
     constructor_row("Image", noop_native),
     constructor_row("Option", noop_native),
     constructor_row("Audio", noop_native),
@@ -120,9 +122,9 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     constructor_row("ByteLengthQueuingStrategy", noop_native),
     constructor_row("BroadcastChannel", noop_native),
     constructor_row("XMLSerializer", noop_native),
-    constructor_row("IntersectionObserver", noop_native),
+    made_row("IntersectionObserver", make_intersection_observer_global),
     made_row("IntersectionObserverEntry", make_intersection_observer_entry),
-    constructor_row("ResizeObserver", noop_native),
+    made_row("ResizeObserver", make_resize_observer_global),
     constructor_row("MutationObserver", noop_native),
     made_row("location", make_location_global),
     made_row("origin", make_origin_global),
@@ -183,6 +185,7 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     interface_row("CharacterData"),
     interface_row("Text"),
     interface_row("Comment"),
+    interface_row("ProcessingInstruction"),
     interface_row("Document"),
     interface_row("HTMLDocument"),
     interface_row("DocumentType"),
@@ -278,10 +281,10 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     interface_row("DOMPoint"),
     interface_row("DOMPointReadOnly"),
     interface_row("DOMQuad"),
-    interface_row("Range"),
+    made_row("Range", make_range_global),
     interface_row("StaticRange"),
     interface_row("AbstractRange"),
-    interface_row("Selection"),
+    made_row("Selection", make_selection_global),
     interface_row("NodeIterator"),
     interface_row("TreeWalker"),
     interface_row("PerformanceEntry"),

@@ -12,6 +12,8 @@
 #include "dom/event_handlers.h"
 #include "dom/listener_registry.h"
 #include "js/buffers.h"
+#include "js/observers.h"
+#include "js/range_globals.h"
 #include "js/builtins.h"
 #include "js/conversions.h"
 #include "js/debugger.h"
@@ -44,6 +46,8 @@ void release_page_values() {
   wasm_tables_reset();
   ce_definitions_clear();
   reset_host_queues();
+  reset_selection();
+  reset_observers();
   history_reset(document_url());
 }
 
