@@ -1,3 +1,5 @@
+import { readFileSync } from 'node:fs';
+import { resolve } from 'node:path';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeShell } from './fake-shell.js';
 import {
@@ -257,6 +259,21 @@ describe('the shortcut table', () => {
       const action = shortcutAction(e, false);
       if (action !== null) expect([accel, action]).toEqual([accel, id]);
     }
+  });
+
+  it('binds in the shell the same keys to the same menu actions', () => {
+    const source = readFileSync(resolve(import.meta.dirname, '../../src/host/src/menu_accelerators.cpp'), 'utf8');
+    const KEYSYM = { equal: '=', plus: 'Plus', minus: '-', comma: ',', bracketleft: '[', bracketright: ']' };
+    const shell = [...source.matchAll(/MenuAccelerator\{"([^"]+)", (true|false), "([^"]+)"\}/g)].map(([, key, shift, id]) => {
+      const name = KEYSYM[key] ?? (key.length === 1 ? key.toUpperCase() : key);
+      const primary = name === 'Tab' ? 'Ctrl' : 'CmdOrCtrl';
+      // Shift with "+" is the same key as "+" on layouts where "+" is shifted.
+      const withShift = shift === 'true' && name !== 'Plus';
+      return `${id} ${primary}+${withShift ? 'Shift+' : ''}${name}`;
+    });
+    const chrome = APP_MENU.flatMap((m) => m.accelerators.map((a) => `${m.id} ${a}`));
+    console.log(JSON.stringify([[...new Set(shell)].filter((x) => !chrome.includes(x)), chrome.filter((x) => !shell.includes(x))]));
+    expect([...new Set(shell)].sort()).toEqual([...chrome].sort());
   });
 
   it('has unique menu identifiers and accelerators', () => {
