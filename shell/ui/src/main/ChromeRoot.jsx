@@ -10,6 +10,7 @@ import TabStrip from '../components/tabs/TabStrip.jsx';
 import VerticalTabList from '../components/tabs/VerticalTabList.jsx';
 import { useUiStore } from '../state/ui-store.js';
 import ToastHost from '../components/overlays/ToastHost.jsx';
+import CommandPalette from '../components/overlays/CommandPalette.jsx';
 import { initBrowser } from './init-browser.js';
 import { installShortcuts } from '../lib/shortcuts.js';
 
@@ -31,6 +32,7 @@ export default function ChromeRoot() {
           <ContentArea />
         </div>
       </div>
+      <CommandPalette />
       <ToastHost />
     </MotionConfig>
   );
