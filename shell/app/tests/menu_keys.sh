@@ -3,7 +3,8 @@
 # loopback page. With that page's web view focused (a native view keeps its
 # own keys), Ctrl+T opens a new tab and Ctrl+W closes a tab: the keys reach
 # the chrome as the window's menu actions, and the tab strip shows one tab
-# more, then one fewer.
+# more, then one fewer. Ctrl+K from the page opens the command palette,
+# where "hist" and Return open the history page.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 export WINDOW_TEST_NO_SERVICES=1
@@ -67,6 +68,22 @@ import -window root "$work/screen.png"
 strip_of "$work/screen.png" "$work/strip-back.png"
 strips_differ "$work/strip-two.png" "$work/strip-back.png" ||
   fail "the tab strip looks the same after Ctrl+W"
+# The palette's key from the page's web view: typing "hist" leaves the
+# history page as the one entry, Return opens it.
+xdotool mousemove $((bx + bw / 2)) $((by + bh / 2)) click 1
+sleep 0.5
+xdotool key ctrl+k
+wait_for_log "menu-action main palette" 10
+sleep 0.5
+xdotool type --delay 30 "hist"
+sleep 0.5
+xdotool key Return
+wait_for_window_title "History - Ombrix Browser" 20
+# Ctrl+W in the chrome closes the history page; the page is back.
+xdotool key ctrl+w
+wait_for_window_title "Red page - Ombrix Browser" 20
+screenshot_until 30 red_shown || fail "the red page did not come back after the history page"
+
 xdotool mousemove $((bx + bw / 2)) $((by + bh / 2)) click 1
 sleep 0.5
 xdotool key ctrl+w
