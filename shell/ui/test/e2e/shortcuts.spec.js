@@ -65,6 +65,35 @@ describe(`menus, keys and the palette in ${ENGINE}`, () => {
     }
   });
 
+  it('shows a tab hover card after the pointer rests 550 ms on the tab, not at 500 ms, and hides it on leaving', async (t) => {
+    if (skipUnlessEngine(t)) return;
+    await openPages(['https://a.example/', 'https://b.example/']);
+    // Times taken in the page: the pointer entering the tab, the card appearing.
+    await d.evaluate(() => {
+      window.__hover = { enter: null, card: null };
+      document.querySelector('[data-role="tab"][title="P1"]').addEventListener('pointerenter', () => {
+        window.__hover.enter = performance.now();
+      });
+      new MutationObserver(() => {
+        if (window.__hover.card === null && document.querySelector('[data-role="tab-hover-card"]'))
+          window.__hover.card = performance.now();
+      }).observe(document.body, { childList: true, subtree: true });
+    });
+    const tab = await d.evaluate(() => {
+      const r = document.querySelector('[data-role="tab"][title="P1"]').getBoundingClientRect();
+      return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+    });
+    await d.pointer([['move', tab.x, tab.y + 200], ['move', tab.x, tab.y], ['pause', 800]]);
+    const { enter, card } = await d.waitFor(() => (window.__hover.card !== null ? window.__hover : null));
+    const after = card - enter;
+    assert.ok(after > 500 && after < 600, `the card appeared ${after} ms after the pointer entered`);
+    const text = await d.evaluate(() => document.querySelector('[data-role="tab-hover-card"]').textContent);
+    assert.match(text, /P1/);
+    assert.match(text, /a\.example/);
+    await d.pointer([['move', tab.x, tab.y + 300]]);
+    await d.waitFor(() => !document.querySelector('[data-role="tab-hover-card"]'));
+  });
+
   it('reopens the last closed tab with Ctrl+Shift+T and runs the shell menu actions', async (t) => {
     if (skipUnlessEngine(t)) return;
     const created = await openPages(['https://a.example/', 'https://b.example/']);
