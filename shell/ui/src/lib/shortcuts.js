@@ -99,6 +99,11 @@ export const APP_MENU = [
 ];
 
 const dispatch = (name) => window.dispatchEvent(new CustomEvent(name));
+
+// A new browser window from the shell; its answer is not waited for.
+export function openNewWindow() {
+  if (isDesktopShell()) invoke('create_browser_window', {}).catch(() => {});
+}
 export const focusOmnibox = () => dispatch(FOCUS_OMNIBOX_EVENT);
 export const openCommandPalette = () => dispatch(COMMAND_PALETTE_EVENT);
 export const openFind = () => dispatch(FIND_EVENT);
@@ -173,8 +178,7 @@ export function runMenuAction(id, stores = defaultStores()) {
     case 'new-private-tab':
       return void s.openTab({ incognito: true });
     case 'new-window':
-      if (isDesktopShell()) invoke('create_browser_window', {}).catch(() => {});
-      return;
+      return openNewWindow();
     case 'reopen-tab':
       return s.reopenClosedTab();
     case 'close-tab':

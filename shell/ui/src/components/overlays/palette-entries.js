@@ -2,9 +2,8 @@
 // bookmarks, and from the local store pages the user has read and visited.
 // Built anew for every search, from the stores as they are at that moment.
 import { hostOf } from '../../lib/address.js';
-import { invoke } from '../../lib/shell-bridge.js';
 import { storageCommands } from '../../lib/storage.js';
-import { FIND_EVENT } from '../../lib/shortcuts.js';
+import { FIND_EVENT, openNewWindow } from '../../lib/shortcuts.js';
 import { OPEN_REWIND_EVENT, REWIND_DELAY_MS } from '../toolbar/app-menu-items.js';
 
 export const PALETTE_DEBOUNCE_MS = 60;
@@ -21,7 +20,7 @@ export function paletteActions({ browser, ui, settings, reader }) {
   const list = [
     action('new-tab', 'New tab', () => browser.openTab()),
     action('new-private-tab', 'New private tab', () => browser.openTab({ incognito: true })),
-    action('new-window', 'New window', () => void invoke('create_browser_window', {}).catch(() => {})),
+    action('new-window', 'New window', openNewWindow),
     action('new-group', 'New tab group', () => {
       if (browser.tabs[browser.activeTabId]) browser.createGroup([browser.activeTabId]);
     }),
