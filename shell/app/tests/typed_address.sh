@@ -24,10 +24,11 @@ wait_for_log "INFO browser_lib: chrome-ready main" 30
 wait_for_window_title "New Tab - Ombrix Browser" 30
 sleep 1
 
-# The address field fills the middle of the toolbar, the row under the tab
-# strip; the click that focuses it selects its text, which typing replaces.
+# Ctrl+L focuses the address field and selects its text, which typing
+# replaces; the pointer rests over the window, which then takes the keys.
 type_address() {
-  xdotool mousemove 640 66 click 1
+  xdotool mousemove 640 400
+  xdotool key ctrl+l
   sleep 0.5
   xdotool type --delay 30 "$1"
   sleep 0.3

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "gtkhost/gtk_platform.h"
+#include "host/menu_accelerators.h"
 
 namespace gtkhost {
 
@@ -29,6 +30,26 @@ gboolean on_configure_event(GtkWidget* widget, GdkEventConfigure* event, gpointe
   static_cast<GtkPlatform*>(self)->on_window_event(widget, host::WindowEventKind::Resized, event->width,
                                                    event->height);
   return FALSE;
+}
+
+// A key of the application menu pressed while a tab's web view (or nothing)
+// has the focus becomes the window's menu action; a native view keeps its
+// own keys, so this is how they reach the chrome. With the chrome's view
+// focused the key goes on to the chrome, whose own handler acts on it.
+gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer self) {
+  const auto mods = event->state & gtk_accelerator_get_default_mod_mask();
+  if ((mods & GDK_CONTROL_MASK) == 0 || (mods & (GDK_MOD1_MASK | GDK_SUPER_MASK | GDK_META_MASK)) != 0) return FALSE;
+  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(widget));
+  auto* platform = static_cast<GtkPlatform*>(self);
+  if (focus && WEBKIT_IS_WEB_VIEW(focus) && platform->is_chrome_view(WEBKIT_WEB_VIEW(focus))) return FALSE;
+  guint keyval = gdk_keyval_to_lower(event->keyval);
+  if (keyval == GDK_KEY_ISO_Left_Tab) keyval = GDK_KEY_Tab;
+  const char* name = gdk_keyval_name(keyval);
+  if (!name) return FALSE;
+  const std::string_view action = host::menu_action_for(name, (mods & GDK_SHIFT_MASK) != 0);
+  if (action.empty()) return FALSE;
+  platform->on_menu_action(widget, action);
+  return TRUE;
 }
 
 int logical_pixels(double v) { return static_cast<int>(std::lround(v)); }
@@ -107,6 +128,7 @@ base::Result<void> GtkPlatform::create_window(std::string_view label, const host
   g_signal_connect(rec.window, "delete-event", G_CALLBACK(on_delete_event), this);
   g_signal_connect(rec.window, "destroy", G_CALLBACK(on_destroy), this);
   g_signal_connect(rec.window, "configure-event", G_CALLBACK(on_configure_event), this);
+  g_signal_connect(rec.window, "key-press-event", G_CALLBACK(on_key_press), this);
   windows_.emplace(std::string(label), rec);
   gtk_widget_show_all(rec.window);
   return {};
@@ -199,7 +221,13 @@ void GtkPlatform::set_window_event_handler(std::function<void(const host::Window
 void GtkPlatform::on_window_event(GtkWidget* widget, host::WindowEventKind kind, double width, double height) {
   std::string label = label_of_window(widget);
   if (label.empty() || !window_handler_) return;
-  window_handler_(host::WindowEvent{label, kind, width, height});
+  window_handler_(host::WindowEvent{label, kind, width, height, {}});
+}
+
+void GtkPlatform::on_menu_action(GtkWidget* widget, std::string_view action) {
+  std::string label = label_of_window(widget);
+  if (label.empty() || !window_handler_) return;
+  window_handler_(host::WindowEvent{label, host::WindowEventKind::MenuAction, 0, 0, std::string(action)});
 }
 
 void GtkPlatform::on_window_destroyed(GtkWidget* widget) {
@@ -210,7 +238,7 @@ void GtkPlatform::on_window_destroyed(GtkWidget* widget) {
     if (rec.window == label) gone.push_back(view_label);
   for (const std::string& v : gone) forget_view(v);
   windows_.erase(label);
-  if (window_handler_) window_handler_(host::WindowEvent{label, host::WindowEventKind::Destroyed, 0, 0});
+  if (window_handler_) window_handler_(host::WindowEvent{label, host::WindowEventKind::Destroyed, 0, 0, {}});
 }
 
 void GtkPlatform::set_invoke_handler(std::function<void(host::Invocation)> handler) {

@@ -91,6 +91,7 @@ class GtkPlatform final : public host::Platform {
   // Called from GTK's signal handlers.
   void on_window_destroyed(GtkWidget* widget);
   void on_window_event(GtkWidget* widget, host::WindowEventKind kind, double width, double height);
+  void on_menu_action(GtkWidget* widget, std::string_view action);
   void deliver_invocation(host::Invocation invocation);
   bool is_chrome_view(WebKitWebView* view) const;
   // The observer of a tab view, or none (chrome views, views already forgotten).

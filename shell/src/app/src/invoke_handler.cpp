@@ -4,6 +4,7 @@
 #include "base/json.h"
 #include "engine_bridge/runtime.h"
 #include "engine_bridge/session_commands.h"
+#include "host/menu_accelerators.h"
 #include "shell/command_args.h"
 #include "shell/log.h"
 #include "tabs/tab_commands.h"
@@ -149,6 +150,14 @@ void install_handlers(AppState& state) {
   state.platform.set_window_event_handler([&state](const host::WindowEvent& e) {
     // Closing the last browser window ends the program.
     if (e.kind == host::WindowEventKind::Destroyed && state.platform.window_labels().empty()) state.platform.quit();
+    // A key of the application menu: the window's chrome runs the action.
+    if (e.kind == host::WindowEventKind::MenuAction) {
+      shell::log(shell::LogLevel::Debug, kLogTarget, "menu-action " + e.label + " " + e.action);
+      const std::string chrome = tabs::chrome_label(e.label);
+      if (host::menu_action_types_into_chrome(e.action)) (void)state.platform.focus_webview(chrome);
+      if (auto r = state.platform.emit_to(chrome, "menu-action", base::json_string(e.action)); !r)
+        shell::log_warn(kLogTarget, "menu-action not delivered: " + r.error());
+    }
   });
 }
 

@@ -20,7 +20,9 @@ base::Result<void> create_main_window(AppState& state, std::string_view label) {
   chrome.url = std::string(ui_assets::kChromeUrl);
   chrome.rect = host::Rect{0, 0, size.width, size.height};
   chrome.chrome = true;
-  return state.platform.create_webview(label, tabs::chrome_label(label), chrome);
+  if (auto r = state.platform.create_webview(label, tabs::chrome_label(label), chrome); !r) return r;
+  // The window opens with the keyboard on the chrome: a new tab's page takes typing at once.
+  return state.platform.focus_webview(tabs::chrome_label(label));
 }
 
 }  // namespace app

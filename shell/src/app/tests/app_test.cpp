@@ -187,6 +187,21 @@ TEST_F(AppFixture, ClosingTheLastWindowEndsTheLoop) {
   EXPECT_TRUE(fake.quit_called());
 }
 
+TEST_F(AppFixture, AMenuKeyOfAWindowReachesThatWindowsChrome) {
+  start();
+  const auto focused = [&] { return std::count(fake.calls.begin(), fake.calls.end(), "focus_webview chrome"); };
+  EXPECT_EQ(focused(), 1) << "the window opens with the keyboard on the chrome";
+  fake.send_window_event(host::WindowEvent{"main", host::WindowEventKind::MenuAction, 0, 0, "reload"});
+  EXPECT_EQ(focused(), 1) << "reloading leaves the focus where it is";
+  fake.emitted.clear();
+  fake.send_window_event(host::WindowEvent{"main", host::WindowEventKind::MenuAction, 0, 0, "new-tab"});
+  ASSERT_EQ(fake.emitted.size(), 1u);
+  EXPECT_EQ(fake.emitted[0].webview, "chrome");
+  EXPECT_EQ(fake.emitted[0].event, "menu-action");
+  EXPECT_EQ(fake.emitted[0].payload, "\"new-tab\"");
+  EXPECT_EQ(focused(), 2);
+}
+
 TEST(LaunchArgs, DataDirAndOneUrl) {
   auto o = app::parse_launch_args({"--data-dir", "/tmp/x", "https://a.test/"});
   ASSERT_TRUE(o.has_value());

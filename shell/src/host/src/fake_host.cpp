@@ -128,7 +128,7 @@ base::Result<void> FakeHost::destroy_window(std::string_view label) {
       ++v;
     }
   }
-  if (window_handler_) window_handler_(WindowEvent{std::string(label), WindowEventKind::Destroyed});
+  if (window_handler_) window_handler_(WindowEvent{std::string(label), WindowEventKind::Destroyed, 0, 0, {}});
   return {};
 }
 

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <thread>
 
 #include "host/fake_host.h"
+#include "host/menu_accelerators.h"
 #include "host/rect.h"
 
 namespace {
@@ -51,6 +53,25 @@ TEST(FakeHost, RecordsCallsAndFailsTheScriptedOperationOnce) {
   EXPECT_EQ(fake.calls[1], "create_webview main chrome ombrix-app://chrome/ 0,0 1280x820 chrome");
   ASSERT_TRUE(fake.destroy_window("main").has_value());
   EXPECT_TRUE(fake.webview_labels("main").empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MenuAccelerators, KeysAreUniqueAndNamedTheWayTheKeyboardReportsThem) {
+  std::set<std::pair<std::string_view, bool>> seen;
+  for (const host::MenuAccelerator& a : host::menu_accelerators()) {
+    EXPECT_TRUE(seen.insert({a.key, a.shift}).second) << a.key;
+    EXPECT_FALSE(a.action.empty()) << a.key;
+  }
+  EXPECT_EQ(host::menu_action_for("t", false), "new-tab");
+  EXPECT_EQ(host::menu_action_for("t", true), "reopen-tab");
+  EXPECT_EQ(host::menu_action_for("Tab", true), "prev-tab");
+  EXPECT_EQ(host::menu_action_for("w", true), "");
+  EXPECT_EQ(host::menu_action_for("a", false), "");
+  EXPECT_TRUE(host::menu_action_types_into_chrome("location"));
+  EXPECT_FALSE(host::menu_action_types_into_chrome("reload"));
 }
 
 }  // namespace

@@ -10,13 +10,16 @@ import TabStrip from '../components/tabs/TabStrip.jsx';
 import VerticalTabList from '../components/tabs/VerticalTabList.jsx';
 import { useUiStore } from '../state/ui-store.js';
 import ToastHost from '../components/overlays/ToastHost.jsx';
+import CommandPalette from '../components/overlays/CommandPalette.jsx';
 import { initBrowser } from './init-browser.js';
+import { installShortcuts } from '../lib/shortcuts.js';
 
 export default function ChromeRoot() {
   const verticalTabs = useUiStore((s) => s.verticalTabs);
   useEffect(() => {
     // Strict mode mounts twice; initBrowser runs once per page load.
     initBrowser().catch((e) => console.warn('browser start stopped', e));
+    installShortcuts();
   }, []);
 
   return (
@@ -29,6 +32,7 @@ export default function ChromeRoot() {
           <ContentArea />
         </div>
       </div>
+      <CommandPalette />
       <ToastHost />
     </MotionConfig>
   );

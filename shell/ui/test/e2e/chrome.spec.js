@@ -30,8 +30,13 @@ describe(`the chrome in ${ENGINE}`, () => {
     assert.deepEqual(calls[ready].args, { event: 'chrome-ready', payload: { window: 'main' } });
 
     const listened = calls.slice(0, ready).filter((c) => c.cmd === 'plugin:event|listen').map((c) => c.args.event);
-    assert.deepEqual(listened, ['ombrix:escape', 'tab-event', 'tab-adopted', 'new-tab', 'open-url', 'close-requested']);
-    assert.equal(calls.filter((c) => c.cmd === 'plugin:event|listen').length, 6, 'no listener registered twice');
+    // The menu's actions are listened to from the root, beside the start.
+    assert.deepEqual(
+      listened.filter((e) => e !== 'menu-action'),
+      ['ombrix:escape', 'tab-event', 'tab-adopted', 'new-tab', 'open-url', 'close-requested'],
+    );
+    assert.ok(listened.includes('menu-action'), 'the menu actions are listened to before chrome-ready');
+    assert.equal(calls.filter((c) => c.cmd === 'plugin:event|listen').length, 7, 'no listener registered twice');
 
     // The theme is applied before anything else is asked.
     assert.deepEqual(calls.slice(0, 2), [

@@ -35,6 +35,13 @@ const WEBDRIVER_KEYS = {
   Escape: (Key) => Key.ESCAPE,
 };
 
+const WEBDRIVER_MODIFIERS = {
+  Control: (Key) => Key.CONTROL,
+  Shift: (Key) => Key.SHIFT,
+  Meta: (Key) => Key.META,
+  Alt: (Key) => Key.ALT,
+};
+
 async function poll(check, ms, what) {
   const end = Date.now() + ms;
   let last;
@@ -198,7 +205,18 @@ export async function webkitDriver(baseUrl) {
         else if (part !== '') await run((t) => document.execCommand('insertText', false, t), part);
       }
     },
-    press: (key) => session.actions({ async: true }).sendKeys(WEBDRIVER_KEYS[key](Key)).perform(),
+    // A key or a chord such as "Control+Shift+T": modifiers held down around the last key.
+    async press(chord) {
+      const parts = chord.split('+');
+      const key = parts.pop();
+      const mods = parts.map((m) => WEBDRIVER_MODIFIERS[m](Key));
+      let a = session.actions({ async: true });
+      for (const m of mods) a = a.keyDown(m);
+      const k = WEBDRIVER_KEYS[key] ? WEBDRIVER_KEYS[key](Key) : key.toLowerCase();
+      a = a.keyDown(k).keyUp(k);
+      for (const m of mods.reverse()) a = a.keyUp(m);
+      await a.perform();
+    },
     tick: () => {
       throw new Error('WebKitWebDriver has no fake clock');
     },

@@ -19,13 +19,15 @@ struct WindowOptions {
   double min_height = 0;
 };
 
-enum class WindowEventKind : unsigned char { Resized, CloseRequested, Destroyed };
+// MenuAction: a key of the application menu was pressed in the window; `action` names it.
+enum class WindowEventKind : unsigned char { Resized, CloseRequested, Destroyed, MenuAction };
 
 struct WindowEvent {
   std::string label;
   WindowEventKind kind = WindowEventKind::Resized;
   double width = 0;
   double height = 0;
+  std::string action;
 };
 
 class WindowHost {

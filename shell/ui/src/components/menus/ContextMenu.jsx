@@ -73,9 +73,12 @@ export default function ContextMenu({ x, y, items, onClose }) {
   useEscapeToClose(true, onClose);
 
   useLayoutEffect(() => {
+    // The used size, fractions included and the entering scale left out
+    // (offsetWidth rounds, the bounding box is scaled while it animates).
     const el = ref.current;
-    const w = el?.offsetWidth ?? 0;
-    const h = el?.offsetHeight ?? 0;
+    const style = el ? getComputedStyle(el) : null;
+    const w = parseFloat(style?.width) || 0;
+    const h = parseFloat(style?.height) || 0;
     setPos({
       x: Math.max(EDGE_PX, Math.min(x, window.innerWidth - w - EDGE_PX)),
       y: Math.max(EDGE_PX, Math.min(y, window.innerHeight - h - EDGE_PX)),

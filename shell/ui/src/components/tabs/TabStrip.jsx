@@ -5,6 +5,7 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import { browserStore, NEWTAB_URL } from '../../state/browserStore/index.js';
 import { settingsStore, useSettingsStore } from '../../state/settings-store.js';
 import ContextMenu from '../menus/ContextMenu.jsx';
+import TabHoverCard from './TabHoverCard.jsx';
 import DropIndicator from './DropIndicator.jsx';
 import GroupChip from './GroupChip.jsx';
 import StripTab from './StripTab.jsx';
@@ -88,7 +89,7 @@ function GroupRun({ group, tabIds, tabs, activeTabId, dragId, fluid, register, h
 
 export default function TabStrip() {
   const layout = useTabLayout('x');
-  const { tabs, tabOrder, activeTabId, segments, drag, menu, closeMenu, handlers } = layout;
+  const { tabs, tabOrder, activeTabId, segments, drag, menu, closeMenu, handlers, hover } = layout;
   const fluidTabs = useSettingsStore((s) => s.fluidTabs);
   const row = useRef(null);
   const [rowWidth, setRowWidth] = useState(0);
@@ -163,6 +164,7 @@ export default function TabStrip() {
       </div>
       {!IS_MAC && <WindowControls />}
       {menu && <ContextMenu x={menu.x} y={menu.y} items={menu.items} onClose={closeMenu} />}
+      <TabHoverCard hover={hover} />
       <DropIndicator drag={drag} axis="x" />
     </div>
   );

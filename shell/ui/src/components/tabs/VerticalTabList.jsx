@@ -3,6 +3,7 @@
 import { memo, useRef } from 'react';
 import { browserStore, isInternalUrl } from '../../state/browserStore/index.js';
 import ContextMenu from '../menus/ContextMenu.jsx';
+import TabHoverCard from './TabHoverCard.jsx';
 import DropIndicator from './DropIndicator.jsx';
 import GroupChip from './GroupChip.jsx';
 import {
@@ -73,7 +74,7 @@ const ListTab = memo(function ListTab({ tab, active, dragging, depth, inGroup, r
 });
 
 export default function VerticalTabList() {
-  const { tabs, activeTabId, segments, drag, menu, closeMenu, renamingGroupId, handlers } = useTabLayout('y');
+  const { tabs, activeTabId, segments, drag, menu, closeMenu, renamingGroupId, handlers, hover } = useTabLayout('y');
   const dragId = drag.drag?.id ?? null;
   const list = useRef(null);
   useReorderSpring(list, dragId);
@@ -132,6 +133,7 @@ export default function VerticalTabList() {
         </button>
       </div>
       {menu && <ContextMenu x={menu.x} y={menu.y} items={menu.items} onClose={closeMenu} />}
+      <TabHoverCard hover={hover} />
       <DropIndicator drag={drag} axis="y" />
     </div>
   );

@@ -7,6 +7,7 @@ import { browserStore, useBrowserStore } from '../../state/browserStore/index.js
 import { groupMenuItems, tabMenuItems } from '../menus/tab-menus.js';
 import { dropDraggedItem, groupMemberSet, useDragReorder } from './drag.js';
 import { tabSegments } from './tab-segments.js';
+import { useTabHover } from './use-tab-hover.js';
 
 export const DEFAULT_GROUP_NAME = 'Group';
 export const POSITION_SPRING = { type: 'spring', stiffness: 650, damping: 45 };
@@ -25,6 +26,8 @@ export function tabRowProps(tab, active, register, handlers) {
     onClick: () => handlers.activate(tab.id),
     onAuxClick: (e) => handlers.auxClick(e, tab.id),
     onContextMenu: (e) => handlers.tabMenu(e, tab.id),
+    onPointerEnter: (e) => handlers.hoverEnter(e, tab.id),
+    onPointerLeave: handlers.hoverLeave,
   };
 }
 
@@ -41,6 +44,9 @@ export function useTabLayout(axis) {
   const { wasDrag, onPointerDown } = drag;
   const segments = useMemo(() => tabSegments(tabOrder, tabs, groups), [tabOrder, tabs, groups]);
   const closeMenu = useCallback(() => setMenu(null), []);
+  const hover = useTabHover();
+  const { enter: hoverStart, leave: hoverEnd } = hover;
+  const hoverSide = axis === 'y' ? 'right' : 'below';
 
   const handlers = useMemo(() => {
     const store = () => browserStore.getState();
@@ -89,9 +95,27 @@ export function useTabLayout(axis) {
       cancelRename() {
         setRenamingGroupId(null);
       },
+      hoverEnter(e, tabId) {
+        hoverStart(tabId, e.currentTarget, hoverSide);
+      },
+      hoverLeave() {
+        hoverEnd();
+      },
       startRename,
     };
-  }, [wasDrag, onPointerDown]);
+  }, [wasDrag, onPointerDown, hoverStart, hoverEnd, hoverSide]);
 
-  return { tabs, tabOrder, groups, activeTabId, segments, drag, menu, closeMenu, renamingGroupId, handlers };
+  return {
+    tabs,
+    tabOrder,
+    groups,
+    activeTabId,
+    segments,
+    drag,
+    menu,
+    closeMenu,
+    renamingGroupId,
+    handlers,
+    hover: hover.shown,
+  };
 }

@@ -18,8 +18,7 @@ import { StarIcon, SuggestionIcon, WrenchGlyph } from './ToolbarIcons.jsx';
 
 export const SUGGEST_DELAY_MS = 80;
 export const BLUR_GRACE_MS = 120;
-export const FOCUS_OMNIBOX_EVENT = 'ombrix:focus-omnibox';
-export const TOGGLE_BOOKMARK_EVENT = 'ombrix:toggle-bookmark';
+import { FOCUS_OMNIBOX_EVENT, TOGGLE_BOOKMARK_EVENT } from '../../lib/shortcuts.js';
 const SHORTCUT_KEY = IS_MAC ? '⌘D' : 'Ctrl+D';
 
 const idleText = () => {
@@ -183,17 +182,9 @@ export default function Omnibox() {
   useEscapeToClose(focused, reset);
 
   useEffect(() => {
-    const onKey = (e) => {
-      if ((e.ctrlKey || e.metaKey) && !e.altKey && !e.shiftKey && e.key.toLowerCase() === 'l') {
-        e.preventDefault();
-        focusField();
-      }
-    };
-    window.addEventListener('keydown', onKey);
     window.addEventListener(FOCUS_OMNIBOX_EVENT, focusField);
     window.addEventListener(TOGGLE_BOOKMARK_EVENT, toggleActiveBookmark);
     return () => {
-      window.removeEventListener('keydown', onKey);
       window.removeEventListener(FOCUS_OMNIBOX_EVENT, focusField);
       window.removeEventListener(TOGGLE_BOOKMARK_EVENT, toggleActiveBookmark);
       clearTimeout(blurTimer.current);

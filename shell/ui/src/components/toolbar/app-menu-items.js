@@ -1,8 +1,8 @@
 // The application menu's entries and the toolbar's derived states, from the
 // stores as they are when asked.
 import { bareHostname, engineViewUrl, isInternalUrl, parseEngineViewUrl } from '../../lib/address.js';
-import { invoke, isDesktopShell } from '../../lib/shell-bridge.js';
 import { showToast } from '../../lib/toast.js';
+import { openNewWindow } from '../../lib/shortcuts.js';
 import { browserStore } from '../../state/browserStore/index.js';
 import { settingsStore } from '../../state/settings-store.js';
 import { uiStore } from '../../state/ui-store.js';
@@ -64,12 +64,7 @@ export function appMenuItems() {
   const items = [
     { label: 'New tab', onSelect: () => s.openTab() },
     { label: 'New private tab', onSelect: () => s.openTab({ incognito: true }) },
-    {
-      label: 'New window',
-      onSelect: () => {
-        if (isDesktopShell()) invoke('create_browser_window', {}).catch(() => {});
-      },
-    },
+    { label: 'New window', onSelect: openNewWindow },
     { label: 'History & statistics', separatorAbove: true, onSelect: open('ombrix://history') },
     {
       label: 'Rewind: search pages you read',
