@@ -96,6 +96,26 @@ struct GlslLinked {
   std::vector<GlslGlobal> inputs, uniforms, varyings;
 };
 
+// A float or a vector stored straight into a value, as assigning
+// GlslValue::of_float or GlslValue::vec would, without the temporary: the
+// hot built-ins and operators write their results in place this way.
+inline void glsl_store_float(GlslValue& out, float v) {
+  if (out.kind == GlslKind::Array) out.elems = GlslElements();
+  out.kind = GlslKind::Float;
+  out.count = 1;
+  out.b = false;
+  out.i = 0;
+  out.f[0] = v, out.f[1] = 0.0f, out.f[2] = 0.0f, out.f[3] = 0.0f;
+}
+inline void glsl_store_vec(GlslValue& out, const std::array<float, 4>& lanes, uint8_t count) {
+  if (out.kind == GlslKind::Array) out.elems = GlslElements();
+  out.kind = GlslKind::Vec;
+  out.count = count;
+  out.b = false;
+  out.i = 0;
+  for (size_t k = 0; k < 4; ++k) out.f[k] = lanes[k];
+}
+
 // The evaluated arguments of a built-in call, each by pointer: the
 // interpreter hands literals and names over in place, without copies.
 class GlslArgs {

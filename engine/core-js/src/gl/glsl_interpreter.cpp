@@ -291,12 +291,12 @@ class Runner {
         if (e.ref) return fail(L.errors[e.ref - 1]);
         std::array<float, 4> l = glsl_value_to_vec4(*b);
         if (e.nlanes == 1) {
-          out = GlslValue::of_float(l[e.lanes[0]]);
+          glsl_store_float(out, l[e.lanes[0]]);
           return true;
         }
         std::array<float, 4> r{};
         for (uint8_t i = 0; i < e.nlanes; ++i) r[i] = l[e.lanes[i]];
-        out = GlslValue::vec(r, e.nlanes);
+        glsl_store_vec(out, r, e.nlanes);
         return true;
       }
       case LOp::CallUser: return call_user(e, out);
