@@ -99,7 +99,7 @@ struct GlslLinked {
 // A float or a vector stored straight into a value, as assigning
 // GlslValue::of_float or GlslValue::vec would, without the temporary: the
 // hot built-ins and operators write their results in place this way.
-inline void glsl_store_float(GlslValue& out, float v) {
+[[gnu::always_inline]] inline void glsl_store_float(GlslValue& out, float v) {
   if (out.kind == GlslKind::Array) out.elems = GlslElements();
   out.kind = GlslKind::Float;
   out.count = 1;
@@ -107,7 +107,7 @@ inline void glsl_store_float(GlslValue& out, float v) {
   out.i = 0;
   out.f[0] = v, out.f[1] = 0.0f, out.f[2] = 0.0f, out.f[3] = 0.0f;
 }
-inline void glsl_store_vec(GlslValue& out, const std::array<float, 4>& lanes, uint8_t count) {
+[[gnu::always_inline]] inline void glsl_store_vec(GlslValue& out, const std::array<float, 4>& lanes, uint8_t count) {
   if (out.kind == GlslKind::Array) out.elems = GlslElements();
   out.kind = GlslKind::Vec;
   out.count = count;
