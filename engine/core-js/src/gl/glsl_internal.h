@@ -96,6 +96,17 @@ struct GlslLinked {
   std::vector<GlslGlobal> inputs, uniforms, varyings;
 };
 
+// The type mark of a local slot no declaration has typed.
+inline constexpr uint8_t kGlslUntyped = 0xFF;
+// A value stored in a local of a declared type (a GlslType, or
+// kGlslUntyped): a scalar keeps the local's scalar type.
+void glsl_coerce_local(uint8_t type, GlslValue& v);
+// The arithmetic of floats and vectors (a vector with a vector of its count
+// or with a float) written straight into `out`, as glsl_apply_binop computes
+// it: all four lanes at once, those past the count cleared. False for every
+// other shape, operator or target.
+bool glsl_lanes_in_place(GlslBinOp op, const GlslValue& a, const GlslValue& b, GlslValue& out);
+
 // A float or a vector stored straight into a value, as assigning
 // GlslValue::of_float or GlslValue::vec would, without the temporary: the
 // hot built-ins and operators write their results in place this way.
