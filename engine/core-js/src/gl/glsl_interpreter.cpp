@@ -30,50 +30,6 @@ constexpr std::string_view kRunaway = "shader step budget exceeded (runaway loop
 constexpr std::string_view kDeep = "shader step budget exceeded (deep recursion?)";
 constexpr uint8_t kUntyped = kGlslUntyped;
 
-// Four float lanes as one SIMD value (GCC vector extension).
-typedef float Lanes __attribute__((vector_size(16)));
-
-Lanes lanes_of(const GlslValue& v, bool broadcast) {
-  if (broadcast) return Lanes{v.f[0], v.f[0], v.f[0], v.f[0]};
-  Lanes l;
-  std::memcpy(&l, v.f.data(), sizeof l);
-  return l;
-}
-
-}  // namespace
-
-bool glsl_lanes_in_place(GlslBinOp op, const GlslValue& a, const GlslValue& b, GlslValue& out) {
-  if (op < GlslBinOp::Add || out.kind == GlslKind::Array) return false;
-  const bool af = a.kind == GlslKind::Float, bf = b.kind == GlslKind::Float;
-  uint8_t n = 0;
-  if (af && bf) n = 1;
-  else if (a.kind == GlslKind::Vec && a.count >= 2 && a.count <= 4 &&
-           (bf || (b.kind == GlslKind::Vec && b.count == a.count)))
-    n = a.count;
-  else if (af && b.kind == GlslKind::Vec && b.count >= 2 && b.count <= 4) n = b.count;
-  else return false;
-  const Lanes x = lanes_of(a, af), y = lanes_of(b, bf);
-  Lanes r;
-  switch (op) {
-    case GlslBinOp::Add: r = x + y; break;
-    case GlslBinOp::Sub: r = x - y; break;
-    case GlslBinOp::Mul: r = x * y; break;
-    default: r = x / y; break;
-  }
-  static constexpr float kKeep[5][4] = {{0, 0, 0, 0}, {1, 0, 0, 0}, {1, 1, 0, 0}, {1, 1, 1, 0}, {1, 1, 1, 1}};
-  Lanes keep;
-  std::memcpy(&keep, kKeep[n], sizeof keep);
-  r = keep != 0 ? r : Lanes{0, 0, 0, 0};
-  out.kind = n == 1 ? GlslKind::Float : GlslKind::Vec;
-  out.count = n;
-  out.b = false;
-  out.i = 0;
-  std::memcpy(out.f.data(), &r, sizeof r);
-  return true;
-}
-
-namespace {
-
 class Runner {
  public:
   enum Flow : uint8_t { Normal, Break, Continue, Return, Discard, Error };
