@@ -179,12 +179,13 @@ struct GlslValue {
   bool b = false;         // Bool
   int32_t i = 0;          // Int
   // Float: f[0]; Vec: four lanes; Mat: column-major, dim x dim. A new value
-  // has all sixteen at 0.0; copies of kinds other than Mat carry the first
-  // four, the only ones those kinds have.
+  // has its first four at 0.0 (the only ones kinds other than Mat have, and
+  // all that copies of them carry); every maker of a Mat clears all sixteen
+  // first (clear_matrix), so the per-fragment temporaries stay small to make.
   std::array<float, 16> f;
   GlslElements elems;     // Array
 
-  GlslValue() : f{} {}
+  GlslValue() { f[0] = f[1] = f[2] = f[3] = 0.0f; }
   GlslValue(const GlslValue& o) : kind(o.kind), count(o.count), b(o.b), i(o.i), elems(o.elems) { copy_lanes(o); }
   GlslValue(GlslValue&& o) noexcept
       : kind(o.kind), count(o.count), b(o.b), i(o.i), elems(std::move(o.elems)) {
@@ -213,6 +214,12 @@ struct GlslValue {
   // The zero of a type: Float, Int or Bool zero, a zero Vec of its count,
   // a zero Mat of its dimension; a sampler is Int 0 (unit 0).
   static GlslValue zero_of(GlslType type);
+  // This value as a Mat of dimension dim with all sixteen elements at 0.0.
+  void clear_matrix(uint8_t dim) {
+    kind = GlslKind::Mat;
+    count = dim;
+    f.fill(0.0f);
+  }
 
  private:
   void copy_lanes(const GlslValue& o) {

@@ -2,6 +2,7 @@
 // Iteration from native code: the values of an iterable, the iterator of a
 // value, and the enumerable entries of an object, running script where the
 // protocol asks for it.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>

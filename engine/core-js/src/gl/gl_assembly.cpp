@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "gl/gl_pipeline.h"
+#include "gl/glsl_span.h"
 #include "js/webgl_constants.h"
 
 namespace js {
@@ -77,6 +78,11 @@ base::Result<void> draw_to_target(GlContext& ctx, uint32_t mode, const GlLinkedS
   dc.varyings = vertices.varyings;
   dc.inputs = fragment_inputs(vertex_record, inv, vertices);
   dc.steps_left = steps_left;
+  std::unique_ptr<GlslSpan> span = GlslSpan::for_program(*fragment.linked, inv);
+  if (span) {
+    for (const FragmentInput& in : dc.inputs) span->feed_input(in.fragment_slot);
+    dc.span = span.get();
+  }
 
   if (ctx.framebuffer == 0) {
     TextureSampler sampler(ctx, 0, nullptr);

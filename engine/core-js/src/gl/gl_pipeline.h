@@ -66,6 +66,8 @@ struct FragmentInput {
   uint8_t count = 4;  // components, from the first vertex that wrote it
 };
 
+class GlslSpan;
+
 struct DrawContext {
   int32_t viewport[4] = {0, 0, 0, 0};
   bool blend = false;
@@ -78,6 +80,7 @@ struct DrawContext {
   size_t varyings = 0;  // vertex varying slots
   std::vector<float> clip_scratch;  // the vertices near-plane clipping makes
   uint64_t steps_left = 0;          // of the draw's statement budget
+  GlslSpan* span = nullptr;         // the fragment program's span runner, when it has one
 };
 
 // One shader run within a draw's budget: the run's own bound, or what is

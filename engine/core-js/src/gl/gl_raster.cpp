@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "gl/gl_pipeline.h"
+#include "gl/glsl_span.h"
 #include "js/webgl_constants.h"
 
 namespace js {
@@ -54,6 +55,14 @@ void write_color(uint8_t* dst, const uint8_t src[4], bool blend) {
   dst[3] = static_cast<uint8_t>(a + (255 - a) * dst[3] / 255);
 }
 
+// Writes a shaded fragment's colour, and its depth when the test is on.
+void write_fragment(RenderTarget& target, const DrawContext& dc, uint64_t index, float d, const GlslValue& color) {
+  const std::array<float, 4> c = glsl_value_to_vec4(color);
+  const uint8_t src[4] = {color_byte(c[0]), color_byte(c[1]), color_byte(c[2]), color_byte(c[3])};
+  write_color(target.color + 4 * index, src, dc.blend);
+  if (dc.depth_test && dc.depth_mask) target.depth[index] = d;
+}
+
 // One edge: E(p) = dx (py - y0) - dy (px - x0), positive inside a
 // counter-clockwise triangle. A centre exactly on the edge is inside only
 // for left edges (going down) and top edges (horizontal, going left).
@@ -75,6 +84,47 @@ bool inside(const Edge& e, double v) { return v > 0 || (v == 0 && e.inclusive); 
 // coordinates within 2^17 pixels), so stepping along a row adds exactly and
 // the two triangles of a shared edge see exactly opposite values there.
 double snap(double v) { return std::fabs(v) < 131072.0 ? std::nearbyint(v * 256.0) / 256.0 : v; }
+
+// Shades one fragment whose inputs and gl_FragCoord are in the draw's
+// record, and writes what it gives.
+base::Result<void> shade_fragment(RenderTarget& target, DrawContext& dc, uint64_t index, float d) {
+  GlslInvocation& inv = *dc.invocation;
+  auto r = run_within_draw(*dc.fragment, inv, dc.steps_left);
+  if (!r) return base::fail(r.error());
+  if (*r == GlslRunEnd::Discarded) return {};
+  if (!inv.frag_color) return base::fail("fragment shader did not write gl_FragColor");
+  write_fragment(target, dc, index, d, *inv.frag_color);
+  return {};
+}
+
+// The fragments of one triangle waiting for a span run: a triangle covers
+// each pixel once, so a fragment's depth test and blend see no other
+// fragment of its span.
+struct PendingFragments {
+  uint64_t index[GlslSpan::kWidth];
+  float depth[GlslSpan::kWidth];
+  size_t n = 0;
+};
+
+// Runs the waiting fragments as one span, or one by one (with the same
+// inputs) when the span refuses them, and writes what they give.
+base::Result<void> shade_pending(RenderTarget& target, DrawContext& dc, PendingFragments& p) {
+  const size_t n = p.n;
+  p.n = 0;
+  GlslSpan& span = *dc.span;
+  GlslInvocation& inv = *dc.invocation;
+  if (span.run(n, inv, dc.steps_left)) {
+    for (size_t k = 0; k < n; ++k) write_fragment(target, dc, p.index[k], p.depth[k], span.frag_color(k));
+    return {};
+  }
+  for (size_t k = 0; k < n; ++k) {
+    for (const FragmentInput& in : dc.inputs)
+      inv.inputs[static_cast<size_t>(in.fragment_slot)] = span.input(k, in.fragment_slot);
+    *inv.frag_coord = span.frag_coord(k);
+    if (auto r = shade_fragment(target, dc, p.index[k], p.depth[k]); !r) return r;
+  }
+  return {};
+}
 
 struct WindowVertex {
   double x, y, z, iw;
@@ -121,6 +171,7 @@ base::Result<void> raster_one(RenderTarget& target, DrawContext& dc, const ClipV
     inv.input_present[static_cast<size_t>(in.fragment_slot)] = 1;
   }
   const uint64_t stride = target.width;
+  PendingFragments pending;
   for (int32_t y = y_min; y < y_max; ++y) {
     const double py = y + 0.5;
     const double px0 = x_min + 0.5;
@@ -136,24 +187,32 @@ base::Result<void> raster_one(RenderTarget& target, DrawContext& dc, const ClipV
       const double s = q0 + q1 + q2;
       if (std::fabs(s) > 1e-9) q0 /= s, q1 /= s, q2 /= s;
       else q0 = b0, q1 = b1, q2 = b2;
+      // The fragment's inputs go to the record, or to its place in the
+      // span when the program runs in spans.
+      const size_t k = pending.n;
       for (const FragmentInput& in : dc.inputs) {
-        GlslValue& val = inv.inputs[static_cast<size_t>(in.fragment_slot)];
+        GlslValue& val = dc.span ? dc.span->input(k, in.fragment_slot)
+                                 : inv.inputs[static_cast<size_t>(in.fragment_slot)];
         const size_t at = 4 * static_cast<size_t>(in.vertex_slot);
-        for (size_t k = 0; k < 4; ++k)
-          val.f[k] = static_cast<float>(q0 * v[0].lanes[at + k] + q1 * v[1].lanes[at + k] + q2 * v[2].lanes[at + k]);
+        std::array<float, 4> lanes;
+        for (size_t j = 0; j < 4; ++j)
+          lanes[j] = static_cast<float>(q0 * v[0].lanes[at + j] + q1 * v[1].lanes[at + j] + q2 * v[2].lanes[at + j]);
+        glsl_store_vec(val, lanes, in.count);
       }
-      GlslValue& coord = *inv.frag_coord;
+      GlslValue& coord = dc.span ? dc.span->frag_coord(k) : *inv.frag_coord;
+      if (dc.span) coord = *inv.frag_coord;
       coord.f[0] = static_cast<float>(x + 0.5), coord.f[1] = static_cast<float>(py), coord.f[2] = d;
-      auto r = run_within_draw(*dc.fragment, inv, dc.steps_left);
-      if (!r) return base::fail(r.error());
-      if (*r == GlslRunEnd::Discarded) continue;
-      if (!inv.frag_color) return base::fail("fragment shader did not write gl_FragColor");
-      const std::array<float, 4> c = glsl_value_to_vec4(*inv.frag_color);
-      const uint8_t src[4] = {color_byte(c[0]), color_byte(c[1]), color_byte(c[2]), color_byte(c[3])};
-      write_color(target.color + 4 * index, src, dc.blend);
-      if (dc.depth_test && dc.depth_mask) target.depth[index] = d;
+      if (!dc.span) {
+        if (auto r = shade_fragment(target, dc, index, d); !r) return r;
+        continue;
+      }
+      pending.index[k] = index;
+      pending.depth[k] = d;
+      if (++pending.n == GlslSpan::kWidth)
+        if (auto r = shade_pending(target, dc, pending); !r) return r;
     }
   }
+  if (pending.n > 0) return shade_pending(target, dc, pending);
   return {};
 }
 

@@ -45,24 +45,29 @@ float unary_lane(int32_t fn, float v) {
   }
 }
 
-// Lanes reshaped like a template value.
-GlslValue reshape_like(const GlslValue& tpl, const std::array<float, 4>& r) {
+// Lanes reshaped like a template value, stored in `out`. The template may
+// be `out` itself (x = sin(x) evaluates into x's slot): its kind and count
+// are read before anything is written.
+void reshape_into(GlslValue& out, const GlslValue& tpl, const std::array<float, 4>& r) {
   switch (tpl.kind) {
-    case GlslKind::Float: return GlslValue::of_float(r[0]);
-    case GlslKind::Vec: return GlslValue::vec(r, tpl.count);
-    case GlslKind::Int: return GlslValue::of_int(glsl_float_to_int(r[0]));
-    case GlslKind::Bool: return GlslValue::of_bool(r[0] != 0.0f);
-    default: return tpl;
+    case GlslKind::Float: glsl_store_float(out, r[0]); return;
+    case GlslKind::Vec: glsl_store_vec(out, r, tpl.count); return;
+    case GlslKind::Int: out = GlslValue::of_int(glsl_float_to_int(r[0])); return;
+    case GlslKind::Bool: out = GlslValue::of_bool(r[0] != 0.0f); return;
+    default: out = tpl; return;
   }
 }
 
-GlslValue map_unary(int32_t fn, const GlslValue& x) {
-  if (x.kind == GlslKind::Mat || x.kind == GlslKind::Array) return x;
+void map_unary(int32_t fn, const GlslValue& x, GlslValue& out) {
+  if (x.kind == GlslKind::Mat || x.kind == GlslKind::Array) {
+    out = x;
+    return;
+  }
   // A scalar keeps its first lane only; a vector keeps all four.
-  if (x.kind != GlslKind::Vec) return reshape_like(x, {unary_lane(fn, glsl_value_to_vec4(x)[0]), 0, 0, 0});
+  if (x.kind != GlslKind::Vec) return reshape_into(out, x, {unary_lane(fn, glsl_value_to_vec4(x)[0]), 0, 0, 0});
   std::array<float, 4> l = glsl_value_to_vec4(x);
   for (float& v : l) v = unary_lane(fn, v);
-  return reshape_like(x, l);
+  reshape_into(out, x, l);
 }
 
 // Lanes counted past four read the fourth's neighbours as absent.
@@ -86,7 +91,7 @@ bool is_scalar_like(const GlslValue& v) {
          glsl_component_count(v) == 1;
 }
 
-GlslValue binary_family(int32_t fn, const GlslValue& x, const GlslValue& y) {
+void binary_family(int32_t fn, const GlslValue& x, const GlslValue& y, GlslValue& result) {
   uint32_t cx = glsl_component_count(x), cy = glsl_component_count(y);
   uint32_t n = std::max(cx, cy);
   std::array<float, 4> lx = glsl_value_to_vec4(x), ly = glsl_value_to_vec4(y), out{};
@@ -102,16 +107,16 @@ GlslValue binary_family(int32_t fn, const GlslValue& x, const GlslValue& y) {
       default: out[i] = p <= q ? 1.0f : 0.0f; break;
     }
   }
-  if (n == 1) return GlslValue::of_float(out[0]);
-  return reshape_like(cy > cx ? y : x, out);
+  if (n == 1) return glsl_store_float(result, out[0]);
+  reshape_into(result, cy > cx ? y : x, out);
 }
 
-GlslValue vector_constructor(int32_t fn, GlslArgs args) {
+void vector_constructor(int32_t fn, GlslArgs args, GlslValue& result) {
   uint8_t n = static_cast<uint8_t>(fn == kVec2 || fn == kIVec2 ? 2 : fn == kVec3 || fn == kIVec3 ? 3 : 4);
   std::array<float, 4> lanes{};
   if (args.size() == 1 && glsl_component_count(args[0]) == 1) {
     float v = glsl_value_to_vec4(args[0])[0];
-    return GlslValue::vec({v, v, v, v}, n);
+    return glsl_store_vec(result, {v, v, v, v}, n);
   }
   uint32_t k = 0;
   for (const GlslValue& a : args) {
@@ -130,14 +135,13 @@ GlslValue vector_constructor(int32_t fn, GlslArgs args) {
         break;
     }
   }
-  return GlslValue::vec(lanes, n);
+  glsl_store_vec(result, lanes, n);
 }
 
 base::Result<GlslValue> matrix_constructor(int32_t fn, GlslArgs args) {
   uint8_t n = static_cast<uint8_t>(fn == kMat2 ? 2 : fn == kMat3 ? 3 : 4);
   GlslValue m;
-  m.kind = GlslKind::Mat;
-  m.count = n;
+  m.clear_matrix(n);
   if (args.size() == 1 && glsl_component_count(args[0]) == 1) {
     float v = glsl_value_to_vec4(args[0])[0];
     for (uint32_t i = 0; i < n; ++i) m.f[i * (n + 1)] = v;
@@ -180,18 +184,20 @@ base::Result<void> put(GlslValue& result, base::Result<GlslValue> v) {
   return {};
 }
 
-GlslValue texture_lookup(GlslArgs args, const GlslInvocation& inv) {
+void texture_lookup(GlslArgs args, const GlslInvocation& inv, GlslValue& result) {
   int32_t unit = args.empty() ? 0 : glsl_float_to_int(glsl_value_to_vec4(args[0])[0]);
   std::array<float, 4> st = args.size() > 1 ? glsl_value_to_vec4(args[1]) : std::array<float, 4>{};
-  if (!inv.sampler) return GlslValue::vec({1, 1, 1, 1}, 4);
-  return GlslValue::vec(inv.sampler->sample_texture(unit, st[0], st[1]), 4);
+  if (!inv.sampler) return glsl_store_vec(result, {1, 1, 1, 1}, 4);
+  glsl_store_vec(result, inv.sampler->sample_texture(unit, st[0], st[1]), 4);
 }
 
 }  // namespace
 
 GlslValue glsl_texture_lookup(std::span<const GlslValue> args, const GlslInvocation& inv) {
   const std::vector<const GlslValue*> p = pointers_to(args);
-  return texture_lookup(GlslArgs(p.data(), p.size()), inv);
+  GlslValue result;
+  texture_lookup(GlslArgs(p.data(), p.size()), inv, result);
+  return result;
 }
 
 base::Result<GlslValue> glsl_call_builtin_at(int32_t fn, std::span<const GlslValue> args, const GlslInvocation& inv) {
@@ -210,15 +216,16 @@ base::Result<void> glsl_call_builtin_args(int32_t fn, GlslArgs args, const GlslI
     case kSin: case kCos: case kTan: case kExp: case kLog: case kSqrt: case kAbs: case kSign: case kFloor:
     case kCeil: case kFract: case kRadians: case kDegrees:
       if (args.empty()) return base::fail("missing arg");
-      return put(result, map_unary(fn, args[0]));
-    case kFloat: return put(result, GlslValue::of_float(args.empty() ? 0.0f : glsl_value_to_vec4(args[0])[0]));
+      map_unary(fn, args[0], result);
+      return {};
+    case kFloat: glsl_store_float(result, args.empty() ? 0.0f : glsl_value_to_vec4(args[0])[0]); return {};
     case kInt:
       return put(result, GlslValue::of_int(args.empty() ? 0 : glsl_float_to_int(glsl_value_to_vec4(args[0])[0])));
     case kLength: {
       if (args.empty()) return base::fail("length needs an arg");
       uint32_t n = glsl_component_count(args[0]);
-      if (n == 0) return put(result, GlslValue::of_float(-0.0f));
-      return put(result, GlslValue::of_float(std::sqrt(sum_of_squares(args[0], n))));
+      glsl_store_float(result, n == 0 ? -0.0f : std::sqrt(sum_of_squares(args[0], n)));
+      return {};
     }
     case kNormalize: {
       if (args.empty()) return base::fail("normalize needs an arg");
@@ -229,19 +236,21 @@ base::Result<void> glsl_call_builtin_args(int32_t fn, GlslArgs args, const GlslI
         float len = std::sqrt(s);
         for (float& v : l) v /= len;
       }
-      return put(result, reshape_like(x, l));
+      reshape_into(result, x, l);
+      return {};
     }
     case kDot: {
       if (auto r = need(2); !r) return std::unexpected(r.error());
       uint32_t n = std::max(glsl_component_count(args[0]), glsl_component_count(args[1]));
-      if (n == 0) return put(result, GlslValue::of_float(-0.0f));
-      return put(result, GlslValue::of_float(dot_n(n, glsl_value_to_vec4(args[0]), glsl_value_to_vec4(args[1]))));
+      glsl_store_float(result, n == 0 ? -0.0f : dot_n(n, glsl_value_to_vec4(args[0]), glsl_value_to_vec4(args[1])));
+      return {};
     }
     case kCross: {
       if (auto r = need(2); !r) return std::unexpected(r.error());
       std::array<float, 4> a = glsl_value_to_vec4(args[0]), b = glsl_value_to_vec4(args[1]);
       const std::array<float, 4> c = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0], 0};
-      return put(result, GlslValue::vec(c, 3));
+      glsl_store_vec(result, c, 3);
+      return {};
     }
     case kReflect: {
       if (auto r = need(2); !r) return std::unexpected(r.error());
@@ -249,11 +258,13 @@ base::Result<void> glsl_call_builtin_args(int32_t fn, GlslArgs args, const GlslI
       std::array<float, 4> x = glsl_value_to_vec4(args[0]), y = glsl_value_to_vec4(args[1]), out{};
       float d = dot_n(n, x, y);
       for (uint32_t i = 0; i < lanes_of(n); ++i) out[i] = x[i] - y[i] * (d + d);
-      return put(result, reshape_like(args[0], out));
+      reshape_into(result, args[0], out);
+      return {};
     }
     case kPow: case kMin: case kMax: case kMod: case kStep:
       if (auto r = need(2); !r) return std::unexpected(r.error());
-      return put(result, binary_family(fn, args[0], args[1]));
+      binary_family(fn, args[0], args[1], result);
+      return {};
     case kClamp: {
       if (auto r = need(3); !r) return std::unexpected(r.error());
       uint32_t n = glsl_component_count(args[0]);
@@ -266,7 +277,8 @@ base::Result<void> glsl_call_builtin_args(int32_t fn, GlslArgs args, const GlslI
         out[i] = x[i] < l ? l : x[i];
         out[i] = out[i] > h ? h : out[i];
       }
-      return put(result, reshape_like(args[0], out));
+      reshape_into(result, args[0], out);
+      return {};
     }
     case kMix: {
       if (auto r = need(3); !r) return std::unexpected(r.error());
@@ -278,12 +290,14 @@ base::Result<void> glsl_call_builtin_args(int32_t fn, GlslArgs args, const GlslI
         float t = a1 ? a[0] : a[i];
         out[i] = y[i] * t + x[i] * (1 - t);
       }
-      return put(result, reshape_like(args[0], out));
+      reshape_into(result, args[0], out);
+      return {};
     }
     case kVec2: case kVec3: case kVec4: case kIVec2: case kIVec3: case kIVec4:
-      return put(result, vector_constructor(fn, args));
+      vector_constructor(fn, args, result);
+      return {};
     case kMat2: case kMat3: case kMat4: return put(result, matrix_constructor(fn, args));
-    case kTexture2D: case kTextureCube: return put(result, texture_lookup(args, inv));
+    case kTexture2D: case kTextureCube: texture_lookup(args, inv, result); return {};
     default: break;
   }
   return base::fail("unsupported GLSL function '?'");

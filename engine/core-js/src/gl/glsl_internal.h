@@ -2,6 +2,7 @@
 // The linked form of a GLSL program, shared by the linker and the
 // interpreter: flat node vectors with child indices, names resolved to
 // slots, calls to function or built-in indices, operators to codes.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,76 @@ struct GlslLinked {
   std::vector<LFunction> functions;  // [0] is main
   std::vector<GlslGlobal> inputs, uniforms, varyings;
 };
+
+// The type mark of a local slot no declaration has typed.
+inline constexpr uint8_t kGlslUntyped = 0xFF;
+// A value stored in a local of a declared type (a GlslType, or
+// kGlslUntyped): a scalar keeps the local's scalar type.
+void glsl_coerce_local(uint8_t type, GlslValue& v);
+
+// A float or a vector stored straight into a value, as assigning
+// GlslValue::of_float or GlslValue::vec would, without the temporary: the
+// hot built-ins and operators write their results in place this way.
+[[gnu::always_inline]] inline void glsl_store_float(GlslValue& out, float v) {
+  if (out.kind == GlslKind::Array) out.elems = GlslElements();
+  out.kind = GlslKind::Float;
+  out.count = 1;
+  out.b = false;
+  out.i = 0;
+  out.f[0] = v, out.f[1] = 0.0f, out.f[2] = 0.0f, out.f[3] = 0.0f;
+}
+[[gnu::always_inline]] inline void glsl_store_vec(GlslValue& out, const std::array<float, 4>& lanes, uint8_t count) {
+  if (out.kind == GlslKind::Array) out.elems = GlslElements();
+  out.kind = GlslKind::Vec;
+  out.count = count;
+  out.b = false;
+  out.i = 0;
+  for (size_t k = 0; k < 4; ++k) out.f[k] = lanes[k];
+}
+
+// Four float lanes as one SIMD value (GCC vector extension).
+typedef float GlslLanes __attribute__((vector_size(16)));
+
+inline GlslLanes glsl_lanes_of(const GlslValue& v, bool broadcast) {
+  if (broadcast) return GlslLanes{v.f[0], v.f[0], v.f[0], v.f[0]};
+  GlslLanes l;
+  std::memcpy(&l, v.f.data(), sizeof l);
+  return l;
+}
+
+// The arithmetic of floats and vectors (a vector with a vector of its count
+// or with a float) written straight into `out`, as glsl_apply_binop computes
+// it: all four lanes at once, those past the count cleared. False for every
+// other shape, operator or target.
+inline bool glsl_lanes_in_place(GlslBinOp op, const GlslValue& a, const GlslValue& b, GlslValue& out) {
+  if (op < GlslBinOp::Add || out.kind == GlslKind::Array) return false;
+  const bool af = a.kind == GlslKind::Float, bf = b.kind == GlslKind::Float;
+  uint8_t n = 0;
+  if (af && bf) n = 1;
+  else if (a.kind == GlslKind::Vec && a.count >= 2 && a.count <= 4 &&
+           (bf || (b.kind == GlslKind::Vec && b.count == a.count)))
+    n = a.count;
+  else if (af && b.kind == GlslKind::Vec && b.count >= 2 && b.count <= 4) n = b.count;
+  else return false;
+  const GlslLanes x = glsl_lanes_of(a, af), y = glsl_lanes_of(b, bf);
+  GlslLanes r;
+  switch (op) {
+    case GlslBinOp::Add: r = x + y; break;
+    case GlslBinOp::Sub: r = x - y; break;
+    case GlslBinOp::Mul: r = x * y; break;
+    default: r = x / y; break;
+  }
+  static constexpr float kKeep[5][4] = {{0, 0, 0, 0}, {1, 0, 0, 0}, {1, 1, 0, 0}, {1, 1, 1, 0}, {1, 1, 1, 1}};
+  GlslLanes keep;
+  std::memcpy(&keep, kKeep[n], sizeof keep);
+  r = keep != 0 ? r : GlslLanes{0, 0, 0, 0};
+  out.kind = n == 1 ? GlslKind::Float : GlslKind::Vec;
+  out.count = n;
+  out.b = false;
+  out.i = 0;
+  std::memcpy(out.f.data(), &r, sizeof r);
+  return true;
+}
 
 // The evaluated arguments of a built-in call, each by pointer: the
 // interpreter hands literals and names over in place, without copies.

@@ -13,15 +13,9 @@
 
 namespace js {
 
-namespace {
-
-constexpr std::string_view kRunaway = "shader step budget exceeded (runaway loop?)";
-constexpr std::string_view kDeep = "shader step budget exceeded (deep recursion?)";
-constexpr uint8_t kUntyped = 0xFF;
-
 // A typed local keeps its scalar type when a value of another scalar kind
 // is stored (int i; i++ stays an int).
-void coerce(uint8_t type, GlslValue& v) {
+void glsl_coerce_local(uint8_t type, GlslValue& v) {
   if (type == static_cast<uint8_t>(GlslType::Int) && (v.kind == GlslKind::Float || v.kind == GlslKind::Bool))
     v = GlslValue::of_int(glsl_float_to_int(glsl_value_to_vec4(v)[0]));
   else if (type == static_cast<uint8_t>(GlslType::Float) && (v.kind == GlslKind::Int || v.kind == GlslKind::Bool))
@@ -30,49 +24,11 @@ void coerce(uint8_t type, GlslValue& v) {
     v = GlslValue::of_bool(glsl_truthy(v));
 }
 
-// Four float lanes as one SIMD value (GCC vector extension).
-typedef float Lanes __attribute__((vector_size(16)));
+namespace {
 
-Lanes lanes_of(const GlslValue& v, bool broadcast) {
-  if (broadcast) return Lanes{v.f[0], v.f[0], v.f[0], v.f[0]};
-  Lanes l;
-  std::memcpy(&l, v.f.data(), sizeof l);
-  return l;
-}
-
-// The arithmetic of floats and vectors (a vector with a vector of its count
-// or with a float) written straight into `out`, as glsl_apply_binop computes
-// it: all four lanes at once, those past the count cleared. False for every
-// other shape, operator or target.
-bool lanes_in_place(GlslBinOp op, const GlslValue& a, const GlslValue& b, GlslValue& out) {
-  if (op < GlslBinOp::Add || out.kind == GlslKind::Array) return false;
-  const bool af = a.kind == GlslKind::Float, bf = b.kind == GlslKind::Float;
-  uint8_t n = 0;
-  if (af && bf) n = 1;
-  else if (a.kind == GlslKind::Vec && a.count >= 2 && a.count <= 4 &&
-           (bf || (b.kind == GlslKind::Vec && b.count == a.count)))
-    n = a.count;
-  else if (af && b.kind == GlslKind::Vec && b.count >= 2 && b.count <= 4) n = b.count;
-  else return false;
-  const Lanes x = lanes_of(a, af), y = lanes_of(b, bf);
-  Lanes r;
-  switch (op) {
-    case GlslBinOp::Add: r = x + y; break;
-    case GlslBinOp::Sub: r = x - y; break;
-    case GlslBinOp::Mul: r = x * y; break;
-    default: r = x / y; break;
-  }
-  static constexpr float kKeep[5][4] = {{0, 0, 0, 0}, {1, 0, 0, 0}, {1, 1, 0, 0}, {1, 1, 1, 0}, {1, 1, 1, 1}};
-  Lanes keep;
-  std::memcpy(&keep, kKeep[n], sizeof keep);
-  r = keep != 0 ? r : Lanes{0, 0, 0, 0};
-  out.kind = n == 1 ? GlslKind::Float : GlslKind::Vec;
-  out.count = n;
-  out.b = false;
-  out.i = 0;
-  std::memcpy(out.f.data(), &r, sizeof r);
-  return true;
-}
+constexpr std::string_view kRunaway = "shader step budget exceeded (runaway loop?)";
+constexpr std::string_view kDeep = "shader step budget exceeded (deep recursion?)";
+constexpr uint8_t kUntyped = kGlslUntyped;
 
 class Runner {
  public:
@@ -188,7 +144,7 @@ class Runner {
     open_frame(fn.nlocals);
     for (uint32_t i = 0; i < fn.nparams; ++i) {
       GlslValue v = i < nargs ? inv.arg_stack[first + i] : GlslValue::zero_of(fn.param_types[i]);
-      coerce(static_cast<uint8_t>(fn.param_types[i]), v);
+      glsl_coerce_local(static_cast<uint8_t>(fn.param_types[i]), v);
       inv.slots[base + i] = std::move(v);
       inv.slot_bound[base + i] = 1;
       inv.slot_type[base + i] = static_cast<uint8_t>(fn.param_types[i]);
@@ -291,12 +247,12 @@ class Runner {
         if (e.ref) return fail(L.errors[e.ref - 1]);
         std::array<float, 4> l = glsl_value_to_vec4(*b);
         if (e.nlanes == 1) {
-          out = GlslValue::of_float(l[e.lanes[0]]);
+          glsl_store_float(out, l[e.lanes[0]]);
           return true;
         }
         std::array<float, 4> r{};
         for (uint8_t i = 0; i < e.nlanes; ++i) r[i] = l[e.lanes[i]];
-        out = GlslValue::vec(r, e.nlanes);
+        glsl_store_vec(out, r, e.nlanes);
         return true;
       }
       case LOp::CallUser: return call_user(e, out);
@@ -320,7 +276,7 @@ class Runner {
         if (!a) return false;
         const GlslValue* b = operand(e.b, tb);
         if (!b) return false;
-        if (!lanes_in_place(e.binop, *a, *b, out)) out = glsl_apply_binop(e.binop, *a, *b);
+        if (!glsl_lanes_in_place(e.binop, *a, *b, out)) out = glsl_apply_binop(e.binop, *a, *b);
         return true;
       }
       case LOp::Ternary: {
@@ -366,7 +322,7 @@ class Runner {
       return;
     }
     uint32_t slot = base + static_cast<uint32_t>(s.wlocal);
-    coerce(inv.slot_type[slot], v);
+    glsl_coerce_local(inv.slot_type[slot], v);
     inv.slots[slot] = std::move(v);
     inv.slot_bound[slot] = 1;
   }
@@ -376,7 +332,7 @@ class Runner {
   // writes its result, so the expression still sees the slot's old value.
   Flow store_local(uint32_t slot, uint32_t value) {
     if (!eval(value, inv.slots[slot])) return aborted();
-    coerce(inv.slot_type[slot], inv.slots[slot]);
+    glsl_coerce_local(inv.slot_type[slot], inv.slots[slot]);
     inv.slot_bound[slot] = 1;
     return Normal;
   }
@@ -444,7 +400,7 @@ class Runner {
         if (!eval(s.value, v)) return aborted();
         uint32_t slot = base + s.slot;
         inv.slot_type[slot] = static_cast<uint8_t>(s.type);
-        coerce(inv.slot_type[slot], v);
+        glsl_coerce_local(inv.slot_type[slot], v);
         inv.slots[slot] = std::move(v);
         inv.slot_bound[slot] = 1;
         return Normal;

@@ -74,8 +74,7 @@ std::optional<GlslBinOp> glsl_binop_from_text(std::string_view op) {
 
 GlslValue glsl_mat_mul(uint8_t n, std::span<const float> a, std::span<const float> b) {
   GlslValue r;
-  r.kind = GlslKind::Mat;
-  r.count = n;
+  r.clear_matrix(n);
   for (size_t i = 0; i < n; ++i)
     for (size_t j = 0; j < n; ++j) {
       float sum = 0.0f;

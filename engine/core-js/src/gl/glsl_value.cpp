@@ -45,8 +45,7 @@ GlslValue GlslValue::of_bool(bool v) {
 
 GlslValue GlslValue::mat(uint8_t dim, std::span<const float> elements) {
   GlslValue r;
-  r.kind = GlslKind::Mat;
-  r.count = dim;
+  r.clear_matrix(dim);
   for (size_t i = 0; i < elements.size() && i < 16; ++i) r.f[i] = elements[i];
   return r;
 }
@@ -57,8 +56,7 @@ GlslValue GlslValue::zero_of(GlslType type) {
     case GlslType::Int: case GlslType::Sampler2D: return of_int(0);
     case GlslType::Mat2: case GlslType::Mat3: case GlslType::Mat4: {
       GlslValue r;
-      r.kind = GlslKind::Mat;
-      r.count = glsl_type_components(type);
+      r.clear_matrix(glsl_type_components(type));
       return r;
     }
     default: break;
