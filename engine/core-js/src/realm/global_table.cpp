@@ -20,10 +20,6 @@ namespace js {
 
 namespace {
 
-// Natives still to come, named by the role their rows give them: each alias
-// gives way to the real function when it lands, in every row that uses it.
-constexpr NativeFn pending_xhr_constructor = noop_native;
-
 constexpr void pending_installer(GlobalBindings&) {}
 
 constexpr auto kRows = std::to_array<GlobalRow>({
@@ -78,7 +74,7 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     native_row("queueMicrotask", native_queue_microtask),
     native_row("reportError", native_report_error),
     made_row("Promise", make_promise_constructor),
-    native_row("XMLHttpRequest", pending_xhr_constructor),
+    constructor_row("XMLHttpRequest", xhr_construct, xhr_construct),
     error_row("Error"),
     error_row("TypeError"),
     error_row("RangeError"),
@@ -107,9 +103,9 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     made_row("URL", make_url_global),
     constructor_row("URLSearchParams", search_params_construct, noop_native),
     constructor_row("FormData", noop_native),
-    constructor_row("Headers", noop_native),
+    constructor_row("Headers", headers_construct, headers_call),
     constructor_row("Request", noop_native),
-    constructor_row("Response", noop_native),
+    constructor_row("Response", response_construct, headers_call),
     constructor_row("DOMMatrix", noop_native),
     constructor_row("Image", noop_native),
     constructor_row("Option", noop_native),

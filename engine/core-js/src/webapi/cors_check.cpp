@@ -1,0 +1,111 @@
+// The CORS protocol without preflight (Fetch §3.2, §4.8): what may leave
+// for another origin, and whether its response may be read. A cross-origin
+// request that would need a preflight is refused instead of preflighted, and
+// a page of a public address may not reach loopback or private addresses
+// (Private Network Access, where the draft refuses without a preflight too).
+#include <algorithm>
+
+#include "base/ascii.h"
+#include "js/document_state.h"
+#include "js/page_fetch.h"
+#include "url/url.h"
+
+namespace js {
+
+namespace {
+
+// Loopback and private hosts: localhost names, 127/8, 10/8, 172.16/12,
+// 192.168/16, 169.254/16, ::1, fc00::/7 and fe80::/10.
+bool is_local_host(const url::Host& host) {
+  switch (host.kind) {
+    case url::Host::Kind::Domain:
+      return host.text == "localhost" || host.text.ends_with(".localhost");
+    case url::Host::Kind::Ipv4: {
+      const uint32_t a = host.ipv4;
+      return (a >> 24) == 127 || (a >> 24) == 10 || (a >> 20) == 0xAC1 || (a >> 16) == 0xC0A8 || (a >> 16) == 0xA9FE ||
+             a == 0;
+    }
+    case url::Host::Kind::Ipv6: {
+      const auto& p = host.ipv6;
+      const bool loopback = std::all_of(p.begin(), p.end() - 1, [](uint16_t v) { return v == 0; }) && p[7] == 1;
+      return loopback || (p[0] & 0xFE00) == 0xFC00 || (p[0] & 0xFFC0) == 0xFE80;
+    }
+    default:
+      return false;
+  }
+}
+
+// Fetch §2.2.2 CORS-safelisted request headers (the ones a page may set).
+bool is_safelisted_header(const std::string& lower_name, std::string_view value) {
+  if (value.size() > 128) return false;
+  if (lower_name == "accept" || lower_name == "accept-language" || lower_name == "content-language") return true;
+  if (lower_name != "content-type") return false;
+  std::string essence = base::to_ascii_lower(value.substr(0, value.find(';')));
+  while (!essence.empty() && (essence.back() == ' ' || essence.back() == '\t')) essence.pop_back();
+  return essence == "application/x-www-form-urlencoded" || essence == "multipart/form-data" || essence == "text/plain";
+}
+
+// The Fetch standard's forbidden request headers: the network stack drops
+// them, so they never make a request non-simple.
+bool is_forbidden_header(const std::string& lower) {
+  static constexpr std::string_view kForbidden[] = {
+      "accept-charset", "accept-encoding", "access-control-request-headers", "access-control-request-method",
+      "connection", "content-length", "cookie", "cookie2", "date", "dnt", "expect", "host", "keep-alive", "origin",
+      "referer", "set-cookie", "te", "trailer", "transfer-encoding", "upgrade", "via"};
+  for (std::string_view name : kForbidden)
+    if (lower == name) return true;
+  return lower.starts_with("proxy-") || lower.starts_with("sec-");
+}
+
+bool is_simple_method(const std::string& method) {
+  const std::string upper = base::to_ascii_upper(method);
+  return upper == "GET" || upper == "HEAD" || upper == "POST";
+}
+
+}  // namespace
+
+std::string cors_request_check(ScriptFetchRequest& request) {
+  std::optional<url::Url> target = url::parse(request.url);
+  if (!target) return "bad url";
+  if (target->scheme == "data") return {};
+  std::optional<url::Url> page = url::parse(document_url());
+  const std::string page_origin = page ? page->origin() : std::string("null");
+  if (page_origin != "null" && page_origin == target->origin()) return {};
+  const bool page_local = page && page->host && is_local_host(*page->host);
+  if (!page_local && target->host && is_local_host(*target->host)) return "cors";
+  if (!is_simple_method(request.method)) return "cors";
+  for (const auto& [name, value] : request.headers) {
+    const std::string lower = base::to_ascii_lower(name);
+    if (!is_forbidden_header(lower) && !is_safelisted_header(lower, value)) return "cors";
+  }
+  request.origin = page_origin;
+  return {};
+}
+
+bool cors_response_allowed(const ScriptFetchRequest& request, const ScriptFetchResult& result) {
+  if (!request.origin) return true;
+  for (const auto& [name, value] : result.headers) {
+    if (base::to_ascii_lower(name) != "access-control-allow-origin") continue;
+    const std::string allowed = normalize_header_value(value);
+    return allowed == "*" || allowed == *request.origin;
+  }
+  return false;
+}
+
+ScriptFetchResult fetch_with_cors(ScriptFetchRequest request, RequestFetcher fetcher) {
+  ScriptFetchResult refused;
+  refused.error = cors_request_check(request);
+  if (!refused.error.empty()) return refused;
+  if (!fetcher) {
+    refused.error = "no network";
+    return refused;
+  }
+  ScriptFetchResult result = fetcher(request);
+  if (result.error.empty() && !cors_response_allowed(request, result)) {
+    refused.error = "cors";
+    return refused;
+  }
+  return result;
+}
+
+}  // namespace js
