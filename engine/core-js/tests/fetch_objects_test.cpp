@@ -40,6 +40,12 @@ TEST(Headers, InitFormsNamesCombinedValuesAndSortedIteration) {
         {"try { new Headers(null); 'no' } catch (e) { e.name }", "TypeError"},
         {"try { new Headers().get('\\u00e9'); 'no' } catch (e) { e.name }", "TypeError"},
         {"try { Headers(); 'no' } catch (e) { e.name }", "TypeError"},
+        // Values are ByteStrings: U+00FF passes, U+0100 does not; missing arguments throw.
+        {"new Headers({a: '\u00ff'}).get('a').length", "1"},
+        {"try { new Headers({a: '\u0100'}); 'no' } catch (e) { e.name }", "TypeError"},
+        {"try { new Headers().append('a'); 'no' } catch (e) { e.name }", "TypeError"},
+        {"[new Headers() instanceof Headers, new Response() instanceof Response, {} instanceof Headers].join()",
+         "true,true,false"},
     };
     for (const Case& c : cases) {
       Realm r;

@@ -162,4 +162,27 @@ TEST(PageXhr, EventsComeInOrderOnBothRoads) {
   EXPECT_NE(lines.find("refused 0 4"), std::string::npos) << lines;
 }
 
+TEST(PageXhr, StateRulesAbortAndTheSyncNetworkError) {
+  TwoOrigins s;
+  const std::string lines = page_lines(
+      s.page_base + "/dir/page.html",
+      s.prelude() +
+          "const x = new XMLHttpRequest(); const seen = [];"
+          "try { x.send() } catch (e) { seen.push('unopened ' + e.name) }"
+          "x.open('GET', 'data.json'); x.send();"
+          "try { x.send() } catch (e) { seen.push('twice ' + e.name) }"
+          "x.onreadystatechange = () => seen.push('rs' + x.readyState);"
+          "x.onabort = () => seen.push('abort'); x.onload = () => seen.push('late load');"
+          "x.onloadend = () => seen.push('loadend ' + x.readyState);"
+          "x.abort(); seen.push('after ' + x.readyState + ' ' + x.status);"
+          "const y = new XMLHttpRequest(); y.open('GET', OTHER + '/missing', false);"
+          "try { y.send() } catch (e) { seen.push('sync ' + e.name + ' ' + y.readyState) }"
+          "const d = new XMLHttpRequest(); d.open('GET', 'data:text/plain,Hello%2C%20World!');"
+          "d.onload = () => console.log('data ' + d.status + ' ' + d.responseText + ' ' + d.getResponseHeader('content-type'));"
+          "d.send(); setTimeout(() => console.log(seen.join()), 50);");
+  EXPECT_EQ(lines,
+            "data 200 Hello, World! text/plain|unopened InvalidStateError,twice InvalidStateError,rs4,abort,loadend 4,"
+            "after 0 0,sync NetworkError 4");
+}
+
 }  // namespace page_fetch_test

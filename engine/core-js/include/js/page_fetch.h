@@ -90,6 +90,10 @@ bool cors_response_allowed(const ScriptFetchRequest& request, const ScriptFetchR
 // "cors" for a refusal.
 ScriptFetchResult fetch_with_cors(ScriptFetchRequest request, RequestFetcher fetcher);
 
+// A data: URL answered in place (status 200, its media type as
+// Content-Type), or its decoding error.
+ScriptFetchResult data_url_result(std::string_view url);
+
 // The page's fetch host: runs the request on a thread of its own and hands
 // the result back to this thread's event loop, where `done` runs with it.
 // The host installs itself among the thread's event hosts on first use.

@@ -144,6 +144,9 @@ bool has_brand(const Value& v, std::string_view brand) {
         return v.is_function() || v.is_heap_kind(HeapKind::Native) || v.is_heap_kind(HeapKind::Intrinsic);
       if (brand == "FileReader") return class_tag(v, "FileReader");
       break;
+    case 'H':
+      if (brand == "Headers") return own_present(v, "__hdrs__");
+      break;
     case 'M':
       if (brand == "Map") return own_present(v, "__mapdata__");
       break;
@@ -160,6 +163,7 @@ bool has_brand(const Value& v, std::string_view brand) {
       break;
     case 'R':
       if (brand == "RegExp") return v.is_heap_kind(HeapKind::Regex);
+      if (brand == "Response") return own_present(v, "__body_bytes");
       break;
     case 'S':
       if (brand == "Set") return own_present(v, "__setdata__");
@@ -172,6 +176,9 @@ bool has_brand(const Value& v, std::string_view brand) {
     case 'W':
       if (brand == "WeakMap") return own_present(v, "__weakmapdata__");
       if (brand == "WeakSet") return own_present(v, "__weaksetdata__");
+      break;
+    case 'X':
+      if (brand == "XMLHttpRequest") return own_present(v, "__xhr__");
       break;
     default: break;
   }

@@ -330,6 +330,7 @@ constexpr auto kBranded = std::to_array<std::string_view>({
     "Array", "Object", "Function", "Date", "RegExp", "Promise", "Map", "Set", "String", "Number", "Boolean",
     "WeakMap", "WeakSet", "ArrayBuffer", "Uint8Array", "Int8Array", "Uint8ClampedArray", "Uint16Array",
     "Int16Array", "Uint32Array", "Int32Array", "Float32Array", "Float64Array", "URL", "URLSearchParams",
+    "Headers", "Response", "XMLHttpRequest",
 });
 
 }  // namespace

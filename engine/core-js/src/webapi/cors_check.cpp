@@ -93,6 +93,7 @@ bool cors_response_allowed(const ScriptFetchRequest& request, const ScriptFetchR
 }
 
 ScriptFetchResult fetch_with_cors(ScriptFetchRequest request, RequestFetcher fetcher) {
+  if (request.url.starts_with("data:")) return data_url_result(request.url);
   ScriptFetchResult refused;
   refused.error = cors_request_check(request);
   if (!refused.error.empty()) return refused;

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "js/event_loop.h"
+#include "js/event_objects.h"
 #include "js/page_fetch.h"
 
 namespace js {
@@ -42,6 +43,10 @@ class PageFetchHost final : public FetchHost {
   void start(ScriptFetchRequest request, Value target, FetchDone done) {
     const uint64_t id = ++last_id_;
     pending_.emplace(id, Pending{std::move(target), done});
+    if (request.url.starts_with("data:")) {
+      channel_->post(id, data_url_result(request.url));
+      return;
+    }
     ScriptFetchResult refused;
     refused.error = cors_request_check(request);
     RequestFetcher fetcher = request_fetcher();
@@ -84,6 +89,23 @@ thread_local PageFetchHost t_host;
 thread_local RequestFetcher t_fetcher = nullptr;
 
 }  // namespace
+
+ScriptFetchResult data_url_result(std::string_view url) {
+  ScriptFetchResult out;
+  base::Result<std::string> body = fetch_script_source(url);
+  if (!body) {
+    out.error = body.error();
+    return out;
+  }
+  // Fetch §4.2 scheme fetch "data": 200, the URL's media type as Content-Type.
+  std::string_view meta = url.substr(5, url.find(',') - 5);
+  if (meta.ends_with(";base64")) meta.remove_suffix(7);
+  out.status = 200;
+  out.status_text = "OK";
+  out.headers.emplace_back("Content-Type", meta.empty() ? "text/plain;charset=US-ASCII" : std::string(meta));
+  out.body = std::move(*body);
+  return out;
+}
 
 void set_request_fetcher(RequestFetcher fetcher) { t_fetcher = fetcher; }
 RequestFetcher request_fetcher() { return t_fetcher; }

@@ -70,6 +70,11 @@ Completion invalid_header(std::string_view member, std::string_view what, std::s
 
 // The name and the normalised value of a (name, value) argument pair, or the
 // TypeError Fetch §5.2 "append" step 2 throws.
+Completion too_few_arguments(std::string_view member, size_t needed) {
+  return throw_error("TypeError: Headers." + std::string(member) + ": " + std::to_string(needed) +
+                     " argument" + (needed == 1 ? "" : "s") + " required");
+}
+
 Completion checked_pair(std::string_view member, const Value& name_arg, const Value& value_arg, std::string& name,
                         std::string& value) {
   name = name_arg.to_string();
@@ -81,6 +86,7 @@ Completion checked_pair(std::string_view member, const Value& name_arg, const Va
 }
 
 Completion headers_append(const Value& self, const Value* args, size_t argc) {
+  if (argc < 2) return too_few_arguments("append", 2);
   std::string name, value;
   if (Completion c = checked_pair("append", arg_at(args, argc, 0), arg_at(args, argc, 1), name, value); c.thrown)
     return c;
@@ -93,6 +99,7 @@ Completion headers_append(const Value& self, const Value* args, size_t argc) {
 }
 
 Completion headers_set(const Value& self, const Value* args, size_t argc) {
+  if (argc < 2) return too_few_arguments("set", 2);
   std::string name, value;
   if (Completion c = checked_pair("set", arg_at(args, argc, 0), arg_at(args, argc, 1), name, value); c.thrown)
     return c;
@@ -113,6 +120,7 @@ Completion headers_set(const Value& self, const Value* args, size_t argc) {
 
 // The name argument of get, has and delete, lower-cased, or the TypeError.
 Completion checked_name(std::string_view member, const Value* args, size_t argc, std::string& name) {
+  if (argc < 1) return too_few_arguments(member, 1);
   name = arg_at(args, argc, 0).to_string();
   if (!is_header_name(name)) return invalid_header(member, "name", name);
   name = base::to_ascii_lower(name);
@@ -236,6 +244,10 @@ bool is_header_name(std::string_view name) {
 
 bool is_header_value(std::string_view value) {
   if (value.find_first_of(std::string_view("\0\n\r", 3)) != std::string_view::npos) return false;
+  // A ByteString (Web IDL §3.2.10): no code point above U+00FF, so no UTF-8
+  // lead byte past 0xC3.
+  if (std::any_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xC4 && static_cast<unsigned char>(c) <= 0xF4; }))
+    return false;
   return value.empty() || (!is_http_whitespace(value.front()) && !is_http_whitespace(value.back()));
 }
 

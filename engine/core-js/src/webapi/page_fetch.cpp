@@ -104,10 +104,9 @@ Completion page_fetch_native(const Value&, const Value* args, size_t argc) {
   if (Completion c = read_init(arg_at(args, argc, 1), request); c.thrown)
     return Completion::normal(new_promise(2, std::move(c.value)));
   if (target->scheme == "data") {
-    base::Result<std::string> body = fetch_script_source(request.url);
-    if (!body) return fetch_rejected(body.error());
-    ResponseParts parts{200, "OK", {}, std::move(*body), request.url};
-    return Completion::normal(new_promise(1, make_response_object(std::move(parts))));
+    Value settled = new_promise(0, Value());
+    settle_fetch(settled, data_url_result(request.url), request.url);
+    return Completion::normal(std::move(settled));
   }
   if (!request_fetcher()) return fetch_through_script_fetcher(*target);
   Value promise = new_promise(0, Value());

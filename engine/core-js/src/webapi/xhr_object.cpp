@@ -64,7 +64,14 @@ std::string header_block(const HeaderPairs& received) {
   return out;
 }
 
-void xhr_done(const Value& self, const ScriptFetchResult& result) {
+double generation(const Value& self) { return xhr_own(self, "_gen").to_number(); }
+
+// A new request, open() or abort() ends what the object was waiting for:
+// its completion, when it comes, finds another generation and is dropped.
+void next_generation(const Value& self) { set_property(self, "_gen", Value::number(generation(self) + 1)); }
+
+void finish_response(const Value& self, const ScriptFetchResult& result) {
+  set_property(self, "_send", Value::boolean(false));
   if (!result.error.empty()) {
     set_property(self, "status", Value::number(0));
     set_property(self, "_error", Value::from_string(result.error));
@@ -85,8 +92,22 @@ void xhr_done(const Value& self, const ScriptFetchResult& result) {
   fire_xhr_event(self, "loadend");
 }
 
+// The host's target is the record {xhr, generation}.
+void xhr_done(const Value& record, const ScriptFetchResult& result) {
+  Value self = get_member(record, "xhr");
+  if (!self.is_object() || get_member(record, "gen").to_number() != generation(self)) return;
+  finish_response(self, result);
+}
+
+Completion invalid_state(std::string_view what) {
+  return Completion::thrown_value(new_dom_exception("InvalidStateError", what));
+}
+
+bool sending(const Value& self) { return xhr_own(self, "_send").to_boolean(); }
+
 Completion xhr_open(const Value& self, const Value* args, size_t argc) {
   if (!self.is_object()) return Completion::normal(Value());
+  if (argc < 2) return throw_error("TypeError: XMLHttpRequest.open: 2 arguments required");
   const std::string method = arg_at(args, argc, 0).to_string();
   if (!is_header_name(method)) return Completion::thrown_value(new_dom_exception("SyntaxError", "bad method " + method));
   std::optional<url::Url> page = url::parse(document_url());
@@ -97,19 +118,28 @@ Completion xhr_open(const Value& self, const Value* args, size_t argc) {
                      upper == "PUT";
   set_property(self, "_method", Value::from_string(known ? upper : method));
   set_property(self, "_url", Value::from_string(target->serialize()));
-  set_property(self, "_async", Value::boolean(argc < 3 || arg_at(args, argc, 2).to_boolean()));
+  const bool async = argc < 3 || arg_at(args, argc, 2).to_boolean();
+  // XHR §3.5.1 step 11: a window's synchronous request keeps the text response type.
+  if (!async && !xhr_own(self, "responseType").to_string().empty())
+    return Completion::thrown_value(new_dom_exception("InvalidAccessError", "a synchronous request has no responseType"));
+  for (std::string_view forbidden : {"CONNECT", "TRACE", "TRACK"})
+    if (upper == forbidden) return Completion::thrown_value(new_dom_exception("SecurityError", "forbidden method " + method));
+  next_generation(self);
+  set_property(self, "_send", Value::boolean(false));
+  set_property(self, "_async", Value::boolean(async));
   set_property(self, "__xhr_hdrs", Value::new_array({}));
   set_property(self, "_hdrs", Value::from_str(""));
   set_property(self, "status", Value::number(0));
   set_property(self, "responseText", Value::from_str(""));
-  set_ready_state(self, 1);
+  set_property(self, "response", Value::from_str(""));
+  if (xhr_own(self, "readyState").to_number() != 1) set_ready_state(self, 1);
   return Completion::normal(Value());
 }
 
 Completion xhr_set_request_header(const Value& self, const Value* args, size_t argc) {
   if (!self.is_object()) return Completion::normal(Value());
-  if (xhr_own(self, "readyState").to_number() != 1)
-    return Completion::thrown_value(new_dom_exception("InvalidStateError", "the request is not opened"));
+  if (argc < 2) return throw_error("TypeError: XMLHttpRequest.setRequestHeader: 2 arguments required");
+  if (xhr_own(self, "readyState").to_number() != 1 || sending(self)) return invalid_state("the request is not opened");
   const std::string name = arg_at(args, argc, 0).to_string();
   const std::string value = normalize_header_value(arg_at(args, argc, 1).to_string());
   if (!is_header_name(name) || !is_header_value(value))
@@ -143,21 +173,62 @@ ScriptFetchRequest request_of(const Value& self, const Value& body) {
 
 Completion xhr_send(const Value& self, const Value* args, size_t argc) {
   if (!self.is_object()) return Completion::normal(Value());
-  if (xhr_own(self, "readyState").to_number() != 1)
-    return Completion::thrown_value(new_dom_exception("InvalidStateError", "the request is not opened"));
+  if (xhr_own(self, "readyState").to_number() != 1 || sending(self)) return invalid_state("the request is not opened");
   ScriptFetchRequest request = request_of(self, arg_at(args, argc, 0));
+  set_property(self, "_send", Value::boolean(true));
   if (xhr_own(self, "_async").to_boolean()) {
+    const double gen = generation(self);
     fire_xhr_event(self, "loadstart");
-    fetch_host_start(std::move(request), self, xhr_done);
+    // A loadstart handler that opened or aborted again has ended this request.
+    if (gen != generation(self) || !sending(self)) return Completion::normal(Value());
+    Value record = Value::object_from_pairs({{"xhr", self}, {"gen", Value::number(gen)}});
+    fetch_host_start(std::move(request), std::move(record), xhr_done);
     return Completion::normal(Value());
   }
-  // Synchronous: the network stack's time-outs bound the wait.
-  xhr_done(self, fetch_with_cors(std::move(request), request_fetcher()));
+  // Synchronous: the network stack's time-outs bound the wait. A failure is
+  // thrown, with no events (XHR §3.6.7 "request error steps").
+  ScriptFetchResult result = fetch_with_cors(std::move(request), request_fetcher());
+  if (!result.error.empty()) {
+    set_property(self, "_send", Value::boolean(false));
+    set_property(self, "readyState", Value::number(4));
+    set_property(self, "status", Value::number(0));
+    return Completion::thrown_value(new_dom_exception("NetworkError", "fetch failed: " + result.error));
+  }
+  set_property(self, "_send", Value::boolean(false));
+  set_property(self, "status", Value::number(result.status));
+  set_property(self, "statusText", Value::from_string(result.status_text));
+  set_property(self, "_hdrs", Value::from_string(header_block(result.headers)));
+  set_property(self, "responseText", Value::from_string(base::utf8_lossy(result.body)));
+  set_property(self, "response", response_value(self, result.body));
+  set_ready_state(self, 4);
+  fire_xhr_event(self, "load");
+  fire_xhr_event(self, "loadend");
   return Completion::normal(Value());
 }
 
+// XHR §3.6.8: a request in flight ends with readystatechange, abort and
+// loadend at state 4; a finished one then falls back to 0 without an event.
 Completion xhr_abort(const Value& self, const Value*, size_t) {
-  if (self.is_object()) set_property(self, "readyState", Value::number(0));
+  if (!self.is_object()) return Completion::normal(Value());
+  next_generation(self);
+  const double state = xhr_own(self, "readyState").to_number();
+  if ((state == 1 && sending(self)) || state == 2 || state == 3) {
+    set_property(self, "_send", Value::boolean(false));
+    set_property(self, "status", Value::number(0));
+    set_ready_state(self, 4);
+    fire_xhr_event(self, "abort");
+    fire_xhr_event(self, "loadend");
+  }
+  if (xhr_own(self, "readyState").to_number() == 4) {
+    set_property(self, "readyState", Value::number(0));
+    set_property(self, "status", Value::number(0));
+  }
+  return Completion::normal(Value());
+}
+
+Completion xhr_override_mime_type(const Value& self, const Value*, size_t) {
+  const double state = xhr_own(self, "readyState").to_number();
+  if (state == 3 || state == 4) return invalid_state("the response is already loading");
   return Completion::normal(Value());
 }
 
@@ -205,14 +276,13 @@ Completion xhr_remove_event_listener(const Value& self, const Value* args, size_
   return Completion::normal(Value());
 }
 
-Completion xhr_noop(const Value&, const Value*, size_t) { return Completion::normal(Value()); }
-
 }  // namespace
 
 Completion xhr_construct(const Value&, const Value*, size_t) {
   Value upload = Value::object_from_pairs({{"addEventListener", Value::new_native(xhr_add_event_listener)},
                                            {"removeEventListener", Value::new_native(xhr_remove_event_listener)}});
   return Completion::normal(Value::object_from_pairs({
+      {"__xhr__", Value::boolean(true)},
       {"UNSENT", Value::number(0)},
       {"OPENED", Value::number(1)},
       {"HEADERS_RECEIVED", Value::number(2)},
@@ -229,13 +299,15 @@ Completion xhr_construct(const Value&, const Value*, size_t) {
       {"timeout", Value::number(0)},
       {"upload", upload},
       {"_hdrs", Value::from_str("")},
+      {"_gen", Value::number(0)},
+      {"_send", Value::boolean(false)},
       {"open", Value::new_native(xhr_open)},
       {"send", Value::new_native(xhr_send)},
       {"setRequestHeader", Value::new_native(xhr_set_request_header)},
       {"abort", Value::new_native(xhr_abort)},
       {"getAllResponseHeaders", Value::new_native(xhr_get_all_response_headers)},
       {"getResponseHeader", Value::new_native(xhr_get_response_header)},
-      {"overrideMimeType", Value::new_native(xhr_noop)},
+      {"overrideMimeType", Value::new_native(xhr_override_mime_type)},
       {"addEventListener", Value::new_native(xhr_add_event_listener)},
       {"removeEventListener", Value::new_native(xhr_remove_event_listener)},
   }));
