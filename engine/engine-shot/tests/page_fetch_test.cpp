@@ -31,7 +31,12 @@ Reply http_reply(int status, std::string_view body, std::string_view extra = "")
 
 bool asks(const std::string& request, std::string_view line) { return request.find(line) != std::string::npos; }
 
+// A PNG's signature and header chunk: 3 by 2 pixels.
+const std::string kPngHead("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x03\0\0\0\x02\x08\x06\0\0\0", 33);
+
 Reply page_origin_answer(const std::string& request, int, int) {
+  if (asks(request, " /dir/dot.png ")) return http_reply(200, kPngHead, "Content-Type: image/png\r\n");
+  if (asks(request, " /dir/gone.png ")) return http_reply(404, kPngHead, "Content-Type: image/png\r\n");
   if (asks(request, " /dir/data.json ")) return http_reply(200, "{\"a\": [1, 2]}", "X-One: first\r\nx-one: second\r\n");
   if (asks(request, " /dir/echo ")) return http_reply(200, request.substr(0, request.find(' ')));
   return http_reply(404, "missing");
@@ -183,6 +188,22 @@ TEST(PageXhr, StateRulesAbortAndTheSyncNetworkError) {
   EXPECT_EQ(lines,
             "data 200 Hello, World! text/plain|unopened InvalidStateError,twice InvalidStateError,rs4,abort,loadend 4,"
             "after 0 0,sync NetworkError 4");
+}
+
+TEST(PageImages, A200PngGivesItsSizeAndA404AnError) {
+  TwoOrigins s;
+  const std::string lines = page_lines(
+      s.page_base + "/dir/page.html",
+      "for (const src of ['dot.png', 'gone.png', '  ']) {"
+      "  const img = document.createElement('img'); document.body.appendChild(img);"
+      "  img.addEventListener('load', e => console.log(['load', src, img.complete, img.naturalWidth, img.naturalHeight].join()));"
+      "  img.addEventListener('error', e => console.log(['error', src, img.complete, img.naturalWidth].join()));"
+      "  img.src = src; console.log(src + ' ' + img.complete); }");
+  // The events come in completion order, so only their set is fixed.
+  EXPECT_NE(lines.find("dot.png false|gone.png false|   undefined"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("load,dot.png,true,3,2"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("error,gone.png,true,"), std::string::npos) << lines;
+  EXPECT_EQ(lines.find("error,gone.png,true,3"), std::string::npos) << lines;
 }
 
 }  // namespace page_fetch_test

@@ -67,6 +67,10 @@ struct ScriptFetchRequest {
   HeaderPairs headers;
   std::optional<std::string> body;
   std::optional<std::string> origin;  // the `Origin` header's value, when one is sent
+  // A no-cors request (Fetch "no-cors" mode, an image's): no Origin and no
+  // read check, since the body never reaches script; the private-address
+  // rule still holds.
+  bool no_cors = false;
 };
 struct ScriptFetchResult {
   std::string error;  // non-empty: the request failed with this text
@@ -101,6 +105,15 @@ using FetchDone = void (*)(const Value& target, const ScriptFetchResult& result)
 void fetch_host_start(ScriptFetchRequest request, Value target, FetchDone done);
 // Requests started on this thread and not yet delivered.
 size_t fetch_host_outstanding();
+
+// ---- image element loads ----
+
+// The natural size from an image file's first bytes (PNG, GIF, BMP, JPEG,
+// WebP; 300 by 150 for SVG markup), none when they give none.
+std::optional<std::pair<uint32_t, uint32_t>> image_natural_size(std::string_view bytes);
+// A script gave the image element `node` the source `source`: "complete"
+// turns false and the load starts; white space alone starts nothing.
+void start_image_load(size_t node, std::string_view source);
 
 Completion page_fetch_native(const Value& self, const Value* args, size_t argc);
 Completion xhr_construct(const Value& self, const Value* args, size_t argc);

@@ -8,6 +8,7 @@
 #include "dom/event_dispatch.h"
 #include "dom/event_handlers.h"
 #include "dom/node_limits.h"
+#include "js/page_fetch.h"
 #include "js/builtins.h"
 #include "js/conversions.h"
 #include "js/vm.h"
@@ -87,8 +88,13 @@ Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::st
     if (name == "id") return write_attribute(doc, node, "id", text);
     if (name == "className") return write_attribute(doc, node, "class", text);
     // Attributes of the same name (a document's title is its own member).
+    if (name == "src") {
+      Completion written = write_attribute(doc, node, name, text);
+      if (!written.thrown && doc->borrow()->tag(node) == "img") start_image_load(node, text);
+      return written;
+    }
     if (name == "alt" || name == "name" || name == "type" || name == "href" || name == "placeholder" ||
-        name == "src" || name == "value" || (name == "title" && !is_document))
+        name == "value" || (name == "title" && !is_document))
       return write_attribute(doc, node, name, text);
     if (name == "checked") {
       bool is_input = false;

@@ -73,6 +73,7 @@ std::string cors_request_check(ScriptFetchRequest& request) {
   if (page_origin != "null" && page_origin == target->origin()) return {};
   const bool page_local = page && page->host && is_local_host(*page->host);
   if (!page_local && target->host && is_local_host(*target->host)) return "cors";
+  if (request.no_cors) return {};
   if (!is_simple_method(request.method)) return "cors";
   for (const auto& [name, value] : request.headers) {
     const std::string lower = base::to_ascii_lower(name);
