@@ -92,9 +92,10 @@ Completion headers_append(const Value& self, const Value* args, size_t argc) {
     return c;
   std::optional<Value> store = header_store(self);
   if (!store) return Completion::normal(Value());
-  HeaderPairs pairs = read_header_store(*store);
-  pairs.emplace_back(std::move(name), std::move(value));
-  write_header_store(*store, pairs);
+  Value entry = header_pair_array(name, value);
+  ArrayData& data = *store->array_data();
+  WriteBorrow writing(data.borrow);
+  data.items.push_back(std::move(entry));
   return Completion::normal(Value());
 }
 
