@@ -71,9 +71,13 @@ TEST(Response, StatusOkHeadersAndBodiesReadOnce) {
            "  .catch(e => out.push('again ' + e.name));"
            "new Response(new Uint8Array([104, 105])).arrayBuffer().then(b => out.push('bytes ' + b.byteLength));"
            "new Response('not json').json().catch(e => out.push('json ' + e.name));"
-           "new Response(new URLSearchParams('a=1&b=2')).text().then(t => out.push('form ' + t));");
+           "new Response(new URLSearchParams('a=1&b=2')).text().then(t => out.push('form ' + t));"
+           // The body reader gives the whole body as one Uint8Array, then done.
+           "var b = new Response('hey'); var reader = b.body.getReader();"
+           "reader.read().then(c => { out.push('read ' + c.value.length + ' ' + c.done + ' ' + b.bodyUsed + ' ' + b.body.locked);"
+           "  return reader.read(); }).then(c => out.push('read ' + c.done));");
     r.settle();
-    EXPECT_EQ(r.eval("out.sort().join('|')"), "again TypeError|bytes 2|form a=1&b=2|json 1 true|json SyntaxError");
+    EXPECT_EQ(r.eval("out.sort().join('|')"), "again TypeError|bytes 2|form a=1&b=2|json 1 true|json SyntaxError|read 3 false true true|read true");
   });
 }
 

@@ -12,6 +12,7 @@
 #include "js/event_loop.h"
 #include "js/event_objects.h"
 #include "js/page_fetch.h"
+#include "js/vm.h"
 
 namespace js {
 
@@ -41,6 +42,13 @@ struct Pending {
 class PageFetchHost final : public FetchHost {
  public:
   void start(ScriptFetchRequest request, Value target, FetchDone done) {
+    // A new realm (the next page) forgets the loads of the last one: their
+    // results, when they come, find no entry and are dropped.
+    if (Vm* vm = current_vm(); vm != realm_) {
+      realm_ = vm;
+      std::unordered_map<uint64_t, Pending> dropped;
+      dropped.swap(pending_);
+    }
     const uint64_t id = ++last_id_;
     pending_.emplace(id, Pending{std::move(target), done});
     if (request.url.starts_with("data:")) {
@@ -83,6 +91,7 @@ class PageFetchHost final : public FetchHost {
   std::shared_ptr<Channel> channel_ = std::make_shared<Channel>();
   std::unordered_map<uint64_t, Pending> pending_;
   uint64_t last_id_ = 0;
+  const Vm* realm_ = nullptr;
 };
 
 thread_local PageFetchHost t_host;

@@ -48,6 +48,41 @@ Completion response_array_buffer(const Value& self, const Value*, size_t) {
   return Completion::normal(new_promise(1, array_buffer_from_bytes(std::vector<uint8_t>(body->begin(), body->end()))));
 }
 
+// The body stream (Streams §4.2, the part a page reads with): getReader()
+// locks it and gives a reader whose first read() takes the whole body as one
+// Uint8Array and marks the body used; later reads are done.
+Completion reader_read(const Value& self, const Value*, size_t) {
+  Value response = get_member(self, "__response");
+  std::optional<std::string> body = get_member(self, "__done").to_boolean() ? std::nullopt : take_body(response);
+  set_property(self, "__done", Value::boolean(true));
+  Value chunk;
+  if (body && !body->empty()) {
+    const uint64_t length = body->size();
+    const uint64_t id = new_array_buffer(std::vector<uint8_t>(body->begin(), body->end()));
+    chunk = make_typed_array(TypedArrayKind::Uint8, id, 0, length);
+  }
+  const bool done = chunk.is_undefined();
+  return Completion::normal(
+      new_promise(1, Value::object_from_pairs({{"value", std::move(chunk)}, {"done", Value::boolean(done)}})));
+}
+
+Completion reader_release(const Value& self, const Value*, size_t) {
+  Value stream = get_member(self, "__stream");
+  if (stream.is_object()) set_property(stream, "locked", Value::boolean(false));
+  return Completion::normal(Value());
+}
+
+Completion stream_get_reader(const Value& self, const Value*, size_t) {
+  if (!self.is_object()) return throw_error("TypeError: getReader: not a stream");
+  if (get_member(self, "locked").to_boolean()) return throw_error("TypeError: getReader: the stream is locked");
+  set_property(self, "locked", Value::boolean(true));
+  return Completion::normal(Value::object_from_pairs({{"__stream", self},
+                                                      {"__response", get_member(self, "__response")},
+                                                      {"__done", Value::boolean(false)},
+                                                      {"read", Value::new_native(reader_read)},
+                                                      {"releaseLock", Value::new_native(reader_release)}}));
+}
+
 bool has_content_type(const HeaderPairs& headers) {
   for (const auto& entry : headers)
     if (entry.first == "content-type") return true;
@@ -71,7 +106,7 @@ std::string body_bytes(const Value& body, std::optional<std::string>& type) {
 
 Value make_response_object(ResponseParts parts) {
   const bool ok = parts.status >= 200 && parts.status <= 299;
-  return Value::object_from_pairs({
+  Value response = Value::object_from_pairs({
       {std::string(kBodySlot), Value::from_string(std::move(parts.body))},
       {"type", Value::from_str(parts.url.empty() ? "default" : "basic")},
       {"url", Value::from_string(std::move(parts.url))},
@@ -85,6 +120,12 @@ Value make_response_object(ResponseParts parts) {
       {"json", Value::new_native(response_json)},
       {"arrayBuffer", Value::new_native(response_array_buffer)},
   });
+  // The stream names its response; the cycle is the collector's to break.
+  Value stream = Value::object_from_pairs({{"__response", response},
+                                           {"locked", Value::boolean(false)},
+                                           {"getReader", Value::new_native(stream_get_reader)}});
+  set_property(response, "body", std::move(stream));
+  return response;
 }
 
 Completion response_construct(const Value&, const Value* args, size_t argc) {
