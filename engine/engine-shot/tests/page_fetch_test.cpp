@@ -37,7 +37,8 @@ const std::string kPngHead("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x03\0\0\0\x02\
 Reply page_origin_answer(const std::string& request, int, int) {
   if (asks(request, " /dir/dot.png ")) return http_reply(200, kPngHead, "Content-Type: image/png\r\n");
   if (asks(request, " /dir/gone.png ")) return http_reply(404, kPngHead, "Content-Type: image/png\r\n");
-  if (asks(request, " /dir/data.json ")) return http_reply(200, "{\"a\": [1, 2]}", "X-One: first\r\nx-one: second\r\n");
+  if (asks(request, " /dir/data.json "))
+    return http_reply(200, "{\"a\": [1, 2]}", "X-One: first\r\nx-one: second\r\nSet-Cookie: secret=1\r\n");
   if (asks(request, " /dir/echo ")) return http_reply(200, request.substr(0, request.find(' ')));
   return http_reply(404, "missing");
 }
@@ -47,6 +48,10 @@ std::string g_page_origin;
 Reply other_origin_answer(const std::string& request, int, int) {
   if (asks(request, " /allowed ")) return http_reply(200, "allowed", "Access-Control-Allow-Origin: " + g_page_origin + "\r\n");
   if (asks(request, " /star ")) return http_reply(200, "star", "Access-Control-Allow-Origin: *\r\n");
+  if (asks(request, " /exposed "))
+    return http_reply(200, "exposed",
+                      "Access-Control-Allow-Origin: *\r\nAccess-Control-Expose-Headers: X-Shown\r\nX-Shown: 1\r\n"
+                      "X-Hidden: 2\r\nSet-Cookie: s=1\r\nContent-Type: text/plain\r\n");
   if (asks(request, " /wrong ")) return http_reply(200, "wrong", "Access-Control-Allow-Origin: http://127.0.0.1:1\r\n");
   return http_reply(200, "missing");
 }
@@ -204,6 +209,17 @@ TEST(PageImages, A200PngGivesItsSizeAndA404AnError) {
   EXPECT_NE(lines.find("load,dot.png,true,3,2"), std::string::npos) << lines;
   EXPECT_NE(lines.find("error,gone.png,true,"), std::string::npos) << lines;
   EXPECT_EQ(lines.find("error,gone.png,true,3"), std::string::npos) << lines;
+}
+
+TEST(PageFetch, ScriptSeesNoSetCookieAndOfOtherOriginsOnlyExposedHeaders) {
+  TwoOrigins s;
+  const std::string lines = page_lines(
+      s.page_base + "/dir/page.html",
+      s.prelude() +
+          "fetch('data.json').then(r => console.log('own ' + [...r.headers.keys()].join()));"
+          "fetch(OTHER + '/exposed').then(r => console.log('other ' + [...r.headers.keys()].join()));");
+  EXPECT_NE(lines.find("own connection,content-length,x-one"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("other content-length,content-type,x-shown"), std::string::npos) << lines;
 }
 
 }  // namespace page_fetch_test

@@ -90,6 +90,9 @@ RequestFetcher request_fetcher();
 std::string cors_request_check(ScriptFetchRequest& request);
 // After the response: whether the page may read it.
 bool cors_response_allowed(const ScriptFetchRequest& request, const ScriptFetchResult& result);
+// What of the response's headers script sees: never Set-Cookie, and of a
+// cross-origin response only the CORS-safelisted and exposed ones.
+void filter_response_headers(const ScriptFetchRequest& request, ScriptFetchResult& result);
 // A request through the fetcher with both checks; the result's error is
 // "cors" for a refusal.
 ScriptFetchResult fetch_with_cors(ScriptFetchRequest request, RequestFetcher fetcher);

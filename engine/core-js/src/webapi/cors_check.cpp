@@ -93,6 +93,38 @@ bool cors_response_allowed(const ScriptFetchRequest& request, const ScriptFetchR
   return false;
 }
 
+// Fetch §4.1 main fetch step 14: a basic filtered response drops
+// Set-Cookie and Set-Cookie2; a CORS filtered one keeps only the
+// CORS-safelisted response headers and those Access-Control-Expose-Headers
+// names ("*" exposes all but those two).
+void filter_response_headers(const ScriptFetchRequest& request, ScriptFetchResult& result) {
+  std::vector<std::string> exposed;
+  bool expose_all = false;
+  if (request.origin) {
+    for (const auto& [name, value] : result.headers) {
+      if (base::to_ascii_lower(name) != "access-control-expose-headers") continue;
+      std::string_view rest = value;
+      while (!rest.empty()) {
+        const size_t comma = rest.find(',');
+        std::string item = normalize_header_value(rest.substr(0, comma));
+        if (item == "*") expose_all = true;
+        else if (!item.empty()) exposed.push_back(base::to_ascii_lower(item));
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+      }
+    }
+  }
+  static constexpr std::string_view kSafelisted[] = {"cache-control", "content-language", "content-length",
+                                                     "content-type",  "expires",          "last-modified", "pragma"};
+  std::erase_if(result.headers, [&](const auto& header) {
+    const std::string lower = base::to_ascii_lower(header.first);
+    if (lower == "set-cookie" || lower == "set-cookie2") return true;
+    if (!request.origin || expose_all) return false;
+    for (std::string_view name : kSafelisted)
+      if (lower == name) return false;
+    return std::find(exposed.begin(), exposed.end(), lower) == exposed.end();
+  });
+}
+
 ScriptFetchResult fetch_with_cors(ScriptFetchRequest request, RequestFetcher fetcher) {
   if (request.url.starts_with("data:")) return data_url_result(request.url);
   ScriptFetchResult refused;
@@ -107,6 +139,7 @@ ScriptFetchResult fetch_with_cors(ScriptFetchRequest request, RequestFetcher fet
     refused.error = "cors";
     return refused;
   }
+  filter_response_headers(request, result);
   return result;
 }
 

@@ -69,6 +69,7 @@ class PageFetchHost final : public FetchHost {
         result = ScriptFetchResult{};
         result.error = "cors";
       }
+      filter_response_headers(request, result);
       channel->post(id, std::move(result));
     }).detach();
   }
