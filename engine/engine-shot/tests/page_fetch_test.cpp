@@ -34,7 +34,11 @@ bool asks(const std::string& request, std::string_view line) { return request.fi
 // A PNG's signature and header chunk: 3 by 2 pixels.
 const std::string kPngHead("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x03\0\0\0\x02\x08\x06\0\0\0", 33);
 
+std::string g_other_base;
+
 Reply page_origin_answer(const std::string& request, int, int) {
+  if (asks(request, " /dir/away ")) return http_reply(302, "", "Location: " + g_other_base + "/missing\r\n");
+  if (asks(request, " /dir/moved ")) return http_reply(302, "", "Location: /dir/data.json\r\n");
   if (asks(request, " /dir/dot.png ")) return http_reply(200, kPngHead, "Content-Type: image/png\r\n");
   if (asks(request, " /dir/gone.png ")) return http_reply(404, kPngHead, "Content-Type: image/png\r\n");
   if (asks(request, " /dir/data.json "))
@@ -80,7 +84,10 @@ struct TwoOrigins {
   loopback::ScriptedServer other{other_origin_answer};
   std::string page_base = "http://127.0.0.1:" + std::to_string(page.port());
   std::string other_base = "http://127.0.0.1:" + std::to_string(other.port());
-  TwoOrigins() { g_page_origin = page_base; }
+  TwoOrigins() {
+    g_page_origin = page_base;
+    g_other_base = other_base;
+  }
   std::string prelude() const { return "const OTHER = '" + other_base + "';"; }
   bool page_saw(std::string_view line) {
     for (const std::string& r : page.requests())
@@ -220,6 +227,15 @@ TEST(PageFetch, ScriptSeesNoSetCookieAndOfOtherOriginsOnlyExposedHeaders) {
           "fetch(OTHER + '/exposed').then(r => console.log('other ' + [...r.headers.keys()].join()));");
   EXPECT_NE(lines.find("own connection,content-length,x-one"), std::string::npos) << lines;
   EXPECT_NE(lines.find("other content-length,content-type,x-shown"), std::string::npos) << lines;
+}
+
+TEST(PageFetch, ARedirectToAnotherOriginIsReadOnlyAsCors) {
+  TwoOrigins s;
+  const std::string lines = page_lines(
+      s.page_base + "/dir/page.html",
+      "fetch('moved').then(r => console.log('moved ' + r.redirected + ' ' + r.url.endsWith('/dir/data.json')))"
+      "  .then(() => fetch('away')).then(r => console.log('read'), e => console.log('away ' + e.message));");
+  EXPECT_EQ(lines, "moved true true|away fetch failed: cors");
 }
 
 }  // namespace page_fetch_test

@@ -55,6 +55,7 @@ struct ResponseParts {
   HeaderPairs headers;
   std::string body;  // bytes
   std::string url;
+  bool redirected = false;
 };
 Value make_response_object(ResponseParts parts);
 Completion response_construct(const Value& self, const Value* args, size_t argc);
@@ -67,6 +68,7 @@ struct ScriptFetchRequest {
   HeaderPairs headers;
   std::optional<std::string> body;
   std::optional<std::string> origin;  // the `Origin` header's value, when one is sent
+  std::string page_origin;            // the requesting page's origin, set by the CORS check
   // A no-cors request (Fetch "no-cors" mode, an image's): no Origin and no
   // read check, since the body never reaches script; the private-address
   // rule still holds.
@@ -74,6 +76,7 @@ struct ScriptFetchRequest {
 };
 struct ScriptFetchResult {
   std::string error;  // non-empty: the request failed with this text
+  std::string url;    // the URL answered for (the last of a redirect chain); empty: the request's
   uint16_t status = 0;
   std::string status_text;
   HeaderPairs headers;  // names as received

@@ -70,6 +70,7 @@ std::string cors_request_check(ScriptFetchRequest& request) {
   if (target->scheme == "data") return {};
   std::optional<url::Url> page = url::parse(document_url());
   const std::string page_origin = page ? page->origin() : std::string("null");
+  request.page_origin = page_origin;
   if (page_origin != "null" && page_origin == target->origin()) return {};
   const bool page_local = page && page->host && is_local_host(*page->host);
   if (!page_local && target->host && is_local_host(*target->host)) return "cors";
@@ -84,7 +85,13 @@ std::string cors_request_check(ScriptFetchRequest& request) {
 }
 
 bool cors_response_allowed(const ScriptFetchRequest& request, const ScriptFetchResult& result) {
-  if (!request.origin) return true;
+  // A same-origin request that a redirect took to another origin is read
+  // only as a CORS request would be; it carried no Origin, so it is refused.
+  if (!request.origin) {
+    if (request.no_cors || result.url.empty()) return true;
+    std::optional<url::Url> final_url = url::parse(result.url);
+    return final_url && final_url->origin() == request.page_origin;
+  }
   for (const auto& [name, value] : result.headers) {
     if (base::to_ascii_lower(name) != "access-control-allow-origin") continue;
     const std::string allowed = normalize_header_value(value);

@@ -38,7 +38,9 @@ void settle_fetch(const Value& promise, const ScriptFetchResult& result, std::st
     settle_promise(promise, false, fetch_error(result.error));
     return;
   }
-  ResponseParts parts{result.status, result.status_text, {}, result.body, std::move(url)};
+  const bool redirected = !result.url.empty() && result.url != url;
+  ResponseParts parts{result.status, result.status_text, {}, result.body, redirected ? result.url : std::move(url)};
+  parts.redirected = redirected;
   for (const auto& [name, value] : result.headers)
     if (is_header_name(name)) parts.headers.emplace_back(base::to_ascii_lower(name), normalize_header_value(value));
   settle_promise(promise, true, make_response_object(std::move(parts)));

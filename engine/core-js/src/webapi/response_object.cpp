@@ -110,7 +110,7 @@ Value make_response_object(ResponseParts parts) {
       {std::string(kBodySlot), Value::from_string(std::move(parts.body))},
       {"type", Value::from_str(parts.url.empty() ? "default" : "basic")},
       {"url", Value::from_string(std::move(parts.url))},
-      {"redirected", Value::boolean(false)},
+      {"redirected", Value::boolean(parts.redirected)},
       {"status", Value::number(parts.status)},
       {"ok", Value::boolean(ok)},
       {"statusText", Value::from_string(std::move(parts.status_text))},

@@ -83,6 +83,7 @@ void finish_response(const Value& self, const ScriptFetchResult& result) {
   set_property(self, "status", Value::number(result.status));
   set_property(self, "statusText", Value::from_string(result.status_text));
   set_property(self, "_hdrs", Value::from_string(header_block(result.headers)));
+  set_property(self, "responseURL", Value::from_string(result.url.empty() ? xhr_own(self, "_url").to_string() : result.url));
   set_ready_state(self, 2);
   set_ready_state(self, 3);
   set_property(self, "responseText", Value::from_string(base::utf8_lossy(result.body)));
@@ -198,6 +199,7 @@ Completion xhr_send(const Value& self, const Value* args, size_t argc) {
   set_property(self, "status", Value::number(result.status));
   set_property(self, "statusText", Value::from_string(result.status_text));
   set_property(self, "_hdrs", Value::from_string(header_block(result.headers)));
+  set_property(self, "responseURL", Value::from_string(result.url.empty() ? xhr_own(self, "_url").to_string() : result.url));
   set_property(self, "responseText", Value::from_string(base::utf8_lossy(result.body)));
   set_property(self, "response", response_value(self, result.body));
   set_ready_state(self, 4);

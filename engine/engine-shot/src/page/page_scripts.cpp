@@ -149,6 +149,7 @@ js::ScriptFetchResult fetch_request_response(const js::ScriptFetchRequest& reque
     return out;
   }
   out.status = r->status;
+  out.url = r->url.serialize();
   out.headers = std::move(r->headers);
   out.body.assign(r->body.begin(), r->body.end());
   return out;
