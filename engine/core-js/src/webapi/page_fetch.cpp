@@ -39,7 +39,11 @@ void settle_fetch(const Value& promise, const ScriptFetchResult& result, std::st
     return;
   }
   const bool redirected = !result.url.empty() && result.url != url;
-  ResponseParts parts{result.status, result.status_text, {}, result.body, redirected ? result.url : std::move(url)};
+  ResponseParts parts;
+  parts.status = result.status;
+  parts.status_text = result.status_text;
+  parts.body = result.body;
+  parts.url = redirected ? result.url : std::move(url);
   parts.redirected = redirected;
   for (const auto& [name, value] : result.headers)
     if (is_header_name(name)) parts.headers.emplace_back(base::to_ascii_lower(name), normalize_header_value(value));
@@ -64,7 +68,10 @@ Completion fetch_through_script_fetcher(const url::Url& target) {
   if (!readable_from_page(target)) return fetch_rejected("cors");
   base::Result<std::string> body = fetch_script_source(target.serialize());
   if (!body) return fetch_rejected(body.error());
-  ResponseParts parts{200, "OK", {}, std::move(*body), target.serialize()};
+  ResponseParts parts;
+  parts.status_text = "OK";
+  parts.body = std::move(*body);
+  parts.url = target.serialize();
   return Completion::normal(new_promise(1, make_response_object(std::move(parts))));
 }
 
@@ -102,7 +109,9 @@ Completion page_fetch_native(const Value&, const Value* args, size_t argc) {
   std::optional<url::Url> page = url::parse(document_url());
   std::optional<url::Url> target = url::parse(text, page ? &*page : nullptr);
   if (!target) return fetch_rejected("bad url");
-  ScriptFetchRequest request{target->serialize(), "GET", {}, std::nullopt, std::nullopt};
+  ScriptFetchRequest request;
+  request.url = target->serialize();
+  request.method = "GET";
   if (Completion c = read_init(arg_at(args, argc, 1), request); c.thrown)
     return Completion::normal(new_promise(2, std::move(c.value)));
   if (target->scheme == "data") {
