@@ -28,6 +28,7 @@ void run_page_road(const std::string& html_text, PageRoad road) {
   std::vector<js::PageScript> scripts;
   if (road.external_scripts) {
     js::set_script_fetcher(shot::fetch_script_response);
+    js::set_request_fetcher(shot::fetch_request_response);
     js::reset_script_source_count();
     shot::ScriptsWithSources collected;
     {
@@ -45,6 +46,7 @@ void run_page_road(const std::string& html_text, PageRoad road) {
   js::set_console_sink(nullptr);
   js::set_layout_callback(nullptr);
   js::set_script_fetcher(nullptr);
+  js::set_request_fetcher(nullptr);
   if (road.done) {
     auto d = doc->borrow();
     road.done(*d);

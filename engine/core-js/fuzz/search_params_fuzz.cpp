@@ -1,11 +1,15 @@
 // Feeds arbitrary bytes to URLSearchParams as query text: parsing never
 // crashes, and the serialised list parses back to the same entries and the
-// same text.
+// same text. The same bytes go through the Headers name and value checks: a
+// normalised value is a fixed point, and a value that passes has no CR, LF
+// or NUL.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "base/thread.h"
+#include "js/page_fetch.h"
 #include "js/page_location.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -20,6 +24,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto second = js::search_params_pairs(js::make_url_search_params(&again_text));
     if (!second || *second != *first) __builtin_trap();
     if (js::serialize_query_pairs(*second) != serialised) __builtin_trap();
+    const std::string normalised = js::normalize_header_value(input);
+    if (js::normalize_header_value(normalised) != normalised) __builtin_trap();
+    if (js::is_header_value(normalised) && normalised.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
+      __builtin_trap();
+    (void)js::is_header_name(input);
+    js::HeaderPairs pairs;
+    for (const auto& [name, value] : *first)
+      if (js::is_header_name(name) && js::is_header_value(js::normalize_header_value(value)))
+        pairs.emplace_back(name, js::normalize_header_value(value));
+    (void)js::sort_and_combine(pairs);
   });
   return 0;
 }

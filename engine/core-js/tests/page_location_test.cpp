@@ -185,7 +185,7 @@ TEST(PageFetch, ReadsItsOwnOriginAndRefusesOthers) {
       json_fetcher);
   EXPECT_EQ(lines,
             "true 200 http://127.0.0.1:8000/dir/data.json,TypeError other,"
-            "TypeError Failed to fetch: script load failed: status 404,1+2,hi");
+            "TypeError fetch failed: script load failed: status 404,1+2,hi");
 }
 
 TEST(History, PopstateRunsAsJobsInListenerOrderAfterTheMove) {

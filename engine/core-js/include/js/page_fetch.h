@@ -1,14 +1,127 @@
 #pragma once
-// fetch() for what a page may read of its own origin: a GET through the
-// embedder's fetcher (the one external scripts use), answered with a
-// settled promise of a small Response object (ok, status, url, text(),
-// json()). Other origins are refused, since no CORS check is made here.
+// What pages fetch with: Headers objects, Response objects, fetch() and
+// XMLHttpRequest. Requests go to the embedder's request fetcher, on a thread
+// of the page's fetch host (asynchronous) or on the calling thread (a
+// synchronous XMLHttpRequest). Without a request fetcher, fetch() reads only
+// the page's own origin and data: URLs through the script fetcher.
+//
+// Cross-origin reads follow the CORS protocol without preflight (Fetch
+// §3.2): the request carries `Origin`; only a CORS-safelisted method and
+// CORS-safelisted headers may go to another origin; the response is given to
+// the page only when `Access-Control-Allow-Origin` is the page origin or "*".
+// A page of a public origin may not reach loopback or private addresses.
+// Every refusal rejects with "fetch failed: cors" (XMLHttpRequest: status 0
+// and "error").
 #include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "js/value.h"
 
 namespace js {
 
+using HeaderPairs = std::vector<std::pair<std::string, std::string>>;
+
+// ---- Headers ----
+
+// Fetch §2.2: a header name is a token; a value has no NUL, CR or LF and no
+// leading or trailing HTTP whitespace once normalised.
+bool is_header_name(std::string_view name);
+bool is_header_value(std::string_view value);
+std::string normalize_header_value(std::string_view value);
+// The values of a lower-cased name joined with ", ", or none.
+std::optional<std::string> combined_header_value(const HeaderPairs& pairs, std::string_view lower_name);
+// Fetch §2.2.2 "sort and combine" (set-cookie values stay apart).
+HeaderPairs sort_and_combine(const HeaderPairs& pairs);
+// The pairs of a Headers object, an iterable of [name, value] pairs or a
+// plain object's own properties, checked and appended to `out`; undefined
+// adds nothing; anything else, or a bad name or value, is the TypeError.
+Completion header_init_pairs(const Value& init, HeaderPairs& out);
+// The stored list of a Headers object; none for anything else.
+std::optional<HeaderPairs> headers_object_pairs(const Value& headers);
+Value make_headers_object(const HeaderPairs& pairs);
+Completion headers_construct(const Value& self, const Value* args, size_t argc);
+Completion headers_call(const Value& self, const Value* args, size_t argc);
+
+// ---- Response ----
+
+struct ResponseParts {
+  uint16_t status = 200;
+  std::string status_text;
+  HeaderPairs headers;
+  std::string body;  // bytes
+  std::string url;
+  bool redirected = false;
+};
+Value make_response_object(ResponseParts parts);
+Completion response_construct(const Value& self, const Value* args, size_t argc);
+
+// ---- requests ----
+
+struct ScriptFetchRequest {
+  std::string url;  // serialised absolute URL
+  std::string method;
+  HeaderPairs headers;
+  std::optional<std::string> body;
+  std::optional<std::string> origin;  // the `Origin` header's value, when one is sent
+  std::string page_origin;            // the requesting page's origin, set by the CORS check
+  // A no-cors request (Fetch "no-cors" mode, an image's): no Origin and no
+  // read check, since the body never reaches script; the private-address
+  // rule still holds.
+  bool no_cors = false;
+};
+struct ScriptFetchResult {
+  std::string error;  // non-empty: the request failed with this text
+  std::string url;    // the URL answered for (the last of a redirect chain); empty: the request's
+  uint16_t status = 0;
+  std::string status_text;
+  HeaderPairs headers;  // names as received
+  std::string body;
+};
+// Performs one request and blocks until it ends; called from any thread.
+using RequestFetcher = ScriptFetchResult (*)(const ScriptFetchRequest& request);
+// The request fetcher of this thread (null: none, see above).
+void set_request_fetcher(RequestFetcher fetcher);
+RequestFetcher request_fetcher();
+
+// The CORS decision before a request leaves: empty when it may go (with
+// `request.origin` set for a cross-origin one), else the refusal's error text.
+std::string cors_request_check(ScriptFetchRequest& request);
+// After the response: whether the page may read it.
+bool cors_response_allowed(const ScriptFetchRequest& request, const ScriptFetchResult& result);
+// What of the response's headers script sees: never Set-Cookie, and of a
+// cross-origin response only the CORS-safelisted and exposed ones.
+void filter_response_headers(const ScriptFetchRequest& request, ScriptFetchResult& result);
+// A request through the fetcher with both checks; the result's error is
+// "cors" for a refusal.
+ScriptFetchResult fetch_with_cors(ScriptFetchRequest request, RequestFetcher fetcher);
+
+// A data: URL answered in place (status 200, its media type as
+// Content-Type), or its decoding error.
+ScriptFetchResult data_url_result(std::string_view url);
+
+// The page's fetch host: runs the request on a thread of its own and hands
+// the result back to this thread's event loop, where `done` runs with it.
+// The host installs itself among the thread's event hosts on first use.
+using FetchDone = void (*)(const Value& target, const ScriptFetchResult& result);
+void fetch_host_start(ScriptFetchRequest request, Value target, FetchDone done);
+// Requests started on this thread and not yet delivered.
+size_t fetch_host_outstanding();
+
+// ---- image element loads ----
+
+// The natural size from an image file's first bytes (PNG, GIF, BMP, JPEG,
+// WebP; 300 by 150 for SVG markup), none when they give none.
+std::optional<std::pair<uint32_t, uint32_t>> image_natural_size(std::string_view bytes);
+// A script gave the image element `node` the source `source`: "complete"
+// turns false and the load starts; white space alone starts nothing.
+void start_image_load(size_t node, std::string_view source);
+
 Completion page_fetch_native(const Value& self, const Value* args, size_t argc);
+Completion xhr_construct(const Value& self, const Value* args, size_t argc);
 
 }  // namespace js

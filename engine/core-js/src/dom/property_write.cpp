@@ -11,6 +11,7 @@
 #include "dom/node_limits.h"
 #include "dom/radio_groups.h"
 #include "dom/rendered_text.h"
+#include "js/page_fetch.h"
 #include "js/builtins.h"
 #include "js/conversions.h"
 #include "js/vm.h"
@@ -90,8 +91,13 @@ Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::st
     if (name == "id") return write_attribute(doc, node, "id", text);
     if (name == "className") return write_attribute(doc, node, "class", text);
     // Attributes of the same name (a document's title is its own member).
+    if (name == "src") {
+      Completion written = write_attribute(doc, node, name, text);
+      if (!written.thrown && doc->borrow()->tag(node) == "img") start_image_load(node, text);
+      return written;
+    }
     if (name == "alt" || name == "name" || name == "type" || name == "href" || name == "placeholder" ||
-        name == "src" || name == "value" || (name == "title" && !is_document))
+        name == "value" || (name == "title" && !is_document))
       return write_attribute(doc, node, name, text);
     if (name == "checked") {
       bool is_input = false;

@@ -147,6 +147,9 @@ bool has_brand(const Value& v, std::string_view brand) {
         return v.is_function() || v.is_heap_kind(HeapKind::Native) || v.is_heap_kind(HeapKind::Intrinsic);
       if (brand == "FileReader") return class_tag(v, "FileReader");
       break;
+    case 'H':
+      if (brand == "Headers") return own_present(v, "__hdrs__");
+      break;
     case 'M':
       if (brand == "Map") return own_present(v, "__mapdata__");
       break;
@@ -164,6 +167,7 @@ bool has_brand(const Value& v, std::string_view brand) {
     case 'R':
       if (brand == "RegExp") return v.is_heap_kind(HeapKind::Regex);
       if (brand == "Range") return class_tag(v, "Range");
+      if (brand == "Response") return own_present(v, "__body_bytes");
       break;
     case 'S':
       if (brand == "Set") return own_present(v, "__setdata__");
@@ -177,6 +181,9 @@ bool has_brand(const Value& v, std::string_view brand) {
     case 'W':
       if (brand == "WeakMap") return own_present(v, "__weakmapdata__");
       if (brand == "WeakSet") return own_present(v, "__weaksetdata__");
+      break;
+    case 'X':
+      if (brand == "XMLHttpRequest") return own_present(v, "__xhr__");
       break;
     default: break;
   }

@@ -22,10 +22,6 @@ namespace js {
 
 namespace {
 
-// Natives still to come, named by the role their rows give them: each alias
-// gives way to the real function when it lands, in every row that uses it.
-constexpr NativeFn pending_xhr_constructor = noop_native;
-
 constexpr void pending_installer(GlobalBindings&) {}
 
 constexpr auto kRows = std::to_array<GlobalRow>({
@@ -80,7 +76,7 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     native_row("queueMicrotask", native_queue_microtask),
     native_row("reportError", native_report_error),
     made_row("Promise", make_promise_constructor),
-    native_row("XMLHttpRequest", pending_xhr_constructor),
+    constructor_row("XMLHttpRequest", xhr_construct, xhr_construct),
     error_row("Error"),
     error_row("TypeError"),
     error_row("RangeError"),
@@ -109,9 +105,9 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     made_row("URL", make_url_global),
     constructor_row("URLSearchParams", search_params_construct, noop_native),
     constructor_row("FormData", noop_native),
-    constructor_row("Headers", noop_native),
+    constructor_row("Headers", headers_construct, headers_call),
     constructor_row("Request", noop_native),
-    constructor_row("Response", noop_native),
+    constructor_row("Response", response_construct, headers_call),
     made_row("DOMMatrix", make_dom_matrix_global),
     constructor_row("Image", noop_native),
     constructor_row("Option", noop_native),
@@ -337,6 +333,7 @@ constexpr auto kBranded = std::to_array<std::string_view>({
     "Array", "Object", "Function", "Date", "RegExp", "Promise", "Map", "Set", "String", "Number", "Boolean",
     "WeakMap", "WeakSet", "ArrayBuffer", "Uint8Array", "Int8Array", "Uint8ClampedArray", "Uint16Array",
     "Int16Array", "Uint32Array", "Int32Array", "Float32Array", "Float64Array", "URL", "URLSearchParams",
+    "Headers", "Response", "XMLHttpRequest",
 });
 
 }  // namespace

@@ -1,41 +1,103 @@
-// fetch() limited to the page's own origin and data: URLs, read whole
-// through the embedder's script fetcher, so its bounds (sources a run, bytes
-// a source, status 200-299) hold here too.
+// fetch() (Fetch §5.6): the input resolved against the page URL, the init's
+// method, headers (a Headers object, pairs or a plain object) and body, the
+// request handed to the page's fetch host; its promise settles when the
+// event loop delivers the result. data: URLs are answered in place. Without
+// a request fetcher, only the page's own origin is read, through the
+// embedder's script fetcher (its bounds, sources a run and bytes a source,
+// hold there too).
+#include "base/ascii.h"
+#include "js/buffers.h"
 #include "js/builtins.h"
 #include "js/document_state.h"
 #include "js/event_objects.h"
-#include "js/json.h"
 #include "js/page_fetch.h"
+#include "js/page_location.h"
 #include "url/url.h"
+
+#include <algorithm>
 
 namespace js {
 
 namespace {
 
-Completion rejected_type_error(std::string message) {
-  return Completion::normal(new_promise(2, error_from_message("TypeError: " + message)));
+Value fetch_error(std::string_view text) { return error_from_message("TypeError: fetch failed: " + std::string(text)); }
+
+Completion fetch_rejected(std::string_view text) { return Completion::normal(new_promise(2, fetch_error(text))); }
+
+// Fetch §2.2.1 "normalize" a method: the six standard ones upper-cased.
+std::string normalized_method(std::string method) {
+  std::string upper = method;
+  std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; });
+  for (std::string_view known : {"DELETE", "GET", "HEAD", "OPTIONS", "POST", "PUT"})
+    if (upper == known) return upper;
+  return method;
 }
 
-std::string body_of(const Value& self) {
-  Value body = get_member(self, "__body__");
-  return body.is_str() ? std::string(body.str()) : std::string();
+void settle_fetch(const Value& promise, const ScriptFetchResult& result, std::string url) {
+  if (!result.error.empty()) {
+    settle_promise(promise, false, fetch_error(result.error));
+    return;
+  }
+  const bool redirected = !result.url.empty() && result.url != url;
+  ResponseParts parts;
+  parts.status = result.status;
+  parts.status_text = result.status_text;
+  parts.body = result.body;
+  parts.url = redirected ? result.url : std::move(url);
+  parts.redirected = redirected;
+  for (const auto& [name, value] : result.headers)
+    if (is_header_name(name)) parts.headers.emplace_back(base::to_ascii_lower(name), normalize_header_value(value));
+  settle_promise(promise, true, make_response_object(std::move(parts)));
 }
 
-Completion response_text(const Value& self, const Value*, size_t) {
-  return Completion::normal(new_promise(1, Value::from_string(body_of(self))));
+// The host's target is the record {promise, url}.
+void fetch_done(const Value& target, const ScriptFetchResult& result) {
+  settle_fetch(get_member(target, "promise"), result, get_member(target, "url").to_string());
 }
 
-Completion response_json(const Value& self, const Value*, size_t) {
-  Completion parsed = json_parse(body_of(self));
-  return Completion::normal(new_promise(parsed.thrown ? 2 : 1, std::move(parsed.value)));
-}
-
-// Fetch §3.2.5 same origin, or a data: URL; anything else would need a CORS
-// check this fetch does not make.
+// Fetch §3.2.5 same origin, or a data: URL.
 bool readable_from_page(const url::Url& target) {
   if (target.scheme == "data") return true;
   std::optional<url::Url> page = url::parse(document_url());
   return page && page->origin() != "null" && page->origin() == target.origin();
+}
+
+// The old road for embedders without a request fetcher: one GET of the page's
+// own origin through the script fetcher.
+Completion fetch_through_script_fetcher(const url::Url& target) {
+  if (!readable_from_page(target)) return fetch_rejected("cors");
+  base::Result<std::string> body = fetch_script_source(target.serialize());
+  if (!body) return fetch_rejected(body.error());
+  ResponseParts parts;
+  parts.status_text = "OK";
+  parts.body = std::move(*body);
+  parts.url = target.serialize();
+  return Completion::normal(new_promise(1, make_response_object(std::move(parts))));
+}
+
+// The init's members (Fetch §5.4 Request constructor steps 25-37, the parts
+// this fetch reads). A throw is the rejection.
+Completion read_init(const Value& init, ScriptFetchRequest& request) {
+  if (!init.is_object()) return Completion::normal(Value());
+  Value method = get_member(init, "method");
+  if (!method.is_undefined()) request.method = normalized_method(method.to_string());
+  Value headers = get_member(init, "headers");
+  if (Completion c = header_init_pairs(headers, request.headers); c.thrown) return c;
+  Value body = get_member(init, "body");
+  if (body.is_undefined() || body.is_null()) return Completion::normal(Value());
+  if (request.method == "GET" || request.method == "HEAD")
+    return throw_error("TypeError: fetch failed: a " + request.method + " request has no body");
+  if (std::optional<std::vector<uint8_t>> bytes = buffer_source_bytes(body)) {
+    request.body = std::string(bytes->begin(), bytes->end());
+  } else if (std::optional<HeaderPairs> pairs = search_params_pairs(body)) {
+    request.body = serialize_query_pairs(*pairs);
+    request.headers.emplace_back("content-type", "application/x-www-form-urlencoded;charset=UTF-8");
+  } else {
+    request.body = body.to_string();
+    if (!combined_header_value(request.headers, "content-type"))
+      request.headers.emplace_back("content-type", "text/plain;charset=UTF-8");
+  }
+  return Completion::normal(Value());
 }
 
 }  // namespace
@@ -46,22 +108,22 @@ Completion page_fetch_native(const Value&, const Value* args, size_t argc) {
   const std::string text = input.is_object() ? get_member(input, "url").to_string() : input.to_string();
   std::optional<url::Url> page = url::parse(document_url());
   std::optional<url::Url> target = url::parse(text, page ? &*page : nullptr);
-  if (!target) return rejected_type_error("Failed to fetch: invalid URL " + text);
-  if (!readable_from_page(*target)) return rejected_type_error("Failed to fetch: " + target->serialize() + " is not of the page's origin");
-  base::Result<std::string> body = fetch_script_source(target->serialize());
-  if (!body) return rejected_type_error("Failed to fetch: " + body.error());
-  Value response = Value::object_from_pairs({
-      {"__body__", Value::from_string(std::move(*body))},
-      {"ok", Value::boolean(true)},
-      {"status", Value::number(200)},
-      {"statusText", Value::from_str("OK")},
-      {"url", Value::from_string(target->serialize())},
-      {"redirected", Value::boolean(false)},
-      {"type", Value::from_str("basic")},
-      {"text", Value::new_native(response_text)},
-      {"json", Value::new_native(response_json)},
-  });
-  return Completion::normal(new_promise(1, std::move(response)));
+  if (!target) return fetch_rejected("bad url");
+  ScriptFetchRequest request;
+  request.url = target->serialize();
+  request.method = "GET";
+  if (Completion c = read_init(arg_at(args, argc, 1), request); c.thrown)
+    return Completion::normal(new_promise(2, std::move(c.value)));
+  if (target->scheme == "data") {
+    Value settled = new_promise(0, Value());
+    settle_fetch(settled, data_url_result(request.url), request.url);
+    return Completion::normal(std::move(settled));
+  }
+  if (!request_fetcher()) return fetch_through_script_fetcher(*target);
+  Value promise = new_promise(0, Value());
+  Value record = Value::object_from_pairs({{"promise", promise}, {"url", Value::from_string(request.url)}});
+  fetch_host_start(std::move(request), std::move(record), fetch_done);
+  return Completion::normal(std::move(promise));
 }
 
 }  // namespace js

@@ -23,6 +23,9 @@ struct FetchRequest {
   HeaderList headers;
   // Absent: no body and no Content-Length line; present and empty: "Content-Length: 0".
   std::optional<Bytes> body;
+  // A cross-origin script request's `Origin` line (Fetch §3.2.2); the stack
+  // writes it itself, since "origin" is not a header a script may set.
+  std::optional<std::string> origin;
 };
 
 struct FetchResponse {

@@ -79,6 +79,8 @@ std::string script_head(std::string_view method, const RequestTarget& target, co
   head += "User-Agent: " + std::string(kUserAgent) + "\r\n";
   head += "Accept: */*\r\nAccept-Language: en-US,en;q=0.9\r\nAccept-Encoding: gzip, deflate, br\r\n";
   if (auto cookies = cookie_header(jar, target.upgraded)) head += "Cookie: " + *cookies + "\r\n";
+  if (request.origin && request.origin->find_first_of("\r\n") == std::string::npos)
+    head += "Origin: " + *request.origin + "\r\n";
   for (const auto& [name, value] : request.headers) {
     if (script_header_allowed(name, value)) head += name + ": " + value + "\r\n";
   }

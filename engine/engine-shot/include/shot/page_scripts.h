@@ -7,6 +7,7 @@
 #include "dom/document.h"
 #include "js/dom_bindings.h"
 #include "js/event_objects.h"
+#include "js/page_fetch.h"
 #include "js/page_scripts.h"
 #include "layout/geometry.h"
 #include "url/url.h"
@@ -33,6 +34,10 @@ ScriptsWithSources collect_scripts_with_sources(const dom::Document& doc);
 // The script fetcher over the network stack (GET, redirects followed, a
 // fresh cookie jar), for `js::set_script_fetcher`.
 base::Result<js::ScriptResponse> fetch_script_response(std::string_view absolute_url);
+// The request fetcher of fetch() and XMLHttpRequest over `net::script_fetch`
+// (its method and header checks, redirects followed, a fresh cookie jar),
+// for `js::set_request_fetcher`; safe on any thread.
+js::ScriptFetchResult fetch_request_response(const js::ScriptFetchRequest& request);
 
 // The geometry of a layout as the script engine's box map.
 js::NodeBoxMap script_boxes(const layout::GeometryMap& geometry);

@@ -130,6 +130,31 @@ base::Result<js::ScriptResponse> fetch_script_response(std::string_view absolute
   return js::ScriptResponse{r->status, r->text()};
 }
 
+js::ScriptFetchResult fetch_request_response(const js::ScriptFetchRequest& request) {
+  js::ScriptFetchResult out;
+  std::optional<url::Url> u = url::parse(request.url);
+  if (!u) {
+    out.error = "bad url";
+    return out;
+  }
+  net::FetchRequest sent;
+  sent.method = request.method;
+  sent.headers = request.headers;
+  if (request.body) sent.body = net::Bytes(request.body->begin(), request.body->end());
+  sent.origin = request.origin;
+  net::CookieJar jar;
+  base::Result<net::FetchResponse> r = net::script_fetch(*u, sent, jar);
+  if (!r) {
+    out.error = r.error();
+    return out;
+  }
+  out.status = r->status;
+  out.url = r->url.serialize();
+  out.headers = std::move(r->headers);
+  out.body.assign(r->body.begin(), r->body.end());
+  return out;
+}
+
 std::vector<js::PageScript> collect_scripts(const dom::Document& doc, const std::optional<url::Url>&) {
   return ordered_scripts(doc, false).scripts;
 }

@@ -1,0 +1,153 @@
+// The CORS protocol without preflight (Fetch §3.2, §4.8): what may leave
+// for another origin, and whether its response may be read. A cross-origin
+// request that would need a preflight is refused instead of preflighted, and
+// a page of a public address may not reach loopback or private addresses
+// (Private Network Access, where the draft refuses without a preflight too).
+#include <algorithm>
+
+#include "base/ascii.h"
+#include "js/document_state.h"
+#include "js/page_fetch.h"
+#include "url/url.h"
+
+namespace js {
+
+namespace {
+
+// Loopback and private hosts: localhost names, 127/8, 10/8, 172.16/12,
+// 192.168/16, 169.254/16, ::1, fc00::/7 and fe80::/10.
+bool is_local_host(const url::Host& host) {
+  switch (host.kind) {
+    case url::Host::Kind::Domain:
+      return host.text == "localhost" || host.text.ends_with(".localhost");
+    case url::Host::Kind::Ipv4: {
+      const uint32_t a = host.ipv4;
+      return (a >> 24) == 127 || (a >> 24) == 10 || (a >> 20) == 0xAC1 || (a >> 16) == 0xC0A8 || (a >> 16) == 0xA9FE ||
+             a == 0;
+    }
+    case url::Host::Kind::Ipv6: {
+      const auto& p = host.ipv6;
+      const bool loopback = std::all_of(p.begin(), p.end() - 1, [](uint16_t v) { return v == 0; }) && p[7] == 1;
+      return loopback || (p[0] & 0xFE00) == 0xFC00 || (p[0] & 0xFFC0) == 0xFE80;
+    }
+    default:
+      return false;
+  }
+}
+
+// Fetch §2.2.2 CORS-safelisted request headers (the ones a page may set).
+bool is_safelisted_header(const std::string& lower_name, std::string_view value) {
+  if (value.size() > 128) return false;
+  if (lower_name == "accept" || lower_name == "accept-language" || lower_name == "content-language") return true;
+  if (lower_name != "content-type") return false;
+  std::string essence = base::to_ascii_lower(value.substr(0, value.find(';')));
+  while (!essence.empty() && (essence.back() == ' ' || essence.back() == '\t')) essence.pop_back();
+  return essence == "application/x-www-form-urlencoded" || essence == "multipart/form-data" || essence == "text/plain";
+}
+
+// The Fetch standard's forbidden request headers: the network stack drops
+// them, so they never make a request non-simple.
+bool is_forbidden_header(const std::string& lower) {
+  static constexpr std::string_view kForbidden[] = {
+      "accept-charset", "accept-encoding", "access-control-request-headers", "access-control-request-method",
+      "connection", "content-length", "cookie", "cookie2", "date", "dnt", "expect", "host", "keep-alive", "origin",
+      "referer", "set-cookie", "te", "trailer", "transfer-encoding", "upgrade", "via"};
+  for (std::string_view name : kForbidden)
+    if (lower == name) return true;
+  return lower.starts_with("proxy-") || lower.starts_with("sec-");
+}
+
+bool is_simple_method(const std::string& method) {
+  const std::string upper = base::to_ascii_upper(method);
+  return upper == "GET" || upper == "HEAD" || upper == "POST";
+}
+
+}  // namespace
+
+std::string cors_request_check(ScriptFetchRequest& request) {
+  std::optional<url::Url> target = url::parse(request.url);
+  if (!target) return "bad url";
+  if (target->scheme == "data") return {};
+  std::optional<url::Url> page = url::parse(document_url());
+  const std::string page_origin = page ? page->origin() : std::string("null");
+  request.page_origin = page_origin;
+  if (page_origin != "null" && page_origin == target->origin()) return {};
+  const bool page_local = page && page->host && is_local_host(*page->host);
+  if (!page_local && target->host && is_local_host(*target->host)) return "cors";
+  if (request.no_cors) return {};
+  if (!is_simple_method(request.method)) return "cors";
+  for (const auto& [name, value] : request.headers) {
+    const std::string lower = base::to_ascii_lower(name);
+    if (!is_forbidden_header(lower) && !is_safelisted_header(lower, value)) return "cors";
+  }
+  request.origin = page_origin;
+  return {};
+}
+
+bool cors_response_allowed(const ScriptFetchRequest& request, const ScriptFetchResult& result) {
+  // A same-origin request that a redirect took to another origin is read
+  // only as a CORS request would be; it carried no Origin, so it is refused.
+  if (!request.origin) {
+    if (request.no_cors || result.url.empty()) return true;
+    std::optional<url::Url> final_url = url::parse(result.url);
+    return final_url && final_url->origin() == request.page_origin;
+  }
+  for (const auto& [name, value] : result.headers) {
+    if (base::to_ascii_lower(name) != "access-control-allow-origin") continue;
+    const std::string allowed = normalize_header_value(value);
+    return allowed == "*" || allowed == *request.origin;
+  }
+  return false;
+}
+
+// Fetch §4.1 main fetch step 14: a basic filtered response drops
+// Set-Cookie and Set-Cookie2; a CORS filtered one keeps only the
+// CORS-safelisted response headers and those Access-Control-Expose-Headers
+// names ("*" exposes all but those two).
+void filter_response_headers(const ScriptFetchRequest& request, ScriptFetchResult& result) {
+  std::vector<std::string> exposed;
+  bool expose_all = false;
+  if (request.origin) {
+    for (const auto& [name, value] : result.headers) {
+      if (base::to_ascii_lower(name) != "access-control-expose-headers") continue;
+      std::string_view rest = value;
+      while (!rest.empty()) {
+        const size_t comma = rest.find(',');
+        std::string item = normalize_header_value(rest.substr(0, comma));
+        if (item == "*") expose_all = true;
+        else if (!item.empty()) exposed.push_back(base::to_ascii_lower(item));
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+      }
+    }
+  }
+  static constexpr std::string_view kSafelisted[] = {"cache-control", "content-language", "content-length",
+                                                     "content-type",  "expires",          "last-modified", "pragma"};
+  std::erase_if(result.headers, [&](const auto& header) {
+    const std::string lower = base::to_ascii_lower(header.first);
+    if (lower == "set-cookie" || lower == "set-cookie2") return true;
+    if (!request.origin || expose_all) return false;
+    for (std::string_view name : kSafelisted)
+      if (lower == name) return false;
+    return std::find(exposed.begin(), exposed.end(), lower) == exposed.end();
+  });
+}
+
+ScriptFetchResult fetch_with_cors(ScriptFetchRequest request, RequestFetcher fetcher) {
+  if (request.url.starts_with("data:")) return data_url_result(request.url);
+  ScriptFetchResult refused;
+  refused.error = cors_request_check(request);
+  if (!refused.error.empty()) return refused;
+  if (!fetcher) {
+    refused.error = "no network";
+    return refused;
+  }
+  ScriptFetchResult result = fetcher(request);
+  if (result.error.empty() && !cors_response_allowed(request, result)) {
+    refused.error = "cors";
+    return refused;
+  }
+  filter_response_headers(request, result);
+  return result;
+}
+
+}  // namespace js

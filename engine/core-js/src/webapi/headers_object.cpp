@@ -1,0 +1,348 @@
+// Headers objects (Fetch §5.2): the header list in the hidden "__hdrs__"
+// Array of [name, value] Arrays, names stored lower-cased, values stored
+// normalised; the members as own natives. Reads combine the values of a name
+// with ", ", iteration goes over the sorted and combined list (Fetch §2.2.2
+// "sort and combine"), set-cookie values staying one entry each.
+#include <algorithm>
+
+#include "base/ascii.h"
+#include "js/builtins.h"
+#include "js/iteration.h"
+#include "js/object.h"
+#include "js/page_fetch.h"
+#include "js/vm.h"
+
+namespace js {
+
+namespace {
+
+constexpr std::string_view kHeadersSlot = "__hdrs__";
+
+// RFC 9110 §5.6.2 token characters.
+bool is_token_char(unsigned char c) {
+  if (c >= '0' && c <= '9') return true;
+  if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') return true;
+  return std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+bool is_http_whitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+Value header_pair_array(const std::string& name, const std::string& value) {
+  return Value::new_array({Value::from_string(name), Value::from_string(value)});
+}
+
+std::optional<Value> header_store(const Value& self) {
+  if (!self.is_object()) return std::nullopt;
+  std::optional<Value> store = get_own(self, kHeadersSlot);
+  if (!store || !store->is_array()) return std::nullopt;
+  return store;
+}
+
+HeaderPairs read_header_store(const Value& store) {
+  std::vector<Value> items;
+  {
+    const ArrayData& data = *store.array_data();
+    ReadBorrow reading(data.borrow);
+    items = data.items;
+  }
+  HeaderPairs out;
+  out.reserve(items.size());
+  for (const Value& entry : items)
+    out.emplace_back(get_index(entry, Value::number(0)).to_string(), get_index(entry, Value::number(1)).to_string());
+  return out;
+}
+
+void write_header_store(const Value& store, const HeaderPairs& pairs) {
+  std::vector<Value> fresh;
+  fresh.reserve(pairs.size());
+  for (const auto& [name, value] : pairs) fresh.push_back(header_pair_array(name, value));
+  {
+    ArrayData& data = *store.array_data();
+    WriteBorrow writing(data.borrow);
+    data.items.swap(fresh);
+  }
+}
+
+Completion invalid_header(std::string_view member, std::string_view what, std::string_view text) {
+  return throw_error("TypeError: Headers." + std::string(member) + ": invalid header " + std::string(what) + " " +
+                     std::string(text));
+}
+
+// The name and the normalised value of a (name, value) argument pair, or the
+// TypeError Fetch §5.2 "append" step 2 throws.
+Completion too_few_arguments(std::string_view member, size_t needed) {
+  return throw_error("TypeError: Headers." + std::string(member) + ": " + std::to_string(needed) +
+                     " argument" + (needed == 1 ? "" : "s") + " required");
+}
+
+Completion checked_pair(std::string_view member, const Value& name_arg, const Value& value_arg, std::string& name,
+                        std::string& value) {
+  name = name_arg.to_string();
+  value = normalize_header_value(value_arg.to_string());
+  if (!is_header_name(name)) return invalid_header(member, "name", name);
+  if (!is_header_value(value)) return invalid_header(member, "value", value);
+  name = base::to_ascii_lower(name);
+  return Completion::normal(Value());
+}
+
+Completion headers_append(const Value& self, const Value* args, size_t argc) {
+  if (argc < 2) return too_few_arguments("append", 2);
+  std::string name, value;
+  if (Completion c = checked_pair("append", arg_at(args, argc, 0), arg_at(args, argc, 1), name, value); c.thrown)
+    return c;
+  std::optional<Value> store = header_store(self);
+  if (!store) return Completion::normal(Value());
+  Value entry = header_pair_array(name, value);
+  ArrayData& data = *store->array_data();
+  WriteBorrow writing(data.borrow);
+  data.items.push_back(std::move(entry));
+  return Completion::normal(Value());
+}
+
+Completion headers_set(const Value& self, const Value* args, size_t argc) {
+  if (argc < 2) return too_few_arguments("set", 2);
+  std::string name, value;
+  if (Completion c = checked_pair("set", arg_at(args, argc, 0), arg_at(args, argc, 1), name, value); c.thrown)
+    return c;
+  std::optional<Value> store = header_store(self);
+  if (!store) return Completion::normal(Value());
+  HeaderPairs pairs = read_header_store(*store);
+  // Fetch §2.2.2 "set": the first entry of the name takes the value, the rest go.
+  auto first = std::find_if(pairs.begin(), pairs.end(), [&](const auto& e) { return e.first == name; });
+  if (first == pairs.end()) {
+    pairs.emplace_back(std::move(name), std::move(value));
+  } else {
+    first->second = std::move(value);
+    pairs.erase(std::remove_if(first + 1, pairs.end(), [&](const auto& e) { return e.first == name; }), pairs.end());
+  }
+  write_header_store(*store, pairs);
+  return Completion::normal(Value());
+}
+
+// The name argument of get, has and delete, lower-cased, or the TypeError.
+Completion checked_name(std::string_view member, const Value* args, size_t argc, std::string& name) {
+  if (argc < 1) return too_few_arguments(member, 1);
+  name = arg_at(args, argc, 0).to_string();
+  if (!is_header_name(name)) return invalid_header(member, "name", name);
+  name = base::to_ascii_lower(name);
+  return Completion::normal(Value());
+}
+
+Completion headers_get(const Value& self, const Value* args, size_t argc) {
+  std::string name;
+  if (Completion c = checked_name("get", args, argc, name); c.thrown) return c;
+  std::optional<Value> store = header_store(self);
+  if (!store) return Completion::normal(Value::null());
+  std::optional<std::string> combined = combined_header_value(read_header_store(*store), name);
+  return Completion::normal(combined ? Value::from_string(std::move(*combined)) : Value::null());
+}
+
+Completion headers_get_set_cookie(const Value& self, const Value*, size_t) {
+  std::vector<Value> out;
+  if (std::optional<Value> store = header_store(self))
+    for (const auto& [name, value] : read_header_store(*store))
+      if (name == "set-cookie") out.push_back(Value::from_string(value));
+  return Completion::normal(Value::new_array(std::move(out)));
+}
+
+Completion headers_has(const Value& self, const Value* args, size_t argc) {
+  std::string name;
+  if (Completion c = checked_name("has", args, argc, name); c.thrown) return c;
+  std::optional<Value> store = header_store(self);
+  if (!store) return Completion::normal(Value::boolean(false));
+  const HeaderPairs pairs = read_header_store(*store);
+  return Completion::normal(
+      Value::boolean(std::any_of(pairs.begin(), pairs.end(), [&](const auto& e) { return e.first == name; })));
+}
+
+Completion headers_delete(const Value& self, const Value* args, size_t argc) {
+  std::string name;
+  if (Completion c = checked_name("delete", args, argc, name); c.thrown) return c;
+  std::optional<Value> store = header_store(self);
+  if (!store) return Completion::normal(Value());
+  HeaderPairs pairs = read_header_store(*store);
+  std::erase_if(pairs, [&](const auto& e) { return e.first == name; });
+  write_header_store(*store, pairs);
+  return Completion::normal(Value());
+}
+
+HeaderPairs sorted_pairs_of(const Value& self) {
+  std::optional<Value> store = header_store(self);
+  return store ? sort_and_combine(read_header_store(*store)) : HeaderPairs{};
+}
+
+template <int Part>  // 0 keys, 1 values, 2 entries
+Completion headers_iterate(const Value& self, const Value*, size_t) {
+  std::vector<Value> items;
+  for (const auto& [name, value] : sorted_pairs_of(self)) {
+    if constexpr (Part == 0) items.push_back(Value::from_string(name));
+    else if constexpr (Part == 1) items.push_back(Value::from_string(value));
+    else items.push_back(header_pair_array(name, value));
+  }
+  return Completion::normal(make_list_iterator(std::move(items)));
+}
+
+// forEach calls (value, name, headers) over the sorted list taken at the call.
+Completion headers_for_each(const Value& self, const Value* args, size_t argc) {
+  const Value& fn = arg_at(args, argc, 0);
+  Vm* vm = current_vm();
+  if (!vm || !is_callable(fn)) return throw_error("TypeError: " + fn.to_string() + " is not a function");
+  const Value this_arg = arg_at(args, argc, 1);
+  for (const auto& [name, value] : sorted_pairs_of(self)) {
+    Value call_args[3] = {Value::from_string(value), Value::from_string(name), self};
+    Completion r = call_function(*vm, fn, this_arg, call_args, 3);
+    if (r.thrown) return r;
+  }
+  return Completion::normal(Value());
+}
+
+bool is_function_value(const Value& v) {
+  return v.is_function() || v.is_heap_kind(HeapKind::Native) || v.is_heap_kind(HeapKind::Intrinsic);
+}
+
+// One [name, value] of a sequence init: exactly two items (Fetch §5.2 "fill").
+Completion append_sequence_pair(const Value& element, HeaderPairs& out) {
+  std::vector<Value> items;
+  if (element.is_array()) {
+    items = iterate_to_vec(element);
+  } else if (Vm* vm = current_vm(); vm && element.is_object() && get_member(element, "@@iterator").is_function()) {
+    CollectedValues collected = collect_iterable(*vm, element);
+    if (collected.thrown) return Completion::thrown_value(std::move(collected.error));
+    items = std::move(collected.values);
+  } else {
+    return throw_error("TypeError: Headers: a header init pair must be a sequence");
+  }
+  if (items.size() != 2) return throw_error("TypeError: Headers: a header init pair must have two items");
+  std::string name, value;
+  if (Completion c = checked_pair("append", items[0], items[1], name, value); c.thrown) return c;
+  out.emplace_back(std::move(name), std::move(value));
+  return Completion::normal(Value());
+}
+
+Completion append_record_pairs(const Value& init, HeaderPairs& out) {
+  std::vector<std::pair<std::string, Value>> own;
+  {
+    const PropList& props = *init.props();
+    ReadBorrow reading(props.borrow);
+    own = props.entries;
+  }
+  for (const auto& [key, value] : own) {
+    if (!is_public_key(key) || is_function_value(value)) continue;
+    std::string name, text;
+    if (Completion c = checked_pair("append", Value::from_string(std::string(shown_key(key))), value, name, text);
+        c.thrown)
+      return c;
+    out.emplace_back(std::move(name), std::move(text));
+  }
+  return Completion::normal(Value());
+}
+
+}  // namespace
+
+bool is_header_name(std::string_view name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return is_token_char(static_cast<unsigned char>(c)); });
+}
+
+bool is_header_value(std::string_view value) {
+  if (value.find_first_of(std::string_view("\0\n\r", 3)) != std::string_view::npos) return false;
+  // A ByteString (Web IDL §3.2.10): no code point above U+00FF, so no UTF-8
+  // lead byte past 0xC3.
+  if (std::any_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xC4 && static_cast<unsigned char>(c) <= 0xF4; }))
+    return false;
+  return value.empty() || (!is_http_whitespace(value.front()) && !is_http_whitespace(value.back()));
+}
+
+std::string normalize_header_value(std::string_view value) {
+  while (!value.empty() && is_http_whitespace(value.front())) value.remove_prefix(1);
+  while (!value.empty() && is_http_whitespace(value.back())) value.remove_suffix(1);
+  return std::string(value);
+}
+
+std::optional<std::string> combined_header_value(const HeaderPairs& pairs, std::string_view lower_name) {
+  std::optional<std::string> out;
+  for (const auto& [name, value] : pairs) {
+    if (name != lower_name) continue;
+    if (out) *out += ", ";
+    else out.emplace();
+    *out += value;
+  }
+  return out;
+}
+
+HeaderPairs sort_and_combine(const HeaderPairs& pairs) {
+  std::vector<std::string> names;
+  for (const auto& entry : pairs) names.push_back(entry.first);
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  HeaderPairs out;
+  for (const std::string& name : names) {
+    if (name == "set-cookie") {
+      for (const auto& [n, value] : pairs)
+        if (n == name) out.emplace_back(name, value);
+      continue;
+    }
+    out.emplace_back(name, *combined_header_value(pairs, name));
+  }
+  return out;
+}
+
+Completion header_init_pairs(const Value& init, HeaderPairs& out) {
+  if (init.is_undefined()) return Completion::normal(Value());
+  if (std::optional<Value> store = header_store(init)) {
+    const HeaderPairs copied = read_header_store(*store);
+    out.insert(out.end(), copied.begin(), copied.end());
+    return Completion::normal(Value());
+  }
+  if (!init.is_object() && !init.is_array()) return throw_error("TypeError: Headers: the init is not an object");
+  const bool sequence = init.is_array() || get_member(init, "@@iterator").is_function();
+  if (!sequence) return append_record_pairs(init, out);
+  std::vector<Value> elements;
+  if (init.is_array()) {
+    elements = iterate_to_vec(init);
+  } else if (Vm* vm = current_vm()) {
+    CollectedValues collected = collect_iterable(*vm, init);
+    if (collected.thrown) return Completion::thrown_value(std::move(collected.error));
+    elements = std::move(collected.values);
+  }
+  for (const Value& element : elements)
+    if (Completion c = append_sequence_pair(element, out); c.thrown) return c;
+  return Completion::normal(Value());
+}
+
+std::optional<HeaderPairs> headers_object_pairs(const Value& headers) {
+  std::optional<Value> store = header_store(headers);
+  if (!store) return std::nullopt;
+  return read_header_store(*store);
+}
+
+Value make_headers_object(const HeaderPairs& pairs) {
+  std::vector<Value> entries;
+  entries.reserve(pairs.size());
+  for (const auto& [name, value] : pairs) entries.push_back(header_pair_array(name, value));
+  return Value::object_from_pairs({
+      {std::string(kHeadersSlot), Value::new_array(std::move(entries))},
+      {"append", Value::new_native(headers_append)},
+      {"set", Value::new_native(headers_set)},
+      {"get", Value::new_native(headers_get)},
+      {"getSetCookie", Value::new_native(headers_get_set_cookie)},
+      {"has", Value::new_native(headers_has)},
+      {"delete", Value::new_native(headers_delete)},
+      {"forEach", Value::new_native(headers_for_each)},
+      {"entries", Value::new_native(headers_iterate<2>)},
+      {"@@iterator", Value::new_native(headers_iterate<2>)},
+      {"values", Value::new_native(headers_iterate<1>)},
+      {"keys", Value::new_native(headers_iterate<0>)},
+  });
+}
+
+Completion headers_construct(const Value&, const Value* args, size_t argc) {
+  HeaderPairs pairs;
+  if (Completion filled = header_init_pairs(arg_at(args, argc, 0), pairs); filled.thrown) return filled;
+  return Completion::normal(make_headers_object(pairs));
+}
+
+Completion headers_call(const Value&, const Value*, size_t) {
+  return throw_error("TypeError: the constructor must be called with new");
+}
+
+}  // namespace js

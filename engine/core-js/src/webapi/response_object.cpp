@@ -1,0 +1,154 @@
+// Response objects (Fetch §5.5): the ones fetch() resolves with and the ones
+// scripts build. The body bytes live in the hidden "__body_bytes" text;
+// text(), json() and arrayBuffer() each read it once (Fetch §5.3 "consume
+// body"): a second read rejects with a TypeError, and "bodyUsed" turns true.
+#include "base/utf8.h"
+#include "js/buffers.h"
+#include "js/builtins.h"
+#include "js/json.h"
+#include "js/object.h"
+#include "js/page_fetch.h"
+#include "js/page_location.h"
+
+namespace js {
+
+namespace {
+
+constexpr std::string_view kBodySlot = "__body_bytes";
+
+Completion used_body_rejection(std::string message) { return Completion::normal(new_promise(2, error_from_message(message))); }
+
+// The body bytes of `self`, marked used; none when it was used already or
+// `self` is no Response.
+std::optional<std::string> take_body(const Value& self) {
+  if (!self.is_object()) return std::nullopt;
+  std::optional<Value> body = get_own(self, kBodySlot);
+  if (!body || !body->is_str()) return std::nullopt;
+  if (get_member(self, "bodyUsed").to_boolean()) return std::nullopt;
+  set_property(self, "bodyUsed", Value::boolean(true));
+  return std::string(body->str());
+}
+
+Completion response_text(const Value& self, const Value*, size_t) {
+  std::optional<std::string> body = take_body(self);
+  if (!body) return used_body_rejection("TypeError: Response.text: the body was already read");
+  return Completion::normal(new_promise(1, Value::from_string(base::utf8_lossy(*body))));
+}
+
+Completion response_json(const Value& self, const Value*, size_t) {
+  std::optional<std::string> body = take_body(self);
+  if (!body) return used_body_rejection("TypeError: Response.json: the body was already read");
+  Completion parsed = json_parse(base::utf8_lossy(*body));
+  return Completion::normal(new_promise(parsed.thrown ? 2 : 1, std::move(parsed.value)));
+}
+
+Completion response_array_buffer(const Value& self, const Value*, size_t) {
+  std::optional<std::string> body = take_body(self);
+  if (!body) return used_body_rejection("TypeError: Response.arrayBuffer: the body was already read");
+  return Completion::normal(new_promise(1, array_buffer_from_bytes(std::vector<uint8_t>(body->begin(), body->end()))));
+}
+
+// The body stream (Streams §4.2, the part a page reads with): getReader()
+// locks it and gives a reader whose first read() takes the whole body as one
+// Uint8Array and marks the body used; later reads are done.
+Completion reader_read(const Value& self, const Value*, size_t) {
+  Value response = get_member(self, "__response");
+  std::optional<std::string> body = get_member(self, "__done").to_boolean() ? std::nullopt : take_body(response);
+  set_property(self, "__done", Value::boolean(true));
+  Value chunk;
+  if (body && !body->empty()) {
+    const uint64_t length = body->size();
+    const uint64_t id = new_array_buffer(std::vector<uint8_t>(body->begin(), body->end()));
+    chunk = make_typed_array(TypedArrayKind::Uint8, id, 0, length);
+  }
+  const bool done = chunk.is_undefined();
+  return Completion::normal(
+      new_promise(1, Value::object_from_pairs({{"value", std::move(chunk)}, {"done", Value::boolean(done)}})));
+}
+
+Completion reader_release(const Value& self, const Value*, size_t) {
+  Value stream = get_member(self, "__stream");
+  if (stream.is_object()) set_property(stream, "locked", Value::boolean(false));
+  return Completion::normal(Value());
+}
+
+Completion stream_get_reader(const Value& self, const Value*, size_t) {
+  if (!self.is_object()) return throw_error("TypeError: getReader: not a stream");
+  if (get_member(self, "locked").to_boolean()) return throw_error("TypeError: getReader: the stream is locked");
+  set_property(self, "locked", Value::boolean(true));
+  return Completion::normal(Value::object_from_pairs({{"__stream", self},
+                                                      {"__response", get_member(self, "__response")},
+                                                      {"__done", Value::boolean(false)},
+                                                      {"read", Value::new_native(reader_read)},
+                                                      {"releaseLock", Value::new_native(reader_release)}}));
+}
+
+bool has_content_type(const HeaderPairs& headers) {
+  for (const auto& entry : headers)
+    if (entry.first == "content-type") return true;
+  return false;
+}
+
+// Fetch §5.2 "extract a body": the bytes and the type it implies.
+std::string body_bytes(const Value& body, std::optional<std::string>& type) {
+  if (body.is_undefined() || body.is_null()) return {};
+  if (std::optional<std::vector<uint8_t>> bytes = buffer_source_bytes(body))
+    return std::string(bytes->begin(), bytes->end());
+  if (std::optional<HeaderPairs> pairs = search_params_pairs(body)) {
+    type = "application/x-www-form-urlencoded;charset=UTF-8";
+    return serialize_query_pairs(*pairs);
+  }
+  type = "text/plain;charset=UTF-8";
+  return body.to_string();
+}
+
+}  // namespace
+
+Value make_response_object(ResponseParts parts) {
+  const bool ok = parts.status >= 200 && parts.status <= 299;
+  Value response = Value::object_from_pairs({
+      {std::string(kBodySlot), Value::from_string(std::move(parts.body))},
+      {"type", Value::from_str(parts.url.empty() ? "default" : "basic")},
+      {"url", Value::from_string(std::move(parts.url))},
+      {"redirected", Value::boolean(parts.redirected)},
+      {"status", Value::number(parts.status)},
+      {"ok", Value::boolean(ok)},
+      {"statusText", Value::from_string(std::move(parts.status_text))},
+      {"headers", make_headers_object(parts.headers)},
+      {"bodyUsed", Value::boolean(false)},
+      {"text", Value::new_native(response_text)},
+      {"json", Value::new_native(response_json)},
+      {"arrayBuffer", Value::new_native(response_array_buffer)},
+  });
+  // The stream names its response; the cycle is the collector's to break.
+  Value stream = Value::object_from_pairs({{"__response", response},
+                                           {"locked", Value::boolean(false)},
+                                           {"getReader", Value::new_native(stream_get_reader)}});
+  set_property(response, "body", std::move(stream));
+  return response;
+}
+
+Completion response_construct(const Value&, const Value* args, size_t argc) {
+  ResponseParts parts;
+  const Value& init = arg_at(args, argc, 1);
+  if (init.is_object()) {
+    // Fetch §5.5 "initialize a response": a status of 200-599 and a header list.
+    Value status = get_member(init, "status");
+    if (!status.is_undefined()) {
+      const double n = status.to_number();
+      if (!(n >= 200 && n <= 599)) return throw_error("RangeError: Response: status " + status.to_string() + " is not in 200-599");
+      parts.status = static_cast<uint16_t>(n);
+    }
+    Value text = get_member(init, "statusText");
+    if (!text.is_undefined()) parts.status_text = text.to_string();
+    if (Completion c = header_init_pairs(get_member(init, "headers"), parts.headers); c.thrown) return c;
+  } else if (!init.is_undefined() && !init.is_null()) {
+    return throw_error("TypeError: Response: the init is not an object");
+  }
+  std::optional<std::string> type;
+  parts.body = body_bytes(arg_at(args, argc, 0), type);
+  if (type && !has_content_type(parts.headers)) parts.headers.emplace_back("content-type", *type);
+  return Completion::normal(make_response_object(std::move(parts)));
+}
+
+}  // namespace js

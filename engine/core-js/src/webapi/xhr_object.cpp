@@ -1,0 +1,318 @@
+// XMLHttpRequest (XHR standard) as a plain object: open() resolves the URL,
+// send() hands the request to the page's fetch host (asynchronous) or runs it
+// on this thread through the request fetcher (synchronous), both with the
+// CORS check of fetch(). At completion readyState walks 2, 3, 4 with a
+// readystatechange each, then "load" (or "error" for a failed or refused
+// request, status 0) and "loadend" (XHR §3.6.9 "handle response end").
+#include "base/ascii.h"
+#include "base/utf8.h"
+#include "js/buffers.h"
+#include "js/builtins.h"
+#include "js/document_state.h"
+#include "js/json.h"
+#include "js/object.h"
+#include "js/page_fetch.h"
+#include "js/vm.h"
+#include "url/url.h"
+
+namespace js {
+
+namespace {
+
+Value xhr_own(const Value& self, std::string_view key) { return get_own(self, key).value_or(Value()); }
+
+// The "on" handler, then the listeners in registration order.
+void fire_xhr_event(const Value& self, const std::string& type) {
+  Vm* vm = current_vm();
+  if (!vm) return;
+  Value event = Value::object_from_pairs({{"type", Value::from_string(type)},
+                                          {"target", self},
+                                          {"currentTarget", self},
+                                          {"lengthComputable", Value::boolean(false)},
+                                          {"loaded", Value::number(0)},
+                                          {"total", Value::number(0)}});
+  Value handler = get_member(self, "on" + type);
+  if (is_callable(handler)) (void)call_function(*vm, handler, self, &event, 1);
+  Value listeners = xhr_own(self, "__listeners_" + type);
+  if (!listeners.is_array()) return;
+  std::vector<Value> snapshot = listeners.array_data()->items;
+  for (const Value& fn : snapshot)
+    if (is_callable(fn)) (void)call_function(*vm, fn, self, &event, 1);
+}
+
+void set_ready_state(const Value& self, int state) {
+  set_property(self, "readyState", Value::number(state));
+  fire_xhr_event(self, "readystatechange");
+}
+
+Value response_value(const Value& self, const std::string& body) {
+  const std::string type = xhr_own(self, "responseType").to_string();
+  if (type == "arraybuffer") return array_buffer_from_bytes(std::vector<uint8_t>(body.begin(), body.end()));
+  if (type == "json") {
+    Completion parsed = json_parse(base::utf8_lossy(body));
+    return parsed.thrown ? Value::null() : parsed.value;
+  }
+  return Value::from_string(base::utf8_lossy(body));
+}
+
+std::string header_block(const HeaderPairs& received) {
+  HeaderPairs lowered;
+  for (const auto& [name, value] : received)
+    if (is_header_name(name)) lowered.emplace_back(base::to_ascii_lower(name), normalize_header_value(value));
+  std::string out;
+  for (const auto& [name, value] : sort_and_combine(lowered)) out += name + ": " + value + "\r\n";
+  return out;
+}
+
+double generation(const Value& self) { return xhr_own(self, "_gen").to_number(); }
+
+// A new request, open() or abort() ends what the object was waiting for:
+// its completion, when it comes, finds another generation and is dropped.
+void next_generation(const Value& self) { set_property(self, "_gen", Value::number(generation(self) + 1)); }
+
+void finish_response(const Value& self, const ScriptFetchResult& result) {
+  set_property(self, "_send", Value::boolean(false));
+  if (!result.error.empty()) {
+    set_property(self, "status", Value::number(0));
+    set_property(self, "_error", Value::from_string(result.error));
+    set_ready_state(self, 4);
+    fire_xhr_event(self, "error");
+    fire_xhr_event(self, "loadend");
+    return;
+  }
+  set_property(self, "status", Value::number(result.status));
+  set_property(self, "statusText", Value::from_string(result.status_text));
+  set_property(self, "_hdrs", Value::from_string(header_block(result.headers)));
+  set_property(self, "responseURL", Value::from_string(result.url.empty() ? xhr_own(self, "_url").to_string() : result.url));
+  set_ready_state(self, 2);
+  set_ready_state(self, 3);
+  set_property(self, "responseText", Value::from_string(base::utf8_lossy(result.body)));
+  set_property(self, "response", response_value(self, result.body));
+  set_ready_state(self, 4);
+  fire_xhr_event(self, "load");
+  fire_xhr_event(self, "loadend");
+}
+
+// The host's target is the record {xhr, generation}.
+void xhr_done(const Value& record, const ScriptFetchResult& result) {
+  Value self = get_member(record, "xhr");
+  if (!self.is_object() || get_member(record, "gen").to_number() != generation(self)) return;
+  finish_response(self, result);
+}
+
+Completion invalid_state(std::string_view what) {
+  return Completion::thrown_value(new_dom_exception("InvalidStateError", what));
+}
+
+bool sending(const Value& self) { return xhr_own(self, "_send").to_boolean(); }
+
+Completion xhr_open(const Value& self, const Value* args, size_t argc) {
+  if (!self.is_object()) return Completion::normal(Value());
+  if (argc < 2) return throw_error("TypeError: XMLHttpRequest.open: 2 arguments required");
+  const std::string method = arg_at(args, argc, 0).to_string();
+  if (!is_header_name(method)) return Completion::thrown_value(new_dom_exception("SyntaxError", "bad method " + method));
+  std::optional<url::Url> page = url::parse(document_url());
+  std::optional<url::Url> target = url::parse(arg_at(args, argc, 1).to_string(), page ? &*page : nullptr);
+  if (!target) return Completion::thrown_value(new_dom_exception("SyntaxError", "bad url"));
+  std::string upper = base::to_ascii_upper(method);
+  const bool known = upper == "DELETE" || upper == "GET" || upper == "HEAD" || upper == "OPTIONS" || upper == "POST" ||
+                     upper == "PUT";
+  set_property(self, "_method", Value::from_string(known ? upper : method));
+  set_property(self, "_url", Value::from_string(target->serialize()));
+  const bool async = argc < 3 || arg_at(args, argc, 2).to_boolean();
+  // XHR §3.5.1 step 11: a window's synchronous request keeps the text response type.
+  if (!async && !xhr_own(self, "responseType").to_string().empty())
+    return Completion::thrown_value(new_dom_exception("InvalidAccessError", "a synchronous request has no responseType"));
+  for (std::string_view forbidden : {"CONNECT", "TRACE", "TRACK"})
+    if (upper == forbidden) return Completion::thrown_value(new_dom_exception("SecurityError", "forbidden method " + method));
+  next_generation(self);
+  set_property(self, "_send", Value::boolean(false));
+  set_property(self, "_async", Value::boolean(async));
+  set_property(self, "__xhr_hdrs", Value::new_array({}));
+  set_property(self, "_hdrs", Value::from_str(""));
+  set_property(self, "status", Value::number(0));
+  set_property(self, "responseText", Value::from_str(""));
+  set_property(self, "response", Value::from_str(""));
+  if (xhr_own(self, "readyState").to_number() != 1) set_ready_state(self, 1);
+  return Completion::normal(Value());
+}
+
+Completion xhr_set_request_header(const Value& self, const Value* args, size_t argc) {
+  if (!self.is_object()) return Completion::normal(Value());
+  if (argc < 2) return throw_error("TypeError: XMLHttpRequest.setRequestHeader: 2 arguments required");
+  if (xhr_own(self, "readyState").to_number() != 1 || sending(self)) return invalid_state("the request is not opened");
+  const std::string name = arg_at(args, argc, 0).to_string();
+  const std::string value = normalize_header_value(arg_at(args, argc, 1).to_string());
+  if (!is_header_name(name) || !is_header_value(value))
+    return Completion::thrown_value(new_dom_exception("SyntaxError", "bad header " + name));
+  Value list = xhr_own(self, "__xhr_hdrs");
+  if (list.is_array())
+    list.array_data()->items.push_back(Value::new_array({Value::from_string(name), Value::from_string(value)}));
+  return Completion::normal(Value());
+}
+
+ScriptFetchRequest request_of(const Value& self, const Value& body) {
+  ScriptFetchRequest request;
+  request.url = xhr_own(self, "_url").to_string();
+  request.method = xhr_own(self, "_method").to_string();
+  Value list = xhr_own(self, "__xhr_hdrs");
+  if (list.is_array())
+    for (const Value& pair : std::vector<Value>(list.array_data()->items))
+      request.headers.emplace_back(get_index(pair, Value::number(0)).to_string(),
+                                   get_index(pair, Value::number(1)).to_string());
+  if (request.method != "GET" && request.method != "HEAD" && !body.is_undefined() && !body.is_null()) {
+    if (std::optional<std::vector<uint8_t>> bytes = buffer_source_bytes(body)) {
+      request.body = std::string(bytes->begin(), bytes->end());
+    } else {
+      request.body = body.to_string();
+      if (!combined_header_value(request.headers, "content-type") && !combined_header_value(request.headers, "Content-Type"))
+        request.headers.emplace_back("Content-Type", "text/plain;charset=UTF-8");
+    }
+  }
+  return request;
+}
+
+Completion xhr_send(const Value& self, const Value* args, size_t argc) {
+  if (!self.is_object()) return Completion::normal(Value());
+  if (xhr_own(self, "readyState").to_number() != 1 || sending(self)) return invalid_state("the request is not opened");
+  ScriptFetchRequest request = request_of(self, arg_at(args, argc, 0));
+  set_property(self, "_send", Value::boolean(true));
+  if (xhr_own(self, "_async").to_boolean()) {
+    const double gen = generation(self);
+    fire_xhr_event(self, "loadstart");
+    // A loadstart handler that opened or aborted again has ended this request.
+    if (gen != generation(self) || !sending(self)) return Completion::normal(Value());
+    Value record = Value::object_from_pairs({{"xhr", self}, {"gen", Value::number(gen)}});
+    fetch_host_start(std::move(request), std::move(record), xhr_done);
+    return Completion::normal(Value());
+  }
+  // Synchronous: the network stack's time-outs bound the wait. A failure is
+  // thrown, with no events (XHR §3.6.7 "request error steps").
+  ScriptFetchResult result = fetch_with_cors(std::move(request), request_fetcher());
+  if (!result.error.empty()) {
+    set_property(self, "_send", Value::boolean(false));
+    set_property(self, "readyState", Value::number(4));
+    set_property(self, "status", Value::number(0));
+    return Completion::thrown_value(new_dom_exception("NetworkError", "fetch failed: " + result.error));
+  }
+  set_property(self, "_send", Value::boolean(false));
+  set_property(self, "status", Value::number(result.status));
+  set_property(self, "statusText", Value::from_string(result.status_text));
+  set_property(self, "_hdrs", Value::from_string(header_block(result.headers)));
+  set_property(self, "responseURL", Value::from_string(result.url.empty() ? xhr_own(self, "_url").to_string() : result.url));
+  set_property(self, "responseText", Value::from_string(base::utf8_lossy(result.body)));
+  set_property(self, "response", response_value(self, result.body));
+  set_ready_state(self, 4);
+  fire_xhr_event(self, "load");
+  fire_xhr_event(self, "loadend");
+  return Completion::normal(Value());
+}
+
+// XHR §3.6.8: a request in flight ends with readystatechange, abort and
+// loadend at state 4; a finished one then falls back to 0 without an event.
+Completion xhr_abort(const Value& self, const Value*, size_t) {
+  if (!self.is_object()) return Completion::normal(Value());
+  next_generation(self);
+  const double state = xhr_own(self, "readyState").to_number();
+  if ((state == 1 && sending(self)) || state == 2 || state == 3) {
+    set_property(self, "_send", Value::boolean(false));
+    set_property(self, "status", Value::number(0));
+    set_ready_state(self, 4);
+    fire_xhr_event(self, "abort");
+    fire_xhr_event(self, "loadend");
+  }
+  if (xhr_own(self, "readyState").to_number() == 4) {
+    set_property(self, "readyState", Value::number(0));
+    set_property(self, "status", Value::number(0));
+  }
+  return Completion::normal(Value());
+}
+
+Completion xhr_override_mime_type(const Value& self, const Value*, size_t) {
+  const double state = xhr_own(self, "readyState").to_number();
+  if (state == 3 || state == 4) return invalid_state("the response is already loading");
+  return Completion::normal(Value());
+}
+
+Completion xhr_get_all_response_headers(const Value& self, const Value*, size_t) {
+  Value block = xhr_own(self, "_hdrs");
+  return Completion::normal(block.is_str() ? block : Value::from_str(""));
+}
+
+Completion xhr_get_response_header(const Value& self, const Value* args, size_t argc) {
+  const std::string wanted = base::to_ascii_lower(arg_at(args, argc, 0).to_string());
+  const std::string block = xhr_own(self, "_hdrs").to_string();
+  size_t at = 0;
+  while (at < block.size()) {
+    size_t end = block.find("\r\n", at);
+    if (end == std::string::npos) end = block.size();
+    std::string_view line(block.data() + at, end - at);
+    at = end + 2;
+    const size_t colon = line.find(": ");
+    if (colon != std::string_view::npos && line.substr(0, colon) == wanted)
+      return Completion::normal(Value::from_string(std::string(line.substr(colon + 2))));
+  }
+  return Completion::normal(Value::null());
+}
+
+Completion xhr_add_event_listener(const Value& self, const Value* args, size_t argc) {
+  const Value& fn = arg_at(args, argc, 1);
+  if (!self.is_object() || !is_callable(fn)) return Completion::normal(Value());
+  const std::string key = "__listeners_" + arg_at(args, argc, 0).to_string();
+  Value list = xhr_own(self, key);
+  if (!list.is_array()) {
+    list = Value::new_array({});
+    set_property(self, key, list);
+  }
+  for (const Value& existing : list.array_data()->items)
+    if (existing.is_heap() && existing.cell() == fn.cell()) return Completion::normal(Value());
+  list.array_data()->items.push_back(fn);
+  return Completion::normal(Value());
+}
+
+Completion xhr_remove_event_listener(const Value& self, const Value* args, size_t argc) {
+  const Value& fn = arg_at(args, argc, 1);
+  Value list = xhr_own(self, "__listeners_" + arg_at(args, argc, 0).to_string());
+  if (list.is_array() && fn.is_heap())
+    std::erase_if(list.array_data()->items, [&](const Value& v) { return v.is_heap() && v.cell() == fn.cell(); });
+  return Completion::normal(Value());
+}
+
+}  // namespace
+
+Completion xhr_construct(const Value&, const Value*, size_t) {
+  Value upload = Value::object_from_pairs({{"addEventListener", Value::new_native(xhr_add_event_listener)},
+                                           {"removeEventListener", Value::new_native(xhr_remove_event_listener)}});
+  return Completion::normal(Value::object_from_pairs({
+      {"__xhr__", Value::boolean(true)},
+      {"UNSENT", Value::number(0)},
+      {"OPENED", Value::number(1)},
+      {"HEADERS_RECEIVED", Value::number(2)},
+      {"LOADING", Value::number(3)},
+      {"DONE", Value::number(4)},
+      {"readyState", Value::number(0)},
+      {"status", Value::number(0)},
+      {"statusText", Value::from_str("")},
+      {"responseText", Value::from_str("")},
+      {"response", Value::from_str("")},
+      {"responseType", Value::from_str("")},
+      {"responseURL", Value::from_str("")},
+      {"withCredentials", Value::boolean(false)},
+      {"timeout", Value::number(0)},
+      {"upload", upload},
+      {"_hdrs", Value::from_str("")},
+      {"_gen", Value::number(0)},
+      {"_send", Value::boolean(false)},
+      {"open", Value::new_native(xhr_open)},
+      {"send", Value::new_native(xhr_send)},
+      {"setRequestHeader", Value::new_native(xhr_set_request_header)},
+      {"abort", Value::new_native(xhr_abort)},
+      {"getAllResponseHeaders", Value::new_native(xhr_get_all_response_headers)},
+      {"getResponseHeader", Value::new_native(xhr_get_response_header)},
+      {"overrideMimeType", Value::new_native(xhr_override_mime_type)},
+      {"addEventListener", Value::new_native(xhr_add_event_listener)},
+      {"removeEventListener", Value::new_native(xhr_remove_event_listener)},
+  }));
+}
+
+}  // namespace js

@@ -1,0 +1,84 @@
+// Headers and Response objects as scripts build them: the three init forms,
+// lower-cased names, combined values, the sorted iteration, the name and
+// value checks, and the Response status rules and one-time body reads.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "logging_realm.h"
+
+namespace fetch_objects_test {
+
+using js_test::Realm;
+
+TEST(Headers, InitFormsNamesCombinedValuesAndSortedIteration) {
+  js_test::on_engine_stack([] {
+    struct Case {
+      const char* script;
+      const char* expected;
+    };
+    const Case cases[] = {
+        // Pairs, a plain object and a Headers object all fill the list.
+        {"[...new Headers([['B', '2'], ['a', ' 1\\t']])].join('|')", "a,1|b,2"},
+        {"[...new Headers({Zed: 'z', Alpha: 3})].join('|')", "alpha,3|zed,z"},
+        {"const h = new Headers({X: '1'}); h.append('x', '2'); [...new Headers(h)].join('|')", "x,1, 2"},
+        // get combines, has and delete ignore case, set replaces every entry.
+        {"const h = new Headers(); h.append('A', '1'); h.append('a', '2');"
+         "[h.get('A'), h.has('a'), h.get('none')].join()", "1, 2,true,"},
+        {"const h = new Headers([['a', '1'], ['b', '2'], ['A', '3']]); h.set('a', 'x');"
+         "[...h].join('|')", "a,x|b,2"},
+        {"const h = new Headers({a: 1}); h.delete('A'); [...h.keys()].length", "0"},
+        // set-cookie values stay apart in iteration and getSetCookie.
+        {"const h = new Headers([['Set-Cookie', 'a=1'], ['set-cookie', 'b=2']]);"
+         "[...h].join('|') + ' ' + h.getSetCookie().join('+')", "set-cookie,a=1|set-cookie,b=2 a=1+b=2"},
+        {"const h = new Headers({b: 1, a: 2}); const seen = [];"
+         "h.forEach((v, k, o) => seen.push(k + v + (o === h))); seen.join()", "a2true,b1true"},
+        // Bad names and values, odd pairs, a non-object init: TypeError.
+        {"try { new Headers({'bad name': 'x'}); 'no' } catch (e) { e.name }", "TypeError"},
+        {"try { new Headers().append('x', 'a\\nb'); 'no' } catch (e) { e.name }", "TypeError"},
+        {"try { new Headers([['a', 'b', 'c']]); 'no' } catch (e) { e.name }", "TypeError"},
+        {"try { new Headers(null); 'no' } catch (e) { e.name }", "TypeError"},
+        {"try { new Headers().get('\\u00e9'); 'no' } catch (e) { e.name }", "TypeError"},
+        {"try { Headers(); 'no' } catch (e) { e.name }", "TypeError"},
+        // Values are ByteStrings: U+00FF passes, U+0100 does not; missing arguments throw.
+        {"new Headers({a: '\u00ff'}).get('a').length", "1"},
+        {"try { new Headers({a: '\u0100'}); 'no' } catch (e) { e.name }", "TypeError"},
+        {"try { new Headers().append('a'); 'no' } catch (e) { e.name }", "TypeError"},
+        {"[new Headers() instanceof Headers, new Response() instanceof Response, {} instanceof Headers].join()",
+         "true,true,false"},
+    };
+    for (const Case& c : cases) {
+      Realm r;
+      EXPECT_EQ(r.eval(c.script), c.expected) << c.script;
+    }
+  });
+}
+
+TEST(Response, StatusOkHeadersAndBodiesReadOnce) {
+  js_test::on_engine_stack([] {
+    Realm r;
+    EXPECT_EQ(r.eval("const a = new Response('{\"x\": 1}', {status: 201, statusText: 'Made', headers: [['X-A', 'v']]});"
+                     "[a.status, a.ok, a.statusText, a.headers.get('x-a'), a.headers.get('content-type'), a.bodyUsed]"
+                     ".join()"),
+              "201,true,Made,v,text/plain;charset=UTF-8,false");
+    // ok is 200-299 only; a status outside 200-599 is a RangeError.
+    EXPECT_EQ(r.eval("[200, 299, 300, 304, 399, 400, 599].map(s => new Response(null, {status: s}).ok).join()"),
+              "true,true,false,false,false,false,false");
+    EXPECT_EQ(r.eval("[199, 600, 0].map(s => { try { new Response('', {status: s}); return 'no' }"
+                     " catch (e) { return e.name } }).join()"),
+              "RangeError,RangeError,RangeError");
+    r.eval("var out = []; a.json().then(j => { out.push('json ' + j.x + ' ' + a.bodyUsed); return a.text(); })"
+           "  .catch(e => out.push('again ' + e.name));"
+           "new Response(new Uint8Array([104, 105])).arrayBuffer().then(b => out.push('bytes ' + b.byteLength));"
+           "new Response('not json').json().catch(e => out.push('json ' + e.name));"
+           "new Response(new URLSearchParams('a=1&b=2')).text().then(t => out.push('form ' + t));"
+           // The body reader gives the whole body as one Uint8Array, then done.
+           "var b = new Response('hey'); var reader = b.body.getReader();"
+           "reader.read().then(c => { out.push('read ' + c.value.length + ' ' + c.done + ' ' + b.bodyUsed + ' ' + b.body.locked);"
+           "  return reader.read(); }).then(c => out.push('read ' + c.done));");
+    r.settle();
+    EXPECT_EQ(r.eval("out.sort().join('|')"), "again TypeError|bytes 2|form a=1&b=2|json 1 true|json SyntaxError|read 3 false true true|read true");
+  });
+}
+
+}  // namespace fetch_objects_test

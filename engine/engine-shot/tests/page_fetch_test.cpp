@@ -1,0 +1,241 @@
+// fetch() and XMLHttpRequest over the network stack against loopback
+// servers: relative URLs, the three header init forms, Response members,
+// the CORS table across two ports, and the XMLHttpRequest event order on
+// both the asynchronous and the synchronous road.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/thread.h"
+#include "dom/shared_document.h"
+#include "html/parser.h"
+#include "js/dom_bindings.h"
+#include "js/event_objects.h"
+#include "js/page_fetch.h"
+#include "js/page_scripts.h"
+#include "js/vm.h"
+#include "loopback.h"
+#include "shot/page_scripts.h"
+
+namespace page_fetch_test {
+
+using Reply = loopback::ScriptedServer::Reply;
+
+Reply http_reply(int status, std::string_view body, std::string_view extra = "") {
+  return {"HTTP/1.1 " + std::to_string(status) + " X\r\n" + std::string(extra) +
+              "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + std::string(body),
+          true};
+}
+
+bool asks(const std::string& request, std::string_view line) { return request.find(line) != std::string::npos; }
+
+// A PNG's signature and header chunk: 3 by 2 pixels.
+const std::string kPngHead("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x03\0\0\0\x02\x08\x06\0\0\0", 33);
+
+std::string g_other_base;
+
+Reply page_origin_answer(const std::string& request, int, int) {
+  if (asks(request, " /dir/away ")) return http_reply(302, "", "Location: " + g_other_base + "/missing\r\n");
+  if (asks(request, " /dir/moved ")) return http_reply(302, "", "Location: /dir/data.json\r\n");
+  if (asks(request, " /dir/dot.png ")) return http_reply(200, kPngHead, "Content-Type: image/png\r\n");
+  if (asks(request, " /dir/gone.png ")) return http_reply(404, kPngHead, "Content-Type: image/png\r\n");
+  if (asks(request, " /dir/data.json "))
+    return http_reply(200, "{\"a\": [1, 2]}", "X-One: first\r\nx-one: second\r\nSet-Cookie: secret=1\r\n");
+  if (asks(request, " /dir/echo ")) return http_reply(200, request.substr(0, request.find(' ')));
+  return http_reply(404, "missing");
+}
+
+// The other origin answers each path with its own Access-Control-Allow-Origin.
+std::string g_page_origin;
+Reply other_origin_answer(const std::string& request, int, int) {
+  if (asks(request, " /allowed ")) return http_reply(200, "allowed", "Access-Control-Allow-Origin: " + g_page_origin + "\r\n");
+  if (asks(request, " /star ")) return http_reply(200, "star", "Access-Control-Allow-Origin: *\r\n");
+  if (asks(request, " /exposed "))
+    return http_reply(200, "exposed",
+                      "Access-Control-Allow-Origin: *\r\nAccess-Control-Expose-Headers: X-Shown\r\nX-Shown: 1\r\n"
+                      "X-Hidden: 2\r\nSet-Cookie: s=1\r\nContent-Type: text/plain\r\n");
+  if (asks(request, " /wrong ")) return http_reply(200, "wrong", "Access-Control-Allow-Origin: http://127.0.0.1:1\r\n");
+  return http_reply(200, "missing");
+}
+
+// The console lines of one page run at `url`, fetching through the network stack.
+std::string page_lines(const std::string& url, const std::string& script) {
+  std::string out;
+  base::run_with_stack(base::kEngineThreadStack, [&] {
+    dom::SharedDocument doc = dom::make_shared_document(html::parse_document("<body>"));
+    std::vector<js::PageScript> scripts(1);
+    scripts[0].text = script;
+    js::store_page_string(url);
+    js::set_request_fetcher(shot::fetch_request_response);
+    js::set_console_sink([&](uint8_t, std::string_view line) { out += (out.empty() ? "" : "|") + std::string(line); });
+    std::unique_ptr<js::Vm> vm = js::run_page_scripts(doc, scripts, js::PageRunOptions{});
+    js::set_console_sink(nullptr);
+    js::end_page(std::move(vm));
+    js::reset_page_bindings();
+    js::set_request_fetcher(nullptr);
+  });
+  return out;
+}
+
+struct TwoOrigins {
+  loopback::ScriptedServer page{page_origin_answer};
+  loopback::ScriptedServer other{other_origin_answer};
+  std::string page_base = "http://127.0.0.1:" + std::to_string(page.port());
+  std::string other_base = "http://127.0.0.1:" + std::to_string(other.port());
+  TwoOrigins() {
+    g_page_origin = page_base;
+    g_other_base = other_base;
+  }
+  std::string prelude() const { return "const OTHER = '" + other_base + "';"; }
+  bool page_saw(std::string_view line) {
+    for (const std::string& r : page.requests())
+      if (asks(r, line)) return true;
+    return false;
+  }
+};
+
+TEST(PageFetch, ResolvesAgainstThePageAndReadsTheResponse) {
+  TwoOrigins s;
+  const std::string lines = page_lines(
+      s.page_base + "/dir/page.html",
+      "fetch('data.json').then(r => { console.log([r.ok, r.status, r.url.endsWith('/dir/data.json'), "
+      "  r.headers.get('X-ONE'), r.bodyUsed].join()); return r.json().then(j => console.log(j.a.join('+') + ' ' + r.bodyUsed))"
+      "  .then(() => r.text()).catch(e => console.log('reread ' + e.name)); });"
+      "fetch('/gone').then(r => console.log('gone ' + r.ok + ' ' + r.status));"
+      "fetch('data.json').then(r => r.arrayBuffer()).then(b => console.log('bytes ' + b.byteLength));"
+      "fetch('echo', {method: 'post', body: 'x'}).then(r => r.text()).then(t => console.log('method ' + t));");
+  EXPECT_NE(lines.find("true,200,true,first, second,false"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("1+2 true"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("reread TypeError"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("gone false 404"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("bytes 13"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("method POST"), std::string::npos) << lines;
+}
+
+TEST(PageFetch, EveryHeaderInitFormSendsItsPairsAndForbiddenNamesStayHome) {
+  TwoOrigins s;
+  page_lines(s.page_base + "/dir/page.html",
+             "const h = new Headers(); h.append('X-From-Headers', 'a');"
+             "fetch('data.json', {headers: h});"
+             "fetch('data.json', {headers: [['X-From-Pairs', 'b'], ['x-from-pairs', 'c']]});"
+             "fetch('data.json', {headers: {'X-From-Object': 7, Cookie: 'stolen=1'}});");
+  EXPECT_TRUE(s.page_saw("x-from-headers: a\r\n"));
+  EXPECT_TRUE(s.page_saw("x-from-pairs: b\r\n"));
+  EXPECT_TRUE(s.page_saw("x-from-pairs: c\r\n"));
+  EXPECT_TRUE(s.page_saw("x-from-object: 7\r\n"));
+  EXPECT_FALSE(s.page_saw("stolen"));
+}
+
+TEST(PageFetch, CrossOriginReadsNeedTheAllowOriginHeader) {
+  TwoOrigins s;
+  const std::string lines = page_lines(
+      s.page_base + "/dir/page.html",
+      s.prelude() + "const show = p => fetch(p.startsWith('/') ? OTHER + p : p, p === '/put' ? {method: 'PUT'} :"
+      "  p === '/custom' ? {headers: {'X-Custom': '1'}} : undefined)"
+      "  .then(r => r.text(), e => e.name + ': ' + e.message).then(t => console.log(p + ' ' + t));"
+      "['/allowed', '/star', '/missing', '/wrong', '/put', '/custom'].reduce((q, p) => q.then(() => show(p)), Promise.resolve());");
+  EXPECT_EQ(lines,
+            "/allowed allowed|/star star|/missing TypeError: fetch failed: cors|"
+            "/wrong TypeError: fetch failed: cors|/put TypeError: fetch failed: cors|"
+            "/custom TypeError: fetch failed: cors");
+  // Four requests left (the non-simple two never did), each naming the page's origin.
+  const std::vector<std::string> seen = s.other.requests();
+  ASSERT_EQ(seen.size(), 4u);
+  for (const std::string& r : seen) EXPECT_TRUE(asks(r, "\r\nOrigin: " + s.page_base + "\r\n")) << r;
+  // The page's own origin gets no Origin line for a GET.
+  page_lines(s.page_base + "/dir/page.html", "fetch('data.json')");
+  EXPECT_FALSE(s.page_saw("Origin:"));
+}
+
+TEST(PageFetch, APublicPageMayNotReachLoopback) {
+  TwoOrigins s;
+  const std::string lines = page_lines("https://public.example/", "fetch('" + s.other_base +
+                                                                      "/star').catch(e => console.log(e.message))");
+  EXPECT_EQ(lines, "fetch failed: cors");
+  EXPECT_TRUE(s.other.requests().empty());
+}
+
+TEST(PageXhr, EventsComeInOrderOnBothRoads) {
+  TwoOrigins s;
+  const std::string lines = page_lines(
+      s.page_base + "/dir/page.html",
+      s.prelude() + "const x = new XMLHttpRequest(); const seen = [];"
+      "x.onreadystatechange = () => seen.push('rs' + x.readyState);"
+      "x.addEventListener('load', () => seen.push('load ' + x.status + ' ' + x.response.byteLength));"
+      "x.onloadend = () => { seen.push('loadend ' + x.getResponseHeader('x-one'));"
+      "  seen.push(JSON.stringify(x.getAllResponseHeaders())); console.log(seen.join()); };"
+      "x.open('GET', 'data.json'); x.responseType = 'arraybuffer'; x.send();"
+      "const y = new XMLHttpRequest(); y.open('GET', 'data.json', false); y.send();"
+      "console.log('sync ' + y.readyState + ' ' + y.status + ' ' + y.responseText);"
+      "const z = new XMLHttpRequest(); z.open('GET', OTHER + '/missing');"
+      "z.onerror = () => console.log('refused ' + z.status + ' ' + z.readyState); z.send();");
+  EXPECT_NE(lines.find("sync 4 200 {\"a\": [1, 2]}"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("rs1,rs2,rs3,rs4,load 200 13,loadend first, second,"
+                       "\"connection: close\\r\\ncontent-length: 13\\r\\nx-one: first, second\\r\\n\""),
+            std::string::npos)
+      << lines;
+  EXPECT_NE(lines.find("refused 0 4"), std::string::npos) << lines;
+}
+
+TEST(PageXhr, StateRulesAbortAndTheSyncNetworkError) {
+  TwoOrigins s;
+  const std::string lines = page_lines(
+      s.page_base + "/dir/page.html",
+      s.prelude() +
+          "const x = new XMLHttpRequest(); const seen = [];"
+          "try { x.send() } catch (e) { seen.push('unopened ' + e.name) }"
+          "x.open('GET', 'data.json'); x.send();"
+          "try { x.send() } catch (e) { seen.push('twice ' + e.name) }"
+          "x.onreadystatechange = () => seen.push('rs' + x.readyState);"
+          "x.onabort = () => seen.push('abort'); x.onload = () => seen.push('late load');"
+          "x.onloadend = () => seen.push('loadend ' + x.readyState);"
+          "x.abort(); seen.push('after ' + x.readyState + ' ' + x.status);"
+          "const y = new XMLHttpRequest(); y.open('GET', OTHER + '/missing', false);"
+          "try { y.send() } catch (e) { seen.push('sync ' + e.name + ' ' + y.readyState) }"
+          "const d = new XMLHttpRequest(); d.open('GET', 'data:text/plain,Hello%2C%20World!');"
+          "d.onload = () => console.log('data ' + d.status + ' ' + d.responseText + ' ' + d.getResponseHeader('content-type'));"
+          "d.send(); setTimeout(() => console.log(seen.join()), 50);");
+  EXPECT_EQ(lines,
+            "data 200 Hello, World! text/plain|unopened InvalidStateError,twice InvalidStateError,rs4,abort,loadend 4,"
+            "after 0 0,sync NetworkError 4");
+}
+
+TEST(PageImages, A200PngGivesItsSizeAndA404AnError) {
+  TwoOrigins s;
+  const std::string lines = page_lines(
+      s.page_base + "/dir/page.html",
+      "for (const src of ['dot.png', 'gone.png', '  ']) {"
+      "  const img = document.createElement('img'); document.body.appendChild(img);"
+      "  img.addEventListener('load', e => console.log(['load', src, img.complete, img.naturalWidth, img.naturalHeight].join()));"
+      "  img.addEventListener('error', e => console.log(['error', src, img.complete, img.naturalWidth].join()));"
+      "  img.src = src; console.log(src + ' ' + img.complete); }");
+  // The events come in completion order, so only their set is fixed.
+  EXPECT_NE(lines.find("dot.png false|gone.png false|   undefined"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("load,dot.png,true,3,2"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("error,gone.png,true,"), std::string::npos) << lines;
+  EXPECT_EQ(lines.find("error,gone.png,true,3"), std::string::npos) << lines;
+}
+
+TEST(PageFetch, ScriptSeesNoSetCookieAndOfOtherOriginsOnlyExposedHeaders) {
+  TwoOrigins s;
+  const std::string lines = page_lines(
+      s.page_base + "/dir/page.html",
+      s.prelude() +
+          "fetch('data.json').then(r => console.log('own ' + [...r.headers.keys()].join()));"
+          "fetch(OTHER + '/exposed').then(r => console.log('other ' + [...r.headers.keys()].join()));");
+  EXPECT_NE(lines.find("own connection,content-length,x-one"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("other content-length,content-type,x-shown"), std::string::npos) << lines;
+}
+
+TEST(PageFetch, ARedirectToAnotherOriginIsReadOnlyAsCors) {
+  TwoOrigins s;
+  const std::string lines = page_lines(
+      s.page_base + "/dir/page.html",
+      "fetch('moved').then(r => console.log('moved ' + r.redirected + ' ' + r.url.endsWith('/dir/data.json')))"
+      "  .then(() => fetch('away')).then(r => console.log('read'), e => console.log('away ' + e.message));");
+  EXPECT_EQ(lines, "moved true true|away fetch failed: cors");
+}
+
+}  // namespace page_fetch_test
