@@ -5,7 +5,9 @@
 // equal pixels). A `rel=match` reference is one of the alternatives the test
 // must look like; a `rel=mismatch` one must differ. The outcome is checked
 // against a list of the names known to fail: any other failing test is a
-// regression and fails the run. Figures are printed per folder.
+// regression and fails the run. Figures are printed per folder. The suite
+// expects the Ahem font installed: the runner installs the suite's own
+// fonts/Ahem.ttf as a user font (a scratch XDG data home) for the renders.
 //
 //   reftest_runner --cli PATH --wpt DIR --failing FILE [--jobs N]
 //                  [--write-failing FILE] [--only PREFIX] [--report]
@@ -16,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -27,6 +30,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -94,7 +98,47 @@ std::string attribute_of(const std::string& tag, const std::string& name) {
 struct Reftest {
   std::string name;  // path under the wpt root
   std::vector<std::string> match, mismatch;
+  bool needs_xml = false;  // the test or a reference needs an XML parser
 };
+
+bool is_void_element(std::string_view tag) {
+  static constexpr std::string_view kVoid[] = {"area", "base", "br", "col", "embed", "hr", "img", "input",
+                                               "link", "meta", "source", "track", "wbr", "param"};
+  for (std::string_view v : kVoid)
+    if (v == tag) return true;
+  return false;
+}
+
+// Whether an XHTML file holds what only an XML parser reads as its author
+// meant: a CDATA section, or a self-closed element that is not void in HTML
+// (an HTML parser leaves `<div/>` open). Foreign content (svg, math) closes
+// itself in HTML too and does not count.
+bool needs_xml_parser(const fs::path& root, const std::string& path) {
+  const std::string ext = fs::path(path).extension().string();
+  if (ext != ".xht" && ext != ".xhtml" && ext != ".xml") return false;
+  const std::string text = lower(read_text(root / path));
+  if (text.find("<![cdata[") != std::string::npos) return true;
+  int foreign = 0;
+  for (size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1)) {
+    size_t end = text.find('>', at);
+    if (end == std::string::npos) break;
+    size_t name_end = at + 1;
+    const bool closing = name_end < text.size() && text[name_end] == '/';
+    if (closing) ++name_end;
+    size_t n = name_end;
+    while (n < end && (std::isalnum(static_cast<unsigned char>(text[n])) || text[n] == '-' || text[n] == ':')) ++n;
+    const std::string tag = text.substr(name_end, n - name_end);
+    if (tag.empty()) continue;
+    const bool self_closed = text[end - 1] == '/';
+    if (tag == "svg" || tag == "math") {
+      if (closing) --foreign;
+      else if (!self_closed) ++foreign;
+      continue;
+    }
+    if (!closing && self_closed && foreign == 0 && !is_void_element(tag)) return true;
+  }
+  return false;
+}
 
 // The references a test links, as paths under the wpt root.
 void read_links(const fs::path& root, Reftest& t) {
@@ -122,8 +166,17 @@ struct Picture {
   std::string png;
 };
 
+// The renders' environment: ours, with the scratch folder as XDG data home.
+std::vector<std::string> render_environment(const fs::path& data_home) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (std::string_view(*e).rfind("XDG_DATA_HOME=", 0) != 0) env.emplace_back(*e);
+  env.push_back("XDG_DATA_HOME=" + data_home.string());
+  return env;
+}
+
 // One render in its own process; its standard streams go to /dev/null.
-Picture render(const Options& o, const fs::path& file, const fs::path& out) {
+Picture render(const Options& o, const fs::path& file, const fs::path& out, char* const* env) {
   const std::string file_s = file.string(), out_s = out.string();
   std::vector<std::string> args = {o.cli, "render", file_s, "--width", "800", "--height", "600", "-o", out_s};
   std::vector<char*> argv;
@@ -135,7 +188,7 @@ Picture render(const Options& o, const fs::path& file, const fs::path& out) {
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, o.cli.c_str(), &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawn(&pid, o.cli.c_str(), &actions, nullptr, argv.data(), env);
   posix_spawn_file_actions_destroy(&actions);
   Picture pic;
   if (spawned != 0) return pic;
@@ -222,6 +275,9 @@ int main(int argc, char** argv) {
     Reftest t;
     t.name = path;
     read_links(root, t);
+    t.needs_xml = needs_xml_parser(root, t.name);
+    for (const auto& r : t.match) t.needs_xml = t.needs_xml || needs_xml_parser(root, r);
+    for (const auto& r : t.mismatch) t.needs_xml = t.needs_xml || needs_xml_parser(root, r);
     tests.push_back(std::move(t));
   }
 
@@ -238,7 +294,13 @@ int main(int argc, char** argv) {
   }
   std::vector<Picture> pictures(files.size());
   const fs::path scratch = fs::temp_directory_path() / ("ombrix-reftests-" + std::to_string(getpid()));
-  fs::create_directories(scratch);
+  fs::create_directories(scratch / "fonts");
+  std::error_code font_error;
+  fs::copy_file(root / "fonts/Ahem.ttf", scratch / "fonts/Ahem.ttf", font_error);
+  std::vector<std::string> env_text = render_environment(scratch);
+  std::vector<char*> env;
+  for (auto& e : env_text) env.push_back(e.data());
+  env.push_back(nullptr);
   std::atomic<size_t> next{0};
   std::vector<std::thread> workers;
   for (unsigned w = 0; w < o.jobs; ++w)
@@ -246,7 +308,7 @@ int main(int argc, char** argv) {
       for (size_t i; (i = next.fetch_add(1)) < files.size();) {
         const fs::path file = root / files[i];
         if (!fs::exists(file)) continue;  // a missing reference: the test fails
-        pictures[i] = render(o, file, scratch / ("r" + std::to_string(w) + ".png"));
+        pictures[i] = render(o, file, scratch / ("r" + std::to_string(w) + ".png"), env.data());
       }
     });
   for (auto& t : workers) t.join();
@@ -259,7 +321,7 @@ int main(int argc, char** argv) {
     for (std::string line; std::getline(in, line);)
       if (!line.empty() && line[0] != '#') known.insert(line);
   }
-  std::map<std::string, std::pair<int, int>> per_folder;  // passed, run
+  std::map<std::string, std::pair<int, int>> per_folder, per_folder_html;  // passed, run
   std::vector<std::string> failing, regressions, fixed;
   int crashed = 0, stuck = 0;
   for (const Reftest& t : tests) {
@@ -289,6 +351,10 @@ int main(int argc, char** argv) {
     const std::string folder = t.name.substr(4, t.name.find('/', 4) - 4);
     auto& [p, n] = per_folder[folder];
     ++n;
+    if (!t.needs_xml) {
+      ++per_folder_html[folder].second;
+      if (pass) ++per_folder_html[folder].first;
+    }
     if (pass) {
       ++p;
       if (known.count(t.name)) fixed.push_back(t.name);
@@ -303,13 +369,19 @@ int main(int argc, char** argv) {
     if (k == Picture::kCrashed || k == Picture::kStuck)
       std::printf("%s %s\n", k == Picture::kCrashed ? "CRASH" : "STUCK", f.c_str());
   }
-  int passed = 0, run = 0;
+  int passed = 0, run = 0, html_passed = 0, html_run = 0;
   for (const auto& [folder, c] : per_folder) {
-    std::printf("[reftests] %s: %d of %d (%.1f %%)\n", folder.c_str(), c.first, c.second,
-                c.second ? 100.0 * c.first / c.second : 0.0);
+    const auto& h = per_folder_html[folder];
+    std::printf("[reftests] %s: %d of %d (%.1f %%); without those needing an XML parser %d of %d (%.1f %%)\n",
+                folder.c_str(), c.first, c.second, c.second ? 100.0 * c.first / c.second : 0.0, h.first, h.second,
+                h.second ? 100.0 * h.first / h.second : 0.0);
     passed += c.first;
     run += c.second;
+    html_passed += h.first;
+    html_run += h.second;
   }
+  std::printf("[reftests] without those needing an XML parser: %d of %d (%.1f %%)\n", html_passed, html_run,
+              html_run ? 100.0 * html_passed / html_run : 0.0);
   std::printf("[reftests] total: %d of %d (%.1f %%), %d crashed, %d stuck\n", passed, run,
               run ? 100.0 * passed / run : 0.0, crashed, stuck);
   for (const auto& f : fixed) std::printf("now passing (take it off the list): %s\n", f.c_str());
