@@ -151,6 +151,33 @@ TEST(SvgRender, TransformAndDashLists) {
   EXPECT_EQ(layout::parse_svg_transform("translate(5"), layout::Matrix2D{});
   EXPECT_TRUE(near(apply(layout::parse_svg_transform("scale(2), bogus(3) translate(1,1)"), 0, 0), 2, 2));
   EXPECT_TRUE(near(apply(layout::parse_svg_transform("skewX(45)"), 0, 1), 1, 1));
+  // CSS units and function names in the attribute (CSS Transforms 1 §6.1).
+  struct Case {
+    const char* text;
+    float x, y;  // where (10, 0) goes
+  };
+  const Case cases[] = {
+      {"translate(50px 50px)", 60, 50},
+      {"translate(50px, 50px)", 60, 50},
+      {"translateX(0.520833333in)", 60, 0},
+      {"translateY(37.5pt)", 10, 50},
+      {"translateY(-1.3229166667e1mm)", 10, -50},
+      {"translateX(5.0e1)", 60, 0},
+      {"rotate(90deg)", 0, 10},
+      {"rotate(0.25turn)", 0, 10},
+      {"rotate(100grad)", 0, 10},
+      {"rotate(90deg,20px,20px)", 40, 10},
+      {"rotate(90deg) translateY(-150)", 150, 10},
+      {"scaleX(2) scaleY(3)", 20, 0},
+      {"skew(0, 45deg)", 10, 10},
+      {"translateX(50%)", 10, 0},  // a percentage voids the list
+      {"translateX(1ex)", 10, 0},
+      {"rotate(90deg,)", 10, 0},  // so does a comma without an argument after it
+      {"translate(,5)", 10, 0},
+      {"translate(5,,5)", 10, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_TRUE(near(apply(layout::parse_svg_transform(c.text), 10, 0), c.x, c.y)) << c.text;
   struct Dash {
     const char* text;
     std::vector<float> want;
@@ -201,6 +228,26 @@ TEST(SvgRender, Gradients) {
   const auto stops = layout::gradient_stops(doc, nth_tag(doc, "radialGradient"));
   ASSERT_EQ(stops.size(), 2u);
   EXPECT_EQ(stops[0].offset, 0.2f);
+}
+
+// "gradientTransform" maps the gradient's units onto the target's: a hard
+// red/blue edge at 50 % moves with it, also when it turns the gradient.
+TEST(SvgRender, GradientTransform) {
+  auto draw = [&](const std::string& transform) {
+    return render("<svg viewBox='0 0 100 100'><defs><linearGradient id='g' gradientTransform='" + transform +
+                      "'><stop offset='0.5' stop-color='red'/><stop offset='0.5' stop-color='blue'/>"
+                      "</linearGradient></defs><rect width='100' height='100' fill='url(#g)'/></svg>",
+                  100, 100);
+  };
+  const auto plain = draw("");
+  EXPECT_EQ(plain.at(40, 50), kRed);
+  EXPECT_EQ(plain.at(60, 50), kBlue);
+  const auto moved = draw("translate(0.25)");
+  EXPECT_EQ(moved.at(70, 50), kRed);
+  EXPECT_EQ(moved.at(80, 50), kBlue);
+  const auto turned = draw("rotate(90)");  // now runs down, edge at y = 50
+  EXPECT_EQ(turned.at(90, 40), kRed);
+  EXPECT_EQ(turned.at(10, 60), kBlue);
 }
 
 TEST(SvgRender, GradientRowsAndColumnsInsideAClip) {

@@ -78,8 +78,8 @@ class GradientSpans final : public FillSpanSink {
       : bitmap_(bitmap), g_(g), opacity_(opacity), box_(box),
         bw_(std::max(box[2] - box[0], 0.001f)), bh_(std::max(box[3] - box[1], 0.001f)) {
     const auto& k = g_.coords;
-    vertical_ = !g_.radial && k[2] - k[0] == 0;
-    across_ = !g_.radial && k[3] - k[1] == 0 && !vertical_;
+    vertical_ = !g_.radial && !g_.from_target && k[2] - k[0] == 0;
+    across_ = !g_.radial && !g_.from_target && k[3] - k[1] == 0 && !vertical_;
   }
 
   void span(uint32_t row, uint32_t x0, uint32_t x1) override {
@@ -141,6 +141,11 @@ class GradientSpans final : public FillSpanSink {
   }
   // The gradient's colour at a pixel centre in gradient units.
   PackedRgba color_at(float ux, float uy) {
+    if (g_.from_target) {
+      const Matrix2D& m = *g_.from_target;
+      const float x = m.a * ux + m.c * uy + m.e, y = m.b * ux + m.d * uy + m.f;
+      ux = x, uy = y;
+    }
     float t;
     const auto& k = g_.coords;
     if (g_.radial) {
@@ -281,6 +286,15 @@ std::optional<SvgGradient> resolve_svg_paint_reference(const dom::Document& doc,
   else
     out.coords = {gradient_coordinate(doc, g, "x1", 0), gradient_coordinate(doc, g, "y1", 0),
                   gradient_coordinate(doc, g, "x2", 1), gradient_coordinate(doc, g, "y2", 0)};
+  auto transform = doc.get_attribute_exact(g, "gradientTransform");
+  if (!transform) transform = doc.get_attribute(g, "gradienttransform");
+  if (transform) {
+    const Matrix2D m = parse_svg_transform(*transform);
+    const float det = m.a * m.d - m.b * m.c;
+    if (!(m == Matrix2D{}) && std::isfinite(det) && std::fabs(det) > 1e-12f)
+      out.from_target = Matrix2D{m.d / det,  -m.b / det, -m.c / det, m.a / det, (m.c * m.f - m.d * m.e) / det,
+                                 (m.b * m.e - m.a * m.f) / det};
+  }
   out.stops = gradient_stops(doc, g);
   if (out.stops.empty()) {
     auto href = doc.get_attribute(g, "href");
