@@ -248,6 +248,15 @@ TEST(SvgRender, GradientTransform) {
   const auto turned = draw("rotate(90)");  // now runs down, edge at y = 50
   EXPECT_EQ(turned.at(90, 40), kRed);
   EXPECT_EQ(turned.at(10, 60), kBlue);
+  // The shape's own transform turns its gradient with it: the bounding box
+  // and the gradient are in the shape's user space.
+  const auto shape_turned = render(
+      "<svg viewBox='0 0 100 100'><defs><linearGradient id='g'><stop offset='0.5' stop-color='red'/>"
+      "<stop offset='0.5' stop-color='blue'/></linearGradient></defs>"
+      "<rect width='100' height='100' fill='url(#g)' transform='rotate(90 50 50)'/></svg>",
+      100, 100);
+  EXPECT_EQ(shape_turned.at(90, 40), kRed);
+  EXPECT_EQ(shape_turned.at(10, 60), kBlue);
 }
 
 TEST(SvgRender, GradientRowsAndColumnsInsideAClip) {
