@@ -109,15 +109,17 @@ bool is_void_element(std::string_view tag) {
   return false;
 }
 
-// Whether an XHTML file holds what only an XML parser reads as its author
-// meant: a CDATA section, or a self-closed element that is not void in HTML
-// (an HTML parser leaves `<div/>` open). Foreign content (svg, math) closes
-// itself in HTML too and does not count.
+// Whether a file written as XHTML holds what only an XML parser reads as its
+// author meant: a CDATA section (in any file: some .html files of the suite
+// are XHTML with their style sheet in one, which HTML parsing turns into
+// text that voids the sheet), or, in an .xht/.xhtml/.xml file, a self-closed
+// element that is not void in HTML (an HTML parser leaves `<div/>` open).
+// Foreign content (svg, math) closes itself in HTML too and does not count.
 bool needs_xml_parser(const fs::path& root, const std::string& path) {
-  const std::string ext = fs::path(path).extension().string();
-  if (ext != ".xht" && ext != ".xhtml" && ext != ".xml") return false;
   const std::string text = lower(read_text(root / path));
   if (text.find("<![cdata[") != std::string::npos) return true;
+  const std::string ext = fs::path(path).extension().string();
+  if (ext != ".xht" && ext != ".xhtml" && ext != ".xml") return false;
   int foreign = 0;
   for (size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1)) {
     size_t end = text.find('>', at);
@@ -361,7 +363,7 @@ int main(int argc, char** argv) {
     } else {
       failing.push_back(t.name);
       if (!known.count(t.name)) regressions.push_back(t.name);
-      if (o.report) std::printf("FAIL %s: %s\n", t.name.c_str(), why.c_str());
+      if (o.report) std::printf("FAIL %s: %s%s\n", t.name.c_str(), why.c_str(), t.needs_xml ? " (needs XML)" : "");
     }
   }
   for (const auto& f : files) {
