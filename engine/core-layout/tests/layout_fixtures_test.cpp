@@ -129,14 +129,20 @@ Outcome run_fixture(const fs::path& json_path, const std::string& base_sheet) {
       const base::JsonValue& expected = nodes->array[i];
       auto it = boxes.find(order[i].first);
       auto pit = boxes.find(order[i].second);
-      if (it == boxes.end() || pit == boxes.end()) {
-        outcome = {false, "no box for node " + std::to_string(i)};
+      // An element without a box (display: none, or inside one) measures
+      // as zeros, as the browser's offset sizes and positions give it
+      // (CSSOM View §7, offsetWidth and offsetLeft).
+      const bool boxless = it == boxes.end();
+      if (!boxless && pit == boxes.end()) {
+        outcome = {false, "no box for the parent of node " + std::to_string(i)};
         return;
       }
-      const layout::Rect r = it->second->border_box();
-      const layout::Rect p = pit->second->border_box();
+      const layout::Rect r = boxless ? layout::Rect{} : it->second->border_box();
+      const layout::Rect p = boxless ? layout::Rect{} : pit->second->border_box();
       float got[4];
-      if (rounded) {
+      if (boxless) {
+        got[0] = got[1] = got[2] = got[3] = 0;
+      } else if (rounded) {
         got[0] = round_half_up(r.x) - round_half_up(p.x);
         got[1] = round_half_up(r.y) - round_half_up(p.y);
         got[2] = round_half_up(r.x + r.width) - round_half_up(r.x);

@@ -2,6 +2,7 @@
 // Block layout: one call lays out a box and its whole subtree, resolving the
 // box's used sizes and handing its children to the formatting path they need.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <span>
@@ -40,8 +41,11 @@ std::vector<LayoutBox> take_out_of_flow_children(LayoutBox& box, const StyleTabl
 // Lays out the positioned children a container set aside against their
 // containing blocks and appends them to its children, in order; `font_size`
 // is the container's (the em base of the insets).
+// `area_of`, when given, names the containing block of a child whose
+// containing block is the container itself (a grid container's grid area).
 void layout_positioned_children(LayoutBox& container, std::vector<LayoutBox> positioned, float font_size,
-                                const StyleTable& styles, const TextMeasure& measure);
+                                const StyleTable& styles, const TextMeasure& measure,
+                                const std::function<Rect(const LayoutBox&, const Rect&)>& area_of = {});
 
 // The style of a box's node, or null.
 const css::ComputedStyle* style_of(const StyleTable& styles, const LayoutBox& box);
