@@ -220,6 +220,53 @@ void place_static_out_of_flow(LayoutBox& box, std::size_t first, const css::Comp
   }
 }
 
+// Baseline alignment of a row's items (CSS Flexbox 1 §8.3, §9.4 step 8):
+// the items of a line whose align-self is baseline move down so that their
+// baselines meet the line's lowest one. An item without a baseline of its
+// own gets one synthesized from its border box's bottom (§8.5). Items of one
+// line are those laid at the same cross start; the line grows to hold them.
+// Returns the lowest margin-box bottom afterwards.
+float align_item_baselines(LayoutBox& box, const css::ComputedStyle* style, const css::StyleTable& styles,
+                           float bottom) {
+  if (!style) return bottom;
+  const std::string_view direction = base::trim_white_space(style->get("flex-direction").value_or("row"));
+  if (direction.starts_with("column")) return bottom;
+  if (base::trim_white_space(style->get("flex-wrap").value_or("nowrap")) == "wrap-reverse") return bottom;
+  const std::string align_items(base::trim_white_space(style->get("align-items").value_or("normal")));
+  struct Member {
+    std::size_t index;
+    float top;       // margin-box top
+    float baseline;  // from the margin-box top
+  };
+  std::vector<Member> members;
+  for (std::size_t i = 0; i < box.children.size(); ++i) {
+    LayoutBox& item = box.children[i];
+    if (item.text) continue;
+    const std::string align = item_alignment(item, styles, align_items);
+    if (align != "baseline" && align != "first baseline") continue;
+    const float border_top = item.y - item.padding[kTop] - item.border[kTop];
+    const float top = border_top - item.margin[kTop];
+    const float border_height =
+        item.height + item.padding[kTop] + item.padding[kBottom] + item.border[kTop] + item.border[kBottom];
+    members.push_back({i, top, item.margin[kTop] + item.baseline.value_or(border_height)});
+  }
+  std::size_t start = 0;
+  std::stable_sort(members.begin(), members.end(), [](const Member& a, const Member& b) { return a.top < b.top; });
+  while (start < members.size()) {
+    std::size_t end = start;
+    float lowest = 0;
+    while (end < members.size() && members[end].top == members[start].top) lowest = std::fmax(lowest, members[end++].baseline);
+    for (std::size_t k = start; k < end; ++k) {
+      LayoutBox& item = box.children[members[k].index];
+      const float dy = lowest - members[k].baseline;
+      if (dy > 0 && std::isfinite(dy)) shift_box(item, 0, dy);
+      bottom = max_ignoring_nan(bottom, margin_box_bottom_of(item));
+    }
+    start = end;
+  }
+  return bottom;
+}
+
 }  // namespace
 
 float item_min_content(const LayoutBox& item, float item_font_size, const FlexMeasureInput& in) {
@@ -441,6 +488,7 @@ void layout_flex_container(BlockContext& ctx, std::optional<float> forced_cross)
         layout_flex_items(extras, column, ctx.font_size, ctx.styles, ctx.measure, ctx.containing_height, box);
   }
   set_forced_height(std::nullopt);
+  bottom = align_item_baselines(box, ctx.style, ctx.styles, bottom);
 
   set_flex_baseline(box, ctx.measure, family);
   const float h = ctx.sizes.height ? *ctx.sizes.height : std::fmax(bottom - box.y, 0.0f);
