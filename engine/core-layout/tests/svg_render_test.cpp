@@ -384,3 +384,41 @@ TEST(SvgRender, TextRunsThroughThePainter) {
 }
 
 }  // namespace svg_render_test
+
+namespace svg_render_test {
+
+// A <pattern> fill repeats its tile (SVG 2 §14.3): in user space, in the
+// bounding box's units by default, and through patternTransform; a pattern
+// that fills with itself stops at a bound.
+TEST(SvgRender, PatternFills) {
+  const std::string tile =
+      "<rect width='10' height='10' fill='red'/><rect x='10' width='10' height='10' fill='blue'/>";
+  auto draw = [&](const std::string& attrs, const std::string& shape) {
+    return render("<svg viewBox='0 0 100 100'><defs><pattern id='p' " + attrs + ">" + tile +
+                      "</pattern></defs>" + shape + "</svg>",
+                  100, 100);
+  };
+  const auto user = draw("patternUnits='userSpaceOnUse' width='20' height='10'",
+                         "<rect width='100' height='100' fill='url(#p)'/>");
+  EXPECT_EQ(user.at(5, 5), kRed);
+  EXPECT_EQ(user.at(15, 5), kBlue);
+  EXPECT_EQ(user.at(45, 95), kRed) << "the tile repeats";
+  // Tile size as a fraction of the box: 0.2 of 100 = 20 units.
+  const auto boxed = draw("width='0.2' height='0.1'", "<rect width='100' height='100' fill='url(#p)'/>");
+  EXPECT_EQ(boxed.at(65, 5), kRed);
+  EXPECT_EQ(boxed.at(75, 5), kBlue);
+  const auto moved = draw("patternUnits='userSpaceOnUse' width='20' height='10' patternTransform='translate(10)'",
+                          "<rect width='100' height='100' fill='url(#p)'/>");
+  EXPECT_EQ(moved.at(5, 5), kBlue);
+  EXPECT_EQ(moved.at(15, 5), kRed);
+  const auto scaled = draw("patternUnits='userSpaceOnUse' width='20' height='10'",
+                           "<rect width='50' height='50' fill='url(#p)' transform='scale(2)'/>");
+  EXPECT_EQ(scaled.at(15, 5), kRed) << "the shape's transform scales its pattern";
+  EXPECT_EQ(scaled.at(25, 5), kBlue);
+  // Self-reference ends (the walk's bounds), drawing what it can.
+  render("<svg viewBox='0 0 100 100'><pattern id='q' patternUnits='userSpaceOnUse' width='50' height='50'>"
+         "<rect width='40' height='40' fill='url(#q)'/></pattern><rect width='100' height='100' fill='url(#q)'/></svg>",
+         100, 100);
+}
+
+}  // namespace svg_render_test

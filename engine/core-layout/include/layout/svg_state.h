@@ -33,6 +33,7 @@ struct SvgGradient {
 struct SvgPaintState {
   std::vector<float> dashes;
   std::optional<SvgGradient> gradient;  // replaces the solid fill when present
+  std::optional<dom::NodeId> pattern;   // a <pattern> element, in place of the fill
   Matrix2D transform;
   float stroke_width = 1;
   float opacity = 1;

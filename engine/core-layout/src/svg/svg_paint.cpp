@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/ascii.h"
 #include "base/numeric.h"
 #include "base/unicode.h"
 #include "css/length.h"
@@ -200,12 +201,38 @@ class GradientSpans final : public FillSpanSink {
   std::vector<uint8_t> column_known_;      // kColorKnown, kXKnown
 };
 
-std::optional<Matrix2D> inverse_affine(const Matrix2D& m) {
-  const float det = m.a * m.d - m.b * m.c;
-  if (!std::isfinite(det) || std::fabs(det) < 1e-12f) return std::nullopt;
-  return Matrix2D{m.d / det, -m.b / det, -m.c / det, m.a / det, (m.c * m.f - m.d * m.e) / det,
-                  (m.b * m.e - m.a * m.f) / det};
-}
+// Paints each covered pixel from the pattern tile, wrapped in both directions.
+class PatternSpans final : public FillSpanSink {
+ public:
+  PatternSpans(VectorBitmap& bitmap, const SvgPatternTile& tile, float opacity)
+      : bitmap_(bitmap), tile_(tile), opacity_(opacity) {}
+  void span(uint32_t row, uint32_t x0, uint32_t x1) override {
+    if (size_t{row} * bitmap_.width * 4 + size_t{x1} * 4 > bitmap_.pixels.size()) return;
+    const VectorBitmap& t = tile_.pixels;
+    const Matrix2D& m = tile_.tile_from_device;
+    const float yc = static_cast<float>(row) + 0.5f;
+    for (uint32_t l = x0; l < x1; ++l) {
+      const float xc = static_cast<float>(l) + 0.5f;
+      float u = m.a * xc + m.c * yc + m.e, v = m.b * xc + m.d * yc + m.f;
+      u -= std::floor(u / tile_.width) * tile_.width;
+      v -= std::floor(v / tile_.height) * tile_.height;
+      if (!std::isfinite(u) || !std::isfinite(v)) continue;
+      const auto tx = static_cast<int64_t>(u), ty = static_cast<int64_t>(v);
+      if (tx < 0 || ty < 0 || tx >= static_cast<int64_t>(t.width) || ty >= static_cast<int64_t>(t.height)) continue;
+      const uint8_t* p = t.pixels.data() + (static_cast<size_t>(ty) * t.width + static_cast<size_t>(tx)) * 4;
+      if (p[3] == 0) continue;
+      const uint8_t a = opacity_alpha(p[3], opacity_);
+      // The tile holds premultiplied-free RGBA as the bitmap does.
+      bitmap_.blend_pixel(l, row, pack_rgba(p[0], p[1], p[2], a));
+    }
+    bitmap_.mark_drawn(row, x0, x1);
+  }
+
+ private:
+  VectorBitmap& bitmap_;
+  const SvgPatternTile& tile_;
+  float opacity_;
+};
 
 // `subpaths` are in viewBox units, `local` the same before the shape's
 // transform: the bounding box and the gradient live in the shape's own user
@@ -237,6 +264,28 @@ std::optional<PackedRgba> stroke_paint(const SvgPaintState& state) {
 }
 
 }  // namespace
+
+std::optional<Matrix2D> inverse_affine(const Matrix2D& m) {
+  const float det = m.a * m.d - m.b * m.c;
+  if (!std::isfinite(det) || std::fabs(det) < 1e-12f) return std::nullopt;
+  return Matrix2D{m.d / det, -m.b / det, -m.c / det, m.a / det, (m.c * m.f - m.d * m.e) / det,
+                  (m.b * m.e - m.a * m.f) / det};
+}
+
+void fill_with_pattern(VectorBitmap& bitmap, const FillPath& subpaths, const SvgPatternTile& tile, float opacity,
+                       bool even_odd) {
+  if (!(tile.width >= 1) || !(tile.height >= 1) || tile.pixels.width == 0 || tile.pixels.height <= 0) return;
+  PatternSpans sink(bitmap, tile, opacity);
+  bitmap.fill_path_spans(subpaths, even_odd, sink);
+}
+
+std::optional<dom::NodeId> resolve_svg_pattern_reference(const dom::Document& doc, std::string_view fill) {
+  std::string_view ref = fill.substr(4);
+  if (const size_t close = ref.find(')'); close != std::string_view::npos) ref = ref.substr(0, close);
+  auto target = find_element_by_id(doc, doc.root(), reference_id(ref));
+  if (!target || base::to_ascii_lower(doc.tag(*target)) != "pattern") return std::nullopt;
+  return target;
+}
 
 FillPath transform_subpaths(const FillPath& subpaths, const SvgPaintState& state) {
   const Matrix2D& m = state.transform;

@@ -281,9 +281,13 @@ SvgPaintState svg_element_state(const dom::Document& doc, dom::NodeId node, cons
   }
   if (auto fill_text = props.get("fill")) {
     const std::string_view fill = base::trim_white_space(*fill_text);
+    s.pattern.reset();
     if (fill.starts_with("url(")) {
       s.gradient = resolve_svg_paint_reference(doc, fill);
       if (s.gradient) {
+        s.fill.reset();
+      } else if (auto pattern = resolve_svg_pattern_reference(doc, fill)) {
+        s.pattern = *pattern;
         s.fill.reset();
       } else {
         const size_t close = fill.find(')');
