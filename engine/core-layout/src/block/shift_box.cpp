@@ -8,6 +8,21 @@
 
 namespace layout {
 
+namespace {
+
+// An absolutely or fixed positioned box with top and bottom both auto sits
+// at its static position (CSS 2.2 §10.6.4), which moves with the flow.
+bool at_static_y(const css::ComputedStyle* style) {
+  if (!style) return true;
+  for (std::string_view side : {"top", "bottom"}) {
+    auto v = style->get(side);
+    if (v && !v->empty() && base::trim_white_space(*v) != "auto") return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void shift_box(LayoutBox& box, float dx, float dy) {
   std::vector<LayoutBox*> stack{&box};
   while (!stack.empty()) {
@@ -37,7 +52,9 @@ void shift_subtree_y(LayoutBox& box, const StyleTable& styles, float dy, bool po
       position = last_position;
     }
     bool pass = under_positioned;
-    if (position && (*position == "fixed" || (*position == "absolute" && !under_positioned))) continue;
+    if (position && (*position == "fixed" || (*position == "absolute" && !under_positioned)) &&
+        !at_static_y(last_style))
+      continue;
     if (position && (*position == "absolute" || *position == "relative")) {
       pass = true;
     } else {
