@@ -31,6 +31,9 @@ void layout_cell_block(LayoutBox& box, float x, float y, float available_width, 
 
 // Moves a laid-out subtree (not its extra_children) by (dx, dy), without recursion.
 void shift_box(LayoutBox& box, float dx, float dy);
+// Mirrors the margin boxes of the children left to right inside the box's
+// content box (a right-to-left placement from a left-to-right one).
+void mirror_children_horizontally(LayoutBox& box);
 // Moves a laid-out subtree down by dy, without recursion. A fixed box stays
 // with its subtree; an absolute one stays unless `positioned` (a positioned
 // box lies between it and the moved box).

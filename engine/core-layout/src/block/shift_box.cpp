@@ -1,4 +1,5 @@
 // Moving a laid-out subtree. Both walks keep an explicit stack.
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -62,6 +63,15 @@ void shift_subtree_y(LayoutBox& box, const StyleTable& styles, float dy, bool po
     }
     b->y += dy;
     for (LayoutBox& child : b->children) stack.push_back({&child, pass});
+  }
+}
+
+void mirror_children_horizontally(LayoutBox& box) {
+  for (LayoutBox& item : box.children) {
+    const float left = item.x - item.padding[kLeft] - item.border[kLeft] - item.margin[kLeft];
+    const float right = item.x + item.width + item.padding[kRight] + item.border[kRight] + item.margin[kRight];
+    const float dx = (2 * box.x + box.width) - (left + right);
+    if (dx != 0 && std::isfinite(dx)) shift_box(item, dx, 0);
   }
 }
 

@@ -267,6 +267,14 @@ float align_item_baselines(LayoutBox& box, const css::ComputedStyle* style, cons
   return bottom;
 }
 
+// Right to left, a row's main axis and a column's cross axis start at the
+// right edge (CSS Flexbox 1 §2.1 with CSS Writing Modes 4 §2.1): the
+// left-to-right placement mirrored in the content box.
+void mirror_for_right_to_left(LayoutBox& box, const css::ComputedStyle* style) {
+  if (style && base::trim_white_space(style->get("direction").value_or("ltr")) == "rtl")
+    mirror_children_horizontally(box);
+}
+
 }  // namespace
 
 float item_min_content(const LayoutBox& item, float item_font_size, const FlexMeasureInput& in) {
@@ -489,6 +497,7 @@ void layout_flex_container(BlockContext& ctx, std::optional<float> forced_cross)
   }
   set_forced_height(std::nullopt);
   bottom = align_item_baselines(box, ctx.style, ctx.styles, bottom);
+  mirror_for_right_to_left(box, ctx.style);
 
   set_flex_baseline(box, ctx.measure, family);
   const float h = ctx.sizes.height ? *ctx.sizes.height : std::fmax(bottom - box.y, 0.0f);

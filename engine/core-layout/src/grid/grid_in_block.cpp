@@ -430,14 +430,8 @@ void layout_grid_container(BlockContext& ctx) {
   // Right to left, the columns run from the right edge (CSS Grid 1 §7.1,
   // CSS Writing Modes 4 §2.1): the left-to-right placement mirrored in the
   // content box, which turns start and end alignment along with it.
-  if (grid_style_value(style, "direction") == std::optional<std::string_view>("rtl")) {
-    for (LayoutBox& item : box.children) {
-      const float left = item.x - item.padding[kLeft] - item.border[kLeft] - item.margin[kLeft];
-      const float right = item.x + item.width + item.padding[kRight] + item.border[kRight] + item.margin[kRight];
-      const float dx = (2 * box.x + box.width) - (left + right);
-      if (dx != 0 && std::isfinite(dx)) shift_box(item, dx, 0);
-    }
-  }
+  if (grid_style_value(style, "direction") == std::optional<std::string_view>("rtl"))
+    mirror_children_horizontally(box);
 
   const float bottom = rows.positions.empty() ? box.y : rows.positions.back() + rows.sizes.back();
   float h = ctx.sizes.height ? *ctx.sizes.height : std::fmax(0.0f, bottom - box.y);
