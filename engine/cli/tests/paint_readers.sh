@@ -9,7 +9,8 @@ expect_out "colour function" "128 0 128 255" "$CLI" paint-color "color-mix(in sr
 expect_out "relative colour" "0 0 255 255" "$CLI" paint-color "rgb(from red b g r)"
 expect_out "float of a function" "0.5 0 0.5 1" "$CLI" paint-color --float "color-mix(in srgb, red, blue)"
 expect_out "float of bytes" "1 0 0 1" "$CLI" paint-color --float red
-expect_fail "not a colour" "$CLI" paint-color rebeccapurple
+expect_out "a CSS Color 4 name" "102 51 153 255" "$CLI" paint-color rebeccapurple
+expect_fail "not a colour" "$CLI" paint-color rebeccapurplish
 expect_fail "nested too deeply" "$CLI" paint-color "$(printf 'light-dark(%.0s' $(seq 17))red$(printf ', blue)%.0s' $(seq 17))"
 expect_fail "no value" "$CLI" paint-color
 err=$("$CLI" paint-color "#12345" 2>&1 >/dev/null)

@@ -134,9 +134,11 @@ TEST(ValueBuilders, TokensColoursBorders) {
   EXPECT_EQ(css::split_value_tokens("  word  "), Strings{"word"});
   EXPECT_EQ(css::split_value_tokens("a (b  c)d e"), (Strings{"a", "(b  c)d", "e"}));
   EXPECT_EQ(css::split_value_tokens("a) b c"), (Strings{"a) b c"}));
-  for (const char* yes : {"#fff", "#FFFF", " RED ", "Rgba(0,0,0,0)", "currentColor", "transparent"})
+  // Every named colour of CSS Color 4 §6.1 is one.
+  for (const char* yes : {"#fff", "#FFFF", " RED ", "Rgba(0,0,0,0)", "currentColor", "transparent", "darkred",
+                          "rebeccapurple", "LightBlue", "aliceblue"})
     EXPECT_TRUE(css::is_color_token(yes)) << yes;
-  for (const char* no : {"#ff", "#ggg", "darkred", "rebeccapurple", ""}) EXPECT_FALSE(css::is_color_token(no)) << no;
+  for (const char* no : {"#ff", "#ggg", "darkredd", "repeat-x", ""}) EXPECT_FALSE(css::is_color_token(no)) << no;
   auto b = css::parse_border_value("2px dashed #333");
   EXPECT_EQ(b.width, "2px");
   EXPECT_EQ(b.style, "dashed");

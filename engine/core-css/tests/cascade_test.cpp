@@ -8,6 +8,7 @@
 #include "css/rule_index.h"
 #include "css/style_document.h"
 #include "css/style_settings.h"
+#include "css/value_validity.h"
 #include "tree_builder.h"
 
 namespace {
@@ -428,6 +429,53 @@ TEST(StyleDocument, WidthDarkSchemeAndShadowSheets) {
   blank.text(s, "  \n ");
   std::vector<std::pair<NodeId, NodeId>> roots = blank.doc.shadow_roots();
   EXPECT_TRUE(css::collect_shadow_sheets(blank.doc, roots).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// An invalid declaration is dropped, so the one before it still applies
+// (CSS Syntax 3 §5.4.6): from a style sheet and from a style attribute alike.
+TEST(Cascade, InvalidDeclarationsLeaveTheEarlierOneInPlace) {
+  struct Case {
+    const char* property;
+    const char* valid;
+    const char* invalid;
+  };
+  const Case cases[] = {
+      {"color", "green", "#00000"},
+      {"color", "green", "#fg0000"},
+      {"color", "green", "#1000000"},
+      {"background-color", "green", "#g00"},
+      {"border-top-color", "green", "#ggg"},
+      {"border", "1px solid green", "2px solid #00000"},
+      {"outline-width", "1em", "-1px"},
+      {"padding-left", "5px", "-5px"},
+      {"border-left-width", "3px", "-.5em"},
+      {"width", "10px", "-10px"},
+      {"line-height", "2", "-1"},
+      {"flex-grow", "1", "-1"},
+  };
+  for (const Case& c : cases) {
+    Page p;
+    NodeId sheet = p.add(p.body, "div", {{"class", "s"}});
+    const std::string inline_style = std::string(c.property) + ": " + c.valid + "; " + c.property + ": " + c.invalid;
+    NodeId attr = p.add(p.body, "div", {{"style", inline_style}});
+    p.style(std::string(".s { ") + inline_style + " }");
+    css::StyleTable t = p.run();
+    EXPECT_EQ(prop(t, sheet, c.property), c.valid) << c.property << ": " << c.invalid;
+    EXPECT_EQ(prop(t, attr, c.property), c.valid) << c.property << ": " << c.invalid << " (style attribute)";
+  }
+  // Valid values of the same forms stay: negative margins and offsets, hex
+  // colours of four and eight digits, hex inside url(), negatives in calc().
+  for (const char* decl : {"margin-left: -5px", "left: -1em", "color: #0f08", "color: #00ff0080",
+                           "background: url(#x) green", "width: calc(100% - -5px)", "text-indent: -2em",
+                           "width: -0pc", "border-top-width: -0.0px", "padding: 0 -0"}) {
+    EXPECT_TRUE(css::declaration_value_valid(std::string_view(decl).substr(0, std::string_view(decl).find(':')),
+                                             std::string_view(decl).substr(std::string_view(decl).find(':') + 2)))
+        << decl;
+  }
 }
 
 }  // namespace

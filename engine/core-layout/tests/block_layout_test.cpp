@@ -214,11 +214,18 @@ TEST(BlockLayout, TakesOutOfFlowChildren) {
   EXPECT_EQ(*p->children[1].children[0].text, "text");
 }
 
+// Boxes placed by insets against an outer containing block stay; those at
+// their static position (top and bottom auto, CSS 2.2 §10.6.4) move with
+// the flow around them.
 TEST(BlockLayout, ShiftSubtreeKeepsFixedAndUnpositionedAbsoluteBoxes) {
   dom::Document doc = html::parse_document(
-      "<div id=top><div id=fixed></div><div id=abs></div><div id=rel><div id=abs2></div></div></div>");
-  css::StyleTable styles =
-      css::style_document(doc, "#fixed{position:fixed}#abs,#abs2{position:absolute}#rel{position:relative}", 800);
+      "<div id=top><div id=fixed></div><div id=abs></div><div id=rel><div id=abs2></div></div>"
+      "<div id=static_abs></div><div id=static_fixed></div></div>");
+  css::StyleTable styles = css::style_document(
+      doc,
+      "#fixed{position:fixed;top:0}#abs,#abs2{position:absolute;bottom:0}#rel{position:relative}"
+      "#static_abs{position:absolute}#static_fixed{position:fixed;top:auto}",
+      800);
   layout::LayoutBox root = layout::build_box_tree(doc, styles);
   layout::LayoutBox* top = const_cast<layout::LayoutBox*>(find_id(doc, root, "top"));
   layout::shift_subtree_y(*top, styles, 10, false);
@@ -227,6 +234,8 @@ TEST(BlockLayout, ShiftSubtreeKeepsFixedAndUnpositionedAbsoluteBoxes) {
   EXPECT_EQ(find_id(doc, root, "abs")->y, 0);
   EXPECT_EQ(find_id(doc, root, "rel")->y, 10);
   EXPECT_EQ(find_id(doc, root, "abs2")->y, 10);
+  EXPECT_EQ(find_id(doc, root, "static_abs")->y, 10);
+  EXPECT_EQ(find_id(doc, root, "static_fixed")->y, 10);
 }
 
 TEST(BlockLayout, HostileValuesAndDeepTreesLayOutWithoutFaults) {

@@ -55,6 +55,16 @@ TEST(BoxFixups, ConvertsHoistsAndSplits) {
       {"punctuation then space stops", "<p>( x</p>", "p::first-letter{color:red}",
        "B:p[A[I::first-letter\"(\" I\" x\"]]"},
       {"other symbols do not split", "<p>-x</p>", "p::first-letter{color:red}", "B:p[A[I\"-x\"]]"},
+      // Punctuation of the classes Ps, Pe, Pi, Pf and Po on either side goes
+      // with the letter (CSS 2.2 §5.12.2).
+      {"punctuation around the letter", "<p>]T]est</p>", "p::first-letter{color:red}",
+       "B:p[A[I::first-letter\"]T]\" I\"est\"]]"},
+      {"closing punctuation after the letter", "<p>T.!est</p>", "p::first-letter{color:red}",
+       "B:p[A[I::first-letter\"T.!\" I\"est\"]]"},
+      {"non-ASCII punctuation", "<p>\xE0\xBC\x94T\xE2\x80\xBAx</p>", "p::first-letter{color:red}",
+       "B:p[A[I::first-letter\"\xE0\xBC\x94T\xE2\x80\xBA\" I\"x\"]]"},
+      {"a dash after the letter stays out", "<p>T-x</p>", "p::first-letter{color:red}",
+       "B:p[A[I::first-letter\"T\" I\"-x\"]]"},
       {"a superscript digit counts", "<p>\xC2\xB2x</p>", "p::first-letter{color:red}",
        "B:p[A[I::first-letter\"\xC2\xB2\" I\"x\"]]"},
       {"no first-letter style, no split", "<p>Hello</p>", "", "B:p[A[I\"Hello\"]]"},

@@ -175,7 +175,7 @@ TEST(IntrinsicWidths, MinAndMaxContent) {
       {"three flex items in a row", "<main><i></i><i></i><i></i></main>", "main{display:flex}i{width:50px}", 50, 150},
       {"a column of flex items", "<main><i></i><i></i><i></i></main>",
        "main{display:flex;flex-direction:column}i{width:50px}", 50, 50},
-      {"an empty box", "<main></main>", "", 0, 1},
+      {"an empty box", "<main></main>", "", 0, 0},
       {"border-box max-content subtracts the edges", "<main></main>", "main{width:200px;padding:10px;box-sizing:border-box}",
        200, 180},
       {"max-width limits the explicit width", "<main></main>", "main{width:200px;max-width:150px}", 200, 150},

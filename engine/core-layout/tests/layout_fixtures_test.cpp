@@ -1,9 +1,10 @@
 // The browser-measured layout fixtures of the shared test data: every page is
 // laid out at 800 px with the Ahem measurer and each element's border box is
-// compared with the one the browser gave. Only a floor of passing fixtures is
-// checked, so that a change that breaks many of them is caught while the
-// engine still lacks what most of the others need. OMBRIX_FIXTURE_REPORT=1
-// prints every failing fixture with its first differing node.
+// compared with the one the browser gave. The fixtures that do not pass yet
+// are listed in fixtures/failing_fixtures.txt; any other failing fixture is a
+// regression (the list only shrinks). OMBRIX_FIXTURE_REPORT=1 prints every
+// failing fixture with its first differing node; OMBRIX_FIXTURE_WRITE_FAILING=
+// FILE writes the list of those that fail now.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -126,14 +129,20 @@ Outcome run_fixture(const fs::path& json_path, const std::string& base_sheet) {
       const base::JsonValue& expected = nodes->array[i];
       auto it = boxes.find(order[i].first);
       auto pit = boxes.find(order[i].second);
-      if (it == boxes.end() || pit == boxes.end()) {
-        outcome = {false, "no box for node " + std::to_string(i)};
+      // An element without a box (display: none, or inside one) measures
+      // as zeros, as the browser's offset sizes and positions give it
+      // (CSSOM View §7, offsetWidth and offsetLeft).
+      const bool boxless = it == boxes.end();
+      if (!boxless && pit == boxes.end()) {
+        outcome = {false, "no box for the parent of node " + std::to_string(i)};
         return;
       }
-      const layout::Rect r = it->second->border_box();
-      const layout::Rect p = pit->second->border_box();
+      const layout::Rect r = boxless ? layout::Rect{} : it->second->border_box();
+      const layout::Rect p = boxless ? layout::Rect{} : pit->second->border_box();
       float got[4];
-      if (rounded) {
+      if (boxless) {
+        got[0] = got[1] = got[2] = got[3] = 0;
+      } else if (rounded) {
         got[0] = round_half_up(r.x) - round_half_up(p.x);
         got[1] = round_half_up(r.y) - round_half_up(p.y);
         got[2] = round_half_up(r.x + r.width) - round_half_up(r.x);
@@ -184,26 +193,42 @@ TEST(LayoutFixtures, BrowserMeasuredBoxes) {
     if (entry.path().extension() == ".json") fixtures.push_back(entry.path());
   std::sort(fixtures.begin(), fixtures.end());
   const bool report = std::getenv("OMBRIX_FIXTURE_REPORT") != nullptr;
+  std::set<std::string> known;
+  {
+    std::ifstream in(fs::path(OMBRIX_SOURCE_DIR) / "engine/core-layout/tests/fixtures/failing_fixtures.txt");
+    for (std::string line; std::getline(in, line);)
+      if (!line.empty() && line[0] != '#') known.insert(line);
+  }
   std::map<std::string, std::pair<int, int>> per_folder;  // passed, run
+  std::vector<std::string> failing;
   int passed = 0, run = 0;
   for (const fs::path& f : fixtures) {
     if (needs_script(f)) continue;
     const Outcome o = run_fixture(f, *base_sheet);
     const std::string folder = f.parent_path().filename().string();
+    const std::string name = folder + "/" + f.stem().string();
     auto& [p, n] = per_folder[folder];
     ++n;
     ++run;
     if (o.pass) {
       ++p;
       ++passed;
-    } else if (report) {
-      std::printf("FAIL %s/%s: %s\n", folder.c_str(), f.stem().string().c_str(), o.detail.c_str());
+      if (known.count(name)) std::printf("now passing (take it off the list): %s\n", name.c_str());
+    } else {
+      failing.push_back(name);
+      if (report) std::printf("FAIL %s: %s\n", name.c_str(), o.detail.c_str());
+      EXPECT_TRUE(known.count(name)) << "regression: " << name << ": " << o.detail;
     }
   }
   for (const auto& [folder, counts] : per_folder)
-    std::printf("[fixtures] %s: %d of %d\n", folder.c_str(), counts.first, counts.second);
-  std::printf("[fixtures] total: %d of %d\n", passed, run);
-  EXPECT_GE(passed, 365);
+    std::printf("[fixtures] %s: %d of %d (%.1f %%)\n", folder.c_str(), counts.first, counts.second,
+                100.0 * counts.first / counts.second);
+  std::printf("[fixtures] total: %d of %d (%.1f %%)\n", passed, run, run ? 100.0 * passed / run : 0.0);
+  if (const char* out_path = std::getenv("OMBRIX_FIXTURE_WRITE_FAILING")) {
+    std::ofstream out(out_path, std::ios::binary);
+    out << "# Layout fixtures that do not pass yet; this list only shrinks.\n";
+    for (const auto& name : failing) out << name << '\n';
+  }
 }
 
 }  // namespace layout_fixtures_test

@@ -151,6 +151,33 @@ TEST(SvgRender, TransformAndDashLists) {
   EXPECT_EQ(layout::parse_svg_transform("translate(5"), layout::Matrix2D{});
   EXPECT_TRUE(near(apply(layout::parse_svg_transform("scale(2), bogus(3) translate(1,1)"), 0, 0), 2, 2));
   EXPECT_TRUE(near(apply(layout::parse_svg_transform("skewX(45)"), 0, 1), 1, 1));
+  // CSS units and function names in the attribute (CSS Transforms 1 §6.1).
+  struct Case {
+    const char* text;
+    float x, y;  // where (10, 0) goes
+  };
+  const Case cases[] = {
+      {"translate(50px 50px)", 60, 50},
+      {"translate(50px, 50px)", 60, 50},
+      {"translateX(0.520833333in)", 60, 0},
+      {"translateY(37.5pt)", 10, 50},
+      {"translateY(-1.3229166667e1mm)", 10, -50},
+      {"translateX(5.0e1)", 60, 0},
+      {"rotate(90deg)", 0, 10},
+      {"rotate(0.25turn)", 0, 10},
+      {"rotate(100grad)", 0, 10},
+      {"rotate(90deg,20px,20px)", 40, 10},
+      {"rotate(90deg) translateY(-150)", 150, 10},
+      {"scaleX(2) scaleY(3)", 20, 0},
+      {"skew(0, 45deg)", 10, 10},
+      {"translateX(50%)", 10, 0},  // a percentage voids the list
+      {"translateX(1ex)", 10, 0},
+      {"rotate(90deg,)", 10, 0},  // so does a comma without an argument after it
+      {"translate(,5)", 10, 0},
+      {"translate(5,,5)", 10, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_TRUE(near(apply(layout::parse_svg_transform(c.text), 10, 0), c.x, c.y)) << c.text;
   struct Dash {
     const char* text;
     std::vector<float> want;
@@ -201,6 +228,35 @@ TEST(SvgRender, Gradients) {
   const auto stops = layout::gradient_stops(doc, nth_tag(doc, "radialGradient"));
   ASSERT_EQ(stops.size(), 2u);
   EXPECT_EQ(stops[0].offset, 0.2f);
+}
+
+// "gradientTransform" maps the gradient's units onto the target's: a hard
+// red/blue edge at 50 % moves with it, also when it turns the gradient.
+TEST(SvgRender, GradientTransform) {
+  auto draw = [&](const std::string& transform) {
+    return render("<svg viewBox='0 0 100 100'><defs><linearGradient id='g' gradientTransform='" + transform +
+                      "'><stop offset='0.5' stop-color='red'/><stop offset='0.5' stop-color='blue'/>"
+                      "</linearGradient></defs><rect width='100' height='100' fill='url(#g)'/></svg>",
+                  100, 100);
+  };
+  const auto plain = draw("");
+  EXPECT_EQ(plain.at(40, 50), kRed);
+  EXPECT_EQ(plain.at(60, 50), kBlue);
+  const auto moved = draw("translate(0.25)");
+  EXPECT_EQ(moved.at(70, 50), kRed);
+  EXPECT_EQ(moved.at(80, 50), kBlue);
+  const auto turned = draw("rotate(90)");  // now runs down, edge at y = 50
+  EXPECT_EQ(turned.at(90, 40), kRed);
+  EXPECT_EQ(turned.at(10, 60), kBlue);
+  // The shape's own transform turns its gradient with it: the bounding box
+  // and the gradient are in the shape's user space.
+  const auto shape_turned = render(
+      "<svg viewBox='0 0 100 100'><defs><linearGradient id='g'><stop offset='0.5' stop-color='red'/>"
+      "<stop offset='0.5' stop-color='blue'/></linearGradient></defs>"
+      "<rect width='100' height='100' fill='url(#g)' transform='rotate(90 50 50)'/></svg>",
+      100, 100);
+  EXPECT_EQ(shape_turned.at(90, 40), kRed);
+  EXPECT_EQ(shape_turned.at(10, 60), kBlue);
 }
 
 TEST(SvgRender, GradientRowsAndColumnsInsideAClip) {
@@ -325,6 +381,44 @@ TEST(SvgRender, TextRunsThroughThePainter) {
   EXPECT_EQ(p.calls[3].color, layout::pack_rgba(255, 0, 0, 127));
   EXPECT_EQ(p.calls[4].text, "grad");
   EXPECT_EQ(p.calls[4].color, layout::pack_rgba(0, 0, 255, 255)) << "a gradient's first stop";
+}
+
+}  // namespace svg_render_test
+
+namespace svg_render_test {
+
+// A <pattern> fill repeats its tile (SVG 2 §14.3): in user space, in the
+// bounding box's units by default, and through patternTransform; a pattern
+// that fills with itself stops at a bound.
+TEST(SvgRender, PatternFills) {
+  const std::string tile =
+      "<rect width='10' height='10' fill='red'/><rect x='10' width='10' height='10' fill='blue'/>";
+  auto draw = [&](const std::string& attrs, const std::string& shape) {
+    return render("<svg viewBox='0 0 100 100'><defs><pattern id='p' " + attrs + ">" + tile +
+                      "</pattern></defs>" + shape + "</svg>",
+                  100, 100);
+  };
+  const auto user = draw("patternUnits='userSpaceOnUse' width='20' height='10'",
+                         "<rect width='100' height='100' fill='url(#p)'/>");
+  EXPECT_EQ(user.at(5, 5), kRed);
+  EXPECT_EQ(user.at(15, 5), kBlue);
+  EXPECT_EQ(user.at(45, 95), kRed) << "the tile repeats";
+  // Tile size as a fraction of the box: 0.2 of 100 = 20 units.
+  const auto boxed = draw("width='0.2' height='0.1'", "<rect width='100' height='100' fill='url(#p)'/>");
+  EXPECT_EQ(boxed.at(65, 5), kRed);
+  EXPECT_EQ(boxed.at(75, 5), kBlue);
+  const auto moved = draw("patternUnits='userSpaceOnUse' width='20' height='10' patternTransform='translate(10)'",
+                          "<rect width='100' height='100' fill='url(#p)'/>");
+  EXPECT_EQ(moved.at(5, 5), kBlue);
+  EXPECT_EQ(moved.at(15, 5), kRed);
+  const auto scaled = draw("patternUnits='userSpaceOnUse' width='20' height='10'",
+                           "<rect width='50' height='50' fill='url(#p)' transform='scale(2)'/>");
+  EXPECT_EQ(scaled.at(15, 5), kRed) << "the shape's transform scales its pattern";
+  EXPECT_EQ(scaled.at(25, 5), kBlue);
+  // Self-reference ends (the walk's bounds), drawing what it can.
+  render("<svg viewBox='0 0 100 100'><pattern id='q' patternUnits='userSpaceOnUse' width='50' height='50'>"
+         "<rect width='40' height='40' fill='url(#q)'/></pattern><rect width='100' height='100' fill='url(#q)'/></svg>",
+         100, 100);
 }
 
 }  // namespace svg_render_test

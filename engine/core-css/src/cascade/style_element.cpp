@@ -19,6 +19,7 @@
 #include "css/container_query.h"
 #include "css/presentational_hints.h"
 #include "css/style_settings.h"
+#include "css/value_validity.h"
 #include "lib/text_scan.h"
 
 namespace css {
@@ -220,7 +221,8 @@ class Cascade {
       if (is_custom(name)) {
         style.custom_decls.emplace_back(std::string(name), std::string(value));
       } else {
-        apply_declaration(style.props, base::to_lower_full(name), value);
+        const std::string property = base::to_lower_full(name);
+        if (declaration_value_valid(property, value)) apply_declaration(style.props, property, value);
       }
     }
   }

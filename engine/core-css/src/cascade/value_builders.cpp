@@ -4,6 +4,7 @@
 
 #include "base/ascii.h"
 #include "css/length.h"
+#include "css/named_colors.h"
 #include "lib/text_scan.h"
 
 namespace css {
@@ -64,12 +65,7 @@ bool is_color_token(std::string_view raw) {
   std::string low = base::to_ascii_lower(token);
   if (low.starts_with("rgb(") || low.starts_with("rgba(") || low.starts_with("hsl(") || low.starts_with("hsla("))
     return true;
-  static constexpr std::string_view kNames[] = {
-      "red",    "tan",     "blue",    "gray",   "grey",   "lime",   "navy",    "teal",      "aqua",
-      "cyan",   "pink",    "gold",    "black",  "white",  "green",  "olive",   "brown",     "coral",
-      "khaki",  "beige",   "silver",  "maroon", "yellow", "orange", "purple",  "salmon",    "violet",
-      "indigo", "tomato",  "fuchsia", "magenta", "crimson", "turquoise", "transparent", "currentcolor"};
-  return one_of(low, kNames);
+  return low == "currentcolor" || find_named_color(low) != nullptr;
 }
 
 BorderParts parse_border_value(std::string_view value) {

@@ -4,6 +4,7 @@
 
 #include "base/ascii.h"
 #include "css/stylesheet.h"
+#include "css/value_validity.h"
 #include "lib/text_scan.h"
 
 namespace css {
@@ -69,6 +70,8 @@ std::optional<Declaration> parse_declaration(std::string_view text) {
   if (property.empty() || value.empty()) return std::nullopt;
   Declaration d;
   d.property = property.starts_with("--") ? std::string(property) : base::to_ascii_lower(property);
+  // An invalid value drops the declaration (CSS Syntax 3 §5.4.6).
+  if (!declaration_value_valid(d.property, value)) return std::nullopt;
   d.value = std::string(value);
   d.important = important;
   return d;

@@ -2,6 +2,7 @@
 // Block layout: one call lays out a box and its whole subtree, resolving the
 // box's used sizes and handing its children to the formatting path they need.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <span>
@@ -30,6 +31,9 @@ void layout_cell_block(LayoutBox& box, float x, float y, float available_width, 
 
 // Moves a laid-out subtree (not its extra_children) by (dx, dy), without recursion.
 void shift_box(LayoutBox& box, float dx, float dy);
+// Mirrors the margin boxes of the children left to right inside the box's
+// content box (a right-to-left placement from a left-to-right one).
+void mirror_children_horizontally(LayoutBox& box);
 // Moves a laid-out subtree down by dy, without recursion. A fixed box stays
 // with its subtree; an absolute one stays unless `positioned` (a positioned
 // box lies between it and the moved box).
@@ -40,8 +44,11 @@ std::vector<LayoutBox> take_out_of_flow_children(LayoutBox& box, const StyleTabl
 // Lays out the positioned children a container set aside against their
 // containing blocks and appends them to its children, in order; `font_size`
 // is the container's (the em base of the insets).
+// `area_of`, when given, names the containing block of a child whose
+// containing block is the container itself (a grid container's grid area).
 void layout_positioned_children(LayoutBox& container, std::vector<LayoutBox> positioned, float font_size,
-                                const StyleTable& styles, const TextMeasure& measure);
+                                const StyleTable& styles, const TextMeasure& measure,
+                                const std::function<Rect(const LayoutBox&, const Rect&)>& area_of = {});
 
 // The style of a box's node, or null.
 const css::ComputedStyle* style_of(const StyleTable& styles, const LayoutBox& box);

@@ -9,8 +9,8 @@
 
 namespace layout {
 
-// Hex (#rgb, #rgba, #rrggbb, #rrggbbaa), rgb()/rgba(), hsl()/hsla() and a
-// table of 28 names; anything else gives no colour.
+// Hex (#rgb, #rgba, #rrggbb, #rrggbbaa), rgb()/rgba(), hsl()/hsla() and the
+// CSS named colours; anything else gives no colour.
 std::optional<PackedRgba> parse_css_color(std::string_view text);
 
 // Two hex digits as one byte.

@@ -28,4 +28,22 @@ std::vector<SvgGradientStop> gradient_stops(const dom::Document& doc, dom::NodeI
 // with at least one stop (taken through one href when it has none), else nothing.
 std::optional<SvgGradient> resolve_svg_paint_reference(const dom::Document& doc, std::string_view fill);
 
+// A fill text beginning with "url(" that names a <pattern> element.
+std::optional<dom::NodeId> resolve_svg_pattern_reference(const dom::Document& doc, std::string_view fill);
+
+// A pattern's tile drawn once, in its own pixels, and how device pixels of
+// the target map onto it.
+struct SvgPatternTile {
+  VectorBitmap pixels;          // scale 1: one tile pixel per unit of `tile_from_device`
+  Matrix2D tile_from_device;    // device pixel centre to tile pixels, before wrapping
+  float width = 0, height = 0;  // the tile in tile pixels (the wrap period)
+};
+
+// Fills device-space `subpaths` from the tile, repeated in both directions.
+void fill_with_pattern(VectorBitmap& bitmap, const FillPath& subpaths, const SvgPatternTile& tile, float opacity,
+                       bool even_odd);
+
+// The inverse of an affine map, when it has one.
+std::optional<Matrix2D> inverse_affine(const Matrix2D& m);
+
 }  // namespace layout

@@ -25,11 +25,15 @@ struct SvgGradient {
   std::array<float, 4> coords{};       // x1, y1, x2, y2, or cx, cy, r, 0
   bool radial = false;
   bool user_space = false;  // userSpaceOnUse; else object bounding box units
+  // The inverse of "gradientTransform": from the target units (user space or
+  // the bounding box) back to the gradient's own; none when it is identity.
+  std::optional<Matrix2D> from_target;
 };
 
 struct SvgPaintState {
   std::vector<float> dashes;
   std::optional<SvgGradient> gradient;  // replaces the solid fill when present
+  std::optional<dom::NodeId> pattern;   // a <pattern> element, in place of the fill
   Matrix2D transform;
   float stroke_width = 1;
   float opacity = 1;
@@ -65,8 +69,10 @@ std::optional<std::string> substitute_svg_vars(std::string_view text);
 // A × B: B applies to points first.
 Matrix2D multiply_affine(const Matrix2D& a, const Matrix2D& b);
 
-// The "transform" attribute's list: matrix, translate, scale, rotate (with
-// an optional centre), skewX and skewY, applied in writing order.
+// The "transform" attribute's list: matrix, translate, translateX/Y, scale,
+// scaleX/Y, rotate (with an optional centre), skew, skewX and skewY, applied
+// in writing order; arguments are numbers or CSS lengths and angles, cut at
+// commas or white space. An argument that does not read voids the list.
 Matrix2D parse_svg_transform(std::string_view text);
 
 // "stroke-dasharray": empty for none or when no length is above 0; an odd

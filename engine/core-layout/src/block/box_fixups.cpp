@@ -107,11 +107,12 @@ void hoist_positioned_boxes(LayoutBox& block, const css::StyleTable& styles) {
   for (LayoutBox& b : hoisted) block.children.push_back(std::move(b));
 }
 
-constexpr char32_t kOpeningPunctuation[] = {0x22, 0x27, 0x28, 0x5B, 0xAB, 0x2018, 0x201C};
-
-bool is_opening_punctuation(char32_t c) {
-  for (char32_t p : kOpeningPunctuation)
-    if (c == p) return true;
+// The punctuation that goes with the first letter (CSS 2.2 §5.12.2, CSS
+// Pseudo-Elements 4 §2.2): the general categories Ps, Pe, Pi, Pf and Po.
+bool is_first_letter_punctuation(char32_t c) {
+  bool known = false;
+  for (std::string_view category : {"Ps", "Pe", "Pi", "Pf", "Po"})
+    if (base::has_property(category, "", c, known)) return true;
   return false;
 }
 
@@ -122,20 +123,24 @@ bool is_letter_or_digit(char32_t c) {
   return c >= 0xB2 && base::has_property("N", "", c, known);
 }
 
-// Bytes of the first-letter part of `text`, or 0 when there is none to split.
+// Bytes of the first-letter part of `text`, or 0 when there is none to split:
+// punctuation before the letter, the letter (or digit), and the punctuation
+// right after it.
 size_t first_letter_length(std::string_view text) {
   bool punctuation = false;
   bool letter = false;
   size_t end = 0;
-  for (size_t pos = 0; pos < text.size() && !letter;) {
+  for (size_t pos = 0; pos < text.size();) {
+    const size_t at = pos;
     char32_t c = base::utf8_next(text, pos);
     if (base::is_white_space(c)) {
-      if (punctuation) break;
-    } else if (is_opening_punctuation(c)) {
+      if (punctuation || letter) break;
+    } else if (is_first_letter_punctuation(c)) {
       punctuation = true;
-    } else if (is_letter_or_digit(c)) {
+    } else if (!letter && is_letter_or_digit(c)) {
       letter = true;
     } else {
+      pos = at;
       break;
     }
     end = pos;

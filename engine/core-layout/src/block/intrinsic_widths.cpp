@@ -132,7 +132,7 @@ float inline_path_width(const LayoutBox& box, float x, const StyleTable& styles,
     total += items[i].width;
     if (i > 0 && !items[i].tight) total += space_before_item(items[i], measure);
   }
-  return max_ignoring_nan(max_ignoring_nan(widest, total), 1.0f);
+  return max_ignoring_nan(max_ignoring_nan(widest, total), 0.0f);
 }
 
 std::optional<float> flex_path_width(const LayoutBox& box, const css::ComputedStyle* style, float x,
@@ -153,7 +153,7 @@ std::optional<float> flex_path_width(const LayoutBox& box, const css::ComputedSt
   }
   if (count == 0) return std::nullopt;
   const float w = column ? widest : sum + gap * static_cast<float>(count - 1);
-  return max_ignoring_nan(w, 1.0f);
+  return max_ignoring_nan(w, 0.0f);
 }
 
 // A grid's max-content width is the sum of its column tracks sized for

@@ -282,7 +282,8 @@ void apply_deferred_positions(LayoutBox& block, std::optional<float> definite_he
 }
 
 void layout_positioned_children(LayoutBox& container, std::vector<LayoutBox> positioned, float font_size,
-                                const StyleTable& styles, const TextMeasure& measure) {
+                                const StyleTable& styles, const TextMeasure& measure,
+                                const std::function<Rect(const LayoutBox&, const Rect&)>& area_of) {
   if (positioned.empty()) return;
   const bool container_positioned = is_positioned_style(style_of(styles, container));
   for (LayoutBox& child : positioned) {
@@ -295,6 +296,7 @@ void layout_positioned_children(LayoutBox& container, std::vector<LayoutBox> pos
     } else if (container_positioned) {
       // The padding box holds positioned descendants (CSS 2.2 §10.1 item 4).
       cb = padding_box_rect(container, container.height);
+      if (area_of) cb = area_of(child, cb);
     } else {
       cb = absolute_containing_block();
     }

@@ -1,4 +1,5 @@
 // Moving a laid-out subtree. Both walks keep an explicit stack.
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -7,6 +8,21 @@
 #include "layout/block_layout.h"
 
 namespace layout {
+
+namespace {
+
+// An absolutely or fixed positioned box with top and bottom both auto sits
+// at its static position (CSS 2.2 §10.6.4), which moves with the flow.
+bool at_static_y(const css::ComputedStyle* style) {
+  if (!style) return true;
+  for (std::string_view side : {"top", "bottom"}) {
+    auto v = style->get(side);
+    if (v && !v->empty() && base::trim_white_space(*v) != "auto") return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 void shift_box(LayoutBox& box, float dx, float dy) {
   std::vector<LayoutBox*> stack{&box};
@@ -37,7 +53,9 @@ void shift_subtree_y(LayoutBox& box, const StyleTable& styles, float dy, bool po
       position = last_position;
     }
     bool pass = under_positioned;
-    if (position && (*position == "fixed" || (*position == "absolute" && !under_positioned))) continue;
+    if (position && (*position == "fixed" || (*position == "absolute" && !under_positioned)) &&
+        !at_static_y(last_style))
+      continue;
     if (position && (*position == "absolute" || *position == "relative")) {
       pass = true;
     } else {
@@ -45,6 +63,15 @@ void shift_subtree_y(LayoutBox& box, const StyleTable& styles, float dy, bool po
     }
     b->y += dy;
     for (LayoutBox& child : b->children) stack.push_back({&child, pass});
+  }
+}
+
+void mirror_children_horizontally(LayoutBox& box) {
+  for (LayoutBox& item : box.children) {
+    const float left = item.x - item.padding[kLeft] - item.border[kLeft] - item.margin[kLeft];
+    const float right = item.x + item.width + item.padding[kRight] + item.border[kRight] + item.margin[kRight];
+    const float dx = (2 * box.x + box.width) - (left + right);
+    if (dx != 0 && std::isfinite(dx)) shift_box(item, dx, 0);
   }
 }
 

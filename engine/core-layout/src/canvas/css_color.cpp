@@ -1,6 +1,6 @@
 // Colour texts after CSS Color 4 §5 (hex notation), §4.1 (rgb() and rgba()
 // in their legacy and space-separated forms) and §7 (hsl()), accepted
-// leniently, with a fixed table of named colours (§6.1).
+// leniently, with the named colours of §6.1.
 #include "layout/css_color.h"
 
 #include <algorithm>
@@ -11,32 +11,11 @@
 #include "base/numeric.h"
 #include "base/unicode.h"
 #include "css/length.h"
+#include "css/named_colors.h"
 
 namespace layout {
 
 namespace {
-
-struct NamedCanvasColor {
-  std::string_view name;
-  PackedRgba rgba;
-};
-
-constexpr std::array<NamedCanvasColor, 28> kCanvasColorNames = {{
-    {"black", pack_rgba(0, 0, 0, 255)},         {"white", pack_rgba(255, 255, 255, 255)},
-    {"red", pack_rgba(255, 0, 0, 255)},         {"lime", pack_rgba(0, 255, 0, 255)},
-    {"blue", pack_rgba(0, 0, 255, 255)},        {"green", pack_rgba(0, 128, 0, 255)},
-    {"navy", pack_rgba(0, 0, 128, 255)},        {"teal", pack_rgba(0, 128, 128, 255)},
-    {"olive", pack_rgba(128, 128, 0, 255)},     {"maroon", pack_rgba(128, 0, 0, 255)},
-    {"purple", pack_rgba(128, 0, 128, 255)},    {"gray", pack_rgba(128, 128, 128, 255)},
-    {"grey", pack_rgba(128, 128, 128, 255)},    {"silver", pack_rgba(192, 192, 192, 255)},
-    {"darkgray", pack_rgba(169, 169, 169, 255)}, {"darkgrey", pack_rgba(169, 169, 169, 255)},
-    {"lightgray", pack_rgba(211, 211, 211, 255)}, {"lightgrey", pack_rgba(211, 211, 211, 255)},
-    {"aqua", pack_rgba(0, 255, 255, 255)},      {"cyan", pack_rgba(0, 255, 255, 255)},
-    {"fuchsia", pack_rgba(255, 0, 255, 255)},   {"magenta", pack_rgba(255, 0, 255, 255)},
-    {"yellow", pack_rgba(255, 255, 0, 255)},    {"orange", pack_rgba(255, 165, 0, 255)},
-    {"gold", pack_rgba(255, 215, 0, 255)},      {"pink", pack_rgba(255, 192, 203, 255)},
-    {"brown", pack_rgba(165, 42, 42, 255)},     {"transparent", pack_rgba(0, 0, 0, 0)},
-}};
 
 std::optional<int> css_hex_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -170,8 +149,7 @@ std::optional<PackedRgba> parse_css_color(std::string_view text) {
     if (s.starts_with("hsla(")) return parse_hsl_function(s.substr(5));
     if (s.starts_with("hsl(")) return parse_hsl_function(s.substr(4));
   }
-  for (const NamedCanvasColor& c : kCanvasColorNames)
-    if (c.name == s) return c.rgba;
+  if (const css::NamedColor* c = css::find_named_color(s)) return pack_rgba(c->r, c->g, c->b, c->a);
   return std::nullopt;
 }
 

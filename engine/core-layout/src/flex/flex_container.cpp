@@ -69,6 +69,17 @@ FlexContainerValues read_container_values(const LayoutBox& box, const css::Compu
   std::optional<float> cross_prop;
   if (style) cross_prop = flex_prop_length(*style, c.row ? "height" : "width", box_cross);
   std::optional<float> forced = take_forced_height();
+  // Under border-box the property sizes the border box; the items share the
+  // content box (CSS Box Sizing 3 §3.1).
+  if (cross_prop && style && trimmed_prop(*style, "box-sizing") == std::optional<std::string_view>("border-box")) {
+    const char* start = c.row ? "top" : "left";
+    const char* end = c.row ? "bottom" : "right";
+    const float edges =
+        non_negative(flex_prop_length(*style, c.row ? "padding-top" : "padding-left", 0).value_or(0.0f)) +
+        non_negative(flex_prop_length(*style, c.row ? "padding-bottom" : "padding-right", 0).value_or(0.0f)) +
+        border_side_width(style, start, kFlexEm) + border_side_width(style, end, kFlexEm);
+    cross_prop = std::fmax(*cross_prop - edges, 0.0f);
+  }
   c.cross_definite = cross_prop.has_value() || (c.row && forced.has_value());
   c.specified_cross = cross_prop ? *cross_prop : forced.value_or(0.0f);
   c.cross_size = c.cross_definite ? c.specified_cross : box_cross;

@@ -135,6 +135,146 @@ bool probed_copy_fits(const LayoutBox& item, const LayoutBox& copy, const StyleT
   return !has_out_of_flow_box(copy, styles);
 }
 
+bool inset_is_auto(const css::ComputedStyle* s, std::string_view side) {
+  if (!s) return true;
+  auto v = s->get(side);
+  if (!v) return true;
+  const std::string_view t = base::trim_white_space(*v);
+  return t.empty() || t == "auto";
+}
+
+// Where in `free` space a box goes for an alignment keyword: 0 at the start,
+// 1 at the end, 0.5 centred. The flex-relative keywords (flex-start,
+// flex-end, and normal and stretch, which fall back to flex-start) follow
+// the flex start side, flipped when `flex_flip`; start, end, self-start,
+// self-end and baseline follow the writing mode, flipped when `mode_flip`
+// (CSS Box Alignment 3 §6.1, §6.3). "safe" keeps an overflowing box at the
+// start (§4.4).
+float alignment_share(std::string_view value, bool flex_flip, bool mode_flip, float free, bool self_keywords) {
+  bool safe = false;
+  if (value.starts_with("safe ")) {
+    safe = true;
+    value = base::trim_white_space(value.substr(5));
+  } else if (value.starts_with("unsafe ")) {
+    value = base::trim_white_space(value.substr(7));
+  }
+  float share = 0;
+  bool flip = flex_flip;
+  if (value == "center" || (!self_keywords && (value == "space-around" || value == "space-evenly"))) {
+    share = 0.5f;
+  } else if (value == "flex-end") {
+    share = 1;
+  } else if (value == "end" || (self_keywords && value == "self-end")) {
+    share = 1;
+    flip = mode_flip;
+  } else if (value == "start" || (self_keywords && (value == "self-start" || value.ends_with("baseline")))) {
+    flip = mode_flip;
+  } else if (value == "right" || value == "left") {
+    share = value == "right" ? 1 : 0;
+    flip = false;
+  }
+  if (flip) share = 1 - share;
+  if (safe && free < 0) share = flip ? 1 : 0;
+  return share;
+}
+
+// The static position of an absolutely positioned child of a flex container
+// is where it would sit as the container's sole flex item (CSS Flexbox 1
+// §4.1): justify-content along the main axis, align-self (or align-items)
+// across, in the content box. Children from `first` on are such boxes, laid
+// out at the content box's start; those with both insets of an axis auto
+// move there.
+void place_static_out_of_flow(LayoutBox& box, std::size_t first, const css::ComputedStyle* style,
+                              const css::StyleTable& styles) {
+  if (!style) return;
+  const std::string_view direction = base::trim_white_space(style->get("flex-direction").value_or("row"));
+  const bool column = direction.starts_with("column");
+  const bool reversed = direction.ends_with("-reverse");
+  const bool rtl = base::trim_white_space(style->get("direction").value_or("ltr")) == "rtl";
+  const bool wrap_reverse = base::trim_white_space(style->get("flex-wrap").value_or("nowrap")) == "wrap-reverse";
+  const std::string_view justify = base::trim_white_space(style->get("justify-content").value_or("normal"));
+  const std::string_view align_items = base::trim_white_space(style->get("align-items").value_or("normal"));
+  for (std::size_t i = first; i < box.children.size(); ++i) {
+    LayoutBox& child = box.children[i];
+    const css::ComputedStyle* cs = style_of(styles, child);
+    if (!cs || base::trim_white_space(cs->get("position").value_or("")) == "fixed") continue;
+    std::string_view align = base::trim_white_space(cs->get("align-self").value_or("auto"));
+    if (align.empty() || align == "auto") align = align_items;
+    const float outer_w = child.width + child.padding[kLeft] + child.padding[kRight] + child.border[kLeft] +
+                          child.border[kRight] + child.margin[kLeft] + child.margin[kRight];
+    const float outer_h = child.height + child.padding[kTop] + child.padding[kBottom] + child.border[kTop] +
+                          child.border[kBottom] + child.margin[kTop] + child.margin[kBottom];
+    const float free_w = box.width - outer_w, free_h = box.height - outer_h;
+    // Horizontal: the main axis of a row (flipped by reverse and rtl), the
+    // cross axis of a column (flipped by rtl and wrap-reverse).
+    const float share_x = column ? alignment_share(align, rtl != wrap_reverse, rtl, free_w, true)
+                                 : alignment_share(justify, reversed != rtl, rtl, free_w, false);
+    const float share_y = column ? alignment_share(justify, reversed, false, free_h, false)
+                                 : alignment_share(align, wrap_reverse, false, free_h, true);
+    const float left = child.x - child.padding[kLeft] - child.border[kLeft] - child.margin[kLeft];
+    const float top = child.y - child.padding[kTop] - child.border[kTop] - child.margin[kTop];
+    float dx = 0, dy = 0;
+    if (inset_is_auto(cs, "left") && inset_is_auto(cs, "right")) dx = box.x + share_x * free_w - left;
+    if (inset_is_auto(cs, "top") && inset_is_auto(cs, "bottom")) dy = box.y + share_y * free_h - top;
+    if ((dx != 0 || dy != 0) && std::isfinite(dx) && std::isfinite(dy)) shift_box(child, dx, dy);
+  }
+}
+
+// Baseline alignment of a row's items (CSS Flexbox 1 §8.3, §9.4 step 8):
+// the items of a line whose align-self is baseline move down so that their
+// baselines meet the line's lowest one. An item without a baseline of its
+// own gets one synthesized from its border box's bottom (§8.5). Items of one
+// line are those laid at the same cross start; the line grows to hold them.
+// Returns the lowest margin-box bottom afterwards.
+float align_item_baselines(LayoutBox& box, const css::ComputedStyle* style, const css::StyleTable& styles,
+                           float bottom) {
+  if (!style) return bottom;
+  const std::string_view direction = base::trim_white_space(style->get("flex-direction").value_or("row"));
+  if (direction.starts_with("column")) return bottom;
+  if (base::trim_white_space(style->get("flex-wrap").value_or("nowrap")) == "wrap-reverse") return bottom;
+  const std::string align_items(base::trim_white_space(style->get("align-items").value_or("normal")));
+  struct Member {
+    std::size_t index;
+    float top;       // margin-box top
+    float baseline;  // from the margin-box top
+  };
+  std::vector<Member> members;
+  for (std::size_t i = 0; i < box.children.size(); ++i) {
+    LayoutBox& item = box.children[i];
+    if (item.text) continue;
+    const std::string align = item_alignment(item, styles, align_items);
+    if (align != "baseline" && align != "first baseline") continue;
+    const float border_top = item.y - item.padding[kTop] - item.border[kTop];
+    const float top = border_top - item.margin[kTop];
+    const float border_height =
+        item.height + item.padding[kTop] + item.padding[kBottom] + item.border[kTop] + item.border[kBottom];
+    members.push_back({i, top, item.margin[kTop] + item.baseline.value_or(border_height)});
+  }
+  std::size_t start = 0;
+  std::stable_sort(members.begin(), members.end(), [](const Member& a, const Member& b) { return a.top < b.top; });
+  while (start < members.size()) {
+    std::size_t end = start;
+    float lowest = 0;
+    while (end < members.size() && members[end].top == members[start].top) lowest = std::fmax(lowest, members[end++].baseline);
+    for (std::size_t k = start; k < end; ++k) {
+      LayoutBox& item = box.children[members[k].index];
+      const float dy = lowest - members[k].baseline;
+      if (dy > 0 && std::isfinite(dy)) shift_box(item, 0, dy);
+      bottom = max_ignoring_nan(bottom, margin_box_bottom_of(item));
+    }
+    start = end;
+  }
+  return bottom;
+}
+
+// Right to left, a row's main axis and a column's cross axis start at the
+// right edge (CSS Flexbox 1 §2.1 with CSS Writing Modes 4 §2.1): the
+// left-to-right placement mirrored in the content box.
+void mirror_for_right_to_left(LayoutBox& box, const css::ComputedStyle* style) {
+  if (style && base::trim_white_space(style->get("direction").value_or("ltr")) == "rtl")
+    mirror_children_horizontally(box);
+}
+
 }  // namespace
 
 float item_min_content(const LayoutBox& item, float item_font_size, const FlexMeasureInput& in) {
@@ -356,11 +496,15 @@ void layout_flex_container(BlockContext& ctx, std::optional<float> forced_cross)
         layout_flex_items(extras, column, ctx.font_size, ctx.styles, ctx.measure, ctx.containing_height, box);
   }
   set_forced_height(std::nullopt);
+  bottom = align_item_baselines(box, ctx.style, ctx.styles, bottom);
+  mirror_for_right_to_left(box, ctx.style);
 
   set_flex_baseline(box, ctx.measure, family);
   const float h = ctx.sizes.height ? *ctx.sizes.height : std::fmax(bottom - box.y, 0.0f);
   box.height = clamp_flex_height(h, ctx.sizes);
+  const std::size_t first_out_of_flow = box.children.size();
   layout_positioned_children(box, std::move(out_of_flow), ctx.font_size, ctx.styles, ctx.measure);
+  place_static_out_of_flow(box, first_out_of_flow, ctx.style, ctx.styles);
 }
 
 }  // namespace layout

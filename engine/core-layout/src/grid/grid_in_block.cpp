@@ -18,6 +18,7 @@
 #include "layout/grid_tracks.h"
 #include "layout/layout_state.h"
 #include "layout/length.h"
+#include "words/decimal_integer.h"
 
 namespace layout {
 
@@ -310,6 +311,72 @@ void place_item_in_area(BlockContext& ctx, LayoutBox& item, const GridArea& area
     shift_box(item, 0, (area.height - outer) * 0.5f);
 }
 
+// One edge of an absolutely positioned child's grid area: a line number
+// (negative from the end), "span N" against the other edge, or auto.
+struct AreaEdge {
+  std::optional<std::uint64_t> line;  // 1-based
+  std::uint64_t span = 0;             // "span N"
+};
+
+AreaEdge parse_area_edge(std::string_view text, std::uint64_t tracks) {
+  text = base::trim_white_space(text);
+  AreaEdge e;
+  if (text.starts_with("span")) {
+    auto n = words::parse_signed_decimal(base::trim_white_space(text.substr(4)));
+    e.span = n && *n > 0 ? static_cast<std::uint64_t>(std::min<std::int64_t>(*n, 10000)) : 1;
+  } else if (!text.empty() && text != "auto") {
+    e.line = parse_grid_line_number(text, tracks);
+  }
+  return e;
+}
+
+// The start and end edges an axis's placement gives ("grid-column" or its
+// longhands).
+std::pair<AreaEdge, AreaEdge> area_edges(const css::ComputedStyle* style, std::string_view axis,
+                                         std::uint64_t tracks) {
+  std::string start_text, end_text;
+  const std::string name(axis);
+  if (auto v = grid_style_value(style, name)) {
+    const std::string_view t = *v;
+    const std::size_t slash = t.find('/');
+    start_text = std::string(t.substr(0, slash));
+    if (slash != std::string_view::npos) end_text = std::string(t.substr(slash + 1));
+  }
+  if (auto v = grid_style_value(style, name + "-start")) start_text = std::string(*v);
+  if (auto v = grid_style_value(style, name + "-end")) end_text = std::string(*v);
+  AreaEdge start = parse_area_edge(start_text, tracks), end = parse_area_edge(end_text, tracks);
+  if (start.span && end.line) start.line = *end.line > start.span ? *end.line - start.span : 1;
+  if (end.span && start.line) end.line = *start.line + end.span;
+  return {start, end};
+}
+
+// The grid area of an absolutely positioned child whose containing block is
+// the grid container (CSS Grid 1 §9.1): the lines its placement names, each
+// auto one (or one outside the grid) at the padding edge.
+Rect positioned_grid_area(const LayoutBox& child, const Rect& padding_box, const css::StyleTable& styles,
+                          const std::vector<float>& col_pos, const std::vector<float>& col_size,
+                          const std::vector<float>& row_pos, const std::vector<float>& row_size) {
+  const css::ComputedStyle* style = style_of(styles, child);
+  if (!style) return padding_box;
+  auto edge = [](const std::optional<std::uint64_t>& line, bool is_start, const std::vector<float>& pos,
+                 const std::vector<float>& size, float fallback) {
+    const std::uint64_t tracks = pos.size();
+    if (!line || tracks == 0 || *line < 1 || *line > tracks + 1) return fallback;
+    const std::size_t l = static_cast<std::size_t>(*line);
+    // A start line sits at the start of the track after it, an end line at
+    // the end of the track before it: the gaps stay outside.
+    if (is_start) return l <= tracks ? pos[l - 1] : pos[tracks - 1] + size[tracks - 1];
+    return l >= 2 ? pos[l - 2] + size[l - 2] : pos[0];
+  };
+  const auto [cs, ce] = area_edges(style, "grid-column", col_pos.size());
+  const auto [rs, re] = area_edges(style, "grid-row", row_pos.size());
+  const float x0 = edge(cs.line, true, col_pos, col_size, padding_box.x);
+  const float x1 = edge(ce.line, false, col_pos, col_size, padding_box.x + padding_box.width);
+  const float y0 = edge(rs.line, true, row_pos, row_size, padding_box.y);
+  const float y1 = edge(re.line, false, row_pos, row_size, padding_box.y + padding_box.height);
+  return Rect{x0, y0, std::fmax(x1 - x0, 0.0f), std::fmax(y1 - y0, 0.0f)};
+}
+
 }  // namespace
 
 void layout_grid_container(BlockContext& ctx) {
@@ -340,7 +407,8 @@ void layout_grid_container(BlockContext& ctx) {
 
   std::uint64_t row_count = 0;
   for (const GridPlacement& p : placements) row_count = std::max(row_count, p.row + p.row_span);
-  row_count = std::max<std::uint64_t>(row_count, 1);
+  // The explicit rows exist whether or not items fill them (CSS Grid 1 §7.1).
+  row_count = std::max<std::uint64_t>(std::max<std::uint64_t>(row_count, flow.row_hint), 1);
 
   const std::vector<float> contents = row_contents(ctx, columns, placements, row_count);
   const RowTracks rows = resolve_rows(ctx, contents, columns.row_gap);
@@ -359,12 +427,22 @@ void layout_grid_container(BlockContext& ctx) {
     place_item_in_area(ctx, box.children[i], area, p, columns, defaults);
   }
 
+  // Right to left, the columns run from the right edge (CSS Grid 1 §7.1,
+  // CSS Writing Modes 4 §2.1): the left-to-right placement mirrored in the
+  // content box, which turns start and end alignment along with it.
+  if (grid_style_value(style, "direction") == std::optional<std::string_view>("rtl"))
+    mirror_children_horizontally(box);
+
   const float bottom = rows.positions.empty() ? box.y : rows.positions.back() + rows.sizes.back();
   float h = ctx.sizes.height ? *ctx.sizes.height : std::fmax(0.0f, bottom - box.y);
   if (ctx.sizes.max_height) h = min_ignoring_nan(h, *ctx.sizes.max_height);
   if (ctx.sizes.min_height) h = max_ignoring_nan(h, *ctx.sizes.min_height);
   box.height = h;
-  layout_positioned_children(box, std::move(out_of_flow), ctx.font_size, ctx.styles, ctx.measure);
+  layout_positioned_children(box, std::move(out_of_flow), ctx.font_size, ctx.styles, ctx.measure,
+                             [&](const LayoutBox& child, const Rect& padding_box) {
+                               return positioned_grid_area(child, padding_box, ctx.styles, columns.positions,
+                                                           columns.sizes, rows.positions, rows.sizes);
+                             });
 }
 
 }  // namespace layout

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/ascii.h"
 #include "base/numeric.h"
 #include "base/unicode.h"
 #include "css/length.h"
@@ -74,16 +75,35 @@ PackedRgba gradient_color_at(const std::vector<SvgGradientStop>& stops, float t)
 // runs straight across gives one colour per column for every row.
 class GradientSpans final : public FillSpanSink {
  public:
-  GradientSpans(VectorBitmap& bitmap, const SvgGradient& g, float opacity, std::array<float, 4> box)
+  // `to_local` takes viewBox units back to the shape's own user space when
+  // the shape is transformed; `box` is its bounding box there.
+  GradientSpans(VectorBitmap& bitmap, const SvgGradient& g, float opacity, std::array<float, 4> box,
+                std::optional<Matrix2D> to_local)
       : bitmap_(bitmap), g_(g), opacity_(opacity), box_(box),
-        bw_(std::max(box[2] - box[0], 0.001f)), bh_(std::max(box[3] - box[1], 0.001f)) {
+        bw_(std::max(box[2] - box[0], 0.001f)), bh_(std::max(box[3] - box[1], 0.001f)), to_local_(to_local) {
     const auto& k = g_.coords;
-    vertical_ = !g_.radial && k[2] - k[0] == 0;
-    across_ = !g_.radial && k[3] - k[1] == 0 && !vertical_;
+    const bool straight = !g_.from_target && !to_local_;
+    vertical_ = !g_.radial && straight && k[2] - k[0] == 0;
+    across_ = !g_.radial && straight && k[3] - k[1] == 0 && !vertical_;
   }
 
   void span(uint32_t row, uint32_t x0, uint32_t x1) override {
     const float yc = static_cast<float>(row) + 0.5f;
+    if (to_local_) {
+      // Both coordinates change along a row: each pixel on its own.
+      if (size_t{row} * bitmap_.width * 4 + size_t{x1} * 4 > bitmap_.pixels.size()) return;
+      const float vy = (yc - bitmap_.offset_y) / bitmap_.scale;
+      for (uint32_t l = x0; l < x1; ++l) {
+        const float vx = (static_cast<float>(l) + 0.5f - bitmap_.offset_x) / bitmap_.scale;
+        const Matrix2D& m = *to_local_;
+        float lx = m.a * vx + m.c * vy + m.e, ly = m.b * vx + m.d * vy + m.f;
+        if (!g_.user_space) lx = (lx - box_[0]) / bw_, ly = (ly - box_[1]) / bh_;
+        const PackedRgba c = painted(color_at(lx, ly));
+        if (rgba_alpha(c) != 0) bitmap_.blend_pixel(l, row, c);
+      }
+      bitmap_.mark_drawn(row, x0, x1);
+      return;
+    }
     if (vertical_ && std::isfinite(user_x(x0)) && std::isfinite(user_x(x1 - 1))) {
       // The column's term is zero for every finite position.
       const PackedRgba c = painted(color_at(user_x(x0), user_y(yc)));
@@ -141,6 +161,11 @@ class GradientSpans final : public FillSpanSink {
   }
   // The gradient's colour at a pixel centre in gradient units.
   PackedRgba color_at(float ux, float uy) {
+    if (g_.from_target) {
+      const Matrix2D& m = *g_.from_target;
+      const float x = m.a * ux + m.c * uy + m.e, y = m.b * ux + m.d * uy + m.f;
+      ux = x, uy = y;
+    }
     float t;
     const auto& k = g_.coords;
     if (g_.radial) {
@@ -167,6 +192,7 @@ class GradientSpans final : public FillSpanSink {
   std::array<float, 4> box_;
   float bw_, bh_;
   bool vertical_ = false, across_ = false;
+  std::optional<Matrix2D> to_local_;
   float last_t_ = NAN;
   PackedRgba last_color_ = 0;
   static constexpr uint8_t kColorKnown = 1, kXKnown = 2;
@@ -175,16 +201,58 @@ class GradientSpans final : public FillSpanSink {
   std::vector<uint8_t> column_known_;      // kColorKnown, kXKnown
 };
 
-void fill_with_gradient(VectorBitmap& bitmap, const FillPath& subpaths, const SvgPaintState& state) {
+// Paints each covered pixel from the pattern tile, wrapped in both directions.
+class PatternSpans final : public FillSpanSink {
+ public:
+  PatternSpans(VectorBitmap& bitmap, const SvgPatternTile& tile, float opacity)
+      : bitmap_(bitmap), tile_(tile), opacity_(opacity) {}
+  void span(uint32_t row, uint32_t x0, uint32_t x1) override {
+    if (size_t{row} * bitmap_.width * 4 + size_t{x1} * 4 > bitmap_.pixels.size()) return;
+    const VectorBitmap& t = tile_.pixels;
+    const Matrix2D& m = tile_.tile_from_device;
+    const float yc = static_cast<float>(row) + 0.5f;
+    for (uint32_t l = x0; l < x1; ++l) {
+      const float xc = static_cast<float>(l) + 0.5f;
+      float u = m.a * xc + m.c * yc + m.e, v = m.b * xc + m.d * yc + m.f;
+      u -= std::floor(u / tile_.width) * tile_.width;
+      v -= std::floor(v / tile_.height) * tile_.height;
+      if (!std::isfinite(u) || !std::isfinite(v)) continue;
+      const auto tx = static_cast<int64_t>(u), ty = static_cast<int64_t>(v);
+      if (tx < 0 || ty < 0 || tx >= static_cast<int64_t>(t.width) || ty >= static_cast<int64_t>(t.height)) continue;
+      const uint8_t* p = t.pixels.data() + (static_cast<size_t>(ty) * t.width + static_cast<size_t>(tx)) * 4;
+      if (p[3] == 0) continue;
+      const uint8_t a = opacity_alpha(p[3], opacity_);
+      // The tile holds premultiplied-free RGBA as the bitmap does.
+      bitmap_.blend_pixel(l, row, pack_rgba(p[0], p[1], p[2], a));
+    }
+    bitmap_.mark_drawn(row, x0, x1);
+  }
+
+ private:
+  VectorBitmap& bitmap_;
+  const SvgPatternTile& tile_;
+  float opacity_;
+};
+
+// `subpaths` are in viewBox units, `local` the same before the shape's
+// transform: the bounding box and the gradient live in the shape's own user
+// space (SVG 2 §14.2, "gradientUnits").
+void fill_with_gradient(VectorBitmap& bitmap, const FillPath& subpaths, const FillPath& local,
+                        const SvgPaintState& state) {
   std::array<float, 4> box{INFINITY, INFINITY, -INFINITY, -INFINITY};
   bool any = false;
-  for (const auto& sub : subpaths)
+  for (const auto& sub : local)
     for (const PointF& p : sub) {
       box = {std::min(box[0], p.x), std::min(box[1], p.y), std::max(box[2], p.x), std::max(box[3], p.y)};
       any = true;
     }
   if (!any || state.gradient->stops.empty()) return;
-  GradientSpans sink(bitmap, *state.gradient, state.opacity, box);
+  std::optional<Matrix2D> to_local;
+  if (!is_identity(state.transform)) {
+    to_local = inverse_affine(state.transform);
+    if (!to_local) return;
+  }
+  GradientSpans sink(bitmap, *state.gradient, state.opacity, box, to_local);
   bitmap.fill_path_spans(subpaths, state.even_odd, sink);
 }
 
@@ -196,6 +264,28 @@ std::optional<PackedRgba> stroke_paint(const SvgPaintState& state) {
 }
 
 }  // namespace
+
+std::optional<Matrix2D> inverse_affine(const Matrix2D& m) {
+  const float det = m.a * m.d - m.b * m.c;
+  if (!std::isfinite(det) || std::fabs(det) < 1e-12f) return std::nullopt;
+  return Matrix2D{m.d / det, -m.b / det, -m.c / det, m.a / det, (m.c * m.f - m.d * m.e) / det,
+                  (m.b * m.e - m.a * m.f) / det};
+}
+
+void fill_with_pattern(VectorBitmap& bitmap, const FillPath& subpaths, const SvgPatternTile& tile, float opacity,
+                       bool even_odd) {
+  if (!(tile.width >= 1) || !(tile.height >= 1) || tile.pixels.width == 0 || tile.pixels.height <= 0) return;
+  PatternSpans sink(bitmap, tile, opacity);
+  bitmap.fill_path_spans(subpaths, even_odd, sink);
+}
+
+std::optional<dom::NodeId> resolve_svg_pattern_reference(const dom::Document& doc, std::string_view fill) {
+  std::string_view ref = fill.substr(4);
+  if (const size_t close = ref.find(')'); close != std::string_view::npos) ref = ref.substr(0, close);
+  auto target = find_element_by_id(doc, doc.root(), reference_id(ref));
+  if (!target || base::to_ascii_lower(doc.tag(*target)) != "pattern") return std::nullopt;
+  return target;
+}
 
 FillPath transform_subpaths(const FillPath& subpaths, const SvgPaintState& state) {
   const Matrix2D& m = state.transform;
@@ -212,7 +302,7 @@ void paint_svg_shape(VectorBitmap& bitmap, const FillPath& subpaths_in, const st
   if (!identity) moved = transform_subpaths(subpaths_in, state);
   const FillPath& subpaths = identity ? subpaths_in : moved;
   if (state.gradient) {
-    fill_with_gradient(bitmap, subpaths, state);
+    fill_with_gradient(bitmap, subpaths, subpaths_in, state);
   } else if (state.fill) {
     const uint8_t a = opacity_alpha(rgba_alpha(*state.fill), state.opacity);
     if (a != 0) bitmap.fill_path(subpaths, with_alpha(*state.fill, a), state.even_odd);
@@ -281,6 +371,12 @@ std::optional<SvgGradient> resolve_svg_paint_reference(const dom::Document& doc,
   else
     out.coords = {gradient_coordinate(doc, g, "x1", 0), gradient_coordinate(doc, g, "y1", 0),
                   gradient_coordinate(doc, g, "x2", 1), gradient_coordinate(doc, g, "y2", 0)};
+  auto transform = doc.get_attribute_exact(g, "gradientTransform");
+  if (!transform) transform = doc.get_attribute(g, "gradienttransform");
+  if (transform) {
+    const Matrix2D m = parse_svg_transform(*transform);
+    if (!(m == Matrix2D{})) out.from_target = inverse_affine(m);
+  }
   out.stops = gradient_stops(doc, g);
   if (out.stops.empty()) {
     auto href = doc.get_attribute(g, "href");

@@ -26,6 +26,7 @@ struct SvgWalk {
   const dom::Document& doc;
   size_t visits = 0;
   int references = 0;  // "use" and nested "svg" levels
+  int patterns = 0;    // pattern tiles being drawn, each inside the last
   std::vector<dom::NodeId> path;
 };
 
@@ -64,6 +65,7 @@ class SvgShapeWalk {
   void render_nested_svg(dom::NodeId node, const SvgPaintState& state);
   void render_use(dom::NodeId node, const SvgPaintState& state);
   void paint_shape(dom::NodeId node, const SvgPaintState& state);
+  void paint_pattern_fill(const FillPath& local, const SvgPaintState& state);
 
   SvgWalk walk_;
   VectorBitmap& bitmap_;
@@ -86,9 +88,102 @@ void SvgShapeWalk::render(dom::NodeId node, const SvgPaintState& parent) {
   walk_.path.pop_back();
 }
 
+// The largest side of a pattern tile, in pixels, and how many tiles may be
+// drawn one inside another (a pattern whose shapes use a pattern): four
+// tiles of 4 MiB at most at a time.
+constexpr float kMaxPatternTileSide = 1024;
+constexpr int kMaxPatternNesting = 4;
+
+float pattern_length(const dom::Document& doc, dom::NodeId node, std::string_view name, float fallback,
+                     bool fraction, float box_length) {
+  auto v = doc.get_attribute(node, name);
+  if (!v) return fallback;
+  const std::string_view t = base::trim_white_space(*v);
+  if (t.ends_with('%')) {
+    auto n = css::parse_number(t.substr(0, t.size() - 1));
+    if (!n) return fallback;
+    return fraction ? *n / 100 * box_length : *n / 100 * box_length;
+  }
+  auto n = parse_svg_length(t);
+  if (!n) return fallback;
+  return fraction ? *n * box_length : *n;
+}
+
+void SvgShapeWalk::paint_pattern_fill(const FillPath& local, const SvgPaintState& state) {
+  const dom::Document& doc = walk_.doc;
+  const dom::NodeId pattern = *state.pattern;
+  if (walk_.references >= kSvgMaxReferenceNesting || walk_.patterns >= kMaxPatternNesting) return;
+  // The shape's bounding box in its own user space.
+  float bx0 = INFINITY, by0 = INFINITY, bx1 = -INFINITY, by1 = -INFINITY;
+  for (const auto& sub : local)
+    for (const PointF& p : sub) bx0 = std::min(bx0, p.x), by0 = std::min(by0, p.y), bx1 = std::max(bx1, p.x), by1 = std::max(by1, p.y);
+  if (!(bx1 >= bx0) || !(by1 >= by0)) return;
+  const float bw = bx1 - bx0, bh = by1 - by0;
+  // The tile (SVG 2 §14.3.2): patternUnits objectBoundingBox by default,
+  // patternContentUnits userSpaceOnUse by default.
+  auto units = doc.get_attribute_exact(pattern, "patternUnits");
+  if (!units) units = doc.get_attribute(pattern, "patternunits");
+  const bool tile_in_box = !units || base::trim_white_space(*units) != "userSpaceOnUse";
+  auto content_units = doc.get_attribute_exact(pattern, "patternContentUnits");
+  if (!content_units) content_units = doc.get_attribute(pattern, "patterncontentunits");
+  const bool content_in_box = content_units && base::trim_white_space(*content_units) == "objectBoundingBox";
+  const float tx = pattern_length(doc, pattern, "x", 0, tile_in_box, bw) + (tile_in_box ? bx0 : 0);
+  const float ty = pattern_length(doc, pattern, "y", 0, tile_in_box, bh) + (tile_in_box ? by0 : 0);
+  const float tw = pattern_length(doc, pattern, "width", 0, tile_in_box, bw);
+  const float th = pattern_length(doc, pattern, "height", 0, tile_in_box, bh);
+  if (!(tw > 0) || !(th > 0) || !std::isfinite(tw) || !std::isfinite(th)) return;
+  Matrix2D pattern_transform;
+  auto pt = doc.get_attribute_exact(pattern, "patternTransform");
+  if (!pt) pt = doc.get_attribute(pattern, "patterntransform");
+  if (pt) pattern_transform = parse_svg_transform(*pt);
+  // Device pixels to pattern space: the bitmap's scale and offset, the
+  // shape's transform, then the pattern's.
+  const Matrix2D user_to_device{bitmap_.scale, 0, 0, bitmap_.scale, bitmap_.offset_x, bitmap_.offset_y};
+  const Matrix2D pattern_to_device =
+      multiply_affine(user_to_device, multiply_affine(state.transform, pattern_transform));
+  auto device_to_pattern = inverse_affine(pattern_to_device);
+  if (!device_to_pattern) return;
+  // Tile pixels per pattern unit: the largest stretch of the map, bounded.
+  const Matrix2D& m = pattern_to_device;
+  float density = std::sqrt(std::max(m.a * m.a + m.b * m.b, m.c * m.c + m.d * m.d));
+  if (!(density > 0) || !std::isfinite(density)) return;
+  density = std::min({density, kMaxPatternTileSide / tw, kMaxPatternTileSide / th});
+  const auto pw = static_cast<uint32_t>(std::ceil(tw * density)), ph = static_cast<uint32_t>(std::ceil(th * density));
+  if (pw == 0 || ph == 0) return;
+  SvgPatternTile tile;
+  tile.pixels = VectorBitmap::blank(pw, ph, 1);
+  tile.width = tw * density;
+  tile.height = th * density;
+  tile.tile_from_device =
+      multiply_affine(Matrix2D{density, 0, 0, density, -tx * density, -ty * density}, *device_to_pattern);
+  // The contents, in tile pixels: pattern units shifted to the tile's
+  // origin, scaled by the box when their units are the bounding box's.
+  SvgPaintState inner = svg_root_state(state.current_color);
+  inner.transform = Matrix2D{density, 0, 0, density, -tx * density, -ty * density};
+  if (content_in_box) inner.transform = multiply_affine(inner.transform, Matrix2D{bw, 0, 0, bh, bx0, by0});
+  {
+    SvgShapeWalk tile_walk(doc, tile.pixels);
+    tile_walk.walk_.references = walk_.references + 1;
+    tile_walk.walk_.patterns = walk_.patterns + 1;
+    tile_walk.walk_.visits = walk_.visits;
+    tile_walk.render_children(pattern, inner);
+    walk_.visits = tile_walk.walk_.visits;
+  }
+  const FillPath device = transform_subpaths(local, state);
+  fill_with_pattern(bitmap_, device, tile, state.opacity, state.even_odd);
+}
+
 void SvgShapeWalk::paint_shape(dom::NodeId node, const SvgPaintState& state) {
   auto shape = svg_element_shape(walk_.doc, node);
   if (!shape) return;
+  if (shape->filled && state.pattern) {
+    paint_pattern_fill(shape->shape.subpaths, state);
+    SvgPaintState stroke_only = state;
+    stroke_only.pattern.reset();
+    stroke_only.fill.reset();
+    paint_svg_shape(bitmap_, shape->shape.subpaths, shape->shape.closed, stroke_only);
+    return;
+  }
   if (shape->filled)
     paint_svg_shape(bitmap_, shape->shape.subpaths, shape->shape.closed, state);
   else

@@ -127,14 +127,71 @@ Matrix2D svg_transform_function(std::string_view name, const std::vector<float>&
   if (name == "matrix" && n.size() == 6) return {n[0], n[1], n[2], n[3], n[4], n[5]};
   if (name == "translate" && n.size() == 1) return {1, 0, 0, 1, n[0], 0};
   if (name == "translate" && n.size() == 2) return {1, 0, 0, 1, n[0], n[1]};
+  if (name == "translatex" && n.size() == 1) return {1, 0, 0, 1, n[0], 0};
+  if (name == "translatey" && n.size() == 1) return {1, 0, 0, 1, 0, n[0]};
   if (name == "scale" && n.size() == 1) return {n[0], 0, 0, n[0], 0, 0};
   if (name == "scale" && n.size() == 2) return {n[0], 0, 0, n[1], 0, 0};
+  if (name == "scalex" && n.size() == 1) return {n[0], 0, 0, 1, 0, 0};
+  if (name == "scaley" && n.size() == 1) return {1, 0, 0, n[0], 0, 0};
   if (name == "rotate" && n.size() == 1) return rotation(n[0]);
   if (name == "rotate" && n.size() == 3)
     return multiply_affine(multiply_affine({1, 0, 0, 1, n[1], n[2]}, rotation(n[0])), {1, 0, 0, 1, -n[1], -n[2]});
+  if (name == "skew" && (n.size() == 1 || n.size() == 2))
+    return {1, n.size() == 2 ? std::tan(n[1] * kSvgDegToRad) : 0.0f, std::tan(n[0] * kSvgDegToRad), 1, 0, 0};
   if (name == "skewx" && n.size() == 1) return {1, 0, std::tan(n[0] * kSvgDegToRad), 1, 0, 0};
   if (name == "skewy" && n.size() == 1) return {1, std::tan(n[0] * kSvgDegToRad), 0, 1, 0, 0};
   return {};
+}
+
+// One argument of the "transform" attribute: a bare number (SVG's own
+// syntax, user units and degrees) or, as CSS Transforms 1 §6.1 allows, a CSS
+// length or angle: absolute lengths in px (CSS Values 4 §6.2, em at the
+// initial 16 px), angles in degrees. None for what does not read
+// (percentages and font-relative units other than em among them).
+std::optional<float> svg_transform_argument(std::string_view text) {
+  struct Unit {
+    std::string_view suffix;
+    float factor;
+  };
+  // "grad" before "rad", which it ends with.
+  static constexpr Unit kUnits[] = {{"px", 1},           {"in", 96},      {"cm", 96 / 2.54f}, {"mm", 96 / 25.4f},
+                                    {"q", 96 / 101.6f},  {"pt", 4 / 3.0f}, {"pc", 16},        {"em", 16},
+                                    {"deg", 1},          {"grad", 0.9f},  {"rad", 57.29578f}, {"turn", 360}};
+  const std::string low = base::to_ascii_lower(text);
+  for (const Unit& unit : kUnits) {
+    if (!std::string_view(low).ends_with(unit.suffix)) continue;
+    auto n = css::parse_number(std::string_view(low).substr(0, low.size() - unit.suffix.size()), false);
+    if (!n) return std::nullopt;
+    return *n * unit.factor;
+  }
+  return css::parse_number(low, false);
+}
+
+// The arguments between a function's parentheses, cut at white space and at
+// commas, each comma between two arguments; none when one does not read or
+// a comma has no argument on one side ("rotate(90deg,)").
+std::optional<std::vector<float>> svg_transform_arguments(std::string_view text) {
+  std::vector<float> out;
+  bool comma_pending = false;  // a comma read since the last argument
+  size_t start = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    const bool comma = i < text.size() && text[i] == ',';
+    const bool cut = i == text.size() || comma || base::is_ascii_space(text[i]);
+    if (!cut) continue;
+    if (i > start) {
+      auto v = svg_transform_argument(text.substr(start, i - start));
+      if (!v) return std::nullopt;
+      out.push_back(*v);
+      comma_pending = false;
+    }
+    if (comma) {
+      if (comma_pending || out.empty()) return std::nullopt;
+      comma_pending = true;
+    }
+    start = i + 1;
+  }
+  if (comma_pending) return std::nullopt;
+  return out;
 }
 
 uint8_t scaled_alpha(uint8_t alpha, float factor) {
@@ -183,7 +240,11 @@ Matrix2D parse_svg_transform(std::string_view text) {
     const size_t cut = before.find_last_of(" \t\n\r\f,");
     if (cut != std::string_view::npos) before = before.substr(cut + 1);
     const std::string name = base::to_ascii_lower(base::trim_white_space(before));
-    m = multiply_affine(m, svg_transform_function(name, parse_number_list(text.substr(open + 1, close - open - 1))));
+    auto args = svg_transform_arguments(text.substr(open + 1, close - open - 1));
+    // An argument that does not read makes the whole list void (CSS
+    // Transforms 1 §6.1: the attribute is then as if absent).
+    if (!args) return Matrix2D{};
+    m = multiply_affine(m, svg_transform_function(name, *args));
     pos = close + 1;
   }
   return m;
@@ -220,9 +281,13 @@ SvgPaintState svg_element_state(const dom::Document& doc, dom::NodeId node, cons
   }
   if (auto fill_text = props.get("fill")) {
     const std::string_view fill = base::trim_white_space(*fill_text);
+    s.pattern.reset();
     if (fill.starts_with("url(")) {
       s.gradient = resolve_svg_paint_reference(doc, fill);
       if (s.gradient) {
+        s.fill.reset();
+      } else if (auto pattern = resolve_svg_pattern_reference(doc, fill)) {
+        s.pattern = *pattern;
         s.fill.reset();
       } else {
         const size_t close = fill.find(')');

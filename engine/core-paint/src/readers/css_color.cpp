@@ -11,9 +11,9 @@
 #include "base/numeric.h"
 #include "color/color_nesting.h"
 #include "color/css_text.h"
+#include "css/named_colors.h"
 #include "css/style_settings.h"
 #include "paint/color_parse.h"
-#include "readers/named_colors.h"
 
 namespace paint {
 
@@ -190,21 +190,13 @@ std::optional<ReadColor> parse_lowered_color(std::string_view s) {
     if (auto color = parse_color(s, parse_color_floats)) return from_floats(*color);
     if (color_nesting_was_refused()) return std::nullopt;
   }
-  if (const NamedColor* named = find_named_color(s)) {
+  if (const css::NamedColor* named = css::find_named_color(s)) {
     return ReadColor{Color{named->r, named->g, named->b, named->a}, std::nullopt};
   }
   return std::nullopt;
 }
 
 }  // namespace
-
-const NamedColor* find_named_color(std::string_view lower) {
-  const NamedColor* end = kNamedColors + kNamedColorCount;
-  const NamedColor* it = std::lower_bound(kNamedColors, end, lower, [](const NamedColor& entry, std::string_view key) {
-    return std::string_view(entry.name) < key;
-  });
-  return it != end && std::string_view(it->name) == lower ? it : nullptr;
-}
 
 namespace {
 

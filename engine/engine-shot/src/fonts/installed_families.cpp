@@ -1,6 +1,7 @@
 #include "fonts/installed_families.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -102,19 +103,43 @@ bool is_font_file(const std::filesystem::path& path) {
   return ext == ".ttf" || ext == ".otf" || ext == ".ttc";
 }
 
-std::vector<InstalledFace> index_font_root(std::string_view root) {
+void list_font_files(const std::filesystem::path& folder, std::vector<std::string>& paths) {
   namespace fs = std::filesystem;
-  std::vector<std::string> paths;
   std::error_code error;
-  fs::recursive_directory_iterator it(fs::path(root), fs::directory_options::skip_permission_denied, error);
+  fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
   for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+    if (paths.size() >= kMaxIndexedFiles) break;
     if (it.depth() >= kMaxFolderDepth) it.disable_recursion_pending();
     std::error_code kind_error;
     if (!it->is_regular_file(kind_error) || !is_font_file(it->path())) continue;
     paths.push_back(it->path().string());
-    if (paths.size() >= kMaxIndexedFiles) break;
   }
+}
+
+// The user's own fonts beside the system's: $XDG_DATA_HOME/fonts, else
+// ~/.local/share/fonts (the XDG Base Directory data home, where fontconfig
+// looks too). Absolute paths only, as the Base Directory rules ask.
+std::optional<std::filesystem::path> user_font_folder() {
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/')
+    return std::filesystem::path(data) / "fonts";
+  if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+    return std::filesystem::path(home) / ".local/share/fonts";
+  return std::nullopt;
+}
+
+std::vector<InstalledFace> index_font_root(std::string_view root) {
+  std::vector<std::string> paths;
+  list_font_files(std::filesystem::path(root), paths);
   std::sort(paths.begin(), paths.end());
+  if (root == kSystemFontRoot)
+    if (auto user = user_font_folder()) {
+      // After the system's, so that a system family keeps its own files.
+      std::vector<std::string> own;
+      list_font_files(*user, own);
+      std::sort(own.begin(), own.end());
+      for (std::string& p : own)
+        if (paths.size() < kMaxIndexedFiles) paths.push_back(std::move(p));
+    }
   std::vector<InstalledFace> faces;
   for (const std::string& path : paths)
     if (auto face = read_installed_face(path)) faces.push_back(std::move(*face));

@@ -1,11 +1,10 @@
 #pragma once
-// The colour keywords the page colour reader knows (generated table).
+// The CSS named colours (CSS Color 4 §6.1 and "transparent"), a generated table.
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
-namespace paint {
+namespace css {
 
 struct NamedColor {
   const char* name;
@@ -19,4 +18,4 @@ extern const std::size_t kNamedColorCount;
 // The entry whose name equals the lower-case text exactly.
 const NamedColor* find_named_color(std::string_view lower);
 
-}  // namespace paint
+}  // namespace css
