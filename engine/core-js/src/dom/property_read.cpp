@@ -16,6 +16,7 @@
 #include "dom/html_collection.h"
 #include "dom/node_members.h"
 #include "dom/query_natives.h"
+#include "dom/tree_natives.h"
 #include "js/builtins.h"
 #include "js/document_state.h"
 #include "js/webgl.h"
@@ -267,6 +268,7 @@ Value get_dom_property(const dom::SharedDocument& doc, size_t node, std::string_
     auto d = doc->borrow();
     const ReadContext r{doc, *d, node};
     if (Value v = read_first_table(r, name); !v.is_undefined()) return v;
+    if (Value v = read_tree_method(r.record().kind(), name); !v.is_undefined()) return v;
     if (Value v = read_second_table(r, name); !v.is_undefined()) return v;
     if (Value v = read_document_member(doc, *d, node, name); !v.is_undefined()) return v;
     if (Value v = read_node_member(doc, *d, node, name); !v.is_undefined()) return v;

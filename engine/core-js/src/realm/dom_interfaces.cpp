@@ -2,6 +2,7 @@
 // scripts (instanceof, feature tests, Node's node-type constants), never
 // making nodes themselves. Also NodeFilter's constants and DOMParser.
 #include "dom/node_members.h"
+#include "dom/tree_natives.h"
 #include "js/builtins.h"
 #include "realm/global_natives.h"
 
@@ -26,7 +27,11 @@ Completion dom_parser_construct(const Value&, const Value*, size_t) {
 Value make_interface_object(std::string_view name) {
   std::vector<std::pair<std::string, Value>> pairs;
   pairs.reserve(name == "Node" ? 5 + std::size(kNodeTypeConstants) : 5);
-  pairs.emplace_back("prototype", Value::new_object());
+  std::vector<std::pair<std::string, Value>> members = interface_prototype_members(name);
+  if (name == "Node")
+    for (const auto& [key, value] : members)
+      if (key.starts_with("DOCUMENT_POSITION_")) pairs.emplace_back(key, value);
+  pairs.emplace_back("prototype", members.empty() ? Value::new_object() : Value::object_from_pairs(std::move(members)));
   pairs.emplace_back("__dom_iface__", Value::from_str(name));
   pairs.emplace_back("name", Value::from_str(name));
   pairs.emplace_back("__call__", Value::new_native(return_this));
