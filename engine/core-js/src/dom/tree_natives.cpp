@@ -224,6 +224,16 @@ void insert_checked(const dom::SharedDocument& doc, dom::Document& d, size_t par
 // DOM "pre-insert" or, with `replacing`, "replace" `child` by the node.
 Completion place_node(const dom::SharedDocument& doc, size_t parent, const Value& given, std::optional<size_t> child,
                       bool replacing) {
+  if (given.dom_document() != doc && given.dom_node() == 0) {
+    // Another document: the checks before the node's kind come first.
+    auto d = doc->borrow();
+    const NodeKind pk = kind_of(*d, parent);
+    if (pk != NodeKind::Document && pk != NodeKind::Fragment && pk != NodeKind::Element)
+      return hierarchy_error("the parent cannot have children");
+    if (child && d->parent(*child) != std::optional<size_t>(parent))
+      return Completion::thrown_value(new_dom_exception("NotFoundError", "the reference node is not a child of this node"));
+    return hierarchy_error("the node cannot be inserted");
+  }
   LocalNode local;
   if (Completion c = localize(doc, given, local); c.thrown) return c;
   std::vector<Value> added;

@@ -1,6 +1,7 @@
 // The DOM interface objects of a realm: named, compared and read by
 // scripts (instanceof, feature tests, Node's node-type constants), never
 // making nodes themselves. Also NodeFilter's constants and DOMParser.
+#include "dom/document_factories.h"
 #include "dom/node_members.h"
 #include "dom/tree_natives.h"
 #include "js/builtins.h"
@@ -35,7 +36,7 @@ Value make_interface_object(std::string_view name) {
   pairs.emplace_back("__dom_iface__", Value::from_str(name));
   pairs.emplace_back("name", Value::from_str(name));
   pairs.emplace_back("__call__", Value::new_native(return_this));
-  pairs.emplace_back("__construct__", Value::new_native(noop_native));
+  pairs.emplace_back("__construct__", Value::new_native(name == "Document" ? document_construct : noop_native));
   if (name == "Node")
     for (const auto& [key, value] : kNodeTypeConstants) pairs.emplace_back(std::string(key), Value::number(value));
   return Value::object_from_pairs(std::move(pairs));

@@ -1,0 +1,16 @@
+#pragma once
+// Documents and doctypes made by script: document.implementation and the
+// Document constructor.
+#include "dom/shared_document.h"
+#include "js/value.h"
+
+namespace js {
+
+// The DOMImplementation object of `doc` (createDocumentType,
+// createDocument, createHTMLDocument, hasFeature).
+Value make_dom_implementation(const dom::SharedDocument& doc);
+
+// `new Document()`: an empty document of its own.
+Completion document_construct(const Value& self, const Value* args, size_t argc);
+
+}  // namespace js
