@@ -11,6 +11,7 @@
 #include "dom/query_natives.h"
 #include "dom/tree_natives.h"
 #include "js/builtins.h"
+#include "js/dom_bindings.h"
 #include "js/object.h"
 
 namespace js {
@@ -55,7 +56,7 @@ Completion create_document_type_native(const Value& self, const Value* args, siz
 // DOM createHTMLDocument: doctype, html, head, an optional title, body.
 Completion create_html_document_native(const Value& self, const Value* args, size_t argc) {
   if (!owner_of(self)) return throw_error("TypeError: createHTMLDocument: illegal invocation");
-  dom::SharedDocument made = dom::make_shared_document();
+  dom::SharedDocument made = new_script_document();
   {
     auto d = made->borrow_mut();
     const size_t doctype = d->create_doctype("html", std::nullopt, std::nullopt);
@@ -84,7 +85,7 @@ Completion create_document_native(const Value& self, const Value* args, size_t a
   const Value doctype = arg_at(args, argc, 2);
   if (!doctype.is_nullish() && !is_node_wrapper(doctype))
     return throw_error("TypeError: createDocument: the doctype is not a DocumentType");
-  dom::SharedDocument made = dom::make_shared_document();
+  dom::SharedDocument made = new_script_document();
   auto d = made->borrow_mut();
   if (is_node_wrapper(doctype)) {
     auto source = doctype.dom_document()->borrow();
@@ -108,6 +109,12 @@ Completion has_feature_native(const Value&, const Value*, size_t) { return Compl
 
 }  // namespace
 
+dom::SharedDocument new_script_document() {
+  dom::SharedDocument made = dom::make_shared_document();
+  note_script_document(made);
+  return made;
+}
+
 Value make_dom_implementation(const dom::SharedDocument& doc) {
   return Value::object_from_pairs({{"createDocumentType", Value::new_native(create_document_type_native)},
                                    {"createDocument", Value::new_native(create_document_native)},
@@ -117,7 +124,7 @@ Value make_dom_implementation(const dom::SharedDocument& doc) {
 }
 
 Completion document_construct(const Value&, const Value*, size_t) {
-  return Completion::normal(Value::new_dom_node(dom::make_shared_document(), 0));
+  return Completion::normal(Value::new_dom_node(new_script_document(), 0));
 }
 
 }  // namespace js

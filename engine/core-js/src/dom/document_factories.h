@@ -6,6 +6,9 @@
 
 namespace js {
 
+// An empty document of its own, recorded as made by script.
+dom::SharedDocument new_script_document();
+
 // The DOMImplementation object of `doc` (createDocumentType,
 // createDocument, createHTMLDocument, hasFeature).
 Value make_dom_implementation(const dom::SharedDocument& doc);

@@ -263,7 +263,7 @@ Value get_dom_property(const dom::SharedDocument& doc, size_t node, std::string_
     }
     if (handler) return event_handler_idl_get(doc, node, name);
   }
-  if (std::optional<Value> own = node_expando(node, name); own && is_callable(*own)) return std::move(*own);
+  if (std::optional<Value> own = node_expando(doc, node, name); own && is_callable(*own)) return std::move(*own);
   {
     auto d = doc->borrow();
     const ReadContext r{doc, *d, node};
@@ -275,7 +275,7 @@ Value get_dom_property(const dom::SharedDocument& doc, size_t node, std::string_
     if (Value v = read_tree_member(doc, *d, node, name); !v.is_undefined()) return v;
     if (Value v = form_named_control(r, name); !v.is_undefined()) return v;
   }
-  if (std::optional<Value> own = node_expando(node, name)) return std::move(*own);
+  if (std::optional<Value> own = node_expando(doc, node, name)) return std::move(*own);
   if (Value v = read_window_member(name); !v.is_undefined()) return v;
   // The document wrapper is also the window: the realm's globals answer last.
   if (node == 0)

@@ -103,7 +103,7 @@ Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::st
     }
     if (name == "textContent" || name == "innerText") return replace_children_with_text(doc, node, text);
   }
-  set_node_expando(node, name, v);
+  set_node_expando(doc, node, name, v);
   return Completion::normal(Value());
 }
 

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "dom/document_factories.h"
 #include "dom/listener_registry.h"
 #include "dom/node_limits.h"
 #include "dom/node_members.h"
@@ -464,7 +465,7 @@ Completion clone_node_native(const Value& self, const Value* args, size_t argc) 
   const bool deep = arg_at(args, argc, 0).to_boolean();
   const dom::SharedDocument& doc = self.dom_document();
   if (doc->borrow()->root() == self.dom_node()) {
-    dom::SharedDocument copy = dom::make_shared_document();
+    dom::SharedDocument copy = new_script_document();
     {
       auto source = doc->borrow();
       auto target = copy->borrow_mut();
