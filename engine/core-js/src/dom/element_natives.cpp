@@ -301,18 +301,9 @@ Completion create_fragment_native(const Value& self, const Value*, size_t) {
 }
 
 // document.createEvent("Event") and its legacy aliases: an uninitialised
-// event whose initEvent sets type, bubbles and cancelable.
-Completion init_event_native(const Value& self, const Value* args, size_t argc) {
-  if (!self.is_object()) return Completion::normal(Value());
-  set_property(self, "type", Value::from_string(name_argument(args, argc)));
-  set_property(self, "bubbles", Value::boolean(arg_at(args, argc, 1).to_boolean()));
-  set_property(self, "cancelable", Value::boolean(arg_at(args, argc, 2).to_boolean()));
-  set_property(self, "defaultPrevented", Value::boolean(false));
-  return Completion::normal(Value());
-}
-
+// event (every event answers initEvent).
 Completion create_event_native(const Value&, const Value*, size_t) {
-  return Completion::normal(make_event_object("", {{"initEvent", Value::new_native(init_event_native)}}));
+  return Completion::normal(make_event_object("", {}));
 }
 
 // A sibling in the parent's child list, skipping template contents.

@@ -13,6 +13,7 @@
 #include "js/buffers.h"
 #include "js/builtins.h"
 #include "js/cycles.h"
+#include "interp/member_access.h"
 #include "js/vm.h"
 
 namespace js {
@@ -47,23 +48,37 @@ thread_local base::ThreadCell<std::vector<AbortBinding>>& ABORT_BINDINGS = bindi
 struct ListenerOptions {
   bool once = false;
   bool capture = false;
+  bool passive = false;
   Value signal;
 };
 
-// DOM Standard "flatten more": an options object gives once, capture and
-// signal (read in that order); any other value is the capture flag.
-ListenerOptions read_listener_options(const Value* args, size_t argc, bool with_once_and_signal) {
-  ListenerOptions o;
-  if (argc < 3) return o;
+// One option member, read as script reads it (getters run).
+Completion read_option(const Value& options, std::string_view name) {
+  if (Vm* vm = current_vm()) return read_member(*vm, options, name);
+  return Completion::normal(get_member(options, name));
+}
+
+// DOM Standard "flatten more": an options object gives capture, then once,
+// passive and signal (read in that order); any other value is the capture
+// flag.
+Completion read_listener_options(const Value* args, size_t argc, bool with_once_and_signal, ListenerOptions& o) {
+  if (argc < 3) return Completion::normal(Value());
   const Value& v = args[2];
   if (!v.is_object()) {
     o.capture = v.to_boolean();
-    return o;
+    return Completion::normal(Value());
   }
-  if (with_once_and_signal) o.once = get_member(v, "once").to_boolean();
-  o.capture = get_member(v, "capture").to_boolean();
-  if (with_once_and_signal) o.signal = get_member(v, "signal");
-  return o;
+  Completion c = read_option(v, "capture");
+  if (c.thrown) return c;
+  o.capture = c.value.to_boolean();
+  if (!with_once_and_signal) return Completion::normal(Value());
+  if (c = read_option(v, "once"); c.thrown) return c;
+  o.once = c.value.to_boolean();
+  if (c = read_option(v, "passive"); c.thrown) return c;
+  o.passive = c.value.to_boolean();
+  if (c = read_option(v, "signal"); c.thrown) return c;
+  o.signal = c.value;
+  return Completion::normal(Value());
 }
 
 // Removes every record of (node, type), or with a listener only those of
@@ -97,11 +112,16 @@ Value receiver_or_window(const Value& self) {
 
 Completion native_add_event_listener(const Value& given_self, const Value* args, size_t argc) {
   const Value self = receiver_or_window(given_self);
-  if (!is_node_wrapper(self) || argc < 2) return Completion::normal(Value());
+  if (!is_node_wrapper(self)) return Completion::normal(Value());
+  if (argc < 2) return throw_error("TypeError: addEventListener: 2 arguments required");
   std::string type = args[0].to_string();
+  ListenerOptions o;
+  if (Completion c = read_listener_options(args, argc, true, o); c.thrown) return c;
+  // WebIDL: a signal member is an AbortSignal.
+  if (!o.signal.is_undefined() && !o.signal.is_object())
+    return throw_error("TypeError: addEventListener: the signal option is not an AbortSignal");
   // A null listener registers nothing (DOM Standard "add an event listener").
   if (args[1].is_nullish()) return Completion::normal(Value());
-  ListenerOptions o = read_listener_options(args, argc, true);
   const size_t node = self.dom_node();
   if (o.signal.is_object()) {
     if (get_member(o.signal, "aborted").to_boolean()) return Completion::normal(Value());
@@ -109,10 +129,12 @@ Completion native_add_event_listener(const Value& given_self, const Value* args,
   }
   auto list = EVENT_LISTENERS.borrow_mut();
   for (const ListenerRegistration& known : *list)
-    if (known.node == node && known.type == type && known.capture == o.capture &&
+    if (!known.handler && known.node == node && known.type == type && known.capture == o.capture &&
         strict_equals(known.listener, args[1]))
       return Completion::normal(Value());
-  list->push_back({node, std::move(type), args[1], o.once, o.capture});
+  ListenerRegistration record{node, std::move(type), args[1], o.once, o.capture};
+  record.passive = o.passive;
+  list->push_back(std::move(record));
   return Completion::normal(Value());
 }
 
@@ -125,7 +147,9 @@ Completion native_remove_event_listener(const Value& given_self, const Value* ar
     remove_matching(node, type, nullptr, false);
     return Completion::normal(Value());
   }
-  remove_matching(node, type, &args[1], read_listener_options(args, argc, false).capture);
+  ListenerOptions o;
+  if (Completion c = read_listener_options(args, argc, false, o); c.thrown) return c;
+  remove_matching(node, type, &args[1], o.capture);
   return Completion::normal(Value());
 }
 

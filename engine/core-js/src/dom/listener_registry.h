@@ -20,6 +20,8 @@ struct ListenerRegistration {
   // An event handler's record (its listener is unset; event_handlers.h
   // holds the handler).
   bool handler = false;
+  // DOM §2.7 passive: the listener cannot cancel the event.
+  bool passive = false;
 };
 
 // A copy of the registrations, in registration order.
