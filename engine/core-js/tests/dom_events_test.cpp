@@ -53,7 +53,7 @@ void expect_cases(std::string_view html, const std::vector<Case>& cases) {
   for (const Case& c : cases) EXPECT_EQ(joined(run_page(html, c.script)), c.want) << c.script;
 }
 
-TEST(DomEvents, EventObjectsHaveTheElevenKeysInOrderAndMergeExtras) {
+TEST(DomEvents, EventObjectsHaveTheirKeysInOrderAndMergeExtras) {
   base::run_with_stack(base::kEngineThreadStack, [] {
     js::set_fixed_clock_ms(1234);
     js::Value plain = js::make_event_object("x", {});
@@ -62,7 +62,10 @@ TEST(DomEvents, EventObjectsHaveTheElevenKeysInOrderAndMergeExtras) {
     js::set_fixed_clock_ms(std::nullopt);
     const std::vector<std::string> base = {"type", "bubbles", "cancelable", "defaultPrevented", "isTrusted", "timeStamp",
                                            "eventPhase", "composedPath", "preventDefault", "stopPropagation",
-                                           "stopImmediatePropagation"};
+                                           "stopImmediatePropagation", "target", "currentTarget", "srcElement",
+                                           "composed", "__get_returnValue", "__set_returnValue", "__get_cancelBubble",
+                                           "__set_cancelBubble", "initEvent", "NONE", "CAPTURING_PHASE", "AT_TARGET",
+                                           "BUBBLING_PHASE"};
     std::vector<std::string> keys;
     for (const auto& [k, v] : plain.props()->entries) keys.push_back(k);
     EXPECT_EQ(keys, base);
@@ -80,12 +83,24 @@ TEST(DomEvents, EventObjectsHaveTheElevenKeysInOrderAndMergeExtras) {
 
 TEST(DomEvents, ConstructorsAndTheEventNatives) {
   expect_cases("<body>", {
+      // EventInit gives bubbles, cancelable and composed only (getters run,
+      // in that order); other keys are not members.
       {"var e = new Event('go', {bubbles: true, __x: 1, detail: 2}); console.log(e.type, e.bubbles, e.cancelable,"
-       " e.eventPhase, e.detail, '__x' in e, Object.keys(e).length)",
-       "go true false 0 2 false 12"},
-      // Without `new` the same shape; the aliases share the constructor.
-      {"var e = MouseEvent('m'); console.log(e.type, Object.keys(e).length, typeof new KeyboardEvent('k').preventDefault)",
-       "m 11 function"},
+       " e.eventPhase, e.detail, '__x' in e, Object.keys(e).length, e.target, e.returnValue, e.cancelBubble)",
+       "go true false 0 undefined false 22 null true false"},
+      {"var seen = []; new Event('g', {get cancelable() { seen.push('c'); return 1 }, get bubbles() { seen.push('b') },"
+       " get sweet() { seen.push('s') }}); console.log(seen.join(''), Event.CAPTURING_PHASE, new Event('x').AT_TARGET)",
+       "bc 1 2"},
+      // The interfaces need `new`; the wider ones keep their init members.
+      {"var e = new MouseEvent('m', {clientX: 3}); console.log(e.type, e.clientX, typeof new KeyboardEvent('k').preventDefault);"
+       " try { Event('x') } catch (err) { console.log(err.name) } try { new Event() } catch (err) { console.log(err.name) }",
+       "m 3 function | TypeError | TypeError"},
+      // returnValue and cancelBubble write through to the flags; initEvent
+      // starts the event afresh.
+      {"var e = new Event('a', {cancelable: true}); e.returnValue = false; var f = new Event('b'); f.cancelBubble = true;"
+       " var g = document.createEvent('Event'); g.initEvent('h', true, true);"
+       " console.log(e.defaultPrevented, e.returnValue, f.cancelBubble, g.type, g.bubbles, g.cancelable)",
+       "true false true h true true"},
       {"var c = new CustomEvent('c'); var d = new CustomEvent('c', {detail: 5}); console.log(c.detail, d.detail)",
        "null 5"},
       {"var e = new Event('a'); e.preventDefault(); var f = new Event('a', {cancelable: true}); f.preventDefault();"

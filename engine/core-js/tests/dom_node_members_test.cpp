@@ -136,7 +136,7 @@ TEST(NodeMembers, NamesTextAndReflections) {
        "0 0"},
       {"console.log(document.hasFocus(), document.body.queryCommandState(), document.body.queryCommandValue() === '', "
        "document.body.scrollIntoView(), typeof document.body.requestFullscreen().then, document.body.getRootNode)",
-       "true false true undefined function undefined"},
+       "true false true undefined function function"},
   });
 }
 
