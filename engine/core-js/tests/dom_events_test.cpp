@@ -253,13 +253,16 @@ TEST(DomEvents, AbortSignalsTheirTextsAndListenerRemoval) {
       {"var a = AbortSignal.abort(42), b = AbortSignal.timeout(0); console.log(a.aborted, a.reason, b.aborted);"
        " console.log(AbortSignal.abort().reason.name)",
        "true 42 false | AbortError"},
-      // addEventListener sets onabort; abort does not call it;
-      // removeEventListener makes it null whatever function is given.
-      {"var c = new AbortController(); var called = 0; function f() { called++ }"
-       " c.signal.addEventListener('abort', f); var same = c.signal.onabort === f; c.abort();"
-       " c.signal.removeEventListener('abort', function () {});"
-       " console.log(same, called, c.signal.onabort, c.signal.removeEventListener('abort'))",
-       "true 0 null undefined"},
+      // A signal is an event target: abort fires one "abort" event to its
+      // listeners in order, then onabort; removal takes only the matching
+      // listener; a second abort fires nothing.
+      {"var c = new AbortController(), out = []; function f(e) { out.push('f' + e.type + (e.target === c.signal)) }"
+       " function g() { out.push('g') } c.signal.addEventListener('abort', f); c.signal.addEventListener('abort', f);"
+       " c.signal.addEventListener('abort', g); c.signal.onabort = function () { out.push('on') };"
+       " var r = c.signal.removeEventListener('abort', g); c.signal.removeEventListener('abort', function () {});"
+       " c.signal.addEventListener('abort', function () { out.push('once') }, {once: true});"
+       " c.abort(); c.abort(); console.log(out.join(' '), r, c.signal.onabort !== null)",
+       "faborttrue once on undefined true"},
       // Listeners added with a signal go at its abort; an already aborted
       // signal registers nothing.
       {"var c = new AbortController(), n = 0; function f() { n++ } document.addEventListener('e', f);"
