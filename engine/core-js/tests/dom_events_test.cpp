@@ -195,7 +195,7 @@ TEST(DomEvents, EventHandlerAttributesAndTheirPlaceAmongListeners) {
       // A body that does not parse is reported and reads as null.
       {run("out.push(String(document.getElementById('bad').onclick));").c_str(),
        "Uncaught SyntaxError: unexpected '}' in expression (near: ( function onclick ( event ) { out . push ( } >>> ) "
-       "Eof) | null"},
+       "Eof) (the onclick handler of <i id=bad>) | null"},
       // Text nodes have no handlers.
       {"console.log(typeof document.createTextNode('t').onclick)", "undefined"},
   });
@@ -270,6 +270,25 @@ TEST(DomEvents, AbortSignalsTheirTextsAndListenerRemoval) {
        " document.dispatchEvent(new Event('e')); document.addEventListener('e', f, {signal: c.signal});"
        " document.dispatchEvent(new Event('e')); console.log(n)",
        "1"},
+  });
+}
+
+// Each inline handler compiles on its own: a text that closes the function
+// early runs nothing and drops only its handler, with a console line.
+TEST(DomEvents, InlineHandlersCompileOneByOne) {
+  const char* page =
+      "<body><button id=a onclick=\"});console.log('escaped');(function(){\">a</button>"
+      "<button id=b onclick=\"console.log('b ran', event.type, this.id)\">b</button>"
+      "<button id=c onclick=\"console.log(\">c</button>";
+  expect_cases(page, {
+      {"document.getElementById('a').click(); document.getElementById('b').click(); document.getElementById('c').click();",
+       "SyntaxError: the onclick handler of <button id=a> is not a valid function body | b ran click b | "
+       "Uncaught SyntaxError: unexpected '}' in expression (near: ( function onclick ( event ) { console . log ( } >>> ) Eof)"
+       " (the onclick handler of <button id=c>)"},
+      // Assigning onclick replaces the handler in its place.
+      {"var b = document.getElementById('b'); b.onclick = function () { console.log('new') }; b.click();"
+       " b.onclick = null; b.click(); console.log(b.onclick)",
+       "new | null"},
   });
 }
 

@@ -473,4 +473,91 @@ TEST(ImageData, ZeroedPixelsAndTheCheckedSize) {
   });
 }
 
+
+// The tree methods: insertions through the DOM pre-insertion checks (the
+// exception name and legacy code of each refusal, the tree unchanged after
+// one), the ChildNode and ParentNode methods with fragments and strings,
+// copies, comparisons and normalize.
+TEST(NodeTree, InsertionsAndTheirRefusals) {
+  const std::string_view page = "<body><div id=p><i id=a></i><b id=b></b></div>";
+  const std::string setup =
+      "var p = document.getElementById('p'), a = document.getElementById('a'), b = document.getElementById('b');"
+      "function kids(n) { return Array.prototype.map.call(n.childNodes, k => k.nodeName).join(',') }"
+      "function err(f) { try { f(); return 'none' } catch (e) { return e.name + (e.code === undefined ? '' : ' ' + e.code) } };";
+  auto with = [&](const char* body) { return setup + body; };
+  expect_cases(page, {
+      // insertBefore with a fragment moves its children in order and empties it.
+      {with("var f = document.createDocumentFragment(); f.append('x', document.createElement('u'));"
+            "var r = p.insertBefore(f, b); console.log(kids(p), f.childNodes.length, r === f)").c_str(),
+       "I,#text,U,B 0 true"},
+      // A null reference appends; the node moves from its old place.
+      {with("p.insertBefore(a, null); console.log(kids(p))").c_str(), "B,I"},
+      {with("var c = document.createElement('s'); var old = p.replaceChild(c, a); console.log(kids(p), old === a, a.parentNode)").c_str(),
+       "S,B true null"},
+      // An ancestor into its own subtree: HierarchyRequestError, nothing changes.
+      {with("console.log(err(() => a.appendChild(p)), err(() => p.appendChild(p)), err(() => a.insertBefore(document.body, null)),"
+            " kids(p), p.parentNode === document.body)").c_str(),
+       "HierarchyRequestError 3 HierarchyRequestError 3 HierarchyRequestError 3 I,B true"},
+      // Leaf parents, a foreign reference child, a second document element,
+      // text in the document, a doctype inside an element, non-nodes.
+      {with("var t = document.createTextNode('t');"
+            "console.log([() => t.appendChild(document.createElement('x')), () => p.insertBefore(a, t),"
+            " () => document.appendChild(document.createElement('html')), () => document.appendChild(t),"
+            " () => p.appendChild(document.implementation.createDocumentType('html', '', '')), () => p.appendChild(null), () => p.removeChild(t),"
+            " () => p.replaceChild(t, t), () => Node.prototype.insertBefore.call(t, a, null)].map(err).join())").c_str(),
+       "HierarchyRequestError 3,NotFoundError 8,HierarchyRequestError 3,HierarchyRequestError 3,"
+       "HierarchyRequestError 3,TypeError,NotFoundError 8,NotFoundError 8,HierarchyRequestError 3"},
+      // before, after, replaceWith skip over their own arguments.
+      {with("var x = document.createElement('x'); a.after(b, 'y', x); b.before(a); console.log(kids(p));"
+            " x.replaceWith('r', a); console.log(kids(p)); document.createElement('q').before('z'); console.log('ok')").c_str(),
+       "I,B,#text,X"},
+      {with("p.prepend('s', a); p.append(1, null); console.log(kids(p), p.lastChild.data, p.firstChild.data);"
+            " p.replaceChildren(b, 'k'); console.log(kids(p))").c_str(),
+       "#text,I,B,#text,#text null s"},
+      {with("p.replaceChildren(); console.log(kids(p), a.parentNode, err(() => p.replaceChildren(p)), kids(p))").c_str(),
+       " null HierarchyRequestError 3 "},
+  });
+}
+
+TEST(NodeTree, CopiesComparisonsAndNormalize) {
+  const std::string_view page = "<body><div id=p title=t class=c><i id=a>one</i><b id=b></b></div><!--c-->";
+  const std::string setup =
+      "var p = document.getElementById('p'), a = document.getElementById('a'), b = document.getElementById('b');";
+  auto with = [&](const char* body) { return setup + body; };
+  expect_cases(page, {
+      {with("var s = p.cloneNode(), d = p.cloneNode(true); console.log(s.childNodes.length, s.getAttribute('title'),"
+            " s.attributes[2].name, d.innerHTML, d.parentNode, d.isEqualNode(p), s.isEqualNode(p), d === p)").c_str(),
+       "0 t class <i id=\"a\">one</i><b id=\"b\"></b> null true false false"},
+      // DOM §4.4: 20 contained and following, 10 containing and preceding,
+      // 4 and 2 for siblings, 0 for itself, 35 or 37 when disconnected.
+      {with("var c = p.compareDocumentPosition.bind(p), x = document.createElement('x');"
+            " console.log(c(a), a.compareDocumentPosition(p), a.compareDocumentPosition(b), b.compareDocumentPosition(a),"
+            " c(p), [33, 35, 37].includes(c(x)), c(x) + x.compareDocumentPosition(p), Node.DOCUMENT_POSITION_CONTAINED_BY)").c_str(),
+       "20 10 4 2 0 true 72 16"},
+      {with("console.log(p.contains(p), p.contains(a.firstChild), a.contains(p), p.contains(null), a.isSameNode(a),"
+            " document.implementation.createHTMLDocument('').body.contains(a))").c_str(),
+       "true true false false true false"},
+      {with("a.append('', 'two', ''); a.appendChild(document.createComment('k')); a.append('', 'three');"
+            " a.normalize(); console.log(a.childNodes.length, a.firstChild.data, a.lastChild.data)").c_str(),
+       "3 onetwo three"},
+      // A node of another document is copied in; the original leaves its tree.
+      {with("var doc = document.implementation.createHTMLDocument('d'); var e = doc.createElement('em');"
+            " doc.body.appendChild(e); var got = p.appendChild(e); console.log(got.parentNode === p, doc.body.childNodes.length,"
+            " got.ownerDocument === document, doc.title, doc.documentElement.nodeName)").c_str(),
+       "true 0 true d HTML"},
+  });
+}
+
+// Trees built by script many levels deep go through the walks on explicit
+// stacks.
+TEST(NodeTree, DeepTreesUseNoNativeRecursion) {
+  expect_cases("<body>", {
+      {"var top = document.createElement('div'), n = top; for (var i = 0; i < 100000; i++) {"
+       " var c = document.createElement('div'); n.appendChild(c); n = c } n.append('a', '', 'b');"
+       " var copy = top.cloneNode(true); top.normalize(); console.log(top.contains(n), n.childNodes.length,"
+       " top.compareDocumentPosition(n), n.compareDocumentPosition(top), copy.isEqualNode(top))",
+       "true 1 20 10 false"},
+  });
+}
+
 }  // namespace dom_node_members_test
