@@ -13,6 +13,7 @@
 #include "js/builtins.h"
 #include "js/dom_bindings.h"
 #include "js/object.h"
+#include "js/vm.h"
 
 namespace js {
 
@@ -121,6 +122,51 @@ Value make_dom_implementation(const dom::SharedDocument& doc) {
                                    {"createHTMLDocument", Value::new_native(create_html_document_native)},
                                    {"hasFeature", Value::new_native(has_feature_native)},
                                    {"__document__", Value::new_dom_node(doc, 0)}});
+}
+
+namespace {
+
+// The page document of the running script (the realm's "document").
+std::optional<dom::SharedDocument> page_document() {
+  Vm* vm = current_vm();
+  if (!vm) return std::nullopt;
+  auto it = vm->globals.find("document");
+  if (it == vm->globals.end() || !is_node_wrapper(it->second)) return std::nullopt;
+  return it->second.dom_document();
+}
+
+template <class Make>
+Completion construct_in_page(Make make) {
+  std::optional<dom::SharedDocument> doc = page_document();
+  if (!doc) return throw_error("TypeError: Illegal constructor");
+  size_t node = 0;
+  {
+    auto d = (*doc)->borrow_mut();
+    if (node_limit_reached(*d)) return node_limit_error();
+    node = make(*d);
+  }
+  return Completion::normal(Value::new_dom_node(*doc, node));
+}
+
+// DOM §4.7-§4.11: new Text(data) and new Comment(data), data "" when absent.
+std::string data_argument(const Value* args, size_t argc) {
+  return argc && !args[0].is_undefined() ? args[0].to_string() : std::string();
+}
+
+}  // namespace
+
+Completion text_construct(const Value&, const Value* args, size_t argc) {
+  const std::string data = data_argument(args, argc);
+  return construct_in_page([&](dom::Document& d) { return d.create_text(data); });
+}
+
+Completion comment_construct(const Value&, const Value* args, size_t argc) {
+  const std::string data = data_argument(args, argc);
+  return construct_in_page([&](dom::Document& d) { return d.create_comment(data); });
+}
+
+Completion fragment_construct(const Value&, const Value*, size_t) {
+  return construct_in_page([](dom::Document& d) { return d.create_fragment(); });
 }
 
 Completion document_construct(const Value&, const Value*, size_t) {

@@ -23,6 +23,15 @@ Completion dom_parser_construct(const Value&, const Value*, size_t) {
   return Completion::normal(Value::object_from_pairs({{"parseFromString", Value::new_native(noop_native)}}));
 }
 
+// The interfaces script constructs nodes through; the rest construct nothing.
+NativeFn interface_constructor(std::string_view name) {
+  if (name == "Document") return document_construct;
+  if (name == "Text") return text_construct;
+  if (name == "Comment") return comment_construct;
+  if (name == "DocumentFragment") return fragment_construct;
+  return noop_native;
+}
+
 }  // namespace
 
 Value make_interface_object(std::string_view name) {
@@ -36,7 +45,7 @@ Value make_interface_object(std::string_view name) {
   pairs.emplace_back("__dom_iface__", Value::from_str(name));
   pairs.emplace_back("name", Value::from_str(name));
   pairs.emplace_back("__call__", Value::new_native(return_this));
-  pairs.emplace_back("__construct__", Value::new_native(name == "Document" ? document_construct : noop_native));
+  pairs.emplace_back("__construct__", Value::new_native(interface_constructor(name)));
   if (name == "Node")
     for (const auto& [key, value] : kNodeTypeConstants) pairs.emplace_back(std::string(key), Value::number(value));
   return Value::object_from_pairs(std::move(pairs));
