@@ -275,6 +275,18 @@ TEST(DomEvents, AbortSignalsTheirTextsAndListenerRemoval) {
 
 // Each inline handler compiles on its own: a text that closes the function
 // early runs nothing and drops only its handler, with a console line.
+// Node ids repeat across documents: listeners stay with their document.
+TEST(DomEvents, ListenersBelongToTheirDocument) {
+  expect_cases("<body>", {
+      {"var doc = document.implementation.createHTMLDocument('x'), out = [];"
+       " doc.addEventListener('e', function () { out.push('other') });"
+       " document.addEventListener('e', function () { out.push('page') });"
+       " document.dispatchEvent(new Event('e')); doc.dispatchEvent(new Event('e'));"
+       " doc.removeEventListener('e'); document.dispatchEvent(new Event('e')); console.log(out.join(' '))",
+       "page other page"},
+  });
+}
+
 TEST(DomEvents, InlineHandlersCompileOneByOne) {
   const char* page =
       "<body><button id=a onclick=\"});console.log('escaped');(function(){\">a</button>"

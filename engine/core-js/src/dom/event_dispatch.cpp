@@ -54,10 +54,10 @@ bool invoke_node_listeners(Vm& vm, const dom::SharedDocument& doc, size_t node, 
   set_property(event, "eventPhase", Value::number(static_cast<double>(phase)));
   const std::string type = get_member(event, "type").to_string();
   prepare_handler_for_dispatch(doc, node, type);
-  for (const ListenerRegistration& r : listeners_of(node, type)) {
+  for (const ListenerRegistration& r : listeners_of(doc.get(), node, type)) {
     if (phase == Phase::Capturing && !r.capture) continue;
     if (phase == Phase::Bubbling && r.capture) continue;
-    if (r.once && !take_once_listener(node, type, r.listener, r.capture)) continue;
+    if (r.once && !take_once_listener(doc.get(), node, type, r.listener, r.capture)) continue;
     if (r.passive) set_property(event, "__in_passive__", Value::boolean(true));
     Completion c = invoke_registration(vm, doc, r, current, event);
     if (r.passive) (void)delete_property(event, "__in_passive__");

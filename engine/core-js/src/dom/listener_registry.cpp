@@ -26,6 +26,7 @@ struct AbortBinding {
   size_t node;
   Value listener;
   bool capture;
+  const void* document;  // identity only
 };
 
 // The lists hold values: the collector's thread tables are touched first so
@@ -81,18 +82,15 @@ Completion read_listener_options(const Value* args, size_t argc, bool with_once_
   return Completion::normal(Value());
 }
 
-// Removes every record of (node, type), or with a listener only those of
-// that listener and capture flag.
-void remove_matching(size_t node, std::string_view type, const Value* listener, bool capture) {
-  auto list = EVENT_LISTENERS.borrow_mut();
-  if (listener) {
-    (void)remove_listener_records(*list, ListenerFilter{node, type, listener, capture});
-    return;
-  }
-  // Every listener of the type; event handler records stay.
+// Removes every record of (document, node, type), or with a listener only
+// those of that listener and capture flag; the others keep their order.
+void remove_matching(const void* document, size_t node, std::string_view type, const Value* listener, bool capture) {
   std::vector<ListenerRegistration> removed;  // released after the list is whole again
+  auto list = EVENT_LISTENERS.borrow_mut();
   std::erase_if(*list, [&](ListenerRegistration& r) {
-    if (r.handler || r.node != node || r.type != type) return false;
+    // Event handler records are the handler table's.
+    if (r.handler || r.node != node || r.type != type || r.document != document) return false;
+    if (listener && !(r.capture == capture && strict_equals(r.listener, *listener))) return false;
     removed.push_back(std::move(r));
     return true;
   });
@@ -123,17 +121,19 @@ Completion native_add_event_listener(const Value& given_self, const Value* args,
   // A null listener registers nothing (DOM Standard "add an event listener").
   if (args[1].is_nullish()) return Completion::normal(Value());
   const size_t node = self.dom_node();
+  const void* document = self.dom_document().get();
   if (o.signal.is_object()) {
     if (get_member(o.signal, "aborted").to_boolean()) return Completion::normal(Value());
-    ABORT_BINDINGS.borrow_mut()->push_back({type, o.signal.cell(), node, args[1], o.capture});
+    ABORT_BINDINGS.borrow_mut()->push_back({type, o.signal.cell(), node, args[1], o.capture, document});
   }
   auto list = EVENT_LISTENERS.borrow_mut();
   for (const ListenerRegistration& known : *list)
-    if (!known.handler && known.node == node && known.type == type && known.capture == o.capture &&
-        strict_equals(known.listener, args[1]))
+    if (!known.handler && known.node == node && known.document == document && known.type == type &&
+        known.capture == o.capture && strict_equals(known.listener, args[1]))
       return Completion::normal(Value());
   ListenerRegistration record{node, std::move(type), args[1], o.once, o.capture};
   record.passive = o.passive;
+  record.document = document;
   list->push_back(std::move(record));
   return Completion::normal(Value());
 }
@@ -143,13 +143,14 @@ Completion native_remove_event_listener(const Value& given_self, const Value* ar
   if (!is_node_wrapper(self)) return Completion::normal(Value());
   const std::string type = argc ? args[0].to_string() : std::string();
   const size_t node = self.dom_node();
+  const void* document = self.dom_document().get();
   if (argc <= 1) {
-    remove_matching(node, type, nullptr, false);
+    remove_matching(document, node, type, nullptr, false);
     return Completion::normal(Value());
   }
   ListenerOptions o;
   if (Completion c = read_listener_options(args, argc, false, o); c.thrown) return c;
-  remove_matching(node, type, &args[1], o.capture);
+  remove_matching(document, node, type, &args[1], o.capture);
   return Completion::normal(Value());
 }
 
@@ -163,11 +164,20 @@ std::vector<ListenerRegistration> listeners_of(size_t node, std::string_view typ
   return out;
 }
 
-bool take_once_listener(size_t node, std::string_view type, const Value& listener, bool capture) {
+std::vector<ListenerRegistration> listeners_of(const void* document, size_t node, std::string_view type) {
+  std::vector<ListenerRegistration> out;
+  auto list = EVENT_LISTENERS.borrow();
+  for (const ListenerRegistration& r : *list)
+    if (r.node == node && r.type == type && (r.handler || r.document == document)) out.push_back(r);
+  return out;
+}
+
+bool take_once_listener(const void* document, size_t node, std::string_view type, const Value& listener,
+                        bool capture) {
   Value gone;
   auto list = EVENT_LISTENERS.borrow_mut();
   for (auto it = list->begin(); it != list->end(); ++it) {
-    if (it->once && it->node == node && it->type == type && it->capture == capture &&
+    if (it->once && it->node == node && it->document == document && it->type == type && it->capture == capture &&
         strict_equals(it->listener, listener)) {
       gone = std::move(it->listener);
       list->erase(it);
@@ -188,7 +198,7 @@ void remove_listeners_bound_to(const Value& signal) {
       return true;
     });
   }
-  for (const AbortBinding& b : taken) remove_matching(b.node, b.type, &b.listener, b.capture);
+  for (const AbortBinding& b : taken) remove_matching(b.document, b.node, b.type, &b.listener, b.capture);
 }
 
 void insert_handler_record(size_t node, std::string_view type, bool first) {
