@@ -516,6 +516,13 @@ TEST(NodeTree, InsertionsAndTheirRefusals) {
        "#text,I,B,#text,#text null s"},
       {with("p.replaceChildren(); console.log(kids(p), a.parentNode, err(() => p.replaceChildren(p)), kids(p))").c_str(),
        " null HierarchyRequestError 3 "},
+      // insertAdjacentElement and insertAdjacentText: the four positions in
+      // any case, null outside a parent, SyntaxError for another word.
+      {with("var x = document.createElement('x'); a.insertAdjacentElement('AfterEnd', x); p.insertAdjacentText('afterbegin', 't');"
+            " a.insertAdjacentElement('beforeBegin', document.createElement('y')); var lone = document.createElement('z');"
+            " console.log(kids(p), lone.insertAdjacentElement('afterend', x), err(() => a.insertAdjacentText('inside', 'q')),"
+            " err(() => a.insertAdjacentElement('afterend', 'q')))").c_str(),
+       "#text,Y,I,X,B null SyntaxError 12 TypeError"},
   });
 }
 

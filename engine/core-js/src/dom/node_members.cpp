@@ -230,10 +230,22 @@ Value node_type_constant(std::string_view name) {
   return Value();
 }
 
+// DOM §4.6 DocumentType: name, publicId and systemId ("" when absent).
+Value doctype_member(const MemberContext& m, std::string_view name) {
+  const dom::Node& n = m.record();
+  if (n.kind() != dom::NodeKind::Doctype) return Value();
+  const dom::DoctypeData& d = *n.doctype();
+  if (name == "name") return Value::from_str(d.name);
+  if (name == "publicId") return Value::from_str(d.public_id ? std::string_view(*d.public_id) : std::string_view());
+  return Value::from_str(d.system_id ? std::string_view(*d.system_id) : std::string_view());
+}
+
 // The table: switch on the name's length, then compare. classList and
 // dataset are not handed out until their wrappers answer members.
 Value read_member(const MemberContext& m, std::string_view name) {
   if (name.ends_with("_NODE")) return node_type_constant(name);
+  if (name == "name" || name == "publicId" || name == "systemId")
+    if (Value v = doctype_member(m, name); !v.is_undefined()) return v;
   switch (name.size()) {
     case 4:
       if (name == "host") return host_member(m);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/ascii.h"
 #include "dom/document_factories.h"
 #include "dom/listener_registry.h"
 #include "dom/node_limits.h"
@@ -587,6 +588,59 @@ Completion get_root_node_native(const Value& self, const Value*, size_t) {
   return Completion::normal(wrap(self.dom_document(), top));
 }
 
+// DOM §4.9 "insert adjacent": the four positions, ASCII case-insensitive;
+// a position outside the receiver's parent gives null.
+Completion insert_adjacent(const Value& self, const Value& where, const Value& node) {
+  const std::string position = base::to_ascii_lower(where.to_string());
+  const dom::SharedDocument& doc = self.dom_document();
+  const size_t me = self.dom_node();
+  std::optional<size_t> parent;
+  std::optional<size_t> reference;
+  {
+    auto d = doc->borrow();
+    if (position == "beforebegin" || position == "afterend") {
+      parent = parent_node_of(*d, me);
+      if (!parent) return Completion::normal(Value::null());
+      reference = position == "beforebegin" ? std::optional<size_t>(me) : next_sibling(*d, me);
+    } else if (position == "afterbegin" || position == "beforeend") {
+      parent = me;
+      if (position == "afterbegin") {
+        const std::vector<size_t> list = kids(*d, me);
+        if (!list.empty()) reference = list.front();
+      }
+    } else {
+      return Completion::thrown_value(new_dom_exception("SyntaxError", "the position is not one of the four"));
+    }
+  }
+  return place_node(doc, *parent, node, reference, false);
+}
+
+Completion insert_adjacent_element_native(const Value& self, const Value* args, size_t argc) {
+  if (!is_node_wrapper(self)) return throw_error("TypeError: insertAdjacentElement: the receiver is not an Element");
+  const Value element = arg_at(args, argc, 1);
+  bool is_element = is_node_wrapper(element);
+  if (is_element) {
+    auto d = element.dom_document()->borrow();
+    is_element = d->node(element.dom_node()).is_element();
+  }
+  if (!is_element) return throw_error("TypeError: insertAdjacentElement: the argument is not an Element");
+  return insert_adjacent(self, arg_at(args, argc, 0), element);
+}
+
+Completion insert_adjacent_text_native(const Value& self, const Value* args, size_t argc) {
+  if (!is_node_wrapper(self)) return throw_error("TypeError: insertAdjacentText: the receiver is not an Element");
+  const std::string data = arg_at(args, argc, 1).to_string();
+  Value text;
+  {
+    auto d = self.dom_document()->borrow_mut();
+    if (node_limit_reached(*d)) return node_limit_error();
+    text = wrap(self.dom_document(), d->create_text(data));
+  }
+  Completion c = insert_adjacent(self, arg_at(args, argc, 0), text);
+  if (c.thrown) return c;
+  return Completion::normal(Value());
+}
+
 // ---- the member table ----
 
 // DOM §4.4 the document-position bits, on Node, its prototype and nodes.
@@ -710,6 +764,13 @@ Value read_tree_method(NodeKind kind, std::string_view name) {
       break;
     case 15:
       if (name == "replaceChildren" && is_parent_kind(kind)) return shared_native(replace_children_native);
+      break;
+    case 18:
+      if (name == "insertAdjacentText" && kind == NodeKind::Element) return shared_native(insert_adjacent_text_native);
+      break;
+    case 21:
+      if (name == "insertAdjacentElement" && kind == NodeKind::Element)
+        return shared_native(insert_adjacent_element_native);
       break;
     case 23:
       if (name == "compareDocumentPosition") return shared_native(compare_document_position_native);
