@@ -36,6 +36,9 @@ class Document {
   // Appends to the text of a Text node (the parser grows one Text node per run
   // of characters); any other node is left unchanged.
   void append_text(NodeId id, std::string_view text);
+  // Replaces the text of a Text or Comment node (script's data writes); any
+  // other node is left unchanged.
+  void set_text(NodeId id, std::string_view text);
   // Makes room for this many nodes in all (the parser knows about how many it makes).
   void reserve(size_t node_count);
 

@@ -211,7 +211,7 @@ Value read_second_table(const ReadContext& r, std::string_view name) {
         return shared_native(native_canvas_get_context);
       break;
     case 11:
-      if (name == "textContent") return Value::from_string(text_content_of(r.doc, r.node));
+      if (name == "textContent") return read_text_content(r.doc, r.node);
       if (name == "appendChild") return shared_intrinsic(IntrinsicId::AppendChild);
       if (name == "removeChild") return shared_intrinsic(IntrinsicId::RemoveNode);
       if (name == "offsetWidth") return geometry_member(r.node, name);

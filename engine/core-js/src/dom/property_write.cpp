@@ -8,6 +8,7 @@
 #include "dom/event_dispatch.h"
 #include "dom/event_handlers.h"
 #include "dom/node_limits.h"
+#include "dom/tree_natives.h"
 #include "js/builtins.h"
 #include "js/conversions.h"
 #include "js/vm.h"
@@ -40,6 +41,12 @@ Completion replace_children_with_text(const dom::SharedDocument& doc, size_t nod
   }
   run_node_insertion_steps(doc, node, {}, {});
   return Completion::normal(Value());
+}
+
+bool is_character_data_node(const dom::SharedDocument& doc, size_t node) {
+  auto d = doc->borrow();
+  const dom::NodeKind k = d->node(node).kind();
+  return k == dom::NodeKind::Text || k == dom::NodeKind::Comment;
 }
 
 using MarkupSetter = Completion (*)(const dom::SharedDocument&, size_t, std::string_view);
@@ -101,7 +108,13 @@ Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::st
         return Completion::normal(Value());
       }
     }
-    if (name == "textContent" || name == "innerText") return replace_children_with_text(doc, node, text);
+    // DOM §4.4: textContent and nodeValue take null (and undefined, being
+    // nullable) as the empty text; CharacterData's data takes null so.
+    if (name == "textContent" || name == "nodeValue")
+      return write_text_content(doc, node, v.is_nullish() ? std::string() : text, name == "textContent");
+    if (name == "data" && is_character_data_node(doc, node))
+      return write_text_content(doc, node, v.is_null() ? std::string() : text, false);
+    if (name == "innerText") return replace_children_with_text(doc, node, text);
   }
   set_node_expando(doc, node, name, v);
   return Completion::normal(Value());

@@ -15,6 +15,8 @@
 #include "dom/node_limits.h"
 #include "dom/node_members.h"
 #include "dom/query_natives.h"
+#include "dom/binding_records.h"
+#include "dom/text_walk.h"
 #include "js/builtins.h"
 #include "js/dom_bindings.h"
 #include "js/event_objects.h"
@@ -653,6 +655,45 @@ bool is_parent_kind(NodeKind k) { return k == NodeKind::Document || k == NodeKin
 bool is_child_kind(NodeKind k) { return k == NodeKind::Element || k == NodeKind::Doctype || is_character_data(k); }
 
 }  // namespace
+
+Value read_text_content(const dom::Document& doc, size_t node) {
+  const dom::Node& n = doc.node(node);
+  if (node == doc.root() || n.kind() == NodeKind::Doctype) return Value::null();
+  if (is_character_data(n.kind())) return Value::from_str(*n.text());
+  return Value::from_string(text_content_of(doc, node));
+}
+
+Completion write_text_content(const dom::SharedDocument& doc, size_t node, const std::string& text, bool all) {
+  NodeKind kind;
+  {
+    auto d = doc->borrow_mut();
+    kind = kind_of(*d, node);
+    if (is_character_data(kind)) {
+      d->set_text(node, text);
+      count_document_change();
+      return Completion::normal(Value());
+    }
+    if (!all || node == d->root() || (kind != NodeKind::Element && kind != NodeKind::Fragment))
+      return Completion::normal(Value());
+  }
+  // DOM "string replace all": the children go, one Text node comes.
+  std::vector<Value> added, removed;
+  {
+    auto d = doc->borrow_mut();
+    if (!text.empty() && node_limit_reached(*d)) return node_limit_error();
+    for (size_t child : kids(*d, node)) {
+      d->detach(child);
+      removed.push_back(wrap(doc, child));
+    }
+    if (!text.empty()) {
+      const size_t t = d->create_text(text);
+      (void)d->append_child(node, t);
+      added.push_back(wrap(doc, t));
+    }
+  }
+  run_node_insertion_steps(doc, node, std::move(added), std::move(removed));
+  return Completion::normal(Value());
+}
 
 std::optional<Value> pre_insertion_error(const dom::Document& doc, size_t parent, size_t node,
                                          std::optional<size_t> child) {

@@ -43,6 +43,14 @@ std::optional<size_t> copy_node(const dom::Document& source, dom::Document& targ
 // The same within one document.
 std::optional<size_t> clone_in_place(dom::Document& doc, size_t node, bool deep);
 
+// DOM §4.4 textContent: null for the document and doctypes, the data of
+// character data, else the text of the Text nodes below.
+Value read_text_content(const dom::Document& doc, size_t node);
+// The textContent, nodeValue and data writes: the data of character data;
+// with `all` (textContent) an element's or fragment's children replaced by
+// one Text node (none for the empty text); nothing elsewhere.
+Completion write_text_content(const dom::SharedDocument& doc, size_t node, const std::string& text, bool all);
+
 // DOM §4.4 compareDocumentPosition bits of `other` relative to `self`.
 int document_position(const dom::SharedDocument& self_doc, size_t self, const dom::SharedDocument& other_doc,
                       size_t other);
