@@ -555,6 +555,25 @@ TEST(NodeTree, CopiesComparisonsAndNormalize) {
   });
 }
 
+// Character data in UTF-16 code units; textContent per node kind.
+TEST(NodeTree, CharacterDataAndTextContent) {
+  const std::string err = "function err(f) { try { f(); return 'none' } catch (e) { return e.name + ' ' + e.code } };";
+  expect_cases("<body><p id=p>x</p>", {
+      {(err + "var t = document.createTextNode('a\\u{1F600}b'); t.appendData('c'); t.insertData(3, 'I');"
+              " t.replaceData(0, 1, 'A'); console.log(t.length, t.data, t.substringData(1, 2) === '\\u{1F600}',"
+              " err(() => t.deleteData(9, 1)), err(() => t.substringData(-1, 1))); t.deleteData(1, 2);"
+              " console.log(t.data)").c_str(),
+       "6 A\xF0\x9F\x98\x80Ibc true IndexSizeError 1 IndexSizeError 1"},
+      {"var p = document.getElementById('p'), t = p.firstChild; t.data = 'hello'; var u = t.splitText(2);"
+       " console.log(p.childNodes.length, t.data, u.data, u.previousSibling === t, document.createComment('c').splitText)",
+       "2 he llo true undefined"},
+      {"var p = document.getElementById('p'); p.textContent = null; var n = p.childNodes.length; p.textContent = 'q';"
+       " p.firstChild.nodeValue = undefined; console.log(n, JSON.stringify(p.textContent), document.textContent,"
+       " document.createComment('k').textContent, p.nodeValue); p.nodeValue = 'z'; console.log(p.childNodes.length)",
+       "0 \"\" null k null"},
+  });
+}
+
 // Trees built by script many levels deep go through the walks on explicit
 // stacks.
 TEST(NodeTree, DeepTreesUseNoNativeRecursion) {

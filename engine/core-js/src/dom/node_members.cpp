@@ -58,11 +58,16 @@ Value prefix_of(const MemberContext& m) {
 
 // ---- character data ----
 
-// The number of Unicode scalar values of stored (valid UTF-8) text: every
-// byte that does not continue a sequence starts one.
+// The length in UTF-16 code units of stored (valid UTF-8) text: every byte
+// that does not continue a sequence starts one unit, and a four-byte
+// sequence (a code point past U+FFFF) is a surrogate pair.
 double scalar_count(std::string_view text) {
-  return static_cast<double>(
-      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+  return static_cast<double>(std::count_if(text.begin(), text.end(), [](char c) {
+                               return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+                             }) +
+                             std::count_if(text.begin(), text.end(), [](char c) {
+                               return (static_cast<unsigned char>(c) & 0xF8) == 0xF0;
+                             }));
 }
 
 Value own_text(const MemberContext& m) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/ascii.h"
+#include "dom/character_data.h"
 #include "dom/document_factories.h"
 #include "dom/listener_registry.h"
 #include "dom/node_limits.h"
@@ -770,6 +771,8 @@ int document_position(const dom::SharedDocument& self_doc, size_t self, const do
 }
 
 Value read_tree_method(NodeKind kind, std::string_view name) {
+  if (kind == NodeKind::Text || kind == NodeKind::Comment)
+    if (Value v = read_character_data_method(kind, name); !v.is_undefined()) return v;
   if (name.starts_with("DOCUMENT_POSITION_"))
     for (const auto& [key, number] : kPositionConstants)
       if (key == name) return Value::number(number);
