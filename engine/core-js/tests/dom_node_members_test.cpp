@@ -555,6 +555,21 @@ TEST(NodeTree, CopiesComparisonsAndNormalize) {
   });
 }
 
+// DOMException: thrown ones and constructed ones answer instanceof, carry
+// name, message and the legacy code; the constants sit on the interface.
+TEST(NodeTree, DomExceptionsByNameAndCode) {
+  expect_cases("<body>", {
+      {"var e; try { document.body.removeChild(document.createElement('x')) } catch (x) { e = x }"
+       " var made = new DOMException('m', 'SyntaxError'), plain = new DOMException();"
+       " console.log(e instanceof DOMException, e instanceof Error, e.name, e.code, e.message, made.code, made.message,"
+       " plain.name, plain.code, DOMException.NOT_FOUND_ERR, DOMException.prototype.HIERARCHY_REQUEST_ERR,"
+       " new Error('x') instanceof DOMException, {} instanceof DOMException)",
+       "true true NotFoundError 8 the node to be removed is not a child of this node 12 m Error 0 8 3 false false"},
+      {"var s = AbortSignal.abort(); console.log(s.reason instanceof DOMException, s.reason.name, s.reason.code)",
+       "true AbortError 20"},
+  });
+}
+
 // Character data in UTF-16 code units; textContent per node kind.
 TEST(NodeTree, CharacterDataAndTextContent) {
   const std::string err = "function err(f) { try { f(); return 'none' } catch (e) { return e.name + ' ' + e.code } };";

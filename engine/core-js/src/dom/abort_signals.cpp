@@ -28,8 +28,7 @@ Value aborted_signal(Value reason) {
 
 // The DOMException an abort without a reason stands for.
 Value abort_error() {
-  Value message = Value::from_str("signal is aborted without reason");
-  return new_error_object("AbortError", &message, 1);
+  return new_dom_exception("AbortError", "signal is aborted without reason");
 }
 
 constexpr std::string_view kListenersSlot = "__signal_listeners__";

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "builtins/regex_methods.h"
+#include "dom/dom_exception.h"
 #include "js/buffers.h"
 #include "js/debugger_engine.h"
 #include "js/event_loop.h"
@@ -25,6 +26,7 @@ constexpr NativeFn pending_xhr_constructor = noop_native;
 
 constexpr void pending_installer(GlobalBindings&) {}
 
+Value make_dom_exception_global(const GlobalBindings&) { return make_dom_exception_constructor(); }
 Value make_event_global(const GlobalBindings&) { return make_event_constructor("Event", event_construct); }
 Value make_custom_event_global(const GlobalBindings&) {
   return make_event_constructor("CustomEvent", custom_event_construct);
@@ -48,6 +50,7 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     constructor_row("Worker", noop_native),
     made_row("customElements", make_custom_elements_object),
     native_row("fetch", pending_fetch),
+    made_row("DOMException", make_dom_exception_global),
     made_row("Event", make_event_global),
     made_row("CustomEvent", make_custom_event_global),
     constructor_row("UIEvent", event_interface_construct),
