@@ -10,6 +10,7 @@
 
 #include "dom/query_natives.h"
 #include "interp/member_access.h"
+#include "js/conversions.h"
 #include "js/vm.h"
 #include "js/dom_bindings.h"
 #include "js/builtins.h"
@@ -95,6 +96,19 @@ Completion event_init_entries(const Value& init, std::vector<std::pair<std::stri
     if (c.thrown) return c;
     out.emplace_back(key, Value::boolean(c.value.to_boolean()));
   }
+  return Completion::normal(Value());
+}
+
+// WebIDL DOMString conversion of the type argument: an object goes through
+// its toString (which may throw) as script would convert it.
+Completion type_text(const Value& v, std::string& out) {
+  if (Vm* vm = current_vm(); vm && (v.is_object() || v.is_array() || v.is_function())) {
+    Completion primitive = to_primitive(*vm, v, "string");
+    if (primitive.thrown) return primitive;
+    out = primitive.value.to_string();
+    return Completion::normal(Value());
+  }
+  out = v.to_string();
   return Completion::normal(Value());
 }
 
@@ -186,7 +200,8 @@ Completion event_composed_path(const Value& self, const Value*, size_t) {
 
 Completion event_construct(const Value&, const Value* args, size_t argc) {
   if (argc == 0) return throw_error("TypeError: Event: 1 argument required");
-  const std::string type = args[0].to_string();
+  std::string type;
+  if (Completion c = type_text(args[0], type); c.thrown) return c;
   std::vector<std::pair<std::string, Value>> extra;
   if (Completion c = event_init_entries(arg_at(args, argc, 1), extra); c.thrown) return c;
   return Completion::normal(make_event_object(type, std::move(extra)));
@@ -195,7 +210,8 @@ Completion event_construct(const Value&, const Value* args, size_t argc) {
 // DOM §2.4 CustomEventInit: the EventInit members and detail.
 Completion custom_event_construct(const Value&, const Value* args, size_t argc) {
   if (argc == 0) return throw_error("TypeError: CustomEvent: 1 argument required");
-  const std::string type = args[0].to_string();
+  std::string type;
+  if (Completion c = type_text(args[0], type); c.thrown) return c;
   std::vector<std::pair<std::string, Value>> extra;
   if (Completion c = event_init_entries(arg_at(args, argc, 1), extra); c.thrown) return c;
   Completion detail = read_init_member(arg_at(args, argc, 1), "detail");
