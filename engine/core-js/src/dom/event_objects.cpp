@@ -65,8 +65,9 @@ Completion cancel_bubble_set(const Value& self, const Value* args, size_t argc) 
 // DOM §2.2 initEvent: ignored while the event is being dispatched;
 // otherwise the event starts afresh with the given type and flags.
 Completion init_event(const Value& self, const Value* args, size_t argc) {
+  if (argc == 0) return throw_error("TypeError: initEvent: 1 argument required");
   if (!self.is_object() || own_true(self, "__dispatching__")) return Completion::normal(Value());
-  set_property(self, "type", Value::from_string(argc ? args[0].to_string() : std::string("undefined")));
+  set_property(self, "type", Value::from_string(args[0].to_string()));
   set_property(self, "bubbles", Value::boolean(arg_at(args, argc, 1).to_boolean()));
   set_property(self, "cancelable", Value::boolean(arg_at(args, argc, 2).to_boolean()));
   set_property(self, "defaultPrevented", Value::boolean(false));
