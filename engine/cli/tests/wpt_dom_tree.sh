@@ -29,4 +29,4 @@ done < <(comm -23 "$tmp/failing" "$tmp/expected")
 while IFS= read -r line; do
   echo "note: now passes: $line"
 done < <(comm -13 "$tmp/failing" "$tmp/expected")
-echo "$(wc -l < "$tmp/failing") failing subtests, all expected"; finish
+echo "$(wc -l < "$tmp/failing") failing subtests"; finish
