@@ -565,6 +565,10 @@ TEST(NodeTree, DomExceptionsByNameAndCode) {
        " plain.name, plain.code, DOMException.NOT_FOUND_ERR, DOMException.prototype.HIERARCHY_REQUEST_ERR,"
        " new Error('x') instanceof DOMException, {} instanceof DOMException)",
        "true true NotFoundError 8 the node to be removed is not a child of this node 12 m Error 0 8 3 false false"},
+      // A wrapper's constructor is its most specific interface object.
+      {"console.log(document.body.constructor === HTMLBodyElement, document.createTextNode('').constructor.name,"
+       " document.constructor === HTMLDocument, document.createElement('zz').constructor.name)",
+       "true Text true HTMLUnknownElement"},
       {"var s = AbortSignal.abort(); console.log(s.reason instanceof DOMException, s.reason.name, s.reason.code)",
        "true AbortError 20"},
   });

@@ -14,7 +14,9 @@
 #include "base/unicode.h"
 #include "js/builtins.h"
 #include "js/dom_bindings.h"
+#include "js/dom_wrappers.h"
 #include "js/object.h"
+#include "js/vm.h"
 
 namespace js {
 
@@ -245,6 +247,32 @@ Value doctype_member(const MemberContext& m, std::string_view name) {
   return Value::from_str(d.system_id ? std::string_view(*d.system_id) : std::string_view());
 }
 
+// The interface object of the node's most specific interface, as the
+// realm's global of that name holds it (the wrapper's "constructor").
+Value interface_object_of(const MemberContext& m) {
+  std::string_view name;
+  const dom::Node& n = m.record();
+  switch (n.kind()) {
+    case dom::NodeKind::Document: name = "HTMLDocument"; break;
+    case dom::NodeKind::Doctype: name = "DocumentType"; break;
+    case dom::NodeKind::Text: name = "Text"; break;
+    case dom::NodeKind::Comment: name = "Comment"; break;
+    case dom::NodeKind::Fragment: name = m.doc.is_shadow_root(m.node) ? "ShadowRoot" : "DocumentFragment"; break;
+    case dom::NodeKind::Element: {
+      const dom::ElementData& e = *n.element();
+      const std::optional<std::string_view> own = html_interface_name(e.tag);
+      if (e.ns == dom::kHtmlNamespace) name = own.value_or("HTMLUnknownElement");
+      else if (e.ns == dom::kSvgNamespace) name = own.value_or("SVGElement");
+      else name = "Element";
+      break;
+    }
+  }
+  Vm* vm = current_vm();
+  if (!vm) return Value();
+  auto it = vm->globals.find(name);
+  return it == vm->globals.end() ? Value() : it->second;
+}
+
 // The table: switch on the name's length, then compare. classList and
 // dataset are not handed out until their wrappers answer members.
 Value read_member(const MemberContext& m, std::string_view name) {
@@ -293,6 +321,9 @@ Value read_member(const MemberContext& m, std::string_view name) {
       if (name == "shadowRoot") return shadow_root_member(m);
       if (name == "attributes") return attributes_of(m);
       if (name == "ariaHidden") return nullable_reflection(m, "aria-hidden");
+      break;
+    case 11:
+      if (name == "constructor") return interface_object_of(m);
       break;
     case 12:
       if (name == "namespaceURI") return namespace_uri_of(m);
