@@ -275,6 +275,21 @@ TEST(DomEvents, AbortSignalsTheirTextsAndListenerRemoval) {
 
 // Each inline handler compiles on its own: a text that closes the function
 // early runs nothing and drops only its handler, with a console line.
+// new EventTarget() and AbortSignal dispatch at the object alone.
+TEST(DomEvents, ObjectEventTargets) {
+  expect_cases("<body>", {
+      {"var t = new EventTarget(), out = []; function f(e) { out.push(e.type + e.eventPhase + (e.target === t)) }"
+       " t.addEventListener('x', f); t.addEventListener('x', f); t.addEventListener('x', function (e) { e.preventDefault() },"
+       " {once: true}); var r1 = t.dispatchEvent(new Event('x', {cancelable: true}));"
+       " var r2 = t.dispatchEvent(new Event('x', {cancelable: true})); t.removeEventListener('x', f);"
+       " t.dispatchEvent(new Event('x')); console.log(out.join(' '), r1, r2)",
+       "x2true x2true false true"},
+      {"var s = new AbortController().signal, n = 0; s.onabort = function () { n++ }; s.dispatchEvent(new Event('abort'));"
+       " console.log(n, s.aborted)",
+       "1 false"},
+  });
+}
+
 // Node ids repeat across documents: listeners stay with their document.
 TEST(DomEvents, ListenersBelongToTheirDocument) {
   expect_cases("<body>", {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dom/listener_registry.h"
+#include "dom/object_event_targets.h"
 #include "js/builtins.h"
 #include "js/conversions.h"
 #include "js/runtime_helpers.h"
@@ -31,74 +32,13 @@ Value abort_error() {
   return new_dom_exception("AbortError", "signal is aborted without reason");
 }
 
-constexpr std::string_view kListenersSlot = "__signal_listeners__";
-
-struct SignalListener {
-  std::string type;
-  Value callback;
-  bool capture = false;
-  bool once = false;
-};
-
-// The hidden list as records: each entry an Array [type, callback, capture, once].
-std::vector<SignalListener> signal_listeners(const Value& signal) {
-  std::vector<SignalListener> out;
-  std::optional<Value> list = get_own(signal, kListenersSlot);
-  if (!list || !list->is_array()) return out;
-  for (const Value& entry : array_snapshot(Rc<ArrayData>::share(list->array_data()))) {
-    if (!entry.is_array()) continue;
-    std::vector<Value> f = array_snapshot(Rc<ArrayData>::share(entry.array_data()));
-    if (f.size() != 4) continue;
-    out.push_back({f[0].to_string(), f[1], f[2].to_boolean(), f[3].to_boolean()});
-  }
-  return out;
-}
-
-void store_signal_listeners(const Value& signal, const std::vector<SignalListener>& listeners) {
-  std::vector<Value> entries;
-  entries.reserve(listeners.size());
-  for (const SignalListener& l : listeners)
-    entries.push_back(Value::new_array(
-        {Value::from_string(l.type), l.callback, Value::boolean(l.capture), Value::boolean(l.once)}));
-  set_property(signal, kListenersSlot, Value::new_array(std::move(entries)));
-}
-
-// The capture and once flags of a listener's options (DOM "flatten more").
-void listener_flags(const Value* args, size_t argc, bool& capture, bool& once) {
-  capture = once = false;
-  if (argc < 3) return;
-  if (!args[2].is_object()) {
-    capture = args[2].to_boolean();
-    return;
-  }
-  capture = get_member(args[2], "capture").to_boolean();
-  once = get_member(args[2], "once").to_boolean();
-}
-
-// DOM "signal abort", the event: the listeners of "abort" in order (a once
-// listener leaves first), then the "onabort" handler; a thrown error is a
-// console line and the next one still runs.
+// DOM "signal abort", the event: one trusted "abort" event to the signal's
+// listeners, then its "onabort" handler.
 void fire_abort_event(const Value& signal) {
   Vm* vm = current_vm();
   if (!vm) return;
-  Value event = make_event_object("abort", {{"isTrusted", Value::boolean(true)},
-                                            {"target", signal},
-                                            {"currentTarget", signal},
-                                            {"srcElement", signal},
-                                            {"eventPhase", Value::number(2)}});
-  std::vector<SignalListener> all = signal_listeners(signal);
-  std::vector<Value> callbacks;
-  std::vector<SignalListener> kept;
-  for (SignalListener& l : all) {
-    if (l.type == "abort") callbacks.push_back(l.callback);
-    if (!(l.type == "abort" && l.once)) kept.push_back(std::move(l));
-  }
-  store_signal_listeners(signal, kept);
-  (void)call_event_listeners(*vm, callbacks, signal, event);
-  Value handler = get_member(signal, "onabort");
-  if (is_callable(handler)) (void)call_event_listeners(*vm, {handler}, signal, event);
-  set_property(event, "eventPhase", Value::number(0));
-  set_property(event, "currentTarget", Value::null());
+  Value event = make_event_object("abort", {{"isTrusted", Value::boolean(true)}});
+  dispatch_at_object(*vm, signal, event, "onabort");
 }
 
 }  // namespace
@@ -109,7 +49,8 @@ Value make_abort_signal() {
                                    {"onabort", Value::null()},
                                    {"throwIfAborted", Value::new_native(abort_signal_throw_if_aborted)},
                                    {"addEventListener", Value::new_native(abort_signal_add_listener)},
-                                   {"removeEventListener", Value::new_native(abort_signal_remove_listener)}});
+                                   {"removeEventListener", Value::new_native(abort_signal_remove_listener)},
+                                   {"dispatchEvent", Value::new_native(object_dispatch_event)}});
 }
 
 Completion abort_controller_construct(const Value&, const Value*, size_t) {
@@ -149,35 +90,12 @@ Completion abort_signal_throw_if_aborted(const Value& self, const Value*, size_t
   return Completion::thrown_value(std::move(reason));
 }
 
-// DOM "add an event listener" on a signal: a null callback or a duplicate
-// (type, callback, capture) adds nothing.
 Completion abort_signal_add_listener(const Value& self, const Value* args, size_t argc) {
-  if (!self.is_object()) return Completion::normal(Value());
-  if (argc < 2) return throw_error("TypeError: addEventListener: 2 arguments required");
-  if (args[1].is_nullish()) return Completion::normal(Value());
-  SignalListener added{args[0].to_string(), args[1]};
-  listener_flags(args, argc, added.capture, added.once);
-  std::vector<SignalListener> list = signal_listeners(self);
-  for (const SignalListener& l : list)
-    if (l.type == added.type && l.capture == added.capture && strict_equals(l.callback, added.callback))
-      return Completion::normal(Value());
-  list.push_back(std::move(added));
-  store_signal_listeners(self, list);
-  return Completion::normal(Value());
+  return object_add_event_listener(self, args, argc);
 }
 
-// Removes the one matching listener; returns undefined.
 Completion abort_signal_remove_listener(const Value& self, const Value* args, size_t argc) {
-  if (!self.is_object() || argc < 2) return Completion::normal(Value());
-  const std::string type = args[0].to_string();
-  bool capture = false, once = false;
-  listener_flags(args, argc, capture, once);
-  std::vector<SignalListener> list = signal_listeners(self);
-  std::erase_if(list, [&](const SignalListener& l) {
-    return l.type == type && l.capture == capture && strict_equals(l.callback, args[1]);
-  });
-  store_signal_listeners(self, list);
-  return Completion::normal(Value());
+  return object_remove_event_listener(self, args, argc);
 }
 
 }  // namespace js

@@ -3,6 +3,7 @@
 // making nodes themselves. Also NodeFilter's constants and DOMParser.
 #include "dom/document_factories.h"
 #include "dom/node_members.h"
+#include "dom/object_event_targets.h"
 #include "dom/tree_natives.h"
 #include "js/builtins.h"
 #include "realm/global_natives.h"
@@ -29,6 +30,7 @@ NativeFn interface_constructor(std::string_view name) {
   if (name == "Text") return text_construct;
   if (name == "Comment") return comment_construct;
   if (name == "DocumentFragment") return fragment_construct;
+  if (name == "EventTarget") return event_target_construct;
   return noop_native;
 }
 
