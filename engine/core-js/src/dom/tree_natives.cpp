@@ -56,6 +56,10 @@ std::optional<size_t> next_sibling(const dom::Document& doc, size_t node) {
 // Whether `node` is `parent` or lies above it, shadow hosts and template
 // hosts included (DOM "host-including inclusive ancestor").
 bool is_inclusive_ancestor_of(const dom::Document& doc, size_t node, size_t parent) {
+  if (node == parent) return true;
+  // A node without children or shadow tree is no one's ancestor: appending
+  // a new node costs no walk, however deep the parent lies.
+  if (doc.node(node).children.empty() && !doc.shadow_root_of(node)) return false;
   std::optional<size_t> up = parent;
   for (size_t steps = 0; up && steps <= kMaxDocumentNodes; ++steps, up = doc.parent(*up))
     if (*up == node) return true;
