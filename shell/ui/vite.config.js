@@ -17,9 +17,22 @@ function woff2Only() {
   };
 }
 
+// The pure address and page-security functions as one ES module in dist-lib/,
+// for tools that run them outside the chrome (`vite build --mode lib`).
+const LIB_CONFIG = {
+  build: {
+    outDir: 'dist-lib',
+    emptyOutDir: true,
+    sourcemap: false,
+    reportCompressedSize: false,
+    minify: false,
+    lib: { entry: 'src/lib/public-lib.js', formats: ['es'], fileName: () => 'index.js' },
+  },
+};
+
 // The shell embeds dist/ and serves it at ombrix-app://chrome/. Every script is
 // an external module so the document's policy admits them by hash alone.
-export default defineConfig({
+const CHROME_CONFIG = {
   plugins: [react(), tailwindcss(), woff2Only()],
   base: '/',
   build: {
@@ -34,4 +47,6 @@ export default defineConfig({
     environment: 'happy-dom',
     include: ['tests/**/*.test.{js,jsx}'],
   },
-});
+};
+
+export default defineConfig(({ mode }) => (mode === 'lib' ? LIB_CONFIG : CHROME_CONFIG));

@@ -19,6 +19,7 @@ std::string describe(const Document& doc, NodeId id) {
     case dom::NodeKind::Doctype: return "<!DOCTYPE " + n.doctype()->name + ">";
     case dom::NodeKind::Text: return base::debug_quoted(*n.text());
     case dom::NodeKind::Comment: return "<!-- " + *n.text() + " -->";
+    case dom::NodeKind::ProcessingInstruction: return "<?" + *n.text() + ">";
     case dom::NodeKind::Fragment: return doc.is_shadow_root(id) ? "#shadow-root" : "#fragment";
     case dom::NodeKind::Element: break;
   }

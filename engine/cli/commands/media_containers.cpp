@@ -147,7 +147,7 @@ int run_video_frame(cli::Args args) {
   auto frame = decoder.frame_at(index);
   if (!frame) return cli::fail("video-frame: frame " + std::to_string(index) + " does not decode");
   if (const std::string* path = parsed->option("o")) {
-    auto png = paint::encode_png(frame->width, frame->height, frame->rgba);
+    auto png = paint::encode_png(frame->width, frame->height, *frame->rgba);
     if (!png) return cli::fail(png.error());
     if (auto ok = base::write_file(*path, std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
         !ok)
@@ -157,8 +157,8 @@ int run_video_frame(cli::Args args) {
                     json_number(frame->timestamp_ms) + ",\"keyframe\":" +
                     (decoder.frames()[index].keyframe ? "true" : "false") + ",\"width\":" +
                     std::to_string(frame->width) + ",\"height\":" + std::to_string(frame->height) +
-                    ",\"rgba_md5\":\"" + base::md5_hex(std::string_view(reinterpret_cast<const char*>(frame->rgba.data()),
-                                                                       frame->rgba.size())) + "\"";
+                    ",\"rgba_md5\":\"" + base::md5_hex(std::string_view(reinterpret_cast<const char*>(frame->rgba->data()),
+                                                                       frame->rgba->size())) + "\"";
   if (parsed->has_flag("md5")) {
     auto planes = decoder.i420_at(index);
     if (!planes) return cli::fail("video-frame: frame " + std::to_string(index) + " does not decode");

@@ -66,8 +66,9 @@ expect_run "generator objects" "$(lines 'Generator true' 1,2,3)" "" 0 -e '
 
 # Iteration sources.
 expect_run "destructuring a number, a string and undefined" \
-  "$(lines 'undefined undefined' 'h é' "TypeError: Cannot read properties of undefined (reading '0')")" "" 0 -e '
-  var [a, b] = 5; console.log(a, b); var [c, d] = "hé"; console.log(c, d);
+  "$(lines 'TypeError: 5 is not iterable' 'h é' "TypeError: Cannot read properties of undefined (reading '0')")" "" 0 -e '
+  try { var [a, b] = 5; } catch (err) { console.log(err.name + ": " + err.message); }
+  var [c, d] = "hé"; console.log(c, d);
   try { var [e] = undefined; } catch (err) { console.log(err.name + ": " + err.message); }'
 # Spread still collects (and cuts); for-of steps and is never cut.
 expect_run "an endless iterator is cut at a million when spread" "$(lines '0 1' 1000000 1500000)" "" 0 --step-limit 0 -e '

@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <limits>
 #include <unordered_map>
+#include <vector>
 
 #include "base/ascii.h"
 #include "base/env.h"
 #include "base/float_text.h"
 #include "base/hash.h"
+#include "base/memory_advice.h"
 #include "base/numeric.h"
 #include "base/thread.h"
 #include "base/thread_cell.h"
@@ -183,4 +185,14 @@ TEST(Ascii, CaseFoldingIsAsciiOnly) {
   EXPECT_EQ(base::to_ascii_lower("ÀbC"), "Àbc");
   EXPECT_TRUE(base::equals_ignore_ascii_case("DiV", "div"));
   EXPECT_EQ(base::trim_ascii_space("\t a b \f"), "a b");
+}
+
+TEST(MemoryAdvice, PrefaultingKeepsWhatTheMemoryHolds) {
+  // Written pages, an unaligned range and an empty one: nothing changes.
+  std::vector<std::uint8_t> bytes(3 * 4096 + 123);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 1);
+  const auto before = bytes;
+  base::prefault_for_writing(bytes.data() + 5, bytes.size() - 5);
+  base::prefault_for_writing(bytes.data(), 0);
+  EXPECT_EQ(bytes, before);
 }

@@ -14,6 +14,7 @@ const DoctypeData* Node::doctype() const {
 const std::string* Node::text() const {
   if (auto* t = std::get_if<TextData>(&data)) return &t->text;
   if (auto* c = std::get_if<CommentData>(&data)) return &c->text;
+  if (auto* p = std::get_if<ProcessingInstructionData>(&data)) return &p->text;
   return nullptr;
 }
 
@@ -44,6 +45,17 @@ NodeId Document::create_text(std::string_view text) { return add_node(TextData{s
 NodeId Document::create_comment(std::string_view text) { return add_node(CommentData{std::string(text)}); }
 
 NodeId Document::create_fragment() { return add_node(FragmentData{}); }
+
+void Document::replace_text(NodeId id, std::string text) {
+  NodeData& data = node_mut(id).data;
+  if (auto* t = std::get_if<TextData>(&data)) t->text = std::move(text);
+  else if (auto* c = std::get_if<CommentData>(&data)) c->text = std::move(text);
+  else if (auto* p = std::get_if<ProcessingInstructionData>(&data)) p->text = std::move(text);
+}
+
+NodeId Document::create_processing_instruction(std::string_view target, std::string_view data) {
+  return add_node(ProcessingInstructionData{std::string(target), std::string(data)});
+}
 
 NodeId Document::create_doctype(std::string_view name, std::optional<std::string_view> public_id,
                                 std::optional<std::string_view> system_id) {

@@ -41,6 +41,10 @@ bool Document::focus(NodeId id) {
   return true;
 }
 
+void Document::blur(NodeId id) {
+  if (focused_ == id) focused_.reset();
+}
+
 void Document::apply_autofocus() {
   if (focused_) return;
   walk_preorder(*this, root(), [&](NodeId id) {

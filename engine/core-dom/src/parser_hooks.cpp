@@ -8,12 +8,6 @@ void Document::append_text(NodeId id, std::string_view text) {
   if (auto* t = std::get_if<TextData>(&node_mut(id).data)) t->text.append(text);
 }
 
-void Document::set_text(NodeId id, std::string_view text) {
-  NodeData& data = node_mut(id).data;
-  if (auto* t = std::get_if<TextData>(&data)) t->text.assign(text);
-  if (auto* c = std::get_if<CommentData>(&data)) c->text.assign(text);
-}
-
 void Document::reserve(size_t node_count) { nodes_.reserve(node_count); }
 
 }  // namespace dom

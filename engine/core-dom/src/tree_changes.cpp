@@ -24,11 +24,20 @@ base::Result<void> Document::check_insertable(NodeId parent, NodeId child) const
   return {};
 }
 
+namespace {
+
+thread_local TreeChangeHooks t_hooks;
+
+}  // namespace
+
+void set_tree_change_hooks(TreeChangeHooks hooks) { t_hooks = hooks; }
+
 base::Result<void> Document::append_child(NodeId parent, NodeId child) {
   if (auto ok = check_insertable(parent, child); !ok) return ok;
   detach(child);
   nodes_[child].parent = parent;
   nodes_[parent].children.push_back(child);
+  if (t_hooks.after_insert) t_hooks.after_insert(*this, child);
   return {};
 }
 
@@ -38,6 +47,7 @@ base::Result<void> Document::insert_before(NodeId parent, NodeId child, NodeId r
   nodes_[child].parent = parent;
   std::vector<NodeId>& kids = nodes_[parent].children;
   kids.insert(std::find(kids.begin(), kids.end(), reference), child);
+  if (t_hooks.after_insert) t_hooks.after_insert(*this, child);
   return {};
 }
 
@@ -47,6 +57,7 @@ void Document::detach(NodeId id) {
   // A shadow root is never removed from its host.
   if (is_shadow_root(id)) return;
   if (n.is_element()) trace_removal(*this, id);
+  if (t_hooks.before_remove) t_hooks.before_remove(*this, id);
   unlink(id);
 }
 

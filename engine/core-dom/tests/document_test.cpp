@@ -318,3 +318,38 @@ TEST(DocumentNamespaces, InternedUrisAndNamespacedAttributes) {
 }
 
 }  // namespace
+
+// The tree-change hooks see each removal before the node leaves and each
+// insertion after the node arrived; a move is both.
+namespace tree_hooks {
+std::vector<std::string> g_seen;
+void before_remove(const dom::Document& d, dom::NodeId n) {
+  g_seen.push_back("remove " + std::to_string(n) + " from " + std::to_string(*d.parent(n)));
+}
+void after_insert(const dom::Document& d, dom::NodeId n) {
+  g_seen.push_back("insert " + std::to_string(n) + " into " + std::to_string(*d.parent(n)));
+}
+}  // namespace tree_hooks
+
+TEST(Document, TreeChangeHooksAndProcessingInstructions) {
+  dom::Document d;
+  const NodeId a = d.create_element("a"), b = d.create_element("b");
+  const NodeId pi = d.create_processing_instruction("xml-stylesheet", "href=x");
+  dom::set_tree_change_hooks({tree_hooks::before_remove, tree_hooks::after_insert});
+  tree_hooks::g_seen.clear();
+  ASSERT_TRUE(d.append_child(d.root(), a));
+  ASSERT_TRUE(d.append_child(a, pi));
+  ASSERT_TRUE(d.insert_before(d.root(), pi, a));
+  d.detach(pi);
+  dom::set_tree_change_hooks({});
+  ASSERT_TRUE(d.append_child(a, b));
+  EXPECT_EQ(tree_hooks::g_seen, (std::vector<std::string>{"insert 1 into 0", "insert 3 into 1", "remove 3 from 1",
+                                                           "insert 3 into 0", "remove 3 from 0"}));
+  EXPECT_EQ(d.node(pi).kind(), dom::NodeKind::ProcessingInstruction);
+  ASSERT_NE(d.node(pi).text(), nullptr);
+  EXPECT_EQ(*d.node(pi).text(), "href=x");
+  d.replace_text(pi, "changed");
+  EXPECT_EQ(*d.node(pi).text(), "changed");
+  d.replace_text(a, "ignored");
+  EXPECT_EQ(d.node(a).text(), nullptr);
+}

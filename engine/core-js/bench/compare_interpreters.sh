@@ -6,7 +6,8 @@
 # Set membership loop, over an object-backed stand-in in shells without Map, string_replace: ten regular
 # expressions replaced over 1 MiB, string_pad_uri: 10^6 padStart and encodeURIComponent calls, math_kernel:
 # Math.sqrt, floor and sin in 10^7 steps, string_char_codes: charCodeAt over 1 MB with split and replace,
-# date_format: 100,000 dates formatted) and the Octane kernels richards, crypto,
+# date_format: 100,000 dates formatted, numeric_helper: a loop calling a small numeric function 10^6 times)
+# and the Octane kernels richards, crypto,
 # navier-stokes and splay through ombrix-cli js (no step limit), duk, mujs,
 # node --jitless (the interpreter ceiling) and plain node, whole-process
 # wall time, best of five runs each, and prints one table. A shell that is not installed shows "-";
@@ -69,7 +70,7 @@ row() {
 
 printf '%-14s %10s %10s %10s %10s %10s %8s %8s\n' kernel ombrix duk mujs jitless node "/duk" "/mujs"
 for script in fib loop props define_props array_sum strings relational coerce typed_arrays map_set string_replace \
-  string_pad_uri math_kernel string_char_codes date_format; do
+  string_pad_uri math_kernel string_char_codes date_format numeric_helper; do
   file=$here/scripts/$script.js
   expected=$("$cli" js --step-limit 0 "$file" 2>/dev/null | head -n 1) || expected=""
   row "$script" "$file" "" "$expected"

@@ -61,7 +61,7 @@ TEST(DomBindings, MemberReadsAndTheirPrecedence) {
        "2 3"},
       {"console.log(document.getElementById('p').id, document.getElementById('p').className)", "p x y"},
       {"console.log(window === document, self === document, document.body.window)", "true true undefined"},
-      {"console.log(document.querySelector('.y, nothing').id, document.querySelector(''), "
+      {"console.log(document.querySelector('.y, nothing').id, document.querySelector('nothing'), "
        "document.querySelectorAll('div, p').length)",
        "p null 2"},
       {"console.log(document.getElementById('d').outerHTML)", "<div id=\"d\">t<p id=\"p\" class=\"x y\">a &amp; b</p><i></i></div>"},

@@ -283,8 +283,8 @@ TEST(InnerHtml, AssignmentReplacesChildrenInContext) {
        "d.lastElementChild.content.childNodes.length, old.parentNode, d.innerHTML)",
        "2 TEMPLATE 1 null <p title=\"a&quot;b\">x &amp; y<br></p><template><i>t</i></template>"},
       {"const b = document.getElementById('tb'); b.innerHTML = '<tr><td>1</td></tr>';"
-       "console.log(b.firstChild.tagName, b.rows, b.innerHTML)",
-       "TR undefined <tr><td>1</td></tr>"},
+       "console.log(b.firstChild.tagName, b.rows.length, b.innerHTML)",
+       "TR 1 <tr><td>1</td></tr>"},
       {"const t = document.getElementById('t'); t.innerHTML = '<tr><td>n</td></tr>';"
        "console.log(t.childNodes.length, t.content.childNodes.length, t.content.firstChild.tagName, t.innerHTML, "
        "t.outerHTML)",
@@ -370,7 +370,7 @@ TEST(HtmlCollection, LiveMembersItemAndNamedItem) {
       {"const c = document.getElementsByTagName('p');"
        "console.log(c.namedItem('x').id, c.namedItem('p3').id, c.namedItem('none'), c.namedItem(), "
        "Object.keys(c).includes('item'))",
-       "p1 p3 null null false"},
+       "x p3 null null false"},
       {"const c = document.getElementById('r').getElementsByClassName('  a   b '); const it = c[Symbol.iterator]();"
        "document.getElementById('x').className = 'b a'; const ids = []; for (const e of it) ids.push(e.tagName);"
        "console.log(ids.join(), c.length, document.getElementsByClassName('').length, [...c].length)",

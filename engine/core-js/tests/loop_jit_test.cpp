@@ -15,32 +15,18 @@
 #include "js/vm.h"
 #include "jit/baseline.h"
 #include "jit/loop_ir.h"
+#include "jit_script_run.h"
 
 namespace {
 
 using namespace js;
 
-struct ScriptRun {
-  std::string out;
-  LoopJitStats stats;
-};
+using ScriptRun = js_test::JitScriptRun;
 
 // The console lines and the outcome of a script, with the JIT on or off for
 // the running thread, and what the loop tiers did meanwhile.
 ScriptRun run_script(const std::string& source, bool jit, uint64_t step_limit = kDefaultStepLimit) {
-  ScriptRun run;
-  base::run_with_stack(base::kEngineThreadStack, [&] {
-    set_thread_jit_off(!jit);
-    loop_jit_stats() = {};
-    EvalOptions options;
-    options.step_limit = step_limit;
-    ConsoleEvalResult r = eval_with_console(source, options);
-    for (const std::string& line : r.lines) run.out += line + "\n";
-    run.out += r.result.ok ? "=> " + r.result.value.to_string() : r.result.error;
-    run.stats = loop_jit_stats();
-    set_thread_jit_off(false);
-  });
-  return run;
+  return js_test::run_jit_script(source, jit, step_limit);
 }
 
 enum class Tier { Runs, HandsBack, Refused };
@@ -141,9 +127,9 @@ const std::vector<LoopCase> kLoopCases = {
      "var a = [], i = 0; try { for (i = 0; i < 50; i++) { a[i] = i; if (i == 40) a[2 ** 27 + i] = 1; } } catch (e) { console.log(e.name, e.message); }"
      " console.log(i, a.length);",
      Tier::HandsBack},
-    {"a Math call", "var s = 0; for (var i = 0; i < 50; i++) s += Math.floor(i / 3); console.log(s);", Tier::HandsBack},
+    {"a Math call", "var s = 0; for (var i = 0; i < 50; i++) s += Math.floor(i / 3); console.log(s);", Tier::Runs},
     {"a function call", "function sq(x) { return x * x; } var s = 0; for (var i = 0; i < 50; i++) s += sq(i); console.log(s);",
-     Tier::HandsBack},
+     Tier::Runs},
     {"a let shadowing a global", "var t = 100, s = 0; for (var i = 0; i < 50; i++) { let t = i; s += t; } console.log(s, t);",
      Tier::HandsBack},
     {"string to number",
@@ -178,7 +164,7 @@ const std::vector<LoopCase> kLoopCases = {
      " console.log(s);",
      Tier::HandsBack},
     {"a method call", "var o = {f() { return 2; }}, s = 0; for (var i = 0; i < 50; i++) s += o.f(); console.log(s);",
-     Tier::HandsBack},
+     Tier::Runs},
     // Refusals: the loop stays in the interpreter.
     {"a handler", "var s = 0; for (var i = 0; i < 50; i++) { try { s += i; } catch (e) {} } console.log(s);", Tier::Refused},
     {"a break", "var s = 0; for (var i = 0; i < 50; i++) { if (i == 45) break; s += i; } console.log(s);", Tier::Refused},

@@ -188,8 +188,9 @@ VarSeq
     Member "x"
       Ident "__destr1"
   VarDecl const "__ds6"
-    Member "y"
-      Ident "__destr1"
+    IterArr
+      Member "y"
+        Ident "__destr1"
   VarDecl const "z"
     Index
       Ident "__ds6"
@@ -208,25 +209,27 @@ VarSeq
 ExprStmt
   Seq
     Assign "__das12"
+      Ident "v"
+    Assign "__das12_values"
       IterArr
-        Ident "v"
+        Ident "__das12"
     Assign "a"
       Index
-        Ident "__das12"
+        Ident "__das12_values"
         Number 0
-    Assign "__das12_2"
+    Assign "__das12_3"
       IterArr
         Index
-          Ident "__das12"
+          Ident "__das12_values"
           Number 1
     Assign "b"
       Index
-        Ident "__das12_2"
+        Ident "__das12_3"
         Number 0
     Assign "c"
       Call
         Member "slice"
-          Ident "__das12"
+          Ident "__das12_values"
         args:
           Number 2
     Ident "__das12"
@@ -299,25 +302,27 @@ FunctionDecl "f" ["__param3", "__param10", "\0rest:__rest15"]
 ExprStmt
   Seq
     Assign "__das11"
+      Ident "v"
+    Assign "__das11_values"
       IterArr
-        Ident "v"
-    Assign "__das11_1"
+        Ident "__das11"
+    Assign "__das11_2"
       IterArr
         Index
-          Ident "__das11"
+          Ident "__das11_values"
           Number 0
     Assign "a"
       Index
-        Ident "__das11_1"
+        Ident "__das11_2"
         Number 0
-    Assign "__das11_3"
+    Assign "__das11_4"
       IterArr
         Index
-          Ident "__das11"
+          Ident "__das11_values"
           Number 1
     Assign "b"
       Index
-        Ident "__das11_3"
+        Ident "__das11_4"
         Number 0
     Ident "__das11"
 )~"},

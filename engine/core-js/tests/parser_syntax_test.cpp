@@ -52,7 +52,7 @@ TEST(JsParser, SnippetsThatFail) {
       {"x = ", "unexpected end of input (near: x = Eof)"},
       {"do x++;", "expected 'while' after do-body (near: do x ++ ; >>> Eof)"},
       {"try {}", "try must be followed by catch or finally (near: try { } >>> Eof)"},
-      {"try {} catch ([a]) {}", "expected identifier, got Punctuator(\"[\") (near: try { } catch ( [ >>> a ] ) {)"},
+      {"try {} catch (1) {}", "expected identifier, got Number(1.0) (near: try { } catch ( 1 >>> ) { } Eof)"},
       {"switch (x) { foo }",
        "expected 'case' or 'default' in switch, found Identifier(\"foo\") (near: switch ( x ) { >>> foo } Eof)"},
       {"for (o.k in x) {}", "expected ';', found Punctuator(\")\") (near: for ( o . k in x >>> ) { } Eof)"},

@@ -218,13 +218,16 @@ TEST(RealmGlobals, SecureContextRule) {
   for (const Case& c : cases) EXPECT_EQ(js::is_secure_context_url(c.url), c.secure) << c.url;
 }
 
-TEST(RealmGlobals, DocumentUrlGlobalsKeepTheUrlOfTheirBuild) {
+TEST(RealmGlobals, OriginAndSecureContextKeepTheUrlOfTheirBuild) {
   DocumentUrlScope url("http://a.test:8080/page");
   js::GlobalBindings g = js::install_globals(js::RealmOptions{});
   js::set_document_url("http://localhost/");
   EXPECT_EQ(global(g, "origin").to_string(), "http://a.test:8080");
   EXPECT_FALSE(global(g, "isSecureContext").to_boolean());
-  EXPECT_EQ(js::get_own(global(g, "location"), "href")->to_string(), "http://a.test:8080/page");
+  // location reads the document URL as it is now.
+  Value location = global(g, "location");
+  EXPECT_EQ(js::get_own(location, "__get_href")->native_fn()(location, nullptr, 0).value.to_string(),
+            "http://localhost/");
   js::GlobalBindings later = js::install_globals(js::RealmOptions{});
   EXPECT_TRUE(global(later, "isSecureContext").to_boolean());
   EXPECT_EQ(global(later, "origin").to_string(), "http://localhost");

@@ -127,3 +127,37 @@ TEST(Vp8MotionVectors, LongFormComponentImpliesBitThree) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Vp8BoolDecoder, SignedReadsTakeTheSameBitsAsFlags) {
+  // Flags between bools of every probability, read once as flags and once
+  // through read_signed: the same signs, and the streams stay in step.
+  std::vector<std::pair<int, int>> bits;
+  std::uint32_t seed = 11;
+  for (int i = 0; i < 6000; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    const int prob = i % 3 == 0 ? 128 : 1 + (seed >> 24) % 255;
+    bits.emplace_back(((seed >> 8) & 255) >= static_cast<unsigned>(prob) ? 1 : 0, prob);
+  }
+  BoolEncoder enc;
+  for (auto [bit, prob] : bits) enc.put(bit, prob);
+  const auto data = enc.finish();
+  BoolDecoder flags, signs;
+  flags.init(data.data(), data.size());
+  signs.init(data.data(), data.size());
+  for (std::size_t i = 0; i < bits.size(); ++i) {
+    const auto [bit, prob] = bits[i];
+    if (prob != 128) {
+      ASSERT_EQ(flags.read_bool(prob), bit) << i;
+      ASSERT_EQ(signs.read_bool(prob), bit) << i;
+      continue;
+    }
+    const int magnitude = 1 + static_cast<int>(i % 2047);
+    ASSERT_EQ(flags.read_flag(), bit) << i;
+    ASSERT_EQ(signs.read_signed(magnitude), bit ? -magnitude : magnitude) << i;
+  }
+  EXPECT_FALSE(signs.is_past_end());
+}
+
+}  // namespace

@@ -151,3 +151,35 @@ TEST(Vp8Yuv, WideTwoRowFormsInterpolateLikeTheFormula) {
 }
 
 }  // namespace
+
+#include "vp8/yuv_rows.h"
+
+namespace {
+
+#if defined(__SSE2__)
+TEST(Vp8Yuv, VectorRowsMatchTheScalarRowsOnRandomPictures) {
+  // Random luma and random padded columns (each up to four times a sample),
+  // widths around the sixteen-pixel steps: every byte, alpha included.
+  std::uint32_t seed = 7;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  for (unsigned width : {1u, 2u, 15u, 16u, 17u, 31u, 32u, 33u, 47u, 64u, 150u, 151u, 640u, 641u}) {
+    for (int round = 0; round < 20; ++round) {
+      const unsigned cols = (width + 1) / 2 + 2;
+      std::vector<std::uint8_t> y(width), fast(width * 4, 0), slow(width * 4, 1);
+      std::vector<std::uint16_t> u(cols), v(cols);
+      for (auto& p : y) p = static_cast<std::uint8_t>(next());
+      // Extreme rounds put every column at 0 or 1020 to reach the clamps.
+      for (auto* c : {&u, &v})
+        for (auto& p : *c) p = static_cast<std::uint16_t>(round < 4 ? (next() & 1) * 1020 : next() % 1021);
+      media::vp8::yuv_row_from_columns_sse2(fast.data(), y.data(), u.data(), v.data(), width);
+      media::vp8::yuv_row_from_columns_scalar(slow.data(), y.data(), u.data(), v.data(), width);
+      ASSERT_EQ(fast, slow) << "width " << width << " round " << round;
+    }
+  }
+}
+#endif
+
+}  // namespace

@@ -1,5 +1,6 @@
-// The basic URL parser (WHATWG URL §4.4), run without a state override and
-// always with UTF-8. The input is decoded once into code points and walked by
+// The basic URL parser (WHATWG URL §4.4), always with UTF-8, from the start
+// or (for the URL interface's setters, §6.1) on a given URL with a state
+// override. The input is decoded once into code points and walked by
 // index, so reprocessing and restarts cost nothing.
 #include <limits>
 
@@ -7,6 +8,7 @@
 #include "base/utf8.h"
 #include "url/url.h"
 #include "common_shape.h"
+#include "state_override.h"
 
 namespace url {
 
@@ -84,18 +86,58 @@ class Parser {
  public:
   Parser(const std::u32string& input, const Url* base, ParseError* why = nullptr)
       : in_(input), base_(base), why_(why) {}
+  // A run on `url` in place, from the state an override names.
+  Parser(const std::u32string& input, Url& url, StateOverride override)
+      : in_(input), base_(nullptr), why_(nullptr), target_(&url), override_(override) {
+    state_ = start_state(override);
+    special_ = is_special_scheme(url.scheme);
+  }
 
   std::optional<Url> run() {
-    const ptrdiff_t n = static_cast<ptrdiff_t>(in_.size());
-    for (;;) {
-      if (!step(at(pointer_))) return std::nullopt;
-      if (pointer_ >= n) break;
-      ++pointer_;
-    }
+    if (!walk()) return std::nullopt;
     return std::move(url_);
   }
 
+  // The override run: false when the parser returned failure (what it set
+  // before that stays set, as the standard's in-place steps leave it).
+  bool run_override() {
+    url_ = std::move(*target_);
+    const bool ok = walk();
+    *target_ = std::move(url_);
+    return ok;
+  }
+
  private:
+  bool walk() {
+    const ptrdiff_t n = static_cast<ptrdiff_t>(in_.size());
+    for (;;) {
+      if (!step(at(pointer_))) return false;
+      if (done_ || pointer_ >= n) break;
+      ++pointer_;
+    }
+    return true;
+  }
+  static State start_state(StateOverride s) {
+    switch (s) {
+      case StateOverride::SchemeStart: return State::SchemeStart;
+      case StateOverride::Host:
+      case StateOverride::Hostname: return State::Host;
+      case StateOverride::Port: return State::Port;
+      case StateOverride::PathStart: return State::PathStart;
+      case StateOverride::Query: return State::Query;
+      case StateOverride::Fragment: return State::Fragment;
+    }
+    return State::SchemeStart;
+  }
+  bool overridden() const { return target_ != nullptr; }
+  // The standard's "return" of an override run: success, nothing more read.
+  bool finish() {
+    done_ = true;
+    return true;
+  }
+  bool has_credentials_or_port() const {
+    return !url_.username.empty() || !url_.password.empty() || url_.port.has_value();
+  }
   char32_t at(ptrdiff_t i) const {
     return i >= 0 && i < static_cast<ptrdiff_t>(in_.size()) ? in_[static_cast<size_t>(i)] : kEnd;
   }
@@ -162,8 +204,8 @@ class Parser {
 
   bool step(char32_t c) {
     switch (state_) {
-      case State::SchemeStart: scheme_start_state(c); return true;
-      case State::Scheme: scheme_state(c); return true;
+      case State::SchemeStart: return scheme_start_state(c);
+      case State::Scheme: return scheme_state(c);
       case State::NoScheme: return no_scheme_state(c);
       case State::SpecialRelativeOrAuthority: special_relative_or_authority_state(c); return true;
       case State::PathOrAuthority: path_or_authority_state(c); return true;
@@ -186,25 +228,40 @@ class Parser {
     return false;
   }
 
-  void scheme_start_state(char32_t c) {
+  bool scheme_start_state(char32_t c) {
     if (base::is_ascii_alpha(c)) {
       buffer_.push_back(base::ascii_lower(static_cast<char>(c)));
       state_ = State::Scheme;
+    } else if (overridden()) {
+      return false;
     } else {
       reprocess_in(State::NoScheme);
     }
+    return true;
   }
 
-  void scheme_state(char32_t c) {
+  bool scheme_state(char32_t c) {
     if (base::is_ascii_alnum(c) || c == '+' || c == '-' || c == '.') {
       buffer_.push_back(base::ascii_lower(static_cast<char>(c)));
-      return;
+      return true;
     }
     if (c != ':') {
+      if (overridden()) return false;
       clear_buffer();
       state_ = State::NoScheme;
       pointer_ = -1;  // start over from the first code point
-      return;
+      return true;
+    }
+    if (overridden()) {
+      // A scheme change may not move between special and not special, give
+      // credentials or a port to "file", or take a file URL's empty host.
+      if (is_special_scheme(url_.scheme) != is_special_scheme(buffer_)) return finish();
+      if (has_credentials_or_port() && buffer_ == "file") return finish();
+      if (url_.scheme == "file" && url_.host && url_.host->serialize().empty()) return finish();
+      set_scheme(std::move(buffer_));
+      clear_buffer();
+      if (url_.port && default_port(url_.scheme) == *url_.port) url_.port.reset();
+      return finish();
     }
     set_scheme(std::move(buffer_));
     clear_buffer();
@@ -221,6 +278,7 @@ class Parser {
       url_.path.opaque = true;
       state_ = State::OpaquePath;
     }
+    return true;
   }
 
   bool no_scheme_state(char32_t c) {
@@ -346,14 +404,19 @@ class Parser {
   }
 
   bool host_state(char32_t c) {
-    if (c == ':' && !inside_brackets_) {
+    if (overridden() && url_.scheme == "file") {
+      reprocess_in(State::FileHost);
+    } else if (c == ':' && !inside_brackets_) {
       if (buffer_.empty()) return fail(ParseError::EmptyHost);
+      if (override_ == StateOverride::Hostname) return finish();
       if (!set_host_from_buffer()) return false;
       state_ = State::Port;
     } else if (ends_authority(c)) {
       reprocess_in(State::PathStart);
       if (special_ && buffer_.empty()) return fail(ParseError::EmptyHost);
-      return set_host_from_buffer();
+      if (overridden() && buffer_.empty() && has_credentials_or_port()) return finish();
+      if (!set_host_from_buffer()) return false;
+      return overridden() ? finish() : true;
     } else {
       if (c == '[') inside_brackets_ = true;
       if (c == ']') inside_brackets_ = false;
@@ -371,7 +434,8 @@ class Parser {
       buffer_.push_back(static_cast<char>(c));
       return true;
     }
-    if (!ends_authority(c) || !parse_port(url_, buffer_)) return fail(ParseError::InvalidPort);
+    if ((!ends_authority(c) && !overridden()) || !parse_port(url_, buffer_)) return fail(ParseError::InvalidPort);
+    if (overridden()) return finish();
     reprocess_in(State::PathStart);
     return true;
   }
@@ -423,35 +487,40 @@ class Parser {
       return true;
     }
     --pointer_;
-    if (is_windows_drive_letter(buffer_)) {
+    if (!overridden() && is_windows_drive_letter(buffer_)) {
       state_ = State::Path;  // the buffer becomes the first path segment
       return true;
     }
     state_ = State::PathStart;
     if (buffer_.empty()) {
       url_.host = Host::empty();
-      return true;
+      return overridden() ? finish() : true;
     }
     if (!set_host_from_buffer()) return false;
     if (url_.host->kind == Host::Kind::Domain && url_.host->text == "localhost") url_.host = Host::empty();
-    return true;
+    return overridden() ? finish() : true;
   }
 
   void path_start_state(char32_t c) {
     if (special_) {
       state_ = State::Path;
       if (c != '/' && c != '\\') --pointer_;
-    } else if (c == '?') {
+    } else if (c == '?' && !overridden()) {
       start_query();
-    } else if (c == '#') {
+    } else if (c == '#' && !overridden()) {
       start_fragment();
     } else if (c != kEnd) {
       state_ = State::Path;
       if (c != '/') --pointer_;
+    } else if (overridden() && !url_.host) {
+      url_.path.segments.emplace_back();
     }
   }
 
-  bool ends_segment(char32_t c) const { return is_slash(c) || c == kEnd || c == '?' || c == '#'; }
+  // Under an override "?" and "#" are path code points, encoded.
+  bool ends_segment(char32_t c) const {
+    return is_slash(c) || c == kEnd || (!overridden() && (c == '?' || c == '#'));
+  }
 
   void path_state(char32_t c) {
     const bool slash = is_slash(c);
@@ -489,12 +558,13 @@ class Parser {
   }
 
   void query_state(char32_t c) {
-    if (c == '#') {
+    if (c == '#' && !overridden()) {
       start_fragment();
     } else if (c != kEnd) {
       if (!url_.query) url_.query.emplace();
       const EncodeSet set = special_ ? in_special_query_set : in_query_set;
-      encode_run(*url_.query, c, set, [](char32_t d) { return d == kEnd || d == '#'; });
+      const bool fragment_ends = !overridden();
+      encode_run(*url_.query, c, set, [fragment_ends](char32_t d) { return d == kEnd || (fragment_ends && d == '#'); });
     }
   }
 
@@ -521,6 +591,9 @@ class Parser {
   bool at_sign_seen_ = false;
   bool password_token_seen_ = false;
   bool inside_brackets_ = false;
+  Url* target_ = nullptr;  // the URL an override run edits
+  StateOverride override_ = StateOverride::SchemeStart;
+  bool done_ = false;
 };
 
 }  // namespace
@@ -622,6 +695,12 @@ std::optional<Url> parse_with_state_machine(std::string_view input, const Url* b
     if (scratch.capacity() > 65536) std::u32string().swap(scratch);  // keep no huge buffer around
   }
   return result;
+}
+
+bool run_with_state_override(std::string_view input, Url& url, StateOverride state) {
+  std::u32string code_points;
+  decode_without_tab_newline(input, code_points);  // an override run trims no spaces
+  return Parser(code_points, url, state).run_override();
 }
 
 }  // namespace url

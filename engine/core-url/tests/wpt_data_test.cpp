@@ -5,6 +5,7 @@
 
 #include "base/file.h"
 #include "base/json.h"
+#include "url/setters.h"
 #include "url/url.h"
 
 namespace {
@@ -110,6 +111,49 @@ TEST(UrlTestData, PercentEncodingOfUtf8) {
     ASSERT_TRUE(u.has_value());
     EXPECT_EQ(u->search(), "?" + utf8->string) << field(test, "input");
   }
+}
+
+// Every case of the suite's setter table: the URL after the assignment, seen
+// through each getter the case names.
+TEST(UrlTestData, SettersGiveTheSuiteComponents) {
+  base::JsonValue data = load("setters_tests.json");
+  const std::pair<const char*, url::Component> kSetters[] = {
+      {"protocol", url::Component::Protocol}, {"username", url::Component::Username},
+      {"password", url::Component::Password}, {"host", url::Component::Host},
+      {"hostname", url::Component::Hostname}, {"port", url::Component::Port},
+      {"pathname", url::Component::Pathname}, {"search", url::Component::Search},
+      {"hash", url::Component::Hash}};
+  size_t cases = 0;
+  for (const auto& [name, component] : kSetters) {
+    const base::JsonValue* list = data.find(name);
+    ASSERT_TRUE(list) << name;
+    for (const base::JsonValue& test : list->array) {
+      std::optional<url::Url> u = url::parse(field(test, "href"));
+      ASSERT_TRUE(u.has_value()) << field(test, "href");
+      url::set_component(*u, component, field(test, "new_value"));
+      SCOPED_TRACE(std::string(name) + " of " + field(test, "href") + " = '" + field(test, "new_value") + "'");
+      ++cases;
+      const base::JsonValue* expected = test.find("expected");
+      ASSERT_TRUE(expected);
+      for (const auto& [key, want] : expected->object) {
+        std::string got;
+        if (key == "href") got = u->serialize();
+        else if (key == "protocol") got = u->protocol();
+        else if (key == "username") got = u->username;
+        else if (key == "password") got = u->password;
+        else if (key == "host") got = u->host_and_port();
+        else if (key == "hostname") got = u->host_str();
+        else if (key == "port") got = u->port_str();
+        else if (key == "pathname") got = u->path_str();
+        else if (key == "search") got = u->search();
+        else if (key == "hash") got = u->hash();
+        else if (key == "origin") got = u->origin();
+        else continue;
+        EXPECT_EQ(got, want.string) << key;
+      }
+    }
+  }
+  EXPECT_GT(cases, 200u);
 }
 
 }  // namespace

@@ -97,7 +97,7 @@ void BM_VideoSequentialDecode(benchmark::State& state) {
     for (std::uint64_t i = 0; i < frames; ++i) {
       auto f = d.frame_at(i);
       if (!f) return state.SkipWithError("a frame did not decode");
-      benchmark::DoNotOptimize(f->rgba.data());
+      benchmark::DoNotOptimize(f->rgba->data());
     }
     seconds += process_seconds() - start;
   }
@@ -157,7 +157,7 @@ void BM_VideoRandomSeek(benchmark::State& state) {
   for (auto _ : state) {
     auto f = d.frame_at(pick(rng));
     if (!f) return state.SkipWithError("a frame did not decode");
-    benchmark::DoNotOptimize(f->rgba.data());
+    benchmark::DoNotOptimize(f->rgba->data());
   }
   state.counters["seeks_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["decoded_per_seek"] =

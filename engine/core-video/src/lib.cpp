@@ -1,8 +1,10 @@
 // The video track decoder: the frame index of a WebM file's VP8 track, the
 // decoding through the frame cache, and the keyframe restarts of a seek.
+#include <atomic>
 #include <cmath>
 #include <utility>
 
+#include "base/memory_advice.h"
 #include "base/thread_cell.h"
 #include "demux/ebml.h"
 #include "media/vp8.h"
@@ -23,6 +25,38 @@ std::string i420_planes(const media::Vp8Frame& f) {
   for (const auto* plane : {&f.u, &f.v})
     for (std::size_t r = 0; r < ch; ++r) out.append(reinterpret_cast<const char*>(plane->data()) + r * f.uv_stride(), cw);
   return out;
+}
+
+// Keeps a picture leaving the cache for a later frame when no caller holds
+// it. The cache made it writable (make_shared of a non-const vector) and
+// hands it out const only, so writing it again is sound once it is ours.
+void retire_picture(VideoFrameCache& cache, std::shared_ptr<const std::vector<std::uint8_t>> rgba) {
+  constexpr std::size_t kMaxSpare = 1;
+  if (!rgba || rgba.use_count() != 1 || cache.spare.size() >= kMaxSpare) return;
+  // The last other holder may have let go on another thread (a painter):
+  // its reads are ordered before the writes of the next conversion.
+  std::atomic_thread_fence(std::memory_order_acquire);
+  cache.spare.push_back(std::const_pointer_cast<std::vector<std::uint8_t>>(std::move(rgba)));
+}
+
+void clear_cache(VideoFrameCache& cache) {
+  for (auto& [index, frame] : cache.frames) retire_picture(cache, std::move(frame.rgba));
+  cache.frames.clear();
+  cache.cached_bytes = 0;
+}
+
+// A picture of `size` bytes: a spare one, else new memory mapped in one
+// request rather than faulted in page by page while it is written.
+std::shared_ptr<std::vector<std::uint8_t>> fresh_picture(VideoFrameCache& cache, std::size_t size) {
+  if (cache.spare.empty()) {
+    auto picture = std::make_shared<std::vector<std::uint8_t>>();
+    picture->reserve(size);
+    base::prefault_for_writing(picture->data(), size);
+    return picture;
+  }
+  auto picture = std::move(cache.spare.back());
+  cache.spare.pop_back();
+  return picture;
 }
 
 }  // namespace
@@ -119,8 +153,7 @@ std::optional<DecodedFrame> VideoDecoder::decode_cached(std::uint64_t index) con
     // with fresh references; later pictures would break the cache's order.
     state->vp8 = media::Vp8Decoder();
     state->next_index = key;
-    cache.frames.clear();
-    cache.cached_bytes = 0;
+    clear_cache(cache);
   } else if (key > state->next_index) {
     // Ahead past a keyframe: the frames before it are not needed.
     state->vp8 = media::Vp8Decoder();
@@ -143,15 +176,18 @@ std::optional<DecodedFrame> VideoDecoder::decode_cached(std::uint64_t index) con
     // converting and caching them would cost as much as decoding them, and
     // one asked for later restarts at its keyframe.
     if (e < index) continue;
-    media::RgbaFrame rgba = media::vp8_frame_to_rgba(**decoded);
-    const std::uint64_t size = rgba.rgba.size();
-    cache.frames[e] = DecodedFrame{std::move(rgba.rgba), entry.timestamp_ms, rgba.width, rgba.height};
+    auto picture = fresh_picture(cache, std::size_t{(*decoded)->width} * (*decoded)->height * 4);
+    media::vp8_frame_to_rgba_into(**decoded, *picture);
+    const std::uint64_t size = picture->size();
+    cache.frames[e] = DecodedFrame{std::move(picture), entry.timestamp_ms, (*decoded)->width, (*decoded)->height};
     cache.cached_bytes += size;
     while (cache.cached_bytes > cache.budget && cache.frames.size() > 1) {
       auto lowest = cache.frames.begin();
       if (lowest->first == index) break;
-      cache.cached_bytes -= lowest->second.rgba.size();
+      cache.cached_bytes -= lowest->second.rgba->size();
+      auto evicted = std::move(lowest->second.rgba);
       cache.frames.erase(lowest);
+      retire_picture(cache, std::move(evicted));
     }
   }
 }

@@ -117,7 +117,7 @@ TEST(VideoDecoder, SeeksGiveTheFramesOfAStraightDecode) {
       EXPECT_EQ(f->width, 640u);
       EXPECT_EQ(f->height, 360u);
       EXPECT_DOUBLE_EQ(f->timestamp_ms, 40.0 * i);
-      ASSERT_TRUE(f->rgba == want[i]) << "frame " << i;
+      ASSERT_TRUE(*f->rgba == want[i]) << "frame " << i;
       EXPECT_LE(d.cached_bytes(), d.budget() + 921'600);
     }
 
@@ -136,6 +136,24 @@ TEST(VideoDecoder, SeeksGiveTheFramesOfAStraightDecode) {
   EXPECT_EQ(fresh.cached_indices(), std::vector<std::uint64_t>{12});
   ASSERT_TRUE(fresh.frame_at(11));
   EXPECT_EQ(fresh.decoded_frames(), 10u);
+}
+
+TEST(VideoDecoder, PicturesHeldByCallersOutliveTheirEviction) {
+  // Nine 640x360 pictures fit the smallest budget: later frames evict the
+  // held ones and reuse the memory of those nobody holds, never of a held one.
+  const auto bytes = clip_fixtures::read_bytes(clip_fixtures::vp8_webm(640, 360, 1.0, 5));
+  const auto want = straight_decode(bytes);
+  auto d = video::VideoDecoder::open(bytes, 30000, 0);
+  ASSERT_EQ(d.frame_count(), 25u);
+  std::vector<std::shared_ptr<const std::vector<std::uint8_t>>> held;
+  for (std::uint64_t i = 0; i < 25; ++i) {
+    auto f = d.frame_at(i);
+    ASSERT_TRUE(f && f->rgba) << i;
+    ASSERT_TRUE(*f->rgba == want[i]) << "frame " << i;
+    if (i % 3 == 0) held.push_back(f->rgba);
+  }
+  EXPECT_EQ(d.cached_indices().front(), 16u);
+  for (std::size_t k = 0; k < held.size(); ++k) EXPECT_TRUE(*held[k] == want[3 * k]) << "frame " << 3 * k;
 }
 
 TEST(VideoDecoder, CacheServesEarlierFramesAndRestartsWhenEvicted) {
@@ -178,7 +196,7 @@ TEST(VideoDecoder, DecodeFailureEndsDecodingUntilARestart) {
   EXPECT_FALSE(d.frame_at(8));  // restarts at 5 and meets the same failure
   ASSERT_TRUE(d.frame_at(12));  // past the next keyframe, 10
   const auto want = straight_decode(clip_fixtures::read_bytes(clip_fixtures::vp8_webm(160, 120, 1.0, 5)));
-  EXPECT_TRUE(d.frame_at(12)->rgba == want[12]);
+  EXPECT_TRUE(*d.frame_at(12)->rgba == want[12]);
 }
 
 TEST(VideoDecoder, I420PlanesOfAChosenFrame) {

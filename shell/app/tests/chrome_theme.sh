@@ -30,11 +30,11 @@ wait_for_log "INFO browser_lib: chrome-ready main" 30
 screenshot_until 30 light || fail "not the default palette: $(cat "$work/colours.txt" 2>/dev/null)"
 echo "default palette: $(cat "$work/colours.txt")"
 
-# The toolbar's menu button sits at the right end of the toolbar, 12 px in;
-# "Dark" is the second theme choice of its menu.
+# The toolbar's menu button sits at the right end of the toolbar, 10 px in;
+# "Dark" is the second theme choice, in the last row of its menu.
 xdotool mousemove 1253 60 click 1
 sleep 1
-xdotool mousemove 1188 157 click 1
+xdotool mousemove 1177 495 click 1
 screenshot_until 30 dark || fail "the dark theme did not show: $(cat "$work/colours.txt" 2>/dev/null)"
 echo "after the menu: $(cat "$work/colours.txt")"
 # Local storage reaches the profile on disk before the window closes.

@@ -12,7 +12,8 @@
 //                {"sequence": [answer, ...]} (one per call, the last repeating) or
 //                {"cases": [{"args": {...}, ...answer}], "default": answer}; a case
 //                applies when every member of its "args" equals the call's; any
-//                other JSON value (true, a record without those keys) is the answer itself
+//                other JSON value (true, a record without those keys) is the answer itself;
+//                a "delayMs" beside "value" or "reject" holds the answer back that long
 //   unknown      answer for commands the fixture does not name ({"value": null})
 //   onEmit       event name -> list of [shellEvent, payload] dispatched as soon
 //                as the chrome emits that event, before its emit is answered
@@ -35,6 +36,7 @@
   }
 
   const FORMS = ['value', 'reject', 'sequence', 'cases'];
+  const later = (ms, settle) => (ms > 0 ? new Promise((r) => setTimeout(r, ms)).then(settle) : settle());
   const isForm = (a) => a !== null && typeof a === 'object' && !Array.isArray(a) && FORMS.some((k) => k in a);
 
   function pick(answer, args, n) {
@@ -66,8 +68,10 @@
     }
     const known = Object.prototype.hasOwnProperty.call(fixture.answers ?? {}, cmd);
     const answer = pick(known ? fixture.answers[cmd] : (fixture.unknown ?? { value: null }), args, n);
-    if (Object.prototype.hasOwnProperty.call(answer, 'reject')) return Promise.reject(new Error(String(answer.reject)));
-    return Promise.resolve(clone(answer.value ?? null));
+    const delay = Number(answer.delayMs) || 0;
+    if (Object.prototype.hasOwnProperty.call(answer, 'reject'))
+      return later(delay, () => Promise.reject(new Error(String(answer.reject))));
+    return later(delay, () => Promise.resolve(clone(answer.value ?? null)));
   }
 
   window.__ombrixMetadata = { windowLabel: fixture.windowLabel ?? 'main' };

@@ -38,13 +38,16 @@ describe('the chrome', () => {
 
   it('focuses and selects the address with Ctrl+L and loads it with Enter', async () => {
     const input = container.querySelector('[data-role="address"]');
-    input.value = 'https://example.test/page';
-    input.blur();
     await act(async () => {
       window.dispatchEvent(new KeyboardEvent('keydown', { key: 'l', ctrlKey: true, bubbles: true }));
     });
     expect(document.activeElement).toBe(input);
     expect([input.selectionStart, input.selectionEnd]).toEqual([0, input.value.length]);
+    // Typed as the field hears it: its value set through the element's own setter, then an input event.
+    await act(async () => {
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, 'https://example.test/page');
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+    });
     await act(async () => {
       input.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
     });

@@ -393,3 +393,28 @@ describe('tab events', () => {
     expect(cmds('navigate_tab')).toEqual([{ tabId: 'a', url: 'https://plain.test/x' }]);
   });
 });
+
+describe('engine routing of navigations', () => {
+  it('opens engine-first hosts and, when asked, reading matter in the engine view', async () => {
+    const { settingsStore } = await import('../src/state/settings-store.js');
+    const { engineViewUrl } = await import('../src/lib/address.js');
+    const { markEngineEscape } = await import('../src/lib/engine-escape.js');
+    localStorage.clear();
+    settingsStore.setState({ engineFirstHosts: ['first.test'], readingGradeEngine: true });
+    try {
+      const first = st().openTab({ url: 'https://www.first.test/a' });
+      expect(st().tabs[first]).toMatchObject({ url: engineViewUrl('https://www.first.test/a'), hasWebview: false });
+      st().navigateTab(first, 'https://blog.test/blog/2024/05/hi');
+      expect(st().tabs[first].url).toBe(engineViewUrl('https://blog.test/blog/2024/05/hi', true));
+      markEngineEscape('https://blog.test/x', 'fell back');
+      st().navigateTab(first, 'https://blog.test/blog/2024/05/hi');
+      expect(st().tabs[first]).toMatchObject({ url: 'https://blog.test/blog/2024/05/hi', hasWebview: true });
+      await flush();
+      expect(cmds('engine_paint_url').map((a) => a.url)).toEqual(['https://www.first.test/a', 'https://blog.test/blog/2024/05/hi']);
+      expect(cmds('create_tab').map((a) => a.url)).toEqual(['https://blog.test/blog/2024/05/hi']);
+    } finally {
+      settingsStore.setState({ engineFirstHosts: [], readingGradeEngine: false });
+      localStorage.clear();
+    }
+  });
+});

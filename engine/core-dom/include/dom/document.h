@@ -20,6 +20,17 @@
 
 namespace dom {
 
+class Document;
+
+// Called around tree moves on this thread, for the script bindings' live
+// ranges (DOM §4.2.3): before a node leaves its parent, and after a node
+// arrived in one. Either may be null.
+struct TreeChangeHooks {
+  void (*before_remove)(const Document& doc, NodeId node) = nullptr;
+  void (*after_insert)(const Document& doc, NodeId node) = nullptr;
+};
+void set_tree_change_hooks(TreeChangeHooks hooks);
+
 class Document {
  public:
   // A document holding only the document node, id 0.
@@ -31,14 +42,15 @@ class Document {
   NodeId create_text(std::string_view text);
   NodeId create_comment(std::string_view text);
   NodeId create_fragment();
+  NodeId create_processing_instruction(std::string_view target, std::string_view data);
   NodeId create_doctype(std::string_view name, std::optional<std::string_view> public_id,
                         std::optional<std::string_view> system_id);
   // Appends to the text of a Text node (the parser grows one Text node per run
   // of characters); any other node is left unchanged.
   void append_text(NodeId id, std::string_view text);
-  // Replaces the text of a Text or Comment node (script's data writes); any
+  // Replaces the data of a Text, Comment or ProcessingInstruction node; any
   // other node is left unchanged.
-  void set_text(NodeId id, std::string_view text);
+  void replace_text(NodeId id, std::string text);
   // Makes room for this many nodes in all (the parser knows about how many it makes).
   void reserve(size_t node_count);
 
@@ -125,6 +137,8 @@ class Document {
   // Focuses a focusable node; false (focus unchanged) otherwise.
   bool focus(NodeId id);
   std::optional<NodeId> focused() const { return focused_; }
+  // Unfocuses the node when it is the focused one.
+  void blur(NodeId id);
   // Focuses the first focusable element with an autofocus attribute, unless
   // something is focused already.
   void apply_autofocus();

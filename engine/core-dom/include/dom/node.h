@@ -83,10 +83,16 @@ struct CommentData {
 // Script-made fragments, shadow roots and template contents.
 struct FragmentData {};
 
-// The variants in this order; `NodeKind` numbers them the same way.
-using NodeData = std::variant<DocumentData, DoctypeRef, ElementData, TextData, CommentData, FragmentData>;
+// A processing instruction (DOM §4.13): its target and its data.
+struct ProcessingInstructionData {
+  std::string target, text;
+};
 
-enum class NodeKind : uint8_t { Document, Doctype, Element, Text, Comment, Fragment };
+// The variants in this order; `NodeKind` numbers them the same way.
+using NodeData =
+    std::variant<DocumentData, DoctypeRef, ElementData, TextData, CommentData, FragmentData, ProcessingInstructionData>;
+
+enum class NodeKind : uint8_t { Document, Doctype, Element, Text, Comment, Fragment, ProcessingInstruction };
 
 struct Node {
   std::optional<NodeId> parent;
@@ -100,7 +106,7 @@ struct Node {
   ElementData* element() { return std::get_if<ElementData>(&data); }
   // The fields of a Doctype node, else null.
   const DoctypeData* doctype() const;
-  // The text of a Text or Comment node, else null.
+  // The data of a Text, Comment or ProcessingInstruction node, else null.
   const std::string* text() const;
 };
 

@@ -48,6 +48,10 @@ void dump_node(const dom::Document& doc, dom::NodeId id, size_t depth, std::stri
       }
       return;
     }
+    case dom::NodeKind::ProcessingInstruction:
+      indent(out, depth);
+      out += "<?" + std::get<dom::ProcessingInstructionData>(n.data).target + " " + *n.text() + ">\n";
+      return;
     case dom::NodeKind::Fragment:
       indent(out, depth);
       out += "content\n";

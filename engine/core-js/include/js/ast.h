@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
 #include <type_traits>
@@ -206,9 +207,18 @@ struct Unary { std::string op; Box<Expr> expr; bool operator==(const Unary&) con
 struct Binary { std::string op; Box<Expr> left, right; bool operator==(const Binary&) const; };
 struct Logical { std::string op; Box<Expr> left, right; bool operator==(const Logical&) const; };
 struct Assign { std::string name; Box<Expr> value; bool operator==(const Assign&) const; };
-struct Conditional { Box<Expr> test, cons, alt; bool operator==(const Conditional&) const; };
+// `is_default`: the `v === undefined ? d : v` a destructuring default or a
+// defaulted target lowers to; its default takes the bound name (ECMA-262
+// SetFunctionName of a defaulted binding).
+struct Conditional { Box<Expr> test, cons, alt; bool is_default = false; bool operator==(const Conditional&) const; };
 struct Call { Box<Expr> callee; std::vector<Expr> args; bool operator==(const Call&) const; };
-struct IterArr { Box<Expr> value; bool operator==(const IterArr&) const; };
+// `reads`: how many values the pattern takes (kAllReads: all, for a rest
+// element); the iterator is closed after that many.
+struct IterArr {
+  static constexpr uint32_t kAllReads = ~uint32_t{0};
+  Box<Expr> value; uint32_t reads = kAllReads;
+  bool operator==(const IterArr&) const;
+};
 // `engine_key`: a key the front end's lowerings made (accessor keys, the
 // constructor chain), stored as an engine key rather than as a script key.
 struct Member { Box<Expr> object; std::string property; bool engine_key = false; bool operator==(const Member&) const; };
@@ -246,12 +256,17 @@ struct Object {
   std::vector<std::pair<PropKey, Expr>> entries;
   bool operator==(const Object&) const;
 };
+// `own_name`: the name of a named function expression that its body does
+// not read (one that does is lowered to a wrapper binding it); its function
+// keeps that name wherever it is bound (ECMA-262 §15.2.5).
 struct Function {
   std::vector<std::string> params; std::vector<Stmt> body; bool is_async = false, is_arrow = false;
+  std::shared_ptr<const std::string> own_name;
   bool operator==(const Function&) const;
 };
 struct Generator {
   std::vector<std::string> params; std::vector<Stmt> body; bool is_async = false;
+  std::shared_ptr<const std::string> own_name;
   bool operator==(const Generator&) const;
 };
 struct Yield { Box<Expr> arg; bool delegate = false; bool operator==(const Yield&) const; };  // arg optional

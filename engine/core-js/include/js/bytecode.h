@@ -59,6 +59,19 @@ class Compiler;
 // names when one is given, else fresh records.
 Rc<CallNames> make_call_names(const std::vector<std::string>& params, Compiler* names = nullptr);
 
+// What one JIT tier made of a function literal: not tried yet, rejected, or
+// its product. Rejected and present are final. The literal's template and
+// every closure made from it share one cell, so a body is translated (or
+// compiled) once for all of them.
+template <class Product>
+struct TierCell {
+  enum class State : uint8_t { NotTried, Rejected, Present };
+  State state = State::NotTried;
+  std::shared_ptr<const Product> product;
+};
+struct JitFunction;  // a translated body (the loop JIT's function IR)
+struct NativeEntry;  // a body compiled to machine code
+
 // A compiled function. The compiler makes one template per literal; every
 // MakeFunction makes a new record from it.
 struct FnDef final : Record {
@@ -68,8 +81,10 @@ struct FnDef final : Record {
   Rc<CodeVec> code;  // none: the realm's main code vector
   Value props;       // an Object holding the function's own properties (made on first write)
   bool is_async = false, is_generator = false, is_arrow = false, sloppy = true;
-  uint32_t hot = 0;
-  uint8_t fast = 0, native_entry = 0;  // 0 not tried
+  uint32_t hot = 0;  // calls offered to the hot-function tier, up to its threshold
+  // The hot-function tier's cells, shared with the template (none: not tried).
+  std::shared_ptr<TierCell<JitFunction>> fast;
+  std::shared_ptr<TierCell<NativeEntry>> native_entry;
   Rc<StrData> name;
   // False when the body can never read "this" or "arguments" (the name
   // appears nowhere in it, nested functions included, and it holds no direct
@@ -232,6 +247,9 @@ class Compiler {
   void hoist_declarations(const std::vector<Stmt>& body, const std::vector<std::string>& excluded);
   void compile_function(const std::vector<std::string>& params, const std::vector<Stmt>& body, bool is_async,
                         bool is_arrow, bool is_generator, const std::string& name);
+  // `value` bound to `name`: an anonymous function, or a defaulted binding's
+  // anonymous default, takes the name (ECMA-262 NamedEvaluation).
+  void compile_named_value(const Expr& value, const std::string& name);
   // Top-level hoisting of a script, then (when `keep_last_value`) the last
   // expression statement compiled as a bare expression.
   base::Result<void> compile_program(const std::vector<Stmt>& program, bool keep_last_value, bool push_completion);

@@ -22,9 +22,17 @@ struct HistoryEntry {
 };
 // The History natives' list; at a page's start it becomes its one entry.
 void history_reset(std::string url);
+// At most this many entries a page; a push past it drops the oldest.
+inline constexpr size_t kHistoryEntryLimit = 1000;
+// Drops the entries after the current one, appends, and makes the new
+// entry current (HTML §7.4.2 "URL and history update steps", push).
 void history_push(std::string url, Value state);
+// Replaces the current entry's URL and state (appends to an empty list).
+void history_replace(std::string url, Value state);
 size_t history_length();
 uint64_t history_index();
+// The current entry's state, or null.
+Value history_state();
 // Makes entry `index` current: the document URL becomes its URL and the
 // answer is its state; past the end, null and nothing changes.
 Value history_go_to_entry(uint64_t index);

@@ -122,6 +122,24 @@ inline constexpr size_t kMaxInnerHtmlBytes = size_t{64} << 20;
 // limits as set_inner_html.
 Completion set_outer_html(const dom::SharedDocument& doc, size_t node, std::string_view markup);
 
+// DOM Parsing insertAdjacentHTML: `position` (ASCII case-insensitive) is
+// beforebegin, afterbegin, beforeend or afterend, any other a SyntaxError;
+// beforebegin and afterend need a parent that is not the document
+// (NoModificationAllowedError). The markup parses in the context of the
+// element that receives the nodes (a body element for the html element, a
+// fragment or a shadow root). Scripts among them never run. The same limits
+// as set_inner_html.
+Completion insert_adjacent_html(const dom::SharedDocument& doc, size_t node, std::string_view position,
+                                std::string_view markup);
+
+// document.write: the markup parses in the context of the document's first
+// body element and its nodes are appended to it; there is no stream, so
+// every call parses a whole fragment and the document is never cleared.
+// Unlike markup set by the other setters, the scripts among the nodes join
+// the inserted-script queue in tree order. No body: nothing happens. The
+// same limits as set_inner_html.
+Completion write_markup(const dom::SharedDocument& doc, std::string_view markup);
+
 // The text of a script element: its Text children's data joined in order.
 std::string script_text_of(const dom::Document& doc, size_t node);
 

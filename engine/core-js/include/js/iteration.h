@@ -2,6 +2,7 @@
 // Iteration from native code: the values of an iterable, the iterator of a
 // value, and the enumerable entries of an object, running script where the
 // protocol asks for it.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -71,7 +72,15 @@ struct EnumerableEntries {
 EnumerableEntries enumerable_keys(Vm& vm, const Value& v);
 
 // The steps of the iteration instructions.
-Completion iter_arr_step(Vm& vm, Value v);
+// An array pattern's values: every value of the iterator, or with `reads`
+// (a pattern without a rest element) at most that many, then the iterator is
+// closed if it is not done (ECMA-262 §8.6.2 IteratorBindingInitialization,
+// §7.4.11 IteratorClose).
+inline constexpr uint64_t kAllIteratorValues = ~uint64_t{0};
+Completion iter_arr_step(Vm& vm, Value v, uint64_t reads = kAllIteratorValues);
+// IteratorClose after a normal completion: calls the iterator's "return"
+// when it has one; its result must be an object.
+std::optional<Completion> close_iterator(Vm& vm, const Value& iterator);
 Completion iter_next_send_step(Vm& vm, const Value& iterator, const Value& sent);
 // One step of a for-of: true when the iterator is done, else false with its
 // value in `value`.

@@ -12,6 +12,7 @@ namespace js {
 struct Vm;
 struct Env;
 struct CodeVec;
+struct FnDef;
 
 // ---- switches ----
 // Each is read from the environment once, on first use, and kept for the
@@ -73,5 +74,32 @@ struct LoopJitStats {
   uint64_t translated = 0, refused = 0, runs = 0, handed_back = 0, iterations = 0;
 };
 LoopJitStats& loop_jit_stats();
+
+// ---- hot functions ----
+// The hot-function tier's answer to an offered call: handled, with the call's
+// result, or not handled (the caller then performs the call itself, from the
+// start, as if the tier had not been asked).
+struct FunctionOffer {
+  bool handled = false;
+  Value value;
+};
+// A call of a bytecode function that is neither async, a generator nor an
+// arrow, offered before the caller builds its frame: `code` holds the body at
+// the definition's entry, `env` is the scope the Function value captured.
+// Not offered while the debugger hook is armed. The tier runs no script and
+// changes nothing but the Vm's step count, on which it counts its work against
+// the step limit, whether it handles the call or not.
+FunctionOffer jit_call_native_entry(Vm& vm, const CodeVec& code, FnDef& def, const Env* env, const Value* args,
+                                    size_t argc);
+// MakeFunction: the closure shares its literal's JIT cells, so the literal's
+// body is translated once for all its closures.
+void jit_share_function_cells(FnDef& literal, FnDef& closure);
+
+// What the hot-function tier did on this thread: bodies translated and
+// rejected, hot calls handled and hot calls left to the caller.
+struct FunctionJitStats {
+  uint64_t translated = 0, rejected = 0, handled = 0, unhandled = 0;
+};
+FunctionJitStats& function_jit_stats();
 
 }  // namespace js

@@ -77,7 +77,11 @@ extern constinit thread_local MemberCacheState t_member_cache_state;
 inline uint32_t ic_epoch() { return t_member_cache_state.epoch; }
 void bump_ic_epoch();
 inline uint8_t accessor_flag() { return t_member_cache_state.accessor_flag; }
-bool in_accessor_set(const PropList* props);
+// Whether a live list was registered as holding accessors: a mark on the
+// list, read on every cached member access.
+inline bool in_accessor_set(const PropList* props) { return props->accessor_listed; }
+// The same for a list known only by its identity (possibly freed since).
+bool identity_in_accessor_set(const PropList* props);
 // The bookkeeping of an object constructor given such a key: no epoch change.
 void register_accessor_list(const PropList* props);
 // The array index a key names, or -1: a number that is a whole value in

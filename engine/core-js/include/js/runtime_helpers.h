@@ -36,6 +36,10 @@ LiveCollectionMembers set_live_collection_members(LiveCollectionMembers members)
 // member count).
 std::vector<Value> live_collection_members(const Value& collection);
 Value live_collection_member(const Value& collection, uint64_t index);
+// The one member at an index (undefined past the end), installed beside
+// the other two so an indexed read makes one wrapper, not all of them.
+using LiveCollectionMemberAt = Value (*)(const Value& collection, uint64_t index);
+LiveCollectionMemberAt set_live_collection_member_at(LiveCollectionMemberAt member_at);
 
 // ---- value filters (the given value is taken over) ----
 std::optional<Value> take_callable(std::optional<Value> v);

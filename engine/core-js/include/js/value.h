@@ -413,6 +413,9 @@ struct PropList final : Record {
   // Set once the list received a freeze, seal or read-only mark: a cached
   // write must then look at the marks first.
   bool write_marks = false;
+  // Set once the list holds an accessor or proxy key: the member caches
+  // then leave it to the full lookup (object.h, register_accessor_list).
+  mutable bool accessor_listed = false;
 };
 
 bool strict_equals(const Value& a, const Value& b);

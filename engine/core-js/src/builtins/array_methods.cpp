@@ -57,13 +57,31 @@ std::vector<Value>& items_of(const Value& self) { return self.array_data()->item
   }                                                                                                  \
   const std::vector<Value>& items = self.is_array() ? items_of(self) : like_items
 
+// The methods that change an array write its elements and "length" with
+// Set(O, P, V, true) (ECMA-262 §23.1.3): on a frozen, sealed or
+// non-extensible array, or one whose length is read-only, the write fails
+// and the method throws a TypeError before changing anything.
+#define JS_ARRAY_REFUSE_GROWTH(at)                                                          \
+  if (array_write_refused(*self.array_data(), (at)))                                        \
+    return throw_error("TypeError: Cannot add property " + std::to_string(at) + ", object is not extensible")
+#define JS_ARRAY_REFUSE_LENGTH_CHANGE()                                                     \
+  if (array_write_refused(*self.array_data(), 0, true))                                     \
+    return throw_error("TypeError: Cannot assign to read only property 'length' of object '[object Array]'")
+
+#define JS_ARRAY_REFUSE_ELEMENT_WRITES(from, to)                                            \
+  for (size_t at_ = (from); at_ < (to); ++at_)                                              \
+    if (array_write_refused(*self.array_data(), at_))                                       \
+      return throw_error("TypeError: Cannot assign to read only property '" + std::to_string(at_) + "' of object '[object Array]'")
+
 Completion array_push(const Value& self, const Value* args, size_t argc) {
   JS_ARRAY_SELF();
+  if (argc) JS_ARRAY_REFUSE_GROWTH(items.size());
   for (size_t i = 0; i < argc; ++i) items.push_back(args[i]);
   return Completion::normal(Value::number(static_cast<double>(items.size())));
 }
 Completion array_pop(const Value& self, const Value*, size_t) {
   JS_ARRAY_SELF();
+  if (!items.empty()) JS_ARRAY_REFUSE_LENGTH_CHANGE();
   if (items.empty()) return Completion::normal(Value());
   Value v = std::move(items.back());
   items.pop_back();
@@ -71,6 +89,7 @@ Completion array_pop(const Value& self, const Value*, size_t) {
 }
 Completion array_shift(const Value& self, const Value*, size_t) {
   JS_ARRAY_SELF();
+  if (!items.empty()) JS_ARRAY_REFUSE_LENGTH_CHANGE();
   if (items.empty()) return Completion::normal(Value());
   Value v = std::move(items.front());
   items.erase(items.begin());
@@ -78,6 +97,7 @@ Completion array_shift(const Value& self, const Value*, size_t) {
 }
 Completion array_unshift(const Value& self, const Value* args, size_t argc) {
   JS_ARRAY_SELF();
+  if (argc) JS_ARRAY_REFUSE_GROWTH(items.size());
   items.insert(items.begin(), args, args + argc);
   return Completion::normal(Value::number(static_cast<double>(items.size())));
 }
@@ -99,6 +119,8 @@ Completion array_splice(const Value& self, const Value* args, size_t argc) {
   } else if (argc == 0) {
     count = 0;
   }
+  if (count || argc > 2) JS_ARRAY_REFUSE_LENGTH_CHANGE();
+  if (argc > 2 + count) JS_ARRAY_REFUSE_GROWTH(items.size());
   std::vector<Value> removed(items.begin() + static_cast<std::ptrdiff_t>(start),
                              items.begin() + static_cast<std::ptrdiff_t>(start + count));
   items.erase(items.begin() + static_cast<std::ptrdiff_t>(start),
@@ -166,6 +188,7 @@ Completion array_concat(const Value& self, const Value* args, size_t argc) {
 }
 Completion array_reverse(const Value& self, const Value*, size_t) {
   JS_ARRAY_SELF();
+  if (items.size() > 1) JS_ARRAY_REFUSE_ELEMENT_WRITES(0, items.size());
   std::reverse(items.begin(), items.end());
   return Completion::normal(self);
 }
@@ -181,6 +204,7 @@ Completion array_fill(const Value& self, const Value* args, size_t argc) {
   JS_ARRAY_SELF();
   size_t start = relative_index(arg_at(args, argc, 1), items.size(), 0);
   size_t end = relative_index(arg_at(args, argc, 2), items.size(), items.size());
+  JS_ARRAY_REFUSE_ELEMENT_WRITES(start, end);
   for (size_t i = start; i < end; ++i) items[i] = arg_at(args, argc, 0);
   return Completion::normal(self);
 }

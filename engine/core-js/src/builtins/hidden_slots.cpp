@@ -23,6 +23,7 @@ std::vector<Value> no_members(const Value&) { return {}; }
 // One for the process: the document bindings install theirs at start-up.
 std::atomic<LiveCollectionCounter> g_live_collection_counter{no_live_members};
 std::atomic<LiveCollectionMembers> g_live_collection_members{no_members};
+std::atomic<LiveCollectionMemberAt> g_live_collection_member_at{nullptr};
 
 }  // namespace
 
@@ -50,7 +51,13 @@ std::vector<Value> live_collection_members(const Value& collection) {
   return g_live_collection_members.load(std::memory_order_relaxed)(collection);
 }
 
+LiveCollectionMemberAt set_live_collection_member_at(LiveCollectionMemberAt member_at) {
+  return g_live_collection_member_at.exchange(member_at);
+}
+
 Value live_collection_member(const Value& collection, uint64_t index) {
+  if (LiveCollectionMemberAt at = g_live_collection_member_at.load(std::memory_order_relaxed))
+    return at(collection, index);
   std::vector<Value> members = live_collection_members(collection);
   return index < members.size() ? members[static_cast<size_t>(index)] : Value();
 }

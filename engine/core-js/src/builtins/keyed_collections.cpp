@@ -598,16 +598,7 @@ struct KeysIterator {
   }
 
   // ECMA-262 §7.4.11 IteratorClose after an early, normal end.
-  std::optional<Completion> close(Vm& vm) const {
-    Completion ret = read_member(vm, iterator, "return");
-    if (ret.thrown) return ret;
-    if (ret.value.is_nullish()) return std::nullopt;
-    if (!is_callable(ret.value)) return throw_error("TypeError: " + ret.value.to_string() + " is not a function");
-    Completion closed = call_function(vm, ret.value, iterator, nullptr, 0);
-    if (closed.thrown) return closed;
-    if (!is_object_type(closed.value)) return throw_error("TypeError: Iterator result is not an object");
-    return std::nullopt;
-  }
+  std::optional<Completion> close(Vm& vm) const { return close_iterator(vm, iterator); }
 };
 
 std::optional<Completion> open_keys(Vm& vm, const SetRecord& other, KeysIterator& out) {

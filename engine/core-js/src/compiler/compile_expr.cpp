@@ -383,13 +383,29 @@ struct Compiler::Impl {
   static void named_value(Compiler& c, const Expr& value, const std::string& name) {
     if (value.is<expr::Function>()) {
       const auto& f = value.as<expr::Function>();
-      c.compile_function(f.params, f.body, f.is_async, f.is_arrow, false, name);
+      c.compile_function(f.params, f.body, f.is_async, f.is_arrow, false, f.own_name ? *f.own_name : name);
     } else if (value.is<expr::Generator>()) {
       const auto& f = value.as<expr::Generator>();
-      c.compile_function(f.params, f.body, f.is_async, false, true, name);
+      c.compile_function(f.params, f.body, f.is_async, false, true, f.own_name ? *f.own_name : name);
+    } else if (value.is<expr::Conditional>() && value.as<expr::Conditional>().is_default) {
+      conditional(c, value.as<expr::Conditional>(), &name);
     } else {
       c.compile_expr(value);
     }
+  }
+
+  // `test ? cons : alt`; a defaulted binding's default is named after it.
+  static void conditional(Compiler& c, const expr::Conditional& e, const std::string* default_name) {
+    c.compile_expr(*e.test);
+    uint64_t to_alt = c.emit(op_of(OpCode::JumpIfFalse));
+    c.emit(op_of(OpCode::Pop));
+    if (default_name) named_value(c, *e.cons, *default_name);
+    else c.compile_expr(*e.cons);
+    uint64_t end = c.emit(op_of(OpCode::Jump));
+    c.patch(to_alt, c.size());
+    c.emit(op_of(OpCode::Pop));
+    c.compile_expr(*e.alt);
+    c.patch(end, c.size());
   }
 
   // The name a literal's key gives its function value: the key, "get k" or
@@ -552,19 +568,9 @@ void Compiler::compile_expr(const Expr& e) {
       emit(op_text(OpCode::Store, a.name));
       return;
     }
-    case ExprKind::Conditional: {
-      const auto& c = e.as<expr::Conditional>();
-      compile_expr(*c.test);
-      uint64_t to_alt = emit(op_of(OpCode::JumpIfFalse));
-      emit(op_of(OpCode::Pop));
-      compile_expr(*c.cons);
-      uint64_t end = emit(op_of(OpCode::Jump));
-      patch(to_alt, size());
-      emit(op_of(OpCode::Pop));
-      compile_expr(*c.alt);
-      patch(end, size());
+    case ExprKind::Conditional:
+      Impl::conditional(*this, e.as<expr::Conditional>(), nullptr);
       return;
-    }
     case ExprKind::Call: {
       if (chain_has_optional(&e)) {
         Impl::optional_chain(*this, e);
@@ -610,10 +616,15 @@ void Compiler::compile_expr(const Expr& e) {
       }
       return;
     }
-    case ExprKind::IterArr:
-      compile_expr(*e.as<expr::IterArr>().value);
-      emit(op_of(OpCode::IterArr));
+    case ExprKind::IterArr: {
+      const auto& it = e.as<expr::IterArr>();
+      compile_expr(*it.value);
+      Op op = op_of(OpCode::IterArr);
+      // The operand is the pattern's read count plus one; 0 takes every value.
+      if (it.reads != expr::IterArr::kAllReads) op.n = uint64_t{it.reads} + 1;
+      emit(op);
       return;
+    }
     case ExprKind::Member:
       if (chain_has_optional(&e)) {
         Impl::optional_chain(*this, e);
@@ -668,12 +679,12 @@ void Compiler::compile_expr(const Expr& e) {
     case ExprKind::Object: Impl::object_literal(*this, e.as<expr::Object>()); return;
     case ExprKind::Function: {
       const auto& f = e.as<expr::Function>();
-      compile_function(f.params, f.body, f.is_async, f.is_arrow, false, "");
+      compile_function(f.params, f.body, f.is_async, f.is_arrow, false, f.own_name ? *f.own_name : "");
       return;
     }
     case ExprKind::Generator: {
       const auto& f = e.as<expr::Generator>();
-      compile_function(f.params, f.body, f.is_async, false, true, "");
+      compile_function(f.params, f.body, f.is_async, false, true, f.own_name ? *f.own_name : "");
       return;
     }
     case ExprKind::Yield: Impl::yield(*this, e.as<expr::Yield>()); return;
@@ -701,6 +712,10 @@ void Compiler::compile_expr(const Expr& e) {
     case ExprKind::OptionalIndex:
     case ExprKind::OptionalCall: Impl::optional_chain(*this, e); return;
   }
+}
+
+void Compiler::compile_named_value(const Expr& value, const std::string& name) {
+  Impl::named_value(*this, value, name);
 }
 
 }  // namespace js

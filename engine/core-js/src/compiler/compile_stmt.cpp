@@ -105,15 +105,7 @@ void Compiler::compile_stmt(const Stmt& s, std::vector<LoopContext>& contexts) {
       const auto& d = s.as<stmt::VarDecl>();
       if (d.kind == "var" && !d.init) return;
       if (!d.init) emit(op_of(OpCode::PushUndef));
-      else if (d.init->is<expr::Function>()) {
-        const auto& f = d.init->as<expr::Function>();
-        compile_function(f.params, f.body, f.is_async, f.is_arrow, false, d.name);
-      } else if (d.init->is<expr::Generator>()) {
-        const auto& f = d.init->as<expr::Generator>();
-        compile_function(f.params, f.body, f.is_async, false, true, d.name);
-      } else {
-        compile_expr(*d.init);
-      }
+      else compile_named_value(*d.init, d.name);
       emit(op_text(d.kind == "var" ? OpCode::Declare : OpCode::DeclareLet, d.name));
       return;
     }

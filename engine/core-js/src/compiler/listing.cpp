@@ -66,6 +66,12 @@ std::string operands(const Op& op) {
   }
 }
 
+template <class Product>
+const char* tier_cell_state(const TierCell<Product>* cell) {
+  if (!cell || cell->state == TierCell<Product>::State::NotTried) return "not tried";
+  return cell->state == TierCell<Product>::State::Rejected ? "rejected" : "present";
+}
+
 }  // namespace
 
 std::string FnDef::debug_listing() const {
@@ -81,7 +87,9 @@ std::string FnDef::debug_listing() const {
   out += std::string(", is_arrow: ") + (is_arrow ? "true" : "false");
   out += std::string(", sloppy: ") + (sloppy ? "true" : "false");
   out += ", hot: " + std::to_string(hot);
-  out += ", fast: not tried, native_entry: not tried, name: " + quoted(name.get()) + " }";
+  out += std::string(", fast: ") + tier_cell_state(fast.get());
+  out += std::string(", native_entry: ") + tier_cell_state(native_entry.get());
+  out += ", name: " + quoted(name.get()) + " }";
   return out;
 }
 

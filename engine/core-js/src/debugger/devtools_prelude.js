@@ -117,8 +117,10 @@
   function serialize(el, depth) {
     var tag = String(el.tagName);
     var kids = elementChildren(el);
+    // DOM.Node: the backend id is the session's own node id too.
+    var id = nodeId(el);
     var r = {
-      nodeId: nodeId(el), nodeType: 1, nodeName: tag.toUpperCase(), localName: tag.toLowerCase(), nodeValue: "",
+      nodeId: id, backendNodeId: id, nodeType: 1, nodeName: tag.toUpperCase(), localName: tag.toLowerCase(), nodeValue: "",
       attributes: attributeList(el), childNodeCount: kids.length
     };
     if (depth > 0) {

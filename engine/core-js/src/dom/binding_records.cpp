@@ -1,5 +1,6 @@
 // The bindings' per-thread records and the embedder seam that fills them.
 #include "dom/binding_records.h"
+#include "js/observers.h"
 
 #include <memory>
 
@@ -69,8 +70,11 @@ void set_layout_callback(LayoutCallback callback) {
 
 void set_layout_snapshot(NodeBoxMap boxes) {
   NodeBoxMap old;  // freed once the borrow has ended
-  auto map = NODE_BOXES.borrow_mut();
-  old = std::exchange(*map, std::move(boxes));
+  {
+    auto map = NODE_BOXES.borrow_mut();
+    old = std::exchange(*map, std::move(boxes));
+  }
+  note_observer_snapshot();
 }
 
 uint64_t dom_mutation_count() { return DOM_MUTATION_COUNT; }

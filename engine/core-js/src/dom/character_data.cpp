@@ -1,154 +1,152 @@
-// DOM §4.10 CharacterData (appendData, insertData, deleteData, replaceData,
-// substringData) and §4.11 Text.splitText. Offsets and counts are in UTF-16
-// code units, as script sees the data; the node keeps its data in UTF-8.
-#include "dom/character_data.h"
-
-#include <algorithm>
-#include <cmath>
-#include <string>
-
+// The CharacterData methods (DOM §4.10) and Text's splitText (§4.11), all
+// through "replace data" so that live ranges follow every change. Offsets
+// and counts are in UTF-16 code units, as script sees the data (and as the
+// length member counts); the node keeps its data in UTF-8.
 #include "base/utf8.h"
 #include "dom/binding_records.h"
+#include "dom/character_data.h"
 #include "dom/node_limits.h"
 #include "dom/query_natives.h"
+#include "dom/range.h"
+#include "dom/range_natives.h"
 #include "js/builtins.h"
-#include "js/dom_bindings.h"
 
 namespace js {
 
 namespace {
 
-bool is_character_data(const dom::Node& n) {
-  return n.kind() == dom::NodeKind::Text || n.kind() == dom::NodeKind::Comment;
-}
-
-// WebIDL unsigned long: ToNumber, then modulo 2^32 (so -1 is 4294967295).
-uint32_t unsigned_long(const Value& v) {
-  const double n = v.to_number();
-  if (!std::isfinite(n)) return 0;
-  const double t = std::trunc(n);
-  const double m = std::fmod(t, 4294967296.0);
-  return static_cast<uint32_t>(m < 0 ? m + 4294967296.0 : m);
-}
-
-Completion index_size_error() {
-  return Completion::thrown_value(new_dom_exception("IndexSizeError", "the offset is past the end of the data"));
-}
-
-// The receiver's data as UTF-16; false when it is not character data.
-bool data_of(const Value& self, std::u16string& out) {
-  if (!is_node_wrapper(self)) return false;
-  auto d = self.dom_document()->borrow();
-  const dom::Node& n = d->node(self.dom_node());
-  if (!is_character_data(n)) return false;
-  out = base::utf8_to_utf16(*n.text());
-  return true;
-}
-
-void store_data(const Value& self, const std::u16string& data) {
+// DOM §4.10 "replace data": IndexSizeError past the length; the count is
+// clipped to what follows the offset.
+Completion replace_data(const Value& self, uint64_t offset, uint64_t count, std::string_view data) {
+  const dom::SharedDocument& handle = self.dom_document();
   {
-    auto d = self.dom_document()->borrow_mut();
-    d->set_text(self.dom_node(), base::utf16_to_utf8(data));
+    auto d = handle->borrow_mut();
+    const size_t node = self.dom_node();
+    const std::string* text = d->node(node).text();
+    if (!text) return throw_error("TypeError: Illegal invocation");
+    std::u16string units = base::utf8_to_utf16(*text);
+    const uint64_t length = units.size();
+    if (offset > length) return range_error("IndexSizeError", "the offset is past the data's length");
+    if (count > length - offset) count = length - offset;
+    const std::u16string added = base::utf8_to_utf16(data);
+    units.replace(offset, count, added);
+    d->replace_text(node, base::utf16_to_utf8(units));
+    ranges_after_replace_data(handle, *d, node, offset, count, added.size());
   }
   count_document_change();
-}
-
-// DOM "replace data": offset past the length throws; count is clamped.
-Completion replace_data(const Value& self, uint32_t offset, uint32_t count, const std::u16string& with) {
-  std::u16string data;
-  if (!data_of(self, data)) return throw_error("TypeError: the receiver is not CharacterData");
-  if (offset > data.size()) return index_size_error();
-  count = static_cast<uint32_t>(std::min<size_t>(count, data.size() - offset));
-  data.replace(offset, count, with);
-  store_data(self, data);
   return Completion::normal(Value());
 }
 
-std::u16string text_arg(const Value* args, size_t argc, size_t i) {
-  return base::utf8_to_utf16(i < argc ? args[i].to_string() : std::string("undefined"));
+bool is_data_node(const Value& self) {
+  if (!is_node_wrapper(self)) return false;
+  auto d = self.dom_document()->borrow();
+  return d->node(self.dom_node()).text() != nullptr;
 }
 
-Completion needs(size_t argc, size_t n, const char* method) {
-  if (argc >= n) return Completion::normal(Value());
-  return throw_error(std::string("TypeError: ") + method + ": " + std::to_string(n) + " arguments required");
+uint64_t data_length(const Value& self) {
+  auto d = self.dom_document()->borrow();
+  const std::string* text = d->node(self.dom_node()).text();
+  return text ? utf16_length(*text) : 0;
 }
 
-Completion append_data_native(const Value& self, const Value* args, size_t argc) {
-  if (Completion c = needs(argc, 1, "appendData"); c.thrown) return c;
-  std::u16string data;
-  if (!data_of(self, data)) return throw_error("TypeError: the receiver is not CharacterData");
-  return replace_data(self, static_cast<uint32_t>(data.size()), 0, text_arg(args, argc, 0));
+std::string text_arg(const Value* args, size_t argc, size_t i) {
+  return i < argc ? args[i].to_string() : std::string("undefined");
 }
 
-Completion insert_data_native(const Value& self, const Value* args, size_t argc) {
-  if (Completion c = needs(argc, 2, "insertData"); c.thrown) return c;
-  return replace_data(self, unsigned_long(args[0]), 0, text_arg(args, argc, 1));
+Completion needs(size_t argc, size_t want) {
+  return throw_error("TypeError: " + std::to_string(want) + " argument" + (want == 1 ? "" : "s") + " required, " +
+                     std::to_string(argc) + " given");
 }
 
-Completion delete_data_native(const Value& self, const Value* args, size_t argc) {
-  if (Completion c = needs(argc, 2, "deleteData"); c.thrown) return c;
-  return replace_data(self, unsigned_long(args[0]), unsigned_long(args[1]), u"");
+Completion append_data(const Value& self, const Value* args, size_t argc) {
+  if (!is_data_node(self)) return throw_error("TypeError: Illegal invocation");
+  if (argc < 1) return needs(argc, 1);
+  return replace_data(self, data_length(self), 0, text_arg(args, argc, 0));
+}
+
+Completion insert_data(const Value& self, const Value* args, size_t argc) {
+  if (!is_data_node(self)) return throw_error("TypeError: Illegal invocation");
+  if (argc < 2) return needs(argc, 2);
+  return replace_data(self, webidl_unsigned_long(args[0]), 0, text_arg(args, argc, 1));
+}
+
+Completion delete_data(const Value& self, const Value* args, size_t argc) {
+  if (!is_data_node(self)) return throw_error("TypeError: Illegal invocation");
+  if (argc < 2) return needs(argc, 2);
+  return replace_data(self, webidl_unsigned_long(args[0]), webidl_unsigned_long(args[1]), "");
 }
 
 Completion replace_data_native(const Value& self, const Value* args, size_t argc) {
-  if (Completion c = needs(argc, 3, "replaceData"); c.thrown) return c;
-  return replace_data(self, unsigned_long(args[0]), unsigned_long(args[1]), text_arg(args, argc, 2));
+  if (!is_data_node(self)) return throw_error("TypeError: Illegal invocation");
+  if (argc < 3) return needs(argc, 3);
+  return replace_data(self, webidl_unsigned_long(args[0]), webidl_unsigned_long(args[1]), text_arg(args, argc, 2));
 }
 
-// DOM "substring data".
-Completion substring_data_native(const Value& self, const Value* args, size_t argc) {
-  if (Completion c = needs(argc, 2, "substringData"); c.thrown) return c;
-  std::u16string data;
-  if (!data_of(self, data)) return throw_error("TypeError: the receiver is not CharacterData");
-  const uint32_t offset = unsigned_long(args[0]);
-  if (offset > data.size()) return index_size_error();
-  const size_t count = std::min<size_t>(unsigned_long(args[1]), data.size() - offset);
-  return Completion::normal(Value::from_string(base::utf16_to_utf8(data.substr(offset, count))));
+Completion substring_data(const Value& self, const Value* args, size_t argc) {
+  if (!is_data_node(self)) return throw_error("TypeError: Illegal invocation");
+  if (argc < 2) return needs(argc, 2);
+  const uint64_t offset = webidl_unsigned_long(args[0]), count = webidl_unsigned_long(args[1]);
+  auto d = self.dom_document()->borrow();
+  const std::u16string units = base::utf8_to_utf16(*d->node(self.dom_node()).text());
+  if (offset > units.size()) return range_error("IndexSizeError", "the offset is past the data's length");
+  return Completion::normal(Value::from_string(base::utf16_to_utf8(units.substr(offset, count))));
 }
 
-// DOM §4.11 "split a Text node": the data after `offset` moves to a new Text
-// node placed after the receiver when it has a parent.
-Completion split_text_native(const Value& self, const Value* args, size_t argc) {
-  if (Completion c = needs(argc, 1, "splitText"); c.thrown) return c;
-  std::u16string data;
-  if (!data_of(self, data)) return throw_error("TypeError: the receiver is not a Text node");
-  const uint32_t offset = unsigned_long(args[0]);
-  if (offset > data.size()) return index_size_error();
-  const dom::SharedDocument& doc = self.dom_document();
-  size_t made = 0;
-  std::optional<size_t> parent;
+// DOM §4.11 split a Text node.
+Completion split_text(const Value& self, const Value* args, size_t argc) {
+  if (!is_node_wrapper(self)) return throw_error("TypeError: Illegal invocation");
+  if (argc < 1) return needs(argc, 1);
+  const uint64_t offset = webidl_unsigned_long(args[0]);
+  const dom::SharedDocument& handle = self.dom_document();
+  const size_t node = self.dom_node();
+  size_t tail = 0;
   {
-    auto d = doc->borrow_mut();
+    auto d = handle->borrow_mut();
+    if (!d->node(node).is_text()) return throw_error("TypeError: Illegal invocation");
+    const std::u16string units = base::utf8_to_utf16(*d->node(node).text());
+    const uint64_t length = units.size();
+    if (offset > length) return range_error("IndexSizeError", "the offset is past the data's length");
     if (node_limit_reached(*d)) return node_limit_error();
-    made = d->create_text(base::utf16_to_utf8(data.substr(offset)));
-    parent = d->parent(self.dom_node());
-    if (parent) {
+    tail = d->create_text(base::utf16_to_utf8(units.substr(offset)));
+    if (const std::optional<size_t> parent = range_parent(*d, node)) {
       const std::vector<size_t>& kids = d->node(*parent).children;
-      auto at = std::find(kids.begin(), kids.end(), self.dom_node());
-      if (at != kids.end() && at + 1 != kids.end())
-        (void)d->insert_before(*parent, made, *(at + 1));
-      else
-        (void)d->append_child(*parent, made);
+      size_t next = kids.size();
+      for (size_t i = 0; i < kids.size(); ++i)
+        if (kids[i] == node) next = i + 1;
+      if (next < kids.size()) (void)d->insert_before(*parent, tail, kids[next]);
+      else (void)d->append_child(*parent, tail);
+      ranges_after_split(handle, *d, node, tail, offset);
     }
-    d->set_text(self.dom_node(), base::utf16_to_utf8(data.substr(0, offset)));
+    d->replace_text(node, base::utf16_to_utf8(units.substr(0, offset)));
+    ranges_after_replace_data(handle, *d, node, offset, length - offset, 0);
   }
-  Value wrapper = Value::new_dom_node(doc, made);
-  if (parent) run_node_insertion_steps(doc, *parent, {wrapper}, {});
-  else count_document_change();
-  return Completion::normal(wrapper);
+  count_document_change();
+  return Completion::normal(Value::new_dom_node(handle, tail));
 }
 
 }  // namespace
 
-Value read_character_data_method(dom::NodeKind kind, std::string_view name) {
-  if (kind != dom::NodeKind::Text && kind != dom::NodeKind::Comment) return Value();
-  if (name == "appendData") return shared_native(append_data_native);
-  if (name == "insertData") return shared_native(insert_data_native);
-  if (name == "deleteData") return shared_native(delete_data_native);
+Value read_character_data_member(const dom::Document& doc, size_t node, std::string_view name) {
+  const dom::Node& n = doc.node(node);
+  if (!n.text()) return Value();
+  if (name == "appendData") return shared_native(append_data);
+  if (name == "insertData") return shared_native(insert_data);
+  if (name == "deleteData") return shared_native(delete_data);
   if (name == "replaceData") return shared_native(replace_data_native);
-  if (name == "substringData") return shared_native(substring_data_native);
-  if (name == "splitText" && kind == dom::NodeKind::Text) return shared_native(split_text_native);
+  if (name == "substringData") return shared_native(substring_data);
+  if (name == "splitText" && n.is_text()) return shared_native(split_text);
   return Value();
+}
+
+std::optional<Completion> set_character_data(const dom::SharedDocument& doc, size_t node, const Value& v) {
+  {
+    auto d = doc->borrow();
+    if (!d->node(node).text()) return std::nullopt;
+  }
+  // DOM: null sets the empty text (data is [LegacyNullToEmptyString]).
+  const std::string text = v.is_null() ? std::string() : v.to_string();
+  const Value self = Value::new_dom_node(doc, node);
+  return replace_data(self, 0, data_length(self), text);
 }
 
 }  // namespace js

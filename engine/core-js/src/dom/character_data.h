@@ -1,14 +1,20 @@
 #pragma once
-// The CharacterData methods and Text.splitText, in UTF-16 code units.
+// The CharacterData and Text methods of node wrappers.
+#include <cstddef>
+#include <optional>
 #include <string_view>
 
-#include "dom/node.h"
+#include "dom/document.h"
+#include "dom/shared_document.h"
 #include "js/value.h"
 
 namespace js {
 
-// The method of this group named `name` for a node of kind `kind`;
-// undefined when it is not one of them.
-Value read_character_data_method(dom::NodeKind kind, std::string_view name);
+// appendData, insertData, deleteData, replaceData, substringData and (Text
+// only) splitText on character data; undefined otherwise.
+Value read_character_data_member(const dom::Document& doc, size_t node, std::string_view name);
+// data, nodeValue and textContent written on character data (none: the
+// node is not character data).
+std::optional<Completion> set_character_data(const dom::SharedDocument& doc, size_t node, const Value& v);
 
 }  // namespace js

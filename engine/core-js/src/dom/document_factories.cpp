@@ -1,14 +1,17 @@
-// DOM §4.5.1 DOMImplementation and the Document constructor: new documents
-// made by script, each its own shared document (its own node store), and
-// doctypes made for them.
+// The documents and nodes a document factory makes: DOM §4.5.1
+// DOMImplementation and the Document constructor (new documents made by
+// script, each its own shared document, and doctypes made for them), the
+// node constructors, createProcessingInstruction and createRange.
 #include "dom/document_factories.h"
 
 #include <optional>
 #include <string>
 
+#include "dom/character_data.h"
 #include "dom/node_limits.h"
 #include "dom/qualified_names.h"
 #include "dom/query_natives.h"
+#include "dom/range_natives.h"
 #include "dom/tree_natives.h"
 #include "js/builtins.h"
 #include "js/dom_bindings.h"
@@ -31,8 +34,9 @@ std::string text_argument(const Value* args, size_t argc, size_t i) {
   return i < argc ? args[i].to_string() : std::string("undefined");
 }
 
-// DOM createDocumentType: the name must be a valid QName; the doctype
-// belongs to the implementation's document.
+// DOM createDocumentType: a name holding ASCII white space, U+0000 or ">"
+// is not a valid doctype name (InvalidCharacterError); the doctype belongs
+// to the implementation's document.
 Completion create_document_type_native(const Value& self, const Value* args, size_t argc) {
   std::optional<Value> owner = owner_of(self);
   if (!owner) return throw_error("TypeError: createDocumentType: illegal invocation");
@@ -43,11 +47,9 @@ Completion create_document_type_native(const Value& self, const Value* args, siz
   size_t node = 0;
   {
     auto d = doc->borrow_mut();
-    ExtractedName extracted;
-    if (Completion c = validate_and_extract(*d, std::nullopt, name, extracted); c.thrown) {
-      // Only the name's characters are checked here (a prefix is no error).
-      if (!is_xml_name(name)) return c;
-    }
+    if (name.find_first_of(std::string_view(" \t\n\f\r\0>", 7)) != std::string::npos)
+      return Completion::thrown_value(
+          new_dom_exception("InvalidCharacterError", "the name is not a valid doctype name"));
     if (node_limit_reached(*d)) return node_limit_error();
     node = d->create_doctype(name, public_id, system_id);
   }
@@ -171,6 +173,39 @@ Completion fragment_construct(const Value&, const Value*, size_t) {
 
 Completion document_construct(const Value&, const Value*, size_t) {
   return Completion::normal(Value::new_dom_node(new_script_document(), 0));
+}
+
+// DOM §4.5 createProcessingInstruction: the target must be an XML name and
+// the data must not hold "?>".
+Completion create_processing_instruction_native(const Value& self, const Value* args, size_t argc) {
+  if (!is_node_wrapper(self)) return throw_error("TypeError: Illegal invocation");
+  if (argc < 2) return throw_error("TypeError: 2 arguments required");
+  const std::string target = args[0].to_string(), data = args[1].to_string();
+  if (!is_xml_name(target) || data.find("?>") != std::string::npos)
+    return Completion::thrown_value(
+        new_dom_exception("InvalidCharacterError", "the target or data is not allowed in a processing instruction"));
+  const dom::SharedDocument& handle = self.dom_document();
+  size_t node = 0;
+  {
+    auto d = handle->borrow_mut();
+    if (node_limit_reached(*d)) return node_limit_error();
+    node = d->create_processing_instruction(target, data);
+  }
+  return Completion::normal(Value::new_dom_node(handle, node));
+}
+
+Value read_factory_member(const dom::SharedDocument& handle, const dom::Document& doc, size_t node,
+                          std::string_view name) {
+  if (node == doc.root()) {
+    if (name == "createRange") return shared_native(create_range_native);
+    if (name == "createProcessingInstruction") return shared_native(create_processing_instruction_native);
+    return Value();
+  }
+  if (Value v = read_character_data_member(doc, node, name); !v.is_undefined()) return v;
+  if (name == "target")
+    if (const auto* pi = std::get_if<dom::ProcessingInstructionData>(&doc.node(node).data))
+      return Value::from_str(pi->target);
+  return Value();
 }
 
 }  // namespace js

@@ -1,6 +1,10 @@
 #pragma once
-// Documents and doctypes made by script: document.implementation and the
-// Document constructor.
+// Documents and nodes made by script: document.implementation, the Document
+// and node constructors, createProcessingInstruction and createRange.
+#include <cstddef>
+#include <string_view>
+
+#include "dom/document.h"
 #include "dom/shared_document.h"
 #include "js/value.h"
 
@@ -21,5 +25,10 @@ Completion document_construct(const Value& self, const Value* args, size_t argc)
 Completion text_construct(const Value& self, const Value* args, size_t argc);
 Completion comment_construct(const Value& self, const Value* args, size_t argc);
 Completion fragment_construct(const Value& self, const Value* args, size_t argc);
+
+Completion create_processing_instruction_native(const Value& self, const Value* args, size_t argc);
+// createRange and createProcessingInstruction on a document; target on a processing instruction; undefined otherwise.
+Value read_factory_member(const dom::SharedDocument& handle, const dom::Document& doc, size_t node,
+                          std::string_view name);
 
 }  // namespace js

@@ -108,6 +108,60 @@ Completion remove_attribute_native(const Value& self, const Value* args, size_t 
   return Completion::normal(Value());
 }
 
+// DOM toggleAttribute(qualifiedName, force): a missing attribute is added
+// with the empty value unless force is false, a present one removed unless
+// force is true; the answer is whether the attribute is there afterwards.
+Completion toggle_attribute_native(const Value& self, const Value* args, size_t argc) {
+  if (!is_element_wrapper(self)) return Completion::normal(Value::boolean(false));
+  const std::string given = name_argument(args, argc);
+  if (!is_xml_name(given)) return invalid_name_error();
+  const std::optional<bool> force =
+      argc > 1 && !args[1].is_undefined() ? std::optional<bool>(args[1].to_boolean()) : std::nullopt;
+  std::string key;
+  bool present = false;
+  {
+    auto d = self.dom_document()->borrow_mut();
+    const std::string name = attribute_name(*d, self.dom_node(), given);
+    std::optional<std::string> found = attribute_key(*d, self.dom_node(), name);
+    if (!found) {
+      if (force == false) return Completion::normal(Value::boolean(false));
+      key = name;
+      d->set_attribute_exact(self.dom_node(), key, "");
+      present = true;
+    } else {
+      if (force == true) return Completion::normal(Value::boolean(true));
+      key = std::move(*found);
+      d->remove_attribute_exact(self.dom_node(), key);
+    }
+  }
+  note_attribute_change(self.dom_document(), self.dom_node(), key);
+  return Completion::normal(Value::boolean(present));
+}
+
+Completion has_attributes_native(const Value& self, const Value*, size_t) {
+  if (!is_element_wrapper(self)) return Completion::normal(Value::boolean(false));
+  auto d = self.dom_document()->borrow();
+  return Completion::normal(Value::boolean(!d->node(self.dom_node()).element()->attrs.empty()));
+}
+
+// DOM getAttributeNames: each attribute's qualified name, in order.
+Completion get_attribute_names_native(const Value& self, const Value*, size_t) {
+  if (!is_element_wrapper(self)) return Completion::normal(Value::new_array({}));
+  std::vector<Value> names;
+  auto d = self.dom_document()->borrow();
+  const dom::ElementData& e = *d->node(self.dom_node()).element();
+  for (const dom::Attribute& a : e.attrs) {
+    std::string qualified;
+    if (std::optional<std::string_view> prefix = dom::Document::attribute_prefix(a)) {
+      qualified += *prefix;
+      qualified += ':';
+    }
+    qualified += dom::Document::attribute_local_name(a);
+    names.push_back(Value::from_string(std::move(qualified)));
+  }
+  return Completion::normal(Value::new_array(std::move(names)));
+}
+
 // The key of the attribute (namespace, local name) of the receiver; none
 // when the namespace was never seen (no attribute can have it).
 std::optional<std::string> attribute_key_ns(const dom::Document& doc, size_t node, const Value& ns, const Value& local) {
@@ -300,10 +354,38 @@ Completion create_fragment_native(const Value& self, const Value*, size_t) {
   return create_node(self, [](dom::Document& d) { return d.create_fragment(); });
 }
 
-// document.createEvent("Event") and its legacy aliases: an uninitialised
-// event (every event answers initEvent).
-Completion create_event_native(const Value&, const Value*, size_t) {
-  return Completion::normal(make_event_object("", {}));
+// DOM §4.5 createEvent: the interface of each accepted name (ASCII
+// case-insensitive); any other name is a NotSupportedError.
+std::optional<std::string_view> created_event_interface(std::string_view name) {
+  static constexpr std::pair<std::string_view, std::string_view> kInterfaces[] = {
+      {"beforeunloadevent", "BeforeUnloadEvent"}, {"compositionevent", "CompositionEvent"},
+      {"customevent", "CustomEvent"},             {"devicemotionevent", "DeviceMotionEvent"},
+      {"deviceorientationevent", "DeviceOrientationEvent"},
+      {"dragevent", "DragEvent"},                 {"event", "Event"},
+      {"events", "Event"},                        {"focusevent", "FocusEvent"},
+      {"hashchangeevent", "HashChangeEvent"},     {"htmlevents", "Event"},
+      {"keyboardevent", "KeyboardEvent"},         {"messageevent", "MessageEvent"},
+      {"mouseevent", "MouseEvent"},               {"mouseevents", "MouseEvent"},
+      {"storageevent", "StorageEvent"},           {"svgevents", "Event"},
+      {"textevent", "CompositionEvent"},          {"touchevent", "TouchEvent"},
+      {"uievent", "UIEvent"},                     {"uievents", "UIEvent"}};
+  const std::string lower = base::to_ascii_lower(name);
+  for (const auto& [key, interface] : kInterfaces)
+    if (key == lower) return interface;
+  return std::nullopt;
+}
+
+// document.createEvent(name): an uninitialised event of the interface the
+// name picks (every event answers initEvent).
+Completion create_event_native(const Value&, const Value* args, size_t argc) {
+  const std::optional<std::string_view> interface = created_event_interface(name_argument(args, argc));
+  if (!interface)
+    return Completion::thrown_value(new_dom_exception("NotSupportedError", "the event interface is not supported"));
+  std::vector<std::pair<std::string, Value>> extra = {{"__class__", Value::from_str(*interface)}};
+  if (*interface == "CustomEvent") extra.emplace_back("detail", Value::null());
+  if (*interface == "MouseEvent")
+    for (auto& field : mouse_event_fields()) extra.push_back(std::move(field));
+  return Completion::normal(make_event_object("", std::move(extra)));
 }
 
 // A sibling in the parent's child list, skipping template contents.
@@ -320,8 +402,7 @@ Value sibling_of(const dom::SharedDocument& handle, const dom::Document& doc, si
 // data falls through for other nodes; nodeValue is null there.
 Value character_data(const dom::Document& doc, size_t node, bool null_otherwise) {
   const dom::Node& n = doc.node(node);
-  if (n.kind() != dom::NodeKind::Text && n.kind() != dom::NodeKind::Comment)
-    return null_otherwise ? Value::null() : Value();
+  if (!n.text()) return null_otherwise ? Value::null() : Value();
   return Value::from_str(*n.text());
 }
 
@@ -357,6 +438,9 @@ Value read_node_member(const dom::SharedDocument& handle, const dom::Document& d
   if (name == "setAttributeNS") return shared_native(set_attribute_ns_native);
   if (name == "hasAttributeNS") return shared_native(has_attribute_ns_native);
   if (name == "removeAttributeNS") return shared_native(remove_attribute_ns_native);
+  if (name == "toggleAttribute") return shared_native(toggle_attribute_native);
+  if (name == "hasAttributes") return shared_native(has_attributes_native);
+  if (name == "getAttributeNames") return shared_native(get_attribute_names_native);
   if (name == "getAttributeNode") return shared_native(get_attribute_node_native);
   if (name == "getAttributeNodeNS") return shared_native(get_attribute_node_ns_native);
   if (name == "getElementsByTagName") return shared_native(get_elements_by_tag_name_native);

@@ -27,7 +27,27 @@ namespace js {
 namespace {
 
 size_t collection_member_count(const Value& collection);
-std::vector<size_t> live_collection_ids(const Value& collection, std::optional<Value>& root);
+const std::vector<size_t>& live_collection_ids(const Value& collection, std::optional<Value>& root);
+Value next_collection_serial();
+
+// The members of the collection read last, kept until the tree changes: a
+// loop over c[i] up to c.length walks the tree once, not once a read. Each
+// collection carries a serial of its own, so a new collection at a freed
+// address never finds another's members.
+struct KeptMembers {
+  double serial = -1;
+  uint64_t tree_version = 0;
+  std::vector<size_t> ids;
+};
+thread_local KeptMembers KEPT_MEMBERS;
+thread_local double NEXT_COLLECTION_SERIAL = 0;
+
+constexpr std::string_view kSerialSlot = "__coll_serial__";
+
+Value next_collection_serial() {
+  NEXT_COLLECTION_SERIAL += 1;
+  return Value::number(NEXT_COLLECTION_SERIAL);
+}
 
 Completion collection_length_native(const Value& self, const Value*, size_t) {
   return Completion::normal(Value::number(static_cast<double>(collection_member_count(self))));
@@ -39,24 +59,32 @@ Completion collection_item_native(const Value& self, const Value* args, size_t a
   const double n = arg_at(args, argc, 0).to_number();
   if (!(n >= 0)) return Completion::normal(Value::null());
   std::optional<Value> root;
-  const std::vector<size_t> members = live_collection_ids(self, root);
+  const std::vector<size_t>& members = live_collection_ids(self, root);
   const double at = std::trunc(n);
   if (at >= static_cast<double>(members.size())) return Completion::normal(Value::null());
   return Completion::normal(Value::new_dom_node(root->dom_document(), members[static_cast<size_t>(at)]));
 }
 
-// Member by member, the first whose id or else whose name attribute is the key.
+// DOM §4.2.10.1 namedItem: the first member whose id is the key, else the
+// first HTML element member whose name attribute is; the empty key names
+// nothing.
 Completion collection_named_item_native(const Value& self, const Value* args, size_t argc) {
   const std::string key = argc ? args[0].to_string() : std::string("undefined");
-  for (const Value& member : live_collection_nodes(self)) {
-    if (!is_node_wrapper(member)) continue;
-    auto d = member.dom_document()->borrow();
-    const size_t n = member.dom_node();
-    if (d->get_attribute(n, "id") == std::optional<std::string_view>(key) ||
-        d->get_attribute(n, "name") == std::optional<std::string_view>(key))
-      return Completion::normal(member);
+  if (key.empty()) return Completion::normal(Value::null());
+  std::optional<Value> root;
+  const std::vector<size_t> members = live_collection_ids(self, root);
+  if (members.empty()) return Completion::normal(Value::null());
+  const std::optional<std::string_view> wanted(key);
+  std::optional<size_t> by_name;
+  {
+    auto d = root->dom_document()->borrow();
+    for (size_t n : members) {
+      if (d->get_attribute(n, "id") == wanted) return Completion::normal(Value::new_dom_node(root->dom_document(), n));
+      const dom::ElementData* e = d->node(n).element();
+      if (!by_name && e && e->ns == dom::kHtmlNamespace && d->get_attribute(n, "name") == wanted) by_name = n;
+    }
   }
-  return Completion::normal(Value::null());
+  return Completion::normal(by_name ? Value::new_dom_node(root->dom_document(), *by_name) : Value::null());
 }
 
 Completion collection_iterator_native(const Value& self, const Value*, size_t) {
@@ -96,6 +124,7 @@ void append_css_identifier(std::string_view text, std::string& out) {
 
 Value make_html_collection(const dom::SharedDocument& doc, size_t root, std::string selector) {
   return Value::object_from_pairs({{"__htmlcollection__", Value::boolean(true)},
+                                   {std::string(kSerialSlot), next_collection_serial()},
                                    {"__coll_root__", Value::new_dom_node(doc, root)},
                                    {"__coll_sel__", Value::from_string(std::move(selector))},
                                    {"__class__", Value::from_str("HTMLCollection")},
@@ -115,6 +144,7 @@ constexpr std::string_view kChildListSlot = "__coll_kids__";
 Value make_child_collection(const dom::SharedDocument& doc, size_t node, bool elements_only) {
   std::vector<std::pair<std::string, Value>> slots = {
       {"__htmlcollection__", Value::boolean(true)},
+      {std::string(kSerialSlot), next_collection_serial()},
       {"__coll_root__", Value::new_dom_node(doc, node)},
       {std::string(kChildListSlot), Value::from_str(elements_only ? "elements" : "all")},
       {"__class__", Value::from_str(elements_only ? "HTMLCollection" : "NodeList")},
@@ -208,9 +238,79 @@ void elements_with_qualified_name(const dom::Document& doc, size_t root, std::st
     return;
   }
   const std::string lower = base::to_ascii_lower(name);
+  std::string qualified;
   for (size_t n : elements) {
     const dom::ElementData& e = *doc.node(n).element();
-    if (e.ns == dom::kHtmlNamespace ? e.tag == lower : e.tag == name) out.push_back(n);
+    // The qualified name: the prefix and a colon before the local name.
+    qualified.clear();
+    if (std::optional<std::string_view> prefix = doc.element_prefix(n)) {
+      qualified += *prefix;
+      qualified += ':';
+    }
+    qualified += e.tag;
+    if (e.ns == dom::kHtmlNamespace ? qualified == lower : qualified == name) out.push_back(n);
+  }
+}
+
+constexpr std::string_view kTablePartSlot = "__coll_table__";
+
+bool is_html_child(const dom::Document& doc, size_t node, std::string_view tag) {
+  const dom::ElementData* e = doc.node(node).element();
+  return e && e->ns == dom::kHtmlNamespace && e->tag == tag;
+}
+
+// HTML §4.9: a table's tBodies (its tbody children) and rows (the rows of
+// its thead children, then its own tr children and those of its tbody
+// children in tree order, then the rows of its tfoot children); a table
+// section's rows (its tr children); a row's cells (its td and th children).
+void table_part_members(const dom::Document& doc, size_t root, std::string_view part, std::vector<size_t>& out) {
+  const std::vector<size_t>& kids = doc.node(root).children;
+  auto rows_of = [&](size_t section) {
+    for (size_t row : doc.node(section).children)
+      if (is_html_child(doc, row, "tr")) out.push_back(row);
+  };
+  if (part == "cells") {
+    for (size_t k : kids)
+      if (is_html_child(doc, k, "td") || is_html_child(doc, k, "th")) out.push_back(k);
+  } else if (part == "tBodies") {
+    for (size_t k : kids)
+      if (is_html_child(doc, k, "tbody")) out.push_back(k);
+  } else if (!is_html_child(doc, root, "table")) {
+    rows_of(root);
+  } else {
+    for (size_t k : kids)
+      if (is_html_child(doc, k, "thead")) rows_of(k);
+    for (size_t k : kids) {
+      if (is_html_child(doc, k, "tr")) out.push_back(k);
+      else if (is_html_child(doc, k, "tbody")) rows_of(k);
+    }
+    for (size_t k : kids)
+      if (is_html_child(doc, k, "tfoot")) rows_of(k);
+  }
+}
+
+constexpr std::string_view kNamespaceSlot = "__coll_ns__";
+constexpr std::string_view kLocalNameSlot = "__coll_local__";
+
+// DOM §4.4 "list of elements with namespace and local name": "*" for either
+// takes any; a namespace the document never interned names no element.
+void elements_with_namespace_and_local_name(const dom::Document& doc, size_t root, const Value& ns,
+                                            std::string_view local, std::vector<size_t>& out) {
+  const bool any_namespace = ns.is_str() && ns.str() == "*";
+  std::optional<dom::Namespace> byte;
+  if (!any_namespace) {
+    if (ns.is_str()) {
+      byte = doc.find_namespace(ns.str());
+      if (!byte) return;
+    } else {
+      byte = dom::kNoNamespace;
+    }
+  }
+  std::vector<size_t> elements;
+  for (size_t child : doc.node(root).children) elements_in_tree_order(doc, child, elements);
+  for (size_t n : elements) {
+    const dom::ElementData& e = *doc.node(n).element();
+    if ((any_namespace || e.ns == *byte) && (local == "*" || e.tag == local)) out.push_back(n);
   }
 }
 
@@ -222,6 +322,24 @@ Value make_tag_collection(const dom::SharedDocument& doc, size_t root, std::stri
   return collection;
 }
 
+Value make_tag_ns_collection(const dom::SharedDocument& doc, size_t root, std::optional<std::string> ns,
+                            std::string local) {
+  Value collection = make_html_collection(doc, root, "");
+  set_property(collection, kNamespaceSlot, ns ? Value::from_string(std::move(*ns)) : Value::null());
+  set_property(collection, kLocalNameSlot, Value::from_string(std::move(local)));
+  return collection;
+}
+
+// [SameObject]: the first read makes the collection and the node keeps it.
+Value make_table_part_collection(const dom::SharedDocument& doc, size_t root, std::string_view part) {
+  const std::string slot = "__" + std::string(part) + "_collection";
+  if (std::optional<Value> kept = node_expando(root, slot); kept && kept->is_object()) return *kept;
+  Value collection = make_html_collection(doc, root, "");
+  set_property(collection, kTablePartSlot, Value::from_str(part));
+  set_node_expando(root, slot, collection);
+  return collection;
+}
+
 Value make_class_collection(const dom::SharedDocument& doc, size_t root, std::string names) {
   Value collection = make_html_collection(doc, root, class_names_selector(names));
   set_property(collection, kClassNamesSlot, Value::from_string(std::move(names)));
@@ -230,17 +348,35 @@ Value make_class_collection(const dom::SharedDocument& doc, size_t root, std::st
 
 namespace {
 
+std::vector<size_t> compute_collection_ids(const Value& collection, const Value& root);
+
 // The members' node ids now, and the root wrapper that names their
 // document (none when the hidden entries are missing).
-std::vector<size_t> live_collection_ids(const Value& collection, std::optional<Value>& root) {
-  if (!collection.is_object()) return {};
+const std::vector<size_t>& live_collection_ids(const Value& collection, std::optional<Value>& root) {
+  static const std::vector<size_t> kNone;
+  if (!collection.is_object()) return kNone;
   root = get_own(collection, "__coll_root__");
   if (!root || !is_node_wrapper(*root)) {
     root.reset();
-    return {};
+    return kNone;
   }
-  auto d = root->dom_document()->borrow();
-  const size_t top = root->dom_node();
+  const std::optional<Value> serial = get_own(collection, kSerialSlot);
+  if (!serial || !serial->is_number()) {
+    KEPT_MEMBERS.serial = -1;
+    KEPT_MEMBERS.ids = compute_collection_ids(collection, *root);
+    return KEPT_MEMBERS.ids;
+  }
+  if (KEPT_MEMBERS.serial != serial->as_number() || KEPT_MEMBERS.tree_version != dom_tree_version()) {
+    KEPT_MEMBERS.ids = compute_collection_ids(collection, *root);
+    KEPT_MEMBERS.serial = serial->as_number();
+    KEPT_MEMBERS.tree_version = dom_tree_version();
+  }
+  return KEPT_MEMBERS.ids;
+}
+
+std::vector<size_t> compute_collection_ids(const Value& collection, const Value& root) {
+  auto d = root.dom_document()->borrow();
+  const size_t top = root.dom_node();
   std::vector<size_t> nodes;
   if (std::optional<Value> kids = get_own(collection, kChildListSlot)) {
     const bool elements_only = kids->to_string() == "elements";
@@ -248,6 +384,11 @@ std::vector<size_t> live_collection_ids(const Value& collection, std::optional<V
       if (!elements_only || d->node(child).is_element()) nodes.push_back(child);
   } else if (std::optional<Value> tag = get_own(collection, kQualifiedNameSlot)) {
     elements_with_qualified_name(*d, top, tag->to_string(), nodes);
+  } else if (std::optional<Value> part = get_own(collection, kTablePartSlot)) {
+    table_part_members(*d, top, part->to_string(), nodes);
+  } else if (std::optional<Value> local = get_own(collection, kLocalNameSlot)) {
+    elements_with_namespace_and_local_name(*d, top, get_own(collection, kNamespaceSlot).value_or(Value::null()),
+                                           local->to_string(), nodes);
   } else if (std::optional<Value> classes = get_own(collection, kClassNamesSlot)) {
     elements_with_classes(*d, top, classes->to_string(), nodes);
   } else {
@@ -261,7 +402,7 @@ std::vector<size_t> live_collection_ids(const Value& collection, std::optional<V
 
 std::vector<Value> live_collection_nodes(const Value& collection) {
   std::optional<Value> root;
-  const std::vector<size_t> nodes = live_collection_ids(collection, root);
+  const std::vector<size_t>& nodes = live_collection_ids(collection, root);
   std::vector<Value> members;
   members.reserve(nodes.size());
   for (size_t n : nodes) members.push_back(Value::new_dom_node(root->dom_document(), n));
@@ -286,9 +427,20 @@ std::string class_names_selector(std::string_view names) {
   return out;
 }
 
+namespace {
+
+Value live_collection_member_at(const Value& collection, uint64_t index) {
+  std::optional<Value> root;
+  const std::vector<size_t>& ids = live_collection_ids(collection, root);
+  return index < ids.size() ? Value::new_dom_node(root->dom_document(), ids[static_cast<size_t>(index)]) : Value();
+}
+
+}  // namespace
+
 void install_live_collections() {
   set_live_collection_counter(collection_member_count);
   set_live_collection_members(live_collection_nodes);
+  set_live_collection_member_at(live_collection_member_at);
 }
 
 }  // namespace js

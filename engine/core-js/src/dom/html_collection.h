@@ -2,6 +2,7 @@
 // The selectors behind the live collections of getElementsByTagName and
 // getElementsByClassName, and the interpreter's view of those collections.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,12 @@ std::string class_names_selector(std::string_view names);
 // the name itself, which the members are matched against (HTML elements by
 // the name in lower case, other elements by the name as given).
 Value make_tag_collection(const dom::SharedDocument& doc, size_t root, std::string name);
+// getElementsByTagNameNS's collection: the elements of the namespace (none:
+// no namespace; "*": any) whose local name is `local` ("*": any).
+Value make_tag_ns_collection(const dom::SharedDocument& doc, size_t root, std::optional<std::string> ns,
+                            std::string local);
+// A table's "tBodies" or "rows", a table section's "rows", a row's "cells".
+Value make_table_part_collection(const dom::SharedDocument& doc, size_t root, std::string_view part);
 // getElementsByClassName's collection: the selector of class_names_selector,
 // and the names themselves, which the members are matched against (in
 // quirks mode without regard to ASCII case).

@@ -158,6 +158,10 @@ void serialize_from_stack(const dom::Document& doc, std::vector<SerializeStep>& 
         out += *n.text();
         out += "-->";
         break;
+      case dom::NodeKind::ProcessingInstruction:
+        // HTML §13.3: "<?", the target, a space, the data, ">".
+        out += "<?" + std::get<dom::ProcessingInstructionData>(n.data).target + " " + *n.text() + ">";
+        break;
       case dom::NodeKind::Fragment:
         // A template's contents stand for its children.
         push_children_reversed(doc, step.node, stack);

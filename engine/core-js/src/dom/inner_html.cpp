@@ -2,8 +2,11 @@
 // parsed as a fragment in the context of the receiver (outerHTML: of its
 // parent), the receiver's children (outerHTML: the receiver itself) are
 // replaced by copies of the parsed nodes, and the insertion steps run once.
-// Scripts that come in this way are marked already started, so they never
-// run (HTML §13.4 step "mark the script already started").
+// insertAdjacentHTML parses in the context of the element that receives the
+// nodes and puts them at one of four places around the receiver. Scripts
+// that come in this way are marked already started, so they never run
+// (HTML §13.4 step "mark the script already started").
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -11,6 +14,7 @@
 
 #include "base/ascii.h"
 #include "dom/binding_records.h"
+#include "dom/element_queries.h"
 #include "dom/node_limits.h"
 #include "html/parser.h"
 #include "js/builtins.h"
@@ -182,6 +186,122 @@ Completion set_outer_html(const dom::SharedDocument& doc, size_t node, std::stri
   }
   for (size_t script : scripts) note_started_script(script);
   run_node_insertion_steps(doc, parent, std::move(added), {Value::new_dom_node(doc, node)});
+  return Completion::normal(Value());
+}
+
+namespace {
+
+enum class AdjacentPosition { BeforeBegin, AfterBegin, BeforeEnd, AfterEnd };
+
+// The four position words, compared ASCII case-insensitively (only A-Z
+// fold: "beforebeg\u0130n" names none of them).
+std::optional<AdjacentPosition> adjacent_position(std::string_view word) {
+  const std::string lower = base::to_ascii_lower(word);
+  if (lower == "beforebegin") return AdjacentPosition::BeforeBegin;
+  if (lower == "afterbegin") return AdjacentPosition::AfterBegin;
+  if (lower == "beforeend") return AdjacentPosition::BeforeEnd;
+  if (lower == "afterend") return AdjacentPosition::AfterEnd;
+  return std::nullopt;
+}
+
+// DOM Parsing insertAdjacentHTML step 3: a context that is no element, or is
+// the html element, parses as a body element would.
+ParseContext adjacent_parse_context(const dom::Document& doc, size_t context) {
+  const dom::ElementData* e = doc.node(context).element();
+  if (!e || (e->ns == dom::kHtmlNamespace && e->tag == "html")) return {"body", dom::kHtmlNamespace};
+  return {e->tag, e->ns};
+}
+
+// Where the parsed nodes go: the parent that takes them and the child they
+// go before (none: the end).
+struct AdjacentPlace {
+  size_t parent = 0;
+  std::optional<size_t> reference;
+};
+
+std::optional<size_t> next_child_after(const dom::Document& doc, size_t parent, size_t node) {
+  const std::vector<size_t>& kids = doc.node(parent).children;
+  for (size_t i = 0; i + 1 < kids.size(); ++i)
+    if (kids[i] == node) return kids[i + 1];
+  return std::nullopt;
+}
+
+AdjacentPlace adjacent_place(const dom::Document& doc, size_t node, AdjacentPosition where) {
+  const dom::Node& n = doc.node(node);
+  switch (where) {
+    case AdjacentPosition::BeforeBegin: return {*n.parent, node};
+    case AdjacentPosition::AfterBegin:
+      return {node, n.children.empty() ? std::nullopt : std::optional<size_t>(n.children.front())};
+    case AdjacentPosition::BeforeEnd: return {node, std::nullopt};
+    case AdjacentPosition::AfterEnd: return {*n.parent, next_child_after(doc, *n.parent, node)};
+  }
+  return {node, std::nullopt};
+}
+
+}  // namespace
+
+Completion insert_adjacent_html(const dom::SharedDocument& doc, size_t node, std::string_view position,
+                                std::string_view markup) {
+  const std::optional<AdjacentPosition> where = adjacent_position(position);
+  if (!where)
+    return Completion::thrown_value(new_dom_exception(
+        "SyntaxError", "the position is not one of beforebegin, afterbegin, beforeend and afterend"));
+  if (markup.size() >= kMaxInnerHtmlBytes) return throw_error("RangeError: markup too large");
+  ParseContext context;
+  {
+    auto d = doc->borrow();
+    if (!d->contains(node) || !d->node(node).is_element()) return Completion::normal(Value());
+    size_t context_node = node;
+    if (*where == AdjacentPosition::BeforeBegin || *where == AdjacentPosition::AfterEnd) {
+      const std::optional<size_t> parent = d->node(node).parent;
+      if (!parent || d->node(*parent).kind() == dom::NodeKind::Document)
+        return Completion::thrown_value(new_dom_exception(
+            "NoModificationAllowedError", "the element has no parent to take nodes beside it"));
+      context_node = *parent;
+    }
+    context = adjacent_parse_context(*d, context_node);
+  }
+  const ParsedMarkup parsed = parse_markup(markup, context);
+  if (!parsed.html) return Completion::normal(Value());
+  std::vector<Value> added;
+  std::vector<size_t> scripts;
+  AdjacentPlace place;
+  {
+    auto d = doc->borrow_mut();
+    if (d->size() + parsed.fragment.size() > kMaxDocumentNodes) return node_limit_error();
+    // The parse ran no script, so the parent checked above is still there.
+    place = adjacent_place(*d, node, *where);
+    import_parsed(doc, *d, parsed, place.parent, place.reference, added, scripts);
+  }
+  for (size_t script : scripts) note_started_script(script);
+  run_node_insertion_steps(doc, place.parent, std::move(added), {});
+  return Completion::normal(Value());
+}
+
+Completion write_markup(const dom::SharedDocument& doc, std::string_view markup) {
+  if (markup.empty()) return Completion::normal(Value());
+  if (markup.size() >= kMaxInnerHtmlBytes) return throw_error("RangeError: markup too large");
+  std::optional<size_t> body;
+  {
+    auto d = doc->borrow();
+    body = first_element_by_tag(*d, d->root(), "body");
+  }
+  if (!body) return Completion::normal(Value());
+  const ParsedMarkup parsed = parse_markup(markup, {"body", dom::kHtmlNamespace});
+  if (!parsed.html) return Completion::normal(Value());
+  std::vector<Value> added;
+  std::vector<size_t> scripts;
+  {
+    auto d = doc->borrow_mut();
+    if (d->size() + parsed.fragment.size() > kMaxDocumentNodes) return node_limit_error();
+    import_parsed(doc, *d, parsed, *body, std::nullopt, added, scripts);
+  }
+  // Written scripts run, nested ones too: the insertion steps queue the
+  // script elements they are handed in the order given, so the other
+  // nodes go first and every script follows in tree order.
+  std::erase_if(added, [&](const Value& v) { return std::ranges::find(scripts, v.dom_node()) != scripts.end(); });
+  for (size_t script : scripts) added.push_back(Value::new_dom_node(doc, script));
+  run_node_insertion_steps(doc, *body, std::move(added), {});
   return Completion::normal(Value());
 }
 

@@ -31,7 +31,7 @@ struct MemberContext {
   Value wrap_or_null(std::optional<size_t> n) const { return n ? wrap(*n) : Value::null(); }
   bool is_character_data() const {
     const dom::NodeKind k = record().kind();
-    return k == dom::NodeKind::Text || k == dom::NodeKind::Comment;
+    return k == dom::NodeKind::Text || k == dom::NodeKind::Comment || k == dom::NodeKind::ProcessingInstruction;
   }
 };
 

@@ -9,11 +9,13 @@
 #include "base/ascii.h"
 #include "dom/binding_records.h"
 #include "dom/text_walk.h"
+#include "dom/document_factories.h"
 #include "dom/document_members.h"
 #include "dom/element_natives.h"
 #include "dom/event_handlers.h"
 #include "dom/element_queries.h"
 #include "dom/html_collection.h"
+#include "dom/markup_members.h"
 #include "dom/node_members.h"
 #include "dom/query_natives.h"
 #include "dom/tree_natives.h"
@@ -51,6 +53,7 @@ double node_type_of(dom::NodeKind kind) {
     case dom::NodeKind::Text: return 3;
     case dom::NodeKind::Comment: return 8;
     case dom::NodeKind::Fragment: return 11;
+    case dom::NodeKind::ProcessingInstruction: return 7;
   }
   return 11;
 }
@@ -77,6 +80,8 @@ Value node_name_of(const ReadContext& r) {
     case dom::NodeKind::Text: return Value::from_str("#text");
     case dom::NodeKind::Comment: return Value::from_str("#comment");
     case dom::NodeKind::Fragment: return Value::from_str("#document-fragment");
+    case dom::NodeKind::ProcessingInstruction:
+      return Value::from_str(std::get<dom::ProcessingInstructionData>(n.data).target);
   }
   return Value();
 }
@@ -113,6 +118,14 @@ Value document_url_member(const ReadContext& r) {
 Value document_member_by_tag(const ReadContext& r, std::string_view tag) {
   if (!r.is_document()) return Value();
   return r.wrap_or_null(first_element_by_tag(r.doc, r.doc.root(), tag));
+}
+
+// DOM documentElement: the document's element child, whatever its name.
+Value document_element_of(const ReadContext& r) {
+  if (!r.is_document()) return Value();
+  for (size_t child : r.record().children)
+    if (r.doc.node(child).is_element()) return r.wrap(child);
+  return Value::null();
 }
 
 // document.title (HTML §3.1.3): the first title element's text with ASCII
@@ -172,7 +185,7 @@ Value read_first_table(const ReadContext& r, std::string_view name) {
       if (name == "documentURI") return document_url_member(r);
       break;
     case 15:
-      if (name == "documentElement") return document_member_by_tag(r, "html");
+      if (name == "documentElement") return document_element_of(r);
       break;
     default: break;
   }
@@ -270,9 +283,11 @@ Value get_dom_property(const dom::SharedDocument& doc, size_t node, std::string_
     if (Value v = read_first_table(r, name); !v.is_undefined()) return v;
     if (Value v = read_tree_method(r.record().kind(), name); !v.is_undefined()) return v;
     if (Value v = read_second_table(r, name); !v.is_undefined()) return v;
+    if (Value v = read_factory_member(doc, *d, node, name); !v.is_undefined()) return v;
     if (Value v = read_document_member(doc, *d, node, name); !v.is_undefined()) return v;
     if (Value v = read_node_member(doc, *d, node, name); !v.is_undefined()) return v;
     if (Value v = read_tree_member(doc, *d, node, name); !v.is_undefined()) return v;
+    if (Value v = read_markup_member(doc, *d, node, name); !v.is_undefined()) return v;
     if (Value v = form_named_control(r, name); !v.is_undefined()) return v;
   }
   if (std::optional<Value> own = node_expando(doc, node, name)) return std::move(*own);

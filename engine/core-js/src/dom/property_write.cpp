@@ -4,10 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "dom/character_data.h"
 #include "dom/binding_records.h"
 #include "dom/event_dispatch.h"
 #include "dom/event_handlers.h"
 #include "dom/node_limits.h"
+#include "dom/radio_groups.h"
+#include "dom/rendered_text.h"
 #include "dom/tree_natives.h"
 #include "js/builtins.h"
 #include "js/conversions.h"
@@ -25,28 +28,6 @@ Completion write_attribute(const dom::SharedDocument& doc, size_t node, std::str
   }
   note_attribute_change(doc, node, attribute);
   return Completion::normal(Value());
-}
-
-// Detaches every child, then appends one Text node when the text is not
-// empty; the insertion steps run with empty lists.
-Completion replace_children_with_text(const dom::SharedDocument& doc, size_t node, const std::string& text) {
-  {
-    auto d = doc->borrow_mut();
-    if (!text.empty() && node_limit_reached(*d)) return node_limit_error();
-    for (size_t child : d->children(node)) d->detach(child);
-    if (!text.empty()) {
-      const size_t t = d->create_text(text);
-      (void)d->append_child(node, t);
-    }
-  }
-  run_node_insertion_steps(doc, node, {}, {});
-  return Completion::normal(Value());
-}
-
-bool is_character_data_node(const dom::SharedDocument& doc, size_t node) {
-  auto d = doc->borrow();
-  const dom::NodeKind k = d->node(node).kind();
-  return k == dom::NodeKind::Text || k == dom::NodeKind::Comment;
 }
 
 using MarkupSetter = Completion (*)(const dom::SharedDocument&, size_t, std::string_view);
@@ -105,16 +86,28 @@ Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::st
       }
       if (is_input) {
         set_input_checkedness(node, v.to_boolean());
+        // Checking a radio button unchecks the rest of its group.
+        if (v.to_boolean()) {
+          std::vector<size_t> others;
+          {
+            auto d = doc->borrow();
+            others = radio_group_others(*d, node);
+          }
+          for (size_t other : others) set_input_checkedness(other, false);
+        }
         return Completion::normal(Value());
       }
     }
     // DOM §4.4: textContent and nodeValue take null (and undefined, being
-    // nullable) as the empty text; CharacterData's data takes null so.
-    if (name == "textContent" || name == "nodeValue")
-      return write_text_content(doc, node, v.is_nullish() ? std::string() : text, name == "textContent");
-    if (name == "data" && is_character_data_node(doc, node))
-      return write_text_content(doc, node, v.is_null() ? std::string() : text, false);
-    if (name == "innerText") return replace_children_with_text(doc, node, text);
+    // nullable) as the empty text; CharacterData's data takes null so. Data
+    // changes go through "replace data", so live ranges follow them.
+    if (name == "textContent" || name == "nodeValue" || name == "data") {
+      const bool nullable = name != "data";
+      if (std::optional<Completion> done = set_character_data(doc, node, nullable && v.is_nullish() ? Value::null() : v))
+        return *done;
+      if (nullable) return write_text_content(doc, node, v.is_nullish() ? std::string() : text, name == "textContent");
+    }
+    if (name == "innerText") return set_inner_text(doc, node, text);
   }
   set_node_expando(doc, node, name, v);
   return Completion::normal(Value());

@@ -15,11 +15,16 @@ Value node_or_null(const dom::SharedDocument& doc, std::optional<size_t> node) {
   return node ? Value::new_dom_node(doc, *node) : Value::null();
 }
 
+Completion selector_syntax_error(const std::string& selector) {
+  return Completion::thrown_value(new_dom_exception("SyntaxError", "'" + selector + "' is not a valid selector"));
+}
+
 }  // namespace
 
 Completion native_query_selector(const Value& self, const Value* args, size_t argc) {
   if (!is_node_wrapper(self)) return Completion::normal(Value::null());
   const std::string selector = selector_argument(args, argc);
+  if (is_selector_syntax_error(selector)) return selector_syntax_error(selector);
   const dom::SharedDocument& doc = self.dom_document();
   std::optional<size_t> found;
   {
@@ -35,6 +40,7 @@ Completion native_query_selector(const Value& self, const Value* args, size_t ar
 Completion native_query_selector_all(const Value& self, const Value* args, size_t argc) {
   if (!is_node_wrapper(self)) return Completion::normal(Value::new_array({}));
   const std::string selector = selector_argument(args, argc);
+  if (is_selector_syntax_error(selector)) return selector_syntax_error(selector);
   const dom::SharedDocument& doc = self.dom_document();
   std::vector<size_t> nodes;
   {

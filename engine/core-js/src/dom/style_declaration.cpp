@@ -12,6 +12,7 @@
 
 #include "base/ascii.h"
 #include "base/unicode.h"
+#include "dom/query_natives.h"
 #include "js/builtins.h"
 #include "js/dom_bindings.h"
 #include "js/vm.h"
@@ -20,7 +21,7 @@ namespace js {
 
 namespace {
 
-// The properties with camel-case accessors; any name works through
+// The properties with camel-case and dashed accessors; any name works through
 // getPropertyValue and setProperty.
 constexpr std::string_view kPropertyNames =
     "align-items align-self animation background background-color background-image background-position "
@@ -38,9 +39,12 @@ constexpr std::string_view kFactorySource = R"((function (el, get, set, names) {
   var style = {};
   names.split(' ').forEach(function (css) {
     var camel = css.replace(/-([a-z])/g, function (m, c) { return c.toUpperCase(); });
-    Object.defineProperty(style, camel, {get: function () { return get(el, css); },
-                                         set: function (v) { set(el, css, v == null ? '' : String(v)); },
-                                         enumerable: true, configurable: true});
+    var accessor = {get: function () { return get(el, css); },
+                    set: function (v) { set(el, css, v == null ? '' : String(v)); },
+                    enumerable: true, configurable: true};
+    Object.defineProperty(style, camel, accessor);
+    // CSSOM §6.7 "dashed attribute": style['text-transform'] as well.
+    if (camel !== css) Object.defineProperty(style, css, accessor);
   });
   Object.defineProperty(style, 'cssText', {get: function () { return get(el, ''); },
                                            set: function (v) { set(el, '', v == null ? '' : String(v)); }});

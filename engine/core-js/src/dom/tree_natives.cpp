@@ -669,15 +669,10 @@ Value read_text_content(const dom::Document& doc, size_t node) {
 }
 
 Completion write_text_content(const dom::SharedDocument& doc, size_t node, const std::string& text, bool all) {
-  NodeKind kind;
+  if (std::optional<Completion> done = set_character_data(doc, node, Value::from_string(text))) return *done;
   {
-    auto d = doc->borrow_mut();
-    kind = kind_of(*d, node);
-    if (is_character_data(kind)) {
-      d->set_text(node, text);
-      count_document_change();
-      return Completion::normal(Value());
-    }
+    auto d = doc->borrow();
+    const NodeKind kind = kind_of(*d, node);
     if (!all || node == d->root() || (kind != NodeKind::Element && kind != NodeKind::Fragment))
       return Completion::normal(Value());
   }
@@ -775,8 +770,6 @@ int document_position(const dom::SharedDocument& self_doc, size_t self, const do
 }
 
 Value read_tree_method(NodeKind kind, std::string_view name) {
-  if (kind == NodeKind::Text || kind == NodeKind::Comment)
-    if (Value v = read_character_data_method(kind, name); !v.is_undefined()) return v;
   if (name.starts_with("DOCUMENT_POSITION_"))
     for (const auto& [key, number] : kPositionConstants)
       if (key == name) return Value::number(number);

@@ -103,6 +103,8 @@ bool node_has_interface(const Value& v, std::string_view name) {
     case dom::NodeKind::Text: return among({"Text", "CharacterData", "Node", "EventTarget"});
     case dom::NodeKind::Comment: return among({"Comment", "CharacterData", "Node", "EventTarget"});
     case dom::NodeKind::Fragment: return among({"DocumentFragment", "Node", "EventTarget"});
+    case dom::NodeKind::ProcessingInstruction:
+      return among({"ProcessingInstruction", "CharacterData", "Node", "EventTarget"});
     case dom::NodeKind::Element: {
       const dom::ElementData& e = *n.element();
       std::optional<std::string_view> own = html_interface_name(e.tag);
@@ -137,6 +139,7 @@ bool has_brand(const Value& v, std::string_view brand) {
       break;
     case 'D':
       if (brand == "Date") return class_tag(v, "Date");
+      if (brand == "DOMMatrix") return class_tag(v, "DOMMatrix");
       break;
     case 'F':
       if (brand == "File") return class_tag(v, "File");
@@ -160,10 +163,16 @@ bool has_brand(const Value& v, std::string_view brand) {
       break;
     case 'R':
       if (brand == "RegExp") return v.is_heap_kind(HeapKind::Regex);
+      if (brand == "Range") return class_tag(v, "Range");
       break;
     case 'S':
       if (brand == "Set") return own_present(v, "__setdata__");
       if (brand == "String") return class_tag(v, "String");
+      if (brand == "Selection") return class_tag(v, "Selection");
+      break;
+    case 'U':
+      if (brand == "URL") return own_present(v, "__href__");
+      if (brand == "URLSearchParams") return own_present(v, "__spdata__");
       break;
     case 'W':
       if (brand == "WeakMap") return own_present(v, "__weakmapdata__");

@@ -324,10 +324,64 @@ EnumerableEntries enumerable_keys(Vm& vm, const Value& v) {
   return out;
 }
 
-Completion iter_arr_step(Vm& vm, Value v) {
+std::optional<Completion> close_iterator(Vm& vm, const Value& iterator) {
+  Completion ret = read_member(vm, iterator, "return");
+  if (ret.thrown) return ret;
+  if (ret.value.is_nullish()) return std::nullopt;
+  if (!is_callable(ret.value)) return throw_error("TypeError: " + ret.value.to_string() + " is not a function");
+  Completion closed = call_function(vm, ret.value, iterator, nullptr, 0);
+  if (closed.thrown) return closed;
+  if (!is_iterator_object(closed.value)) return throw_error("TypeError: Iterator result is not an object");
+  return std::nullopt;
+}
+
+namespace {
+
+// The first `reads` values of an object's iterator, stepped one next() per
+// value; an iterator that is not done afterwards is closed.
+Completion first_iterator_values(Vm& vm, const Value& v, uint64_t reads) {
+  Completion method = read_member(vm, v, "@@iterator");
+  if (method.thrown) return method;
+  if (!is_callable(method.value)) return throw_error("TypeError: " + v.to_string() + " is not iterable");
+  Completion iterator = call_function(vm, method.value, v, nullptr, 0);
+  if (iterator.thrown) return iterator;
+  const Value it = iterator.value;
+  if (!is_iterator_object(it)) return throw_error("TypeError: Result of the Symbol.iterator method is not an object");
+  Completion next = read_member(vm, it, "next");
+  if (next.thrown) return next;
+  std::vector<Value> values;
+  bool done = false;
+  while (values.size() < reads) {
+    if (!is_callable(next.value)) return throw_error("TypeError: " + next.value.to_string() + " is not a function");
+    Completion step = call_function(vm, next.value, it, nullptr, 0);
+    if (step.thrown) return step;
+    if (!is_iterator_object(step.value))
+      return throw_error("TypeError: Iterator result " + step.value.to_string() + " is not an object");
+    Completion finished = read_member(vm, step.value, "done");
+    if (finished.thrown) return finished;
+    if (finished.value.to_boolean()) {
+      done = true;
+      break;
+    }
+    Completion value = read_member(vm, step.value, "value");
+    if (value.thrown) return value;
+    values.push_back(std::move(value.value));
+  }
+  if (!done)
+    if (std::optional<Completion> closed = close_iterator(vm, it)) return *closed;
+  return Completion::normal(Value::new_array(std::move(values)));
+}
+
+}  // namespace
+
+Completion iter_arr_step(Vm& vm, Value v, uint64_t reads) {
   // Strings and Arrays are read in place by index; undefined and null are
   // left for the pattern's first read to refuse.
   if (v.is_nullish() || v.is_str() || v.is_array()) return Completion::normal(std::move(v));
+  if (reads != kAllIteratorValues) {
+    if (!v.is_object()) return throw_error("TypeError: " + v.to_string() + " is not iterable");
+    return first_iterator_values(vm, v, reads);
+  }
   CollectedValues items = collect_iterable(vm, v);
   if (items.thrown) return Completion::thrown_value(std::move(items.error));
   return Completion::normal(Value::new_array(std::move(items.values)));

@@ -199,6 +199,11 @@ CallOutcome enter_function(Run& r, const Value& callee, const Value& self, std::
   if (def->is_generator)
     return {CallOutcome::Value_, start_generator_or_async(r.vm, callee, self, args.data(), args.size())};
   if (r.frames.size() >= kMaxFrames) return outcome_of(throw_error("maximum call stack size exceeded"));
+  const CodeVec* body_code = def->code ? def->code.get() : r.vm.main_code.get();
+  if (!receiver && body_code && !def->is_async && !def->is_arrow && !debugger_hook_armed()) {
+    FunctionOffer offer = jit_call_native_entry(r.vm, *body_code, *def, callee.fn_env(), args.data(), args.size());
+    if (offer.handled) return {CallOutcome::Value_, std::move(offer.value)};
+  }
   Rc<Env> env = function_env(r, callee, receiver ? *receiver : self, args);
   CallFrame frame;
   frame.construct_receiver = std::move(receiver);
@@ -289,6 +294,19 @@ CallOutcome construct_value(Run& r, const Value& callee, std::vector<Value>& arg
                      : call_intrinsic(r.vm, callee, self, args, argc);
   r.cut_stack(base);
   return c;
+}
+
+// A plain call of the bytecode function under its `argc` arguments, offered
+// to the hot-function tier; when the tier answers, the callee and its
+// arguments (from `base` up) give way to the result.
+[[gnu::noinline]] bool offer_call_in_place(Run& r, const CodeVec& code, size_t base, size_t argc) {
+  const Value& callee = r.stack[r.stack.size() - argc - 1];
+  FunctionOffer offer =
+      jit_call_native_entry(r.vm, code, *callee.fn_def(), callee.fn_env(), r.stack.data() + r.stack.size() - argc, argc);
+  if (!offer.handled) return false;
+  r.cut_stack(base);
+  r.push(std::move(offer.value));
+  return true;
 }
 
 std::vector<Value> pop_args(Run& r, uint64_t argc) {
@@ -942,7 +960,8 @@ L_Not:
   FAST_NEXT();
 L_IterArr: {
   Value v = r.pop();
-  PUSH_OR_THROW(iter_arr_step(*this, std::move(v)));
+  const uint64_t limit = ops[pc].n;
+  PUSH_OR_THROW(iter_arr_step(*this, std::move(v), limit ? limit - 1 : kAllIteratorValues));
   RELOAD_NEXT();
 }
 L_Bin: {
@@ -1027,8 +1046,7 @@ L_MakeFunction: {
   def->sloppy = tmpl->sloppy;
   def->reads_this = tmpl->reads_this;
   def->reads_arguments = tmpl->reads_arguments;
-  def->fast = tmpl->fast;
-  def->native_entry = tmpl->native_entry;
+  jit_share_function_cells(*ops[pc].fn(), *def);
   def->name = tmpl->name;
   if (!tmpl->call_names) ops[pc].fn()->call_names = make_call_names(*tmpl->params);
   def->call_names = tmpl->call_names;
@@ -1055,6 +1073,13 @@ L_NewSpread: {
       if (same_run && !def->is_generator && !def->is_async && r.frames.size() < kMaxFrames) {
         static const Value kNoThis;
         size_t base = r.stack.size() - taken;
+        // The hot-function tier may answer the call with no frame at all.
+        if (offer_loops && !def->is_arrow && target) {
+          SYNC_STEPS();
+          bool handled = offer_call_in_place(r, *target, base, argc);
+          budget = static_cast<int64_t>(next_check - steps);  // the tier's steps count
+          if (handled) NEXT();
+        }
         Rc<Env> env = make_function_env(*this, callee_ref, code == OpCode::CallMethod ? r.stack[base] : kNoThis,
                                         r.stack.data() + r.stack.size() - argc, argc);
         CallFrame& frame = r.frames.emplace_back();

@@ -108,7 +108,7 @@ std::vector<std::pair<Rc<StrData>, Value>> canvas_state_of(uint64_t context) {
 
 bool is_accessor_object(uint64_t identity) {
   if (!accessor_flag()) return false;
-  return in_accessor_set(reinterpret_cast<const PropList*>(static_cast<uintptr_t>(identity)));
+  return identity_in_accessor_set(reinterpret_cast<const PropList*>(static_cast<uintptr_t>(identity)));
 }
 
 }  // namespace js

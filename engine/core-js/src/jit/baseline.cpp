@@ -17,6 +17,8 @@
 #include "js/interp_ops.h"
 #include "js/object.h"
 #include "js/vm.h"
+#include "jit/function_ir.h"
+#include "jit/number_ops.h"
 #include "jit/register_binding.h"
 
 namespace js {
@@ -24,6 +26,9 @@ namespace js {
 namespace {
 
 constexpr size_t kMaxPending = 64;
+// An inline call's answer that hands the iteration back (no step count
+// reaches it: the limit is below it).
+constexpr uint64_t kHandBackSteps = ~uint64_t{0};
 constexpr uint32_t kNoPosition = 0xFFFFFFFFu;
 // The longest string a concatenation may make (the interpreter's limit).
 constexpr size_t kMaxConcatBytes = size_t{1} << 30;
@@ -38,7 +43,6 @@ struct HeapUndo {
   Value old;
 };
 
-[[gnu::always_inline]] inline bool truthy(const Value& v) { return v.is_bool() ? v.as_bool() : v.to_boolean(); }
 
 // Neither an object nor anything whose conversion could run script.
 bool plain_primitive(const Value& v) { return v.is_number() || v.is_str() || v.is_bool() || v.is_nullish(); }
@@ -51,37 +55,6 @@ bool number_element_index(const Value& key, uint64_t& index) {
   if (i < 0) return false;
   index = static_cast<uint64_t>(i);
   return true;
-}
-
-// The operators whose number results need no conversion of their operands,
-// written over the left operand's word (a number: nothing to release).
-[[gnu::always_inline]] inline bool numeric_binop_in_place(BinOp op, double a, double b, Value& out) {
-  switch (op) {
-    case BinOp::Add: out.overwrite_plain_with_number(a + b); return true;
-    case BinOp::Sub: out.overwrite_plain_with_number(a - b); return true;
-    case BinOp::Mul: out.overwrite_plain_with_number(a * b); return true;
-    case BinOp::Div: out.overwrite_plain_with_number(a / b); return true;
-    case BinOp::Lt: out.overwrite_plain_with_bool(a < b); return true;
-    case BinOp::Gt: out.overwrite_plain_with_bool(a > b); return true;
-    case BinOp::Le: out.overwrite_plain_with_bool(a <= b); return true;
-    case BinOp::Ge: out.overwrite_plain_with_bool(a >= b); return true;
-    case BinOp::LooseEq:
-    case BinOp::StrictEq: out.overwrite_plain_with_bool(a == b); return true;
-    case BinOp::LooseNe:
-    case BinOp::StrictNe: out.overwrite_plain_with_bool(a != b); return true;
-    case BinOp::BitAnd:
-    case BinOp::BitOr:
-    case BinOp::BitXor: {
-      // Operands that are int32 already are their own ToInt32 (ECMA-262 §7.1.6).
-      if (!(a >= -2147483648.0 && a <= 2147483647.0 && b >= -2147483648.0 && b <= 2147483647.0)) return false;
-      auto ia = static_cast<int32_t>(a), ib = static_cast<int32_t>(b);
-      if (static_cast<double>(ia) != a || static_cast<double>(ib) != b) return false;
-      int32_t r = op == BinOp::BitAnd ? (ia & ib) : op == BinOp::BitOr ? (ia | ib) : (ia ^ ib);
-      out.overwrite_plain_with_number(r);
-      return true;
-    }
-    default: return false;
-  }
 }
 
 struct BaselineRun {
@@ -104,11 +77,80 @@ struct BaselineRun {
   std::vector<uint32_t> ic;
   NativeFn char_code_at = nullptr;
   uint64_t iterations = 0;
+  // The steps of the inline calls, kept apart from the loop's own count (which
+  // then stays in a register) and added to it when the run ends.
+  uint64_t call_steps = 0;
+  // What the loop's Math names and call names stand for during this run.
+  ResolvedMath math;
+  std::vector<std::optional<InlineCallee>> callees;  // none: calls of that name hand back
 
-  BaselineRun(const TranslatedLoop& l, Vm& v, Env& e, BoundRegisters b, Value entry_completion)
+  BaselineRun(const TranslatedLoop& l, Vm& v, Env& e, BoundRegisters b, Value entry_completion, ResolvedMath m,
+              std::vector<std::optional<InlineCallee>> c)
       : loop(l), vm(v), env(e), bound(std::move(b)), regs(bound.values), saved_in(bound.values.size(), 0),
-        committed_completion(std::move(entry_completion)), ic(l.prop_names.size(), kNoPosition) {
+        committed_completion(std::move(entry_completion)), ic(l.prop_names.size(), kNoPosition), math(std::move(m)),
+        callees(std::move(c)) {
     stack.reserve(8);
+  }
+
+  // A MathCall, CallInline or CallInlineRecv at the loop's step count
+  // `steps`; false hands back. An inline call's steps add to call_steps.
+  [[gnu::noinline]] bool call_op(const JitOp& op, uint64_t steps, uint64_t limit) {
+    if (op.tag == JitOpTag::MathCall) return math_call(op);
+    uint64_t at = steps + call_steps;
+    uint64_t after = inline_call(op, op.tag == JitOpTag::CallInlineRecv, at, limit);
+    if (after == kHandBackSteps) return false;
+    call_steps += after - at;
+    return true;
+  }
+
+  // MathCall: number arguments only (a conversion of anything else could run
+  // script); false hands back.
+  bool math_call(const JitOp& op) {
+    size_t n = op.b;
+    if (stack.size() < n) return false;
+    const Value* args = stack.data() + stack.size() - n;
+    for (size_t i = 0; i < n; ++i)
+      if (!args[i].is_number()) return false;
+    Completion c = math.natives[op.a](math.math, args, n);
+    if (c.thrown || !c.value.is_number()) return false;
+    stack.resize(stack.size() - n);
+    stack.push_back(std::move(c.value));
+    return true;
+  }
+
+  // CallInline (the callee under the arguments) or CallInlineRecv (the
+  // receiver under them, its method read through the property cache): the
+  // callee must be the resolved target. The step count after the call, or
+  // kHandBackSteps to hand back.
+  uint64_t inline_call(const JitOp& op, bool with_receiver, uint64_t steps, uint64_t limit) {
+    size_t n = with_receiver ? op.c : op.b;
+    if (stack.size() < n + 1 || !callees[op.a]) return kHandBackSteps;
+    const Value& under = stack[stack.size() - n - 1];
+    const FnDef* expected = callees[op.a]->function.fn_def();
+    if (with_receiver) {
+      if (!under.is_object()) return kHandBackSteps;
+      std::optional<Value> method = read_property(under, op.b);
+      if (!method || !method->is_function() || method->fn_def() != expected) return kHandBackSteps;
+    } else if (!under.is_function() || under.fn_def() != expected) {
+      return kHandBackSteps;
+    }
+    std::optional<Value> result = run_inline_call(op.a, n, with_receiver ? &under : nullptr, StepMeter{&steps, limit});
+    if (!result) return kHandBackSteps;
+    stack.resize(stack.size() - n - 1);
+    stack.push_back(std::move(*result));
+    return steps;
+  }
+
+  // The call target `c` run on the `argc` arguments at the top of the stack,
+  // which stay there; none refuses. The body reads its parameters by
+  // position, so arguments past them are never read and missing ones read
+  // undefined: the arguments go in as they stand.
+  std::optional<Value> run_inline_call(uint16_t c, size_t argc, const Value* receiver, StepMeter meter) {
+    const InlineCallee& target = *callees[c];
+    const Value* args = stack.data() + stack.size() - argc;
+    FunctionReceiver self{receiver, &target.body->this_props};
+    return jit_run_function_ir(*target.body, args, std::min(argc, target.params), target.free_values,
+                               receiver && !target.body->this_props.empty() ? &self : nullptr, meter);
   }
 
   Value pop() {
@@ -340,8 +382,9 @@ BaselineOutcome BaselineRun::run() {
   struct StepSync {
     Vm& vm;
     uint64_t& steps;
-    ~StepSync() { vm.steps = steps; }
-  } sync{vm, steps};
+    const uint64_t& call_steps;
+    ~StepSync() { vm.steps = steps + call_steps; }
+  } sync{vm, steps, call_steps};
   const JitOp* op = ops;
   uint64_t next_collection = steps + 1024;
 
@@ -441,7 +484,7 @@ L_BitNot:
   JIT_NEXT();
 L_Not:
   if (stack.empty()) stack.emplace_back();
-  stack.back() = Value::boolean(!truthy(stack.back()));
+  stack.back() = Value::boolean(!jit_truthy(stack.back()));
   JIT_NEXT();
 L_ToNumeric: {
   if (stack.empty()) stack.emplace_back();
@@ -543,7 +586,7 @@ L_MakeObject:
   stack.push_back(object_literal(*op));
   goto next;
 L_JumpIfFalseExit:
-  if (!truthy(top())) return finish(BaselineOutcome::Exit, std::move(committed_completion));
+  if (!jit_truthy(top())) return finish(BaselineOutcome::Exit, std::move(committed_completion));
   // The Pop that follows goes with it (its own step).
   if (op[1].tag == JitOpTag::Pop && !stack.empty() && steps < limit) {
     ++steps;
@@ -553,7 +596,7 @@ L_JumpIfFalseExit:
   }
   JIT_NEXT();
 L_JumpIfFalseInner:
-  if (!truthy(top())) {
+  if (!jit_truthy(top())) {
     op = ops + op->target;
     JIT_DISPATCH();
   }
@@ -611,11 +654,15 @@ L_StrCharCodeAt: {
 }
 L_Nop:
   JIT_NEXT();
-  // Calls run inline once their callees are resolved before the run; until
-  // then they are the interpreter's, as are the function-body ops.
+  // The calls run out of line and go on through the shared dispatch: the
+  // handlers of the other ops keep their replicated dispatch.
 L_MathCall:
 L_CallInline:
 L_CallInlineRecv:
+  __attribute__((cold));
+  if (!call_op(*op, steps, limit)) JIT_HAND_BACK();
+  JIT_NEXT();
+  // The function-body ops are not loop ops.
 L_LoadArg:
 L_LoadLocal:
 L_StoreLocal:
@@ -638,7 +685,15 @@ L_LoadThisProp:
 BaselineOutcome jit_run_baseline(const TranslatedLoop& loop, Vm& vm, Env& env, Value completion) {
   std::optional<BoundRegisters> bound = jit_bind_registers(loop, vm.globals, env);
   if (!bound) return {BaselineOutcome::HandedBack, std::move(completion)};
-  BaselineRun run(loop, vm, env, std::move(*bound), std::move(completion));
+  std::optional<ResolvedMath> math = jit_resolve_math(loop.math_names, vm.globals, &env);
+  if (!math) return {BaselineOutcome::HandedBack, std::move(completion)};
+  // A call name that does not resolve leaves its calls to the interpreter:
+  // the loop runs until it reaches one (a call on a rare path costs nothing).
+  std::vector<std::optional<InlineCallee>> callees;
+  callees.reserve(loop.call_names.size());
+  for (const std::string& name : loop.call_names)
+    callees.push_back(jit_resolve_callee(name, vm.main_code.get(), vm.globals, &env, loop.written_names));
+  BaselineRun run(loop, vm, env, std::move(*bound), std::move(completion), std::move(*math), std::move(callees));
   return run.run();
 }
 

@@ -69,6 +69,27 @@ struct TranslatedLoop {
   std::set<std::string> written_names;
 };
 
+// The translation of one function body: straight-line or forward-branching
+// code, ending without Back (running past the last op returns the top of the
+// stack). LoadUpvalue k reads free[k], LoadThisProp k this_props[k].
+struct JitFunction {
+  std::vector<JitOp> ops;
+  std::vector<std::string> free;
+  uint16_t locals = 0;
+  std::vector<std::string> this_props;
+};
+
+// One resolved call target of a loop, for the call name of the same index:
+// the callee's translated body, the current values of its free variables,
+// the Function value whose definition a call at run time must match (it
+// keeps the definition alive) and its declared parameter count.
+struct InlineCallee {
+  std::shared_ptr<const JitFunction> body;
+  std::vector<Value> free_values;
+  Value function;
+  size_t params = 0;
+};
+
 // The listing of a translated loop: one "<i> text" line per op, then its
 // name tables (used by the region dump and by tests).
 std::string translated_loop_listing(const TranslatedLoop& loop);
@@ -77,6 +98,7 @@ std::string translated_loop_listing(const TranslatedLoop& loop);
 class NameTable {
  public:
   std::optional<uint16_t> intern(std::string_view name);
+  std::optional<uint16_t> find(std::string_view name) const;
   std::vector<std::string> take() { return std::move(names_); }
   const std::vector<std::string>& names() const { return names_; }
 
@@ -89,6 +111,28 @@ class NameTable {
 // the loop holds anything the tiers do not run. The caller guarantees that
 // header < jump, jump is inside the vector and ops[jump] is a Jump to header.
 std::optional<TranslatedLoop> jit_translate_loop(const std::vector<Op>& ops, uint64_t header, uint64_t jump);
+
+// The listing of a translated function: one "<i> text" line per op, then
+// its locals count and its name lists.
+std::string translated_function_listing(const JitFunction& fn);
+
+struct FnDef;
+// The translation of the body of `def`, which starts at its entry in `ops`;
+// none when it holds anything the function tiers do not run. With self calls
+// allowed, a call of the function's own name read as a free variable becomes
+// SelfCall; with this-properties allowed, `this.name` reads become
+// LoadThisProp. At most 256 instructions are looked at.
+std::optional<JitFunction> jit_translate_function(const std::vector<Op>& ops, const FnDef& def, bool self_calls,
+                                                  bool this_props);
+
+// The op of an instruction that both translations turn into the same op:
+// the pushes of numbers, booleans and undefined, the operators, the numeric
+// conversions and Swap; none for every other instruction.
+std::optional<JitOp> jit_value_op(const Op& op);
+
+// The Math functions a loop may call as MathCall: the realm's built-in Math
+// natives but random (its result is not a function of its arguments).
+bool jit_math_inlinable(std::string_view name);
 
 // Whether a dotted callee text splits into a receiver and a method, both
 // plain names.

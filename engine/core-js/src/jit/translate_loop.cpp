@@ -4,6 +4,7 @@
 
 #include "js/object.h"
 #include "jit/loop_ir.h"
+#include "realm/global_natives.h"
 
 namespace js {
 
@@ -15,6 +16,12 @@ std::optional<uint16_t> NameTable::intern(std::string_view name) {
   index_.emplace(std::string(name), at);
   names_.emplace_back(name);
   return at;
+}
+
+std::optional<uint16_t> NameTable::find(std::string_view name) const {
+  auto it = index_.find(std::string(name));
+  if (it == index_.end()) return std::nullopt;
+  return it->second;
 }
 
 std::optional<std::pair<std::string, std::string>> jit_split_member_path(std::string_view name) {
@@ -29,16 +36,39 @@ std::optional<std::pair<std::string, std::string>> jit_split_member_path(std::st
   return std::make_pair(std::string(receiver), std::string(method));
 }
 
-namespace {
-
-// The Math functions a loop may call as MathCall (random excluded: its
-// result is not a function of its arguments).
-bool math_name_inlinable(std::string_view name) {
-  for (std::string_view known : {"floor", "ceil", "abs", "sqrt", "trunc", "round", "sign", "log", "exp", "sin", "cos",
-                                 "tan", "max", "min", "pow"})
-    if (name == known) return true;
-  return false;
+std::optional<JitOp> jit_value_op(const Op& op) {
+  JitOp out;
+  switch (op.op) {
+    case OpCode::PushNum:
+      out.tag = JitOpTag::PushNum;
+      out.num = op.num();
+      return out;
+    case OpCode::PushBool:
+      out.tag = JitOpTag::PushBool;
+      out.flag = op.small ? 1 : 0;
+      return out;
+    case OpCode::PushUndef: return JitOp(JitOpTag::PushUndef);
+    case OpCode::Neg: return JitOp(JitOpTag::Neg);
+    case OpCode::Not: return JitOp(JitOpTag::Not);
+    case OpCode::IterArr: return JitOp(JitOpTag::IterArr);
+    case OpCode::BitNot: return JitOp(JitOpTag::BitNot);
+    case OpCode::Bin:
+      out.tag = JitOpTag::Bin;
+      out.flag = op.small;
+      return out;
+    case OpCode::ToNum:
+      if (op.small > kDecrement) return std::nullopt;  // ToString is not numeric
+      out.tag = JitOpTag::ToNumeric;
+      out.flag = op.small;
+      return out;
+    case OpCode::Swap: return JitOp(JitOpTag::Swap, op.small);
+    default: return std::nullopt;
+  }
 }
+
+bool jit_math_inlinable(std::string_view name) { return name != "random" && math_function_by_name(name); }
+
+namespace {
 
 constexpr int32_t kUnknownDepth = INT_MIN;
 // How far the operand-stack walks of a key or a method call look ahead: a
@@ -232,12 +262,6 @@ struct LoopTranslator {
     const Op& op = at(i);
     bool has_next = i + 1 < n;
     switch (op.op) {
-      case OpCode::PushNum: {
-        JitOp push(JitOpTag::PushNum);
-        push.num = op.num();
-        out.ops.push_back(std::move(push));
-        return true;
-      }
       case OpCode::PushStr: {
         std::string_view s = op.name();
         if (is_identifier(s) && has_next && at(i + 1).op == OpCode::GetIndex) {
@@ -262,17 +286,10 @@ struct LoopTranslator {
         out.ops.push_back(std::move(push));
         return true;
       }
-      case OpCode::PushBool: {
-        JitOp push(JitOpTag::PushBool);
-        push.flag = op.small ? 1 : 0;
-        out.ops.push_back(std::move(push));
-        return true;
-      }
-      case OpCode::PushUndef: out.ops.emplace_back(JitOpTag::PushUndef); return true;
       case OpCode::Load: {
         std::string_view name = op.name();
         if (name == "Math" && i + 2 < n && at(i + 1).op == OpCode::Dup && at(i + 1).small == 0 &&
-            at(i + 2).op == OpCode::GetMember && math_name_inlinable(at(i + 2).name())) {
+            at(i + 2).op == OpCode::GetMember && jit_math_inlinable(at(i + 2).name())) {
           if (std::optional<uint64_t> c = method_consumer(h + i + 2)) {
             drop[i + 1] = drop[i + 2] = 1;
             method_of[*c - h] = static_cast<int64_t>(h + i + 2);
@@ -304,25 +321,7 @@ struct LoopTranslator {
       case OpCode::Pop: out.ops.emplace_back(JitOpTag::Pop); return true;
       case OpCode::PopCompletion: out.ops.emplace_back(JitOpTag::PopCompletion); return true;
       case OpCode::ClearCompletion: out.ops.emplace_back(JitOpTag::ClearCompletion); return true;
-      case OpCode::Neg: out.ops.emplace_back(JitOpTag::Neg); return true;
-      case OpCode::Not: out.ops.emplace_back(JitOpTag::Not); return true;
-      case OpCode::IterArr: out.ops.emplace_back(JitOpTag::IterArr); return true;
-      case OpCode::BitNot: out.ops.emplace_back(JitOpTag::BitNot); return true;
       case OpCode::Typeof: out.ops.emplace_back(JitOpTag::TypeOf); return true;
-      case OpCode::Bin: {
-        JitOp bin(JitOpTag::Bin);
-        bin.flag = op.small;
-        out.ops.push_back(std::move(bin));
-        return true;
-      }
-      case OpCode::ToNum: {
-        if (op.small > kDecrement) return false;
-        JitOp conv(JitOpTag::ToNumeric);
-        conv.flag = op.small;
-        out.ops.push_back(std::move(conv));
-        return true;
-      }
-      case OpCode::Swap: out.ops.emplace_back(JitOpTag::Swap, op.small); return true;
       case OpCode::JumpIfFalse: {
         if (op.n > p) {
           out.ops.emplace_back(JitOpTag::JumpIfFalseExit);
@@ -407,7 +406,12 @@ struct LoopTranslator {
         out.ops.emplace_back(JitOpTag::SetIndex);
         return true;
       case OpCode::MakeObject: return translate_object_literal(*op.list());
-      default: return false;
+      default: {
+        std::optional<JitOp> value = jit_value_op(op);
+        if (!value) return false;
+        out.ops.push_back(std::move(*value));
+        return true;
+      }
     }
   }
 

@@ -16,6 +16,7 @@
 #include "js/builtins.h"
 #include "js/cycles.h"
 #include "js/event_loop.h"
+#include "js/observers.h"
 #include "js/object.h"
 #include "js/vm.h"
 
@@ -241,7 +242,7 @@ void deliver_observer(Vm& vm, const Value& observer) {
   std::vector<Value> entries;
   ObserverEntryHost* host = event_hosts().observer_entries;
   for (const Value& target : kept)
-    entries.push_back(host ? host->make_entry(kind, target) : Value::object_from_pairs({{"target", target}}));
+    entries.push_back(host ? host->make_entry(kind, target) : make_observer_entry(observer, target));
   Value callback = get_member(observer, "__cb__");
   if (!callable_for_host(callback)) return;
   Value args[2] = {Value::new_array(std::move(entries)), observer};

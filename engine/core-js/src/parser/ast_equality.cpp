@@ -71,8 +71,18 @@ bool expr::Array::operator==(const Array&) const = default;
 bool PropKey::Computed::operator==(const Computed&) const = default;
 bool PropKey::operator==(const PropKey&) const = default;
 bool expr::Object::operator==(const Object&) const = default;
-bool expr::Function::operator==(const Function&) const = default;
-bool expr::Generator::operator==(const Generator&) const = default;
+namespace {
+bool same_own_name(const std::shared_ptr<const std::string>& a, const std::shared_ptr<const std::string>& b) {
+  return a && b ? *a == *b : !a && !b;
+}
+}  // namespace
+bool expr::Function::operator==(const Function& o) const {
+  return params == o.params && body == o.body && is_async == o.is_async && is_arrow == o.is_arrow &&
+         same_own_name(own_name, o.own_name);
+}
+bool expr::Generator::operator==(const Generator& o) const {
+  return params == o.params && body == o.body && is_async == o.is_async && same_own_name(own_name, o.own_name);
+}
 bool expr::Yield::operator==(const Yield&) const = default;
 bool expr::New::operator==(const New&) const = default;
 bool expr::Await::operator==(const Await&) const = default;

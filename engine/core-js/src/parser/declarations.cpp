@@ -17,6 +17,7 @@ Res<void> parse_one_param(Parser& p, Params& out, bool& rest) {
   if (t.is_punct("[") || t.is_punct("{")) {
     bool is_object = t.is_punct("{");
     std::string hidden = "__param" + pos_text(p);
+    const uint32_t reads = is_object ? 0 : array_pattern_reads(p);
     auto pattern = parse_binding_pattern(p, "var", hidden, is_object);
     if (!pattern) return base::fail(pattern.error());
     out.names.push_back(hidden);
@@ -25,7 +26,7 @@ Res<void> parse_one_param(Parser& p, Params& out, bool& rest) {
       if (!def) return base::fail(def.error());
       out.prologue.push_back(default_param(hidden, std::move(*def)));
     }
-    if (!is_object) out.prologue.push_back(expr_stmt(expr::Assign{hidden, expr::IterArr{ident(hidden)}}));
+    if (!is_object) out.prologue.push_back(expr_stmt(expr::Assign{hidden, iterator_values(ident(hidden), reads)}));
     for (auto& s : *pattern) out.prologue.push_back(std::move(s));
     return {};
   }
@@ -68,13 +69,14 @@ Res<Stmt> parse_declaration(Parser& p) {
     if (t.is_punct("[") || t.is_punct("{")) {
       bool is_object = t.is_punct("{");
       std::string hidden = "__destr" + pos_text(p);
+      const uint32_t reads = is_object ? 0 : array_pattern_reads(p);
       auto pattern = parse_binding_pattern(p, kind, hidden, is_object);
       if (!pattern) return base::fail(pattern.error());
       if (auto r = expect_punct(p, "="); !r) return base::fail(r.error());
       auto init = parse_binary_expr(p, 2);
       if (!init) return base::fail(init.error());
       Expr value = std::move(*init);
-      if (!is_object) value = expr::IterArr{std::move(value)};
+      if (!is_object) value = iterator_values(std::move(value), reads);
       out.push_back(var_decl(kind, hidden, std::move(value)));
       for (auto& s : *pattern) out.push_back(std::move(s));
     } else {

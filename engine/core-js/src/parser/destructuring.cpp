@@ -131,6 +131,36 @@ std::optional<Expr> split_default(Expr& target) {
 
 }  // namespace
 
+uint32_t array_pattern_reads(const Parser& p) {
+  const int32_t close = p.partner(p.pos);
+  if (close < 0) return expr::IterArr::kAllReads;
+  uint32_t count = 0;
+  bool element = false;
+  for (size_t i = p.pos + 1; i < static_cast<size_t>(close); ++i) {
+    const Lexeme t = p.at(i);
+    if (t.is_punct("...")) return expr::IterArr::kAllReads;
+    if (t.is_punct(",")) {
+      ++count;  // an element or a hole ends here
+      element = false;
+      continue;
+    }
+    element = true;
+    if (int32_t inner = p.partner(i); inner > static_cast<int32_t>(i)) i = static_cast<size_t>(inner);
+  }
+  return element ? count + 1 : count;
+}
+
+Expr iterator_values(Expr value, uint32_t reads) {
+  expr::IterArr out{std::move(value)};
+  out.reads = reads;
+  return out;
+}
+
+uint32_t array_literal_reads(const expr::Array& pattern) {
+  if (!pattern.items.empty() && pattern.items.back().is<expr::Spread>()) return expr::IterArr::kAllReads;
+  return static_cast<uint32_t>(pattern.items.size());
+}
+
 Res<Stmts> parse_binding_pattern(Parser& p, const std::string& kind, const std::string& source, bool is_object) {
   NestingGuard guard(p);
   if (!guard.ok()) return base::fail(kNestingTooDeep);
@@ -156,12 +186,16 @@ Res<Stmts> parse_binding_element(Parser& p, const std::string& kind, Expr value)
     return out;
   }
   std::string temp = "__ds" + pos_text(p);
+  const uint32_t reads = t.is_punct("[") ? array_pattern_reads(p) : 0;
   auto inner = parse_binding_pattern(p, kind, temp, t.is_punct("{"));
   if (!inner) return inner;
   auto def = parse_initializer(p, 2);
   if (!def) return base::fail(def.error());
   Stmts out;
-  out.push_back(var_decl(kind, temp, with_default(std::move(value), std::move(*def))));
+  // A nested array pattern steps its value's iterator, as the outer one does.
+  Expr nested = with_default(std::move(value), std::move(*def));
+  if (t.is_punct("[")) nested = iterator_values(std::move(nested), reads);
+  out.push_back(var_decl(kind, temp, std::move(nested)));
   for (auto& s : *inner) out.push_back(std::move(s));
   return out;
 }
@@ -169,7 +203,9 @@ Res<Stmts> parse_binding_element(Parser& p, const std::string& kind, Expr value)
 Expr with_default(Expr value, std::optional<Expr> def) {
   if (!def) return value;
   Expr test = binary("===", value, expr::Undefined{});
-  return expr::Conditional{std::move(test), std::move(*def), std::move(value)};
+  expr::Conditional out{std::move(test), std::move(*def), std::move(value)};
+  out.is_default = true;
+  return out;
 }
 
 Res<void> lower_assign_pattern(Parser& p, const Expr& pattern, const Expr& source, Exprs& out) {
@@ -220,7 +256,8 @@ Res<void> lower_assign_target(Parser& p, Expr target, Expr value, Exprs& out) {
     out.push_back(expr::AssignIndex{std::move(ix->object), std::move(ix->index), std::move(value)});
   } else if (target.is<expr::Array>() || target.is<expr::Object>()) {
     std::string temp = "__das" + pos_text(p) + "_" + std::to_string(out.size());
-    if (target.is<expr::Array>()) value = expr::IterArr{std::move(value)};
+    if (target.is<expr::Array>())
+      value = iterator_values(std::move(value), array_literal_reads(target.as<expr::Array>()));
     out.push_back(expr::Assign{temp, std::move(value)});
     return lower_assign_pattern(p, target, ident(temp), out);
   } else {

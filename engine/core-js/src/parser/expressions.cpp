@@ -73,11 +73,17 @@ Res<Expr> assign_to(Parser& p, Expr left, Expr value, expr::StoreForm form) {
     return Expr(std::move(a));
   }
   if (plain && (left.is<expr::Array>() || left.is<expr::Object>())) {
+    // The assignment's value is its right side as given (ECMA-262 §13.15.2
+    // step 1.e), whatever the pattern takes from it.
     std::string temp = "__das" + pos_text(p);
     Exprs list;
-    if (left.is<expr::Array>()) value = expr::IterArr{std::move(value)};
     list.push_back(expr::Assign{temp, std::move(value)});
-    if (auto r = lower_assign_pattern(p, left, ident(temp), list); !r) return base::fail(r.error());
+    std::string source = temp;
+    if (left.is<expr::Array>()) {
+      source = temp + "_values";
+      list.push_back(expr::Assign{source, iterator_values(ident(temp), array_literal_reads(left.as<expr::Array>()))});
+    }
+    if (auto r = lower_assign_pattern(p, left, ident(source), list); !r) return base::fail(r.error());
     list.push_back(ident(temp));
     return Expr(expr::Seq{std::move(list)});
   }

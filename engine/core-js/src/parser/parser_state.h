@@ -213,6 +213,13 @@ std::vector<std::string> declared_names(const Stmt& s);
 
 // ---- destructuring ----
 Res<Stmts> parse_binding_pattern(Parser& p, const std::string& kind, const std::string& source, bool is_object);
+// How many values the array binding pattern at the current "[" takes from its
+// iterator (its elements and holes), or IterArr::kAllReads with a rest element.
+uint32_t array_pattern_reads(const Parser& p);
+// The same for an array literal read as an assignment pattern.
+uint32_t array_literal_reads(const expr::Array& pattern);
+// `value` stepped as an array pattern's iterator for `reads` values.
+Expr iterator_values(Expr value, uint32_t reads);
 Res<Stmts> parse_binding_element(Parser& p, const std::string& kind, Expr value);
 Expr with_default(Expr value, std::optional<Expr> def);
 // An optional "=" and the expression after it, read at `min_bp`.

@@ -7,6 +7,12 @@
 namespace js {
 namespace {
 
+void keep_own_name(Expr& fn, const std::string& name) {
+  auto shared = std::make_shared<const std::string>(name);
+  if (auto* f = fn.get_if<expr::Function>()) f->own_name = std::move(shared);
+  else if (auto* g = fn.get_if<expr::Generator>()) g->own_name = std::move(shared);
+}
+
 Expr make_function(Params params, Stmts body, bool is_async, bool is_arrow, bool is_generator) {
   Stmts all = join_prologue(std::move(params.prologue), std::move(body));
   if (is_generator) return expr::Generator{std::move(params.names), std::move(all), is_async};
@@ -128,13 +134,15 @@ Res<Expr> parse_function_expression(Parser& p) {
     body.push_back(stmt::Return{ident(*name)});
     return call(expr::Function{{}, std::move(body), false, false}, {});
   }
+  if (name) keep_own_name(*fn, *name);
   return fn;
 }
 
 Res<Expr> parse_async_function_expression(Parser& p) {
   skip_token(p);  // "function"
   bool generator = eat_punct(p, "*");
-  if (p.current().kind == TokenKind::Identifier || p.current().is_keyword("async")) skip_token(p);
+  std::optional<std::string> name;
+  if (p.current().kind == TokenKind::Identifier || p.current().is_keyword("async")) name = next_token(p).text_copy();
   bool saved = p.in_generator;
   p.in_generator = generator;
   if (auto r = expect_punct(p, "("); !r) return base::fail(r.error());
@@ -144,7 +152,9 @@ Res<Expr> parse_async_function_expression(Parser& p) {
   auto body = parse_block_body(p);
   if (!body) return base::fail(body.error());
   p.in_generator = saved;
-  return make_function(std::move(*params), std::move(*body), true, false, generator);
+  Expr fn = make_function(std::move(*params), std::move(*body), true, false, generator);
+  if (name) keep_own_name(fn, *name);
+  return fn;
 }
 
 Res<Expr> parse_new(Parser& p) {

@@ -136,14 +136,36 @@ Res<Stmt> parse_try(Parser& p) {
   s.block = std::move(*block);
   if (at_keyword(p, "catch")) {
     skip_token(p);
+    // A destructuring catch parameter (ECMA-262 §14.15: CatchParameter is a
+    // BindingPattern too) binds the thrown value under a hidden name; the
+    // pattern's declarations open the catch block.
+    Stmts pattern;
     if (eat_punct(p, "(")) {
-      auto param = expect_ident(p);
-      if (!param) return fail_as(param);
-      s.catch_param = std::move(*param);
+      const Lexeme t = p.current();
+      if (t.is_punct("[") || t.is_punct("{")) {
+        bool is_object = t.is_punct("{");
+        std::string hidden = "__catch" + pos_text(p);
+        const uint32_t reads = is_object ? 0 : array_pattern_reads(p);
+        auto decls = parse_binding_pattern(p, "let", hidden, is_object);
+        if (!decls) return fail_as(decls);
+        if (!is_object) pattern.push_back(expr_stmt(expr::Assign{hidden, iterator_values(ident(hidden), reads)}));
+        for (auto& d : *decls) pattern.push_back(std::move(d));
+        s.catch_param = std::move(hidden);
+      } else {
+        auto param = expect_ident(p);
+        if (!param) return fail_as(param);
+        s.catch_param = std::move(*param);
+      }
       if (auto r = expect_punct(p, ")"); !r) return fail_as(r);
     }
     auto c = braced_block(p);
     if (!c) return fail_as(c);
+    if (!pattern.empty()) {
+      // The block's own declarations get a scope inside the parameter's
+      // (ECMA-262 §14.15.2: the catch parameter's environment encloses the block).
+      pattern.push_back(stmt::Block{std::move(*c)});
+      *c = std::move(pattern);
+    }
     s.catch_block = std::move(*c);
   }
   if (at_keyword(p, "finally")) {
@@ -193,11 +215,26 @@ Res<Stmt> parse_for(Parser& p) {
   if (is_pattern_in_of(p)) {
     std::string element = "__fe_el" + pos_text(p);
     bool is_object = p.current().is_punct("{");
-    auto pattern = parse_binding_pattern(p, kind.empty() ? default_var_kind() : kind, element, is_object);
-    if (!pattern) return fail_as(pattern);
+    Stmts pattern;
+    if (kind.empty()) {
+      // No declaration: the head is an assignment pattern (ECMA-262 §14.7.5.1),
+      // whose targets may be any references (`for ([o.a, o["b"]] of …)`).
+      auto target = parse_unary_expr(p);
+      if (!target) return fail_as(target);
+      Exprs stores;
+      if (auto r = lower_assign_target(p, std::move(*target), ident(element), stores); !r) return fail_as(r);
+      for (auto& e : stores) pattern.push_back(expr_stmt(std::move(e)));
+    } else {
+      const uint32_t reads = is_object ? 0 : array_pattern_reads(p);
+      auto decls = parse_binding_pattern(p, kind, element, is_object);
+      if (!decls) return fail_as(decls);
+      // An array pattern steps the element's iterator (ECMA-262 §8.6.2).
+      if (!is_object) pattern.push_back(expr_stmt(expr::Assign{element, iterator_values(ident(element), reads)}));
+      for (auto& d : *decls) pattern.push_back(std::move(d));
+    }
     auto rest = parse_in_of_rest(p);
     if (!rest) return fail_as(rest);
-    return lower_for_in_of_pattern(rest->n, std::move(element), std::move(*pattern), std::move(rest->iterable),
+    return lower_for_in_of_pattern(rest->n, std::move(element), std::move(pattern), std::move(rest->iterable),
                                    rest->is_of, is_await, std::move(rest->body));
   }
   if (p.current().kind == TokenKind::Identifier &&

@@ -1,9 +1,11 @@
 // Entries into the interpreter from native code: calls, construction, eval.
 #include "js/builtins.h"
 #include "js/cycles.h"
+#include "js/jit.h"
 #include "js/object.h"
 #include "js/parser.h"
 #include "js/vm.h"
+#include "interp/debugger_hook.h"
 
 namespace js {
 
@@ -105,6 +107,12 @@ Completion call_function(Vm& vm, const Value& callee, const Value& self, const V
       FnDef* def = callee.fn_def();
       if (vm.native_depth >= kMaxNativeNesting) return throw_error("maximum call stack size exceeded");
       if (def->is_generator) return Completion::normal(start_generator_or_async(vm, callee, self, args, argc));
+      Rc<CodeVec> code = def->code ? def->code : vm.main_code;
+      if (!code) return throw_error("function called outside a run");
+      if (!def->is_async && !def->is_arrow && !debugger_hook_armed()) {
+        FunctionOffer offer = jit_call_native_entry(vm, *code, *def, callee.fn_env(), args, argc);
+        if (offer.handled) return Completion::normal(std::move(offer.value));
+      }
       Rc<Env> env = make_function_env(vm, callee, self, args, argc);
       CallFrame frame;
       frame.function_name = def->name;
@@ -117,8 +125,6 @@ Completion call_function(Vm& vm, const Value& callee, const Value& self, const V
       }
       std::vector<CallFrame> frames = take_spare_frames();
       frames.push_back(std::move(frame));
-      Rc<CodeVec> code = def->code ? def->code : vm.main_code;
-      if (!code) return throw_error("function called outside a run");
       Rc<CodeVec> saved = std::exchange(vm.nested_program, def->code);
       ++vm.native_depth;
       Completion c = run_frame(vm, code, def->entry, std::move(frames), std::move(env));

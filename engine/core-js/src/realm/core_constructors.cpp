@@ -261,9 +261,17 @@ Value make_function_constructor(const GlobalBindings&) {
       {"__fnctor__", Value::boolean(true)},
       {"__call__", native(function_construct)},
       {"__construct__", native(function_construct)},
+      // Function.prototype's own "length" 0 and "name" "" are read-only,
+      // not enumerable and configurable (ECMA-262 §20.2.3).
       {"prototype", Value::object_from_pairs({{"call", Value::new_intrinsic(IntrinsicId::FnCall)},
                                               {"apply", Value::new_intrinsic(IntrinsicId::FnApply)},
-                                              {"bind", Value::new_intrinsic(IntrinsicId::FnBind)}})},
+                                              {"bind", Value::new_intrinsic(IntrinsicId::FnBind)},
+                                              {"length", Value::number(0)},
+                                              {"name", Value::from_str("")},
+                                              {"__nonenum_length", Value::boolean(true)},
+                                              {"__nonwritable_length", Value::boolean(true)},
+                                              {"__nonenum_name", Value::boolean(true)},
+                                              {"__nonwritable_name", Value::boolean(true)}})},
   });
 }
 

@@ -1,7 +1,8 @@
-// The globals read from the thread's document URL when a realm is built:
-// "location", "origin" and "isSecureContext". They keep what the URL was
-// then.
+// The globals read from the thread's document URL: "location" (live), and
+// "origin" and "isSecureContext", which keep what the URL was when the realm
+// was built.
 #include "js/document_state.h"
+#include "js/page_location.h"
 #include "js/realm.h"
 #include "realm/global_natives.h"
 #include "url/url.h"
@@ -27,22 +28,9 @@ bool is_secure_context_url(std::string_view url_text) {
   return host.size() >= 10 && host.ends_with(".localhost");
 }
 
-// The URL's components as the Location interface names them (HTML
-// §7.10.4); a URL that does not parse gives its text as href only.
-Value make_location_global(const GlobalBindings&) {
-  const std::string text = document_url();
-  std::optional<url::Url> parsed = url::parse(text);
-  if (!parsed) return Value::object_from_pairs({{"href", Value::from_string(text)}});
-  return Value::object_from_pairs({{"href", Value::from_string(parsed->serialize())},
-                                   {"origin", Value::from_string(parsed->origin())},
-                                   {"protocol", Value::from_string(parsed->protocol())},
-                                   {"host", Value::from_string(parsed->host_and_port())},
-                                   {"hostname", Value::from_string(parsed->host_str())},
-                                   {"port", Value::from_string(parsed->port_str())},
-                                   {"pathname", Value::from_string(parsed->path_str())},
-                                   {"search", Value::from_string(parsed->search())},
-                                   {"hash", Value::from_string(parsed->hash())}});
-}
+// The one Location object of the realm: its getters read the document URL
+// as it is at each read.
+Value make_location_global(const GlobalBindings&) { return make_location_object(); }
 
 Value make_origin_global(const GlobalBindings&) {
   std::optional<url::Url> parsed = url::parse(document_url());

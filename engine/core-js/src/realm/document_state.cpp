@@ -5,6 +5,9 @@
 #include "js/cycles.h"
 #include "js/object.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace js {
 
 namespace {
@@ -52,8 +55,39 @@ void history_reset(std::string url) {
 
 void history_push(std::string url, Value state_value) {
   DocumentState& s = state();
+  std::vector<HistoryEntry> dropped;  // released once the borrow has ended
   WriteBorrow writing(s.history_borrow);
-  s.history.push_back({std::move(url), std::move(state_value)});
+  auto& list = s.history;
+  if (s.history_index + 1 < list.size()) {
+    auto after = list.begin() + static_cast<ptrdiff_t>(s.history_index + 1);
+    std::move(after, list.end(), std::back_inserter(dropped));
+    list.erase(after, list.end());
+  }
+  list.push_back({std::move(url), std::move(state_value)});
+  if (list.size() > kHistoryEntryLimit) {
+    const size_t excess = list.size() - kHistoryEntryLimit;
+    std::move(list.begin(), list.begin() + static_cast<ptrdiff_t>(excess), std::back_inserter(dropped));
+    list.erase(list.begin(), list.begin() + static_cast<ptrdiff_t>(excess));
+  }
+  s.history_index = list.size() - 1;
+}
+
+void history_replace(std::string url, Value state_value) {
+  DocumentState& s = state();
+  HistoryEntry old;  // released once the borrow has ended
+  WriteBorrow writing(s.history_borrow);
+  if (s.history.empty()) {
+    s.history.push_back({std::move(url), std::move(state_value)});
+    return;
+  }
+  HistoryEntry& current = s.history[std::min<size_t>(s.history_index, s.history.size() - 1)];
+  old = std::exchange(current, HistoryEntry{std::move(url), std::move(state_value)});
+}
+
+Value history_state() {
+  DocumentState& s = state();
+  ReadBorrow reading(s.history_borrow);
+  return s.history_index < s.history.size() ? s.history[s.history_index].state : Value::null();
 }
 
 size_t history_length() {

@@ -2,6 +2,7 @@
 // scripts (instanceof, feature tests, Node's node-type constants), never
 // making nodes themselves. Also NodeFilter's constants and DOMParser.
 #include "dom/document_factories.h"
+#include "dom/markup_members.h"
 #include "dom/node_members.h"
 #include "dom/object_event_targets.h"
 #include "dom/tree_natives.h"
@@ -21,7 +22,7 @@ constexpr std::pair<const char*, double> kNodeFilter[] = {
 };
 
 Completion dom_parser_construct(const Value&, const Value*, size_t) {
-  return Completion::normal(Value::object_from_pairs({{"parseFromString", Value::new_native(noop_native)}}));
+  return Completion::normal(Value::object_from_pairs({{"parseFromString", Value::new_native(parse_from_string_native)}}));
 }
 
 // The interfaces script constructs nodes through; the rest construct nothing.

@@ -97,6 +97,7 @@ Value make_local_storage_object(const GlobalBindings& built);
 Value make_session_storage_object(const GlobalBindings& built);
 Value make_intersection_observer_entry(const GlobalBindings& built);
 Value make_navigator_global(const GlobalBindings& built);
+Value make_url_global(const GlobalBindings& built);
 Value make_history_global(const GlobalBindings& built);
 Value make_location_global(const GlobalBindings& built);
 Value make_origin_global(const GlobalBindings& built);

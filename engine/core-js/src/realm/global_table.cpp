@@ -11,6 +11,10 @@
 #include "js/event_loop.h"
 #include "js/wasm_api.h"
 #include "js/event_objects.h"
+#include "js/observers.h"
+#include "js/page_fetch.h"
+#include "js/page_location.h"
+#include "js/range_globals.h"
 #include "js/web_audio.h"
 #include "realm/global_natives.h"
 #include "realm/global_table.h"
@@ -21,7 +25,6 @@ namespace {
 
 // Natives still to come, named by the role their rows give them: each alias
 // gives way to the real function when it lands, in every row that uses it.
-constexpr NativeFn pending_fetch = noop_native;
 constexpr NativeFn pending_xhr_constructor = noop_native;
 
 constexpr void pending_installer(GlobalBindings&) {}
@@ -49,7 +52,7 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     made_row("WebSocket", make_websocket_constructor),
     constructor_row("Worker", noop_native),
     made_row("customElements", make_custom_elements_object),
-    native_row("fetch", pending_fetch),
+    native_row("fetch", page_fetch_native),
     made_row("DOMException", make_dom_exception_global),
     made_row("Event", make_event_global),
     made_row("CustomEvent", make_custom_event_global),
@@ -96,7 +99,7 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     error_row("AggregateError"),
     made_row("Math", make_math_object),
     made_row("globalThis", make_global_object),
-    native_row("getSelection", noop_native),
+    native_row("getSelection", get_selection_native),
     native_row("ReadableStream", noop_native),
     native_row("getComputedStyle", get_computed_style_native),
     made_row("CSS", make_css_object),
@@ -111,13 +114,13 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     native_row("__super_construct", super_construct_native),
     made_row("Map", make_map_constructor),
     made_row("Set", make_set_constructor),
-    constructor_row("URL", noop_native, noop_native),
-    constructor_row("URLSearchParams", noop_native, noop_native),
+    made_row("URL", make_url_global),
+    constructor_row("URLSearchParams", search_params_construct, noop_native),
     constructor_row("FormData", noop_native),
     constructor_row("Headers", noop_native),
     constructor_row("Request", noop_native),
     constructor_row("Response", noop_native),
-    constructor_row("DOMMatrix", noop_native),
+    made_row("DOMMatrix", make_dom_matrix_global),
     constructor_row("Image", noop_native),
     constructor_row("Option", noop_native),
     constructor_row("Audio", noop_native),
@@ -127,9 +130,9 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     constructor_row("ByteLengthQueuingStrategy", noop_native),
     constructor_row("BroadcastChannel", noop_native),
     constructor_row("XMLSerializer", noop_native),
-    constructor_row("IntersectionObserver", noop_native),
+    made_row("IntersectionObserver", make_intersection_observer_global),
     made_row("IntersectionObserverEntry", make_intersection_observer_entry),
-    constructor_row("ResizeObserver", noop_native),
+    made_row("ResizeObserver", make_resize_observer_global),
     constructor_row("MutationObserver", noop_native),
     made_row("location", make_location_global),
     made_row("origin", make_origin_global),
@@ -190,6 +193,7 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     interface_row("CharacterData"),
     interface_row("Text"),
     interface_row("Comment"),
+    interface_row("ProcessingInstruction"),
     interface_row("Document"),
     interface_row("HTMLDocument"),
     interface_row("DocumentType"),
@@ -285,10 +289,10 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     interface_row("DOMPoint"),
     interface_row("DOMPointReadOnly"),
     interface_row("DOMQuad"),
-    interface_row("Range"),
+    made_row("Range", make_range_global),
     interface_row("StaticRange"),
     interface_row("AbstractRange"),
-    interface_row("Selection"),
+    made_row("Selection", make_selection_global),
     interface_row("NodeIterator"),
     interface_row("TreeWalker"),
     interface_row("PerformanceEntry"),
@@ -340,7 +344,7 @@ constexpr auto kRows = std::to_array<GlobalRow>({
 constexpr auto kBranded = std::to_array<std::string_view>({
     "Array", "Object", "Function", "Date", "RegExp", "Promise", "Map", "Set", "String", "Number", "Boolean",
     "WeakMap", "WeakSet", "ArrayBuffer", "Uint8Array", "Int8Array", "Uint8ClampedArray", "Uint16Array",
-    "Int16Array", "Uint32Array", "Int32Array", "Float32Array", "Float64Array",
+    "Int16Array", "Uint32Array", "Int32Array", "Float32Array", "Float64Array", "URL", "URLSearchParams",
 });
 
 }  // namespace

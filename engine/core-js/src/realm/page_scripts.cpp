@@ -12,6 +12,8 @@
 #include "dom/event_handlers.h"
 #include "dom/listener_registry.h"
 #include "js/buffers.h"
+#include "js/observers.h"
+#include "js/range_globals.h"
 #include "js/builtins.h"
 #include "js/conversions.h"
 #include "js/debugger.h"
@@ -26,6 +28,7 @@
 #include "js/thread_lookups.h"
 #include "js/vm.h"
 #include "js/wasm_api.h"
+#include "js/web_storage.h"
 
 namespace js {
 
@@ -43,6 +46,8 @@ void release_page_values() {
   wasm_tables_reset();
   ce_definitions_clear();
   reset_host_queues();
+  reset_selection();
+  reset_observers();
   history_reset(document_url());
 }
 
@@ -54,6 +59,7 @@ void reset_page_state() {
   renew_shared_iterator_prototype();
   reset_script_source_count();
   set_current_script(std::nullopt, std::nullopt);
+  start_page_storage();
 }
 
 void bind_window_names(Vm& vm, const dom::SharedDocument& doc) {

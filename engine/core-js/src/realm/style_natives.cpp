@@ -13,6 +13,7 @@
 #include "css/media_query.h"
 #include "css/style_document.h"
 #include "css/supports.h"
+#include "dom/page_styles.h"
 #include "js/builtins.h"
 #include "js/dom_bindings.h"
 #include "js/object.h"
@@ -127,30 +128,6 @@ Completion computed_property_value(const Value& self, const Value* args, size_t 
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   std::optional<Value> v = self.is_object() ? get_own(self, name) : std::nullopt;
   return Completion::normal(v && v->is_str() ? *v : Value::from_str(""));
-}
-
-// The page's style table, styled again only when the document, its
-// mutation count or the author style text changed since the last call, so a
-// script asking for many elements' styles styles the page once.
-const css::StyleTable& page_style_table(const dom::SharedDocument& shared, const dom::Document& doc) {
-  struct Cached {
-    std::weak_ptr<base::ThreadCell<dom::Document>> document;
-    uint64_t mutations = ~uint64_t{0};
-    std::string author;
-    css::StyleTable table;
-  };
-  thread_local Cached cached;
-  std::string author = author_css();
-  if (cached.document.lock() != shared || cached.mutations != dom_mutation_count() || cached.author != author) {
-    std::string sheet = author;
-    sheet += '\n';
-    css::style_text_under(doc, doc.root(), sheet);
-    cached.table = css::style_document_unbounded(doc, sheet);
-    cached.document = shared;
-    cached.mutations = dom_mutation_count();
-    cached.author = std::move(author);
-  }
-  return cached.table;
 }
 
 // A snapshot of the element's computed style: every property under its CSS

@@ -4,6 +4,9 @@
 #include "js/builtins.h"
 #include "js/crypto.h"
 #include "js/event_objects.h"
+#include "js/navigator.h"
+#include "js/page_location.h"
+#include "js/web_storage.h"
 #include "js/thread_lookups.h"
 #include "realm/global_natives.h"
 
@@ -50,8 +53,8 @@ Value make_crypto_object(const GlobalBindings&) { return install_crypto(); }
 
 Value make_import_meta_object(const GlobalBindings&) { return Value::object_from_pairs({{"url", Value::from_str("")}}); }
 
-Value make_local_storage_object(const GlobalBindings&) { return Value::new_object(); }
-Value make_session_storage_object(const GlobalBindings&) { return Value::new_object(); }
+Value make_local_storage_object(const GlobalBindings&) { return make_storage_object(true); }
+Value make_session_storage_object(const GlobalBindings&) { return make_storage_object(false); }
 
 Value make_intersection_observer_entry(const GlobalBindings&) {
   Value prototype = Value::object_from_pairs({
@@ -66,7 +69,8 @@ Value make_intersection_observer_entry(const GlobalBindings&) {
   return Value::object_from_pairs({{"prototype", std::move(prototype)}});
 }
 
-Value make_navigator_global(const GlobalBindings&) { return Value::new_object(); }
-Value make_history_global(const GlobalBindings&) { return Value::new_object(); }
+Value make_navigator_global(const GlobalBindings&) { return make_navigator(); }
+Value make_history_global(const GlobalBindings&) { return make_history_object(); }
+Value make_url_global(const GlobalBindings&) { return make_url_constructor(); }
 
 }  // namespace js

@@ -27,10 +27,11 @@ void bump_ic_epoch() {
   if (++t_member_cache_state.epoch == 0) t_member_cache_state.epoch = 1;
 }
 
-bool in_accessor_set(const PropList* props) { return t_accessor_lists.count(props) != 0; }
+bool identity_in_accessor_set(const PropList* props) { return t_accessor_lists.count(props) != 0; }
 
 void register_accessor_list(const PropList* props) {
   t_member_cache_state.accessor_flag = 1;
+  props->accessor_listed = true;
   t_accessor_lists.insert(props);
 }
 

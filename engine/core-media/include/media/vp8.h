@@ -138,5 +138,8 @@ struct RgbaFrame {
 // Converts a decoded frame to RGBA8 (BT.601 studio range, smooth chroma
 // upsampling). A frame of zero width or height gives an empty RgbaFrame.
 RgbaFrame vp8_frame_to_rgba(const Vp8Frame& frame);
+// The same pixels into `rgba`, resized to width * height * 4; a buffer of
+// that size already (a recycled picture) is overwritten without clearing.
+void vp8_frame_to_rgba_into(const Vp8Frame& frame, std::vector<std::uint8_t>& rgba);
 
 }  // namespace media

@@ -5,9 +5,8 @@
 
 namespace media::vp8 {
 
-// Writes red, green and blue of every pixel of `rgba` (width * height * 4
-// bytes) and leaves alpha untouched. U and V rows are stride / 2 apart.
-// Does nothing for an empty picture.
+// Writes every pixel of `rgba` (width * height * 4 bytes), alpha 255. U and
+// V rows are stride / 2 apart. Does nothing for an empty picture.
 void yuv420_to_rgba(std::uint8_t* rgba, const std::uint8_t* y, const std::uint8_t* u,
                     const std::uint8_t* v, unsigned width, unsigned height, unsigned stride);
 

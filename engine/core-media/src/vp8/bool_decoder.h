@@ -27,28 +27,43 @@ class BoolDecoder {
 
   bool is_past_end() const { return past_end_; }
 
-  int read_bool(int probability) {
+  [[gnu::always_inline]] int read_bool(int probability) {
     if (count_ < 0 && !fill()) return 0;
-    const std::uint32_t split = 1 + (((range_ - 1) * static_cast<std::uint32_t>(probability)) >> 8);
-    const std::uint64_t bigsplit = static_cast<std::uint64_t>(split) << 56;
+    // The split is below_split + 1; comparing the window (the top byte)
+    // with below_split keeps the increment and the shift of the split off
+    // the chain from one read's range to the next.
+    const std::uint32_t below_split = ((range_ - 1) * static_cast<std::uint32_t>(probability)) >> 8;
+    const std::uint32_t window = static_cast<std::uint32_t>(value_ >> 56);
     int bit;
-    if (value_ >= bigsplit) {
-      range_ -= split;
-      value_ -= bigsplit;
+    if (window > below_split) {
+      range_ -= below_split + 1;
+      value_ -= static_cast<std::uint64_t>(below_split + 1) << 56;
       bit = 1;
     } else {
-      range_ = split;
+      range_ = below_split + 1;
       bit = 0;
     }
-    // range_ is never 0 here, so the count needs no zero case.
-    const int shift = __builtin_clz(range_) - 24;
-    range_ <<= shift;
-    value_ <<= shift;
-    count_ -= shift;
+    normalise();
     return bit;
   }
 
   int read_flag() { return read_bool(128); }
+
+  // `v`, negated when a flag (probability 128) is set: the same bit as
+  // read_flag, taken without a branch, since a coefficient's sign is close
+  // to a coin toss that a branch would mispredict half the time.
+  int read_signed(int v) {
+    if (count_ < 0 && !fill()) return v;
+    const std::uint32_t split = 1 + ((range_ - 1) >> 1);
+    const std::uint64_t bigsplit = static_cast<std::uint64_t>(split) << 56;
+    const std::uint64_t set = value_ >= bigsplit;
+    const std::uint64_t mask = 0 - set;
+    range_ = split + ((range_ - 2 * split) & static_cast<std::uint32_t>(mask));
+    value_ -= bigsplit & mask;
+    normalise();
+    const int m = -static_cast<int>(set);
+    return (v ^ m) - m;
+  }
 
   // n bits, most significant first (RFC 6386 L(n)).
   int read_literal(int n) {
@@ -74,6 +89,15 @@ class BoolDecoder {
   }
 
  private:
+  // Shifts the range back to at least 128. It is never 0 here, and below
+  // 256, so the shift is 7 minus the index of its highest set bit.
+  [[gnu::always_inline]] void normalise() {
+    const int shift = 7 ^ (31 - __builtin_clz(range_));
+    range_ <<= shift;
+    value_ <<= shift;
+    count_ -= shift;
+  }
+
   // The decoder after a refill near the end of the data.
   struct Tail {
     const std::uint8_t* data;

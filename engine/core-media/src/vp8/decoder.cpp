@@ -59,14 +59,18 @@ Vp8Result<std::shared_ptr<const Vp8Frame>> Vp8Decoder::decode_frame(std::span<co
   return shared;
 }
 
+void vp8_frame_to_rgba_into(const Vp8Frame& frame, std::vector<std::uint8_t>& rgba) {
+  rgba.resize(static_cast<std::size_t>(frame.width) * frame.height * 4);
+  if (frame.width == 0 || frame.height == 0) return;
+  vp8::yuv420_to_rgba(rgba.data(), frame.y.data(), frame.u.data(), frame.v.data(), frame.width, frame.height,
+                      static_cast<unsigned>(frame.y_stride()));
+}
+
 RgbaFrame vp8_frame_to_rgba(const Vp8Frame& frame) {
   RgbaFrame out;
   out.width = frame.width;
   out.height = frame.height;
-  if (frame.width == 0 || frame.height == 0) return out;
-  out.rgba.assign(static_cast<std::size_t>(frame.width) * frame.height * 4, 255);
-  vp8::yuv420_to_rgba(out.rgba.data(), frame.y.data(), frame.u.data(), frame.v.data(), frame.width, frame.height,
-                      static_cast<unsigned>(frame.y_stride()));
+  vp8_frame_to_rgba_into(frame, out.rgba);
   return out;
 }
 

@@ -45,7 +45,12 @@ void chroma_workspace(ChromaWorkspace& ws, const std::uint8_t* plane, int stride
   gather_edges(ws.px, ChromaWorkspace::kStride, 8, plane, stride, 8 * mbx, 8 * mby, mbx, mby);
 }
 
-void predict_block(std::uint8_t* block, int stride, int n, int mode, bool above_available, bool left_available) {
+namespace {
+
+// With the size fixed at compile time the row fills and copies become a few
+// vector stores instead of library calls.
+template <int n>
+void predict_block_of_size(std::uint8_t* block, int stride, int mode, bool above_available, bool left_available) {
   const std::uint8_t* above = block - stride;
   switch (mode) {
     case 1:  // V_PRED
@@ -78,6 +83,15 @@ void predict_block(std::uint8_t* block, int stride, int n, int mode, bool above_
       return;
     }
   }
+}
+
+}  // namespace
+
+void predict_block(std::uint8_t* block, int stride, int n, int mode, bool above_available, bool left_available) {
+  if (n == 16)
+    predict_block_of_size<16>(block, stride, mode, above_available, left_available);
+  else
+    predict_block_of_size<8>(block, stride, mode, above_available, left_available);
 }
 
 void predict_subblocks(LumaWorkspace& ws, const std::uint8_t* modes, const std::int16_t* residuals,

@@ -76,23 +76,40 @@ void predict_split_luma(std::uint8_t* y, int ys, const RefPlane& ref, int x, int
 void Vp8FrameDecoder::reconstruct_intra(int mbx, int mby, const Vp8Macroblock& mb, const std::int16_t* coeffs,
                                      ResidualMasks mask) {
   const int ys = frame.y_stride(), uvs = frame.uv_stride();
-  LumaWorkspace lw;
-  luma_workspace(lw, frame.y.data(), ys, mbx, mby, mb_cols);
-  if (mb.luma_mode == kBPred) {
-    predict_subblocks(lw, mb.bmodes.data(), coeffs, mask.residual, mask.dc_only);
+  // Away from the top and left edges of the frame, the pixels a whole-block
+  // mode reads (the row above, the column to the left and the corner, none
+  // loop-filtered yet) are in the frame itself: such blocks are predicted in
+  // place. Edge blocks and sub-block modes go through a bordered workspace.
+  const bool interior = mbx > 0 && mby > 0;
+  std::uint8_t* y = frame.y.data() + 16 * mby * ys + 16 * mbx;
+  if (interior && mb.luma_mode != kBPred) {
+    predict_block(y, ys, 16, mb.luma_mode, true, true);
+    add_residues(y, ys, 4, coeffs, 0, mask);
   } else {
-    predict_block(lw.block(), LumaWorkspace::kStride, 16, mb.luma_mode, mby > 0, mbx > 0);
-    add_residues(lw.block(), LumaWorkspace::kStride, 4, coeffs, 0, mask);
+    LumaWorkspace lw;
+    luma_workspace(lw, frame.y.data(), ys, mbx, mby, mb_cols);
+    if (mb.luma_mode == kBPred) {
+      predict_subblocks(lw, mb.bmodes.data(), coeffs, mask.residual, mask.dc_only);
+    } else {
+      predict_block(lw.block(), LumaWorkspace::kStride, 16, mb.luma_mode, mby > 0, mbx > 0);
+      add_residues(lw.block(), LumaWorkspace::kStride, 4, coeffs, 0, mask);
+    }
+    copy_block<16>(y, ys, lw.block(), LumaWorkspace::kStride);
   }
-  copy_block<16>(frame.y.data() + 16 * mby * ys + 16 * mbx, ys, lw.block(), LumaWorkspace::kStride);
 
   std::vector<std::uint8_t>* planes[2] = {&frame.u, &frame.v};
   for (int p = 0; p < 2; ++p) {
+    std::uint8_t* c = planes[p]->data() + 8 * mby * uvs + 8 * mbx;
+    if (interior) {
+      predict_block(c, uvs, 8, mb.chroma_mode, true, true);
+      add_residues(c, uvs, 2, coeffs, 16 + 4 * p, mask);
+      continue;
+    }
     ChromaWorkspace cw;
     chroma_workspace(cw, planes[p]->data(), uvs, mbx, mby);
     predict_block(cw.block(), ChromaWorkspace::kStride, 8, mb.chroma_mode, mby > 0, mbx > 0);
     add_residues(cw.block(), ChromaWorkspace::kStride, 2, coeffs, 16 + 4 * p, mask);
-    copy_block<8>(planes[p]->data() + 8 * mby * uvs + 8 * mbx, uvs, cw.block(), ChromaWorkspace::kStride);
+    copy_block<8>(c, uvs, cw.block(), ChromaWorkspace::kStride);
   }
 }
 

@@ -18,14 +18,6 @@ constexpr std::uint8_t kCat6Probs[] = {254, 254, 243, 230, 196, 177, 153, 140, 1
 
 enum Plane { kPlaneYAfterY2 = 0, kPlaneY2 = 1, kPlaneChroma = 2, kPlaneYWithDc = 3 };
 
-// Blocks in reading order (Y2, luma 0-15, U 16-19, V 20-23); for each block
-// its class (0 luma, 1 chroma, 2 Y2) and its NonzeroContext slots above and
-// to the left.
-constexpr std::uint8_t kReadOrder[25] = {24, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23};
-constexpr std::uint8_t kBlockClass[25] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2};
-constexpr std::uint8_t kAboveSlot[25] = {1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 5, 6, 5, 6, 7, 8, 7, 8, 0};
-constexpr std::uint8_t kLeftSlot[25] = {1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 0};
-
 using BandProbs = std::uint8_t[8][3][11];
 
 // The readers below are inlined into read_residual, which reads a whole
@@ -75,7 +67,7 @@ using BandProbs = std::uint8_t[8][3][11];
       v = read_large_value(b, p);
       next_context = 2;
     }
-    if (b.read_flag()) v = -v;
+    v = b.read_signed(v);
     out[kZigzag[i]] = static_cast<std::int16_t>(static_cast<std::uint16_t>(v * (i > 0 ? ac_q : dc_q)));
     if (++i == 16) return 16;
     p = probs[kBands[i]][next_context];
@@ -99,40 +91,55 @@ Vp8Result<void> Vp8FrameDecoder::read_residual(BoolDecoder& partition, int mbx, 
   }
   const Vp8Segment& q = state.segments[mb.segment];
   const auto* probs = reinterpret_cast<const BandProbs*>(state.coeff_probs.data());
-  const BandProbs* class_probs[3] = {&probs[has_y2 ? kPlaneYAfterY2 : kPlaneYWithDc], &probs[kPlaneChroma],
-                                     &probs[kPlaneY2]};
-  const int dc_q[3] = {q.y_dc, q.uv_dc, q.y2_dc}, ac_q[3] = {q.y_ac, q.uv_ac, q.y2_ac};
-  const int luma_first = has_y2 ? 1 : 0;
   BoolDecoder d = partition;
-  bool any = false;
-  std::uint32_t residual = 0, dc_only = 0;
-  for (int n = has_y2 ? 0 : 1; n < 25; ++n) {
-    const int k = kReadOrder[n], cls = kBlockClass[k];
-    const int first = k < 16 ? luma_first : 0;
-    std::int16_t* block = coeffs + 16 * k;
-    std::uint8_t& a = above[kAboveSlot[k]];
-    std::uint8_t& l = left[kLeftSlot[k]];
-    const int end = read_block_coefficients(d, *class_probs[cls], first, a + l, block, dc_q[cls], ac_q[cls]);
-    const bool nz = end > first;
-    a = l = nz;
-    any |= nz;
-    if (k == 24) {
-      if (end > 1) {
-        iwht4x4(block, coeffs);
-        std::memset(block, 0, 16 * sizeof(std::int16_t));
-      } else if (block[0] != 0) {
-        // With only a DC the transform gives (dc + 3) >> 3 to every block.
-        const auto dc = static_cast<std::int16_t>((block[0] + 3) >> 3);
-        for (int i = 0; i < 16; ++i) coeffs[16 * i] = dc;
-        block[0] = 0;
-      }
-      continue;
+  std::uint32_t residual = 0, dc_only = 0, nonzero = 0;
+  // Y2 first, then luma and chroma block by block in raster order, each
+  // with the non-zero flags of its neighbours above and to the left.
+  if (has_y2) {
+    std::int16_t* block = coeffs + 16 * 24;
+    const int end = read_block_coefficients(d, probs[kPlaneY2], 0, above[0] + left[0], block, q.y2_dc, q.y2_ac);
+    above[0] = left[0] = end > 0;
+    nonzero |= end > 0;
+    if (end > 1) {
+      iwht4x4(block, coeffs);
+      std::memset(block, 0, 16 * sizeof(std::int16_t));
+    } else if (block[0] != 0) {
+      // With only a DC the transform gives (dc + 3) >> 3 to every block.
+      const auto dc = static_cast<std::int16_t>((block[0] + 3) >> 3);
+      for (int i = 0; i < 16; ++i) coeffs[16 * i] = dc;
+      block[0] = 0;
     }
-    // A chroma block has a DC only with a token; a luma block may have one
-    // from Y2.
-    if (nz || block[0] != 0) residual |= 1u << k;
+  }
+  const int luma_first = has_y2 ? 1 : 0;
+  const BandProbs& luma_probs = probs[has_y2 ? kPlaneYAfterY2 : kPlaneYWithDc];
+  for (int y = 0; y < 4; ++y) {
+    std::uint8_t l = left[1 + y];
+    for (int x = 0; x < 4; ++x) {
+      const int k = 4 * y + x;
+      std::int16_t* block = coeffs + 16 * k;
+      const int end = read_block_coefficients(d, luma_probs, luma_first, above[1 + x] + l, block, q.y_dc, q.y_ac);
+      const bool nz = end > luma_first;
+      above[1 + x] = l = nz;
+      nonzero |= nz;
+      // A luma block may have a DC from Y2 without a token.
+      if (nz || block[0] != 0) residual |= 1u << k;
+      if (end <= 1) dc_only |= 1u << k;
+    }
+    left[1 + y] = l;
+  }
+  for (int k = 16; k < 24; ++k) {
+    // U then V, two by two: slots 5, 6 (U) and 7, 8 (V) above and left.
+    const int plane = (k - 16) >> 2, row = ((k - 16) >> 1) & 1, col = k & 1;
+    std::uint8_t& a = above[5 + 2 * plane + col];
+    std::uint8_t& l = left[5 + 2 * plane + row];
+    const int end = read_block_coefficients(d, probs[kPlaneChroma], 0, a + l, coeffs + 16 * k, q.uv_dc, q.uv_ac);
+    const bool nz = end > 0;
+    a = l = nz;
+    nonzero |= nz;
+    if (nz) residual |= 1u << k;
     if (end <= 1) dc_only |= 1u << k;
   }
+  const bool any = nonzero != 0;
   partition = d;
   masks = {residual, dc_only};
   if (partition.is_past_end()) return std::unexpected(Vp8Error::corrupt());

@@ -27,8 +27,10 @@ struct FrameIndexEntry {
   bool keyframe = false;             // the container flags it and its frame tag says so
 };
 
+// A cached picture is shared with the callers, never copied, and never
+// written again while anyone holds it.
 struct DecodedFrame {
-  std::vector<std::uint8_t> rgba;  // width * height * 4, alpha 255
+  std::shared_ptr<const std::vector<std::uint8_t>> rgba;  // width * height * 4, alpha 255, never null
   double timestamp_ms = 0;
   std::uint32_t width = 0, height = 0;
 };
@@ -37,6 +39,9 @@ struct VideoFrameCache {
   std::map<std::uint64_t, DecodedFrame> frames;
   std::uint64_t cached_bytes = 0;
   std::uint64_t budget = kMinCacheBudget;
+  // Evicted pictures no caller holds, reused for later frames so that their
+  // memory is not cleared and faulted in again.
+  std::vector<std::shared_ptr<std::vector<std::uint8_t>>> spare;
 };
 
 // The frames of the first V_VP8 video track, in stream order, up to
@@ -57,7 +62,7 @@ class VideoDecoder {
   std::size_t frame_count() const { return frames_.size(); }
   const std::vector<FrameIndexEntry>& frames() const { return frames_; }
 
-  // Each result is a fresh copy; the cache keeps its own.
+  // Each result shares its picture with the cache.
   std::optional<DecodedFrame> frame_at(std::uint64_t index) const;
   std::optional<DecodedFrame> frame_at_time(double t_ms) const;
   // The frame shown at t_ms: the last whose timestamp is at or before it,

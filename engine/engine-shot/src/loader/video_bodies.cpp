@@ -53,7 +53,7 @@ void load_page_videos(LoadedPage& page, const FetchScope& scope) {
     SessionImage image;
     image.width = first->width;
     image.height = first->height;
-    image.pixels = std::make_shared<const std::vector<uint8_t>>(std::move(first->rgba));
+    image.pixels = std::move(first->rgba);
     page.images[node] = std::move(image);
     const auto source = std::find_if(sources.begin(), sources.end(), [&](const auto& pair) { return pair.first == node; });
     if (source != sources.end()) note_image_readability(page, node, source->second, scope);

@@ -165,8 +165,7 @@ bool Session::tick(double time_ms) {
     if (index == s.shown_frames[i]) continue;
     std::optional<video::DecodedFrame> frame = track.decoder.frame_at(index);
     if (!frame) continue;
-    s.images[track.node] = SessionImage{frame->width, frame->height,
-                                        std::make_shared<const std::vector<uint8_t>>(std::move(frame->rgba))};
+    s.images[track.node] = SessionImage{frame->width, frame->height, std::move(frame->rgba)};
     s.shown_frames[i] = index;
     changed = true;
   }

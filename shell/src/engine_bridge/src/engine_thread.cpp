@@ -19,6 +19,7 @@
 #include "shot/font_set.h"
 #include "shot/gpu_filters.h"
 #include "shot/session.h"
+#include "site_storage_host.h"
 
 namespace engine_bridge {
 
@@ -31,10 +32,10 @@ constexpr std::string_view kNoPage = "no page loaded";
 struct EngineThreadState {
   std::optional<shot::Session> session;
   std::optional<BandState> band;
-  // The site storage opened at thread start. The script engine has no
-  // storage-host slot to install it in yet, so it stays open, unused, for
-  // the thread's life.
+  // The site storage opened at thread start, the pages' localStorage host
+  // for the thread's life.
   std::unique_ptr<engine_storage::EngineStorage> site_storage;
+  std::unique_ptr<SiteStorageHost> storage_host;
   // The chrome's network recording switch (DevtoolsRecord).
   bool recording = false;
   CdpPageState cdp;
@@ -102,7 +103,10 @@ void open_site_storage(EngineThreadState& st, std::optional<EngineStorageConfig>
   auto opened = engine_storage::EngineStorage::open(config->path, config->key.view());
   // The key is wiped as soon as the open has returned, whatever it answered.
   config.reset();
-  if (opened) st.site_storage = std::make_unique<engine_storage::EngineStorage>(std::move(*opened));
+  if (!opened) return;
+  st.site_storage = std::make_unique<engine_storage::EngineStorage>(std::move(*opened));
+  st.storage_host = std::make_unique<SiteStorageHost>(*st.site_storage);
+  js::set_storage_host(st.storage_host.get());
 }
 
 std::string eval_text(base::Result<std::string> outcome) {
@@ -359,6 +363,7 @@ void engine_thread_main(Receiver<EngineRequest> receiver, std::optional<EngineSt
   while (std::optional<EngineRequest> request = receiver.recv()) serve(st, *request);
   receiver.close();
   st.session.reset();
+  js::set_storage_host(nullptr);
 }
 
 void EngineThreadEnd::mark() {

@@ -2,6 +2,7 @@
 # packages come from shell/ui/package-lock.json through scripts/install-deps.sh),
 # then gen/embed_chrome_assets.py compresses each built file with the brotli
 # tool into a generated source. Both rerun only when the front end changes.
+# The same step writes shell/ui/dist-lib, which is not embedded.
 set(OMBRIX_UI_DIR ${CMAKE_SOURCE_DIR}/shell/ui)
 find_program(OMBRIX_NODE node REQUIRED)
 find_program(OMBRIX_BROTLI_TOOL brotli REQUIRED)
@@ -14,6 +15,8 @@ set(ui_stamp ${CMAKE_CURRENT_BINARY_DIR}/chrome_dist.stamp)
 add_custom_command(
   OUTPUT ${ui_stamp}
   COMMAND ${OMBRIX_NODE} ${OMBRIX_UI_DIR}/node_modules/vite/bin/vite.js build --logLevel warn
+  # The pure address and page-security functions as one module, dist-lib/index.js.
+  COMMAND ${OMBRIX_NODE} ${OMBRIX_UI_DIR}/node_modules/vite/bin/vite.js build --mode lib --logLevel warn
   COMMAND ${CMAKE_COMMAND} -E touch ${ui_stamp}
   WORKING_DIRECTORY ${OMBRIX_UI_DIR}
   DEPENDS ${ui_sources} ${OMBRIX_UI_DIR}/index.html ${OMBRIX_UI_DIR}/vite.config.js
@@ -52,6 +55,8 @@ endif()
 if(OMBRIX_TESTS)
   add_test(NAME chrome_ui COMMAND ${OMBRIX_NODE} ${OMBRIX_UI_DIR}/node_modules/vitest/vitest.mjs run --reporter=dot
     WORKING_DIRECTORY ${OMBRIX_UI_DIR})
+  # The pure functions' module as Node imports it from dist-lib/.
+  add_test(NAME chrome_dist_lib COMMAND ${OMBRIX_NODE} ${OMBRIX_UI_DIR}/test/dist-lib-check.mjs)
   foreach(engine chromium webkit)
     add_test(NAME chrome_browser_${engine} COMMAND bash ${OMBRIX_UI_DIR}/test/e2e/run.sh ${engine})
     set_tests_properties(chrome_browser_${engine} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)

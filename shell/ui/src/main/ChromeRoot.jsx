@@ -4,7 +4,8 @@
 // load.
 import { useEffect } from 'react';
 import { MotionConfig } from 'motion/react';
-import { ContentArea, NavigationToolbar } from '../components/browser/WindowParts.jsx';
+import { ContentArea } from '../components/browser/WindowParts.jsx';
+import NavigationToolbar from '../components/toolbar/NavigationToolbar.jsx';
 import TabStrip from '../components/tabs/TabStrip.jsx';
 import VerticalTabList from '../components/tabs/VerticalTabList.jsx';
 import { useUiStore } from '../state/ui-store.js';

@@ -183,15 +183,15 @@ describe(`the chrome in ${ENGINE}`, () => {
     });
 
     await d.click('[data-role="menu-button"]');
-    await d.waitFor(() => document.querySelector('[data-role="menu"]'));
+    await d.waitFor(() => document.querySelector('[data-role="context-menu"]'));
     await d.waitFor(() => window.__mockShell.callsOf('layout_webviews').pop()?.layouts.length === 0);
     await d.evaluate(() => window.__mockShell.dispatch('ombrix:escape', null));
-    await d.waitFor(() => !document.querySelector('[data-role="menu"]'));
+    await d.waitFor(() => !document.querySelector('[data-role="context-menu"]'));
 
     await d.click('[data-role="menu-button"]');
-    await d.waitFor(() => document.querySelector('[data-role="menu"]'));
+    await d.waitFor(() => document.querySelector('[data-role="context-menu"]'));
     await d.evaluate(() => window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true })));
-    await d.waitFor(() => !document.querySelector('[data-role="menu"]'));
+    await d.waitFor(() => !document.querySelector('[data-role="context-menu"]'));
     assert.deepEqual(await d.evaluate(callsOf, 'escape_capture'), [
       { active: true },
       { active: false },
@@ -219,7 +219,7 @@ describe(`the chrome in ${ENGINE}`, () => {
       return;
     }
     const menuAnimation = () => {
-      const cs = getComputedStyle(document.querySelector('[data-role="menu"]'));
+      const cs = getComputedStyle(document.querySelector('[data-role="context-menu"]'));
       return { name: cs.animationName, duration: cs.animationDuration };
     };
     await d.open('title');

@@ -6,7 +6,9 @@
 //   reduced-motion preference); pointer(steps) plays real mouse input, each
 //   step ['move', x, y] (viewport pixels), ['down', button], ['up', button] or
 //   ['pause', ms], button 'left', 'middle' or 'right'; type(text) types into
-//   the focused element, '\n' pressing Enter and '\b' Backspace; quit().
+//   the focused element, '\n' pressing Enter and '\b' Backspace; press(key)
+//   presses one named key ('ArrowDown', 'ArrowUp', 'Tab', 'Enter', 'Escape')
+//   as real input; quit().
 // Chromium runs through playwright-core (Debian's /usr/bin/chromium,
 // headless); WebKitGTK through selenium-webdriver and WebKitWebDriver with
 // Debian's MiniBrowser, under the X server the test was started in.
@@ -23,6 +25,15 @@ const MINIBROWSER_CANDIDATES = [
 ].filter(Boolean);
 
 export const SKIP = 77;
+
+// The named keys of press(key) as WebDriver key codes.
+const WEBDRIVER_KEYS = {
+  ArrowDown: (Key) => Key.ARROW_DOWN,
+  ArrowUp: (Key) => Key.ARROW_UP,
+  Tab: (Key) => Key.TAB,
+  Enter: (Key) => Key.ENTER,
+  Escape: (Key) => Key.ESCAPE,
+};
 
 async function poll(check, ms, what) {
   const end = Date.now() + ms;
@@ -80,6 +91,7 @@ export async function chromiumDriver(baseUrl) {
         else if (part !== '') await page.keyboard.type(part);
       }
     },
+    press: (key) => page.keyboard.press(key),
     tick: (ms) => page.clock.runFor(ms),
     quit: async () => {
       await context?.close();
@@ -186,6 +198,7 @@ export async function webkitDriver(baseUrl) {
         else if (part !== '') await run((t) => document.execCommand('insertText', false, t), part);
       }
     },
+    press: (key) => session.actions({ async: true }).sendKeys(WEBDRIVER_KEYS[key](Key)).perform(),
     tick: () => {
       throw new Error('WebKitWebDriver has no fake clock');
     },

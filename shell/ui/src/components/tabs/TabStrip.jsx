@@ -1,4 +1,4 @@
-// The window's top row with horizontal tabs: Home, the tab row with its groups
+// The window's top row with horizontal tabs: Home, the page security shield, the tab row with its groups
 // and the New-tab button, and the window buttons. Its empty areas drag the
 // window.
 import { useEffect, useMemo, useRef, useState } from 'react';
@@ -9,6 +9,7 @@ import DropIndicator from './DropIndicator.jsx';
 import GroupChip from './GroupChip.jsx';
 import StripTab from './StripTab.jsx';
 import WindowControls from './WindowControls.jsx';
+import SecurityButton from '../toolbar/SecurityButton.jsx';
 import { PlusGlyph } from './TabGlyphs.jsx';
 import { IS_MAC } from './platform.js';
 import { groupRunSizing, tabWidths } from './tab-widths.js';
@@ -119,6 +120,7 @@ export default function TabStrip() {
           <HomeGlyph />
         </SquareButton>
       </div>
+      <SecurityButton />
       <div
         ref={row}
         data-role="tab-row"

@@ -1,6 +1,6 @@
 // Internal pages: addresses under "ombrix://" that the chrome draws itself,
 // without a tab web view.
-import { engineViewTarget } from '../../lib/engine-view.js';
+import { parseEngineViewUrl } from '../../lib/address.js';
 
 export const NEWTAB_URL = 'ombrix://newtab';
 
@@ -28,10 +28,10 @@ export function isEngineViewUrl(url) {
 // The host (with port) of the page an engine view shows; empty for a page
 // without one, such as a data: URL.
 function engineViewHost(url) {
-  const target = engineViewTarget(url);
-  if (target === null) return '';
+  const view = parseEngineViewUrl(url);
+  if (view === null) return '';
   try {
-    return new URL(target).host;
+    return new URL(view.url).host;
   } catch {
     return '';
   }

@@ -2,9 +2,11 @@
 // pinning and reordering tabs. Each reads the state when it runs and sets what
 // it changes in one update; command failures never reach the caller.
 import { isDesktopShell, tabCommands } from '../../lib/tabs.js';
-import { engineViewTarget } from '../../lib/engine-view.js';
+import { applyEngineRouting, parseEngineViewUrl } from '../../lib/address.js';
+import { escapedHosts } from '../../lib/engine-escape.js';
 import { bumpStatCounter } from '../../main/stat-counters.js';
 import { researchStore } from '../research-store.js';
+import { settingsStore } from '../settings-store.js';
 import { NEWTAB_URL, internalPageTitle, isEngineViewUrl, isInternalUrl } from './internal-pages.js';
 import { buildPrivacyConfig, freshSeed } from './privacy.js';
 import {
@@ -25,9 +27,15 @@ export function newId(prefix) {
   return `${prefix}-${crypto.randomUUID()}`;
 }
 
-// Where a URL opens; the address routing of the engine view comes in here.
+// Where a URL opens: the engine view for the hosts and pages the settings
+// send there, else the URL itself.
 export function routeUrl(url) {
-  return url;
+  const { engineFirstHosts, readingGradeEngine } = settingsStore.getState();
+  return applyEngineRouting(url, {
+    engineFirstHosts,
+    readingGradeEngine,
+    escapedHosts: readingGradeEngine ? escapedHosts() : [],
+  });
 }
 
 export function nextZoom(zoom, direction) {
@@ -102,7 +110,7 @@ export function tabActions(set, get) {
       sendCreate(tab, false);
     }
     if (options.activate !== false) get().activateTab(tab.id);
-    if (engineViewTarget(url) !== null) get().paintEngineView(tab.id);
+    if (parseEngineViewUrl(url) !== null) get().paintEngineView(tab.id);
     return tab.id;
   };
 
@@ -224,7 +232,7 @@ export function tabActions(set, get) {
       if (isInternalUrl(target)) {
         patchTab(tabId, { url: target, title: internalPageTitle(target), loading: false });
         get().applyLayout();
-        if (engineViewTarget(target) !== null) get().paintEngineView(tabId);
+        if (parseEngineViewUrl(target) !== null) get().paintEngineView(tabId);
         return;
       }
       if (!isDesktopShell()) {

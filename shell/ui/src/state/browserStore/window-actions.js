@@ -4,6 +4,7 @@
 import { invoke } from '../../lib/shell-bridge.js';
 import { isDesktopShell, tabCommands } from '../../lib/tabs.js';
 import { decodeDataUrl, engineViewTarget } from '../../lib/engine-view.js';
+import { parseEngineViewUrl } from '../../lib/address.js';
 import { layoutsFor } from '../../lib/layout.js';
 import { uiStore } from '../ui-store.js';
 import { NEWTAB_URL, internalPageTitle, isInternalUrl } from './internal-pages.js';
@@ -48,6 +49,13 @@ export function windowActions(set, get) {
       tabCommands.layoutWebviews(layouts).catch((e) => console.error('layout failed', e));
     },
 
+    // The tab shown beside the active one, or none.
+    setSplitTab(tabId) {
+      const id = typeof tabId === 'string' && get().tabs[tabId] ? tabId : null;
+      set({ splitTabId: id, extraPaneIds: [] });
+      get().applyLayout();
+    },
+
     // Opens `url` in the active tab, or in a new one when there is none.
     openUrl(url) {
       const id = get().activeTabId;
@@ -85,17 +93,20 @@ export function windowActions(set, get) {
       get().activateTab(tabs[activeTabId] ? activeTabId : order[0]);
     },
 
-    // Paints an engine-view tab with the browser's own engine; the frame is
-    // dropped when the tab has moved on meanwhile.
+    // Paints an engine-view tab with the browser's own engine: a data: page
+    // from its decoded text, an http(s) page fetched by the engine; the frame
+    // is dropped when the tab has moved on meanwhile.
     async paintEngineView(tabId) {
       const tab = get().tabs[tabId];
       if (!tab) return;
       const url = tab.url;
+      const target = parseEngineViewUrl(url)?.url ?? null;
       const html = decodeDataUrl(engineViewTarget(url));
+      const fetched = html === null && target !== null && /^https?:\/\//i.test(target);
       const patchIfCurrent = (patch) => {
         if (get().tabs[tabId]?.url === url) get().patchTab(tabId, patch);
       };
-      if (html === null) {
+      if (html === null && !fetched) {
         patchIfCurrent({ loading: false, engineFrame: null, engineError: 'unreadable data URL' });
         return;
       }
@@ -106,7 +117,9 @@ export function windowActions(set, get) {
       }
       const width = Math.max(1, Math.floor(get().contentRect?.width ?? 1));
       try {
-        const frame = await invoke('engine_paint', { html, css: '', width });
+        const frame = fetched
+          ? await invoke('engine_paint_url', { url: target, width })
+          : await invoke('engine_paint', { html, css: '', width });
         patchIfCurrent({ loading: false, engineFrame: frame });
       } catch (e) {
         patchIfCurrent({ loading: false, engineError: String(e?.message ?? e) });

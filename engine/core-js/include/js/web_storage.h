@@ -1,0 +1,41 @@
+#pragma once
+// localStorage and sessionStorage (HTML §12.2): two per-thread areas of
+// text items, the local one loaded from and written back to the embedder's
+// StorageHost under the origin the page started with.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "js/value.h"
+
+namespace js {
+
+// Where local areas live between pages; the shell's engine storage is one.
+// "kind" is "local".
+class StorageHost {
+ public:
+  virtual ~StorageHost() = default;
+  virtual std::optional<std::string> get(std::string_view origin, std::string_view kind) = 0;
+  // Replaces what was stored for the origin and kind.
+  virtual void put(std::string_view origin, std::string_view kind, std::string_view text) = 0;
+};
+
+// The thread's host (not owned; null: nothing is persisted).
+void set_storage_host(StorageHost* host);
+StorageHost* storage_host();
+
+// At most this many bytes of key and value text an area; a setItem past it
+// throws "QuotaExceededError".
+inline constexpr size_t kStorageQuotaBytes = 5 * 1024 * 1024;
+
+// At page start: both areas emptied, the storage origin fixed from the
+// document URL, and the local area loaded from the host under it.
+void start_page_storage();
+// The local area as its host text: one JSON object, keys in byte order.
+std::string local_storage_text();
+
+// A Storage handle: "__local__" true for localStorage, false for sessionStorage.
+Value make_storage_object(bool local);
+
+}  // namespace js

@@ -1,0 +1,189 @@
+// Focus moves without events. Constraint validation as far as the required attribute goes (HTML
+// §4.10.20, §4.10.5.3.4, §4.10.7, §4.10.11): a control that is barred
+// (disabled, readonly, or an input type without a value to check) is valid;
+// a required checkbox must be checked, a required radio button must have a
+// checked member in its group, a required select must have a selected
+// option that is not its placeholder, and any other required input or
+// textarea must have a value. Patterns, lengths, ranges and types are not
+// checked.
+#include "dom/element_state.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/ascii.h"
+#include "dom/binding_records.h"
+#include "dom/element_queries.h"
+#include "dom/event_dispatch.h"
+#include "dom/query_natives.h"
+#include "dom/radio_groups.h"
+#include "dom/text_walk.h"
+#include "js/builtins.h"
+#include "js/dom_bindings.h"
+
+namespace js {
+
+namespace {
+
+bool is_html(const dom::Document& doc, size_t node, std::string_view tag) {
+  const dom::ElementData* e = doc.node(node).element();
+  return e && e->ns == dom::kHtmlNamespace && e->tag == tag;
+}
+
+bool has(const dom::Document& doc, size_t node, std::string_view attribute) {
+  return doc.get_attribute(node, attribute).has_value();
+}
+
+// The options of a select: its option children and those of its optgroups.
+std::vector<size_t> options_of(const dom::Document& doc, size_t select) {
+  std::vector<size_t> out;
+  for (size_t child : doc.node(select).children) {
+    if (is_html(doc, child, "option")) out.push_back(child);
+    else if (is_html(doc, child, "optgroup"))
+      for (size_t grand : doc.node(child).children)
+        if (is_html(doc, grand, "option")) out.push_back(grand);
+  }
+  return out;
+}
+
+std::string option_value(const dom::Document& doc, size_t option) {
+  if (std::optional<std::string_view> v = doc.get_attribute(option, "value")) return std::string(*v);
+  return text_content_of(doc, option);
+}
+
+// HTML §4.10.7: a required select without multiple and of display size 1
+// is invalid when no option is selected, or the selected one is its
+// placeholder label option (the first option, a child of the select, with
+// an empty value).
+bool select_satisfies_required(const dom::Document& doc, size_t select) {
+  const std::vector<size_t> options = options_of(doc, select);
+  std::optional<size_t> selected;
+  for (size_t o : options)
+    if (has(doc, o, "selected")) selected = o;
+  const bool multiple = has(doc, select, "multiple");
+  if (!selected && !multiple && !options.empty()) selected = options.front();
+  if (!selected) return false;
+  const bool placeholder = !multiple && *selected == options.front() && doc.parent(*selected) == select &&
+                           option_value(doc, *selected).empty();
+  return !placeholder;
+}
+
+bool control_is_valid(const dom::Document& doc, size_t node) {
+  const bool input = is_html(doc, node, "input"), select = is_html(doc, node, "select"),
+             textarea = is_html(doc, node, "textarea");
+  if (!input && !select && !textarea) return true;
+  if (has(doc, node, "disabled") || !has(doc, node, "required")) return true;
+  if (select) return select_satisfies_required(doc, node);
+  if (has(doc, node, "readonly")) return true;
+  if (textarea) {
+    // A value set by script is kept in the value attribute; else the text.
+    if (std::optional<std::string_view> v = doc.get_attribute(node, "value")) return !v->empty();
+    return !text_content_of(doc, node).empty();
+  }
+  const std::string type = base::to_ascii_lower(doc.get_attribute(node, "type").value_or("text"));
+  if (type == "hidden" || type == "button" || type == "submit" || type == "reset" || type == "image" ||
+      type == "range" || type == "color")
+    return true;
+  if (type == "checkbox") return input_checkedness(doc, node);
+  if (type == "radio") {
+    if (input_checkedness(doc, node)) return true;
+    for (size_t other : radio_group_others(doc, node))
+      if (input_checkedness(doc, other)) return true;
+    return false;
+  }
+  return !doc.get_attribute(node, "value").value_or(std::string_view()).empty();
+}
+
+}  // namespace
+
+Completion check_validity_native(const Value& self, const Value*, size_t) {
+  if (!is_node_wrapper(self)) return Completion::normal(Value::boolean(true));
+  auto d = self.dom_document()->borrow();
+  const size_t node = self.dom_node();
+  if (!d->contains(node)) return Completion::normal(Value::boolean(true));
+  if (!is_html(*d, node, "form")) return Completion::normal(Value::boolean(control_is_valid(*d, node)));
+  std::vector<size_t> below;
+  elements_in_tree_order(*d, node, below);
+  for (size_t n : below)
+    if (n != node && !control_is_valid(*d, n)) return Completion::normal(Value::boolean(false));
+  return Completion::normal(Value::boolean(true));
+}
+
+Completion focus_native(const Value& self, const Value*, size_t) {
+  if (!is_node_wrapper(self)) return Completion::normal(Value());
+  auto d = self.dom_document()->borrow_mut();
+  if (d->contains(self.dom_node())) (void)d->focus(self.dom_node());
+  return Completion::normal(Value());
+}
+
+Completion blur_native(const Value& self, const Value*, size_t) {
+  if (!is_node_wrapper(self)) return Completion::normal(Value());
+  auto d = self.dom_document()->borrow_mut();
+  d->blur(self.dom_node());
+  return Completion::normal(Value());
+}
+
+namespace {
+
+// The elements under the point, topmost (last in tree order) first.
+std::vector<size_t> elements_at(const Value& self, const Value* args, size_t argc) {
+  std::vector<size_t> hits;
+  if (!is_node_wrapper(self)) return hits;
+  const double x = arg_at(args, argc, 0).to_number(), y = arg_at(args, argc, 1).to_number();
+  if (!std::isfinite(x) || !std::isfinite(y) || x < 0 || y < 0) return hits;
+  const ViewportSize view = viewport_size();
+  if ((view.width > 0 && x >= view.width) || (view.height > 0 && y >= view.height)) return hits;
+  // The layout runs before the document is borrowed: it reads it itself.
+  (void)ensure_layout(0);
+  auto d = self.dom_document()->borrow();
+  std::vector<size_t> elements;
+  elements_in_tree_order(*d, d->root(), elements);
+  {
+    auto boxes = NODE_BOXES.borrow();
+    for (size_t n : elements) {
+      auto it = boxes->find(n);
+      if (it == boxes->end()) continue;
+      const NodeBox& b = it->second;
+      if (x >= b.x && x < b.x + b.width && y >= b.y && y < b.y + b.height) hits.push_back(n);
+    }
+  }
+  std::reverse(hits.begin(), hits.end());
+  if (std::optional<size_t> html = first_element_by_tag(*d, d->root(), "html");
+      html && std::find(hits.begin(), hits.end(), *html) == hits.end())
+    hits.push_back(*html);
+  return hits;
+}
+
+bool is_supported_command(const Value* args, size_t argc) {
+  const std::string command = base::to_ascii_lower(argc ? args[0].to_string() : std::string("undefined"));
+  return command == "cut" || command == "copy" || command == "unselect" || command == "selectall";
+}
+
+}  // namespace
+
+Completion element_from_point_native(const Value& self, const Value* args, size_t argc) {
+  const std::vector<size_t> hits = elements_at(self, args, argc);
+  if (hits.empty()) return Completion::normal(Value::null());
+  return Completion::normal(Value::new_dom_node(self.dom_document(), hits.front()));
+}
+
+Completion elements_from_point_native(const Value& self, const Value* args, size_t argc) {
+  std::vector<Value> items;
+  for (size_t n : elements_at(self, args, argc)) items.push_back(Value::new_dom_node(self.dom_document(), n));
+  return Completion::normal(Value::new_array(std::move(items)));
+}
+
+Completion exec_command_native(const Value& self, const Value* args, size_t argc) {
+  if (!is_node_wrapper(self)) return Completion::normal(Value::boolean(false));
+  return Completion::normal(Value::boolean(is_supported_command(args, argc)));
+}
+
+Completion query_command_supported_native(const Value&, const Value* args, size_t argc) {
+  return Completion::normal(Value::boolean(is_supported_command(args, argc)));
+}
+
+}  // namespace js

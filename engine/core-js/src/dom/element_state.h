@@ -1,0 +1,33 @@
+#pragma once
+// Element and document state natives: focus and blur, the constraint
+// validation of form controls (HTML §4.10.20: checkValidity and
+// reportValidity), hit tests over the layout boxes and the editing-command
+// queries.
+#include <cstddef>
+
+#include "js/value.h"
+
+namespace js {
+
+// checkValidity and reportValidity (one native): whether the receiver (a
+// form: each of its controls) satisfies its constraints. No "invalid" event
+// is fired and nothing is shown.
+Completion check_validity_native(const Value& self, const Value* args, size_t argc);
+
+// focus(): the receiver becomes the document's focused element when it is
+// focusable; blur(): it stops being focused. No focus events are fired.
+Completion focus_native(const Value& self, const Value* args, size_t argc);
+Completion blur_native(const Value& self, const Value* args, size_t argc);
+
+// document.elementFromPoint(x, y) and elementsFromPoint(x, y) over the
+// boxes of a fresh layout: the elements whose box holds the point, the last
+// in tree order first, the html element last; non-finite coordinates or a
+// point outside the viewport give none.
+Completion element_from_point_native(const Value& self, const Value* args, size_t argc);
+Completion elements_from_point_native(const Value& self, const Value* args, size_t argc);
+// document.execCommand and queryCommandSupported: true for cut, copy,
+// unselect and selectall (ASCII case-insensitive); nothing is executed.
+Completion exec_command_native(const Value& self, const Value* args, size_t argc);
+Completion query_command_supported_native(const Value& self, const Value* args, size_t argc);
+
+}  // namespace js

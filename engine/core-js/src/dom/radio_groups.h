@@ -1,0 +1,16 @@
+#pragma once
+// Radio button groups (HTML §4.10.5.1.16).
+#include <cstddef>
+#include <vector>
+
+#include "dom/document.h"
+
+namespace js {
+
+// The other members of the radio button group of `node`: input elements of
+// type radio (ASCII case-insensitive) in the same tree with the same form
+// owner (the nearest form ancestor, or none) and the same non-empty name,
+// in tree order. None when `node` is no radio button with a name.
+std::vector<size_t> radio_group_others(const dom::Document& doc, size_t node);
+
+}  // namespace js

@@ -1,0 +1,200 @@
+// Storage handles and the thread's two storage areas. Items are texts in a
+// byte-ordered map (key(n) reads that order); the local area is written to
+// the host as one JSON object after every change, each key and value quoted
+// as it is, so no key is dropped, renamed or read back as anything else.
+#include <map>
+
+#include "base/json.h"
+#include "js/builtins.h"
+#include "js/json.h"
+#include "js/page_location.h"
+#include "js/web_storage.h"
+
+namespace js {
+
+namespace {
+
+struct StorageArea {
+  std::map<std::string, std::string> items;
+  size_t bytes = 0;  // key and value text held
+
+  void clear() {
+    items.clear();
+    bytes = 0;
+  }
+};
+
+struct StorageState {
+  StorageArea local, session;
+  BorrowState borrow;
+  // The origin the page started with: writes never follow a later change
+  // of the document URL (pushState cannot move the origin, but a stored
+  // area must not depend on that).
+  std::optional<std::string> origin;
+  StorageHost* host = nullptr;
+};
+
+StorageState& storage_state() {
+  thread_local StorageState s;
+  return s;
+}
+
+bool is_local(const Value& self) {
+  Value flag = get_member(self, "__local__");
+  return flag.is_bool() && flag.to_boolean();
+}
+
+StorageArea& area_of(StorageState& s, bool local) { return local ? s.local : s.session; }
+
+std::string area_text(const StorageArea& area) {
+  std::string out = "{";
+  for (const auto& [key, value] : area.items) {
+    if (out.size() > 1) out += ',';
+    json_quote(key, out);
+    out += ':';
+    json_quote(value, out);
+  }
+  out += '}';
+  return out;
+}
+
+void persist_local() {
+  StorageState& s = storage_state();
+  if (!s.host || !s.origin) return;
+  std::string text;
+  {
+    ReadBorrow reading(s.borrow);
+    text = area_text(s.local);
+  }
+  s.host->put(*s.origin, "local", text);
+}
+
+std::string text_argument(const Value* args, size_t argc, size_t i) { return arg_at(args, argc, i).to_string(); }
+
+Completion storage_get_item(const Value& self, const Value* args, size_t argc) {
+  const std::string key = text_argument(args, argc, 0);
+  StorageState& s = storage_state();
+  ReadBorrow reading(s.borrow);
+  const StorageArea& area = area_of(s, is_local(self));
+  auto it = area.items.find(key);
+  return Completion::normal(it == area.items.end() ? Value::null() : Value::from_string(it->second));
+}
+
+Completion storage_set_item(const Value& self, const Value* args, size_t argc) {
+  std::string key = text_argument(args, argc, 0), value = text_argument(args, argc, 1);
+  const bool local = is_local(self);
+  StorageState& s = storage_state();
+  {
+    WriteBorrow writing(s.borrow);
+    StorageArea& area = area_of(s, local);
+    auto it = area.items.find(key);
+    const size_t held = it == area.items.end() ? 0 : it->first.size() + it->second.size();
+    const size_t after = area.bytes - held + key.size() + value.size();
+    if (after > kStorageQuotaBytes)
+      return Completion::thrown_value(new_dom_exception(
+          "QuotaExceededError", "setItem: the storage area would hold more than " +
+                                    std::to_string(kStorageQuotaBytes) + " bytes"));
+    area.bytes = after;
+    if (it == area.items.end()) area.items.emplace(std::move(key), std::move(value));
+    else it->second = std::move(value);
+  }
+  if (local) persist_local();
+  return Completion::normal(Value());
+}
+
+Completion storage_remove_item(const Value& self, const Value* args, size_t argc) {
+  const std::string key = text_argument(args, argc, 0);
+  const bool local = is_local(self);
+  StorageState& s = storage_state();
+  {
+    WriteBorrow writing(s.borrow);
+    StorageArea& area = area_of(s, local);
+    if (auto it = area.items.find(key); it != area.items.end()) {
+      area.bytes -= it->first.size() + it->second.size();
+      area.items.erase(it);
+    }
+  }
+  if (local) persist_local();
+  return Completion::normal(Value());
+}
+
+Completion storage_clear(const Value& self, const Value*, size_t) {
+  const bool local = is_local(self);
+  StorageState& s = storage_state();
+  {
+    WriteBorrow writing(s.borrow);
+    area_of(s, local).clear();
+  }
+  if (local) persist_local();
+  return Completion::normal(Value());
+}
+
+// key(n): n as an unsigned position (NaN and negatives 0, fractions cut,
+// saturated); the key at that place in byte order, or null.
+Completion storage_key(const Value& self, const Value* args, size_t argc) {
+  const double n = arg_at(args, argc, 0).to_number();
+  const double position = n > 0 ? n : 0;
+  StorageState& s = storage_state();
+  ReadBorrow reading(s.borrow);
+  const StorageArea& area = area_of(s, is_local(self));
+  if (!(position < static_cast<double>(area.items.size()))) return Completion::normal(Value::null());
+  auto it = area.items.begin();
+  std::advance(it, static_cast<ptrdiff_t>(position));
+  return Completion::normal(Value::from_string(it->first));
+}
+
+Completion storage_get_length(const Value& self, const Value*, size_t) {
+  StorageState& s = storage_state();
+  ReadBorrow reading(s.borrow);
+  return Completion::normal(Value::number(static_cast<double>(area_of(s, is_local(self)).items.size())));
+}
+
+// The host's text read back: string members only, keys as written; a text
+// that is not a JSON object, or items past the quota, load nothing more.
+void load_local(StorageArea& area, std::string_view text) {
+  base::Result<base::JsonValue> json = base::parse_json(text);
+  if (!json || !json->is_object()) return;
+  for (base::JsonMember& member : json->object) {
+    if (!member.second.is_string()) continue;
+    const size_t size = member.first.size() + member.second.string.size();
+    if (area.items.contains(member.first) || area.bytes + size > kStorageQuotaBytes) continue;
+    area.bytes += size;
+    area.items.emplace(std::move(member.first), std::move(member.second.string));
+  }
+}
+
+}  // namespace
+
+void set_storage_host(StorageHost* host) { storage_state().host = host; }
+StorageHost* storage_host() { return storage_state().host; }
+
+void start_page_storage() {
+  StorageState& s = storage_state();
+  s.origin = page_origin();
+  std::optional<std::string> text;
+  if (s.host && s.origin) text = s.host->get(*s.origin, "local");
+  WriteBorrow writing(s.borrow);
+  s.local.clear();
+  s.session.clear();
+  if (text) load_local(s.local, *text);
+}
+
+std::string local_storage_text() {
+  StorageState& s = storage_state();
+  ReadBorrow reading(s.borrow);
+  return area_text(s.local);
+}
+
+Value make_storage_object(bool local) {
+  return Value::object_from_pairs({
+      {"__local__", Value::boolean(local)},
+      {"getItem", Value::new_native(storage_get_item)},
+      {"setItem", Value::new_native(storage_set_item)},
+      {"removeItem", Value::new_native(storage_remove_item)},
+      {"clear", Value::new_native(storage_clear)},
+      {"key", Value::new_native(storage_key)},
+      {"__get_length", Value::new_native(storage_get_length)},
+  });
+}
+
+}  // namespace js

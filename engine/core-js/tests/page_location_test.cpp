@@ -1,0 +1,363 @@
+// Location over the document URL, the page origin, History with its
+// same-origin rule, popstate jobs and entry bound, Web Storage with its host
+// text, quota and fixed origin, URLSearchParams and URL objects, navigator.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/thread.h"
+#include "dom/shared_document.h"
+#include "html/parser.h"
+#include "js/dom_bindings.h"
+#include "js/document_state.h"
+#include "js/event_objects.h"
+#include "js/page_scripts.h"
+#include "js/page_location.h"
+#include "js/web_storage.h"
+#include "logging_realm.h"
+#include "script_outcome.h"
+
+namespace page_location_test {
+
+using js_test::Realm;
+
+// A page of its own: the document URL, a one-entry history and fresh
+// storage areas, as a page start leaves them.
+struct PageScope {
+  std::string saved = js::document_url();
+  explicit PageScope(std::string url) {
+    js::set_document_url(url);
+    js::history_reset(std::move(url));
+    js::start_page_storage();
+  }
+  ~PageScope() {
+    js::set_document_url(saved);
+    js::history_reset(saved);
+  }
+};
+
+struct MemoryHost final : js::StorageHost {
+  std::map<std::pair<std::string, std::string>, std::string> stored;
+  std::vector<std::string> put_origins;
+  std::optional<std::string> get(std::string_view origin, std::string_view kind) override {
+    auto it = stored.find({std::string(origin), std::string(kind)});
+    if (it == stored.end()) return std::nullopt;
+    return it->second;
+  }
+  void put(std::string_view origin, std::string_view kind, std::string_view text) override {
+    put_origins.emplace_back(origin);
+    stored[{std::string(origin), std::string(kind)}] = std::string(text);
+  }
+};
+
+struct HostScope {
+  MemoryHost host;
+  HostScope() { js::set_storage_host(&host); }
+  ~HostScope() { js::set_storage_host(nullptr); }
+};
+
+void expect_cases(Realm& r, const std::vector<js_test::ScriptCase>& cases) {
+  for (const auto& c : cases) EXPECT_EQ(r.eval(c.source), c.want) << c.source;
+}
+
+TEST(Location, SettersWriteThroughTheUrlParserAndReadOnlyMembersStay) {
+  js_test::on_engine_stack([] {
+    struct Case {
+      const char* assignment;
+      const char* href;
+    };
+    const std::vector<Case> cases = {
+        {"location.hash = '#top'", "https://a.example/p?x=1#top"},
+        {"location.hash = 'top'", "https://a.example/p?x=1#top"},
+        {"location.hash = ''", "https://a.example/p?x=1"},
+        {"location.hash = 'a b'", "https://a.example/p?x=1#a%20b"},
+        {"location.search = '?q=1'", "https://a.example/p?q=1"},
+        {"location.search = ''", "https://a.example/p"},
+        {"location.search = 'a=\"'", "https://a.example/p?a=%22"},
+        {"location.pathname = 'a//b/'", "https://a.example/a//b/?x=1"},
+        {"location.pathname = ''", "https://a.example/?x=1"},
+        {"location.pathname = '/a/../b?c'", "https://a.example/b%3Fc?x=1"},
+        {"location.href = 'https://b.example/'", "https://a.example/p?x=1"},
+        {"location.protocol = 'http'", "https://a.example/p?x=1"},
+        {"location.host = 'b.example'", "https://a.example/p?x=1"},
+        {"location.port = '8080'", "https://a.example/p?x=1"},
+        {"location.assign('https://b.example/'); location.reload()", "https://a.example/p?x=1"},
+    };
+    for (const Case& c : cases) {
+      PageScope page("https://a.example/p?x=1");
+      Realm r;
+      r.eval(c.assignment);
+      EXPECT_EQ(js::document_url(), c.href) << c.assignment;
+      EXPECT_EQ(r.eval("location.href + ' ' + location"), std::string(c.href) + " " + c.href) << c.assignment;
+    }
+  });
+}
+
+TEST(Location, ComponentsOfOddPageUrlsAndThePageOrigin) {
+  js_test::on_engine_stack([] {
+    {
+      PageScope page("about:blank");
+      Realm r;
+      EXPECT_EQ(r.eval("[location.href, location.protocol, location.pathname, location.origin, location.host,"
+                       " location.search, location.ancestorOrigins.length, location.ancestorOrigins.item(0)].join('|')"),
+                "about:blank|about:|blank|null|||0|");
+      EXPECT_FALSE(js::page_origin());
+    }
+    {
+      PageScope page("not a url");
+      EXPECT_EQ(js::location_part("href").to_string(), "not a url");
+      EXPECT_EQ(js::location_part("origin").to_string(), "null");
+      EXPECT_EQ(js::location_part("pathname").to_string(), "");
+      js::navigate_location("hash", "x");
+      EXPECT_EQ(js::document_url(), "not a url");
+    }
+    const std::vector<std::pair<const char*, std::optional<std::string>>> origins = {
+        {"https://a.example/p", "https://a.example"}, {"http://a.example:8080/", "http://a.example:8080"},
+        {"http://a.example:80/", "http://a.example"},  {"ftp://a.example/", std::nullopt},
+        {"file:///tmp/x", std::nullopt},               {"data:text/html,x", std::nullopt},
+    };
+    for (const auto& [url, origin] : origins) {
+      PageScope page(url);
+      EXPECT_EQ(js::page_origin(), origin) << url;
+    }
+  });
+}
+
+TEST(History, PushReplaceAndTheSameOriginRule) {
+  js_test::on_engine_stack([] {
+    PageScope page("https://a.example/a");
+    Realm r;
+    expect_cases(r, {
+        {"[history.length, history.state].join()", "1,"},
+        {"history.pushState({n: 1}, '', '/x'); [history.length, history.state.n, location.pathname].join()", "2,1,/x"},
+        {"history.pushState(2, 't'); [history.length, history.state, location.href].join()",
+         "3,2,https://a.example/x"},
+        {"history.replaceState('r', '', 'y?z'); [history.length, history.state, location.href].join()",
+         "3,r,https://a.example/y?z"},
+    });
+    // Another origin, another scheme or port, or a URL that does not parse:
+    // "SecurityError", and the list and the address stay.
+    for (const char* url : {"https://b.example/", "http://a.example/x", "https://a.example:444/", "https://[/"}) {
+      for (const char* method : {"pushState", "replaceState"}) {
+        const std::string source = std::string("try { history.") + method + "(0, '', '" + url +
+                                   "'); 'no' } catch (e) { [e.name, e instanceof Error].join() }";
+        EXPECT_EQ(r.eval(source), "SecurityError,true") << source;
+      }
+    }
+    EXPECT_EQ(r.eval("[history.length, history.state, location.href].join()"), "3,r,https://a.example/y?z");
+  });
+}
+
+// The console lines of one page run at `url`.
+std::string page_lines(const std::string& url, const std::string& script, js::ScriptFetcher fetcher = nullptr) {
+  std::string out;
+  base::run_with_stack(base::kEngineThreadStack, [&] {
+    dom::SharedDocument doc = dom::make_shared_document(html::parse_document("<body>"));
+    std::vector<js::PageScript> scripts(1);
+    scripts[0].text = script;
+    js::store_page_string(url);
+    js::set_script_fetcher(fetcher);
+    js::set_console_sink([&](uint8_t, std::string_view line) { out += (out.empty() ? "" : ",") + std::string(line); });
+    std::unique_ptr<js::Vm> vm = js::run_page_scripts(doc, scripts, js::PageRunOptions{});
+    js::set_console_sink(nullptr);
+    js::end_page(std::move(vm));
+    js::reset_page_bindings();
+    js::set_script_fetcher(nullptr);
+  });
+  return out;
+}
+
+base::Result<js::ScriptResponse> json_fetcher(std::string_view url) {
+  if (url.ends_with("/data.json")) return js::ScriptResponse{200, "{\"a\": [1, 2]}"};
+  return js::ScriptResponse{404, "missing"};
+}
+
+TEST(PageFetch, ReadsItsOwnOriginAndRefusesOthers) {
+  const std::string lines = page_lines(
+      "http://127.0.0.1:8000/dir/page.html",
+      "fetch('data.json').then(r => { console.log(r.ok + ' ' + r.status + ' ' + r.url); return r.json(); })"
+      "  .then(j => console.log(j.a.join('+')));"
+      "fetch('http://other.example/data.json').catch(e => console.log(e.name + ' other'));"
+      "fetch('gone.json').catch(e => console.log(e.name + ' ' + e.message));"
+      "fetch('data:text/plain,hi').then(r => r.text()).then(t => console.log(t));",
+      json_fetcher);
+  EXPECT_EQ(lines,
+            "true 200 http://127.0.0.1:8000/dir/data.json,TypeError other,"
+            "TypeError Failed to fetch: script load failed: status 404,1+2,hi");
+}
+
+TEST(History, PopstateRunsAsJobsInListenerOrderAfterTheMove) {
+  const std::string lines = page_lines(
+      "https://a.example/0",
+      "history.pushState('one', '', '/1'); history.pushState('two', '', '/2');"
+      "addEventListener('popstate', e => console.log('first ' + e.state + ' ' + location.pathname + ' ' + e.type));"
+      "document.body.addEventListener('popstate', e => console.log('second ' + e.state + ' ' + ('bubbles' in e)));"
+      "onpopstate = e => console.log('handler ' + e.state);"
+      "history.back(); console.log('sync ' + location.pathname);"
+      "setTimeout(() => {"
+      "  console.log('moves');"
+      // go(-1.9) is go(-1), go(-5) nothing, go(NaN) re-delivers the current
+      // entry, the third forward is past the end; the listeners run once the
+      // moves are done.
+      "  history.go(-1.9); history.go(-5); history.go(NaN); history.forward(); history.forward(); history.forward();"
+      "  setTimeout(() => {"
+      // A push after a move drops the entries after the current one.
+      "    history.go(-1); history.pushState('new', '', '/n'); console.log(history.length + ' ' + location.pathname);"
+      "  });"
+      "});");
+  EXPECT_EQ(lines,
+            "sync /1,first one /1 popstate,second one false,handler one,moves,"
+            "first null /2 popstate,second null false,handler null,first null /2 popstate,second null false,handler null,"
+            "first one /2 popstate,second one false,handler one,first two /2 popstate,second two false,handler two,"
+            "3 /n,first one /n popstate,second one false,handler one");
+}
+
+TEST(History, AtMostAThousandEntriesTheOldestDropped) {
+  js_test::on_engine_stack([] {
+    PageScope page("https://a.example/");
+    Realm r;
+    EXPECT_EQ(r.eval("for (let i = 1; i <= 1500; i++) history.pushState(i, '', '/e' + i); history.length"), "1000");
+    EXPECT_EQ(js::history_index(), 999u);
+    js::history_go_to_entry(0);
+    EXPECT_EQ(js::document_url(), "https://a.example/e501");
+  });
+}
+
+TEST(WebStorage, TheHostTextIsOneJsonObjectKeepingEveryKey) {
+  js_test::on_engine_stack([] {
+    HostScope hosted;
+    PageScope page("https://a.example/p");
+    Realm r;
+    r.eval("localStorage.setItem('__proto__', 'v'); localStorage.setItem('@@k', 1);"
+           "localStorage.setItem('__get_x', 'g'); localStorage.setItem('q\"\\n', '\\u00e9');"
+           "localStorage.setItem('b'); sessionStorage.setItem('s', 'only here')");
+    const std::string golden = "{\"@@k\":\"1\",\"__get_x\":\"g\",\"__proto__\":\"v\",\"b\":\"undefined\",\"q\\\"\\n\":\"\u00e9\"}";
+    EXPECT_EQ((hosted.host.stored[{"https://a.example", "local"}]), golden);
+    expect_cases(r, {
+        {"[0, 1, 2, 3, 4, 5, -1, NaN].map(i => localStorage.key(i)).join('|')",
+         "@@k|__get_x|__proto__|b|q\"\n||@@k|@@k"},
+        {"typeof localStorage.getItem('@@k') + ' ' + localStorage.getItem('none') + ' ' + localStorage.length",
+         "string null 5"},
+        {"localStorage.foo = 'x'; localStorage.getItem('foo')", "null"},
+    });
+    // A later page of the origin reads every key back; the session area is gone.
+    PageScope next("https://a.example/q");
+    Realm later;
+    EXPECT_EQ(later.eval("[localStorage.getItem('__proto__'), localStorage.getItem('@@k'), localStorage.getItem('__get_x'),"
+                         " localStorage.length, sessionStorage.getItem('s')].join('|')"),
+              "v|1|g|5|");
+    later.eval("localStorage.clear()");
+    EXPECT_EQ((hosted.host.stored[{"https://a.example", "local"}]), "{}");
+  });
+}
+
+TEST(WebStorage, TheOriginIsTheOneThePageStartedWith) {
+  js_test::on_engine_stack([] {
+    HostScope hosted;
+    PageScope page("https://a.example/p");
+    Realm r;
+    js::set_document_url("https://b.example/");  // however the address changes later
+    r.eval("localStorage.setItem('k', 'v')");
+    EXPECT_EQ(hosted.host.put_origins, std::vector<std::string>{"https://a.example"});
+    EXPECT_FALSE(hosted.host.get("https://b.example", "local"));
+    // A page without an origin keeps its items to itself.
+    PageScope blank("about:blank");
+    Realm other;
+    other.eval("localStorage.setItem('k', 'v')");
+    EXPECT_EQ(hosted.host.put_origins.size(), 1u);
+  });
+}
+
+TEST(WebStorage, AnAreaHoldsAtMostFiveMebibytes) {
+  js_test::on_engine_stack([] {
+    PageScope page("https://a.example/p");
+    Realm r;
+    expect_cases(r, {
+        {"const big = 'x'.repeat(5 * 1024 * 1024 - 1); localStorage.setItem('k', big); localStorage.length", "1"},
+        {"try { localStorage.setItem('k2', 'y'); 'no' } catch (e) { e.name + ' ' + localStorage.length }",
+         "QuotaExceededError 1"},
+        // Replacing an item counts only the new text.
+        {"localStorage.setItem('k', big.slice(1) + 'z'); localStorage.getItem('k').endsWith('z')", "true"},
+        {"localStorage.removeItem('k'); localStorage.setItem('k2', 'y'); localStorage.length", "1"},
+        // The session area has its own quota.
+        {"sessionStorage.setItem('k', big); sessionStorage.length", "1"},
+    });
+  });
+}
+
+TEST(UrlSearchParams, ParsingEncodingSortAndIteration) {
+  js_test::on_engine_stack([] {
+    Realm r;
+    expect_cases(r, {
+        {"const p = new URLSearchParams('?a=1&b=2&a=3'); [p.get('a'), p.getAll('a').join(), p.has('c'), p + ''].join('|')",
+         "1|1,3|false|a=1&b=2&a=3"},
+        {"new URLSearchParams('??x=1').get('x')", "1"},
+        {"new URLSearchParams('a=b=c').get('a')", "b=c"},
+        {"new URLSearchParams('&&a&&') + ''", "a="},
+        {"const q = new URLSearchParams('a+b=c%20d'); [...q.keys()][0] + '|' + q.get('a b') + '|' + q", "a b|c d|a+b=c+d"},
+        {"new URLSearchParams('q=%zz%4').get('q')", "%zz%4"},
+        {"new URLSearchParams('q=%C3%A9').get('q') + (new URLSearchParams('q=%FF').get('q') === '\\uFFFD')", "étrue"},
+        {"const e = new URLSearchParams(); e.append('1+1', 'A&B=C'); e.append('x', \"~*'()!-_.\"); e + ''",
+         "1%2B1=A%26B%3DC&x=~*'()!-_."},
+        {"const s = new URLSearchParams('x=1&y=2&x=3'); s.set('x', 9); s + ''", "x=9&y=2"},
+        {"const o = new URLSearchParams('b=1&a=2&b=0&A=3'); o.sort(); o + ''", "A=3&a=2&b=1&b=0"},
+        {"const n = new URLSearchParams(); n.append('n', 5); typeof n.get('n') + n", "stringn=5"},
+        {"const f = new URLSearchParams({a: 1, __x: 2, g() {}}); f + ''", "a=1&__x=2"},
+        {"new URLSearchParams([[1, 2], [3]]) + ''", "1=2&3=undefined"},
+        {"const c = new URLSearchParams('a=1'); const d = new URLSearchParams(c); d.append('b', 2); c + ' ' + d",
+         "a=1 a=1&b=2"},
+        {"JSON.stringify([...new URLSearchParams('a=1&b=2')]) + [...new URLSearchParams('a=1&b=2').values()]",
+         "[[\"a\",\"1\"],[\"b\",\"2\"]]1,2"},
+        {"const w = new URLSearchParams('a=1&b=2'); const seen = []; const self = {};"
+         " w.forEach(function (v, k, all) { seen.push(typeof v + v + k + (all === w) + (this === self)); }, self); seen.join()",
+         "string1atruetrue,string2btruetrue"},
+        {"const h = new URLSearchParams('a=1&a=2&b=3'); h.delete('a', '2'); [h + '', h.has('a', '1'), h.has('a', '2')].join()",
+         "a=1&b=3,true,false"},
+        {"[...new URLSearchParams('a=1&b=%20&a=3').getAll('a')].join()", "1,3"},
+    });
+  });
+}
+
+TEST(UrlObjects, ComponentsSettersAndTheLinkedSearchParams) {
+  js_test::on_engine_stack([] {
+    Realm r;
+    expect_cases(r, {
+        {"const u = new URL('/p?x=1#h', 'https://user:pw@a.example:8080/base');"
+         " [u.href, u.origin, u.protocol, u.username, u.password, u.host, u.hostname, u.port, u.pathname, u.search, u.hash].join('|')",
+         "https://user:pw@a.example:8080/p?x=1#h|https://a.example:8080|https:|user|pw|a.example:8080|a.example|8080|/p|?x=1|#h"},
+        {"u.port = '443'; u.hostname = 'b.example'; u.pathname = 'q r'; u.hash = ''; u.href", "https://user:pw@b.example/q%20r?x=1"},
+        {"u.searchParams.append('y', 'a b'); u.search", "?x=1&y=a+b"},
+        {"u.search = '?z=2'; u.searchParams.get('z') + u.searchParams.has('x')", "2false"},
+        {"u.searchParams.delete('z'); u.href", "https://user:pw@b.example/q%20r"},
+        {"try { new URL('nope'); 'no' } catch (e) { e.name }", "TypeError"},
+        {"try { u.href = 'nope'; 'no' } catch (e) { e.name + ' ' + u.hostname }", "TypeError b.example"},
+        {"[URL.canParse('a', 'https://x/'), URL.canParse('a'), URL.parse('a'), URL.parse('/b', 'https://x/').href].join()",
+         "true,false,,https://x/b"},
+        {"JSON.stringify({u: new URL('https://x/a')})", "{\"u\":\"https://x/a\"}"},
+        {"[u instanceof URL, u.searchParams instanceof URLSearchParams, u instanceof URLSearchParams, {} instanceof URL].join()",
+         "true,true,false,false"},
+    });
+  });
+}
+
+TEST(Navigator, OneFixedIdentity) {
+  js_test::on_engine_stack([] {
+    Realm r;
+    expect_cases(r, {
+        {"[navigator.userAgent.length, navigator.appVersion.length, navigator.platform, navigator.languages.join(),"
+         " navigator.hardwareConcurrency, navigator.deviceMemory, navigator.maxTouchPoints].join()",
+         "117,109,MacIntel,en-US,8,8,0"},
+        {"[navigator.sendBeacon(''), navigator.sendBeacon(), navigator.userAgentData.brands[0].brand, navigator.plugins].join()",
+         "false,true,Chromium,"},
+    });
+    r.eval("navigator.mediaDevices.getUserMedia({video: true}).catch(e => log(e.name + ': ' + e.message));"
+           "navigator.storage.estimate().then(e => log(e.usage + ' ' + e.quota));"
+           "navigator.permissions.query({name: 'camera'}).then(s => log(s.state + '|' + s.name));");
+    EXPECT_TRUE(r.settle());
+    EXPECT_EQ(r.joined(), "NotAllowedError: Permission denied,0 2147483648,prompt|");
+  });
+}
+
+}  // namespace page_location_test
