@@ -1,9 +1,15 @@
 #!/bin/sh
-# Times the DOM kernel (bench/scripts/dom_list.js: 10,000 list items with
-# text, built and appended) in ombrix's page entry (the Google Benchmark
-# BM_BuildListItems, which also parses the page) and under node against
-# linkedom and jsdom (in-process time of the script alone), and prints the
-# milliseconds and ombrix's ratio to each. The goal: at most 2 times linkedom.
+# Times the DOM kernels of bench/scripts in ombrix's page entry (the Google
+# Benchmarks, which also parse the page) and under node against linkedom and
+# jsdom (in-process time of the script alone), and prints the milliseconds
+# and ombrix's ratio to each:
+#   dom_list.js       10,000 list items with text (BM_BuildListItems; goal: at
+#                     most 2 times linkedom)
+#   dom_append.js     10,000 createElement + appendChild (BM_AppendElements)
+#   dom_listeners.js  10,000 listeners on one node, 1,000 dispatches
+#                     (BM_ListenerDispatch)
+# The goal of the last two: within 2 times jsdom. Pass `--jitless` in
+# NODE_FLAGS to time node's interpreter.
 #   engine/core-js/bench/compare_dom.sh [build/bench/ombrix_js_bench]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -12,12 +18,20 @@ if [ ! -x "$bench" ]; then
   echo "compare_dom.sh: no benchmark binary at $bench (build with -DOMBRIX_BENCHMARKS=ON)" >&2
   exit 1
 fi
-ombrix=$("$bench" --benchmark_filter='^BM_BuildListItems$' --benchmark_repetitions=5 \
-  --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null |
-  awk -F, '$1 ~ /BM_BuildListItems_median/ { printf "%.3f\n", $3 }')
-printf '%-10s %10s %8s\n' engine ms ratio
-printf '%-10s %10s %8s\n' ombrix "$ombrix" 1.00
-node "$here/dom_reference.js" | while read -r name ms; do
-  ratio=$(awk -v a="$ombrix" -v b="$ms" 'BEGIN { if (b + 0 > 0) printf "%.2f\n", a / b; else print "-" }')
-  printf '%-10s %10s %8s\n' "$name" "$ms" "$ratio"
+for pair in BM_BuildListItems:dom_list.js:20 BM_AppendElements:dom_append.js:20 BM_ListenerDispatch:dom_listeners.js:3; do
+  name=${pair%%:*}
+  rest=${pair#*:}
+  kernel=${rest%%:*}
+  runs=${rest#*:}
+  ombrix=$("$bench" --benchmark_filter="^$name\$" --benchmark_repetitions=3 \
+    --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null |
+    awk -F, -v n="$name" '$1 ~ n"_median" { printf "%.3f\n", $3 }')
+  printf '%s\n' "$kernel"
+  printf '  %-10s %10s %8s\n' engine ms ratio
+  printf '  %-10s %10s %8s\n' ombrix "$ombrix" 1.00
+  # shellcheck disable=SC2086
+  node ${NODE_FLAGS:-} "$here/dom_reference.js" "$runs" "$kernel" | while read -r engine ms; do
+    ratio=$(awk -v a="$ombrix" -v b="$ms" 'BEGIN { if (b + 0 > 0) printf "%.2f\n", a / b; else print "-" }')
+    printf '  %-10s %10s %8s\n' "$engine" "$ms" "$ratio"
+  done
 done

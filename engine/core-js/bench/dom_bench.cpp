@@ -1,7 +1,9 @@
-// Page scripts against the page document: a script builds 10,000 list items
-// with text and appends them (bench/scripts/dom_list.js, the script that
-// compare_dom.sh also times under node with linkedom and jsdom). Each
-// iteration parses a fresh page and runs the script through the page entry.
+// Page scripts against the page document, the scripts compare_dom.sh also
+// times under node with linkedom and jsdom: 10,000 list items with text
+// (bench/scripts/dom_list.js), 10,000 createElement and appendChild calls
+// (dom_append.js), and 10,000 listeners on one node heard by 1,000
+// dispatches (dom_listeners.js). Each iteration parses a fresh page and
+// runs the script through the page entry.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -24,10 +26,12 @@ std::string read_kernel(const char* name) {
   return text.str();
 }
 
-void BM_BuildListItems(benchmark::State& state) {
-  const std::vector<js::PageScript> scripts = {{std::nullopt, read_kernel("dom_list.js")}};
+// One kernel per iteration on a fresh page; `min_nodes` tells a script that
+// ran from one that failed.
+void run_kernel(benchmark::State& state, const char* kernel, size_t min_nodes) {
+  const std::vector<js::PageScript> scripts = {{std::nullopt, read_kernel(kernel)}};
   if (scripts[0].text.empty()) {
-    state.SkipWithError("bench/scripts/dom_list.js is missing");
+    state.SkipWithError("a bench/scripts kernel is missing");
     return;
   }
   base::run_with_stack(base::kEngineThreadStack, [&] {
@@ -35,10 +39,18 @@ void BM_BuildListItems(benchmark::State& state) {
       dom::SharedDocument doc = dom::make_shared_document(html::parse_document("<!DOCTYPE html><body>"));
       std::unique_ptr<js::Vm> vm = js::run_page_scripts(doc, scripts);
       benchmark::DoNotOptimize(vm.get());
-      if (doc->borrow()->size() < 20000) state.SkipWithError("the script did not build the list");
+      if (doc->borrow()->size() < min_nodes) state.SkipWithError("the script did not build its nodes");
     }
   });
 }
+
+void BM_BuildListItems(benchmark::State& state) { run_kernel(state, "dom_list.js", 20000); }
 BENCHMARK(BM_BuildListItems)->Unit(benchmark::kMillisecond);
+
+void BM_AppendElements(benchmark::State& state) { run_kernel(state, "dom_append.js", 10000); }
+BENCHMARK(BM_AppendElements)->Unit(benchmark::kMillisecond);
+
+void BM_ListenerDispatch(benchmark::State& state) { run_kernel(state, "dom_listeners.js", 5); }
+BENCHMARK(BM_ListenerDispatch)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace dom_bench

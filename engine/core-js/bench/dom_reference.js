@@ -1,15 +1,17 @@
-// The reference timings of compare_dom.sh: bench/scripts/dom_list.js run
-// against a fresh document of linkedom and of jsdom (the npm dev
-// dependencies), each run timed in process; prints "NAME MILLISECONDS", the
-// median of the runs after a warm-up.
-//   node engine/core-js/bench/dom_reference.js [RUNS]
+// The reference timings of compare_dom.sh: a kernel of bench/scripts
+// (dom_list.js unless named) run against a fresh document of linkedom and of
+// jsdom (the npm dev dependencies), each run timed in process; prints "NAME
+// MILLISECONDS", the median of the runs after a warm-up.
+//   node engine/core-js/bench/dom_reference.js [RUNS] [KERNEL]
 const fs = require('fs');
 const path = require('path');
 
 const runs = Number(process.argv[2] || 20);
-const script = fs.readFileSync(path.join(__dirname, 'scripts', 'dom_list.js'), 'utf8');
+const kernel = process.argv[3] || 'dom_list.js';
+const script = fs.readFileSync(path.join(__dirname, 'scripts', kernel), 'utf8');
 const page = '<!DOCTYPE html><html><head></head><body></body></html>';
-const run = new Function('document', 'window', script);
+// The page's own Event constructor, as scripts in the page see it.
+const run = new Function('document', 'window', 'Event', script);
 
 const makers = {
   linkedom: () => {
@@ -34,7 +36,7 @@ for (const [name, load] of Object.entries(makers)) {
   for (let i = 0; i < runs + 3; i++) {
     const window = make();
     const start = process.hrtime.bigint();
-    run(window.document, window);
+    run(window.document, window, window.Event);
     const end = process.hrtime.bigint();
     if (i >= 3) times.push(Number(end - start) / 1e6);
   }

@@ -53,7 +53,7 @@ void expect_cases(std::string_view html, const std::vector<Case>& cases) {
   for (const Case& c : cases) EXPECT_EQ(joined(run_page(html, c.script)), c.want) << c.script;
 }
 
-TEST(DomEvents, EventObjectsHaveTheElevenKeysInOrderAndMergeExtras) {
+TEST(DomEvents, EventObjectsHaveTheirKeysInOrderAndMergeExtras) {
   base::run_with_stack(base::kEngineThreadStack, [] {
     js::set_fixed_clock_ms(1234);
     js::Value plain = js::make_event_object("x", {});
@@ -62,7 +62,10 @@ TEST(DomEvents, EventObjectsHaveTheElevenKeysInOrderAndMergeExtras) {
     js::set_fixed_clock_ms(std::nullopt);
     const std::vector<std::string> base = {"type", "bubbles", "cancelable", "defaultPrevented", "isTrusted", "timeStamp",
                                            "eventPhase", "composedPath", "preventDefault", "stopPropagation",
-                                           "stopImmediatePropagation"};
+                                           "stopImmediatePropagation", "target", "currentTarget", "srcElement",
+                                           "composed", "__get_returnValue", "__set_returnValue", "__get_cancelBubble",
+                                           "__set_cancelBubble", "initEvent", "NONE", "CAPTURING_PHASE", "AT_TARGET",
+                                           "BUBBLING_PHASE"};
     std::vector<std::string> keys;
     for (const auto& [k, v] : plain.props()->entries) keys.push_back(k);
     EXPECT_EQ(keys, base);
@@ -80,12 +83,24 @@ TEST(DomEvents, EventObjectsHaveTheElevenKeysInOrderAndMergeExtras) {
 
 TEST(DomEvents, ConstructorsAndTheEventNatives) {
   expect_cases("<body>", {
+      // EventInit gives bubbles, cancelable and composed only (getters run,
+      // in that order); other keys are not members.
       {"var e = new Event('go', {bubbles: true, __x: 1, detail: 2}); console.log(e.type, e.bubbles, e.cancelable,"
-       " e.eventPhase, e.detail, '__x' in e, Object.keys(e).length)",
-       "go true false 0 2 false 12"},
-      // Without `new` the same shape; the aliases share the constructor.
-      {"var e = MouseEvent('m'); console.log(e.type, Object.keys(e).length, typeof new KeyboardEvent('k').preventDefault)",
-       "m 11 function"},
+       " e.eventPhase, e.detail, '__x' in e, Object.keys(e).length, e.target, e.returnValue, e.cancelBubble)",
+       "go true false 0 undefined false 22 null true false"},
+      {"var seen = []; new Event('g', {get cancelable() { seen.push('c'); return 1 }, get bubbles() { seen.push('b') },"
+       " get sweet() { seen.push('s') }}); console.log(seen.join(''), Event.CAPTURING_PHASE, new Event('x').AT_TARGET)",
+       "bc 1 2"},
+      // The interfaces need `new`; the wider ones keep their init members.
+      {"var e = new MouseEvent('m', {clientX: 3}); console.log(e.type, e.clientX, typeof new KeyboardEvent('k').preventDefault);"
+       " try { Event('x') } catch (err) { console.log(err.name) } try { new Event() } catch (err) { console.log(err.name) }",
+       "m 3 function | TypeError | TypeError"},
+      // returnValue and cancelBubble write through to the flags; initEvent
+      // starts the event afresh.
+      {"var e = new Event('a', {cancelable: true}); e.returnValue = false; var f = new Event('b'); f.cancelBubble = true;"
+       " var g = document.createEvent('Event'); g.initEvent('h', true, true);"
+       " console.log(e.defaultPrevented, e.returnValue, f.cancelBubble, g.type, g.bubbles, g.cancelable)",
+       "true false true h true true"},
       {"var c = new CustomEvent('c'); var d = new CustomEvent('c', {detail: 5}); console.log(c.detail, d.detail)",
        "null 5"},
       {"var e = new Event('a'); e.preventDefault(); var f = new Event('a', {cancelable: true}); f.preventDefault();"
@@ -180,7 +195,7 @@ TEST(DomEvents, EventHandlerAttributesAndTheirPlaceAmongListeners) {
       // A body that does not parse is reported and reads as null.
       {run("out.push(String(document.getElementById('bad').onclick));").c_str(),
        "Uncaught SyntaxError: unexpected '}' in expression (near: ( function onclick ( event ) { out . push ( } >>> ) "
-       "Eof) | null"},
+       "Eof) (the onclick handler of <i id=bad>) | null"},
       // Text nodes have no handlers.
       {"console.log(typeof document.createTextNode('t').onclick)", "undefined"},
   });
@@ -238,13 +253,16 @@ TEST(DomEvents, AbortSignalsTheirTextsAndListenerRemoval) {
       {"var a = AbortSignal.abort(42), b = AbortSignal.timeout(0); console.log(a.aborted, a.reason, b.aborted);"
        " console.log(AbortSignal.abort().reason.name)",
        "true 42 false | AbortError"},
-      // addEventListener sets onabort; abort does not call it;
-      // removeEventListener makes it null whatever function is given.
-      {"var c = new AbortController(); var called = 0; function f() { called++ }"
-       " c.signal.addEventListener('abort', f); var same = c.signal.onabort === f; c.abort();"
-       " c.signal.removeEventListener('abort', function () {});"
-       " console.log(same, called, c.signal.onabort, c.signal.removeEventListener('abort'))",
-       "true 0 null undefined"},
+      // A signal is an event target: abort fires one "abort" event to its
+      // listeners in order, then onabort; removal takes only the matching
+      // listener; a second abort fires nothing.
+      {"var c = new AbortController(), out = []; function f(e) { out.push('f' + e.type + (e.target === c.signal)) }"
+       " function g() { out.push('g') } c.signal.addEventListener('abort', f); c.signal.addEventListener('abort', f);"
+       " c.signal.addEventListener('abort', g); c.signal.onabort = function () { out.push('on') };"
+       " var r = c.signal.removeEventListener('abort', g); c.signal.removeEventListener('abort', function () {});"
+       " c.signal.addEventListener('abort', function () { out.push('once') }, {once: true});"
+       " c.abort(); c.abort(); console.log(out.join(' '), r, c.signal.onabort !== null)",
+       "faborttrue once on undefined true"},
       // Listeners added with a signal go at its abort; an already aborted
       // signal registers nothing.
       {"var c = new AbortController(), n = 0; function f() { n++ } document.addEventListener('e', f);"
@@ -252,6 +270,52 @@ TEST(DomEvents, AbortSignalsTheirTextsAndListenerRemoval) {
        " document.dispatchEvent(new Event('e')); document.addEventListener('e', f, {signal: c.signal});"
        " document.dispatchEvent(new Event('e')); console.log(n)",
        "1"},
+  });
+}
+
+// Each inline handler compiles on its own: a text that closes the function
+// early runs nothing and drops only its handler, with a console line.
+// new EventTarget() and AbortSignal dispatch at the object alone.
+TEST(DomEvents, ObjectEventTargets) {
+  expect_cases("<body>", {
+      {"var t = new EventTarget(), out = []; function f(e) { out.push(e.type + e.eventPhase + (e.target === t)) }"
+       " t.addEventListener('x', f); t.addEventListener('x', f); t.addEventListener('x', function (e) { e.preventDefault() },"
+       " {once: true}); var r1 = t.dispatchEvent(new Event('x', {cancelable: true}));"
+       " var r2 = t.dispatchEvent(new Event('x', {cancelable: true})); t.removeEventListener('x', f);"
+       " t.dispatchEvent(new Event('x')); console.log(out.join(' '), r1, r2)",
+       "x2true x2true false true"},
+      {"var s = new AbortController().signal, n = 0; s.onabort = function () { n++ }; s.dispatchEvent(new Event('abort'));"
+       " console.log(n, s.aborted)",
+       "1 false"},
+  });
+}
+
+// Node ids repeat across documents: listeners stay with their document.
+TEST(DomEvents, ListenersBelongToTheirDocument) {
+  expect_cases("<body>", {
+      {"var doc = document.implementation.createHTMLDocument('x'), out = [];"
+       " doc.addEventListener('e', function () { out.push('other') });"
+       " document.addEventListener('e', function () { out.push('page') });"
+       " document.dispatchEvent(new Event('e')); doc.dispatchEvent(new Event('e'));"
+       " doc.removeEventListener('e'); document.dispatchEvent(new Event('e')); console.log(out.join(' '))",
+       "page other page"},
+  });
+}
+
+TEST(DomEvents, InlineHandlersCompileOneByOne) {
+  const char* page =
+      "<body><button id=a onclick=\"});console.log('escaped');(function(){\">a</button>"
+      "<button id=b onclick=\"console.log('b ran', event.type, this.id)\">b</button>"
+      "<button id=c onclick=\"console.log(\">c</button>";
+  expect_cases(page, {
+      {"document.getElementById('a').click(); document.getElementById('b').click(); document.getElementById('c').click();",
+       "SyntaxError: the onclick handler of <button id=a> is not a valid function body | b ran click b | "
+       "Uncaught SyntaxError: unexpected '}' in expression (near: ( function onclick ( event ) { console . log ( } >>> ) Eof)"
+       " (the onclick handler of <button id=c>)"},
+      // Assigning onclick replaces the handler in its place.
+      {"var b = document.getElementById('b'); b.onclick = function () { console.log('new') }; b.click();"
+       " b.onclick = null; b.click(); console.log(b.onclick)",
+       "new | null"},
   });
 }
 

@@ -136,7 +136,7 @@ TEST(NodeMembers, NamesTextAndReflections) {
        "0 0"},
       {"console.log(document.hasFocus(), document.body.queryCommandState(), document.body.queryCommandValue() === '', "
        "document.body.scrollIntoView(), typeof document.body.requestFullscreen().then, document.body.getRootNode)",
-       "true false true undefined function undefined"},
+       "true false true undefined function function"},
   });
 }
 
@@ -470,6 +470,138 @@ TEST(ImageData, ZeroedPixelsAndTheCheckedSize) {
       EXPECT_TRUE(refused.thrown) << w << "x" << h;
       EXPECT_EQ(refused.value.to_string(), "RangeError: image data too large");
     }
+  });
+}
+
+
+// The tree methods: insertions through the DOM pre-insertion checks (the
+// exception name and legacy code of each refusal, the tree unchanged after
+// one), the ChildNode and ParentNode methods with fragments and strings,
+// copies, comparisons and normalize.
+TEST(NodeTree, InsertionsAndTheirRefusals) {
+  const std::string_view page = "<body><div id=p><i id=a></i><b id=b></b></div>";
+  const std::string setup =
+      "var p = document.getElementById('p'), a = document.getElementById('a'), b = document.getElementById('b');"
+      "function kids(n) { return Array.prototype.map.call(n.childNodes, k => k.nodeName).join(',') }"
+      "function err(f) { try { f(); return 'none' } catch (e) { return e.name + (e.code === undefined ? '' : ' ' + e.code) } };";
+  auto with = [&](const char* body) { return setup + body; };
+  expect_cases(page, {
+      // insertBefore with a fragment moves its children in order and empties it.
+      {with("var f = document.createDocumentFragment(); f.append('x', document.createElement('u'));"
+            "var r = p.insertBefore(f, b); console.log(kids(p), f.childNodes.length, r === f)").c_str(),
+       "I,#text,U,B 0 true"},
+      // A null reference appends; the node moves from its old place.
+      {with("p.insertBefore(a, null); console.log(kids(p))").c_str(), "B,I"},
+      {with("var c = document.createElement('s'); var old = p.replaceChild(c, a); console.log(kids(p), old === a, a.parentNode)").c_str(),
+       "S,B true null"},
+      // An ancestor into its own subtree: HierarchyRequestError, nothing changes.
+      {with("console.log(err(() => a.appendChild(p)), err(() => p.appendChild(p)), err(() => a.insertBefore(document.body, null)),"
+            " kids(p), p.parentNode === document.body)").c_str(),
+       "HierarchyRequestError 3 HierarchyRequestError 3 HierarchyRequestError 3 I,B true"},
+      // Leaf parents, a foreign reference child, a second document element,
+      // text in the document, a doctype inside an element, non-nodes.
+      {with("var t = document.createTextNode('t');"
+            "console.log([() => t.appendChild(document.createElement('x')), () => p.insertBefore(a, t),"
+            " () => document.appendChild(document.createElement('html')), () => document.appendChild(t),"
+            " () => p.appendChild(document.implementation.createDocumentType('html', '', '')), () => p.appendChild(null), () => p.removeChild(t),"
+            " () => p.replaceChild(t, t), () => Node.prototype.insertBefore.call(t, a, null)].map(err).join())").c_str(),
+       "HierarchyRequestError 3,NotFoundError 8,HierarchyRequestError 3,HierarchyRequestError 3,"
+       "HierarchyRequestError 3,TypeError,NotFoundError 8,NotFoundError 8,HierarchyRequestError 3"},
+      // before, after, replaceWith skip over their own arguments.
+      {with("var x = document.createElement('x'); a.after(b, 'y', x); b.before(a); console.log(kids(p));"
+            " x.replaceWith('r', a); console.log(kids(p)); document.createElement('q').before('z'); console.log('ok')").c_str(),
+       "I,B,#text,X"},
+      {with("p.prepend('s', a); p.append(1, null); console.log(kids(p), p.lastChild.data, p.firstChild.data);"
+            " p.replaceChildren(b, 'k'); console.log(kids(p))").c_str(),
+       "#text,I,B,#text,#text null s"},
+      {with("p.replaceChildren(); console.log(kids(p), a.parentNode, err(() => p.replaceChildren(p)), kids(p))").c_str(),
+       " null HierarchyRequestError 3 "},
+      // insertAdjacentElement and insertAdjacentText: the four positions in
+      // any case, null outside a parent, SyntaxError for another word.
+      {with("var x = document.createElement('x'); a.insertAdjacentElement('AfterEnd', x); p.insertAdjacentText('afterbegin', 't');"
+            " a.insertAdjacentElement('beforeBegin', document.createElement('y')); var lone = document.createElement('z');"
+            " console.log(kids(p), lone.insertAdjacentElement('afterend', x), err(() => a.insertAdjacentText('inside', 'q')),"
+            " err(() => a.insertAdjacentElement('afterend', 'q')))").c_str(),
+       "#text,Y,I,X,B null SyntaxError 12 TypeError"},
+  });
+}
+
+TEST(NodeTree, CopiesComparisonsAndNormalize) {
+  const std::string_view page = "<body><div id=p title=t class=c><i id=a>one</i><b id=b></b></div><!--c-->";
+  const std::string setup =
+      "var p = document.getElementById('p'), a = document.getElementById('a'), b = document.getElementById('b');";
+  auto with = [&](const char* body) { return setup + body; };
+  expect_cases(page, {
+      {with("var s = p.cloneNode(), d = p.cloneNode(true); console.log(s.childNodes.length, s.getAttribute('title'),"
+            " s.attributes[2].name, d.innerHTML, d.parentNode, d.isEqualNode(p), s.isEqualNode(p), d === p)").c_str(),
+       "0 t class <i id=\"a\">one</i><b id=\"b\"></b> null true false false"},
+      // DOM §4.4: 20 contained and following, 10 containing and preceding,
+      // 4 and 2 for siblings, 0 for itself, 35 or 37 when disconnected.
+      {with("var c = p.compareDocumentPosition.bind(p), x = document.createElement('x');"
+            " console.log(c(a), a.compareDocumentPosition(p), a.compareDocumentPosition(b), b.compareDocumentPosition(a),"
+            " c(p), [33, 35, 37].includes(c(x)), c(x) + x.compareDocumentPosition(p), Node.DOCUMENT_POSITION_CONTAINED_BY)").c_str(),
+       "20 10 4 2 0 true 72 16"},
+      {with("console.log(p.contains(p), p.contains(a.firstChild), a.contains(p), p.contains(null), a.isSameNode(a),"
+            " document.implementation.createHTMLDocument('').body.contains(a))").c_str(),
+       "true true false false true false"},
+      {with("a.append('', 'two', ''); a.appendChild(document.createComment('k')); a.append('', 'three');"
+            " a.normalize(); console.log(a.childNodes.length, a.firstChild.data, a.lastChild.data)").c_str(),
+       "3 onetwo three"},
+      // A node of another document is copied in; the original leaves its tree.
+      {with("var doc = document.implementation.createHTMLDocument('d'); var e = doc.createElement('em');"
+            " doc.body.appendChild(e); var got = p.appendChild(e); console.log(got.parentNode === p, doc.body.childNodes.length,"
+            " got.ownerDocument === document, doc.title, doc.documentElement.nodeName)").c_str(),
+       "true 0 true d HTML"},
+  });
+}
+
+// DOMException: thrown ones and constructed ones answer instanceof, carry
+// name, message and the legacy code; the constants sit on the interface.
+TEST(NodeTree, DomExceptionsByNameAndCode) {
+  expect_cases("<body>", {
+      {"var e; try { document.body.removeChild(document.createElement('x')) } catch (x) { e = x }"
+       " var made = new DOMException('m', 'SyntaxError'), plain = new DOMException();"
+       " console.log(e instanceof DOMException, e instanceof Error, e.name, e.code, e.message, made.code, made.message,"
+       " plain.name, plain.code, DOMException.NOT_FOUND_ERR, DOMException.prototype.HIERARCHY_REQUEST_ERR,"
+       " new Error('x') instanceof DOMException, {} instanceof DOMException)",
+       "true true NotFoundError 8 the node to be removed is not a child of this node 12 m Error 0 8 3 false false"},
+      // A wrapper's constructor is its most specific interface object.
+      {"console.log(document.body.constructor === HTMLBodyElement, document.createTextNode('').constructor.name,"
+       " document.constructor === HTMLDocument, document.createElement('zz').constructor.name)",
+       "true Text true HTMLUnknownElement"},
+      {"var s = AbortSignal.abort(); console.log(s.reason instanceof DOMException, s.reason.name, s.reason.code)",
+       "true AbortError 20"},
+  });
+}
+
+// Character data in UTF-16 code units; textContent per node kind.
+TEST(NodeTree, CharacterDataAndTextContent) {
+  const std::string err = "function err(f) { try { f(); return 'none' } catch (e) { return e.name + ' ' + e.code } };";
+  expect_cases("<body><p id=p>x</p>", {
+      {(err + "var t = document.createTextNode('a\\u{1F600}b'); t.appendData('c'); t.insertData(3, 'I');"
+              " t.replaceData(0, 1, 'A'); console.log(t.length, t.data, t.substringData(1, 2) === '\\u{1F600}',"
+              " err(() => t.deleteData(9, 1)), err(() => t.substringData(-1, 1))); t.deleteData(1, 2);"
+              " console.log(t.data)").c_str(),
+       "6 A\xF0\x9F\x98\x80Ibc true IndexSizeError 1 IndexSizeError 1"},
+      {"var p = document.getElementById('p'), t = p.firstChild; t.data = 'hello'; var u = t.splitText(2);"
+       " console.log(p.childNodes.length, t.data, u.data, u.previousSibling === t, document.createComment('c').splitText)",
+       "2 he llo true undefined"},
+      {"var p = document.getElementById('p'); p.textContent = null; var n = p.childNodes.length; p.textContent = 'q';"
+       " p.firstChild.nodeValue = undefined; console.log(n, JSON.stringify(p.textContent), document.textContent,"
+       " document.createComment('k').textContent, p.nodeValue); p.nodeValue = 'z'; console.log(p.childNodes.length)",
+       "0 \"\" null k null"},
+  });
+}
+
+// Trees built by script many levels deep go through the walks on explicit
+// stacks.
+TEST(NodeTree, DeepTreesUseNoNativeRecursion) {
+  expect_cases("<body>", {
+      {"var top = document.createElement('div'), n = top; for (var i = 0; i < 100000; i++) {"
+       " var c = document.createElement('div'); n.appendChild(c); n = c } n.append('a', '', 'b');"
+       " var copy = top.cloneNode(true); top.normalize(); console.log(top.contains(n), n.childNodes.length,"
+       " top.compareDocumentPosition(n), n.compareDocumentPosition(top), copy.isEqualNode(top))",
+       "true 1 20 10 false"},
   });
 }
 

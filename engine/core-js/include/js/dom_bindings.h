@@ -71,6 +71,11 @@ inline constexpr size_t kMaxDocumentNodes = size_t{1} << 22;
 // ---- the per-node property store (script-set and hidden members) ----
 std::optional<Value> node_expando(size_t node, std::string_view name);
 void set_node_expando(size_t node, std::string_view name, Value v);
+// The same for a node of `doc`: a document script made keeps its own store.
+std::optional<Value> node_expando(const dom::SharedDocument& doc, size_t node, std::string_view name);
+void set_node_expando(const dom::SharedDocument& doc, size_t node, std::string_view name, Value v);
+// Records a document script made, so its nodes' properties stay its own.
+void note_script_document(const dom::SharedDocument& doc);
 
 // ---- mutation bookkeeping ----
 

@@ -30,9 +30,17 @@ Completion event_prevent_default(const Value& self, const Value* args, size_t ar
 Completion event_stop_propagation(const Value& self, const Value* args, size_t argc);
 Completion event_stop_immediate_propagation(const Value& self, const Value* args, size_t argc);
 Completion event_composed_path(const Value& self, const Value* args, size_t argc);
-// new Event(type, init) and the event interfaces that share it; `this` is
-// ignored, so it answers the same with and without `new`.
+// new Event(type, init): the EventInit members (bubbles, cancelable,
+// composed) are read with their getters; other keys are not members.
 Completion event_construct(const Value& self, const Value* args, size_t argc);
+// The event interfaces with larger init dictionaries: every own member of
+// the init object is kept.
+Completion event_interface_construct(const Value& self, const Value* args, size_t argc);
+// Calling an event interface without `new`: a TypeError.
+Completion event_call_without_new(const Value& self, const Value* args, size_t argc);
+// The interface object of an event interface: constructible, throwing when
+// called, with the phase constants.
+Value make_event_constructor(std::string_view name, NativeFn construct);
 // new CustomEvent(type, init): an Event with "detail" (null when absent).
 Completion custom_event_construct(const Value& self, const Value* args, size_t argc);
 // new MouseEvent(type, init) (UI Events §3.5): an event with the hidden

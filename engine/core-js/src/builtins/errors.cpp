@@ -54,6 +54,8 @@ Value new_dom_exception(std::string_view name, std::string_view message) {
   Value text = Value::from_str(message);
   Value error = new_error_object(name, &text, 1);
   set_property(error, "code", Value::number(legacy_code(name)));
+  // The mark `instanceof DOMException` answers by.
+  set_property(error, "__domexception__", Value::boolean(true));
   return error;
 }
 

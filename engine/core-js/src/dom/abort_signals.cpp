@@ -1,11 +1,18 @@
 // AbortController and AbortSignal (DOM Standard §3.1-3.2) as plain objects:
-// a signal holds "aborted" and "reason" as data properties; aborting sets
-// them and removes the listeners registered with the signal. It runs no
-// script: no "abort" event is dispatched and "onabort" is never called.
+// a signal holds "aborted" and "reason" as data properties and is an event
+// target of its own: its listeners sit in a hidden list on the signal.
+// Aborting sets the two properties, removes the listeners registered with
+// the signal, then fires one "abort" event: the listeners in order, then
+// "onabort".
 #include <string>
+#include <vector>
 
 #include "dom/listener_registry.h"
+#include "dom/object_event_targets.h"
 #include "js/builtins.h"
+#include "js/conversions.h"
+#include "js/runtime_helpers.h"
+#include "js/vm.h"
 #include "js/event_objects.h"
 #include "js/object.h"
 
@@ -22,8 +29,16 @@ Value aborted_signal(Value reason) {
 
 // The DOMException an abort without a reason stands for.
 Value abort_error() {
-  Value message = Value::from_str("signal is aborted without reason");
-  return new_error_object("AbortError", &message, 1);
+  return new_dom_exception("AbortError", "signal is aborted without reason");
+}
+
+// DOM "signal abort", the event: one trusted "abort" event to the signal's
+// listeners, then its "onabort" handler.
+void fire_abort_event(const Value& signal) {
+  Vm* vm = current_vm();
+  if (!vm) return;
+  Value event = make_event_object("abort", {{"isTrusted", Value::boolean(true)}});
+  dispatch_at_object(*vm, signal, event, "onabort");
 }
 
 }  // namespace
@@ -34,7 +49,8 @@ Value make_abort_signal() {
                                    {"onabort", Value::null()},
                                    {"throwIfAborted", Value::new_native(abort_signal_throw_if_aborted)},
                                    {"addEventListener", Value::new_native(abort_signal_add_listener)},
-                                   {"removeEventListener", Value::new_native(abort_signal_remove_listener)}});
+                                   {"removeEventListener", Value::new_native(abort_signal_remove_listener)},
+                                   {"dispatchEvent", Value::new_native(object_dispatch_event)}});
 }
 
 Completion abort_controller_construct(const Value&, const Value*, size_t) {
@@ -47,10 +63,13 @@ Completion abort_controller_construct(const Value&, const Value*, size_t) {
 Completion abort_controller_abort(const Value& self, const Value* args, size_t argc) {
   Value signal = get_member(self, "signal");
   if (!signal.is_object()) return Completion::normal(Value());
+  // A second abort does nothing (DOM "signal abort" step 1).
+  if (get_member(signal, "aborted").to_boolean()) return Completion::normal(Value());
   Value reason = argc && !args[0].is_undefined() ? args[0] : abort_error();
   set_property(signal, "aborted", Value::boolean(true));
   set_property(signal, "reason", std::move(reason));
   remove_listeners_bound_to(signal);
+  fire_abort_event(signal);
   return Completion::normal(Value());
 }
 
@@ -72,15 +91,11 @@ Completion abort_signal_throw_if_aborted(const Value& self, const Value*, size_t
 }
 
 Completion abort_signal_add_listener(const Value& self, const Value* args, size_t argc) {
-  if (!self.is_object() || argc == 0) return Completion::normal(Value());
-  set_property(self, "on" + args[0].to_string(), arg_at(args, argc, 1));
-  return Completion::normal(Value());
+  return object_add_event_listener(self, args, argc);
 }
 
 Completion abort_signal_remove_listener(const Value& self, const Value* args, size_t argc) {
-  if (!self.is_object() || argc == 0) return Completion::normal(Value());
-  set_property(self, "on" + args[0].to_string(), Value::null());
-  return Completion::normal(Value());
+  return object_remove_event_listener(self, args, argc);
 }
 
 }  // namespace js

@@ -2,6 +2,8 @@
 #include "dom/binding_records.h"
 #include "js/observers.h"
 
+#include <memory>
+
 #include "js/cycles.h"
 #include "js/document_state.h"
 
@@ -18,9 +20,31 @@ base::ThreadCell<NodePropertyStore>& node_expando_cell() {
   return store;
 }
 
+// Documents script made (document.implementation, new Document(), a cloned
+// document) keep their nodes' properties apart from the page document's,
+// as their node ids overlap. Keyed by the document's cell; the weak handle
+// tells a live entry from one left by a document since freed.
+struct ScriptDocumentProperties {
+  std::weak_ptr<base::ThreadCell<dom::Document>> document;
+  NodePropertyStore properties;
+};
+using ScriptDocumentStore = std::unordered_map<uintptr_t, ScriptDocumentProperties, base::RandomHash>;
+
+base::ThreadCell<ScriptDocumentStore>& script_document_cell() {
+  (void)possible_root_count();
+  thread_local base::ThreadCell<ScriptDocumentStore> store;
+  return store;
+}
+
+bool is_script_document(const ScriptDocumentStore& store, const dom::SharedDocument& doc) {
+  auto it = store.find(reinterpret_cast<uintptr_t>(doc.get()));
+  return it != store.end() && it->second.document.lock() == doc;
+}
+
 }  // namespace
 
 thread_local base::ThreadCell<NodePropertyStore>& NODE_EXPANDOS = node_expando_cell();
+thread_local base::ThreadCell<ScriptDocumentStore>& SCRIPT_DOCUMENT_EXPANDOS = script_document_cell();
 thread_local base::ThreadCell<NodeBoxMap> NODE_BOXES;
 thread_local uint8_t LAYOUT_FRESH = 0;
 thread_local uint64_t DOM_TREE_VERSION = 0;
@@ -86,6 +110,43 @@ void set_node_expando(size_t node, std::string_view name, Value v) {
   else old = std::exchange(it->second, std::move(v));
 }
 
+void note_script_document(const dom::SharedDocument& doc) {
+  ScriptDocumentProperties old;  // released once the borrow has ended
+  auto store = SCRIPT_DOCUMENT_EXPANDOS.borrow_mut();
+  ScriptDocumentProperties& entry = (*store)[reinterpret_cast<uintptr_t>(doc.get())];
+  old = std::exchange(entry, ScriptDocumentProperties{doc, {}});
+}
+
+std::optional<Value> node_expando(const dom::SharedDocument& doc, size_t node, std::string_view name) {
+  {
+    auto store = SCRIPT_DOCUMENT_EXPANDOS.borrow();
+    if (!store->empty() && is_script_document(*store, doc)) {
+      const NodePropertyStore& props = store->find(reinterpret_cast<uintptr_t>(doc.get()))->second.properties;
+      auto at = props.find(node);
+      if (at == props.end()) return std::nullopt;
+      auto it = at->second.find(name);
+      if (it == at->second.end()) return std::nullopt;
+      return it->second;
+    }
+  }
+  return node_expando(node, name);
+}
+
+void set_node_expando(const dom::SharedDocument& doc, size_t node, std::string_view name, Value v) {
+  {
+    Value old;  // released once the borrow has ended
+    auto store = SCRIPT_DOCUMENT_EXPANDOS.borrow_mut();
+    if (!store->empty() && is_script_document(*store, doc)) {
+      NodeProperties& props = store->find(reinterpret_cast<uintptr_t>(doc.get()))->second.properties[node];
+      auto it = props.find(name);
+      if (it == props.end()) props.emplace(std::string(name), std::move(v));
+      else old = std::exchange(it->second, std::move(v));
+      return;
+    }
+  }
+  set_node_expando(node, name, std::move(v));
+}
+
 std::vector<size_t> pending_inserted_scripts() { return INSERTED_SCRIPTS.borrow()->pending; }
 
 std::vector<size_t> take_inserted_scripts_after(size_t mark) {
@@ -105,6 +166,12 @@ std::vector<std::pair<size_t, std::string>> attribute_change_list() { return *AT
 
 void reset_page_bindings() {
   NodePropertyStore old_expandos;  // released once the borrows have ended
+  ScriptDocumentStore old_documents;
+  {
+    auto documents = SCRIPT_DOCUMENT_EXPANDOS.borrow_mut();
+    old_documents = std::move(*documents);
+    documents->clear();
+  }
   {
     auto store = NODE_EXPANDOS.borrow_mut();
     old_expandos = std::move(*store);

@@ -1,6 +1,7 @@
 // The CharacterData methods (DOM §4.10) and Text's splitText (§4.11), all
 // through "replace data" so that live ranges follow every change. Offsets
-// count characters, as the length member does.
+// and counts are in UTF-16 code units, as script sees the data (and as the
+// length member counts); the node keeps its data in UTF-8.
 #include "base/utf8.h"
 #include "dom/binding_records.h"
 #include "dom/character_data.h"
@@ -14,12 +15,6 @@ namespace js {
 
 namespace {
 
-size_t byte_at(std::string_view text, uint64_t index) {
-  size_t pos = 0;
-  for (uint64_t i = 0; i < index && pos < text.size(); ++i) base::utf8_next(text, pos);
-  return pos;
-}
-
 // DOM §4.10 "replace data": IndexSizeError past the length; the count is
 // clipped to what follows the offset.
 Completion replace_data(const Value& self, uint64_t offset, uint64_t count, std::string_view data) {
@@ -29,16 +24,14 @@ Completion replace_data(const Value& self, uint64_t offset, uint64_t count, std:
     const size_t node = self.dom_node();
     const std::string* text = d->node(node).text();
     if (!text) return throw_error("TypeError: Illegal invocation");
-    const uint64_t length = base::utf8_length(*text);
+    std::u16string units = base::utf8_to_utf16(*text);
+    const uint64_t length = units.size();
     if (offset > length) return range_error("IndexSizeError", "the offset is past the data's length");
     if (count > length - offset) count = length - offset;
-    const size_t a = byte_at(*text, offset);
-    const size_t b = a + byte_at(std::string_view(*text).substr(a), count);
-    std::string next = text->substr(0, a);
-    next.append(data);
-    next.append(*text, b);
-    d->replace_text(node, std::move(next));
-    ranges_after_replace_data(handle, *d, node, offset, count, base::utf8_length(data));
+    const std::u16string added = base::utf8_to_utf16(data);
+    units.replace(offset, count, added);
+    d->replace_text(node, base::utf16_to_utf8(units));
+    ranges_after_replace_data(handle, *d, node, offset, count, added.size());
   }
   count_document_change();
   return Completion::normal(Value());
@@ -53,7 +46,7 @@ bool is_data_node(const Value& self) {
 uint64_t data_length(const Value& self) {
   auto d = self.dom_document()->borrow();
   const std::string* text = d->node(self.dom_node()).text();
-  return text ? base::utf8_length(*text) : 0;
+  return text ? utf16_length(*text) : 0;
 }
 
 std::string text_arg(const Value* args, size_t argc, size_t i) {
@@ -94,11 +87,9 @@ Completion substring_data(const Value& self, const Value* args, size_t argc) {
   if (argc < 2) return needs(argc, 2);
   const uint64_t offset = webidl_unsigned_long(args[0]), count = webidl_unsigned_long(args[1]);
   auto d = self.dom_document()->borrow();
-  const std::string& text = *d->node(self.dom_node()).text();
-  if (offset > base::utf8_length(text)) return range_error("IndexSizeError", "the offset is past the data's length");
-  const size_t a = byte_at(text, offset);
-  const size_t b = a + byte_at(std::string_view(text).substr(a), count);
-  return Completion::normal(Value::from_string(text.substr(a, b - a)));
+  const std::u16string units = base::utf8_to_utf16(*d->node(self.dom_node()).text());
+  if (offset > units.size()) return range_error("IndexSizeError", "the offset is past the data's length");
+  return Completion::normal(Value::from_string(base::utf16_to_utf8(units.substr(offset, count))));
 }
 
 // DOM §4.11 split a Text node.
@@ -112,12 +103,11 @@ Completion split_text(const Value& self, const Value* args, size_t argc) {
   {
     auto d = handle->borrow_mut();
     if (!d->node(node).is_text()) return throw_error("TypeError: Illegal invocation");
-    const std::string text = *d->node(node).text();
-    const uint64_t length = base::utf8_length(text);
+    const std::u16string units = base::utf8_to_utf16(*d->node(node).text());
+    const uint64_t length = units.size();
     if (offset > length) return range_error("IndexSizeError", "the offset is past the data's length");
     if (node_limit_reached(*d)) return node_limit_error();
-    const size_t at = byte_at(text, offset);
-    tail = d->create_text(std::string_view(text).substr(at));
+    tail = d->create_text(base::utf16_to_utf8(units.substr(offset)));
     if (const std::optional<size_t> parent = range_parent(*d, node)) {
       const std::vector<size_t>& kids = d->node(*parent).children;
       size_t next = kids.size();
@@ -127,7 +117,7 @@ Completion split_text(const Value& self, const Value* args, size_t argc) {
       else (void)d->append_child(*parent, tail);
       ranges_after_split(handle, *d, node, tail, offset);
     }
-    d->replace_text(node, text.substr(0, at));
+    d->replace_text(node, base::utf16_to_utf8(units.substr(0, offset)));
     ranges_after_replace_data(handle, *d, node, offset, length - offset, 0);
   }
   count_document_change();

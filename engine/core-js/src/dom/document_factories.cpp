@@ -1,15 +1,179 @@
-// The nodes only a document factory makes: createProcessingInstruction and
-// createRange (the DOMImplementation object is the markup members').
+// The documents and nodes a document factory makes: DOM §4.5.1
+// DOMImplementation and the Document constructor (new documents made by
+// script, each its own shared document, and doctypes made for them), the
+// node constructors, createProcessingInstruction and createRange.
 #include "dom/document_factories.h"
+
+#include <optional>
+#include <string>
+
 #include "dom/character_data.h"
 #include "dom/node_limits.h"
 #include "dom/qualified_names.h"
-#include "dom/range_natives.h"
 #include "dom/query_natives.h"
+#include "dom/range_natives.h"
+#include "dom/tree_natives.h"
 #include "js/builtins.h"
+#include "js/dom_bindings.h"
 #include "js/object.h"
+#include "js/vm.h"
 
 namespace js {
+
+namespace {
+
+// The document the implementation object belongs to.
+std::optional<Value> owner_of(const Value& self) {
+  if (!self.is_object()) return std::nullopt;
+  std::optional<Value> doc = get_own(self, "__document__");
+  if (!doc || !is_node_wrapper(*doc)) return std::nullopt;
+  return doc;
+}
+
+std::string text_argument(const Value* args, size_t argc, size_t i) {
+  return i < argc ? args[i].to_string() : std::string("undefined");
+}
+
+// DOM createDocumentType: a name holding ASCII white space, U+0000 or ">"
+// is not a valid doctype name (InvalidCharacterError); the doctype belongs
+// to the implementation's document.
+Completion create_document_type_native(const Value& self, const Value* args, size_t argc) {
+  std::optional<Value> owner = owner_of(self);
+  if (!owner) return throw_error("TypeError: createDocumentType: illegal invocation");
+  const std::string name = text_argument(args, argc, 0);
+  const std::string public_id = text_argument(args, argc, 1);
+  const std::string system_id = text_argument(args, argc, 2);
+  const dom::SharedDocument& doc = owner->dom_document();
+  size_t node = 0;
+  {
+    auto d = doc->borrow_mut();
+    if (name.find_first_of(std::string_view(" \t\n\f\r\0>", 7)) != std::string::npos)
+      return Completion::thrown_value(
+          new_dom_exception("InvalidCharacterError", "the name is not a valid doctype name"));
+    if (node_limit_reached(*d)) return node_limit_error();
+    node = d->create_doctype(name, public_id, system_id);
+  }
+  return Completion::normal(Value::new_dom_node(doc, node));
+}
+
+// DOM createHTMLDocument: doctype, html, head, an optional title, body.
+Completion create_html_document_native(const Value& self, const Value* args, size_t argc) {
+  if (!owner_of(self)) return throw_error("TypeError: createHTMLDocument: illegal invocation");
+  dom::SharedDocument made = new_script_document();
+  {
+    auto d = made->borrow_mut();
+    const size_t doctype = d->create_doctype("html", std::nullopt, std::nullopt);
+    (void)d->append_child(d->root(), doctype);
+    const size_t html = d->create_element("html");
+    (void)d->append_child(d->root(), html);
+    const size_t head = d->create_element("head");
+    (void)d->append_child(html, head);
+    if (argc > 0 && !args[0].is_undefined()) {
+      const size_t title = d->create_element("title");
+      (void)d->append_child(head, title);
+      (void)d->append_child(title, d->create_text(args[0].to_string()));
+    }
+    (void)d->append_child(html, d->create_element("body"));
+  }
+  return Completion::normal(Value::new_dom_node(made, 0));
+}
+
+// DOM createDocument(namespace, qualifiedName, doctype): the doctype (a
+// node of another document here, so copied in) and then the document
+// element, when a name is given.
+Completion create_document_native(const Value& self, const Value* args, size_t argc) {
+  if (!owner_of(self)) return throw_error("TypeError: createDocument: illegal invocation");
+  const std::optional<std::string> ns = namespace_argument(arg_at(args, argc, 0));
+  const Value qualified = arg_at(args, argc, 1);
+  const Value doctype = arg_at(args, argc, 2);
+  if (!doctype.is_nullish() && !is_node_wrapper(doctype))
+    return throw_error("TypeError: createDocument: the doctype is not a DocumentType");
+  dom::SharedDocument made = new_script_document();
+  auto d = made->borrow_mut();
+  if (is_node_wrapper(doctype)) {
+    auto source = doctype.dom_document()->borrow();
+    if (source->node(doctype.dom_node()).kind() != dom::NodeKind::Doctype)
+      return throw_error("TypeError: createDocument: the doctype is not a DocumentType");
+    if (std::optional<size_t> copy = copy_node(*source, *d, doctype.dom_node(), false))
+      (void)d->append_child(d->root(), *copy);
+  }
+  const std::string name = qualified.is_nullish() ? std::string() : qualified.to_string();
+  if (!name.empty()) {
+    ExtractedName extracted;
+    if (Completion c = validate_and_extract(*d, ns, name, extracted); c.thrown) return c;
+    const size_t element = d->create_element_ns(extracted.local, extracted.ns);
+    if (extracted.prefix) d->set_element_prefix(element, *extracted.prefix);
+    (void)d->append_child(d->root(), element);
+  }
+  return Completion::normal(Value::new_dom_node(made, 0));
+}
+
+Completion has_feature_native(const Value&, const Value*, size_t) { return Completion::normal(Value::boolean(true)); }
+
+}  // namespace
+
+dom::SharedDocument new_script_document() {
+  dom::SharedDocument made = dom::make_shared_document();
+  note_script_document(made);
+  return made;
+}
+
+Value make_dom_implementation(const dom::SharedDocument& doc) {
+  return Value::object_from_pairs({{"createDocumentType", Value::new_native(create_document_type_native)},
+                                   {"createDocument", Value::new_native(create_document_native)},
+                                   {"createHTMLDocument", Value::new_native(create_html_document_native)},
+                                   {"hasFeature", Value::new_native(has_feature_native)},
+                                   {"__document__", Value::new_dom_node(doc, 0)}});
+}
+
+namespace {
+
+// The page document of the running script (the realm's "document").
+std::optional<dom::SharedDocument> page_document() {
+  Vm* vm = current_vm();
+  if (!vm) return std::nullopt;
+  auto it = vm->globals.find("document");
+  if (it == vm->globals.end() || !is_node_wrapper(it->second)) return std::nullopt;
+  return it->second.dom_document();
+}
+
+template <class Make>
+Completion construct_in_page(Make make) {
+  std::optional<dom::SharedDocument> doc = page_document();
+  if (!doc) return throw_error("TypeError: Illegal constructor");
+  size_t node = 0;
+  {
+    auto d = (*doc)->borrow_mut();
+    if (node_limit_reached(*d)) return node_limit_error();
+    node = make(*d);
+  }
+  return Completion::normal(Value::new_dom_node(*doc, node));
+}
+
+// DOM §4.7-§4.11: new Text(data) and new Comment(data), data "" when absent.
+std::string data_argument(const Value* args, size_t argc) {
+  return argc && !args[0].is_undefined() ? args[0].to_string() : std::string();
+}
+
+}  // namespace
+
+Completion text_construct(const Value&, const Value* args, size_t argc) {
+  const std::string data = data_argument(args, argc);
+  return construct_in_page([&](dom::Document& d) { return d.create_text(data); });
+}
+
+Completion comment_construct(const Value&, const Value* args, size_t argc) {
+  const std::string data = data_argument(args, argc);
+  return construct_in_page([&](dom::Document& d) { return d.create_comment(data); });
+}
+
+Completion fragment_construct(const Value&, const Value*, size_t) {
+  return construct_in_page([](dom::Document& d) { return d.create_fragment(); });
+}
+
+Completion document_construct(const Value&, const Value*, size_t) {
+  return Completion::normal(Value::new_dom_node(new_script_document(), 0));
+}
 
 // DOM §4.5 createProcessingInstruction: the target must be an XML name and
 // the data must not hold "?>".

@@ -1,5 +1,6 @@
 #pragma once
-// The document-only node factories: processing instructions and ranges.
+// Documents and nodes made by script: document.implementation, the Document
+// and node constructors, createProcessingInstruction and createRange.
 #include <cstddef>
 #include <string_view>
 
@@ -8,6 +9,22 @@
 #include "js/value.h"
 
 namespace js {
+
+// An empty document of its own, recorded as made by script.
+dom::SharedDocument new_script_document();
+
+// The DOMImplementation object of `doc` (createDocumentType,
+// createDocument, createHTMLDocument, hasFeature).
+Value make_dom_implementation(const dom::SharedDocument& doc);
+
+// `new Document()`: an empty document of its own.
+Completion document_construct(const Value& self, const Value* args, size_t argc);
+
+// new Text(data), new Comment(data), new DocumentFragment(): nodes of the
+// running script's page document.
+Completion text_construct(const Value& self, const Value* args, size_t argc);
+Completion comment_construct(const Value& self, const Value* args, size_t argc);
+Completion fragment_construct(const Value& self, const Value* args, size_t argc);
 
 Completion create_processing_instruction_native(const Value& self, const Value* args, size_t argc);
 // createRange and createProcessingInstruction on a document; target on a processing instruction; undefined otherwise.

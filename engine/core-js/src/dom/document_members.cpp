@@ -12,7 +12,7 @@
 #include "base/unicode.h"
 #include "dom/element_queries.h"
 #include "dom/document_members.h"
-#include "dom/markup_members.h"
+#include "dom/document_factories.h"
 #include "dom/text_walk.h"
 #include "js/builtins.h"
 #include "js/document_state.h"
@@ -26,8 +26,6 @@ namespace {
 
 thread_local std::optional<std::string> t_current_inline_script;
 thread_local std::optional<std::string> t_current_script_url;
-
-Completion answer_true(const Value&, const Value*, size_t) { return Completion::normal(Value::boolean(true)); }
 
 struct CollectionRule {
   std::string_view name;
@@ -216,11 +214,7 @@ Value read_document_member(const dom::SharedDocument& handle, const dom::Documen
   if (name == "doctype") return first_doctype(handle, doc);
   if (name == "styleSheets") return style_sheets_of(handle, doc);
   if (name == "implementation") {
-    return Value::object_from_pairs({{"__impl_doc__", Value::new_dom_node(handle, doc.root())},
-                                     {"createHTMLDocument", Value::new_native(create_html_document_native)},
-                                     {"createDocument", Value::new_native(create_document_native)},
-                                     {"createDocumentType", Value::new_native(create_document_type_native)},
-                                     {"hasFeature", Value::new_native(answer_true)}});
+    return make_dom_implementation(handle);
   }
   if (name == "getSelection") return read_window_member(name);
   if (name == "fullscreenElement" || name == "pointerLockElement" || name == "pictureInPictureElement")

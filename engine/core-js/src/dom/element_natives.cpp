@@ -326,45 +326,6 @@ Completion get_elements_by_name_native(const Value& self, const Value* args, siz
   }));
 }
 
-Completion insert_before_native(const Value& self, const Value* args, size_t argc) {
-  if (!is_node_wrapper(self) || argc == 0 || !is_node_wrapper(args[0])) return throw_error("TypeError: insertBefore: the node is not a Node");
-  const Value& child = args[0];
-  const dom::SharedDocument& doc = self.dom_document();
-  if (child.dom_document() != doc) return Completion::thrown_value(new_dom_exception("HierarchyRequestError", "the node belongs to another document"));
-  const size_t parent = self.dom_node();
-  std::vector<Value> added;
-  {
-    auto d = doc->borrow_mut();
-    std::optional<size_t> reference;
-    if (argc > 1 && is_node_wrapper(args[1])) {
-      if (args[1].dom_document() != doc || d->parent(args[1].dom_node()) != std::optional<size_t>(parent))
-        return Completion::thrown_value(new_dom_exception("NotFoundError", "the reference node is not a child of this node"));
-      reference = args[1].dom_node();
-    }
-    std::vector<size_t> moving{child.dom_node()};
-    if (d->node(child.dom_node()).kind() == dom::NodeKind::Fragment && !d->is_shadow_root(child.dom_node()))
-      moving = d->children(child.dom_node());
-    for (size_t m : moving) {
-      if (reference == m) continue;
-      auto ok = reference ? d->insert_before(parent, m, *reference) : d->append_child(parent, m);
-      if (!ok) return Completion::thrown_value(new_dom_exception("HierarchyRequestError", ok.error()));
-      added.push_back(Value::new_dom_node(doc, m));
-    }
-  }
-  run_node_insertion_steps(doc, parent, std::move(added), {});
-  return Completion::normal(child);
-}
-
-Completion contains_native(const Value& self, const Value* args, size_t argc) {
-  if (!is_node_wrapper(self) || argc == 0 || !is_node_wrapper(args[0]) || args[0].dom_document() != self.dom_document())
-    return Completion::normal(Value::boolean(false));
-  auto d = self.dom_document()->borrow();
-  std::optional<size_t> n = args[0].dom_node();
-  for (size_t steps = 0; n && steps <= kMaxDocumentNodes; ++steps, n = d->parent(*n))
-    if (*n == self.dom_node()) return Completion::normal(Value::boolean(true));
-  return Completion::normal(Value::boolean(false));
-}
-
 Completion has_child_nodes_native(const Value& self, const Value*, size_t) {
   if (!is_node_wrapper(self)) return Completion::normal(Value::boolean(false));
   auto d = self.dom_document()->borrow();
@@ -393,17 +354,6 @@ Completion create_fragment_native(const Value& self, const Value*, size_t) {
   return create_node(self, [](dom::Document& d) { return d.create_fragment(); });
 }
 
-// document.createEvent("Event") and its legacy aliases: an uninitialised
-// event whose initEvent sets type, bubbles and cancelable.
-Completion init_event_native(const Value& self, const Value* args, size_t argc) {
-  if (!self.is_object()) return Completion::normal(Value());
-  set_property(self, "type", Value::from_string(name_argument(args, argc)));
-  set_property(self, "bubbles", Value::boolean(arg_at(args, argc, 1).to_boolean()));
-  set_property(self, "cancelable", Value::boolean(arg_at(args, argc, 2).to_boolean()));
-  set_property(self, "defaultPrevented", Value::boolean(false));
-  return Completion::normal(Value());
-}
-
 // DOM §4.5 createEvent: the interface of each accepted name (ASCII
 // case-insensitive); any other name is a NotSupportedError.
 std::optional<std::string_view> created_event_interface(std::string_view name) {
@@ -425,12 +375,13 @@ std::optional<std::string_view> created_event_interface(std::string_view name) {
   return std::nullopt;
 }
 
+// document.createEvent(name): an uninitialised event of the interface the
+// name picks (every event answers initEvent).
 Completion create_event_native(const Value&, const Value* args, size_t argc) {
   const std::optional<std::string_view> interface = created_event_interface(name_argument(args, argc));
   if (!interface)
     return Completion::thrown_value(new_dom_exception("NotSupportedError", "the event interface is not supported"));
-  std::vector<std::pair<std::string, Value>> extra = {{"__class__", Value::from_str(*interface)},
-                                                      {"initEvent", Value::new_native(init_event_native)}};
+  std::vector<std::pair<std::string, Value>> extra = {{"__class__", Value::from_str(*interface)}};
   if (*interface == "CustomEvent") extra.emplace_back("detail", Value::null());
   if (*interface == "MouseEvent")
     for (auto& field : mouse_event_fields()) extra.push_back(std::move(field));
@@ -494,8 +445,6 @@ Value read_node_member(const dom::SharedDocument& handle, const dom::Document& d
   if (name == "getAttributeNodeNS") return shared_native(get_attribute_node_ns_native);
   if (name == "getElementsByTagName") return shared_native(get_elements_by_tag_name_native);
   if (name == "getElementsByClassName") return shared_native(get_elements_by_class_name_native);
-  if (name == "insertBefore") return shared_native(insert_before_native);
-  if (name == "contains") return shared_native(contains_native);
   if (name == "hasChildNodes") return shared_native(has_child_nodes_native);
   if (name == "normalize") return shared_native(normalize_native);
   if (name == "removeEventListener") return shared_native(native_remove_event_listener);

@@ -54,11 +54,13 @@ bool invoke_node_listeners(Vm& vm, const dom::SharedDocument& doc, size_t node, 
   set_property(event, "eventPhase", Value::number(static_cast<double>(phase)));
   const std::string type = get_member(event, "type").to_string();
   prepare_handler_for_dispatch(doc, node, type);
-  for (const ListenerRegistration& r : listeners_of(node, type)) {
+  for (const ListenerRegistration& r : listeners_of(doc.get(), node, type)) {
     if (phase == Phase::Capturing && !r.capture) continue;
     if (phase == Phase::Bubbling && r.capture) continue;
-    if (r.once && !take_once_listener(node, type, r.listener, r.capture)) continue;
+    if (r.once && !take_once_listener(doc.get(), node, type, r.listener, r.capture)) continue;
+    if (r.passive) set_property(event, "__in_passive__", Value::boolean(true));
     Completion c = invoke_registration(vm, doc, r, current, event);
+    if (r.passive) (void)delete_property(event, "__in_passive__");
     if (c.thrown) {
       if (vm.step_limit && vm.steps > vm.step_limit) return false;
       push_console_line(4, "Uncaught " + c.value.to_string());
@@ -177,6 +179,7 @@ Completion dispatch_event_at(Vm& vm, const dom::SharedDocument& doc, size_t targ
     return Completion::thrown_value(new_dom_exception("InvalidStateError", "the event is already being dispatched"));
   set_property(event, "__dispatching__", Value::boolean(true));
   set_property(event, "target", Value::new_dom_node(doc, target));
+  set_property(event, "srcElement", Value::new_dom_node(doc, target));
   const std::vector<size_t> path = propagation_path(doc, target);
   const bool bubbles = slot_is_true(event, "bubbles");
   std::optional<PreActivation> pre;

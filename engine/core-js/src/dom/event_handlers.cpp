@@ -17,6 +17,7 @@
 #include "js/dom_bindings.h"
 #include "js/event_objects.h"
 #include "js/object.h"
+#include "js/parser.h"
 #include "js/vm.h"
 
 namespace js {
@@ -289,6 +290,33 @@ void adopt_parsed_attribute(const dom::SharedDocument& handle, size_t target, st
   if (found) store_handler(target, type, std::move(found->second), found->first, Value::null(), true);
 }
 
+// Whether `source` (the handler text inside "(function ...(event) {" and
+// "})"), when it parses, is one function expression and nothing else: a
+// text that closes the function early ("});...") parses as more than that
+// and never reaches compilation, so none of it runs.
+bool is_one_function_body(std::string_view source) {
+  base::Result<std::vector<Stmt>> parsed = parse_program(source);
+  // A text that does not parse at all is reported by the compile itself.
+  if (!parsed) return true;
+  const Stmt* only = nullptr;
+  for (const Stmt& s : *parsed) {
+    if (s.kind() == StmtKind::Line || s.kind() == StmtKind::Empty) continue;
+    if (only) return false;
+    only = &s;
+  }
+  const stmt::ExprStmt* e = only ? only->get_if<stmt::ExprStmt>() : nullptr;
+  return e && e->expr.kind() == ExprKind::Function;
+}
+
+// "<tag id=x>" or "the window", for the console line of a broken handler.
+std::string handler_owner_text(const dom::SharedDocument& handle, size_t target) {
+  auto d = handle->borrow();
+  if (target == d->root()) return "the window";
+  std::string out = "<" + std::string(d->tag(target));
+  if (std::optional<std::string_view> id = d->get_attribute(target, "id")) out += " id=" + std::string(*id);
+  return out + ">";
+}
+
 // HTML §8.1.8.1 "getting the current value of the event handler": an
 // uncompiled attribute becomes a function of `event` (the window's error
 // handler: event, source, lineno, colno, error) whose this is the target.
@@ -310,13 +338,20 @@ Value current_handler_value(const dom::SharedDocument& handle, size_t target, st
   const std::string source = "(function on" + std::string(type) + "(" +
                              (window_error ? "event, source, lineno, colno, error" : "event") + ") {\n" + *text +
                              "\n})";
-  Completion made = compile_and_run(*vm, source, Env::new_root());
   Value value = Value::null();
-  if (made.thrown) {
-    push_console_line(4, uncaught_summary(made.value));
-    report_exception_to_window(*vm, handle, made.value);
-  } else if (is_callable(made.value)) {
-    value = std::move(made.value);
+  const std::string owner = "the on" + std::string(type) + " handler of " + handler_owner_text(handle, target);
+  if (!is_one_function_body(source)) {
+    // The text closes the function early and goes on: none of it runs and
+    // only this handler is lost.
+    push_console_line(4, "SyntaxError: " + owner + " is not a valid function body");
+  } else {
+    Completion made = compile_and_run(*vm, source, Env::new_root());
+    if (made.thrown) {
+      push_console_line(4, uncaught_summary(made.value) + " (" + owner + ")");
+      report_exception_to_window(*vm, handle, made.value);
+    } else if (is_callable(made.value)) {
+      value = std::move(made.value);
+    }
   }
   Value displaced;
   auto list = EVENT_HANDLERS.borrow_mut();

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "dom/query_natives.h"
+#include "interp/member_access.h"
+#include "js/conversions.h"
+#include "js/vm.h"
 #include "js/dom_bindings.h"
 #include "js/builtins.h"
 #include "js/event_objects.h"
@@ -35,6 +38,81 @@ std::vector<std::pair<std::string, Value>> init_entries(const Value& init) {
   return out;
 }
 
+bool own_true(const Value& event, std::string_view key) {
+  std::optional<Value> v = get_own(event, key);
+  return v && v->is_bool() && v->as_bool();
+}
+
+// DOM §2.2 the legacy returnValue and cancelBubble members.
+Completion return_value_get(const Value& self, const Value*, size_t) {
+  return Completion::normal(Value::boolean(!(self.is_object() && own_true(self, "defaultPrevented"))));
+}
+
+Completion return_value_set(const Value& self, const Value* args, size_t argc) {
+  if (!arg_at(args, argc, 0).to_boolean()) (void)event_prevent_default(self, nullptr, 0);
+  return Completion::normal(Value());
+}
+
+Completion cancel_bubble_get(const Value& self, const Value*, size_t) {
+  return Completion::normal(Value::boolean(self.is_object() && own_true(self, "__stopped__")));
+}
+
+Completion cancel_bubble_set(const Value& self, const Value* args, size_t argc) {
+  if (arg_at(args, argc, 0).to_boolean()) (void)event_stop_propagation(self, nullptr, 0);
+  return Completion::normal(Value());
+}
+
+// DOM §2.2 initEvent: ignored while the event is being dispatched;
+// otherwise the event starts afresh with the given type and flags.
+Completion init_event(const Value& self, const Value* args, size_t argc) {
+  if (argc == 0) return throw_error("TypeError: initEvent: 1 argument required");
+  if (!self.is_object() || own_true(self, "__dispatching__")) return Completion::normal(Value());
+  set_property(self, "type", Value::from_string(args[0].to_string()));
+  set_property(self, "bubbles", Value::boolean(arg_at(args, argc, 1).to_boolean()));
+  set_property(self, "cancelable", Value::boolean(arg_at(args, argc, 2).to_boolean()));
+  set_property(self, "defaultPrevented", Value::boolean(false));
+  (void)delete_property(self, "__stopped__");
+  (void)delete_property(self, "__stopped_now__");
+  return Completion::normal(Value());
+}
+
+// DOM §2.2 the phase constants, on Event and on every event.
+constexpr std::pair<std::string_view, int> kPhaseConstants[] = {
+    {"NONE", 0}, {"CAPTURING_PHASE", 1}, {"AT_TARGET", 2}, {"BUBBLING_PHASE", 3}};
+
+// One member of an init dictionary, read as script reads it (getters run).
+Completion read_init_member(const Value& init, std::string_view name) {
+  if (!init.is_object()) return Completion::normal(Value());
+  if (Vm* vm = current_vm()) return read_member(*vm, init, name);
+  return Completion::normal(get_member(init, name));
+}
+
+// WebIDL: an EventInit dictionary gives bubbles, cancelable and composed,
+// read in that order; other keys are not members.
+Completion event_init_entries(const Value& init, std::vector<std::pair<std::string, Value>>& out) {
+  if (!init.is_nullish() && !init.is_object())
+    return throw_error("TypeError: Event: the init argument is not a dictionary");
+  for (const char* key : {"bubbles", "cancelable", "composed"}) {
+    Completion c = read_init_member(init, key);
+    if (c.thrown) return c;
+    out.emplace_back(key, Value::boolean(c.value.to_boolean()));
+  }
+  return Completion::normal(Value());
+}
+
+// WebIDL DOMString conversion of the type argument: an object goes through
+// its toString (which may throw) as script would convert it.
+Completion type_text(const Value& v, std::string& out) {
+  if (Vm* vm = current_vm(); vm && (v.is_object() || v.is_array() || v.is_function())) {
+    Completion primitive = to_primitive(*vm, v, "string");
+    if (primitive.thrown) return primitive;
+    out = primitive.value.to_string();
+    return Completion::normal(Value());
+  }
+  out = v.to_string();
+  return Completion::normal(Value());
+}
+
 }  // namespace
 
 uint64_t now_ms() {
@@ -47,7 +125,7 @@ void set_fixed_clock_ms(std::optional<uint64_t> ms) { t_fixed_clock_ms = ms; }
 
 Value make_event_object(std::string_view type, std::vector<std::pair<std::string, Value>> extra) {
   std::vector<std::pair<std::string, Value>> entries;
-  entries.reserve(11 + extra.size());
+  entries.reserve(24 + extra.size());
   entries.emplace_back("type", Value::from_str(type));
   entries.emplace_back("bubbles", Value::boolean(false));
   entries.emplace_back("cancelable", Value::boolean(false));
@@ -59,6 +137,16 @@ Value make_event_object(std::string_view type, std::vector<std::pair<std::string
   entries.emplace_back("preventDefault", Value::new_native(event_prevent_default));
   entries.emplace_back("stopPropagation", Value::new_native(event_stop_propagation));
   entries.emplace_back("stopImmediatePropagation", Value::new_native(event_stop_immediate_propagation));
+  entries.emplace_back("target", Value::null());
+  entries.emplace_back("currentTarget", Value::null());
+  entries.emplace_back("srcElement", Value::null());
+  entries.emplace_back("composed", Value::boolean(false));
+  entries.emplace_back("__get_returnValue", shared_native(return_value_get));
+  entries.emplace_back("__set_returnValue", shared_native(return_value_set));
+  entries.emplace_back("__get_cancelBubble", shared_native(cancel_bubble_get));
+  entries.emplace_back("__set_cancelBubble", shared_native(cancel_bubble_set));
+  entries.emplace_back("initEvent", shared_native(init_event));
+  for (const auto& [key, number] : kPhaseConstants) entries.emplace_back(std::string(key), Value::number(number));
   for (auto& [key, value] : extra) {
     bool replaced = false;
     for (auto& entry : entries) {
@@ -74,6 +162,8 @@ Value make_event_object(std::string_view type, std::vector<std::pair<std::string
 
 Completion event_prevent_default(const Value& self, const Value*, size_t) {
   if (!self.is_object()) return Completion::normal(Value());
+  // DOM §2.9 "inner invoke": a passive listener cannot cancel the event.
+  if (own_true(self, "__in_passive__")) return Completion::normal(Value());
   if (std::optional<Value> cancelable = get_own(self, "cancelable"); cancelable && cancelable->as_bool() &&
                                                                      cancelable->is_bool())
     set_property(self, "defaultPrevented", Value::boolean(true));
@@ -110,15 +200,47 @@ Completion event_composed_path(const Value& self, const Value*, size_t) {
 }
 
 Completion event_construct(const Value&, const Value* args, size_t argc) {
-  const std::string type = argc ? args[0].to_string() : std::string();
+  if (argc == 0) return throw_error("TypeError: Event: 1 argument required");
+  std::string type;
+  if (Completion c = type_text(args[0], type); c.thrown) return c;
+  std::vector<std::pair<std::string, Value>> extra;
+  if (Completion c = event_init_entries(arg_at(args, argc, 1), extra); c.thrown) return c;
+  return Completion::normal(make_event_object(type, std::move(extra)));
+}
+
+// DOM §2.4 CustomEventInit: the EventInit members and detail.
+Completion custom_event_construct(const Value&, const Value* args, size_t argc) {
+  if (argc == 0) return throw_error("TypeError: CustomEvent: 1 argument required");
+  std::string type;
+  if (Completion c = type_text(args[0], type); c.thrown) return c;
+  std::vector<std::pair<std::string, Value>> extra;
+  if (Completion c = event_init_entries(arg_at(args, argc, 1), extra); c.thrown) return c;
+  Completion detail = read_init_member(arg_at(args, argc, 1), "detail");
+  if (detail.thrown) return detail;
+  extra.emplace_back("detail", detail.value.is_undefined() ? Value::null() : detail.value);
+  return Completion::normal(make_event_object(type, std::move(extra)));
+}
+
+// The event interfaces whose init dictionaries carry more members keep
+// every own member of the init object.
+Completion event_interface_construct(const Value&, const Value* args, size_t argc) {
+  if (argc == 0) return throw_error("TypeError: Event: 1 argument required");
+  const std::string type = args[0].to_string();
   return Completion::normal(make_event_object(type, init_entries(arg_at(args, argc, 1))));
 }
 
-Completion custom_event_construct(const Value&, const Value* args, size_t argc) {
-  const std::string type = argc ? args[0].to_string() : std::string();
-  std::vector<std::pair<std::string, Value>> extra{{"detail", Value::null()}};
-  for (auto& entry : init_entries(arg_at(args, argc, 1))) extra.push_back(std::move(entry));
-  return Completion::normal(make_event_object(type, std::move(extra)));
+// WebIDL §3.7.1: an interface object called without `new` throws.
+Completion event_call_without_new(const Value&, const Value*, size_t) {
+  return throw_error("TypeError: Failed to construct 'Event': Please use the 'new' operator");
+}
+
+Value make_event_constructor(std::string_view name, NativeFn construct) {
+  std::vector<std::pair<std::string, Value>> pairs{{"__construct__", Value::new_native(construct)},
+                                                   {"__call__", Value::new_native(event_call_without_new)},
+                                                   {"name", Value::from_str(name)},
+                                                   {"prototype", Value::new_object()}};
+  for (const auto& [key, number] : kPhaseConstants) pairs.emplace_back(std::string(key), Value::number(number));
+  return Value::object_from_pairs(std::move(pairs));
 }
 
 std::vector<std::pair<std::string, Value>> mouse_event_fields() {

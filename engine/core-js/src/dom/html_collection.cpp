@@ -174,9 +174,9 @@ Value make_child_collection(const dom::SharedDocument& doc, size_t node, bool el
 // collection and the node keeps it under a hidden entry.
 Value child_collection(const dom::SharedDocument& doc, size_t node, bool elements_only) {
   const std::string_view slot = elements_only ? "__children_collection" : "__child_nodes_collection";
-  if (std::optional<Value> kept = node_expando(node, slot); kept && kept->is_object()) return *kept;
+  if (std::optional<Value> kept = node_expando(doc, node, slot); kept && kept->is_object()) return *kept;
   Value made = make_child_collection(doc, node, elements_only);
-  set_node_expando(node, slot, made);
+  set_node_expando(doc, node, slot, made);
   return made;
 }
 

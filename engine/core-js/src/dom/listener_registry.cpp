@@ -13,6 +13,7 @@
 #include "js/buffers.h"
 #include "js/builtins.h"
 #include "js/cycles.h"
+#include "interp/member_access.h"
 #include "js/vm.h"
 
 namespace js {
@@ -25,6 +26,7 @@ struct AbortBinding {
   size_t node;
   Value listener;
   bool capture;
+  const void* document;  // identity only
 };
 
 // The lists hold values: the collector's thread tables are touched first so
@@ -47,37 +49,48 @@ thread_local base::ThreadCell<std::vector<AbortBinding>>& ABORT_BINDINGS = bindi
 struct ListenerOptions {
   bool once = false;
   bool capture = false;
+  bool passive = false;
   Value signal;
 };
 
-// DOM Standard "flatten more": an options object gives once, capture and
-// signal (read in that order); any other value is the capture flag.
-ListenerOptions read_listener_options(const Value* args, size_t argc, bool with_once_and_signal) {
-  ListenerOptions o;
-  if (argc < 3) return o;
+// One option member, read as script reads it (getters run).
+Completion read_option(const Value& options, std::string_view name) {
+  if (Vm* vm = current_vm()) return read_member(*vm, options, name);
+  return Completion::normal(get_member(options, name));
+}
+
+// DOM Standard "flatten more": an options object gives capture, then once,
+// passive and signal (read in that order); any other value is the capture
+// flag.
+Completion read_listener_options(const Value* args, size_t argc, bool with_once_and_signal, ListenerOptions& o) {
+  if (argc < 3) return Completion::normal(Value());
   const Value& v = args[2];
   if (!v.is_object()) {
     o.capture = v.to_boolean();
-    return o;
+    return Completion::normal(Value());
   }
-  if (with_once_and_signal) o.once = get_member(v, "once").to_boolean();
-  o.capture = get_member(v, "capture").to_boolean();
-  if (with_once_and_signal) o.signal = get_member(v, "signal");
-  return o;
+  Completion c = read_option(v, "capture");
+  if (c.thrown) return c;
+  o.capture = c.value.to_boolean();
+  if (!with_once_and_signal) return Completion::normal(Value());
+  if (c = read_option(v, "once"); c.thrown) return c;
+  o.once = c.value.to_boolean();
+  if (c = read_option(v, "passive"); c.thrown) return c;
+  o.passive = c.value.to_boolean();
+  if (c = read_option(v, "signal"); c.thrown) return c;
+  o.signal = c.value;
+  return Completion::normal(Value());
 }
 
-// Removes every record of (node, type), or with a listener only those of
-// that listener and capture flag.
-void remove_matching(size_t node, std::string_view type, const Value* listener, bool capture) {
-  auto list = EVENT_LISTENERS.borrow_mut();
-  if (listener) {
-    (void)remove_listener_records(*list, ListenerFilter{node, type, listener, capture});
-    return;
-  }
-  // Every listener of the type; event handler records stay.
+// Removes every record of (document, node, type), or with a listener only
+// those of that listener and capture flag; the others keep their order.
+void remove_matching(const void* document, size_t node, std::string_view type, const Value* listener, bool capture) {
   std::vector<ListenerRegistration> removed;  // released after the list is whole again
+  auto list = EVENT_LISTENERS.borrow_mut();
   std::erase_if(*list, [&](ListenerRegistration& r) {
-    if (r.handler || r.node != node || r.type != type) return false;
+    // Event handler records are the handler table's.
+    if (r.handler || r.node != node || r.type != type || r.document != document) return false;
+    if (listener && !(r.capture == capture && strict_equals(r.listener, *listener))) return false;
     removed.push_back(std::move(r));
     return true;
   });
@@ -97,22 +110,31 @@ Value receiver_or_window(const Value& self) {
 
 Completion native_add_event_listener(const Value& given_self, const Value* args, size_t argc) {
   const Value self = receiver_or_window(given_self);
-  if (!is_node_wrapper(self) || argc < 2) return Completion::normal(Value());
+  if (!is_node_wrapper(self)) return Completion::normal(Value());
+  if (argc < 2) return throw_error("TypeError: addEventListener: 2 arguments required");
   std::string type = args[0].to_string();
+  ListenerOptions o;
+  if (Completion c = read_listener_options(args, argc, true, o); c.thrown) return c;
+  // WebIDL: a signal member is an AbortSignal.
+  if (!o.signal.is_undefined() && !o.signal.is_object())
+    return throw_error("TypeError: addEventListener: the signal option is not an AbortSignal");
   // A null listener registers nothing (DOM Standard "add an event listener").
   if (args[1].is_nullish()) return Completion::normal(Value());
-  ListenerOptions o = read_listener_options(args, argc, true);
   const size_t node = self.dom_node();
+  const void* document = self.dom_document().get();
   if (o.signal.is_object()) {
     if (get_member(o.signal, "aborted").to_boolean()) return Completion::normal(Value());
-    ABORT_BINDINGS.borrow_mut()->push_back({type, o.signal.cell(), node, args[1], o.capture});
+    ABORT_BINDINGS.borrow_mut()->push_back({type, o.signal.cell(), node, args[1], o.capture, document});
   }
   auto list = EVENT_LISTENERS.borrow_mut();
   for (const ListenerRegistration& known : *list)
-    if (known.node == node && known.type == type && known.capture == o.capture &&
-        strict_equals(known.listener, args[1]))
+    if (!known.handler && known.node == node && known.document == document && known.type == type &&
+        known.capture == o.capture && strict_equals(known.listener, args[1]))
       return Completion::normal(Value());
-  list->push_back({node, std::move(type), args[1], o.once, o.capture});
+  ListenerRegistration record{node, std::move(type), args[1], o.once, o.capture};
+  record.passive = o.passive;
+  record.document = document;
+  list->push_back(std::move(record));
   return Completion::normal(Value());
 }
 
@@ -121,11 +143,14 @@ Completion native_remove_event_listener(const Value& given_self, const Value* ar
   if (!is_node_wrapper(self)) return Completion::normal(Value());
   const std::string type = argc ? args[0].to_string() : std::string();
   const size_t node = self.dom_node();
+  const void* document = self.dom_document().get();
   if (argc <= 1) {
-    remove_matching(node, type, nullptr, false);
+    remove_matching(document, node, type, nullptr, false);
     return Completion::normal(Value());
   }
-  remove_matching(node, type, &args[1], read_listener_options(args, argc, false).capture);
+  ListenerOptions o;
+  if (Completion c = read_listener_options(args, argc, false, o); c.thrown) return c;
+  remove_matching(document, node, type, &args[1], o.capture);
   return Completion::normal(Value());
 }
 
@@ -139,11 +164,20 @@ std::vector<ListenerRegistration> listeners_of(size_t node, std::string_view typ
   return out;
 }
 
-bool take_once_listener(size_t node, std::string_view type, const Value& listener, bool capture) {
+std::vector<ListenerRegistration> listeners_of(const void* document, size_t node, std::string_view type) {
+  std::vector<ListenerRegistration> out;
+  auto list = EVENT_LISTENERS.borrow();
+  for (const ListenerRegistration& r : *list)
+    if (r.node == node && r.type == type && (r.handler || r.document == document)) out.push_back(r);
+  return out;
+}
+
+bool take_once_listener(const void* document, size_t node, std::string_view type, const Value& listener,
+                        bool capture) {
   Value gone;
   auto list = EVENT_LISTENERS.borrow_mut();
   for (auto it = list->begin(); it != list->end(); ++it) {
-    if (it->once && it->node == node && it->type == type && it->capture == capture &&
+    if (it->once && it->node == node && it->document == document && it->type == type && it->capture == capture &&
         strict_equals(it->listener, listener)) {
       gone = std::move(it->listener);
       list->erase(it);
@@ -164,7 +198,7 @@ void remove_listeners_bound_to(const Value& signal) {
       return true;
     });
   }
-  for (const AbortBinding& b : taken) remove_matching(b.node, b.type, &b.listener, b.capture);
+  for (const AbortBinding& b : taken) remove_matching(b.document, b.node, b.type, &b.listener, b.capture);
 }
 
 void insert_handler_record(size_t node, std::string_view type, bool first) {

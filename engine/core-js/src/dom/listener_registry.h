@@ -20,6 +20,11 @@ struct ListenerRegistration {
   // An event handler's record (its listener is unset; event_handlers.h
   // holds the handler).
   bool handler = false;
+  // DOM §2.7 passive: the listener cannot cancel the event.
+  bool passive = false;
+  // The node's document (node ids repeat across documents); none for
+  // handler records, which the handler table keys.
+  const void* document = nullptr;
 };
 
 // A copy of the registrations, in registration order.
@@ -27,9 +32,12 @@ std::vector<ListenerRegistration> listener_snapshot();
 // The listeners of a node and type in registration order; `capture` picks
 // the records of one flag, `any_phase` takes both.
 std::vector<ListenerRegistration> listeners_of(size_t node, std::string_view type);
-// Removes the first once-record of (node, type, listener, capture); whether
-// one was there.
-bool take_once_listener(size_t node, std::string_view type, const Value& listener, bool capture);
+// The same for a node of `document`: records of other documents are left out.
+std::vector<ListenerRegistration> listeners_of(const void* document, size_t node, std::string_view type);
+// Removes the first once-record of (document, node, type, listener,
+// capture); whether one was there.
+bool take_once_listener(const void* document, size_t node, std::string_view type, const Value& listener,
+                        bool capture);
 void clear_listeners();
 
 // Takes every signal binding of `signal` and removes the registrations they

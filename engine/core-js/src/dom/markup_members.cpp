@@ -12,6 +12,7 @@
 #include "base/ascii.h"
 #include "base/unicode.h"
 #include "html/parser.h"
+#include "dom/binding_records.h"
 #include "dom/element_queries.h"
 #include "dom/element_state.h"
 #include "dom/html_collection.h"
@@ -211,44 +212,6 @@ Value read_table_member(const dom::SharedDocument& handle, const dom::Document& 
 
 }  // namespace
 
-// DOM createHTMLDocument(title): a new document of doctype, html, head (a
-// title holding the text when one is given) and body, sharing nothing with
-// the page.
-Completion create_html_document_native(const Value&, const Value* args, size_t argc) {
-  dom::SharedDocument made =
-      dom::make_shared_document(html::parse_document("<!DOCTYPE html><html><head></head><body></body></html>"));
-  if (argc > 0 && !args[0].is_undefined()) {
-    const std::string title = args[0].to_string();
-    auto d = made->borrow_mut();
-    if (std::optional<size_t> head = first_element_by_tag(*d, d->root(), "head")) {
-      const size_t element = d->create_element_ns("title", dom::kHtmlNamespace);
-      (void)d->append_child(*head, element);
-      (void)d->append_child(element, d->create_text(title));
-    }
-  }
-  return Completion::normal(Value::new_dom_node(made, 0));
-}
-
-// DOM createDocument(namespace, qualifiedName): a new document holding the
-// element that createElementNS makes of the two, none for an empty name
-// (null reads as empty).
-Completion create_document_native(const Value&, const Value* args, size_t argc) {
-  dom::SharedDocument made = dom::make_shared_document(dom::Document());
-  const Value& name = arg_at(args, argc, 1);
-  const std::string qualified = name.is_null() || name.is_undefined() ? std::string() : name.to_string();
-  if (!qualified.empty()) {
-    auto d = made->borrow_mut();
-    ExtractedName extracted;
-    if (Completion c = validate_and_extract(*d, namespace_argument(arg_at(args, argc, 0)), qualified, extracted);
-        c.thrown)
-      return c;
-    const size_t element = d->create_element_ns(extracted.local, extracted.ns);
-    if (extracted.prefix) d->set_element_prefix(element, *extracted.prefix);
-    (void)d->append_child(d->root(), element);
-  }
-  return Completion::normal(Value::new_dom_node(made, 0));
-}
-
 // DOMParser parseFromString(string, type) (HTML §8.5.1): "text/html" parses
 // a new document of its own, whose scripts never run; the XML types need an
 // XML parser, which this engine does not have (NotSupportedError); any
@@ -258,30 +221,13 @@ Completion parse_from_string_native(const Value&, const Value* args, size_t argc
   if (type == "text/html") {
     const std::string text = text_argument(args, argc, 0);
     if (text.size() >= kMaxInnerHtmlBytes) return throw_error("RangeError: markup too large");
-    return Completion::normal(Value::new_dom_node(dom::make_shared_document(html::parse_document(text)), 0));
+    dom::SharedDocument made = dom::make_shared_document(html::parse_document(text));
+    note_script_document(made);
+    return Completion::normal(Value::new_dom_node(made, 0));
   }
   if (type == "text/xml" || type == "application/xml" || type == "application/xhtml+xml" || type == "image/svg+xml")
     return Completion::thrown_value(new_dom_exception("NotSupportedError", "XML documents are not parsed here"));
   return throw_error("TypeError: parseFromString: '" + type + "' is not a supported type");
-}
-
-// DOM createDocumentType: a name holding ASCII white space, U+0000 or ">"
-// is not a valid doctype name (InvalidCharacterError).
-Completion create_document_type_native(const Value& self, const Value* args, size_t argc) {
-  const std::optional<Value> owner = self.is_object() ? get_own(self, "__impl_doc__") : std::nullopt;
-  if (!owner || !is_node_wrapper(*owner)) return Completion::normal(Value::null());
-  const std::string name = text_argument(args, argc, 0);
-  if (name.find_first_of(std::string_view(" \t\n\f\r\0>", 7)) != std::string::npos)
-    return Completion::thrown_value(new_dom_exception("InvalidCharacterError", "the name is not a valid doctype name"));
-  const std::string public_id = text_argument(args, argc, 1), system_id = text_argument(args, argc, 2);
-  const dom::SharedDocument& doc = owner->dom_document();
-  size_t made = 0;
-  {
-    auto d = doc->borrow_mut();
-    if (node_limit_reached(*d)) return node_limit_error();
-    made = d->create_doctype(name, public_id, system_id);
-  }
-  return Completion::normal(Value::new_dom_node(doc, made));
 }
 
 Value read_markup_member(const dom::SharedDocument& handle, const dom::Document& doc, size_t node,

@@ -15,13 +15,6 @@ namespace js {
 Value read_markup_member(const dom::SharedDocument& handle, const dom::Document& doc, size_t node,
                          std::string_view name);
 
-// The implementation object's createHTMLDocument(title) and
-// createDocument(namespace, qualifiedName): wrappers of new documents' roots.
-Completion create_html_document_native(const Value& self, const Value* args, size_t argc);
-Completion create_document_native(const Value& self, const Value* args, size_t argc);
-// createDocumentType(name, publicId, systemId) of the implementation object
-// whose "__impl_doc__" names the document: a doctype node of it.
-Completion create_document_type_native(const Value& self, const Value* args, size_t argc);
 // DOMParser's parseFromString(string, type).
 Completion parse_from_string_native(const Value& self, const Value* args, size_t argc);
 

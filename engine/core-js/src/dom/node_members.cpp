@@ -14,7 +14,9 @@
 #include "base/unicode.h"
 #include "js/builtins.h"
 #include "js/dom_bindings.h"
+#include "js/dom_wrappers.h"
 #include "js/object.h"
+#include "js/vm.h"
 
 namespace js {
 
@@ -58,11 +60,16 @@ Value prefix_of(const MemberContext& m) {
 
 // ---- character data ----
 
-// The number of Unicode scalar values of stored (valid UTF-8) text: every
-// byte that does not continue a sequence starts one.
+// The length in UTF-16 code units of stored (valid UTF-8) text: every byte
+// that does not continue a sequence starts one unit, and a four-byte
+// sequence (a code point past U+FFFF) is a surrogate pair.
 double scalar_count(std::string_view text) {
-  return static_cast<double>(
-      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+  return static_cast<double>(std::count_if(text.begin(), text.end(), [](char c) {
+                               return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+                             }) +
+                             std::count_if(text.begin(), text.end(), [](char c) {
+                               return (static_cast<unsigned char>(c) & 0xF8) == 0xF0;
+                             }));
 }
 
 Value own_text(const MemberContext& m) {
@@ -230,10 +237,48 @@ Value node_type_constant(std::string_view name) {
   return Value();
 }
 
+// DOM §4.6 DocumentType: name, publicId and systemId ("" when absent).
+Value doctype_member(const MemberContext& m, std::string_view name) {
+  const dom::Node& n = m.record();
+  if (n.kind() != dom::NodeKind::Doctype) return Value();
+  const dom::DoctypeData& d = *n.doctype();
+  if (name == "name") return Value::from_str(d.name);
+  if (name == "publicId") return Value::from_str(d.public_id ? std::string_view(*d.public_id) : std::string_view());
+  return Value::from_str(d.system_id ? std::string_view(*d.system_id) : std::string_view());
+}
+
+// The interface object of the node's most specific interface, as the
+// realm's global of that name holds it (the wrapper's "constructor").
+Value interface_object_of(const MemberContext& m) {
+  std::string_view name;
+  const dom::Node& n = m.record();
+  switch (n.kind()) {
+    case dom::NodeKind::Document: name = "HTMLDocument"; break;
+    case dom::NodeKind::Doctype: name = "DocumentType"; break;
+    case dom::NodeKind::Text: name = "Text"; break;
+    case dom::NodeKind::Comment: name = "Comment"; break;
+    case dom::NodeKind::Fragment: name = m.doc.is_shadow_root(m.node) ? "ShadowRoot" : "DocumentFragment"; break;
+    case dom::NodeKind::Element: {
+      const dom::ElementData& e = *n.element();
+      const std::optional<std::string_view> own = html_interface_name(e.tag);
+      if (e.ns == dom::kHtmlNamespace) name = own.value_or("HTMLUnknownElement");
+      else if (e.ns == dom::kSvgNamespace) name = own.value_or("SVGElement");
+      else name = "Element";
+      break;
+    }
+  }
+  Vm* vm = current_vm();
+  if (!vm) return Value();
+  auto it = vm->globals.find(name);
+  return it == vm->globals.end() ? Value() : it->second;
+}
+
 // The table: switch on the name's length, then compare. classList and
 // dataset are not handed out until their wrappers answer members.
 Value read_member(const MemberContext& m, std::string_view name) {
   if (name.ends_with("_NODE")) return node_type_constant(name);
+  if (name == "name" || name == "publicId" || name == "systemId")
+    if (Value v = doctype_member(m, name); !v.is_undefined()) return v;
   switch (name.size()) {
     case 4:
       if (name == "host") return host_member(m);
@@ -276,6 +321,9 @@ Value read_member(const MemberContext& m, std::string_view name) {
       if (name == "shadowRoot") return shadow_root_member(m);
       if (name == "attributes") return attributes_of(m);
       if (name == "ariaHidden") return nullable_reflection(m, "aria-hidden");
+      break;
+    case 11:
+      if (name == "constructor") return interface_object_of(m);
       break;
     case 12:
       if (name == "namespaceURI") return namespace_uri_of(m);

@@ -18,6 +18,7 @@
 #include "dom/markup_members.h"
 #include "dom/node_members.h"
 #include "dom/query_natives.h"
+#include "dom/tree_natives.h"
 #include "js/builtins.h"
 #include "js/document_state.h"
 #include "js/webgl.h"
@@ -223,7 +224,7 @@ Value read_second_table(const ReadContext& r, std::string_view name) {
         return shared_native(native_canvas_get_context);
       break;
     case 11:
-      if (name == "textContent") return Value::from_string(text_content_of(r.doc, r.node));
+      if (name == "textContent") return read_text_content(r.doc, r.node);
       if (name == "appendChild") return shared_intrinsic(IntrinsicId::AppendChild);
       if (name == "removeChild") return shared_intrinsic(IntrinsicId::RemoveNode);
       if (name == "offsetWidth") return geometry_member(r.node, name);
@@ -275,11 +276,12 @@ Value get_dom_property(const dom::SharedDocument& doc, size_t node, std::string_
     }
     if (handler) return event_handler_idl_get(doc, node, name);
   }
-  if (std::optional<Value> own = node_expando(node, name); own && is_callable(*own)) return std::move(*own);
+  if (std::optional<Value> own = node_expando(doc, node, name); own && is_callable(*own)) return std::move(*own);
   {
     auto d = doc->borrow();
     const ReadContext r{doc, *d, node};
     if (Value v = read_first_table(r, name); !v.is_undefined()) return v;
+    if (Value v = read_tree_method(r.record().kind(), name); !v.is_undefined()) return v;
     if (Value v = read_second_table(r, name); !v.is_undefined()) return v;
     if (Value v = read_factory_member(doc, *d, node, name); !v.is_undefined()) return v;
     if (Value v = read_document_member(doc, *d, node, name); !v.is_undefined()) return v;
@@ -288,7 +290,7 @@ Value get_dom_property(const dom::SharedDocument& doc, size_t node, std::string_
     if (Value v = read_markup_member(doc, *d, node, name); !v.is_undefined()) return v;
     if (Value v = form_named_control(r, name); !v.is_undefined()) return v;
   }
-  if (std::optional<Value> own = node_expando(node, name)) return std::move(*own);
+  if (std::optional<Value> own = node_expando(doc, node, name)) return std::move(*own);
   if (Value v = read_window_member(name); !v.is_undefined()) return v;
   // The document wrapper is also the window: the realm's globals answer last.
   if (node == 0)

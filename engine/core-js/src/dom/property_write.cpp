@@ -11,6 +11,7 @@
 #include "dom/node_limits.h"
 #include "dom/radio_groups.h"
 #include "dom/rendered_text.h"
+#include "dom/tree_natives.h"
 #include "js/page_fetch.h"
 #include "js/builtins.h"
 #include "js/conversions.h"
@@ -27,22 +28,6 @@ Completion write_attribute(const dom::SharedDocument& doc, size_t node, std::str
     d->set_attribute(node, attribute, text);
   }
   note_attribute_change(doc, node, attribute);
-  return Completion::normal(Value());
-}
-
-// Detaches every child, then appends one Text node when the text is not
-// empty; the insertion steps run with empty lists.
-Completion replace_children_with_text(const dom::SharedDocument& doc, size_t node, const std::string& text) {
-  {
-    auto d = doc->borrow_mut();
-    if (!text.empty() && node_limit_reached(*d)) return node_limit_error();
-    for (size_t child : d->children(node)) d->detach(child);
-    if (!text.empty()) {
-      const size_t t = d->create_text(text);
-      (void)d->append_child(node, t);
-    }
-  }
-  run_node_insertion_steps(doc, node, {}, {});
   return Completion::normal(Value());
 }
 
@@ -119,12 +104,18 @@ Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::st
         return Completion::normal(Value());
       }
     }
-    if (name == "data" || name == "nodeValue" || name == "textContent")
-      if (std::optional<Completion> done = set_character_data(doc, node, v)) return *done;
-    if (name == "textContent") return replace_children_with_text(doc, node, text);
+    // DOM §4.4: textContent and nodeValue take null (and undefined, being
+    // nullable) as the empty text; CharacterData's data takes null so. Data
+    // changes go through "replace data", so live ranges follow them.
+    if (name == "textContent" || name == "nodeValue" || name == "data") {
+      const bool nullable = name != "data";
+      if (std::optional<Completion> done = set_character_data(doc, node, nullable && v.is_nullish() ? Value::null() : v))
+        return *done;
+      if (nullable) return write_text_content(doc, node, v.is_nullish() ? std::string() : text, name == "textContent");
+    }
     if (name == "innerText") return set_inner_text(doc, node, text);
   }
-  set_node_expando(node, name, v);
+  set_node_expando(doc, node, name, v);
   return Completion::normal(Value());
 }
 

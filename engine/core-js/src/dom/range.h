@@ -41,9 +41,15 @@ struct RangeState : Record {
 
 // ---- tree order over listed children ----
 
-// DOM "length": 0 for a doctype, the character count of character data,
-// else the number of listed children.
+// DOM "length": 0 for a doctype, the UTF-16 code unit count of character
+// data, else the number of listed children.
 uint64_t node_length(const dom::Document& doc, size_t node);
+// Offsets into character data count UTF-16 code units (DOM §4.10), while
+// nodes keep their data in UTF-8: the data's length in those units, and the
+// byte position of the unit at `index` (the end when past it; an index
+// inside a surrogate pair stops before the pair's character).
+uint64_t utf16_length(std::string_view text);
+size_t utf16_byte_at(std::string_view text, uint64_t index);
 // The node's position among its parent's listed children (0 without a parent).
 size_t child_position(const dom::Document& doc, size_t node);
 // The root: the last node up the parent chain (a shadow root or template

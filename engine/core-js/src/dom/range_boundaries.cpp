@@ -28,12 +28,10 @@ void count_range(const dom::Document* arena, int delta) {
   else if (auto it = counts.find(arena); it != counts.end() && --it->second == 0) counts.erase(it);
 }
 
-// The characters of `text` from `from` (a character count), at most `count` of them.
+// The data of `text` from `from`, at most `count` of them (UTF-16 units).
 std::string_view character_slice(std::string_view text, uint64_t from, uint64_t count) {
-  size_t pos = 0;
-  for (uint64_t i = 0; i < from && pos < text.size(); ++i) base::utf8_next(text, pos);
-  size_t stop = pos;
-  for (uint64_t i = 0; i < count && stop < text.size(); ++i) base::utf8_next(text, stop);
+  const size_t pos = utf16_byte_at(text, from);
+  const size_t stop = pos + utf16_byte_at(text.substr(pos), count);
   return text.substr(pos, stop - pos);
 }
 
@@ -90,10 +88,29 @@ Completion range_error(std::string_view name, std::string_view message) {
 
 bool is_character_data(const dom::Document& doc, size_t node) { return doc.node(node).text() != nullptr; }
 
+uint64_t utf16_length(std::string_view text) {
+  uint64_t units = 0;
+  for (size_t pos = 0; pos < text.size();) units += base::utf8_next(text, pos) > 0xFFFF ? 2 : 1;
+  return units;
+}
+
+size_t utf16_byte_at(std::string_view text, uint64_t index) {
+  size_t pos = 0;
+  uint64_t units = 0;
+  while (units < index && pos < text.size()) {
+    size_t next = pos;
+    const uint64_t width = base::utf8_next(text, next) > 0xFFFF ? 2 : 1;
+    if (units + width > index) break;
+    units += width;
+    pos = next;
+  }
+  return pos;
+}
+
 uint64_t node_length(const dom::Document& doc, size_t node) {
   const dom::Node& n = doc.node(node);
   if (n.kind() == dom::NodeKind::Doctype) return 0;
-  if (const std::string* text = n.text()) return base::utf8_length(*text);
+  if (const std::string* text = n.text()) return utf16_length(*text);
   uint64_t count = 0;
   for (size_t child : n.children) count += range_detail::listed_child(doc, child);
   return count;

@@ -23,15 +23,8 @@ std::vector<size_t> listed(const dom::Document& doc, size_t node) {
   return out;
 }
 
-// Byte position of the character at `index` (the end when past it).
-size_t byte_of(std::string_view text, uint64_t index) {
-  size_t pos = 0;
-  for (uint64_t i = 0; i < index && pos < text.size(); ++i) base::utf8_next(text, pos);
-  return pos;
-}
-
 std::string characters(std::string_view text, uint64_t from, uint64_t to) {
-  const size_t a = byte_of(text, from), b = byte_of(text, std::max(from, to));
+  const size_t a = utf16_byte_at(text, from), b = utf16_byte_at(text, std::max(from, to));
   return std::string(text.substr(a, b - a));
 }
 
@@ -54,7 +47,7 @@ struct Editor {
   // DOM §4.10 "replace data" with empty data: `from` to `to` removed.
   void cut_data(size_t node, uint64_t from, uint64_t to) {
     const std::string& text = *doc.node(node).text();
-    const size_t a = byte_of(text, from), b = byte_of(text, std::max(from, to));
+    const size_t a = utf16_byte_at(text, from), b = utf16_byte_at(text, std::max(from, to));
     std::string kept = text.substr(0, a) + text.substr(b);
     const uint64_t removed = std::max(from, to) - from;
     doc.replace_text(node, std::move(kept));
@@ -325,7 +318,7 @@ Completion range_insert_node_native(const Value& self, const Value* args, size_t
     if (sk == dom::NodeKind::Text) {
       // DOM §4.11 split a Text node at the start offset.
       const std::string& text = *d->node(s.node).text();
-      const uint64_t length = base::utf8_length(text);
+      const uint64_t length = utf16_length(text);
       const uint64_t at = std::min<uint64_t>(s.offset, length);
       const size_t tail = d->create_text(characters(text, at, length));
       const std::vector<size_t> kids = listed(*d, parent);

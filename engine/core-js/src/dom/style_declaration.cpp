@@ -3,6 +3,7 @@
 // two natives that read and write the element's style attribute. Values
 // are kept as written: they are not checked against the property's syntax.
 #include "dom/style_declaration.h"
+#include "dom/query_natives.h"
 
 #include <optional>
 #include <string>

@@ -11,6 +11,7 @@
 #include "dom/node_limits.h"
 #include "dom/query_natives.h"
 #include "dom/tree_intrinsics.h"
+#include "dom/tree_natives.h"
 
 #include "dom/qualified_names.h"
 #include "js/builtins.h"
@@ -44,34 +45,17 @@ void run_scripts_inserted_since(Vm& vm, const dom::SharedDocument& doc, size_t m
   }
 }
 
+// DOM appendChild: pre-insert before no child, then the inline scripts the
+// insertion queued run before the call returns.
 Completion append_child_arm(Vm& vm, const Value& self, const Value* args, size_t argc) {
-  if (!is_node_wrapper(self) || argc == 0 || !is_node_wrapper(args[0])) return Completion::normal(Value());
-  const Value& child = args[0];
+  if (!is_node_wrapper(self)) return throw_error("TypeError: appendChild: the receiver is not a Node");
+  if (argc == 0 || !is_node_wrapper(args[0])) return throw_error("TypeError: appendChild: the argument is not a Node");
   const dom::SharedDocument& doc = self.dom_document();
-  if (child.dom_document() != doc)
-    return Completion::thrown_value(
-        new_dom_exception("HierarchyRequestError", "the node belongs to another document"));
-  const size_t parent = self.dom_node();
   const size_t mark = pending_inserted_scripts().size();
-  std::vector<Value> added;
-  {
-    auto d = doc->borrow_mut();
-    const size_t node = child.dom_node();
-    if (d->node(node).kind() == dom::NodeKind::Fragment && !d->is_shadow_root(node)) {
-      for (size_t moved : d->children(node)) {
-        if (auto ok = d->append_child(parent, moved); !ok)
-          return Completion::thrown_value(new_dom_exception("HierarchyRequestError", ok.error()));
-        added.push_back(Value::new_dom_node(doc, moved));
-      }
-    } else {
-      if (auto ok = d->append_child(parent, node); !ok)
-        return Completion::thrown_value(new_dom_exception("HierarchyRequestError", ok.error()));
-      added.push_back(child);
-    }
-  }
-  run_node_insertion_steps(doc, parent, std::move(added), {});
+  Completion placed = pre_insert(doc, self.dom_node(), args[0], std::nullopt);
+  if (placed.thrown) return placed;
   run_scripts_inserted_since(vm, doc, mark);
-  return Completion::normal(child);
+  return placed;
 }
 
 Completion remove_node_arm(const Value& self, const Value* args, size_t argc) {

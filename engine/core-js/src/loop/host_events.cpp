@@ -217,7 +217,9 @@ void deliver_media_element_event(Vm& vm, const MediaElementEvent& e) {
   Value target = Value::new_dom_node(document->second.dom_document(), e.node);
   Value event = Value::object_from_pairs({{"type", Value::from_str(e.name)}, {"target", target}});
   for (const ListenerRegistration& entry : listener_snapshot())
-    if (entry.node == e.node && entry.type == e.name) call_host_handler(vm, entry.listener, target, event);
+    if (entry.node == e.node && entry.type == e.name &&
+        (!entry.document || entry.document == document->second.dom_document().get()))
+      call_host_handler(vm, entry.listener, target, event);
 }
 
 size_t node_id_of(const Value& v) { return v.is_heap_kind(HeapKind::Dom) ? v.dom_node() : 0; }

@@ -1,8 +1,11 @@
 // The DOM interface objects of a realm: named, compared and read by
 // scripts (instanceof, feature tests, Node's node-type constants), never
 // making nodes themselves. Also NodeFilter's constants and DOMParser.
+#include "dom/document_factories.h"
 #include "dom/markup_members.h"
 #include "dom/node_members.h"
+#include "dom/object_event_targets.h"
+#include "dom/tree_natives.h"
 #include "js/builtins.h"
 #include "realm/global_natives.h"
 
@@ -22,16 +25,30 @@ Completion dom_parser_construct(const Value&, const Value*, size_t) {
   return Completion::normal(Value::object_from_pairs({{"parseFromString", Value::new_native(parse_from_string_native)}}));
 }
 
+// The interfaces script constructs nodes through; the rest construct nothing.
+NativeFn interface_constructor(std::string_view name) {
+  if (name == "Document") return document_construct;
+  if (name == "Text") return text_construct;
+  if (name == "Comment") return comment_construct;
+  if (name == "DocumentFragment") return fragment_construct;
+  if (name == "EventTarget") return event_target_construct;
+  return noop_native;
+}
+
 }  // namespace
 
 Value make_interface_object(std::string_view name) {
   std::vector<std::pair<std::string, Value>> pairs;
   pairs.reserve(name == "Node" ? 5 + std::size(kNodeTypeConstants) : 5);
-  pairs.emplace_back("prototype", Value::new_object());
+  std::vector<std::pair<std::string, Value>> members = interface_prototype_members(name);
+  if (name == "Node")
+    for (const auto& [key, value] : members)
+      if (key.starts_with("DOCUMENT_POSITION_")) pairs.emplace_back(key, value);
+  pairs.emplace_back("prototype", members.empty() ? Value::new_object() : Value::object_from_pairs(std::move(members)));
   pairs.emplace_back("__dom_iface__", Value::from_str(name));
   pairs.emplace_back("name", Value::from_str(name));
   pairs.emplace_back("__call__", Value::new_native(return_this));
-  pairs.emplace_back("__construct__", Value::new_native(noop_native));
+  pairs.emplace_back("__construct__", Value::new_native(interface_constructor(name)));
   if (name == "Node")
     for (const auto& [key, value] : kNodeTypeConstants) pairs.emplace_back(std::string(key), Value::number(value));
   return Value::object_from_pairs(std::move(pairs));

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "builtins/regex_methods.h"
+#include "dom/dom_exception.h"
 #include "js/buffers.h"
 #include "js/debugger_engine.h"
 #include "js/event_loop.h"
@@ -24,6 +25,12 @@ namespace {
 
 constexpr void pending_installer(GlobalBindings&) {}
 
+Value make_dom_exception_global(const GlobalBindings&) { return make_dom_exception_constructor(); }
+Value make_event_global(const GlobalBindings&) { return make_event_constructor("Event", event_construct); }
+Value make_custom_event_global(const GlobalBindings&) {
+  return make_event_constructor("CustomEvent", custom_event_construct);
+}
+
 constexpr auto kRows = std::to_array<GlobalRow>({
     intrinsic_row("eval", IntrinsicId::Eval),
     constructor_row("AbortController", abort_controller_construct),
@@ -42,26 +49,27 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     constructor_row("Worker", noop_native),
     made_row("customElements", make_custom_elements_object),
     native_row("fetch", page_fetch_native),
-    constructor_row("Event", event_construct, event_construct),
-    constructor_row("CustomEvent", custom_event_construct, custom_event_construct),
-    constructor_row("UIEvent", event_construct, event_construct),
-    constructor_row("MouseEvent", mouse_event_construct, mouse_event_construct),
-    constructor_row("PointerEvent", mouse_event_construct, mouse_event_construct),
-    constructor_row("KeyboardEvent", event_construct, event_construct),
-    constructor_row("FocusEvent", event_construct, event_construct),
-    constructor_row("InputEvent", event_construct, event_construct),
-    constructor_row("WheelEvent", mouse_event_construct, mouse_event_construct),
-    constructor_row("TouchEvent", event_construct, event_construct),
-    constructor_row("DragEvent", event_construct, event_construct),
-    constructor_row("ClipboardEvent", event_construct, event_construct),
-    constructor_row("CompositionEvent", event_construct, event_construct),
-    constructor_row("ProgressEvent", event_construct, event_construct),
-    constructor_row("MessageEvent", event_construct, event_construct),
-    constructor_row("PopStateEvent", event_construct, event_construct),
-    constructor_row("HashChangeEvent", event_construct, event_construct),
-    constructor_row("AnimationEvent", event_construct, event_construct),
-    constructor_row("TransitionEvent", event_construct, event_construct),
-    constructor_row("ErrorEvent", event_construct, event_construct),
+    made_row("DOMException", make_dom_exception_global),
+    made_row("Event", make_event_global),
+    made_row("CustomEvent", make_custom_event_global),
+    constructor_row("UIEvent", event_interface_construct),
+    constructor_row("MouseEvent", mouse_event_construct),
+    constructor_row("PointerEvent", mouse_event_construct),
+    constructor_row("KeyboardEvent", event_interface_construct),
+    constructor_row("FocusEvent", event_interface_construct),
+    constructor_row("InputEvent", event_interface_construct),
+    constructor_row("WheelEvent", mouse_event_construct),
+    constructor_row("TouchEvent", event_interface_construct),
+    constructor_row("DragEvent", event_interface_construct),
+    constructor_row("ClipboardEvent", event_interface_construct),
+    constructor_row("CompositionEvent", event_interface_construct),
+    constructor_row("ProgressEvent", event_interface_construct),
+    constructor_row("MessageEvent", event_interface_construct),
+    constructor_row("PopStateEvent", event_interface_construct),
+    constructor_row("HashChangeEvent", event_interface_construct),
+    constructor_row("AnimationEvent", event_interface_construct),
+    constructor_row("TransitionEvent", event_interface_construct),
+    constructor_row("ErrorEvent", event_interface_construct),
     native_row("setTimeout", native_set_timeout),
     native_row("setInterval", native_set_interval),
     native_row("requestAnimationFrame", native_animation_frame),

@@ -179,6 +179,7 @@ void fire_load_events(Vm& vm, const dom::SharedDocument& doc) {
   for (std::string_view type : {"DOMContentLoaded", "load"}) {
     for (const ListenerRegistration& entry : snapshot) {
       if (entry.type != type || !is_load_target(doc, entry.node)) continue;
+      if (entry.document && entry.document != doc.get()) continue;  // a node of another document
       Value target = Value::new_dom_node(doc, entry.node);
       Value event = make_event_object(entry.type, {{"target", target}, {"currentTarget", target}});
       vm.steps = 0;
