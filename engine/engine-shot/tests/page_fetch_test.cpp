@@ -31,8 +31,10 @@ Reply http_reply(int status, std::string_view body, std::string_view extra = "")
 
 bool asks(const std::string& request, std::string_view line) { return request.find(line) != std::string::npos; }
 
-// A PNG's signature and header chunk: 3 by 2 pixels.
-const std::string kPngHead("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x03\0\0\0\x02\x08\x06\0\0\0", 33);
+// A PNG's signature and header chunk with its CRC: 3 by 2 pixels (8 + 25 bytes).
+const std::string kPngHead("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x03\0\0\0\x02\x08\x06\0\0\0"
+                           "\x9d\x74\x66\x1a",
+                           33);
 
 std::string g_other_base;
 
