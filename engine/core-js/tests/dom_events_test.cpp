@@ -103,6 +103,11 @@ TEST(DomEvents, ConstructorsAndTheEventNatives) {
        "true false true h true true"},
       {"var c = new CustomEvent('c'); var d = new CustomEvent('c', {detail: 5}); console.log(c.detail, d.detail)",
        "null 5"},
+      // timeStamp is on performance.now()'s clock, not the epoch, counted
+      // from the page run's start.
+      {"var first = new Event('f').timeStamp, a = performance.now(), e = new MouseEvent('m'), b = performance.now();"
+       " console.log(first > 0, first <= a, a <= e.timeStamp && e.timeStamp <= b, e.timeStamp < 1e9)",
+       "true true true true"},
       {"var e = new Event('a'); e.preventDefault(); var f = new Event('a', {cancelable: true}); f.preventDefault();"
        " f.preventDefault(); var g = new Event('a'); g.cancelable = true; g.preventDefault();"
        " console.log(e.defaultPrevented, f.defaultPrevented, g.defaultPrevented)",

@@ -14,10 +14,10 @@
 
 namespace js {
 
-// The current time in whole milliseconds since the Unix epoch: the thread's
-// fixed clock when one is set, else the system clock.
-uint64_t now_ms();
-// Sets (or, with nullopt, clears) this thread's fixed clock.
+// An event's timeStamp: the thread's fixed clock (whole milliseconds) when
+// one is set, else what performance.now() reads.
+double event_time_stamp();
+// Sets (or, with nullopt, clears) this thread's fixed event clock.
 void set_fixed_clock_ms(std::optional<uint64_t> ms);
 
 // A new event: "type", "bubbles", "cancelable", "defaultPrevented",

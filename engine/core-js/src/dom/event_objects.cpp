@@ -3,7 +3,6 @@
 // slots ("__stopped__", "__stopped_now__"), which the dispatcher reads
 // between listeners and between nodes.
 #include <array>
-#include <chrono>
 #include <optional>
 #include <string>
 #include <utility>
@@ -17,6 +16,7 @@
 #include "js/builtins.h"
 #include "js/event_objects.h"
 #include "js/object.h"
+#include "js/realm.h"
 
 namespace js {
 
@@ -116,10 +116,11 @@ Completion type_text(const Value& v, std::string& out) {
 
 }  // namespace
 
-uint64_t now_ms() {
-  if (t_fixed_clock_ms) return *t_fixed_clock_ms;
-  using namespace std::chrono;
-  return static_cast<uint64_t>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
+// HTML §8.1.7 / DOM §2.2: an event's timeStamp is a DOMHighResTimeStamp
+// on the clock performance.now() reads, so the two compare directly.
+double event_time_stamp() {
+  if (t_fixed_clock_ms) return static_cast<double>(*t_fixed_clock_ms);
+  return performance_now_ms();
 }
 
 void set_fixed_clock_ms(std::optional<uint64_t> ms) { t_fixed_clock_ms = ms; }
@@ -132,7 +133,7 @@ Value make_event_object(std::string_view type, std::vector<std::pair<std::string
   entries.emplace_back("cancelable", Value::boolean(false));
   entries.emplace_back("defaultPrevented", Value::boolean(false));
   entries.emplace_back("isTrusted", Value::boolean(false));
-  entries.emplace_back("timeStamp", Value::number(static_cast<double>(now_ms())));
+  entries.emplace_back("timeStamp", Value::number(event_time_stamp()));
   entries.emplace_back("eventPhase", Value::number(0));
   entries.emplace_back("composedPath", Value::new_native(event_composed_path));
   entries.emplace_back("preventDefault", Value::new_native(event_prevent_default));
