@@ -116,7 +116,7 @@ Completion type_text(const Value& v, std::string& out) {
 
 }  // namespace
 
-// HTML §8.1.7 / DOM §2.2: an event's timeStamp is a DOMHighResTimeStamp
+// DOM §2.2 and High Resolution Time: an event's timeStamp is a DOMHighResTimeStamp
 // on the clock performance.now() reads, so the two compare directly.
 double event_time_stamp() {
   if (t_fixed_clock_ms) return static_cast<double>(*t_fixed_clock_ms);
