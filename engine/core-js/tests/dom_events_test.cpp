@@ -64,8 +64,8 @@ TEST(DomEvents, EventObjectsHaveTheirKeysInOrderAndMergeExtras) {
                                            "eventPhase", "composedPath", "preventDefault", "stopPropagation",
                                            "stopImmediatePropagation", "target", "currentTarget", "srcElement",
                                            "composed", "__get_returnValue", "__set_returnValue", "__get_cancelBubble",
-                                           "__set_cancelBubble", "initEvent", "NONE", "CAPTURING_PHASE", "AT_TARGET",
-                                           "BUBBLING_PHASE"};
+                                           "__set_cancelBubble", "initEvent", "__event_iface__", "NONE",
+                                           "CAPTURING_PHASE", "AT_TARGET", "BUBBLING_PHASE"};
     std::vector<std::string> keys;
     for (const auto& [k, v] : plain.props()->entries) keys.push_back(k);
     EXPECT_EQ(keys, base);
@@ -103,6 +103,11 @@ TEST(DomEvents, ConstructorsAndTheEventNatives) {
        "true false true h true true"},
       {"var c = new CustomEvent('c'); var d = new CustomEvent('c', {detail: 5}); console.log(c.detail, d.detail)",
        "null 5"},
+      // timeStamp is on performance.now()'s clock, not the epoch, counted
+      // from the page run's start.
+      {"var first = new Event('f').timeStamp, a = performance.now(), e = new MouseEvent('m'), b = performance.now();"
+       " console.log(first > 0, first <= a, a <= e.timeStamp && e.timeStamp <= b, e.timeStamp < 1e9)",
+       "true true true true"},
       {"var e = new Event('a'); e.preventDefault(); var f = new Event('a', {cancelable: true}); f.preventDefault();"
        " f.preventDefault(); var g = new Event('a'); g.cancelable = true; g.preventDefault();"
        " console.log(e.defaultPrevented, f.defaultPrevented, g.defaultPrevented)",
@@ -111,6 +116,32 @@ TEST(DomEvents, ConstructorsAndTheEventNatives) {
        " var s = document.createElement('span'); d.appendChild(s); s.addEventListener('p', function (ev) {"
        " console.log(ev.composedPath().length, ev.composedPath()[1] === d) }); s.dispatchEvent(new Event('p'))",
        "0 | 2 true"},
+  });
+}
+
+// instanceof follows each event interface's parent: constructed events
+// and the ones the engine makes for a dispatch alike; plain objects and
+// nodes are no events.
+TEST(DomEvents, EventInterfacesAnswerInstanceof) {
+  expect_cases("<body><input type=checkbox id=c>", {
+      {"var e = new Event('a'), c = new CustomEvent('c'), m = new MouseEvent('m'), k = new KeyboardEvent('k');"
+       " console.log(e instanceof Event, c instanceof Event, c instanceof CustomEvent, e instanceof CustomEvent,"
+       " m instanceof MouseEvent, m instanceof UIEvent, m instanceof Event, m instanceof KeyboardEvent,"
+       " k instanceof UIEvent, k instanceof MouseEvent)",
+       "true true true false true true true false true false"},
+      {"console.log(new PointerEvent('p') instanceof MouseEvent, new WheelEvent('w') instanceof UIEvent,"
+       " new FocusEvent('f') instanceof UIEvent, new InputEvent('i') instanceof Event,"
+       " new ProgressEvent('p') instanceof UIEvent, new ProgressEvent('p') instanceof ProgressEvent,"
+       " document.createEvent('Event') instanceof Event)",
+       "true true true true false true true"},
+      {"console.log(({type: 'x'}) instanceof Event, document.body instanceof Event, null instanceof Event,"
+       " new Event('a') instanceof Node)",
+       "false false false false"},
+      {"var box = document.getElementById('c'); box.addEventListener('click', function (ev) {"
+       " console.log(ev instanceof MouseEvent, ev instanceof UIEvent, ev instanceof Event, ev instanceof CustomEvent) });"
+       " box.click(); box.addEventListener('go', function (ev) { console.log(ev instanceof Event) });"
+       " box.dispatchEvent(new CustomEvent('go'))",
+       "true true true false | true"},
   });
 }
 

@@ -555,6 +555,39 @@ TEST(NodeTree, CopiesComparisonsAndNormalize) {
   });
 }
 
+// importNode copies into the receiver (shallow unless asked), adoptNode
+// takes the node out of its parent; documents cannot be either, shadow
+// roots cannot be adopted.
+TEST(NodeTree, ImportAndAdopt) {
+  const std::string_view page =
+      "<body><div id=p title=t><i id=a>one</i></div><div id=h><template shadowrootmode=open><b>s</b></template></div>";
+  const std::string setup =
+      "var p = document.getElementById('p'), a = document.getElementById('a');"
+      " var doc = document.implementation.createHTMLDocument('d');"
+      " function name(f) { try { f(); return 'none'; } catch (e) { return e.name; } }";
+  auto with = [&](const char* body) { return setup + body; };
+  expect_cases(page, {
+      {with("var s = doc.importNode(p), d = doc.importNode(p, true);"
+            " console.log(s.ownerDocument === doc, s.childNodes.length, s.getAttribute('title'), d.innerHTML,"
+            " d.parentNode, p.parentNode.nodeName, typeof Document.prototype.importNode)").c_str(),
+       "true 0 t <i id=\"a\">one</i> null BODY function"},
+      {with("var c = document.importNode(a, true); console.log(c === a, c.ownerDocument === document,"
+            " c.textContent, a.parentNode === p)").c_str(),
+       "false true one true"},
+      {with("var e = doc.createElement('em'); e.textContent = 'x'; doc.body.appendChild(e);"
+            " var got = document.adoptNode(e); console.log(got.ownerDocument === document, got.parentNode,"
+            " got.textContent, doc.body.childNodes.length)").c_str(),
+       "true null x 0"},
+      {with("var got = document.adoptNode(a); console.log(got === a, a.parentNode, p.childNodes.length,"
+            " a.ownerDocument === document)").c_str(),
+       "true null 0 true"},
+      {with("var sr = document.getElementById('h').shadowRoot;"
+            " console.log(name(() => doc.importNode(document)), name(() => doc.importNode(sr)),"
+            " name(() => doc.adoptNode(document)), name(() => doc.adoptNode(sr)), name(() => doc.importNode(5)))").c_str(),
+       "NotSupportedError NotSupportedError NotSupportedError HierarchyRequestError TypeError"},
+  });
+}
+
 // DOMException: thrown ones and constructed ones answer instanceof, carry
 // name, message and the legacy code; the constants sit on the interface.
 TEST(NodeTree, DomExceptionsByNameAndCode) {

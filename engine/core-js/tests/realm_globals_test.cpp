@@ -122,13 +122,11 @@ TEST(RealmGlobals, SharedAndDistinctCells) {
   ASSERT_TRUE(global_object.is_object());
   EXPECT_EQ(global(g, "this").bits(), global_object.bits());
   EXPECT_TRUE(global_object.props()->entries.empty());
-  // One native under several names, each name its own cell.
-  // The event interfaces are constructors (pages use `new`): their shared
-  // native is the "__construct__" of each.
-  auto native_of = [](Value v) { return v.is_object() ? js::get_own(v, "__construct__").value_or(Value()) : v; };
-  for (auto [a, b] : {std::pair{"UIEvent", "KeyboardEvent"}, {"MouseEvent", "WheelEvent"}, {"clearTimeout", "clearInterval"},
-                      {"cancelAnimationFrame", "cancelIdleCallback"}, {"requestIdleCallback", "requestAnimationFrame"}}) {
-    Value x = native_of(global(g, a)), y = native_of(global(g, b));
+  // One native under several names, each name its own cell. (Each event
+  // interface constructs with its own native: the event records which.)
+  for (auto [a, b] : {std::pair{"clearTimeout", "clearInterval"}, {"cancelAnimationFrame", "cancelIdleCallback"},
+                      {"requestIdleCallback", "requestAnimationFrame"}}) {
+    Value x = global(g, a), y = global(g, b);
     ASSERT_TRUE(x.is_heap_kind(js::HeapKind::Native)) << a;
     EXPECT_EQ(x.native_fn(), y.native_fn()) << a;
     EXPECT_NE(x.bits(), y.bits()) << a;

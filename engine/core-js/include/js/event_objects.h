@@ -14,10 +14,10 @@
 
 namespace js {
 
-// The current time in whole milliseconds since the Unix epoch: the thread's
-// fixed clock when one is set, else the system clock.
-uint64_t now_ms();
-// Sets (or, with nullopt, clears) this thread's fixed clock.
+// An event's timeStamp: the thread's fixed clock (whole milliseconds) when
+// one is set, else what performance.now() reads.
+double event_time_stamp();
+// Sets (or, with nullopt, clears) this thread's fixed event clock.
 void set_fixed_clock_ms(std::optional<uint64_t> ms);
 
 // A new event: "type", "bubbles", "cancelable", "defaultPrevented",
@@ -33,9 +33,6 @@ Completion event_composed_path(const Value& self, const Value* args, size_t argc
 // new Event(type, init): the EventInit members (bubbles, cancelable,
 // composed) are read with their getters; other keys are not members.
 Completion event_construct(const Value& self, const Value* args, size_t argc);
-// The event interfaces with larger init dictionaries: every own member of
-// the init object is kept.
-Completion event_interface_construct(const Value& self, const Value* args, size_t argc);
 // Calling an event interface without `new`: a TypeError.
 Completion event_call_without_new(const Value& self, const Value* args, size_t argc);
 // The interface object of an event interface: constructible, throwing when
@@ -43,11 +40,29 @@ Completion event_call_without_new(const Value& self, const Value* args, size_t a
 Value make_event_constructor(std::string_view name, NativeFn construct);
 // new CustomEvent(type, init): an Event with "detail" (null when absent).
 Completion custom_event_construct(const Value& self, const Value* args, size_t argc);
-// new MouseEvent(type, init) (UI Events §3.5): an event with the hidden
-// mark that makes a click an activation event (DOM §2.9).
-Completion mouse_event_construct(const Value& self, const Value* args, size_t argc);
-// The mark, for the mouse events the engine makes.
+// The hidden mark that makes a click an activation event (DOM §2.9) and
+// the MouseEvent interface, for the mouse events the engine makes.
 std::vector<std::pair<std::string, Value>> mouse_event_fields();
+
+// The event interfaces the engine makes, each with one parent (UI Events
+// §3, DOM §2.2); an event records its own in a hidden slot, which
+// instanceof reads.
+enum class EventInterface : uint8_t {
+  Event, CustomEvent, UIEvent, MouseEvent, PointerEvent, WheelEvent, DragEvent, KeyboardEvent, FocusEvent,
+  InputEvent, TouchEvent, CompositionEvent, ClipboardEvent, ProgressEvent, MessageEvent, PopStateEvent,
+  HashChangeEvent, AnimationEvent, TransitionEvent, ErrorEvent,
+};
+// The hidden entry naming an event's interface, for `extra`.
+std::pair<std::string, Value> event_interface_field(EventInterface iface);
+// Whether `v` is an event whose interface is `name` or derives from it.
+bool event_has_interface(const Value& v, std::string_view name);
+// new X(type, init) for an event interface with a larger init dictionary:
+// every own member of the init object is kept; mouse events get the mark.
+Completion construct_event_of(EventInterface iface, const Value* args, size_t argc);
+template <EventInterface I>
+Completion event_interface_construct_of(const Value&, const Value* args, size_t argc) {
+  return construct_event_of(I, args, argc);
+}
 
 // A new AbortSignal: "aborted" false, "reason" undefined, "onabort" null,
 // then "throwIfAborted", "addEventListener", "removeEventListener".

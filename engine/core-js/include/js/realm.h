@@ -47,6 +47,12 @@ void set_performance_clock(MonotonicClockNs clock);
 // Forgets the thread's performance time origin: the next performance.now()
 // starts counting from 0 again (a page run begins).
 void reset_performance_time_origin();
+// Sets the thread's performance time origin to this moment (High Resolution
+// Time: the origin is when the page's global is made, as its run begins).
+void start_performance_time_origin();
+// What performance.now() reads at this moment: milliseconds since the
+// thread's performance time origin (which the first reading sets).
+double performance_now_ms();
 
 // Math.random draws from a per-thread xorshift128+ state seeded from
 // getrandom(2), so users do not share one sequence. While a replay scope

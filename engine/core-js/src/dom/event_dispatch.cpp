@@ -167,7 +167,8 @@ void report_exception_to_window(Vm& vm, const dom::SharedDocument& doc, const Va
                                             {"lineno", Value::number(0)},
                                             {"colno", Value::number(0)},
                                             {"error", thrown},
-                                            {"__error_event__", Value::boolean(true)}});
+                                            {"__error_event__", Value::boolean(true)},
+                                            event_interface_field(EventInterface::ErrorEvent)});
   Completion c = dispatch_event_at(vm, doc, 0, event);
   t_reporting_exception = false;
   if (c.thrown) push_console_line(4, "Uncaught " + c.value.to_string());

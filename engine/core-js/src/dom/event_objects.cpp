@@ -2,7 +2,7 @@
 // properties and the propagation controls as natives that write hidden
 // slots ("__stopped__", "__stopped_now__"), which the dispatcher reads
 // between listeners and between nodes.
-#include <chrono>
+#include <array>
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,6 +16,7 @@
 #include "js/builtins.h"
 #include "js/event_objects.h"
 #include "js/object.h"
+#include "js/realm.h"
 
 namespace js {
 
@@ -115,10 +116,11 @@ Completion type_text(const Value& v, std::string& out) {
 
 }  // namespace
 
-uint64_t now_ms() {
-  if (t_fixed_clock_ms) return *t_fixed_clock_ms;
-  using namespace std::chrono;
-  return static_cast<uint64_t>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
+// DOM §2.2 and High Resolution Time: an event's timeStamp is a DOMHighResTimeStamp
+// on the clock performance.now() reads, so the two compare directly.
+double event_time_stamp() {
+  if (t_fixed_clock_ms) return static_cast<double>(*t_fixed_clock_ms);
+  return performance_now_ms();
 }
 
 void set_fixed_clock_ms(std::optional<uint64_t> ms) { t_fixed_clock_ms = ms; }
@@ -131,7 +133,7 @@ Value make_event_object(std::string_view type, std::vector<std::pair<std::string
   entries.emplace_back("cancelable", Value::boolean(false));
   entries.emplace_back("defaultPrevented", Value::boolean(false));
   entries.emplace_back("isTrusted", Value::boolean(false));
-  entries.emplace_back("timeStamp", Value::number(static_cast<double>(now_ms())));
+  entries.emplace_back("timeStamp", Value::number(event_time_stamp()));
   entries.emplace_back("eventPhase", Value::number(0));
   entries.emplace_back("composedPath", Value::new_native(event_composed_path));
   entries.emplace_back("preventDefault", Value::new_native(event_prevent_default));
@@ -146,6 +148,7 @@ Value make_event_object(std::string_view type, std::vector<std::pair<std::string
   entries.emplace_back("__get_cancelBubble", shared_native(cancel_bubble_get));
   entries.emplace_back("__set_cancelBubble", shared_native(cancel_bubble_set));
   entries.emplace_back("initEvent", shared_native(init_event));
+  entries.push_back(event_interface_field(EventInterface::Event));
   for (const auto& [key, number] : kPhaseConstants) entries.emplace_back(std::string(key), Value::number(number));
   for (auto& [key, value] : extra) {
     bool replaced = false;
@@ -218,15 +221,8 @@ Completion custom_event_construct(const Value&, const Value* args, size_t argc) 
   Completion detail = read_init_member(arg_at(args, argc, 1), "detail");
   if (detail.thrown) return detail;
   extra.emplace_back("detail", detail.value.is_undefined() ? Value::null() : detail.value);
+  extra.push_back(event_interface_field(EventInterface::CustomEvent));
   return Completion::normal(make_event_object(type, std::move(extra)));
-}
-
-// The event interfaces whose init dictionaries carry more members keep
-// every own member of the init object.
-Completion event_interface_construct(const Value&, const Value* args, size_t argc) {
-  if (argc == 0) return throw_error("TypeError: Event: 1 argument required");
-  const std::string type = args[0].to_string();
-  return Completion::normal(make_event_object(type, init_entries(arg_at(args, argc, 1))));
 }
 
 // WebIDL §3.7.1: an interface object called without `new` throws.
@@ -243,13 +239,80 @@ Value make_event_constructor(std::string_view name, NativeFn construct) {
   return Value::object_from_pairs(std::move(pairs));
 }
 
-std::vector<std::pair<std::string, Value>> mouse_event_fields() {
-  return {{"__mouse_event__", Value::boolean(true)}};
+namespace {
+
+struct EventInterfaceRow {
+  std::string_view name;
+  EventInterface parent;
+};
+
+// Indexed by EventInterface; Event is its own parent and ends every walk.
+constexpr auto kEventInterfaces = std::to_array<EventInterfaceRow>({
+    {"Event", EventInterface::Event},
+    {"CustomEvent", EventInterface::Event},
+    {"UIEvent", EventInterface::Event},
+    {"MouseEvent", EventInterface::UIEvent},
+    {"PointerEvent", EventInterface::MouseEvent},
+    {"WheelEvent", EventInterface::MouseEvent},
+    {"DragEvent", EventInterface::MouseEvent},
+    {"KeyboardEvent", EventInterface::UIEvent},
+    {"FocusEvent", EventInterface::UIEvent},
+    {"InputEvent", EventInterface::UIEvent},
+    {"TouchEvent", EventInterface::UIEvent},
+    {"CompositionEvent", EventInterface::UIEvent},
+    {"ClipboardEvent", EventInterface::Event},
+    {"ProgressEvent", EventInterface::Event},
+    {"MessageEvent", EventInterface::Event},
+    {"PopStateEvent", EventInterface::Event},
+    {"HashChangeEvent", EventInterface::Event},
+    {"AnimationEvent", EventInterface::Event},
+    {"TransitionEvent", EventInterface::Event},
+    {"ErrorEvent", EventInterface::Event},
+});
+static_assert(kEventInterfaces.size() == static_cast<size_t>(EventInterface::ErrorEvent) + 1);
+
+constexpr std::string_view kInterfaceSlot = "__event_iface__";
+
+const EventInterfaceRow& row_of(EventInterface iface) { return kEventInterfaces[static_cast<size_t>(iface)]; }
+
+bool derives_from(EventInterface iface, EventInterface ancestor) {
+  // Each step moves one level up; the deepest chain is four long.
+  for (size_t steps = 0; steps < kEventInterfaces.size(); ++steps) {
+    if (iface == ancestor) return true;
+    if (iface == EventInterface::Event) return false;
+    iface = row_of(iface).parent;
+  }
+  return false;
 }
 
-Completion mouse_event_construct(const Value&, const Value* args, size_t argc) {
-  const std::string type = argc ? args[0].to_string() : std::string();
-  std::vector<std::pair<std::string, Value>> extra = mouse_event_fields();
+}  // namespace
+
+std::pair<std::string, Value> event_interface_field(EventInterface iface) {
+  return {std::string(kInterfaceSlot), Value::number(static_cast<double>(iface))};
+}
+
+bool event_has_interface(const Value& v, std::string_view name) {
+  if (!v.is_object()) return false;
+  std::optional<Value> slot = get_own(v, kInterfaceSlot);
+  if (!slot || !slot->is_number()) return false;
+  const double index = slot->as_number();
+  if (!(index >= 0 && index < static_cast<double>(kEventInterfaces.size()))) return false;
+  for (size_t i = 0; i < kEventInterfaces.size(); ++i)
+    if (kEventInterfaces[i].name == name)
+      return derives_from(static_cast<EventInterface>(static_cast<size_t>(index)), static_cast<EventInterface>(i));
+  return false;
+}
+
+std::vector<std::pair<std::string, Value>> mouse_event_fields() {
+  return {{"__mouse_event__", Value::boolean(true)}, event_interface_field(EventInterface::MouseEvent)};
+}
+
+Completion construct_event_of(EventInterface iface, const Value* args, size_t argc) {
+  if (argc == 0) return throw_error("TypeError: " + std::string(row_of(iface).name) + ": 1 argument required");
+  const std::string type = args[0].to_string();
+  std::vector<std::pair<std::string, Value>> extra;
+  if (derives_from(iface, EventInterface::MouseEvent)) extra.emplace_back("__mouse_event__", Value::boolean(true));
+  extra.push_back(event_interface_field(iface));
   for (auto& entry : init_entries(arg_at(args, argc, 1))) extra.push_back(std::move(entry));
   return Completion::normal(make_event_object(type, std::move(extra)));
 }

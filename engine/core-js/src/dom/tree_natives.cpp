@@ -496,6 +496,68 @@ Completion clone_node_native(const Value& self, const Value* args, size_t argc) 
   return Completion::normal(wrap(doc, *made));
 }
 
+Completion not_supported(std::string_view message) {
+  return Completion::thrown_value(new_dom_exception("NotSupportedError", message));
+}
+
+// DOM §4.5 importNode: a copy of the node made in the receiver document,
+// with its subtree only when `deep` (false when not given). Documents and
+// shadow roots cannot be copied across.
+Completion import_node_native(const Value& self, const Value* args, size_t argc) {
+  if (!is_node_wrapper(self) || self.dom_node() != self.dom_document()->borrow()->root())
+    return throw_error("TypeError: importNode: the receiver is not a Document");
+  const Value node = arg_at(args, argc, 0);
+  if (!is_node_wrapper(node)) return not_a_node("importNode");
+  const bool deep = arg_at(args, argc, 1).to_boolean();
+  const dom::SharedDocument& doc = self.dom_document();
+  {
+    auto source = node.dom_document()->borrow();
+    if (node.dom_node() == source->root() || source->is_shadow_root(node.dom_node()))
+      return not_supported("importNode: documents and shadow roots cannot be imported");
+  }
+  std::optional<size_t> made;
+  if (node.dom_document() == doc) {
+    auto d = doc->borrow_mut();
+    made = clone_in_place(*d, node.dom_node(), deep);
+  } else {
+    auto source = node.dom_document()->borrow();
+    auto target = doc->borrow_mut();
+    made = copy_node(*source, *target, node.dom_node(), deep);
+  }
+  if (!made) return node_limit_error();
+  return Completion::normal(wrap(doc, *made));
+}
+
+// DOM §4.5 adoptNode: the node leaves its parent and belongs to the
+// receiver document from then on. A node of another document moves the way
+// an insertion moves it in: its copy here stands for it (and is returned)
+// and the original leaves its tree.
+Completion adopt_node_native(const Value& self, const Value* args, size_t argc) {
+  if (!is_node_wrapper(self) || self.dom_node() != self.dom_document()->borrow()->root())
+    return throw_error("TypeError: adoptNode: the receiver is not a Document");
+  const Value node = arg_at(args, argc, 0);
+  if (!is_node_wrapper(node)) return not_a_node("adoptNode");
+  const dom::SharedDocument& doc = self.dom_document();
+  const dom::SharedDocument& source = node.dom_document();
+  std::optional<size_t> old_parent;
+  {
+    auto s = source->borrow();
+    if (node.dom_node() == s->root()) return not_supported("adoptNode: a document cannot be adopted");
+    if (s->is_shadow_root(node.dom_node())) return hierarchy_error("adoptNode: a shadow root cannot be adopted");
+    old_parent = s->parent(node.dom_node());
+  }
+  LocalNode local;
+  if (source == doc) {
+    local.id = node.dom_node();
+    if (old_parent) doc->borrow_mut()->detach(node.dom_node());
+  } else {
+    if (Completion c = localize(doc, node, local); c.thrown) return c;
+    release_original(local);
+  }
+  if (old_parent) run_node_insertion_steps(source, *old_parent, {}, {node});
+  return Completion::normal(local.original.is_undefined() ? node : wrap(doc, local.id));
+}
+
 // DOM §4.4 contains: `other` is the receiver or below it.
 Completion contains_native(const Value& self, const Value* args, size_t argc) {
   if (!is_node_wrapper(self)) return throw_error("TypeError: contains: the receiver is not a Node");
@@ -789,9 +851,11 @@ Value read_tree_method(NodeKind kind, std::string_view name) {
       break;
     case 9:
       if (name == "cloneNode") return shared_native(clone_node_native);
+      if (name == "adoptNode" && kind == NodeKind::Document) return shared_native(adopt_node_native);
       break;
     case 10:
       if (name == "isSameNode") return shared_native(is_same_node_native);
+      if (name == "importNode" && kind == NodeKind::Document) return shared_native(import_node_native);
       break;
     case 11:
       if (name == "replaceWith" && is_child_kind(kind)) return shared_native(replace_with_native);
@@ -839,6 +903,8 @@ std::vector<std::pair<std::string, Value>> interface_prototype_members(std::stri
     for (std::string_view name : {"before", "after", "replaceWith"}) add(name, NodeKind::Element);
     out.emplace_back("remove", shared_intrinsic(IntrinsicId::RemoveNode));
   }
+  if (iface == "Document")
+    for (std::string_view name : {"importNode", "adoptNode"}) add(name, NodeKind::Document);
   if (iface == "Element" || iface == "Document" || iface == "DocumentFragment")
     for (std::string_view name : {"append", "prepend", "replaceChildren"}) add(name, NodeKind::Element);
   return out;

@@ -7,6 +7,7 @@
 #include "js/buffers.h"
 #include "js/builtins.h"
 #include "js/dom_wrappers.h"
+#include "js/event_objects.h"
 #include "js/object.h"
 #include "js/runtime_helpers.h"
 #include "js/thread_lookups.h"
@@ -128,6 +129,7 @@ bool class_tag(const Value& v, std::string_view tag) { return v.is_object() && c
 
 // Whether `v` carries the brand of a built-in constructor.
 bool has_brand(const Value& v, std::string_view brand) {
+  if (brand.ends_with("Event")) return event_has_interface(v, brand);
   switch (brand.size() ? brand[0] : 0) {
     case 'A':
       if (brand == "Array") return v.is_array();

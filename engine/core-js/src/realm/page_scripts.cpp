@@ -55,7 +55,7 @@ void release_page_values() {
 void reset_page_state() {
   release_page_values();
   (void)take_console_lines();
-  reset_performance_time_origin();
+  start_performance_time_origin();
   renew_shared_iterator_prototype();
   reset_script_source_count();
   set_current_script(std::nullopt, std::nullopt);

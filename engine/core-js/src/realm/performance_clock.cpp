@@ -29,7 +29,9 @@ void set_performance_clock(MonotonicClockNs clock) {
 
 void reset_performance_time_origin() { t_time_origin_ns.reset(); }
 
-Completion performance_now_native(const Value&, const Value*, size_t) {
+void start_performance_time_origin() { t_time_origin_ns = t_clock(); }
+
+double performance_now_ms() {
   uint64_t now = t_clock();
   if (!t_time_origin_ns) t_time_origin_ns = now;
   // A clock that steps back reads as no time passed, never as a negative span.
@@ -38,7 +40,11 @@ Completion performance_now_native(const Value&, const Value*, size_t) {
   double nanos = static_cast<double>(elapsed % 1'000'000'000ull);
   // Whole seconds and the nanoseconds past them, each scaled on its own, so
   // a whole number of microseconds stays exact.
-  return Completion::normal(Value::number(seconds * 1000.0 + nanos / 1e6));
+  return seconds * 1000.0 + nanos / 1e6;
+}
+
+Completion performance_now_native(const Value&, const Value*, size_t) {
+  return Completion::normal(Value::number(performance_now_ms()));
 }
 
 Completion date_now_native(const Value&, const Value*, size_t) {
