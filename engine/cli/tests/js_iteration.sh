@@ -144,7 +144,7 @@ expect_run "an endless awaiting loop ends at the settle loop's bound" "$(lines e
 expect_run "awaits at top level and in generators wait in place" "$(lines 'top 5' 'gen 6' '7/true')" "" 0 -e "$r"'
   console.log("top", await Promise.resolve(5));
   async function* g() { console.log("gen", await Promise.resolve(6)); return 7; }
-  console.log(r(g().next()));'
+  g().next().then(step => console.log(r(step)));'
 expect_out "awaits wait in place with resumable awaits off" "$(lines 1 0)" env OMBRIX_NO_RESUMABLE_AWAIT=1 "$CLI" js -e \
   'async function g(){return 1} async function f(){console.log(await g())} f(); console.log(0)'
 expect_out "only the value 1 turns resumable awaits off" "$(lines 0 1)" env OMBRIX_NO_RESUMABLE_AWAIT=0 "$CLI" js -e \

@@ -433,6 +433,20 @@ Completion array_arm(Vm& vm, IntrinsicId id, const Value& self, const Value* arg
 
 }  // namespace
 
+namespace {
+
+// A generator method's answer: the step itself, or for an async generator a
+// promise settled with it (ECMA-262 §27.6.3: its results and throws reach the
+// caller through a promise).
+Completion answer_generator(const Vm& vm, const Value& generator, Completion step) {
+  if (!generator.is_object() || !get_own(generator, "__gen_async__")) return step;
+  // Running out of steps stops the script; it is no rejection to handle.
+  if (step.thrown && vm.step_limit && vm.steps > vm.step_limit) return step;
+  return Completion::normal(new_promise(step.thrown ? 2 : 1, std::move(step.value)));
+}
+
+}  // namespace
+
 Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value* args, size_t argc) {
   auto idv = static_cast<uint8_t>(id);
   if (idv <= static_cast<uint8_t>(IntrinsicId::FindLastIndex) || id == IntrinsicId::ArrayJoin || id == IntrinsicId::Eval)
@@ -525,9 +539,9 @@ Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value
     case IntrinsicId::HIterNext:
     case IntrinsicId::IterFrom: return call_iterator_intrinsic(vm, id, self, args, argc);
     case IntrinsicId::WasmCall: return wasm_call_export(args, argc, ScriptCaller{vm});
-    case IntrinsicId::GenNext: return generator_resume(vm, self, ResumeMode::Next, arg_at(args, argc, 0));
-    case IntrinsicId::GenReturn: return generator_resume(vm, self, ResumeMode::Return, arg_at(args, argc, 0));
-    case IntrinsicId::GenThrow: return generator_resume(vm, self, ResumeMode::Throw, arg_at(args, argc, 0));
+    case IntrinsicId::GenNext: return answer_generator(vm, self, generator_resume(vm, self, ResumeMode::Next, arg_at(args, argc, 0)));
+    case IntrinsicId::GenReturn: return answer_generator(vm, self, generator_resume(vm, self, ResumeMode::Return, arg_at(args, argc, 0)));
+    case IntrinsicId::GenThrow: return answer_generator(vm, self, generator_resume(vm, self, ResumeMode::Throw, arg_at(args, argc, 0)));
     case IntrinsicId::StrReplace: return string_replace(vm, self, args, argc, false);
     case IntrinsicId::StrReplaceAll: return string_replace(vm, self, args, argc, true);
     case IntrinsicId::RemoveNode:

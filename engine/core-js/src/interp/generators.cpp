@@ -40,6 +40,13 @@ Value start_generator_or_async(Vm& vm, const Value& callee, const Value& self, c
                                 {"@@iterator", Value::new_native(return_this)},
                                 {"@@toStringTag", Value::from_str("Generator")},
                                 {"__proto_override__", iterator_prototype()}});
+  // An async generator's methods answer promises (ECMA-262 §27.6.1); its
+  // awaits settle in place, so each answer is already settled.
+  if (def->is_async) {
+    set_property(generator, "__gen_async__", Value::boolean(true));
+    set_property(generator, "@@toStringTag", Value::from_str("AsyncGenerator"));
+    set_property(generator, "@@asyncIterator", Value::new_native(return_this));
+  }
   link_generator_slot(vm, generator, id);
   return generator;
 }

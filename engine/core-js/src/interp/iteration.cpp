@@ -388,6 +388,11 @@ Completion iter_arr_step(Vm& vm, Value v, uint64_t reads) {
 }
 
 Completion iter_next_send_step(Vm& vm, const Value& iterator, const Value& sent) {
+  // yield* in an async generator awaits each answer of an inner async
+  // generator (ECMA-262 §15.5.5); its answers are settled, so the step is
+  // taken straight from it.
+  if (has_own_generator_next(iterator) && get_own(iterator, "__gen_async__"))
+    return generator_resume(vm, iterator, ResumeMode::Next, sent);
   Completion next = read_member(vm, iterator, "next");
   if (next.thrown) return next;
   return call_function(vm, next.value, iterator, &sent, 1);
