@@ -157,6 +157,9 @@ base::Result<ShotFrame> render_shot(std::string_view url_text, uint32_t width, F
   marks.mark("scripts");
   dump_requested_elements(page);
 
+  // Sheets the scripts linked join the page's external CSS.
+  reload_stylesheets(page.document, page.base_url, page.stylesheet_urls, page.external_css, kSheetReloadBudget,
+                     page.local);
   std::string style_text = page_css_text(page.document, page.external_css);
   style_text += options.extra_css;
   marks.mark("post-script css");
