@@ -375,7 +375,7 @@ std::vector<PageScript> collect_scripts(const dom::Document& doc, const ScriptPa
   for (ScriptCandidate& c : found)
     if (!c.src || c.url) candidates.push_back(std::move(c));
 
-  const std::vector<security::CspPolicy> policies = page.base_url ? page_policies(doc, page) : page_policies(doc, {});
+  const std::vector<security::CspPolicy> policies = page_policies(doc, page);
   if (!policies.empty()) {
     std::vector<ScriptCandidate> kept;
     for (ScriptCandidate& c : candidates)
