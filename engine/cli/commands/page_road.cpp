@@ -39,7 +39,7 @@ void run_page_road(const std::string& html_text, PageRoad road) {
     road.options.load_failures = std::move(collected.failures);
   } else {
     auto d = doc->borrow();
-    scripts = shot::collect_scripts(*d, std::nullopt);
+    scripts = shot::run_list(shot::collect_scripts(*d, {}));
   }
   js::set_console_sink(std::move(road.console));
   std::unique_ptr<js::Vm> vm = js::run_page_scripts(doc, scripts, road.options);

@@ -61,7 +61,7 @@ OMBRIX_TIMING= "$CLI" render "$base/page.html" --width 200 -o "$tmp/t.png" 2>"$t
 expect_out "nine phase lines in order" \
   "fetch (page+css+images)|fonts|scripts|post-script css|cascade + layout|bg images|images+links|display list|raster (200x86)" \
   sh -c "grep -E '^\[timing\] [^ ]' \"$tmp/timing\" | sed -E 's/^\[timing\] (.*): [0-9]+\.[0-9]ms$/\1/' | paste -sd'|'"
-expect_out "the loader's marks" "page|stylesheets|scripts fetch|web fonts|images" \
+expect_out "the loader's marks" "page|stylesheets|scripts fetch|web fonts|images|iframe cascade" \
   sh -c "grep -E '^\[timing\]  fetch/' \"$tmp/timing\" | sed -E 's/^\[timing\]  fetch\/(.*): [0-9]+\.[0-9]ms$/\1/' | paste -sd'|'"
 expect_out "a line per sub-resource" "ok $base/green.css|FAIL $base/missing.png" \
   sh -c "grep -E '^\[timing\]   res [0-9]+ms ' \"$tmp/timing\" | sed -E 's/^\[timing\]   res [0-9]+ms //' | paste -sd'|'"

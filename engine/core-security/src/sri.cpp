@@ -23,8 +23,10 @@ std::optional<SriMetadata> parse_token(std::string_view token) {
   else return std::nullopt;
   const std::string_view encoded = token.substr(dash + 1);
   if (encoded.empty()) return std::nullopt;
+  // A digest of the wrong length is still the page's pin: it matches
+  // nothing (§3.3.5 compares the values), it never turns the check off.
   std::optional<Bytes> digest = base64_decode(encoded);
-  if (!digest || digest->size() != digest_size(algorithm)) return std::nullopt;
+  if (!digest) return std::nullopt;
   return SriMetadata{std::move(*digest), algorithm};
 }
 

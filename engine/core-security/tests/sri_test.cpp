@@ -16,10 +16,13 @@ TEST(Sri, ParsingSkipsUnusableTokens) {
   const std::string good256 = token(HashAlgorithm::Sha256);
   auto list = security::parse_integrity("  md5-abc sha1-xyz " + good256 + "?opt=1 SHA512-AAAA noDash -abc sha256- \t" +
                                         "sha384-" + token(HashAlgorithm::Sha384).substr(7));
-  ASSERT_EQ(list.size(), 2u);
+  // A digest of the wrong length (SHA512-AAAA) is kept: it can only mismatch.
+  ASSERT_EQ(list.size(), 3u);
   EXPECT_EQ(list[0].algorithm, HashAlgorithm::Sha256);
   EXPECT_EQ(list[0].digest.size(), 32u);
-  EXPECT_EQ(list[1].algorithm, HashAlgorithm::Sha384);
+  EXPECT_EQ(list[1].algorithm, HashAlgorithm::Sha512);
+  EXPECT_EQ(list[1].digest.size(), 3u);
+  EXPECT_EQ(list[2].algorithm, HashAlgorithm::Sha384);
 }
 
 TEST(Sri, Outcomes) {
@@ -37,7 +40,8 @@ TEST(Sri, Outcomes) {
       {"md5-abc sha1-abc", SriOutcome::NoMetadata},
       {bad256 + " " + good384, SriOutcome::Match},
       {good256 + " " + bad384, SriOutcome::Mismatch},
-      {good256 + " sha512-AAAA", SriOutcome::Match},
+      {good256 + " sha512-AAAA", SriOutcome::Mismatch},
+      {"sha256-deadbeefdeadbeefdeadbeefdeadbeefdeadbeefdead", SriOutcome::Mismatch},
       {bad256 + " " + good256, SriOutcome::Match},
       {good256 + "?anything-at=all", SriOutcome::Match},
       {"SHA256-" + good256.substr(7), SriOutcome::Match},

@@ -11,6 +11,7 @@ Files under ROOT are served as they are, with behaviours chosen by path:
     /type/CT/NAME      NAME with the Content-Type CT (percent-encoded)
     /csp/NAME          NAME with Content-Security-Policy and -Report-Only headers
     /cors/ORIGIN/NAME  NAME with Access-Control-Allow-Origin ORIGIN (percent-encoded)
+    /policy/CSP/NAME   NAME with the Content-Security-Policy CSP (percent-encoded)
 Every request is logged as "PATH START_MS IN_FLIGHT" before it is answered
 (milliseconds since the server started; IN_FLIGHT counts the requests being
 answered then, this one included).
@@ -89,6 +90,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.file("/".join(parts[1:]), [("Content-Security-Policy", "script-src 'self'"),
                                             ("Content-Security-Policy", "img-src *"),
                                             ("Content-Security-Policy-Report-Only", "default-src 'none'")])
+        elif head == "policy" and len(parts) == 3:
+            self.file(parts[2], [("Content-Security-Policy", urllib.parse.unquote(parts[1]))])
         elif head == "cors" and len(parts) == 3:
             self.file(parts[2], [("Access-Control-Allow-Origin", urllib.parse.unquote(parts[1]))])
         else:

@@ -18,7 +18,7 @@ namespace page_scripts_test {
 std::vector<std::string> script_texts(std::string_view html) {
   const dom::Document doc = html::parse_document(html);
   std::vector<std::string> texts;
-  for (const js::PageScript& s : shot::collect_scripts(doc, std::nullopt)) {
+  for (const shot::PageScript& s : shot::collect_scripts(doc, {})) {
     EXPECT_FALSE(s.url.has_value());
     texts.push_back(s.text);
   }

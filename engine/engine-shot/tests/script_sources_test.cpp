@@ -52,7 +52,7 @@ TEST(ScriptSources, StatusDecidesWhetherABodyIsAScript) {
   EXPECT_EQ(list.failures[0].error, "script load failed: status 404");
   EXPECT_TRUE(list.failures[0].node.has_value());
   // The list without sources leaves external scripts out.
-  EXPECT_EQ(shot::collect_scripts(doc, std::nullopt).size(), 2u);
+  EXPECT_EQ(shot::collect_scripts(doc, {}).size(), 2u);
   js::set_script_fetcher(nullptr);
   js::store_page_string("about:blank");
 }

@@ -42,6 +42,16 @@ const std::vector<std::string>& block_hosts();
 std::pair<uint64_t, uint64_t> install_filter_engine(std::span<const std::string_view> lists);
 bool shields_enabled();
 void set_shields_enabled(bool on);
+// While one lives, the requests this thread sends skip the filter rules (the
+// OMBRIX_BLOCK_HOSTS list still applies); every other thread's requests are
+// checked as before. For the filter lists' own downloads.
+class ShieldsExemptScope {
+ public:
+  ShieldsExemptScope();
+  ~ShieldsExemptScope();
+  ShieldsExemptScope(const ShieldsExemptScope&) = delete;
+  ShieldsExemptScope& operator=(const ShieldsExemptScope&) = delete;
+};
 // A new top-level document: empty log, counters at 0, a fresh uncloak budget.
 void shields_set_document(const url::Url& url);
 

@@ -120,6 +120,13 @@ std::pair<uint64_t, uint64_t> install_filter_engine(std::span<const std::string_
   return counts;  // the old engine is freed outside the lock
 }
 
+namespace {
+thread_local int exempt_scopes = 0;
+}  // namespace
+
+ShieldsExemptScope::ShieldsExemptScope() { ++exempt_scopes; }
+ShieldsExemptScope::~ShieldsExemptScope() { --exempt_scopes; }
+
 bool shields_enabled() {
   std::lock_guard guard(shields_lock);
   return shields_state && shields_state->enabled;
@@ -143,6 +150,7 @@ void shields_set_document(const url::Url& url) {
 std::optional<std::string> shields_check(const url::Url& url, RequestType type) {
   const std::string text = url.serialize();
   if (host_in_block_list(url.host_str())) return std::string("$OMBRIX_BLOCK_HOSTS");
+  if (exempt_scopes > 0) return std::nullopt;
   bool chosen = false;
   std::string page_host;
   std::optional<std::string> blocking_rule;

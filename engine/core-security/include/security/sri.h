@@ -10,7 +10,7 @@
 namespace security {
 
 struct SriMetadata {
-  Bytes digest;  // exactly digest_size(algorithm) bytes
+  Bytes digest;  // as decoded; one not digest_size(algorithm) bytes long matches nothing
   HashAlgorithm algorithm = HashAlgorithm::Sha256;
 };
 

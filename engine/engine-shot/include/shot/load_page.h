@@ -16,6 +16,7 @@
 #include "dom/shared_document.h"
 #include "paint/canvas.h"
 #include "shot/fetch_all.h"
+#include "shot/page_scripts.h"
 #include "shot/session_image.h"
 #include "shot/web_fonts.h"
 #include "url/url.h"
@@ -37,6 +38,8 @@ inline constexpr uint32_t kFrameDefaultHeight = 150;
 inline constexpr uint32_t kFrameMinSide = 16;
 inline constexpr uint32_t kFrameMaxWidth = 4096;
 inline constexpr uint32_t kFrameMaxHeight = 20000;
+// At most this many frames of a page are considered (a skipped one counts).
+inline constexpr size_t kMaxFrames = 4;
 // At most this many video bodies are fetched for one page, each on its own thread.
 inline constexpr size_t kMaxVideoFetchThreads = 8;
 
@@ -57,6 +60,9 @@ struct LoadedPage {
   std::string external_css;
   // Every stylesheet link that parsed, fetched or not, in document order.
   std::vector<std::string> stylesheet_urls;
+  // The page's scripts in run order, checked against its policies and
+  // integrity attributes, external sources fetched.
+  std::vector<PageScript> scripts;
   std::vector<WebFontFace> web_fonts;
   dom::SharedDocument document;
   // Decoded element images by node (a video's first frame replaces its poster).

@@ -16,17 +16,26 @@
 #include "base/file.h"
 #include "base/unicode.h"
 #include "base/utf8.h"
+#include "css/style_document.h"
+#include "css/style_settings.h"
 #include "html/parser.h"
 #include "media/image_decode.h"
 #include "net/cookie.h"
 #include "net/fetch_pipeline.h"
 #include "net/http_cache.h"
+#include "net/shields.h"
 #include "shot/box_images.h"
 #include "shot/document_charset.h"
 #include "shot/fetch_all.h"
+#include "shot/filter_lists.h"
 #include "shot/html_prepass.h"
 #include "shot/local_file_url.h"
 #include "shot/page_style_text.h"
+#include "shot/render_html.h"
+#include "shot/render_shot.h"
+#include "shot/engine_thread_state.h"
+#include "shot/font_set.h"
+#include "shot/style_sheets.h"
 
 namespace shot {
 
@@ -72,22 +81,31 @@ std::vector<std::string> header_values(const net::HeaderList& headers, std::stri
   return out;
 }
 
-std::string sheet_text_of(std::span<const uint8_t> bytes) {
-  return base::utf8_lossy(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-}
-
-// The sheets fetched together and appended in their list order.
-void append_fetched_sheets(std::vector<IndexedUrl> urls, Deadline deadline, const FetchScope& scope, std::string& css) {
+// The sheets fetched together, then each rewritten, its imports inlined
+// through `imports` one after another, and appended in list order.
+void append_fetched_sheets(std::vector<IndexedUrl> urls, Deadline deadline, const FetchScope& scope,
+                           const ImportFetcher& imports, std::string& css) {
   if (urls.empty()) return;
+  std::vector<url::Url> sheet_urls;
+  sheet_urls.reserve(urls.size());
+  for (const auto& [index, u] : urls) sheet_urls.push_back(u);
   std::vector<FetchResult> results = fetch_all(std::move(urls), deadline, scope);
   std::sort(results.begin(), results.end(), [](const FetchResult& a, const FetchResult& b) { return a.first < b.first; });
   for (const auto& [index, body] : results) {
-    css += sheet_text_of(body);
+    css += process_sheet(body, sheet_urls[index], imports);
     css += '\n';
   }
 }
 
-void load_linked_sheets(LoadedPage& page, const FetchScope& scope) {
+ImportFetcher import_fetcher(net::CookieJar& jar, net::HttpCache& cache, const FetchScope& scope) {
+  return [&jar, &cache, &scope](const url::Url& u) -> std::optional<std::vector<uint8_t>> {
+    auto body = fetch_image(u, jar, cache, std::nullopt, scope.local_files);
+    if (body && !keep_body(scope, body->size())) return std::nullopt;
+    return body;
+  };
+}
+
+void load_linked_sheets(LoadedPage& page, const FetchScope& scope, net::CookieJar& jar, net::HttpCache& cache) {
   std::vector<std::string> hrefs;
   {
     auto doc = page.document->borrow();
@@ -100,7 +118,8 @@ void load_linked_sheets(LoadedPage& page, const FetchScope& scope) {
     page.stylesheet_urls.push_back(u->serialize());
     urls.emplace_back(urls.size(), std::move(*u));
   }
-  append_fetched_sheets(std::move(urls), LoaderClock::now() + kSheetBudget, scope, page.external_css);
+  append_fetched_sheets(std::move(urls), LoaderClock::now() + kSheetBudget, scope, import_fetcher(jar, cache, scope),
+                        page.external_css);
 }
 
 SessionImage session_image_of(media::DecodedImage decoded) {
@@ -128,6 +147,65 @@ void load_page_element_images(LoadedPage& page, const FetchScope& scope) {
     page.images.insert_or_assign(node, std::move(*image));
     note_image_readability(page, node, u, scope);
   }
+}
+
+// A frame side: the element's computed px value, else its attribute
+// (trimmed, trailing "px" removed), else the default; rounded half away
+// from zero and saturated to u32 (negative and NaN give 0).
+uint32_t frame_side(const css::StyleTable& styles, const dom::Document& doc, dom::NodeId node, std::string_view name,
+                    uint32_t fallback) {
+  std::optional<float> value = style_px(styles, node, name);
+  if (!value) {
+    if (auto attr = doc.get_attribute(node, name)) {
+      std::string_view text = base::trim_white_space(*attr);
+      while (text.ends_with("px")) text.remove_suffix(2);
+      float parsed = 0;
+      const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+      if (error == std::errc() && end == text.data() + text.size() && !text.empty()) value = parsed;
+    }
+  }
+  if (!value) return fallback;
+  const double rounded = std::round(static_cast<double>(*value));
+  if (!(rounded > 0)) return 0;
+  if (rounded >= 4294967295.0) return UINT32_MAX;
+  return static_cast<uint32_t>(rounded);
+}
+
+// Embedded frames, one level deep: the first kMaxFrames <iframe> elements
+// rendered at their own size with the built-in faces, each entered as the
+// element's image.
+void load_page_frames(LoadedPage& page, std::string_view style_text, uint32_t width, LoadMarks& marks) {
+  if (loading_frames()) return;
+  std::vector<std::pair<dom::NodeId, FrameSource>> frames;
+  css::StyleTable styles;
+  {
+    auto doc = page.document->borrow();
+    collect_frames(*doc, doc->root(), page.base_url, frames);
+    if (!frames.empty()) styles = css::style_document(*doc, style_text, static_cast<float>(width));
+  }
+  marks.mark("iframe cascade");
+  if (frames.size() > kMaxFrames) frames.resize(kMaxFrames);
+  set_loading_frames(true);
+  for (const auto& [node, source] : frames) {
+    uint32_t w = 0, h = 0;
+    {
+      auto doc = page.document->borrow();
+      w = frame_side(styles, *doc, node, "width", kFrameDefaultWidth);
+      h = frame_side(styles, *doc, node, "height", kFrameDefaultHeight);
+    }
+    if (w < kFrameMinSide || h < kFrameMinSide) continue;
+    w = std::min(w, kFrameMaxWidth);
+    h = std::min(h, kFrameMaxHeight);
+    const FontSet fonts{builtin_text_font(), builtin_mono_font()};
+    std::optional<paint::Canvas> canvas;
+    if (const url::Url* u = std::get_if<url::Url>(&source)) {
+      if (auto shot = render_shot(u->serialize(), w, fonts)) canvas = std::move(shot->canvas);
+    } else {
+      canvas = render_html(std::get<std::string>(source), "", w, fonts);
+    }
+    if (canvas) page.images.insert_or_assign(node, frame_image(*canvas, w, h));
+  }
+  set_loading_frames(false);
 }
 
 }  // namespace
@@ -163,7 +241,9 @@ void reload_stylesheets(const dom::SharedDocument& document, const url::Url& bas
   scope.referrer = base_url.origin();
   scope.local_files = local_files;
   scope.budget = std::make_shared<LoadByteBudget>();
-  append_fetched_sheets(std::move(urls), LoaderClock::now() + budget, scope, css);
+  net::CookieJar jar;
+  net::HttpCache cache;
+  append_fetched_sheets(std::move(urls), LoaderClock::now() + budget, scope, import_fetcher(jar, cache, scope), css);
 }
 
 std::string http_error_page(uint16_t status, const url::Url& response_url) {
@@ -231,10 +311,15 @@ ParsedDocument parse_loaded_document(std::span<const uint8_t> body, std::optiona
 }
 
 base::Result<LoadedPage> load_page(std::string_view url_text, uint32_t width) {
-  (void)width;  // sizes the frames' cascade once frames load
   LoadMarks marks;
   std::optional<url::Url> parsed = url::parse(url_text);
   if (!parsed) return base::fail("bad url " + std::string(url_text));
+  // Content blocking: the page's own blocker state, and no hiding rules of
+  // the previous page until this page's are set.
+  if (load_filter_lists()) {
+    net::shields_set_document(*parsed);
+    css::set_element_hiding_sheet("");
+  }
   net::CookieJar jar;
   net::HttpCache cache;
   const bool local = parsed->scheme == "file";
@@ -266,9 +351,14 @@ base::Result<LoadedPage> load_page(std::string_view url_text, uint32_t width) {
     auto doc = page.document->borrow();
     collect_style_text(*doc, doc->root(), style_text);
   }
-  load_linked_sheets(page, scope);
+  load_linked_sheets(page, scope, jar, cache);
   style_text += page.external_css;
   marks.mark("stylesheets");
+  {
+    const ScriptPage script_page{page.base_url, page.final_url, page.csp_headers, page.csp_report_only_headers, local};
+    auto doc = page.document->borrow();
+    page.scripts = collect_scripts(*doc, script_page);
+  }
   marks.mark("scripts fetch");
 
   WebFontNetwork fonts_network{jar, cache, std::nullopt, local, scope.budget};
@@ -278,6 +368,11 @@ base::Result<LoadedPage> load_page(std::string_view url_text, uint32_t width) {
   load_page_element_images(page, scope);
   load_page_videos(page, scope);
   marks.mark("images");
+  load_page_frames(page, style_text, width, marks);
+  {
+    auto doc = page.document->borrow();
+    apply_cosmetic_filters(*doc, page.base_url.host_str());
+  }
   return page;
 }
 

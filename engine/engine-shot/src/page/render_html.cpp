@@ -167,7 +167,7 @@ paint::Canvas render_html(std::string_view html, std::string_view css, uint32_t 
     std::vector<js::PageScript> scripts;
     {
       auto doc = shared->borrow();
-      scripts = collect_scripts(*doc, std::nullopt);
+      scripts = run_list(collect_scripts(*doc, {}));
     }
     if (!scripts.empty()) page_vm = js::run_page_scripts(shared, scripts);
   }

@@ -129,12 +129,8 @@ std::unique_ptr<js::Vm> run_loaded_page_scripts(const LoadedPage& page, uint32_t
   js::set_viewport_size(static_cast<float>(width), 0.0f);
   js::store_page_string(page.final_url.serialize());
   js::set_layout_callback(relayout_for_script);
-  std::vector<js::PageScript> scripts;
-  {
-    auto doc = page.document->borrow();
-    scripts = collect_scripts(*doc, page.final_url);
-  }
-  if (scripts.empty()) return nullptr;
+  if (page.scripts.empty()) return nullptr;
+  const std::vector<js::PageScript> scripts = run_list(page.scripts);
   return js::run_page_scripts(page.document, scripts);
 }
 
@@ -154,13 +150,16 @@ base::Result<ShotFrame> render_shot(std::string_view url_text, uint32_t width, F
 
   color_scheme();
   set_current_page(page.document, page.external_css, width);
-  // The page's inline classic scripts run against its document; geometry they
-  // read is laid out on demand through the relayout callback.
+  // The page's scripts run against its document; geometry they read is laid
+  // out on demand through the relayout callback.
   PageRealm page_vm;
   if (options.run_scripts) page_vm = run_loaded_page_scripts(page, width);
   marks.mark("scripts");
   dump_requested_elements(page);
 
+  // Sheets the scripts linked join the page's external CSS.
+  reload_stylesheets(page.document, page.base_url, page.stylesheet_urls, page.external_css, kSheetReloadBudget,
+                     page.local);
   std::string style_text = page_css_text(page.document, page.external_css);
   style_text += options.extra_css;
   marks.mark("post-script css");

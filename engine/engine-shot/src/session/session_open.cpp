@@ -50,14 +50,10 @@ std::vector<CanvasImage> register_canvas_images(const LoadedPage& page) {
   return out;
 }
 
-std::unique_ptr<js::Vm> run_session_scripts(const dom::SharedDocument& document, const std::optional<url::Url>& page) {
-  std::vector<js::PageScript> scripts;
-  {
-    auto doc = document->borrow();
-    scripts = collect_scripts(*doc, page);
-  }
-  // A page without scripts still gets its realm: the console evaluates in it.
-  return js::run_page_scripts(document, scripts);
+// A page without scripts still gets its realm: the console evaluates in it.
+std::unique_ptr<js::Vm> run_session_scripts(const dom::SharedDocument& document,
+                                            const std::vector<PageScript>& scripts) {
+  return js::run_page_scripts(document, run_list(scripts));
 }
 
 }  // namespace
@@ -90,7 +86,12 @@ base::Result<Session> Session::open_html(std::string_view html, std::string_view
   forget_hovered_nodes();
   set_current_page(s->document, css, width);
   js::set_layout_callback(relayout_for_script);
-  s->vm = run_session_scripts(s->document, std::nullopt);
+  std::vector<PageScript> scripts;
+  {
+    auto doc = s->document->borrow();
+    scripts = collect_scripts(*doc, {});
+  }
+  s->vm = run_session_scripts(s->document, scripts);
   s->author_css = std::string(css);
   s->width = width;
   return Session(std::move(s));
@@ -115,7 +116,7 @@ base::Result<Session> Session::open_url(std::string_view url_text, uint32_t widt
   js::set_layout_callback(relayout_for_script);
   script_calls::clear_image_bitmaps();
   s->canvas_images = register_canvas_images(page);
-  s->vm = run_session_scripts(page.document, page.final_url);
+  s->vm = run_session_scripts(page.document, page.scripts);
 
   // Sheets the scripts linked, then the CSS images of the styled page.
   reload_stylesheets(page.document, page.base_url, page.stylesheet_urls, page.external_css, kSheetReloadBudget,
