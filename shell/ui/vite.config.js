@@ -42,10 +42,14 @@ const CHROME_CONFIG = {
     assetsInlineLimit: 0,
     sourcemap: false,
     reportCompressedSize: false,
+    // The chrome is read from the program's embedded assets, never over a
+    // network, so one main chunk of the whole chrome is fine.
+    chunkSizeWarningLimit: 1024,
   },
   test: {
     environment: 'happy-dom',
     include: ['tests/**/*.test.{js,jsx}'],
+    setupFiles: ['tests/setup.js'],
   },
 };
 
