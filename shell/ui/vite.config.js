@@ -49,7 +49,6 @@ const CHROME_CONFIG = {
   test: {
     environment: 'happy-dom',
     include: ['tests/**/*.test.{js,jsx}'],
-    setupFiles: ['tests/setup.js'],
   },
 };
 
