@@ -91,6 +91,11 @@ function BookmarkRow({ bookmark, editing, onEdit, onRenamed }) {
       data-id={bookmark.id}
       className="group flex cursor-pointer items-center gap-[10px] px-[14px] py-[8px] hover:bg-[var(--b3)]"
       onClick={() => browserStore.getState().openTab({ url: bookmark.url })}
+      onKeyDown={(e) => {
+        if (e.target !== e.currentTarget || (e.key !== 'Enter' && e.key !== ' ')) return;
+        e.preventDefault();
+        browserStore.getState().openTab({ url: bookmark.url });
+      }}
     >
       <Favicon src={bookmark.favicon} />
       {editing ? (

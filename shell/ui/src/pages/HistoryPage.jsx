@@ -43,6 +43,12 @@ const INFO_TEXT =
   'Ombrix keeps a private, full-text index of every page you read, on this Mac. Switch to “Rewind: full text” to find an article by any phrase you remember from inside it, not just its title. Private tabs are never indexed, and nothing here ever leaves your device.';
 
 const openInNewTab = (url) => browserStore.getState().openTab({ url });
+// Enter or Space on a focused row opens it, as a click does.
+const onRowKey = (url) => (e) => {
+  if (e.target !== e.currentTarget || (e.key !== 'Enter' && e.key !== ' ')) return;
+  e.preventDefault();
+  openInNewTab(url);
+};
 const visitDate = (ms) => (Number.isFinite(Number(ms)) ? monthDay(new Date(Number(ms))) : '');
 
 function Dashboard({ stats }) {
@@ -131,6 +137,7 @@ function RewindResults({ hits }) {
       data-role="rewind-hit"
       className="cursor-pointer px-[16px] py-[10px] hover:bg-[var(--b3)]"
       onClick={() => openInNewTab(h.url)}
+      onKeyDown={onRowKey(h.url)}
     >
       <div className="flex items-center gap-[10px]">
         <Favicon src={h.favicon} />
@@ -170,6 +177,7 @@ function VisitResults({ visits, onRemove }) {
       data-id={v.id}
       className="group flex cursor-pointer items-center gap-[10px] px-[16px] py-[8px] hover:bg-[var(--b3)]"
       onClick={() => openInNewTab(v.url)}
+      onKeyDown={onRowKey(v.url)}
     >
       <Favicon src={v.favicon} />
       <span data-role="visit-title" className="max-w-[45%] truncate text-[13px]" style={{ color: 'var(--t1)' }}>
@@ -326,6 +334,8 @@ export default function HistoryPage() {
             data-role="history-search"
             type="search"
             value={query}
+            // The page opens ready for typing, as the search is what it is for.
+            autoFocus
             spellCheck={false}
             placeholder={mode === 'meta' ? 'Search history to find a page' : 'Search the text of pages you’ve read'}
             className="h-[40px] w-full max-w-[768px] rounded-[10px] px-[14px] text-[14px] outline-none"
