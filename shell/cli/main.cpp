@@ -28,6 +28,7 @@
 #include "storage/window_size.h"
 #include "tabs/window_label.h"
 #include "store_command.h"
+#include "store_commands/store_commands.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ base::Result<std::unique_ptr<storage::Storage>> open_store(const StoreToolOption
 }
 
 base::Result<std::string> run_store_call(storage::Storage& db, std::string_view name, const base::JsonValue* args) {
-  const store_cli::StoreCommand* command = store_cli::find_store_command(name);
+  const store_commands::StoreCommand* command = store_commands::find_store_command(name);
   if (!command) return base::fail("unknown command " + std::string(name));
   return command->run(db, shell::CommandArgs(args));
 }
@@ -142,7 +143,7 @@ int run_store_tool_on(const StoreToolOptions& o, storage::Storage& db, const std
       sites->put(o.rest[1], o.rest[2], input);
       return 0;
     }
-    print_line(store_cli::json_string_or_null(sites->get(o.rest[1], o.rest[2])));
+    print_line(store_commands::json_string_or_null(sites->get(o.rest[1], o.rest[2])));
     return 0;
   }
   if (command == "window-size-save") {
@@ -188,7 +189,7 @@ int run_store_tool(const StoreToolOptions& o) {
   std::optional<base::JsonValue> call_args;
   if (command == "call") {
     if (o.rest.size() < 2) return fail_with(kUsage);
-    if (!store_cli::find_store_command(o.rest[1])) return fail_with("unknown command " + o.rest[1]);
+    if (!store_commands::find_store_command(o.rest[1])) return fail_with("unknown command " + o.rest[1]);
     if (o.rest.size() > 2) {
       auto parsed = base::parse_json(o.rest[2]);
       if (!parsed) return fail_with(parsed.error());

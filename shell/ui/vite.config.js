@@ -42,6 +42,9 @@ const CHROME_CONFIG = {
     assetsInlineLimit: 0,
     sourcemap: false,
     reportCompressedSize: false,
+    // The chrome is read from the program's embedded assets, never over a
+    // network, so one main chunk of the whole chrome is fine.
+    chunkSizeWarningLimit: 1024,
   },
   test: {
     environment: 'happy-dom',

@@ -1,9 +1,12 @@
 import { act } from 'react';
 import { createRoot } from 'react-dom/client';
+import { MotionGlobalConfig } from 'motion/react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { installFakeShell } from './fake-shell.js';
 
 globalThis.IS_REACT_ACT_ENVIRONMENT = true;
+// happy-dom's animations reject when cut short, as the new-tab page's entrance is on unmount.
+MotionGlobalConfig.skipAnimations = true;
 
 let root;
 let calls;

@@ -418,3 +418,20 @@ describe('engine routing of navigations', () => {
     }
   });
 });
+
+describe('leaving an internal page', () => {
+  it('titles the tab with its address until the page gives its own, so the visit is not recorded as the internal page', async () => {
+    const id = st().openTab();
+    st().navigateTab(id, 'https://quokka.test/notes');
+    expect(st().tabs[id]).toMatchObject({ url: 'https://quokka.test/notes', title: 'https://quokka.test/notes', hasWebview: true });
+    // The engine may finish the load before it reports the page's title.
+    st().handleTabEvent({ kind: 'loadFinished', tabId: id, url: 'https://quokka.test/notes' });
+    st().handleTabEvent({ kind: 'titleChanged', tabId: id, title: 'Quokka notes' });
+    await flush();
+    expect(cmds('history_add')).toEqual([{ url: 'https://quokka.test/notes', title: 'https://quokka.test/notes', favicon: null }]);
+    expect(st().tabs[id].title).toBe('Quokka notes');
+    // A web page's title stays while it goes to another address.
+    st().navigateTab(id, 'https://quokka.test/more');
+    expect(st().tabs[id].title).toBe('Quokka notes');
+  });
+});

@@ -7,6 +7,8 @@
 #include "host/menu_accelerators.h"
 #include "shell/command_args.h"
 #include "shell/log.h"
+#include "storage/storage.h"
+#include "store_commands/store_commands.h"
 #include "tabs/tab_commands.h"
 #include "tabs/tab_event.h"
 
@@ -79,6 +81,21 @@ void log_layouts(std::string_view window, const std::vector<tabs::WebviewLayout>
   }
 }
 
+// A command of the local store, run on the store the set-up opened.
+void on_store_command(AppState& state, const host::Invocation& inv, const store_commands::StoreCommand& command,
+                      const base::JsonValue& args) {
+  if (!state.storage) {
+    inv.reply.error("store not open");
+    return;
+  }
+  auto r = command.run(*state.storage, shell::CommandArgs(&args));
+  if (r) {
+    inv.reply.ok(std::move(*r));
+  } else {
+    inv.reply.error(std::move(r.error()));
+  }
+}
+
 }  // namespace
 
 void invoke_handler(AppState& state, host::Invocation inv) {
@@ -140,6 +157,8 @@ void invoke_handler(AppState& state, host::Invocation inv) {
     reply_with(inv.reply, tabs::navigate_tab(state.platform, inv.window_label, *id, *url));
   } else if (engine_bridge::is_engine_command(inv.command)) {
     on_engine_command(state, inv, args);
+  } else if (const store_commands::StoreCommand* command = store_commands::find_store_command(inv.command)) {
+    on_store_command(state, inv, *command, args);
   } else {
     inv.reply.error("command " + inv.command + " not found");
   }

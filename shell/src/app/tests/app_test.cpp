@@ -153,6 +153,23 @@ TEST_F(AppFixture, TabCommandsReachTheInvokingWindow) {
   EXPECT_FALSE(call("create_tab", "{not json").has_value());
 }
 
+TEST_F(AppFixture, StoreCommandsRunOnTheOpenStore) {
+  start();
+  ASSERT_EQ(*call("history_add", R"({"url":"http://127.0.0.1:1/a","title":"Alpha page","favicon":null})"), "null");
+  auto recent = call("history_recent", R"({"limit":300,"offset":0,"query":"alpha"})");
+  ASSERT_TRUE(recent.has_value()) << recent.error();
+  auto rows = base::parse_json(*recent);
+  ASSERT_TRUE(rows.has_value() && rows->is_array());
+  ASSERT_EQ(rows->array.size(), 1u);
+  EXPECT_EQ(rows->array[0].find("title")->string, "Alpha page");
+  auto stats = base::parse_json(*call("history_stats", "{}"));
+  ASSERT_TRUE(stats.has_value());
+  EXPECT_EQ(stats->find("totalVisits")->number, 1);
+  EXPECT_EQ(*call("setting_get", R"({"key":"news-feeds"})"), "null");
+  // A store command's own argument error comes back as its rejection.
+  EXPECT_EQ(call("history_recent", R"({"offset":0})").error(), "missing argument limit");
+}
+
 TEST_F(AppFixture, EnginePaintAnswersWithAFrameFromAnotherThread) {
   start();
   auto frame = call("engine_paint", R"({"html":"<body style='margin:0;background:#f00'>","css":"","width":64})");

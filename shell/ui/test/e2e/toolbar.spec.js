@@ -302,6 +302,8 @@ describe(`the address bar and toolbar in ${ENGINE}`, () => {
     assert.deepEqual(await d.evaluate(shield), { verdict: 'internal', label: 'Page security: Ombrix page' });
 
     await openPage('http://plain.example/', 'Plain');
+    // The new-tab page asked for its own counter before.
+    const countsBefore = (await d.evaluate(callsOf, 'blocked_tracker_count')).length;
     await d.waitFor(() => document.querySelector('[data-role="security-button"]').dataset.verdict === 'insecure');
     assert.equal((await d.evaluate(shield)).label, 'Page security: Not secure');
     await d.click('[data-role="security-button"]');
@@ -316,7 +318,7 @@ describe(`the address bar and toolbar in ${ENGINE}`, () => {
     assert.match(popover.checks[0][1], /^Not encrypted/);
     assert.match(popover.checks[2][1], /^Ads and trackers blocked12.?345 requests stopped by the built-in blocker this session\.$/);
     assert.equal(popover.width, 330);
-    assert.equal((await d.evaluate(callsOf, 'blocked_tracker_count')).length, 1);
+    assert.equal((await d.evaluate(callsOf, 'blocked_tracker_count')).length, countsBefore + 1);
     await d.waitFor(() => window.__mockShell.callsOf('layout_webviews').pop()?.layouts.length === 0);
     await d.press('Escape');
     await d.waitFor(() => !document.querySelector('[data-role="security-popover"]'));

@@ -1,9 +1,11 @@
-// The content area where tab web views are placed and engine-view tabs are
-// drawn.
+// The content area where tab web views are placed, engine-view tabs are
+// drawn and the active tab's internal page is mounted.
 import { useLayoutEffect, useRef } from 'react';
 import { browserStore, useBrowserStore } from '../../state/browserStore/index.js';
 import { rectOf } from '../../lib/layout.js';
 import { parseEngineViewUrl } from '../../lib/address.js';
+import { isInternalUrl } from '../../state/browserStore/internal-pages.js';
+import InternalPage from '../../pages/InternalPage.jsx';
 
 function EngineView({ tab }) {
   if (tab.engineError)
@@ -46,6 +48,10 @@ export function ContentArea() {
 
   return (
     <div ref={area} className="relative min-h-0 flex-1 overflow-auto" data-role="content">
+      {tab && parseEngineViewUrl(tab.url) === null && isInternalUrl(tab.url) && (
+        // Keyed by tab and address: a page's state lasts only while its tab shows it.
+        <InternalPage key={`${tab.id} ${tab.url}`} url={tab.url} />
+      )}
       {tab && (!tab.hasWebview || parseEngineViewUrl(tab.url) !== null) && <EngineView tab={tab} />}
     </div>
   );

@@ -235,15 +235,18 @@ export function tabActions(set, get) {
         if (parseEngineViewUrl(target) !== null) get().paintEngineView(tabId);
         return;
       }
+      // Leaving an internal page, the tab's title is the address until the page
+      // gives its own, as for a new tab; the visit is never recorded as "New Tab".
+      const title = isInternalUrl(tab.url) ? { title: target } : {};
       if (!isDesktopShell()) {
-        patchTab(tabId, { url: target, loading: false });
+        patchTab(tabId, { url: target, loading: false, ...title });
         return;
       }
       if (tab.hasWebview) {
-        patchTab(tabId, { url: target, loading: true });
+        patchTab(tabId, { url: target, loading: true, ...title });
         tabCommands.navigateTab(tabId, target).catch(logFailure('navigate failed'));
       } else {
-        patchTab(tabId, { url: target, loading: true, hasWebview: true });
+        patchTab(tabId, { url: target, loading: true, hasWebview: true, ...title });
         sendCreate(get().tabs[tabId], get().activeTabId === tabId);
       }
       get().applyLayout();

@@ -4,6 +4,7 @@
 import { isDesktopShell, tabCommands } from '../../lib/tabs.js';
 import { storageCommands } from '../../lib/storage.js';
 import { researchStore } from '../research-store.js';
+import { downloadsStore } from '../downloads-store.js';
 import { isInternalUrl } from './internal-pages.js';
 
 const isText = (v) => typeof v === 'string';
@@ -78,8 +79,13 @@ export function tabEventActions(set, get) {
           if (isText(tabId) && isText(ev.url) && get().tabs[tabId])
             get().navigateTab(tabId, ev.url.replace(/^http:\/\//i, 'https://'));
           return;
+        case 'downloadRequested':
+          if (isText(ev.url)) downloadsStore.getState().handleRequested(ev.url, isText(ev.path) ? ev.path : '');
+          return;
+        case 'downloadFinished':
+          if (isText(ev.url)) downloadsStore.getState().handleFinished(ev.url, isText(ev.path) ? ev.path : null, ev.success === true);
+          return;
         default:
-          // Downloads go to the downloads store; other kinds are not this store's.
           return;
       }
     },

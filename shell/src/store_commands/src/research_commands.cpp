@@ -4,9 +4,9 @@
 // research_project_data, research_export_markdown: research projects.
 #include "base/json.h"
 #include "research/research.h"
-#include "store_command.h"
+#include "command_groups.h"
 
-namespace store_cli {
+namespace store_commands {
 
 namespace {
 
@@ -103,18 +103,22 @@ base::Result<std::string> run_research_export_markdown(storage::Storage& db, con
   return base::json_string(*doc);
 }
 
-OMBRIX_STORE_COMMAND("research_create_project", run_research_create_project);
-OMBRIX_STORE_COMMAND("research_rename_project", run_research_rename_project);
-OMBRIX_STORE_COMMAND("research_delete_project", run_research_delete_project);
-OMBRIX_STORE_COMMAND("research_list_projects", run_research_list_projects);
-OMBRIX_STORE_COMMAND("research_capture", run_research_capture);
-OMBRIX_STORE_COMMAND("research_bump_dwell", run_research_bump_dwell);
-OMBRIX_STORE_COMMAND("research_delete_page", run_research_delete_page);
-OMBRIX_STORE_COMMAND("research_add_clipping", run_research_add_clipping);
-OMBRIX_STORE_COMMAND("research_delete_clipping", run_research_delete_clipping);
-OMBRIX_STORE_COMMAND("research_project_data", run_research_project_data);
-OMBRIX_STORE_COMMAND("research_export_markdown", run_research_export_markdown);
+constexpr StoreCommand kCommands[] = {
+    {"research_create_project", run_research_create_project},
+    {"research_rename_project", run_research_rename_project},
+    {"research_delete_project", run_research_delete_project},
+    {"research_list_projects", run_research_list_projects},
+    {"research_capture", run_research_capture},
+    {"research_bump_dwell", run_research_bump_dwell},
+    {"research_delete_page", run_research_delete_page},
+    {"research_add_clipping", run_research_add_clipping},
+    {"research_delete_clipping", run_research_delete_clipping},
+    {"research_project_data", run_research_project_data},
+    {"research_export_markdown", run_research_export_markdown},
+};
 
 }  // namespace
 
-}  // namespace store_cli
+std::span<const StoreCommand> research_commands() { return kCommands; }
+
+}  // namespace store_commands

@@ -1,8 +1,8 @@
 // bookmark_put, bookmarks_all, bookmark_delete: the bookmark tree.
 #include "storage/bookmarks.h"
-#include "store_command.h"
+#include "command_groups.h"
 
-namespace store_cli {
+namespace store_commands {
 
 namespace {
 
@@ -37,10 +37,14 @@ base::Result<std::string> run_bookmark_delete(storage::Storage& db, const shell:
   return std::string("null");
 }
 
-OMBRIX_STORE_COMMAND("bookmark_put", run_bookmark_put);
-OMBRIX_STORE_COMMAND("bookmarks_all", run_bookmarks_all);
-OMBRIX_STORE_COMMAND("bookmark_delete", run_bookmark_delete);
+constexpr StoreCommand kCommands[] = {
+    {"bookmark_put", run_bookmark_put},
+    {"bookmarks_all", run_bookmarks_all},
+    {"bookmark_delete", run_bookmark_delete},
+};
 
 }  // namespace
 
-}  // namespace store_cli
+std::span<const StoreCommand> bookmarks_commands() { return kCommands; }
+
+}  // namespace store_commands

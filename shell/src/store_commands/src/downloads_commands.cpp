@@ -1,8 +1,8 @@
 // download_started, download_finished, downloads_list, downloads_clear: the download record.
 #include "storage/downloads.h"
-#include "store_command.h"
+#include "command_groups.h"
 
-namespace store_cli {
+namespace store_commands {
 
 namespace {
 
@@ -41,11 +41,15 @@ base::Result<std::string> run_downloads_clear(storage::Storage& db, const shell:
   return std::string("null");
 }
 
-OMBRIX_STORE_COMMAND("download_started", run_download_started);
-OMBRIX_STORE_COMMAND("download_finished", run_download_finished);
-OMBRIX_STORE_COMMAND("downloads_list", run_downloads_list);
-OMBRIX_STORE_COMMAND("downloads_clear", run_downloads_clear);
+constexpr StoreCommand kCommands[] = {
+    {"download_started", run_download_started},
+    {"download_finished", run_download_finished},
+    {"downloads_list", run_downloads_list},
+    {"downloads_clear", run_downloads_clear},
+};
 
 }  // namespace
 
-}  // namespace store_cli
+std::span<const StoreCommand> downloads_commands() { return kCommands; }
+
+}  // namespace store_commands

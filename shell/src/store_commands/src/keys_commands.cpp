@@ -1,8 +1,8 @@
 // db_key_is_fallback: whether the database key came from the key file.
-#include "store_command.h"
+#include "command_groups.h"
 #include "storage/key.h"
 
-namespace store_cli {
+namespace store_commands {
 
 namespace {
 
@@ -10,8 +10,12 @@ base::Result<std::string> run_db_key_is_fallback(storage::Storage&, const shell:
   return std::string(storage::KEY_FILE_FALLBACK ? "true" : "false");
 }
 
-OMBRIX_STORE_COMMAND("db_key_is_fallback", run_db_key_is_fallback);
+constexpr StoreCommand kCommands[] = {
+    {"db_key_is_fallback", run_db_key_is_fallback},
+};
 
 }  // namespace
 
-}  // namespace store_cli
+std::span<const StoreCommand> keys_commands() { return kCommands; }
+
+}  // namespace store_commands

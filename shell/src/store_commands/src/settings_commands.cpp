@@ -1,8 +1,8 @@
 // setting_get, setting_set: the chrome's key and value store.
 #include "storage/settings.h"
-#include "store_command.h"
+#include "command_groups.h"
 
-namespace store_cli {
+namespace store_commands {
 
 namespace {
 
@@ -23,9 +23,13 @@ base::Result<std::string> run_setting_set(storage::Storage& db, const shell::Com
   return std::string("null");
 }
 
-OMBRIX_STORE_COMMAND("setting_get", run_setting_get);
-OMBRIX_STORE_COMMAND("setting_set", run_setting_set);
+constexpr StoreCommand kCommands[] = {
+    {"setting_get", run_setting_get},
+    {"setting_set", run_setting_set},
+};
 
 }  // namespace
 
-}  // namespace store_cli
+std::span<const StoreCommand> settings_commands() { return kCommands; }
+
+}  // namespace store_commands

@@ -5,9 +5,9 @@
 #include "storage/highlights.h"
 #include "storage/reading.h"
 #include "storage/rewind.h"
-#include "store_command.h"
+#include "command_groups.h"
 
-namespace store_cli {
+namespace store_commands {
 
 namespace {
 
@@ -113,14 +113,18 @@ base::Result<std::string> run_ask_reading(storage::Storage& db, const shell::Com
   return storage::ask_reading(db, *question).serialize();
 }
 
-OMBRIX_STORE_COMMAND("rewind_search", run_rewind_search);
-OMBRIX_STORE_COMMAND("rewind_delete", run_rewind_delete);
-OMBRIX_STORE_COMMAND("highlight_list", run_highlight_list);
-OMBRIX_STORE_COMMAND("highlight_save", run_highlight_save);
-OMBRIX_STORE_COMMAND("highlight_delete", run_highlight_delete);
-OMBRIX_STORE_COMMAND("memory_search", run_memory_search);
-OMBRIX_STORE_COMMAND("ask_reading", run_ask_reading);
+constexpr StoreCommand kCommands[] = {
+    {"rewind_search", run_rewind_search},
+    {"rewind_delete", run_rewind_delete},
+    {"highlight_list", run_highlight_list},
+    {"highlight_save", run_highlight_save},
+    {"highlight_delete", run_highlight_delete},
+    {"memory_search", run_memory_search},
+    {"ask_reading", run_ask_reading},
+};
 
 }  // namespace
 
-}  // namespace store_cli
+std::span<const StoreCommand> reading_commands() { return kCommands; }
+
+}  // namespace store_commands

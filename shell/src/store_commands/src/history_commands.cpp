@@ -3,9 +3,9 @@
 // history_clear, history_stats: visit history and its statistics.
 #include "storage/history.h"
 #include "storage/history_stats.h"
-#include "store_command.h"
+#include "command_groups.h"
 
-namespace store_cli {
+namespace store_commands {
 
 namespace {
 
@@ -97,17 +97,21 @@ base::Result<std::string> run_history_stats(storage::Storage& db, const shell::C
   return stats->to_json();
 }
 
-OMBRIX_STORE_COMMAND("history_add", run_history_add);
-OMBRIX_STORE_COMMAND("history_mark_typed", run_history_mark_typed);
-OMBRIX_STORE_COMMAND("history_update_meta", run_history_update_meta);
-OMBRIX_STORE_COMMAND("history_top", run_history_top);
-OMBRIX_STORE_COMMAND("history_search", run_history_search);
-OMBRIX_STORE_COMMAND("history_recent", run_history_recent);
-OMBRIX_STORE_COMMAND("history_delete_visit", run_history_delete_visit);
-OMBRIX_STORE_COMMAND("history_delete_url", run_history_delete_url);
-OMBRIX_STORE_COMMAND("history_clear", run_history_clear);
-OMBRIX_STORE_COMMAND("history_stats", run_history_stats);
+constexpr StoreCommand kCommands[] = {
+    {"history_add", run_history_add},
+    {"history_mark_typed", run_history_mark_typed},
+    {"history_update_meta", run_history_update_meta},
+    {"history_top", run_history_top},
+    {"history_search", run_history_search},
+    {"history_recent", run_history_recent},
+    {"history_delete_visit", run_history_delete_visit},
+    {"history_delete_url", run_history_delete_url},
+    {"history_clear", run_history_clear},
+    {"history_stats", run_history_stats},
+};
 
 }  // namespace
 
-}  // namespace store_cli
+std::span<const StoreCommand> history_commands() { return kCommands; }
+
+}  // namespace store_commands

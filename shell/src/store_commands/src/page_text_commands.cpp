@@ -1,9 +1,9 @@
 // index_page_text: stores a visited page's text and answers with its change
 // report, or null.
 #include "storage/page_text.h"
-#include "store_command.h"
+#include "command_groups.h"
 
-namespace store_cli {
+namespace store_commands {
 
 namespace {
 
@@ -18,8 +18,12 @@ base::Result<std::string> run_index_page_text(storage::Storage& db, const shell:
   return change ? change->serialize() : std::string("null");
 }
 
+constexpr StoreCommand kCommands[] = {
+    {"index_page_text", run_index_page_text},
+};
+
 }  // namespace
 
-OMBRIX_STORE_COMMAND("index_page_text", run_index_page_text);
+std::span<const StoreCommand> page_text_commands() { return kCommands; }
 
-}  // namespace store_cli
+}  // namespace store_commands

@@ -1,8 +1,8 @@
 // session_save, session_delete, session_bootstrap, session_claim_orphan: window sessions.
 #include "storage/sessions.h"
-#include "store_command.h"
+#include "command_groups.h"
 
-namespace store_cli {
+namespace store_commands {
 
 namespace {
 
@@ -36,11 +36,15 @@ base::Result<std::string> run_session_claim_orphan(storage::Storage& db, const s
   return json_string_or_null(*claimed);
 }
 
-OMBRIX_STORE_COMMAND("session_save", run_session_save);
-OMBRIX_STORE_COMMAND("session_delete", run_session_delete);
-OMBRIX_STORE_COMMAND("session_bootstrap", run_session_bootstrap);
-OMBRIX_STORE_COMMAND("session_claim_orphan", run_session_claim_orphan);
+constexpr StoreCommand kCommands[] = {
+    {"session_save", run_session_save},
+    {"session_delete", run_session_delete},
+    {"session_bootstrap", run_session_bootstrap},
+    {"session_claim_orphan", run_session_claim_orphan},
+};
 
 }  // namespace
 
-}  // namespace store_cli
+std::span<const StoreCommand> sessions_commands() { return kCommands; }
+
+}  // namespace store_commands

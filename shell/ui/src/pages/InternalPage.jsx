@@ -1,0 +1,22 @@
+// The internal page a tab shows, by its address; nothing for a page drawn
+// elsewhere or not built into this chrome.
+import NewTabPage from './NewTabPage.jsx';
+import HistoryPage from './HistoryPage.jsx';
+import BookmarksPage from './BookmarksPage.jsx';
+import DownloadsPage from './DownloadsPage.jsx';
+
+const PAGES = {
+  'ombrix://newtab': NewTabPage,
+  'ombrix://history': HistoryPage,
+  'ombrix://bookmarks': BookmarksPage,
+  'ombrix://downloads': DownloadsPage,
+};
+
+export function internalPageFor(url) {
+  return Object.prototype.hasOwnProperty.call(PAGES, url) ? PAGES[url] : null;
+}
+
+export default function InternalPage({ url }) {
+  const Page = internalPageFor(url);
+  return Page ? <Page /> : null;
+}
