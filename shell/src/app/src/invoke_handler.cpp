@@ -9,6 +9,7 @@
 #include "shell/log.h"
 #include "tabs/tab_commands.h"
 #include "tabs/tab_event.h"
+#include "tab_routes.h"
 
 namespace app {
 
@@ -140,6 +141,8 @@ void invoke_handler(AppState& state, host::Invocation inv) {
     reply_with(inv.reply, tabs::navigate_tab(state.platform, inv.window_label, *id, *url));
   } else if (engine_bridge::is_engine_command(inv.command)) {
     on_engine_command(state, inv, args);
+  } else if (route_tab_command(state, inv, args)) {
+    // answered by the tab and window commands
   } else {
     inv.reply.error("command " + inv.command + " not found");
   }
