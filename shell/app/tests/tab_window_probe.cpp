@@ -296,10 +296,11 @@ void add_steps(Probe& p, std::shared_ptr<std::string> second) {
                "(window.__first = window.__ombrixMuteObserver) instanceof MutationObserver", "true");
   p.expect("set_tab_muted true again", second_window, "set_tab_muted",
            [] { return R"({"tabId":"probe-tab","muted":true})"; }, std::string("null"));
-  p.eval_until("still the same observer; a new audio element is muted", second_window,
-               "(() => { const a = document.createElement('audio'); document.body.append(a);"
-               " return new Promise(r => setTimeout(() => r([window.__first === window.__ombrixMuteObserver, a.muted]), 50)); })()",
-               "[true,true]");
+  p.expect("an audio element comes into the page", second_window, "eval_in_tab", [] {
+    return Probe::eval_args("window.__audio = document.createElement('audio'); document.body.append(window.__audio);");
+  }, std::string("null"));
+  p.eval_until("still the same observer, and it muted the new element", second_window,
+               "[window.__first === window.__ombrixMuteObserver, window.__audio.muted]", "[true,true]");
   p.expect("set_tab_muted false", second_window, "set_tab_muted",
            [] { return R"({"tabId":"probe-tab","muted":false})"; }, std::string("null"));
   p.eval_until("the observer is gone", second_window, "'__ombrixMuteObserver' in window", "false");

@@ -100,7 +100,7 @@ void restore_tab_state(AppState& state, const host::Invocation& inv, const shell
   auto id = a.string("tabId");
   if (!id) return (void)inv.reply.error(id.error());
   // Any JSON value, null included; only a missing key is refused.
-  const base::JsonValue* snapshot = a.value("snapshot");
+  const base::JsonValue* snapshot = a.any_value("snapshot");
   if (!snapshot) return (void)inv.reply.error("missing argument snapshot");
   answer(inv.reply, tabs::restore_tab_state(state.platform, inv.window_label, *id, *snapshot));
 }
@@ -110,7 +110,7 @@ void move_tab_webview(AppState& state, const host::Invocation& inv, const shell:
   if (!id) return (void)inv.reply.error(id.error());
   auto target = a.string("targetWindow");
   if (!target) return (void)inv.reply.error(target.error());
-  const base::JsonValue* meta = a.value("meta");
+  const base::JsonValue* meta = a.any_value("meta");
   if (!meta) return (void)inv.reply.error("missing argument meta");
   answer(inv.reply, windows::move_tab_webview(state.platform, *id, *target, *meta));
 }
