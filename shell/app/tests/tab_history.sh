@@ -22,7 +22,8 @@ wait_for_port "$port"
 
 # The reference renders: chromium, headless, with nothing of its own on the network.
 reference() {
-  local page=$1 out=$2 flags=(--headless --hide-scrollbars --disable-gpu --no-first-run --disable-extensions
+  local page=$1 out=$2
+  local flags=(--headless --hide-scrollbars --disable-gpu --no-first-run --disable-extensions
     --disable-background-networking --disable-component-update --disable-sync --disable-default-apps
     --user-data-dir="$work/chromium-$page")
   [ "$(id -u)" -eq 0 ] && flags+=(--no-sandbox)
