@@ -39,15 +39,6 @@ wait_for_log "INFO browser_lib: chrome-ready main" 30
 wait_for_window_title "New Tab - Ombrix Browser" 30
 sleep 1
 
-type_address() {
-  xdotool mousemove 640 400
-  xdotool key ctrl+l
-  sleep 0.5
-  xdotool type --delay 30 "$1"
-  sleep 0.3
-  xdotool key Return
-}
-
 # Where the reference appears on the screen: at the content area's corner.
 shows() {
   local png=$1 ref=$2
@@ -61,8 +52,7 @@ second_shown() { shows "$1" "$work/second.png"; }
 type_address "http://127.0.0.1:$port/first.html"
 wait_for_window_title "First page - Ombrix Browser" 40
 wait_for_log "DEBUG browser_lib::tabs: layout main tab-" 30
-read -r rx ry rw rh < <(grep -o 'layout main tab-[^ ]* [0-9.,x -]*' "$log" | tail -1 | awk '{split($4,a,","); split($5,b,"x"); print a[1], a[2], b[1], b[2]}')
-echo "content rect $rx,$ry ${rw}x$rh"
+read_content_rect
 screenshot_until 40 first_shown || fail "the first page does not show as chromium renders it"
 
 type_address "http://127.0.0.1:$port/second.html"
