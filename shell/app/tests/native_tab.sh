@@ -17,8 +17,7 @@ wait_for_port "$port"
 start_browser "http://127.0.0.1:$port/blue.html"
 wait_for_log "INFO browser_lib: chrome-ready main" 30
 wait_for_log "DEBUG browser_lib::tabs: layout main tab-" 30
-read -r rx ry rw rh < <(grep -o 'layout main tab-[^ ]* [0-9.,x -]*' "$log" | tail -1 | awk '{split($4,a,","); split($5,b,"x"); print a[1], a[2], b[1], b[2]}')
-echo "content rect $rx,$ry ${rw}x$rh"
+read_content_rect
 
 blue_shown() { python3 "$here/screen_check.py" box "$1" 0000ff >"$work/box.txt"; }
 screenshot_until 60 blue_shown || fail "no blue block appeared"

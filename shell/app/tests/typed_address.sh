@@ -24,17 +24,6 @@ wait_for_log "INFO browser_lib: chrome-ready main" 30
 wait_for_window_title "New Tab - Ombrix Browser" 30
 sleep 1
 
-# Ctrl+L focuses the address field and selects its text, which typing
-# replaces; the pointer rests over the window, which then takes the keys.
-type_address() {
-  xdotool mousemove 640 400
-  xdotool key ctrl+l
-  sleep 0.5
-  xdotool type --delay 30 "$1"
-  sleep 0.3
-  xdotool key Return
-}
-
 type_address "127.0.0.1:$port/red.html"
 wait_for_window_title "Red page - Ombrix Browser" 40
 name=$(xdotool search --name 'Ombrix Browser$' getwindowname | head -1)
@@ -42,8 +31,7 @@ name=$(xdotool search --name 'Ombrix Browser$' getwindowname | head -1)
 echo "window name: $name"
 
 wait_for_log "DEBUG browser_lib::tabs: layout main tab-" 30
-read -r rx ry rw rh < <(grep -o 'layout main tab-[^ ]* [0-9.,x -]*' "$log" | tail -1 | awk '{split($4,a,","); split($5,b,"x"); print a[1], a[2], b[1], b[2]}')
-echo "content rect $rx,$ry ${rw}x$rh"
+read_content_rect
 red_shown() { python3 "$here/screen_check.py" box "$1" ff0000 >"$work/box.txt"; }
 screenshot_until 60 red_shown || fail "no red block appeared"
 read -r bx by bw bh <"$work/box.txt"

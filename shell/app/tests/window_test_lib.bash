@@ -87,6 +87,23 @@ wait_for_window_title() {
   done
 }
 
+# Ctrl+L focuses the address field and selects its text, which typing
+# replaces; the pointer rests over the window, which then takes the keys.
+type_address() {
+  xdotool mousemove 640 400
+  xdotool key ctrl+l
+  sleep 0.5
+  xdotool type --delay 30 "$1"
+  sleep 0.3
+  xdotool key Return
+}
+
+# Sets rx ry rw rh to the main window's last logged tab layout: the content area.
+read_content_rect() {
+  read -r rx ry rw rh < <(grep -o 'layout main tab-[^ ]* [0-9.,x -]*' "$log" | tail -1 | awk '{split($4,a,","); split($5,b,"x"); print a[1], a[2], b[1], b[2]}')
+  echo "content rect $rx,$ry ${rw}x$rh"
+}
+
 # Waits until the log holds a line with TEXT, at most SECONDS.
 wait_for_log() {
   local text=$1 seconds=$2

@@ -38,16 +38,26 @@ gboolean on_configure_event(GtkWidget* widget, GdkEventConfigure* event, gpointe
 // focused the key goes on to the chrome, whose own handler acts on it.
 gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer self) {
   const auto mods = event->state & gtk_accelerator_get_default_mod_mask();
-  if ((mods & GDK_CONTROL_MASK) == 0 || (mods & (GDK_MOD1_MASK | GDK_SUPER_MASK | GDK_META_MASK)) != 0) return FALSE;
-  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(widget));
   auto* platform = static_cast<GtkPlatform*>(self);
-  if (focus && WEBKIT_IS_WEB_VIEW(focus) && platform->is_chrome_view(WEBKIT_WEB_VIEW(focus))) return FALSE;
   guint keyval = gdk_keyval_to_lower(event->keyval);
   if (keyval == GDK_KEY_ISO_Left_Tab) keyval = GDK_KEY_Tab;
+  if (keyval == GDK_KEY_KP_Left) keyval = GDK_KEY_Left;
+  if (keyval == GDK_KEY_KP_Right) keyval = GDK_KEY_Right;
   const char* name = gdk_keyval_name(keyval);
   if (!name) return FALSE;
+  // Alt with an arrow steps through the active tab's history from anywhere in the window.
+  if (mods == GDK_MOD1_MASK) {
+    const std::string_view action = host::alt_action_for(name);
+    if (action.empty()) return FALSE;
+    platform->on_menu_action(widget, action);
+    return TRUE;
+  }
+  if ((mods & GDK_CONTROL_MASK) == 0 || (mods & (GDK_MOD1_MASK | GDK_SUPER_MASK | GDK_META_MASK)) != 0) return FALSE;
   const std::string_view action = host::menu_action_for(name, (mods & GDK_SHIFT_MASK) != 0);
   if (action.empty()) return FALSE;
+  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(widget));
+  const bool chrome_focused = focus && WEBKIT_IS_WEB_VIEW(focus) && platform->is_chrome_view(WEBKIT_WEB_VIEW(focus));
+  if (chrome_focused && !host::menu_action_is_the_shells(action)) return FALSE;
   platform->on_menu_action(widget, action);
   return TRUE;
 }

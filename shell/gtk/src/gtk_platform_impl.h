@@ -97,6 +97,8 @@ class GtkPlatform final : public host::Platform {
   // The observer of a tab view, or none (chrome views, views already forgotten).
   std::shared_ptr<host::TabObserver> observer_of(WebKitWebView* view) const;
   const ui_assets::AppContext& context() const { return context_; }
+  // The widget of a web view, or nullptr (for measurements against bare GTK calls).
+  GtkWidget* widget_of(std::string_view label) const;
 
  private:
   struct WindowRec {

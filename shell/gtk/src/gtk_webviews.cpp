@@ -318,6 +318,11 @@ base::Result<void> GtkPlatform::set_block_trackers(std::string_view label, bool 
   return {};
 }
 
+GtkWidget* GtkPlatform::widget_of(std::string_view label) const {
+  const ViewRec* v = find_view_const(label);
+  return v ? GTK_WIDGET(v->view) : nullptr;
+}
+
 bool GtkPlatform::is_tab_view(std::string_view label) const {
   const ViewRec* v = find_view_const(label);
   return v && v->tab;

@@ -11,6 +11,7 @@
 #include "store_commands/store_commands.h"
 #include "tabs/tab_commands.h"
 #include "tabs/tab_event.h"
+#include "tab_routes.h"
 
 namespace app {
 
@@ -157,6 +158,8 @@ void invoke_handler(AppState& state, host::Invocation inv) {
     reply_with(inv.reply, tabs::navigate_tab(state.platform, inv.window_label, *id, *url));
   } else if (engine_bridge::is_engine_command(inv.command)) {
     on_engine_command(state, inv, args);
+  } else if (route_tab_command(state, inv, args)) {
+    // answered by the tab and window commands
   } else if (const store_commands::StoreCommand* command = store_commands::find_store_command(inv.command)) {
     on_store_command(state, inv, *command, args);
   } else {

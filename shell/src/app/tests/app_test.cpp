@@ -170,6 +170,46 @@ TEST_F(AppFixture, StoreCommandsRunOnTheOpenStore) {
   EXPECT_EQ(call("history_recent", R"({"offset":0})").error(), "missing argument limit");
 }
 
+TEST_F(AppFixture, TabAndWindowCommandsAreRoutedWithTheirArgumentChecks) {
+  start();
+  auto opened = call("create_browser_window", "{}");
+  ASSERT_TRUE(opened.has_value()) << opened.error();
+  auto label = base::parse_json(*opened);
+  ASSERT_TRUE(label && label->is_string() && label->string.starts_with("win-")) << *opened;
+  const std::string second = label->string;
+  EXPECT_TRUE(fake.has_window(second));
+  EXPECT_TRUE(fake.view("chrome-" + second)->options.chrome);
+  host::WebViewOptions tab;
+  tab.tab = true;
+  ASSERT_TRUE(fake.create_webview("main", "tab-1", tab).has_value());
+  struct Case {
+    std::string_view command, args;
+    base::Result<std::string> answer;
+  };
+  for (const Case& c : {
+           Case{"set_tab_muted", R"({"tabId":"tab-1","muted":"true"})", base::fail("invalid argument muted: expected a boolean")},
+           Case{"set_tab_zoom", R"({"tabId":"tab-1","factor":"2"})", base::fail("invalid argument factor: expected a number")},
+           Case{"set_tab_zoom", R"({"tabId":"tab-1","factor":2})", std::string("null")},
+           Case{"reload_tab", R"({"tabId":7})", base::fail("invalid argument tabId: expected a string")},
+           Case{"tab_go_back", R"({"tabId":""})", base::fail("no webview ")},
+           Case{"get_tab_url", R"({"tabId":"tab-1"})", base::fail("invalid url: relative URL without a base")},
+           Case{"eval_in_tab", R"({"tabId":"tab-1"})", base::fail("missing argument js")},
+           Case{"restore_tab_state", R"({"tabId":"tab-1"})", base::fail("missing argument snapshot")},
+           Case{"restore_tab_state", R"({"tabId":"tab-1","snapshot":null})", std::string("null")},
+           Case{"move_tab_webview", R"({"tabId":"tab-1","targetWindow":"win-0","meta":{}})", base::fail("no window win-0")},
+           Case{"move_tab_webview", R"({"tabId":"tab-1","targetWindow":"main"})", base::fail("missing argument meta")},
+           Case{"close_tab", R"({"tabId":"tab-9"})", std::string("null")},
+       }) {
+    EXPECT_EQ(call(std::string(c.command), std::string(c.args)), c.answer) << c.command << " " << c.args;
+  }
+  EXPECT_EQ(fake.view("tab-1")->zoom, 2);
+  // The move reaches the new window's chrome; the tab then answers there only.
+  ASSERT_TRUE(call("move_tab_webview", R"({"tabId":"tab-1","targetWindow":")" + second + R"(","meta":null})"));
+  EXPECT_EQ(fake.emitted.back().webview, "chrome-" + second);
+  EXPECT_EQ(call("close_tab", R"({"tabId":"tab-1"})"), base::Result<std::string>("null"));
+  EXPECT_NE(fake.view("tab-1"), nullptr) << "closed from a window it is no longer in";
+}
+
 TEST_F(AppFixture, EnginePaintAnswersWithAFrameFromAnotherThread) {
   start();
   auto frame = call("engine_paint", R"({"html":"<body style='margin:0;background:#f00'>","css":"","width":64})");

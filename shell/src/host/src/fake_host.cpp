@@ -33,6 +33,15 @@ base::Result<void> FakeHost::record(std::string_view operation, std::string line
 
 size_t FakeHost::drain() {
   size_t ran = 0;
+  const auto now = std::chrono::steady_clock::now();
+  for (auto it = timed_.begin(); it != timed_.end();) {
+    if (it->due > now) {
+      ++it;
+      continue;
+    }
+    tasks_.push_back(std::move(it->task));
+    it = timed_.erase(it);
+  }
   while (!tasks_.empty()) {
     auto task = std::move(tasks_.front());
     tasks_.pop_front();
@@ -264,7 +273,18 @@ base::Result<void> FakeHost::evaluate_script_with_result(std::string_view label,
     result = std::move(script_results.front());
     script_results.pop_front();
   }
-  post([done = std::move(done), result = std::move(result)] { done(result); });
+  std::chrono::milliseconds delay{0};
+  if (!script_delays.empty()) {
+    delay = script_delays.front();
+    script_delays.pop_front();
+  }
+  if (delay.count() < 0) return {};  // `done` goes unrun
+  auto answer = [done = std::move(done), result = std::move(result)] { done(result); };
+  if (delay.count() == 0) {
+    post(std::move(answer));
+  } else {
+    timed_.push_back(Timed{std::chrono::steady_clock::now() + delay, std::move(answer)});
+  }
   return {};
 }
 

@@ -59,6 +59,14 @@ bool menu_action_types_into_chrome(std::string_view action) {
   return false;
 }
 
+std::string_view alt_action_for(std::string_view key) {
+  if (key == "Left") return "back";
+  if (key == "Right") return "forward";
+  return {};
+}
+
+bool menu_action_is_the_shells(std::string_view action) { return action == "new-window"; }
+
 std::string_view menu_action_for(std::string_view key, bool shift) {
   for (const MenuAccelerator& a : kAccelerators)
     if (a.key == key && a.shift == shift) return a.action;

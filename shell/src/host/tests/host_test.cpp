@@ -72,6 +72,12 @@ TEST(MenuAccelerators, KeysAreUniqueAndNamedTheWayTheKeyboardReportsThem) {
   EXPECT_EQ(host::menu_action_for("a", false), "");
   EXPECT_TRUE(host::menu_action_types_into_chrome("location"));
   EXPECT_FALSE(host::menu_action_types_into_chrome("reload"));
+  // Alt with the arrows steps through history; Ctrl+N is the shell's even over the chrome.
+  EXPECT_EQ(host::alt_action_for("Left"), "back");
+  EXPECT_EQ(host::alt_action_for("Right"), "forward");
+  EXPECT_EQ(host::alt_action_for("Up"), "");
+  EXPECT_TRUE(host::menu_action_is_the_shells(host::menu_action_for("n", false)));
+  EXPECT_FALSE(host::menu_action_is_the_shells("new-tab"));
 }
 
 }  // namespace

@@ -28,9 +28,13 @@ std::optional<int64_t> plain_json_integer(const base::JsonValue& v) {
 }  // namespace
 
 const base::JsonValue* CommandArgs::value(std::string_view key) const {
-  if (!object_ || !object_->is_object()) return nullptr;
-  const base::JsonValue* v = object_->find(key);
+  const base::JsonValue* v = any_value(key);
   return v && !v->is_null() ? v : nullptr;
+}
+
+const base::JsonValue* CommandArgs::any_value(std::string_view key) const {
+  if (!object_ || !object_->is_object()) return nullptr;
+  return object_->find(key);
 }
 
 base::Result<std::optional<std::string>> CommandArgs::optional_string(std::string_view key) const {

@@ -56,6 +56,11 @@ TEST(CommandArgs, MissingAndNullAreAbsent) {
   EXPECT_EQ(args.boolean("s").error(), "invalid argument s: expected a boolean");
   EXPECT_TRUE(args.boolean("b").value());
   EXPECT_EQ(args.real("r").value(), 2.0);
+  // Where any JSON value is an argument, a null one is there; only a missing key is not.
+  EXPECT_EQ(args.value("a"), nullptr);
+  ASSERT_NE(args.any_value("a"), nullptr);
+  EXPECT_TRUE(args.any_value("a")->is_null());
+  EXPECT_EQ(args.any_value("zz"), nullptr);
   shell::CommandArgs none(nullptr);
   EXPECT_EQ(none.i64("n").error(), "missing argument n");
 }

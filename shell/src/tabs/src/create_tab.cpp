@@ -41,8 +41,8 @@ base::Result<void> create_tab(host::Platform& app, std::string_view window, cons
 }
 
 base::Result<void> update_tab_privacy(host::Platform& app, std::string_view window, const UpdatePrivacyArgs& args) {
-  auto label = tab_webview(app, args.tab_id);
-  if (!label || app.webview_window(*label) != window) return base::fail("no webview " + args.tab_id);
+  auto label = window_tab(app, window, args.tab_id);
+  if (!label) return std::unexpected(label.error());
   auto* callbacks = dynamic_cast<TabCallbacks*>(app.tab_observer(*label));
   if (!callbacks) return base::fail("no webview " + args.tab_id);
   callbacks->set_privacy(args.privacy);

@@ -213,3 +213,99 @@ TEST_F(TabsFixture, ARectThatIsNotANumberBecomesOnePixel) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr std::string_view kSmallRect = R"({"x":0,"y":0,"width":9,"height":9})";
+
+TEST_F(TabsFixture, CloseTabTwiceClosesOnceAndFreesTheId) {
+  ASSERT_TRUE(create("main", create_args("tab-1", "https://a.test/", kSmallRect)));
+  ASSERT_TRUE(create("win-1", create_args("tab-2", "https://a.test/", kSmallRect)));
+  EXPECT_TRUE(tabs::close_tab(fake, "main", "tab-1"));
+  EXPECT_TRUE(tabs::close_tab(fake, "main", "tab-1")) << "a second close finds nothing and is no error";
+  // Another window's tab and the chrome view are not this window's tabs.
+  EXPECT_TRUE(tabs::close_tab(fake, "main", "tab-2"));
+  EXPECT_TRUE(tabs::close_tab(fake, "main", "chrome"));
+  EXPECT_EQ(std::ranges::count(fake.calls, std::string("close_webview tab-1")), 1);
+  EXPECT_EQ(std::ranges::count_if(fake.calls, [](const std::string& c) { return c.starts_with("close_webview"); }), 1);
+  EXPECT_NE(fake.view("tab-2"), nullptr);
+  EXPECT_NE(fake.view("chrome"), nullptr);
+  // The id is free at once for a new tab.
+  EXPECT_TRUE(create("main", create_args("tab-1", "https://b.test/", kSmallRect)));
+  fake.fail_next("close_webview", "close refused");
+  EXPECT_EQ(tabs::close_tab(fake, "main", "tab-1").error(), "close refused");
+}
+
+TEST_F(TabsFixture, ViewCommandsMapToTheViewsOperationsOfTheInvokingWindowsTabsOnly) {
+  ASSERT_TRUE(create("main", create_args("tab-1", "https://a.test/", kSmallRect)));
+  ASSERT_TRUE(create("win-1", create_args("tab-2", "https://a.test/", kSmallRect)));
+  using Op = tabs::TabOperation;
+  struct Case {
+    Op op;
+    std::string_view call;
+  };
+  for (const Case& c : {Case{Op::GoBack, "go_back tab-1"}, Case{Op::GoForward, "go_forward tab-1"},
+                        Case{Op::Stop, "stop_loading tab-1"}, Case{Op::Reload, "reload tab-1"},
+                        Case{Op::Focus, "focus_webview tab-1"}}) {
+    fake.calls.clear();
+    ASSERT_TRUE(tabs::run_tab_operation(fake, "main", "tab-1", c.op)) << c.call;
+    EXPECT_EQ(fake.calls, std::vector<std::string>{std::string(c.call)});
+  }
+  // Every command on an id that is not a tab of the window names the id, an empty one too.
+  fake.calls.clear();
+  for (std::string_view id : {"tab-2", "nope", "", "chrome"}) {
+    const std::string expected = "no webview " + std::string(id);
+    for (Op op : {Op::GoBack, Op::GoForward, Op::Stop, Op::Reload, Op::Focus})
+      EXPECT_EQ(tabs::run_tab_operation(fake, "main", id, op).error(), expected);
+    EXPECT_EQ(tabs::set_tab_zoom(fake, "main", id, 2).error(), expected);
+    EXPECT_EQ(tabs::set_tab_muted(fake, "main", id, true).error(), expected);
+    EXPECT_EQ(tabs::get_tab_url(fake, "main", id).error(), expected);
+    EXPECT_EQ(tabs::navigate_tab(fake, "main", id, "https://b.test/").error(), expected);
+    EXPECT_EQ(tabs::close_tab(fake, "main", id), base::Result<void>());
+  }
+  EXPECT_TRUE(fake.calls.empty()) << fake.calls.front();
+  // The URL is read before the tab is looked up.
+  EXPECT_EQ(tabs::navigate_tab(fake, "main", "nope", "http://a.test:70000/").error(),
+            "invalid url http://a.test:70000/: invalid port number");
+}
+
+TEST_F(TabsFixture, ZoomAndMuteAreHandedOverAndAZoomRefusalIsOnlyLogged) {
+  ASSERT_TRUE(create("main", create_args("tab-1", "https://a.test/", kSmallRect)));
+  ASSERT_TRUE(tabs::set_tab_zoom(fake, "main", "tab-1", 2));
+  EXPECT_EQ(fake.view("tab-1")->zoom, 2);
+  fake.fail_next("set_zoom", "invalid zoom factor");
+  EXPECT_TRUE(tabs::set_tab_zoom(fake, "main", "tab-1", -1));
+  ASSERT_TRUE(tabs::set_tab_muted(fake, "main", "tab-1", true));
+  ASSERT_TRUE(tabs::set_tab_muted(fake, "main", "tab-1", false));
+  const auto& scripts = fake.view("tab-1")->scripts;
+  ASSERT_EQ(scripts.size(), 2u);
+  EXPECT_EQ(scripts[0], tabs::mute_script(true));
+  EXPECT_EQ(scripts[1], tabs::mute_script(false));
+  // The two fixed pieces around the flag: 25 and 536 characters.
+  constexpr std::string_view kHead = "(() => {\n  const muted = ";
+  for (bool muted : {true, false}) {
+    const std::string s = tabs::mute_script(muted);
+    const std::string_view flag = muted ? "true" : "false";
+    ASSERT_TRUE(s.starts_with(std::string(kHead) + std::string(flag) + ";\n")) << s;
+    EXPECT_EQ(s.size(), 25 + flag.size() + 536);
+    EXPECT_TRUE(s.ends_with("    delete window.__ombrixMuteObserver;\n  }\n})()"));
+  }
+}
+
+TEST_F(TabsFixture, TheTabUrlIsTheNormalisedSourceOrTheParsersReason) {
+  ASSERT_TRUE(create("main", create_args("tab-1", "https://a.test/", kSmallRect)));
+  struct Case {
+    std::string_view source;
+    base::Result<std::string> url;
+  };
+  for (const Case& c : {Case{"HTTPS://Example.COM", std::string("https://example.com/")},
+                        Case{"about:blank", std::string("about:blank")},
+                        Case{"", base::fail("invalid url: relative URL without a base")},
+                        Case{"http://a.test:99999/", base::fail("invalid url: invalid port number")},
+                        Case{"http:///", base::fail("invalid url: empty host")}}) {
+    fake.views.at("tab-1").uri = std::string(c.source);
+    EXPECT_EQ(tabs::get_tab_url(fake, "main", "tab-1"), c.url) << c.source;
+  }
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 // A platform without a display: it keeps windows and web views as records,
 // writes every call to `calls` as one line, and fails the operations a test
 // scripts to fail. Posted tasks run when the test drains them.
+#include <chrono>
 #include <deque>
 #include <map>
 #include <optional>
@@ -43,11 +44,18 @@ class FakeHost final : public Platform {
   std::vector<std::string> view_order;  // creation order of live views
   // The answers of the next evaluate_script_with_result calls; "null" once empty.
   std::deque<base::Result<std::string>> script_results;
+  // How long after the call each of the next answers is due (none once empty);
+  // drain() runs an answer only once it is due. A negative delay drops the
+  // answer's callback unrun, as a view closed meanwhile would.
+  std::deque<std::chrono::milliseconds> script_delays;
 
   // The next call of `operation` (e.g. "hide_webview") fails with `text`.
   void fail_next(std::string operation, std::string text);
-  // Runs posted tasks until none is left; returns how many ran.
+  // Runs posted tasks, and timed ones that are due, until none is left;
+  // returns how many ran.
   size_t drain();
+  // Timed tasks not yet due.
+  size_t pending_timed() const { return timed_.size(); }
   // Delivers an invocation to the installed handler, as a chrome view would.
   void invoke(Invocation invocation);
   const View* view(std::string_view label) const;
@@ -114,6 +122,11 @@ class FakeHost final : public Platform {
 
   std::map<std::string, std::string, std::less<>> failures_;
   std::deque<std::function<void()>> tasks_;
+  struct Timed {
+    std::chrono::steady_clock::time_point due;
+    std::function<void()> task;
+  };
+  std::vector<Timed> timed_;
   std::function<void(const WindowEvent&)> window_handler_;
   std::function<void(Invocation)> invoke_handler_;
   bool quit_ = false;

@@ -18,6 +18,15 @@ std::span<const MenuAccelerator> menu_accelerators();
 // The action of a key pressed with the primary modifier, or empty.
 std::string_view menu_action_for(std::string_view key, bool shift);
 
+// The action of a key pressed with Alt alone (the arrow keys' history
+// steps, "Left" and "Right"), or empty. Window-wide: the chrome's own view
+// gets them from the shell too.
+std::string_view alt_action_for(std::string_view key);
+
+// True for the keys the chrome leaves to the shell even while its own view
+// has the focus (a new window is the shell's to open).
+bool menu_action_is_the_shells(std::string_view action);
+
 // True for the actions that leave the user typing into the chrome (the
 // address bar, the palette, the find bar, a new tab's page): the chrome's
 // view takes the keyboard focus from a tab's web view for them.

@@ -30,6 +30,8 @@ class CommandArgs {
   base::Result<std::optional<double>> optional_real(std::string_view key) const;
   // The raw value, or nullptr when absent.
   const base::JsonValue* value(std::string_view key) const;
+  // The raw value, JSON null included; nullptr only when the key is absent.
+  const base::JsonValue* any_value(std::string_view key) const;
 
  private:
   const base::JsonValue* object_;

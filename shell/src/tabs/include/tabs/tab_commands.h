@@ -63,8 +63,34 @@ base::Result<void> update_tab_privacy(host::Platform& app, std::string_view wind
 base::Result<void> layout_webviews(host::WebViewHost& views, std::string_view window,
                                    const std::vector<WebviewLayout>& layouts);
 
+// The label of the tab view `tab_id` when it belongs to `window`; otherwise
+// "no webview " followed by the id.
+base::Result<std::string> window_tab(const host::Platform& app, std::string_view window, std::string_view tab_id);
+
 // Loads the parsed URL's serialisation in the window's tab `tab_id`.
 base::Result<void> navigate_tab(host::Platform& app, std::string_view window, std::string_view tab_id,
                                 std::string_view url);
+
+// Closes the window's tab view `tab_id`; an id the window has no tab of closes nothing.
+base::Result<void> close_tab(host::Platform& app, std::string_view window, std::string_view tab_id);
+
+// The operations on a tab that take no argument.
+enum class TabOperation : unsigned char { GoBack, GoForward, Stop, Reload, Focus };
+base::Result<void> run_tab_operation(host::Platform& app, std::string_view window, std::string_view tab_id,
+                                     TabOperation operation);
+
+// Sets the tab's zoom factor as given (1 is normal size). A factor the web
+// view refuses is only logged: the command still succeeds.
+base::Result<void> set_tab_zoom(host::Platform& app, std::string_view window, std::string_view tab_id, double factor);
+
+// The script that mutes (or unmutes) every video and audio element of the
+// document; muting keeps one mutation observer per document, in
+// `window.__ombrixMuteObserver`, which mutes elements added later.
+std::string mute_script(bool muted);
+base::Result<void> set_tab_muted(host::Platform& app, std::string_view window, std::string_view tab_id, bool muted);
+
+// The tab's current address, normalised by the URL parser; "invalid url: "
+// and the parser's reason when it does not parse.
+base::Result<std::string> get_tab_url(const host::Platform& app, std::string_view window, std::string_view tab_id);
 
 }  // namespace tabs
