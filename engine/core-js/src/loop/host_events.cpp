@@ -202,7 +202,9 @@ void deliver_media_source_event(Vm& vm, const MediaSourceEvent& e, MediaSourceHo
 
 void deliver_port_message(Vm& vm, const PortMessage& m) {
   Value event = Value::object_from_pairs(
-      {{"type", Value::from_str("message")}, {"data", m.data}, {"target", m.port}});
+      {{"type", Value::from_str("message")}, {"data", m.data}, {"target", m.port}, {"currentTarget", m.port},
+       {"origin", Value::from_str("")}, {"lastEventId", Value::from_str("")}, {"source", Value::null()},
+       {"ports", Value::new_array({})}});
   call_host_handler(vm, get_member(m.port, "onmessage"), m.port, event);
   call_listener_array(vm, m.port, "__listeners_message", event);
 }

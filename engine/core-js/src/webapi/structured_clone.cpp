@@ -1,0 +1,231 @@
+// The structured clone (HTML §2.7.3 StructuredSerialize/Deserialize on one
+// thread): a deep copy of arrays and objects walked with an explicit work
+// list, so page input never decides native stack depth, and a memo by
+// source cell, so cycles and shared parts come out shared. Binary data is
+// copied (one copy per source byte buffer, which views that shared a buffer
+// share again); Blobs keep viewing their bytes. Functions, symbols and DOM
+// handles fail with a DataCloneError.
+#include <cstring>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "js/buffers.h"
+#include "js/builtins.h"
+#include "js/bytecode.h"
+#include "js/object.h"
+#include "js/realm.h"
+#include "js/runtime_helpers.h"
+#include "js/web_data.h"
+
+namespace js {
+
+namespace {
+
+struct CloneFrame {
+  Value source;
+  Value copy;
+  size_t next = 0;
+};
+
+bool is_function_like(const Value& v) {
+  return v.is_heap_kind(HeapKind::Function) || v.is_heap_kind(HeapKind::Native) ||
+         v.is_heap_kind(HeapKind::Intrinsic);
+}
+
+bool is_dom_handle(const Value& v) {
+  switch (v.kind()) {
+    case ValueKind::Dom:
+    case ValueKind::DomStyle:
+    case ValueKind::DomClassList:
+    case ValueKind::DomDataset:
+    case ValueKind::CanvasCtx: return true;
+    default: return false;
+  }
+}
+
+bool has_hidden_key(const Value& object) {
+  for (const auto& [key, value] : object.props()->entries)
+    if (key.starts_with("__")) return true;
+  return false;
+}
+
+// Hidden keys that tie an object to script-made prototypes and constructors:
+// a clone is a plain object of its own data (HTML §2.7.3, "ordinary objects").
+bool prototype_link(std::string_view key) { return key == "__proto_override__"; }
+
+class Cloner {
+ public:
+  explicit Cloner(CloneMemo& memo) : memo_(memo) {}
+
+  Completion run(const Value& root) {
+    Value out;
+    if (std::optional<Completion> failed = place(root, out)) return *failed;
+    while (!stack_.empty()) {
+      const size_t top = stack_.size() - 1;
+      Value source = stack_[top].source;  // the stack may grow below
+      if (source.is_array()) {
+        const std::vector<Value>& items = source.array_data()->items;
+        if (stack_[top].next >= items.size()) {
+          stack_.pop_back();
+          continue;
+        }
+        const Value& item = items[stack_[top].next++];
+        if (is_function_like(item)) return fail("function");
+        Value cloned;
+        Value copy = stack_[top].copy;
+        if (std::optional<Completion> failed = place(item, cloned)) return *failed;
+        copy.array_data()->items.push_back(std::move(cloned));
+        continue;
+      }
+      const auto& entries = source.props()->entries;
+      size_t& next = stack_[top].next;
+      while (next < entries.size() && prototype_link(entries[next].first)) ++next;
+      if (next >= entries.size()) {
+        stack_.pop_back();
+        continue;
+      }
+      const auto& [key, value] = entries[next++];
+      Value copy = stack_[top].copy;
+      Value cloned;
+      if (value.is_heap_kind(HeapKind::Native) || value.is_heap_kind(HeapKind::Intrinsic)) {
+        cloned = value;  // built-in methods are shared, not cloned
+      } else if (std::optional<Completion> failed = place(value, cloned)) {
+        return *failed;
+      }
+      append_property(copy, key, std::move(cloned));
+    }
+    return Completion::normal(std::move(out));
+  }
+
+ private:
+  static Completion fail(std::string_view what) { return Completion::thrown_value(data_clone_error(what)); }
+
+  static void append_property(const Value& object, const std::string& key, Value v) {
+    // A fresh object holds each key once: plain keys go straight in.
+    if (key.starts_with("__get_") || key.starts_with("__set_") || key.starts_with("@@"))
+      set_property(object, key, std::move(v));
+    else
+      object.props()->entries.emplace_back(key, std::move(v));
+  }
+
+  // The clone of `v` into `out`; containers not yet seen get an empty copy
+  // and a frame on the work list. A failure is returned.
+  std::optional<Completion> place(const Value& v, Value& out) {
+    switch (v.kind()) {
+      case ValueKind::Number:
+      case ValueKind::Undefined:
+      case ValueKind::Null:
+      case ValueKind::Bool:
+      case ValueKind::Str:
+      case ValueKind::BigInt: out = v; return std::nullopt;
+      case ValueKind::Symbol: return fail("Symbol");
+      case ValueKind::Regex: {
+        const RegexRecord* source = v.regex();
+        auto fresh = make_rc<RegexRecord>();
+        fresh->source = source->source;
+        fresh->flags = source->flags;
+        fresh->compiled = source->compiled;
+        out = Value::new_regex(std::move(fresh));  // lastIndex starts at 0
+        return std::nullopt;
+      }
+      case ValueKind::Function:
+      case ValueKind::Native:
+      case ValueKind::Intrinsic: return fail("function");
+      case ValueKind::Array:
+      case ValueKind::Object: break;
+      default:
+        if (is_dom_handle(v)) return fail("DOM handle");
+        out = v;
+        return std::nullopt;
+    }
+    if (auto seen = memo_.clones.find(v.cell()); seen != memo_.clones.end()) {
+      out = seen->second;
+      return std::nullopt;
+    }
+    if (v.is_array()) {
+      out = Value::new_array({});
+      out.array_data()->items.reserve(v.array_data()->items.size());
+      remember(v, out);
+      stack_.push_back({v, out, 0});
+      return std::nullopt;
+    }
+    if (has_hidden_key(v)) {
+      std::optional<Completion> failed;
+      if (std::optional<Value> special = clone_platform_object(v, failed)) {
+        if (failed) return failed;
+        out = std::move(*special);
+        remember(v, out);
+        return std::nullopt;
+      }
+    }
+    out = Value::new_object();
+    out.props()->entries.reserve(v.props()->entries.size());
+    remember(v, out);
+    stack_.push_back({v, out, 0});
+    return std::nullopt;
+  }
+
+  void remember(const Value& source, const Value& copy) { memo_.clones.emplace(source.cell(), copy); }
+
+  // One copy of a source byte buffer per clone operation.
+  Rc<ByteBuffer> copied_buffer(ByteBuffer* source, std::optional<Completion>& failed) {
+    if (auto done = buffers_.find(source); done != buffers_.end()) return done->second;
+    Rc<ByteBuffer> copy = allocate_byte_buffer(source->size());
+    if (!copy) {
+      failed = throw_error(kBufferAllocationFailed);
+      return {};
+    }
+    if (source->size()) std::memcpy(copy->data(), source->data(), source->size());
+    buffers_.emplace(source, copy);
+    return copy;
+  }
+
+  // Blobs, ArrayBuffers, typed arrays and DataViews; none for other objects.
+  std::optional<Value> clone_platform_object(const Value& v, std::optional<Completion>& failed) {
+    if (is_blob(v)) return clone_blob(v);
+    if (is_array_buffer(v)) {
+      ByteBuffer* source = buffer_of(v);
+      if (!source) return array_buffer_from_bytes({});
+      Rc<ByteBuffer> copy = copied_buffer(source, failed);
+      if (failed) return Value();
+      return make_array_buffer_over(std::move(copy));
+    }
+    TypedArrayBuffer view = typed_array_view_buffer(v);
+    if (view.kind != TypedArrayKind::None && view.buffer) {
+      Rc<ByteBuffer> copy = copied_buffer(view.buffer.get(), failed);
+      if (failed) return Value();
+      return make_typed_array_over(view.kind, std::move(copy), view.byte_offset, view.length);
+    }
+    if (std::optional<DataViewInfo> info = data_view_info(v)) {
+      ByteBuffer* source = buffer_of(v);
+      std::vector<uint8_t> bytes;
+      if (source) bytes.assign(source->data(), source->data() + source->size());
+      return make_data_view(bytes_table_insert(std::move(bytes)), info->byte_offset, info->byte_length);
+    }
+    return std::nullopt;
+  }
+
+  CloneMemo& memo_;
+  std::vector<CloneFrame> stack_;
+  std::unordered_map<const ByteBuffer*, Rc<ByteBuffer>> buffers_;
+};
+
+}  // namespace
+
+Value data_clone_error(std::string_view what) {
+  return new_dom_exception("DataCloneError", std::string(what) + " could not be cloned");
+}
+
+Completion structured_clone(const Value& value, CloneMemo& memo) { return Cloner(memo).run(value); }
+
+Completion structured_clone_global(const Value&, const Value* args, size_t argc) {
+  CloneMemo memo;
+  return structured_clone(arg_at(args, argc, 0), memo);
+}
+
+Value structured_clone_function() { return Value::new_native(structured_clone_global); }
+
+void install_structured_clone(GlobalBindings& globals) { globals["structuredClone"] = structured_clone_function(); }
+
+}  // namespace js
