@@ -66,9 +66,16 @@ std::string listener_key(const Value* args, size_t argc) {
   return "__listeners_" + arg_at(args, argc, 0).to_string();
 }
 
-// A port starts its queue when "onmessage" is set (HTML §9.4.4); delivery
-// here never waits for it, so start() has nothing to do.
-Completion message_port_start(const Value&, const Value*, size_t) { return Completion::normal(Value()); }
+// A port's messages wait until start() is called or "onmessage" is set
+// (HTML §9.4.4, the port message queue is enabled); they keep their order.
+Completion message_port_start(const Value& self, const Value*, size_t) {
+  if (self.is_object()) set_property(self, "__port_started", Value::boolean(true));
+  return Completion::normal(Value());
+}
+
+bool port_started(const Value& port) {
+  return get_member(port, "__port_started").to_boolean() || is_callable(get_member(port, "onmessage"));
+}
 
 }  // namespace
 
@@ -76,6 +83,7 @@ Value make_message_port(uint32_t id, uint32_t partner) {
   Value port = Value::object_from_plain_pairs({{"__port_id", Value::number(id)},
                                                {"__port_partner", Value::number(partner)},
                                                {"__port_closed", Value::boolean(false)},
+                                               {"__port_started", Value::boolean(false)},
                                                {"postMessage", shared_native(message_port_post)},
                                                {"start", shared_native(message_port_start)},
                                                {"close", shared_native(message_port_close)},
@@ -177,11 +185,21 @@ void port_queue_clear() {
 }
 
 std::optional<QueuedPortMessage> message_port_deliver() {
-  auto state = port_state().borrow_mut();
-  if (state->queue.empty()) return std::nullopt;
-  QueuedPortMessage m = std::move(state->queue.front());
-  state->queue.pop_front();
-  return m;
+  std::vector<Value> ports;  // read without the borrow: a read may run a getter
+  {
+    auto state = port_state().borrow();
+    for (const QueuedPortMessage& m : state->queue) ports.push_back(m.port);
+  }
+  for (size_t i = 0; i < ports.size(); ++i) {
+    if (!port_started(ports[i])) continue;
+    auto state = port_state().borrow_mut();
+    if (i >= state->queue.size()) return std::nullopt;
+    auto at = state->queue.begin() + static_cast<std::ptrdiff_t>(i);
+    QueuedPortMessage m = std::move(*at);
+    state->queue.erase(at);
+    return m;
+  }
+  return std::nullopt;
 }
 
 }  // namespace js

@@ -50,9 +50,43 @@ bool has_hidden_key(const Value& object) {
   return false;
 }
 
-// Hidden keys that tie an object to script-made prototypes and constructors:
-// a clone is a plain object of its own data (HTML §2.7.3, "ordinary objects").
-bool prototype_link(std::string_view key) { return key == "__proto_override__"; }
+enum class LinkRule : uint8_t { Clone, Drop, Share };
+
+// Whether a prototype holds script functions (a class's or a literal's);
+// the built-in prototypes (Date, Map, Set, the errors) hold natives only.
+bool script_made(const Value& prototype) {
+  if (!prototype.is_object()) return true;
+  for (const auto& [key, value] : prototype.props()->entries)
+    if (value.is_function()) return true;
+  return false;
+}
+
+// The hidden keys that tie an object to its prototype and constructors. A
+// clone of an instance of a script class is a plain object of its own data
+// (HTML §2.7.3: ordinary objects keep only their own properties), so links
+// to script functions go; a built-in constructor's link (an error class) is
+// kept as the same value, so the clone is still an instance of it.
+LinkRule link_rule(std::string_view key, const Value& value) {
+  if (key == "__proto_override__") return script_made(value) ? LinkRule::Drop : LinkRule::Share;
+  if (key == "__ctor__") return value.is_function() ? LinkRule::Drop : LinkRule::Share;
+  if (key == "__ctorchain__") {
+    if (!value.is_array()) return LinkRule::Share;
+    for (const Value& link : value.array_data()->items)
+      if (link.is_function()) return LinkRule::Drop;
+    return LinkRule::Share;
+  }
+  return LinkRule::Clone;
+}
+
+// Whether an own property of an instance of a script class holds one of
+// its methods: this engine puts a class's methods on each instance, where
+// the language has them on the prototype, which a clone leaves behind. (An
+// own function field of such an instance is left behind the same way.)
+bool inherited_method(const Value& object, std::string_view, const Value& value) {
+  if (!value.is_function()) return false;
+  std::optional<Value> ctor = get_own(object, "__ctor__");
+  return ctor && ctor->is_function();
+}
 
 class Cloner {
  public:
@@ -80,7 +114,9 @@ class Cloner {
       }
       const auto& entries = source.props()->entries;
       size_t& next = stack_[top].next;
-      while (next < entries.size() && prototype_link(entries[next].first)) ++next;
+      while (next < entries.size() && (link_rule(entries[next].first, entries[next].second) == LinkRule::Drop ||
+                                       inherited_method(source, entries[next].first, entries[next].second)))
+        ++next;
       if (next >= entries.size()) {
         stack_.pop_back();
         continue;
@@ -88,7 +124,8 @@ class Cloner {
       const auto& [key, value] = entries[next++];
       Value copy = stack_[top].copy;
       Value cloned;
-      if (value.is_heap_kind(HeapKind::Native) || value.is_heap_kind(HeapKind::Intrinsic)) {
+      if (value.is_heap_kind(HeapKind::Native) || value.is_heap_kind(HeapKind::Intrinsic) ||
+          link_rule(key, value) == LinkRule::Share) {
         cloned = value;  // built-in methods are shared, not cloned
       } else if (std::optional<Completion> failed = place(value, cloned)) {
         return *failed;

@@ -16,6 +16,7 @@
 #include "js/buffers.h"
 #include "js/builtins.h"
 #include "js/event_loop.h"
+#include "js/event_objects.h"
 #include "js/object.h"
 #include "js/realm.h"
 #include "js/runtime_helpers.h"
@@ -35,6 +36,15 @@ std::string utf8_decoded(std::span<const uint8_t> bytes) {
   std::string out;
   text_decode(TextCodec::Utf8, bytes, false, false, state, out);
   return out;
+}
+
+// A type as File API §3.1 keeps it: lower-cased, or empty when it holds a
+// character outside U+0020..U+007E.
+std::string blob_type_text(const Value& v) {
+  std::string text = v.to_string();
+  for (char c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) return {};
+  return base::to_ascii_lower(text);
 }
 
 std::span<const uint8_t> view_or_empty(const Value& v) {
@@ -79,7 +89,7 @@ Completion blob_slice(const Value& self, const Value* args, size_t argc) {
   uint64_t end = slice_bound(arg_at(args, argc, 1), size, size);
   if (end < start) end = start;
   const Value& type_arg = arg_at(args, argc, 2);
-  std::string type = type_arg.is_undefined() ? std::string() : base::to_ascii_lower(type_arg.to_string());
+  std::string type = type_arg.is_undefined() ? std::string() : blob_type_text(type_arg);
   if (!view.buffer) return Completion::normal(make_blob_object(std::vector<uint8_t>{}, std::move(type)));
   return Completion::normal(make_blob_object(view.buffer, view.byte_offset + start, end - start, std::move(type)));
 }
@@ -134,7 +144,8 @@ Value progress_event(const Value& reader, std::string_view type, uint64_t loaded
                                    {"loaded", Value::number(static_cast<double>(loaded))},
                                    {"total", Value::number(static_cast<double>(total))},
                                    {"bubbles", Value::boolean(false)},
-                                   {"cancelable", Value::boolean(false)}});
+                                   {"cancelable", Value::boolean(false)},
+                                   event_interface_field(EventInterface::ProgressEvent)});
 }
 
 // Fires one event at a reader: its "on" + type handler, then the listeners
@@ -400,7 +411,7 @@ std::string blob_options_type(const Value& options) {
   if (!options.is_object()) return {};
   Value type = get_member(options, "type");
   if (type.is_nullish()) return {};
-  return base::to_ascii_lower(type.to_string());
+  return blob_type_text(type);
 }
 
 Completion blob_construct(const Value&, const Value* args, size_t argc) {
