@@ -34,6 +34,10 @@ TEST(StructuredClone, KeepsCyclesSharedPartsAndBuiltInKinds) {
       {"[structuredClone(10n), structuredClone('s'), structuredClone(null), structuredClone()].join()", "10,s,,"},
       {"class K { constructor() { this.x = 1; } m() {} } var c = structuredClone(new K()); [c.x, typeof c.m].join()",
        "1,undefined"},
+      {"var o = {a: 1}; Object.defineProperty(o, 'h', {value: 2, enumerable: false});"
+       "Object.defineProperty(o, 'r', {value: 3, enumerable: true, writable: false});"
+       "var c = structuredClone(o); c.r = 4; [c.a, 'h' in c, c.r].join()",
+       "1,false,4"},
   });
 }
 

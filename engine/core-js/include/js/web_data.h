@@ -85,6 +85,9 @@ inline constexpr size_t kMaxReadResultBytes = size_t{1} << 30;
 
 // ---- codecs ----
 
+// ToString of a script value into `out`, running the object's conversion
+// methods when a script is running; the thrown value when one throws.
+std::optional<Completion> script_text(const Value& v, std::string& out);
 // A script string as a USVString (WebIDL §3.2.10): lone surrogates, kept
 // as their three-byte forms, become U+FFFD.
 std::string usv_text(std::string text);

@@ -5,6 +5,7 @@
 // copied (one copy per source byte buffer, which views that shared a buffer
 // share again); Blobs keep viewing their bytes. Functions, symbols and DOM
 // handles fail with a DataCloneError.
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 #include <utility>
@@ -26,7 +27,24 @@ struct CloneFrame {
   Value source;
   Value copy;
   size_t next = 0;
+  std::vector<std::string> non_enumerable;  // own keys an object marks so
 };
+
+constexpr std::string_view kNonEnumMark = "__nonenum_";
+
+// Property attribute marks: a clone's properties are plain data properties
+// (HTML §2.7.3 copies own enumerable properties), so the marks stay behind.
+bool attribute_mark(std::string_view key) {
+  return key.starts_with(kNonEnumMark) || key.starts_with("__nonwritable_") || key.starts_with("__noconf_") ||
+         key.starts_with("__enum_");
+}
+
+std::vector<std::string> non_enumerable_keys(const Value& object) {
+  std::vector<std::string> out;
+  for (const auto& [key, value] : object.props()->entries)
+    if (key.starts_with(kNonEnumMark) && value.to_boolean()) out.emplace_back(key.substr(kNonEnumMark.size()));
+  return out;
+}
 
 bool is_function_like(const Value& v) {
   return v.is_heap_kind(HeapKind::Function) || v.is_heap_kind(HeapKind::Native) ||
@@ -114,8 +132,12 @@ class Cloner {
       }
       const auto& entries = source.props()->entries;
       size_t& next = stack_[top].next;
-      while (next < entries.size() && (link_rule(entries[next].first, entries[next].second) == LinkRule::Drop ||
-                                       inherited_method(source, entries[next].first, entries[next].second)))
+      const std::vector<std::string>& hidden = stack_[top].non_enumerable;
+      while (next < entries.size() &&
+             (link_rule(entries[next].first, entries[next].second) == LinkRule::Drop ||
+              attribute_mark(entries[next].first) ||
+              inherited_method(source, entries[next].first, entries[next].second) ||
+              (!hidden.empty() && std::find(hidden.begin(), hidden.end(), entries[next].first) != hidden.end())))
         ++next;
       if (next >= entries.size()) {
         stack_.pop_back();
@@ -184,7 +206,7 @@ class Cloner {
       out = Value::new_array({});
       out.array_data()->items.reserve(v.array_data()->items.size());
       remember(v, out);
-      stack_.push_back({v, out, 0});
+      stack_.push_back({v, out, 0, {}});
       return std::nullopt;
     }
     if (has_hidden_key(v)) {
@@ -199,7 +221,7 @@ class Cloner {
     out = Value::new_object();
     out.props()->entries.reserve(v.props()->entries.size());
     remember(v, out);
-    stack_.push_back({v, out, 0});
+    stack_.push_back({v, out, 0, has_hidden_key(v) ? non_enumerable_keys(v) : std::vector<std::string>{}});
     return std::nullopt;
   }
 

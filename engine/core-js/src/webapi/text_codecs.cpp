@@ -13,6 +13,8 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "js/buffers.h"
+#include "js/conversions.h"
+#include "js/vm.h"
 #include "js/builtins.h"
 #include "js/object.h"
 #include "js/realm.h"
@@ -216,7 +218,9 @@ std::string latin1_text(std::span<const uint8_t> bytes) {
 Completion text_encoder_encode(const Value&, const Value* args, size_t argc) {
   const Value& input = arg_at(args, argc, 0);
   if (input.is_undefined()) return Completion::normal(make_uint8_array({}));
-  std::string text = usv_text(input.to_string());
+  std::string text;
+  if (std::optional<Completion> thrown = script_text(input, text)) return *thrown;
+  text = usv_text(std::move(text));
   return Completion::normal(make_uint8_array(std::vector<uint8_t>(text.begin(), text.end())));
 }
 
@@ -310,6 +314,18 @@ Value codec_constructor(NativeFn construct, std::string_view brand) {
 }
 
 }  // namespace
+
+std::optional<Completion> script_text(const Value& v, std::string& out) {
+  Vm* vm = current_vm();
+  if (!v.is_heap() || v.is_str() || !vm) {
+    out = v.to_string();
+    return std::nullopt;
+  }
+  Completion c = coerce_to_string(*vm, v);
+  if (c.thrown) return c;
+  out = c.value.to_string();
+  return std::nullopt;
+}
 
 std::string usv_text(std::string text) {
   for (size_t i = 0; i + 2 < text.size(); ++i)
@@ -481,13 +497,16 @@ Value text_codec_constructor(std::string_view name) {
 }
 
 Completion atob(const Value&, const Value* args, size_t argc) {
-  std::optional<std::vector<uint8_t>> bytes = base64_decode(arg_text(args, argc, 0));
+  std::string text;
+  if (std::optional<Completion> thrown = script_text(arg_at(args, argc, 0), text)) return *thrown;
+  std::optional<std::vector<uint8_t>> bytes = base64_decode(text);
   if (!bytes) return Completion::thrown_value(new_dom_exception("InvalidCharacterError", "atob: invalid base64"));
   return Completion::normal(Value::from_string(latin1_text(*bytes)));
 }
 
 Completion btoa(const Value&, const Value* args, size_t argc) {
-  const std::string text = arg_text(args, argc, 0);
+  std::string text;
+  if (std::optional<Completion> thrown = script_text(arg_at(args, argc, 0), text)) return *thrown;
   std::vector<uint8_t> bytes;
   bytes.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {

@@ -114,24 +114,29 @@ std::string native_line_endings(std::string_view text) {
   return out;
 }
 
-std::vector<uint8_t> part_bytes(const Value& part, bool native) {
-  if (std::optional<std::span<const uint8_t>> view = blob_view(part)) return {view->begin(), view->end()};
-  if (std::optional<std::span<const uint8_t>> view = buffer_source_view(part)) return {view->begin(), view->end()};
-  std::string text = usv_text(part.to_string());
+// Appends the bytes of one part; a string conversion that throws is returned.
+std::optional<Completion> append_part_bytes(const Value& part, bool native, std::vector<uint8_t>& out) {
+  std::optional<std::span<const uint8_t>> view = blob_view(part);
+  if (!view) view = buffer_source_view(part);
+  if (view) {
+    out.insert(out.end(), view->begin(), view->end());
+    return std::nullopt;
+  }
+  std::string text;
+  if (std::optional<Completion> thrown = script_text(part, text)) return thrown;
+  text = usv_text(std::move(text));
   if (native) text = native_line_endings(text);
-  return {text.begin(), text.end()};
+  out.insert(out.end(), text.begin(), text.end());
+  return std::nullopt;
 }
 
-std::vector<uint8_t> concat_parts(const Value& parts, bool native) {
-  std::vector<uint8_t> out;
-  if (parts.is_undefined()) return out;
-  if (!parts.is_array()) return part_bytes(parts, native);
+std::optional<Completion> concat_parts(const Value& parts, bool native, std::vector<uint8_t>& out) {
+  if (parts.is_undefined()) return std::nullopt;
+  if (!parts.is_array()) return append_part_bytes(parts, native, out);
   const std::vector<Value> items = parts.array_data()->items;
-  for (const Value& item : items) {
-    std::vector<uint8_t> bytes = part_bytes(item, native);
-    out.insert(out.end(), bytes.begin(), bytes.end());
-  }
-  return out;
+  for (const Value& item : items)
+    if (std::optional<Completion> thrown = append_part_bytes(item, native, out)) return thrown;
+  return std::nullopt;
 }
 
 // ---- FileReader ----
@@ -403,9 +408,17 @@ Value clone_blob(const Value& blob) {
   return copy;
 }
 
-std::vector<uint8_t> blob_part_bytes(const Value& part) { return part_bytes(part, false); }
+std::vector<uint8_t> blob_part_bytes(const Value& part) {
+  std::vector<uint8_t> out;
+  (void)append_part_bytes(part, false, out);
+  return out;
+}
 
-std::vector<uint8_t> concat_blob_parts(const Value& parts) { return concat_parts(parts, false); }
+std::vector<uint8_t> concat_blob_parts(const Value& parts) {
+  std::vector<uint8_t> out;
+  (void)concat_parts(parts, false, out);
+  return out;
+}
 
 std::string blob_options_type(const Value& options) {
   if (!options.is_object()) return {};
@@ -416,14 +429,18 @@ std::string blob_options_type(const Value& options) {
 
 Completion blob_construct(const Value&, const Value* args, size_t argc) {
   const Value& options = arg_at(args, argc, 1);
-  return Completion::normal(
-      make_blob_object(concat_parts(arg_at(args, argc, 0), native_endings(options)), blob_options_type(options)));
+  std::vector<uint8_t> bytes;
+  if (std::optional<Completion> thrown = concat_parts(arg_at(args, argc, 0), native_endings(options), bytes))
+    return *thrown;
+  return Completion::normal(make_blob_object(std::move(bytes), blob_options_type(options)));
 }
 
 Completion file_construct(const Value&, const Value* args, size_t argc) {
   const Value& options = arg_at(args, argc, 2);
-  Value file =
-      make_blob_object(concat_parts(arg_at(args, argc, 0), native_endings(options)), blob_options_type(options));
+  std::vector<uint8_t> bytes;
+  if (std::optional<Completion> thrown = concat_parts(arg_at(args, argc, 0), native_endings(options), bytes))
+    return *thrown;
+  Value file = make_blob_object(std::move(bytes), blob_options_type(options));
   set_property(file, "name", Value::from_string(arg_at(args, argc, 1).to_string()));
   set_property(file, "webkitRelativePath", Value::from_str(""));
   Value modified = options.is_object() ? get_member(options, "lastModified") : Value();
