@@ -147,6 +147,9 @@ TEST(File, CarriesNameAndDates) {
        "[f.lastModified, f.size, f.type].join()",
        "42,5,a/b"},
       {"var c = structuredClone(new File(['xyz'], 'k')); [c.name, c.size, c instanceof File].join()", "k,3,true"},
+      {"var it = {*[Symbol.iterator]() { yield 'a'; yield new Blob(['b']); }}; new Blob(it).size", "2"},
+      {"try { Blob([]); 'called' } catch (e) { e.name }", "TypeError"},
+      {"try { new Blob([{toString() { throw new Error('no') }}]); 'built' } catch (e) { e.message }", "no"},
   });
 }
 

@@ -17,6 +17,7 @@
 #include "js/builtins.h"
 #include "js/event_loop.h"
 #include "js/event_objects.h"
+#include "js/iteration.h"
 #include "js/object.h"
 #include "js/realm.h"
 #include "js/runtime_helpers.h"
@@ -130,10 +131,21 @@ std::optional<Completion> append_part_bytes(const Value& part, bool native, std:
   return std::nullopt;
 }
 
+// The parts: an Array's elements, an iterable object's values (WebIDL
+// sequence<BlobPart>), else the one value as a single part.
 std::optional<Completion> concat_parts(const Value& parts, bool native, std::vector<uint8_t>& out) {
   if (parts.is_undefined()) return std::nullopt;
-  if (!parts.is_array()) return append_part_bytes(parts, native, out);
-  const std::vector<Value> items = parts.array_data()->items;
+  std::vector<Value> items;
+  if (parts.is_array()) {
+    items = parts.array_data()->items;
+  } else if (Vm* vm = current_vm(); vm && parts.is_object() && !is_blob(parts) && !buffer_source_view(parts) &&
+                                    is_callable(get_member(parts, "@@iterator"))) {
+    CollectedValues collected = collect_iterable(*vm, parts);
+    if (collected.thrown) return Completion::thrown_value(std::move(collected.error));
+    items = std::move(collected.values);
+  } else {
+    return append_part_bytes(parts, native, out);
+  }
   for (const Value& item : items)
     if (std::optional<Completion> thrown = append_part_bytes(item, native, out)) return thrown;
   return std::nullopt;
@@ -344,8 +356,14 @@ Completion file_reader_remove_event_listener(const Value& self, const Value* arg
   return Completion::normal(Value());
 }
 
+// Calling a constructor without `new` is a TypeError (WebIDL §3.7.1).
+Completion construct_only(const Value&, const Value*, size_t) {
+  return throw_error("TypeError: Illegal constructor: use the 'new' operator");
+}
+
 Value constructor_object(NativeFn construct, std::string_view brand, bool states) {
   std::vector<std::pair<std::string, Value>> pairs{{"__construct__", Value::new_native(construct)},
+                                                   {"__call__", Value::new_native(construct_only)},
                                                    {"__brand__", Value::from_str(brand)}};
   if (states) {
     pairs.emplace_back("EMPTY", Value::number(kEmpty));
