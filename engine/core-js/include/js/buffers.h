@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -102,6 +103,9 @@ ByteBuffer* buffer_of(const Value& v);
 // A copy of a BufferSource's bytes (Arrays give one byte per element); none
 // for values that are not one.
 std::optional<std::vector<uint8_t>> buffer_source_bytes(const Value& v);
+// The same bytes in place (ArrayBuffers, typed arrays and DataViews only),
+// valid while the buffer lives and nothing runs script.
+std::optional<std::span<const uint8_t>> buffer_source_view(const Value& v);
 // Copies `bytes` into an ArrayBuffer or view at `offset` (all or nothing for
 // an ArrayBuffer, clipped to a view's window); the count written.
 uint64_t write_into_buffer_source(const Value& destination, uint64_t offset, const std::vector<uint8_t>& bytes);

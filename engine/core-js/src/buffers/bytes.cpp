@@ -283,9 +283,29 @@ uint64_t write_into_at(const Value& destination, uint64_t offset, const uint8_t*
   return write_into_at(*inner, saturating_add(view_offset, offset), bytes, count, depth + 1);
 }
 
+std::optional<std::span<const uint8_t>> buffer_source_view_at(const Value& v, int depth) {
+  if (!v.is_object() || depth >= kMaxBufferChain) return std::nullopt;
+  if (std::optional<Value> id = get_own(v, "__bytes_id"); id && is_bytes_handle(*id)) {
+    ByteBuffer* buffer = bytes_of_handle(*id);
+    if (!buffer) return std::nullopt;
+    return std::span<const uint8_t>(buffer->data(), buffer->size());
+  }
+  std::optional<Value> inner = get_own(v, "buffer");
+  if (!inner) return std::nullopt;
+  std::optional<std::span<const uint8_t>> whole = buffer_source_view_at(*inner, depth + 1);
+  if (!whole) return std::nullopt;
+  uint64_t total = whole->size();
+  uint64_t offset = std::min(size_of_own(v, "byteOffset", 0), total);
+  uint64_t length = size_of_own(v, "byteLength", total - offset);
+  uint64_t end = length > total - offset ? total : offset + length;
+  return whole->subspan(offset, end - offset);
+}
+
 }  // namespace
 
 std::optional<std::vector<uint8_t>> buffer_source_bytes(const Value& v) { return buffer_source_bytes_at(v, 0); }
+
+std::optional<std::span<const uint8_t>> buffer_source_view(const Value& v) { return buffer_source_view_at(v, 0); }
 
 uint64_t write_into_buffer_source(const Value& destination, uint64_t offset, const std::vector<uint8_t>& bytes) {
   return write_into_at(destination, offset, bytes.data(), bytes.size(), 0);

@@ -16,6 +16,7 @@
 #include "js/builtins.h"
 #include "js/cycles.h"
 #include "js/event_loop.h"
+#include "js/event_objects.h"
 #include "js/observers.h"
 #include "js/object.h"
 #include "js/vm.h"
@@ -202,7 +203,10 @@ void deliver_media_source_event(Vm& vm, const MediaSourceEvent& e, MediaSourceHo
 
 void deliver_port_message(Vm& vm, const PortMessage& m) {
   Value event = Value::object_from_pairs(
-      {{"type", Value::from_str("message")}, {"data", m.data}, {"target", m.port}});
+      {{"type", Value::from_str("message")}, {"data", m.data}, {"target", m.port}, {"currentTarget", m.port},
+       {"origin", Value::from_str("")}, {"lastEventId", Value::from_str("")}, {"source", Value::null()},
+       {"ports", Value::new_array({})}, {"bubbles", Value::boolean(false)}, {"cancelable", Value::boolean(false)},
+       event_interface_field(EventInterface::MessageEvent)});
   call_host_handler(vm, get_member(m.port, "onmessage"), m.port, event);
   call_listener_array(vm, m.port, "__listeners_message", event);
 }

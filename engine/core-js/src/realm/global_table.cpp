@@ -16,6 +16,7 @@
 #include "js/page_location.h"
 #include "js/range_globals.h"
 #include "js/web_audio.h"
+#include "js/web_data.h"
 #include "realm/global_natives.h"
 #include "realm/global_table.h"
 
@@ -329,12 +330,12 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     installer_row("install_typed_arrays", install_typed_arrays,
                   "ArrayBuffer DataView Uint8Array Int8Array Uint8ClampedArray Uint16Array Int16Array Uint32Array "
                   "Int32Array Float32Array Float64Array BigInt64Array BigUint64Array"),
-    installer_row("install_text_codecs", pending_installer, "TextEncoder TextDecoder atob btoa"),
-    installer_row("install_file_api", pending_installer, "Blob File FileReader"),
+    installer_row("install_text_codecs", install_text_codecs, "TextEncoder TextDecoder atob btoa"),
+    installer_row("install_file_api", install_file_api, "Blob File FileReader"),
     installer_row("install_weak_collections", install_weak_collections, "WeakMap WeakSet WeakRef FinalizationRegistry"),
-    installer_row("install_structured_clone", pending_installer, "structuredClone"),
+    installer_row("install_structured_clone", install_structured_clone, "structuredClone"),
     installer_row("install_intl", pending_installer, "Intl"),
-    installer_row("install_message_channel", pending_installer, "MessageChannel"),
+    installer_row("install_message_channel", install_message_channel, "MessageChannel"),
 });
 
 constexpr auto kBranded = std::to_array<std::string_view>({

@@ -13,6 +13,7 @@
 #include "dom/listener_registry.h"
 #include "js/buffers.h"
 #include "js/observers.h"
+#include "js/web_data.h"
 #include "js/range_globals.h"
 #include "js/builtins.h"
 #include "js/conversions.h"
@@ -46,6 +47,8 @@ void release_page_values() {
   wasm_tables_reset();
   ce_definitions_clear();
   reset_host_queues();
+  port_registry_clear();
+  port_queue_clear();
   reset_selection();
   reset_observers();
   history_reset(document_url());

@@ -1,0 +1,290 @@
+// The structured clone (HTML §2.7.3 StructuredSerialize/Deserialize on one
+// thread): a deep copy of arrays and objects walked with an explicit work
+// list, so page input never decides native stack depth, and a memo by
+// source cell, so cycles and shared parts come out shared. Binary data is
+// copied (one copy per source byte buffer, which views that shared a buffer
+// share again); Blobs keep viewing their bytes. Functions, symbols and DOM
+// handles fail with a DataCloneError.
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "js/buffers.h"
+#include "js/builtins.h"
+#include "js/bytecode.h"
+#include "js/object.h"
+#include "js/realm.h"
+#include "js/runtime_helpers.h"
+#include "js/web_data.h"
+
+namespace js {
+
+namespace {
+
+struct CloneFrame {
+  Value source;
+  Value copy;
+  size_t next = 0;
+  std::vector<std::string> non_enumerable;  // own keys an object marks so
+};
+
+constexpr std::string_view kNonEnumMark = "__nonenum_";
+
+// Property attribute marks: a clone's properties are plain data properties
+// (HTML §2.7.3 copies own enumerable properties), so the marks stay behind.
+bool attribute_mark(std::string_view key) {
+  return key.starts_with(kNonEnumMark) || key.starts_with("__nonwritable_") || key.starts_with("__noconf_") ||
+         key.starts_with("__enum_");
+}
+
+std::vector<std::string> non_enumerable_keys(const Value& object) {
+  std::vector<std::string> out;
+  for (const auto& [key, value] : object.props()->entries)
+    if (key.starts_with(kNonEnumMark) && value.to_boolean()) out.emplace_back(key.substr(kNonEnumMark.size()));
+  return out;
+}
+
+bool is_function_like(const Value& v) {
+  return v.is_heap_kind(HeapKind::Function) || v.is_heap_kind(HeapKind::Native) ||
+         v.is_heap_kind(HeapKind::Intrinsic);
+}
+
+bool is_dom_handle(const Value& v) {
+  switch (v.kind()) {
+    case ValueKind::Dom:
+    case ValueKind::DomStyle:
+    case ValueKind::DomClassList:
+    case ValueKind::DomDataset:
+    case ValueKind::CanvasCtx: return true;
+    default: return false;
+  }
+}
+
+bool has_hidden_key(const Value& object) {
+  for (const auto& [key, value] : object.props()->entries)
+    if (key.starts_with("__")) return true;
+  return false;
+}
+
+enum class LinkRule : uint8_t { Clone, Drop, Share };
+
+// Whether a prototype holds script functions (a class's or a literal's);
+// the built-in prototypes (Date, Map, Set, the errors) hold natives only.
+bool script_made(const Value& prototype) {
+  if (!prototype.is_object()) return true;
+  for (const auto& [key, value] : prototype.props()->entries)
+    if (value.is_function()) return true;
+  return false;
+}
+
+// The hidden keys that tie an object to its prototype and constructors. A
+// clone of an instance of a script class is a plain object of its own data
+// (HTML §2.7.3: ordinary objects keep only their own properties), so links
+// to script functions go; a built-in constructor's link (an error class) is
+// kept as the same value, so the clone is still an instance of it.
+LinkRule link_rule(std::string_view key, const Value& value) {
+  if (key == "__proto_override__") return script_made(value) ? LinkRule::Drop : LinkRule::Share;
+  if (key == "__ctor__") return value.is_function() ? LinkRule::Drop : LinkRule::Share;
+  if (key == "__ctorchain__") {
+    if (!value.is_array()) return LinkRule::Share;
+    for (const Value& link : value.array_data()->items)
+      if (link.is_function()) return LinkRule::Drop;
+    return LinkRule::Share;
+  }
+  return LinkRule::Clone;
+}
+
+// Whether an own property of an instance of a script class holds one of
+// its methods: this engine puts a class's methods on each instance, where
+// the language has them on the prototype, which a clone leaves behind. (An
+// own function field of such an instance is left behind the same way.)
+bool inherited_method(const Value& object, std::string_view, const Value& value) {
+  if (!value.is_function()) return false;
+  std::optional<Value> ctor = get_own(object, "__ctor__");
+  return ctor && ctor->is_function();
+}
+
+class Cloner {
+ public:
+  explicit Cloner(CloneMemo& memo) : memo_(memo) {}
+
+  Completion run(const Value& root) {
+    Value out;
+    if (std::optional<Completion> failed = place(root, out)) return *failed;
+    while (!stack_.empty()) {
+      const size_t top = stack_.size() - 1;
+      Value source = stack_[top].source;  // the stack may grow below
+      if (source.is_array()) {
+        const std::vector<Value>& items = source.array_data()->items;
+        if (stack_[top].next >= items.size()) {
+          stack_.pop_back();
+          continue;
+        }
+        const Value& item = items[stack_[top].next++];
+        if (is_function_like(item)) return fail("function");
+        Value cloned;
+        Value copy = stack_[top].copy;
+        if (std::optional<Completion> failed = place(item, cloned)) return *failed;
+        copy.array_data()->items.push_back(std::move(cloned));
+        continue;
+      }
+      const auto& entries = source.props()->entries;
+      size_t& next = stack_[top].next;
+      const std::vector<std::string>& hidden = stack_[top].non_enumerable;
+      while (next < entries.size() &&
+             (link_rule(entries[next].first, entries[next].second) == LinkRule::Drop ||
+              attribute_mark(entries[next].first) ||
+              inherited_method(source, entries[next].first, entries[next].second) ||
+              (!hidden.empty() && std::find(hidden.begin(), hidden.end(), entries[next].first) != hidden.end())))
+        ++next;
+      if (next >= entries.size()) {
+        stack_.pop_back();
+        continue;
+      }
+      const auto& [key, value] = entries[next++];
+      Value copy = stack_[top].copy;
+      Value cloned;
+      if (value.is_heap_kind(HeapKind::Native) || value.is_heap_kind(HeapKind::Intrinsic) ||
+          link_rule(key, value) == LinkRule::Share) {
+        cloned = value;  // built-in methods are shared, not cloned
+      } else if (std::optional<Completion> failed = place(value, cloned)) {
+        return *failed;
+      }
+      append_property(copy, key, std::move(cloned));
+    }
+    return Completion::normal(std::move(out));
+  }
+
+ private:
+  static Completion fail(std::string_view what) { return Completion::thrown_value(data_clone_error(what)); }
+
+  static void append_property(const Value& object, const std::string& key, Value v) {
+    // A fresh object holds each key once: plain keys go straight in.
+    if (key.starts_with("__get_") || key.starts_with("__set_") || key.starts_with("@@"))
+      set_property(object, key, std::move(v));
+    else
+      object.props()->entries.emplace_back(key, std::move(v));
+  }
+
+  // The clone of `v` into `out`; containers not yet seen get an empty copy
+  // and a frame on the work list. A failure is returned.
+  std::optional<Completion> place(const Value& v, Value& out) {
+    switch (v.kind()) {
+      case ValueKind::Number:
+      case ValueKind::Undefined:
+      case ValueKind::Null:
+      case ValueKind::Bool:
+      case ValueKind::Str:
+      case ValueKind::BigInt: out = v; return std::nullopt;
+      case ValueKind::Symbol: return fail("Symbol");
+      case ValueKind::Regex: {
+        const RegexRecord* source = v.regex();
+        auto fresh = make_rc<RegexRecord>();
+        fresh->source = source->source;
+        fresh->flags = source->flags;
+        fresh->compiled = source->compiled;
+        out = Value::new_regex(std::move(fresh));  // lastIndex starts at 0
+        return std::nullopt;
+      }
+      case ValueKind::Function:
+      case ValueKind::Native:
+      case ValueKind::Intrinsic: return fail("function");
+      case ValueKind::Array:
+      case ValueKind::Object: break;
+      default:
+        if (is_dom_handle(v)) return fail("DOM handle");
+        out = v;
+        return std::nullopt;
+    }
+    if (auto seen = memo_.clones.find(v.cell()); seen != memo_.clones.end()) {
+      out = seen->second;
+      return std::nullopt;
+    }
+    if (v.is_array()) {
+      out = Value::new_array({});
+      out.array_data()->items.reserve(v.array_data()->items.size());
+      remember(v, out);
+      stack_.push_back({v, out, 0, {}});
+      return std::nullopt;
+    }
+    if (has_hidden_key(v)) {
+      std::optional<Completion> failed;
+      if (std::optional<Value> special = clone_platform_object(v, failed)) {
+        if (failed) return failed;
+        out = std::move(*special);
+        remember(v, out);
+        return std::nullopt;
+      }
+    }
+    out = Value::new_object();
+    out.props()->entries.reserve(v.props()->entries.size());
+    remember(v, out);
+    stack_.push_back({v, out, 0, has_hidden_key(v) ? non_enumerable_keys(v) : std::vector<std::string>{}});
+    return std::nullopt;
+  }
+
+  void remember(const Value& source, const Value& copy) { memo_.clones.emplace(source.cell(), copy); }
+
+  // One copy of a source byte buffer per clone operation.
+  Rc<ByteBuffer> copied_buffer(ByteBuffer* source, std::optional<Completion>& failed) {
+    if (auto done = buffers_.find(source); done != buffers_.end()) return done->second;
+    Rc<ByteBuffer> copy = allocate_byte_buffer(source->size());
+    if (!copy) {
+      failed = throw_error(kBufferAllocationFailed);
+      return {};
+    }
+    if (source->size()) std::memcpy(copy->data(), source->data(), source->size());
+    buffers_.emplace(source, copy);
+    return copy;
+  }
+
+  // Blobs, ArrayBuffers, typed arrays and DataViews; none for other objects.
+  std::optional<Value> clone_platform_object(const Value& v, std::optional<Completion>& failed) {
+    if (is_blob(v)) return clone_blob(v);
+    if (is_array_buffer(v)) {
+      ByteBuffer* source = buffer_of(v);
+      if (!source) return array_buffer_from_bytes({});
+      Rc<ByteBuffer> copy = copied_buffer(source, failed);
+      if (failed) return Value();
+      return make_array_buffer_over(std::move(copy));
+    }
+    TypedArrayBuffer view = typed_array_view_buffer(v);
+    if (view.kind != TypedArrayKind::None && view.buffer) {
+      Rc<ByteBuffer> copy = copied_buffer(view.buffer.get(), failed);
+      if (failed) return Value();
+      return make_typed_array_over(view.kind, std::move(copy), view.byte_offset, view.length);
+    }
+    if (std::optional<DataViewInfo> info = data_view_info(v)) {
+      ByteBuffer* source = buffer_of(v);
+      std::vector<uint8_t> bytes;
+      if (source) bytes.assign(source->data(), source->data() + source->size());
+      return make_data_view(bytes_table_insert(std::move(bytes)), info->byte_offset, info->byte_length);
+    }
+    return std::nullopt;
+  }
+
+  CloneMemo& memo_;
+  std::vector<CloneFrame> stack_;
+  std::unordered_map<const ByteBuffer*, Rc<ByteBuffer>> buffers_;
+};
+
+}  // namespace
+
+Value data_clone_error(std::string_view what) {
+  return new_dom_exception("DataCloneError", std::string(what) + " could not be cloned");
+}
+
+Completion structured_clone(const Value& value, CloneMemo& memo) { return Cloner(memo).run(value); }
+
+Completion structured_clone_global(const Value&, const Value* args, size_t argc) {
+  CloneMemo memo;
+  return structured_clone(arg_at(args, argc, 0), memo);
+}
+
+Value structured_clone_function() { return Value::new_native(structured_clone_global); }
+
+void install_structured_clone(GlobalBindings& globals) { globals["structuredClone"] = structured_clone_function(); }
+
+}  // namespace js
