@@ -195,26 +195,26 @@ if (typeof __modules__ === "undefined") (function () {
     if (stack.length > 0) return stack[stack.length - 1];
     return document.baseURI || location.href;
   };
-  __module_url__ = function (spec) {
-    try { return new URL(spec, __module_here__()).href; } catch (e) { return spec; }
+  __module_url__ = function (specifier) {
+    try { return new URL(specifier, __module_here__()).href; } catch (e) { return specifier; }
   };
-  __module_get__ = function (spec, name) {
-    var ns = modules[__module_url__(spec)];
+  __module_get__ = function (specifier, name) {
+    var ns = modules[__module_url__(specifier)];
     if (!ns) return undefined;
     if (name === null || name === undefined) return ns;
     return ns[name];
   };
   __module_set__ = function (name, value) { namespaceOf(__module_here__())[name] = value; };
-  __module_star__ = function (spec) {
-    var from = modules[__module_url__(spec)];
+  __module_star__ = function (specifier) {
+    var from = modules[__module_url__(specifier)];
     if (!from) return;
     var to = namespaceOf(__module_here__());
     for (var key in from) if (key !== "default") to[key] = from[key];
   };
-  __dynamic_import__ = function (spec) {
-    var ns = modules[__module_url__(spec)];
+  __dynamic_import__ = function (specifier) {
+    var ns = modules[__module_url__(specifier)];
     if (ns) return Promise.resolve(ns);
-    return Promise.reject(new TypeError("module not loaded: " + spec));
+    return Promise.reject(new TypeError("module not loaded: " + specifier));
   };
   __import_meta__ = { url: "" };
 })();
