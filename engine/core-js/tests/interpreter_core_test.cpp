@@ -100,11 +100,55 @@ TEST(InterpreterCore, DirectEval) {
       {"function f() { var local = 3; return eval('local * 2'); } f()", "6"},
       {"function f() { eval('var hoisted = 4'); return hoisted; } f() + (typeof hoisted)", "4undefined"},
       {"eval('var top = 9'); top", "9"},
-      {"function f() { eval('let inner = 1'); return typeof inner; } f()", "number"},
+      // The eval code's lexical declarations stay in its own scope; a strict
+      // caller keeps its vars there too (ECMA-262 §19.2.1.1).
+      {"function f() { eval('let inner = 1'); return typeof inner; } f()", "undefined"},
+      {"eval('const c = 2; let l = 3'); typeof c + typeof l", "undefinedundefined"},
+      {"(0, eval)('let g = 1; var h = 2'); typeof g + typeof h", "undefinednumber"},
+      {"function f() { 'use strict'; eval('var s = 1'); return typeof s; } f()", "undefined"},
+      {"function f() { eval('\"use strict\"; var s = 1'); return typeof s; } f()", "undefined"},
+      {"function f() { eval('function g() { return 5 }'); return g(); } f()", "5"},
+      // A var of eval code in a parameter default may not take the name of a
+      // parameter or, outside arrows, of the arguments object.
+      {"var r; try { (function (a, b = eval('var a')) {})(); } catch (e) { r = e.name; } r", "SyntaxError"},
+      {"var r; try { (function (b = eval('var arguments')) {})(); } catch (e) { r = e.name; } r", "SyntaxError"},
+      {"(function (b = eval('var c = 1; c')) { return b; })()", "1"},
+      {"((b = eval('var arguments = 2'), q = () => arguments) => q())()", "2"},
+      {"(function (b = () => eval('var arguments = 3; arguments')) { return b(); })()", "3"},
       {"var r; try { eval('('); } catch (e) { r = e.name; } r", "SyntaxError"},
       {"var eval = function (x) { return 'mine ' + x; }; eval(1)", "mine 1"},
       {"function f() { var o = {m() { return eval('this'); }}; return o.m() === o; } f()", "true"},
       {"var x = 'global'; function f() { var x = 'local'; return (0, eval)('x'); } f()", "global"},
+  });
+}
+
+// A generator's parameters are bound when it is called, not when it first
+// resumes (ECMA-262 §27.3.3.1 runs FunctionDeclarationInstantiation first).
+TEST(InterpreterCore, GeneratorParametersAtTheCall) {
+  js_test::expect_outcomes({
+      {"var r; function* g(x = (() => { throw new RangeError() })()) {} try { g(); r = 'none' } catch (e) { r = e.name } r",
+       "RangeError"},
+      {"var log = []; function* g(a = log.push('p')) { log.push('b'); yield a; } var it = g(); log.push('m');"
+       " it.next(); log.join()", "p,m,b"},
+      {"function* g(a = 1) { var x = yield a; yield x; } var it = g(); it.next('lost').value + ',' + it.next(7).value",
+       "1,7"},
+      {"function* g([a, b] = [1, 2]) { yield a + b; } [...g(), ...g([3, 4])].join()", "3,7"},
+      {"function* g(a = 1) { yield a; } var it = g(); JSON.stringify([it.return(5), it.next()])",
+       "[{\"value\":5,\"done\":true},{\"done\":true}]"},
+      {"var o = { *m(z = 6) { yield z } }; class C { static *s(q = 2) { yield q } } [...o.m(), ...C.s()].join()", "6,2"},
+      {"var n = 0; async function* g(a = n++) { yield a; } g(); n", "1"},
+  });
+}
+
+// In strict code an assignment to a name bound nowhere is a ReferenceError;
+// sloppy code makes a global (ECMA-262 §6.2.5.6).
+TEST(InterpreterCore, StrictAssignmentToAnUnboundName) {
+  js_test::expect_outcomes({
+      {"'use strict'; var r; try { undeclared1 = 1; r = 'made' } catch (e) { r = e.name } r", "ReferenceError"},
+      {"var r; (function () { 'use strict'; try { undeclared2 = 1; r = 'made' } catch (e) { r = e.name } })(); r",
+       "ReferenceError"},
+      {"(function () { undeclared3 = 4 })(); undeclared3", "4"},
+      {"'use strict'; var known; known = 5; globalThis.prop = 1; prop = 6; known + prop", "11"},
   });
 }
 

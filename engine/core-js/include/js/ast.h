@@ -211,7 +211,12 @@ struct Assign { std::string name; Box<Expr> value; bool operator==(const Assign&
 // defaulted target lowers to; its default takes the bound name (ECMA-262
 // SetFunctionName of a defaulted binding).
 struct Conditional { Box<Expr> test, cons, alt; bool is_default = false; bool operator==(const Conditional&) const; };
-struct Call { Box<Expr> callee; std::vector<Expr> args; bool operator==(const Call&) const; };
+// `param_eval`: a direct eval written in a parameter's default value, whose
+// var declarations may not take the parameters' names (ECMA-262 §19.2.1.3).
+struct Call {
+  Box<Expr> callee; std::vector<Expr> args; bool param_eval = false;
+  bool operator==(const Call&) const;
+};
 // `reads`: how many values the pattern takes (kAllReads: all, for a rest
 // element); the iterator is closed after that many.
 struct IterArr {
@@ -270,6 +275,9 @@ struct Generator {
   bool operator==(const Generator&) const;
 };
 struct Yield { Box<Expr> arg; bool delegate = false; bool operator==(const Yield&) const; };  // arg optional
+// The operand of the yield the front end puts after a generator's parameter
+// work (see join_generator_prologue).
+inline constexpr std::string_view kParamsDoneName = "__params_done";
 struct New { Box<Expr> callee; std::vector<Expr> args; bool operator==(const New&) const; };
 struct Await { Box<Expr> value; bool operator==(const Await&) const; };
 struct Update {

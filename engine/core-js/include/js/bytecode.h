@@ -90,6 +90,9 @@ struct FnDef final : Record {
   // appears nowhere in it, nested functions included, and it holds no direct
   // eval): the call entry then binds no "this", or makes no "arguments" Array.
   bool reads_this = true, reads_arguments = true;
+  // A generator whose parameters have work of their own: a call runs the body
+  // to its first (engine-made) yield before handing out the generator.
+  bool params_at_call = false;
   // None until the first closure of the literal is made or called.
   Rc<CallNames> call_names;
   std::string debug_listing() const;
@@ -122,6 +125,8 @@ struct OpList final : Record {
 //            sinks below the k values beneath it ([a b c] k=1 -> [b a c])
 //   SetMember, SetIndex, DeleteMember, DeleteIndex  bit kStrictWrite:
 //            strict code, a refused write or delete throws TypeError;
+//            Store bit kStrictWrite: strict code, a name bound nowhere
+//            throws ReferenceError instead of becoming a global;
 //            SetIndex bit kAccessorKeyWrite: the key is an
 //            accessor key the front end made (a class's computed getter)
 inline constexpr uint8_t kDeclareIfMissing = 1;
@@ -236,6 +241,12 @@ class Compiler {
   // Set while compiling strict code: the script's or an enclosing
   // function's directive prologue holds "use strict".
   bool strict_code = false;
+  // The function being compiled: its parameter names and whether it is an
+  // arrow (a direct eval in its defaults checks its var names against them).
+  const std::vector<std::string>* function_params = nullptr;
+  bool function_is_arrow = false;
+  // Set when the generator being compiled met its engine-made first yield.
+  bool generator_params_at_call = false;
 
   uint64_t emit(Op op);
   uint64_t size() const { return code->ops.size(); }
@@ -264,6 +275,18 @@ class Compiler {
   struct Impl;
   friend struct Impl;
 };
+
+// The mode bits of a DirectEval instruction: the caller is strict code; the
+// eval stands in a parameter's default value (its text then lists, one per
+// line, the names a var declaration of the eval code may not take).
+constexpr uint8_t kEvalCallerStrict = 1;
+constexpr uint8_t kEvalInParams = 2;
+
+// The names a script's var statements and top-level function declarations
+// bind (ECMA-262 §8.2.7 VarDeclaredNames of a Script).
+std::vector<std::string> var_declared_names(const std::vector<Stmt>& program);
+// Whether a body's directive prologue leaves it sloppy.
+bool body_is_sloppy(const std::vector<Stmt>& body);
 
 // Hoists a script's var names and its declarations.
 void compile_script(Compiler& c, const std::vector<Stmt>& program);

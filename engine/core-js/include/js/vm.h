@@ -224,6 +224,9 @@ Completion construct(Vm& vm, const Value& callee, const Value* args, size_t argc
 // A generator object for a call of a generator function (the body does not
 // start), and the resumption behind its next, return and throw.
 Value start_generator_or_async(Vm& vm, const Value& callee, const Value& self, const Value* args, size_t argc);
+// A call of a generator function: the generator object, after its parameters'
+// work has run (an error there is the call's).
+Completion call_generator(Vm& vm, const Value& callee, const Value& self, const Value* args, size_t argc);
 enum class ResumeMode { Next, Return, Throw };
 Completion generator_resume(Vm& vm, const Value& generator, ResumeMode mode, const Value& sent);
 // The same without the iterator result: the value yielded, returned or thrown.
@@ -240,6 +243,11 @@ uint64_t store_suspended_frame(Vm& vm, SuspendedFrame frame);
 std::optional<SuspendedFrame> take_suspended_frame(Vm& vm, uint64_t frame_id);
 // Compiles a text with its own code vector and runs it in `env`.
 Completion compile_and_run(Vm& vm, std::string_view text, Rc<Env> env);
+// A direct eval of `text` from code running in `env` (ECMA-262 §19.2.1.1
+// PerformEval): `mode` holds the DirectEval instruction's bits, `param_names`
+// its list of the parameter scope's names (one per line).
+Completion run_direct_eval(Vm& vm, std::string_view text, const Rc<Env>& env, uint8_t mode,
+                           std::string_view param_names);
 // Runs one queued job; false when the queue is empty.
 bool run_one_job(Vm& vm);
 // The drain: runs queued jobs until the queue is empty, at most 100,000 per

@@ -27,6 +27,12 @@ Op member_write(const Compiler& c, const std::string& key) {
   set.small = c.strict_code ? kStrictWrite : 0;
   return set;
 }
+// The write of a name; in strict code a name bound nowhere throws.
+Op name_store(const Compiler& c, const std::string& name) {
+  Op store = op_text(OpCode::Store, name);
+  store.small = c.strict_code ? kStrictWrite : 0;
+  return store;
+}
 Op index_write(const Compiler& c, bool accessor_key) {
   return op_small(OpCode::SetIndex, static_cast<uint8_t>((accessor_key ? kAccessorKeyWrite : 0) |
                                                          (c.strict_code ? kStrictWrite : 0)));
@@ -368,7 +374,7 @@ struct Compiler::Impl {
       if (kept) c.emit(op_small(OpCode::Swap, kept));
     }
     if (t.is<expr::Ident>()) {
-      c.emit(op_text(OpCode::Store, t.as<expr::Ident>().name));
+      c.emit(name_store(c, t.as<expr::Ident>().name));
     } else if (t.is<expr::Member>()) {
       const auto& m = t.as<expr::Member>();
       c.emit(member_write(c, stored_member_key(m.property, m.engine_key)));
@@ -447,6 +453,12 @@ struct Compiler::Impl {
   }
 
   static void yield(Compiler& c, const expr::Yield& y) {
+    if (!y.delegate && y.arg && y.arg->is<expr::Ident>() && y.arg->as<expr::Ident>().name == expr::kParamsDoneName) {
+      c.generator_params_at_call = true;
+      c.emit(op_of(OpCode::PushUndef));
+      c.emit(op_of(OpCode::Yield));
+      return;
+    }
     if (!y.delegate) {
       if (y.arg) c.compile_expr(*y.arg);
       else c.emit(op_of(OpCode::PushUndef));
@@ -565,7 +577,7 @@ void Compiler::compile_expr(const Expr& e) {
     case ExprKind::Assign: {
       const auto& a = e.as<expr::Assign>();
       Impl::named_value(*this, *a.value, a.name);
-      emit(op_text(OpCode::Store, a.name));
+      emit(name_store(*this, a.name));
       return;
     }
     case ExprKind::Conditional:
@@ -591,7 +603,7 @@ void Compiler::compile_expr(const Expr& e) {
         compile_expr(call.args[0]);
         emit(op_of(OpCode::IterStep));
         emit(op_small(OpCode::Swap, 0));
-        emit(op_text(OpCode::Store, call.args[1].as<expr::Ident>().name));
+        emit(name_store(*this, call.args[1].as<expr::Ident>().name));
         emit(op_of(OpCode::Pop));
         return;
       }
@@ -609,7 +621,23 @@ void Compiler::compile_expr(const Expr& e) {
         Impl::args_and_call(*this, call.args, true, expr_to_text(callee));
       } else if (callee.is<expr::Ident>() && callee.as<expr::Ident>().name == "eval" && !has_spread(call.args)) {
         for (const Expr& a : call.args) compile_expr(a);
-        emit(op_count(OpCode::DirectEval, call.args.size()));
+        Op op = op_count(OpCode::DirectEval, call.args.size());
+        if (strict_code) op.small |= kEvalCallerStrict;
+        if (call.param_eval && !strict_code && function_params) {
+          // The parameters' scope holds the parameters and, for any function
+          // but an arrow, its arguments object (ECMA-262 §10.2.11 step 28).
+          std::string names = function_is_arrow ? "" : "arguments";
+          for (const std::string& p : *function_params) {
+            std::string_view name = p;
+            if (name.starts_with(std::string_view("\0rest:", 6))) name.remove_prefix(6);
+            if (name.starts_with("__param") || name.starts_with("__rest")) continue;
+            if (!names.empty()) names += '\n';
+            names += name;
+          }
+          op.small |= kEvalInParams;
+          op.set_text(make_str(names));
+        }
+        emit(std::move(op));
       } else {
         compile_expr(callee);
         Impl::args_and_call(*this, call.args, false, callee_name(callee));

@@ -305,6 +305,8 @@ BodyReads scan_body_reads(const std::vector<Stmt>& body) {
   return reads;
 }
 
+}  // namespace
+
 // Whether a body's own directive prologue lacks "use strict" (a body inside
 // strict code is strict whatever its own prologue says).
 bool body_is_sloppy(const std::vector<Stmt>& body) {
@@ -316,7 +318,15 @@ bool body_is_sloppy(const std::vector<Stmt>& body) {
   return true;
 }
 
-}  // namespace
+std::vector<std::string> var_declared_names(const std::vector<Stmt>& program) {
+  std::vector<std::string> names;
+  for (const Stmt& s : program) {
+    collect_var_names(s, names);
+    if (s.is<stmt::FunctionDecl>()) add_name(names, s.as<stmt::FunctionDecl>().name);
+    else if (s.is<stmt::GeneratorDecl>()) add_name(names, s.as<stmt::GeneratorDecl>().name);
+  }
+  return names;
+}
 
 void Compiler::compile_function(const std::vector<std::string>& params, const std::vector<Stmt>& body,
                                 bool is_async, bool is_arrow, bool is_generator, const std::string& name) {
@@ -326,6 +336,9 @@ void Compiler::compile_function(const std::vector<std::string>& params, const st
   bool enclosing_strict = strict_code;
   strict_code = strict_code || !body_is_sloppy(body);
   bool function_strict = strict_code;
+  const std::vector<std::string>* enclosing_params = std::exchange(function_params, &params);
+  bool enclosing_arrow = std::exchange(function_is_arrow, is_arrow);
+  bool enclosing_params_at_call = std::exchange(generator_params_at_call, false);
   std::vector<std::string> vars;
   for (const Stmt& s : body) collect_var_names(s, vars);
   for (const std::string& v : vars) {
@@ -344,6 +357,9 @@ void Compiler::compile_function(const std::vector<std::string>& params, const st
   emit(op_of(OpCode::Return));
   patch(jump, size());
   strict_code = enclosing_strict;
+  function_params = enclosing_params;
+  function_is_arrow = enclosing_arrow;
+  bool params_at_call = std::exchange(generator_params_at_call, enclosing_params_at_call) && is_generator;
   auto def = make_rc<FnDef>();
   def->params = std::make_shared<const std::vector<std::string>>(params);
   def->call_names = make_call_names(params, this);
@@ -351,6 +367,7 @@ void Compiler::compile_function(const std::vector<std::string>& params, const st
   def->is_async = is_async;
   def->is_generator = is_generator;
   def->is_arrow = is_arrow;
+  def->params_at_call = params_at_call;
   def->sloppy = !function_strict;
   if (!is_arrow) {
     BodyReads reads = scan_body_reads(body);
@@ -374,7 +391,8 @@ void compile_script(Compiler& c, const std::vector<Stmt>& program) {
 
 base::Result<void> Compiler::compile_program(const std::vector<Stmt>& program, bool keep_last_value,
                                              bool push_completion) {
-  strict_code = !body_is_sloppy(program);
+  // Eval code inside strict code is strict whatever its own prologue says.
+  strict_code = strict_code || !body_is_sloppy(program);
   compile_script(*this, program);
   // The last statement that is not a line marker decides the value.
   size_t last = program.size();

@@ -12,7 +12,9 @@ namespace js {
 Completion indirect_eval(Vm& vm, const Value* args, size_t argc) {
   if (argc == 0) return Completion::normal(Value());
   if (!args[0].is_str()) return Completion::normal(args[0]);
-  return compile_and_run(vm, args[0].str(), Env::new_root());
+  // The text's let, const and class declarations live in a scope of their
+  // own under the global one (ECMA-262 §19.2.1.1 steps 16-18).
+  return compile_and_run(vm, args[0].str(), Env::new_child(Env::new_root(), 0));
 }
 
 std::optional<Completion> call_callable_object(Vm& vm, const Value& callee, const Value* args, size_t argc,

@@ -69,6 +69,14 @@ std::optional<Value> generator_slot_entry(const Value& generator, size_t positio
 
 }  // namespace
 
+Completion call_generator(Vm& vm, const Value& callee, const Value& self, const Value* args, size_t argc) {
+  Value generator = start_generator_or_async(vm, callee, self, args, argc);
+  if (!callee.fn_def()->params_at_call) return Completion::normal(std::move(generator));
+  GeneratorStep step = generator_step(vm, generator, ResumeMode::Next, Value());
+  if (step.kind == GeneratorStep::Thrown) return Completion::thrown_value(std::move(step.value));
+  return Completion::normal(std::move(generator));
+}
+
 GeneratorStep generator_step(Vm& vm, const Value& generator, ResumeMode mode, const Value& sent) {
   auto answer_done = [&]() -> GeneratorStep {
     if (mode == ResumeMode::Throw) return {GeneratorStep::Thrown, sent};

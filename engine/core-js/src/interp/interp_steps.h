@@ -27,6 +27,7 @@ bool scope_caches_enabled();
 // Load and LoadOrUndefined: the value, or none when the name is bound nowhere.
 std::optional<Value> read_name(Vm& vm, Env* env, Op& op, bool caches);
 // Store: assigns, or creates a global.
-void write_name(Vm& vm, Env* env, Op& op, const Value& v, bool caches);
+// False when strict code assigns to a name bound nowhere (a ReferenceError).
+bool write_name(Vm& vm, Env* env, Op& op, const Value& v, bool caches);
 
 }  // namespace js

@@ -196,8 +196,11 @@ Rc<Env> function_env(Run& r, const Value& callee, const Value& self, const std::
 CallOutcome enter_function(Run& r, const Value& callee, const Value& self, std::vector<Value>& args,
                            std::optional<Value> receiver) {
   FnDef* def = callee.fn_def();
-  if (def->is_generator)
-    return {CallOutcome::Value_, start_generator_or_async(r.vm, callee, self, args.data(), args.size())};
+  if (def->is_generator) {
+    if (!def->params_at_call)
+      return {CallOutcome::Value_, start_generator_or_async(r.vm, callee, self, args.data(), args.size())};
+    return outcome_of(call_generator(r.vm, callee, self, args.data(), args.size()));
+  }
   if (r.frames.size() >= kMaxFrames) return outcome_of(throw_error("maximum call stack size exceeded"));
   const CodeVec* body_code = def->code ? def->code.get() : r.vm.main_code.get();
   if (!receiver && body_code && !def->is_async && !def->is_arrow && !debugger_hook_armed()) {
@@ -888,7 +891,8 @@ L_Store: {
     FAST_NEXT();
   }
   SYNC_STEPS();
-  write_name(*this, r.env.get(), op, v, scope_ic);
+  if (!write_name(*this, r.env.get(), op, v, scope_ic))
+    THROW(error_from_string("ReferenceError: " + std::string(op.name()) + " is not defined"));
   NEXT();
 }
 L_Declare: {
@@ -1046,6 +1050,7 @@ L_MakeFunction: {
   def->sloppy = tmpl->sloppy;
   def->reads_this = tmpl->reads_this;
   def->reads_arguments = tmpl->reads_arguments;
+  def->params_at_call = tmpl->params_at_call;
   jit_share_function_cells(*ops[pc].fn(), *def);
   def->name = tmpl->name;
   if (!tmpl->call_names) ops[pc].fn()->call_names = make_call_names(*tmpl->params);
@@ -1375,7 +1380,7 @@ L_DirectEval: {
   if (callee->is_heap_kind(HeapKind::Intrinsic) && callee->intrinsic_id() == IntrinsicId::Eval) {
     if (args.empty()) c = Completion::normal(Value());
     else if (!args[0].is_str()) c = Completion::normal(args[0]);
-    else c = compile_and_run(*this, args[0].str(), r.env);
+    else c = run_direct_eval(*this, args[0].str(), r.env, ops[pc].small, ops[pc].name());
   } else {
     c = call_function(*this, *callee, Value(), args.data(), args.size());
   }

@@ -58,27 +58,52 @@ std::optional<Value> read_name(Vm& vm, Env* env, Op& op, bool caches) {
   return resolve_name(vm, env, op);
 }
 
-void write_name(Vm& vm, Env* env, Op& op, const Value& v, bool caches) {
+namespace {
+
+// An assignment to a name bound nowhere makes a global in sloppy code; in
+// strict code it is a ReferenceError (ECMA-262 §6.2.5.6 PutValue step 3).
+// The front end's own hidden names ("__…") keep the sloppy rule.
+bool create_global_binding(Vm& vm, const Op& op, const Value& v) {
+  if ((op.small & kStrictWrite) && !op.name().starts_with("__")) {
+    auto it = vm.globals.find(BindingName(op.name()));
+    if (it != vm.globals.end()) {
+      it->second = v;
+      return true;
+    }
+    // A property of the global object is a binding too.
+    if (!lookup_global_property(vm, op.name())) return false;
+  }
+  vm.globals.insert_or_assign(BindingKey(op.name()), v);
+  return true;
+}
+
+}  // namespace
+
+bool write_name(Vm& vm, Env* env, Op& op, const Value& v, bool caches) {
   uint32_t slot = op.slot;
   if (slot == kSlotNeverCache) {
-    if (!env_assign(env, op.name(), v) && !assign_global_property(vm, op.name(), v))
-      vm.globals.insert_or_assign(BindingKey(op.name()), v);
-    return;
+    if (env_assign(env, op.name(), v) || assign_global_property(vm, op.name(), v)) return true;
+    return create_global_binding(vm, op, v);
   }
   if (caches && slot == kSlotGlobal) {
     auto it = vm.globals.find(BindingName(op.name(), op.n));
     if (it != vm.globals.end()) it->second = v;
-    else if (!assign_global_property(vm, op.name(), v)) vm.globals.insert_or_assign(BindingKey(op.name()), v);
-    return;
+    else if (!assign_global_property(vm, op.name(), v)) return create_global_binding(vm, op, v);
+    return true;
   }
-  if (caches && slot != kSlotUnresolved && env_assign_at_depth(env, slot - 1, op.name(), v)) return;
+  if (caches && slot != kSlotUnresolved && env_assign_at_depth(env, slot - 1, op.name(), v)) return true;
   uint32_t hops = 0;
   if (env_assign_resolve(env, op.name(), v, hops)) {
     if (hops <= kMaxSlotHops) op.slot = hops + 1;
-    return;
+    return true;
   }
+  if (assign_global_property(vm, op.name(), v)) {
+    op.slot = kSlotGlobal;
+    return true;
+  }
+  if (!create_global_binding(vm, op, v)) return false;
   op.slot = kSlotGlobal;
-  if (!assign_global_property(vm, op.name(), v)) vm.globals.insert_or_assign(BindingKey(op.name()), v);
+  return true;
 }
 
 }  // namespace js

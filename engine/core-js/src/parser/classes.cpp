@@ -118,7 +118,8 @@ Res<void> parse_member(Parser& p, ClassBuilder& b, bool is_static) {
     auto body = parse_block_body(p);
     p.in_generator = saved;
     if (!body) return base::fail(body.error());
-    Stmts all = join_prologue(std::move(params->prologue), std::move(*body));
+    Stmts all = is_generator ? join_generator_prologue(std::move(params->prologue), std::move(*body))
+                             : join_prologue(std::move(params->prologue), std::move(*body));
     if (name_text == "constructor") {
       b.has_ctor = true;
       if (!is_generator) {

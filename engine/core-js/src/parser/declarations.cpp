@@ -22,7 +22,9 @@ Res<void> parse_one_param(Parser& p, Params& out, bool& rest) {
     if (!pattern) return base::fail(pattern.error());
     out.names.push_back(hidden);
     if (eat_punct(p, "=")) {
+      bool saved = std::exchange(p.in_param_default, true);
       auto def = parse_binary_expr(p, 2);
+      p.in_param_default = saved;
       if (!def) return base::fail(def.error());
       out.prologue.push_back(default_param(hidden, std::move(*def)));
     }
@@ -50,7 +52,9 @@ Res<void> parse_one_param(Parser& p, Params& out, bool& rest) {
   if (!name) return base::fail(name.error());
   out.names.push_back(*name);
   if (eat_punct(p, "=")) {
+    bool saved = std::exchange(p.in_param_default, true);
     auto def = parse_binary_expr(p, 0);
+    p.in_param_default = saved;
     if (!def) return base::fail(def.error());
     out.prologue.push_back(default_param(*name, std::move(*def)));
   }
@@ -134,7 +138,8 @@ Res<Stmt> parse_function_declaration(Parser& p) {
   if (auto r = expect_punct(p, "{"); !r) return base::fail(r.error());
   auto body = parse_function_body(p, generator);
   if (!body) return base::fail(body.error());
-  Stmts all = join_prologue(std::move(params->prologue), std::move(*body));
+  Stmts all = generator ? join_generator_prologue(std::move(params->prologue), std::move(*body))
+                        : join_prologue(std::move(params->prologue), std::move(*body));
   if (generator) return Stmt(stmt::GeneratorDecl{std::move(*name), std::move(params->names), std::move(all), is_async});
   return Stmt(stmt::FunctionDecl{std::move(*name), std::move(params->names), std::move(all), is_async});
 }

@@ -31,7 +31,8 @@ Res<Expr> parse_method(Parser& p, bool is_async, bool is_generator) {
   if (auto r = expect_punct(p, "{"); !r) return base::fail(r.error());
   auto body = is_generator ? parse_function_body(p, true) : parse_block_body(p);
   if (!body) return base::fail(body.error());
-  Stmts all = join_prologue(std::move(params->prologue), std::move(*body));
+  Stmts all = is_generator ? join_generator_prologue(std::move(params->prologue), std::move(*body))
+                           : join_prologue(std::move(params->prologue), std::move(*body));
   if (is_generator) return Expr(expr::Generator{std::move(params->names), std::move(all), is_async});
   return Expr(expr::Function{std::move(params->names), std::move(all), is_async, false});
 }

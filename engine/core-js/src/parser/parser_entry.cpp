@@ -124,6 +124,12 @@ Stmts join_prologue(Stmts prologue, Stmts body) {
   return prologue;
 }
 
+Stmts join_generator_prologue(Stmts prologue, Stmts body) {
+  if (prologue.empty()) return body;
+  prologue.push_back(expr_stmt(expr::Yield{ident(std::string(expr::kParamsDoneName)), false}));
+  return join_prologue(std::move(prologue), std::move(body));
+}
+
 Exprs exprs_of(Expr a) {
   Exprs v;
   v.push_back(std::move(a));

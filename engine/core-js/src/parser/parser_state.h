@@ -23,6 +23,9 @@ struct Parser {
   std::unique_ptr<LexemeStore> store;
   size_t pos = 0;
   bool in_generator = false;
+  // Set while a parameter's default value is read (not inside a function
+  // it holds): a direct eval there runs in the parameters' scope.
+  bool in_param_default = false;
   // Depth budget in use: kNestingUnit per nesting level being read, one per
   // chain step of the tree being built (bounded by kMaxNesting levels).
   int depth = 0;
@@ -199,6 +202,11 @@ struct Params {
 Res<Params> parse_params(Parser& p);
 // A function's statements: its parameters' prologue, then its body.
 Stmts join_prologue(Stmts prologue, Stmts body);
+// The same for a generator: when its parameters have work of their own
+// (defaults, patterns), a `yield __params_done` follows that work, so that a
+// call runs it before the generator object is handed out (ECMA-262 §27.3.3.1,
+// FunctionDeclarationInstantiation before the generator starts).
+Stmts join_generator_prologue(Stmts prologue, Stmts body);
 Res<Stmts> parse_function_body(Parser& p, bool is_generator);
 Res<Stmt> parse_function_declaration(Parser& p);
 Res<Stmt> parse_class_declaration(Parser& p);

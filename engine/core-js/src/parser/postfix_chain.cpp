@@ -59,7 +59,10 @@ Res<Expr> parse_postfix_chain(Parser& p, Expr e) {
       skip_token(p);
       auto args = parse_arguments(p);
       if (!args) return base::fail(args.error());
+      bool direct_eval_in_params =
+          p.in_param_default && e.is<expr::Ident>() && e.as<expr::Ident>().name == "eval";
       e = call(std::move(e), std::move(*args));
+      if (direct_eval_in_params) e.as<expr::Call>().param_eval = true;
     } else if (t.is_punct("?.")) {
       skip_token(p);
       if (eat_punct(p, "(")) {

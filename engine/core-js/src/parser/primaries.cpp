@@ -14,7 +14,8 @@ void keep_own_name(Expr& fn, const std::string& name) {
 }
 
 Expr make_function(Params params, Stmts body, bool is_async, bool is_arrow, bool is_generator) {
-  Stmts all = join_prologue(std::move(params.prologue), std::move(body));
+  Stmts all = is_generator ? join_generator_prologue(std::move(params.prologue), std::move(body))
+                           : join_prologue(std::move(params.prologue), std::move(body));
   if (is_generator) return expr::Generator{std::move(params.names), std::move(all), is_async};
   return expr::Function{std::move(params.names), std::move(all), is_async, is_arrow};
 }
@@ -57,7 +58,9 @@ Res<Expr> parse_arrow(Parser& p, bool is_async) {
     if (!b) return base::fail(b.error());
     body = std::move(*b);
   } else {
+    bool saved = std::exchange(p.in_param_default, false);
     auto e = parse_binary_expr(p, 2);
+    p.in_param_default = saved;
     if (!e) return e;
     body.push_back(stmt::Return{std::move(*e)});
   }

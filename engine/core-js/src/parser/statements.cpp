@@ -376,6 +376,13 @@ Res<Stmt> parse_statement(Parser& p) {
 
 Res<Stmts> parse_block_body(Parser& p) {
   ListBuilder<Stmt> out(p.stmt_stack);
+  // A block inside a default value is a nested function's body: its evals
+  // run in that function's own scope.
+  struct ParamDefaultScope {
+    Parser& p;
+    bool saved;
+    ~ParamDefaultScope() { p.in_param_default = saved; }
+  } scope{p, std::exchange(p.in_param_default, false)};
   for (;;) {
     while (eat_punct(p, ";")) {
     }

@@ -106,7 +106,7 @@ Completion call_function(Vm& vm, const Value& callee, const Value& self, const V
     case ValueKind::Function: {
       FnDef* def = callee.fn_def();
       if (vm.native_depth >= kMaxNativeNesting) return throw_error("maximum call stack size exceeded");
-      if (def->is_generator) return Completion::normal(start_generator_or_async(vm, callee, self, args, argc));
+      if (def->is_generator) return call_generator(vm, callee, self, args, argc);
       Rc<CodeVec> code = def->code ? def->code : vm.main_code;
       if (!code) return throw_error("function called outside a run");
       if (!def->is_async && !def->is_arrow && !debugger_hook_armed()) {
@@ -175,6 +175,22 @@ Completion construct(Vm& vm, const Value& callee, const Value* args, size_t argc
   return Completion::thrown_value(error_from_string(std::move(m)));
 }
 
+namespace {
+
+Completion run_compiled_eval(Vm& vm, Compiler& c, Rc<Env> env);
+
+bool names_list_holds(std::string_view list, std::string_view name) {
+  while (!list.empty()) {
+    size_t end = list.find('\n');
+    if (list.substr(0, end) == name) return true;
+    if (end == std::string_view::npos) break;
+    list.remove_prefix(end + 1);
+  }
+  return false;
+}
+
+}  // namespace
+
 Completion compile_and_run(Vm& vm, std::string_view text, Rc<Env> env) {
   auto program = parse_program(text);
   if (!program) return Completion::thrown_value(error_from_string("SyntaxError: " + program.error()));
@@ -182,6 +198,37 @@ Completion compile_and_run(Vm& vm, std::string_view text, Rc<Env> env) {
   c.no_scope_cache = true;
   c.functions_as_vars = true;
   (void)c.compile_program(*program, true, true);
+  return run_compiled_eval(vm, c, std::move(env));
+}
+
+Completion run_direct_eval(Vm& vm, std::string_view text, const Rc<Env>& env, uint8_t mode,
+                           std::string_view param_names) {
+  auto program = parse_program(text);
+  if (!program) return Completion::thrown_value(error_from_string("SyntaxError: " + program.error()));
+  bool strict = (mode & kEvalCallerStrict) != 0 || !body_is_sloppy(*program);
+  // EvalDeclarationInstantiation step 3: sloppy eval code in a parameter's
+  // default may not declare a var over a name of the parameters' scope.
+  if (!strict && (mode & kEvalInParams) != 0) {
+    for (const std::string& name : var_declared_names(*program)) {
+      if (names_list_holds(param_names, name))
+        return Completion::thrown_value(
+            error_from_string("SyntaxError: Identifier '" + name + "' has already been declared"));
+    }
+  }
+  Compiler c;
+  c.no_scope_cache = true;
+  c.functions_as_vars = true;
+  c.strict_code = strict;
+  (void)c.compile_program(*program, true, true);
+  // The eval code's let, const and class declarations live in a scope of
+  // their own; strict eval code keeps its vars and functions there too
+  // (PerformEval steps 16-18).
+  return run_compiled_eval(vm, c, Env::new_child(env, strict ? 1 : 0));
+}
+
+namespace {
+
+Completion run_compiled_eval(Vm& vm, Compiler& c, Rc<Env> env) {
   if (vm.nested_runs >= kMaxNestedRuns) return throw_error("RangeError: maximum call stack size exceeded");
   Rc<CodeVec> saved = std::exchange(vm.nested_program, c.code);
   ++vm.nested_runs;
@@ -201,5 +248,7 @@ Completion compile_and_run(Vm& vm, std::string_view text, Rc<Env> env) {
   vm.nested_program = std::move(saved);
   return r;
 }
+
+}  // namespace
 
 }  // namespace js
