@@ -14,11 +14,11 @@
 
 namespace {
 
-constexpr const char* kFib = "function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); }";
-constexpr const char* kBits =
+constexpr const char* kNativeFibSource = "function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); }";
+constexpr const char* kNativeBitsSource =
     "function g(a, b) { return a < 0 ? ((a | 0) + (b >>> 0) + (a << 3) + (b % 7) + ~a) : g(a - 1, b ^ a); }";
 
-std::optional<js::JitFunction> translate(const char* source, std::string_view name) {
+std::optional<js::JitFunction> translate_for_native_bench(const char* source, std::string_view name) {
   std::optional<js::JitFunction> out;
   base::run_with_stack(base::kEngineThreadStack, [&] {
     js::Vm vm;
@@ -32,8 +32,8 @@ std::optional<js::JitFunction> translate(const char* source, std::string_view na
   return out;
 }
 
-void compile_each_time(benchmark::State& state, const char* source, const char* name, size_t params) {
-  std::optional<js::JitFunction> fn = translate(source, name);
+void compile_native_each_time(benchmark::State& state, const char* source, const char* name, size_t params) {
+  std::optional<js::JitFunction> fn = translate_for_native_bench(source, name);
   if (!fn) return state.SkipWithError("not translated");
   for (auto _ : state) {
     std::optional<js::NativeEntry> e =
@@ -43,11 +43,11 @@ void compile_each_time(benchmark::State& state, const char* source, const char* 
   }
 }
 
-void BM_NativeSetupAndCompileFib(benchmark::State& state) { compile_each_time(state, kFib, "fib", 1); }
-void BM_NativeSetupAndCompileBitOps(benchmark::State& state) { compile_each_time(state, kBits, "g", 2); }
+void BM_NativeSetupAndCompileFib(benchmark::State& state) { compile_native_each_time(state, kNativeFibSource, "fib", 1); }
+void BM_NativeSetupAndCompileBitOps(benchmark::State& state) { compile_native_each_time(state, kNativeBitsSource, "g", 2); }
 
 void BM_NativeFib27(benchmark::State& state) {
-  std::optional<js::JitFunction> fn = translate(kFib, "fib");
+  std::optional<js::JitFunction> fn = translate_for_native_bench(kNativeFibSource, "fib");
   if (!fn) return state.SkipWithError("not translated");
   std::optional<js::NativeEntry> e = js::jit_native_compile_entry(fn->ops.data(), fn->ops.size(), 1, fn->free, "fib");
   if (!e) return state.SkipWithError("not compiled");

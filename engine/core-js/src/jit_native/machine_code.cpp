@@ -390,9 +390,10 @@ Value FunctionBuilder::fcmp(FloatCC cc, Value a, Value b) {
   x86::Xmm xa = m.xmm(a), xb = m.xmm(b);
   Value d = m.make(Type::I8);
   x86::Gp r = m.any_gp(d);
-  x86::Gp t = m.cc.newGpd();
+  const bool two_flags = cc == FloatCC::Equal || cc == FloatCC::NotEqual;
+  x86::Gp t = two_flags ? m.cc.newGpd() : x86::Gp();
   m.cc.xor_(r, r);
-  m.cc.xor_(t, t);
+  if (two_flags) m.cc.xor_(t, t);
   // ucomisd sets ZF, PF and CF all to 1 for an unordered pair, so "above"
   // (CF = 0 and ZF = 0) and "above or equal" (CF = 0) are false for NaN.
   switch (cc) {

@@ -19,9 +19,9 @@ namespace {
 using machine::Type;
 
 // Type bytes of the pass.
-constexpr uint8_t kNumber = 0, kBoolean = 1, kSelf = 2, kUndefined = 3, kUnknown = 255;
+constexpr uint8_t kEntryNumber = 0, kEntryBoolean = 1, kEntrySelf = 2, kEntryUndefined = 3, kEntryUnknown = 255;
 
-bool is_comparison(uint8_t op) { return op >= static_cast<uint8_t>(BinOp::Lt) && op <= static_cast<uint8_t>(BinOp::StrictNe); }
+bool is_entry_comparison(uint8_t op) { return op >= static_cast<uint8_t>(BinOp::Lt) && op <= static_cast<uint8_t>(BinOp::StrictNe); }
 
 struct EntryShape {
   std::optional<size_t> self_index;
@@ -61,7 +61,7 @@ std::optional<EntryTypes> run_type_pass(const JitOp* ops, size_t count, size_t p
     std::vector<uint8_t> stack, locals;
   };
   std::vector<Item> work;
-  work.push_back({0, {}, std::vector<uint8_t>(shape.locals, kUnknown)});
+  work.push_back({0, {}, std::vector<uint8_t>(shape.locals, kEntryUnknown)});
   bool self_call = false;
   while (!work.empty()) {
     Item item = std::move(work.back());
@@ -76,15 +76,15 @@ std::optional<EntryTypes> run_type_pass(const JitOp* ops, size_t count, size_t p
       std::vector<uint8_t>& stored = *st.locals[p];
       bool changed = false;
       for (size_t i = 0; i < stored.size(); ++i)
-        if (stored[i] != item.locals[i] && stored[i] != kUnknown) {
-          stored[i] = kUnknown;
+        if (stored[i] != item.locals[i] && stored[i] != kEntryUnknown) {
+          stored[i] = kEntryUnknown;
           changed = true;
         }
       if (!changed) continue;
       item.locals = stored;
     }
     if (p == count) {
-      if (item.stack.size() != 1 || item.stack[0] != kNumber) return std::nullopt;
+      if (item.stack.size() != 1 || item.stack[0] != kEntryNumber) return std::nullopt;
       continue;
     }
     std::vector<uint8_t>& s = item.stack;
@@ -93,25 +93,25 @@ std::optional<EntryTypes> run_type_pass(const JitOp* ops, size_t count, size_t p
     auto top_is = [&](uint8_t t) { return !s.empty() && s.back() == t; };
     size_t next = p + 1;
     switch (op.tag) {
-      case JitOpTag::PushNum: s.push_back(kNumber); break;
-      case JitOpTag::PushBool: s.push_back(kBoolean); break;
+      case JitOpTag::PushNum: s.push_back(kEntryNumber); break;
+      case JitOpTag::PushBool: s.push_back(kEntryBoolean); break;
       case JitOpTag::Bin:
-        if (op.flag > static_cast<uint8_t>(BinOp::UShr) || s.size() < 2 || s[s.size() - 1] != kNumber ||
-            s[s.size() - 2] != kNumber)
+        if (op.flag > static_cast<uint8_t>(BinOp::UShr) || s.size() < 2 || s[s.size() - 1] != kEntryNumber ||
+            s[s.size() - 2] != kEntryNumber)
           return std::nullopt;
         s.pop_back();
-        s.back() = is_comparison(op.flag) ? kBoolean : kNumber;
+        s.back() = is_entry_comparison(op.flag) ? kEntryBoolean : kEntryNumber;
         break;
       case JitOpTag::Neg:
       case JitOpTag::BitNot:
-        if (!top_is(kNumber)) return std::nullopt;
+        if (!top_is(kEntryNumber)) return std::nullopt;
         break;
       case JitOpTag::Not:
-        if (!top_is(kNumber) && !top_is(kBoolean)) return std::nullopt;
-        s.back() = kBoolean;
+        if (!top_is(kEntryNumber) && !top_is(kEntryBoolean)) return std::nullopt;
+        s.back() = kEntryBoolean;
         break;
       case JitOpTag::JumpIfFalseInner:
-        if (!(p < op.target && op.target <= count) || !top_is(kBoolean)) return std::nullopt;
+        if (!(p < op.target && op.target <= count) || !top_is(kEntryBoolean)) return std::nullopt;
         st.block_starts.insert(op.target);
         work.push_back({op.target, s, l});
         break;
@@ -122,25 +122,25 @@ std::optional<EntryTypes> run_type_pass(const JitOp* ops, size_t count, size_t p
         break;
       case JitOpTag::LoadArg:
         if (op.a >= params) return std::nullopt;
-        s.push_back(kNumber);
+        s.push_back(kEntryNumber);
         break;
       case JitOpTag::LoadLocal:
-        if (op.a >= shape.locals || l[op.a] != kNumber) return std::nullopt;
-        s.push_back(kNumber);
+        if (op.a >= shape.locals || l[op.a] != kEntryNumber) return std::nullopt;
+        s.push_back(kEntryNumber);
         break;
       case JitOpTag::StoreLocal:
-        if (op.a >= shape.locals || !top_is(kNumber)) return std::nullopt;
-        l[op.a] = kNumber;
+        if (op.a >= shape.locals || !top_is(kEntryNumber)) return std::nullopt;
+        l[op.a] = kEntryNumber;
         break;
       case JitOpTag::DeclareLocal: {
         if (op.a >= shape.locals || s.empty()) return std::nullopt;
         uint8_t t = s.back();
         s.pop_back();
-        if (t == kNumber) l[op.a] = kNumber;
-        else if (t != kUndefined) return std::nullopt;
+        if (t == kEntryNumber) l[op.a] = kEntryNumber;
+        else if (t != kEntryUndefined) return std::nullopt;
         break;
       }
-      case JitOpTag::PushUndef: s.push_back(kUndefined); break;
+      case JitOpTag::PushUndef: s.push_back(kEntryUndefined); break;
       case JitOpTag::PopVal:
         if (s.empty()) return std::nullopt;
         s.pop_back();
@@ -149,16 +149,16 @@ std::optional<EntryTypes> run_type_pass(const JitOp* ops, size_t count, size_t p
         size_t n = op.a;
         if (n != params || s.size() < n + 1) return std::nullopt;
         for (size_t i = s.size() - n; i < s.size(); ++i)
-          if (s[i] != kNumber) return std::nullopt;
-        if (s[s.size() - n - 1] != kSelf) return std::nullopt;
+          if (s[i] != kEntryNumber) return std::nullopt;
+        if (s[s.size() - n - 1] != kEntrySelf) return std::nullopt;
         s.resize(s.size() - n);
-        s.back() = kNumber;
+        s.back() = kEntryNumber;
         self_call = true;
         break;
       }
       case JitOpTag::LoadUpvalue:
         if (op.a >= free_names.size()) return std::nullopt;
-        s.push_back(shape.self_index && *shape.self_index == op.a ? kSelf : kNumber);
+        s.push_back(shape.self_index && *shape.self_index == op.a ? kEntrySelf : kEntryNumber);
         break;
       case JitOpTag::Nop: break;
       default: return std::nullopt;
@@ -170,13 +170,13 @@ std::optional<EntryTypes> run_type_pass(const JitOp* ops, size_t count, size_t p
   for (size_t b : st.block_starts) {
     if (!st.stacks[b]) return std::nullopt;
     for (uint8_t t : *st.stacks[b])
-      if (t != kNumber && t != kBoolean) return std::nullopt;
+      if (t != kEntryNumber && t != kEntryBoolean) return std::nullopt;
   }
   if (!self_call) return std::nullopt;
   return st;
 }
 
-struct Entry {
+struct EntryStackItem {
   machine::Value value;
   uint8_t type;
 };
@@ -193,23 +193,23 @@ class EntryEmitter {
     exit_ = b_.create_block();
     for (size_t start : types_.block_starts) {
       machine::Block block = b_.create_block();
-      for (uint8_t t : *types_.stacks[start]) b_.append_block_param(block, t == kNumber ? Type::F64 : Type::I8);
+      for (uint8_t t : *types_.stacks[start]) b_.append_block_param(block, t == kEntryNumber ? Type::F64 : Type::I8);
       blocks_.emplace(start, block);
     }
-    static constexpr Type kParamTypes[5] = {Type::I64, Type::I64, Type::I64, Type::I64, Type::I64};
-    for (Type t : kParamTypes) vars_.push_back(b_.declare_var(t));
+    // The five parameters are never written, so their values serve every
+    // block as they are; local slot s is variable s.
+    params_ = b_.block_params(entry);
+    if (params_.size() != 5) return false;
     for (size_t s = 0; s < shape_.locals; ++s) vars_.push_back(b_.declare_var(Type::F64));
-    const std::vector<machine::Value>& params = b_.block_params(entry);
-    for (size_t i = 0; i < 5; ++i) b_.def_var(vars_[i], params[i]);
     steps_ = b_.declare_var(Type::I64);
     b_.def_var(steps_, b_.iconst(Type::I64, 0));
     b_.jump(blocks_.at(0), {});
     b_.switch_to_block(exit_);
-    b_.store(b_.iconst(Type::I32, 0), b_.use_var(vars_[4]), 0);
+    b_.store(b_.iconst(Type::I32, 0), params_[4], 0);
     b_.ret({b_.f64const(0.0)});
     // 7. Emission, pc by pc.
     bool ended = true;
-    std::vector<Entry> stack;
+    std::vector<EntryStackItem> stack;
     for (size_t p = 0; p <= count_; ++p) {
       if (types_.block_starts.count(p)) {
         machine::Block block = blocks_.at(p);
@@ -230,7 +230,7 @@ class EntryEmitter {
       if (p == count_) {
         if (stack.empty()) return false;
         flush_steps();
-        machine::Value allowance_at = b_.use_var(vars_[3]);
+        machine::Value allowance_at = params_[3];
         b_.store(b_.isub(b_.load(Type::I64, allowance_at, 8), b_.use_var(steps_)), allowance_at, 8);
         b_.ret({stack.back().value});
         ended = true;
@@ -242,14 +242,14 @@ class EntryEmitter {
   }
 
  private:
-  static std::vector<machine::Value> values_of(const std::vector<Entry>& stack) {
+  static std::vector<machine::Value> values_of(const std::vector<EntryStackItem>& stack) {
     std::vector<machine::Value> out;
     out.reserve(stack.size());
-    for (const Entry& e : stack) out.push_back(e.value);
+    for (const EntryStackItem& e : stack) out.push_back(e.value);
     return out;
   }
 
-  bool pop(std::vector<Entry>& stack, Entry& out) {
+  bool pop(std::vector<EntryStackItem>& stack, EntryStackItem& out) {
     if (stack.empty()) return false;
     out = stack.back();
     stack.pop_back();
@@ -264,44 +264,44 @@ class EntryEmitter {
     pending_ = 0;
   }
 
-  bool emit_op(size_t p, std::vector<Entry>& stack, bool& ended) {
+  bool emit_op(size_t p, std::vector<EntryStackItem>& stack, bool& ended) {
     const JitOp& op = ops_[p];
     ++pending_;
-    Entry x, y;
+    EntryStackItem x, y;
     switch (op.tag) {
-      case JitOpTag::PushNum: stack.push_back({b_.f64const(op.num), kNumber}); return true;
-      case JitOpTag::PushBool: stack.push_back({b_.iconst(Type::I8, op.flag ? 1 : 0), kBoolean}); return true;
+      case JitOpTag::PushNum: stack.push_back({b_.f64const(op.num), kEntryNumber}); return true;
+      case JitOpTag::PushBool: stack.push_back({b_.iconst(Type::I8, op.flag ? 1 : 0), kEntryBoolean}); return true;
       case JitOpTag::Bin: {
-        if (!pop(stack, y) || !pop(stack, x) || x.type != kNumber || y.type != kNumber) return false;
+        if (!pop(stack, y) || !pop(stack, x) || x.type != kEntryNumber || y.type != kEntryNumber) return false;
         LoweredBinop r = jit_lower_binop(b_, static_cast<BinOp>(op.flag), x.value, y.value, helpers_);
-        stack.push_back({r.value, r.boolean ? kBoolean : kNumber});
+        stack.push_back({r.value, r.boolean ? kEntryBoolean : kEntryNumber});
         return true;
       }
       case JitOpTag::Neg:
-        if (!pop(stack, x) || x.type != kNumber) return false;
-        stack.push_back({b_.fneg(x.value), kNumber});
+        if (!pop(stack, x) || x.type != kEntryNumber) return false;
+        stack.push_back({b_.fneg(x.value), kEntryNumber});
         return true;
       case JitOpTag::BitNot: {
-        if (!pop(stack, x) || x.type != kNumber) return false;
+        if (!pop(stack, x) || x.type != kEntryNumber) return false;
         machine::Value i = jit_lower_to_int32(b_, helpers_.to_int32, x.value, true);
-        stack.push_back({b_.fcvt_from_sint(b_.bnot(i)), kNumber});
+        stack.push_back({b_.fcvt_from_sint(b_.bnot(i)), kEntryNumber});
         return true;
       }
       case JitOpTag::Not:
         if (!pop(stack, x)) return false;
-        if (x.type == kBoolean) {
-          stack.push_back({b_.bxor(x.value, b_.iconst(Type::I8, 1)), kBoolean});
-        } else if (x.type == kNumber) {
+        if (x.type == kEntryBoolean) {
+          stack.push_back({b_.bxor(x.value, b_.iconst(Type::I8, 1)), kEntryBoolean});
+        } else if (x.type == kEntryNumber) {
           // 0, -0 and NaN are falsy.
           machine::Value zero = b_.fcmp(machine::FloatCC::Equal, x.value, b_.f64const(0.0));
           machine::Value nan = b_.fcmp(machine::FloatCC::Unordered, x.value, x.value);
-          stack.push_back({b_.bor(zero, nan), kBoolean});
+          stack.push_back({b_.bor(zero, nan), kEntryBoolean});
         } else {
           return false;
         }
         return true;
       case JitOpTag::JumpIfFalseInner: {
-        if (stack.empty() || stack.back().type != kBoolean || !blocks_.count(op.target)) return false;
+        if (stack.empty() || stack.back().type != kEntryBoolean || !blocks_.count(op.target)) return false;
         machine::Value cond = stack.back().value;
         std::vector<machine::Value> args = values_of(stack);
         flush_steps();
@@ -311,9 +311,9 @@ class EntryEmitter {
           return true;
         }
         machine::Block next = b_.create_block();
-        std::vector<Entry> carried;
-        for (const Entry& e : stack)
-          carried.push_back({b_.append_block_param(next, e.type == kNumber ? Type::F64 : Type::I8), e.type});
+        std::vector<EntryStackItem> carried;
+        for (const EntryStackItem& e : stack)
+          carried.push_back({b_.append_block_param(next, e.type == kEntryNumber ? Type::F64 : Type::I8), e.type});
         b_.brif(cond, next, args, blocks_.at(op.target), args);
         b_.switch_to_block(next);
         stack = std::move(carried);
@@ -326,27 +326,27 @@ class EntryEmitter {
         ended = true;
         return true;
       case JitOpTag::LoadArg:
-        stack.push_back({b_.load(Type::F64, b_.use_var(vars_[0]), 8 * static_cast<int32_t>(op.a)), kNumber});
+        stack.push_back({b_.load(Type::F64, params_[0], 8 * static_cast<int32_t>(op.a)), kEntryNumber});
         return true;
       case JitOpTag::LoadLocal:
         if (op.a >= shape_.locals) return false;
-        stack.push_back({b_.use_var(vars_[5 + op.a]), kNumber});
+        stack.push_back({b_.use_var(vars_[op.a]), kEntryNumber});
         return true;
       case JitOpTag::StoreLocal:
-        if (op.a >= shape_.locals || stack.empty() || stack.back().type != kNumber) return false;
-        b_.def_var(vars_[5 + op.a], stack.back().value);
+        if (op.a >= shape_.locals || stack.empty() || stack.back().type != kEntryNumber) return false;
+        b_.def_var(vars_[op.a], stack.back().value);
         return true;
       case JitOpTag::DeclareLocal:
         if (op.a >= shape_.locals || !pop(stack, x)) return false;
-        if (x.type == kNumber) b_.def_var(vars_[5 + op.a], x.value);
+        if (x.type == kEntryNumber) b_.def_var(vars_[op.a], x.value);
         return true;
-      case JitOpTag::PushUndef: stack.push_back({b_.iconst(Type::I64, 0), kUndefined}); return true;
+      case JitOpTag::PushUndef: stack.push_back({b_.iconst(Type::I64, 0), kEntryUndefined}); return true;
       case JitOpTag::PopVal: return pop(stack, x);
       case JitOpTag::LoadUpvalue:
         if (shape_.self_index && *shape_.self_index == op.a) {
-          stack.push_back({b_.iconst(Type::I64, 0), kSelf});
+          stack.push_back({b_.iconst(Type::I64, 0), kEntrySelf});
         } else {
-          stack.push_back({b_.load(Type::F64, b_.use_var(vars_[1]), 8 * static_cast<int32_t>(op.a)), kNumber});
+          stack.push_back({b_.load(Type::F64, params_[1], 8 * static_cast<int32_t>(op.a)), kEntryNumber});
         }
         return true;
       case JitOpTag::SelfCall: return emit_self_call(op.a, stack);
@@ -359,27 +359,27 @@ class EntryEmitter {
   // budget and status guards around a direct call. The frame's steps so far
   // leave the step allowance (the budget's second word) first; an allowance
   // below zero bails out, where the function-body interpreter would refuse.
-  bool emit_self_call(size_t n, std::vector<Entry>& stack) {
+  bool emit_self_call(size_t n, std::vector<EntryStackItem>& stack) {
     if (stack.size() < n + 1) return false;
-    std::vector<Entry> args(stack.end() - static_cast<ptrdiff_t>(n), stack.end());
+    std::vector<EntryStackItem> args(stack.end() - static_cast<ptrdiff_t>(n), stack.end());
     stack.resize(stack.size() - n);
-    Entry callee;
-    if (!pop(stack, callee) || callee.type != kSelf) return false;
+    EntryStackItem callee;
+    if (!pop(stack, callee) || callee.type != kEntrySelf) return false;
     machine::StackSlot slot = b_.create_stack_slot(static_cast<uint32_t>(8 * std::max<size_t>(n, 1)));
     machine::Value at = b_.stack_addr(slot, 0);
     for (size_t i = 0; i < n; ++i) {
-      if (args[i].type != kNumber) return false;
+      if (args[i].type != kEntryNumber) return false;
       b_.store(args[i].value, at, 8 * static_cast<int32_t>(i));
     }
     flush_steps();
-    machine::Value budget_at = b_.use_var(vars_[3]);
+    machine::Value budget_at = params_[3];
     machine::Value allowance = b_.isub(b_.load(Type::I64, budget_at, 8), b_.use_var(steps_));
     b_.store(allowance, budget_at, 8);
     b_.def_var(steps_, b_.iconst(Type::I64, 0));
     machine::Block steps_ok = b_.create_block();
     b_.brif(b_.icmp(machine::IntCC::SignedLess, allowance, b_.iconst(Type::I64, 0)), exit_, {}, steps_ok, {});
     b_.switch_to_block(steps_ok);
-    machine::Value depth = b_.use_var(vars_[2]);
+    machine::Value depth = params_[2];
     machine::Block depth_ok = b_.create_block();
     b_.brif(b_.icmp(machine::IntCC::SignedGreaterEqual, depth, b_.iconst(Type::I64, kNativeMaxDepth)), exit_, {},
             depth_ok, {});
@@ -389,15 +389,15 @@ class EntryEmitter {
     b_.brif(b_.icmp(machine::IntCC::SignedLessEqual, budget, b_.iconst(Type::I64, 0)), exit_, {}, budget_ok, {});
     b_.switch_to_block(budget_ok);
     b_.store(b_.isub(budget, b_.iconst(Type::I64, 1)), budget_at, 0);
-    machine::Value status_at = b_.use_var(vars_[4]);
+    machine::Value status_at = params_[4];
     std::optional<machine::Value> result =
-        b_.call(self_, {at, b_.use_var(vars_[1]), b_.iadd(depth, b_.iconst(Type::I64, 1)), budget_at, status_at});
+        b_.call(self_, {at, params_[1], b_.iadd(depth, b_.iconst(Type::I64, 1)), budget_at, status_at});
     if (!result) return false;
     machine::Value status = b_.load(Type::I32, status_at, 0);
     machine::Block went_on = b_.create_block();
     b_.brif(b_.icmp(machine::IntCC::Equal, status, b_.iconst(Type::I32, 0)), exit_, {}, went_on, {});
     b_.switch_to_block(went_on);
-    stack.push_back({*result, kNumber});
+    stack.push_back({*result, kEntryNumber});
     return true;
   }
 
@@ -410,6 +410,7 @@ class EntryEmitter {
   BinopHelpers helpers_;
   machine::Block exit_;
   std::map<size_t, machine::Block> blocks_;
+  std::vector<machine::Value> params_;
   std::vector<machine::Variable> vars_;
   machine::Variable steps_;
   uint64_t pending_ = 0;

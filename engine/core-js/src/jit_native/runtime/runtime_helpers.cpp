@@ -23,15 +23,13 @@
 
 namespace {
 
-constexpr uint64_t kCanonicalNaNBits = 0x7ff8000000000000ull;
+constexpr uint64_t kHelperCanonicalNaN = 0x7ff8000000000000ull;
 
-double canonical(double x) {
-  if (x != x) {
-    double d;
-    std::memcpy(&d, &kCanonicalNaNBits, 8);
-    return d;
-  }
-  return x;
+// The NaN every tier stores (a NaN argument only tells that one is wanted).
+double canonical_nan_of(double) {
+  double d;
+  std::memcpy(&d, &kHelperCanonicalNaN, 8);
+  return d;
 }
 
 }  // namespace
@@ -53,14 +51,14 @@ double ombrix_m_log(double x) { return std::log(x); }
 double ombrix_m_log2(double x) { return std::log2(x); }
 double ombrix_m_log10(double x) { return std::log10(x); }
 double ombrix_m_atan2(double a, double b) { return std::atan2(a, b); }
-double ombrix_m_min1(double x) { return x != x ? canonical(x) : js::js_min_step(INFINITY, x); }
-double ombrix_m_max1(double x) { return x != x ? canonical(x) : js::js_max_step(-INFINITY, x); }
+double ombrix_m_min1(double x) { return x != x ? canonical_nan_of(x) : js::js_min_step(INFINITY, x); }
+double ombrix_m_max1(double x) { return x != x ? canonical_nan_of(x) : js::js_max_step(-INFINITY, x); }
 double ombrix_m_min2(double a, double b) {
-  if (a != a || b != b) return canonical(NAN);
+  if (a != a || b != b) return canonical_nan_of(NAN);
   return js::js_min_step(js::js_min_step(INFINITY, a), b);
 }
 double ombrix_m_max2(double a, double b) {
-  if (a != a || b != b) return canonical(NAN);
+  if (a != a || b != b) return canonical_nan_of(NAN);
   return js::js_max_step(js::js_max_step(-INFINITY, a), b);
 }
 double ombrix_m_hypot1(double x) { return js::js_hypot_of(&x, 1); }
@@ -97,8 +95,8 @@ namespace js {
 namespace {
 
 // The property helpers' context: the running loop's names and one cached
-// position per name (kNoPosition: none yet).
-constexpr uint32_t kNoPosition = 0xFFFFFFFF;
+// position per name (kPropCacheEmpty: none yet).
+constexpr uint32_t kPropCacheEmpty = 0xFFFFFFFF;
 struct NativePropContext {
   std::vector<std::string> names;
   std::vector<uint32_t> cache;
@@ -155,7 +153,7 @@ int32_t ombrix_get_prop(int64_t object, int32_t name_id, double* out) {
     return 1;
   };
   const auto& entries = props->entries;
-  if (slot != js::kNoPosition && slot < entries.size() && entries[slot].first == name) return answer(entries[slot].second);
+  if (slot != js::kPropCacheEmpty && slot < entries.size() && entries[slot].first == name) return answer(entries[slot].second);
   for (size_t i = 0; i < entries.size(); ++i) {
     if (entries[i].first != name || entries[i].second.is_undefined()) continue;
     slot = static_cast<uint32_t>(i);
@@ -187,7 +185,7 @@ void ombrix_set_prop(int64_t object, int32_t name_id, int64_t value_bits) {
   const std::string& name = borrow.c.names[name_id];
   uint32_t& slot = borrow.c.cache[name_id];
   auto& entries = v.get().props()->entries;
-  if (slot != js::kNoPosition && slot < entries.size() && entries[slot].first == name) {
+  if (slot != js::kPropCacheEmpty && slot < entries.size() && entries[slot].first == name) {
     entries[slot].second = std::move(value);
     return;
   }
@@ -263,7 +261,7 @@ machine::Signature jit_helper_signature(uint8_t kind) {
 void jit_set_native_prop_names(const std::vector<std::string>& names) {
   ContextBorrow borrow;
   borrow.c.names = names;
-  borrow.c.cache.assign(names.size(), kNoPosition);
+  borrow.c.cache.assign(names.size(), kPropCacheEmpty);
 }
 
 CompiledLoopExit jit_invoke_compiled_loop(CompiledLoopFn entry, uint64_t* registers, uint8_t** elements,
@@ -301,8 +299,6 @@ MathLowering jit_math_lowering(std::string_view name, size_t argc) {
   static constexpr std::string_view kHelper1[] = {"round", "sign", "cbrt", "sin", "cos", "tan", "exp",
                                                   "log", "log2", "log10", "asin", "acos", "atan", "sinh",
                                                   "cosh", "tanh", "log1p", "expm1", "clz32", "fround"};
-  static constexpr std::pair<std::string_view, std::string_view> kEither[] = {
-      {"min", "min"}, {"max", "max"}, {"hypot", "hypot"}};
   static constexpr std::pair<std::string_view, std::string_view> kHelper2[] = {
       {"pow", "ombrix_pow"}, {"atan2", "ombrix_m_atan2"}, {"imul", "ombrix_m_imul"}};
   static const std::unordered_map<std::string_view, std::string> kNames = [] {
@@ -318,7 +314,6 @@ MathLowering jit_math_lowering(std::string_view name, size_t argc) {
     if (name == "max") return {MathLowering::Helper1, "ombrix_m_max1"};
     if (name == "hypot") return {MathLowering::Helper1, "ombrix_m_hypot1"};
   } else if (argc == 2) {
-    (void)kEither;
     if (name == "min") return {MathLowering::Helper2, "ombrix_m_min2"};
     if (name == "max") return {MathLowering::Helper2, "ombrix_m_max2"};
     if (name == "hypot") return {MathLowering::Helper2, "ombrix_m_hypot2"};
