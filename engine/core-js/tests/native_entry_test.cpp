@@ -185,6 +185,44 @@ TEST(NativeHelpers, PropertyHelpers) {
   });
 }
 
+// A compiled loop's answer decoded: the returned word gives the exit kind or
+// the count, the completion state word whether the value is read back.
+TEST(NativeHelpers, CompiledLoopExitsAreDecoded) {
+  using machine::Type;
+  std::optional<NativeModule> native = jit_native_setup();
+  ASSERT_TRUE(native);
+  machine::Module& m = *native->module;
+  std::optional<machine::FuncRef> f =
+      m.declare_function("loop", {{Type::I64, Type::I64, Type::I64, Type::I64, Type::I64, Type::I64}, Type::I64});
+  ASSERT_TRUE(f);
+  {
+    auto b = m.build_function(*f);
+    ASSERT_TRUE(b);
+    const auto& p = b->block_params(b->entry_block());
+    // completion := 2.5; state := budget & 3; return budget - 10.
+    b->store(b->f64const(2.5), p[3], 0);
+    b->store(b->ireduce(Type::I32, b->band(p[5], b->iconst(Type::I64, 3))), p[4], 0);
+    b->ret({b->isub(p[5], b->iconst(Type::I64, 10))});
+    ASSERT_TRUE(m.define_function(*b));
+  }
+  ASSERT_TRUE(m.finalize_definitions());
+  auto entry = reinterpret_cast<CompiledLoopFn>(const_cast<void*>(m.function_address(*f)));
+  struct Case {
+    int64_t budget;
+    uint8_t kind;
+    uint64_t count;
+    uint8_t state;
+  };
+  const Case cases[] = {{7, 3, 7, 0}, {9, 1, 9, 1}, {8, 2, 8, 0}, {14, 0, 4, 2}, {25, 0, 15, 1}};
+  for (const Case& c : cases) {
+    CompiledLoopExit e = jit_invoke_compiled_loop(entry, nullptr, nullptr, nullptr, c.budget);
+    EXPECT_EQ(e.kind, c.kind) << c.budget;
+    EXPECT_EQ(e.count, c.count) << c.budget;
+    EXPECT_EQ(e.completion_state, c.state) << c.budget;
+    EXPECT_EQ(e.completion_value, c.state == 1 ? 2.5 : 0.0) << c.budget;
+  }
+}
+
 TEST(NativeHelpers, MathLoweringTable) {
   EXPECT_EQ(jit_math_lowering("floor", 1).kind, MathLowering::Inline);
   EXPECT_EQ(jit_math_lowering("floor", 2).kind, MathLowering::Refused);
