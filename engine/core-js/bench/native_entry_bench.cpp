@@ -10,6 +10,7 @@
 #include "js/parser.h"
 #include "js/vm.h"
 #include "jit/loop_ir.h"
+#include "jit_native/runtime/native_runtime.h"
 #include "jit_native_entry/native_entry.h"
 
 namespace {
@@ -43,6 +44,15 @@ void compile_native_each_time(benchmark::State& state, const char* source, const
   }
 }
 
+// The set-up alone: a module with the 36 helpers imported, dropped unused.
+void BM_NativeSetupOnly(benchmark::State& state) {
+  for (auto _ : state) {
+    std::optional<js::NativeModule> m = js::jit_native_setup();
+    if (!m) return state.SkipWithError("no set-up");
+    benchmark::DoNotOptimize(m->module.get());
+  }
+}
+
 void BM_NativeSetupAndCompileFib(benchmark::State& state) { compile_native_each_time(state, kNativeFibSource, "fib", 1); }
 void BM_NativeSetupAndCompileBitOps(benchmark::State& state) { compile_native_each_time(state, kNativeBitsSource, "g", 2); }
 
@@ -59,6 +69,7 @@ void BM_NativeFib27(benchmark::State& state) {
   }
 }
 
+BENCHMARK(BM_NativeSetupOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NativeSetupAndCompileFib)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NativeSetupAndCompileBitOps)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NativeFib27)->Unit(benchmark::kMillisecond);

@@ -57,6 +57,12 @@ class ErrorFlag : public asmjit::ErrorHandler {
   bool failed = false;
 };
 
+struct ValueRegister {
+  bool is_float;
+  asmjit::x86::Gp gp;
+  asmjit::x86::Xmm xmm;
+};
+
 struct FunctionInfo {
   std::string name;
   Signature sig;
@@ -116,10 +122,20 @@ struct FunctionBuilder::Impl {
   x86::Compiler cc;
   aj::FuncNode* func = nullptr;
 
+  // A value is a register, or lazy: a constant or a compare, emitted into a
+  // fresh register at each use (its operands are values written once), so a
+  // constant can be an immediate and a compare that only a brif reads
+  // becomes a conditional jump.
+  enum class Lazy : uint8_t { No, Constant, IntCompare, FloatCompare };
   struct ValueInfo {
     Type type;
     x86::Gp gp;
     x86::Xmm xmm;
+    Lazy lazy = Lazy::No;
+    int64_t imm = 0;
+    double fimm = 0;
+    uint8_t cond = 0;
+    Value a, b;
   };
   struct BlockInfo {
     aj::Label label;
@@ -145,7 +161,160 @@ struct FunctionBuilder::Impl {
     values.push_back(info);
     return Value{static_cast<uint32_t>(values.size() - 1)};
   }
+  Value make_lazy(const ValueInfo& info) {
+    values.push_back(info);
+    return Value{static_cast<uint32_t>(values.size() - 1)};
+  }
   bool known(Value v) const { return v.id < values.size(); }
+  static bool fits_imm32(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
+  // The value's constant when it is a lazy integer constant that fits an
+  // immediate.
+  std::optional<int64_t> imm32_of(Value v) const {
+    if (!known(v)) return std::nullopt;
+    const ValueInfo& i = values[v.id];
+    if (i.lazy != Lazy::Constant || i.type == Type::F64 || !fits_imm32(i.imm)) return std::nullopt;
+    return i.imm;
+  }
+
+  // A lazy value emitted into fresh registers.
+  ValueInfo materialize(ValueInfo i) {
+    ValueInfo out{i.type, {}, {}};
+    switch (i.lazy) {
+      case Lazy::No: return i;
+      case Lazy::Constant:
+        if (i.type == Type::F64) {
+          out.xmm = cc.newXmmSd();
+          uint64_t bits;
+          std::memcpy(&bits, &i.fimm, 8);
+          if (bits == 0) cc.xorps(out.xmm, out.xmm);
+          else cc.movsd(out.xmm, f64_constant(i.fimm));
+        } else {
+          out.gp = i.type == Type::I64 ? cc.newGpq() : cc.newGpd();
+          if (i.imm == 0) cc.xor_(out.gp.r32(), out.gp.r32());
+          else cc.mov(out.gp, aj::Imm(i.imm));
+        }
+        return out;
+      case Lazy::IntCompare: {
+        out.gp = cc.newGpd();
+        x86::Gp ga = any_gp(i.a);
+        std::optional<int64_t> bi = imm32_of(i.b);
+        x86::Gp gb = bi ? x86::Gp() : any_gp(i.b);
+        cc.xor_(out.gp, out.gp);
+        if (bi) cc.cmp(ga, aj::Imm(*bi));
+        else cc.cmp(ga, gb);
+        static constexpr aj::InstId kSet[] = {x86::Inst::kIdSete,  x86::Inst::kIdSetne, x86::Inst::kIdSetl,
+                                              x86::Inst::kIdSetle, x86::Inst::kIdSetg,  x86::Inst::kIdSetge,
+                                              x86::Inst::kIdSetb,  x86::Inst::kIdSetbe, x86::Inst::kIdSeta,
+                                              x86::Inst::kIdSetae};
+        cc.emit(kSet[i.cond], out.gp.r8());
+        return out;
+      }
+      case Lazy::FloatCompare: out.gp = float_compare(static_cast<FloatCC>(i.cond), xmm(i.a), xmm(i.b)); return out;
+    }
+    return out;
+  }
+
+  // (x ? y) as 0 or 1 in a new register. ucomisd sets ZF, PF and CF all to 1
+  // for an unordered pair, so "above" (CF = 0 and ZF = 0) and "above or
+  // equal" (CF = 0) are false for NaN.
+  x86::Gp float_compare(FloatCC c, const x86::Xmm& xa, const x86::Xmm& xb) {
+    x86::Gp r = cc.newGpd();
+    const bool two_flags = c == FloatCC::Equal || c == FloatCC::NotEqual;
+    x86::Gp t = two_flags ? cc.newGpd() : x86::Gp();
+    cc.xor_(r, r);
+    if (two_flags) cc.xor_(t, t);
+    switch (c) {
+      case FloatCC::Less: cc.ucomisd(xb, xa); cc.seta(r.r8()); break;
+      case FloatCC::LessEqual: cc.ucomisd(xb, xa); cc.setae(r.r8()); break;
+      case FloatCC::Greater: cc.ucomisd(xa, xb); cc.seta(r.r8()); break;
+      case FloatCC::GreaterEqual: cc.ucomisd(xa, xb); cc.setae(r.r8()); break;
+      case FloatCC::Equal:
+        cc.ucomisd(xa, xb);
+        cc.sete(r.r8());
+        cc.setnp(t.r8());
+        cc.and_(r, t);
+        break;
+      case FloatCC::NotEqual:
+        cc.ucomisd(xa, xb);
+        cc.setne(r.r8());
+        cc.setp(t.r8());
+        cc.or_(r, t);
+        break;
+      case FloatCC::Ordered: cc.ucomisd(xa, xb); cc.setnp(r.r8()); break;
+      case FloatCC::Unordered: cc.ucomisd(xa, xb); cc.setp(r.r8()); break;
+    }
+    return r;
+  }
+
+  // Jumps to `target` when `cond` is (`when` true) or is not (false) non-zero;
+  // a lazy compare becomes the compare and its conditional jump.
+  void jump_if(Value cond, bool when, const aj::Label& target) {
+    if (!known(cond)) return fail();
+    const ValueInfo i = values[cond.id];
+    if (i.lazy == Lazy::IntCompare) {
+      x86::Gp ga = any_gp(i.a);
+      std::optional<int64_t> bi = imm32_of(i.b);
+      if (bi) cc.cmp(ga, aj::Imm(*bi));
+      else cc.cmp(ga, any_gp(i.b));
+      static constexpr aj::InstId kTrue[] = {x86::Inst::kIdJe, x86::Inst::kIdJne, x86::Inst::kIdJl, x86::Inst::kIdJle,
+                                             x86::Inst::kIdJg, x86::Inst::kIdJge, x86::Inst::kIdJb, x86::Inst::kIdJbe,
+                                             x86::Inst::kIdJa, x86::Inst::kIdJae};
+      static constexpr aj::InstId kFalse[] = {x86::Inst::kIdJne, x86::Inst::kIdJe, x86::Inst::kIdJge, x86::Inst::kIdJg,
+                                              x86::Inst::kIdJle, x86::Inst::kIdJl, x86::Inst::kIdJae, x86::Inst::kIdJa,
+                                              x86::Inst::kIdJbe, x86::Inst::kIdJb};
+      cc.emit(when ? kTrue[i.cond] : kFalse[i.cond], target);
+      return;
+    }
+    if (i.lazy == Lazy::FloatCompare) {
+      x86::Xmm xa = xmm(i.a), xb = xmm(i.b);
+      auto c = static_cast<FloatCC>(i.cond);
+      switch (c) {
+        // a < b is b > a; an unordered pair sets CF, so "below or equal" and
+        // "below" are the false sides.
+        case FloatCC::Less:
+        case FloatCC::Greater:
+          if (c == FloatCC::Less) cc.ucomisd(xb, xa);
+          else cc.ucomisd(xa, xb);
+          if (when) cc.ja(target);
+          else cc.jbe(target);
+          return;
+        case FloatCC::LessEqual:
+        case FloatCC::GreaterEqual:
+          if (c == FloatCC::LessEqual) cc.ucomisd(xb, xa);
+          else cc.ucomisd(xa, xb);
+          if (when) cc.jae(target);
+          else cc.jb(target);
+          return;
+        case FloatCC::Equal:
+        case FloatCC::NotEqual: {
+          cc.ucomisd(xa, xb);
+          // Equal holds when ZF = 1 and PF = 0; NotEqual is its negation.
+          const bool jump_on_equal = (c == FloatCC::Equal) == when;
+          if (jump_on_equal) {
+            aj::Label skip = cc.newLabel();
+            cc.jp(skip);
+            cc.je(target);
+            cc.bind(skip);
+          } else {
+            cc.jne(target);
+            cc.jp(target);
+          }
+          return;
+        }
+        case FloatCC::Ordered:
+        case FloatCC::Unordered:
+          cc.ucomisd(xa, xb);
+          if ((c == FloatCC::Unordered) == when) cc.jp(target);
+          else cc.jnp(target);
+          return;
+      }
+      return;
+    }
+    x86::Gp c = any_gp(cond);
+    cc.test(c.r32(), c.r32());
+    if (when) cc.jnz(target);
+    else cc.jz(target);
+  }
   // The value's register when it has type `t` (any integer type when t is
   // I32 and `any_int`); a mismatch fails the definition.
   const ValueInfo& info(Value v) {
@@ -157,12 +326,12 @@ struct FunctionBuilder::Impl {
     return values[v.id];
   }
   x86::Gp gp(Value v, Type t) {
-    const ValueInfo& i = info(v);
+    const ValueInfo i = materialize(info(v));
     if (i.type != t) fail();
     return i.type == Type::F64 ? cc.newGpq() : i.gp;
   }
   x86::Gp any_gp(Value v) {
-    const ValueInfo& i = info(v);
+    const ValueInfo i = materialize(info(v));
     if (i.type == Type::F64) {
       fail();
       return cc.newGpq();
@@ -170,7 +339,7 @@ struct FunctionBuilder::Impl {
     return i.gp;
   }
   x86::Xmm xmm(Value v) {
-    const ValueInfo& i = info(v);
+    const ValueInfo i = materialize(info(v));
     if (i.type != Type::F64) {
       fail();
       return cc.newXmmSd();
@@ -184,8 +353,15 @@ struct FunctionBuilder::Impl {
       fail();
       return;
     }
-    if (type(to) == Type::F64) cc.movapd(xmm(to), xmm(from));
-    else cc.mov(any_gp(to), any_gp(from));
+    if (std::optional<int64_t> k = imm32_of(from)) {
+      x86::Gp r = any_gp(to);
+      if (*k == 0) cc.xor_(r.r32(), r.r32());
+      else cc.mov(r, aj::Imm(*k));
+    } else if (type(to) == Type::F64) {
+      cc.movapd(xmm(to), xmm(from));
+    } else {
+      cc.mov(any_gp(to), any_gp(from));
+    }
   }
 
   // The parallel copy of an edge: through fresh temporaries when an argument
@@ -200,6 +376,18 @@ struct FunctionBuilder::Impl {
       fail();
       return;
     }
+    // Compares read their operands, which the copies may overwrite: they
+    // are emitted first.
+    std::vector<Value> args_in = args;
+    for (Value& a : args_in) {
+      if (!known(a) || values[a.id].lazy == Lazy::No || values[a.id].lazy == Lazy::Constant) continue;
+      Value t = make(type(a));
+      cc.mov(any_gp(t), any_gp(a));
+      a = t;
+    }
+    return edge_copies_in_order(params, args_in);
+  }
+  void edge_copies_in_order(const std::vector<Value>& params, const std::vector<Value>& args) {
     bool overlap = false;
     for (size_t i = 0; i < args.size() && !overlap; ++i)
       for (size_t j = 0; j < params.size(); ++j)
@@ -227,12 +415,14 @@ struct FunctionBuilder::Impl {
     emit(cc, xmm(d), xb);
     return d;
   }
-  Value int_binary(Value a, Value b, void (*emit)(x86::Compiler&, const x86::Gp&, const x86::Gp&)) {
+  Value int_binary(Value a, Value b, aj::InstId inst) {
     Type t = type(a);
     if (t == Type::F64 || type(b) != t) fail();
     Value d = make(t == Type::F64 ? Type::I64 : t);
-    cc.mov(any_gp(d), any_gp(a));
-    emit(cc, any_gp(d), any_gp(b));
+    x86::Gp r = any_gp(d);
+    cc.mov(r, any_gp(a));
+    if (std::optional<int64_t> k = imm32_of(b)) cc.emit(inst, r, aj::Imm(*k));
+    else cc.emit(inst, r, any_gp(b));
     return d;
   }
   Value shift(Value a, Value count, int kind) {
@@ -340,22 +530,17 @@ Value FunctionBuilder::iconst(Type type, int64_t value) {
     m.fail();
     type = Type::I64;
   }
-  Value d = m.make(type);
-  x86::Gp r = m.any_gp(d);
-  if (value == 0) m.cc.xor_(r.r32(), r.r32());
-  else if (type == Type::I64) m.cc.mov(r, aj::Imm(value));
-  else m.cc.mov(r, aj::Imm(static_cast<int32_t>(type == Type::I8 ? (value & 0xFF) : value)));
-  return d;
+  Impl::ValueInfo info{type, {}, {}};
+  info.lazy = Impl::Lazy::Constant;
+  info.imm = type == Type::I64 ? value : type == Type::I8 ? (value & 0xFF) : static_cast<int32_t>(value);
+  return m.make_lazy(info);
 }
 
 Value FunctionBuilder::f64const(double value) {
-  Impl& m = *impl_;
-  Value d = m.make(Type::F64);
-  uint64_t bits;
-  std::memcpy(&bits, &value, 8);
-  if (bits == 0) m.cc.xorps(m.xmm(d), m.xmm(d));
-  else m.cc.movsd(m.xmm(d), m.f64_constant(value));
-  return d;
+  Impl::ValueInfo info{Type::F64, {}, {}};
+  info.lazy = Impl::Lazy::Constant;
+  info.fimm = value;
+  return impl_->make_lazy(info);
 }
 
 Value FunctionBuilder::fadd(Value a, Value b) {
@@ -387,53 +572,20 @@ Value FunctionBuilder::fmax(Value a, Value b) { return impl_->min_max(a, b, true
 
 Value FunctionBuilder::fcmp(FloatCC cc, Value a, Value b) {
   Impl& m = *impl_;
-  x86::Xmm xa = m.xmm(a), xb = m.xmm(b);
-  Value d = m.make(Type::I8);
-  x86::Gp r = m.any_gp(d);
-  const bool two_flags = cc == FloatCC::Equal || cc == FloatCC::NotEqual;
-  x86::Gp t = two_flags ? m.cc.newGpd() : x86::Gp();
-  m.cc.xor_(r, r);
-  if (two_flags) m.cc.xor_(t, t);
-  // ucomisd sets ZF, PF and CF all to 1 for an unordered pair, so "above"
-  // (CF = 0 and ZF = 0) and "above or equal" (CF = 0) are false for NaN.
-  switch (cc) {
-    case FloatCC::Less: m.cc.ucomisd(xb, xa); m.cc.seta(r.r8()); break;
-    case FloatCC::LessEqual: m.cc.ucomisd(xb, xa); m.cc.setae(r.r8()); break;
-    case FloatCC::Greater: m.cc.ucomisd(xa, xb); m.cc.seta(r.r8()); break;
-    case FloatCC::GreaterEqual: m.cc.ucomisd(xa, xb); m.cc.setae(r.r8()); break;
-    case FloatCC::Equal:
-      m.cc.ucomisd(xa, xb);
-      m.cc.sete(r.r8());
-      m.cc.setnp(t.r8());
-      m.cc.and_(r, t);
-      break;
-    case FloatCC::NotEqual:
-      m.cc.ucomisd(xa, xb);
-      m.cc.setne(r.r8());
-      m.cc.setp(t.r8());
-      m.cc.or_(r, t);
-      break;
-    case FloatCC::Ordered: m.cc.ucomisd(xa, xb); m.cc.setnp(r.r8()); break;
-    case FloatCC::Unordered: m.cc.ucomisd(xa, xb); m.cc.setp(r.r8()); break;
-  }
-  return d;
+  if (m.type(a) != Type::F64 || m.type(b) != Type::F64) m.fail();
+  Impl::ValueInfo info{Type::I8, {}, {}};
+  info.lazy = Impl::Lazy::FloatCompare;
+  info.cond = static_cast<uint8_t>(cc);
+  info.a = a;
+  info.b = b;
+  return m.make_lazy(info);
 }
 
-Value FunctionBuilder::iadd(Value a, Value b) {
-  return impl_->int_binary(a, b, [](x86::Compiler& c, const x86::Gp& d, const x86::Gp& s) { c.add(d, s); });
-}
-Value FunctionBuilder::isub(Value a, Value b) {
-  return impl_->int_binary(a, b, [](x86::Compiler& c, const x86::Gp& d, const x86::Gp& s) { c.sub(d, s); });
-}
-Value FunctionBuilder::band(Value a, Value b) {
-  return impl_->int_binary(a, b, [](x86::Compiler& c, const x86::Gp& d, const x86::Gp& s) { c.and_(d, s); });
-}
-Value FunctionBuilder::bor(Value a, Value b) {
-  return impl_->int_binary(a, b, [](x86::Compiler& c, const x86::Gp& d, const x86::Gp& s) { c.or_(d, s); });
-}
-Value FunctionBuilder::bxor(Value a, Value b) {
-  return impl_->int_binary(a, b, [](x86::Compiler& c, const x86::Gp& d, const x86::Gp& s) { c.xor_(d, s); });
-}
+Value FunctionBuilder::iadd(Value a, Value b) { return impl_->int_binary(a, b, x86::Inst::kIdAdd); }
+Value FunctionBuilder::isub(Value a, Value b) { return impl_->int_binary(a, b, x86::Inst::kIdSub); }
+Value FunctionBuilder::band(Value a, Value b) { return impl_->int_binary(a, b, x86::Inst::kIdAnd); }
+Value FunctionBuilder::bor(Value a, Value b) { return impl_->int_binary(a, b, x86::Inst::kIdOr); }
+Value FunctionBuilder::bxor(Value a, Value b) { return impl_->int_binary(a, b, x86::Inst::kIdXor); }
 Value FunctionBuilder::bnot(Value x) {
   Impl& m = *impl_;
   Type t = m.type(x);
@@ -450,25 +602,13 @@ Value FunctionBuilder::ushr(Value a, Value count) { return impl_->shift(a, count
 
 Value FunctionBuilder::icmp(IntCC cc, Value a, Value b) {
   Impl& m = *impl_;
-  if (m.type(a) != m.type(b)) m.fail();
-  x86::Gp ga = m.any_gp(a), gb = m.any_gp(b);
-  Value d = m.make(Type::I8);
-  x86::Gp r = m.any_gp(d);
-  m.cc.xor_(r, r);
-  m.cc.cmp(ga, gb);
-  switch (cc) {
-    case IntCC::Equal: m.cc.sete(r.r8()); break;
-    case IntCC::NotEqual: m.cc.setne(r.r8()); break;
-    case IntCC::SignedLess: m.cc.setl(r.r8()); break;
-    case IntCC::SignedLessEqual: m.cc.setle(r.r8()); break;
-    case IntCC::SignedGreater: m.cc.setg(r.r8()); break;
-    case IntCC::SignedGreaterEqual: m.cc.setge(r.r8()); break;
-    case IntCC::UnsignedLess: m.cc.setb(r.r8()); break;
-    case IntCC::UnsignedLessEqual: m.cc.setbe(r.r8()); break;
-    case IntCC::UnsignedGreater: m.cc.seta(r.r8()); break;
-    case IntCC::UnsignedGreaterEqual: m.cc.setae(r.r8()); break;
-  }
-  return d;
+  if (m.type(a) != m.type(b) || m.type(a) == Type::F64) m.fail();
+  Impl::ValueInfo info{Type::I8, {}, {}};
+  info.lazy = Impl::Lazy::IntCompare;
+  info.cond = static_cast<uint8_t>(cc);
+  info.a = a;
+  info.b = b;
+  return m.make_lazy(info);
 }
 
 Value FunctionBuilder::fcvt_to_sint_sat(Type to, Value x) {
@@ -598,21 +738,24 @@ Value FunctionBuilder::bitcast(Type to, Value x) {
 
 Value FunctionBuilder::select(Value cond, Value if_true, Value if_false) {
   Impl& m = *impl_;
-  x86::Gp c = m.any_gp(cond);
   Type t = m.type(if_true);
   if (m.type(if_false) != t) m.fail();
+  // Every register first: emitting a lazy value may change the flags.
+  x86::Gp c = m.any_gp(cond);
   Value d = m.make(t);
   if (t == Type::F64) {
+    x86::Xmm yes = m.xmm(if_true), no = m.xmm(if_false);
     aj::Label keep = m.cc.newLabel();
-    m.cc.movapd(m.xmm(d), m.xmm(if_false));
+    m.cc.movapd(m.xmm(d), no);
     m.cc.test(c.r32(), c.r32());
     m.cc.jz(keep);
-    m.cc.movapd(m.xmm(d), m.xmm(if_true));
+    m.cc.movapd(m.xmm(d), yes);
     m.cc.bind(keep);
   } else {
-    m.cc.mov(m.any_gp(d), m.any_gp(if_false));
+    x86::Gp yes = m.any_gp(if_true), no = m.any_gp(if_false);
+    m.cc.mov(m.any_gp(d), no);
     m.cc.test(c.r32(), c.r32());
-    m.cc.cmovnz(m.any_gp(d), m.any_gp(if_true));
+    m.cc.cmovnz(m.any_gp(d), yes);
   }
   return d;
 }
@@ -634,6 +777,10 @@ void FunctionBuilder::store(Value v, Value address, int32_t offset) {
   Impl& m = *impl_;
   Type type = m.type(v);
   x86::Mem mem = m.memory(type, address, offset);
+  if (std::optional<int64_t> k = m.imm32_of(v)) {
+    m.cc.mov(mem, aj::Imm(*k));
+    return;
+  }
   switch (type) {
     case Type::I8: m.cc.mov(mem, m.any_gp(v).r8()); break;
     case Type::I32:
@@ -695,16 +842,14 @@ void FunctionBuilder::jump(Block target, const std::vector<Value>& args) {
 void FunctionBuilder::brif(Value cond, Block then_block, const std::vector<Value>& then_args, Block else_block,
                            const std::vector<Value>& else_args) {
   Impl& m = *impl_;
-  x86::Gp c = m.any_gp(cond);
   if (then_block.id == 0 || then_block.id >= m.blocks.size() || else_block.id == 0 ||
       else_block.id >= m.blocks.size())
     return m.fail();
-  m.cc.test(c.r32(), c.r32());
   if (then_args.empty() && m.blocks[then_block.id].params.empty()) {
-    m.cc.jnz(m.blocks[then_block.id].label);
+    m.jump_if(cond, true, m.blocks[then_block.id].label);
   } else {
     aj::Label else_edge = m.cc.newLabel();
-    m.cc.jz(else_edge);
+    m.jump_if(cond, false, else_edge);
     m.edge_copies(then_block, then_args);
     m.cc.jmp(m.blocks[then_block.id].label);
     m.cc.bind(else_edge);
@@ -737,6 +882,16 @@ std::optional<Value> FunctionBuilder::call(FuncRef callee, const std::vector<Val
     m.fail();
     return std::nullopt;
   }
+  // The arguments' registers first: a lazy value is emitted where it is
+  // asked for, which must be before the call.
+  std::vector<ValueRegister> regs;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (m.type(args[i]) != target.sig.params[i] &&
+        !(target.sig.params[i] == Type::I32 && m.type(args[i]) == Type::I8))
+      m.fail();
+    if (m.type(args[i]) == Type::F64) regs.push_back({true, {}, m.xmm(args[i])});
+    else regs.push_back({false, m.any_gp(args[i]), {}});
+  }
   aj::FuncSignatureBuilder sig = signature_of(target.sig);
   aj::InvokeNode* invoke = nullptr;
   if (target.imported) {
@@ -752,12 +907,9 @@ std::optional<Value> FunctionBuilder::call(FuncRef callee, const std::vector<Val
     m.fail();
     return std::nullopt;
   }
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (m.type(args[i]) != target.sig.params[i] &&
-        !(target.sig.params[i] == Type::I32 && m.type(args[i]) == Type::I8))
-      m.fail();
-    if (m.type(args[i]) == Type::F64) invoke->setArg(i, m.xmm(args[i]));
-    else invoke->setArg(i, m.any_gp(args[i]));
+  for (size_t i = 0; i < regs.size(); ++i) {
+    if (regs[i].is_float) invoke->setArg(i, regs[i].xmm);
+    else invoke->setArg(i, regs[i].gp);
   }
   if (!target.sig.result) return std::nullopt;
   Value d = m.make(*target.sig.result);

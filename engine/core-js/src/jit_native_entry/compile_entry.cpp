@@ -303,10 +303,13 @@ class EntryEmitter {
       case JitOpTag::JumpIfFalseInner: {
         if (stack.empty() || stack.back().type != kEntryBoolean || !blocks_.count(op.target)) return false;
         machine::Value cond = stack.back().value;
-        std::vector<machine::Value> args = values_of(stack);
+        // The condition stays on the stack; on each edge its value is known.
+        std::vector<machine::Value> if_true = values_of(stack), if_false = if_true;
+        if_true.back() = b_.iconst(Type::I8, 1);
+        if_false.back() = b_.iconst(Type::I8, 0);
         flush_steps();
         if (blocks_.count(p + 1)) {
-          b_.brif(cond, blocks_.at(p + 1), args, blocks_.at(op.target), args);
+          b_.brif(cond, blocks_.at(p + 1), if_true, blocks_.at(op.target), if_false);
           ended = true;
           return true;
         }
@@ -314,7 +317,7 @@ class EntryEmitter {
         std::vector<EntryStackItem> carried;
         for (const EntryStackItem& e : stack)
           carried.push_back({b_.append_block_param(next, e.type == kEntryNumber ? Type::F64 : Type::I8), e.type});
-        b_.brif(cond, next, args, blocks_.at(op.target), args);
+        b_.brif(cond, next, if_true, blocks_.at(op.target), if_false);
         b_.switch_to_block(next);
         stack = std::move(carried);
         return true;

@@ -277,6 +277,37 @@ TEST(MachineCode, SaturatingConversionsMinMaxAndCompares) {
   }
 }
 
+// Constants and compares are emitted where they are used: as immediates, as
+// conditional jumps, before a call, and before the flags a select tests.
+TEST(MachineCode, ConstantsAndComparesWhereTheyAreUsed) {
+  const void* address = nullptr;
+  auto m = one_function(
+      {{Type::F64, Type::I64}, Type::I64},
+      [](FunctionBuilder& b, FuncRef) {
+        const auto& p = b.block_params(b.entry_block());
+        Value small = b.fcmp(FloatCC::Less, p[0], b.f64const(2));
+        Value big = b.icmp(IntCC::SignedGreater, p[1], b.iconst(Type::I64, 100));
+        Value picked = b.select(small, b.iconst(Type::I64, 7), b.iconst(Type::I64, 0));
+        Block yes = b.create_block(), no = b.create_block(), done = b.create_block();
+        Value r = b.append_block_param(done, Type::I64);
+        b.brif(big, yes, {}, no, {});
+        b.switch_to_block(yes);
+        b.jump(done, {b.iadd(picked, b.iconst(Type::I64, 1000))});
+        b.switch_to_block(no);
+        // A compare passed along an edge, then widened.
+        b.jump(done, {b.iadd(picked, b.uextend(Type::I64, small))});
+        b.switch_to_block(done);
+        b.ret({r});
+      },
+      &address);
+  ASSERT_TRUE(m);
+  auto f = reinterpret_cast<int64_t (*)(double, int64_t)>(const_cast<void*>(address));
+  EXPECT_EQ(f(1, 101), 1007);
+  EXPECT_EQ(f(3, 101), 1000);
+  EXPECT_EQ(f(1, 100), 8);
+  EXPECT_EQ(f(NAN, 5), 0);
+}
+
 TEST(MachineCode, NegativeZeroAndNaNKeepTheirBits) {
   const void* address = nullptr;
   auto m = one_function({{Type::F64}, Type::F64},
