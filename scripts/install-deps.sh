@@ -60,6 +60,7 @@ packages=(
   bc                        # arithmetic of the WebAssembly speed comparison script
   sqlite3                   # the store's outside check: plain SQLite must not read browser.db
   libsqlite3-dev            # plain SQLite, the store benchmarks' peer
+  libasmjit-dev             # asmjit's x86 Compiler: the machine-code generator behind the native JIT tier (static library)
   libpcre2-dev              # PCRE2's interpreter, the regular-expression benchmark's speed reference
   libgumbo-dev              # gumbo, the HTML parse-memory benchmark's reference
   tzdata                    # time zones of the history statistics tests

@@ -6,7 +6,8 @@
 # Set membership loop, over an object-backed stand-in in shells without Map, string_replace: ten regular
 # expressions replaced over 1 MiB, string_pad_uri: 10^6 padStart and encodeURIComponent calls, math_kernel:
 # Math.sqrt, floor and sin in 10^7 steps, string_char_codes: charCodeAt over 1 MB with split and replace,
-# date_format: 100,000 dates formatted, numeric_helper: a loop calling a small numeric function 10^6 times)
+# date_format: 100,000 dates formatted, numeric_helper: a loop calling a small numeric function 10^6 times),
+# then fib with the native tier on and off against node --jitless, with the speed-up ratios,
 # and the Octane kernels richards, crypto,
 # navier-stokes and splay through ombrix-cli js (no step limit), duk, mujs,
 # node --jitless (the interpreter ceiling) and plain node, whole-process
@@ -75,6 +76,18 @@ for script in fib loop props define_props array_sum strings relational coerce ty
   expected=$("$cli" js --step-limit 0 "$file" 2>/dev/null | head -n 1) || expected=""
   row "$script" "$file" "" "$expected"
 done
+
+# The machine-code tier for hot recursive functions: fib natively, with the
+# native tier switched off (the function-body interpreter), and node
+# --jitless; the ratios are how many times faster the native run is.
+fib=$here/scripts/fib.js
+fib_expected=$("$cli" js --step-limit 0 "$fib" 2>/dev/null | head -n 1) || fib_expected=""
+native=$(best_of "$fib_expected" "$cli" js --step-limit 0 "$fib")
+no_native=$(best_of "$fib_expected" env OMBRIX_NO_NATIVE_JIT=1 "$cli" js --step-limit 0 "$fib")
+fib_jitless=$(best_of "$fib_expected" node --jitless "$fib")
+printf '\n%-14s %10s %10s %10s %14s %14s\n' native-tier native no-native jitless "no-native/nat" "jitless/nat"
+printf '%-14s %10s %10s %10s %14s %14s\n\n' fib "$native" "$no_native" "$fib_jitless" \
+  "$(ratio "$no_native" "$native")" "$(ratio "$fib_jitless" "$native")"
 
 # Octane kernels, each with the name of the suite it registers. DeltaBlue
 # joins once script additions to Object.prototype reach functions.

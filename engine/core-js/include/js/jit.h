@@ -96,9 +96,11 @@ FunctionOffer jit_call_native_entry(Vm& vm, const CodeVec& code, FnDef& def, con
 void jit_share_function_cells(FnDef& literal, FnDef& closure);
 
 // What the hot-function tier did on this thread: bodies translated and
-// rejected, hot calls handled and hot calls left to the caller.
+// rejected, hot calls handled and hot calls left to the caller, hot calls
+// handled as machine code and machine-code runs that went to the
+// function-body interpreter instead (arguments not all numbers, or a bail-out).
 struct FunctionJitStats {
-  uint64_t translated = 0, rejected = 0, handled = 0, unhandled = 0;
+  uint64_t translated = 0, rejected = 0, handled = 0, unhandled = 0, native = 0, bailed_out = 0;
 };
 FunctionJitStats& function_jit_stats();
 

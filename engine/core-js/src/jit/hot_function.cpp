@@ -1,7 +1,10 @@
 // The tier for whole hot functions. The interpreter offers it every plain
 // call of a bytecode function before it builds a frame; calls are counted per
 // function, and from the 49th on (the first with OMBRIX_JIT_EAGER) the body
-// is translated once and each call runs in the function-body interpreter.
+// is translated once. A numeric body that calls itself is compiled once to
+// machine code and runs there with number arguments; every other call runs
+// in the function-body interpreter, as does a machine-code run that bailed
+// out (it changed nothing, so the call simply starts again).
 // A call the tier cannot finish is not handled: the caller performs it from
 // the start, which is sound because a translated body changes nothing
 // outside its own frames.
@@ -15,6 +18,8 @@
 #include "js/vm.h"
 #include "jit/function_ir.h"
 #include "jit/loop_ir.h"
+#include "jit_native/runtime/native_runtime.h"
+#include "jit_native_entry/native_entry.h"
 
 namespace js {
 
@@ -62,6 +67,65 @@ std::shared_ptr<const JitFunction> translated_body(const CodeVec& code, FnDef& d
   cell.product = std::make_shared<const JitFunction>(std::move(*fn));
   cell.state = State::Present;
   return cell.product;
+}
+
+// The machine code of `fn`, compiled at the first hot call that gets this far
+// and kept in the literal's cell; none when it was refused or failed.
+std::shared_ptr<const NativeEntry> compiled_entry(FnDef& def, const JitFunction& fn) {
+  if (!def.native_entry) def.native_entry = std::make_shared<TierCell<NativeEntry>>();
+  TierCell<NativeEntry>& cell = *def.native_entry;
+  using State = TierCell<NativeEntry>::State;
+  if (cell.state == State::Present) return cell.product;
+  if (cell.state == State::Rejected) return nullptr;
+  std::string_view name = def.name ? std::string_view(def.name->text) : std::string_view();
+  const size_t params = def.params ? def.params->size() : 0;
+  std::optional<NativeEntry> entry = jit_native_compile_entry(fn.ops.data(), fn.ops.size(), params, fn.free, name);
+  if (!entry) {
+    cell.state = State::Rejected;
+    return nullptr;
+  }
+  cell.product = std::make_shared<const NativeEntry>(std::move(*entry));
+  cell.state = State::Present;
+  return cell.product;
+}
+
+// Steps 9-10: the call as machine code when every argument and free value
+// is a number; none sends the call to the function-body interpreter. The run
+// counts the steps that interpreter would count.
+std::optional<Value> run_native(Vm& vm, const NativeEntry& entry, const FnDef& def, const JitFunction& fn,
+                                const Value* args, size_t argc, const std::vector<Value>& free_values) {
+  const size_t params = def.params ? def.params->size() : 0;
+  if (entry.params != params || entry.free_count != fn.free.size() || argc < params) return std::nullopt;
+  std::vector<double> arg_vec(params), free_vec(fn.free.size());
+  for (size_t i = 0; i < params; ++i) {
+    if (!args[i].is_number()) return std::nullopt;
+    arg_vec[i] = args[i].as_number();
+  }
+  std::string_view name = def.name ? std::string_view(def.name->text) : std::string_view();
+  bool self_seen = false;
+  for (size_t i = 0; i < fn.free.size(); ++i) {
+    if (!self_seen && fn.free[i] == name) {
+      self_seen = true;
+      free_vec[i] = 0.0;
+      continue;
+    }
+    if (!free_values[i].is_number()) return std::nullopt;
+    free_vec[i] = free_values[i].as_number();
+  }
+  // The step allowance is what the Vm's limit leaves, as the function-body
+  // interpreter's meter has it; a run that went past it (or bailed out)
+  // goes to that interpreter, which refuses at the very step.
+  int64_t allowance = kNativeUnlimitedSteps;
+  if (vm.step_limit) {
+    if (vm.steps >= vm.step_limit) return std::nullopt;
+    allowance = static_cast<int64_t>(std::min<uint64_t>(vm.step_limit - vm.steps, kNativeUnlimitedSteps));
+  }
+  int64_t budget[2] = {kNativeSelfCallBudget, allowance};
+  int32_t status = 1;
+  double result = entry.code(arg_vec.data(), free_vec.data(), 0, budget, &status);
+  if (status == 0 || budget[1] < 0) return std::nullopt;
+  vm.steps += static_cast<uint64_t>(allowance - budget[1]);
+  return Value::number(result);  // a NaN becomes the canonical one
 }
 
 }  // namespace
@@ -114,7 +178,18 @@ FunctionOffer jit_call_native_entry(Vm& vm, const CodeVec& code, FnDef& def, con
   // 6. The declared parameters: the body reads them by position, so missing
   // ones read undefined and extra ones are dropped.
   const size_t params = def.params ? def.params->size() : 0;
-  // 11. The function-body interpreter (the machine-code tier is not built in).
+  // 7-10. Machine code, when the tier is on and the body compiles.
+  if (native_jit_allowed() && !jit_native_disabled() && has_self_call(*fn)) {
+    if (std::shared_ptr<const NativeEntry> entry = compiled_entry(def, *fn)) {
+      if (std::optional<Value> v = run_native(vm, *entry, def, *fn, args, argc, free_values)) {
+        ++stats.handled;
+        ++stats.native;
+        return {true, std::move(*v)};
+      }
+      ++stats.bailed_out;
+    }
+  }
+  // 11. The function-body interpreter.
   StepMeter meter{&vm.steps, vm.step_limit ? vm.step_limit : ~uint64_t{0}};
   std::optional<Value> result =
       jit_run_function_ir(*fn, args, std::min(argc, params), free_values, nullptr, meter, &def);

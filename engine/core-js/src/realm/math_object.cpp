@@ -14,8 +14,65 @@
 #include "js/interp_ops.h"
 #include "js/realm.h"
 #include "realm/global_natives.h"
+#include "realm/math_functions.h"
 
 namespace js {
+
+// The number functions behind the natives, shared with the native JIT's
+// helpers so that every tier computes the same bits.
+
+// ECMA-262 §21.3.2.28: halves round up, and -0.5 to -0 gives -0.
+double js_round(double d) {
+  if (d != d || std::isinf(d)) return d;
+  // d - floor(d) is exact, where d + 0.5 may round up (0.49999999999999994).
+  double r = std::floor(d);
+  if (d - r >= 0.5) r += 1;
+  return r == 0 && std::signbit(d) ? -0.0 : r;
+}
+// The C library's cube root is not always the nearest double (27 gives
+// 3.0000000000000004); one Newton step on y^3 = x settles it.
+double js_cbrt(double x) {
+  double y = std::cbrt(x);
+  if (y == 0 || !std::isfinite(y)) return y;
+  double refined = y - (y * y * y - x) / (3 * y * y);
+  return std::isfinite(refined) ? refined : y;  // y cubed may overflow near the largest double
+}
+double js_sign(double d) { return d != d ? d : d > 0 ? 1 : d < 0 ? -1 : d; }
+double js_fround(double d) { return static_cast<double>(static_cast<float>(d)); }
+
+// ToUint32 of a number (ECMA-262 §7.1.7).
+uint32_t math_to_uint32(double d) {
+  if (!std::isfinite(d)) return 0;
+  double m = std::fmod(std::trunc(d), 4294967296.0);
+  if (m < 0) m += 4294967296.0;
+  return static_cast<uint32_t>(m);
+}
+
+double js_max_step(double r, double d) { return d > r || (d == 0 && r == 0 && !std::signbit(d)) ? d : r; }
+double js_min_step(double r, double d) { return d < r || (d == 0 && r == 0 && std::signbit(d)) ? d : r; }
+
+double js_hypot_of(const double* values, size_t n) {
+  double sum = 0, largest = 0;
+  bool nan = false, inf = false;
+  for (size_t i = 0; i < n; ++i) {
+    double d = values[i];
+    if (std::isinf(d)) inf = true;
+    if (d != d) nan = true;
+    largest = std::fmax(largest, std::fabs(d));
+  }
+  if (inf) return INFINITY;
+  if (nan) return NAN;
+  if (largest == 0) return 0;
+  // Scaled by the largest term, so no square overflows.
+  for (size_t i = 0; i < n; ++i) sum += (values[i] / largest) * (values[i] / largest);
+  return largest * std::sqrt(sum);
+}
+
+double js_imul(double x, double y) {
+  uint32_t a = math_to_uint32(x), b = math_to_uint32(y);
+  return static_cast<double>(static_cast<int32_t>(a * b));
+}
+double js_clz32(double x) { return std::countl_zero(math_to_uint32(x)); }
 
 namespace {
 
@@ -36,41 +93,13 @@ Completion math_binary(const Value&, const Value* args, size_t argc) {
   return Completion::normal(Value::number(F(x, y)));
 }
 
-// ECMA-262 §21.3.2.28: halves round up, and -0.5 to -0 gives -0.
-double js_round(double d) {
-  if (d != d || std::isinf(d)) return d;
-  // d - floor(d) is exact, where d + 0.5 may round up (0.49999999999999994).
-  double r = std::floor(d);
-  if (d - r >= 0.5) r += 1;
-  return r == 0 && std::signbit(d) ? -0.0 : r;
-}
-// The C library's cube root is not always the nearest double (27 gives
-// 3.0000000000000004); one Newton step on y^3 = x settles it.
-double js_cbrt(double x) {
-  double y = std::cbrt(x);
-  if (y == 0 || !std::isfinite(y)) return y;
-  double refined = y - (y * y * y - x) / (3 * y * y);
-  return std::isfinite(refined) ? refined : y;  // y cubed may overflow near the largest double
-}
-double js_sign(double d) { return d != d ? d : d > 0 ? 1 : d < 0 ? -1 : d; }
-double js_fround(double d) { return static_cast<double>(static_cast<float>(d)); }
-double js_pow(double x, double y) { return number_exponentiate(x, y); }
-
-// ToUint32 of a number (ECMA-262 §7.1.7).
-uint32_t to_uint32(double d) {
-  if (!std::isfinite(d)) return 0;
-  double m = std::fmod(std::trunc(d), 4294967296.0);
-  if (m < 0) m += 4294967296.0;
-  return static_cast<uint32_t>(m);
-}
-
 Completion math_max(const Value&, const Value* args, size_t argc) {
   double r = -INFINITY;
   bool nan = false;
   for (size_t i = 0; i < argc; ++i) {
     MATH_ARG(d, i);
     if (d != d) nan = true;
-    else if (d > r || (d == 0 && r == 0 && !std::signbit(d))) r = d;
+    else r = js_max_step(r, d);
   }
   return Completion::normal(Value::number(nan ? NAN : r));
 }
@@ -80,28 +109,18 @@ Completion math_min(const Value&, const Value* args, size_t argc) {
   for (size_t i = 0; i < argc; ++i) {
     MATH_ARG(d, i);
     if (d != d) nan = true;
-    else if (d < r || (d == 0 && r == 0 && std::signbit(d))) r = d;
+    else r = js_min_step(r, d);
   }
   return Completion::normal(Value::number(nan ? NAN : r));
 }
 Completion math_hypot(const Value&, const Value* args, size_t argc) {
-  double sum = 0, largest = 0;
-  bool nan = false, inf = false;
   std::vector<double> values;
   values.reserve(argc);
   for (size_t i = 0; i < argc; ++i) {
     MATH_ARG(d, i);
-    if (std::isinf(d)) inf = true;
-    if (d != d) nan = true;
-    largest = std::fmax(largest, std::fabs(d));
     values.push_back(d);
   }
-  if (inf) return Completion::normal(Value::number(INFINITY));
-  if (nan) return Completion::normal(Value::number(NAN));
-  if (largest == 0) return Completion::normal(Value::number(0));
-  // Scaled by the largest term, so no square overflows.
-  for (double d : values) sum += (d / largest) * (d / largest);
-  return Completion::normal(Value::number(largest * std::sqrt(sum)));
+  return Completion::normal(Value::number(js_hypot_of(values.data(), values.size())));
 }
 // The replay switch: 0 while off; each switch-on takes a new odd value so
 // that every thread notices it and restarts from the fixed seed.
@@ -147,12 +166,11 @@ Completion math_random(const Value&, const Value*, size_t) {
 Completion math_imul(const Value&, const Value* args, size_t argc) {
   MATH_ARG(x, 0);
   MATH_ARG(y, 1);
-  uint32_t a = to_uint32(x), b = to_uint32(y);
-  return Completion::normal(Value::number(static_cast<double>(static_cast<int32_t>(a * b))));
+  return Completion::normal(Value::number(js_imul(x, y)));
 }
 Completion math_clz32(const Value&, const Value* args, size_t argc) {
   MATH_ARG(x, 0);
-  return Completion::normal(Value::number(std::countl_zero(to_uint32(x))));
+  return Completion::normal(Value::number(js_clz32(x)));
 }
 
 struct MathMethod {
@@ -165,7 +183,7 @@ struct MathMethod {
 constexpr MathMethod kMathMethods[] = {
     {"abs", math_unary<std::fabs>, 1},    {"floor", math_unary<std::floor>, 1}, {"ceil", math_unary<std::ceil>, 1},
     {"round", math_unary<js_round>, 1},   {"trunc", math_unary<std::trunc>, 1}, {"sign", math_unary<js_sign>, 1},
-    {"sqrt", math_unary<std::sqrt>, 1},   {"cbrt", math_unary<js_cbrt>, 1},   {"pow", math_binary<js_pow>, 2},
+    {"sqrt", math_unary<std::sqrt>, 1},   {"cbrt", math_unary<js_cbrt>, 1},   {"pow", math_binary<number_exponentiate>, 2},
     {"max", math_max, 2},                 {"min", math_min, 2},                 {"log", math_unary<std::log>, 1},
     {"log2", math_unary<std::log2>, 1},   {"log10", math_unary<std::log10>, 1}, {"exp", math_unary<std::exp>, 1},
     {"hypot", math_hypot, 2},             {"sin", math_unary<std::sin>, 1},     {"cos", math_unary<std::cos>, 1},
