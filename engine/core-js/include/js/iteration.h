@@ -45,10 +45,6 @@ Value make_list_iterator(std::vector<Value> values);
 // A plainer iterator over `values` ("__it_items", "__it_i", a native
 // "next" and "@@iterator"), without the Iterator prototype's methods.
 Value make_items_iterator(std::vector<Value> values);
-// A lazy iterator-helper object over `source` for the operation `op`
-// ("map", "filter", "take", "drop", "flatMap") with its callback `arg`;
-// its "next" is the HIterNext intrinsic.
-Value make_iterator_helper(Value source, std::string_view op, Value arg);
 // The Iterator prototype's methods, a helper's "next" and Iterator.from.
 Completion call_iterator_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value* args, size_t argc);
 

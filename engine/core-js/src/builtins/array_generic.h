@@ -31,4 +31,7 @@ Completion flatten_into(Vm& vm, const Value& source, double depth, std::vector<V
 // set when the comparator threw.
 bool sort_array_values(Vm& vm, std::vector<Value>& items, const Value& cmp, Completion& error);
 
+// Object.groupBy (keyed_collections.cpp, beside Map.groupBy).
+Completion object_group_by(Vm& vm, const Value* args, size_t argc);
+
 }  // namespace js

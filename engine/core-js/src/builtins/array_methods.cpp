@@ -611,6 +611,7 @@ Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value
       }
       return Completion::normal(Value::new_array(std::move(items)));
     }
+    case IntrinsicId::GroupBy: return object_group_by(vm, args, argc);
     case IntrinsicId::JsonParse: return json_parse_intrinsic(vm, args, argc);
     case IntrinsicId::ReflectConstruct: return reflect_construct(vm, args, argc);
     case IntrinsicId::JsonStringify: return json_stringify_intrinsic(vm, args, argc);

@@ -20,6 +20,9 @@ Value make_iterator_prototype() {
       {"forEach", IntrinsicId::IterForEach}, {"some", IntrinsicId::IterSome},     {"every", IntrinsicId::IterEvery},
       {"find", IntrinsicId::IterFind}};
   for (const auto& [name, id] : kHelpers) entries.emplace_back(name, Value::new_intrinsic(id));
+  // Built-in methods are not enumerable (ECMA-262 §18).
+  for (const auto& [name, id] : kHelpers) entries.emplace_back(std::string("__nonenum_") + name, Value::boolean(true));
+  entries.emplace_back("__nonenum_@@iterator", Value::boolean(true));
   entries.emplace_back("@@toStringTag", Value::from_str("Iterator"));
   return Value::object_from_pairs(std::move(entries));
 }
