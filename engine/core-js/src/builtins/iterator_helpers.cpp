@@ -185,6 +185,38 @@ Completion helper_step(Vm& vm, const Value& self, bool& done, Value& out) {
       set_property(self, "__hinner__", std::move(it));
     }
   }
+  if (op == "concat") {
+    // "__harg__": the iterables and their iterator methods, in pairs;
+    // "__hi__": the next pair to open.
+    const Value list = fn;
+    for (;;) {
+      Value inner = slot(self, "__hinner__");
+      if (!inner.is_undefined()) {
+        bool inner_done = false;
+        if (Completion s = step_direct(vm, inner, slot(self, "__hinnernext__"), inner_done, v); s.thrown) return s;
+        if (!inner_done) {
+          out = std::move(v);
+          return Completion::normal(Value());
+        }
+        set_property(self, "__hinner__", Value());
+      }
+      const auto at = static_cast<size_t>(number_slot(self, "__hi__"));
+      if (!list.is_array() || 2 * at + 1 >= list.array_data()->items.size()) {
+        done = true;
+        return Completion::normal(Value());
+      }
+      const Value iterable = list.array_data()->items[2 * at];
+      const Value method = list.array_data()->items[2 * at + 1];
+      set_property(self, "__hi__", Value::number(static_cast<double>(at + 1)));
+      Completion it = call_function(vm, method, iterable, nullptr, 0);
+      if (it.thrown) return it;
+      if (!is_script_object(it.value)) return helper_type_error("Result of the Symbol.iterator method is not an object");
+      Completion next = read_member(vm, it.value, "next");
+      if (next.thrown) return next;
+      set_property(self, "__hinnernext__", std::move(next.value));
+      set_property(self, "__hinner__", std::move(it.value));
+    }
+  }
   done = true;
   return Completion::normal(Value());
 }
@@ -228,6 +260,7 @@ Completion helper_return_native(const Value& self, const Value*, size_t) {
   if (!inner.is_undefined())
     if (std::optional<Completion> failed = close_iterator(*vm, inner))
       return close_with_throw(*vm, source, std::move(*failed));
+  if (source.is_undefined()) return Completion::normal(iter_result_done());
   return close_normally(*vm, source, iter_result_done());
 }
 
@@ -294,7 +327,8 @@ Completion make_helper(Vm& vm, IntrinsicId id, const Value& self, const Value* a
     if (std::isnan(count))
       return close_with_throw(vm, self, throw_error("RangeError: take/drop count must be a non-negative number"));
     count = std::trunc(count);
-    if (count < 0) return close_with_throw(vm, self, throw_error("RangeError: take/drop count must be a non-negative number"));
+    // Past 2^53 - 1 only Infinity is a count.
+    if (count < 0 || (count > 9007199254740991.0 && !std::isinf(count))) return close_with_throw(vm, self, throw_error("RangeError: take/drop count must be a non-negative number"));
     state = count;
   } else if (!is_callable(arg)) {
     return close_with_throw(vm, self, helper_type_error(arg.to_string() + " is not a function"));
@@ -363,6 +397,87 @@ Completion consume(Vm& vm, IntrinsicId id, const Value& self, const Value* args,
   }
 }
 
+// Iterator.prototype.includes (searchElement, skippedElements): a Number of
+// values to pass over first, never converted; the receiver closed once found.
+Completion iterator_includes(Vm& vm, const Value& self, const Value* args, size_t argc) {
+  if (!is_script_object(self)) return helper_type_error("Iterator.prototype.includes called on non-object");
+  const Value& want = arg_at(args, argc, 0);
+  const Value& skip_arg = arg_at(args, argc, 1);
+  double skip = 0;
+  if (!skip_arg.is_undefined()) {
+    if (!skip_arg.is_number())
+      return close_with_throw(vm, self, helper_type_error("skippedElements must be a number"));
+    skip = skip_arg.as_number();
+    if (std::isnan(skip) || skip < 0 || (!std::isinf(skip) && std::trunc(skip) != skip))
+      return close_with_throw(vm, self, throw_error("RangeError: skippedElements must be a non-negative integer"));
+  }
+  Completion next = read_member(vm, self, "next");
+  if (next.thrown) return next;
+  for (;;) {
+    bool done = false;
+    Value v;
+    if (Completion s = step_direct(vm, self, next.value, done, v); s.thrown) return s;
+    if (done) return Completion::normal(Value::boolean(false));
+    if (skip > 0) {
+      if (!std::isinf(skip)) --skip;
+      continue;
+    }
+    if (same_value_zero(v, want)) return close_normally(vm, self, Value::boolean(true));
+  }
+}
+
+// Iterator.prototype.join (separator): the values' texts, nullish ones empty.
+Completion iterator_join(Vm& vm, const Value& self, const Value* args, size_t argc) {
+  if (!is_script_object(self)) return helper_type_error("Iterator.prototype.join called on non-object");
+  std::string sep = ",";
+  if (const Value& given = arg_at(args, argc, 0); !given.is_undefined()) {
+    Completion s = coerce_to_string(vm, given);
+    if (s.thrown) return close_with_throw(vm, self, std::move(s));
+    sep = s.value.to_string();
+  }
+  Completion next = read_member(vm, self, "next");
+  if (next.thrown) return next;
+  std::string text;
+  for (bool first = true;; first = false) {
+    bool done = false;
+    Value v;
+    if (Completion s = step_direct(vm, self, next.value, done, v); s.thrown) return s;
+    if (done) return Completion::normal(Value::from_string(std::move(text)));
+    if (!first) text += sep;
+    if (v.is_nullish()) continue;
+    Completion s = coerce_to_string(vm, v);
+    if (s.thrown) return close_with_throw(vm, self, std::move(s));
+    s.value.to_string(text);
+    if (text.size() > (size_t{1} << 30)) return close_with_throw(vm, self, throw_error("RangeError: Invalid string length"));
+  }
+}
+
+// Iterator.concat (...items): every item an object with a callable
+// @@iterator, checked before any is opened; opened one after another.
+Completion iterator_concat(Vm& vm, const Value* args, size_t argc) {
+  std::vector<Value> pairs;
+  for (size_t i = 0; i < argc; ++i) {
+    if (!is_script_object(args[i])) return helper_type_error(args[i].to_string() + " is not an object");
+    Completion method = read_member(vm, args[i], "@@iterator");
+    if (method.thrown) return method;
+    if (!is_callable(method.value)) return helper_type_error(args[i].to_string() + " is not iterable");
+    pairs.push_back(args[i]);
+    pairs.push_back(std::move(method.value));
+  }
+  return Completion::normal(new_helper(vm, Value(), Value(), "concat", Value::new_array(std::move(pairs)), 0));
+}
+
+Completion iterator_includes_native(const Value& self, const Value* args, size_t argc) {
+  Vm* vm = current_vm();
+  if (!vm) return throw_error("no script is running");
+  return iterator_includes(*vm, self, args, argc);
+}
+Completion iterator_join_native(const Value& self, const Value* args, size_t argc) {
+  Vm* vm = current_vm();
+  if (!vm) return throw_error("no script is running");
+  return iterator_join(*vm, self, args, argc);
+}
+
 // Whether Iterator.prototype is on the value's prototype chain
 // (OrdinaryHasInstance(%Iterator%, v)).
 bool inherits_iterator_prototype(const Value& v) {
@@ -386,6 +501,18 @@ Completion iterator_from(Vm& vm, const Value& v) {
 }
 
 }  // namespace
+
+Completion iterator_concat_native(const Value&, const Value* args, size_t argc) {
+  Vm* vm = current_vm();
+  if (!vm) return throw_error("no script is running");
+  return iterator_concat(*vm, args, argc);
+}
+
+NativeFn iterator_prototype_native(std::string_view name) {
+  if (name == "includes") return iterator_includes_native;
+  if (name == "join") return iterator_join_native;
+  return nullptr;
+}
 
 Completion call_iterator_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value* args, size_t argc) {
   switch (id) {
