@@ -17,6 +17,9 @@ TEST(ArrayLibrary, ArrayLikeReceivers) {
        R"js(0,true,a-,2,0 / get length has 0 get 0 get length get 0 get 1 get length get 0 get 1 get length has 0 get 0 has 1 get length has 1 has 0 get 0 / {"0":"a","5":"x","length":2})js"},
       {R"js((() => { const log = []; const target = {length: 2, 0: 'a', 1: 'b'}; const p = new Proxy(target, { set(t, k, v, r) { log.push('set ' + k); return Reflect.set(t, k, v, r); }, deleteProperty(t, k) { log.push('delete ' + k); return Reflect.deleteProperty(t, k); } }); const r = [Array.prototype.push.call(p, 'c'), Array.prototype.pop.call(p), Array.prototype.shift.call(p), Array.prototype.unshift.call(p, 'z'), Array.prototype.reverse.call(p) === p]; return r.join(',') + ' / ' + log.join(' ') + ' / ' + JSON.stringify(target); })())js",
        R"js(3,c,a,2,true / set 2 set length delete 2 set length set 0 delete 1 set length set 1 set 0 set length set 0 set 1 / {"0":"b","1":"z","length":2})js"},
+      // typed arrays, arguments objects, strings and numbers as receivers
+      {R"js([Array.prototype.indexOf.call(new Uint8Array([3, 1, 2]), 2), Array.prototype.map.call(new Uint8Array([3, 1, 2]), x => x * 2).join(), (function () { return Array.prototype.slice.call(arguments, 1).join(); })(1, 2, 3), Array.prototype.map.call('ab', c => c + c).join(), Array.prototype.every.call(5, x => false)].join('|'))js",
+       R"js(2|6,2,4|2,3|aa,bb|true)js"},
   });
 }
 

@@ -13,6 +13,7 @@
 #include "builtins/property_attributes.h"
 #include "interp/member_access.h"
 #include "interp/relational_ops.h"
+#include "js/buffers.h"
 #include "js/builtins.h"
 #include "js/conversions.h"
 #include "js/object.h"
@@ -80,6 +81,11 @@ Completion relative_position(Vm& vm, const Value& v, uint64_t len, uint64_t abse
 }
 
 Completion has_at(Vm& vm, const Value& o, uint64_t k, bool& out) {
+  // A typed array's elements are its bytes, not properties.
+  if (o.is_object() && typed_array_info(o).kind != TypedArrayKind::None) {
+    out = typed_array_get_index(o, Value::number(static_cast<double>(k))).has_value();
+    return Completion::normal(Value());
+  }
   Completion c = in_operator(vm, Value::number(static_cast<double>(k)), o);
   if (c.thrown) return c;
   out = c.value.to_boolean();
