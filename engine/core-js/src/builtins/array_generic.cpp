@@ -25,6 +25,8 @@ namespace array_generic {
 
 // 2^53 - 1: the largest length an array-like may report (ECMA-262 §7.1.20 ToLength).
 constexpr double kMaxSafeLength = 9007199254740991.0;
+// The deepest nesting flat and flatMap open.
+constexpr size_t kMaxFlattenDepth = size_t{1} << 20;
 
 std::string index_key(uint64_t k) { return std::to_string(k); }
 
@@ -333,7 +335,10 @@ Completion flatten_into(Vm& vm, const Value& source, double depth, std::vector<V
   std::vector<Frame> stack;
   uint64_t opened = 0;
   auto push_frame = [&](const Value& v, double d) -> Completion {
-    if (++opened + out.size() > kMaxArrayLength) return throw_error("RangeError: Invalid array length");
+    // A cyclic source never ends: the open sources are bounded too, so the
+    // stack stays small (2^20 levels) while the result may reach its cap.
+    if (++opened + out.size() > kMaxArrayLength || stack.size() >= kMaxFlattenDepth)
+      return throw_error("RangeError: Invalid array length");
     Frame f{v, 0, 0, d};
     JS_TRY(read_length(vm, v, f.len));
     stack.push_back(std::move(f));

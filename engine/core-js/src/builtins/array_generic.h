@@ -24,7 +24,8 @@ Completion generic_array_native(std::string_view name, const Value& self, const 
 Completion generic_array_concat(const Value& self, const Value* args, size_t argc);
 // FlattenIntoArray: `source` itself when `depth` is 0 or it is no array, else
 // its elements opened `depth` levels deep, onto `out`. An explicit stack; past
-// 2^27 elements and opened arrays a RangeError "Invalid array length".
+// 2^27 elements and opened arrays, or 2^20 levels of nesting, a RangeError
+// "Invalid array length".
 Completion flatten_into(Vm& vm, const Value& source, double depth, std::vector<Value>& out);
 // The sort of a snapshot: undefined last, the comparator's answer (or the
 // texts without one) for the rest; a merge sort, stable. False with `error`
