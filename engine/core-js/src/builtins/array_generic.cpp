@@ -40,23 +40,6 @@ Completion receiver_object(const Value& self, std::string_view method) {
   return Completion::normal(box_primitive(self));
 }
 
-// ToLength of "length" as script reads it, without the element-list cap:
-// methods that only read may walk any length.
-Completion read_length(Vm& vm, const Value& o, uint64_t& out) {
-  if (o.is_array()) {
-    out = o.array_data()->items.size();
-    return Completion::normal(Value());
-  }
-  Completion length = read_member(vm, o, "length");
-  if (length.thrown) return length;
-  Completion n = to_primitive(vm, length.value, "number");
-  if (n.thrown) return n;
-  double d = n.value.to_number();
-  d = d != d || d <= 0 ? 0 : std::min(std::trunc(d), kMaxSafeLength);
-  out = static_cast<uint64_t>(d);
-  return Completion::normal(Value());
-}
-
 // ToIntegerOrInfinity (ECMA-262 §7.1.5): may run the value's valueOf.
 Completion to_integer(Vm& vm, const Value& v, double& out) {
   Completion n = to_primitive(vm, v, "number");
@@ -97,6 +80,12 @@ Completion has_at(Vm& vm, const Value& o, uint64_t k, bool& out) {
 // knows an Array's element list as well as any object's properties.
 Completion get_at(Vm& vm, const Value& o, uint64_t k) {
   return read_index(vm, o, Value::number(static_cast<double>(k)));
+}
+// HasProperty, then Get when the element is there (undefined when not).
+Completion get_if_present(Vm& vm, const Value& o, uint64_t k, bool& present) {
+  if (Completion c = has_at(vm, o, k, present); c.thrown) return c;
+  if (!present) return Completion::normal(Value());
+  return get_at(vm, o, k);
 }
 Completion set_at(Vm& vm, const Value& o, std::string_view key, const Value& v) {
   if (key == "length") return write_member(vm, o, key, v, {}, true);
@@ -148,7 +137,7 @@ Completion open_receiver(Vm& vm, const Value& self, std::string_view method, Rec
   Completion o = receiver_object(self, method);
   if (o.thrown) return o;
   r.o = std::move(o.value);
-  return read_length(vm, r.o, r.len);
+  return length_of_any_array_like(vm, r.o, r.len);
 }
 
 Value num(uint64_t k) { return Value::number(static_cast<double>(k)); }
@@ -179,10 +168,9 @@ Completion generic_array_arm(Vm& vm, IntrinsicId id, const Value& self, const Va
       if (id == IntrinsicId::Map) JS_TRY(new_result(len, out));
       for (uint64_t k = 0; k < len; ++k) {
         bool present = false;
-        JS_TRY(has_at(vm, o, k, present));
-        if (!present) continue;
-        Completion v = get_at(vm, o, k);
+        Completion v = get_if_present(vm, o, k, present);
         if (v.thrown) return v;
+        if (!present) continue;
         Completion res = call_callback(vm, fn, this_arg, {v.value, num(k), o});
         if (res.thrown) return res;
         switch (id) {
@@ -245,10 +233,9 @@ Completion generic_array_arm(Vm& vm, IntrinsicId id, const Value& self, const Va
       for (; step < len; ++step) {
         uint64_t k = right ? len - 1 - step : step;
         bool present = false;
-        JS_TRY(has_at(vm, o, k, present));
-        if (!present) continue;
-        Completion v = get_at(vm, o, k);
+        Completion v = get_if_present(vm, o, k, present);
         if (v.thrown) return v;
+        if (!present) continue;
         Completion res = call_callback(vm, fn, Value(), {acc, v.value, num(k), o});
         if (res.thrown) return res;
         acc = std::move(res.value);
@@ -260,10 +247,9 @@ Completion generic_array_arm(Vm& vm, IntrinsicId id, const Value& self, const Va
       std::vector<Value> out;
       for (uint64_t k = 0; k < len; ++k) {
         bool present = false;
-        JS_TRY(has_at(vm, o, k, present));
-        if (!present) continue;
-        Completion v = get_at(vm, o, k);
+        Completion v = get_if_present(vm, o, k, present);
         if (v.thrown) return v;
+        if (!present) continue;
         Completion res = call_callback(vm, fn, this_arg, {v.value, num(k), o});
         if (res.thrown) return res;
         JS_TRY(flatten_into(vm, res.value, 1, out));
@@ -340,7 +326,7 @@ Completion flatten_into(Vm& vm, const Value& source, double depth, std::vector<V
     if (++opened + out.size() > kMaxArrayLength || stack.size() >= kMaxFlattenDepth)
       return throw_error("RangeError: Invalid array length");
     Frame f{v, 0, 0, d};
-    JS_TRY(read_length(vm, v, f.len));
+    JS_TRY(length_of_any_array_like(vm, v, f.len));
     stack.push_back(std::move(f));
     return Completion::normal(Value());
   };
@@ -361,10 +347,9 @@ Completion flatten_into(Vm& vm, const Value& source, double depth, std::vector<V
       element = items[static_cast<size_t>(k)];
     } else {
       bool present = false;
-      JS_TRY(has_at(vm, from, k, present));
-      if (!present) continue;
-      Completion v = get_at(vm, from, k);
+      Completion v = get_if_present(vm, from, k, present);
       if (v.thrown) return v;
+      if (!present) continue;
       element = std::move(v.value);
     }
     JS_TRY(spreads(element, d, open));
@@ -414,10 +399,9 @@ Completion generic_array_native(std::string_view name, const Value& self, const 
     if (start < 0) return Completion::normal(Value::number(-1));
     for (auto k = static_cast<uint64_t>(start) + 1; k-- > 0;) {
       bool present = false;
-      JS_TRY(has_at(vm, o, k, present));
-      if (!present) continue;
-      Completion v = get_at(vm, o, k);
+      Completion v = get_if_present(vm, o, k, present);
       if (v.thrown) return v;
+      if (!present) continue;
       if (strict_equals(v.value, a0)) return Completion::normal(num(k));
     }
     return Completion::normal(Value::number(-1));
@@ -499,10 +483,9 @@ Completion generic_array_native(std::string_view name, const Value& self, const 
     JS_TRY(new_result(end > start ? end - start : 0, out));
     for (uint64_t k = start; k < end; ++k) {
       bool present = false;
-      JS_TRY(has_at(vm, o, k, present));
-      if (!present) continue;
-      Completion v = get_at(vm, o, k);
+      Completion v = get_if_present(vm, o, k, present);
       if (v.thrown) return v;
+      if (!present) continue;
       out[static_cast<size_t>(k - start)] = std::move(v.value);
     }
     return Completion::normal(Value::new_array(std::move(out)));
@@ -543,10 +526,9 @@ Completion generic_array_native(std::string_view name, const Value& self, const 
     JS_TRY(new_result(skip, removed));
     for (uint64_t k = 0; k < skip; ++k) {
       bool present = false;
-      JS_TRY(has_at(vm, o, start + k, present));
-      if (!present) continue;
-      Completion v = get_at(vm, o, start + k);
+      Completion v = get_if_present(vm, o, start + k, present);
       if (v.thrown) return v;
+      if (!present) continue;
       removed[static_cast<size_t>(k)] = std::move(v.value);
     }
     auto move_element = [&](uint64_t from, uint64_t to) -> Completion {
@@ -653,10 +635,9 @@ Completion generic_array_native(std::string_view name, const Value& self, const 
     std::vector<Value> out;
     for (uint64_t k = 0; k < len; ++k) {
       bool present = false;
-      JS_TRY(has_at(vm, o, k, present));
-      if (!present) continue;
-      Completion v = get_at(vm, o, k);
+      Completion v = get_if_present(vm, o, k, present);
       if (v.thrown) return v;
+      if (!present) continue;
       JS_TRY(flatten_into(vm, v.value, depth, out));
     }
     return Completion::normal(Value::new_array(std::move(out)));
@@ -686,7 +667,7 @@ Completion generic_array_concat(const Value& self, const Value* args, size_t arg
       continue;
     }
     uint64_t len = 0;
-    JS_TRY(read_length(vm, e, len));
+    JS_TRY(length_of_any_array_like(vm, e, len));
     if (static_cast<double>(out.size()) + static_cast<double>(len) > kMaxSafeLength)
       return type_error("Invalid array length");
     if (out.size() + len > kMaxArrayLength) return throw_error("RangeError: Invalid array length");
