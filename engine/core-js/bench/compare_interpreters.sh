@@ -6,10 +6,10 @@
 # Set membership loop, over an object-backed stand-in in shells without Map, string_replace: ten regular
 # expressions replaced over 1 MiB, string_pad_uri: 10^6 padStart and encodeURIComponent calls, math_kernel:
 # Math.sqrt, floor and sin in 10^7 steps, string_char_codes: charCodeAt over 1 MB with split and replace,
-# date_format: 100,000 dates formatted, numeric_helper: a loop calling a small numeric function 10^6 times),
-# then fib with the native tier on and off against node --jitless, with the speed-up ratios,
-# and the Octane kernels richards, crypto,
-# navier-stokes and splay through ombrix-cli js (no step limit), duk, mujs,
+# date_format: 100,000 dates formatted, date_parse: 10^6 Date.parse of ISO texts, numeric_helper: a loop
+# calling a small numeric function 10^6 times), then fib with the native tier on and off against node
+# --jitless, with the speed-up ratios, and the Octane kernels richards, deltablue, crypto, raytrace,
+# earley-boyer, regexp, splay and navier-stokes through ombrix-cli js (no step limit), duk, mujs,
 # node --jitless (the interpreter ceiling) and plain node, whole-process
 # wall time, best of five runs each, and prints one table. A shell that is not installed shows "-";
 # one that fails or prints another result than ombrix shows "failed"; on the
@@ -71,7 +71,7 @@ row() {
 
 printf '%-14s %10s %10s %10s %10s %10s %8s %8s\n' kernel ombrix duk mujs jitless node "/duk" "/mujs"
 for script in fib loop props define_props array_sum strings relational coerce typed_arrays map_set string_replace \
-  string_pad_uri math_kernel string_char_codes date_format numeric_helper; do
+  string_pad_uri math_kernel string_char_codes date_format date_parse numeric_helper; do
   file=$here/scripts/$script.js
   expected=$("$cli" js --step-limit 0 "$file" 2>/dev/null | head -n 1) || expected=""
   row "$script" "$file" "" "$expected"
@@ -89,13 +89,14 @@ printf '\n%-14s %10s %10s %10s %14s %14s\n' native-tier native no-native jitless
 printf '%-14s %10s %10s %10s %14s %14s\n\n' fib "$native" "$no_native" "$fib_jitless" \
   "$(ratio "$no_native" "$native")" "$(ratio "$fib_jitless" "$native")"
 
-# Octane kernels, each with the name of the suite it registers. DeltaBlue
-# joins once script additions to Object.prototype reach functions.
-if [ ! -f "$octane/richards.js" ] && ! "$here/fetch_octane.sh" "$octane" >/dev/null 2>&1; then
+# Octane kernels, each with the name of the suite it registers; a kernel
+# missing from an older fetch is fetched again.
+if [ ! -f "$octane/regexp.js" ] && ! "$here/fetch_octane.sh" "$octane" >/dev/null 2>&1; then
   echo "compare_interpreters.sh: the Octane kernels could not be fetched (needs npm); their rows are left out" >&2
   exit 0
 fi
-for entry in richards:Richards crypto:Crypto navier-stokes:NavierStokes splay:Splay; do
+for entry in richards:Richards deltablue:DeltaBlue crypto:Crypto raytrace:RayTrace earley-boyer:EarleyBoyer \
+  regexp:RegExp splay:Splay navier-stokes:NavierStokes; do
   kernel=${entry%%:*}
   file=$work/$kernel.js
   cat "$here/octane/harness.js" "$octane/$kernel.js" "$here/octane/driver.js" >"$file"

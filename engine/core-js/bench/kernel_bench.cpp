@@ -82,8 +82,20 @@ BENCHMARK(BM_KernelCoerce)->Unit(benchmark::kMillisecond);
 void BM_OctaneRichards(benchmark::State& state) { run_octane(state, "richards"); }
 BENCHMARK(BM_OctaneRichards)->Unit(benchmark::kMillisecond);
 
+void BM_OctaneDeltaBlue(benchmark::State& state) { run_octane(state, "deltablue"); }
+BENCHMARK(BM_OctaneDeltaBlue)->Unit(benchmark::kMillisecond);
+
 void BM_OctaneCrypto(benchmark::State& state) { run_octane(state, "crypto"); }
 BENCHMARK(BM_OctaneCrypto)->Unit(benchmark::kMillisecond);
+
+void BM_OctaneRayTrace(benchmark::State& state) { run_octane(state, "raytrace"); }
+BENCHMARK(BM_OctaneRayTrace)->Unit(benchmark::kMillisecond);
+
+void BM_OctaneEarleyBoyer(benchmark::State& state) { run_octane(state, "earley-boyer"); }
+BENCHMARK(BM_OctaneEarleyBoyer)->Unit(benchmark::kMillisecond);
+
+void BM_OctaneRegExp(benchmark::State& state) { run_octane(state, "regexp"); }
+BENCHMARK(BM_OctaneRegExp)->Unit(benchmark::kMillisecond);
 
 void BM_OctaneNavierStokes(benchmark::State& state) { run_octane(state, "navier-stokes"); }
 BENCHMARK(BM_OctaneNavierStokes)->Unit(benchmark::kMillisecond);

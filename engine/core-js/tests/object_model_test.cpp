@@ -585,7 +585,7 @@ TEST(ObjectModel, IsArraySeesThroughProxies) {
       {"var p = new Proxy(new Proxy([1, 2], {}), {get: function (t, k) { return k === 'length' ? 3 : k === '2' ? 9"
        " : t[k]; }}); [Array.isArray(p), Array.isArray(new Proxy({}, {})), JSON.stringify([0].concat(p,"
        " new Proxy({a: 1}, {}))), JSON.stringify({p: p})].join(' ')",
-       "true false [0,1,2,9,{\"a\":1}] {\"p\":[1,2,9]}"},
+       "true false [0,1,2,null,{\"a\":1}] {\"p\":[1,2,9]}"},
       {"var r = Proxy.revocable([], {}); r.revoke(); var n = []; [function () { Array.isArray(r.proxy) },"
        " function () { [].concat(r.proxy) }, function () { JSON.stringify([r.proxy]) }].forEach(function (f) {"
        " try { f() } catch (e) { n.push(e.name) } }); n.join()",

@@ -58,8 +58,11 @@ TEST(IteratorPrototype, EntriesInOrderAndOnePerThread) {
     ASSERT_TRUE(proto.is_object());
     const auto& entries = proto.props()->entries;
     std::string keys;
-    for (const auto& [k, v] : entries) keys += k + " ";
-    EXPECT_EQ(keys, "@@iterator map filter take drop flatMap reduce toArray forEach some every find @@toStringTag ");
+    // The attribute markers ("__nonenum_…") aside.
+    for (const auto& [k, v] : entries)
+      if (!k.starts_with("__")) keys += k + " ";
+    EXPECT_EQ(keys, "@@iterator map filter take drop flatMap reduce toArray forEach some every find includes join "
+                    "@@toStringTag ");
     EXPECT_EQ(entries[1].second.intrinsic_id(), js::IntrinsicId::IterMap);
     EXPECT_EQ(entries[11].second.intrinsic_id(), js::IntrinsicId::IterFind);
     EXPECT_EQ(entries.back().second.to_string(), "Iterator");

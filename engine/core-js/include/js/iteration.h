@@ -45,10 +45,10 @@ Value make_list_iterator(std::vector<Value> values);
 // A plainer iterator over `values` ("__it_items", "__it_i", a native
 // "next" and "@@iterator"), without the Iterator prototype's methods.
 Value make_items_iterator(std::vector<Value> values);
-// A lazy iterator-helper object over `source` for the operation `op`
-// ("map", "filter", "take", "drop", "flatMap") with its callback `arg`;
-// its "next" is the HIterNext intrinsic.
-Value make_iterator_helper(Value source, std::string_view op, Value arg);
+// Iterator.concat, and the Iterator prototype's natives by name
+// ("includes", "join"; null for any other).
+Completion iterator_concat_native(const Value& self, const Value* args, size_t argc);
+NativeFn iterator_prototype_native(std::string_view name);
 // The Iterator prototype's methods, a helper's "next" and Iterator.from.
 Completion call_iterator_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value* args, size_t argc);
 

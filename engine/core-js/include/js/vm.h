@@ -178,6 +178,8 @@ struct Vm {
   WaitHost* wait_host = nullptr;
   // The prototype of the engine's iterator objects (made on first use).
   Value iterator_prototype;
+  // %IteratorHelperPrototype% of this realm, made on first use.
+  Value iterator_helper_prototype;
   // A realm built for a debugger session (its globals hold the debugger natives).
   bool debugger_session = false;
 

@@ -4,12 +4,14 @@
 #include <initializer_list>
 #include <unordered_set>
 
+#include "builtins/array_generic.h"
 #include "builtins/dom_hooks.h"
 #include "builtins/property_attributes.h"
 #include "interp/member_access.h"
 #include "builtins/regex_methods.h"
 #include "js/buffers.h"
 #include "js/builtins.h"
+#include "js/conversions.h"
 #include "js/iteration.h"
 #include "method_table.h"
 #include "js/interp_ops.h"
@@ -41,14 +43,19 @@ size_t relative_index(const Value& v, size_t len, size_t fallback) {
 
 std::vector<Value>& items_of(const Value& self) { return self.array_data()->items; }
 
-#define JS_ARRAY_SELF()                                                   \
-  if (!self.is_array()) return throw_error("array method called on non-array"); \
+// Anything but a plain Array takes the standard's generic algorithm.
+#define JS_ARRAY_SELF(name)                                                      \
+  if (!is_plain_array(self)) return generic_array_native(name, self, args, argc); \
   auto& items = items_of(self)
 
 // The elements a method that only reads takes: an array's own list, or a
 // snapshot of an array-like's (a live collection's members as they are
 // now), since those algorithms are generic (ECMA-262 §23.1.3).
-#define JS_ARRAY_LIKE_SELF()                                                                         \
+#define JS_ARRAY_LIKE_SELF(name)                                                                     \
+  if (!is_plain_array(self) && !(self.is_object() && is_html_collection(*self.props())))               \
+    return generic_array_native(name, self, args, argc);                                             \
+  JS_ARRAY_SNAPSHOT_SELF()
+#define JS_ARRAY_SNAPSHOT_SELF()                                                                     \
   std::vector<Value> like_items;                                                                     \
   if (!self.is_array()) {                                                                            \
     const ArrayLike shape = array_like_to_vec(self, like_items);                                     \
@@ -73,22 +80,34 @@ std::vector<Value>& items_of(const Value& self) { return self.array_data()->item
     if (array_write_refused(*self.array_data(), at_))                                       \
       return throw_error("TypeError: Cannot assign to read only property '" + std::to_string(at_) + "' of object '[object Array]'")
 
+// Whether every argument is a primitive: the element-list paths convert
+// positions with ToNumber that runs no script; an object argument (whose
+// valueOf may run and change the array) takes the generic algorithm.
+bool primitive_args(const Value* args, size_t argc) {
+  for (size_t i = 0; i < argc; ++i)
+    if (args[i].is_heap() && !args[i].is_str() && !args[i].is_heap_kind(HeapKind::BigInt)) return false;
+  return true;
+}
+#define JS_PRIMITIVE_ARGS_OR_GENERIC(name) \
+  if (!primitive_args(args, argc)) return generic_array_native(name, self, args, argc)
+
 Completion array_push(const Value& self, const Value* args, size_t argc) {
-  JS_ARRAY_SELF();
+  JS_ARRAY_SELF("push");
   if (argc) JS_ARRAY_REFUSE_GROWTH(items.size());
+  if (items.size() + argc > kMaxArrayLength) return throw_error("RangeError: Invalid array length");
   for (size_t i = 0; i < argc; ++i) items.push_back(args[i]);
   return Completion::normal(Value::number(static_cast<double>(items.size())));
 }
-Completion array_pop(const Value& self, const Value*, size_t) {
-  JS_ARRAY_SELF();
+Completion array_pop(const Value& self, const Value* args, size_t argc) {
+  JS_ARRAY_SELF("pop");
   if (!items.empty()) JS_ARRAY_REFUSE_LENGTH_CHANGE();
   if (items.empty()) return Completion::normal(Value());
   Value v = std::move(items.back());
   items.pop_back();
   return Completion::normal(std::move(v));
 }
-Completion array_shift(const Value& self, const Value*, size_t) {
-  JS_ARRAY_SELF();
+Completion array_shift(const Value& self, const Value* args, size_t argc) {
+  JS_ARRAY_SELF("shift");
   if (!items.empty()) JS_ARRAY_REFUSE_LENGTH_CHANGE();
   if (items.empty()) return Completion::normal(Value());
   Value v = std::move(items.front());
@@ -96,13 +115,15 @@ Completion array_shift(const Value& self, const Value*, size_t) {
   return Completion::normal(std::move(v));
 }
 Completion array_unshift(const Value& self, const Value* args, size_t argc) {
-  JS_ARRAY_SELF();
+  JS_ARRAY_SELF("unshift");
   if (argc) JS_ARRAY_REFUSE_GROWTH(items.size());
+  if (items.size() + argc > kMaxArrayLength) return throw_error("RangeError: Invalid array length");
   items.insert(items.begin(), args, args + argc);
   return Completion::normal(Value::number(static_cast<double>(items.size())));
 }
 Completion array_slice(const Value& self, const Value* args, size_t argc) {
-  JS_ARRAY_LIKE_SELF();
+  JS_PRIMITIVE_ARGS_OR_GENERIC("slice");
+  JS_ARRAY_LIKE_SELF("slice");
   size_t start = relative_index(arg_at(args, argc, 0), items.size(), 0);
   size_t end = relative_index(arg_at(args, argc, 1), items.size(), items.size());
   std::vector<Value> out;
@@ -110,7 +131,8 @@ Completion array_slice(const Value& self, const Value* args, size_t argc) {
   return Completion::normal(Value::new_array(std::move(out)));
 }
 Completion array_splice(const Value& self, const Value* args, size_t argc) {
-  JS_ARRAY_SELF();
+  JS_PRIMITIVE_ARGS_OR_GENERIC("splice");
+  JS_ARRAY_SELF("splice");
   size_t start = relative_index(arg_at(args, argc, 0), items.size(), 0);
   size_t count = items.size() - start;
   if (argc >= 2) {
@@ -121,6 +143,8 @@ Completion array_splice(const Value& self, const Value* args, size_t argc) {
   }
   if (count || argc > 2) JS_ARRAY_REFUSE_LENGTH_CHANGE();
   if (argc > 2 + count) JS_ARRAY_REFUSE_GROWTH(items.size());
+  if (argc > 2 && items.size() - count + (argc - 2) > kMaxArrayLength)
+    return throw_error("RangeError: Invalid array length");
   std::vector<Value> removed(items.begin() + static_cast<std::ptrdiff_t>(start),
                              items.begin() + static_cast<std::ptrdiff_t>(start + count));
   items.erase(items.begin() + static_cast<std::ptrdiff_t>(start),
@@ -128,20 +152,25 @@ Completion array_splice(const Value& self, const Value* args, size_t argc) {
   if (argc > 2) items.insert(items.begin() + static_cast<std::ptrdiff_t>(start), args + 2, args + argc);
   return Completion::normal(Value::new_array(std::move(removed)));
 }
+// indexOf, lastIndexOf and includes with a start position take the generic
+// algorithm, which reads it as the standard does.
 Completion array_index_of(const Value& self, const Value* args, size_t argc) {
-  JS_ARRAY_LIKE_SELF();
-  for (size_t i = relative_index(arg_at(args, argc, 1), items.size(), 0); i < items.size(); ++i)
+  if (argc > 1) return generic_array_native("indexOf", self, args, argc);
+  JS_ARRAY_LIKE_SELF("indexOf");
+  for (size_t i = 0; i < items.size(); ++i)
     if (strict_equals(items[i], arg_at(args, argc, 0))) return Completion::normal(Value::number(static_cast<double>(i)));
   return Completion::normal(Value::number(-1));
 }
 Completion array_last_index_of(const Value& self, const Value* args, size_t argc) {
-  JS_ARRAY_LIKE_SELF();
+  if (argc > 1) return generic_array_native("lastIndexOf", self, args, argc);
+  JS_ARRAY_LIKE_SELF("lastIndexOf");
   for (size_t i = items.size(); i-- > 0;)
     if (strict_equals(items[i], arg_at(args, argc, 0))) return Completion::normal(Value::number(static_cast<double>(i)));
   return Completion::normal(Value::number(-1));
 }
 Completion array_includes(const Value& self, const Value* args, size_t argc) {
-  JS_ARRAY_LIKE_SELF();
+  if (argc > 1) return generic_array_native("includes", self, args, argc);
+  JS_ARRAY_LIKE_SELF("includes");
   const Value& want = arg_at(args, argc, 0);
   for (const Value& v : items) {
     if (strict_equals(v, want)) return Completion::normal(Value::boolean(true));
@@ -150,50 +179,34 @@ Completion array_includes(const Value& self, const Value* args, size_t argc) {
   }
   return Completion::normal(Value::boolean(false));
 }
-Completion concat_proxy(const Value& proxy, std::vector<Value>& out) {
-  bool spreads = false;
-  if (Completion c = is_array_seen_through(proxy, spreads); c.thrown) return c;
-  if (!spreads) {
-    out.push_back(proxy);
-    return Completion::normal(Value());
-  }
-  Vm* vm = current_vm();
-  if (!vm) return throw_error("no script is running");
-  size_t length = 0;
-  if (Completion c = length_of_array_like(*vm, proxy, length); c.thrown) return c;
-  if (out.size() + length > kMaxArrayLength) return throw_error("RangeError: Invalid array length");
-  for (size_t i = 0; i < length; ++i) {
-    Completion item = read_member(*vm, proxy, std::to_string(i));
-    if (item.thrown) return item;
-    out.push_back(std::move(item.value));
-  }
-  return Completion::normal(Value());
-}
+// Only plain Arrays and primitives concatenate on the element lists; any
+// object may carry @@isConcatSpreadable (ECMA-262 §23.1.3.2.1).
 Completion array_concat(const Value& self, const Value* args, size_t argc) {
-  JS_ARRAY_SELF();
-  std::vector<Value> out = items;
+  bool plain = is_plain_array(self);
+  for (size_t i = 0; plain && i < argc; ++i)
+    plain = is_plain_array(args[i]) || (!args[i].is_object() && !args[i].is_array() && !args[i].is_function());
+  if (!plain) return generic_array_concat(self, args, argc);
+  std::vector<Value> out = items_of(self);
   for (size_t i = 0; i < argc; ++i) {
     if (args[i].is_array()) {
       const auto& more = args[i].array_data()->items;
+      if (out.size() + more.size() > kMaxArrayLength) return throw_error("RangeError: Invalid array length");
       out.insert(out.end(), more.begin(), more.end());
-    } else if (is_proxy(args[i])) {
-      // A proxy over an array spreads: its length and elements are read
-      // through its traps (ECMA-262 §23.1.3.2.1 IsConcatSpreadable).
-      if (Completion c = concat_proxy(args[i], out); c.thrown) return c;
     } else {
       out.push_back(args[i]);
     }
   }
   return Completion::normal(Value::new_array(std::move(out)));
 }
-Completion array_reverse(const Value& self, const Value*, size_t) {
-  JS_ARRAY_SELF();
+Completion array_reverse(const Value& self, const Value* args, size_t argc) {
+  JS_ARRAY_SELF("reverse");
   if (items.size() > 1) JS_ARRAY_REFUSE_ELEMENT_WRITES(0, items.size());
   std::reverse(items.begin(), items.end());
   return Completion::normal(self);
 }
 Completion array_at(const Value& self, const Value* args, size_t argc) {
-  JS_ARRAY_LIKE_SELF();
+  JS_PRIMITIVE_ARGS_OR_GENERIC("at");
+  JS_ARRAY_LIKE_SELF("at");
   double d = std::trunc(arg_at(args, argc, 0).to_number());
   if (d != d) d = 0;
   if (d < 0) d += static_cast<double>(items.size());
@@ -201,12 +214,29 @@ Completion array_at(const Value& self, const Value* args, size_t argc) {
   return Completion::normal(items[static_cast<size_t>(d)]);
 }
 Completion array_fill(const Value& self, const Value* args, size_t argc) {
-  JS_ARRAY_SELF();
+  if (argc > 1 && !primitive_args(args + 1, argc - 1)) return generic_array_native("fill", self, args, argc);
+  JS_ARRAY_SELF("fill");
   size_t start = relative_index(arg_at(args, argc, 1), items.size(), 0);
   size_t end = relative_index(arg_at(args, argc, 2), items.size(), items.size());
   JS_ARRAY_REFUSE_ELEMENT_WRITES(start, end);
   for (size_t i = start; i < end; ++i) items[i] = arg_at(args, argc, 0);
   return Completion::normal(self);
+}
+// The methods that need no element-list path of their own.
+Completion array_flat(const Value& self, const Value* args, size_t argc) {
+  return generic_array_native("flat", self, args, argc);
+}
+Completion array_copy_within(const Value& self, const Value* args, size_t argc) {
+  return generic_array_native("copyWithin", self, args, argc);
+}
+Completion array_to_reversed(const Value& self, const Value* args, size_t argc) {
+  return generic_array_native("toReversed", self, args, argc);
+}
+Completion array_to_spliced(const Value& self, const Value* args, size_t argc) {
+  return generic_array_native("toSpliced", self, args, argc);
+}
+Completion array_with(const Value& self, const Value* args, size_t argc) {
+  return generic_array_native("with", self, args, argc);
 }
 Completion array_to_string(const Value& self, const Value*, size_t) {
   return Completion::normal(Value::from_string(self.to_string()));
@@ -216,7 +246,7 @@ Completion array_to_string(const Value& self, const Value*, size_t) {
 // .40): list iterators over the elements as they are at the call.
 enum class ArrayIteration : uint8_t { Keys, Values, Entries };
 Completion array_iterator(const Value& self, ArrayIteration kind) {
-  JS_ARRAY_LIKE_SELF();
+  JS_ARRAY_SNAPSHOT_SELF();
   std::vector<Value> out;
   out.reserve(items.size());
   for (size_t i = 0; i < items.size(); ++i) {
@@ -235,6 +265,8 @@ Completion array_entries(const Value& self, const Value*, size_t) {
 
 #undef JS_ARRAY_SELF
 #undef JS_ARRAY_LIKE_SELF
+#undef JS_ARRAY_SNAPSHOT_SELF
+#undef JS_PRIMITIVE_ARGS_OR_GENERIC
 
 }  // namespace
 
@@ -295,29 +327,46 @@ Value array_method_native(std::string_view name) {
       {"indexOf", array_index_of}, {"lastIndexOf", array_last_index_of}, {"includes", array_includes},
       {"concat", array_concat},   {"reverse", array_reverse}, {"at", array_at},
       {"fill", array_fill},       {"toString", array_to_string}, {"keys", array_keys},
-      {"values", array_values},   {"entries", array_entries}, {"@@iterator", array_values}};
+      {"values", array_values},   {"entries", array_entries}, {"@@iterator", array_values},
+      {"flat", array_flat},       {"copyWithin", array_copy_within}, {"toReversed", array_to_reversed},
+      {"toSpliced", array_to_spliced}, {"with", array_with}};
   if (const NativeFn* fn = find_method_entry(kTable, name)) return shared_native(*fn);
   return Value();
 }
 
-namespace {
 
 // Sorts a snapshot with a comparator callback (or by text form without one);
 // merge sort so a throwing or inconsistent comparator cannot break the order.
-bool sort_values(Vm& vm, std::vector<Value>& items, const Value& cmp, Completion& error) {
+bool sort_array_values(Vm& vm, std::vector<Value>& items, const Value& cmp, Completion& error) {
   bool failed = false;
   auto less = [&](const Value& a, const Value& b) -> bool {
     if (failed) return false;
     if (a.is_undefined()) return false;
     if (b.is_undefined()) return true;
-    if (cmp.is_undefined()) return a.to_string() < b.to_string();
+    if (cmp.is_undefined()) {
+      // SortCompare (ECMA-262 §23.1.3.30.2): ToString of both, which may run script.
+      Completion x = coerce_to_string(vm, a);
+      Completion y = x.thrown ? x : coerce_to_string(vm, b);
+      if (x.thrown || y.thrown) {
+        failed = true;
+        error = x.thrown ? std::move(x) : std::move(y);
+        return false;
+      }
+      return x.value.to_string() < y.value.to_string();
+    }
     Completion r = call_back(vm, cmp, {a, b});
     if (r.thrown) {
       failed = true;
       error = std::move(r);
       return false;
     }
-    double d = r.value.to_number();
+    Completion n = to_primitive(vm, r.value, "number");
+    if (n.thrown) {
+      failed = true;
+      error = std::move(n);
+      return false;
+    }
+    double d = n.value.to_number();
     return d < 0;
   };
   // Bottom-up merge sort written out: a comparator that is inconsistent (or
@@ -336,12 +385,28 @@ bool sort_values(Vm& vm, std::vector<Value>& items, const Value& cmp, Completion
   return !failed;
 }
 
+namespace {
+
+// The callback methods on a plain Array: the element list read live, the
+// length fixed at the start (ECMA-262 §23.1.3), an element the callback
+// removed no longer visited; anything else takes the generic algorithm.
 Completion array_arm(Vm& vm, IntrinsicId id, const Value& self, const Value* args, size_t argc) {
+  if (!is_plain_array(self) && !(self.is_object() && is_html_collection(*self.props())))
+    return generic_array_arm(vm, id, self, args, argc);
   std::vector<Value> snap;
-  ArrayLike shape = array_like_to_vec(self, snap);
-  if (shape == ArrayLike::TooLong) return throw_error("RangeError: Invalid array length");
-  if (shape == ArrayLike::No || self.is_str()) return throw_error("array method called on non-array");
+  if (!self.is_array()) array_like_to_vec(self, snap);
+  const std::vector<Value>& live = self.is_array() ? items_of(self) : snap;
+  const size_t len = live.size();
+  // The element at `i` now, when the list still reaches it.
+  auto element = [&](size_t i, Value& out) {
+    if (i >= live.size()) return false;
+    out = live[i];
+    return true;
+  };
   const Value& fn = arg_at(args, argc, 0);
+  bool needs_callable = id != IntrinsicId::Sort && id != IntrinsicId::ToSorted && id != IntrinsicId::ArrayJoin &&
+                        id != IntrinsicId::Eval;
+  if (needs_callable && !is_callable(fn)) return throw_error("TypeError: " + fn.to_string() + " is not a function");
   // map, filter, flatMap, forEach, some, every and the find family call
   // their callback with the second argument as this (ECMA-262 §23.1.3).
   const Value& this_arg = arg_at(args, argc, 1);
@@ -351,17 +416,21 @@ Completion array_arm(Vm& vm, IntrinsicId id, const Value& self, const Value* arg
     case IntrinsicId::Filter:
     case IntrinsicId::FlatMap: {
       std::vector<Value> out;
-      for (size_t i = 0; i < snap.size(); ++i) {
-        Completion r = call_back(vm, fn, {snap[i], num(i), self}, this_arg);
+      if (id == IntrinsicId::Map) out.resize(len);
+      for (size_t i = 0; i < len; ++i) {
+        Value v;
+        if (!element(i, v)) continue;
+        Completion r = call_back(vm, fn, {v, num(i), self}, this_arg);
         if (r.thrown) return r;
-        if (id == IntrinsicId::Map) out.push_back(std::move(r.value));
+        if (id == IntrinsicId::Map) out[i] = std::move(r.value);
         else if (id == IntrinsicId::Filter) {
-          if (r.value.to_boolean()) out.push_back(snap[i]);
-        } else if (r.value.is_array()) {
+          if (r.value.to_boolean()) out.push_back(std::move(v));
+        } else if (is_plain_array(r.value)) {
           const auto& more = r.value.array_data()->items;
+          if (out.size() + more.size() > kMaxArrayLength) return throw_error("RangeError: Invalid array length");
           out.insert(out.end(), more.begin(), more.end());
-        } else {
-          out.push_back(std::move(r.value));
+        } else if (Completion c = flatten_into(vm, r.value, 1, out); c.thrown) {
+          return c;
         }
       }
       return Completion::normal(Value::new_array(std::move(out)));
@@ -374,14 +443,18 @@ Completion array_arm(Vm& vm, IntrinsicId id, const Value& self, const Value* arg
     case IntrinsicId::FindLast:
     case IntrinsicId::FindLastIndex: {
       bool backwards = id == IntrinsicId::FindLast || id == IntrinsicId::FindLastIndex;
-      for (size_t k = 0; k < snap.size(); ++k) {
-        size_t i = backwards ? snap.size() - 1 - k : k;
-        Completion r = call_back(vm, fn, {snap[i], num(i), self}, this_arg);
+      bool finds = id == IntrinsicId::Find || id == IntrinsicId::FindIndex || backwards;
+      for (size_t k = 0; k < len; ++k) {
+        size_t i = backwards ? len - 1 - k : k;
+        Value v;
+        // The find family reads every index (a missing one as undefined).
+        if (!element(i, v) && !finds) continue;
+        Completion r = call_back(vm, fn, {v, num(i), self}, this_arg);
         if (r.thrown) return r;
         bool t = r.value.to_boolean();
         if (id == IntrinsicId::Some && t) return Completion::normal(Value::boolean(true));
         if (id == IntrinsicId::Every && !t) return Completion::normal(Value::boolean(false));
-        if ((id == IntrinsicId::Find || id == IntrinsicId::FindLast) && t) return Completion::normal(snap[i]);
+        if ((id == IntrinsicId::Find || id == IntrinsicId::FindLast) && t) return Completion::normal(std::move(v));
         if ((id == IntrinsicId::FindIndex || id == IntrinsicId::FindLastIndex) && t) return Completion::normal(num(i));
       }
       if (id == IntrinsicId::Some) return Completion::normal(Value::boolean(false));
@@ -397,13 +470,15 @@ Completion array_arm(Vm& vm, IntrinsicId id, const Value& self, const Value* arg
       if (argc >= 2) {
         acc = args[1];
       } else {
-        if (snap.empty()) return throw_error("Reduce of empty array with no initial value");
-        acc = right ? snap.back() : snap.front();
+        if (len == 0) return throw_error("TypeError: Reduce of empty array with no initial value");
+        acc = right ? live.back() : live.front();
         k = 1;
       }
-      for (; k < snap.size(); ++k) {
-        size_t i = right ? snap.size() - 1 - k : k;
-        Completion r = call_back(vm, fn, {acc, snap[i], num(i), self});
+      for (; k < len; ++k) {
+        size_t i = right ? len - 1 - k : k;
+        Value v;
+        if (!element(i, v)) continue;
+        Completion r = call_back(vm, fn, {acc, v, num(i), self});
         if (r.thrown) return r;
         acc = std::move(r.value);
       }
@@ -411,18 +486,32 @@ Completion array_arm(Vm& vm, IntrinsicId id, const Value& self, const Value* arg
     }
     case IntrinsicId::Sort:
     case IntrinsicId::ToSorted: {
+      if (!fn.is_undefined() && !is_callable(fn))
+        return throw_error("TypeError: The comparison function must be either a function or undefined");
+      std::vector<Value> sorted = live;
       Completion error;
-      if (!sort_values(vm, snap, fn, error)) return error;
-      if (id == IntrinsicId::ToSorted || !self.is_array()) return Completion::normal(Value::new_array(std::move(snap)));
-      self.array_data()->items = std::move(snap);
+      if (!sort_array_values(vm, sorted, fn, error)) return error;
+      if (id == IntrinsicId::ToSorted || !self.is_array()) return Completion::normal(Value::new_array(std::move(sorted)));
+      self.array_data()->items = std::move(sorted);
       return Completion::normal(self);
     }
     case IntrinsicId::ArrayJoin: {
+      if (!primitive_args(args, argc)) return generic_array_arm(vm, id, self, args, argc);
       std::string sep = argc && !args[0].is_undefined() ? args[0].to_string() : ",";
       std::string out;
-      for (size_t i = 0; i < snap.size(); ++i) {
+      for (size_t i = 0; i < len; ++i) {
         if (i) out += sep;
-        if (!snap[i].is_nullish()) snap[i].to_string(out);
+        Value v;
+        if (!element(i, v) || v.is_nullish()) continue;
+        // An element object converts as script would, its toString run.
+        if (v.is_object() || v.is_array() || v.is_function()) {
+          Completion s = coerce_to_string(vm, v);
+          if (s.thrown) return s;
+          s.value.to_string(out);
+        } else {
+          v.to_string(out);
+        }
+        if (out.size() > (size_t{1} << 30)) return throw_error("RangeError: Invalid string length");
       }
       return Completion::normal(Value::from_string(std::move(out)));
     }
@@ -522,6 +611,7 @@ Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value
       }
       return Completion::normal(Value::new_array(std::move(items)));
     }
+    case IntrinsicId::GroupBy: return object_group_by(vm, args, argc);
     case IntrinsicId::JsonParse: return json_parse_intrinsic(vm, args, argc);
     case IntrinsicId::ReflectConstruct: return reflect_construct(vm, args, argc);
     case IntrinsicId::JsonStringify: return json_stringify_intrinsic(vm, args, argc);

@@ -100,6 +100,12 @@ struct DateScanner {
 
 bool in_range(int64_t v, int64_t lo, int64_t hi) { return v >= lo && v <= hi; }
 
+int64_t days_in_month(int64_t year, int64_t month) {
+  static constexpr int8_t kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
 double compose(int64_t y, int64_t mon, int64_t d, int64_t h, int64_t mi, int64_t s, int64_t ms, int64_t offset_min) {
   const double day = static_cast<double>(days_from_civil(y, mon, d));
   const double t = day * kMsPerDay + static_cast<double>(h * 3600000 + mi * 60000 + s * 1000 + ms) -
@@ -139,8 +145,9 @@ std::optional<double> parse_iso(std::string_view text, bool lenient) {
     month = *m;
     if (sc.eat('-')) {
       std::optional<int64_t> d = field();
-      // Days past the month's end roll over, as browsers read them (2024-02-30 is 1 March).
-      if (!d || !in_range(*d, 1, 31)) return std::nullopt;
+      // A day past the month's end is an illegal value (ECMA-262 §21.4.1.32):
+      // 2024-02-30 is no date.
+      if (!d || !in_range(*d, 1, days_in_month(year, month))) return std::nullopt;
       day = *d;
     }
   }

@@ -1,15 +1,18 @@
 // The Iterator prototype's methods (ECMA-262 §27.1.4, the iterator helpers):
-// map, filter, take, drop and flatMap build a lazy helper object whose
-// state lives in its own hidden properties and whose "next" (HIterNext)
-// pulls from the source as far as one value needs; reduce, toArray,
-// forEach, some, every and find consume the receiver. Iterator.from wraps
-// any iterable in a pass-through helper. Callbacks run with `this`
-// undefined; a thrown value is returned as it is and closes nothing (only
-// take's exhaustion calls the source's "return").
+// map, filter, take, drop and flatMap check their receiver and argument,
+// read the receiver's "next" once (GetIteratorDirect) and build a lazy helper
+// object whose state lives in its own hidden properties; its "next" and
+// "return" come from the realm's %IteratorHelperPrototype%. reduce,
+// toArray, forEach, some, every and find consume the receiver. Iterator.from
+// gives an iterator that already inherits from Iterator.prototype as it is,
+// anything else wrapped (%WrapForValidIteratorPrototype%). A callback that
+// throws, an early answer and a refused argument close the underlying
+// iterator (IteratorClose); a helper that threw is finished.
 #include <cmath>
 
 #include "interp/member_access.h"
 #include "js/builtins.h"
+#include "js/conversions.h"
 #include "js/iteration.h"
 #include "js/object.h"
 #include "js/runtime_helpers.h"
@@ -19,128 +22,344 @@ namespace js {
 
 namespace {
 
-// One step of `source`: a thrown completion, or done (true) / a value (false, in `value`).
-Completion step_of(Vm& vm, const Value& source, Value& value) { return iter_step(vm, source, value); }
-
-double number_slot(const Value& helper, std::string_view key) { return get_member(helper, key).to_number(); }
-
-Completion finish(const Value& helper) {
-  if (helper.is_object()) set_property(helper, "__hdone__", Value::boolean(true));
-  return Completion::normal(iter_result_done());
+bool is_script_object(const Value& v) {
+  return v.is_heap() && !v.is_str() && !v.is_heap_kind(HeapKind::Symbol) && !v.is_heap_kind(HeapKind::BigInt);
 }
 
+Completion helper_type_error(std::string_view text) { return throw_error("TypeError: " + std::string(text)); }
+
+// IteratorClose with a throw completion: the iterator's "return" is called
+// when there is one, whatever it does is ignored, and `thrown` goes on.
+Completion close_with_throw(Vm& vm, const Value& iterator, Completion thrown) {
+  Completion ret = read_member(vm, iterator, "return");
+  if (!ret.thrown && is_callable(ret.value)) (void)call_function(vm, ret.value, iterator, nullptr, 0);
+  return thrown;
+}
+// IteratorClose with a normal completion: errors of "return" go on.
+Completion close_normally(Vm& vm, const Value& iterator, Value result) {
+  if (std::optional<Completion> failed = close_iterator(vm, iterator)) return std::move(*failed);
+  return Completion::normal(std::move(result));
+}
+
+// IteratorStep over (iterator, next): done (true) or a value.
+Completion step_direct(Vm& vm, const Value& iterator, const Value& next, bool& done, Value& value) {
+  Completion r = call_function(vm, next, iterator, nullptr, 0);
+  if (r.thrown) return r;
+  if (!is_script_object(r.value)) return helper_type_error("Iterator result " + r.value.to_string() + " is not an object");
+  Completion d = read_member(vm, r.value, "done");
+  if (d.thrown) return d;
+  done = d.value.to_boolean();
+  if (done) return Completion::normal(Value());
+  Completion v = read_member(vm, r.value, "value");
+  if (v.thrown) return v;
+  value = std::move(v.value);
+  return Completion::normal(Value());
+}
+
+Value slot(const Value& helper, std::string_view key) { return get_own(helper, key).value_or(Value()); }
+double number_slot(const Value& helper, std::string_view key) { return slot(helper, key).to_number(); }
+
 Completion give(Value v) { return Completion::normal(iter_result_of(std::move(v), false)); }
+
+Completion helper_next_native(const Value& self, const Value*, size_t);
+Completion helper_return_native(const Value& self, const Value*, size_t);
+Completion wrap_next_native(const Value& self, const Value*, size_t);
+Completion wrap_return_native(const Value& self, const Value*, size_t);
+
+// %IteratorHelperPrototype%, one per realm; %WrapForValidIteratorPrototype%
+// hangs from it.
+Value helper_prototype(Vm& vm) {
+  if (vm.iterator_helper_prototype.is_object()) return vm.iterator_helper_prototype;
+  Value wrap = Value::object_from_pairs({{"next", Value::new_native(wrap_next_native)},
+                                         {"return", Value::new_native(wrap_return_native)},
+                                         {"__nonenum_next", Value::boolean(true)},
+                                         {"__nonenum_return", Value::boolean(true)},
+                                         {"__proto_override__", iterator_prototype()}});
+  vm.iterator_helper_prototype = Value::object_from_pairs({{"next", Value::new_native(helper_next_native)},
+                                                           {"return", Value::new_native(helper_return_native)},
+                                                           {"@@toStringTag", Value::from_str("Iterator Helper")},
+                                                           {"__nonenum_next", Value::boolean(true)},
+                                                           {"__nonenum_return", Value::boolean(true)},
+                                                           {"__nonenum_@@toStringTag", Value::boolean(true)},
+                                                           {"__wrapproto__", wrap},
+                                                           {"__proto_override__", iterator_prototype()}});
+  return vm.iterator_helper_prototype;
+}
+
+bool is_helper(const Value& v) { return v.is_object() && get_own(v, "__hop__").has_value(); }
+
+// One pull of the helper's underlying iterator.
+Completion pull(Vm& vm, const Value& self, bool& done, Value& value) {
+  return step_direct(vm, slot(self, "__hsrc__"), slot(self, "__hnext__"), done, value);
+}
 
 Completion call_with_counter(Vm& vm, const Value& fn, const Value& v, double counter) {
   Value args[2] = {v, Value::number(counter)};
   return call_function(vm, fn, Value(), args, 2);
 }
 
-// filter's and flatMap's pull: a source value `v`, the counter moved past it
-// (before the call, so values whose callback throws count too), then the
-// callback's completion in `out`. False when the source is done; a throw
-// of the source or the callback is in `out`.
-bool pull_and_call(Vm& vm, const Value& self, const Value& source, const Value& fn, Value& v, Completion& out) {
-  out = step_of(vm, source, v);
-  if (out.thrown) return true;
-  if (out.value.to_boolean()) return false;
-  const double i = number_slot(self, "__hi__");
-  set_property(self, "__hi__", Value::number(i + 1));
-  out = call_with_counter(vm, fn, v, i);
-  return true;
+// GetIteratorFlattenable (ECMA-262 §7.4.13) with strings rejected: flatMap's
+// inner iterator and its "next".
+Completion flattenable(Vm& vm, const Value& v, bool strings, Value& iterator, Value& next) {
+  if (!is_script_object(v) && !(strings && v.is_str())) return helper_type_error(v.to_string() + " is not an object");
+  Completion method = read_member(vm, v, "@@iterator");
+  if (method.thrown) return method;
+  iterator = v;
+  if (!method.value.is_nullish()) {
+    Completion it = call_function(vm, method.value, v, nullptr, 0);
+    if (it.thrown) return it;
+    if (!is_script_object(it.value)) return helper_type_error("Result of the Symbol.iterator method is not an object");
+    iterator = std::move(it.value);
+  }
+  Completion n = read_member(vm, iterator, "next");
+  if (n.thrown) return n;
+  next = std::move(n.value);
+  return Completion::normal(Value());
 }
 
-Completion helper_next(Vm& vm, const Value& self) {
-  if (get_member(self, "__hdone__").to_boolean()) return Completion::normal(iter_result_done());
-  const std::string op = get_member(self, "__hop__").to_string();
-  const Value source = get_member(self, "__hsrc__");
-  const Value fn = get_member(self, "__harg__");
+// The body of a helper's next: the value to give, done, or a throw.
+Completion helper_step(Vm& vm, const Value& self, bool& done, Value& out) {
+  const std::string op = slot(self, "__hop__").to_string();
+  const Value source = slot(self, "__hsrc__");
+  const Value fn = slot(self, "__harg__");
   Value v;
-  if (op == "map") {
-    Completion s = step_of(vm, source, v);
-    if (s.thrown) return s;
-    if (s.value.to_boolean()) return finish(self);
-    const double i = number_slot(self, "__hi__");
-    Completion r = call_with_counter(vm, fn, v, i);
-    if (r.thrown) return r;
-    set_property(self, "__hi__", Value::number(i + 1));
-    return give(std::move(r.value));
-  }
-  if (op == "filter") {
+  if (op == "map" || op == "filter") {
     for (;;) {
-      Completion r;
-      if (!pull_and_call(vm, self, source, fn, v, r)) return finish(self);
-      if (r.thrown) return r;
-      if (r.value.to_boolean()) return give(std::move(v));
+      if (Completion s = pull(vm, self, done, v); s.thrown || done) return s;
+      const double i = number_slot(self, "__hi__");
+      set_property(self, "__hi__", Value::number(i + 1));
+      Completion r = call_with_counter(vm, fn, v, i);
+      if (r.thrown) return close_with_throw(vm, source, std::move(r));
+      if (op == "map") {
+        out = std::move(r.value);
+        return Completion::normal(Value());
+      }
+      if (r.value.to_boolean()) {
+        out = std::move(v);
+        return Completion::normal(Value());
+      }
     }
   }
   if (op == "take") {
     const double remaining = number_slot(self, "__hstate__");
     if (!(remaining > 0)) {
-      Completion ret = read_member(vm, source, "return");
-      if (!ret.thrown && is_callable(ret.value)) (void)call_function(vm, ret.value, source, nullptr, 0);
-      return finish(self);
+      done = true;
+      return close_normally(vm, source, Value());
     }
-    Completion s = step_of(vm, source, v);
-    if (s.thrown) return s;
-    if (s.value.to_boolean()) return finish(self);
-    set_property(self, "__hstate__", Value::number(remaining - 1));
-    return give(std::move(v));
+    if (!std::isinf(remaining)) set_property(self, "__hstate__", Value::number(remaining - 1));
+    if (Completion s = pull(vm, self, done, v); s.thrown || done) return s;
+    out = std::move(v);
+    return Completion::normal(Value());
   }
   if (op == "drop") {
-    for (double remaining = number_slot(self, "__hstate__"); remaining > 0; --remaining) {
-      Completion s = step_of(vm, source, v);
-      if (s.thrown) return s;
-      if (s.value.to_boolean()) return finish(self);
+    for (double remaining = number_slot(self, "__hstate__"); remaining > 0;) {
+      if (!std::isinf(remaining)) set_property(self, "__hstate__", Value::number(--remaining));
+      if (Completion s = pull(vm, self, done, v); s.thrown || done) return s;
     }
-    set_property(self, "__hstate__", Value::number(0));
-    Completion s = step_of(vm, source, v);
-    if (s.thrown) return s;
-    if (s.value.to_boolean()) return finish(self);
-    return give(std::move(v));
+    if (Completion s = pull(vm, self, done, v); s.thrown || done) return s;
+    out = std::move(v);
+    return Completion::normal(Value());
   }
   if (op == "flatMap") {
     for (;;) {
-      Value inner = get_member(self, "__hinner__");
+      Value inner = slot(self, "__hinner__");
       if (!inner.is_undefined()) {
-        Completion s = step_of(vm, inner, v);
-        if (s.thrown) return s;
-        if (!s.value.to_boolean()) return give(std::move(v));
+        bool inner_done = false;
+        Completion s = step_direct(vm, inner, slot(self, "__hinnernext__"), inner_done, v);
+        if (s.thrown) return close_with_throw(vm, source, std::move(s));
+        if (!inner_done) {
+          out = std::move(v);
+          return Completion::normal(Value());
+        }
         set_property(self, "__hinner__", Value());
       }
-      Completion r;
-      if (!pull_and_call(vm, self, source, fn, v, r)) return finish(self);
-      if (r.thrown) return r;
-      Completion opened = open_iterator(vm, r.value);
-      if (opened.thrown) return opened;
-      set_property(self, "__hinner__", std::move(opened.value));
+      if (Completion s = pull(vm, self, done, v); s.thrown || done) return s;
+      const double i = number_slot(self, "__hi__");
+      set_property(self, "__hi__", Value::number(i + 1));
+      Completion r = call_with_counter(vm, fn, v, i);
+      if (r.thrown) return close_with_throw(vm, source, std::move(r));
+      Value it, next;
+      if (Completion c = flattenable(vm, r.value, false, it, next); c.thrown)
+        return close_with_throw(vm, source, std::move(c));
+      set_property(self, "__hinnernext__", std::move(next));
+      set_property(self, "__hinner__", std::move(it));
     }
   }
-  return finish(self);
+  if (op == "concat") {
+    // "__harg__": the iterables and their iterator methods, in pairs;
+    // "__hi__": the next pair to open.
+    const Value list = fn;
+    for (;;) {
+      Value inner = slot(self, "__hinner__");
+      if (!inner.is_undefined()) {
+        bool inner_done = false;
+        if (Completion s = step_direct(vm, inner, slot(self, "__hinnernext__"), inner_done, v); s.thrown) return s;
+        if (!inner_done) {
+          out = std::move(v);
+          return Completion::normal(Value());
+        }
+        set_property(self, "__hinner__", Value());
+      }
+      const auto at = static_cast<size_t>(number_slot(self, "__hi__"));
+      if (!list.is_array() || 2 * at + 1 >= list.array_data()->items.size()) {
+        done = true;
+        return Completion::normal(Value());
+      }
+      const Value iterable = list.array_data()->items[2 * at];
+      const Value method = list.array_data()->items[2 * at + 1];
+      set_property(self, "__hi__", Value::number(static_cast<double>(at + 1)));
+      Completion it = call_function(vm, method, iterable, nullptr, 0);
+      if (it.thrown) return it;
+      if (!is_script_object(it.value)) return helper_type_error("Result of the Symbol.iterator method is not an object");
+      Completion next = read_member(vm, it.value, "next");
+      if (next.thrown) return next;
+      set_property(self, "__hinnernext__", std::move(next.value));
+      set_property(self, "__hinner__", std::move(it.value));
+    }
+  }
+  done = true;
+  return Completion::normal(Value());
 }
 
-// take(n) and drop(n): the count floored, refused when NaN, infinite or negative.
-Completion counted_helper(const Value& self, const Value* args, size_t argc, const char* op) {
-  const double count = argc ? args[0].to_number() : NAN;
-  if (std::isnan(count) || std::isinf(count) || count < 0)
-    return throw_error("RangeError: take/drop count must be a non-negative number");
-  Value helper = make_iterator_helper(self, op, Value());
-  set_property(helper, "__hstate__", Value::number(std::floor(count)));
-  return Completion::normal(std::move(helper));
+Completion helper_next(Vm& vm, const Value& self) {
+  if (!is_helper(self)) return helper_type_error("next method called on an incompatible receiver");
+  if (slot(self, "__hrun__").to_boolean()) return helper_type_error("Iterator helper is already running");
+  if (slot(self, "__hdone__").to_boolean()) return Completion::normal(iter_result_done());
+  set_property(self, "__hrun__", Value::boolean(true));
+  bool done = false;
+  Value out;
+  Completion c = helper_step(vm, self, done, out);
+  set_property(self, "__hrun__", Value::boolean(false));
+  if (c.thrown || done) {
+    set_property(self, "__hdone__", Value::boolean(true));
+    set_property(self, "__hinner__", Value());
+    if (c.thrown) return c;
+    return Completion::normal(iter_result_done());
+  }
+  return give(std::move(out));
+}
+
+Completion helper_next_native(const Value& self, const Value*, size_t) {
+  Vm* vm = current_vm();
+  if (!vm) return throw_error("no script is running");
+  return helper_next(*vm, self);
+}
+
+// %IteratorHelperPrototype%.return (ECMA-262 §27.1.2.1.2): a finished helper
+// answers done; any other closes its inner iterator (flatMap) and its source.
+Completion helper_return_native(const Value& self, const Value*, size_t) {
+  Vm* vm = current_vm();
+  if (!vm) return throw_error("no script is running");
+  if (!is_helper(self)) return helper_type_error("return method called on an incompatible receiver");
+  if (slot(self, "__hrun__").to_boolean()) return helper_type_error("Iterator helper is already running");
+  if (slot(self, "__hdone__").to_boolean()) return Completion::normal(iter_result_done());
+  set_property(self, "__hdone__", Value::boolean(true));
+  const Value source = slot(self, "__hsrc__");
+  Value inner = slot(self, "__hinner__");
+  set_property(self, "__hinner__", Value());
+  if (!inner.is_undefined())
+    if (std::optional<Completion> failed = close_iterator(*vm, inner))
+      return close_with_throw(*vm, source, std::move(*failed));
+  if (source.is_undefined()) return Completion::normal(iter_result_done());
+  return close_normally(*vm, source, iter_result_done());
+}
+
+// %WrapForValidIteratorPrototype% (ECMA-262 §27.1.3.2.1.1): the wrapped
+// iterator's own "next" answers as it is; "return" is forwarded.
+Completion wrap_next_native(const Value& self, const Value*, size_t) {
+  Vm* vm = current_vm();
+  if (!vm) return throw_error("no script is running");
+  if (!self.is_object() || !get_own(self, "__hwrapped__")) return helper_type_error("next method called on an incompatible receiver");
+  return call_function(*vm, slot(self, "__hnext__"), slot(self, "__hwrapped__"), nullptr, 0);
+}
+Completion wrap_return_native(const Value& self, const Value*, size_t) {
+  Vm* vm = current_vm();
+  if (!vm) return throw_error("no script is running");
+  if (!self.is_object() || !get_own(self, "__hwrapped__")) return helper_type_error("return method called on an incompatible receiver");
+  const Value iterator = slot(self, "__hwrapped__");
+  Completion ret = read_member(*vm, iterator, "return");
+  if (ret.thrown) return ret;
+  if (ret.value.is_nullish()) return Completion::normal(iter_result_done());
+  return call_function(*vm, ret.value, iterator, nullptr, 0);
+}
+
+Value new_helper(Vm& vm, const Value& source, const Value& next, std::string_view op, const Value& fn, double state) {
+  return Value::object_from_pairs({{"__hop__", Value::from_str(op)},
+                                   {"__hsrc__", source},
+                                   {"__hnext__", next},
+                                   {"__harg__", fn},
+                                   {"__hstate__", Value::number(state)},
+                                   {"__hdone__", Value::boolean(false)},
+                                   {"__hrun__", Value::boolean(false)},
+                                   {"__hinner__", Value()},
+                                   {"__hinnernext__", Value()},
+                                   {"__hi__", Value::number(0)},
+                                   {"__proto_override__", helper_prototype(vm)}});
+}
+
+const char* method_name(IntrinsicId id) {
+  switch (id) {
+    case IntrinsicId::IterMap: return "map";
+    case IntrinsicId::IterFilter: return "filter";
+    case IntrinsicId::IterTake: return "take";
+    case IntrinsicId::IterDrop: return "drop";
+    case IntrinsicId::IterFlatMap: return "flatMap";
+    case IntrinsicId::IterReduce: return "reduce";
+    case IntrinsicId::IterToArray: return "toArray";
+    case IntrinsicId::IterForEach: return "forEach";
+    case IntrinsicId::IterSome: return "some";
+    case IntrinsicId::IterEvery: return "every";
+    default: return "find";
+  }
+}
+
+// The lazy helpers' opening: receiver, argument (refusals close the
+// receiver), then the receiver's "next" read once.
+Completion make_helper(Vm& vm, IntrinsicId id, const Value& self, const Value* args, size_t argc) {
+  const char* name = method_name(id);
+  if (!is_script_object(self)) return helper_type_error(std::string("Iterator.prototype.") + name + " called on non-object");
+  const Value& arg = arg_at(args, argc, 0);
+  double state = 0;
+  if (id == IntrinsicId::IterTake || id == IntrinsicId::IterDrop) {
+    Completion n = to_primitive(vm, arg, "number");
+    if (n.thrown) return close_with_throw(vm, self, std::move(n));
+    double count = n.value.to_number();
+    if (std::isnan(count))
+      return close_with_throw(vm, self, throw_error("RangeError: take/drop count must be a non-negative number"));
+    count = std::trunc(count);
+    // Past 2^53 - 1 only Infinity is a count.
+    if (count < 0 || (count > 9007199254740991.0 && !std::isinf(count))) return close_with_throw(vm, self, throw_error("RangeError: take/drop count must be a non-negative number"));
+    state = count;
+  } else if (!is_callable(arg)) {
+    return close_with_throw(vm, self, helper_type_error(arg.to_string() + " is not a function"));
+  }
+  Completion next = read_member(vm, self, "next");
+  if (next.thrown) return next;
+  return Completion::normal(new_helper(vm, self, next.value,
+                                       name, id == IntrinsicId::IterTake || id == IntrinsicId::IterDrop ? Value() : arg,
+                                       state));
 }
 
 // reduce, toArray, forEach, some, every and find: the receiver stepped until
 // it ends or a callback's answer decides.
 Completion consume(Vm& vm, IntrinsicId id, const Value& self, const Value* args, size_t argc) {
+  if (!is_script_object(self))
+    return helper_type_error(std::string("Iterator.prototype.") + method_name(id) + " called on non-object");
   const Value& fn = arg_at(args, argc, 0);
+  if (id != IntrinsicId::IterToArray && !is_callable(fn))
+    return close_with_throw(vm, self, helper_type_error(fn.to_string() + " is not a function"));
+  Completion next_read = read_member(vm, self, "next");
+  if (next_read.thrown) return next_read;
+  const Value next = next_read.value;
   std::vector<Value> collected;
   Value acc = argc >= 2 ? args[1] : Value();
   bool have_acc = id == IntrinsicId::IterReduce && argc >= 2;
   Value v;
   for (double counter = 0;; ++counter) {
-    Completion s = step_of(vm, self, v);
+    bool done = false;
+    Completion s = step_direct(vm, self, next, done, v);
     if (s.thrown) return s;
-    if (s.value.to_boolean()) break;
+    if (done) break;
     switch (id) {
       case IntrinsicId::IterToArray:
         if (collected.size() >= kMaxArrayLength) return throw_error("RangeError: Invalid array length");
@@ -154,18 +373,18 @@ Completion consume(Vm& vm, IntrinsicId id, const Value& self, const Value* args,
         }
         Value call_args[3] = {acc, v, Value::number(counter)};
         Completion r = call_function(vm, fn, Value(), call_args, 3);
-        if (r.thrown) return r;
+        if (r.thrown) return close_with_throw(vm, self, std::move(r));
         acc = std::move(r.value);
         continue;
       }
       default: break;
     }
     Completion r = call_with_counter(vm, fn, v, counter);
-    if (r.thrown) return r;
+    if (r.thrown) return close_with_throw(vm, self, std::move(r));
     const bool truthy = r.value.to_boolean();
-    if (id == IntrinsicId::IterSome && truthy) return Completion::normal(Value::boolean(true));
-    if (id == IntrinsicId::IterEvery && !truthy) return Completion::normal(Value::boolean(false));
-    if (id == IntrinsicId::IterFind && truthy) return Completion::normal(std::move(v));
+    if (id == IntrinsicId::IterSome && truthy) return close_normally(vm, self, Value::boolean(true));
+    if (id == IntrinsicId::IterEvery && !truthy) return close_normally(vm, self, Value::boolean(false));
+    if (id == IntrinsicId::IterFind && truthy) return close_normally(vm, self, std::move(v));
   }
   switch (id) {
     case IntrinsicId::IterToArray: return Completion::normal(Value::new_array(std::move(collected)));
@@ -178,36 +397,132 @@ Completion consume(Vm& vm, IntrinsicId id, const Value& self, const Value* args,
   }
 }
 
+// Iterator.prototype.includes (searchElement, skippedElements): a Number of
+// values to pass over first, never converted; the receiver closed once found.
+Completion iterator_includes(Vm& vm, const Value& self, const Value* args, size_t argc) {
+  if (!is_script_object(self)) return helper_type_error("Iterator.prototype.includes called on non-object");
+  const Value& want = arg_at(args, argc, 0);
+  const Value& skip_arg = arg_at(args, argc, 1);
+  double skip = 0;
+  if (!skip_arg.is_undefined()) {
+    if (!skip_arg.is_number())
+      return close_with_throw(vm, self, helper_type_error("skippedElements must be a number"));
+    skip = skip_arg.as_number();
+    if (std::isnan(skip) || skip < 0 || (!std::isinf(skip) && std::trunc(skip) != skip))
+      return close_with_throw(vm, self, throw_error("RangeError: skippedElements must be a non-negative integer"));
+  }
+  Completion next = read_member(vm, self, "next");
+  if (next.thrown) return next;
+  for (;;) {
+    bool done = false;
+    Value v;
+    if (Completion s = step_direct(vm, self, next.value, done, v); s.thrown) return s;
+    if (done) return Completion::normal(Value::boolean(false));
+    if (skip > 0) {
+      if (!std::isinf(skip)) --skip;
+      continue;
+    }
+    if (same_value_zero(v, want)) return close_normally(vm, self, Value::boolean(true));
+  }
+}
+
+// Iterator.prototype.join (separator): the values' texts, nullish ones empty.
+Completion iterator_join(Vm& vm, const Value& self, const Value* args, size_t argc) {
+  if (!is_script_object(self)) return helper_type_error("Iterator.prototype.join called on non-object");
+  std::string sep = ",";
+  if (const Value& given = arg_at(args, argc, 0); !given.is_undefined()) {
+    Completion s = coerce_to_string(vm, given);
+    if (s.thrown) return close_with_throw(vm, self, std::move(s));
+    sep = s.value.to_string();
+  }
+  Completion next = read_member(vm, self, "next");
+  if (next.thrown) return next;
+  std::string text;
+  for (bool first = true;; first = false) {
+    bool done = false;
+    Value v;
+    if (Completion s = step_direct(vm, self, next.value, done, v); s.thrown) return s;
+    if (done) return Completion::normal(Value::from_string(std::move(text)));
+    if (!first) text += sep;
+    if (v.is_nullish()) continue;
+    Completion s = coerce_to_string(vm, v);
+    if (s.thrown) return close_with_throw(vm, self, std::move(s));
+    s.value.to_string(text);
+    if (text.size() > (size_t{1} << 30)) return close_with_throw(vm, self, throw_error("RangeError: Invalid string length"));
+  }
+}
+
+// Iterator.concat (...items): every item an object with a callable
+// @@iterator, checked before any is opened; opened one after another.
+Completion iterator_concat(Vm& vm, const Value* args, size_t argc) {
+  std::vector<Value> pairs;
+  for (size_t i = 0; i < argc; ++i) {
+    if (!is_script_object(args[i])) return helper_type_error(args[i].to_string() + " is not an object");
+    Completion method = read_member(vm, args[i], "@@iterator");
+    if (method.thrown) return method;
+    if (!is_callable(method.value)) return helper_type_error(args[i].to_string() + " is not iterable");
+    pairs.push_back(args[i]);
+    pairs.push_back(std::move(method.value));
+  }
+  return Completion::normal(new_helper(vm, Value(), Value(), "concat", Value::new_array(std::move(pairs)), 0));
+}
+
+Completion iterator_includes_native(const Value& self, const Value* args, size_t argc) {
+  Vm* vm = current_vm();
+  if (!vm) return throw_error("no script is running");
+  return iterator_includes(*vm, self, args, argc);
+}
+Completion iterator_join_native(const Value& self, const Value* args, size_t argc) {
+  Vm* vm = current_vm();
+  if (!vm) return throw_error("no script is running");
+  return iterator_join(*vm, self, args, argc);
+}
+
+// Whether Iterator.prototype is on the value's prototype chain
+// (OrdinaryHasInstance(%Iterator%, v)).
+bool inherits_iterator_prototype(const Value& v) {
+  const Value proto = iterator_prototype();
+  std::optional<Value> at = get_prototype(v);
+  for (int depth = 0; at && depth < 10000; ++depth) {
+    if (at->is_object() && proto.is_object() && at->props() == proto.props()) return true;
+    at = get_prototype(*at);
+  }
+  return false;
+}
+
+// Iterator.from (ECMA-262 §27.1.3.2.1).
+Completion iterator_from(Vm& vm, const Value& v) {
+  Value iterator, next;
+  if (Completion c = flattenable(vm, v, true, iterator, next); c.thrown) return c;
+  if (inherits_iterator_prototype(iterator)) return Completion::normal(iterator);
+  Value wrap_proto = get_own(helper_prototype(vm), "__wrapproto__").value_or(Value());
+  return Completion::normal(Value::object_from_pairs(
+      {{"__hwrapped__", iterator}, {"__hnext__", next}, {"__proto_override__", wrap_proto}}));
+}
+
 }  // namespace
 
-Value make_iterator_helper(Value source, std::string_view op, Value arg) {
-  return Value::object_from_pairs({{"__hop__", Value::from_str(op)},
-                                   {"__hsrc__", std::move(source)},
-                                   {"__harg__", std::move(arg)},
-                                   {"__hstate__", Value::number(0)},
-                                   {"__hdone__", Value::boolean(false)},
-                                   {"__hinner__", Value()},
-                                   {"__hi__", Value::number(0)},
-                                   {"next", Value::new_intrinsic(IntrinsicId::HIterNext)},
-                                   {"@@iterator", Value::new_native(return_this)},
-                                   {"__proto_override__", iterator_prototype()}});
+Completion iterator_concat_native(const Value&, const Value* args, size_t argc) {
+  Vm* vm = current_vm();
+  if (!vm) return throw_error("no script is running");
+  return iterator_concat(*vm, args, argc);
+}
+
+NativeFn iterator_prototype_native(std::string_view name) {
+  if (name == "includes") return iterator_includes_native;
+  if (name == "join") return iterator_join_native;
+  return nullptr;
 }
 
 Completion call_iterator_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value* args, size_t argc) {
   switch (id) {
-    case IntrinsicId::IterMap: return Completion::normal(make_iterator_helper(self, "map", arg_at(args, argc, 0)));
+    case IntrinsicId::IterMap:
     case IntrinsicId::IterFilter:
-      return Completion::normal(make_iterator_helper(self, "filter", arg_at(args, argc, 0)));
     case IntrinsicId::IterFlatMap:
-      return Completion::normal(make_iterator_helper(self, "flatMap", arg_at(args, argc, 0)));
-    case IntrinsicId::IterTake: return counted_helper(self, args, argc, "take");
-    case IntrinsicId::IterDrop: return counted_helper(self, args, argc, "drop");
+    case IntrinsicId::IterTake:
+    case IntrinsicId::IterDrop: return make_helper(vm, id, self, args, argc);
     case IntrinsicId::HIterNext: return helper_next(vm, self);
-    case IntrinsicId::IterFrom: {
-      Completion it = open_iterator(vm, arg_at(args, argc, 0));
-      if (it.thrown) return it;
-      return Completion::normal(make_iterator_helper(std::move(it.value), "drop", Value()));
-    }
+    case IntrinsicId::IterFrom: return iterator_from(vm, arg_at(args, argc, 0));
     default: return consume(vm, id, self, args, argc);
   }
 }

@@ -1,6 +1,7 @@
 // Iterator results and the Iterator prototype: the object the iterators the
 // engine makes inherit their helper methods from.
 #include "js/cycles.h"
+#include "js/iteration.h"
 #include "js/runtime_helpers.h"
 #include "js/vm.h"
 
@@ -20,6 +21,13 @@ Value make_iterator_prototype() {
       {"forEach", IntrinsicId::IterForEach}, {"some", IntrinsicId::IterSome},     {"every", IntrinsicId::IterEvery},
       {"find", IntrinsicId::IterFind}};
   for (const auto& [name, id] : kHelpers) entries.emplace_back(name, Value::new_intrinsic(id));
+  // Built-in methods are not enumerable (ECMA-262 §18).
+  for (const auto& [name, id] : kHelpers) entries.emplace_back(std::string("__nonenum_") + name, Value::boolean(true));
+  entries.emplace_back("__nonenum_@@iterator", Value::boolean(true));
+  for (const char* name : {"includes", "join"}) {
+    entries.emplace_back(name, Value::new_native(iterator_prototype_native(name)));
+    entries.emplace_back(std::string("__nonenum_") + name, Value::boolean(true));
+  }
   entries.emplace_back("@@toStringTag", Value::from_str("Iterator"));
   return Value::object_from_pairs(std::move(entries));
 }

@@ -6,11 +6,14 @@
 // stored as +0. Iteration natives (`iterate_to_vec`) read the stores
 // directly, and a store large enough for scans to cost gets a hash index of
 // positions beside it (`ArrayData::key_index`).
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
 
 #include "builtins/argument_conversions.h"
+#include "builtins/array_generic.h"
+#include "builtins/property_attributes.h"
 #include "interp/member_access.h"
 #include "js/builtins.h"
 #include "js/cycles.h"
@@ -976,13 +979,13 @@ Completion collection_call(std::string_view slot) {
 Completion map_call(const Value&, const Value*, size_t) { return collection_call(kMapSlot); }
 Completion set_call(const Value&, const Value*, size_t) { return collection_call(kSetSlot); }
 
-// Map.groupBy (ECMA-262 §24.1.2.1): each value of the iterable under the
-// key the callback gives it, keys compared as the map compares them.
-Completion map_group_by(const Value&, const Value* args, size_t argc) {
+// GroupBy's opening (ECMA-262 §7.3.35): the items of an iterable, the
+// callback checked callable before the first read.
+Completion group_by_items(const char* who, const Value* args, size_t argc, CollectedValues& out) {
   const Value& items = arg_at(args, argc, 0);
   const Value& fn = arg_at(args, argc, 1);
   Vm* vm = current_vm();
-  if (items.is_nullish()) return throw_error("TypeError: Map.groupBy called on null or undefined");
+  if (items.is_nullish()) return throw_error(std::string("TypeError: ") + who + " called on null or undefined");
   if (!vm || !is_callable(fn)) return throw_error("TypeError: " + fn.to_string() + " is not a function");
   // GetIterator (§7.4.3): a value with no iterator method is refused, not read as an array-like.
   if (!items.is_array() && !items.is_str() && !owns_native_collection(items)) {
@@ -990,13 +993,23 @@ Completion map_group_by(const Value&, const Value* args, size_t argc) {
     if (method.thrown) return method;
     if (!is_callable(method.value)) return throw_error("TypeError: " + items.to_string() + " is not iterable");
   }
-  CollectedValues values = collect_iterable(*vm, items);
-  if (values.thrown) return Completion::thrown_value(std::move(values.error));
+  out = collect_iterable(*vm, items);
+  if (out.thrown) return Completion::thrown_value(std::move(out.error));
+  return Completion::normal(Value());
+}
+
+// Map.groupBy (ECMA-262 §24.1.2.1): each value of the iterable under the
+// key the callback gives it, keys compared as the map compares them.
+Completion map_group_by(const Value&, const Value* args, size_t argc) {
+  CollectedValues values;
+  if (Completion c = group_by_items("Map.groupBy", args, argc, values); c.thrown) return c;
+  Vm& vm = *current_vm();
+  const Value& fn = arg_at(args, argc, 1);
   Value store = Value::new_array({});
   ArrayData& data = *store.array_data();
   for (size_t i = 0; i < values.values.size(); ++i) {
     Value call_args[2] = {values.values[i], Value::number(static_cast<double>(i))};
-    Completion key = call_function(*vm, fn, Value(), call_args, 2);
+    Completion key = call_function(vm, fn, Value(), call_args, 2);
     if (key.thrown) return key;
     if (std::optional<size_t> at = find_key(data, key.value, true)) {
       Value group = pair_element(data.items[*at], 1);
@@ -1011,6 +1024,37 @@ Completion map_group_by(const Value&, const Value* args, size_t argc) {
   }
   return Completion::normal(collection_object(kMapSlot, std::move(store), "Map", true));
 }
+
+}  // namespace
+
+// Object.groupBy (ECMA-262 §20.1.2.12): groups under property keys
+// (ToPropertyKey of each callback result) on an object with no prototype, in
+// the order the keys were first seen.
+Completion object_group_by(Vm& vm, const Value* args, size_t argc) {
+  CollectedValues values;
+  if (Completion c = group_by_items("Object.groupBy", args, argc, values); c.thrown) return c;
+  const Value& fn = arg_at(args, argc, 1);
+  std::vector<std::pair<std::string, Value>> groups;
+  for (size_t i = 0; i < values.values.size(); ++i) {
+    Value call_args[2] = {values.values[i], Value::number(static_cast<double>(i))};
+    Completion key = call_function(vm, fn, Value(), call_args, 2);
+    if (key.thrown) return key;
+    std::string text;
+    if (Completion c = property_key_from(key.value, text); c.thrown) return c;
+    auto at = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == text; });
+    if (at == groups.end()) {
+      groups.emplace_back(std::move(text), Value::new_array({values.values[i]}));
+    } else {
+      WriteBorrow writing(at->second.array_data()->borrow);
+      at->second.array_data()->items.push_back(values.values[i]);
+    }
+  }
+  Value out = Value::object_from_pairs({{"__proto_override__", Value::null()}});
+  for (auto& [k, group] : groups) set_property(out, k, std::move(group));
+  return Completion::normal(std::move(out));
+}
+
+namespace {
 
 Value collection_constructor(NativeFn construct, NativeFn call, Value prototype, std::string_view name) {
   Value ctor = Value::object_from_pairs({{"prototype", prototype},

@@ -522,7 +522,7 @@ Completion enumerable_own_keys_of(const Value& o, std::vector<std::string>& out)
   return Completion::normal(Value());
 }
 
-Completion length_of_array_like(Vm& vm, const Value& o, size_t& out) {
+Completion length_of_any_array_like(Vm& vm, const Value& o, uint64_t& out) {
   if (o.is_array()) {
     out = o.array_data()->items.size();
     return Completion::normal(Value());
@@ -532,9 +532,17 @@ Completion length_of_array_like(Vm& vm, const Value& o, size_t& out) {
   Completion n = to_primitive(vm, length.value, "number");
   if (n.thrown) return n;
   double d = n.value.to_number();
-  d = d != d || d < 0 ? 0 : std::trunc(d);
-  if (d > static_cast<double>(kMaxArrayLength)) return throw_error("RangeError: Invalid array length");
-  out = static_cast<size_t>(d);
+  // ToLength (ECMA-262 §7.1.20): 0 up to 2^53 - 1.
+  d = d != d || d <= 0 ? 0 : std::min(std::trunc(d), 9007199254740991.0);
+  out = static_cast<uint64_t>(d);
+  return Completion::normal(Value());
+}
+
+Completion length_of_array_like(Vm& vm, const Value& o, size_t& out) {
+  uint64_t n = 0;
+  if (Completion c = length_of_any_array_like(vm, o, n); c.thrown) return c;
+  if (n > kMaxArrayLength) return throw_error("RangeError: Invalid array length");
+  out = static_cast<size_t>(n);
   return Completion::normal(Value());
 }
 

@@ -116,6 +116,9 @@ Completion is_array_seen_through(const Value& v, bool& out);
 // LengthOfArrayLike (ECMA-262 §7.3.18): ToLength of "length" as script reads
 // it; past the engine's array limit a RangeError.
 Completion length_of_array_like(Vm& vm, const Value& o, size_t& out);
+// The same without the array limit: ToLength's 0 to 2^53 - 1, for the
+// methods that walk an array-like without building a list of it.
+Completion length_of_any_array_like(Vm& vm, const Value& o, uint64_t& out);
 // OrdinaryGet and OrdinarySet (ECMA-262 §10.1.8.1, §10.1.9.2) of `target`
 // with a receiver other than it: accessors run with the receiver as this,
 // and a data write defines the property on the receiver (through its traps

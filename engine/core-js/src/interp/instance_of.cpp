@@ -218,7 +218,8 @@ bool instance_of_constructor_object(const Value& v, const Value& ctor) {
       default: return has_brand(v, text);
     }
   }
-  return false;
+  // No brand (Iterator, for one): OrdinaryHasInstance along the chain.
+  return has_prototype_of(v, ctor);
 }
 
 // OrdinaryHasInstance (ECMA-262 §7.3.22) asked as script asks it, for a

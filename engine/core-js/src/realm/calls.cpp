@@ -48,6 +48,7 @@ Vm::~Vm() {
     auto old_suspended = std::move(suspended);
     suspended.clear();
     Value old_iterator_prototype = std::move(iterator_prototype);
+    Value old_helper_prototype = std::move(iterator_helper_prototype);
     Value old_generator_result = std::move(generator_result);
     yielded.reset();
   }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/utf8.h"
+#include "js/iteration.h"
 #include "js/buffers.h"
 #include "js/builtins.h"
 #include "js/conversions.h"
@@ -289,6 +290,9 @@ Completion iterator_construct_into(const Value&, const Value*, size_t) { return 
 
 Value make_iterator_global(const GlobalBindings&) {
   return Value::object_from_pairs({{"from", Value::new_intrinsic(IntrinsicId::IterFrom)},
+                                   {"__nonenum_from", Value::boolean(true)},
+                                   {"concat", native(iterator_concat_native)},
+                                   {"__nonenum_concat", Value::boolean(true)},
                                    {"prototype", shared_iterator_prototype()},
                                    {"__call__", native(iterator_call)},
                                    {"__construct__", native(iterator_construct)},

@@ -127,6 +127,10 @@ class Matcher {
     return false;
   }
 
+  // LineTerminator (ECMA-262 §12.3): what "." (without s) and the
+  // multiline anchors stop at.
+  static bool is_line_terminator(char32_t c) { return c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029; }
+
   // Whether a one-character node matches the code point at p (p < n).
   bool char_node_matches(const RegexNode& n, char32_t c) const {
     switch (n.value.index()) {
@@ -134,7 +138,7 @@ class Matcher {
         char32_t want = std::get<RegexChar>(n.value).c;
         return re_.ignore_case ? chars_equal_ignoring_case(c, want) : c == want;
       }
-      case 1: return re_.dot_all || c != '\n';
+      case 1: return re_.dot_all || !is_line_terminator(c);
       case 2: {
         const auto& cls = std::get<RegexClass>(n.value);
         if (c < 128 && cls.ascii_known) return (cls.ascii[c >> 6] >> (c & 63)) & 1;
@@ -184,8 +188,8 @@ class Matcher {
       return true;
     }
     switch (n.value.index()) {
-      case 5: matched = p == 0 || (re_.multiline && s_[p - 1] == '\n'); return true;
-      case 6: matched = p == n_ || (re_.multiline && s_[p] == '\n'); return true;
+      case 5: matched = p == 0 || (re_.multiline && is_line_terminator(s_[p - 1])); return true;
+      case 6: matched = p == n_ || (re_.multiline && is_line_terminator(s_[p])); return true;
       case 7: {
         bool before = p > 0 && word_at(p - 1);
         matched = (before != word_at(p)) == std::get<RegexWordBoundary>(n.value).at_boundary;

@@ -1,0 +1,71 @@
+// The array library on any receiver and the iterator helpers, against node's
+// answers to the same scripts (node 20, and the standard's text where node
+// lacks a method): array-like and proxy receivers see exactly the standard's
+// reads and writes (the read-only methods write nothing back), flat and
+// flatMap with their depths and the bound on nesting, sort with undefined
+// last, Object.groupBy and Map.groupBy, and the helpers' laziness, closing
+// and errors.
+#include <gtest/gtest.h>
+
+#include "script_outcome.h"
+
+namespace {
+
+TEST(ArrayLibrary, ArrayLikeReceivers) {
+  js_test::expect_outcomes({
+      {R"js((() => { const log = []; const target = {length: 2, 0: 'a', 5: 'x'}; const p = new Proxy(target, { get(t, k, r) { if (typeof k === 'string') log.push('get ' + k); return Reflect.get(t, k, r); }, has(t, k) { log.push('has ' + String(k)); return Reflect.has(t, k); }, set(t, k, v, r) { log.push('set ' + k); return Reflect.set(t, k, v, r); }, deleteProperty(t, k) { log.push('delete ' + k); return Reflect.deleteProperty(t, k); } }); const r = [Array.prototype.indexOf.call(p, 'a'), Array.prototype.includes.call(p, undefined), Array.prototype.join.call(p, '-'), Array.prototype.slice.call(p, 0).length, Array.prototype.lastIndexOf.call(p, 'a')]; return r.join(',') + ' / ' + log.join(' ') + ' / ' + JSON.stringify(target); })())js",
+       R"js(0,true,a-,2,0 / get length has 0 get 0 get length get 0 get 1 get length get 0 get 1 get length has 0 get 0 has 1 get length has 1 has 0 get 0 / {"0":"a","5":"x","length":2})js"},
+      {R"js((() => { const log = []; const target = {length: 2, 0: 'a', 1: 'b'}; const p = new Proxy(target, { set(t, k, v, r) { log.push('set ' + k); return Reflect.set(t, k, v, r); }, deleteProperty(t, k) { log.push('delete ' + k); return Reflect.deleteProperty(t, k); } }); const r = [Array.prototype.push.call(p, 'c'), Array.prototype.pop.call(p), Array.prototype.shift.call(p), Array.prototype.unshift.call(p, 'z'), Array.prototype.reverse.call(p) === p]; return r.join(',') + ' / ' + log.join(' ') + ' / ' + JSON.stringify(target); })())js",
+       R"js(3,c,a,2,true / set 2 set length delete 2 set length set 0 delete 1 set length set 1 set 0 set length set 0 set 1 / {"0":"b","1":"z","length":2})js"},
+      // typed arrays, arguments objects, strings and numbers as receivers
+      {R"js([Array.prototype.indexOf.call(new Uint8Array([3, 1, 2]), 2), Array.prototype.map.call(new Uint8Array([3, 1, 2]), x => x * 2).join(), (function () { return Array.prototype.slice.call(arguments, 1).join(); })(1, 2, 3), Array.prototype.map.call('ab', c => c + c).join(), Array.prototype.every.call(5, x => false)].join('|'))js",
+       R"js(2|6,2,4|2,3|aa,bb|true)js"},
+  });
+}
+
+TEST(ArrayLibrary, FlatAndTheCopyingMethods) {
+  js_test::expect_outcomes({
+      {R"js([[1, [2, [3, [4]]]].flat().length, [1, [2, [3, [4]]]].flat(0).length, [1, [2, [3, [4]]]].flat(2).length, [1, [2, [3, [4]]]].flat(Infinity).join(), [1, [2, [3, [4]]]].flat(-1).length, [1, [2]].flat('x').length, [[1], 2].flatMap(x => [x, [x]]).length, Array.prototype.flat.call({length: 2, 0: [1, 2], 1: 3}).join()].join('|'))js",
+       R"js(3|2|4|1,2,3,4|2|2|4|1,2,3)js"},
+      {R"js((() => { const a = [1]; a.push(a); try { a.flat(Infinity); } catch (e) { return e.name + ': ' + e.message; } })())js",
+       R"js(RangeError: Invalid array length)js"},
+      {R"js((() => { let d = [0]; for (let i = 0; i < 100000; i++) d = [d]; return d.flat(Infinity).join(); })())js",
+       R"js(0)js"},
+      {R"js([[1, 2, 3].with(-1, 9).join(), [1, 2, 3].toReversed().join(), [1, 2, 3, 4].toSpliced(1, 2, 'x').join(), [1, 2, 3, 4, 5].copyWithin(0, 3).join(), [1, 2, 3, 4, 5].copyWithin(2, 0).join(), [1, 2, 3].at(-1), [1, 2, 1].lastIndexOf(1, 1), [1, 2, NaN].includes(NaN, 2), [1, 2, 3].indexOf(3, -1)].join('|'))js",
+       R"js(1,2,9|3,2,1|1,x,4|4,5,3,4,5|1,2,1,2,3|3|0|true|2)js"},
+      {R"js((() => { try { [1, 2, 3].with(5, 0); } catch (e) { return e.name + ': ' + e.message; } })())js",
+       R"js(RangeError: Invalid index)js"},
+  });
+}
+
+TEST(ArrayLibrary, SortAndGroups) {
+  js_test::expect_outcomes({
+      {R"js([[3, undefined, 1, 'b', 2].sort().join(), String([undefined, 'a', 'z'].sort()), JSON.stringify(Array.prototype.sort.call({length: 3, 0: 'c', 2: 'a'})), [10, 9, 1].sort().join(), [3, 1, 2].toSorted((a, b) => b - a).join()].join('|'))js",
+       R"js(1,2,3,b,|a,z,|{"0":"a","1":"c","length":3}|1,10,9|3,2,1)js"},
+      {R"js((() => { try { [1, 2].sort(1); } catch (e) { return e.name; } })())js",
+       R"js(TypeError)js"},
+      {R"js((() => { try { [1, 2].map(1); } catch (e) { return e.name; } })())js",
+       R"js(TypeError)js"},
+      {R"js((() => { const g = Object.groupBy([1, 2, 3, 4], x => x % 2 ? 'odd' : 'even'); const m = Map.groupBy([1, 2, 3], x => x % 2); return [Object.keys(g).join(), g.odd.join(), Object.getPrototypeOf(g), m.get(1).join(), m.get(0).join()].join('|'); })())js",
+       R"js(odd,even|1,3||1,3|2)js"},
+  });
+}
+
+TEST(IteratorHelpers, LazinessClosingAndErrors) {
+  js_test::expect_outcomes({
+      {R"js((() => { let calls = 0; const it = [5, 1, 2, 8].values().map(x => { calls++; return x * 2; }).filter(x => x > 2); const before = calls; const first = it.next().value; return [before, first, calls, it.toArray().join(), calls].join('|'); })())js",
+       R"js(0|10|1|4,16|4)js"},
+      {R"js((() => { let returns = 0; const src = { i: 0, next() { return { value: this.i++, done: false }; }, return() { returns++; return {}; }, __proto__: Iterator.prototype }; const t = src.take(2); const out = [t.next().value, t.next().value, t.next().done, t.next().done, returns]; return out.join('|'); })())js",
+       R"js(0|1|true|true|1)js"},
+      {R"js((() => { const out = []; for (const n of [-1, NaN, undefined]) { try { [].values().take(n); } catch (e) { out.push(e.name + ': ' + e.message); } } try { [].values().drop(-1); } catch (e) { out.push(e.name); } return out.join('|'); })())js",
+       R"js(RangeError: take/drop count must be a non-negative number|RangeError: take/drop count must be a non-negative number|RangeError: take/drop count must be a non-negative number|RangeError)js"},
+      {R"js((() => { let h; h = [1, 2].values().map(x => h.next()); try { h.next(); } catch (e) { return e.name + ': ' + e.message; } })())js",
+       R"js(TypeError: Iterator helper is already running)js"},
+      {R"js((() => { let closed = 0; const src = { next() { return { value: 1, done: false }; }, return() { closed++; return {}; }, __proto__: Iterator.prototype }; const out = []; try { src.map(1); } catch (e) { out.push(e.name); } try { src.map(() => { throw new Error('cb'); }).next(); } catch (e) { out.push(e.message); } out.push(src.some(x => x === 1)); out.push(closed); return out.join('|'); })())js",
+       R"js(TypeError|cb|true|3)js"},
+      {R"js([Iterator.from({ next() { return { done: true }; } }).next().done, [...Iterator.from('ab')].join(), [1, 2].values().drop(1).toArray().join(), Iterator.concat([1], [2, 3]).toArray().join(), [1, 2].values() instanceof Iterator, [1, 2, 3].values().reduce((a, b) => a + b)].join('|'))js",
+       R"js(true|a,b|2|1,2,3|true|6)js"},
+  });
+}
+
+}  // namespace
