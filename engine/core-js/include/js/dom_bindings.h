@@ -79,8 +79,10 @@ void note_script_document(const dom::SharedDocument& doc);
 
 // ---- mutation bookkeeping ----
 
-// After script set or removed an attribute of an element.
-void note_attribute_change(const dom::SharedDocument& doc, size_t node, std::string_view name);
+// After script set or removed an attribute of an element; `old_value` is
+// what it held before (none: it was absent), for custom-element callbacks.
+void note_attribute_change(const dom::SharedDocument& doc, size_t node, std::string_view name,
+                           std::optional<std::string> old_value = std::nullopt);
 // After script added nodes to, or removed nodes from, `parent`; both lists
 // are node wrappers (other values are skipped). Added runnable script
 // elements join the inserted-script queue.

@@ -23,11 +23,13 @@ namespace {
 
 Completion write_attribute(const dom::SharedDocument& doc, size_t node, std::string_view attribute,
                            const std::string& text) {
+  std::optional<std::string> old;
   {
     auto d = doc->borrow_mut();
+    if (std::optional<std::string_view> before = d->get_attribute(node, attribute)) old = std::string(*before);
     d->set_attribute(node, attribute, text);
   }
-  note_attribute_change(doc, node, attribute);
+  note_attribute_change(doc, node, attribute, std::move(old));
   return Completion::normal(Value());
 }
 
