@@ -136,7 +136,7 @@ void push(Reaction r) {
 void report(Vm& vm, const Completion& c) {
   if (!c.thrown) return;
   if (vm.step_limit && vm.steps > vm.step_limit) return;
-  push_console_line(4, "Uncaught " + uncaught_summary(c.value));
+  push_console_line(4, uncaught_summary(c.value));
 }
 
 // A callback the element has now (its own or its class's), callable or none.

@@ -81,6 +81,33 @@ bool invoke_node_listeners(Vm& vm, const dom::SharedDocument& doc, size_t node, 
   return true;
 }
 
+bool is_html_tag(const dom::Document& doc, size_t node, std::string_view tag) {
+  if (!doc.contains(node)) return false;
+  const dom::ElementData* e = doc.node(node).element();
+  return e && e->ns == dom::kHtmlNamespace && e->tag == tag;
+}
+
+bool is_disabled_control_impl(const dom::Document& doc, size_t node) {
+  static constexpr std::string_view kControls[] = {"button", "input", "select", "textarea", "fieldset"};
+  const dom::ElementData* e = doc.contains(node) ? doc.node(node).element() : nullptr;
+  if (!e || e->ns != dom::kHtmlNamespace) return false;
+  if (std::find(std::begin(kControls), std::end(kControls), e->tag) == std::end(kControls)) return false;
+  if (doc.has_attribute(node, "disabled")) return true;
+  std::optional<size_t> child = node;
+  for (std::optional<size_t> at = doc.parent(node); at && child; child = at, at = doc.parent(*at)) {
+    if (!is_html_tag(doc, *at, "fieldset") || !doc.has_attribute(*at, "disabled")) continue;
+    // The fieldset's first legend child keeps its controls enabled.
+    std::optional<size_t> first_legend;
+    for (size_t c : doc.node(*at).children)
+      if (is_html_tag(doc, c, "legend")) {
+        first_legend = c;
+        break;
+      }
+    if (first_legend != child) return true;
+  }
+  return false;
+}
+
 std::string input_type(const dom::Document& doc, size_t node) {
   const dom::ElementData* e = doc.node(node).element();
   if (!e || e->ns != dom::kHtmlNamespace || e->tag != "input") return std::string();
@@ -203,6 +230,26 @@ std::optional<size_t> labeled_control(const dom::Document& doc, size_t label) {
   return std::nullopt;
 }
 
+// HTML §4.10.6 and §4.10.5.1.18: a button in the Submit Button state
+// (type missing, invalid or "submit"), an input of type submit or image.
+bool is_submit_button(const dom::Document& doc, size_t node) {
+  if (is_html_tag(doc, node, "input")) {
+    const std::string type = input_type(doc, node);
+    return type == "submit" || type == "image";
+  }
+  if (!is_html_tag(doc, node, "button")) return false;
+  const std::string type = base::to_ascii_lower(doc.get_attribute(node, "type").value_or("submit"));
+  return type != "reset" && type != "button";
+}
+
+// The nearest form ancestor (the form attribute is not followed).
+std::optional<size_t> form_owner(const dom::Document& doc, size_t node) {
+  std::optional<size_t> at = doc.parent(node);
+  for (size_t steps = 0; at && steps <= kMaxDocumentNodes; ++steps, at = doc.parent(*at))
+    if (is_html_tag(doc, *at, "form")) return at;
+  return std::nullopt;
+}
+
 // Set while a label hands its click on, so labels nested in labels do
 // not hand it on again.
 thread_local bool t_forwarding_label_click = false;
@@ -230,7 +277,7 @@ void record_navigation_request(Vm& vm, const dom::SharedDocument& handle, size_t
   if (target->scheme == "javascript") {
     const std::string serialized = target->serialize();
     Completion c = compile_and_run(vm, url::percent_decode(std::string_view(serialized).substr(11)), Env::new_root());
-    if (c.thrown) push_console_line(4, "Uncaught " + uncaught_summary(c.value));
+    if (c.thrown) push_console_line(4, uncaught_summary(c.value));
     return;
   }
   if (t_navigation_requests.size() >= kMaxNavigationRequests) t_navigation_requests.erase(t_navigation_requests.begin());
@@ -241,7 +288,7 @@ void record_navigation_request(Vm& vm, const dom::SharedDocument& handle, size_t
 // control, a link asks for its navigation.
 void run_activation_behavior(Vm& vm, const dom::SharedDocument& handle, size_t node, const Value& event) {
   std::string tag;
-  std::optional<size_t> control;
+  std::optional<size_t> control, submit_form;
   {
     auto d = handle->borrow();
     const dom::ElementData* e = d->node(node).element();
@@ -251,9 +298,22 @@ void run_activation_behavior(Vm& vm, const dom::SharedDocument& handle, size_t n
       control = labeled_control(*d, node);
       if (control && d->has_attribute(*control, "disabled")) control.reset();
     }
+    if (is_submit_button(*d, node) && !is_disabled_control_impl(*d, node)) submit_form = form_owner(*d, node);
   }
   if (tag == "a" || tag == "area") {
     record_navigation_request(vm, handle, node);
+    return;
+  }
+  // A form that is not connected cannot navigate, so does not submit.
+  if (submit_form && is_connected(handle, *submit_form)) {
+    // HTML §4.10.21.3 "submit", up to the submit event: the request it
+    // would make is not sent.
+    Value submit = make_event_object("submit", {{"bubbles", Value::boolean(true)},
+                                                {"cancelable", Value::boolean(true)},
+                                                {"isTrusted", Value::boolean(slot_is_true(event, "isTrusted"))},
+                                                {"submitter", Value::new_dom_node(handle, node)}});
+    Completion c = dispatch_event_at(vm, handle, *submit_form, submit);
+    if (c.thrown) push_console_line(4, "Uncaught " + c.value.to_string());
     return;
   }
   if (tag != "label" || !control || t_forwarding_label_click) return;
@@ -273,6 +333,8 @@ void run_activation_behavior(Vm& vm, const dom::SharedDocument& handle, size_t n
 }  // namespace
 
 std::vector<std::string> take_navigation_requests() { return std::exchange(t_navigation_requests, {}); }
+
+bool is_disabled_control(const dom::Document& doc, size_t node) { return is_disabled_control_impl(doc, node); }
 
 bool input_checkedness(const dom::Document& doc, size_t node) {
   if (std::optional<Value> set = node_expando(node, "__checkedness")) return set->to_boolean();
@@ -346,10 +408,7 @@ Completion element_click_arm(Vm& vm, const Value& self) {
   {
     // HTML §6.4 click(): a disabled form control does nothing.
     auto d = self.dom_document()->borrow();
-    const std::string_view tag = d->tag(self.dom_node());
-    if ((tag == "input" || tag == "button" || tag == "select" || tag == "textarea") &&
-        d->has_attribute(self.dom_node(), "disabled"))
-      return Completion::normal(Value());
+    if (is_disabled_control(*d, self.dom_node())) return Completion::normal(Value());
   }
   std::vector<std::pair<std::string, Value>> fields = mouse_event_fields();
   fields.emplace_back("bubbles", Value::boolean(true));

@@ -16,6 +16,9 @@ Completion dispatch_event_at(Vm& vm, const dom::SharedDocument& doc, size_t targ
 // message, filename, lineno, colno and error) dispatched at the window; an
 // exception while one is reported is not reported again.
 void report_exception_to_window(Vm& vm, const dom::SharedDocument& doc, const Value& thrown);
+// HTML §4.10.18.5: a disabled form control (its own attribute, or a
+// disabled fieldset above it outside that fieldset's first legend).
+bool is_disabled_control(const dom::Document& doc, size_t node);
 // An input element's checkedness (HTML §4.10.5): what script or a click
 // set, else whether it has the checked attribute.
 bool input_checkedness(const dom::Document& doc, size_t node);

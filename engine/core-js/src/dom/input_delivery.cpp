@@ -59,29 +59,6 @@ bool is_html_element(const dom::Document& doc, size_t node, std::string_view tag
   return e && e->ns == dom::kHtmlNamespace && e->tag == tag;
 }
 
-// HTML §4.10.18.5: a disabled form control (its own attribute, or a
-// disabled fieldset above it outside that fieldset's first legend).
-bool is_disabled_control(const dom::Document& doc, size_t node) {
-  static constexpr std::string_view kControls[] = {"button", "input", "select", "textarea", "fieldset"};
-  const dom::ElementData* e = doc.contains(node) ? doc.node(node).element() : nullptr;
-  if (!e || e->ns != dom::kHtmlNamespace) return false;
-  if (std::find(std::begin(kControls), std::end(kControls), e->tag) == std::end(kControls)) return false;
-  if (doc.has_attribute(node, "disabled")) return true;
-  std::optional<size_t> child = node;
-  for (std::optional<size_t> at = doc.parent(node); at && child; child = at, at = doc.parent(*at)) {
-    if (!is_html_element(doc, *at, "fieldset") || !doc.has_attribute(*at, "disabled")) continue;
-    // The fieldset's first legend child keeps its controls enabled.
-    std::optional<size_t> first_legend;
-    for (size_t c : doc.node(*at).children)
-      if (is_html_element(doc, c, "legend")) {
-        first_legend = c;
-        break;
-      }
-    if (first_legend != child) return true;
-  }
-  return false;
-}
-
 // HTML §4.10.5: the input types whose value typing edits (an unknown type
 // is the Text state).
 bool takes_typed_text(const dom::Document& doc, size_t node) {

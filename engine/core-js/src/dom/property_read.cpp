@@ -158,6 +158,11 @@ Value control_value_member(const ReadContext& r) {
   const dom::ElementData* e = r.record().element();
   if (!e || e->ns != dom::kHtmlNamespace) return Value();
   const std::optional<std::string_view> attribute = r.doc.get_attribute(r.node, "value");
+  // HTML §4.10.5.4: checkboxes and radio buttons are in the default/on mode.
+  if (e->tag == "input" && !attribute) {
+    const std::string type = base::to_ascii_lower(r.doc.get_attribute(r.node, "type").value_or(""));
+    if (type == "checkbox" || type == "radio") return Value::from_str("on");
+  }
   if (e->tag == "input" || e->tag == "button" || e->tag == "data" || e->tag == "param")
     return Value::from_str(attribute.value_or(std::string_view()));
   if (e->tag == "textarea" || e->tag == "option")
