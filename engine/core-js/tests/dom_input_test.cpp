@@ -187,6 +187,9 @@ TEST(DomInput, DispatchPathTable) {
        "i.addEventListener('e', log('t')); o.addEventListener('e', log('ob')); document.addEventListener('e', log('db'));"
        "i.dispatchEvent(new Event('e', {bubbles: true}));",
        "dc1 oc1 t2 ob3 db3"},
+      // At the target the capture listeners run first, as on the way down.
+      {"i.addEventListener('e', log('tb')); i.addEventListener('e', log('tc'), true); i.dispatchEvent(new Event('e'));",
+       "tc2 tb2"},
       // A listener removed by an earlier one of the same dispatch is not called.
       {"var g = log('g'); i.addEventListener('e', function () { out.push('f'); i.removeEventListener('e', g);"
        " o.removeEventListener('e', g) }); i.addEventListener('e', g); o.addEventListener('e', g);"

@@ -4,7 +4,7 @@
 // bubbling or not. One line per tree: the calls in order (node, phase kind,
 // listener, eventPhase) and each dispatch's result.
 var seed = 20261219;
-function rnd(n) { seed = (seed * 1103515245 + 12345) % 2147483648; return seed % n; }
+function rnd(n) { seed = (seed * 48271) % 2147483647; return Math.floor(seed / 1024) % n; }
 var lines = [];
 for (var t = 0; t < 300; t++) {
   var root = document.createElement('div');

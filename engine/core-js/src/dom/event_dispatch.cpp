@@ -55,7 +55,10 @@ std::vector<size_t> propagation_path(const dom::SharedDocument& doc, size_t targ
 
 // Calls the listeners of one node that the phase takes; false once the
 // event's immediate propagation was stopped.
-bool invoke_node_listeners(Vm& vm, const dom::SharedDocument& doc, size_t node, const Value& event, Phase phase) {
+// `capture` picks the listeners of one flag; the phase is what eventPhase
+// reads (at the target, both passes read AT_TARGET).
+bool invoke_node_listeners(Vm& vm, const dom::SharedDocument& doc, size_t node, const Value& event, Phase phase,
+                           bool capture) {
   Value current = Value::new_dom_node(doc, node);
   set_property(event, "currentTarget", current);
   set_property(event, "eventPhase", Value::number(static_cast<double>(phase)));
@@ -63,8 +66,7 @@ bool invoke_node_listeners(Vm& vm, const dom::SharedDocument& doc, size_t node, 
   prepare_handler_for_dispatch(doc, node, type);
   const uint64_t removals = listener_removal_count();
   for (const ListenerRegistration& r : listeners_of(doc.get(), node, type)) {
-    if (phase == Phase::Capturing && !r.capture) continue;
-    if (phase == Phase::Bubbling && r.capture) continue;
+    if (r.capture != capture) continue;
     // DOM §2.9 "inner invoke": a listener removed meanwhile is skipped.
     if (listener_removal_count() != removals && !listener_registered(r)) continue;
     if (r.once && !take_once_listener(doc.get(), node, type, r.listener, r.capture)) continue;
@@ -374,12 +376,18 @@ Completion dispatch_event_at(Vm& vm, const dom::SharedDocument& doc, size_t targ
   const std::optional<size_t> activated = activation_target(doc, path, event);
   if (activated) pre = run_pre_activation(doc, *activated);
   bool going = !slot_is_true(event, "__stopped__");
+  // DOM §2.9: capture listeners from the root down to the target (at the
+  // target too), then the target's other listeners and, when the event
+  // bubbles, the bubble listeners back up to the root.
   for (size_t i = path.size(); going && i-- > 1;) {
-    going = invoke_node_listeners(vm, doc, path[i], event, Phase::Capturing) && !slot_is_true(event, "__stopped__");
+    going = invoke_node_listeners(vm, doc, path[i], event, Phase::Capturing, true) && !slot_is_true(event, "__stopped__");
   }
-  if (going) going = invoke_node_listeners(vm, doc, target, event, Phase::AtTarget) && !slot_is_true(event, "__stopped__");
+  if (going)
+    going = invoke_node_listeners(vm, doc, target, event, Phase::AtTarget, true) && !slot_is_true(event, "__stopped__");
+  if (going)
+    going = invoke_node_listeners(vm, doc, target, event, Phase::AtTarget, false) && !slot_is_true(event, "__stopped__");
   for (size_t i = 1; going && bubbles && i < path.size(); ++i)
-    going = invoke_node_listeners(vm, doc, path[i], event, Phase::Bubbling) && !slot_is_true(event, "__stopped__");
+    going = invoke_node_listeners(vm, doc, path[i], event, Phase::Bubbling, false) && !slot_is_true(event, "__stopped__");
   // DOM Standard "dispatch", the last steps: the phase, current target and
   // flags are cleared, so the same event can be dispatched again.
   set_property(event, "eventPhase", Value::number(0));
