@@ -143,6 +143,9 @@ std::optional<size_t> activation_target(const dom::SharedDocument& handle, const
   return std::nullopt;
 }
 
+// While set, the inputs whose checkedness a click's activation changed.
+thread_local std::vector<size_t>* t_checkedness_log = nullptr;
+
 struct PreActivation {
   size_t node = 0;
   std::string type;  // "checkbox" or "radio"; empty: nothing was changed
@@ -191,6 +194,10 @@ void finish_activation(Vm& vm, const dom::SharedDocument& handle, const PreActiv
     set_input_checkedness(pre.node, pre.was_checked);
     if (pre.was_checked_in_group) set_input_checkedness(*pre.was_checked_in_group, true);
     return;
+  }
+  if (t_checkedness_log) {
+    t_checkedness_log->push_back(pre.node);
+    if (pre.was_checked_in_group) t_checkedness_log->push_back(*pre.was_checked_in_group);
   }
   if (!is_connected(handle, pre.node)) return;
   // A radio button that was checked already changed nothing.
@@ -333,6 +340,9 @@ void run_activation_behavior(Vm& vm, const dom::SharedDocument& handle, size_t n
 }
 
 }  // namespace
+
+CheckednessLog::CheckednessLog() : previous_(std::exchange(t_checkedness_log, &nodes)) {}
+CheckednessLog::~CheckednessLog() { t_checkedness_log = previous_; }
 
 std::vector<std::string> take_navigation_requests() { return std::exchange(t_navigation_requests, {}); }
 

@@ -213,8 +213,25 @@ bool deliver_click(Vm& vm, const dom::SharedDocument& doc, size_t node) {
   (void)fire(vm, doc, node, mouse_event("mousedown", true, 1));
   focus_for_click(doc, node);
   (void)fire(vm, doc, node, mouse_event("mouseup", true, 1));
-  // The click's activation behaviour runs inside its dispatch.
-  return fire(vm, doc, node, mouse_event("click", true, 1));
+  // The click's activation behaviour runs inside its dispatch. A user's
+  // click also leaves its check marks in the checked attributes, which the
+  // painted page reads.
+  CheckednessLog changed;
+  const bool delivered = fire(vm, doc, node, mouse_event("click", true, 1));
+  for (size_t input : changed.nodes) {
+    std::optional<std::string> old;
+    {
+      auto d = doc->borrow_mut();
+      if (!d->contains(input)) continue;
+      const bool checked = input_checkedness(*d, input);
+      if (std::optional<std::string_view> v = d->get_attribute(input, "checked")) old = std::string(*v);
+      if (checked == old.has_value()) continue;
+      if (checked) d->set_attribute(input, "checked", "");
+      else d->remove_attribute(input, "checked");
+    }
+    note_attribute_change(doc, input, "checked", std::move(old));
+  }
+  return delivered;
 }
 
 void set_control_value(Vm& vm, const dom::SharedDocument& doc, size_t node, std::string_view text) {
