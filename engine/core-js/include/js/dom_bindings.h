@@ -95,7 +95,8 @@ std::vector<size_t> take_inserted_scripts_after(size_t mark);
 void queue_inserted_script(size_t node);
 // Script elements that already ran are never queued again.
 void note_started_script(size_t node);
-// The (node, attribute name) changes not yet consumed, in order.
+// The (node, attribute name) changes not yet consumed, in order (the
+// newest 32,768 to 65,536 of them).
 std::vector<std::pair<size_t, std::string>> attribute_change_list();
 // Forgets every per-page record of this thread (a page's scripts start).
 void reset_page_bindings();

@@ -14,6 +14,8 @@ namespace js {
 
 namespace {
 
+constexpr size_t kMaxKeptAttributeChanges = 65536;
+
 // Absent or empty: runnable. Otherwise the ASCII-lowercased, untrimmed type
 // must name JavaScript ("javascript" anywhere in it, text/ecmascript or module).
 bool is_runnable_script_type(std::optional<std::string_view> type) {
@@ -56,7 +58,14 @@ void queue_added_scripts(const dom::SharedDocument& doc, const std::vector<Value
 void note_attribute_change(const dom::SharedDocument& doc, size_t node, std::string_view name,
                            std::optional<std::string> old_value) {
   count_document_change();
-  ATTRIBUTE_CHANGES.borrow_mut()->emplace_back(node, std::string(name));
+  {
+    // The list keeps the newest changes only: a page that writes attributes
+    // without end must not grow it without end.
+    auto changes = ATTRIBUTE_CHANGES.borrow_mut();
+    if (changes->size() >= kMaxKeptAttributeChanges)
+      changes->erase(changes->begin(), changes->begin() + static_cast<std::ptrdiff_t>(kMaxKeptAttributeChanges / 2));
+    changes->emplace_back(node, std::string(name));
+  }
   if (name.starts_with("on")) note_handler_attribute(doc, node, name);
   queue_attribute_reaction(doc, node, name, std::move(old_value));
 }
