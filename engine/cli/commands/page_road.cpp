@@ -43,6 +43,7 @@ void run_page_road(const std::string& html_text, PageRoad road) {
   }
   js::set_console_sink(std::move(road.console));
   std::unique_ptr<js::Vm> vm = js::run_page_scripts(doc, scripts, road.options);
+  if (road.settled) road.settled(*vm, doc);
   js::set_console_sink(nullptr);
   js::set_layout_callback(nullptr);
   js::set_script_fetcher(nullptr);

@@ -7,7 +7,12 @@
 #include <string>
 
 #include "dom/document.h"
+#include "dom/shared_document.h"
 #include "js/page_scripts.h"
+
+namespace js {
+struct Vm;
+}
 
 namespace cli {
 
@@ -21,6 +26,8 @@ struct PageRoad {
   // Each console line as it is written (level, text).
   std::function<void(uint8_t, std::string_view)> console;
   js::PageRunOptions options;
+  // Called once the page settled, before `done`: input for the live page.
+  std::function<void(js::Vm&, const dom::SharedDocument&)> settled;
   // The document once the page settled, before the realm is released.
   std::function<void(const dom::Document&)> done;
 };

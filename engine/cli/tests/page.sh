@@ -111,6 +111,74 @@ H
 expect_out "deep chain" "bottom B 1000000 1000000" sh -c \
   "\"$CLI\" page \"$dir/deep.html\" | { read -r first; body=\$(cat); echo \"\$first\" \$(printf '%s' \"\$body\" | grep -o '<b>' | wc -l) \$(printf '%s' \"\$body\" | grep -o '</b>' | wc -l); }"
 
+# Input after the page settled, in the order given: a click walks capture
+# html -> body -> target -> bubble body -> html; stopPropagation in the
+# target ends the bubble; typing edits the focused field one key at a time;
+# a checkbox click toggles it and fires input then change; a link's
+# navigation is printed, not followed.
+cat > "$dir/input.html" <<'H'
+<!DOCTYPE html><body><button id=b>go</button><button id=s>stop</button><input id=q><input id=c type=checkbox><a id=a href="next.html">next</a>
+<script>
+const h = document.documentElement, body = document.body;
+for (const [el, name] of [[h, 'html'], [body, 'body']]) {
+  el.addEventListener('click', e => console.log('capture', name, e.target.id), true);
+  el.addEventListener('click', e => console.log('bubble', name, e.target.id));
+}
+for (const id of ['b', 's']) document.getElementById(id).addEventListener('click', e => { console.log('target', id, e.isTrusted); if (id === 's') e.stopPropagation() });
+const q = document.getElementById('q');
+q.addEventListener('input', () => console.log('input', q.value));
+const c = document.getElementById('c');
+for (const t of ['input', 'change']) c.addEventListener(t, () => console.log(t, c.checked));
+addEventListener('resize', () => console.log('resize', innerWidth, innerHeight));
+addEventListener('scroll', () => console.log('scroll', scrollY));
+</script>
+H
+expect_out "clicks, keys, resize and scroll" 'capture html b
+capture body b
+target b true
+bubble body b
+bubble html b
+capture html s
+capture body s
+target s true
+input a
+input ab
+input a
+capture html c
+capture body c
+bubble body c
+bubble html c
+input true
+change true
+resize 500 300
+scroll 40
+capture html a
+capture body a
+bubble body a
+bubble html a
+navigation request: http://pages.test/next.html' "$CLI" page "$dir/input.html" --dump none --url http://pages.test/index.html \
+  --click b --click s --type q ab --key q Backspace --click c --resize 500 300 --scroll 40 --click a
+
+# A custom element defined once the page parsed upgrades its parsed
+# elements: constructor, the observed attribute, then connected.
+cat > "$dir/custom.html" <<'H'
+<x-card id=x title=t></x-card><script>
+customElements.define('x-card', class extends HTMLElement {
+  constructor() { super(); console.log('constructor', this.id) }
+  connectedCallback() { console.log('connected') }
+  attributeChangedCallback(name, old, value) { console.log('attribute', name, old, value) }
+  static get observedAttributes() { return ['title'] }
+});
+</script>
+H
+expect_out "upgrade order" 'constructor x
+attribute title null t
+connected' "$CLI" page "$dir/custom.html" --dump none
+
+expect_fail "an id that names no element" "$CLI" page "$dir/input.html" --dump none --click nothing
+expect_fail "a bad size" "$CLI" page "$dir/input.html" --resize wide 3
+expect_fail "a key without its name" "$CLI" page "$dir/input.html" --key q
+
 finish
 
 # A load listener that throws is reported as the page's own error line and the

@@ -8,7 +8,10 @@
 #   dom_append.js     10,000 createElement + appendChild (BM_AppendElements)
 #   dom_listeners.js  10,000 listeners on one node, 1,000 dispatches
 #                     (BM_ListenerDispatch)
-# The goal of the last two: within 2 times jsdom. Pass `--jitless` in
+#   dom_deep_dispatch.js  100,000 dispatches through a 20-deep tree with a
+#                     capture and a bubble listener per level
+#                     (BM_DeepTreeDispatch)
+# The goal of the last three: within 2 times jsdom. Pass `--jitless` in
 # NODE_FLAGS to time node's interpreter.
 #   engine/core-js/bench/compare_dom.sh [build/bench/ombrix_js_bench]
 set -eu
@@ -18,7 +21,7 @@ if [ ! -x "$bench" ]; then
   echo "compare_dom.sh: no benchmark binary at $bench (build with -DOMBRIX_BENCHMARKS=ON)" >&2
   exit 1
 fi
-for pair in BM_BuildListItems:dom_list.js:20 BM_AppendElements:dom_append.js:20 BM_ListenerDispatch:dom_listeners.js:3; do
+for pair in BM_BuildListItems:dom_list.js:20 BM_AppendElements:dom_append.js:20 BM_ListenerDispatch:dom_listeners.js:3 BM_DeepTreeDispatch:dom_deep_dispatch.js:3; do
   name=${pair%%:*}
   rest=${pair#*:}
   kernel=${rest%%:*}

@@ -1,8 +1,9 @@
 // Page scripts against the page document, the scripts compare_dom.sh also
 // times under node with linkedom and jsdom: 10,000 list items with text
 // (bench/scripts/dom_list.js), 10,000 createElement and appendChild calls
-// (dom_append.js), and 10,000 listeners on one node heard by 1,000
-// dispatches (dom_listeners.js). Each iteration parses a fresh page and
+// (dom_append.js), 10,000 listeners on one node heard by 1,000
+// dispatches (dom_listeners.js), and 100,000 dispatches through a 20-deep
+// tree with a capture and a bubble listener per level (dom_deep_dispatch.js). Each iteration parses a fresh page and
 // runs the script through the page entry.
 #include <benchmark/benchmark.h>
 
@@ -52,5 +53,8 @@ BENCHMARK(BM_AppendElements)->Unit(benchmark::kMillisecond);
 
 void BM_ListenerDispatch(benchmark::State& state) { run_kernel(state, "dom_listeners.js", 5); }
 BENCHMARK(BM_ListenerDispatch)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_DeepTreeDispatch(benchmark::State& state) { run_kernel(state, "dom_deep_dispatch.js", 20); }
+BENCHMARK(BM_DeepTreeDispatch)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace dom_bench

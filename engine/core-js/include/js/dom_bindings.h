@@ -79,8 +79,10 @@ void note_script_document(const dom::SharedDocument& doc);
 
 // ---- mutation bookkeeping ----
 
-// After script set or removed an attribute of an element.
-void note_attribute_change(const dom::SharedDocument& doc, size_t node, std::string_view name);
+// After script set or removed an attribute of an element; `old_value` is
+// what it held before (none: it was absent), for custom-element callbacks.
+void note_attribute_change(const dom::SharedDocument& doc, size_t node, std::string_view name,
+                           std::optional<std::string> old_value = std::nullopt);
 // After script added nodes to, or removed nodes from, `parent`; both lists
 // are node wrappers (other values are skipped). Added runnable script
 // elements join the inserted-script queue.
@@ -93,7 +95,8 @@ std::vector<size_t> take_inserted_scripts_after(size_t mark);
 void queue_inserted_script(size_t node);
 // Script elements that already ran are never queued again.
 void note_started_script(size_t node);
-// The (node, attribute name) changes not yet consumed, in order.
+// The (node, attribute name) changes not yet consumed, in order (the
+// newest 32,768 to 65,536 of them).
 std::vector<std::pair<size_t, std::string>> attribute_change_list();
 // Forgets every per-page record of this thread (a page's scripts start).
 void reset_page_bindings();

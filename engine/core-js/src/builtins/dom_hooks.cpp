@@ -23,6 +23,13 @@ void set_dom_hooks(const DomHooks& hooks) {
   (void)installed;
 }
 
+thread_local bool DOM_REACTIONS_PENDING = false;
+
+void run_pending_dom_reactions(Vm& vm) {
+  DOM_REACTIONS_PENDING = false;
+  if (const DomHooks* hooks = dom_hooks(); hooks && hooks->reactions) (void)hooks->reactions(vm);
+}
+
 const DomHooks* dom_hooks() { return g_dom_hooks_set.load(std::memory_order_acquire) ? &g_dom_hooks : nullptr; }
 
 }  // namespace js

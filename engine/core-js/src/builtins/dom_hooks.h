@@ -17,7 +17,19 @@ struct DomHooks {
   Value (*read)(const dom::SharedDocument& doc, size_t node, std::string_view name) = nullptr;
   Completion (*write)(const dom::SharedDocument& doc, size_t node, std::string_view name, const Value& v) = nullptr;
   Completion (*call)(Vm& vm, IntrinsicId id, const Value& self, const Value* args, size_t argc) = nullptr;
+  // Runs the custom-element reactions that DOM changes queued.
+  bool (*reactions)(Vm& vm) = nullptr;
 };
+
+// Set by the bindings while custom-element reactions wait: the interpreter
+// runs them once the built-in call that queued them returns (HTML
+// [CEReactions]), and each drain of the event loop at its start.
+extern thread_local bool DOM_REACTIONS_PENDING;
+void run_pending_dom_reactions(Vm& vm);
+inline void after_builtin_call(Vm& vm) {
+  if (DOM_REACTIONS_PENDING) [[unlikely]]
+    run_pending_dom_reactions(vm);
+}
 
 void set_dom_hooks(const DomHooks& hooks);
 // Null until bindings are installed.

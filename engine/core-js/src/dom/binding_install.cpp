@@ -2,6 +2,7 @@
 #include "builtins/dom_hooks.h"
 #include "dom/html_collection.h"
 #include "dom/tree_intrinsics.h"
+#include "js/custom_elements.h"
 #include "js/dom_bindings.h"
 
 namespace js {
@@ -11,6 +12,7 @@ void install_dom_bindings() {
   hooks.read = get_dom_property;
   hooks.write = set_dom_property;
   hooks.call = call_dom_intrinsic;
+  hooks.reactions = run_custom_element_reactions;
   set_dom_hooks(hooks);
   install_live_collections();
 }

@@ -51,7 +51,6 @@ thread_local uint64_t DOM_TREE_VERSION = 0;
 thread_local uint64_t DOM_MUTATION_COUNT = 0;
 thread_local base::ThreadCell<InsertedScriptQueue> INSERTED_SCRIPTS;
 thread_local base::ThreadCell<std::vector<std::pair<size_t, std::string>>> ATTRIBUTE_CHANGES;
-thread_local base::ThreadCell<std::vector<size_t>> DISCONNECTED_ELEMENTS;
 thread_local base::ThreadCell<std::string> AUTHOR_CSS;
 thread_local LayoutSeam LAYOUT_SEAM;
 
@@ -180,7 +179,6 @@ void reset_page_bindings() {
   NODE_BOXES.borrow_mut()->clear();
   *INSERTED_SCRIPTS.borrow_mut() = {};
   ATTRIBUTE_CHANGES.borrow_mut()->clear();
-  DISCONNECTED_ELEMENTS.borrow_mut()->clear();
   DOM_TREE_VERSION = 0;
   LAYOUT_FRESH = 0;
 }

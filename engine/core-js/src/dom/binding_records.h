@@ -38,7 +38,6 @@ extern thread_local uint64_t DOM_TREE_VERSION;
 extern thread_local uint64_t DOM_MUTATION_COUNT;
 extern thread_local base::ThreadCell<InsertedScriptQueue> INSERTED_SCRIPTS;
 extern thread_local base::ThreadCell<std::vector<std::pair<size_t, std::string>>> ATTRIBUTE_CHANGES;
-extern thread_local base::ThreadCell<std::vector<size_t>> DISCONNECTED_ELEMENTS;
 extern thread_local base::ThreadCell<std::string> AUTHOR_CSS;
 extern thread_local LayoutSeam LAYOUT_SEAM;
 

@@ -72,6 +72,10 @@ Completion has_attribute_native(const Value& self, const Value* args, size_t arg
       attribute_key(*d, self.dom_node(), attribute_name(*d, self.dom_node(), name_argument(args, argc))).has_value()));
 }
 
+std::optional<std::string> optional_text(std::optional<std::string_view> v) {
+  return v ? std::optional<std::string>(std::string(*v)) : std::nullopt;
+}
+
 Completion invalid_name_error() {
   return Completion::thrown_value(new_dom_exception("InvalidCharacterError", "the name is not a valid XML name"));
 }
@@ -83,28 +87,32 @@ Completion set_attribute_native(const Value& self, const Value* args, size_t arg
   if (!is_xml_name(given)) return invalid_name_error();
   const std::string value = argc > 1 ? args[1].to_string() : std::string("undefined");
   std::string key;
+  std::optional<std::string> old;
   {
     auto d = self.dom_document()->borrow_mut();
     const std::string name = attribute_name(*d, self.dom_node(), given);
     key = attribute_key(*d, self.dom_node(), name).value_or(name);
+    old = optional_text(d->get_attribute_exact(self.dom_node(), key));
     d->set_attribute_exact(self.dom_node(), key, value);
   }
-  note_attribute_change(self.dom_document(), self.dom_node(), key);
+  note_attribute_change(self.dom_document(), self.dom_node(), key, std::move(old));
   return Completion::normal(Value());
 }
 
 Completion remove_attribute_native(const Value& self, const Value* args, size_t argc) {
   if (!is_element_wrapper(self)) return Completion::normal(Value());
   std::string key;
+  std::optional<std::string> old;
   {
     auto d = self.dom_document()->borrow_mut();
     std::optional<std::string> found =
         attribute_key(*d, self.dom_node(), attribute_name(*d, self.dom_node(), name_argument(args, argc)));
     if (!found) return Completion::normal(Value());
     key = std::move(*found);
+    old = optional_text(d->get_attribute_exact(self.dom_node(), key));
     d->remove_attribute_exact(self.dom_node(), key);
   }
-  note_attribute_change(self.dom_document(), self.dom_node(), key);
+  note_attribute_change(self.dom_document(), self.dom_node(), key, std::move(old));
   return Completion::normal(Value());
 }
 
@@ -118,6 +126,7 @@ Completion toggle_attribute_native(const Value& self, const Value* args, size_t 
   const std::optional<bool> force =
       argc > 1 && !args[1].is_undefined() ? std::optional<bool>(args[1].to_boolean()) : std::nullopt;
   std::string key;
+  std::optional<std::string> old;
   bool present = false;
   {
     auto d = self.dom_document()->borrow_mut();
@@ -131,10 +140,11 @@ Completion toggle_attribute_native(const Value& self, const Value* args, size_t 
     } else {
       if (force == true) return Completion::normal(Value::boolean(true));
       key = std::move(*found);
+      old = optional_text(d->get_attribute_exact(self.dom_node(), key));
       d->remove_attribute_exact(self.dom_node(), key);
     }
   }
-  note_attribute_change(self.dom_document(), self.dom_node(), key);
+  note_attribute_change(self.dom_document(), self.dom_node(), key, std::move(old));
   return Completion::normal(Value::boolean(present));
 }
 
@@ -189,14 +199,16 @@ Completion has_attribute_ns_native(const Value& self, const Value* args, size_t 
 Completion remove_attribute_ns_native(const Value& self, const Value* args, size_t argc) {
   if (!is_element_wrapper(self)) return Completion::normal(Value());
   std::string key;
+  std::optional<std::string> old;
   {
     auto d = self.dom_document()->borrow_mut();
     std::optional<std::string> found = attribute_key_ns(*d, self.dom_node(), arg_at(args, argc, 0), arg_at(args, argc, 1));
     if (!found) return Completion::normal(Value());
     key = std::move(*found);
+    old = optional_text(d->get_attribute_exact(self.dom_node(), key));
     d->remove_attribute_exact(self.dom_node(), key);
   }
-  note_attribute_change(self.dom_document(), self.dom_node(), key);
+  note_attribute_change(self.dom_document(), self.dom_node(), key, std::move(old));
   return Completion::normal(Value());
 }
 
@@ -208,14 +220,17 @@ Completion set_attribute_ns_native(const Value& self, const Value* args, size_t 
   const std::string qualified = argc > 1 ? args[1].to_string() : std::string("undefined");
   const std::string value = argc > 2 ? args[2].to_string() : std::string("undefined");
   std::optional<std::string> key;
+  std::optional<std::string> old;
   {
     auto d = self.dom_document()->borrow_mut();
     ExtractedName name;
     if (Completion c = validate_and_extract(*d, ns, qualified, name); c.thrown) return c;
+    if (std::optional<std::string> before = d->find_attribute_ns(self.dom_node(), name.ns, name.local))
+      old = optional_text(d->get_attribute_exact(self.dom_node(), *before));
     d->set_attribute_ns(self.dom_node(), name.ns, name.prefix, name.local, value);
     key = d->find_attribute_ns(self.dom_node(), name.ns, name.local);
   }
-  if (key) note_attribute_change(self.dom_document(), self.dom_node(), *key);
+  if (key) note_attribute_change(self.dom_document(), self.dom_node(), *key, std::move(old));
   return Completion::normal(Value());
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/ascii.h"
@@ -14,13 +15,19 @@
 #include "dom/event_handlers.h"
 #include "dom/listener_registry.h"
 #include "dom/query_natives.h"
+#include "dom/radio_groups.h"
+#include "dom/element_queries.h"
 #include "js/builtins.h"
 #include "js/conversions.h"
 #include "js/document_state.h"
 #include "js/dom_bindings.h"
 #include "js/event_objects.h"
 #include "js/object.h"
+#include "js/input_delivery.h"
 #include "js/vm.h"
+#include "js/env.h"
+#include "url/host.h"
+#include "url/url.h"
 
 namespace js {
 
@@ -48,15 +55,20 @@ std::vector<size_t> propagation_path(const dom::SharedDocument& doc, size_t targ
 
 // Calls the listeners of one node that the phase takes; false once the
 // event's immediate propagation was stopped.
-bool invoke_node_listeners(Vm& vm, const dom::SharedDocument& doc, size_t node, const Value& event, Phase phase) {
+// `capture` picks the listeners of one flag; the phase is what eventPhase
+// reads (at the target, both passes read AT_TARGET).
+bool invoke_node_listeners(Vm& vm, const dom::SharedDocument& doc, size_t node, const Value& event, Phase phase,
+                           bool capture) {
   Value current = Value::new_dom_node(doc, node);
   set_property(event, "currentTarget", current);
   set_property(event, "eventPhase", Value::number(static_cast<double>(phase)));
   const std::string type = get_member(event, "type").to_string();
   prepare_handler_for_dispatch(doc, node, type);
+  const uint64_t removals = listener_removal_count();
   for (const ListenerRegistration& r : listeners_of(doc.get(), node, type)) {
-    if (phase == Phase::Capturing && !r.capture) continue;
-    if (phase == Phase::Bubbling && r.capture) continue;
+    if (r.capture != capture) continue;
+    // DOM §2.9 "inner invoke": a listener removed meanwhile is skipped.
+    if (listener_removal_count() != removals && !listener_registered(r)) continue;
     if (r.once && !take_once_listener(doc.get(), node, type, r.listener, r.capture)) continue;
     if (r.passive) set_property(event, "__in_passive__", Value::boolean(true));
     Completion c = invoke_registration(vm, doc, r, current, event);
@@ -69,6 +81,33 @@ bool invoke_node_listeners(Vm& vm, const dom::SharedDocument& doc, size_t node, 
     if (slot_is_true(event, "__stopped_now__")) return false;
   }
   return true;
+}
+
+bool is_html_tag(const dom::Document& doc, size_t node, std::string_view tag) {
+  if (!doc.contains(node)) return false;
+  const dom::ElementData* e = doc.node(node).element();
+  return e && e->ns == dom::kHtmlNamespace && e->tag == tag;
+}
+
+bool is_disabled_control_impl(const dom::Document& doc, size_t node) {
+  static constexpr std::string_view kControls[] = {"button", "input", "select", "textarea", "fieldset"};
+  const dom::ElementData* e = doc.contains(node) ? doc.node(node).element() : nullptr;
+  if (!e || e->ns != dom::kHtmlNamespace) return false;
+  if (std::find(std::begin(kControls), std::end(kControls), e->tag) == std::end(kControls)) return false;
+  if (doc.has_attribute(node, "disabled")) return true;
+  std::optional<size_t> child = node;
+  for (std::optional<size_t> at = doc.parent(node); at && child; child = at, at = doc.parent(*at)) {
+    if (!is_html_tag(doc, *at, "fieldset") || !doc.has_attribute(*at, "disabled")) continue;
+    // The fieldset's first legend child keeps its controls enabled.
+    std::optional<size_t> first_legend;
+    for (size_t c : doc.node(*at).children)
+      if (is_html_tag(doc, c, "legend")) {
+        first_legend = c;
+        break;
+      }
+    if (first_legend != child) return true;
+  }
+  return false;
 }
 
 std::string input_type(const dom::Document& doc, size_t node) {
@@ -104,22 +143,37 @@ std::optional<size_t> activation_target(const dom::SharedDocument& handle, const
   return std::nullopt;
 }
 
+// While set, the inputs whose checkedness a click's activation changed.
+thread_local std::vector<size_t>* t_checkedness_log = nullptr;
+
 struct PreActivation {
   size_t node = 0;
   std::string type;  // "checkbox" or "radio"; empty: nothing was changed
   bool was_checked = false;
+  // A radio button's group member that was checked before the click.
+  std::optional<size_t> was_checked_in_group;
 };
 
 // The legacy-pre-activation behavior of checkboxes (toggle) and radio
-// buttons (check), kept so a cancelled click can be undone.
+// buttons (check, the rest of the group unchecked), kept so a cancelled
+// click can be undone.
 PreActivation run_pre_activation(const dom::SharedDocument& handle, size_t node) {
-  PreActivation pre{node, std::string(), false};
+  PreActivation pre{node, std::string(), false, std::nullopt};
   auto d = handle->borrow();
   std::string type = input_type(*d, node);
   if (type != "checkbox" && type != "radio") return pre;
   pre.type = std::move(type);
   pre.was_checked = input_checkedness(*d, node);
-  set_input_checkedness(node, pre.type == "checkbox" ? !pre.was_checked : true);
+  if (pre.type == "checkbox") {
+    set_input_checkedness(node, !pre.was_checked);
+    return pre;
+  }
+  for (size_t other : radio_group_others(*d, node)) {
+    if (!input_checkedness(*d, other)) continue;
+    if (!pre.was_checked_in_group) pre.was_checked_in_group = other;
+    set_input_checkedness(other, false);
+  }
+  set_input_checkedness(node, true);
   return pre;
 }
 
@@ -138,16 +192,161 @@ void finish_activation(Vm& vm, const dom::SharedDocument& handle, const PreActiv
   if (pre.type.empty()) return;
   if (cancelled) {
     set_input_checkedness(pre.node, pre.was_checked);
+    if (pre.was_checked_in_group) set_input_checkedness(*pre.was_checked_in_group, true);
     return;
   }
+  if (t_checkedness_log) {
+    t_checkedness_log->push_back(pre.node);
+    if (pre.was_checked_in_group) t_checkedness_log->push_back(*pre.was_checked_in_group);
+  }
   if (!is_connected(handle, pre.node)) return;
+  // A radio button that was checked already changed nothing.
+  if (pre.type == "radio" && pre.was_checked) return;
   for (const char* type : {"input", "change"}) {
     Value event = make_event_object(type, {{"bubbles", Value::boolean(true)}});
     if (Completion c = dispatch_event_at(vm, handle, pre.node, event); c.thrown) return;
   }
 }
 
+// HTML §4.10.1: the labelable elements.
+bool is_labelable(const dom::Document& doc, size_t node) {
+  const dom::ElementData* e = doc.node(node).element();
+  if (!e || e->ns != dom::kHtmlNamespace) return false;
+  static constexpr std::string_view kLabelable[] = {"button", "meter", "output", "progress", "select", "textarea"};
+  if (std::find(std::begin(kLabelable), std::end(kLabelable), e->tag) != std::end(kLabelable)) return true;
+  return e->tag == "input" && input_type(doc, node) != "hidden";
+}
+
+// HTML §4.10.4: the element the for attribute names (the first with that
+// id in the label's tree) when it is labelable; without the attribute, the
+// first labelable descendant in tree order.
+std::optional<size_t> labeled_control(const dom::Document& doc, size_t label) {
+  if (std::optional<std::string_view> id = doc.get_attribute(label, "for")) {
+    size_t top = label;
+    for (size_t steps = 0; steps <= kMaxDocumentNodes; ++steps) {
+      std::optional<size_t> up = doc.parent(top);
+      if (!up) break;
+      top = *up;
+    }
+    std::optional<size_t> named = first_descendant_with_id(doc, top, *id);
+    if (named && is_labelable(doc, *named)) return named;
+    return std::nullopt;
+  }
+  std::vector<size_t> below;
+  elements_in_tree_order(doc, label, below);
+  for (size_t n : below)
+    if (n != label && is_labelable(doc, n)) return n;
+  return std::nullopt;
+}
+
+// HTML §4.10.6 and §4.10.5.1.18: a button in the Submit Button state
+// (type missing, invalid or "submit"), an input of type submit or image.
+bool is_submit_button(const dom::Document& doc, size_t node) {
+  if (is_html_tag(doc, node, "input")) {
+    const std::string type = input_type(doc, node);
+    return type == "submit" || type == "image";
+  }
+  if (!is_html_tag(doc, node, "button")) return false;
+  const std::string type = base::to_ascii_lower(doc.get_attribute(node, "type").value_or("submit"));
+  return type != "reset" && type != "button";
+}
+
+// The nearest form ancestor (the form attribute is not followed).
+std::optional<size_t> form_owner(const dom::Document& doc, size_t node) {
+  std::optional<size_t> at = doc.parent(node);
+  for (size_t steps = 0; at && steps <= kMaxDocumentNodes; ++steps, at = doc.parent(*at))
+    if (is_html_tag(doc, *at, "form")) return at;
+  return std::nullopt;
+}
+
+// Set while a label hands its click on, so labels nested in labels do
+// not hand it on again.
+thread_local bool t_forwarding_label_click = false;
+
+thread_local std::vector<std::string> t_navigation_requests;
+
+// Past this many unread requests the oldest ones go.
+constexpr size_t kMaxNavigationRequests = 64;
+
+// HTML §4.6.5 "follow the hyperlink", up to the URL it would navigate to:
+// the href resolved against the document URL, recorded for the embedder.
+// A javascript: URL is not a navigation: its percent-decoded script runs in
+// the page's realm (HTML §7.4.2.3.3 "evaluate a javascript: URL").
+void record_navigation_request(Vm& vm, const dom::SharedDocument& handle, size_t anchor) {
+  std::string href;
+  {
+    auto d = handle->borrow();
+    std::optional<std::string_view> h = d->get_attribute(anchor, "href");
+    if (!h) return;
+    href = std::string(base::trim_ascii_space(*h));
+  }
+  std::optional<url::Url> base_url = url::parse(document_url());
+  std::optional<url::Url> target = url::parse(href, base_url ? &*base_url : nullptr);
+  if (!target) return;
+  if (target->scheme == "javascript") {
+    const std::string serialized = target->serialize();
+    Completion c = compile_and_run(vm, url::percent_decode(std::string_view(serialized).substr(11)), Env::new_root());
+    if (c.thrown) push_console_line(4, uncaught_summary(c.value));
+    return;
+  }
+  if (t_navigation_requests.size() >= kMaxNavigationRequests) t_navigation_requests.erase(t_navigation_requests.begin());
+  t_navigation_requests.push_back(target->serialize());
+}
+
+// The activation behaviours past the check marks: a label clicks its
+// control, a link asks for its navigation.
+void run_activation_behavior(Vm& vm, const dom::SharedDocument& handle, size_t node, const Value& event) {
+  std::string tag;
+  std::optional<size_t> control, submit_form;
+  {
+    auto d = handle->borrow();
+    const dom::ElementData* e = d->node(node).element();
+    if (!e) return;
+    tag = e->tag;
+    if (tag == "label") {
+      control = labeled_control(*d, node);
+      if (control && d->has_attribute(*control, "disabled")) control.reset();
+    }
+    if (is_submit_button(*d, node) && !is_disabled_control_impl(*d, node)) submit_form = form_owner(*d, node);
+  }
+  if (tag == "a" || tag == "area") {
+    record_navigation_request(vm, handle, node);
+    return;
+  }
+  // A form that is not connected cannot navigate, so does not submit.
+  if (submit_form && is_connected(handle, *submit_form)) {
+    // HTML §4.10.21.3 "submit", up to the submit event: the request it
+    // would make is not sent.
+    Value submit = make_event_object("submit", {{"bubbles", Value::boolean(true)},
+                                                {"cancelable", Value::boolean(true)},
+                                                {"isTrusted", Value::boolean(slot_is_true(event, "isTrusted"))},
+                                                {"submitter", Value::new_dom_node(handle, node)}});
+    Completion c = dispatch_event_at(vm, handle, *submit_form, submit);
+    if (c.thrown) push_console_line(4, "Uncaught " + c.value.to_string());
+    return;
+  }
+  if (tag != "label" || !control || t_forwarding_label_click) return;
+  std::vector<std::pair<std::string, Value>> fields = mouse_event_fields();
+  fields.emplace_back("bubbles", Value::boolean(true));
+  fields.emplace_back("cancelable", Value::boolean(true));
+  fields.emplace_back("composed", Value::boolean(true));
+  fields.emplace_back("isTrusted", Value::boolean(slot_is_true(event, "isTrusted")));
+  fields.emplace_back("detail", Value::number(1));
+  Value click = make_event_object("click", std::move(fields));
+  t_forwarding_label_click = true;
+  Completion c = dispatch_event_at(vm, handle, *control, click);
+  t_forwarding_label_click = false;
+  if (c.thrown) push_console_line(4, "Uncaught " + c.value.to_string());
+}
+
 }  // namespace
+
+CheckednessLog::CheckednessLog() : previous_(std::exchange(t_checkedness_log, &nodes)) {}
+CheckednessLog::~CheckednessLog() { t_checkedness_log = previous_; }
+
+std::vector<std::string> take_navigation_requests() { return std::exchange(t_navigation_requests, {}); }
+
+bool is_disabled_control(const dom::Document& doc, size_t node) { return is_disabled_control_impl(doc, node); }
 
 bool input_checkedness(const dom::Document& doc, size_t node) {
   if (std::optional<Value> set = node_expando(node, "__checkedness")) return set->to_boolean();
@@ -184,14 +383,21 @@ Completion dispatch_event_at(Vm& vm, const dom::SharedDocument& doc, size_t targ
   const std::vector<size_t> path = propagation_path(doc, target);
   const bool bubbles = slot_is_true(event, "bubbles");
   std::optional<PreActivation> pre;
-  if (std::optional<size_t> activated = activation_target(doc, path, event)) pre = run_pre_activation(doc, *activated);
+  const std::optional<size_t> activated = activation_target(doc, path, event);
+  if (activated) pre = run_pre_activation(doc, *activated);
   bool going = !slot_is_true(event, "__stopped__");
+  // DOM §2.9: capture listeners from the root down to the target (at the
+  // target too), then the target's other listeners and, when the event
+  // bubbles, the bubble listeners back up to the root.
   for (size_t i = path.size(); going && i-- > 1;) {
-    going = invoke_node_listeners(vm, doc, path[i], event, Phase::Capturing) && !slot_is_true(event, "__stopped__");
+    going = invoke_node_listeners(vm, doc, path[i], event, Phase::Capturing, true) && !slot_is_true(event, "__stopped__");
   }
-  if (going) going = invoke_node_listeners(vm, doc, target, event, Phase::AtTarget) && !slot_is_true(event, "__stopped__");
+  if (going)
+    going = invoke_node_listeners(vm, doc, target, event, Phase::AtTarget, true) && !slot_is_true(event, "__stopped__");
+  if (going)
+    going = invoke_node_listeners(vm, doc, target, event, Phase::AtTarget, false) && !slot_is_true(event, "__stopped__");
   for (size_t i = 1; going && bubbles && i < path.size(); ++i)
-    going = invoke_node_listeners(vm, doc, path[i], event, Phase::Bubbling) && !slot_is_true(event, "__stopped__");
+    going = invoke_node_listeners(vm, doc, path[i], event, Phase::Bubbling, false) && !slot_is_true(event, "__stopped__");
   // DOM Standard "dispatch", the last steps: the phase, current target and
   // flags are cleared, so the same event can be dispatched again.
   set_property(event, "eventPhase", Value::number(0));
@@ -202,6 +408,7 @@ Completion dispatch_event_at(Vm& vm, const dom::SharedDocument& doc, size_t targ
   if (vm.step_limit && vm.steps > vm.step_limit) return throw_error("RangeError: step limit exceeded");
   const bool cancelled = slot_is_true(event, "defaultPrevented");
   if (pre) finish_activation(vm, doc, *pre, cancelled);
+  if (activated && !cancelled) run_activation_behavior(vm, doc, *activated, event);
   return Completion::normal(Value::boolean(!cancelled));
 }
 
@@ -219,10 +426,7 @@ Completion element_click_arm(Vm& vm, const Value& self) {
   {
     // HTML §6.4 click(): a disabled form control does nothing.
     auto d = self.dom_document()->borrow();
-    const std::string_view tag = d->tag(self.dom_node());
-    if ((tag == "input" || tag == "button" || tag == "select" || tag == "textarea") &&
-        d->has_attribute(self.dom_node(), "disabled"))
-      return Completion::normal(Value());
+    if (is_disabled_control(*d, self.dom_node())) return Completion::normal(Value());
   }
   std::vector<std::pair<std::string, Value>> fields = mouse_event_fields();
   fields.emplace_back("bubbles", Value::boolean(true));

@@ -1,6 +1,7 @@
 #pragma once
 // Script dispatch of events through the node tree.
 #include <cstddef>
+#include <vector>
 
 #include "js/value.h"
 
@@ -16,10 +17,26 @@ Completion dispatch_event_at(Vm& vm, const dom::SharedDocument& doc, size_t targ
 // message, filename, lineno, colno and error) dispatched at the window; an
 // exception while one is reported is not reported again.
 void report_exception_to_window(Vm& vm, const dom::SharedDocument& doc, const Value& thrown);
+// HTML §4.10.18.5: a disabled form control (its own attribute, or a
+// disabled fieldset above it outside that fieldset's first legend).
+bool is_disabled_control(const dom::Document& doc, size_t node);
 // An input element's checkedness (HTML §4.10.5): what script or a click
 // set, else whether it has the checked attribute.
 bool input_checkedness(const dom::Document& doc, size_t node);
 void set_input_checkedness(size_t node, bool checked);
+
+// While one lives, the inputs whose checkedness a click's activation
+// changed (not undone by a cancel) are listed in `nodes`.
+struct CheckednessLog {
+  CheckednessLog();
+  ~CheckednessLog();
+  CheckednessLog(const CheckednessLog&) = delete;
+  CheckednessLog& operator=(const CheckednessLog&) = delete;
+  std::vector<size_t> nodes;
+
+ private:
+  std::vector<size_t>* previous_;
+};
 
 // The intrinsic arms of `node.dispatchEvent(event)` and `element.click()`.
 Completion dispatch_event_arm(Vm& vm, const Value& self, const Value* args, size_t argc);

@@ -188,7 +188,9 @@ Completion event_stop_immediate_propagation(const Value& self, const Value*, siz
 Completion event_composed_path(const Value& self, const Value*, size_t) {
   std::vector<Value> path;
   Value target = get_member(self, "target");
-  if (is_node_wrapper(target)) {
+  // DOM §2.9: the path is the dispatch's; outside one it is empty.
+  const Value dispatching = get_member(self, "__dispatching__");
+  if (is_node_wrapper(target) && dispatching.is_bool() && dispatching.as_bool()) {
     const dom::SharedDocument& doc = target.dom_document();
     auto d = doc->borrow();
     std::optional<size_t> parent = d->parent(target.dom_node());

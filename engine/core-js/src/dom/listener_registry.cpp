@@ -45,6 +45,7 @@ base::ThreadCell<std::vector<AbortBinding>>& binding_cell() {
 
 thread_local base::ThreadCell<std::vector<ListenerRegistration>>& EVENT_LISTENERS = listener_cell();
 thread_local base::ThreadCell<std::vector<AbortBinding>>& ABORT_BINDINGS = binding_cell();
+thread_local uint64_t LISTENER_REMOVALS = 0;
 
 struct ListenerOptions {
   bool once = false;
@@ -94,6 +95,7 @@ void remove_matching(const void* document, size_t node, std::string_view type, c
     removed.push_back(std::move(r));
     return true;
   });
+  if (!removed.empty()) ++LISTENER_REMOVALS;
 }
 
 // A bare call (`addEventListener(...)` in a page script) has no receiver:
@@ -181,9 +183,22 @@ bool take_once_listener(const void* document, size_t node, std::string_view type
         strict_equals(it->listener, listener)) {
       gone = std::move(it->listener);
       list->erase(it);
+      ++LISTENER_REMOVALS;
       return true;
     }
   }
+  return false;
+}
+
+uint64_t listener_removal_count() { return LISTENER_REMOVALS; }
+
+bool listener_registered(const ListenerRegistration& r) {
+  if (r.handler) return true;
+  auto list = EVENT_LISTENERS.borrow();
+  for (const ListenerRegistration& known : *list)
+    if (!known.handler && known.node == r.node && known.document == r.document && known.capture == r.capture &&
+        known.type == r.type && strict_equals(known.listener, r.listener))
+      return true;
   return false;
 }
 

@@ -3,6 +3,7 @@
 // are the document node's wrapper), and the records that tie a registration
 // to an abort signal.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,12 @@ std::vector<ListenerRegistration> listeners_of(const void* document, size_t node
 bool take_once_listener(const void* document, size_t node, std::string_view type, const Value& listener,
                         bool capture);
 void clear_listeners();
+// Counts the removals of registrations, so a dispatch that copied a node's
+// listeners can tell whether one of them may have gone since.
+uint64_t listener_removal_count();
+// Whether the registration (a copy) is still in the list (DOM §2.9 "inner
+// invoke": a listener removed during the dispatch is not called).
+bool listener_registered(const ListenerRegistration& r);
 
 // Takes every signal binding of `signal` and removes the registrations they
 // made (DOM Standard "signal abort": the listeners added with that signal).

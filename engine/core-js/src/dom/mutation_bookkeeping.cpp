@@ -1,11 +1,12 @@
 // What every script change of the document makes known: the counters, the
 // stale layout, the changed-attribute list for custom-element reactions, the
-// disconnected upgraded elements and the inserted-script queue.
+// custom-element reactions and the inserted-script queue.
 #include <algorithm>
 
 #include "base/ascii.h"
 #include "base/unicode.h"
 #include "dom/binding_records.h"
+#include "dom/custom_elements.h"
 #include "dom/event_handlers.h"
 #include "js/builtins.h"
 
@@ -13,10 +14,7 @@ namespace js {
 
 namespace {
 
-bool is_upgraded_custom_element(size_t node) {
-  std::optional<Value> mark = node_expando(node, "__ce_upgraded");
-  return mark && mark->to_boolean();
-}
+constexpr size_t kMaxKeptAttributeChanges = 65536;
 
 // Absent or empty: runnable. Otherwise the ASCII-lowercased, untrimmed type
 // must name JavaScript ("javascript" anywhere in it, text/ecmascript or module).
@@ -39,28 +37,6 @@ bool qualifies_as_inserted_script(const dom::Document& doc, size_t node) {
   return false;
 }
 
-void note_disconnected_subtrees(const dom::SharedDocument& doc, const std::vector<Value>& removed) {
-  std::vector<size_t> upgraded;
-  {
-    auto d = doc->borrow();
-    std::vector<size_t> stack;
-    for (const Value& v : removed) {
-      if (!v.is_heap_kind(HeapKind::Dom)) continue;
-      stack.push_back(v.dom_node());
-      while (!stack.empty()) {
-        size_t n = stack.back();
-        stack.pop_back();
-        if (is_upgraded_custom_element(n)) upgraded.push_back(n);
-        for (size_t child : d->node(n).children) stack.push_back(child);
-      }
-    }
-  }
-  if (!upgraded.empty()) {
-    auto list = DISCONNECTED_ELEMENTS.borrow_mut();
-    list->insert(list->end(), upgraded.begin(), upgraded.end());
-  }
-}
-
 void queue_added_scripts(const dom::SharedDocument& doc, const std::vector<Value>& added) {
   for (const Value& v : added) {
     if (!v.is_heap_kind(HeapKind::Dom)) continue;
@@ -79,17 +55,27 @@ void queue_added_scripts(const dom::SharedDocument& doc, const std::vector<Value
 
 }  // namespace
 
-void note_attribute_change(const dom::SharedDocument& doc, size_t node, std::string_view name) {
+void note_attribute_change(const dom::SharedDocument& doc, size_t node, std::string_view name,
+                           std::optional<std::string> old_value) {
   count_document_change();
-  ATTRIBUTE_CHANGES.borrow_mut()->emplace_back(node, std::string(name));
+  {
+    // The list keeps the newest changes only: a page that writes attributes
+    // without end must not grow it without end.
+    auto changes = ATTRIBUTE_CHANGES.borrow_mut();
+    if (changes->size() >= kMaxKeptAttributeChanges)
+      changes->erase(changes->begin(), changes->begin() + static_cast<std::ptrdiff_t>(kMaxKeptAttributeChanges / 2));
+    changes->emplace_back(node, std::string(name));
+  }
   if (name.starts_with("on")) note_handler_attribute(doc, node, name);
+  queue_attribute_reaction(doc, node, name, std::move(old_value));
 }
 
-void run_node_insertion_steps(const dom::SharedDocument& doc, size_t, std::vector<Value> added,
+void run_node_insertion_steps(const dom::SharedDocument& doc, size_t parent, std::vector<Value> added,
                               std::vector<Value> removed) {
   count_document_change();
-  if (!removed.empty()) note_disconnected_subtrees(doc, removed);
+  queue_removal_reactions(doc, parent, removed);
   queue_added_scripts(doc, added);
+  queue_insertion_reactions(doc, parent, added);
 }
 
 }  // namespace js

@@ -308,6 +308,10 @@ Value read_member(const MemberContext& m, std::string_view name) {
       break;
     case 8:
       if (name == "tabIndex") return number_reflection(m, "tabindex", -1);
+      if (name == "readOnly") return boolean_reflection(m, "readonly");
+      if (name == "disabled" && m.record().is_element()) return boolean_reflection(m, "disabled");
+      if (name == "required") return boolean_reflection(m, "required");
+      if (name == "multiple") return boolean_reflection(m, "multiple");
       if (name == "hasFocus") return shared_native(answer_true);
       break;
     case 9:
@@ -321,6 +325,7 @@ Value read_member(const MemberContext& m, std::string_view name) {
       if (name == "shadowRoot") return shadow_root_member(m);
       if (name == "attributes") return attributes_of(m);
       if (name == "ariaHidden") return nullable_reflection(m, "aria-hidden");
+      if (name == "noValidate") return boolean_reflection(m, "novalidate");
       break;
     case 11:
       if (name == "constructor") return interface_object_of(m);

@@ -21,6 +21,7 @@
 #include "dom/tree_natives.h"
 #include "js/builtins.h"
 #include "js/document_state.h"
+#include "js/input_delivery.h"
 #include "js/webgl.h"
 #include "js/vm.h"
 #include "url/url.h"
@@ -150,6 +151,25 @@ Value document_title_member(const ReadContext& r) {
   return Value::from_string(std::move(out));
 }
 
+// HTML §4.10: the value of a control where typed and script-set text lives
+// (its value attribute; a textarea without one its text, an option its
+// label text); undefined for other elements.
+Value control_value_member(const ReadContext& r) {
+  const dom::ElementData* e = r.record().element();
+  if (!e || e->ns != dom::kHtmlNamespace) return Value();
+  const std::optional<std::string_view> attribute = r.doc.get_attribute(r.node, "value");
+  // HTML §4.10.5.4: checkboxes and radio buttons are in the default/on mode.
+  if (e->tag == "input" && !attribute) {
+    const std::string type = base::to_ascii_lower(r.doc.get_attribute(r.node, "type").value_or(""));
+    if (type == "checkbox" || type == "radio") return Value::from_str("on");
+  }
+  if (e->tag == "input" || e->tag == "button" || e->tag == "data" || e->tag == "param")
+    return Value::from_str(attribute.value_or(std::string_view()));
+  if (e->tag == "textarea" || e->tag == "option")
+    return attribute ? Value::from_str(*attribute) : Value::from_string(text_content_of(r.doc, r.node));
+  return Value();
+}
+
 // The first member table. Undefined: not answered here.
 Value read_first_table(const ReadContext& r, std::string_view name) {
   switch (name.size()) {
@@ -166,6 +186,7 @@ Value read_first_table(const ReadContext& r, std::string_view name) {
       break;
     case 5:
       if (name == "title" && r.is_document()) return document_title_member(r);
+      if (name == "value") return control_value_member(r);
       break;
     case 6:
       if (name == "window") return root_wrapper_for_document(r);
@@ -292,7 +313,14 @@ Value get_dom_property(const dom::SharedDocument& doc, size_t node, std::string_
   }
   if (std::optional<Value> own = node_expando(doc, node, name)) return std::move(*own);
   if (Value v = read_window_member(name); !v.is_undefined()) return v;
-  // The document wrapper is also the window: the realm's globals answer last.
+  // The document wrapper is also the window: its viewport members, then
+  // the realm's globals answer last.
+  if (node == 0) {
+    if (name == "innerWidth") return Value::number(viewport_size().width);
+    if (name == "innerHeight") return Value::number(viewport_size().height);
+    if (name == "scrollX" || name == "pageXOffset") return Value::number(scroll_offset().x);
+    if (name == "scrollY" || name == "pageYOffset") return Value::number(scroll_offset().y);
+  }
   if (node == 0)
     if (Vm* vm = current_vm()) {
       if (auto it = vm->globals.find(name); it != vm->globals.end()) return it->second;

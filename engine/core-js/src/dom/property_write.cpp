@@ -23,11 +23,39 @@ namespace {
 
 Completion write_attribute(const dom::SharedDocument& doc, size_t node, std::string_view attribute,
                            const std::string& text) {
+  std::optional<std::string> old;
   {
     auto d = doc->borrow_mut();
+    if (std::optional<std::string_view> before = d->get_attribute(node, attribute)) old = std::string(*before);
     d->set_attribute(node, attribute, text);
   }
-  note_attribute_change(doc, node, attribute);
+  note_attribute_change(doc, node, attribute, std::move(old));
+  return Completion::normal(Value());
+}
+
+// HTML's boolean content attributes that an IDL attribute reflects: true
+// sets the attribute (empty), false removes it.
+std::optional<std::string_view> boolean_reflected_attribute(std::string_view name) {
+  static constexpr std::pair<std::string_view, std::string_view> kReflected[] = {
+      {"disabled", "disabled"}, {"hidden", "hidden"},     {"required", "required"}, {"readOnly", "readonly"},
+      {"multiple", "multiple"}, {"autofocus", "autofocus"}, {"inert", "inert"},     {"async", "async"},
+      {"defer", "defer"},       {"open", "open"},         {"noValidate", "novalidate"}};
+  for (const auto& [idl, attribute] : kReflected)
+    if (idl == name) return attribute;
+  return std::nullopt;
+}
+
+Completion write_boolean_attribute(const dom::SharedDocument& doc, size_t node, std::string_view attribute, bool on) {
+  std::optional<std::string> old;
+  {
+    auto d = doc->borrow_mut();
+    if (!d->node(node).is_element()) return Completion::normal(Value());
+    if (std::optional<std::string_view> before = d->get_attribute(node, attribute)) old = std::string(*before);
+    if (on == old.has_value()) return Completion::normal(Value());
+    if (on) d->set_attribute(node, attribute, "");
+    else d->remove_attribute(node, attribute);
+  }
+  note_attribute_change(doc, node, attribute, std::move(old));
   return Completion::normal(Value());
 }
 
@@ -84,6 +112,8 @@ Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::st
     if (name == "alt" || name == "name" || name == "type" || name == "href" || name == "placeholder" ||
         name == "value" || (name == "title" && !is_document))
       return write_attribute(doc, node, name, text);
+    if (std::optional<std::string_view> attribute = boolean_reflected_attribute(name); attribute && !is_document)
+      return write_boolean_attribute(doc, node, *attribute, v.to_boolean());
     if (name == "checked") {
       bool is_input = false;
       {

@@ -7,6 +7,7 @@
 
 #include "base/unicode.h"
 #include "dom/binding_records.h"
+#include "dom/custom_elements.h"
 #include "dom/event_dispatch.h"
 #include "dom/node_limits.h"
 #include "dom/query_natives.h"
@@ -90,7 +91,7 @@ Completion remove_node_arm(const Value& self, const Value* args, size_t argc) {
   return Completion::normal(argc > 0 ? args[0] : Value());
 }
 
-Completion create_element_arm(const Value& self, const Value* args, size_t argc) {
+Completion create_element_arm(Vm& vm, const Value& self, const Value* args, size_t argc) {
   if (!is_node_wrapper(self)) return Completion::normal(Value::null());
   const std::string name = argc ? args[0].to_string() : std::string("undefined");
   // DOM createElement: the name must match XML's Name production.
@@ -103,6 +104,7 @@ Completion create_element_arm(const Value& self, const Value* args, size_t argc)
     if (node_limit_reached(*d)) return node_limit_error();
     node = d->create_element(name);
   }
+  upgrade_created_element(vm, doc, node);
   return Completion::normal(Value::new_dom_node(doc, node));
 }
 
@@ -116,7 +118,8 @@ Completion call_dom_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const V
   switch (id) {
     case IntrinsicId::AppendChild: return append_child_arm(vm, self, args, argc);
     case IntrinsicId::RemoveNode: return remove_node_arm(self, args, argc);
-    case IntrinsicId::CreateElement: return create_element_arm(self, args, argc);
+    case IntrinsicId::CreateElement: return create_element_arm(vm, self, args, argc);
+    case IntrinsicId::DefineElement: return define_element_arm(vm, args, argc);
     case IntrinsicId::DispatchEvent: return dispatch_event_arm(vm, self, args, argc);
     case IntrinsicId::ElementClick: return element_click_arm(vm, self);
     default: return throw_error(std::string(intrinsic_name(id)) + " is not supported yet");

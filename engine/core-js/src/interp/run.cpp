@@ -6,6 +6,7 @@
 
 #include "base/numeric.h"
 #include "base/utf8.h"
+#include "builtins/dom_hooks.h"
 #include "js/builtins.h"
 #include "js/conversions.h"
 #include "js/cycles.h"
@@ -251,10 +252,17 @@ CallOutcome call_value(Run& r, const Value& callee, const Value& self, std::vect
                        const Rc<StrData>& text) {
   switch (callee.kind()) {
     case ValueKind::Function: return enter_function(r, callee, self, args, std::nullopt);
-    case ValueKind::Native: return outcome_of(callee.native_fn()(self, args.data(), args.size()));
-    case ValueKind::Intrinsic:
+    case ValueKind::Native: {
+      Completion c = callee.native_fn()(self, args.data(), args.size());
+      after_builtin_call(r.vm);
+      return outcome_of(std::move(c));
+    }
+    case ValueKind::Intrinsic: {
       if (callee.intrinsic_id() == IntrinsicId::Eval) return outcome_of(indirect_eval(r.vm, args.data(), args.size()));
-      return outcome_of(call_intrinsic(r.vm, callee, self, args.data(), args.size()));
+      Completion c = call_intrinsic(r.vm, callee, self, args.data(), args.size());
+      after_builtin_call(r.vm);
+      return outcome_of(std::move(c));
+    }
     case ValueKind::Object: {
       if (proxy_call_kind(callee)) return outcome_of(proxy_call(r.vm, callee, self, args.data(), args.size()));
       std::vector<std::string> names = r.frame_names();
@@ -296,6 +304,7 @@ CallOutcome construct_value(Run& r, const Value& callee, std::vector<Value>& arg
                      ? indirect_eval(r.vm, args, argc)
                      : call_intrinsic(r.vm, callee, self, args, argc);
   r.cut_stack(base);
+  after_builtin_call(r.vm);
   return c;
 }
 

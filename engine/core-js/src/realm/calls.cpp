@@ -1,4 +1,5 @@
 // Entries into the interpreter from native code: calls, construction, eval.
+#include "builtins/dom_hooks.h"
 #include "js/builtins.h"
 #include "js/cycles.h"
 #include "js/jit.h"
@@ -96,10 +97,17 @@ Completion ScriptCaller::call_with_this(const Value& callee, const Value& self, 
 
 Completion call_function(Vm& vm, const Value& callee, const Value& self, const Value* args, size_t argc) {
   switch (callee.kind()) {
-    case ValueKind::Native: return callee.native_fn()(self, args, argc);
-    case ValueKind::Intrinsic:
+    case ValueKind::Native: {
+      Completion c = callee.native_fn()(self, args, argc);
+      after_builtin_call(vm);
+      return c;
+    }
+    case ValueKind::Intrinsic: {
       if (callee.intrinsic_id() == IntrinsicId::Eval) return indirect_eval(vm, args, argc);
-      return call_intrinsic(vm, callee, self, args, argc);
+      Completion c = call_intrinsic(vm, callee, self, args, argc);
+      after_builtin_call(vm);
+      return c;
+    }
     case ValueKind::Object:
       if (proxy_call_kind(callee)) return proxy_call(vm, callee, self, args, argc);
       if (auto c = call_callable_object(vm, callee, args, argc)) return std::move(*c);

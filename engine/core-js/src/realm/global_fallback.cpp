@@ -31,6 +31,10 @@ std::optional<Completion> lookup_global_property(Vm& vm, std::string_view name) 
     // The window's own EventTarget methods are bare names too.
     if (name == "addEventListener" || name == "removeEventListener" || name == "dispatchEvent")
       return Completion::normal(get_member(it->second, name));
+    // So are its viewport and scroll members.
+    if (name == "innerWidth" || name == "innerHeight" || name == "scrollX" || name == "scrollY" ||
+        name == "pageXOffset" || name == "pageYOffset")
+      return Completion::normal(get_member(it->second, name));
     return std::nullopt;
   }
   if (!it->second.is_object()) return std::nullopt;

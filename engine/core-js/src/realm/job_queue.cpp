@@ -4,6 +4,7 @@
 // run before the next handler.
 #include <utility>
 
+#include "builtins/dom_hooks.h"
 #include "js/builtins.h"
 #include "js/event_loop.h"
 #include "js/object.h"
@@ -81,6 +82,8 @@ void run_host_events_and_jobs(Vm& vm) {
   // a drain nested in a running turn (a blocking await, a job's own wait)
   // keeps counting the turn's steps, so a loop that waits still stops.
   if (!vm.running && vm.drain_depth == 0) vm.steps = 0;
+  // Reactions a change made outside script queued (input delivery) come first.
+  after_builtin_call(vm);
   ++vm.drain_depth;
   // Bounded so a job that queues itself forever still ends the drain, and a
   // host that never runs dry (a worker posting without pause) still lets the

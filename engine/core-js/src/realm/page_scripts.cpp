@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "dom/custom_elements.h"
 #include "dom/event_dispatch.h"
 #include "dom/event_handlers.h"
 #include "dom/listener_registry.h"
@@ -21,6 +22,7 @@
 #include "js/document_state.h"
 #include "js/event_loop.h"
 #include "js/gl.h"
+#include "js/input_delivery.h"
 #include "js/event_objects.h"
 #include "js/dom_bindings.h"
 #include "js/parser.h"
@@ -46,6 +48,9 @@ void release_page_values() {
   gl_reset_contexts();
   wasm_tables_reset();
   ce_definitions_clear();
+  reset_custom_element_reactions();
+  reset_scroll_offset();
+  (void)take_navigation_requests();
   reset_host_queues();
   port_registry_clear();
   port_queue_clear();

@@ -1,6 +1,7 @@
 // The web platform's namespace and constructor objects of a realm, member
 // by member; the natives behind most of them belong to their own subsystems
 // and answer undefined until they are written.
+#include "dom/custom_elements.h"
 #include "js/builtins.h"
 #include "js/crypto.h"
 #include "js/event_objects.h"
@@ -46,7 +47,9 @@ Value make_websocket_constructor(const GlobalBindings&) {
 }
 
 Value make_custom_elements_object(const GlobalBindings&) {
-  return Value::object_from_pairs({{"define", Value::new_intrinsic(IntrinsicId::DefineElement)}, {"get", Value::new_native(custom_element_get)}});
+  return Value::object_from_pairs({{"define", Value::new_intrinsic(IntrinsicId::DefineElement)},
+                                   {"get", Value::new_native(custom_element_get)},
+                                   {"whenDefined", Value::new_native(custom_element_when_defined)}});
 }
 
 Value make_crypto_object(const GlobalBindings&) { return install_crypto(); }

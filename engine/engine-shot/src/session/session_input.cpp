@@ -6,6 +6,7 @@
 
 #include "css/pseudo_class.h"
 #include "js/debugger_engine.h"
+#include "js/input_delivery.h"
 #include "layout/hit_test.h"
 #include "layout/links.h"
 #include "session/script_calls.h"
@@ -36,20 +37,6 @@ FreshHit fresh_layout_hit(SessionState& s, float x, float y, bool snapshot) {
   auto doc = s.document->borrow();
   hit.href = layout::element_href_at(laid->root, *doc, x, y);
   return hit;
-}
-
-// The focusing steps of a click: the nearest focusable element at or above
-// the node takes the focus. True when the focus moved.
-bool focus_clicked(const dom::SharedDocument& document, dom::NodeId node) {
-  auto doc = document->borrow_mut();
-  const std::optional<dom::NodeId> before = doc->focused();
-  std::optional<dom::NodeId> at = node;
-  for (size_t steps = 0; at && steps <= doc->size(); ++steps, at = doc->parent(*at)) {
-    if (!doc->is_focusable(*at)) continue;
-    doc->focus(*at);
-    break;
-  }
-  return doc->focused() != before;
 }
 
 // The node with the smallest rectangle holding the point (left and top
@@ -94,9 +81,12 @@ std::optional<std::string> Session::click(float x, float y) {
     }
   }
   if (hit.node) {
+    std::optional<dom::NodeId> focused_before = s.document->borrow()->focused();
+    // A cancelled click follows no link.
+    if (!script_calls::deliver_click(*s.vm, s.document, *hit.node)) target.reset();
+    (void)js::take_navigation_requests();
     // A focus change restyles (:focus) without a document change.
-    if (focus_clicked(s.document, *hit.node)) s.dirty = true;
-    script_calls::deliver_click(*s.vm, s.document, *hit.node);
+    if (s.document->borrow()->focused() != focused_before) s.dirty = true;
   }
   reload_sheets();
   return target;
@@ -141,7 +131,7 @@ void Session::key(std::string_view key_text) {
 void Session::scroll(float y) {
   refresh();
   hand_layout_to_scripts(*s_);
-  script_calls::dispatch_scroll(*s_->vm, y);
+  script_calls::dispatch_scroll(*s_->vm, s_->document, y);
 }
 
 void Session::resize(uint32_t width, uint32_t height) {
@@ -151,7 +141,7 @@ void Session::resize(uint32_t width, uint32_t height) {
   set_current_page(s.document, s.author_css, s.width);
   refresh();
   hand_layout_to_scripts(s);
-  script_calls::dispatch_resize(*s.vm, static_cast<float>(s.width), static_cast<float>(height));
+  script_calls::dispatch_resize(*s.vm, s.document, static_cast<float>(s.width), static_cast<float>(height));
 }
 
 bool Session::tick(double time_ms) {

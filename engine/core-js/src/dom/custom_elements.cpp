@@ -1,0 +1,388 @@
+// Custom elements (HTML §4.13): define with its name and constructor checks,
+// the upgrade of an element, and one ordered reaction queue that the tree
+// and attribute bookkeeping fill while the page has definitions. The queue
+// runs when the built-in call that filled it returns ([CEReactions]), so a
+// callback sees the change that caused it at once; reactions queued by a
+// callback run in that callback's own built-in calls, or after it.
+#include "dom/custom_elements.h"
+
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "base/ascii.h"
+#include "builtins/dom_hooks.h"
+#include "dom/binding_records.h"
+#include "dom/query_natives.h"
+#include "interp/member_access.h"
+#include "js/builtins.h"
+#include "js/custom_elements.h"
+#include "js/dom_bindings.h"
+#include "js/thread_lookups.h"
+#include "js/vm.h"
+
+namespace js {
+
+namespace {
+
+enum class ReactionKind : uint8_t { Upgrade, Connected, Disconnected, AttributeChanged };
+
+struct Reaction {
+  ReactionKind kind;
+  dom::SharedDocument doc;
+  size_t node;
+  std::string name;  // the attribute of an AttributeChanged record
+  std::optional<std::string> old_value;
+};
+
+// Past this many queued reactions the queue takes no more: a page that
+// changes the tree without end inside its callbacks cannot grow it forever.
+constexpr size_t kMaxQueuedReactions = 1'000'000;
+// Reaction passes nest when callbacks change the tree; deeper ones leave
+// their records for the pass below them.
+constexpr int kMaxPassDepth = 32;
+
+struct DefinitionExtras {
+  std::vector<std::string> observed;  // observedAttributes read at define
+};
+
+struct Registry {
+  std::vector<Reaction> queue;
+  std::unordered_map<std::string, DefinitionExtras> extras;
+  std::vector<std::pair<std::string, Value>> waiting;  // whenDefined promises
+  size_t definitions = 0;
+  int pass_depth = 0;
+};
+
+Registry& registry() {
+  thread_local Registry r;
+  return r;
+}
+
+// HTML §4.13.2 "valid custom element name".
+bool is_valid_custom_element_name(std::string_view name) {
+  static constexpr std::string_view kReserved[] = {"annotation-xml", "color-profile", "font-face", "font-face-src",
+                                                   "font-face-uri", "font-face-format", "font-face-name",
+                                                   "missing-glyph"};
+  if (name.empty() || name[0] < 'a' || name[0] > 'z') return false;
+  if (name.find('-') == std::string_view::npos) return false;
+  if (std::find(std::begin(kReserved), std::end(kReserved), name) != std::end(kReserved)) return false;
+  for (char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x80) continue;  // PCENChar takes the non-ASCII ranges
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_')) return false;
+  }
+  return true;
+}
+
+// Reactions are for the nodes of the document the page's scripts see.
+bool is_page_document(const dom::SharedDocument& doc) {
+  Vm* vm = current_vm();
+  if (!vm) return false;
+  auto it = vm->globals.find("document");
+  return it != vm->globals.end() && it->second.is_heap_kind(HeapKind::Dom) && it->second.dom_document() == doc;
+}
+
+bool connected(const dom::Document& d, size_t node) {
+  std::optional<size_t> at = node;
+  for (size_t steps = 0; at && steps <= kMaxDocumentNodes; ++steps) {
+    if (*at == d.root()) return true;
+    at = d.parent(*at);
+  }
+  return false;
+}
+
+bool upgraded(size_t node) {
+  std::optional<Value> mark = node_expando(node, "__ce_upgraded");
+  return mark && mark->to_boolean();
+}
+
+// The HTML element's local name when a definition has it.
+std::optional<std::string> defined_name_of(const dom::Document& d, size_t node) {
+  const dom::ElementData* e = d.contains(node) ? d.node(node).element() : nullptr;
+  if (!e || e->ns != dom::kHtmlNamespace) return std::nullopt;
+  if (!ce_definition_lookup(e->tag)) return std::nullopt;
+  return e->tag;
+}
+
+// The shadow-including inclusive descendants of each root, in tree order
+// (an explicit stack; shadow trees before the host's children).
+std::vector<size_t> shadow_including_order(const dom::Document& d, const std::vector<size_t>& roots) {
+  std::vector<size_t> out, stack;
+  for (size_t root : roots) {
+    stack.push_back(root);
+    while (!stack.empty() && out.size() <= kMaxDocumentNodes) {
+      const size_t n = stack.back();
+      stack.pop_back();
+      out.push_back(n);
+      const std::vector<size_t>& kids = d.node(n).children;
+      for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(*it);
+      if (d.node(n).is_element())
+        if (std::optional<size_t> shadow = d.shadow_root_of(n)) stack.push_back(*shadow);
+    }
+  }
+  return out;
+}
+
+void push(Reaction r) {
+  Registry& reg = registry();
+  if (reg.queue.size() >= kMaxQueuedReactions) return;
+  reg.queue.push_back(std::move(r));
+  DOM_REACTIONS_PENDING = true;
+}
+
+void report(Vm& vm, const Completion& c) {
+  if (!c.thrown) return;
+  if (vm.step_limit && vm.steps > vm.step_limit) return;
+  push_console_line(4, uncaught_summary(c.value));
+}
+
+// A callback the element has now (its own or its class's), callable or none.
+std::optional<Value> element_callback(Vm& vm, const Value& element, std::string_view name) {
+  Completion c = read_member(vm, element, name);
+  if (c.thrown || !is_callable(c.value)) return std::nullopt;
+  return c.value;
+}
+
+bool call_callback(Vm& vm, const Value& element, std::string_view name, std::vector<Value> args = {}) {
+  std::optional<Value> callback = element_callback(vm, element, name);
+  if (!callback) return false;
+  report(vm, call_function(vm, *callback, element, args.data(), args.size()));
+  return true;
+}
+
+const std::vector<std::string>* observed_of(std::string_view name) {
+  auto& extras = registry().extras;
+  auto it = extras.find(std::string(name));
+  return it == extras.end() ? nullptr : &it->second.observed;
+}
+
+bool observes(std::string_view tag, std::string_view attribute) {
+  const std::vector<std::string>* list = observed_of(tag);
+  return list && std::find(list->begin(), list->end(), attribute) != list->end();
+}
+
+std::string tag_of(const dom::SharedDocument& doc, size_t node) {
+  auto d = doc->borrow();
+  const dom::ElementData* e = d->contains(node) ? d->node(node).element() : nullptr;
+  return e ? e->tag : std::string();
+}
+
+void run_one(Vm& vm, const Reaction& r) {
+  Value element = Value::new_dom_node(r.doc, r.node);
+  switch (r.kind) {
+    case ReactionKind::Upgrade: {
+      if (upgraded(r.node)) return;
+      std::optional<Value> ctor = ce_definition_lookup(tag_of(r.doc, r.node));
+      if (ctor) upgrade_custom_element(vm, element, *ctor);
+      return;
+    }
+    case ReactionKind::Connected: (void)call_callback(vm, element, "connectedCallback"); return;
+    case ReactionKind::Disconnected: (void)call_callback(vm, element, "disconnectedCallback"); return;
+    case ReactionKind::AttributeChanged: {
+      std::optional<std::string> now;
+      {
+        auto d = r.doc->borrow();
+        if (d->contains(r.node))
+          if (std::optional<std::string_view> v = d->get_attribute(r.node, r.name)) now = std::string(*v);
+      }
+      auto text_or_null = [](const std::optional<std::string>& t) { return t ? Value::from_str(*t) : Value::null(); };
+      (void)call_callback(vm, element, "attributeChangedCallback",
+                          {Value::from_str(r.name), text_or_null(r.old_value), text_or_null(now), Value::null()});
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+bool node_is_ce_upgraded(size_t node) { return upgraded(node); }
+
+void upgrade_custom_element(Vm& vm, const Value& element, const Value& constructor) {
+  if (!element.is_heap_kind(HeapKind::Dom)) return;
+  const size_t node = element.dom_node();
+  set_node_expando(element.dom_document(), node, "__ce_upgraded", Value::boolean(true));
+  Completion made = call_function(vm, constructor, element, nullptr, 0);
+  if (made.thrown) {
+    // HTML "upgrade an element": a failed construction leaves the element
+    // failed, its reactions dropped.
+    report(vm, made);
+    return;
+  }
+  std::vector<std::pair<std::string, std::string>> attributes;
+  bool is_connected = false;
+  std::string tag;
+  {
+    auto d = element.dom_document()->borrow();
+    if (!d->contains(node) || !d->node(node).is_element()) return;
+    tag = d->node(node).element()->tag;
+    is_connected = connected(*d, node);
+    for (const dom::Attribute& a : d->node(node).element()->attrs)
+      attributes.emplace_back(std::string(dom::Document::attribute_local_name(a)), a.value);
+  }
+  for (const auto& [name, value] : attributes)
+    if (observes(tag, name))
+      (void)call_callback(vm, element, "attributeChangedCallback",
+                          {Value::from_str(name), Value::null(), Value::from_str(value), Value::null()});
+  if (is_connected) (void)call_callback(vm, element, "connectedCallback");
+}
+
+bool run_custom_element_reactions(Vm& vm) {
+  Registry& reg = registry();
+  if (reg.queue.empty() || reg.pass_depth >= kMaxPassDepth) return false;
+  ++reg.pass_depth;
+  bool ran = false;
+  // Records queued by the callbacks join the end; each round takes what is there.
+  for (size_t rounds = 0; !reg.queue.empty() && rounds < kMaxQueuedReactions; ++rounds) {
+    std::vector<Reaction> taken = std::exchange(reg.queue, {});
+    DOM_REACTIONS_PENDING = false;
+    for (size_t i = 0; i < taken.size(); ++i) {
+      run_one(vm, taken[i]);
+      ran = true;
+      if (vm.step_limit && vm.steps > vm.step_limit) {
+        // Out of steps: what is left is dropped, as a page that ran out is done.
+        reg.queue.clear();
+        break;
+      }
+    }
+  }
+  DOM_REACTIONS_PENDING = !reg.queue.empty() && reg.pass_depth == 1;
+  --reg.pass_depth;
+  return ran;
+}
+
+void queue_attribute_reaction(const dom::SharedDocument& doc, size_t node, std::string_view name,
+                              std::optional<std::string> old_value) {
+  if (registry().definitions == 0 || !upgraded(node) || !is_page_document(doc)) return;
+  if (!observes(tag_of(doc, node), name)) return;
+  push({ReactionKind::AttributeChanged, doc, node, std::string(name), std::move(old_value)});
+}
+
+void queue_insertion_reactions(const dom::SharedDocument& doc, size_t parent, const std::vector<Value>& added) {
+  if (registry().definitions == 0 || added.empty() || !is_page_document(doc)) return;
+  std::vector<std::pair<ReactionKind, size_t>> found;
+  {
+    auto d = doc->borrow();
+    if (!d->contains(parent) || !connected(*d, parent)) return;
+    std::vector<size_t> roots;
+    for (const Value& v : added)
+      if (v.is_heap_kind(HeapKind::Dom) && d->contains(v.dom_node())) roots.push_back(v.dom_node());
+    for (size_t n : shadow_including_order(*d, roots)) {
+      if (!d->node(n).is_element()) continue;
+      if (upgraded(n)) found.emplace_back(ReactionKind::Connected, n);
+      else if (defined_name_of(*d, n)) found.emplace_back(ReactionKind::Upgrade, n);
+    }
+  }
+  for (const auto& [kind, n] : found) push({kind, doc, n, std::string(), std::nullopt});
+}
+
+void queue_removal_reactions(const dom::SharedDocument& doc, size_t old_parent, const std::vector<Value>& removed) {
+  if (registry().definitions == 0 || removed.empty() || !is_page_document(doc)) return;
+  std::vector<size_t> found;
+  {
+    auto d = doc->borrow();
+    if (!d->contains(old_parent) || !connected(*d, old_parent)) return;
+    std::vector<size_t> roots;
+    for (const Value& v : removed)
+      if (v.is_heap_kind(HeapKind::Dom) && d->contains(v.dom_node()) && !connected(*d, v.dom_node()))
+        roots.push_back(v.dom_node());
+    for (size_t n : shadow_including_order(*d, roots))
+      if (d->node(n).is_element() && upgraded(n)) found.push_back(n);
+  }
+  for (size_t n : found) push({ReactionKind::Disconnected, doc, n, std::string(), std::nullopt});
+}
+
+void upgrade_created_element(Vm& vm, const dom::SharedDocument& doc, size_t node) {
+  if (registry().definitions == 0) return;
+  std::optional<std::string> name;
+  {
+    auto d = doc->borrow();
+    name = defined_name_of(*d, node);
+  }
+  if (!name) return;
+  if (std::optional<Value> ctor = ce_definition_lookup(*name))
+    upgrade_custom_element(vm, Value::new_dom_node(doc, node), *ctor);
+}
+
+Completion define_element_arm(Vm& vm, const Value* args, size_t argc) {
+  const std::string name = argc ? args[0].to_string() : std::string("undefined");
+  const Value& ctor = arg_at(args, argc, 1);
+  // HTML §4.13.4 define(): the checks in their order.
+  if (!is_constructor(ctor) || !ctor.is_function())
+    return throw_error("TypeError: customElements.define: the constructor is not a constructor");
+  if (!is_valid_custom_element_name(name))
+    return Completion::thrown_value(new_dom_exception("SyntaxError", "'" + name + "' is not a valid custom element name"));
+  Registry& reg = registry();
+  if (ce_definition_lookup(name))
+    return Completion::thrown_value(new_dom_exception("NotSupportedError", "'" + name + "' is already defined"));
+  for (const auto& [defined, extras] : reg.extras) {
+    (void)extras;
+    std::optional<Value> other = ce_definition_lookup(defined);
+    if (other && strict_equals(*other, ctor))
+      return Completion::thrown_value(
+          new_dom_exception("NotSupportedError", "the constructor is already used by '" + defined + "'"));
+  }
+  DefinitionExtras extras;
+  Completion observed = read_member(vm, ctor, "observedAttributes");
+  if (observed.thrown) return observed;
+  if (!observed.value.is_undefined()) {
+    std::vector<Value> items;
+    if (observed.value.is_array()) {
+      items = observed.value.array_data()->items;
+    } else if (Completion c = create_list_from_array_like(vm, observed.value, items); c.thrown) {
+      return c;
+    }
+    for (const Value& item : items) extras.observed.push_back(item.to_string());
+  }
+  ce_definition_store(name, ctor);
+  reg.extras.insert_or_assign(name, std::move(extras));
+  ++reg.definitions;
+  // HTML define() step 17: the connected elements of that name, in
+  // shadow-including tree order, are upgraded.
+  auto it = vm.globals.find("document");
+  if (it != vm.globals.end() && it->second.is_heap_kind(HeapKind::Dom)) {
+    const dom::SharedDocument doc = it->second.dom_document();
+    std::vector<size_t> candidates;
+    {
+      auto d = doc->borrow();
+      for (size_t n : shadow_including_order(*d, {d->root()})) {
+        const dom::ElementData* e = d->node(n).element();
+        if (e && e->ns == dom::kHtmlNamespace && e->tag == name && !upgraded(n)) candidates.push_back(n);
+      }
+    }
+    for (size_t n : candidates) push({ReactionKind::Upgrade, doc, n, std::string(), std::nullopt});
+  }
+  // whenDefined promises of the name settle now.
+  std::vector<Value> settled;
+  std::erase_if(reg.waiting, [&](std::pair<std::string, Value>& w) {
+    if (w.first != name) return false;
+    settled.push_back(std::move(w.second));
+    return true;
+  });
+  for (const Value& promise : settled) resolve_promise(promise, ctor);
+  return Completion::normal(Value());
+}
+
+Completion custom_element_when_defined(const Value&, const Value* args, size_t argc) {
+  const std::string name = argc ? args[0].to_string() : std::string("undefined");
+  if (!is_valid_custom_element_name(name)) {
+    return Completion::normal(new_promise(2, new_dom_exception("SyntaxError", "'" + name + "' is not a valid custom element name")));
+  }
+  if (std::optional<Value> ctor = ce_definition_lookup(name)) return Completion::normal(new_promise(1, *ctor));
+  Value promise = new_promise(0, Value());
+  registry().waiting.emplace_back(name, promise);
+  return Completion::normal(promise);
+}
+
+void reset_custom_element_reactions() {
+  Registry& reg = registry();
+  std::vector<Reaction> queue = std::exchange(reg.queue, {});
+  auto waiting = std::exchange(reg.waiting, {});
+  reg.extras.clear();
+  reg.definitions = 0;
+  DOM_REACTIONS_PENDING = false;
+}
+
+}  // namespace js

@@ -1,0 +1,105 @@
+// Custom elements as page scripts see them: define's checks, the upgrade of
+// parsed and created elements, and the order of the reactions that tree and
+// attribute changes cause, nested ones included.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/thread.h"
+#include "dom/shared_document.h"
+#include "html/parser.h"
+#include "js/custom_elements.h"
+#include "js/page_scripts.h"
+#include "js/vm.h"
+
+namespace custom_elements_test {
+
+std::string run_page(std::string_view html, const std::string& script) {
+  std::string out;
+  base::run_with_stack(base::kEngineThreadStack, [&] {
+    dom::SharedDocument doc = dom::make_shared_document(html::parse_document(html));
+    std::vector<js::PageScript> scripts(1);
+    scripts[0].text = script;
+    js::set_console_sink([&](uint8_t, std::string_view line) { out += (out.empty() ? "" : " | ") + std::string(line); });
+    std::unique_ptr<js::Vm> vm = js::run_page_scripts(doc, scripts);
+    js::set_console_sink(nullptr);
+    js::end_page(std::move(vm));
+  });
+  return out;
+}
+
+// A class that logs its reactions into `log` under a tag.
+constexpr const char* kLoggingClass =
+    "var log = []; function logging(tag, observed) { var K = class extends HTMLElement {"
+    " constructor() { super(); log.push(tag + ' ctor') }"
+    " connectedCallback() { log.push(tag + ' connected') }"
+    " disconnectedCallback() { log.push(tag + ' disconnected') }"
+    " attributeChangedCallback(n, o, v) { log.push(tag + ' ' + n + ':' + o + '>' + v) } };"
+    " Object.defineProperty(K, 'observedAttributes', { get: function () { return observed } }); return K }"
+    "function done() { console.log(log.join(', ')) }";
+
+struct Case {
+  const char* html;
+  const char* script;
+  const char* want;
+};
+
+void expect_cases(const std::vector<Case>& cases) {
+  for (const Case& c : cases) EXPECT_EQ(run_page(c.html, std::string(kLoggingClass) + c.script), c.want) << c.script;
+}
+
+TEST(CustomElements, UpgradesRunConstructorThenAttributesThenConnected) {
+  expect_cases({
+      // Parsed elements upgrade in tree order at define: the constructor,
+      // each observed attribute present (old value null), then connected.
+      {"<x-a id=one a=1 b=2></x-a><div><x-a id=two></x-a></div>",
+       "var A = logging('A', ['a']); customElements.define('x-a', A); var one = document.getElementById('one');"
+       "log.push(one instanceof A, one.id); done()",
+       "A ctor, A a:null>1, A connected, A ctor, A connected, true, one"},
+      // createElement upgrades at once, before insertion; connected comes
+      // with the insertion, disconnected with the removal.
+      {"<body>",
+       "customElements.define('x-b', logging('B', [])); var b = document.createElement('x-b'); log.push('made');"
+       "document.body.appendChild(b); log.push('appended'); b.remove(); log.push('removed'); done()",
+       "B ctor, made, B connected, appended, B disconnected, removed"},
+      // Only observed attributes report, with their old and new values.
+      {"<body>",
+       "customElements.define('x-c', logging('C', ['on'])); var c = document.createElement('x-c');"
+       "c.setAttribute('on', '1'); c.setAttribute('off', '1'); c.setAttribute('on', '2'); c.removeAttribute('on');"
+       "c.toggleAttribute('on'); done()",
+       "C ctor, C on:null>1, C on:1>2, C on:2>null, C on:null>"},
+      // A constructor that appends a custom element: the inner one's
+      // reactions run inside the outer constructor's appendChild.
+      {"<x-outer></x-outer>",
+       "customElements.define('x-inner', logging('In', []));"
+       "class Outer extends HTMLElement { constructor() { super(); log.push('Out ctor');"
+       " this.appendChild(document.createElement('x-inner')); log.push('Out ctor end') }"
+       " connectedCallback() { log.push('Out connected') } }"
+       "customElements.define('x-outer', Outer); done()",
+       "Out ctor, In ctor, In connected, Out ctor end, Out connected"},
+      // A constructor that throws leaves the element failed: no callbacks.
+      {"<x-bad a=1></x-bad>",
+       "class Bad extends HTMLElement { constructor() { super(); throw new Error('no') }"
+       " connectedCallback() { log.push('connected') } static get observedAttributes() { return ['a'] } }"
+       "customElements.define('x-bad', Bad); log.push('defined'); done()",
+       "Uncaught Error: no | defined"},
+  });
+}
+
+TEST(CustomElements, DefineChecksAndWhenDefined) {
+  expect_cases({
+      {"<body>",
+       "var names = []; function tryDefine(n, k) { try { customElements.define(n, k) } catch (e) { names.push(e.name) } }"
+       "var K = logging('K', []); tryDefine('x-k', K); tryDefine('x-k', logging('L', [])); tryDefine('x-other', K);"
+       "tryDefine('nodash', logging('M', [])); tryDefine('X-up', logging('N', [])); tryDefine('font-face', logging('O', []));"
+       "tryDefine('x-five', 5); console.log(names.join(' '), customElements.get('x-k') === K, customElements.get('x-no'))",
+       "NotSupportedError NotSupportedError SyntaxError SyntaxError SyntaxError TypeError true undefined"},
+      {"<body>",
+       "customElements.whenDefined('x-later').then(function (k) { console.log('defined', k === Later) });"
+       "var Later = logging('Later', []); customElements.define('x-later', Later); console.log('sync')",
+       "sync | defined true"},
+  });
+}
+
+}  // namespace custom_elements_test
