@@ -9,3 +9,11 @@ if(TARGET ombrix_js_tests)
   add_test(NAME js_no_jit COMMAND ombrix_js_tests)
   set_tests_properties(js_no_jit PROPERTIES ENVIRONMENT "OMBRIX_NO_JIT=1")
 endif()
+# The six runs of the interpreter's tests each hold up to about 4 GB at their
+# peak (the string-bound tests): they go in three lanes of two, so that no more
+# than three of them share the machine's memory at once.
+if(TEST js AND TEST js_no_scope_ic AND TEST js_no_member_ic)
+  set_tests_properties(js js_jit_eager_native PROPERTIES RESOURCE_LOCK js_suite_lane_1)
+  set_tests_properties(js_no_scope_ic js_jit_eager PROPERTIES RESOURCE_LOCK js_suite_lane_2)
+  set_tests_properties(js_no_member_ic js_no_jit PROPERTIES RESOURCE_LOCK js_suite_lane_3)
+endif()
