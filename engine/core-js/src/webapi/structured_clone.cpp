@@ -46,11 +46,6 @@ std::vector<std::string> non_enumerable_keys(const Value& object) {
   return out;
 }
 
-bool is_function_like(const Value& v) {
-  return v.is_heap_kind(HeapKind::Function) || v.is_heap_kind(HeapKind::Native) ||
-         v.is_heap_kind(HeapKind::Intrinsic);
-}
-
 bool is_dom_handle(const Value& v) {
   switch (v.kind()) {
     case ValueKind::Dom:
@@ -123,7 +118,7 @@ class Cloner {
           continue;
         }
         const Value& item = items[stack_[top].next++];
-        if (is_function_like(item)) return fail("function");
+        if (is_callable(item)) return fail("function");
         Value cloned;
         Value copy = stack_[top].copy;
         if (std::optional<Completion> failed = place(item, cloned)) return *failed;

@@ -214,10 +214,6 @@ Completion search_params_to_string(const Value& self, const Value*, size_t) {
                      Value::from_str(""));
 }
 
-bool is_function_like(const Value& v) {
-  return v.is_function() || v.is_heap_kind(HeapKind::Native) || v.is_heap_kind(HeapKind::Intrinsic);
-}
-
 void append_sequence_pairs(const std::vector<Value>& elements, Pairs& out) {
   for (const Value& element : elements)
     out.emplace_back(get_index(element, Value::number(0)).to_string(),
@@ -258,7 +254,7 @@ Completion initial_pairs(const Value& init, Pairs& out) {
     own = props.entries;
   }
   for (const auto& [key, value] : own) {
-    if (!is_public_key(key) || is_function_like(value)) continue;
+    if (!is_public_key(key) || is_callable(value)) continue;
     out.emplace_back(std::string(shown_key(key)), value.to_string());
   }
   return Completion::normal(Value());
