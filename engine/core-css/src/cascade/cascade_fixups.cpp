@@ -302,7 +302,7 @@ void apply_element_fixups(const dom::Document& doc, dom::NodeId node, std::strin
   std::vector<std::string> keyworded;
   for (const auto& [name, value] : props) {
     std::string_view v = trim(value);
-    if ((v == "inherit" || v == "unset" || v == "initial") && is_inherited_property(name)) keyworded.push_back(name);
+    if ((v == "inherit" || v == "unset" || v == "initial") && is_inherited_property(name)) keyworded.emplace_back(name);
   }
   for (const std::string& name : keyworded) {
     auto it = props.find(name);
