@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "css/cascade.h"
 #include "css/property_map.h"
 #include "css/property_table.h"
 
@@ -18,13 +19,20 @@ TEST(PropertyTable, NamesFindTheirNumbers) {
   for (std::uint16_t n = 0; n < css::kPropertyCount; ++n) {
     const auto id = static_cast<css::PropertyId>(n);
     ASSERT_EQ(css::find_property_id(css::property_name(id)), id) << css::property_name(id);
-    if (n > 0) EXPECT_LT(css::property_name(static_cast<css::PropertyId>(n - 1)), css::property_name(id));
+    if (n > 0) {
+      EXPECT_LT(css::property_name(static_cast<css::PropertyId>(n - 1)), css::property_name(id));
+    }
   }
   EXPECT_EQ(css::find_property_id("display"), css::PropertyId::kDisplay);
   EXPECT_TRUE(css::property_info(css::PropertyId::kColor).inherited);
   EXPECT_FALSE(css::property_info(css::PropertyId::kMarginTop).inherited);
   EXPECT_TRUE(css::property_info(css::PropertyId::kMargin).shorthand);
   EXPECT_EQ(css::property_info(css::PropertyId::kPosition).initial, "static");
+  // The table's inherited flags are the cascade's list of inherited names.
+  size_t inherited = 0;
+  for (std::uint16_t n = 0; n < css::kPropertyCount; ++n) inherited += css::kProperties[n].inherited ? 1 : 0;
+  EXPECT_EQ(inherited, css::INHERITED_PROPERTIES.size());
+  for (std::string_view name : css::INHERITED_PROPERTIES) EXPECT_TRUE(css::is_inherited_property(name)) << name;
   for (std::string_view unknown : {"", "Display", "--x", "__note", "-webkit-appearance", "displayx", "displa"})
     EXPECT_EQ(css::find_property_id(unknown), std::nullopt) << unknown;
 }
