@@ -102,7 +102,8 @@ int run_css_apply(cli::Args args) {
   if (args.size() != 2) return cli::fail("usage: css-apply PROPERTY VALUE");
   css::PropertyMap props;
   css::apply_declaration(props, args[0], args[1]);
-  std::vector<std::pair<std::string, std::string>> sorted(props.begin(), props.end());
+  std::vector<std::pair<std::string, std::string>> sorted;
+  for (const auto& [name, value] : props) sorted.emplace_back(name, value);
   std::sort(sorted.begin(), sorted.end());
   std::string out;
   for (const auto& [name, value] : sorted) out += name + ": " + value + "\n";

@@ -19,10 +19,16 @@ constexpr const char* kPseudoNames[css::kPseudoElementKinds] = {"::before", "::a
 
 void print_style(std::string& out, const std::string& head, const css::ComputedStyle& style,
                  const std::vector<std::string>& wanted) {
-  std::vector<std::pair<std::string_view, std::string_view>> entries = style.iter();
+  std::vector<std::pair<std::string_view, std::string_view>> entries;
+  if (wanted.empty()) {
+    entries = style.iter();
+  } else {
+    // Only the names asked for: each is looked up, not every entry listed.
+    for (const std::string& name : wanted)
+      if (auto value = style.get(name)) entries.emplace_back(name, *value);
+  }
   std::sort(entries.begin(), entries.end());
   for (const auto& [name, value] : entries) {
-    if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), name) == wanted.end()) continue;
     out += head;
     out += name;
     out += ": ";
@@ -46,7 +52,7 @@ int run_styles(cli::Args args) {
   std::vector<std::string> wanted;
   if (const std::string* props = parsed->option("props"))
     for (std::string_view p : css::split_top_level_commas(*props))
-      if (!p.empty()) wanted.emplace_back(p);
+      if (!p.empty() && std::find(wanted.begin(), wanted.end(), p) == wanted.end()) wanted.emplace_back(p);
 
   dom::Document doc = html::parse_document(*page);
   doc.attach_declarative_shadow_roots();

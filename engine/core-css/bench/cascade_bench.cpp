@@ -1,5 +1,7 @@
 // The cascade of a 10,000-element page with Bootstrap's sheet: cold (sheets
-// compiled every run) and with the per-thread sheet cache warm.
+// compiled every run) and with the per-thread sheet cache warm; and of a
+// page of Bootstrap's own components as `ombrix-cli styles` styles it (one
+// run, the sheet compiled for it), with the bytes its style records hold.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -7,7 +9,9 @@
 
 #include "base/file.h"
 #include "bench_page.h"
+#include "bootstrap_page.h"
 #include "css/style_document.h"
+#include "html/parser.h"
 
 namespace {
 
@@ -31,6 +35,37 @@ BENCHMARK(BM_CascadeCold)->Unit(benchmark::kMillisecond);
 
 void BM_CascadeWarmSheetCache(benchmark::State& state) { run_cascade(state, false); }
 BENCHMARK(BM_CascadeWarmSheetCache)->Unit(benchmark::kMillisecond);
+
+// About 15,000 elements: 150 blocks of the components.
+void BM_CascadeBootstrapComponents(benchmark::State& state) {
+  auto sheet = base::read_file(std::string(OMBRIX_CSS_BENCH_DATA) + "/bootstrap.css");
+  if (!sheet) {
+    state.SkipWithError("benchmark sheet missing");
+    return;
+  }
+  const dom::Document doc = html::parse_document(bootstrap_components_page(150));
+  size_t elements = 0;
+  for (dom::NodeId id = 0; id < doc.size(); ++id)
+    if (doc.node(id).is_element()) ++elements;
+  const bool cold = state.range(0) != 0;
+  if (cold) setenv("OMBRIX_NO_SHEET_CACHE", "1", 1);
+  size_t bytes = 0, styles = 0;
+  for (auto _ : state) {
+    css::StyleTable table = css::style_document(doc, *sheet, 1280);
+    state.PauseTiming();
+    bytes = 0;
+    for (const auto& [key, style] : table) bytes += sizeof(style) + style.props.heap_bytes();
+    styles = table.size();
+    state.ResumeTiming();
+  }
+  if (cold) unsetenv("OMBRIX_NO_SHEET_CACHE");
+  // Seconds per element (printed with its SI prefix: "4.2u" is 4.2 µs).
+  state.counters["per_element"] = benchmark::Counter(static_cast<double>(elements),
+                                                     benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["style_bytes_per_element"] = static_cast<double>(bytes) / static_cast<double>(styles);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * elements));
+}
+BENCHMARK(BM_CascadeBootstrapComponents)->ArgName("cold")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // The classic exponential custom-property chain: each property doubles the last.
 void BM_ExponentialVarChain(benchmark::State& state) {

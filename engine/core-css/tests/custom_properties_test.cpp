@@ -103,6 +103,30 @@ TEST(CustomProperties, OrdinaryPropertiesAndShorthands) {
   EXPECT_EQ(p.get(d, "width"), "<none>");
 }
 
+// A failed var() leaves each property its inherited or initial value: the
+// font shorthand and font-size failing together give the parent's size and
+// family whichever is met first, and a shorthand's inherited longhands keep
+// the parent's values.
+TEST(CustomProperties, FailedFontAndFontSizeTakeTheInheritedValues) {
+  VarPage p;
+  NodeId outer = p.add(p.body, "div", {{"class", "outer"}});
+  NodeId both = p.add(outer, "div", {{"class", "both"}});
+  NodeId reversed = p.add(outer, "div", {{"class", "reversed"}});
+  NodeId list = p.add(outer, "ul", {{"class", "list"}});
+  p.run(".outer { font: italic 20px serif; list-style-type: square }"
+        ".both { font: var(--nope); font-size: var(--nope) }"
+        ".reversed { font-size: var(--nope); font: var(--nope) }"
+        ".list { list-style: var(--nope); margin: var(--nope) }");
+  for (NodeId n : {both, reversed}) {
+    EXPECT_EQ(p.get(n, "font-size"), "20px");
+    EXPECT_EQ(p.get(n, "font-family"), "serif");
+    EXPECT_EQ(p.get(n, "font-style"), "italic");
+    EXPECT_EQ(p.get(n, "font"), "<none>");
+  }
+  EXPECT_EQ(p.get(list, "list-style-type"), "square");
+  EXPECT_EQ(p.get(list, "margin-top"), "<none>");
+}
+
 // A border shorthand given by one var() splits into its own parts: the
 // colour longhand gets the colour, not the whole text.
 TEST(CustomProperties, BorderSideShorthandFromOneVar) {

@@ -1,7 +1,7 @@
 #pragma once
-// The computed-style map: per element, property name to value text, plus the
-// chain of custom-property scopes it sees. Values stay text; readers
-// interpret them.
+// The computed-style map: per element, property name to value text (stored
+// by property number, css/property_map.h), plus the chain of
+// custom-property scopes it sees. Values stay text; readers interpret them.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -12,11 +12,10 @@
 #include <vector>
 
 #include "base/hash.h"
+#include "css/property_map.h"
 #include "css/stylesheet.h"
 
 namespace css {
-
-using PropertyMap = std::unordered_map<std::string, std::string, base::FxHash, base::StringEq>;
 
 inline void set_property(PropertyMap& props, std::string_view name, std::string value) {
   props.insert_or_assign(std::string(name), std::move(value));
@@ -25,8 +24,11 @@ inline void set_property(PropertyMap& props, std::string_view name, std::string 
 // The value a custom property gets when it refers to itself.
 inline constexpr std::string_view kGuaranteedInvalid{"\0gi\0", 4};
 
+// Custom properties by name (hashed: a framework's root declares hundreds).
+using VarMap = std::unordered_map<std::string, std::string, base::FxHash, base::StringEq>;
+
 struct CustomPropertyScope {
-  PropertyMap vars;  // "--" names declared at this level, resolved
+  VarMap vars;  // "--" names declared at this level, resolved
   std::shared_ptr<const CustomPropertyScope> parent;
 };
 
@@ -43,6 +45,11 @@ struct ComputedStyle {
 
   // "--" names search the scope chain outwards; every other name only `props`.
   std::optional<std::string_view> get(std::string_view name) const;
+  // A known property by number, without a name lookup.
+  std::optional<std::string_view> get(PropertyId id) const {
+    const std::string* v = props.value(id);
+    return v ? std::optional<std::string_view>(*v) : std::nullopt;
+  }
   // "display", or "inline" when unset.
   std::string_view display() const;
   // Every property, then every visible custom property once (nearest wins).
@@ -81,6 +88,8 @@ bool container_conditions_hold(const ContainerContext* containers, const std::ve
 
 // Names of the properties whose value contains "var(", in map order.
 std::vector<std::string> names_with_var_references(const PropertyMap& props);
+std::vector<std::string> names_with_var_references(const VarMap& vars);
 inline std::vector<std::string> names_with_var(const PropertyMap& props) { return names_with_var_references(props); }
+inline std::vector<std::string> names_with_var(const VarMap& vars) { return names_with_var_references(vars); }
 
 }  // namespace css

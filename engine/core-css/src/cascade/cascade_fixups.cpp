@@ -23,7 +23,8 @@ const std::array<std::string_view, 44> INHERITED_PROPERTIES = {
     "text-rendering", "unicode-bidi",     "pointer-events",       "text-decoration-color"};
 
 bool is_inherited_property(std::string_view name) {
-  return std::find(INHERITED_PROPERTIES.begin(), INHERITED_PROPERTIES.end(), name) != INHERITED_PROPERTIES.end();
+  const std::optional<PropertyId> id = find_property_id(name);
+  return id && property_info(*id).inherited;
 }
 
 namespace {
@@ -136,8 +137,13 @@ std::optional<float> px_value(std::string_view value) {
 }
 
 void apply_inheritance(const ComputedStyle& parent, PropertyMap& props) {
-  for (std::string_view name : INHERITED_PROPERTIES)
-    if (auto v = parent.get(name)) props.emplace(std::string(name), std::string(*v));
+  // By number: the parent's entries are read without a name lookup, and the
+  // new ones arrive in the map's own order.
+  for (std::uint16_t n = 0; n < kPropertyCount; ++n) {
+    const auto id = static_cast<PropertyId>(n);
+    if (!property_info(id).inherited) continue;
+    if (const std::string* v = parent.props.value(id)) props.emplace(property_name(id), *v);
+  }
 }
 
 namespace {
@@ -302,7 +308,7 @@ void apply_element_fixups(const dom::Document& doc, dom::NodeId node, std::strin
   std::vector<std::string> keyworded;
   for (const auto& [name, value] : props) {
     std::string_view v = trim(value);
-    if ((v == "inherit" || v == "unset" || v == "initial") && is_inherited_property(name)) keyworded.push_back(name);
+    if ((v == "inherit" || v == "unset" || v == "initial") && is_inherited_property(name)) keyworded.emplace_back(name);
   }
   for (const std::string& name : keyworded) {
     auto it = props.find(name);

@@ -1,6 +1,8 @@
 // The computed-style map and its custom-property scope chain.
 #include "css/computed_style.h"
 
+#include <unordered_set>
+
 #include "css/container_query.h"
 #include "lib/text_scan.h"
 
@@ -17,24 +19,20 @@ std::optional<std::string_view> ComputedStyle::get(std::string_view name) const 
       if (auto it = s->vars.find(name); it != s->vars.end()) return std::string_view(it->second);
     return std::nullopt;
   }
-  if (auto it = props.find(name); it != props.end()) return std::string_view(it->second);
+  if (const std::string* v = props.value(name)) return std::string_view(*v);
   return std::nullopt;
 }
 
-std::string_view ComputedStyle::display() const { return get("display").value_or("inline"); }
+std::string_view ComputedStyle::display() const { return get(PropertyId::kDisplay).value_or("inline"); }
 
 std::vector<std::pair<std::string_view, std::string_view>> custom_property_entries(const ScopeRef& scope) {
   std::vector<std::pair<std::string_view, std::string_view>> out;
+  // A name seen nearer hides the same name further out; a framework's root
+  // scope holds hundreds of names, so the seen names are hashed.
+  std::unordered_set<std::string_view, base::FxHash> seen;
   for (const CustomPropertyScope* s = scope.get(); s != nullptr; s = s->parent.get()) {
-    for (const auto& [name, value] : s->vars) {
-      bool seen = false;
-      for (const auto& kept : out)
-        if (kept.first == name) {
-          seen = true;
-          break;
-        }
-      if (!seen) out.emplace_back(name, value);
-    }
+    for (const auto& [name, value] : s->vars)
+      if (seen.insert(name).second) out.emplace_back(name, value);
   }
   return out;
 }
@@ -68,6 +66,13 @@ bool container_conditions_hold(const ContainerContext* containers,
 std::vector<std::string> names_with_var_references(const PropertyMap& props) {
   std::vector<std::string> out;
   for (const auto& [name, value] : props)
+    if (value.find("var(") != std::string::npos) out.emplace_back(name);
+  return out;
+}
+
+std::vector<std::string> names_with_var_references(const VarMap& vars) {
+  std::vector<std::string> out;
+  for (const auto& [name, value] : vars)
     if (value.find("var(") != std::string::npos) out.push_back(name);
   return out;
 }

@@ -83,14 +83,23 @@ std::vector<std::string> longhands_of(std::string_view name) {
   return out;
 }
 
-void make_invalid(PropertyMap& props, const std::string& name, const ComputedStyle& parent) {
-  for (const std::string& longhand : longhands_of(name)) props.erase(longhand);
-  auto inherited = is_inherited_property(name) ? parent.props.find(name) : parent.props.end();
-  if (inherited != parent.props.end()) {
-    props.insert_or_assign(name, inherited->second);
+// CSS Variables 1 §3: a declaration whose var() fails is invalid at
+// computed-value time, so the property (and each longhand a shorthand sets)
+// takes its inherited value when it inherits, else its initial one (no
+// entry). Each name settles on its own, so the order the failures are met
+// in ("font" and "font-size" both failing) does not matter.
+void take_inherited_or_initial(PropertyMap& props, std::string_view name, const ComputedStyle& parent) {
+  const std::string* inherited = is_inherited_property(name) ? parent.props.value(name) : nullptr;
+  if (inherited != nullptr) {
+    props.insert_or_assign(name, *inherited);
   } else {
     props.erase(name);
   }
+}
+
+void make_invalid(PropertyMap& props, const std::string& name, const ComputedStyle& parent) {
+  for (const std::string& longhand : longhands_of(name)) take_inherited_or_initial(props, longhand, parent);
+  take_inherited_or_initial(props, name, parent);
 }
 
 void rebuild_background_color(PropertyMap& props) {

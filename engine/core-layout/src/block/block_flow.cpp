@@ -35,9 +35,9 @@ bool bfc_rules(const css::ComputedStyle* style, const LayoutBox& box, bool root_
   if (f == "left" || f == "right") return true;
   std::string_view p = trimmed_prop(style, "position", "static");
   if (p == "absolute" || p == "fixed") return true;
-  if (overflow_not_visible(style->get("overflow"), style->get("overflow-x"), style->get("overflow-y"))) return true;
+  if (overflow_not_visible(style->get(css::PropertyId::kOverflow), style->get(css::PropertyId::kOverflowX), style->get(css::PropertyId::kOverflowY))) return true;
   // Layout and paint containment make an independent formatting context (CSS Containment 2 §3.2, §3.4).
-  if (auto c = style->get("contain"); c && contain_establishes(*c)) return true;
+  if (auto c = style->get(css::PropertyId::kContain); c && contain_establishes(*c)) return true;
   std::string_view d = base::trim_white_space(style->display());
   for (std::string_view v : {"flex", "grid", "table", "flow-root", "table-cell", "inline-block", "inline-table",
                              "inline-flex", "inline-grid", "table-caption"})
@@ -48,7 +48,7 @@ bool bfc_rules(const css::ComputedStyle* style, const LayoutBox& box, bool root_
 
 // The border-box width a "width" value gives, none for auto or an unresolvable one.
 std::optional<float> border_box_width(const css::ComputedStyle* style, float em, float base) {
-  auto v = style->get("width");
+  auto v = style->get(css::PropertyId::kWidth);
   if (!v) return std::nullopt;
   auto w = eval_length(*v, em, base);
   if (!w || std::isnan(*w)) return std::nullopt;
@@ -67,7 +67,7 @@ float margin_box_bottom(const LayoutBox& b) { return b.y + b.height + b.padding[
 
 bool position_is_set_and_not_static(const css::ComputedStyle* style) {
   if (!style) return false;
-  auto p = style->get("position");
+  auto p = style->get(css::PropertyId::kPosition);
   return p && base::trim_white_space(*p) != "static";
 }
 
@@ -100,7 +100,7 @@ void finish_block(BlockContext& ctx, float cursor) {
   } else {
     std::optional<float> ratio_floor;
     if (style)
-      if (auto ar = style->get("aspect-ratio"))
+      if (auto ar = style->get(css::PropertyId::kAspectRatio))
         if (auto r = parse_aspect_ratio(*ar)) ratio_floor = box.width / *r;
     if (box.border[kBottom] == 0 && box.padding[kBottom] == 0 && !bfc && !box.children.empty()) {
       const LayoutBox* candidate = nullptr;
@@ -112,9 +112,9 @@ void finish_block(BlockContext& ctx, float cursor) {
         }
         if (!styles.empty()) {
           if (const css::ComputedStyle* cs = style_of(styles, child)) {
-            auto p = cs->get("position");
+            auto p = cs->get(css::PropertyId::kPosition);
             std::string_view pos = p ? base::trim_white_space(*p) : std::string_view{};
-            auto f = cs->get("float");
+            auto f = cs->get(css::PropertyId::kFloat);
             if (pos == "fixed" || pos == "absolute" || (f && (*f == "left" || *f == "right"))) continue;
           }
         }
@@ -176,7 +176,7 @@ bool is_normal_flow_block(const css::ComputedStyle* style) {
   std::string_view p = trimmed_prop(style, "position", "static");
   std::string_view f = trimmed_prop(style, "float", "none");
   if ((p != "static" && p != "relative") || f != "none") return false;
-  auto display = style->get("display");
+  auto display = style->get(css::PropertyId::kDisplay);
   if (!display) return true;
   std::string_view d = *display;
   if (d.size() >= 6 && d.starts_with("inline")) return false;
@@ -207,7 +207,7 @@ bool holds_no_line_content(const LayoutBox& box, const StyleTable& styles) {
     if (b.text && (b.preformatted ? !b.text->empty() : !base::trim_white_space(*b.text).empty())) return false;
     if (b.tag && *b.tag == "br") return false;
     if (const css::ComputedStyle* s = style_of(styles, b)) {
-      const float em = length_px(s->get("font-size"), b.used_font_size());
+      const float em = length_px(s->get(css::PropertyId::kFontSize), b.used_font_size());
       for (const char* side : {"left", "right"})
         if (side_length_px(s, "margin", side, em, 0) != 0 || side_length_px(s, "padding", side, em, 0) != 0 ||
             border_side_width(s, side, em) != 0)
@@ -232,7 +232,7 @@ float collapsed_margin_top(const LayoutBox& box, const StyleTable& styles, float
   float m = 0;
   float own_em = em;
   if (s) {
-    own_em = length_px(s->get("font-size"), em);
+    own_em = length_px(s->get(css::PropertyId::kFontSize), em);
     m = side_length_px(s, "margin", "top", own_em, base);
     if (border_side_width(s, "top", own_em) != 0) return m;
     if (side_length_px(s, "padding", "top", own_em, base) != 0) return m;
@@ -248,7 +248,7 @@ float collapsed_margin_top(const LayoutBox& box, const StyleTable& styles, float
                    side_length_px(s, "padding", "right", own_em, base) + border_side_width(s, "left", own_em) +
                    border_side_width(s, "right", own_em);
     std::optional<float> width;
-    if (auto w = s->get("width")) {
+    if (auto w = s->get(css::PropertyId::kWidth)) {
       std::string_view t = base::trim_white_space(*w);
       if (!t.empty() && t != "auto") width = eval_length(t, own_em, base);
     }
@@ -395,7 +395,7 @@ void layout_block_flow(BlockContext& ctx) {
         FloatSums sums = bands_ready ? bands.sums_at(border_top) : float_sums_at(exclusions, border_top);
         float beside_left = 0, beside_right = 0;
         if (cs && (sums.left > 0 || sums.right > 0)) {
-          const float child_em = length_px(cs->get("font-size"), em);
+          const float child_em = length_px(cs->get(css::PropertyId::kFontSize), em);
           const float ml = side_length_px(cs, "margin", "left", child_em, avail);
           const float mr = side_length_px(cs, "margin", "right", child_em, avail);
           const std::optional<float> needed = border_box_width(cs, child_em, avail);

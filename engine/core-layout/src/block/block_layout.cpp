@@ -41,7 +41,7 @@ Formatting choose_formatting(const LayoutBox& box, const css::ComputedStyle* sty
   if (!box.children.empty() && (display == "grid" || display == "inline-grid")) return Formatting::Grid;
   if (!box.children.empty() && (display == "flex" || display == "inline-flex")) return Formatting::Flex;
   if (needs_inline_path(box, styles)) return Formatting::Inline;
-  if (style && (style->get("column-count") || style->get("column-width")) && all_children_block(box))
+  if (style && (style->get(css::PropertyId::kColumnCount) || style->get(css::PropertyId::kColumnWidth)) && all_children_block(box))
     return Formatting::MultiColumn;
   if (vertical_direction(style) && all_children_block(box)) return Formatting::Vertical;
   return Formatting::BlockFlow;
@@ -61,7 +61,7 @@ void layout_block(LayoutBox& box, float x, float y, float available_width, float
   if (layout_stats_enabled()) record_layout_call(box.box_id);
 
   const css::ComputedStyle* style = style_of(styles, box);
-  const float font_size = style ? length_px(style->get("font-size"), parent_font_size) : parent_font_size;
+  const float font_size = style ? length_px(style->get(css::PropertyId::kFontSize), parent_font_size) : parent_font_size;
   box.font_size = font_size;
 
   const std::optional<float> percent_base = take_forced_percent_base();

@@ -152,7 +152,7 @@ size_t first_letter_length(std::string_view text) {
 
 bool is_out_of_flow_position(const css::ComputedStyle* style) {
   if (!style) return false;
-  auto p = style->get("position");
+  auto p = style->get(css::PropertyId::kPosition);
   if (!p) return false;
   std::string_view t = base::trim_white_space(*p);
   return t == "fixed" || t == "absolute";

@@ -51,7 +51,7 @@ void build_element_box_at(const BoxBuild& build, LayoutBox& parent, dom::NodeId 
   const dom::Node& n = doc.node(node);
   const css::ComputedStyle* style = n.is_element() ? node_style(build.styles, node) : nullptr;
   if (style && style->display() == "contents") {
-    if (auto ws = style->get("white-space"))
+    if (auto ws = style->get(css::PropertyId::kWhiteSpace))
       if (auto m = parse_white_space(*ws)) mode = *m;
     append_pseudo(parent, pseudo_element_box(doc, node, build.styles, 0), blockify);
     // Contents elements nest no boxes, but they count against the depth

@@ -39,8 +39,8 @@ bool provides_fixed_block(const css::ComputedStyle* style) {
   for (std::string_view name : {"transform", "translate", "rotate", "scale", "filter", "backdrop-filter"})
     if (present_and_not_none(style, name)) return true;
   if (has_perspective(style)) return true;
-  if (auto v = style->get("will-change"); v && will_change_establishes(*v)) return true;
-  if (auto v = style->get("contain"); v && contain_establishes(*v)) return true;
+  if (auto v = style->get(css::PropertyId::kWillChange); v && will_change_establishes(*v)) return true;
+  if (auto v = style->get(css::PropertyId::kContain); v && contain_establishes(*v)) return true;
   return false;
 }
 

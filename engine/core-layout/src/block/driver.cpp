@@ -46,7 +46,7 @@ float document_root_font_size(const dom::Document& doc, const css::StyleTable& s
     if (!base::equals_ignore_ascii_case(doc.tag(child), "html")) continue;
     auto it = styles.find(child);
     if (it == styles.end()) return 16;
-    auto fs = it->second.get("font-size");
+    auto fs = it->second.get(css::PropertyId::kFontSize);
     return fs ? length_px(fs, 16) : 16;
   }
   return 16;
@@ -55,8 +55,8 @@ float document_root_font_size(const dom::Document& doc, const css::StyleTable& s
 // The container type of a style: "container-type", else the part of
 // "container" after its "/".
 std::optional<std::string> container_type(const css::ComputedStyle& style) {
-  if (auto t = style.get("container-type")) return base::to_ascii_lower(base::trim_white_space(*t));
-  if (auto c = style.get("container")) {
+  if (auto t = style.get(css::PropertyId::kContainerType)) return base::to_ascii_lower(base::trim_white_space(*t));
+  if (auto c = style.get(css::PropertyId::kContainer)) {
     std::string_view v = base::trim_white_space(*c);
     size_t slash = v.find('/');
     if (slash == std::string_view::npos) return std::nullopt;

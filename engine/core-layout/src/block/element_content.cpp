@@ -42,9 +42,9 @@ bool is_block_tag(std::string_view tag) {
 
 BoxKind element_kind(const css::ComputedStyle* style, std::string_view tag) {
   if (!style) return BoxKind::Inline;
-  auto f = style->get("float");
+  auto f = style->get(css::PropertyId::kFloat);
   if (f && (*f == "left" || *f == "right")) return BoxKind::Block;
-  auto p = style->get("position");
+  auto p = style->get(css::PropertyId::kPosition);
   if (p && (*p == "absolute" || *p == "fixed")) return BoxKind::Block;
   std::string_view d = style->display();
   if (d == "flex" || d == "grid" || d == "block") return BoxKind::Block;
@@ -87,7 +87,7 @@ std::optional<std::int64_t> integer_attribute(const dom::Document& doc, dom::Nod
 
 bool is_icon_font(const css::ComputedStyle* style) {
   if (!style) return false;
-  auto f = style->get("font-family");
+  auto f = style->get(css::PropertyId::kFontFamily);
   if (!f) return false;
   std::string family = base::to_ascii_lower(*f);
   for (std::string_view needle : {"material icons", "material symbols", "font awesome", "fontawesome", "glyphicon",
@@ -193,7 +193,7 @@ std::optional<LayoutBox> element_content_at(const BoxBuild& build, dom::NodeId n
   box.kind = element_kind(style, tag);
   bool inline_positioned = false;
   if (style) {
-    std::string_view position = style->get("position") ? base::trim_white_space(*style->get("position")) : "";
+    std::string_view position = style->get(css::PropertyId::kPosition) ? base::trim_white_space(*style->get(css::PropertyId::kPosition)) : "";
     std::string_view display = style->display();
     if (position == "absolute") box.inline_containing_block = inline_containing_block(doc, node, build.styles, false);
     if ((position == "sticky" || position == "relative") && display.size() > 5 && display.starts_with("inline"))
@@ -227,7 +227,7 @@ std::optional<LayoutBox> element_content_at(const BoxBuild& build, dom::NodeId n
   }
   std::uint8_t child_mode = mode;
   if (style)
-    if (auto ws = style->get("white-space"))
+    if (auto ws = style->get(css::PropertyId::kWhiteSpace))
       if (auto m = parse_white_space(*ws)) child_mode = *m;
   const bool closed_details = tag == "details" && !doc.has_attribute(node, "open");
   const bool blockify = style && (style->display() == "flex" || style->display() == "grid");

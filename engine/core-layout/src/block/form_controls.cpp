@@ -33,7 +33,7 @@ std::optional<std::string> button_default_label(std::string_view type) {
 }
 
 std::optional<std::string_view> appearance_of(const css::ComputedStyle& style) {
-  if (auto v = style.get("appearance")) return v;
+  if (auto v = style.get(css::PropertyId::kAppearance)) return v;
   return style.get("-webkit-appearance");
 }
 
@@ -98,7 +98,7 @@ void fill_toggle(LayoutBox& box, const dom::Document& doc, dom::NodeId node, con
                  std::string_view type) {
   float fs = 16;
   if (style)
-    if (auto v = style->get("font-size"))
+    if (auto v = style->get(css::PropertyId::kFontSize))
       if (auto px = dimension_px(*v, 16)) fs = *px;
   box.intrinsic_size = std::pair{toggle_side(style, fs, "width"), toggle_side(style, fs, "height")};
   std::string hint = marker("ctl");

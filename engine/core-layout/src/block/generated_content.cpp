@@ -176,10 +176,10 @@ std::optional<LayoutBox> pseudo_element_box(const dom::Document& doc, dom::NodeI
   const std::uint64_t key = node + css::kPseudoKeyOffset[which == 0 ? 0 : 1];
   const css::ComputedStyle* style = style_at(styles, key);
   if (!style) return std::nullopt;
-  auto content = style->get("content");
+  auto content = style->get(css::PropertyId::kContent);
   std::string_view display = style->display();
   if (!content || display == "none") return std::nullopt;
-  auto position = style->get("position");
+  auto position = style->get(css::PropertyId::kPosition);
   bool out_of_flow = position && (*position == "fixed" || *position == "absolute");
   LayoutBox box;
   box.kind = out_of_flow || display == "block" || display == "flex" || display == "grid" ? BoxKind::Block

@@ -93,7 +93,7 @@ float resolve_origin_item(const OriginItem& item, float size, float em, bool& ok
 // (the z offset) plays no part in 2D. An unreadable value is the centre.
 std::pair<float, float> geometry_transform_origin(const css::ComputedStyle& style, const Rect& r, float em) {
   const std::pair<float, float> centre{r.width * 0.5f, r.height * 0.5f};
-  auto value = style.get("transform-origin");
+  auto value = style.get(css::PropertyId::kTransformOrigin);
   if (!value) return centre;
   std::vector<OriginItem> items;
   std::string_view rest = base::trim_white_space(*value);
@@ -131,7 +131,7 @@ bool geometry_box_transformable(const LayoutBox& b) { return !b.no_probe_memo ||
 // The box's own transform in page coordinates, about its origin; none when
 // absent, unreadable or not finite.
 std::optional<Matrix2D> own_page_transform(const LayoutBox& b, const css::ComputedStyle& style, const Rect& r) {
-  auto text = style.get("transform");
+  auto text = style.get(css::PropertyId::kTransform);
   if (!text) return std::nullopt;
   std::string_view t = base::trim_white_space(*text);
   if (t.empty() || t == "none") return std::nullopt;
@@ -168,11 +168,11 @@ std::optional<Rect> map_geometry_rect(const Matrix2D& m, const Rect& r) {
 bool geometry_in_flow(const css::StyleTable& styles, NodeId node) {
   auto it = styles.find(node);
   if (it == styles.end()) return true;
-  if (auto p = it->second.get("position")) {
+  if (auto p = it->second.get(css::PropertyId::kPosition)) {
     std::string_view v = base::trim_white_space(*p);
     if (v == "fixed" || v == "absolute") return false;
   }
-  if (auto f = it->second.get("float")) {
+  if (auto f = it->second.get(css::PropertyId::kFloat)) {
     std::string_view v = base::trim_white_space(*f);
     if (!v.empty() && v != "none") return false;
   }

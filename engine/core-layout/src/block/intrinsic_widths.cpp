@@ -102,7 +102,7 @@ std::optional<float> definite_limit(const css::ComputedStyle* style, float font,
 
 std::optional<float> explicit_width(const LayoutBox& box, const css::ComputedStyle* style, float x) {
   if (!style || box.intrinsic_size) return std::nullopt;
-  const float font = length_px(style->get("font-size"), x);
+  const float font = length_px(style->get(css::PropertyId::kFontSize), x);
   std::string_view v = trimmed_style_value(style, "width");
   if (v.empty() || v == "auto" || v.find('%') != std::string_view::npos) return std::nullopt;
   std::optional<float> w = dimension_px(v, font);
@@ -137,7 +137,7 @@ float inline_path_width(const LayoutBox& box, float x, const StyleTable& styles,
 
 std::optional<float> flex_path_width(const LayoutBox& box, const css::ComputedStyle* style, float x,
                                      const StyleTable& styles, const TextMeasure& measure) {
-  const float font = length_px(style->get("font-size"), x);
+  const float font = length_px(style->get(css::PropertyId::kFontSize), x);
   std::string_view direction = trimmed_style_value(style, "flex-direction");
   const bool column = direction.size() >= 6 && direction.starts_with("column");
   const float gap = resolve_gaps(style, font, !column, 0, 0).first;
@@ -170,7 +170,7 @@ std::optional<float> grid_path_width(const LayoutBox& box, const css::ComputedSt
       tmpl.find("auto-f") != std::string_view::npos || !trimmed_style_value(style, "grid-template-areas").empty() ||
       trimmed_style_value(style, "grid-auto-flow").find("column") != std::string_view::npos)
     return std::nullopt;
-  const float font = length_px(style->get("font-size"), x);
+  const float font = length_px(style->get(css::PropertyId::kFontSize), x);
   const float gap = resolve_gaps(style, font, true, 0, 0).first;
   const std::vector<TrackSize> tracks = parse_track_list(tmpl, 0, font, gap);
   if (tracks.empty()) return std::nullopt;
@@ -206,7 +206,7 @@ std::optional<float> grid_path_width(const LayoutBox& box, const css::ComputedSt
 
 float block_path_width(const LayoutBox& box, const css::ComputedStyle* style, float x, const StyleTable& styles,
                        const TextMeasure& measure) {
-  const float font = style ? length_px(style->get("font-size"), x) : x;
+  const float font = style ? length_px(style->get(css::PropertyId::kFontSize), x) : x;
   float w = 1, run = 0;
   for (const LayoutBox& child : listed_children(box)) {
     const css::ComputedStyle* cs = style_of(styles, child);
@@ -296,7 +296,7 @@ float fresh_min_content_width(const LayoutBox& box, float font_size, const Style
   const css::ComputedStyle* style = style_of(styles, box);
   if (style)
     if (auto w = has_definite_width(*style)) return *w;
-  const float t = style ? length_px(style->get("font-size"), font_size) : font_size;
+  const float t = style ? length_px(style->get(css::PropertyId::kFontSize), font_size) : font_size;
   float best = 0;
   bool any_block = false;
   for (const LayoutBox& child : listed_children(box)) {

@@ -18,9 +18,9 @@ namespace {
 
 std::uint64_t column_count_of(const css::ComputedStyle* style, float width, float gap, float font_size) {
   std::uint64_t n = 1;
-  if (auto count = style->get("column-count"); count && words::parse_unsigned_decimal(base::trim_white_space(*count))) {
+  if (auto count = style->get(css::PropertyId::kColumnCount); count && words::parse_unsigned_decimal(base::trim_white_space(*count))) {
     n = *words::parse_unsigned_decimal(base::trim_white_space(*count));
-  } else if (auto cw = style->get("column-width")) {
+  } else if (auto cw = style->get(css::PropertyId::kColumnWidth)) {
     if (auto w = dimension_px(*cw, font_size)) n = base::saturating_cast<std::uint64_t>(std::floor((width + gap) / (*w + gap)));
   }
   return n < 1 ? 1 : n;
@@ -32,7 +32,7 @@ void layout_multi_column(BlockContext& ctx) {
   LayoutBox& box = ctx.box;
   const css::ComputedStyle* style = ctx.style;
   float gap = ctx.font_size;
-  if (auto g = style->get("column-gap"))
+  if (auto g = style->get(css::PropertyId::kColumnGap))
     if (auto px = dimension_px(*g, ctx.font_size)) gap = *px;
   const std::uint64_t n = column_count_of(style, box.width, gap, ctx.font_size);
   const float count = static_cast<float>(n);

@@ -65,10 +65,10 @@ bool auto_height(const css::ComputedStyle* style) {
 std::optional<float> aspect_ratio_width(const css::ComputedStyle* style, float em, float base, bool border_box,
                                         float h_edges, float v_edges) {
   if (!style) return std::nullopt;
-  auto ar = style->get("aspect-ratio");
+  auto ar = style->get(css::PropertyId::kAspectRatio);
   if (!ar) return std::nullopt;
   auto ratio = parse_aspect_ratio(*ar);
-  auto h = resolve_size(style->get("height"), em, base);
+  auto h = resolve_size(style->get(css::PropertyId::kHeight), em, base);
   if (!ratio || !h || !std::isfinite(*h)) return std::nullopt;
   if (border_box) return std::fmax(*h * *ratio - h_edges, 0.0f);
   return std::fmax(*h, 0.0f) * *ratio;
@@ -103,7 +103,7 @@ PositionedGeometry resolve_geometry(LayoutBox& child, const css::ComputedStyle* 
     static constexpr std::string_view kSides[4] = {"top", "right", "bottom", "left"};
     for (int s = 0; s < 4; ++s) g.margin[s] = side_length_px(style, "margin", kSides[s], em, cb.width);
   }
-  const float own_em = style ? length_px(style->get("font-size"), em) : em;
+  const float own_em = style ? length_px(style->get(css::PropertyId::kFontSize), em) : em;
   // Padding and borders sit between the margins and the content width
   // (CSS 2.2 §10.3.7 equation), so they are taken out of every width here.
   float h_edges = 0, v_edges = 0;

@@ -33,7 +33,7 @@ std::optional<float> style_length(const css::ComputedStyle* style, std::string_v
 
 bool family_contains(const css::ComputedStyle* style, std::string_view needle) {
   if (!style) return false;
-  auto f = style->get("font-family");
+  auto f = style->get(css::PropertyId::kFontFamily);
   return f && base::to_ascii_lower(*f).find(needle) != std::string::npos;
 }
 
@@ -110,7 +110,7 @@ void fill_svg_box(LayoutBox& box, const dom::Document& doc, dom::NodeId node, co
   }
   PackedRgba color = pack_rgba(0, 0, 0, 255);
   if (style)
-    if (auto value = style->get("color"))
+    if (auto value = style->get(css::PropertyId::kColor))
       if (auto parsed = parse_css_color(*value)) color = *parsed;
   // The element's custom properties answer var() inside the SVG for the
   // duration of the render only.
@@ -151,7 +151,7 @@ std::optional<float> px_value(std::string_view value) {
 
 float control_font_size(const css::ComputedStyle* style) {
   if (style)
-    if (auto v = style->get("font-size"))
+    if (auto v = style->get(css::PropertyId::kFontSize))
       if (auto px = px_value(*v)) return *px;
   return 16.0f;
 }

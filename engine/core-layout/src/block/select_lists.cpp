@@ -73,7 +73,7 @@ std::vector<ListBoxEntry> collect_list_box_entries(const dom::Document& doc, dom
 void add_list_box_rows(LayoutBox& box, std::vector<ListBoxEntry> entries, const css::ComputedStyle* style) {
   float font_size = 16;
   if (style)
-    if (auto v = style->get("font-size"))
+    if (auto v = style->get(css::PropertyId::kFontSize))
       if (auto px = px_value(*v)) font_size = *px;
   box.paint_hint = std::string("\x01listbox");
   box.children.reserve(entries.size());

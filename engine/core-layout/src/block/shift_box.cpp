@@ -48,7 +48,7 @@ void shift_subtree_y(LayoutBox& box, const StyleTable& styles, float dy, bool po
       if (style != last_style) {
         last_style = style;
         last_position.reset();
-        if (auto p = style->get("position")) last_position = base::trim_white_space(*p);
+        if (auto p = style->get(css::PropertyId::kPosition)) last_position = base::trim_white_space(*p);
       }
       position = last_position;
     }

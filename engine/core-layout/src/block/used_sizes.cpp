@@ -105,8 +105,8 @@ UsedSizes resolve_used_sizes(const SizingInput& in) {
     std::optional<float> ratio;
     std::optional<float> plain_height;
     if (style) {
-      if (auto ar = style->get("aspect-ratio")) ratio = parse_aspect_ratio(*ar);
-      if (auto h = style->get("height")) plain_height = dimension_px(*h, fs);
+      if (auto ar = style->get(css::PropertyId::kAspectRatio)) ratio = parse_aspect_ratio(*ar);
+      if (auto h = style->get(css::PropertyId::kHeight)) plain_height = dimension_px(*h, fs);
     }
     std::string_view display = style ? style->display() : std::string_view("block");
     if (ratio && plain_height && *ratio > 0 && *plain_height > 0) {
@@ -119,14 +119,14 @@ UsedSizes resolve_used_sizes(const SizingInput& in) {
     }
   }
   if (style) {
-    if (auto max_w = style->get("max-width")) {
+    if (auto max_w = style->get(css::PropertyId::kMaxWidth)) {
       if (auto k = width_keyword_size(in, fill, *max_w)) {
         w = min_ignoring_nan(w, *k);
       } else if (auto v = eval_length(*max_w, fs, a)) {
         w = min_ignoring_nan(w, out.border_box ? max_ignoring_nan(0.0f, *v - h_extras) : *v);
       }
     }
-    if (auto min_w = style->get("min-width")) {
+    if (auto min_w = style->get(css::PropertyId::kMinWidth)) {
       if (auto k = width_keyword_size(in, fill, *min_w)) {
         w = max_ignoring_nan(w, *k);
       } else if (auto v = eval_length(*min_w, fs, a)) {
@@ -158,9 +158,9 @@ UsedSizes resolve_used_sizes(const SizingInput& in) {
       if (v && out.border_box) return max_ignoring_nan(0.0f, *v - v_extras);
       return v;
     };
-    out.height = content_box(resolve_size(style->get("height"), fs, in.containing_height));
-    out.min_height = content_box(resolve_size(style->get("min-height"), fs, in.containing_height));
-    out.max_height = content_box(resolve_size(style->get("max-height"), fs, in.containing_height));
+    out.height = content_box(resolve_size(style->get(css::PropertyId::kHeight), fs, in.containing_height));
+    out.min_height = content_box(resolve_size(style->get(css::PropertyId::kMinHeight), fs, in.containing_height));
+    out.max_height = content_box(resolve_size(style->get(css::PropertyId::kMaxHeight), fs, in.containing_height));
   }
 
   // Replaced content.

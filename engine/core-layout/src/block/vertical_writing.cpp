@@ -15,7 +15,7 @@ namespace layout {
 
 std::optional<VerticalDirection> vertical_direction(const css::ComputedStyle* style) {
   if (!style) return std::nullopt;
-  auto mode = style->get("writing-mode");
+  auto mode = style->get(css::PropertyId::kWritingMode);
   if (!mode) return std::nullopt;
   const std::string_view m = base::trim_white_space(*mode);
   if (m == "vertical-lr" || m == "sideways-lr") return VerticalDirection::LeftToRight;

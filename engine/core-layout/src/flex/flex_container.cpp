@@ -45,15 +45,15 @@ float non_negative(float v) { return v < 0 ? 0.0f : v; }
 FlexContainerValues read_container_values(const LayoutBox& box, const css::ComputedStyle* style) {
   FlexContainerValues c;
   if (style) {
-    if (auto dir = style->get("flex-direction")) {
+    if (auto dir = style->get(css::PropertyId::kFlexDirection)) {
       c.row = !(dir->size() >= 6 && dir->substr(0, 6) == "column");
       c.reversed = dir->size() >= 7 && dir->substr(dir->size() - 7) == "reverse";
     }
-    std::string_view wrap = style->get("flex-wrap").value_or("nowrap");
+    std::string_view wrap = style->get(css::PropertyId::kFlexWrap).value_or("nowrap");
     c.no_wrap = wrap == "nowrap";
     c.wrap_reversed = base::trim_white_space(wrap) == "wrap-reverse";
-    if (auto j = style->get("justify-content")) c.justify = std::string(*j);
-    if (auto a = style->get("align-items")) c.align_items = std::string(*a);
+    if (auto j = style->get(css::PropertyId::kJustifyContent)) c.justify = std::string(*j);
+    if (auto a = style->get(css::PropertyId::kAlignItems)) c.align_items = std::string(*a);
   }
   auto [main_gap, cross_gap] = resolve_gaps(style, kFlexEm, c.row, box.width, box.height);
   c.main_gap = main_gap;
@@ -91,7 +91,7 @@ float flex_margin(const css::ComputedStyle& s, std::string_view side) {
   if (auto v = side_value(s, "margin", side)) {
     if (auto m = eval_length(*v, kFlexEm, 0)) return *m;
   }
-  if (auto v = s.get("margin")) {
+  if (auto v = s.get(css::PropertyId::kMargin)) {
     if (auto m = eval_length(*v, kFlexEm, 0)) return *m;
   }
   return 0;
@@ -139,7 +139,7 @@ void add_styled_item(const LayoutBox& child, const css::ComputedStyle& s, const 
                      std::span<const float> measured, float fallback, FlexItemTable& t) {
   float extra = list_entry(extras, i, 0);
   const bool row = c.row;
-  FlexFactors f = read_flex_shorthand(s.get("flex").value_or(""), c.main_size);
+  FlexFactors f = read_flex_shorthand(s.get(css::PropertyId::kFlex).value_or(""), c.main_size);
   if (auto g = trimmed_prop(s, "flex-grow")) {
     if (auto n = css::parse_number(*g)) f.grow = *n;
   }
@@ -159,7 +159,7 @@ void add_styled_item(const LayoutBox& child, const css::ComputedStyle& s, const 
   std::optional<float> specified_main;
   if (auto m = flex_prop_length(s, row ? "width" : "height", c.main_size)) {
     specified_main = *m + extra;
-  } else if (auto ratio_text = s.get("aspect-ratio")) {
+  } else if (auto ratio_text = s.get(css::PropertyId::kAspectRatio)) {
     auto ratio = parse_aspect_ratio(*ratio_text);
     auto cross = flex_prop_length(s, row ? "height" : "width", c.cross_size);
     if (ratio && cross) specified_main = (row ? *cross * *ratio : *cross / *ratio) + extra;
@@ -303,7 +303,7 @@ FlexCrossShare share_cross_space(const css::ComputedStyle* style, const FlexCont
     const float free = c.cross_size - used;
     std::string_view align = "normal";
     if (style) {
-      if (auto v = style->get("align-content")) align = base::trim_white_space(*v);
+      if (auto v = style->get(css::PropertyId::kAlignContent)) align = base::trim_white_space(*v);
     }
     const float lines_f = static_cast<float>(count);
     if (align.empty() || align == "normal" || align == "stretch")
@@ -330,7 +330,7 @@ bool margin_is_auto(const LayoutBox& child, const css::StyleTable& styles, std::
   const css::ComputedStyle* s = style_of(styles, child);
   if (!s) return false;
   auto v = side_value(*s, "margin", side);
-  if (!v) v = s->get("margin");
+  if (!v) v = s->get(css::PropertyId::kMargin);
   return v && base::trim_white_space(*v) == "auto";
 }
 

@@ -58,7 +58,7 @@ float border_width_px(const css::ComputedStyle& s, std::string_view side, float 
 FontFamily face_of(const css::ComputedStyle* style) {
   std::string_view families;
   if (style)
-    if (auto ff = style->get("font-family")) families = *ff;
+    if (auto ff = style->get(css::PropertyId::kFontFamily)) families = *ff;
   return resolve_face(families, 400, false).family;
 }
 
@@ -187,18 +187,18 @@ float alignment_share(std::string_view value, bool flex_flip, bool mode_flip, fl
 void place_static_out_of_flow(LayoutBox& box, std::size_t first, const css::ComputedStyle* style,
                               const css::StyleTable& styles) {
   if (!style) return;
-  const std::string_view direction = base::trim_white_space(style->get("flex-direction").value_or("row"));
+  const std::string_view direction = base::trim_white_space(style->get(css::PropertyId::kFlexDirection).value_or("row"));
   const bool column = direction.starts_with("column");
   const bool reversed = direction.ends_with("-reverse");
-  const bool rtl = base::trim_white_space(style->get("direction").value_or("ltr")) == "rtl";
-  const bool wrap_reverse = base::trim_white_space(style->get("flex-wrap").value_or("nowrap")) == "wrap-reverse";
-  const std::string_view justify = base::trim_white_space(style->get("justify-content").value_or("normal"));
-  const std::string_view align_items = base::trim_white_space(style->get("align-items").value_or("normal"));
+  const bool rtl = base::trim_white_space(style->get(css::PropertyId::kDirection).value_or("ltr")) == "rtl";
+  const bool wrap_reverse = base::trim_white_space(style->get(css::PropertyId::kFlexWrap).value_or("nowrap")) == "wrap-reverse";
+  const std::string_view justify = base::trim_white_space(style->get(css::PropertyId::kJustifyContent).value_or("normal"));
+  const std::string_view align_items = base::trim_white_space(style->get(css::PropertyId::kAlignItems).value_or("normal"));
   for (std::size_t i = first; i < box.children.size(); ++i) {
     LayoutBox& child = box.children[i];
     const css::ComputedStyle* cs = style_of(styles, child);
-    if (!cs || base::trim_white_space(cs->get("position").value_or("")) == "fixed") continue;
-    std::string_view align = base::trim_white_space(cs->get("align-self").value_or("auto"));
+    if (!cs || base::trim_white_space(cs->get(css::PropertyId::kPosition).value_or("")) == "fixed") continue;
+    std::string_view align = base::trim_white_space(cs->get(css::PropertyId::kAlignSelf).value_or("auto"));
     if (align.empty() || align == "auto") align = align_items;
     const float outer_w = child.width + child.padding[kLeft] + child.padding[kRight] + child.border[kLeft] +
                           child.border[kRight] + child.margin[kLeft] + child.margin[kRight];
@@ -229,10 +229,10 @@ void place_static_out_of_flow(LayoutBox& box, std::size_t first, const css::Comp
 float align_item_baselines(LayoutBox& box, const css::ComputedStyle* style, const css::StyleTable& styles,
                            float bottom) {
   if (!style) return bottom;
-  const std::string_view direction = base::trim_white_space(style->get("flex-direction").value_or("row"));
+  const std::string_view direction = base::trim_white_space(style->get(css::PropertyId::kFlexDirection).value_or("row"));
   if (direction.starts_with("column")) return bottom;
-  if (base::trim_white_space(style->get("flex-wrap").value_or("nowrap")) == "wrap-reverse") return bottom;
-  const std::string align_items(base::trim_white_space(style->get("align-items").value_or("normal")));
+  if (base::trim_white_space(style->get(css::PropertyId::kFlexWrap).value_or("nowrap")) == "wrap-reverse") return bottom;
+  const std::string align_items(base::trim_white_space(style->get(css::PropertyId::kAlignItems).value_or("normal")));
   struct Member {
     std::size_t index;
     float top;       // margin-box top
@@ -271,7 +271,7 @@ float align_item_baselines(LayoutBox& box, const css::ComputedStyle* style, cons
 // right edge (CSS Flexbox 1 §2.1 with CSS Writing Modes 4 §2.1): the
 // left-to-right placement mirrored in the content box.
 void mirror_for_right_to_left(LayoutBox& box, const css::ComputedStyle* style) {
-  if (style && base::trim_white_space(style->get("direction").value_or("ltr")) == "rtl")
+  if (style && base::trim_white_space(style->get(css::PropertyId::kDirection).value_or("ltr")) == "rtl")
     mirror_children_horizontally(box);
 }
 
@@ -302,7 +302,7 @@ std::optional<std::string_view> trimmed_flex_value(const css::ComputedStyle* sty
 FlexItemMeasure measure_flex_item(const LayoutBox& item, const FlexMeasureInput& in,
                                   std::optional<LayoutBox>* probed) {
   const css::ComputedStyle* s = style_of(in.styles, item);
-  const float fs = s ? length_px(s->get("font-size"), in.container_font_size) : in.container_font_size;
+  const float fs = s ? length_px(s->get(css::PropertyId::kFontSize), in.container_font_size) : in.container_font_size;
   const float base = in.container_width;
   const std::string_view start = in.column ? "top" : "left";
   const std::string_view end = in.column ? "bottom" : "right";
@@ -367,7 +367,7 @@ std::optional<float> flex_min_content_width(const LayoutBox& item, float font_si
   const css::ComputedStyle* s = style_of(styles, item);
   if (!is_flex_display(s)) return std::nullopt;
   if (auto dir = trimmed_flex_value(s, "flex-direction"); dir && dir->starts_with("column")) return std::nullopt;
-  const float f = length_px(s->get("font-size"), font_size);
+  const float f = length_px(s->get(css::PropertyId::kFontSize), font_size);
   float sum = 0;
   std::size_t visited = 0;
   for (const LayoutBox& child : flex_listed_children(item)) {

@@ -47,7 +47,7 @@ std::pair<float, float> resolve_gaps(const css::ComputedStyle* style, float em, 
   if (!style) return {0.0f, 0.0f};
   float row_gap = 0;
   float column_gap = 0;
-  if (auto gap = style->get("gap")) {
+  if (auto gap = style->get(css::PropertyId::kGap)) {
     auto words = words::split_white_space(*gap);
     if (!words.empty()) {
       row_gap = flex_length(words[0], em, height).value_or(0.0f);
@@ -57,10 +57,10 @@ std::pair<float, float> resolve_gaps(const css::ComputedStyle* style, float em, 
       }
     }
   }
-  if (auto v = style->get("row-gap")) {
+  if (auto v = style->get(css::PropertyId::kRowGap)) {
     if (auto r = flex_length(*v, em, height)) row_gap = *r;
   }
-  if (auto v = style->get("column-gap")) {
+  if (auto v = style->get(css::PropertyId::kColumnGap)) {
     if (auto c = flex_length(*v, em, width)) column_gap = *c;
   }
   if (is_row) return {column_gap, row_gap};

@@ -24,7 +24,7 @@ std::int32_t flex_order_key(std::span<const LayoutBox> items, const css::StyleTa
   if (index >= items.size()) return 0;
   const css::ComputedStyle* style = style_of(styles, items[index]);
   if (!style) return 0;
-  auto order = style->get("order");
+  auto order = style->get(css::PropertyId::kOrder);
   if (!order) return 0;
   return order_value(base::trim_white_space(*order));
 }

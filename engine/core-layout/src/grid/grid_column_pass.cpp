@@ -99,7 +99,7 @@ void write_grid_trace(float width, float gap, const std::vector<TrackSize>& trac
 
 // The n-th (0-based) white-space word of "gap"; with one word, that word.
 std::optional<std::string_view> gap_word(const css::ComputedStyle& style, std::size_t n) {
-  auto gap = style.get("gap");
+  auto gap = style.get(css::PropertyId::kGap);
   if (!gap) return std::nullopt;
   auto words = words::split_white_space(*gap);
   if (words.empty()) return std::nullopt;
@@ -108,15 +108,15 @@ std::optional<std::string_view> gap_word(const css::ComputedStyle& style, std::s
 
 float grid_row_gap(const css::ComputedStyle* style, float width, float em) {
   if (!style) return 0;
-  if (auto v = style->get("row-gap")) return resolve_grid_gap(v, width, em);
-  if (!style->get("gap")) return 0;
+  if (auto v = style->get(css::PropertyId::kRowGap)) return resolve_grid_gap(v, width, em);
+  if (!style->get(css::PropertyId::kGap)) return 0;
   auto word = gap_word(*style, 0);
   return resolve_grid_gap(word ? *word : std::string_view("0"), width, em);
 }
 
 float grid_column_gap(const css::ComputedStyle* style, float width, float em) {
   if (!style) return 0;
-  if (auto v = style->get("column-gap")) return resolve_grid_gap(v, width, em);
+  if (auto v = style->get(css::PropertyId::kColumnGap)) return resolve_grid_gap(v, width, em);
   return resolve_grid_gap(gap_word(*style, 1), width, em);
 }
 
@@ -170,7 +170,7 @@ GridColumns layout_grid(const LayoutBox& container, const css::StyleTable& style
   out.row_gap = grid_row_gap(style, width, em);
 
   std::optional<std::string_view> tmpl;
-  if (style) tmpl = style->get("grid-template-columns");
+  if (style) tmpl = style->get(css::PropertyId::kGridTemplateColumns);
   std::string_view tmpl_text = tmpl ? base::trim_white_space(*tmpl) : std::string_view();
   if (tmpl_text == "subgrid") {
     if (auto* slot = subgrid_columns_slot()) {
@@ -197,7 +197,7 @@ GridColumns layout_grid(const LayoutBox& container, const css::StyleTable& style
   if (tracks.empty()) {
     TrackSize auto_track{TrackKind::Auto, 0, 0};
     if (style) {
-      if (auto autos = style->get("grid-auto-columns")) {
+      if (auto autos = style->get(css::PropertyId::kGridAutoColumns)) {
         auto list = parse_track_list(*autos, width, em, out.column_gap);
         if (!list.empty()) auto_track = list.front();
       }
@@ -222,7 +222,7 @@ GridColumns layout_grid(const LayoutBox& container, const css::StyleTable& style
 
   bool stretch = true;
   if (style) {
-    std::string justify = alignment_keyword(style->get("justify-content"), style->get("place-content"), true);
+    std::string justify = alignment_keyword(style->get(css::PropertyId::kJustifyContent), style->get(css::PropertyId::kPlaceContent), true);
     stretch = justify.empty() || justify == "normal" || justify == "stretch";
   }
 

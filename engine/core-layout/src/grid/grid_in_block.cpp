@@ -80,8 +80,8 @@ ColumnTracks resolve_columns(const BlockContext& ctx, const GridAreas& areas, st
   auto tmpl = grid_style_value(style, "grid-template-columns");
   const bool has_template_columns = tmpl.has_value();
   const std::string justify =
-      alignment_keyword(style ? style->get("justify-content") : std::nullopt,
-                        style ? style->get("place-content") : std::nullopt, true);
+      alignment_keyword(style ? style->get(css::PropertyId::kJustifyContent) : std::nullopt,
+                        style ? style->get(css::PropertyId::kPlaceContent) : std::nullopt, true);
 
   const std::uint64_t item_count = box.children.size();
   const bool sized_by_items = !area_list && column_flow && !has_template_columns;
@@ -180,8 +180,8 @@ std::vector<float> row_contents(BlockContext& ctx, const ColumnTracks& columns,
 RowTracks resolve_rows(const BlockContext& ctx, std::span<const float> contents, float row_gap) {
   const css::ComputedStyle* style = ctx.style;
   const std::uint64_t n = contents.size();
-  const std::string align = alignment_keyword(style ? style->get("align-content") : std::nullopt,
-                                              style ? style->get("place-content") : std::nullopt, false);
+  const std::string align = alignment_keyword(style ? style->get(css::PropertyId::kAlignContent) : std::nullopt,
+                                              style ? style->get(css::PropertyId::kPlaceContent) : std::nullopt, false);
   const std::optional<float> height = ctx.sizes.height;
   RowTracks rows;
   rows.sizes = size_grid_axis(grid_style_value(style, "grid-template-rows"),
@@ -262,7 +262,7 @@ bool has_aspect_ratio(const css::ComputedStyle* style) {
 void place_item_in_area(BlockContext& ctx, LayoutBox& item, const GridArea& area, const GridPlacement& p,
                         const ColumnTracks& columns, const SelfDefaults& defaults) {
   const css::ComputedStyle* style = style_of(ctx.styles, item);
-  const float item_font = style ? length_px(style->get("font-size"), ctx.font_size) : ctx.font_size;
+  const float item_font = style ? length_px(style->get(css::PropertyId::kFontSize), ctx.font_size) : ctx.font_size;
   const ItemEdges edges = item_edges(style, item_font, area.width);
   const float margins = style ? side_length_px(style, "margin", "left", item_font, area.width) +
                                     side_length_px(style, "margin", "right", item_font, area.width)

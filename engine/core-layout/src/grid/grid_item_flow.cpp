@@ -67,7 +67,7 @@ class ItemFlow {
 
 std::optional<GridPlacement> ItemFlow::place_in_area(const css::ComputedStyle* style) {
   if (!style || !flow_.areas || flow_.areas->empty()) return std::nullopt;
-  auto area = style->get("grid-area");
+  auto area = style->get(css::PropertyId::kGridArea);
   if (!area) return std::nullopt;
   auto cells = named_area_cells(*flow_.areas, base::trim_white_space(*area));
   if (!cells) return std::nullopt;
@@ -113,8 +113,8 @@ GridPlacement ItemFlow::place(const css::ComputedStyle* style) {
   GridLine column_line;
   GridLine row_line;
   if (style) {
-    column_line = resolve_grid_placement(style->get("grid-column"), flow_.line_names, columns_);
-    row_line = parse_grid_line(style->get("grid-row"), flow_.row_tracks);
+    column_line = resolve_grid_placement(style->get(css::PropertyId::kGridColumn), flow_.line_names, columns_);
+    row_line = parse_grid_line(style->get(css::PropertyId::kGridRow), flow_.row_tracks);
   }
   std::uint64_t span = std::max<std::uint64_t>(1, std::min(columns_, column_line.span));
   std::uint64_t row_span = std::max<std::uint64_t>(1, row_line.span);
@@ -185,7 +185,7 @@ void offer_subgrid_tracks(const LayoutBox& item, const css::StyleTable& styles, 
                           float gap) {
   const css::ComputedStyle* style = style_of(styles, item);
   if (!style) return;
-  auto tmpl = style->get("grid-template-columns");
+  auto tmpl = style->get(css::PropertyId::kGridTemplateColumns);
   if (!tmpl || base::trim_white_space(*tmpl) != "subgrid") return;
   const std::uint64_t end = std::min<std::uint64_t>({positions.size(), first_column + span, sizes.size()});
   if (end <= first_column) return;

@@ -134,14 +134,14 @@ std::vector<ItemColumn> grid_item_area(std::span<const LayoutBox> children, cons
       continue;
     }
     if (areas && !areas->empty()) {
-      if (auto area = style->get("grid-area")) {
+      if (auto area = style->get(css::PropertyId::kGridArea)) {
         if (auto placed = area_columns(*areas, base::trim_white_space(*area))) {
           out.push_back(*placed);
           continue;
         }
       }
     }
-    GridLine line = parse_grid_line(style->get("grid-column"), column_count);
+    GridLine line = parse_grid_line(style->get(css::PropertyId::kGridColumn), column_count);
     if (line.is_explicit)
       out.push_back({true, line.start - 1, std::max<std::uint64_t>(line.span, 1)});
     else

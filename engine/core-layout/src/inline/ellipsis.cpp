@@ -92,12 +92,12 @@ std::optional<float> apply_ellipsis_and_clamp(std::vector<LayoutBox>& fragments,
       if (f.font_size > 0) font.size = f.font_size;
       break;
     }
-  if (auto ff = style->get("font-family")) font.family = resolve_face(*ff, 400, false).family;
+  if (auto ff = style->get(css::PropertyId::kFontFamily)) font.family = resolve_face(*ff, 400, false).family;
   font.width = measure.measure(kEllipsis, font.size, false, font.family);
   const float right = block.x + block.width;
   const float limit = right - font.width;
 
-  const bool clips = style->get("overflow") ? overflow_clips(*style, "overflow") : overflow_clips(*style, "overflow-x");
+  const bool clips = style->get(css::PropertyId::kOverflow) ? overflow_clips(*style, "overflow") : overflow_clips(*style, "overflow-x");
   if (ellipsis_style_value(style, "text-overflow") == "ellipsis" &&
       ellipsis_style_value(style, "white-space") == "nowrap" && clips &&
       std::any_of(fragments.begin(), fragments.end(),
@@ -130,7 +130,7 @@ std::optional<float> apply_ellipsis_and_clamp(std::vector<LayoutBox>& fragments,
   }
 
   auto clamp_value = style->get("-webkit-line-clamp");
-  if (!clamp_value) clamp_value = style->get("line-clamp");
+  if (!clamp_value) clamp_value = style->get(css::PropertyId::kLineClamp);
   if (!clamp_value) return std::nullopt;
   const std::optional<std::uint64_t> n = clamp_count(base::trim_white_space(*clamp_value));
   if (!n) return std::nullopt;

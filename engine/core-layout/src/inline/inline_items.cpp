@@ -121,13 +121,13 @@ TextStyle text_style_of(const css::ComputedStyle* style, float font) {
   bool italic = false;
   std::string_view families = "sans-serif";
   if (style) {
-    if (auto w = style->get("font-weight")) weight = font_weight(*w);
-    if (auto s = style->get("font-style")) italic = font_style_italic(*s);
-    if (auto f = style->get("font-family")) families = *f;
-    if (auto ls = style->get("letter-spacing")) t.letter_spacing = dimension_px(*ls, font).value_or(0.0f);
-    if (auto ws = style->get("word-spacing"))
+    if (auto w = style->get(css::PropertyId::kFontWeight)) weight = font_weight(*w);
+    if (auto s = style->get(css::PropertyId::kFontStyle)) italic = font_style_italic(*s);
+    if (auto f = style->get(css::PropertyId::kFontFamily)) families = *f;
+    if (auto ls = style->get(css::PropertyId::kLetterSpacing)) t.letter_spacing = dimension_px(*ls, font).value_or(0.0f);
+    if (auto ws = style->get(css::PropertyId::kWordSpacing))
       if (base::trim_white_space(*ws) != "normal") t.word_spacing = dimension_px(*ws, font).value_or(0.0f);
-    t.transform = style->get("text-transform");
+    t.transform = style->get(css::PropertyId::kTextTransform);
   }
   t.bold = weight >= 600;
   t.family = text_face_family(families, weight, italic);
@@ -148,14 +148,14 @@ struct WalkContext {
 // Whether an inline element paints a background behind its text.
 bool paints_background(const css::ComputedStyle* style) {
   if (!style) return false;
-  auto color = style->get("background-color");
+  auto color = style->get(css::PropertyId::kBackgroundColor);
   if (color) {
     std::string_view c = base::trim_white_space(*color);
     if (!c.empty() && !base::equals_ignore_ascii_case(c, "transparent") && c != "rgba(0, 0, 0, 0)" &&
         c != "rgba(0,0,0,0)" && c != "#0000" && c != "#00000000")
       return true;
   }
-  auto image = style->get("background-image");
+  auto image = style->get(css::PropertyId::kBackgroundImage);
   return image && !base::trim_white_space(*image).empty() && base::trim_white_space(*image) != "none";
 }
 
@@ -163,7 +163,7 @@ bool paints_background(const css::ComputedStyle* style) {
 // painter reads it the same way for the element's own fragments).
 float element_opacity(const css::ComputedStyle* style) {
   if (!style) return 1;
-  auto value = style->get("opacity");
+  auto value = style->get(css::PropertyId::kOpacity);
   if (!value) return 1;
   const std::optional<float> number = css::parse_number(base::trim_white_space(*value));
   if (!number || std::isnan(*number)) return 1;
@@ -388,7 +388,7 @@ void emit_atomic(const WalkContext& ctx, const LayoutBox& box, const css::Comput
     percent = width.has_value();
   } else if (auto d = dimension_px(wv, own_font)) {
     width = d;
-  } else if (auto ar = style->get("aspect-ratio")) {
+  } else if (auto ar = style->get(css::PropertyId::kAspectRatio)) {
     if (auto r = parse_aspect_ratio(*ar))
       if (auto hv = dimension_px(trimmed_value(style, "height"), own_font); hv && *hv > 0 && *r > 0) width = *r * *hv;
   }
@@ -431,7 +431,7 @@ void emit_atomic(const WalkContext& ctx, const LayoutBox& box, const css::Comput
   exchange_inline_percent_base(saved);
 
   InlineItem item;
-  std::string_view overflow = style->get("overflow") ? trimmed_value(style, "overflow") : trimmed_value(style, "overflow-y");
+  std::string_view overflow = style->get(css::PropertyId::kOverflow) ? trimmed_value(style, "overflow") : trimmed_value(style, "overflow-y");
   const bool clipped = overflow_value_not_visible(overflow);
   const LayoutBox& b = *copy;
   if (!clipped) {
@@ -439,7 +439,7 @@ void emit_atomic(const WalkContext& ctx, const LayoutBox& box, const css::Comput
       item.baseline = *b.baseline + b.margin[kTop];
     } else if (b.tag && (*b.tag == "input" || *b.tag == "button" || *b.tag == "select" || *b.tag == "textarea")) {
       FontFamily family = FontFamily::sans_serif();
-      if (auto ff = style->get("font-family")) family = resolve_face(*ff, 400, false).family;
+      if (auto ff = style->get(css::PropertyId::kFontFamily)) family = resolve_face(*ff, 400, false).family;
       VerticalMetrics vm = ctx.measure.vertical_metrics(b.used_font_size(), family);
       item.baseline = b.border[kTop] + b.padding[kTop] + std::fmax((b.height - (vm.ascent + vm.descent)) * 0.5f, 0.0f) +
                       vm.ascent + b.margin[kTop];
@@ -466,7 +466,7 @@ void emit_out_of_flow(const WalkContext& ctx, const LayoutBox& child, const css:
   auto copy = std::make_shared<LayoutBox>(child);
   copy->kind = BoxKind::Block;
   std::optional<float> width;
-  if (auto w = cs->get("width")) width = eval_length(*w, font, *base);
+  if (auto w = cs->get(css::PropertyId::kWidth)) width = eval_length(*w, font, *base);
   if (!width) width = min_ignoring_nan(intrinsic_sizes(*copy, font, ctx.styles, ctx.measure), *base);
   exchange_inline_percent_base(std::nullopt);
   layout_block(*copy, 0, 0, std::fmax(*width, 0.0f), font, ctx.styles, ctx.measure, std::nullopt, {});
@@ -498,7 +498,7 @@ void collect_box(const WalkContext& ctx, const LayoutBox& box, std::optional<Nod
     if (const css::ComputedStyle* found = node_style(ctx.styles, *box.node)) {
       node = box.node;
       style = found;
-      font = length_px(style->get("font-size"), font_in);
+      font = length_px(style->get(css::PropertyId::kFontSize), font_in);
     }
   }
   if (!style) {
@@ -549,7 +549,7 @@ void collect_box(const WalkContext& ctx, const LayoutBox& box, std::optional<Nod
     }
   }
   if (box.children.empty() && (!box.text || base::trim_white_space(*box.text).empty()) && style) {
-    if (auto w = style->get("width"))
+    if (auto w = style->get(css::PropertyId::kWidth))
       if (auto px = dimension_px(*w, font); px && *px > 0) {
         emit_spacer(ctx, node, box, *px, start_spacer || !ctx.pending, font);
       }

@@ -66,12 +66,12 @@ InlineSetup read_setup(const css::ComputedStyle* style, float available, float f
   s.line_width = available;
   if (!style) return s;
   std::optional<std::uint64_t> count;
-  if (auto cc = style->get("column-count")) count = parse_column_count(*cc);
+  if (auto cc = style->get(css::PropertyId::kColumnCount)) count = parse_column_count(*cc);
   std::optional<float> column_width;
-  if (auto cw = style->get("column-width")) column_width = dimension_px(*cw, font);
+  if (auto cw = style->get(css::PropertyId::kColumnWidth)) column_width = dimension_px(*cw, font);
   if ((count || column_width) && available > 0) {
     float gap = font;
-    if (auto g = style->get("column-gap"))
+    if (auto g = style->get(css::PropertyId::kColumnGap))
       if (auto v = dimension_px(*g, font)) gap = *v;
     std::uint64_t n;
     if (count) {
@@ -85,8 +85,8 @@ InlineSetup read_setup(const css::ComputedStyle* style, float available, float f
     s.gap = gap;
     s.line_width = std::fmax(static_cast<float>((double{available} - double(n - 1) * gap) / double(n)), 1.0f);
   }
-  if (auto ta = style->get("text-align")) {
-    const bool rtl = style->get("direction") && *style->get("direction") == "rtl";
+  if (auto ta = style->get(css::PropertyId::kTextAlign)) {
+    const bool rtl = style->get(css::PropertyId::kDirection) && *style->get(css::PropertyId::kDirection) == "rtl";
     if (*ta == "end")
       s.align = rtl ? "left" : "right";
     else if (*ta == "start")
@@ -94,16 +94,16 @@ InlineSetup read_setup(const css::ComputedStyle* style, float available, float f
     else
       s.align = *ta;
   }
-  if (auto ti = style->get("text-indent"))
+  if (auto ti = style->get(css::PropertyId::kTextIndent))
     if (auto v = eval_length(*ti, font, s.line_width); v && std::isfinite(*v)) s.indent = *v;
   return s;
 }
 
 bool wants_word_split(const css::ComputedStyle* s) {
-  auto ow = s->get("overflow-wrap");
-  if (!ow) ow = s->get("word-wrap");
+  auto ow = s->get(css::PropertyId::kOverflowWrap);
+  if (!ow) ow = s->get(css::PropertyId::kWordWrap);
   if (ow && (*ow == "anywhere" || *ow == "break-word")) return true;
-  auto wb = s->get("word-break");
+  auto wb = s->get(css::PropertyId::kWordBreak);
   return wb && (*wb == "break-all" || *wb == "break-word");
 }
 
@@ -507,7 +507,7 @@ LayoutBox replaced_fragment(const InlineItem& item, const LineContext& lc, const
     static constexpr std::string_view kNames[4] = {"top", "right", "bottom", "left"};
     for (int side = 0; side < 4; ++side) {
       std::optional<std::string_view> v = side_value(*s, "padding", kNames[side]);
-      if (!v) v = s->get("padding");
+      if (!v) v = s->get(css::PropertyId::kPadding);
       f.padding[side] = v ? std::fmax(eval_length(*v, item.font_size, 0).value_or(0.0f), 0.0f) : 0.0f;
       f.border[side] = border_side_width(s, kNames[side], item.font_size);
     }

@@ -117,8 +117,31 @@ float length_px(std::optional<std::string_view> value, float parent) {
   return percent();
 }
 
+namespace {
+
+// The per-side longhands layout reads most, by number: no name is built.
+std::optional<css::PropertyId> side_longhand_id(std::string_view property, std::string_view side) {
+  using P = css::PropertyId;
+  int s = side == "top" ? 0 : side == "right" ? 1 : side == "bottom" ? 2 : side == "left" ? 3 : -1;
+  if (s < 0) return std::nullopt;
+  static constexpr P kMargin[] = {P::kMarginTop, P::kMarginRight, P::kMarginBottom, P::kMarginLeft};
+  static constexpr P kPadding[] = {P::kPaddingTop, P::kPaddingRight, P::kPaddingBottom, P::kPaddingLeft};
+  static constexpr P kWidth[] = {P::kBorderTopWidth, P::kBorderRightWidth, P::kBorderBottomWidth, P::kBorderLeftWidth};
+  static constexpr P kStyle[] = {P::kBorderTopStyle, P::kBorderRightStyle, P::kBorderBottomStyle, P::kBorderLeftStyle};
+  static constexpr P kColor[] = {P::kBorderTopColor, P::kBorderRightColor, P::kBorderBottomColor, P::kBorderLeftColor};
+  if (property == "margin") return kMargin[s];
+  if (property == "padding") return kPadding[s];
+  if (property == "border-width") return kWidth[s];
+  if (property == "border-style") return kStyle[s];
+  if (property == "border-color") return kColor[s];
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::string_view> side_value(const css::ComputedStyle& style, std::string_view property,
                                            std::string_view side) {
+  if (auto id = side_longhand_id(property, side)) return style.get(*id);
   bool physical = side == "top" || side == "right" || side == "bottom" || side == "left";
   std::string name;
   if (physical && property == "border-width") {
@@ -156,12 +179,12 @@ float border_side_width(const css::ComputedStyle* style, std::string_view side, 
 }
 
 std::optional<float> has_definite_width(const css::ComputedStyle& style) {
-  auto width = style.get("width");
+  auto width = style.get(css::PropertyId::kWidth);
   if (!width) return std::nullopt;
   std::string_view w = base::trim_white_space(*width);
   if (w.empty() || w == "auto" || w.ends_with('%')) return std::nullopt;
   float em = 16;
-  if (auto fs = style.get("font-size")) {
+  if (auto fs = style.get(css::PropertyId::kFontSize)) {
     std::string_view f = base::trim_white_space(*fs);
     if (f.ends_with("px"))
       if (auto n = number_before_suffix(f, 2)) em = *n;

@@ -12,7 +12,7 @@ std::optional<float> table_px_number(std::string_view text) {
 
 float table_cell_font_size(const css::ComputedStyle* style, float em) {
   if (!style) return em;
-  auto fs = style->get("font-size");
+  auto fs = style->get(css::PropertyId::kFontSize);
   if (!fs) return em;
   return table_px_number(base::trim_white_space(*fs)).value_or(em);
 }

@@ -18,7 +18,7 @@ namespace {
 
 std::optional<std::string_view> width_text(const css::ComputedStyle* s) {
   if (!s) return std::nullopt;
-  auto v = s->get("width");
+  auto v = s->get(css::PropertyId::kWidth);
   if (!v) return std::nullopt;
   std::string_view t = base::trim_white_space(*v);
   if (t.empty() || base::equals_ignore_ascii_case(t, "auto")) return std::nullopt;
@@ -66,7 +66,7 @@ float measured_cell_width(const LayoutBox& cell, const LayoutBox& table, float e
     if (auto specified = specified_cell_width(*s, table.width, min_pass)) {
       // A percentage is the column's share of the table, edges included, as
       // browsers lay it out; a length sizes the cell's box as box-sizing says.
-      auto sizing = s->get("box-sizing");
+      auto sizing = s->get(css::PropertyId::kBoxSizing);
       const bool outer = cell_column_kind(s) == TableColumnKind::Percent ||
                          (sizing && base::trim_white_space(*sizing) == "border-box");
       float wanted = outer ? *specified : *specified + edges;

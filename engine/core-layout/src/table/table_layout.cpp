@@ -181,7 +181,7 @@ void collapse_table_borders(LayoutBox& table, const css::ComputedStyle* style, f
 
 void separate_table_borders(const css::ComputedStyle* style, std::uint64_t columns, TableBorderModel& model) {
   std::vector<float> spacing;
-  if (auto v = style ? style->get("border-spacing") : std::nullopt) spacing = parse_border_spacing(*v);
+  if (auto v = style ? style->get(css::PropertyId::kBorderSpacing) : std::nullopt) spacing = parse_border_spacing(*v);
   if (!spacing.empty()) {
     model.hs = spacing[0];
     model.vs = spacing.size() >= 2 ? spacing[1] : spacing[0];

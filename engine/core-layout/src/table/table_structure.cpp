@@ -79,7 +79,7 @@ std::vector<float> table_row_heights(std::span<const TableRowRef> rows, const La
   for (const LayoutBox* row : table_row_boxes(rows, table)) {
     float h = 0;
     if (const css::ComputedStyle* s = style_of(styles, *row)) {
-      if (auto v = s->get("height")) h = resolve_size(v, em, std::nullopt).value_or(0.0f);
+      if (auto v = s->get(css::PropertyId::kHeight)) h = resolve_size(v, em, std::nullopt).value_or(0.0f);
     }
     heights.push_back(h);
   }

@@ -65,6 +65,10 @@ struct BoxContext {
 
   // The style's value of `property`, untrimmed; none without a style.
   std::optional<std::string_view> get(std::string_view property) const;
+  std::optional<std::string_view> get(css::PropertyId property) const {
+    if (!style) return std::nullopt;
+    return style->get(property);
+  }
   Rect content_box() const { return {box.x, box.y, box.width, box.height}; }
 };
 

@@ -34,11 +34,11 @@ std::optional<std::int32_t> read_z_index(std::string_view text) {
 
 std::int32_t stacking_key_of_style(const css::ComputedStyle* style) {
   if (!style) return 0;
-  auto position = style->get("position");
+  auto position = style->get(css::PropertyId::kPosition);
   if (!position) return 0;
   const std::string_view p = trim_css(*position);
   if (p != "fixed" && p != "sticky" && p != "absolute" && p != "relative") return 0;
-  auto z = style->get("z-index");
+  auto z = style->get(css::PropertyId::kZIndex);
   if (!z) return 0;
   return read_z_index(trim_css(*z)).value_or(0);
 }

@@ -9,7 +9,7 @@ namespace paint {
 
 void paint_backdrop_group(const BoxContext& ctx) {
   if (ctx.box.text) return;
-  std::optional<std::string_view> value = ctx.get("backdrop-filter");
+  std::optional<std::string_view> value = ctx.get(css::PropertyId::kBackdropFilter);
   if (!value) value = ctx.get("-webkit-backdrop-filter");
   if (!value) return;
   const std::string_view v = trim_css(*value);

@@ -78,9 +78,9 @@ void push_bitmap_background(const BoxContext& ctx) {
   item.height = bitmap.height;
   item.rgba = PixelBuffer(bitmap.rgba);
   item.radius = ctx.radii;
-  std::tie(item.tile_w, item.tile_h) = background_tile_size(ctx.get("background-size"), iw, ih, b.width, b.height);
-  read_background_repeat(ctx.get("background-repeat"), item);
-  read_background_position(ctx.get("background-position"), b.width, b.height, item);
+  std::tie(item.tile_w, item.tile_h) = background_tile_size(ctx.get(css::PropertyId::kBackgroundSize), iw, ih, b.width, b.height);
+  read_background_repeat(ctx.get(css::PropertyId::kBackgroundRepeat), item);
+  read_background_position(ctx.get(css::PropertyId::kBackgroundPosition), b.width, b.height, item);
   ctx.out.push(std::move(item));
 }
 

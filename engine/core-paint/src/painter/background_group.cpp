@@ -39,8 +39,8 @@ Radii radii_inside_border(const BoxContext& ctx) {
 
 BackgroundLayers read_background_layers(const BoxContext& ctx) {
   BackgroundLayers layers;
-  std::optional<std::string_view> value = ctx.get("background-image");
-  if (!value) value = ctx.get("background");
+  std::optional<std::string_view> value = ctx.get(css::PropertyId::kBackgroundImage);
+  if (!value) value = ctx.get(css::PropertyId::kBackground);
   if (!value) return layers;
   const std::vector<std::string> pieces = split_css_list(*value);
   if (pieces.empty()) return layers;
@@ -80,7 +80,7 @@ std::optional<Gradient> gradient_fill_of(const DisplayItem& item) {
 // previous fill back when it leaves the box.
 void clip_layers_to_text(const BoxContext& ctx, DisplayList& layers) {
   if (layers.empty()) return;
-  std::optional<std::string_view> clip = ctx.get("background-clip");
+  std::optional<std::string_view> clip = ctx.get(css::PropertyId::kBackgroundClip);
   if (!clip) clip = ctx.get("-webkit-background-clip");
   if (!clip || !base::equals_ignore_ascii_case(trim_css(*clip), "text")) return;
   for (const DisplayItem& item : layers) {
@@ -93,7 +93,7 @@ void clip_layers_to_text(const BoxContext& ctx, DisplayList& layers) {
 }
 
 std::optional<Color> background_color(const BoxContext& ctx, std::optional<Color> shorthand) {
-  if (auto value = ctx.get("background-color")) {
+  if (auto value = ctx.get(css::PropertyId::kBackgroundColor)) {
     const std::string_view text = trim_css(*value);
     if (base::equals_ignore_ascii_case(text, "currentcolor")) return ctx.current_color;
     if (auto color = parse_css_color(text)) return color;
@@ -122,7 +122,7 @@ void push_row_spill(const BoxContext& ctx, Color color) {
 }
 
 std::optional<BlendMode> background_blend_mode(const BoxContext& ctx) {
-  auto value = ctx.get("background-blend-mode");
+  auto value = ctx.get(css::PropertyId::kBackgroundBlendMode);
   if (!value) return std::nullopt;
   const std::string_view text = trim_css(*value);
   if (text.empty() || text == "normal") return std::nullopt;

@@ -39,7 +39,7 @@ Rect border_rect_below_legend(const Rect& b, const layout::LayoutBox* legend) {
 }
 
 bool top_style_is_solid(const BoxContext& ctx) {
-  auto value = ctx.get("border-top-style");
+  auto value = ctx.get(css::PropertyId::kBorderTopStyle);
   if (!value) return true;
   const std::string_view text = trim_css(*value);
   return text.empty() || text == "solid";

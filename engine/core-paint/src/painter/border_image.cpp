@@ -12,8 +12,8 @@ namespace paint {
 
 bool push_border_image(const BoxContext& ctx, Rect r) {
   if (!ctx.style) return false;
-  std::optional<std::string_view> value = ctx.get("border-image-source");
-  if (!value) value = ctx.get("border-image");
+  std::optional<std::string_view> value = ctx.get(css::PropertyId::kBorderImageSource);
+  if (!value) value = ctx.get(css::PropertyId::kBorderImage);
   if (!value) return false;
   const std::string_view text = trim_css(*value);
   if (text.find("gradient(") == std::string_view::npos) return false;

@@ -68,9 +68,9 @@ BoxContext make_box_context(const layout::LayoutBox& box, const css::StyleTable&
                             PaintSink& out) {
   BoxContext ctx{box, styles, style, color, font_size, color, font_size, underline, {}, {}, {}, {}, false, false,
                  BorderStyleClass::Other, continues_painted_element(box), out};
-  if (auto value = ctx.get("color")) ctx.current_color = parse_css_color(*value).value_or(color);
-  ctx.em = box.font_size > 0 ? box.font_size : layout::length_px(ctx.get("font-size"), font_size);
-  if (auto value = ctx.get("text-decoration")) ctx.underline_here = value->find("underline") != std::string_view::npos;
+  if (auto value = ctx.get(css::PropertyId::kColor)) ctx.current_color = parse_css_color(*value).value_or(color);
+  ctx.em = box.font_size > 0 ? box.font_size : layout::length_px(ctx.get(css::PropertyId::kFontSize), font_size);
+  if (auto value = ctx.get(css::PropertyId::kTextDecoration)) ctx.underline_here = value->find("underline") != std::string_view::npos;
   // Only a text run draws decoration lines.
   if (style && box.text) ctx.decoration = read_text_decoration(*style, ctx.em);
 
@@ -80,7 +80,7 @@ BoxContext make_box_context(const layout::LayoutBox& box, const css::StyleTable&
   ctx.padding_box = {b.x + edge[layout::kLeft], b.y + edge[layout::kTop],
                      b.width - edge[layout::kLeft] - edge[layout::kRight],
                      b.height - edge[layout::kTop] - edge[layout::kBottom]};
-  if (auto value = ctx.get("border-radius")) ctx.radii = parse_border_radius(*value, b.width, b.height, ctx.em);
+  if (auto value = ctx.get(css::PropertyId::kBorderRadius)) ctx.radii = parse_border_radius(*value, b.width, b.height, ctx.em);
   ctx.rounded = std::any_of(ctx.radii.c.begin(), ctx.radii.c.end(), [](Point p) { return p.x > 0 || p.y > 0; });
   ctx.uniform = edge[0] > 0 && edge[0] == edge[1] && edge[0] == edge[2] && edge[0] == edge[3];
   if (ctx.rounded && ctx.uniform) ctx.style_class = rounded_border_style_class(style);

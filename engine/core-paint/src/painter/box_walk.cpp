@@ -29,7 +29,7 @@ thread_local std::optional<layout::NodeId> painted_element_node;
 // subtree, anything else keeps what the ancestors decided.
 bool walk_box_invisible(const css::ComputedStyle* style, bool hidden) {
   if (!style) return hidden;
-  auto value = style->get("visibility");
+  auto value = style->get(css::PropertyId::kVisibility);
   if (!value) return hidden;
   const std::string_view v = trim_css(*value);
   if (v == "hidden" || v == "collapse") return true;
@@ -39,7 +39,7 @@ bool walk_box_invisible(const css::ComputedStyle* style, bool hidden) {
 
 // A plain number clamped to [0, 1]; none for anything else, NaN included.
 std::optional<float> walk_box_opacity(const css::ComputedStyle& style) {
-  auto value = style.get("opacity");
+  auto value = style.get(css::PropertyId::kOpacity);
   if (!value) return std::nullopt;
   auto number = read_css_number(trim_css(*value));
   if (!number || std::isnan(*number)) return std::nullopt;
@@ -47,7 +47,7 @@ std::optional<float> walk_box_opacity(const css::ComputedStyle& style) {
 }
 
 std::optional<BlendMode> walk_box_blend_mode(const css::ComputedStyle& style) {
-  auto value = style.get("mix-blend-mode");
+  auto value = style.get(css::PropertyId::kMixBlendMode);
   if (!value) return std::nullopt;
   return parse_blend_mode(*value);
 }

@@ -53,10 +53,10 @@ void paint_column_rule_group(const BoxContext& ctx) {
   if (!ctx.style) return;
   // Without a count or a column width there are no columns to rule: the
   // rule's own values need not be read.
-  const std::optional<double> count = rule_column_count(ctx.get("column-count"));
-  const std::optional<float> column_width = count ? std::nullopt : rule_length(ctx.get("column-width"), ctx.em);
+  const std::optional<double> count = rule_column_count(ctx.get(css::PropertyId::kColumnCount));
+  const std::optional<float> column_width = count ? std::nullopt : rule_length(ctx.get(css::PropertyId::kColumnWidth), ctx.em);
   if (!count && !(column_width && *column_width > 0 && std::isfinite(*column_width))) return;
-  const std::optional<std::string_view> shorthand = ctx.get("column-rule");
+  const std::optional<std::string_view> shorthand = ctx.get(css::PropertyId::kColumnRule);
   const auto shorthand_token = [&](auto&& accept) {
     if (!shorthand) return;
     bool found = false;
@@ -66,12 +66,12 @@ void paint_column_rule_group(const BoxContext& ctx) {
     });
   };
 
-  std::optional<float> width = rule_length(ctx.get("column-rule-width"), ctx.em);
+  std::optional<float> width = rule_length(ctx.get(css::PropertyId::kColumnRuleWidth), ctx.em);
   if (!width) {
     shorthand_token([&](std::string_view token) { return (width = parse_length(token, ctx.em)).has_value(); });
   }
   std::string style;
-  const std::optional<std::string_view> style_value = ctx.get("column-rule-style");
+  const std::optional<std::string_view> style_value = ctx.get(css::PropertyId::kColumnRuleStyle);
   const bool style_given = style_value && !trim_css(*style_value).empty();
   if (style_given) {
     style = base::to_ascii_lower(trim_css(*style_value));
@@ -85,7 +85,7 @@ void paint_column_rule_group(const BoxContext& ctx) {
   if (style.empty()) style = "solid";
   if (!width) width = style_given || (shorthand && !trim_css(*shorthand).empty()) ? 3.0f : 0.0f;
   std::optional<Color> color;
-  if (auto value = ctx.get("column-rule-color")) color = parse_css_color(trim_css(*value));
+  if (auto value = ctx.get(css::PropertyId::kColumnRuleColor)) color = parse_css_color(trim_css(*value));
   if (!color) {
     shorthand_token([&](std::string_view token) { return (color = parse_css_color(token)).has_value(); });
   }
@@ -93,7 +93,7 @@ void paint_column_rule_group(const BoxContext& ctx) {
 
   const Rect c = ctx.content_box();
   if (!(c.width > 0) || !(c.height > 0)) return;
-  const float gap = rule_length(ctx.get("column-gap"), ctx.em).value_or(ctx.em);
+  const float gap = rule_length(ctx.get(css::PropertyId::kColumnGap), ctx.em).value_or(ctx.em);
   double n = 0;
   if (count) {
     n = *count;

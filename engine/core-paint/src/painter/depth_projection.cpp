@@ -45,14 +45,14 @@ std::optional<Perspective> replace_perspective(std::optional<Perspective> perspe
 
 std::optional<Perspective> read_perspective(const css::ComputedStyle* style, Rect border_box, float font_size) {
   if (!style) return std::nullopt;
-  auto value = style->get("perspective");
+  auto value = style->get(css::PropertyId::kPerspective);
   if (!value) return std::nullopt;
   const std::optional<float> distance = perspective_distance(*value, font_size);
   if (!distance) return std::nullopt;
 
   const Rect& b = border_box;
   Perspective p{*distance, b.x + 0.5f * b.width, b.y + 0.5f * b.height};
-  auto origin = style->get("perspective-origin");
+  auto origin = style->get(css::PropertyId::kPerspectiveOrigin);
   if (!origin) return p;
   const std::string lower = base::to_ascii_lower(*origin);
   bool first_length = true;

@@ -46,7 +46,7 @@ void push_dot(const BoxContext& ctx, float x, float y, float w, float h) {
 bool select_chevron_hidden(const BoxContext& ctx, std::string_view src) {
   if (src == "\x01listbox") return true;
   if (!ctx.style) return false;
-  std::optional<std::string_view> appearance = ctx.get("appearance");
+  std::optional<std::string_view> appearance = ctx.get(css::PropertyId::kAppearance);
   if (!appearance) appearance = ctx.get("-webkit-appearance");
   return appearance && base::equals_ignore_ascii_case(trim_css(*appearance), "none");
 }
@@ -86,8 +86,8 @@ void paint_date_icon(const BoxContext& ctx, bool clock) {
 
 void paint_disclosure_triangle(const BoxContext& ctx, std::string_view src) {
   if (ctx.style) {
-    std::optional<std::string_view> list_style = ctx.get("list-style-type");
-    if (!list_style) list_style = ctx.get("list-style");
+    std::optional<std::string_view> list_style = ctx.get(css::PropertyId::kListStyleType);
+    if (!list_style) list_style = ctx.get(css::PropertyId::kListStyle);
     if (list_style && list_style->find("none") != std::string_view::npos) return;
   }
   const bool open = src.size() > 5 && src[5] == '1';

@@ -56,7 +56,7 @@ void push_marker_text(const BoxContext& ctx, std::string text, Color color, bool
   t.text = std::move(text);
   t.color = color;
   t.size = ctx.em;
-  t.family = layout::resolve_face(ctx.get("font-family").value_or("sans-serif"), 400, false).family;
+  t.family = layout::resolve_face(ctx.get(css::PropertyId::kFontFamily).value_or("sans-serif"), 400, false).family;
   t.bold = bold;
   ctx.out.push(std::move(t));
 }
@@ -96,7 +96,7 @@ std::string marker_content_text(std::string_view content, std::uint64_t ordinal)
 void paint_list_marker_group(const BoxContext& ctx) {
   if (!ctx.box.tag || *ctx.box.tag != "li") return;
   std::string type = "disc";
-  if (auto value = ctx.get("list-style-type"); value || (value = ctx.get("list-style"))) {
+  if (auto value = ctx.get(css::PropertyId::kListStyleType); value || (value = ctx.get(css::PropertyId::kListStyle))) {
     type = base::to_ascii_lower(trim_css(*value));
   }
   Color color = ctx.current_color;
@@ -105,9 +105,9 @@ void paint_list_marker_group(const BoxContext& ctx) {
     auto marker = ctx.styles.find(*ctx.box.node + css::kPseudoKeyOffset[css::kMarker]);
     if (marker != ctx.styles.end()) {
       const css::ComputedStyle& m = marker->second;
-      if (auto value = m.get("color")) color = parse_css_color(*value).value_or(color);
-      bold = marker_weight_bold(m.get("font-weight"));
-      if (auto value = m.get("content")) {
+      if (auto value = m.get(css::PropertyId::kColor)) color = parse_css_color(*value).value_or(color);
+      bold = marker_weight_bold(m.get(css::PropertyId::kFontWeight));
+      if (auto value = m.get(css::PropertyId::kContent)) {
         const std::string_view content = trim_css(*value);
         if (!content.empty() && content != "none" && content != "normal") {
           std::string text = marker_content_text(content, ctx.box.list_ordinal);

@@ -27,7 +27,7 @@ std::uint32_t picture_side(float length) {
 }  // namespace
 
 void push_masked_background(const BoxContext& ctx) {
-  auto value = ctx.get("background-color");
+  auto value = ctx.get(css::PropertyId::kBackgroundColor);
   if (!value) return;
   const Color color = parse_css_color(*value).value_or(ctx.current_color);
   const layout::BoxBitmap& mask = *ctx.box.mask_image;

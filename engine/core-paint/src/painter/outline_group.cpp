@@ -38,9 +38,9 @@ void first_outline_token(std::optional<std::string_view> shorthand, Accept&& acc
 }  // namespace
 
 std::optional<OutlineRing> read_outline(const css::ComputedStyle& style, Color default_color, float em) {
-  const std::optional<std::string_view> shorthand = style.get("outline");
+  const std::optional<std::string_view> shorthand = style.get(css::PropertyId::kOutline);
   std::optional<std::string_view> style_text;
-  if (auto value = style.get("outline-style")) {
+  if (auto value = style.get(css::PropertyId::kOutlineStyle)) {
     style_text = trim_css(*value);
   } else {
     first_outline_token(shorthand, [&](std::string_view token) {
@@ -52,7 +52,7 @@ std::optional<OutlineRing> read_outline(const css::ComputedStyle& style, Color d
   const bool hidden = style_text && (*style_text == "none" || *style_text == "hidden");
 
   std::optional<float> width;
-  if (auto value = style.get("outline-width")) width = parse_length(*value, em);
+  if (auto value = style.get(css::PropertyId::kOutlineWidth)) width = parse_length(*value, em);
   if (!width) {
     first_outline_token(shorthand, [&](std::string_view token) {
       width = parse_length(token, em);
@@ -62,7 +62,7 @@ std::optional<OutlineRing> read_outline(const css::ComputedStyle& style, Color d
   if (!width) width = style_text && !hidden ? 3.0f : 0.0f;
 
   std::optional<Color> color;
-  if (auto value = style.get("outline-color")) color = parse_css_color(*value);
+  if (auto value = style.get(css::PropertyId::kOutlineColor)) color = parse_css_color(*value);
   if (!color) {
     first_outline_token(shorthand, [&](std::string_view token) {
       // Style keywords and lengths are no colours: skip the colour reader.
@@ -75,7 +75,7 @@ std::optional<OutlineRing> read_outline(const css::ComputedStyle& style, Color d
 
   if (!(*width > 0) || color->a == 0 || hidden) return std::nullopt;
   std::optional<float> offset;
-  if (auto value = style.get("outline-offset")) offset = parse_length(*value, em);
+  if (auto value = style.get(css::PropertyId::kOutlineOffset)) offset = parse_length(*value, em);
   return OutlineRing{*width, offset.value_or(0.0f), *color, style_text.value_or("solid")};
 }
 

@@ -21,21 +21,21 @@ struct BoxClip {
 };
 
 BoxClip box_clip_region(const css::ComputedStyle& style, Rect border_box, float em) {
-  if (auto value = style.get("clip-path")) {
+  if (auto value = style.get(css::PropertyId::kClipPath)) {
     ClipRegion region = read_clip_path(*value, border_box, em);
     if (region.outcome != ClipOutcome::None) return {std::move(region)};
   }
-  if (auto position = style.get("position")) {
+  if (auto position = style.get(css::PropertyId::kPosition)) {
     const std::string_view p = trim_css(*position);
-    auto clip = style.get("clip");
+    auto clip = style.get(css::PropertyId::kClip);
     if (clip && (p == "fixed" || p == "absolute" || p == "relative")) {
       ClipRegion region = read_clip_rect(*clip, border_box, em);
       if (region.outcome != ClipOutcome::None) return {std::move(region)};
     }
   }
-  if (overflow_words_clip(style.get("overflow"), style.get("overflow-x"), style.get("overflow-y"))) {
+  if (overflow_words_clip(style.get(css::PropertyId::kOverflow), style.get(css::PropertyId::kOverflowX), style.get(css::PropertyId::kOverflowY))) {
     ClipRegion region{ClipOutcome::Clip, border_box, {}, std::nullopt};
-    if (auto radius = style.get("border-radius")) {
+    if (auto radius = style.get(css::PropertyId::kBorderRadius)) {
       region.radius = parse_border_radius(*radius, border_box.width, border_box.height, em);
     }
     return {std::move(region), true};

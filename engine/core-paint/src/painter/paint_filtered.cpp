@@ -12,7 +12,7 @@ void paint_filtered(const layout::LayoutBox& box, const css::StyleTable& styles,
   const css::ComputedStyle* style = box_style(box, styles);
   std::vector<FilterOp> ops;
   if (style && !continues_painted_element(box)) {
-    if (auto value = style->get("filter")) {
+    if (auto value = style->get(css::PropertyId::kFilter)) {
       const std::string_view v = trim_css(*value);
       if (!v.empty() && v != "none") ops = parse_filter_list(v);
     }

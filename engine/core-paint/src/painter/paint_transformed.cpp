@@ -32,7 +32,7 @@ struct TransformOrigin {
 // the first other token x, the next y, a third token z (3D only).
 TransformOrigin read_transform_origin(const css::ComputedStyle& style, const Rect& b, float em, bool with_z) {
   TransformOrigin o{b.width * 0.5f + b.x, b.height * 0.5f + b.y, 0};
-  auto value = style.get("transform-origin");
+  auto value = style.get(css::PropertyId::kTransformOrigin);
   if (!value) return o;
   const LowerCopy lower(trim_css(*value));
   int index = 0, lengths = 0;
@@ -110,7 +110,7 @@ Attempt3D paint_projected(const ChainArgs& a, const css::ComputedStyle& style, c
   }
   if (!(std::fabs(h4[3]) > 1e-6f) && !(std::fabs(h4[7]) > 1e-6f) && !has_perspective) return Attempt3D::Flat;
   const std::array<float, 9> h = {h4[0], h4[4], h4[12], h4[1], h4[5], h4[13], h4[3], h4[7], h4[15]};
-  if (auto backface = style.get("backface-visibility");
+  if (auto backface = style.get(css::PropertyId::kBackfaceVisibility);
       backface && base::equals_ignore_ascii_case(trim_css(*backface), "hidden") && faces_away(h, b)) {
     return Attempt3D::Skipped;
   }

@@ -32,9 +32,9 @@ void push_fitted_image(const BoxContext& ctx, const layout::BoxBitmap& bitmap) {
   std::string_view fit;
   Radii radius;
   if (ctx.style) {
-    if (auto value = ctx.get("object-fit")) fit = trim_css(*value);
+    if (auto value = ctx.get(css::PropertyId::kObjectFit)) fit = trim_css(*value);
     // The em base is the raw used font size, 0 when layout set none.
-    if (auto value = ctx.get("border-radius")) {
+    if (auto value = ctx.get(css::PropertyId::kBorderRadius)) {
       radius = parse_border_radius(*value, box.width, box.height, ctx.box.font_size);
     }
   }

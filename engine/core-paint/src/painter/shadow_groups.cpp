@@ -77,7 +77,7 @@ DisplayList paint_outer_shadow_group(const BoxContext& ctx) {
   DisplayList held_inset;
   // A text run's box is painted by its element: no shadow of its own.
   if (ctx.box.text) return held_inset;
-  auto value = ctx.get("box-shadow");
+  auto value = ctx.get(css::PropertyId::kBoxShadow);
   if (!value) return held_inset;
   const std::vector<ShadowValue> shadows = parse_box_shadows(*value, ctx.em);
   for (auto shadow = shadows.rbegin(); shadow != shadows.rend(); ++shadow) {

@@ -31,20 +31,20 @@ bool is_decoration_keyword(std::string_view word) {
 
 TextDecoration read_text_decoration(const css::ComputedStyle& style, float em) {
   TextDecoration d;
-  const std::optional<std::string_view> shorthand = style.get("text-decoration");
-  if (auto lines = shorthand ? shorthand : style.get("text-decoration-line")) {
+  const std::optional<std::string_view> shorthand = style.get(css::PropertyId::kTextDecoration);
+  if (auto lines = shorthand ? shorthand : style.get(css::PropertyId::kTextDecorationLine)) {
     d.strike = lines->find("line-through") != std::string_view::npos;
     d.overline = lines->find("overline") != std::string_view::npos;
   }
-  if (auto value = style.get("text-decoration-thickness")) {
+  if (auto value = style.get(css::PropertyId::kTextDecorationThickness)) {
     const std::string_view t = trim_css(*value);
     if (!t.empty() && t != "from-font" && t != "auto") d.thickness = parse_length(t, em);
   }
-  if (auto value = style.get("text-underline-offset")) {
+  if (auto value = style.get(css::PropertyId::kTextUnderlineOffset)) {
     const std::string_view t = trim_css(*value);
     if (!t.empty() && t != "auto") d.offset = parse_length(t, em).value_or(0.0f);
   }
-  if (auto value = style.get("text-decoration-color")) d.color = parse_css_color(trim_css(*value));
+  if (auto value = style.get(css::PropertyId::kTextDecorationColor)) d.color = parse_css_color(trim_css(*value));
   if (!d.color && shorthand) {
     for_each_css_token(*shorthand, [&](std::string_view token) {
       if (is_decoration_keyword(token)) return true;
@@ -52,7 +52,7 @@ TextDecoration read_text_decoration(const css::ComputedStyle& style, float em) {
       return !d.color;
     });
   }
-  if (auto value = style.get("text-decoration-style")) {
+  if (auto value = style.get(css::PropertyId::kTextDecorationStyle)) {
     d.style = decoration_style_code(trim_css(*value)).value_or(0);
   } else if (shorthand) {
     for_each_css_token(*shorthand, [&](std::string_view token) {

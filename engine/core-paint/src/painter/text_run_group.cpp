@@ -65,15 +65,15 @@ void paint_text_run_group(const BoxContext& ctx) {
 
   std::uint16_t weight = 400;
   bool italic = false;
-  if (auto value = ctx.get("font-weight")) weight = layout::font_weight(*value);
-  if (auto value = ctx.get("font-style")) italic = layout::font_style_italic(*value);
-  const layout::ResolvedFace face = layout::resolve_face(ctx.get("font-family").value_or("sans-serif"), weight, italic);
+  if (auto value = ctx.get(css::PropertyId::kFontWeight)) weight = layout::font_weight(*value);
+  if (auto value = ctx.get(css::PropertyId::kFontStyle)) italic = layout::font_style_italic(*value);
+  const layout::ResolvedFace face = layout::resolve_face(ctx.get(css::PropertyId::kFontFamily).value_or("sans-serif"), weight, italic);
   text.family = face.family;
   text.bold = face.synth_bold;
   text.italic = face.synth_italic;
   if (ctx.style) {
-    text.letter_spacing = read_letter_spacing(ctx.get("letter-spacing"), ctx.em);
-    for (const TextShadow& s : read_text_shadows(ctx.get("text-shadow"), ctx.em, text.color)) {
+    text.letter_spacing = read_letter_spacing(ctx.get(css::PropertyId::kLetterSpacing), ctx.em);
+    for (const TextShadow& s : read_text_shadows(ctx.get(css::PropertyId::kTextShadow), ctx.em, text.color)) {
       Text shadow = text;
       shadow.rect.x += s.dx;
       shadow.rect.y += s.dy;

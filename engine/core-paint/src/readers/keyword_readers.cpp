@@ -91,8 +91,8 @@ std::optional<Color> element_background_color(const css::StyleTable& styles, con
   if (!box.node) return std::nullopt;
   auto style = styles.find(*box.node);
   if (style == styles.end()) return std::nullopt;
-  std::optional<std::string_view> value = style->second.get("background-color");
-  if (!value) value = style->second.get("background");
+  std::optional<std::string_view> value = style->second.get(css::PropertyId::kBackgroundColor);
+  if (!value) value = style->second.get(css::PropertyId::kBackground);
   if (!value) return std::nullopt;
   std::string_view text = trim_css(*value);
   if (text.empty() || text.find("gradient(") != std::string_view::npos || text.find("url(") != std::string_view::npos) {

@@ -1,0 +1,204 @@
+#pragma once
+// A map from property name to value text, stored by property number: the
+// known properties (css/property_table.h) sit in number order behind a
+// presence bitmap, so finding one by number is a bit test and a population
+// count; names outside the table sit in a side store sorted by name. Each
+// value text lives in its own allocation, so a view of it stays valid while
+// other entries come and go (as with a node-based hash map). Iteration goes
+// in number order, then the side store in name order: the same on every run.
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "css/property_table.h"
+
+namespace css {
+
+class PropertyMap {
+  struct Slot {
+    std::uint16_t number;  // kUnknownPropertyNumber in the side store
+    std::unique_ptr<std::string> value;
+    std::unique_ptr<std::string> name;  // side store only
+  };
+
+ public:
+  // One entry as iteration and find() show it.
+  template <bool Const>
+  struct EntryRef {
+    std::string_view first;
+    std::conditional_t<Const, const std::string&, std::string&> second;
+    // A copy as an ordinary pair (for building other maps from this one).
+    template <class A, class B>
+    operator std::pair<A, B>() const {
+      return {A(first), B(second)};
+    }
+  };
+
+  template <bool Const>
+  class Iterator {
+   public:
+    using value_type = EntryRef<Const>;
+    using reference = EntryRef<Const>;
+    using difference_type = std::ptrdiff_t;
+    using iterator_category = std::forward_iterator_tag;
+    struct Arrow {
+      EntryRef<Const> ref;
+      const EntryRef<Const>* operator->() const { return &ref; }
+    };
+    Iterator() = default;
+    Iterator(const PropertyMap* map, std::size_t pos) : map_(map), pos_(pos) { load(); }
+    template <bool C = Const, class = std::enable_if_t<C>>
+    Iterator(const Iterator<false>& other) : map_(other.map_), pos_(other.pos_), name_(other.name_), value_(other.value_) {}
+    EntryRef<Const> operator*() const { return {name_, *value_}; }
+    Arrow operator->() const { return Arrow{{name_, *value_}}; }
+    Iterator& operator++() {
+      ++pos_;
+      load();
+      return *this;
+    }
+    Iterator operator++(int) {
+      Iterator old = *this;
+      ++*this;
+      return old;
+    }
+    friend bool operator==(const Iterator& a, const Iterator& b) { return a.pos_ == b.pos_; }
+
+   private:
+    friend class PropertyMap;
+    template <bool>
+    friend class Iterator;
+    using Value = std::conditional_t<Const, const std::string, std::string>;
+    void load() {
+      if (map_ == nullptr || pos_ >= map_->size()) return;
+      const Slot& slot = map_->slot_at(pos_);
+      name_ = map_->slot_name(slot);
+      value_ = slot.value.get();
+    }
+    const PropertyMap* map_ = nullptr;
+    std::size_t pos_ = 0;
+    // Read at the position when it was reached: an entry's name and text stay
+    // put while other entries are added or removed.
+    std::string_view name_;
+    Value* value_ = nullptr;
+  };
+
+  using iterator = Iterator<false>;
+  using const_iterator = Iterator<true>;
+  using key_type = std::string;
+  using mapped_type = std::string;
+
+  PropertyMap() = default;
+  PropertyMap(const PropertyMap& other) { *this = other; }
+  PropertyMap& operator=(const PropertyMap& other);
+  PropertyMap(PropertyMap&&) noexcept = default;
+  PropertyMap& operator=(PropertyMap&&) noexcept = default;
+  template <class It>
+  PropertyMap(It first, It last) {
+    for (; first != last; ++first) insert_or_assign(std::string_view(first->first), std::string(first->second));
+  }
+  PropertyMap(std::initializer_list<std::pair<std::string_view, std::string_view>> entries) {
+    for (const auto& [name, value] : entries) insert_or_assign(name, std::string(value));
+  }
+
+  std::size_t size() const { return known_.size() + side_.size(); }
+  bool empty() const { return size() == 0; }
+  void clear() {
+    bits_ = {};
+    known_.clear();
+    side_.clear();
+  }
+  void reserve(std::size_t n) { known_.reserve(n); }
+
+  iterator begin() { return iterator(this, 0); }
+  iterator end() { return iterator(this, size()); }
+  const_iterator begin() const { return const_iterator(this, 0); }
+  const_iterator end() const { return const_iterator(this, size()); }
+
+  // The value of a known property by number (no name lookup at all).
+  const std::string* value(PropertyId id) const {
+    const std::size_t n = static_cast<std::size_t>(id);
+    if (!has_bit(n)) return nullptr;
+    return known_[rank(n)].value.get();
+  }
+  const std::string* value(std::string_view name) const {
+    if (auto id = find_property_id(name)) return value(*id);
+    const std::size_t i = side_lower_bound(name);
+    return i < side_.size() && *side_[i].name == name ? side_[i].value.get() : nullptr;
+  }
+
+  iterator find(std::string_view name) { return iterator(this, position_of(name)); }
+  const_iterator find(std::string_view name) const { return const_iterator(this, position_of(name)); }
+  iterator find(PropertyId id) { return iterator(this, position_of(id)); }
+  const_iterator find(PropertyId id) const { return const_iterator(this, position_of(id)); }
+  bool contains(std::string_view name) const { return value(name) != nullptr; }
+  std::size_t count(std::string_view name) const { return contains(name) ? 1 : 0; }
+
+  // Sets the value, adding the entry when it is missing.
+  template <class V>
+  std::pair<iterator, bool> insert_or_assign(std::string_view name, V&& v) {
+    auto [pos, added] = slot_for(name);
+    *slot_at(pos).value = std::forward<V>(v);
+    return {iterator(this, pos), added};
+  }
+  // Adds the entry only when it is missing.
+  template <class V>
+  std::pair<iterator, bool> emplace(std::string_view name, V&& v) {
+    if (std::size_t pos = position_of(name); pos != size()) return {iterator(this, pos), false};
+    auto [pos, added] = slot_for(name);
+    *slot_at(pos).value = std::forward<V>(v);
+    return {iterator(this, pos), added};
+  }
+  template <class V>
+  std::pair<iterator, bool> try_emplace(std::string_view name, V&& v) {
+    return emplace(name, std::forward<V>(v));
+  }
+  std::string& operator[](std::string_view name) { return *slot_at(slot_for(name).first).value; }
+
+  std::size_t erase(std::string_view name);
+  iterator erase(const_iterator it);
+  iterator erase(iterator it) { return erase(const_iterator(it)); }
+
+  bool operator==(const PropertyMap& other) const;
+
+  // Bytes the map holds beyond its own object (slots, texts, names).
+  std::size_t heap_bytes() const;
+
+ private:
+  static constexpr std::size_t kWords = (kPropertyCount + 63) / 64;
+
+  bool has_bit(std::size_t n) const { return (bits_[n / 64] >> (n % 64)) & 1; }
+  // How many known properties below number n the map holds.
+  std::size_t rank(std::size_t n) const {
+    std::size_t r = 0;
+    for (std::size_t w = 0; w < n / 64; ++w) r += std::popcount(bits_[w]);
+    const std::uint64_t below = (n % 64) == 0 ? 0 : bits_[n / 64] & ((std::uint64_t{1} << (n % 64)) - 1);
+    return r + std::popcount(below);
+  }
+  const Slot& slot_at(std::size_t pos) const { return pos < known_.size() ? known_[pos] : side_[pos - known_.size()]; }
+  Slot& slot_at(std::size_t pos) { return pos < known_.size() ? known_[pos] : side_[pos - known_.size()]; }
+  static std::string_view slot_name(const Slot& slot) {
+    return slot.number == kUnknownPropertyNumber ? std::string_view(*slot.name)
+                                                 : property_name(static_cast<PropertyId>(slot.number));
+  }
+  std::size_t side_lower_bound(std::string_view name) const;
+  std::size_t position_of(PropertyId id) const {
+    const std::size_t n = static_cast<std::size_t>(id);
+    return has_bit(n) ? rank(n) : size();
+  }
+  std::size_t position_of(std::string_view name) const;
+  // The position of the entry for `name`, made (with an empty value) when missing.
+  std::pair<std::size_t, bool> slot_for(std::string_view name);
+
+  std::array<std::uint64_t, kWords> bits_{};
+  std::vector<Slot> known_;  // in number order
+  std::vector<Slot> side_;   // in name order
+};
+
+}  // namespace css

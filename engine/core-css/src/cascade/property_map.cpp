@@ -1,0 +1,91 @@
+// The property map stored by number, with its side store of other names.
+#include "css/property_map.h"
+
+#include <algorithm>
+
+namespace css {
+
+PropertyMap& PropertyMap::operator=(const PropertyMap& other) {
+  if (this == &other) return *this;
+  bits_ = other.bits_;
+  known_.clear();
+  known_.reserve(other.known_.size());
+  for (const Slot& slot : other.known_)
+    known_.push_back(Slot{slot.number, std::make_unique<std::string>(*slot.value), nullptr});
+  side_.clear();
+  side_.reserve(other.side_.size());
+  for (const Slot& slot : other.side_)
+    side_.push_back(Slot{slot.number, std::make_unique<std::string>(*slot.value), std::make_unique<std::string>(*slot.name)});
+  return *this;
+}
+
+std::size_t PropertyMap::side_lower_bound(std::string_view name) const {
+  auto it = std::lower_bound(side_.begin(), side_.end(), name,
+                             [](const Slot& slot, std::string_view key) { return std::string_view(*slot.name) < key; });
+  return static_cast<std::size_t>(it - side_.begin());
+}
+
+std::size_t PropertyMap::position_of(std::string_view name) const {
+  if (auto id = find_property_id(name)) return position_of(*id);
+  const std::size_t i = side_lower_bound(name);
+  return i < side_.size() && *side_[i].name == name ? known_.size() + i : size();
+}
+
+std::pair<std::size_t, bool> PropertyMap::slot_for(std::string_view name) {
+  if (auto id = find_property_id(name)) {
+    const std::size_t n = static_cast<std::size_t>(*id);
+    const std::size_t r = rank(n);
+    if (has_bit(n)) return {r, false};
+    bits_[n / 64] |= std::uint64_t{1} << (n % 64);
+    known_.insert(known_.begin() + static_cast<std::ptrdiff_t>(r),
+                  Slot{static_cast<std::uint16_t>(n), std::make_unique<std::string>(), nullptr});
+    return {r, true};
+  }
+  const std::size_t i = side_lower_bound(name);
+  if (i < side_.size() && *side_[i].name == name) return {known_.size() + i, false};
+  side_.insert(side_.begin() + static_cast<std::ptrdiff_t>(i),
+               Slot{kUnknownPropertyNumber, std::make_unique<std::string>(), std::make_unique<std::string>(name)});
+  return {known_.size() + i, true};
+}
+
+std::size_t PropertyMap::erase(std::string_view name) {
+  const std::size_t pos = position_of(name);
+  if (pos == size()) return 0;
+  erase(const_iterator(this, pos));
+  return 1;
+}
+
+PropertyMap::iterator PropertyMap::erase(const_iterator it) {
+  // The iterator's position may be stale when entries came or went since it
+  // was reached: its entry is found again by its name.
+  std::size_t pos = it.pos_;
+  if (pos >= size() || slot_at(pos).value.get() != it.value_) pos = position_of(it.name_);
+  if (pos >= size()) return end();
+  if (pos < known_.size()) {
+    const std::size_t n = known_[pos].number;
+    bits_[n / 64] &= ~(std::uint64_t{1} << (n % 64));
+    known_.erase(known_.begin() + static_cast<std::ptrdiff_t>(pos));
+  } else {
+    side_.erase(side_.begin() + static_cast<std::ptrdiff_t>(pos - known_.size()));
+  }
+  return iterator(this, pos);
+}
+
+bool PropertyMap::operator==(const PropertyMap& other) const {
+  if (bits_ != other.bits_ || side_.size() != other.side_.size()) return false;
+  for (std::size_t i = 0; i < known_.size(); ++i)
+    if (*known_[i].value != *other.known_[i].value) return false;
+  for (std::size_t i = 0; i < side_.size(); ++i)
+    if (*side_[i].name != *other.side_[i].name || *side_[i].value != *other.side_[i].value) return false;
+  return true;
+}
+
+std::size_t PropertyMap::heap_bytes() const {
+  auto text = [](const std::string& s) { return sizeof(std::string) + (s.capacity() > 15 ? s.capacity() + 1 : 0); };
+  std::size_t bytes = (known_.capacity() + side_.capacity()) * sizeof(Slot);
+  for (const Slot& slot : known_) bytes += text(*slot.value);
+  for (const Slot& slot : side_) bytes += text(*slot.value) + text(*slot.name);
+  return bytes;
+}
+
+}  // namespace css

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "css/cascade.h"
+#include "css/property_map.h"
+#include "css/property_table.h"
+
+namespace {
+
+std::vector<std::string> names_in_order(const css::PropertyMap& map) {
+  std::vector<std::string> out;
+  for (const auto& [name, value] : map) out.emplace_back(name);
+  return out;
+}
+
+TEST(PropertyTable, NamesFindTheirNumbers) {
+  for (std::uint16_t n = 0; n < css::kPropertyCount; ++n) {
+    const auto id = static_cast<css::PropertyId>(n);
+    ASSERT_EQ(css::find_property_id(css::property_name(id)), id) << css::property_name(id);
+    if (n > 0) {
+      EXPECT_LT(css::property_name(static_cast<css::PropertyId>(n - 1)), css::property_name(id));
+    }
+  }
+  EXPECT_EQ(css::find_property_id("display"), css::PropertyId::kDisplay);
+  EXPECT_TRUE(css::property_info(css::PropertyId::kColor).inherited);
+  EXPECT_FALSE(css::property_info(css::PropertyId::kMarginTop).inherited);
+  EXPECT_TRUE(css::property_info(css::PropertyId::kMargin).shorthand);
+  EXPECT_EQ(css::property_info(css::PropertyId::kPosition).initial, "static");
+  // The table's inherited flags are the cascade's list of inherited names.
+  size_t inherited = 0;
+  for (std::uint16_t n = 0; n < css::kPropertyCount; ++n) inherited += css::kProperties[n].inherited ? 1 : 0;
+  EXPECT_EQ(inherited, css::INHERITED_PROPERTIES.size());
+  for (std::string_view name : css::INHERITED_PROPERTIES) EXPECT_TRUE(css::is_inherited_property(name)) << name;
+  for (std::string_view unknown : {"", "Display", "--x", "__note", "-webkit-appearance", "displayx", "displa"})
+    EXPECT_EQ(css::find_property_id(unknown), std::nullopt) << unknown;
+}
+
+TEST(PropertyMap, KnownAndOtherNamesBehaveAsAMap) {
+  css::PropertyMap map;
+  EXPECT_TRUE(map.empty());
+  map.insert_or_assign("width", std::string("10px"));
+  map.insert_or_assign("__note", std::string("a"));
+  map.insert_or_assign("-webkit-x", std::string("b"));
+  map.insert_or_assign("color", std::string("red"));
+  EXPECT_FALSE(map.emplace("color", std::string("blue")).second);
+  EXPECT_TRUE(map.emplace("display", std::string("block")).second);
+  map["width"] = "20px";
+  EXPECT_EQ(map.size(), 5u);
+  EXPECT_EQ(*map.value(css::PropertyId::kWidth), "20px");
+  EXPECT_EQ(*map.value("color"), "red");
+  EXPECT_EQ(*map.value("__note"), "a");
+  EXPECT_EQ(map.value(css::PropertyId::kHeight), nullptr);
+  EXPECT_EQ(map.find("height"), map.end());
+  EXPECT_TRUE(map.contains("-webkit-x"));
+  // Known names in number order, then the others by name: the same on every run.
+  EXPECT_EQ(names_in_order(map), (std::vector<std::string>{"color", "display", "width", "-webkit-x", "__note"}));
+
+  css::PropertyMap copy = map;
+  EXPECT_EQ(copy, map);
+  copy["color"] = "green";
+  EXPECT_FALSE(copy == map);
+  EXPECT_EQ(*map.value("color"), "red");
+
+  EXPECT_EQ(map.erase("display"), 1u);
+  EXPECT_EQ(map.erase("display"), 0u);
+  map.erase(map.find("-webkit-x"));
+  EXPECT_EQ(names_in_order(map), (std::vector<std::string>{"color", "width", "__note"}));
+  map.clear();
+  EXPECT_TRUE(map.empty());
+  EXPECT_EQ(map.value("color"), nullptr);
+}
+
+TEST(PropertyMap, ViewsAndIteratorsSurviveOtherEntries) {
+  css::PropertyMap map;
+  auto [it, added] = map.insert_or_assign("width", std::string("1px"));
+  ASSERT_TRUE(added);
+  std::string_view view = *map.value("width");
+  // Every known number below and above, and other names: the entry's text
+  // and the iterator reached before stay the same entry.
+  for (std::uint16_t n = 0; n < css::kPropertyCount; ++n)
+    map.emplace(css::property_name(static_cast<css::PropertyId>(n)), std::string("v"));
+  for (int i = 0; i < 50; ++i) map.emplace("--n" + std::to_string(i), std::string("x"));
+  EXPECT_EQ(view, "1px");
+  EXPECT_EQ(it->first, "width");
+  it->second = "2px";
+  EXPECT_EQ(*map.value("width"), "2px");
+  // An erase through a stale iterator removes its own entry.
+  map.erase(it);
+  EXPECT_EQ(map.value("width"), nullptr);
+  EXPECT_EQ(map.size(), css::kPropertyCount - 1u + 50u);
+}
+
+}  // namespace
