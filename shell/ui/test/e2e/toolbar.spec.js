@@ -111,7 +111,12 @@ describe(`the address bar and toolbar in ${ENGINE}`, () => {
     const tabId = await openPage('https://start.example/', 'Start');
 
     await focusAndType('example.org/a');
-    await d.waitFor(() => document.querySelector('#omnibox-suggestions [role="option"]'));
+    // The rows of the address the field held may show first on a slow machine:
+    // wait for those of the typed text.
+    await d.waitFor(
+      () => document.querySelector('#omnibox-suggestions [role="option"] [data-role="suggestion-title"]')?.textContent ===
+        'Go to example.org/a',
+    );
     assert.equal((await d.evaluate(rows))[0].title, 'Go to example.org/a');
     await d.press('Enter');
     const nav = await d.waitFor(() => window.__mockShell.callsOf('navigate_tab')[0]);
