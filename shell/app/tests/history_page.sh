@@ -15,32 +15,20 @@ run_in_display "$@"
 
 mkdir -p "$work/site"
 printf '%s' '<!doctype html><title>Quokka field notes</title><body style="margin:0;background:#fff"><p>notes</p></body>' >"$work/site/visited.html"
-port=$(free_port)
-# The server ends by itself after at most five minutes.
-timeout 300 python3 -m http.server "$port" --bind 127.0.0.1 --directory "$work/site" >"$work/server.log" 2>&1 &
-server_pid=$!
-wait_for_port "$port"
+serve_site
 
 start_browser
 wait_for_log "INFO browser_lib: chrome-ready main" 30
 wait_for_window_title "New Tab - Ombrix Browser" 30
 sleep 1
 
-type_keys() {
-  xdotool mousemove 640 400
-  xdotool key ctrl+l
-  sleep 0.5
-  xdotool type --delay 30 "$1"
-  sleep 0.3
-  xdotool key Return
-}
 
-type_keys "127.0.0.1:$port/visited.html"
+type_address "127.0.0.1:$port/visited.html"
 wait_for_window_title "Quokka field notes - Ombrix Browser" 40
 # The visit is recorded when the page has loaded; its title follows it.
 sleep 2
 
-type_keys "ombrix://history"
+type_address "ombrix://history"
 wait_for_window_title "History - Ombrix Browser" 30
 sleep 1.5
 xdotool type --delay 40 "visited"

@@ -13,11 +13,7 @@ run_in_display "$@"
 
 mkdir -p "$work/site"
 printf '%s' '<!doctype html><title>Red page</title><body style="margin:0;background:#fff"><div style="width:300px;height:200px;background:#ff0000"></div></body>' >"$work/site/red.html"
-port=$(free_port)
-# The server ends by itself after at most five minutes.
-timeout 300 python3 -m http.server "$port" --bind 127.0.0.1 --directory "$work/site" >"$work/server.log" 2>&1 &
-server_pid=$!
-wait_for_port "$port"
+serve_site
 
 start_browser
 wait_for_log "INFO browser_lib: chrome-ready main" 30

@@ -8,11 +8,7 @@ run_in_display "$@"
 
 mkdir -p "$work/site"
 printf '%s' '<!doctype html><body style="margin:0;background:#fff"><div style="width:300px;height:200px;background:#0000ff"></div></body>' >"$work/site/blue.html"
-port=$(free_port)
-# The server ends by itself after at most five minutes.
-timeout 300 python3 -m http.server "$port" --bind 127.0.0.1 --directory "$work/site" >"$work/server.log" 2>&1 &
-server_pid=$!
-wait_for_port "$port"
+serve_site
 
 start_browser "http://127.0.0.1:$port/blue.html"
 wait_for_log "INFO browser_lib: chrome-ready main" 30

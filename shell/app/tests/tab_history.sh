@@ -14,11 +14,7 @@ run_in_display "$@"
 mkdir -p "$work/site"
 printf '%s' '<!doctype html><title>First page</title><body style="margin:0;background:#fff"><div style="width:320px;height:160px;background:#d02020"></div><div style="width:160px;height:80px;background:#2040d0"></div></body>' >"$work/site/first.html"
 printf '%s' '<!doctype html><title>Second page</title><body style="margin:0;background:#fff"><div style="width:200px;height:240px;background:#20a040"></div></body>' >"$work/site/second.html"
-port=$(free_port)
-# The server ends by itself after at most five minutes.
-timeout 300 python3 -m http.server "$port" --bind 127.0.0.1 --directory "$work/site" >"$work/server.log" 2>&1 &
-server_pid=$!
-wait_for_port "$port"
+serve_site
 
 # The reference renders: chromium, headless, with nothing of its own on the network.
 reference() {

@@ -59,11 +59,7 @@ printf '%%PDF-1.4 report' >"$work/site/report.pdf"
 # Downloads go to the Downloads folder the user's directories name.
 mkdir -p "$XDG_CONFIG_HOME" "$work/dl"
 printf 'XDG_DOWNLOAD_DIR="%s"\n' "$work/dl" >"$XDG_CONFIG_HOME/user-dirs.dirs"
-port=$(free_port)
-# The server ends by itself after at most five minutes.
-timeout 300 python3 -m http.server "$port" --bind 127.0.0.1 --directory "$work/site" >"$work/server.log" 2>&1 &
-server_pid=$!
-wait_for_port "$port"
+serve_site
 
 start_browser "http://127.0.0.1:$port/t.html"
 wait_for_log "INFO browser_lib: chrome-ready main" 30

@@ -31,11 +31,7 @@ addEventListener('input', note);
 addEventListener('change', note);
 </script>
 HTML
-port=$(free_port)
-# The server ends by itself after at most five minutes.
-timeout 300 python3 -m http.server "$port" --bind 127.0.0.1 --directory "$work/site" >"$work/server.log" 2>&1 &
-server_pid=$!
-wait_for_port "$port"
+serve_site
 
 "$OMBRIX_TAB_PROBE" "http://127.0.0.1:$port/" "$work/profile" "$work/done" >"$work/probe.out" 2>"$log" &
 app_pid=$!

@@ -71,6 +71,15 @@ wait_for_port() {
   done
 }
 
+# Serves $work/site on a free port of 127.0.0.1 (named in $port); the server
+# ends with the test, or by itself after at most five minutes.
+serve_site() {
+  port=$(free_port)
+  timeout 300 python3 -m http.server "$port" --bind 127.0.0.1 --directory "$work/site" >"$work/server.log" 2>&1 &
+  server_pid=$!
+  wait_for_port "$port"
+}
+
 # Waits until a window's title is exactly TITLE, at most SECONDS; every
 # browser window title seen meanwhile goes to $work/titles.txt, and they are
 # listed when none matches.
