@@ -512,9 +512,9 @@ Value FunctionBuilder::append_block_param(Block block, Type type) {
   return v;
 }
 
-const std::vector<Value>& FunctionBuilder::block_params(Block block) const {
-  static const std::vector<Value> kNone;
-  return block.id < impl_->blocks.size() ? impl_->blocks[block.id].params : kNone;
+std::vector<Value> FunctionBuilder::block_params(Block block) const {
+  if (block.id >= impl_->blocks.size()) return {};
+  return impl_->blocks[block.id].params;
 }
 
 void FunctionBuilder::switch_to_block(Block block) {

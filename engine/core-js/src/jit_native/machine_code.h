@@ -86,7 +86,8 @@ class FunctionBuilder {
   Block entry_block() const;
   Block create_block();
   Value append_block_param(Block block, Type type);
-  const std::vector<Value>& block_params(Block block) const;
+  // A copy: making blocks moves the builder's block records.
+  std::vector<Value> block_params(Block block) const;
   void switch_to_block(Block block);
   Type type_of(Value v) const;
 
