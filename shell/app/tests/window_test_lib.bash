@@ -143,9 +143,13 @@ screenshot_until() {
 
 # Closes the main window as the user would and expects the process to end with 0.
 close_and_expect_exit_zero() {
-  local wid
-  wid=$(xdotool search --name 'Ombrix Browser$' | head -1)
-  [ -n "$wid" ] || fail "no window named Ombrix Browser"
+  local wid="" end=$((SECONDS + 10))
+  # A search fails as a whole (BadWindow) when some window goes away while it
+  # reads the names, as a closing popup does: it is asked again.
+  until wid=$(xdotool search --name 'Ombrix Browser$' 2>/dev/null | head -1) && [ -n "$wid" ]; do
+    [ $SECONDS -lt $end ] || fail "no window named Ombrix Browser"
+    sleep 0.3
+  done
   python3 "$here/close_window.py" "$wid" || fail "could not ask the window to close"
   local end=$((SECONDS + 30))
   while kill -0 "$app_pid" 2>/dev/null && [ $SECONDS -lt $end ]; do sleep 0.2; done
