@@ -58,7 +58,10 @@ describe(`menus, keys and the palette in ${ENGINE}`, () => {
         const r = el.getBoundingClientRect();
         return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
       });
-      const inside = box.left >= 8 && box.top >= 8 && box.right <= view.w - 8 && box.bottom <= view.h - 8;
+      // A thousandth of a pixel of slack: WebKit reports the finished scale's
+      // edges with float noise (722.00006 for 722).
+      const e = 0.001;
+      const inside = box.left >= 8 - e && box.top >= 8 - e && box.right <= view.w - 8 + e && box.bottom <= view.h - 8 + e;
       assert.ok(inside, `menu opened at ${x},${y} lies at ${JSON.stringify(box)} in ${view.w}x${view.h}`);
       await d.press('Escape');
       await d.waitFor(() => !document.querySelector('[data-role="context-menu"]'));
