@@ -52,7 +52,9 @@ endif()
 
 # The chrome's own unit tests (vitest in happy-dom), and its browser specs
 # against the built dist/ with the MockShell in Chromium and in WebKitGTK.
-if(OMBRIX_TESTS)
+# They run none of our native code, so the sanitizer build leaves them to the
+# plain one.
+if(OMBRIX_TESTS AND NOT OMBRIX_SANITIZE)
   add_test(NAME chrome_ui COMMAND ${OMBRIX_NODE} ${OMBRIX_UI_DIR}/node_modules/vitest/vitest.mjs run --reporter=dot
     WORKING_DIRECTORY ${OMBRIX_UI_DIR})
   # The pure functions' module as Node imports it from dist-lib/.

@@ -37,6 +37,9 @@ const pickMenu = (label) => {
   return !!el;
 };
 const wait = (ms) => new Promise((r) => setTimeout(r, ms));
+// The history queries for typed text: on a slow machine the field may also ask
+// for the address it held when focused, before the typing reaches it.
+const typedQueries = (held) => window.__mockShell.callsOf('history_search').filter((a) => a.query !== held);
 
 // Opens a web page in a new tab as the shell's "open-url" would, titled `title`.
 async function openPage(url, title) {
@@ -79,7 +82,7 @@ describe(`the address bar and toolbar in ${ENGINE}`, () => {
         ['history', 'Remembered docs'],
       ],
     );
-    assert.deepEqual(await d.evaluate(callsOf, 'history_search'), [{ query: 'docs', limit: 8 }]);
+    assert.deepEqual(await d.evaluate(typedQueries, 'https://docs.example/api'), [{ query: 'docs', limit: 8 }]);
     assert.equal((await d.evaluate(field)).expanded, 'true');
     assert.equal(await d.evaluate(selectedRow), 0);
     // The tab web views, drawn above the chrome, are put away while the list is open.
@@ -181,7 +184,7 @@ describe(`the address bar and toolbar in ${ENGINE}`, () => {
     // The answer for "old" has come meanwhile and was dropped.
     assert.deepEqual((await d.evaluate(rows)).map((r) => r.title), ['Search for "older"', 'Newer answer']);
     assert.deepEqual(
-      (await d.evaluate(callsOf, 'history_search')).map((a) => a.query),
+      (await d.evaluate(typedQueries, 'https://start.example/')).map((a) => a.query),
       ['old', 'older'],
     );
   });
