@@ -49,6 +49,7 @@ function(ombrix_module name)
       OMBRIX_TESTDATA_DIR="${OMBRIX_TESTDATA_DIR}"
       OMBRIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     ombrix_batch_sources(ombrix_${name}_tests)
+    ombrix_test_compile_options(ombrix_${name}_tests)
     add_test(NAME ${name} COMMAND ombrix_${name}_tests)
   endif()
 
@@ -87,6 +88,7 @@ function(ombrix_module name)
            "${fuzz_target}\t${CMAKE_CURRENT_SOURCE_DIR}/fuzz/seeds/${fname}\t${fuzz_dict}\n")
     elseif(OMBRIX_TESTS)
       add_executable(${fuzz_target} ${f} ${OMBRIX_FUZZ_REPLAY_MAIN})
+      ombrix_test_compile_options(${fuzz_target})
       set_target_properties(${fuzz_target} PROPERTIES
         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz-replay)
       add_test(NAME fuzz_seeds_${name}_${fname}
@@ -135,6 +137,7 @@ function(ombrix_sublibrary module sub)
       OMBRIX_TESTDATA_DIR="${OMBRIX_TESTDATA_DIR}"
       OMBRIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     ombrix_batch_sources(${lib}_tests)
+    ombrix_test_compile_options(${lib}_tests)
     add_test(NAME ${module}_${sub} COMMAND ${lib}_tests)
   endif()
 
@@ -148,6 +151,17 @@ function(ombrix_sublibrary module sub)
       OMBRIX_TESTDATA_DIR="${OMBRIX_TESTDATA_DIR}"
       OMBRIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     ombrix_batch_sources(${lib}_bench)
+  endif()
+endfunction()
+
+# A test executable's own files (the test bodies, the seed replays) compile at
+# -O1: they spend their time in the libraries they link, which keep -O2, and
+# the lighter optimiser takes about a quarter off their compile, most of it in
+# the expanded assertion macros. The benchmarks keep -O2, since what they
+# inline is what they measure.
+function(ombrix_test_compile_options target)
+  if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT OMBRIX_SANITIZE)
+    target_compile_options(${target} PRIVATE -O1)
   endif()
 endfunction()
 

@@ -102,4 +102,23 @@ TEST(CustomElements, DefineChecksAndWhenDefined) {
   });
 }
 
+// `new C()` of a defined element's class makes an element of its name
+// (HTML [HTMLConstructor]): the constructor runs on it once, it is
+// disconnected until inserted, and later upgrades leave it alone.
+TEST(CustomElements, NewOfADefinedClassMakesTheElement) {
+  expect_cases({
+      {"<body>",
+       "var D = logging('D', ['a']); customElements.define('x-d', D); var d = new D(); d.setAttribute('a', '1');"
+       "log.push(d instanceof D, d instanceof HTMLElement, d.tagName, d.isConnected, d.nodeType);"
+       "document.body.appendChild(d); log.push(document.body.lastChild === d, document.querySelectorAll('x-d').length);"
+       "done()",
+       "D ctor, D a:null>1, true, true, X-D, false, 1, D connected, true, 1"},
+      // Its own properties live on the element; a subclass's arguments reach it.
+      {"<body>",
+       "class E extends HTMLElement { constructor(n) { super(); this.n = n } } customElements.define('x-e', E);"
+       "var e = new E(7); document.body.appendChild(e); console.log(document.querySelector('x-e').n, e.outerHTML)",
+       "7 <x-e></x-e>"},
+  });
+}
+
 }  // namespace custom_elements_test

@@ -12,6 +12,7 @@
 #include "dom/shared_document.h"
 #include "html/parser.h"
 #include "js/dom_bindings.h"
+#include "js/document_state.h"
 #include "js/page_scripts.h"
 #include "js/thread_lookups.h"
 #include "logging_realm.h"
@@ -113,6 +114,39 @@ TEST(WindowNatives, GetComputedStyleReadsThePageAndCustomElementsGetFindsDefinit
                             js::Env::new_root());
     EXPECT_EQ(c.value.to_string(), "rgb(1, 2, 3)|red");
     vm.reset();
+  });
+}
+
+// window.postMessage (HTML §9.3.3): the message is cloned at the call and
+// arrives later as a trusted MessageEvent with the page's origin and the
+// window as its source; one for another origin is dropped; bad arguments
+// throw in the caller.
+TEST(WindowNatives, PostMessageQueuesAClonedMessageForTheWindow) {
+  js_test::on_engine_stack([] {
+    const std::string saved = js::document_url();
+    js::set_document_url("https://a.example/page");
+    dom::SharedDocument doc = dom::make_shared_document(html::parse_document("<body>"));
+    std::vector<std::string> lines;
+    js::set_console_sink([&](uint8_t, std::string_view line) { lines.emplace_back(line); });
+    std::vector<js::PageScript> scripts(1);
+    scripts[0].text =
+        "addEventListener('message', e => console.log('got', e.data.n, e.origin, e.source === window, e.isTrusted,"
+        " e instanceof MessageEvent, e.cancelable));"
+        "onmessage = e => console.log('handler', e.data.n);"
+        "var sent = {n: 1}; postMessage(sent, '*'); sent.n = 99;"
+        "window.postMessage({n: 2}); window.postMessage({n: 3}, {targetOrigin: 'https://a.example:443/x'});"
+        "window.postMessage({n: 4}, 'https://b.example');"
+        "for (const bad of [[() => 1, '*'], [1, 'no origin'], []]) try { postMessage(...bad) } catch (e) { console.log(e.name) }"
+        "setTimeout(() => console.log('timer'));"
+        "console.log('sync')";
+    std::unique_ptr<js::Vm> vm = js::run_page_scripts(doc, scripts);
+    js::set_console_sink(nullptr);
+    js::end_page(std::move(vm));
+    js::set_document_url(saved);
+    EXPECT_EQ(lines, (std::vector<std::string>{"DataCloneError", "SyntaxError", "TypeError", "sync",
+                                               "got 1 https://a.example true true true false", "handler 1",
+                                               "got 2 https://a.example true true true false", "handler 2",
+                                               "got 3 https://a.example true true true false", "handler 3", "timer"}));
   });
 }
 

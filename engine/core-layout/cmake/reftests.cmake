@@ -4,6 +4,7 @@ if(OMBRIX_TESTS)  # ombrix-cli is declared later; the generator expression finds
   add_executable(ombrix_layout_reftests ${CMAKE_CURRENT_SOURCE_DIR}/tests/reftests/reftest_runner.cpp)
   set_target_properties(ombrix_layout_reftests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_dependencies(ombrix_layout_reftests ombrix-cli)
+  ombrix_test_compile_options(ombrix_layout_reftests)
   add_test(NAME layout_reftests
            COMMAND ombrix_layout_reftests --cli $<TARGET_FILE:ombrix-cli> --wpt ${OMBRIX_TESTDATA_DIR}/wpt
                    --failing ${CMAKE_CURRENT_SOURCE_DIR}/tests/reftests/failing_reftests.txt --jobs 3)

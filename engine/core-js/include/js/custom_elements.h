@@ -6,6 +6,7 @@
 // An element stays a DOM wrapper: upgrading it runs the definition's
 // constructor with the element as its this.
 #include <cstddef>
+#include <optional>
 
 #include "js/value.h"
 
@@ -24,6 +25,11 @@ bool run_custom_element_reactions(Vm& vm);
 // attribute it has (name, null, value, null) and "connectedCallback" when
 // it is connected. A thrown error is reported as a console line.
 void upgrade_custom_element(Vm& vm, const Value& element, const Value& constructor);
+// HTML [HTMLConstructor]: for `new C()` of a defined custom element's
+// constructor, a new element of its name in the page's document, marked
+// upgraded, for the constructor to run on (as an upgrade runs it); none when
+// C defines no element. RangeError when the document is full.
+std::optional<Completion> construct_custom_element(Vm& vm, const Value& constructor);
 // Whether the node of the page's document was upgraded.
 bool node_is_ce_upgraded(size_t node);
 

@@ -99,8 +99,10 @@ struct WorkerHost {
 };
 
 struct PortMessage {
-  Value port;
+  Value port;  // a MessagePort, or the node wrapper a window message goes to
   Value data;  // already cloned when it was posted
+  Value source;
+  std::string origin;
 };
 struct MessagePortHost {
   virtual ~MessagePortHost() = default;

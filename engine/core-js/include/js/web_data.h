@@ -51,12 +51,16 @@ Completion message_port_add_listener(const Value& self, const Value* args, size_
 Completion message_port_remove_listener(const Value& self, const Value* args, size_t argc);
 void port_registry_add(uint32_t id, Value port);
 void port_registry_clear();
-void port_queue_push(Value target, Value message);
+// `target` is a port, or a node wrapper for a window's postMessage (its
+// messages carry the sender's origin and the window as their source).
+void port_queue_push(Value target, Value message, Value source = Value::null(), std::string origin = {});
 void port_queue_clear();
 // The oldest queued (port, message), taken off the queue; none when empty.
 struct QueuedPortMessage {
   Value port;
   Value data;
+  Value source;
+  std::string origin;
 };
 std::optional<QueuedPortMessage> message_port_deliver();
 

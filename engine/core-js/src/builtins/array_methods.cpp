@@ -639,6 +639,7 @@ Completion call_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value
     case IntrinsicId::CreateElement:
     case IntrinsicId::DispatchEvent:
     case IntrinsicId::ElementClick:
+    case IntrinsicId::PostMessage:
     case IntrinsicId::DefineElement:
       if (const DomHooks* hooks = dom_hooks()) return hooks->call(vm, id, self, args, argc);
       return throw_error(std::string(intrinsic_name(id)) + " is not supported yet");

@@ -24,6 +24,14 @@ void set_dom_hooks(const DomHooks& hooks) {
 }
 
 thread_local bool DOM_REACTIONS_PENDING = false;
+thread_local bool DOM_ELEMENTS_DEFINED = false;
+
+Completion constructor_receiver(Vm& vm, const Value& callee) {
+  if (DOM_ELEMENTS_DEFINED) [[unlikely]]
+    if (const DomHooks* hooks = dom_hooks(); hooks && hooks->construct_element)
+      if (std::optional<Completion> element = hooks->construct_element(vm, callee)) return std::move(*element);
+  return Completion::normal(Value::object_from_pairs({{"__ctor__", callee}}));
+}
 
 void run_pending_dom_reactions(Vm& vm) {
   DOM_REACTIONS_PENDING = false;

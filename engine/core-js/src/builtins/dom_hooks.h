@@ -5,6 +5,7 @@
 // Without bindings, reads give undefined, writes change nothing and the DOM
 // intrinsics throw as unsupported.
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "js/value.h"
@@ -19,6 +20,9 @@ struct DomHooks {
   Completion (*call)(Vm& vm, IntrinsicId id, const Value& self, const Value* args, size_t argc) = nullptr;
   // Runs the custom-element reactions that DOM changes queued.
   bool (*reactions)(Vm& vm) = nullptr;
+  // The new element `new C()` of a defined custom element's constructor
+  // runs on; none when C is not one.
+  std::optional<Completion> (*construct_element)(Vm& vm, const Value& constructor) = nullptr;
 };
 
 // Set by the bindings while custom-element reactions wait: the interpreter
@@ -30,6 +34,14 @@ inline void after_builtin_call(Vm& vm) {
   if (DOM_REACTIONS_PENDING) [[unlikely]]
     run_pending_dom_reactions(vm);
 }
+
+// True once the page has defined a custom element: only then does `new`
+// ask the bindings whether its constructor is one.
+extern thread_local bool DOM_ELEMENTS_DEFINED;
+// The receiver `new callee(...)` runs the callee on: a new element for a
+// defined custom element's constructor (HTML [HTMLConstructor]), else a
+// plain object made by it. Thrown when the element cannot be made.
+Completion constructor_receiver(Vm& vm, const Value& callee);
 
 void set_dom_hooks(const DomHooks& hooks);
 // Null until bindings are installed.

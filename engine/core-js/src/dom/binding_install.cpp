@@ -13,6 +13,7 @@ void install_dom_bindings() {
   hooks.write = set_dom_property;
   hooks.call = call_dom_intrinsic;
   hooks.reactions = run_custom_element_reactions;
+  hooks.construct_element = construct_custom_element;
   set_dom_hooks(hooks);
   install_live_collections();
 }

@@ -15,6 +15,7 @@
 #include "base/ascii.h"
 #include "builtins/dom_hooks.h"
 #include "dom/binding_records.h"
+#include "dom/node_limits.h"
 #include "dom/query_natives.h"
 #include "interp/member_access.h"
 #include "js/builtins.h"
@@ -200,6 +201,33 @@ void run_one(Vm& vm, const Reaction& r) {
 
 bool node_is_ce_upgraded(size_t node) { return upgraded(node); }
 
+std::optional<Completion> construct_custom_element(Vm& vm, const Value& constructor) {
+  Registry& reg = registry();
+  if (reg.definitions == 0) return std::nullopt;
+  std::optional<std::string> name;
+  for (const auto& [defined, extras] : reg.extras) {
+    (void)extras;
+    std::optional<Value> ctor = ce_definition_lookup(defined);
+    if (ctor && strict_equals(*ctor, constructor)) {
+      name = defined;
+      break;
+    }
+  }
+  if (!name) return std::nullopt;
+  auto it = vm.globals.find("document");
+  if (it == vm.globals.end() || !it->second.is_heap_kind(HeapKind::Dom)) return std::nullopt;
+  const dom::SharedDocument doc = it->second.dom_document();
+  size_t node = 0;
+  {
+    auto d = doc->borrow_mut();
+    if (node_limit_reached(*d)) return node_limit_error();
+    node = d->create_element(*name);
+  }
+  // Marked before the constructor runs, so no later pass upgrades it again.
+  set_node_expando(doc, node, "__ce_upgraded", Value::boolean(true));
+  return Completion::normal(Value::new_dom_node(doc, node));
+}
+
 void upgrade_custom_element(Vm& vm, const Value& element, const Value& constructor) {
   if (!element.is_heap_kind(HeapKind::Dom)) return;
   const size_t node = element.dom_node();
@@ -339,6 +367,7 @@ Completion define_element_arm(Vm& vm, const Value* args, size_t argc) {
   ce_definition_store(name, ctor);
   reg.extras.insert_or_assign(name, std::move(extras));
   ++reg.definitions;
+  DOM_ELEMENTS_DEFINED = true;
   // HTML define() step 17: the connected elements of that name, in
   // shadow-including tree order, are upgraded.
   auto it = vm.globals.find("document");
@@ -383,6 +412,7 @@ void reset_custom_element_reactions() {
   reg.extras.clear();
   reg.definitions = 0;
   DOM_REACTIONS_PENDING = false;
+  DOM_ELEMENTS_DEFINED = false;
 }
 
 }  // namespace js

@@ -464,6 +464,7 @@ Value read_node_member(const dom::SharedDocument& handle, const dom::Document& d
   if (name == "normalize") return shared_native(normalize_native);
   if (name == "removeEventListener") return shared_native(native_remove_event_listener);
   if (name == "dispatchEvent") return shared_intrinsic(IntrinsicId::DispatchEvent);
+  if (name == "postMessage") return shared_intrinsic(IntrinsicId::PostMessage);
   if (name == "click" && doc.node(node).is_element()) return shared_intrinsic(IntrinsicId::ElementClick);
   if (name == "nextSibling") return sibling_of(handle, doc, node, true);
   if (name == "previousSibling") return sibling_of(handle, doc, node, false);

@@ -10,8 +10,11 @@
 #include "dom/custom_elements.h"
 #include "dom/event_dispatch.h"
 #include "dom/node_limits.h"
+#include "dom/post_message.h"
 #include "dom/query_natives.h"
 #include "dom/tree_intrinsics.h"
+
+#include "dom/post_message.h"
 #include "dom/tree_natives.h"
 
 #include "dom/qualified_names.h"
@@ -122,6 +125,7 @@ Completion call_dom_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const V
     case IntrinsicId::DefineElement: return define_element_arm(vm, args, argc);
     case IntrinsicId::DispatchEvent: return dispatch_event_arm(vm, self, args, argc);
     case IntrinsicId::ElementClick: return element_click_arm(vm, self);
+    case IntrinsicId::PostMessage: return post_message_arm(vm, self, args, argc);
     default: return throw_error(std::string(intrinsic_name(id)) + " is not supported yet");
   }
 }

@@ -277,9 +277,10 @@ CallOutcome call_value(Run& r, const Value& callee, const Value& self, std::vect
 CallOutcome construct_value(Run& r, const Value& callee, std::vector<Value>& args, const Rc<StrData>& text) {
   if (callee.is_function() && !callee.fn_def()->is_arrow && !callee.fn_def()->is_async &&
       !callee.fn_def()->is_generator) {
-    Value receiver = Value::object_from_pairs({{"__ctor__", callee}});
+    Completion made = constructor_receiver(r.vm, callee);
+    if (made.thrown) return outcome_of(std::move(made));
     function_prototype(callee);
-    return enter_function(r, callee, Value(), args, receiver);
+    return enter_function(r, callee, Value(), args, made.value);
   }
   if (callee.is_object() && has_own(callee, "__errctor__")) {
     // An error object made by `new` carries the stack text of this run.

@@ -12,6 +12,7 @@
 
 #include "base/json.h"
 #include "base/thread_cell.h"
+#include "builtins/dom_hooks.h"
 #include "dom/listener_registry.h"
 #include "js/builtins.h"
 #include "js/cycles.h"
@@ -202,9 +203,20 @@ void deliver_media_source_event(Vm& vm, const MediaSourceEvent& e, MediaSourceHo
 }
 
 void deliver_port_message(Vm& vm, const PortMessage& m) {
+  if (m.port.is_heap_kind(HeapKind::Dom)) {
+    // A window's message (HTML §9.3.3 "window post message steps", the
+    // queued task): a trusted MessageEvent dispatched at the window.
+    Value event = Value::object_from_pairs(
+        {{"type", Value::from_str("message")}, {"data", m.data}, {"origin", Value::from_str(m.origin)},
+         {"lastEventId", Value::from_str("")}, {"source", m.source}, {"ports", Value::new_array({})},
+         {"bubbles", Value::boolean(false)}, {"cancelable", Value::boolean(false)},
+         {"isTrusted", Value::boolean(true)}, event_interface_field(EventInterface::MessageEvent)});
+    if (const DomHooks* hooks = dom_hooks()) (void)hooks->call(vm, IntrinsicId::DispatchEvent, m.port, &event, 1);
+    return;
+  }
   Value event = Value::object_from_pairs(
       {{"type", Value::from_str("message")}, {"data", m.data}, {"target", m.port}, {"currentTarget", m.port},
-       {"origin", Value::from_str("")}, {"lastEventId", Value::from_str("")}, {"source", Value::null()},
+       {"origin", Value::from_str(m.origin)}, {"lastEventId", Value::from_str("")}, {"source", m.source},
        {"ports", Value::new_array({})}, {"bubbles", Value::boolean(false)}, {"cancelable", Value::boolean(false)},
        event_interface_field(EventInterface::MessageEvent)});
   call_host_handler(vm, get_member(m.port, "onmessage"), m.port, event);

@@ -148,7 +148,9 @@ Completion call_function(Vm& vm, const Value& callee, const Value& self, const V
 
 Completion construct(Vm& vm, const Value& callee, const Value* args, size_t argc, const std::string& text) {
   if (callee.is_function()) {
-    Value receiver = Value::object_from_pairs({{"__ctor__", callee}});
+    Completion made = constructor_receiver(vm, callee);
+    if (made.thrown) return made;
+    Value receiver = std::move(made.value);
     function_prototype(callee);
     Completion c = call_function(vm, callee, receiver, args, argc);
     if (c.thrown) return c;

@@ -29,7 +29,8 @@ std::optional<Completion> lookup_global_property(Vm& vm, std::string_view name) 
       if (handler) return Completion::normal(event_handler_idl_get(doc, 0, name));
     }
     // The window's own EventTarget methods are bare names too.
-    if (name == "addEventListener" || name == "removeEventListener" || name == "dispatchEvent")
+    if (name == "addEventListener" || name == "removeEventListener" || name == "dispatchEvent" ||
+        name == "postMessage")
       return Completion::normal(get_member(it->second, name));
     // So are its viewport and scroll members.
     if (name == "innerWidth" || name == "innerHeight" || name == "scrollX" || name == "scrollY" ||

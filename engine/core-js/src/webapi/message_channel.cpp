@@ -34,7 +34,7 @@ struct PortQueueHost final : MessagePortHost {
   std::optional<PortMessage> poll() override {
     std::optional<QueuedPortMessage> m = message_port_deliver();
     if (!m) return std::nullopt;
-    return PortMessage{std::move(m->port), std::move(m->data)};
+    return PortMessage{std::move(m->port), std::move(m->data), std::move(m->source), std::move(m->origin)};
   }
 };
 thread_local PortQueueHost t_port_host;
@@ -74,6 +74,8 @@ Completion message_port_start(const Value& self, const Value*, size_t) {
 }
 
 bool port_started(const Value& port) {
+  // A window's messages have no port queue to enable.
+  if (port.is_heap_kind(HeapKind::Dom)) return true;
   return get_member(port, "__port_started").to_boolean() || is_callable(get_member(port, "onmessage"));
 }
 
@@ -174,8 +176,8 @@ void port_registry_clear() {
   std::swap(released, port_state().borrow_mut()->registry);
 }
 
-void port_queue_push(Value target, Value message) {
-  port_state().borrow_mut()->queue.push_back({std::move(target), std::move(message)});
+void port_queue_push(Value target, Value message, Value source, std::string origin) {
+  port_state().borrow_mut()->queue.push_back({std::move(target), std::move(message), std::move(source), std::move(origin)});
   attach_port_host();
 }
 
