@@ -41,7 +41,14 @@ FilterEngine compile_filter_engine(std::span<const Text> texts) {
   constexpr uint32_t kNoToken = UINT32_MAX;  // the rule goes to a generic list
   std::vector<uint32_t> index_token(kept.size(), kNoToken);
   std::vector<std::string_view> tokens;
+  // Each rule's token numbers, in pattern order: rule i's are
+  // rule_tokens[token_starts[i] .. token_starts[i + 1]).
+  std::vector<uint32_t> rule_tokens;
+  std::vector<size_t> token_starts;
+  token_starts.reserve(kept.size() + 1);
+  token_ids.reserve(kept.size());
   for (const NetworkRule& rule : kept) {
+    token_starts.push_back(rule_tokens.size());
     index_tokens_into(rule, tokens);
     for (std::string_view t : tokens) {
       auto [it, fresh] = token_ids.try_emplace(t, static_cast<uint32_t>(token_texts.size()));
@@ -50,15 +57,17 @@ FilterEngine compile_filter_engine(std::span<const Text> texts) {
         counts.push_back(0);
       }
       ++counts[it->second];
+      rule_tokens.push_back(it->second);
     }
   }
+  token_starts.push_back(rule_tokens.size());
+  token_ids = {};
   // The rarest token of each rule, the earliest on a tie (as best_token does).
   std::vector<uint32_t> list_sizes[2] = {std::vector<uint32_t>(counts.size()), std::vector<uint32_t>(counts.size())};
   for (size_t i = 0; i < kept.size(); ++i) {
     uint64_t best_count = UINT64_MAX;
-    index_tokens_into(kept[i], tokens);
-    for (std::string_view t : tokens) {
-      const uint32_t id = token_ids.find(t)->second;
+    for (size_t k = token_starts[i]; k < token_starts[i + 1]; ++k) {
+      const uint32_t id = rule_tokens[k];
       if (counts[id] < best_count) {
         best_count = counts[id];
         index_token[i] = id;
@@ -78,7 +87,6 @@ FilterEngine compile_filter_engine(std::span<const Text> texts) {
       lists[half][id] = &list;
     }
   }
-  token_ids.clear();
   for (size_t i = 0; i < kept.size(); ++i) {
     NetworkRule& rule = kept[i];
     if (index_token[i] == kNoToken) (rule.exception ? engine.generic_exceptions : engine.generic_rules).push_back(std::move(rule));

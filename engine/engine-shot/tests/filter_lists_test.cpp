@@ -159,4 +159,20 @@ TEST(CosmeticFilters, APageGetsTheSheetOfItsNamesAndTheNextPageReplacesIt) {
   EXPECT_NE(other.find("[data-ad-slot]"), std::string::npos) << other;
 }
 
+// A rebuild (after a refresh, say) replaces the element-hiding rules with
+// its own, as it replaces the network rules: a list's rules come and go
+// with it.
+TEST(CosmeticFilters, ARebuildReplacesTheHidingRules) {
+  loopback::TempDir dir;
+  write(dir.path() / "10-extra.txt", "||extra.test^\n##.extra-ad\n");
+  const dom::Document page = html::parse_document("<div class=extra-ad></div>");
+  shot::build_filter_lists(dir.path());
+  shot::apply_cosmetic_filters(page, "news.test");
+  EXPECT_NE(css::element_hiding_sheet().find(".extra-ad"), std::string::npos);
+  shot::build_filter_lists(std::nullopt);
+  shot::apply_cosmetic_filters(page, "news.test");
+  EXPECT_EQ(css::element_hiding_sheet().find(".extra-ad"), std::string::npos);
+  EXPECT_EQ(shot::filter_rule_counts().lists, 2u);
+}
+
 }  // namespace filter_lists_test

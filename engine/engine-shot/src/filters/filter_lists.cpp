@@ -24,7 +24,8 @@ namespace shot {
 
 namespace {
 
-// The stored build: set by the first build that finishes, then kept.
+// The stored build: the element-hiding rules and counts of the last build,
+// which installed its network rules too.
 std::mutex stored_lock;
 std::shared_ptr<const adblock::CosmeticFilters> stored_hiding;
 FilterRuleCounts stored_counts;
@@ -151,12 +152,12 @@ FilterRuleCounts build_filter_lists(const std::optional<std::filesystem::path>& 
     write_line("[shields] " + std::to_string(counts.network_rules) + " network rules (" +
                std::to_string(counts.skipped_lines) + " skipped), " + std::to_string(counts.hiding_rules) +
                " hiding rules, " + std::to_string(counts.lists) + " lists\n");
-  std::lock_guard guard(stored_lock);
-  if (!stored_hiding) {
+  {
+    std::lock_guard guard(stored_lock);
     stored_counts = counts;
-    stored_hiding = std::move(hiding);
+    std::swap(stored_hiding, hiding);
   }
-  return counts;
+  return counts;  // the replaced hiding rules go outside the lock
 }
 
 bool load_filter_lists() {
