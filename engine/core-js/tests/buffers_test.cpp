@@ -55,6 +55,11 @@ TEST(TypedArrays, IndexKeys) {
       {"var t = new Uint8Array(4); t['2'] = 5; [t[2], t['2.0'], t['02'], t[' 2'], t['-0']].join()", "5,5,5,,0"},
       {"var t = new Uint8Array(4); t[' 2'] = 7; [t[' 2'], t[2]].join()", "7,0"},
       {"var t = new Uint8Array(2); t[-0] = 3; t[1e300] = 1; [t[0], t[1e300], t[Infinity]].join()", "3,,"},
+      // `in` answers for a canonical numeric key by the current length
+      // alone; other keys are ordinary ones.
+      {"var t = new Float64Array(3); t.x = 1; [0 in t, 2 in t, 3 in t, '1' in t, -0 in t, '-0' in t, 1.5 in t, -1 in t,"
+       " '01' in t, 'x' in t, 'length' in t, NaN in t].join()",
+       "true,true,false,true,true,false,false,false,false,true,true,false"},
   });
 }
 

@@ -10,6 +10,10 @@ namespace {
 TEST(RegexMethods, ConstructTestAndExec) {
   js_test::expect_outcomes({
       {"new RegExp('a+', 'g').source + ' ' + RegExp('x').flags.length + ' ' + new RegExp(/b/i).flags", "a+ 0 i"},
+      // The source reads back as the same literal (EscapeRegExpPattern).
+      {R"js([new RegExp('').source, String(RegExp('')), new RegExp('a/b').source, new RegExp('[/]').source, /a\/b/.source,
+             JSON.stringify(new RegExp('\n|\u2028').source), new RegExp('').test('x')].join(' '))js",
+       R"js((?:) /(?:)/ a\/b [/] a\/b "\\n|\\u2028" true)js"},
       {"new RegExp(/b/i, 'g').flags + ' ' + String(new RegExp().test(''))", "g true"},
       {"try { new RegExp('(') } catch (e) { e.name }", "SyntaxError"},
       {"[/a/.test('cat'), /^a/.test('cat'), /A/i.test('cat')].join()", "true,false,true"},

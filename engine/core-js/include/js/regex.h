@@ -132,6 +132,11 @@ struct Regex {
   base::Result<std::optional<RegexMatch>> exec_at(std::span<const char32_t> subject, size_t start) const;
 };
 
+// What a RegExp's "source" shows for a pattern (EscapeRegExpPattern):
+// "(?:)" for the empty one, "/" outside classes and line terminators
+// escaped.
+std::string regexp_source_text(std::string_view pattern);
+
 // The sets of \d \D \s \S \w \W (ASCII digits and word characters, Unicode White_Space).
 bool regex_class_escape_match(char letter, char32_t c);
 // \p{name}: a General_Category value, a binary property, Script=/sc= or

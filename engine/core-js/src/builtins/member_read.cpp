@@ -6,6 +6,7 @@
 #include "builtins/native_names.h"
 #include "builtins/property_attributes.h"
 #include "builtins/regex_methods.h"
+#include "js/regex.h"
 #include "js/builtins.h"
 #include "js/iteration.h"
 #include "js/runtime_helpers.h"
@@ -156,7 +157,7 @@ Value get_member(const Value& v, std::string_view name) {
     case HeapKind::Regex: {
       const RegexRecord& re = *v.regex();
       auto flag = [&](char c) { return Value::boolean(re.flags.find(c) != std::string::npos); };
-      if (name == "source") return Value::from_str(re.source);
+      if (name == "source") return Value::from_str(regexp_source_text(re.source));
       if (name == "flags") return Value::from_str(re.flags);
       if (name == "global") return flag('g');
       if (name == "ignoreCase") return flag('i');

@@ -1,6 +1,9 @@
 // `key in object`: own keys, the hidden collection slots, the constructor's
 // "prototype" object and finally an ordinary member read.
+#include <cmath>
+
 #include "js/builtins.h"
+#include "js/typed_array_access.h"
 #include "js/object.h"
 #include "js/runtime_helpers.h"
 #include "js/vm.h"
@@ -76,6 +79,26 @@ Completion in_object(Vm& vm, const Value& o, std::string_view key) {
   return found(!get_member(o, key).is_undefined());
 }
 
+// ECMA-262 §10.4.5.2 [[HasProperty]] of a typed array: a canonical numeric
+// key (§7.1.21: the text a number prints as, or "-0") names an element
+// exactly when it is a valid integer index of the current length; other
+// keys are looked up as on any object.
+std::optional<bool> typed_array_has(const Value& o, const Value& k, std::string_view key) {
+  const TypedArrayView* view = typed_array_view(o);
+  if (!view) return std::nullopt;
+  double d;
+  if (k.is_number()) {
+    d = k.as_number() + 0.0;  // the key of -0 is "0"
+  } else {
+    if (!k.is_str()) return std::nullopt;
+    if (key == "-0") return false;
+    d = k.to_number();
+    if (number_to_string(d) != key) return std::nullopt;
+  }
+  if (!(d >= 0) || d >= 9007199254740992.0 || d != std::floor(d) || std::signbit(d)) return false;
+  return view->data != nullptr && static_cast<uint64_t>(d) < view->length;
+}
+
 Completion in_array(const Value& o, const Value& k, std::string_view key) {
   if (key == "length") return found(true);
   // A whole number or the canonical text of one names an element ("00" names none).
@@ -92,7 +115,10 @@ Completion in_operator(Vm& vm, const Value& k, const Value& o) {
   // Symbols keep their own key text, so well-known symbol keys are found.
   std::string key = script_property_key(k);
   if (shown_key(key) == "__proto__") key = "__proto__";
-  if (o.is_object()) return in_object(vm, o, key);
+  if (o.is_object()) {
+    if (std::optional<bool> element = typed_array_has(o, k, key)) return found(*element);
+    return in_object(vm, o, key);
+  }
   if (o.is_array()) return in_array(o, k, key);
   if (!get_member(o, key).is_undefined()) return found(true);
   if (o.is_heap_kind(HeapKind::Dom) && o.dom_node() == 0) {

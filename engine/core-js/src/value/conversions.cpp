@@ -10,6 +10,7 @@
 #include "base/float_text.h"
 #include "base/utf8.h"
 #include "js/bytecode.h"
+#include "js/regex.h"
 #include "js/dom_wrappers.h"
 #include "js/env.h"
 #include "js/number_text.h"
@@ -286,7 +287,7 @@ void Value::to_string(std::string& out) const {
     case ValueKind::Str: out += str(); return;
     case ValueKind::Symbol: out += "Symbol(" + symbol_description(str()) + ")"; return;
     case ValueKind::BigInt: out += bigint_text(bigint()); return;
-    case ValueKind::Regex: out += "/" + regex()->source + "/" + regex()->flags; return;
+    case ValueKind::Regex: out += "/" + regexp_source_text(regex()->source) + "/" + regex()->flags; return;
     case ValueKind::Function: {
       const FnDef* def = fn_def();
       out += "function ";
