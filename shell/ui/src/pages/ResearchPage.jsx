@@ -265,10 +265,19 @@ function EmptyMain({ hasProjects, onNew }) {
   );
 }
 
-async function exportProject(projectId) {
+// Copies the project's Markdown. Where the engine takes a clipboard item whose
+// content is still to come, the copy is started within the click itself, so
+// that the user's gesture still counts when the shell's answer arrives.
+export async function exportProject(projectId) {
+  const clipboard = globalThis.navigator?.clipboard;
   try {
-    const text = await researchCommands.exportMarkdown(projectId);
-    await navigator.clipboard.writeText(typeof text === 'string' ? text : '');
+    const text = researchCommands.exportMarkdown(projectId).then((t) => (typeof t === 'string' ? t : ''));
+    if (typeof globalThis.ClipboardItem === 'function' && typeof clipboard?.write === 'function') {
+      const blob = text.then((t) => new Blob([t], { type: 'text/plain' }));
+      await Promise.all([text, clipboard.write([new globalThis.ClipboardItem({ 'text/plain': blob })])]);
+    } else {
+      await clipboard.writeText(await text);
+    }
     showToast('Project Markdown copied to clipboard', 'success');
   } catch {
     showToast('Export failed', 'error');
