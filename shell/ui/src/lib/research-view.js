@@ -1,15 +1,8 @@
 // What the research page draws from a project's data: the visit sessions of
 // the timeline, dwell times, and the domain graph's nodes and edges.
+import { ACCENT_COLORS } from './theme.js';
 
-export const PROJECT_COLORS = {
-  indigo: '#5b5bf6',
-  sky: '#0891b2',
-  emerald: '#059669',
-  rose: '#e11d48',
-  amber: '#d97706',
-  violet: '#7c3aed',
-};
-export { ACCENTS as PROJECT_COLOR_NAMES } from './theme.js';
+export { ACCENTS as PROJECT_COLOR_NAMES, ACCENT_COLORS as PROJECT_COLORS } from './theme.js';
 
 export const VISIT_SESSION_GAP_MS = 30 * 60 * 1000;
 export const RESEARCH_FETCH_DELAY_MS = 150;
@@ -22,7 +15,7 @@ const CENTRE_RADIUS = 26;
 const LABEL_CHARS = 22;
 
 export function projectColor(name) {
-  return Object.prototype.hasOwnProperty.call(PROJECT_COLORS, name) ? PROJECT_COLORS[name] : PROJECT_COLORS.indigo;
+  return Object.prototype.hasOwnProperty.call(ACCENT_COLORS, name) ? ACCENT_COLORS[name] : ACCENT_COLORS.indigo;
 }
 
 const timeOf = (p) => {

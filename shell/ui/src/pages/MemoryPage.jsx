@@ -18,7 +18,7 @@ import {
   tabRow,
 } from '../lib/memory-view.js';
 import { OPEN_REWIND_EVENT, REWIND_DELAY_MS } from '../components/toolbar/app-menu-items.js';
-import { InfoPopover, PageButton, PageCard, PageContainer, PageHeader, PageItem } from './PageFurniture.jsx';
+import { InfoPopover, PageButton, PageCard, PageContainer, PageHeader, PageItem, StatCard } from './PageFurniture.jsx';
 import Sparkline from './Sparkline.jsx';
 import SavedHighlights from './SavedHighlights.jsx';
 
@@ -56,22 +56,8 @@ function useMemoryPoll() {
   return state;
 }
 
-function MemoryCard({ label, value, sub, role, children }) {
-  return (
-    <PageCard className="min-w-0 p-[16px]" data-role={role}>
-      <div className="text-[11px] uppercase" style={{ color: 'var(--t3)' }}>
-        {label}
-      </div>
-      <div data-role="stat-value" className="truncate font-display text-[1.5rem]" style={{ color: 'var(--t1)' }}>
-        {value}
-      </div>
-      <div data-role="stat-sub" className="text-[11px]" style={{ color: 'var(--t4)' }}>
-        {sub}
-      </div>
-      {children}
-    </PageCard>
-  );
-}
+// A memory card: a statistics card with a quieter sub-line and room under it.
+const MemoryCard = (props) => <StatCard subColor="var(--t4)" {...props} />;
 
 function Note() {
   const rewind = () => {

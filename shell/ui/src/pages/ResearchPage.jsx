@@ -19,7 +19,7 @@ import {
   projectColor,
   sessionHeading,
 } from '../lib/research-view.js';
-import { Favicon, InfoPopover, pageContainerVariants, pageItemVariants } from './PageFurniture.jsx';
+import { Favicon, InfoPopover, PageButton, pageContainerVariants, pageItemVariants } from './PageFurniture.jsx';
 import ResearchDomainGraph from './ResearchDomainGraph.jsx';
 
 const INFO_TEXT =
@@ -401,33 +401,23 @@ export default function ResearchPage() {
                 </div>
               </div>
               <div className="flex shrink-0 gap-[8px]">
-                <button
-                  type="button"
+                <PageButton
+                  tone="accent"
                   data-role="project-active"
-                  className="rounded-[8px] px-[12px] py-[6px] text-[12px] font-medium"
-                  style={isActive ? { color: 'var(--green)', background: 'var(--green-light)' } : { color: 'var(--acc)', background: 'var(--acc-light)' }}
+                  style={isActive ? { color: 'var(--green)', background: 'var(--green-light)' } : undefined}
                   onClick={() => research().setActive(isActive ? null : shown.id)}
                 >
                   {isActive ? 'Stop capturing' : 'Set active'}
-                </button>
-                <button
-                  type="button"
+                </PageButton>
+                <PageButton
                   data-role="project-export"
-                  className="rounded-[8px] px-[12px] py-[6px] text-[12px] font-medium"
-                  style={{ color: 'var(--t2)', background: 'var(--b3)' }}
                   onClick={() => (isDesktopShell() ? exportProject(shown.id) : showToast('Export failed', 'error'))}
                 >
                   Export
-                </button>
-                <button
-                  type="button"
-                  data-role="project-delete"
-                  className="rounded-[8px] px-[12px] py-[6px] text-[12px] font-medium"
-                  style={{ color: 'var(--red)', background: 'var(--red-light)' }}
-                  onClick={remove}
-                >
+                </PageButton>
+                <PageButton tone="danger" data-role="project-delete" onClick={remove}>
                   Delete
-                </button>
+                </PageButton>
               </div>
             </motion.div>
             <motion.div variants={pageItemVariants} className="mb-[16px] flex flex-wrap items-center gap-[8px]">
