@@ -5,6 +5,16 @@ import { invoke, isDesktopShell } from './shell-bridge.js';
 import { withFallback } from './fallback.js';
 
 export const ACCENTS = ['indigo', 'sky', 'emerald', 'rose', 'amber', 'violet'];
+// Each accent as one fixed colour, for what carries an accent's name outside
+// the theme: tab groups and research projects.
+export const ACCENT_COLORS = {
+  indigo: '#5b5bf6',
+  sky: '#0891b2',
+  emerald: '#059669',
+  rose: '#e11d48',
+  amber: '#d97706',
+  violet: '#7c3aed',
+};
 export const THEME_MODES = ['system', 'light', 'dark'];
 export const THEME_KEY = 'ombrix-browser-theme';
 export const ACCENT_KEY = 'ombrix-browser-accent';

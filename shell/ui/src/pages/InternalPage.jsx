@@ -4,12 +4,18 @@ import NewTabPage from './NewTabPage.jsx';
 import HistoryPage from './HistoryPage.jsx';
 import BookmarksPage from './BookmarksPage.jsx';
 import DownloadsPage from './DownloadsPage.jsx';
+import MemoryPage from './MemoryPage.jsx';
+import AskPage from './AskPage.jsx';
+import ResearchPage from './ResearchPage.jsx';
 
 const PAGES = {
   'ombrix://newtab': NewTabPage,
   'ombrix://history': HistoryPage,
   'ombrix://bookmarks': BookmarksPage,
   'ombrix://downloads': DownloadsPage,
+  'ombrix://memory': MemoryPage,
+  'ombrix://ask': AskPage,
+  'ombrix://research': ResearchPage,
 };
 
 export function internalPageFor(url) {

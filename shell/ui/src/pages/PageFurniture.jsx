@@ -220,9 +220,9 @@ export function InfoPopover({ title, children }) {
   );
 }
 
-export function StatCard({ label, value, sub }) {
+export function StatCard({ label, value, sub, subColor = 'var(--t3)', role = 'stat-card', children }) {
   return (
-    <PageCard className="min-w-0 p-[16px]" data-role="stat-card">
+    <PageCard className="min-w-0 p-[16px]" data-role={role}>
       <div className="text-[11px] uppercase" style={{ color: 'var(--t3)' }}>
         {label}
       </div>
@@ -230,10 +230,11 @@ export function StatCard({ label, value, sub }) {
         {value}
       </div>
       {sub && (
-        <div data-role="stat-sub" className="text-[11px]" style={{ color: 'var(--t3)' }}>
+        <div data-role="stat-sub" className="text-[11px]" style={{ color: subColor }}>
           {sub}
         </div>
       )}
+      {children}
     </PageCard>
   );
 }

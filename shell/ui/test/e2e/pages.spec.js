@@ -5,49 +5,17 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import { ENGINE, useEngine } from './harness.js';
+import { callsSince, hoverAndClick as hoverAndClickWith, openPage as openInternalPage, setField } from './page-steps.js';
 
 let d;
 const skipUnlessEngine = useEngine((driver) => {
   d = driver;
 });
 
-const bootDone = () => window.__mockShell?.commands().includes('db_key_is_fallback');
 const callsOf = (cmd) => window.__mockShell.callsOf(cmd);
 const texts = (selector) => [...document.querySelectorAll(selector)].map((el) => el.textContent);
-
-// The calls of `cmd` made since the call numbered `mark`.
-const callsSince = ([mark, cmd]) => window.__mockShell.calls.slice(mark).filter((c) => c.cmd === cmd).map((c) => c.args);
-
-// Opens an internal page as the application menu's item does; answers the
-// number of calls made before, for callsSince.
-async function openPage(action, role) {
-  await d.open('pages');
-  await d.waitFor(bootDone);
-  const mark = await d.evaluate(() => window.__mockShell.calls.length);
-  await d.evaluate((a) => window.__mockShell.dispatch('menu-action', a), action);
-  await d.waitFor((r) => document.querySelector(`[data-role="${r}"]`), role);
-  return mark;
-}
-
-// Sets a field's text in one change, as one input event.
-function setField([selector, text]) {
-  const el = document.querySelector(selector);
-  el.focus();
-  Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(el, text);
-  el.dispatchEvent(new Event('input', { bubbles: true }));
-}
-
-// Real pointer input: onto `hover` first, then a left click on `target`.
-async function hoverAndClick(hover, target) {
-  const centre = (sel) => {
-    const r = document.querySelector(sel).getBoundingClientRect();
-    return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];
-  };
-  const [hx, hy] = await d.evaluate(centre, hover);
-  await d.pointer([['move', hx, hy], ['pause', 50]]);
-  const [x, y] = await d.evaluate(centre, target);
-  await d.pointer([['move', x, y], ['pause', 50], ['down', 'left'], ['up', 'left']]);
-}
+const openPage = (action, role) => openInternalPage(d, 'pages', action, role);
+const hoverAndClick = (hover, target) => hoverAndClickWith(d, hover, target);
 
 describe(`the internal pages in ${ENGINE}`, () => {
   it('draws the history dashboard from the shell’s statistics, searches visits and removes one', async (t) => {

@@ -2,17 +2,10 @@
 // when the menu opens. Entries whose actions the store does not offer yet
 // (suspension, parallel view, moving to another window) are left out.
 import { browserStore, isEngineViewUrl } from '../../state/browserStore/index.js';
-import { ACCENTS } from '../../lib/theme.js';
+import { ACCENTS, ACCENT_COLORS } from '../../lib/theme.js';
 import { descendantTabIds } from '../tabs/tab-tree.js';
 
-export const GROUP_COLORS = {
-  indigo: '#5b5bf6',
-  sky: '#0891b2',
-  emerald: '#059669',
-  rose: '#e11d48',
-  amber: '#d97706',
-  violet: '#7c3aed',
-};
+export const GROUP_COLORS = ACCENT_COLORS;
 
 const capitalised = (name) => name.charAt(0).toUpperCase() + name.slice(1);
 

@@ -10,6 +10,9 @@ export function freshSeed() {
   return word[0] / 4294967296;
 }
 
+// The site decisions that are not "ask"; null when there are none.
+const decided = (policy) => (policy && typeof policy === 'object' && Object.keys(policy).length > 0 ? policy : null);
+
 export function buildPrivacyConfig(seed) {
   const s = settingsStore.getState();
   const policy = permissionsStore.getState().policyForInjection;
@@ -17,7 +20,7 @@ export function buildPrivacyConfig(seed) {
     blockTrackers: !!s.blockTrackers,
     fingerprintResistance: !!s.fingerprintResistance,
     httpsOnly: !!s.httpsOnly,
-    permissions: typeof policy === 'function' ? (policy() ?? null) : null,
+    permissions: decided(typeof policy === 'function' ? policy() : null),
     seed,
     testHooks: false,
   };

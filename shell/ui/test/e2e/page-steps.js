@@ -1,0 +1,41 @@
+// Steps the internal pages' browser specs share: opening a page as the
+// application menu does, typing a field's text as one input event, and a real
+// pointer move onto a row before a click on one of its buttons.
+
+export const bootDone = () => window.__mockShell?.commands().includes('db_key_is_fallback');
+
+// The calls of `cmd` made since the call numbered `mark`.
+export const callsSince = ([mark, cmd]) =>
+  window.__mockShell.calls.slice(mark).filter((c) => c.cmd === cmd).map((c) => c.args);
+
+// Loads the chrome with `fixture`, opens an internal page through the menu
+// action `action` and waits for its element `role`; answers the number of
+// calls made before, for callsSince.
+export async function openPage(d, fixture, action, role) {
+  await d.open(fixture);
+  await d.waitFor(bootDone);
+  const mark = await d.evaluate(() => window.__mockShell.calls.length);
+  await d.evaluate((a) => window.__mockShell.dispatch('menu-action', a), action);
+  await d.waitFor((r) => document.querySelector(`[data-role="${r}"]`), role);
+  return mark;
+}
+
+// Sets a field's text in one change, as one input event (run in the page).
+export function setField([selector, text]) {
+  const el = document.querySelector(selector);
+  el.focus();
+  Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(el, text);
+  el.dispatchEvent(new Event('input', { bubbles: true }));
+}
+
+// Real pointer input: onto `hover` first, then a left click on `target`.
+export async function hoverAndClick(d, hover, target) {
+  const centre = (sel) => {
+    const r = document.querySelector(sel).getBoundingClientRect();
+    return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];
+  };
+  const [hx, hy] = await d.evaluate(centre, hover);
+  await d.pointer([['move', hx, hy], ['pause', 50]]);
+  const [x, y] = await d.evaluate(centre, target);
+  await d.pointer([['move', x, y], ['pause', 50], ['down', 'left'], ['up', 'left']]);
+}
