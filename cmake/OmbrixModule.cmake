@@ -87,7 +87,8 @@ function(ombrix_module name)
       file(APPEND ${OMBRIX_FUZZ_TARGET_LIST}
            "${fuzz_target}\t${CMAKE_CURRENT_SOURCE_DIR}/fuzz/seeds/${fname}\t${fuzz_dict}\n")
     elseif(OMBRIX_TESTS)
-      add_executable(${fuzz_target} ${f} ${OMBRIX_FUZZ_REPLAY_MAIN})
+      add_executable(${fuzz_target} ${f})
+      target_link_libraries(${fuzz_target} PRIVATE ombrix_fuzz_replay_main)
       ombrix_test_compile_options(${fuzz_target})
       set_target_properties(${fuzz_target} PROPERTIES
         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz-replay)
@@ -164,6 +165,12 @@ function(ombrix_test_compile_options target)
     target_compile_options(${target} PRIVATE -O1)
   endif()
 endfunction()
+
+# The seed replay driver of every fuzz target, compiled once.
+if(OMBRIX_TESTS AND NOT OMBRIX_FUZZERS)
+  add_library(ombrix_fuzz_replay_main OBJECT ${OMBRIX_FUZZ_REPLAY_MAIN})
+  ombrix_test_compile_options(ombrix_fuzz_replay_main)
+endif()
 
 # Unity build: a target's files are compiled in batches of
 # OMBRIX_UNITY_BATCH, each batch one translation unit, so the standard and
