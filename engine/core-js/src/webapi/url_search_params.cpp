@@ -174,7 +174,8 @@ Completion search_params_delete(const Value& self, const Value* args, size_t arg
 
 Completion search_params_sort(const Value& self, const Value*, size_t) {
   return edit_member(self, [](Pairs& pairs) {
-    std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(pairs.begin(), pairs.end(),
+                     [](const auto& a, const auto& b) { return search_params_key_less(a.first, b.first); });
   });
 }
 
