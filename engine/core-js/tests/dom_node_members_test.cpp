@@ -682,6 +682,19 @@ TEST(ElementMappingSteps, OneOutputPerInputInOrder) {
        "a undefined true b x,y,w"},
   };
   for (const Case& c : cases) EXPECT_EQ(first_line(page, pre + c.script), c.want) << c.script;
+
+  // The entry pairs of a class list over its tokens, and of no tokens.
+  base::run_with_stack(base::kEngineThreadStack, [] {
+    const std::vector<js::Value> pairs = js::token_entry_pairs({"x", "y", "x"});
+    std::vector<std::string> texts;
+    for (const js::Value& p : pairs) {
+      const bool numbered = js::get_index(p, js::Value::number(0)).is_number();
+      texts.push_back((numbered ? "number:" : "other:") + p.to_string());
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"number:0,x", "number:1,y", "number:2,x"}));
+    EXPECT_TRUE(js::token_entry_pairs({}).empty());
+    EXPECT_TRUE(js::index_entry_pairs({}).empty());
+  });
 }
 
 }  // namespace dom_node_members_test
