@@ -344,7 +344,7 @@ TEST(UrlSearchParams, SortOrderByCodeUnits) {
       {"\U0001F308", "\uD7FF", false},  // below the surrogates: before the pair
       {"a\U0001F308", "a\U0001F4A9", true},  // two pairs: by their units, as code points
       {"x\U0001F308y", "x\U0001F308z", true},
-      {"\U0001F308", "\U0001F308\u0000", true},
+      {"\U0001F308", "\U0001F308a", true},
       {"\xC3", "\xC3\xA9", false},  // a cut-off sequence reads as U+FFFD, after U+00E9
       {"\xFF", "\uFFFD", false},
       {"\uFFFD", "\xFF", false},
@@ -379,7 +379,7 @@ TEST(UrlSearchParams, SortOrderByCodeUnits) {
          "a=a&a=b&a=c&a=d&a=e&a=f&a=g&z=z&z=y&z=x&z=w&z=v&z=u&z=t"},
         {"const s = new URLSearchParams('bbb&bb&aaa&aa=x&aa=y'); s.sort(); s + ''", "aa=x&aa=y&aaa=&bb=&bbb="},
         {"const u = new URL('https://example.com/?z=1&\\u{1F4A9}=2&\\uFFFD=3&a=4'); u.searchParams.sort(); u.search",
-         "?a=4&%F0%9F%92%A9=2&%EF%BF%BD=3&z=1"},
+         "?a=4&z=1&%F0%9F%92%A9=2&%EF%BF%BD=3"},
     });
   });
 }
