@@ -87,6 +87,29 @@ TEST(TypedArrays, Methods) {
   });
 }
 
+// Offsets and lengths from script values: truncated toward zero, NaN and
+// negatives as 0, at and above 2^64 the largest count.
+TEST(ArrayBuffers, SaturatingSizeOfAValue) {
+  using js::Value;
+  struct Case {
+    Value v;
+    uint64_t want;
+  };
+  const Case cases[] = {
+      {Value::number(3.9), 3},
+      {Value::number(-1), 0},
+      {Value::number(NAN), 0},
+      {Value::number(-0.0), 0},
+      {Value::number(1e300), UINT64_MAX},
+      {Value::number(18446744073709551616.0), UINT64_MAX},
+      {Value::number(INFINITY), UINT64_MAX},
+      {Value::number(9007199254740993.0), 9007199254740992u},
+      {Value::from_str("12.7"), 12},
+      {Value(), 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(js::value_to_size(c.v), c.want) << c.v.debug_listing();
+}
+
 TEST(ArrayBuffers, ConstructAndSlice) {
   expect_outcomes({
       {"[new ArrayBuffer(3.7).byteLength, new ArrayBuffer(-5).byteLength, new ArrayBuffer(NaN).byteLength, "

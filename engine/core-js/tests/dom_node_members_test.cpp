@@ -639,3 +639,62 @@ TEST(NodeTree, DeepTreesUseNoNativeRecursion) {
 }
 
 }  // namespace dom_node_members_test
+
+namespace dom_node_members_test {
+
+// The per-element rules built-ins map lists with, one row each: entry pairs,
+// index keys, the range text cut, node wrappers, child-node arguments, JSON
+// array elements and named groups.
+TEST(ElementMappingSteps, OneOutputPerInputInOrder) {
+  const std::string_view page = "<!DOCTYPE html><body><div id=d><b id=b></b></div></body>";
+  const std::string pre = "const d = document.getElementById('d'), b = document.getElementById('b');";
+  const std::vector<Case> cases = {
+      {"console.log([...[].entries()].length, JSON.stringify([...[7, 'x'].entries()]))", "0 [[0,7],[1,\"x\"]]"},
+      {"const it = [9].entries(); const e = it.next().value; console.log(Array.isArray(e), typeof e[0], e.length)",
+       "true number 2"},
+      {"console.log(JSON.stringify(Object.keys([4, 5, 6])), JSON.stringify(Object.entries([])))",
+       "[\"0\",\"1\",\"2\"] []"},
+      {"const o = {}; const a = [o]; console.log(Object.entries(a)[0][1] === o, Object.values(['p', 'q']).join())",
+       "true p,q"},
+      // Range offsets count UTF-16 code units (DOM §4.2): the pair of U+1F308 counts twice.
+      {"const t = document.createTextNode('abcde'); d.append(t); const r = document.createRange();"
+       " r.setStart(t, 1); r.setEnd(t, 3); r.deleteContents(); console.log(t.data)",
+       "ade"},
+      {"const t = document.createTextNode('a\\u{1F308}bcd'); d.append(t); const r = document.createRange();"
+       " r.setStart(t, 1); r.setEnd(t, 3); r.deleteContents(); console.log(t.data, t.length)",
+       "abcd 4"},
+      {"const t = document.createTextNode('\\u00E9xyz\\u00E9'); d.append(t); const r = document.createRange();"
+       " r.setStart(t, 1); r.setEnd(t, 3); r.deleteContents(); console.log(t.data)",
+       "\u00E9z\u00E9"},
+      {"const before = d.childNodes.length; d.append(5, b); const last = d.lastChild;"
+       " console.log(d.childNodes.length - before, last === b, last.previousSibling.nodeType,"
+       " last.previousSibling.data, typeof last.previousSibling.data)",
+       "1 true 3 5 string"},
+      {"d.prepend(null, undefined, {}); console.log(d.childNodes.length, d.firstChild.data,"
+       " d.firstChild.nextSibling.data, d.childNodes[2].data)",
+       "4 null undefined [object Object]"},
+      {"b.before(1.5); b.after(true); b.replaceWith(b, 'r'); console.log(d.textContent)", "1.5rtrue"},
+      {"console.log(d.childNodes[0] === b, d.children[0] === b, [...d.childNodes].length)", "true true 1"},
+      {"console.log(JSON.stringify([undefined, () => 1, Symbol('s'), 2]), JSON.stringify([[]], null, 1))",
+       "[null,null,null,2] [\n []\n]"},
+      {"const m = 'ab'.match(/(?<x>a)(?<y>z)?(?<w>b)/);"
+       " console.log(m.groups.x, m.groups.y, 'y' in m.groups, m.groups.w, Object.keys(m.groups).join())",
+       "a undefined true b x,y,w"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(first_line(page, pre + c.script), c.want) << c.script;
+
+  // The entry pairs of a class list over its tokens, and of no tokens.
+  base::run_with_stack(base::kEngineThreadStack, [] {
+    const std::vector<js::Value> pairs = js::token_entry_pairs({"x", "y", "x"});
+    std::vector<std::string> texts;
+    for (const js::Value& p : pairs) {
+      const bool numbered = js::get_index(p, js::Value::number(0)).is_number();
+      texts.push_back((numbered ? "number:" : "other:") + p.to_string());
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"number:0,x", "number:1,y", "number:2,x"}));
+    EXPECT_TRUE(js::token_entry_pairs({}).empty());
+    EXPECT_TRUE(js::index_entry_pairs({}).empty());
+  });
+}
+
+}  // namespace dom_node_members_test

@@ -320,6 +320,70 @@ TEST(UrlSearchParams, ParsingEncodingSortAndIteration) {
   });
 }
 
+// The sort order compares UTF-16 code units (WHATWG URL §6.2): a character
+// beyond U+FFFF is a surrogate pair starting at 0xD800, so it sorts before
+// U+E000..U+FFFF, where its UTF-8 bytes (0xF0..) would sort it after them.
+TEST(UrlSearchParams, SortOrderByCodeUnits) {
+  struct Case {
+    std::string_view a, b;
+    bool less;
+  };
+  const Case cases[] = {
+      {"a", "b", true},
+      {"b", "a", false},
+      {"Z", "a", true},  // upper-case letters before lower-case ones
+      {"ab", "abc", true},
+      {"abc", "ab", false},
+      {"", "a", true},
+      {"", "", false},
+      {"same", "same", false},
+      {"\u00E9", "e\u0301", false},  // é (U+00E9) after e (U+0065) and its mark
+      {"\uFB03", "\U0001F308", false},  // U+FB03 after the pair 0xD83C 0xDF08
+      {"\U0001F308", "\uFB03", true},
+      {"\U0001F308", "\uFFFD", true},
+      {"\U0001F308", "\uD7FF", false},  // below the surrogates: before the pair
+      {"a\U0001F308", "a\U0001F4A9", true},  // two pairs: by their units, as code points
+      {"x\U0001F308y", "x\U0001F308z", true},
+      {"\U0001F308", "\U0001F308a", true},
+      {"\xC3", "\xC3\xA9", false},  // a cut-off sequence reads as U+FFFD, after U+00E9
+      {"\xFF", "\uFFFD", false},
+      {"\uFFFD", "\xFF", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(js::search_params_key_less(c.a, c.b), c.less) << c.a << " < " << c.b;
+
+  js_test::on_engine_stack([] {
+    using js::Value;
+    auto pair = [](std::string_view name) { return Value::new_array({Value::from_str(name), Value::from_str("v")}); };
+    EXPECT_TRUE(js::search_params_less(pair("\U0001F308"), pair("\uFB03")));
+    EXPECT_FALSE(js::search_params_less(pair("b"), pair("a")));
+    // The other names of the order answer alike.
+    EXPECT_TRUE(js::pair_key_less(pair("a"), pair("b")));
+    EXPECT_TRUE(js::compare_entry_keys(pair("ab"), pair("abc")));
+    // A value that is no pair has the key "undefined".
+    EXPECT_EQ(js::search_params_sort_key(Value::number(3)), "undefined");
+    EXPECT_EQ(js::search_params_sort_key(Value::new_array({})), "undefined");
+    EXPECT_EQ(js::search_params_sort_key(Value::new_array({Value::number(12)})), "12");
+    EXPECT_TRUE(js::search_params_less(Value::new_array({Value::from_str("a")}), Value::null()));
+    EXPECT_FALSE(js::search_params_less(Value::null(), Value::new_array({Value::from_str("a")})));
+
+    Realm r;
+    expect_cases(r, {
+        {"const p = new URLSearchParams('b=1&a=2&a=1'); p.sort(); p + ''", "a=2&a=1&b=1"},
+        {"const q = new URLSearchParams('\\uFB03&\\u{1F308}'); q.sort(); [...q.keys()].join() === '\\u{1F308},\\uFB03'",
+         "true"},
+        {"const e = new URLSearchParams('\\u00E9&e\\uFFFD&e\\u0301'); e.sort();"
+         " [...e.keys()].join() === 'e\\u0301,e\\uFFFD,\\u00E9'",
+         "true"},
+        {"const z = new URLSearchParams('z=z&a=a&z=y&a=b&z=x&a=c&z=w&a=d&z=v&a=e&z=u&a=f&z=t&a=g'); z.sort(); z + ''",
+         "a=a&a=b&a=c&a=d&a=e&a=f&a=g&z=z&z=y&z=x&z=w&z=v&z=u&z=t"},
+        {"const s = new URLSearchParams('bbb&bb&aaa&aa=x&aa=y'); s.sort(); s + ''", "aa=x&aa=y&aaa=&bb=&bbb="},
+        {"const u = new URL('https://example.com/?z=1&\\u{1F4A9}=2&\\uFFFD=3&a=4'); u.searchParams.sort(); u.search",
+         "?a=4&z=1&%F0%9F%92%A9=2&%EF%BF%BD=3"},
+    });
+  });
+}
+
 TEST(UrlObjects, ComponentsSettersAndTheLinkedSearchParams) {
   js_test::on_engine_stack([] {
     Realm r;

@@ -41,6 +41,11 @@ Completion create_list_from_array_like(Vm& vm, const Value& v, std::vector<Value
 uint8_t array_method_intrinsic_id(std::string_view name);  // 255: none
 // A native array method by name, or undefined.
 Value array_method_native(std::string_view name);
+// [index, element] Arrays in element order, the index a number counting
+// from 0: the entries of Array.prototype.entries, and of a DOMTokenList
+// over its tokens.
+std::vector<Value> index_entry_pairs(const std::vector<Value>& items);
+std::vector<Value> token_entry_pairs(const std::vector<std::string>& tokens);
 // toString, toFixed, toPrecision and toExponential of numbers, or undefined.
 Value number_format_native(std::string_view name);
 // Elements of an Array, or of an array-like Object ("length" and indexes);

@@ -17,6 +17,8 @@ struct DateFields {
   int weekday = 4;
 };
 DateFields date_fields_of(double t);
+// The same for any whole number of milliseconds (years far beyond a Date's).
+DateFields date_fields_of_ms(int64_t ms);
 
 // ECMA-262 §21.4.1: MakeDay (month counted from 0), MakeTime, MakeDate and
 // TimeClip; NaN for a non-finite input or a time beyond ±8.64e15 ms.

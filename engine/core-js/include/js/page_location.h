@@ -41,6 +41,19 @@ Value make_url_search_params(const Value* init = nullptr);
 std::optional<std::vector<std::pair<std::string, std::string>>> search_params_pairs(const Value& params);
 Completion search_params_construct(const Value& self, const Value* args, size_t argc);
 
+// The order of URLSearchParams.sort (WHATWG URL §6.2): name texts compared
+// by their UTF-16 code units, a prefix first; the sort is stable, so equal
+// names keep their order. Ill-formed bytes read as U+FFFD.
+bool search_params_key_less(std::string_view a, std::string_view b);
+// The name of a [name, value] pair: the text of element 0 of an Array
+// ("undefined" when there is none or the value is no Array).
+std::string search_params_sort_key(const Value& pair);
+// Whether pair `a` sorts before pair `b`.
+bool search_params_less(const Value& a, const Value& b);
+// The same order under the names the array and JIT helpers know it by.
+bool pair_key_less(const Value& a, const Value& b);
+bool compare_entry_keys(const Value& left, const Value& right);
+
 // The URL constructor object: "new URL(url, base)", URL.canParse, URL.parse.
 Value make_url_constructor();
 

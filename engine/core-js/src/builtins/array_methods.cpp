@@ -247,14 +247,11 @@ Completion array_to_string(const Value& self, const Value*, size_t) {
 enum class ArrayIteration : uint8_t { Keys, Values, Entries };
 Completion array_iterator(const Value& self, ArrayIteration kind) {
   JS_ARRAY_SNAPSHOT_SELF();
+  if (kind == ArrayIteration::Entries) return Completion::normal(make_list_iterator(index_entry_pairs(items)));
+  if (kind == ArrayIteration::Values) return Completion::normal(make_list_iterator(std::move(items)));
   std::vector<Value> out;
   out.reserve(items.size());
-  for (size_t i = 0; i < items.size(); ++i) {
-    Value index = Value::number(static_cast<double>(i));
-    if (kind == ArrayIteration::Keys) out.push_back(std::move(index));
-    else if (kind == ArrayIteration::Values) out.push_back(items[i]);
-    else out.push_back(Value::new_array({std::move(index), items[i]}));
-  }
+  for (size_t i = 0; i < items.size(); ++i) out.push_back(Value::number(static_cast<double>(i)));
   return Completion::normal(make_list_iterator(std::move(out)));
 }
 Completion array_keys(const Value& self, const Value*, size_t) { return array_iterator(self, ArrayIteration::Keys); }
@@ -269,6 +266,21 @@ Completion array_entries(const Value& self, const Value*, size_t) {
 #undef JS_PRIMITIVE_ARGS_OR_GENERIC
 
 }  // namespace
+
+std::vector<Value> index_entry_pairs(const std::vector<Value>& items) {
+  std::vector<Value> out;
+  out.reserve(items.size());
+  for (size_t i = 0; i < items.size(); ++i)
+    out.push_back(Value::new_array({Value::number(static_cast<double>(i)), items[i]}));
+  return out;
+}
+
+std::vector<Value> token_entry_pairs(const std::vector<std::string>& tokens) {
+  std::vector<Value> items;
+  items.reserve(tokens.size());
+  for (const std::string& token : tokens) items.push_back(Value::from_str(token));
+  return index_entry_pairs(items);
+}
 
 ArrayLike array_like_to_vec(const Value& v, std::vector<Value>& out) {
   if (v.is_array()) {

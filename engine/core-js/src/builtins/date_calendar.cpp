@@ -290,11 +290,14 @@ double time_clip(double t) {
   return std::trunc(t) + 0.0;
 }
 
-DateFields date_fields_of(double t) {
+DateFields date_fields_of(double t) { return date_fields_of_ms(static_cast<int64_t>(t)); }
+
+DateFields date_fields_of_ms(int64_t ms) {
   DateFields f;
-  const auto ms = static_cast<int64_t>(t);
   const int64_t day = floor_div(ms, 86400000);
-  const int64_t in_day = ms - day * 86400000;
+  // The remainder taken directly: day * 86400000 leaves the 64-bit range
+  // near its ends.
+  const int64_t in_day = ms % 86400000 < 0 ? ms % 86400000 + 86400000 : ms % 86400000;
   f.hours = in_day / 3600000;
   f.minutes = in_day / 60000 % 60;
   f.seconds = in_day / 1000 % 60;

@@ -1,5 +1,6 @@
 // Methods of numbers and functions' toString, handed out as natives by the member read.
 #include "js/builtins.h"
+#include "js/intl.h"
 
 namespace js {
 
@@ -16,7 +17,7 @@ Value function_to_string_native() { return shared_native(fn_to_string); }
 
 Value number_method_native(std::string_view name) {
   if (Value v = number_format_native(name); !v.is_undefined()) return v;
-  if (name == "toLocaleString") return shared_native(native_this_to_string);
+  if (name == "toLocaleString") return shared_native(number_to_locale_string);
   return Value();
 }
 

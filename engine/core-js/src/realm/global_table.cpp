@@ -11,6 +11,7 @@
 #include "js/event_loop.h"
 #include "js/wasm_api.h"
 #include "js/event_objects.h"
+#include "js/intl.h"
 #include "js/observers.h"
 #include "js/page_fetch.h"
 #include "js/page_location.h"
@@ -334,7 +335,7 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     installer_row("install_file_api", install_file_api, "Blob File FileReader"),
     installer_row("install_weak_collections", install_weak_collections, "WeakMap WeakSet WeakRef FinalizationRegistry"),
     installer_row("install_structured_clone", install_structured_clone, "structuredClone"),
-    installer_row("install_intl", pending_installer, "Intl"),
+    installer_row("install_intl", install_intl, "Intl"),
     installer_row("install_message_channel", install_message_channel, "MessageChannel"),
 });
 

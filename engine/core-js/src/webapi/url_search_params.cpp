@@ -10,6 +10,7 @@
 #include "url/url.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace js {
 
@@ -172,10 +173,35 @@ Completion search_params_delete(const Value& self, const Value* args, size_t arg
   });
 }
 
+// The entries themselves are put in order: each name is read once, an
+// index list is sorted stably under the names, and the same [name, value]
+// Arrays are laid out again, none made or freed.
 Completion search_params_sort(const Value& self, const Value*, size_t) {
-  return edit_member(self, [](Pairs& pairs) {
-    std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  });
+  std::optional<Value> store = entry_store(self);
+  if (!store) return Completion::normal(Value());
+  ArrayData& data = *store->array_data();
+  std::vector<Value> entries;
+  {
+    ReadBorrow reading(data.borrow);
+    entries = data.items;
+  }
+  std::vector<std::string> names;
+  names.reserve(entries.size());
+  for (const Value& entry : entries) names.push_back(search_params_sort_key(entry));
+  std::vector<size_t> order(entries.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return search_params_key_less(names[a], names[b]); });
+  std::vector<Value> sorted;
+  sorted.reserve(entries.size());
+  for (size_t at : order) sorted.push_back(std::move(entries[at]));
+  {
+    WriteBorrow writing(data.borrow);
+    data.items.swap(sorted);
+  }
+  sorted.clear();  // the old list goes once the borrow has ended
+  if (get_own(self, "__url__")) update_linked_url(self, read_store(*store));
+  return Completion::normal(Value());
 }
 
 template <int Part>  // 0 keys, 1 values, 2 entries
