@@ -4,14 +4,16 @@
 #include "base/json.h"
 #include "engine_bridge/runtime.h"
 #include "engine_bridge/session_commands.h"
-#include "host/menu_accelerators.h"
 #include "shell/command_args.h"
 #include "shell/log.h"
 #include "storage/storage.h"
 #include "store_commands/store_commands.h"
 #include "tabs/tab_commands.h"
 #include "tabs/tab_event.h"
+#include "plugin_routes.h"
 #include "tab_routes.h"
+#include "app/window_commands.h"
+#include "app/window_events.h"
 
 namespace app {
 
@@ -25,26 +27,6 @@ void reply_with(const host::Reply& reply, const base::Result<void>& r) {
   } else {
     reply.error(r.error());
   }
-}
-
-// An event the chrome sent to the shell.
-void on_chrome_event(AppState& state, const host::Invocation& inv, const base::JsonValue& args) {
-  shell::CommandArgs a(&args);
-  auto name = a.string("event");
-  if (!name) {
-    inv.reply.error(name.error());
-    return;
-  }
-  if (*name == "chrome-ready") {
-    shell::log(shell::LogLevel::Info, kLogTarget, "chrome-ready " + inv.window_label);
-    if (inv.window_label == "main" && state.pending_open_url) {
-      const std::string url = std::move(*state.pending_open_url);
-      state.pending_open_url.reset();
-      if (auto r = state.platform.emit_to(inv.webview_label, "open-url", base::json_string(url)); !r)
-        shell::log_warn(kLogTarget, "open-url not delivered: " + r.error());
-    }
-  }
-  inv.reply.ok("null");
 }
 
 // The engine commands: arguments decoded here, the body run on a worker of
@@ -106,25 +88,8 @@ void invoke_handler(AppState& state, host::Invocation inv) {
     return;
   }
   const base::JsonValue& args = *parsed;
-  if (inv.command == "plugin:event|emit") {
-    on_chrome_event(state, inv, args);
-  } else if (inv.command == "plugin:event|listen" || inv.command == "plugin:event|unlisten") {
-    // Events reach every chrome view, whose bridge hands them to its own listeners.
-    shell::CommandArgs a(&args);
-    auto name = a.string("event");
-    if (!name) {
-      inv.reply.error(name.error());
-      return;
-    }
-    inv.reply.ok("null");
-  } else if (inv.command == "plugin:window|set_title") {
-    shell::CommandArgs a(&args);
-    auto title = a.string("value");
-    if (!title) {
-      inv.reply.error(title.error());
-      return;
-    }
-    reply_with(inv.reply, state.platform.set_window_title(inv.window_label, *title));
+  if (route_plugin_command(state, inv, args)) {
+    // a framework or plugin command, checked against the permission table
   } else if (inv.command == "create_tab") {
     auto a = tabs::read_create_tab_args(args);
     if (!a) {
@@ -169,18 +134,9 @@ void invoke_handler(AppState& state, host::Invocation inv) {
 
 void install_handlers(AppState& state) {
   state.platform.set_invoke_handler([&state](host::Invocation inv) { invoke_handler(state, std::move(inv)); });
-  state.platform.set_window_event_handler([&state](const host::WindowEvent& e) {
-    // Closing the last browser window ends the program.
-    if (e.kind == host::WindowEventKind::Destroyed && state.platform.window_labels().empty()) state.platform.quit();
-    // A key of the application menu: the window's chrome runs the action.
-    if (e.kind == host::WindowEventKind::MenuAction) {
-      shell::log(shell::LogLevel::Debug, kLogTarget, "menu-action " + e.label + " " + e.action);
-      const std::string chrome = tabs::chrome_label(e.label);
-      if (host::menu_action_types_into_chrome(e.action)) (void)state.platform.focus_webview(chrome);
-      if (auto r = state.platform.emit_to(chrome, "menu-action", base::json_string(e.action)); !r)
-        shell::log_warn(kLogTarget, "menu-action not delivered: " + r.error());
-    }
-  });
+  state.platform.set_window_event_handler([&state](const host::WindowEvent& e) { on_window_event(state, e); });
+  if (host::GlobalShortcut* keys = state.platform.desktop().shortcuts)
+    keys->set_shortcut_handler([&state](std::string_view) { on_global_shortcut(state); });
 }
 
 }  // namespace app
