@@ -192,7 +192,9 @@ base::Result<void> GtkDesktop::create_tray(std::string_view id, const host::Tray
   auto rec = std::make_unique<TrayRec>();
   rec->indicator = app_indicator_new(std::string(shell::kAppId).c_str(), "", APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
   app_indicator_set_icon_theme_path(rec->indicator, icon_dir_.c_str());
-  app_indicator_set_title(rec->indicator, options.tooltip.c_str());
+  // No title: the fallback status icon of a desktop without an indicator
+  // host names its own window after it, beside the browser windows.
+  (void)options.tooltip;
   rec->menu = gtk_menu_new();
   GtkWidget* first = nullptr;
   for (const host::TrayMenuItem& item : options.menu) {

@@ -204,7 +204,7 @@ base::Result<std::variant<Primary, Forwarded>> claim_single_instance(const std::
     Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (fd.fd < 0) return base::fail(std::string("socket: ") + std::strerror(errno));
     // Only the owner may connect: the socket is made 0600 from the start.
-    mode_t old = ::umask(077);
+    mode_t old = ::umask(0177);
     int bound = ::bind(fd.fd, reinterpret_cast<const sockaddr*>(&*addr), sizeof *addr);
     int bind_errno = errno;
     ::umask(old);
