@@ -112,6 +112,7 @@ void on_second_instance(AppState& state, const host::SecondLaunch& launch) {
 }
 
 void on_global_shortcut(AppState& state) {
+  shell::log(shell::LogLevel::Debug, kLogTarget, "global shortcut: ombrix:escape");
   for (const std::string& window : state.platform.window_labels())
     (void)state.platform.emit_to(tabs::chrome_label(window), "ombrix:escape", "null");
 }
