@@ -283,9 +283,14 @@ std::string gtk_accelerator_text(std::string_view accelerator) {
   } else {
     out += rest;
   }
+  // Checked with <Control> for <Primary>, which GTK resolves to the same key
+  // on Linux; resolving <Primary> itself needs a display's key map.
+  std::string check = out;
+  for (size_t at = check.find("<Primary>"); at != std::string::npos; at = check.find("<Primary>"))
+    check.replace(at, 9, "<Control>");
   guint key = 0;
   GdkModifierType mods{};
-  gtk_accelerator_parse(out.c_str(), &key, &mods);
+  gtk_accelerator_parse(check.c_str(), &key, &mods);
   return key == 0 ? std::string() : out;
 }
 
