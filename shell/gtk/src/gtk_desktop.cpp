@@ -331,6 +331,13 @@ void GtkDesktop::detach_window(GtkWidget* window) {
   window_menus_.erase(it);
 }
 
+void GtkDesktop::toggle_menu_bar(GtkWidget* window) {
+  auto it = window_menus_.find(window);
+  if (it == window_menus_.end() || !it->second->bar) return;
+  GtkWidget* bar = it->second->bar;
+  gtk_widget_set_visible(bar, !gtk_widget_get_visible(bar));
+}
+
 namespace {
 
 struct PredefinedTag {
@@ -386,14 +393,15 @@ void GtkDesktop::build_window_menu(GtkWidget* window) {
   gtk_box_pack_start(GTK_BOX(m.slot), m.bar, FALSE, FALSE, 0);
   gtk_box_reorder_child(GTK_BOX(m.slot), m.bar, 0);
   // The chrome draws the window's own top row: the bar is there for its
-  // keys and for whoever asks for it, not shown by default.
+  // keys and shows when Alt is pressed and released alone.
   gtk_widget_show_all(m.bar);
+  // Kept hidden when the window itself is shown with all its children.
+  gtk_widget_set_no_show_all(m.bar, TRUE);
   gtk_widget_hide(m.bar);
 }
 
 GtkWidget* GtkDesktop::build_menu_bar(GtkWidget* window, GtkAccelGroup* accel) {
   GtkWidget* bar = gtk_menu_bar_new();
-  gtk_widget_set_no_show_all(bar, TRUE);
   for (const host::Submenu& sub : menu_) {
     GtkWidget* top = gtk_menu_item_new_with_label(sub.title.c_str());
     GtkWidget* menu = gtk_menu_new();

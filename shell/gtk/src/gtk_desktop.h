@@ -32,6 +32,8 @@ class GtkDesktop final : public host::Tray,
   // its content) and the predefined items' keys.
   void attach_window(GtkWidget* window, GtkWidget* slot);
   void detach_window(GtkWidget* window);
+  // Shows or hides the window's menu bar (Alt pressed and released alone).
+  void toggle_menu_bar(GtkWidget* window);
 
   // Tray
   base::Result<void> create_tray(std::string_view id, const host::TrayOptions& options) override;

@@ -38,9 +38,15 @@ gboolean on_configure_event(GtkWidget* widget, GdkEventConfigure* event, gpointe
 // has the focus becomes the window's menu action; a native view keeps its
 // own keys, so this is how they reach the chrome. With the chrome's view
 // focused the key goes on to the chrome, whose own handler acts on it.
+gboolean on_key_release(GtkWidget* widget, GdkEventKey* event, gpointer self) {
+  static_cast<GtkPlatform*>(self)->note_key(widget, *event, false);
+  return FALSE;
+}
+
 gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer self) {
   const auto mods = event->state & gtk_accelerator_get_default_mod_mask();
   auto* platform = static_cast<GtkPlatform*>(self);
+  platform->note_key(widget, *event, true);
   guint keyval = gdk_keyval_to_lower(event->keyval);
   if (keyval == GDK_KEY_ISO_Left_Tab) keyval = GDK_KEY_Tab;
   if (keyval == GDK_KEY_KP_Left) keyval = GDK_KEY_Left;
@@ -145,6 +151,7 @@ base::Result<void> GtkPlatform::create_window(std::string_view label, const host
   g_signal_connect(rec.window, "destroy", G_CALLBACK(on_destroy), this);
   g_signal_connect(rec.window, "configure-event", G_CALLBACK(on_configure_event), this);
   g_signal_connect(rec.window, "key-press-event", G_CALLBACK(on_key_press), this);
+  g_signal_connect(rec.window, "key-release-event", G_CALLBACK(on_key_release), this);
   windows_.emplace(std::string(label), rec);
   desktop_.attach_window(rec.window, rec.box);
   gtk_widget_show_all(rec.window);
@@ -330,6 +337,16 @@ void GtkPlatform::on_window_event(GtkWidget* widget, host::WindowEventKind kind,
   std::string label = label_of_window(widget);
   if (label.empty() || !window_handler_) return;
   window_handler_(host::WindowEvent{label, kind, width, height, {}});
+}
+
+void GtkPlatform::note_key(GtkWidget* widget, const GdkEventKey& event, bool pressed) {
+  const bool alt = event.keyval == GDK_KEY_Alt_L || event.keyval == GDK_KEY_Alt_R;
+  if (pressed) {
+    alt_alone_ = alt && (event.state & gtk_accelerator_get_default_mod_mask()) == 0;
+    return;
+  }
+  if (alt && alt_alone_) desktop_.toggle_menu_bar(widget);
+  alt_alone_ = false;
 }
 
 void GtkPlatform::on_menu_action(GtkWidget* widget, std::string_view action) {

@@ -108,6 +108,8 @@ class GtkPlatform final : public host::Platform {
   // A button press on a chrome view: where a window drag starts from.
   void note_button_press(WebKitWebView* view, const GdkEventButton& event);
   void on_menu_action(GtkWidget* widget, std::string_view action);
+  // Alt pressed and released with no key between shows or hides the menu bar.
+  void note_key(GtkWidget* widget, const GdkEventKey& event, bool pressed);
   void deliver_invocation(host::Invocation invocation);
   bool is_chrome_view(WebKitWebView* view) const;
   // The observer of a tab view, or none (chrome views, views already forgotten).
@@ -158,6 +160,7 @@ class GtkPlatform final : public host::Platform {
   std::function<void(const host::WindowEvent&)> window_handler_;
   std::function<void(host::Invocation)> invoke_handler_;
   bool running_ = false;
+  bool alt_alone_ = false;
   GtkDesktop desktop_{[this](GtkWidget* w) { return label_of_window(w); }};
 };
 
