@@ -9,15 +9,6 @@ source "$here/window_test_lib.bash"
 [ -x "${OMBRIX_STORE:-}" ] || { echo "skipped: OMBRIX_STORE is not built"; exit 77; }
 run_in_display "$@"
 
-main_window() {
-  local wid="" end=$((SECONDS + 20))
-  until wid=$(xdotool search --name 'Ombrix Browser$' 2>/dev/null | head -1) && [ -n "$wid" ]; do
-    [ $SECONDS -lt $end ] || fail "no window named Ombrix Browser"
-    sleep 0.3
-  done
-  echo "$wid"
-}
-
 # Waits until the window's geometry reads W x H, at most 20 s.
 wait_for_size() {
   local wid=$1 want=$2 end=$((SECONDS + 20)) got=""
@@ -31,7 +22,7 @@ wait_for_size() {
 
 start_browser
 wait_for_log "INFO browser_lib: chrome-ready main" 60
-wid=$(main_window)
+wid=$(main_window_id 20) || exit 1
 xdotool windowsize "$wid" 1400 900
 wait_for_size "$wid" 1400x900
 xdotool mousemove 640 400
@@ -50,7 +41,7 @@ echo "saved size: $saved"
 
 start_browser
 wait_for_log "INFO browser_lib: chrome-ready main" 60
-wid=$(main_window)
+wid=$(main_window_id 20) || exit 1
 wait_for_size "$wid" 1400x900
 close_and_expect_exit_zero
 echo "ok"

@@ -620,7 +620,9 @@ base::Result<void> GtkDesktop::open_url(std::string_view url) {
   return {};
 }
 
-base::Result<void> GtkDesktop::open_path(std::string_view path) {
+namespace {
+
+base::Result<std::string> file_uri(std::string_view path) {
   GError* error = nullptr;
   gchar* uri = g_filename_to_uri(std::string(path).c_str(), nullptr, &error);
   if (!uri) {
@@ -628,19 +630,24 @@ base::Result<void> GtkDesktop::open_path(std::string_view path) {
     g_clear_error(&error);
     return base::fail(text);
   }
-  auto r = open_url(uri);
+  std::string out = uri;
   g_free(uri);
-  return r;
+  return out;
+}
+
+}  // namespace
+
+base::Result<void> GtkDesktop::open_path(std::string_view path) {
+  auto uri = file_uri(path);
+  if (!uri) return std::unexpected(uri.error());
+  return open_url(*uri);
 }
 
 base::Result<void> GtkDesktop::reveal_path(std::string_view path) {
+  auto file = file_uri(path);
+  if (!file) return std::unexpected(file.error());
+  const char* uri = file->c_str();
   GError* error = nullptr;
-  gchar* uri = g_filename_to_uri(std::string(path).c_str(), nullptr, &error);
-  if (!uri) {
-    std::string text = error ? error->message : "not a file path";
-    g_clear_error(&error);
-    return base::fail(text);
-  }
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
   if (bus) {
     const gchar* uris[] = {uri, nullptr};
@@ -650,12 +657,10 @@ base::Result<void> GtkDesktop::reveal_path(std::string_view path) {
     g_object_unref(bus);
     if (reply) {
       g_variant_unref(reply);
-      g_free(uri);
       return {};
     }
   }
   g_clear_error(&error);
-  g_free(uri);
   // No file manager answers on the bus: the folder opens instead.
   return open_path(std::filesystem::path(path).parent_path().string());
 }

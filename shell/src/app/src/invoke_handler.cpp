@@ -10,6 +10,7 @@
 #include "store_commands/store_commands.h"
 #include "tabs/tab_commands.h"
 #include "tabs/tab_event.h"
+#include "answer.h"
 #include "plugin_routes.h"
 #include "tab_routes.h"
 #include "app/window_commands.h"
@@ -20,14 +21,6 @@ namespace app {
 namespace {
 
 using tabs::kTabsLogTarget;
-
-void reply_with(const host::Reply& reply, const base::Result<void>& r) {
-  if (r) {
-    reply.ok("null");
-  } else {
-    reply.error(r.error());
-  }
-}
 
 // The engine commands: arguments decoded here, the body run on a worker of
 // the command run time; a body that waits does so on the blocking pool.
@@ -96,14 +89,14 @@ void invoke_handler(AppState& state, host::Invocation inv) {
       inv.reply.error(a.error());
       return;
     }
-    reply_with(inv.reply, tabs::create_tab(state.platform, inv.window_label, *a));
+    answer(inv.reply, tabs::create_tab(state.platform, inv.window_label, *a));
   } else if (inv.command == "update_tab_privacy") {
     auto a = tabs::read_update_privacy_args(args);
     if (!a) {
       inv.reply.error(a.error());
       return;
     }
-    reply_with(inv.reply, tabs::update_tab_privacy(state.platform, inv.window_label, *a));
+    answer(inv.reply, tabs::update_tab_privacy(state.platform, inv.window_label, *a));
   } else if (inv.command == "layout_webviews") {
     auto layouts = tabs::read_layouts(args);
     if (!layouts) {
@@ -111,7 +104,7 @@ void invoke_handler(AppState& state, host::Invocation inv) {
       return;
     }
     log_layouts(inv.window_label, *layouts);
-    reply_with(inv.reply, tabs::layout_webviews(state.platform, inv.window_label, *layouts));
+    answer(inv.reply, tabs::layout_webviews(state.platform, inv.window_label, *layouts));
   } else if (inv.command == "navigate_tab") {
     shell::CommandArgs a(&args);
     auto id = a.string("tabId");
@@ -120,7 +113,7 @@ void invoke_handler(AppState& state, host::Invocation inv) {
       inv.reply.error(!id ? id.error() : url.error());
       return;
     }
-    reply_with(inv.reply, tabs::navigate_tab(state.platform, inv.window_label, *id, *url));
+    answer(inv.reply, tabs::navigate_tab(state.platform, inv.window_label, *id, *url));
   } else if (engine_bridge::is_engine_command(inv.command)) {
     on_engine_command(state, inv, args);
   } else if (route_tab_command(state, inv, args)) {

@@ -1,5 +1,7 @@
 #include "plugin_routes.h"
 
+#include "answer.h"
+
 #include <filesystem>
 #include <string_view>
 
@@ -15,14 +17,6 @@ namespace app {
 namespace {
 
 using Route = void (*)(AppState&, const host::Invocation&, const shell::CommandArgs&);
-
-void answer(const host::Reply& reply, const base::Result<void>& r) {
-  if (r) {
-    reply.ok("null");
-  } else {
-    reply.error(r.error());
-  }
-}
 
 std::string not_available(std::string_view key) { return std::string(key) + " is not available on this platform"; }
 

@@ -1,5 +1,7 @@
 #include "tab_routes.h"
 
+#include "answer.h"
+
 #include <string_view>
 
 #include "engine_bridge/runtime.h"
@@ -14,14 +16,6 @@ namespace app {
 namespace {
 
 using Route = void (*)(AppState&, const host::Invocation&, const shell::CommandArgs&);
-
-void answer(const host::Reply& reply, const base::Result<void>& r) {
-  if (r) {
-    reply.ok("null");
-  } else {
-    reply.error(r.error());
-  }
-}
 
 void answer_json(const host::Reply& reply, base::Result<std::string> r) {
   if (r) {
