@@ -1,6 +1,7 @@
 #include "app/app_menu.h"
 
 #include "app/window_commands.h"
+#include "shell/log.h"
 
 namespace app {
 
@@ -68,8 +69,11 @@ base::Result<void> build_app_menu(AppState& state) {
   // An accelerator the platform cannot parse costs only itself: the item stays.
   for (host::Submenu& sub : menu)
     for (MenuEntry& e : sub.entries)
-      if (e.kind == MenuEntry::Kind::Own && !e.accelerator.empty() && !bar->check_accelerator(e.accelerator))
-        e.accelerator.clear();
+      if (e.kind == MenuEntry::Kind::Own && !e.accelerator.empty())
+        if (auto r = bar->check_accelerator(e.accelerator); !r) {
+          shell::log_warn(kLogTarget, "menu item " + e.id + " shown without its accelerator: " + r.error());
+          e.accelerator.clear();
+        }
   if (auto r = bar->set_app_menu(std::move(menu)); !r) return r;
   bar->set_menu_handler([&state](std::string_view id, std::string_view window) {
     forward_menu_action(state, id, window);

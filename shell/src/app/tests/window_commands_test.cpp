@@ -259,7 +259,9 @@ TEST_F(Desk, TheMenuHasSevenSubmenusInOrderWithTheirAccelerators) {
 
 TEST_F(Desk, MenuItemsSendTheirActionAndAnUnparsableAcceleratorCostsOnlyItself) {
   fake.desktop_fakes.unparsable_accelerators = {"CmdOrCtrl+["};
+  shell::LogCapture logs;
   ASSERT_TRUE(app::build_app_menu(*state));
+  EXPECT_EQ(logs.count("menu item mb-back shown without its accelerator: cannot parse accelerator CmdOrCtrl+["), 1u);
   ASSERT_TRUE(fake.desktop_fakes.app_menu_set);
   const host::MenuEntry& back = fake.desktop_fakes.app_menu[4].entries[0];
   EXPECT_EQ(back.id, "mb-back");
