@@ -1,5 +1,7 @@
 #include "host/fake_desktop.h"
 
+#include "host/scripted_failures.h"
+
 #include <algorithm>
 
 namespace host {
@@ -7,7 +9,7 @@ namespace host {
 struct FakeDesktop::Impl final : Tray, MenuBar, GlobalShortcut, Dialogs, Opener, Autostart {
   FakeDesktop& d;
   std::vector<std::string>& calls;
-  std::map<std::string, std::string, std::less<>> failures;
+  ScriptedFailures failures;
   std::function<void(std::string_view)> on_tray_menu;
   std::function<void(TrayIconEvent)> on_tray_icon;
   std::function<void(std::string_view, std::string_view)> on_menu;
@@ -18,11 +20,7 @@ struct FakeDesktop::Impl final : Tray, MenuBar, GlobalShortcut, Dialogs, Opener,
 
   base::Result<void> record(std::string_view operation, std::string line) {
     calls.push_back(std::move(line));
-    auto it = failures.find(operation);
-    if (it == failures.end()) return {};
-    std::string text = std::move(it->second);
-    failures.erase(it);
-    return base::fail(text);
+    return failures.take(operation);
   }
 
   // Tray
@@ -142,7 +140,7 @@ DesktopServices FakeDesktop::services() {
 }
 
 void FakeDesktop::fail_next(std::string operation, std::string text) {
-  impl_->failures[std::move(operation)] = std::move(text);
+  impl_->failures.fail_next(std::move(operation), std::move(text));
 }
 
 void FakeDesktop::click_tray_item(std::string_view id) {

@@ -20,15 +20,13 @@ std::string rect_text(const Rect& r) {
 
 }  // namespace
 
-void FakeHost::fail_next(std::string operation, std::string text) { failures_[std::move(operation)] = std::move(text); }
+void FakeHost::fail_next(std::string operation, std::string text) {
+  failures_.fail_next(std::move(operation), std::move(text));
+}
 
 base::Result<void> FakeHost::record(std::string_view operation, std::string line) {
   calls.push_back(std::move(line));
-  auto it = failures_.find(operation);
-  if (it == failures_.end()) return {};
-  std::string text = std::move(it->second);
-  failures_.erase(it);
-  return base::fail(text);
+  return failures_.take(operation);
 }
 
 size_t FakeHost::drain() {

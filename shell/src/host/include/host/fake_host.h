@@ -11,6 +11,7 @@
 
 #include "host/fake_desktop.h"
 #include "host/platform.h"
+#include "host/scripted_failures.h"
 
 namespace host {
 
@@ -139,7 +140,7 @@ class FakeHost final : public Platform {
   base::Result<void> record(std::string_view operation, std::string line);
   base::Result<View*> find_view(std::string_view label);
 
-  std::map<std::string, std::string, std::less<>> failures_;
+  ScriptedFailures failures_;
   std::deque<std::function<void()>> tasks_;
   struct Timed {
     std::chrono::steady_clock::time_point due;
