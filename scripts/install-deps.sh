@@ -65,6 +65,8 @@ packages=(
   libgumbo-dev              # gumbo, the HTML parse-memory benchmark's reference
   tzdata                    # time zones of the history statistics tests
   libgtk-3-dev libwebkit2gtk-4.1-dev  # the browser window and its web views (shell/gtk)
+  libayatana-appindicator3-dev  # the tray icon and its menu (shell/gtk)
+  libkeybinder-3.0-dev      # the system-wide Escape key on X11 (shell/gtk)
   xvfb xauth dbus x11-apps  # a headless X server and session bus for the window tests
   imagemagick xdotool       # screenshots and key presses of the window tests
   chromium                  # the chrome's browser specs in Chromium (through playwright-core)

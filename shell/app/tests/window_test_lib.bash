@@ -141,15 +141,22 @@ screenshot_until() {
   return 1
 }
 
-# Closes the main window as the user would and expects the process to end with 0.
-close_and_expect_exit_zero() {
-  local wid="" end=$((SECONDS + 10))
+# Prints the id of the browser's window, waiting at most SECONDS (10).
+main_window_id() {
+  local wid="" end=$((SECONDS + ${1:-10}))
   # A search fails as a whole (BadWindow) when some window goes away while it
   # reads the names, as a closing popup does: it is asked again.
   until wid=$(xdotool search --name 'Ombrix Browser$' 2>/dev/null | head -1) && [ -n "$wid" ]; do
-    [ $SECONDS -lt $end ] || fail "no window named Ombrix Browser"
+    [ $SECONDS -lt $end ] || fail "no window named Ombrix Browser" >&2
     sleep 0.3
   done
+  echo "$wid"
+}
+
+# Closes the main window as the user would and expects the process to end with 0.
+close_and_expect_exit_zero() {
+  local wid
+  wid=$(main_window_id) || exit 1
   python3 "$here/close_window.py" "$wid" || fail "could not ask the window to close"
   local end=$((SECONDS + 30))
   while kill -0 "$app_pid" 2>/dev/null && [ $SECONDS -lt $end ]; do sleep 0.2; done

@@ -20,15 +20,17 @@ gboolean run_posted_task(gpointer data) {
 void free_posted_task(gpointer data) { delete static_cast<std::function<void()>*>(data); }
 
 gboolean on_delete_event(GtkWidget* widget, GdkEvent*, gpointer self) {
-  static_cast<GtkPlatform*>(self)->on_window_event(widget, host::WindowEventKind::CloseRequested, 0, 0);
-  return FALSE;  // go on and destroy the window
+  // A held close stays open; the application decides.
+  return static_cast<GtkPlatform*>(self)->on_delete(widget) ? TRUE : FALSE;
 }
 
 void on_destroy(GtkWidget* widget, gpointer self) { static_cast<GtkPlatform*>(self)->on_window_destroyed(widget); }
 
 gboolean on_configure_event(GtkWidget* widget, GdkEventConfigure* event, gpointer self) {
-  static_cast<GtkPlatform*>(self)->on_window_event(widget, host::WindowEventKind::Resized, event->width,
-                                                   event->height);
+  // The event's size is in logical pixels; the application is told physical ones.
+  const double scale = gtk_widget_get_scale_factor(widget);
+  static_cast<GtkPlatform*>(self)->on_window_event(widget, host::WindowEventKind::Resized, event->width * scale,
+                                                   event->height * scale);
   return FALSE;
 }
 
@@ -36,9 +38,15 @@ gboolean on_configure_event(GtkWidget* widget, GdkEventConfigure* event, gpointe
 // has the focus becomes the window's menu action; a native view keeps its
 // own keys, so this is how they reach the chrome. With the chrome's view
 // focused the key goes on to the chrome, whose own handler acts on it.
+gboolean on_key_release(GtkWidget* widget, GdkEventKey* event, gpointer self) {
+  static_cast<GtkPlatform*>(self)->note_key(widget, *event, false);
+  return FALSE;
+}
+
 gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer self) {
   const auto mods = event->state & gtk_accelerator_get_default_mod_mask();
   auto* platform = static_cast<GtkPlatform*>(self);
+  platform->note_key(widget, *event, true);
   guint keyval = gdk_keyval_to_lower(event->keyval);
   if (keyval == GDK_KEY_ISO_Left_Tab) keyval = GDK_KEY_Tab;
   if (keyval == GDK_KEY_KP_Left) keyval = GDK_KEY_Left;
@@ -123,15 +131,19 @@ base::Result<void> GtkPlatform::create_window(std::string_view label, const host
   if (windows_.contains(label)) return base::fail("a window labelled " + std::string(label) + " already exists");
   WindowRec rec;
   rec.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  // The chrome draws the window's controls and drag areas.
+  gtk_window_set_decorated(GTK_WINDOW(rec.window), FALSE);
   gtk_window_set_title(GTK_WINDOW(rec.window), options.title.c_str());
   gtk_window_set_default_size(GTK_WINDOW(rec.window), logical_pixels(options.width), logical_pixels(options.height));
   GdkGeometry hints{};
   hints.min_width = logical_pixels(options.min_width);
   hints.min_height = logical_pixels(options.min_height);
   gtk_window_set_geometry_hints(GTK_WINDOW(rec.window), nullptr, &hints, GDK_HINT_MIN_SIZE);
+  rec.box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   rec.overlay = gtk_overlay_new();
   rec.fixed = gtk_fixed_new();
-  gtk_container_add(GTK_CONTAINER(rec.window), rec.overlay);
+  gtk_container_add(GTK_CONTAINER(rec.window), rec.box);
+  gtk_box_pack_end(GTK_BOX(rec.box), rec.overlay, TRUE, TRUE, 0);
   gtk_overlay_add_overlay(GTK_OVERLAY(rec.overlay), rec.fixed);
   // Input outside the tab views falls through to the chrome underneath.
   gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(rec.overlay), rec.fixed, TRUE);
@@ -139,7 +151,9 @@ base::Result<void> GtkPlatform::create_window(std::string_view label, const host
   g_signal_connect(rec.window, "destroy", G_CALLBACK(on_destroy), this);
   g_signal_connect(rec.window, "configure-event", G_CALLBACK(on_configure_event), this);
   g_signal_connect(rec.window, "key-press-event", G_CALLBACK(on_key_press), this);
+  g_signal_connect(rec.window, "key-release-event", G_CALLBACK(on_key_release), this);
   windows_.emplace(std::string(label), rec);
+  desktop_.attach_window(rec.window, rec.box);
   gtk_widget_show_all(rec.window);
   return {};
 }
@@ -218,6 +232,97 @@ base::Result<void> GtkPlatform::set_window_icon(std::string_view label, std::spa
   return {};
 }
 
+base::Result<void> GtkPlatform::minimize_window(std::string_view label) {
+  auto w = find_window(label);
+  if (!w) return std::unexpected(w.error());
+  gtk_window_iconify(GTK_WINDOW((*w)->window));
+  return {};
+}
+
+base::Result<void> GtkPlatform::unminimize_window(std::string_view label) {
+  auto w = find_window(label);
+  if (!w) return std::unexpected(w.error());
+  gtk_window_deiconify(GTK_WINDOW((*w)->window));
+  return {};
+}
+
+base::Result<void> GtkPlatform::toggle_maximize_window(std::string_view label) {
+  auto w = find_window(label);
+  if (!w) return std::unexpected(w.error());
+  GtkWindow* window = GTK_WINDOW((*w)->window);
+  if (gtk_window_is_maximized(window)) {
+    gtk_window_unmaximize(window);
+  } else {
+    gtk_window_maximize(window);
+  }
+  return {};
+}
+
+base::Result<bool> GtkPlatform::is_window_maximized(std::string_view label) const {
+  auto it = windows_.find(label);
+  if (it == windows_.end()) return base::fail("no window " + std::string(label));
+  return gtk_window_is_maximized(GTK_WINDOW(it->second.window)) != FALSE;
+}
+
+base::Result<void> GtkPlatform::set_window_theme(std::string_view label, host::WindowTheme theme) {
+  auto w = find_window(label);
+  if (!w) return std::unexpected(w.error());
+  // GTK 3 keeps one dark preference for the whole application.
+  GtkSettings* settings = gtk_widget_get_settings((*w)->window);
+  if (theme == host::WindowTheme::System) {
+    gtk_settings_reset_property(settings, "gtk-application-prefer-dark-theme");
+  } else {
+    g_object_set(settings, "gtk-application-prefer-dark-theme", theme == host::WindowTheme::Dark, nullptr);
+  }
+  return {};
+}
+
+base::Result<void> GtkPlatform::start_window_drag(std::string_view label) {
+  auto w = find_window(label);
+  if (!w) return std::unexpected(w.error());
+  if (!(*w)->last_press) return base::fail("no button press to drag from");
+  const ButtonPress& p = *(*w)->last_press;
+  gtk_window_begin_move_drag(GTK_WINDOW((*w)->window), static_cast<gint>(p.button), static_cast<gint>(p.x_root),
+                             static_cast<gint>(p.y_root), p.time);
+  return {};
+}
+
+base::Result<void> GtkPlatform::set_hold_close(std::string_view label, bool hold) {
+  auto w = find_window(label);
+  if (!w) return std::unexpected(w.error());
+  (*w)->hold_close = hold;
+  return {};
+}
+
+base::Result<host::PhysicalSize> GtkPlatform::inner_size(std::string_view label) const {
+  auto it = windows_.find(label);
+  if (it == windows_.end()) return base::fail("no window " + std::string(label));
+  int width = 0, height = 0;
+  gtk_window_get_size(GTK_WINDOW(it->second.window), &width, &height);
+  const double scale = gtk_widget_get_scale_factor(it->second.window);
+  return host::PhysicalSize{width * scale, height * scale};
+}
+
+bool GtkPlatform::on_delete(GtkWidget* widget) {
+  std::string label = label_of_window(widget);
+  if (label.empty()) return false;
+  const bool held = windows_.at(label).hold_close;
+  auto size = inner_size(label);
+  if (window_handler_)
+    window_handler_(host::WindowEvent{label, host::WindowEventKind::CloseRequested, size ? size->width : 0,
+                                      size ? size->height : 0, {}});
+  return held;
+}
+
+void GtkPlatform::note_button_press(WebKitWebView* view, const GdkEventButton& event) {
+  for (const auto& [label, rec] : views_) {
+    if (rec.view != view) continue;
+    auto w = windows_.find(rec.window);
+    if (w != windows_.end()) w->second.last_press = ButtonPress{event.button, event.x_root, event.y_root, event.time};
+    return;
+  }
+}
+
 double GtkPlatform::scale_factor(std::string_view label) const {
   auto it = windows_.find(label);
   if (it == windows_.end()) return 1;
@@ -234,6 +339,16 @@ void GtkPlatform::on_window_event(GtkWidget* widget, host::WindowEventKind kind,
   window_handler_(host::WindowEvent{label, kind, width, height, {}});
 }
 
+void GtkPlatform::note_key(GtkWidget* widget, const GdkEventKey& event, bool pressed) {
+  const bool alt = event.keyval == GDK_KEY_Alt_L || event.keyval == GDK_KEY_Alt_R;
+  if (pressed) {
+    alt_alone_ = alt && (event.state & gtk_accelerator_get_default_mod_mask()) == 0;
+    return;
+  }
+  if (alt && alt_alone_) desktop_.toggle_menu_bar(widget);
+  alt_alone_ = false;
+}
+
 void GtkPlatform::on_menu_action(GtkWidget* widget, std::string_view action) {
   std::string label = label_of_window(widget);
   if (label.empty() || !window_handler_) return;
@@ -247,6 +362,7 @@ void GtkPlatform::on_window_destroyed(GtkWidget* widget) {
   for (const auto& [view_label, rec] : views_)
     if (rec.window == label) gone.push_back(view_label);
   for (const std::string& v : gone) forget_view(v);
+  desktop_.detach_window(widget);
   windows_.erase(label);
   if (window_handler_) window_handler_(host::WindowEvent{label, host::WindowEventKind::Destroyed, 0, 0, {}});
 }

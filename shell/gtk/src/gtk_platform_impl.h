@@ -5,9 +5,11 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "gtk_desktop.h"
 #include "host/platform.h"
 #include "ui_assets/app_context.h"
 
@@ -53,6 +55,14 @@ class GtkPlatform final : public host::Platform {
   base::Result<void> destroy_window(std::string_view label) override;
   base::Result<void> set_window_icon(std::string_view label, std::span<const uint8_t> rgba, uint32_t width,
                                      uint32_t height) override;
+  base::Result<void> minimize_window(std::string_view label) override;
+  base::Result<void> unminimize_window(std::string_view label) override;
+  base::Result<void> toggle_maximize_window(std::string_view label) override;
+  base::Result<bool> is_window_maximized(std::string_view label) const override;
+  base::Result<void> set_window_theme(std::string_view label, host::WindowTheme theme) override;
+  base::Result<void> start_window_drag(std::string_view label) override;
+  base::Result<void> set_hold_close(std::string_view label, bool hold) override;
+  base::Result<host::PhysicalSize> inner_size(std::string_view label) const override;
   double scale_factor(std::string_view label) const override;
   void set_window_event_handler(std::function<void(const host::WindowEvent&)> handler) override;
 
@@ -83,6 +93,8 @@ class GtkPlatform final : public host::Platform {
   bool is_tab_view(std::string_view label) const override;
   host::TabObserver* tab_observer(std::string_view label) const override;
 
+  host::DesktopServices desktop() override { return desktop_.services(); }
+
   // Bridge and EventSink
   void set_invoke_handler(std::function<void(host::Invocation)> handler) override;
   base::Result<void> emit_to(std::string_view webview_label, std::string_view event,
@@ -91,7 +103,13 @@ class GtkPlatform final : public host::Platform {
   // Called from GTK's signal handlers.
   void on_window_destroyed(GtkWidget* widget);
   void on_window_event(GtkWidget* widget, host::WindowEventKind kind, double width, double height);
+  // True when the window's close is held (reported only).
+  bool on_delete(GtkWidget* widget);
+  // A button press on a chrome view: where a window drag starts from.
+  void note_button_press(WebKitWebView* view, const GdkEventButton& event);
   void on_menu_action(GtkWidget* widget, std::string_view action);
+  // Alt pressed and released with no key between shows or hides the menu bar.
+  void note_key(GtkWidget* widget, const GdkEventKey& event, bool pressed);
   void deliver_invocation(host::Invocation invocation);
   bool is_chrome_view(WebKitWebView* view) const;
   // The observer of a tab view, or none (chrome views, views already forgotten).
@@ -101,10 +119,19 @@ class GtkPlatform final : public host::Platform {
   GtkWidget* widget_of(std::string_view label) const;
 
  private:
+  struct ButtonPress {
+    guint button = 0;
+    double x_root = 0;
+    double y_root = 0;
+    guint32 time = 0;
+  };
   struct WindowRec {
     GtkWidget* window = nullptr;
+    GtkWidget* box = nullptr;  // the menu bar, then the overlay
     GtkWidget* overlay = nullptr;
     GtkWidget* fixed = nullptr;
+    bool hold_close = false;
+    std::optional<ButtonPress> last_press;
   };
   struct ViewRec {
     std::string window;
@@ -133,6 +160,8 @@ class GtkPlatform final : public host::Platform {
   std::function<void(const host::WindowEvent&)> window_handler_;
   std::function<void(host::Invocation)> invoke_handler_;
   bool running_ = false;
+  bool alt_alone_ = false;
+  GtkDesktop desktop_{[this](GtkWidget* w) { return label_of_window(w); }};
 };
 
 // Registers the chrome's scheme on a web context: served from the embedded

@@ -3,6 +3,7 @@
 
 #include "base/json.h"
 #include "gtk_platform_impl.h"
+#include "ui_assets/chrome_framework_script.h"
 
 namespace gtkhost {
 
@@ -28,6 +29,11 @@ void on_script_finished(GObject* source, GAsyncResult* result, gpointer data) {
   call->done(std::string(json ? json : "null"));
   g_free(json);
   g_object_unref(value);
+}
+
+gboolean on_chrome_button_press(GtkWidget* widget, GdkEventButton* event, gpointer self) {
+  static_cast<GtkPlatform*>(self)->note_button_press(WEBKIT_WEB_VIEW(widget), *event);
+  return FALSE;
 }
 
 }  // namespace
@@ -63,8 +69,16 @@ WebKitWebView* GtkPlatform::make_chrome_view(std::string_view label, ViewRec& re
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(rec.content, script);
   webkit_user_script_unref(script);
+  WebKitUserScript* framework =
+      webkit_user_script_new(std::string(ui_assets::chrome_framework_script()).c_str(),
+                             WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                             nullptr, nullptr);
+  webkit_user_content_manager_add_script(rec.content, framework);
+  webkit_user_script_unref(framework);
   auto* view = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "user-content-manager", rec.content, nullptr));
+  // The last press on the chrome is where a window drag starts from.
+  g_signal_connect(view, "button-press-event", G_CALLBACK(on_chrome_button_press), this);
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);

@@ -4,48 +4,23 @@
 #include "base/json.h"
 #include "engine_bridge/runtime.h"
 #include "engine_bridge/session_commands.h"
-#include "host/menu_accelerators.h"
 #include "shell/command_args.h"
 #include "shell/log.h"
 #include "storage/storage.h"
 #include "store_commands/store_commands.h"
 #include "tabs/tab_commands.h"
 #include "tabs/tab_event.h"
+#include "answer.h"
+#include "plugin_routes.h"
 #include "tab_routes.h"
+#include "app/window_commands.h"
+#include "app/window_events.h"
 
 namespace app {
 
 namespace {
 
 using tabs::kTabsLogTarget;
-
-void reply_with(const host::Reply& reply, const base::Result<void>& r) {
-  if (r) {
-    reply.ok("null");
-  } else {
-    reply.error(r.error());
-  }
-}
-
-// An event the chrome sent to the shell.
-void on_chrome_event(AppState& state, const host::Invocation& inv, const base::JsonValue& args) {
-  shell::CommandArgs a(&args);
-  auto name = a.string("event");
-  if (!name) {
-    inv.reply.error(name.error());
-    return;
-  }
-  if (*name == "chrome-ready") {
-    shell::log(shell::LogLevel::Info, kLogTarget, "chrome-ready " + inv.window_label);
-    if (inv.window_label == "main" && state.pending_open_url) {
-      const std::string url = std::move(*state.pending_open_url);
-      state.pending_open_url.reset();
-      if (auto r = state.platform.emit_to(inv.webview_label, "open-url", base::json_string(url)); !r)
-        shell::log_warn(kLogTarget, "open-url not delivered: " + r.error());
-    }
-  }
-  inv.reply.ok("null");
-}
 
 // The engine commands: arguments decoded here, the body run on a worker of
 // the command run time; a body that waits does so on the blocking pool.
@@ -106,39 +81,22 @@ void invoke_handler(AppState& state, host::Invocation inv) {
     return;
   }
   const base::JsonValue& args = *parsed;
-  if (inv.command == "plugin:event|emit") {
-    on_chrome_event(state, inv, args);
-  } else if (inv.command == "plugin:event|listen" || inv.command == "plugin:event|unlisten") {
-    // Events reach every chrome view, whose bridge hands them to its own listeners.
-    shell::CommandArgs a(&args);
-    auto name = a.string("event");
-    if (!name) {
-      inv.reply.error(name.error());
-      return;
-    }
-    inv.reply.ok("null");
-  } else if (inv.command == "plugin:window|set_title") {
-    shell::CommandArgs a(&args);
-    auto title = a.string("value");
-    if (!title) {
-      inv.reply.error(title.error());
-      return;
-    }
-    reply_with(inv.reply, state.platform.set_window_title(inv.window_label, *title));
+  if (route_plugin_command(state, inv, args)) {
+    // a framework or plugin command, checked against the permission table
   } else if (inv.command == "create_tab") {
     auto a = tabs::read_create_tab_args(args);
     if (!a) {
       inv.reply.error(a.error());
       return;
     }
-    reply_with(inv.reply, tabs::create_tab(state.platform, inv.window_label, *a));
+    answer(inv.reply, tabs::create_tab(state.platform, inv.window_label, *a));
   } else if (inv.command == "update_tab_privacy") {
     auto a = tabs::read_update_privacy_args(args);
     if (!a) {
       inv.reply.error(a.error());
       return;
     }
-    reply_with(inv.reply, tabs::update_tab_privacy(state.platform, inv.window_label, *a));
+    answer(inv.reply, tabs::update_tab_privacy(state.platform, inv.window_label, *a));
   } else if (inv.command == "layout_webviews") {
     auto layouts = tabs::read_layouts(args);
     if (!layouts) {
@@ -146,7 +104,7 @@ void invoke_handler(AppState& state, host::Invocation inv) {
       return;
     }
     log_layouts(inv.window_label, *layouts);
-    reply_with(inv.reply, tabs::layout_webviews(state.platform, inv.window_label, *layouts));
+    answer(inv.reply, tabs::layout_webviews(state.platform, inv.window_label, *layouts));
   } else if (inv.command == "navigate_tab") {
     shell::CommandArgs a(&args);
     auto id = a.string("tabId");
@@ -155,7 +113,7 @@ void invoke_handler(AppState& state, host::Invocation inv) {
       inv.reply.error(!id ? id.error() : url.error());
       return;
     }
-    reply_with(inv.reply, tabs::navigate_tab(state.platform, inv.window_label, *id, *url));
+    answer(inv.reply, tabs::navigate_tab(state.platform, inv.window_label, *id, *url));
   } else if (engine_bridge::is_engine_command(inv.command)) {
     on_engine_command(state, inv, args);
   } else if (route_tab_command(state, inv, args)) {
@@ -169,18 +127,9 @@ void invoke_handler(AppState& state, host::Invocation inv) {
 
 void install_handlers(AppState& state) {
   state.platform.set_invoke_handler([&state](host::Invocation inv) { invoke_handler(state, std::move(inv)); });
-  state.platform.set_window_event_handler([&state](const host::WindowEvent& e) {
-    // Closing the last browser window ends the program.
-    if (e.kind == host::WindowEventKind::Destroyed && state.platform.window_labels().empty()) state.platform.quit();
-    // A key of the application menu: the window's chrome runs the action.
-    if (e.kind == host::WindowEventKind::MenuAction) {
-      shell::log(shell::LogLevel::Debug, kLogTarget, "menu-action " + e.label + " " + e.action);
-      const std::string chrome = tabs::chrome_label(e.label);
-      if (host::menu_action_types_into_chrome(e.action)) (void)state.platform.focus_webview(chrome);
-      if (auto r = state.platform.emit_to(chrome, "menu-action", base::json_string(e.action)); !r)
-        shell::log_warn(kLogTarget, "menu-action not delivered: " + r.error());
-    }
-  });
+  state.platform.set_window_event_handler([&state](const host::WindowEvent& e) { on_window_event(state, e); });
+  if (host::GlobalShortcut* keys = state.platform.desktop().shortcuts)
+    keys->set_shortcut_handler([&state](std::string_view) { on_global_shortcut(state); });
 }
 
 }  // namespace app

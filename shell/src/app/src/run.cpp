@@ -1,7 +1,12 @@
 #include <cstdio>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/app.h"
+#include "app/window_commands.h"
 #include "base/thread.h"
 #include "shell/paths.h"
 
@@ -10,6 +15,18 @@ namespace app {
 namespace {
 
 constexpr std::string_view kLaunchUsage = "usage: ombrix [--data-dir DIR] [URL]\n       ombrix assets list | get PATH | serve PATH\n";
+
+// The program again, in place of this process, with the arguments it had.
+// The instance socket closes on exec and the new process claims it afresh.
+base::Result<void> restart_program(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{"ombrix"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> raw;
+  for (std::string& a : argv) raw.push_back(a.data());
+  raw.push_back(nullptr);
+  ::execv("/proc/self/exe", raw.data());
+  return base::fail(std::string("restart failed: ") + std::strerror(errno));
+}
 
 }  // namespace
 
@@ -27,6 +44,14 @@ int run(const std::vector<std::string>& args, const PlatformFactory& make_platfo
     std::fprintf(stderr, "ombrix: %s\n%s", launch.error().c_str(), kLaunchUsage.data());
     return 2;
   }
+  // A later launch of a running profile hands its arguments over and ends.
+  std::unique_ptr<host::SingleInstance> instance;
+  auto handed = hand_launch_to_running_instance(*launch, args, instance);
+  if (!handed) {
+    std::fprintf(stderr, "ombrix: %s\n", handed.error().c_str());
+  } else if (*handed) {
+    return 0;
+  }
   // The context is built on a thread of its own with a large stack, joined at once.
   std::optional<ui_assets::AppContext> context;
   base::run_with_stack(base::kContextBuilderStack,
@@ -42,13 +67,23 @@ int run(const std::vector<std::string>& args, const PlatformFactory& make_platfo
   }
   AppState state(**platform, *context, std::move(*launch), shell::make_secret_service_store());
   install_handlers(state);
+  state.restart_program = [args] { return restart_program(args); };
+  if (instance) {
+    state.instance = std::move(instance);
+    host::Platform* ui = platform->get();
+    state.instance->listen([ui, &state](host::SecondLaunch launch) {
+      ui->post([&state, launch = std::move(launch)] { on_second_instance(state, launch); });
+    });
+  }
   (*platform)->run([&state] {
     if (auto r = setup(state); !r) {
       std::fprintf(stderr, "ombrix: %s\n", r.error().c_str());
       std::exit(1);
     }
   });
-  return 0;
+  // No later launch is taken once the loop has ended.
+  state.instance.reset();
+  return state.exit_code;
 }
 
 }  // namespace app

@@ -1,6 +1,8 @@
 #include <thread>
 
 #include "app/app.h"
+#include "app/app_menu.h"
+#include "app/window_commands.h"
 #include "cdp_ws/cdp_server.h"
 #include "engine_bridge/engine_thread.h"
 #include "shell/log.h"
@@ -40,7 +42,11 @@ base::Result<void> setup(AppState& state) {
   if (std::optional<uint16_t> port = cdp_ws::cdp_port_from_env())
     state.cdp_server = cdp_ws::start_cdp_server(*state.engine, *port);
 
-  return create_main_window(state, "main");
+  // A desktop without a tray still gets its windows.
+  if (auto r = create_tray(state); !r) shell::log_warn(kLogTarget, "failed to build the tray icon: " + r.error());
+  if (auto r = create_main_window(state, "main"); !r) return r;
+  if (auto r = build_app_menu(state); !r) shell::log_warn(kLogTarget, "failed to build application menu: " + r.error());
+  return {};
 }
 
 }  // namespace app

@@ -1,5 +1,7 @@
 #include "tab_routes.h"
 
+#include "answer.h"
+
 #include <string_view>
 
 #include "engine_bridge/runtime.h"
@@ -7,20 +9,13 @@
 #include "tabs/tab_commands.h"
 #include "tabs/tab_scripting.h"
 #include "windows/browser_windows.h"
+#include "app/window_commands.h"
 
 namespace app {
 
 namespace {
 
 using Route = void (*)(AppState&, const host::Invocation&, const shell::CommandArgs&);
-
-void answer(const host::Reply& reply, const base::Result<void>& r) {
-  if (r) {
-    reply.ok("null");
-  } else {
-    reply.error(r.error());
-  }
-}
 
 void answer_json(const host::Reply& reply, base::Result<std::string> r) {
   if (r) {
@@ -121,6 +116,29 @@ void create_browser_window(AppState& state, const host::Invocation& inv, const s
   inv.reply.ok(base::json_string(*label));
 }
 
+void escape_capture_command(AppState& state, const host::Invocation& inv, const shell::CommandArgs& a) {
+  auto active = a.boolean("active");
+  if (!active) return (void)inv.reply.error(active.error());
+  escape_capture(state, *active);
+  inv.reply.ok("null");
+}
+
+void show_from_tray(AppState& state, const host::Invocation& inv, const shell::CommandArgs&) {
+  answer(inv.reply, show_main_window(state));
+}
+
+void hide_to_tray_command(AppState& state, const host::Invocation& inv, const shell::CommandArgs&) {
+  answer(inv.reply, hide_to_tray(state, inv.window_label));
+}
+
+void set_accent_icon_command(AppState& state, const host::Invocation& inv, const shell::CommandArgs& a) {
+  auto accent = a.string("accent");
+  if (!accent) return (void)inv.reply.error(accent.error());
+  auto dark = a.boolean("dark");
+  if (!dark) return (void)inv.reply.error(dark.error());
+  answer(inv.reply, set_accent_icon(state, inv.window_label, *accent, *dark));
+}
+
 struct RouteEntry {
   std::string_view command;
   Route route;
@@ -142,6 +160,10 @@ constexpr RouteEntry kRoutes[] = {
     {"restore_tab_state", restore_tab_state},
     {"move_tab_webview", move_tab_webview},
     {"create_browser_window", create_browser_window},
+    {"escape_capture", escape_capture_command},
+    {"show_from_tray", show_from_tray},
+    {"hide_to_tray", hide_to_tray_command},
+    {"set_accent_icon", set_accent_icon_command},
 };
 
 }  // namespace

@@ -20,15 +20,13 @@ std::string rect_text(const Rect& r) {
 
 }  // namespace
 
-void FakeHost::fail_next(std::string operation, std::string text) { failures_[std::move(operation)] = std::move(text); }
+void FakeHost::fail_next(std::string operation, std::string text) {
+  failures_.fail_next(std::move(operation), std::move(text));
+}
 
 base::Result<void> FakeHost::record(std::string_view operation, std::string line) {
   calls.push_back(std::move(line));
-  auto it = failures_.find(operation);
-  if (it == failures_.end()) return {};
-  std::string text = std::move(it->second);
-  failures_.erase(it);
-  return base::fail(text);
+  return failures_.take(operation);
 }
 
 size_t FakeHost::drain() {
@@ -122,7 +120,38 @@ base::Result<void> FakeHost::set_window_icon(std::string_view label, std::span<c
                           "set_window_icon " + std::string(label) + " " + std::to_string(width) + "x" +
                               std::to_string(height) + " " + std::to_string(rgba.size()),
                           (void)0)
+base::Result<void> FakeHost::minimize_window(std::string_view label)
+    OMBRIX_FAKE_WINDOW_OP(minimize_window, "minimize_window " + std::string(label), it->second.minimized = true)
+base::Result<void> FakeHost::unminimize_window(std::string_view label)
+    OMBRIX_FAKE_WINDOW_OP(unminimize_window, "unminimize_window " + std::string(label), it->second.minimized = false)
+base::Result<void> FakeHost::toggle_maximize_window(std::string_view label)
+    OMBRIX_FAKE_WINDOW_OP(toggle_maximize_window, "toggle_maximize_window " + std::string(label),
+                          it->second.maximized = !it->second.maximized)
+base::Result<void> FakeHost::set_window_theme(std::string_view label, WindowTheme theme)
+    OMBRIX_FAKE_WINDOW_OP(set_window_theme,
+                          "set_window_theme " + std::string(label) + " " +
+                              (theme == WindowTheme::Light  ? "light"
+                               : theme == WindowTheme::Dark ? "dark"
+                                                            : "system"),
+                          it->second.theme = theme)
+base::Result<void> FakeHost::start_window_drag(std::string_view label)
+    OMBRIX_FAKE_WINDOW_OP(start_window_drag, "start_window_drag " + std::string(label), (void)0)
+base::Result<void> FakeHost::set_hold_close(std::string_view label, bool hold)
+    OMBRIX_FAKE_WINDOW_OP(set_hold_close, "set_hold_close " + std::string(label) + (hold ? " true" : " false"),
+                          it->second.hold_close = hold)
 #undef OMBRIX_FAKE_WINDOW_OP
+
+base::Result<bool> FakeHost::is_window_maximized(std::string_view label) const {
+  auto it = windows.find(label);
+  if (it == windows.end()) return base::fail("no window " + std::string(label));
+  return it->second.maximized;
+}
+
+base::Result<PhysicalSize> FakeHost::inner_size(std::string_view label) const {
+  auto it = windows.find(label);
+  if (it == windows.end()) return base::fail("no window " + std::string(label));
+  return PhysicalSize{it->second.options.width * scale, it->second.options.height * scale};
+}
 
 base::Result<void> FakeHost::destroy_window(std::string_view label) {
   if (auto r = record("destroy_window", "destroy_window " + std::string(label)); !r) return r;
@@ -141,7 +170,7 @@ base::Result<void> FakeHost::destroy_window(std::string_view label) {
   return {};
 }
 
-double FakeHost::scale_factor(std::string_view) const { return 1; }
+double FakeHost::scale_factor(std::string_view) const { return scale; }
 
 void FakeHost::set_window_event_handler(std::function<void(const WindowEvent&)> handler) {
   window_handler_ = std::move(handler);

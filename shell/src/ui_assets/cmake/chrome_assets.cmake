@@ -38,6 +38,9 @@ set_source_files_properties(${chrome_assets_cpp} PROPERTIES SKIP_UNITY_BUILD_INC
 ombrix_generated_source(ombrix_ui_assets ${CMAKE_CURRENT_SOURCE_DIR}/gen/window_icon.py
   ${CMAKE_CURRENT_BINARY_DIR}/window_icon_pixels.cpp "Drawing the default window icon")
 set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/window_icon_pixels.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+ombrix_generated_source(ombrix_ui_assets ${CMAKE_CURRENT_SOURCE_DIR}/gen/accent_icons.py
+  ${CMAKE_CURRENT_BINARY_DIR}/accent_icon_files.cpp "Drawing the accent icons")
+set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/accent_icon_files.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 # The generated sources include the module's internal headers.
 target_include_directories(ombrix_ui_assets PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
 

@@ -1,6 +1,8 @@
 #pragma once
 // The browser application: its entry, the set-up of its services and the
 // command dispatcher, over the platform's narrow interfaces.
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -11,6 +13,7 @@
 
 #include "base/result.h"
 #include "host/platform.h"
+#include "host/single_instance.h"
 #include "shell/credential_store.h"
 #include "ui_assets/app_context.h"
 
@@ -53,6 +56,18 @@ struct AppState {
   std::unique_ptr<cdp_ws::CdpServer> cdp_server;
   // A first launch's URL, sent to the main chrome as "open-url" once it is ready.
   std::optional<std::string> pending_open_url;
+  // Nested captures of the system-wide Escape key; "Escape" is registered while above 0.
+  std::atomic<int32_t> escape_captures{0};
+  // Once the main chrome is ready, closing "main" waits for its answer.
+  bool main_close_held = false;
+  // The status run() returns once the loop ends.
+  int exit_code = 0;
+  // When the last resize was saved (shell::now_ms), shared by every window.
+  int64_t last_size_save_ms = 0;
+  // The later launches of this profile come in here while it runs.
+  std::unique_ptr<host::SingleInstance> instance;
+  // Starts the program afresh with the arguments it had; returns only when that failed.
+  std::function<base::Result<void>()> restart_program;
 };
 
 // Makes the platform once the context is built; an error when there is no display.
@@ -84,5 +99,12 @@ base::Result<void> create_main_window(AppState& state, std::string_view label);
 
 // Answers one command of a chrome view.
 void invoke_handler(AppState& state, host::Invocation invocation);
+
+// `ombrix [--data-dir DIR] [URL]` while the same profile already runs: the
+// running instance took the launch (true), or this one is the first and
+// keeps the listener in `instance` (false). The key of a profile is its data
+// directory made absolute, or empty for the default.
+base::Result<bool> hand_launch_to_running_instance(const LaunchOptions& launch, const std::vector<std::string>& args,
+                                                   std::unique_ptr<host::SingleInstance>& instance);
 
 }  // namespace app

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "host/fake_desktop.h"
 #include "host/platform.h"
+#include "host/scripted_failures.h"
 
 namespace host {
 
@@ -29,6 +31,10 @@ class FakeHost final : public Platform {
   struct Window {
     WindowOptions options;
     bool visible = true;
+    bool minimized = false;
+    bool maximized = false;
+    bool hold_close = false;
+    WindowTheme theme = WindowTheme::System;
   };
   struct Emitted {
     std::string webview;
@@ -38,6 +44,10 @@ class FakeHost final : public Platform {
 
   // Every call as "operation arg arg ...", in order.
   std::vector<std::string> calls;
+  // The tray, menu, shortcut, dialog, opener and autostart services; they write to `calls` too.
+  FakeDesktop desktop_fakes{calls};
+  // The physical pixels per logical pixel every window reports.
+  double scale = 1;
   std::vector<Emitted> emitted;
   std::map<std::string, Window, std::less<>> windows;
   std::map<std::string, View, std::less<>> views;
@@ -79,6 +89,14 @@ class FakeHost final : public Platform {
   base::Result<void> destroy_window(std::string_view label) override;
   base::Result<void> set_window_icon(std::string_view label, std::span<const uint8_t> rgba, uint32_t width,
                                      uint32_t height) override;
+  base::Result<void> minimize_window(std::string_view label) override;
+  base::Result<void> unminimize_window(std::string_view label) override;
+  base::Result<void> toggle_maximize_window(std::string_view label) override;
+  base::Result<bool> is_window_maximized(std::string_view label) const override;
+  base::Result<void> set_window_theme(std::string_view label, WindowTheme theme) override;
+  base::Result<void> start_window_drag(std::string_view label) override;
+  base::Result<void> set_hold_close(std::string_view label, bool hold) override;
+  base::Result<PhysicalSize> inner_size(std::string_view label) const override;
   double scale_factor(std::string_view label) const override;
   void set_window_event_handler(std::function<void(const WindowEvent&)> handler) override;
   void send_window_event(const WindowEvent& event);
@@ -110,6 +128,8 @@ class FakeHost final : public Platform {
   bool is_tab_view(std::string_view label) const override;
   TabObserver* tab_observer(std::string_view label) const override;
 
+  DesktopServices desktop() override { return desktop_fakes.services(); }
+
   // Bridge and EventSink
   void set_invoke_handler(std::function<void(Invocation)> handler) override;
   base::Result<void> emit_to(std::string_view webview_label, std::string_view event,
@@ -120,7 +140,7 @@ class FakeHost final : public Platform {
   base::Result<void> record(std::string_view operation, std::string line);
   base::Result<View*> find_view(std::string_view label);
 
-  std::map<std::string, std::string, std::less<>> failures_;
+  ScriptedFailures failures_;
   std::deque<std::function<void()>> tasks_;
   struct Timed {
     std::chrono::steady_clock::time_point due;
