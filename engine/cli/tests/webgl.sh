@@ -49,13 +49,18 @@ for script in "$here"/webgl/*.js; do
     echo '<!doctype html><html><head><style>html,body{margin:0;padding:0;background:#fff;overflow:hidden}'
     echo 'canvas{display:block}</style></head><body>'
     echo "<canvas id=c width=$width height=$height></canvas><pre id=log></pre>"
-    echo '<script>const ombrixLines = []; console.log = (...a) => ombrixLines.push(a.join(" "));</script>'
+    echo '<script>const ombrixLines = [], ombrixLog = console.log.bind(console);'
+    echo 'console.log = (...a) => ombrixLines.push(a.join(" "));</script>'
     echo '<script>const canvas = document.getElementById("c");'
     cat "$script"
-    echo '</script><script>document.getElementById("log").textContent = ombrixLines.join("\n");</script>'
+    echo '</script><script>document.getElementById("log").textContent = ombrixLines.join("\n");'
+    echo 'ombrixLog("OMBRIX_LINES " + JSON.stringify(ombrixLines));</script>'
     echo '</body></html>'
   } >"$tmp/$name.html"
-  if browser_run "$name" "$tmp/$name.browser.png" --window-size="$width,$height" \
+  # One run gives both the picture and, through the console log on stderr,
+  # the lines the script printed (one JSON line, so a line break in a printed
+  # text cannot cut it).
+  if browser_run "$name" "$tmp/$name.browser.png" --window-size="$width,$height" --enable-logging=stderr --v=0 \
        --screenshot="$tmp/$name.browser.png" "file://$tmp/$name.html"; then
     mode=pixels
     case "$name" in draw_*) mode=draws ;; esac
@@ -65,15 +70,20 @@ for script in "$here"/webgl/*.js; do
   else
     echo "FAIL $name pixels: the browser wrote no screenshot"; fails=$((fails+1))
   fi
-  if browser_run "$name" "$tmp/browser.out" --dump-dom "file://$tmp/$name.html"; then
-    python3 -c 'import html, re, sys
-m = re.search(r"<pre id=\"log\">(.*?)</pre>", sys.stdin.read(), re.S)
-print(html.unescape(m.group(1)) if m else "no log")' <"$tmp/browser.out" >"$tmp/$name.browser.txt"
+  if python3 -c 'import json, sys
+for line in open(sys.argv[1], errors="replace"):
+    at = line.find("\"OMBRIX_LINES ")
+    if "CONSOLE" in line and at >= 0:
+        text = line[at + len("\"OMBRIX_LINES "):line.rindex("\", source: ")]
+        print("\n".join(json.loads(text)))
+        break
+else:
+    sys.exit(1)' "$tmp/browser.err" >"$tmp/$name.browser.txt"; then
     if ! out=$(python3 "$here/webgl_compare.py" text "$tmp/$name.txt" "$tmp/$name.browser.txt" 2>&1); then
       echo "FAIL $name lines against the browser: $out"; fails=$((fails+1))
     fi
   else
-    echo "FAIL $name lines against the browser: the browser printed no document"; fails=$((fails+1))
+    echo "FAIL $name lines against the browser: the browser logged no lines"; fails=$((fails+1))
   fi
 done
 # Without --out nothing is written; a script without a context still gives
