@@ -1,0 +1,102 @@
+// host::HttpClient over libcurl's easy interface.
+#include <curl/curl.h>
+
+#include <mutex>
+
+#include "host/http_client.h"
+
+namespace host {
+
+namespace {
+
+struct Transfer {
+  std::string body;
+  size_t limit = kHttpBodyLimit;
+  bool too_large = false;
+  bool body_started = false;
+};
+
+size_t write_body(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const size_t n = size * count;
+  t->body_started = true;
+  if (n > t->limit - t->body.size()) {
+    t->too_large = true;
+    return 0;  // CURLE_WRITE_ERROR ends the transfer
+  }
+  t->body.append(data, n);
+  return n;
+}
+
+void global_init_once() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+class CurlHttpClient final : public HttpClient {
+ public:
+  explicit CurlHttpClient(HttpProfile profile) : profile_(std::move(profile)) {}
+
+  std::expected<HttpResponse, HttpFailure> send(const HttpRequest& request) override {
+    global_init_once();
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy(curl_easy_init(), curl_easy_cleanup);
+    if (!easy) return std::unexpected(HttpFailure{HttpStage::Send, "cannot make a request"});
+    CURL* h = easy.get();
+    Transfer t;
+    t.limit = profile_.body_limit;
+    char detail[CURL_ERROR_SIZE] = {};
+    // Only http and https, also after a redirect: curl would fetch file:,
+    // ftp: and more otherwise. These two must hold, so their failure ends the request.
+    if (curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https") != CURLE_OK ||
+        curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") != CURLE_OK)
+      return std::unexpected(HttpFailure{HttpStage::Send, "cannot restrict the request to http and https"});
+    curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, detail);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, profile_.max_redirects);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(profile_.timeout.count()));
+    if (!profile_.user_agent.empty()) curl_easy_setopt(h, CURLOPT_USERAGENT, profile_.user_agent.c_str());
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(profile_.body_limit));
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, write_body);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(nullptr, curl_slist_free_all);
+    for (const auto& [name, value] : request.headers) {
+      std::string line = name + ": " + value;
+      curl_slist* next = curl_slist_append(headers.get(), line.c_str());
+      if (!next) return std::unexpected(HttpFailure{HttpStage::Send, "cannot make a request"});
+      (void)headers.release();
+      headers.reset(next);
+    }
+    if (headers) curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    if (request.method == "POST") {
+      curl_easy_setopt(h, CURLOPT_POST, 1L);
+      curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.data());
+      curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    }
+    const CURLcode rc = curl_easy_perform(h);
+    if (t.too_large || rc == CURLE_FILESIZE_EXCEEDED)
+      return std::unexpected(HttpFailure{HttpStage::Send, "body too large"});
+    if (rc != CURLE_OK) {
+      std::string text = curl_easy_strerror(rc);
+      if (detail[0] != '\0') text += ": " + std::string(detail);
+      return std::unexpected(HttpFailure{t.body_started ? HttpStage::Read : HttpStage::Send, std::move(text)});
+    }
+    HttpResponse response;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
+    response.body = std::move(t.body);
+    return response;
+  }
+
+ private:
+  HttpProfile profile_;
+};
+
+}  // namespace
+
+std::unique_ptr<HttpClient> make_http_client(HttpProfile profile) {
+  return std::make_unique<CurlHttpClient>(std::move(profile));
+}
+
+}  // namespace host
