@@ -10,16 +10,37 @@ namespace host {
 namespace {
 
 struct Transfer {
+  CURL* easy = nullptr;
   std::string body;
   size_t limit = kHttpBodyLimit;
   bool too_large = false;
-  bool body_started = false;
+  // The final response's head has arrived: a failure from here on is the body's.
+  bool head_done = false;
+  bool location = false;
 };
+
+// Watches the heads go by: one that is not an interim answer (1xx) nor a
+// redirect that will be followed is the response's own.
+size_t read_head(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const std::string_view line(data, size * count);
+  if (line.starts_with("HTTP/")) {
+    t->location = false;
+  } else if (line.size() >= 9 && (line.substr(0, 9) == "Location:" || line.substr(0, 9) == "location:")) {
+    t->location = true;
+  } else if (line == "\r\n" || line == "\n") {
+    long code = 0;
+    curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &code);
+    const bool interim = code >= 100 && code < 200;
+    const bool followed = t->location && (code == 301 || code == 302 || code == 303 || code == 307 || code == 308);
+    if (!interim && !followed) t->head_done = true;
+  }
+  return size * count;
+}
 
 size_t write_body(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const size_t n = size * count;
-  t->body_started = true;
   if (n > t->limit - t->body.size()) {
     t->too_large = true;
     return 0;  // CURLE_WRITE_ERROR ends the transfer
@@ -43,6 +64,7 @@ class CurlHttpClient final : public HttpClient {
     if (!easy) return std::unexpected(HttpFailure{HttpStage::Send, "cannot make a request"});
     CURL* h = easy.get();
     Transfer t;
+    t.easy = h;
     t.limit = profile_.body_limit;
     char detail[CURL_ERROR_SIZE] = {};
     // Only http and https, also after a redirect: curl would fetch file:,
@@ -60,6 +82,8 @@ class CurlHttpClient final : public HttpClient {
     curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(profile_.body_limit));
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, write_body);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, read_head);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(nullptr, curl_slist_free_all);
     for (const auto& [name, value] : request.headers) {
@@ -81,7 +105,7 @@ class CurlHttpClient final : public HttpClient {
     if (rc != CURLE_OK) {
       std::string text = curl_easy_strerror(rc);
       if (detail[0] != '\0') text += ": " + std::string(detail);
-      return std::unexpected(HttpFailure{t.body_started ? HttpStage::Read : HttpStage::Send, std::move(text)});
+      return std::unexpected(HttpFailure{t.head_done ? HttpStage::Read : HttpStage::Send, std::move(text)});
     }
     HttpResponse response;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);

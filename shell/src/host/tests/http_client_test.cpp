@@ -60,6 +60,7 @@ TEST_F(HttpClientTest, TimeOutCoversTheBody) {
   ASSERT_FALSE(r);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);
   EXPECT_NE(r.error().text.find("imeout"), std::string::npos) << r.error().text;
+  EXPECT_EQ(r.error().stage, host::HttpStage::Read);  // the head had come
 }
 
 TEST_F(HttpClientTest, RefusesBodiesOverTheLimit) {

@@ -7,7 +7,7 @@
                              ROOT/track.log; answers ROOT/track-status (default 204)
     GET  /to-file            302 to file:///etc/hostname
     GET  /chain/N            302 to /chain/N-1; /chain/0 answers a small feed
-    GET  /stall              the head, then no body for 5 s
+    GET  /stall[/S]          the head, then no body for S seconds (5)
     GET  /big/N              N MiB of "a", chunked (no length)
     GET  /big-length/N       N MiB of "a" with a Content-Length
     GET  /ua                 the request's User-Agent as the body
@@ -62,12 +62,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.answer(200, FEED, "application/rss+xml")
             else:
                 self.answer(302, b"", extra=[("Location", "/chain/%d" % (n - 1))])
-        elif p == "/stall":
+        elif p == "/stall" or p.startswith("/stall/"):
             self.send_response(200)
             self.send_header("Content-Length", "10")
             self.end_headers()
             self.wfile.flush()
-            time.sleep(5)
+            time.sleep(int(p[len("/stall/"):]) if p.startswith("/stall/") else 5)
         elif p.startswith("/big/"):
             n = int(p[len("/big/"):])
             self.send_response(200)

@@ -5,3 +5,7 @@ if(TARGET ombrix_news_tests)
   target_compile_definitions(ombrix_news_tests PRIVATE
     OMBRIX_SERVICE_PEER="${CMAKE_SOURCE_DIR}/shell/src/host/tests/service_peer.py")
 endif()
+# The parser benchmark's reference is libxml2's own tree parse.
+if(TARGET ombrix_news_bench)
+  target_link_libraries(ombrix_news_bench PRIVATE LibXml2::LibXml2)
+endif()
