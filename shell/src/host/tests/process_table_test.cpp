@@ -1,6 +1,7 @@
 // The procfs process table against ps(1) and a child that spins.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,22 +76,39 @@ TEST(ProcessTable, SeesTheProcessAndItsChildrenAsPsDoes) {
   EXPECT_LE(std::abs(ours - theirs), static_cast<int64_t>(sysconf(_SC_PAGESIZE) / 1024) + 64);
 }
 
+// The child's own CPU clock over the same wall time is the independent
+// measure: a child on two spinning threads comes to about 200 on an idle
+// machine with three or more processors, less when others take their share.
 TEST(ProcessTable, CpuOfAChildSpinningOnTwoThreadsIsAboutTwoHundred) {
   if (sysconf(_SC_NPROCESSORS_ONLN) < 3) GTEST_SKIP() << "needs three processors";
   const pid_t child = spawn_spinner(2);
   ASSERT_GT(child, 0);
+  clockid_t child_clock;
+  ASSERT_EQ(clock_getcpuclockid(child, &child_clock), 0);
+  auto cpu_seconds = [&] {
+    timespec t{};
+    clock_gettime(child_clock, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+  };
   std::this_thread::sleep_for(100ms);
   auto table = host::make_proc_process_table();
   table->refresh();
-  std::this_thread::sleep_for(500ms);
+  const double cpu0 = cpu_seconds();
+  const auto wall0 = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(1000ms);
   table->refresh();
+  const double cpu1 = cpu_seconds();
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
   float cpu = -1;
   for (const auto& p : table->processes())
     if (p.pid == static_cast<uint32_t>(child)) cpu = p.cpu_percent;
   stop_child(child);
-  // A loaded machine can take some of it away; two threads cannot exceed 200.
-  EXPECT_GT(cpu, 120.0f);
+  const double expected = (cpu1 - cpu0) / wall * 100.0;
+  EXPECT_NEAR(cpu, expected, 20.0) << "own clock " << expected;
   EXPECT_LT(cpu, 215.0f);
+  if (expected > 180.0) {
+    EXPECT_GT(cpu, 170.0f);
+  }
 }
 
 TEST(ProcessTable, EndedProcessesAreDropped) {

@@ -9,6 +9,7 @@
 
 #include "base/json.h"
 #include "news/feed.h"
+#include "shell/json_member.h"
 
 namespace news {
 
@@ -200,42 +201,37 @@ base::Result<Feed> parse_xml_feed(std::string_view body) {
   return feed;
 }
 
-const std::string* json_text(const base::JsonValue& object, std::string_view key) {
-  const base::JsonValue* v = object.find(key);
-  return v && v->is_string() ? &v->string : nullptr;
-}
-
 base::Result<Feed> parse_json_feed(std::string_view body) {
   auto doc = base::parse_json(body);
   if (!doc) return std::unexpected(doc.error());
   if (!doc->is_object()) return base::fail("JSON Feed: not an object");
-  const std::string* version = json_text(*doc, "version");
+  const std::string* version = shell::string_member(*doc, "version");
   if (!version || !version->starts_with("https://jsonfeed.org/version/"))
     return base::fail("JSON Feed: no version");
   Feed feed;
-  if (const std::string* t = json_text(*doc, "title")) feed.title = *t;
+  if (const std::string* t = shell::string_member(*doc, "title")) feed.title = *t;
   const base::JsonValue* items = doc->find("items");
   if (!items || !items->is_array()) return base::fail("JSON Feed: no items");
   for (const base::JsonValue& item : items->array) {
     if (!item.is_object()) continue;
     FeedEntry e;
-    if (const std::string* t = json_text(item, "title")) e.title = *t;
-    if (const std::string* u = json_text(item, "url")) e.links.push_back(FeedLink{*u, "alternate", std::nullopt});
-    if (const std::string* u = json_text(item, "external_url")) e.links.push_back(FeedLink{*u, "related", std::nullopt});
+    if (const std::string* t = shell::string_member(item, "title")) e.title = *t;
+    if (const std::string* u = shell::string_member(item, "url")) e.links.push_back(FeedLink{*u, "alternate", std::nullopt});
+    if (const std::string* u = shell::string_member(item, "external_url")) e.links.push_back(FeedLink{*u, "related", std::nullopt});
     if (const base::JsonValue* att = item.find("attachments"); att && att->is_array())
       for (const base::JsonValue& a : att->array)
         if (a.is_object())
-          if (const std::string* u = json_text(a, "url")) {
-            const std::string* type = json_text(a, "mime_type");
+          if (const std::string* u = shell::string_member(a, "url")) {
+            const std::string* type = shell::string_member(a, "mime_type");
             e.links.push_back(FeedLink{*u, "enclosure", type ? std::optional<std::string>(*type) : std::nullopt});
           }
-    if (const std::string* s = json_text(item, "summary")) e.summary = *s;
-    if (const std::string* h = json_text(item, "content_html")) e.content_body = *h;
-    else if (const std::string* t = json_text(item, "content_text")) e.content_body = *t;
-    if (const std::string* d = json_text(item, "date_published")) e.published = parse_rfc3339_date(*d);
-    if (const std::string* d = json_text(item, "date_modified")) e.updated = parse_rfc3339_date(*d);
+    if (const std::string* s = shell::string_member(item, "summary")) e.summary = *s;
+    if (const std::string* h = shell::string_member(item, "content_html")) e.content_body = *h;
+    else if (const std::string* t = shell::string_member(item, "content_text")) e.content_body = *t;
+    if (const std::string* d = shell::string_member(item, "date_published")) e.published = parse_rfc3339_date(*d);
+    if (const std::string* d = shell::string_member(item, "date_modified")) e.updated = parse_rfc3339_date(*d);
     for (const char* key : {"image", "banner_image"})
-      if (const std::string* u = json_text(item, key)) e.media.push_back(MediaObject{{MediaItem{*u, std::nullopt}}, {}});
+      if (const std::string* u = shell::string_member(item, key)) e.media.push_back(MediaObject{{MediaItem{*u, std::nullopt}}, {}});
     feed.entries.push_back(std::move(e));
   }
   return feed;

@@ -4,17 +4,13 @@
 #include <fstream>
 #include <system_error>
 
+#include "shell/json_member.h"
 #include "shell/json_record.h"
 #include "updates/minisign.h"
 
 namespace updates {
 
 namespace {
-
-const std::string* text_of(const base::JsonValue& object, std::string_view key) {
-  const base::JsonValue* v = object.is_object() ? object.find(key) : nullptr;
-  return v && v->is_string() ? &v->string : nullptr;
-}
 
 uint64_t piece_value(std::string_view piece) {
   uint64_t v = 0;
@@ -47,16 +43,16 @@ std::string Release::serialize(std::string_view current_version) const {
 base::Result<Release> release_from(const base::JsonValue& document, std::string_view target) {
   if (!document.is_object()) return base::fail("release document is not an object");
   Release r;
-  const std::string* version = text_of(document, "version");
+  const std::string* version = shell::string_member(document, "version");
   if (!version || version->empty()) return base::fail("release document has no version");
   r.version = *version;
   if (r.version.starts_with('v')) r.version.erase(0, 1);
-  if (const std::string* notes = text_of(document, "notes")) r.notes = *notes;
-  if (const std::string* date = text_of(document, "pub_date")) r.pub_date = *date;
+  if (const std::string* notes = shell::string_member(document, "notes")) r.notes = *notes;
+  if (const std::string* date = shell::string_member(document, "pub_date")) r.pub_date = *date;
   const base::JsonValue* platforms = document.find("platforms");
   const base::JsonValue* entry = platforms && platforms->is_object() ? platforms->find(target) : nullptr;
-  const std::string* url = entry ? text_of(*entry, "url") : nullptr;
-  const std::string* signature = entry ? text_of(*entry, "signature") : nullptr;
+  const std::string* url = entry ? shell::string_member(*entry, "url") : nullptr;
+  const std::string* signature = entry ? shell::string_member(*entry, "signature") : nullptr;
   if (!url || !signature) return base::fail("release has no package for " + std::string(target));
   r.package_url = *url;
   r.signature = *signature;

@@ -1,6 +1,7 @@
 #include "updates/version_check.h"
 
 #include "base/utf8.h"
+#include "shell/json_member.h"
 #include "shell/json_record.h"
 
 namespace updates {
@@ -8,9 +9,8 @@ namespace updates {
 namespace {
 
 std::string text_member(const base::JsonValue* object, std::string_view key) {
-  if (!object || !object->is_object()) return {};
-  const base::JsonValue* v = object->find(key);
-  return v && v->is_string() ? v->string : std::string();
+  const std::string* v = object ? shell::string_member(*object, key) : nullptr;
+  return v ? *v : std::string();
 }
 
 }  // namespace
@@ -29,8 +29,8 @@ BrowserUpdateInfo update_info_from(const base::JsonValue& document, const std::s
   BrowserUpdateInfo info;
   info.version = text_member(&document, "version");
   info.notes = text_member(&document, "notes");
-  const base::JsonValue* url = document.is_object() ? document.find("url") : nullptr;
-  info.url = url && url->is_string() ? url->string : site + "/browser/";
+  const std::string* url = shell::string_member(document, "url");
+  info.url = url ? *url : site + "/browser/";
   const base::JsonValue* downloads = document.is_object() ? document.find("downloads") : nullptr;
   info.macos = text_member(downloads, "macos");
   info.windows = text_member(downloads, "windows");
