@@ -62,12 +62,17 @@ std::string markup_of(xmlNode* element) {
   return std::string(sv(xmlBufferContent(buf.get())));
 }
 
-std::optional<std::string> attribute(const xmlNode* n, const char* name) {
-  xmlChar* v = xmlGetNoNsProp(n, reinterpret_cast<const xmlChar*>(name));
-  if (!v) return std::nullopt;
-  std::string out(sv(v));
-  xmlFree(v);
-  return out;
+// An attribute without a namespace, read from its text children only:
+// libxml2's own readers would expand the entity references in it.
+std::optional<std::string> attribute(const xmlNode* n, std::string_view name) {
+  for (const xmlAttr* a = n->properties; a; a = a->next) {
+    if (a->ns || sv(a->name) != name) continue;
+    std::string out;
+    for (const xmlNode* c = a->children; c; c = c->next)
+      if (c->type == XML_TEXT_NODE) out += sv(c->content);
+    return out;
+  }
+  return std::nullopt;
 }
 
 MediaItem media_content(const xmlNode* n) { return MediaItem{attribute(n, "url"), attribute(n, "type")}; }

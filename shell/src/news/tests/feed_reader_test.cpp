@@ -213,7 +213,8 @@ TEST(FeedReader, EntityBombIsNotExpanded) {
     for (int i = 0; i < 10; ++i) bomb += std::string("&") + static_cast<char>(c - 1) + ";";
     bomb += "'>";
   }
-  bomb += "]><rss><channel><title>&k;</title><item><title>x&k;</title><link>https://b.test/</link></item></channel></rss>";
+  bomb += "]><rss xmlns:media='http://search.yahoo.com/mrss/'><channel><title>&k;</title><item><title>x&k;</title>"
+          "<link>https://b.test/</link><media:content url='https://i.test/&k;'/></item></channel></rss>";
   auto r = news::read_feed_body("https://b.test/", bomb);
   // Either the parser stops at the amplification or the references stay out of the text.
   if (r.error) {
@@ -222,6 +223,7 @@ TEST(FeedReader, EntityBombIsNotExpanded) {
     EXPECT_EQ(r.source, "");
     ASSERT_EQ(r.items.size(), 1u);
     EXPECT_EQ(r.items[0].title, "x");
+    EXPECT_EQ(r.items[0].image, "https://i.test/");
   }
 }
 
