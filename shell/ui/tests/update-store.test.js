@@ -9,6 +9,7 @@ import {
 } from '../src/state/update-store.js';
 import { browserStore } from '../src/state/browserStore/index.js';
 import { installFakeShell } from './fake-shell.js';
+import { dispatch } from '../src/lib/shell-bridge.js';
 
 const DAY = 86_400_000;
 const info = (version, url = 'https://ombrix.app/browser/') => ({ version, notes: 'Fixes', url, macos: '', windows: '' });
@@ -84,13 +85,35 @@ describe('update install', () => {
     });
     updateStore.setState({ available: info('0.1.1000') });
     await updateStore.getState().install();
-    expect(calls.map((c) => c.cmd)).toEqual(['plugin:updater|check', 'plugin:updater|download_and_install']);
+    expect(calls.map((c) => c.cmd)).toEqual(['plugin:updater|check', 'plugin:event|listen', 'plugin:updater|download_and_install']);
     expect(updateStore.getState()).toMatchObject({
       phase: 'error',
       error: 'updates are staged; restart from your package manager',
     });
     expect(console.warn).toHaveBeenCalledWith('self-update failed, falling back to download page', expect.any(Error));
     expect(openTab).toHaveBeenCalledWith({ url: 'https://ombrix.app/browser/' });
+  });
+
+  it('follows the download events the shell sends while it runs', async () => {
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    vi.spyOn(browserStore.getState(), 'openTab').mockImplementation(() => null);
+    const seen = [];
+    installFakeShell({
+      'plugin:updater|check': { version: '0.1.1000', notes: '', url: 'https://dl.test/pkg' },
+      'plugin:updater|download_and_install': () => {
+        dispatch('updater-progress', { event: 'Started', data: { contentLength: 1000 } });
+        dispatch('updater-progress', { event: 'Progress', data: { chunkLength: 250 } });
+        seen.push({ ...updateStore.getState() });
+        return Promise.reject(new Error('updates are staged; restart from your package manager'));
+      },
+    });
+    updateStore.setState({ available: info('0.1.1000') });
+    await updateStore.getState().install();
+    expect(seen[0]).toMatchObject({ phase: 'downloading', progress: 0.25 });
+    expect(updateStore.getState().phase).toBe('error');
+    // The listener is gone once the call has ended.
+    dispatch('updater-progress', { event: 'Progress', data: { chunkLength: 500 } });
+    expect(updateStore.getState().phase).toBe('error');
   });
 
   it('opens no page that is not https and shows no install button for it', async () => {

@@ -54,7 +54,9 @@ base::Result<std::string> run_updater_install(const ServiceContext& context) {
   package_profile.timeout = std::chrono::minutes(10);
   package_profile.body_limit = updates::kPackageLimit;
   auto package_client = host::make_http_client(package_profile);
-  auto staged = updates::download_and_stage(*package_client, **release, updates::kUpdaterPublicKey, *dir);
+  updates::DownloadEvents events;
+  if (context.emit) events = [&](std::string event) { context.emit("updater-progress", std::move(event)); };
+  auto staged = updates::download_and_stage(*package_client, **release, updates::kUpdaterPublicKey, *dir, events);
   if (!staged) return std::unexpected(staged.error());
   // Nothing installs it here: the chrome falls back to the download page.
   return base::fail(updates::kStagedText);
@@ -113,6 +115,12 @@ base::Result<std::string> run_service_command(std::string_view name, const base:
 bool route_service_command(AppState& state, const host::Invocation& inv, const base::JsonValue& args) {
   if (!is_service_command(inv.command)) return false;
   ServiceContext context{state.launch.data_dir};
+  // Events go out from the UI thread to the view that asked.
+  context.emit = [&platform = state.platform, view = inv.webview_label](std::string_view event, std::string payload) {
+    platform.post([&platform, view, event = std::string(event), payload = std::move(payload)] {
+      (void)platform.emit_to(view, event, payload);
+    });
+  };
   engine_bridge::Runtime::global().spawn_blocking(
       [name = inv.command, args, context, reply = inv.reply] {
         auto r = run_service_command(name, args, context);

@@ -2,6 +2,7 @@
 // The chrome's service commands: feeds, the version check and usage report,
 // the updater, the filter-list refresh and the process statistics. Each runs
 // on the command run time's blocking pool.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,8 @@ namespace app {
 
 struct ServiceContext {
   std::optional<std::string> data_dir;  // --data-dir; else the application data directory
+  // Sends an event to the chrome that asked (the updater's progress); may be empty.
+  std::function<void(std::string_view event, std::string payload)> emit = {};
 };
 
 bool is_service_command(std::string_view name);

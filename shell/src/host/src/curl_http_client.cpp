@@ -11,6 +11,7 @@ namespace {
 
 struct Transfer {
   CURL* easy = nullptr;
+  const HttpRequest* request = nullptr;
   std::string body;
   size_t limit = kHttpBodyLimit;
   bool too_large = false;
@@ -33,7 +34,14 @@ size_t read_head(char* data, size_t size, size_t count, void* user) {
     curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &code);
     const bool interim = code >= 100 && code < 200;
     const bool followed = t->location && (code == 301 || code == 302 || code == 303 || code == 307 || code == 308);
-    if (!interim && !followed) t->head_done = true;
+    if (!interim && !followed) {
+      t->head_done = true;
+      if (t->request->on_head) {
+        curl_off_t length = -1;
+        curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        t->request->on_head(length >= 0 ? std::optional<uint64_t>(static_cast<uint64_t>(length)) : std::nullopt);
+      }
+    }
   }
   return size * count;
 }
@@ -46,6 +54,7 @@ size_t write_body(char* data, size_t size, size_t count, void* user) {
     return 0;  // CURLE_WRITE_ERROR ends the transfer
   }
   t->body.append(data, n);
+  if (t->request->on_body) t->request->on_body(n);
   return n;
 }
 
@@ -65,6 +74,7 @@ class CurlHttpClient final : public HttpClient {
     CURL* h = easy.get();
     Transfer t;
     t.easy = h;
+    t.request = &request;
     t.limit = profile_.body_limit;
     char detail[CURL_ERROR_SIZE] = {};
     // Only http and https, also after a redirect: curl would fetch file:,

@@ -104,8 +104,27 @@ base::Result<std::filesystem::path> stage_package(const Release& release, std::s
 }
 
 base::Result<std::filesystem::path> download_and_stage(host::HttpClient& client, const Release& release,
-                                                       std::string_view public_key, const std::filesystem::path& dir) {
-  auto response = client.send(host::HttpRequest{"GET", release.package_url, {}, {}});
+                                                       std::string_view public_key, const std::filesystem::path& dir,
+                                                       const DownloadEvents& events) {
+  host::HttpRequest request{"GET", release.package_url, {}, {}};
+  size_t pending = 0;
+  auto flush = [&] {
+    if (pending == 0) return;
+    events(R"({"event":"Progress","data":{"chunkLength":)" + std::to_string(pending) + "}}");
+    pending = 0;
+  };
+  if (events) {
+    request.on_head = [&](std::optional<uint64_t> length) {
+      events(length ? R"({"event":"Started","data":{"contentLength":)" + std::to_string(*length) + "}}"
+                    : std::string(R"({"event":"Started","data":{}})"));
+    };
+    request.on_body = [&](size_t bytes) {
+      pending += bytes;
+      if (pending >= kProgressStep) flush();
+    };
+  }
+  auto response = client.send(request);
+  if (events) flush();
   if (!response) return base::fail("download failed: " + response.error().text);
   if (response->status < 200 || response->status > 299)
     return base::fail("download failed: status " + std::to_string(response->status));

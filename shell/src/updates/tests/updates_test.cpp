@@ -133,8 +133,12 @@ TEST_F(ServiceTest, ReleaseIsStagedOnlyWithAGoodSignature) {
   EXPECT_FALSE(*none);
 
   loopback::TempDir data;
-  auto staged = updates::download_and_stage(*client, **found, s.pub, data.path() / "updates");
+  std::vector<std::string> events;
+  auto staged = updates::download_and_stage(*client, **found, s.pub, data.path() / "updates",
+                                            [&](std::string e) { events.push_back(std::move(e)); });
   ASSERT_TRUE(staged) << staged.error();
+  EXPECT_EQ(events, (std::vector<std::string>{R"({"event":"Started","data":{"contentLength":11}})",
+                                              R"({"event":"Progress","data":{"chunkLength":11}})"}));
   EXPECT_EQ(staged->filename(), "ombrix-0.1.1000-linux-x86_64.pkg");
   EXPECT_EQ(slurp(staged->string()), s.data);
 
@@ -147,6 +151,18 @@ TEST_F(ServiceTest, ReleaseIsStagedOnlyWithAGoodSignature) {
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), "package refused: signature does not match");
   EXPECT_FALSE(std::filesystem::exists(other.path() / "updates"));
+
+  // A larger download reports its progress in steps that add up to its length.
+  updates::Release big = **found;
+  big.package_url = peer.url("/big-length/1");
+  std::vector<std::string> steps;
+  EXPECT_FALSE(updates::download_and_stage(*client, big, s.pub, other.path() / "updates",
+                                           [&](std::string e) { steps.push_back(std::move(e)); }));
+  ASSERT_GE(steps.size(), 5u);
+  EXPECT_EQ(steps[0], R"({"event":"Started","data":{"contentLength":1048576}})");
+  double sum = 0;
+  for (size_t i = 1; i < steps.size(); ++i) sum += base::parse_json(steps[i])->find("data")->find("chunkLength")->number;
+  EXPECT_EQ(sum, 1048576.0);
 
   // A version that would leave the folder is refused even when signed.
   updates::Release evil = **found;

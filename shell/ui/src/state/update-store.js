@@ -4,7 +4,7 @@
 // once per page load; the toolbar's notice and the about panel are its views.
 import { createStore } from 'zustand/vanilla';
 import { useStore } from 'zustand';
-import { invoke, isDesktopShell } from '../lib/shell-bridge.js';
+import { invoke, isDesktopShell, listen } from '../lib/shell-bridge.js';
 import { APP_VERSION, isNewerVersion } from '../lib/version.js';
 import { browserStore } from './browserStore/index.js';
 
@@ -106,8 +106,13 @@ export const updateStore = createStore((set, get) => ({
         p = { ...p, ...applyDownloadEvent(p, event) };
         set({ phase: p.phase, progress: p.progress });
       };
-      const events = await invoke('plugin:updater|download_and_install', { version: handle.version });
-      if (Array.isArray(events)) events.forEach(onEvent);
+      // The shell sends the download's events to this view while it runs.
+      const stop = await listen('updater-progress', onEvent).catch(() => null);
+      try {
+        await invoke('plugin:updater|download_and_install', { version: handle.version });
+      } finally {
+        stop?.();
+      }
       await invoke('plugin:process|restart', {});
     } catch (e) {
       console.warn('self-update failed, falling back to download page', e);

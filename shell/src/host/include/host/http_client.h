@@ -4,8 +4,11 @@
 // connection for each, http and https only, redirects included.
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +30,10 @@ struct HttpRequest {
   std::string url;
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
+  // Told, on the sending thread, when the final head has come (with its
+  // Content-Length when it gave one) and as each piece of the body arrives.
+  std::function<void(std::optional<uint64_t> length)> on_head = {};
+  std::function<void(size_t bytes)> on_body = {};
 };
 
 struct HttpResponse {

@@ -4,6 +4,7 @@
 // checked against the configured key, and the package staged under the data
 // directory's updates/. Nothing is installed: the package manager does that.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,8 +52,16 @@ base::Result<std::optional<Release>> check_for_release(host::HttpClient& client,
 base::Result<std::filesystem::path> stage_package(const Release& release, std::string_view package,
                                                   std::string_view public_key, const std::filesystem::path& dir);
 
+// The download's progress as the updater's events, each a JSON object:
+// {"event":"Started","data":{"contentLength":N}} (no length when the server
+// gave none), then {"event":"Progress","data":{"chunkLength":N}} for every
+// 256 KiB or so and for the rest at the end.
+using DownloadEvents = std::function<void(std::string event_json)>;
+inline constexpr size_t kProgressStep = size_t{256} << 10;
+
 // Downloads the release's package with `client` and stages it.
 base::Result<std::filesystem::path> download_and_stage(host::HttpClient& client, const Release& release,
-                                                       std::string_view public_key, const std::filesystem::path& dir);
+                                                       std::string_view public_key, const std::filesystem::path& dir,
+                                                       const DownloadEvents& events = {});
 
 }  // namespace updates
