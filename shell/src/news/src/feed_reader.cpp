@@ -16,10 +16,6 @@ namespace {
 // At most this many downloads of one fetch_feeds run at once.
 constexpr size_t kParallelFetches = 16;
 
-bool media_type_is_image(const std::optional<std::string>& type, std::string_view prefix) {
-  return type->starts_with(prefix);
-}
-
 // The first http(s) address of an img tag's src (or …src) attribute.
 std::optional<std::string> markup_image(std::string_view markup) {
   const std::string lower = base::to_ascii_lower(markup);
@@ -90,13 +86,13 @@ std::string fallback_source(std::string_view url) {
 std::optional<std::string> entry_image(const FeedEntry& entry) {
   for (const MediaObject& object : entry.media) {
     for (const MediaItem& item : object.contents) {
-      const bool qualifies = !item.media_type || media_type_is_image(item.media_type, "image");
+      const bool qualifies = !item.media_type || item.media_type->starts_with("image");
       if (qualifies && item.url) return item.url;
     }
     if (!object.thumbnails.empty()) return object.thumbnails.front();
   }
   for (const FeedLink& link : entry.links)
-    if (link.rel == "enclosure" && link.media_type && media_type_is_image(link.media_type, "image/")) return link.href;
+    if (link.rel == "enclosure" && link.media_type && link.media_type->starts_with("image/")) return link.href;
   if (entry.content_body) return markup_image(*entry.content_body);
   if (entry.summary) return markup_image(*entry.summary);
   return std::nullopt;
