@@ -51,7 +51,11 @@ packages=(
   openssl                   # makes the network tests' certificate authority and server certificates
   nginx nghttp2-server      # loopback HTTP/1.1 and HTTP/2 peers of the network tests
   python3-h2 python3-websockets python3-dnslib  # scripted loopback peers of the network tests
-  libcurl4-openssl-dev      # libcurl, the connection pool benchmark's speed reference
+  libcurl4-openssl-dev      # libcurl, the connection pool benchmark's speed reference; the shell's HTTP client for its services
+  libxml2-dev               # libxml2, the shell's feed parser (RSS, RDF, Atom)
+  libsodium-dev             # Ed25519 and BLAKE2b: the updater's minisign signature check
+  minisign                  # makes the updater tests' keys and signatures
+  libxml2-utils             # xmllint, the feed parser benchmark's speed reference
   libspdlog-dev             # the shell's logging facade
   libboost1.74-dev          # Boost.Asio: the shell's command run time and its blocking pool; Boost.Beast: the DevTools server
   libsecret-1-dev           # the shell's credential store (Secret Service)

@@ -15,6 +15,7 @@
 #include "tab_routes.h"
 #include "app/window_commands.h"
 #include "app/window_events.h"
+#include "service_routes.h"
 
 namespace app {
 
@@ -116,6 +117,8 @@ void invoke_handler(AppState& state, host::Invocation inv) {
     answer(inv.reply, tabs::navigate_tab(state.platform, inv.window_label, *id, *url));
   } else if (engine_bridge::is_engine_command(inv.command)) {
     on_engine_command(state, inv, args);
+  } else if (route_service_command(state, inv, args)) {
+    // answered on the blocking pool by the service commands
   } else if (route_tab_command(state, inv, args)) {
     // answered by the tab and window commands
   } else if (const store_commands::StoreCommand* command = store_commands::find_store_command(inv.command)) {

@@ -1,6 +1,7 @@
 #include "plugin_routes.h"
 
 #include "answer.h"
+#include "service_routes.h"
 
 #include <filesystem>
 #include <string_view>
@@ -335,6 +336,8 @@ bool route_plugin_command(AppState& state, const host::Invocation& inv, const ba
     r.route(state, inv, shell::CommandArgs(&args));
     return true;
   }
+  // The updater's keys are service commands, answered on the blocking pool.
+  if (route_service_command(state, inv, args)) return true;
   inv.reply.error(not_available(inv.command));
   return true;
 }

@@ -14,7 +14,7 @@ namespace app {
 
 namespace {
 
-constexpr std::string_view kLaunchUsage = "usage: ombrix [--data-dir DIR] [URL]\n       ombrix assets list | get PATH | serve PATH\n";
+constexpr std::string_view kLaunchUsage = "usage: ombrix [--data-dir DIR] [URL]\n       ombrix --headless [--data-dir DIR] batch [FILE|-]\n       ombrix assets list | get PATH | serve PATH\n";
 
 // The program again, in place of this process, with the arguments it had.
 // The instance socket closes on exec and the new process claims it afresh.
@@ -37,6 +37,8 @@ std::string webview_profile_dir(const LaunchOptions& launch) {
 }
 
 int run(const std::vector<std::string>& args, const PlatformFactory& make_platform) {
+  if (!args.empty() && args[0] == "--headless")
+    return run_headless(std::vector<std::string>(args.begin() + 1, args.end()), stdout, stderr);
   if (!args.empty() && args[0] == "assets")
     return run_assets_command(std::vector<std::string>(args.begin() + 1, args.end()), stdout, stderr);
   auto launch = parse_launch_args(args);

@@ -170,6 +170,23 @@ TEST_F(AppFixture, StoreCommandsRunOnTheOpenStore) {
   EXPECT_EQ(call("history_recent", R"({"offset":0})").error(), "missing argument limit");
 }
 
+// The service commands answer from the blocking pool, their argument texts included.
+TEST_F(AppFixture, ServiceCommandsAnswerThroughTheDispatcher) {
+  start();
+  EXPECT_EQ(call("tab_memory", "{}"), base::Result<std::string>("[]"));
+  EXPECT_EQ(call("fetch_feeds", R"({"urls":[]})"), base::Result<std::string>("[]"));
+  EXPECT_EQ(call("fetch_feed", "{}").error(), "missing argument url");
+  auto feed = base::parse_json(*call("fetch_feed", R"({"url":"file:///etc/hostname"})"));
+  ASSERT_TRUE(feed.has_value());
+  EXPECT_EQ(feed->find("source")->string, "");
+  EXPECT_TRUE(feed->find("error")->string.starts_with("fetch failed: ")) << feed->find("error")->string;
+  auto stats = base::parse_json(*call("memory_stats", "{}"));
+  ASSERT_TRUE(stats.has_value());
+  int browser_rows = 0;
+  for (const base::JsonValue& row : stats->find("processes")->array) browser_rows += row.find("kind")->string == "Browser UI";
+  EXPECT_EQ(browser_rows, 1);
+}
+
 TEST_F(AppFixture, TabAndWindowCommandsAreRoutedWithTheirArgumentChecks) {
   start();
   auto opened = call("create_browser_window", "{}");

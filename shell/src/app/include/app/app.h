@@ -85,6 +85,9 @@ std::string webview_profile_dir(const LaunchOptions& launch);
 // last browser window closes. Returns the process's exit status.
 int run(const std::vector<std::string>& args, const PlatformFactory& make_platform);
 
+// `ombrix --headless [--data-dir DIR] batch [FILE|-]`: the service commands without a display.
+int run_headless(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
+
 // `ombrix assets list | get PATH | serve PATH`.
 int run_assets_command(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
 

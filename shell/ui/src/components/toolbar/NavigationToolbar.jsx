@@ -10,6 +10,7 @@ import { IS_MAC } from '../tabs/platform.js';
 import Omnibox from './Omnibox.jsx';
 import AppMenu from './AppMenu.jsx';
 import ToolbarButton from './ToolbarButton.jsx';
+import UpdateNotice from './UpdateNotice.jsx';
 import { splitCandidate, toolbarState } from './app-menu-items.js';
 import { goHome } from '../tabs/TabStrip.jsx';
 import {
@@ -135,6 +136,7 @@ export default function NavigationToolbar({ macPadding = false }) {
           <ClipIcon />
         </ToolbarButton>
       )}
+      <UpdateNotice />
       <ToolbarButton
         label="Menu"
         role="menu-button"

@@ -1,0 +1,1 @@
+ombrix_use_service_peer(ombrix_app_tests)
