@@ -6,7 +6,8 @@ namespace shell {
 
 std::string service_base() {
   std::string base(kServiceSite);
-  if (const auto& v = base::env_value("OMBRIX_SERVICE_BASE"); v && !v->empty()) base = *v;
+  // Read afresh: a test points it at its own loopback server after start-up.
+  if (const auto v = base::env_value_now("OMBRIX_SERVICE_BASE"); v && !v->empty()) base = *v;
   while (base.ends_with('/')) base.pop_back();
   return base;
 }

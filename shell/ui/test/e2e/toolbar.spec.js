@@ -38,8 +38,13 @@ const pickMenu = (label) => {
 };
 const wait = (ms) => new Promise((r) => setTimeout(r, ms));
 // The history queries for typed text: on a slow machine the field may also ask
-// for the address it held when focused, before the typing reaches it.
+// for the address it held when focused, before the typing reaches it, and for
+// a part of the text between two keys.
 const typedQueries = (held) => window.__mockShell.callsOf('history_search').filter((a) => a.query !== held);
+function assertQueriesEndWith(calls, text, last) {
+  assert.ok(calls.every((a) => text.startsWith(a.query) && a.limit === 8), JSON.stringify(calls));
+  assert.deepEqual(calls.slice(-last.length).map((a) => a.query), last);
+}
 
 // Opens a web page in a new tab as the shell's "open-url" would, titled `title`.
 async function openPage(url, title) {
@@ -82,7 +87,7 @@ describe(`the address bar and toolbar in ${ENGINE}`, () => {
         ['history', 'Remembered docs'],
       ],
     );
-    assert.deepEqual(await d.evaluate(typedQueries, 'https://docs.example/api'), [{ query: 'docs', limit: 8 }]);
+    assertQueriesEndWith(await d.evaluate(typedQueries, 'https://docs.example/api'), 'docs', ['docs']);
     assert.equal((await d.evaluate(field)).expanded, 'true');
     assert.equal(await d.evaluate(selectedRow), 0);
     // The tab web views, drawn above the chrome, are put away while the list is open.
@@ -183,10 +188,7 @@ describe(`the address bar and toolbar in ${ENGINE}`, () => {
     await wait(1300);
     // The answer for "old" has come meanwhile and was dropped.
     assert.deepEqual((await d.evaluate(rows)).map((r) => r.title), ['Search for "older"', 'Newer answer']);
-    assert.deepEqual(
-      (await d.evaluate(typedQueries, 'https://start.example/')).map((a) => a.query),
-      ['old', 'older'],
-    );
+    assertQueriesEndWith(await d.evaluate(typedQueries, 'https://start.example/'), 'older', ['old', 'older']);
   });
 
   it('enables back, forward, stop and reload from the tab events', async (t) => {
