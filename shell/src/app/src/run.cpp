@@ -9,7 +9,7 @@ namespace app {
 
 namespace {
 
-constexpr std::string_view kLaunchUsage = "usage: ombrix [--data-dir DIR] [URL]\n       ombrix assets list | get PATH | serve PATH\n";
+constexpr std::string_view kLaunchUsage = "usage: ombrix [--data-dir DIR] [--no-first-run] [URL]\n       ombrix assets list | get PATH | serve PATH\n";
 
 }  // namespace
 

@@ -4,12 +4,14 @@ import NewTabPage from './NewTabPage.jsx';
 import HistoryPage from './HistoryPage.jsx';
 import BookmarksPage from './BookmarksPage.jsx';
 import DownloadsPage from './DownloadsPage.jsx';
+import SettingsPage from './settings/SettingsPage.jsx';
 
 const PAGES = {
   'ombrix://newtab': NewTabPage,
   'ombrix://history': HistoryPage,
   'ombrix://bookmarks': BookmarksPage,
   'ombrix://downloads': DownloadsPage,
+  'ombrix://settings': SettingsPage,
 };
 
 export function internalPageFor(url) {
