@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The first start on an empty data directory shows the splash over the whole
+# window, then the first onboarding slide; "Skip" ends it, and the second start
+# shows neither: the tab strip is on screen from the start.
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+export WINDOW_TEST_NO_SERVICES=1 WINDOW_TEST_FIRST_RUN=1
+source "$here/window_test_lib.bash"
+run_in_display "$@"
+
+# Whether the median of a rectangle is of the accent's blue (indigo, the default).
+accent_at() {
+  local c
+  c=$(python3 "$here/screen_check.py" colour "$1" "$2" "$3" "$4" "$5") || return 1
+  python3 -c 'import sys; r, g, b = bytes.fromhex(sys.argv[1]); sys.exit(0 if b - r > 60 and b - g > 60 else 1)' "$c"
+}
+# Whether the tab strip's empty end shows the strip's own colour, not the base
+# background a cover draws there.
+strip_shown() {
+  local c
+  c=$(python3 "$here/screen_check.py" colour "$1" 900 6 300 26) || return 1
+  python3 -c 'import sys; a, b = bytes.fromhex(sys.argv[1]), bytes.fromhex("f7f5f0"); sys.exit(0 if all(abs(x - y) <= 4 for x, y in zip(a, b)) else 1)' "$c"
+}
+# The splash: the logo tile in the middle left of the centre, no tab strip.
+splash_shown() { accent_at "$1" 520 362 30 90 && ! strip_shown "$1"; }
+# The onboarding: its accent "Continue" button at the bottom right, no logo tile in the middle.
+onboarding_shown() { accent_at "$1" 1095 742 30 30 && ! accent_at "$1" 520 362 30 90 && ! strip_shown "$1"; }
+
+start_browser
+wait_for_log "INFO browser_lib: chrome-ready main" 30
+screenshot_until 5 splash_shown || fail "no splash on the first start"
+echo "the splash shows"
+start=$SECONDS
+screenshot_until 15 onboarding_shown || fail "no onboarding after the splash"
+echo "the onboarding follows after $((SECONDS - start)) s"
+# "Skip" at the right of the onboarding's top row.
+xdotool mousemove 1176 61 click 1
+screenshot_until 10 strip_shown || fail "the window did not show after Skip"
+# Local storage reaches the profile on disk before the window closes.
+sleep 2
+close_and_expect_exit_zero
+
+start_browser
+wait_for_log "INFO browser_lib: chrome-ready main" 30
+end=$((SECONDS + 6))
+shots=0
+while [ $SECONDS -lt $end ]; do
+  import -window root "$work/second.png" || fail "no screenshot"
+  strip_shown "$work/second.png" || fail "the second start showed a cover over the window"
+  shots=$((shots + 1))
+  sleep 0.5
+done
+echo "second start: the tab strip in all $shots screens of 6 s"
+close_and_expect_exit_zero
+echo "ok"
