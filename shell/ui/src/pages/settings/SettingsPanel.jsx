@@ -234,7 +234,7 @@ function ShortcutsSection() {
   return (
     <SettingsSection title="Keyboard shortcuts">
       {SHORTCUTS.map(([keys, action], i) => (
-        <SettingsRow key={action} label={action} last={i === SHORTCUTS.length - 1} role="shortcut-row">
+        <SettingsRow key={`${keys} ${action}`} label={action} last={i === SHORTCUTS.length - 1} role="shortcut-row">
           <span className="rounded-[6px] px-[7px] py-[2px] font-mono text-[11px]" style={{ background: 'var(--b3)', color: 'var(--t2)' }}>
             {keys}
           </span>
