@@ -26,13 +26,33 @@ splash_shown() { accent_at "$1" 520 362 30 90 && ! strip_shown "$1"; }
 # The onboarding: its accent "Continue" button at the bottom right, no logo tile in the middle.
 onboarding_shown() { accent_at "$1" 1095 742 30 30 && ! accent_at "$1" 520 362 30 90 && ! strip_shown "$1"; }
 
+# Screens are taken as fast as they come from the start until the onboarding
+# shows (a busy machine may draw the splash late or take long per screen), and
+# looked at in order afterwards: the splash must come before the onboarding.
 start_browser
+n=0
+end=$((SECONDS + 60))
+while [ $SECONDS -lt $end ]; do
+  import -window root "$work/shot-$n.png" 2>/dev/null || continue
+  n=$((n + 1))
+  # Every fifth screen is looked at for the onboarding, which ends the taking.
+  if [ $((n % 5)) -eq 0 ] && onboarding_shown "$work/shot-$((n - 1)).png"; then break; fi
+done
+splash_at=
+onboarding_at=
+for ((i = 0; i < n; i++)); do
+  if [ -z "$splash_at" ]; then
+    splash_shown "$work/shot-$i.png" && splash_at=$i
+  elif onboarding_shown "$work/shot-$i.png"; then
+    onboarding_at=$i
+    break
+  fi
+done
+[ -n "$splash_at" ] || fail "no splash on the first start ($n screens)"
+[ -n "$onboarding_at" ] || fail "no onboarding after the splash ($n screens)"
+echo "of $n screens, the splash first in screen $splash_at, the onboarding after it in screen $onboarding_at"
 wait_for_log "INFO browser_lib: chrome-ready main" 30
-screenshot_until 5 splash_shown || fail "no splash on the first start"
-echo "the splash shows"
-start=$SECONDS
-screenshot_until 15 onboarding_shown || fail "no onboarding after the splash"
-echo "the onboarding follows after $((SECONDS - start)) s"
+screenshot_until 15 onboarding_shown || fail "the onboarding did not stay"
 # "Skip" at the right of the onboarding's top row.
 xdotool mousemove 1176 61 click 1
 screenshot_until 10 strip_shown || fail "the window did not show after Skip"

@@ -17,6 +17,9 @@ screen_check.py diffbox A.png B.png [TOL]
     size differ by more than TOL in some channel; status 1 if nowhere.
 screen_check.py same A.png B.png X Y W H [TOL]
     status 0 when the rectangle is the same in both screens (each channel within TOL).
+screen_check.py nearer SCREEN.png A.png B.png X Y W H
+    prints "A" or "B", the screen whose rectangle is nearer SCREEN's (mean
+    absolute channel difference), then that mean.
 """
 import subprocess
 import sys
@@ -124,6 +127,22 @@ def main():
         if not chans[0]:
             return 1
         print("".join("%02x" % sorted(c)[len(c) // 2] for c in chans))
+        return 0
+    if cmd == "nearer":
+        a, b = read_rgb(sys.argv[3]), read_rgb(sys.argv[4])
+        x0, y0, w0, h0 = (int(v) for v in sys.argv[5:9])
+        if a[:2] != screen[:2] or b[:2] != screen[:2]:
+            return 2
+
+        def mean_diff(other):
+            total = 0
+            for y in range(y0, y0 + h0):
+                p, q = row(screen, y)[x0 * 3:(x0 + w0) * 3], row(other, y)[x0 * 3:(x0 + w0) * 3]
+                total += sum(abs(u - v) for u, v in zip(p, q))
+            return total / max(1, w0 * h0 * 3)
+
+        da, db = mean_diff(a), mean_diff(b)
+        print("A" if da <= db else "B", "%.1f" % min(da, db))
         return 0
     if cmd in ("diffbox", "same"):
         other = read_rgb(sys.argv[3])

@@ -18,27 +18,43 @@ run_in_display "$@"
 # starting feeds' remove buttons.
 tabs_to_switch=32
 
+# Screenshots into FILE until two in a row are the same (a busy machine may
+# still be drawing), at most 30 s.
+settled_screen() {
+  local file=$1 end=$((SECONDS + 30))
+  import -window root "$file" || fail "no screenshot"
+  while [ $SECONDS -lt $end ]; do
+    sleep 0.5
+    import -window root "$work/next.png" || fail "no screenshot"
+    if ! python3 "$here/screen_check.py" diffbox "$file" "$work/next.png" 8 >/dev/null; then
+      return 0
+    fi
+    mv "$work/next.png" "$file"
+  done
+  fail "the screen did not settle within 30 s"
+}
+
 # Opens the settings page and moves the focus onto the switch: a press on the
 # page's empty left margin starts the Tab order at the page.
 focus_tracker_switch() {
   type_address "ombrix://settings"
   wait_for_window_title "Settings - Ombrix Browser" 30
-  sleep 2
+  settled_screen "$work/page.png"
   xdotool mousemove 60 600 click 1
   sleep 0.3
   local i
   for ((i = 0; i < tabs_to_switch; i++)); do xdotool key Tab; done
-  sleep 1.5
+  sleep 1
 }
 
 start_browser
 wait_for_log "INFO browser_lib: chrome-ready main" 30
 wait_for_window_title "New Tab - Ombrix Browser" 30
 focus_tracker_switch
-import -window root "$work/on.png" || fail "no screenshot"
+settled_screen "$work/on.png"
 xdotool key space
-sleep 1.5
-import -window root "$work/off.png" || fail "no screenshot"
+sleep 0.5
+settled_screen "$work/off.png"
 read -r sx sy sw sh < <(python3 "$here/screen_check.py" diffbox "$work/on.png" "$work/off.png" 8) ||
   fail "the screen did not change when Space was pressed on the switch"
 echo "the switch changed within ${sw}x$sh at $sx,$sy"
@@ -58,15 +74,14 @@ start_browser
 wait_for_log "INFO browser_lib: chrome-ready main" 30
 wait_for_window_title "Settings - Ombrix Browser" 30
 focus_tracker_switch
-import -window root "$work/again.png" || fail "no screenshot"
+settled_screen "$work/again.png"
 [ -n "${OMBRIX_TEST_SCREENS:-}" ] && cp "$work/again.png" "$OMBRIX_TEST_SCREENS/"
-# The switch's median colour: the accent while on, the row's own colour while off.
-median() { python3 "$here/screen_check.py" colour "$1" "$sx" "$sy" "$sw" "$sh"; }
-near() {
-  python3 -c 'import sys; a, b = bytes.fromhex(sys.argv[1]), bytes.fromhex(sys.argv[2]); sys.exit(0 if all(abs(x - y) <= 12 for x, y in zip(a, b)) else 1)' "$1" "$2"
-}
-on=$(median "$work/on.png") && off=$(median "$work/off.png") && again=$(median "$work/again.png") || fail "no colour of the switch"
-echo "switch colours: on $on, off $off, after a restart $again"
-near "$again" "$off" && ! near "$again" "$on" || fail "after a restart the switch does not show off"
+# Nearer the screen left with the switch off than the one with it on, and
+# close to it (the focus ring's edge may be drawn a little differently).
+read -r which diff < <(python3 "$here/screen_check.py" nearer "$work/again.png" "$work/on.png" "$work/off.png" "$sx" "$sy" "$sw" "$sh") ||
+  fail "the screens could not be compared"
+echo "after a restart the switch looks like the screen $([ "$which" = B ] && echo off || echo on), mean difference $diff"
+[ "$which" = B ] && python3 -c 'import sys; sys.exit(0 if float(sys.argv[1]) < 8 else 1)' "$diff" ||
+  fail "after a restart the switch does not show off"
 close_and_expect_exit_zero
 echo "ok"
