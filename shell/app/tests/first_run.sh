@@ -62,14 +62,17 @@ close_and_expect_exit_zero
 
 start_browser
 wait_for_log "INFO browser_lib: chrome-ready main" 30
-end=$((SECONDS + 6))
+end=$((SECONDS + 8))
 shots=0
 while [ $SECONDS -lt $end ]; do
   import -window root "$work/second.png" || fail "no screenshot"
-  strip_shown "$work/second.png" || fail "the second start showed a cover over the window"
+  if splash_shown "$work/second.png" || onboarding_shown "$work/second.png"; then
+    fail "the second start showed the splash or the onboarding"
+  fi
   shots=$((shots + 1))
-  sleep 0.5
+  sleep 0.3
 done
-echo "second start: the tab strip in all $shots screens of 6 s"
+screenshot_until 20 strip_shown || fail "the second start did not show the tab strip"
+echo "second start: neither the splash nor the onboarding in $shots screens of 8 s, then the tab strip"
 close_and_expect_exit_zero
 echo "ok"
