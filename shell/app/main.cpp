@@ -1,4 +1,4 @@
-// ombrix [--data-dir DIR] [URL] | ombrix assets list | get PATH | serve PATH
+// ombrix [--data-dir DIR] [--no-first-run] [URL] | ombrix assets list | get PATH | serve PATH
 #include <string>
 #include <vector>
 

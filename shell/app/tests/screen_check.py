@@ -12,6 +12,14 @@ screen_check.py colour SCREEN.png X Y W H
     prints the median RRGGBB of that rectangle, channel by channel.
 screen_check.py box SCREEN.png RRGGBB
     prints "X Y W H", the bounding box of the pixels of that colour; status 1 if none.
+screen_check.py diffbox A.png B.png [TOL]
+    prints "X Y W H", the bounding box of the pixels where two screens of one
+    size differ by more than TOL in some channel; status 1 if nowhere.
+screen_check.py same A.png B.png X Y W H [TOL]
+    status 0 when the rectangle is the same in both screens (each channel within TOL).
+screen_check.py nearer SCREEN.png A.png B.png X Y W H
+    prints "A" or "B", the screen whose rectangle is nearer SCREEN's (mean
+    absolute channel difference), then that mean.
 """
 import subprocess
 import sys
@@ -119,6 +127,49 @@ def main():
         if not chans[0]:
             return 1
         print("".join("%02x" % sorted(c)[len(c) // 2] for c in chans))
+        return 0
+    if cmd == "nearer":
+        a, b = read_rgb(sys.argv[3]), read_rgb(sys.argv[4])
+        x0, y0, w0, h0 = (int(v) for v in sys.argv[5:9])
+        if a[:2] != screen[:2] or b[:2] != screen[:2]:
+            return 2
+
+        def mean_diff(other):
+            total = 0
+            for y in range(y0, y0 + h0):
+                p, q = row(screen, y)[x0 * 3:(x0 + w0) * 3], row(other, y)[x0 * 3:(x0 + w0) * 3]
+                total += sum(abs(u - v) for u, v in zip(p, q))
+            return total / max(1, w0 * h0 * 3)
+
+        da, db = mean_diff(a), mean_diff(b)
+        print("A" if da <= db else "B", "%.1f" % min(da, db))
+        return 0
+    if cmd in ("diffbox", "same"):
+        other = read_rgb(sys.argv[3])
+        if other[:2] != screen[:2]:
+            return 2
+        w, h = screen[0], screen[1]
+        if cmd == "diffbox":
+            tol = int(sys.argv[4]) if len(sys.argv) > 4 else 0
+            x_lo, y_lo, x_hi, y_hi = w, h, -1, -1
+            for y in range(h):
+                a, b = row(screen, y), row(other, y)
+                if a == b:
+                    continue
+                for x in range(w):
+                    if not close(a[x * 3:x * 3 + 3], b[x * 3:x * 3 + 3], tol):
+                        x_lo, x_hi = min(x_lo, x), max(x_hi, x)
+                        y_lo, y_hi = min(y_lo, y), max(y_hi, y)
+            if x_hi < 0:
+                return 1
+            print(x_lo, y_lo, x_hi - x_lo + 1, y_hi - y_lo + 1)
+            return 0
+        x0, y0, w0, h0 = (int(v) for v in sys.argv[4:8])
+        tol = int(sys.argv[8]) if len(sys.argv) > 8 else 0
+        for y in range(y0, y0 + h0):
+            a, b = row(screen, y)[x0 * 3:(x0 + w0) * 3], row(other, y)[x0 * 3:(x0 + w0) * 3]
+            if a != b and not within(a, b, tol):
+                return 1
         return 0
     if cmd == "box":
         colour = bytes.fromhex(sys.argv[3])

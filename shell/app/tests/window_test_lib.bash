@@ -51,8 +51,12 @@ run_in_display() {
   fi
 }
 
+# The browser starts without its first-run splash and onboarding, which would
+# cover the window the test clicks in, unless WINDOW_TEST_FIRST_RUN=1.
 start_browser() {
-  "$OMBRIX" --data-dir "$work/profile" "$@" >"$log" 2>&1 &
+  local quiet=(--no-first-run)
+  [ -n "${WINDOW_TEST_FIRST_RUN:-}" ] && quiet=()
+  "$OMBRIX" --data-dir "$work/profile" "${quiet[@]}" "$@" >"$log" 2>&1 &
   app_pid=$!
 }
 

@@ -148,7 +148,7 @@ class GtkPlatform final : public host::Platform {
   base::Result<ViewRec*> find_view(std::string_view label);
   const ViewRec* find_view_const(std::string_view label) const;
   std::string label_of_window(GtkWidget* widget) const;
-  WebKitWebView* make_chrome_view(std::string_view label, ViewRec& rec);
+  WebKitWebView* make_chrome_view(std::string_view label, const host::WebViewOptions& options, ViewRec& rec);
   WebKitWebView* make_tab_view(const host::WebViewOptions& options, ViewRec& rec);
   void forget_view(const std::string& label);
 

@@ -55,7 +55,8 @@ const GtkPlatform::ViewRec* GtkPlatform::find_view_const(std::string_view label)
   return it == views_.end() ? nullptr : &it->second;
 }
 
-WebKitWebView* GtkPlatform::make_chrome_view(std::string_view label, ViewRec& rec) {
+WebKitWebView* GtkPlatform::make_chrome_view(std::string_view label, const host::WebViewOptions& options,
+                                             ViewRec& rec) {
   rec.content = webkit_user_content_manager_new();
   rec.tag = new ChromeViewTag{this, std::string(label)};
   attach_script_bridge(rec.content, rec.tag);
@@ -65,6 +66,7 @@ WebKitWebView* GtkPlatform::make_chrome_view(std::string_view label, ViewRec& re
   metadata += ", webviewLabel: ";
   base::append_json_string(metadata, label);
   metadata += "});";
+  if (!options.user_script.empty()) metadata += options.user_script;
   WebKitUserScript* script = webkit_user_script_new(metadata.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(rec.content, script);
@@ -131,7 +133,7 @@ base::Result<void> GtkPlatform::create_webview(std::string_view window, std::str
   rec.window = std::string(window);
   rec.chrome = options.chrome;
   rec.tab = options.tab && !options.chrome;
-  WebKitWebView* view = options.chrome ? make_chrome_view(label, rec) : make_tab_view(options, rec);
+  WebKitWebView* view = options.chrome ? make_chrome_view(label, options, rec) : make_tab_view(options, rec);
   rec.view = view;
   GtkWidget* widget = GTK_WIDGET(view);
   if (options.chrome) {

@@ -18,6 +18,8 @@
 //   onEmit       event name -> list of [shellEvent, payload] dispatched as soon
 //                as the chrome emits that event, before its emit is answered
 //   localStorage key -> text written before the chrome starts, on the first load only
+//   firstRun     true: the chrome may show its splash and onboarding; otherwise it
+//                is started as the shell's `--no-first-run` starts it
 (function installMockShell() {
   const fixture = window.__mockShellFixture || {};
   const calls = [];
@@ -75,6 +77,7 @@
   }
 
   window.__ombrixMetadata = { windowLabel: fixture.windowLabel ?? 'main' };
+  if (fixture.firstRun !== true) window.__ombrixLaunch = Object.freeze({ firstRunScreens: false });
   window.webkit = { messageHandlers: { ombrix: { postMessage } } };
   window.__mockShell = {
     calls,

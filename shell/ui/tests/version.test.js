@@ -1,5 +1,8 @@
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { describe, expect, it } from 'vitest';
-import { APP_VERSION, isNewerVersion } from '../src/lib/version.js';
+import { APP_VERSION, ENGINE_NAME, isNewerVersion } from '../src/lib/version.js';
 
 describe('isNewerVersion', () => {
   it.each([
@@ -22,5 +25,15 @@ describe('isNewerVersion', () => {
 
   it('knows its own version', () => {
     expect(APP_VERSION).toBe('0.1.190');
+  });
+});
+
+describe('ENGINE_NAME', () => {
+  it('is the name the engine’s frames carry', () => {
+    const header = fs.readFileSync(
+      path.join(path.dirname(fileURLToPath(import.meta.url)), '../../src/engine_bridge/include/engine_bridge/engine_frame.h'),
+      'utf8',
+    );
+    expect(header).toContain(`kEngineName = "${ENGINE_NAME}";`);
   });
 });

@@ -9,6 +9,8 @@ base::Result<LaunchOptions> parse_launch_args(const std::vector<std::string>& ar
     if (a == "--data-dir") {
       if (i + 1 >= args.size() || args[i + 1].empty()) return base::fail("--data-dir needs a directory");
       o.data_dir = args[++i];
+    } else if (a == "--no-first-run") {
+      o.first_run_screens = false;
     } else if (a.starts_with("--")) {
       return base::fail("unknown option " + a);
     } else if (!o.url) {

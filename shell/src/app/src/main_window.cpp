@@ -20,6 +20,9 @@ base::Result<void> create_main_window(AppState& state, std::string_view label) {
   chrome.url = std::string(ui_assets::kChromeUrl);
   chrome.rect = host::Rect{0, 0, size.width, size.height};
   chrome.chrome = true;
+  // Read by the chrome before its scripts run, as its window label is.
+  if (!state.launch.first_run_screens)
+    chrome.user_script = "window.__ombrixLaunch = Object.freeze({firstRunScreens: false});";
   if (auto r = state.platform.create_webview(label, tabs::chrome_label(label), chrome); !r) return r;
   // The window opens with the keyboard on the chrome: a new tab's page takes typing at once.
   return state.platform.focus_webview(tabs::chrome_label(label));

@@ -14,7 +14,7 @@ namespace app {
 
 namespace {
 
-constexpr std::string_view kLaunchUsage = "usage: ombrix [--data-dir DIR] [URL]\n       ombrix --headless [--data-dir DIR] batch [FILE|-]\n       ombrix assets list | get PATH | serve PATH\n";
+constexpr std::string_view kLaunchUsage = "usage: ombrix [--data-dir DIR] [--no-first-run] [URL]\n       ombrix --headless [--data-dir DIR] batch [FILE|-]\n       ombrix assets list | get PATH | serve PATH\n";
 
 // The program again, in place of this process, with the arguments it had.
 // The instance socket closes on exec and the new process claims it afresh.

@@ -22,6 +22,7 @@ struct AppFixture : ::testing::Test {
   host::FakeHost fake;
   ui_assets::AppContext context = ui_assets::build_app_context(ui_assets::ChromeAssets::embedded());
   std::unique_ptr<app::AppState> state;
+  bool first_run_screens = true;
 
   void SetUp() override {
     dir = std::filesystem::temp_directory_path() /
@@ -34,6 +35,7 @@ struct AppFixture : ::testing::Test {
 
   void start(std::optional<std::string> url = std::nullopt) {
     app::LaunchOptions launch{dir.string(), std::move(url)};
+    launch.first_run_screens = first_run_screens;
     state = std::make_unique<app::AppState>(
         fake, context, launch,
         std::make_shared<shell::FakeCredentialStore>(shell::FakeCredentialStore::Mode::Empty));
@@ -84,6 +86,16 @@ TEST_F(AppFixture, SetupOpensTheStoreAndTheMainWindowWithItsChrome) {
   EXPECT_EQ(chrome->options.url, "ombrix-app://chrome/");
   EXPECT_TRUE(std::filesystem::exists(dir / "browser.db"));
   EXPECT_NE(std::find(fake.calls.begin(), fake.calls.end(), "set_window_icon main 32x32 4096"), fake.calls.end());
+  // An ordinary launch leaves the chrome's first-run screens to the chrome.
+  EXPECT_EQ(chrome->options.user_script, "");
+}
+
+TEST_F(AppFixture, NoFirstRunTellsTheChromeBeforeItsScripts) {
+  first_run_screens = false;
+  start();
+  const auto* chrome = fake.view("chrome");
+  ASSERT_NE(chrome, nullptr);
+  EXPECT_EQ(chrome->options.user_script, "window.__ombrixLaunch = Object.freeze({firstRunScreens: false});");
 }
 
 TEST_F(AppFixture, MainWindowOpensAtTheSavedSizeRaisedToTheMinimum) {
@@ -285,6 +297,11 @@ TEST(LaunchArgs, DataDirAndOneUrl) {
   EXPECT_FALSE(app::parse_launch_args({"a", "b"}).has_value());
   EXPECT_FALSE(app::parse_launch_args({"--bogus"}).has_value());
   EXPECT_FALSE(app::parse_launch_args({}).value().url.has_value());
+  EXPECT_TRUE(app::parse_launch_args({}).value().first_run_screens);
+  auto quiet = app::parse_launch_args({"--no-first-run", "https://a.test/"});
+  ASSERT_TRUE(quiet.has_value());
+  EXPECT_FALSE(quiet->first_run_screens);
+  EXPECT_EQ(quiet->url, "https://a.test/");
 }
 
 }  // namespace

@@ -20,3 +20,9 @@ export function isNewerVersion(a, b) {
   }
   return false;
 }
+
+// The product's web address, shown in the About panel and the usage-report note.
+export const PRODUCT_SITE = 'ombrix.app';
+
+// The name of the engine built into this program; the engine's frames carry the same name.
+export const ENGINE_NAME = 'Ombrix';

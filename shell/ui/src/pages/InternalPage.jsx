@@ -7,6 +7,7 @@ import DownloadsPage from './DownloadsPage.jsx';
 import MemoryPage from './MemoryPage.jsx';
 import AskPage from './AskPage.jsx';
 import ResearchPage from './ResearchPage.jsx';
+import SettingsPage from './settings/SettingsPage.jsx';
 
 const PAGES = {
   'ombrix://newtab': NewTabPage,
@@ -16,6 +17,7 @@ const PAGES = {
   'ombrix://memory': MemoryPage,
   'ombrix://ask': AskPage,
   'ombrix://research': ResearchPage,
+  'ombrix://settings': SettingsPage,
 };
 
 export function internalPageFor(url) {

@@ -33,10 +33,12 @@ namespace app {
 // The target of the application's own log records.
 inline constexpr std::string_view kLogTarget = "browser_lib";
 
-// `ombrix [--data-dir DIR] [URL]`.
+// `ombrix [--data-dir DIR] [--no-first-run] [URL]`.
 struct LaunchOptions {
   std::optional<std::string> data_dir;
   std::optional<std::string> url;
+  // False with `--no-first-run`: the chrome skips its splash and onboarding for this launch.
+  bool first_run_screens = true;
 };
 base::Result<LaunchOptions> parse_launch_args(const std::vector<std::string>& args);
 
