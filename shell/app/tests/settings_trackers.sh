@@ -63,9 +63,13 @@ echo "the switch changed within ${sw}x$sh at $sx,$sy"
 close_and_expect_exit_zero
 
 cp -r "$work/profile" "$work/copy"
-stored=$("$OMBRIX_STORE" --data-dir "$work/copy" --credentials none call setting_get '{"key":"browser-settings"}') ||
-  fail "the store's tool could not read the setting"
-python3 -c 'import json, sys; s = json.loads(json.loads(sys.argv[1])); sys.exit(0 if s["blockTrackers"] is False else 1)' "$stored" ||
+# The browser itself, without a window, reads the copy's setting.
+stored=$(echo '{"cmd":"setting_get","args":{"key":"browser-settings"}}' |
+  "$OMBRIX" --headless --data-dir "$work/copy" batch -) || fail "the headless batch could not run"
+python3 -c 'import json, sys
+answer = json.loads(sys.argv[1])
+s = json.loads(answer["ok"])
+sys.exit(0 if s["blockTrackers"] is False else 1)' "$stored" ||
   fail "blockTrackers is not false in the stored settings: $stored"
 echo "stored: $stored"
 

@@ -1,11 +1,16 @@
 // `ombrix --headless [--data-dir DIR] batch [FILE|-]`: the service commands
-// without a window, one {"cmd":NAME,"args":{…}} per line, answered in order
-// as {"ok":RESULT} or {"error":TEXT}.
+// and the local store's commands without a window, one
+// {"cmd":NAME,"args":{…}} per line, answered in order as {"ok":RESULT} or
+// {"error":TEXT}. The store opens at its first command, under the key the
+// browser itself would use.
 #include <fstream>
 #include <iostream>
+#include <memory>
 
 #include "app/app.h"
 #include "service_routes.h"
+#include "shell/credential_store.h"
+#include "store_commands/store_commands.h"
 
 namespace app {
 
@@ -13,7 +18,26 @@ namespace {
 
 constexpr std::string_view kHeadlessUsage = "usage: ombrix --headless [--data-dir DIR] batch [FILE|-]\n";
 
-std::string answer_line(std::string_view line, const ServiceContext& context) {
+// The store, opened once for the batch; its error stays for every command.
+struct BatchStore {
+  std::optional<std::string> data_dir;
+  std::unique_ptr<storage::Storage> db;
+  std::optional<std::string> error;
+
+  storage::Storage* open() {
+    if (!db && !error) {
+      storage::OpenOptions options;
+      options.data_dir = data_dir;
+      options.credentials = shell::make_secret_service_store();
+      auto opened = storage::Storage::open(std::move(options));
+      if (opened) db = std::move(*opened);
+      else error = opened.error();
+    }
+    return db.get();
+  }
+};
+
+std::string answer_line(std::string_view line, const ServiceContext& context, BatchStore& store) {
   auto parsed = base::parse_json(line);
   if (!parsed || !parsed->is_object()) return "{\"error\":" + base::json_string("invalid batch line") + "}";
   const base::JsonValue* cmd = parsed->find("cmd");
@@ -24,9 +48,17 @@ std::string answer_line(std::string_view line, const ServiceContext& context) {
     return v;
   }();
   const base::JsonValue* args = parsed->find("args");
+  const base::JsonValue& given = args ? *args : kNoArgs;
+  if (const store_commands::StoreCommand* command = store_commands::find_store_command(cmd->string)) {
+    storage::Storage* db = store.open();
+    if (!db) return "{\"error\":" + base::json_string(*store.error) + "}";
+    auto r = command->run(*db, shell::CommandArgs(&given));
+    if (!r) return "{\"error\":" + base::json_string(r.error()) + "}";
+    return "{\"ok\":" + *r + "}";
+  }
   if (!is_service_command(cmd->string))
     return "{\"error\":" + base::json_string("command " + cmd->string + " needs a window") + "}";
-  auto r = run_service_command(cmd->string, args ? *args : kNoArgs, context);
+  auto r = run_service_command(cmd->string, given, context);
   if (!r) return "{\"error\":" + base::json_string(r.error()) + "}";
   return "{\"ok\":" + *r + "}";
 }
@@ -54,9 +86,10 @@ int run_headless(const std::vector<std::string>& args, std::FILE* out, std::FILE
     }
   }
   std::istream& in = file == "-" ? std::cin : in_file;
+  BatchStore store{context.data_dir, nullptr, std::nullopt};
   for (std::string line; std::getline(in, line);) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    const std::string answer = answer_line(line, context);
+    const std::string answer = answer_line(line, context, store);
     std::fprintf(out, "%s\n", answer.c_str());
     std::fflush(out);
   }
