@@ -127,7 +127,12 @@ base::Result<void> history_update_meta(const Storage& db, std::string_view url,
   auto stmt = lock.db().prepare(history_sql::kUpdateMeta);
   if (!stmt) return std::unexpected(stmt.error());
   stmt->bind(1, url).bind(2, title).bind(3, favicon);
-  return stmt->run();
+  if (auto r = stmt->run(); !r) return r;
+  if (!title || title->empty()) return {};
+  auto visit = lock.db().prepare(history_sql::kTitleLatestVisit);
+  if (!visit) return std::unexpected(visit.error());
+  visit->bind(1, url).bind(2, *title);
+  return visit->run();
 }
 
 base::Result<std::vector<TopSite>> history_top(const Storage& db, int64_t limit) {

@@ -17,6 +17,12 @@ inline constexpr const char* kMarkTyped =
     "  ON CONFLICT(url) DO UPDATE SET typed_count = history_meta.typed_count + 1";
 inline constexpr const char* kUpdateMeta =
     "UPDATE history_meta SET title = COALESCE(?2, title), favicon = COALESCE(?3, favicon) WHERE url = ?1";
+// The page's title often comes after its visit was written (the web view
+// names it once it has parsed the head): the latest visit of the address
+// takes it while it has none.
+inline constexpr const char* kTitleLatestVisit =
+    "UPDATE history SET title = ?2 WHERE id = (SELECT id FROM history WHERE url = ?1 ORDER BY id DESC LIMIT 1)\n"
+    "  AND title = ''";
 inline constexpr const char* kTopByFrecency =
     "SELECT url, title, favicon, visit_count, last_visit,\n"
     "  (visit_count + typed_count * 3.0) * (1.0 / ((?2 - last_visit) / 86400000.0 + 1.0)) AS score\n"

@@ -104,6 +104,29 @@ TEST(History, UpdatingTheSummaryReplacesOnlyGivenValues) {
   }
 }
 
+// A title that comes after the visit was written names that visit (the
+// latest of its address, while it has none), never an earlier or a named one.
+TEST(History, ALateTitleNamesTheLatestUntitledVisit) {
+  using O = std::optional<std::string>;
+  HistoryStore s;
+  ASSERT_TRUE(storage::history_add(*s.db, "https://a.test/", "First", std::nullopt));
+  ASSERT_TRUE(storage::history_add(*s.db, "https://a.test/", "", std::nullopt));
+  ASSERT_TRUE(storage::history_update_meta(*s.db, "https://a.test/", O("Late"), std::nullopt));
+  ASSERT_TRUE(storage::history_update_meta(*s.db, "https://a.test/", O("Later"), std::nullopt));
+  ASSERT_TRUE(storage::history_update_meta(*s.db, "https://a.test/", std::nullopt, O("x.ico")));
+  auto lock = s.db->lock();
+  auto stmt = lock.db().prepare("SELECT title FROM history ORDER BY id");
+  ASSERT_TRUE(stmt);
+  std::vector<std::string> titles;
+  while (true) {
+    auto row = stmt->step();
+    ASSERT_TRUE(row);
+    if (!*row) break;
+    titles.push_back(stmt->column_text(0));
+  }
+  EXPECT_EQ(titles, (std::vector<std::string>{"First", "Late"}));
+}
+
 // Sets one summary row's counts and last visit directly.
 void put_meta(HistoryStore& s, const std::string& url, int64_t visits, int64_t typed, int64_t last_visit) {
   auto lock = s.db->lock();
