@@ -73,7 +73,8 @@ struct CanvasBitmap {
 inline constexpr unsigned kCanvasReadbackNesting = 4;
 // The element's list replayed at its "width" × "height" (300 × 150 when
 // absent or unparsable, each side kept within 1..4096), text leaving no
-// pixels; drawn elements are rendered one level lower, none at level 0.
+// pixels; drawn elements are rendered one level lower, none at level 1 or
+// below (so a read-back shows four canvases drawn into each other).
 // The picture is kept while the list and the size stay the same.
 CanvasBitmap canvas_bitmap(const dom::SharedDocument& doc, size_t node, unsigned level);
 // The picture of a canvas wrapper or 2D context, or a registered image's.

@@ -141,7 +141,9 @@ layout::SharedPixels render_commands(const dom::SharedDocument& doc, const std::
   // The document is not held while the interpreter runs: the resolver
   // renders the drawn elements from their own lists.
   layout::ImageSourceResolver resolver = [&](uint64_t element) -> std::optional<layout::ResolvedImage> {
-    if (level == 0) return std::nullopt;
+    // `level` canvases are shown in all: a picture at level 1 draws no
+    // other canvas.
+    if (level <= 1) return std::nullopt;
     if (std::optional<CanvasBitmap> image = registered_image(static_cast<size_t>(element)))
       return layout::ResolvedImage{image->width, image->height, image->pixels};
     const CanvasBitmap b = canvas_bitmap(doc, static_cast<size_t>(element), level - 1);

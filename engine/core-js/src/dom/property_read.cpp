@@ -16,6 +16,7 @@
 #include "dom/element_queries.h"
 #include "dom/html_collection.h"
 #include "dom/markup_members.h"
+#include "dom/media_natives.h"
 #include "dom/node_members.h"
 #include "dom/query_natives.h"
 #include "dom/tree_natives.h"
@@ -332,6 +333,8 @@ Value get_dom_property(const dom::SharedDocument& doc, size_t node, std::string_
     if (Value v = read_node_member(doc, *d, node, name); !v.is_undefined()) return v;
     if (Value v = read_tree_member(doc, *d, node, name); !v.is_undefined()) return v;
     if (Value v = read_markup_member(doc, *d, node, name); !v.is_undefined()) return v;
+    if (r.is_element())
+      if (Value v = read_media_member(*d, node, name); !v.is_undefined()) return v;
     if (Value v = form_named_control(r, name); !v.is_undefined()) return v;
   }
   if (std::optional<Value> own = node_expando(doc, node, name)) return std::move(*own);

@@ -8,6 +8,7 @@
 #include "dom/binding_records.h"
 #include "dom/event_dispatch.h"
 #include "dom/event_handlers.h"
+#include "dom/media_natives.h"
 #include "dom/node_limits.h"
 #include "dom/radio_groups.h"
 #include "dom/rendered_text.h"
@@ -110,6 +111,7 @@ Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::st
       if (!written.thrown && doc->borrow()->tag(node) == "img") start_image_load(node, text);
       return written;
     }
+    if (std::optional<Completion> done = write_media_member(doc, node, name, v)) return *done;
     // A canvas given a size starts blank (HTML §4.12.5: setting either
     // attribute resets the bitmap and the context).
     if (name == "width" || name == "height") {
