@@ -140,7 +140,7 @@ TEST(CanvasContext, RecordedCommands) {
                          "ctx.fillText('hi', 3); ctx.fillRect.call({}, 0, 0, 1, 1);");
   ASSERT_EQ(run.commands.size(), 8u);
   EXPECT_EQ(run.commands[0].kind, K::SetFillStyle);
-  EXPECT_EQ(run.commands[0].text, "#ff0000");
+  EXPECT_EQ(run.commands[0].text, "red");
   EXPECT_EQ(run.commands[1].kind, K::Scale);
   EXPECT_EQ(run.commands[1].args[1], 0.0f);  // a missing y is 0
   EXPECT_EQ(run.commands[2].kind, K::Arc);

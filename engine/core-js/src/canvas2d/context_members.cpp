@@ -216,10 +216,11 @@ std::optional<Value> accepted_value(std::string_view name, const Value& v) {
 }
 
 // The command an accepted assignment records, for the six properties the
-// replay draws with.
-std::optional<CanvasCommand> property_command(std::string_view name, const Value& kept) {
-  if (name == "fillStyle") return text_command(K::SetFillStyle, kept.to_string());
-  if (name == "strokeStyle") return text_command(K::SetStrokeStyle, kept.to_string());
+// replay draws with. A colour is recorded as assigned: the text read back
+// rounds its alpha to two decimals, the drawing must not.
+std::optional<CanvasCommand> property_command(std::string_view name, const Value& kept, const Value& assigned) {
+  if (name == "fillStyle") return text_command(K::SetFillStyle, assigned.to_string());
+  if (name == "strokeStyle") return text_command(K::SetStrokeStyle, assigned.to_string());
   if (name == "lineWidth") return number_command(K::SetLineWidth, static_cast<float>(kept.to_number()));
   if (name == "globalAlpha") return number_command(K::SetGlobalAlpha, static_cast<float>(kept.to_number()));
   if (name == "textAlign") return text_command(K::SetTextAlign, kept.to_string());
@@ -235,7 +236,7 @@ std::optional<CanvasCommand> property_command(std::string_view name, const Value
 }  // namespace
 
 std::optional<std::string> canvas_color_text(std::string_view text) {
-  std::optional<layout::PackedRgba> color = layout::parse_css_color(base::trim_ascii_space(text));
+  std::optional<layout::PackedRgba> color = layout::parse_css_color_strict(text);
   if (!color) return std::nullopt;
   const unsigned r = *color & 0xff, g = (*color >> 8) & 0xff, b = (*color >> 16) & 0xff;
   const uint8_t a = layout::rgba_alpha(*color);
@@ -303,7 +304,7 @@ void canvas_context_store(const Value& context, std::string_view name, const Val
   const size_t node = context.dom_node();
   std::optional<Value> kept = accepted_value(name, v);
   if (!kept) return;
-  std::optional<CanvasCommand> command = property_command(name, *kept);
+  std::optional<CanvasCommand> command = property_command(name, *kept, v);
   canvas_state_set(node, name, *kept);
   if (command) {
     note_dom_mutation();

@@ -43,6 +43,7 @@ class CanvasReplay {
   void stroke_current_path();
   void stroke_points(const std::vector<PointF>& pts, bool closed, const StrokePen& pen);
   void clear_rect(const std::array<float, 6>& a);
+  void stroke_rect(const std::array<float, 6>& a);
   void draw_image(const CanvasImageDraw& d, uint32_t width, uint32_t height, const std::vector<uint8_t>& pixels);
 
   uint32_t w_, h_;
@@ -72,6 +73,24 @@ void CanvasReplay::stroke_current_path() {
   const StrokePen pen = stroke_pen();
   for (size_t i = 0; i < path_.finished.size(); ++i) stroke_points(path_.finished[i], path_.closed[i], pen);
   stroke_points(path_.current, false, pen);
+}
+
+// HTML §4.12.5.1.10 strokeRect: the rectangle's closed path stroked with
+// miter joins, which for a rectangle is the ring between the rectangle
+// grown and shrunk by half the line width (filled whole when the line is
+// wider than the rectangle).
+void CanvasReplay::stroke_rect(const std::array<float, 6>& a) {
+  if (!std::isfinite(state_.line_width) || state_.line_width <= 0) return;
+  float x0 = std::min(a[0], a[0] + a[2]), x1 = std::max(a[0], a[0] + a[2]);
+  float y0 = std::min(a[1], a[1] + a[3]), y1 = std::max(a[1], a[1] + a[3]);
+  if (x0 == x1 && y0 == y1) return;
+  const float half = state_.line_width * 0.5f;
+  auto ring = [&](float l, float t_, float r, float b) {
+    return std::vector<PointF>{t(l, t_), t(r, t_), t(r, b), t(l, b)};
+  };
+  FillPath shape{ring(x0 - half, y0 - half, x1 + half, y1 + half)};
+  if (x1 - x0 > 2 * half && y1 - y0 > 2 * half) shape.push_back(ring(x0 + half, y0 + half, x1 - half, y1 - half));
+  bitmap_.fill_path(shape, paint_color(state_.stroke_color), true);
 }
 
 void CanvasReplay::clear_rect(const std::array<float, 6>& a) {
@@ -110,12 +129,7 @@ void CanvasReplay::apply_command(const CanvasCommand& c, const ImageSourceResolv
       bitmap_.fill_path(FillPath{{r.begin(), r.end()}}, paint_color(state_.fill_color), false);
       break;
     }
-    case K::StrokeRect: {
-      const auto r = rect_corners(a);
-      const StrokePen pen = stroke_pen();
-      for (size_t i = 0; i < 4; ++i) stroke_segment(bitmap_, pen, r[i], r[(i + 1) % 4]);
-      break;
-    }
+    case K::StrokeRect: stroke_rect(a); break;
     case K::ClearRect: clear_rect(a); break;
     case K::FillText:
     case K::StrokeText: {
