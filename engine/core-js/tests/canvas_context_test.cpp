@@ -185,6 +185,20 @@ TEST(CanvasContext, ReadBackPixels) {
       {"const d=document.getElementById('d').getContext('2d'); d.fillStyle='#0f0'; d.fillRect(0,0,10,10);"
        "ctx.drawImage(d.canvas, 5, 5); console.log(px(10,10), px(2,2))",
        "0,255,0,255 0,0,0,0"},
+      // A call with a non-finite number does nothing.
+      {"ctx.fillStyle='#0f0'; ctx.fillRect(0,0,100,50); ctx.translate(Infinity,0); ctx.fillStyle='#f00';"
+       "ctx.fillRect(0,0,NaN,50); ctx.fillRect(0,0,100,50); console.log(px(50,25))",
+       "255,0,0,255"},
+      // putImageData replaces pixels as they are, within the dirty rectangle,
+      // whatever the transform and alpha.
+      {"ctx.fillStyle='#f00'; ctx.fillRect(0,0,100,50); const i=ctx.createImageData(10,10);"
+       "for(let k=0;k<i.data.length;k+=4){i.data[k+1]=255;i.data[k+3]=128}"
+       "ctx.translate(30,30); ctx.globalAlpha=0.1; ctx.putImageData(i, 5, 5); ctx.putImageData(i, 40, 0, 2, 2, -20, 3);"
+       "console.log(px(6,6), px(4,4), px(40,3), px(41,3), px(42,4), px(40,5))",
+       "0,255,0,128 255,0,0,255 0,255,0,128 0,255,0,128 255,0,0,255 255,0,0,255"},
+      {"console.log(t(()=>ctx.putImageData({width:1,height:1,data:[1,2,3,4]},0,0)), "
+       "t(()=>ctx.putImageData(ctx.createImageData(1,1),NaN,0)))",
+       "TypeError TypeError"},
       // Assigning a size empties the canvas and resets its state.
       {"ctx.fillStyle='#f00'; ctx.fillRect(0,0,100,50); c.width=100; console.log(px(5,5), ctx.fillStyle)",
        "0,0,0,0 #000000"},

@@ -123,6 +123,54 @@ Completion create_image_data(const Value&, const Value* args, size_t argc) {
   return make_image_data(sw, sh);
 }
 
+// putImageData(imagedata, dx, dy[, dirtyX, dirtyY, dirtyWidth, dirtyHeight])
+// (HTML §4.12.5.1.16): the dirty rectangle of the ImageData's pixels replaces
+// the canvas's, ignoring the transform, alpha and compositing.
+Completion put_image_data(const Value& self, const Value* args, size_t argc) {
+  const Value source = argc >= 1 ? args[0] : Value();
+  const Value data = source.is_object() ? get_member(source, "data") : Value();
+  const TypedArrayBuffer view = typed_array_view_buffer(data);
+  if (view.kind != TypedArrayKind::Uint8Clamped || !view.buffer)
+    return throw_error("TypeError: parameter 1 is not of type 'ImageData'");
+  double v[6] = {0, 0, 0, 0, 0, 0};
+  const size_t count = argc >= 7 ? 6 : 2;
+  for (size_t i = 0; i < count; ++i) {
+    std::optional<double> d = finite_argument(args, argc, i + 1);
+    if (!d) return non_finite();
+    v[i] = std::trunc(*d);
+  }
+  if (!self.is_heap_kind(HeapKind::CanvasCtx)) return Completion::normal(Value());
+  const double w = get_member(source, "width").to_number(), h = get_member(source, "height").to_number();
+  if (!(w >= 1 && h >= 1 && w * h * 4 <= static_cast<double>(view.length))) return Completion::normal(Value());
+  const auto width = static_cast<uint32_t>(std::min(w, 4294967295.0)), height = static_cast<uint32_t>(std::min(h, 4294967295.0));
+  double dirty_x = 0, dirty_y = 0, dirty_w = width, dirty_h = height;
+  if (argc >= 7) {
+    dirty_x = v[2], dirty_y = v[3], dirty_w = v[4], dirty_h = v[5];
+    if (dirty_w < 0) dirty_x += dirty_w, dirty_w = -dirty_w;
+    if (dirty_h < 0) dirty_y += dirty_h, dirty_h = -dirty_h;
+    if (dirty_x < 0) dirty_w += dirty_x, dirty_x = 0;
+    if (dirty_y < 0) dirty_h += dirty_y, dirty_y = 0;
+    dirty_w = std::min(dirty_w, width - dirty_x);
+    dirty_h = std::min(dirty_h, height - dirty_y);
+  }
+  if (!(dirty_w > 0 && dirty_h > 0)) return Completion::normal(Value());
+  const size_t bytes = size_t{width} * height * 4;
+  if (view.byte_offset > view.buffer->size() || bytes > view.buffer->size() - view.byte_offset)
+    return Completion::normal(Value());
+  const uint8_t* at = view.buffer->data() + view.byte_offset;
+  layout::CanvasCommand c;
+  c.kind = layout::CanvasCommandKind::DrawImagePixels;
+  c.image.replace = true;
+  c.image.pixels = std::make_shared<const std::vector<uint8_t>>(at, at + bytes);
+  c.image.width = width, c.image.height = height;
+  c.image.sx = static_cast<float>(dirty_x), c.image.sy = static_cast<float>(dirty_y);
+  c.image.sw = static_cast<float>(dirty_w), c.image.sh = static_cast<float>(dirty_h);
+  c.image.dx = static_cast<float>(std::clamp(v[0], -1e9, 1e9)), c.image.dy = static_cast<float>(std::clamp(v[1], -1e9, 1e9));
+  note_dom_mutation();
+  canvas_push_command(self.dom_document(), self.dom_node(), std::move(c));
+  return Completion::normal(Value());
+}
+
 }  // namespace
 
 Completion throw_dom_error(std::string_view name, std::string_view message) {
@@ -208,6 +256,7 @@ Completion canvas_to_blob_native(const Value&, const Value* args, size_t argc) {
 NativeFn canvas_readback_native(std::string_view name) {
   if (name == "getImageData") return get_image_data;
   if (name == "createImageData") return create_image_data;
+  if (name == "putImageData") return put_image_data;
   return nullptr;
 }
 

@@ -158,7 +158,7 @@ NativeFn other_native(std::string_view name) {
     return create_gradient;
   if (name == "createPattern") return create_pattern;
   if (name == "clip" || name == "arcTo" || name == "reset" || name == "ellipse" || name == "roundRect" ||
-      name == "putImageData" || name == "setLineDash")
+      name == "setLineDash")
     return do_nothing;
   if (name == "isPointInPath" || name == "isPointInStroke") return answer_false;
   if (name == "getLineDash") return empty_dash;

@@ -2,7 +2,8 @@
 // transformations, .10 rectangles, .11 text, .14 images): each records one
 // command for the context's canvas; nothing is drawn until the list is
 // replayed. Arguments are converted with ToNumber and narrowed to 32-bit
-// floats; missing ones count as 0.
+// floats; missing ones count as 0, and a call with a non-finite one records
+// nothing.
 #include <cmath>
 
 #include "canvas2d/canvas_internal.h"
@@ -52,6 +53,9 @@ Completion recording_native(const Value& self, const Value* args, size_t argc) {
   const size_t first = m.text_first;
   if (m.text_first) c.text = argc >= 1 ? args[0].to_string() : std::string();
   for (size_t i = 0; i < m.numbers; ++i) c.args[i] = canvas_operand(args, argc, first + i);
+  // HTML §4.12.5.1: a call with an infinite or NaN number does nothing.
+  for (size_t i = 0; i < m.numbers; ++i)
+    if (!std::isfinite(c.args[i])) return Completion::normal(Value());
   if constexpr (m.kind == K::Arc) c.anticlockwise = argc >= 6 && args[5].to_boolean();  // WebIDL boolean
   if constexpr (m.name == "resetTransform") c.args = {1, 0, 0, 1, 0, 0};
   if constexpr (m.kind == K::Save) canvas_save_state(self.dom_node());
@@ -86,6 +90,9 @@ Completion draw_image(const Value& self, const Value* args, size_t argc) {
   } else {
     c.image.dx = n(1), c.image.dy = n(2);
   }
+  for (float v : {c.image.sx, c.image.sy, c.image.dx, c.image.dy, c.image.sw.value_or(0), c.image.sh.value_or(0),
+                  c.image.dw.value_or(0), c.image.dh.value_or(0)})
+    if (!std::isfinite(v)) return Completion::normal(Value());
   record(self, std::move(c));
   return Completion::normal(Value());
 }

@@ -35,6 +35,10 @@ struct CanvasImageDraw {
   std::optional<float> sw, sh;
   float dx = 0, dy = 0;
   std::optional<float> dw, dh;
+  // putImageData (DrawImagePixels only): the source rectangle sx, sy, sw, sh
+  // of the pixels replaces the canvas's pixels at dx, dy as they are, with
+  // no transform, alpha or blending.
+  bool replace = false;
 };
 
 // One recorded call. `text` carries the colour, font-family, alignment or

@@ -44,6 +44,7 @@ class CanvasReplay {
   void stroke_points(const std::vector<PointF>& pts, bool closed, const StrokePen& pen);
   void clear_rect(const std::array<float, 6>& a);
   void stroke_rect(const std::array<float, 6>& a);
+  void put_pixels(const CanvasImageDraw& d, const std::vector<uint8_t>& pixels);
   void draw_image(const CanvasImageDraw& d, uint32_t width, uint32_t height, const std::vector<uint8_t>& pixels);
 
   uint32_t w_, h_;
@@ -93,6 +94,37 @@ void CanvasReplay::stroke_rect(const std::array<float, 6>& a) {
   bitmap_.fill_path(shape, paint_color(state_.stroke_color), true);
 }
 
+// HTML §4.12.5.1.16 putImageData: each source pixel of the rectangle
+// replaces the canvas pixel at its place offset by (dx, dy), which is two by
+// two device pixels here.
+void CanvasReplay::put_pixels(const CanvasImageDraw& d, const std::vector<uint8_t>& pixels) {
+  if (pixels.size() < size_t{d.width} * d.height * 4) return;
+  // Every operand is bounded before it is added: none can overflow.
+  constexpr int64_t kFar = int64_t{1} << 40;
+  auto bounded = [&](float v) { return std::clamp<int64_t>(base::saturating_cast<int64_t>(v), -kFar, kFar); };
+  const int64_t sx0 = std::clamp<int64_t>(bounded(d.sx), 0, d.width);
+  const int64_t sy0 = std::clamp<int64_t>(bounded(d.sy), 0, d.height);
+  const int64_t sx1 = std::clamp<int64_t>(sx0 + bounded(d.sw.value_or(static_cast<float>(d.width))), sx0, d.width);
+  const int64_t sy1 = std::clamp<int64_t>(sy0 + bounded(d.sh.value_or(static_cast<float>(d.height))), sy0, d.height);
+  const int64_t ox = bounded(d.dx), oy = bounded(d.dy);
+  const int64_t x0 = std::max<int64_t>(sx0, -ox), x1 = std::min<int64_t>(sx1, int64_t{w_} - ox);
+  const int64_t y0 = std::max<int64_t>(sy0, -oy), y1 = std::min<int64_t>(sy1, int64_t{h_} - oy);
+  if (x0 >= x1 || y0 >= y1) return;
+  for (int64_t y = y0; y < y1; ++y) {
+    const uint8_t* from = pixels.data() + (static_cast<size_t>(y) * d.width + static_cast<size_t>(x0)) * 4;
+    for (uint32_t sub = 0; sub < 2; ++sub) {
+      const uint32_t row = static_cast<uint32_t>(2 * (y + oy)) + sub;
+      uint8_t* to = bitmap_.pixels.data() + (size_t{row} * bitmap_.width + static_cast<size_t>(2 * (x0 + ox))) * 4;
+      for (int64_t x = x0; x < x1; ++x, to += 8) {
+        const uint8_t* p = from + static_cast<size_t>(x - x0) * 4;
+        std::copy(p, p + 4, to);
+        std::copy(p, p + 4, to + 4);
+      }
+      bitmap_.mark_drawn(row, static_cast<uint32_t>(2 * (x0 + ox)), static_cast<uint32_t>(2 * (x1 + ox)));
+    }
+  }
+}
+
 void CanvasReplay::clear_rect(const std::array<float, 6>& a) {
   float x_lo = INFINITY, x_hi = -INFINITY, y_lo = INFINITY, y_hi = -INFINITY;
   for (const PointF& p : rect_corners(a)) {
@@ -139,7 +171,8 @@ void CanvasReplay::apply_command(const CanvasCommand& c, const ImageSourceResolv
       break;
     }
     case K::DrawImagePixels:
-      if (c.image.pixels) draw_image(c.image, c.image.width, c.image.height, *c.image.pixels);
+      if (c.image.pixels && c.image.replace) put_pixels(c.image, *c.image.pixels);
+      else if (c.image.pixels) draw_image(c.image, c.image.width, c.image.height, *c.image.pixels);
       break;
     case K::DrawImageElement:
       if (resolver)
