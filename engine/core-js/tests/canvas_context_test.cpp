@@ -99,6 +99,11 @@ TEST(CanvasContext, StateDefaultsAndNormalisedValues) {
       {"ctx.globalAlpha=0.5; ctx.globalAlpha=2; console.log(ctx.globalAlpha)", "0.5"},
       {"ctx.lineCap='round'; ctx.lineCap='bogus'; console.log(ctx.lineCap)", "round"},
       {"ctx.font='bold 20px Arial'; ctx.font='nonsense'; console.log(ctx.font)", "bold 20px Arial"},
+      // currentColor is the canvas's computed colour when assigned.
+      {"c.setAttribute('style','color: #0f0'); ctx.fillStyle='currentColor'; c.style.color='red';"
+       "console.log(ctx.fillStyle)",
+       "#00ff00"},
+      {"ctx.strokeStyle='#123456'; ctx.strokeStyle='CurrentColor'; console.log(ctx.strokeStyle)", "#000000"},
       {"ctx.anything=5; ctx.save=null; console.log(ctx.anything, ctx.save)", "5 null"},
       {"const g=ctx.createLinearGradient(0,0,1,1); g.addColorStop(0,'red'); ctx.fillStyle=g; "
        "console.log(ctx.fillStyle===g)",

@@ -8,6 +8,7 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "canvas2d/canvas_internal.h"
+#include "dom/page_styles.h"
 #include "js/builtins.h"
 #include "js/dom_bindings.h"
 #include "js/range_globals.h"
@@ -300,8 +301,30 @@ Value canvas_context_member(const Value& context, std::string_view name) {
   return Value();
 }
 
-void canvas_context_store(const Value& context, std::string_view name, const Value& v) {
+namespace {
+
+// HTML §4.12.5.1.9: currentColor in a style is the canvas element's
+// computed colour when assigned (black when it has none).
+Value resolve_current_color(const Value& context, std::string_view name, const Value& v) {
+  if (name != "fillStyle" && name != "strokeStyle" && name != "shadowColor") return v;
+  if (!v.is_str() || !base::equals_ignore_ascii_case(base::trim_ascii_space(v.str()), "currentcolor")) return v;
+  std::string color = "#000000";
+  if (const dom::SharedDocument& doc = context.dom_document()) {
+    auto d = doc->borrow();
+    if (d->contains(context.dom_node())) {
+      const css::StyleTable& table = page_style_table(doc, *d);
+      if (auto it = table.find(context.dom_node()); it != table.end())
+        if (std::optional<std::string_view> c = it->second.get("color"); c && canvas_color_text(*c)) color = *c;
+    }
+  }
+  return Value::from_string(std::move(color));
+}
+
+}  // namespace
+
+void canvas_context_store(const Value& context, std::string_view name, const Value& assigned) {
   const size_t node = context.dom_node();
+  const Value v = resolve_current_color(context, name, assigned);
   std::optional<Value> kept = accepted_value(name, v);
   if (!kept) return;
   std::optional<CanvasCommand> command = property_command(name, *kept, v);
