@@ -77,7 +77,8 @@ TEST(CanvasContext, GetContextAnswers) {
       // Unknown and differently cased types answer null (HTML §4.12.5), and
       // a canvas in 2d mode answers null to WebGL.
       {"console.log(c.getContext('2D'), c.getContext('bogus'), c.getContext('webgl'))", "null null null"},
-      {"console.log(document.getElementById('d').getContext('webgl') !== null)", "true"},
+      {"const d=document.getElementById('d'); console.log(d.getContext('webgl') !== null, d.getContext('2d'))",
+       "true null"},
       {"console.log(typeof document.getElementById('x').getContext)", "undefined"},
       {"const e=document.getElementById('e'); console.log(e.width, e.height, c.width, c.height)", "300 150 100 50"},
   });

@@ -33,7 +33,7 @@ std::optional<CanvasBitmap> registered_image(size_t node);
 
 // The element's 2D context: one object per canvas, made on first request.
 Value canvas_context_of(const dom::SharedDocument& doc, size_t node);
-bool has_canvas_context(size_t node);
+bool has_canvas_context(const dom::SharedDocument& doc, size_t node);
 // The recording natives of a 2D context by name, and the read-back ones
 // (getImageData, createImageData); null when not one.
 NativeFn canvas_recording_native(std::string_view name);

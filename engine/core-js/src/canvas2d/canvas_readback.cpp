@@ -10,6 +10,7 @@
 #include "js/buffers.h"
 #include "js/builtins.h"
 #include "js/dom_bindings.h"
+#include "js/gl.h"
 #include "js/vm.h"
 #include "js/web_data.h"
 #include "js/webgl.h"
@@ -69,6 +70,15 @@ Completion non_finite() { return throw_error("TypeError: The provided double val
 uint64_t size_of(double d) { return static_cast<uint64_t>(std::min(std::fabs(std::trunc(d)), 2147483648.0)); }
 
 int64_t origin_of(double d) { return static_cast<int64_t>(std::clamp(std::trunc(d), -9.0e15, 9.0e15)); }
+
+// Whether the canvas already has a WebGL context (its mode is webgl).
+bool has_webgl_context(const dom::SharedDocument& doc, size_t node) {
+  const uint64_t document = webgl_document_key(doc);
+  auto table = GL_CONTEXTS.borrow();
+  for (const auto& [id, ctx] : *table)
+    if (ctx.document == document && ctx.canvas == node) return true;
+  return false;
+}
 
 Completion get_image_data(const Value& self, const Value* args, size_t argc) {
   note_readback(kCanvasReadback);
@@ -230,10 +240,14 @@ std::optional<CanvasBitmap> canvas_of_element(const Value& v) {
 Completion canvas_get_context_native(const Value& self, const Value* args, size_t argc) {
   if (!is_canvas_wrapper(self)) return Completion::normal(Value::null());
   const std::string type = argc >= 1 ? args[0].to_string() : std::string();
-  if (type == "2d") return Completion::normal(canvas_context_of(self.dom_document(), self.dom_node()));
   // HTML §4.12.5 getContext: a canvas whose mode is 2d answers null for
-  // every other type.
-  if (is_webgl_context_type(type) && !has_canvas_context(self.dom_node()))
+  // every other type, one whose mode is webgl for "2d".
+  if (type == "2d") {
+    if (!has_canvas_context(self.dom_document(), self.dom_node()) && has_webgl_context(self.dom_document(), self.dom_node()))
+      return Completion::normal(Value::null());
+    return Completion::normal(canvas_context_of(self.dom_document(), self.dom_node()));
+  }
+  if (is_webgl_context_type(type) && !has_canvas_context(self.dom_document(), self.dom_node()))
     return native_canvas_get_context(self, args, argc);
   return Completion::normal(Value::null());
 }

@@ -172,7 +172,11 @@ Value canvas_context_of(const dom::SharedDocument& doc, size_t node) {
   return made;
 }
 
-bool has_canvas_context(size_t node) { return tables().contexts.contains(node); }
+bool has_canvas_context(const dom::SharedDocument& doc, size_t node) {
+  CanvasTables& t = tables();
+  auto it = t.contexts.find(node);
+  return it != t.contexts.end() && it->second.dom_document() == doc;
+}
 
 // ---- the context state ----
 
