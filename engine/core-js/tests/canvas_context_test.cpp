@@ -275,6 +275,20 @@ TEST(CanvasContext, FullListBecomesOnePictureAndDrawingGoesOn) {
   EXPECT_EQ(run.commands.front().kind, K::DrawImagePixels);
 }
 
+TEST(CanvasContext, CutListsStayBoundedWithLongPathsAndDeepSaves) {
+  // A path longer than the cap and saves far past the kept depth: each cut
+  // leaves a list well below the cap (not one cut per command after it),
+  // and the save/restore balance holds across the cuts.
+  PageRun run = run_page(kCanvasPage,
+                         "ctx.fillStyle='#00f'; ctx.moveTo(0,0); for(let i=0;i<450000;i++) ctx.lineTo(i%100, (i>>7)%50);"
+                         "ctx.lineWidth=3; ctx.save(); ctx.lineWidth=4; for(let i=0;i<300000;i++) ctx.save();"
+                         "for(let i=0;i<300000;i++) ctx.restore(); const a=ctx.lineWidth; ctx.restore();"
+                         "ctx.fillStyle='#0f0'; ctx.fillRect(0,0,10,10); console.log(a, ctx.lineWidth, px(5,5))");
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.lines[0], "4 3 0,255,0,255");
+  EXPECT_LT(run.commands.size(), js::kMaxCanvasCommands);
+}
+
 TEST(MediaElements, PlayStateEventsAndTypes) {
   expect_cases({
       {"const v=document.getElementById('v'); const seen=[];"

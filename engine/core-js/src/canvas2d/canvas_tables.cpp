@@ -58,6 +58,11 @@ CanvasTables& tables() {
   return t;
 }
 
+// The most path points a cut-short list rebuilds: the rebuilt list stays
+// well below the cap, so one cut is followed by many commands, never by
+// another cut at once. Older subpaths of a longer path are dropped.
+constexpr size_t kMaxRebuiltPathPoints = kMaxCanvasCommands / 4;
+
 // Whether the command paints every pixel of a w × h canvas with the same
 // result whatever was drawn before: a clearRect, or a fillRect of an opaque
 // colour at full global alpha, covering the canvas under the identity
@@ -96,8 +101,12 @@ void canvas_push_command(const dom::SharedDocument& doc, size_t node, CanvasComm
   if ((command.kind == K::ClearRect || command.kind == K::FillRect) && !r.list.commands.empty() &&
       r.track.identity_transform() && command.args[0] <= 0 && command.args[1] <= 0) {
     const CanvasSize size = canvas_element_size(doc, node);
-    if (covers_canvas(command, r.track, static_cast<float>(size.width), static_cast<float>(size.height)))
-      restart_list(r, r.track.prefix_commands());
+    if (covers_canvas(command, r.track, static_cast<float>(size.width), static_cast<float>(size.height))) {
+      // Only when it makes the list shorter: a long path may rebuild to
+      // more commands than it took.
+      std::vector<CanvasCommand> prefix = r.track.prefix_commands(kMaxRebuiltPathPoints);
+      if (prefix.size() < r.list.commands.size()) restart_list(r, std::move(prefix));
+    }
   }
   if (r.list.commands.size() >= kMaxCanvasCommands) {
     // The list so far becomes one picture at the canvas's size, drawn under
@@ -112,7 +121,7 @@ void canvas_push_command(const dom::SharedDocument& doc, size_t node, CanvasComm
     base.image.height = size.height;
     base.image.dw = static_cast<float>(size.width);
     base.image.dh = static_cast<float>(size.height);
-    std::vector<CanvasCommand> rebuilt = r.track.prefix_commands();
+    std::vector<CanvasCommand> rebuilt = r.track.prefix_commands(kMaxRebuiltPathPoints);
     rebuilt.insert(rebuilt.begin(), std::move(base));
     restart_list(r, std::move(rebuilt));
   }

@@ -43,7 +43,8 @@ struct CanvasImageDraw {
 
 // One recorded call. `text` carries the colour, font-family, alignment or
 // drawn text; `args` the numbers in the order the call takes them (SetFont:
-// the size; Arc: x, y, radius, start, end); `anticlockwise` Arc's flag.
+// the size; Arc: x, y, radius, start, end; Save: none, or above 1 the number
+// of saves it stands for); `anticlockwise` Arc's flag.
 struct CanvasCommand {
   CanvasCommandKind kind = CanvasCommandKind::Save;
   std::string text;
@@ -95,8 +96,10 @@ class CanvasTrack {
   bool identity_transform() const { return state.transform == Matrix2D{}; }
   size_t save_depth() const { return saved.size() + unsaved_depth; }
   // Commands that take a fresh replay to this track: each saved level's
-  // state then Save, the current state, and the path.
-  std::vector<CanvasCommand> prefix_commands() const;
+  // state then Save, the current state, and the path. A path of more than
+  // `max_path_points` points keeps only its newest subpaths within that
+  // many (and the newest points of the current one).
+  std::vector<CanvasCommand> prefix_commands(size_t max_path_points = SIZE_MAX) const;
 
   CanvasState state;
   std::vector<CanvasState> saved;

@@ -151,10 +151,15 @@ bool CanvasTrack::apply(const CanvasCommand& c) {
       state.font_size = a[0];
       return true;
     case K::SetTextAlign: state.text_align = c.text; return true;
-    case K::Save:
-      if (saved.size() < kMaxCanvasSaveDepth && unsaved_depth == 0) saved.push_back(state);
-      else ++unsaved_depth;
+    case K::Save: {
+      // A rebuilt list gives the saves past the limit as one Save counting
+      // them in its first operand.
+      const uint64_t count = a[0] > 1 ? base::saturating_cast<uint64_t>(a[0]) : 1;
+      uint64_t rest = count;
+      if (saved.size() < kMaxCanvasSaveDepth && unsaved_depth == 0) saved.push_back(state), --rest;
+      unsaved_depth += rest;
       return true;
+    }
     case K::Restore:
       if (unsaved_depth > 0) {
         --unsaved_depth;
@@ -203,7 +208,7 @@ bool CanvasTrack::apply(const CanvasCommand& c) {
   }
 }
 
-std::vector<CanvasCommand> CanvasTrack::prefix_commands() const {
+std::vector<CanvasCommand> CanvasTrack::prefix_commands(size_t max_path_points) const {
   using K = CanvasCommandKind;
   std::vector<CanvasCommand> out;
   for (const CanvasState& level : saved) {
@@ -211,8 +216,8 @@ std::vector<CanvasCommand> CanvasTrack::prefix_commands() const {
     out.push_back(command_of(K::Save));
   }
   // Saves past the limit store nothing; their restores must still pop
-  // nothing, so they are recorded again as saves at the limit.
-  for (uint64_t i = 0; i < unsaved_depth; ++i) out.push_back(command_of(K::Save));
+  // nothing, so they are recorded again, as one counting Save.
+  if (unsaved_depth > 0) out.push_back(number_command(K::Save, {static_cast<float>(unsaved_depth)}));
   // The path is kept in device coordinates: it is rebuilt under the
   // identity transform, the state's own transform set after.
   out.push_back(number_command(K::SetTransform, {1, 0, 0, 1, 0, 0}));
@@ -222,14 +227,21 @@ std::vector<CanvasCommand> CanvasTrack::prefix_commands() const {
       out.push_back(number_command(i == 0 ? K::MoveTo : K::LineTo, {pts[i].x, pts[i].y}));
     if (closed) out.push_back(command_of(K::ClosePath));
   };
-  for (size_t i = 0; i < path.finished.size(); ++i) {
+  // The newest subpaths that fit within the point budget.
+  size_t budget = max_path_points;
+  const size_t current_kept = std::min(path.current.size(), budget);
+  budget -= current_kept;
+  size_t first = path.finished.size();
+  while (first > 0 && path.finished[first - 1].size() <= budget) budget -= path.finished[--first].size();
+  for (size_t i = first; i < path.finished.size(); ++i) {
     // A closed subpath's follower starting at its first point is made again
     // by ClosePath itself.
     add_subpath(path.finished[i], path.closed[i]);
   }
-  const bool follower = !path.finished.empty() && path.closed.back() && path.current.size() == 1 &&
-                        path.current.front() == path.finished.back().front();
-  if (!follower) add_subpath(path.current, false);
+  const bool follower = !path.finished.empty() && first < path.finished.size() && path.closed.back() &&
+                        path.current.size() == 1 && path.current.front() == path.finished.back().front();
+  if (!follower)
+    add_subpath(std::vector<PointF>(path.current.end() - static_cast<std::ptrdiff_t>(current_kept), path.current.end()), false);
   append_state_commands(state, out);
   return out;
 }
