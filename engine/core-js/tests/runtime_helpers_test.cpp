@@ -1,6 +1,6 @@
 // The runtime helper library and the thread's lookup tables: named array
 // properties, the Iterator prototype, the hidden-slot readers and filters,
-// and the canvas, custom-element and accessor tables.
+// and the custom-element and accessor tables.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -115,25 +115,8 @@ TEST(HiddenSlots, ReadersAndFilters) {
   EXPECT_FALSE(js::header_pair_from_entry("Accept", Value()));
 }
 
-TEST(ThreadLookups, CanvasCustomElementsAndAccessors) {
+TEST(ThreadLookups, CustomElementsAndAccessors) {
   on_fresh_thread([] {
-    js::canvas_state_set(1, "fillStyle", Value::from_str("red"));
-    js::canvas_state_set(1, "lineWidth", Value::number(2));
-    js::canvas_state_set(1, "fillStyle", Value::from_str("blue"));
-    auto state = js::canvas_state_of(1);
-    ASSERT_EQ(state.size(), 2u);
-    EXPECT_EQ(state[0].first->text, "fillStyle");
-    EXPECT_EQ(state[0].second.to_string(), "blue");
-    EXPECT_EQ(state[1].first->text, "lineWidth");
-    EXPECT_TRUE(js::canvas_state_of(2).empty());
-
-    js::canvas_record_command(4, "fillRect");
-    js::canvas_record_command(5, "stroke");
-    js::canvas_drop_commands(4);
-    js::canvas_drop_commands(6);
-    EXPECT_TRUE(js::canvas_recorded_commands(4).empty());
-    EXPECT_EQ(js::canvas_recorded_commands(5).size(), 1u);
-
     EXPECT_FALSE(js::ce_definition_lookup("x-a"));
     js::ce_definition_store("x-a", Value::number(1));
     js::ce_definition_store("x-a", Value::number(2));

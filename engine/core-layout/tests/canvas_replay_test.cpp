@@ -77,7 +77,12 @@ TEST(CanvasReplay, StrokeDrawsClosingEdgesOfClosedSubpaths) {
   const auto rect = render({op(K::AddRect, {2, 2, 6, 6}), op(K::Stroke)});
   for (auto [x, y] : {std::pair{2u, 5u}, {7u, 5u}, {5u, 2u}, {5u, 7u}}) EXPECT_GT(rect.at(x, y)[3], 0) << x << "," << y;
   EXPECT_EQ(rect.at(5, 5)[3], 0);
-  EXPECT_EQ(render({op(K::StrokeRect, {2, 2, 6, 6})}).rgba, rect.rgba);
+  // strokeRect joins its sides with miters: the outer corners are covered
+  // too, and the sides and the inside are as the path's stroke has them.
+  const auto stroked = render({op(K::StrokeRect, {2, 2, 6, 6})});
+  for (auto [x, y] : {std::pair{1u, 1u}, {8u, 1u}, {1u, 8u}, {8u, 8u}}) EXPECT_GT(stroked.at(x, y)[3], 0) << x << "," << y;
+  for (auto [x, y] : {std::pair{2u, 5u}, {7u, 5u}, {5u, 2u}, {5u, 7u}, {5u, 5u}})
+    EXPECT_EQ(stroked.at(x, y), rect.at(x, y)) << x << "," << y;
   // closePath starts the next subpath at the closed one's first point.
   const auto after_close = render({op(K::MoveTo, {0, 0}), op(K::ClosePath), op(K::LineTo, {9, 9}), op(K::Stroke)});
   EXPECT_GT(after_close.at(5, 5)[3], 0);

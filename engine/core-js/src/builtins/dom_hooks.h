@@ -18,6 +18,9 @@ struct DomHooks {
   Value (*read)(const dom::SharedDocument& doc, size_t node, std::string_view name) = nullptr;
   Completion (*write)(const dom::SharedDocument& doc, size_t node, std::string_view name, const Value& v) = nullptr;
   Completion (*call)(Vm& vm, IntrinsicId id, const Value& self, const Value* args, size_t argc) = nullptr;
+  // Names read and assigned on a 2D canvas context.
+  Value (*canvas_read)(const Value& context, std::string_view name) = nullptr;
+  void (*canvas_write)(const Value& context, std::string_view name, const Value& v) = nullptr;
   // Runs the custom-element reactions that DOM changes queued.
   bool (*reactions)(Vm& vm) = nullptr;
   // The new element `new C()` of a defined custom element's constructor

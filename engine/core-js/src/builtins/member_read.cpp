@@ -241,6 +241,10 @@ Value get_member(const Value& v, std::string_view name) {
     case HeapKind::Dom:
       if (const DomHooks* hooks = dom_hooks()) return hooks->read(v.dom_document(), v.dom_node(), name);
       return universal_method(name);
+    case HeapKind::CanvasCtx:
+      if (const DomHooks* hooks = dom_hooks(); hooks && hooks->canvas_read)
+        if (Value r = hooks->canvas_read(v, name); !r.is_undefined()) return r;
+      return universal_method(name);
     default: return universal_method(name);
   }
 }

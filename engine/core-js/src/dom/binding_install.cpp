@@ -2,6 +2,7 @@
 #include "builtins/dom_hooks.h"
 #include "dom/html_collection.h"
 #include "dom/tree_intrinsics.h"
+#include "js/canvas2d.h"
 #include "js/custom_elements.h"
 #include "js/dom_bindings.h"
 
@@ -14,6 +15,8 @@ void install_dom_bindings() {
   hooks.call = call_dom_intrinsic;
   hooks.reactions = run_custom_element_reactions;
   hooks.construct_element = construct_custom_element;
+  hooks.canvas_read = canvas_context_member;
+  hooks.canvas_write = canvas_context_store;
   set_dom_hooks(hooks);
   install_live_collections();
 }

@@ -16,10 +16,12 @@
 #include "dom/element_queries.h"
 #include "dom/html_collection.h"
 #include "dom/markup_members.h"
+#include "dom/media_natives.h"
 #include "dom/node_members.h"
 #include "dom/query_natives.h"
 #include "dom/tree_natives.h"
 #include "js/builtins.h"
+#include "js/canvas2d.h"
 #include "js/document_state.h"
 #include "js/input_delivery.h"
 #include "js/webgl.h"
@@ -221,11 +223,33 @@ Value geometry_member(size_t node, std::string_view name) {
   return Value::number(box.height);
 }
 
+bool is_canvas(const ReadContext& r) { return r.is_element() && r.doc.tag(r.node) == "canvas"; }
+
+// HTML §4.12.5: a canvas's width and height reflect its attributes as
+// non-negative integers, 300 and 150 when absent or unparsable.
+Value canvas_side(const ReadContext& r, std::string_view name) {
+  std::optional<std::string_view> text = r.doc.get_attribute(r.node, name);
+  const double fallback = name == "width" ? 300 : 150;
+  if (!text) return Value::number(fallback);
+  std::string_view s = base::trim_ascii_space(*text);
+  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
+  double v = 0;
+  size_t digits = 0;
+  for (; digits < s.size() && base::is_ascii_digit(s[digits]) && v < 4294967296.0; ++digits)
+    v = v * 10 + (s[digits] - '0');
+  return Value::number(digits == 0 || v > 2147483647.0 ? fallback : v);
+}
+
 // The second member table.
 Value read_second_table(const ReadContext& r, std::string_view name) {
   switch (name.size()) {
+    case 5:
+      if (name == "width" && is_canvas(r)) return canvas_side(r, name);
+      break;
     case 6:
       if (name == "remove") return shared_intrinsic(IntrinsicId::RemoveNode);
+      if (name == "height" && is_canvas(r)) return canvas_side(r, name);
+      if (name == "toBlob" && is_canvas(r)) return shared_native(canvas_to_blob_native);
       break;
     case 8:
       if (name == "children") return child_collection(r.handle, r.node, true);
@@ -235,14 +259,14 @@ Value read_second_table(const ReadContext& r, std::string_view name) {
       if (name == "offsetTop") return geometry_member(r.node, name);
       if (name == "outerHTML") return Value::from_string(serialize_html(r.doc, r.node));
       if (name == "innerHTML") return Value::from_string(serialize_children(r.doc, r.node));
+      if (name == "toDataURL" && is_canvas(r)) return shared_native(canvas_to_data_url_native);
       break;
     case 10:
       if (name == "parentNode") return parent_node_member(r);
       if (name == "firstChild") return end_child(r, true);
       if (name == "childNodes") return child_collection(r.handle, r.node, false);
       if (name == "offsetLeft") return geometry_member(r.node, name);
-      if (name == "getContext" && r.is_element() && r.doc.tag(r.node) == "canvas")
-        return shared_native(native_canvas_get_context);
+      if (name == "getContext" && is_canvas(r)) return shared_native(canvas_get_context_native);
       break;
     case 11:
       if (name == "textContent") return read_text_content(r.doc, r.node);
@@ -309,6 +333,8 @@ Value get_dom_property(const dom::SharedDocument& doc, size_t node, std::string_
     if (Value v = read_node_member(doc, *d, node, name); !v.is_undefined()) return v;
     if (Value v = read_tree_member(doc, *d, node, name); !v.is_undefined()) return v;
     if (Value v = read_markup_member(doc, *d, node, name); !v.is_undefined()) return v;
+    if (r.is_element())
+      if (Value v = read_media_member(*d, node, name); !v.is_undefined()) return v;
     if (Value v = form_named_control(r, name); !v.is_undefined()) return v;
   }
   if (std::optional<Value> own = node_expando(doc, node, name)) return std::move(*own);

@@ -8,10 +8,12 @@
 #include "dom/binding_records.h"
 #include "dom/event_dispatch.h"
 #include "dom/event_handlers.h"
+#include "dom/media_natives.h"
 #include "dom/node_limits.h"
 #include "dom/radio_groups.h"
 #include "dom/rendered_text.h"
 #include "dom/tree_natives.h"
+#include "js/canvas2d.h"
 #include "js/page_fetch.h"
 #include "js/builtins.h"
 #include "js/conversions.h"
@@ -108,6 +110,21 @@ Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::st
       Completion written = write_attribute(doc, node, name, text);
       if (!written.thrown && doc->borrow()->tag(node) == "img") start_image_load(node, text);
       return written;
+    }
+    if (std::optional<Completion> done = write_media_member(doc, node, name, v)) return *done;
+    // A canvas given a size starts blank (HTML §4.12.5: setting either
+    // attribute resets the bitmap and the context).
+    if (name == "width" || name == "height") {
+      bool canvas = false;
+      {
+        auto d = doc->borrow();
+        canvas = d->tag(node) == "canvas";
+      }
+      if (canvas) {
+        Completion written = write_attribute(doc, node, name, text);
+        if (!written.thrown) canvas_drop_commands(node);
+        return written;
+      }
     }
     if (name == "alt" || name == "name" || name == "type" || name == "href" || name == "placeholder" ||
         name == "value" || (name == "title" && !is_document))

@@ -405,6 +405,10 @@ Completion write_member(Vm& vm, const Value& object, std::string_view name, cons
     }
     return Completion::normal(v);
   }
+  if (object.is_heap_kind(HeapKind::CanvasCtx)) {
+    if (const DomHooks* hooks = dom_hooks(); hooks && hooks->canvas_write) hooks->canvas_write(object, name, v);
+    return Completion::normal(v);
+  }
   if (object.is_heap_kind(HeapKind::Regex) && name == "lastIndex") {
     double n = v.to_number();
     uint64_t at = 0;

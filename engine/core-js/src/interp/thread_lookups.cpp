@@ -18,10 +18,6 @@ struct TextHash {
 struct LookupTables {
   std::unordered_map<std::string, Value, TextHash, std::equal_to<>> ce_definitions;
   BorrowState ce_borrow;
-  std::unordered_map<size_t, CanvasCommandList> canvas_commands;
-  BorrowState canvas_borrow;
-  std::unordered_map<uint64_t, std::vector<std::pair<Rc<StrData>, Value>>> canvas_state;
-  BorrowState state_borrow;
 };
 
 LookupTables& tables() {
@@ -57,53 +53,6 @@ void ce_definitions_clear() {
   decltype(t.ce_definitions) old;
   WriteBorrow writing(t.ce_borrow);
   old.swap(t.ce_definitions);
-}
-
-void canvas_record_command(size_t node, std::string command) {
-  LookupTables& t = tables();
-  WriteBorrow writing(t.canvas_borrow);
-  t.canvas_commands[node].commands.push_back(std::move(command));
-}
-
-std::vector<std::string> canvas_recorded_commands(size_t node) {
-  LookupTables& t = tables();
-  ReadBorrow reading(t.canvas_borrow);
-  auto it = t.canvas_commands.find(node);
-  return it == t.canvas_commands.end() ? std::vector<std::string>{} : it->second.commands;
-}
-
-std::unordered_map<size_t, CanvasCommandList> canvas_command_lists() {
-  auto& t = tables();
-  ReadBorrow reading(t.canvas_borrow);
-  return t.canvas_commands;
-}
-
-void canvas_drop_commands(size_t node) {
-  LookupTables& t = tables();
-  WriteBorrow writing(t.canvas_borrow);
-  t.canvas_commands.erase(node);
-}
-
-void canvas_state_set(uint64_t context, std::string_view name, Value v) {
-  LookupTables& t = tables();
-  Value old;  // released once the borrow has ended
-  WriteBorrow writing(t.state_borrow);
-  auto& list = t.canvas_state[context];
-  for (auto& [key, value] : list) {
-    if (key->text == name) {
-      old = std::exchange(value, std::move(v));
-      return;
-    }
-  }
-  list.emplace_back(make_str(name), std::move(v));
-}
-
-std::vector<std::pair<Rc<StrData>, Value>> canvas_state_of(uint64_t context) {
-  LookupTables& t = tables();
-  ReadBorrow reading(t.state_borrow);
-  auto it = t.canvas_state.find(context);
-  if (it == t.canvas_state.end()) return {};
-  return it->second;
 }
 
 bool is_accessor_object(uint64_t identity) {

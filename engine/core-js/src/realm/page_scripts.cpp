@@ -17,6 +17,7 @@
 #include "js/web_data.h"
 #include "js/range_globals.h"
 #include "js/builtins.h"
+#include "js/canvas2d.h"
 #include "js/conversions.h"
 #include "js/debugger.h"
 #include "js/document_state.h"
@@ -56,12 +57,14 @@ void release_page_values() {
   port_queue_clear();
   reset_selection();
   reset_observers();
+  canvas_release_script_values();
   history_reset(document_url());
 }
 
 // What a previous page on this thread left behind goes.
 void reset_page_state() {
   release_page_values();
+  canvas_reset_recordings();
   (void)take_console_lines();
   start_performance_time_origin();
   renew_shared_iterator_prototype();

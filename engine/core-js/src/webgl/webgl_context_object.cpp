@@ -8,6 +8,7 @@
 #include "js/builtins.h"
 #include "js/gl.h"
 #include "js/webgl.h"
+#include "js/canvas2d.h"
 #include "js/webgl_constants.h"
 #include "webgl/webgl_arguments.h"
 #include "webgl/webgl_natives.h"
@@ -195,7 +196,9 @@ Value make_standin_canvas(uint64_t width, uint64_t height) {
 void set_webgl_element_image_lookup(WebglElementImageLookup lookup) { t_webgl_element_image_lookup = lookup; }
 
 std::optional<WebglElementImage> webgl_element_image(const Value& element) {
-  if (!t_webgl_element_image_lookup) return std::nullopt;
+  // Without a lookup of its own the thread takes the canvas pictures and
+  // the registered page images.
+  if (!t_webgl_element_image_lookup) return canvas_webgl_picture(element);
   return t_webgl_element_image_lookup(element);
 }
 

@@ -35,11 +35,16 @@ struct CanvasImageDraw {
   std::optional<float> sw, sh;
   float dx = 0, dy = 0;
   std::optional<float> dw, dh;
+  // putImageData (DrawImagePixels only): the source rectangle sx, sy, sw, sh
+  // of the pixels replaces the canvas's pixels at dx, dy as they are, with
+  // no transform, alpha or blending.
+  bool replace = false;
 };
 
 // One recorded call. `text` carries the colour, font-family, alignment or
 // drawn text; `args` the numbers in the order the call takes them (SetFont:
-// the size; Arc: x, y, radius, start, end); `anticlockwise` Arc's flag.
+// the size; Arc: x, y, radius, start, end; Save: none, or above 1 the number
+// of saves it stands for); `anticlockwise` Arc's flag.
 struct CanvasCommand {
   CanvasCommandKind kind = CanvasCommandKind::Save;
   std::string text;
@@ -58,6 +63,59 @@ struct CanvasState {
   float global_alpha = 1;
   float font_size = 10;
 };
+
+// The most nested save()s that keep a state; deeper saves are counted so
+// that their restores pop nothing and save/restore stays balanced.
+inline constexpr size_t kMaxCanvasSaveDepth = 1024;
+
+// The path outside the drawing state, in device coordinates: finished
+// subpaths with a closed flag each (the closing edge is stroked), and the
+// current subpath.
+struct CanvasPath {
+  FillPath finished;
+  std::vector<bool> closed;
+  std::vector<PointF> current;
+  size_t point_count = 0;  // over every subpath
+
+  void finish_current(bool close);
+  // moveTo and rect keep an unfinished subpath only when it has an edge.
+  void end_open_subpath();
+  void clear();
+  void add_point(PointF p);
+};
+
+// Everything a replay keeps apart from the pixels: the drawing state, the
+// saved states and the path. Recording follows it too, so that a command
+// list can be cut short without changing what it draws.
+class CanvasTrack {
+ public:
+  // Applies a state, transform or path command and answers true; drawing
+  // commands (fills, strokes, clears, text, images) answer false.
+  bool apply(const CanvasCommand& c);
+  PointF to_device(float x, float y) const;
+  bool identity_transform() const { return state.transform == Matrix2D{}; }
+  size_t save_depth() const { return saved.size() + unsaved_depth; }
+  // Commands that take a fresh replay to this track: each saved level's
+  // state then Save, the current state, and the path. A path of more than
+  // `max_path_points` points keeps only its newest subpaths within that
+  // many (and the newest points of the current one).
+  std::vector<CanvasCommand> prefix_commands(size_t max_path_points = SIZE_MAX) const;
+
+  CanvasState state;
+  std::vector<CanvasState> saved;
+  uint64_t unsaved_depth = 0;
+  CanvasPath path;
+
+ private:
+  void transform_by(const Matrix2D& n);
+  void add_arc(const std::array<float, 6>& a, bool anticlockwise);
+  void add_quadratic(const std::array<float, 6>& a);
+  void add_cubic(const std::array<float, 6>& a);
+};
+
+// The colour text a FillStyle or StrokeStyle command carries for a packed
+// colour: "#rrggbbaa", read back exactly.
+std::string canvas_color_command_text(PackedRgba c);
 
 struct CanvasTextItem {
   std::string text;

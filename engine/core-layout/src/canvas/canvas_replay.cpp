@@ -12,31 +12,7 @@ namespace layout {
 
 namespace {
 
-constexpr float kCanvasTwoPi = 6.2831855f;
 constexpr uint32_t kMaxCanvasSide = 4096;
-
-PointF canvas_apply(const Matrix2D& m, float x, float y) { return {m.a * x + m.c * y + m.e, m.b * x + m.d * y + m.f}; }
-
-// The path outside the drawing state: finished subpaths with a closed flag
-// each (the closing edge is stroked), and the current subpath.
-struct CanvasPath {
-  FillPath finished;
-  std::vector<bool> closed;
-  std::vector<PointF> current;
-
-  void finish_current(bool close) {
-    finished.push_back(std::move(current));
-    closed.push_back(close);
-    current.clear();
-  }
-  // moveTo and rect keep an unfinished subpath only when it has an edge.
-  void end_open_subpath() {
-    if (current.size() >= 2)
-      finish_current(false);
-    else
-      current.clear();
-  }
-};
 
 class CanvasReplay {
  public:
@@ -46,7 +22,7 @@ class CanvasReplay {
   std::vector<uint8_t> finish(TextPainter& painter);
 
  private:
-  PointF t(float x, float y) const { return canvas_apply(state_.transform, x, y); }
+  PointF t(float x, float y) const { return track_.to_device(x, y); }
   PackedRgba paint_color(PackedRgba c) const {
     const float a = std::clamp(state_.global_alpha, 0.0f, 1.0f) * static_cast<float>(rgba_alpha(c));
     return with_alpha(c, base::saturating_cast<uint8_t>(std::round(a)));
@@ -63,74 +39,28 @@ class CanvasReplay {
   std::array<PointF, 4> rect_corners(const std::array<float, 6>& a) const {
     return {t(a[0], a[1]), t(a[0] + a[2], a[1]), t(a[0] + a[2], a[1] + a[3]), t(a[0], a[1] + a[3])};
   }
-  void transform_by(const Matrix2D& n);
-  void add_arc(const std::array<float, 6>& a, bool anticlockwise);
-  void add_quadratic(const std::array<float, 6>& a);
-  void add_cubic(const std::array<float, 6>& a);
   void fill_current_path();
   void stroke_current_path();
   void stroke_points(const std::vector<PointF>& pts, bool closed, const StrokePen& pen);
   void clear_rect(const std::array<float, 6>& a);
+  void stroke_rect(const std::array<float, 6>& a);
+  void put_pixels(const CanvasImageDraw& d, const std::vector<uint8_t>& pixels);
   void draw_image(const CanvasImageDraw& d, uint32_t width, uint32_t height, const std::vector<uint8_t>& pixels);
 
   uint32_t w_, h_;
   VectorBitmap bitmap_;
-  CanvasState state_ = canvas_default_state();
-  std::vector<CanvasState> saved_;
-  CanvasPath path_;
+  CanvasTrack track_;
+  const CanvasState& state_ = track_.state;
+  const CanvasPath& path_ = track_.path;
   std::vector<CanvasTextItem> texts_;
 };
 
-void CanvasReplay::transform_by(const Matrix2D& n) {
-  Matrix2D& m = state_.transform;
-  const Matrix2D o = m;
-  m.a = o.a * n.a + o.c * n.b;
-  m.b = o.b * n.a + o.d * n.b;
-  m.c = o.a * n.c + o.c * n.d;
-  m.d = o.b * n.c + o.d * n.d;
-  m.e = o.a * n.e + o.c * n.f + o.e;
-  m.f = o.b * n.e + o.d * n.f + o.f;
-}
-
-void CanvasReplay::add_arc(const std::array<float, 6>& a, bool anticlockwise) {
-  const float x = a[0], y = a[1], r = a[2], start = a[3];
-  float sweep = a[4] - start;
-  if (anticlockwise) {
-    if (sweep > 0) sweep -= kCanvasTwoPi;
-  } else if (sweep < 0) {
-    sweep += kCanvasTwoPi;
-  }
-  const int64_t n = std::clamp<int64_t>(base::saturating_cast<int64_t>(std::max(r * std::fabs(sweep), 6.0f)), 6, 240);
-  for (int64_t i = 0; i <= n; ++i) {
-    const float phi = start + sweep * static_cast<float>(i) / static_cast<float>(n);
-    path_.current.push_back(t(x + r * std::cos(phi), y + r * std::sin(phi)));
-  }
-}
-
-void CanvasReplay::add_quadratic(const std::array<float, 6>& a) {
-  const PointF p1 = t(a[0], a[1]), p2 = t(a[2], a[3]);
-  const PointF p0 = path_.current.empty() ? p1 : path_.current.back();
-  for (int i = 1; i <= 16; ++i) {
-    const float s = static_cast<float>(i) * 0.0625f, u = 1 - s;
-    path_.current.push_back({u * u * p0.x + 2 * u * s * p1.x + s * s * p2.x, u * u * p0.y + 2 * u * s * p1.y + s * s * p2.y});
-  }
-}
-
-void CanvasReplay::add_cubic(const std::array<float, 6>& a) {
-  const PointF p1 = t(a[0], a[1]), p2 = t(a[2], a[3]), p3 = t(a[4], a[5]);
-  const PointF p0 = path_.current.empty() ? p1 : path_.current.back();
-  for (int i = 1; i <= 24; ++i) {
-    const float s = static_cast<float>(i) / 24.0f, u = 1 - s;
-    const float k0 = u * u * u, k1 = 3 * u * u * s, k2 = 3 * u * s * s, k3 = s * s * s;
-    path_.current.push_back({k0 * p0.x + k1 * p1.x + k2 * p2.x + k3 * p3.x, k0 * p0.y + k1 * p1.y + k2 * p2.y + k3 * p3.y});
-  }
-}
-
 void CanvasReplay::fill_current_path() {
-  const bool with_current = path_.current.size() >= 2;
-  if (with_current) path_.finished.push_back(path_.current);
-  bitmap_.fill_path(path_.finished, paint_color(state_.fill_color), false);
-  if (with_current) path_.finished.pop_back();
+  CanvasPath& path = track_.path;
+  const bool with_current = path.current.size() >= 2;
+  if (with_current) path.finished.push_back(path.current);
+  bitmap_.fill_path(path.finished, paint_color(state_.fill_color), false);
+  if (with_current) path.finished.pop_back();
 }
 
 void CanvasReplay::stroke_points(const std::vector<PointF>& pts, bool closed, const StrokePen& pen) {
@@ -144,6 +74,55 @@ void CanvasReplay::stroke_current_path() {
   const StrokePen pen = stroke_pen();
   for (size_t i = 0; i < path_.finished.size(); ++i) stroke_points(path_.finished[i], path_.closed[i], pen);
   stroke_points(path_.current, false, pen);
+}
+
+// HTML §4.12.5.1.10 strokeRect: the rectangle's closed path stroked with
+// miter joins, which for a rectangle is the ring between the rectangle
+// grown and shrunk by half the line width (filled whole when the line is
+// wider than the rectangle).
+void CanvasReplay::stroke_rect(const std::array<float, 6>& a) {
+  if (!std::isfinite(state_.line_width) || state_.line_width <= 0) return;
+  float x0 = std::min(a[0], a[0] + a[2]), x1 = std::max(a[0], a[0] + a[2]);
+  float y0 = std::min(a[1], a[1] + a[3]), y1 = std::max(a[1], a[1] + a[3]);
+  if (x0 == x1 && y0 == y1) return;
+  const float half = state_.line_width * 0.5f;
+  auto ring = [&](float l, float t_, float r, float b) {
+    return std::vector<PointF>{t(l, t_), t(r, t_), t(r, b), t(l, b)};
+  };
+  FillPath shape{ring(x0 - half, y0 - half, x1 + half, y1 + half)};
+  if (x1 - x0 > 2 * half && y1 - y0 > 2 * half) shape.push_back(ring(x0 + half, y0 + half, x1 - half, y1 - half));
+  bitmap_.fill_path(shape, paint_color(state_.stroke_color), true);
+}
+
+// HTML §4.12.5.1.16 putImageData: each source pixel of the rectangle
+// replaces the canvas pixel at its place offset by (dx, dy), which is two by
+// two device pixels here.
+void CanvasReplay::put_pixels(const CanvasImageDraw& d, const std::vector<uint8_t>& pixels) {
+  if (pixels.size() < size_t{d.width} * d.height * 4) return;
+  // Every operand is bounded before it is added: none can overflow.
+  constexpr int64_t kFar = int64_t{1} << 40;
+  auto bounded = [&](float v) { return std::clamp<int64_t>(base::saturating_cast<int64_t>(v), -kFar, kFar); };
+  const int64_t sx0 = std::clamp<int64_t>(bounded(d.sx), 0, d.width);
+  const int64_t sy0 = std::clamp<int64_t>(bounded(d.sy), 0, d.height);
+  const int64_t sx1 = std::clamp<int64_t>(sx0 + bounded(d.sw.value_or(static_cast<float>(d.width))), sx0, d.width);
+  const int64_t sy1 = std::clamp<int64_t>(sy0 + bounded(d.sh.value_or(static_cast<float>(d.height))), sy0, d.height);
+  const int64_t ox = bounded(d.dx), oy = bounded(d.dy);
+  const int64_t x0 = std::max<int64_t>(sx0, -ox), x1 = std::min<int64_t>(sx1, int64_t{w_} - ox);
+  const int64_t y0 = std::max<int64_t>(sy0, -oy), y1 = std::min<int64_t>(sy1, int64_t{h_} - oy);
+  if (x0 >= x1 || y0 >= y1) return;
+  for (int64_t y = y0; y < y1; ++y) {
+    const uint8_t* from = pixels.data() + (static_cast<size_t>(y) * d.width + static_cast<size_t>(x0)) * 4;
+    for (uint32_t sub = 0; sub < 2; ++sub) {
+      const uint32_t row = static_cast<uint32_t>(2 * (y + oy)) + sub;
+      uint8_t* to = bitmap_.pixels.data() + (size_t{row} * bitmap_.width + static_cast<size_t>(2 * (x0 + ox))) * 4;
+      for (int64_t x = x0; x < x1; ++x, to += 8) {
+        const uint8_t* p = from + static_cast<size_t>(x - x0) * 4;
+        std::copy(p, p + 4, to);
+        std::copy(p, p + 4, to + 4);
+      }
+      bitmap_.mark_drawn(row, static_cast<uint32_t>(2 * (x0 + ox)), static_cast<uint32_t>(2 * (x1 + ox)));
+    }
+  }
 }
 
 void CanvasReplay::clear_rect(const std::array<float, 6>& a) {
@@ -171,67 +150,10 @@ void CanvasReplay::draw_image(const CanvasImageDraw& d, uint32_t width, uint32_t
 }
 
 void CanvasReplay::apply_command(const CanvasCommand& c, const ImageSourceResolver& resolver) {
+  if (track_.apply(c)) return;
   const auto& a = c.args;
   using K = CanvasCommandKind;
   switch (c.kind) {
-    case K::SetFillStyle:
-      if (auto col = parse_css_color(c.text)) state_.fill_color = *col;
-      break;
-    case K::SetStrokeStyle:
-      if (auto col = parse_css_color(c.text)) state_.stroke_color = *col;
-      break;
-    case K::SetLineWidth: state_.line_width = a[0]; break;
-    case K::SetGlobalAlpha: state_.global_alpha = a[0]; break;
-    case K::SetFont:
-      state_.font_family = c.text;
-      state_.font_size = a[0];
-      break;
-    case K::SetTextAlign: state_.text_align = c.text; break;
-    case K::Save: saved_.push_back(state_); break;
-    case K::Restore:
-      if (!saved_.empty()) {
-        state_ = std::move(saved_.back());
-        saved_.pop_back();
-      }
-      break;
-    case K::Translate: transform_by({1, 0, 0, 1, a[0], a[1]}); break;
-    case K::Scale: transform_by({a[0], 0, 0, a[1], 0, 0}); break;
-    case K::Rotate: {
-      const float s = std::sin(a[0]), k = std::cos(a[0]);
-      transform_by({k, s, -s, k, 0, 0});
-      break;
-    }
-    case K::Transform: transform_by({a[0], a[1], a[2], a[3], a[4], a[5]}); break;
-    case K::SetTransform: state_.transform = {a[0], a[1], a[2], a[3], a[4], a[5]}; break;
-    case K::BeginPath:
-      path_.finished.clear();
-      path_.closed.clear();
-      path_.current.clear();
-      break;
-    case K::ClosePath:
-      // HTML §4.12.5.1.7: the closed subpath is followed by a new one that
-      // starts at its first point.
-      if (!path_.current.empty()) {
-        const PointF first = path_.current.front();
-        path_.finish_current(true);
-        path_.current.push_back(first);
-      }
-      break;
-    case K::MoveTo:
-      path_.end_open_subpath();
-      path_.current.push_back(t(a[0], a[1]));
-      break;
-    case K::LineTo: path_.current.push_back(t(a[0], a[1])); break;
-    case K::AddRect: {
-      path_.end_open_subpath();
-      const auto r = rect_corners(a);
-      path_.finished.emplace_back(r.begin(), r.end());
-      path_.closed.push_back(true);
-      break;
-    }
-    case K::Arc: add_arc(a, c.anticlockwise); break;
-    case K::QuadraticCurveTo: add_quadratic(a); break;
-    case K::BezierCurveTo: add_cubic(a); break;
     case K::Fill: fill_current_path(); break;
     case K::Stroke: stroke_current_path(); break;
     case K::FillRect: {
@@ -239,12 +161,7 @@ void CanvasReplay::apply_command(const CanvasCommand& c, const ImageSourceResolv
       bitmap_.fill_path(FillPath{{r.begin(), r.end()}}, paint_color(state_.fill_color), false);
       break;
     }
-    case K::StrokeRect: {
-      const auto r = rect_corners(a);
-      const StrokePen pen = stroke_pen();
-      for (size_t i = 0; i < 4; ++i) stroke_segment(bitmap_, pen, r[i], r[(i + 1) % 4]);
-      break;
-    }
+    case K::StrokeRect: stroke_rect(a); break;
     case K::ClearRect: clear_rect(a); break;
     case K::FillText:
     case K::StrokeText: {
@@ -254,12 +171,14 @@ void CanvasReplay::apply_command(const CanvasCommand& c, const ImageSourceResolv
       break;
     }
     case K::DrawImagePixels:
-      if (c.image.pixels) draw_image(c.image, c.image.width, c.image.height, *c.image.pixels);
+      if (c.image.pixels && c.image.replace) put_pixels(c.image, *c.image.pixels);
+      else if (c.image.pixels) draw_image(c.image, c.image.width, c.image.height, *c.image.pixels);
       break;
     case K::DrawImageElement:
       if (resolver)
         if (auto img = resolver(c.image.element); img && img->pixels) draw_image(c.image, img->width, img->height, *img->pixels);
       break;
+    default: break;
   }
 }
 

@@ -84,6 +84,104 @@ std::optional<PackedRgba> parse_rgb_function(std::string_view rest) {
   return pack_rgba(ch[0], ch[1], ch[2], alpha_argument(args));
 }
 
+// CSS Values §7.1 <angle> as a hue: deg, grad, rad, turn, or a bare number
+// of degrees.
+std::optional<float> hue_degrees(std::string_view t) {
+  t = base::trim_white_space(t);
+  constexpr std::pair<std::string_view, float> kUnits[] = {
+      {"deg", 1.0f}, {"grad", 0.9f}, {"rad", 57.29577951f}, {"turn", 360.0f}};
+  for (auto [unit, factor] : kUnits)
+    if (t.ends_with(unit)) {
+      std::optional<float> v = color_decimal(t.substr(0, t.size() - unit.size()));
+      if (!v) return std::nullopt;
+      return *v * factor;
+    }
+  return color_decimal(t);
+}
+
+// CSS Syntax §4.3.12 a number: sign, digits with an optional fraction (or a
+// fraction alone), an optional exponent; then the rest of the token.
+bool css_number_prefix(std::string_view t, std::string_view& rest) {
+  size_t i = 0;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+  size_t digits = 0;
+  while (i < t.size() && base::is_ascii_digit(t[i])) ++i, ++digits;
+  if (i < t.size() && t[i] == '.') {
+    size_t fraction = 0;
+    ++i;
+    while (i < t.size() && base::is_ascii_digit(t[i])) ++i, ++fraction;
+    if (fraction == 0) return false;
+    digits += fraction;
+  }
+  if (digits == 0) return false;
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    size_t j = i + 1;
+    if (j < t.size() && (t[j] == '+' || t[j] == '-')) ++j;
+    if (j < t.size() && base::is_ascii_digit(t[j])) {
+      while (j < t.size() && base::is_ascii_digit(t[j])) ++j;
+      i = j;
+    }
+  }
+  rest = t.substr(i);
+  return true;
+}
+
+enum class ColorToken { Number, Percentage, Angle, Other };
+
+ColorToken color_token_kind(std::string_view t) {
+  std::string_view rest;
+  if (!css_number_prefix(t, rest)) return ColorToken::Other;
+  if (rest.empty()) return ColorToken::Number;
+  if (rest == "%") return ColorToken::Percentage;
+  if (rest == "deg" || rest == "grad" || rest == "rad" || rest == "turn") return ColorToken::Angle;
+  return ColorToken::Other;
+}
+
+// The arguments of rgb(), rgba(), hsl() or hsla() checked against CSS Color
+// 4 §4.1 and §7: the comma form with three or four arguments, or the space
+// form with an optional "/ alpha"; rgb channels all numbers or all
+// percentages, hsl a hue and two percentages, the alpha a number or a
+// percentage.
+bool color_function_well_formed(std::string_view inner, bool hsl) {
+  if (inner.ends_with(')')) inner.remove_suffix(1);
+  if (inner.find_first_of("()") != std::string_view::npos) return false;
+  std::vector<std::string_view> tokens;
+  bool alpha_slash = false;
+  if (inner.find(',') != std::string_view::npos) {
+    if (inner.find('/') != std::string_view::npos) return false;
+    size_t start = 0;
+    for (size_t i = 0; i <= inner.size(); ++i) {
+      if (i < inner.size() && inner[i] != ',') continue;
+      std::string_view piece = base::trim_white_space(inner.substr(start, i - start));
+      if (piece.empty() || piece.find_first_of(" \t\n\r\f") != std::string_view::npos) return false;
+      tokens.push_back(piece);
+      start = i + 1;
+    }
+    if (tokens.size() != 3 && tokens.size() != 4) return false;
+  } else {
+    size_t start = 0;
+    for (size_t i = 0; i <= inner.size(); ++i) {
+      const bool split = i == inner.size() || inner[i] == '/' || base::is_ascii_space(inner[i]);
+      if (!split) continue;
+      if (i > start) tokens.push_back(inner.substr(start, i - start));
+      if (i < inner.size() && inner[i] == '/') {
+        if (alpha_slash || tokens.size() != 3) return false;
+        alpha_slash = true;
+      }
+      start = i + 1;
+    }
+    if (tokens.size() != (alpha_slash ? 4u : 3u)) return false;
+  }
+  ColorToken kinds[4];
+  for (size_t i = 0; i < tokens.size(); ++i) kinds[i] = color_token_kind(tokens[i]);
+  if (tokens.size() == 4 && kinds[3] != ColorToken::Number && kinds[3] != ColorToken::Percentage) return false;
+  if (hsl)
+    return (kinds[0] == ColorToken::Number || kinds[0] == ColorToken::Angle) && kinds[1] == ColorToken::Percentage &&
+           kinds[2] == ColorToken::Percentage;
+  if (kinds[0] != ColorToken::Number && kinds[0] != ColorToken::Percentage) return false;
+  return kinds[1] == kinds[0] && kinds[2] == kinds[0];
+}
+
 // A saturation or lightness: trailing "%" signs removed, divided by 100.
 float hsl_fraction(std::string_view t) {
   t = base::trim_white_space(t);
@@ -94,9 +192,7 @@ float hsl_fraction(std::string_view t) {
 std::optional<PackedRgba> parse_hsl_function(std::string_view rest) {
   auto args = function_arguments(rest);
   if (args.size() < 3) return std::nullopt;
-  std::string_view ht = base::trim_white_space(args[0]);
-  if (ht.ends_with("deg")) ht.remove_suffix(3);
-  const float h = color_decimal(ht).value_or(0);
+  const float h = hue_degrees(args[0]).value_or(0);
   const float s = hsl_fraction(args[1]), l = hsl_fraction(args[2]);
   // CSS Color 4 §7.1: chroma, the hue's sector and the lightness offset.
   const float c = (1 - std::fabs(2 * l - 1)) * s;
@@ -151,6 +247,15 @@ std::optional<PackedRgba> parse_css_color(std::string_view text) {
   }
   if (const css::NamedColor* c = css::find_named_color(s)) return pack_rgba(c->r, c->g, c->b, c->a);
   return std::nullopt;
+}
+
+std::optional<PackedRgba> parse_css_color_strict(std::string_view text) {
+  const std::string lower = base::to_ascii_lower(base::trim_white_space(text));
+  const std::string_view s = lower;
+  for (auto [name, hsl] : {std::pair<std::string_view, bool>{"rgba(", false}, {"rgb(", false}, {"hsla(", true},
+                           {"hsl(", true}})
+    if (s.starts_with(name) && !color_function_well_formed(s.substr(name.size()), hsl)) return std::nullopt;
+  return parse_css_color(s);
 }
 
 }  // namespace layout

@@ -9,6 +9,7 @@
 
 #include "base/ascii.h"
 #include "base/utf8.h"
+#include "js/canvas2d.h"
 #include "js/dom_bindings.h"
 #include "js/env.h"
 #include "js/input_delivery.h"
@@ -17,14 +18,14 @@
 
 namespace shot::script_calls {
 
-void clear_image_bitmaps() {
-  // The script engine keeps no decoded-image map for canvas drawing yet.
-}
+void clear_image_bitmaps() { js::clear_image_bitmaps(); }
 
 void register_image_bitmap(dom::NodeId node, const SessionImage& image, bool readable) {
-  // Nothing to hand over yet: the session's own canvas-image list holds the
-  // image with its readable flag until canvas drawing reads it.
-  (void)node, (void)image, (void)readable;
+  // Only images the page may read (same origin, or allowed by
+  // Access-Control-Allow-Origin) reach the canvases and WebGL: another
+  // origin's pixels would come back through getImageData or readPixels.
+  if (!readable || !image.pixels) return;
+  js::register_image_bitmap(node, image.width, image.height, *image.pixels);
 }
 
 bool deliver_click(js::Vm& vm, const dom::SharedDocument& doc, dom::NodeId node) {
