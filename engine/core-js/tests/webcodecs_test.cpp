@@ -371,19 +371,21 @@ TEST(WebCodecsVideoFrame, CanvasConversion) {
       const bgrx = new Uint8Array([10, 20, 30, 99]);
       const moved = new VideoFrame(bgrx, {format: 'BGRX', codedWidth: 1, codedHeight: 1});
       const faked = Object.assign({}, new VideoFrame(bgrx, {format: 'RGBA', codedWidth: 1, codedHeight: 1}));
-      [new VideoFrame(i420, {format: 'I420', codedWidth: 2, codedHeight: 2}), moved, faked, {}]
+      const rgba = new VideoFrame(new Uint8Array([1, 2, 3, 4, 5]), {format: 'RGBA', codedWidth: 1, codedHeight: 1});
+      [new VideoFrame(i420, {format: 'I420', codedWidth: 2, codedHeight: 2}), moved, faked, {}, rgba]
     )");
     ASSERT_TRUE(r.ok) << r.error;
     for (const js::Value& item : r.value.array_data()->items) {
       auto rgba = js::video_frame_to_rgba(item);
-      pixels.push_back(rgba ? rgba->rgba : std::vector<uint8_t>{});
+      pixels.push_back(rgba ? std::vector<uint8_t>(rgba->rgba.begin(), rgba->rgba.end()) : std::vector<uint8_t>{});
     }
   });
-  ASSERT_EQ(pixels.size(), 4u);
+  ASSERT_EQ(pixels.size(), 5u);
   EXPECT_EQ(pixels[0], (std::vector<uint8_t>{0, 0, 0, 255, 255, 255, 255, 255, 0, 0, 0, 255, 255, 255, 255, 255}));
   EXPECT_EQ(pixels[1], (std::vector<uint8_t>{30, 20, 10, 255}));
   EXPECT_TRUE(pixels[2].empty());
   EXPECT_TRUE(pixels[3].empty());
+  EXPECT_EQ(pixels[4], (std::vector<uint8_t>{1, 2, 3, 4}));
 }
 
 // The clip's frames as separate ArrayBuffers "f0", "f1", ...

@@ -18,6 +18,7 @@
 #include <variant>
 #include <vector>
 
+#include "js/buffers.h"
 #include "js/realm.h"
 #include "js/value.h"
 #include "media/vp8.h"
@@ -83,9 +84,9 @@ std::optional<SampleFormat> parse_audio_sample_format(std::string_view text);
 uint64_t sample_kind_bytes(SampleKind kind);
 // One little-endian sample at `offset` (which lies inside `bytes`) as a double.
 double read_audio_sample(SampleKind kind, std::span<const uint8_t> bytes, uint64_t offset);
-// Appends x in `kind`, little-endian: rounded half away from zero and clamped
-// for the integer kinds (NaN gives 0), narrowed for f32.
-void write_audio_sample(SampleKind kind, double x, std::vector<uint8_t>& out);
+// Writes x in `kind` at `at`, little-endian: rounded half away from zero and
+// clamped for the integer kinds (NaN gives 0), narrowed for f32.
+void write_audio_sample(SampleKind kind, double x, uint8_t* at);
 
 // ITU-T G.711 expansion of one byte (tables generated at build time).
 int16_t mulaw_expand(uint8_t byte);
@@ -154,9 +155,19 @@ std::optional<VideoFrameState> video_frame_state(const Value& v);
 Value make_rect_object(double width, double height);
 Value make_video_frame(std::string_view format, uint64_t width, uint64_t height, double timestamp, Value duration,
                        double display_width, double display_height, std::vector<uint8_t> data);
+// `rgba` views the frame's own buffer for "RGBA" (kept alive by `shared`,
+// nothing copied) or the converted pixels in `converted`; move-only, so the
+// view never outlives what it points into.
 struct VideoFrameRgba {
   uint64_t width = 0, height = 0;
-  std::vector<uint8_t> rgba;
+  std::span<const uint8_t> rgba;
+  std::vector<uint8_t> converted;
+  Rc<ByteBuffer> shared;
+  VideoFrameRgba() = default;
+  VideoFrameRgba(VideoFrameRgba&&) noexcept = default;
+  VideoFrameRgba& operator=(VideoFrameRgba&&) noexcept = default;
+  VideoFrameRgba(const VideoFrameRgba&) = delete;
+  VideoFrameRgba& operator=(const VideoFrameRgba&) = delete;
 };
 std::optional<VideoFrameRgba> video_frame_to_rgba(const Value& v);
 

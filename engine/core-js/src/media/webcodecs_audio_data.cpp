@@ -108,33 +108,29 @@ double read_audio_sample(SampleKind kind, std::span<const uint8_t> bytes, uint64
   return 0;
 }
 
-void write_audio_sample(SampleKind kind, double x, std::vector<uint8_t>& out) {
+void write_audio_sample(SampleKind kind, double x, uint8_t* at) {
   // round() goes half away from zero; NaN becomes 0 in the integer kinds.
   auto scaled = [x](double scale, double lo, double hi) {
     if (x != x) return 0.0;
     return std::clamp(std::round(x * scale), lo, hi);
   };
-  auto put = [&out](const void* p, size_t n) {
-    const auto* b = static_cast<const uint8_t*>(p);
-    out.insert(out.end(), b, b + n);
-  };
   switch (kind) {
     case SampleKind::U8:
-      out.push_back(static_cast<uint8_t>(x != x ? 0.0 : std::clamp(std::round(x * 128.0) + 128.0, 0.0, 255.0)));
+      *at = static_cast<uint8_t>(x != x ? 0.0 : std::clamp(std::round(x * 128.0) + 128.0, 0.0, 255.0));
       return;
     case SampleKind::S16: {
       const auto v = static_cast<int16_t>(scaled(32768.0, -32768.0, 32767.0));
-      put(&v, 2);
+      std::memcpy(at, &v, 2);
       return;
     }
     case SampleKind::S32: {
       const auto v = static_cast<int32_t>(scaled(2147483648.0, -2147483648.0, 2147483647.0));
-      put(&v, 4);
+      std::memcpy(at, &v, 4);
       return;
     }
     case SampleKind::F32: {
       const auto v = static_cast<float>(x);
-      put(&v, 4);
+      std::memcpy(at, &v, 4);
       return;
     }
   }
@@ -245,20 +241,17 @@ Completion audio_data_copy_to(const Value& self, const Value* args, size_t argc)
     out.assign(state->bytes.begin() + static_cast<ptrdiff_t>(start),
                state->bytes.begin() + static_cast<ptrdiff_t>(start + length));
   } else {
-    out.reserve(length);
+    out.resize(length);
+    uint8_t* at = out.data();
     auto index_of = [&](uint64_t f, uint64_t c) {
       return state->format.planar ? c * frames + f : f * channels + c;
     };
-    for (uint64_t f = r.offset; f < r.offset + r.count; ++f) {
-      if (r.target.planar) {
-        write_audio_sample(r.target.kind,
-                           read_audio_sample(state->format.kind, state->bytes, index_of(f, r.plane) * source_bps), out);
-        continue;
-      }
-      for (uint64_t c = 0; c < channels; ++c)
+    const uint64_t first_channel = r.target.planar ? r.plane : 0;
+    const uint64_t end_channel = r.target.planar ? r.plane + 1 : channels;
+    for (uint64_t f = r.offset; f < r.offset + r.count; ++f)
+      for (uint64_t c = first_channel; c < end_channel; ++c, at += target_bps)
         write_audio_sample(r.target.kind, read_audio_sample(state->format.kind, state->bytes, index_of(f, c) * source_bps),
-                           out);
-    }
+                           at);
   }
   return copy_into_destination(destination, out);
 }

@@ -287,13 +287,13 @@ Completion audio_encoder_encode(const Value& self, const Value* args, size_t arg
     return wc_throw(webcodecs_type_error("encode: AudioData layout exceeds its data"));
   const std::optional<uint64_t> out_len = wc_checked_product(*samples, sample_kind_bytes(target));
   if (!out_len || *out_len > kMaxWebCodecsBytes) return throw_error("RangeError: encode: the samples pass 2^28 bytes");
-  std::vector<uint8_t> out;
-  out.reserve(*out_len);
-  const uint64_t frames = source->frames, channels = source->channels;
+  std::vector<uint8_t> out(*out_len);
+  uint8_t* at = out.data();
+  const uint64_t frames = source->frames, channels = source->channels, target_bps = sample_kind_bytes(target);
   for (uint64_t f = 0; f < frames; ++f)
-    for (uint64_t c = 0; c < channels; ++c) {
+    for (uint64_t c = 0; c < channels; ++c, at += target_bps) {
       const uint64_t index = source->format.planar ? f + c * frames : f * channels + c;
-      write_audio_sample(target, read_audio_sample(source->format.kind, source->bytes, index * source_bps), out);
+      write_audio_sample(target, read_audio_sample(source->format.kind, source->bytes, index * source_bps), at);
     }
   Value timestamp = Value::number(wc_own(data, "timestamp").to_number());
   wc_deliver(self, "__wc_output", make_chunk_object(true, "key", std::move(timestamp), wc_own(data, "duration"),

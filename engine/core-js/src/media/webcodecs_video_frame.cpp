@@ -184,10 +184,20 @@ std::optional<VideoFrameRgba> video_frame_to_rgba(const Value& v) {
   std::optional<PlaneLayout> layout = video_plane_layout(format, w, h);
   if (!layout || layout->too_large || bytes->size() < layout->total) return std::nullopt;
   const uint64_t pixels = w * h;  // within the layout's bound
-  VideoFrameRgba out{w, h, std::vector<uint8_t>(pixels * 4)};
-  uint8_t* o = out.rgba.data();
+  VideoFrameRgba out;
+  out.width = w;
+  out.height = h;
   const uint8_t* src = bytes->data();
-  const bool rgb_order = format == "RGBA" || format == "RGBX";
+  if (format == "RGBA") {
+    out.shared = Rc<ByteBuffer>::share(buffer_of(data));
+    if (!out.shared) return std::nullopt;
+    out.rgba = bytes->first(pixels * 4);
+    return out;
+  }
+  out.converted.resize(pixels * 4);
+  out.rgba = out.converted;
+  uint8_t* o = out.converted.data();
+  const bool rgb_order = format == "RGBX";
   if (rgb_order || format == "BGRA" || format == "BGRX") {
     const bool opaque = format.back() == 'X';
     for (uint64_t i = 0; i < pixels; ++i, o += 4, src += 4) {
