@@ -306,8 +306,7 @@ Completion make_encoded_chunk(const Value* args, size_t argc, bool audio) {
   if (type != "key" && type != "delta") return wc_throw(webcodecs_type_error("EncodedChunk: type must be 'key' or 'delta'"));
   std::optional<std::vector<uint8_t>> data = buffer_source_bytes(wc_own(init, "data"));
   if (!data) return wc_throw(webcodecs_type_error("EncodedChunk: data is not a BufferSource"));
-  Value duration = wc_own(init, "duration");
-  duration = duration.is_nullish() ? Value::null() : Value::number(duration.to_number());
+  Value duration = wc_duration_of(init);
   Value timestamp = Value::number(webcodecs_number_field(init, "timestamp", 0));
   return Completion::normal(make_chunk_object(audio, type, std::move(timestamp), std::move(duration), std::move(*data)));
 }

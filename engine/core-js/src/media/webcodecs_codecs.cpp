@@ -339,8 +339,7 @@ Completion video_decoder_decode(const Value& self, const Value* args, size_t arg
   const Value& chunk = arg_at(args, argc, 0);
   const std::string type = wc_own(chunk, "type").to_string();
   const double timestamp = wc_own(chunk, "timestamp").to_number();
-  Value duration = wc_own(chunk, "duration");
-  duration = duration.is_nullish() ? Value::null() : Value::number(duration.to_number());
+  Value duration = wc_duration_of(chunk);
   std::vector<uint8_t> bytes;
   if (chunk.is_object()) bytes = buffer_source_bytes(wc_own(chunk, "__wc_data")).value_or(std::vector<uint8_t>{});
   auto result = webcodecs_decode_vp8(codec_seq_id(self), bytes);

@@ -37,6 +37,12 @@ inline Value wc_array_buffer(std::vector<uint8_t> bytes) {
   return make_array_buffer(bytes_table_insert(std::move(bytes)), n);
 }
 
+// A dictionary's "duration": null when absent, undefined or null, else its ToNumber.
+inline Value wc_duration_of(const Value& dictionary) {
+  Value d = wc_own(dictionary, "duration");
+  return d.is_nullish() ? Value::null() : Value::number(d.to_number());
+}
+
 // The bytes a destination can take at offset 0 (an ArrayBuffer's length, a
 // view's window); 0 for anything else.
 inline uint64_t wc_destination_room(const Value& destination) {

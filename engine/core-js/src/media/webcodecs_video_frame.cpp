@@ -122,8 +122,7 @@ Completion video_frame_ctor(const Value&, const Value* args, size_t argc) {
   std::optional<std::vector<uint8_t>> bytes = buffer_source_bytes(data);
   if (!bytes) return wc_throw(webcodecs_type_error("VideoFrame: data is not a BufferSource"));
   if (bytes->size() < layout->total) return wc_throw(webcodecs_type_error("VideoFrame: data is smaller than the coded size"));
-  Value duration = wc_own(init, "duration");
-  duration = duration.is_nullish() ? Value::null() : Value::number(duration.to_number());
+  Value duration = wc_duration_of(init);
   const double display_width = webcodecs_number_field(init, "displayWidth", double(width));
   const double display_height = webcodecs_number_field(init, "displayHeight", double(height));
   const double timestamp = webcodecs_number_field(init, "timestamp", 0);
