@@ -470,6 +470,9 @@ TEST(WebCodecsImageDecoder, StillAndAnimatedImages) {
       d.decode({frameIndex: i}).then(r => log(i, r.image.codedWidth, r.image.codedHeight, r.image.timestamp,
                                               r.image.duration),
                                      e => log(i, e.name + ': ' + e.message));
+    // A GIF whose first image is 0 x 0 pixels (found by the fuzz target).
+    const empty = new ImageDecoder({type: 'image/gif', data: emptyGif});
+    empty.decode().catch(e => log('empty: ' + e.message));
     const broken = new ImageDecoder({type: ' image/png; q=1 ', data: new Uint8Array([1, 2, 3])});
     broken.decode().catch(e => log(e.name, e.message.startsWith('decode failed: ')));
     broken.close();
@@ -479,7 +482,7 @@ TEST(WebCodecsImageDecoder, StillAndAnimatedImages) {
     ImageDecoder.isTypeSupported(' image/webp ;x').then(v => log('webp ' + v));
     ImageDecoder.isTypeSupported().then(v => log('none ' + v));
   )",
-                {{"gif", file_bytes("three-frames.gif")}}),
+                {{"gif", file_bytes("three-frames.gif")}, {"emptyGif", file_bytes("empty-first-image.gif")}}),
             "true 3 Infinity image/gif true,"
             "InvalidStateError: decode: ImageDecoder is closed true,"
             "NotSupportedError: ImageDecoder: unsupported type undefined "
@@ -487,7 +490,7 @@ TEST(WebCodecsImageDecoder, StillAndAnimatedImages) {
             "TypeError: ImageDecoder: data is not a BufferSource,"
             "0 4 3 0 100000,1 4 3 100000 50000,2 4 3 150000 null,"
             "3 EncodingError: decode: frameIndex 3 out of range (3 frames),-5 4 3 0 100000,"
-            "EncodingError true,webp true,none false");
+            "empty: decode failed: the image has no pixels,EncodingError true,webp true,none false");
 }
 
 TEST(WebCodecsGlobals, InterfaceObjects) {

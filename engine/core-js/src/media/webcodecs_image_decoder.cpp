@@ -25,7 +25,11 @@ Completion image_rejected(std::string message) {
   return Completion::normal(new_promise(2, new_error_object("EncodingError", &m, 1)));
 }
 
+// A decoder may answer an image of no pixels (a GIF whose first image is
+// 0 × 0); such a frame could only read as closed, so the decode fails.
 Completion image_decoded(uint32_t width, uint32_t height, double timestamp, Value duration, std::vector<uint8_t> rgba) {
+  if (width == 0 || height == 0 || rgba.size() != uint64_t{width} * height * 4)
+    return image_rejected("decode failed: the image has no pixels");
   Value frame = make_video_frame("RGBA", width, height, timestamp, std::move(duration), double(width), double(height),
                                  std::move(rgba));
   return Completion::normal(
