@@ -1,7 +1,7 @@
 // ImageDecoder: PNG, JPEG, GIF and WebP bytes decoded on the script thread
 // into RGBA VideoFrames, animated GIFs frame by frame with their timing. The
 // bytes a decoder takes are bounded at 64 MiB; the image decoders keep their
-// own pixel limits.
+// own pixel limits, and a decoded picture past 2^28 bytes of RGBA is refused.
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -26,10 +26,14 @@ Completion image_rejected(std::string message) {
 }
 
 // A decoder may answer an image of no pixels (a GIF whose first image is
-// 0 × 0); such a frame could only read as closed, so the decode fails.
+// 0 × 0); such a frame could only read as closed, so the decode fails, as
+// it does for a picture past the frame bound.
 Completion image_decoded(uint32_t width, uint32_t height, double timestamp, Value duration, std::vector<uint8_t> rgba) {
   if (width == 0 || height == 0 || rgba.size() != uint64_t{width} * height * 4)
     return image_rejected("decode failed: the image has no pixels");
+  // A frame holds at most kMaxWebCodecsBytes; a larger picture could not be
+  // copied or drawn.
+  if (rgba.size() > kMaxWebCodecsBytes) return image_rejected("decode failed: the image passes 2^28 bytes");
   Value frame = make_video_frame("RGBA", width, height, timestamp, std::move(duration), double(width), double(height),
                                  std::move(rgba));
   return Completion::normal(
