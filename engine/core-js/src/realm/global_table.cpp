@@ -18,6 +18,7 @@
 #include "js/range_globals.h"
 #include "js/web_audio.h"
 #include "js/web_data.h"
+#include "js/webcodecs.h"
 #include "realm/global_natives.h"
 #include "realm/global_table.h"
 
@@ -40,7 +41,9 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     made_row("indexedDB", make_indexed_db_object),
     installer_row("install_web_audio", install_web_audio,
                   "OfflineAudioContext webkitOfflineAudioContext AudioContext webkitAudioContext"),
-    installer_row("install_web_codecs", pending_installer, ""),
+    installer_row("install_webcodecs", install_webcodecs,
+                  "EncodedAudioChunk EncodedVideoChunk AudioData VideoFrame AudioDecoder AudioEncoder VideoDecoder "
+                  "VideoEncoder ImageDecoder"),
     installer_row("install_vtt_cue", pending_installer, "VTTCue"),
     debugger_installer_row("install_debugger_natives", install_debugger_natives,
                            "__debug_enable __debug_disable __debug_paused __debug_hits __debug_resume "

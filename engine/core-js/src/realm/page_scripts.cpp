@@ -33,19 +33,21 @@
 #include "js/vm.h"
 #include "js/wasm_api.h"
 #include "js/web_storage.h"
+#include "js/webcodecs.h"
 
 namespace js {
 
 namespace {
 
 // The thread's tables that hold a page's values: listeners, node expandos,
-// array side tables, buffers, GL contexts, wasm tables, custom element
+// array side tables, buffers, VP8 decoders, GL contexts, wasm tables, custom element
 // definitions, host objects and history states.
 void release_page_values() {
   reset_page_bindings();
   clear_listeners();
   array_extra_props_reset();
   bytes_table_reset();
+  webcodecs_reset();
   gl_reset_contexts();
   wasm_tables_reset();
   ce_definitions_clear();
