@@ -146,12 +146,61 @@ std::string autostart_path() {
 }  // namespace
 
 struct GtkDesktop::TrayRec {
+  std::string dir;  // the private icon theme folder
   AppIndicator* indicator = nullptr;
   GtkWidget* menu = nullptr;
+  GtkWidget* first = nullptr;
+  std::string icon_name;  // the newest icon written
+  guint watch = 0;        // the wait for a tray host
   ~TrayRec() {
+    if (watch) g_bus_unwatch_name(watch);
     if (indicator) g_object_unref(indicator);
   }
 };
+
+namespace {
+
+// The StatusNotifier host's registry on the session bus: where there is none
+// (a bare X server, a desktop without a panel), the indicator library falls
+// back to a GtkStatusIcon whose icon-path walk reads one entry past the
+// theme's search-path array, so the tray waits for a host instead.
+constexpr const char* kStatusNotifierWatcher = "org.kde.StatusNotifierWatcher";
+
+bool status_notifier_host_present() {
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (!bus) return false;
+  GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                "org.freedesktop.DBus", "NameHasOwner",
+                                                g_variant_new("(s)", kStatusNotifierWatcher), G_VARIANT_TYPE("(b)"),
+                                                G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
+  g_object_unref(bus);
+  if (!reply) return false;
+  gboolean owned = FALSE;
+  g_variant_get(reply, "(b)", &owned);
+  g_variant_unref(reply);
+  return owned;
+}
+
+// The indicator itself, with the menu, icon and status the tray already has.
+void show_indicator(GtkDesktop::TrayRec& rec) {
+  if (rec.indicator) return;
+  rec.indicator = app_indicator_new(std::string(shell::kAppId).c_str(), "", APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+  app_indicator_set_icon_theme_path(rec.indicator, rec.dir.c_str());
+  app_indicator_set_menu(rec.indicator, GTK_MENU(rec.menu));
+  // Indicators know no double click: their secondary activation (a middle
+  // click) stands in for it and brings the window forward, as the first
+  // item does.
+  if (rec.first) app_indicator_set_secondary_activate_target(rec.indicator, rec.first);
+  if (!rec.icon_name.empty())
+    app_indicator_set_icon_full(rec.indicator, rec.icon_name.c_str(), std::string(ui_assets::kProductName).c_str());
+  app_indicator_set_status(rec.indicator, APP_INDICATOR_STATUS_ACTIVE);
+}
+
+void on_tray_host_appeared(GDBusConnection*, const gchar*, const gchar*, gpointer data) {
+  show_indicator(*static_cast<GtkDesktop::TrayRec*>(data));
+}
+
+}  // namespace
 
 struct GtkDesktop::WindowMenu {
   GtkWidget* slot = nullptr;
@@ -190,8 +239,7 @@ base::Result<void> GtkDesktop::create_tray(std::string_view id, const host::Tray
     g_free(dir);
   }
   auto rec = std::make_unique<TrayRec>();
-  rec->indicator = app_indicator_new(std::string(shell::kAppId).c_str(), "", APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
-  app_indicator_set_icon_theme_path(rec->indicator, icon_dir_.c_str());
+  rec->dir = icon_dir_;
   // No title: the fallback status icon of a desktop without an indicator
   // host names its own window after it, beside the browser windows.
   (void)options.tooltip;
@@ -205,18 +253,18 @@ base::Result<void> GtkDesktop::create_tray(std::string_view id, const host::Tray
     if (!first) first = w;
   }
   gtk_widget_show_all(rec->menu);
-  app_indicator_set_menu(rec->indicator, GTK_MENU(rec->menu));
-  // Indicators know no double click: their secondary activation (a middle
-  // click) stands in for it and brings the window forward, as the first
-  // item does.
-  if (first) {
-    g_object_set_data(G_OBJECT(first), "ombrix-secondary", GINT_TO_POINTER(1));
-    app_indicator_set_secondary_activate_target(rec->indicator, first);
-  }
+  if (first) g_object_set_data(G_OBJECT(first), "ombrix-secondary", GINT_TO_POINTER(1));
+  rec->first = first;
   TrayRec* raw = rec.get();
   trays_.emplace(std::string(id), std::move(rec));
   if (auto r = set_tray_icon(id, options.rgba, options.width, options.height); !r) return r;
-  app_indicator_set_status(raw->indicator, APP_INDICATOR_STATUS_ACTIVE);
+  if (status_notifier_host_present()) {
+    show_indicator(*raw);
+  } else {
+    shell::log(shell::LogLevel::Info, kDesktopLogTarget, "no tray host on this desktop: the tray icon waits for one");
+    raw->watch = g_bus_watch_name(G_BUS_TYPE_SESSION, kStatusNotifierWatcher, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                  on_tray_host_appeared, nullptr, raw, nullptr);
+  }
   return {};
 }
 
@@ -230,7 +278,9 @@ base::Result<void> GtkDesktop::set_tray_icon(std::string_view id, std::span<cons
   const std::string name = "ombrix-tray-" + std::to_string(++icon_serial_);
   const std::string path = icon_dir_ + "/" + name + ".png";
   if (auto r = write_png(path, rgba, width, height); !r) return r;
-  app_indicator_set_icon_full(it->second->indicator, name.c_str(), std::string(ui_assets::kProductName).c_str());
+  it->second->icon_name = name;
+  if (it->second->indicator)
+    app_indicator_set_icon_full(it->second->indicator, name.c_str(), std::string(ui_assets::kProductName).c_str());
   // The icon before stays on disk until the next change, as a host may still read it.
   if (icon_serial_ > 1) {
     std::error_code ec;

@@ -380,10 +380,11 @@ TEST_F(Desk, QuitFromTheMenuSavesTheWindowSizeFirst) {
 
 TEST_F(Desk, EveryAllowedPluginCommandRunsAndOthersGetTheAclText) {
   fake.desktop_fakes.downloads_dir = "/nonexistent-downloads";
-  // The updater's keys reach the service host: a loopback port nobody serves.
-  setenv("OMBRIX_SERVICE_BASE", "http://127.0.0.1:9", 1);
   for (std::string_view key : ui_assets::allowed_plugin_commands()) {
     if (key == "plugin:window|destroy" || key == "plugin:window|close" || key == "plugin:process|exit") continue;
+    // The updater's keys answer later, from the blocking pool, as service
+    // commands (ServiceRoutes.UpdaterAgainstTheService drives them).
+    if (key.starts_with("plugin:updater|")) continue;
     auto r = call(std::string(key), "{}");
     if (!r) {
       EXPECT_NE(r.error(), ui_assets::acl_refusal(key)) << key;
