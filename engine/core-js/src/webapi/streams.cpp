@@ -1,0 +1,373 @@
+// Readable streams (WHATWG Streams §4.2-4.3, the default controller and
+// reader). A stream is a plain object whose state lives in hidden "__rs_"
+// properties: the queue "__rs_chunks" (oldest first), the reads waiting for
+// a chunk "__rs_reads" (one pending promise each, settled in order by the
+// next enqueue, close or error), the closed and errored flags and the
+// reason. A read calls the source's pull when the queue is empty; a read
+// that still finds nothing waits rather than ending the stream, so chunks
+// enqueued later (from a promise job, a timer, a transform) reach it.
+#include "js/streams.h"
+
+#include "js/builtins.h"
+#include "js/object.h"
+#include "js/parser.h"
+#include "js/vm.h"
+
+namespace js {
+
+namespace {
+
+constexpr std::string_view kChunks = "__rs_chunks";
+constexpr std::string_view kReads = "__rs_reads";
+constexpr std::string_view kClosed = "__rs_closed";
+constexpr std::string_view kErrored = "__rs_errored";
+constexpr std::string_view kError = "__rs_error";
+constexpr std::string_view kSource = "__rs_source";
+constexpr std::string_view kPull = "__rs_pull";
+constexpr std::string_view kController = "__rs_controller";
+constexpr std::string_view kStream = "__rs_stream";
+constexpr std::string_view kReader = "__rs_reader";
+constexpr std::string_view kReleased = "__rs_released";
+
+Value rs_own(const Value& object, std::string_view key) {
+  if (!object.is_object()) return Value();
+  return get_own(object, key).value_or(Value());
+}
+
+bool rs_flag(const Value& object, std::string_view key) { return rs_own(object, key).to_boolean(); }
+
+void rs_put(const Value& object, std::string_view key, Value v) {
+  if (object.is_object()) set_property(object, key, std::move(v));
+}
+
+Value rs_iter_result(Value value, bool done) {
+  return Value::object_from_pairs({{"value", std::move(value)}, {"done", Value::boolean(done)}});
+}
+
+Completion rs_fulfilled(Value v) { return Completion::normal(new_promise(1, std::move(v))); }
+Completion rs_rejected(Value reason) { return Completion::normal(new_promise(2, std::move(reason))); }
+
+bool rs_is_plain_callable(const Value& v) { return v.kind() == ValueKind::Function || v.kind() == ValueKind::Native; }
+
+size_t rs_queue_size(const Value& stream) {
+  Value chunks = rs_own(stream, kChunks);
+  return chunks.is_array() ? chunks.array_data()->items.size() : 0;
+}
+
+// Takes the first pending read off the stream's list; none when no read waits.
+std::optional<Value> rs_take_pending_read(const Value& stream) {
+  Value reads = rs_own(stream, kReads);
+  if (!reads.is_array()) return std::nullopt;
+  Value first;
+  {
+    WriteBorrow write(reads.array_data()->borrow);
+    std::vector<Value>& items = reads.array_data()->items;
+    if (items.empty()) return std::nullopt;
+    first = std::move(items.front());
+    items.erase(items.begin());
+  }
+  return first;
+}
+
+// Every pending read, the list emptied.
+std::vector<Value> rs_take_pending_reads(const Value& stream) {
+  std::vector<Value> out;
+  Value reads = rs_own(stream, kReads);
+  if (!reads.is_array()) return out;
+  WriteBorrow write(reads.array_data()->borrow);
+  out.swap(reads.array_data()->items);
+  return out;
+}
+
+void rs_clear_queue(const Value& stream) {
+  Value chunks = rs_own(stream, kChunks);
+  if (!chunks.is_array()) return;
+  std::vector<Value> released;  // freed once the list is whole again
+  {
+    WriteBorrow write(chunks.array_data()->borrow);
+    released.swap(chunks.array_data()->items);
+  }
+}
+
+// The current reader's "closed" promise, settled when the stream ends.
+void rs_settle_reader_closed(const Value& stream, bool fulfilled_with_undefined, const Value& reason) {
+  Value reader = rs_own(stream, kReader);
+  Value closed = rs_own(reader, "closed");
+  if (!is_promise(closed) || promise_state(closed) != 0) return;
+  settle_promise(closed, fulfilled_with_undefined, fulfilled_with_undefined ? Value() : reason);
+}
+
+// Closed with nothing left to hand out: every waiting read gets done.
+void rs_finish_if_drained(const Value& stream) {
+  if (!rs_flag(stream, kClosed) || rs_flag(stream, kErrored) || rs_queue_size(stream) != 0) return;
+  for (const Value& read : rs_take_pending_reads(stream)) resolve_promise(read, rs_iter_result(Value(), true));
+  rs_settle_reader_closed(stream, true, Value());
+}
+
+// Streams §4.5.7 ReadableStreamError: the queue is dropped and every
+// waiting read rejects with the reason.
+void rs_error_stream(const Value& stream, const Value& e) {
+  if (!stream.is_object() || rs_flag(stream, kErrored)) return;
+  rs_put(stream, kErrored, Value::boolean(true));
+  rs_put(stream, kError, e);
+  rs_put(stream, kClosed, Value::boolean(true));
+  rs_clear_queue(stream);
+  for (const Value& read : rs_take_pending_reads(stream)) settle_promise(read, false, e);
+  rs_settle_reader_closed(stream, false, e);
+}
+
+Value rs_stream_of_controller(const Value& self) { return rs_own(self, kStream); }
+
+Completion controller_enqueue(const Value& self, const Value* args, size_t argc) {
+  Value stream = rs_stream_of_controller(self);
+  if (rs_flag(stream, kClosed)) return throw_error("TypeError: Cannot enqueue a chunk into a closed stream");
+  const Value& chunk = arg_at(args, argc, 0);
+  if (std::optional<Value> read = rs_take_pending_read(stream)) {
+    resolve_promise(*read, rs_iter_result(chunk, false));
+    return Completion::normal(Value());
+  }
+  Value chunks = rs_own(stream, kChunks);
+  if (!chunks.is_array()) return Completion::normal(Value());
+  {
+    WriteBorrow write(chunks.array_data()->borrow);
+    std::vector<Value>& items = chunks.array_data()->items;
+    if (items.size() >= kMaxArrayLength) return throw_error("RangeError: Invalid array length");
+    items.push_back(chunk);
+  }
+  return Completion::normal(Value());
+}
+
+Completion controller_close(const Value& self, const Value*, size_t) {
+  Value stream = rs_stream_of_controller(self);
+  if (rs_flag(stream, kClosed)) return throw_error("TypeError: Cannot close a readable stream that is already closing");
+  rs_put(stream, kClosed, Value::boolean(true));
+  rs_finish_if_drained(stream);
+  return Completion::normal(Value());
+}
+
+Completion controller_error(const Value& self, const Value* args, size_t argc) {
+  Value stream = rs_stream_of_controller(self);
+  // Streams §4.6.4: erroring a stream that has already ended does nothing
+  // (one whose close waits for its queue to drain can still error).
+  if (rs_flag(stream, kClosed) && rs_queue_size(stream) == 0) return Completion::normal(Value());
+  rs_error_stream(stream, arg_at(args, argc, 0));
+  return Completion::normal(Value());
+}
+
+// Streams §4.6.3: the high-water mark (1) less the queue; 0 once closed,
+// null once errored.
+Completion controller_desired_size(const Value& self, const Value*, size_t) {
+  Value stream = rs_stream_of_controller(self);
+  if (rs_flag(stream, kErrored)) return Completion::normal(Value::null());
+  if (rs_flag(stream, kClosed)) return Completion::normal(Value::number(0));
+  return Completion::normal(Value::number(1.0 - static_cast<double>(rs_queue_size(stream))));
+}
+
+// The source's cancel (Streams §4.6.2 [[CancelSteps]]), its result ignored.
+void rs_cancel_stream(const Value& stream, const Value& reason) {
+  if (!stream.is_object() || rs_flag(stream, kErrored)) return;
+  rs_put(stream, kClosed, Value::boolean(true));
+  rs_clear_queue(stream);
+  rs_finish_if_drained(stream);
+  Value source = rs_own(stream, kSource);
+  if (!source.is_object()) return;
+  Value cancel = get_member(source, "cancel");
+  Vm* vm = current_vm();
+  if (vm && rs_is_plain_callable(cancel)) (void)call_function(*vm, cancel, source, &reason, 1);
+}
+
+Completion stream_cancel(const Value& self, const Value* args, size_t argc) {
+  if (get_member(self, "locked").to_boolean())
+    return rs_rejected(error_from_message("TypeError: Cannot cancel a stream that is locked to a reader"));
+  if (rs_flag(self, kErrored)) return rs_rejected(rs_own(self, kError));
+  rs_cancel_stream(self, arg_at(args, argc, 0));
+  return rs_fulfilled(Value());
+}
+
+Completion reader_cancel(const Value& self, const Value* args, size_t argc) {
+  if (rs_flag(self, kReleased))
+    return rs_rejected(error_from_message("TypeError: This readable stream reader has been released"));
+  Value stream = rs_own(self, kStream);
+  if (rs_flag(stream, kErrored)) return rs_rejected(rs_own(stream, kError));
+  rs_cancel_stream(stream, arg_at(args, argc, 0));
+  return rs_fulfilled(Value());
+}
+
+Completion reader_read(const Value& self, const Value*, size_t) {
+  Vm* vm = current_vm();
+  if (!vm) return throw_error("TypeError: read: no script is running");
+  return readable_stream_call(*vm, self);
+}
+
+Completion stream_get_reader(const Value& self, const Value*, size_t) {
+  if (!self.is_object()) return throw_error("TypeError: getReader: not a stream");
+  if (get_member(self, "locked").to_boolean()) return throw_error("TypeError: ReadableStream is locked to a reader");
+  set_property(self, "locked", Value::boolean(true));
+  Value closed;
+  if (rs_flag(self, kErrored)) closed = new_promise(2, rs_own(self, kError));
+  else if (rs_flag(self, kClosed) && rs_queue_size(self) == 0) closed = new_promise(1, Value());
+  else closed = new_promise(0, Value());
+  Value reader = Value::object_from_pairs({{std::string(kStream), self},
+                                           {std::string(kReleased), Value::boolean(false)},
+                                           {"closed", std::move(closed)},
+                                           {"read", shared_native(reader_read)},
+                                           {"cancel", shared_native(reader_cancel)},
+                                           {"releaseLock", shared_native(stream_reader_release_lock)}});
+  set_property(self, kReader, reader);
+  return Completion::normal(std::move(reader));
+}
+
+// The pull of a stream that hands out one chunk: its source's "__chunk".
+Completion rs_single_chunk_pull(const Value& source, const Value* args, size_t argc) {
+  const Value& controller = arg_at(args, argc, 0);
+  Value chunk = rs_own(source, "__chunk");
+  rs_put(source, "__chunk", Value());
+  if (!chunk.is_undefined()) {
+    if (Completion c = controller_enqueue(controller, &chunk, 1); c.thrown) return c;
+  }
+  return controller_close(controller, nullptr, 0);
+}
+
+}  // namespace
+
+Value make_readable_stream(const Value& source) {
+  Value pull;
+  if (source.is_object()) pull = get_member(source, "pull");
+  Value stream = Value::object_from_pairs({{std::string(kChunks), Value::new_array({})},
+                                           {std::string(kReads), Value::new_array({})},
+                                           {std::string(kClosed), Value::boolean(false)},
+                                           {std::string(kErrored), Value::boolean(false)},
+                                           {std::string(kError), Value()},
+                                           {std::string(kSource), source},
+                                           {std::string(kPull), std::move(pull)},
+                                           {"locked", Value::boolean(false)},
+                                           {"getReader", shared_native(stream_get_reader)},
+                                           {"cancel", shared_native(stream_cancel)}});
+  // The controller names its stream; the cycle is the collector's to break.
+  Value controller = Value::object_from_pairs({{std::string(kStream), stream},
+                                               {"__get_desiredSize", shared_native(controller_desired_size)},
+                                               {"enqueue", shared_native(controller_enqueue)},
+                                               {"close", shared_native(controller_close)},
+                                               {"error", shared_native(controller_error)}});
+  set_property(stream, kController, std::move(controller));
+  return stream;
+}
+
+Value readable_stream_with_pull(const Value& source, NativeFn pull) {
+  Value stream = make_readable_stream(source);
+  set_property(stream, kPull, Value::new_native(pull));
+  return stream;
+}
+
+Value readable_stream_from_chunk(const Value& chunk) {
+  return readable_stream_with_pull(Value::object_from_pairs({{"__chunk", chunk}}), rs_single_chunk_pull);
+}
+
+Completion readable_stream_construct(const Value&, const Value* args, size_t argc) {
+  const Value& source = arg_at(args, argc, 0);
+  if (!source.is_undefined() && !source.is_null() && !source.is_object())
+    return throw_error("TypeError: ReadableStream: the source is not an object");
+  Value stream = make_readable_stream(source.is_null() ? Value() : source);
+  if (source.is_object()) {
+    Value start = get_member(source, "start");
+    Vm* vm = current_vm();
+    if (vm && rs_is_plain_callable(start)) {
+      Value controller = rs_own(stream, kController);
+      if (Completion c = call_function(*vm, start, source, &controller, 1); c.thrown) return c;
+    }
+  }
+  return Completion::normal(std::move(stream));
+}
+
+std::optional<Value> readable_stream_dequeue(const Value& stream) {
+  Value chunks = rs_own(stream, kChunks);
+  if (!chunks.is_array()) return std::nullopt;
+  Value first;
+  {
+    WriteBorrow write(chunks.array_data()->borrow);
+    std::vector<Value>& items = chunks.array_data()->items;
+    if (items.empty()) return std::nullopt;
+    first = std::move(items.front());
+    items.erase(items.begin());
+  }
+  return first;
+}
+
+Completion readable_stream_call(Vm& vm, const Value& reader) {
+  if (rs_flag(reader, kReleased))
+    return rs_rejected(error_from_message("TypeError: This readable stream reader has been released"));
+  Value stream = rs_own(reader, kStream);
+  if (!stream.is_object()) return rs_fulfilled(rs_iter_result(Value(), true));
+  auto answer = [&stream]() -> std::optional<Completion> {
+    if (rs_flag(stream, kErrored)) return rs_rejected(rs_own(stream, kError));
+    if (std::optional<Value> chunk = readable_stream_dequeue(stream)) {
+      Completion out = rs_fulfilled(rs_iter_result(std::move(*chunk), false));
+      rs_finish_if_drained(stream);
+      return out;
+    }
+    if (rs_flag(stream, kClosed)) return rs_fulfilled(rs_iter_result(Value(), true));
+    return std::nullopt;
+  };
+  if (std::optional<Completion> now = answer()) return std::move(*now);
+  // Streams §4.6.5 [[PullSteps]]: the queue is empty, so the source is asked
+  // for more; a throw in pull errors the stream (§4.6.6 step 8).
+  Value pull = rs_own(stream, kPull);
+  if (rs_is_plain_callable(pull)) {
+    Value controller = rs_own(stream, kController);
+    Completion c = call_function(vm, pull, rs_own(stream, kSource), &controller, 1);
+    if (c.thrown) {
+      rs_error_stream(stream, c.value);
+      return rs_rejected(c.value);
+    }
+    if (std::optional<Completion> now = answer()) return std::move(*now);
+  }
+  // Nothing yet: the read waits. Each waiting read is one promise the script
+  // holds; the list grows only by the reads the script makes.
+  Value reads = rs_own(stream, kReads);
+  if (!reads.is_array()) return rs_fulfilled(rs_iter_result(Value(), true));
+  Value promise = new_promise(0, Value());
+  {
+    WriteBorrow write(reads.array_data()->borrow);
+    std::vector<Value>& items = reads.array_data()->items;
+    if (items.size() >= kMaxArrayLength) return throw_error("RangeError: too many reads waiting on the stream");
+    items.push_back(promise);
+  }
+  return Completion::normal(std::move(promise));
+}
+
+Completion stream_reader_release_lock(const Value& self, const Value*, size_t) {
+  if (!self.is_object() || rs_flag(self, kReleased)) return Completion::normal(Value());
+  Value stream = rs_own(self, kStream);
+  set_property(self, kReleased, Value::boolean(true));
+  if (!stream.is_object()) return Completion::normal(Value());
+  Value released = error_from_message("TypeError: This readable stream reader has been released");
+  // Streams §4.3.6: the reads still waiting reject, and so does "closed".
+  if (rs_own(stream, kReader).is_object() && rs_own(rs_own(stream, kReader), kReleased).to_boolean()) {
+    for (const Value& read : rs_take_pending_reads(stream)) settle_promise(read, false, released);
+  }
+  Value closed = rs_own(self, "closed");
+  if (is_promise(closed) && promise_state(closed) == 0) settle_promise(closed, false, released);
+  else set_property(self, "closed", new_promise(2, released));
+  set_property(stream, "locked", Value::boolean(false));
+  set_property(stream, kReader, Value());
+  return Completion::normal(Value());
+}
+
+Completion readable_controller_enqueue(const Value& controller, const Value& chunk) {
+  return controller_enqueue(controller, &chunk, 1);
+}
+
+Completion readable_controller_close(const Value& controller) { return controller_close(controller, nullptr, 0); }
+
+// The prelude is appended to the realm's own code vector and run from
+// there, as the page entry runs its prelude: functions it makes are later
+// called from promise jobs, which run on that vector.
+Completion run_streams_prelude(Vm& vm) {
+  auto program = parse_program(streams_prelude_text());
+  if (!program) return Completion::thrown_value(error_from_message("SyntaxError: " + program.error()));
+  const uint64_t start = vm.compiler.size();
+  (void)vm.compiler.compile_program(*program, true, true);
+  return enter_interpreter(vm, vm.compiler.code, start, {}, Env::new_root());
+}
+
+}  // namespace js
