@@ -8,6 +8,8 @@
 // enqueued later (from a promise job, a timer, a transform) reach it.
 #include "js/streams.h"
 
+#include <cmath>
+
 #include "js/builtins.h"
 #include "js/object.h"
 #include "js/parser.h"
@@ -28,6 +30,11 @@ constexpr std::string_view kController = "__rs_controller";
 constexpr std::string_view kStream = "__rs_stream";
 constexpr std::string_view kReader = "__rs_reader";
 constexpr std::string_view kReleased = "__rs_released";
+constexpr std::string_view kStarted = "__rs_started";
+constexpr std::string_view kPulling = "__rs_pulling";
+constexpr std::string_view kPullAgain = "__rs_pull_again";
+constexpr std::string_view kHighWaterMark = "__rs_hwm";
+constexpr std::string_view kPullOnRead = "__rs_pull_on_read";
 
 Value rs_own(const Value& object, std::string_view key) {
   if (!object.is_object()) return Value();
@@ -47,7 +54,6 @@ Value rs_iter_result(Value value, bool done) {
 Completion rs_fulfilled(Value v) { return Completion::normal(new_promise(1, std::move(v))); }
 Completion rs_rejected(Value reason) { return Completion::normal(new_promise(2, std::move(reason))); }
 
-bool rs_is_plain_callable(const Value& v) { return v.kind() == ValueKind::Function || v.kind() == ValueKind::Native; }
 
 size_t rs_queue_size(const Value& stream) {
   Value chunks = rs_own(stream, kChunks);
@@ -118,22 +124,92 @@ void rs_error_stream(const Value& stream, const Value& e) {
 
 Value rs_stream_of_controller(const Value& self) { return rs_own(self, kStream); }
 
+double rs_desired_size(const Value& stream) {
+  Value hwm = rs_own(stream, kHighWaterMark);
+  return (hwm.is_number() ? hwm.to_number() : 1.0) - static_cast<double>(rs_queue_size(stream));
+}
+
+size_t rs_pending_reads(const Value& stream) {
+  Value reads = rs_own(stream, kReads);
+  return reads.is_array() ? reads.array_data()->items.size() : 0;
+}
+
+// Streams §4.6.6 ReadableStreamDefaultControllerShouldCallPull: once start
+// has finished, while the stream is open and either a read waits or the
+// queue is below the high-water mark (a body stream pulls only for a read).
+bool rs_should_pull(const Value& stream) {
+  if (!rs_flag(stream, kStarted) || rs_flag(stream, kClosed) || rs_flag(stream, kErrored)) return false;
+  if (rs_pending_reads(stream) > 0) return true;
+  if (rs_flag(stream, kPullOnRead)) return false;
+  return rs_desired_size(stream) > 0;
+}
+
+void rs_pull_if_needed(const Value& stream);
+
+Completion rs_pull_fulfilled(const Value& stream, const Value*, size_t) {
+  rs_put(stream, kPulling, Value::boolean(false));
+  if (rs_flag(stream, kPullAgain)) {
+    rs_put(stream, kPullAgain, Value::boolean(false));
+    rs_pull_if_needed(stream);
+  }
+  return Completion::normal(Value());
+}
+
+Completion rs_start_fulfilled(const Value& stream, const Value*, size_t) {
+  rs_put(stream, kStarted, Value::boolean(true));
+  rs_pull_if_needed(stream);
+  return Completion::normal(Value());
+}
+
+Completion rs_callback_rejected(const Value& stream, const Value* args, size_t argc) {
+  rs_error_stream(stream, arg_at(args, argc, 0));
+  return Completion::normal(Value());
+}
+
+// Settles `on_done` for the stream once `result` (a callback's return
+// value, a promise or not) settles; a rejection errors the stream.
+void rs_when_settled(const Value& stream, const Value& result, NativeFn on_done) {
+  Value promise = new_promise(0, Value());
+  resolve_promise(promise, result);
+  (void)promise_then(promise, bind_promise_native(on_done, stream), bind_promise_native(rs_callback_rejected, stream));
+}
+
+// Streams §4.6.6 ReadableStreamDefaultControllerCallPullIfNeeded: one pull
+// at a time; a call while one runs asks for one more after it.
+void rs_pull_if_needed(const Value& stream) {
+  if (!rs_should_pull(stream)) return;
+  if (rs_flag(stream, kPulling)) {
+    rs_put(stream, kPullAgain, Value::boolean(true));
+    return;
+  }
+  Value pull = rs_own(stream, kPull);
+  Vm* vm = current_vm();
+  if (!vm || !is_callable(pull)) return;
+  rs_put(stream, kPulling, Value::boolean(true));
+  Value controller = rs_own(stream, kController);
+  Completion c = call_function(*vm, pull, rs_own(stream, kSource), &controller, 1);
+  if (c.thrown) {
+    rs_error_stream(stream, c.value);
+    return;
+  }
+  rs_when_settled(stream, c.value, rs_pull_fulfilled);
+}
+
 Completion controller_enqueue(const Value& self, const Value* args, size_t argc) {
   Value stream = rs_stream_of_controller(self);
   if (rs_flag(stream, kClosed)) return throw_error("TypeError: Cannot enqueue a chunk into a closed stream");
   const Value& chunk = arg_at(args, argc, 0);
   if (std::optional<Value> read = rs_take_pending_read(stream)) {
     resolve_promise(*read, rs_iter_result(chunk, false));
-    return Completion::normal(Value());
-  }
-  Value chunks = rs_own(stream, kChunks);
-  if (!chunks.is_array()) return Completion::normal(Value());
-  {
+  } else {
+    Value chunks = rs_own(stream, kChunks);
+    if (!chunks.is_array()) return Completion::normal(Value());
     WriteBorrow write(chunks.array_data()->borrow);
     std::vector<Value>& items = chunks.array_data()->items;
     if (items.size() >= kMaxArrayLength) return throw_error("RangeError: Invalid array length");
     items.push_back(chunk);
   }
+  rs_pull_if_needed(stream);
   return Completion::normal(Value());
 }
 
@@ -159,8 +235,8 @@ Completion controller_error(const Value& self, const Value* args, size_t argc) {
 Completion controller_desired_size(const Value& self, const Value*, size_t) {
   Value stream = rs_stream_of_controller(self);
   if (rs_flag(stream, kErrored)) return Completion::normal(Value::null());
-  if (rs_flag(stream, kClosed)) return Completion::normal(Value::number(0));
-  return Completion::normal(Value::number(1.0 - static_cast<double>(rs_queue_size(stream))));
+  if (rs_flag(stream, kClosed) && rs_queue_size(stream) == 0) return Completion::normal(Value::number(0));
+  return Completion::normal(Value::number(rs_desired_size(stream)));
 }
 
 // The source's cancel (Streams §4.6.2 [[CancelSteps]]), its result ignored.
@@ -173,7 +249,7 @@ void rs_cancel_stream(const Value& stream, const Value& reason) {
   if (!source.is_object()) return;
   Value cancel = get_member(source, "cancel");
   Vm* vm = current_vm();
-  if (vm && rs_is_plain_callable(cancel)) (void)call_function(*vm, cancel, source, &reason, 1);
+  if (vm && is_callable(cancel)) (void)call_function(*vm, cancel, source, &reason, 1);
 }
 
 Completion stream_cancel(const Value& self, const Value* args, size_t argc) {
@@ -256,6 +332,8 @@ Value make_readable_stream(const Value& source) {
 Value readable_stream_with_pull(const Value& source, NativeFn pull) {
   Value stream = make_readable_stream(source);
   set_property(stream, kPull, Value::new_native(pull));
+  set_property(stream, kStarted, Value::boolean(true));
+  set_property(stream, kPullOnRead, Value::boolean(true));
   return stream;
 }
 
@@ -267,15 +345,41 @@ Completion readable_stream_construct(const Value&, const Value* args, size_t arg
   const Value& source = arg_at(args, argc, 0);
   if (!source.is_undefined() && !source.is_null() && !source.is_object())
     return throw_error("TypeError: ReadableStream: the source is not an object");
-  Value stream = make_readable_stream(source.is_null() ? Value() : source);
+  Value start, type;
   if (source.is_object()) {
-    Value start = get_member(source, "start");
-    Vm* vm = current_vm();
-    if (vm && rs_is_plain_callable(start)) {
-      Value controller = rs_own(stream, kController);
-      if (Completion c = call_function(*vm, start, source, &controller, 1); c.thrown) return c;
+    // WebIDL dictionary conversion: each member present must be callable.
+    for (std::string_view member : {"cancel", "pull", "start"}) {
+      Value v = get_member(source, member);
+      if (!v.is_undefined() && !is_callable(v))
+        return throw_error("TypeError: ReadableStream: the source's " + std::string(member) + " is not a function");
+      if (member == "start") start = v;
+    }
+    type = get_member(source, "type");
+    if (!type.is_undefined())
+      return throw_error("TypeError: ReadableStream: the source type " + type.to_string() + " is not supported");
+  }
+  double high_water_mark = 1;
+  const Value& strategy = arg_at(args, argc, 1);
+  if (strategy.is_object()) {
+    Value hwm = get_member(strategy, "highWaterMark");
+    if (!hwm.is_undefined()) {
+      high_water_mark = hwm.to_number();
+      if (std::isnan(high_water_mark) || high_water_mark < 0)
+        return throw_error("RangeError: ReadableStream: the high-water mark is not a non-negative number");
     }
   }
+  Value stream = make_readable_stream(source.is_null() ? Value() : source);
+  set_property(stream, kHighWaterMark, Value::number(high_water_mark));
+  Value result;
+  Vm* vm = current_vm();
+  if (vm && is_callable(start)) {
+    Value controller = rs_own(stream, kController);
+    Completion c = call_function(*vm, start, source, &controller, 1);
+    if (c.thrown) return c;
+    result = std::move(c.value);
+  }
+  // Streams §4.9.3 step 11: pulling begins once start's result settles.
+  rs_when_settled(stream, result, rs_start_fulfilled);
   return Completion::normal(std::move(stream));
 }
 
@@ -293,34 +397,20 @@ std::optional<Value> readable_stream_dequeue(const Value& stream) {
   return first;
 }
 
-Completion readable_stream_call(Vm& vm, const Value& reader) {
+Completion readable_stream_call(Vm&, const Value& reader) {
   if (rs_flag(reader, kReleased))
     return rs_rejected(error_from_message("TypeError: This readable stream reader has been released"));
   Value stream = rs_own(reader, kStream);
   if (!stream.is_object()) return rs_fulfilled(rs_iter_result(Value(), true));
-  auto answer = [&stream]() -> std::optional<Completion> {
-    if (rs_flag(stream, kErrored)) return rs_rejected(rs_own(stream, kError));
-    if (std::optional<Value> chunk = readable_stream_dequeue(stream)) {
-      Completion out = rs_fulfilled(rs_iter_result(std::move(*chunk), false));
-      rs_finish_if_drained(stream);
-      return out;
-    }
-    if (rs_flag(stream, kClosed)) return rs_fulfilled(rs_iter_result(Value(), true));
-    return std::nullopt;
-  };
-  if (std::optional<Completion> now = answer()) return std::move(*now);
-  // Streams §4.6.5 [[PullSteps]]: the queue is empty, so the source is asked
-  // for more; a throw in pull errors the stream (§4.6.6 step 8).
-  Value pull = rs_own(stream, kPull);
-  if (rs_is_plain_callable(pull)) {
-    Value controller = rs_own(stream, kController);
-    Completion c = call_function(vm, pull, rs_own(stream, kSource), &controller, 1);
-    if (c.thrown) {
-      rs_error_stream(stream, c.value);
-      return rs_rejected(c.value);
-    }
-    if (std::optional<Completion> now = answer()) return std::move(*now);
+  if (rs_flag(stream, kErrored)) return rs_rejected(rs_own(stream, kError));
+  // Streams §4.6.5 [[PullSteps]].
+  if (std::optional<Value> chunk = readable_stream_dequeue(stream)) {
+    Completion out = rs_fulfilled(rs_iter_result(std::move(*chunk), false));
+    if (rs_flag(stream, kClosed)) rs_finish_if_drained(stream);
+    else rs_pull_if_needed(stream);
+    return out;
   }
+  if (rs_flag(stream, kClosed)) return rs_fulfilled(rs_iter_result(Value(), true));
   // Nothing yet: the read waits. Each waiting read is one promise the script
   // holds; the list grows only by the reads the script makes.
   Value reads = rs_own(stream, kReads);
@@ -332,6 +422,7 @@ Completion readable_stream_call(Vm& vm, const Value& reader) {
     if (items.size() >= kMaxArrayLength) return throw_error("RangeError: too many reads waiting on the stream");
     items.push_back(promise);
   }
+  rs_pull_if_needed(stream);
   return Completion::normal(std::move(promise));
 }
 
