@@ -13,6 +13,7 @@
 #include "js/builtins.h"
 #include "js/object.h"
 #include "js/parser.h"
+#include "interp/member_access.h"
 #include "js/vm.h"
 
 namespace js {
@@ -275,8 +276,14 @@ Completion reader_read(const Value& self, const Value*, size_t) {
   return readable_stream_call(*vm, self);
 }
 
-Completion stream_get_reader(const Value& self, const Value*, size_t) {
+Completion stream_get_reader(const Value& self, const Value* args, size_t argc) {
   if (!self.is_object()) return throw_error("TypeError: getReader: not a stream");
+  // Streams §4.2.4: only the default reader ("byob" needs a byte stream).
+  if (const Value& options = arg_at(args, argc, 0); options.is_object()) {
+    Value mode = get_member(options, "mode");
+    if (!mode.is_undefined())
+      return throw_error("TypeError: getReader: the reader mode " + mode.to_string() + " is not supported");
+  }
   if (get_member(self, "locked").to_boolean()) return throw_error("TypeError: ReadableStream is locked to a reader");
   set_property(self, "locked", Value::boolean(true));
   Value closed;
@@ -343,36 +350,46 @@ Value readable_stream_from_chunk(const Value& chunk) {
 
 Completion readable_stream_construct(const Value&, const Value* args, size_t argc) {
   const Value& source = arg_at(args, argc, 0);
-  if (!source.is_undefined() && !source.is_null() && !source.is_object())
+  // WebIDL "optional object": null is no object either.
+  if (!source.is_undefined() && !source.is_object())
     return throw_error("TypeError: ReadableStream: the source is not an object");
-  Value start, type;
+  Vm* vm = current_vm();
+  if (!vm) return throw_error("TypeError: ReadableStream: no script is running");
+  Value start, pull;
   if (source.is_object()) {
-    // WebIDL dictionary conversion: each member present must be callable.
-    for (std::string_view member : {"cancel", "pull", "start"}) {
-      Value v = get_member(source, member);
-      if (!v.is_undefined() && !is_callable(v))
+    // WebIDL dictionary conversion (members read through the prototype
+    // chain and getters): each member present must be callable.
+    for (std::string_view member : {"cancel", "pull", "start", "type"}) {
+      Completion c = read_index(*vm, source, Value::from_str(member));
+      if (c.thrown) return c;
+      if (member == "type") {
+        if (!c.value.is_undefined())
+          return throw_error("TypeError: ReadableStream: the source type " + c.value.to_string() + " is not supported");
+        continue;
+      }
+      if (!c.value.is_undefined() && !is_callable(c.value))
         return throw_error("TypeError: ReadableStream: the source's " + std::string(member) + " is not a function");
-      if (member == "start") start = v;
+      if (member == "start") start = std::move(c.value);
+      if (member == "pull") pull = std::move(c.value);
     }
-    type = get_member(source, "type");
-    if (!type.is_undefined())
-      return throw_error("TypeError: ReadableStream: the source type " + type.to_string() + " is not supported");
   }
   double high_water_mark = 1;
   const Value& strategy = arg_at(args, argc, 1);
   if (strategy.is_object()) {
-    Value hwm = get_member(strategy, "highWaterMark");
+    Completion read = read_index(*vm, strategy, Value::from_str("highWaterMark"));
+    if (read.thrown) return read;
+    Value hwm = std::move(read.value);
     if (!hwm.is_undefined()) {
       high_water_mark = hwm.to_number();
       if (std::isnan(high_water_mark) || high_water_mark < 0)
         return throw_error("RangeError: ReadableStream: the high-water mark is not a non-negative number");
     }
   }
-  Value stream = make_readable_stream(source.is_null() ? Value() : source);
+  Value stream = make_readable_stream(source);
   set_property(stream, kHighWaterMark, Value::number(high_water_mark));
+  set_property(stream, kPull, std::move(pull));
   Value result;
-  Vm* vm = current_vm();
-  if (vm && is_callable(start)) {
+  if (is_callable(start)) {
     Value controller = rs_own(stream, kController);
     Completion c = call_function(*vm, start, source, &controller, 1);
     if (c.thrown) return c;
