@@ -67,7 +67,19 @@ TEST(ReadableStream, ReadCloseErrorAndCancelTable) {
       {"cancel drops the queue and calls the source's cancel",
        "let ctl; const s = new ReadableStream({start(c) { ctl = c; c.enqueue(1); }, cancel(why) { log('cancel ' + why); }});"
        "s.cancel('enough').then(() => log('cancelled')); show(s.getReader().read(), 'r');",
-       "cancel enough,cancelled,r:done"},
+       "cancel enough,r:done,cancelled"},
+      {"pull waits for its promise and starts after start's promise",
+       "let resolveStart, pulls = 0, resolvePull; const s = new ReadableStream({"
+       "  start() { return new Promise(r => resolveStart = r); },"
+       "  pull(c) { pulls++; c.enqueue(pulls); return new Promise(r => resolvePull = r); }});"
+       "const r = s.getReader(); show(r.read(), 1); show(r.read(), 2); log('before start ' + pulls);"
+       "resolveStart(); setTimeout(() => { log('after start ' + pulls); resolvePull();"
+       "  setTimeout(() => log('after pull ' + pulls), 0); }, 0);",
+       "before start 0,1:1,after start 1,2:2,after pull 2"},
+      {"a source cancel that rejects rejects cancel",
+       "const s = new ReadableStream({cancel() { return Promise.reject('no'); }});"
+       "s.cancel().catch(e => log('cancel ' + e));",
+       "cancel no"},
       {"enqueue and close after close throw",
        "let ctl; new ReadableStream({start(c) { ctl = c; }}); ctl.close();"
        "try { ctl.enqueue(1); } catch (e) { log(e.name + ': ' + e.message); }"

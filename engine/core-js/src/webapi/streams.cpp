@@ -36,6 +36,7 @@ constexpr std::string_view kPulling = "__rs_pulling";
 constexpr std::string_view kPullAgain = "__rs_pull_again";
 constexpr std::string_view kHighWaterMark = "__rs_hwm";
 constexpr std::string_view kPullOnRead = "__rs_pull_on_read";
+constexpr std::string_view kCancel = "__rs_cancel";
 
 Value rs_own(const Value& object, std::string_view key) {
   if (!object.is_object()) return Value();
@@ -241,33 +242,39 @@ Completion controller_desired_size(const Value& self, const Value*, size_t) {
 }
 
 // The source's cancel (Streams §4.6.2 [[CancelSteps]]), its result ignored.
-void rs_cancel_stream(const Value& stream, const Value& reason) {
-  if (!stream.is_object() || rs_flag(stream, kErrored)) return;
+Completion rs_answer_undefined(const Value&, const Value*, size_t) { return Completion::normal(Value()); }
+
+// Streams §4.5.4 ReadableStreamCancel: the queue is dropped, waiting reads
+// get done, and the promise follows the source's cancel (fulfilled with
+// undefined once its result fulfills; rejected when it throws or rejects).
+Completion rs_cancel_stream(const Value& stream, const Value& reason) {
+  if (!stream.is_object()) return rs_fulfilled(Value());
+  if (rs_flag(stream, kErrored)) return rs_rejected(rs_own(stream, kError));
+  const bool ended = rs_flag(stream, kClosed) && rs_queue_size(stream) == 0;
   rs_put(stream, kClosed, Value::boolean(true));
   rs_clear_queue(stream);
   rs_finish_if_drained(stream);
-  Value source = rs_own(stream, kSource);
-  if (!source.is_object()) return;
-  Value cancel = get_member(source, "cancel");
+  Value cancel = rs_own(stream, kCancel);
   Vm* vm = current_vm();
-  if (vm && is_callable(cancel)) (void)call_function(*vm, cancel, source, &reason, 1);
+  if (ended || !vm || !is_callable(cancel)) return rs_fulfilled(Value());
+  Completion c = call_function(*vm, cancel, rs_own(stream, kSource), &reason, 1);
+  if (c.thrown) return rs_rejected(c.value);
+  Value promise = new_promise(0, Value());
+  resolve_promise(promise, c.value);
+  return Completion::normal(
+      promise_then(promise, bind_promise_native(rs_answer_undefined, Value()), Value::new_native(default_reject_handler)));
 }
 
 Completion stream_cancel(const Value& self, const Value* args, size_t argc) {
   if (get_member(self, "locked").to_boolean())
     return rs_rejected(error_from_message("TypeError: Cannot cancel a stream that is locked to a reader"));
-  if (rs_flag(self, kErrored)) return rs_rejected(rs_own(self, kError));
-  rs_cancel_stream(self, arg_at(args, argc, 0));
-  return rs_fulfilled(Value());
+  return rs_cancel_stream(self, arg_at(args, argc, 0));
 }
 
 Completion reader_cancel(const Value& self, const Value* args, size_t argc) {
   if (rs_flag(self, kReleased))
     return rs_rejected(error_from_message("TypeError: This readable stream reader has been released"));
-  Value stream = rs_own(self, kStream);
-  if (rs_flag(stream, kErrored)) return rs_rejected(rs_own(stream, kError));
-  rs_cancel_stream(stream, arg_at(args, argc, 0));
-  return rs_fulfilled(Value());
+  return rs_cancel_stream(rs_own(self, kStream), arg_at(args, argc, 0));
 }
 
 Completion reader_read(const Value& self, const Value*, size_t) {
@@ -314,8 +321,11 @@ Completion rs_single_chunk_pull(const Value& source, const Value* args, size_t a
 }  // namespace
 
 Value make_readable_stream(const Value& source) {
-  Value pull;
-  if (source.is_object()) pull = get_member(source, "pull");
+  Value pull, cancel;
+  if (source.is_object()) {
+    pull = get_member(source, "pull");
+    cancel = get_member(source, "cancel");
+  }
   Value stream = Value::object_from_pairs({{std::string(kChunks), Value::new_array({})},
                                            {std::string(kReads), Value::new_array({})},
                                            {std::string(kClosed), Value::boolean(false)},
@@ -323,6 +333,7 @@ Value make_readable_stream(const Value& source) {
                                            {std::string(kError), Value()},
                                            {std::string(kSource), source},
                                            {std::string(kPull), std::move(pull)},
+                                           {std::string(kCancel), std::move(cancel)},
                                            {"locked", Value::boolean(false)},
                                            {"getReader", shared_native(stream_get_reader)},
                                            {"cancel", shared_native(stream_cancel)}});
@@ -355,7 +366,7 @@ Completion readable_stream_construct(const Value&, const Value* args, size_t arg
     return throw_error("TypeError: ReadableStream: the source is not an object");
   Vm* vm = current_vm();
   if (!vm) return throw_error("TypeError: ReadableStream: no script is running");
-  Value start, pull;
+  Value start, pull, cancel;
   if (source.is_object()) {
     // WebIDL dictionary conversion (members read through the prototype
     // chain and getters): each member present must be callable.
@@ -371,6 +382,7 @@ Completion readable_stream_construct(const Value&, const Value* args, size_t arg
         return throw_error("TypeError: ReadableStream: the source's " + std::string(member) + " is not a function");
       if (member == "start") start = std::move(c.value);
       if (member == "pull") pull = std::move(c.value);
+      if (member == "cancel") cancel = std::move(c.value);
     }
   }
   double high_water_mark = 1;
@@ -388,6 +400,7 @@ Completion readable_stream_construct(const Value&, const Value* args, size_t arg
   Value stream = make_readable_stream(source);
   set_property(stream, kHighWaterMark, Value::number(high_water_mark));
   set_property(stream, kPull, std::move(pull));
+  set_property(stream, kCancel, std::move(cancel));
   Value result;
   if (is_callable(start)) {
     Value controller = rs_own(stream, kController);
