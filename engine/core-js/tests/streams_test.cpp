@@ -76,6 +76,12 @@ TEST(ReadableStream, ReadCloseErrorAndCancelTable) {
        "resolveStart(); setTimeout(() => { log('after start ' + pulls); resolvePull();"
        "  setTimeout(() => log('after pull ' + pulls), 0); }, 0);",
        "before start 0,1:1,after start 1,2:2,after pull 2"},
+      {"a long queue hands out every chunk in order",
+       "let ctl; const r = new ReadableStream({start(c) { ctl = c; }}).getReader();"
+       "for (let i = 0; i < 5000; i++) ctl.enqueue(i); ctl.close(); let sum = 0, next = 0, ordered = true;"
+       "function pump() { return r.read().then(x => { if (x.done) { log(sum + ' ' + ordered); return; }"
+       "  ordered = ordered && x.value === next++; sum += x.value; return pump(); }); } pump();",
+       "12497500 true"},
       {"a source cancel that rejects rejects cancel",
        "const s = new ReadableStream({cancel() { return Promise.reject('no'); }});"
        "s.cancel().catch(e => log('cancel ' + e));",
@@ -172,8 +178,8 @@ TEST(StreamsPrelude, TransformStreamDeliversWritesToWaitingReads) {
 TEST(StreamsPrelude, WritableStreamChainsWritesAndStopsAfterAFailure) {
   EXPECT_EQ(run("let n = 0; const w = new WritableStream({write(chunk) { log('sink ' + chunk); if (chunk == 2) throw 'x'; }})"
                 ".getWriter(); w.write(1); w.write(2).catch(e => log('w2 ' + e)); w.write(3).catch(e => log('w3 ' + e));"
-                "w.close().catch(e => log('close ' + e)); log(w.desiredSize);"),
-            "1,sink 1,sink 2,w2 x,w3 x,close x");
+                "w.close().catch(e => log('close ' + e)); log(w.desiredSize); w.closed.catch(e => log('closed ' + e));"),
+            "-3,sink 1,sink 2,closed x,w2 x,w3 x,close x");
 }
 
 TEST(StreamsPrelude, TextDecoderStreamJoinsSplitSequencesAndEncoderStreamEncodes) {

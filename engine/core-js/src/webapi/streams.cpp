@@ -57,45 +57,83 @@ Completion rs_fulfilled(Value v) { return Completion::normal(new_promise(1, std:
 Completion rs_rejected(Value reason) { return Completion::normal(new_promise(2, std::move(reason))); }
 
 
-size_t rs_queue_size(const Value& stream) {
-  Value chunks = rs_own(stream, kChunks);
-  return chunks.is_array() ? chunks.array_data()->items.size() : 0;
+// The queue and the waiting reads are Arrays read from a head position
+// ("__rs_chunks_head", "__rs_reads_head"), so taking the first element is
+// constant time; the taken prefix is dropped once it is half the list.
+std::string rs_head_key(std::string_view key) { return std::string(key) + "_head"; }
+
+size_t rs_head(const Value& stream, std::string_view key) {
+  Value head = rs_own(stream, rs_head_key(key));
+  return head.is_number() ? static_cast<size_t>(head.to_number()) : 0;
 }
 
-// Takes the first pending read off the stream's list; none when no read waits.
-std::optional<Value> rs_take_pending_read(const Value& stream) {
-  Value reads = rs_own(stream, kReads);
-  if (!reads.is_array()) return std::nullopt;
+size_t rs_list_size(const Value& stream, std::string_view key) {
+  Value list = rs_own(stream, key);
+  if (!list.is_array()) return 0;
+  const size_t size = list.array_data()->items.size();
+  const size_t head = rs_head(stream, key);
+  return head < size ? size - head : 0;
+}
+
+size_t rs_queue_size(const Value& stream) { return rs_list_size(stream, kChunks); }
+
+// Takes the first element off the stream's own Array `key`; none when it is
+// empty or not an Array.
+std::optional<Value> rs_shift(const Value& stream, std::string_view key) {
+  Value list = rs_own(stream, key);
+  if (!list.is_array()) return std::nullopt;
+  size_t head = rs_head(stream, key);
   Value first;
+  bool taken = false;
   {
-    WriteBorrow write(reads.array_data()->borrow);
-    std::vector<Value>& items = reads.array_data()->items;
-    if (items.empty()) return std::nullopt;
-    first = std::move(items.front());
-    items.erase(items.begin());
+    WriteBorrow write(list.array_data()->borrow);
+    std::vector<Value>& items = list.array_data()->items;
+    if (head >= items.size()) {
+      if (head) items.clear();
+      head = 0;
+    } else {
+      taken = true;
+      first = std::move(items[head]);
+      items[head] = Value();
+      ++head;
+      if (head == items.size()) {
+        items.clear();
+        head = 0;
+      } else if (head >= 32 && head * 2 >= items.size()) {
+        items.erase(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(head));
+        head = 0;
+      }
+    }
   }
+  set_property(stream, rs_head_key(key), Value::number(static_cast<double>(head)));
+  if (!taken) return std::nullopt;
   return first;
 }
 
-// Every pending read, the list emptied.
-std::vector<Value> rs_take_pending_reads(const Value& stream) {
+// Every element from the head on, the list emptied.
+std::vector<Value> rs_take_all(const Value& stream, std::string_view key) {
   std::vector<Value> out;
-  Value reads = rs_own(stream, kReads);
-  if (!reads.is_array()) return out;
-  WriteBorrow write(reads.array_data()->borrow);
-  out.swap(reads.array_data()->items);
+  Value list = rs_own(stream, key);
+  if (!list.is_array()) return out;
+  const size_t head = rs_head(stream, key);
+  {
+    WriteBorrow write(list.array_data()->borrow);
+    std::vector<Value>& items = list.array_data()->items;
+    for (size_t i = head; i < items.size(); ++i) out.push_back(std::move(items[i]));
+    items.clear();
+  }
+  set_property(stream, rs_head_key(key), Value::number(0));
   return out;
 }
 
-void rs_clear_queue(const Value& stream) {
-  Value chunks = rs_own(stream, kChunks);
-  if (!chunks.is_array()) return;
-  std::vector<Value> released;  // freed once the list is whole again
-  {
-    WriteBorrow write(chunks.array_data()->borrow);
-    released.swap(chunks.array_data()->items);
-  }
+std::optional<Value> rs_take_pending_read(const Value& stream) {
+  if (rs_list_size(stream, kReads) == 0) return std::nullopt;
+  return rs_shift(stream, kReads);
 }
+
+std::vector<Value> rs_take_pending_reads(const Value& stream) { return rs_take_all(stream, kReads); }
+
+void rs_clear_queue(const Value& stream) { (void)rs_take_all(stream, kChunks); }
 
 // The current reader's "closed" promise, settled when the stream ends.
 void rs_settle_reader_closed(const Value& stream, bool fulfilled_with_undefined, const Value& reason) {
@@ -131,10 +169,7 @@ double rs_desired_size(const Value& stream) {
   return (hwm.is_number() ? hwm.to_number() : 1.0) - static_cast<double>(rs_queue_size(stream));
 }
 
-size_t rs_pending_reads(const Value& stream) {
-  Value reads = rs_own(stream, kReads);
-  return reads.is_array() ? reads.array_data()->items.size() : 0;
-}
+size_t rs_pending_reads(const Value& stream) { return rs_list_size(stream, kReads); }
 
 // Streams §4.6.6 ReadableStreamDefaultControllerShouldCallPull: once start
 // has finished, while the stream is open and either a read waits or the
@@ -414,17 +449,8 @@ Completion readable_stream_construct(const Value&, const Value* args, size_t arg
 }
 
 std::optional<Value> readable_stream_dequeue(const Value& stream) {
-  Value chunks = rs_own(stream, kChunks);
-  if (!chunks.is_array()) return std::nullopt;
-  Value first;
-  {
-    WriteBorrow write(chunks.array_data()->borrow);
-    std::vector<Value>& items = chunks.array_data()->items;
-    if (items.empty()) return std::nullopt;
-    first = std::move(items.front());
-    items.erase(items.begin());
-  }
-  return first;
+  if (rs_queue_size(stream) == 0) return std::nullopt;
+  return rs_shift(stream, kChunks);
 }
 
 Completion readable_stream_call(Vm&, const Value& reader) {

@@ -8,114 +8,191 @@
   var g = globalThis;
 
   if (typeof g.WritableStream !== "function") {
-    g.WritableStream = function WritableStream(sink) {
+    // Streams §5: one queue of writes and the close, run one at a time in
+    // order once start has settled; a write on an idle started stream
+    // reaches the sink at once. The first failure (a sink method throwing or
+    // rejecting, controller.error, abort) errors the stream: every later
+    // write and close rejects with that reason and never reaches the sink.
+    g.WritableStream = function WritableStream(sink, strategy) {
       var self = this;
+      if (sink === null) throw new TypeError("WritableStream: the sink is not an object");
       sink = sink || {};
-      // One chain per stream: each write and close waits for the one before,
-      // and once a step fails every later one rejects with its reason.
-      var chain = Promise.resolve();
+      var hwm = strategy && strategy.highWaterMark !== undefined ? Number(strategy.highWaterMark) : 1;
+      if (hwm !== hwm || hwm < 0) throw new RangeError("WritableStream: the high-water mark is not a non-negative number");
+      var state = "writable", storedError, queued = 0, started = false;
+      var resolveClosed, rejectClosed;
+      var closed = new Promise(function (res, rej) { resolveClosed = res; rejectClosed = rej; });
+      closed.catch(function () {});
       var controller = {
-        error: function (e) { self.__err = e; }
+        error: function (e) { fail(e); }
       };
-      function enqueueStep(step) {
-        chain = chain.then(step);
+      function fail(e) {
+        if (state === "errored" || state === "closed") return;
+        state = "errored";
+        storedError = e;
+        self.__err = e;
+        rejectClosed(e);
+      }
+      function settleStep(p) {
+        chain = p.then(function (v) { queued--; return v; }, function (e) { queued--; fail(e); throw e; });
         chain.catch(function () {});
-        return chain;
+        return chain.then(function () {});
+      }
+      function step(fn) {
+        if (state === "errored") return Promise.reject(storedError);
+        if (started && queued === 0) {
+          queued++;
+          var r;
+          try { r = fn(); } catch (e) { return settleStep(Promise.reject(e)); }
+          return settleStep(Promise.resolve(r));
+        }
+        queued++;
+        return settleStep(chain.then(function () {
+          if (state === "errored") throw storedError;
+          return fn();
+        }));
       }
       this.locked = false;
-      if (typeof sink.start === "function") {
-        try { sink.start(controller); } catch (e) { self.__err = e; }
+      this.__rs_fail = fail;
+      var startResult;
+      if (typeof sink.start === "function") startResult = sink.start(controller);
+      var chain = Promise.resolve(startResult).then(function () { started = true; },
+                                                    function (e) { fail(e); throw e; });
+      chain.catch(function () {});
+      function write(chunk) {
+        if (state === "closing" || state === "closed") return Promise.reject(new TypeError("Cannot write to a closing writable stream"));
+        return step(function () {
+          if (typeof sink.write === "function") return sink.write(chunk, controller);
+        });
+      }
+      function close() {
+        if (state === "closing" || state === "closed") return Promise.reject(new TypeError("Cannot close a closing writable stream"));
+        if (state === "errored") return Promise.reject(storedError);
+        var p = step(function () {
+          if (typeof sink.close === "function") return sink.close();
+        });
+        state = "closing";
+        return p.then(function () {
+          if (state === "closing") { state = "closed"; resolveClosed(); }
+        });
+      }
+      function abort(reason) {
+        if (state === "closed" || state === "errored") return Promise.resolve();
+        var r;
+        try { if (typeof sink.abort === "function") r = sink.abort(reason); } catch (e) { fail(reason); return Promise.reject(e); }
+        fail(reason);
+        return Promise.resolve(r).then(function () {});
       }
       this.getWriter = function () {
         if (self.locked) throw new TypeError("WritableStream is locked to a writer");
         self.locked = true;
         var released = false;
-        return {
-          get desiredSize() { return 1; },
+        function gone() { return Promise.reject(new TypeError("This writable stream writer has been released")); }
+        var writer = {
+          get desiredSize() {
+            if (released) throw new TypeError("This writable stream writer has been released");
+            if (state === "errored") return null;
+            if (state === "closed") return 0;
+            return hwm - queued;
+          },
           ready: Promise.resolve(),
-          closed: Promise.resolve(),
-          write: function (chunk) {
-            if (released) return Promise.reject(new TypeError("This writable stream writer has been released"));
-            return enqueueStep(function () {
-              if (typeof sink.write === "function") return sink.write(chunk, controller);
-            });
-          },
-          close: function () {
-            if (released) return Promise.reject(new TypeError("This writable stream writer has been released"));
-            return enqueueStep(function () {
-              if (typeof sink.close === "function") return sink.close();
-            });
-          },
-          abort: function (reason) {
-            if (typeof sink.abort === "function") sink.abort(reason);
-            return Promise.resolve();
-          },
+          closed: closed,
+          write: function (chunk) { return released ? gone() : write(chunk); },
+          close: function () { return released ? gone() : close(); },
+          abort: function (reason) { return released ? gone() : abort(reason); },
           releaseLock: function () {
             if (released) return;
             released = true;
             self.locked = false;
+            writer.closed = Promise.reject(new TypeError("This writable stream writer has been released"));
+            writer.closed.catch(function () {});
           }
         };
+        return writer;
       };
       this.abort = function (reason) {
-        if (typeof sink.abort === "function") sink.abort(reason);
-        return Promise.resolve();
+        if (self.locked) return Promise.reject(new TypeError("Cannot abort a stream that is locked to a writer"));
+        return abort(reason);
       };
       this.close = function () {
-        if (typeof sink.close === "function") sink.close();
-        return Promise.resolve();
+        if (self.locked) return Promise.reject(new TypeError("Cannot close a stream that is locked to a writer"));
+        return close();
       };
     };
   }
 
   if (typeof g.TransformStream !== "function") {
+    // Streams §6: the writable side's sink runs the transformer (start, then
+    // each transform, then flush, in order); the controller feeds the
+    // readable side. An error on either side errors both.
     g.TransformStream = function TransformStream(transformer) {
+      if (transformer === null) throw new TypeError("TransformStream: the transformer is not an object");
       transformer = transformer || {};
-      var readable = new ReadableStream();
+      if (transformer.readableType !== undefined) throw new RangeError("TransformStream: readableType is not supported");
+      if (transformer.writableType !== undefined) throw new RangeError("TransformStream: writableType is not supported");
+      var writable;
+      var ended = false, flushing = false;
+      var readable = new ReadableStream({
+        cancel: function (reason) {
+          ended = true;
+          if (writable) writable.__rs_fail(reason);
+        }
+      });
       var rc = readable.__rs_controller;
-      var done = false;
+      function errorBoth(e) {
+        // The readable side errors even after a terminate while chunks are
+        // still queued; once it has ended, the error does nothing there.
+        ended = true;
+        rc.error(e);
+        if (writable) writable.__rs_fail(e);
+      }
       var controller = {
         get desiredSize() { return rc.desiredSize; },
-        enqueue: function (chunk) { rc.enqueue(chunk); },
-        terminate: function () {
-          if (done) return;
-          done = true;
-          try { rc.close(); } catch (e) {}
+        enqueue: function (chunk) {
+          if (ended) throw new TypeError("Cannot enqueue a chunk into a readable stream that is closed or errored");
+          rc.enqueue(chunk);
         },
-        error: function (e) {
-          done = true;
-          rc.error(e);
-        }
+        terminate: function () {
+          if (!ended) {
+            ended = true;
+            try { rc.close(); } catch (e) {}
+          }
+          // A terminate inside flush leaves the close to finish.
+          if (writable && !flushing) writable.__rs_fail(new TypeError("The transform stream has been terminated"));
+        },
+        error: function (e) { errorBoth(e); }
       };
-      if (typeof transformer.start === "function") {
-        try { transformer.start(controller); } catch (e) {}
+      function guard(fn) {
+        try {
+          return Promise.resolve(fn()).then(undefined, function (e) { errorBoth(e); throw e; });
+        } catch (e) {
+          errorBoth(e);
+          throw e;
+        }
       }
-      var writable = new WritableStream({
+      writable = new WritableStream({
+        start: function () {
+          if (typeof transformer.start === "function") return guard(function () { return transformer.start(controller); });
+        },
         write: function (chunk) {
           if (typeof transformer.transform !== "function") {
-            rc.enqueue(chunk);
+            controller.enqueue(chunk);
             return;
           }
-          try {
-            return Promise.resolve(transformer.transform(chunk, controller));
-          } catch (e) {
-            controller.error(e);
-            throw e;
-          }
+          return guard(function () { return transformer.transform(chunk, controller); });
         },
         close: function () {
-          if (typeof transformer.flush !== "function") {
-            controller.terminate();
-            return;
-          }
-          try {
-            return Promise.resolve(transformer.flush(controller)).then(function () { controller.terminate(); });
-          } catch (e) {
-            controller.error(e);
-            throw e;
-          }
+          flushing = true;
+          var flushed = typeof transformer.flush === "function"
+              ? guard(function () { return transformer.flush(controller); }) : Promise.resolve();
+          return flushed.then(function () {
+            if (!ended) {
+              ended = true;
+              rc.close();
+            }
+          });
         },
-        abort: function (reason) { controller.error(reason); }
+        abort: function (reason) { errorBoth(reason); }
       });
       this.readable = readable;
       this.writable = writable;
