@@ -61,10 +61,10 @@ js::Completion native_print(const js::Value&, const js::Value* args, size_t argc
   return js::Completion::normal(js::Value());
 }
 
-// The realm's WebAssembly and streams preludes are built in; should one throw, the
+// The realm's WebAssembly prelude is built in; should it ever throw, the
 // script still runs and the throw is on stderr.
 void report_prelude_throw(const js::Completion& c) {
-  if (c.thrown) std::fprintf(stderr, "prelude: Uncaught %s\n", c.value.to_string().c_str());
+  if (c.thrown) std::fprintf(stderr, "WebAssembly prelude: Uncaught %s\n", c.value.to_string().c_str());
 }
 
 // Every global name of a fresh realm, one a line, in install order.
@@ -109,6 +109,9 @@ int run_js(cli::Args args) {
   auto files = cli::read_script_bytes(*parsed);
   if (!files) return cli::fail(files.error());
   js::EvalOptions options;
+  // Streams (WritableStream, TransformStream, the text codec streams) as a
+  // page has them.
+  options.prelude = js::streams_prelude_text();
   // A debugger session's realm also binds the debugger's script-side natives.
   options.realm.debugger_session = parsed->has_flag("debugger");
   if (const std::string* limit = parsed->option("step-limit")) {
@@ -146,14 +149,12 @@ int run_js(cli::Args args) {
         host->install(vm);
         cli::bind_script_bytes(vm, *files);
         report_prelude_throw(js::run_wasm_prelude(vm));
-        report_prelude_throw(js::run_streams_prelude(vm));
       };
     } else {
       options.extra_globals = [&files](js::Vm& vm) {
         vm.globals["print"] = js::Value::new_native(native_print);
         cli::bind_script_bytes(vm, *files);
         report_prelude_throw(js::run_wasm_prelude(vm));
-        report_prelude_throw(js::run_streams_prelude(vm));
       };
     }
     // Console lines go out as they are written, so none is lost to the log's cap.

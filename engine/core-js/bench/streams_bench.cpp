@@ -24,7 +24,7 @@ void BM_StreamsTransformAndDecode64MiB(benchmark::State& state) {
   const std::string script = *text + "\npipelineDone.then(function (n) { if (n !== 67108864) throw n; });";
   js::EvalOptions options;
   options.step_limit = 0;
-  options.extra_globals = [](js::Vm& vm) { (void)js::run_streams_prelude(vm); };
+  options.prelude = js::streams_prelude_text();
   base::run_with_stack(base::kEngineThreadStack, [&] {
     for (auto _ : state) {
       js::EvalResult r = js::eval_in_fresh_realm(script, options);
