@@ -9,6 +9,7 @@
 #include "js/ast.h"
 #include "js/parser.h"
 #include "js/realm.h"
+#include "js/streams.h"
 #include "js/test_host.h"
 #include "js/vm.h"
 #include "js/wasm_api.h"
@@ -108,6 +109,9 @@ int run_js(cli::Args args) {
   auto files = cli::read_script_bytes(*parsed);
   if (!files) return cli::fail(files.error());
   js::EvalOptions options;
+  // Streams (WritableStream, TransformStream, the text codec streams) as a
+  // page has them.
+  options.prelude = js::streams_prelude_text();
   // A debugger session's realm also binds the debugger's script-side natives.
   options.realm.debugger_session = parsed->has_flag("debugger");
   if (const std::string* limit = parsed->option("step-limit")) {

@@ -59,7 +59,7 @@ expect_out "performance" "0 0 true 0 true" "$CLI" js -e \
 expect_out "PerformanceObserver" "mark,measure,navigation,resource 0" "$CLI" js -e \
   'var o = new PerformanceObserver(() => print("called")); o.observe({}); print(PerformanceObserver.supportedEntryTypes.join(), o.takeRecords().length)'
 expect_out "placeholders answer undefined" "undefined undefined" "$CLI" js -e \
-  'print(close(), ReadableStream())'
+  'print(close(), stop())'
 expect_out "rows bound to the subsystems' natives" "$(printf 'number true k\nmicrotask\nran')" "$CLI" js -e \
   'print(typeof setTimeout(() => print("ran"), 0), Symbol.for("k") === Symbol.for("k"), Symbol.keyFor(Symbol.for("k")));
    queueMicrotask(() => print("microtask"))'

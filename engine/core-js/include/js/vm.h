@@ -299,6 +299,10 @@ struct EvalOptions {
   RealmOptions realm;
   // Called after the realm's globals are installed (the shell adds "print").
   std::function<void(Vm&)> extra_globals;
+  // A script run on the realm's code vector after extra_globals and before
+  // the text (compiled ahead of it, so the text's completion is its own);
+  // a throw in it is the result's error.
+  std::string_view prelude;
 };
 struct EvalResult {
   bool ok = false;

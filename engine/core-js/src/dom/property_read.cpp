@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/ascii.h"
+#include "dom/cssom.h"
 #include "dom/binding_records.h"
 #include "dom/text_walk.h"
 #include "dom/document_factories.h"
@@ -322,6 +323,14 @@ Value get_dom_property(const dom::SharedDocument& doc, size_t node, std::string_
     if (handler) return event_handler_idl_get(doc, node, name);
   }
   if (std::optional<Value> own = node_expando(doc, node, name); own && is_callable(*own)) return std::move(*own);
+  if (name == "sheet") {
+    bool style = false;
+    {
+      auto d = doc->borrow();
+      style = d->contains(node) && d->node(node).is_element() && d->tag(node) == "style";
+    }
+    if (style) return css_style_sheet_member(doc, node);
+  }
   {
     auto d = doc->borrow();
     const ReadContext r{doc, *d, node};

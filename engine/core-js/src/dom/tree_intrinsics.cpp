@@ -20,6 +20,7 @@
 #include "dom/qualified_names.h"
 #include "js/builtins.h"
 #include "js/env.h"
+#include "js/streams.h"
 #include "js/vm.h"
 
 namespace js {
@@ -126,6 +127,7 @@ Completion call_dom_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const V
     case IntrinsicId::DispatchEvent: return dispatch_event_arm(vm, self, args, argc);
     case IntrinsicId::ElementClick: return element_click_arm(vm, self);
     case IntrinsicId::PostMessage: return post_message_arm(vm, self, args, argc);
+    case IntrinsicId::StreamRead: return readable_stream_call(vm, self);
     default: return throw_error(std::string(intrinsic_name(id)) + " is not supported yet");
   }
 }

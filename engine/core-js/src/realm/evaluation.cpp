@@ -20,10 +20,34 @@ EvalResult eval_in_fresh_realm(std::string_view text, const EvalOptions& options
   auto vm = std::make_unique<Vm>();
   vm->step_limit = options.step_limit;
   vm->debugger_session = options.realm.debugger_session;
-  (void)vm->compiler.compile_program(*program, true, true);
+  // A prelude is compiled and run first, then the text is compiled after
+  // it, as a page runs its prelude before its scripts.
+  std::optional<base::Result<std::vector<Stmt>>> prelude;
+  if (!options.prelude.empty()) {
+    prelude.emplace(parse_program(options.prelude));
+    if (!*prelude) {
+      result.error = "SyntaxError: " + prelude->error();
+      return result;
+    }
+  } else {
+    (void)vm->compiler.compile_program(*program, true, true);
+  }
   install_globals(*vm, options.realm);
   if (options.extra_globals) options.extra_globals(*vm);
-  Completion c = enter_interpreter(*vm, vm->compiler.code, 0, {}, Env::new_root());
+  uint64_t start = 0;
+  if (prelude) {
+    (void)vm->compiler.compile_program(**prelude, true, true);
+    Completion p = enter_interpreter(*vm, vm->compiler.code, 0, {}, Env::new_root());
+    if (p.thrown) {
+      result.error = "Uncaught " + p.value.to_string();
+      return result;
+    }
+    // The text's step budget is its own.
+    vm->steps = 0;
+    start = vm->compiler.size();
+    (void)vm->compiler.compile_program(*program, true, true);
+  }
+  Completion c = enter_interpreter(*vm, vm->compiler.code, start, {}, Env::new_root());
   if (c.thrown) {
     result.error = "Uncaught " + c.value.to_string();
   } else {

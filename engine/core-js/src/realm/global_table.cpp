@@ -16,6 +16,7 @@
 #include "js/page_fetch.h"
 #include "js/page_location.h"
 #include "js/range_globals.h"
+#include "js/streams.h"
 #include "js/web_audio.h"
 #include "js/web_data.h"
 #include "js/webcodecs.h"
@@ -101,7 +102,7 @@ constexpr auto kRows = std::to_array<GlobalRow>({
     made_row("Math", make_math_object),
     made_row("globalThis", make_global_object),
     native_row("getSelection", get_selection_native),
-    native_row("ReadableStream", noop_native),
+    constructor_row("ReadableStream", readable_stream_construct, headers_call),
     native_row("getComputedStyle", get_computed_style_native),
     made_row("CSS", make_css_object),
     native_row("matchMedia", match_media_native),

@@ -14,6 +14,7 @@
 #include "dom/listener_registry.h"
 #include "js/buffers.h"
 #include "js/observers.h"
+#include "js/streams.h"
 #include "js/web_data.h"
 #include "js/range_globals.h"
 #include "js/builtins.h"
@@ -239,6 +240,7 @@ std::unique_ptr<Vm> run_page_scripts(dom::SharedDocument doc, std::span<const Pa
   bind_window_names(*vm, doc);
   // WebAssembly's prelude comes first: a throw in it is the page's console line.
   if (Completion c = run_wasm_prelude(*vm); c.thrown) push_console_line(4, uncaught_error_line(c.value, std::nullopt));
+  if (Completion c = run_streams_prelude(*vm); c.thrown) push_console_line(4, uncaught_error_line(c.value, std::nullopt));
   if (options.extra_globals) options.extra_globals(*vm);
   if (!options.prelude.empty()) run_prelude(*vm, options);
   size_t next_failure = 0;

@@ -9,6 +9,7 @@
 #include "js/object.h"
 #include "js/page_fetch.h"
 #include "js/page_location.h"
+#include "js/streams.h"
 
 namespace js {
 
@@ -48,39 +49,19 @@ Completion response_array_buffer(const Value& self, const Value*, size_t) {
   return Completion::normal(new_promise(1, array_buffer_from_bytes(std::vector<uint8_t>(body->begin(), body->end()))));
 }
 
-// The body stream (Streams §4.2, the part a page reads with): getReader()
-// locks it and gives a reader whose first read() takes the whole body as one
-// Uint8Array and marks the body used; later reads are done.
-Completion reader_read(const Value& self, const Value*, size_t) {
-  Value response = get_member(self, "__response");
-  std::optional<std::string> body = get_member(self, "__done").to_boolean() ? std::nullopt : take_body(response);
-  set_property(self, "__done", Value::boolean(true));
-  Value chunk;
+// The body stream's pull (Fetch §5.2 "body" as a ReadableStream): the first
+// read takes the whole body as one Uint8Array, marks it used and closes the
+// stream; a body already used or empty gives no chunk.
+Completion body_pull(const Value& source, const Value* args, size_t argc) {
+  const Value& controller = arg_at(args, argc, 0);
+  std::optional<std::string> body = take_body(get_member(source, "__response"));
   if (body && !body->empty()) {
     const uint64_t length = body->size();
     const uint64_t id = new_array_buffer(std::vector<uint8_t>(body->begin(), body->end()));
-    chunk = make_typed_array(TypedArrayKind::Uint8, id, 0, length);
+    Value chunk = make_typed_array(TypedArrayKind::Uint8, id, 0, length);
+    if (Completion c = readable_controller_enqueue(controller, chunk); c.thrown) return c;
   }
-  const bool done = chunk.is_undefined();
-  return Completion::normal(
-      new_promise(1, Value::object_from_pairs({{"value", std::move(chunk)}, {"done", Value::boolean(done)}})));
-}
-
-Completion reader_release(const Value& self, const Value*, size_t) {
-  Value stream = get_member(self, "__stream");
-  if (stream.is_object()) set_property(stream, "locked", Value::boolean(false));
-  return Completion::normal(Value());
-}
-
-Completion stream_get_reader(const Value& self, const Value*, size_t) {
-  if (!self.is_object()) return throw_error("TypeError: getReader: not a stream");
-  if (get_member(self, "locked").to_boolean()) return throw_error("TypeError: getReader: the stream is locked");
-  set_property(self, "locked", Value::boolean(true));
-  return Completion::normal(Value::object_from_pairs({{"__stream", self},
-                                                      {"__response", get_member(self, "__response")},
-                                                      {"__done", Value::boolean(false)},
-                                                      {"read", Value::new_native(reader_read)},
-                                                      {"releaseLock", Value::new_native(reader_release)}}));
+  return readable_controller_close(controller);
 }
 
 bool has_content_type(const HeaderPairs& headers) {
@@ -121,9 +102,7 @@ Value make_response_object(ResponseParts parts) {
       {"arrayBuffer", Value::new_native(response_array_buffer)},
   });
   // The stream names its response; the cycle is the collector's to break.
-  Value stream = Value::object_from_pairs({{"__response", response},
-                                           {"locked", Value::boolean(false)},
-                                           {"getReader", Value::new_native(stream_get_reader)}});
+  Value stream = readable_stream_with_pull(Value::object_from_pairs({{"__response", response}}), body_pull);
   set_property(response, "body", std::move(stream));
   return response;
 }

@@ -1,0 +1,42 @@
+#pragma once
+// Readable streams (WHATWG Streams §4): the default controller and reader
+// as plain script objects whose state lives in hidden "__rs_" properties,
+// with reads that wait for the next enqueue, close or error. The script
+// prelude adds WritableStream, TransformStream and the text codec streams
+// on top of the native ReadableStream.
+#include <optional>
+
+#include "js/value.h"
+
+namespace js {
+
+struct Vm;
+
+// A new readable stream over `source` (undefined for none); "start" is
+// not called here (the ReadableStream constructor calls it).
+Value make_readable_stream(const Value& source);
+// The global ReadableStream: the stream of its first argument, with the
+// source's start run at once (Streams §4.2.4); a throw in start is thrown.
+Completion readable_stream_construct(const Value& self, const Value* args, size_t argc);
+// A reader's read(): a promise of {value, done}, settled at once when a chunk
+// is queued or the stream ended, else when the next enqueue, close or
+// error comes.
+Completion readable_stream_call(Vm& vm, const Value& reader);
+// The oldest queued chunk of `stream`, taken off its queue.
+std::optional<Value> readable_stream_dequeue(const Value& stream);
+// A stream that hands out `chunk` and then ends.
+Value readable_stream_from_chunk(const Value& chunk);
+// A stream whose source is `source` with `pull` as its pull native.
+Value readable_stream_with_pull(const Value& source, NativeFn pull);
+// A controller's enqueue(chunk) and close(), for natives that feed a stream.
+Completion readable_controller_enqueue(const Value& controller, const Value& chunk);
+Completion readable_controller_close(const Value& controller);
+// A reader's releaseLock(): unlocks the stream and rejects the reads that
+// wait (Streams §4.3.6 ReadableStreamDefaultReaderRelease); never throws.
+Completion stream_reader_release_lock(const Value& self, const Value* args, size_t argc);
+// The script prelude: WritableStream, TransformStream, TextEncoderStream and
+// TextDecoderStream, each defined only when the global is not a function.
+std::string_view streams_prelude_text();
+Completion run_streams_prelude(Vm& vm);
+
+}  // namespace js
