@@ -773,6 +773,26 @@ Value FunctionBuilder::load(Type type, Value address, int32_t offset) {
   return d;
 }
 
+Value FunctionBuilder::load_narrow(Narrow kind, Value address, int32_t offset) {
+  Impl& m = *impl_;
+  x86::Gp base = m.gp(address, Type::I64);
+  if (kind == Narrow::F32) {
+    Value d = m.make(Type::F64);
+    m.cc.xorps(m.xmm(d), m.xmm(d));  // no dependency on the register's old value
+    m.cc.cvtss2sd(m.xmm(d), x86::dword_ptr(base, offset));
+    return d;
+  }
+  Value d = m.make(Type::I32);
+  x86::Gp r = m.any_gp(d);
+  switch (kind) {
+    case Narrow::U8: m.cc.movzx(r, x86::byte_ptr(base, offset)); break;
+    case Narrow::S8: m.cc.movsx(r, x86::byte_ptr(base, offset)); break;
+    case Narrow::U16: m.cc.movzx(r, x86::word_ptr(base, offset)); break;
+    default: m.cc.movsx(r, x86::word_ptr(base, offset)); break;
+  }
+  return d;
+}
+
 void FunctionBuilder::store(Value v, Value address, int32_t offset) {
   Impl& m = *impl_;
   Type type = m.type(v);
