@@ -440,11 +440,21 @@ struct FunctionBuilder::Impl {
     else cc.shr(r, cl.r8());
     return d;
   }
+  // The bits of a float in a new general register. The float goes through a
+  // register of its own first: when the register allocator has spilled a
+  // value it rewrites the operand of `movq gp, xmm` to memory, and asmjit
+  // then encodes the MMX load `movq mm, m64` instead of a load of the gp.
+  x86::Gp float_bits(const x86::Xmm& src) {
+    x86::Xmm held = cc.newXmmSd();
+    cc.movapd(held, src);
+    x86::Gp bits = cc.newGpq();
+    cc.movq(bits, held);
+    return bits;
+  }
   // Float bit operations through a general register: negate or clear the sign.
   Value sign_op(Value x, bool negate) {
     x86::Xmm src = xmm(x);
-    x86::Gp bits = cc.newGpq();
-    cc.movq(bits, src);
+    x86::Gp bits = float_bits(src);
     if (negate) cc.btc(bits, 63);
     else cc.btr(bits, 63);
     Value d = make(Type::F64);
@@ -729,7 +739,7 @@ Value FunctionBuilder::bitcast(Type to, Value x) {
   if (to == Type::I64 && from == Type::F64) {
     x86::Xmm src = m.xmm(x);
     Value d = m.make(Type::I64);
-    m.cc.movq(m.any_gp(d), src);
+    m.cc.mov(m.any_gp(d), m.float_bits(src));
     return d;
   }
   m.fail();

@@ -241,10 +241,15 @@ std::optional<LoopFacts> accept_loop(std::vector<JitOp>& ops, const std::vector<
   }
   // 6. A let declared without a value goes when the register is assigned
   // before any read of it (and before any inner jump).
+  // The declarations of these pairs assign no value: with two of them for
+  // one register (a let's hoisted slot and its statement), neither counts
+  // as the other's assignment.
+  std::vector<uint8_t> value_less(ops.size(), 0);
+  for (const auto& pair : undef_pairs) value_less[pair.second + 1] = 1;
   for (const auto& [r, p] : undef_pairs) {
     std::optional<size_t> s;
     for (size_t q = 0; q <= last && !s; ++q)
-      if (q != p + 1 && writes_register(ops[q], r)) s = q;
+      if (!value_less[q] && writes_register(ops[q], r)) s = q;
     for (size_t q = 0; q <= last; ++q) {
       if (ops[q].tag != JitOpTag::LoadReg || ops[q].a != r) continue;
       if (!s || q < *s) return std::nullopt;
