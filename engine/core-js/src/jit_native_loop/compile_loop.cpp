@@ -83,13 +83,7 @@ std::vector<uint8_t> mark_element_objects(const std::vector<JitOp>& ops) {
         model.push_back(model[model.size() - 2]);
         model.push_back(model[model.size() - 2]);
         break;
-      case JitOpTag::Swap: {
-        const size_t sink = ops[p].a;
-        if (model.size() < sink + 2) break;
-        if (sink == 0) std::swap(model[model.size() - 1], model[model.size() - 2]);
-        else std::rotate(model.end() - 2 - static_cast<ptrdiff_t>(sink), model.end() - 2, model.end() - 1);
-        break;
-      }
+      case JitOpTag::Swap: jit_swap_entries(model, ops[p].a); break;
       default: model.clear(); break;
     }
   }

@@ -348,13 +348,7 @@ class LoopEmitter {
         stack.push_back(stack[stack.size() - 2]);
         stack.push_back(stack[stack.size() - 2]);
         return true;
-      case JitOpTag::Swap: {
-        const size_t sink = op.a;
-        if (stack.size() < sink + 2) return false;
-        if (sink == 0) std::swap(stack[stack.size() - 1], stack[stack.size() - 2]);
-        else std::rotate(stack.end() - 2 - static_cast<ptrdiff_t>(sink), stack.end() - 2, stack.end() - 1);
-        return true;
-      }
+      case JitOpTag::Swap: return jit_swap_entries(stack, op.a);
       case JitOpTag::PopCompletion:
         if (!pop(x) || x.code != SlotNumber) return false;
         b_.def_var(completion_, x.v);

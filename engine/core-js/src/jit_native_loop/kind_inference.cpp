@@ -283,15 +283,9 @@ class Inference {
         s.push_back(s[s.size() - 2]);
         s.push_back(s[s.size() - 2]);
         break;
-      case JitOpTag::Swap: {
-        // Sink 0 swaps the two top entries; sink k moves the second entry
-        // down below k others (the top stays), as the bytecode's Swap does.
-        const size_t sink = op.a;
-        if (s.size() < sink + 2) return Outcome::Reject;
-        if (sink == 0) std::swap(s[s.size() - 1], s[s.size() - 2]);
-        else std::rotate(s.end() - 2 - static_cast<ptrdiff_t>(sink), s.end() - 2, s.end() - 1);
+      case JitOpTag::Swap:
+        if (!jit_swap_entries(s, op.a)) return Outcome::Reject;
         break;
-      }
       case JitOpTag::PopCompletion:
         if (!pop(a)) return Outcome::Reject;
         need(require_number(a));
