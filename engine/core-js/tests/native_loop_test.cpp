@@ -353,6 +353,12 @@ TEST(NativeLoop, ScriptsGiveTheInterpretersOutput) {
       "var x = 1, y = 0; for (var i = 0; i < 60; i++) { x = (x * 3 + 1) % 1000003; y ^= (x << 3) | (x >>> 2); y = y & 0xffff;"
       " y += 2 ** 3 / 5; y -= -x % 4; } console.log(x, y, ~y, x >= 10, x <= y, x > y, x != y, x == x);",
       "var k; for (var i = 0; i < 50; i++) { k = i * 2; }",
+      // The remainder's integer path and its edges (signs, -0, zero, fractions, past 2^31).
+      "var xs = [7, 8, 2147483647, 2147483648, -7, 0, -0, 0.5, 1e10, NaN, Infinity, 3, 1, 13.5, -2147483648];"
+      " var n = xs.length * xs.length, a = new Float64Array(n), b = new Float64Array(n), r = new Float64Array(n);"
+      " for (var p = 0; p < n; p++) { a[p] = xs[(p / xs.length) | 0]; b[p] = xs[p % xs.length]; }"
+      " for (var k = 0; k < n; k++) r[k] = a[k] % b[k];"
+      " var out = ''; for (var q = 0; q < n; q++) out += (1 / r[q] === -Infinity ? '-0' : r[q]) + ','; console.log(out);",
       "var s = 0, z = -0; for (var i = 0; i < 50; i++) { s = z * i; } console.log(1 / s, 0 / 0);",
   });
   for (const std::string& p : programs) {

@@ -606,6 +606,20 @@ Value FunctionBuilder::bnot(Value x) {
   if (t == Type::I8) m.cc.and_(m.any_gp(d), 1);
   return d;
 }
+Value FunctionBuilder::urem(Value a, Value b) {
+  Impl& m = *impl_;
+  if (m.type(a) != Type::I32 || m.type(b) != Type::I32) m.fail();
+  x86::Gp divisor = m.cc.newGpd();
+  m.cc.mov(divisor, m.any_gp(b));
+  x86::Gp lo = m.cc.newGpd(), hi = m.cc.newGpd();
+  m.cc.mov(lo, m.any_gp(a));
+  m.cc.xor_(hi, hi);
+  m.cc.div(hi, lo, divisor);  // the register allocator puts hi:lo in edx:eax
+  Value d = m.make(Type::I32);
+  m.cc.mov(m.any_gp(d), hi);
+  return d;
+}
+
 Value FunctionBuilder::ishl(Value a, Value count) { return impl_->shift(a, count, 0); }
 Value FunctionBuilder::sshr(Value a, Value count) { return impl_->shift(a, count, 1); }
 Value FunctionBuilder::ushr(Value a, Value count) { return impl_->shift(a, count, 2); }

@@ -119,6 +119,8 @@ class FunctionBuilder {
   Value ishl(Value a, Value count);
   Value sshr(Value a, Value count);
   Value ushr(Value a, Value count);
+  // The unsigned remainder of two I32 values; `b` must not be zero.
+  Value urem(Value a, Value b);
   Value icmp(IntCC cc, Value a, Value b);  // I8
   // Conversions. The saturating ones truncate toward zero, give 0 for NaN and
   // the type's limit for values beyond it.
