@@ -8,10 +8,12 @@
 # Math.sqrt, floor and sin in 10^7 steps, string_char_codes: charCodeAt over 1 MB with split and replace,
 # date_format: 100,000 dates formatted, date_parse: 10^6 Date.parse of ISO texts, numeric_helper: a loop
 # calling a small numeric function 10^6 times), then fib with the native tier on and off against node
-# --jitless, with the speed-up ratios, and the Octane kernels richards, deltablue, crypto, raytrace,
+# --jitless, with the speed-up ratios, the hot-loop kernels loop, float_dot and nested_loops with the
+# native tier on, off and the JIT off against node --jitless, and the Octane kernels richards, deltablue, crypto, raytrace,
 # earley-boyer, regexp, splay and navier-stokes through ombrix-cli js (no step limit), duk, mujs,
 # node --jitless (the interpreter ceiling) and plain node, whole-process
-# wall time, best of five runs each, and prints one table. A shell that is not installed shows "-";
+# wall time, best of five runs each, and prints one table; last, five Octane kernels with the JIT on
+# and off. A shell that is not installed shows "-";
 # one that fails or prints another result than ombrix shows "failed"; on the
 # Octane rows each shell, ombrix too, must print the suite's "NAME ok" line.
 # Each Octane kernel runs as one file: the harness octane/harness.js, the
@@ -89,6 +91,23 @@ printf '\n%-14s %10s %10s %10s %14s %14s\n' native-tier native no-native jitless
 printf '%-14s %10s %10s %10s %14s %14s\n\n' fib "$native" "$no_native" "$fib_jitless" \
   "$(ratio "$no_native" "$native")" "$(ratio "$fib_jitless" "$native")"
 
+# The machine-code tier for hot loops: 10^7 additions, a Float64Array dot
+# product of 10^6 elements ten times and a nested 3000 x 3000 loop, with the
+# native tier on, off (the baseline tier) and the JIT off, against node
+# --jitless; the ratios are how many times faster the native run is.
+printf '%-14s %10s %10s %10s %10s %14s %14s\n' native-loops native no-native no-jit jitless "no-native/nat" "jitless/nat"
+for script in loop float_dot nested_loops; do
+  file=$here/scripts/$script.js
+  expected=$("$cli" js --step-limit 0 "$file" 2>/dev/null | head -n 1) || expected=""
+  native=$(best_of "$expected" "$cli" js --step-limit 0 "$file")
+  no_native=$(best_of "$expected" env OMBRIX_NO_NATIVE_JIT=1 "$cli" js --step-limit 0 "$file")
+  no_jit=$(best_of "$expected" env OMBRIX_NO_JIT=1 "$cli" js --step-limit 0 "$file")
+  jitless=$(best_of "$expected" node --jitless "$file")
+  printf '%-14s %10s %10s %10s %10s %14s %14s\n' "$script" "$native" "$no_native" "$no_jit" "$jitless" \
+    "$(ratio "$no_native" "$native")" "$(ratio "$jitless" "$native")"
+done
+echo
+
 # Octane kernels, each with the name of the suite it registers; a kernel
 # missing from an older fetch is fetched again.
 if [ ! -f "$octane/regexp.js" ] && ! "$here/fetch_octane.sh" "$octane" >/dev/null 2>&1; then
@@ -101,4 +120,14 @@ for entry in richards:Richards deltablue:DeltaBlue crypto:Crypto raytrace:RayTra
   file=$work/$kernel.js
   cat "$here/octane/harness.js" "$octane/$kernel.js" "$here/octane/driver.js" >"$file"
   row "$kernel" "$file" "${entry#*:} ok" "${entry#*:} ok"
+done
+# The JIT must cost the Octane kernels nothing: each with the JIT on and with
+# OMBRIX_NO_JIT=1, and on/off (at most 1.05 wanted).
+printf '\n%-14s %10s %10s %8s\n' octane-jit jit no-jit "jit/off"
+for kernel in richards deltablue crypto splay navier-stokes; do
+  file=$work/$kernel.js
+  suite=$(grep -o "new BenchmarkSuite('[A-Za-z]*'" "$octane/$kernel.js" | head -n 1 | sed "s/.*'\(.*\)'/\1/")
+  on=$(best_of "$suite ok" "$cli" js --step-limit 0 "$file")
+  off=$(best_of "$suite ok" env OMBRIX_NO_JIT=1 "$cli" js --step-limit 0 "$file")
+  printf '%-14s %10s %10s %8s\n' "$kernel" "$on" "$off" "$(ratio "$on" "$off")"
 done

@@ -1,6 +1,7 @@
-// The loop kernels of bench/scripts with the loop JIT's baseline tier and
-// with the JIT off for the running thread (the interpreter alone): the tier
-// must be no slower than the interpreter it replaces.
+// The loop kernels of bench/scripts with the loop JIT on (the machine-code
+// tier where it takes a loop, else the baseline tier) and with the JIT off
+// for the running thread (the interpreter alone): the tiers must be no
+// slower than the interpreter they replace.
 #include <benchmark/benchmark.h>
 
 #include <string>

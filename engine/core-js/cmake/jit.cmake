@@ -17,3 +17,9 @@ if(TEST js AND TEST js_no_scope_ic AND TEST js_no_member_ic)
   set_tests_properties(js_no_scope_ic js_jit_eager PROPERTIES RESOURCE_LOCK js_suite_lane_2)
   set_tests_properties(js_no_member_ic js_no_jit PROPERTIES RESOURCE_LOCK js_suite_lane_3)
 endif()
+# The JIT fuzz target's seeds again with the machine-code tier off (the
+# baseline tier alone); the plain replay runs them with it on.
+if(TARGET fuzz_js_jit_fuzz AND NOT OMBRIX_FUZZERS)
+  add_test(NAME fuzz_seeds_js_jit_fuzz_baseline COMMAND fuzz_js_jit_fuzz ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/seeds/jit_fuzz)
+  set_tests_properties(fuzz_seeds_js_jit_fuzz_baseline PROPERTIES LABELS fuzz_seeds ENVIRONMENT "OMBRIX_NO_NATIVE_JIT=1")
+endif()

@@ -1,6 +1,7 @@
 // libFuzzer target: any text runs twice in one process under a small step
 // limit, first with the JIT off for the thread, then with every loop tiering
-// up at its first arrival; the console lines and the outcome must agree
+// up at its first arrival (into machine code where the native tier takes the
+// loop, unless OMBRIX_NO_NATIVE_JIT is "1"); the console lines and the outcome must agree
 // (unless a run ran out of steps, where the two may stop at different
 // points, or the text reads the clock or the random source). Never a crash.
 #include <cstddef>
@@ -44,7 +45,7 @@ bool nondeterministic(std::string_view source) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Read once per process, before the first tier-up.
-  static const bool eager = setenv("OMBRIX_JIT_EAGER", "1", 1) == 0 && setenv("OMBRIX_NO_NATIVE_JIT", "1", 1) == 0;
+  static const bool eager = setenv("OMBRIX_JIT_EAGER", "1", 1) == 0;
   (void)eager;
   std::string_view text(reinterpret_cast<const char*>(data), size);
   base::run_with_stack(base::kEngineThreadStack, [&] {

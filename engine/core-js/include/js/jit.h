@@ -69,9 +69,12 @@ LoopOffer jit_on_backward_jump(Vm& vm, CodeVec& code, uint64_t header, uint64_t 
 
 // What the loop tiers did on this thread (for tests and benchmarks): loops
 // translated and refused, tier runs, runs that handed their loop back, and
-// iterations completed in a tier.
+// iterations completed in a tier; of the machine-code tier: loops compiled,
+// arrivals it ran, arrivals its entry checks sent to the baseline tier, and
+// runs that left through a guard (the loop's code is dropped then).
 struct LoopJitStats {
   uint64_t translated = 0, refused = 0, runs = 0, handed_back = 0, iterations = 0;
+  uint64_t native_compiled = 0, native_runs = 0, entry_check_failures = 0, guard_exits = 0;
 };
 LoopJitStats& loop_jit_stats();
 

@@ -636,14 +636,9 @@ L_Dup2:
   stack.push_back(stack[stack.size() - 2]);
   stack.push_back(stack[stack.size() - 2]);
   JIT_NEXT();
-L_Swap: {
-  size_t sink = op->a;
-  if (stack.size() >= sink + 2) {
-    if (sink == 0) std::swap(stack[stack.size() - 1], stack[stack.size() - 2]);
-    else std::rotate(stack.end() - 2 - static_cast<ptrdiff_t>(sink), stack.end() - 2, stack.end() - 1);
-  }
+L_Swap:
+  jit_swap_entries(stack, op->a);
   JIT_NEXT();
-}
 L_StrCharCodeAt: {
   Value position = pop();
   Value text = pop();

@@ -2,6 +2,7 @@
 // The JIT's intermediate form: a small stack machine made from the bytecode,
 // one op per bytecode instruction of a loop, and the records that carry a
 // translated loop.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -124,6 +125,17 @@ struct FnDef;
 // LoadThisProp. At most 256 instructions are looked at.
 std::optional<JitFunction> jit_translate_function(const std::vector<Op>& ops, const FnDef& def, bool self_calls,
                                                   bool this_props);
+
+// Swap(sink) on a stack of any entries, as the bytecode's Swap moves
+// values: sink 0 swaps the two top entries, sink k moves the second entry
+// down below k others (the top stays); false when the stack is too short.
+template <class Entry>
+bool jit_swap_entries(std::vector<Entry>& stack, size_t sink) {
+  if (stack.size() < sink + 2) return false;
+  if (sink == 0) std::swap(stack[stack.size() - 1], stack[stack.size() - 2]);
+  else std::rotate(stack.end() - 2 - static_cast<ptrdiff_t>(sink), stack.end() - 2, stack.end() - 1);
+  return true;
+}
 
 // The op of an instruction that both translations turn into the same op:
 // the pushes of numbers, booleans and undefined, the operators, the numeric

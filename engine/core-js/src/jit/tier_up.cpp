@@ -10,6 +10,7 @@
 #include "js/vm.h"
 #include "jit/baseline.h"
 #include "jit/loop_ir.h"
+#include "jit/native_loop_run.h"
 
 namespace js {
 
@@ -21,11 +22,11 @@ constexpr int32_t kHotArrival = 32;
 
 }  // namespace
 
-// One hot loop: its translation, whether machine code was tried for it, and
-// whether it may still run in a tier.
+// One hot loop: its translation, its machine code (tried once), and whether
+// it may still run in a tier.
 struct LoopRecord {
   TranslatedLoop loop;
-  enum class Native : uint8_t { NotTried, NoNativeCode } native = Native::NotTried;
+  NativeLoopState native;
   bool invalid = false;
 };
 
@@ -57,10 +58,32 @@ LoopOffer run_cached_loop(Vm& vm, CodeVec& code, LoopRecord& record, uint64_t ju
     code.loop_counters[jump] = kLoopRejected;
     return {LoopOffer::NothingRun, std::move(completion)};
   }
-  // The machine-code tier is not built in: every loop runs in the baseline tier.
-  if (record.native == LoopRecord::Native::NotTried) record.native = LoopRecord::Native::NoNativeCode;
-  BaselineOutcome out = jit_run_baseline(record.loop, vm, env, std::move(completion));
   LoopJitStats& stats = loop_jit_stats();
+  // The machine-code tier first, when the loop has (or now gets) code; an
+  // arrival it cannot take runs in the baseline tier from the last commit.
+  if (record.native.kind == NativeLoopState::Kind::NotTried) {
+    jit_decide_native_loop(record.native, record.loop, vm, env);
+    if (record.native.kind == NativeLoopState::Kind::Code) ++stats.native_compiled;
+  }
+  if (record.native.kind == NativeLoopState::Kind::Code) {
+    NativeLoopOutcome native = jit_run_native_loop(record.native, record.loop, vm, env, std::move(completion));
+    completion = std::move(native.value);
+    if (native.status != NativeLoopOutcome::EntryFailed) {
+      ++stats.native_runs;
+      stats.iterations += native.iterations;
+    }
+    switch (native.status) {
+      case NativeLoopOutcome::Ran: ++stats.runs; return {LoopOffer::AtHeader, std::move(completion)};
+      case NativeLoopOutcome::Threw: ++stats.runs; return {LoopOffer::Threw, std::move(completion)};
+      case NativeLoopOutcome::GuardFailed:
+        ++stats.guard_exits;
+        record.native.kind = NativeLoopState::Kind::NoNativeCode;
+        record.native.code.reset();
+        break;
+      case NativeLoopOutcome::EntryFailed: ++stats.entry_check_failures; break;
+    }
+  }
+  BaselineOutcome out = jit_run_baseline(record.loop, vm, env, std::move(completion));
   ++stats.runs;
   stats.iterations += out.iterations;
   switch (out.status) {

@@ -440,11 +440,21 @@ struct FunctionBuilder::Impl {
     else cc.shr(r, cl.r8());
     return d;
   }
+  // The bits of a float in a new general register. The float goes through a
+  // register of its own first: when the register allocator has spilled a
+  // value it rewrites the operand of `movq gp, xmm` to memory, and asmjit
+  // then encodes the MMX load `movq mm, m64` instead of a load of the gp.
+  x86::Gp float_bits(const x86::Xmm& src) {
+    x86::Xmm held = cc.newXmmSd();
+    cc.movapd(held, src);
+    x86::Gp bits = cc.newGpq();
+    cc.movq(bits, held);
+    return bits;
+  }
   // Float bit operations through a general register: negate or clear the sign.
   Value sign_op(Value x, bool negate) {
     x86::Xmm src = xmm(x);
-    x86::Gp bits = cc.newGpq();
-    cc.movq(bits, src);
+    x86::Gp bits = float_bits(src);
     if (negate) cc.btc(bits, 63);
     else cc.btr(bits, 63);
     Value d = make(Type::F64);
@@ -596,6 +606,20 @@ Value FunctionBuilder::bnot(Value x) {
   if (t == Type::I8) m.cc.and_(m.any_gp(d), 1);
   return d;
 }
+Value FunctionBuilder::urem(Value a, Value b) {
+  Impl& m = *impl_;
+  if (m.type(a) != Type::I32 || m.type(b) != Type::I32) m.fail();
+  x86::Gp divisor = m.cc.newGpd();
+  m.cc.mov(divisor, m.any_gp(b));
+  x86::Gp lo = m.cc.newGpd(), hi = m.cc.newGpd();
+  m.cc.mov(lo, m.any_gp(a));
+  m.cc.xor_(hi, hi);
+  m.cc.div(hi, lo, divisor);  // the register allocator puts hi:lo in edx:eax
+  Value d = m.make(Type::I32);
+  m.cc.mov(m.any_gp(d), hi);
+  return d;
+}
+
 Value FunctionBuilder::ishl(Value a, Value count) { return impl_->shift(a, count, 0); }
 Value FunctionBuilder::sshr(Value a, Value count) { return impl_->shift(a, count, 1); }
 Value FunctionBuilder::ushr(Value a, Value count) { return impl_->shift(a, count, 2); }
@@ -729,7 +753,7 @@ Value FunctionBuilder::bitcast(Type to, Value x) {
   if (to == Type::I64 && from == Type::F64) {
     x86::Xmm src = m.xmm(x);
     Value d = m.make(Type::I64);
-    m.cc.movq(m.any_gp(d), src);
+    m.cc.mov(m.any_gp(d), m.float_bits(src));
     return d;
   }
   m.fail();
@@ -769,6 +793,26 @@ Value FunctionBuilder::load(Type type, Value address, int32_t offset) {
     case Type::I32:
     case Type::I64: m.cc.mov(m.any_gp(d), mem); break;
     case Type::F64: m.cc.movsd(m.xmm(d), mem); break;
+  }
+  return d;
+}
+
+Value FunctionBuilder::load_narrow(Narrow kind, Value address, int32_t offset) {
+  Impl& m = *impl_;
+  x86::Gp base = m.gp(address, Type::I64);
+  if (kind == Narrow::F32) {
+    Value d = m.make(Type::F64);
+    m.cc.xorps(m.xmm(d), m.xmm(d));  // no dependency on the register's old value
+    m.cc.cvtss2sd(m.xmm(d), x86::dword_ptr(base, offset));
+    return d;
+  }
+  Value d = m.make(Type::I32);
+  x86::Gp r = m.any_gp(d);
+  switch (kind) {
+    case Narrow::U8: m.cc.movzx(r, x86::byte_ptr(base, offset)); break;
+    case Narrow::S8: m.cc.movsx(r, x86::byte_ptr(base, offset)); break;
+    case Narrow::U16: m.cc.movzx(r, x86::word_ptr(base, offset)); break;
+    default: m.cc.movsx(r, x86::word_ptr(base, offset)); break;
   }
   return d;
 }

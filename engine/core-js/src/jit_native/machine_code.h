@@ -119,6 +119,8 @@ class FunctionBuilder {
   Value ishl(Value a, Value count);
   Value sshr(Value a, Value count);
   Value ushr(Value a, Value count);
+  // The unsigned remainder of two I32 values; `b` must not be zero.
+  Value urem(Value a, Value b);
   Value icmp(IntCC cc, Value a, Value b);  // I8
   // Conversions. The saturating ones truncate toward zero, give 0 for NaN and
   // the type's limit for values beyond it.
@@ -133,6 +135,10 @@ class FunctionBuilder {
   Value select(Value cond, Value if_true, Value if_false);
   // Memory: `address` is an I64; offsets in bytes.
   Value load(Type type, Value address, int32_t offset);
+  // A narrow element: 8 or 16 bits, zero- or sign-extended to an I32, or a
+  // 32-bit float widened to an F64.
+  enum class Narrow : uint8_t { U8, S8, U16, S16, F32 };
+  Value load_narrow(Narrow kind, Value address, int32_t offset);
   void store(Value v, Value address, int32_t offset);
   StackSlot create_stack_slot(uint32_t bytes);  // 8-byte aligned
   Value stack_addr(StackSlot slot, int32_t offset);

@@ -45,7 +45,28 @@ LoweredBinop jit_lower_binop(machine::FunctionBuilder& b, BinOp op, machine::Val
     case BinOp::Sub: return {b.fsub(a, c), false};
     case BinOp::Mul: return {b.fmul(a, c), false};
     case BinOp::Div: return {b.fdiv(a, c), false};
-    case BinOp::Rem: return call2(helpers.fmod);
+    case BinOp::Rem: {
+      // Whole numbers from 1 to 2^31 - 1 take the integer remainder inline
+      // (fmod's result there); everything else calls the helper.
+      machine::Value ia = b.fcvt_to_sint_sat(Type::I32, a), ic = b.fcvt_to_sint_sat(Type::I32, c);
+      machine::Block join = b.create_block(), slow = b.create_block();
+      machine::Value result = b.append_block_param(join, Type::F64);
+      const machine::Value checks[] = {b.fcmp(FloatCC::GreaterEqual, a, b.f64const(1.0)),
+                                       b.fcmp(FloatCC::GreaterEqual, c, b.f64const(1.0)),
+                                       b.fcmp(FloatCC::Equal, a, b.fcvt_from_sint(ia)),
+                                       b.fcmp(FloatCC::Equal, c, b.fcvt_from_sint(ic))};
+      for (machine::Value ok : checks) {
+        machine::Block next = b.create_block();
+        b.brif(ok, next, {}, slow, {});
+        b.switch_to_block(next);
+      }
+      b.jump(join, {b.fcvt_from_uint(b.urem(ia, ic))});
+      b.switch_to_block(slow);
+      std::optional<machine::Value> r = b.call(helpers.fmod, {a, c});
+      b.jump(join, {r ? *r : b.f64const(0)});
+      b.switch_to_block(join);
+      return {result, false};
+    }
     case BinOp::Pow: return call2(helpers.pow);
     case BinOp::Lt: return compare(FloatCC::Less);
     case BinOp::Gt: return compare(FloatCC::Greater);

@@ -401,4 +401,72 @@ TEST(MachineCode, IllTypedBuildFailsTheDefinition) {
   EXPECT_FALSE(m->define_function(*b));
 }
 
+// Narrow element loads: 8 and 16 bits zero- or sign-extended, a 32-bit
+// float widened.
+TEST(MachineCode, NarrowLoads) {
+  using N = FunctionBuilder::Narrow;
+  struct Case {
+    N kind;
+    bool is_float;
+  };
+  const uint8_t bytes[8] = {0xFF, 0xFE, 0x00, 0x00, 0x00, 0x00, 0xC0, 0x3F};  // 0xFEFF, then 1.5f
+  for (Case c : {Case{N::U8, false}, Case{N::S8, false}, Case{N::U16, false}, Case{N::S16, false}, Case{N::F32, true}}) {
+    const void* address = nullptr;
+    auto m = one_function(
+        {{Type::I64}, Type::F64},
+        [&](FunctionBuilder& b, FuncRef) {
+          Value at = b.block_params(b.entry_block())[0];
+          Value v = b.load_narrow(c.kind, at, c.is_float ? 4 : 0);
+          b.ret({c.is_float ? v : b.fcvt_from_sint(v)});
+        },
+        &address);
+    ASSERT_TRUE(m);
+    double got = reinterpret_cast<double (*)(const uint8_t*)>(const_cast<void*>(address))(bytes);
+    const double want[] = {255, -1, 65279, -257, 1.5};
+    EXPECT_EQ(got, want[static_cast<int>(c.kind)]) << static_cast<int>(c.kind);
+  }
+}
+
+extern "C" int32_t machine_code_test_helper(int64_t, int32_t) { return 1; }
+
+// A float made before a call keeps its bits across it (a spilled float's
+// bits were once read through an MMX load), with and without a branch on the
+// call's result and the NaN test of a canonical store word.
+TEST(MachineCode, AFloatLiveAcrossACall) {
+  for (int variant = 0; variant < 4; ++variant) {
+    std::unique_ptr<Module> mod = Module::create(speed_settings());
+    ASSERT_TRUE(mod);
+    std::optional<FuncRef> helper = mod->import_function("h", reinterpret_cast<const void*>(&machine_code_test_helper),
+                                                         {{Type::I64, Type::I32}, Type::I32});
+    std::optional<FuncRef> f = mod->declare_function("f", {{Type::F64}, Type::I64});
+    ASSERT_TRUE(helper && f);
+    {
+      auto b = mod->build_function(*f);
+      Value x = b->block_params(b->entry_block())[0];
+      Value v = b->fadd(x, b->f64const(0.5));
+      std::optional<Value> r = b->call(*helper, {b->iconst(Type::I64, 7), b->iconst(Type::I32, 3)});
+      ASSERT_TRUE(r);
+      if (variant & 1) {
+        Block ok = b->create_block(), bad = b->create_block();
+        b->brif(b->icmp(IntCC::Equal, *r, b->iconst(Type::I32, 0)), bad, {}, ok, {});
+        b->switch_to_block(bad);
+        b->ret({b->iconst(Type::I64, -1)});
+        b->switch_to_block(ok);
+      }
+      if (variant & 2) {
+        Value nan = b->fcmp(FloatCC::Unordered, v, v);
+        Value bits = b->bitcast(Type::I64, v);
+        b->ret({b->select(nan, b->iconst(Type::I64, 0x7ff8000000000000), bits)});
+      } else {
+        b->ret({b->bitcast(Type::I64, v)});
+      }
+      ASSERT_TRUE(mod->define_function(*b));
+    }
+    ASSERT_TRUE(mod->finalize_definitions());
+    auto fn = reinterpret_cast<int64_t (*)(double)>(const_cast<void*>(mod->function_address(*f)));
+    EXPECT_EQ(fn(2.0), static_cast<int64_t>(std::bit_cast<uint64_t>(2.5))) << variant;
+    if (variant & 2) EXPECT_EQ(static_cast<uint64_t>(fn(NAN)), 0x7ff8000000000000ull) << variant;
+  }
+}
+
 }  // namespace machine_code_test

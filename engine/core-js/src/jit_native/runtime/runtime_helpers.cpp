@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "base/numeric.h"
+#include "builtins/property_attributes.h"
 #include "jit_native/runtime/native_runtime.h"
 #include "js/buffers.h"
 #include "js/interp_ops.h"
@@ -38,7 +39,15 @@ extern "C" {
 
 int32_t ombrix_to_int32(double x) { return static_cast<int32_t>(js::math_to_uint32(x)); }
 // The interpreter's % and ** on numbers.
-double ombrix_fmod(double a, double b) { return std::fmod(a, b); }
+// Whole numbers from 1 to 2^31 - 1 take the integer remainder, which is
+// fmod's result there (fmod's long division costs more the larger a / b).
+double ombrix_fmod(double a, double b) {
+  if (a >= 1 && a <= 2147483647.0 && b >= 1 && b <= 2147483647.0) {
+    auto ia = static_cast<int32_t>(a), ib = static_cast<int32_t>(b);
+    if (ia == a && ib == b) return ia % ib;
+  }
+  return std::fmod(a, b);
+}
 double ombrix_pow(double a, double b) { return js::number_exponentiate(a, b); }
 double ombrix_m_round(double x) { return js::js_round(x); }
 double ombrix_m_sign(double x) { return js::js_sign(x); }
@@ -163,11 +172,36 @@ int32_t ombrix_get_prop(int64_t object, int32_t name_id, double* out) {
 }
 
 int32_t ombrix_set_prop_ok(int64_t object, int32_t name_id) {
-  if (!js::plain_object_props(object)) return 0;
+  js::PropList* props = js::plain_object_props(object);
+  if (!props) return 0;
   js::ContextBorrow borrow;
   if (name_id < 0 || static_cast<size_t>(name_id) >= borrow.c.names.size()) return 0;
   std::string_view n = borrow.c.names[name_id];
   if (n == "__proto__") return 0;
+  // The write marks, as the interpreter's assignment reads them: nothing on
+  // a frozen or sealed object (an assignment to it is left to the
+  // interpreter, which knows which ones succeed) nor to a read-only name.
+  if (props->write_marks) {
+    js::PropertyScan scan = js::scan_property(*props, n);
+    if (scan.frozen || scan.sealed || scan.nonwritable) return 0;
+  }
+  // A new key on an object with a prototype could meet an inherited setter:
+  // that assignment is the interpreter's.
+  bool own = false;
+  const uint32_t slot = borrow.c.cache[name_id];
+  if (slot != js::kPropCacheEmpty && slot < props->entries.size() && props->entries[slot].first == n) {
+    own = true;
+  } else {
+    for (const auto& entry : props->entries)
+      if (entry.first == n) {
+        own = true;
+        break;
+      }
+  }
+  if (!own) {
+    js::BorrowedValue v(object);
+    if (js::get_prototype(v.get())) return 0;
+  }
   if (n.size() < 6) return 1;
   if (n.starts_with("__get_") || n.starts_with("__set_")) return 0;
   if (n.size() < 8) return 1;
