@@ -87,9 +87,9 @@ convert base.png -quality 92 still.jpg
 convert base.png -define webp:lossless=true still.webp
 convert -delay 10 base.png -delay 5 \( base.png -negate \) -delay 0 \( base.png -rotate 180 \) -loop 0 anim.gif
 image_failed=0
-for spec in still.png:image/png:0:1 still.jpg:image/jpeg:0:3 still.webp:image/webp:0:1 anim.gif:image/gif:0:1 \
+for fixture in still.png:image/png:0:1 still.jpg:image/jpeg:0:3 still.webp:image/webp:0:1 anim.gif:image/gif:0:1 \
             anim.gif:image/gif:1:1 anim.gif:image/gif:2:1; do
-  IFS=: read -r file type index slack <<< "$spec"
+  IFS=: read -r file type index slack <<< "$fixture"
   cat > image.js <<JS
 const dec = new ImageDecoder({type: '$type', data: img});
 dec.decode({frameIndex: $index}).then(async r => {
