@@ -453,27 +453,15 @@ std::optional<NativeEntry> jit_native_compile_entry(const JitOp* ops, size_t cou
   BinopHelpers helpers{helper("ombrix_to_int32"), helper("ombrix_to_uint32"), helper("ombrix_fmod"),
                        helper("ombrix_pow")};
   // 6-8. Blocks, variables and the ops.
-  bool defined = false;
-  {
-    std::unique_ptr<machine::FunctionBuilder> builder = module.build_function(*self);
-    if (builder) {
-      EntryEmitter emitter(*builder, ops, count, *types, shape, *self, helpers);
-      // An emission the type pass should have excluded refuses quietly.
-      if (!emitter.emit()) return std::nullopt;
-      defined = module.define_function(*builder);
-    }
-  }
-  // 9. Definition and the executable mapping.
-  if (!defined) {
-    jit_native_report_failure("function definition");
-    return std::nullopt;
-  }
-  if (!module.finalize_definitions()) {
-    jit_native_report_failure("executable mapping");
-    return std::nullopt;
-  }
+  // 9. Definition and the executable mapping. An emission the type pass
+  // should have excluded refuses quietly.
+  const void* address = define_and_map_function(module, *self, [&](machine::FunctionBuilder& builder) {
+    EntryEmitter emitter(builder, ops, count, *types, shape, *self, helpers);
+    return emitter.emit();
+  });
+  if (!address) return std::nullopt;
   NativeEntry entry;
-  entry.code = reinterpret_cast<NativeEntryFn>(const_cast<void*>(module.function_address(*self)));
+  entry.code = reinterpret_cast<NativeEntryFn>(const_cast<void*>(address));
   entry.module = std::move(native->module);
   entry.params = params;
   entry.free_count = free_names.size();

@@ -343,25 +343,12 @@ std::optional<CompiledLoop> jit_native_compile_loop(const std::vector<JitOp>& or
     jit_native_report_failure("function declaration");
     return std::nullopt;
   }
-  bool defined = false;
-  {
-    std::unique_ptr<machine::FunctionBuilder> builder = module.build_function(*fn);
-    if (builder) {
-      if (!loop_lowering::emit_loop_function(*builder, native->helpers, ops, *facts, *inference, math_names, calls))
-        return std::nullopt;
-      defined = module.define_function(*builder);
-    }
-  }
-  if (!defined) {
-    jit_native_report_failure("function definition");
-    return std::nullopt;
-  }
-  if (!module.finalize_definitions()) {
-    jit_native_report_failure("executable mapping");
-    return std::nullopt;
-  }
+  const void* address = define_and_map_function(module, *fn, [&](machine::FunctionBuilder& builder) {
+    return loop_lowering::emit_loop_function(builder, native->helpers, ops, *facts, *inference, math_names, calls);
+  });
+  if (!address) return std::nullopt;
   CompiledLoop out;
-  out.entry = reinterpret_cast<CompiledLoopFn>(const_cast<void*>(module.function_address(*fn)));
+  out.entry = reinterpret_cast<CompiledLoopFn>(const_cast<void*>(address));
   if (!out.entry) return std::nullopt;
   out.module = std::move(native->module);
   out.kinds = std::move(inference->kinds);

@@ -94,6 +94,31 @@ CompiledLoopExit jit_invoke_compiled_loop(CompiledLoopFn entry, uint64_t* regist
 void jit_native_report_failure(std::string_view what);
 bool jit_native_disabled();
 
+// The last steps of every native compile: the function `emit` fills is
+// defined in `module` and the module mapped executable. The entry address,
+// or null: an emission that refuses (`emit` answers false) is quiet, a failed
+// definition or mapping is reported as above.
+template <class Emit>
+const void* define_and_map_function(machine::Module& module, machine::FuncRef fn, Emit&& emit) {
+  bool defined = false;
+  {
+    std::unique_ptr<machine::FunctionBuilder> builder = module.build_function(fn);
+    if (builder) {
+      if (!emit(*builder)) return nullptr;
+      defined = module.define_function(*builder);
+    }
+  }
+  if (!defined) {
+    jit_native_report_failure("function definition");
+    return nullptr;
+  }
+  if (!module.finalize_definitions()) {
+    jit_native_report_failure("executable mapping");
+    return nullptr;
+  }
+  return module.function_address(fn);
+}
+
 // How Math.name with `argc` arguments runs in native code.
 struct MathLowering {
   enum Kind : uint8_t { Refused, Inline, Helper1, Helper2 } kind = Refused;
