@@ -47,7 +47,12 @@ run_in_display() {
         >"$work/session-bus.conf"
       bus=(--config-file="$work/session-bus.conf")
     fi
-    OMBRIX_IN_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1280x900x24" dbus-run-session "${bus[@]}" -- bash "$0" "$@"
+    # The display number comes from this process's id, not from xvfb-run -a,
+    # whose look for a free number races when several window tests start at
+    # once (two servers then claim one number and a browser finds none).
+    local display=$(($$ % 50000 + 1000))
+    while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
+    OMBRIX_IN_DISPLAY=1 exec xvfb-run -n "$display" -s "-screen 0 1280x900x24" dbus-run-session "${bus[@]}" -- bash "$0" "$@"
   fi
 }
 

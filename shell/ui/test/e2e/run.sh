@@ -23,7 +23,11 @@ case $engine in
     done
     ls /usr/lib/x86_64-linux-gnu/webkit2gtk-4.*/MiniBrowser >/dev/null 2>&1 || { echo "skipped: MiniBrowser is missing"; exit 77; }
     export WEBKIT_DISABLE_DMABUF_RENDERER=1 LIBGL_ALWAYS_SOFTWARE=1 NO_AT_BRIDGE=1
-    OMBRIX_ENGINE=webkit exec xvfb-run -a -s "-screen 0 1280x900x24" node --test --test-concurrency=1 test/e2e/*.spec.js
+    # A display number of this process's own: xvfb-run -a races with the window
+    # tests starting beside it.
+    display=$(($$ % 50000 + 1000))
+    while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
+    OMBRIX_ENGINE=webkit exec xvfb-run -n "$display" -s "-screen 0 1280x900x24" node --test --test-concurrency=1 test/e2e/*.spec.js
     ;;
   *)
     echo "usage: run.sh chromium|webkit" >&2
