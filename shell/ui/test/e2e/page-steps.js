@@ -28,14 +28,30 @@ export function setField([selector, text]) {
   el.dispatchEvent(new Event('input', { bubbles: true }));
 }
 
-// Real pointer input: onto `hover` first, then a left click on `target`.
-export async function hoverAndClick(d, hover, target) {
-  const centre = (sel) => {
-    const r = document.querySelector(sel).getBoundingClientRect();
+// Where `sel` sits on the screen once it has stopped moving: the pages' items
+// rise into place as they appear (longer under load), so a point read during
+// the rise would miss a small button.
+async function stillCentre(d, sel) {
+  const centre = (s) => {
+    const el = document.querySelector(s);
+    el.scrollIntoView({ block: 'center' });
+    const r = el.getBoundingClientRect();
     return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];
   };
-  const [hx, hy] = await d.evaluate(centre, hover);
+  let last = await d.evaluate(centre, sel);
+  for (let i = 0; i < 50; i += 1) {
+    await new Promise((r) => setTimeout(r, 100));
+    const now = await d.evaluate(centre, sel);
+    if (now[0] === last[0] && now[1] === last[1]) return now;
+    last = now;
+  }
+  return last;
+}
+
+// Real pointer input: onto `hover` first, then a left click on `target`.
+export async function hoverAndClick(d, hover, target) {
+  const [hx, hy] = await stillCentre(d, hover);
   await d.pointer([['move', hx, hy], ['pause', 50]]);
-  const [x, y] = await d.evaluate(centre, target);
+  const [x, y] = await stillCentre(d, target);
   await d.pointer([['move', x, y], ['pause', 50], ['down', 'left'], ['up', 'left']]);
 }

@@ -71,6 +71,9 @@ describe(`the memory, ask and research pages in ${ENGINE}`, () => {
   it('removes a saved highlight in two clicks and filters the list', async (t) => {
     if (skipUnlessEngine(t)) return;
     await openPage(d, FIXTURE, 'memory', 'memory-page');
+    // The figures' cards arrive on their own answer and push the list down:
+    // the rows are aimed at once the page has its final layout.
+    await d.waitFor(() => document.querySelector('[data-role="card-total"] [data-role="stat-value"]')?.textContent === '1620 MB');
     await d.waitFor(() => document.querySelectorAll('[data-role="highlight"]').length === 2);
     const row = '[data-role="highlight"][data-id="hl-1"]';
     await hoverAndClick(d, row, `${row} [data-role="highlight-delete"]`);
