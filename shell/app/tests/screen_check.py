@@ -17,6 +17,11 @@ screen_check.py diffbox A.png B.png [TOL]
     size differ by more than TOL in some channel; status 1 if nowhere.
 screen_check.py same A.png B.png X Y W H [TOL]
     status 0 when the rectangle is the same in both screens (each channel within TOL).
+screen_check.py like SCREEN.png PAGE.png X Y TOL SHARE [SLACK]
+    status 0 when PAGE, laid on SCREEN at (X, Y) or at best within SLACK
+    pixels of it (0), differs there by more than TOL in some channel in at
+    most SHARE (0 to 1) of its pixels; prints the place, the share that
+    differs and the mean absolute channel difference.
 screen_check.py nearer SCREEN.png A.png B.png X Y W H
     prints "A" or "B", the screen whose rectangle is nearer SCREEN's (mean
     absolute channel difference), then that mean.
@@ -97,6 +102,28 @@ def find_near(screen, page, tol):
     return None
 
 
+def laid_difference(screen, page, x0, y0, tol):
+    """The share of PAGE's pixels that differ by more than TOL in some
+    channel from SCREEN's under it at (x0, y0), and the mean absolute channel
+    difference; None when PAGE would reach past the screen."""
+    sw, sh, spx = screen
+    pw, ph, ppx = page
+    if x0 < 0 or y0 < 0 or x0 + pw > sw or y0 + ph > sh:
+        return None
+    differing, total = 0, 0
+    for y in range(ph):
+        start = ((y0 + y) * sw + x0) * 3
+        a, b = spx[start:start + pw * 3], ppx[y * pw * 3:(y + 1) * pw * 3]
+        if a == b:
+            continue
+        for i in range(0, pw * 3, 3):
+            d0, d1, d2 = abs(a[i] - b[i]), abs(a[i + 1] - b[i + 1]), abs(a[i + 2] - b[i + 2])
+            total += d0 + d1 + d2
+            if d0 > tol or d1 > tol or d2 > tol:
+                differing += 1
+    return differing / max(1, pw * ph), total / max(1, pw * ph * 3)
+
+
 def within(a, b, tol):
     return len(a) == len(b) and all(abs(x - y) <= tol for x, y in zip(a, b))
 
@@ -128,6 +155,22 @@ def main():
             return 1
         print("".join("%02x" % sorted(c)[len(c) // 2] for c in chans))
         return 0
+    if cmd == "like":
+        page = read_rgb(sys.argv[3])
+        x0, y0, tol, share = int(sys.argv[4]), int(sys.argv[5]), int(sys.argv[6]), float(sys.argv[7])
+        slack = int(sys.argv[8]) if len(sys.argv) > 8 else 0
+        best = None
+        for dy in range(-slack, slack + 1):
+            for dx in range(-slack, slack + 1):
+                got = laid_difference(screen, page, x0 + dx, y0 + dy, tol)
+                if got is not None and (best is None or got[0] < best[0]):
+                    best = got + (x0 + dx, y0 + dy)
+        if best is None:
+            print("outside the screen")
+            return 1
+        part, mean, bx, by = best
+        print("at %d,%d %.4f of the pixels differ, mean %.2f" % (bx, by, part, mean))
+        return 0 if part <= share else 1
     if cmd == "nearer":
         a, b = read_rgb(sys.argv[3]), read_rgb(sys.argv[4])
         x0, y0, w0, h0 = (int(v) for v in sys.argv[5:9])
