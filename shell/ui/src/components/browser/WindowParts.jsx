@@ -1,11 +1,14 @@
 // The content area where tab web views are placed, engine-view tabs are
-// drawn and the active tab's internal page is mounted.
+// drawn and the active tab's internal page is mounted; the find bar and the
+// reader float over it.
 import { useLayoutEffect, useRef } from 'react';
 import { browserStore, useBrowserStore } from '../../state/browserStore/index.js';
 import { rectOf } from '../../lib/layout.js';
 import { parseEngineViewUrl } from '../../lib/address.js';
 import { isInternalUrl } from '../../state/browserStore/internal-pages.js';
 import InternalPage from '../../pages/InternalPage.jsx';
+import FindBar from '../find/FindBar.jsx';
+import ReaderView from '../reader/ReaderView.jsx';
 
 function EngineView({ tab }) {
   if (tab.engineError)
@@ -53,6 +56,8 @@ export function ContentArea() {
         <InternalPage key={`${tab.id} ${tab.url}`} url={tab.url} />
       )}
       {tab && (!tab.hasWebview || parseEngineViewUrl(tab.url) !== null) && <EngineView tab={tab} />}
+      <FindBar />
+      <ReaderView />
     </div>
   );
 }
