@@ -1,5 +1,6 @@
 import { act } from 'react';
 import { createRoot } from 'react-dom/client';
+import { MotionGlobalConfig } from 'motion/react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { installFakeShell } from './fake-shell.js';
 import BookmarksSidebar from '../src/components/bookmarks/BookmarksSidebar.jsx';
@@ -9,6 +10,7 @@ import { uiStore } from '../src/state/ui-store.js';
 import { isInternalUrl } from '../src/state/browserStore/internal-pages.js';
 
 globalThis.IS_REACT_ACT_ENVIRONMENT = true;
+MotionGlobalConfig.skipAnimations = true;
 
 const bm = (id, parentId, idx, url, title = id) => ({ id, parentId, idx, url, title, favicon: null, createdAt: 1 });
 

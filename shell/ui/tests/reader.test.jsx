@@ -1,7 +1,10 @@
+// @vitest-environment-options {"settings":{"handleDisabledFileLoadingAsSuccess":true}}
+// happy-dom would otherwise report the payloads' style sheets it declines to load.
 import fs from 'node:fs';
 import path from 'node:path';
 import { act } from 'react';
 import { createRoot } from 'react-dom/client';
+import { MotionGlobalConfig } from 'motion/react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { installFakeShell } from './fake-shell.js';
 import { LINK_REL, sanitizeReaderHtml } from '../src/components/reader/reader-html.js';
@@ -21,8 +24,12 @@ import { createUiStore } from '../src/state/ui-store.js';
 import { createBrowserStore } from '../src/state/browserStore/index.js';
 
 globalThis.IS_REACT_ACT_ENVIRONMENT = true;
+MotionGlobalConfig.skipAnimations = true;
 
-const { payloads } = JSON.parse(fs.readFileSync(path.resolve(__dirname, '../test/pages/reader-xss.json'), 'utf8'));
+// happy-dom's parser is not inert and starts loading frames while it parses,
+// so the frame payloads run in the browser specs only (real engines).
+const { payloads: allPayloads } = JSON.parse(fs.readFileSync(path.resolve(__dirname, '../test/pages/reader-xss.json'), 'utf8'));
+const payloads = allPayloads.filter((p) => !p.includes('<iframe'));
 
 // Every way a cleaned fragment could still run script or leave the reader.
 export function scriptableNodes(root) {

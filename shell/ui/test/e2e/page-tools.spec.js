@@ -13,6 +13,7 @@ import { TEST_DIR } from './server.js';
 import { bootDone, hoverAndClick } from './page-steps.js';
 import { findScript, pageTextScript, readerScript } from '../../src/lib/pageTools/index.js';
 import { readerLineHeight } from '../../src/components/reader/reader-typography.js';
+import { FIND_STRIP_HEIGHT } from '../../src/components/find/find-bar.js';
 
 let d;
 const skipUnlessEngine = useEngine((driver) => {
@@ -113,8 +114,19 @@ describe(`page tools in ${ENGINE}`, () => {
   it('opens the find bar with Ctrl+F over a web tab and steps through the real matches', async (t) => {
     if (skipUnlessEngine(t)) return;
     await openWebTab('page-tools');
+    const lastRect = () => window.__mockShell.callsOf('layout_webviews').pop()?.layouts[0]?.rect ?? null;
+    const page = await d.waitFor(lastRect);
     await d.press('Control+f');
     await d.waitFor(() => document.activeElement?.dataset.role === 'find-input');
+    // The web view makes room for the bar's strip: a native view would cover it.
+    const below = await d.waitFor((top) => {
+      const r = window.__mockShell.callsOf('layout_webviews').pop()?.layouts[0]?.rect;
+      return r && r.y > top ? r : null;
+    }, page.y);
+    assert.equal(below.y - page.y, FIND_STRIP_HEIGHT);
+    assert.equal(page.height - below.height, FIND_STRIP_HEIGHT);
+    const bar = await d.evaluate(() => document.querySelector('[data-role="find-bar"]').getBoundingClientRect().bottom);
+    assert.ok(bar <= below.y, `the bar ends at ${bar}, the page starts at ${below.y}`);
     await d.type('keeper');
     await d.waitFor(() => document.querySelector('[data-role="find-count"]').textContent === '1/3');
     const marks = () => document.querySelector('[data-role="mock-tab-page"]').contentDocument.querySelectorAll('ombrix-mark').length;
@@ -131,6 +143,7 @@ describe(`page tools in ${ENGINE}`, () => {
     await d.waitFor(() => document.querySelector('[data-role="find-count"]').textContent === '0/0');
     await d.press('Escape');
     await d.waitFor(() => !document.querySelector('[data-role="find-bar"]'));
+    await d.waitFor((top) => window.__mockShell.callsOf('layout_webviews').pop()?.layouts[0]?.rect.y === top, page.y);
     await d.waitFor(() => document.querySelector('[data-role="mock-tab-page"]').contentDocument.querySelectorAll('ombrix-mark').length === 0);
   });
 

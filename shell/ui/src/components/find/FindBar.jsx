@@ -1,4 +1,5 @@
-// The find-in-page bar at the top right of the content area. It keeps the
+// The find-in-page bar at the top right of the content area, in a strip the
+// tab's web view leaves free while it is open. It keeps the
 // query and the count; the page marks, counts and scrolls (findApi). Opened
 // by the window event "ombrix:find" for a tab with a web view.
 import { useCallback, useEffect, useRef, useState } from 'react';
@@ -7,14 +8,9 @@ import { isDesktopShell } from '../../lib/shell-bridge.js';
 import { useEscapeToClose } from '../../lib/escape.js';
 import { FIND_EVENT } from '../../lib/shortcuts.js';
 import { findApi, NO_MATCH } from '../../lib/pageTools/index.js';
+import { FIND_DEBOUNCE_MS, FIND_FOCUS_DELAY_MS, FIND_STRIP_HEIGHT, findCounterText } from './find-bar.js';
 
-export const FIND_DEBOUNCE_MS = 120;
-export const FIND_FOCUS_DELAY_MS = 20;
-
-export function findCounterText(query, result) {
-  if (query === '') return '';
-  return result.count > 0 ? `${result.index}/${result.count}` : '0/0';
-}
+export { findCounterText };
 
 function Chevron({ up }) {
   return (
@@ -99,67 +95,69 @@ export default function FindBar() {
 
   if (!open) return null;
   return (
-    <div
-      data-role="find-bar"
-      className="absolute flex items-center gap-[4px] rounded-[10px] p-[5px]"
-      style={{
-        top: 6,
-        right: 14,
-        zIndex: 120,
-        background: 'var(--b2)',
-        border: '1px solid var(--bd)',
-        boxShadow: '0 8px 28px rgb(0 0 0 / 16%)',
-      }}
-    >
-      <input
-        ref={input}
-        data-role="find-input"
-        placeholder="Find in page"
-        value={query}
-        onChange={(e) => setQuery(e.target.value)}
-        onKeyDown={(e) => {
-          if (e.key === 'Enter') {
-            e.preventDefault();
-            step(!e.shiftKey);
-          } else if (e.key === 'Escape') {
-            e.preventDefault();
-            e.stopPropagation();
-            close();
-          }
+    <div data-role="find-strip" className="relative shrink-0" style={{ height: FIND_STRIP_HEIGHT, background: 'var(--b1)' }}>
+      <div
+        data-role="find-bar"
+        className="absolute flex items-center gap-[4px] rounded-[10px] p-[5px]"
+        style={{
+          top: 6,
+          right: 14,
+          zIndex: 120,
+          background: 'var(--b2)',
+          border: '1px solid var(--bd)',
+          boxShadow: '0 8px 28px rgb(0 0 0 / 16%)',
         }}
-        className="h-[28px] w-[180px] rounded-[7px] px-[10px] py-[4px] text-[13px] outline-none"
-        style={{ userSelect: 'text', WebkitUserSelect: 'text', background: 'var(--b1)', color: 'var(--t1)' }}
-      />
-      <span
-        data-role="find-count"
-        className="w-[56px] text-center font-mono text-[11px]"
-        style={{ color: 'var(--t3)' }}
       >
-        {findCounterText(query, result)}
-      </span>
-      <button
-        type="button"
-        data-role="find-case"
-        title="Match case"
-        aria-label="Match case"
-        aria-pressed={matchCase}
-        onClick={() => setMatchCase((c) => !c)}
-        className="h-[26px] rounded-[7px] px-[7px] text-[12px] font-semibold"
-        style={matchCase ? { background: 'var(--acc-light)', color: 'var(--acc)' } : { background: 'transparent', color: 'var(--t3)' }}
-      >
-        Aa
-      </button>
-      <BarButton label="Previous match" role="find-prev" onClick={() => step(false)}>
-        <Chevron up />
-      </BarButton>
-      <BarButton label="Next match" role="find-next" onClick={() => step(true)}>
-        <Chevron />
-      </BarButton>
-      <BarButton label="Close find" role="find-close" onClick={close}>
-        <svg width="10" height="10" viewBox="0 0 10 10" stroke="currentColor" strokeWidth="1.6" aria-hidden="true">
-          <path d="M1 1l8 8M9 1l-8 8" />
-        </svg>
-      </BarButton>
+        <input
+          ref={input}
+          data-role="find-input"
+          placeholder="Find in page"
+          value={query}
+          onChange={(e) => setQuery(e.target.value)}
+          onKeyDown={(e) => {
+            if (e.key === 'Enter') {
+              e.preventDefault();
+              step(!e.shiftKey);
+            } else if (e.key === 'Escape') {
+              e.preventDefault();
+              e.stopPropagation();
+              close();
+            }
+          }}
+          className="h-[28px] w-[180px] rounded-[7px] px-[10px] py-[4px] text-[13px] outline-none"
+          style={{ userSelect: 'text', WebkitUserSelect: 'text', background: 'var(--b1)', color: 'var(--t1)' }}
+        />
+        <span
+          data-role="find-count"
+          className="w-[56px] text-center font-mono text-[11px]"
+          style={{ color: 'var(--t3)' }}
+        >
+          {findCounterText(query, result)}
+        </span>
+        <button
+          type="button"
+          data-role="find-case"
+          title="Match case"
+          aria-label="Match case"
+          aria-pressed={matchCase}
+          onClick={() => setMatchCase((c) => !c)}
+          className="h-[26px] rounded-[7px] px-[7px] text-[12px] font-semibold"
+          style={matchCase ? { background: 'var(--acc-light)', color: 'var(--acc)' } : { background: 'transparent', color: 'var(--t3)' }}
+        >
+          Aa
+        </button>
+        <BarButton label="Previous match" role="find-prev" onClick={() => step(false)}>
+          <Chevron up />
+        </BarButton>
+        <BarButton label="Next match" role="find-next" onClick={() => step(true)}>
+          <Chevron />
+        </BarButton>
+        <BarButton label="Close find" role="find-close" onClick={close}>
+          <svg width="10" height="10" viewBox="0 0 10 10" stroke="currentColor" strokeWidth="1.6" aria-hidden="true">
+            <path d="M1 1l8 8M9 1l-8 8" />
+          </svg>
+        </BarButton>
+      </div>
     </div>
   );
 }
