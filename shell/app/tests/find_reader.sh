@@ -34,7 +34,7 @@ read -r bx by bw bh <"$work/box.txt"
 xdotool mousemove $((bx + bw + 200)) $((by + 200)) click 1
 sleep 1
 
-# The bar's strip pushes the page down by 52 px; the current match is orange.
+# The bar's strip pushes the page down by 54 px; the current match is orange.
 xdotool key ctrl+f
 wait_for_log "menu-action main find" 10
 sleep 0.5
@@ -43,15 +43,15 @@ found() {
   red_at "$1" || return 1
   local x y w h
   read -r x y w h <"$work/box.txt"
-  [ "$y" -eq $((by + 52)) ] && python3 "$here/screen_check.py" box "$1" ff9800 >/dev/null
+  [ "$y" -eq $((by + 54)) ] && python3 "$here/screen_check.py" box "$1" ff9800 >/dev/null
 }
 screenshot_until 30 found || fail "no marked match below the find bar's strip ($(cat "$work/box.txt"))"
 strip_y=$((by))
 sleep 0.5
 import -window root "$work/first.png"
 # The counter and the buttons right of the input (whose caret blinks): the bar
-# ends 14 px from the right edge, its input is the first 190 px of its 374.
-strip_same() { python3 "$here/screen_check.py" same "$work/first.png" "$1" 1085 "$strip_y" 180 52 8; }
+# ends 14 px from the right edge, its input is the first 185 px of its 386.
+strip_same() { python3 "$here/screen_check.py" same "$work/first.png" "$1" 1085 "$strip_y" 180 54 8; }
 # Enter moves to the second match: the counter changes; two more wrap to the first again.
 xdotool key Return
 strip_changed() { ! strip_same "$1"; }

@@ -8,6 +8,7 @@ import { isDesktopShell } from '../../lib/shell-bridge.js';
 import { useEscapeToClose } from '../../lib/escape.js';
 import { FIND_EVENT } from '../../lib/shortcuts.js';
 import { findApi, NO_MATCH } from '../../lib/pageTools/index.js';
+import ToolbarButton from '../toolbar/ToolbarButton.jsx';
 import { FIND_DEBOUNCE_MS, FIND_FOCUS_DELAY_MS, FIND_STRIP_HEIGHT, findCounterText } from './find-bar.js';
 
 export { findCounterText };
@@ -17,22 +18,6 @@ function Chevron({ up }) {
     <svg width="12" height="12" viewBox="0 0 12 12" fill="none" stroke="currentColor" strokeWidth="1.6" aria-hidden="true">
       <path d={up ? 'M2.5 7.5L6 4l3.5 3.5' : 'M2.5 4.5L6 8l3.5-3.5'} />
     </svg>
-  );
-}
-
-function BarButton({ label, role, onClick, children }) {
-  return (
-    <button
-      type="button"
-      aria-label={label}
-      title={label}
-      data-role={role}
-      onClick={onClick}
-      className="flex h-[26px] w-[26px] items-center justify-center rounded-[7px]"
-      style={{ color: 'var(--t2)' }}
-    >
-      {children}
-    </button>
   );
 }
 
@@ -146,17 +131,17 @@ export default function FindBar() {
         >
           Aa
         </button>
-        <BarButton label="Previous match" role="find-prev" onClick={() => step(false)}>
+        <ToolbarButton label="Previous match" role="find-prev" onClick={() => step(false)}>
           <Chevron up />
-        </BarButton>
-        <BarButton label="Next match" role="find-next" onClick={() => step(true)}>
+        </ToolbarButton>
+        <ToolbarButton label="Next match" role="find-next" onClick={() => step(true)}>
           <Chevron />
-        </BarButton>
-        <BarButton label="Close find" role="find-close" onClick={close}>
+        </ToolbarButton>
+        <ToolbarButton label="Close find" role="find-close" onClick={close}>
           <svg width="10" height="10" viewBox="0 0 10 10" stroke="currentColor" strokeWidth="1.6" aria-hidden="true">
             <path d="M1 1l8 8M9 1l-8 8" />
           </svg>
-        </BarButton>
+        </ToolbarButton>
       </div>
     </div>
   );

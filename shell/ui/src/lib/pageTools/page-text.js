@@ -1,6 +1,5 @@
 // The page's visible text for the local page-text index.
-import { isDesktopShell, tabCommands } from '../tabs.js';
-import { pageScript } from './page-script.js';
+import { askPageText, pageScript } from './page-script.js';
 
 export const PAGE_TEXT_LIMIT = 200_000;
 
@@ -61,12 +60,4 @@ function pageTextInPage(limit) {
 export const pageTextScript = () => pageScript(pageTextInPage, PAGE_TEXT_LIMIT);
 
 // The text of the tab's page; empty when the command fails or answers nothing.
-export async function extractPageText(tabId) {
-  if (!isDesktopShell()) return '';
-  try {
-    const text = await tabCommands.evalInTabWithResult(tabId, pageTextScript());
-    return typeof text === 'string' ? text.slice(0, PAGE_TEXT_LIMIT) : '';
-  } catch {
-    return '';
-  }
-}
+export const extractPageText = (tabId) => askPageText(tabId, pageTextScript(), PAGE_TEXT_LIMIT);

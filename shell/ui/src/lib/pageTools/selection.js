@@ -1,6 +1,5 @@
 // The text the user has selected in the page.
-import { isDesktopShell, tabCommands } from '../tabs.js';
-import { pageScript } from './page-script.js';
+import { askPageText, pageScript } from './page-script.js';
 
 export const SELECTION_LIMIT = 4_000;
 
@@ -16,12 +15,4 @@ function selectionInPage(limit) {
 
 export const selectionScript = () => pageScript(selectionInPage, SELECTION_LIMIT);
 
-export async function getSelection(tabId) {
-  if (!isDesktopShell()) return '';
-  try {
-    const text = await tabCommands.evalInTabWithResult(tabId, selectionScript());
-    return typeof text === 'string' ? text.slice(0, SELECTION_LIMIT) : '';
-  } catch {
-    return '';
-  }
-}
+export const getSelection = (tabId) => askPageText(tabId, selectionScript(), SELECTION_LIMIT);
