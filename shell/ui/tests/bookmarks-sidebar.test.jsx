@@ -16,8 +16,8 @@ const bm = (id, parentId, idx, url, title = id) => ({ id, parentId, idx, url, ti
 
 describe('the bookmark tree', () => {
   it('orders siblings by index, keeping store order on a tie, and hangs children under their folder', () => {
-    const tree = bookmarkTree([bm('b', null, 1, 'https://b/'), bm('f', null, 0, null), bm('a', null, 0, 'https://a/'), bm('c', 'f', 0, 'https://c/'), bm('lost', 'gone', 0, 'https://l/')]);
-    expect(tree.top.map((b) => b.id)).toEqual(['f', 'a', 'b']);
+    const tree = bookmarkTree([bm('b', null, 1, 'https://b/'), bm('f', null, 0, null), bm('a', null, 0, 'https://a/'), bm('c', 'f', 0, 'https://c/'), bm('lost', 'gone', 2, 'https://l/')]);
+    expect(tree.top.map((b) => b.id)).toEqual(['f', 'a', 'b', 'lost']);
     expect(tree.childrenOf('f').map((b) => b.id)).toEqual(['c']);
     expect(tree.childrenOf('a')).toEqual([]);
   });
@@ -86,6 +86,20 @@ describe('BookmarksSidebar', () => {
     await act(async () => uiStore.getState().toggleBookmarksSidebar());
     await act(async () => uiStore.getState().toggleBookmarksSidebar());
     expect(calls.filter((c) => c.cmd === 'bookmarks_all').length).toBe(1);
+  });
+
+  it('keeps the grandchildren of a deleted folder visible at the top level', async () => {
+    calls = installFakeShell({
+      bookmarks_all: [bm('f', null, 0, null, 'Outer'), bm('g', 'f', 0, null, 'Inner'), bm('x', 'g', 0, 'https://x.test/', 'X'), bm('y', null, 1, 'https://y.test/', 'Y')],
+    });
+    uiStore.setState({ bookmarksSidebarOpen: true });
+    await act(async () => root.render(<BookmarksSidebar />));
+    expect(rows().map((r) => r.textContent)).toEqual(['Outer', 'Inner', 'X', 'Y']);
+    await act(async () => bookmarksStore.getState().removeBookmark('f'));
+    expect(rows().map((r) => [r.textContent, r.style.paddingLeft])).toEqual([
+      ['X', '8px'],
+      ['Y', '8px'],
+    ]);
   });
 
   it('reads "No bookmarks yet." without top-level entries', async () => {

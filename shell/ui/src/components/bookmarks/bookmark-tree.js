@@ -1,11 +1,13 @@
 // The bookmark list as a tree: siblings in index order (a stable sort, so
-// equal indexes keep the store's order), grouped by parent. Items whose parent
-// no longer exists belong to no shown folder.
+// equal indexes keep the store's order), grouped by parent. Deleting a folder
+// leaves its grandchildren with a parent that no longer exists; they stay
+// visible at the top level, as on the bookmarks page.
 export function bookmarkTree(items) {
   const sorted = [...items].sort((a, b) => a.idx - b.idx);
+  const ids = new Set(items.map((b) => b.id));
   const children = new Map();
   for (const b of sorted) {
-    const key = b.parentId ?? null;
+    const key = b.parentId !== null && b.parentId !== undefined && ids.has(b.parentId) ? b.parentId : null;
     let group = children.get(key);
     if (!group) children.set(key, (group = []));
     group.push(b);
