@@ -20,6 +20,10 @@
 //   localStorage key -> text written before the chrome starts, on the first load only
 //   firstRun     true: the chrome may show its splash and onboarding; otherwise it
 //                is started as the shell's `--no-first-run` starts it
+//   tabPage      a same-origin page address ("/__pages/find.html"): eval_in_tab and
+//                eval_in_tab_with_result run their script in that page, loaded
+//                in a frame laid out off screen once the document has loaded, and
+//                answer its value as JSON
 (function installMockShell() {
   const fixture = window.__mockShellFixture || {};
   const calls = [];
@@ -59,6 +63,33 @@
     window.__ombrixBridge?.dispatch(name, clone(payload));
   }
 
+  // The page every tab shows, for the tab scripting commands.
+  let tabFrame = null;
+  function tabPageWindow() {
+    if (!tabFrame) {
+      tabFrame = new Promise((resolve, reject) => {
+        const frame = document.createElement('iframe');
+        frame.setAttribute('data-role', 'mock-tab-page');
+        frame.style.cssText = 'position:fixed;left:-5000px;top:0;width:1000px;height:700px;border:0';
+        frame.onload = () => resolve(frame.contentWindow);
+        frame.onerror = () => reject(new Error('tab page did not load'));
+        frame.src = fixture.tabPage;
+        document.body.appendChild(frame);
+      });
+    }
+    return tabFrame;
+  }
+  if (fixture.tabPage) {
+    if (document.body) tabPageWindow();
+    else document.addEventListener('DOMContentLoaded', () => tabPageWindow());
+  }
+  function runInTabPage(cmd, js) {
+    return tabPageWindow().then((w) => {
+      const value = w.eval(js);
+      return cmd === 'eval_in_tab' ? null : clone(value);
+    });
+  }
+
   function postMessage(message) {
     const cmd = String(message?.cmd);
     const args = clone(message?.args ?? {});
@@ -68,6 +99,8 @@
     if (cmd === 'plugin:event|emit') {
       for (const [event, payload] of fixture.onEmit?.[args.event] ?? []) dispatch(event, payload);
     }
+    if (fixture.tabPage && (cmd === 'eval_in_tab' || cmd === 'eval_in_tab_with_result'))
+      return runInTabPage(cmd, String(args.js));
     const known = Object.prototype.hasOwnProperty.call(fixture.answers ?? {}, cmd);
     const answer = pick(known ? fixture.answers[cmd] : (fixture.unknown ?? { value: null }), args, n);
     const delay = Number(answer.delayMs) || 0;

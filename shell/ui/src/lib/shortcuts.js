@@ -8,6 +8,7 @@
 import { invoke, isDesktopShell, listen } from './shell-bridge.js';
 import { browserStore } from '../state/browserStore/index.js';
 import { uiStore } from '../state/ui-store.js';
+import { readerStore } from '../state/reader-store.js';
 import { IS_MAC } from '../components/tabs/platform.js';
 
 export const FOCUS_OMNIBOX_EVENT = 'ombrix:focus-omnibox';
@@ -153,8 +154,7 @@ function jumpToTab(s, n) {
   if (id !== undefined && s.tabs[id]) s.activateTab(id);
 }
 
-// What the shell can do for the reader toggle: nothing until the reader
-// store exists; `stores.reader` is the seam for it.
+// The reader toggle; `stores.reader` is the reader store (tests pass their own).
 function toggleReader(stores) {
   stores.reader?.getState().toggle();
 }
@@ -164,7 +164,7 @@ function onActiveTab(s, fn) {
   if (id !== null && id !== undefined && s.tabs[id]) fn(id);
 }
 
-const defaultStores = () => ({ browser: browserStore, ui: uiStore, reader: null });
+const defaultStores = () => ({ browser: browserStore, ui: uiStore, reader: readerStore });
 
 // One identifier of the shell's menu; unknown identifiers do nothing.
 export function runMenuAction(id, stores = defaultStores()) {

@@ -1,14 +1,15 @@
 // The window's root on the base background: the tab strip, the toolbar and
-// the content area, or with vertical tabs the toolbar over the tab list and
-// the content area and the About panel; then the palette, the settings drawer,
-// the toast host and, on a first run, the splash and the onboarding. It starts
-// the browser once per page load.
+// the content row (the bookmarks sidebar, the content area and the About
+// panel), or with vertical tabs the toolbar over the tab list and that row;
+// then the palette, the settings drawer, the toast host and, on a first run,
+// the splash and the onboarding. It starts the browser once per page load.
 import { useEffect, useState } from 'react';
 import { MotionConfig } from 'motion/react';
 import { ContentArea } from '../components/browser/WindowParts.jsx';
 import NavigationToolbar from '../components/toolbar/NavigationToolbar.jsx';
 import TabStrip from '../components/tabs/TabStrip.jsx';
 import VerticalTabList from '../components/tabs/VerticalTabList.jsx';
+import BookmarksSidebar from '../components/bookmarks/BookmarksSidebar.jsx';
 import { useUiStore } from '../state/ui-store.js';
 import ToastHost from '../components/overlays/ToastHost.jsx';
 import CommandPalette from '../components/overlays/CommandPalette.jsx';
@@ -39,6 +40,7 @@ export default function ChromeRoot() {
         <NavigationToolbar />
         <div className="flex min-h-0 flex-1">
           {verticalTabs && <VerticalTabList />}
+          <BookmarksSidebar />
           <ContentArea />
           <AboutPanel />
         </div>

@@ -1,5 +1,8 @@
 // The two engines the browser specs run in, behind one small interface:
 //   open(fixture, {clock}) loads the chrome with the MockShell and that fixture;
+//   open(fixture, {csp: true}) serves it under the chrome's content security policy;
+//   visit(path) opens a page of the preview server (test/pages) instead;
+//   consoleTexts() the console messages of the page since open or visit;
 //   reload(); evaluate(fn, arg); waitFor(fn, arg, ms); click(selector);
 //   hasClock and tick(ms) (a fake clock, where the engine offers one);
 //   canReduceMotion (open(..., {reducedMotion: true}) emulates the system's
@@ -59,26 +62,38 @@ export async function chromiumDriver(baseUrl) {
   const browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: ['--no-sandbox'] });
   let context = null;
   let page = null;
+  let messages = [];
   const d = {
     engine: 'chromium',
     hasClock: true,
     canReduceMotion: true,
-    async open(fixtureName, { clock = false, reducedMotion = false } = {}) {
+    async open(fixtureName, { clock = false, reducedMotion = false, csp = false } = {}) {
       await context?.close();
+      messages = [];
       context = await browser.newContext({
         viewport: { width: 1280, height: 800 },
         reducedMotion: reducedMotion ? 'reduce' : 'no-preference',
       });
       page = await context.newPage();
       page.on('pageerror', (e) => console.error(`[chromium page error] ${e.message}`));
+      page.on('console', (m) => messages.push(m.text()));
       if (clock) {
         // The page's time stands still until the test moves it.
         await page.clock.install({ time: new Date('2026-01-05T10:00:00Z') });
         await page.clock.pauseAt(new Date('2026-01-05T10:00:01Z'));
       }
       await page.addInitScript({ content: mockShellScript(loadFixture(fixtureName)) });
-      await page.goto(baseUrl);
+      await page.goto(csp ? `${baseUrl}?csp=chrome` : baseUrl);
     },
+    async visit(path) {
+      await context?.close();
+      messages = [];
+      context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+      page = await context.newPage();
+      page.on('console', (m) => messages.push(m.text()));
+      await page.goto(new URL(path, baseUrl).href);
+    },
+    consoleTexts: () => [...messages],
     reload: () => page.reload(),
     evaluate: (fn, arg) => page.evaluate(fn, arg),
     waitFor: (fn, arg, ms = 10_000) => poll(() => page.evaluate(fn, arg), ms, fn.toString()),
@@ -128,6 +143,17 @@ function syntheticClick({ x, y, button }) {
   if (button === 1) el.dispatchEvent(new MouseEvent('auxclick', init));
 }
 
+// Keeps a copy of every console.log text of the page in window.__consoleTexts.
+function recordConsole() {
+  if (window.__consoleTexts) return;
+  window.__consoleTexts = [];
+  const log = console.log.bind(console);
+  console.log = (...args) => {
+    window.__consoleTexts.push(args.map(String).join(' '));
+    log(...args);
+  };
+}
+
 export async function webkitDriver(baseUrl) {
   const binary = MINIBROWSER_CANDIDATES.find((p) => fs.existsSync(p));
   if (!fs.existsSync(WEBKIT_DRIVER) || !binary || !process.env.DISPLAY) return null;
@@ -157,11 +183,20 @@ export async function webkitDriver(baseUrl) {
     engine: 'webkit',
     hasClock: false,
     canReduceMotion: false,
-    async open(fixtureName) {
+    async open(fixtureName, { csp = false } = {}) {
       if (session) await session.quit().catch(() => {});
       session = await newSession();
-      await session.get(`${baseUrl}?fixture=${encodeURIComponent(fixtureName)}`);
+      await session.get(`${baseUrl}?fixture=${encodeURIComponent(fixtureName)}${csp ? '&csp=chrome' : ''}`);
+      await run(recordConsole);
     },
+    async visit(path) {
+      if (session) await session.quit().catch(() => {});
+      session = await newSession();
+      await session.get(new URL(path, baseUrl).href);
+      await run(recordConsole);
+    },
+    // Messages logged after the page loaded (WebDriver has no console log of its own).
+    consoleTexts: () => run(() => [...(window.__consoleTexts ?? [])]),
     reload: () => session.navigate().refresh(),
     evaluate: run,
     waitFor: (fn, arg, ms = 10_000) => poll(() => run(fn, arg), ms, fn.toString()),

@@ -33,6 +33,17 @@ export function mockShellScript(fixture) {
   return `window.__mockShellFixture = ${JSON.stringify(fixture)};\n${source}`;
 }
 
+// Pages the specs open in an engine as a tab would: test/pages/NAME.html.
+const PAGES = path.join(TEST_DIR, 'pages');
+
+// The chrome document's policy as the shell serves it (its configuration header).
+export function chromePolicy() {
+  const header = fs.readFileSync(path.join(UI_DIR, '../src/ui_assets/include/ui_assets/config.h'), 'utf8');
+  const body = /kContentSecurityPolicy\s*=\s*((?:\s*"[^"]*")+)\s*;/.exec(header);
+  if (!body) throw new Error('the chrome policy is missing from config.h');
+  return [...body[1].matchAll(/"([^"]*)"/g)].map((m) => m[1]).join('');
+}
+
 function mockInjection() {
   return {
     name: 'ombrix-mock-shell',
@@ -40,12 +51,26 @@ function mockInjection() {
       server.middlewares.use((req, res, next) => {
         const url = new URL(req.url, 'http://127.0.0.1');
         const fixture = url.searchParams.get('fixture');
+        const page = /^\/__pages\/([a-z0-9-]+\.html)$/.exec(url.pathname);
+        if (page) {
+          res.setHeader('Content-Type', 'text/html; charset=utf-8');
+          res.end(fs.readFileSync(path.join(PAGES, page[1])));
+          return;
+        }
+        // "csp=chrome": the chrome's document under the policy the shell sends with it.
+        if ((url.pathname === '/' || url.pathname === '/index.html') && url.searchParams.get('csp') === 'chrome')
+          res.setHeader('Content-Security-Policy', chromePolicy());
         if (url.pathname === '/__mock-shell.js' && fixture) {
           res.setHeader('Content-Type', 'text/javascript');
           res.end(mockShellScript(loadFixture(fixture)));
           return;
         }
-        if ((url.pathname === '/' || url.pathname === '/index.html') && fixture) {
+        if ((url.pathname === '/' || url.pathname === '/index.html') && (fixture || url.searchParams.has('csp'))) {
+          if (!fixture) {
+            res.setHeader('Content-Type', 'text/html');
+            res.end(fs.readFileSync(path.join(DIST, 'index.html'), 'utf8'));
+            return;
+          }
           const html = fs.readFileSync(path.join(DIST, 'index.html'), 'utf8');
           const tag = `<script src="/__mock-shell.js?fixture=${encodeURIComponent(fixture)}"></script>`;
           res.setHeader('Content-Type', 'text/html');

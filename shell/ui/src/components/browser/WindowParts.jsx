@@ -1,11 +1,14 @@
 // The content area where tab web views are placed, engine-view tabs are
-// drawn and the active tab's internal page is mounted.
+// drawn and the active tab's internal page is mounted; the find bar's strip
+// above it and the reader over both.
 import { useLayoutEffect, useRef } from 'react';
 import { browserStore, useBrowserStore } from '../../state/browserStore/index.js';
 import { rectOf } from '../../lib/layout.js';
 import { parseEngineViewUrl } from '../../lib/address.js';
 import { isInternalUrl } from '../../state/browserStore/internal-pages.js';
 import InternalPage from '../../pages/InternalPage.jsx';
+import FindBar from '../find/FindBar.jsx';
+import ReaderView from '../reader/ReaderView.jsx';
 
 function EngineView({ tab }) {
   if (tab.engineError)
@@ -46,13 +49,19 @@ export function ContentArea() {
     };
   }, []);
 
+  // The find bar takes a strip above the page: a tab's web view is a native
+  // view over the chrome, so nothing the chrome draws can float over it.
   return (
-    <div ref={area} className="relative min-h-0 flex-1 overflow-auto" data-role="content">
-      {tab && parseEngineViewUrl(tab.url) === null && isInternalUrl(tab.url) && (
-        // Keyed by tab and address: a page's state lasts only while its tab shows it.
-        <InternalPage key={`${tab.id} ${tab.url}`} url={tab.url} />
-      )}
-      {tab && (!tab.hasWebview || parseEngineViewUrl(tab.url) !== null) && <EngineView tab={tab} />}
+    <div className="relative flex min-h-0 min-w-0 flex-1 flex-col" data-role="content-column">
+      <FindBar />
+      <div ref={area} className="relative min-h-0 flex-1 overflow-auto" data-role="content">
+        {tab && parseEngineViewUrl(tab.url) === null && isInternalUrl(tab.url) && (
+          // Keyed by tab and address: a page's state lasts only while its tab shows it.
+          <InternalPage key={`${tab.id} ${tab.url}`} url={tab.url} />
+        )}
+        {tab && (!tab.hasWebview || parseEngineViewUrl(tab.url) !== null) && <EngineView tab={tab} />}
+      </div>
+      <ReaderView />
     </div>
   );
 }

@@ -9,6 +9,7 @@ import { browserStore } from '../../state/browserStore/index.js';
 import { uiStore } from '../../state/ui-store.js';
 import { settingsStore } from '../../state/settings-store.js';
 import { bookmarksStore } from '../../state/bookmarks-store.js';
+import { readerStore } from '../../state/reader-store.js';
 import { isDesktopShell } from '../../lib/shell-bridge.js';
 import { useEscapeToClose } from '../../lib/escape.js';
 import { COMMAND_PALETTE_EVENT } from '../../lib/shortcuts.js';
@@ -20,7 +21,7 @@ const currentStores = () => ({
   browser: browserStore.getState(),
   ui: uiStore.getState(),
   settings: settingsStore.getState(),
-  reader: null,
+  reader: readerStore.getState(),
 });
 
 function Row({ entry, selected, onRun, onHover }) {

@@ -6,6 +6,8 @@ import { useCallback, useState } from 'react';
 import { browserStore, useBrowserStore } from '../../state/browserStore/index.js';
 import { useUiStore, uiStore } from '../../state/ui-store.js';
 import { useResearchStore } from '../../state/research-store.js';
+import { readerStore } from '../../state/reader-store.js';
+import { togglePip } from '../../lib/pageTools/index.js';
 import { IS_MAC } from '../tabs/platform.js';
 import Omnibox from './Omnibox.jsx';
 import AppMenu from './AppMenu.jsx';
@@ -122,10 +124,10 @@ export default function NavigationToolbar({ macPadding = false }) {
           {`${Math.round((tab.zoom ?? 1) * 100)}%`}
         </button>
       )}
-      <ToolbarButton label="Reader mode" role="reader" disabled={!webPage} onClick={act((s, id) => s.toggleReader?.(id))}>
+      <ToolbarButton label="Reader mode" role="reader" disabled={!webPage} onClick={() => readerStore.getState().toggle()}>
         <ReaderIcon />
       </ToolbarButton>
-      <ToolbarButton label="Picture in picture" role="pip" disabled={!webPage} onClick={act((s, id) => s.togglePip?.(id))}>
+      <ToolbarButton label="Picture in picture" role="pip" disabled={!webPage} onClick={act((s, id) => void togglePip(id))}>
         <PipIcon />
       </ToolbarButton>
       <ToolbarButton label={splitLabel} role="split" disabled={!splitEnabled} onClick={toggleSplit}>

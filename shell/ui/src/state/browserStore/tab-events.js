@@ -6,6 +6,7 @@ import { storageCommands } from '../../lib/storage.js';
 import { researchStore } from '../research-store.js';
 import { downloadsStore } from '../downloads-store.js';
 import { isInternalUrl } from './internal-pages.js';
+import { indexPageTextSoon } from '../../lib/pageTools/index.js';
 
 const isText = (v) => typeof v === 'string';
 
@@ -25,6 +26,10 @@ export function tabEventActions(set, get) {
     return next;
   };
   const record = (tab) => isRecorded(tab) && isDesktopShell();
+  const indexedTabs = {
+    tabOf: (tabId) => get().tabs[tabId],
+    setPageChanges: (tabId, pageChanges) => applyPatch(tabId, { pageChanges }),
+  };
 
   const onLoadFinished = (tabId, url) => {
     const before = get().tabs[tabId];
@@ -35,6 +40,7 @@ export function tabEventActions(set, get) {
     if (!isRecorded(next)) return;
     storageCommands.historyAdd(next.url, next.title, next.favicon).catch(() => {});
     researchStore.getState().capture?.(next.url, next.title, next.favicon);
+    indexPageTextSoon(tabId, next.url, indexedTabs);
   };
 
   return {
