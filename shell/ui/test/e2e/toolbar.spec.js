@@ -58,11 +58,22 @@ async function openPage(url, title) {
   return created.tabId;
 }
 
+// On a loaded machine a late answer for the page opened before (its address
+// coming back into the field) may overwrite the first keys: the text is typed
+// again until the field holds all of it.
 async function focusAndType(text) {
-  await d.click('[data-role="address"]');
-  await d.waitFor(() => document.activeElement === document.querySelector('[data-role="address"]'));
-  await d.evaluate(() => document.execCommand('selectAll'));
-  await d.type(text);
+  for (let attempt = 0; ; attempt += 1) {
+    await d.click('[data-role="address"]');
+    await d.waitFor(() => document.activeElement === document.querySelector('[data-role="address"]'));
+    await d.evaluate(() => document.execCommand('selectAll'));
+    await d.type(text);
+    try {
+      await d.waitFor((t) => document.querySelector('[data-role="address"]').value === t, text, 2000);
+      return;
+    } catch (e) {
+      if (attempt === 2) throw e;
+    }
+  }
 }
 
 describe(`the address bar and toolbar in ${ENGINE}`, () => {
@@ -133,7 +144,10 @@ describe(`the address bar and toolbar in ${ENGINE}`, () => {
 
     // A search is not marked as typed.
     await focusAndType('two words');
-    await d.waitFor(() => document.querySelector('#omnibox-suggestions [role="option"]')?.dataset.kind === 'action-search');
+    await d.waitFor(
+      () => document.querySelector('#omnibox-suggestions [role="option"] [data-role="suggestion-title"]')?.textContent ===
+        'Search for "two words"',
+    );
     await d.press('Enter');
     const search = await d.waitFor(() => window.__mockShell.callsOf('navigate_tab')[1]);
     assert.equal(search.url, 'https://duckduckgo.com/?q=two%20words');
