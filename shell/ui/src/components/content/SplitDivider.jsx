@@ -1,7 +1,7 @@
 // The strip between the two panes of a split: dragged, it sets the share of
 // the left pane; its pill swaps the sides, chooses the right pane or ends the
 // split. It shows only for a split of two web pages.
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { SPLIT_GAP, browserStore, useBrowserStore } from '../../state/browserStore/index.js';
 import { uiStore } from '../../state/ui-store.js';
 import { hostOf, isInternalUrl } from '../../lib/address.js';
@@ -115,27 +115,33 @@ function PaneChooser({ onClose }) {
 function DividerStrip() {
   const width = useBrowserStore((s) => s.contentRect.width);
   const ratio = useBrowserStore((s) => s.splitRatio);
-  const [dragging, setDragging] = useState(false);
   const [choosing, setChoosing] = useState(false);
   const closeChooser = useCallback(() => setChoosing(false), []);
+  // The end of the drag in progress, if any. The window's listeners go on in
+  // the press itself, so not even the first moves of a quick drag are lost.
+  const endDrag = useRef(null);
+  useEffect(() => () => endDrag.current?.(), []);
 
-  useEffect(() => {
-    if (!dragging) return undefined;
-    const move = (e) => {
+  const startDrag = (e) => {
+    e.preventDefault();
+    endDrag.current?.();
+    const move = (ev) => {
       const rect = browserStore.getState().contentRect;
-      if (rect && rect.width > 0) browserStore.getState().setSplitRatio((e.clientX - rect.x) / rect.width);
+      if (rect && rect.width > 0) browserStore.getState().setSplitRatio((ev.clientX - rect.x) / rect.width);
     };
-    const end = () => setDragging(false);
-    window.addEventListener('pointermove', move);
-    window.addEventListener('pointerup', end);
-    window.addEventListener('pointercancel', end);
-    return () => {
+    const end = () => {
       window.removeEventListener('pointermove', move);
       window.removeEventListener('pointerup', end);
       window.removeEventListener('pointercancel', end);
       document.body.style.cursor = '';
+      endDrag.current = null;
     };
-  }, [dragging]);
+    window.addEventListener('pointermove', move);
+    window.addEventListener('pointerup', end);
+    window.addEventListener('pointercancel', end);
+    document.body.style.cursor = 'col-resize';
+    endDrag.current = end;
+  };
 
   return (
     <div
@@ -150,11 +156,7 @@ function DividerStrip() {
         cursor: 'col-resize',
         touchAction: 'none',
       }}
-      onPointerDown={(e) => {
-        e.preventDefault();
-        document.body.style.cursor = 'col-resize';
-        setDragging(true);
-      }}
+      onPointerDown={startDrag}
     >
       <div className="absolute top-0 h-full" style={{ left: SPLIT_GAP / 2 - 0.5, width: 1, background: 'var(--bd)' }} />
       <div
