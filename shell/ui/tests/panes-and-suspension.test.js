@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeShell } from './fake-shell.js';
+import { webTab } from './tab-records.js';
 import { createBrowserStore } from '../src/state/browserStore/index.js';
 import { layoutsFor } from '../src/lib/layout.js';
 import { settingsStore } from '../src/state/settings-store.js';
@@ -15,23 +16,7 @@ const MIN = 60_000;
 
 // Tabs "a", "b", ... with web views on ordinary pages; `extra` overrides fields.
 function seed(names, { active = names[0], extra = {}, groups = {} } = {}) {
-  const tabs = {};
-  for (const id of names)
-    tabs[id] = {
-      id,
-      url: `https://${id}.test/`,
-      title: id,
-      loading: false,
-      pinned: false,
-      muted: false,
-      groupId: null,
-      suspended: false,
-      incognito: false,
-      hasWebview: true,
-      lastActiveAt: 0,
-      zoom: 1,
-      ...(extra[id] ?? {}),
-    };
+  const tabs = Object.fromEntries(names.map((id) => [id, webTab(id, extra[id])]));
   store.setState({ tabs, tabOrder: [...names], groups, activeTabId: active });
 }
 const lastLayout = () => cmds('layout_webviews').at(-1)?.layouts;

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeShell } from './fake-shell.js';
+import { webTab } from './tab-records.js';
 
 let calls;
 let browserStore;
@@ -7,23 +8,7 @@ let session;
 const st = () => browserStore.getState();
 const cmds = (name) => calls.filter((c) => c.cmd === name).map((c) => c.args);
 
-function tab(id, fields = {}) {
-  return {
-    id,
-    url: `https://${id}.test/`,
-    title: id,
-    loading: false,
-    pinned: false,
-    muted: false,
-    groupId: null,
-    suspended: false,
-    incognito: false,
-    hasWebview: true,
-    lastActiveAt: 0,
-    zoom: 1,
-    ...fields,
-  };
-}
+const tab = webTab;
 function seed(list, active = list[0].id, groups = {}) {
   browserStore.setState({
     tabs: Object.fromEntries(list.map((t) => [t.id, t])),

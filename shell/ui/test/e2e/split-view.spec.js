@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import { ENGINE, useEngine } from './harness.js';
-import { bootDone, hoverAndClick } from './page-steps.js';
+import { bootDone, hoverAndClick, openWebPage } from './page-steps.js';
 
 let d;
 const skipUnlessEngine = useEngine((driver) => {
@@ -17,16 +17,7 @@ const contentBox = () => {
   return { left: r.left, top: r.top, width: r.width, height: r.height };
 };
 
-async function openPage(url, title) {
-  const before = (await d.evaluate(() => window.__mockShell.callsOf('create_tab').length));
-  await d.evaluate((u) => window.__mockShell.dispatch('open-url', u), url);
-  const created = await d.waitFor((n) => window.__mockShell.callsOf('create_tab')[n], before);
-  await d.evaluate(
-    ([tabId, t]) => window.__mockShell.dispatch('tab-event', { kind: 'titleChanged', tabId, title: t }),
-    [created.tabId, title],
-  );
-  return created.tabId;
-}
+const openPage = (url, title) => openWebPage(d, url, title);
 
 // The last layout once it places exactly these tabs, in this order.
 const layoutOf = (ids) =>
