@@ -40,6 +40,13 @@ split_button() { xdotool mousemove 1219 61 click 1; }
 # The pointer rests over the page, where no chrome control is hovered.
 rest_pointer() { xdotool mousemove 640 600; }
 
+# Fluid tab widths follow how often and how lately each tab was used, which a
+# session does not keep: with fixed widths the strip reads the same after a
+# restart.
+[ -x "${OMBRIX_STORE:-}" ] || fail "OMBRIX_STORE does not name the store's tool"
+"$OMBRIX_STORE" --data-dir "$work/profile" call setting_set '{"key":"browser-settings","value":"{\"fluidTabs\":false}"}' >/dev/null ||
+  fail "could not turn fluid tabs off"
+
 start_browser
 wait_for_log "INFO browser_lib: chrome-ready main" 30
 wait_for_window_title "New Tab - Ombrix Browser" 30
@@ -63,16 +70,30 @@ split_button
 rest_pointer
 only_right() { ! box_of "$1" d02020 >/dev/null && box_of "$1" 2040d0 >/dev/null; }
 screenshot_until 30 only_right || fail "the split did not end"
-sleep 2
+# The chrome before quitting, once two screens in a row agree.
 import -window root "$work/before.png"
+end=$((SECONDS + 30))
+while :; do
+  sleep 0.5
+  import -window root "$work/next.png"
+  python3 "$here/screen_check.py" diffbox "$work/before.png" "$work/next.png" 8 >/dev/null || break
+  mv "$work/next.png" "$work/before.png"
+  [ $SECONDS -lt $end ] || fail "the screen did not settle within 30 s"
+done
 close_and_expect_exit_zero
 
 start_browser
 wait_for_log "INFO browser_lib: chrome-ready main" 30
 wait_for_window_title "Right page - Ombrix Browser" 40
 rest_pointer
-chrome_same() { python3 "$here/screen_check.py" same "$work/before.png" "$1" 0 0 1280 "${ry%.*}" 12; }
-screenshot_until 40 chrome_same || fail "the chrome after the restart differs from before it"
+# The chrome's part of the screen, each 16 px cell alike up to a pixel's shift
+# (a tab title at a half-pixel height may be drawn one pixel lower).
+chrome_same() { python3 "$here/screen_check.py" alike "$work/before.png" "$1" 0 0 1280 "${ry%.*}" 12; }
+if ! screenshot_until 40 chrome_same; then
+  [ -n "${OMBRIX_TEST_SCREENS:-}" ] && cp "$work/before.png" "$OMBRIX_TEST_SCREENS/split_session-before.png" &&
+    cp "$work/screen.png" "$OMBRIX_TEST_SCREENS/split_session-after.png"
+  fail "the chrome after the restart differs from before it: $(python3 "$here/screen_check.py" diffbox "$work/before.png" "$work/screen.png" 12)"
+fi
 screenshot_until 20 only_right || fail "the restored active tab does not show its page"
 
 # The first tab's menu (opened at its left part): "Move tab to new window" is
