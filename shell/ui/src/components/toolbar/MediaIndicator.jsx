@@ -2,7 +2,6 @@
 // panel of those tabs to jump to one, mute or unmute it, or mute all.
 import { useEffect, useRef, useState } from 'react';
 import { createPortal } from 'react-dom';
-import { motion } from 'motion/react';
 import { browserStore, useBrowserStore } from '../../state/browserStore/index.js';
 import { uiStore } from '../../state/ui-store.js';
 import { hostOf } from '../../lib/address.js';
@@ -83,7 +82,7 @@ function MediaPanel({ anchor, playing, muted, onClose }) {
     onClose();
   };
   return createPortal(
-    <motion.div
+    <div
       data-role="media-panel"
       className="fixed py-[8px]"
       style={{
@@ -95,10 +94,9 @@ function MediaPanel({ anchor, playing, muted, onClose }) {
         border: '1px solid var(--bd)',
         borderRadius: 14,
         boxShadow: '0 8px 24px rgba(0,0,0,0.14)',
+        transformOrigin: 'top right',
+        animation: 'mediaPanelIn 0.14s cubic-bezier(0.2, 0, 0, 1)',
       }}
-      initial={{ opacity: 0, scale: 0.97, y: -6 }}
-      animate={{ opacity: 1, scale: 1, y: 0 }}
-      transition={{ duration: 0.14, ease: [0.2, 0, 0, 1] }}
       onMouseLeave={onClose}
     >
       <div className="px-[12px] pb-[6px] text-[11px] uppercase tracking-wider" style={{ color: 'var(--t3)' }}>
@@ -121,7 +119,7 @@ function MediaPanel({ anchor, playing, muted, onClose }) {
           Mute all
         </button>
       )}
-    </motion.div>,
+    </div>,
     document.body,
   );
 }
@@ -145,12 +143,10 @@ function Indicator({ playing, muted }) {
       >
         <SpeakerIcon />
         {sounding && (
-          <motion.span
+          <span
             data-role="media-dot"
             className="absolute rounded-full"
-            style={{ top: 4, right: 4, width: 6, height: 6, background: 'var(--acc)' }}
-            animate={{ opacity: [1, 0.3, 1] }}
-            transition={{ duration: 1.4, repeat: Infinity }}
+            style={{ top: 4, right: 4, width: 6, height: 6, background: 'var(--acc)', animation: 'mediaPulse 1.4s ease-in-out infinite' }}
           />
         )}
       </button>
