@@ -22,6 +22,10 @@ screen_check.py like SCREEN.png PAGE.png X Y TOL SHARE [SLACK]
     pixels of it (0), differs there by more than TOL in some channel in at
     most SHARE (0 to 1) of its pixels; prints the place, the share that
     differs and the mean absolute channel difference.
+screen_check.py alike A.png B.png X Y W H [TOL]
+    status 0 when each 16 x 16 cell of the rectangle in B matches A's (each
+    channel within TOL) at B's place or one pixel off in either direction:
+    text at a half-pixel position may be rasterised one pixel off.
 screen_check.py nearer SCREEN.png A.png B.png X Y W H
     prints "A" or "B", the screen whose rectangle is nearer SCREEN's (mean
     absolute channel difference), then that mean.
@@ -128,6 +132,19 @@ def within(a, b, tol):
     return len(a) == len(b) and all(abs(x - y) <= tol for x, y in zip(a, b))
 
 
+def cell_alike(a, b, x0, y0, w0, h0, tol):
+    """B's cell at (x0, y0) is A's at the same place or one pixel off."""
+    aw, ah, _ = a
+    for dy in (0, -1, 1):
+        for dx in (0, -1, 1):
+            if not (0 <= x0 + dx and x0 + dx + w0 <= aw and 0 <= y0 + dy and y0 + dy + h0 <= ah):
+                continue
+            if all(within(row(a, y + dy)[(x0 + dx) * 3:(x0 + dx + w0) * 3], row(b, y)[x0 * 3:(x0 + w0) * 3], tol)
+                   for y in range(y0, y0 + h0)):
+                return True
+    return False
+
+
 def main():
     cmd = sys.argv[1]
     screen = read_rgb(sys.argv[2])
@@ -187,6 +204,14 @@ def main():
         da, db = mean_diff(a), mean_diff(b)
         print("A" if da <= db else "B", "%.1f" % min(da, db))
         return 0
+    if cmd == "alike":
+        other = read_rgb(sys.argv[3])
+        if other[:2] != screen[:2]:
+            return 2
+        x0, y0, w0, h0 = (int(v) for v in sys.argv[4:8])
+        tol = int(sys.argv[8]) if len(sys.argv) > 8 else 0
+        return 0 if all(cell_alike(screen, other, cx, cy, min(16, x0 + w0 - cx), min(16, y0 + h0 - cy), tol)
+                        for cy in range(y0, y0 + h0, 16) for cx in range(x0, x0 + w0, 16)) else 1
     if cmd in ("diffbox", "same"):
         other = read_rgb(sys.argv[3])
         if other[:2] != screen[:2]:

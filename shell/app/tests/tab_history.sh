@@ -71,14 +71,5 @@ until [ "$(xdotool search --name 'Ombrix Browser$' 2>/dev/null | wc -l)" -ge 2 ]
 done
 
 # Closing both windows ends the browser with status 0.
-for wid in $(xdotool search --name 'Ombrix Browser$'); do
-  python3 "$here/close_window.py" "$wid" || fail "could not ask window $wid to close"
-done
-end=$((SECONDS + 30))
-while kill -0 "$app_pid" 2>/dev/null && [ $SECONDS -lt $end ]; do sleep 0.2; done
-kill -0 "$app_pid" 2>/dev/null && fail "the browser still runs 30 s after both windows closed"
-status=0
-wait "$app_pid" || status=$?
-app_pid=
-[ "$status" -eq 0 ] || fail "the browser ended with status $status"
+close_all_and_expect_exit_zero
 echo "ok"

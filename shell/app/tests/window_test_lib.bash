@@ -162,16 +162,31 @@ main_window_id() {
   echo "$wid"
 }
 
+# Waits at most 30 s for the browser to end after its last window closed and
+# expects status 0.
+expect_exit_zero() {
+  local end=$((SECONDS + 30))
+  while kill -0 "$app_pid" 2>/dev/null && [ $SECONDS -lt $end ]; do sleep 0.2; done
+  kill -0 "$app_pid" 2>/dev/null && fail "the browser still runs 30 s after its windows closed"
+  local status=0
+  wait "$app_pid" || status=$?
+  app_pid=
+  [ "$status" -eq 0 ] || fail "the browser ended with status $status"
+}
+
 # Closes the main window as the user would and expects the process to end with 0.
 close_and_expect_exit_zero() {
   local wid
   wid=$(main_window_id) || exit 1
   python3 "$here/close_window.py" "$wid" || fail "could not ask the window to close"
-  local end=$((SECONDS + 30))
-  while kill -0 "$app_pid" 2>/dev/null && [ $SECONDS -lt $end ]; do sleep 0.2; done
-  kill -0 "$app_pid" 2>/dev/null && fail "the browser still runs 30 s after its window closed"
-  local status=0
-  wait "$app_pid" || status=$?
-  app_pid=
-  [ "$status" -eq 0 ] || fail "the browser ended with status $status"
+  expect_exit_zero
+}
+
+# Closes every browser window as the user would; the process ends with 0.
+close_all_and_expect_exit_zero() {
+  local wid
+  for wid in $(xdotool search --name 'Ombrix Browser$'); do
+    python3 "$here/close_window.py" "$wid" || fail "could not ask window $wid to close"
+  done
+  expect_exit_zero
 }

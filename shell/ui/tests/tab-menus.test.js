@@ -38,6 +38,32 @@ beforeEach(() => {
 });
 
 describe('tabMenuItems', () => {
+  it('offers the parallel view only for background web pages, and no fifth pane', () => {
+    seed(['a', 'b', 'c', 'd', 'e', 'f']);
+    store.setState({ tabs: { ...st().tabs, f: { ...st().tabs.f, url: 'ombrix://history' } } });
+    const has = (id, label) => labels(tabMenuItems(id, store)).includes(label);
+    expect(has('a', 'Add to parallel view') || has('a', 'Remove from parallel view')).toBe(false);
+    expect(has('f', 'Add to parallel view')).toBe(false);
+    entry(tabMenuItems('b', store), 'Add to parallel view').onSelect();
+    entry(tabMenuItems('c', store), 'Add to parallel view').onSelect();
+    expect(entry(tabMenuItems('d', store), 'Add to parallel view').disabled).toBe(false);
+    entry(tabMenuItems('d', store), 'Add to parallel view').onSelect();
+    expect([st().splitTabId, st().extraPaneIds]).toEqual(['b', ['c', 'd']]);
+    expect(entry(tabMenuItems('e', store), 'Add to parallel view').disabled).toBe(true);
+    entry(tabMenuItems('b', store), 'Remove from parallel view').onSelect();
+    expect([st().splitTabId, st().extraPaneIds]).toEqual(['c', ['d']]);
+    const exempt = entry(tabMenuItems('e', store), 'Never suspend this tab');
+    expect(exempt.checked).toBe(false);
+    exempt.onSelect();
+    expect(entry(tabMenuItems('e', store), 'Never suspend this tab').checked).toBe(true);
+    expect(labels(tabMenuItems('e', store)).slice(4, 8)).toEqual([
+      'Suspend tab',
+      'Never suspend this tab',
+      'Move to group',
+      'Move tab to new window',
+    ]);
+  });
+
   it('labels pinning and muting by the tab, and disables grouping a pinned tab', () => {
     seed(['a*', 'b~', 'c']);
     const pinned = tabMenuItems('a', store);

@@ -9,6 +9,7 @@
 #include "app/window_commands.h"
 #include "app/window_events.h"
 #include "shell/command_args.h"
+#include "shell/json_record.h"
 #include "shell/log.h"
 #include "tabs/tab_commands.h"
 #include "ui_assets/permissions.h"
@@ -34,6 +35,12 @@ void on_chrome_event(AppState& state, const host::Invocation& inv, const shell::
   if (!name) return (void)inv.reply.error(name.error());
   if (*name == "chrome-ready") {
     shell::log(shell::LogLevel::Info, kLogTarget, "chrome-ready " + inv.window_label);
+    // The other windows learn that this one is ready (a window moving tabs
+    // into it waits for that); the label is the invoking window's own, never
+    // one the page names.
+    const std::string ready = shell::JsonRecord().string("window", inv.window_label).finish();
+    for (const std::string& window : state.platform.window_labels())
+      if (window != inv.window_label) (void)state.platform.emit_to(tabs::chrome_label(window), "chrome-ready", ready);
     if (inv.window_label == "main") {
       // From now on the chrome answers "close-requested".
       if (state.platform.set_hold_close("main", true)) state.main_close_held = true;

@@ -111,6 +111,19 @@ TEST_F(Desk, TheEscapeShortcutGoesToEveryChromeAsOmbrixEscape) {
   EXPECT_EQ(sent[0].payload, "null");
 }
 
+TEST_F(Desk, ChromeReadyReachesTheOtherWindowsNamingTheWindowThatSentIt) {
+  open_window("win-2", 1000, 700);
+  open_window("win-3", 1000, 700);
+  // The page's own payload names another window; the shell names the sender.
+  ASSERT_EQ(*call("plugin:event|emit", R"({"event":"chrome-ready","payload":{"window":"main"}})", "chrome-win-3", "win-3"),
+            "null");
+  auto sent = emitted("chrome-ready");
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].webview, "chrome");
+  EXPECT_EQ(sent[1].webview, "chrome-win-2");
+  EXPECT_EQ(sent[0].payload, R"({"window":"win-3"})");
+}
+
 TEST_F(Desk, ASecondLaunchBringsTheWindowForwardAndSendsItsFirstWebAddress) {
   struct Case {
     std::vector<std::string> args;

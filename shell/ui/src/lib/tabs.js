@@ -27,6 +27,7 @@ export const tabCommands = {
   evalInTab: (tabId, js) => invoke('eval_in_tab', { tabId, js }),
   evalInTabWithResult: (tabId, js) => invoke('eval_in_tab_with_result', { tabId, js }),
   restoreTabState: (tabId, snapshot) => invoke('restore_tab_state', { tabId, snapshot }),
+  moveTabWebview: (tabId, targetWindow, meta) => invoke('move_tab_webview', { tabId, targetWindow, meta }),
   memoryStats: () => invoke('memory_stats', {}),
   tabMemory: () => invoke('tab_memory', {}),
 };

@@ -24,3 +24,6 @@ export const destroyWindow = () => invoke('plugin:window|destroy', {});
 export const minimizeWindow = () => invoke('plugin:window|minimize', {});
 export const toggleMaximizeWindow = () => invoke('plugin:window|toggle_maximize', {});
 export const closeWindow = () => invoke('plugin:window|close', {});
+
+// Opens another browser window; answers its label.
+export const createBrowserWindow = () => invoke('create_browser_window', {});

@@ -5,7 +5,7 @@
 // the splash and the onboarding. It starts the browser once per page load.
 import { useEffect, useState } from 'react';
 import { MotionConfig } from 'motion/react';
-import { ContentArea } from '../components/browser/WindowParts.jsx';
+import { ContentArea } from '../components/content/ContentArea.jsx';
 import NavigationToolbar from '../components/toolbar/NavigationToolbar.jsx';
 import TabStrip from '../components/tabs/TabStrip.jsx';
 import VerticalTabList from '../components/tabs/VerticalTabList.jsx';

@@ -3,6 +3,7 @@
 import { storageCommands } from '../lib/storage.js';
 import { reportOnce } from '../lib/fallback.js';
 import { browserStore } from './browserStore/index.js';
+import { CLOSED_TABS_KEPT } from './browserStore/tab-actions.js';
 
 export const AUTOSAVE_DELAY_MS = 400;
 
@@ -37,13 +38,16 @@ export function sessionText(state) {
   }
   const saved = new Set(tabs.map((t) => t.id));
   const activeTabId = saved.has(state.activeTabId) ? state.activeTabId : (tabs[0]?.id ?? null);
-  return JSON.stringify({ tabs, groups: [], activeTabId, closedTabs: [] });
+  const used = new Set(tabs.map((t) => t.groupId).filter((g) => g !== null));
+  const groups = Object.values(state.groups ?? {}).filter((g) => used.has(g.id));
+  const closedTabs = (state.closedTabs ?? []).slice(-CLOSED_TABS_KEPT);
+  return JSON.stringify({ tabs, groups, activeTabId, closedTabs });
 }
 
 function applySession(session) {
   restoring = true;
   try {
-    browserStore.getState().applySessionTabs(session.tabs, session.activeTabId);
+    browserStore.getState().applySession(session);
   } finally {
     restoring = false;
   }

@@ -55,3 +55,16 @@ export async function hoverAndClick(d, hover, target) {
   const [x, y] = await stillCentre(d, target);
   await d.pointer([['move', x, y], ['pause', 50], ['down', 'left'], ['up', 'left']]);
 }
+
+// Opens `url` as the shell's "open-url" does and names it `title` as its page
+// would; answers the new tab's id.
+export async function openWebPage(d, url, title) {
+  const before = await d.evaluate(() => window.__mockShell.callsOf('create_tab').length);
+  await d.evaluate((u) => window.__mockShell.dispatch('open-url', u), url);
+  const created = await d.waitFor((n) => window.__mockShell.callsOf('create_tab')[n], before);
+  await d.evaluate(
+    ([tabId, t]) => window.__mockShell.dispatch('tab-event', { kind: 'titleChanged', tabId, title: t }),
+    [created.tabId, title],
+  );
+  return created.tabId;
+}

@@ -5,6 +5,7 @@
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
 import { ENGINE, useEngine } from './harness.js';
+import { openWebPage } from './page-steps.js';
 
 let d;
 const skipUnlessEngine = useEngine((driver) => {
@@ -47,16 +48,7 @@ function assertQueriesEndWith(calls, text, last) {
 }
 
 // Opens a web page in a new tab as the shell's "open-url" would, titled `title`.
-async function openPage(url, title) {
-  const before = (await d.evaluate(callsOf, 'create_tab')).length;
-  await d.evaluate((u) => window.__mockShell.dispatch('open-url', u), url);
-  const created = await d.waitFor((n) => window.__mockShell.callsOf('create_tab')[n], before);
-  await d.evaluate(
-    ([tabId, t]) => window.__mockShell.dispatch('tab-event', { kind: 'titleChanged', tabId, title: t }),
-    [created.tabId, title],
-  );
-  return created.tabId;
-}
+const openPage = (url, title) => openWebPage(d, url, title);
 
 // On a loaded machine a late answer for the page opened before (its address
 // coming back into the field) may overwrite the first keys: the text is typed

@@ -1,7 +1,6 @@
 // The menus of a tab and of a tab group, built from the store as it stands
-// when the menu opens. Entries whose actions the store does not offer yet
-// (suspension, parallel view, moving to another window) are left out.
-import { browserStore, isEngineViewUrl } from '../../state/browserStore/index.js';
+// when the menu opens.
+import { MAX_EXTRA_PANES, browserStore, isEngineViewUrl, isInternalUrl } from '../../state/browserStore/index.js';
 import { ACCENTS, ACCENT_COLORS } from '../../lib/theme.js';
 import { descendantTabIds } from '../tabs/tab-tree.js';
 
@@ -15,6 +14,8 @@ export function tabMenuItems(tabId, store = browserStore) {
   if (!tab) return [];
   const groups = Object.values(s.groups);
   const descendants = descendantTabIds(s.tabs, s.tabOrder, tabId);
+  const inPane = tabId === s.splitTabId || s.extraPaneIds.includes(tabId);
+  const panes = 1 + (s.splitTabId ? 1 : 0) + s.extraPaneIds.length;
   const moveTo = groups.map((g) => ({
     label: g.name,
     dot: g.color,
@@ -32,7 +33,22 @@ export function tabMenuItems(tabId, store = browserStore) {
       disabled: !tab.hasWebview,
       onSelect: () => s.setMuted(tabId, !tab.muted),
     },
+    { label: 'Suspend tab', disabled: !tab.hasWebview, onSelect: () => s.suspendTab(tabId) },
+    {
+      label: 'Never suspend this tab',
+      checked: !!tab.suspendExempt,
+      onSelect: () => s.setSuspendExempt(tabId, !tab.suspendExempt),
+    },
     { label: 'Move to group', disabled: !!tab.pinned, submenu: moveTo },
+    { label: 'Move tab to new window', onSelect: () => s.moveTabsToNewWindow([tabId]) },
+  ];
+  if (!isInternalUrl(tab.url) && tabId !== s.activeTabId)
+    items.push(
+      inPane
+        ? { label: 'Remove from parallel view', onSelect: () => s.removePane(tabId) }
+        : { label: 'Add to parallel view', disabled: panes >= 2 + MAX_EXTRA_PANES, onSelect: () => s.addPane(tabId) },
+    );
+  items.push(
     {
       label: 'Reload',
       separatorAbove: true,
@@ -40,7 +56,7 @@ export function tabMenuItems(tabId, store = browserStore) {
       onSelect: () => s.reloadTab(tabId),
     },
     { label: 'Close tab', danger: true, separatorAbove: true, onSelect: () => s.closeTab(tabId) },
-  ];
+  );
   if (descendants.length > 0)
     items.push({
       label: `Close tab and children (${descendants.length + 1})`,
@@ -87,6 +103,13 @@ export function groupMenuItems(groupId, rename, store = browserStore) {
     },
     { label: 'Mute all tabs', onSelect: () => s.muteGroup(groupId, true) },
     { label: 'Unmute all tabs', onSelect: () => s.muteGroup(groupId, false) },
+    { label: 'Suspend all tabs', onSelect: () => s.suspendGroup(groupId) },
+    {
+      label: 'Never suspend tabs',
+      checked: !!group.suspendExempt,
+      onSelect: () => s.setGroupSuspendExempt(groupId, !group.suspendExempt),
+    },
+    { label: 'Move group to new window', onSelect: () => s.moveTabsToNewWindow(members) },
     { label: 'Ungroup', separatorAbove: true, onSelect: () => s.ungroup(groupId) },
     { label: `Close group (${members.length})`, danger: true, onSelect: () => s.closeGroup(groupId) },
   ];

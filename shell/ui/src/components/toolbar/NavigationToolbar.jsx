@@ -13,6 +13,8 @@ import Omnibox from './Omnibox.jsx';
 import AppMenu from './AppMenu.jsx';
 import ToolbarButton from './ToolbarButton.jsx';
 import UpdateNotice from './UpdateNotice.jsx';
+import MediaIndicator from './MediaIndicator.jsx';
+import PageChangeNotice from './PageChangeNotice.jsx';
 import { splitCandidate, toolbarState } from './app-menu-items.js';
 import { goHome } from '../tabs/TabStrip.jsx';
 import {
@@ -138,7 +140,9 @@ export default function NavigationToolbar({ macPadding = false }) {
           <ClipIcon />
         </ToolbarButton>
       )}
+      <PageChangeNotice />
       <UpdateNotice />
+      <MediaIndicator />
       <ToolbarButton
         label="Menu"
         role="menu-button"

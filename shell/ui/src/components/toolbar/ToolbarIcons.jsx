@@ -142,3 +142,39 @@ export function SuggestionIcon({ kind, title }) {
     );
   return <span style={{ color: 'var(--t3)' }}>{GLYPHS[kind] ?? GLYPHS.history}</span>;
 }
+
+export const PowerIcon = ({ size = 16 }) => (
+  <Icon size={size}>
+    <path d="M8 2v5.5M4.8 4.2a5 5 0 1 0 6.4 0" />
+  </Icon>
+);
+export const SwapIcon = () => (
+  <Icon size={12}>
+    <path d="M3 5h10l-3-3M13 11H3l3 3" />
+  </Icon>
+);
+export const PaneChoiceIcon = () => (
+  <Icon size={12}>
+    <path d="M2.5 3.5h11v9h-11zM9 3.5v9" />
+  </Icon>
+);
+export const CrossIcon = ({ size = 12 }) => (
+  <Icon size={size}>
+    <path d="M4 4l8 8M12 4l-8 8" />
+  </Icon>
+);
+export const SpeakerIcon = ({ size = 16 }) => (
+  <Icon size={size}>
+    <path d="M2.5 6h2.5L8.5 3v10L5 10H2.5zM11 5.5a3.5 3.5 0 0 1 0 5M12.8 3.8a6 6 0 0 1 0 8.4" />
+  </Icon>
+);
+export const SpeakerMutedIcon = ({ size = 16 }) => (
+  <Icon size={size}>
+    <path d="M2.5 6h2.5L8.5 3v10L5 10H2.5zM11 6l3.5 4M14.5 6L11 10" />
+  </Icon>
+);
+export const ChangedPageIcon = () => (
+  <Icon size={13}>
+    <path d="M8 4.5V8l2.2 1.4M13.5 8A5.5 5.5 0 1 1 11.8 4M13.5 2.5v2.8h-2.8" />
+  </Icon>
+);

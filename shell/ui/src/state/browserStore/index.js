@@ -7,10 +7,14 @@ import { tabActions } from './tab-actions.js';
 import { groupActions } from './group-actions.js';
 import { tabEventActions } from './tab-events.js';
 import { windowActions } from './window-actions.js';
+import { paneActions } from './pane-actions.js';
+import { suspendActions } from './suspend-actions.js';
+import { transferActions } from './transfer-actions.js';
 
 export { DEFAULT_CONTENT_RECT, ZOOM_STEPS, nextZoom } from './tab-actions.js';
 export { NEWTAB_URL, internalPageTitle, isEngineViewUrl, isInternalUrl } from './internal-pages.js';
 export { buildPrivacyConfig } from './privacy.js';
+export { MAX_EXTRA_PANES, SPLIT_GAP } from '../../lib/layout.js';
 
 export function initialBrowserState() {
   return {
@@ -34,6 +38,9 @@ export function createBrowserStore() {
     ...groupActions(set, get),
     ...tabEventActions(set, get),
     ...windowActions(set, get),
+    ...paneActions(set, get),
+    ...suspendActions(set, get),
+    ...transferActions(set, get),
   }));
 }
 
