@@ -93,6 +93,7 @@ Completion set_attribute_native(const Value& self, const Value* args, size_t arg
     const std::string name = attribute_name(*d, self.dom_node(), given);
     key = attribute_key(*d, self.dom_node(), name).value_or(name);
     old = optional_text(d->get_attribute_exact(self.dom_node(), key));
+    if (!old && attribute_limit_reached(*d, self.dom_node())) return attribute_limit_error();
     d->set_attribute_exact(self.dom_node(), key, value);
   }
   note_attribute_change(self.dom_document(), self.dom_node(), key, std::move(old));
@@ -134,6 +135,7 @@ Completion toggle_attribute_native(const Value& self, const Value* args, size_t 
     std::optional<std::string> found = attribute_key(*d, self.dom_node(), name);
     if (!found) {
       if (force == false) return Completion::normal(Value::boolean(false));
+      if (attribute_limit_reached(*d, self.dom_node())) return attribute_limit_error();
       key = name;
       d->set_attribute_exact(self.dom_node(), key, "");
       present = true;
@@ -227,6 +229,8 @@ Completion set_attribute_ns_native(const Value& self, const Value* args, size_t 
     if (Completion c = validate_and_extract(*d, ns, qualified, name); c.thrown) return c;
     if (std::optional<std::string> before = d->find_attribute_ns(self.dom_node(), name.ns, name.local))
       old = optional_text(d->get_attribute_exact(self.dom_node(), *before));
+    else if (attribute_limit_reached(*d, self.dom_node()))
+      return attribute_limit_error();
     d->set_attribute_ns(self.dom_node(), name.ns, name.prefix, name.local, value);
     key = d->find_attribute_ns(self.dom_node(), name.ns, name.local);
   }

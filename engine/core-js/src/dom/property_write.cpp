@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "dom/character_data.h"
+#include "dom/document_cookie.h"
+#include "dom/element_queries.h"
 #include "dom/binding_records.h"
 #include "dom/event_dispatch.h"
 #include "dom/event_handlers.h"
@@ -12,6 +14,7 @@
 #include "dom/node_limits.h"
 #include "dom/radio_groups.h"
 #include "dom/rendered_text.h"
+#include "dom/select_state.h"
 #include "dom/tree_natives.h"
 #include "js/canvas2d.h"
 #include "js/page_fetch.h"
@@ -29,6 +32,8 @@ Completion write_attribute(const dom::SharedDocument& doc, size_t node, std::str
   {
     auto d = doc->borrow_mut();
     if (std::optional<std::string_view> before = d->get_attribute(node, attribute)) old = std::string(*before);
+    else if (attribute_limit_reached(*d, node))
+      return attribute_limit_error();
     d->set_attribute(node, attribute, text);
   }
   note_attribute_change(doc, node, attribute, std::move(old));
@@ -54,6 +59,7 @@ Completion write_boolean_attribute(const dom::SharedDocument& doc, size_t node, 
     if (!d->node(node).is_element()) return Completion::normal(Value());
     if (std::optional<std::string_view> before = d->get_attribute(node, attribute)) old = std::string(*before);
     if (on == old.has_value()) return Completion::normal(Value());
+    if (on && attribute_limit_reached(*d, node)) return attribute_limit_error();
     if (on) d->set_attribute(node, attribute, "");
     else d->remove_attribute(node, attribute);
   }
@@ -77,6 +83,47 @@ Completion assign_markup(MarkupSetter setter, const dom::SharedDocument& doc, si
     return setter(doc, node, primitive.value.to_string());
   }
   return setter(doc, node, v.to_string());
+}
+
+// HTML §3.1.3 document.title setter (HTML documents): the first title
+// element's children become one Text node; without one, a new title is
+// appended to the head; without a head nothing happens.
+Completion set_document_title(const dom::SharedDocument& doc, const std::string& text) {
+  std::optional<size_t> title, head;
+  {
+    auto d = doc->borrow_mut();
+    title = first_element_by_tag(*d, d->root(), "title");
+    if (!title) {
+      head = first_element_by_tag(*d, d->root(), "head");
+      if (!head) return Completion::normal(Value());
+      if (node_limit_reached(*d)) return node_limit_error();
+      title = d->create_element("title");
+      (void)d->append_child(*head, *title);
+    }
+  }
+  if (head) run_node_insertion_steps(doc, *head, {Value::new_dom_node(doc, *title)}, {});
+  return write_text_content(doc, *title, text, true);
+}
+
+bool is_html_named(const dom::SharedDocument& doc, size_t node, std::string_view tag) {
+  auto d = doc->borrow();
+  const dom::ElementData* e = d->node(node).element();
+  return e && e->ns == dom::kHtmlNamespace && e->tag == tag;
+}
+
+// The selection members of select and option elements; none for others.
+std::optional<Completion> write_selection_member(const dom::SharedDocument& doc, size_t node, std::string_view name,
+                                                 const Value& v) {
+  const bool select = (name == "value" || name == "selectedIndex") && is_html_named(doc, node, "select");
+  const bool option = name == "selected" && is_html_named(doc, node, "option");
+  if (!select && !option) return std::nullopt;
+  {
+    auto d = doc->borrow();
+    if (option) set_option_selectedness(*d, node, v.to_boolean());
+    else if (name == "value") select_by_value(*d, node, v.to_string());
+    else select_by_index(*d, node, v.to_number());
+  }
+  return Completion::normal(Value());
 }
 
 }  // namespace
@@ -103,6 +150,12 @@ Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::st
     if (name == "innerHTML") return assign_markup(set_inner_html, doc, node, v);
     if (name == "outerHTML") return assign_markup(set_outer_html, doc, node, v);
     const std::string text = v.to_string();
+    if (name == "cookie") {
+      parse_document_cookie(text);
+      return Completion::normal(Value());
+    }
+    if (name == "title" && is_document) return set_document_title(doc, text);
+    if (std::optional<Completion> done = write_selection_member(doc, node, name, v)) return *done;
     if (name == "id") return write_attribute(doc, node, "id", text);
     if (name == "className") return write_attribute(doc, node, "class", text);
     // Attributes of the same name (a document's title is its own member).
