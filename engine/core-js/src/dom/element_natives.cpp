@@ -12,6 +12,8 @@
 #include "dom/html_collection.h"
 #include "dom/listener_registry.h"
 #include "dom/node_limits.h"
+#include "dom/reflected_attributes.h"
+#include "builtins/argument_conversions.h"
 #include "dom/node_members.h"
 #include "dom/qualified_names.h"
 #include "dom/query_natives.h"
@@ -85,7 +87,9 @@ Completion set_attribute_native(const Value& self, const Value* args, size_t arg
   const std::string given = name_argument(args, argc);
   // DOM setAttribute: the name must match XML's Name production.
   if (!is_xml_name(given)) return invalid_name_error();
-  const std::string value = argc > 1 ? args[1].to_string() : std::string("undefined");
+  std::string value = "undefined";
+  if (argc > 1)
+    if (std::optional<Completion> thrown = text_of_arg(args[1], value)) return *thrown;
   std::string key;
   std::optional<std::string> old;
   {
@@ -220,7 +224,9 @@ Completion set_attribute_ns_native(const Value& self, const Value* args, size_t 
   if (!is_element_wrapper(self)) return Completion::normal(Value());
   const std::optional<std::string> ns = namespace_argument(arg_at(args, argc, 0));
   const std::string qualified = argc > 1 ? args[1].to_string() : std::string("undefined");
-  const std::string value = argc > 2 ? args[2].to_string() : std::string("undefined");
+  std::string value = "undefined";
+  if (argc > 2)
+    if (std::optional<Completion> thrown = text_of_arg(args[2], value)) return *thrown;
   std::optional<std::string> key;
   std::optional<std::string> old;
   {
@@ -428,8 +434,9 @@ Value character_data(const dom::Document& doc, size_t node, bool null_otherwise)
 // Attribute reflections: the attribute's text; src and href resolved against
 // the page URL (HTML §2.6.1 "reflect" for URL attributes).
 Value reflected_attribute(const dom::Document& doc, size_t node, std::string_view name) {
-  static constexpr std::string_view kText[] = {"name", "type", "rel", "lang", "dir", "alt", "placeholder", "httpEquiv"};
+  static constexpr std::string_view kText[] = {"name", "type", "rel", "alt", "placeholder"};
   if (!doc.node(node).is_element()) return Value();
+  if (std::optional<Value> v = read_reflected_attribute(doc, node, name)) return std::move(*v);
   if (name == "src" || name == "href") {
     std::optional<std::string_view> v = doc.get_attribute(node, name);
     if (!v) return Value::from_str("");
@@ -437,11 +444,8 @@ Value reflected_attribute(const dom::Document& doc, size_t node, std::string_vie
     if (auto resolved = url::parse(*v, base)) return Value::from_string(resolved->serialize());
     return Value::from_str(*v);
   }
-  for (std::string_view t : kText) {
-    if (t != name) continue;
-    const std::string attribute = name == "httpEquiv" ? "http-equiv" : std::string(name);
-    return Value::from_str(doc.get_attribute(node, attribute).value_or(std::string_view()));
-  }
+  for (std::string_view t : kText)
+    if (t == name) return Value::from_str(doc.get_attribute(node, name).value_or(std::string_view()));
   return Value();
 }
 

@@ -13,6 +13,7 @@
 #include "dom/media_natives.h"
 #include "dom/node_limits.h"
 #include "dom/radio_groups.h"
+#include "dom/reflected_attributes.h"
 #include "dom/rendered_text.h"
 #include "dom/select_state.h"
 #include "dom/tree_natives.h"
@@ -215,6 +216,8 @@ Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::st
     }
     if (name == "innerText") return set_inner_text(doc, node, text);
   }
+  if (in_range)
+    if (std::optional<Completion> done = write_reflected_attribute(doc, node, name, v)) return *done;
   set_node_expando(doc, node, name, v);
   return Completion::normal(Value());
 }

@@ -1,0 +1,393 @@
+// The rows follow HTML's element definitions (each IDL attribute "must
+// reflect" its content attribute, with the kind, keywords and defaults the
+// standard names). Reads answer only when no earlier member answered, so
+// the members with behaviour of their own keep it.
+#include "dom/reflected_attributes.h"
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "base/ascii.h"
+#include "builtins/argument_conversions.h"
+#include "dom/node_limits.h"
+#include "js/builtins.h"
+#include "js/document_state.h"
+#include "js/dom_bindings.h"
+#include "url/url.h"
+
+namespace js {
+
+namespace {
+
+enum class Reflect : uint8_t {
+  Text,          // DOMString
+  TextNullEmpty, // [LegacyNullToEmptyString] DOMString
+  Url,           // USVString holding a URL
+  Enum,          // limited to only known values
+  NullableEnum,  // nullable, limited to only known values
+  Boolean,
+  Long,
+  UnsignedLong,
+  PositiveLong,  // unsigned long limited to only positive numbers with fallback
+  LengthLimit,   // long limited to only non-negative numbers
+};
+
+struct ReflectedRow {
+  std::string_view tags;  // space-separated local names; "*" every HTML element
+  std::string_view idl, attribute;
+  Reflect kind;
+  std::string_view keywords = {};  // space-separated, canonical spelling
+  std::string_view missing = {}, invalid = {};
+  int64_t number_default = 0;
+  // What the empty text means for an enumeration (none: invalid).
+  std::optional<std::string_view> empty_means = std::nullopt;
+};
+
+constexpr std::string_view kReferrerPolicies =
+    "no-referrer no-referrer-when-downgrade same-origin origin strict-origin origin-when-cross-origin "
+    "strict-origin-when-cross-origin unsafe-url";
+constexpr std::string_view kEnctypes = "application/x-www-form-urlencoded multipart/form-data text/plain";
+constexpr std::string_view kInputTypes =
+    "hidden text search tel url email password date month week time datetime-local number range color checkbox "
+    "radio file submit image reset button";
+constexpr std::string_view kLinkDestinations =
+    "fetch audio audioworklet document embed font image manifest object paintworklet report script serviceworker "
+    "sharedworker style track video webidentity worker xslt";
+
+using R = Reflect;
+constexpr ReflectedRow kRows[] = {
+    // HTMLElement (HTML §3.2.6, §6.6.3, §6.8).
+    {"*", "lang", "lang", R::Text},
+    {"*", "dir", "dir", R::Enum, "ltr rtl auto"},
+    {"*", "accessKey", "accesskey", R::Text},
+    {"*", "enterKeyHint", "enterkeyhint", R::Enum, "enter done go next previous search send"},
+    {"*", "inputMode", "inputmode", R::Enum, "none text tel url email numeric decimal search"},
+    {"*", "tabIndex", "tabindex", R::Long, {}, {}, {}, 0},
+    // Links and embedded content.
+    {"a area", "target", "target", R::Text},
+    {"a area", "download", "download", R::Text},
+    {"a area", "ping", "ping", R::Text},
+    {"a area link", "rel", "rel", R::Text},
+    {"a link", "hreflang", "hreflang", R::Text},
+    {"a link", "type", "type", R::Text},
+    {"a area link script img iframe", "referrerPolicy", "referrerpolicy", R::Enum, kReferrerPolicies, {}, {}, 0, ""},
+    {"a area", "coords", "coords", R::Text},
+    {"a area", "shape", "shape", R::Text},
+    {"a link script", "charset", "charset", R::Text},
+    {"a link", "rev", "rev", R::Text},
+    {"a embed iframe img object map param slot fieldset output button input select textarea form meta", "name",
+     "name", R::Text},
+    {"a area link", "href", "href", R::Url},
+    {"area", "alt", "alt", R::Text},
+    {"area", "noHref", "nohref", R::Boolean},
+    {"link script img video audio", "crossOrigin", "crossorigin", R::NullableEnum, "anonymous use-credentials", {},
+     "anonymous", 0, "anonymous"},
+    {"link", "as", "as", R::Enum, kLinkDestinations},
+    {"link style meta source", "media", "media", R::Text},
+    {"link script", "integrity", "integrity", R::Text},
+    {"link", "target", "target", R::Text},
+    {"link", "imageSrcset", "imagesrcset", R::Text},
+    {"link", "imageSizes", "imagesizes", R::Text},
+    {"link", "disabled", "disabled", R::Boolean},
+    {"link script img", "fetchPriority", "fetchpriority", R::Enum, "high low auto", "auto", "auto"},
+    {"meta", "httpEquiv", "http-equiv", R::Text},
+    {"meta", "content", "content", R::Text},
+    {"meta", "scheme", "scheme", R::Text},
+    {"base form", "target", "target", R::Text},
+    {"style script embed object source", "type", "type", R::Text},
+    {"script img iframe embed video audio source track input", "src", "src", R::Url},
+    {"script", "noModule", "nomodule", R::Boolean},
+    {"script", "event", "event", R::Text},
+    {"script label", "htmlFor", "for", R::Text},
+    {"img input", "alt", "alt", R::Text},
+    {"img source", "srcset", "srcset", R::Text},
+    {"img source", "sizes", "sizes", R::Text},
+    {"img input object", "useMap", "usemap", R::Text},
+    {"img", "isMap", "ismap", R::Boolean},
+    {"img", "decoding", "decoding", R::Enum, "sync async auto", "auto", "auto"},
+    {"img iframe", "loading", "loading", R::Enum, "lazy eager", "eager", "eager"},
+    {"img", "lowsrc", "lowsrc", R::Url},
+    {"img iframe embed object input legend caption div p h1 h2 h3 h4 h5 h6 hr table tbody thead tfoot tr td th col "
+     "colgroup",
+     "align", "align", R::Text},
+    {"img object", "hspace", "hspace", R::UnsignedLong},
+    {"img object", "vspace", "vspace", R::UnsignedLong},
+    {"img iframe", "longDesc", "longdesc", R::Url},
+    {"img object", "border", "border", R::TextNullEmpty},
+    {"iframe", "srcdoc", "srcdoc", R::Text},
+    {"iframe", "allow", "allow", R::Text},
+    {"iframe embed object td th table col colgroup hr", "width", "width", R::Text},
+    {"iframe embed object td th", "height", "height", R::Text},
+    {"iframe", "allowFullscreen", "allowfullscreen", R::Boolean},
+    {"iframe", "scrolling", "scrolling", R::Text},
+    {"iframe", "frameBorder", "frameborder", R::Text},
+    {"iframe", "marginHeight", "marginheight", R::TextNullEmpty},
+    {"iframe", "marginWidth", "marginwidth", R::TextNullEmpty},
+    {"object", "data", "data", R::Url},
+    {"object", "archive", "archive", R::Text},
+    {"object", "code", "code", R::Text},
+    {"object", "declare", "declare", R::Boolean},
+    {"object", "standby", "standby", R::Text},
+    {"object", "codeBase", "codebase", R::Url},
+    {"object", "codeType", "codetype", R::Text},
+    {"video audio", "preload", "preload", R::Enum, "none metadata auto", "metadata", "auto", 0, "auto"},
+    {"video audio", "autoplay", "autoplay", R::Boolean},
+    {"video audio", "loop", "loop", R::Boolean},
+    {"video audio", "controls", "controls", R::Boolean},
+    {"video audio", "defaultMuted", "muted", R::Boolean},
+    {"video", "poster", "poster", R::Url},
+    {"video", "playsInline", "playsinline", R::Boolean},
+    {"track", "kind", "kind", R::Enum, "subtitles captions descriptions chapters metadata", "subtitles", "metadata"},
+    {"track", "srclang", "srclang", R::Text},
+    {"track optgroup", "label", "label", R::Text},
+    {"track", "default", "default", R::Boolean},
+    // Forms.
+    {"form", "acceptCharset", "accept-charset", R::Text},
+    {"form", "autocomplete", "autocomplete", R::Enum, "on off", "on", "on"},
+    {"form", "enctype", "enctype", R::Enum, kEnctypes, "application/x-www-form-urlencoded",
+     "application/x-www-form-urlencoded"},
+    {"form", "encoding", "enctype", R::Enum, kEnctypes, "application/x-www-form-urlencoded",
+     "application/x-www-form-urlencoded"},
+    {"form", "method", "method", R::Enum, "get post dialog", "get", "get"},
+    {"form", "rel", "rel", R::Text},
+    {"input", "accept", "accept", R::Text},
+    {"input", "defaultChecked", "checked", R::Boolean},
+    {"input textarea", "dirName", "dirname", R::Text},
+    {"input button", "formEnctype", "formenctype", R::Enum, kEnctypes, {}, "application/x-www-form-urlencoded"},
+    {"input button", "formMethod", "formmethod", R::Enum, "get post dialog", {}, "get"},
+    {"input button", "formNoValidate", "formnovalidate", R::Boolean},
+    {"input button", "formTarget", "formtarget", R::Text},
+    {"input", "max", "max", R::Text},
+    {"input", "min", "min", R::Text},
+    {"input", "pattern", "pattern", R::Text},
+    {"input", "step", "step", R::Text},
+    {"input textarea", "maxLength", "maxlength", R::LengthLimit, {}, {}, {}, -1},
+    {"input textarea", "minLength", "minlength", R::LengthLimit, {}, {}, {}, -1},
+    {"input", "size", "size", R::PositiveLong, {}, {}, {}, 20},
+    {"input", "type", "type", R::Enum, kInputTypes, "text", "text"},
+    {"input", "defaultValue", "value", R::Text},
+    {"button", "type", "type", R::Enum, "submit reset button", "submit", "submit"},
+    {"select", "size", "size", R::UnsignedLong},
+    {"textarea", "cols", "cols", R::PositiveLong, {}, {}, {}, 20},
+    {"textarea", "rows", "rows", R::PositiveLong, {}, {}, {}, 2},
+    {"textarea", "wrap", "wrap", R::Text},
+    {"option optgroup fieldset", "disabled", "disabled", R::Boolean},
+    {"option", "defaultSelected", "selected", R::Boolean},
+    // Lists, tables, edits and the rest.
+    {"ol", "reversed", "reversed", R::Boolean},
+    {"ol", "start", "start", R::Long, {}, {}, {}, 1},
+    {"ol ul", "type", "type", R::Text},
+    {"ul dl menu dir", "compact", "compact", R::Boolean},
+    {"td th", "headers", "headers", R::Text},
+    {"td th", "abbr", "abbr", R::Text},
+    {"td th", "axis", "axis", R::Text},
+    {"td th tbody thead tfoot tr col colgroup", "ch", "char", R::Text},
+    {"td th tbody thead tfoot tr col colgroup", "chOff", "charoff", R::Text},
+    {"td th tbody thead tfoot tr col colgroup", "vAlign", "valign", R::Text},
+    {"td th", "noWrap", "nowrap", R::Boolean},
+    {"td th tr table body", "bgColor", "bgcolor", R::TextNullEmpty},
+    {"th", "scope", "scope", R::Enum, "row col rowgroup colgroup"},
+    {"table", "border", "border", R::Text},
+    {"table", "frame", "frame", R::Text},
+    {"table", "rules", "rules", R::Text},
+    {"table", "summary", "summary", R::Text},
+    {"table", "cellPadding", "cellpadding", R::TextNullEmpty},
+    {"table", "cellSpacing", "cellspacing", R::TextNullEmpty},
+    {"q blockquote del ins", "cite", "cite", R::Url},
+    {"del ins time", "dateTime", "datetime", R::Text},
+    {"dialog", "open", "open", R::Boolean},
+    {"html", "version", "version", R::Text},
+    {"body", "text", "text", R::TextNullEmpty},
+    {"body", "link", "link", R::TextNullEmpty},
+    {"body", "vLink", "vlink", R::TextNullEmpty},
+    {"body", "aLink", "alink", R::TextNullEmpty},
+    {"body", "background", "background", R::Text},
+    {"br", "clear", "clear", R::Text},
+    {"font", "color", "color", R::TextNullEmpty},
+    {"font", "face", "face", R::Text},
+    {"font", "size", "size", R::Text},
+    {"hr", "color", "color", R::Text},
+    {"hr", "noShade", "noshade", R::Boolean},
+    {"hr", "size", "size", R::Text},
+    {"pre", "width", "width", R::Long},
+    {"param", "valueType", "valuetype", R::Text},
+};
+
+bool lists(std::string_view list, std::string_view word) {
+  if (list == "*") return true;
+  size_t pos = 0;
+  while (pos <= list.size()) {
+    size_t end = list.find(' ', pos);
+    if (end == std::string_view::npos) end = list.size();
+    if (list.substr(pos, end - pos) == word) return true;
+    pos = end + 1;
+  }
+  return false;
+}
+
+// The row of an HTML element's IDL attribute: a row naming the tag before
+// one for every element.
+const ReflectedRow* row_for(const dom::Document& doc, size_t node, std::string_view idl) {
+  const dom::ElementData* e = doc.contains(node) ? doc.node(node).element() : nullptr;
+  if (!e || e->ns != dom::kHtmlNamespace) return nullptr;
+  const ReflectedRow* global = nullptr;
+  for (const ReflectedRow& row : kRows) {
+    if (row.idl != idl) continue;
+    if (row.tags == "*") global = global ? global : &row;
+    else if (lists(row.tags, e->tag)) return &row;
+  }
+  return global;
+}
+
+// HTML §2.3.4.1 "rules for parsing integers"; none on failure or outside
+// the 32-bit signed range.
+std::optional<int64_t> parse_html_integer(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && base::is_ascii_space(s[i])) ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
+  if (i >= s.size() || !base::is_ascii_digit(s[i])) return std::nullopt;
+  int64_t v = 0;
+  for (; i < s.size() && base::is_ascii_digit(s[i]); ++i) {
+    v = v * 10 + (s[i] - '0');
+    if (v > 2147483648) return std::nullopt;
+  }
+  v = negative ? -v : v;
+  if (v > 2147483647 || v < -2147483648LL) return std::nullopt;
+  return v;
+}
+
+std::optional<std::string_view> canonical_keyword(const ReflectedRow& row, std::string_view text) {
+  if (text.empty()) return row.empty_means;
+  size_t pos = 0;
+  while (pos < row.keywords.size()) {
+    size_t end = row.keywords.find(' ', pos);
+    if (end == std::string_view::npos) end = row.keywords.size();
+    const std::string_view keyword = row.keywords.substr(pos, end - pos);
+    if (base::equals_ignore_ascii_case(keyword, text)) return keyword;
+    pos = end + 1;
+  }
+  return std::nullopt;
+}
+
+// ECMA-262 ToInt32 and ToUint32 of a number.
+double wrap_to_32_bits(double n, bool is_signed) {
+  if (!std::isfinite(n)) return 0;
+  double m = std::fmod(std::trunc(n), 4294967296.0);
+  if (m < 0) m += 4294967296.0;
+  if (is_signed && m >= 2147483648.0) m -= 4294967296.0;
+  return m;
+}
+
+std::string integer_text(double n) { return std::to_string(static_cast<int64_t>(n)); }
+
+Completion index_size_error() {
+  return Completion::thrown_value(new_dom_exception("IndexSizeError", "the value is negative"));
+}
+
+Completion store_text(const dom::SharedDocument& doc, size_t node, std::string_view attribute, const std::string& text) {
+  std::optional<std::string> old;
+  {
+    auto d = doc->borrow_mut();
+    if (std::optional<std::string_view> before = d->get_attribute(node, attribute)) old = std::string(*before);
+    else if (attribute_limit_reached(*d, node))
+      return attribute_limit_error();
+    d->set_attribute(node, attribute, text);
+  }
+  note_attribute_change(doc, node, attribute, std::move(old));
+  return Completion::normal(Value());
+}
+
+Completion remove_content_attribute(const dom::SharedDocument& doc, size_t node, std::string_view attribute) {
+  std::optional<std::string> old;
+  {
+    auto d = doc->borrow_mut();
+    std::optional<std::string_view> before = d->get_attribute(node, attribute);
+    if (!before) return Completion::normal(Value());
+    old = std::string(*before);
+    d->remove_attribute(node, attribute);
+  }
+  note_attribute_change(doc, node, attribute, std::move(old));
+  return Completion::normal(Value());
+}
+
+}  // namespace
+
+std::optional<Value> read_reflected_attribute(const dom::Document& doc, size_t node, std::string_view name) {
+  const ReflectedRow* row = row_for(doc, node, name);
+  if (!row) return std::nullopt;
+  const std::optional<std::string_view> text = doc.get_attribute(node, row->attribute);
+  switch (row->kind) {
+    case R::Text:
+    case R::TextNullEmpty: return Value::from_str(text.value_or(std::string_view()));
+    case R::Url: {
+      if (!text) return Value::from_str("");
+      const std::optional<url::Url> base = url::parse(document_url());
+      if (auto resolved = url::parse(*text, base ? &*base : nullptr)) return Value::from_string(resolved->serialize());
+      return Value::from_str(*text);
+    }
+    case R::Enum:
+    case R::NullableEnum: {
+      if (!text) return row->kind == R::NullableEnum ? Value::null() : Value::from_str(row->missing);
+      if (std::optional<std::string_view> keyword = canonical_keyword(*row, *text)) return Value::from_str(*keyword);
+      return Value::from_str(row->invalid);
+    }
+    case R::Boolean: return Value::boolean(text.has_value());
+    case R::Long: {
+      std::optional<int64_t> v = text ? parse_html_integer(*text) : std::nullopt;
+      return Value::number(static_cast<double>(v.value_or(row->number_default)));
+    }
+    case R::UnsignedLong:
+    case R::PositiveLong:
+    case R::LengthLimit: {
+      std::optional<int64_t> v = text ? parse_html_integer(*text) : std::nullopt;
+      const int64_t least = row->kind == R::PositiveLong ? 1 : 0;
+      return Value::number(static_cast<double>(v && *v >= least ? *v : row->number_default));
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<Completion> write_reflected_attribute(const dom::SharedDocument& doc, size_t node, std::string_view name,
+                                                    const Value& v) {
+  const ReflectedRow* row = nullptr;
+  {
+    auto d = doc->borrow();
+    row = row_for(*d, node, name);
+  }
+  if (!row) return std::nullopt;
+  switch (row->kind) {
+    case R::Boolean:
+      if (!v.to_boolean()) return remove_content_attribute(doc, node, row->attribute);
+      return store_text(doc, node, row->attribute, "");
+    case R::NullableEnum:
+      if (v.is_null()) return remove_content_attribute(doc, node, row->attribute);
+      [[fallthrough]];
+    case R::Text:
+    case R::TextNullEmpty:
+    case R::Url:
+    case R::Enum: {
+      std::string text;
+      if (row->kind != R::TextNullEmpty || !v.is_null())
+        if (std::optional<Completion> thrown = text_of_arg(v, text)) return *thrown;
+      return store_text(doc, node, row->attribute, text);
+    }
+    case R::Long:
+    case R::UnsignedLong:
+    case R::PositiveLong:
+    case R::LengthLimit: {
+      double n = 0;
+      if (std::optional<Completion> thrown = number_of_arg(v, n)) return *thrown;
+      const bool is_signed = row->kind == R::Long || row->kind == R::LengthLimit;
+      n = wrap_to_32_bits(n, is_signed);
+      if (row->kind == R::LengthLimit && n < 0) return index_size_error();
+      if (row->kind == R::PositiveLong && n == 0) n = static_cast<double>(row->number_default);
+      if (!is_signed && n > 2147483647) n = static_cast<double>(row->number_default);
+      return store_text(doc, node, row->attribute, integer_text(n));
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace js
