@@ -19,6 +19,7 @@
 #include "dom/tree_natives.h"
 #include "js/canvas2d.h"
 #include "js/page_fetch.h"
+#include "builtins/argument_conversions.h"
 #include "js/builtins.h"
 #include "js/conversions.h"
 #include "js/vm.h"
@@ -127,6 +128,15 @@ std::optional<Completion> write_selection_member(const dom::SharedDocument& doc,
   return Completion::normal(Value());
 }
 
+bool is_text_member(std::string_view name) {
+  static constexpr std::string_view kText[] = {"id",    "className", "alt",         "name",      "type",
+                                               "href",  "title",     "placeholder", "value",     "src",
+                                               "cookie", "innerText", "textContent", "nodeValue", "data"};
+  for (std::string_view t : kText)
+    if (t == name) return true;
+  return false;
+}
+
 }  // namespace
 
 Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::string_view name, const Value& v) {
@@ -150,7 +160,10 @@ Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::st
   if (in_range) {
     if (name == "innerHTML") return assign_markup(set_inner_html, doc, node, v);
     if (name == "outerHTML") return assign_markup(set_outer_html, doc, node, v);
-    const std::string text = v.to_string();
+    std::string text = v.to_string();
+    // The text-valued members convert an object through its own methods.
+    if (v.is_object() && is_text_member(name))
+      if (std::optional<Completion> thrown = text_of_arg(v, text)) return *thrown;
     if (name == "cookie") {
       parse_document_cookie(text);
       return Completion::normal(Value());

@@ -4,6 +4,7 @@
 // the members with behaviour of their own keep it.
 #include "dom/reflected_attributes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -14,6 +15,8 @@
 #include "js/builtins.h"
 #include "js/document_state.h"
 #include "js/dom_bindings.h"
+#include "dom/text_walk.h"
+#include "url/setters.h"
 #include "url/url.h"
 
 namespace js {
@@ -31,6 +34,9 @@ enum class Reflect : uint8_t {
   UnsignedLong,
   PositiveLong,  // unsigned long limited to only positive numbers with fallback
   LengthLimit,   // long limited to only non-negative numbers
+  Clamped,       // unsigned long clamped to [least, most]
+  FormAction,    // a URL, the document's URL when missing or empty
+  OptionLabel,   // the attribute, else the option's collapsed text
 };
 
 struct ReflectedRow {
@@ -42,6 +48,7 @@ struct ReflectedRow {
   int64_t number_default = 0;
   // What the empty text means for an enumeration (none: invalid).
   std::optional<std::string_view> empty_means = std::nullopt;
+  int64_t least = 0, most = 0;  // the range of a clamped number
 };
 
 constexpr std::string_view kReferrerPolicies =
@@ -141,6 +148,7 @@ constexpr ReflectedRow kRows[] = {
     {"track", "kind", "kind", R::Enum, "subtitles captions descriptions chapters metadata", "subtitles", "metadata"},
     {"track", "srclang", "srclang", R::Text},
     {"track optgroup", "label", "label", R::Text},
+    {"option", "label", "label", R::OptionLabel},
     {"track", "default", "default", R::Boolean},
     // Forms.
     {"form", "acceptCharset", "accept-charset", R::Text},
@@ -187,7 +195,10 @@ constexpr ReflectedRow kRows[] = {
     {"td th tbody thead tfoot tr col colgroup", "vAlign", "valign", R::Text},
     {"td th", "noWrap", "nowrap", R::Boolean},
     {"td th tr table body", "bgColor", "bgcolor", R::TextNullEmpty},
-    {"th", "scope", "scope", R::Enum, "row col rowgroup colgroup"},
+    {"td th", "scope", "scope", R::Enum, "row col rowgroup colgroup"},
+    {"td th", "colSpan", "colspan", R::Clamped, {}, {}, {}, 1, std::nullopt, 1, 1000},
+    {"td th", "rowSpan", "rowspan", R::Clamped, {}, {}, {}, 1, std::nullopt, 0, 65534},
+    {"col colgroup", "span", "span", R::Clamped, {}, {}, {}, 1, std::nullopt, 1, 1000},
     {"table", "border", "border", R::Text},
     {"table", "frame", "frame", R::Text},
     {"table", "rules", "rules", R::Text},
@@ -212,6 +223,29 @@ constexpr ReflectedRow kRows[] = {
     {"hr", "size", "size", R::Text},
     {"pre", "width", "width", R::Long},
     {"param", "valueType", "valuetype", R::Text},
+    {"form", "action", "action", R::FormAction},
+    {"input button", "formAction", "formaction", R::FormAction},
+    // Obsolete but conforming-for-browsers elements (HTML §16.3).
+    {"marquee", "behavior", "behavior", R::Text},
+    {"marquee", "bgColor", "bgcolor", R::Text},
+    {"marquee", "direction", "direction", R::Text},
+    {"marquee", "height", "height", R::Text},
+    {"marquee", "width", "width", R::Text},
+    {"marquee", "hspace", "hspace", R::UnsignedLong},
+    {"marquee", "vspace", "vspace", R::UnsignedLong},
+    {"marquee", "scrollAmount", "scrollamount", R::UnsignedLong, {}, {}, {}, 6},
+    {"marquee", "scrollDelay", "scrolldelay", R::UnsignedLong, {}, {}, {}, 85},
+    {"marquee", "trueSpeed", "truespeed", R::Boolean},
+    {"frameset", "cols", "cols", R::Text},
+    {"frameset", "rows", "rows", R::Text},
+    {"frame", "name", "name", R::Text},
+    {"frame", "scrolling", "scrolling", R::Text},
+    {"frame", "src", "src", R::Url},
+    {"frame", "frameBorder", "frameborder", R::Text},
+    {"frame", "longDesc", "longdesc", R::Url},
+    {"frame", "noResize", "noresize", R::Boolean},
+    {"frame", "marginHeight", "marginheight", R::TextNullEmpty},
+    {"frame", "marginWidth", "marginwidth", R::TextNullEmpty},
 };
 
 bool lists(std::string_view list, std::string_view word) {
@@ -312,15 +346,52 @@ Completion remove_content_attribute(const dom::SharedDocument& doc, size_t node,
   return Completion::normal(Value());
 }
 
+// HTML "strip and collapse ASCII whitespace" of the element's text.
+std::string collapsed_text(const dom::Document& doc, size_t node) {
+  std::string out;
+  bool gap = false;
+  for (char c : text_content_of(doc, node)) {
+    if (base::is_ascii_space(c)) {
+      gap = !out.empty();
+      continue;
+    }
+    if (gap) out += ' ';
+    gap = false;
+    out += c;
+  }
+  return out;
+}
+
+// HTMLHyperlinkElementUtils getters of a and area (HTML §4.6.4): a part of
+// the href resolved against the page; "" without a href or when it does
+// not parse.
+std::optional<Value> hyperlink_part(const dom::Document& doc, size_t node, std::string_view name) {
+  const std::optional<url::Component> which = url::component_named(name);
+  if (!which && name != "origin") return std::nullopt;
+  const dom::ElementData* e = doc.contains(node) ? doc.node(node).element() : nullptr;
+  if (!e || e->ns != dom::kHtmlNamespace || (e->tag != "a" && e->tag != "area")) return std::nullopt;
+  const std::optional<std::string_view> href = doc.get_attribute(node, "href");
+  if (!href) return Value::from_str("");
+  const std::optional<url::Url> base = url::parse(document_url());
+  const std::optional<url::Url> parsed = url::parse(*href, base ? &*base : nullptr);
+  if (!parsed) return Value::from_str("");
+  return Value::from_string(which ? url::get_component(*parsed, *which) : parsed->origin());
+}
+
 }  // namespace
 
 std::optional<Value> read_reflected_attribute(const dom::Document& doc, size_t node, std::string_view name) {
+  if (std::optional<Value> part = hyperlink_part(doc, node, name)) return part;
   const ReflectedRow* row = row_for(doc, node, name);
   if (!row) return std::nullopt;
   const std::optional<std::string_view> text = doc.get_attribute(node, row->attribute);
   switch (row->kind) {
     case R::Text:
     case R::TextNullEmpty: return Value::from_str(text.value_or(std::string_view()));
+    case R::OptionLabel: return text ? Value::from_str(*text) : Value::from_string(collapsed_text(doc, node));
+    case R::FormAction:
+      if (!text || text->empty()) return Value::from_string(document_url());
+      [[fallthrough]];
     case R::Url: {
       if (!text) return Value::from_str("");
       const std::optional<url::Url> base = url::parse(document_url());
@@ -345,6 +416,11 @@ std::optional<Value> read_reflected_attribute(const dom::Document& doc, size_t n
       const int64_t least = row->kind == R::PositiveLong ? 1 : 0;
       return Value::number(static_cast<double>(v && *v >= least ? *v : row->number_default));
     }
+    case R::Clamped: {
+      std::optional<int64_t> v = text ? parse_html_integer(*text) : std::nullopt;
+      if (!v || *v < 0) return Value::number(static_cast<double>(row->number_default));
+      return Value::number(static_cast<double>(std::clamp(*v, row->least, row->most)));
+    }
   }
   return std::nullopt;
 }
@@ -367,6 +443,8 @@ std::optional<Completion> write_reflected_attribute(const dom::SharedDocument& d
     case R::Text:
     case R::TextNullEmpty:
     case R::Url:
+    case R::FormAction:
+    case R::OptionLabel:
     case R::Enum: {
       std::string text;
       if (row->kind != R::TextNullEmpty || !v.is_null())
@@ -376,7 +454,8 @@ std::optional<Completion> write_reflected_attribute(const dom::SharedDocument& d
     case R::Long:
     case R::UnsignedLong:
     case R::PositiveLong:
-    case R::LengthLimit: {
+    case R::LengthLimit:
+    case R::Clamped: {
       double n = 0;
       if (std::optional<Completion> thrown = number_of_arg(v, n)) return *thrown;
       const bool is_signed = row->kind == R::Long || row->kind == R::LengthLimit;
