@@ -435,8 +435,8 @@ Value character_data(const dom::Document& doc, size_t node, bool null_otherwise)
 // the page URL (HTML §2.6.1 "reflect" for URL attributes).
 Value reflected_attribute(const dom::Document& doc, size_t node, std::string_view name) {
   static constexpr std::string_view kText[] = {"name", "type", "rel", "alt", "placeholder"};
-  if (!doc.node(node).is_element()) return Value();
   if (std::optional<Value> v = read_reflected_attribute(doc, node, name)) return std::move(*v);
+  if (!doc.node(node).is_element()) return Value();
   if (name == "src" || name == "href") {
     std::optional<std::string_view> v = doc.get_attribute(node, name);
     if (!v) return Value::from_str("");
@@ -476,7 +476,8 @@ Value read_node_member(const dom::SharedDocument& handle, const dom::Document& d
   if (name == "click" && doc.node(node).is_element()) return shared_intrinsic(IntrinsicId::ElementClick);
   if (name == "nextSibling") return sibling_of(handle, doc, node, true);
   if (name == "previousSibling") return sibling_of(handle, doc, node, false);
-  if (name == "data") return character_data(doc, node, false);
+  if (name == "data")
+    if (Value v = character_data(doc, node, false); !v.is_undefined()) return v;
   if (name == "nodeValue") return character_data(doc, node, true);
   if (name == "ownerDocument")
     return node == doc.root() ? Value::null() : Value::new_dom_node(handle, doc.root());

@@ -193,6 +193,7 @@ Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::st
         return written;
       }
     }
+    if (std::optional<Completion> done = write_reflected_attribute(doc, node, name, v)) return *done;
     if (name == "alt" || name == "name" || name == "type" || name == "href" || name == "placeholder" ||
         name == "value" || (name == "title" && !is_document))
       return write_attribute(doc, node, name, text);
@@ -229,8 +230,6 @@ Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::st
     }
     if (name == "innerText") return set_inner_text(doc, node, text);
   }
-  if (in_range)
-    if (std::optional<Completion> done = write_reflected_attribute(doc, node, name, v)) return *done;
   set_node_expando(doc, node, name, v);
   return Completion::normal(Value());
 }

@@ -11,6 +11,7 @@
 
 #include "base/ascii.h"
 #include "builtins/argument_conversions.h"
+#include "dom/element_queries.h"
 #include "dom/node_limits.h"
 #include "js/builtins.h"
 #include "js/document_state.h"
@@ -33,6 +34,7 @@ enum class Reflect : uint8_t {
   Long,
   UnsignedLong,
   PositiveLong,  // unsigned long limited to only positive numbers with fallback
+  StrictPositiveLong,  // the same without fallback: 0 throws
   LengthLimit,   // long limited to only non-negative numbers
   Clamped,       // unsigned long clamped to [least, most]
   FormAction,    // a URL, the document's URL when missing or empty
@@ -172,7 +174,7 @@ constexpr ReflectedRow kRows[] = {
     {"input", "step", "step", R::Text},
     {"input textarea", "maxLength", "maxlength", R::LengthLimit, {}, {}, {}, -1},
     {"input textarea", "minLength", "minlength", R::LengthLimit, {}, {}, {}, -1},
-    {"input", "size", "size", R::PositiveLong, {}, {}, {}, 20},
+    {"input", "size", "size", R::StrictPositiveLong, {}, {}, {}, 20},
     {"input", "type", "type", R::Enum, kInputTypes, "text", "text"},
     {"input", "defaultValue", "value", R::Text},
     {"button", "type", "type", R::Enum, "submit reset button", "submit", "submit"},
@@ -186,7 +188,7 @@ constexpr ReflectedRow kRows[] = {
     {"ol", "reversed", "reversed", R::Boolean},
     {"ol", "start", "start", R::Long, {}, {}, {}, 1},
     {"ol ul", "type", "type", R::Text},
-    {"ul dl menu dir", "compact", "compact", R::Boolean},
+    {"ul ol dl menu dir", "compact", "compact", R::Boolean},
     {"td th", "headers", "headers", R::Text},
     {"td th", "abbr", "abbr", R::Text},
     {"td th", "axis", "axis", R::Text},
@@ -207,7 +209,10 @@ constexpr ReflectedRow kRows[] = {
     {"table", "cellSpacing", "cellspacing", R::TextNullEmpty},
     {"q blockquote del ins", "cite", "cite", R::Url},
     {"del ins time", "dateTime", "datetime", R::Text},
-    {"dialog", "open", "open", R::Boolean},
+    {"details dialog", "open", "open", R::Boolean},
+    {"video", "width", "width", R::UnsignedLong},
+    {"video", "height", "height", R::UnsignedLong},
+    {"object", "typeMustMatch", "typemustmatch", R::Boolean},
     {"html", "version", "version", R::Text},
     {"body", "text", "text", R::TextNullEmpty},
     {"body", "link", "link", R::TextNullEmpty},
@@ -222,6 +227,7 @@ constexpr ReflectedRow kRows[] = {
     {"hr", "noShade", "noshade", R::Boolean},
     {"hr", "size", "size", R::Text},
     {"pre", "width", "width", R::Long},
+    {"li", "value", "value", R::Long},
     {"param", "valueType", "valuetype", R::Text},
     {"form", "action", "action", R::FormAction},
     {"input button", "formAction", "formaction", R::FormAction},
@@ -275,8 +281,8 @@ const ReflectedRow* row_for(const dom::Document& doc, size_t node, std::string_v
 }
 
 // HTML §2.3.4.1 "rules for parsing integers"; none on failure or outside
-// the 32-bit signed range.
-std::optional<int64_t> parse_html_integer(std::string_view s) {
+// the 32-bit signed range, or with `saturate` the bound passed.
+std::optional<int64_t> parse_html_integer(std::string_view s, bool saturate = false) {
   size_t i = 0;
   while (i < s.size() && base::is_ascii_space(s[i])) ++i;
   bool negative = false;
@@ -285,10 +291,13 @@ std::optional<int64_t> parse_html_integer(std::string_view s) {
   int64_t v = 0;
   for (; i < s.size() && base::is_ascii_digit(s[i]); ++i) {
     v = v * 10 + (s[i] - '0');
-    if (v > 2147483648) return std::nullopt;
+    if (v > 2147483648) {
+      if (!saturate) return std::nullopt;
+      return negative ? -2147483648LL : 2147483647;
+    }
   }
   v = negative ? -v : v;
-  if (v > 2147483647 || v < -2147483648LL) return std::nullopt;
+  if (v > 2147483647 || v < -2147483648LL) return saturate ? std::optional<int64_t>(2147483647) : std::nullopt;
   return v;
 }
 
@@ -317,7 +326,7 @@ double wrap_to_32_bits(double n, bool is_signed) {
 std::string integer_text(double n) { return std::to_string(static_cast<int64_t>(n)); }
 
 Completion index_size_error() {
-  return Completion::thrown_value(new_dom_exception("IndexSizeError", "the value is negative"));
+  return Completion::thrown_value(new_dom_exception("IndexSizeError", "the value is out of range"));
 }
 
 Completion store_text(const dom::SharedDocument& doc, size_t node, std::string_view attribute, const std::string& text) {
@@ -378,10 +387,45 @@ std::optional<Value> hyperlink_part(const dom::Document& doc, size_t node, std::
   return Value::from_string(which ? url::get_component(*parsed, *which) : parsed->origin());
 }
 
+// HTML §16.3.10: the document's fgColor, linkColor, vlinkColor, alinkColor
+// and bgColor are the body element's text, link, vlink, alink and bgcolor
+// attributes (an empty text without a body; a write then does nothing).
+struct DocumentColor {
+  std::optional<size_t> body;
+  std::string_view attribute;
+};
+std::optional<DocumentColor> document_color(const dom::Document& doc, size_t node, std::string_view name) {
+  static constexpr std::pair<std::string_view, std::string_view> kColors[] = {
+      {"fgColor", "text"}, {"linkColor", "link"}, {"vlinkColor", "vlink"}, {"alinkColor", "alink"},
+      {"bgColor", "bgcolor"}};
+  if (node != doc.root()) return std::nullopt;
+  for (const auto& [idl, attribute] : kColors) {
+    if (idl != name) continue;
+    std::optional<size_t> body = first_element_by_tag(doc, doc.root(), "body");
+    return DocumentColor{body, attribute};
+  }
+  return std::nullopt;
+}
+
+// HTML §3.1.3: document.dir is the document element's dir.
+std::optional<size_t> document_dir_target(const dom::Document& doc, size_t node, std::string_view name) {
+  if (node != doc.root() || name != "dir") return std::nullopt;
+  for (size_t child : doc.node(node).children)
+    if (doc.node(child).is_element()) return child;
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<Value> read_reflected_attribute(const dom::Document& doc, size_t node, std::string_view name) {
   if (std::optional<Value> part = hyperlink_part(doc, node, name)) return part;
+  if (node == doc.root() && name == "dir") {
+    std::optional<size_t> html = document_dir_target(doc, node, name);
+    std::optional<Value> dir = html ? read_reflected_attribute(doc, *html, name) : std::nullopt;
+    return dir ? std::move(*dir) : Value::from_str("");
+  }
+  if (std::optional<DocumentColor> color = document_color(doc, node, name))
+    return Value::from_str(color->body ? doc.get_attribute(*color->body, color->attribute).value_or("") : "");
   const ReflectedRow* row = row_for(doc, node, name);
   if (!row) return std::nullopt;
   const std::optional<std::string_view> text = doc.get_attribute(node, row->attribute);
@@ -411,13 +455,14 @@ std::optional<Value> read_reflected_attribute(const dom::Document& doc, size_t n
     }
     case R::UnsignedLong:
     case R::PositiveLong:
+    case R::StrictPositiveLong:
     case R::LengthLimit: {
       std::optional<int64_t> v = text ? parse_html_integer(*text) : std::nullopt;
-      const int64_t least = row->kind == R::PositiveLong ? 1 : 0;
+      const int64_t least = row->kind == R::PositiveLong || row->kind == R::StrictPositiveLong ? 1 : 0;
       return Value::number(static_cast<double>(v && *v >= least ? *v : row->number_default));
     }
     case R::Clamped: {
-      std::optional<int64_t> v = text ? parse_html_integer(*text) : std::nullopt;
+      std::optional<int64_t> v = text ? parse_html_integer(*text, true) : std::nullopt;
       if (!v || *v < 0) return Value::number(static_cast<double>(row->number_default));
       return Value::number(static_cast<double>(std::clamp(*v, row->least, row->most)));
     }
@@ -428,9 +473,26 @@ std::optional<Value> read_reflected_attribute(const dom::Document& doc, size_t n
 std::optional<Completion> write_reflected_attribute(const dom::SharedDocument& doc, size_t node, std::string_view name,
                                                     const Value& v) {
   const ReflectedRow* row = nullptr;
+  std::optional<DocumentColor> color;
+  bool document_dir = false;
+  std::optional<size_t> html;
   {
     auto d = doc->borrow();
+    document_dir = node == d->root() && name == "dir";
+    if (document_dir) html = document_dir_target(*d, node, name);
     row = row_for(*d, node, name);
+    if (!row) color = document_color(*d, node, name);
+  }
+  if (document_dir) {
+    if (!html) return Completion::normal(Value());
+    return write_reflected_attribute(doc, *html, name, v).value_or(Completion::normal(Value()));
+  }
+  if (color) {
+    std::string text;
+    if (!v.is_null())
+      if (std::optional<Completion> thrown = text_of_arg(v, text)) return *thrown;
+    if (!color->body) return Completion::normal(Value());
+    return store_text(doc, *color->body, color->attribute, text);
   }
   if (!row) return std::nullopt;
   switch (row->kind) {
@@ -438,7 +500,8 @@ std::optional<Completion> write_reflected_attribute(const dom::SharedDocument& d
       if (!v.to_boolean()) return remove_content_attribute(doc, node, row->attribute);
       return store_text(doc, node, row->attribute, "");
     case R::NullableEnum:
-      if (v.is_null()) return remove_content_attribute(doc, node, row->attribute);
+      // A nullable DOMString takes undefined as null too (WebIDL §3.2.22).
+      if (v.is_nullish()) return remove_content_attribute(doc, node, row->attribute);
       [[fallthrough]];
     case R::Text:
     case R::TextNullEmpty:
@@ -454,6 +517,7 @@ std::optional<Completion> write_reflected_attribute(const dom::SharedDocument& d
     case R::Long:
     case R::UnsignedLong:
     case R::PositiveLong:
+    case R::StrictPositiveLong:
     case R::LengthLimit:
     case R::Clamped: {
       double n = 0;
@@ -461,6 +525,7 @@ std::optional<Completion> write_reflected_attribute(const dom::SharedDocument& d
       const bool is_signed = row->kind == R::Long || row->kind == R::LengthLimit;
       n = wrap_to_32_bits(n, is_signed);
       if (row->kind == R::LengthLimit && n < 0) return index_size_error();
+      if (row->kind == R::StrictPositiveLong && n == 0) return index_size_error();
       if (row->kind == R::PositiveLong && n == 0) n = static_cast<double>(row->number_default);
       if (!is_signed && n > 2147483647) n = static_cast<double>(row->number_default);
       return store_text(doc, node, row->attribute, integer_text(n));
