@@ -3,12 +3,9 @@
 // script, the attribute access through the element's own methods.
 #include "dom/dataset_map.h"
 
-#include <optional>
 #include <string_view>
 
-#include "js/builtins.h"
-#include "js/dom_bindings.h"
-#include "js/vm.h"
+#include "dom/script_made_objects.h"
 
 namespace js {
 
@@ -56,32 +53,10 @@ constexpr std::string_view kDatasetFactorySource = R"((function (el) {
   });
 }))";
 
-std::optional<Value> dataset_factory() {
-  if (std::optional<Value> made = node_expando(0, "__dataset_factory")) return made;
-  Vm* vm = current_vm();
-  if (!vm) return std::nullopt;
-  Completion c = compile_and_run(*vm, kDatasetFactorySource, Env::new_root());
-  if (c.thrown || !is_callable(c.value)) return std::nullopt;
-  set_node_expando(0, "__dataset_factory", c.value);
-  return c.value;
-}
-
 }  // namespace
 
 Value dataset_of(const dom::SharedDocument& doc, size_t node) {
-  {
-    auto d = doc->borrow();
-    if (!d->node(node).is_element()) return Value();
-  }
-  if (std::optional<Value> kept = node_expando(node, "__dataset")) return *kept;
-  std::optional<Value> factory = dataset_factory();
-  Vm* vm = current_vm();
-  if (!factory || !vm) return Value();
-  const Value args[] = {Value::new_dom_node(doc, node)};
-  Completion c = call_function(*vm, *factory, Value(), args, 1);
-  if (c.thrown) return Value();
-  set_node_expando(node, "__dataset", c.value);
-  return c.value;
+  return element_script_object(doc, node, "__dataset", "__dataset_factory", kDatasetFactorySource, {});
 }
 
 }  // namespace js

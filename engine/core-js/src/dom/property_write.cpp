@@ -28,20 +28,6 @@ namespace js {
 
 namespace {
 
-Completion write_attribute(const dom::SharedDocument& doc, size_t node, std::string_view attribute,
-                           const std::string& text) {
-  std::optional<std::string> old;
-  {
-    auto d = doc->borrow_mut();
-    if (std::optional<std::string_view> before = d->get_attribute(node, attribute)) old = std::string(*before);
-    else if (attribute_limit_reached(*d, node))
-      return attribute_limit_error();
-    d->set_attribute(node, attribute, text);
-  }
-  note_attribute_change(doc, node, attribute, std::move(old));
-  return Completion::normal(Value());
-}
-
 // HTML's boolean content attributes that an IDL attribute reflects: true
 // sets the attribute (empty), false removes it.
 std::optional<std::string_view> boolean_reflected_attribute(std::string_view name) {
@@ -55,18 +41,11 @@ std::optional<std::string_view> boolean_reflected_attribute(std::string_view nam
 }
 
 Completion write_boolean_attribute(const dom::SharedDocument& doc, size_t node, std::string_view attribute, bool on) {
-  std::optional<std::string> old;
   {
-    auto d = doc->borrow_mut();
-    if (!d->node(node).is_element()) return Completion::normal(Value());
-    if (std::optional<std::string_view> before = d->get_attribute(node, attribute)) old = std::string(*before);
-    if (on == old.has_value()) return Completion::normal(Value());
-    if (on && attribute_limit_reached(*d, node)) return attribute_limit_error();
-    if (on) d->set_attribute(node, attribute, "");
-    else d->remove_attribute(node, attribute);
+    auto d = doc->borrow();
+    if (!d->node(node).is_element() || on == d->has_attribute(node, attribute)) return Completion::normal(Value());
   }
-  note_attribute_change(doc, node, attribute, std::move(old));
-  return Completion::normal(Value());
+  return on ? set_content_attribute(doc, node, attribute, "") : remove_content_attribute(doc, node, attribute);
 }
 
 using MarkupSetter = Completion (*)(const dom::SharedDocument&, size_t, std::string_view);
@@ -170,11 +149,11 @@ Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::st
     }
     if (name == "title" && is_document) return set_document_title(doc, text);
     if (std::optional<Completion> done = write_selection_member(doc, node, name, v)) return *done;
-    if (name == "id") return write_attribute(doc, node, "id", text);
-    if (name == "className") return write_attribute(doc, node, "class", text);
+    if (name == "id") return set_content_attribute(doc, node, "id", text);
+    if (name == "className") return set_content_attribute(doc, node, "class", text);
     // Attributes of the same name (a document's title is its own member).
     if (name == "src") {
-      Completion written = write_attribute(doc, node, name, text);
+      Completion written = set_content_attribute(doc, node, name, text);
       if (!written.thrown && doc->borrow()->tag(node) == "img") start_image_load(node, text);
       return written;
     }
@@ -188,7 +167,7 @@ Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::st
         canvas = d->tag(node) == "canvas";
       }
       if (canvas) {
-        Completion written = write_attribute(doc, node, name, text);
+        Completion written = set_content_attribute(doc, node, name, text);
         if (!written.thrown) canvas_drop_commands(node);
         return written;
       }
@@ -196,7 +175,7 @@ Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::st
     if (std::optional<Completion> done = write_reflected_attribute(doc, node, name, v)) return *done;
     if (name == "alt" || name == "name" || name == "type" || name == "href" || name == "placeholder" ||
         name == "value" || (name == "title" && !is_document))
-      return write_attribute(doc, node, name, text);
+      return set_content_attribute(doc, node, name, text);
     if (std::optional<std::string_view> attribute = boolean_reflected_attribute(name); attribute && !is_document)
       return write_boolean_attribute(doc, node, *attribute, v.to_boolean());
     if (name == "checked") {

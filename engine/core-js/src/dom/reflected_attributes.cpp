@@ -254,16 +254,21 @@ constexpr ReflectedRow kRows[] = {
     {"frame", "marginWidth", "marginwidth", R::TextNullEmpty},
 };
 
-bool lists(std::string_view list, std::string_view word) {
-  if (list == "*") return true;
+// The word of a space-separated list equal to `word` under `equal`.
+template <typename Equal>
+std::optional<std::string_view> find_word(std::string_view list, std::string_view word, Equal equal) {
   size_t pos = 0;
-  while (pos <= list.size()) {
+  while (pos < list.size()) {
     size_t end = list.find(' ', pos);
     if (end == std::string_view::npos) end = list.size();
-    if (list.substr(pos, end - pos) == word) return true;
+    if (equal(list.substr(pos, end - pos), word)) return list.substr(pos, end - pos);
     pos = end + 1;
   }
-  return false;
+  return std::nullopt;
+}
+
+bool lists(std::string_view list, std::string_view word) {
+  return list == "*" || find_word(list, word, [](std::string_view a, std::string_view b) { return a == b; });
 }
 
 // The row of an HTML element's IDL attribute: a row naming the tag before
@@ -303,15 +308,7 @@ std::optional<int64_t> parse_html_integer(std::string_view s, bool saturate = fa
 
 std::optional<std::string_view> canonical_keyword(const ReflectedRow& row, std::string_view text) {
   if (text.empty()) return row.empty_means;
-  size_t pos = 0;
-  while (pos < row.keywords.size()) {
-    size_t end = row.keywords.find(' ', pos);
-    if (end == std::string_view::npos) end = row.keywords.size();
-    const std::string_view keyword = row.keywords.substr(pos, end - pos);
-    if (base::equals_ignore_ascii_case(keyword, text)) return keyword;
-    pos = end + 1;
-  }
-  return std::nullopt;
+  return find_word(row.keywords, text, base::equals_ignore_ascii_case);
 }
 
 // ECMA-262 ToInt32 and ToUint32 of a number.
@@ -327,32 +324,6 @@ std::string integer_text(double n) { return std::to_string(static_cast<int64_t>(
 
 Completion index_size_error() {
   return Completion::thrown_value(new_dom_exception("IndexSizeError", "the value is out of range"));
-}
-
-Completion store_text(const dom::SharedDocument& doc, size_t node, std::string_view attribute, const std::string& text) {
-  std::optional<std::string> old;
-  {
-    auto d = doc->borrow_mut();
-    if (std::optional<std::string_view> before = d->get_attribute(node, attribute)) old = std::string(*before);
-    else if (attribute_limit_reached(*d, node))
-      return attribute_limit_error();
-    d->set_attribute(node, attribute, text);
-  }
-  note_attribute_change(doc, node, attribute, std::move(old));
-  return Completion::normal(Value());
-}
-
-Completion remove_content_attribute(const dom::SharedDocument& doc, size_t node, std::string_view attribute) {
-  std::optional<std::string> old;
-  {
-    auto d = doc->borrow_mut();
-    std::optional<std::string_view> before = d->get_attribute(node, attribute);
-    if (!before) return Completion::normal(Value());
-    old = std::string(*before);
-    d->remove_attribute(node, attribute);
-  }
-  note_attribute_change(doc, node, attribute, std::move(old));
-  return Completion::normal(Value());
 }
 
 // HTML "strip and collapse ASCII whitespace" of the element's text.
@@ -416,6 +387,33 @@ std::optional<size_t> document_dir_target(const dom::Document& doc, size_t node,
 }
 
 }  // namespace
+
+Completion set_content_attribute(const dom::SharedDocument& doc, size_t node, std::string_view attribute,
+                                 const std::string& text) {
+  std::optional<std::string> old;
+  {
+    auto d = doc->borrow_mut();
+    if (std::optional<std::string_view> before = d->get_attribute(node, attribute)) old = std::string(*before);
+    else if (attribute_limit_reached(*d, node))
+      return attribute_limit_error();
+    d->set_attribute(node, attribute, text);
+  }
+  note_attribute_change(doc, node, attribute, std::move(old));
+  return Completion::normal(Value());
+}
+
+Completion remove_content_attribute(const dom::SharedDocument& doc, size_t node, std::string_view attribute) {
+  std::optional<std::string> old;
+  {
+    auto d = doc->borrow_mut();
+    std::optional<std::string_view> before = d->get_attribute(node, attribute);
+    if (!before) return Completion::normal(Value());
+    old = std::string(*before);
+    d->remove_attribute(node, attribute);
+  }
+  note_attribute_change(doc, node, attribute, std::move(old));
+  return Completion::normal(Value());
+}
 
 std::optional<Value> read_reflected_attribute(const dom::Document& doc, size_t node, std::string_view name) {
   if (std::optional<Value> part = hyperlink_part(doc, node, name)) return part;
@@ -492,13 +490,13 @@ std::optional<Completion> write_reflected_attribute(const dom::SharedDocument& d
     if (!v.is_null())
       if (std::optional<Completion> thrown = text_of_arg(v, text)) return *thrown;
     if (!color->body) return Completion::normal(Value());
-    return store_text(doc, *color->body, color->attribute, text);
+    return set_content_attribute(doc, *color->body, color->attribute, text);
   }
   if (!row) return std::nullopt;
   switch (row->kind) {
     case R::Boolean:
       if (!v.to_boolean()) return remove_content_attribute(doc, node, row->attribute);
-      return store_text(doc, node, row->attribute, "");
+      return set_content_attribute(doc, node, row->attribute, "");
     case R::NullableEnum:
       // A nullable DOMString takes undefined as null too (WebIDL §3.2.22).
       if (v.is_nullish()) return remove_content_attribute(doc, node, row->attribute);
@@ -512,7 +510,7 @@ std::optional<Completion> write_reflected_attribute(const dom::SharedDocument& d
       std::string text;
       if (row->kind != R::TextNullEmpty || !v.is_null())
         if (std::optional<Completion> thrown = text_of_arg(v, text)) return *thrown;
-      return store_text(doc, node, row->attribute, text);
+      return set_content_attribute(doc, node, row->attribute, text);
     }
     case R::Long:
     case R::UnsignedLong:
@@ -528,7 +526,7 @@ std::optional<Completion> write_reflected_attribute(const dom::SharedDocument& d
       if (row->kind == R::StrictPositiveLong && n == 0) return index_size_error();
       if (row->kind == R::PositiveLong && n == 0) n = static_cast<double>(row->number_default);
       if (!is_signed && n > 2147483647) n = static_cast<double>(row->number_default);
-      return store_text(doc, node, row->attribute, integer_text(n));
+      return set_content_attribute(doc, node, row->attribute, integer_text(n));
     }
   }
   return std::nullopt;

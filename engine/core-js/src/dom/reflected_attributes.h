@@ -5,6 +5,7 @@
 // long), read and written through one table.
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "dom/shared_document.h"
@@ -22,5 +23,11 @@ std::optional<Value> read_reflected_attribute(const dom::Document& doc, size_t n
 // count as well.
 std::optional<Completion> write_reflected_attribute(const dom::SharedDocument& doc, size_t node, std::string_view name,
                                                     const Value& v);
+
+// The content attribute set to the text, or removed, with the change made
+// known; a new name past the element's attribute bound throws.
+Completion set_content_attribute(const dom::SharedDocument& doc, size_t node, std::string_view attribute,
+                                 const std::string& text);
+Completion remove_content_attribute(const dom::SharedDocument& doc, size_t node, std::string_view attribute);
 
 }  // namespace js

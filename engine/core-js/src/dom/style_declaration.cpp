@@ -13,6 +13,7 @@
 #include "base/ascii.h"
 #include "base/unicode.h"
 #include "dom/css_value_routines.h"
+#include "dom/script_made_objects.h"
 #include "dom/query_natives.h"
 #include "js/builtins.h"
 #include "js/dom_bindings.h"
@@ -191,35 +192,12 @@ Completion style_set_native(const Value&, const Value* args, size_t argc) {
   return Completion::normal(Value());
 }
 
-// The realm's factory, made once per page and kept on the window's hidden
-// store, so it goes with the page's other values.
-std::optional<Value> style_factory() {
-  if (std::optional<Value> made = node_expando(0, "__style_factory")) return made;
-  Vm* vm = current_vm();
-  if (!vm) return std::nullopt;
-  Completion c = compile_and_run(*vm, kFactorySource, Env::new_root());
-  if (c.thrown || !is_callable(c.value)) return std::nullopt;
-  set_node_expando(0, "__style_factory", c.value);
-  return c.value;
-}
-
 }  // namespace
 
 Value style_declaration_of(const dom::SharedDocument& doc, size_t node) {
-  {
-    auto d = doc->borrow();
-    if (!d->node(node).is_element()) return Value();
-  }
-  if (std::optional<Value> kept = node_expando(node, "__style_declaration")) return *kept;
-  std::optional<Value> factory = style_factory();
-  Vm* vm = current_vm();
-  if (!factory || !vm) return Value();
-  const Value args[] = {Value::new_dom_node(doc, node), shared_native(style_get_native), shared_native(style_set_native),
-                        Value::from_str(kPropertyNames)};
-  Completion c = call_function(*vm, *factory, Value(), args, 4);
-  if (c.thrown) return Value();
-  set_node_expando(node, "__style_declaration", c.value);
-  return c.value;
+  return element_script_object(doc, node, "__style_declaration", "__style_factory", kFactorySource,
+                               {shared_native(style_get_native), shared_native(style_set_native),
+                                Value::from_str(kPropertyNames)});
 }
 
 }  // namespace js
