@@ -72,7 +72,7 @@ constexpr ReflectedRow kRows[] = {
     {"*", "accessKey", "accesskey", R::Text},
     {"*", "enterKeyHint", "enterkeyhint", R::Enum, "enter done go next previous search send"},
     {"*", "inputMode", "inputmode", R::Enum, "none text tel url email numeric decimal search"},
-    {"*", "tabIndex", "tabindex", R::Long, {}, {}, {}, 0},
+    {"*", "tabIndex", "tabindex", R::Long, {}, {}, {}, -1},
     // Links and embedded content.
     {"a area", "target", "target", R::Text},
     {"a area", "download", "download", R::Text},
