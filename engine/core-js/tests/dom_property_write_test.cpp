@@ -148,8 +148,8 @@ TEST(PropertyWrite, DocumentCookieThroughScript) {
       "document.cookie = 'a=1'; document.cookie = 'b=2; expires=Thu, 01 Jan 2000 00:00:00 GMT';"
       "document.cookie = ' c = 3 = 4 ; Path=/'; document.cookie = 'a=5'; document.cookie = 'solo';"
       "document.cookie = 'd=1; path=/other'; const el = document.createElement('p'); el.cookie = 'e=6';"
-      "console.log(document.cookie)";
-  EXPECT_EQ(run_page("<p>", script).at(0), "a=5; c=3 = 4; solo; e=6");
+      "console.log(document.cookie, el.cookie)";
+  EXPECT_EQ(run_page("<p>", script).at(0), "a=5; c=3 = 4; solo e=6");
   // A page that is not http keeps none.
   EXPECT_EQ(run_page("<p>", "document.cookie = 'a=1'; console.log(JSON.stringify(document.cookie))",
                      "file:///tmp/p.html")

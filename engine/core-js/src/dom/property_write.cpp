@@ -143,7 +143,9 @@ Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::st
     // The text-valued members convert an object through its own methods.
     if (v.is_object() && is_text_member(name))
       if (std::optional<Completion> thrown = text_of_arg(v, text)) return *thrown;
-    if (name == "cookie") {
+    // Document's cookie member only (HTML §3.1.3); on an element the name
+    // is a plain property, as in other browsers.
+    if (name == "cookie" && is_document) {
       parse_document_cookie(text);
       return Completion::normal(Value());
     }
