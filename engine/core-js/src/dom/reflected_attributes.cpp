@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "base/ascii.h"
 #include "builtins/argument_conversions.h"
@@ -271,16 +273,28 @@ bool lists(std::string_view list, std::string_view word) {
   return list == "*" || find_word(list, word, [](std::string_view a, std::string_view b) { return a == b; });
 }
 
+// The rows of each IDL name in table order, indexed once: every member
+// write of a node that no earlier row took asks here.
+const std::vector<const ReflectedRow*>& rows_named(std::string_view idl) {
+  static const auto* index = [] {
+    auto* made = new std::unordered_map<std::string_view, std::vector<const ReflectedRow*>>();
+    for (const ReflectedRow& row : kRows) (*made)[row.idl].push_back(&row);
+    return made;
+  }();
+  static const std::vector<const ReflectedRow*> none;
+  auto it = index->find(idl);
+  return it == index->end() ? none : it->second;
+}
+
 // The row of an HTML element's IDL attribute: a row naming the tag before
 // one for every element.
 const ReflectedRow* row_for(const dom::Document& doc, size_t node, std::string_view idl) {
   const dom::ElementData* e = doc.contains(node) ? doc.node(node).element() : nullptr;
   if (!e || e->ns != dom::kHtmlNamespace) return nullptr;
   const ReflectedRow* global = nullptr;
-  for (const ReflectedRow& row : kRows) {
-    if (row.idl != idl) continue;
-    if (row.tags == "*") global = global ? global : &row;
-    else if (lists(row.tags, e->tag)) return &row;
+  for (const ReflectedRow* row : rows_named(idl)) {
+    if (row->tags == "*") global = global ? global : row;
+    else if (lists(row->tags, e->tag)) return row;
   }
   return global;
 }
