@@ -1,7 +1,8 @@
 // Page scripts against the page document, the scripts compare_dom.sh also
 // times under node with linkedom and jsdom: 10,000 list items with text
 // (bench/scripts/dom_list.js), 10,000 createElement and appendChild calls
-// (dom_append.js), 10,000 listeners on one node heard by 1,000
+// (dom_append.js), 100,000 attribute assignments across 1,000 elements
+// (dom_attributes.js), 10,000 listeners on one node heard by 1,000
 // dispatches (dom_listeners.js), and 100,000 dispatches through a 20-deep
 // tree with a capture and a bubble listener per level (dom_deep_dispatch.js). Each iteration parses a fresh page and
 // runs the script through the page entry.
@@ -50,6 +51,9 @@ BENCHMARK(BM_BuildListItems)->Unit(benchmark::kMillisecond);
 
 void BM_AppendElements(benchmark::State& state) { run_kernel(state, "dom_append.js", 10000); }
 BENCHMARK(BM_AppendElements)->Unit(benchmark::kMillisecond);
+
+void BM_AttributeAssignments(benchmark::State& state) { run_kernel(state, "dom_attributes.js", 1000); }
+BENCHMARK(BM_AttributeAssignments)->Unit(benchmark::kMillisecond);
 
 void BM_ListenerDispatch(benchmark::State& state) { run_kernel(state, "dom_listeners.js", 5); }
 BENCHMARK(BM_ListenerDispatch)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -2,6 +2,8 @@
 // on the URL, then the basic URL parser from the setter's state.
 #include "url/setters.h"
 
+#include <utility>
+
 #include "base/utf8.h"
 #include "state_override.h"
 
@@ -25,6 +27,31 @@ std::string_view without_leading(std::string_view value, char c) {
 
 bool cannot_have_credentials_or_port(const Url& url) {
   return !url.host || url.host->serialize().empty() || url.scheme == "file";
+}
+
+std::string get_component(const Url& u, Component which) {
+  switch (which) {
+    case Component::Protocol: return u.protocol();
+    case Component::Username: return u.username;
+    case Component::Password: return u.password;
+    case Component::Host: return u.host_and_port();
+    case Component::Hostname: return u.host_str();
+    case Component::Port: return u.port_str();
+    case Component::Pathname: return u.path_str();
+    case Component::Search: return u.search();
+    case Component::Hash: return u.hash();
+  }
+  return {};
+}
+
+std::optional<Component> component_named(std::string_view idl) {
+  static constexpr std::pair<std::string_view, Component> kNames[] = {
+      {"protocol", Component::Protocol}, {"username", Component::Username}, {"password", Component::Password},
+      {"host", Component::Host},         {"hostname", Component::Hostname}, {"port", Component::Port},
+      {"pathname", Component::Pathname}, {"search", Component::Search},     {"hash", Component::Hash}};
+  for (const auto& [name, which] : kNames)
+    if (name == idl) return which;
+  return std::nullopt;
 }
 
 void set_component(Url& url, Component which, std::string_view value) {

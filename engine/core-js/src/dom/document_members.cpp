@@ -167,7 +167,8 @@ Value cookie_text() {
   std::string out;
   for (const auto& [name, value] : document_cookies()) {
     if (!out.empty()) out += "; ";
-    out += name + "=" + value;
+    // RFC 6265bis §5.8.3: a cookie without a name shows its value alone.
+    out += name.empty() ? value : name + "=" + value;
   }
   return Value::from_string(std::move(out));
 }

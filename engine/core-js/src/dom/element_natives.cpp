@@ -12,6 +12,8 @@
 #include "dom/html_collection.h"
 #include "dom/listener_registry.h"
 #include "dom/node_limits.h"
+#include "dom/reflected_attributes.h"
+#include "builtins/argument_conversions.h"
 #include "dom/node_members.h"
 #include "dom/qualified_names.h"
 #include "dom/query_natives.h"
@@ -85,7 +87,9 @@ Completion set_attribute_native(const Value& self, const Value* args, size_t arg
   const std::string given = name_argument(args, argc);
   // DOM setAttribute: the name must match XML's Name production.
   if (!is_xml_name(given)) return invalid_name_error();
-  const std::string value = argc > 1 ? args[1].to_string() : std::string("undefined");
+  std::string value = "undefined";
+  if (argc > 1)
+    if (std::optional<Completion> thrown = text_of_arg(args[1], value)) return *thrown;
   std::string key;
   std::optional<std::string> old;
   {
@@ -93,6 +97,7 @@ Completion set_attribute_native(const Value& self, const Value* args, size_t arg
     const std::string name = attribute_name(*d, self.dom_node(), given);
     key = attribute_key(*d, self.dom_node(), name).value_or(name);
     old = optional_text(d->get_attribute_exact(self.dom_node(), key));
+    if (!old && attribute_limit_reached(*d, self.dom_node())) return attribute_limit_error();
     d->set_attribute_exact(self.dom_node(), key, value);
   }
   note_attribute_change(self.dom_document(), self.dom_node(), key, std::move(old));
@@ -134,6 +139,7 @@ Completion toggle_attribute_native(const Value& self, const Value* args, size_t 
     std::optional<std::string> found = attribute_key(*d, self.dom_node(), name);
     if (!found) {
       if (force == false) return Completion::normal(Value::boolean(false));
+      if (attribute_limit_reached(*d, self.dom_node())) return attribute_limit_error();
       key = name;
       d->set_attribute_exact(self.dom_node(), key, "");
       present = true;
@@ -218,7 +224,9 @@ Completion set_attribute_ns_native(const Value& self, const Value* args, size_t 
   if (!is_element_wrapper(self)) return Completion::normal(Value());
   const std::optional<std::string> ns = namespace_argument(arg_at(args, argc, 0));
   const std::string qualified = argc > 1 ? args[1].to_string() : std::string("undefined");
-  const std::string value = argc > 2 ? args[2].to_string() : std::string("undefined");
+  std::string value = "undefined";
+  if (argc > 2)
+    if (std::optional<Completion> thrown = text_of_arg(args[2], value)) return *thrown;
   std::optional<std::string> key;
   std::optional<std::string> old;
   {
@@ -227,6 +235,8 @@ Completion set_attribute_ns_native(const Value& self, const Value* args, size_t 
     if (Completion c = validate_and_extract(*d, ns, qualified, name); c.thrown) return c;
     if (std::optional<std::string> before = d->find_attribute_ns(self.dom_node(), name.ns, name.local))
       old = optional_text(d->get_attribute_exact(self.dom_node(), *before));
+    else if (attribute_limit_reached(*d, self.dom_node()))
+      return attribute_limit_error();
     d->set_attribute_ns(self.dom_node(), name.ns, name.prefix, name.local, value);
     key = d->find_attribute_ns(self.dom_node(), name.ns, name.local);
   }
@@ -424,7 +434,8 @@ Value character_data(const dom::Document& doc, size_t node, bool null_otherwise)
 // Attribute reflections: the attribute's text; src and href resolved against
 // the page URL (HTML §2.6.1 "reflect" for URL attributes).
 Value reflected_attribute(const dom::Document& doc, size_t node, std::string_view name) {
-  static constexpr std::string_view kText[] = {"name", "type", "rel", "lang", "dir", "alt", "placeholder", "httpEquiv"};
+  static constexpr std::string_view kText[] = {"name", "type", "rel", "alt", "placeholder"};
+  if (std::optional<Value> v = read_reflected_attribute(doc, node, name)) return std::move(*v);
   if (!doc.node(node).is_element()) return Value();
   if (name == "src" || name == "href") {
     std::optional<std::string_view> v = doc.get_attribute(node, name);
@@ -433,11 +444,8 @@ Value reflected_attribute(const dom::Document& doc, size_t node, std::string_vie
     if (auto resolved = url::parse(*v, base)) return Value::from_string(resolved->serialize());
     return Value::from_str(*v);
   }
-  for (std::string_view t : kText) {
-    if (t != name) continue;
-    const std::string attribute = name == "httpEquiv" ? "http-equiv" : std::string(name);
-    return Value::from_str(doc.get_attribute(node, attribute).value_or(std::string_view()));
-  }
+  for (std::string_view t : kText)
+    if (t == name) return Value::from_str(doc.get_attribute(node, name).value_or(std::string_view()));
   return Value();
 }
 
@@ -468,7 +476,8 @@ Value read_node_member(const dom::SharedDocument& handle, const dom::Document& d
   if (name == "click" && doc.node(node).is_element()) return shared_intrinsic(IntrinsicId::ElementClick);
   if (name == "nextSibling") return sibling_of(handle, doc, node, true);
   if (name == "previousSibling") return sibling_of(handle, doc, node, false);
-  if (name == "data") return character_data(doc, node, false);
+  if (name == "data")
+    if (Value v = character_data(doc, node, false); !v.is_undefined()) return v;
   if (name == "nodeValue") return character_data(doc, node, true);
   if (name == "ownerDocument")
     return node == doc.root() ? Value::null() : Value::new_dom_node(handle, doc.root());

@@ -21,6 +21,7 @@
 #include "dom/event_dispatch.h"
 #include "dom/query_natives.h"
 #include "dom/radio_groups.h"
+#include "dom/select_state.h"
 #include "dom/text_walk.h"
 #include "js/builtins.h"
 #include "js/dom_bindings.h"
@@ -38,35 +39,16 @@ bool has(const dom::Document& doc, size_t node, std::string_view attribute) {
   return doc.get_attribute(node, attribute).has_value();
 }
 
-// The options of a select: its option children and those of its optgroups.
-std::vector<size_t> options_of(const dom::Document& doc, size_t select) {
-  std::vector<size_t> out;
-  for (size_t child : doc.node(select).children) {
-    if (is_html(doc, child, "option")) out.push_back(child);
-    else if (is_html(doc, child, "optgroup"))
-      for (size_t grand : doc.node(child).children)
-        if (is_html(doc, grand, "option")) out.push_back(grand);
-  }
-  return out;
-}
-
-std::string option_value(const dom::Document& doc, size_t option) {
-  if (std::optional<std::string_view> v = doc.get_attribute(option, "value")) return std::string(*v);
-  return text_content_of(doc, option);
-}
-
 // HTML §4.10.7: a required select without multiple and of display size 1
 // is invalid when no option is selected, or the selected one is its
 // placeholder label option (the first option, a child of the select, with
 // an empty value).
 bool select_satisfies_required(const dom::Document& doc, size_t select) {
-  const std::vector<size_t> options = options_of(doc, select);
-  std::optional<size_t> selected;
-  for (size_t o : options)
-    if (has(doc, o, "selected")) selected = o;
+  const std::vector<size_t> options = select_options(doc, select);
+  const std::optional<size_t> index = selected_option_index(doc, select);
+  if (!index) return false;
   const bool multiple = has(doc, select, "multiple");
-  if (!selected && !multiple && !options.empty()) selected = options.front();
-  if (!selected) return false;
+  const std::optional<size_t> selected = options[*index];
   const bool placeholder = !multiple && *selected == options.front() && doc.parent(*selected) == select &&
                            option_value(doc, *selected).empty();
   return !placeholder;

@@ -1,5 +1,6 @@
 #pragma once
-// The bound on a document's node count that script-made nodes respect.
+// The bounds on a document's node count and an element's attribute count
+// that script-made nodes and attributes respect.
 #include "dom/document.h"
 #include "js/value.h"
 
@@ -9,5 +10,13 @@ namespace js {
 bool node_limit_reached(const dom::Document& doc);
 // The thrown "RangeError: too many nodes in the document".
 Completion node_limit_error();
+
+// The most attributes script gives one element.
+inline constexpr size_t kMaxElementAttributes = 65536;
+// True when the node is an element that already holds kMaxElementAttributes
+// attributes: a new name would pass the bound.
+bool attribute_limit_reached(const dom::Document& doc, size_t node);
+// The thrown "RangeError: too many attributes".
+Completion attribute_limit_error();
 
 }  // namespace js

@@ -3,6 +3,7 @@
 #include "dom/node_members.h"
 
 #include "dom/event_dispatch.h"
+#include "dom/dataset_map.h"
 #include "dom/style_declaration.h"
 
 #include <algorithm>
@@ -273,8 +274,8 @@ Value interface_object_of(const MemberContext& m) {
   return it == vm->globals.end() ? Value() : it->second;
 }
 
-// The table: switch on the name's length, then compare. classList and
-// dataset are not handed out until their wrappers answer members.
+// The table: switch on the name's length, then compare. classList is not
+// handed out until its wrapper answers members.
 Value read_member(const MemberContext& m, std::string_view name) {
   if (name.ends_with("_NODE")) return node_type_constant(name);
   if (name == "name" || name == "publicId" || name == "systemId")
@@ -302,6 +303,7 @@ Value read_member(const MemberContext& m, std::string_view name) {
       break;
     case 7:
       if (name == "content") return content_of(m);
+      if (name == "dataset") return dataset_of(m.handle, m.node);
       if (name == "checked" && m.record().is_element() && m.doc.tag(m.node) == "input")
         return Value::boolean(input_checkedness(m.doc, m.node));
       if (name == "popover") return nullable_reflection(m, "popover");

@@ -20,6 +20,7 @@
 #include "dom/media_natives.h"
 #include "dom/node_members.h"
 #include "dom/query_natives.h"
+#include "dom/select_state.h"
 #include "dom/tree_natives.h"
 #include "js/builtins.h"
 #include "js/canvas2d.h"
@@ -170,7 +171,18 @@ Value control_value_member(const ReadContext& r) {
     return Value::from_str(attribute.value_or(std::string_view()));
   if (e->tag == "textarea" || e->tag == "option")
     return attribute ? Value::from_str(*attribute) : Value::from_string(text_content_of(r.doc, r.node));
+  // HTML §4.10.7: a select's value is its first selected option's.
+  if (e->tag == "select") {
+    std::optional<size_t> index = selected_option_index(r.doc, r.node);
+    if (!index) return Value::from_str("");
+    return Value::from_string(option_value(r.doc, select_options(r.doc, r.node)[*index]));
+  }
   return Value();
+}
+
+bool is_html_receiver(const ReadContext& r, std::string_view tag) {
+  const dom::ElementData* e = r.record().element();
+  return e && e->ns == dom::kHtmlNamespace && e->tag == tag;
 }
 
 // The first member table. Undefined: not answered here.
@@ -196,17 +208,26 @@ Value read_first_table(const ReadContext& r, std::string_view name) {
       break;
     case 7:
       if (name == "tagName") return tag_name_of(r);
+      // HTML §4.10.7: the select's options, live.
+      if (name == "options" && is_html_receiver(r, "select")) return make_html_collection(r.handle, r.node, "option");
       break;
     case 8:
       if (name == "nodeType") return Value::number(node_type_of(r.record().kind()));
       if (name == "nodeName") return node_name_of(r);
       if (name == "document") return root_wrapper_for_document(r);
+      if (name == "selected" && is_html_receiver(r, "option")) return Value::boolean(option_selected(r.doc, r.node));
       break;
     case 9:
       if (name == "className") return text_reflection(r, "class");
       break;
     case 11:
       if (name == "documentURI") return document_url_member(r);
+      break;
+    case 13:
+      if (name == "selectedIndex" && is_html_receiver(r, "select")) {
+        std::optional<size_t> index = selected_option_index(r.doc, r.node);
+        return Value::number(index ? static_cast<double>(*index) : -1);
+      }
       break;
     case 15:
       if (name == "documentElement") return document_element_of(r);

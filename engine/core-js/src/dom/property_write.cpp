@@ -5,16 +5,21 @@
 #include <vector>
 
 #include "dom/character_data.h"
+#include "dom/document_cookie.h"
+#include "dom/element_queries.h"
 #include "dom/binding_records.h"
 #include "dom/event_dispatch.h"
 #include "dom/event_handlers.h"
 #include "dom/media_natives.h"
 #include "dom/node_limits.h"
 #include "dom/radio_groups.h"
+#include "dom/reflected_attributes.h"
 #include "dom/rendered_text.h"
+#include "dom/select_state.h"
 #include "dom/tree_natives.h"
 #include "js/canvas2d.h"
 #include "js/page_fetch.h"
+#include "builtins/argument_conversions.h"
 #include "js/builtins.h"
 #include "js/conversions.h"
 #include "js/vm.h"
@@ -22,18 +27,6 @@
 namespace js {
 
 namespace {
-
-Completion write_attribute(const dom::SharedDocument& doc, size_t node, std::string_view attribute,
-                           const std::string& text) {
-  std::optional<std::string> old;
-  {
-    auto d = doc->borrow_mut();
-    if (std::optional<std::string_view> before = d->get_attribute(node, attribute)) old = std::string(*before);
-    d->set_attribute(node, attribute, text);
-  }
-  note_attribute_change(doc, node, attribute, std::move(old));
-  return Completion::normal(Value());
-}
 
 // HTML's boolean content attributes that an IDL attribute reflects: true
 // sets the attribute (empty), false removes it.
@@ -48,17 +41,11 @@ std::optional<std::string_view> boolean_reflected_attribute(std::string_view nam
 }
 
 Completion write_boolean_attribute(const dom::SharedDocument& doc, size_t node, std::string_view attribute, bool on) {
-  std::optional<std::string> old;
   {
-    auto d = doc->borrow_mut();
-    if (!d->node(node).is_element()) return Completion::normal(Value());
-    if (std::optional<std::string_view> before = d->get_attribute(node, attribute)) old = std::string(*before);
-    if (on == old.has_value()) return Completion::normal(Value());
-    if (on) d->set_attribute(node, attribute, "");
-    else d->remove_attribute(node, attribute);
+    auto d = doc->borrow();
+    if (!d->node(node).is_element() || on == d->has_attribute(node, attribute)) return Completion::normal(Value());
   }
-  note_attribute_change(doc, node, attribute, std::move(old));
-  return Completion::normal(Value());
+  return on ? set_content_attribute(doc, node, attribute, "") : remove_content_attribute(doc, node, attribute);
 }
 
 using MarkupSetter = Completion (*)(const dom::SharedDocument&, size_t, std::string_view);
@@ -77,6 +64,56 @@ Completion assign_markup(MarkupSetter setter, const dom::SharedDocument& doc, si
     return setter(doc, node, primitive.value.to_string());
   }
   return setter(doc, node, v.to_string());
+}
+
+// HTML §3.1.3 document.title setter (HTML documents): the first title
+// element's children become one Text node; without one, a new title is
+// appended to the head; without a head nothing happens.
+Completion set_document_title(const dom::SharedDocument& doc, const std::string& text) {
+  std::optional<size_t> title, head;
+  {
+    auto d = doc->borrow_mut();
+    title = first_element_by_tag(*d, d->root(), "title");
+    if (!title) {
+      head = first_element_by_tag(*d, d->root(), "head");
+      if (!head) return Completion::normal(Value());
+      if (node_limit_reached(*d)) return node_limit_error();
+      title = d->create_element("title");
+      (void)d->append_child(*head, *title);
+    }
+  }
+  if (head) run_node_insertion_steps(doc, *head, {Value::new_dom_node(doc, *title)}, {});
+  return write_text_content(doc, *title, text, true);
+}
+
+bool is_html_named(const dom::SharedDocument& doc, size_t node, std::string_view tag) {
+  auto d = doc->borrow();
+  const dom::ElementData* e = d->node(node).element();
+  return e && e->ns == dom::kHtmlNamespace && e->tag == tag;
+}
+
+// The selection members of select and option elements; none for others.
+std::optional<Completion> write_selection_member(const dom::SharedDocument& doc, size_t node, std::string_view name,
+                                                 const Value& v) {
+  const bool select = (name == "value" || name == "selectedIndex") && is_html_named(doc, node, "select");
+  const bool option = name == "selected" && is_html_named(doc, node, "option");
+  if (!select && !option) return std::nullopt;
+  {
+    auto d = doc->borrow();
+    if (option) set_option_selectedness(*d, node, v.to_boolean());
+    else if (name == "value") select_by_value(*d, node, v.to_string());
+    else select_by_index(*d, node, v.to_number());
+  }
+  return Completion::normal(Value());
+}
+
+bool is_text_member(std::string_view name) {
+  static constexpr std::string_view kText[] = {"id",    "className", "alt",         "name",      "type",
+                                               "href",  "title",     "placeholder", "value",     "src",
+                                               "cookie", "innerText", "textContent", "nodeValue", "data"};
+  for (std::string_view t : kText)
+    if (t == name) return true;
+  return false;
 }
 
 }  // namespace
@@ -102,12 +139,23 @@ Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::st
   if (in_range) {
     if (name == "innerHTML") return assign_markup(set_inner_html, doc, node, v);
     if (name == "outerHTML") return assign_markup(set_outer_html, doc, node, v);
-    const std::string text = v.to_string();
-    if (name == "id") return write_attribute(doc, node, "id", text);
-    if (name == "className") return write_attribute(doc, node, "class", text);
+    std::string text = v.to_string();
+    // The text-valued members convert an object through its own methods.
+    if (v.is_object() && is_text_member(name))
+      if (std::optional<Completion> thrown = text_of_arg(v, text)) return *thrown;
+    // Document's cookie member only (HTML §3.1.3); on an element the name
+    // is a plain property, as in other browsers.
+    if (name == "cookie" && is_document) {
+      parse_document_cookie(text);
+      return Completion::normal(Value());
+    }
+    if (name == "title" && is_document) return set_document_title(doc, text);
+    if (std::optional<Completion> done = write_selection_member(doc, node, name, v)) return *done;
+    if (name == "id") return set_content_attribute(doc, node, "id", text);
+    if (name == "className") return set_content_attribute(doc, node, "class", text);
     // Attributes of the same name (a document's title is its own member).
     if (name == "src") {
-      Completion written = write_attribute(doc, node, name, text);
+      Completion written = set_content_attribute(doc, node, name, text);
       if (!written.thrown && doc->borrow()->tag(node) == "img") start_image_load(node, text);
       return written;
     }
@@ -121,14 +169,15 @@ Completion set_dom_property(const dom::SharedDocument& doc, size_t node, std::st
         canvas = d->tag(node) == "canvas";
       }
       if (canvas) {
-        Completion written = write_attribute(doc, node, name, text);
+        Completion written = set_content_attribute(doc, node, name, text);
         if (!written.thrown) canvas_drop_commands(node);
         return written;
       }
     }
+    if (std::optional<Completion> done = write_reflected_attribute(doc, node, name, v)) return *done;
     if (name == "alt" || name == "name" || name == "type" || name == "href" || name == "placeholder" ||
         name == "value" || (name == "title" && !is_document))
-      return write_attribute(doc, node, name, text);
+      return set_content_attribute(doc, node, name, text);
     if (std::optional<std::string_view> attribute = boolean_reflected_attribute(name); attribute && !is_document)
       return write_boolean_attribute(doc, node, *attribute, v.to_boolean());
     if (name == "checked") {

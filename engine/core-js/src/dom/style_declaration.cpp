@@ -12,6 +12,8 @@
 
 #include "base/ascii.h"
 #include "base/unicode.h"
+#include "dom/css_value_routines.h"
+#include "dom/script_made_objects.h"
 #include "dom/query_natives.h"
 #include "js/builtins.h"
 #include "js/dom_bindings.h"
@@ -49,6 +51,7 @@ constexpr std::string_view kFactorySource = R"((function (el, get, set, names) {
   Object.defineProperty(style, 'cssText', {get: function () { return get(el, ''); },
                                            set: function (v) { set(el, '', v == null ? '' : String(v)); }});
   style.getPropertyValue = function (n) { return get(el, String(n).toLowerCase()); };
+  style.getPropertyPriority = function (n) { return get(el, '!' + String(n).toLowerCase()); };
   style.setProperty = function (n, v) { set(el, String(n).toLowerCase(), v == null ? '' : String(v)); };
   style.removeProperty = function (n) {
     var name = String(n).toLowerCase(), old = get(el, name);
@@ -60,6 +63,7 @@ constexpr std::string_view kFactorySource = R"((function (el, get, set, names) {
 
 struct Declaration {
   std::string name, value;
+  bool important = false;
 };
 
 // "name: value" pieces split at semicolons outside quotes and brackets;
@@ -70,14 +74,22 @@ std::vector<Declaration> parse_declarations(std::string_view text) {
     const size_t colon = piece.find(':');
     if (colon == std::string_view::npos) return;
     std::string name = base::to_ascii_lower(base::trim_white_space(piece.substr(0, colon)));
-    std::string value(base::trim_white_space(piece.substr(colon + 1)));
+    auto [value, important] = split_important(piece.substr(colon + 1));
     if (name.empty() || value.empty()) return;
+    // The font shorthand is kept in the form CSSOM serialises; a text that
+    // is no font shorthand is dropped, as a parser drops an invalid value.
+    if (name == "font") {
+      auto longhands = font_longhands(value);
+      if (!longhands) return;
+      value = serialize_font_shorthand(*longhands);
+    }
     for (Declaration& d : out)
       if (d.name == name) {
         d.value = std::move(value);
+        d.important = important;
         return;
       }
-    out.push_back({std::move(name), std::move(value)});
+    out.push_back({std::move(name), std::move(value), important});
   };
   size_t start = 0, depth = 0;
   char quote = 0;
@@ -101,14 +113,30 @@ std::vector<Declaration> parse_declarations(std::string_view text) {
   return out;
 }
 
-// CSSOM "serialize a CSS declaration block": "name: value;" joined by spaces.
+// CSSOM "serialize a CSS declaration block": "name: value;" joined by
+// spaces, the important declarations after the others as a parsed block
+// keeps them.
 std::string serialize_declarations(const std::vector<Declaration>& list) {
   std::string out;
-  for (const Declaration& d : list) {
-    if (!out.empty()) out += ' ';
-    out += d.name + ": " + d.value + ';';
-  }
+  for (bool important : {false, true})
+    for (const Declaration& d : list) {
+      if (d.important != important) continue;
+      if (!out.empty()) out += ' ';
+      out += d.name + ": " + d.value + (important ? " !important;" : ";");
+    }
   return out;
+}
+
+// A font longhand that only the shorthand set reads from it.
+std::optional<Declaration> from_font_shorthand(const std::vector<Declaration>& list, std::string_view name) {
+  if (!name.starts_with("font-") && name != "line-height") return std::nullopt;
+  for (const Declaration& d : list) {
+    if (d.name != "font") continue;
+    if (auto longhands = font_longhands(d.value))
+      for (auto& [longhand, value] : *longhands)
+        if (longhand == name) return Declaration{longhand, value, d.important};
+  }
+  return std::nullopt;
 }
 
 std::vector<Declaration> declarations_of(const Value& element) {
@@ -117,14 +145,21 @@ std::vector<Declaration> declarations_of(const Value& element) {
   return parse_declarations(d->get_attribute(element.dom_node(), "style").value_or(""));
 }
 
-// get(el, name): the value of one property, or with no name the cssText.
+// get(el, name): the value of one property, with "!" before the name its
+// priority, or with no name the cssText.
 Completion style_get_native(const Value&, const Value* args, size_t argc) {
   const std::vector<Declaration> list = declarations_of(arg_at(args, argc, 0));
-  const std::string name = arg_at(args, argc, 1).to_string();
+  std::string name = arg_at(args, argc, 1).to_string();
   if (name.empty()) return Completion::normal(Value::from_string(serialize_declarations(list)));
+  const bool priority = name.starts_with('!');
+  if (priority) name.erase(0, 1);
+  std::optional<Declaration> found;
   for (const Declaration& d : list)
-    if (d.name == name) return Completion::normal(Value::from_string(d.value));
-  return Completion::normal(Value::from_str(""));
+    if (d.name == name) found = d;
+  if (!found) found = from_font_shorthand(list, name);
+  if (!found) return Completion::normal(Value::from_str(""));
+  if (priority) return Completion::normal(Value::from_str(found->important ? "important" : ""));
+  return Completion::normal(Value::from_string(found->value));
 }
 
 // set(el, name, value): one property set (the empty value removes it), or
@@ -144,6 +179,7 @@ Completion style_set_native(const Value&, const Value* args, size_t argc) {
     for (Declaration& d : list)
       if (d.name == name) {
         d.value = value;
+        d.important = false;
         replaced = true;
       }
     if (!replaced && !value.empty()) list.push_back({name, value});
@@ -156,35 +192,12 @@ Completion style_set_native(const Value&, const Value* args, size_t argc) {
   return Completion::normal(Value());
 }
 
-// The realm's factory, made once per page and kept on the window's hidden
-// store, so it goes with the page's other values.
-std::optional<Value> style_factory() {
-  if (std::optional<Value> made = node_expando(0, "__style_factory")) return made;
-  Vm* vm = current_vm();
-  if (!vm) return std::nullopt;
-  Completion c = compile_and_run(*vm, kFactorySource, Env::new_root());
-  if (c.thrown || !is_callable(c.value)) return std::nullopt;
-  set_node_expando(0, "__style_factory", c.value);
-  return c.value;
-}
-
 }  // namespace
 
 Value style_declaration_of(const dom::SharedDocument& doc, size_t node) {
-  {
-    auto d = doc->borrow();
-    if (!d->node(node).is_element()) return Value();
-  }
-  if (std::optional<Value> kept = node_expando(node, "__style_declaration")) return *kept;
-  std::optional<Value> factory = style_factory();
-  Vm* vm = current_vm();
-  if (!factory || !vm) return Value();
-  const Value args[] = {Value::new_dom_node(doc, node), shared_native(style_get_native), shared_native(style_set_native),
-                        Value::from_str(kPropertyNames)};
-  Completion c = call_function(*vm, *factory, Value(), args, 4);
-  if (c.thrown) return Value();
-  set_node_expando(node, "__style_declaration", c.value);
-  return c.value;
+  return element_script_object(doc, node, "__style_declaration", "__style_factory", kFactorySource,
+                               {shared_native(style_get_native), shared_native(style_set_native),
+                                Value::from_str(kPropertyNames)});
 }
 
 }  // namespace js

@@ -118,6 +118,13 @@ bool node_limit_reached(const dom::Document& doc) { return doc.size() >= kMaxDoc
 
 Completion node_limit_error() { return throw_error("RangeError: too many nodes in the document"); }
 
+bool attribute_limit_reached(const dom::Document& doc, size_t node) {
+  const dom::ElementData* e = doc.node(node).element();
+  return e && e->attrs.size() >= kMaxElementAttributes;
+}
+
+Completion attribute_limit_error() { return throw_error("RangeError: too many attributes"); }
+
 Completion call_dom_intrinsic(Vm& vm, IntrinsicId id, const Value& self, const Value* args, size_t argc) {
   switch (id) {
     case IntrinsicId::AppendChild: return append_child_arm(vm, self, args, argc);

@@ -17,27 +17,10 @@ std::optional<url::Url> url_of(const Value& self) {
   return url::parse(href->str());
 }
 
-// The URL standard's getters on the record itself (username and password
-// have no getter of their own on url::Url).
-std::string component_text(const url::Url& u, url::Component which) {
-  switch (which) {
-    case url::Component::Protocol: return u.protocol();
-    case url::Component::Username: return u.username;
-    case url::Component::Password: return u.password;
-    case url::Component::Host: return u.host_and_port();
-    case url::Component::Hostname: return u.host_str();
-    case url::Component::Port: return u.port_str();
-    case url::Component::Pathname: return u.path_str();
-    case url::Component::Search: return u.search();
-    case url::Component::Hash: return u.hash();
-  }
-  return {};
-}
-
 template <url::Component Which>
 Completion url_getter(const Value& self, const Value*, size_t) {
   std::optional<url::Url> u = url_of(self);
-  return Completion::normal(Value::from_string(u ? component_text(*u, Which) : std::string()));
+  return Completion::normal(Value::from_string(u ? url::get_component(*u, Which) : std::string()));
 }
 
 Completion url_get_href(const Value& self, const Value*, size_t) {
