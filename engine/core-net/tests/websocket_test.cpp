@@ -101,6 +101,30 @@ TEST(WebSocketRead, SkipsPingsBinaryAndBadTextAndUnmasks) {
   }
 }
 
+TEST(WebSocketRead, ReportsTheCloseCodeAndWhetherTheCloseWasClean) {
+  struct Case {
+    Bytes incoming;
+    uint16_t code;
+    bool clean;
+  } cases[] = {
+      {server_frame(8, std::string("\x0f\xa1" "bye", 5)), 4001, true},
+      {server_frame(8, ""), 1005, true},          // a close frame without a status code
+      {Bytes{0x81, 0x02, 'a'}, 1006, false},  // the stream ends mid-frame
+      {{}, 1006, false},
+  };
+  for (const Case& c : cases) {
+    const auto reads = read_all(c.incoming, 4096);
+    ASSERT_EQ(reads.back().kind, WsRead::Kind::Closed);
+    EXPECT_EQ(reads.back().close_code, c.code);
+    EXPECT_EQ(reads.back().clean, c.clean);
+  }
+}
+
+TEST(WebSocketFrames, WritesCloseFramesWithTheirCode) {
+  const uint8_t mask[4] = {0, 0, 0, 0};
+  EXPECT_EQ(net::ws::masked_frame(8, std::string("\x03\xe8", 2), mask), (Bytes{0x88, 0x82, 0, 0, 0, 0, 0x03, 0xe8}));
+}
+
 // A server on loopback that answers the handshake with `head(key)` and then `after`.
 struct RawServer {
   loopback::Listener listener;

@@ -70,11 +70,14 @@ struct FetchHost {
 // Hands a finished load to script: its promise settles.
 void complete_fetch(const FinishedFetch& done);
 
-// kind: 0 open, 1 message, 2 error, 3 close.
+// kind: 0 open, 1 message, 2 error, 3 close (with its close code and
+// whether the close was clean).
 struct SocketEvent {
   uint64_t socket = 0;
   uint8_t kind = 0;
   std::string payload;
+  uint16_t code = 1000;
+  bool was_clean = true;
 };
 struct WebSocketHost {
   virtual ~WebSocketHost() = default;
