@@ -385,20 +385,21 @@ TEST_F(SocketTest, EchoesInOrderAndReportsEachWayOfClosing) {
   EXPECT_EQ(seen[3].payload, "three");
   EXPECT_EQ(seen[4].code, 1000);
   EXPECT_TRUE(seen[4].was_clean);
-  // The peer's close frame: its code, clean.
-  const uint64_t b = js::spawn_websocket(peer.url());
-  js::ws_host_send(b, "close");
-  auto closed = poll_socket(b);
-  ASSERT_EQ(kinds(closed), "OC");
-  EXPECT_EQ(closed[1].code, 4001);
-  EXPECT_TRUE(closed[1].was_clean);
-  // A connection that ends without a close frame: 1006, not clean, no error.
-  const uint64_t c = js::spawn_websocket(peer.url());
-  js::ws_host_send(c, "drop");
-  auto dropped = poll_socket(c);
-  ASSERT_EQ(kinds(dropped), "OC");
-  EXPECT_EQ(dropped[1].code, 1006);
-  EXPECT_FALSE(dropped[1].was_clean);
+  // The peer's close frame gives its code, clean; a connection that ends
+  // without one is 1006, not clean, and no error.
+  struct Ending {
+    const char* text;
+    uint16_t code;
+    bool clean;
+  };
+  for (const Ending& ending : {Ending{"close", 4001, true}, Ending{"drop", 1006, false}}) {
+    const uint64_t id = js::spawn_websocket(peer.url());
+    js::ws_host_send(id, ending.text);
+    auto events = poll_socket(id);
+    ASSERT_EQ(kinds(events), "OC") << ending.text;
+    EXPECT_EQ(events[1].code, ending.code);
+    EXPECT_EQ(events[1].was_clean, ending.clean);
+  }
   peer.join();
   EXPECT_EQ(peer.client_close_codes(), (std::vector<int>{1000, 4001}));  // the page's close, then the answer
 }

@@ -280,8 +280,6 @@ const TestPki& test_pki() {
   return pki;
 }
 
-namespace {
-
 std::vector<uint8_t> server_frame(uint8_t opcode, std::string_view payload) {
   std::vector<uint8_t> f = {static_cast<uint8_t>(0x80 | opcode)};
   if (payload.size() <= 125) {
@@ -295,8 +293,6 @@ std::vector<uint8_t> server_frame(uint8_t opcode, std::string_view payload) {
   f.insert(f.end(), payload.begin(), payload.end());
   return f;
 }
-
-}  // namespace
 
 WebSocketEcho::WebSocketEcho(int connections) {
   thread_ = std::thread([this, connections] {
@@ -316,6 +312,7 @@ std::vector<int> WebSocketEcho::client_close_codes() {
 }
 
 void WebSocketEcho::serve(net::sys::Socket socket) {
+  (void)net::sys::set_no_delay(socket);  // echoes go out at once, as a real server's would
   std::string head;
   uint8_t byte;
   while (!head.ends_with("\r\n\r\n")) {

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "net/sys.h"
@@ -67,6 +68,9 @@ class ScriptedServer {
   std::vector<std::thread> threads_;
   std::thread acceptor_;
 };
+
+// An unmasked WebSocket frame as a server sends it (FIN set).
+std::vector<uint8_t> server_frame(uint8_t opcode, std::string_view payload);
 
 // A WebSocket peer in a thread of the test for `connections` connections, one
 // after another: it answers the opening handshake, echoes each text message,

@@ -15,19 +15,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using net::WsRead;
 
-Bytes server_frame(uint8_t opcode, std::string_view payload) {
-  Bytes frame = {static_cast<uint8_t>(0x80 | opcode)};
-  if (payload.size() <= 125) {
-    frame.push_back(static_cast<uint8_t>(payload.size()));
-  } else if (payload.size() <= 0xFFFF) {
-    frame.insert(frame.end(), {126, static_cast<uint8_t>(payload.size() >> 8), static_cast<uint8_t>(payload.size())});
-  } else {
-    frame.push_back(127);
-    for (int shift = 56; shift >= 0; shift -= 8) frame.push_back(static_cast<uint8_t>(uint64_t{payload.size()} >> shift));
-  }
-  frame.insert(frame.end(), payload.begin(), payload.end());
-  return frame;
-}
+using loopback::server_frame;
 
 Bytes joined(std::initializer_list<Bytes> parts) {
   Bytes out;

@@ -147,6 +147,14 @@ struct EventHosts {
 };
 void set_event_hosts(const EventHosts& hosts);
 const EventHosts& event_hosts();
+// Makes `host` the thread's source in `slot` unless it already is.
+template <class Host>
+void install_event_host(Host* EventHosts::*slot, Host* host) {
+  if (event_hosts().*slot == host) return;
+  EventHosts hosts = event_hosts();
+  hosts.*slot = host;
+  set_event_hosts(hosts);
+}
 
 // The queues that natives of this thread fill for the drain.
 // IndexedDB: kind 0 an open request (its onupgradeneeded runs first), 1 any other.

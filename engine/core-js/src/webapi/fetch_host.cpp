@@ -112,11 +112,7 @@ void set_request_fetcher(RequestFetcher fetcher) { t_fetcher = fetcher; }
 RequestFetcher request_fetcher() { return t_fetcher; }
 
 uint64_t fetch_host_start(ScriptFetchRequest request, Value target, FetchDone done) {
-  if (event_hosts().fetch != &t_host) {
-    EventHosts hosts = event_hosts();
-    hosts.fetch = &t_host;
-    set_event_hosts(hosts);
-  }
+  install_event_host<FetchHost>(&EventHosts::fetch, &t_host);
   return t_host.start(std::move(request), std::move(target), done);
 }
 

@@ -33,12 +33,10 @@ class PageWorkerHost final : public WorkerHost {
 
 thread_local PageWorkerHost t_workers;
 
+// Spawning installs the host among the thread's event hosts; the other
+// operations only reach the thread's registry.
 PageWorkerHost& worker_host() {
-  if (event_hosts().worker != &t_workers) {
-    EventHosts hosts = event_hosts();
-    hosts.worker = &t_workers;
-    set_event_hosts(hosts);
-  }
+  install_event_host<WorkerHost>(&EventHosts::worker, &t_workers);
   return t_workers;
 }
 
@@ -116,13 +114,13 @@ uint64_t spawn_worker(std::string source) {
   return id;
 }
 
-void worker_host_post_to_worker(uint64_t id, std::string text) { worker_host().registry.command(id, std::move(text)); }
-void worker_host_terminate(uint64_t id) { worker_host().registry.command(id, std::nullopt); }
-void worker_host_remove(uint64_t id) { worker_host().registry.remove(id); }
-void worker_host_reset() { worker_host().registry.reset(); }
-std::optional<WorkerEvent> worker_host_poll_message() { return worker_host().poll_message(); }
-size_t worker_host_count() { return worker_host().registry.count(); }
-size_t worker_host_pending_events(uint64_t id) { return worker_host().registry.pending_events(id); }
-uint64_t worker_host_activity() { return worker_host().activity; }
+void worker_host_post_to_worker(uint64_t id, std::string text) { t_workers.registry.command(id, std::move(text)); }
+void worker_host_terminate(uint64_t id) { t_workers.registry.command(id, std::nullopt); }
+void worker_host_remove(uint64_t id) { t_workers.registry.remove(id); }
+void worker_host_reset() { t_workers.registry.reset(); }
+std::optional<WorkerEvent> worker_host_poll_message() { return t_workers.poll_message(); }
+size_t worker_host_count() { return t_workers.registry.count(); }
+size_t worker_host_pending_events(uint64_t id) { return t_workers.registry.pending_events(id); }
+uint64_t worker_host_activity() { return t_workers.activity; }
 
 }  // namespace js

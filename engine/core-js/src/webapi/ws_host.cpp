@@ -33,12 +33,10 @@ class PageSocketHost final : public WebSocketHost {
 
 thread_local PageSocketHost t_sockets;
 
+// Spawning installs the host among the thread's event hosts; the other
+// operations only reach the thread's registry.
 PageSocketHost& socket_host() {
-  if (event_hosts().websocket != &t_sockets) {
-    EventHosts hosts = event_hosts();
-    hosts.websocket = &t_sockets;
-    set_event_hosts(hosts);
-  }
+  install_event_host<WebSocketHost>(&EventHosts::websocket, &t_sockets);
   return t_sockets;
 }
 
@@ -133,11 +131,11 @@ uint64_t spawn_websocket(std::string url) {
   return id;
 }
 
-void ws_host_send(uint64_t id, std::string text) { socket_host().registry.command(id, std::move(text)); }
-void ws_host_close(uint64_t id) { socket_host().registry.command(id, std::nullopt); }
-void ws_host_remove(uint64_t id) { socket_host().registry.remove(id); }
-void ws_host_reset() { socket_host().registry.reset(); }
-std::optional<SocketEvent> ws_host_poll_event() { return socket_host().poll_event(); }
-size_t ws_host_count() { return socket_host().registry.count(); }
+void ws_host_send(uint64_t id, std::string text) { t_sockets.registry.command(id, std::move(text)); }
+void ws_host_close(uint64_t id) { t_sockets.registry.command(id, std::nullopt); }
+void ws_host_remove(uint64_t id) { t_sockets.registry.remove(id); }
+void ws_host_reset() { t_sockets.registry.reset(); }
+std::optional<SocketEvent> ws_host_poll_event() { return t_sockets.poll_event(); }
+size_t ws_host_count() { return t_sockets.registry.count(); }
 
 }  // namespace js
