@@ -19,6 +19,7 @@
 #include "js/script_threads.h"
 #include "js/web_storage.h"
 #include "loopback.h"
+#include "net/seams.h"
 #include "net/sys.h"
 #include "net/websocket.h"
 
@@ -426,6 +427,23 @@ TEST_F(SocketTest, FailuresGiveAnErrorThenAnUncleanClose) {
     EXPECT_EQ(events[1].code, 1006);
     EXPECT_FALSE(events[1].was_clean);
   }
+}
+
+TEST_F(SocketTest, APeerThatNeverAnswersEndsAtTheStacksTimeOuts) {
+  // The listener's backlog takes the connection; nobody ever reads it.
+  loopback::Listener silent;
+  const net::Timeouts saved = net::timeouts();
+  net::Timeouts quick = saved;
+  quick.io = quick.websocket = std::chrono::milliseconds(300);
+  net::seams::set_timeouts(quick);
+  const std::string at = "127.0.0.1:" + std::to_string(silent.port());
+  auto events = poll_socket(js::spawn_websocket("ws://" + at + "/"));
+  EXPECT_EQ(kinds(events), "EC");
+  js::ScriptFetchRequest request;
+  request.url = "http://" + at + "/";
+  request.method = "GET";
+  EXPECT_FALSE(js::net_script_fetch_request(request).error.empty());
+  net::seams::set_timeouts(saved);
 }
 
 TEST_F(SocketTest, ThePageHoldsAtMostTheSocketCap) {

@@ -37,10 +37,10 @@ Completion worker_close(const Value&, const Value*, size_t) {
   return Completion::normal(Value());
 }
 
+bool is_worker_handler(const Value& v) { return v.is_heap_kind(HeapKind::Function) || v.is_heap_kind(HeapKind::Native); }
+
 bool is_message_listener(const Value* args, size_t argc) {
-  return arg_at(args, argc, 0).to_string() == "message" &&
-         (arg_at(args, argc, 1).is_heap_kind(HeapKind::Function) ||
-          arg_at(args, argc, 1).is_heap_kind(HeapKind::Native));
+  return arg_at(args, argc, 0).to_string() == "message" && is_worker_handler(arg_at(args, argc, 1));
 }
 
 Completion worker_add_listener(const Value&, const Value* args, size_t argc) {
@@ -74,8 +74,7 @@ void install_worker_scope(Vm& vm) {
 
 // The handler set by `onmessage = f` (a global) or `self.onmessage = f`.
 Value message_handler(Vm& vm) {
-  if (auto it = vm.globals.find("onmessage"); it != vm.globals.end() && !it->second.is_undefined())
-    return it->second;
+  if (auto it = vm.globals.find("onmessage"); it != vm.globals.end() && is_worker_handler(it->second)) return it->second;
   return get_member(t_scope.self, "onmessage");
 }
 
@@ -106,8 +105,7 @@ void worker_deliver_message(Vm& vm, std::string_view text) {
   vm.steps = 0;
   // What a handler throws stays in the worker: the delivery has no outcome.
   Value handler = message_handler(vm);
-  if (handler.is_heap_kind(HeapKind::Function) || handler.is_heap_kind(HeapKind::Native))
-    (void)call_function(vm, handler, t_scope.self, &event, 1);
+  if (is_worker_handler(handler)) (void)call_function(vm, handler, t_scope.self, &event, 1);
   std::vector<Value> listeners = t_scope.listeners;
   for (const Value& listener : listeners) (void)call_function(vm, listener, t_scope.self, &event, 1);
   (void)settle_event_loop(vm);
