@@ -13,10 +13,13 @@
 #include <thread>
 #include <vector>
 
+#include "base/thread.h"
+#include "js/builtins.h"
 #include "js/document_state.h"
 #include "js/event_loop.h"
 #include "js/page_fetch.h"
 #include "js/script_threads.h"
+#include "js/vm.h"
 #include "js/web_storage.h"
 #include "loopback.h"
 #include "net/seams.h"
@@ -403,6 +406,36 @@ TEST_F(SocketTest, EchoesInOrderAndReportsEachWayOfClosing) {
   }
   peer.join();
   EXPECT_EQ(peer.client_close_codes(), (std::vector<int>{1000, 4001}));  // the page's close, then the answer
+}
+
+// Through the event loop to the socket object's handlers, as the WebSocket
+// object will see them: the close event carries the peer's code.
+TEST_F(SocketTest, TheEventLoopHandsTheCloseCodeToTheHandlers) {
+  loopback::WebSocketEcho peer(1);
+  base::run_with_stack(base::kEngineThreadStack, [&] {
+    auto vm = std::make_unique<js::Vm>();
+    js::install_globals(*vm);
+    js::Completion made = js::compile_and_run(*vm,
+        "({ seen: '', onopen: function () { this.seen += 'open,'; },"
+        "   onmessage: function (e) { this.seen += e.data + ','; },"
+        "   onerror: function (e) { this.seen += 'error ' + e.message + ','; },"
+        "   onclose: function (e) { this.seen += e.type + ' ' + e.code + ' ' + e.wasClean; } })",
+        js::Env::new_root());
+    ASSERT_FALSE(made.thrown);
+    js::set_document_url("http://127.0.0.1/page.html");
+    const uint64_t id = js::spawn_websocket(peer.url());
+    js::register_websocket(id, made.value);
+    js::ws_host_send(id, "hi");
+    js::ws_host_send(id, "close");
+    const auto end = ThreadsClock::now() + std::chrono::seconds(30);
+    while (js::ws_host_count() > 0 && ThreadsClock::now() < end) {
+      js::run_host_events_and_jobs(*vm);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(js::get_member(made.value, "seen").to_string(), "open,hi,close 4001 true");
+    EXPECT_EQ(js::get_member(made.value, "readyState").to_string(), "3");
+    js::reset_host_queues();
+  });
 }
 
 TEST_F(SocketTest, FailuresGiveAnErrorThenAnUncleanClose) {
