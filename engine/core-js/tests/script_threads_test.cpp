@@ -330,6 +330,37 @@ TEST_F(WorkerTest, AFloodOfMessagesEndsTheWorkerAtTheCap) {
   EXPECT_EQ(tail[1].kind, 2);
 }
 
+// Each worker owns a whole engine: many realms at once, beside one on
+// another thread, compute the same thing.
+TEST_F(WorkerTest, RealmsSideBySideAgree) {
+  const char* source =
+      "let out = 0; for (let r = 0; r < 40; r++) {"
+      "  const s = JSON.stringify({a: [1, 2, 3], b: 'x'.repeat(r), c: new Date(r).toISOString()});"
+      "  out += JSON.parse(s).a.length + /(\\w+)-(\\d+)/.exec('abc-' + r)[2].length;"
+      "  class A { #p = r; get p() { return this.#p; } } out += new A().p;"
+      "  out += [...new Map([[1, 2], [3, 4]]).keys()].length + Math.max(...[1, 2, r]);"
+      "  out += new Intl.NumberFormat('en-US').format(1234.5).length;"
+      "  Promise.resolve(r).then(v => out += v);"
+      "} setTimeout(() => { postMessage(out); close(); }, 0);";
+  std::vector<uint64_t> ids;
+  for (int i = 0; i < 48; ++i) ids.push_back(js::spawn_worker(source));
+  std::thread beside([&] {
+    for (int i = 0; i < 10; ++i) (void)js::eval_in_fresh_realm(source);
+  });
+  WorkerTrace trace;
+  poll_workers(trace, [&] { return js::worker_host_count() == 0; });
+  beside.join();
+  size_t messages = 0;
+  for (const auto& e : trace.events) {
+    EXPECT_NE(e.kind, 1) << e.payload;
+    if (e.kind == 0) {
+      ++messages;
+      EXPECT_EQ(e.payload, trace.events[0].payload);
+    }
+  }
+  EXPECT_EQ(messages, ids.size());
+}
+
 TEST_F(WorkerTest, ResetForgetsEveryWorker) {
   js::spawn_worker("onmessage = () => postMessage(1);");
   js::spawn_worker("setTimeout(() => postMessage('late'), 0);");
