@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "net/seams.h"
+#include "net/websocket.h"
 
 namespace loopback {
 namespace {
@@ -277,6 +278,83 @@ const TestPki& test_pki() {
     return made;
   }();
   return pki;
+}
+
+std::vector<uint8_t> server_frame(uint8_t opcode, std::string_view payload) {
+  std::vector<uint8_t> f = {static_cast<uint8_t>(0x80 | opcode)};
+  if (payload.size() <= 125) {
+    f.push_back(static_cast<uint8_t>(payload.size()));
+  } else if (payload.size() <= 0xFFFF) {
+    f.insert(f.end(), {126, static_cast<uint8_t>(payload.size() >> 8), static_cast<uint8_t>(payload.size())});
+  } else {
+    f.push_back(127);
+    for (int shift = 56; shift >= 0; shift -= 8) f.push_back(static_cast<uint8_t>(uint64_t{payload.size()} >> shift));
+  }
+  f.insert(f.end(), payload.begin(), payload.end());
+  return f;
+}
+
+WebSocketEcho::WebSocketEcho(int connections) {
+  thread_ = std::thread([this, connections] {
+    for (int c = 0; c < connections; ++c) serve(listener_.accept());
+  });
+}
+
+WebSocketEcho::~WebSocketEcho() { join(); }
+
+void WebSocketEcho::join() {
+  if (thread_.joinable()) thread_.join();
+}
+
+std::vector<int> WebSocketEcho::client_close_codes() {
+  std::lock_guard hold(lock_);
+  return close_codes_;
+}
+
+void WebSocketEcho::serve(net::sys::Socket socket) {
+  (void)net::sys::set_no_delay(socket);  // echoes go out at once, as a real server's would
+  std::string head;
+  uint8_t byte;
+  while (!head.ends_with("\r\n\r\n")) {
+    auto got = net::sys::read(socket, {&byte, 1});
+    if (!got || *got == 0) return;
+    head.push_back(static_cast<char>(byte));
+  }
+  const size_t at = head.find("Sec-WebSocket-Key: ");
+  if (at == std::string::npos) return;
+  const size_t from = at + 19;
+  const std::string key = head.substr(from, head.find("\r\n", from) - from);
+  const std::string reply = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                            "Sec-WebSocket-Accept: " + net::ws::accept_value(key) + "\r\n\r\n";
+  if (!net::sys::write_all(socket, std::span(reinterpret_cast<const uint8_t*>(reply.data()), reply.size()))) return;
+  std::vector<uint8_t> buffer;
+  std::vector<uint8_t> out;
+  std::vector<uint8_t> piece(65536);
+  for (;;) {
+    net::ws::Frame frame;
+    out.clear();
+    while (net::ws::take_frame(buffer, frame) == net::ws::TakeResult::Frame) {
+      const std::string text(frame.payload.begin(), frame.payload.end());
+      if (frame.opcode == 8) {
+        {
+          std::lock_guard hold(lock_);
+          close_codes_.push_back(frame.payload.size() >= 2 ? frame.payload[0] << 8 | frame.payload[1] : 0);
+        }
+        std::vector<uint8_t> echo = server_frame(8, text);
+        out.insert(out.end(), echo.begin(), echo.end());
+        (void)net::sys::write_all(socket, out);
+        return;
+      }
+      if (text == "drop") return;
+      std::vector<uint8_t> answer = text == "close" ? server_frame(8, std::string("\x0f\xa1", 2)) : server_frame(1, text);
+      out.insert(out.end(), answer.begin(), answer.end());
+    }
+    // What one read brought in is answered with one write.
+    if (!out.empty() && !net::sys::write_all(socket, out)) return;
+    auto got = net::sys::read(socket, piece);
+    if (!got || *got == 0) return;
+    buffer.insert(buffer.end(), piece.begin(), piece.begin() + static_cast<ptrdiff_t>(*got));
+  }
 }
 
 }  // namespace loopback

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "net/sys.h"
@@ -66,6 +67,32 @@ class ScriptedServer {
   std::vector<int> open_fds_;
   std::vector<std::thread> threads_;
   std::thread acceptor_;
+};
+
+// An unmasked WebSocket frame as a server sends it (FIN set).
+std::vector<uint8_t> server_frame(uint8_t opcode, std::string_view payload);
+
+// A WebSocket peer in a thread of the test for `connections` connections, one
+// after another: it answers the opening handshake, echoes each text message,
+// answers the text "close" with a close frame of code 4001 and "drop" by
+// ending the connection, and echoes a client's close frame. The destructor
+// waits for the connections to end.
+class WebSocketEcho {
+ public:
+  explicit WebSocketEcho(int connections);
+  ~WebSocketEcho();
+  std::string url() const { return "ws://127.0.0.1:" + std::to_string(listener_.port()) + "/echo"; }
+  // Waits for the connections to end.
+  void join();
+  // The status codes of the client close frames received, in order.
+  std::vector<int> client_close_codes();
+
+ private:
+  void serve(net::sys::Socket socket);
+  Listener listener_;
+  std::mutex lock_;
+  std::vector<int> close_codes_;
+  std::thread thread_;
 };
 
 // A folder under the system's temporary folder, removed with its contents.

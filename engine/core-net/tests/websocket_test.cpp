@@ -15,19 +15,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using net::WsRead;
 
-Bytes server_frame(uint8_t opcode, std::string_view payload) {
-  Bytes frame = {static_cast<uint8_t>(0x80 | opcode)};
-  if (payload.size() <= 125) {
-    frame.push_back(static_cast<uint8_t>(payload.size()));
-  } else if (payload.size() <= 0xFFFF) {
-    frame.insert(frame.end(), {126, static_cast<uint8_t>(payload.size() >> 8), static_cast<uint8_t>(payload.size())});
-  } else {
-    frame.push_back(127);
-    for (int shift = 56; shift >= 0; shift -= 8) frame.push_back(static_cast<uint8_t>(uint64_t{payload.size()} >> shift));
-  }
-  frame.insert(frame.end(), payload.begin(), payload.end());
-  return frame;
-}
+using loopback::server_frame;
 
 Bytes joined(std::initializer_list<Bytes> parts) {
   Bytes out;
@@ -99,6 +87,30 @@ TEST(WebSocketRead, SkipsPingsBinaryAndBadTextAndUnmasks) {
     EXPECT_EQ(reads[2].kind, WsRead::Kind::Text);
     EXPECT_EQ(reads[3].kind, WsRead::Kind::Closed);
   }
+}
+
+TEST(WebSocketRead, ReportsTheCloseCodeAndWhetherTheCloseWasClean) {
+  struct Case {
+    Bytes incoming;
+    uint16_t code;
+    bool clean;
+  } cases[] = {
+      {server_frame(8, std::string("\x0f\xa1" "bye", 5)), 4001, true},
+      {server_frame(8, ""), 1005, true},          // a close frame without a status code
+      {Bytes{0x81, 0x02, 'a'}, 1006, false},  // the stream ends mid-frame
+      {{}, 1006, false},
+  };
+  for (const Case& c : cases) {
+    const auto reads = read_all(c.incoming, 4096);
+    ASSERT_EQ(reads.back().kind, WsRead::Kind::Closed);
+    EXPECT_EQ(reads.back().close_code, c.code);
+    EXPECT_EQ(reads.back().clean, c.clean);
+  }
+}
+
+TEST(WebSocketFrames, WritesCloseFramesWithTheirCode) {
+  const uint8_t mask[4] = {0, 0, 0, 0};
+  EXPECT_EQ(net::ws::masked_frame(8, std::string("\x03\xe8", 2), mask), (Bytes{0x88, 0x82, 0, 0, 0, 0, 0x03, 0xe8}));
 }
 
 // A server on loopback that answers the handshake with `head(key)` and then `after`.

@@ -70,11 +70,14 @@ struct FetchHost {
 // Hands a finished load to script: its promise settles.
 void complete_fetch(const FinishedFetch& done);
 
-// kind: 0 open, 1 message, 2 error, 3 close.
+// kind: 0 open, 1 message, 2 error, 3 close (with its close code and
+// whether the close was clean).
 struct SocketEvent {
   uint64_t socket = 0;
   uint8_t kind = 0;
   std::string payload;
+  uint16_t code = 1000;
+  bool was_clean = true;
 };
 struct WebSocketHost {
   virtual ~WebSocketHost() = default;
@@ -144,6 +147,14 @@ struct EventHosts {
 };
 void set_event_hosts(const EventHosts& hosts);
 const EventHosts& event_hosts();
+// Makes `host` the thread's source in `slot` unless it already is.
+template <class Host>
+void install_event_host(Host* EventHosts::*slot, Host* host) {
+  if (event_hosts().*slot == host) return;
+  EventHosts hosts = event_hosts();
+  hosts.*slot = host;
+  set_event_hosts(hosts);
+}
 
 // The queues that natives of this thread fill for the drain.
 // IndexedDB: kind 0 an open request (its onupgradeneeded runs first), 1 any other.

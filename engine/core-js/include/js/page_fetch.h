@@ -22,6 +22,10 @@
 
 #include "js/value.h"
 
+namespace url {
+struct Url;
+}
+
 namespace js {
 
 using HeaderPairs = std::vector<std::pair<std::string, std::string>>;
@@ -96,6 +100,12 @@ bool cors_response_allowed(const ScriptFetchRequest& request, const ScriptFetchR
 // What of the response's headers script sees: never Set-Cookie, and of a
 // cross-origin response only the CORS-safelisted and exposed ones.
 void filter_response_headers(const ScriptFetchRequest& request, ScriptFetchResult& result);
+// After the request check: the fetcher, the response check and the header
+// filter; a refusal is the result with the error "cors".
+ScriptFetchResult run_fetch_request(const ScriptFetchRequest& request, RequestFetcher fetcher);
+// Whether a page of this thread's document URL is refused `target` by the
+// private-network rule: a public page may not reach loopback or private hosts.
+bool private_network_refused(const url::Url& target);
 // A request through the fetcher with both checks; the result's error is
 // "cors" for a refusal.
 ScriptFetchResult fetch_with_cors(ScriptFetchRequest request, RequestFetcher fetcher);
@@ -104,13 +114,31 @@ ScriptFetchResult fetch_with_cors(ScriptFetchRequest request, RequestFetcher fet
 // Content-Type), or its decoding error.
 ScriptFetchResult data_url_result(std::string_view url);
 
-// The page's fetch host: runs the request on a thread of its own and hands
-// the result back to this thread's event loop, where `done` runs with it.
-// The host installs itself among the thread's event hosts on first use.
+// The page's fetch host: runs the request on the thread's fetch pool and
+// hands the result back to this thread's event loop, where `done` runs with
+// it (never inside this call, not even for a data: URL). The id is the
+// request's, unique on the thread. The host installs itself among the
+// thread's event hosts on first use.
 using FetchDone = void (*)(const Value& target, const ScriptFetchResult& result);
-void fetch_host_start(ScriptFetchRequest request, Value target, FetchDone done);
-// Requests started on this thread and not yet delivered.
+uint64_t fetch_host_start(ScriptFetchRequest request, Value target, FetchDone done);
+// At most this many requests of one script thread run at once; the others
+// wait in the pool's queue in start order.
+inline constexpr size_t kFetchThreads = 6;
+// Requests of the current page not yet delivered (what the waits wait for).
 size_t fetch_host_outstanding();
+// Results not yet taken off the channel, the previous pages' included.
+size_t fetch_host_pending();
+// Requests waiting for a pool thread.
+size_t fetch_host_queued();
+// A page change: the requests started so far are forgotten; their results
+// are dropped when they arrive.
+void fetch_host_new_page();
+
+// The network transport: url::parse (failure: "invalid url: " + url) and
+// net::script_fetch with a fresh cookie jar of its own (no page cookies go
+// out, none are kept); the response's status, headers and body or the
+// network stack's error text. Safe on any thread.
+ScriptFetchResult net_script_fetch_request(const ScriptFetchRequest& request);
 
 // ---- image element loads ----
 

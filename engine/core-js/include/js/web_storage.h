@@ -3,6 +3,7 @@
 // text items, the local one loaded from and written back to the embedder's
 // StorageHost under the origin the page started with.
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,9 +22,17 @@ class StorageHost {
   virtual void put(std::string_view origin, std::string_view kind, std::string_view text) = 0;
 };
 
-// The thread's host (not owned; null: nothing is persisted).
+// The thread's host (not owned; null: nothing is persisted). Replacing an
+// owned host destroys it.
 void set_storage_host(StorageHost* host);
 StorageHost* storage_host();
+// Installs a host the thread owns until it is replaced or the thread ends;
+// the previous one is destroyed first.
+void storage_host_set(std::unique_ptr<StorageHost> host);
+bool storage_host_installed();
+// Through the installed host; without one, nothing and a put that keeps nothing.
+std::optional<std::string> storage_host_get(std::string_view origin, std::string_view kind);
+void storage_host_put(std::string_view origin, std::string_view kind, std::string_view data);
 
 // At most this many bytes of key and value text an area; a setItem past it
 // throws "QuotaExceededError".

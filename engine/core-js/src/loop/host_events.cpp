@@ -136,8 +136,8 @@ void deliver_socket_event(Vm& vm, const SocketEvent& e) {
     default:
       handler = "onclose";
       event = Value::object_from_pairs({{"type", Value::from_str("close")},
-                                        {"code", Value::number(1000)},
-                                        {"wasClean", Value::boolean(true)},
+                                        {"code", Value::number(e.code)},
+                                        {"wasClean", Value::boolean(e.was_clean)},
                                         {"target", *socket}});
       break;
   }

@@ -27,9 +27,11 @@
 #include "js/input_delivery.h"
 #include "js/event_objects.h"
 #include "js/dom_bindings.h"
+#include "js/page_fetch.h"
 #include "js/parser.h"
 #include "js/realm.h"
 #include "js/runtime_helpers.h"
+#include "js/script_threads.h"
 #include "js/thread_lookups.h"
 #include "js/vm.h"
 #include "js/wasm_api.h"
@@ -56,6 +58,10 @@ void release_page_values() {
   reset_scroll_offset();
   (void)take_navigation_requests();
   reset_host_queues();
+  // The last page's loads are forgotten, its workers and sockets told to end.
+  fetch_host_new_page();
+  worker_host_reset();
+  ws_host_reset();
   port_registry_clear();
   port_queue_clear();
   reset_selection();

@@ -72,8 +72,7 @@ std::string cors_request_check(ScriptFetchRequest& request) {
   const std::string page_origin = page ? page->origin() : std::string("null");
   request.page_origin = page_origin;
   if (page_origin != "null" && page_origin == target->origin()) return {};
-  const bool page_local = page && page->host && is_local_host(*page->host);
-  if (!page_local && target->host && is_local_host(*target->host)) return "cors";
+  if (private_network_refused(*target)) return "cors";
   if (request.no_cors) return {};
   if (!is_simple_method(request.method)) return "cors";
   for (const auto& [name, value] : request.headers) {
@@ -141,13 +140,23 @@ ScriptFetchResult fetch_with_cors(ScriptFetchRequest request, RequestFetcher fet
     refused.error = "no network";
     return refused;
   }
+  return run_fetch_request(request, fetcher);
+}
+
+ScriptFetchResult run_fetch_request(const ScriptFetchRequest& request, RequestFetcher fetcher) {
   ScriptFetchResult result = fetcher(request);
   if (result.error.empty() && !cors_response_allowed(request, result)) {
-    refused.error = "cors";
-    return refused;
+    result = ScriptFetchResult{};
+    result.error = "cors";
   }
   filter_response_headers(request, result);
   return result;
+}
+
+bool private_network_refused(const url::Url& target) {
+  std::optional<url::Url> page = url::parse(document_url());
+  const bool page_local = page && page->host && is_local_host(*page->host);
+  return !page_local && target.host && is_local_host(*target.host);
 }
 
 }  // namespace js

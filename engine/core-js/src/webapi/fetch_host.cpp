@@ -1,38 +1,22 @@
-// The page's fetch host: each request runs on a thread of its own through
-// the embedder's request fetcher and posts its result to a channel that
-// only this script thread drains. A request the CORS check refuses never
-// leaves; its refusal is delivered through the same channel, so a page sees
-// every outcome as a later event, never during the call that started it.
-#include <deque>
+// The page's fetch host: requests run on the thread's fetch pool (at most
+// kFetchThreads threads, the rest queued) through the embedder's request
+// fetcher, and post their results to a channel that only this script thread
+// drains. A request the CORS check refuses never leaves; its refusal is
+// delivered through the same channel, so a page sees every outcome as a
+// later event, never during the call that started it.
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <unordered_map>
 
+#include "base/channel.h"
 #include "js/event_loop.h"
 #include "js/event_objects.h"
 #include "js/page_fetch.h"
 #include "js/vm.h"
+#include "webapi/fetch_pool.h"
 
 namespace js {
 
 namespace {
-
-struct Channel {
-  std::mutex lock;
-  std::deque<std::pair<uint64_t, ScriptFetchResult>> done;
-  void post(uint64_t id, ScriptFetchResult result) {
-    std::lock_guard hold(lock);
-    done.emplace_back(id, std::move(result));
-  }
-  std::optional<std::pair<uint64_t, ScriptFetchResult>> take() {
-    std::lock_guard hold(lock);
-    if (done.empty()) return std::nullopt;
-    auto front = std::move(done.front());
-    done.pop_front();
-    return front;
-  }
-};
 
 struct Pending {
   Value target;
@@ -41,58 +25,65 @@ struct Pending {
 
 class PageFetchHost final : public FetchHost {
  public:
-  void start(ScriptFetchRequest request, Value target, FetchDone done) {
-    // A new realm (the next page) forgets the loads of the last one: their
-    // results, when they come, find no entry and are dropped.
+  uint64_t start(ScriptFetchRequest request, Value target, FetchDone done) {
+    // A new realm (the next page) forgets the loads of the last one even
+    // when nobody announced the page change.
     if (Vm* vm = current_vm(); vm != realm_) {
       realm_ = vm;
-      std::unordered_map<uint64_t, Pending> dropped;
-      dropped.swap(pending_);
+      new_page();
     }
     const uint64_t id = ++last_id_;
+    ++in_flight_;
     pending_.emplace(id, Pending{std::move(target), done});
     if (request.url.starts_with("data:")) {
-      channel_->post(id, data_url_result(request.url));
-      return;
+      (void)results_.sender.send({id, data_url_result(request.url)});
+      return id;
     }
     ScriptFetchResult refused;
     refused.error = cors_request_check(request);
     RequestFetcher fetcher = request_fetcher();
     if (refused.error.empty() && !fetcher) refused.error = "no network";
     if (!refused.error.empty()) {
-      channel_->post(id, std::move(refused));
-      return;
+      (void)results_.sender.send({id, std::move(refused)});
+      return id;
     }
-    std::thread([channel = channel_, id, fetcher, request = std::move(request)] {
-      ScriptFetchResult result = fetcher(request);
-      if (result.error.empty() && !cors_response_allowed(request, result)) {
-        result = ScriptFetchResult{};
-        result.error = "cors";
-      }
-      filter_response_headers(request, result);
-      channel->post(id, std::move(result));
-    }).detach();
+    pool_.submit(FetchJob{id, std::move(request), fetcher, results_.sender});
+    return id;
+  }
+
+  // The loads of the page before: their results, when they come, find no
+  // entry and are dropped; they still count as in flight until then.
+  void new_page() {
+    std::unordered_map<uint64_t, Pending> dropped;
+    dropped.swap(pending_);
   }
 
   size_t outstanding() override { return pending_.size(); }
+  size_t in_flight() const { return in_flight_; }
+  size_t queued() const { return pool_.queued(); }
 
   std::optional<FinishedFetch> poll() override {
-    std::optional<std::pair<uint64_t, ScriptFetchResult>> next = channel_->take();
-    if (!next) return std::nullopt;
-    auto it = pending_.find(next->first);
-    if (it == pending_.end()) return FinishedFetch{};
-    Pending entry = std::move(it->second);
-    pending_.erase(it);
-    entry.done(entry.target, next->second);
-    // The completion has already reached script; nothing is left to settle.
-    return FinishedFetch{};
+    while (std::optional<FetchOutcome> next = results_.receiver.try_recv()) {
+      if (in_flight_ > 0) --in_flight_;
+      auto it = pending_.find(next->first);
+      if (it == pending_.end()) continue;
+      Pending entry = std::move(it->second);
+      pending_.erase(it);
+      entry.done(entry.target, next->second);
+      // The completion has already reached script; nothing is left to settle.
+      return FinishedFetch{};
+    }
+    return std::nullopt;
   }
 
  private:
-  std::shared_ptr<Channel> channel_ = std::make_shared<Channel>();
+  // Declared before the pool: the pool's destructor closes it first.
+  base::ChannelPair<FetchOutcome> results_ = base::make_channel<FetchOutcome>();
   std::unordered_map<uint64_t, Pending> pending_;
   uint64_t last_id_ = 0;
+  uint64_t in_flight_ = 0;
   const Vm* realm_ = nullptr;
+  FetchPool pool_{kFetchThreads};
 };
 
 thread_local PageFetchHost t_host;
@@ -120,15 +111,14 @@ ScriptFetchResult data_url_result(std::string_view url) {
 void set_request_fetcher(RequestFetcher fetcher) { t_fetcher = fetcher; }
 RequestFetcher request_fetcher() { return t_fetcher; }
 
-void fetch_host_start(ScriptFetchRequest request, Value target, FetchDone done) {
-  if (event_hosts().fetch != &t_host) {
-    EventHosts hosts = event_hosts();
-    hosts.fetch = &t_host;
-    set_event_hosts(hosts);
-  }
-  t_host.start(std::move(request), std::move(target), done);
+uint64_t fetch_host_start(ScriptFetchRequest request, Value target, FetchDone done) {
+  install_event_host<FetchHost>(&EventHosts::fetch, &t_host);
+  return t_host.start(std::move(request), std::move(target), done);
 }
 
 size_t fetch_host_outstanding() { return t_host.outstanding(); }
+size_t fetch_host_pending() { return t_host.in_flight(); }
+size_t fetch_host_queued() { return t_host.queued(); }
+void fetch_host_new_page() { t_host.new_page(); }
 
 }  // namespace js

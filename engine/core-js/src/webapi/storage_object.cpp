@@ -32,6 +32,8 @@ struct StorageState {
   // area must not depend on that).
   std::optional<std::string> origin;
   StorageHost* host = nullptr;
+  // The host when the thread owns it (storage_host_set).
+  std::unique_ptr<StorageHost> owned;
 };
 
 StorageState& storage_state() {
@@ -165,8 +167,33 @@ void load_local(StorageArea& area, std::string_view text) {
 
 }  // namespace
 
-void set_storage_host(StorageHost* host) { storage_state().host = host; }
+void set_storage_host(StorageHost* host) {
+  StorageState& s = storage_state();
+  s.host = nullptr;
+  if (s.owned.get() != host) s.owned.reset();
+  s.host = host;
+}
+
+void storage_host_set(std::unique_ptr<StorageHost> host) {
+  StorageState& s = storage_state();
+  // The previous host is gone before the new one is stored.
+  s.host = nullptr;
+  s.owned.reset();
+  s.owned = std::move(host);
+  s.host = s.owned.get();
+}
+
 StorageHost* storage_host() { return storage_state().host; }
+bool storage_host_installed() { return storage_state().host != nullptr; }
+
+std::optional<std::string> storage_host_get(std::string_view origin, std::string_view kind) {
+  StorageHost* host = storage_state().host;
+  return host ? host->get(origin, kind) : std::nullopt;
+}
+
+void storage_host_put(std::string_view origin, std::string_view kind, std::string_view data) {
+  if (StorageHost* host = storage_state().host) host->put(origin, kind, data);
+}
 
 void start_page_storage() {
   StorageState& s = storage_state();

@@ -18,6 +18,11 @@ struct WsRead {
   enum class Kind : uint8_t { Text, TimedOut, Closed };
   Kind kind = Kind::Closed;
   std::string text;
+  // For Closed (RFC 6455 §7.1.5, §7.1.6): the peer's close frame gives its
+  // status code (1005 when it has none) and a clean close; a connection that
+  // ended without one is 1006 and not clean.
+  uint16_t close_code = 1006;
+  bool clean = false;
 };
 
 // Frames larger than this end the connection rather than being buffered.
@@ -33,10 +38,17 @@ class WebSocket {
 
   void set_read_timeout(std::optional<std::chrono::milliseconds> timeout);
   WsRead read_message();
+  // Waits until read_message has something to start on without waiting for
+  // the socket (input on it, or bytes already taken off it), `wake_fd` (an
+  // eventfd, -1 for none) is signalled, or `limit` passes; true for input.
+  bool wait_for_input(int wake_fd, std::chrono::milliseconds limit);
   base::Result<void> send_text(std::string_view text);
+  // A close frame with the status code (RFC 6455 §5.5.1).
+  base::Result<void> send_close(uint16_t code);
 
  private:
   explicit WebSocket(TransportPtr stream) : stream_(std::move(stream)) {}
+  base::Result<void> send_frame(uint8_t opcode, std::string_view payload);
   TransportPtr stream_;
   std::vector<uint8_t> buffer_;
 };
@@ -55,6 +67,8 @@ TakeResult take_frame(std::vector<uint8_t>& buffer, Frame& out);
 
 // A masked text frame with `mask` as its key.
 std::vector<uint8_t> text_frame(std::string_view text, const uint8_t (&mask)[4]);
+// A masked frame of any opcode (FIN set).
+std::vector<uint8_t> masked_frame(uint8_t opcode, std::string_view payload, const uint8_t (&mask)[4]);
 
 // base64(SHA-1(key + the RFC 6455 GUID)).
 std::string accept_value(std::string_view key);

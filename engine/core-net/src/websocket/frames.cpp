@@ -37,8 +37,10 @@ TakeResult take_frame(std::vector<uint8_t>& buffer, Frame& out) {
   return TakeResult::Frame;
 }
 
-std::vector<uint8_t> text_frame(std::string_view text, const uint8_t (&mask)[4]) {
-  std::vector<uint8_t> frame = {0x81};
+std::vector<uint8_t> text_frame(std::string_view text, const uint8_t (&mask)[4]) { return masked_frame(1, text, mask); }
+
+std::vector<uint8_t> masked_frame(uint8_t opcode, std::string_view text, const uint8_t (&mask)[4]) {
+  std::vector<uint8_t> frame = {static_cast<uint8_t>(0x80 | (opcode & 0x0F))};
   const uint64_t length = text.size();
   if (length <= 125) {
     frame.push_back(static_cast<uint8_t>(0x80 | length));

@@ -1,4 +1,6 @@
 // The WebSocket client: connect with the opening handshake, read and send.
+#include <poll.h>
+
 #include <array>
 #include <charconv>
 
@@ -143,7 +145,13 @@ WsRead WebSocket::read_message() {
         buffer_.clear();
         return {};
       case ws::TakeResult::Frame: {
-        if (frame.opcode == 8) return {};
+        if (frame.opcode == 8) {
+          WsRead closed;
+          closed.clean = true;
+          closed.close_code =
+              frame.payload.size() >= 2 ? static_cast<uint16_t>(frame.payload[0] << 8 | frame.payload[1]) : 1005;
+          return closed;
+        }
         if (frame.opcode != 1) continue;
         const std::string_view text(reinterpret_cast<const char*>(frame.payload.data()), frame.payload.size());
         if (!base::utf8_valid(text)) continue;
@@ -159,12 +167,29 @@ WsRead WebSocket::read_message() {
   }
 }
 
-base::Result<void> WebSocket::send_text(std::string_view text) {
+bool WebSocket::wait_for_input(int wake_fd, std::chrono::milliseconds limit) {
+  if (!stream_ || !buffer_.empty() || stream_->buffered_input()) return true;
+  const int fd = stream_->poll_fd();
+  if (fd < 0) return true;
+  pollfd fds[2] = {{fd, POLLIN, 0}, {wake_fd, POLLIN, 0}};
+  const int ready = ::poll(fds, wake_fd >= 0 ? 2 : 1, static_cast<int>(limit.count()));
+  // A failed poll reads at once: the read reports what is wrong.
+  return ready < 0 || fds[0].revents != 0;
+}
+
+base::Result<void> WebSocket::send_text(std::string_view text) { return send_frame(1, text); }
+
+base::Result<void> WebSocket::send_close(uint16_t code) {
+  const char payload[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+  return send_frame(8, std::string_view(payload, 2));
+}
+
+base::Result<void> WebSocket::send_frame(uint8_t opcode, std::string_view payload) {
   if (!stream_) return base::fail("ws send: closed");
   // RFC 6455 §5.3: a fresh, unpredictable masking key for every frame.
   uint8_t mask[4];
   random_bytes(mask);
-  const std::vector<uint8_t> frame = ws::text_frame(text, mask);
+  const std::vector<uint8_t> frame = ws::masked_frame(opcode, payload, mask);
   if (auto written = stream_->write_all(frame); !written) return base::fail("ws send: " + written.error());
   if (auto flushed = stream_->flush(); !flushed) return base::fail("ws send: " + flushed.error());
   return {};

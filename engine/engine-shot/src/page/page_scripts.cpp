@@ -334,28 +334,7 @@ base::Result<js::ScriptResponse> fetch_script_response(std::string_view absolute
 }
 
 js::ScriptFetchResult fetch_request_response(const js::ScriptFetchRequest& request) {
-  js::ScriptFetchResult out;
-  std::optional<url::Url> u = url::parse(request.url);
-  if (!u) {
-    out.error = "bad url";
-    return out;
-  }
-  net::FetchRequest sent;
-  sent.method = request.method;
-  sent.headers = request.headers;
-  if (request.body) sent.body = net::Bytes(request.body->begin(), request.body->end());
-  sent.origin = request.origin;
-  net::CookieJar jar;
-  base::Result<net::FetchResponse> r = net::script_fetch(*u, sent, jar);
-  if (!r) {
-    out.error = r.error();
-    return out;
-  }
-  out.status = r->status;
-  out.url = r->url.serialize();
-  out.headers = std::move(r->headers);
-  out.body.assign(r->body.begin(), r->body.end());
-  return out;
+  return js::net_script_fetch_request(request);
 }
 
 std::string_view script_kind_name(ScriptKind kind) {

@@ -1,0 +1,86 @@
+#pragma once
+// Workers and WebSockets: each runs on a thread of its own, joined to the
+// script thread that made it by two unbounded channels (commands one way,
+// events the other). The script thread's worker host and socket host hold
+// its ends; the event loop polls them without waiting (event_loop.h: the
+// hosts install themselves among the thread's event hosts on first use).
+//
+// A worker sends Message for each text its script posted (in posting order,
+// after the handler that posted it returns), then Closed; Error then Closed
+// when its script cannot run. A socket sends Error then Close when its URL,
+// its connection or the private-network rule fails it, else Open, Message
+// for each text message, then Close with the close code and whether the
+// close was clean.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "js/event_loop.h"
+
+namespace js {
+
+struct Vm;
+
+// A page (one script thread) holds at most this many workers and open
+// sockets; a spawn beyond gets Error ("too many workers", "too many
+// sockets") and Closed / Close at once, without a thread.
+inline constexpr size_t kMaxWorkersPerPage = 64;
+inline constexpr size_t kMaxSocketsPerPage = 256;
+// A worker whose events wait undelivered at this count is ended: Error
+// ("too many pending worker messages"), then Closed.
+inline constexpr size_t kMaxPendingWorkerEvents = 100'000;
+
+// Starts a worker running `source` (already fetched; a failed fetch passes a
+// script that throws, so the failure arrives as the worker's Error). Ids
+// come from a per-thread counter starting at 1.
+uint64_t spawn_worker(std::string source);
+// Starts a socket to the URL text (ws: or wss:).
+uint64_t spawn_websocket(std::string url);
+
+// ---- the worker host ----
+
+// A message (JSON text) to the worker's handlers; nothing for unknown ids.
+void worker_host_post_to_worker(uint64_t id, std::string text);
+// Stops the worker; it stays registered until its Closed is polled.
+void worker_host_terminate(uint64_t id);
+void worker_host_remove(uint64_t id);
+// A page start: every worker is told to stop and forgotten.
+void worker_host_reset();
+std::optional<WorkerEvent> worker_host_poll_message();
+size_t worker_host_count();
+// Events of the worker not yet polled.
+size_t worker_host_pending_events(uint64_t id);
+// Worker events polled on this thread so far.
+uint64_t worker_host_activity();
+
+// ---- the socket host ----
+
+void ws_host_send(uint64_t id, std::string text);
+void ws_host_close(uint64_t id);
+void ws_host_remove(uint64_t id);
+void ws_host_reset();
+std::optional<SocketEvent> ws_host_poll_event();
+size_t ws_host_count();
+
+// ---- the worker's realm (on the worker's thread) ----
+
+// A realm whose global scope is a dedicated worker's: self, postMessage,
+// close, addEventListener("message"), onmessage, with `source` run in it
+// and its jobs and timers settled. The failure text (a syntax error or the
+// uncaught exception) when the source cannot run.
+base::Result<std::unique_ptr<Vm>> init_worker_global(std::string_view source);
+// Runs the realm's message handlers with the posted JSON text's value.
+void worker_deliver_message(Vm& vm, std::string_view text);
+// What the worker's script posted since the last call, in order.
+std::vector<std::string> take_worker_outbox();
+// Whether the worker's script called close().
+bool worker_close_requested();
+// Drops the realm's thread records (listeners, outbox) before it ends.
+void end_worker_realm(std::unique_ptr<Vm> vm);
+
+}  // namespace js

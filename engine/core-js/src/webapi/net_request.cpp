@@ -1,0 +1,35 @@
+// The request fetcher over the network stack: the transport a script
+// thread's fetch pool hands its requests to when the embedder chooses it.
+#include "js/page_fetch.h"
+#include "net/cookie.h"
+#include "net/fetch_pipeline.h"
+#include "url/url.h"
+
+namespace js {
+
+ScriptFetchResult net_script_fetch_request(const ScriptFetchRequest& request) {
+  ScriptFetchResult out;
+  std::optional<url::Url> u = url::parse(request.url);
+  if (!u) {
+    out.error = "invalid url: " + request.url;
+    return out;
+  }
+  net::FetchRequest sent;
+  sent.method = request.method;
+  sent.headers = request.headers;
+  if (request.body) sent.body = net::Bytes(request.body->begin(), request.body->end());
+  sent.origin = request.origin;
+  net::CookieJar jar;
+  base::Result<net::FetchResponse> r = net::script_fetch(*u, sent, jar);
+  if (!r) {
+    out.error = r.error();
+    return out;
+  }
+  out.status = r->status;
+  out.url = r->url.serialize();
+  out.headers = std::move(r->headers);
+  out.body.assign(r->body.begin(), r->body.end());
+  return out;
+}
+
+}  // namespace js

@@ -1,0 +1,123 @@
+// A dedicated worker's global scope (HTML §10.2.4): self (also globalThis),
+// postMessage, close, addEventListener / removeEventListener for "message"
+// and onmessage. Posted values travel as JSON text: what the page sent is
+// parsed again here, what the worker posts is written for the page.
+#include <utility>
+#include <vector>
+
+#include "js/builtins.h"
+#include "js/object.h"
+#include "js/event_loop.h"
+#include "js/json.h"
+#include "js/parser.h"
+#include "js/script_threads.h"
+#include "js/vm.h"
+
+namespace js {
+
+namespace {
+
+struct WorkerScope {
+  std::vector<std::string> outbox;
+  bool close_requested = false;
+  std::vector<Value> listeners;
+  Value self;
+};
+
+thread_local WorkerScope t_scope;
+
+Completion worker_post_message(const Value&, const Value* args, size_t argc) {
+  // A value JSON cannot write (undefined, a function) arrives as undefined.
+  t_scope.outbox.push_back(json_stringify_value(arg_at(args, argc, 0)).value_or(std::string()));
+  return Completion::normal(Value());
+}
+
+Completion worker_close(const Value&, const Value*, size_t) {
+  t_scope.close_requested = true;
+  return Completion::normal(Value());
+}
+
+bool is_worker_handler(const Value& v) { return v.is_heap_kind(HeapKind::Function) || v.is_heap_kind(HeapKind::Native); }
+
+bool is_message_listener(const Value* args, size_t argc) {
+  return arg_at(args, argc, 0).to_string() == "message" && is_worker_handler(arg_at(args, argc, 1));
+}
+
+Completion worker_add_listener(const Value&, const Value* args, size_t argc) {
+  if (!is_message_listener(args, argc)) return Completion::normal(Value());
+  for (const Value& known : t_scope.listeners)
+    if (strict_equals(known, args[1])) return Completion::normal(Value());
+  t_scope.listeners.push_back(args[1]);
+  return Completion::normal(Value());
+}
+
+Completion worker_remove_listener(const Value&, const Value* args, size_t argc) {
+  if (!is_message_listener(args, argc)) return Completion::normal(Value());
+  std::erase_if(t_scope.listeners, [&](const Value& known) { return strict_equals(known, args[1]); });
+  return Completion::normal(Value());
+}
+
+void install_worker_scope(Vm& vm) {
+  t_scope = WorkerScope{};
+  std::pair<const char*, NativeFn> natives[] = {{"postMessage", worker_post_message},
+                                                {"close", worker_close},
+                                                {"addEventListener", worker_add_listener},
+                                                {"removeEventListener", worker_remove_listener}};
+  Value self = Value::new_object();
+  for (const auto& [name, fn] : natives) {
+    set_property(self, name, Value::new_native(fn));
+    vm.globals.insert_or_assign(BindingKey(name), Value::new_native(fn));
+  }
+  for (const char* name : {"self", "globalThis"}) vm.globals.insert_or_assign(BindingKey(name), self);
+  t_scope.self = std::move(self);
+}
+
+// The handler set by `onmessage = f` (a global) or `self.onmessage = f`.
+Value message_handler(Vm& vm) {
+  if (auto it = vm.globals.find("onmessage"); it != vm.globals.end() && is_worker_handler(it->second)) return it->second;
+  return get_member(t_scope.self, "onmessage");
+}
+
+}  // namespace
+
+base::Result<std::unique_ptr<Vm>> init_worker_global(std::string_view source) {
+  auto program = parse_program(source);
+  if (!program) return base::fail("SyntaxError: " + program.error());
+  auto vm = std::make_unique<Vm>();
+  install_globals(*vm);
+  install_worker_scope(*vm);
+  (void)vm->compiler.compile_program(*program, false, false);
+  Completion c = enter_interpreter(*vm, vm->compiler.code, 0, {}, Env::new_root());
+  if (c.thrown) {
+    std::string text = uncaught_summary(c.value);
+    end_worker_realm(std::move(vm));
+    return base::fail(std::move(text));
+  }
+  (void)settle_event_loop(*vm);
+  return vm;
+}
+
+void worker_deliver_message(Vm& vm, std::string_view text) {
+  Completion parsed = json_parse(text);
+  Value event = Value::object_from_pairs({{"type", Value::from_str("message")},
+                                          {"data", parsed.thrown ? Value() : parsed.value},
+                                          {"target", t_scope.self}});
+  vm.steps = 0;
+  // What a handler throws stays in the worker: the delivery has no outcome.
+  Value handler = message_handler(vm);
+  if (is_worker_handler(handler)) (void)call_function(vm, handler, t_scope.self, &event, 1);
+  std::vector<Value> listeners = t_scope.listeners;
+  for (const Value& listener : listeners) (void)call_function(vm, listener, t_scope.self, &event, 1);
+  (void)settle_event_loop(vm);
+}
+
+std::vector<std::string> take_worker_outbox() { return std::exchange(t_scope.outbox, {}); }
+bool worker_close_requested() { return t_scope.close_requested; }
+
+void end_worker_realm(std::unique_ptr<Vm> vm) {
+  WorkerScope dropped = std::exchange(t_scope, WorkerScope{});
+  reset_host_queues();
+  vm.reset();
+}
+
+}  // namespace js

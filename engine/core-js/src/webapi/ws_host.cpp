@@ -1,0 +1,141 @@
+// WebSockets: the thread that holds one connection, and the script thread's
+// socket host that holds the page's ends of its channels. A command wakes
+// the socket thread at once (an eventfd polled beside the socket); with
+// nothing to do it waits at most kSocketWait at a time.
+#include <chrono>
+#include <system_error>
+#include <thread>
+
+#include "js/page_fetch.h"
+#include "js/script_threads.h"
+#include "net/websocket.h"
+#include "url/url.h"
+#include "webapi/thread_registry.h"
+
+namespace js {
+
+namespace {
+
+constexpr std::chrono::milliseconds kSocketWait{150};
+// RFC 6455 §7.4.1: a normal closure; 1006 when the connection ended without
+// a close frame.
+constexpr uint16_t kNormalClosure = 1000;
+constexpr uint16_t kAbnormalClosure = 1006;
+
+class PageSocketHost final : public WebSocketHost {
+ public:
+  ThreadRegistry<SocketEvent> registry;
+  uint64_t next_id = 1;
+
+  std::optional<SocketEvent> poll_event() override { return registry.poll(); }
+  void remove(uint64_t socket) override { registry.remove(socket); }
+};
+
+thread_local PageSocketHost t_sockets;
+
+// Spawning installs the host among the thread's event hosts; the other
+// operations only reach the thread's registry.
+PageSocketHost& socket_host() {
+  install_event_host<WebSocketHost>(&EventHosts::websocket, &t_sockets);
+  return t_sockets;
+}
+
+SocketEvent socket_event(uint64_t id, uint8_t kind, std::string payload = {}) { return {id, kind, std::move(payload)}; }
+SocketEvent socket_close_event(uint64_t id, uint16_t code, bool clean) {
+  SocketEvent e{id, 3, {}};
+  e.code = code;
+  e.was_clean = clean;
+  return e;
+}
+
+void fail_socket(uint64_t id, base::Sender<SocketEvent>& events, std::string text) {
+  (void)events.send(socket_event(id, 2, std::move(text)));
+  (void)events.send(socket_close_event(id, kAbnormalClosure, false));
+}
+
+enum class SocketStep : uint8_t { Go, End };
+
+// Every queued command goes out before the socket is read again.
+SocketStep run_commands(uint64_t id, net::WebSocket& socket, base::Receiver<ThreadCommand>& commands,
+                  base::Sender<SocketEvent>& events) {
+  while (std::optional<ThreadCommand> command = commands.try_recv()) {
+    if (!*command) {
+      (void)socket.send_close(kNormalClosure);
+      (void)events.send(socket_close_event(id, kNormalClosure, true));
+      return SocketStep::End;
+    }
+    if (!socket.send_text(**command)) {
+      (void)events.send(socket_close_event(id, kAbnormalClosure, false));
+      return SocketStep::End;
+    }
+  }
+  return commands.disconnected() ? SocketStep::End : SocketStep::Go;
+}
+
+void websocket_thread_main(uint64_t id, std::string url_text, base::Receiver<ThreadCommand> commands,
+                           base::Sender<SocketEvent> events, std::shared_ptr<net::Waker> waker) {
+  std::optional<url::Url> target = url::parse(url_text);
+  if (!target) return fail_socket(id, events, "invalid url: " + url_text);
+  base::Result<net::WebSocket> connected = net::WebSocket::connect(*target);
+  if (!connected) return fail_socket(id, events, connected.error());
+  net::WebSocket& socket = *connected;
+  socket.set_read_timeout(kSocketWait);
+  if (events.send(socket_event(id, 0))) return;
+  for (;;) {
+    if (run_commands(id, socket, commands, events) == SocketStep::End) return;
+    if (!socket.wait_for_input(waker->fd(), kSocketWait)) {
+      waker->drain();
+      continue;
+    }
+    net::WsRead read = socket.read_message();
+    switch (read.kind) {
+      case net::WsRead::Kind::Text:
+        if (events.send(socket_event(id, 1, std::move(read.text)))) return;
+        break;
+      case net::WsRead::Kind::TimedOut: break;
+      case net::WsRead::Kind::Closed:
+        // RFC 6455 §5.5.1: a close frame is answered with one.
+        if (read.clean) (void)socket.send_close(read.close_code == 1005 ? kNormalClosure : read.close_code);
+        (void)events.send(socket_close_event(id, read.close_code, read.clean));
+        return;
+    }
+  }
+}
+
+}  // namespace
+
+uint64_t spawn_websocket(std::string url) {
+  PageSocketHost& host = socket_host();
+  const uint64_t id = host.next_id++;
+  auto refuse = [&](std::string text) {
+    host.registry.add(id, threadless_entry({socket_event(id, 2, std::move(text)),
+                                            socket_close_event(id, kAbnormalClosure, false)}));
+    return id;
+  };
+  if (host.registry.count() >= kMaxSocketsPerPage) return refuse("too many sockets");
+  // The private-network rule of fetches holds for sockets too.
+  if (std::optional<url::Url> target = url::parse(url); target && private_network_refused(*target))
+    return refuse("cors");
+  auto waker = std::make_shared<net::Waker>();
+  (void)waker->open();  // without one the thread still wakes every kSocketWait
+  auto [commands, command_receiver] = base::make_channel<ThreadCommand>();
+  auto [event_sender, events] = base::make_channel<SocketEvent>();
+  try {
+    std::thread(websocket_thread_main, id, std::move(url), std::move(command_receiver), std::move(event_sender),
+                waker)
+        .detach();
+  } catch (const std::system_error&) {
+    return refuse("no thread");
+  }
+  host.registry.add(id, {std::move(commands), std::move(events), std::move(waker)});
+  return id;
+}
+
+void ws_host_send(uint64_t id, std::string text) { t_sockets.registry.command(id, std::move(text)); }
+void ws_host_close(uint64_t id) { t_sockets.registry.command(id, std::nullopt); }
+void ws_host_remove(uint64_t id) { t_sockets.registry.remove(id); }
+void ws_host_reset() { t_sockets.registry.reset(); }
+std::optional<SocketEvent> ws_host_poll_event() { return t_sockets.poll_event(); }
+size_t ws_host_count() { return t_sockets.registry.count(); }
+
+}  // namespace js
