@@ -90,7 +90,7 @@ base::Result<std::unique_ptr<storage::Storage>> open_store(const StoreToolOption
 
 base::Result<std::string> run_store_call(storage::Storage& db, std::string_view name, const base::JsonValue* args) {
   const store_commands::StoreCommand* command = store_commands::find_store_command(name);
-  if (!command) return base::fail("unknown command " + std::string(name));
+  if (!command) return base::fail("Command " + std::string(name) + " not found");
   return command->run(db, shell::CommandArgs(args, name));
 }
 
@@ -178,7 +178,7 @@ int run_store_tool(const StoreToolOptions& o) {
   std::optional<base::JsonValue> call_args;
   if (command == "call") {
     if (o.rest.size() < 2) return fail_with(kUsage);
-    if (!store_commands::find_store_command(o.rest[1])) return fail_with("unknown command " + o.rest[1]);
+    if (!store_commands::find_store_command(o.rest[1])) return fail_with("Command " + o.rest[1] + " not found");
     if (o.rest.size() > 2) {
       auto parsed = base::parse_json(o.rest[2]);
       if (!parsed) return fail_with(parsed.error());
