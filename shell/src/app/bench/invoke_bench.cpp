@@ -1,7 +1,11 @@
 // The dispatcher's cost over a direct store call: 1,000 `setting_get` calls
-// through invoke_handler (the caller check, the table, argument decoding and
-// the JSON answer) against storage::setting_get on the same store.
+// through invoke_handler (the caller check, the table, the hand-over to the
+// command thread, argument decoding and the JSON answer) against
+// storage::setting_get on the same store.
 #include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <thread>
 
 #include "app/app.h"
 #include "host/fake_host.h"
@@ -31,14 +35,20 @@ struct Desk {
 
 void BM_SettingGetThroughTheDispatcher(benchmark::State& s) {
   Desk desk;
-  size_t bytes = 0;
+  std::atomic<size_t> bytes = 0, answers = 0;
   for (auto _ : s) {
+    const size_t due = answers.load() + 1000;
     for (int i = 0; i < 1000; ++i) {
       desk.fake.invoke(host::Invocation{"setting_get", R"({"key":"browser-settings"})", "chrome", "main",
-                                        host::Reply([&](base::Result<std::string> r) { bytes += r ? r->size() : 0; })});
+                                        host::Reply([&](base::Result<std::string> r) {
+                                          bytes += r ? r->size() : 0;
+                                          answers.fetch_add(1);
+                                        })});
     }
+    // They answer in order on the command thread.
+    while (answers.load() < due) std::this_thread::yield();
   }
-  benchmark::DoNotOptimize(bytes);
+  benchmark::DoNotOptimize(bytes.load());
   s.SetItemsProcessed(s.iterations() * 1000);
 }
 BENCHMARK(BM_SettingGetThroughTheDispatcher)->Unit(benchmark::kMillisecond);

@@ -17,6 +17,7 @@
 #include "app/window_events.h"
 #include "service_routes.h"
 #include "command_table.h"
+#include "command_thread.h"
 #include "net/doh.h"
 #include "shields/shields_state.h"
 #include "storage/key.h"
@@ -135,18 +136,8 @@ void run_tab_args_command(AppState& state, const host::Invocation& inv, const ba
   }
 }
 
-}  // namespace
-
-void invoke_handler(AppState& state, host::Invocation inv) {
-  if (!from_chrome_view(state, inv)) {
-    inv.reply.error(ui_assets::acl_refusal(inv.command));
-    return;
-  }
-  const CommandRow* row = inv.command.starts_with("plugin:") ? nullptr : find_command(inv.command);
-  if (!row && !inv.command.starts_with("plugin:")) {
-    inv.reply.error("Command " + inv.command + " not found");
-    return;
-  }
+// Reads the payload and hands the invocation to its row's routes.
+void run_row(AppState& state, const CommandRow* row, const host::Invocation& inv) {
   auto parsed = base::parse_json(inv.payload.empty() ? std::string_view("{}") : std::string_view(inv.payload));
   if (!parsed) {
     inv.reply.error("invalid args for command " + inv.command + ": " + parsed.error());
@@ -166,6 +157,29 @@ void invoke_handler(AppState& state, host::Invocation inv) {
     case CommandGroup::TabArgs: run_tab_args_command(state, inv, args); return;
     case CommandGroup::Tab: (void)route_tab_command(state, inv, args); return;
   }
+}
+
+}  // namespace
+
+void invoke_handler(AppState& state, host::Invocation inv) {
+  if (!from_chrome_view(state, inv)) {
+    inv.reply.error(ui_assets::acl_refusal(inv.command));
+    return;
+  }
+  const bool framework = inv.command.starts_with("plugin:");
+  const CommandRow* row = framework ? nullptr : find_command(inv.command);
+  if (!row && !framework) {
+    inv.reply.error("Command " + inv.command + " not found");
+    return;
+  }
+  // The store and the other windowless synchronous commands run in arrival
+  // order on the command thread; the rest start here, on the UI thread.
+  if (row && row->kind == CommandKind::Sync &&
+      (row->group == CommandGroup::Store || row->group == CommandGroup::Surface) && state.commands) {
+    state.commands->post([&state, row, inv = std::move(inv)] { run_row(state, row, inv); });
+    return;
+  }
+  run_row(state, row, inv);
 }
 
 void install_handlers(AppState& state) {

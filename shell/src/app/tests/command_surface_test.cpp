@@ -2,6 +2,8 @@
 // commands that answer without state, against the platform's fakes.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <mutex>
 #include <set>
 
 #include "app/app.h"
@@ -39,14 +41,23 @@ struct Surface : ::testing::Test {
 
   base::Result<std::string> call(std::string command, std::string payload, std::string webview = "chrome",
                                  std::string window = "main") {
+    std::mutex m;
     std::optional<base::Result<std::string>> answer;
     int answers = 0;
     fake.invoke(host::Invocation{std::move(command), std::move(payload), std::move(webview), std::move(window),
                                  host::Reply([&](base::Result<std::string> r) {
+                                   std::lock_guard lock(m);
                                    ++answers;
                                    answer = std::move(r);
                                  })});
-    fake.drain();
+    // The store's commands answer from the command thread.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+      fake.drain();
+      std::lock_guard lock(m);
+      if (answer || std::chrono::steady_clock::now() > until) break;
+    }
+    std::lock_guard lock(m);
     EXPECT_EQ(answers, 1);
     if (!answer) return base::fail("no answer");
     return *answer;
