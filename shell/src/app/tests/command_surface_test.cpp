@@ -2,6 +2,7 @@
 // commands that answer without state, against the platform's fakes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <set>
@@ -175,6 +176,24 @@ TEST_F(Surface, MalformedStoreArgumentsAreRefusedAndWriteNothing) {
   }
   // The same record given in full, or as an array, is read.
   EXPECT_TRUE(call("memory_search", R"({"query":"q","limit":3,"weights":[1,0,0,0],"filters":{}})").has_value());
+}
+
+// The store's commands answer off the UI thread, one at a time in the order they came.
+TEST_F(Surface, StoreCommandsRunInArrivalOrder) {
+  std::mutex m;
+  std::vector<int> order;
+  for (int i = 0; i < 50; ++i) {
+    fake.invoke(host::Invocation{"setting_set", R"({"key":"k","value":")" + std::to_string(i) + "\"}", "chrome", "main",
+                                 host::Reply([&m, &order, i](base::Result<std::string> r) {
+                                   EXPECT_TRUE(r.has_value());
+                                   std::lock_guard lock(m);
+                                   order.push_back(i);
+                                 })});
+  }
+  EXPECT_EQ(call("setting_get", R"({"key":"k"})"), base::Result<std::string>("\"49\""));
+  std::lock_guard lock(m);
+  ASSERT_EQ(order.size(), 50u);
+  EXPECT_TRUE(std::ranges::is_sorted(order));
 }
 
 TEST_F(Surface, WithoutTheStoreItsCommandsNameTheMissingState) {
