@@ -31,31 +31,26 @@ namespace {
 
 using tabs::kTabsLogTarget;
 
-// The engine commands: arguments decoded here, the body run on a worker of
-// the command run time; a body that waits does so on the blocking pool.
-void on_engine_command(AppState& state, const host::Invocation& inv, const base::JsonValue& args) {
-  auto command = engine_bridge::decode_engine_command(inv.command, shell::CommandArgs(&args, inv.command));
-  if (!command) {
-    inv.reply.error(command.error());
-    return;
-  }
-  if (!state.engine) {
-    inv.reply.error("engine thread gone");
-    return;
-  }
-  if (inv.command == "engine_paint")
-    shell::log(shell::LogLevel::Debug, kTabsLogTarget,
-               "engine_paint width " + std::to_string(shell::CommandArgs(&args, inv.command).u32("width").value_or(0)));
-  engine_bridge::Runtime::global().spawn(
-      [engine = state.engine.get(), command = std::move(*command), reply = inv.reply] {
-        command(*engine, [reply](base::Result<std::string> r) {
-          if (r) {
-            reply.ok(std::move(*r));
-          } else {
-            reply.error(std::move(r.error()));
-          }
-        });
-      });
+// The engine commands: handed to a worker of the command run time at once,
+// which reads their arguments and runs the body (a body that waits does so
+// on the blocking pool); a bad argument is refused from there.
+void on_engine_command(AppState& state, const host::Invocation& inv, base::JsonValue args) {
+  engine_bridge::Runtime::global().spawn([engine = state.engine.get(), name = inv.command, args = std::move(args),
+                                          reply = inv.reply] {
+    const shell::CommandArgs a(&args, name);
+    auto command = engine_bridge::decode_engine_command(name, a);
+    if (!command) return (void)reply.error(command.error());
+    if (!engine) return (void)reply.error("engine thread gone");
+    if (name == "engine_paint")
+      shell::log(shell::LogLevel::Debug, kTabsLogTarget, "engine_paint width " + std::to_string(a.u32("width").value_or(0)));
+    (*command)(*engine, [reply](base::Result<std::string> r) {
+      if (r) {
+        reply.ok(std::move(*r));
+      } else {
+        reply.error(std::move(r.error()));
+      }
+    });
+  });
 }
 
 void log_layouts(std::string_view window, const std::vector<tabs::WebviewLayout>& layouts) {
@@ -143,7 +138,7 @@ void run_row(AppState& state, const CommandRow* row, const host::Invocation& inv
     inv.reply.error("invalid args for command " + inv.command + ": " + parsed.error());
     return;
   }
-  const base::JsonValue& args = *parsed;
+  base::JsonValue& args = *parsed;
   if (!row) {
     // a framework or plugin command, checked against the permission table
     (void)route_plugin_command(state, inv, args);
@@ -152,7 +147,7 @@ void run_row(AppState& state, const CommandRow* row, const host::Invocation& inv
   switch (row->group) {
     case CommandGroup::Store: on_store_command(state, inv, shell::CommandArgs(&args, inv.command)); return;
     case CommandGroup::Surface: on_surface_command(inv, shell::CommandArgs(&args, inv.command)); return;
-    case CommandGroup::Engine: on_engine_command(state, inv, args); return;
+    case CommandGroup::Engine: on_engine_command(state, inv, std::move(args)); return;
     case CommandGroup::Service: (void)route_service_command(state, inv, args); return;
     case CommandGroup::TabArgs: run_tab_args_command(state, inv, args); return;
     case CommandGroup::Tab: (void)route_tab_command(state, inv, args); return;
