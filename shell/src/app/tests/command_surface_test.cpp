@@ -14,6 +14,7 @@
 #include "shell/fake_credential_store.h"
 #include "storage/key.h"
 #include "storage/storage.h"
+#include "store_commands/store_commands.h"
 #include "tabs/privacy.h"
 
 namespace {
@@ -97,6 +98,8 @@ TEST(CommandTable, NamesAreDistinctLowerCaseAndEightToThirtyFourBytes) {
     EXPECT_LE(row.name.size(), 34u);
     EXPECT_EQ(row.name.find_first_not_of("abcdefghijklmnopqrstuvwxyz_"), std::string_view::npos) << row.name;
     EXPECT_EQ(app::find_command(row.name), &row);
+    // Every store row has its body in the store's table, which the store tool runs too.
+    if (row.group == app::CommandGroup::Store) EXPECT_NE(store_commands::find_store_command(row.name), nullptr) << row.name;
   }
   EXPECT_EQ(app::command_table().size(), 104u) << "the index's 107 but the three capsule commands";
 }
